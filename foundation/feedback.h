@@ -1,0 +1,141 @@
+#pragma once
+// The helpers through which every part talks to the user: message boxes, the
+// self-closing box, busy cursor, status line, progress dialogs with the shared
+// stop flag, the log and information pages of the side bar, the overwrite
+// question and termination. They forward to one installed FeedbackSink: the
+// GUI installs the widget sink, tests and batch runs a RecordingFeedback.
+//
+//   if (!checkOverwrite(name)) return false;
+//   auto progress = newProgressDialog("Reading...", "Cancel", n, nullptr, "Read", true);
+//   for (int i = 0; i < n && !g_StopComputations; ++i) progress->setValue(i);
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+class CerebrixZn;
+
+// The one main window; null until it is made (and in engine tests).
+inline CerebrixZn* pCXZNMainWnd = nullptr;
+// Set to 1 when the user asks a running computation to stop.
+inline unsigned char g_StopComputations = 0;
+
+// A progress dialog as engine code sees it; owned and deleted by the caller.
+class ProgressDialogHandle
+{
+public:
+    virtual ~ProgressDialogHandle() = default;
+    virtual void setValue(int value) = 0;
+    virtual int value() const = 0;
+    virtual void setMaximum(int maximum) = 0;
+    virtual int maximum() const = 0;
+    virtual void setLabelText(const QString& text) = 0;
+    virtual bool wasCanceled() const = 0;
+    // The dialog widget, for GUI callers; null for a recording sink.
+    virtual QWidget* widget() { return nullptr; }
+};
+
+struct ProgressRequest
+{
+    QString labelText;
+    QString cancelText;
+    int maximum = 100;
+    QWidget* parent = nullptr;
+    QString objectName;
+    bool modal = true;
+    bool animated = true;  // false for newSimpleProgressDialog
+};
+
+enum class MessageKind { Info, Warning, Critical, Question, Plain };
+
+// What the helpers forward to.
+class FeedbackSink
+{
+public:
+    virtual ~FeedbackSink() = default;
+    // Shows a modal box; for Question returns 1 for Yes and 0 for No, else 1.
+    virtual int messageBox(MessageKind kind, const QString& title, const QString& text, QWidget* parent) = 0;
+    virtual bool timeOutMessageBox(const QString& text, int seconds, QWidget* parent, const QString& title,
+                                   bool showCancel, int x, int y) = 0;
+    virtual void setStatus(const QString& text) = 0;
+    virtual std::unique_ptr<ProgressDialogHandle> newProgress(const ProgressRequest& request) = 0;
+    virtual QString infoPageHtml() const = 0;
+    virtual void setInfoPageHtml(const QString& html) = 0;
+    virtual void appendLog(const QString& line) = 0;
+    virtual void showLogTab() = 0;
+    virtual void processEvents() = 0;
+    // File choosers; an empty result means the user cancelled.
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) = 0;
+    virtual QStringList openFileNames(QWidget* parent, const QString& caption, const QString& dir,
+                                      const QString& filter) = 0;
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) = 0;
+    virtual QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) = 0;
+};
+
+// Installs the sink the helpers use and returns the previous one (not owned).
+// With none installed, a silent recording sink answers.
+FeedbackSink* installFeedbackSink(FeedbackSink* sink);
+FeedbackSink& feedbackSink();
+
+// Box titles.
+inline const QString kCerebrixTitle = QStringLiteral("Cerebrix ZN");
+inline const QString kCerebrixBlankTitle = QStringLiteral(" Cerebrix ZN");
+
+CerebrixZn* cxznMainWnd();
+
+// Ends the process with exit status 1. Tests replace the handler (it may throw).
+[[noreturn]] void terminateCerebrix();
+using TerminateHandler = std::function<void()>;
+TerminateHandler setTerminateHandler(TerminateHandler handler);
+
+void showBusyCursor();
+void hideBusyCursor();
+
+int showInfoMessageBox(const QString& text, QWidget* parent = nullptr);
+int showWarningMessageBox(const QString& text, QWidget* parent = nullptr);
+int showCriticalErrorMessageBox(const QString& text, QWidget* parent = nullptr);
+bool showYesNoMessageBox(const QString& text, QWidget* parent = nullptr);
+void showQtMessageBox(const QString& text, QWidget* parent = nullptr);
+bool showTimeOutMessageBox(const QString& text, int seconds, QWidget* parent = nullptr,
+                           const QString& title = kCerebrixTitle, bool showCancel = true, int x = -999,
+                           int y = -999);
+
+// Shows the text in the status line without any "<br>" or "<br />".
+void setStatusBarString(const QString& text);
+
+std::unique_ptr<ProgressDialogHandle> newProgressDialog(const QString& labelText, const QString& cancelText,
+                                                        int maximum, QWidget* parent = nullptr,
+                                                        const QString& objectName = QString(), bool modal = true);
+std::unique_ptr<ProgressDialogHandle> newSimpleProgressDialog(const QString& labelText, const QString& cancelText,
+                                                              int maximum, QWidget* parent = nullptr,
+                                                              const QString& objectName = QString(),
+                                                              bool modal = true);
+
+void appendAtEndOfHTMLInfoPage(const QString& html);
+void addOnTopOfHTMLInfoPageReplaceStandard(const QString& html);
+
+// Pure page edits behind the two functions above.
+QString appendedAtEndOfHTMLPage(const QString& page, const QString& html);
+QString replacedStandardHeadOfHTMLPage(const QString& page, const QString& html);
+
+// Asks before a file is replaced; true when it may be written.
+bool checkOverwrite(const QString& fileName);
+
+void enteringModalDlg();
+void leavingModalDlg();
+
+// The side bar's log: one line (a "// " comment or a script line) at a time.
+void appendLogLine(const QString& line);
+void showLogTab();
+
+// Lets pending events run once (inside long loops).
+void processPendingEvents();
+
+// File choosers through the sink.
+QString chooseOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+QStringList chooseOpenFileNames(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+QString chooseSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+QString chooseExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);

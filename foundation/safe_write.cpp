@@ -1,0 +1,37 @@
+#include "foundation/safe_write.h"
+
+#include <QSaveFile>
+
+bool saveFileSafely(const QString& path, const FileContentWriter& write, QString& why)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        why = QStringLiteral("can not open \"%1\" for writing: %2").arg(path, file.errorString());
+        return false;
+    }
+    QString inner;
+    if (!write(file, inner)) {
+        file.cancelWriting();
+        why = inner.isEmpty() ? QStringLiteral("writing \"%1\" failed").arg(path) : inner;
+        return false;
+    }
+    if (!file.commit()) {
+        why = QStringLiteral("can not write \"%1\": %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool saveBytesSafely(const QString& path, const QByteArray& bytes, QString& why)
+{
+    return saveFileSafely(
+        path,
+        [&bytes](QIODevice& device, QString& w) {
+            if (device.write(bytes) != bytes.size()) {
+                w = device.errorString();
+                return false;
+            }
+            return true;
+        },
+        why);
+}

@@ -1,0 +1,198 @@
+#include "foundation/widget_feedback.h"
+
+#include "app/timed_message_box_dlg.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMovie>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+
+namespace {
+
+class WidgetProgress : public ProgressDialogHandle
+{
+public:
+    explicit WidgetProgress(QProgressDialog* dialog) : m_dialog(dialog) {}
+    ~WidgetProgress() override { delete m_dialog.data(); }
+    void setValue(int value) override
+    {
+        if (m_dialog)
+            m_dialog->setValue(value);
+    }
+    int value() const override { return m_dialog ? m_dialog->value() : 0; }
+    void setMaximum(int maximum) override
+    {
+        if (m_dialog)
+            m_dialog->setMaximum(maximum);
+    }
+    int maximum() const override { return m_dialog ? m_dialog->maximum() : 0; }
+    void setLabelText(const QString& text) override
+    {
+        if (m_dialog)
+            m_dialog->setLabelText(text);
+    }
+    bool wasCanceled() const override { return m_dialog && m_dialog->wasCanceled(); }
+    QWidget* widget() override { return m_dialog; }
+
+private:
+    QPointer<QProgressDialog> m_dialog;
+};
+
+}  // namespace
+
+// Resources of a static library are registered by hand.
+static void initGuiResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+WidgetFeedback::WidgetFeedback()
+{
+    initGuiResources();
+    m_previous = installFeedbackSink(this);
+}
+
+WidgetFeedback::~WidgetFeedback()
+{
+    if (&feedbackSink() == this)
+        installFeedbackSink(m_previous);
+}
+
+QWidget* WidgetFeedback::parentOr(QWidget* parent) const
+{
+    return parent ? parent : m_widgets.mainWindow.data();
+}
+
+int WidgetFeedback::messageBox(MessageKind kind, const QString& title, const QString& text, QWidget* parent)
+{
+    switch (kind) {
+    case MessageKind::Info:
+    case MessageKind::Plain:
+        return QMessageBox::information(parent, title, text);
+    case MessageKind::Warning:
+        return QMessageBox::warning(parent, title, text);
+    case MessageKind::Critical:
+        return QMessageBox::critical(parent, title, text);
+    case MessageKind::Question: {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::No | QMessageBox::Yes, parentOr(parent));
+        return box.exec() == QMessageBox::Yes ? 1 : 0;
+    }
+    }
+    return 0;
+}
+
+bool WidgetFeedback::timeOutMessageBox(const QString& text, int seconds, QWidget* parent, const QString& title,
+                                       bool showCancel, int x, int y)
+{
+    TimedMessageBoxDlg dlg(parent, QStringLiteral("TimedMessageBoxDlg"));
+    dlg.setMessage(text);
+    dlg.setRemainingSeconds(seconds > 0 ? seconds + 1 : 1);
+    dlg.timerTick();
+    dlg.setCancelVisible(showCancel);
+    dlg.setWindowTitle(title);
+    if (x != -999)
+        dlg.move(x, y);
+    if (dlg.result() == QDialog::Accepted && dlg.countdownFinished())
+        return true;  // a time-out of 0 ends before the box is shown
+    return dlg.exec() == QDialog::Accepted;
+}
+
+void WidgetFeedback::setStatus(const QString& text)
+{
+    if (m_widgets.statusLabel)
+        m_widgets.statusLabel->setText(text);
+}
+
+std::unique_ptr<ProgressDialogHandle> WidgetFeedback::newProgress(const ProgressRequest& request)
+{
+    auto* dialog = new QProgressDialog(request.labelText, request.cancelText, 0, request.maximum, request.parent);
+    dialog->setObjectName(request.objectName);
+    dialog->setModal(request.modal);
+    dialog->setMinimumDuration(0);
+    dialog->setWindowTitle(kCerebrixBlankTitle);
+    if (request.animated) {
+        auto* movie = new QMovie(QStringLiteral(":/images/ProgressAnimationHeadStrip.gif"), QByteArray(), dialog);
+        movie->setCacheMode(QMovie::CacheAll);
+        auto* label = new QLabel(dialog);
+        label->setMovie(movie);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        label->setAutoFillBackground(true);
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::Window, QColor(65, 105, 170));
+        label->setPalette(pal);
+        label->setMaximumSize(200, 100);
+        dialog->setLabel(label);
+        movie->start();
+        auto* abort = new QPushButton(QStringLiteral(" Abort computation "), dialog);
+        dialog->setCancelButton(abort);
+        dialog->setFixedHeight(170);
+        if (QWidget* ws = m_widgets.workspace) {
+            const QPoint topLeft = ws->mapToGlobal(QPoint(0, 0));
+            const QSize frame = dialog->frameGeometry().size();
+            dialog->move(topLeft.x() + (ws->width() - frame.width()) / 2,
+                         topLeft.y() + (ws->height() - frame.height()) / 3);
+        }
+    }
+    // The cancel button stops the running computation, as the main window's stop slot does.
+    QObject::connect(dialog, &QProgressDialog::canceled, dialog, [] { g_StopComputations = 1; });
+    return std::make_unique<WidgetProgress>(dialog);
+}
+
+QString WidgetFeedback::infoPageHtml() const
+{
+    return m_widgets.infoPage ? m_widgets.infoPage->toHtml() : QString();
+}
+
+void WidgetFeedback::setInfoPageHtml(const QString& html)
+{
+    if (m_widgets.infoPage)
+        m_widgets.infoPage->setHtml(html);
+}
+
+void WidgetFeedback::appendLog(const QString& line)
+{
+    if (m_widgets.log)
+        m_widgets.log->appendHtml(line.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+                                      .replace(QStringLiteral("&lt;b&gt;"), QStringLiteral("<b>"))
+                                      .replace(QStringLiteral("&lt;/b&gt;"), QStringLiteral("</b>")));
+}
+
+void WidgetFeedback::showLogTab()
+{
+    if (m_widgets.sideBarTabs)
+        m_widgets.sideBarTabs->setCurrentIndex(m_widgets.logTabIndex);
+}
+
+void WidgetFeedback::processEvents()
+{
+    QApplication::processEvents();
+}
+
+QString WidgetFeedback::openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                     const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parentOr(parent), caption, dir, filter);
+}
+
+QStringList WidgetFeedback::openFileNames(QWidget* parent, const QString& caption, const QString& dir,
+                                          const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(parentOr(parent), caption, dir, filter);
+}
+
+QString WidgetFeedback::saveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                     const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parentOr(parent), caption, dir, filter);
+}
+
+QString WidgetFeedback::existingDirectory(QWidget* parent, const QString& caption, const QString& dir)
+{
+    return QFileDialog::getExistingDirectory(parentOr(parent), caption, dir);
+}

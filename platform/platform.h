@@ -1,0 +1,35 @@
+#pragma once
+// Small layer for the services the operating system gave the original program:
+// where the program lives, how many processors there are, the user's Documents
+// folder, case-insensitive look-up of companion files and the plug-in suffix.
+//
+//   const QString plugins = platform::documentsFolder() + "/CXZNExtensions/Plugins";
+//   const QString hdr = platform::findFileCaseInsensitive(dir, "scan.HDR");
+
+#include <QString>
+
+namespace platform {
+
+// Folder that holds the running program (no trailing "/").
+QString applicationFolder();
+
+// Number of processors; at least 1.
+int processorCount();
+
+// The user's home folder; empty when the system reports none.
+QString homeFolder();
+
+// The user's Documents folder: home + "/Documents".
+QString documentsFolder();
+
+// Finds a file named `name` in `folder`, ignoring letter case; the exact name
+// wins when it exists. Returns the full path, or an empty string.
+QString findFileCaseInsensitive(const QString& folder, const QString& name);
+
+// Same for a full path: looks the file part up in the path's folder.
+QString findPathCaseInsensitive(const QString& path);
+
+// File suffix of plug-in libraries, with its dot (".so" here).
+QString pluginSuffix();
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Set-up for a Debian 12 machine: installs what is missing, configures and builds.
+#   scripts/setup.sh run    build, then start the program
+#   scripts/setup.sh test   build, then run every test (OpenGL tests under xvfb-run)
+#   scripts/setup.sh build  build only
+set -euo pipefail
+
+verb="${1:-build}"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${CXZN_BUILD_DIR:-$root/build}"
+jobs="$(nproc)"
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev libqt6opengl6-dev libqt6openglwidgets6
+  libgl-dev libglu1-mesa-dev libgl1-mesa-dri libminizip-dev zlib1g-dev
+  libgtest-dev libbenchmark-dev
+  xvfb xauth
+  python3 python3-numpy python3-scipy python3-nibabel python3-pydicom python3-pil
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j "$jobs"
+
+case "$verb" in
+  run)
+    exec "$build/CerebrixZn"
+    ;;
+  test)
+    cd "$build"
+    # Tests without OpenGL run at once; OpenGL tests need an X display.
+    ctest -LE gl -j "$jobs" --output-on-failure --timeout 900
+    if ctest -N -L gl | grep -q "Total Tests: [1-9]"; then
+      xvfb-run -a -s "-screen 0 1600x1200x24" ctest -L gl -j "$jobs" --output-on-failure --timeout 900
+    fi
+    ;;
+  build) ;;
+  *)
+    echo "usage: $0 run|test|build" >&2
+    exit 2
+    ;;
+esac

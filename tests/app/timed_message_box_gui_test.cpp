@@ -1,0 +1,73 @@
+#include "app/timed_message_box_dlg.h"
+#include "foundation/widget_feedback.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+TEST(TimedMessageBox, CountsDownOnItsOkButtonAndClosesItself)
+{
+    TimedMessageBoxDlg dlg(nullptr, QStringLiteral("TimedMessageBoxDlg"));
+    dlg.setRemainingSeconds(3);
+    dlg.timerTick();
+    EXPECT_EQ(dlg.okButtonText(), QStringLiteral("OK  2"));
+    dlg.timerTick();
+    EXPECT_EQ(dlg.okButtonText(), QStringLiteral("OK  1"));
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    dlg.timerTick();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+TEST(TimedMessageBox, WidgetSinkBoxEndsByItselfAfterItsSeconds)
+{
+    WidgetFeedback feedback;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(showTimeOutMessageBox(QStringLiteral("closing soon"), 1, nullptr, QStringLiteral("T"), false));
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST(TimedMessageBox, CancelReturnsFalse)
+{
+    WidgetFeedback feedback;
+    QTimer::singleShot(100, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QStringLiteral("TimedMessageBoxDlg"))
+                w->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        }
+    });
+    EXPECT_FALSE(showTimeOutMessageBox(QStringLiteral("cancel me"), 5, nullptr, QStringLiteral("T"), true));
+}
+
+TEST(WidgetFeedback, WarningBoxLiftsOneBusyCursorLevelAndRestoresIt)
+{
+    WidgetFeedback feedback;
+    showBusyCursor();
+    showBusyCursor();
+    int depthDuringBox = -1;
+    QTimer::singleShot(50, [&depthDuringBox] {
+        // Count the cursor levels while the box is shown, then close it.
+        int depth = 0;
+        while (QGuiApplication::overrideCursor()) {
+            QGuiApplication::restoreOverrideCursor();
+            ++depth;
+        }
+        depthDuringBox = depth;
+        for (int i = 0; i < depth; ++i)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    showWarningMessageBox(QStringLiteral("WARNING: test"));
+    EXPECT_EQ(depthDuringBox, 1);
+    int after = 0;
+    while (QGuiApplication::overrideCursor()) {
+        QGuiApplication::restoreOverrideCursor();
+        ++after;
+    }
+    EXPECT_EQ(after, 2);
+}

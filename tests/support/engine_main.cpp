@@ -1,0 +1,14 @@
+// Test entry for engine tests: a core application and a recording feedback sink.
+#include "foundation/recording_feedback.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    RecordingFeedback silent;  // nothing in a test may block on a box
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

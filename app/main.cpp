@@ -1,15 +1,51 @@
+// Program start: the application object, the program's and the user's
+// folders, the updater swap, then the main window and the event loop.
+#include "app/cerebrix_zn.h"
+#include "app/cerebrix_zn_application.h"
+#include "app/shell_globals.h"
+#include "app/startup.h"
+#include "foundation/feedback.h"
 #include "foundation/widget_feedback.h"
+#include "platform/platform.h"
 
-#include <QApplication>
-#include <QMainWindow>
+#include <QSplashScreen>
+
+namespace {
+
+void checkUpdateAutoUpdater()
+{
+    swapUpdatedUpdater(PathToCerebrix);  // on failure the old updater stays and "_UPD" waits for the next start
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    CerebrixZnApplication app(argc, argv);
+    pCXZNApp = &app;
+    QCoreApplication::setApplicationVersion(QStringLiteral(CXZN_VERSION));
     WidgetFeedback feedback;
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral(" Cerebrix ZN"));
-    window.resize(980, 710);
-    window.show();
-    return app.exec() == 0 ? 0 : 1;
+
+    PathToCerebrix = platform::applicationFolder();
+    const ExtensionFolders folders = makeExtensionFolders(platform::homeFolder(), PathToCerebrix);
+    PathToScripts = folders.scripts;
+    PathToPlugins = folders.plugins;
+
+    app.createSplashScreenStartUp();
+    systemBigEndian = false;
+    MachineEndianType = 1;
+    checkUpdateAutoUpdater();
+
+    auto* window = new CerebrixZn;  // deletes itself when closed
+    pCXZNMainWnd = window;
+    window->setWindowTitle(kCerebrixBlankTitle);
+    window->showStartUp();
+
+    if (QSplashScreen* splash = app.splashScreen()) {
+        splash->finish(window);
+        delete splash;
+        app.clearSplashScreen();
+    }
+    // A normal close destroys the window, the loop ends and the program exits with 0.
+    return app.exec();
 }

@@ -1,0 +1,187 @@
+#pragma once
+// The main window: menu bar, tool bars and tool boxes, the side bar with the
+// file tree, information page, log and help, the status bar and, as central
+// widget, the document workspace. It also holds the run-time copies of the
+// stored preferences and asks about unsaved work before it closes.
+//
+//   auto* wnd = new CerebrixZn;          // builds everything, reads settings
+//   pCXZNMainWnd = wnd;
+//   wnd->show();                         // closing it destroys it
+
+#include "app/close_questions.h"
+#include "app/stored_preferences.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QAction;
+class QDateTime;
+class QCloseEvent;
+class QDockWidget;
+class QKeyEvent;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QPlainTextEdit;
+class QSpinBox;
+class QTabWidget;
+class QTextBrowser;
+class QTextEdit;
+class QToolBar;
+class QTreeWidget;
+struct MenuEntry;
+
+class CerebrixZn : public QMainWindow, public StoredPreferences
+{
+    Q_OBJECT
+
+public:
+    CerebrixZn();
+    ~CerebrixZn() override;
+    CerebrixZn(const CerebrixZn&) = delete;
+    CerebrixZn& operator=(const CerebrixZn&) = delete;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Shows the window at start: maximized when it was maximized at the last close.
+    void showStartUp();
+
+    // Widgets other parts reach.
+    QMdiArea* workspace() const;
+    QPlainTextEdit* logPane() const;
+    QTextEdit* infoPage() const;
+    QTextBrowser* helpBrowser() const;
+    QTabWidget* sideBarTabs() const;
+    QDockWidget* sideBar() const;
+    QLabel* statusLabel() const;
+    QTreeWidget* fileTree() const;
+    QSpinBox* maxFilesShownSpinBox() const;
+    QToolBar* standardToolBar() const;
+    QToolBar* workspaceToolBar() const;
+    QToolBar* toolBox() const;
+    QToolBar* meshToolBox() const;
+
+    // Unsaved work the close handler asks about (documents, VOI definitions).
+    // Each source lists its modified items at the moment of closing.
+    using ModifiedItemsSource = std::function<std::vector<ModifiedItem>()>;
+    void addModifiedItemsSource(ModifiedItemsSource source);
+    std::vector<ModifiedItem> modifiedItems() const;
+
+    // The lines the log starts with.
+    static QStringList firstLogLines(const QDateTime& start);
+
+    // ---- Stored preferences (one member per settings key) ----
+    // The members, one per settings key and named after it, come from the
+    // StoredPreferences base (app/stored_preferences.h); the settings kept in
+    // process-wide values are in app/settings_globals.h. Defined in
+    // main_window_settings.cpp and main_window_recent_files.cpp.
+
+    // Reads the store over the members; false (nothing read) for an empty store.
+    bool readSettings();
+    void writeSettings();
+    // Refills the side bar's recently-opened categories, newest first.
+    void updateRecentlyOpenedFiles();
+
+public slots:
+    void slotSettings();
+    void addToRecentlyOpenedFiles(QString FullFileName);
+    void removeFromRecentlyOpenedFiles(QString FullFileName);
+    void changedMaxFilesShown();
+
+private:
+    // Expanded state of the side bar's category of a recent-file type.
+    void setRecentFilesCategoryOpen(int type, bool open);
+    bool isRecentFilesCategoryOpen(int type) const;
+
+public:
+    // ---- End of stored preferences ----
+
+public slots:
+    void slotFileQuit();
+    void slotStopComputations();
+    void slotViewToolBar();
+    void slotViewToolBox();
+    void slotViewMeshToolBox();
+    void slotViewStatusBar();
+    void slotViewMenuAboutToShow();
+    void slotWindowsMenuAboutToShow();
+    void slotToggleFileOverview();
+    void slotUpdateOverviewIconState();
+    void slotStatusHelpMsg(const char* text);
+    void slotShowAboutDlg();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void setupGlobalToolsSideBar();
+    void initMenuBar();
+    QAction* makeAction(const MenuEntry& entry);
+    void fillMenu(QMenu* menu, const std::vector<MenuEntry>& entries);
+    void initToolBar();
+    void initToolBox();
+    void initMeshToolBar();
+    void initStatusBar();
+    void initWorkspace();
+    void updateWorkspaceBackground();
+    void attachFeedbackWidgets();
+
+    // Side bar.
+    QPointer<QDockWidget> m_globalToolsDock;
+    QPointer<QTabWidget> m_dockTabWidget;
+    QPointer<QTreeWidget> m_fileTree;
+    QPointer<QTextEdit> m_infoPage;
+    QPointer<QPlainTextEdit> m_log;
+    QPointer<QTextBrowser> m_helpBrowser;
+    QSpinBox* m_maxFilesShownSpinBox = nullptr;
+
+    // Workspace and its background.
+    QMdiArea* m_workspace = nullptr;
+    QPixmap m_backgroundPixmap;
+
+    // Menus and the actions other parts reach.
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_viewMenu = nullptr;
+    QMenu* m_windowMenu = nullptr;
+    QMenu* m_pluginsMenu = nullptr;
+    QMenu* m_scriptsMenu = nullptr;
+    QMenu* m_renderingOptionsMenu = nullptr;
+    QList<QAction*> m_toolBarFileActions;  // the four File actions the tool bar shows
+    QAction* m_viewToolBarAction = nullptr;
+    QAction* m_viewToolBoxAction = nullptr;
+    QAction* m_viewMeshToolBoxAction = nullptr;
+    QAction* m_viewStatusBarAction = nullptr;
+    QAction* m_animationAction = nullptr;
+    QAction* m_sidebarAction = nullptr;
+    QAction* m_editScriptsAction = nullptr;
+
+    // Tool bars and status bar.
+    QToolBar* m_standardToolBar = nullptr;
+    QToolBar* m_workspaceToolBar = nullptr;
+    QToolBar* m_toolBox = nullptr;
+    QToolBar* m_meshToolBox = nullptr;
+    QLabel* m_statusLabel = nullptr;
+
+    // Open the project properties or volume tools right after a file is opened.
+    bool m_showFMRPropertiesAfterOpen = false;
+    bool m_showDMRPropertiesAfterOpen = false;
+    bool m_showVolumeToolsAfterOpen = false;
+    // Passed to the updater program in its start arguments.
+    int m_updaterStartMode = 2;
+
+    std::vector<ModifiedItemsSource> m_modifiedItemsSources;
+};

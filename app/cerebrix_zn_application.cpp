@@ -1,0 +1,23 @@
+#include "app/cerebrix_zn_application.h"
+
+#include <QPixmap>
+#include <QSplashScreen>
+
+CerebrixZnApplication::CerebrixZnApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+CerebrixZnApplication::~CerebrixZnApplication() = default;
+
+void CerebrixZnApplication::createSplashScreenStartUp()
+{
+    const QPixmap pixmap(QStringLiteral(":/ImageResources/Splashscreen_Mac_v1.10"));
+    m_splash = new QSplashScreen(pixmap);
+    m_splash->show();
+}
+
+void CerebrixZnApplication::showSplashMessage(const QString& text)
+{
+    if (!m_splash)
+        return;
+    m_splash->showMessage(QStringLiteral("Initializing Cerebrix ZN\n") + text, Qt::AlignRight | Qt::AlignTop,
+                          Qt::black);
+}

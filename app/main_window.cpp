@@ -1,0 +1,382 @@
+// The main window's construction, close handling and destruction, and its
+// application-wide input filter.
+#include "app/cerebrix_zn.h"
+
+#include "app/cerebrix_zn_application.h"
+#include "app/settings_globals.h"
+#include "app/shell_globals.h"
+#include "foundation/feedback.h"
+#include "foundation/widget_feedback.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QDir>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTextBrowser>
+#include <QTreeWidget>
+#include <QLabel>
+#include <QPainter>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+
+// Resources of a static library are registered by hand.
+static void initMainWindowResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace {
+
+void showSplashMessage(const QString& text)
+{
+    if (pCXZNApp)
+        pCXZNApp->showSplashMessage(text);
+}
+
+}  // namespace
+
+CerebrixZn::CerebrixZn() : QMainWindow(nullptr)
+{
+    initMainWindowResources();
+    setObjectName(QStringLiteral("CXZN Main Window"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose);
+    m_backgroundPixmap = QPixmap(QStringLiteral(":/images/CerebrixZn_bgnd.png"));
+
+    // The side bar exists before the settings are read: reading fills its spin box and file tree.
+    setupGlobalToolsSideBar();
+    showSplashMessage(tr("Loading Settings..."));
+    m_maxFilesShownSpinBox->setRange(1, 100);
+    if (!readSettings()) {
+        m_maxFilesShownSpinBox->setValue(maxShownRecentlyOpenedFilesPerType);
+        updateRecentlyOpenedFiles();
+    }
+
+    showSplashMessage(tr("Setting up GUI..."));
+    initMenuBar();  // before the tool bar, which shows four File actions
+    initToolBar();
+    initToolBox();
+    initMeshToolBar();
+    initStatusBar();
+    // The stored state finds the bars by object name, so they all exist by now.
+    if (docksAndToolbarsState.size() > 1)
+        restoreState(docksAndToolbarsState, 0);
+
+    m_showFMRPropertiesAfterOpen = true;
+    m_showDMRPropertiesAfterOpen = true;
+    m_showVolumeToolsAfterOpen = true;
+
+    initWorkspace();
+    qApp->installEventFilter(this);
+
+    if (programVersionChanged || defaultScriptProject.isEmpty())
+        defaultScriptProject = QDir(PathToScripts).filePath(QStringLiteral("cxzn_v1.9.qsa"));
+    showSplashMessage(tr("Initialization Done."));
+
+    if (defaultSidebarTabRule == 0)
+        m_dockTabWidget->setCurrentIndex(0);
+    else if (defaultSidebarTabRule == 1)
+        m_dockTabWidget->setCurrentIndex(3);
+    else
+        m_dockTabWidget->setCurrentIndex(sidebarTab);
+
+    if (QColorDialog::customCount() > 0)
+        QColorDialog::setCustomColor(0, QColor(59, 88, 136));
+    if (NrOfThreadsEqualsNrOfProcessors)
+        NrOfWorkerThreads = workerThreadsFromIdealCount(QThread::idealThreadCount());
+    QTimer::singleShot(200, this, &CerebrixZn::slotUpdateOverviewIconState);
+    attachFeedbackWidgets();
+}
+
+CerebrixZn::~CerebrixZn()
+{
+    qApp->removeEventFilter(this);
+    if (pCXZNMainWnd == this)
+        pCXZNMainWnd = nullptr;
+}
+
+QMdiArea* CerebrixZn::workspace() const
+{
+    return m_workspace;
+}
+
+QPlainTextEdit* CerebrixZn::logPane() const
+{
+    return m_log;
+}
+
+QTextEdit* CerebrixZn::infoPage() const
+{
+    return m_infoPage;
+}
+
+QTextBrowser* CerebrixZn::helpBrowser() const
+{
+    return m_helpBrowser;
+}
+
+QTabWidget* CerebrixZn::sideBarTabs() const
+{
+    return m_dockTabWidget;
+}
+
+QDockWidget* CerebrixZn::sideBar() const
+{
+    return m_globalToolsDock;
+}
+
+QLabel* CerebrixZn::statusLabel() const
+{
+    return m_statusLabel;
+}
+
+QTreeWidget* CerebrixZn::fileTree() const
+{
+    return m_fileTree;
+}
+
+QSpinBox* CerebrixZn::maxFilesShownSpinBox() const
+{
+    return m_maxFilesShownSpinBox;
+}
+
+QToolBar* CerebrixZn::standardToolBar() const
+{
+    return m_standardToolBar;
+}
+
+QToolBar* CerebrixZn::workspaceToolBar() const
+{
+    return m_workspaceToolBar;
+}
+
+QToolBar* CerebrixZn::toolBox() const
+{
+    return m_toolBox;
+}
+
+QToolBar* CerebrixZn::meshToolBox() const
+{
+    return m_meshToolBox;
+}
+
+void CerebrixZn::showStartUp()
+{
+    if (fullScreen)
+        showMaximized();
+    else
+        show();
+}
+
+void CerebrixZn::initWorkspace()
+{
+    m_workspace = new QMdiArea(this);
+    m_workspace->setObjectName(QStringLiteral("WorkspaceZN"));
+    setCentralWidget(m_workspace);
+    updateWorkspaceBackground();
+}
+
+void CerebrixZn::updateWorkspaceBackground()
+{
+    if (!m_workspace)
+        return;
+    if (!useBackgroundBitmap || m_backgroundPixmap.isNull()) {
+        m_workspace->setBackground(backgroundColor);
+        return;
+    }
+    // The picture sits in the middle; its border colour fills the rest, so it never tiles.
+    const QSize area = m_workspace->viewport()->size().expandedTo(QSize(1, 1));
+    QPixmap canvas(area);
+    canvas.fill(m_backgroundPixmap.toImage().pixelColor(0, 0));
+    QPainter painter(&canvas);
+    painter.drawPixmap((area.width() - m_backgroundPixmap.width()) / 2,
+                       (area.height() - m_backgroundPixmap.height()) / 2, m_backgroundPixmap);
+    painter.end();
+    m_workspace->setBackground(canvas);
+}
+
+void CerebrixZn::attachFeedbackWidgets()
+{
+    // The running program installs the widget sink before the window exists;
+    // tests keep their recording sink and nothing is attached.
+    auto* sink = dynamic_cast<WidgetFeedback*>(&feedbackSink());
+    if (!sink)
+        return;
+    WidgetFeedback::Widgets widgets;
+    widgets.statusLabel = m_statusLabel;
+    widgets.log = m_log;
+    widgets.infoPage = m_infoPage;
+    widgets.workspace = m_workspace;
+    widgets.sideBarTabs = m_dockTabWidget;
+    widgets.logTabIndex = 2;
+    widgets.mainWindow = this;
+    sink->attach(widgets);
+}
+
+void CerebrixZn::addModifiedItemsSource(ModifiedItemsSource source)
+{
+    m_modifiedItemsSources.push_back(std::move(source));
+}
+
+std::vector<ModifiedItem> CerebrixZn::modifiedItems() const
+{
+    std::vector<ModifiedItem> items;
+    for (const ModifiedItemsSource& source : m_modifiedItemsSources) {
+        std::vector<ModifiedItem> more = source();
+        items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    return items;
+}
+
+void CerebrixZn::closeEvent(QCloseEvent* event)
+{
+    // Unsaved work is asked about first, so that Cancel keeps everything as it was.
+    if (!askToSaveModifiedItems(modifiedItems())) {
+        event->ignore();
+        setStatusBarString(QStringLiteral("Ready."));
+        return;
+    }
+    closingCX = true;
+    writeSettings();
+    event->accept();
+}
+
+void CerebrixZn::keyPressEvent(QKeyEvent* event)
+{
+    event->accept();  // key presses that reach the main window itself are swallowed
+}
+
+void CerebrixZn::keyReleaseEvent(QKeyEvent* event)
+{
+    event->accept();
+}
+
+bool CerebrixZn::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Resize:
+        if (m_workspace && watched == m_workspace->viewport())
+            updateWorkspaceBackground();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        g_MouseIsDown = true;
+        if (mouse->button() == Qt::LeftButton)
+            g_LeftMouseIsDown = true;
+        else if (mouse->button() == Qt::RightButton)
+            g_RightMouseIsDown = true;
+        else if (mouse->button() == Qt::MiddleButton)
+            g_MiddleMouseIsDown = true;
+        g_ShiftReleaseKey = false;
+        const Qt::KeyboardModifiers mods = mouse->modifiers();
+        g_ShiftKey = g_ShiftKey || mods.testFlag(Qt::ShiftModifier);
+        g_CtrlKey = g_CtrlKey || mods.testFlag(Qt::ControlModifier);
+        g_AltKey = g_AltKey || mods.testFlag(Qt::AltModifier);
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton)
+            g_LeftMouseIsDown = false;
+        else if (mouse->button() == Qt::RightButton)
+            g_RightMouseIsDown = false;
+        else if (mouse->button() == Qt::MiddleButton)
+            g_MiddleMouseIsDown = false;
+        g_MouseIsDown = g_LeftMouseIsDown || g_RightMouseIsDown || g_MiddleMouseIsDown;
+        g_ShiftReleaseKey = g_ShiftKey;
+        g_ShiftKey = false;
+        g_CtrlReleaseKey = g_CtrlKey;
+        g_CtrlKey = false;
+        g_AltReleaseKey = g_AltKey;
+        g_AltKey = false;
+        break;
+    }
+    case QEvent::KeyPress: {
+        const Qt::KeyboardModifiers mods = static_cast<QKeyEvent*>(event)->modifiers();
+        g_ShiftReleaseKey = false;
+        g_ShiftKey = g_ShiftKey || mods.testFlag(Qt::ShiftModifier);
+        g_CtrlKey = g_CtrlKey || mods.testFlag(Qt::ControlModifier);
+        g_AltKey = g_AltKey || mods.testFlag(Qt::AltModifier);
+        break;
+    }
+    case QEvent::KeyRelease:
+        g_ShiftReleaseKey = g_ShiftKey;
+        g_ShiftKey = false;
+        g_CtrlReleaseKey = g_CtrlKey;
+        g_CtrlKey = false;
+        g_AltReleaseKey = g_AltKey;
+        g_AltKey = false;
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CerebrixZn::slotFileQuit()
+{
+    close();
+}
+
+void CerebrixZn::slotStopComputations()
+{
+    g_StopComputations = 1;
+}
+
+void CerebrixZn::slotViewToolBar()
+{
+    m_standardToolBar->setVisible(!m_standardToolBar->isVisible());
+    setStatusBarString(QStringLiteral("Ready."));
+}
+
+void CerebrixZn::slotViewToolBox()
+{
+    m_toolBox->setVisible(!m_toolBox->isVisible());
+    setStatusBarString(QStringLiteral("Ready."));
+}
+
+void CerebrixZn::slotViewMeshToolBox()
+{
+    m_meshToolBox->setVisible(!m_meshToolBox->isVisible());
+    setStatusBarString(QStringLiteral("Ready."));
+}
+
+void CerebrixZn::slotViewStatusBar()
+{
+    statusBar()->setVisible(!statusBar()->isVisible());
+    setStatusBarString(QStringLiteral("Ready."));
+}
+
+void CerebrixZn::slotToggleFileOverview()
+{
+    m_globalToolsDock->setVisible(!m_globalToolsDock->isVisible());
+    slotUpdateOverviewIconState();
+}
+
+void CerebrixZn::slotUpdateOverviewIconState()
+{
+    if (m_sidebarAction && m_globalToolsDock)
+        m_sidebarAction->setChecked(m_globalToolsDock->isVisible());
+}
+
+void CerebrixZn::slotStatusHelpMsg(const char* text)
+{
+    setStatusBarString(QString::fromUtf8(text));
+}
+
+void CerebrixZn::slotShowAboutDlg()
+{
+    showInfoMessageBox(QStringLiteral("Cerebrix ZN\n\nVersion %1\n\nAnalysis and display of MR brain images.")
+                           .arg(QCoreApplication::applicationVersion()));
+}

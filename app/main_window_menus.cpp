@@ -1,0 +1,155 @@
+// The main window's menu bar: eleven menus built once from the tables below.
+// An entry whose command has not been built yet stays disabled.
+#include "app/cerebrix_zn.h"
+
+#include "app/main_window_menu_table.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QIcon>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace {
+
+using Slot = void (CerebrixZn::*)();
+
+// The commands that exist so far, by the name of the slot they run.
+Slot slotForName(const char* name)
+{
+    static const struct
+    {
+        const char* name;
+        Slot slot;
+    } kBuilt[] = {
+        {"slotFileQuit", &CerebrixZn::slotFileQuit},
+        {"slotSettings", &CerebrixZn::slotSettings},
+        {"slotViewToolBar", &CerebrixZn::slotViewToolBar},
+        {"slotViewToolBox", &CerebrixZn::slotViewToolBox},
+        {"slotViewMeshToolBox", &CerebrixZn::slotViewMeshToolBox},
+        {"slotViewStatusBar", &CerebrixZn::slotViewStatusBar},
+        {"slotShowAboutDlg", &CerebrixZn::slotShowAboutDlg},
+        {"slotToggleFileOverview", &CerebrixZn::slotToggleFileOverview},
+    };
+    for (const auto& built : kBuilt) {
+        if (qstrcmp(built.name, name) == 0)
+            return built.slot;
+    }
+    return nullptr;
+}
+
+QIcon menuIcon(const char* image)
+{
+    if (!image || !*image)
+        return {};
+    return QIcon(QStringLiteral(":/images/%1.png").arg(QLatin1String(image)));
+}
+
+}  // namespace
+
+QAction* CerebrixZn::makeAction(const MenuEntry& entry)
+{
+    auto* action = new QAction(menuIcon(entry.image), tr(entry.text), this);
+    action->setObjectName(QLatin1String(entry.objectName));
+    if (entry.shortcut && *entry.shortcut)
+        action->setShortcut(QKeySequence(QLatin1String(entry.shortcut)));
+    if (entry.checkable) {
+        action->setCheckable(true);
+        action->setChecked(entry.checked);
+    }
+    action->setMenuRole(entry.role);
+    if (Slot slot = slotForName(entry.slot)) {
+        connect(action, &QAction::triggered, this, slot);
+    } else {
+        action->setEnabled(false);  // the command arrives later; nothing pretends to work
+    }
+    return action;
+}
+
+void CerebrixZn::fillMenu(QMenu* menu, const std::vector<MenuEntry>& entries)
+{
+    for (const MenuEntry& entry : entries) {
+        if (entry.kind == MenuEntry::Separator) {
+            menu->addSeparator();
+        } else if (entry.kind == MenuEntry::SubMenu) {
+            QMenu* sub = menu->addMenu(tr(entry.text));
+            sub->setObjectName(QLatin1String(entry.objectName));
+            fillMenu(sub, subMenuEntries(entry.objectName));
+            if (qstrcmp(entry.objectName, "renderingOptionsMenu") == 0)
+                m_renderingOptionsMenu = sub;
+        } else {
+            menu->addAction(makeAction(entry));
+        }
+    }
+}
+
+void CerebrixZn::initMenuBar()
+{
+    QMenuBar* bar = menuBar();
+    for (const MenuDefinition& def : menuDefinitions()) {
+        if (def.separatorBefore)
+            bar->addSeparator();
+        auto* menu = new QMenu(tr(def.title), this);
+        menu->setObjectName(QLatin1String(def.objectName));
+        fillMenu(menu, def.entries);
+        bar->addMenu(menu);
+        if (qstrcmp(def.objectName, "fileMenu") == 0)
+            m_fileMenu = menu;
+        else if (qstrcmp(def.objectName, "viewMenu") == 0)
+            m_viewMenu = menu;
+        else if (qstrcmp(def.objectName, "windowMenu") == 0)
+            m_windowMenu = menu;
+        else if (qstrcmp(def.objectName, "pluginsMenu") == 0)
+            m_pluginsMenu = menu;
+        else if (qstrcmp(def.objectName, "scriptsMenu") == 0)
+            m_scriptsMenu = menu;
+    }
+
+    for (const char* name : {"fileCreateProjectWizardAction", "fileNewAction", "fileOpenAction", "fileSaveAction"})
+        m_toolBarFileActions.append(findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly));
+    m_viewToolBarAction = findChild<QAction*>(QStringLiteral("viewToolBarAction"));
+    m_viewToolBoxAction = findChild<QAction*>(QStringLiteral("viewToolBoxAction"));
+    m_viewMeshToolBoxAction = findChild<QAction*>(QStringLiteral("viewMeshToolBoxAction"));
+    m_viewStatusBarAction = findChild<QAction*>(QStringLiteral("viewStatusBarAction"));
+    m_animationAction = findChild<QAction*>(QStringLiteral("surfModuleAnimationStateAction"));
+
+    connect(m_viewMenu, &QMenu::aboutToShow, this, &CerebrixZn::slotViewMenuAboutToShow);
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &CerebrixZn::slotWindowsMenuAboutToShow);
+}
+
+void CerebrixZn::slotViewMenuAboutToShow()
+{
+    m_viewToolBarAction->setChecked(m_standardToolBar && m_standardToolBar->isVisible());
+    m_viewToolBoxAction->setChecked(m_toolBox && m_toolBox->isVisible());
+    m_viewMeshToolBoxAction->setChecked(m_meshToolBox && m_meshToolBox->isVisible());
+    m_viewStatusBarAction->setChecked(statusBar()->isVisible());
+}
+
+void CerebrixZn::slotWindowsMenuAboutToShow()
+{
+    m_windowMenu->clear();
+    const QList<QMdiSubWindow*> windows = m_workspace->subWindowList();
+    QAction* cascade = m_windowMenu->addAction(tr("&Cascade"), m_workspace, &QMdiArea::cascadeSubWindows);
+    cascade->setObjectName(QStringLiteral("windowCascadeAction"));
+    QAction* tile = m_windowMenu->addAction(tr("&Tile"), m_workspace, &QMdiArea::tileSubWindows);
+    tile->setObjectName(QStringLiteral("windowTileAction"));
+    cascade->setEnabled(!windows.isEmpty());
+    tile->setEnabled(!windows.isEmpty());
+    m_windowMenu->addSeparator();
+    QMdiSubWindow* active = m_workspace->activeSubWindow();
+    for (QMdiSubWindow* window : windows) {
+        QAction* entry = m_windowMenu->addAction(window->windowTitle());
+        entry->setCheckable(true);
+        entry->setChecked(window == active);
+        connect(entry, &QAction::triggered, m_workspace,
+                [area = m_workspace, w = QPointer<QMdiSubWindow>(window)] {
+                    if (w)
+                        area->setActiveSubWindow(w);
+                });
+    }
+}

@@ -1,0 +1,78 @@
+// The main window's stored settings and its Preferences command.
+#include "app/cerebrix_zn.h"
+
+#include "app/preferences_transfer.h"
+#include "app/settings_dlg.h"
+#include "app/settings_globals.h"
+#include "foundation/feedback.h"
+
+#include <QApplication>
+#include <QImageWriter>
+#include <QMdiArea>
+#include <QScreen>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include <memory>
+
+bool CerebrixZn::readSettings()
+{
+    setSettingsStoreNames();
+    QSettings store;
+    std::array<bool, kRecentFileTypeCount> treeOpen{};
+    if (!readStoredPreferences(store, *this, QApplication::font().family(), treeOpen))
+        return false;
+    if (restoreWorkspace) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            const WindowPlacement placement = placeStoredWindow(windowSize, windowPosition, screen->virtualGeometry());
+            resize(placement.size);
+            if (placement.move)
+                move(placement.position);
+        }
+    }
+    for (int type = 0; type < kRecentFileTypeCount; ++type)
+        setRecentFilesCategoryOpen(type, treeOpen[static_cast<size_t>(type)]);
+    if (m_maxFilesShownSpinBox) {
+        m_maxFilesShownSpinBox->setValue(maxShownRecentlyOpenedFilesPerType);
+        maxShownRecentlyOpenedFilesPerType = m_maxFilesShownSpinBox->value();
+    }
+    updateRecentlyOpenedFiles();
+    return true;
+}
+
+void CerebrixZn::writeSettings()
+{
+    setSettingsStoreNames();
+    QSettings store;
+    SettingsWindowState window;
+    window.size = size();
+    window.position = pos();
+    window.maximized = isMaximized();
+    window.docksAndToolbarsState = saveState(0);
+    window.appFontFamily = QApplication::font().family();
+    window.sidebarTab = m_dockTabWidget ? m_dockTabWidget->currentIndex() : sidebarTab;
+    for (int type = 0; type < kRecentFileTypeCount; ++type)
+        window.treeOpen[static_cast<size_t>(type)] = isRecentFilesCategoryOpen(type);
+    writeStoredPreferences(store, *this, window);
+}
+
+void CerebrixZn::slotSettings()
+{
+    setStatusBarString(QStringLiteral(" Change global preferences; settings are saved to disk and re-established "
+                                      "when launching the program."));
+    auto dlg = std::make_unique<SettingsDlg>(this);
+    dlg->setObjectName(QStringLiteral("SettingsDlg"));
+    fillSettingsDlg(*dlg, *this, QImageWriter::supportedImageFormats());
+    if (dlg->exec() != QDialog::Accepted)
+        return;
+    takeSettingsDlgValues(*dlg, *this);
+    setDefaultOpenGLDoubleBuffering(g_DoubleBuffer);
+    if (m_workspace) {
+        m_workspace->setBackground(useBackgroundBitmap && !m_backgroundPixmap.isNull() ? QBrush(m_backgroundPixmap)
+                                                                                       : QBrush(backgroundColor));
+    }
+    dlg.reset();
+    writeSettings();
+}

@@ -1,0 +1,42 @@
+#pragma once
+// What the program does before its main window exists: fixing the user's
+// extension folders, swapping in an updater program that the updater itself
+// downloaded, and finding the running executable from its first argument.
+//
+//   const ExtensionFolders folders = makeExtensionFolders(platform::homeFolder(), PathToCerebrix);
+//   PathToScripts = folders.scripts;
+//   swapUpdatedUpdater(PathToCerebrix);
+
+#include <QString>
+
+#include <functional>
+
+struct ExtensionFolders
+{
+    QString extension;  // home + "/Documents/CXZNExtensions", or the program folder without a home
+    QString scripts;    // extension + "/Scripts"
+    QString plugins;    // extension + "/Plugins"
+};
+
+// Works out the extension folders and creates each missing one (one level,
+// no parents; a folder that cannot be made is left to later writes to report).
+// With an empty home the program folder serves and only the two sub-folders are made.
+ExtensionFolders makeExtensionFolders(const QString& homeFolder, const QString& programFolder);
+
+// The updater program in the program folder and the new copy it leaves behind.
+QString updaterProgramPath(const QString& programFolder);
+QString updatedUpdaterProgramPath(const QString& programFolder);
+
+enum class UpdaterSwap { NothingToDo, Swapped, Failed };
+
+// Replaces the updater program by its "_UPD" copy: the old program is renamed
+// aside, the new one renamed in, and the old one removed only after that
+// succeeded. On failure the old program is put back and the "_UPD" file stays.
+UpdaterSwap swapUpdatedUpdater(const QString& programFolder);
+// The same with the renaming step given (tests make it fail).
+using RenameFunction = std::function<bool(const QString& from, const QString& to)>;
+UpdaterSwap swapUpdatedUpdater(const QString& programFolder, const RenameFunction& rename);
+
+// Full path of the running executable worked out from the program's first
+// argument, through the current folder or PATH; empty when it cannot be found.
+QString getSelf(const char* argv0);

@@ -1,0 +1,275 @@
+#include "app/stored_preferences.h"
+
+#include "app/settings_globals.h"
+#include "foundation/path_helpers.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+
+const QString kOrganisationName = QStringLiteral("Quellmark");
+const QString kOrganisationDomain = QStringLiteral("quellmark.com");
+const QString kApplicationName = QStringLiteral("Cerebrix ZN");
+
+QString countKey(int type)
+{
+    return QStringLiteral("NrOfRecentlyOpened") + recentFileTypeTag(type) + QStringLiteral("Files");
+}
+
+QString entryKey(int type, int n)
+{
+    return recentFileTypeTag(type) + QStringLiteral("File/") + QString::number(n);
+}
+
+QString treeOpenKey(int type)
+{
+    return QStringLiteral("TreeOpen") + recentFileTypeTag(type) + QStringLiteral("Files");
+}
+
+bool readBool(const QSettings& store, const QString& key, bool fallback)
+{
+    return store.value(key, fallback).toBool();
+}
+
+int readInt(const QSettings& store, const QString& key, int fallback)
+{
+    return store.value(key, fallback).toInt();
+}
+
+QString readString(const QSettings& store, const QString& key, const QString& fallback)
+{
+    return store.value(key, fallback).toString();
+}
+
+void readMainWindowGroup(QSettings& store, StoredPreferences& prefs)
+{
+    store.beginGroup(QStringLiteral("MainWindow"));
+    prefs.windowSize = store.value(QStringLiteral("Size"), prefs.windowSize).toSize();
+    prefs.windowPosition = store.value(QStringLiteral("Position"), prefs.windowPosition).toPoint();
+    prefs.fullScreen = readInt(store, QStringLiteral("FullScreen"), prefs.fullScreen ? 1 : 0) != 0;
+    prefs.docksAndToolbarsState = store.value(QStringLiteral("DocksAndToolbarsState"), QByteArray()).toByteArray();
+    store.endGroup();
+}
+
+// The keys read only when the workspace is restored (window placement aside).
+void readRestoreOnlyKeys(const QSettings& store, StoredPreferences& prefs, const QString& appFontFamily)
+{
+    (void)readString(store, QStringLiteral("AppFont"), appFontFamily);  // kept, never applied
+    g_LastFileExt = readString(store, QStringLiteral("DefaultOpenFileType"), QStringLiteral(".fmr"));
+    prefs.defaultVOIFile = readString(store, QStringLiteral("DefaultVOIFile"), QString());
+    if (!tryOpen(prefs.defaultVOIFile))
+        prefs.defaultVOIFile.clear();
+    prefs.scriptEditorDocksAndToolbarsState =
+        store.value(QStringLiteral("QSAEditor/DocksAndToolbarsState"), QByteArray()).toByteArray();
+    const int x = readInt(store, QStringLiteral("QSAEditor/Geometries/MainwindowX"), kNoScriptEditorGeometry);
+    const int y = readInt(store, QStringLiteral("QSAEditor/Geometries/MainwindowY"), kNoScriptEditorGeometry);
+    const int w = readInt(store, QStringLiteral("QSAEditor/Geometries/MainwindowWidth"), 800);
+    const int h = readInt(store, QStringLiteral("QSAEditor/Geometries/MainwindowHeight"), 800);
+    prefs.scriptEditorGeometry = QRect(x, y, w, h);
+    prefs.scriptEditorTab = readInt(store, QStringLiteral("QSAEditor/ScriptTab"), 0);
+}
+
+void readRecentFiles(const QSettings& store, StoredPreferences& prefs,
+                     std::array<bool, kRecentFileTypeCount>& treeOpen)
+{
+    for (int type = 0; type < kRecentFileTypeCount; ++type) {
+        const int count = std::min(readInt(store, countKey(type), 0), kMaxRecentFilesRead);
+        QStringList& list = recentFileList(prefs, type);
+        list.clear();
+        for (int n = 1; n <= count; ++n) {
+            const QString name = readString(store, entryKey(type, n), QStringLiteral("<noname>"));
+            if (!prefs.checkRecentlyOpenedFiles || tryOpen(name))
+                list.append(name);
+        }
+        treeOpen[static_cast<size_t>(type)] = readBool(store, treeOpenKey(type), true);
+    }
+}
+
+void readDefaultsAndOptions(const QSettings& store, StoredPreferences& prefs)
+{
+    g_DefaultBrightness = readInt(store, QStringLiteral("DefaultBrightness"), 50);
+    g_DefaultContrast = readInt(store, QStringLiteral("DefaultContrast"), 50);
+    // The global keeps the low 16 bits of whatever was stored.
+    g_BlackIntensityThreshold =
+        static_cast<unsigned short>(readInt(store, QStringLiteral("BlackIntensityThreshold"), 100) & 0xFFFF);
+    prefs.preferSingleMaximizedDocumentMode =
+        readBool(store, QStringLiteral("PreferSingleMaximizedDocumentMode"), true);
+    prefs.defaultSidebarTabRule = readInt(store, QStringLiteral("DefaultSidebarTabRule"), 2);
+    prefs.sidebarTab = readInt(store, QStringLiteral("SidebarTab"), 3);
+    prefs.defaultSavePixmapFormat = readString(store, QStringLiteral("DefaultSavePixmapFormat"), QStringLiteral("PNG"));
+    prefs.saveBitmapQuality = readInt(store, QStringLiteral("SaveBitmapQuality"), -1);
+    NrOfWorkerThreads = readInt(store, QStringLiteral("NrOfWorkerThreads"), 1);
+    NrOfThreadsEqualsNrOfProcessors = readBool(store, QStringLiteral("NrOfThreadsEqualsNrOfProcessors"), true);
+    g_SurfModuleColorTracking = readBool(store, QStringLiteral("OpenGLColorTracking"), true);
+    prefs.userHasBESA = readBool(store, QStringLiteral("UserHasBESA"), prefs.userHasBESA);
+    prefs.defaultSettingsForBESA = readBool(store, QStringLiteral("DefaultSettingsForBESA"), prefs.defaultSettingsForBESA);
+    prefs.switchToDefaultOrthoViewAfterBESACall = readBool(
+        store, QStringLiteral("SwitchToDefaultOrhtoViewAfterBESACall"), prefs.switchToDefaultOrthoViewAfterBESACall);
+    prefs.autoOpenVoxelBetaPlot = readBool(store, QStringLiteral("AutoOpenVoxelBetaPlot"), true);
+    prefs.defaultCoilIndex = readInt(store, QStringLiteral("DefaultCoilIndex"), 0);
+    prefs.defaultExcludeFirstCondition = readBool(store, QStringLiteral("DefaultExcludeFirstCondition"), true);
+    prefs.defaultExcludeLastCondition = readBool(store, QStringLiteral("DefaultExcludeLastCondition"), false);
+    prefs.vmrMouseDrawingRequiresCtrl = readBool(store, QStringLiteral("VMRMouseDrawingRequiresCtrl"), true);
+    prefs.showKnownIssuesFlag = readInt(store, QStringLiteral("ShowKnownIssuesFlag"), 2);
+    prefs.knownIssuesLastShownAtDay = readInt(store, QStringLiteral("KnownIssuesLastShownAtDay"), -1);
+    prefs.knownIssuesLastShownInWeek = readInt(store, QStringLiteral("KnownIssuesLastShownInWeek"), -1);
+    prefs.knownIssuesLastUpdateNumber = readInt(store, QStringLiteral("KnownIssuesLastUpdateNumber"), 0);
+}
+
+void writeRecentFiles(QSettings& store, const StoredPreferences& prefs, const SettingsWindowState& window)
+{
+    for (int type = 0; type < kRecentFileTypeCount; ++type) {
+        const QStringList& list = recentFileList(prefs, type);
+        store.setValue(countKey(type), static_cast<int>(list.size()));
+        for (qsizetype n = 0; n < list.size(); ++n)
+            store.setValue(entryKey(type, static_cast<int>(n + 1)), list.at(n));
+        store.setValue(treeOpenKey(type), window.treeOpen[static_cast<size_t>(type)]);
+    }
+}
+
+void writeScriptEditorKeys(QSettings& store, StoredPreferences& prefs, const SettingsWindowState& window)
+{
+    if (!window.hasScriptEditor)
+        return;
+    prefs.scriptEditorDocksAndToolbarsState = window.scriptEditorDocksAndToolbarsState;
+    store.setValue(QStringLiteral("QSAEditor/DocksAndToolbarsState"), window.scriptEditorDocksAndToolbarsState);
+    store.setValue(QStringLiteral("QSAEditor/Geometries/MainwindowX"), window.scriptEditorGeometry.x());
+    store.setValue(QStringLiteral("QSAEditor/Geometries/MainwindowY"), window.scriptEditorGeometry.y());
+    store.setValue(QStringLiteral("QSAEditor/Geometries/MainwindowWidth"), window.scriptEditorGeometry.width());
+    store.setValue(QStringLiteral("QSAEditor/Geometries/MainwindowHeight"), window.scriptEditorGeometry.height());
+    if (window.scriptEditorTabCount > 0)
+        store.setValue(QStringLiteral("QSAEditor/ScriptTab"), window.scriptEditorTab);
+}
+
+void writeDefaultsAndOptions(QSettings& store, const StoredPreferences& prefs)
+{
+    store.setValue(QStringLiteral("MaxShownRecentlyOpenedFilesPerType"), prefs.maxShownRecentlyOpenedFilesPerType);
+    store.setValue(QStringLiteral("DefaultBrightness"), g_DefaultBrightness);
+    store.setValue(QStringLiteral("DefaultContrast"), g_DefaultContrast);
+    store.setValue(QStringLiteral("BlackIntensityThreshold"), static_cast<int>(g_BlackIntensityThreshold));
+    store.setValue(QStringLiteral("PreferSingleMaximizedDocumentMode"), prefs.preferSingleMaximizedDocumentMode);
+    store.setValue(QStringLiteral("DefaultSidebarTabRule"), prefs.defaultSidebarTabRule);
+    store.setValue(QStringLiteral("SidebarTab"), prefs.sidebarTab);
+    store.setValue(QStringLiteral("DefaultSavePixmapFormat"), prefs.defaultSavePixmapFormat);
+    store.setValue(QStringLiteral("SaveBitmapQuality"), prefs.saveBitmapQuality);
+    store.setValue(QStringLiteral("NrOfWorkerThreads"), NrOfWorkerThreads);
+    store.setValue(QStringLiteral("NrOfThreadsEqualsNrOfProcessors"), NrOfThreadsEqualsNrOfProcessors);
+    store.setValue(QStringLiteral("OpenGLColorTracking"), g_SurfModuleColorTracking);
+    store.setValue(QStringLiteral("UserHasBESA"), prefs.userHasBESA);
+    store.setValue(QStringLiteral("DefaultSettingsForBESA"), prefs.defaultSettingsForBESA);
+    store.setValue(QStringLiteral("SwitchToDefaultOrhtoViewAfterBESACall"), prefs.switchToDefaultOrthoViewAfterBESACall);
+    store.setValue(QStringLiteral("AutoOpenVoxelBetaPlot"), prefs.autoOpenVoxelBetaPlot);
+    store.setValue(QStringLiteral("DefaultCoilIndex"), prefs.defaultCoilIndex);
+    store.setValue(QStringLiteral("DefaultExcludeFirstCondition"), prefs.defaultExcludeFirstCondition);
+    store.setValue(QStringLiteral("DefaultExcludeLastCondition"), prefs.defaultExcludeLastCondition);
+    store.setValue(QStringLiteral("VMRMouseDrawingRequiresCtrl"), prefs.vmrMouseDrawingRequiresCtrl);
+    store.setValue(QStringLiteral("ShowKnownIssuesFlag"), prefs.showKnownIssuesFlag);
+    store.setValue(QStringLiteral("KnownIssuesLastShownAtDay"), prefs.knownIssuesLastShownAtDay);
+    store.setValue(QStringLiteral("KnownIssuesLastShownInWeek"), prefs.knownIssuesLastShownInWeek);
+    store.setValue(QStringLiteral("KnownIssuesLastUpdateNumber"), prefs.knownIssuesLastUpdateNumber);
+}
+
+}  // namespace
+
+QStringList& recentFileList(StoredPreferences& prefs, int type)
+{
+    switch (type) {
+    case RecentFMR: return prefs.recentlyOpenedFMRFiles;
+    case RecentDMR: return prefs.recentlyOpenedDMRFiles;
+    case RecentVMR: return prefs.recentlyOpenedVMRFiles;
+    case RecentAMR: return prefs.recentlyOpenedAMRFiles;
+    case RecentSRF: return prefs.recentlyOpenedSRFFiles;
+    default: break;
+    }
+    Q_ASSERT(type == RecentVTC);
+    return prefs.recentlyOpenedVTCFiles;
+}
+
+const QStringList& recentFileList(const StoredPreferences& prefs, int type)
+{
+    return recentFileList(const_cast<StoredPreferences&>(prefs), type);
+}
+
+void setSettingsStoreNames()
+{
+    QCoreApplication::setOrganizationName(kOrganisationName);
+    QCoreApplication::setOrganizationDomain(kOrganisationDomain);
+    QCoreApplication::setApplicationName(kApplicationName);
+}
+
+bool readStoredPreferences(QSettings& store, StoredPreferences& prefs, const QString& appFontFamily,
+                           std::array<bool, kRecentFileTypeCount>& treeOpen)
+{
+    if (store.allKeys().isEmpty())
+        return false;
+    prefs.restoreWorkspace = readBool(store, QStringLiteral("RestoreWorkspace"), true);
+    prefs.splashScreen = readBool(store, QStringLiteral("SplashScreen"), true);
+    prefs.useBackgroundBitmap = readBool(store, QStringLiteral("Background/UseBitmap"), true);
+    prefs.backgroundColor =
+        store.value(QStringLiteral("Background/Color"), QColor(59, 88, 136, 255)).value<QColor>();
+    readMainWindowGroup(store, prefs);
+    if (prefs.restoreWorkspace)
+        readRestoreOnlyKeys(store, prefs, appFontFamily);
+    prefs.defaultScriptProject = readString(store, QStringLiteral("DefaultScriptProject"), QString());
+    if (readInt(store, QStringLiteral("CurrentProgramVersion"), 0) != kCurrentProgramVersion)
+        prefs.programVersionChanged = true;
+    prefs.newStyleSurfModuleNavigation = readBool(store, QStringLiteral("NewStyleSurfModuleNavigation"), true);
+    prefs.createMeshesWithExtendedNeighbors =
+        readBool(store, QStringLiteral("CreateMeshesWithExtendedNeighbors"), true);
+    prefs.checkRecentlyOpenedFiles =
+        readBool(store, QStringLiteral("CheckRecentlyOpenedFiles"), prefs.checkRecentlyOpenedFiles);
+    readRecentFiles(store, prefs, treeOpen);
+    // The side bar's spin box holds 1 to 100 and hands its value back.
+    prefs.maxShownRecentlyOpenedFilesPerType =
+        std::clamp(readInt(store, QStringLiteral("MaxShownRecentlyOpenedFilesPerType"), 5), 1, 100);
+    readDefaultsAndOptions(store, prefs);
+    return true;
+}
+
+void writeStoredPreferences(QSettings& store, StoredPreferences& prefs, const SettingsWindowState& window)
+{
+    prefs.restoreWorkspace = true;
+    prefs.docksAndToolbarsState = window.docksAndToolbarsState;
+    prefs.sidebarTab = window.sidebarTab;
+    store.setValue(QStringLiteral("RestoreWorkspace"), true);
+    store.setValue(QStringLiteral("SplashScreen"), prefs.splashScreen);
+    store.setValue(QStringLiteral("Background/UseBitmap"), prefs.useBackgroundBitmap);
+    store.setValue(QStringLiteral("Background/Color"), prefs.backgroundColor);
+    store.beginGroup(QStringLiteral("MainWindow"));
+    store.setValue(QStringLiteral("Size"), window.size);
+    store.setValue(QStringLiteral("Position"), window.position);
+    store.setValue(QStringLiteral("FullScreen"), window.maximized ? 1 : 0);
+    store.setValue(QStringLiteral("DocksAndToolbarsState"), window.docksAndToolbarsState);
+    store.endGroup();
+    store.setValue(QStringLiteral("AppFont"), window.appFontFamily);
+    store.setValue(QStringLiteral("DefaultOpenFileType"), g_LastFileExt);
+    store.setValue(QStringLiteral("DefaultVOIFile"), prefs.defaultVOIFile);
+    writeScriptEditorKeys(store, prefs, window);
+    store.setValue(QStringLiteral("DefaultScriptProject"), prefs.defaultScriptProject);
+    store.setValue(QStringLiteral("CurrentProgramVersion"), kCurrentProgramVersion);
+    store.setValue(QStringLiteral("NewStyleSurfModuleNavigation"), prefs.newStyleSurfModuleNavigation);
+    store.setValue(QStringLiteral("CreateMeshesWithExtendedNeighbors"), prefs.createMeshesWithExtendedNeighbors);
+    store.setValue(QStringLiteral("CheckRecentlyOpenedFiles"), prefs.checkRecentlyOpenedFiles);
+    writeRecentFiles(store, prefs, window);
+    writeDefaultsAndOptions(store, prefs);
+}
+
+WindowPlacement placeStoredWindow(const QSize& storedSize, const QPoint& storedPosition, const QRect& desktop)
+{
+    WindowPlacement placement;
+    const int w = std::min(storedSize.width(), desktop.width());
+    const int h = std::min(storedSize.height(), desktop.height());
+    placement.size = QSize(w, h);
+    placement.position = storedPosition;
+    if (w <= 0 || h <= 0)
+        return placement;  // an empty window rectangle has no area on the desktop
+    const QRect window(storedPosition, QSize(w, h));
+    const QRect onDesktop = window.intersected(desktop);
+    const qint64 windowArea = qint64(w) * qint64(h);
+    const qint64 visibleArea = qint64(onDesktop.width()) * qint64(onDesktop.height());
+    placement.move = visibleArea > windowArea / 20;
+    return placement;
+}

@@ -1,0 +1,72 @@
+#!/usr/bin/python3
+"""Times our numerical benchmarks beside numpy/scipy doing the same work.
+
+Usage: /usr/bin/python3 bench/compare_numpy.py <build folder>
+
+Runs <build>/bench/numerics_bench (and linalg_bench's BM_Svd300x30 when it was
+built) with JSON output, times the matching numpy/scipy calls with timeit, and
+prints both side by side in milliseconds. The in-place transforms of ours
+include copying their input back each iteration; numpy's allocate an output.
+"""
+
+import json
+import os
+import subprocess
+import sys
+import timeit
+
+import numpy as np
+import scipy.stats
+
+
+def run_benchmarks(program, bench_filter=None):
+    if not os.path.exists(program):
+        return {}
+    cmd = [program, "--benchmark_format=json"]
+    if bench_filter:
+        cmd.append("--benchmark_filter=" + bench_filter)
+    result = subprocess.run(cmd, capture_output=True, text=True, check=True)
+    factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+    return {b["name"]: b["real_time"] * factors[b["time_unit"]] for b in json.loads(result.stdout)["benchmarks"]}
+
+
+def best_ms(stmt, number):
+    return min(timeit.repeat(stmt, number=number, repeat=5)) / number * 1e3
+
+
+def numpy_timings():
+    rng = np.random.default_rng(1)
+    z = (rng.normal(size=65536) + 1j * rng.normal(size=65536)).astype(np.complex64)
+    x = rng.normal(size=65536).astype(np.float32)
+    v = rng.normal(size=(64, 64, 64)).astype(np.float32)
+    vc = v.astype(np.complex64)
+    a = rng.normal(size=(300, 30))
+    t = rng.normal(size=1000000) * 3
+    return {
+        "BM_Four1_65536": ("np.fft.fft 2^16 complex", best_ms(lambda: np.fft.fft(z), 50)),
+        "BM_Realft_65536": ("np.fft.rfft 2^16", best_ms(lambda: np.fft.rfft(x), 50)),
+        "BM_Rlft3_64cubed": ("np.fft.rfftn 64^3", best_ms(lambda: np.fft.rfftn(v), 10)),
+        "BM_Fourn_64cubed": ("np.fft.fftn 64^3 complex", best_ms(lambda: np.fft.fftn(vc), 5)),
+        "BM_TToP_1e6": ("2 * scipy.stats.t.sf, 10^6 values", best_ms(lambda: 2 * scipy.stats.t.sf(np.abs(t), 40), 2)),
+        "BM_Svd300x30": ("np.linalg.svd 300x30", best_ms(lambda: np.linalg.svd(a, full_matrices=False), 200)),
+    }
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    bench_dir = os.path.join(sys.argv[1], "bench")
+    ours = run_benchmarks(os.path.join(bench_dir, "numerics_bench"))
+    ours.update(run_benchmarks(os.path.join(bench_dir, "linalg_bench"), "BM_Svd300x30"))
+    if not ours:
+        sys.exit("no benchmark programs found in " + bench_dir)
+    reference = numpy_timings()
+    print(f"{'benchmark':<20} {'ours ms':>10} {'numpy/scipy ms':>15}  {'ratio':>7}  reference")
+    for name, (label, theirs) in reference.items():
+        if name not in ours:
+            continue
+        print(f"{name:<20} {ours[name]:>10.3f} {theirs:>15.3f}  {ours[name] / theirs:>7.2f}  {label}")
+
+
+if __name__ == "__main__":
+    main()

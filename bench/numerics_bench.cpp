@@ -1,0 +1,97 @@
+// Hot paths of the numerical library: 1-D FFTs of 2^16 points, 3-D FFTs of
+// 64^3, and p values of 10^6 t statistics. The in-place transforms copy their
+// input back each iteration (a memcpy, small against the transform).
+// bench/compare_numpy.py sets these beside numpy/scipy.
+
+#include "foundation/numerics/fourier.h"
+#include "foundation/numerics/nr_arrays.h"
+#include "foundation/numerics/random_numbers.h"
+#include "foundation/numerics/special_functions.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+std::vector<float> randomData(std::size_t count, std::int32_t seed)
+{
+    std::vector<float> v(count);
+    for (float& x : v)
+        x = nr::gasdev(&seed);
+    return v;
+}
+
+void BM_Four1_65536(benchmark::State& state)
+{
+    const unsigned long nn = 65536;
+    const std::vector<float> input = randomData(2 * nn, -3);
+    std::vector<float> data(2 * nn + 1);
+    for (auto _ : state) {
+        std::copy(input.begin(), input.end(), data.begin() + 1);
+        nr::four1(data.data(), nn, 1);
+        benchmark::DoNotOptimize(data.data());
+    }
+}
+BENCHMARK(BM_Four1_65536)->Unit(benchmark::kMicrosecond);
+
+void BM_Realft_65536(benchmark::State& state)
+{
+    const unsigned long n = 65536;
+    const std::vector<float> input = randomData(n, -5);
+    std::vector<float> data(n + 1);
+    for (auto _ : state) {
+        std::copy(input.begin(), input.end(), data.begin() + 1);
+        nr::realft(data.data(), n, 1);
+        benchmark::DoNotOptimize(data.data());
+    }
+}
+BENCHMARK(BM_Realft_65536)->Unit(benchmark::kMicrosecond);
+
+void BM_Rlft3_64cubed(benchmark::State& state)
+{
+    const int n = 64;
+    const std::vector<float> input = randomData(std::size_t(n) * n * n, -7);
+    float*** data = nr::f3tensor(1, n, 1, n, 1, n);
+    float** speq = nr::matrix(1, n, 1, 2 * n);
+    for (auto _ : state) {
+        std::copy(input.begin(), input.end(), &data[1][1][1]);
+        nr::rlft3(data, speq, n, n, n, 1);
+        benchmark::DoNotOptimize(&data[1][1][1]);
+    }
+    nr::free_matrix(speq, 1, n, 1, 2 * n);
+    nr::free_f3tensor(data, 1, n, 1, n, 1, n);
+}
+BENCHMARK(BM_Rlft3_64cubed)->Unit(benchmark::kMillisecond);
+
+void BM_Fourn_64cubed(benchmark::State& state)
+{
+    const unsigned long nn[] = {0, 64, 64, 64};
+    const std::vector<float> input = randomData(2 * 64 * 64 * 64, -9);
+    std::vector<float> data(input.size() + 1);
+    for (auto _ : state) {
+        std::copy(input.begin(), input.end(), data.begin() + 1);
+        nr::fourn(data.data(), nn, 3, 1);
+        benchmark::DoNotOptimize(data.data());
+    }
+}
+BENCHMARK(BM_Fourn_64cubed)->Unit(benchmark::kMillisecond);
+
+void BM_TToP_1e6(benchmark::State& state)
+{
+    std::vector<float> t = randomData(1000000, -11);
+    for (float& v : t)
+        v *= 3.0f;
+    std::vector<float> p(t.size());
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < t.size(); ++i)
+            p[i] = nr::t_to_p(t[i], 40);
+        benchmark::DoNotOptimize(p.data());
+    }
+}
+BENCHMARK(BM_TToP_1e6)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,51 @@
+#pragma once
+
+// Voxel buffers of an anatomical document: the VMR volume, the secondary
+// volume, work and 16-bit volumes. Layout of every byte volume: x fastest,
+// then y, then z (DimX = ResolutionX, DimY = ResolutionY, DimZ of the header).
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct AnatomicalVolumes {
+    std::vector<unsigned char> VMRData;           // DimX x DimY x DimZ bytes; empty when none
+
+    std::vector<unsigned char> SecondaryVMRData;  // same grid in x and y; empty when none
+    int SecondaryDimZ = 0;                        // third dimension of the secondary volume
+    QString SecondaryVMRFileName;                 // full file name of the secondary volume
+    QString SecondaryVMRName;                     // its file name without folder
+    bool ShowSecondaryVMR = false;
+    int SecondaryBlendMode = 0;                   // 0 secondary alone, 1 and 2 blends
+
+    std::vector<unsigned char> WorkVolume;        // work volume of segmentation and alignment
+    std::vector<std::uint16_t> V16Data;           // 16-bit anatomical volume
+    int V16MaxValueSetting = 32000;               // 16-bit limit of creation and 8-bit conversion
+
+    // Further byte buffers filled by anatomical processing.
+    std::vector<unsigned char> SegmentationBuffer;
+    std::vector<unsigned char> MarkedSegmentBuffer;
+    std::vector<unsigned char> GradientVolume;
+    std::vector<unsigned char> BridgeBuffer;
+
+    std::array<int, 6> MaskBox{};                 // box of a loaded mask
+
+    // Saved copies of the volume in three orientations.
+    std::vector<unsigned char> SavedTra;
+    std::vector<unsigned char> SavedSag;
+    std::vector<unsigned char> SavedCor;
+    int SavedTraDim = 0;
+    int SavedSagDim = 0;
+    int SavedCorDim = 0;
+
+    std::array<std::vector<float>, 6> PyramidLevels;  // Gaussian pyramid of the volume
+    int NrOfPyramidLevels = 0;
+
+    int SmoothingOption = 1;
+
+    // Cortex-based mask arrays.
+    std::vector<int> CortexMaskIndices;
+    std::vector<unsigned char> CortexMaskValues;
+};

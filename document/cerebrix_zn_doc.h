@@ -1,0 +1,109 @@
+#pragma once
+
+// CerebrixZnDoc: the object behind every open 2D data set (VMR, FMR, DMR or
+// AMR). A façade: its fields live in the group structs it derives from (so
+// they read by their file keyword names, doc.TR, doc.VMRData), and its
+// methods are defined per subsystem and forward to free functions.
+//
+//   CerebrixZnDoc doc;
+//   if (doc.load("/data/brain.vmr"))
+//       use(doc.VMRData, doc.ResolutionX, doc.ResolutionY, doc.DimZ);
+
+#include "ancova/ancova_state.h"
+#include "diffusion/diffusion_state.h"
+#include "document/anatomical_header.h"
+#include "document/anatomical_volumes.h"
+#include "document/document_core.h"
+#include "document/functional_header.h"
+#include "document/linked_time_course.h"
+#include "glm/glm_state.h"
+#include "glm/hrf_parameters.h"
+#include "import/project_creation_settings.h"
+#include "maps/cluster_tables.h"
+#include "maps/map_store.h"
+#include "preprocessing/motion_correction_state.h"
+#include "preprocessing/slice_data.h"
+#include "protocols/protocol_state.h"
+#include "spatial/transformation_state.h"
+#include "spatial/vtc_creation_box.h"
+#include "views/slice/display_tables.h"
+
+#include <QObject>
+#include <QString>
+
+class CerebrixZnDoc : public QObject,
+                      public DocumentCore,
+                      public SliceData,
+                      public LinkedTimeCourse,
+                      public VTCCreationBox,
+                      public AnatomicalVolumes,
+                      public MapStoreAR,
+                      public MotionCorrectionState,
+                      public FunctionalHeader,
+                      public DiffusionState,
+                      public GLMState,
+                      public ProtocolState,
+                      public ProjectCreationSettings,
+                      public AnatomicalHeader,
+                      public TransformationState,
+                      public ClusterTables,
+                      public DisplayTables,
+                      public ANCOVAState,
+                      public MapStoreNR,
+                      public HRFParameters {
+    Q_OBJECT
+
+public:
+    CerebrixZnDoc();
+    ~CerebrixZnDoc() override;
+    CerebrixZnDoc(const CerebrixZnDoc&) = delete;
+    CerebrixZnDoc& operator=(const CerebrixZnDoc&) = delete;
+
+    // Core operations.
+    QObject* getCerebrixView() const { return View.data(); }
+    bool isModified() const { return ModifiedFlag; }
+    void setModifiedFlag(bool modified) { ModifiedFlag = modified; }
+    void newDoc() {}
+    void setTitle(const QString& title);
+    int computeDefaultLayout(int nrOfSlices);
+    void roundMatrixValuesToZeroAndOne();
+    void setMatrixValuesToZeroAndOne();
+    void setSmallPosValuesToZero();
+    void detachVTC();
+    void deleteProtocol(bool forgetProtocolFile);
+    void removeAllClusters();
+    void closeAllTimeCourseWindows(bool clearDocumentPointers);
+    void renameLinkedPosFileVMR(const QString& newProjectFileName);
+    [[nodiscard]] bool allocDWIDescriptionData(bool sizeFromProbe);
+    void freeDWIDescriptionData(bool sizeFromProbe);
+
+    // DimX and DimY of a VMR are held in ResolutionX and ResolutionY.
+    int dimX() const { return ResolutionX; }
+    int dimY() const { return ResolutionY; }
+
+    // Reads fileName with the reader of TypeExtension (set by the opener).
+    [[nodiscard]] bool load(const QString& fileName);
+
+    // ---- Anatomical volume files ----
+    // VMR and MSK reading and writing and the secondary volume; defined in
+    // document/vmr_*.cpp and document/msk_*.cpp.
+    [[nodiscard]] bool readVMR(const QString& fileName, bool reload = false, bool setNames = false);
+    // An empty buffer is allocated to the file's size; a filled one is read into
+    // in place and must be large enough. A dimension passed in as -1 must equal
+    // the document's. False (out-parameters untouched) on failure.
+    bool readVMR(const QString& fileName, std::vector<unsigned char>& buffer, int& dimX, int& dimY, int& dimZ,
+                 int& offsetX, int& offsetY, int& offsetZ);
+    int saveVMRFile();   // 1 on success, 0 on failure
+    void loadSecondaryVMR(const QString& fileName, bool fitSecondaryToPrimary, bool fitPrimaryToSecondary);
+    void saveSecondaryVMR(const QString& fileName);
+    void loadMaskAsSecondaryVMR(const QString& fileName);
+    void resliceImage(const QImage& source, QImage& target, float tx, float ty, float rot);
+    void alignHistologicalSlices();
+
+    // ---- end of anatomical volume files ----
+
+signals:
+    void documentChanged();
+    void volumeMapsChanged();
+
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+// The volume time course (VTC) or diffusion volume (VDW) linked to a VMR.
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+struct LinkedTimeCourse {
+    std::vector<std::uint16_t> VTCData;   // data of the linked VTC or VDW; empty when none
+    int VTCNrOfVolumes = 0;               // also the gradient count of a VDW
+    int VTCResolution = 3;                // voxel edge in anatomical voxels
+    int VTCXStart = 57;
+    int VTCXEnd = 231;
+    int VTCYStart = 52;
+    int VTCYEnd = 172;
+    int VTCZStart = 59;
+    int VTCZEnd = 197;
+    int VTCHeaderSize = 0;                // bytes before the data in the linked file
+    bool VTCLinked = false;               // data stay in the file and are read on demand
+    QString LinkedVTCFile;
+    QString VTCSourceFMR;
+
+    // Haemodynamic values of the VTC header. Each document keeps its own
+    // (taken from the process-wide defaults when it is made), so reading one
+    // VTC never changes what another document saves.
+    int HemoDelay = 1;          // predictor shift in volumes
+    float HemoDelta = 2.5f;     // s
+    float HemoTau = 1.25f;      // s
+};

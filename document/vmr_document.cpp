@@ -1,0 +1,208 @@
+// Reading a VMR into the document and saving it. The file is read into a
+// fresh record first; the document changes only when the whole read succeeded.
+
+#include "document/cerebrix_zn_doc.h"
+#include "document/vmr_file.h"
+#include "foundation/feedback.h"
+
+#include <algorithm>
+
+namespace {
+
+// Shows a reader failure with the document reader's messages.
+void reportDocumentReadFailure(VmrReadError error, const QString& why)
+{
+    switch (error) {
+    case VmrReadError::CannotOpen:
+        showWarningMessageBox(QStringLiteral("ERROR: Can not open specified VMR file !"));
+        break;
+    case VmrReadError::NewerVersion:
+        showInfoMessageBox(why);
+        break;
+    case VmrReadError::DimensionMismatch:
+        showWarningMessageBox(QStringLiteral("ERROR: Dimensions of current data set do not match with reload file!"));
+        break;
+    case VmrReadError::OutOfMemory:
+        showCriticalErrorMessageBox(QStringLiteral("ERROR: Insufficient memory for VMR data set."));
+        break;
+    default:
+        showWarningMessageBox(QStringLiteral("ERROR: ") + why + QStringLiteral(" !"));
+        break;
+    }
+}
+
+}  // namespace
+
+bool CerebrixZnDoc::readVMR(const QString& fileName, bool reload, bool /*setNames*/)
+{
+    VmrReadOptions options;
+    if (reload) {
+        options.expectDimX = std::max(ResolutionX, 1);
+        options.expectDimY = std::max(ResolutionY, 1);
+        options.expectDimZ = std::max(DimZ, 1);
+    }
+    VmrFileRecord rec;
+    QString why;
+    VmrReadError error = VmrReadError::None;
+    if (!readVmrFile(fileName, rec, why, options, &error)) {
+        reportDocumentReadFailure(error, why);
+        return false;
+    }
+
+    TypeExtension = QStringLiteral(".vmr");
+    ResolutionX = rec.dimX;
+    ResolutionY = rec.dimY;
+    DimZ = rec.dimZ;
+    VMRData.swap(rec.voxels);
+    if (rec.crossCorrelationMap)
+        MapResolution = rec.mapResolution;
+    OffsetX = rec.offsetX;
+    OffsetY = rec.offsetY;
+    OffsetZ = rec.offsetZ;
+    FramingCubeDim = rec.framingCubeDim;
+
+    if (rec.version >= 2) {
+        AnatomicalPosition = rec.position;
+        NrOfPastSpatialTransformations = int(rec.transformationNames.size());
+        NameOfSpatialTransformation = std::move(rec.transformationNames);
+        TypeOfSpatialTransformation = std::move(rec.transformationTypes);
+        AppliedToFileName = std::move(rec.appliedToFileNames);
+        NrOfTransformationValues = std::move(rec.transformationValueCounts);
+        TransformationValues = std::move(rec.transformationValues);
+        TransformationValuesStart.clear();
+        int start = 0;
+        for (int count : NrOfTransformationValues) {
+            TransformationValuesStart.push_back(start);
+            start += count;
+        }
+        // A version-2 file may end before these; the document keeps its values then.
+        if (rec.hasTransformationTrailer) {
+            RadiologicalConvention = rec.radiologicalConvention;
+            VoxelSizeX = rec.voxelSizeX;
+            VoxelSizeY = rec.voxelSizeY;
+            VoxelSizeZ = rec.voxelSizeZ;
+            VoxelResolutionVerified = rec.voxelResolutionVerified;
+            VoxelResolutionInTALmm = rec.voxelResolutionInTALmm;
+            V16MinIntensity = rec.v16MinIntensity;
+            V16MedianIntensity = rec.v16MedianIntensity;
+            V16MaxIntensity = rec.v16MaxIntensity;
+        }
+    }
+
+    if (!reload) {
+        LayoutNRows = 2;
+        LayoutNColumns = 2;
+        CrossX = float(rec.dimX / 2);
+        CrossY = float(rec.dimY / 2);
+        CrossZ = float(rec.dimZ / 2);
+        xTranslation = yTranslation = zTranslation = 0.0f;
+        xRotation = yRotation = zRotation = 0.0f;
+        xScale = yScale = zScale = 256.0f;
+    }
+    return true;
+}
+
+bool CerebrixZnDoc::readVMR(const QString& fileName, std::vector<unsigned char>& buffer, int& dimX, int& dimY,
+                            int& dimZ, int& offsetX, int& offsetY, int& offsetZ)
+{
+    if (fileName.isEmpty()) {
+        setStatusBarString(QStringLiteral(" Loading of VMR aborted"));
+        return false;
+    }
+    VmrReadOptions options;
+    options.scope = VmrReadScope::Offsets;
+    options.acceptNewerVersions = true;
+    options.refuseCrossCorrelation = true;
+    // Without a volume of its own the document has no dimension to match.
+    const auto expected = [](int passed, int own) { return passed != -1 ? 0 : own >= 1 ? own : 1 << 20; };
+    options.expectDimX = expected(dimX, ResolutionX);
+    options.expectDimY = expected(dimY, ResolutionY);
+    options.expectDimZ = expected(dimZ, DimZ);
+    if (!buffer.empty()) {
+        options.voxelTarget = buffer.data();
+        options.voxelTargetSize = qint64(buffer.size());
+    }
+    VmrFileRecord rec;
+    QString why;
+    VmrReadError error = VmrReadError::None;
+    if (!readVmrFile(fileName, rec, why, options, &error)) {
+        switch (error) {
+        case VmrReadError::CannotOpen:
+        case VmrReadError::CrossCorrelation:
+            showWarningMessageBox(why);
+            break;
+        case VmrReadError::DimensionMismatch:
+            showWarningMessageBox(
+                QStringLiteral("ERROR: File dimensions of read VMR file \"%1\" do not fit to primary VMR data set!")
+                    .arg(fileName));
+            break;
+        case VmrReadError::OutOfMemory:
+            showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
+            break;
+        default:
+            showWarningMessageBox(QStringLiteral("ERROR: ") + why + QStringLiteral(" !"));
+            break;
+        }
+        return false;
+    }
+    if (buffer.empty())
+        buffer.swap(rec.voxels);
+    dimX = rec.dimX;
+    dimY = rec.dimY;
+    dimZ = rec.dimZ;
+    offsetX = rec.offsetX;
+    offsetY = rec.offsetY;
+    offsetZ = rec.offsetZ;
+    return true;
+}
+
+int CerebrixZnDoc::saveVMRFile()
+{
+    VmrFileRecord rec;
+    rec.dimX = ResolutionX;
+    rec.dimY = ResolutionY;
+    rec.dimZ = DimZ;
+    rec.offsetX = OffsetX;
+    rec.offsetY = OffsetY;
+    rec.offsetZ = OffsetZ;
+    rec.framingCubeDim = FramingCubeDim;
+    rec.position = AnatomicalPosition;
+
+    // The entries in order; the values of each taken in turn from the flat list.
+    const int n = std::clamp(NrOfPastSpatialTransformations, 0,
+                             int(std::min({qsizetype(NameOfSpatialTransformation.size()),
+                                           qsizetype(TypeOfSpatialTransformation.size()),
+                                           qsizetype(AppliedToFileName.size()),
+                                           qsizetype(NrOfTransformationValues.size())})));
+    size_t totalValues = 0;
+    for (int i = 0; i < n; ++i) {
+        rec.transformationNames.append(NameOfSpatialTransformation[i]);
+        rec.transformationTypes.push_back(TypeOfSpatialTransformation[size_t(i)]);
+        rec.appliedToFileNames.append(AppliedToFileName[i]);
+        rec.transformationValueCounts.push_back(NrOfTransformationValues[size_t(i)]);
+        totalValues += size_t(std::max(NrOfTransformationValues[size_t(i)], 0));
+    }
+    rec.transformationValues.assign(TransformationValues.begin(),
+                                    TransformationValues.begin() +
+                                        std::ptrdiff_t(std::min(totalValues, TransformationValues.size())));
+    rec.radiologicalConvention = RadiologicalConvention;
+    rec.voxelSizeX = VoxelSizeX;
+    rec.voxelSizeY = VoxelSizeY;
+    rec.voxelSizeZ = VoxelSizeZ;
+    rec.voxelResolutionVerified = VoxelResolutionVerified;
+    rec.voxelResolutionInTALmm = VoxelResolutionInTALmm;
+    rec.v16MinIntensity = V16MinIntensity;
+    rec.v16MedianIntensity = V16MedianIntensity;
+    rec.v16MaxIntensity = V16MaxIntensity;
+
+    QString why;
+    const bool sized = qint64(VMRData.size()) >= qint64(ResolutionX) * ResolutionY * DimZ;
+    if (!sized)
+        why = QStringLiteral("the document holds fewer voxels than its dimensions");
+    if (!sized || !writeVmrFile(FileName, rec, VMRData.data(), why)) {
+        showWarningMessageBox(QStringLiteral("ERROR: Can not open .VMR file for saving !"));
+        appendLogLine(QStringLiteral("// ERROR: ") + why);
+        return 0;
+    }
+    return 1;
+}

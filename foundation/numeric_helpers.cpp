@@ -1,0 +1,108 @@
+#include "foundation/numeric_helpers.h"
+
+#include "foundation/feedback.h"
+
+#include <QTextStream>
+
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+float* g_sin = nullptr;
+float* g_cos = nullptr;
+
+int roundFloatToInt(float v)
+{
+    if (v > 0.0f)
+        return static_cast<int>(v + 0.5f);
+    if (v < 0.0f)
+        return static_cast<int>(v - 0.5f);
+    return static_cast<int>(v);
+}
+
+int roundFloat(float v)
+{
+    return roundFloatToInt(v);
+}
+
+int my_random(int n)
+{
+    return n > 0 ? std::rand() % n : 0;
+}
+
+void my_randomize() {}
+
+int GCD(int a, int b)
+{
+    if (a < 2 || b < 2)
+        return 1;
+    if (a == b)
+        return a;
+    int larger = a > b ? a : b;
+    int smaller = a > b ? b : a;
+    for (;;) {
+        const int remainder = larger % smaller;
+        if (remainder == 0)
+            return smaller;
+        larger = smaller;
+        smaller = remainder;
+    }
+}
+
+bool createSinCosTable()
+{
+    static std::vector<float> sinTable;
+    static std::vector<float> cosTable;
+    if (g_sin)
+        return true;
+    try {
+        sinTable.resize(kSinCosTableSize);
+        cosTable.resize(kSinCosTableSize);
+    } catch (const std::bad_alloc&) {
+        sinTable = {};
+        cosTable = {};
+        showCriticalErrorMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
+        return false;
+    }
+    for (int i = 0; i < kSinCosTableSize; ++i) {
+        const float x = static_cast<float>(i) / 100000.0f;
+        sinTable[i] = std::sin(x);
+        cosTable[i] = std::cos(x);
+    }
+    g_cos = cosTable.data();
+    g_sin = sinTable.data();
+    return true;
+}
+
+namespace {
+
+template <typename ValueAt>
+void printMatrixLines(int rows, int cols, const QString& title, bool quiet, ValueAt valueAt)
+{
+    if (quiet)
+        return;
+    appendLogLine(QStringLiteral(" "));
+    appendLogLine(title);
+    for (int r = 0; r < rows; ++r) {
+        QString line;
+        QTextStream stream(&line);
+        stream.setFieldWidth(12);
+        for (int c = 0; c < cols; ++c)
+            stream << valueAt(r, c) << " ";
+        stream.flush();
+        appendLogLine(line);
+    }
+}
+
+}  // namespace
+
+void printMatrixD(const double* values, int rows, int cols, const QString& title, bool quiet, const QString&)
+{
+    printMatrixLines(rows, cols, title, quiet, [&](int r, int c) { return values[r * qsizetype(cols) + c]; });
+}
+
+void printMatrix(const float* const* rows, int nrRows, int cols, const QString& title, bool quiet, const QString&)
+{
+    printMatrixLines(nrRows, cols, title, quiet, [&](int r, int c) { return rows[r][c]; });
+}

@@ -1,0 +1,650 @@
+#include "foundation/numerics/linear_algebra.h"
+
+#include "foundation/feedback.h"
+#include "foundation/numerics/nr_arrays.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace nr {
+
+namespace {
+
+// Values below this count as zero in the SVD, whatever the matrix norm.
+constexpr float kSvdNegligible = 1.0e-6f;
+constexpr int kSvdMaxIterations = 100;
+
+inline float signOf(float a, float b) { return b >= 0.0f ? std::fabs(a) : -std::fabs(a); }
+
+// Householder reduction of a[1..m][1..n] to bidiagonal form; w gets the
+// diagonal, rv1 the superdiagonal. Returns the norm estimate.
+float bidiagonalize(float** a, int m, int n, float w[], float rv1[])
+{
+    float g = 0.0f, scale = 0.0f, anorm = 0.0f;
+    for (int i = 1; i <= n; ++i) {
+        const int l = i + 1;
+        rv1[i] = scale * g;
+        g = scale = 0.0f;
+        float s = 0.0f;
+        if (i <= m) {
+            for (int k = i; k <= m; ++k)
+                scale += std::fabs(a[k][i]);
+            if (scale != 0.0f) {
+                for (int k = i; k <= m; ++k) {
+                    a[k][i] /= scale;
+                    s += a[k][i] * a[k][i];
+                }
+                float f = a[i][i];
+                g = -signOf(std::sqrt(s), f);
+                const float h = f * g - s;
+                a[i][i] = f - g;
+                for (int j = l; j <= n; ++j) {
+                    s = 0.0f;
+                    for (int k = i; k <= m; ++k)
+                        s += a[k][i] * a[k][j];
+                    f = s / h;
+                    for (int k = i; k <= m; ++k)
+                        a[k][j] += f * a[k][i];
+                }
+                for (int k = i; k <= m; ++k)
+                    a[k][i] *= scale;
+            }
+        }
+        w[i] = scale * g;
+        g = s = scale = 0.0f;
+        if (i <= m && i != n) {
+            for (int k = l; k <= n; ++k)
+                scale += std::fabs(a[i][k]);
+            if (scale != 0.0f) {
+                for (int k = l; k <= n; ++k) {
+                    a[i][k] /= scale;
+                    s += a[i][k] * a[i][k];
+                }
+                const float f = a[i][l];
+                g = -signOf(std::sqrt(s), f);
+                const float h = f * g - s;
+                a[i][l] = f - g;
+                for (int k = l; k <= n; ++k)
+                    rv1[k] = a[i][k] / h;
+                for (int j = l; j <= m; ++j) {
+                    s = 0.0f;
+                    for (int k = l; k <= n; ++k)
+                        s += a[j][k] * a[i][k];
+                    for (int k = l; k <= n; ++k)
+                        a[j][k] += s * rv1[k];
+                }
+                for (int k = l; k <= n; ++k)
+                    a[i][k] *= scale;
+            }
+        }
+        anorm = std::fmax(anorm, std::fabs(w[i]) + std::fabs(rv1[i]));
+    }
+    return anorm;
+}
+
+// Accumulates the right-hand transformations into v.
+void accumulateRight(float** a, int n, const float rv1[], float** v)
+{
+    float g = 0.0f;
+    int l = n + 1;
+    for (int i = n; i >= 1; --i) {
+        if (i < n) {
+            if (g != 0.0f) {
+                for (int j = l; j <= n; ++j)
+                    v[j][i] = (a[i][j] / a[i][l]) / g;  // two divisions avoid a possible underflow
+                for (int j = l; j <= n; ++j) {
+                    float s = 0.0f;
+                    for (int k = l; k <= n; ++k)
+                        s += a[i][k] * v[k][j];
+                    for (int k = l; k <= n; ++k)
+                        v[k][j] += s * v[k][i];
+                }
+            }
+            for (int j = l; j <= n; ++j)
+                v[i][j] = v[j][i] = 0.0f;
+        }
+        v[i][i] = 1.0f;
+        g = rv1[i];
+        l = i;
+    }
+}
+
+// Accumulates the left-hand transformations into a (U).
+void accumulateLeft(float** a, int m, int n, const float w[])
+{
+    for (int i = std::min(m, n); i >= 1; --i) {
+        const int l = i + 1;
+        float g = w[i];
+        for (int j = l; j <= n; ++j)
+            a[i][j] = 0.0f;
+        if (g != 0.0f) {
+            g = 1.0f / g;
+            for (int j = l; j <= n; ++j) {
+                float s = 0.0f;
+                for (int k = l; k <= m; ++k)
+                    s += a[k][i] * a[k][j];
+                const float f = (s / a[i][i]) * g;
+                for (int k = i; k <= m; ++k)
+                    a[k][j] += f * a[k][i];
+            }
+            for (int j = i; j <= m; ++j)
+                a[j][i] *= g;
+        } else {
+            for (int j = i; j <= m; ++j)
+                a[j][i] = 0.0f;
+        }
+        ++a[i][i];
+    }
+}
+
+inline void rotateColumns(float** x, int rows, int c1, int c2, float c, float s)
+{
+    for (int j = 1; j <= rows; ++j) {
+        const float y = x[j][c1];
+        const float z = x[j][c2];
+        x[j][c1] = y * c + z * s;
+        x[j][c2] = z * c - y * s;
+    }
+}
+
+// Diagonalises the bidiagonal form by implicit shifted QR steps.
+void diagonalize(float** a, int m, int n, float w[], float rv1[], float** v)
+{
+    for (int k = n; k >= 1; --k) {
+        for (int its = 1; its <= kSvdMaxIterations; ++its) {
+            bool flag = true;
+            int l = k;
+            int nm = 0;
+            for (; l >= 1; --l) {  // rv1[1] is always zero, so the loop stops at l = 1
+                nm = l - 1;
+                if (std::fabs(rv1[l]) < kSvdNegligible) {
+                    flag = false;
+                    break;
+                }
+                if (std::fabs(w[nm]) < kSvdNegligible)
+                    break;
+            }
+            if (flag) {  // cancel rv1[l] when w[l-1] is negligible
+                float c = 0.0f, s = 1.0f;
+                for (int i = l; i <= k; ++i) {
+                    const float f = s * rv1[i];
+                    rv1[i] = c * rv1[i];
+                    if (std::fabs(f) < kSvdNegligible)
+                        break;
+                    const float g = w[i];
+                    float h = pythag(f, g);
+                    w[i] = h;
+                    h = 1.0f / h;
+                    c = g * h;
+                    s = -f * h;
+                    rotateColumns(a, m, nm, i, c, s);
+                }
+            }
+            float z = w[k];
+            if (l == k) {  // converged
+                if (z < 0.0f) {
+                    w[k] = -z;
+                    for (int j = 1; j <= n; ++j)
+                        v[j][k] = -v[j][k];
+                }
+                break;
+            }
+            if (its == kSvdMaxIterations)
+                NoConvergenceInSVD = 1;  // the shift below is still applied
+            float x = w[l];
+            nm = k - 1;
+            float y = w[nm];
+            float g = rv1[nm];
+            float h = rv1[k];
+            float f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2.0f * h * y);
+            g = pythag(f, 1.0f);
+            f = ((x - z) * (x + z) + h * ((y / (f + signOf(g, f))) - h)) / x;
+            float c = 1.0f, s = 1.0f;
+            for (int j = l; j <= nm; ++j) {
+                const int i = j + 1;
+                g = rv1[i];
+                y = w[i];
+                h = s * g;
+                g = c * g;
+                z = pythag(f, h);
+                rv1[j] = z;
+                c = f / z;
+                s = h / z;
+                f = x * c + g * s;
+                g = g * c - x * s;
+                h = y * s;
+                y *= c;
+                rotateColumns(v, n, j, i, c, s);
+                z = pythag(f, h);
+                w[j] = z;
+                if (z != 0.0f) {
+                    z = 1.0f / z;
+                    c = f * z;
+                    s = h * z;
+                }
+                f = c * g + s * y;
+                x = c * y - s * g;
+                rotateColumns(a, m, j, i, c, s);
+            }
+            rv1[l] = 0.0f;
+            rv1[k] = f;
+            w[k] = x;
+        }
+    }
+}
+
+}  // namespace
+
+float pythag(float a, float b)
+{
+    const float absa = std::fabs(a);
+    const float absb = std::fabs(b);
+    if (absa > absb) {
+        const float r = absb / absa;
+        return float(absa * std::sqrt(1.0 + double(r * r)));
+    }
+    if (absb == 0.0f)
+        return 0.0f;
+    const float r = absa / absb;
+    return float(absb * std::sqrt(1.0 + double(r * r)));
+}
+
+bool svdcmp(float** a, int m, int n, float w[], float** v)
+{
+    NoConvergenceInSVD = 0;
+    float* rv1 = vector(1, n);
+    if (!rv1)
+        return false;
+    bidiagonalize(a, m, n, w, rv1);
+    accumulateRight(a, n, rv1, v);
+    accumulateLeft(a, m, n, w);
+    diagonalize(a, m, n, w, rv1, v);
+    free_vector(rv1, 1, n);
+    return true;
+}
+
+bool svbksb(float** u, float w[], float** v, int m, int n, float b[], float x[])
+{
+    float* tmp = vector(1, n);
+    if (!tmp)
+        return false;
+    for (int j = 1; j <= n; ++j) {
+        float s = 0.0f;
+        if (w[j] != 0.0f) {
+            for (int i = 1; i <= m; ++i)
+                s += u[i][j] * b[i];
+            s /= w[j];
+        }
+        tmp[j] = s;
+    }
+    for (int j = 1; j <= n; ++j) {
+        float s = 0.0f;
+        for (int jj = 1; jj <= n; ++jj)
+            s += v[j][jj] * tmp[jj];
+        x[j] = s;
+    }
+    free_vector(tmp, 1, n);
+    return true;
+}
+
+bool svdvar(float** v, int ma, float w[], float** cvm)
+{
+    float* wti = vector(1, ma);
+    if (!wti)
+        return false;
+    for (int i = 1; i <= ma; ++i)
+        wti[i] = w[i] != 0.0f ? 1.0f / (w[i] * w[i]) : 0.0f;
+    for (int i = 1; i <= ma; ++i) {
+        for (int j = 1; j <= i; ++j) {
+            float sum = 0.0f;
+            for (int k = 1; k <= ma; ++k)
+                sum += v[i][k] * v[j][k] * wti[k];
+            cvm[j][i] = cvm[i][j] = sum;
+        }
+    }
+    free_vector(wti, 1, ma);
+    return true;
+}
+
+int getInverseMatrixUsingSVD(float** a, float** ainv, int n)
+{
+    float** u = matrix(1, n, 1, n);
+    float** v = matrix(1, n, 1, n);
+    float* w = vector(1, n);
+    float** u0 = matrix(0, n - 1, 0, n - 1);
+    float** v0 = matrix(0, n - 1, 0, n - 1);
+    float** ut = matrix(0, n - 1, 0, n - 1);
+    float* w0 = vector(0, n - 1);
+    const auto freeAll = [&] {
+        free_matrix(u, 1, n, 1, n);
+        free_matrix(v, 1, n, 1, n);
+        free_vector(w, 1, n);
+        free_matrix(u0, 0, n - 1, 0, n - 1);
+        free_matrix(v0, 0, n - 1, 0, n - 1);
+        free_matrix(ut, 0, n - 1, 0, n - 1);
+        free_vector(w0, 0, n - 1);
+    };
+    if (!u || !v || !w || !u0 || !v0 || !ut || !w0) {
+        freeAll();
+        return 0;
+    }
+
+    copy_matrix(a, u, n, n, 2);
+    if (!svdcmp(u, n, n, w, v)) {
+        freeAll();
+        return 0;
+    }
+    if (NoConvergenceInSVD) {
+        for (int i = 1; i <= n; ++i)
+            w[i] = std::fabs(w[i]);
+    }
+    float wmax = 0.0f;
+    for (int i = 1; i <= n; ++i)
+        wmax = std::max(wmax, w[i]);
+    const float threshold = float(1.0e-6 * double(wmax));
+    bool isSingular = false;
+    for (int i = 1; i <= n; ++i) {
+        if (w[i] < threshold) {
+            w[i] = 0.0f;
+            isSingular = true;
+        } else {
+            w[i] = 1.0f / w[i];
+        }
+    }
+    if (isSingular)
+        showInfoMessageBox(QStringLiteral("INFO - A matrix has been inverted which is (close to) singular. For "
+                                          "details, inspect the Log tab in the sidebar."));
+
+    appendLogLine(QStringLiteral(" "));
+    appendLogLine(QStringLiteral("// Matrix inversion using Singular Value Decomposition (SVD)"));
+    if (NoConvergenceInSVD)
+        appendLogLine(QStringLiteral("// SVD: No convergence reached in 100 iterations !"));
+    appendLogLine(QStringLiteral("// SVD: Check for singular matrix using values of diagonal elements of matrix \"w\" "));
+    appendLogLine(QStringLiteral("// SVD: Matrix \"w\" - zero values indicate reduced dimensionality: "));
+    for (int i = 1; i <= n; ++i)
+        appendLogLine(QStringLiteral("// %1:  %2").arg(i).arg(QString::number(w[i], 'g', 6)));
+
+    // ainv = V diag(w') U^T
+    copy_matrix(u, u0, n, n, 3);
+    copy_matrix(v, v0, n, n, 3);
+    for (int i = 0; i < n; ++i)
+        w0[i] = w[i + 1];
+    matrix_transpose(u0, ut, n, n);
+    diagmatrix_matrix_mult(w0, ut, n, n);
+    matrix_matrix_mult(v0, ut, ainv, n, n, n);
+    freeAll();
+    return isSingular ? 0 : 1;
+}
+
+bool gaussj(double** a, int n, double** b, int m)
+{
+    int* indxc = ivector(1, n);
+    int* indxr = ivector(1, n);
+    int* ipiv = ivector(1, n);
+    const auto freeAll = [&] {
+        free_ivector(ipiv, 1, n);
+        free_ivector(indxr, 1, n);
+        free_ivector(indxc, 1, n);
+    };
+    if (!indxc || !indxr || !ipiv) {
+        freeAll();
+        return false;
+    }
+    for (int j = 1; j <= n; ++j)
+        ipiv[j] = 0;
+    for (int i = 1; i <= n; ++i) {
+        double big = 0.0;
+        int irow = 0, icol = 0;
+        for (int j = 1; j <= n; ++j) {
+            if (ipiv[j] == 1)
+                continue;
+            for (int k = 1; k <= n; ++k) {
+                if (ipiv[k] == 0) {
+                    if (std::fabs(a[j][k]) >= big) {  // among equals the last one scanned wins
+                        big = std::fabs(a[j][k]);
+                        irow = j;
+                        icol = k;
+                    }
+                } else if (ipiv[k] > 1) {
+                    nrerror("gaussj: Singular Matrix-1");
+                    freeAll();
+                    return false;
+                }
+            }
+        }
+        // No candidate at all happens only with NaN entries: treat as a zero pivot.
+        if (icol == 0) {
+            nrerror("gaussj: Singular Matrix-2");
+            freeAll();
+            return false;
+        }
+        ++ipiv[icol];
+        if (irow != icol) {
+            for (int l = 1; l <= n; ++l)
+                std::swap(a[irow][l], a[icol][l]);
+            for (int l = 1; l <= m; ++l)
+                std::swap(b[irow][l], b[icol][l]);
+        }
+        indxr[i] = irow;
+        indxc[i] = icol;
+        if (a[icol][icol] == 0.0) {
+            nrerror("gaussj: Singular Matrix-2");
+            freeAll();
+            return false;
+        }
+        const double pivinv = 1.0 / a[icol][icol];
+        a[icol][icol] = 1.0;
+        for (int l = 1; l <= n; ++l)
+            a[icol][l] *= pivinv;
+        for (int l = 1; l <= m; ++l)
+            b[icol][l] *= pivinv;
+        for (int ll = 1; ll <= n; ++ll) {
+            if (ll == icol)
+                continue;
+            const double dum = a[ll][icol];
+            a[ll][icol] = 0.0;
+            for (int l = 1; l <= n; ++l)
+                a[ll][l] -= a[icol][l] * dum;
+            for (int l = 1; l <= m; ++l)
+                b[ll][l] -= b[icol][l] * dum;
+        }
+    }
+    for (int l = n; l >= 1; --l) {
+        if (indxr[l] != indxc[l]) {
+            for (int k = 1; k <= n; ++k)
+                std::swap(a[k][indxr[l]], a[k][indxc[l]]);
+        }
+    }
+    freeAll();
+    return true;
+}
+
+int jacobi(float** a, int n, float d[], float** v, int* nrot)
+{
+    float* b = vector(1, n);
+    float* z = vector(1, n);
+    const auto freeAll = [&] {
+        free_vector(z, 1, n);
+        free_vector(b, 1, n);
+    };
+    if (!b || !z) {
+        freeAll();
+        return 0;
+    }
+    for (int ip = 1; ip <= n; ++ip) {
+        for (int iq = 1; iq <= n; ++iq)
+            v[ip][iq] = 0.0f;
+        v[ip][ip] = 1.0f;
+    }
+    for (int ip = 1; ip <= n; ++ip) {
+        b[ip] = d[ip] = a[ip][ip];
+        z[ip] = 0.0f;
+    }
+    *nrot = 0;
+    const auto rotate = [](float** x, int i, int j, int k, int l, float s, float tau) {
+        const float g = x[i][j];
+        const float h = x[k][l];
+        x[i][j] = g - s * (h + g * tau);
+        x[k][l] = h + s * (g - h * tau);
+    };
+    for (int sweep = 1; sweep <= 50; ++sweep) {
+        float sm = 0.0f;
+        for (int ip = 1; ip <= n - 1; ++ip)
+            for (int iq = ip + 1; iq <= n; ++iq)
+                sm += std::fabs(a[ip][iq]);
+        if (sm == 0.0f) {
+            freeAll();
+            return 1;
+        }
+        const float tresh = sweep < 4 ? 0.2f * sm / float(n * n) : 0.0f;
+        for (int ip = 1; ip <= n - 1; ++ip) {
+            for (int iq = ip + 1; iq <= n; ++iq) {
+                const float g = 100.0f * std::fabs(a[ip][iq]);
+                if (sweep > 4 && std::fabs(d[ip]) + g == std::fabs(d[ip])
+                    && std::fabs(d[iq]) + g == std::fabs(d[iq])) {
+                    a[ip][iq] = 0.0f;
+                } else if (std::fabs(a[ip][iq]) > tresh) {
+                    float h = d[iq] - d[ip];
+                    float t;
+                    if (std::fabs(h) + g == std::fabs(h)) {
+                        t = a[ip][iq] / h;
+                    } else {
+                        const float theta = 0.5f * h / a[ip][iq];
+                        t = 1.0f / (std::fabs(theta) + std::sqrt(1.0f + theta * theta));
+                        if (theta < 0.0f)
+                            t = -t;
+                    }
+                    const float c = 1.0f / std::sqrt(1.0f + t * t);
+                    const float s = t * c;
+                    const float tau = s / (1.0f + c);
+                    h = t * a[ip][iq];
+                    z[ip] -= h;
+                    z[iq] += h;
+                    d[ip] -= h;
+                    d[iq] += h;
+                    a[ip][iq] = 0.0f;
+                    for (int j = 1; j <= ip - 1; ++j)
+                        rotate(a, j, ip, j, iq, s, tau);
+                    for (int j = ip + 1; j <= iq - 1; ++j)
+                        rotate(a, ip, j, j, iq, s, tau);
+                    for (int j = iq + 1; j <= n; ++j)
+                        rotate(a, ip, j, iq, j, s, tau);
+                    for (int j = 1; j <= n; ++j)
+                        rotate(v, j, ip, j, iq, s, tau);
+                    ++*nrot;
+                }
+            }
+        }
+        for (int ip = 1; ip <= n; ++ip) {
+            b[ip] += z[ip];
+            d[ip] = b[ip];
+            z[ip] = 0.0f;
+        }
+    }
+    freeAll();
+    return 0;
+}
+
+void eigsrt(float d[], float** v, int n)
+{
+    for (int i = 1; i < n; ++i) {
+        int k = i;
+        float p = d[k];
+        for (int j = i + 1; j <= n; ++j) {
+            if (d[j] >= p) {  // among equal values the last wins
+                k = j;
+                p = d[k];
+            }
+        }
+        if (k != i) {
+            d[k] = d[i];
+            d[i] = p;
+            for (int j = 1; j <= n; ++j)
+                std::swap(v[j][i], v[j][k]);
+        }
+    }
+}
+
+void matrix_matrix_mult(float** a, float** b, float** c, int n, int m, int p)
+{
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < p; ++j) {
+            float sum = 0.0f;
+            for (int k = 0; k < m; ++k)
+                sum += a[i][k] * b[k][j];
+            c[i][j] = sum;
+        }
+    }
+}
+
+void transposematrix_matrix_mult(float** a, float** c, int n, int m)
+{
+    for (int i = 0; i < n; ++i) {
+        const float* ai = a[i];
+        for (int j = 0; j <= i; ++j) {
+            const float* aj = a[j];
+            float sum = 0.0f;
+            for (int k = 0; k < m; ++k)
+                sum += ai[k] * aj[k];
+            c[i][j] = c[j][i] = sum;
+        }
+    }
+}
+
+void fast_matrix_matrix_mult(float** a, float** /*b*/, float** c, int n1, int /*n2*/, int n3, bool /*ta*/,
+                             bool /*tb*/)
+{
+    transposematrix_matrix_mult(a, c, n1, n3);
+}
+
+void matrix_vector_mult(float** a, float* x, float* y, int n, int m)
+{
+    for (int i = 0; i < n; ++i) {
+        float sum = 0.0f;
+        for (int j = 0; j < m; ++j)
+            sum += a[i][j] * x[j];
+        y[i] = sum;
+    }
+}
+
+void fast_matrix_vector_mult(float** a, float* x, float* y, int n, int m) { matrix_vector_mult(a, x, y, n, m); }
+
+float vector_vector_mult(float* x, float* y, int n)
+{
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i)
+        sum += x[i] * y[i];
+    return sum;
+}
+
+void matrix_transpose(float** a, float** b, int n, int m)
+{
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < m; ++j)
+            b[j][i] = a[i][j];
+}
+
+void diagmatrix_matrix_mult(float* d, float** a, int n, int m)
+{
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < m; ++j)
+            a[i][j] *= d[i];
+}
+
+void copy_matrix(float** src, float** dst, int n, int m, int mode)
+{
+    int srcOff = 0, dstOff = 0;
+    switch (mode) {
+    case 0: break;
+    case 1: srcOff = dstOff = 1; break;
+    case 2: dstOff = 1; break;
+    case 3: srcOff = 1; break;
+    default: return;
+    }
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < m; ++j)
+            dst[i + dstOff][j + dstOff] = src[i + srcOff][j + srcOff];
+}
+
+}  // namespace nr

@@ -1,0 +1,452 @@
+#include "foundation/numerics/special_functions.h"
+
+#include "foundation/numerics/numerics_log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kGammaMaxIterations = 100;
+constexpr double kGammaEps = 3.0e-7;
+constexpr double kFpMin = 1.0e-30;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// Squares in single precision, as the historical routines did.
+inline double squareF(double v)
+{
+    const float f = static_cast<float>(v);
+    return static_cast<double>(f * f);
+}
+
+}  // namespace
+
+namespace nr {
+
+double gammln(double x)
+{
+    static const double cof[6] = {76.18009172947146,     -86.50532032941677,    24.01409824083091,
+                                  -1.231739572450155,    0.1208650973866179e-2, -0.5395239384953e-5};
+    double y = x;
+    double tmp = x + 5.5;
+    tmp -= (x + 0.5) * std::log(tmp);
+    double ser = 1.000000000190015;
+    for (double c : cof)
+        ser += c / ++y;
+    return -tmp + std::log(2.5066282746310005 * ser / x);
+}
+
+void gser(float* gamser, float a, float x, float* gln)
+{
+    *gln = static_cast<float>(gammln(a));
+    if (x <= 0.0f) {
+        if (x < 0.0f) {
+            logNumericalError("x less than 0 in routine gser");
+            *gamser = kNaN;
+            return;
+        }
+        *gamser = 0.0f;
+        return;
+    }
+    double ap = a;
+    double sum = 1.0 / a;
+    double del = sum;
+    for (int n = 1; n <= kGammaMaxIterations; ++n) {
+        ap += 1.0;
+        del *= x / ap;
+        sum += del;
+        if (std::fabs(del) < std::fabs(sum) * kGammaEps) {
+            *gamser = static_cast<float>(sum * std::exp(-x + a * std::log(double(x)) - *gln));
+            return;
+        }
+    }
+    logNumericalError("a too large, ITMAX too small in routine gser");
+    *gamser = kNaN;
+}
+
+void gcf(float* gammcf, float a, float x, float* gln)
+{
+    *gln = static_cast<float>(gammln(a));
+    double b = double(x) + 1.0 - a;
+    double c = 1.0 / kFpMin;
+    double d = 1.0 / b;
+    double h = d;
+    for (int i = 1; i <= kGammaMaxIterations; ++i) {
+        const double an = -i * (i - double(a));
+        b += 2.0;
+        d = an * d + b;
+        if (std::fabs(d) < kFpMin)
+            d = kFpMin;
+        c = b + an / c;
+        if (std::fabs(c) < kFpMin)
+            c = kFpMin;
+        d = 1.0 / d;
+        const double del = d * c;
+        h *= del;
+        if (std::fabs(del - 1.0) < kGammaEps) {
+            *gammcf = static_cast<float>(std::exp(-x + a * std::log(double(x)) - *gln) * h);
+            return;
+        }
+    }
+    logNumericalError("a too large, ITMAX too small in gcf");
+    *gammcf = kNaN;
+}
+
+float gammp(float a, float x)
+{
+    if (!(x >= 0.0f) || !(a > 0.0f)) {
+        logNumericalError("Invalid arguments in routine gammq");
+        return kNaN;
+    }
+    float gln = 0.0f;
+    float value = 0.0f;
+    if (x < a + 1.0f) {
+        gser(&value, a, x, &gln);
+        return value;
+    }
+    gcf(&value, a, x, &gln);
+    return 1.0f - value;
+}
+
+float gammq(float a, float x)
+{
+    if (!(x >= 0.0f) || !(a > 0.0f)) {
+        logNumericalError("Invalid arguments in routine gammq");
+        return kNaN;
+    }
+    float gln = 0.0f;
+    float value = 0.0f;
+    if (x < a + 1.0f) {
+        gser(&value, a, x, &gln);
+        return 1.0f - value;
+    }
+    gcf(&value, a, x, &gln);
+    return value;
+}
+
+float betacf(double a, double b, double x)
+{
+    const double qab = a + b;
+    const double qap = a + 1.0;
+    const double qam = a - 1.0;
+    double c = 1.0;
+    double d = 1.0 - qab * x / qap;
+    if (std::fabs(d) < kFpMin)
+        d = kFpMin;
+    d = 1.0 / d;
+    double h = d;
+    for (int m = 1; m <= 100; ++m) {
+        const int m2 = 2 * m;
+        double aa = m * (b - m) * x / ((qam + m2) * (a + m2));
+        d = 1.0 + aa * d;
+        if (std::fabs(d) < kFpMin)
+            d = kFpMin;
+        c = 1.0 + aa / c;
+        if (std::fabs(c) < kFpMin)
+            c = kFpMin;
+        d = 1.0 / d;
+        h *= d * c;
+        aa = -(a + m) * (qab + m) * x / ((a + m2) * (qap + m2));
+        d = 1.0 + aa * d;
+        if (std::fabs(d) < kFpMin)
+            d = kFpMin;
+        c = 1.0 + aa / c;
+        if (std::fabs(c) < kFpMin)
+            c = kFpMin;
+        d = 1.0 / d;
+        const double del = d * c;
+        h *= del;
+        if (std::fabs(del - 1.0) < kGammaEps)
+            return static_cast<float>(h);
+    }
+    appendLogLine(QStringLiteral("// ERROR: a or b too big, or MAXIT too small in betacf"));
+    return static_cast<float>(h);
+}
+
+float betai(float a, float b, float x)
+{
+    if (!(a > 0.0f) || !(b > 0.0f)) {
+        logNumericalError("Bad a or b in routine betai");
+        return kNaN;
+    }
+    if (x < 0.0f || x > 1.0f)
+        return 0.0f;
+    if (x == 0.0f)
+        return 0.0f;
+    if (x == 1.0f)
+        return 1.0f;
+    const float bt = static_cast<float>(std::exp(gammln(a + b) - gammln(a) - gammln(b) + a * std::log(double(x)) +
+                                                 b * std::log(1.0 - x)));
+    if (x < (a + 1.0f) / (a + b + 2.0f))
+        return bt * betacf(a, b, x) / a;
+    return 1.0f - bt * betacf(b, a, 1.0 - x) / b;
+}
+
+double invbetai(double p, double a, double b)
+{
+    constexpr double eps = 1.0e-8;
+    if (p <= 0.0)
+        return 0.0;
+    if (p >= 1.0)
+        return 1.0;
+    const double a1 = a - 1.0;
+    const double b1 = b - 1.0;
+    double x;
+    double t;
+    double u;
+    if (a >= 1.0 && b >= 1.0) {
+        const double pp = (p < 0.5) ? p : 1.0 - p;
+        t = std::sqrt(-2.0 * std::log(pp));
+        x = (2.30753 + t * 0.27061) / (1.0 + t * (0.99229 + t * 0.04481)) - t;
+        if (p < 0.5)
+            x = -x;
+        const double al = (squareF(x) - 3.0) / 6.0;
+        const double h = 2.0 / (1.0 / (2.0 * a - 1.0) + 1.0 / (2.0 * b - 1.0));
+        const double w =
+            (x * std::sqrt(al + h) / h) - (1.0 / (2.0 * b - 1.0) - 1.0 / (2.0 * a - 1.0)) * (al + 5.0 / 6.0 - 2.0 / (3.0 * h));
+        x = a / (a + b * std::exp(2.0 * w));
+    } else {
+        const double lna = std::log(a / (a + b));
+        const double lnb = std::log(b / (a + b));
+        t = std::exp(a * lna) / a;
+        u = std::exp(b * lnb) / b;
+        const double w = t + u;
+        if (p < t / w)
+            x = std::pow(a * w * p, 1.0 / a);
+        else
+            x = 1.0 - std::pow(b * w * (1.0 - p), 1.0 / b);
+    }
+    const double afac = -gammln(a) - gammln(b) + gammln(a + b);
+    for (int j = 0; j < 10; ++j) {
+        if (x == 0.0 || x == 1.0)
+            return x;
+        const double err = betai(static_cast<float>(a), static_cast<float>(b), static_cast<float>(x)) - p;
+        t = std::exp(a1 * std::log(x) + b1 * std::log(1.0 - x) + afac);
+        u = err / t;
+        t = u / (1.0 - 0.5 * std::min(1.0, u * (a1 / x - b1 / (1.0 - x))));
+        x -= t;
+        if (x <= 0.0)
+            x = 0.5 * (x + t);
+        if (x >= 1.0)
+            x = 0.5 * (x + t + 1.0);
+        if (std::fabs(t) < eps * x && j > 0)
+            break;
+    }
+    return x;
+}
+
+float erfcc(float x)
+{
+    const float z = std::fabs(x);
+    const float t = 1.0f / (1.0f + 0.5f * z);
+    const float ans =
+        t * std::exp(-z * z - 1.26551223f +
+                     t * (1.00002368f +
+                          t * (0.37409196f +
+                               t * (0.09678418f +
+                                    t * (-0.18628806f +
+                                         t * (0.27886807f +
+                                              t * (-1.13520398f +
+                                                   t * (1.48851587f + t * (-0.82215223f + t * 0.17087277f)))))))));
+    return x >= 0.0f ? ans : 2.0f - ans;
+}
+
+double erfccheb(double z)
+{
+    static const double cof[28] = {
+        -1.3026537197817094, 6.4196979235649026e-1, 1.9476473204185836e-2, -9.561514786808631e-3,
+        -9.46595344482036e-4, 3.66839497852761e-4,  4.2523324806907e-5,    -2.0278578112534e-5,
+        -1.624290004647e-6,   1.303655835580e-6,    1.5626441722e-8,       -8.5238095915e-8,
+        6.529054439e-9,       5.059343495e-9,       -9.91364156e-10,       -2.27365122e-10,
+        9.6467911e-11,        2.394038e-12,         -6.886027e-12,         8.94487e-13,
+        3.13092e-13,          -1.12708e-13,         3.81e-16,              7.106e-15,
+        -1.523e-15,           -9.4e-17,             1.21e-16,              -2.8e-17};
+    if (!(z >= 0.0)) {
+        logNumericalError("function erfccheb requires nonnegative argument");
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const double t = 2.0 / (2.0 + z);
+    const double ty = 4.0 * t - 2.0;
+    double d = 0.0;
+    double dd = 0.0;
+    for (int j = 27; j > 0; --j) {
+        const double tmp = d;
+        d = ty * d - dd + cof[j];
+        dd = tmp;
+    }
+    return t * std::exp(-z * z + 0.5 * (cof[0] + ty * d) - dd);
+}
+
+double erf(double x)
+{
+    return x >= 0.0 ? 1.0 - erfccheb(x) : erfccheb(-x) - 1.0;
+}
+
+double erfc(double x)
+{
+    return x >= 0.0 ? erfccheb(x) : 2.0 - erfccheb(-x);
+}
+
+double inverfc(double p)
+{
+    if (p >= 2.0)
+        return -100.0;
+    if (p <= 0.0)
+        return 100.0;
+    const double pp = (p < 1.0) ? p : 2.0 - p;
+    const double t = std::sqrt(-2.0 * std::log(pp / 2.0));
+    double x = -0.70711 * ((2.30753 + t * 0.27061) / (1.0 + t * (0.99229 + t * 0.04481)) - t);
+    for (int j = 0; j < 2; ++j) {
+        const double err = erfc(x) - pp;
+        x += err / (1.12837916709551257 * std::exp(-squareF(x)) - x * err);
+    }
+    return p < 1.0 ? x : -x;
+}
+
+double inverf(double p)
+{
+    return inverfc(1.0 - p);
+}
+
+double normaldist_p(double x, double mu, double sigma)
+{
+    if (!(sigma > 0.0)) {
+        logNumericalError("bad sigma in function: normaldist_p");
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return (0.398942280401432678 / sigma) * std::exp(-0.5 * squareF((x - mu) / sigma));
+}
+
+double normaldist_cdf(double x, double mu, double sigma)
+{
+    return 0.5 * erfc(-0.707106781186547524 * (x - mu) / sigma);
+}
+
+double normaldist_invcdf(double p, double mu, double sigma)
+{
+    if (!(p > 0.0) || !(p < 1.0)) {
+        logNumericalError("bad p value in function: normaldist_invcdr");
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return -1.41421356237309505 * sigma * inverfc(2.0 * p) + mu;
+}
+
+double z_to_p(double z)
+{
+    return erfc(std::fabs(z) / std::sqrt(2.0));
+}
+
+double p_to_z(double p)
+{
+    if (p <= 0.0 || p >= 1.0)
+        return 0.0;
+    return std::sqrt(2.0) * inverfc(p);
+}
+
+float t_to_p(float t, std::uint32_t df)
+{
+    if (df < 2) {
+        appendLogLine(QStringLiteral("// ERROR - Can not compute \"p\" value for \"t\" value because df < 2."));
+        return 1.0f;
+    }
+    const float fdf = static_cast<float>(df);
+    return betai(0.5f * fdf, 0.5f, fdf / (fdf + t * t));
+}
+
+double p_to_t(double p, double df)
+{
+    if (p <= 0.0 || p >= 1.0)
+        return 0.0;
+    const double x = invbetai(p, 0.5 * df, 0.5);
+    return std::sqrt(df * (1.0 - x) / x);
+}
+
+float F_to_p(float F, std::uint32_t df1, std::uint32_t df2)
+{
+    if (df1 == 0 || df2 == 0) {
+        appendLogLine(QStringLiteral("// ERROR - Can not compute \"p\" value for \"F\" value because df < 1."));
+        return 1.0f;
+    }
+    if (F <= 0.0f)
+        return 1.0f;
+    const float f1 = static_cast<float>(df1);
+    const float f2 = static_cast<float>(df2);
+    return betai(0.5f * f2, 0.5f * f1, f2 / (f2 + f1 * F));
+}
+
+double p_to_F(double p, double df1, double df2)
+{
+    if (p <= 0.0 || p >= 1.0)
+        return 1.0;
+    // The inverse of F_to_p's own formula p = I_y(df2/2, df1/2), y = df2 / (df2 + df1 F).
+    // Inverting I_x(df1/2, df2/2) = 1 - p instead loses small p in float betai.
+    const double y = invbetai(p, 0.5 * df2, 0.5 * df1);
+    return df2 * (1.0 - y) / (df1 * y);
+}
+
+float r_to_p(double r, std::uint32_t df)
+{
+    if (df == 0) {
+        appendLogLine(
+            QStringLiteral("// ERROR - Can not compute \"p\" value from correlation value because n < 3."));
+        return 1.0f;
+    }
+    if (r == 0.0)
+        return 1.0f;
+    // |r| >= 1 is a perfect correlation; beyond 1 the formula would give NaN.
+    if (std::fabs(r) >= 1.0)
+        return 0.0f;
+    const double fdf = df;
+    const double t = r * std::sqrt(fdf / ((1.0 - r + 1.0e-20) * (1.0 + r + 1.0e-20)));
+    return betai(static_cast<float>(0.5 * fdf), 0.5f, static_cast<float>(fdf / (fdf + t * t)));
+}
+
+float p_to_r(float p, std::uint32_t df)
+{
+    float r = 0.4f;
+    float step = 0.2f;
+    int direction = 1;
+    for (int i = 0; i < 25; ++i) {
+        if (p > r_to_p(r, df)) {
+            r -= step;
+            if (direction == 1)
+                step *= 0.5f;
+            direction = -1;
+        } else {
+            r += step;
+            if (direction == -1)
+                step *= 0.5f;
+            direction = 1;
+        }
+    }
+    return r;
+}
+
+float X2_to_p(float chi2, std::uint32_t df)
+{
+    if (df == 0) {
+        appendLogLine(QStringLiteral("// ERROR - Can not compute \"p\" value for \"X2\" value because df < 1."));
+        return 1.0f;
+    }
+    return gammq(0.5f * static_cast<float>(df), 0.5f * chi2);
+}
+
+float probks(float lambda)
+{
+    const float a2 = -2.0f * lambda * lambda;
+    float fac = 2.0f;
+    float sum = 0.0f;
+    float termbf = 0.0f;
+    for (int j = 1; j <= 100; ++j) {
+        const float term = fac * std::exp(a2 * j * j);
+        sum += term;
+        if (std::fabs(term) <= 0.001f * termbf || std::fabs(term) <= 1.0e-8f * sum)
+            return sum;
+        fac = -fac;
+        termbf = std::fabs(term);
+    }
+    return 1.0f;
+}
+
+}  // namespace nr

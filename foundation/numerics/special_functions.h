@@ -1,0 +1,56 @@
+#pragma once
+// Special functions and conversions between test statistics (t, F, r, chi-square,
+// z) and upper-tail probabilities. All p values are upper-tail; for t, r and z
+// they are two-tailed. The routines keep their historical float/double argument
+// types, so results that pass through `betai` or `gammq` are single precision.
+//
+//   float p = nr::t_to_p(3.2f, 40);          // two-tailed p of t = 3.2 with 40 df
+//   double t = nr::p_to_t(0.001, 40);        // threshold for p < 0.001
+//   double z = nr::p_to_z(0.05);             // 1.959964
+//
+// Invalid arguments and non-convergence are logged ("// ERROR: ...") and give
+// NaN; callers test with std::isnan and abandon their own operation.
+
+#include <cstdint>
+
+// In namespace nr with the arrays; erf and erfc would clash with the C library.
+namespace nr {
+
+double gammln(double x);
+
+// Series and continued fraction of the incomplete gamma function; the result
+// is NaN after a logged failure.
+void gser(float* gamser, float a, float x, float* gln);
+void gcf(float* gammcf, float a, float x, float* gln);
+float gammp(float a, float x);
+float gammq(float a, float x);
+
+float betacf(double a, double b, double x);
+float betai(float a, float b, float x);
+double invbetai(double p, double a, double b);
+
+float erfcc(float x);
+double erfccheb(double z);
+double inverfc(double p);
+double inverf(double p);
+
+double erf(double x);
+double erfc(double x);
+
+double normaldist_p(double x, double mu, double sigma);
+double normaldist_cdf(double x, double mu, double sigma);
+double normaldist_invcdf(double p, double mu, double sigma);
+
+double z_to_p(double z);
+double p_to_z(double p);
+float t_to_p(float t, std::uint32_t df);
+double p_to_t(double p, double df);
+float F_to_p(float F, std::uint32_t df1, std::uint32_t df2);
+double p_to_F(double p, double df1, double df2);
+float r_to_p(double r, std::uint32_t df);
+float p_to_r(float p, std::uint32_t df);
+float X2_to_p(float chi2, std::uint32_t df);
+
+float probks(float lambda);
+
+}  // namespace nr

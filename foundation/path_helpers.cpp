@@ -1,0 +1,111 @@
+#include "foundation/path_helpers.h"
+
+#include <QDir>
+#include <QFile>
+
+QString getFileNameFromFullFileName(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+QString selectPath(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+QString getPathFromFullFileName(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QString();
+    if (path.indexOf(QLatin1Char('/')) == slash)
+        return path.left(slash + 1);
+    return path.left(slash);
+}
+
+QString combinePathAndFileName(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return name;
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+QString addPathSlash(const QString& path)
+{
+    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
+        return path;
+    return path + QLatin1Char('/');
+}
+
+QString getCurrentDir()
+{
+    return addPathSlash(QDir::currentPath());
+}
+
+QString currentPathFileName(const QString& name)
+{
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return name;
+    QString folder = name.left(slash);
+    const QString current = QDir::currentPath();
+    if (current.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return current == folder ? name.mid(slash + 1) : name;
+}
+
+QString getExtension(const QString& name)
+{
+    const QString file = getFileNameFromFullFileName(name);
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : file.mid(dot + 1).toLower();
+}
+
+QString removeExtension(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || name.indexOf(QLatin1Char('/'), dot) >= 0)
+        return name;
+    return name.left(dot);
+}
+
+QString getPartUntilUnderscore(const QString& name)
+{
+    const qsizetype underscore = name.indexOf(QLatin1Char('_'));
+    return underscore < 0 ? QString() : name.left(underscore);
+}
+
+void convertWinDirSlashes2UnixSlashes(QString& path)
+{
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+void convertUnixDirSlashes2WinSlashes(QString& path)
+{
+    path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+bool tryOpen(const QString& name)
+{
+    if (name.isEmpty() || !QFile::exists(name))
+        return false;
+    QFile file(name);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    file.close();
+    return opened;
+}
+
+bool tryOpenWrite(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    QFile file(name);
+    // Append keeps an existing file's contents (plain WriteOnly would truncate).
+    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::Append);
+    file.close();
+    return opened;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// Slice data of functional and diffusion projects: time courses, per-slice
+// maps and region time courses. Every table knows its own length.
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct SliceData {
+    std::vector<std::uint16_t> ImportBuffer;    // scanner images read during project creation
+    std::vector<std::uint16_t> STCData;         // slice time courses of slice STCDataSlice
+    int STCDataSlice = 0;                       // from 1; 0 for none
+    std::vector<std::uint16_t> VolumeTimeCourses;   // whole data set as volume time courses
+    std::vector<std::uint16_t> STCVolume;       // one functional volume
+
+    // Five per-slice map tables, one buffer per slice. Each table is sized
+    // to the slice count when it is filled, so no slice count from a file
+    // can index past it.
+    std::array<std::vector<std::vector<float>>, 5> SliceMapBuffers;
+
+    // Further slice-map buffers and their counts.
+    std::array<std::vector<float>, 4> SliceMapExtraBuffers;
+    int NrOfSliceMaps = 0;         // read by the slice-map reader and writer
+    int NrOfSliceMapsExtra = 0;
+
+    std::vector<float> SliceWorkBuffer;   // further buffer of the slice data
+
+    float SliceMapThresholdMin = 0.4f;
+    float SliceMapThresholdMax = 0.8f;
+    std::array<QString, 5> SliceMapNames{"<untitled>", "<untitled>", "<untitled>", "<untitled>",
+                                         "<untitled>"};
+    int SliceMapType = 1;
+    int SliceMapType3Value = 1;     // written into slice-map files of type 3
+    int SliceMapNrOfLags = 1;       // written into slice-map files, read by the map import
+    int SliceMapClusterSize = 100;  // read by the correlation and GLM computations
+    bool SliceMapShowPositive = true;
+    bool SliceMapShowNegative = true;
+
+    // Slice scan time correction options.
+    std::array<bool, 4> SliceTimingOptions{false, true, false, true};
+
+    int HighPassFourierPairs = 2;
+    int HighPassDCTBasisFunctions = 5;
+    int HighPassThirdValue = 2;
+
+    bool SpatialSmoothingOption = true;   // spatial smoothing step of the preprocessing
+
+    std::vector<float> RegionTimeCourse;                  // last region or VOI time course
+    std::vector<std::vector<float>> RegionTimeCourseTable;   // one buffer per volume of an FMR region
+    int CurrentROIIndex = -1;
+};

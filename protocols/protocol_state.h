@@ -1,0 +1,36 @@
+#pragma once
+
+// Stimulation protocol of a document and its display settings; the field
+// names are the PRT keywords' values.
+
+#include <QString>
+
+#include <vector>
+
+struct ProtocolCondition {
+    QString Name;                    // at most 255 characters in the file
+    int NrOfIntervals = 0;
+    std::vector<int> IntervalStart;  // one per interval
+    std::vector<int> IntervalEnd;
+    int ColorR = 0;
+    int ColorG = 0;
+    int ColorB = 0;
+};
+
+struct ProtocolState {
+    QString ProtocolFile = "<none>";
+    QString ExperimentName = "<untitled>";
+    std::vector<ProtocolCondition> ConditionArray;   // NrOfConditions == ConditionArray.size()
+    int NrOfConditions = 0;
+    std::vector<ProtocolCondition> ConditionArrayTemp;   // temporary copy
+    int NrOfConditionsTemp = 0;
+    int ResolutionOfTime = 1;        // 1 volumes
+    int TimeCourseThick = 3;
+    int TimeCourseColorR = 255, TimeCourseColorG = 255, TimeCourseColorB = 255;
+    int ReferenceFuncThick = 3;
+    int ReferenceFuncColorR = 0, ReferenceFuncColorG = 0, ReferenceFuncColorB = 80;
+    int BackgroundColorR = 0, BackgroundColorG = 0, BackgroundColorB = 0;
+    int TextColorR = 255, TextColorG = 255, TextColorB = 255;
+    int ProtocolFormat = 2;
+    int ProtocolReaderSetting = 2;
+};

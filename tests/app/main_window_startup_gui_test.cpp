@@ -1,0 +1,109 @@
+// What the main window takes from the settings store while it is built, and
+// what its close handler leaves there.
+#include "app/cerebrix_zn.h"
+
+#include "app/shell_globals.h"
+#include "app/stored_preferences.h"
+#include "foundation/recording_feedback.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+class MainWindowStartupTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, s_dir->path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, s_dir->path());
+        PathToScripts = s_dir->path() + "/Scripts";
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    // Replaces the store's contents by these keys.
+    static void storeKeys(const std::map<QString, QVariant>& keys)
+    {
+        setSettingsStoreNames();
+        QSettings store;
+        store.clear();
+        for (const auto& [key, value] : keys)
+            store.setValue(key, value);
+    }
+    static inline QTemporaryDir* s_dir = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MainWindowStartupTest, SideBarTabAndScriptProjectFollowTheStore)
+{
+    const QString stored = QStringLiteral("/elsewhere/mine.qsa");
+    const QString reset = PathToScripts + "/cxzn_v1.9.qsa";
+    struct Case
+    {
+        const char* name;
+        std::map<QString, QVariant> keys;
+        int tab;
+        QString scriptProject;
+        int filesShown;  // 7 for an empty store, 5 when only that key is missing
+    };
+    const Case cases[] = {
+        {"first start", {}, 3, reset, 7},
+        {"rule 0 opens the files tab", {{"DefaultSidebarTabRule", 0}, {"SidebarTab", 2}}, 0, reset, 5},
+        {"rule 1 opens the help tab", {{"DefaultSidebarTabRule", 1}, {"SidebarTab", 2}}, 3, reset, 5},
+        {"rule 2 opens the last tab", {{"DefaultSidebarTabRule", 2}, {"SidebarTab", 1}}, 1, reset, 5},
+        {"same version keeps the project",
+         {{"CurrentProgramVersion", 204}, {"DefaultScriptProject", stored}}, 3, stored, 5},
+        {"new version resets the project",
+         {{"CurrentProgramVersion", 190}, {"DefaultScriptProject", stored}}, 3, reset, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeKeys(c.keys);
+        CerebrixZn window;
+        EXPECT_EQ(window.sideBarTabs()->currentIndex(), c.tab);
+        EXPECT_EQ(window.defaultScriptProject, c.scriptProject);
+        EXPECT_EQ(window.maxFilesShownSpinBox()->value(), c.filesShown);
+        EXPECT_EQ(window.maxFilesShownSpinBox()->minimum(), 1);
+    }
+}
+
+TEST_F(MainWindowStartupTest, CloseWritesTheSettingsAndTheNextStartRestoresTheBars)
+{
+    storeKeys({});
+    {
+        RecordingFeedback rec;
+        auto* window = new CerebrixZn;
+        window->show();
+        window->addToolBar(Qt::BottomToolBarArea, window->meshToolBox());
+        window->sideBarTabs()->setCurrentIndex(2);
+        window->close();  // deletes itself
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(closingCX);
+        closingCX = false;
+    }
+    setSettingsStoreNames();
+    QSettings store;
+    EXPECT_EQ(store.value("SidebarTab").toInt(), 2);
+    EXPECT_GT(store.value("MainWindow/DocksAndToolbarsState").toByteArray().size(), 1);
+
+    CerebrixZn again;
+    EXPECT_EQ(again.toolBarArea(again.meshToolBox()), Qt::BottomToolBarArea);
+    EXPECT_EQ(again.toolBarArea(again.toolBox()), Qt::LeftToolBarArea);
+    EXPECT_EQ(again.sideBarTabs()->currentIndex(), 2);
+}

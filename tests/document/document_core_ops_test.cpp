@@ -1,0 +1,267 @@
+// Small operations of a document: layouts, matrix clean-up, protocol,
+// clusters, time-course windows, position-file rename, gradient table.
+
+#include "document/cerebrix_zn_doc.h"
+#include "document/document_core_ops.h"
+#include "document/document_globals.h"
+#include "document/document_hooks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DocumentCoreOps : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetDocumentGlobals();
+        resetDocumentHooks();
+    }
+    void TearDown() override
+    {
+        resetDocumentGlobals();
+        resetDocumentHooks();
+    }
+};
+
+TEST_F(DocumentCoreOps, DefaultLayoutTable)
+{
+    struct Case {
+        int slices, rows, columns;
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 1, 1}, {5, 2, 3}, {10, 3, 4}, {25, 5, 5}, {30, 5, 6}, {27, 5, 6}, {256, 16, 16}};
+    for (const Case& c : cases) {
+        CerebrixZnDoc doc;
+        EXPECT_EQ(doc.computeDefaultLayout(c.slices), c.rows) << c.slices;
+        EXPECT_EQ(doc.LayoutNRows, c.rows) << c.slices;
+        EXPECT_EQ(doc.LayoutNColumns, c.columns) << c.slices;
+    }
+}
+
+TEST_F(DocumentCoreOps, RoundingTables)
+{
+    struct Case {
+        float in, rounded, snapped;
+    };
+    const Case cases[] = {
+        {0.7071f, 1.0f, 0.7071f},  {-0.7071f, -1.0f, -0.7071f}, {0.5f, 0.0f, 0.5f},
+        {-0.5f, 0.0f, -0.5f},      {0.9999995f, 1.0f, 1.0f},    {0.99999f, 1.0f, 0.99999f},
+        {-0.9999995f, -1.0f, -1.0f}, {0.0000005f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        CerebrixZnDoc doc;
+        doc.TransformationMatrix(1, 2) = c.in;
+        doc.TransformationMatrix(0, 3) = 12.5f;   // translation stays
+        doc.TransformationMatrix(3, 0) = 0.7f;    // last row stays when rounding
+        doc.roundMatrixValuesToZeroAndOne();
+        EXPECT_FLOAT_EQ(doc.TransformationMatrix(1, 2), c.rounded) << c.in;
+        EXPECT_FLOAT_EQ(doc.TransformationMatrix(0, 3), 12.5f);
+        EXPECT_FLOAT_EQ(doc.TransformationMatrix(3, 0), 0.7f);
+
+        doc.TransformationMatrix(1, 2) = c.in;
+        doc.TransformationMatrix(3, 1) = c.in;    // every element is snapped
+        doc.setMatrixValuesToZeroAndOne();
+        EXPECT_FLOAT_EQ(doc.TransformationMatrix(1, 2), c.snapped) << c.in;
+        EXPECT_FLOAT_EQ(doc.TransformationMatrix(3, 1), c.snapped) << c.in;
+        EXPECT_FLOAT_EQ(doc.TransformationMatrix(0, 3), 12.5f);
+    }
+}
+
+TEST_F(DocumentCoreOps, SmallPositionValuesBecomeZeroExceptSevenToNine)
+{
+    CerebrixZnDoc doc;
+    doc.ScanPositionParams.fill(0.0000004);
+    doc.ScanPositionParams[3] = 0.002;
+    doc.SliceGap = -0.0000009f;
+    doc.setSmallPosValuesToZero();
+    for (size_t i = 0; i < 17; ++i) {
+        const double expected = (i >= 6 && i <= 8) ? 0.0000004 : (i == 3 ? 0.002 : 0.0);
+        EXPECT_DOUBLE_EQ(doc.ScanPositionParams[i], expected) << "number " << i + 1;
+    }
+    EXPECT_EQ(doc.SliceGap, 0.0f);
+}
+
+TEST_F(DocumentCoreOps, DetachVtcKeepsBox)
+{
+    CerebrixZnDoc doc;
+    doc.VTCData.assign(100, 7);
+    doc.LinkedVTCFile = "run1.vtc";
+    doc.VTCNrOfVolumes = 4;
+    doc.VTCLinked = true;
+    doc.VTCXStart = 10;
+    doc.detachVTC();
+    EXPECT_TRUE(doc.VTCData.empty());
+    EXPECT_TRUE(doc.LinkedVTCFile.isEmpty());
+    EXPECT_EQ(doc.VTCNrOfVolumes, 0);
+    EXPECT_FALSE(doc.VTCLinked);
+    EXPECT_EQ(doc.VTCXStart, 10);
+}
+
+TEST_F(DocumentCoreOps, DeleteProtocol)
+{
+    CerebrixZnDoc doc;
+    doc.deleteProtocol(false);   // no protocol at all
+    EXPECT_EQ(doc.ProtocolFile, "<none>");
+    EXPECT_EQ(doc.ExperimentName, "Untitled");
+
+    doc.ConditionArray.resize(2);
+    doc.NrOfConditions = 2;
+    doc.ProtocolFile = "task.prt";
+    doc.TimeCourseThick = 5;
+    doc.deleteProtocol(false);
+    EXPECT_TRUE(doc.ConditionArray.empty());
+    EXPECT_EQ(doc.NrOfConditions, 0);
+    EXPECT_EQ(doc.ProtocolFile, "task.prt");
+    EXPECT_EQ(doc.TimeCourseThick, 5);
+    doc.deleteProtocol(true);
+    EXPECT_TRUE(doc.ProtocolFile.isEmpty());
+}
+
+TEST_F(DocumentCoreOps, RemoveAllClustersOnlyWithClusters)
+{
+    CerebrixZnDoc doc;
+    doc.ClusterSizes = {3};
+    doc.removeAllClusters();   // count 0: untouched
+    EXPECT_EQ(doc.ClusterSizes.size(), 1u);
+
+    doc.ClusterCount = 1;
+    doc.ClusterVoxels = {{{1, 2, 3}, {1, 2, 4}, {1, 2, 5}}};
+    doc.CurrentCluster = 0;
+    doc.removeAllClusters();
+    EXPECT_EQ(doc.ClusterCount, 0);
+    EXPECT_TRUE(doc.ClusterVoxels.empty());
+    EXPECT_TRUE(doc.ClusterSizes.empty());
+    EXPECT_EQ(doc.CurrentCluster, 0);
+}
+
+TEST_F(DocumentCoreOps, CloseTimeCourseWindowsDeletesOnlyCountedOnes)
+{
+    std::vector<QObject*> cleared;
+    g_DocumentHooks.clearDocumentOfWindow = [&](QObject* w) { cleared.push_back(w); };
+    CerebrixZnDoc doc;
+    QPointer<QObject> a = new QObject;
+    QPointer<QObject> gone = new QObject;
+    auto* beyond = new QObject;
+    QPointer<QObject> beyondGuard = beyond;
+    doc.TimeCourseWindows = {a, gone, beyondGuard};
+    doc.NrOfTimeCourseWindows = 2;
+    delete gone.data();   // closed by the user before
+
+    doc.closeAllTimeCourseWindows(true);
+    EXPECT_TRUE(a.isNull());
+    EXPECT_FALSE(beyondGuard.isNull());   // beyond the count: removed, not deleted
+    EXPECT_TRUE(doc.TimeCourseWindows.isEmpty());
+    EXPECT_EQ(doc.NrOfTimeCourseWindows, 0);
+    EXPECT_EQ(cleared.size(), 1u);
+    delete beyond;
+
+    QPointer<QObject> b = new QObject;
+    doc.TimeCourseWindows = {b};
+    doc.NrOfTimeCourseWindows = 1;
+    doc.closeAllTimeCourseWindows(false);
+    EXPECT_TRUE(b.isNull());
+    EXPECT_EQ(cleared.size(), 1u);
+}
+
+TEST_F(DocumentCoreOps, SetTitleRetitlesTheViewsWindow)
+{
+    CerebrixZnDoc doc;
+    doc.setTitle("ignored without a view");
+    QObject window;
+    auto* view = new QObject(&window);
+    doc.View = view;
+    doc.setTitle("brain.vmr");
+    EXPECT_EQ(window.property("windowTitle").toString(), "brain.vmr");
+    EXPECT_EQ(doc.getCerebrixView(), view);
+}
+
+bool writeText(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
+QByteArray readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(DocumentCoreOps, PositionFileFollowsSaveAs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString a = dir.path() + "/A.d";   // a dot in the folder name
+    const QString b = dir.path() + "/B";
+    ASSERT_TRUE(QDir().mkpath(a) && QDir().mkpath(b));
+    ASSERT_TRUE(writeText(a + "/brain_VMR.pos", "old"));
+    ASSERT_TRUE(writeText(b + "/head_VMR.pos", "replaced"));
+
+    CerebrixZnDoc doc;
+    doc.FileName = a + "/brain.vmr";
+    doc.renameLinkedPosFileVMR(b + "/head.vmr");
+    EXPECT_FALSE(QFile::exists(a + "/brain_VMR.pos"));
+    EXPECT_EQ(readText(b + "/head_VMR.pos"), "old");
+
+    // Same name: the file stays (deleting the target first would lose it).
+    doc.FileName = b + "/head.vmr";
+    doc.renameLinkedPosFileVMR(b + "/head.vmr");
+    EXPECT_EQ(readText(b + "/head_VMR.pos"), "old");
+
+    // No old file: nothing happens.
+    doc.FileName = a + "/none.vmr";
+    doc.renameLinkedPosFileVMR(b + "/other.vmr");
+    EXPECT_FALSE(QFile::exists(b + "/other_VMR.pos"));
+}
+
+TEST_F(DocumentCoreOps, PositionFileNames)
+{
+    EXPECT_EQ(vmrPositionFileName("/x/y.d/brain.vmr"), "/x/y.d/brain_VMR.pos");
+    EXPECT_EQ(vmrPositionFileName("brain.vmr"), "brain_VMR.pos");   // relative to the current folder
+    EXPECT_EQ(vmrPositionFileName("/x/noext"), "/x/noext_VMR.pos");
+}
+
+// The gradient table keeps its own length: changing the volume counts after
+// allocation cannot make the free walk past it.
+TEST_F(DocumentCoreOps, GradientTableKeepsItsOwnLength)
+{
+    CerebrixZnDoc doc;
+    doc.TypeExtension = ".dmr";
+    doc.NrOfVolumes = 6;
+    ASSERT_TRUE(doc.allocDWIDescriptionData(false));
+    EXPECT_EQ(doc.GradientDirections.size(), 6u);
+    EXPECT_EQ(doc.BValues.size(), 6u);
+    EXPECT_EQ(doc.GradientDirections[5].z, 0.0f);
+    doc.NrOfVolumes = 100;
+    doc.VTCNrOfVolumes = 3;
+    doc.freeDWIDescriptionData(false);
+    EXPECT_TRUE(doc.GradientDirections.empty());
+    EXPECT_TRUE(doc.BValues.empty());
+    doc.freeDWIDescriptionData(true);   // nothing left: nothing happens
+
+    CerebrixZnDoc vdw;
+    vdw.VTCNrOfVolumes = 4;
+    ASSERT_TRUE(vdw.allocDWIDescriptionData(false));
+    EXPECT_EQ(vdw.BValues.size(), 4u);
+    vdw.ProbeNrOfVolumes = 9;
+    ASSERT_TRUE(vdw.allocDWIDescriptionData(true));
+    EXPECT_EQ(vdw.GradientDirections.size(), 9u);
+    vdw.ProbeNrOfVolumes = -1;   // nothing probed
+    EXPECT_FALSE(vdw.allocDWIDescriptionData(true));
+    EXPECT_TRUE(vdw.GradientDirections.empty());
+}
+
+TEST_F(DocumentCoreOps, ModifiedFlag)
+{
+    CerebrixZnDoc doc;
+    EXPECT_FALSE(doc.isModified());
+    doc.setModifiedFlag(true);
+    EXPECT_TRUE(doc.isModified());
+}
+
+}   // namespace

@@ -1,0 +1,161 @@
+// FFTs against numpy.fft. Our isign = 1 sums with exp(+2 pi i ...), i.e. N times
+// numpy's inverse for complex data and the conjugate of numpy's forward
+// transform for real data; realft packs F(0) and F(N/2) into data[1], data[2].
+// Single-precision butterflies: errors stay below ~1e-5 of the largest value.
+
+#include "foundation/numerics/fourier.h"
+#include "foundation/numerics/nr_arrays.h"
+
+#include "foundation/recording_feedback.h"
+#include "tests/support/python_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+std::vector<std::vector<double>> referenceLines(const QString& script)
+{
+    std::vector<std::vector<double>> lines;
+    QString out;
+    if (!runPython(script, out)) {
+        ADD_FAILURE() << out.toStdString();
+        return lines;
+    }
+    for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
+        lines.push_back(parseNumbers(line));
+    return lines;
+}
+
+const QString kHeader = QStringLiteral(
+    "import numpy as np\n"
+    "rng = np.random.default_rng(3)\n"
+    "def out(v): print(' '.join(repr(float(x)) for x in np.ravel(v)))\n"
+    "def cplx(v): return np.stack([v.real, v.imag], axis=-1)\n");
+
+double maxAbs(const std::vector<double>& v)
+{
+    double m = 0.0;
+    for (double x : v)
+        m = std::max(m, std::fabs(x));
+    return m;
+}
+
+// got[first + i] against ref[i] within tol * max|ref|.
+void expectClose(const float* got, const std::vector<double>& ref, double tol, const char* what)
+{
+    const double bound = tol * std::max(1.0, maxAbs(ref));
+    int bad = 0;
+    for (std::size_t i = 0; i < ref.size() && bad < 5; ++i) {
+        if (!(std::fabs(got[i] - ref[i]) <= bound)) {
+            ++bad;
+            ADD_FAILURE() << what << " element " << i << ": " << got[i] << " vs " << ref[i];
+        }
+    }
+}
+
+TEST(Fourier, Four1IsNumpyInverseTimesNForPlusSignAndFftForMinus)
+{
+    const auto lines = referenceLines(kHeader + "z = (rng.normal(size=256) + 1j * rng.normal(size=256)).astype(np.complex64)\n"
+                                                "out(cplx(z)); out(cplx(np.fft.ifft(z) * 256)); out(cplx(np.fft.fft(z)))\n");
+    ASSERT_EQ(lines.size(), 3u);
+    std::vector<float> data(513);
+    std::copy(lines[0].begin(), lines[0].end(), data.begin() + 1);
+    nr::four1(data.data(), 256, 1);
+    expectClose(data.data() + 1, lines[1], 1e-5, "isign 1");
+    std::copy(lines[0].begin(), lines[0].end(), data.begin() + 1);
+    nr::four1(data.data(), 256, -1);
+    expectClose(data.data() + 1, lines[2], 1e-5, "isign -1");
+    nr::four1(data.data(), 256, 1);
+    std::vector<double> scaled(lines[0]);
+    for (double& v : scaled)
+        v *= 256;
+    expectClose(data.data() + 1, scaled, 1e-5, "round trip");
+
+    float one[] = {0, 2.5f, -1.0f};
+    nr::four1(one, 1, 1);
+    EXPECT_EQ(one[1], 2.5f);
+    EXPECT_EQ(one[2], -1.0f);
+    float impulse[] = {0, 1, 0, 0, 0, 0, 0, 0, 0};
+    nr::four1(impulse, 4, 1);
+    EXPECT_EQ(std::vector<float>(impulse + 1, impulse + 9), (std::vector<float>{1, 0, 1, 0, 1, 0, 1, 0}));
+}
+
+TEST(Fourier, RealftPacksNyquistIntoSecondSlotAndRoundTripsTimesHalfN)
+{
+    const auto lines = referenceLines(kHeader + "x = rng.normal(size=1024).astype(np.float32); f = np.conj(np.fft.rfft(x))\n"
+                                                "p = cplx(f[:-1]).ravel(); p[1] = f[-1].real\n"
+                                                "out(x); out(p)\n");
+    ASSERT_EQ(lines.size(), 2u);
+    std::vector<float> data(1025);
+    std::copy(lines[0].begin(), lines[0].end(), data.begin() + 1);
+    nr::realft(data.data(), 1024, 1);
+    expectClose(data.data() + 1, lines[1], 1e-5, "forward");
+    nr::realft(data.data(), 1024, -1);
+    std::vector<double> scaled(lines[0]);
+    for (double& v : scaled)
+        v *= 512;
+    expectClose(data.data() + 1, scaled, 1e-5, "round trip");
+
+    float ones[] = {0, 1, 1, 1, 1};
+    nr::realft(ones, 4, 1);
+    EXPECT_EQ(std::vector<float>(ones + 1, ones + 5), (std::vector<float>{4, 0, 0, 0}));
+}
+
+TEST(Fourier, FournMatchesNumpyOnNonCubicGrid)
+{
+    const auto lines =
+        referenceLines(kHeader + "z = (rng.normal(size=(4, 8, 16)) + 1j * rng.normal(size=(4, 8, 16))).astype(np.complex64)\n"
+                                 "out(cplx(z)); out(cplx(np.fft.ifftn(z) * z.size)); out(cplx(np.fft.fftn(z)))\n");
+    ASSERT_EQ(lines.size(), 3u);
+    const unsigned long nn[] = {0, 4, 8, 16};
+    std::vector<float> data(2 * 512 + 1);
+    std::copy(lines[0].begin(), lines[0].end(), data.begin() + 1);
+    nr::fourn(data.data(), nn, 3, 1);
+    expectClose(data.data() + 1, lines[1], 1e-5, "isign 1");
+    std::copy(lines[0].begin(), lines[0].end(), data.begin() + 1);
+    nr::fourn(data.data(), nn, 3, -1);
+    expectClose(data.data() + 1, lines[2], 1e-5, "isign -1");
+}
+
+TEST(Fourier, Rlft3MatchesNumpyRfftnAndRoundTrips)
+{
+    constexpr int n1 = 8, n2 = 4, n3 = 16;
+    const auto lines = referenceLines(kHeader + "x = rng.normal(size=(8, 4, 16)).astype(np.float32); f = np.conj(np.fft.rfftn(x))\n"
+                                                "out(x); out(cplx(f[:, :, :-1])); out(cplx(f[:, :, -1]))\n");
+    ASSERT_EQ(lines.size(), 3u);
+    float*** data = nr::f3tensor(1, n1, 1, n2, 1, n3);
+    float** speq = nr::matrix(1, n1, 1, 2 * n2);
+    ASSERT_TRUE(data && speq);
+    std::copy(lines[0].begin(), lines[0].end(), &data[1][1][1]);
+    ASSERT_TRUE(nr::rlft3(data, speq, n1, n2, n3, 1));
+    expectClose(&data[1][1][1], lines[1], 1e-5, "data");
+    expectClose(&speq[1][1], lines[2], 1e-5, "speq");
+    ASSERT_TRUE(nr::rlft3(data, speq, n1, n2, n3, -1));
+    std::vector<double> scaled(lines[0]);
+    for (double& v : scaled)
+        v *= n1 * n2 * n3 / 2;
+    expectClose(&data[1][1][1], scaled, 1e-5, "round trip");
+    nr::free_matrix(speq, 1, n1, 1, 2 * n2);
+    nr::free_f3tensor(data, 1, n1, 1, n2, 1, n3);
+}
+
+TEST(Fourier, Rlft3RefusesNonContiguousDataAndLeavesItUntouched)
+{
+    // Two planes whose rows live in separate blocks.
+    std::vector<float> block1(1 + 2 * 4, 1.0f), block2(1 + 2 * 4, 2.0f);
+    std::vector<float*> rows1{nullptr, block1.data(), block1.data() + 4};
+    std::vector<float*> rows2{nullptr, block2.data(), block2.data() + 4};
+    std::vector<float**> planes{nullptr, rows1.data(), rows2.data()};
+    std::vector<float> speqBlock(2 * 4 + 1, 0.0f);
+    std::vector<float*> speq{nullptr, speqBlock.data(), speqBlock.data() + 4};
+    RecordingFeedback rec;
+    EXPECT_FALSE(nr::rlft3(planes.data(), speq.data(), 2, 2, 4, 1));
+    EXPECT_TRUE(rec.hasMessageContaining("rlft3: problem with dimensions or contiguity of data array"));
+    EXPECT_EQ(block1, std::vector<float>(9, 1.0f));
+    EXPECT_EQ(block2, std::vector<float>(9, 2.0f));
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The uniform generator is the minimal standard one (16807 mod 2^31 - 1) behind
+// a shuffle table: its seed must follow that recurrence exactly, which Park and
+// Miller's published check value pins down (seed 1 -> 1043618065 after 10000 steps).
+
+#include "foundation/numerics/random_numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+TEST(RandomNumbers, Ran1FollowsTheMinimalStandardRecurrence)
+{
+    std::int32_t seed = -1;
+    nr::ran1(&seed);  // 40 warm-up steps plus one
+    for (int i = 1; i < 9960; ++i)
+        nr::ran1(&seed);
+    EXPECT_EQ(seed, 1043618065);
+}
+
+TEST(RandomNumbers, Ran1RestartsIdenticallyAndStaysInsideTheOpenInterval)
+{
+    std::int32_t seed = -1;
+    std::vector<float> first;
+    for (int i = 0; i < 20000; ++i)
+        first.push_back(nr::ran1(&seed));
+    seed = -1;
+    for (int i = 0; i < 20000; ++i) {
+        const float u = nr::ran1(&seed);
+        ASSERT_EQ(u, first[i]) << i;
+        ASSERT_GT(u, 0.0f);
+        ASSERT_LT(u, 1.0f);
+    }
+    double mean = 0.0;
+    for (float u : first)
+        mean += u;
+    EXPECT_NEAR(mean / first.size(), 0.5, 0.01);
+    // The most negative seed cannot overflow the negation.
+    seed = INT32_MIN;
+    const float u = nr::ran1(&seed);
+    EXPECT_GT(u, 0.0f);
+    EXPECT_LT(u, 1.0f);
+}
+
+TEST(RandomNumbers, GasdevIsReproducibleStandardNormalAndReturnsItsStoredDeviate)
+{
+    std::int32_t seed = -7;
+    std::vector<float> first;
+    for (int i = 0; i < 50000; ++i)  // an even count leaves no stored deviate behind
+        first.push_back(nr::gasdev(&seed));
+    seed = -7;
+    for (int i = 0; i < 50000; ++i)
+        ASSERT_EQ(nr::gasdev(&seed), first[i]) << i;
+    double m = 0, v = 0;
+    for (float g : first)
+        m += g;
+    m /= first.size();
+    for (float g : first)
+        v += (g - m) * (g - m);
+    v /= first.size() - 1;
+    EXPECT_NEAR(m, 0.0, 0.02);  // 4.5 standard errors
+    EXPECT_NEAR(v, 1.0, 0.03);
+
+    nr::gasdev(&seed);
+    const std::int32_t before = seed;
+    nr::gasdev(&seed);  // the stored second deviate: no new uniform draws
+    EXPECT_EQ(seed, before);
+}
+
+}  // namespace

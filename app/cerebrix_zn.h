@@ -73,8 +73,9 @@ public:
     QToolBar* toolBox() const;
     QToolBar* meshToolBox() const;
 
-    // Unsaved work the close handler asks about (documents, VOI definitions).
-    // Each source lists its modified items at the moment of closing.
+    // Unsaved work the close handler asks about: every modified document and,
+    // once the VOI analysis exists, the VOI definitions (with their own
+    // question). Each source lists its modified items at the moment of closing.
     using ModifiedItemsSource = std::function<std::vector<ModifiedItem>()>;
     void addModifiedItemsSource(ModifiedItemsSource source);
     std::vector<ModifiedItem> modifiedItems() const;

@@ -69,10 +69,7 @@ void CerebrixZn::slotSettings()
         return;
     takeSettingsDlgValues(*dlg, *this);
     setDefaultOpenGLDoubleBuffering(g_DoubleBuffer);
-    if (m_workspace) {
-        m_workspace->setBackground(useBackgroundBitmap && !m_backgroundPixmap.isNull() ? QBrush(m_backgroundPixmap)
-                                                                                       : QBrush(backgroundColor));
-    }
+    updateWorkspaceBackground();
     dlg.reset();
     writeSettings();
 }

@@ -14,7 +14,7 @@ namespace nr {
 namespace {
 
 // The maker's support address for the zero-curvature warning.
-const QString kSupportEmailAddress = QStringLiteral("");
+const QString kSupportEmailAddress = QStringLiteral("support@quellmark.com");
 
 // Work state kept between the calls of one fit.
 struct FitState

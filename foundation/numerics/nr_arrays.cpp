@@ -145,8 +145,8 @@ void freeTensor(T*** t, int nrl, int ncl, int ndl)
 void nrerror(const QString& error_text)
 {
     const QByteArray local = error_text.toLocal8Bit();
-    std::fprintf(stderr, "Calvendra run-time error...\n%s\n...now exiting to system...\n", local.constData());
-    showCriticalErrorMessageBox(QStringLiteral("Calvendra run-time error...\n%1\n...now exiting to system...\n")
+    std::fprintf(stderr, "Calvendra run-time error...\n%s\n...operation aborted...\n", local.constData());
+    showCriticalErrorMessageBox(QStringLiteral("Calvendra run-time error...\n%1\n...operation aborted...\n")
                                     .arg(error_text));
 }
 

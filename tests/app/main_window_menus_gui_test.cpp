@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QDockWidget>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -348,6 +350,17 @@ TEST_F(MainWindowTest, ViewMenuFollowsTheBarsAndWindowMenuStartsDisabled)
     EXPECT_EQ(windows->actions()[1]->text(), QStringLiteral("&Tile"));
     EXPECT_FALSE(windows->actions()[0]->isEnabled());
     EXPECT_FALSE(windows->actions()[1]->isEnabled());
+
+    // With a document window: both enabled, and one checked entry per window.
+    QMdiSubWindow* doc = window->workspace()->addSubWindow(new QWidget);
+    doc->setWindowTitle(QStringLiteral("scan.vmr"));
+    doc->show();
+    window->workspace()->setActiveSubWindow(doc);
+    emit windows->aboutToShow();
+    ASSERT_EQ(windows->actions().size(), 4);
+    EXPECT_TRUE(windows->actions()[0]->isEnabled());
+    EXPECT_EQ(windows->actions()[3]->text(), QStringLiteral("scan.vmr"));
+    EXPECT_TRUE(windows->actions()[3]->isChecked());
 }
 
 TEST_F(MainWindowTest, ToolBarsHaveTheirNamesPlacesAndButtons)

@@ -128,7 +128,7 @@ TEST(NrArrays, FailedAllocationIsReportedAndReturnsNull)
         ASSERT_EQ(rec.messages.size(), 1u);
         EXPECT_EQ(rec.messages[0].kind, MessageKind::Critical);
         EXPECT_EQ(rec.messages[0].text,
-                  QStringLiteral("Calvendra run-time error...\n%1\n...now exiting to system...\n").arg(c.text));
+                  QStringLiteral("Calvendra run-time error...\n%1\n...operation aborted...\n").arg(c.text));
     }
 }
 

@@ -43,6 +43,37 @@ void showSplashMessage(const QString& text)
         pCXZNApp->showSplashMessage(text);
 }
 
+// A press adds the held modifiers to the remembered ones and clears Shift-release.
+void notePressedModifiers(Qt::KeyboardModifiers mods)
+{
+    g_ShiftReleaseKey = false;
+    g_ShiftKey = g_ShiftKey || mods.testFlag(Qt::ShiftModifier);
+    g_CtrlKey = g_CtrlKey || mods.testFlag(Qt::ControlModifier);
+    g_AltKey = g_AltKey || mods.testFlag(Qt::AltModifier);
+}
+
+// A release remembers which modifiers were held and forgets them.
+void noteReleasedModifiers()
+{
+    g_ShiftReleaseKey = g_ShiftKey;
+    g_ShiftKey = false;
+    g_CtrlReleaseKey = g_CtrlKey;
+    g_CtrlKey = false;
+    g_AltReleaseKey = g_AltKey;
+    g_AltKey = false;
+}
+
+// The flag of one mouse button, or null for the others.
+bool* mouseButtonFlag(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton: return &g_LeftMouseIsDown;
+    case Qt::RightButton: return &g_RightMouseIsDown;
+    case Qt::MiddleButton: return &g_MiddleMouseIsDown;
+    default: return nullptr;
+    }
+}
+
 }  // namespace
 
 CerebrixZn::CerebrixZn() : QMainWindow(nullptr)
@@ -272,51 +303,23 @@ bool CerebrixZn::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         g_MouseIsDown = true;
-        if (mouse->button() == Qt::LeftButton)
-            g_LeftMouseIsDown = true;
-        else if (mouse->button() == Qt::RightButton)
-            g_RightMouseIsDown = true;
-        else if (mouse->button() == Qt::MiddleButton)
-            g_MiddleMouseIsDown = true;
-        g_ShiftReleaseKey = false;
-        const Qt::KeyboardModifiers mods = mouse->modifiers();
-        g_ShiftKey = g_ShiftKey || mods.testFlag(Qt::ShiftModifier);
-        g_CtrlKey = g_CtrlKey || mods.testFlag(Qt::ControlModifier);
-        g_AltKey = g_AltKey || mods.testFlag(Qt::AltModifier);
+        if (bool* flag = mouseButtonFlag(mouse->button()))
+            *flag = true;
+        notePressedModifiers(mouse->modifiers());
         break;
     }
     case QEvent::MouseButtonRelease: {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton)
-            g_LeftMouseIsDown = false;
-        else if (mouse->button() == Qt::RightButton)
-            g_RightMouseIsDown = false;
-        else if (mouse->button() == Qt::MiddleButton)
-            g_MiddleMouseIsDown = false;
+        if (bool* flag = mouseButtonFlag(static_cast<QMouseEvent*>(event)->button()))
+            *flag = false;
         g_MouseIsDown = g_LeftMouseIsDown || g_RightMouseIsDown || g_MiddleMouseIsDown;
-        g_ShiftReleaseKey = g_ShiftKey;
-        g_ShiftKey = false;
-        g_CtrlReleaseKey = g_CtrlKey;
-        g_CtrlKey = false;
-        g_AltReleaseKey = g_AltKey;
-        g_AltKey = false;
+        noteReleasedModifiers();
         break;
     }
-    case QEvent::KeyPress: {
-        const Qt::KeyboardModifiers mods = static_cast<QKeyEvent*>(event)->modifiers();
-        g_ShiftReleaseKey = false;
-        g_ShiftKey = g_ShiftKey || mods.testFlag(Qt::ShiftModifier);
-        g_CtrlKey = g_CtrlKey || mods.testFlag(Qt::ControlModifier);
-        g_AltKey = g_AltKey || mods.testFlag(Qt::AltModifier);
+    case QEvent::KeyPress:
+        notePressedModifiers(static_cast<QKeyEvent*>(event)->modifiers());
         break;
-    }
     case QEvent::KeyRelease:
-        g_ShiftReleaseKey = g_ShiftKey;
-        g_ShiftKey = false;
-        g_CtrlReleaseKey = g_CtrlKey;
-        g_CtrlKey = false;
-        g_AltReleaseKey = g_AltKey;
-        g_AltKey = false;
+        noteReleasedModifiers();
         break;
     default:
         break;

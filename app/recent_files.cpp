@@ -1,5 +1,7 @@
 #include "app/recent_files.h"
 
+#include "foundation/path_helpers.h"
+
 #include <array>
 
 namespace {
@@ -17,11 +19,7 @@ QString recentFileTypeTag(int type)
 
 int recentFileTypeOf(const QString& fullFileName)
 {
-    const QString filePart = fullFileName.mid(fullFileName.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = filePart.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return -1;
-    const QString extension = filePart.mid(dot + 1).toLower();
+    const QString extension = getExtension(fullFileName);
     for (int type = 0; type < kRecentFileTypeCount; ++type) {
         if (extension == QString::fromLatin1(kTags[static_cast<size_t>(type)]).toLower())
             return type;

@@ -7,6 +7,17 @@
 
 #include <QSignalBlocker>
 
+namespace {
+
+// Two boxes that may not both be ticked: ticking one clears the other.
+void uncheckOtherWhenChecked(const QAbstractButton* clicked, QAbstractButton* other)
+{
+    if (clicked->isChecked())
+        other->setChecked(false);
+}
+
+}  // namespace
+
 SettingsDlg::SettingsDlg(QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::SettingsDlg>())
 {
@@ -35,14 +46,12 @@ SettingsDlg::~SettingsDlg() = default;
 
 void SettingsDlg::slotAlwaysMirrorClicked()
 {
-    if (m_ui->m_MeshAlwaysMirror->isChecked())
-        m_ui->m_MeshMirrorDocBased->setChecked(false);
+    uncheckOtherWhenChecked(m_ui->m_MeshAlwaysMirror, m_ui->m_MeshMirrorDocBased);
 }
 
 void SettingsDlg::slotMirrorDocBasedClicked()
 {
-    if (m_ui->m_MeshMirrorDocBased->isChecked())
-        m_ui->m_MeshAlwaysMirror->setChecked(false);
+    uncheckOtherWhenChecked(m_ui->m_MeshMirrorDocBased, m_ui->m_MeshAlwaysMirror);
 }
 
 void SettingsDlg::clickedUseBackgroundImage()
@@ -103,14 +112,12 @@ void SettingsDlg::browseDefaultScript()
 
 void SettingsDlg::clickedExcludeFirstCondition()
 {
-    if (m_ui->ExcludeFirstCondOp->isChecked())
-        m_ui->ExcludeLastCondOp->setChecked(false);
+    uncheckOtherWhenChecked(m_ui->ExcludeFirstCondOp, m_ui->ExcludeLastCondOp);
 }
 
 void SettingsDlg::clickedExcludeLastCondition()
 {
-    if (m_ui->ExcludeLastCondOp->isChecked())
-        m_ui->ExcludeFirstCondOp->setChecked(false);
+    uncheckOtherWhenChecked(m_ui->ExcludeLastCondOp, m_ui->ExcludeFirstCondOp);
 }
 
 void SettingsDlg::setDefaultValues()

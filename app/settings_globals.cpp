@@ -1,16 +1,18 @@
 #include "app/settings_globals.h"
 
+#include "foundation/startup_values.h"
+
+namespace {
+
+StartupValues s_settingsGlobalsStart(g_LastFileExt, g_DefaultBrightness, g_DefaultContrast, g_BlackIntensityThreshold,
+                                     NrOfWorkerThreads, NrOfThreadsEqualsNrOfProcessors, g_SurfModuleColorTracking,
+                                     g_MeshMirrorPolicy, g_DoubleBuffer);
+
+}  // namespace
+
 void resetSettingsGlobals()
 {
-    g_LastFileExt.clear();
-    g_DefaultBrightness = 50;
-    g_DefaultContrast = 50;
-    g_BlackIntensityThreshold = 100;
-    NrOfWorkerThreads = 1;
-    NrOfThreadsEqualsNrOfProcessors = true;
-    g_SurfModuleColorTracking = true;
-    g_MeshMirrorPolicy = 0;
-    g_DoubleBuffer = true;
+    s_settingsGlobalsStart.restore();
 }
 
 int workerThreadsFromIdealCount(int idealThreadCount)

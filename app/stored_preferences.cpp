@@ -55,9 +55,8 @@ void readMainWindowGroup(QSettings& store, StoredPreferences& prefs)
 }
 
 // The keys read only when the workspace is restored (window placement aside).
-void readRestoreOnlyKeys(const QSettings& store, StoredPreferences& prefs, const QString& appFontFamily)
+void readRestoreOnlyKeys(const QSettings& store, StoredPreferences& prefs)
 {
-    (void)readString(store, QStringLiteral("AppFont"), appFontFamily);  // kept, never applied
     g_LastFileExt = readString(store, QStringLiteral("DefaultOpenFileType"), QStringLiteral(".fmr"));
     prefs.defaultVOIFile = readString(store, QStringLiteral("DefaultVOIFile"), QString());
     if (!tryOpen(prefs.defaultVOIFile))
@@ -200,7 +199,9 @@ void setSettingsStoreNames()
     QCoreApplication::setApplicationName(kApplicationName);
 }
 
-bool readStoredPreferences(QSettings& store, StoredPreferences& prefs, const QString& appFontFamily,
+// The stored application font ("AppFont") is written but never applied, so
+// the reader has no use for the current font family.
+bool readStoredPreferences(QSettings& store, StoredPreferences& prefs, const QString& /*appFontFamily*/,
                            std::array<bool, kRecentFileTypeCount>& treeOpen)
 {
     if (store.allKeys().isEmpty())
@@ -212,7 +213,7 @@ bool readStoredPreferences(QSettings& store, StoredPreferences& prefs, const QSt
         store.value(QStringLiteral("Background/Color"), QColor(59, 88, 136, 255)).value<QColor>();
     readMainWindowGroup(store, prefs);
     if (prefs.restoreWorkspace)
-        readRestoreOnlyKeys(store, prefs, appFontFamily);
+        readRestoreOnlyKeys(store, prefs);
     prefs.defaultScriptProject = readString(store, QStringLiteral("DefaultScriptProject"), QString());
     if (readInt(store, QStringLiteral("CurrentProgramVersion"), 0) != kCurrentProgramVersion)
         prefs.programVersionChanged = true;

@@ -1,5 +1,7 @@
 #include "document/document_core_ops.h"
 
+#include "foundation/path_helpers.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -62,13 +64,7 @@ void zeroSmallPositionValues(std::array<double, 17>& params, float& sliceGap)
 
 QString vmrPositionFileName(const QString& projectFileName)
 {
-    const qsizetype slash = projectFileName.lastIndexOf(QLatin1Char('/'));
-    const QString folder = projectFileName.left(slash + 1);
-    QString base = projectFileName.mid(slash + 1);
-    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        base.truncate(dot);
-    return folder + base + QStringLiteral("_VMR.pos");
+    return removeExtension(projectFileName) + QStringLiteral("_VMR.pos");
 }
 
 void renameVMRPositionFile(const QString& oldProjectFile, const QString& newProjectFile)

@@ -4,6 +4,8 @@
 // defaults from them; closing a VMR writes its spread values back and every
 // document writes its GLM interpolation option back.
 
+#include "foundation/startup_values.h"
+
 class CerebrixZnDoc;
 
 // Document whose design matrix the design-matrix callbacks read.
@@ -30,24 +32,15 @@ inline int G_hemodelay = 1;
 inline float G_hemo_delta = 2.5f;
 inline float G_hemo_tau = 1.25f;
 
+// The start-up values of every variable above.
+inline StartupValues s_documentGlobalsStart(g_pDoc, newdoc_ima_zoom, ima_zoom, G_NRowBmps, G_NColBmps,
+                                            g_DefaultFuncSpreadAllDims, g_DefaultFuncSpreadX, g_DefaultFuncSpreadY,
+                                            g_DefaultFuncSpreadZ, g_ShowNegativeBetaContribsGLM, g_InterpolationGLM,
+                                            g_SetHighBitToZero, G_segsize, G_segmoffset, G_hemodelay, G_hemo_delta,
+                                            G_hemo_tau);
+
 // Restores every value above to its start-up value (for tests).
 inline void resetDocumentGlobals()
 {
-    g_pDoc = nullptr;
-    newdoc_ima_zoom = 1;
-    ima_zoom = 1.0f;
-    G_NRowBmps = 1;
-    G_NColBmps = 1;
-    g_DefaultFuncSpreadAllDims = 10;
-    g_DefaultFuncSpreadX = 10;
-    g_DefaultFuncSpreadY = 10;
-    g_DefaultFuncSpreadZ = 10;
-    g_ShowNegativeBetaContribsGLM = true;
-    g_InterpolationGLM = true;
-    g_SetHighBitToZero = false;
-    G_segsize = 10;
-    G_segmoffset = 0;
-    G_hemodelay = 1;
-    G_hemo_delta = 2.5f;
-    G_hemo_tau = 1.25f;
+    s_documentGlobalsStart.restore();
 }

@@ -200,8 +200,7 @@ int CerebrixZnDoc::saveVMRFile()
     if (!sized)
         why = QStringLiteral("the document holds fewer voxels than its dimensions");
     if (!sized || !writeVmrFile(FileName, rec, VMRData.data(), why)) {
-        showWarningMessageBox(QStringLiteral("ERROR: Can not open .VMR file for saving !"));
-        appendLogLine(QStringLiteral("// ERROR: ") + why);
+        reportVmrSaveFailure(why);
         return 0;
     }
     return 1;

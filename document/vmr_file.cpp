@@ -376,12 +376,17 @@ bool writeVmrFileVersion1(const QString& path, int dimX, int dimY, int dimZ, con
         why);
 }
 
+void reportVmrSaveFailure(const QString& why)
+{
+    showWarningMessageBox(QStringLiteral("ERROR: Can not open .VMR file for saving !"));
+    appendLogLine(QStringLiteral("// ERROR: ") + why);
+}
+
 bool gSaveVMR(const QString& name, int dimX, int dimY, int dimZ, const unsigned char* data)
 {
     QString why;
     if (!writeVmrFileVersion1(name, dimX, dimY, dimZ, data, why)) {
-        showWarningMessageBox(QStringLiteral("ERROR: Can not open .VMR file for saving !"));
-        appendLogLine(QStringLiteral("// ERROR: ") + why);
+        reportVmrSaveFailure(why);
         return false;
     }
     return true;

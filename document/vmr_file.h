@@ -110,6 +110,9 @@ inline constexpr std::int64_t kMaxVmrVoxels = 0x7fffffff;
 [[nodiscard]] bool writeVmrFileVersion1(const QString& path, int dimX, int dimY, int dimZ,
                                         const unsigned char* voxels, QString& why);
 
+// Shows a failed VMR save: the message box, and the reason in the log.
+void reportVmrSaveFailure(const QString& why);
+
 // Quick access to bare volumes. Failures are shown as message boxes.
 bool gSaveVMR(const QString& name, int dimX, int dimY, int dimZ, const unsigned char* data);
 // Reads the dimensions and, unless dimensionsOnly, the voxels into data, which

@@ -96,17 +96,14 @@ void CerebrixZnDoc::saveSecondaryVMR(const QString& fileName)
         setStatusBarString(QStringLiteral(" Saving of secondary VMR aborted"));
         return;
     }
-    QString why;
     const bool sized = !SecondaryVMRData.empty() &&
                        qint64(SecondaryVMRData.size()) >= qint64(ResolutionX) * ResolutionY * SecondaryDimZ;
-    if (!sized)
-        why = QStringLiteral("there is no secondary volume to save");
-    if (!sized ||
-        !writeVmrFileVersion1(fileName, ResolutionX, ResolutionY, SecondaryDimZ, SecondaryVMRData.data(), why)) {
-        showWarningMessageBox(QStringLiteral("ERROR: Can not open .VMR file for saving !"));
-        appendLogLine(QStringLiteral("// ERROR: ") + why);
+    if (!sized) {
+        reportVmrSaveFailure(QStringLiteral("there is no secondary volume to save"));
         return;
     }
+    if (!gSaveVMR(fileName, ResolutionX, ResolutionY, SecondaryDimZ, SecondaryVMRData.data()))
+        return;
     updateViewTitle(View.data());
 }
 

@@ -121,7 +121,7 @@ void CerebrixZnDoc::alignHistologicalSlices()
         while (true) {
             resliceImage(moving, target, tx, ty, rot);
             float e = 0.0f, gx = 0.0f, gy = 0.0f, gr = 0.0f;
-            int nE = 0, nGX = 0, nGY = 0, nGR = 0;
+            int n = 0;  // pixels compared; the error and the three gradients are means over them
             for (int y = 10; y < h - 5; ++y) {
                 const unsigned char* r = reference.constScanLine(y);
                 const unsigned char* t = target.constScanLine(y);
@@ -130,37 +130,29 @@ void CerebrixZnDoc::alignHistologicalSlices()
                 for (int x = 10; x < w - 10; ++x) {
                     const float d = float(r[x]) - float(t[x]);
                     e += d * d;
-                    ++nE;
+                    ++n;
                     const float tX = 0.5f * d * (float(t[x + 1]) - float(t[x - 1]));
                     gx += tX;
-                    ++nGX;
                     const float tY = 0.5f * d * (float(tDown[x]) - float(tUp[x]));
                     gy += tY;
-                    ++nGY;
                     const float u = float(x) - 0.5f * float(w) + tx;
                     const float a = std::fabs(u) < 2.0f ? 0.0f : 2.0f * u / float(w);
                     const float v = float(y) - 0.5f * float(h) + ty;
                     const float b = std::fabs(v) < 2.0f ? 0.0f : -(2.0f * v / float(h));
                     gr += b * tX - a * tY;
-                    ++nGR;
                 }
             }
-            if (nE != 0)
-                e /= float(nE);
             float stepX = 0.0f, stepY = 0.0f, stepR = 0.0f;
-            if (nGX > 0) {
-                gx /= float(nGX);
+            if (n > 0) {
+                e /= float(n);
+                gx /= float(n);
+                gy /= float(n);
+                gr /= float(n);
                 stepX = -0.01f * gx;
-                tx += stepX;
-            }
-            if (nGY > 0) {
-                gy /= float(nGY);
                 stepY = -0.01f * gy;
-                ty += stepY;
-            }
-            if (nGR > 0) {
-                gr /= float(nGR);
                 stepR = -0.01f * gr;
+                tx += stepX;
+                ty += stepY;
                 rot += stepR;
             }
             ++it;

@@ -43,11 +43,9 @@ case "$verb" in
     ;;
   test)
     cd "$build"
-    # Tests without OpenGL run at once; OpenGL tests need an X display.
-    ctest -LE gl -j "$jobs" --output-on-failure --timeout 900
-    if ctest -N -L gl | grep -q "Total Tests: [1-9]"; then
-      xvfb-run -a -s "-screen 0 1600x1200x24" ctest -L gl -j "$jobs" --output-on-failure --timeout 900
-    fi
+    # One X display for the whole run: OpenGL tests draw on it, widget tests
+    # use the offscreen platform.
+    xvfb-run -a -s "-screen 0 1600x1200x24" ctest -j "$jobs" --output-on-failure --timeout 900
     ;;
   build) ;;
   *)

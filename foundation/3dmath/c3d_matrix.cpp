@@ -266,12 +266,7 @@ void C3dMatrix::decomposeScaleRotationTranslation(float& sx, float& sy, float& s
     sx = s[0];
     sy = s[1];
     sz = s[2];
-    ry = toDegrees(std::asin(-n(2, 0)));
-    rx = toDegrees(atan2f64(n(2, 1), n(2, 2)));
-    rz = toDegrees(atan2f64(n(1, 0), n(0, 0)));
-    tx = n(0, 3);
-    ty = n(1, 3);
-    tz = n(2, 3);
+    n.decomposeRotationTranslation(rx, ry, rz, tx, ty, tz);  // rotation of the unit-length columns
 }
 
 bool C3dMatrix::checkCoordinateSystemFlip() const

@@ -69,14 +69,26 @@ Mat3 adjoint(const Mat3& m)
     return Mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
 }
 
-double invert(Mat3& inv, const Mat3& m)
+namespace {
+
+// Cramer's rule: the determinant is the first row times its cofactors; a
+// singular matrix leaves inv alone and gives 0.
+template <typename Mat>
+double invertByAdjoint(Mat& inv, const Mat& m)
 {
-    const Mat3 a = adjoint(m);
+    const Mat a = adjoint(m);
     const double det = a[0] * m[0];
     if (det == 0.0)
         return 0.0;
     inv = transpose(a) / det;
     return det;
+}
+
+}  // namespace
+
+double invert(Mat3& inv, const Mat3& m)
+{
+    return invertByAdjoint(inv, m);
 }
 
 // ---- Mat4
@@ -168,12 +180,7 @@ double invert(Mat4& inv, const Mat4& m)
 
 double invert_cramer(Mat4& inv, const Mat4& m)
 {
-    const Mat4 a = adjoint(m);
-    const double det = a[0] * m[0];
-    if (det == 0.0)
-        return 0.0;
-    inv = transpose(a) / det;
-    return det;
+    return invertByAdjoint(inv, m);
 }
 
 Mat4 translation_matrix(const Vec3& d)

@@ -37,6 +37,18 @@ size_t idx(int i)
     return static_cast<size_t>(i);
 }
 
+// The triangle across edge (a, b) of triangle t: each edge record holds its two
+// triangles, then its two vertices. -1 when no edge of t joins a and b.
+int neighbourAcrossEdge(const std::vector<int>& edges, const std::vector<int>& triangleEdges, int t, int a, int b)
+{
+    for (int k = 0; k < 3; ++k) {
+        const int* rec = &edges[4 * idx(triangleEdges[3 * idx(t) + idx(k)])];
+        if ((rec[2] == a && rec[3] == b) || (rec[2] == b && rec[3] == a))
+            return rec[0] != t ? rec[0] : rec[1];
+    }
+    return -1;
+}
+
 }  // namespace
 
 bool icosahedron::create_icosahedron(int passes)
@@ -205,24 +217,14 @@ void icosahedron::addTriangle(const std::array<int, 3>& v, const std::array<int,
 
 int icosahedron::GetEdgeNeighborTriangle(int t, int a, int b) const
 {
-    for (int k = 0; k < 3; ++k) {
-        const int* rec = &m_prevEdges[4 * idx(m_prevTriangleEdges[3 * idx(t) + idx(k)])];
-        if ((rec[2] == a && rec[3] == b) || (rec[2] == b && rec[3] == a))
-            return rec[0] != t ? rec[0] : rec[1];
-    }
-    return -1;
+    return neighbourAcrossEdge(m_prevEdges, m_prevTriangleEdges, t, a, b);
 }
 
 int icosahedron::GetEdgeNeighborTriangle2(int t, int a, int b) const
 {
     if (t < 0 || t >= m_triangleCount)
         return -1;
-    for (int k = 0; k < 3; ++k) {
-        const int* rec = &m_edges[4 * idx(m_triangleEdges[3 * idx(t) + idx(k)])];
-        if ((rec[2] == a && rec[3] == b) || (rec[2] == b && rec[3] == a))
-            return rec[0] != t ? rec[0] : rec[1];
-    }
-    return -1;
+    return neighbourAcrossEdge(m_edges, m_triangleEdges, t, a, b);
 }
 
 int icosahedron::GetNewVertexFromNeighbor(int n, int a, int b) const

@@ -32,6 +32,11 @@ public:
     static void normalize(float* v);
     static void crossprod(const float* a, const float* b, float* out);
 
+    // Immediate-mode drawing into the current OpenGL context (GUI library):
+    // one triangle primitive each, every vertex sent with itself as its normal.
+    static void drawtriangle(const float* a, const float* b, const float* c);
+    void show_icosahedron() const;
+
     // x, y, z per vertex, all of length 1.
     const std::vector<float>& vertexCoords() const { return m_vertexCoords; }
     // Three vertex indices per triangle.

@@ -93,7 +93,11 @@ void gcf(float* gammcf, float a, float x, float* gln)
     *gammcf = kNaN;
 }
 
-float gammp(float a, float x)
+namespace {
+
+// The incomplete gamma function, P from the series below a + 1 and Q from the
+// continued fraction above; the other one is 1 minus it.
+float incompleteGamma(float a, float x, bool wantP)
 {
     if (!(x >= 0.0f) || !(a > 0.0f)) {
         logNumericalError("Invalid arguments in routine gammq");
@@ -101,28 +105,24 @@ float gammp(float a, float x)
     }
     float gln = 0.0f;
     float value = 0.0f;
-    if (x < a + 1.0f) {
+    const bool series = x < a + 1.0f;
+    if (series)
         gser(&value, a, x, &gln);
-        return value;
-    }
-    gcf(&value, a, x, &gln);
-    return 1.0f - value;
+    else
+        gcf(&value, a, x, &gln);
+    return series == wantP ? value : 1.0f - value;
+}
+
+}  // namespace
+
+float gammp(float a, float x)
+{
+    return incompleteGamma(a, x, true);
 }
 
 float gammq(float a, float x)
 {
-    if (!(x >= 0.0f) || !(a > 0.0f)) {
-        logNumericalError("Invalid arguments in routine gammq");
-        return kNaN;
-    }
-    float gln = 0.0f;
-    float value = 0.0f;
-    if (x < a + 1.0f) {
-        gser(&value, a, x, &gln);
-        return 1.0f - value;
-    }
-    gcf(&value, a, x, &gln);
-    return value;
+    return incompleteGamma(a, x, false);
 }
 
 float betacf(double a, double b, double x)

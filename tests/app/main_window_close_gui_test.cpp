@@ -5,32 +5,18 @@
 #include "app/close_questions.h"
 #include "app/shell_globals.h"
 #include "foundation/recording_feedback.h"
+#include "tests/support/temp_settings.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class MainWindowCloseTest : public testing::Test
+class MainWindowCloseTest : public TemporarySettingsSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_settingsDir = new QTemporaryDir;
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, s_settingsDir->path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, s_settingsDir->path());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_settingsDir;
-        s_settingsDir = nullptr;
-    }
     void SetUp() override
     {
         closingCX = false;
@@ -62,7 +48,6 @@ protected:
     QPointer<CerebrixZn> window;
     int saves[2] = {0, 0};
     bool secondSaveWorks = true;
-    static inline QTemporaryDir* s_settingsDir = nullptr;
 };
 
 }  // namespace

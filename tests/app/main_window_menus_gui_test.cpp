@@ -1,6 +1,7 @@
 // The main window's menu bar, tool bars, status bar and side bar as a user
 // first sees them, compared with tables of what each must hold.
 #include "app/cerebrix_zn.h"
+#include "tests/support/temp_settings.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -12,12 +13,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QSettings>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolBar>
 
@@ -28,21 +26,9 @@
 namespace {
 
 // Every test keeps the settings store in a temporary folder.
-class MainWindowTest : public testing::Test
+class MainWindowTest : public TemporarySettingsSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_settingsDir = new QTemporaryDir;
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, s_settingsDir->path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, s_settingsDir->path());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_settingsDir;
-        s_settingsDir = nullptr;
-    }
     void SetUp() override
     {
         window = new CerebrixZn;
@@ -51,7 +37,6 @@ protected:
     void TearDown() override { delete window.data(); }
 
     QPointer<CerebrixZn> window;
-    static inline QTemporaryDir* s_settingsDir = nullptr;
 };
 
 struct Entry

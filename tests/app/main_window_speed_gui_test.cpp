@@ -1,13 +1,11 @@
 // The program reaches an idle main window quickly: construction, showing and
 // the first pass of the event loop take well under a second.
 #include "app/cerebrix_zn.h"
+#include "tests/support/temp_settings.h"
 
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -17,10 +15,7 @@
 
 TEST(MainWindowSpeed, ReachesTheFirstIdleEventWithinOneSecond)
 {
-    QTemporaryDir settingsDir;
-    QStandardPaths::setTestModeEnabled(true);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    const TemporarySettingsStore settingsStore;
 
     QElapsedTimer clock;
     clock.start();

@@ -5,13 +5,12 @@
 #include "app/shell_globals.h"
 #include "app/stored_preferences.h"
 #include "foundation/recording_feedback.h"
+#include "tests/support/temp_settings.h"
 
 #include <QCoreApplication>
 #include <QSettings>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -20,21 +19,13 @@
 
 namespace {
 
-class MainWindowStartupTest : public testing::Test
+class MainWindowStartupTest : public TemporarySettingsSuite
 {
 protected:
     static void SetUpTestSuite()
     {
-        s_dir = new QTemporaryDir;
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, s_dir->path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, s_dir->path());
-        PathToScripts = s_dir->path() + "/Scripts";
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
+        TemporarySettingsSuite::SetUpTestSuite();
+        PathToScripts = s_settingsStore->path() + "/Scripts";
     }
     // Replaces the store's contents by these keys.
     static void storeKeys(const std::map<QString, QVariant>& keys)
@@ -45,7 +36,6 @@ protected:
         for (const auto& [key, value] : keys)
             store.setValue(key, value);
     }
-    static inline QTemporaryDir* s_dir = nullptr;
 };
 
 }  // namespace

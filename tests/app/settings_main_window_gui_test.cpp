@@ -1,6 +1,7 @@
 #include "app/cerebrix_zn.h"
 #include "app/settings_globals.h"
 #include "foundation/recording_feedback.h"
+#include "tests/support/temp_settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -31,7 +31,6 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
         resetSettingsGlobals();
     }
     void TearDown() override { resetSettingsGlobals(); }
@@ -45,7 +44,7 @@ protected:
     }
     std::unique_ptr<CerebrixZn> makeWindow() { return std::make_unique<CerebrixZn>(); }
 
-    QTemporaryDir m_dir;
+    TemporarySettingsStore m_dir;
 };
 
 QStringList categoryEntries(CerebrixZn& wnd, const QString& title)

@@ -1,10 +1,10 @@
 #include "app/settings_globals.h"
 #include "app/stored_preferences.h"
+#include "tests/support/temp_settings.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ protected:
         s.setValue(key, value);
     }
 
-    QTemporaryDir m_dir;
+    TemporarySettingsStore m_dir;
     std::array<bool, kRecentFileTypeCount> m_treeOpen{};
 };
 

@@ -5,6 +5,7 @@
 #include "document/document_core_ops.h"
 #include "document/document_globals.h"
 #include "document/document_hooks.h"
+#include "tests/document/document_test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,19 +16,7 @@
 
 namespace {
 
-class DocumentCoreOps : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        resetDocumentGlobals();
-        resetDocumentHooks();
-    }
-    void TearDown() override
-    {
-        resetDocumentGlobals();
-        resetDocumentHooks();
-    }
-};
+class DocumentCoreOps : public DocumentStateTest {};
 
 TEST_F(DocumentCoreOps, DefaultLayoutTable)
 {
@@ -186,12 +175,6 @@ bool writeText(const QString& path, const QByteArray& text)
     return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
 }
 
-QByteArray readText(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 TEST_F(DocumentCoreOps, PositionFileFollowsSaveAs)
 {
     QTemporaryDir dir;
@@ -206,12 +189,12 @@ TEST_F(DocumentCoreOps, PositionFileFollowsSaveAs)
     doc.FileName = a + "/brain.vmr";
     doc.renameLinkedPosFileVMR(b + "/head.vmr");
     EXPECT_FALSE(QFile::exists(a + "/brain_VMR.pos"));
-    EXPECT_EQ(readText(b + "/head_VMR.pos"), "old");
+    EXPECT_EQ(fileBytes(b + "/head_VMR.pos"), "old");
 
     // Same name: the file stays (deleting the target first would lose it).
     doc.FileName = b + "/head.vmr";
     doc.renameLinkedPosFileVMR(b + "/head.vmr");
-    EXPECT_EQ(readText(b + "/head_VMR.pos"), "old");
+    EXPECT_EQ(fileBytes(b + "/head_VMR.pos"), "old");
 
     // No old file: nothing happens.
     doc.FileName = a + "/none.vmr";

@@ -3,6 +3,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_globals.h"
 #include "document/document_hooks.h"
+#include "tests/document/document_test_support.h"
 #include "tests/support/python_reference.h"
 
 #include <gtest/gtest.h>
@@ -22,19 +23,7 @@ struct FieldCase {
     double expected;
 };
 
-class DocumentFields : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        resetDocumentGlobals();
-        resetDocumentHooks();
-    }
-    void TearDown() override
-    {
-        resetDocumentGlobals();
-        resetDocumentHooks();
-    }
-};
+class DocumentFields : public DocumentStateTest {};
 
 TEST_F(DocumentFields, FreshDocumentHasTheListedDefaults)
 {
@@ -153,15 +142,12 @@ TEST_F(DocumentFields, GreyRampMatchesSinglePrecisionReference)
 
     if (!pythonAvailable())
         GTEST_SKIP() << "python3 missing";
-    QString out;
-    ASSERT_TRUE(runPython("import numpy as np\n"
-                          "s=np.tan(np.float32(45.0)*np.float32(0.01745329251994))\n"
-                          "i=np.arange(216,dtype=np.float32)\n"
-                          "v=s*(i/np.float32(215)*np.float32(255)-np.float32(128))+np.float32(128)\n"
-                          "v=np.clip(v,0,255).astype(np.float32)\n"
-                          "print(' '.join(str(int(x)) for x in np.trunc(v)))\n",
-                          out));
-    const std::vector<double> ref = parseNumbers(out);
+    const std::vector<double> ref = referenceNumbers("import numpy as np\n"
+                                                     "s=np.tan(np.float32(45.0)*np.float32(0.01745329251994))\n"
+                                                     "i=np.arange(216,dtype=np.float32)\n"
+                                                     "v=s*(i/np.float32(215)*np.float32(255)-np.float32(128))+np.float32(128)\n"
+                                                     "v=np.clip(v,0,255).astype(np.float32)\n"
+                                                     "print(' '.join(str(int(x)) for x in np.trunc(v)))\n");
     ASSERT_EQ(ref.size(), 216u);
     for (size_t i = 0; i < ref.size(); ++i)
         EXPECT_EQ(doc.GreyTableR[i], static_cast<int>(ref[i])) << "entry " << i;

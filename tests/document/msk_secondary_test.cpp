@@ -6,6 +6,7 @@
 #include "document/msk_file.h"
 #include "document/vmr_file.h"
 #include "foundation/recording_feedback.h"
+#include "tests/document/document_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,6 @@
 #include <tuple>
 
 namespace {
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {

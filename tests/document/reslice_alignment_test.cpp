@@ -80,11 +80,8 @@ print(" ".join("%.4f" % v for v in out[40:216, 40:216].ravel()))
         QImage target(kEdge, kEdge, QImage::Format_Indexed8);
         target.fill(77);
         doc.resliceImage(source, target, c.tx, c.ty, c.rot);
-        QString out;
-        ASSERT_TRUE(runPython(QString::fromLatin1(script), out,
-                              {QString::number(c.tx), QString::number(c.ty), QString::number(c.rot)}))
-            << out.toStdString();
-        const std::vector<double> expected = parseNumbers(out);
+        const std::vector<double> expected = referenceNumbers(
+            QString::fromLatin1(script), {QString::number(c.tx), QString::number(c.ty), QString::number(c.rot)});
         ASSERT_EQ(expected.size(), size_t(176 * 176));
         double worst = 0.0;
         // Pixels whose source lies well inside the image for every case.

@@ -4,7 +4,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_globals.h"
 #include "foundation/recording_feedback.h"
-#include "tests/support/python_reference.h"
+#include "tests/document/document_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,6 @@
 
 namespace {
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The fields a failed read must leave alone.
 auto snapshot(const CerebrixZnDoc& d)
 {
@@ -31,29 +25,14 @@ auto snapshot(const CerebrixZnDoc& d)
                            d.V16MaxIntensity, d.AnatomicalPosition.NRows, d.MapResolution);
 }
 
-class VmrDocumentTest : public ::testing::Test {
+class VmrDocumentTest : public GoldenVmrTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        dir = std::make_unique<QTemporaryDir>();
-        QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/vmr_golden.py"));
-        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-        QString out;
-        generated = runPython(QString::fromUtf8(script.readAll()), out, {dir->path()});
-        ASSERT_TRUE(generated) << out.toStdString();
-    }
-    static void TearDownTestSuite() { dir.reset(); }
     void SetUp() override
     {
-        if (!generated)
-            GTEST_SKIP() << "python3 with numpy is needed";
-        resetDocumentGlobals();
+        GoldenVmrTest::SetUp();
+        if (!IsSkipped())
+            resetDocumentGlobals();
     }
-    static QString golden(const char* name) { return dir->filePath(QString::fromLatin1(name)); }
-
-    static inline std::unique_ptr<QTemporaryDir> dir;
-    static inline bool generated = false;
-    RecordingFeedback rec;
 };
 
 TEST_F(VmrDocumentTest, ReadFillsTheDocumentAndResetsTheDisplay)

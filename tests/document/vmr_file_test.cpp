@@ -3,6 +3,7 @@
 
 #include "document/vmr_file.h"
 #include "foundation/recording_feedback.h"
+#include "tests/document/document_test_support.h"
 #include "tests/support/python_reference.h"
 
 #include <gtest/gtest.h>
@@ -28,35 +29,7 @@ void expectPattern(const unsigned char* v, int dx, int dy, int dz)
                 ASSERT_EQ(v[(z * dy + y) * dx + x], pattern(x, y, z)) << x << "," << y << "," << z;
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-class VmrFileTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        dir = std::make_unique<QTemporaryDir>();
-        QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/vmr_golden.py"));
-        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-        QString out;
-        generated = runPython(QString::fromUtf8(script.readAll()), out, {dir->path()});
-        ASSERT_TRUE(generated) << out.toStdString();
-    }
-    static void TearDownTestSuite() { dir.reset(); }
-    void SetUp() override
-    {
-        if (!generated)
-            GTEST_SKIP() << "python3 with numpy is needed";
-    }
-    static QString golden(const char* name) { return dir->filePath(QString::fromLatin1(name)); }
-
-    static inline std::unique_ptr<QTemporaryDir> dir;
-    static inline bool generated = false;
-    RecordingFeedback rec;
-};
+class VmrFileTest : public GoldenVmrTest {};
 
 void expectPosition(const PositionBlock& p)
 {
@@ -286,8 +259,7 @@ out += np.frombuffer(b, "<i4", 3, p).tolist(); p += 12
 out.append(len(b) - p)
 print(" ".join(str(float(v)) for v in out))
 )";
-    QString out;
-    ASSERT_TRUE(runPython(QString::fromLatin1(reader), out, {path})) << out.toStdString();
+    const std::vector<double> fromNumpy = referenceNumbers(QString::fromLatin1(reader), {path});
     const std::vector<double> expected = {
         3, 7, 5, 3, 1,                                     // head, voxels equal the pattern
         4, -2, 6, 256,                                     // offsets and cube
@@ -297,7 +269,7 @@ print(" ".join(str(float(v)) for v in out))
         255, 5, 10, 0xe9, 0,                               // name kept to 255 characters
         1, 1, 0.5, 2, 1, 0, 12, 345, 6789, 0,              // convention, sizes, flags, V16, nothing after
     };
-    EXPECT_EQ(parseNumbers(out), expected);
+    EXPECT_EQ(fromNumpy, expected);
 }
 
 TEST_F(VmrFileTest, QuickAccessReadsAndWritesBareVolumes)

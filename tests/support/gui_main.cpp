@@ -8,10 +8,15 @@
 
 int main(int argc, char** argv)
 {
-#ifndef CXZN_GL_TESTS
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Widget tests draw offscreen; OpenGL tests need an X display (xvfb-run) and
+    // fall back to offscreen without one, where they skip.
+#ifdef CXZN_GL_TESTS
+    const bool useOffscreen = qEnvironmentVariableIsEmpty("DISPLAY");
+#else
+    const bool useOffscreen = true;
 #endif
+    if (useOffscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     RecordingFeedback silent;
     testing::InitGoogleTest(&argc, argv);

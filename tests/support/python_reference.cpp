@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <gtest/gtest.h>
+
 namespace {
 const QString kPython = QStringLiteral("/usr/bin/python3");
 }
@@ -37,4 +39,27 @@ std::vector<double> parseNumbers(const QString& text)
     for (const QString& t : tokens)
         v.push_back(t.toDouble());
     return v;
+}
+
+std::vector<double> referenceNumbers(const QString& script, const QStringList& args)
+{
+    QString out;
+    if (!runPython(script, out, args)) {
+        ADD_FAILURE() << out.toStdString();
+        return {};
+    }
+    return parseNumbers(out);
+}
+
+std::vector<std::vector<double>> referenceLines(const QString& script, const QStringList& args)
+{
+    std::vector<std::vector<double>> lines;
+    QString out;
+    if (!runPython(script, out, args)) {
+        ADD_FAILURE() << out.toStdString();
+        return lines;
+    }
+    for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        lines.push_back(parseNumbers(line));
+    return lines;
 }

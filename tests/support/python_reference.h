@@ -14,3 +14,9 @@ bool runPython(const QString& script, QString& out, const QStringList& args = {}
 bool pythonAvailable();
 // Parses whitespace-separated numbers.
 std::vector<double> parseNumbers(const QString& text);
+
+// Runs the script and returns every number it printed; on failure records a
+// test failure with python's error text and returns nothing.
+std::vector<double> referenceNumbers(const QString& script, const QStringList& args = {});
+// The same, one vector of numbers per printed line.
+std::vector<std::vector<double>> referenceLines(const QString& script, const QStringList& args = {});

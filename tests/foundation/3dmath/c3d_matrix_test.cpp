@@ -64,12 +64,7 @@ std::vector<double> scipyReference()
     QStringList args;
     for (const Angles& a : kAngleTable)
         args << QString::number(a.x, 'g', 9) << QString::number(a.y, 'g', 9) << QString::number(a.z, 'g', 9);
-    QString out;
-    if (!runPython(script, out, args)) {
-        ADD_FAILURE() << out.toStdString();
-        return {};
-    }
-    return parseNumbers(out);
+    return referenceNumbers(script, args);
 }
 
 // Angle difference in degrees modulo a full turn (-180 and 180 are the same angle).
@@ -250,13 +245,11 @@ TEST(C3dMatrix, RigidInverseMatchesNumpy)
     for (const C3dMatrix* m : {&rigid, &scaled})
         for (float v : m->m)
             args << QString::number(v, 'g', 9);
-    QString out;
-    ASSERT_TRUE(runPython(QStringLiteral("import numpy as np, sys\n"
-                                         "v = np.array([float(t) for t in sys.argv[1:]]).reshape(2, 4, 4)\n"
-                                         "print(*np.linalg.inv(v[0]).ravel(), *np.linalg.inv(v[1]).ravel())\n"),
-                          out, args))
-        << out.toStdString();
-    const std::vector<double> ref = parseNumbers(out);
+    const std::vector<double> ref =
+        referenceNumbers(QStringLiteral("import numpy as np, sys\n"
+                                        "v = np.array([float(t) for t in sys.argv[1:]]).reshape(2, 4, 4)\n"
+                                        "print(*np.linalg.inv(v[0]).ravel(), *np.linalg.inv(v[1]).ravel())\n"),
+                         args);
     ASSERT_EQ(ref.size(), 32u);
 
     C3dMatrix inv = rigid;

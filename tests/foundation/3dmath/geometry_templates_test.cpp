@@ -12,20 +12,13 @@ const Mat3 kA3(Vec3(2.5, -1, 0.75), Vec3(0.3, 4, -2), Vec3(-1.25, 0.5, 3));
 const Mat4 kA4(Vec4(4, -2, 1, 0.5), Vec4(0.25, 3, -1, 2), Vec4(-1, 0.5, 5, -3), Vec4(2, 1, -0.75, 6));
 const Mat4 kPermuted(Vec4(0, 0, 3, 0), Vec4(0, 0, 0, -2), Vec4(0.5, 0, 0, 0), Vec4(0, 7, 0, 0));
 
-QStringList flatten(const Mat3& m)
+// The n x n elements row by row, at full precision.
+template <class M>
+QStringList flatten(const M& m, int n)
 {
     QStringList s;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            s << QString::number(m(i, j), 'g', 17);
-    return s;
-}
-
-QStringList flatten(const Mat4& m)
-{
-    QStringList s;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
             s << QString::number(m(i, j), 'g', 17);
     return s;
 }
@@ -41,17 +34,14 @@ Quadric planeQuadric(double a, double b, double c, double d, double area = 1.0)
 
 TEST(GeometryTemplates, InversesAndDeterminantsMatchNumpy)
 {
-    QString out;
-    ASSERT_TRUE(runPython(QStringLiteral("import numpy as np, sys\n"
-                                         "v = [float(t) for t in sys.argv[1:]]\n"
-                                         "a = np.array(v[:9]).reshape(3, 3)\n"
-                                         "b = np.array(v[9:25]).reshape(4, 4)\n"
-                                         "c = np.array(v[25:]).reshape(4, 4)\n"
-                                         "for m in (a, b, c):\n"
-                                         "    print(np.linalg.det(m), *np.linalg.inv(m).ravel())\n"),
-                          out, flatten(kA3) + flatten(kA4) + flatten(kPermuted)))
-        << out.toStdString();
-    const std::vector<double> ref = parseNumbers(out);
+    const std::vector<double> ref = referenceNumbers(QStringLiteral("import numpy as np, sys\n"
+                                                                    "v = [float(t) for t in sys.argv[1:]]\n"
+                                                                    "a = np.array(v[:9]).reshape(3, 3)\n"
+                                                                    "b = np.array(v[9:25]).reshape(4, 4)\n"
+                                                                    "c = np.array(v[25:]).reshape(4, 4)\n"
+                                                                    "for m in (a, b, c):\n"
+                                                                    "    print(np.linalg.det(m), *np.linalg.inv(m).ravel())\n"),
+                                                     flatten(kA3, 3) + flatten(kA4, 4) + flatten(kPermuted, 4));
     ASSERT_EQ(ref.size(), size_t(10 + 17 + 17));
 
     Mat3 inv3;

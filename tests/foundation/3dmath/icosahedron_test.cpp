@@ -158,16 +158,13 @@ TEST(Icosahedron, ConvexHullOfVerticesMatchesTheTriangles)
     QStringList args;
     for (float f : s.vertexCoords())
         args << QString::number(f, 'g', 9);
-    QString out;
-    ASSERT_TRUE(runPython(QStringLiteral("import numpy as np, sys\n"
-                                         "from scipy.spatial import ConvexHull\n"
-                                         "p = np.array([float(t) for t in sys.argv[1:]]).reshape(-1, 3)\n"
-                                         "h = ConvexHull(p)\n"
-                                         "print(len(h.simplices), len(h.vertices))\n"
-                                         "for f in h.simplices: print(*sorted(f))\n"),
-                          out, args))
-        << out.toStdString();
-    const std::vector<double> ref = parseNumbers(out);
+    const std::vector<double> ref = referenceNumbers(QStringLiteral("import numpy as np, sys\n"
+                                                                    "from scipy.spatial import ConvexHull\n"
+                                                                    "p = np.array([float(t) for t in sys.argv[1:]]).reshape(-1, 3)\n"
+                                                                    "h = ConvexHull(p)\n"
+                                                                    "print(len(h.simplices), len(h.vertices))\n"
+                                                                    "for f in h.simplices: print(*sorted(f))\n"),
+                                                     args);
     ASSERT_GE(ref.size(), 2u);
     ASSERT_EQ(int(ref[0]), s.triangleCount());
     EXPECT_EQ(int(ref[1]), s.vertexCount());  // every vertex is on the hull

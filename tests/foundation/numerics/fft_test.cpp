@@ -16,19 +16,6 @@
 
 namespace {
 
-std::vector<std::vector<double>> referenceLines(const QString& script)
-{
-    std::vector<std::vector<double>> lines;
-    QString out;
-    if (!runPython(script, out)) {
-        ADD_FAILURE() << out.toStdString();
-        return lines;
-    }
-    for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
-        lines.push_back(parseNumbers(line));
-    return lines;
-}
-
 const QString kHeader = QStringLiteral(
     "import numpy as np\n"
     "rng = np.random.default_rng(3)\n"

@@ -51,9 +51,7 @@ TEST(TwoGammaHrf, MatchesDifferenceOfScipyGammaDensities)
         QStringList args{QString::number(c.dt, 'g', 9)};
         for (float v : c.p)
             args << QString::number(v, 'g', 9);
-        QString out;
-        ASSERT_TRUE(runPython(script, out, args)) << out.toStdString();
-        const std::vector<double> ref = parseNumbers(out);
+        const std::vector<double> ref = referenceNumbers(script, args);
         const std::vector<double> got = twoGamma(c);
         ASSERT_EQ(got.size(), ref.size());
         for (std::size_t k = 0; k < ref.size(); ++k)

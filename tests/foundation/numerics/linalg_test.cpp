@@ -44,12 +44,7 @@ QString pyMatrix(const Dense& d)
 // Runs "import numpy as np" plus body and returns the printed numbers.
 std::vector<double> numpy(const QString& body)
 {
-    QString out;
-    if (!runPython(QStringLiteral("import numpy as np\n") + body, out)) {
-        ADD_FAILURE() << out.toStdString();
-        return {};
-    }
-    return parseNumbers(out);
+    return referenceNumbers(QStringLiteral("import numpy as np\n") + body);
 }
 
 double maxAbs(const Dense& d)

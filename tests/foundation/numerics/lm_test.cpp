@@ -87,7 +87,6 @@ TEST(LevenbergMarquardt, GaussianFitMatchesScipyCurveFit)
             EXPECT_EQ(a[2], 0.2);  // a fixed parameter keeps its value exactly
         }
 
-        QString out;
         const QString script = QStringLiteral(
             "import numpy as np\nfrom scipy.optimize import curve_fit\n"
             "x=%1\ny=%2\ns=%3\nfree=np.array([%4],dtype=bool)\nfull=np.array([2.0,0.2,1.2,1.0,2.8,1.1])\n"
@@ -99,8 +98,7 @@ TEST(LevenbergMarquardt, GaussianFitMatchesScipyCurveFit)
                                    .arg(pyList(x), pyList(y), pyList(sig))
                                    .arg(QStringLiteral("%1,%2,%3,%4,%5,%6")
                                             .arg(ia[1]).arg(ia[2]).arg(ia[3]).arg(ia[4]).arg(ia[5]).arg(ia[6]));
-        ASSERT_TRUE(runPython(script, out)) << out.toStdString();
-        const std::vector<double> ref = parseNumbers(out);
+        const std::vector<double> ref = referenceNumbers(script);
         ASSERT_EQ(ref.size(), std::size_t(ma + ma * ma));
         // The model and its derivatives are single precision.
         for (int j = 1; j <= ma; ++j)

@@ -17,12 +17,7 @@ namespace {
 
 std::vector<double> numpy(const QString& body)
 {
-    QString out;
-    if (!runPython(QStringLiteral("import numpy as np\nfrom numpy.polynomial import legendre as L\n") + body, out)) {
-        ADD_FAILURE() << out.toStdString();
-        return {};
-    }
-    return parseNumbers(out);
+    return referenceNumbers(QStringLiteral("import numpy as np\nfrom numpy.polynomial import legendre as L\n") + body);
 }
 
 QString pyList(const std::vector<float>& v, int first = 0)

@@ -15,20 +15,13 @@ namespace {
 // Lines "data" / "sorted" for each size, as printed by numpy.
 std::vector<std::vector<double>> numpyCases()
 {
-    QString out;
     const QString script = QStringLiteral(
         "import numpy as np\n"
         "rng = np.random.default_rng(11)\n"
         "for n in [1, 2, 3, 6, 7, 8, 31, 1000, 4099]:\n"
         "    a = np.round(rng.normal(0, 20, n)).astype(np.float32) / np.float32(4)\n"
         "    print(' '.join(repr(float(v)) for v in a)); print(' '.join(repr(float(v)) for v in np.sort(a)))\n");
-    std::vector<std::vector<double>> lines;
-    if (!runPython(script, out)) {
-        ADD_FAILURE() << out.toStdString();
-        return lines;
-    }
-    for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
-        lines.push_back(parseNumbers(line));
+    const std::vector<std::vector<double>> lines = referenceLines(script);
     EXPECT_EQ(lines.size(), 18u);
     return lines;
 }

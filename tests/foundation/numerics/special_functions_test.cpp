@@ -21,12 +21,7 @@ namespace {
 std::vector<std::vector<double>> referenceRows(const QString& script, int columns)
 {
     std::vector<std::vector<double>> rows;
-    QString out;
-    if (!runPython(script, out)) {
-        ADD_FAILURE() << out.toStdString();
-        return rows;
-    }
-    const std::vector<double> v = parseNumbers(out);
+    const std::vector<double> v = referenceNumbers(script);
     EXPECT_EQ(v.size() % columns, 0u);
     for (std::size_t i = 0; i + columns <= v.size(); i += columns)
         rows.emplace_back(v.begin() + i, v.begin() + i + columns);

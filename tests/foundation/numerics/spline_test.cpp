@@ -25,11 +25,7 @@ TEST(Spline, NaturalAndClampedMatchScipyCubicSpline)
         "for bc in ['natural', ((1, -0.4), (1, 2.5))]:\n"
         "    s = CubicSpline(x, y, bc_type=bc)\n"
         "    for row in [y, s(x, 2), s(probes)]: print(' '.join(repr(float(v)) for v in row))\n");
-    QString out;
-    ASSERT_TRUE(runPython(script, out)) << out.toStdString();
-    std::vector<std::vector<double>> lines;
-    for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
-        lines.push_back(parseNumbers(line));
+    const auto lines = referenceLines(script);
     ASSERT_EQ(lines.size(), 6u);
     const float probes[] = {0, 0.25f, 1.5f, 3.999f, 4, 6.3f, 7.75f, 8};
     const float ends[2][2] = {{1e30f, 1e30f}, {-0.4f, 2.5f}};

@@ -14,20 +14,6 @@
 
 namespace {
 
-// Each output line as numbers.
-std::vector<std::vector<double>> referenceLines(const QString& script)
-{
-    std::vector<std::vector<double>> lines;
-    QString out;
-    if (!runPython(script, out)) {
-        ADD_FAILURE() << out.toStdString();
-        return lines;
-    }
-    for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
-        lines.push_back(parseNumbers(line));
-    return lines;
-}
-
 // A 1-based float array (element 0 unused).
 std::vector<float> oneBased(const std::vector<double>& v)
 {

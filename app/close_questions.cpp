@@ -9,13 +9,7 @@ CloseChoice askCloseChoice(const ModifiedItem& item)
                                                   "before quitting Cerebrix ZN?")
                                        .arg(item.name)
                                  : item.question;
-    if (showYesNoMessageBox(question))
-        return CloseChoice::Save;
-    if (showYesNoMessageBox(QStringLiteral("Discard the changes of \"%1\" and quit Cerebrix ZN?\n"
-                                           "(No keeps Cerebrix ZN running.)")
-                                .arg(item.name)))
-        return CloseChoice::Discard;
-    return CloseChoice::Cancel;
+    return showSaveDiscardCancelMessageBox(question);
 }
 
 bool askToSaveModifiedItems(const std::vector<ModifiedItem>& items)

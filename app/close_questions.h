@@ -6,6 +6,8 @@
 //   std::vector<ModifiedItem> items{{"scan.vmr", {}, [&] { return doc.save(); }}};
 //   if (!askToSaveModifiedItems(items)) event->ignore();
 
+#include "foundation/feedback.h"
+
 #include <QString>
 
 #include <functional>
@@ -18,10 +20,9 @@ struct ModifiedItem
     std::function<bool()> save;  // false when saving failed (and was reported)
 };
 
-enum class CloseChoice { Save, Discard, Cancel };
+using CloseChoice = SaveChoice;
 
-// Asks Save / Discard / Cancel as two yes/no questions: "save?" (Yes saves),
-// then "discard?" (Yes discards, No cancels).
+// Asks the Save / Discard / Cancel question about one item.
 CloseChoice askCloseChoice(const ModifiedItem& item);
 
 // Asks about every item in order and saves those chosen. Returns false when

@@ -109,6 +109,11 @@ bool showYesNoMessageBox(const QString& text, QWidget* parent)
     return boxWithoutBusyCursor(MessageKind::Question, text, parent) == 1;
 }
 
+SaveChoice showSaveDiscardCancelMessageBox(const QString& text, QWidget* parent)
+{
+    return static_cast<SaveChoice>(boxWithoutBusyCursor(MessageKind::SaveDiscardCancel, text, parent));
+}
+
 void showQtMessageBox(const QString& text, QWidget* parent)
 {
     feedbackSink().messageBox(MessageKind::Plain, kCerebrixBlankTitle, text, parent);

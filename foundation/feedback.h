@@ -49,14 +49,18 @@ struct ProgressRequest
     bool animated = true;  // false for newSimpleProgressDialog
 };
 
-enum class MessageKind { Info, Warning, Critical, Question, Plain };
+enum class MessageKind { Info, Warning, Critical, Question, Plain, SaveDiscardCancel };
+
+// Answer of the Save / Discard / Cancel question.
+enum class SaveChoice { Save, Discard, Cancel };
 
 // What the helpers forward to.
 class FeedbackSink
 {
 public:
     virtual ~FeedbackSink() = default;
-    // Shows a modal box; for Question returns 1 for Yes and 0 for No, else 1.
+    // Shows a modal box; for Question returns 1 for Yes and 0 for No; for
+    // SaveDiscardCancel the SaveChoice as an int; else 1.
     virtual int messageBox(MessageKind kind, const QString& title, const QString& text, QWidget* parent) = 0;
     virtual bool timeOutMessageBox(const QString& text, int seconds, QWidget* parent, const QString& title,
                                    bool showCancel, int x, int y) = 0;
@@ -99,6 +103,8 @@ int showWarningMessageBox(const QString& text, QWidget* parent = nullptr);
 int showCriticalErrorMessageBox(const QString& text, QWidget* parent = nullptr);
 bool showYesNoMessageBox(const QString& text, QWidget* parent = nullptr);
 void showQtMessageBox(const QString& text, QWidget* parent = nullptr);
+// Question with the buttons Save, Discard and Cancel (title "Cerebrix ZN").
+SaveChoice showSaveDiscardCancelMessageBox(const QString& text, QWidget* parent = nullptr);
 bool showTimeOutMessageBox(const QString& text, int seconds, QWidget* parent = nullptr,
                            const QString& title = kCerebrixTitle, bool showCancel = true, int x = -999,
                            int y = -999);

@@ -68,6 +68,14 @@ int RecordingFeedback::messageBox(MessageKind kind, const QString& title, const 
     messages.push_back({kind, title, text});
     if (kind == MessageKind::Question)
         return nextAnswer() ? 1 : 0;
+    if (kind == MessageKind::SaveDiscardCancel) {
+        SaveChoice choice = defaultSaveChoice;
+        if (!saveChoices.empty()) {
+            choice = saveChoices.front();
+            saveChoices.pop_front();
+        }
+        return static_cast<int>(choice);
+    }
     return 1;
 }
 

@@ -53,6 +53,9 @@ public:
     // Answers for questions and self-closing boxes, taken front first; `defaultAnswer` when empty.
     std::deque<bool> answers;
     bool defaultAnswer = true;
+    // Answers for Save / Discard / Cancel questions, front first; `defaultSaveChoice` when empty.
+    std::deque<SaveChoice> saveChoices;
+    SaveChoice defaultSaveChoice = SaveChoice::Cancel;
     // Answers for file choosers, taken front first; empty (cancel) when none is left.
     std::deque<QString> fileAnswers;
     // Cancels every progress dialog after this many setValue calls (-1: never).

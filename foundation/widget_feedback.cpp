@@ -79,6 +79,20 @@ int WidgetFeedback::messageBox(MessageKind kind, const QString& title, const QSt
         return QMessageBox::warning(parent, title, text);
     case MessageKind::Critical:
         return QMessageBox::critical(parent, title, text);
+    case MessageKind::SaveDiscardCancel: {
+        QMessageBox box(QMessageBox::Question, title, text,
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parentOr(parent));
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+        switch (box.exec()) {
+        case QMessageBox::Save:
+            return static_cast<int>(SaveChoice::Save);
+        case QMessageBox::Discard:
+            return static_cast<int>(SaveChoice::Discard);
+        default:
+            return static_cast<int>(SaveChoice::Cancel);
+        }
+    }
     case MessageKind::Question: {
         QMessageBox box(QMessageBox::Question, title, text, QMessageBox::No | QMessageBox::Yes, parentOr(parent));
         return box.exec() == QMessageBox::Yes ? 1 : 0;

@@ -65,18 +65,18 @@ TEST_F(MainWindowCloseTest, EachChoiceIsFollowed)
     struct Case
     {
         const char* name;
-        std::deque<bool> answers;  // "save?" then, after No, "discard?"
+        std::deque<SaveChoice> answers;  // one Save / Discard / Cancel question per item
         bool closes;
         int firstSaves;
         int secondSaves;
         size_t questions;
     };
     const Case cases[] = {
-        {"save both", {true, true}, true, 1, 1, 2},
-        {"discard both", {false, true, false, true}, true, 0, 0, 4},
-        {"save first, discard second", {true, false, true}, true, 1, 0, 3},
-        {"cancel at the first", {false, false}, false, 0, 0, 2},
-        {"save first, cancel at the second", {true, false, false}, false, 1, 0, 3},
+        {"save both", {SaveChoice::Save, SaveChoice::Save}, true, 1, 1, 2},
+        {"discard both", {SaveChoice::Discard, SaveChoice::Discard}, true, 0, 0, 2},
+        {"save first, discard second", {SaveChoice::Save, SaveChoice::Discard}, true, 1, 0, 2},
+        {"cancel at the first", {SaveChoice::Cancel}, false, 0, 0, 1},
+        {"save first, cancel at the second", {SaveChoice::Save, SaveChoice::Cancel}, false, 1, 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,13 +88,13 @@ TEST_F(MainWindowCloseTest, EachChoiceIsFollowed)
         saves[0] = saves[1] = 0;
         addFakeDocuments();
         RecordingFeedback rec;
-        rec.answers = c.answers;
-        rec.defaultAnswer = false;
+        rec.saveChoices = c.answers;
+        rec.defaultSaveChoice = SaveChoice::Cancel;
         EXPECT_EQ(closeWindow(), c.closes);
         EXPECT_EQ(saves[0], c.firstSaves);
         EXPECT_EQ(saves[1], c.secondSaves);
         EXPECT_EQ(rec.messages.size(), c.questions);
-        EXPECT_TRUE(rec.answers.empty());
+        EXPECT_TRUE(rec.saveChoices.empty());
         EXPECT_EQ(closingCX, c.closes);
         if (!c.closes) {
             ASSERT_FALSE(window.isNull());
@@ -109,10 +109,10 @@ TEST_F(MainWindowCloseTest, QuestionsNameTheItemAndAFailedSaveKeepsRunning)
     addFakeDocuments();
     secondSaveWorks = false;
     RecordingFeedback rec;
-    rec.answers = {true, true};
+    rec.saveChoices = {SaveChoice::Save, SaveChoice::Save};
     EXPECT_FALSE(closeWindow());
     ASSERT_EQ(rec.messages.size(), 2u);
-    EXPECT_EQ(rec.messages[0].kind, MessageKind::Question);
+    EXPECT_EQ(rec.messages[0].kind, MessageKind::SaveDiscardCancel);
     EXPECT_TRUE(rec.messages[0].text.contains(QStringLiteral("\"first.vmr\"")));
     EXPECT_TRUE(rec.messages[1].text.contains(QStringLiteral("\"second.fmr\"")));
     EXPECT_EQ(saves[1], 1);
@@ -122,12 +122,12 @@ TEST_F(MainWindowCloseTest, QuestionsNameTheItemAndAFailedSaveKeepsRunning)
 TEST(CloseQuestions, AnItemMayBringItsOwnQuestion)
 {
     RecordingFeedback rec;
-    rec.answers = {false, true};
+    rec.saveChoices = {SaveChoice::Discard};
     const ModifiedItem voi{QStringLiteral("VOI definitions"),
                            QStringLiteral("The VOI definitions have been modified. Do you want to save before "
                                           "quitting Cerebrix ZN?"),
                            {}};
     EXPECT_EQ(askCloseChoice(voi), CloseChoice::Discard);
-    ASSERT_EQ(rec.messages.size(), 2u);
+    ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_EQ(rec.messages[0].text, voi.question);
 }

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -70,4 +71,23 @@ TEST(WidgetFeedback, WarningBoxLiftsOneBusyCursorLevelAndRestoresIt)
         ++after;
     }
     EXPECT_EQ(after, 2);
+}
+
+TEST(WidgetFeedback, SaveDiscardCancelBoxReturnsTheButtonPressed)
+{
+    WidgetFeedback feedback;
+    const struct
+    {
+        QMessageBox::StandardButton button;
+        SaveChoice choice;
+    } cases[] = {{QMessageBox::Save, SaveChoice::Save},
+                 {QMessageBox::Discard, SaveChoice::Discard},
+                 {QMessageBox::Cancel, SaveChoice::Cancel}};
+    for (const auto& c : cases) {
+        QTimer::singleShot(50, [button = c.button] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->button(button)->click();
+        });
+        EXPECT_EQ(showSaveDiscardCancelMessageBox(QStringLiteral("\"a.vmr\" has been modified.")), c.choice);
+    }
 }

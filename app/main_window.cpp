@@ -6,13 +6,13 @@
 #include "app/settings_globals.h"
 #include "app/shell_globals.h"
 #include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
 #include "foundation/widget_feedback.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
-#include <QDir>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -74,6 +74,28 @@ bool* mouseButtonFlag(Qt::MouseButton button)
     }
 }
 
+// Real input passes the application-wide filter several times: first for the
+// toolkit's window, then for the widget and each parent it propagates to. The
+// copies keep the event's time stamp, so a repeat of the last event taken is
+// skipped; otherwise a release would copy the already cleared Shift flag.
+bool isRepeatedDelivery(const QInputEvent& event, int buttonOrKey)
+{
+    struct Seen
+    {
+        QEvent::Type type = QEvent::None;
+        quint64 timestamp = 0;
+        int buttonOrKey = 0;
+        unsigned modifiers = 0;
+    };
+    static Seen last;
+    const Seen now{event.type(), event.timestamp(), buttonOrKey, event.modifiers().toInt()};
+    if (now.type == last.type && now.timestamp == last.timestamp && now.buttonOrKey == last.buttonOrKey &&
+        now.modifiers == last.modifiers)
+        return true;
+    last = now;
+    return false;
+}
+
 }  // namespace
 
 CerebrixZn::CerebrixZn() : QMainWindow(nullptr)
@@ -111,7 +133,7 @@ CerebrixZn::CerebrixZn() : QMainWindow(nullptr)
     qApp->installEventFilter(this);
 
     if (programVersionChanged || defaultScriptProject.isEmpty())
-        defaultScriptProject = QDir(PathToScripts).filePath(QStringLiteral("cxzn_v1.9.qsa"));
+        defaultScriptProject = combinePathAndFileName(PathToScripts, QStringLiteral("cxzn_v1.9.qsa"));
     showSplashMessage(tr("Initialization Done."));
 
     if (defaultSidebarTabRule == 0)
@@ -302,6 +324,8 @@ bool CerebrixZn::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (isRepeatedDelivery(*mouse, mouse->button()))
+            break;
         g_MouseIsDown = true;
         if (bool* flag = mouseButtonFlag(mouse->button()))
             *flag = true;
@@ -309,18 +333,27 @@ bool CerebrixZn::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::MouseButtonRelease: {
-        if (bool* flag = mouseButtonFlag(static_cast<QMouseEvent*>(event)->button()))
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (isRepeatedDelivery(*mouse, mouse->button()))
+            break;
+        if (bool* flag = mouseButtonFlag(mouse->button()))
             *flag = false;
         g_MouseIsDown = g_LeftMouseIsDown || g_RightMouseIsDown || g_MiddleMouseIsDown;
         noteReleasedModifiers();
         break;
     }
-    case QEvent::KeyPress:
-        notePressedModifiers(static_cast<QKeyEvent*>(event)->modifiers());
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!isRepeatedDelivery(*key, key->key()))
+            notePressedModifiers(key->modifiers());
         break;
-    case QEvent::KeyRelease:
-        noteReleasedModifiers();
+    }
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!isRepeatedDelivery(*key, key->key()))
+            noteReleasedModifiers();
         break;
+    }
     default:
         break;
     }

@@ -39,9 +39,15 @@ QTreeWidgetItem* findOrAddCategory(QTreeWidget& tree, int type)
 {
     if (QTreeWidgetItem* item = findCategory(tree, type))
         return item;
-    auto* item = new QTreeWidgetItem(&tree, QStringList(categoryTitle(type)));
-    item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    return item;
+    // All six are made together, so the tree lists them in its own order
+    // whichever type is asked for first.
+    for (const int missing : kCategoryOrder) {
+        if (findCategory(tree, missing))
+            continue;
+        auto* item = new QTreeWidgetItem(&tree, QStringList(categoryTitle(missing)));
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
+    return findCategory(tree, type);
 }
 
 }  // namespace

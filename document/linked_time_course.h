@@ -21,6 +21,17 @@ struct LinkedTimeCourse {
     bool VTCLinked = false;               // data stay in the file and are read on demand
     QString LinkedVTCFile;
     QString VTCSourceFMR;
+    // Header length found by the last VTC header probe; the VTC properties
+    // command copies it into VTCHeaderSize.
+    int VTCInfoHeaderSize = 0;
+
+    // Parameters of the VTC filters.
+    float VTCSpatialFWHM = 0.0f;            // voxels
+    float VTCTemporalFWHM = 0.0f;           // data points
+    float VTCFrequencyDomainSetting1 = 0.0f;   // written by the filter command, not used
+    float VTCFrequencyDomainSetting2 = 0.0f;
+    float VTCHighPassCutOff = 0.0f;         // cycles per time course
+    int VTCHighPassTimeCourseLength = 0;    // length the cut-off refers to
 
     // Haemodynamic values of the VTC header. Each document keeps its own
     // (taken from the process-wide defaults when it is made), so reading one

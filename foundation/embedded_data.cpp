@@ -1,7 +1,8 @@
 #include "foundation/embedded_data.h"
 
-#include <QHash>
 #include <QResource>
+
+#include <map>
 
 // Outside any namespace, as the resource macro requires.
 static void initEmbeddedDataResource()
@@ -28,11 +29,12 @@ void registerEmbeddedData()
 
 const QByteArray& qembed_findData(const QString& name)
 {
-    static QHash<QString, QByteArray> cache;
+    // A node-based map: the references handed out stay valid as it grows.
+    static std::map<QString, QByteArray> cache;
     static const QByteArray empty;
-    const auto cached = cache.constFind(name);
-    if (cached != cache.constEnd())
-        return *cached;
+    const auto cached = cache.find(name);
+    if (cached != cache.end())
+        return cached->second;
     for (const char* entry : kEmbeddedNames) {
         if (name != QLatin1String(entry))
             continue;
@@ -45,7 +47,7 @@ const QByteArray& qembed_findData(const QString& name)
             resource.compressionAlgorithm() == QResource::NoCompression
                 ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size())
                 : resource.uncompressedData();
-        return *cache.insert(name, bytes);
+        return cache.emplace(name, bytes).first->second;
     }
     return empty;
 }

@@ -31,15 +31,51 @@ struct GLMState {
     bool CorrectForSerialCorrelations = false;
     VolumeBox GLMBox;
     int GLMFileInt = -1;             // read and written by the GLM file functions
-    float FDRq = 0.05f;
-    bool FDRFlag1 = true;
-    bool FDRFlag2 = true;
+    float FDRq = 0.05f;                     // q of the maps' false-discovery-rate threshold
+    bool FDRFlag1 = true;                   // threshold maps by FDR (the ANCOVA command clears it)
+    bool FDRFlag2 = true;                   // c(V) = 1
     std::vector<float> FDRThresholdTable;   // its size is its length
     float BaselineZThreshold = 0.1f;        // baseline-only z transformation
     bool UseVOIsInComputation = true;     // VOI functions, correlation and GLM
     bool OverlayDlgOption = true;         // GLM overlay dialog
     bool FDROption = true;                // FDR option of correlation and GLM
     bool SerialCorrelationOption = true;  // single-study GLM
+    // Design options of the GLM dialogs.
+    bool SerialCorrelationARMap1 = false;   // the two AR(1) map options
+    bool SerialCorrelationARMap2 = false;
+    bool zTransformation = false;           // "zTransformation:"
+    bool PSCTransformation = false;         // "PSCTransformation:"
+    bool RFXGLM = false;                    // "RFX-GLM:"
+    bool SeparatePredictors = false;        // "SeparatePredictors:"
+    QString MultiStudyOutputName;
+    float ExclusionIntensityThreshold = 0.0f;
+    bool UseCortexBasedMask = false;
+    QString CortexBasedMaskFile;
+    bool SaveResiduals = false;
+    bool UseOtherVTCsAsPredictors = false;
+    bool CrossCorrelation = false;
+    int NrOfLags = 0;
+
+    // Reference time courses of the correlation.
+    int NrOfReferenceTimeCourses = 0;
+    std::vector<float> ReferenceTimeCourses;
+    QStringList ReferenceTimeCourseNames;
+
+    QString GLMFileName;                    // the GLM file last read
+    bool GLMFileSeparatePredictors = false; // settings of the loaded GLM
+    bool GLMFilezTransformation = false;
+
+    // Overlay options.
+    bool ShowPositiveBetaContribs = false;
+    bool OnlyPositiveAsContrast = false;
+    float ExtremeValuesThreshold = 0.0f;
+    int ShowSignificanceSetting = 0;
+    float TwoSetPValue = 0.0f;
+    bool ConjunctionAnalysis = false;
+    bool RandomEffectsAnalysis = false;
+    bool TwoSetRelativeContribution = false;
+    bool PercentSignalChangeMaps = false;
+
     QStringList PredictorNames;
     QStringList StudyNames;
     QStringList ContrastNames;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 struct MotionCorrectionState {
@@ -21,8 +22,8 @@ struct MotionCorrectionState {
     int SamplingStepX = 0;
     int SamplingStepY = 0;
     int SamplingStepZ = 0;
-    std::vector<float> ReferenceVolume;
-    std::vector<float> ReslicedVolume;
+    std::vector<std::int16_t> ReferenceVolume;   // functional volumes, signed 16 bit
+    std::vector<std::int16_t> ReslicedVolume;
     std::array<std::vector<float>, 6> MotionParameters;    // translation and rotation per volume
 
     // Further options of the preprocessing dialog.

@@ -11,10 +11,10 @@
 
 struct SliceData {
     std::vector<std::uint16_t> ImportBuffer;    // scanner images read during project creation
-    std::vector<std::uint16_t> STCData;         // slice time courses of slice STCDataSlice
+    std::vector<std::int16_t> STCData;          // slice time courses of slice STCDataSlice (signed 16 bit)
     int STCDataSlice = 0;                       // from 1; 0 for none
-    std::vector<std::uint16_t> VolumeTimeCourses;   // whole data set as volume time courses
-    std::vector<std::uint16_t> STCVolume;       // one functional volume
+    std::vector<std::int16_t> VolumeTimeCourses;    // whole data set as volume time courses
+    std::vector<std::int16_t> STCVolume;        // one functional volume
 
     // Five per-slice map tables, one buffer per slice. Each table is sized
     // to the slice count when it is filled, so no slice count from a file
@@ -38,6 +38,11 @@ struct SliceData {
     int SliceMapClusterSize = 100;  // read by the correlation and GLM computations
     bool SliceMapShowPositive = true;
     bool SliceMapShowNegative = true;
+    // Lags of cross-correlation maps shown, and whether only the maximal
+    // correlation over the lags is shown.
+    int SliceMapMinLag = 0;
+    int SliceMapMaxLag = 0;
+    bool SliceMapShowMaxCorrelation = false;
 
     // Slice scan time correction options.
     std::array<bool, 4> SliceTimingOptions{false, true, false, true};

@@ -78,5 +78,18 @@ struct TransformationState {
     int EdgeThresholdLow = 25;
     int EdgeThresholdHigh = 225;
     bool SelectFunctionalForAlignment = true;
+    int CoregSliceFlipCode = 0;             // 2 or 3 once set by the dialog
+    bool CoregInvertIntensities = false;
+    bool CoregUseLinkedAMR = false;
+    bool CoregCreateEdges = false;
+    bool CoregHeaderBasedInit = false;      // initial alignments
+    bool CoregPointBasedInit = false;
+    bool CoregToSagittalMatrixInit = false;
+    bool CoregIntensityDifferenceFineTuning = false;   // fine tuning
+    bool CoregManualFineTuning = false;
+    QString CoregSourceFile;
+    QString CoregTargetFile;
+    QString CoregInitialAlignmentTRF;
+    QString CoregFineTuningTRF;
     int VTCCreationTransformSetting = 1;
 };

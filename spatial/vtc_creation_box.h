@@ -3,6 +3,8 @@
 // Bounding box of a VTC to be created, in anatomical voxels (end exclusive),
 // and the copies of the same kind of box kept for other results.
 
+#include <QString>
+
 #include <vector>
 
 struct VolumeBox {
@@ -35,4 +37,17 @@ struct VTCCreationBox {
     int WorkZEnd = 0;
 
     std::vector<float> WorkBuffer;   // work buffer of the VTC creation
+
+    // Settings of the VTC creation dialog.
+    int VTCCreationInterpolation = 1;       // 1 trilinear
+    int VTCCreationSincRadius = 0;
+    float VTCCreationIntensityThreshold = 0.0f;
+    bool VTCCreationUseIntensityThreshold = false;
+    bool VTCCreationFixedBox = false;
+    QString VTCCreationSourceFile;          // functional or diffusion project
+    QString VTCCreationFMRVMRTRF;           // functional-to-anatomical transformation
+    QString VTCCreationFineTuningTRF;
+    QString VTCCreationACPCTRF;
+    QString VTCCreationTALFile;
+    QString VTCCreationOutputFile;
 };

@@ -242,7 +242,8 @@ bool mrqmin_o(float x[], float y[], float sig[], int ndata, double a[], int ia[]
 bool mrqcof_stc(short* src, short* ref, short* resl, int /*ndata*/, double a[], int ia[], int ma, double** alpha,
                 double beta[], double* chisq, MotionFitDocument* doc)
 {
-    if (!doc || ma < 1 || ma > kMotionParameterCount)
+    // The reslicer reads all six parameters a[1..6].
+    if (!doc || ma != kMotionParameterCount)
         return false;
     doc->resliceSTCVolAndGradientsLevMrq(ref, src, resl, float(a[1]), float(a[2]), float(a[3]), float(a[4]),
                                          float(a[5]), float(a[6]));

@@ -157,9 +157,9 @@ void nrerror(const char* error_text)
 
 float* vector(int nl, int nh) { return allocVector<float>(nl, nh, "allocation failure in vector()"); }
 int* ivector(int nl, int nh) { return allocVector<int>(nl, nh, "allocation failure in ivector()"); }
-unsigned long* lvector(int nl, int nh)
+std::uint32_t* lvector(int nl, int nh)
 {
-    return allocVector<unsigned long>(nl, nh, "allocation failure in lvector()");
+    return allocVector<std::uint32_t>(nl, nh, "allocation failure in lvector()");
 }
 unsigned char* cvector(int nl, int nh)
 {
@@ -216,7 +216,7 @@ float** submatrix(float** a, int oldrl, int oldrh, int oldcl, int /*oldch*/, int
 
 void free_vector(float* v, int nl, int) { freeVector(v, nl); }
 void free_ivector(int* v, int nl, int) { freeVector(v, nl); }
-void free_lvector(unsigned long* v, int nl, int) { freeVector(v, nl); }
+void free_lvector(std::uint32_t* v, int nl, int) { freeVector(v, nl); }
 void free_cvector(unsigned char* v, int nl, int) { freeVector(v, nl); }
 void free_dvector(double* v, int nl, int) { freeVector(v, nl); }
 

@@ -20,6 +20,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace nr {
 
 // Writes the error to standard error and reports it as a critical message
@@ -29,7 +31,8 @@ void nrerror(const QString& error_text);
 
 float* vector(int nl, int nh);
 int* ivector(int nl, int nh);
-unsigned long* lvector(int nl, int nh);
+// 32-bit unsigned elements (indices for indexx and the like).
+std::uint32_t* lvector(int nl, int nh);
 unsigned char* cvector(int nl, int nh);
 double* dvector(int nl, int nh);
 
@@ -48,7 +51,7 @@ float** submatrix(float** a, int oldrl, int oldrh, int oldcl, int oldch, int new
 // All frees accept a null handle and then do nothing.
 void free_vector(float* v, int nl, int nh);
 void free_ivector(int* v, int nl, int nh);
-void free_lvector(unsigned long* v, int nl, int nh);
+void free_lvector(std::uint32_t* v, int nl, int nh);
 void free_cvector(unsigned char* v, int nl, int nh);
 void free_dvector(double* v, int nl, int nh);
 

@@ -126,8 +126,8 @@ struct PairAccess
 struct IndexAccess
 {
     const float* arr;
-    unsigned long* indx;
-    unsigned long held = 0;
+    std::uint32_t* indx;
+    std::uint32_t held = 0;
     float key(long i) const { return arr[indx[i]]; }
     void swap(long i, long j) { std::swap(indx[i], indx[j]); }
     void hold(long j) { held = indx[j]; }
@@ -192,10 +192,10 @@ bool sort2(unsigned long n, float arr[], float brr[])
     return quicksort(static_cast<long>(n), acc, "NSTACK too small in sort2.");
 }
 
-bool indexx(unsigned long n, const float arr[], unsigned long indx[])
+bool indexx(unsigned long n, const float arr[], std::uint32_t indx[])
 {
     for (unsigned long j = 1; j <= n; ++j)
-        indx[j] = j;
+        indx[j] = static_cast<std::uint32_t>(j);
     IndexAccess acc{arr, indx};
     return quicksort(static_cast<long>(n), acc, "NSTACK too small in indexx.");
 }

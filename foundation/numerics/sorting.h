@@ -5,8 +5,10 @@
 // None of the quicksorts is stable.
 //
 //   float* a = nr::vector(1, n);  ...  nr::sort(n, a);
-//   unsigned long* idx = nr::lvector(1, n);  nr::indexx(n, a, idx);   // a[idx[1]] <= a[idx[2]] ...
+//   std::uint32_t* idx = nr::lvector(1, n);  nr::indexx(n, a, idx);   // a[idx[1]] <= a[idx[2]] ...
 //   float median = nr::select((n + 1) / 2, n, a);
+
+#include <cstdint>
 
 namespace nr {
 
@@ -14,7 +16,7 @@ namespace nr {
 // overflow; the array is then only partly sorted.
 bool sort(unsigned long n, float arr[]);
 bool sort2(unsigned long n, float arr[], float brr[]);
-bool indexx(unsigned long n, const float arr[], unsigned long indx[]);
+bool indexx(unsigned long n, const float arr[], std::uint32_t indx[]);
 void hpsort(unsigned long n, float ra[]);
 
 // k-th smallest of arr[1..n] (1 <= k <= n); arr is rearranged so that arr[k]

@@ -11,7 +11,8 @@ namespace nr {
 
 // False (after a log line) when the work buffer cannot be had; y2 is then untouched.
 bool spline_rg(const float x[], const float y[], int n, float yp1, float ypn, float y2[]);
-// Writes 0 for positions outside [0, n - 1]; the last point uses the last interval.
+// Writes 0 for positions at or below -1 or beyond n - 1 (klo = trunc(x) must be
+// a table index); the last point uses the last interval.
 void splint_rg(const float xa[], const float ya[], const float y2a[], int n, float x, float* y);
 
 }  // namespace nr

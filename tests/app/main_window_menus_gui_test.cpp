@@ -305,10 +305,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
             enabled << a->objectName();
     }
     enabled.sort();
-    QStringList expected{"aboutAction",         "fileQuitAction",         "viewMeshToolBoxAction",
-                         "viewStatusBarAction", "viewToolBarAction",      "viewToolBoxAction"};
-    if (window->findChild<QAction*>(QStringLiteral("settingsAction"))->isEnabled())
-        expected << QStringLiteral("settingsAction");
+    QStringList expected{"aboutAction",       "fileQuitAction",      "settingsAction",   "viewMeshToolBoxAction",
+                         "viewStatusBarAction", "viewToolBarAction", "viewToolBoxAction"};
     expected.sort();
     EXPECT_EQ(enabled, expected);
 }

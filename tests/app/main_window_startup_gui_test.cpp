@@ -2,6 +2,7 @@
 // what its close handler leaves there.
 #include "app/cerebrix_zn.h"
 
+#include "app/settings_globals.h"
 #include "app/shell_globals.h"
 #include "app/stored_preferences.h"
 #include "foundation/recording_feedback.h"
@@ -11,10 +12,12 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QThread>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -96,4 +99,24 @@ TEST_F(MainWindowStartupTest, CloseWritesTheSettingsAndTheNextStartRestoresTheBa
     EXPECT_EQ(again.toolBarArea(again.meshToolBox()), Qt::BottomToolBarArea);
     EXPECT_EQ(again.toolBarArea(again.toolBox()), Qt::LeftToolBarArea);
     EXPECT_EQ(again.sideBarTabs()->currentIndex(), 2);
+}
+
+TEST_F(MainWindowStartupTest, WorkerThreadsFollowTheProcessorsWhenThatOptionIsStored)
+{
+    const int processors = std::max(QThread::idealThreadCount(), 1);
+    const struct
+    {
+        const char* name;
+        bool followProcessors;
+        int threads;
+    } cases[] = {{"option on overrides the stored count", true, processors},
+                 {"option off keeps the stored count", false, 99}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSettingsGlobals();
+        storeKeys({{"NrOfWorkerThreads", 99}, {"NrOfThreadsEqualsNrOfProcessors", c.followProcessors}});
+        CerebrixZn window;
+        EXPECT_EQ(NrOfWorkerThreads, c.threads);
+    }
+    resetSettingsGlobals();
 }

@@ -218,3 +218,24 @@ TEST_F(MainWindowSettings, PreferencesOkWritesMembersAndKeysCancelChangesNothing
     EXPECT_EQ(file.value(QStringLiteral("CurrentProgramVersion")).toInt(), 204);
     EXPECT_TRUE(file.contains(QStringLiteral("MainWindow/Size")));
 }
+
+TEST_F(MainWindowSettings, RecentFileCategoriesAreListedInTheirFixedOrder)
+{
+    const QStringList order{"Recently opened FMR's", "Recently opened DMR's", "Recently opened VMR's",
+                            "Recently opened VTC's", "Recently opened SRF's", "Recently opened AMR's"};
+    const struct
+    {
+        const char* name;
+        bool storeHoldsKeys;  // reading the store sets the categories' expanded state first
+    } cases[] = {{"first start", false}, {"store read", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.storeHoldsKeys)
+            store(QStringLiteral("TreeOpenAMRFiles"), false);
+        auto wnd = makeWindow();
+        QStringList shown;
+        for (int i = 0; i < wnd->fileTree()->topLevelItemCount(); ++i)
+            shown << wnd->fileTree()->topLevelItem(i)->text(0);
+        EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(), order.join(QLatin1Char('|')).toStdString());
+    }
+}

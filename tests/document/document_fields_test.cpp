@@ -77,6 +77,18 @@ TEST_F(DocumentFields, FreshDocumentHasTheListedDefaults)
         {"HRF length", doc.HRFValues[6], 32.0},
         {"SegmentSize", doc.SegmentSize, 10},
         {"HemoDelta", doc.HemoDelta, 2.5},
+        {"VTCCreationInterpolation", doc.VTCCreationInterpolation, 1},
+        {"VTCCreationTransformSetting", doc.VTCCreationTransformSetting, 1},
+        {"ProbeNrOfVolumes", doc.ProbeNrOfVolumes, -1},
+        {"SliceMapClusterSize", doc.SliceMapClusterSize, 100},
+        {"EdgeThresholdHigh", doc.EdgeThresholdHigh, 225},
+        {"ANCOVAKind", doc.ANCOVAKind, 2},
+        {"NrOfLevels", doc.NrOfLevels, 1},
+        {"BorderSetting", doc.BorderSetting, 3000000},
+        {"AlignmentSetting", doc.AlignmentSetting, 0.4f},
+        {"HRF ratio", doc.HRFValues[4], 6.0},
+        {"RegionFromViewSize", doc.RegionFromViewSize, 240},
+        {"ResliceContrast", doc.ResliceContrast, 0.6f},
     };
     for (const FieldCase& c : cases)
         EXPECT_DOUBLE_EQ(c.actual, c.expected) << c.name;
@@ -94,6 +106,11 @@ TEST_F(DocumentFields, FreshDocumentHasTheListedDefaults)
     EXPECT_EQ(doc.TalairachLandmarks[1].x, 151);   // PC
     EXPECT_EQ(doc.TalairachLandmarks[7].z, 60);    // LP
     EXPECT_EQ(doc.objectName(), QString());
+    // Names and settings the analysis code fills start empty.
+    EXPECT_TRUE(doc.GLMFileName.isEmpty());
+    EXPECT_TRUE(doc.VTCCreationOutputFile.isEmpty());
+    EXPECT_TRUE(doc.CoregFineTuningTRF.isEmpty());
+    EXPECT_EQ(doc.NrOfReferenceTimeCourses, 0);
 }
 
 TEST_F(DocumentFields, ConstructorTakesProcessWideDefaults)

@@ -237,4 +237,43 @@ TEST_F(SecondaryVolumeTest, FittingOneVolumeToTheOther)
     EXPECT_EQ(small.SecondaryVMRName, "part.vmr");
 }
 
+TEST_F(SecondaryVolumeTest, RefusedSecondaryLeavesBothVolumes)
+{
+    CerebrixZnDoc doc;
+    makePrimary(doc, 4, 3, 2);
+    const auto primary = doc.VMRData;
+    doc.SecondaryVMRData.assign(24, 9);
+    doc.SecondaryVMRName = QStringLiteral("old.vmr");
+    // Head 0: a cross-correlation map (resolution 3, 4 x 3 x 2).
+    writeBytes(path("xcorr.vmr"), mskHeader({0, 3, 4, 3, 2}) + QByteArray(24, 1));
+    writeBytes(path("short.vmr"), mskHeader({4, 3, 2}) + QByteArray(23, 1));
+    struct Case {
+        QString file;
+        QString message;
+    };
+    const Case cases[] = {
+        {path("missing.vmr"), QStringLiteral("ERROR: Can not open specified VMR file \"%1\" !").arg(path("missing.vmr"))},
+        {path("xcorr.vmr"), QStringLiteral("ERROR: This is a cross-correlation VMR map, not a structural data set!")},
+        {path("short.vmr"), QStringLiteral("shorter than its header promises")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        rec.clear();
+        doc.loadSecondaryVMR(c.file, true, true);
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_EQ(rec.messages[0].kind, MessageKind::Warning);
+        EXPECT_TRUE(rec.messages[0].text.contains(c.message)) << rec.messages[0].text.toStdString();
+        EXPECT_EQ(doc.SecondaryVMRData, std::vector<unsigned char>(24, 9));
+        EXPECT_EQ(doc.SecondaryVMRName, "old.vmr");
+        EXPECT_EQ(doc.VMRData, primary);
+    }
+
+    // A save that can not be done reports it and writes nothing.
+    rec.clear();
+    doc.SecondaryDimZ = 2;
+    doc.saveSecondaryVMR(path("no/such/folder/s.vmr"));
+    EXPECT_EQ(rec.lastMessageText(), "ERROR: Can not open .VMR file for saving !");
+    EXPECT_FALSE(QFile::exists(path("no/such/folder/s.vmr")));
+}
+
 }  // namespace

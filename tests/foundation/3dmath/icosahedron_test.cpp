@@ -88,10 +88,13 @@ TEST_P(IcosahedronLevel, IsClosedConsistentlyOrientedUnitSphere)
         }
     }
 
-    // The starting vertices keep their coordinates.
-    EXPECT_FLOAT_EQ(s.vertexCoords()[0], -0.525731112119133606f);
-    EXPECT_FLOAT_EQ(s.vertexCoords()[2], 0.850650808352039932f);
-    EXPECT_FLOAT_EQ(s.vertexCoords()[3 * 11 + 1], -0.525731112119133606f);
+    // The starting vertices keep their coordinates exactly.
+    const float X = 0.525731112119133606f, Z = 0.850650808352039932f;
+    const float start[12][3] = {{-X, 0, Z}, {X, 0, Z},  {-X, 0, -Z}, {X, 0, -Z}, {0, Z, X},  {0, Z, -X},
+                                {0, -Z, X}, {0, -Z, -X}, {Z, X, 0},   {-Z, X, 0}, {Z, -X, 0}, {-Z, -X, 0}};
+    for (int v = 0; v < 12; ++v)
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(s.vertexCoords()[3 * size_t(v) + size_t(i)], start[v][i]) << "vertex " << v;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLevels, IcosahedronLevel, testing::Range(1, 8),

@@ -84,6 +84,14 @@ TEST(TwoGammaHrf, DefaultShapeAndEdgeCases)
     // Onset beyond the window: every value is (nearly) 0 and nothing is rescaled.
     const std::vector<double> late = twoGamma({"", 2.0f, 16, {6, 16, 1, 1, 6, 40, 32}});
     EXPECT_EQ(late, std::vector<double>(17, 0.0));
+
+    // Onset just before the window's end: only the last sample is non-zero, far
+    // below 0.0001, and it stays unscaled (rescaling would make it 1).
+    const std::vector<double> tiny = twoGamma({"", 2.0f, 16, {6, 16, 1, 1, 6, 31.75f, 32}});
+    for (std::size_t k = 0; k + 1 < tiny.size(); ++k)
+        EXPECT_EQ(tiny[k], 0.0) << k;
+    EXPECT_GT(tiny.back(), 0.0);
+    EXPECT_LT(tiny.back(), 1e-4);
 }
 
 TEST(TwoGammaHrf, RefusesAZeroSamplingIntervalWithoutTouchingTheOutput)

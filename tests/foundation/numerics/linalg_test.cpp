@@ -182,6 +182,9 @@ TEST(LinearAlgebra, PseudoInverseMatchesNumpyAndReportsSingularInputOnce)
         ASSERT_GE(rec.logLines.size(), 4 + n);
         EXPECT_EQ(rec.logLines[0], " ");
         EXPECT_EQ(rec.logLines[1], "// Matrix inversion using Singular Value Decomposition (SVD)");
+        EXPECT_EQ(rec.logLines[2],
+                  "// SVD: Check for singular matrix using values of diagonal elements of matrix \"w\" ");
+        EXPECT_EQ(rec.logLines.size(), 4 + n);  // no non-convergence line
         EXPECT_EQ(rec.logLines[3], "// SVD: Matrix \"w\" - zero values indicate reduced dimensionality: ");
         const QStringList reciprocals = rec.logLines.mid(rec.logLines.size() - n);
         if (!c.logged.isEmpty()) {

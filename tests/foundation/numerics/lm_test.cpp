@@ -335,6 +335,20 @@ TEST(LevenbergMarquardt, SingularCurvatureFailsTheStepOnly)
     EXPECT_TRUE(rec.messages[0].text.contains("gaussj: Singular Matrix"));
 }
 
+TEST(LevenbergMarquardt, MotionEvaluationRefusesFewerThanSixParameters)
+{
+    std::vector<short> ref, src, resl(kVoxels, 7);
+    makeVolumePair(Params{}, ref, src);
+    RigidTestDocument doc;
+    double a[4] = {0, 0.1, 0.2, 0.3};
+    int ia[4] = {0, 1, 1, 1};
+    DMatrix alpha(3);
+    double beta[4] = {}, chisq = -1.0;
+    EXPECT_FALSE(nr::mrqcof_stc(src.data(), ref.data(), resl.data(), 0, a, ia, 3, alpha.m, beta, &chisq, &doc));
+    EXPECT_EQ(chisq, -1.0);
+    EXPECT_EQ(resl[0], 7);  // nothing resliced
+}
+
 // Residuals that the test scales between calls; fixed derivative volumes.
 class ScriptedDocument : public nr::MotionFitDocument
 {

@@ -16,19 +16,21 @@ TEST(NrArrays, VectorsAddressTheirLowerBoundAsFirstElement)
         float* v = nr::vector(r.nl, r.nh);
         double* d = nr::dvector(r.nl, r.nh);
         int* iv = nr::ivector(r.nl, r.nh);
-        unsigned long* lv = nr::lvector(r.nl, r.nh);
+        std::uint32_t* lv = nr::lvector(r.nl, r.nh);
         unsigned char* cv = nr::cvector(r.nl, r.nh);
         ASSERT_TRUE(v && d && iv && lv && cv);
         for (int i = r.nl; i <= r.nh; ++i) {
             v[i] = float(i);
             d[i] = i;
             iv[i] = i;
-            lv[i] = static_cast<unsigned long>(i + 10);
+            lv[i] = static_cast<std::uint32_t>(i + 10);
             cv[i] = static_cast<unsigned char>(i + 10);
         }
         EXPECT_EQ(&v[r.nh] - &v[r.nl], r.nh - r.nl);
         EXPECT_EQ(v[r.nl], float(r.nl));
         EXPECT_EQ(d[r.nh], double(r.nh));
+        EXPECT_EQ(lv[r.nh], std::uint32_t(r.nh + 10));
+        static_assert(sizeof(*lv) == 4, "index vectors hold 32-bit elements");
         nr::free_vector(v, r.nl, r.nh);
         nr::free_dvector(d, r.nl, r.nh);
         nr::free_ivector(iv, r.nl, r.nh);

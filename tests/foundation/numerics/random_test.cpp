@@ -4,6 +4,8 @@
 
 #include "foundation/numerics/random_numbers.h"
 
+#include "tests/support/python_reference.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +20,32 @@ TEST(RandomNumbers, Ran1FollowsTheMinimalStandardRecurrence)
     for (int i = 1; i < 9960; ++i)
         nr::ran1(&seed);
     EXPECT_EQ(seed, 1043618065);
+}
+
+// The shuffle table and its initialisation, as a plain Python transcription of
+// the generator run at test time: 40 warm-up steps filling entries 31..0, the
+// entry chosen by the last output div 67108864, outputs scaled by 1/(2^31 - 1).
+TEST(RandomNumbers, Ran1OutputsFollowTheShuffleTable)
+{
+    const std::vector<double> ref = referenceNumbers(QStringLiteral(
+        "import numpy as np\n"
+        "IA, IM, IQ, IR, NTAB = 16807, 2147483647, 127773, 2836, 32\n"
+        "NDIV = 1 + (IM - 1) // NTAB\n"
+        "def step(i):\n"
+        "    k = i // IQ; i = IA * (i - k * IQ) - IR * k\n"
+        "    return i + IM if i < 0 else i\n"
+        "seed = 1; iv = [0] * NTAB\n"
+        "for j in range(NTAB + 7, -1, -1):\n"
+        "    seed = step(seed)\n"
+        "    if j < NTAB: iv[j] = seed\n"
+        "iy = iv[0]\n"
+        "for _ in range(200):\n"
+        "    seed = step(seed); j = iy // NDIV; iy = iv[j]; iv[j] = seed\n"
+        "    print(repr(float(np.float32(min(iy * (1.0 / IM), float(np.float32(1 - 1.2e-7)))))))\n"));
+    ASSERT_EQ(ref.size(), 200u);
+    std::int32_t seed = -1;
+    for (std::size_t i = 0; i < ref.size(); ++i)
+        ASSERT_EQ(nr::ran1(&seed), static_cast<float>(ref[i])) << i;
 }
 
 TEST(RandomNumbers, Ran1RestartsIdenticallyAndStaysInsideTheOpenInterval)

@@ -64,13 +64,13 @@ TEST(Sorting, AllSortsAgreeWithNumpy)
         for (unsigned long j = 1; j <= n; ++j)
             EXPECT_EQ(input[static_cast<std::size_t>(b[j])], a[j]);
 
-        std::vector<unsigned long> indx(n + 1, 0);
+        std::vector<std::uint32_t> indx(n + 1, 0);
         EXPECT_TRUE(nr::indexx(n, input.data(), indx.data()));
         std::vector<float> viaIndex;
         for (unsigned long j = 1; j <= n; ++j)
             viaIndex.push_back(input[indx[j]]);
         EXPECT_EQ(viaIndex, expected);
-        std::vector<unsigned long> perm(indx.begin() + 1, indx.end());
+        std::vector<std::uint32_t> perm(indx.begin() + 1, indx.end());
         std::sort(perm.begin(), perm.end());
         for (unsigned long j = 0; j < n; ++j)
             EXPECT_EQ(perm[j], j + 1);
@@ -90,9 +90,9 @@ TEST(Sorting, SmallExamplesAndUnsignedSelection)
     nr::sort(3, a);
     EXPECT_EQ(std::vector<float>(a + 1, a + 4), (std::vector<float>{1, 2, 3}));
     const float b[] = {0, 30, 10, 20};
-    unsigned long idx[4];
+    std::uint32_t idx[4];
     nr::indexx(3, b, idx);
-    EXPECT_EQ(std::vector<unsigned long>(idx + 1, idx + 4), (std::vector<unsigned long>{2, 3, 1}));
+    EXPECT_EQ(std::vector<std::uint32_t>(idx + 1, idx + 4), (std::vector<std::uint32_t>{2, 3, 1}));
     EXPECT_EQ(b[1], 30);
     float c[] = {0, 5, 1, 3};
     EXPECT_EQ(nr::select(2, 3, c), 3.0f);
@@ -115,7 +115,7 @@ TEST(Sorting, QuicksortsHandleSortedReversedAndConstantInput)
     for (auto* v : {&asc, &desc, &flat}) {
         std::vector<float> a = *v;
         std::vector<float> b = *v;
-        std::vector<unsigned long> idx(n + 1);
+        std::vector<std::uint32_t> idx(n + 1);
         EXPECT_TRUE(nr::sort(n, a.data()));
         EXPECT_TRUE(nr::sort2(n, b.data(), std::vector<float>(*v).data()));
         EXPECT_TRUE(nr::indexx(n, v->data(), idx.data()));

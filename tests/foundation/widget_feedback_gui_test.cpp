@@ -1,0 +1,154 @@
+#include "foundation/widget_feedback.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMovie>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QWidget* topLevelNamed(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+}  // namespace
+
+// What the self-closing box looks like while it counts: the full number of
+// seconds first, then one less each second; no Cancel button when asked so,
+// the given title and position.
+TEST(WidgetFeedbackTimedBox, ShowsTheFullCountFirstAndClosesAfterIt)
+{
+    WidgetFeedback feedback;
+    QStringList okTexts;
+    QString title;
+    bool cancelVisible = true;
+    QPoint position;
+    auto look = [&] {
+        QWidget* box = topLevelNamed(QStringLiteral("TimedMessageBoxDlg"));
+        if (!box)
+            return;
+        okTexts << box->findChild<QPushButton*>(QStringLiteral("okButton"))->text();
+        title = box->windowTitle();
+        cancelVisible = box->findChild<QPushButton*>(QStringLiteral("cancelButton"))->isVisible();
+        position = box->pos();
+    };
+    QTimer::singleShot(200, look);
+    QTimer::singleShot(1300, look);
+    EXPECT_TRUE(showTimeOutMessageBox(QStringLiteral("closing"), 2, nullptr, QStringLiteral("Cerebrix ZN Script"),
+                                      false, 40, 60));
+    EXPECT_EQ(okTexts, QStringList({"OK  2", "OK  1"}));
+    EXPECT_EQ(title, QStringLiteral("Cerebrix ZN Script"));
+    EXPECT_FALSE(cancelVisible);
+    EXPECT_EQ(position, QPoint(40, 60));
+
+    // Zero or negative seconds: the countdown ends before the box is shown.
+    EXPECT_TRUE(showTimeOutMessageBox(QStringLiteral("gone"), 0));
+    EXPECT_TRUE(showTimeOutMessageBox(QStringLiteral("gone"), -4));
+}
+
+TEST(WidgetFeedbackProgress, AnimatedDialogShowsTheHeadStripAndAnAbortButton)
+{
+    WidgetFeedback feedback;
+    QWidget workspace;
+    workspace.resize(800, 600);
+    WidgetFeedback::Widgets widgets;
+    widgets.workspace = &workspace;
+    feedback.attach(widgets);
+
+    g_StopComputations = 1;
+    auto progress = newProgressDialog(QStringLiteral("Reading..."), QStringLiteral("Stop"), 40, nullptr,
+                                      QStringLiteral("ReadProgress"), false);
+    EXPECT_EQ(g_StopComputations, 0);
+    auto* dialog = qobject_cast<QProgressDialog*>(progress->widget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("ReadProgress"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral(" Cerebrix ZN"));
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_EQ(dialog->maximum(), 40);
+    EXPECT_EQ(dialog->minimumDuration(), 0);
+    EXPECT_EQ(dialog->minimumHeight(), 170);
+    EXPECT_EQ(dialog->maximumHeight(), 170);
+
+    // The label plays the animation instead of showing the text passed in.
+    QLabel* animation = nullptr;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->movie())
+            animation = label;
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->movie()->fileName(), QStringLiteral(":/images/ProgressAnimationHeadStrip.gif"));
+    EXPECT_TRUE(animation->movie()->isValid());
+    EXPECT_EQ(animation->movie()->state(), QMovie::Running);
+    EXPECT_EQ(animation->maximumSize(), QSize(200, 100));
+    EXPECT_EQ(animation->palette().color(QPalette::Window), QColor(65, 105, 170));
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        EXPECT_NE(label->text(), QStringLiteral("Reading..."));
+
+    // The cancel button reads " Abort computation " and stops the computation.
+    QPushButton* abort = nullptr;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral(" Abort computation "))
+            abort = button;
+    ASSERT_NE(abort, nullptr);
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        EXPECT_NE(button->text(), QStringLiteral("Stop"));
+    abort->click();
+    EXPECT_EQ(g_StopComputations, 1);
+
+    // A new dialog clears the flag again, even after a stopped computation.
+    auto next = newSimpleProgressDialog(QStringLiteral("Writing..."), QStringLiteral("Stop"), 5);
+    EXPECT_EQ(g_StopComputations, 0);
+    g_StopComputations = 0;
+}
+
+TEST(WidgetFeedbackProgress, SimpleDialogShowsTheTextsPassedIn)
+{
+    WidgetFeedback feedback;
+    auto progress = newSimpleProgressDialog(QStringLiteral("Writing..."), QStringLiteral("Stop"), 5, nullptr,
+                                            QStringLiteral("WriteProgress"), true);
+    auto* dialog = qobject_cast<QProgressDialog*>(progress->widget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->labelText(), QStringLiteral("Writing..."));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral(" Cerebrix ZN"));
+    EXPECT_TRUE(dialog->isModal());
+    bool stopButton = false;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        stopButton = stopButton || button->text() == QStringLiteral("Stop");
+    EXPECT_TRUE(stopButton);
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        EXPECT_EQ(label->movie(), nullptr);
+}
+
+// The status label, the log and the information page of the side bar.
+TEST(WidgetFeedbackPages, StatusLogAndInfoPageReachTheirWidgets)
+{
+    WidgetFeedback feedback;
+    QLabel status;
+    QPlainTextEdit log;
+    QTextEdit info;
+    info.setHtml(QStringLiteral("<html><body><h3>Standard</h3><hr><p>kept</p></body></html>"));
+    WidgetFeedback::Widgets widgets;
+    widgets.statusLabel = &status;
+    widgets.log = &log;
+    widgets.infoPage = &info;
+    feedback.attach(widgets);
+
+    setStatusBarString(QStringLiteral("one<br>two<br />three"));
+    EXPECT_EQ(status.text(), QStringLiteral("onetwothree"));
+
+    appendLogLine(QStringLiteral("// INFO: a < b"));
+    EXPECT_EQ(log.toPlainText(), QStringLiteral("// INFO: a < b"));
+
+    appendAtEndOfHTMLInfoPage(QStringLiteral("<p>appended</p>"));
+    EXPECT_TRUE(info.toPlainText().contains(QStringLiteral("kept")));
+    EXPECT_TRUE(info.toPlainText().endsWith(QStringLiteral("appended")));
+}

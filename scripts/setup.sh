@@ -46,6 +46,13 @@ case "$verb" in
     # One X display for the whole run: OpenGL tests draw on it, widget tests
     # use the offscreen platform.
     xvfb-run -a -s "-screen 0 1600x1200x24" ctest -j "$jobs" --output-on-failure --timeout 900
+    # The engine tests again, built with address and undefined-behaviour checks.
+    asan="$build-sanitize"
+    cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCXZN_SANITIZE=ON -DCXZN_BUILD_BENCH=OFF
+    cmake --build "$asan" -j "$jobs"
+    cd "$asan"
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest -L engine -j "$jobs" --output-on-failure --timeout 900
     ;;
   build) ;;
   *)

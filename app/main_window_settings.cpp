@@ -21,7 +21,7 @@ bool CerebrixZn::readSettings()
     setSettingsStoreNames();
     QSettings store;
     std::array<bool, kRecentFileTypeCount> treeOpen{};
-    if (!readStoredPreferences(store, *this, QApplication::font().family(), treeOpen))
+    if (!readStoredPreferences(store, *this, treeOpen))
         return false;
     if (restoreWorkspace) {
         const QScreen* screen = QGuiApplication::primaryScreen();

@@ -199,9 +199,8 @@ void setSettingsStoreNames()
     QCoreApplication::setApplicationName(kApplicationName);
 }
 
-// The stored application font ("AppFont") is written but never applied, so
-// the reader has no use for the current font family.
-bool readStoredPreferences(QSettings& store, StoredPreferences& prefs, const QString& /*appFontFamily*/,
+// The stored application font ("AppFont") is written but never applied.
+bool readStoredPreferences(QSettings& store, StoredPreferences& prefs,
                            std::array<bool, kRecentFileTypeCount>& treeOpen)
 {
     if (store.allKeys().isEmpty())

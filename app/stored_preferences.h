@@ -89,7 +89,7 @@ void setSettingsStoreNames();
 // false, changing nothing, when the store holds no key at all. treeOpen gets
 // the stored expanded state of the side bar's category of each recent type.
 // The window geometry is only stored in windowSize and windowPosition.
-[[nodiscard]] bool readStoredPreferences(QSettings& store, StoredPreferences& prefs, const QString& appFontFamily,
+[[nodiscard]] bool readStoredPreferences(QSettings& store, StoredPreferences& prefs,
                                          std::array<bool, kRecentFileTypeCount>& treeOpen);
 
 // The live window state the writer stores besides the members.

@@ -33,7 +33,7 @@ protected:
     bool read(StoredPreferences& prefs)
     {
         QSettings store(storePath(), QSettings::IniFormat);
-        return readStoredPreferences(store, prefs, QStringLiteral("Sans"), m_treeOpen);
+        return readStoredPreferences(store, prefs, m_treeOpen);
     }
     void store(const QString& key, const QVariant& value)
     {

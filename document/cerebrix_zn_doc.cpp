@@ -69,9 +69,9 @@ int CerebrixZnDoc::computeDefaultLayout(int nrOfSlices)
     return layout.rows;
 }
 
-void CerebrixZnDoc::roundMatrixValuesToZeroAndOne() { roundRotationToZeroAndOne(TransformationMatrix); }
+void CerebrixZnDoc::roundMatrixValuesToZeroAndOne() { roundRotationToZeroAndOne(trfMatrix); }
 
-void CerebrixZnDoc::setMatrixValuesToZeroAndOne() { snapMatrixToZeroAndOne(TransformationMatrix); }
+void CerebrixZnDoc::setMatrixValuesToZeroAndOne() { snapMatrixToZeroAndOne(trfMatrix); }
 
 void CerebrixZnDoc::setSmallPosValuesToZero() { zeroSmallPositionValues(ScanPositionParams, SliceGap); }
 

@@ -95,9 +95,9 @@ bool CerebrixZnDoc::readVMR(const QString& fileName, bool reload, bool /*setName
         CrossX = float(rec.dimX / 2);
         CrossY = float(rec.dimY / 2);
         CrossZ = float(rec.dimZ / 2);
-        xTranslation = yTranslation = zTranslation = 0.0f;
-        xRotation = yRotation = zRotation = 0.0f;
-        xScale = yScale = zScale = 256.0f;
+        translationX = translationY = translationZ = 0.0f;
+        rotationX = rotationY = rotationZ = 0.0f;
+        scaleX = scaleY = scaleZ = 256.0f;
     }
     return true;
 }
@@ -156,7 +156,7 @@ bool CerebrixZnDoc::readVMR(const QString& fileName, std::vector<unsigned char>&
     return true;
 }
 
-int CerebrixZnDoc::saveVMRFile()
+VmrFileRecord CerebrixZnDoc::vmrFileRecordHeader() const
 {
     VmrFileRecord rec;
     rec.dimX = ResolutionX;
@@ -194,7 +194,12 @@ int CerebrixZnDoc::saveVMRFile()
     rec.v16MinIntensity = V16MinIntensity;
     rec.v16MedianIntensity = V16MedianIntensity;
     rec.v16MaxIntensity = V16MaxIntensity;
+    return rec;
+}
 
+int CerebrixZnDoc::saveVMRFile()
+{
+    const VmrFileRecord rec = vmrFileRecordHeader();
     QString why;
     const bool sized = qint64(VMRData.size()) >= qint64(ResolutionX) * ResolutionY * DimZ;
     if (!sized)

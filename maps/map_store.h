@@ -18,10 +18,24 @@ struct VolumeMapAR {
     int DF2 = 0;
     int ClusterSize = 0;
     bool UseClusterSize = false;
-    int ColorPosR = 0, ColorPosG = 0, ColorPosB = 0;
-    int ColorNegR = 0, ColorNegG = 0, ColorNegB = 0;
+    int ColorPosR = 0, ColorPosG = 0, ColorPosB = 0;   // positive minimum colour
+    int ColorNegR = 0, ColorNegG = 0, ColorNegB = 0;   // negative minimum colour
     QString Name;
     std::vector<float> Data;
+
+    // Further values of the version-5 map file.
+    int NrOfLags = 1;                  // cross-correlation maps (type 3)
+    int MinLag = 0;
+    int MaxLag = 0;
+    int ShowCorrelation = 1;
+    int IncludeValuesGreaterThreshMax = 1;
+    int ShowPosNegValues = 3;          // 1 positive, 2 negative, 3 both
+    int NrOfFDRVoxels = 0;
+    int ColorPosMaxR = 0, ColorPosMaxG = 0, ColorPosMaxB = 0;
+    int ColorNegMaxR = 0, ColorNegMaxG = 0, ColorNegMaxB = 0;
+    bool UseOwnColors = false;         // off: the overlay look-up table
+    QString LUTName = QStringLiteral("<default>");
+    float TransparentColorFactor = 1.0f;   // -1: transparency scales with significance
 };
 
 struct MapStoreAR {

@@ -1,75 +1,97 @@
 #pragma once
 
-// The current spatial transformation of a document and the values of the
-// TRF file (field names are the TRF keywords).
+// The current spatial transformation of a document, its Talairach landmarks,
+// its interpolation settings and the point lists of the rigid point fit.
+// Every value is on the volume's own axes: X along DimX (fastest in memory),
+// Y along DimY, Z along DimZ (the slices). TRF files name them differently
+// (file x = volume Z, file y = volume X, file z = volume Y); only the TRF
+// reader and writer convert.
 
 #include "foundation/3dmath/c3d_matrix.h"
+#include "foundation/3dmath/c3d_vector.h"
 
 #include <QString>
 
-#include <array>
 #include <vector>
 
+// A Talairach landmark in voxels of the AC-PC volume.
 struct TalairachPoint {
-    int x = 128;   // anterior-posterior
-    int y = 128;   // superior-inferior
-    int z = 128;   // right-left
+    int x = 128;   // along volume X: anterior to posterior
+    int y = 128;   // along volume Y: superior to inferior
+    int z = 128;   // along volume Z: right to left
+    bool operator==(const TalairachPoint&) const = default;
 };
 
-struct TransformationState {
-    C3dMatrix TransformationMatrix;   // current spatial transformation ("Matrix" data format)
-    float xTranslation = 0.0f, yTranslation = 0.0f, zTranslation = 0.0f;
-    float xRotation = 0.0f, yRotation = 0.0f, zRotation = 0.0f;   // degrees
-    float xScale = 256.0f, yScale = 256.0f, zScale = 256.0f;
+// The eight landmarks; the defaults are the reference box itself, so that
+// every Talairach mapping with them is the identity.
+struct TalairachLandmarks {
+    TalairachPoint talAC{128, 128, 128};
+    TalairachPoint talPC{151, 128, 128};
+    TalairachPoint talAP{58, 128, 128};
+    TalairachPoint talPP{230, 128, 128};
+    TalairachPoint talSP{128, 54, 128};
+    TalairachPoint talIP{128, 170, 128};
+    TalairachPoint talRP{128, 128, 60};
+    TalairachPoint talLP{128, 128, 196};
+    bool operator==(const TalairachLandmarks&) const = default;
+};
+
+// The transformation and the descriptive values a TRF file carries.
+struct TrfTransformation {
+    C3dMatrix trfMatrix;                    // maps target positions to source positions (centred voxels)
+    float translationX = 0.0f;              // voxels along volume X
+    float translationY = 0.0f;
+    float translationZ = 0.0f;
+    float rotationX = 0.0f;                 // degrees about volume X
+    float rotationY = 0.0f;
+    float rotationZ = 0.0f;
+    float scaleX = 256.0f;                  // field of view: 256 is no scaling
+    float scaleY = 256.0f;
+    float scaleZ = 256.0f;
+    bool scaleAsFoV = true;                 // TRF scale keywords "xScaleAsFoV:" (true) or "xScale:"
+    QString orderOfRotations = QStringLiteral("XYZ");   // volume axis names
+    int transformationType = 0;             // 1 FMR-VMR alignment, 2 other 3D transformation, 0 unset
+    int coordinateSystem = 0;
+    int nSlicesFMRVMR = 1;
+    float slThickFMRVMR = 3.0f;
+    float slGapFMRVMR = 0.0f;
+    int createFMR3DMethod = 0;              // 2, 3, 13, 23 from the header-based alignment; 0 unset
+    int alignmentStep = 0;                  // 1 initial, 2 fine, 0 none
+    C3dMatrix extraVMRTransf;               // identity: none
+    QString trfSourceFile;
+    QString trfTargetFile;
+};
+
+struct TransformationState : TrfTransformation, TalairachLandmarks {
+    C3dMatrix initialAlignmentMatrix;       // last header-based FMR/DMR-VMR alignment
+    C3dMatrix fineAlignmentMatrix;          // last fine alignment
+    C3dMatrix sourceToSAGMatrix;            // 90-degree turn of the functional source to sagittal
+    int trfMode = 1;                        // loading a TRF: 1 replaces, 2 appends
+    // Alignment modes of the volume tools (at most one set).
+    bool singleVMRTransformationMode = false;
+    bool vmrVmrAlignmentMode = false;
+    bool fmrVmrAlignmentMode = false;
+    bool trfMatrixFormatLoaded = false;     // the last TRF read held a matrix
     float xCenter = 128.0f, yCenter = 128.0f, zCenter = 128.0f;
-    bool ScaleIsFoV = true;
-    QString OrderOfRotations = "XYZ";
-    int TransformationType = 0;
-    int TRFCoordinateSystem = 0;
-    int NSlicesFMRVMR = 1;
-    float SlThickFMRVMR = 3.0f;
-    float SlGapFMRVMR = 0.0f;
-    int CreateFMR3DMethod = 0;
-    int AlignmentStep = 0;
-    C3dMatrix ExtraVMRTransf;          // "ExtraVMRTransf:" 1 when not the identity
 
-    // Matrices of the header-based, functional-to-anatomical, DMR and
-    // point-based alignments.
-    C3dMatrix HeaderAlignmentMatrix;
-    C3dMatrix FMRVMRMatrix;
-    C3dMatrix DMRVMRMatrix;
-    C3dMatrix PointAlignmentMatrix;
+    // Interpolation settings of the resamplers. Precedence: cubic spline,
+    // sinc (1 or 2), trilinear, nearest neighbour.
+    bool applyInverseTransformation = false;
+    int sourceVolumeSelector = 1;           // 2: the secondary volume is the source
+    bool trilinearInterpolation = false;
+    bool cubicSplineInterpolation = true;
+    int sincInterpolation = 0;              // 0 off, 1 or 2 on
+    int sincKernelSize = 3;                 // R; the resamplers limit it
 
-    // Further TRF options.
-    int TRFOption1 = 1;
-    int TRFOption2 = 1;
-    int TRFOption3 = 2;
-    int TRFOption4 = 1;
-    bool TRFFlag1 = false;
-    bool TRFFlag2 = false;
-
-    // AC, PC, AP, PP, SP, IP, RP, LP in internal voxel coordinates.
-    std::array<TalairachPoint, 8> TalairachLandmarks{{{128, 128, 128},
-                                                      {151, 128, 128},
-                                                      {58, 128, 128},
-                                                      {230, 128, 128},
-                                                      {128, 54, 128},
-                                                      {128, 170, 128},
-                                                      {128, 128, 196},
-                                                      {128, 128, 60}}};
-
-    // Interpolation of the volume export through the transformation.
-    bool ExportTrilinear = false;
-    bool ExportCubicSpline = true;
-    int ExportSinc = 0;          // 0: off
-    int SincRadius = 3;          // the export limits it to 1..8
     bool MatrixFromValues = false;
     QString ExportTargetName;
     float AlignmentSetting = 0.4f;
     int BorderSetting = 3000000;
 
-    std::vector<float> SourcePoints;   // x, y, z per point of the point-based alignment
-    std::vector<float> TargetPoints;
+    // Rigid point fit: index-aligned pairs (volume voxel coordinates) and the last fit.
+    std::vector<C3dVector> alignSourcePoints;
+    std::vector<C3dVector> alignTargetPoints;
+    C3dMatrix alignPointsMatrix;
 
     // Coregistration settings.
     bool CoregFlag1 = true;

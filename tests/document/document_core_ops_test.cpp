@@ -44,20 +44,20 @@ TEST_F(DocumentCoreOps, RoundingTables)
     };
     for (const Case& c : cases) {
         CerebrixZnDoc doc;
-        doc.TransformationMatrix(1, 2) = c.in;
-        doc.TransformationMatrix(0, 3) = 12.5f;   // translation stays
-        doc.TransformationMatrix(3, 0) = 0.7f;    // last row stays when rounding
+        doc.trfMatrix(1, 2) = c.in;
+        doc.trfMatrix(0, 3) = 12.5f;   // translation stays
+        doc.trfMatrix(3, 0) = 0.7f;    // last row stays when rounding
         doc.roundMatrixValuesToZeroAndOne();
-        EXPECT_FLOAT_EQ(doc.TransformationMatrix(1, 2), c.rounded) << c.in;
-        EXPECT_FLOAT_EQ(doc.TransformationMatrix(0, 3), 12.5f);
-        EXPECT_FLOAT_EQ(doc.TransformationMatrix(3, 0), 0.7f);
+        EXPECT_FLOAT_EQ(doc.trfMatrix(1, 2), c.rounded) << c.in;
+        EXPECT_FLOAT_EQ(doc.trfMatrix(0, 3), 12.5f);
+        EXPECT_FLOAT_EQ(doc.trfMatrix(3, 0), 0.7f);
 
-        doc.TransformationMatrix(1, 2) = c.in;
-        doc.TransformationMatrix(3, 1) = c.in;    // every element is snapped
+        doc.trfMatrix(1, 2) = c.in;
+        doc.trfMatrix(3, 1) = c.in;    // every element is snapped
         doc.setMatrixValuesToZeroAndOne();
-        EXPECT_FLOAT_EQ(doc.TransformationMatrix(1, 2), c.snapped) << c.in;
-        EXPECT_FLOAT_EQ(doc.TransformationMatrix(3, 1), c.snapped) << c.in;
-        EXPECT_FLOAT_EQ(doc.TransformationMatrix(0, 3), 12.5f);
+        EXPECT_FLOAT_EQ(doc.trfMatrix(1, 2), c.snapped) << c.in;
+        EXPECT_FLOAT_EQ(doc.trfMatrix(3, 1), c.snapped) << c.in;
+        EXPECT_FLOAT_EQ(doc.trfMatrix(0, 3), 12.5f);
     }
 }
 

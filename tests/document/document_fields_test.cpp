@@ -50,10 +50,10 @@ TEST_F(DocumentFields, FreshDocumentHasTheListedDefaults)
         {"V16MaxIntensity", doc.V16MaxIntensity, -1},
         {"RadiologicalConvention", doc.RadiologicalConvention, 1},
         {"MapResolution", doc.MapResolution, 1},
-        {"xScale", doc.xScale, 256.0},
-        {"NSlicesFMRVMR", doc.NSlicesFMRVMR, 1},
-        {"SlThickFMRVMR", doc.SlThickFMRVMR, 3.0},
-        {"SincRadius", doc.SincRadius, 3},
+        {"scaleX", doc.scaleX, 256.0},
+        {"nSlicesFMRVMR", doc.nSlicesFMRVMR, 1},
+        {"slThickFMRVMR", doc.slThickFMRVMR, 3.0},
+        {"sincKernelSize", doc.sincKernelSize, 3},
         {"GradientYDirInterpretation", doc.GradientYDirInterpretation, 3},
         {"GradientZDirInterpretation", doc.GradientZDirInterpretation, 5},
         {"SliceMapThresholdMin", doc.SliceMapThresholdMin, 0.4f},
@@ -96,15 +96,16 @@ TEST_F(DocumentFields, FreshDocumentHasTheListedDefaults)
     EXPECT_TRUE(doc.TypeExtension.isEmpty());
     EXPECT_EQ(doc.ProtocolFile, "<none>");
     EXPECT_EQ(doc.ExperimentName, "<untitled>");
-    EXPECT_EQ(doc.OrderOfRotations, "XYZ");
+    EXPECT_EQ(doc.orderOfRotations, "XYZ");
     EXPECT_EQ(doc.SliceMapNames[4], "<untitled>");
     EXPECT_FALSE(doc.ModifiedFlag);
     EXPECT_TRUE(doc.VMRData.empty());
-    EXPECT_TRUE(doc.TransformationMatrix.isIdentity());
-    EXPECT_TRUE(doc.ExtraVMRTransf.isIdentity());
+    EXPECT_TRUE(doc.trfMatrix.isIdentity());
+    EXPECT_TRUE(doc.extraVMRTransf.isIdentity());
     EXPECT_TRUE(doc.TensorFrame.isIdentity());
-    EXPECT_EQ(doc.TalairachLandmarks[1].x, 151);   // PC
-    EXPECT_EQ(doc.TalairachLandmarks[7].z, 60);    // LP
+    EXPECT_EQ(doc.talPC.x, 151);
+    EXPECT_EQ(doc.talRP.z, 60);
+    EXPECT_EQ(doc.talLP.z, 196);
     EXPECT_EQ(doc.objectName(), QString());
     // Names and settings the analysis code fills start empty.
     EXPECT_TRUE(doc.GLMFileName.isEmpty());

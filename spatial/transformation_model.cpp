@@ -63,11 +63,11 @@ C3dMatrix trfMatrixFromParameters(const TrfTransformation& t, bool direct, int t
         m.Scale(t.scaleX / 256.0f, t.scaleY / 256.0f, t.scaleZ / 256.0f);
     } else if (!fmrVmr) {
         m.Translate(-t.translationX, -t.translationY, -t.translationZ);
-        m.Rotate(-t.rotationX, -t.rotationY, -t.rotationZ);
+        m.Rotate(negatedAngle(t.rotationX), negatedAngle(t.rotationY), negatedAngle(t.rotationZ));
         m.Scale(t.scaleX / 256.0f, t.scaleY / 256.0f, t.scaleZ / 256.0f);
     } else {
         m.Scale(256.0f / t.scaleX, 256.0f / t.scaleY, 256.0f / t.scaleZ);
-        m.Rotate(-t.rotationX, -t.rotationY, -t.rotationZ);
+        m.Rotate(negatedAngle(t.rotationX), negatedAngle(t.rotationY), negatedAngle(t.rotationZ));
         m.Translate(-t.translationX, -t.translationY, -t.translationZ);
     }
     return m;
@@ -77,8 +77,14 @@ void setParametersFromMatrix(TrfTransformation& t, const C3dMatrix& matrix, bool
 {
     float s[3], r[3], d[3];
     matrix.decomposeScaleRotationTranslation(s[0], s[1], s[2], r[0], r[1], r[2], d[0], d[1], d[2]);
+    // The angles come from the rotation alone: columns divided by their scales
+    // (on the scaled matrix they would be wrong whenever a scale is not 1).
+    C3dMatrix rotation = matrix;
+    for (int c = 0; c < 3; ++c)
+        for (int row = 0; row < 3 && s[c] != 0.0f; ++row)
+            rotation(row, c) /= s[c];
     if (inverse) {
-        matrix.decomposeRotationXYZ(r[0], r[1], r[2]);
+        rotation.decomposeRotationXYZ(r[0], r[1], r[2]);
         for (int i = 0; i < 3; ++i) {
             d[i] = -d[i];
             r[i] = -r[i];
@@ -86,9 +92,9 @@ void setParametersFromMatrix(TrfTransformation& t, const C3dMatrix& matrix, bool
         }
     } else {
         if (axes == QLatin1String("ZYX"))
-            matrix.decomposeRotationZYX(r[0], r[1], r[2]);
+            rotation.decomposeRotationZYX(r[0], r[1], r[2]);
         else if (axes == QLatin1String("XYZ"))
-            matrix.decomposeRotationXYZ(r[0], r[1], r[2]);
+            rotation.decomposeRotationXYZ(r[0], r[1], r[2]);
         for (float& v : s)
             v = 256.0f / v;
     }
@@ -133,7 +139,7 @@ C3dMatrix resamplingMatrixFromParameters(const TrfTransformation& t, bool invers
     if (!inverse) {
         m.Translate(-t.translationX, -t.translationY, -t.translationZ);
         for (int i = 0; i < 3; ++i)
-            rotateAbout(m, order[i], -angleAbout(t, order[i]));
+            rotateAbout(m, order[i], negatedAngle(angleAbout(t, order[i])));
         m.Scale(t.scaleX / 256.0f, t.scaleY / 256.0f, t.scaleZ / 256.0f);
     } else {
         m.Scale(256.0f / t.scaleX, 256.0f / t.scaleY, 256.0f / t.scaleZ);

@@ -13,6 +13,12 @@
 
 #include <QString>
 
+// -a as an angle of Rotate; a half turn stays 180, which Rotate makes exact.
+[[nodiscard]] inline float negatedAngle(float a)
+{
+    return a == 180.0f ? 180.0f : -a;
+}
+
 // The matrix of the nine parameters for a direction and transformation type
 // (identity for a type other than 0, 1 and 2).
 [[nodiscard]] C3dMatrix trfMatrixFromParameters(const TrfTransformation& t, bool direct, int transformationType);

@@ -218,7 +218,7 @@ C3dMatrix readerMatrix(const float t[3], const float r[3], const float f[3], int
         m.Scale(256.0f / f[0], 256.0f / f[1], 256.0f / f[2]);
     } else {
         m.Translate(-t[0], -t[1], -t[2]);
-        m.Rotate(-r[0], -r[1], -r[2]);
+        m.Rotate(negatedAngle(r[0]), negatedAngle(r[1]), negatedAngle(r[2]));
         m.Scale(f[0] / 256.0f, f[1] / 256.0f, f[2] / 256.0f);
     }
     return m;

@@ -1,0 +1,251 @@
+// The document's resampling through a transformation: the version-3 VMR it
+// writes, the kept dimensions, the matrix a registration engine receives, the
+// 16-bit twin and the version-5 map file, each read by an independent reader.
+
+#include "spatial/transformation_model.h"
+#include "spatial_test_support.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+class DocumentResampling : public SpatialDocumentTest {};
+
+TEST_F(DocumentResampling, IsoVoxelFileHasTheVersionThreeLayoutAndItsRecord)
+{
+    CerebrixZnDoc doc;
+    makeVolume(doc, 40, 36, 30);
+    doc.VoxelSizeX = 1.0f;
+    doc.VoxelSizeY = 1.0f;
+    doc.VoxelSizeZ = 1.2f;
+    doc.VoxelResolutionVerified = true;
+    doc.OffsetX = 5;
+    doc.cubicSplineInterpolation = false;
+    doc.trilinearInterpolation = true;
+    doc.scaleZ = 256.0f * 1.0f / 1.2f;
+    ASSERT_TRUE(doc.applyTRFAndExportVMR(path("iso.vmr"), false, QStringLiteral("IsoVoxelation"), 48));
+    const QJsonObject h = parse("vmr", path("iso.vmr"), path("iso.raw"));
+    EXPECT_EQ(h["version"].toInt(), 3);
+    EXPECT_EQ(ints(h["dims"]), (std::vector<int>{48, 48, 48}));
+    EXPECT_EQ(ints(h["offsets"]), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(h["framing"].toInt(), 48);
+    const QJsonObject r = h["records"].toArray().last().toObject();
+    EXPECT_EQ(r["name"].toString(), "IsoVoxelation, trilinear interpolation");
+    EXPECT_EQ(r["type"].toInt(), 2);
+    const std::vector<double> values = doubles(r["values"]);
+    ASSERT_EQ(values.size(), 16u);
+    EXPECT_NEAR(values[10], 1.0 / 1.2, 1e-6);   // S(s/256) on Z
+    // Verified sizes are multiplied by the scale factors that are not exactly 1.
+    const std::vector<double> sizes = doubles(h["voxelSizes"]);
+    EXPECT_EQ(sizes[0], 1.0);
+    EXPECT_NEAR(sizes[2], 1.2 / 1.2, 1e-6);
+    EXPECT_EQ(h["rest"].toInt(), 0);
+    EXPECT_EQ(doc.NrOfPastSpatialTransformations, 0);
+    EXPECT_TRUE(rec.logLines.contains(QStringLiteral("// Spatial transformation matrix (IsoVoxelation):")));
+
+    // A combined matrix is a type-3 record; unverified sizes become the factors.
+    doc.VoxelResolutionVerified = false;
+    doc.trilinearInterpolation = false;
+    doc.trfMatrix.makeIdentity();
+    doc.trfMatrix.Scale(2.0f, 1.0f, 1.0f);
+    ASSERT_TRUE(doc.applyTRFAndExportVMR(path("combined.vmr"), true, QStringLiteral("CombinedTransformationMatrix"), 32));
+    const QJsonObject c = parse("vmr", path("combined.vmr"));
+    EXPECT_EQ(c["records"].toArray().last().toObject()["type"].toInt(), 3);
+    EXPECT_EQ(c["records"].toArray().last().toObject()["name"].toString(), "CombinedTransformationMatrix");
+    EXPECT_EQ(doubles(c["voxelSizes"])[0], 2.0);
+    EXPECT_EQ(doubles(c["voxelSizes"])[1], 1.0);
+}
+
+TEST_F(DocumentResampling, NearestNeighbourIdentityCopiesAndKeptDimensionsFollowTheRotation)
+{
+    CerebrixZnDoc doc;
+    makeVolume(doc, 64, 64, 64);
+    doc.cubicSplineInterpolation = false;
+    ASSERT_TRUE(doc.applyTRFAndExportVMR(path("same.vmr"), true, QStringLiteral("Copy"), 64));
+    parse("vmr", path("same.vmr"), path("same.raw"));
+    EXPECT_TRUE(readRaw<unsigned char>(path("same.raw")) == doc.VMRData);
+
+    CerebrixZnDoc big;
+    makeVolume(big, 256, 240, 176);
+    big.cubicSplineInterpolation = false;
+    big.trfMatrix.Rotate(0.0f, 0.0f, 90.0f);
+    ASSERT_TRUE(big.applyTRFAndExportVMR(path("sag.vmr"), true, QStringLiteral("Turn"), -1));
+    const QJsonObject h = parse("vmr", path("sag.vmr"), path("sag.raw"));
+    EXPECT_EQ(ints(h["dims"]), (std::vector<int>{240, 256, 176}));
+    EXPECT_EQ(h["framing"].toInt(), 256);
+    // Target (i, j) comes from source (-(j - c) + c', (i - c) + c'): a quarter turn about Z.
+    const std::vector<unsigned char> out = readRaw<unsigned char>(path("sag.raw"));
+    ASSERT_EQ(out.size(), size_t(240 * 256 * 176));
+    int checked = 0;
+    for (int k : {0, 88, 175})
+        for (int j : {0, 77, 255})
+            for (int i : {0, 100, 239}) {
+                const int sx = int(std::floor(-(j - 127.5f) + 127.5f + 0.5f));
+                const int sy = int(std::floor((i - 119.5f) + 119.5f + 0.5f));
+                EXPECT_EQ(out[size_t((k * 256 + j) * 240 + i)], big.VMRData[size_t((k * 240 + sy) * 256 + sx)]);
+                ++checked;
+            }
+    EXPECT_EQ(checked, 27);
+
+    // The 16-bit twin takes the same dimensions.
+    big.V16Data.assign(big.VMRData.begin(), big.VMRData.end());
+    ASSERT_TRUE(big.applyTRFAndExportV16(path("sag.v16"), false, 0, 3, false, true, -1));
+    const QJsonObject v = parse("v16", path("sag.v16"), path("sag16.raw"));
+    EXPECT_EQ(ints(v["dims"]), (std::vector<int>{240, 256, 176}));
+    const std::vector<std::uint16_t> out16 = readRaw<std::uint16_t>(path("sag16.raw"));
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), out16.begin(), out16.end()));
+}
+
+TEST_F(DocumentResampling, SplineGoesThroughTheEngineWithItsMatrixConvention)
+{
+    CerebrixZnDoc doc;
+    makeVolume(doc, 20, 16, 15);
+    doc.trfMatrix.Translate(1.0f, 2.0f, 3.0f);
+    doc.trfMatrix.Rotate(0.0f, 0.0f, 30.0f);
+    // Without an engine the spline path says so and writes nothing.
+    EXPECT_FALSE(doc.applyTRFAndExportVMR(path("none.vmr"), true, QStringLiteral("X"), 24));
+    EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("registration engine")));
+    EXPECT_FALSE(QFile::exists(path("none.vmr")));
+
+    C3dMatrix got;
+    int dims[3] = {0, 0, 0};
+    g_SpatialHooks.applyTransformationUsingSplineInterpolation =
+        [&](const unsigned char*, unsigned char* target, const C3dMatrix& m, int dx, int dy, int dz) {
+            got = m;
+            dims[0] = dx;
+            dims[1] = dy;
+            dims[2] = dz;
+            std::fill(target, target + dx * dy * dz, 7);
+            return true;
+        };
+    ASSERT_TRUE(doc.applyTRFAndExportVMR(path("spline.vmr"), true, QStringLiteral("X"), 24));
+    EXPECT_EQ(dims[0], 24);
+    EXPECT_EQ(dims[2], 24);
+    const C3dMatrix& m = doc.trfMatrix;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(got(r, c), m(c, r));
+    EXPECT_EQ(got(0, 3), -m(0, 3));
+    EXPECT_EQ(got(1, 3), -m(1, 3));
+    EXPECT_EQ(got(2, 3), -m(2, 3) + 0.5f);   // odd source Z
+    const QJsonObject h = parse("vmr", path("spline.vmr"));
+    EXPECT_EQ(h["records"].toArray().last().toObject()["name"].toString(), "X, cubic spline interpolation");
+
+    // To sagittal with an odd dimension switches the spline on and says so.
+    doc.cubicSplineInterpolation = false;
+    ASSERT_TRUE(doc.applyTRFAndExportVMR(path("sag.vmr"), true, QStringLiteral("ToStandardSagittalOrientation"), 24));
+    EXPECT_TRUE(doc.cubicSplineInterpolation);
+    EXPECT_TRUE(rec.logLines.contains(
+        QStringLiteral("// Cubic spline interpolation turned on for \"To SAG\" transformation - odd source dims.")));
+    EXPECT_EQ(parse("vmr", path("sag.vmr"))["records"].toArray().last().toObject()["name"].toString(),
+              "ToStandardSagittalOrientation");
+}
+
+TEST_F(DocumentResampling, SincProgressCancelWritesNothing)
+{
+    CerebrixZnDoc doc;
+    makeVolume(doc, 32, 32, 32);
+    doc.cubicSplineInterpolation = false;
+    doc.sincInterpolation = 1;
+    doc.sincKernelSize = 12;   // used as 8; the record keeps 12
+    ASSERT_TRUE(doc.applyTRFAndExportVMR(path("sinc.vmr"), true, QStringLiteral("S"), 32));
+    EXPECT_EQ(parse("vmr", path("sinc.vmr"))["records"].toArray().last().toObject()["name"].toString(),
+              "S, sinc interpolation (R=12)");
+    rec.cancelProgressAfter = 2;
+    EXPECT_FALSE(doc.applyTRFAndExportVMR(path("cancel.vmr"), true, QStringLiteral("S"), 32));
+    EXPECT_FALSE(QFile::exists(path("cancel.vmr")));
+}
+
+TEST_F(DocumentResampling, MapsGoToAVersionFiveFileWithTheBoxRule)
+{
+    CerebrixZnDoc doc;
+    makeVolume(doc, 48, 48, 48);
+    doc.MapResolution = 1;
+    doc.VMPXStart = 10;
+    doc.VMPXEnd = 29;
+    doc.VMPYStart = 0;
+    doc.VMPYEnd = 47;
+    doc.VMPZStart = 5;
+    doc.VMPZEnd = 40;
+    const int nx = 20, ny = 48, nz = 36;
+    VolumeMapAR t;
+    t.Type = 1;
+    t.Name = QStringLiteral("t map");
+    t.ThresholdMin = 4.0f;
+    t.Data.resize(size_t(nx * ny * nz));
+    for (size_t i = 0; i < t.Data.size(); ++i)
+        t.Data[i] = float(i % 97) - 40.0f;
+    VolumeMapAR cc = t;
+    cc.Type = 3;
+    cc.NrOfLags = 5;
+    cc.MinLag = -2;
+    cc.Name = QStringLiteral("lags");
+    std::fill(cc.Data.begin(), cc.Data.end(), -2.4f);
+    doc.VMPs = {t, cc};
+    doc.NrOfVMPs = 2;
+    doc.trilinearInterpolation = true;
+    doc.trfMatrix.makeIdentity();
+    ASSERT_TRUE(doc.applyTRFAndExportVMP(path("maps.vmp"), true, QStringLiteral("Copy"), 48));
+    const QJsonObject h = parse("vmp", path("maps.vmp"), path("maps.raw"));
+    EXPECT_EQ(h["version"].toInt(), 5);
+    const QJsonArray maps = h["maps"].toArray();
+    ASSERT_EQ(maps.size(), 2);
+    EXPECT_EQ(maps[0].toObject()["name"].toString(), "t map");
+    EXPECT_EQ(maps[0].toObject()["lut"].toString(), "<default>");
+    EXPECT_EQ(ints(maps[1].toObject()["lags"]), (std::vector<int>{5, -2, 0, 1}));
+    EXPECT_EQ(ints(h["dims"]), (std::vector<int>{48, 48, 48}));
+    // Non-zero voxels span x 10..28, y 1..46 (box start at least 1), z 5..39 (the last box plane is never
+    // sampled); the end gains one voxel and stops at N - 3.
+    EXPECT_EQ(ints(h["box"]), (std::vector<int>{10, 29, 1, 45, 5, 40}));
+    EXPECT_EQ(h["rest"].toInt(), 0);
+    const std::vector<float> data = readRaw<float>(path("maps.raw"));
+    const int bx = 20, by = 45, bz = 36;
+    ASSERT_EQ(data.size(), size_t(2 * bx * by * bz));
+    // Identity: a voxel inside the map box keeps its value; the cross-correlation blend keeps -2.4.
+    const int x = 15, y = 20, z = 30;
+    EXPECT_FLOAT_EQ(data[size_t(((z - 5) * by + (y - 1)) * bx + (x - 10))],
+                    t.Data[size_t(((z - 5) * ny + y) * nx + (x - 10))]);
+    EXPECT_NEAR(data[size_t(bx * by * bz + ((z - 5) * by + (y - 1)) * bx + (x - 10))], -2.4f, 1e-5f);
+
+    // Into Talairach space and back with default landmarks, and a document without maps.
+    ASSERT_TRUE(doc.applyTALAndExportVMP(path("tal.vmp"), false));
+    ASSERT_TRUE(doc.applyUnTALAndExportVMP(path("untal.vmp")));
+    EXPECT_EQ(ints(parse("vmp", path("untal.vmp"))["dims"]), (std::vector<int>{256, 256, 256}));
+    CerebrixZnDoc none;
+    rec.clear();
+    EXPECT_FALSE(none.applyTRFAndExportVMP(path("none.vmp"), true, QStringLiteral("X"), 64));
+    EXPECT_TRUE(rec.messages.empty());
+    EXPECT_FALSE(QFile::exists(path("none.vmp")));
+}
+
+TEST_F(DocumentResampling, AllZeroMapsWriteTheWholeCube)
+{
+    CerebrixZnDoc doc;
+    makeVolume(doc, 16, 16, 16);
+    doc.VMPXStart = doc.VMPYStart = doc.VMPZStart = 0;
+    doc.VMPXEnd = doc.VMPYEnd = doc.VMPZEnd = 15;
+    VolumeMapAR m;
+    m.Data.assign(16 * 16 * 16, 0.0f);
+    doc.VMPs = {m};
+    doc.NrOfVMPs = 1;
+    ASSERT_TRUE(doc.applyTRFAndExportVMP(path("zero.vmp"), true, QStringLiteral("Z"), 12));
+    const QJsonObject h = parse("vmp", path("zero.vmp"));
+    EXPECT_EQ(ints(h["box"]), (std::vector<int>{0, 11, 0, 11, 0, 11}));
+    EXPECT_EQ(h["nValues"].toInt(), 12 * 12 * 12);
+}
+
+TEST_F(DocumentResampling, IsoVoxelCallMakesCubicVoxels)
+{
+    CerebrixZnDoc doc;
+    makeVolume(doc, 64, 64, 40);
+    EXPECT_FALSE(doc.transformToIsoVoxel(1, path("iso.vmr")));   // sizes not verified
+    doc.VoxelResolutionVerified = true;
+    doc.VoxelSizeX = doc.VoxelSizeY = 1.0f;
+    doc.VoxelSizeZ = 2.0f;
+    ASSERT_TRUE(doc.transformToIsoVoxel(1, path("iso.vmr")));
+    const QJsonObject h = parse("vmr", path("iso.vmr"));
+    EXPECT_EQ(ints(h["dims"]), (std::vector<int>{256, 256, 256}));
+    EXPECT_NEAR(doubles(h["voxelSizes"])[2], 1.0, 1e-6);
+    EXPECT_EQ(doc.scaleZ, 256.0f);
+}

@@ -23,7 +23,7 @@ CerebrixZnDoc::CerebrixZnDoc()
     SpreadZ = g_DefaultFuncSpreadZ;
     glmOverlayShowNegativeContributions = g_ShowNegativeBetaContribsGLM;
     InterpolationGLM = g_InterpolationGLM;
-    SetHighBitToZero = g_SetHighBitToZero;
+    setHighBitToZero = g_SetHighBitToZero;
     SegmentSize = G_segsize;
     SegmentOffset = G_segmoffset;
     HemoDelay = G_hemodelay;
@@ -126,7 +126,7 @@ bool CerebrixZnDoc::allocDWIDescriptionData(bool sizeFromProbe)
 {
     int n = VTCNrOfVolumes;   // a linked VDW
     if (sizeFromProbe)
-        n = ProbeNrOfVolumes;
+        n = probeNrOfVolumes;
     else if (TypeExtension == QLatin1String(".dmr"))
         n = NrOfVolumes;
     if (n < 0) {   // nothing probed

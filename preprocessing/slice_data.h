@@ -12,13 +12,15 @@
 
 struct SliceData {
     std::vector<std::uint16_t> ImportBuffer;    // scanner images read during project creation
-    std::vector<std::int16_t> STCData;          // slice time courses of slice STCDataSlice (signed 16 bit)
-    int STCDataSlice = 0;                       // from 1; 0 for none
-    std::vector<std::int16_t> VolumeTimeCourses;    // whole data set as volume time courses
-    std::vector<std::int16_t> STCVolume;        // one functional volume
+    std::vector<std::int16_t> sliceTimeCourse;  // time course of slice loadedSTCSlice: NrOfVolumes images
+    int loadedSTCSlice = 0;                     // from 1; below 1 for none
+    std::vector<std::int16_t> volumeTimeCourses;    // whole data set, laid out as volumeTCLayout says
+    int volumeTCLayout = 0;                     // 0 nothing held, 3 volume after volume, 4 voxel after voxel
+    std::vector<std::int16_t> stcVolume;        // one functional volume
 
-    // Slice maps: per slice a ResolutionY x ResolutionX image, row after row;
-    // an empty entry is a slice without a map. Each table is sized to the
+    // Slice maps, five per-slice tables: four sets of float maps and the
+    // cluster sizes. Per slice a ResolutionY x ResolutionX image, row after
+    // row; an empty entry is a slice without a map. Each table is sized to the
     // slice count when it is filled, so no slice count from a file can index
     // past it. Sets 2 to 4 are only read by the slice view.
     std::vector<std::vector<float>> sliceMaps;

@@ -231,10 +231,10 @@ TEST_F(DocumentCoreOps, GradientTableKeepsItsOwnLength)
     vdw.VTCNrOfVolumes = 4;
     ASSERT_TRUE(vdw.allocDWIDescriptionData(false));
     EXPECT_EQ(vdw.BValues.size(), 4u);
-    vdw.ProbeNrOfVolumes = 9;
+    vdw.probeNrOfVolumes = 9;
     ASSERT_TRUE(vdw.allocDWIDescriptionData(true));
     EXPECT_EQ(vdw.GradientDirections.size(), 9u);
-    vdw.ProbeNrOfVolumes = -1;   // nothing probed
+    vdw.probeNrOfVolumes = -1;   // nothing probed
     EXPECT_FALSE(vdw.allocDWIDescriptionData(true));
     EXPECT_TRUE(vdw.GradientDirections.empty());
 }

@@ -63,7 +63,7 @@ TEST_F(DocumentFields, FreshDocumentHasTheListedDefaults)
         {"CurrentROIIndex", doc.CurrentROIIndex, -1},
         {"clusterIndex", doc.clusterIndex, -1},
         {"clusterVisitedCapacity", doc.clusterVisitedCapacity, 200000},
-        {"MaxNrOfLevMarqIterations", doc.MaxNrOfLevMarqIterations, 100},
+        {"mcMaxNrOfIterations", doc.mcMaxNrOfIterations, 100},
         {"vmpXStart", doc.vmpXStart, 4096},
         {"vmpFileVMRDimX", doc.vmpFileVMRDimX, -1},
         {"cmpYEnd", doc.cmpYEnd, 172},
@@ -80,7 +80,7 @@ TEST_F(DocumentFields, FreshDocumentHasTheListedDefaults)
         {"HemoDelta", doc.HemoDelta, 2.5},
         {"vtcInterpolationMethod", doc.vtcInterpolationMethod, 1},
         {"trfMode", doc.trfMode, 1},
-        {"ProbeNrOfVolumes", doc.ProbeNrOfVolumes, -1},
+        {"probeNrOfVolumes", doc.probeNrOfVolumes, -1},
         {"HRF ratio", doc.HRFValues[4], 6.0},
     };
     for (const FieldCase& c : cases)
@@ -259,7 +259,7 @@ TEST_F(DocumentFields, ConstructorTakesProcessWideDefaults)
     EXPECT_EQ(doc.LayoutNColumns, 5);
     EXPECT_EQ(doc.SpreadX, 7);
     EXPECT_FALSE(doc.InterpolationGLM);
-    EXPECT_TRUE(doc.SetHighBitToZero);
+    EXPECT_TRUE(doc.setHighBitToZero);
     EXPECT_EQ(doc.SegmentSize, 12);
     EXPECT_FLOAT_EQ(doc.HemoTau, 2.0f);
 }

@@ -85,11 +85,11 @@ void CerebrixZnDoc::detachVTC()
 
 void CerebrixZnDoc::deleteProtocol(bool forgetProtocolFile)
 {
-    std::vector<ProtocolCondition>().swap(ConditionArray);
-    NrOfConditions = 0;
-    ExperimentName = QStringLiteral("Untitled");
+    std::vector<ProtocolCondition>().swap(conditions);
+    nrOfConditions = 0;
+    experimentName = QStringLiteral("Untitled");
     if (forgetProtocolFile)
-        ProtocolFile.clear();
+        protocolFileName.clear();
 }
 
 void CerebrixZnDoc::removeAllClusters()

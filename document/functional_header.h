@@ -36,7 +36,7 @@ struct FunctionalHeader {
     int LayoutNRows = 1;
     int LayoutZoomLevel = 1;
 
-    int NrOfLinkedProtocols = 1;
+    int nrOfLinkedProtocols = 1;   // "NrOfLinkedProtocols:" of FMR files
 
     float InplaneResolutionX = 3.0f;   // mm
     float InplaneResolutionY = 3.0f;

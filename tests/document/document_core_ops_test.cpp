@@ -95,20 +95,20 @@ TEST_F(DocumentCoreOps, DeleteProtocol)
 {
     CerebrixZnDoc doc;
     doc.deleteProtocol(false);   // no protocol at all
-    EXPECT_EQ(doc.ProtocolFile, "<none>");
-    EXPECT_EQ(doc.ExperimentName, "Untitled");
+    EXPECT_EQ(doc.protocolFileName, "<none>");
+    EXPECT_EQ(doc.experimentName, "Untitled");
 
-    doc.ConditionArray.resize(2);
-    doc.NrOfConditions = 2;
-    doc.ProtocolFile = "task.prt";
-    doc.TimeCourseThick = 5;
+    doc.conditions.resize(2);
+    doc.nrOfConditions = 2;
+    doc.protocolFileName = "task.prt";
+    doc.timeCourseThick = 5;
     doc.deleteProtocol(false);
-    EXPECT_TRUE(doc.ConditionArray.empty());
-    EXPECT_EQ(doc.NrOfConditions, 0);
-    EXPECT_EQ(doc.ProtocolFile, "task.prt");
-    EXPECT_EQ(doc.TimeCourseThick, 5);
+    EXPECT_TRUE(doc.conditions.empty());
+    EXPECT_EQ(doc.nrOfConditions, 0);
+    EXPECT_EQ(doc.protocolFileName, "task.prt");
+    EXPECT_EQ(doc.timeCourseThick, 5);
     doc.deleteProtocol(true);
-    EXPECT_TRUE(doc.ProtocolFile.isEmpty());
+    EXPECT_TRUE(doc.protocolFileName.isEmpty());
 }
 
 TEST_F(DocumentCoreOps, RemoveAllClustersOnlyWithClusters)

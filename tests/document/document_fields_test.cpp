@@ -42,7 +42,7 @@ TEST_F(DocumentFields, FreshDocumentHasTheListedDefaults)
         {"AnatomicalPosition.SliceThickness", doc.AnatomicalPosition.SliceThickness, 1.0},
         {"EnlargedSlice", doc.EnlargedSlice, -1},
         {"SavedLayoutNColumns", doc.SavedLayoutNColumns, 2},
-        {"NrOfLinkedProtocols", doc.NrOfLinkedProtocols, 1},
+        {"nrOfLinkedProtocols", doc.nrOfLinkedProtocols, 1},
         {"LayoutZoomLevel", doc.LayoutZoomLevel, 1},
         {"VTCResolution", doc.VTCResolution, 3},
         {"VTCXStart", doc.VTCXStart, 57},
@@ -72,8 +72,8 @@ TEST_F(DocumentFields, FreshDocumentHasTheListedDefaults)
         {"fdrQ", doc.fdrQ, 0.05f},
         {"GLMBox.Resolution", doc.GLMBox.Resolution, 3},
         {"ancovaXEnd", doc.ancovaXEnd, 231},
-        {"ReferenceFuncColorB", doc.ReferenceFuncColorB, 80},
-        {"ProtocolFormat", doc.ProtocolFormat, 2},
+        {"referenceFuncColor[2]", doc.referenceFuncColor[2], 80},
+        {"prtFileVersion", doc.prtFileVersion, 2},
         {"HRF undershoot peak", doc.HRFValues[1], 16.0},
         {"HRF length", doc.HRFValues[6], 32.0},
         {"SegmentSize", doc.SegmentSize, 10},
@@ -87,8 +87,8 @@ TEST_F(DocumentFields, FreshDocumentHasTheListedDefaults)
         EXPECT_DOUBLE_EQ(c.actual, c.expected) << c.name;
 
     EXPECT_TRUE(doc.TypeExtension.isEmpty());
-    EXPECT_EQ(doc.ProtocolFile, "<none>");
-    EXPECT_EQ(doc.ExperimentName, "<untitled>");
+    EXPECT_EQ(doc.protocolFileName, "<none>");
+    EXPECT_EQ(doc.experimentName, "<untitled>");
     EXPECT_EQ(doc.orderOfRotations, "XYZ");
     EXPECT_EQ(doc.designFileName, "<untitled>");
     EXPECT_EQ(doc.currentMapName, "<untitled>");

@@ -135,9 +135,9 @@ bool CerebrixZnDoc::allocDWIDescriptionData(bool sizeFromProbe)
     }
     try {
         std::vector<GradientDirection> directions(static_cast<size_t>(n));
-        std::vector<float> bValues(static_cast<size_t>(n), 0.0f);
-        GradientDirections.swap(directions);
-        BValues.swap(bValues);
+        std::vector<float> values(static_cast<size_t>(n), 0.0f);
+        gradientDirections.swap(directions);
+        bValues.swap(values);
     } catch (const std::bad_alloc&) {
         freeDWIDescriptionData(sizeFromProbe);
         return false;
@@ -148,6 +148,6 @@ bool CerebrixZnDoc::allocDWIDescriptionData(bool sizeFromProbe)
 void CerebrixZnDoc::freeDWIDescriptionData(bool /*sizeFromProbe*/)
 {
     // The table knows its own length; no count field is consulted.
-    std::vector<GradientDirection>().swap(GradientDirections);
-    std::vector<float>().swap(BValues);
+    std::vector<GradientDirection>().swap(gradientDirections);
+    std::vector<float>().swap(bValues);
 }

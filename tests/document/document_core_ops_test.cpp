@@ -217,26 +217,26 @@ TEST_F(DocumentCoreOps, GradientTableKeepsItsOwnLength)
     doc.TypeExtension = ".dmr";
     doc.NrOfVolumes = 6;
     ASSERT_TRUE(doc.allocDWIDescriptionData(false));
-    EXPECT_EQ(doc.GradientDirections.size(), 6u);
-    EXPECT_EQ(doc.BValues.size(), 6u);
-    EXPECT_EQ(doc.GradientDirections[5].z, 0.0f);
+    EXPECT_EQ(doc.gradientDirections.size(), 6u);
+    EXPECT_EQ(doc.bValues.size(), 6u);
+    EXPECT_EQ(doc.gradientDirections[5].z, 0.0f);
     doc.NrOfVolumes = 100;
     doc.VTCNrOfVolumes = 3;
     doc.freeDWIDescriptionData(false);
-    EXPECT_TRUE(doc.GradientDirections.empty());
-    EXPECT_TRUE(doc.BValues.empty());
+    EXPECT_TRUE(doc.gradientDirections.empty());
+    EXPECT_TRUE(doc.bValues.empty());
     doc.freeDWIDescriptionData(true);   // nothing left: nothing happens
 
     CerebrixZnDoc vdw;
     vdw.VTCNrOfVolumes = 4;
     ASSERT_TRUE(vdw.allocDWIDescriptionData(false));
-    EXPECT_EQ(vdw.BValues.size(), 4u);
+    EXPECT_EQ(vdw.bValues.size(), 4u);
     vdw.probeNrOfVolumes = 9;
     ASSERT_TRUE(vdw.allocDWIDescriptionData(true));
-    EXPECT_EQ(vdw.GradientDirections.size(), 9u);
+    EXPECT_EQ(vdw.gradientDirections.size(), 9u);
     vdw.probeNrOfVolumes = -1;   // nothing probed
     EXPECT_FALSE(vdw.allocDWIDescriptionData(true));
-    EXPECT_TRUE(vdw.GradientDirections.empty());
+    EXPECT_TRUE(vdw.gradientDirections.empty());
 }
 
 TEST_F(DocumentCoreOps, ModifiedFlag)

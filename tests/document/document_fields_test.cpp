@@ -55,8 +55,8 @@ TEST_F(DocumentFields, FreshDocumentHasTheListedDefaults)
         {"scaleX", doc.scaleX, 256.0},
         {"nSlicesFMRVMR", doc.nSlicesFMRVMR, 1},
         {"slThickFMRVMR", doc.slThickFMRVMR, 3.0},
-        {"GradientYDirInterpretation", doc.GradientYDirInterpretation, 3},
-        {"GradientZDirInterpretation", doc.GradientZDirInterpretation, 5},
+        {"gradientYDirInterpretation", doc.gradientYDirInterpretation, 3},
+        {"gradientZDirInterpretation", doc.gradientZDirInterpretation, 5},
         {"currentThreshMin", doc.currentThreshMin, 0.4f},
         {"currentThreshMax", doc.currentThreshMax, 0.8f},
         {"hpfNrOfDCTBasisFunctions", doc.hpfNrOfDCTBasisFunctions, 5},
@@ -96,7 +96,7 @@ TEST_F(DocumentFields, FreshDocumentHasTheListedDefaults)
     EXPECT_TRUE(doc.VMRData.empty());
     EXPECT_TRUE(doc.trfMatrix.isIdentity());
     EXPECT_TRUE(doc.extraVMRTransf.isIdentity());
-    EXPECT_TRUE(doc.TensorFrame.isIdentity());
+    EXPECT_TRUE(doc.gradientToAnatomyMatrix.isIdentity());
     EXPECT_EQ(doc.talPC.x, 151);
     EXPECT_EQ(doc.objectName(), QString());
     // Names and settings the analysis code fills start empty.

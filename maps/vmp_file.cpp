@@ -11,31 +11,31 @@ namespace {
 
 void writeMapRecord(BinaryWriter& out, const VolumeMapAR& m)
 {
-    out.write(qint32(m.Type));
-    if (m.Type == 3) {
-        out.write(qint32(m.NrOfLags));
-        out.write(qint32(m.MinLag));
-        out.write(qint32(m.MaxLag));
-        out.write(qint32(m.ShowCorrelation));
+    out.write(qint32(m.vmpMapType));
+    if (m.vmpMapType == 3) {
+        out.write(qint32(m.vmpNrOfLags));
+        out.write(qint32(m.vmpLagMin));
+        out.write(qint32(m.vmpLagMax));
+        out.write(qint32(m.vmpCCOverlay));
     }
-    out.write(qint32(m.ClusterSize));
-    out.write(qint8(m.UseClusterSize ? 1 : 0));
-    out.write(m.ThresholdMin);
-    out.write(m.ThresholdMax);
-    out.write(qint32(m.IncludeValuesGreaterThreshMax));
-    out.write(qint32(m.DF1));
-    out.write(qint32(m.DF2));
-    out.write(qint32(m.ShowPosNegValues));
-    out.write(qint32(m.NrOfFDRVoxels));
-    const int colours[12] = {m.ColorPosR,    m.ColorPosG,    m.ColorPosB,    m.ColorPosMaxR,
-                             m.ColorPosMaxG, m.ColorPosMaxB, m.ColorNegR,    m.ColorNegG,
-                             m.ColorNegB,    m.ColorNegMaxR, m.ColorNegMaxG, m.ColorNegMaxB};
-    for (int c : colours)
-        out.write(quint8(c));
-    out.write(qint8(m.UseOwnColors ? 1 : 0));
-    out.writeZString(m.LUTName.left(399));
-    out.write(m.TransparentColorFactor);
-    out.writeZString(m.Name);
+    out.write(qint32(m.vmpClusterSize));
+    out.write(qint8(m.vmpClusterCheck ? 1 : 0));
+    out.write(m.vmpThreshMin);
+    out.write(m.vmpThreshMax);
+    out.write(qint32(m.vmpIncludeValuesGreaterMax));
+    out.write(qint32(m.vmpDF1));
+    out.write(qint32(m.vmpDF2));
+    out.write(qint32(m.vmpShowPosNeg));
+    out.write(qint32(m.vmpFDRNrOfPValues));
+    for (const MapColor& c : {m.vmpColorPosMin, m.vmpColorPosMax, m.vmpColorNegMin, m.vmpColorNegMax}) {
+        out.write(quint8(c.r));
+        out.write(quint8(c.g));
+        out.write(quint8(c.b));
+    }
+    out.write(qint8(m.vmpUseMapColors ? 1 : 0));
+    out.writeZString(m.vmpLUTFileName.left(399));
+    out.write(m.vmpOpacity);
+    out.writeZString(m.vmpMapName);
 }
 
 }  // namespace
@@ -50,8 +50,8 @@ bool writeVmpFileVersion5(const QString& path, const std::vector<VolumeMapAR>& m
         return false;
     }
     for (const VolumeMapAR& m : maps)
-        if (std::int64_t(m.Data.size()) != nx * ny * nz) {
-            why = QStringLiteral("map \"%1\" does not fill its box").arg(m.Name);
+        if (std::int64_t(m.vmpData.size()) != nx * ny * nz) {
+            why = QStringLiteral("map \"%1\" does not fill its box").arg(m.vmpMapName);
             return false;
         }
     return saveFileSafely(
@@ -65,7 +65,7 @@ bool writeVmpFileVersion5(const QString& path, const std::vector<VolumeMapAR>& m
             for (int v : {h.dimX, h.dimY, h.dimZ, h.xStart, h.xEnd, h.yStart, h.yEnd, h.zStart, h.zEnd, h.resolution})
                 out.write(qint32(v));
             for (const VolumeMapAR& m : maps)
-                out.writeArray(m.Data.data(), qint64(m.Data.size()));
+                out.writeArray(m.vmpData.data(), qint64(m.vmpData.size()));
             if (!out.ok())
                 w = device.errorString();
             return out.ok();

@@ -20,6 +20,6 @@ struct VmpFileHeader {
     int resolution = 1;
 };
 
-// Each map's Data must hold the box's values (x fastest).
+// Each map's vmpData must hold the box's values (x fastest).
 [[nodiscard]] bool writeVmpFileVersion5(const QString& path, const std::vector<VolumeMapAR>& maps,
                                         const VmpFileHeader& header, QString& why);

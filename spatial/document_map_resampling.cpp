@@ -77,13 +77,13 @@ struct MapJob {
 // Resamples every map into an n^3 cube and writes the version-5 file.
 static bool resampleMapsAndWrite(CerebrixZnDoc& doc, const QString& fileName, const MapJob& job)
 {
-    const int nx = doc.VMPXEnd - doc.VMPXStart + 1, ny = doc.VMPYEnd - doc.VMPYStart + 1,
-              nz = doc.VMPZEnd - doc.VMPZStart + 1;
-    const int nMaps = std::min(doc.NrOfVMPs, int(doc.VMPs.size()));
+    const int nx = doc.vmpXEnd - doc.vmpXStart + 1, ny = doc.vmpYEnd - doc.vmpYStart + 1,
+              nz = doc.vmpZEnd - doc.vmpZStart + 1;
+    const int nMaps = std::min(doc.vmpNrOfMaps, int(doc.VMPs.size()));
     if (nMaps <= 0 || nx < 1 || ny < 1 || nz < 1)
         return false;
     for (int m = 0; m < nMaps; ++m)
-        if (std::int64_t(doc.VMPs[size_t(m)].Data.size()) != std::int64_t(nx) * ny * nz) {
+        if (std::int64_t(doc.VMPs[size_t(m)].vmpData.size()) != std::int64_t(nx) * ny * nz) {
             showWarningMessageBox(QStringLiteral("ERROR: Map %1 does not fill its box!").arg(m + 1));
             return false;
         }
@@ -102,9 +102,9 @@ static bool resampleMapsAndWrite(CerebrixZnDoc& doc, const QString& fileName, co
             return false;
         }
     }
-    // Source centre: the anatomical volume's dimensions (those of the map grid without one).
-    const int sdims[3] = {doc.ResolutionX > 0 ? doc.ResolutionX : doc.VMPDimX,
-                          doc.ResolutionY > 0 ? doc.ResolutionY : doc.VMPDimY, doc.DimZ > 0 ? doc.DimZ : doc.VMPDimZ};
+    // Source centre: the anatomical volume's dimensions (256 without one).
+    const int sdims[3] = {doc.ResolutionX > 0 ? doc.ResolutionX : 256, doc.ResolutionY > 0 ? doc.ResolutionY : 256,
+                          doc.DimZ > 0 ? doc.DimZ : 256};
     ResampleGeometry g;
     if (job.space == MapSpace::Transformation) {
         g = affineGeometry(n, n, n, job.matrix, sdims[0], sdims[1], sdims[2]);
@@ -144,8 +144,8 @@ static bool resampleMapsAndWrite(CerebrixZnDoc& doc, const QString& fileName, co
                 processPendingEvents();
                 return !progress->wasCanceled();
             };
-        run.policy.crossCorrelation = !inverse && map.Type == 3;
-        const VolumeView<float> view{map.Data.data(), nx, ny, nz, doc.VMPXStart, doc.VMPYStart, doc.VMPZStart};
+        run.policy.crossCorrelation = !inverse && map.vmpMapType == 3;
+        const VolumeView<float> view{map.vmpData.data(), nx, ny, nz, doc.vmpXStart, doc.vmpYStart, doc.vmpZStart};
         if (!resampleVolume(view, g, run, cubes[size_t(m)].data()))
             return false;   // cancelled: the cubes are freed, nothing written
     }
@@ -154,11 +154,11 @@ static bool resampleMapsAndWrite(CerebrixZnDoc& doc, const QString& fileName, co
     progress.reset();
 
     VmpFileHeader h = mapBox(cubes, n, n - 3);
-    h.resolution = doc.MapResolution;
+    h.resolution = doc.vmpResolution;
     std::vector<VolumeMapAR> out(doc.VMPs.begin(), doc.VMPs.begin() + nMaps);
     const int bx = h.xEnd - h.xStart + 1, by = h.yEnd - h.yStart + 1, bz = h.zEnd - h.zStart + 1;
     for (int m = 0; m < nMaps; ++m) {
-        std::vector<float>& data = out[size_t(m)].Data;
+        std::vector<float>& data = out[size_t(m)].vmpData;
         data.assign(size_t(std::int64_t(bx) * by * bz), 0.0f);
         const std::vector<float>& c = cubes[size_t(m)];
         for (int z = 0; z < bz; ++z)
@@ -168,6 +168,7 @@ static bool resampleMapsAndWrite(CerebrixZnDoc& doc, const QString& fileName, co
                         c[size_t((std::int64_t(z + h.zStart) * n + (y + h.yStart)) * n + (x + h.xStart))];
         std::vector<float>().swap(cubes[size_t(m)]);
     }
+    doc.ccShowCorrelationValues = true;   // cross-correlation maps show their correlations
     if (!writeVmpFileVersion5(fileName, out, h, why)) {
         showWarningMessageBox(QStringLiteral("ERROR - Can not open specified file for saving VMP(s) !"));
         appendLogLine(QStringLiteral("// ERROR: ") + why);
@@ -179,7 +180,7 @@ static bool resampleMapsAndWrite(CerebrixZnDoc& doc, const QString& fileName, co
 bool CerebrixZnDoc::applyTRFAndExportVMP(const QString& fileName, bool useCurrentMatrix,
                                          const QString& transformationName, int cubeSize)
 {
-    if (NrOfVMPs <= 0 || VMPs.empty())
+    if (vmpNrOfMaps <= 0 || VMPs.empty())
         return false;
     if (cubeSize < 1 || cubeSize > 1024) {
         showWarningMessageBox(QStringLiteral("ERROR: Invalid framing cube dimension %1!").arg(cubeSize));
@@ -203,7 +204,7 @@ bool CerebrixZnDoc::applyTRFAndExportVMP(const QString& fileName, bool useCurren
 bool CerebrixZnDoc::applyTALAndExportVMP(const QString& fileName, bool withCurrentTransformation, const QString&,
                                          int cubeSize)
 {
-    if (NrOfVMPs <= 0 || VMPs.empty())
+    if (vmpNrOfMaps <= 0 || VMPs.empty())
         return false;
     if (cubeSize < 1 || cubeSize > 1024) {
         showWarningMessageBox(QStringLiteral("ERROR: Invalid framing cube dimension %1!").arg(cubeSize));
@@ -219,7 +220,7 @@ bool CerebrixZnDoc::applyTALAndExportVMP(const QString& fileName, bool withCurre
 
 bool CerebrixZnDoc::applyUnTALAndExportVMP(const QString& fileName)
 {
-    if (NrOfVMPs <= 0 || VMPs.empty())
+    if (vmpNrOfMaps <= 0 || VMPs.empty())
         return false;
     MapJob job;
     job.space = MapSpace::InverseTalairach;

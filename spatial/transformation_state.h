@@ -1,11 +1,10 @@
 #pragma once
 
-// The current spatial transformation of a document, its Talairach landmarks,
-// its interpolation settings and the point lists of the rigid point fit.
-// Every value is on the volume's own axes: X along DimX (fastest in memory),
-// Y along DimY, Z along DimZ (the slices). TRF files name them differently
-// (file x = volume Z, file y = volume X, file z = volume Y); only the TRF
-// reader and writer convert.
+// The current spatial transformation of a document, its alignment results,
+// the Talairach landmarks and the interpolation and coregistration settings.
+// Axes are the volume's own: X along DimX (fastest in memory), Y along DimY,
+// Z along DimZ (the slice axis). TRF files name them differently (their x is
+// volume Z, y volume X, z volume Y); only the TRF reader and writer convert.
 
 #include "foundation/3dmath/c3d_matrix.h"
 #include "foundation/3dmath/c3d_vector.h"
@@ -14,16 +13,16 @@
 
 #include <vector>
 
-// A Talairach landmark in voxels of the AC-PC volume.
+// A landmark in voxels along volume X, Y and Z.
 struct TalairachPoint {
-    int x = 128;   // along volume X: anterior to posterior
-    int y = 128;   // along volume Y: superior to inferior
-    int z = 128;   // along volume Z: right to left
+    int x = 128;   // X: anterior-posterior
+    int y = 128;   // Y: superior-inferior
+    int z = 128;   // Z: right-left
     bool operator==(const TalairachPoint&) const = default;
 };
 
-// The eight landmarks; the defaults are the reference box itself, so that
-// every Talairach mapping with them is the identity.
+// Talairach landmarks; the defaults are the reference box itself, so that
+// default landmarks make every Talairach mapping the identity.
 struct TalairachLandmarks {
     TalairachPoint talAC{128, 128, 128};
     TalairachPoint talPC{151, 128, 128};
@@ -36,82 +35,72 @@ struct TalairachLandmarks {
     bool operator==(const TalairachLandmarks&) const = default;
 };
 
-// The transformation and the descriptive values a TRF file carries.
+// The transformation and the values a TRF file carries with it.
 struct TrfTransformation {
-    C3dMatrix trfMatrix;                    // maps target positions to source positions (centred voxels)
-    float translationX = 0.0f;              // voxels along volume X
-    float translationY = 0.0f;
-    float translationZ = 0.0f;
-    float rotationX = 0.0f;                 // degrees about volume X
-    float rotationY = 0.0f;
-    float rotationZ = 0.0f;
-    float scaleX = 256.0f;                  // field of view: 256 is no scaling
-    float scaleY = 256.0f;
-    float scaleZ = 256.0f;
-    bool scaleAsFoV = true;                 // TRF scale keywords "xScaleAsFoV:" (true) or "xScale:"
-    QString orderOfRotations = QStringLiteral("XYZ");   // volume axis names
-    int transformationType = 0;             // 1 FMR-VMR alignment, 2 other 3D transformation, 0 unset
-    int coordinateSystem = 0;
+    C3dMatrix trfMatrix;                       // current transformation
+    float translationX = 0.0f, translationY = 0.0f, translationZ = 0.0f;   // voxels
+    float rotationX = 0.0f, rotationY = 0.0f, rotationZ = 0.0f;            // degrees
+    float scaleX = 256.0f, scaleY = 256.0f, scaleZ = 256.0f;               // field of view; 256 unscaled
+    bool scaleAsFoV = true;                    // TRF writer uses the "...ScaleAsFoV:" keys
+    QString orderOfRotations = "XYZ";          // on volume axes
+    int transformationType = 0;                // 1 FMR-VMR, 2 VMR-VMR or other 3D, 0 never set
+    int coordinateSystem = 0;                  // "CoordinateSystem:" of TRF files
     int nSlicesFMRVMR = 1;
     float slThickFMRVMR = 3.0f;
     float slGapFMRVMR = 0.0f;
-    int createFMR3DMethod = 0;              // 2, 3, 13, 23 from the header-based alignment; 0 unset
-    int alignmentStep = 0;                  // 1 initial, 2 fine, 0 none
-    C3dMatrix extraVMRTransf;               // identity: none
+    int createFMR3DMethod = 0;                 // slice-direction code: 2, 3, 13, 23; 0 unset
+    int alignmentStep = 0;                     // 1 initial, 2 fine alignment, 0 none
+    C3dMatrix extraVMRTransf;                  // identity: none
     QString trfSourceFile;
     QString trfTargetFile;
 };
 
 struct TransformationState : TrfTransformation, TalairachLandmarks {
-    C3dMatrix initialAlignmentMatrix;       // last header-based FMR/DMR-VMR alignment
-    C3dMatrix fineAlignmentMatrix;          // last fine alignment
-    C3dMatrix sourceToSAGMatrix;            // 90-degree turn of the functional source to sagittal
-    int trfMode = 1;                        // loading a TRF: 1 replaces, 2 appends
+    C3dMatrix initialAlignmentMatrix;          // last header-based (initial) alignment
+    C3dMatrix fineAlignmentMatrix;             // last fine alignment
+    C3dMatrix sourceToSAGMatrix;               // 90-degree reorientation of the functional source
+    int trfMode = 1;                           // loading a TRF: 1 replaces, 2 appends
+    bool trfMatrixFormatLoaded = false;        // the last TRF read held a matrix
+    // Order of the matrix steps of the slice view's reslicing (2: scale first).
+    int vmrTransformOrder = 1;                 // single-volume and VMR-VMR modes
+    int fmrTransformOrder = 2;                 // FMR-VMR mode
     // Alignment modes of the volume tools (at most one set).
     bool singleVMRTransformationMode = false;
     bool vmrVmrAlignmentMode = false;
     bool fmrVmrAlignmentMode = false;
-    bool trfMatrixFormatLoaded = false;     // the last TRF read held a matrix
-    float xCenter = 128.0f, yCenter = 128.0f, zCenter = 128.0f;
 
-    // Interpolation settings of the resamplers. Precedence: cubic spline,
-    // sinc (1 or 2), trilinear, nearest neighbour.
+    // Resampling of the anatomical volume through the transformation.
     bool applyInverseTransformation = false;
-    int sourceVolumeSelector = 1;           // 2: the secondary volume is the source
+    int sourceVolumeSelector = 1;              // 2: the secondary volume is the source
     bool trilinearInterpolation = false;
     bool cubicSplineInterpolation = true;
-    int sincInterpolation = 0;              // 0 off, 1 or 2 on
-    int sincKernelSize = 3;                 // R; the resamplers limit it
+    int sincInterpolation = 0;                 // 0 off, 1 (or 2) on
+    int sincKernelSize = 3;                    // sinc radius R, limited to 1..8 where used;
+                                               // shared with the VTC creation
+    QString ExportTargetName;                  // file the scripted reorientation writes
 
-    bool MatrixFromValues = false;
-    QString ExportTargetName;
-    float AlignmentSetting = 0.4f;
-    int BorderSetting = 3000000;
-
-    // Rigid point fit: index-aligned pairs (volume voxel coordinates) and the last fit.
+    // Point-based alignment.
     std::vector<C3dVector> alignSourcePoints;
-    std::vector<C3dVector> alignTargetPoints;
-    C3dMatrix alignPointsMatrix;
+    std::vector<C3dVector> alignTargetPoints;   // index-aligned with alignSourcePoints
+    C3dMatrix alignPointsMatrix;                // result of the last fit
 
-    // Coregistration settings.
-    bool CoregFlag1 = true;
-    bool CoregFlag2 = true;
-    bool CoregFlag3 = true;
-    int EdgeThresholdLow = 25;
-    int EdgeThresholdHigh = 225;
+    // FMR/DMR-VMR coregistration.
+    QString dmrAlignFileName;                  // DMR project to align
+    bool useLinkedAMR = false;                 // source from the linked AMR slices
+    bool invertSourceIntensities = true;
+    bool createEdgesForSource = true;
+    bool iaHeaderBased = true;                 // initial alignment methods
+    bool iaMatchPoints = false;
+    bool iaToSAGMatrix = false;
+    bool faMinimizeIntensityDifferences = true;   // fine alignment methods
+    bool faManual = false;
+    QString iaTRFFileName;
+    QString faTRFFileName;
     bool SelectFunctionalForAlignment = true;
-    int CoregSliceFlipCode = 0;             // 2 or 3 once set by the dialog
-    bool CoregInvertIntensities = false;
-    bool CoregUseLinkedAMR = false;
-    bool CoregCreateEdges = false;
-    bool CoregHeaderBasedInit = false;      // initial alignments
-    bool CoregPointBasedInit = false;
-    bool CoregToSagittalMatrixInit = false;
-    bool CoregIntensityDifferenceFineTuning = false;   // fine tuning
-    bool CoregManualFineTuning = false;
-    QString CoregSourceFile;
-    QString CoregTargetFile;
-    QString CoregInitialAlignmentTRF;
-    QString CoregFineTuningTRF;
-    int VTCCreationTransformSetting = 1;
+
+    // Blending of source and target in the alignment display.
+    float blendFactor = 0.4f;                  // transparency of the transparent display
+    int mosaicSize = 48;                       // check size of the mosaic display, voxels
+    int lowEdgeThreshold = 25;                 // edge display
+    int highEdgeThreshold = 225;
 };

@@ -161,29 +161,29 @@ TEST_F(DocumentResampling, MapsGoToAVersionFiveFileWithTheBoxRule)
 {
     CerebrixZnDoc doc;
     makeVolume(doc, 48, 48, 48);
-    doc.MapResolution = 1;
-    doc.VMPXStart = 10;
-    doc.VMPXEnd = 29;
-    doc.VMPYStart = 0;
-    doc.VMPYEnd = 47;
-    doc.VMPZStart = 5;
-    doc.VMPZEnd = 40;
+    doc.vmpResolution = 1;
+    doc.vmpXStart = 10;
+    doc.vmpXEnd = 29;
+    doc.vmpYStart = 0;
+    doc.vmpYEnd = 47;
+    doc.vmpZStart = 5;
+    doc.vmpZEnd = 40;
     const int nx = 20, ny = 48, nz = 36;
     VolumeMapAR t;
-    t.Type = 1;
-    t.Name = QStringLiteral("t map");
-    t.ThresholdMin = 4.0f;
-    t.Data.resize(size_t(nx * ny * nz));
-    for (size_t i = 0; i < t.Data.size(); ++i)
-        t.Data[i] = float(i % 97) - 40.0f;
+    t.vmpMapType = 1;
+    t.vmpMapName = QStringLiteral("t map");
+    t.vmpThreshMin = 4.0f;
+    t.vmpData.resize(size_t(nx * ny * nz));
+    for (size_t i = 0; i < t.vmpData.size(); ++i)
+        t.vmpData[i] = float(i % 97) - 40.0f;
     VolumeMapAR cc = t;
-    cc.Type = 3;
-    cc.NrOfLags = 5;
-    cc.MinLag = -2;
-    cc.Name = QStringLiteral("lags");
-    std::fill(cc.Data.begin(), cc.Data.end(), -2.4f);
+    cc.vmpMapType = 3;
+    cc.vmpNrOfLags = 5;
+    cc.vmpLagMin = -2;
+    cc.vmpMapName = QStringLiteral("lags");
+    std::fill(cc.vmpData.begin(), cc.vmpData.end(), -2.4f);
     doc.VMPs = {t, cc};
-    doc.NrOfVMPs = 2;
+    doc.vmpNrOfMaps = 2;
     doc.trilinearInterpolation = true;
     doc.trfMatrix.makeIdentity();
     ASSERT_TRUE(doc.applyTRFAndExportVMP(path("maps.vmp"), true, QStringLiteral("Copy"), 48));
@@ -193,7 +193,8 @@ TEST_F(DocumentResampling, MapsGoToAVersionFiveFileWithTheBoxRule)
     ASSERT_EQ(maps.size(), 2);
     EXPECT_EQ(maps[0].toObject()["name"].toString(), "t map");
     EXPECT_EQ(maps[0].toObject()["lut"].toString(), "<default>");
-    EXPECT_EQ(ints(maps[1].toObject()["lags"]), (std::vector<int>{5, -2, 0, 1}));
+    EXPECT_EQ(ints(maps[1].toObject()["lags"]), (std::vector<int>{5, -2, 0, 0}));
+    EXPECT_TRUE(doc.ccShowCorrelationValues);
     EXPECT_EQ(ints(h["dims"]), (std::vector<int>{48, 48, 48}));
     // Non-zero voxels span x 10..28, y 1..46 (box start at least 1), z 5..39 (the last box plane is never
     // sampled); the end gains one voxel and stops at N - 3.
@@ -205,7 +206,7 @@ TEST_F(DocumentResampling, MapsGoToAVersionFiveFileWithTheBoxRule)
     // Identity: a voxel inside the map box keeps its value; the cross-correlation blend keeps -2.4.
     const int x = 15, y = 20, z = 30;
     EXPECT_FLOAT_EQ(data[size_t(((z - 5) * by + (y - 1)) * bx + (x - 10))],
-                    t.Data[size_t(((z - 5) * ny + y) * nx + (x - 10))]);
+                    t.vmpData[size_t(((z - 5) * ny + y) * nx + (x - 10))]);
     EXPECT_NEAR(data[size_t(bx * by * bz + ((z - 5) * by + (y - 1)) * bx + (x - 10))], -2.4f, 1e-5f);
 
     // Into Talairach space and back with default landmarks, and a document without maps.
@@ -223,12 +224,12 @@ TEST_F(DocumentResampling, AllZeroMapsWriteTheWholeCube)
 {
     CerebrixZnDoc doc;
     makeVolume(doc, 16, 16, 16);
-    doc.VMPXStart = doc.VMPYStart = doc.VMPZStart = 0;
-    doc.VMPXEnd = doc.VMPYEnd = doc.VMPZEnd = 15;
+    doc.vmpXStart = doc.vmpYStart = doc.vmpZStart = 0;
+    doc.vmpXEnd = doc.vmpYEnd = doc.vmpZEnd = 15;
     VolumeMapAR m;
-    m.Data.assign(16 * 16 * 16, 0.0f);
+    m.vmpData.assign(16 * 16 * 16, 0.0f);
     doc.VMPs = {m};
-    doc.NrOfVMPs = 1;
+    doc.vmpNrOfMaps = 1;
     ASSERT_TRUE(doc.applyTRFAndExportVMP(path("zero.vmp"), true, QStringLiteral("Z"), 12));
     const QJsonObject h = parse("vmp", path("zero.vmp"));
     EXPECT_EQ(ints(h["box"]), (std::vector<int>{0, 11, 0, 11, 0, 11}));

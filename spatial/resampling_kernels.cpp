@@ -7,13 +7,6 @@
 #include <cstdlib>
 #include <thread>
 
-namespace {
-
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 6.28318530717959f;
-
-}  // namespace
-
 std::vector<SincOffset> enumerateSincNeighborhood(int radius)
 {
     std::vector<SincOffset> out;
@@ -30,23 +23,6 @@ std::vector<SincOffset> enumerateSincNeighborhood(int radius)
 SincKernel::SincKernel(int radius)
     : m_radius(std::max(radius, 0)), m_offsets(enumerateSincNeighborhood(m_radius)), m_sin(g_sin), m_cos(g_cos)
 {
-}
-
-float SincKernel::weight(float distance) const
-{
-    const float d = kPi * distance;
-    const float a = std::fabs(d);
-    if (a < 0.00001f)
-        return 1.0f;
-    float t = a - kTwoPi * std::trunc(a / kTwoPi);
-    if (d < 0.0f)
-        t = kTwoPi - t;
-    // An angle just below 2 pi rounds to one past the table: that is sin(0).
-    int si = int(t * 100000.0f + 0.5f);
-    si = si >= kSinCosTableSize ? si % kSinCosTableSize : std::max(si, 0);
-    int ci = int(a * 100000.0f / float(m_radius + 1) + 0.5f);
-    ci = std::clamp(ci, 0, kSinCosTableSize - 1);
-    return m_sin[si] / d * 0.5f * (1.0f + m_cos[ci]);
 }
 
 bool runSliceRanges(int nSlices, int threads, const std::function<void(int, int)>& work,

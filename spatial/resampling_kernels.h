@@ -13,6 +13,8 @@
 //   VolumeSampler<unsigned char> s({data, dx, dy, dz}, policy, &sinc);
 //   const float v = s.sample(12.3f, 40.1f, 7.9f);
 
+#include "foundation/numeric_helpers.h"
+
 #include <QString>
 
 #include <cmath>
@@ -39,7 +41,25 @@ public:
     int radius() const { return m_radius; }
     const std::vector<SincOffset>& offsets() const { return m_offsets; }
     // Weight of a sample at `distance` voxels (position minus sample coordinate).
-    float weight(float distance) const;
+    float weight(float distance) const
+    {
+        constexpr float kPi = 3.14159265358979f;
+        constexpr float kTwoPi = 6.28318530717959f;
+        constexpr int kTable = kSinCosTableSize;
+        const float d = kPi * distance;
+        const float a = std::fabs(d);
+        if (a < 0.00001f)
+            return 1.0f;
+        float t = a - kTwoPi * std::trunc(a / kTwoPi);
+        if (d < 0.0f)
+            t = kTwoPi - t;
+        // An angle just below 2 pi rounds to one past the table: that is sin(0).
+        int si = int(t * 100000.0f + 0.5f);
+        si = si >= kTable ? si % kTable : (si < 0 ? 0 : si);
+        int ci = int(a * 100000.0f / float(m_radius + 1) + 0.5f);
+        ci = ci >= kTable ? kTable - 1 : (ci < 0 ? 0 : ci);
+        return m_sin[si] / d * 0.5f * (1.0f + m_cos[ci]);
+    }
 
 private:
     int m_radius;
@@ -59,6 +79,21 @@ struct SamplerPolicy {
     bool lastPlaneOutside = false;   // nearest and sinc: the last plane of each axis is outside
     bool crossCorrelation = false;   // float maps of lag + correlation (lag kept, fraction blended)
 };
+
+// floor and trunc for sampling positions; a position far outside any volume
+// (or not a number) becomes a coordinate that every inside test refuses.
+inline int floorToInt(float v)
+{
+    if (!(v > -1.0e8f && v < 1.0e8f))
+        return -1'000'000'000;
+    const int i = int(v);
+    return i - (float(i) > v ? 1 : 0);
+}
+
+inline int truncToInt(float v)
+{
+    return v > -1.0e8f && v < 1.0e8f ? int(v) : -1'000'000'000;
+}
 
 template <typename T>
 struct VolumeView {
@@ -84,6 +119,12 @@ public:
                 w->resize(n);
             for (auto* i : {&m_ix, &m_iy, &m_iz})
                 i->resize(n);
+            // Linear offsets and weight slots of the neighbourhood, for voxels away from the border.
+            const int r = sinc->radius();
+            for (const SincOffset& o : sinc->offsets()) {
+                m_linear.push_back((std::int64_t(o.dz) * v.dimY + o.dy) * v.dimX + o.dx);
+                m_slot.push_back({o.dx + r, o.dy + r, o.dz + r});
+            }
         }
     }
 
@@ -120,7 +161,7 @@ public:
 private:
     int centre(float v) const
     {
-        return m_p.truncatingCentre ? int(std::trunc(v + 0.5f)) : int(std::floor(v + 0.5f));
+        return m_p.truncatingCentre ? truncToInt(v + 0.5f) : floorToInt(v + 0.5f);
     }
     float value(int x, int y, int z) const
     {
@@ -144,12 +185,13 @@ private:
 
     float trilinear(float x, float y, float z) const
     {
-        const float bx = m_p.truncatingBase ? std::trunc(x) : std::floor(x);
-        const float by = m_p.truncatingBase ? std::trunc(y) : std::floor(y);
-        const float bz = m_p.truncatingBase ? std::trunc(z) : std::floor(z);
-        const int x0 = int(bx) - m_v.originX, y0 = int(by) - m_v.originY, z0 = int(bz) - m_v.originZ;
+        const int ix = m_p.truncatingBase ? truncToInt(x) : floorToInt(x);
+        const int iy = m_p.truncatingBase ? truncToInt(y) : floorToInt(y);
+        const int iz = m_p.truncatingBase ? truncToInt(z) : floorToInt(z);
+        const int x0 = ix - m_v.originX, y0 = iy - m_v.originY, z0 = iz - m_v.originZ;
         if (x0 < 0 || y0 < 0 || z0 < 0 || x0 + 1 >= m_v.dimX || y0 + 1 >= m_v.dimY || z0 + 1 >= m_v.dimZ)
             return 0.0f;
+        const float bx = float(ix), by = float(iy), bz = float(iz);
         const float fx = x - bx, fy = y - by, fz = z - bz;
         const std::int64_t sx = 1, sy = m_v.dimX, sz = std::int64_t(m_v.dimX) * m_v.dimY;
         const T* p = m_v.data + z0 * sz + y0 * sy + x0;
@@ -185,6 +227,19 @@ private:
         const int r = m_sinc->radius();
         const std::int64_t sy = m_v.dimX, sz = std::int64_t(m_v.dimX) * m_v.dimY;
         float sum = 0.0f;
+        const int lx = cx - m_v.originX, ly = cy - m_v.originY, lz = cz - m_v.originZ;
+        if (!m_p.crossCorrelation && lx >= r && ly >= r && lz >= r && lx + r < m_nx && ly + r < m_ny &&
+            lz + r < m_nz) {
+            // Every sample inside: the same sum in the same order, without the checks.
+            const T* base = m_v.data + lz * sz + ly * sy + lx;
+            const size_t n = m_linear.size();
+            for (size_t i = 0; i < n; ++i) {
+                const Slot& s = m_slot[i];
+                const float w = m_wx[s.x] * m_wy[s.y] * m_wz[s.z];
+                sum += w * float(base[m_linear[i]]);
+            }
+            return sum;
+        }
         for (const SincOffset& o : m_sinc->offsets()) {
             const size_t ax = size_t(o.dx + r), ay = size_t(o.dy + r), az = size_t(o.dz + r);
             const float w = m_wx[ax] * m_wy[ay] * m_wz[az];
@@ -207,8 +262,13 @@ private:
     SamplerPolicy m_p;
     const SincKernel* m_sinc;
     int m_nx = 0, m_ny = 0, m_nz = 0;
+    struct Slot {
+        int x, y, z;
+    };
     std::vector<float> m_wx, m_wy, m_wz;
     std::vector<int> m_ix, m_iy, m_iz;
+    std::vector<std::int64_t> m_linear;
+    std::vector<Slot> m_slot;
 };
 
 // Runs work(firstSlice, endSlice) over slices 0 .. nSlices - 1, spread over

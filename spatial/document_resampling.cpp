@@ -270,8 +270,8 @@ void CerebrixZnDoc::apply90DegreesTRFMatrix(const C3dMatrix& matrix, unsigned ch
         for (int y = 0; y < dimY; ++y)
             for (int x = 0; x < dimX; ++x) {
                 const C3dVector p = matrix * C3dVector(float(x) - c[0], float(y) - c[1], float(z) - c[2]);
-                const int sx = int(std::floor(p.x + c[0] + 0.5f)), sy = int(std::floor(p.y + c[1] + 0.5f)),
-                          sz = int(std::floor(p.z + c[2] + 0.5f));
+                const int sx = floorToInt(p.x + c[0] + 0.5f), sy = floorToInt(p.y + c[1] + 0.5f),
+                          sz = floorToInt(p.z + c[2] + 0.5f);
                 const bool inside = sx >= 0 && sy >= 0 && sz >= 0 && sx < dimX && sy < dimY && sz < dimZ;
                 volume[(std::int64_t(z) * dimY + y) * dimX + x] =
                     inside ? copy[size_t((std::int64_t(sz) * dimY + sy) * dimX + sx)] : 0;

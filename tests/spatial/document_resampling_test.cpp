@@ -2,6 +2,7 @@
 // writes, the kept dimensions, the matrix a registration engine receives, the
 // 16-bit twin and the version-5 map file, each read by an independent reader.
 
+#include "spatial/spatial_script_calls.h"
 #include "spatial/transformation_model.h"
 #include "spatial_test_support.h"
 
@@ -249,4 +250,55 @@ TEST_F(DocumentResampling, IsoVoxelCallMakesCubicVoxels)
     EXPECT_EQ(ints(h["dims"]), (std::vector<int>{256, 256, 256}));
     EXPECT_NEAR(doubles(h["voxelSizes"])[2], 1.0, 1e-6);
     EXPECT_EQ(doc.scaleZ, 256.0f);
+}
+
+TEST_F(DocumentResampling, QuarterTurnInPlaceAndTheScriptCall)
+{
+    CerebrixZnDoc doc;
+    makeVolume(doc, 6, 4, 3);
+    std::vector<unsigned char> v = doc.VMRData;
+    C3dMatrix turn;
+    turn.Rotate(0.0f, 0.0f, 180.0f);
+    doc.apply90DegreesTRFMatrix(turn, v.data(), 6, 4, 3);
+    // A half turn about Z: voxel (x, y) takes (5 - x, 3 - y).
+    for (int z = 0; z < 3; ++z)
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x)
+                EXPECT_EQ(v[size_t((z * 4 + y) * 6 + x)], doc.VMRData[size_t((z * 4 + (3 - y)) * 6 + (5 - x))]);
+
+    SpatialScriptCalls calls(&doc);
+    EXPECT_FALSE(calls.AutoTransformToIsoVoxel(1, path("iso.vmr")));   // voxel size not verified
+    doc.VoxelResolutionVerified = true;
+    doc.VoxelSizeX = doc.VoxelSizeY = doc.VoxelSizeZ = 1.0f;
+    EXPECT_TRUE(calls.AutoTransformToIsoVoxel(0, path("iso.vmr")));
+    EXPECT_EQ(parse("vmr", path("iso.vmr"))["records"].toArray().last().toObject()["name"].toString(),
+              "IsoVoxelation, trilinear interpolation");
+}
+
+TEST_F(DocumentResampling, SixteenBitTransformationCopiesCentresAndCaps)
+{
+    CerebrixZnDoc doc;
+    makeVolume(doc, 40, 30, 20);
+    doc.V16Data.resize(doc.VMRData.size());
+    for (size_t i = 0; i < doc.V16Data.size(); ++i)
+        doc.V16Data[i] = std::uint16_t(doc.VMRData[i] * 280 + 3);
+    // Nearest neighbour through the identity centres the volume in the cube.
+    ASSERT_TRUE(doc.applyTRFAndExportV16(path("nn.v16"), false, 0, 3, false, true, 64));
+    parse("v16", path("nn.v16"), path("nn.raw"));
+    const std::vector<std::uint16_t> nn = readRaw<std::uint16_t>(path("nn.raw"));
+    ASSERT_EQ(nn.size(), size_t(64 * 64 * 64));
+    EXPECT_EQ(nn[size_t((32 * 64 + 17) * 64 + 12)], doc.V16Data[size_t((10 * 30 + 0) * 40 + 0)]);
+    EXPECT_EQ(nn[0], 0);
+    // Sinc with R 0 takes the voxel at the rounded position when the position is on a voxel (a cube
+    // inside the source, so no position lies at -1, where trunc(v + 0.5) rounds into the volume).
+    ASSERT_TRUE(doc.applyTRFAndExportV16(path("s0.v16"), false, 1, 0, false, true, 20));
+    ASSERT_TRUE(doc.applyTRFAndExportV16(path("nn20.v16"), false, 0, 3, false, true, 20));
+    EXPECT_EQ(readRaw<char>(path("s0.v16")), readRaw<char>(path("nn20.v16")));
+    ASSERT_TRUE(doc.applyTRFAndExportV16(path("s1.v16"), false, 1, 2, false, true, 64));
+    ASSERT_TRUE(doc.applyTRFAndExportV16(path("s2.v16"), false, 2, 2, false, true, 64));
+    EXPECT_EQ(readRaw<char>(path("s1.v16")), readRaw<char>(path("s2.v16")));
+    // The file that can not be written is reported.
+    rec.clear();
+    EXPECT_FALSE(doc.applyTRFAndExportV16(path("no/folder/x.v16"), false, 0, 3, false, true, 64));
+    EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("for saving !")));
 }

@@ -17,11 +17,6 @@
 
 namespace {
 
-QString general(float v)
-{
-    return QString::number(double(v), 'g', 6);
-}
-
 // The output box of resampled maps: non-zero voxels, start at least 1, end at
 // most n - 3 (and never below the start); the whole cube when all are 0.
 VmpFileHeader mapBox(const std::vector<std::vector<float>>& cubes, int n, int maxEnd)
@@ -61,6 +56,15 @@ VmpFileHeader mapBox(const std::vector<std::vector<float>>& cubes, int n, int ma
     h.zStart = start[2];
     h.zEnd = end[2];
     return h;
+}
+
+// False (with the message) for a cube size the dialogs do not offer.
+bool validCube(int cubeSize)
+{
+    if (cubeSize >= 1 && cubeSize <= 1024)
+        return true;
+    showWarningMessageBox(QStringLiteral("ERROR: Invalid framing cube dimension %1!").arg(cubeSize));
+    return false;
 }
 
 enum class MapSpace { Transformation, Talairach, InverseTalairach };
@@ -180,36 +184,20 @@ static bool resampleMapsAndWrite(CerebrixZnDoc& doc, const QString& fileName, co
 bool CerebrixZnDoc::applyTRFAndExportVMP(const QString& fileName, bool useCurrentMatrix,
                                          const QString& transformationName, int cubeSize)
 {
-    if (vmpNrOfMaps <= 0 || VMPs.empty())
+    if (vmpNrOfMaps <= 0 || VMPs.empty() || !validCube(cubeSize))
         return false;
-    if (cubeSize < 1 || cubeSize > 1024) {
-        showWarningMessageBox(QStringLiteral("ERROR: Invalid framing cube dimension %1!").arg(cubeSize));
-        return false;
-    }
     MapJob job;
     job.n = cubeSize;
     job.matrix = useCurrentMatrix ? trfMatrix : resamplingMatrixFromParameters(*this, applyInverseTransformation);
-    job.matrix.log(QStringLiteral("Spatial transformation matrix (%1):").arg(transformationName));
-    float s[3], r[3], t[3];
-    job.matrix.decomposeScaleRotationTranslation(s[0], s[1], s[2], r[0], r[1], r[2], t[0], t[1], t[2]);
-    appendLogLine(QStringLiteral(" "));
-    appendLogLine(QStringLiteral("// Decomposed transformation matrix (internal CX axes): "));
-    appendLogLine(QStringLiteral("// sx=%1 sy=%2 sz=%3  rx=%4 ry=%5 rz=%6  tx=%7 ty=%8 tz=%9")
-                      .arg(general(s[0]), general(s[1]), general(s[2]), general(r[0]), general(r[1]), general(r[2]),
-                           general(t[0]), general(t[1]), general(t[2])));
-    appendLogLine(QStringLiteral("//"));
+    logResamplingMatrix(job.matrix, transformationName);
     return resampleMapsAndWrite(*this, fileName, job);
 }
 
 bool CerebrixZnDoc::applyTALAndExportVMP(const QString& fileName, bool withCurrentTransformation, const QString&,
                                          int cubeSize)
 {
-    if (vmpNrOfMaps <= 0 || VMPs.empty())
+    if (vmpNrOfMaps <= 0 || VMPs.empty() || !validCube(cubeSize))
         return false;
-    if (cubeSize < 1 || cubeSize > 1024) {
-        showWarningMessageBox(QStringLiteral("ERROR: Invalid framing cube dimension %1!").arg(cubeSize));
-        return false;
-    }
     MapJob job;
     job.space = MapSpace::Talairach;
     job.n = cubeSize;

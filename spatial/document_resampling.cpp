@@ -23,11 +23,6 @@ namespace {
 
 const QString kInsufficientMemory = QStringLiteral("ERROR - Insufficient memory!");
 
-QString general(float v)
-{
-    return QString::number(double(v), 'g', 6);
-}
-
 template <typename T>
 bool allocate(std::vector<T>& v, std::int64_t n)
 {
@@ -37,19 +32,6 @@ bool allocate(std::vector<T>& v, std::int64_t n)
         return false;
     }
     return true;
-}
-
-void logMatrixAndDecomposition(const C3dMatrix& m, const QString& name)
-{
-    m.log(QStringLiteral("Spatial transformation matrix (%1):").arg(name));
-    float s[3], r[3], t[3];
-    m.decomposeScaleRotationTranslation(s[0], s[1], s[2], r[0], r[1], r[2], t[0], t[1], t[2]);
-    appendLogLine(QStringLiteral(" "));
-    appendLogLine(QStringLiteral("// Decomposed transformation matrix (internal CX axes): "));
-    appendLogLine(QStringLiteral("// sx=%1 sy=%2 sz=%3  rx=%4 ry=%5 rz=%6  tx=%7 ty=%8 tz=%9")
-                      .arg(general(s[0]), general(s[1]), general(s[2]), general(r[0]), general(r[1]), general(r[2]),
-                           general(t[0]), general(t[1]), general(t[2])));
-    appendLogLine(QStringLiteral("//"));
 }
 
 // A progress dialog over slices; one per call, value from map index and slice.
@@ -150,7 +132,7 @@ bool CerebrixZnDoc::applyTRFAndExportVMR(const QString& fileName, bool useCurren
         return false;
     }
     const C3dMatrix m = useCurrentMatrix ? trfMatrix : resamplingMatrixFromParameters(*this, applyInverseTransformation);
-    logMatrixAndDecomposition(m, transformationName);
+    logResamplingMatrix(m, transformationName);
 
     QString text;
     if (cubicSplineInterpolation)

@@ -1,5 +1,7 @@
 #include "spatial/transformation_model.h"
 
+#include "foundation/feedback.h"
+
 namespace {
 
 // One rotation about a single volume axis (X, Y or Z).
@@ -148,4 +150,17 @@ C3dMatrix resamplingMatrixFromParameters(const TrfTransformation& t, bool invers
         m.Translate(t.translationX, t.translationY, t.translationZ);
     }
     return m;
+}
+
+void logResamplingMatrix(const C3dMatrix& m, const QString& name)
+{
+    m.log(QStringLiteral("Spatial transformation matrix (%1):").arg(name));
+    float s[3], r[3], t[3];
+    m.decomposeScaleRotationTranslation(s[0], s[1], s[2], r[0], r[1], r[2], t[0], t[1], t[2]);
+    const auto g = [](float v) { return QString::number(double(v), 'g', 6); };
+    appendLogLine(QStringLiteral(" "));
+    appendLogLine(QStringLiteral("// Decomposed transformation matrix (internal CX axes): "));
+    appendLogLine(QStringLiteral("// sx=%1 sy=%2 sz=%3  rx=%4 ry=%5 rz=%6  tx=%7 ty=%8 tz=%9")
+                      .arg(g(s[0]), g(s[1]), g(s[2]), g(r[0]), g(r[1]), g(r[2]), g(t[0]), g(t[1]), g(t[2])));
+    appendLogLine(QStringLiteral("//"));
 }

@@ -41,3 +41,7 @@ void resetTransformation(TrfTransformation& t);
 // volume centres): T(-t) R1(-a1) R2(-a2) R3(-a3) S(s/256), or its exact
 // inverse S(256/s) R3(a3) R2(a2) R1(a1) T(t); R1..R3 follow the rotation order.
 [[nodiscard]] C3dMatrix resamplingMatrixFromParameters(const TrfTransformation& t, bool inverse);
+
+// Writes the matrix under "Spatial transformation matrix (name):" to the log,
+// then its scale, rotation and translation decomposition.
+void logResamplingMatrix(const C3dMatrix& m, const QString& name);

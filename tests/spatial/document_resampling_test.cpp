@@ -302,3 +302,55 @@ TEST_F(DocumentResampling, SixteenBitTransformationCopiesCentresAndCaps)
     EXPECT_FALSE(doc.applyTRFAndExportV16(path("no/folder/x.v16"), false, 0, 3, false, true, 64));
     EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("for saving !")));
 }
+
+TEST_F(DocumentResampling, VolumeWithMapsAndSixteenBitGoesToIsoVoxelsIntoTalairachAndBack)
+{
+    CerebrixZnDoc doc;
+    makeVolume(doc, 128, 120, 100);
+    doc.V16Data.assign(doc.VMRData.begin(), doc.VMRData.end());
+    doc.vmpXStart = doc.vmpYStart = doc.vmpZStart = 20;
+    doc.vmpXEnd = doc.vmpYEnd = doc.vmpZEnd = 79;
+    doc.vmpResolution = 1;
+    VolumeMapAR m = newVolumeMapAR(0);
+    m.vmpData.assign(60 * 60 * 60, 3.5f);
+    doc.VMPs = {m};
+    doc.vmpNrOfMaps = 1;
+    doc.VoxelResolutionVerified = true;
+    doc.VoxelSizeX = doc.VoxelSizeY = 1.0f;
+    doc.VoxelSizeZ = 1.25f;
+    doc.cubicSplineInterpolation = false;
+    doc.trilinearInterpolation = true;
+    doc.scaleZ = 256.0f / 1.25f;
+    ASSERT_TRUE(doc.applyTRFAndExportVMR(path("iso.vmr"), false, QStringLiteral("IsoVoxelation"), 256));
+    ASSERT_TRUE(doc.applyTRFAndExportV16(path("iso.v16"), true, 0, 3, false, false, 256));
+    ASSERT_TRUE(doc.applyTRFAndExportVMP(path("iso.vmp"), false, QStringLiteral("IsoVoxelation"), 256));
+
+    CerebrixZnDoc iso;
+    ASSERT_TRUE(iso.readVMR(path("iso.vmr")));
+    EXPECT_EQ(std::make_tuple(iso.ResolutionX, iso.ResolutionY, iso.DimZ), std::make_tuple(256, 256, 256));
+    EXPECT_EQ(iso.NrOfPastSpatialTransformations, 1);
+    EXPECT_NEAR(iso.VoxelSizeZ, 1.0f, 1e-6f);
+    EXPECT_EQ(ints(parse("v16", path("iso.v16"))["dims"]), (std::vector<int>{256, 256, 256}));
+    EXPECT_EQ(ints(parse("vmp", path("iso.vmp"))["dims"]), (std::vector<int>{256, 256, 256}));
+
+    iso.trilinearInterpolation = true;
+    iso.V16Data.assign(iso.VMRData.begin(), iso.VMRData.end());
+    iso.talAC = {128, 126, 128};
+    iso.talIP = {128, 168, 128};
+    ASSERT_TRUE(iso.applyTALAndExportVMR(path("tal.vmr"), false));
+    ASSERT_TRUE(iso.applyTALAndExportV16(path("tal.v16"), true, 0, 3));
+    CerebrixZnDoc tal;
+    ASSERT_TRUE(tal.readVMR(path("tal.vmr")));
+    EXPECT_EQ(tal.NrOfPastSpatialTransformations, 2);
+    EXPECT_EQ(tal.NameOfSpatialTransformation.last(), "Talairach, trilinear interpolation");
+    EXPECT_TRUE(tal.VoxelResolutionInTALmm);
+
+    tal.landmarks() = iso.landmarks();
+    ASSERT_TRUE(tal.applyUnTALAndExportVMR(path("back.vmr")));
+    CerebrixZnDoc back;
+    ASSERT_TRUE(back.readVMR(path("back.vmr")));
+    EXPECT_EQ(back.NrOfPastSpatialTransformations, 3);
+    EXPECT_EQ(back.TypeOfSpatialTransformation.back(), 5);
+    EXPECT_EQ(std::make_tuple(back.ResolutionX, back.ResolutionY, back.DimZ), std::make_tuple(256, 256, 256));
+    EXPECT_FALSE(back.VoxelResolutionVerified);
+}

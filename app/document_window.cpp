@@ -163,10 +163,14 @@ void MDIWindow::reTimerTick()
 void MDIWindow::closeEvent(QCloseEvent* event)
 {
     CerebrixZn* main = cxznMainWnd();
-    if (closingCX || !main || main->askToCloseChildWindow(this))
+    if (closingCX || !main) {
         event->accept();
-    else
+    } else if (main->askToCloseChildWindow(this)) {
+        event->accept();
+        main->checkDialogsDelayed();
+    } else {
         event->ignore();
+    }
 }
 
 MDIWindowOpenGL::MDIWindowOpenGL(QWidget* parent) : QWidget(parent)

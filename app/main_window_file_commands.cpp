@@ -138,7 +138,10 @@ void CerebrixZn::slotFileSave()
             return;
         }
         showBusyCursor();
-        (void)doc->save();   // the document reports its own failure
+        // The document reports its own failure; a saved document is no longer
+        // asked about when its window closes.
+        if (doc->save())
+            doc->setModifiedFlag(false);
         g_LastFileExt = doc->TypeExtension;
         hideBusyCursor();
     }

@@ -12,6 +12,7 @@
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QCursor>
+#include <QLayout>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -27,6 +28,15 @@ QMdiSubWindow* frameOf(QWidget* window)
 SizingDocument sizingOf(const MDIWindow& window)
 {
     return sizingDocumentOf(*window.doc, window.view && window.view->threeColumnFlag());
+}
+
+// Lays out a frame and its window now, so that measurements see the sizes
+// of the last resize rather than of the one before.
+void settleLayout(QWidget* frame, QWidget* window)
+{
+    for (QWidget* w : {frame, window})
+        if (w && w->layout())
+            w->layout()->activate();
 }
 
 // The inner size the measurements use: the view's, or the window's without one.
@@ -60,6 +70,7 @@ void CerebrixZn::adjustWindowSize(bool keepMaximized)
         return;
     }
     active->setUpdatesEnabled(false);
+    settleLayout(frame, active);
     CerebrixZnDoc* doc = nullptr;
     QSize inner = active->size();
     bool threeColumns = false;
@@ -153,6 +164,7 @@ void CerebrixZn::makeChildWindowSquare(QWidget* w, int mode)
     if (!window || !frame || frame->isMaximized() || !window->doc)
         return;
     window->setUpdatesEnabled(false);
+    settleLayout(frame, window);
     const QSize inner = innerSizeOf(*window);
     if (const std::optional<QSize> square = squaredViewSize(sizingOf(*window), inner, mode))
         frame->resize(frame->size() - inner + *square);
@@ -175,6 +187,7 @@ bool CerebrixZn::isChildWindowSquare(QWidget* w)
     QMdiSubWindow* frame = frameOf(w);
     if (!window || !frame || frame->isMaximized() || !window->doc)
         return false;
+    settleLayout(frame, window);
     return isSquareView(sizingOf(*window), innerSizeOf(*window));
 }
 

@@ -12,6 +12,7 @@
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -234,7 +235,7 @@ void CerebrixZn::moveCursorToEnforceSquareChildWindow()
                           QPoint(allowed->width(), allowed->height()) + m_ws->grabOffset;
     // Moving the pointer works where the platform allows it (X11); elsewhere
     // the release squares the window instead.
-    if (pointerNeedsMove(pointer, target))
+    if (pointerNeedsMove(pointer, target) && QGuiApplication::platformName() == QLatin1String("xcb"))
         QCursor::setPos(target);
 }
 

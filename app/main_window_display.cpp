@@ -64,11 +64,11 @@ void CerebrixZn::slotUpdateToolBoxState()
         }
         if (border) {
             border->setEnabled(true);
-            border->setChecked(doc->ShowImageBorders);
+            border->setChecked(doc->showBordersBetweenSlices);
         }
     } else if (CerebrixZnDoc* project = checkDocIsFMRorDMRorAMR()) {
         if (border)
-            border->setChecked(project->ShowImageBorders);
+            border->setChecked(project->showBordersBetweenSlices);
     }
 }
 
@@ -102,11 +102,11 @@ void CerebrixZn::slotShowBorder()
     if (!doc || !border)
         return;
     if (g_ShiftReleaseKey) {
-        border->setChecked(doc->ShowImageBorders);
+        border->setChecked(doc->showBordersBetweenSlices);
         g_ShiftReleaseKey = false;
         return;   // the layout options arrive with the slice view
     }
-    doc->ShowImageBorders = border->isChecked();
+    doc->showBordersBetweenSlices = border->isChecked();
     if (auto* view = qobject_cast<QWidget*>(doc->View.data()))
         view->update();
 }

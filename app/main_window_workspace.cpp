@@ -316,11 +316,8 @@ CerebrixZnDoc* CerebrixZn::checkDocWithMap()
     // A 3D window shows maps only on a current mesh, which no 3D view holds yet.
     MDIWindow* w = documentWindow(workspaceZN()->activeChildWindow());
     CerebrixZnDoc* doc = w ? w->doc.data() : nullptr;
-    if ((hasType(doc, ".fmr") || hasType(doc, ".dmr")) && doc->SliceMapDisplayKind != 0)
-        return doc;
-    if (hasType(doc, ".vmr") && doc->VolumeMapDisplayKind == 1)
-        return doc;
-    return nullptr;
+    const bool mapType = hasType(doc, ".fmr") || hasType(doc, ".dmr") || hasType(doc, ".vmr");
+    return mapType && doc->mapOverlayShown ? doc : nullptr;
 }
 
 // ---- Dialogs that follow the active window ----

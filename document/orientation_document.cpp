@@ -31,10 +31,9 @@ void reportInfo(const QString& message, bool toInfoPage = true)
 
 void clearExportOptions(CerebrixZnDoc& doc)
 {
-    doc.MatrixFromValues = false;
-    doc.ExportTrilinear = false;
-    doc.ExportCubicSpline = false;
-    doc.ExportSinc = 0;
+    doc.trilinearInterpolation = false;
+    doc.cubicSplineInterpolation = false;
+    doc.sincInterpolation = 0;
 }
 
 // Writes the document's volume (and, with a name, its 16-bit volume) turned
@@ -120,9 +119,9 @@ bool CerebrixZnDoc::checkToSAG(bool scripted)
         showInfoMessageBox(QStringLiteral("The impossible has happend"));
         return false;
     }
-    TransformationMatrix = orientationMatrixOf(frame);
+    trfMatrix = orientationMatrixOf(frame);
     roundMatrixValuesToZeroAndOne();
-    const C3dMatrix orientation = TransformationMatrix;
+    const C3dMatrix orientation = trfMatrix;
     const bool hasV16 = !V16Data.empty();
 
     if (plane == SlicePlane::Sagittal && orientation.isIdentity()) {
@@ -134,11 +133,11 @@ bool CerebrixZnDoc::checkToSAG(bool scripted)
                 QStringLiteral("This VMR is already in sagittal orientation and in radiological conventionon - Do "
                                "you want to call \"ToSag\" dialog anyway?"));
         }
-        TransformationMatrix.makeIdentity();
+        trfMatrix.makeIdentity();
         clearExportOptions(*this);
         QString why;
         showBusyCursor();
-        const bool written = exportReoriented(*this, TransformationMatrix, ExportTargetName, QString(), why);
+        const bool written = exportReoriented(*this, trfMatrix, ExportTargetName, QString(), why);
         hideBusyCursor();
         if (!written) {
             showWarningMessageBox(QStringLiteral("ERROR: Could not save \"%1\": %2").arg(ExportTargetName, why));
@@ -168,7 +167,7 @@ bool CerebrixZnDoc::checkToSAG(bool scripted)
     if (getExtension(target) != QLatin1String("vmr"))
         target += QStringLiteral(".vmr");
 
-    TransformationMatrix = orientation;
+    trfMatrix = orientation;
     ExportTargetName = target;
     clearExportOptions(*this);
     const QString v16Name = hasV16 ? removeExtension(target) + QStringLiteral(".v16") : QString();
@@ -216,7 +215,7 @@ void CerebrixZnDoc::checkVMRStandardsAfterCreation()
         if (!choice.accepted)
             return;
         if (choice.saveChanges) {
-            if (TargetFileName.isEmpty() && g_DocumentHooks.saveDocAs)
+            if (createProjectFile.isEmpty() && g_DocumentHooks.saveDocAs)
                 g_DocumentHooks.saveDocAs(FileName);
             else
                 (void)save();   // a failure was reported by the writer

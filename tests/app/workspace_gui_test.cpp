@@ -104,8 +104,8 @@ TEST_F(WorkspaceTest, CurrentDocumentOfEveryWindowKind)
     MDIWindow* amr = addDocumentWindow(".amr");
     MDIWindowOpenGL* scene = window->newMDIWindowOpenGL(vmr);
     MDIWindowOpenGL* bare = window->newMDIWindowOpenGL(nullptr);
-    fmr->doc->SliceMapDisplayKind = 1;
-    vmr->doc->VolumeMapDisplayKind = 1;
+    fmr->doc->mapOverlayShown = true;
+    vmr->doc->mapOverlayShown = true;
     EXPECT_TRUE(vmr->doc->Has3DView);
     EXPECT_EQ(scene->objectName(), "MDIWindowOpenGL");
     EXPECT_EQ(vmr->objectName(), "MDIWindow");

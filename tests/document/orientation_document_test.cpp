@@ -107,7 +107,7 @@ TEST_F(OrientationDocumentTest, TransversalVolumeIsWrittenInSagittalOrientationW
     VmrFileRecord out;
     QString why;
     ASSERT_TRUE(readVmrFile(dir.filePath(QStringLiteral("head_SAG.vmr")), out, why)) << why.toStdString();
-    const C3dMatrix m = doc.TransformationMatrix;
+    const C3dMatrix m = doc.trfMatrix;
     EXPECT_TRUE(isSignedPermutation(m));
     const VolumeDims dims = reorientedDims(m, {6, 4, 3});
     EXPECT_EQ((VolumeDims{out.dimX, out.dimY, out.dimZ}), dims);
@@ -204,7 +204,7 @@ TEST_F(OrientationDocumentTest, ScriptedRunOfAStandardVolumeWritesAnUnchangedCop
     QString why;
     ASSERT_TRUE(readVmrFile(doc.ExportTargetName, out, why));
     EXPECT_EQ(out.voxels, doc.VMRData);
-    EXPECT_TRUE(doc.TransformationMatrix.isIdentity());
+    EXPECT_TRUE(doc.trfMatrix.isIdentity());
 }
 
 TEST_F(OrientationDocumentTest, FailedConversionIsSaidAndNotReportedAsDone)

@@ -96,28 +96,31 @@ void CerebrixZn::slotAdjustWindowSize()
     adjustWindowSize(false);
 }
 
-void CerebrixZn::slotZoomIn()
+namespace {
+
+// Zoom of the current document, unless its window is maximized.
+void changeZoom(CerebrixZn& main, int (*step)(int))
 {
     if (shiftReleasedFirst())
         return;   // the layout options arrive with the slice view
-    CerebrixZnDoc* doc = checkDoc();
-    QMdiSubWindow* frame = frameOf(workspaceZN()->activeChildWindow());
+    CerebrixZnDoc* doc = main.checkDoc();
+    QMdiSubWindow* frame = frameOf(main.workspaceZN()->activeChildWindow());
     if (!doc || !frame || frame->isMaximized())
         return;
-    doc->LayoutZoomLevel = zoomedIn(doc->LayoutZoomLevel);
-    adjustWindowSize(false);
+    doc->LayoutZoomLevel = step(doc->LayoutZoomLevel);
+    main.adjustWindowSize(false);
+}
+
+}  // namespace
+
+void CerebrixZn::slotZoomIn()
+{
+    changeZoom(*this, zoomedIn);
 }
 
 void CerebrixZn::slotZoomOut()
 {
-    if (shiftReleasedFirst())
-        return;
-    CerebrixZnDoc* doc = checkDoc();
-    QMdiSubWindow* frame = frameOf(workspaceZN()->activeChildWindow());
-    if (!doc || !frame || frame->isMaximized())
-        return;
-    doc->LayoutZoomLevel = zoomedOut(doc->LayoutZoomLevel);
-    adjustWindowSize(false);
+    changeZoom(*this, zoomedOut);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "app/document_window.h"
 #include "app/shell_globals.h"
+#include "app/workspace_state.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_hooks.h"
@@ -19,7 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -450,4 +453,42 @@ TEST_F(WorkspaceTest, ZoomMosaicCrossAndSmallCommands)
         EXPECT_EQ(CerebrixZn::getVMPType(f.fileName()), p.type) << p.name;
     }
     EXPECT_EQ(CerebrixZn::getVMPType(dir.filePath(QStringLiteral("missing"))), 0);
+}
+
+TEST_F(WorkspaceTest, DragReleaseSquaresTheWindowAndFullScreenHidesTheBars)
+{
+    MDIWindow* vmr = addDocumentWindow(".vmr");
+    vmr->doc->ResolutionX = vmr->doc->ResolutionY = 256;
+    auto* frame = qobject_cast<QMdiSubWindow*>(vmr->parentWidget());
+    frame->resize(frame->size() - vmr->view->size() + QSize(600, 500));
+    settle();
+    ASSERT_EQ(vmr->view->size(), QSize(600, 500));
+    EXPECT_FALSE(window->isChildWindowSquare(nullptr));
+
+    // A release ends a drag that a press on the frame's edge started.
+    WorkspaceState& st = window->workspaceState();
+    st.dragStart = QPoint(10, 10);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(vmr->view, &release);
+    settle();
+    EXPECT_EQ(st.dragStart, QPoint(-1, -1));
+    EXPECT_EQ(vmr->view->size(), QSize(500, 500));
+    EXPECT_TRUE(window->isChildWindowSquare(nullptr));
+
+    window->switchFullScreen();
+    EXPECT_FALSE(window->standardToolBar()->isVisible());
+    EXPECT_FALSE(window->toolBox()->isVisible());
+    window->switchFullScreen();
+    EXPECT_TRUE(window->standardToolBar()->isVisible());
+    EXPECT_TRUE(window->toolBox()->isVisible());
+
+    // The overlay colour table after start-up.
+    EXPECT_EQ((std::array<int, 3>{st.overlayRed[0], st.overlayGreen[0], st.overlayBlue[0]}),
+              (std::array<int, 3>{138, 169, 217}));
+    EXPECT_EQ((std::array<int, 3>{st.overlayRed[200], st.overlayGreen[6], st.overlayBlue[254]}),
+              (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ((std::array<int, 3>{st.overlayRed[255], st.overlayGreen[255], st.overlayBlue[255]}),
+              (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(st.selectedOverlayColor, -1);
 }

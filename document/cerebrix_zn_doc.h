@@ -34,8 +34,6 @@
 
 #include <cstdint>
 
-struct VmrFileRecord;
-
 class CerebrixZnDoc : public QObject,
                       public DocumentCore,
                       public SliceData,
@@ -99,8 +97,6 @@ public:
     bool readVMR(const QString& fileName, std::vector<unsigned char>& buffer, int& dimX, int& dimY, int& dimZ,
                  int& offsetX, int& offsetY, int& offsetZ);
     int saveVMRFile();   // 1 on success, 0 on failure
-    // The document's header values as a VMR record (no voxels).
-    VmrFileRecord vmrFileRecordHeader() const;
     void loadSecondaryVMR(const QString& fileName, bool fitSecondaryToPrimary, bool fitPrimaryToSecondary);
     void saveSecondaryVMR(const QString& fileName);
     void loadMaskAsSecondaryVMR(const QString& fileName);
@@ -136,8 +132,6 @@ public:
     bool applyTRFAndExportV16(const QString& fileName, bool trilinear, int sinc, int sincKernelSize, bool inverse,
                               bool useCurrentMatrix, int cubeSize = 256);
     bool applyTALAndExportV16(const QString& fileName, bool trilinear, int sinc, int sincKernelSize);
-    bool writeV16(const QString& fileName, const std::uint16_t* data = nullptr, int dimX = -1, int dimY = -1,
-                  int dimZ = -1);
     bool applyTRFAndExportVMP(const QString& fileName, bool useCurrentMatrix, const QString& transformationName,
                               int cubeSize);
     bool applyTALAndExportVMP(const QString& fileName, bool withCurrentTransformation,
@@ -152,6 +146,26 @@ public:
     // ---- end of spatial transformations ----
 
     CorrespondingPointsTable CorrespondingPoints;   // pairs marked in the slice view
+    // ---- Saving under the own or a new name (document/document_save.cpp) ----
+    // False when the writer failed (it reported why); the document keeps its
+    // names and its modified mark then.
+    [[nodiscard]] bool save();
+    [[nodiscard]] bool saveAs(const QString& newFileName, bool saveCopy);
+
+    // ---- 16-bit volume files (document/v16_document.cpp) ----
+    // A null buffer and -1 dimensions stand for V16Data and the document's own.
+    bool writeV16(const QString& fileName, const std::uint16_t* data = nullptr, int dimX = -1, int dimY = -1,
+                  int dimZ = -1);
+    bool readV16(const QString& fileName);
+
+public slots:
+    // ---- Orientation checks of anatomical volumes (document/orientation_document.cpp) ----
+    void checkRadiologicalConvention();
+    bool checkToSAG(bool scripted);
+    bool checkToSAG() { return checkToSAG(false); }
+    void checkVMRStandardsAfterCreation();
+
+public:
 
 signals:
     void documentChanged();

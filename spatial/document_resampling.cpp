@@ -2,9 +2,9 @@
 // through the current transformation, into Talairach space and back. Each
 // writes a new file and leaves the document as it was.
 
-#include "anatomy/v16_file.h"
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/vmr_document.h"
 #include "document/vmr_file.h"
 #include "document/vmr_framing.h"
 #include "foundation/feedback.h"
@@ -201,7 +201,7 @@ bool CerebrixZnDoc::applyTRFAndExportVMR(const QString& fileName, bool useCurren
             return false;
     }
 
-    VmrFileRecord rec = vmrFileRecordHeader();
+    VmrFileRecord rec = vmrHeaderRecordOf(*this);
     int out[3] = {n, n, n};
     if (keepDims) {
         keptDimensions(m, sdims, out);
@@ -298,7 +298,7 @@ bool CerebrixZnDoc::applyTALAndExportVMR(const QString& fileName, bool withCurre
         text = QStringLiteral(", trilinear interpolation");
     if (sincInterpolation != 0)
         text = QStringLiteral(", sinc interpolation (R=%1)").arg(sincKernelSize);
-    VmrFileRecord rec = vmrFileRecordHeader();
+    VmrFileRecord rec = vmrHeaderRecordOf(*this);
     rec.dimX = rec.dimY = rec.dimZ = 256;
     std::vector<float> values = landmarkValues(*this);
     if (withCurrentTransformation) {
@@ -341,7 +341,7 @@ bool CerebrixZnDoc::applyUnTALAndExportVMR(const QString& fileName)
     const ResampleGeometry g = inverseTalairachGeometry(*this, dims[0], dims[1], dims[2]);
     if (!resampleVolume(VolumeView<unsigned char>{VMRData.data(), dims[0], dims[1], dims[2]}, g, run, target.data()))
         return false;
-    VmrFileRecord rec = vmrFileRecordHeader();
+    VmrFileRecord rec = vmrHeaderRecordOf(*this);
     appendRecord(rec,
                  QStringLiteral("UnTalairach") + (trilinearInterpolation ? QStringLiteral(", trilinear interpolation")
                                                                          : QString()),
@@ -355,24 +355,6 @@ bool CerebrixZnDoc::applyUnTALAndExportVMR(const QString& fileName)
     if (!written)
         reportVmrSaveFailure(why);
     return written;
-}
-
-bool CerebrixZnDoc::writeV16(const QString& fileName, const std::uint16_t* data, int dimX, int dimY, int dimZ)
-{
-    if (!data)
-        data = V16Data.data();
-    if (dimX == -1)
-        dimX = ResolutionX;
-    if (dimY == -1)
-        dimY = ResolutionY;
-    if (dimZ == -1)
-        dimZ = DimZ;
-    QString why;
-    if (!data || !writeV16File(fileName, data, dimX, dimY, dimZ, why)) {
-        showWarningMessageBox(QStringLiteral("ERROR: Can not open specified file \"%1\"for saving !").arg(fileName));
-        return false;
-    }
-    return true;
 }
 
 bool CerebrixZnDoc::applyTRFAndExportV16(const QString& fileName, bool trilinear, int sinc, int radius, bool inverse,

@@ -37,12 +37,17 @@ void AxisSettings::adjust()
 
 void AxisSettings::scroll(int dx, int dy)
 {
-    const double stepX = spanX() / numXTicks;
-    minX += dx * stepX;
-    maxX += dx * stepX;
-    const double stepY = spanY() / numYTicks;
-    minY += dy * stepY;
-    maxY += dy * stepY;
+    // A record without intervals (an empty matrix) has no step to move by.
+    if (numXTicks > 0) {
+        const double stepX = spanX() / numXTicks;
+        minX += dx * stepX;
+        maxX += dx * stepX;
+    }
+    if (numYTicks > 0) {
+        const double stepY = spanY() / numYTicks;
+        minY += dy * stepY;
+        maxY += dy * stepY;
+    }
 }
 
 QRect plotRectangle(int width, int height, int leftMargin, int rightMargin, int topMargin, int bottomMargin)

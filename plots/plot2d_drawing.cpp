@@ -334,8 +334,11 @@ void drawCurvePlot(QPainter& p, Plot2DData& d, Frame& f, const Fonts& fonts, int
         drawYLabel = true;
     }
     const int pw = f.w - f.L - f.r;
-    f.xScale = pw / static_cast<double>(std::max(f.span, 1)) * 0.95;
-    f.rest = nearest(pw - f.span * f.xScale);
+    // One after another, the curves need room for the gaps too; scaled by the
+    // points alone the last curve would run past the right edge.
+    const int scaled = d.overPlotMode ? f.span : f.extent;
+    f.xScale = pw / static_cast<double>(std::max(scaled, 1)) * 0.95;
+    f.rest = nearest(pw - scaled * f.xScale);
     if (f.rest < 2)
         f.rest = 1;
     f.x0 = f.L + f.rest / 2;

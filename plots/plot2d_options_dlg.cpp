@@ -117,14 +117,14 @@ void Plot2DOptionsDlg::setItemProperties(int curve)
 {
     if (curve < 0 || curve >= nrOfCurves)
         return;
-    // Showing a curve's values must not store them into another curve.
-    const QSignalBlocker blocker(this);
     const QList<QSpinBox*> boxes = {m_LineColorR,   m_LineColorG,   m_LineColorB, m_SymbolColorR, m_SymbolColorG,
                                     m_SymbolColorB, m_BarsColorR,   m_BarsColorG, m_BarsColorB,   m_LineSize,
                                     m_SymbolSize,   m_BarsSize};
-    std::vector<std::unique_ptr<QSignalBlocker>> blocks;
+    // Showing a curve's values stores nothing.
+    std::vector<QSignalBlocker> blocks;
+    blocks.reserve(boxes.size());
     for (QSpinBox* b : boxes)
-        blocks.push_back(std::make_unique<QSignalBlocker>(b));
+        blocks.emplace_back(b);
     m_ShowCurve->setChecked(showCurveFlags[curve]);
     m_EnableLine->setChecked(enableLineFlags[curve]);
     m_EnableSymbol->setChecked(enableSymbolFlags[curve]);

@@ -35,6 +35,8 @@ void drag(QWidget* w, QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftB
 TEST(Plotter, SizeHintsFollowTheMargins)
 {
     Plotter p;
+    EXPECT_FALSE(p.zoomInTool()->icon().isNull());
+    EXPECT_FALSE(p.zoomOutTool()->icon().isNull());
     EXPECT_EQ(p.minimumSizeHint(), QSize(240, 120));
     EXPECT_EQ(p.sizeHint(), QSize(600, 300));
 }

@@ -250,9 +250,10 @@ PlotFileStatus parsePlotFileText(const QString& text, PlotFileRecord& out, QStri
         return PlotFileStatus::Malformed;
     }
     rec.hasErrors = errorFlag != 0;
-    rec.curves.resize(f);
+    // Curves are added as they are read, so a count the file cannot hold
+    // allocates nothing in advance.
     for (int c = 0; c < f; ++c) {
-        PlotFileCurve& curve = rec.curves[c];
+        PlotFileCurve& curve = rec.curves.emplace_back();
         if (rec.version == 1)
             curve.ShowSelectedCurves = c;
         if (!readCurve(in, rec.version, rec.hasErrors, f, curve, why)) {

@@ -266,6 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "ERROR - Can not read plot file"},
         Refusal{"NegativeCurveCount", "NrOfCurves:          2", "NrOfCurves:          -1",
                 "ERROR - Can not read plot file"},
+        Refusal{"HugeCurveCount", "NrOfCurves:          2", "NrOfCurves:          900",
+                "ERROR - Can not read plot file"},
         Refusal{"DisplayOrderBeyondCount", "ShowSelectedCurves   1", "ShowSelectedCurves   2",
                 "ERROR - Can not read plot file"},
         Refusal{"ValueNotANumber", "      1.5", "      abc", "ERROR - Can not read plot file"},

@@ -45,6 +45,10 @@ struct TransformationState {
     // Order of the matrix steps of the slice view's reslicing (2: scale first).
     int vmrTransformOrder = 1;                 // single-volume and VMR-VMR modes
     int fmrTransformOrder = 2;                 // FMR-VMR mode
+    // Alignment modes of the volume tools (at most one set).
+    bool singleVMRTransformationMode = false;
+    bool vmrVmrAlignmentMode = false;
+    bool fmrVmrAlignmentMode = false;
 
     // Talairach landmarks; the defaults are the reference box itself, so
     // that default landmarks make every Talairach mapping the identity.

@@ -243,13 +243,31 @@ QImage renderThreePlanes(const ThreePlaneInput& in)
     for (const Plane& plane : planes) {
         if (!plane.drawn)
             continue;
+        // The voxel of a quadrant pixel is linear in (u, v): step along both.
+        int bx = 0, by = 0, bz = 0, ux = 0, uy = 0, uz = 0, vx = 0, vy = 0, vz = 0;
+        voxelOfQuadrantPixel(plane.kind, oX, oY, oZ, slices, 0, 0, plane.fixed, bx, by, bz);
+        voxelOfQuadrantPixel(plane.kind, oX, oY, oZ, slices, 1, 0, plane.fixed, ux, uy, uz);
+        voxelOfQuadrantPixel(plane.kind, oX, oY, oZ, slices, 0, 1, plane.fixed, vx, vy, vz);
+        ux -= bx, uy -= by, uz -= bz, vx -= bx, vy -= by, vz -= bz;
+        const qint64 slice = qint64(in.dimX) * in.dimY;
+        const qint64 uStep = ux + qint64(uy) * in.dimX + qint64(uz) * slice;
         for (int v = 0; v < n; ++v) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(plane.origin.y() + v)) + plane.origin.x();
-            for (int u = 0; u < n; ++u) {
-                int x = 0, y = 0, z = 0;
-                voxelOfQuadrantPixel(plane.kind, oX, oY, oZ, slices, u, v, plane.fixed, x, y, z);
+            int x = bx + v * vx, y = by + v * vy, z = bz + v * vz;
+            for (int u = 0; u < n; ++u, x += ux, y += uy, z += uz) {
                 if (x < 0 || x >= in.dimX || y < 0 || y >= in.dimY || z < 0)
                     continue;
+                if (in.volume == 0 && z < in.dimZ) {
+                    // Primary voxels of a run: read along the row without further tests.
+                    const std::uint8_t* p = in.primary + qint64(z) * slice + qint64(y) * in.dimX + x;
+                    while (u < n && x >= 0 && x < in.dimX && y >= 0 && y < in.dimY && z >= 0 && z < in.dimZ) {
+                        line[u] = colours[*p];
+                        p += uStep;
+                        ++u, x += ux, y += uy, z += uz;
+                    }
+                    --u, x -= ux, y -= uy, z -= uz;
+                    continue;
+                }
                 line[u] = colours[size_t(source.value(x, y, z))];
             }
         }

@@ -126,7 +126,7 @@ void drawPlaneLabels(QImage& target, const SliceLayout& l, bool radiological, bo
         case TileContent::Transversal:
             name = QStringLiteral("TRA");
             if (kind == PlaneKind::TransversalUpward) {
-                a = first;   // upper edge shows the first side
+                a = first;   // lower edge shows the first side, upper edge the second
                 b = second;
                 vertical = true;
             } else {
@@ -144,9 +144,8 @@ void drawPlaneLabels(QImage& target, const SliceLayout& l, bool radiological, bo
         }
         const bool dropSecond = legendSide && (content != TileContent::Sagittal || l.single != SinglePlane::None);
         if (vertical) {
-            text(ox + side / 2.0f - width(a) / 2.0f, oy + 5.0f * sc + h, a);
-            if (!dropSecond)
-                text(ox + side / 2.0f - width(b) / 2.0f, oy + side - 2.0f * sc, b);
+            text(ox + side / 2.0f - width(a) / 2.0f, oy + side - 5.0f * sc, a);
+            text(ox + side / 2.0f - width(b) / 2.0f, nameY, b);
         } else {
             text(ox + 5.0f * sc, midY, a);
             if (!dropSecond)

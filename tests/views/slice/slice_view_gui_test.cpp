@@ -355,3 +355,75 @@ TEST_F(SliceViewTest, EmptyVolumeInANewWindow)
     EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("ERROR: Insufficient memory for VMR data set.")));
     EXPECT_EQ(windowCount(), before);
 }
+
+TEST_F(SliceViewTest, RenderingGoesIntoTheQuadrantWithoutAPlane)
+{
+    RecordingFeedback rec;
+    CerebrixZnDoc* doc = window->openFile(writePhantom(QStringLiteral("phantom.vmr")), false);
+    ASSERT_NE(doc, nullptr);
+    CerebrixZnView* view = activeWindow()->view;
+    view->renderBuffer = QImage(32, 32, QImage::Format_RGB32);
+    view->renderBuffer.fill(qRgb(1, 2, 3));
+    view->volumeRendered = true;
+    for (bool arrangement2 : {false, true}) {
+        g_3DToolsQuadrantArrangement2 = arrangement2;
+        view->slotDocumentChanged();
+        const QPoint rendering = arrangement2 ? QPoint(0, 32) : QPoint(32, 32);
+        const QPoint transversal = arrangement2 ? QPoint(32, 32) : QPoint(0, 32);
+        EXPECT_EQ(view->sliceBuffer.pixel(rendering + QPoint(16, 16)), qRgb(1, 2, 3)) << arrangement2;
+        EXPECT_NE(view->sliceBuffer.pixel(transversal + QPoint(16, 16)), qRgb(1, 2, 3)) << arrangement2;
+    }
+}
+
+TEST_F(SliceViewTest, TwoRowLayoutShowsTheReslicedSourceBelow)
+{
+    RecordingFeedback rec;
+    CerebrixZnDoc* doc = window->openFile(writePhantom(QStringLiteral("phantom.vmr")), false);
+    ASSERT_NE(doc, nullptr);
+    CerebrixZnView* view = activeWindow()->view;
+    doc->showCross = doc->showLabels = doc->showBordersBetweenSlices = false;
+    doc->CrossX = 7;
+    doc->CrossY = 9;
+    doc->CrossZ = 5;
+    g_3DToolsQuadrantArrangement2 = true;
+    view->twoRowLayout = true;
+    view->slotDocumentChanged();
+    // No alignment mode: the lower row stays black.
+    QImage shot = grabAt(view, QSize(96, 64));
+    EXPECT_EQ(shot.pixel(16, 48), qRgb(0, 0, 0));
+    EXPECT_NE(shot.pixel(16, 16), qRgb(0, 0, 0));
+    // Transforming one volume (identity): the lower row repeats the upper one.
+    doc->singleVMRTransformationMode = true;
+    doc->trilinearDisplay = false;
+    view->slotDocumentChanged();
+    shot = grabAt(view, QSize(96, 64));
+    for (int x : {5, 40, 70})
+        for (int y : {10, 20})
+            EXPECT_EQ(shot.pixel(x, y + 32), shot.pixel(x, y)) << x << "," << y;
+    // The mouse on the lower row's sagittal plane selects the same voxel.
+    view->mousePos = QPoint(3, 32 + 4 + 4);
+    int x = 0, y = 0, z = 0, c = 0, r = 0;
+    EXPECT_TRUE(view->getXYZCoordsFromMousePosVMR(x, y, z, c, r));
+    EXPECT_EQ(std::make_tuple(x, y, z, c, r), std::make_tuple(3, 4, 5, 0, 1));
+}
+
+TEST_F(SliceViewTest, BevelledFramesBetweenTiles)
+{
+    RecordingFeedback rec;
+    CerebrixZnDoc* doc = window->openFile(writePhantom(QStringLiteral("phantom.vmr")), false);
+    ASSERT_NE(doc, nullptr);
+    CerebrixZnView* view = activeWindow()->view;
+    doc->showCross = doc->showLabels = false;
+    doc->showBordersBetweenSlices = true;
+    view->slotDocumentChanged();
+    const QImage shot = grabAt(view, QSize(128, 128));
+    // One bevelled horizontal and one vertical border at 64: A, D, B, B, C, E from 62 to 67.
+    const QRgb bevel[6] = {qRgb(223, 223, 223), qRgb(255, 255, 255), qRgb(192, 192, 192),
+                           qRgb(192, 192, 192), qRgb(128, 128, 128), qRgb(0, 0, 0)};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(shot.pixel(10, 62 + k), bevel[k]) << k;
+        EXPECT_EQ(shot.pixel(62 + k, 10), bevel[k]) << k;
+    }
+    EXPECT_EQ(shot.pixel(64 - 2, 64 - 1), qRgb(255, 255, 255));   // the crossing keeps the horizontal bevel
+    EXPECT_EQ(shot.pixel(64 + 3, 64 - 2), qRgb(223, 223, 223));
+}

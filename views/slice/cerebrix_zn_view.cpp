@@ -517,8 +517,9 @@ void CerebrixZnView::drawOnZoomedBuffer(QImage& target)
                                           : cross;
             drawOrthoCross(target, l, cross, second, style);
         }
+        // The map legend of a GLM takes the right edge.
         if (d.showLabels)
-            drawPlaneLabels(target, l, d.RadiologicalConvention, false);
+            drawPlaneLabels(target, l, d.RadiologicalConvention, d.NrOfPredictors > 0 && d.showStatisticsText);
     }
     if (d.showBordersBetweenSlices && !(single && isType(m_doc, ".vmr"))) {
         if (isType(m_doc, ".vmr"))

@@ -90,8 +90,10 @@ void drawPlaneLabels(QImage& target, const SliceLayout& l, bool radiological, bo
     const int n = largestDimension(l);
     if (n <= 0 || target.isNull())
         return;
-    const float s = overlayScale(l, target.width());
-    const float sc = l.single == SinglePlane::None ? s : 2.0f * s;
+    const bool single = l.single != SinglePlane::None;
+    // Screen pixels per voxel of the planes shown: doubled for a single plane.
+    const float s = overlayScale(l, target.width()) * (single ? 2.0f : 1.0f);
+    const float N = float(n);
     QPainter painter(&target);
     painter.setFont(overlayFont(8.0f * s));
     painter.setPen(QPen(QColor(255, 255, 255), 1));
@@ -99,68 +101,54 @@ void drawPlaneLabels(QImage& target, const SliceLayout& l, bool radiological, bo
     const float h = float(fm.height());
     const QString first = radiological ? QStringLiteral("R") : QStringLiteral("L");
     const QString second = radiological ? QStringLiteral("L") : QStringLiteral("R");
+    auto w = [&](const QString& t) { return float(fm.horizontalAdvance(t)); };
     auto text = [&](float x, float y, const QString& t) { painter.drawText(roundPixel(x), roundPixel(y), t); };
-    auto width = [&](const QString& t) { return float(fm.horizontalAdvance(t)); };
-    auto planeLabels = [&](int column, int row) {
-        const TileContent content = tileContent(l, column, row);
-        const PlaneKind kind = planeKindOfTile(l, column, row);
-        const float side = float(n) * sc;
-        const float ox = l.single == SinglePlane::None ? float(column * n) * s : 0.0f;
-        const float oy = l.single == SinglePlane::None ? float(row * n) * s : 0.0f;
-        const float nameY = oy + 2.0f * sc + 1.3f * h;
-        const float midY = oy + side / 2.0f + h / 3.0f;
-        QString name;
-        QString a, b;   // left (or top) and right (or bottom) letters
-        bool vertical = false;
-        switch (content) {
-        case TileContent::Sagittal:
-            name = QStringLiteral("SAG");
-            a = QStringLiteral("A");
-            b = QStringLiteral("P");
-            break;
-        case TileContent::Coronal:
-            name = QStringLiteral("COR");
-            a = first;
-            b = second;
-            break;
-        case TileContent::Transversal:
-            name = QStringLiteral("TRA");
-            if (kind == PlaneKind::TransversalUpward) {
-                a = first;   // lower edge shows the first side, upper edge the second
-                b = second;
-                vertical = true;
-            } else {
-                a = first;
-                b = second;
-            }
-            break;
-        default:
-            return;
-        }
-        if (kind == PlaneKind::TransversalUpward) {
-            text(ox + 5.0f * sc, oy + side / 2.0f + h / 3.0f, name);
-        } else {
-            text(ox + side / 2.0f - width(name) / 2.0f, nameY, name);
-        }
-        const bool dropSecond = legendSide && (content != TileContent::Sagittal || l.single != SinglePlane::None);
-        if (vertical) {
-            text(ox + side / 2.0f - width(a) / 2.0f, oy + side - 5.0f * sc, a);
-            text(ox + side / 2.0f - width(b) / 2.0f, nameY, b);
-        } else {
-            text(ox + 5.0f * sc, midY, a);
-            if (!dropSecond)
-                text(ox + side - 5.0f * sc - width(b), midY, b);
-        }
-    };
-    if (l.single != SinglePlane::None) {
-        planeLabels(0, 0);
-        return;
+    const float top = 2.0f * s + 1.3f * h;   // baseline of names at a plane's upper edge
+
+    const bool sagAlone = l.single == SinglePlane::Sagittal;
+    const bool corAlone = l.single == SinglePlane::Coronal;
+    const bool traAlone = l.single == SinglePlane::Transversal;
+    if (!single || sagAlone) {
+        const QString sag = QStringLiteral("SAG"), a = QStringLiteral("A"), p = QStringLiteral("P");
+        text(s * N / 2.0f - w(sag) / 2.0f, top, sag);
+        text(5.0f * s, h / 3.0f + N * s / 2.0f, a);
+        if (!(legendSide && sagAlone))
+            text((N - 5.0f) * s - w(p), h / 3.0f + N * s / 2.0f, p);
     }
-    const int columns = l.twoRowLayout ? 3 : 2;
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < columns; ++column)
-            if (!(l.twoRowLayout && row == 1))
-                planeLabels(column, row);
+    if (!single || corAlone) {
+        const QString cor = QStringLiteral("COR");
+        text((corAlone ? N / 2.0f : 1.5f * N) * s - w(cor) / 2.0f, top, cor);
+        const float y = N * s / 2.0f + h / 3.0f;
+        text(corAlone ? 5.0f * s : (N + 5.0f) * s, y, first);
+        if (!legendSide)
+            text(((corAlone ? N : 2.0f * N) - 5.0f) * s - w(second), y, second);
+    }
+    if (!single || traAlone) {
+        const QString tra = QStringLiteral("TRA");
+        const float M = traAlone ? N : 2.0f * N;
+        if (l.twoRowLayout && !single) {
+            text(2.5f * N * s - w(tra) / 2.0f, top, tra);
+            const float y = N * s / 2.0f + h / 3.0f;
+            text((2.0f * N + 5.0f) * s, y, first);
+            if (!legendSide)
+                text((3.0f * N - 5.0f) * s - w(second), y, second);
+        } else if (!l.arrangement2) {
+            // x across, z upward: the first side at the lower edge.
+            const float c = traAlone ? N / 2.0f : 1.5f * N;
+            text(5.0f * s, c * s + h / 3.0f, tra);
+            text(N * s / 2.0f - w(first) / 2.0f, (M - 5.0f) * s, first);
+            text(N * s / 2.0f - w(second) / 2.0f, traAlone ? top : (N + 2.0f) * s + 1.3f * h, second);
+        } else {
+            if (traAlone)
+                text(N * s / 2.0f - w(tra) / 2.0f, top, tra);
+            else
+                text(1.5f * N * s - w(tra) / 2.0f, (N + 2.0f) * s + 1.3f * h, tra);
+            const float c = traAlone ? N / 2.0f : 1.5f * N;
+            text(traAlone ? 5.0f * s : (N + 5.0f) * s, c * s + h / 3.0f, first);
+            if (!(legendSide && traAlone))
+                text((M - 5.0f) * s - w(second), c * s + h / 3.0f, second);
+        }
+    }
 }
 
 void drawSliceNumbers(QImage& target, int sliceCount, int firstDisplaySlice, int rows, int columns, int resolutionX,

@@ -13,6 +13,7 @@
 #include "tests/support/temp_settings.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/mosaic_render.h"
+#include "views/slice/slice_overlays.h"
 #include "views/slice/slice_view_globals.h"
 
 #include <QAction>
@@ -426,4 +427,36 @@ TEST_F(SliceViewTest, BevelledFramesBetweenTiles)
     }
     EXPECT_EQ(shot.pixel(64 - 2, 64 - 1), qRgb(255, 255, 255));   // the crossing keeps the horizontal bevel
     EXPECT_EQ(shot.pixel(64 + 3, 64 - 2), qRgb(223, 223, 223));
+}
+
+TEST_F(SliceViewTest, PlaneLettersFollowTheConventionAndMakeRoomForTheLegend)
+{
+    // Labels alone on a black 256^3 layout at 2x: compare the letter boxes.
+    const SliceLayout l{256, 256, 256};
+    auto labels = [&](bool radiological, bool legend) {
+        QImage img(1024, 1024, QImage::Format_RGB32);
+        img.fill(qRgb(0, 0, 0));
+        drawPlaneLabels(img, l, radiological, legend);
+        return img;
+    };
+    auto whiteIn = [](const QImage& img, QRect r) {
+        int count = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                count += img.pixel(x, y) == qRgb(255, 255, 255);
+        return count;
+    };
+    // Coronal plane: letters at the vertical middle, left and right edges.
+    const QRect corLeft(512, 200, 100, 100), corRight(924, 200, 100, 100);
+    const QImage radiological = labels(true, false), neurological = labels(false, false);
+    EXPECT_GT(whiteIn(radiological, corLeft), 0);
+    EXPECT_GT(whiteIn(radiological, corRight), 0);
+    // "R" on the left in one convention is the same glyph as "R" on the right in the other.
+    EXPECT_EQ(whiteIn(radiological, corLeft), whiteIn(neurological, corRight));
+    EXPECT_EQ(whiteIn(radiological, corRight), whiteIn(neurological, corLeft));
+    EXPECT_NE(radiological, neurological);
+    // With the legend, the coronal right letter goes; the sagittal "P" stays.
+    const QImage legend = labels(true, true);
+    EXPECT_EQ(whiteIn(legend, corRight), 0);
+    EXPECT_GT(whiteIn(legend, QRect(412, 200, 100, 100)), 0);
 }

@@ -125,6 +125,67 @@ private:
     qint64 m_slice;
 };
 
+struct PointPixel {
+    int x, y, z;
+    QRgb colour;
+};
+
+// The points to mark: target points as stored (truncated), then source
+// points carried into the display cube by the forward transformation.
+std::vector<PointPixel> markedPoints(const ResliceInput& in)
+{
+    std::vector<PointPixel> out;
+    for (size_t k = 0; k < in.targetPoints.size(); ++k) {
+        const MatchingPoint& p = in.targetPoints[k];
+        if (p.x != -1.0f)
+            out.push_back({int(p.x), int(p.y), int(p.z), k < in.pointColours.size() ? in.pointColours[k] : 0xffffffff});
+    }
+    if (!in.transformSourcePoints)
+        return out;
+    C3dMatrix f;
+    f.Translate(in.tx, in.ty, in.tz);
+    f.Scale(in.sx / 256.0f, in.sy / 256.0f, in.sz / 256.0f);
+    f.Rotate(0, 0, in.rz);
+    f.Rotate(0, in.ry, 0);
+    f.Rotate(in.rx, 0, 0);
+    const float c = float(in.n - 1) / 2.0f, cx = float(in.dimX - 1) / 2.0f, cy = float(in.dimY - 1) / 2.0f,
+                czs = float(in.sourceSlices - 1) / 2.0f;
+    for (size_t k = 0; k < in.sourcePoints.size(); ++k) {
+        const MatchingPoint& p = in.sourcePoints[k];
+        if (p.x == -1.0f)
+            continue;
+        const C3dVector q = f * C3dVector(float(int(p.x)) - cx, float(int(p.y)) - cy, float(int(p.z)) - czs);
+        out.push_back({nearest(q.x + c), nearest(q.y + c), nearest(q.z + c),
+                       k < in.pointColours.size() ? in.pointColours[k] : 0xffffffff});
+    }
+    return out;
+}
+
+void markSquare(QImage& image, int cx, int cy, QRgb colour)
+{
+    for (int y = cy - 1; y <= cy + 1; ++y)
+        for (int x = cx - 1; x <= cx + 1; ++x)
+            if (x >= 0 && y >= 0 && x < image.width() && y < image.height())
+                image.setPixel(x, y, colour);
+}
+
+void markMatchingPoints(const ResliceInput& in, QImage& image)
+{
+    const int n = in.n;
+    auto half = [n](int slices) { return slices < n ? (n - slices) / 2 : 0; };
+    const int zd = int(float(half(in.primarySlices)) + in.cross.z - float(half(in.secondarySlices)));
+    const int dimZ = in.primarySlices;
+    for (const PointPixel& p : markedPoints(in)) {
+        const bool inX = p.x > 0 && p.x < in.dimX - 1, inY = p.y > 0 && p.y < in.dimY - 1, inZ = p.z > 0 && p.z < dimZ - 1;
+        if (std::abs(p.z - zd) <= 1 && inX && inY)
+            markSquare(image, p.x, p.y, p.colour);
+        if (std::abs(float(p.y) - in.cross.y) <= 1.0f && inX && inZ)
+            markSquare(image, n + p.z, n + p.x, p.colour);
+        if (std::abs(float(p.x) - in.cross.x) <= 1.0f && inY && inZ)
+            markSquare(image, n + p.z, p.y, p.colour);
+    }
+}
+
 }  // namespace
 
 QImage resliceTransformedVolume(const ResliceInput& in)
@@ -151,6 +212,8 @@ QImage resliceTransformedVolume(const ResliceInput& in)
             sag[n + col] = s.sample(xc, row, col, xc, row, targetZ(col), col, row);
         }
     }
+    if (in.markPoints)
+        markMatchingPoints(in, image);
     return image;
 }
 

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 struct ResliceInput {
     const std::uint8_t* source = nullptr;   // dimX x dimY x sourceSlices
@@ -38,6 +39,17 @@ struct ResliceInput {
     int highEdgeThreshold = 225;
     float transparency = 0.4f;
     AnatomicalColours colours;
+
+    // Matching points, marked with 3 x 3 squares when `markPoints`: target
+    // points in target voxels, source points (carried by the transformation,
+    // only when `transformSourcePoints`) in source voxels; x -1: no point.
+    bool markPoints = false;
+    bool transformSourcePoints = false;
+    std::vector<MatchingPoint> targetPoints;
+    std::vector<MatchingPoint> sourcePoints;
+    std::vector<QRgb> pointColours;
+    int primarySlices = 0;     // dimZ of the primary volume
+    int secondarySlices = 0;   // 0 without a secondary volume
 };
 
 // 2N x 2N picture: sagittal upper left, coronal upper right, transversal

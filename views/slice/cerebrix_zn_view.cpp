@@ -320,6 +320,16 @@ void CerebrixZnView::resampleVolumeTraSagCor()
     in.highEdgeThreshold = d.highEdgeThreshold;
     in.transparency = d.blendFactor;
     in.colours = viewColours(d);
+    in.markPoints = twoRowLayout;
+    in.transformSourcePoints = d.vmrVmrAlignmentMode;
+    for (int p = 0; p <= std::min(lastMatchingPoint, 19); ++p) {
+        const auto k = size_t(p);
+        in.targetPoints.push_back(MatchingPoint{targetPoints[k].x, targetPoints[k].y, targetPoints[k].z});
+        in.sourcePoints.push_back(MatchingPoint{sourcePoints[k].x, sourcePoints[k].y, sourcePoints[k].z});
+        in.pointColours.push_back(matchingPointColours[k]);
+    }
+    in.primarySlices = d.DimZ;
+    in.secondarySlices = hasSecondary ? d.SecondaryDimZ : 0;
     QImage picture = resliceTransformedVolume(in);
     if (!picture.isNull())
         secondBuffer = picture;

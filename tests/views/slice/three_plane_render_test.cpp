@@ -307,3 +307,34 @@ TEST(AnatomicalReslice, SincNeighbourhoodCounts)
     EXPECT_EQ(std::make_tuple(t.x[0], t.y[0], t.z[0]), std::make_tuple(0, 0, -2));
     EXPECT_EQ(enumerateSincNeighborhood(9, t), 231);   // the tables hold radius 5
 }
+
+TEST(AnatomicalReslice, MatchingPointsAreMarkedNearTheirPlanes)
+{
+    const int d = 16;
+    const std::vector<std::uint8_t> volume(size_t(d * d * d), 100);
+    ResliceInput r;
+    r.source = r.target = volume.data();
+    r.sourceSlices = r.targetSlices = r.primarySlices = r.secondarySlices = d;
+    r.dimX = r.dimY = r.n = d;
+    r.cross = VoxelPoint{5, 6, 7};
+    r.tx = 2;   // the source moves 2 voxels along x
+    r.colours = identityColours();
+    r.markPoints = true;
+    r.transformSourcePoints = true;
+    r.targetPoints = {MatchingPoint{5, 6, 7}, MatchingPoint{-1, 0, 0}};
+    r.sourcePoints = {MatchingPoint{5, 6, 7}, MatchingPoint{-1, 0, 0}};
+    r.pointColours = {qRgb(255, 0, 0), qRgb(0, 255, 0)};
+    const QImage image = resliceTransformedVolume(r);
+    const QRgb red = qRgb(255, 0, 0);
+    EXPECT_EQ(image.pixel(5 - 1, 6 - 1), red);        // target, sagittal square
+    EXPECT_EQ(image.pixel(7 + 1, 6 + 1), red);        // moved source, sagittal
+    EXPECT_EQ(image.pixel(d + 7, 6), red);            // target on the coronal plane (x = 5)
+    EXPECT_EQ(image.pixel(d + 7, d + 5), red);        // target on the transversal plane (y = 6)
+    EXPECT_NE(image.pixel(10, 10), red);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ASSERT_NE(image.pixel(x, y), qRgb(0, 255, 0)) << "a missing point is drawn";
+
+    r.markPoints = false;
+    EXPECT_NE(resliceTransformedVolume(r).pixel(5, 6), red);
+}

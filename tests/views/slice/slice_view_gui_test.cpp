@@ -12,6 +12,8 @@
 #include "scripting/script_state.h"
 #include "tests/support/temp_settings.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "views/slice/intensity_tables.h"
+#include "views/slice/marker_tables.h"
 #include "views/slice/mosaic_render.h"
 #include "views/slice/slice_overlays.h"
 #include "views/slice/slice_view_globals.h"
@@ -459,4 +461,35 @@ TEST_F(SliceViewTest, PlaneLettersFollowTheConventionAndMakeRoomForTheLegend)
     const QImage legend = labels(true, true);
     EXPECT_EQ(whiteIn(legend, corRight), 0);
     EXPECT_GT(whiteIn(legend, QRect(412, 200, 100, 100)), 0);
+}
+
+TEST_F(SliceViewTest, PendingFileOpensAndMissingMeshesAreIgnored)
+{
+    RecordingFeedback rec;
+    const QString phantom = writePhantom(QStringLiteral("phantom.vmr"));
+    window->pendingFileName = phantom;
+    window->slotOpenFileName();
+    EXPECT_EQ(windowCount(), 1);
+    // A mesh name that does not exist schedules nothing.
+    window->openFileFromMessage(phantom, dir.filePath(QStringLiteral("none.srf")));
+    EXPECT_EQ(windowCount(), 2);
+    EXPECT_EQ(window->pendingFileName, phantom);
+}
+
+TEST_F(SliceViewTest, NewestViewSetsTheColourTablesOfAllViews)
+{
+    CerebrixZnDoc doc;
+    doc.GreyTableR[0] = 7;
+    doc.GreyTableB[215] = 9;
+    doc.overlayColorG[19] = 11;
+    CerebrixZnView view(nullptr, &doc, {});
+    EXPECT_EQ(g_intensity_lut_r[0], 7);
+    EXPECT_EQ(g_intensity_lut_b[215], 9);
+    EXPECT_EQ(g_lut_g[19], 11);
+    int r = 0, g = 0, b = 0;
+    view.getVMRColor(10, r, g, b, false);
+    EXPECT_EQ(r, 7);
+    CerebrixZnDoc other;   // the next view's document decides again
+    CerebrixZnView second(nullptr, &other, {});
+    EXPECT_EQ(g_intensity_lut_r[0], other.GreyTableR[0]);
 }

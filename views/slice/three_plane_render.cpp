@@ -258,14 +258,18 @@ QImage renderThreePlanes(const ThreePlaneInput& in)
                 if (x < 0 || x >= in.dimX || y < 0 || y >= in.dimY || z < 0)
                     continue;
                 if (in.volume == 0 && z < in.dimZ) {
-                    // Primary voxels of a run: read along the row without further tests.
+                    // A run of primary voxels: step the pointer instead of
+                    // computing each index; the run ends where the volume does.
                     const std::uint8_t* p = in.primary + qint64(z) * slice + qint64(y) * in.dimX + x;
-                    while (u < n && x >= 0 && x < in.dimX && y >= 0 && y < in.dimY && z >= 0 && z < in.dimZ) {
+                    for (;;) {
                         line[u] = colours[*p];
+                        const int nx = x + ux, ny = y + uy, nz = z + uz;
+                        if (u + 1 >= n || nx < 0 || nx >= in.dimX || ny < 0 || ny >= in.dimY || nz < 0 ||
+                            nz >= in.dimZ)
+                            break;
                         p += uStep;
-                        ++u, x += ux, y += uy, z += uz;
+                        ++u, x = nx, y = ny, z = nz;
                     }
-                    --u, x -= ux, y -= uy, z -= uz;
                     continue;
                 }
                 line[u] = colours[size_t(source.value(x, y, z))];

@@ -5,9 +5,6 @@
 #include <QString>
 
 #include <array>
-#include <memory>
-
-struct dcmhdr;   // DICOM header record of the scanner import
 
 struct ProjectCreationSettings {
     QString FirstSourceFile;
@@ -25,7 +22,6 @@ struct ProjectCreationSettings {
     unsigned char OptionsByte = 32;
     int CreateInt1 = 1;
     int CreateInt2 = 1;
-    std::shared_ptr<dcmhdr> DicomHeader;   // set up by the scanner import
     int DicomHeaderValue = -1;
     std::array<double, 17> ScanPositionParams{};   // filled from the scanner headers
     bool ScanPositionParamsValid = false;
@@ -34,4 +30,10 @@ struct ProjectCreationSettings {
     bool ForeignImportFlag1 = true;
     bool ForeignImportFlag2 = true;
     bool CreateProjectFlag = true;         // read by project creation
+
+    // Creation settings the scanner image loaders read.
+    QString createSourceFormat;            // "DICOM", "SIEMENS", "GE_I", "GE_MR", "ANALYZE", ...
+    int createDicomLayout = 0;             // 2: one multi-frame DICOM file
+    bool createInvertAnalyze = false;      // ANALYZE images turned by 180 degrees
+    int createNrOfSlices = 0;              // slices per volume
 };

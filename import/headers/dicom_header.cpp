@@ -270,7 +270,7 @@ bool parseMultiSliceDicomBytes(const QByteArray& bytes, const QString& fileName,
                 instance = leadingInt(QByteArray(reinterpret_cast<const char*>(data + e.valueStart),
                                                  qsizetype(std::min<quint32>(e.length, 64))));
             if (pixels)
-                multi.PixelDataOffsets[size_t(k)] = qint32(e.valueStart + 4);
+                multi.PixelDataOffsets[size_t(k)] = qint32(e.valueStart);   // the first pixel byte
             if (!walker.skipValue(e))
                 return report.warn(readPastEndMessage());
             if (!pixels)
@@ -284,6 +284,26 @@ bool parseMultiSliceDicomBytes(const QByteArray& bytes, const QString& fileName,
             break;
         }
     }
+}
+
+QByteArray dicomTransferSyntax(const QByteArray& bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qint64 size = bytes.size();
+    if (size < 132 || std::memcmp(data + 128, "DICM", 4) != 0)
+        return {};
+    // The meta group is explicit little-endian whatever the data set is.
+    DicomWalker walker(data, size, 1, true);
+    if (walker.startAt(132, true) != DicomWalker::Step::Element)
+        return {};
+    DicomElement e;
+    while (walker.next(e, kMaxElementLength) == DicomWalker::Step::Element && e.group == 0x0002) {
+        if (e.element == 0x0010 && e.valueStart + e.length <= size)
+            return trimmedUid(data + e.valueStart, e.length);
+        if (!walker.skipValue(e))
+            break;
+    }
+    return {};
 }
 
 bool readWholeDicomFile(const QString& fileName, QByteArray& data, ImportReport& report)
@@ -341,4 +361,9 @@ bool checkYokogawaMRIFile(const QString& fileName)
         return false;
     const QByteArray b = file.read(4);
     return b.size() == 4 && b == QByteArray("\x02\x00\x00\x00", 4);
+}
+
+bool isUncompressedTransferSyntax(const QByteArray& uid)
+{
+    return uid.isEmpty() || uid == "1.2.840.10008.1.2" || uid == "1.2.840.10008.1.2.1" || uid == "1.2.840.10008.1.2.2";
 }

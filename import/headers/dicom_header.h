@@ -101,6 +101,11 @@ void initDicomHeader(dcmhdr* hdr);
 // True when the bytes at 1024 to 1027 are 02 00 00 00.
 [[nodiscard]] bool checkYokogawaMRIFile(const QString& fileName);
 
+// Transfer Syntax UID of the file meta group, without padding; empty
+// without "DICM" or without the element.
+QByteArray dicomTransferSyntax(const QByteArray& bytes);
+bool isUncompressedTransferSyntax(const QByteArray& uid);
+
 // Status text of a detected byte order and value representation.
 QString dicomByteOrderStatusText(int byteOrder, bool explicitVR);
 

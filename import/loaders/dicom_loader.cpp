@@ -10,11 +10,6 @@
 
 namespace {
 
-bool isUncompressedTransferSyntax(const QByteArray& uid)
-{
-    return uid.isEmpty() || uid == "1.2.840.10008.1.2" || uid == "1.2.840.10008.1.2.1" || uid == "1.2.840.10008.1.2.2";
-}
-
 struct PixelLocation {
     bool found = false;
     qint64 start = 0;
@@ -137,16 +132,18 @@ bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const Load
                                    .arg(fileName));
         dataSet = multi->DataSetByInstance[size_t(frameIndex)];
     }
+    // Compressed pixels are refused before anything is read as raw values.
+    const QByteArray syntax = dicomTransferSyntax(bytes);
+    if (!isUncompressedTransferSyntax(syntax))
+        return report.warn(QStringLiteral("ERROR: The pixel data of DICOM file \"%1\" are compressed "
+                                          "(transfer syntax %2); only uncompressed 16-bit images can be read!")
+                               .arg(fileName, QString::fromLatin1(syntax)));
     DicomWalkInfo info;
     if (hdr.Columns == -1 || stage != 0) {
         if (!readDicomHeaderBytes(bytes, fileName, hdr, multiFrame ? multi : nullptr, dataSet, report, &info))
             return false;
         if (rawDataEndian && info.byteOrderFound)
             *rawDataEndian = hdr.DataByteOrder;
-        if (!isUncompressedTransferSyntax(info.transferSyntax))
-            return report.warn(QStringLiteral("ERROR: The pixel data of DICOM file \"%1\" are compressed "
-                                              "(transfer syntax %2); only uncompressed 16-bit images can be read!")
-                                   .arg(fileName, QString::fromLatin1(info.transferSyntax)));
     }
     if (hdr.Rows <= 0 || hdr.Columns <= 0)
         return report.warn(QStringLiteral("ERROR: The DICOM file \"%1\" gives no image size (Rows, Columns)!")

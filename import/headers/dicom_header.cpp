@@ -146,8 +146,13 @@ void initDicomHeader(dcmhdr* hdr)
 
 QString dicomByteOrderStatusText(int byteOrder, bool explicitVR)
 {
-    return QStringLiteral(" Auto-dection of byte order: ") + (byteOrder == 2 ? "BIG Endian" : "LITTLE Endian") +
-           QStringLiteral("   Auto-detection of value representation: ") + (explicitVR ? "EXPLICIT" : "IMPLICIT");
+    // Built once: the loaders show it for every file of a series.
+    static const QString texts[2][2] = {
+        {QStringLiteral(" Auto-dection of byte order: LITTLE Endian   Auto-detection of value representation: IMPLICIT"),
+         QStringLiteral(" Auto-dection of byte order: LITTLE Endian   Auto-detection of value representation: EXPLICIT")},
+        {QStringLiteral(" Auto-dection of byte order: BIG Endian   Auto-detection of value representation: IMPLICIT"),
+         QStringLiteral(" Auto-dection of byte order: BIG Endian   Auto-detection of value representation: EXPLICIT")}};
+    return texts[byteOrder == 2 ? 1 : 0][explicitVR ? 1 : 0];
 }
 
 bool readDicomHeaderBytes(const QByteArray& bytes, const QString& fileName, dcmhdr& hdr, const multi_dcm_info* multi,

@@ -1,5 +1,6 @@
 #include "import/headers/dicom_walk.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -9,11 +10,12 @@ namespace {
 // way; reading them with a 2-byte length would derail the walk.
 bool hasLongLength(const char vr[2])
 {
-    static const char* const kLong[] = {"OB", "OW", "UN", "SQ", "UT", "UC", "UR", "OF", "OD", "OL", "OV", "SV", "UV"};
-    for (const char* v : kLong)
-        if (vr[0] == v[0] && vr[1] == v[1])
-            return true;
-    return false;
+    switch (vr[0]) {
+    case 'O': return vr[1] == 'B' || vr[1] == 'W' || vr[1] == 'F' || vr[1] == 'D' || vr[1] == 'L' || vr[1] == 'V';
+    case 'U': return vr[1] == 'N' || vr[1] == 'T' || vr[1] == 'C' || vr[1] == 'R' || vr[1] == 'V';
+    case 'S': return vr[1] == 'Q' || vr[1] == 'V';
+    default: return false;
+    }
 }
 
 quint16 swap16(quint16 v)
@@ -31,10 +33,22 @@ quint32 swap32(quint32 v)
 DicomByteOrderScan scanDicomByteOrder(const unsigned char* d, qint64 size, qint64 maxPairs, bool stopAtFirst)
 {
     DicomByteOrderScan result;
-    qint64 pairs = 0;
-    for (qint64 p = 0; p + 1 < size && pairs < maxPairs; p += 2, ++pairs) {
+    // Pairs at even offsets p < limit; each candidate pair holds a 7F byte,
+    // so memchr finds them without looking at every pair.
+    const qint64 limit = std::min<qint64>(size - 1, maxPairs * 2);
+    qint64 from = 0;
+    while (from < limit + 1) {
+        const void* hit = std::memchr(d + from, 0x7F, size_t(std::min<qint64>(size, limit + 1) - from));
+        if (!hit)
+            break;
+        const qint64 q = static_cast<const unsigned char*>(hit) - d;
+        from = q + 1;
+        // 7F at an odd offset ends the pair E0 7F; at an even one it starts 7F E0.
+        const qint64 p = (q % 2 == 1) ? q - 1 : q;
+        if (p >= limit || p + 3 >= size)
+            continue;
         const bool candidate = (d[p] == 0xE0 && d[p + 1] == 0x7F) || (d[p] == 0x7F && d[p + 1] == 0xE0);
-        if (!candidate || p + 3 >= size)
+        if (!candidate)
             continue;
         int order = 0;
         if (d[p + 2] == 0x10 && d[p + 3] == 0x00)

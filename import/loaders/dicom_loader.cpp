@@ -2,6 +2,7 @@
 
 #include "foundation/string_helpers.h"
 #include "import/headers/dicom_header.h"
+#include "import/headers/text_numbers.h"
 
 #include <QtEndian>
 
@@ -22,7 +23,16 @@ struct PixelLocation {
 PixelLocation searchPixelData(const unsigned char* d, qint64 size, qint64 imageBytes)
 {
     PixelLocation last;
-    for (qint64 p = 0; p + 3 < size; p += 2) {
+    qint64 from = 0;
+    while (from < size) {
+        const void* hit = std::memchr(d + from, 0x7F, size_t(size - from));
+        if (!hit)
+            break;
+        const qint64 q = static_cast<const unsigned char*>(hit) - d;
+        from = q + 1;
+        const qint64 p = (q % 2 == 1) ? q - 1 : q;   // pairs at even offsets
+        if (p + 3 >= size)
+            continue;
         const bool tag = (d[p] == 0xE0 && d[p + 1] == 0x7F) || (d[p] == 0x7F && d[p + 1] == 0xE0);
         if (!tag)
             continue;
@@ -35,17 +45,17 @@ PixelLocation searchPixelData(const unsigned char* d, qint64 size, qint64 imageB
             continue;
         const bool ow = p + 5 < size && d[p + 4] == 'O' && d[p + 5] == 'W';
         const bool ob = p + 5 < size && d[p + 4] == 'O' && d[p + 5] == 'B';
-        PixelLocation hit;
-        hit.found = true;
-        hit.byteOrder = order;
-        hit.start = p + (ow ? 12 : 8);
+        PixelLocation hitAt;
+        hitAt.found = true;
+        hitAt.byteOrder = order;
+        hitAt.start = p + (ow ? 12 : 8);
         // Encapsulated (compressed) pixel data carry an undefined length.
         const qint64 lengthPos = (ow || ob) ? p + 8 : p + 4;
-        hit.undefinedLength = lengthPos + 4 <= size && d[lengthPos] == 0xFF && d[lengthPos + 1] == 0xFF &&
-                              d[lengthPos + 2] == 0xFF && d[lengthPos + 3] == 0xFF;
-        if (hit.start >= size - imageBytes)
-            return hit;
-        last = hit;
+        hitAt.undefinedLength = lengthPos + 4 <= size && d[lengthPos] == 0xFF && d[lengthPos + 1] == 0xFF &&
+                                d[lengthPos + 2] == 0xFF && d[lengthPos + 3] == 0xFF;
+        if (hitAt.start >= size - imageBytes)
+            return hitAt;
+        last = hitAt;
     }
     return last;
 }
@@ -111,9 +121,20 @@ int roundHalfUp(double x)
 
 void splitDicomNumbers(const QString& text, double* out, int count)
 {
-    const QStringList parts = text.split(QLatin1Char('\\'));
-    for (int i = 0; i < count; ++i)
-        out[i] = i < parts.size() ? double(cleanString(parts[i], true).toFloat()) : 0.0;
+    const QByteArray latin = text.toLatin1();
+    qsizetype from = 0;
+    for (int i = 0; i < count; ++i) {
+        if (from > latin.size()) {
+            out[i] = 0.0;
+            continue;
+        }
+        qsizetype slash = latin.indexOf('\\', from);
+        if (slash < 0)
+            slash = latin.size();
+        // Leading blanks go; the conversion stops at trailing blanks or padding.
+        out[i] = double(leadingFloat(latin.mid(from, slash - from)));
+        from = slash + 1;
+    }
 }
 
 bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const LoaderSettings& set, dcmhdr& hdr,
@@ -200,13 +221,13 @@ bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const Load
     const int s = set.autoThreshold ? hdr.Columns / 8 : 0;
     out.stats = computeImageStatistics(out.pixels.data(), out.rows, out.columns, statisticsRule(StatisticsLoader::Dicom),
                                        s, set.blackThreshold);
-    bool negative = false;
-    for (auto& v : out.pixels)
-        if (qint16(v) < 0) {
-            v = 0;
-            negative = true;
-        }
-    if (negative)
+    // Negative pixels become 0 (branch-free, so the loop vectorises).
+    std::uint16_t signBits = 0;
+    for (auto& v : out.pixels) {
+        signBits |= std::uint16_t(v & 0x8000u);
+        v = (v & 0x8000u) ? std::uint16_t(0) : v;
+    }
+    if (signBits)
         out.stats.intensityMin = 0;
 
     g.ResolutionY = hdr.Rows;

@@ -1,5 +1,6 @@
 #include "import/loaders/image_statistics.h"
 
+#include <algorithm>
 #include <cmath>
 
 StatisticsRule statisticsRule(StatisticsLoader loader)
@@ -14,40 +15,66 @@ StatisticsRule statisticsRule(StatisticsLoader loader)
     return {true, true, false, true};
 }
 
+namespace {
+
+// Sums of one row, exact in 64-bit integers; branch-free 32-bit lanes so the
+// loop vectorises (this file builds with -O3).
+template <bool SignedValues, bool Strict>
+void accumulateRow(const std::uint16_t* row, int columns, int threshold, qint64& sum, quint64& sumSq, qint64& count)
+{
+    qint64 s = 0, n = 0;
+    quint64 q = 0;
+    for (int c = 0; c < columns; ++c) {
+        const qint32 v = SignedValues ? qint32(static_cast<qint16>(row[c])) : qint32(row[c]);
+        const qint32 counted = (Strict ? v > threshold : v >= threshold) ? 1 : 0;
+        const qint32 w = v * counted;
+        // |w| <= 65535, so w * w fits 32 unsigned bits.
+        s += w;
+        q += quint32(w) * quint32(w);
+        n += counted;
+    }
+    sum += s;
+    sumSq += q;
+    count += n;
+}
+
+}  // namespace
+
 ImageStatistics computeImageStatistics(const std::uint16_t* pixels, int rows, int columns, const StatisticsRule& rule,
                                        int skipRows, quint16 threshold)
 {
     ImageStatistics s;
-    float sum = 0.0f;
-    float sumSq = 0.0f;
-    double counter = 1.0;
-    const int firstRow = rule.rowStrict ? skipRows + 1 : skipRows;
-    for (int r = 0; r < rows; ++r) {
-        const std::uint16_t* row = pixels + qint64(r) * columns;
-        const bool rowCounted = r >= firstRow;
-        for (int c = 0; c < columns; ++c) {
-            const std::uint16_t raw = row[c];
-            const qint16 sv = static_cast<qint16>(raw);
-            if (rule.trackMinMax) {
-                if (sv < s.intensityMin)
-                    s.intensityMin = sv;
-                else if (sv > s.intensityMax)
-                    s.intensityMax = sv;
-            }
-            if (!rowCounted)
-                continue;
-            const int v = rule.signedValues ? int(sv) : int(raw);
-            const bool above = rule.thresholdStrict ? v > int(threshold) : v >= int(threshold);
-            if (!above)
-                continue;
-            sum = static_cast<float>(double(sum) + v);
-            sumSq = static_cast<float>(double(sumSq) + double(v) * v);
-            counter += 1.0;
+    // min starts at -1 and max at 0, so "below min, else above max" is a
+    // plain minimum and maximum over the signed values.
+    if (rule.trackMinMax) {
+        int lo = s.intensityMin, hi = s.intensityMax;
+        const qint64 n = qint64(rows) * columns;
+        for (qint64 i = 0; i < n; ++i) {
+            const int v = static_cast<qint16>(pixels[i]);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
         }
+        s.intensityMin = qint16(lo);
+        s.intensityMax = qint16(hi);
     }
-    s.intensityMean = static_cast<float>(double(sum) / counter);
-    s.intensitySumSq = sumSq;
-    const double variance = double(sumSq) / counter - double(s.intensityMean) * double(s.intensityMean);
+    qint64 sum = 0, count = 0;
+    quint64 sumSq = 0;
+    const int firstRow = std::max(0, rule.rowStrict ? skipRows + 1 : skipRows);
+    for (int r = firstRow; r < rows; ++r) {
+        const std::uint16_t* row = pixels + qint64(r) * columns;
+        if (rule.signedValues)
+            rule.thresholdStrict ? accumulateRow<true, true>(row, columns, threshold, sum, sumSq, count)
+                                 : accumulateRow<true, false>(row, columns, threshold, sum, sumSq, count);
+        else
+            rule.thresholdStrict ? accumulateRow<false, true>(row, columns, threshold, sum, sumSq, count)
+                                 : accumulateRow<false, false>(row, columns, threshold, sum, sumSq, count);
+    }
+    // The counter starts at 1, not 0.
+    const double counter = double(count) + 1.0;
+    const double mean = double(sum) / counter;
+    s.intensityMean = static_cast<float>(mean);
+    s.intensitySumSq = static_cast<float>(double(sumSq));
+    const double variance = double(sumSq) / counter - mean * mean;
     s.intensityStdDev = static_cast<float>(std::sqrt(variance > 0.0 ? variance : 0.0));
     return s;
 }

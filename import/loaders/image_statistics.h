@@ -2,8 +2,9 @@
 // Intensity statistics of a loaded scanner image, one function for every
 // loader with a small rule table: which rows count, whether the threshold
 // comparison is strict, whether values compare signed, and whether the
-// minimum and maximum are tracked. The counter starts at 1 (not 0), and the
-// sums are kept in single precision after every value.
+// minimum and maximum are tracked. The counter starts at 1 (not 0). The sums
+// are exact (64-bit integers) and stored in single precision at the end,
+// rather than rounded to single precision after every value.
 //
 //   ImageStatistics s = computeImageStatistics(pixels.data(), rows, cols,
 //                                              statisticsRule(StatisticsLoader::Ima), skipRows, threshold);

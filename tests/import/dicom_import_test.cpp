@@ -107,7 +107,7 @@ TEST_F(DicomImportTest, LoadedPixelsAndStatisticsEqualPydicom)
         EXPECT_EQ(doc.ResolutionX, r["Columns"].toInt());
         EXPECT_EQ(doc.ResolutionY, r["Rows"].toInt());
         EXPECT_EQ(doc.ImportBuffer, rawU16(fixture(name + ".u16")));
-        // float32 sums in the same order: equal up to the last bits of the final division.
+        // Exact sums on both sides: equal up to the single-precision results.
         EXPECT_NEAR(doc.intensityMean, r["mean"].toDouble(), 1e-3);
         EXPECT_NEAR(doc.intensityStdDev, r["sd"].toDouble(), 1e-3);
         EXPECT_EQ(doc.intensityMax, 0);   // not tracked by this loader
@@ -256,8 +256,9 @@ TEST_F(DicomImportTest, DamagedBytesNeverCrashTheWalkOrTheLoader)
         ScanGeometry geo;
         LoadedImage image;
         ImportReport report;
-        if (loadDicomImage(bytes, "fuzz", settings, hdr, nullptr, -1, geo, image, report))
+        if (loadDicomImage(bytes, "fuzz", settings, hdr, nullptr, -1, geo, image, report)) {
             EXPECT_EQ(qint64(image.pixels.size()), qint64(image.rows) * image.columns);
+        }
     }
 }
 

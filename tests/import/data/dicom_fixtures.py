@@ -6,7 +6,7 @@ Real scanner files come from pydicom's test data; derived files are made
 with dcmtk (dcmconv, dcmodify) where it is installed, and with pydicom.
 Pixels are written as raw little-endian uint16 "<name>.u16" after negatives
 are set to 0; statistics follow the loader's rule (counter from 1, float32
-sums after every value, rows >= 0 and values >= threshold counted).
+exact sums, rows >= 0 and values >= threshold counted).
 """
 
 import json
@@ -33,18 +33,14 @@ def path(name):
 
 
 def stats(pixels):
-    # The loader's formula, not numpy's std.
-    s = np.float32(0.0)
-    q = np.float32(0.0)
-    n = 1.0
-    for v in pixels.astype(np.int64).ravel():
-        if v >= threshold:
-            s = np.float32(float(s) + float(v))
-            q = np.float32(float(q) + float(v) * float(v))
-            n += 1.0
-    mean = np.float32(float(s) / n)
-    var = float(q) / n - float(mean) * float(mean)
-    return float(mean), float(np.float32(np.sqrt(max(var, 0.0)))), float(q)
+    # The loader's formula, not numpy's std: counter from 1, exact sums.
+    v = pixels.astype(np.int64).ravel()
+    counted = v[v >= threshold]
+    n = counted.size + 1.0
+    s = float(counted.sum())
+    q = float((counted * counted).sum())
+    mean = s / n
+    return float(np.float32(mean)), float(np.float32(np.sqrt(max(q / n - mean * mean, 0.0)))), q
 
 
 def centre(ds, prev_cols, prev_rows):

@@ -3,7 +3,7 @@
 with a small writer of their fixed-offset headers, plus raw 32-bit images,
 and the numpy references: IMA images reduced like img[::2, ::2], mosaic
 tiles, 32-bit data scaled to 12 bits, and the IMA statistics (counter from
-1, float32 sums, min and max tracked from -1 and 0). Prints JSON.
+1, exact sums, min and max tracked from -1 and 0). Prints JSON.
 """
 
 import json
@@ -48,22 +48,14 @@ def ima_header(order):
 
 
 def ima_stats(img):
-    s = np.float32(0.0)
-    q = np.float32(0.0)
-    n = 1.0
-    lo, hi = -1, 0
-    for v in img.astype(np.int64).ravel():
-        if v < lo:
-            lo = v
-        elif v > hi:
-            hi = v
-        if v >= threshold:
-            s = np.float32(float(s) + float(v))
-            q = np.float32(float(q) + float(v) * float(v))
-            n += 1.0
-    mean = np.float32(float(s) / n)
-    return {"min": int(lo), "max": int(hi), "mean": float(mean),
-            "sd": float(np.float32(np.sqrt(max(float(q) / n - float(mean) ** 2, 0.0))))}
+    # Counter from 1, exact sums; min and max tracked from -1 and 0.
+    v = img.astype(np.int64).ravel()
+    counted = v[v >= threshold]
+    n = counted.size + 1.0
+    mean = float(counted.sum()) / n
+    q = float((counted * counted).sum())
+    return {"min": int(min(-1, v.min())), "max": int(max(0, v.max())), "mean": float(np.float32(mean)),
+            "sd": float(np.float32(np.sqrt(max(q / n - mean * mean, 0.0))))}
 
 
 result = {}

@@ -3,8 +3,10 @@
 #include "foundation/feedback.h"
 #include "foundation/string_helpers.h"
 #include "import/headers/text_numbers.h"
+#include "platform/platform.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 
 #include <algorithm>
@@ -280,4 +282,12 @@ bool readPhilipsHeader(const QString& fileName, philipshdr* hdr)
     }
     readPhilipsHeaderText(file.readAll(), *hdr);
     return true;
+}
+
+QString philipsCompanionFile(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    const bool isPar = info.suffix().compare(QLatin1String("par"), Qt::CaseInsensitive) == 0;
+    return platform::findFileCaseInsensitive(info.absolutePath(),
+                                             info.completeBaseName() + (isPar ? QStringLiteral(".REC") : QStringLiteral(".PAR")));
 }

@@ -53,5 +53,9 @@ void initPhilipsHeader(philipshdr* hdr);
 // Pure reader over the text of a PAR file.
 void readPhilipsHeaderText(const QByteArray& text, philipshdr& hdr);
 
+// The PAR file beside a REC file (or the REC beside a PAR), found in any
+// letter case; empty when there is none.
+QString philipsCompanionFile(const QString& fileName);
+
 // False, with the warning, only when the file can not be opened.
 [[nodiscard]] bool readPhilipsHeader(const QString& fileName, philipshdr* hdr);

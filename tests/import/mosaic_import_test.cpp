@@ -165,6 +165,35 @@ TEST_F(MosaicImportTest, BadMosaicsAreRefusedWithAMessage)
     EXPECT_TRUE(rec.lastMessageText().startsWith(QLatin1String("ERROR: Unable to decode the used packing scheme:\n bit depth 10")));
 }
 
+TEST_F(MosaicImportTest, DamagedMosaicsNeverCrashEitherLoader)
+{
+    const QByteArray good = fileBytes(fixture("mosaic.dcm"));
+    dcmhdr hdr;
+    hdr.Columns = 896;
+    hdr.BitsAllocated = 16;
+    LoaderSettings settings;
+    settings.scanPosReadMode = 2;
+    settings.createNrOfSlices = 48;
+    const MosaicTileRequest rq{128, 128, 1, 0, 47};
+    for (int trial = 0; trial < 400; ++trial) {
+        QByteArray bytes = good;
+        if (trial % 2 == 0)
+            bytes.truncate(qsizetype((quint64(trial) * 2654435761u) % quint64(good.size())));
+        else
+            for (int k = 0; k < 8; ++k)
+                bytes[qsizetype((quint64(trial * 8 + k) * 2654435761u) % quint64(bytes.size()))] = char(trial + k);
+        ScanGeometry geo;
+        LoadedImage image;
+        ImportReport report;
+        if (loadMosaicDicomTile(bytes, "fuzz", rq, settings, geo, image, report)) {
+            EXPECT_EQ(image.pixels.size(), size_t(128 * 128));
+        }
+        if (loadMosaicDicomTileFromMemory(bytes, 0, hdr, false, rq, settings, image, report)) {
+            EXPECT_EQ(image.pixels.size(), size_t(128 * 128));
+        }
+    }
+}
+
 TEST(MosaicLayout, TileOriginsFollowTheBlockLayout)
 {
     const struct {

@@ -82,6 +82,10 @@ TEST_F(PhilipsParTest, RecImagesAreReadByTheirIndexColumn)
 
 TEST_F(PhilipsParTest, TruncatedPairIsRefusedWhereTheRecEnds)
 {
+    // The companion is found whatever the letter case of its extension.
+    EXPECT_EQ(philipsCompanionFile(fixture("phantom_truncated.REC")), fixture("phantom_truncated.PAR"));
+    EXPECT_EQ(philipsCompanionFile(fixture("phantom_truncated.par")), fixture("phantom_truncated.REC"));
+    EXPECT_TRUE(philipsCompanionFile(fixture("phantom.REC")).isEmpty());
     philipshdr h;
     ASSERT_TRUE(readPhilipsHeader(fixture("phantom_truncated.PAR"), &h));
     EXPECT_EQ(h.NrOfDynamics, 4);   // the header promises four dynamics of nine slices

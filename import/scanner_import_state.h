@@ -6,6 +6,8 @@
 // the seventeen scan-position values are ScanPositionParams (named in
 // import/loaders/scanner_image.h).
 
+#include <QtGlobal>
+
 #include "import/headers/dicom_header.h"
 #include "import/headers/ima_ge_headers.h"
 
@@ -15,7 +17,6 @@ struct ScannerImportState {
     gehdr geHeader;                 // Columns -1: none read in this creation run
 
     int scanPosReadMode = 0;        // 0 pixels only, 1 first slice, 2 last slice
-    bool scanPosInfoRead = false;   // the last slice's centre is stored
     int posCoordinateSystem = 0;
     float FoVRows = 0.0f;           // mm
     float FoVCols = 0.0f;
@@ -30,11 +31,6 @@ struct ScannerImportState {
     float intensityMean = 0.0f;
     float intensityStdDev = 0.0f;
     float intensitySumSq = 0.0f;
-
-    // Value range that scales 32-bit raw data.
-    bool foreignRangeFromData = true;
-    quint32 foreignIntMin = 0;
-    quint32 foreignIntMax = 0;
-    float foreignFloatMin = 0.0f;
-    float foreignFloatMax = 0.0f;
+    // scanPosInfoRead and the value range of 32-bit raw data (foreignRange...)
+    // are creation values of ProjectCreationSettings.
 };

@@ -62,7 +62,7 @@ LoaderSettings settingsOf(const CerebrixZnDoc& d)
     s.createSourceFormat = d.createSourceFormat;
     s.createInvertAnalyze = d.createInvertAnalyze;
     s.createNrOfSlices = d.createNrOfSlices;
-    s.setHighBitToZero = d.SetHighBitToZero;
+    s.setHighBitToZero = d.setHighBitToZero;
     s.machineEndian = MachineEndianType;
     s.rawDataEndian = RawDataEndianType;
     s.autoThreshold = bAutoThreshold;

@@ -87,7 +87,7 @@ TEST_F(AnalyzeTest, ImageSlicesNibabelWroteLoadInEitherByteOrderAndTurned)
             EXPECT_EQ(doc.ImportBuffer[34], value(0, 0, z));   // the first value ends last
             EXPECT_EQ(doc.ImportBuffer[0], value(6, 4, z));
         }
-        doc.SetHighBitToZero = true;
+        doc.setHighBitToZero = true;
         ASSERT_TRUE(doc.loadForeignFormat(fixture(name), 5, 7, 0, 0, 2, big, 0, 0));
         EXPECT_EQ(doc.ImportBuffer[34], 0);   // -20 cleared
     }

@@ -119,13 +119,14 @@ bool exportVtcToAnalyze(const VtcExportSource& vtc, const QString& analyzePath, 
     v.funused2 = float(vtc.zStart / r);
     v.funused3 = vtc.TR;
     v.glmax = 32767;
+    const dsr header = makeAnalyzeExportHeader(analyzePath, v);   // db_name without the number
     for (int t = 0; t < vtc.volumes; ++t) {
         QByteArray image;
         image.reserve(qsizetype(n * 2));
         for (qint64 i = 0; i < n; ++i)
             appendLittleEndian(image, vtc.data[size_t(i * vtc.volumes + t)]);
         const QString base = numbered(analyzePath, t + 1);
-        if (!writeAnalyzePair(base, makeAnalyzeExportHeader(base, v), image, why))
+        if (!writeAnalyzePair(base, header, image, why))
             return false;
     }
     return true;
@@ -156,6 +157,7 @@ bool exportMapsToAnalyze(const MapExportSource& m, const QString& analyzePath, b
     v.funused2 = float(m.zStart / r);
     v.funused3 = m.TR;
     v.glmax = 32767;
+    const dsr header = makeAnalyzeExportHeader(analyzePath, v);
     for (size_t k = 0; k < m.maps.size(); ++k) {
         const std::vector<float>& map = m.maps[k];
         if (qint64(map.size()) < boxCount) {
@@ -179,7 +181,7 @@ bool exportMapsToAnalyze(const MapExportSource& m, const QString& analyzePath, b
                     }
         }
         const QString base = numbered(analyzePath, int(k) + 1);
-        if (!writeAnalyzePair(base, makeAnalyzeExportHeader(base, v), image, why))
+        if (!writeAnalyzePair(base, header, image, why))
             return false;
     }
     return true;
@@ -205,6 +207,7 @@ bool exportFmrToAnalyze(const FmrExportSource& f, const QString& analyzePath, QS
     }
     v.funused3 = f.TR;
     v.glmax = 32767;
+    const dsr header = makeAnalyzeExportHeader(analyzePath, v);
     for (size_t t = 0; t < f.volumes.size(); ++t) {
         if (qint64(f.volumes[t].size()) < n) {
             why = QStringLiteral("volume %1 holds fewer values than its dimensions").arg(t + 1);
@@ -215,7 +218,7 @@ bool exportFmrToAnalyze(const FmrExportSource& f, const QString& analyzePath, QS
         for (qint64 i = 0; i < n; ++i)
             appendLittleEndian(image, f.volumes[t][size_t(i)]);
         const QString base = numbered(analyzePath, int(t) + 1);
-        if (!writeAnalyzePair(base, makeAnalyzeExportHeader(base, v), image, why))
+        if (!writeAnalyzePair(base, header, image, why))
             return false;
     }
     return true;

@@ -197,6 +197,7 @@ TEST_F(AnalyzeTest, VolumeSeriesAndMapsExportOnePairEach)
     EXPECT_EQ(numbers(v3["dim"]), (std::vector<double>{4, 4, 3, 2, 1, 0, 0, 0}));
     EXPECT_EQ(numbers(v3["pixdim"]), (std::vector<double>{0, 3, 3, 3, 0, 0, 0, 0}));
     EXPECT_EQ(v3["datatype"].toInt(), 4);
+    EXPECT_EQ(v3["db_name"].toString(), QStringLiteral("run.hdr"));   // the name without the volume number
     const auto t2 = numbers(v3["voxels"]);
     for (int i = 0; i < 24; ++i)
         EXPECT_EQ(int(t2[size_t(i)]), (i * 3 + 2) * 5) << i;   // voxel i of volume t at i x T + t

@@ -30,33 +30,42 @@ quint32 swap32(quint32 v)
 
 }  // namespace
 
+qint64 nextPixelDataTag(const unsigned char* d, qint64 size, qint64 from, qint64 limit, int& byteOrder)
+{
+    // Every candidate pair holds a 7F byte, so memchr finds them without
+    // looking at each pair.
+    limit = std::min(limit, size - 3);
+    qint64 at = std::max<qint64>(from, 0);
+    while (at < limit + 1) {
+        const void* hit = std::memchr(d + at, 0x7F, size_t(limit + 1 - at));
+        if (!hit)
+            return -1;
+        const qint64 q = static_cast<const unsigned char*>(hit) - d;
+        at = q + 1;
+        // 7F at an odd offset ends the pair E0 7F; at an even one it starts 7F E0.
+        const qint64 p = (q % 2 == 1) ? q - 1 : q;
+        if (p < from || p >= limit)
+            continue;
+        if (!((d[p] == 0xE0 && d[p + 1] == 0x7F) || (d[p] == 0x7F && d[p + 1] == 0xE0)))
+            continue;
+        if (d[p + 2] == 0x10 && d[p + 3] == 0x00)
+            byteOrder = 1;
+        else if (d[p + 2] == 0x00 && d[p + 3] == 0x10)
+            byteOrder = 2;
+        else
+            continue;
+        return p;
+    }
+    return -1;
+}
+
 DicomByteOrderScan scanDicomByteOrder(const unsigned char* d, qint64 size, qint64 maxPairs, bool stopAtFirst)
 {
     DicomByteOrderScan result;
-    // Pairs at even offsets p < limit; each candidate pair holds a 7F byte,
-    // so memchr finds them without looking at every pair.
-    const qint64 limit = std::min<qint64>(size - 1, maxPairs * 2);
-    qint64 from = 0;
-    while (from < limit + 1) {
-        const void* hit = std::memchr(d + from, 0x7F, size_t(std::min<qint64>(size, limit + 1) - from));
-        if (!hit)
-            break;
-        const qint64 q = static_cast<const unsigned char*>(hit) - d;
-        from = q + 1;
-        // 7F at an odd offset ends the pair E0 7F; at an even one it starts 7F E0.
-        const qint64 p = (q % 2 == 1) ? q - 1 : q;
-        if (p >= limit || p + 3 >= size)
-            continue;
-        const bool candidate = (d[p] == 0xE0 && d[p + 1] == 0x7F) || (d[p] == 0x7F && d[p + 1] == 0xE0);
-        if (!candidate)
-            continue;
-        int order = 0;
-        if (d[p + 2] == 0x10 && d[p + 3] == 0x00)
-            order = 1;
-        else if (d[p + 2] == 0x00 && d[p + 3] == 0x10)
-            order = 2;
-        if (order == 0)
-            continue;
+    const qint64 limit = std::min<qint64>(size, maxPairs * 2);
+    int order = 0;
+    for (qint64 p = nextPixelDataTag(d, size, 0, limit, order); p >= 0;
+         p = nextPixelDataTag(d, size, p + 2, limit, order)) {
         result.found = true;
         result.byteOrder = order;
         result.explicitVR = p + 5 < size && d[p + 4] == 'O' && d[p + 5] == 'W';

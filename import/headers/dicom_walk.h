@@ -14,6 +14,11 @@
 
 #include <cstdint>
 
+// The next pixel-data tag (7FE0,0010) at an even offset p with from <= p <
+// limit, in either byte order: p, or -1 when there is none. byteOrder is 1
+// for E0 7F 10 00 or 7F E0 10 00, 2 for the tag bytes followed by 00 10.
+qint64 nextPixelDataTag(const unsigned char* data, qint64 size, qint64 from, qint64 limit, int& byteOrder);
+
 // Byte-order scan for the pixel-data tag (7FE0,0010) over at most maxPairs
 // pairs of bytes at even offsets; the last match counts unless stopAtFirst.
 struct DicomByteOrderScan {

@@ -2,6 +2,7 @@
 
 #include "foundation/string_helpers.h"
 #include "import/headers/dicom_header.h"
+#include "import/headers/dicom_walk.h"
 #include "import/headers/text_numbers.h"
 
 #include <QtEndian>
@@ -23,39 +24,21 @@ struct PixelLocation {
 PixelLocation searchPixelData(const unsigned char* d, qint64 size, qint64 imageBytes)
 {
     PixelLocation last;
-    qint64 from = 0;
-    while (from < size) {
-        const void* hit = std::memchr(d + from, 0x7F, size_t(size - from));
-        if (!hit)
-            break;
-        const qint64 q = static_cast<const unsigned char*>(hit) - d;
-        from = q + 1;
-        const qint64 p = (q % 2 == 1) ? q - 1 : q;   // pairs at even offsets
-        if (p + 3 >= size)
-            continue;
-        const bool tag = (d[p] == 0xE0 && d[p + 1] == 0x7F) || (d[p] == 0x7F && d[p + 1] == 0xE0);
-        if (!tag)
-            continue;
-        int order = 0;
-        if (d[p + 2] == 0x10 && d[p + 3] == 0x00)
-            order = 1;
-        else if (d[p + 2] == 0x00 && d[p + 3] == 0x10)
-            order = 2;
-        if (order == 0)
-            continue;
+    int order = 0;
+    for (qint64 p = nextPixelDataTag(d, size, 0, size, order); p >= 0; p = nextPixelDataTag(d, size, p + 2, size, order)) {
         const bool ow = p + 5 < size && d[p + 4] == 'O' && d[p + 5] == 'W';
         const bool ob = p + 5 < size && d[p + 4] == 'O' && d[p + 5] == 'B';
-        PixelLocation hitAt;
-        hitAt.found = true;
-        hitAt.byteOrder = order;
-        hitAt.start = p + (ow ? 12 : 8);
+        PixelLocation hit;
+        hit.found = true;
+        hit.byteOrder = order;
+        hit.start = p + (ow ? 12 : 8);
         // Encapsulated (compressed) pixel data carry an undefined length.
         const qint64 lengthPos = (ow || ob) ? p + 8 : p + 4;
-        hitAt.undefinedLength = lengthPos + 4 <= size && d[lengthPos] == 0xFF && d[lengthPos + 1] == 0xFF &&
-                                d[lengthPos + 2] == 0xFF && d[lengthPos + 3] == 0xFF;
-        if (hitAt.start >= size - imageBytes)
-            return hitAt;
-        last = hitAt;
+        hit.undefinedLength = lengthPos + 4 <= size && d[lengthPos] == 0xFF && d[lengthPos + 1] == 0xFF &&
+                              d[lengthPos + 2] == 0xFF && d[lengthPos + 3] == 0xFF;
+        if (hit.start >= size - imageBytes)
+            return hit;
+        last = hit;
     }
     return last;
 }

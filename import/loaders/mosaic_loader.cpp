@@ -107,7 +107,7 @@ bool walkMosaic(const QByteArray& bytes, const QString& fileName, int stage, Sca
     const qint64 size = bytes.size();
     const DicomByteOrderScan scan = scanDicomByteOrder(d, size, size, true);
     if (!scan.found)
-        return false;   // silent, as a file without pixel data
+        return report.warn(QStringLiteral("ERROR: File \"%1\" holds no DICOM pixel data!").arg(fileName));
     walk.dataOrder = scan.byteOrder;
     DicomWalker w(d, size, scan.byteOrder, scan.explicitVR);
     const bool dicm = size >= 132 && std::memcmp(d + 128, "DICM", 4) == 0;

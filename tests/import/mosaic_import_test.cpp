@@ -140,6 +140,7 @@ TEST_F(MosaicImportTest, BadMosaicsAreRefusedWithAMessage)
         {"cut.dcm", 1, 0, 47, "Unable to position file pointer"},
         {"big_private.dcm", 1, 0, 0, "Element size too large"},
         {"missing.dcm", 1, 0, 0, "not found"},
+        {"tile_0.u16", 1, 0, 0, "holds no DICOM pixel data"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

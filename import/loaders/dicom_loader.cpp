@@ -204,13 +204,7 @@ bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const Load
     const int s = set.autoThreshold ? hdr.Columns / 8 : 0;
     out.stats = computeImageStatistics(out.pixels.data(), out.rows, out.columns, statisticsRule(StatisticsLoader::Dicom),
                                        s, set.blackThreshold);
-    // Negative pixels become 0 (branch-free, so the loop vectorises).
-    std::uint16_t signBits = 0;
-    for (auto& v : out.pixels) {
-        signBits |= std::uint16_t(v & 0x8000u);
-        v = (v & 0x8000u) ? std::uint16_t(0) : v;
-    }
-    if (signBits)
+    if (clearNegativePixels(out.pixels.data(), pixelCount))
         out.stats.intensityMin = 0;
 
     g.ResolutionY = hdr.Rows;

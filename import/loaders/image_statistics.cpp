@@ -79,6 +79,19 @@ ImageStatistics computeImageStatistics(const std::uint16_t* pixels, int rows, in
     return s;
 }
 
+bool clearNegativePixels(std::uint16_t* pixels, qint64 count)
+{
+    // Branch-free, so the loop vectorises.
+    std::uint16_t signBits = 0;
+    for (qint64 i = 0; i < count; ++i) {
+        const std::uint16_t v = pixels[i];
+        const std::uint16_t sign = v & 0x8000u;
+        signBits |= sign;
+        pixels[i] = sign ? std::uint16_t(0) : v;
+    }
+    return signBits != 0;
+}
+
 quint16 cornerThreshold(const std::uint16_t* pixels, int rows, int columns, int s)
 {
     if (s <= 0 || s > rows || s > columns)

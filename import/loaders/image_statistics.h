@@ -36,6 +36,10 @@ StatisticsRule statisticsRule(StatisticsLoader loader);
 ImageStatistics computeImageStatistics(const std::uint16_t* pixels, int rows, int columns, const StatisticsRule& rule,
                                        int skipRows, quint16 threshold);
 
+// Sets every pixel that is negative as a signed 16-bit value to 0; true
+// when there was one.
+bool clearNegativePixels(std::uint16_t* pixels, qint64 count);
+
 // Black threshold from the image corner (rows and columns 0 .. s-1): the
 // truncation of 5 standard deviations above the corner's mean, in 16 bits.
 quint16 cornerThreshold(const std::uint16_t* pixels, int rows, int columns, int s);

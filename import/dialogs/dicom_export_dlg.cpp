@@ -1,5 +1,6 @@
 #include "import/dialogs/dicom_export_dlg.h"
 
+#include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 
@@ -31,4 +32,17 @@ std::optional<DicomExportRequest> openDicomExportDlg(QWidget* parent)
     if (request.firstDicomFile.isEmpty())
         return std::nullopt;
     return request;
+}
+
+bool runDicomExportCommand(QWidget* parent, CerebrixZnDoc* doc)
+{
+    if (!doc)
+        return false;
+    const auto request = openDicomExportDlg(parent);
+    if (!request)
+        return false;
+    showBusyCursor();
+    const bool written = doc->createDicomOutputFromVMRAndOriginalFiles(request->firstDicomFile, request->outputSuffix);
+    hideBusyCursor();
+    return written;
 }

@@ -13,6 +13,8 @@
 
 #include <optional>
 
+class CerebrixZnDoc;
+
 class DicomExportDlgBase : public FormDialog<Ui::DicomExportDlgBase>
 {
     Q_OBJECT
@@ -42,3 +44,7 @@ struct DicomExportRequest
 // Runs the dialog ("DicomExportDlg", suffix "_export.dcm"); after Export with
 // a first file, what the export is to use.
 std::optional<DicomExportRequest> openDicomExportDlg(QWidget* parent);
+
+// The export command of the volume tools: with a current document, the
+// dialog, then the export under the busy cursor. True when every file was written.
+bool runDicomExportCommand(QWidget* parent, CerebrixZnDoc* doc);

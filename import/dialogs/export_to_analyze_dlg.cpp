@@ -3,6 +3,7 @@
 #include "app/cerebrix_zn.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "import/headers/analyze_export.h"
 
 ExportToAnalyzeDlg::ExportToAnalyzeDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : ExportToAnalyzeDlgBase(parent, name, modal, flags)
@@ -49,4 +50,10 @@ std::optional<AnalyzeExportRequest> openExportToAnalyzeDlg(QWidget* parent)
     if (request.sourceFile.isEmpty() || request.analyzeName.isEmpty())
         return std::nullopt;
     return request;
+}
+
+void runExportToAnalyzeCommand(QWidget* parent)
+{
+    if (const auto request = openExportToAnalyzeDlg(parent))
+        exportToAnalyze(request->sourceFile, request->analyzeName, request->fullVMRSpace);
 }

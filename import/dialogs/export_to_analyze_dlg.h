@@ -45,3 +45,6 @@ struct AnalyzeExportRequest
 // Runs the dialog modally ("ExportToAnalyzeDlg"); after Export with a chosen
 // file and a non-empty ANALYZE name, what the export is to write.
 std::optional<AnalyzeExportRequest> openExportToAnalyzeDlg(QWidget* parent);
+
+// The ANALYZE export command: the dialog, then the export of the chosen file.
+void runExportToAnalyzeCommand(QWidget* parent);

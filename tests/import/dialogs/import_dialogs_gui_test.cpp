@@ -4,10 +4,13 @@
 #include "import/dialogs/export_to_analyze_dlg.h"
 #include "import/dialogs/rename_dicom_files_dlg.h"
 
+#include "document/vmr_file.h"
 #include "foundation/recording_feedback.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -202,6 +205,32 @@ TEST(DicomExportDlg, BrowseNamesTheFirstSourceAndTheOutputStem)
 
     whenModalShows([](QWidget* w) { qobject_cast<DicomExportDlg*>(w)->ExportBtn->click(); });
     EXPECT_FALSE(openDicomExportDlg(nullptr).has_value());   // no first file chosen
+}
+
+TEST(ExportToAnalyzeCommand, WritesThePairBesideTheChosenFile)
+{
+    QTemporaryDir dir;
+    RecordingFeedback rec;
+    const QString vmr = dir.filePath("brain.vmr");
+    VmrFileRecord record;
+    record.dimX = 6, record.dimY = 5, record.dimZ = 4;
+    record.voxels.assign(size_t(6 * 5 * 4), 77);
+    QString why;
+    ASSERT_TRUE(writeVmrFile(vmr, record, why)) << why.toStdString();
+    whenModalShows([&](QWidget* w) {
+        auto* dlg = qobject_cast<ExportToAnalyzeDlg*>(w);
+        rec.fileAnswers = {vmr};
+        dlg->BrowseFileBtn->click();
+        dlg->m_AnalyzeFileName->setText("brain_ana");
+        dlg->ExportBtn->click();
+    });
+    runExportToAnalyzeCommand(nullptr);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("brain_ana.hdr"))) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(QFileInfo(dir.filePath("brain_ana.img")).size(), qint64(record.voxels.size()));
+
+    whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    runExportToAnalyzeCommand(nullptr);   // Cancel: nothing more
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
 }
 
 }  // namespace

@@ -185,4 +185,24 @@ private:
     int m_updaterStartMode = 2;
 
     std::vector<ModifiedItemsSource> m_modifiedItemsSources;
+
+    // ---- Application-wide event filter (main_window_event_filter.cpp) ----
+public:
+    // Whether the active document window's window state changed since the
+    // last call; the document windows' resize handling reads and clears it.
+    bool takeActiveWindowStateChanged();
+    // Opacity of the main window that Shift+T and Shift+G step.
+    double shellWindowOpacity() const { return m_windowOpacity; }
+
+private:
+    void performShellShortcut(int shortcut);
+    void startCursorResizeIfOnFrame();
+    void showSideBarTab(int tab);  // -1: only shows a hidden side bar
+    void scrollSideBarTab(int dy);
+    void applyShellWindowOpacity(int direction);
+    void regionOfInterestShortcut();
+
+    double m_windowOpacity = 1.0;
+    bool m_activeWindowStateChanged = false;
+    bool m_cursorResizeUnderWay = false;
 };

@@ -27,6 +27,7 @@
 #include <vector>
 
 class QAction;
+class KnownIssuesWebViewDlg;
 class QDateTime;
 class QCloseEvent;
 class QDockWidget;
@@ -205,4 +206,36 @@ private:
     double m_windowOpacity = 1.0;
     bool m_activeWindowStateChanged = false;
     bool m_cursorResizeUnderWay = false;
+
+    // ---- Help commands, information and start-up dialogs (main_window_help.cpp) ----
+public slots:
+    // Opens the address in the platform's browser (a local file when isLocalFile); title is not used.
+    void showWebPageInFullBrowser(QString address, bool isLocalFile, QString title);
+    void slotShowWikiWebPage();
+    void slotShowForumsWebPage();
+    void slotShowPresentationsOnWeb();
+    void slotShowGSGsOnWeb();
+    void slotShowUsersGuideOnWeb();
+    void slotShowSamplesDataWebPage();
+    void slotShowPluginsWebPage();
+    void slotUsersGuide();
+    void slotAutomaticWebUpdate();
+    void slotReleaseNotes();
+    void slotShowKnownIssuesWebPage();
+    void slotShowKnownIssuesWebPageOnLaunch();
+    void slotShowKnownIssuesWebPageWhenLoaded(bool ok);
+    // The disclaimer; declining it ends the program, accepting it leads on
+    // to the release notes (after an update) and the known-issues page.
+    void showDisclaimerDlg();
+
+public:
+    // Starts the disclaimer shortly after the window is shown (program start only).
+    void scheduleStartUpDialogs();
+    // The known-issues window while it exists.
+    QPointer<KnownIssuesWebViewDlg> knownIssuesDlg;
+
+private:
+    void showMakerWebPage(const QString& host, const QString& path, const char* settingKey);
+    void openKnownIssuesPage(bool requestedByUser);
+    bool m_knownIssuesRequestedByUser = false;
 };

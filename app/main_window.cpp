@@ -311,9 +311,3 @@ void CerebrixZn::slotStatusHelpMsg(const char* text)
 {
     setStatusBarString(QString::fromUtf8(text));
 }
-
-void CerebrixZn::slotShowAboutDlg()
-{
-    showInfoMessageBox(QStringLiteral("Cerebrix ZN\n\nVersion %1\n\nAnalysis and display of MR brain images.")
-                           .arg(QCoreApplication::applicationVersion()));
-}

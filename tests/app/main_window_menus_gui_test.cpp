@@ -307,6 +307,11 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     enabled.sort();
     QStringList expected{"aboutAction",       "fileQuitAction",      "settingsAction",   "viewMeshToolBoxAction",
                          "viewStatusBarAction", "viewToolBarAction", "viewToolBoxAction"};
+    // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.
+    expected << "usersGuideAction" << "usersGuideOnWebAction" << "gsgsOnWebAction" << "presentationsOnWebAction"
+             << "releaseNotesAction" << "helpPluginsWebPageAction" << "pluginsWebPageAction"
+             << "samplesDataWebPageAction" << "wikiWebPageAction" << "forumsWebPageAction"
+             << "knownIssuesWebPageAction" << "automaticWebUpdateAction";
     expected.sort();
     EXPECT_EQ(enabled, expected);
 }

@@ -86,7 +86,7 @@ TEST(BrowserAddress, GetsTheSchemeOnlyWhenItHasNone)
         {"http://www.example.org/a.html", false, "http://www.example.org/a.html"},
         {"https://www.example.org/a.html", false, "https://www.example.org/a.html"},
         // The prefix test is case-sensitive (the URL parser then lower-cases the host).
-        {"HTTP://www.example.org/a.html", false, "http://http://www.example.org/a.html"},
+        {"HTTP://www.example.org/a.html", false, "http://http//www.example.org/a.html"},
         {"/opt/cxzn/UsersGuide/Credits.htm", true, "file:///opt/cxzn/UsersGuide/Credits.htm"},
     };
     for (const auto& c : cases)

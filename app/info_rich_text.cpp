@@ -96,6 +96,12 @@ void HtmlViewerBase::followLink(const QUrl& url)
         QTextBrowser::setSource(url);  // already resolved against the shown page
 }
 
+void HtmlViewerBase::doSetSource(const QUrl& name, QTextDocument::ResourceType type)
+{
+    m_withoutSource = false;
+    QTextBrowser::doSetSource(name, type);
+}
+
 void HtmlViewerBase::setSource(const QString& name)
 {
     if (!handleSpecialName(name))
@@ -144,7 +150,7 @@ void HtmlViewerBase::textChanged()
     const QString title = document()->metaInformation(QTextDocument::DocumentTitle);
     if (!title.isEmpty())
         parent->setWindowTitle(title);
-    else if (!source().isEmpty())
+    else if (!m_withoutSource && !source().isEmpty())
         parent->setWindowTitle(source().toString());
     else
         parent->setWindowTitle(QStringLiteral(" Informations [HTML]"));
@@ -211,6 +217,8 @@ void HelpBrowserCore::useFile(const QString& fileName)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
     setHtml(QString::fromUtf8(file.readAll()));
+    m_withoutSource = true;  // shown as text: no source name, no history entry
+    textChanged();
 }
 
 bool HelpBrowserCore::handleSpecialName(const QString& name)

@@ -48,6 +48,7 @@ protected:
     void createContextMenu(bool withBack);
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
     // True when the name was handled (and is not to be loaded as a page).
     virtual bool handleSpecialName(const QString& name) = 0;
 
@@ -56,6 +57,9 @@ private:
 
     QMenu* m_contextMenu = nullptr;
     QString m_clickedAnchor;  // the link text as written in the page, before URL parsing
+
+protected:
+    bool m_withoutSource = false;  // the page was set as text after the last source
 };
 
 class InfoRichText : public HtmlViewerBase

@@ -63,7 +63,7 @@ void fillSnapshotQuality(Ui::SettingsDlg& ui, const StoredPreferences& prefs)
     }
     ui.SnapshotSaveQualitySpBx->setEnabled(!writerDefault);
     ui.SnapshotSaveQualitySlider->setEnabled(!writerDefault);
-    ui.SnapshotSaveQualitySlider->setTickPosition(QSlider::TicksBelow);
+    ui.SnapshotSaveQualitySlider->setTickPosition(QSlider::TicksBelow);  // right of a vertical slider
     ui.SnapshotSaveQualitySlider->setTickInterval(10);
 }
 
@@ -78,6 +78,8 @@ void takeOptions(const Ui::SettingsDlg& ui, StoredPreferences& prefs)
     prefs.defaultScriptProject = ui.m_StartupScript->text();
     prefs.userHasBESA = ui.UserHasBESAOptionOp->isChecked();
     prefs.defaultSettingsForBESA = ui.UseBESASettingsOp->isChecked();
+    // The recommended settings for BESA users view new 3D scenes orthographically.
+    g_UsePerspectiveViewingAsDefault = !prefs.defaultSettingsForBESA;
     prefs.switchToDefaultOrthoViewAfterBESACall = ui.BESASwitchToDefaultMeshViewOp->isChecked();
     NrOfWorkerThreads = ui.NrOfThreadsSpBx->value();
     NrOfThreadsEqualsNrOfProcessors = ui.m_NrOfThreadsEqualsNrOfProcessors->isChecked();

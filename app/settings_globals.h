@@ -23,6 +23,8 @@ inline bool g_SurfModuleColorTracking = true;
 inline int g_MeshMirrorPolicy = 0;
 // Whether 3D views draw double-buffered (each new view reports what it got).
 inline bool g_DoubleBuffer = true;
+// New 3D views start with perspective (true) or orthographic viewing.
+inline bool g_UsePerspectiveViewingAsDefault = true;
 
 // Puts every value above back to its start value.
 void resetSettingsGlobals();

@@ -27,6 +27,7 @@
 #include <vector>
 
 class QAction;
+class FileInfoListView;
 class KnownIssuesWebViewDlg;
 class QDateTime;
 class QCloseEvent;
@@ -68,6 +69,8 @@ public:
     QDockWidget* sideBar() const;
     QLabel* statusLabel() const;
     QTreeWidget* fileTree() const;
+    // The file tree of the side bar's " Files " tab.
+    FileInfoListView* fileInfoListView() const;
     QSpinBox* maxFilesShownSpinBox() const;
     QToolBar* standardToolBar() const;
     QToolBar* workspaceToolBar() const;

@@ -2,6 +2,7 @@
 // the log and the help page.
 #include "app/cerebrix_zn.h"
 
+#include "app/file_info_list_view.h"
 #include "app/info_rich_text.h"
 #include "app/shell_globals.h"
 
@@ -73,9 +74,7 @@ void CerebrixZn::setupGlobalToolsSideBar()
 
     QVBoxLayout* layout = nullptr;
     QWidget* filesPage = makePage(1, layout);
-    m_fileTree = new QTreeWidget(filesPage);
-    m_fileTree->setObjectName(QStringLiteral("FileInfoListView"));
-    m_fileTree->setHeaderHidden(true);
+    m_fileTree = new FileInfoListView(filesPage, this);
     layout->addWidget(m_fileTree);
     auto* hbox = new QHBoxLayout;
     hbox->setObjectName(QStringLiteral("hbox"));

@@ -1,6 +1,7 @@
 #include "app/file_info_list_view.h"
 
 #include "app/cerebrix_zn.h"
+#include "document/cerebrix_zn_doc.h"
 #include "app/recent_files.h"
 #include "app/shell_pictures.h"
 #include "app/workspace_windows.h"
@@ -248,14 +249,16 @@ void FileInfoListView::actOnFileEntry(const FileInfoListViewItem* entry)
         if (activeDocumentIsVMR(mainWindow) && hasSlot(mainWindow, "loadMesh(QString)"))
             QMetaObject::invokeMethod(mainWindow, "loadMesh", Q_ARG(QString, file));
     } else if (heading == vtcFilesItem) {
-        if (activeDocumentIsVMR(mainWindow) && hasSlot(mainWindow, "linkVTCFileToActiveVMR(QString)")) {
-            QMetaObject::invokeMethod(mainWindow, "linkVTCFileToActiveVMR", Q_ARG(QString, file));
+        // The document links the VTC file once it can (its linkVTCFile(QString,int)).
+        QObject* doc = activeDocumentIsVMR(mainWindow) ? mainWindow->checkDocIsVMR() : nullptr;
+        if (doc && hasSlot(doc, "linkVTCFile(QString,int)")) {
+            QMetaObject::invokeMethod(doc, "linkVTCFile", Q_ARG(QString, file), Q_ARG(int, 0));
             clearFocus();
             if (QMdiSubWindow* active = mainWindow->workspace()->activeSubWindow())
                 active->widget()->setFocus();
         }
-    } else if (hasSlot(mainWindow, "openFile(QString,bool)")) {
-        QMetaObject::invokeMethod(mainWindow, "openFile", Q_ARG(QString, file), Q_ARG(bool, false));
+    } else {
+        mainWindow->openFile(file, false);
     }
 }
 

@@ -47,9 +47,6 @@ public:
     // Rebuilds the entries under the six headings: per type the most recent
     // files, newest first, at most the number the main window shows.
     void updateRecentlyOpenedFiles();
-    // Empties the "Workspace" tool bar and adds a button for each of the
-    // first ten document windows in creation order.
-    void updateWorkspaceItems();
 
     // The heading of a recent-file type (RecentFileType order).
     FileInfoListViewItem* headingOf(int recentFileType) const;
@@ -66,6 +63,10 @@ public:
     QMenu* buildItemMenu(FileInfoListViewItem* item, QAction*& actionEntry, QAction*& removeEntry);
 
 public slots:
+    // Empties the "Workspace" tool bar and adds a button for each of the
+    // first ten document windows in creation order.
+    void updateWorkspaceItems();
+
     void slotItemClicked(QTreeWidgetItem* i, int column);
     void slotRmbClicked(QTreeWidgetItem* i, const QPoint& pos);
     void slotFileItemExpanded(QTreeWidgetItem*) {}

@@ -1,7 +1,7 @@
 // The main window's application-wide event filter: the process-wide input
-// flags, the start and end of a document window's size-keeping resize, the
-// window-state note of the active document window and the shortcuts that work
-// whatever window has the focus.
+// flags and the shortcuts that work whatever window has the focus. (The
+// workspace's own filter handles the size-keeping resize of document windows
+// and the window-state changes of the active one.)
 #include "app/cerebrix_zn.h"
 
 #include "app/input_shortcuts.h"
@@ -97,14 +97,8 @@ bool textEntryHasFocus()
     return focus->objectName().contains(QLatin1String("editor"));
 }
 
-bool isResizeCursor(Qt::CursorShape shape)
-{
-    return shape == Qt::SizeVerCursor || shape == Qt::SizeHorCursor || shape == Qt::SizeBDiagCursor ||
-           shape == Qt::SizeFDiagCursor;
-}
-
-// Calls a main-window slot by name when the window has it; the document
-// windows' resize handling and the region-of-interest dialog add theirs.
+// Calls a main-window slot by name when the window has it (the region-of-interest
+// command arrives with its own part).
 bool invokeIfPresent(QObject* target, const char* signature, const char* name)
 {
     if (target->metaObject()->indexOfMethod(signature) < 0)
@@ -114,24 +108,12 @@ bool invokeIfPresent(QObject* target, const char* signature, const char* name)
 
 }  // namespace
 
-bool CerebrixZn::takeActiveWindowStateChanged()
-{
-    const bool changed = m_activeWindowStateChanged;
-    m_activeWindowStateChanged = false;
-    return changed;
-}
-
 bool CerebrixZn::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::Resize:
         if (m_workspace && watched == m_workspace->viewport())
             updateWorkspaceBackground();
-        break;
-    case QEvent::WindowStateChange:
-        if (m_workspace && m_workspace->activeSubWindow() &&
-            (watched == m_workspace->activeSubWindow() || watched == m_workspace->activeSubWindow()->widget()))
-            m_activeWindowStateChanged = true;
         break;
     case QEvent::MouseButtonRelease: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -142,12 +124,6 @@ bool CerebrixZn::eventFilter(QObject* watched, QEvent* event)
         if (!g_LeftMouseIsDown && !g_RightMouseIsDown && !g_MidMouseIsDown)
             g_MouseIsDown = false;
         noteReleasedModifiers();
-        if (m_cursorResizeUnderWay) {
-            // The dragged document window goes back to its size rule.
-            m_cursorResizeUnderWay = false;
-            if (metaObject()->indexOfMethod("makeChildWindowSquare(QWidget*,int)") >= 0)
-                QMetaObject::invokeMethod(this, "makeChildWindowSquare", Q_ARG(QWidget*, nullptr), Q_ARG(int, 0));
-        }
         break;
     }
     case QEvent::MouseButtonPress:
@@ -159,7 +135,6 @@ bool CerebrixZn::eventFilter(QObject* watched, QEvent* event)
         if (bool* flag = mouseButtonFlag(mouse->button()))
             *flag = true;
         notePressedModifiers(mouse->modifiers());
-        startCursorResizeIfOnFrame();
         break;
     }
     case QEvent::KeyRelease: {
@@ -189,19 +164,6 @@ bool CerebrixZn::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void CerebrixZn::startCursorResizeIfOnFrame()
-{
-    if (!m_workspace || m_workspace->subWindowList().isEmpty())
-        return;
-    QMdiSubWindow* active = m_workspace->activeSubWindow();
-    if (!active || inspectWorkspaceWindow(active->widget()).kind != WorkspaceWindowKind::Document2D)
-        return;
-    if (!isResizeCursor(active->cursor().shape()))
-        return;
-    if (invokeIfPresent(this, "prepareCursorResize()", "prepareCursorResize"))
-        m_cursorResizeUnderWay = true;
 }
 
 void CerebrixZn::showSideBarTab(int tab)
@@ -266,7 +228,7 @@ void CerebrixZn::performShellShortcut(int shortcut)
 {
     switch (static_cast<ShellShortcut>(shortcut)) {
     case ShellShortcut::FullScreen:
-        invokeIfPresent(this, "switchFullScreen()", "switchFullScreen");
+        switchFullScreen();
         break;
     case ShellShortcut::ToggleSideBar:
         slotToggleFileOverview();

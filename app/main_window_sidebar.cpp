@@ -74,7 +74,9 @@ void CerebrixZn::setupGlobalToolsSideBar()
 
     QVBoxLayout* layout = nullptr;
     QWidget* filesPage = makePage(1, layout);
-    m_fileTree = new FileInfoListView(filesPage, this);
+    auto* fileInfoList = new FileInfoListView(filesPage, this);
+    m_fileTree = fileInfoList;
+    connect(this, &CerebrixZn::workspaceItemsChanged, fileInfoList, &FileInfoListView::updateWorkspaceItems);
     layout->addWidget(m_fileTree);
     auto* hbox = new QHBoxLayout;
     hbox->setObjectName(QStringLiteral("hbox"));

@@ -78,7 +78,7 @@ void takeOptions(const Ui::SettingsDlg& ui, StoredPreferences& prefs)
     prefs.defaultScriptProject = ui.m_StartupScript->text();
     prefs.userHasBESA = ui.UserHasBESAOptionOp->isChecked();
     prefs.defaultSettingsForBESA = ui.UseBESASettingsOp->isChecked();
-    // The recommended settings for BESA users view new 3D scenes orthographically.
+    // The recommended settings view 3D data orthographically by default.
     g_UsePerspectiveViewingAsDefault = !prefs.defaultSettingsForBESA;
     prefs.switchToDefaultOrthoViewAfterBESACall = ui.BESASwitchToDefaultMeshViewOp->isChecked();
     NrOfWorkerThreads = ui.NrOfThreadsSpBx->value();

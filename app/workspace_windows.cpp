@@ -1,5 +1,8 @@
 #include "app/workspace_windows.h"
 
+#include "app/document_window.h"
+#include "document/cerebrix_zn_doc.h"
+
 #include <QVariant>
 #include <QWidget>
 
@@ -10,13 +13,14 @@ WorkspaceWindowInfo inspectByClassName(const QWidget* widget)
     WorkspaceWindowInfo info;
     if (!widget)
         return info;
-    const QLatin1String className(widget->metaObject()->className());
-    if (className == QLatin1String("MDIWindow")) {
+    if (const auto* window = qobject_cast<const MDIWindow*>(widget)) {
         info.kind = WorkspaceWindowKind::Document2D;
-        info.fileType = widget->property("fileTypeExtension").toString().toLower();
-    } else if (className == QLatin1String("MDIWindowOpenGL")) {
+        if (const CerebrixZnDoc* doc = window->document())
+            info.fileType = doc->TypeExtension.toLower();
+    } else if (const auto* scene = qobject_cast<const MDIWindowOpenGL*>(widget)) {
         info.kind = WorkspaceWindowKind::View3D;
-        const QVariant mesh = widget->property("currentMeshIndex");
+        // The 3D view tells its current mesh once the surface view exists.
+        const QVariant mesh = scene->glView ? scene->glView->property("currentMeshIndex") : QVariant();
         info.hasCurrentMesh = mesh.isValid() && mesh.toInt() >= 0;
     }
     return info;

@@ -1,9 +1,9 @@
 #pragma once
 // What the shell frame (event filter, side panel, help commands) needs to know
 // about a window of the document workspace, without depending on the window
-// classes themselves. The document windows answer through an inspector; the
-// default one reads the class name of the window's widget and the dynamic
-// properties "fileTypeExtension" (".vmr", ".fmr", ...) and "currentMeshIndex".
+// classes themselves. The default inspector asks the document windows (a 3D
+// view tells its current mesh through its property "currentMeshIndex");
+// tests install their own.
 //
 //   const WorkspaceWindowInfo info = inspectWorkspaceWindow(subWindow->widget());
 //   if (info.kind == WorkspaceWindowKind::Document2D && info.fileType == ".fmr") ...

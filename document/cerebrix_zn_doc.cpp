@@ -21,9 +21,9 @@ CerebrixZnDoc::CerebrixZnDoc()
     SpreadX = g_DefaultFuncSpreadX;
     SpreadY = g_DefaultFuncSpreadY;
     SpreadZ = g_DefaultFuncSpreadZ;
-    ShowNegativeBetaContribs = g_ShowNegativeBetaContribsGLM;
+    glmOverlayShowNegativeContributions = g_ShowNegativeBetaContribsGLM;
     InterpolationGLM = g_InterpolationGLM;
-    SetHighBitToZero = g_SetHighBitToZero;
+    setHighBitToZero = g_SetHighBitToZero;
     SegmentSize = G_segsize;
     SegmentOffset = G_segmoffset;
     HemoDelay = G_hemodelay;
@@ -69,9 +69,9 @@ int CerebrixZnDoc::computeDefaultLayout(int nrOfSlices)
     return layout.rows;
 }
 
-void CerebrixZnDoc::roundMatrixValuesToZeroAndOne() { roundRotationToZeroAndOne(TransformationMatrix); }
+void CerebrixZnDoc::roundMatrixValuesToZeroAndOne() { roundRotationToZeroAndOne(trfMatrix); }
 
-void CerebrixZnDoc::setMatrixValuesToZeroAndOne() { snapMatrixToZeroAndOne(TransformationMatrix); }
+void CerebrixZnDoc::setMatrixValuesToZeroAndOne() { snapMatrixToZeroAndOne(trfMatrix); }
 
 void CerebrixZnDoc::setSmallPosValuesToZero() { zeroSmallPositionValues(ScanPositionParams, SliceGap); }
 
@@ -85,20 +85,20 @@ void CerebrixZnDoc::detachVTC()
 
 void CerebrixZnDoc::deleteProtocol(bool forgetProtocolFile)
 {
-    std::vector<ProtocolCondition>().swap(ConditionArray);
-    NrOfConditions = 0;
-    ExperimentName = QStringLiteral("Untitled");
+    std::vector<ProtocolCondition>().swap(conditions);
+    nrOfConditions = 0;
+    experimentName = QStringLiteral("Untitled");
     if (forgetProtocolFile)
-        ProtocolFile.clear();
+        protocolFileName.clear();
 }
 
 void CerebrixZnDoc::removeAllClusters()
 {
-    if (ClusterCount <= 0)
+    if (clusterCount <= 0)
         return;
-    std::vector<std::vector<ClusterVoxel>>().swap(ClusterVoxels);
-    std::vector<int>().swap(ClusterSizes);
-    ClusterCount = 0;
+    std::vector<std::vector<ClusterVoxel>>().swap(clusterVoxels);
+    std::vector<int>().swap(clusterSizes);
+    clusterCount = 0;
 }
 
 void CerebrixZnDoc::closeAllTimeCourseWindows(bool clearDocumentPointers)
@@ -126,7 +126,7 @@ bool CerebrixZnDoc::allocDWIDescriptionData(bool sizeFromProbe)
 {
     int n = VTCNrOfVolumes;   // a linked VDW
     if (sizeFromProbe)
-        n = ProbeNrOfVolumes;
+        n = probeNrOfVolumes;
     else if (TypeExtension == QLatin1String(".dmr"))
         n = NrOfVolumes;
     if (n < 0) {   // nothing probed
@@ -135,9 +135,9 @@ bool CerebrixZnDoc::allocDWIDescriptionData(bool sizeFromProbe)
     }
     try {
         std::vector<GradientDirection> directions(static_cast<size_t>(n));
-        std::vector<float> bValues(static_cast<size_t>(n), 0.0f);
-        GradientDirections.swap(directions);
-        BValues.swap(bValues);
+        std::vector<float> values(static_cast<size_t>(n), 0.0f);
+        gradientDirections.swap(directions);
+        bValues.swap(values);
     } catch (const std::bad_alloc&) {
         freeDWIDescriptionData(sizeFromProbe);
         return false;
@@ -148,6 +148,6 @@ bool CerebrixZnDoc::allocDWIDescriptionData(bool sizeFromProbe)
 void CerebrixZnDoc::freeDWIDescriptionData(bool /*sizeFromProbe*/)
 {
     // The table knows its own length; no count field is consulted.
-    std::vector<GradientDirection>().swap(GradientDirections);
-    std::vector<float>().swap(BValues);
+    std::vector<GradientDirection>().swap(gradientDirections);
+    std::vector<float>().swap(bValues);
 }

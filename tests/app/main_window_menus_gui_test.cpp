@@ -306,7 +306,10 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     }
     enabled.sort();
     QStringList expected{"aboutAction",       "fileQuitAction",      "settingsAction",   "viewMeshToolBoxAction",
-                         "viewStatusBarAction", "viewToolBarAction", "viewToolBoxAction"};
+                         "viewStatusBarAction", "viewToolBarAction", "viewToolBoxAction",
+                         // the document file commands
+                         "fileOpenAction", "fileSaveAction", "fileSaveAsAction", "fileCloseAction",
+                         "loadSecondaryVMRAction", "saveSecondaryVMRAction", "loadMSKAsSecondaryVMRAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.
     expected << "usersGuideAction" << "usersGuideOnWebAction" << "gsgsOnWebAction" << "presentationsOnWebAction"
              << "releaseNotesAction" << "helpPluginsWebPageAction" << "pluginsWebPageAction"

@@ -5,6 +5,7 @@
 #include "app/recent_files.h"
 #include "app/workspace_windows.h"
 #include "foundation/feedback.h"
+#include "foundation/recording_feedback.h"
 #include "tests/support/temp_settings.h"
 
 #include <QMdiArea>
@@ -15,6 +16,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,7 +30,6 @@ public:
     QStringList calls;
 
 public slots:
-    void openFile(QString name, bool asLinked) { calls << QStringLiteral("open %1 %2").arg(name).arg(asLinked); }
     void loadMesh(QString name) { calls << QStringLiteral("mesh %1").arg(name); }
     void windowsMenuActivated(int index) { calls << QStringLiteral("activate %1").arg(index); }
     void slotSingleStudyGLM() { calls << QStringLiteral("glm"); }
@@ -146,9 +148,17 @@ TEST_F(SidePanel, ClicksOpenByHeadingAndARightPressOnlyArmsTheNextClick)
     QTreeWidgetItem* fmr = view->fmrFilesItem->child(0);
     QTreeWidgetItem* srf = view->srfFilesItem->child(0);
 
+    // Project entries go to the open command, which reports the missing file.
+    RecordingFeedback rec;
+    auto opened = [&rec] {
+        return std::count_if(rec.messages.begin(), rec.messages.end(), [](const RecordingFeedback::Message& m) {
+            return m.text == QStringLiteral("ERROR - Can not find file \"/d/run.fmr\".");
+        });
+    };
     view->slotItemClicked(view->fmrFilesItem, 0);  // a heading does nothing
+    EXPECT_EQ(opened(), 0);
     view->slotItemClicked(fmr, 0);
-    EXPECT_EQ(window->calls, QStringList({"open /d/run.fmr 0"}));
+    EXPECT_EQ(opened(), 1);
 
     // A right press anywhere makes the next click only clear the flag.
     window->show();
@@ -156,9 +166,9 @@ TEST_F(SidePanel, ClicksOpenByHeadingAndARightPressOnlyArmsTheNextClick)
     QTest::mousePress(view->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(2, view->viewport()->height() - 2));
     EXPECT_TRUE(view->rightButtonPressed);
     view->slotItemClicked(fmr, 0);
-    EXPECT_EQ(window->calls.size(), 1);
+    EXPECT_EQ(opened(), 1);
     view->slotItemClicked(fmr, 0);
-    EXPECT_EQ(window->calls.size(), 2);
+    EXPECT_EQ(opened(), 2);
 
     // Meshes load only into an active anatomical volume; without one the menu's action has no text.
     window->calls.clear();

@@ -1,5 +1,5 @@
-// Addresses of the web pages, the URL handed to the browser, the known-issues
-// schedule over dates and the update number of a page title.
+// When the known-issues page opens by itself (a pure function over dates) and
+// the update number of a page title.
 #include "app/known_issues.h"
 #include "app/stored_preferences.h"
 

@@ -7,6 +7,7 @@
 #include "app/shell_globals.h"
 #include "app/web_page_view.h"
 #include "foundation/recording_feedback.h"
+#include "tests/app/recorded_browser.h"
 #include "tests/support/temp_settings.h"
 
 #include <QDate>
@@ -21,24 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Records the URLs the commands hand to the browser.
-class RecordedBrowser
-{
-public:
-    RecordedBrowser()
-    {
-        m_previous = setUrlOpener([this](const QUrl& url) {
-            urls << url;
-            return true;
-        });
-    }
-    ~RecordedBrowser() { setUrlOpener(m_previous); }
-    QList<QUrl> urls;
-
-private:
-    UrlOpener m_previous;
-};
 
 void writeFile(const QString& path, const QByteArray& text)
 {

@@ -6,6 +6,7 @@
 #include "app/html_infos_dlg.h"
 #include "app/info_rich_text.h"
 #include "foundation/recording_feedback.h"
+#include "tests/app/recorded_browser.h"
 #include "tests/support/temp_settings.h"
 
 #include <QDockWidget>
@@ -40,23 +41,6 @@ void clickLink(QTextBrowser& viewer, const QString& text)
     const QPoint at = viewer.cursorRect(inside).center();
     QTest::mouseClick(viewer.viewport(), Qt::LeftButton, Qt::NoModifier, at);
 }
-
-class RecordedBrowser
-{
-public:
-    RecordedBrowser()
-    {
-        m_previous = setUrlOpener([this](const QUrl& url) {
-            urls << url;
-            return true;
-        });
-    }
-    ~RecordedBrowser() { setUrlOpener(m_previous); }
-    QList<QUrl> urls;
-
-private:
-    UrlOpener m_previous;
-};
 
 class InfoViewers : public TemporarySettingsSuite
 {

@@ -9,6 +9,7 @@
 #include "app/shell_globals.h"
 #include "foundation/feedback.h"
 #include "foundation/recording_feedback.h"
+#include "tests/app/recorded_browser.h"
 #include "tests/support/temp_settings.h"
 
 #include <QApplication>
@@ -141,5 +142,24 @@ TEST(ReleaseNotes, OpensOnTheNewestVersionAndLoadsOnlyOnAChange)
     dlg.Version1xLsWdg->setCurrentRow(1);
     EXPECT_TRUE(dlg.InfoRichTextView->toPlainText().contains(QStringLiteral("notes 1.9")));
     EXPECT_TRUE(ReleaseNotesDlg::releaseNotesFile(QStringLiteral("Version 1.5")).isEmpty());
+    PathToCerebrix = saved;
+}
+
+TEST_F(InformationDialogs, AboutBoxOpensTheCreditsPageAndCloses)
+{
+    RecordedBrowser browser;
+    const QString saved = PathToCerebrix;
+    PathToCerebrix = QStringLiteral("/opt/cxzn");
+    AboutDlg dlg;
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("About Cerebrix ZN"));
+    EXPECT_EQ(dlg.size(), QSize(540, 416));
+    // Without the plug-in host there is no description page to show.
+    EXPECT_FALSE(dlg.DescriptionOfPluginsBtn->isEnabled());
+    dlg.show();
+    dlg.CreditsBtn->click();
+    ASSERT_EQ(browser.urls.size(), 1);
+    EXPECT_EQ(browser.urls[0], QUrl::fromLocalFile("/opt/cxzn/UsersGuide/Content/GettingStarted/Credits.htm"));
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_FALSE(dlg.isVisible());
     PathToCerebrix = saved;
 }

@@ -341,6 +341,8 @@ public slots:
 public:
     // Starts the disclaimer shortly after the window is shown (program start only).
     void scheduleStartUpDialogs();
+    // Set at construction when the release notes follow the accepted disclaimer.
+    bool showReleaseNotesOnStart = false;
     // The known-issues window while it exists.
     QPointer<KnownIssuesWebViewDlg> knownIssuesDlg;
 

@@ -59,10 +59,13 @@ CerebrixZn::CerebrixZn() : QMainWindow(nullptr)
     setupGlobalToolsSideBar();
     showSplashMessage(tr("Loading Settings..."));
     m_maxFilesShownSpinBox->setRange(1, 100);
-    if (!readSettings()) {
+    const bool settingsStored = readSettings();
+    if (!settingsStored) {
         m_maxFilesShownSpinBox->setValue(maxShownRecentlyOpenedFilesPerType);
         updateRecentlyOpenedFiles();
     }
+    // A first start (nothing stored) or another stored program version shows the release notes.
+    showReleaseNotesOnStart = !settingsStored || programVersionChanged;
 
     showSplashMessage(tr("Setting up GUI..."));
     initMenuBar();  // before the tool bar, which shows four File actions

@@ -203,7 +203,7 @@ void CerebrixZn::showDisclaimerDlg()
         terminateCerebrix();  // ends the process without writing the settings
         return;
     }
-    if (programVersionChanged)
+    if (showReleaseNotesOnStart)
         QTimer::singleShot(100, this, &CerebrixZn::slotReleaseNotes);
     slotShowKnownIssuesWebPageOnLaunch();
 }

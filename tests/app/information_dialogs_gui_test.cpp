@@ -68,7 +68,7 @@ protected:
 TEST_F(InformationDialogs, AcceptedDisclaimerLeadsToReleaseNotesOnlyAfterAnUpdateAndAlwaysToTheIssuesCheck)
 {
     for (const bool updated : {false, true}) {
-        window->programVersionChanged = updated;
+        window->showReleaseNotesOnStart = updated;
         window->showKnownIssuesFlag = 1;  // each launch: the check opens the window
         delete window->knownIssuesDlg;
         answerDisclaimer(true);
@@ -85,7 +85,7 @@ TEST_F(InformationDialogs, DeclinedDisclaimerEndsTheProgramWithoutTheFollowingSt
 {
     const TerminateHandler old = setTerminateHandler([] { throw Terminated{}; });
     window->showKnownIssuesFlag = 1;
-    window->programVersionChanged = true;
+    window->showReleaseNotesOnStart = true;
     answerDisclaimer(false);
     EXPECT_THROW(window->showDisclaimerDlg(), Terminated);
     setTerminateHandler(old);

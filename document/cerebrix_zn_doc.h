@@ -129,6 +129,79 @@ public:
 
     // ---- end of anatomical volume files ----
 
+    // ---- Slice data of functional and diffusion projects ----
+    // Defined in preprocessing/document_slice_data.cpp, document_probe.cpp and
+    // document_functional_images.cpp. The operations report their own failures
+    // (critical box) and return false; a failed one leaves the document as it was.
+
+    // Where and how this project's data lie (ProjectFolder, Prefix, DataFileExtension,
+    // DataStorageFormat; ResolutionY, ResolutionX, NrOfSlices, NrOfVolumes).
+    StcLocation stcLocation() const;
+    StcGeometry stcGeometry() const;
+
+    // Time course of one slice (from 1) into STCData; sets STCDataSlice.
+    [[nodiscard]] bool loadTimeCourseSTC(int slice);
+    // Writes STCData as the format-1 file prefix + (slice + 1) + ".stc" (slice from 0;
+    // the prefix holds its folder).
+    [[nodiscard]] bool saveSliceTimeCourse(int slice, const QString& prefix);
+    // Appends STCData to a format-2 file; slice 0 starts it anew.
+    [[nodiscard]] bool saveSliceTimeCourseFormat2Append(int slice, const QString& fileName);
+    // One volume (from 0) of any project into buffer (S x R x C samples, sized by the
+    // caller) or, with a null buffer, into STCVolume (resized). format -1: DataStorageFormat.
+    [[nodiscard]] bool loadSTCorDWIVolumeFromSliceFiles(int volume, const QString& path, const QString& prefix,
+                                                        const QString& extension, int nrOfVolumes, int nrOfSlices,
+                                                        int rows, int columns, int format,
+                                                        std::int16_t* buffer = nullptr);
+    // The whole data set into VolumeTimeCourses (layout 4 for format 4, else 3).
+    [[nodiscard]] bool loadFullSTCDWIAsVolumeTC();
+    // Writes VolumeTimeCourses as format 3 or 4 (after its layout) to the project's
+    // data file; DataStorageFormat follows.
+    [[nodiscard]] bool saveDWISTCFromFullMemTC();
+    // Writes VolumeTimeCourses under a new prefix (empty: PreprocessingOutputName) in the
+    // project folder in format 1 to 4 (-1: DataStorageFormat).
+    [[nodiscard]] bool saveDWISTCFromMemFormat3(int format = -1, const QString& prefix = QString());
+    // Converts the project's data files to format 3 or 4 and rewrites the project file.
+    [[nodiscard]] bool convertAndSaveSTCDWIToStorageFormat(int format);
+
+    // Functional data in memory.
+    [[nodiscard]] bool createVolumeTimeCourseMem(int format);   // <= 0: DataStorageFormat
+    void freeVolumeTimeCourseMem();
+    [[nodiscard]] bool createMemForSTCVolume(int nrOfSlices, int rows, int columns);
+    void freeSTCVolumeMemory();
+    [[nodiscard]] bool convertSTCDWIToStorageFormatInMemOnly(int layout);
+    [[nodiscard]] bool averageVolumesFMR();
+
+    // Header probe of another FMR or DMR into HeaderProbe (and ProbeNrOfVolumes). True when
+    // the probed file names a linked protocol; false too on failure (reported as a warning).
+    bool getInfosFromFMRDMR(const QString& fileName);
+    [[nodiscard]] bool loadSTCVolumeFromSecondaryFMR(int volume);
+    [[nodiscard]] bool loadSTCVolumeFromSecondaryFMREx(int volume, std::int16_t* buffer);
+
+    // Functional slices as images (SlicePixmaps). volume null: STCVolume.
+    void getMinMaxOfSTCVolume(int& low, int& high, int nrOfSlices, int rows, int columns,
+                              const std::int16_t* volume = nullptr);
+    void convertImageToPixmap(const std::int16_t* image, QImage& pixmap, int low, int high, int rows, int columns);
+    void convertImageToPixmapWithDifferentResolution(const std::int16_t* image, QImage& pixmap, int low, int high,
+                                                     int rows, int columns, int newRows, int newColumns,
+                                                     bool bilinear, bool invertIntensities, bool invertBackground,
+                                                     float backgroundThreshold);
+    void adjustContrastBrightness(int contrast, int brightness, std::int16_t* output, int newRows = -1,
+                                  int newColumns = -1);
+    void prepareSTCVolumeFromAMR(int nrOfSlices, int rows, int columns);
+    void convertPreparedSTCVolumeToAMR(int low, int high, bool fromTimeCourses, int volume);
+    [[nodiscard]] bool convertFuncVolumeToAMR(const QString& amrFileName, const std::int16_t* volume, int newRows,
+                                              int newColumns, bool bilinear, bool invertIntensities,
+                                              bool invertBackground, float backgroundThreshold);
+    [[nodiscard]] bool convertAveragedVolumeToAMR(const QString& amrFileName, int newRows, int newColumns,
+                                                  bool bilinear, bool invertIntensities, bool invertBackground,
+                                                  float backgroundThreshold);
+    [[nodiscard]] bool convertFuncToAMR(const QString& amrFileName, int newRows, int newColumns, bool bilinear,
+                                        bool invertIntensities, bool invertBackground, float backgroundThreshold,
+                                        int volume);
+    [[nodiscard]] bool convertFuncImagesToAMR();
+
+    // ---- end of slice data ----
+
 signals:
     void documentChanged();
     void volumeMapsChanged();

@@ -3,6 +3,10 @@
 // Slice data of functional and diffusion projects: time courses, per-slice
 // maps and region time courses. Every table knows its own length.
 
+#include "preprocessing/fmr_dmr_probe.h"
+#include "preprocessing/functional_data.h"
+#include "preprocessing/functional_images.h"
+
 #include <QString>
 
 #include <array>
@@ -11,10 +15,15 @@
 
 struct SliceData {
     std::vector<std::uint16_t> ImportBuffer;    // scanner images read during project creation
-    std::vector<std::int16_t> STCData;          // slice time courses of slice STCDataSlice (signed 16 bit)
-    int STCDataSlice = 0;                       // from 1; 0 for none
-    std::vector<std::int16_t> VolumeTimeCourses;    // whole data set as volume time courses
-    std::vector<std::int16_t> STCVolume;        // one functional volume
+    // Time course of one slice: V images of R x C samples, volume after volume.
+    std::vector<std::int16_t> STCData;
+    int STCDataSlice = 0;                       // slice held in STCData, from 1; 0 for none
+    // The whole data set; VolumeTimeCourses.layout is its layout code (0 none,
+    // 3 volume-major, 4 voxel-major).
+    FunctionalDataSet VolumeTimeCourses;
+    std::vector<std::int16_t> STCVolume;        // one functional volume, S x R x C
+    SliceDisplayStats VolumeIntensityStats;     // display statistics of the last measured volume
+    FmrDmrProbe HeaderProbe;                    // last FMR or DMR header probed
 
     // Five per-slice map tables, one buffer per slice. Each table is sized
     // to the slice count when it is filled, so no slice count from a file

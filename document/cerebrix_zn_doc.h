@@ -104,6 +104,10 @@ public:
     int saveDMRFile();
     bool changeDWIPrefix(const QString& newPrefix);
 
+    // Stimulation protocol named by ProtocolFile; failures go to the log (toLog) or a box.
+    bool loadStimulationProtocol(bool toLog);
+    bool saveStimulationProtocol();
+
     // Saving under the document's name or a new one.
     [[nodiscard]] bool save();
     [[nodiscard]] bool saveAs(const QString& newFileName, bool saveCopy = false);

@@ -4,6 +4,7 @@
 
 #include "document/amr_document.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/linked_file_renames.h"
 #include "document/project_document.h"
 #include "document/project_file.h"
 #include "foundation/feedback.h"
@@ -302,13 +303,10 @@ bool CerebrixZnDoc::changeDWIPrefix(const QString& newPrefix)
         showWarningMessageBox(QStringLiteral("ERROR: Data file \"%1\" not found; prefix not changed.").arg(oldName));
         return false;
     }
-    // The old file of the new name is set aside first and removed only once the rename took.
-    const QString aside = newName + QStringLiteral(".replaced");
-    const bool hadTarget = QFile::exists(newName);
-    QFile::remove(aside);
-    if ((hadTarget && !QFile::rename(newName, aside)) || !QFile::rename(oldName, newName)) {
-        if (hadTarget && !QFile::exists(newName))
-            QFile::rename(aside, newName);
+    // A file of the new name is set aside and removed only once the rename and the header write took.
+    FileRenameTransaction rename;
+    QString why;
+    if (!rename.rename(oldName, newName, why)) {
         showWarningMessageBox(
             QStringLiteral("ERROR: Can not rename \"%1\" to \"%2\"; prefix not changed.").arg(oldName, newName));
         return false;
@@ -316,14 +314,10 @@ bool CerebrixZnDoc::changeDWIPrefix(const QString& newPrefix)
     const QString oldPrefix = Prefix;
     Prefix = newPrefix;
     if (saveDMRFile() == 0) {
-        // The project file still names the old prefix: put the data file back.
-        QFile::rename(newName, oldName);
-        if (hadTarget)
-            QFile::rename(aside, newName);
+        rename.rollback();   // the project file still names the old prefix
         Prefix = oldPrefix;
         return false;
     }
-    if (hadTarget)
-        QFile::remove(aside);
+    rename.commit();
     return true;
 }

@@ -166,6 +166,12 @@ public:
     [[nodiscard]] bool saveDWISTCFromMemFormat3(int format = -1, const QString& prefix = QString());
     // Converts the project's data files to format 3 or 4 and rewrites the project file.
     [[nodiscard]] bool convertAndSaveSTCDWIToStorageFormat(int format);
+    // Writes the project file (FMR or DMR) after its data changed format or prefix;
+    // nothing to write for a document without FileName.
+    [[nodiscard]] bool saveProjectHeaderOfSliceData(QString& why);
+    // Sets Prefix and DataStorageFormat to target and writes the project file; on
+    // failure they are set back to source.
+    [[nodiscard]] bool commitSliceDataLocation(const StcLocation& source, const StcLocation& target, QString& why);
 
     // Functional data in memory.
     [[nodiscard]] bool createVolumeTimeCourseMem(int format);   // <= 0: DataStorageFormat

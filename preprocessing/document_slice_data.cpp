@@ -1,18 +1,251 @@
 #include "document/cerebrix_zn_doc.h"
 
-StcLocation CerebrixZnDoc::stcLocation() const { return {ProjectFolder, Prefix, DataFileExtension, DataStorageFormat}; }
-StcGeometry CerebrixZnDoc::stcGeometry() const { return {ResolutionY, ResolutionX, NrOfSlices, NrOfVolumes}; }
-bool CerebrixZnDoc::loadTimeCourseSTC(int) { return false; }
-bool CerebrixZnDoc::saveSliceTimeCourse(int, const QString&) { return false; }
-bool CerebrixZnDoc::saveSliceTimeCourseFormat2Append(int, const QString&) { return false; }
-bool CerebrixZnDoc::loadSTCorDWIVolumeFromSliceFiles(int, const QString&, const QString&, const QString&, int, int, int, int, int, std::int16_t*) { return false; }
-bool CerebrixZnDoc::loadFullSTCDWIAsVolumeTC() { return false; }
-bool CerebrixZnDoc::saveDWISTCFromFullMemTC() { return false; }
-bool CerebrixZnDoc::saveDWISTCFromMemFormat3(int, const QString&) { return false; }
-bool CerebrixZnDoc::convertAndSaveSTCDWIToStorageFormat(int) { return false; }
-bool CerebrixZnDoc::createVolumeTimeCourseMem(int) { return false; }
-void CerebrixZnDoc::freeVolumeTimeCourseMem() { VolumeTimeCourses.clear(); }
-bool CerebrixZnDoc::createMemForSTCVolume(int, int, int) { return false; }
-void CerebrixZnDoc::freeSTCVolumeMemory() { std::vector<std::int16_t>().swap(STCVolume); }
-bool CerebrixZnDoc::convertSTCDWIToStorageFormatInMemOnly(int) { return false; }
-bool CerebrixZnDoc::averageVolumesFMR() { return false; }
+#include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+#include "preprocessing/stc_files.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+bool fail(const QString& why)
+{
+    showCriticalErrorMessageBox(why);
+    return false;
+}
+
+// Busy cursor for the scope of an operation.
+struct BusyCursor {
+    BusyCursor() { showBusyCursor(); }
+    ~BusyCursor() { hideBusyCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+}   // namespace
+
+StcLocation CerebrixZnDoc::stcLocation() const
+{
+    return {ProjectFolder, Prefix, DataFileExtension, DataStorageFormat};
+}
+
+StcGeometry CerebrixZnDoc::stcGeometry() const
+{
+    return {ResolutionY, ResolutionX, NrOfSlices, NrOfVolumes};
+}
+
+bool CerebrixZnDoc::loadTimeCourseSTC(int slice)
+{
+    std::vector<std::int16_t> images;
+    QString why;
+    if (!readStcSliceTimeCourse(stcLocation(), stcGeometry(), slice - 1, images, why))
+        return fail(why);
+    STCData.swap(images);
+    STCDataSlice = slice;
+    return true;
+}
+
+bool CerebrixZnDoc::saveSliceTimeCourse(int slice, const QString& prefix)
+{
+    const StcGeometry g = stcGeometry();
+    QString why;
+    if (!checkStcGeometry(g, why) || qint64(STCData.size()) != g.imageSamples() * g.volumes)
+        return false;
+    return writeStcSliceFile(prefix + QStringLiteral("%1.stc").arg(slice + 1), g, STCData.data(), why);
+}
+
+bool CerebrixZnDoc::saveSliceTimeCourseFormat2Append(int slice, const QString& fileName)
+{
+    const StcGeometry g = stcGeometry();
+    QString why;
+    if (!checkStcGeometry(g, why) || qint64(STCData.size()) != g.imageSamples() * g.volumes)
+        return false;
+    return appendStcFormat2Slice(fileName, g, slice, STCData.data(), why);
+}
+
+bool CerebrixZnDoc::loadSTCorDWIVolumeFromSliceFiles(int volume, const QString& path, const QString& prefix,
+                                                     const QString& extension, int nrOfVolumes, int nrOfSlices,
+                                                     int rows, int columns, int format, std::int16_t* buffer)
+{
+    const StcLocation at{path, prefix, extension, format == -1 ? DataStorageFormat : format};
+    const StcGeometry g{rows, columns, nrOfSlices, nrOfVolumes};
+    QString why;
+    if (!checkStcGeometry(g, why))
+        return fail(why);
+    if (buffer) {
+        if (!readStcVolume(at, g, volume, buffer, why))
+            return fail(why);
+        return true;
+    }
+    std::vector<std::int16_t> vol;
+    try {
+        vol.resize(size_t(g.volumeSamples()));
+    } catch (const std::bad_alloc&) {
+        return fail(QStringLiteral("FATAL ERROR: Can not get enough memory to continue !"));
+    }
+    if (!readStcVolume(at, g, volume, vol.data(), why))
+        return fail(why);
+    STCVolume.swap(vol);
+    return true;
+}
+
+bool CerebrixZnDoc::loadFullSTCDWIAsVolumeTC()
+{
+    BusyCursor busy;
+    FunctionalDataSet data;
+    QString why;
+    if (!readStcDataSet(stcLocation(), stcGeometry(), data, why))
+        return fail(why);
+    std::swap(VolumeTimeCourses, data);
+    return true;
+}
+
+bool CerebrixZnDoc::saveDWISTCFromFullMemTC()
+{
+    if (VolumeTimeCourses.isEmpty())
+        return true;   // nothing held: nothing to write
+    BusyCursor busy;
+    StcLocation at = stcLocation();
+    at.format = VolumeTimeCourses.layout;
+    QString why;
+    if (at.format == DataStorageFormat) {
+        if (!writeStcDataSet(at, stcGeometry(), VolumeTimeCourses, why))
+            return fail(QStringLiteral("Error: Can not write data file!\n%1").arg(why));
+        return true;
+    }
+    // Another format under the same name: the project file follows, or the old file stays.
+    const StcLocation source = stcLocation();
+    const bool ok = replaceStcDataFile(
+        at, stcGeometry(), VolumeTimeCourses,
+        [this, &source](const StcLocation& target, QString& w) { return commitSliceDataLocation(source, target, w); },
+        why);
+    return ok || fail(why);
+}
+
+bool CerebrixZnDoc::saveDWISTCFromMemFormat3(int format, const QString& prefix)
+{
+    BusyCursor busy;
+    const int f = format == -1 ? DataStorageFormat : format;
+    const QString newPrefix = prefix.isEmpty() ? PreprocessingOutputName : prefix;
+    QString why;
+    if (!checkStcPrefix(newPrefix, why))
+        return fail(why);
+    if (VolumeTimeCourses.isEmpty())
+        return fail(QStringLiteral("ERROR: No data in memory to save."));
+    // Every format lands in the project folder.
+    const StcLocation at{ProjectFolder, newPrefix, DataFileExtension, f};
+    if (!writeStcDataSet(at, stcGeometry(), VolumeTimeCourses, why))
+        return fail(QStringLiteral("Error: Can not write .%1 file!\n%2").arg(DataFileExtension, why));
+    if (f == kLayoutVoxelMajor && VolumeTimeCourses.layout != kLayoutVoxelMajor) {
+        if (!rearrangeFunctionalDataSet(VolumeTimeCourses, kLayoutVoxelMajor, why))
+            return fail(why);
+    }
+    DataStorageFormat = f;
+    if (f >= 3)
+        Prefix = newPrefix;
+    return true;
+}
+
+bool CerebrixZnDoc::convertAndSaveSTCDWIToStorageFormat(int format)
+{
+    if (DataStorageFormat == format)
+        return true;
+    BusyCursor busy;
+    StcLocation converted;
+    FunctionalDataSet data;
+    QString why;
+    const StcLocation source = stcLocation();
+    const bool ok = convertStcStorageFormat(
+        source, stcGeometry(), format,
+        [this, &source](const StcLocation& target, QString& w) { return commitSliceDataLocation(source, target, w); },
+        converted, &data, why);
+    if (!ok)
+        return fail(why);
+    std::swap(VolumeTimeCourses, data);
+    return true;
+}
+
+bool CerebrixZnDoc::commitSliceDataLocation(const StcLocation& source, const StcLocation& target, QString& why)
+{
+    // The project file names the new data while the old file is still at hand.
+    Prefix = target.prefix;
+    DataStorageFormat = target.format;
+    if (saveProjectHeaderOfSliceData(why))
+        return true;
+    Prefix = source.prefix;
+    DataStorageFormat = source.format;
+    return false;
+}
+
+bool CerebrixZnDoc::createVolumeTimeCourseMem(int format)
+{
+    const int f = format <= 0 ? DataStorageFormat : format;
+    const StcGeometry g = stcGeometry();
+    QString why;
+    if (!checkStcGeometry(g, why))
+        return fail(why);
+    FunctionalDataSet data;
+    if (!allocateFunctionalDataSet(data, f == 4 ? kLayoutVoxelMajor : kLayoutVolumeMajor, g.volumes,
+                                   g.volumeSamples(), why))
+        return fail(QStringLiteral("ERROR: Insufficient memory for creating slice time courses!"));
+    std::swap(VolumeTimeCourses, data);
+    return true;
+}
+
+void CerebrixZnDoc::freeVolumeTimeCourseMem()
+{
+    VolumeTimeCourses.clear();
+}
+
+bool CerebrixZnDoc::createMemForSTCVolume(int nrOfSlices, int rows, int columns)
+{
+    const StcGeometry g{rows, columns, nrOfSlices, 1};
+    QString why;
+    if (!checkStcGeometry(g, why))
+        return fail(why);
+    try {
+        std::vector<std::int16_t> vol(size_t(g.volumeSamples()), 0);
+        STCVolume.swap(vol);
+    } catch (const std::bad_alloc&) {
+        return fail(QStringLiteral("FATAL ERROR: Can not get enough memory to continue !"));
+    }
+    return true;
+}
+
+void CerebrixZnDoc::freeSTCVolumeMemory()
+{
+    std::vector<std::int16_t>().swap(STCVolume);
+}
+
+bool CerebrixZnDoc::convertSTCDWIToStorageFormatInMemOnly(int layout)
+{
+    if (VolumeTimeCourses.layout == layout)
+        return true;
+    if (layout != kLayoutVolumeMajor && layout != kLayoutVoxelMajor)
+        return fail(QStringLiteral("ERROR: Unknown data layout %1.").arg(layout));
+    BusyCursor busy;
+    if (VolumeTimeCourses.isEmpty() && !loadFullSTCDWIAsVolumeTC())
+        return false;
+    QString why;
+    if (!rearrangeFunctionalDataSet(VolumeTimeCourses, layout, why))
+        return fail(why);
+    return true;
+}
+
+bool CerebrixZnDoc::averageVolumesFMR()
+{
+    FunctionalDataSet data;
+    QString why;
+    {
+        BusyCursor busy;
+        if (!readStcDataSet(stcLocation(), stcGeometry(), data, why))
+            return fail(why);
+    }
+    std::vector<std::int16_t> mean;
+    if (!averageFunctionalDataSet(data, mean, why))
+        return fail(why);
+    STCVolume.swap(mean);
+    VolumeTimeCourses.clear();
+    return true;
+}

@@ -88,6 +88,14 @@ qint64 stcFileSize(int format, const StcGeometry& geometry);
 // project header naming `converted`. A false result rolls the conversion back.
 using StcHeaderCommit = std::function<bool(const StcLocation& converted, QString& why)>;
 
+// Replaces the single data file of at.format (2 to 4) by the data set: the
+// new file is written under a temporary name, an existing file of that name is
+// moved aside, the new one put in place, then `commitHeader` (may be empty)
+// writes the project header. On any failure the old file is put back.
+[[nodiscard]] bool replaceStcDataFile(const StcLocation& at, const StcGeometry& geometry,
+                                      const FunctionalDataSet& data, const StcHeaderCommit& commitHeader,
+                                      QString& why);
+
 // Converts a project's data files from source.format to targetFormat (3 or 4).
 // A format-1 prefix ending in "_" or "-" loses that character. The new file is
 // written under a temporary name and renamed over the target only when the

@@ -2,8 +2,6 @@
 
 // ANCOVA design and results of a document.
 
-#include "spatial/vtc_creation_box.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -11,37 +9,54 @@
 #include <vector>
 
 struct ANCOVAState {
-    int NrOfWithinFactors = 0;
-    int NrOfBetweenFactors = 0;
-    int NrOfCovariates = 0;
-    int NrOfSubjects = 0;
-    VolumeBox ANCOVABox;
-    int NrOfLevels = 1;
-    QStringList FactorNames;
-    QStringList CovariateNames;
-    std::vector<float> CovariateValues;       // covariate table, subjects x covariates, row by row
-    std::vector<float> ANCOVAResults;
-    int ANCOVAKind = 2;
+    std::vector<float> ancovaMaps;     // nMaps blocks of nVox floats; empty: no result
+    QString ancovaFileName;            // AVA file
+    // Result box in anatomical voxels; (end - start) / resolution voxels per axis.
+    int ancovaXStart = 57;
+    int ancovaXEnd = 231;
+    int ancovaYStart = 52;
+    int ancovaYEnd = 172;
+    int ancovaZStart = 59;
+    int ancovaZEnd = 197;
+    int ancovaResolution = 3;
+    int ancovaFileVersion = 0;
+    int ancovaDataType = 0;            // 1 FMR-STC, 2 VMR-VTC, 3 SRF-MTC
+    int ancovaDesignType = 0;
 
-    // Design copied from the ANCOVA dialog.
-    int NrOfValuesPerSubject = 0;
-    std::array<int, 3> WithinFactorLevels{};
-    std::array<int, 2> BetweenFactorLevels{};
-    std::array<QString, 3> WithinFactorNames;
-    std::array<QString, 2> BetweenFactorNames;
-    std::array<QStringList, 3> WithinFactorLevelNames;
-    std::array<QStringList, 2> BetweenFactorLevelNames;
-    QString ANCOVAContrastName;
-    std::array<int, 3> WithinFactorTypes{};   // 1: fixed factor
-    std::array<int, 2> BetweenFactorTypes{};
-    std::vector<int> GroupingTable;           // subjects x between factors, row by row
-    std::vector<float> WithinContrastWeights;
-    std::vector<float> BetweenContrastWeights;
-    std::vector<float> DependentData;         // subjects x values per subject
-    QString ANCOVAResultFile;
-    QString ANCOVAGLMFileName;
-    QStringList ANCOVAStudyFiles;
-    bool ANCOVAResultsAvailable = false;
-    int ANCOVADataCode = 0;                   // 1 FMR, 2 VTC, 3 mesh time course
-    int ANCOVAOverlaySelector = 0;
+    // Design copied from the ANCOVA dialog or read from the AVA file.
+    int ancovaNrOfWithinFactors = 0;
+    int ancovaNrOfBetweenFactors = 0;
+    int ancovaNrOfCovariates = 0;
+    int ancovaNrOfSubjects = 0;
+    int ancovaNrOfConditions = 0;      // input values per subject
+    std::array<int, 3> ancovaNrOfLevels{};   // of within factors 1 to 3
+    std::array<int, 2> ancovaNrOfGroups{};   // of between factors 1 and 2
+    std::array<QString, 3> ancovaWithinFactorNames;
+    std::array<QString, 2> ancovaBetweenFactorNames;
+    std::array<QStringList, 3> ancovaLevelNames;
+    std::array<QStringList, 2> ancovaGroupNames;
+    QStringList ancovaCovariateNames;
+    QString ancovaContrastName;
+    QString ancovaGLMFileName;
+    QStringList ancovaStudyFiles;
+    std::array<int, 5> ancovaFactorFlags{};  // within 1..3, between 1..2
+    int ancovaInputSource = 1;         // 1 multi-subject GLM, 2 native-resolution maps, 3 surface maps
+
+    // Design matrices, row-major by subject.
+    std::vector<float> ancovaCovariatesMatrix;    // n x covariates
+    std::vector<float> ancovaSubjectValues;       // n x conditions
+    std::vector<int> ancovaGroupingMatrix;        // n x between factors
+    std::vector<int> ancovaContrastWeights;       // one per condition
+    std::vector<int> ancovaAssignedConditions;    // per within cell, factor 1 fastest
+
+    // Model values of the covariate designs.
+    std::vector<std::vector<float>> ancovaCovariateGroupMeans;
+    std::vector<float> ancovaCovariateWithinSS;
+    std::vector<std::vector<float>> ancovaInverseXtX;
+
+    // Overlay request.
+    QString ancovaTestName;
+    std::vector<float> ancovaContrast;   // weight per cell of the design
+    int ancovaTestType = 0;
+    int ancovaCovariateIndex = 0;
 };

@@ -78,6 +78,8 @@ void takeOptions(const Ui::SettingsDlg& ui, StoredPreferences& prefs)
     prefs.defaultScriptProject = ui.m_StartupScript->text();
     prefs.userHasBESA = ui.UserHasBESAOptionOp->isChecked();
     prefs.defaultSettingsForBESA = ui.UseBESASettingsOp->isChecked();
+    // The recommended settings view 3D data orthographically by default.
+    g_UsePerspectiveViewingAsDefault = !prefs.defaultSettingsForBESA;
     prefs.switchToDefaultOrthoViewAfterBESACall = ui.BESASwitchToDefaultMeshViewOp->isChecked();
     NrOfWorkerThreads = ui.NrOfThreadsSpBx->value();
     NrOfThreadsEqualsNrOfProcessors = ui.m_NrOfThreadsEqualsNrOfProcessors->isChecked();

@@ -6,7 +6,7 @@ namespace {
 
 StartupValues s_settingsGlobalsStart(g_LastFileExt, g_DefaultBrightness, g_DefaultContrast, g_BlackIntensityThreshold,
                                      NrOfWorkerThreads, NrOfThreadsEqualsNrOfProcessors, g_SurfModuleColorTracking,
-                                     g_MeshMirrorPolicy, g_DoubleBuffer);
+                                     g_MeshMirrorPolicy, g_UsePerspectiveViewingAsDefault, g_DoubleBuffer);
 
 }  // namespace
 

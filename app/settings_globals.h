@@ -20,7 +20,9 @@ inline bool NrOfThreadsEqualsNrOfProcessors = true;
 // Colour tracking of the 3D view's materials.
 inline bool g_SurfModuleColorTracking = true;
 // Left-right flip of meshes: 0 none, 1 always, 2 from the document's setting.
-inline int g_MeshMirrorPolicy = 0;
+inline int g_MeshMirrorPolicy = 2;
+// 3D views start with perspective (not orthographic) viewing.
+inline bool g_UsePerspectiveViewingAsDefault = true;
 // Whether 3D views draw double-buffered (each new view reports what it got).
 inline bool g_DoubleBuffer = true;
 

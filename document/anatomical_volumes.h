@@ -40,10 +40,18 @@ struct AnatomicalVolumes {
     int SavedSagDim = 0;
     int SavedCorDim = 0;
 
-    std::array<std::vector<float>, 6> PyramidLevels;  // Gaussian pyramid of the volume
+    // Gaussian pyramid of the volume: byte levels in slots 1..5 (slot 0 stays
+    // empty; level 0 is the volume itself), each level the previous one halved.
+    std::array<std::vector<unsigned char>, 6> PyramidLevels;
     int NrOfPyramidLevels = 0;
+    int PyramidDimX = 0;   // level-0 dimensions when the pyramid was built
+    int PyramidDimY = 0;
+    int PyramidDimZ = 0;
 
     int SmoothingOption = 1;
+
+    int regionListCapacity = 3000000;   // sizes the work lists of the segmentation
+    int voiMarkValue = 240;             // label value a VOI is taken from
 
     // Cortex-based mask arrays.
     std::vector<int> CortexMaskIndices;

@@ -21,7 +21,7 @@ CerebrixZnDoc::CerebrixZnDoc()
     SpreadX = g_DefaultFuncSpreadX;
     SpreadY = g_DefaultFuncSpreadY;
     SpreadZ = g_DefaultFuncSpreadZ;
-    ShowNegativeBetaContribs = g_ShowNegativeBetaContribsGLM;
+    glmOverlayShowNegativeContributions = g_ShowNegativeBetaContribsGLM;
     InterpolationGLM = g_InterpolationGLM;
     SetHighBitToZero = g_SetHighBitToZero;
     SegmentSize = G_segsize;
@@ -69,9 +69,9 @@ int CerebrixZnDoc::computeDefaultLayout(int nrOfSlices)
     return layout.rows;
 }
 
-void CerebrixZnDoc::roundMatrixValuesToZeroAndOne() { roundRotationToZeroAndOne(TransformationMatrix); }
+void CerebrixZnDoc::roundMatrixValuesToZeroAndOne() { roundRotationToZeroAndOne(trfMatrix); }
 
-void CerebrixZnDoc::setMatrixValuesToZeroAndOne() { snapMatrixToZeroAndOne(TransformationMatrix); }
+void CerebrixZnDoc::setMatrixValuesToZeroAndOne() { snapMatrixToZeroAndOne(trfMatrix); }
 
 void CerebrixZnDoc::setSmallPosValuesToZero() { zeroSmallPositionValues(ScanPositionParams, SliceGap); }
 
@@ -94,11 +94,11 @@ void CerebrixZnDoc::deleteProtocol(bool forgetProtocolFile)
 
 void CerebrixZnDoc::removeAllClusters()
 {
-    if (ClusterCount <= 0)
+    if (clusterCount <= 0)
         return;
-    std::vector<std::vector<ClusterVoxel>>().swap(ClusterVoxels);
-    std::vector<int>().swap(ClusterSizes);
-    ClusterCount = 0;
+    std::vector<std::vector<ClusterVoxel>>().swap(clusterVoxels);
+    std::vector<int>().swap(clusterSizes);
+    clusterCount = 0;
 }
 
 void CerebrixZnDoc::closeAllTimeCourseWindows(bool clearDocumentPointers)

@@ -95,9 +95,9 @@ bool CerebrixZnDoc::readVMR(const QString& fileName, bool reload, bool /*setName
         CrossX = float(rec.dimX / 2);
         CrossY = float(rec.dimY / 2);
         CrossZ = float(rec.dimZ / 2);
-        xTranslation = yTranslation = zTranslation = 0.0f;
-        xRotation = yRotation = zRotation = 0.0f;
-        xScale = yScale = zScale = 256.0f;
+        translationX = translationY = translationZ = 0.0f;
+        rotationX = rotationY = rotationZ = 0.0f;
+        scaleX = scaleY = scaleZ = 256.0f;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// Design and result settings of the GLM kept by a document.
+// Design and result settings of the GLM kept by a document, the options of
+// the GLM computations and of the contrast overlay, and the FDR state.
 
 #include "spatial/vtc_creation_box.h"
 
@@ -15,71 +16,78 @@ struct GLMState {
     int NrOfStudies = 0;
     int NrOfConfoundsSet = 0;        // explicitly set confound count (used when at least 1)
     bool MultiStudyGLM = false;
-    int NrOfContrasts = 0;
-    int GLMFileFormat = 4;           // read and written by the GLM file functions
-    float GLMFileValue1 = -2.0f;
-    float GLMFileValue2 = -2.0f;
-    bool GLMComputationFlag = true;
-    bool ShowNegativeBetaContribs = true;   // from g_ShowNegativeBetaContribsGLM
-    bool InterpolationGLM = true;           // from g_InterpolationGLM
-    bool AllContrastsFlag = true;           // read when maps are made for all contrasts
-    int SeparationOfSubjectPredictors = 0;
-    int ZTransformStudies = 1;
+    int nrOfContrasts = 0;
+    int currentContrastIndex = -1;   // -1: no contrast
+    int glmFileVersion = 4;          // of the GLM file last read or written
+    int glmType = -1;                // data type code minus 1; -1 none
+    float glmMeanAR1Before = -2.0f;  // mean AR(1) coefficient; -2: not computed
+    float glmMeanAR1After = -2.0f;
+    bool GLMComputationFlag = true;  // read by the GLM computations
+    bool InterpolationGLM = true;    // from g_InterpolationGLM
+    bool AllContrastsFlag = true;    // read when maps are made for all contrasts
     float AllContrastsThreshold = 0.0001f;
-    int CurrentContrast = -1;
     bool AutoAddConstantPredictor = true;
     bool CorrectForSerialCorrelations = false;
     VolumeBox GLMBox;
-    int GLMFileInt = -1;             // read and written by the GLM file functions
-    float FDRq = 0.05f;                     // q of the maps' false-discovery-rate threshold
-    bool FDRFlag1 = true;                   // threshold maps by FDR (the ANCOVA command clears it)
-    bool FDRFlag2 = true;                   // c(V) = 1
-    std::vector<float> FDRThresholdTable;   // its size is its length
     float BaselineZThreshold = 0.1f;        // baseline-only z transformation
-    bool UseVOIsInComputation = true;     // VOI functions, correlation and GLM
-    bool OverlayDlgOption = true;         // GLM overlay dialog
-    bool FDROption = true;                // FDR option of correlation and GLM
-    bool SerialCorrelationOption = true;  // single-study GLM
-    // Design options of the GLM dialogs.
-    bool SerialCorrelationARMap1 = false;   // the two AR(1) map options
-    bool SerialCorrelationARMap2 = false;
-    bool zTransformation = false;           // "zTransformation:"
-    bool PSCTransformation = false;         // "PSCTransformation:"
-    bool RFXGLM = false;                    // "RFX-GLM:"
-    bool SeparatePredictors = false;        // "SeparatePredictors:"
+    bool UseVOIsInComputation = true;       // VOI functions, correlation and GLM
+    bool OverlayDlgOption = true;           // GLM overlay dialog
+    bool FDROption = true;                  // FDR option of correlation and GLM
+    bool SerialCorrelationOption = true;    // single-study GLM
+
+    // Options of a multi-study design (the MDM file's "zTransformation:" and
+    // "SeparatePredictors:"; the script properties ZTransformStudies and
+    // SeparationOfSubjectPredictors read them).
+    int mdmZTransformation = 1;        // 0 none, 1 whole time course, 2 baseline only
+    int mdmSeparatePredictors = 0;     // 0 none, 1 per study, 2 per subject
+    bool glmRFX = false;               // "RFX-GLM:"
+    bool glmPSCTransformation = false; // "PSCTransformation:"
+    // Settings of the current GLM (read from or written to the GLM file).
+    int glmZTransformation = 0;        // 0 none, 1 z, 2 z on the baseline
+    int glmSeparatePredictors = 0;     // 0 common, 1 per study, 2 per subject
+    QString glmFileName;               // GLM file last read or written
+
+    // Options of the GLM computations.
+    int glmIntensityThreshold = 100;   // a time course is fitted only above it
+    bool glmAR1MapBefore = false;      // AR(1) maps before and after the correction
+    bool glmAR1MapAfter = false;
+    bool glmSaveResiduals = false;
+    bool glmMaskUsed = false;          // restrict to a cortex-based mask
+    QString glmMaskFile;
     QString MultiStudyOutputName;
-    float ExclusionIntensityThreshold = 0.0f;
-    bool UseCortexBasedMask = false;
-    QString CortexBasedMaskFile;
-    bool SaveResiduals = false;
     bool UseOtherVTCsAsPredictors = false;
     bool CrossCorrelation = false;
-    int NrOfLags = 0;
 
     // Reference time courses of the correlation.
     int NrOfReferenceTimeCourses = 0;
     std::vector<float> ReferenceTimeCourses;
     QStringList ReferenceTimeCourseNames;
 
-    QString GLMFileName;                    // the GLM file last read
-    bool GLMFileSeparatePredictors = false; // settings of the loaded GLM
-    bool GLMFilezTransformation = false;
+    // Contrast overlay options.
+    bool glmOverlayTwoSetRC = false;                   // two-set relative contribution
+    bool glmOverlayShowPositiveContributions = true;
+    bool glmOverlayShowNegativeContributions = true;   // from g_ShowNegativeBetaContribsGLM
+    bool glmOverlayOnlyPlusAsContrast = true;          // positive weights only: t, else F
+    int glmOverlayConjunction = 0;
+    int rfxMaps = 0;                                   // random-effects maps
+    int glmOverlayRFXOfConjunction = 0;
+    float glmOverlayExtremeFraction = 0.0f;            // 0..1
+    float glmOverlayTwoSetShowSignificance = 0.0f;     // 1.0 significance, 0.0 relative contribution
+    float glmOverlayTwoSetPThreshold = 0.0001f;
+    bool rfxTwoGroups = false;
+    std::vector<int> rfxSubjectGroup;                  // group 1 or 2 per subject
+    bool glmOverlayPSC = false;                        // percent signal change maps
 
-    // Overlay options.
-    bool ShowPositiveBetaContribs = false;
-    bool OnlyPositiveAsContrast = false;
-    float ExtremeValuesThreshold = 0.0f;
-    int ShowSignificanceSetting = 0;
-    float TwoSetPValue = 0.0f;
-    bool ConjunctionAnalysis = false;
-    bool RandomEffectsAnalysis = false;
-    bool TwoSetRelativeContribution = false;
-    bool PercentSignalChangeMaps = false;
+    // False-discovery-rate thresholds of the maps.
+    bool fdrEnabled = true;        // the ANCOVA command clears it
+    bool fdrIndependent = true;    // c(V) = 1
+    float fdrQ = 0.05f;
+    std::vector<float> fdrPValues;   // ascending; its size is the count
 
     QStringList PredictorNames;
     QStringList StudyNames;
-    QStringList ContrastNames;
-    std::vector<float> ContrastWeights;
+    QStringList contrastNames;
+    std::vector<int> contrastValues;   // weights, contrast after contrast
     std::vector<float> GLMDesignMatrix;
     std::vector<float> GLMBetas;
 };

@@ -10,5 +10,4 @@ struct HRFParameters {
     // 4 response-to-undershoot ratio, 5 onset (s), 6 response length (s).
     std::array<float, 7> HRFValues{6.0f, 16.0f, 1.0f, 1.0f, 6.0f, 0.0f, 32.0f};
     bool HRFFlag = false;         // used by the GLM computation
-    int RegionFromViewSize = 240; // used when regions are defined from the view
 };

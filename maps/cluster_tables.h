@@ -1,27 +1,40 @@
 #pragma once
 
-// Clusters of the current map and the work arrays of the slice view's
-// cluster-size check. ClusterVoxels.size() is the cluster count.
+// Clusters of the current map and the scratch lists of the slice view's
+// cluster-size filter. clusterVoxels.size() is the cluster count.
 
+#include <cstdint>
 #include <vector>
 
+// A cluster voxel: anatomical coordinates and the anatomical byte the flood
+// fill saved for it (four int32, as the cluster records are laid out).
 struct ClusterVoxel {
-    int x = 0;
-    int y = 0;
-    int z = 0;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t z = 0;
+    std::int32_t savedValue = 0;
 };
+static_assert(sizeof(ClusterVoxel) == 16, "a cluster voxel is four int32");
+
+// A voxel still to visit by the flood fill.
+struct ClusterStackEntry {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t z = 0;
+};
+static_assert(sizeof(ClusterStackEntry) == 12, "a stack entry is three int32");
 
 struct ClusterTables {
-    int ClusterCount = 0;
-    int CurrentCluster = -1;
-    std::vector<std::vector<ClusterVoxel>> ClusterVoxels;   // voxel list per cluster
-    std::vector<int> ClusterSizes;
+    int clusterCount = 0;
+    int clusterIndex = -1;                                  // current cluster
+    std::vector<std::vector<ClusterVoxel>> clusterVoxels;   // voxel list per cluster
+    std::vector<int> clusterSizes;
     bool ShowClusters = true;
 
-    // Work arrays of the cluster-size check, allocated on first use with
-    // these element capacities and enlarged when a cluster needs more.
-    std::vector<int> ClusterCheckBuffer1;
-    std::vector<int> ClusterCheckBuffer2;
-    int ClusterCheckCapacity1 = 100000;
-    int ClusterCheckCapacity2 = 200000;
+    // Scratch lists of the cluster-size filter, made on first use with these
+    // capacities (in entries) and grown when a cluster needs more.
+    std::vector<ClusterStackEntry> clusterStack;
+    std::vector<ClusterVoxel> clusterVisited;
+    int clusterStackCapacity = 100000;
+    int clusterVisitedCapacity = 200000;
 };

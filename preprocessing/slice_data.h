@@ -1,7 +1,8 @@
 #pragma once
 
 // Slice data of functional and diffusion projects: time courses, per-slice
-// maps and region time courses. Every table knows its own length.
+// maps with the description of the current maps, preprocessing options and
+// region time courses. Every table knows its own length.
 
 #include "preprocessing/fmr_dmr_probe.h"
 #include "preprocessing/functional_data.h"
@@ -25,42 +26,54 @@ struct SliceData {
     SliceDisplayStats VolumeIntensityStats;     // display statistics of the last measured volume
     FmrDmrProbe HeaderProbe;                    // last FMR or DMR header probed
 
-    // Five per-slice map tables, one buffer per slice. Each table is sized
-    // to the slice count when it is filled, so no slice count from a file
-    // can index past it.
-    std::array<std::vector<std::vector<float>>, 5> SliceMapBuffers;
+    // Slice maps: per slice a ResolutionY x ResolutionX image, row after row;
+    // an empty entry is a slice without a map. Each table is sized to the
+    // slice count when it is filled, so no slice count from a file can index
+    // past it. Sets 2 to 4 are only read by the slice view.
+    std::vector<std::vector<float>> sliceMaps;
+    std::vector<std::vector<float>> sliceMaps2;
+    std::vector<std::vector<float>> sliceMaps3;
+    std::vector<std::vector<float>> sliceMaps4;
+    std::array<bool, 4> sliceMapShown{};        // per set
+    std::vector<std::vector<std::int32_t>> sliceMapClusterSizes;   // in-slice cluster size per pixel
+    int sliceMapClusterThreshold = 1;           // smallest in-slice cluster drawn (1: no test); int16 at .map offset 8
+    int nrOfSliceMaps = 0;                      // slices that hold a map
+    int nrOfSliceMapSets = 0;
+    int nrOfShownSliceMapSets = 0;
+    bool sliceMapShowPositive = true;
+    bool sliceMapShowNegative = true;
+    QString designFileName = "<untitled>";      // design of the current analysis; kept in .map files
+    QString glmDesignFileName;                  // design of the current GLM
 
-    // Further slice-map buffers and their counts.
-    std::array<std::vector<float>, 4> SliceMapExtraBuffers;
-    int NrOfSliceMaps = 0;         // read by the slice-map reader and writer
-    int NrOfSliceMapsExtra = 0;
+    // The current maps: statistic type, degrees of freedom, thresholds, name.
+    int currentMapType = 1;
+    int currentDF1 = 0;
+    int currentDF2 = 0;
+    float currentThreshMin = 0.4f;
+    float currentThreshMax = 0.8f;
+    QString currentMapName = "<untitled>";
+    // Cross-correlation maps: number of lags, lag range drawn, and whether
+    // correlation values (true) or lags (false) are drawn.
+    int currentNrOfLags = 1;
+    int ccLagMin = 0;
+    int ccLagMax = 0;
+    bool ccShowCorrelationValues = false;
 
-    std::vector<float> SliceWorkBuffer;   // further buffer of the slice data
+    // Slice scan time correction: direction, interleaving, interpolation
+    // (linear when neither interpolation flag is set).
+    bool sscAscending = true;
+    bool sscDescending = false;
+    bool sscInterleaved = false;
+    bool sscInterleaved2 = false;
+    bool sscSincInterpolation = false;
+    bool sscCubicSplineInterpolation = true;
 
-    float SliceMapThresholdMin = 0.4f;
-    float SliceMapThresholdMax = 0.8f;
-    std::array<QString, 5> SliceMapNames{"<untitled>", "<untitled>", "<untitled>", "<untitled>",
-                                         "<untitled>"};
-    int SliceMapType = 1;
-    int SliceMapType3Value = 1;     // written into slice-map files of type 3
-    int SliceMapNrOfLags = 1;       // written into slice-map files, read by the map import
-    int SliceMapClusterSize = 100;  // read by the correlation and GLM computations
-    bool SliceMapShowPositive = true;
-    bool SliceMapShowNegative = true;
-    // Lags of cross-correlation maps shown, and whether only the maximal
-    // correlation over the lags is shown.
-    int SliceMapMinLag = 0;
-    int SliceMapMaxLag = 0;
-    bool SliceMapShowMaxCorrelation = false;
+    // Temporal high-pass filtering: 1 FFT, 2 GLM with Fourier basis, 3 GLM with DCT basis.
+    int hpfType = 2;
+    int hpfNrOfFourierCycles = 2;
+    int hpfNrOfDCTBasisFunctions = 5;
 
-    // Slice scan time correction options.
-    std::array<bool, 4> SliceTimingOptions{false, true, false, true};
-
-    int HighPassFourierPairs = 2;
-    int HighPassDCTBasisFunctions = 5;
-    int HighPassThirdValue = 2;
-
-    bool SpatialSmoothingOption = true;   // spatial smoothing step of the preprocessing
+    bool spatialSmoothing3D = true;
 
     std::vector<float> RegionTimeCourse;                  // last region or VOI time course
     std::vector<std::vector<float>> RegionTimeCourseTable;   // one buffer per volume of an FMR region

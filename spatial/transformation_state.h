@@ -1,95 +1,94 @@
 #pragma once
 
-// The current spatial transformation of a document and the values of the
-// TRF file (field names are the TRF keywords).
+// The current spatial transformation of a document, its alignment results,
+// the Talairach landmarks and the interpolation and coregistration settings.
+// Axes are the volume's own: X along DimX (fastest in memory), Y along DimY,
+// Z along DimZ (the slice axis). TRF files name them differently (their x is
+// volume Z, y volume X, z volume Y).
 
 #include "foundation/3dmath/c3d_matrix.h"
+#include "foundation/3dmath/c3d_vector.h"
 
 #include <QString>
 
-#include <array>
 #include <vector>
 
+// A landmark in voxels along volume X, Y and Z.
 struct TalairachPoint {
-    int x = 128;   // anterior-posterior
-    int y = 128;   // superior-inferior
-    int z = 128;   // right-left
+    int x = 128;   // X: anterior-posterior
+    int y = 128;   // Y: superior-inferior
+    int z = 128;   // Z: right-left
 };
 
 struct TransformationState {
-    C3dMatrix TransformationMatrix;   // current spatial transformation ("Matrix" data format)
-    float xTranslation = 0.0f, yTranslation = 0.0f, zTranslation = 0.0f;
-    float xRotation = 0.0f, yRotation = 0.0f, zRotation = 0.0f;   // degrees
-    float xScale = 256.0f, yScale = 256.0f, zScale = 256.0f;
-    float xCenter = 128.0f, yCenter = 128.0f, zCenter = 128.0f;
-    bool ScaleIsFoV = true;
-    QString OrderOfRotations = "XYZ";
-    int TransformationType = 0;
-    int TRFCoordinateSystem = 0;
-    int NSlicesFMRVMR = 1;
-    float SlThickFMRVMR = 3.0f;
-    float SlGapFMRVMR = 0.0f;
-    int CreateFMR3DMethod = 0;
-    int AlignmentStep = 0;
-    C3dMatrix ExtraVMRTransf;          // "ExtraVMRTransf:" 1 when not the identity
+    C3dMatrix trfMatrix;                       // current transformation
+    float translationX = 0.0f, translationY = 0.0f, translationZ = 0.0f;   // voxels
+    float rotationX = 0.0f, rotationY = 0.0f, rotationZ = 0.0f;            // degrees
+    float scaleX = 256.0f, scaleY = 256.0f, scaleZ = 256.0f;               // field of view; 256 unscaled
+    bool scaleAsFoV = true;                    // TRF writer uses the "...ScaleAsFoV:" keys
+    QString orderOfRotations = "XYZ";          // on volume axes
+    int transformationType = 0;                // 1 FMR-VMR, 2 VMR-VMR or other 3D, 0 never set
+    int coordinateSystem = 0;                  // "CoordinateSystem:" of TRF files
+    int nSlicesFMRVMR = 1;
+    float slThickFMRVMR = 3.0f;
+    float slGapFMRVMR = 0.0f;
+    int createFMR3DMethod = 0;                 // slice-direction code: 2, 3, 13, 23; 0 unset
+    int alignmentStep = 0;                     // 1 initial, 2 fine alignment, 0 none
+    C3dMatrix extraVMRTransf;                  // identity: none
+    C3dMatrix initialAlignmentMatrix;          // last header-based (initial) alignment
+    C3dMatrix fineAlignmentMatrix;             // last fine alignment
+    C3dMatrix sourceToSAGMatrix;               // 90-degree reorientation of the functional source
+    QString trfSourceFile;
+    QString trfTargetFile;
+    int trfMode = 1;                           // loading a TRF: 1 replaces, 2 appends
+    bool trfMatrixFormatLoaded = false;        // the last TRF read held a matrix
+    // Order of the matrix steps of the slice view's reslicing (2: scale first).
+    int vmrTransformOrder = 1;                 // single-volume and VMR-VMR modes
+    int fmrTransformOrder = 2;                 // FMR-VMR mode
 
-    // Matrices of the header-based, functional-to-anatomical, DMR and
-    // point-based alignments.
-    C3dMatrix HeaderAlignmentMatrix;
-    C3dMatrix FMRVMRMatrix;
-    C3dMatrix DMRVMRMatrix;
-    C3dMatrix PointAlignmentMatrix;
+    // Talairach landmarks; the defaults are the reference box itself, so
+    // that default landmarks make every Talairach mapping the identity.
+    TalairachPoint talAC{128, 128, 128};
+    TalairachPoint talPC{151, 128, 128};
+    TalairachPoint talAP{58, 128, 128};
+    TalairachPoint talPP{230, 128, 128};
+    TalairachPoint talSP{128, 54, 128};
+    TalairachPoint talIP{128, 170, 128};
+    TalairachPoint talRP{128, 128, 60};
+    TalairachPoint talLP{128, 128, 196};
 
-    // Further TRF options.
-    int TRFOption1 = 1;
-    int TRFOption2 = 1;
-    int TRFOption3 = 2;
-    int TRFOption4 = 1;
-    bool TRFFlag1 = false;
-    bool TRFFlag2 = false;
+    // Resampling of the anatomical volume through the transformation.
+    bool applyInverseTransformation = false;
+    int sourceVolumeSelector = 1;              // 2: the secondary volume is the source
+    bool trilinearInterpolation = false;
+    bool cubicSplineInterpolation = true;
+    int sincInterpolation = 0;                 // 0 off, 1 (or 2) on
+    int sincKernelSize = 3;                    // sinc radius R, limited to 1..8 where used;
+                                               // shared with the VTC creation
+    QString ExportTargetName;                  // file the scripted reorientation writes
 
-    // AC, PC, AP, PP, SP, IP, RP, LP in internal voxel coordinates.
-    std::array<TalairachPoint, 8> TalairachLandmarks{{{128, 128, 128},
-                                                      {151, 128, 128},
-                                                      {58, 128, 128},
-                                                      {230, 128, 128},
-                                                      {128, 54, 128},
-                                                      {128, 170, 128},
-                                                      {128, 128, 196},
-                                                      {128, 128, 60}}};
+    // Point-based alignment.
+    std::vector<C3dVector> alignSourcePoints;
+    std::vector<C3dVector> alignTargetPoints;   // index-aligned with alignSourcePoints
+    C3dMatrix alignPointsMatrix;                // result of the last fit
 
-    // Interpolation of the volume export through the transformation.
-    bool ExportTrilinear = false;
-    bool ExportCubicSpline = true;
-    int ExportSinc = 0;          // 0: off
-    int SincRadius = 3;          // the export limits it to 1..8
-    bool MatrixFromValues = false;
-    QString ExportTargetName;
-    float AlignmentSetting = 0.4f;
-    int BorderSetting = 3000000;
-
-    std::vector<float> SourcePoints;   // x, y, z per point of the point-based alignment
-    std::vector<float> TargetPoints;
-
-    // Coregistration settings.
-    bool CoregFlag1 = true;
-    bool CoregFlag2 = true;
-    bool CoregFlag3 = true;
-    int EdgeThresholdLow = 25;
-    int EdgeThresholdHigh = 225;
+    // FMR/DMR-VMR coregistration.
+    QString dmrAlignFileName;                  // DMR project to align
+    bool useLinkedAMR = false;                 // source from the linked AMR slices
+    bool invertSourceIntensities = true;
+    bool createEdgesForSource = true;
+    bool iaHeaderBased = true;                 // initial alignment methods
+    bool iaMatchPoints = false;
+    bool iaToSAGMatrix = false;
+    bool faMinimizeIntensityDifferences = true;   // fine alignment methods
+    bool faManual = false;
+    QString iaTRFFileName;
+    QString faTRFFileName;
     bool SelectFunctionalForAlignment = true;
-    int CoregSliceFlipCode = 0;             // 2 or 3 once set by the dialog
-    bool CoregInvertIntensities = false;
-    bool CoregUseLinkedAMR = false;
-    bool CoregCreateEdges = false;
-    bool CoregHeaderBasedInit = false;      // initial alignments
-    bool CoregPointBasedInit = false;
-    bool CoregToSagittalMatrixInit = false;
-    bool CoregIntensityDifferenceFineTuning = false;   // fine tuning
-    bool CoregManualFineTuning = false;
-    QString CoregSourceFile;
-    QString CoregTargetFile;
-    QString CoregInitialAlignmentTRF;
-    QString CoregFineTuningTRF;
-    int VTCCreationTransformSetting = 1;
+
+    // Blending of source and target in the alignment display.
+    float blendFactor = 0.4f;                  // transparency of the transparent display
+    int mosaicSize = 48;                       // check size of the mosaic display, voxels
+    int lowEdgeThreshold = 25;                 // edge display
+    int highEdgeThreshold = 225;
 };

@@ -1,12 +1,17 @@
 #pragma once
 
-// Bounding box of a VTC to be created, in anatomical voxels (end exclusive),
-// and the copies of the same kind of box kept for other results.
+// Settings, box and working storage of the VTC creation, and the box record
+// kept for other results. VTC boxes use the VTC axis names: Y is the first
+// anatomical axis (DimX, fastest in memory), Z the second (DimY), X the
+// third, the slice axis (DimZ). Starts inclusive, ends exclusive, in
+// anatomical voxels.
 
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
+// Box of GLM and ANCOVA results; X along DimX, Y along DimY, Z along DimZ.
 struct VolumeBox {
     int XStart = 57;
     int XEnd = 231;
@@ -18,36 +23,38 @@ struct VolumeBox {
 };
 
 struct VTCCreationBox {
-    int XStart = 57;
-    int XEnd = 231;
-    int YStart = 52;
-    int YEnd = 172;
-    int ZStart = 59;
-    int ZEnd = 197;
-    int Resolution = 3;
-    int YEndExtended = 196;                      // y end used with the extended space
-    bool ExtendedTALSpaceForVTCCreation = false;
+    // Talairach bounding box; the extended Z end reaches down to the cerebellum.
+    int talBoxYStart = 57;     // first axis (DimX)
+    int talBoxYEnd = 231;
+    int talBoxZStart = 52;     // second axis (DimY)
+    int talBoxZEnd = 172;
+    int talBoxZEndExtended = 196;
+    int talBoxXStart = 59;     // third axis (DimZ)
+    int talBoxXEnd = 197;
 
-    // Working copy the VTC creation clips.
-    int WorkXStart = 0;
-    int WorkXEnd = 0;
-    int WorkYStart = 0;
-    int WorkYEnd = 0;
-    int WorkZStart = 0;
-    int WorkZEnd = 0;
+    // Box of the VTC to create: set by the caller for a fixed box, otherwise
+    // determined during the run; holds the written box afterwards.
+    int vtcBoxYStart = 0;      // first axis (DimX)
+    int vtcBoxYEnd = 0;
+    int vtcBoxZStart = 0;      // second axis (DimY)
+    int vtcBoxZEnd = 0;
+    int vtcBoxXStart = 0;      // third axis (DimZ)
+    int vtcBoxXEnd = 0;
 
-    std::vector<float> WorkBuffer;   // work buffer of the VTC creation
+    int vtcResolution = 3;                  // functional voxel edge in anatomical voxels: 1, 2, 3
+    int vtcInterpolationMethod = 1;         // 0 nearest neighbour, 1 trilinear, 2 windowed sinc
+    float vtcIntensityThreshold = 0.0f;     // a sample above it counts as brain
+    bool vtcUseFixedBoundingBox = false;
+    bool vtcUseExtendedTALBox = false;      // script property "ExtendedTALSpaceForVTCCreation"
+    QString vtcSourceFileName;              // FMR project (DMR for a VDW)
+    QString vtcIATRFFileName;               // initial alignment
+    QString vtcFATRFFileName;               // fine alignment; empty: none
+    QString vtcACPCTRFFileName;             // empty: none
+    QString vtcTALFileName;                 // empty: none
+    QString vtcTargetFileName;              // relative names are taken from the source's folder
 
-    // Settings of the VTC creation dialog.
-    int VTCCreationInterpolation = 1;       // 1 trilinear
-    int VTCCreationSincRadius = 0;
-    float VTCCreationIntensityThreshold = 0.0f;
-    bool VTCCreationUseIntensityThreshold = false;
-    bool VTCCreationFixedBox = false;
-    QString VTCCreationSourceFile;          // functional or diffusion project
-    QString VTCCreationFMRVMRTRF;           // functional-to-anatomical transformation
-    QString VTCCreationFineTuningTRF;
-    QString VTCCreationACPCTRF;
-    QString VTCCreationTALFile;
-    QString VTCCreationOutputFile;
+    // Set by the run.
+    int vtcTargetSpace = 0;                 // 1 anatomical, 2 AC-PC, 3 Talairach space
+    int vtcCurrentVolume = 0;               // functional volume being sampled, from 0
+    std::vector<std::int16_t> vtcWorkVolume;   // 256^3 samples, allocated per run
 };

@@ -69,7 +69,7 @@ TEST_F(PreferencesDialog, IsFilledFromTheMembersAndGlobals)
     prefs.saveBitmapQuality = -1;
     prefs.defaultSidebarTabRule = 7;  // outside 0..2: no tab button checked
     prefs.defaultSavePixmapFormat = QStringLiteral("GIF");
-    g_MeshMirrorPolicy = 2;
+    // g_MeshMirrorPolicy keeps its start value: flip by the document's setting.
     NrOfWorkerThreads = 3;
     SettingsDlg dlg;
     fillSettingsDlg(dlg, prefs, {"png", "gif", "jpeg"});
@@ -102,6 +102,7 @@ TEST_F(PreferencesDialog, IsFilledFromTheMembersAndGlobals)
     EXPECT_EQ(back.defaultSavePixmapFormat, QStringLiteral("GIF"));
     EXPECT_EQ(back.backgroundColor, prefs.backgroundColor);
     EXPECT_EQ(g_MeshMirrorPolicy, 2);
+    EXPECT_TRUE(g_UsePerspectiveViewingAsDefault);
 }
 
 TEST_F(PreferencesDialog, ControlsSetByNameBecomeMembersGlobalsAndStoredKeys)
@@ -156,6 +157,7 @@ TEST_F(PreferencesDialog, ControlsSetByNameBecomeMembersGlobalsAndStoredKeys)
     EXPECT_FALSE(NrOfThreadsEqualsNrOfProcessors);
     EXPECT_EQ(NrOfWorkerThreads, 5);
     EXPECT_TRUE(prefs.userHasBESA && prefs.defaultSettingsForBESA && prefs.switchToDefaultOrthoViewAfterBESACall);
+    EXPECT_FALSE(g_UsePerspectiveViewingAsDefault);   // recommended settings view orthographically
     EXPECT_EQ(prefs.defaultScriptProject, QStringLiteral("/s/typed.qsa"));
     EXPECT_FALSE(prefs.autoOpenVoxelBetaPlot);
     EXPECT_FALSE(prefs.defaultExcludeFirstCondition);  // cleared by checking the last

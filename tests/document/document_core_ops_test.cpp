@@ -44,20 +44,20 @@ TEST_F(DocumentCoreOps, RoundingTables)
     };
     for (const Case& c : cases) {
         CerebrixZnDoc doc;
-        doc.TransformationMatrix(1, 2) = c.in;
-        doc.TransformationMatrix(0, 3) = 12.5f;   // translation stays
-        doc.TransformationMatrix(3, 0) = 0.7f;    // last row stays when rounding
+        doc.trfMatrix(1, 2) = c.in;
+        doc.trfMatrix(0, 3) = 12.5f;   // translation stays
+        doc.trfMatrix(3, 0) = 0.7f;    // last row stays when rounding
         doc.roundMatrixValuesToZeroAndOne();
-        EXPECT_FLOAT_EQ(doc.TransformationMatrix(1, 2), c.rounded) << c.in;
-        EXPECT_FLOAT_EQ(doc.TransformationMatrix(0, 3), 12.5f);
-        EXPECT_FLOAT_EQ(doc.TransformationMatrix(3, 0), 0.7f);
+        EXPECT_FLOAT_EQ(doc.trfMatrix(1, 2), c.rounded) << c.in;
+        EXPECT_FLOAT_EQ(doc.trfMatrix(0, 3), 12.5f);
+        EXPECT_FLOAT_EQ(doc.trfMatrix(3, 0), 0.7f);
 
-        doc.TransformationMatrix(1, 2) = c.in;
-        doc.TransformationMatrix(3, 1) = c.in;    // every element is snapped
+        doc.trfMatrix(1, 2) = c.in;
+        doc.trfMatrix(3, 1) = c.in;    // every element is snapped
         doc.setMatrixValuesToZeroAndOne();
-        EXPECT_FLOAT_EQ(doc.TransformationMatrix(1, 2), c.snapped) << c.in;
-        EXPECT_FLOAT_EQ(doc.TransformationMatrix(3, 1), c.snapped) << c.in;
-        EXPECT_FLOAT_EQ(doc.TransformationMatrix(0, 3), 12.5f);
+        EXPECT_FLOAT_EQ(doc.trfMatrix(1, 2), c.snapped) << c.in;
+        EXPECT_FLOAT_EQ(doc.trfMatrix(3, 1), c.snapped) << c.in;
+        EXPECT_FLOAT_EQ(doc.trfMatrix(0, 3), 12.5f);
     }
 }
 
@@ -114,18 +114,18 @@ TEST_F(DocumentCoreOps, DeleteProtocol)
 TEST_F(DocumentCoreOps, RemoveAllClustersOnlyWithClusters)
 {
     CerebrixZnDoc doc;
-    doc.ClusterSizes = {3};
+    doc.clusterSizes = {3};
     doc.removeAllClusters();   // count 0: untouched
-    EXPECT_EQ(doc.ClusterSizes.size(), 1u);
+    EXPECT_EQ(doc.clusterSizes.size(), 1u);
 
-    doc.ClusterCount = 1;
-    doc.ClusterVoxels = {{{1, 2, 3}, {1, 2, 4}, {1, 2, 5}}};
-    doc.CurrentCluster = 0;
+    doc.clusterCount = 1;
+    doc.clusterVoxels = {{{1, 2, 3}, {1, 2, 4}, {1, 2, 5}}};
+    doc.clusterIndex = 0;
     doc.removeAllClusters();
-    EXPECT_EQ(doc.ClusterCount, 0);
-    EXPECT_TRUE(doc.ClusterVoxels.empty());
-    EXPECT_TRUE(doc.ClusterSizes.empty());
-    EXPECT_EQ(doc.CurrentCluster, 0);
+    EXPECT_EQ(doc.clusterCount, 0);
+    EXPECT_TRUE(doc.clusterVoxels.empty());
+    EXPECT_TRUE(doc.clusterSizes.empty());
+    EXPECT_EQ(doc.clusterIndex, 0);
 }
 
 TEST_F(DocumentCoreOps, CloseTimeCourseWindowsDeletesOnlyCountedOnes)

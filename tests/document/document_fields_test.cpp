@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <tuple>
+#include <type_traits>
 
 namespace {
 
@@ -44,51 +47,41 @@ TEST_F(DocumentFields, FreshDocumentHasTheListedDefaults)
         {"VTCResolution", doc.VTCResolution, 3},
         {"VTCXStart", doc.VTCXStart, 57},
         {"VTCZEnd", doc.VTCZEnd, 197},
-        {"YEndExtended", doc.YEndExtended, 196},
         {"FramingCubeDim", doc.FramingCubeDim, 256},
         {"VoxelSizeX", doc.VoxelSizeX, -1.0},
         {"V16MaxIntensity", doc.V16MaxIntensity, -1},
         {"RadiologicalConvention", doc.RadiologicalConvention, 1},
         {"MapResolution", doc.MapResolution, 1},
-        {"xScale", doc.xScale, 256.0},
-        {"NSlicesFMRVMR", doc.NSlicesFMRVMR, 1},
-        {"SlThickFMRVMR", doc.SlThickFMRVMR, 3.0},
-        {"SincRadius", doc.SincRadius, 3},
+        {"scaleX", doc.scaleX, 256.0},
+        {"nSlicesFMRVMR", doc.nSlicesFMRVMR, 1},
+        {"slThickFMRVMR", doc.slThickFMRVMR, 3.0},
         {"GradientYDirInterpretation", doc.GradientYDirInterpretation, 3},
         {"GradientZDirInterpretation", doc.GradientZDirInterpretation, 5},
-        {"SliceMapThresholdMin", doc.SliceMapThresholdMin, 0.4f},
-        {"SliceMapThresholdMax", doc.SliceMapThresholdMax, 0.8f},
-        {"HighPassDCTBasisFunctions", doc.HighPassDCTBasisFunctions, 5},
+        {"currentThreshMin", doc.currentThreshMin, 0.4f},
+        {"currentThreshMax", doc.currentThreshMax, 0.8f},
+        {"hpfNrOfDCTBasisFunctions", doc.hpfNrOfDCTBasisFunctions, 5},
         {"CurrentROIIndex", doc.CurrentROIIndex, -1},
-        {"CurrentCluster", doc.CurrentCluster, -1},
-        {"ClusterCheckCapacity2", doc.ClusterCheckCapacity2, 200000},
+        {"clusterIndex", doc.clusterIndex, -1},
+        {"clusterVisitedCapacity", doc.clusterVisitedCapacity, 200000},
         {"MaxNrOfLevMarqIterations", doc.MaxNrOfLevMarqIterations, 100},
-        {"VMPXStart", doc.VMPXStart, 4096},
-        {"VMPFileDimX", doc.VMPFileDimX, -1},
-        {"CMPYEnd", doc.CMPYEnd, 172},
-        {"GLMFileFormat", doc.GLMFileFormat, 4},
-        {"CurrentContrast", doc.CurrentContrast, -1},
-        {"FDRq", doc.FDRq, 0.05f},
+        {"vmpXStart", doc.vmpXStart, 4096},
+        {"vmpFileVMRDimX", doc.vmpFileVMRDimX, -1},
+        {"cmpYEnd", doc.cmpYEnd, 172},
+        {"glmFileVersion", doc.glmFileVersion, 4},
+        {"currentContrastIndex", doc.currentContrastIndex, -1},
+        {"fdrQ", doc.fdrQ, 0.05f},
         {"GLMBox.Resolution", doc.GLMBox.Resolution, 3},
-        {"ANCOVABox.XEnd", doc.ANCOVABox.XEnd, 231},
+        {"ancovaXEnd", doc.ancovaXEnd, 231},
         {"ReferenceFuncColorB", doc.ReferenceFuncColorB, 80},
         {"ProtocolFormat", doc.ProtocolFormat, 2},
         {"HRF undershoot peak", doc.HRFValues[1], 16.0},
         {"HRF length", doc.HRFValues[6], 32.0},
         {"SegmentSize", doc.SegmentSize, 10},
         {"HemoDelta", doc.HemoDelta, 2.5},
-        {"VTCCreationInterpolation", doc.VTCCreationInterpolation, 1},
-        {"VTCCreationTransformSetting", doc.VTCCreationTransformSetting, 1},
+        {"vtcInterpolationMethod", doc.vtcInterpolationMethod, 1},
+        {"trfMode", doc.trfMode, 1},
         {"ProbeNrOfVolumes", doc.ProbeNrOfVolumes, -1},
-        {"SliceMapClusterSize", doc.SliceMapClusterSize, 100},
-        {"EdgeThresholdHigh", doc.EdgeThresholdHigh, 225},
-        {"ANCOVAKind", doc.ANCOVAKind, 2},
-        {"NrOfLevels", doc.NrOfLevels, 1},
-        {"BorderSetting", doc.BorderSetting, 3000000},
-        {"AlignmentSetting", doc.AlignmentSetting, 0.4f},
         {"HRF ratio", doc.HRFValues[4], 6.0},
-        {"RegionFromViewSize", doc.RegionFromViewSize, 240},
-        {"ResliceContrast", doc.ResliceContrast, 0.6f},
     };
     for (const FieldCase& c : cases)
         EXPECT_DOUBLE_EQ(c.actual, c.expected) << c.name;
@@ -96,21 +89,157 @@ TEST_F(DocumentFields, FreshDocumentHasTheListedDefaults)
     EXPECT_TRUE(doc.TypeExtension.isEmpty());
     EXPECT_EQ(doc.ProtocolFile, "<none>");
     EXPECT_EQ(doc.ExperimentName, "<untitled>");
-    EXPECT_EQ(doc.OrderOfRotations, "XYZ");
-    EXPECT_EQ(doc.SliceMapNames[4], "<untitled>");
+    EXPECT_EQ(doc.orderOfRotations, "XYZ");
+    EXPECT_EQ(doc.designFileName, "<untitled>");
+    EXPECT_EQ(doc.currentMapName, "<untitled>");
     EXPECT_FALSE(doc.ModifiedFlag);
     EXPECT_TRUE(doc.VMRData.empty());
-    EXPECT_TRUE(doc.TransformationMatrix.isIdentity());
-    EXPECT_TRUE(doc.ExtraVMRTransf.isIdentity());
+    EXPECT_TRUE(doc.trfMatrix.isIdentity());
+    EXPECT_TRUE(doc.extraVMRTransf.isIdentity());
     EXPECT_TRUE(doc.TensorFrame.isIdentity());
-    EXPECT_EQ(doc.TalairachLandmarks[1].x, 151);   // PC
-    EXPECT_EQ(doc.TalairachLandmarks[7].z, 60);    // LP
+    EXPECT_EQ(doc.talPC.x, 151);
     EXPECT_EQ(doc.objectName(), QString());
     // Names and settings the analysis code fills start empty.
-    EXPECT_TRUE(doc.GLMFileName.isEmpty());
-    EXPECT_TRUE(doc.VTCCreationOutputFile.isEmpty());
-    EXPECT_TRUE(doc.CoregFineTuningTRF.isEmpty());
+    EXPECT_TRUE(doc.glmFileName.isEmpty());
+    EXPECT_TRUE(doc.vtcTargetFileName.isEmpty());
+    EXPECT_TRUE(doc.faTRFFileName.isEmpty());
     EXPECT_EQ(doc.NrOfReferenceTimeCourses, 0);
+}
+
+// One row of the table of the owning subsystems' defaults: the field's
+// value against the owner's, with the owner's type checked when the row is
+// built (a field of another type does not compile).
+struct TypedCase {
+    const char* name;
+    double actual;
+    double expected;
+};
+
+template <class Owner, class Field>
+TypedCase typed(const char* name, const Field& field, Owner expected)
+{
+    static_assert(std::is_same_v<Field, Owner>, "field type differs from its owner's");
+    return {name, static_cast<double>(field), static_cast<double>(expected)};
+}
+
+// Records whose layout a file or a caller depends on.
+static_assert(sizeof(ClusterVoxel) == 4 * sizeof(std::int32_t));
+static_assert(sizeof(TalairachPoint) == 3 * sizeof(std::int32_t));
+static_assert(sizeof(HRFParameters::HRFValues) == 7 * sizeof(float));
+static_assert(std::is_same_v<decltype(CerebrixZnDoc::vtcWorkVolume)::value_type, std::int16_t>);
+static_assert(std::is_same_v<decltype(CerebrixZnDoc::sliceMapClusterSizes)::value_type::value_type, std::int32_t>);
+static_assert(std::is_same_v<decltype(CerebrixZnDoc::PyramidLevels)::value_type::value_type, unsigned char>);
+
+TEST_F(DocumentFields, FieldsHaveTheirOwnersDefaultsAndTypes)
+{
+    const CerebrixZnDoc doc;
+    const TypedCase cases[] = {
+        // Default landmarks are the Talairach reference box: RP right, LP left.
+        typed<int>("talRP.z", doc.talRP.z, 60),
+        typed<int>("talLP.z", doc.talLP.z, 196),
+        typed<int>("talAP.x", doc.talAP.x, 58),
+        typed<int>("talPP.x", doc.talPP.x, 230),
+        typed<int>("talSP.y", doc.talSP.y, 54),
+        typed<int>("talIP.y", doc.talIP.y, 170),
+        typed<bool>("invertSourceIntensities", doc.invertSourceIntensities, true),
+        typed<bool>("createEdgesForSource", doc.createEdgesForSource, true),
+        typed<bool>("iaHeaderBased", doc.iaHeaderBased, true),
+        typed<bool>("faMinimizeIntensityDifferences", doc.faMinimizeIntensityDifferences, true),
+        typed<bool>("useLinkedAMR", doc.useLinkedAMR, false),
+        typed<bool>("iaToSAGMatrix", doc.iaToSAGMatrix, false),
+        typed<bool>("faManual", doc.faManual, false),
+        typed<bool>("scaleAsFoV", doc.scaleAsFoV, true),
+        typed<int>("fmrTransformOrder", doc.fmrTransformOrder, 2),
+        typed<bool>("cubicSplineInterpolation", doc.cubicSplineInterpolation, true),
+        typed<int>("sincKernelSize", doc.sincKernelSize, 3),
+        typed<float>("blendFactor", doc.blendFactor, 0.4f),
+        typed<int>("mosaicSize", doc.mosaicSize, 48),
+        typed<int>("lowEdgeThreshold", doc.lowEdgeThreshold, 25),
+        typed<int>("highEdgeThreshold", doc.highEdgeThreshold, 225),
+        typed<int>("vtcResolution", doc.vtcResolution, 3),
+        typed<int>("talBoxYStart", doc.talBoxYStart, 57),
+        typed<int>("talBoxYEnd", doc.talBoxYEnd, 231),
+        typed<int>("talBoxZStart", doc.talBoxZStart, 52),
+        typed<int>("talBoxZEnd", doc.talBoxZEnd, 172),
+        typed<int>("talBoxZEndExtended", doc.talBoxZEndExtended, 196),
+        typed<int>("talBoxXStart", doc.talBoxXStart, 59),
+        typed<int>("talBoxXEnd", doc.talBoxXEnd, 197),
+        typed<int>("vtcBoxYEnd", doc.vtcBoxYEnd, 0),
+        typed<bool>("glmOverlayShowPositiveContributions", doc.glmOverlayShowPositiveContributions, true),
+        typed<bool>("glmOverlayOnlyPlusAsContrast", doc.glmOverlayOnlyPlusAsContrast, true),
+        typed<int>("mdmZTransformation", doc.mdmZTransformation, 1),
+        typed<int>("mdmSeparatePredictors", doc.mdmSeparatePredictors, 0),
+        typed<int>("glmZTransformation", doc.glmZTransformation, 0),
+        typed<int>("glmSeparatePredictors", doc.glmSeparatePredictors, 0),
+        typed<int>("glmIntensityThreshold", doc.glmIntensityThreshold, 100),
+        typed<float>("glmOverlayTwoSetPThreshold", doc.glmOverlayTwoSetPThreshold, 0.0001f),
+        typed<float>("glmOverlayTwoSetShowSignificance", doc.glmOverlayTwoSetShowSignificance, 0.0f),
+        typed<int>("glmOverlayConjunction", doc.glmOverlayConjunction, 0),
+        typed<int>("rfxMaps", doc.rfxMaps, 0),
+        typed<float>("glmMeanAR1Before", doc.glmMeanAR1Before, -2.0f),
+        typed<bool>("fdrEnabled", doc.fdrEnabled, true),
+        typed<int>("currentNrOfLags", doc.currentNrOfLags, 1),
+        typed<int>("currentMapType", doc.currentMapType, 1),
+        typed<int>("sliceMapClusterThreshold", doc.sliceMapClusterThreshold, 1),
+        typed<int>("vmpResolution", doc.vmpResolution, 0),
+        typed<int>("cmpResolution", doc.cmpResolution, 3),
+        typed<float>("CrossX", doc.CrossX, 128.0f),
+        typed<float>("CrossZ", doc.CrossZ, 128.0f),
+        typed<unsigned int>("crossLength", doc.crossLength, 256u),
+        typed<float>("mapOpacity", doc.mapOpacity, 1.0f),
+        typed<float>("markOpacity", doc.markOpacity, 0.6f),
+        typed<int>("regionListCapacity", doc.regionListCapacity, 3000000),
+        typed<int>("voiMarkValue", doc.voiMarkValue, 240),
+        typed<int>("clusterStackCapacity", doc.clusterStackCapacity, 100000),
+        typed<int>("ancovaResolution", doc.ancovaResolution, 3),
+        typed<int>("ancovaDataType", doc.ancovaDataType, 0),
+        typed<int>("ancovaInputSource", doc.ancovaInputSource, 1),
+        typed<int>("ancovaNrOfLevels[0]", doc.ancovaNrOfLevels[0], 0),
+    };
+    for (const TypedCase& c : cases)
+        EXPECT_DOUBLE_EQ(c.actual, c.expected) << c.name;
+    for (bool shown : doc.sliceMapShown)
+        EXPECT_FALSE(shown);
+}
+
+// A new map's defaults depend on its index: anatomical-resolution maps run
+// blue, green, red, magenta, cyan and then stay yellow; native-resolution
+// maps cycle through the first five.
+TEST_F(DocumentFields, NewMapsTakeTheirDefaultsByIndex)
+{
+    struct Case {
+        int index;
+        MapColor arMin, arMax, nrMin, nrMax;
+    };
+    const MapColor yellowMin{100, 100, 0}, yellowMax{255, 255, 0};
+    const MapColor blueMin{0, 0, 100}, blueMax{0, 0, 255};
+    const MapColor cyanMin{0, 100, 100}, cyanMax{0, 255, 255};
+    const Case cases[] = {
+        {0, blueMin, blueMax, blueMin, blueMax},
+        {1, {0, 100, 0}, {0, 255, 0}, {0, 100, 0}, {0, 255, 0}},
+        {2, {100, 0, 0}, {255, 0, 0}, {100, 0, 0}, {255, 0, 0}},
+        {3, {100, 0, 100}, {255, 0, 255}, {100, 0, 100}, {255, 0, 255}},
+        {4, cyanMin, cyanMax, cyanMin, cyanMax},
+        {5, yellowMin, yellowMax, blueMin, blueMax},
+        {9, yellowMin, yellowMax, cyanMin, cyanMax},
+    };
+    for (const Case& c : cases) {
+        const VolumeMapAR ar = newVolumeMapAR(c.index);
+        EXPECT_EQ(ar.vmpColorPosMin, c.arMin) << c.index;
+        EXPECT_EQ(ar.vmpColorPosMax, c.arMax) << c.index;
+        const VolumeMapNR nr = newVolumeMapNR(c.index);
+        EXPECT_EQ(nr.cmpColorPosMin, c.nrMin) << c.index;
+        EXPECT_EQ(nr.cmpColorPosMax, c.nrMax) << c.index;
+        EXPECT_EQ(nr.cmpMapName, QStringLiteral("Component %1").arg(c.index + 1));
+    }
+    const VolumeMapAR ar = newVolumeMapAR(0);
+    EXPECT_EQ(std::make_tuple(ar.vmpThreshMin, ar.vmpThreshMax, ar.vmpClusterSize, ar.vmpMapName),
+              std::make_tuple(4.0f, 8.0f, 50, QString("<VMP>")));
+    EXPECT_EQ(ar.vmpColorNegMin, (MapColor{100, 100, 50}));
+    EXPECT_EQ(ar.vmpColorNegMax, (MapColor{200, 200, 100}));
+    const VolumeMapNR nr = newVolumeMapNR(0);
+    EXPECT_EQ(std::make_tuple(nr.cmpThreshMin, nr.cmpThreshMax), std::make_tuple(2.0f, 10.0f));
+    EXPECT_EQ(nr.cmpColorNegMax, (MapColor{200, 200, 100}));
 }
 
 TEST_F(DocumentFields, ConstructorTakesProcessWideDefaults)
@@ -173,18 +302,18 @@ TEST_F(DocumentFields, GreyRampMatchesSinglePrecisionReference)
 TEST_F(DocumentFields, OverlayRampsAndTheirInitialCopies)
 {
     const CerebrixZnDoc doc;
-    EXPECT_EQ(doc.OverlayTableR[0], 255);
-    EXPECT_EQ(doc.OverlayTableG[0], 75);
-    EXPECT_EQ(doc.OverlayTableR[9], 255);
-    EXPECT_EQ(doc.OverlayTableG[9], 255);
-    EXPECT_EQ(doc.OverlayTableB[9], 0);
-    EXPECT_EQ(doc.OverlayTableR[10], 0);
-    EXPECT_EQ(doc.OverlayTableG[10], 75);
-    EXPECT_EQ(doc.OverlayTableB[10], 255);
-    EXPECT_EQ(doc.OverlayTableB[19], 75);
-    EXPECT_EQ(doc.OverlayTableR, doc.OverlayTableInitR);
-    EXPECT_EQ(doc.OverlayTableG, doc.OverlayTableInitG);
-    EXPECT_EQ(doc.OverlayTableB, doc.OverlayTableInitB);
+    EXPECT_EQ(doc.overlayColorR[0], 255);
+    EXPECT_EQ(doc.overlayColorG[0], 75);
+    EXPECT_EQ(doc.overlayColorR[9], 255);
+    EXPECT_EQ(doc.overlayColorG[9], 255);
+    EXPECT_EQ(doc.overlayColorB[9], 0);
+    EXPECT_EQ(doc.overlayColorR[10], 0);
+    EXPECT_EQ(doc.overlayColorG[10], 75);
+    EXPECT_EQ(doc.overlayColorB[10], 255);
+    EXPECT_EQ(doc.overlayColorB[19], 75);
+    EXPECT_EQ(doc.overlayColorR, doc.mapLUTColorR);
+    EXPECT_EQ(doc.overlayColorG, doc.mapLUTColorG);
+    EXPECT_EQ(doc.overlayColorB, doc.mapLUTColorB);
 }
 
 TEST_F(DocumentFields, GlobalDocumentPointerFollowsConstructionAndDestruction)

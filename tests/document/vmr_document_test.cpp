@@ -20,7 +20,7 @@ namespace {
 auto snapshot(const CerebrixZnDoc& d)
 {
     return std::make_tuple(d.ResolutionX, d.ResolutionY, d.DimZ, d.VMRData, d.OffsetX, d.OffsetY, d.OffsetZ,
-                           d.FramingCubeDim, d.TypeExtension, d.CrossX, d.LayoutNRows, d.xScale,
+                           d.FramingCubeDim, d.TypeExtension, d.CrossX, d.LayoutNRows, d.scaleX,
                            d.NameOfSpatialTransformation, d.TransformationValues, d.RadiologicalConvention,
                            d.V16MaxIntensity, d.AnatomicalPosition.NRows, d.MapResolution);
 }
@@ -38,9 +38,9 @@ protected:
 TEST_F(VmrDocumentTest, ReadFillsTheDocumentAndResetsTheDisplay)
 {
     CerebrixZnDoc doc;
-    doc.xTranslation = 5.0f;
-    doc.zRotation = 7.0f;
-    doc.yScale = 100.0f;
+    doc.translationX = 5.0f;
+    doc.rotationZ = 7.0f;
+    doc.scaleY = 100.0f;
     ASSERT_TRUE(doc.readVMR(golden("v3_full.vmr")));
     EXPECT_TRUE(rec.messages.empty());
     EXPECT_EQ(doc.TypeExtension, ".vmr");
@@ -60,7 +60,7 @@ TEST_F(VmrDocumentTest, ReadFillsTheDocumentAndResetsTheDisplay)
     // Display state of a new volume: halves truncated, 2 x 2 layout.
     EXPECT_EQ(std::make_tuple(doc.CrossX, doc.CrossY, doc.CrossZ), std::make_tuple(3.0f, 2.0f, 1.0f));
     EXPECT_EQ(std::make_tuple(doc.LayoutNRows, doc.LayoutNColumns), std::make_tuple(2, 2));
-    EXPECT_EQ(std::make_tuple(doc.xTranslation, doc.zRotation, doc.yScale), std::make_tuple(0.0f, 0.0f, 256.0f));
+    EXPECT_EQ(std::make_tuple(doc.translationX, doc.rotationZ, doc.scaleY), std::make_tuple(0.0f, 0.0f, 256.0f));
 
     CerebrixZnDoc map;
     ASSERT_TRUE(map.readVMR(golden("xcorr.vmr")));

@@ -11,18 +11,20 @@ struct DisplayTables {
     std::array<unsigned char, 226> GreyTableR{};
     std::array<unsigned char, 226> GreyTableG{};
     std::array<unsigned char, 226> GreyTableB{};
-    // Overlay colour ramp: 0..9 red to yellow, 10..19 blue to cyan.
-    std::array<unsigned char, 20> OverlayTableR{};
-    std::array<unsigned char, 20> OverlayTableG{};
-    std::array<unsigned char, 20> OverlayTableB{};
-    // Initial values of the overlay ramp.
-    std::array<unsigned char, 20> OverlayTableInitR{};
-    std::array<unsigned char, 20> OverlayTableInitG{};
-    std::array<unsigned char, 20> OverlayTableInitB{};
+    // Overlay colour table: 0..9 positive steps (red to yellow), 10..19
+    // negative steps (blue to green), weakest first.
+    std::array<unsigned char, 20> overlayColorR{};
+    std::array<unsigned char, 20> overlayColorG{};
+    std::array<unsigned char, 20> overlayColorB{};
+    // Second table, loaded from a map's own LUT file; starts equal to the first.
+    std::array<unsigned char, 20> mapLUTColorR{};
+    std::array<unsigned char, 20> mapLUTColorG{};
+    std::array<unsigned char, 20> mapLUTColorB{};
 
-    bool ShowImageBorders = true;
-    bool ShowSliceNumbers = true;
-    bool ShowThresholdInfo = true;
+    // Layout display flags.
+    bool showBordersBetweenSlices = true;
+    bool showSliceNumbers = true;
+    bool showStatisticsThreshold = true;
 
     // Cluster spread; set from the process-wide defaults by the constructor.
     int SpreadAllDims = 10;
@@ -30,34 +32,37 @@ struct DisplayTables {
     int SpreadY = 10;
     int SpreadZ = 10;
 
-    // Cross point of the slice view in voxels.
-    float CrossX = 0.0f;
-    float CrossY = 0.0f;
-    float CrossZ = 0.0f;
+    // Cross point of the slice view in voxels, and how the cross is drawn.
+    float CrossX = 128.0f;
+    float CrossY = 128.0f;
+    float CrossZ = 128.0f;
+    unsigned int crossLength = 256;   // voxels
+    int crossGapSize = 10;            // pixels
+    int crossThickness = 1;           // pixels
 
-    int SliceMapDisplayKind = 0;    // 0: no slice map overlaid
-    int VolumeMapDisplayKind = 0;   // 1: statistical volume maps are shown
+    bool mapOverlayShown = false;     // statistical maps are shown over the slices
 
-    bool ShowLabelOverlays = true;
-    int HistogramBins = 48;         // motion plot, histograms and reslicing
-    int ResliceSetting = 1;
-    bool DrawSetting1 = true;
-    bool DrawSetting2 = true;
-    int DrawSetting3 = 1;
-    std::array<bool, 5> VolumeRenderingSettings{true, true, true, true, true};
-    int CrossSize = 256;
-    int CrossGap = 10;
-    int CrossWidth = 1;
-    int CrossStyle = 1;
-    bool ShowRegionsAndClusters = true;
-    bool DrawSetting4 = true;
-    bool Render3DSetting = true;
-    float ResliceScale = 1.0f;       // reslicing into an AMR or DICOM output
-    float ResliceContrast = 0.6f;
+    // Display flags set by the volume tools.
+    bool showCross = true;
+    bool showLabels = true;
+    bool showSliceLines = true;       // functional slice lines in FMR-VMR alignment mode
+    bool volumeToolsFollowView = true;
+    bool showStatisticsText = true;
+    bool ShowRegionsAndClusters = true;   // regions and clusters of functional projects
+
+    // Mouse drawing of the volume tools.
+    bool drawWithMouse = false;
+    unsigned char drawValue = 0;
+    int drawBrushSize = 1;
+    bool drawIn2D = true;
+
+    // Opacity of map colours and of mark colours in the rendered planes (0..1).
+    float mapOpacity = 1.0f;
+    float markOpacity = 0.6f;
 };
 
 // Fills the grey ramp (entries 0..215, slope tan 45 degrees, single
-// precision, truncated) and both copies of the overlay ramp.
+// precision, truncated) and both overlay colour tables.
 inline void fillDefaultDisplayTables(DisplayTables& t)
 {
     const float slope = std::tan(45.0f * 0.01745329251994f);
@@ -72,11 +77,11 @@ inline void fillDefaultDisplayTables(DisplayTables& t)
     for (int i = 0; i < 20; ++i) {
         const int k = i % 10;
         const auto idx = static_cast<size_t>(i);
-        t.OverlayTableR[idx] = static_cast<unsigned char>(i < 10 ? 255 : 0);
-        t.OverlayTableG[idx] = static_cast<unsigned char>(75 + 20 * k);
-        t.OverlayTableB[idx] = static_cast<unsigned char>(i < 10 ? 0 : 255 - 20 * k);
+        t.overlayColorR[idx] = static_cast<unsigned char>(i < 10 ? 255 : 0);
+        t.overlayColorG[idx] = static_cast<unsigned char>(75 + 20 * k);
+        t.overlayColorB[idx] = static_cast<unsigned char>(i < 10 ? 0 : 255 - 20 * k);
     }
-    t.OverlayTableInitR = t.OverlayTableR;
-    t.OverlayTableInitG = t.OverlayTableG;
-    t.OverlayTableInitB = t.OverlayTableB;
+    t.mapLUTColorR = t.overlayColorR;
+    t.mapLUTColorG = t.overlayColorG;
+    t.mapLUTColorB = t.overlayColorB;
 }

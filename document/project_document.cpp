@@ -198,8 +198,9 @@ bool finishSliceProjectRead(CerebrixZnDoc& doc, const ProjectFileRecord& r)
 
     doc.STCData.clear();
     doc.STCDataSlice = 0;
-    for (auto& table : doc.SliceMapBuffers)
-        table.assign(size_t(doc.NrOfSlices), {});
+    for (auto* table : {&doc.sliceMaps, &doc.sliceMaps2, &doc.sliceMaps3, &doc.sliceMaps4})
+        table->assign(size_t(doc.NrOfSlices), {});
+    doc.sliceMapClusterSizes.assign(size_t(doc.NrOfSlices), {});
     doc.ImageSetting1 = 1;
     doc.ImageSetting2 = 1;
     doc.NrOfImages = doc.NrOfSlices * doc.NrOfVolumes;

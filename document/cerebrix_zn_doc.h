@@ -84,6 +84,37 @@ public:
     // Reads fileName with the reader of TypeExtension (set by the opener).
     [[nodiscard]] bool load(const QString& fileName);
 
+    // ---- Slice projects: FMR, DMR and AMR files, saving, links, slice edits ----
+    // Defined in document/amr_document.cpp, project_document.cpp, document_save.cpp,
+    // document_protocol.cpp, document_vtc.cpp and slice_edits.cpp. Each reports its
+    // own failures; a failed one leaves the document and its files as they were.
+
+    // AMR slice images. fileName without folder is taken from ProjectFolder.
+    [[nodiscard]] bool loadAMR(const QString& fileName, bool computeLayout);
+    bool linkAMRFile(const QString& fileName);
+    int loadAMRAsVolume(const QString& fileName, unsigned char* buffer, int width, int height, int nrOfSlices);
+    bool getAMRDims(const QString& fileName, int& width, int& height, int& nrOfSlices);
+    bool saveAMR(const QString& fileName, int nrOfSlices = -1);   // -1: the document's slice count
+    bool saveLinkedAMR();
+
+    // FMR and DMR project files; the readers read FileName (the argument is not used).
+    [[nodiscard]] bool readFMR(const QString& fileName);
+    [[nodiscard]] bool readDMR(const QString& fileName);
+    int saveFMRFile();   // 1 on success, 0 on failure
+    int saveDMRFile();
+    bool changeDWIPrefix(const QString& newPrefix);
+
+    // Stimulation protocol named by ProtocolFile; failures go to the log (toLog) or a box.
+    bool loadStimulationProtocol(bool toLog);
+    bool saveStimulationProtocol();
+
+    // Saving under the document's name or a new one.
+    [[nodiscard]] bool save();
+    [[nodiscard]] bool saveAs(const QString& newFileName, bool saveCopy = false);
+    bool renameLinkedFileNames(const QString& newFileName);
+
+    // ---- end of slice projects ----
+
     // ---- Anatomical volume files ----
     // VMR and MSK reading and writing and the secondary volume; defined in
     // document/vmr_*.cpp and document/msk_*.cpp.

@@ -53,17 +53,24 @@ bool rearrangeFunctionalDataSet(FunctionalDataSet& data, int layout, QString& wh
         why = QStringLiteral("ERROR: Insufficient memory for creating slice time courses!");
         return false;
     }
-    const qint64 V = data.volumes;
-    const qint64 N = data.voxels;
-    const std::int16_t* in = data.samples.data();
-    std::int16_t* o = out.data();
+    transposeSamples(data.samples.data(), out.data(), data.volumes, data.voxels, layout);
+    data.samples.swap(out);
+    data.layout = layout;
+    return true;
+}
+
+void transposeSamples(const std::int16_t* in, std::int16_t* out, int volumes, qint64 voxels, int toLayout)
+{
+    const qint64 V = volumes;
+    const qint64 N = voxels;
+    std::int16_t* o = out;
     // Blocks of voxels whose time courses fit in the second-level cache; the
     // volume-major side is then read or written in contiguous runs (large
     // power-of-two strides there would defeat a square tiling).
     constexpr qint64 kBlock = 512;
     for (qint64 i0 = 0; i0 < N; i0 += kBlock) {
         const qint64 n = std::min(kBlock, N - i0);
-        if (layout == kLayoutVoxelMajor) {
+        if (toLayout == kLayoutVoxelMajor) {
             std::int16_t* block = o + i0 * V;
             for (qint64 v = 0; v < V; ++v) {
                 const std::int16_t* run = in + v * N + i0;
@@ -79,9 +86,6 @@ bool rearrangeFunctionalDataSet(FunctionalDataSet& data, int layout, QString& wh
             }
         }
     }
-    data.samples.swap(out);
-    data.layout = layout;
-    return true;
 }
 
 bool averageFunctionalDataSet(const FunctionalDataSet& data, std::vector<std::int16_t>& mean, QString& why)

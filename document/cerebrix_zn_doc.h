@@ -107,7 +107,7 @@ public:
     int saveDMRFile();
     bool changeDWIPrefix(const QString& newPrefix);
 
-    // Stimulation protocol named by ProtocolFile; failures go to the log (toLog) or a box.
+    // Stimulation protocol named by protocolFileName; failures go to the log (toLog) or a box.
     bool loadStimulationProtocol(bool toLog);
     bool saveStimulationProtocol();
 

@@ -7,7 +7,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_globals.h"
 #include "foundation/recording_feedback.h"
-#include "tests/support/python_reference.h"
+#include "tests/document/document_test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,27 +23,17 @@ namespace {
 int goldenIndex(int x, int y, int s, int limit = 256) { return (10 + 3 * x + 7 * y + 11 * s) % limit; }
 QRgb goldenColour(int k) { return qRgb(k, 255 - k, k / 2); }
 
-class AmrTest : public ::testing::Test {
+inline constexpr char kAmrGoldenScript[] = "amr_golden.py";
+
+class AmrTest : public GoldenFilesTest<kAmrGoldenScript> {
 protected:
-    static void SetUpTestSuite()
-    {
-        dir = std::make_unique<QTemporaryDir>();
-        QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/amr_golden.py"));
-        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-        QString out;
-        generated = runPython(QString::fromUtf8(script.readAll()), out, {dir->path()});
-        ASSERT_TRUE(generated) << out.toStdString();
-    }
-    static void TearDownTestSuite() { dir.reset(); }
     void SetUp() override
     {
-        if (!generated)
-            GTEST_SKIP() << "python3 is needed";
+        GoldenFilesTest::SetUp();
         savedTables = currentAmrColourTables();
         resetDocumentGlobals();
     }
     void TearDown() override { storeAmrColourTables(savedTables); }
-    static QString golden(const char* name) { return dir->filePath(QString::fromLatin1(name)); }
 
     // n slices of w x h whose pixels are table colours (index 10 + (x + y + s) % 200).
     static std::vector<QImage> tableSlices(int n, int w, int h)
@@ -71,11 +61,8 @@ protected:
         return path;
     }
 
-    static inline std::unique_ptr<QTemporaryDir> dir;
-    static inline bool generated = false;
     AmrColourTables savedTables;
     QTemporaryDir tmp;
-    RecordingFeedback rec;
 };
 
 TEST_F(AmrTest, AnAmrProjectTakesItsSlicesSizeAndColourTables)

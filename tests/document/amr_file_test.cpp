@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -268,6 +269,22 @@ TEST_F(AmrTest, LinkingAnUnreadableFileKeepsTheOldLink)
     EXPECT_TRUE(doc.linkAMRFile(golden("three.amr")));
     EXPECT_EQ(doc.LoadAMRFile, golden("three.amr"));
     EXPECT_TRUE(doc.ShowAMRFile);
+}
+
+TEST_F(AmrTest, TheLoadDispatchOpensAnAmrAndRefusesAnUnreadableOne)
+{
+    for (const bool readable : {true, false}) {
+        CerebrixZnDoc doc;
+        doc.TypeExtension = ".AMR";
+        doc.FileName = golden(readable ? "three.amr" : "truncated.amr");
+        doc.ModifiedFlag = true;
+        QSignalSpy changed(&doc, &CerebrixZnDoc::documentChanged);
+        EXPECT_EQ(doc.load(doc.FileName), readable);
+        EXPECT_EQ(changed.count(), readable ? 1 : 0);
+        EXPECT_EQ(doc.ModifiedFlag, !readable);
+        EXPECT_EQ(doc.SlicePixmaps.size(), readable ? 3u : 0u);
+        EXPECT_EQ(doc.TypeExtension, ".amr");
+    }
 }
 
 }   // namespace

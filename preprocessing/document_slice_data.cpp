@@ -4,6 +4,8 @@
 #include "foundation/path_helpers.h"
 #include "preprocessing/stc_files.h"
 
+#include <QDir>
+
 #include <cstring>
 #include <new>
 
@@ -22,6 +24,23 @@ struct BusyCursor {
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
+
+// A slice-file prefix or name that may carry its folder: without one it lies in
+// the project folder; with one, that folder must be the project folder. The
+// name part must not lead elsewhere.
+bool projectOutputPath(const QString& projectFolder, const QString& given, QString& path, QString& why)
+{
+    const qsizetype slash = given.lastIndexOf(QLatin1Char('/'));
+    const QString name = given.mid(slash + 1);
+    if (slash >= 0 && QDir::cleanPath(given.left(slash)) != QDir::cleanPath(projectFolder)) {
+        why = QStringLiteral("ERROR: Slice data are written into the project folder only, not \"%1\".").arg(given);
+        return false;
+    }
+    if (!checkStcPrefix(name, why))
+        return false;
+    path = combinePathAndFileName(projectFolder, name);
+    return true;
+}
 
 }   // namespace
 
@@ -50,18 +69,24 @@ bool CerebrixZnDoc::saveSliceTimeCourse(int slice, const QString& prefix)
 {
     const StcGeometry g = stcGeometry();
     QString why;
+    QString base;
     if (!checkStcGeometry(g, why) || qint64(STCData.size()) != g.imageSamples() * g.volumes)
         return false;
-    return writeStcSliceFile(prefix + QStringLiteral("%1.stc").arg(slice + 1), g, STCData.data(), why);
+    if (!projectOutputPath(ProjectFolder, prefix, base, why))
+        return fail(why);
+    return writeStcSliceFile(base + QStringLiteral("%1.stc").arg(slice + 1), g, STCData.data(), why);
 }
 
 bool CerebrixZnDoc::saveSliceTimeCourseFormat2Append(int slice, const QString& fileName)
 {
     const StcGeometry g = stcGeometry();
     QString why;
+    QString path;
     if (!checkStcGeometry(g, why) || qint64(STCData.size()) != g.imageSamples() * g.volumes)
         return false;
-    return appendStcFormat2Slice(fileName, g, slice, STCData.data(), why);
+    if (!projectOutputPath(ProjectFolder, fileName, path, why))
+        return fail(why);
+    return appendStcFormat2Slice(path, g, slice, STCData.data(), why);
 }
 
 bool CerebrixZnDoc::loadSTCorDWIVolumeFromSliceFiles(int volume, const QString& path, const QString& prefix,

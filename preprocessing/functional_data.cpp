@@ -53,26 +53,39 @@ bool rearrangeFunctionalDataSet(FunctionalDataSet& data, int layout, QString& wh
         why = QStringLiteral("ERROR: Insufficient memory for creating slice time courses!");
         return false;
     }
-    const qint64 V = data.volumes;
-    const qint64 N = data.voxels;
-    const std::int16_t* in = data.samples.data();
-    // Blocked transpose: both sides stay within cache lines of a tile.
-    constexpr qint64 kTile = 64;
-    // rowsIn x colsIn matrix in `in` -> colsIn x rowsIn in `out`.
-    const qint64 rowsIn = layout == kLayoutVoxelMajor ? V : N;
-    const qint64 colsIn = layout == kLayoutVoxelMajor ? N : V;
-    for (qint64 r0 = 0; r0 < rowsIn; r0 += kTile) {
-        const qint64 r1 = std::min(rowsIn, r0 + kTile);
-        for (qint64 c0 = 0; c0 < colsIn; c0 += kTile) {
-            const qint64 c1 = std::min(colsIn, c0 + kTile);
-            for (qint64 r = r0; r < r1; ++r)
-                for (qint64 c = c0; c < c1; ++c)
-                    out[size_t(c * rowsIn + r)] = in[r * colsIn + c];
-        }
-    }
+    transposeSamples(data.samples.data(), out.data(), data.volumes, data.voxels, layout);
     data.samples.swap(out);
     data.layout = layout;
     return true;
+}
+
+void transposeSamples(const std::int16_t* in, std::int16_t* out, int volumes, qint64 voxels, int toLayout)
+{
+    const qint64 V = volumes;
+    const qint64 N = voxels;
+    std::int16_t* o = out;
+    // Blocks of voxels whose time courses fit in the second-level cache; the
+    // volume-major side is then read or written in contiguous runs (large
+    // power-of-two strides there would defeat a square tiling).
+    constexpr qint64 kBlock = 512;
+    for (qint64 i0 = 0; i0 < N; i0 += kBlock) {
+        const qint64 n = std::min(kBlock, N - i0);
+        if (toLayout == kLayoutVoxelMajor) {
+            std::int16_t* block = o + i0 * V;
+            for (qint64 v = 0; v < V; ++v) {
+                const std::int16_t* run = in + v * N + i0;
+                for (qint64 k = 0; k < n; ++k)
+                    block[k * V + v] = run[k];
+            }
+        } else {
+            const std::int16_t* block = in + i0 * V;
+            for (qint64 v = 0; v < V; ++v) {
+                std::int16_t* run = o + v * N + i0;
+                for (qint64 k = 0; k < n; ++k)
+                    run[k] = block[k * V + v];
+            }
+        }
+    }
 }
 
 bool averageFunctionalDataSet(const FunctionalDataSet& data, std::vector<std::int16_t>& mean, QString& why)

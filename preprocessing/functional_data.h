@@ -52,6 +52,10 @@ struct FunctionalDataSet {
 // another target or a failed allocation.
 [[nodiscard]] bool rearrangeFunctionalDataSet(FunctionalDataSet& data, int layout, QString& why);
 
+// Copies `volumes` x `voxels` samples from one layout into the other: toLayout 4
+// reads volume-major `in` and writes voxel-major `out`, toLayout 3 the reverse.
+void transposeSamples(const std::int16_t* in, std::int16_t* out, int volumes, qint64 voxels, int toLayout);
+
 // The mean of every voxel over all volumes, rounded half up (floor(mean + 0.5)),
 // as S * R * C samples in voxel order. Same result from either layout.
 [[nodiscard]] bool averageFunctionalDataSet(const FunctionalDataSet& data, std::vector<std::int16_t>& mean,

@@ -407,6 +407,35 @@ bool readStcDataSet(const StcLocation& at, const StcGeometry& g, FunctionalDataS
     return true;
 }
 
+bool readStcDataSetAs(const StcLocation& at, const StcGeometry& g, int layout, FunctionalDataSet& out, QString& why)
+{
+    if (layout != kLayoutVolumeMajor && layout != kLayoutVoxelMajor) {
+        why = QStringLiteral("ERROR: Unknown data layout %1.").arg(layout);
+        return false;
+    }
+    const int natural = at.format == 4 ? kLayoutVoxelMajor : kLayoutVolumeMajor;
+    if (layout == natural || (at.format != 3 && at.format != 4)) {
+        FunctionalDataSet data;
+        if (!readStcDataSet(at, g, data, why) || !rearrangeFunctionalDataSet(data, layout, why))
+            return false;
+        std::swap(out, data);
+        return true;
+    }
+    if (!checkStcGeometry(g, why))
+        return false;
+    MappedStcFile file;
+    if (!file.open(stcDataFileName(at), at.extension, stcFileSize(at.format, g), why))
+        return false;
+    FunctionalDataSet data;
+    if (!allocateFunctionalDataSet(data, layout, g.volumes, g.volumeSamples(), why))
+        return false;
+    transposeSamples(reinterpret_cast<const std::int16_t*>(file.data()), data.samples.data(), g.volumes,
+                     g.volumeSamples(), layout);
+    fromLittleEndian(data.samples.data(), g.totalSamples());
+    std::swap(out, data);
+    return true;
+}
+
 bool writeStcSliceFile(const QString& path, const StcGeometry& g, const std::int16_t* images, QString& why)
 {
     return saveFileSafely(
@@ -500,10 +529,7 @@ bool convertStcStorageFormat(const StcLocation& source, const StcGeometry& g, in
         return false;
     }
     FunctionalDataSet set;
-    if (!readStcDataSet(source, g, set, why))
-        return false;
-    const int layout = targetFormat == 4 ? kLayoutVoxelMajor : kLayoutVolumeMajor;
-    if (!rearrangeFunctionalDataSet(set, layout, why))
+    if (!readStcDataSetAs(source, g, targetFormat == 4 ? kLayoutVoxelMajor : kLayoutVolumeMajor, set, why))
         return false;
     if (!replaceStcDataFile(target, g, set, commitHeader, why))
         return false;

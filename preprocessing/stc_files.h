@@ -73,6 +73,11 @@ qint64 stcFileSize(int format, const StcGeometry& geometry);
 [[nodiscard]] bool readStcDataSet(const StcLocation& at, const StcGeometry& geometry, FunctionalDataSet& out,
                                   QString& why);
 
+// The same in a chosen layout (3 or 4); formats 3 and 4 are rearranged straight
+// from the file.
+[[nodiscard]] bool readStcDataSetAs(const StcLocation& at, const StcGeometry& geometry, int layout,
+                                    FunctionalDataSet& out, QString& why);
+
 // Writes one format-1 slice file (int16 R, int16 C, then V images) safely.
 [[nodiscard]] bool writeStcSliceFile(const QString& path, const StcGeometry& geometry,
                                      const std::int16_t* images, QString& why);

@@ -125,6 +125,33 @@ TEST_F(DocumentSliceDataTest, OutputUnderANewPrefixLandsInTheProjectFolder)
     EXPECT_FALSE(QFileInfo::exists(QDir(dir->path()).filePath(QStringLiteral("../escape.stc"))));
 }
 
+TEST_F(DocumentSliceDataTest, SliceResultsAreWrittenIntoTheProjectFolderOnly)
+{
+    CerebrixZnDoc doc;
+    openProject(doc, 3);
+    QTemporaryDir elsewhere;
+    for (int s = 0; s < kStcGeometry.slices; ++s) {
+        ASSERT_TRUE(doc.loadTimeCourseSTC(s + 1));
+        // A bare prefix and one with the project folder name the same files.
+        ASSERT_TRUE(doc.saveSliceTimeCourse(s, s == 0 ? QStringLiteral("out_") : path(QStringLiteral("out_"))));
+        ASSERT_TRUE(doc.saveSliceTimeCourseFormat2Append(s, s == 0 ? QStringLiteral("two.stc") : path(QStringLiteral("two.stc"))));
+    }
+    QString out;
+    EXPECT_TRUE(numpyHoldsPattern(1, path(QStringLiteral("out_")), QStringLiteral("stc"), out)) << out.toStdString();
+    EXPECT_TRUE(numpyHoldsPattern(2, path(QStringLiteral("two")), QStringLiteral("stc"), out)) << out.toStdString();
+    EXPECT_TRUE(rec.messages.empty());
+
+    const QString outside[] = {QStringLiteral("../out_"), elsewhere.filePath(QStringLiteral("out_")),
+                               path(QStringLiteral("sub/out_"))};
+    for (const QString& prefix : outside) {
+        rec.clear();
+        EXPECT_FALSE(doc.saveSliceTimeCourse(0, prefix)) << prefix.toStdString();
+        EXPECT_FALSE(doc.saveSliceTimeCourseFormat2Append(0, prefix + QStringLiteral(".stc")));
+        EXPECT_EQ(rec.messages.size(), 2u);
+    }
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+
 TEST_F(DocumentSliceDataTest, MemoryLayoutFollowsTheFormatAndRearrangesInPlace)
 {
     CerebrixZnDoc doc;

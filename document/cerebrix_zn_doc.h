@@ -239,6 +239,11 @@ public:
                                         int volume);
     [[nodiscard]] bool convertFuncImagesToAMR();
 
+    // Reads a run's PRT file into the temporary protocol; an anatomical document
+    // also looks beside the run's data file when the referenced path fails.
+    [[nodiscard]] bool loadStimulationProtocolTemp(const QString& dataFileName, const QString& protocolFileName);
+    void deleteProtocolTemp();
+
     // ---- end of slice data ----
 
 signals:

@@ -33,4 +33,16 @@ struct ProtocolState {
     int TextColorR = 255, TextColorG = 255, TextColorB = 255;
     int ProtocolFormat = 2;
     int ProtocolReaderSetting = 2;
+
+    // The rest of the temporary protocol (the protocol of another run, read
+    // for the averaging set-up windows).
+    QString ExperimentNameTemp;
+    int ProtocolFormatTemp = 2;      // FileVersion of the file read
+    int ResolutionOfTimeTemp = 1;
+    int TimeCourseThickTemp = 3;
+    int TimeCourseColorRTemp = 255, TimeCourseColorGTemp = 255, TimeCourseColorBTemp = 255;
+    int ReferenceFuncThickTemp = 3;
+    int ReferenceFuncColorRTemp = 0, ReferenceFuncColorGTemp = 0, ReferenceFuncColorBTemp = 80;
+    int BackgroundColorRTemp = 0, BackgroundColorGTemp = 0, BackgroundColorBTemp = 0;
+    int TextColorRTemp = 255, TextColorGTemp = 255, TextColorBTemp = 255;
 };

@@ -228,6 +228,29 @@ TEST_F(ProjectDocument, TheProtocolIsFoundBesideAMovedProjectAndItsNameKept)
     }
 }
 
+TEST_F(ProjectDocument, OfTwoLinkedProtocolsTheFirstIsLoadedAndTheSecondNamed)
+{
+    PrtProtocol prt;
+    prt.ExperimentName = "First";
+    QString why;
+    ASSERT_TRUE(writePrtFile(path("first.prt"), prt, why)) << why.toStdString();
+    writeAmr("anat.amr", 2);
+    ProjectFileRecord r = smallProject(false);
+    r.NrOfLinkedProtocols = 2;
+    r.ProtocolFiles = {"second.prt"};
+    // The writer names the document's one protocol on both lines; the first becomes first.prt.
+    QByteArray text = fmrFileText(r);
+    const QByteArray second = "\"second.prt\"";
+    text.replace(text.indexOf(second), second.size(), "\"first.prt\"");
+    ASSERT_TRUE(saveBytesSafely(path("run1.fmr"), text, why));
+    CerebrixZnDoc doc;
+    prepare(doc, "run1.fmr");
+    ASSERT_TRUE(doc.load(doc.FileName)) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(doc.ExperimentName, "First");
+    EXPECT_EQ(doc.ProtocolFile, "second.prt");
+    EXPECT_TRUE(rec.messages.empty());
+}
+
 TEST_F(ProjectDocument, AFreshDocumentWritesTheDefaults)
 {
     CerebrixZnDoc doc;

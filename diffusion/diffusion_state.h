@@ -1,12 +1,12 @@
 #pragma once
 
-// Diffusion description of a DMR or linked VDW and the tensor volume.
-// GradientDirections.size() is the table's own length.
+// Gradient table of a DMR or linked VDW and the tensor volume. The table
+// has one entry per volume of the data it describes; gradientDirections.size()
+// is its own length.
 
 #include "foundation/3dmath/c3d_matrix.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -20,20 +20,18 @@ struct GradientDirection {
 };
 
 struct DiffusionState {
-    std::vector<GradientDirection> GradientDirections;   // one per volume
-    std::vector<float> BValues;                           // one per volume
-    bool GradientDirectionsVerified = false;
-    int GradientXDirInterpretation = 1;
-    int GradientYDirInterpretation = 3;
-    int GradientZDirInterpretation = 5;
-    std::shared_ptr<class TensorVolume> TensorVolume;    // owned; made by the diffusion code
-    C3dMatrix TensorFrame;                                // orientation of the tensors
+    std::vector<GradientDirection> gradientDirections;   // one per volume
+    std::vector<float> bValues;                           // one per volume
+    bool gradientDirectionsVerified = false;
+    // How the x, y and z components read: 1 L-R, 2 R-L, 3 A-P, 4 P-A, 5 I-S, 6 S-I.
+    int gradientXDirInterpretation = 1;
+    int gradientYDirInterpretation = 3;
+    int gradientZDirInterpretation = 5;
+    std::shared_ptr<class TensorVolume> tensorVolume;    // owned; made by the diffusion code
+    QString ddtFileName;                                  // DDT file last read or written
+    C3dMatrix gradientToAnatomyMatrix;                    // gradients of VDW data into the anatomical frame
     int DirectionColorMap = 1;
 
-    // Linked VDW.
+    // Linked VDW; its data, volume count and box are those of LinkedTimeCourse.
     QString LinkedVDWFile;
-    int VDWNrOfVolumes = 0;
-    int VDWSetting = 0;
-    std::vector<GradientDirection> VDWGradients;
-    std::vector<float> VDWBValues;
 };

@@ -23,7 +23,7 @@ CerebrixZnDoc::CerebrixZnDoc()
     SpreadZ = g_DefaultFuncSpreadZ;
     glmOverlayShowNegativeContributions = g_ShowNegativeBetaContribsGLM;
     InterpolationGLM = g_InterpolationGLM;
-    SetHighBitToZero = g_SetHighBitToZero;
+    setHighBitToZero = g_SetHighBitToZero;
     SegmentSize = G_segsize;
     SegmentOffset = G_segmoffset;
     HemoDelay = G_hemodelay;
@@ -85,11 +85,11 @@ void CerebrixZnDoc::detachVTC()
 
 void CerebrixZnDoc::deleteProtocol(bool forgetProtocolFile)
 {
-    std::vector<ProtocolCondition>().swap(ConditionArray);
-    NrOfConditions = 0;
-    ExperimentName = QStringLiteral("Untitled");
+    std::vector<ProtocolCondition>().swap(conditions);
+    nrOfConditions = 0;
+    experimentName = QStringLiteral("Untitled");
     if (forgetProtocolFile)
-        ProtocolFile.clear();
+        protocolFileName.clear();
 }
 
 void CerebrixZnDoc::removeAllClusters()
@@ -126,7 +126,7 @@ bool CerebrixZnDoc::allocDWIDescriptionData(bool sizeFromProbe)
 {
     int n = VTCNrOfVolumes;   // a linked VDW
     if (sizeFromProbe)
-        n = ProbeNrOfVolumes;
+        n = probeNrOfVolumes;
     else if (TypeExtension == QLatin1String(".dmr"))
         n = NrOfVolumes;
     if (n < 0) {   // nothing probed
@@ -135,9 +135,9 @@ bool CerebrixZnDoc::allocDWIDescriptionData(bool sizeFromProbe)
     }
     try {
         std::vector<GradientDirection> directions(static_cast<size_t>(n));
-        std::vector<float> bValues(static_cast<size_t>(n), 0.0f);
-        GradientDirections.swap(directions);
-        BValues.swap(bValues);
+        std::vector<float> values(static_cast<size_t>(n), 0.0f);
+        gradientDirections.swap(directions);
+        bValues.swap(values);
     } catch (const std::bad_alloc&) {
         freeDWIDescriptionData(sizeFromProbe);
         return false;
@@ -148,6 +148,6 @@ bool CerebrixZnDoc::allocDWIDescriptionData(bool sizeFromProbe)
 void CerebrixZnDoc::freeDWIDescriptionData(bool /*sizeFromProbe*/)
 {
     // The table knows its own length; no count field is consulted.
-    std::vector<GradientDirection>().swap(GradientDirections);
-    std::vector<float>().swap(BValues);
+    std::vector<GradientDirection>().swap(gradientDirections);
+    std::vector<float>().swap(bValues);
 }

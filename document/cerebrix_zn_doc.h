@@ -24,12 +24,15 @@
 #include "preprocessing/motion_correction_state.h"
 #include "preprocessing/slice_data.h"
 #include "protocols/protocol_state.h"
+#include "spatial/corresponding_points.h"
 #include "spatial/transformation_state.h"
 #include "spatial/vtc_creation_box.h"
 #include "views/slice/display_tables.h"
 
 #include <QObject>
 #include <QString>
+
+#include <cstdint>
 
 class CerebrixZnDoc : public QObject,
                       public DocumentCore,
@@ -104,7 +107,7 @@ public:
     int saveDMRFile();
     bool changeDWIPrefix(const QString& newPrefix);
 
-    // Stimulation protocol named by ProtocolFile; failures go to the log (toLog) or a box.
+    // Stimulation protocol named by protocolFileName; failures go to the log (toLog) or a box.
     bool loadStimulationProtocol(bool toLog);
     bool saveStimulationProtocol();
 
@@ -172,25 +175,25 @@ public:
     StcLocation stcLocation() const;
     StcGeometry stcGeometry() const;
 
-    // Time course of one slice (from 1) into STCData; sets STCDataSlice.
+    // Time course of one slice (from 1) into sliceTimeCourse; sets loadedSTCSlice.
     [[nodiscard]] bool loadTimeCourseSTC(int slice);
-    // Writes STCData as the format-1 file prefix + (slice + 1) + ".stc" (slice from 0;
+    // Writes sliceTimeCourse as the format-1 file prefix + (slice + 1) + ".stc" (slice from 0;
     // the prefix holds its folder).
     [[nodiscard]] bool saveSliceTimeCourse(int slice, const QString& prefix);
-    // Appends STCData to a format-2 file; slice 0 starts it anew.
+    // Appends sliceTimeCourse to a format-2 file; slice 0 starts it anew.
     [[nodiscard]] bool saveSliceTimeCourseFormat2Append(int slice, const QString& fileName);
     // One volume (from 0) of any project into buffer (S x R x C samples, sized by the
-    // caller) or, with a null buffer, into STCVolume (resized). format -1: DataStorageFormat.
+    // caller) or, with a null buffer, into stcVolume (resized). format -1: DataStorageFormat.
     [[nodiscard]] bool loadSTCorDWIVolumeFromSliceFiles(int volume, const QString& path, const QString& prefix,
                                                         const QString& extension, int nrOfVolumes, int nrOfSlices,
                                                         int rows, int columns, int format,
                                                         std::int16_t* buffer = nullptr);
-    // The whole data set into VolumeTimeCourses (layout 4 for format 4, else 3).
+    // The whole data set into volumeTimeCourses (layout 4 for format 4, else 3).
     [[nodiscard]] bool loadFullSTCDWIAsVolumeTC();
-    // Writes VolumeTimeCourses as format 3 or 4 (after its layout) to the project's
+    // Writes volumeTimeCourses as format 3 or 4 (after its layout) to the project's
     // data file; DataStorageFormat follows.
     [[nodiscard]] bool saveDWISTCFromFullMemTC();
-    // Writes VolumeTimeCourses under a new prefix (empty: PreprocessingOutputName) in the
+    // Writes volumeTimeCourses under a new prefix (empty: newSTCPrefix) in the
     // project folder in format 1 to 4 (-1: DataStorageFormat).
     [[nodiscard]] bool saveDWISTCFromMemFormat3(int format = -1, const QString& prefix = QString());
     // Converts the project's data files to format 3 or 4 and rewrites the project file.
@@ -210,13 +213,13 @@ public:
     [[nodiscard]] bool convertSTCDWIToStorageFormatInMemOnly(int layout);
     [[nodiscard]] bool averageVolumesFMR();
 
-    // Header probe of another FMR or DMR into HeaderProbe (and ProbeNrOfVolumes). True when
+    // Header probe of another FMR or DMR into headerProbe (and probeNrOfVolumes). True when
     // the probed file names a linked protocol; false too on failure (reported as a warning).
     bool getInfosFromFMRDMR(const QString& fileName);
     [[nodiscard]] bool loadSTCVolumeFromSecondaryFMR(int volume);
     [[nodiscard]] bool loadSTCVolumeFromSecondaryFMREx(int volume, std::int16_t* buffer);
 
-    // Functional slices as images (SlicePixmaps). volume null: STCVolume.
+    // Functional slices as images (SlicePixmaps). volume null: stcVolume.
     void getMinMaxOfSTCVolume(int& low, int& high, int nrOfSlices, int rows, int columns,
                               const std::int16_t* volume = nullptr);
     void convertImageToPixmap(const std::int16_t* image, QImage& pixmap, int low, int high, int rows, int columns);
@@ -245,6 +248,61 @@ public:
     void deleteProtocolTemp();
 
     // ---- end of slice data ----
+    // ---- Spatial transformations ----
+    // Transformation model, TRF and TAL files, resampling of volumes and maps,
+    // rigid point fit; defined in spatial/document_*.cpp.
+    void setTRFMatrixFromTranslRotScaleParams(bool direct, int transformationType, const QString& axes);
+    void setTranslRotScaleParamsFromMatrix(const C3dMatrix& matrix, bool inverse, const QString& axes);
+    void resetTransformation();
+    static QString convertAxesOfRotationFromInternalToSystemString(const QString& order);
+    static QString convertAxesOfRotationFromSystemToInternalString(const QString& order);
+    bool saveTransformation(const QString& fileName, bool matrixFormat, bool unused = false);
+    bool saveTransformationCheckFilename(const QString& fileName, bool nameIsFinal);
+    bool loadTransformation(const QString& fileName, bool updateVolumeTools, bool unused = false);
+    bool saveTalairachLandmarks(const QString& fileName);
+    bool loadTalairachLandmarks(const QString& fileName);
+    TalairachLandmarks& landmarks() { return *this; }
+    const TalairachLandmarks& landmarks() const { return *this; }
+    CorrespondingPointsTable& correspondingPoints() { return CorrespondingPoints; }
+
+    bool applyTRFAndExportVMR(const QString& fileName, bool useCurrentMatrix, const QString& transformationName,
+                              int cubeSize);
+    void apply90DegreesTRFMatrix(const C3dMatrix& matrix, unsigned char* volume, int dimX, int dimY, int dimZ);
+    bool applyTALAndExportVMR(const QString& fileName, bool withCurrentTransformation,
+                              const QString& unused = QString(), int unusedCube = 256);
+    bool applyUnTALAndExportVMR(const QString& fileName);
+    // cubeSize: the cube of the VMR twin (negative: the source dimensions kept the same way).
+    bool applyTRFAndExportV16(const QString& fileName, bool trilinear, int sinc, int sincKernelSize, bool inverse,
+                              bool useCurrentMatrix, int cubeSize = 256);
+    bool applyTALAndExportV16(const QString& fileName, bool trilinear, int sinc, int sincKernelSize);
+    bool applyTRFAndExportVMP(const QString& fileName, bool useCurrentMatrix, const QString& transformationName,
+                              int cubeSize);
+    bool applyTALAndExportVMP(const QString& fileName, bool withCurrentTransformation,
+                              const QString& unused = QString(), int cubeSize = 256);
+    bool applyUnTALAndExportVMP(const QString& fileName);
+    // Iso-voxel copy of the volume (and of its 16-bit volume when present) for the script call.
+    bool transformToIsoVoxel(int interpolation, const QString& isoVMRFileName);
+
+    // Rigid fit of the first nrOfPairs point pairs (-1: the corresponding-points count).
+    bool alignSpecifiedPoints(int nrOfPairs = -1);
+    void ICP(int iterations, float unused, bool logMatrix, bool logPoints);
+    // ---- end of spatial transformations ----
+
+    CorrespondingPointsTable CorrespondingPoints;   // pairs marked in the slice view
+    // ---- 16-bit volume files (document/v16_document.cpp) ----
+    // A null buffer and -1 dimensions stand for V16Data and the document's own.
+    bool writeV16(const QString& fileName, const std::uint16_t* data = nullptr, int dimX = -1, int dimY = -1,
+                  int dimZ = -1);
+    bool readV16(const QString& fileName);
+
+public slots:
+    // ---- Orientation checks of anatomical volumes (document/orientation_document.cpp) ----
+    void checkRadiologicalConvention();
+    bool checkToSAG(bool scripted);
+    bool checkToSAG() { return checkToSAG(false); }
+    void checkVMRStandardsAfterCreation();
+
+public:
 
 signals:
     void documentChanged();

@@ -24,6 +24,9 @@ struct DocumentCore {
     QString ProjectFolder;   // folder part of FileName, ending with the separator
     QString DocumentName;    // file part of FileName
 
-    QString PreprocessingOutputName;   // output name of the current preprocessing step
-    QString PreprocessingOutputName2;  // second name set by the same steps
+    // Outputs of the current preprocessing step: the prefix (without folder)
+    // of the slice data it writes, and the name (without folder) of the new
+    // FMR project, empty when the project is overwritten.
+    QString newSTCPrefix;
+    QString newFMRFileName;
 };

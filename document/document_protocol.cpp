@@ -37,7 +37,7 @@ bool CerebrixZnDoc::loadStimulationProtocol(bool toLog)
     if (baseFolder.isEmpty())
         baseFolder = getCurrentDir();
 
-    QString referenced = ProtocolFile;
+    QString referenced = protocolFileName;
     convertWinDirSlashes2UnixSlashes(referenced);
     QString found;
     if (tryOpen(resolveInProjectFolder(referenced, baseFolder))) {
@@ -54,7 +54,7 @@ bool CerebrixZnDoc::loadStimulationProtocol(bool toLog)
             if (!tryOpen(joined)) {
                 report(toLog, QStringLiteral("ERROR: Unable to open referenced protocol file > %1 < for reading! "
                                              "Tried to read from VTC and VMR path.")
-                                  .arg(ProtocolFile));
+                                  .arg(protocolFileName));
                 return false;
             }
             setStatusBarString(QStringLiteral("Could not read protocol file > %1 < from referenced location. Used "
@@ -65,7 +65,7 @@ bool CerebrixZnDoc::loadStimulationProtocol(bool toLog)
             const QString joined = combinePathAndFileName(baseFolder, filePart);
             if (!tryOpen(joined)) {
                 report(toLog,
-                       QStringLiteral("ERROR: Unable to open referenced protocol file \"%1\" for reading!").arg(ProtocolFile));
+                       QStringLiteral("ERROR: Unable to open referenced protocol file \"%1\" for reading!").arg(protocolFileName));
                 return false;
             }
             found = joined;
@@ -82,17 +82,17 @@ bool CerebrixZnDoc::loadStimulationProtocol(bool toLog)
     }
     deleteProtocol(false);
     applyPrtProtocol(prt, *this);
-    NrOfConditions = int(ConditionArray.size());
+    nrOfConditions = int(conditions.size());
     return true;
 }
 
 bool CerebrixZnDoc::saveStimulationProtocol()
 {
-    if (ExperimentName.isEmpty())
-        ExperimentName = QStringLiteral("<untitled>");
+    if (experimentName.isEmpty())
+        experimentName = QStringLiteral("<untitled>");
     QString why;
-    if (!writePrtFile(ProtocolFile, prtProtocolFromState(*this), why)) {
-        showWarningMessageBox(QStringLiteral("WARNING: Can not open protocol file: %1").arg(ProtocolFile));
+    if (!writePrtFile(protocolFileName, prtProtocolFromState(*this), why)) {
+        showWarningMessageBox(QStringLiteral("WARNING: Can not open protocol file: %1").arg(protocolFileName));
         return false;
     }
     return true;

@@ -36,7 +36,7 @@ struct FunctionalHeader {
     int LayoutNRows = 1;
     int LayoutZoomLevel = 1;
 
-    int NrOfLinkedProtocols = 1;
+    int nrOfLinkedProtocols = 1;   // "NrOfLinkedProtocols:" of FMR files
 
     float InplaneResolutionX = 3.0f;   // mm
     float InplaneResolutionY = 3.0f;
@@ -60,13 +60,13 @@ struct FunctionalHeader {
     bool FirstVolumeProject = false;
 
     // Volume count of the FMR/DMR probe header (-1: nothing probed).
-    int ProbeNrOfVolumes = -1;
+    int probeNrOfVolumes = -1;
     int FMRReaderValue = -1;
 
     int AMRImageIndex = 0;
     int NrOfImages = 0;        // NrOfSlices x NrOfVolumes of an FMR; slice count of an AMR
-    int ImageSetting1 = 1;     // set to 1 by the FMR and DMR readers
-    int ImageSetting2 = 1;
+    int forwardSliceStep = 1;  // images moved by one paging key; the FMR and DMR readers set 1
+    int backwardSliceStep = 1;
 
     // Time-course segmentation written to FMR, DMR and VTC files. Each
     // document keeps its own values (taken from G_segsize and G_segmoffset

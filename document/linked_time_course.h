@@ -31,13 +31,12 @@ struct LinkedTimeCourse {
     // command copies it into VTCHeaderSize.
     int VTCInfoHeaderSize = 0;
 
-    // Parameters of the VTC filters.
-    float VTCSpatialFWHM = 0.0f;            // voxels
-    float VTCTemporalFWHM = 0.0f;           // data points
-    float VTCFrequencyDomainSetting1 = 0.0f;   // written by the filter command, not used
-    float VTCFrequencyDomainSetting2 = 0.0f;
-    float VTCHighPassCutOff = 0.0f;         // cycles per time course
-    int VTCHighPassTimeCourseLength = 0;    // length the cut-off refers to
+    // Parameters of the VTC filters, set by the VTC preprocessing command
+    // (the spatial and temporal widths are shared with the FMR steps).
+    float spatialSmoothingFWHM = 0.0f;      // VTC voxels
+    float temporalSmoothingFWHM = 0.0f;     // data points
+    float highPassCutOff = 0.0f;            // cycles per time course
+    int highPassNrOfPoints = 0;             // time points the cut-off refers to
 
     // Haemodynamic values of the VTC header. Each document keeps its own
     // (taken from the process-wide defaults when it is made), so reading one

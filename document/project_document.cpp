@@ -72,8 +72,8 @@ ProjectFileRecord projectRecordOf(CerebrixZnDoc& doc, bool diffusion)
     r.SegmentSize = doc.SegmentSize;
     r.SegmentOffset = doc.SegmentOffset;
     r.DisplayVolume = doc.DisplayVolume;
-    r.NrOfLinkedProtocols = diffusion ? 1 : doc.NrOfLinkedProtocols;
-    r.ProtocolFiles = QStringList{doc.ProtocolFile};
+    r.NrOfLinkedProtocols = diffusion ? 1 : doc.nrOfLinkedProtocols;
+    r.ProtocolFiles = QStringList{doc.protocolFileName};
     r.InplaneResolutionX = doc.InplaneResolutionX;
     r.InplaneResolutionY = doc.InplaneResolutionY;
     r.SliceThickness = doc.SliceThickness;
@@ -88,14 +88,14 @@ ProjectFileRecord projectRecordOf(CerebrixZnDoc& doc, bool diffusion)
     r.transformationValueCounts = doc.NrOfTransformationValues;
     r.transformationValues = doc.TransformationValues;
     r.RadiologicalConvention = doc.RadiologicalConvention;
-    r.FirstDataSourceFile = doc.FirstSourceFile;
-    r.GradientDirectionsVerified = doc.GradientDirectionsVerified;
-    r.GradientXDirInterpretation = doc.GradientXDirInterpretation;
-    r.GradientYDirInterpretation = doc.GradientYDirInterpretation;
-    r.GradientZDirInterpretation = doc.GradientZDirInterpretation;
-    r.hasGradientTable = !doc.GradientDirections.empty();
-    r.gradientDirections = doc.GradientDirections;
-    r.bValues = doc.BValues;
+    r.FirstDataSourceFile = doc.createFirstSourceFile;
+    r.GradientDirectionsVerified = doc.gradientDirectionsVerified;
+    r.GradientXDirInterpretation = doc.gradientXDirInterpretation;
+    r.GradientYDirInterpretation = doc.gradientYDirInterpretation;
+    r.GradientZDirInterpretation = doc.gradientZDirInterpretation;
+    r.hasGradientTable = !doc.gradientDirections.empty();
+    r.gradientDirections = doc.gradientDirections;
+    r.bValues = doc.bValues;
     return r;
 }
 
@@ -155,16 +155,16 @@ void applyProjectRecord(ProjectFileRecord& r, CerebrixZnDoc& doc)
         doc.RadiologicalConvention = r.RadiologicalConvention;
     }
     if (r.hasFirstDataSource)
-        doc.FirstSourceFile = r.FirstDataSourceFile;
+        doc.createFirstSourceFile = r.FirstDataSourceFile;
     if (r.diffusion) {
-        doc.GradientDirectionsVerified = r.GradientDirectionsVerified;
-        doc.GradientXDirInterpretation = r.GradientXDirInterpretation;
-        doc.GradientYDirInterpretation = r.GradientYDirInterpretation;
-        doc.GradientZDirInterpretation = r.GradientZDirInterpretation;
+        doc.gradientDirectionsVerified = r.GradientDirectionsVerified;
+        doc.gradientXDirInterpretation = r.GradientXDirInterpretation;
+        doc.gradientYDirInterpretation = r.GradientYDirInterpretation;
+        doc.gradientZDirInterpretation = r.GradientZDirInterpretation;
         doc.freeDWIDescriptionData(false);
         if (r.hasGradientTable) {
-            doc.GradientDirections = std::move(r.gradientDirections);
-            doc.BValues = std::move(r.bValues);
+            doc.gradientDirections = std::move(r.gradientDirections);
+            doc.bValues = std::move(r.bValues);
         }
     }
 }
@@ -178,31 +178,31 @@ bool finishSliceProjectRead(CerebrixZnDoc& doc, const ProjectFileRecord& r)
 {
     const bool fmr5 = !r.diffusion && r.version >= 5;
     if (fmr5) {
-        doc.NrOfLinkedProtocols = r.NrOfLinkedProtocols;
-        doc.ProtocolFile.clear();
+        doc.nrOfLinkedProtocols = r.NrOfLinkedProtocols;
+        doc.protocolFileName.clear();
         for (qsizetype i = 0; i < r.ProtocolFiles.size(); ++i) {
-            doc.ProtocolFile = r.ProtocolFiles[i];
-            if (i == 0 && !namesNothing(doc.ProtocolFile))
+            doc.protocolFileName = r.ProtocolFiles[i];
+            if (i == 0 && !namesNothing(doc.protocolFileName))
                 doc.loadStimulationProtocol(false);
         }
     } else {
-        doc.ProtocolFormat = 2;
+        doc.prtFileVersion = 2;
         if (!r.ProtocolFiles.isEmpty()) {
-            doc.ProtocolFile = r.ProtocolFiles.front();
-            if (!namesNothing(doc.ProtocolFile))
+            doc.protocolFileName = r.ProtocolFiles.front();
+            if (!namesNothing(doc.protocolFileName))
                 doc.loadStimulationProtocol(false);
         }
         if (r.embeddedProtocolKeyword)
-            doc.NrOfConditions = 0;
+            doc.nrOfConditions = 0;
     }
 
-    doc.STCData.clear();
-    doc.STCDataSlice = 0;
+    doc.sliceTimeCourse.clear();
+    doc.loadedSTCSlice = 0;
     for (auto* table : {&doc.sliceMaps, &doc.sliceMaps2, &doc.sliceMaps3, &doc.sliceMaps4})
         table->assign(size_t(doc.NrOfSlices), {});
     doc.sliceMapClusterSizes.assign(size_t(doc.NrOfSlices), {});
-    doc.ImageSetting1 = 1;
-    doc.ImageSetting2 = 1;
+    doc.forwardSliceStep = 1;
+    doc.backwardSliceStep = 1;
     doc.NrOfImages = doc.NrOfSlices * doc.NrOfVolumes;
 
     if (!doc.LoadAMRFile.isEmpty()) {

@@ -1,37 +1,81 @@
 #pragma once
 
-// Values of the create-project dialog kept by a document.
+// Values of the project creation kept by a document: written by the
+// create-project dialog, the wizard and the script entry before a project is
+// created, and kept afterwards.
 
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 struct dcmhdr;   // DICOM header record of the scanner import
 
 struct ProjectCreationSettings {
-    QString FirstSourceFile;
-    QString TargetFileName;     // read by the standards check after creation
-    QString TargetFolder;
-    QString SourceFolder;
-    QString FileTypeName;
-    int ImageSizeX = 64;
-    int ImageSizeY = 64;
-    bool CreateFlag1 = false;
-    bool CreateFlag2 = false;
-    bool CreateFlag3 = true;
-    bool CreateFlag4 = false;
-    int CreateNumber = 20;
+    // What to build.
+    bool createFMR = false;
+    bool createDMR = false;
+    bool createVMR = false;
+    bool createAMR = false;
+    QString createSourceFormat;          // "DICOM", "SIEMENS", "ANALYZE", ... or a user format's name
+    QString createFirstSourceFile;
+    QString createSourceFolder;
+    QString createTargetFolder;
+    int createNrOfSlices = 0;
+    int createNrOfVolumes = 0;           // volumes converted: the run's minus the skipped ones
+    int createNrOfSkippedVolumes = 0;
+    // Numbered source file names.
+    int createFirstFileNumber = 0;
+    int createFirstVolumeNumber = 0;
+    QString createFileNamePrefix;
+    QString createDelimiter;
+    QString createFileExtension;
+    int createFileNumberDigits = 0;      // leading zeros; 0: none
+    int createVolumeNumberDigits = 0;
+    bool createNamesVolFixedSlicesContinuous = false;
+    bool createNamesVolChangeSlices1N = false;
+    // Source images.
+    int createImageColumns = 64;         // of the whole mosaic image for mosaics
+    int createImageRows = 64;
+    bool createMosaic = false;
+    int createVolumesPerImageSide = 0;   // mosaics: N x N volumes per image
+    int createSliceColumns = 0;          // mosaics: one slice tile
+    int createSliceRows = 0;
+    bool createSliceMosaics = false;
+    int createBytesPerPixel = 2;         // 1, 2 or 4 (float)
+    bool createBigEndian = false;
+    bool createInvertAnalyze = false;
+    bool createAnalyzeSliceFiles = false;
+    bool createSlicesTimeLooping = false;
+    // Output.
+    QString createDataPrefix;
+    QString createDataExtension;         // "stc" or "dwi"
+    bool createDeleteSourceFiles = false;
+    bool createAMRFromFirstVolume = false;
+    bool createFirstVolumeOnly = false;
+    int createSeriesNrOfVolumes = 1;     // first-volume project with time looping
+    int createSeriesImageStride = 1;
+    bool createGEFolders = true;         // GE_I images in numbered sub-folders
+    int createGEFolderStep = 20;
+    int createDicomLayout = 0;           // 2: one multi-slice DICOM file, 0: one image per file
+    QString createGradientFile;          // DMR gradient table read afterwards
+    QString createProjectFile;           // full path the project is saved under; empty: default name
+
     unsigned char OptionsByte = 32;
-    int CreateInt1 = 1;
-    int CreateInt2 = 1;
-    std::shared_ptr<dcmhdr> DicomHeader;   // set up by the scanner import
+    std::shared_ptr<dcmhdr> dicomHeader;   // set up by the scanner import
     int DicomHeaderValue = -1;
-    std::array<double, 17> ScanPositionParams{};   // filled from the scanner headers
-    bool ScanPositionParamsValid = false;
+    // Scan position from the scanner headers, in this order: Slice1Center
+    // X, Y, Z, SliceNCenter X, Y, Z, RowDir X, Y, Z, ColDir X, Y, Z, slice
+    // normal X, Y, Z, header slice thickness, header gap thickness.
+    std::array<double, 17> ScanPositionParams{};
+    bool scanPosInfoRead = false;
     bool ScanPositionParamsFromHeader = false;
-    bool SetHighBitToZero = false;         // from g_SetHighBitToZero
-    bool ForeignImportFlag1 = true;
-    bool ForeignImportFlag2 = true;
-    bool CreateProjectFlag = true;         // read by project creation
+    bool setHighBitToZero = false;       // from g_SetHighBitToZero
+    // Value range used to scale 32-bit raw data.
+    bool foreignRangeFromData = true;
+    std::uint32_t foreignIntMin = 0;
+    std::uint32_t foreignIntMax = 0;
+    float foreignFloatMin = 0.0f;
+    float foreignFloatMax = 0.0f;
 };

@@ -31,12 +31,12 @@ void CerebrixZnDoc::getMinMaxOfSTCVolume(int& low, int& high, int nrOfSlices, in
 {
     qint64 count = qint64(std::max(nrOfSlices, 0)) * std::max(rows, 0) * std::max(columns, 0);
     if (!volume) {
-        volume = STCVolume.data();
-        count = std::min<qint64>(count, qint64(STCVolume.size()));
+        volume = stcVolume.data();
+        count = std::min<qint64>(count, qint64(stcVolume.size()));
     }
-    VolumeIntensityStats = measureDisplayRange(volume, count, g_BlackIntensityThreshold, StdDevScale);
-    low = VolumeIntensityStats.low;
-    high = VolumeIntensityStats.high;
+    volumeIntensityStats = measureDisplayRange(volume, count, g_BlackIntensityThreshold, StdDevScale);
+    low = volumeIntensityStats.low;
+    high = volumeIntensityStats.high;
 }
 
 void CerebrixZnDoc::convertImageToPixmap(const std::int16_t* image, QImage& pixmap, int low, int high, int rows,
@@ -61,10 +61,10 @@ void CerebrixZnDoc::adjustContrastBrightness(int contrast, int brightness, std::
 {
     const int n = TypeExtension.toLower() == QLatin1String(".amr") ? NrOfImages : NrOfSlices;
     const qint64 image = qint64(ResolutionY) * ResolutionX;
-    if (n <= 0 || image <= 0 || qint64(STCVolume.size()) < n * image || !output)
-        return;   // the caller fills STCVolume and sizes the output first
-    const SliceDisplayStats& st = VolumeIntensityStats;
-    const ContrastBrightness used = applyContrastBrightness(STCVolume.data(), n * image, st.volumeIntensityMin,
+    if (n <= 0 || image <= 0 || qint64(stcVolume.size()) < n * image || !output)
+        return;   // the caller fills stcVolume and sizes the output first
+    const SliceDisplayStats& st = volumeIntensityStats;
+    const ContrastBrightness used = applyContrastBrightness(stcVolume.data(), n * image, st.volumeIntensityMin,
                                                             st.volumeIntensityMax, st.volumeIntensityMean,
                                                             {contrast, brightness}, output);
     const int lo = std::int16_t(st.volumeIntensityMin);
@@ -91,9 +91,9 @@ void CerebrixZnDoc::prepareSTCVolumeFromAMR(int nrOfSlices, int rows, int column
     const qint64 image = qint64(std::max(rows, 0)) * std::max(columns, 0);
     const int n = std::min<int>(nrOfSlices, int(SlicePixmaps.size()));
     for (int s = 0; s < n; ++s) {
-        if (qint64(STCVolume.size()) < (s + 1) * image)
-            return;   // the caller sizes STCVolume first
-        imageToSlice(SlicePixmaps[size_t(s)], rows, columns, STCVolume.data() + s * image);
+        if (qint64(stcVolume.size()) < (s + 1) * image)
+            return;   // the caller sizes stcVolume first
+        imageToSlice(SlicePixmaps[size_t(s)], rows, columns, stcVolume.data() + s * image);
     }
 }
 
@@ -106,13 +106,13 @@ void CerebrixZnDoc::convertPreparedSTCVolumeToAMR(int low, int high, bool fromTi
     const IntensityLut lut = intensityLut();
     sizeSliceImages(SlicePixmaps, S, false);
     if (!fromTimeCourses) {
-        if (qint64(STCVolume.size()) < S * image)
+        if (qint64(stcVolume.size()) < S * image)
             return;
         for (int s = 0; s < S; ++s)
-            SlicePixmaps[size_t(s)] = sliceToImage(STCVolume.data() + s * image, ResolutionY, ResolutionX, low, high, lut);
+            SlicePixmaps[size_t(s)] = sliceToImage(stcVolume.data() + s * image, ResolutionY, ResolutionX, low, high, lut);
         return;
     }
-    const FunctionalDataSet& data = VolumeTimeCourses;
+    const FunctionalDataSet& data = volumeTimeCourses;
     if (data.isEmpty() || volume < 0 || volume >= data.volumes || data.voxels != S * image)
         return;
     std::vector<std::int16_t> work;
@@ -157,9 +157,9 @@ bool CerebrixZnDoc::convertAveragedVolumeToAMR(const QString& amrFileName, int n
                                                bool bilinear, bool invertIntensities, bool invertBackground,
                                                float backgroundThreshold)
 {
-    if (qint64(STCVolume.size()) < qint64(NrOfSlices) * ResolutionY * ResolutionX)
+    if (qint64(stcVolume.size()) < qint64(NrOfSlices) * ResolutionY * ResolutionX)
         return false;   // averageVolumesFMR fills it
-    return convertFuncVolumeToAMR(amrFileName, STCVolume.data(), newRows, newColumns, bilinear, invertIntensities,
+    return convertFuncVolumeToAMR(amrFileName, stcVolume.data(), newRows, newColumns, bilinear, invertIntensities,
                                   invertBackground, backgroundThreshold);
 }
 
@@ -170,7 +170,7 @@ bool CerebrixZnDoc::convertFuncToAMR(const QString& amrFileName, int newRows, in
     if (!loadSTCorDWIVolumeFromSliceFiles(volume, ProjectFolder, Prefix, DataFileExtension, NrOfVolumes, NrOfSlices,
                                           ResolutionY, ResolutionX, DataStorageFormat, nullptr))
         return false;
-    return convertFuncVolumeToAMR(amrFileName, STCVolume.data(), newRows, newColumns, bilinear, invertIntensities,
+    return convertFuncVolumeToAMR(amrFileName, stcVolume.data(), newRows, newColumns, bilinear, invertIntensities,
                                   invertBackground, backgroundThreshold);
 }
 

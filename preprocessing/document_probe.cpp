@@ -12,27 +12,27 @@ bool CerebrixZnDoc::getInfosFromFMRDMR(const QString& fileName)
         showWarningMessageBox(why);
         return false;
     }
-    HeaderProbe = probe;
-    ProbeNrOfVolumes = probe.probeNrOfVolumes;
+    headerProbe = probe;
+    probeNrOfVolumes = probe.probeNrOfVolumes;
     if (anatomical && probe.hasPosition) {
         // The probed stack's position, kept apart from the volume's own (which its file saves).
         FunctionalPosition = probe.position;
     }
     if (anatomical && probe.hasGradientInfo) {
-        GradientDirectionsVerified = probe.gradientDirectionsVerified;
-        GradientXDirInterpretation = probe.gradientXDirInterpretation;
-        GradientYDirInterpretation = probe.gradientYDirInterpretation;
-        GradientZDirInterpretation = probe.gradientZDirInterpretation;
+        gradientDirectionsVerified = probe.gradientDirectionsVerified;
+        gradientXDirInterpretation = probe.gradientXDirInterpretation;
+        gradientYDirInterpretation = probe.gradientYDirInterpretation;
+        gradientZDirInterpretation = probe.gradientZDirInterpretation;
         // The table carries its own length.
-        GradientDirections = probe.gradientDirections;
-        BValues = probe.gradientBValues;
+        gradientDirections = probe.gradientDirections;
+        bValues = probe.gradientBValues;
     }
     return probe.namesProtocol;
 }
 
 bool CerebrixZnDoc::loadSTCVolumeFromSecondaryFMR(int volume)
 {
-    const FmrDmrProbe& p = HeaderProbe;
+    const FmrDmrProbe& p = headerProbe;
     return loadSTCorDWIVolumeFromSliceFiles(volume, stcLocationOfProbe(p).folder, p.probePrefix,
                                             p.probeDataFileExtension, p.probeNrOfVolumes, p.probeNrOfSlices,
                                             p.probeResolutionY, p.probeResolutionX, p.probeDataStorageFormat, nullptr);
@@ -40,7 +40,7 @@ bool CerebrixZnDoc::loadSTCVolumeFromSecondaryFMR(int volume)
 
 bool CerebrixZnDoc::loadSTCVolumeFromSecondaryFMREx(int volume, std::int16_t* buffer)
 {
-    const FmrDmrProbe& p = HeaderProbe;
+    const FmrDmrProbe& p = headerProbe;
     return loadSTCorDWIVolumeFromSliceFiles(volume, stcLocationOfProbe(p).folder, p.probePrefix,
                                             p.probeDataFileExtension, p.probeNrOfVolumes, p.probeNrOfSlices,
                                             p.probeResolutionY, p.probeResolutionX, p.probeDataStorageFormat, buffer);

@@ -60,8 +60,8 @@ bool CerebrixZnDoc::loadTimeCourseSTC(int slice)
     QString why;
     if (!readStcSliceTimeCourse(stcLocation(), stcGeometry(), slice - 1, images, why))
         return fail(why);
-    STCData.swap(images);
-    STCDataSlice = slice;
+    sliceTimeCourse.swap(images);
+    loadedSTCSlice = slice;
     return true;
 }
 
@@ -70,11 +70,11 @@ bool CerebrixZnDoc::saveSliceTimeCourse(int slice, const QString& prefix)
     const StcGeometry g = stcGeometry();
     QString why;
     QString base;
-    if (!checkStcGeometry(g, why) || qint64(STCData.size()) != g.imageSamples() * g.volumes)
+    if (!checkStcGeometry(g, why) || qint64(sliceTimeCourse.size()) != g.imageSamples() * g.volumes)
         return false;
     if (!projectOutputPath(ProjectFolder, prefix, base, why))
         return fail(why);
-    return writeStcSliceFile(base + QStringLiteral("%1.stc").arg(slice + 1), g, STCData.data(), why);
+    return writeStcSliceFile(base + QStringLiteral("%1.stc").arg(slice + 1), g, sliceTimeCourse.data(), why);
 }
 
 bool CerebrixZnDoc::saveSliceTimeCourseFormat2Append(int slice, const QString& fileName)
@@ -82,11 +82,11 @@ bool CerebrixZnDoc::saveSliceTimeCourseFormat2Append(int slice, const QString& f
     const StcGeometry g = stcGeometry();
     QString why;
     QString path;
-    if (!checkStcGeometry(g, why) || qint64(STCData.size()) != g.imageSamples() * g.volumes)
+    if (!checkStcGeometry(g, why) || qint64(sliceTimeCourse.size()) != g.imageSamples() * g.volumes)
         return false;
     if (!projectOutputPath(ProjectFolder, fileName, path, why))
         return fail(why);
-    return appendStcFormat2Slice(path, g, slice, STCData.data(), why);
+    return appendStcFormat2Slice(path, g, slice, sliceTimeCourse.data(), why);
 }
 
 bool CerebrixZnDoc::loadSTCorDWIVolumeFromSliceFiles(int volume, const QString& path, const QString& prefix,
@@ -111,7 +111,7 @@ bool CerebrixZnDoc::loadSTCorDWIVolumeFromSliceFiles(int volume, const QString& 
     }
     if (!readStcVolume(at, g, volume, vol.data(), why))
         return fail(why);
-    STCVolume.swap(vol);
+    stcVolume.swap(vol);
     return true;
 }
 
@@ -122,27 +122,27 @@ bool CerebrixZnDoc::loadFullSTCDWIAsVolumeTC()
     QString why;
     if (!readStcDataSet(stcLocation(), stcGeometry(), data, why))
         return fail(why);
-    std::swap(VolumeTimeCourses, data);
+    std::swap(volumeTimeCourses, data);
     return true;
 }
 
 bool CerebrixZnDoc::saveDWISTCFromFullMemTC()
 {
-    if (VolumeTimeCourses.isEmpty())
+    if (volumeTimeCourses.isEmpty())
         return true;   // nothing held: nothing to write
     BusyCursor busy;
     StcLocation at = stcLocation();
-    at.format = VolumeTimeCourses.layout;
+    at.format = volumeTimeCourses.layout;
     QString why;
     if (at.format == DataStorageFormat) {
-        if (!writeStcDataSet(at, stcGeometry(), VolumeTimeCourses, why))
+        if (!writeStcDataSet(at, stcGeometry(), volumeTimeCourses, why))
             return fail(QStringLiteral("Error: Can not write data file!\n%1").arg(why));
         return true;
     }
     // Another format under the same name: the project file follows, or the old file stays.
     const StcLocation source = stcLocation();
     const bool ok = replaceStcDataFile(
-        at, stcGeometry(), VolumeTimeCourses,
+        at, stcGeometry(), volumeTimeCourses,
         [this, &source](const StcLocation& target, QString& w) { return commitSliceDataLocation(source, target, w); },
         why);
     return ok || fail(why);
@@ -152,18 +152,18 @@ bool CerebrixZnDoc::saveDWISTCFromMemFormat3(int format, const QString& prefix)
 {
     BusyCursor busy;
     const int f = format == -1 ? DataStorageFormat : format;
-    const QString newPrefix = prefix.isEmpty() ? PreprocessingOutputName : prefix;
+    const QString newPrefix = prefix.isEmpty() ? newSTCPrefix : prefix;
     QString why;
     if (!checkStcPrefix(newPrefix, why))
         return fail(why);
-    if (VolumeTimeCourses.isEmpty())
+    if (volumeTimeCourses.isEmpty())
         return fail(QStringLiteral("ERROR: No data in memory to save."));
     // Every format lands in the project folder.
     const StcLocation at{ProjectFolder, newPrefix, DataFileExtension, f};
-    if (!writeStcDataSet(at, stcGeometry(), VolumeTimeCourses, why))
+    if (!writeStcDataSet(at, stcGeometry(), volumeTimeCourses, why))
         return fail(QStringLiteral("Error: Can not write .%1 file!\n%2").arg(DataFileExtension, why));
-    if (f == kLayoutVoxelMajor && VolumeTimeCourses.layout != kLayoutVoxelMajor) {
-        if (!rearrangeFunctionalDataSet(VolumeTimeCourses, kLayoutVoxelMajor, why))
+    if (f == kLayoutVoxelMajor && volumeTimeCourses.layout != kLayoutVoxelMajor) {
+        if (!rearrangeFunctionalDataSet(volumeTimeCourses, kLayoutVoxelMajor, why))
             return fail(why);
     }
     DataStorageFormat = f;
@@ -187,7 +187,7 @@ bool CerebrixZnDoc::convertAndSaveSTCDWIToStorageFormat(int format)
         converted, &data, why);
     if (!ok)
         return fail(why);
-    std::swap(VolumeTimeCourses, data);
+    std::swap(volumeTimeCourses, data);
     return true;
 }
 
@@ -214,13 +214,13 @@ bool CerebrixZnDoc::createVolumeTimeCourseMem(int format)
     if (!allocateFunctionalDataSet(data, f == 4 ? kLayoutVoxelMajor : kLayoutVolumeMajor, g.volumes,
                                    g.volumeSamples(), why))
         return fail(QStringLiteral("ERROR: Insufficient memory for creating slice time courses!"));
-    std::swap(VolumeTimeCourses, data);
+    std::swap(volumeTimeCourses, data);
     return true;
 }
 
 void CerebrixZnDoc::freeVolumeTimeCourseMem()
 {
-    VolumeTimeCourses.clear();
+    volumeTimeCourses.clear();
 }
 
 bool CerebrixZnDoc::createMemForSTCVolume(int nrOfSlices, int rows, int columns)
@@ -231,7 +231,7 @@ bool CerebrixZnDoc::createMemForSTCVolume(int nrOfSlices, int rows, int columns)
         return fail(why);
     try {
         std::vector<std::int16_t> vol(size_t(g.volumeSamples()), 0);
-        STCVolume.swap(vol);
+        stcVolume.swap(vol);
     } catch (const std::bad_alloc&) {
         return fail(QStringLiteral("FATAL ERROR: Can not get enough memory to continue !"));
     }
@@ -240,20 +240,20 @@ bool CerebrixZnDoc::createMemForSTCVolume(int nrOfSlices, int rows, int columns)
 
 void CerebrixZnDoc::freeSTCVolumeMemory()
 {
-    std::vector<std::int16_t>().swap(STCVolume);
+    std::vector<std::int16_t>().swap(stcVolume);
 }
 
 bool CerebrixZnDoc::convertSTCDWIToStorageFormatInMemOnly(int layout)
 {
-    if (VolumeTimeCourses.layout == layout)
+    if (volumeTimeCourses.layout == layout)
         return true;
     if (layout != kLayoutVolumeMajor && layout != kLayoutVoxelMajor)
         return fail(QStringLiteral("ERROR: Unknown data layout %1.").arg(layout));
     BusyCursor busy;
-    if (VolumeTimeCourses.isEmpty() && !loadFullSTCDWIAsVolumeTC())
+    if (volumeTimeCourses.isEmpty() && !loadFullSTCDWIAsVolumeTC())
         return false;
     QString why;
-    if (!rearrangeFunctionalDataSet(VolumeTimeCourses, layout, why))
+    if (!rearrangeFunctionalDataSet(volumeTimeCourses, layout, why))
         return fail(why);
     return true;
 }
@@ -270,7 +270,7 @@ bool CerebrixZnDoc::averageVolumesFMR()
     std::vector<std::int16_t> mean;
     if (!averageFunctionalDataSet(data, mean, why))
         return fail(why);
-    STCVolume.swap(mean);
-    VolumeTimeCourses.clear();
+    stcVolume.swap(mean);
+    volumeTimeCourses.clear();
     return true;
 }

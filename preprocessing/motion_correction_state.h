@@ -1,6 +1,6 @@
 #pragma once
 
-// State and options of the 3D motion correction.
+// Options, work buffers and results of the 3D motion correction.
 
 #include <QString>
 
@@ -9,27 +9,38 @@
 #include <vector>
 
 struct MotionCorrectionState {
-    bool LogMotionCorrectionOptions = false;   // write the option lines into the log
-    bool MotionCorrectionOption1 = true;
-    bool MotionCorrectionOption2 = false;
-    bool MotionCorrectionOption3 = false;
-    float MotionTolerance = 0.005f;
-    int MaxNrOfLevMarqIterations = 100;
-    int UsedVoxelCount = 0;          // written by each fit evaluation
-    int IntensityThreshold = 100;    // voxels at or below it are left out of the fit
-    int VTCSamplingStep = 0;
-    std::array<std::vector<float>, 6> DerivativeVolumes;   // one per motion parameter
-    int SamplingStepX = 0;
-    int SamplingStepY = 0;
-    int SamplingStepZ = 0;
-    std::vector<std::int16_t> ReferenceVolume;   // functional volumes, signed 16 bit
-    std::vector<std::int16_t> ReslicedVolume;
-    std::array<std::vector<float>, 6> MotionParameters;    // translation and rotation per volume
+    bool mcCreateExtendedLogFile = false;   // write the option lines into the log
+    // Interpolation of the reslicing.
+    bool mcTrilinearInterpolation = true;
+    bool mcTrilinearSincInterpolation = false;
+    bool mcSincInterpolation = false;
+    float MotionTolerance = 0.005f;         // read by the motion-parameter plot and the alignments
+    int mcMaxNrOfIterations = 100;          // Levenberg-Marquardt iterations of one volume's fit
+    int mcNrOfFitVoxels = 0;                // written by each fit evaluation
+    int mcIntensityThreshold = 100;         // voxels at or below it are left out of the fit
+    int VTCSamplingStep = 0;                // all three axes of the VTC fit
+    std::array<std::vector<float>, 6> mcDerivativeVolumes;   // one per motion parameter
+    int mcSamplingStepX = 0;
+    int mcSamplingStepY = 0;
+    int mcSamplingStepZ = 0;
+    std::vector<std::int16_t> mcSourceVolume;   // functional volumes, signed 16 bit
+    std::vector<std::int16_t> mcReslicedVolume;
+    // Motion parameters per volume: translations (voxels) and rotations (degrees).
+    std::vector<float> mcTranslationX;
+    std::vector<float> mcTranslationY;
+    std::vector<float> mcTranslationZ;
+    std::vector<float> mcRotationX;
+    std::vector<float> mcRotationY;
+    std::vector<float> mcRotationZ;
 
-    // Further options of the preprocessing dialog.
-    std::array<bool, 6> MotionOptions{false, true, false, false, false, false};
-    int MotionOptionValue = 0;
-    QString MotionTargetFile;
-    QString MotionParameterFile;
-    int MotionOptionValue2 = 0;
+    // Options of the preprocessing dialog.
+    bool mcCreateMovies = false;
+    bool mcStartWithParamsFromLastVolume = true;
+    bool mcUseOtherFMRAsTarget = false;
+    bool mcForce2D = false;
+    bool mcAlignT1FirstVolume = false;
+    bool mcCreateReferenceAMR = false;
+    int mcReferenceVolume = 0;              // from 0
+    QString mcTargetFMRFile;
+    QString mcT1FirstVolumeFMRFile;
 };

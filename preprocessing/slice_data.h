@@ -16,18 +16,18 @@
 
 struct SliceData {
     std::vector<std::uint16_t> ImportBuffer;    // scanner images read during project creation
-    // Time course of one slice: V images of R x C samples, volume after volume.
-    std::vector<std::int16_t> STCData;
-    int STCDataSlice = 0;                       // slice held in STCData, from 1; 0 for none
-    // The whole data set; VolumeTimeCourses.layout is its layout code (0 none,
-    // 3 volume-major, 4 voxel-major).
-    FunctionalDataSet VolumeTimeCourses;
-    std::vector<std::int16_t> STCVolume;        // one functional volume, S x R x C
-    SliceDisplayStats VolumeIntensityStats;     // display statistics of the last measured volume
-    FmrDmrProbe HeaderProbe;                    // last FMR or DMR header probed
+    std::vector<std::int16_t> sliceTimeCourse;  // time course of slice loadedSTCSlice: NrOfVolumes images of R x C
+    int loadedSTCSlice = 0;                     // from 1; below 1 for none
+    // The whole data set; volumeTimeCourses.layout is its layout code (0
+    // nothing held, 3 volume after volume, 4 voxel after voxel).
+    FunctionalDataSet volumeTimeCourses;
+    std::vector<std::int16_t> stcVolume;        // one functional volume, S x R x C
+    SliceDisplayStats volumeIntensityStats;     // display statistics of the last measured volume
+    FmrDmrProbe headerProbe;                    // last FMR or DMR header probed
 
-    // Slice maps: per slice a ResolutionY x ResolutionX image, row after row;
-    // an empty entry is a slice without a map. Each table is sized to the
+    // Slice maps, five per-slice tables: four sets of float maps and the
+    // cluster sizes. Per slice a ResolutionY x ResolutionX image, row after
+    // row; an empty entry is a slice without a map. Each table is sized to the
     // slice count when it is filled, so no slice count from a file can index
     // past it. Sets 2 to 4 are only read by the slice view.
     std::vector<std::vector<float>> sliceMaps;

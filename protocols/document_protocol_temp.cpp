@@ -37,25 +37,22 @@ bool CerebrixZnDoc::loadStimulationProtocolTemp(const QString& dataFileName, con
         return false;
     }
     deleteProtocolTemp();
-    ProtocolFormatTemp = p.FileVersion;
-    ResolutionOfTimeTemp = p.ResolutionOfTime;
-    ExperimentNameTemp = p.ExperimentName;
-    BackgroundColorRTemp = p.BackgroundColorR, BackgroundColorGTemp = p.BackgroundColorG;
-    BackgroundColorBTemp = p.BackgroundColorB;
-    TextColorRTemp = p.TextColorR, TextColorGTemp = p.TextColorG, TextColorBTemp = p.TextColorB;
-    TimeCourseColorRTemp = p.TimeCourseColorR, TimeCourseColorGTemp = p.TimeCourseColorG;
-    TimeCourseColorBTemp = p.TimeCourseColorB;
-    TimeCourseThickTemp = p.TimeCourseThick;
-    ReferenceFuncColorRTemp = p.ReferenceFuncColorR, ReferenceFuncColorGTemp = p.ReferenceFuncColorG;
-    ReferenceFuncColorBTemp = p.ReferenceFuncColorB;
-    ReferenceFuncThickTemp = p.ReferenceFuncThick;
-    ConditionArrayTemp = std::move(p.ConditionArray);
-    NrOfConditionsTemp = int(ConditionArrayTemp.size());
+    prtFileVersionTemp = p.prtFileVersion;
+    resolutionOfTimeTemp = p.resolutionOfTime;
+    experimentNameTemp = p.experimentName;
+    backgroundColorTemp = p.backgroundColor;
+    textColorTemp = p.textColor;
+    timeCourseColorTemp = p.timeCourseColor;
+    timeCourseThickTemp = p.timeCourseThick;
+    referenceFuncColorTemp = p.referenceFuncColor;
+    referenceFuncThickTemp = p.referenceFuncThick;
+    conditionsTemp = std::move(p.conditions);
+    nrOfConditionsTemp = int(conditionsTemp.size());
     return true;
 }
 
 void CerebrixZnDoc::deleteProtocolTemp()
 {
-    std::vector<ProtocolCondition>().swap(ConditionArrayTemp);
-    NrOfConditionsTemp = 0;
+    std::vector<ProtocolCondition>().swap(conditionsTemp);
+    nrOfConditionsTemp = 0;
 }

@@ -65,6 +65,11 @@ bool colour(PrtTokens& in, int& r, int& g, int& b)
     return in.word(keyword) && in.number(r) && in.number(g) && in.number(b);
 }
 
+bool colour(PrtTokens& in, std::array<int, 3>& rgb)
+{
+    return colour(in, rgb[0], rgb[1], rgb[2]);
+}
+
 bool value(PrtTokens& in, int& v)
 {
     QString keyword;
@@ -74,6 +79,11 @@ bool value(PrtTokens& in, int& v)
 QString rgb(int r, int g, int b)
 {
     return QStringLiteral("%1 %2 %3").arg(r).arg(g).arg(b);
+}
+
+QString rgb(const std::array<int, 3>& c)
+{
+    return rgb(c[0], c[1], c[2]);
 }
 
 }   // namespace
@@ -89,25 +99,24 @@ bool parsePrtText(const QByteArray& bytes, PrtProtocol& out, QString& why)
     }
     if (w == QLatin1String("FileVersion:")) {
         QString unitKeyword, unit, experimentKeyword;
-        if (!in.number(p.FileVersion) || !in.word(unitKeyword) || !in.word(unit) || !in.word(experimentKeyword)) {
+        if (!in.number(p.prtFileVersion) || !in.word(unitKeyword) || !in.word(unit) || !in.word(experimentKeyword)) {
             why = QStringLiteral("the protocol file ends inside its header");
             return false;
         }
-        if (p.FileVersion > 2 || p.FileVersion < 1) {
-            why = QStringLiteral("the protocol file has version %1; versions 1 and 2 are read").arg(p.FileVersion);
+        if (p.prtFileVersion > 2 || p.prtFileVersion < 1) {
+            why = QStringLiteral("the protocol file has version %1; versions 1 and 2 are read").arg(p.prtFileVersion);
             return false;
         }
-        p.ResolutionOfTime = unit.startsWith(QLatin1Char('V'), Qt::CaseInsensitive) ? 1 : 2;
+        p.resolutionOfTime = unit.startsWith(QLatin1Char('V'), Qt::CaseInsensitive) ? 1 : 2;
     } else {
-        p.FileVersion = 1;   // that word was the experiment keyword
-        p.ResolutionOfTime = 1;
+        p.prtFileVersion = 1;   // that word was the experiment keyword
+        p.resolutionOfTime = 1;
     }
     int conditions = 0;
-    if (!in.name(p.ExperimentName) || !colour(in, p.BackgroundColorR, p.BackgroundColorG, p.BackgroundColorB) ||
-        !colour(in, p.TextColorR, p.TextColorG, p.TextColorB) ||
-        !colour(in, p.TimeCourseColorR, p.TimeCourseColorG, p.TimeCourseColorB) || !value(in, p.TimeCourseThick) ||
-        !colour(in, p.ReferenceFuncColorR, p.ReferenceFuncColorG, p.ReferenceFuncColorB) ||
-        !value(in, p.ReferenceFuncThick) || !value(in, conditions)) {
+    if (!in.name(p.experimentName) || !colour(in, p.backgroundColor) ||
+        !colour(in, p.textColor) || !colour(in, p.timeCourseColor) || !value(in, p.timeCourseThick) ||
+        !colour(in, p.referenceFuncColor) ||
+        !value(in, p.referenceFuncThick) || !value(in, conditions)) {
         why = QStringLiteral("the protocol file ends early or holds text where a number belongs (header)");
         return false;
     }
@@ -116,29 +125,29 @@ bool parsePrtText(const QByteArray& bytes, PrtProtocol& out, QString& why)
         why = QStringLiteral("the protocol file names %1 conditions, more than it can hold").arg(conditions);
         return false;
     }
-    p.ConditionArray.resize(size_t(conditions));
+    p.conditions.resize(size_t(conditions));
     for (int k = 0; k < conditions; ++k) {
-        ProtocolCondition& c = p.ConditionArray[size_t(k)];
-        if (!in.name(c.Name) || !in.number(c.NrOfIntervals)) {
+        ProtocolCondition& c = p.conditions[size_t(k)];
+        if (!in.name(c.name) || !in.number(c.nrOfIntervals)) {
             why = QStringLiteral("the protocol file ends early in condition %1").arg(k + 1);
             return false;
         }
-        c.Name.truncate(kMaxPrtNameLength);
-        if (c.NrOfIntervals < 0 || c.NrOfIntervals > kMaxPrtIntervals || c.NrOfIntervals > in.charsLeft() / 2) {
+        c.name.truncate(kMaxPrtNameLength);
+        if (c.nrOfIntervals < 0 || c.nrOfIntervals > kMaxPrtIntervals || c.nrOfIntervals > in.charsLeft() / 2) {
             why = QStringLiteral("condition %1 of the protocol file names %2 intervals, more than it can hold")
                       .arg(k + 1)
-                      .arg(c.NrOfIntervals);
+                      .arg(c.nrOfIntervals);
             return false;
         }
-        c.IntervalStart.resize(size_t(c.NrOfIntervals));
-        c.IntervalEnd.resize(size_t(c.NrOfIntervals));
-        for (int i = 0; i < c.NrOfIntervals; ++i) {
-            if (!in.number(c.IntervalStart[size_t(i)]) || !in.number(c.IntervalEnd[size_t(i)])) {
+        c.from.resize(size_t(c.nrOfIntervals));
+        c.to.resize(size_t(c.nrOfIntervals));
+        for (int i = 0; i < c.nrOfIntervals; ++i) {
+            if (!in.number(c.from[size_t(i)]) || !in.number(c.to[size_t(i)])) {
                 why = QStringLiteral("the protocol file ends early in the intervals of condition %1").arg(k + 1);
                 return false;
             }
         }
-        if (!colour(in, c.ColorR, c.ColorG, c.ColorB)) {
+        if (!colour(in, c.red, c.green, c.blue)) {
             why = QStringLiteral("the protocol file ends early at the colour of condition %1").arg(k + 1);
             return false;
         }
@@ -164,27 +173,27 @@ bool readPrtFile(const QString& path, PrtProtocol& out, QString& why)
 
 QByteArray prtFileBytes(const PrtProtocol& p)
 {
-    const bool volumes = p.ResolutionOfTime != 2;
+    const bool volumes = p.resolutionOfTime != 2;
     const int width = volumes ? 4 : 8;
     QString t;
     t += QStringLiteral("\nFileVersion:        2\n\n");
     t += QStringLiteral("ResolutionOfTime:   %1\n\n").arg(volumes ? QStringLiteral("Volumes") : QStringLiteral("msec"));
     t += QStringLiteral("Experiment:         %1\n\n")
-             .arg(p.ExperimentName.isEmpty() ? QStringLiteral("<untitled>") : p.ExperimentName);
-    t += QStringLiteral("BackgroundColor:    %1\n").arg(rgb(p.BackgroundColorR, p.BackgroundColorG, p.BackgroundColorB));
-    t += QStringLiteral("TextColor:          %1\n").arg(rgb(p.TextColorR, p.TextColorG, p.TextColorB));
-    t += QStringLiteral("TimeCourseColor:    %1\n").arg(rgb(p.TimeCourseColorR, p.TimeCourseColorG, p.TimeCourseColorB));
-    t += QStringLiteral("TimeCourseThick:    %1\n").arg(p.TimeCourseThick);
+             .arg(p.experimentName.isEmpty() ? QStringLiteral("<untitled>") : p.experimentName);
+    t += QStringLiteral("BackgroundColor:    %1\n").arg(rgb(p.backgroundColor));
+    t += QStringLiteral("TextColor:          %1\n").arg(rgb(p.textColor));
+    t += QStringLiteral("TimeCourseColor:    %1\n").arg(rgb(p.timeCourseColor));
+    t += QStringLiteral("TimeCourseThick:    %1\n").arg(p.timeCourseThick);
     t += QStringLiteral("ReferenceFuncColor: %1\n")
-             .arg(rgb(p.ReferenceFuncColorR, p.ReferenceFuncColorG, p.ReferenceFuncColorB));
-    t += QStringLiteral("ReferenceFuncThick: %1\n\n").arg(p.ReferenceFuncThick);
-    t += QStringLiteral("NrOfConditions:  %1\n").arg(p.ConditionArray.size());
-    for (const ProtocolCondition& c : p.ConditionArray) {
-        const size_t n = std::min(c.IntervalStart.size(), c.IntervalEnd.size());
-        t += QStringLiteral("\n%1\n%2\n").arg(c.Name).arg(n);
+             .arg(rgb(p.referenceFuncColor));
+    t += QStringLiteral("ReferenceFuncThick: %1\n\n").arg(p.referenceFuncThick);
+    t += QStringLiteral("NrOfConditions:  %1\n").arg(p.conditions.size());
+    for (const ProtocolCondition& c : p.conditions) {
+        const size_t n = std::min(c.from.size(), c.to.size());
+        t += QStringLiteral("\n%1\n%2\n").arg(c.name).arg(n);
         for (size_t i = 0; i < n; ++i)
-            t += QStringLiteral("%1 %2\n").arg(c.IntervalStart[i], width).arg(c.IntervalEnd[i], width);
-        t += QStringLiteral("Color: %1\n").arg(rgb(c.ColorR, c.ColorG, c.ColorB));
+            t += QStringLiteral("%1 %2\n").arg(c.from[i], width).arg(c.to[i], width);
+        t += QStringLiteral("Color: %1\n").arg(rgb(c.red, c.green, c.blue));
     }
     return t.toUtf8();
 }
@@ -202,46 +211,30 @@ bool writePrtFile(const QString& path, const PrtProtocol& protocol, QString& why
 PrtProtocol prtProtocolFromState(const ProtocolState& s)
 {
     PrtProtocol p;
-    p.FileVersion = s.ProtocolFormat;
-    p.ResolutionOfTime = s.ResolutionOfTime;
-    p.ExperimentName = s.ExperimentName;
-    p.BackgroundColorR = s.BackgroundColorR;
-    p.BackgroundColorG = s.BackgroundColorG;
-    p.BackgroundColorB = s.BackgroundColorB;
-    p.TextColorR = s.TextColorR;
-    p.TextColorG = s.TextColorG;
-    p.TextColorB = s.TextColorB;
-    p.TimeCourseColorR = s.TimeCourseColorR;
-    p.TimeCourseColorG = s.TimeCourseColorG;
-    p.TimeCourseColorB = s.TimeCourseColorB;
-    p.TimeCourseThick = s.TimeCourseThick;
-    p.ReferenceFuncColorR = s.ReferenceFuncColorR;
-    p.ReferenceFuncColorG = s.ReferenceFuncColorG;
-    p.ReferenceFuncColorB = s.ReferenceFuncColorB;
-    p.ReferenceFuncThick = s.ReferenceFuncThick;
-    p.ConditionArray = s.ConditionArray;
+    p.prtFileVersion = s.prtFileVersion;
+    p.resolutionOfTime = s.resolutionOfTime;
+    p.experimentName = s.experimentName;
+    p.backgroundColor = s.backgroundColor;
+    p.textColor = s.textColor;
+    p.timeCourseColor = s.timeCourseColor;
+    p.timeCourseThick = s.timeCourseThick;
+    p.referenceFuncColor = s.referenceFuncColor;
+    p.referenceFuncThick = s.referenceFuncThick;
+    p.conditions = s.conditions;
     return p;
 }
 
 void applyPrtProtocol(const PrtProtocol& p, ProtocolState& s)
 {
-    s.ProtocolFormat = p.FileVersion;   // the version of the file read last
-    s.ResolutionOfTime = p.ResolutionOfTime;
-    s.ExperimentName = p.ExperimentName;
-    s.BackgroundColorR = p.BackgroundColorR;
-    s.BackgroundColorG = p.BackgroundColorG;
-    s.BackgroundColorB = p.BackgroundColorB;
-    s.TextColorR = p.TextColorR;
-    s.TextColorG = p.TextColorG;
-    s.TextColorB = p.TextColorB;
-    s.TimeCourseColorR = p.TimeCourseColorR;
-    s.TimeCourseColorG = p.TimeCourseColorG;
-    s.TimeCourseColorB = p.TimeCourseColorB;
-    s.TimeCourseThick = p.TimeCourseThick;
-    s.ReferenceFuncColorR = p.ReferenceFuncColorR;
-    s.ReferenceFuncColorG = p.ReferenceFuncColorG;
-    s.ReferenceFuncColorB = p.ReferenceFuncColorB;
-    s.ReferenceFuncThick = p.ReferenceFuncThick;
-    s.ConditionArray = p.ConditionArray;
-    s.NrOfConditions = int(p.ConditionArray.size());
+    s.prtFileVersion = p.prtFileVersion;
+    s.resolutionOfTime = p.resolutionOfTime;
+    s.experimentName = p.experimentName;
+    s.backgroundColor = p.backgroundColor;
+    s.textColor = p.textColor;
+    s.timeCourseColor = p.timeCourseColor;
+    s.timeCourseThick = p.timeCourseThick;
+    s.referenceFuncColor = p.referenceFuncColor;
+    s.referenceFuncThick = p.referenceFuncThick;
+    s.conditions = p.conditions;
+    s.nrOfConditions = int(p.conditions.size());
 }

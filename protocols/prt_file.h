@@ -6,7 +6,7 @@
 //
 //   PrtProtocol prt;
 //   if (!readPrtFile("/data/run1.prt", prt, why)) report(why);
-//   prt.ExperimentName = "Faces";
+//   prt.experimentName = "Faces";
 //   if (!writePrtFile("/data/run1.prt", prt, why)) report(why);
 
 #include "protocols/protocol_state.h"
@@ -14,20 +14,21 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <vector>
 
 // The protocol as the file holds it; names as in ProtocolState.
 struct PrtProtocol {
-    int FileVersion = 2;             // of the file read; 1 without a version line
-    int ResolutionOfTime = 1;        // 1 volumes, 2 milliseconds
-    QString ExperimentName = "<untitled>";
-    int BackgroundColorR = 0, BackgroundColorG = 0, BackgroundColorB = 0;
-    int TextColorR = 255, TextColorG = 255, TextColorB = 255;
-    int TimeCourseColorR = 255, TimeCourseColorG = 255, TimeCourseColorB = 255;
-    int TimeCourseThick = 3;
-    int ReferenceFuncColorR = 0, ReferenceFuncColorG = 0, ReferenceFuncColorB = 80;
-    int ReferenceFuncThick = 3;
-    std::vector<ProtocolCondition> ConditionArray;   // NrOfIntervals == IntervalStart.size() each
+    int prtFileVersion = 2;          // of the file read; 1 without a version line
+    int resolutionOfTime = 1;        // 1 volumes, 2 milliseconds
+    QString experimentName = "<untitled>";
+    std::array<int, 3> backgroundColor{0, 0, 0};
+    std::array<int, 3> textColor{255, 255, 255};
+    std::array<int, 3> timeCourseColor{255, 255, 255};
+    int timeCourseThick = 3;
+    std::array<int, 3> referenceFuncColor{0, 0, 80};
+    int referenceFuncThick = 3;
+    std::vector<ProtocolCondition> conditions;   // nrOfIntervals == from.size() each
 };
 
 // Counts a file may hold: more are refused as damaged.
@@ -52,5 +53,5 @@ QByteArray prtFileBytes(const PrtProtocol& protocol);
 // Between the file record and the document's protocol members.
 PrtProtocol prtProtocolFromState(const ProtocolState& state);
 // Replaces the protocol of `state` (conditions, count, unit, name, display
-// settings); ProtocolFile is left to the caller.
+// settings, file version); protocolFileName is left to the caller.
 void applyPrtProtocol(const PrtProtocol& protocol, ProtocolState& state);

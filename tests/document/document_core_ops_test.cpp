@@ -95,20 +95,20 @@ TEST_F(DocumentCoreOps, DeleteProtocol)
 {
     CerebrixZnDoc doc;
     doc.deleteProtocol(false);   // no protocol at all
-    EXPECT_EQ(doc.ProtocolFile, "<none>");
-    EXPECT_EQ(doc.ExperimentName, "Untitled");
+    EXPECT_EQ(doc.protocolFileName, "<none>");
+    EXPECT_EQ(doc.experimentName, "Untitled");
 
-    doc.ConditionArray.resize(2);
-    doc.NrOfConditions = 2;
-    doc.ProtocolFile = "task.prt";
-    doc.TimeCourseThick = 5;
+    doc.conditions.resize(2);
+    doc.nrOfConditions = 2;
+    doc.protocolFileName = "task.prt";
+    doc.timeCourseThick = 5;
     doc.deleteProtocol(false);
-    EXPECT_TRUE(doc.ConditionArray.empty());
-    EXPECT_EQ(doc.NrOfConditions, 0);
-    EXPECT_EQ(doc.ProtocolFile, "task.prt");
-    EXPECT_EQ(doc.TimeCourseThick, 5);
+    EXPECT_TRUE(doc.conditions.empty());
+    EXPECT_EQ(doc.nrOfConditions, 0);
+    EXPECT_EQ(doc.protocolFileName, "task.prt");
+    EXPECT_EQ(doc.timeCourseThick, 5);
     doc.deleteProtocol(true);
-    EXPECT_TRUE(doc.ProtocolFile.isEmpty());
+    EXPECT_TRUE(doc.protocolFileName.isEmpty());
 }
 
 TEST_F(DocumentCoreOps, RemoveAllClustersOnlyWithClusters)
@@ -217,26 +217,26 @@ TEST_F(DocumentCoreOps, GradientTableKeepsItsOwnLength)
     doc.TypeExtension = ".dmr";
     doc.NrOfVolumes = 6;
     ASSERT_TRUE(doc.allocDWIDescriptionData(false));
-    EXPECT_EQ(doc.GradientDirections.size(), 6u);
-    EXPECT_EQ(doc.BValues.size(), 6u);
-    EXPECT_EQ(doc.GradientDirections[5].z, 0.0f);
+    EXPECT_EQ(doc.gradientDirections.size(), 6u);
+    EXPECT_EQ(doc.bValues.size(), 6u);
+    EXPECT_EQ(doc.gradientDirections[5].z, 0.0f);
     doc.NrOfVolumes = 100;
     doc.VTCNrOfVolumes = 3;
     doc.freeDWIDescriptionData(false);
-    EXPECT_TRUE(doc.GradientDirections.empty());
-    EXPECT_TRUE(doc.BValues.empty());
+    EXPECT_TRUE(doc.gradientDirections.empty());
+    EXPECT_TRUE(doc.bValues.empty());
     doc.freeDWIDescriptionData(true);   // nothing left: nothing happens
 
     CerebrixZnDoc vdw;
     vdw.VTCNrOfVolumes = 4;
     ASSERT_TRUE(vdw.allocDWIDescriptionData(false));
-    EXPECT_EQ(vdw.BValues.size(), 4u);
-    vdw.ProbeNrOfVolumes = 9;
+    EXPECT_EQ(vdw.bValues.size(), 4u);
+    vdw.probeNrOfVolumes = 9;
     ASSERT_TRUE(vdw.allocDWIDescriptionData(true));
-    EXPECT_EQ(vdw.GradientDirections.size(), 9u);
-    vdw.ProbeNrOfVolumes = -1;   // nothing probed
+    EXPECT_EQ(vdw.gradientDirections.size(), 9u);
+    vdw.probeNrOfVolumes = -1;   // nothing probed
     EXPECT_FALSE(vdw.allocDWIDescriptionData(true));
-    EXPECT_TRUE(vdw.GradientDirections.empty());
+    EXPECT_TRUE(vdw.gradientDirections.empty());
 }
 
 TEST_F(DocumentCoreOps, ModifiedFlag)

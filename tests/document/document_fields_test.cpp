@@ -42,7 +42,7 @@ TEST_F(DocumentFields, FreshDocumentHasTheListedDefaults)
         {"AnatomicalPosition.SliceThickness", doc.AnatomicalPosition.SliceThickness, 1.0},
         {"EnlargedSlice", doc.EnlargedSlice, -1},
         {"SavedLayoutNColumns", doc.SavedLayoutNColumns, 2},
-        {"NrOfLinkedProtocols", doc.NrOfLinkedProtocols, 1},
+        {"nrOfLinkedProtocols", doc.nrOfLinkedProtocols, 1},
         {"LayoutZoomLevel", doc.LayoutZoomLevel, 1},
         {"VTCResolution", doc.VTCResolution, 3},
         {"VTCXStart", doc.VTCXStart, 57},
@@ -55,15 +55,15 @@ TEST_F(DocumentFields, FreshDocumentHasTheListedDefaults)
         {"scaleX", doc.scaleX, 256.0},
         {"nSlicesFMRVMR", doc.nSlicesFMRVMR, 1},
         {"slThickFMRVMR", doc.slThickFMRVMR, 3.0},
-        {"GradientYDirInterpretation", doc.GradientYDirInterpretation, 3},
-        {"GradientZDirInterpretation", doc.GradientZDirInterpretation, 5},
+        {"gradientYDirInterpretation", doc.gradientYDirInterpretation, 3},
+        {"gradientZDirInterpretation", doc.gradientZDirInterpretation, 5},
         {"currentThreshMin", doc.currentThreshMin, 0.4f},
         {"currentThreshMax", doc.currentThreshMax, 0.8f},
         {"hpfNrOfDCTBasisFunctions", doc.hpfNrOfDCTBasisFunctions, 5},
         {"CurrentROIIndex", doc.CurrentROIIndex, -1},
         {"clusterIndex", doc.clusterIndex, -1},
         {"clusterVisitedCapacity", doc.clusterVisitedCapacity, 200000},
-        {"MaxNrOfLevMarqIterations", doc.MaxNrOfLevMarqIterations, 100},
+        {"mcMaxNrOfIterations", doc.mcMaxNrOfIterations, 100},
         {"vmpXStart", doc.vmpXStart, 4096},
         {"vmpFileVMRDimX", doc.vmpFileVMRDimX, -1},
         {"cmpYEnd", doc.cmpYEnd, 172},
@@ -72,23 +72,23 @@ TEST_F(DocumentFields, FreshDocumentHasTheListedDefaults)
         {"fdrQ", doc.fdrQ, 0.05f},
         {"GLMBox.Resolution", doc.GLMBox.Resolution, 3},
         {"ancovaXEnd", doc.ancovaXEnd, 231},
-        {"ReferenceFuncColorB", doc.ReferenceFuncColorB, 80},
-        {"ProtocolFormat", doc.ProtocolFormat, 2},
+        {"referenceFuncColor[2]", doc.referenceFuncColor[2], 80},
+        {"prtFileVersion", doc.prtFileVersion, 2},
         {"HRF undershoot peak", doc.HRFValues[1], 16.0},
         {"HRF length", doc.HRFValues[6], 32.0},
         {"SegmentSize", doc.SegmentSize, 10},
         {"HemoDelta", doc.HemoDelta, 2.5},
         {"vtcInterpolationMethod", doc.vtcInterpolationMethod, 1},
         {"trfMode", doc.trfMode, 1},
-        {"ProbeNrOfVolumes", doc.ProbeNrOfVolumes, -1},
+        {"probeNrOfVolumes", doc.probeNrOfVolumes, -1},
         {"HRF ratio", doc.HRFValues[4], 6.0},
     };
     for (const FieldCase& c : cases)
         EXPECT_DOUBLE_EQ(c.actual, c.expected) << c.name;
 
     EXPECT_TRUE(doc.TypeExtension.isEmpty());
-    EXPECT_EQ(doc.ProtocolFile, "<none>");
-    EXPECT_EQ(doc.ExperimentName, "<untitled>");
+    EXPECT_EQ(doc.protocolFileName, "<none>");
+    EXPECT_EQ(doc.experimentName, "<untitled>");
     EXPECT_EQ(doc.orderOfRotations, "XYZ");
     EXPECT_EQ(doc.designFileName, "<untitled>");
     EXPECT_EQ(doc.currentMapName, "<untitled>");
@@ -96,7 +96,7 @@ TEST_F(DocumentFields, FreshDocumentHasTheListedDefaults)
     EXPECT_TRUE(doc.VMRData.empty());
     EXPECT_TRUE(doc.trfMatrix.isIdentity());
     EXPECT_TRUE(doc.extraVMRTransf.isIdentity());
-    EXPECT_TRUE(doc.TensorFrame.isIdentity());
+    EXPECT_TRUE(doc.gradientToAnatomyMatrix.isIdentity());
     EXPECT_EQ(doc.talPC.x, 151);
     EXPECT_EQ(doc.objectName(), QString());
     // Names and settings the analysis code fills start empty.
@@ -259,7 +259,7 @@ TEST_F(DocumentFields, ConstructorTakesProcessWideDefaults)
     EXPECT_EQ(doc.LayoutNColumns, 5);
     EXPECT_EQ(doc.SpreadX, 7);
     EXPECT_FALSE(doc.InterpolationGLM);
-    EXPECT_TRUE(doc.SetHighBitToZero);
+    EXPECT_TRUE(doc.setHighBitToZero);
     EXPECT_EQ(doc.SegmentSize, 12);
     EXPECT_FLOAT_EQ(doc.HemoTau, 2.0f);
 }

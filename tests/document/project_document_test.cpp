@@ -131,9 +131,9 @@ TEST_F(ProjectDocument, ADmrOpensWithItsGradientTable)
     EXPECT_EQ(doc.TypeExtension, ".dmr");
     EXPECT_EQ(doc.DataFileExtension, "dwi");
     EXPECT_EQ(doc.DisplayVolume, 1);
-    ASSERT_EQ(doc.GradientDirections.size(), 3u);
-    EXPECT_FLOAT_EQ(doc.GradientDirections[2].y, 1.0f);
-    EXPECT_EQ(doc.BValues, (std::vector<float>{0, 1000, 1000}));
+    ASSERT_EQ(doc.gradientDirections.size(), 3u);
+    EXPECT_FLOAT_EQ(doc.gradientDirections[2].y, 1.0f);
+    EXPECT_EQ(doc.bValues, (std::vector<float>{0, 1000, 1000}));
 }
 
 struct RefusedProject {
@@ -190,13 +190,13 @@ TEST_F(ProjectDocument, AMissingFileIsNamed)
 TEST_F(ProjectDocument, TheProtocolIsFoundBesideAMovedProjectAndItsNameKept)
 {
     PrtProtocol prt;
-    prt.ExperimentName = "Faces";
+    prt.experimentName = "Faces";
     ProtocolCondition rest;
-    rest.Name = "Rest";
-    rest.NrOfIntervals = 1;
-    rest.IntervalStart = {1};
-    rest.IntervalEnd = {10};
-    prt.ConditionArray = {rest};
+    rest.name = "Rest";
+    rest.nrOfIntervals = 1;
+    rest.from = {1};
+    rest.to = {10};
+    prt.conditions = {rest};
     QString why;
     ASSERT_TRUE(writePrtFile(path("stim.prt"), prt, why)) << why.toStdString();
     writeAmr("anat.amr", 2);
@@ -209,13 +209,13 @@ TEST_F(ProjectDocument, TheProtocolIsFoundBesideAMovedProjectAndItsNameKept)
         CerebrixZnDoc doc;
         prepare(doc, "run1.fmr");
         ASSERT_TRUE(doc.load(doc.FileName));
-        EXPECT_EQ(doc.ProtocolFile, r.ProtocolFiles.front());
+        EXPECT_EQ(doc.protocolFileName, r.ProtocolFiles.front());
         if (present) {
-            EXPECT_EQ(doc.ExperimentName, "Faces");
-            EXPECT_EQ(doc.NrOfConditions, 1);
+            EXPECT_EQ(doc.experimentName, "Faces");
+            EXPECT_EQ(doc.nrOfConditions, 1);
             EXPECT_TRUE(rec.messages.empty());
         } else {
-            EXPECT_EQ(doc.NrOfConditions, 0);
+            EXPECT_EQ(doc.nrOfConditions, 0);
             EXPECT_EQ(rec.lastMessageText(),
                       "ERROR: Unable to open referenced protocol file \"/old/place/lost.prt\" for reading!");
             // The next save keeps the link.

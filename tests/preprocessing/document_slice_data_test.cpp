@@ -45,7 +45,7 @@ TEST_F(DocumentSliceDataTest, ConversionRewritesTheProjectFileWithTheNewFormat)
     ASSERT_TRUE(doc.convertAndSaveSTCDWIToStorageFormat(3));
     EXPECT_EQ(doc.Prefix, QStringLiteral("g1"));
     EXPECT_EQ(doc.DataStorageFormat, 3);
-    EXPECT_EQ(doc.VolumeTimeCourses.layout, kLayoutVolumeMajor);
+    EXPECT_EQ(doc.volumeTimeCourses.layout, kLayoutVolumeMajor);
     const ProjectFileRecord r = header();
     EXPECT_EQ(r.DataStorageFormat, 3);
     EXPECT_EQ(r.Prefix, QStringLiteral("g1"));
@@ -54,8 +54,8 @@ TEST_F(DocumentSliceDataTest, ConversionRewritesTheProjectFileWithTheNewFormat)
 
     // The project reads back through the document in its new format.
     ASSERT_TRUE(doc.loadTimeCourseSTC(2));
-    EXPECT_EQ(doc.STCDataSlice, 2);
-    EXPECT_EQ(doc.STCData[size_t(4 * 12 + 11)], stcPattern(4, 1, 2, 3));
+    EXPECT_EQ(doc.loadedSTCSlice, 2);
+    EXPECT_EQ(doc.sliceTimeCourse[size_t(4 * 12 + 11)], stcPattern(4, 1, 2, 3));
     EXPECT_TRUE(doc.convertAndSaveSTCDWIToStorageFormat(3));   // already there: nothing to do
     EXPECT_TRUE(rec.messages.empty());
 }
@@ -70,7 +70,7 @@ TEST_F(DocumentSliceDataTest, FailedProjectFileWriteKeepsDataFileAndFields)
     EXPECT_FALSE(doc.convertAndSaveSTCDWIToStorageFormat(4));
     EXPECT_EQ(doc.DataStorageFormat, 2);
     EXPECT_EQ(doc.Prefix, QStringLiteral("g2"));
-    EXPECT_TRUE(doc.VolumeTimeCourses.isEmpty());
+    EXPECT_TRUE(doc.volumeTimeCourses.isEmpty());
     EXPECT_EQ(stcFileBytes(stcDataFileName(golden(2))), before);
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_TRUE(rec.lastMessageText().contains(QStringLiteral("project.fmr")));
@@ -81,14 +81,14 @@ TEST_F(DocumentSliceDataTest, ShortDataFileFailsWithAMessageAndKeepsTheLoadedSli
     CerebrixZnDoc doc;
     openProject(doc, 3);
     ASSERT_TRUE(doc.loadTimeCourseSTC(1));
-    const auto loaded = doc.STCData;
+    const auto loaded = doc.sliceTimeCourse;
     QFile f(stcDataFileName(golden(3)));
     ASSERT_TRUE(f.resize(f.size() / 2));
     EXPECT_FALSE(doc.loadTimeCourseSTC(2));
-    EXPECT_EQ(doc.STCDataSlice, 1);
-    EXPECT_EQ(doc.STCData, loaded);
+    EXPECT_EQ(doc.loadedSTCSlice, 1);
+    EXPECT_EQ(doc.sliceTimeCourse, loaded);
     EXPECT_FALSE(doc.loadFullSTCDWIAsVolumeTC());
-    EXPECT_TRUE(doc.VolumeTimeCourses.isEmpty());
+    EXPECT_TRUE(doc.volumeTimeCourses.isEmpty());
     EXPECT_FALSE(doc.averageVolumesFMR());
     ASSERT_EQ(rec.messages.size(), 3u);
     EXPECT_TRUE(rec.messages[0].text.contains(QStringLiteral("promises")));
@@ -108,11 +108,11 @@ TEST_F(DocumentSliceDataTest, OutputUnderANewPrefixLandsInTheProjectFolder)
         QString out;
         EXPECT_TRUE(numpyHoldsPattern(format, path(prefix), QStringLiteral("stc"), out)) << out.toStdString();
     }
-    doc.PreprocessingOutputName = QStringLiteral("gauss");
+    doc.newSTCPrefix = QStringLiteral("gauss");
     ASSERT_TRUE(doc.saveDWISTCFromMemFormat3(4));   // empty prefix: the step's output name
     EXPECT_EQ(doc.Prefix, QStringLiteral("gauss"));
     EXPECT_EQ(doc.DataStorageFormat, 4);
-    EXPECT_EQ(doc.VolumeTimeCourses.layout, kLayoutVoxelMajor);
+    EXPECT_EQ(doc.volumeTimeCourses.layout, kLayoutVoxelMajor);
     QString out;
     EXPECT_TRUE(numpyHoldsPattern(4, path(QStringLiteral("gauss")), QStringLiteral("stc"), out)) << out.toStdString();
 
@@ -157,24 +157,24 @@ TEST_F(DocumentSliceDataTest, MemoryLayoutFollowsTheFormatAndRearrangesInPlace)
     CerebrixZnDoc doc;
     openProject(doc, 4);
     ASSERT_TRUE(doc.createVolumeTimeCourseMem(0));
-    EXPECT_EQ(doc.VolumeTimeCourses.layout, kLayoutVoxelMajor);
+    EXPECT_EQ(doc.volumeTimeCourses.layout, kLayoutVoxelMajor);
     ASSERT_TRUE(doc.createVolumeTimeCourseMem(-1));
-    EXPECT_EQ(doc.VolumeTimeCourses.layout, kLayoutVoxelMajor);
+    EXPECT_EQ(doc.volumeTimeCourses.layout, kLayoutVoxelMajor);
     ASSERT_TRUE(doc.createVolumeTimeCourseMem(2));
-    EXPECT_EQ(doc.VolumeTimeCourses.layout, kLayoutVolumeMajor);
+    EXPECT_EQ(doc.volumeTimeCourses.layout, kLayoutVolumeMajor);
     doc.freeVolumeTimeCourseMem();
-    EXPECT_EQ(doc.VolumeTimeCourses.layout, kLayoutNone);
+    EXPECT_EQ(doc.volumeTimeCourses.layout, kLayoutNone);
 
     // From nothing held: the data are read first, then rearranged.
     ASSERT_TRUE(doc.convertSTCDWIToStorageFormatInMemOnly(3));
-    EXPECT_EQ(doc.VolumeTimeCourses.layout, kLayoutVolumeMajor);
-    EXPECT_EQ(doc.VolumeTimeCourses.volume(2)[13], stcPattern(2, 1, 0, 1));
+    EXPECT_EQ(doc.volumeTimeCourses.layout, kLayoutVolumeMajor);
+    EXPECT_EQ(doc.volumeTimeCourses.volume(2)[13], stcPattern(2, 1, 0, 1));
     EXPECT_EQ(doc.DataStorageFormat, 4);   // files and header untouched
 
     ASSERT_TRUE(doc.createMemForSTCVolume(2, 3, 4));
-    doc.STCVolume[5] = 9;
+    doc.stcVolume[5] = 9;
     ASSERT_TRUE(doc.createMemForSTCVolume(2, 3, 4));
-    EXPECT_EQ(doc.STCVolume, std::vector<std::int16_t>(24, 0));
+    EXPECT_EQ(doc.stcVolume, std::vector<std::int16_t>(24, 0));
 }
 
 TEST_F(DocumentSliceDataTest, AverageOfTheProjectMatchesNumpy)
@@ -188,10 +188,10 @@ TEST_F(DocumentSliceDataTest, AverageOfTheProjectMatchesNumpy)
                                           "m = np.trunc(a.sum(axis=0, dtype=np.float32) / np.float32(5) + np.float32(0.5))\n"
                                           "print(' '.join(str(int(v)) for v in m.ravel()))\n");
     const std::vector<double> expected = referenceNumbers(script);
-    ASSERT_EQ(expected.size(), doc.STCVolume.size());
+    ASSERT_EQ(expected.size(), doc.stcVolume.size());
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(doc.STCVolume[i], std::int16_t(expected[i])) << i;
-    EXPECT_TRUE(doc.VolumeTimeCourses.isEmpty());
+        EXPECT_EQ(doc.stcVolume[i], std::int16_t(expected[i])) << i;
+    EXPECT_TRUE(doc.volumeTimeCourses.isEmpty());
 }
 
 }   // namespace

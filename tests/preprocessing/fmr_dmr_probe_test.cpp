@@ -37,7 +37,7 @@ LayoutNRows:                   1
 LayoutZoomLevel:               1
 SegmentSize:                   10
 SegmentOffset:                 0
-NrOfLinkedProtocols:           2
+nrOfLinkedProtocols:           2
 ProtocolFile:                  "<none>"
 ProtocolFile:                  "second.prt"
 InplaneResolutionX:            3.5
@@ -262,29 +262,29 @@ TEST_F(ProbeTest, DmrGradientTableReachesOnlyAnAnatomicalDocument)
     const QString file = write("dti.DMR", dmrText(true, true));
     CerebrixZnDoc functional;
     functional.TypeExtension = QStringLiteral(".fmr");
-    functional.GradientDirections.resize(7);
+    functional.gradientDirections.resize(7);
     functional.FunctionalPosition.Slice1CenterX = 99.0f;
     EXPECT_FALSE(functional.getInfosFromFMRDMR(file));   // "<none>": no protocol
-    EXPECT_EQ(functional.HeaderProbe.probeDMRVersion, 2);
-    EXPECT_EQ(functional.HeaderProbe.probeFMRVersion, -1);
-    EXPECT_EQ(functional.HeaderProbe.probeDataFileExtension, QStringLiteral("dwi"));
-    EXPECT_EQ(functional.ProbeNrOfVolumes, 3);
-    EXPECT_EQ(functional.GradientDirections.size(), 7u);
+    EXPECT_EQ(functional.headerProbe.probeDMRVersion, 2);
+    EXPECT_EQ(functional.headerProbe.probeFMRVersion, -1);
+    EXPECT_EQ(functional.headerProbe.probeDataFileExtension, QStringLiteral("dwi"));
+    EXPECT_EQ(functional.probeNrOfVolumes, 3);
+    EXPECT_EQ(functional.gradientDirections.size(), 7u);
     EXPECT_FLOAT_EQ(functional.FunctionalPosition.Slice1CenterX, 99.0f);
 
     CerebrixZnDoc anatomical;
     anatomical.TypeExtension = QStringLiteral(".vmr");
     EXPECT_FALSE(anatomical.getInfosFromFMRDMR(file));
-    EXPECT_TRUE(anatomical.GradientDirectionsVerified);
-    EXPECT_EQ(anatomical.GradientZDirInterpretation, 6);
-    ASSERT_EQ(anatomical.GradientDirections.size(), 3u);
-    EXPECT_FLOAT_EQ(anatomical.GradientDirections[2].z, 0.8f);
-    EXPECT_FLOAT_EQ(anatomical.BValues[2], 1000.5f);
+    EXPECT_TRUE(anatomical.gradientDirectionsVerified);
+    EXPECT_EQ(anatomical.gradientZDirInterpretation, 6);
+    ASSERT_EQ(anatomical.gradientDirections.size(), 3u);
+    EXPECT_FLOAT_EQ(anatomical.gradientDirections[2].z, 0.8f);
+    EXPECT_FLOAT_EQ(anatomical.bValues[2], 1000.5f);
     EXPECT_FLOAT_EQ(anatomical.FunctionalPosition.Slice1CenterX, 7.0f);
     EXPECT_TRUE(rec.messages.empty());
 
     EXPECT_FALSE(anatomical.getInfosFromFMRDMR(write("none.dmr", dmrText(true, false))));
-    EXPECT_TRUE(anatomical.GradientDirections.empty());
+    EXPECT_TRUE(anatomical.gradientDirections.empty());
 }
 
 TEST_F(ProbeTest, DmrWithoutVersionIsReadAsDmr)
@@ -314,7 +314,7 @@ TEST_F(ProbeTest, UnreadableHeadersAreReportedAndTheProbeKept)
         {"DMR version 3", "a.dmr", dmrText(true, true).replace(QLatin1String("FileVersion: 2"), QLatin1String("FileVersion: 3")),
          QStringLiteral("ERROR - Unsupported DMR file version\n\nOnly file version \"2\" supported!")},
         {"negative protocol count", "a.fmr",
-         QString(v5).replace(QLatin1String("NrOfLinkedProtocols:           2"), QLatin1String("NrOfLinkedProtocols: -1")),
+         QString(v5).replace(QLatin1String("nrOfLinkedProtocols:           2"), QLatin1String("nrOfLinkedProtocols: -1")),
          QStringLiteral("ERROR - Can not read FMR file - -1 linked protocols can not be!")},
         {"cut in the header", "a.fmr", v5.left(v5.indexOf(QLatin1String("ResolutionX"))),
          QStringLiteral("ERROR - Can not read FMR file - unexpected tokens encountered!")},
@@ -324,11 +324,11 @@ TEST_F(ProbeTest, UnreadableHeadersAreReportedAndTheProbeKept)
     for (const Case& c : cases) {
         CerebrixZnDoc doc;
         doc.TypeExtension = QStringLiteral(".vmr");
-        doc.HeaderProbe.probeNrOfVolumes = 42;
+        doc.headerProbe.probeNrOfVolumes = 42;
         rec.clear();
         EXPECT_FALSE(doc.getInfosFromFMRDMR(write(QLatin1String(c.name), c.text))) << c.label;
         EXPECT_EQ(rec.lastMessageText().toStdString(), c.message.toStdString()) << c.label;
-        EXPECT_EQ(doc.HeaderProbe.probeNrOfVolumes, 42) << c.label;
+        EXPECT_EQ(doc.headerProbe.probeNrOfVolumes, 42) << c.label;
     }
     CerebrixZnDoc doc;
     rec.clear();
@@ -352,8 +352,8 @@ TEST_F(ProbeTest, VolumesOfTheProbedProjectAreRead)
     doc.ProjectFolder = dir.path();
     doc.getInfosFromFMRDMR(write("a.fmr", QLatin1String(kFmrV5)));
     ASSERT_TRUE(doc.loadSTCVolumeFromSecondaryFMR(3));
-    ASSERT_EQ(doc.STCVolume.size(), 24u);
-    EXPECT_EQ(doc.STCVolume[5], std::int16_t(3 * 24 + 5 - 7));
+    ASSERT_EQ(doc.stcVolume.size(), 24u);
+    EXPECT_EQ(doc.stcVolume[5], std::int16_t(3 * 24 + 5 - 7));
     std::vector<std::int16_t> buffer(24);
     ASSERT_TRUE(doc.loadSTCVolumeFromSecondaryFMREx(4, buffer.data()));
     EXPECT_EQ(buffer[23], std::int16_t(4 * 24 + 23 - 7));

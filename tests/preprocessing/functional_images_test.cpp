@@ -186,9 +186,9 @@ TEST_F(FunctionalImagesTest, ProjectVolumesBecomeSliceImages)
     ASSERT_TRUE(doc.convertFuncToAMR(QString(), 6, 8, false, false, false, -1000.0f, 2));
     ASSERT_EQ(doc.SlicePixmaps.size(), 2u);
     EXPECT_EQ(doc.SlicePixmaps[1].size(), QSize(8, 6));
-    EXPECT_EQ(doc.STCVolume[13], stcPattern(2, 1, 0, 1));
-    const int low = doc.VolumeIntensityStats.low;
-    const int high = doc.VolumeIntensityStats.high;
+    EXPECT_EQ(doc.stcVolume[13], stcPattern(2, 1, 0, 1));
+    const int low = doc.volumeIntensityStats.low;
+    const int high = doc.volumeIntensityStats.high;
     EXPECT_EQ(index(doc.SlicePixmaps[1], 3, 5), intensityLutIndex(float(stcPattern(2, 1, 2, 1)), low, high));
 
     doc.SlicePixmaps.clear();

@@ -18,15 +18,15 @@ protected:
     {
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("run")));
         PrtProtocol p;
-        p.ResolutionOfTime = 2;
-        p.ExperimentName = QStringLiteral("Other run");
-        p.TextColorB = 9;
+        p.resolutionOfTime = 2;
+        p.experimentName = QStringLiteral("Other run");
+        p.textColor[2] = 9;
         ProtocolCondition c;
-        c.Name = QStringLiteral("Faces");
-        c.NrOfIntervals = 1;
-        c.IntervalStart = {0};
-        c.IntervalEnd = {2000};
-        p.ConditionArray = {c};
+        c.name = QStringLiteral("Faces");
+        c.nrOfIntervals = 1;
+        c.from = {0};
+        c.to = {2000};
+        p.conditions = {c};
         QString why;
         ASSERT_TRUE(writePrtFile(beside(), p, why)) << why.toStdString();
     }
@@ -43,17 +43,17 @@ TEST_F(ProtocolTempTest, ReadsTheReferencedFileIntoTheTemporaryProtocolOnly)
     CerebrixZnDoc doc;
     doc.TypeExtension = QStringLiteral(".fmr");
     ASSERT_TRUE(doc.loadStimulationProtocolTemp(vtc(), beside()));
-    EXPECT_EQ(doc.NrOfConditionsTemp, 1);
-    EXPECT_EQ(doc.ConditionArrayTemp[0].IntervalEnd, std::vector<int>{2000});
-    EXPECT_EQ(doc.ResolutionOfTimeTemp, 2);
-    EXPECT_EQ(doc.ExperimentNameTemp, QStringLiteral("Other run"));
-    EXPECT_EQ(doc.TextColorBTemp, 9);
-    EXPECT_EQ(doc.ProtocolFormatTemp, 2);
-    EXPECT_EQ(doc.NrOfConditions, 0);   // the document's own protocol is untouched
+    EXPECT_EQ(doc.nrOfConditionsTemp, 1);
+    EXPECT_EQ(doc.conditionsTemp[0].to, std::vector<int>{2000});
+    EXPECT_EQ(doc.resolutionOfTimeTemp, 2);
+    EXPECT_EQ(doc.experimentNameTemp, QStringLiteral("Other run"));
+    EXPECT_EQ(doc.textColorTemp[2], 9);
+    EXPECT_EQ(doc.prtFileVersionTemp, 2);
+    EXPECT_EQ(doc.nrOfConditions, 0);   // the document's own protocol is untouched
     EXPECT_TRUE(rec.messages.empty());
     doc.deleteProtocolTemp();
-    EXPECT_EQ(doc.NrOfConditionsTemp, 0);
-    EXPECT_TRUE(doc.ConditionArrayTemp.empty());
+    EXPECT_EQ(doc.nrOfConditionsTemp, 0);
+    EXPECT_TRUE(doc.conditionsTemp.empty());
 }
 
 TEST_F(ProtocolTempTest, MovedProtocolIsFoundBesideTheDataOnlyForAnAnatomicalDocument)
@@ -61,7 +61,7 @@ TEST_F(ProtocolTempTest, MovedProtocolIsFoundBesideTheDataOnlyForAnAnatomicalDoc
     CerebrixZnDoc vmr;
     vmr.TypeExtension = QStringLiteral(".vmr");
     ASSERT_TRUE(vmr.loadStimulationProtocolTemp(vtc(), moved()));
-    EXPECT_EQ(vmr.NrOfConditionsTemp, 1);
+    EXPECT_EQ(vmr.nrOfConditionsTemp, 1);
     ASSERT_EQ(rec.statusTexts.size(), 1);
     EXPECT_EQ(rec.statusTexts[0], QStringLiteral("Could not read protocol file > other.prt < from referenced location. "
                                                  "Used instead directory from loaded VTC."));
@@ -80,11 +80,11 @@ TEST_F(ProtocolTempTest, MovedProtocolIsFoundBesideTheDataOnlyForAnAnatomicalDoc
     for (const Case& c : cases) {
         CerebrixZnDoc doc;
         doc.TypeExtension = QLatin1String(c.type);
-        doc.NrOfConditionsTemp = 4;
+        doc.nrOfConditionsTemp = 4;
         rec.clear();
         EXPECT_FALSE(doc.loadStimulationProtocolTemp(c.data, moved())) << c.type;
         EXPECT_EQ(rec.lastMessageText().toStdString(), c.message.toStdString());
-        EXPECT_EQ(doc.NrOfConditionsTemp, 4);
+        EXPECT_EQ(doc.nrOfConditionsTemp, 4);
     }
 }
 
@@ -94,9 +94,9 @@ TEST_F(ProtocolTempTest, DamagedFileKeepsTheTemporaryProtocol)
     ASSERT_TRUE(f.resize(f.size() - 12));   // the last colour is cut
     CerebrixZnDoc doc;
     doc.TypeExtension = QStringLiteral(".fmr");
-    doc.ExperimentNameTemp = QStringLiteral("kept");
+    doc.experimentNameTemp = QStringLiteral("kept");
     EXPECT_FALSE(doc.loadStimulationProtocolTemp(vtc(), beside()));
-    EXPECT_EQ(doc.ExperimentNameTemp, QStringLiteral("kept"));
+    EXPECT_EQ(doc.experimentNameTemp, QStringLiteral("kept"));
     EXPECT_TRUE(rec.lastMessageText().contains(QStringLiteral("colour of condition 1")));
 }
 

@@ -37,13 +37,13 @@ protected:
 void expectCondition(const ProtocolCondition& c, const char* name, std::vector<int> from, std::vector<int> to,
                      int r, int g, int b)
 {
-    EXPECT_EQ(c.Name, QLatin1String(name));
-    EXPECT_EQ(c.NrOfIntervals, int(from.size()));
-    EXPECT_EQ(c.IntervalStart, from);
-    EXPECT_EQ(c.IntervalEnd, to);
-    EXPECT_EQ(c.ColorR, r);
-    EXPECT_EQ(c.ColorG, g);
-    EXPECT_EQ(c.ColorB, b);
+    EXPECT_EQ(c.name, QLatin1String(name));
+    EXPECT_EQ(c.nrOfIntervals, int(from.size()));
+    EXPECT_EQ(c.from, from);
+    EXPECT_EQ(c.to, to);
+    EXPECT_EQ(c.red, r);
+    EXPECT_EQ(c.green, g);
+    EXPECT_EQ(c.blue, b);
 }
 
 TEST_F(PrtFileTest, ReadsVersion2InVolumesWithEveryField)
@@ -51,20 +51,19 @@ TEST_F(PrtFileTest, ReadsVersion2InVolumesWithEveryField)
     PrtProtocol p;
     QString why;
     ASSERT_TRUE(readPrtFile(path("v2_volumes.prt"), p, why)) << why.toStdString();
-    EXPECT_EQ(p.FileVersion, 2);
-    EXPECT_EQ(p.ResolutionOfTime, 1);
-    EXPECT_EQ(p.ExperimentName, QStringLiteral("Faces  localiser"));
-    EXPECT_EQ((std::vector<int>{p.BackgroundColorR, p.BackgroundColorG, p.BackgroundColorB}), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ((std::vector<int>{p.TextColorR, p.TextColorG, p.TextColorB}), (std::vector<int>{4, 5, 6}));
-    EXPECT_EQ((std::vector<int>{p.TimeCourseColorR, p.TimeCourseColorG, p.TimeCourseColorB}), (std::vector<int>{7, 8, 9}));
-    EXPECT_EQ(p.TimeCourseThick, 2);
-    EXPECT_EQ((std::vector<int>{p.ReferenceFuncColorR, p.ReferenceFuncColorG, p.ReferenceFuncColorB}),
-              (std::vector<int>{10, 11, 12}));
-    EXPECT_EQ(p.ReferenceFuncThick, 4);
-    ASSERT_EQ(p.ConditionArray.size(), 3u);
-    expectCondition(p.ConditionArray[0], "Rest", {1, 31, 12345}, {10, 40, 12350}, 128, 128, 128);
-    expectCondition(p.ConditionArray[1], "Faces and  Houses", {11, -3}, {20, -1}, 255, 0, 0);
-    expectCondition(p.ConditionArray[2], "No intervals", {}, {}, 0, 255, 255);
+    EXPECT_EQ(p.prtFileVersion, 2);
+    EXPECT_EQ(p.resolutionOfTime, 1);
+    EXPECT_EQ(p.experimentName, QStringLiteral("Faces  localiser"));
+    EXPECT_EQ(p.backgroundColor, (std::array<int, 3>{1, 2, 3}));
+    EXPECT_EQ(p.textColor, (std::array<int, 3>{4, 5, 6}));
+    EXPECT_EQ(p.timeCourseColor, (std::array<int, 3>{7, 8, 9}));
+    EXPECT_EQ(p.timeCourseThick, 2);
+    EXPECT_EQ(p.referenceFuncColor, (std::array<int, 3>{10, 11, 12}));
+    EXPECT_EQ(p.referenceFuncThick, 4);
+    ASSERT_EQ(p.conditions.size(), 3u);
+    expectCondition(p.conditions[0], "Rest", {1, 31, 12345}, {10, 40, 12350}, 128, 128, 128);
+    expectCondition(p.conditions[1], "Faces and  Houses", {11, -3}, {20, -1}, 255, 0, 0);
+    expectCondition(p.conditions[2], "No intervals", {}, {}, 0, 255, 255);
 }
 
 TEST_F(PrtFileTest, ReadsMillisecondsAndVersion1)
@@ -72,16 +71,16 @@ TEST_F(PrtFileTest, ReadsMillisecondsAndVersion1)
     PrtProtocol ms;
     QString why;
     ASSERT_TRUE(readPrtFile(path("v2_msec.prt"), ms, why)) << why.toStdString();
-    EXPECT_EQ(ms.ResolutionOfTime, 2);
-    expectCondition(ms.ConditionArray[0], "Rest", {0, 30000, 12344000}, {10000, 40000, 12350000}, 128, 128, 128);
+    EXPECT_EQ(ms.resolutionOfTime, 2);
+    expectCondition(ms.conditions[0], "Rest", {0, 30000, 12344000}, {10000, 40000, 12350000}, 128, 128, 128);
 
     PrtProtocol v1;
     ASSERT_TRUE(readPrtFile(path("v1.prt"), v1, why)) << why.toStdString();
-    EXPECT_EQ(v1.FileVersion, 1);
-    EXPECT_EQ(v1.ResolutionOfTime, 1);
-    EXPECT_EQ(v1.ExperimentName, QStringLiteral("Old run"));
-    ASSERT_EQ(v1.ConditionArray.size(), 1u);
-    expectCondition(v1.ConditionArray[0], "Padded name", {5}, {6}, 9, 9, 9);
+    EXPECT_EQ(v1.prtFileVersion, 1);
+    EXPECT_EQ(v1.resolutionOfTime, 1);
+    EXPECT_EQ(v1.experimentName, QStringLiteral("Old run"));
+    ASSERT_EQ(v1.conditions.size(), 1u);
+    expectCondition(v1.conditions[0], "Padded name", {5}, {6}, 9, 9, 9);
 }
 
 TEST_F(PrtFileTest, WrittenBytesEqualTheIndependentWriter)
@@ -99,7 +98,7 @@ TEST_F(PrtFileTest, WrittenBytesEqualTheIndependentWriter)
 TEST_F(PrtFileTest, EmptyExperimentNameIsWrittenAsUntitled)
 {
     PrtProtocol p;
-    p.ExperimentName.clear();
+    p.experimentName.clear();
     EXPECT_TRUE(prtFileBytes(p).contains("\nExperiment:         <untitled>\n"));
 }
 
@@ -124,11 +123,11 @@ TEST_F(PrtFileTest, DamagedFilesAreRefusedAndTheRecordKept)
     };
     for (const Case& c : cases) {
         PrtProtocol p;
-        p.ExperimentName = QStringLiteral("kept");
+        p.experimentName = QStringLiteral("kept");
         QString why;
         EXPECT_FALSE(parsePrtText(c.text, p, why)) << c.label;
         EXPECT_TRUE(why.contains(QLatin1String(c.reason))) << c.label << ": " << why.toStdString();
-        EXPECT_EQ(p.ExperimentName, QStringLiteral("kept")) << c.label;
+        EXPECT_EQ(p.experimentName, QStringLiteral("kept")) << c.label;
     }
 }
 
@@ -143,23 +142,23 @@ TEST_F(PrtFileTest, MissingFileGivesTheOpenMessage)
 TEST(PrtProtocolState, ApplyingAndTakingBackKeepsTheProtocol)
 {
     PrtProtocol p;
-    p.FileVersion = 1;
-    p.ResolutionOfTime = 2;
-    p.ExperimentName = QStringLiteral("E");
-    p.TextColorG = 17;
-    p.ReferenceFuncThick = 6;
+    p.prtFileVersion = 1;
+    p.resolutionOfTime = 2;
+    p.experimentName = QStringLiteral("E");
+    p.textColor[1] = 17;
+    p.referenceFuncThick = 6;
     ProtocolCondition c;
-    c.Name = QStringLiteral("A");
-    c.NrOfIntervals = 1;
-    c.IntervalStart = {3};
-    c.IntervalEnd = {4};
-    p.ConditionArray = {c, c};
+    c.name = QStringLiteral("A");
+    c.nrOfIntervals = 1;
+    c.from = {3};
+    c.to = {4};
+    p.conditions = {c, c};
     ProtocolState s;
     applyPrtProtocol(p, s);
-    EXPECT_EQ(s.NrOfConditions, 2);
-    EXPECT_EQ(s.ProtocolFile, QStringLiteral("<none>"));   // left to the caller
+    EXPECT_EQ(s.nrOfConditions, 2);
+    EXPECT_EQ(s.protocolFileName, QStringLiteral("<none>"));   // left to the caller
     EXPECT_EQ(prtFileBytes(prtProtocolFromState(s)), prtFileBytes(p));
-    EXPECT_EQ(prtProtocolFromState(s).FileVersion, 1);
+    EXPECT_EQ(prtProtocolFromState(s).prtFileVersion, 1);
 }
 
 }   // namespace

@@ -54,7 +54,7 @@ bool isCreationBox(const VtcFileRecord& r, const CerebrixZnDoc& d)
 void takeHeader(CerebrixZnDoc& d, const VtcFileRecord& r)
 {
     d.VTCSourceFMR = r.SourceFile;
-    d.ProtocolFile = r.ProtocolFile;
+    d.protocolFileName = r.ProtocolFile;
     d.VTCNrOfVolumes = r.NrOfVolumes;
     d.VTCResolution = r.Resolution;
     d.VTCXStart = r.YStart;
@@ -73,7 +73,7 @@ VtcFileRecord recordOfDocument(const CerebrixZnDoc& d, bool vdw)
     r.IsVDW = vdw;
     r.Version = vdw ? 1 : 2;
     r.SourceFile = d.VTCSourceFMR;
-    r.ProtocolFile = d.ProtocolFile;
+    r.ProtocolFile = d.protocolFileName;
     r.NrOfVolumes = d.VTCNrOfVolumes;
     r.Resolution = d.VTCResolution;
     r.YStart = d.VTCXStart;
@@ -89,13 +89,13 @@ VtcFileRecord recordOfDocument(const CerebrixZnDoc& d, bool vdw)
     r.SegmentSize = d.SegmentSize;
     r.SegmentOffset = d.SegmentOffset;
     r.TE = int(d.TE);
-    r.GradientDirectionsVerified = d.GradientDirectionsVerified;
-    r.GradientXDirInterpretation = d.GradientXDirInterpretation;
-    r.GradientYDirInterpretation = d.GradientYDirInterpretation;
-    r.GradientZDirInterpretation = d.GradientZDirInterpretation;
-    r.GradientInformationAvailable = !d.GradientDirections.empty();
-    r.GradientDirections = d.GradientDirections;
-    r.BValues = d.BValues;
+    r.GradientDirectionsVerified = d.gradientDirectionsVerified;
+    r.GradientXDirInterpretation = d.gradientXDirInterpretation;
+    r.GradientYDirInterpretation = d.gradientYDirInterpretation;
+    r.GradientZDirInterpretation = d.gradientZDirInterpretation;
+    r.GradientInformationAvailable = !d.gradientDirections.empty();
+    r.GradientDirections = d.gradientDirections;
+    r.BValues = d.bValues;
     r.GradientDirections.resize(size_t(std::max(d.VTCNrOfVolumes, 0)));   // one entry a volume
     r.BValues.resize(size_t(std::max(d.VTCNrOfVolumes, 0)));
     r.Transformations = d.VDWTransformations;
@@ -146,9 +146,8 @@ bool CerebrixZnDoc::readLinkedVTCFile(int reportMode)
         std::vector<std::uint16_t>().swap(VTCData);
 
     deleteProtocol(false);
-    NrOfConditions = 0;
-    ProtocolFormat = 2;
-    if (r.Version >= 2 && ProtocolFile != QLatin1String("<none>"))
+    nrOfConditions = 0;
+    if (r.Version >= 2 && protocolFileName != QLatin1String("<none>"))
         loadStimulationProtocol(true);
     if (r.Version < 2)
         showWarningMessageBox(QStringLiteral(
@@ -297,23 +296,22 @@ bool CerebrixZnDoc::readLinkedVDWFile(bool headerOnly)
     takeHeader(*this, r);
     TR = r.TR;
     TE = float(r.TE);
-    GradientDirectionsVerified = r.GradientDirectionsVerified;
-    GradientXDirInterpretation = r.GradientXDirInterpretation;
-    GradientYDirInterpretation = r.GradientYDirInterpretation;
-    GradientZDirInterpretation = r.GradientZDirInterpretation;
+    gradientDirectionsVerified = r.GradientDirectionsVerified;
+    gradientXDirInterpretation = r.GradientXDirInterpretation;
+    gradientYDirInterpretation = r.GradientYDirInterpretation;
+    gradientZDirInterpretation = r.GradientZDirInterpretation;
     freeDWIDescriptionData(false);
     if (r.GradientInformationAvailable) {
-        GradientDirections = std::move(r.GradientDirections);
-        BValues = std::move(r.BValues);
+        gradientDirections = std::move(r.GradientDirections);
+        bValues = std::move(r.BValues);
     }
     VDWTransformations = std::move(r.Transformations);
     if (!VTCLinked && !headerOnly)
         VTCData.swap(r.Data);
 
     deleteProtocol(false);
-    NrOfConditions = 0;
-    ProtocolFormat = 2;
-    if (ProtocolFile != QLatin1String("<none>"))
+    nrOfConditions = 0;
+    if (protocolFileName != QLatin1String("<none>"))
         loadStimulationProtocol(true);
     setInfoPage(*this, LinkedVDWFile);
     return true;

@@ -121,8 +121,8 @@ bool rewriteSliceData(CerebrixZnDoc& doc, const std::vector<int>& storedOf,
     std::vector<std::int16_t> images;
     for (int i = 0; i < g.slices; ++i) {
         const int stored = storedOf[size_t(i)];
-        if (stored + 1 == doc.STCDataSlice && qint64(doc.STCData.size()) == expected) {
-            images = doc.STCData;
+        if (stored + 1 == doc.loadedSTCSlice && qint64(doc.sliceTimeCourse.size()) == expected) {
+            images = doc.sliceTimeCourse;
         } else if (!readStcSliceTimeCourse(at, g, stored, images, why)) {
             removeFiles(temporaries);
             showCriticalErrorMessageBox(why);
@@ -249,8 +249,8 @@ bool runSliceImageEdit(CerebrixZnDoc& doc, const SliceImageEdit& edit, const std
     });
     if (!written)
         return false;
-    if (doc.STCDataSlice >= 1 && doc.STCDataSlice <= doc.NrOfSlices)
-        (void)doc.loadTimeCourseSTC(doc.STCDataSlice);
+    if (doc.loadedSTCSlice >= 1 && doc.loadedSTCSlice <= doc.NrOfSlices)
+        (void)doc.loadTimeCourseSTC(doc.loadedSTCSlice);
     if (editImages())
         doc.saveLinkedAMR();
     emit doc.documentChanged();
@@ -329,8 +329,8 @@ bool runSliceReorder(CerebrixZnDoc& doc, const std::vector<int>& storedOf)
     }
     if (!reorderSliceData(doc, storedOf))
         return false;
-    if (doc.STCDataSlice >= 1 && doc.STCDataSlice <= doc.NrOfSlices)
-        (void)doc.loadTimeCourseSTC(doc.STCDataSlice);
+    if (doc.loadedSTCSlice >= 1 && doc.loadedSTCSlice <= doc.NrOfSlices)
+        (void)doc.loadTimeCourseSTC(doc.loadedSTCSlice);
     if (doc.SlicePixmaps.size() >= storedOf.size()) {
         std::vector<QImage> images = doc.SlicePixmaps;
         for (size_t i = 0; i < storedOf.size(); ++i)

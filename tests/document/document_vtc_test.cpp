@@ -91,7 +91,7 @@ TEST_F(LinkedVtc, LinkingReadsHeaderAndDataIntoTheDocument)
     EXPECT_EQ(G_segsize, 10);   // nothing process-wide changed
     EXPECT_EQ(doc.VTCData, smallVtc().Data);
     EXPECT_FALSE(doc.VTCLinked);
-    EXPECT_EQ(doc.ProtocolFile, "<none>");
+    EXPECT_EQ(doc.protocolFileName, "<none>");
     EXPECT_EQ(recent, QStringList{path});
     EXPECT_TRUE(rec.infoPage.contains("anat.vmr -> run1.vtc"));
 }
@@ -187,9 +187,9 @@ TEST_F(LinkedVtc, AVdwBringsItsGradientsAndUnlinksTheVtc)
     ASSERT_TRUE(doc.readLinkedVDWFile(false)) << rec.lastMessageText().toStdString();
     EXPECT_TRUE(doc.LinkedVTCFile.isEmpty());
     EXPECT_FLOAT_EQ(doc.TE, 85.0f);
-    ASSERT_EQ(doc.GradientDirections.size(), 2u);
-    EXPECT_FLOAT_EQ(doc.GradientDirections[1].y, 1.0f);
-    EXPECT_EQ(doc.BValues, (std::vector<float>{0, 1000}));
+    ASSERT_EQ(doc.gradientDirections.size(), 2u);
+    EXPECT_FLOAT_EQ(doc.gradientDirections[1].y, 1.0f);
+    EXPECT_EQ(doc.bValues, (std::vector<float>{0, 1000}));
     EXPECT_EQ(doc.VTCData, smallVtc(true).Data);
 }
 

@@ -231,7 +231,7 @@ TEST_F(ProjectDocument, TheProtocolIsFoundBesideAMovedProjectAndItsNameKept)
 TEST_F(ProjectDocument, OfTwoLinkedProtocolsTheFirstIsLoadedAndTheSecondNamed)
 {
     PrtProtocol prt;
-    prt.ExperimentName = "First";
+    prt.experimentName = "First";
     QString why;
     ASSERT_TRUE(writePrtFile(path("first.prt"), prt, why)) << why.toStdString();
     writeAmr("anat.amr", 2);
@@ -246,8 +246,8 @@ TEST_F(ProjectDocument, OfTwoLinkedProtocolsTheFirstIsLoadedAndTheSecondNamed)
     CerebrixZnDoc doc;
     prepare(doc, "run1.fmr");
     ASSERT_TRUE(doc.load(doc.FileName)) << rec.lastMessageText().toStdString();
-    EXPECT_EQ(doc.ExperimentName, "First");
-    EXPECT_EQ(doc.ProtocolFile, "second.prt");
+    EXPECT_EQ(doc.experimentName, "First");
+    EXPECT_EQ(doc.protocolFileName, "second.prt");
     EXPECT_TRUE(rec.messages.empty());
 }
 
@@ -319,10 +319,10 @@ TEST_P(ProjectsWithData, OpenInEveryStorageFormat)
 
     for (int s = 1; s <= 3; ++s) {
         ASSERT_TRUE(doc.loadTimeCourseSTC(s));
-        ASSERT_EQ(doc.STCData.size(), 4u * 10u);
+        ASSERT_EQ(doc.sliceTimeCourse.size(), 4u * 10u);
         for (int v = 0; v < 4; ++v)
             for (int i = 0; i < 10; ++i)
-                EXPECT_EQ(doc.STCData[size_t(v * 10 + i)], 100 * v + 20 * (s - 1) + 5 * (i / 5) + i % 5);
+                EXPECT_EQ(doc.sliceTimeCourse[size_t(v * 10 + i)], 100 * v + 20 * (s - 1) + 5 * (i / 5) + i % 5);
     }
 
     ASSERT_TRUE(doc.save());

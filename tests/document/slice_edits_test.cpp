@@ -101,8 +101,8 @@ TEST_P(SliceEdits, MatchNumpyOnDataAndSliceImages)
     std::vector<std::int16_t> slice2;
     QString why;
     ASSERT_TRUE(readStcSliceTimeCourse(doc.stcLocation(), doc.stcGeometry(), 1, slice2, why));
-    EXPECT_EQ(doc.STCDataSlice, 2);
-    EXPECT_EQ(doc.STCData, slice2);
+    EXPECT_EQ(doc.loadedSTCSlice, 2);
+    EXPECT_EQ(doc.sliceTimeCourse, slice2);
     EXPECT_FALSE(QFile::exists(dir.filePath("run.stc_")));
     EXPECT_FALSE(QFile::exists(dir.filePath("run-1.stc_")));
 }

@@ -116,6 +116,35 @@ public:
     [[nodiscard]] bool saveAs(const QString& newFileName, bool saveCopy = false);
     bool renameLinkedFileNames(const QString& newFileName);
 
+    // The VTC or VDW linked to an anatomical document. Report mode: 1 log, 2 box, else silent.
+    [[nodiscard]] bool readLinkedVTCFile(int reportMode);
+    // Finds a referenced VTC (also after a move) and links it; the link changes only on success.
+    bool switchToVTC(const QString& name, bool loadData, int reportMode);
+    bool linkVTCFile(const QString& fileName, int loadIntoMemory);
+    // Links fileName, data in memory (loadData) or held by reference; the old link stays on failure.
+    bool linkVTCFileChecked(const QString& fileName, bool loadData, int reportMode);
+    bool readOnlyDataOfLinkedVTC();
+    [[nodiscard]] bool readLinkedVDWFile(bool headerOnly);
+    bool readOnlyDataOfLinkedVDW();
+    bool saveVTCFile(const QString& fileName, const std::uint16_t* data = nullptr);   // null: VTCData
+    bool saveVDWFile(const QString& fileName, const std::uint16_t* data = nullptr);
+    // The file of name below folder, in the sub folders named like name's trailing folders; empty if none.
+    QString checkReadingFromSubFolder(const QString& name, const QString& folder);
+
+    // Slice order and orientation edits: the slice data files are rewritten
+    // (storage formats 1 and 2), then the slice images and the linked AMR.
+    bool changeSTCPrefix(const QString& newPrefix);
+    bool reverseFMRSliceOrder();
+    bool uninterleaveFMRSliceOrder();
+    bool flipSTCSlices(bool leftRight);
+    bool rotateSTCSlices(int angle);   // 90, 180 or 270
+    bool shiftSTCSlices(int count, bool horizontal, bool wrap);
+    bool flipAMRBmps(bool leftRight);
+    bool rotateAMRBmps(int angle);
+    bool shiftAMRBmps(int count, bool horizontal, bool wrap);
+    bool flipLeftRightVMR();   // in memory
+    bool flipXAxisVTC();       // in memory
+
     // ---- end of slice projects ----
 
     // ---- Anatomical volume files ----

@@ -63,7 +63,7 @@ bool CerebrixZnDoc::saveAs(const QString& newFileName, bool saveCopy)
     convertWinDirSlashes2UnixSlashes(name);
     const QString ext = TypeExtension.toLower();
     for (const char* known : {".vmr", ".fmr", ".amr", ".dmr"}) {
-        if (ext == QLatin1String(known) && getExtension(name) != QLatin1String(known + 1))
+        if (ext == QLatin1String(known) && !name.toLower().endsWith(QLatin1String(known + 1)))
             name += QLatin1String(known);
     }
     const Names old = namesOf(*this);

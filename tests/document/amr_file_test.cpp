@@ -7,10 +7,11 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_globals.h"
 #include "foundation/recording_feedback.h"
-#include "tests/support/python_reference.h"
+#include "tests/document/document_test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -23,27 +24,17 @@ namespace {
 int goldenIndex(int x, int y, int s, int limit = 256) { return (10 + 3 * x + 7 * y + 11 * s) % limit; }
 QRgb goldenColour(int k) { return qRgb(k, 255 - k, k / 2); }
 
-class AmrTest : public ::testing::Test {
+inline constexpr char kAmrGoldenScript[] = "amr_golden.py";
+
+class AmrTest : public GoldenFilesTest<kAmrGoldenScript> {
 protected:
-    static void SetUpTestSuite()
-    {
-        dir = std::make_unique<QTemporaryDir>();
-        QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/amr_golden.py"));
-        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-        QString out;
-        generated = runPython(QString::fromUtf8(script.readAll()), out, {dir->path()});
-        ASSERT_TRUE(generated) << out.toStdString();
-    }
-    static void TearDownTestSuite() { dir.reset(); }
     void SetUp() override
     {
-        if (!generated)
-            GTEST_SKIP() << "python3 is needed";
+        GoldenFilesTest::SetUp();
         savedTables = currentAmrColourTables();
         resetDocumentGlobals();
     }
     void TearDown() override { storeAmrColourTables(savedTables); }
-    static QString golden(const char* name) { return dir->filePath(QString::fromLatin1(name)); }
 
     // n slices of w x h whose pixels are table colours (index 10 + (x + y + s) % 200).
     static std::vector<QImage> tableSlices(int n, int w, int h)
@@ -71,11 +62,8 @@ protected:
         return path;
     }
 
-    static inline std::unique_ptr<QTemporaryDir> dir;
-    static inline bool generated = false;
     AmrColourTables savedTables;
     QTemporaryDir tmp;
-    RecordingFeedback rec;
 };
 
 TEST_F(AmrTest, AnAmrProjectTakesItsSlicesSizeAndColourTables)
@@ -281,6 +269,22 @@ TEST_F(AmrTest, LinkingAnUnreadableFileKeepsTheOldLink)
     EXPECT_TRUE(doc.linkAMRFile(golden("three.amr")));
     EXPECT_EQ(doc.LoadAMRFile, golden("three.amr"));
     EXPECT_TRUE(doc.ShowAMRFile);
+}
+
+TEST_F(AmrTest, TheLoadDispatchOpensAnAmrAndRefusesAnUnreadableOne)
+{
+    for (const bool readable : {true, false}) {
+        CerebrixZnDoc doc;
+        doc.TypeExtension = ".AMR";
+        doc.FileName = golden(readable ? "three.amr" : "truncated.amr");
+        doc.ModifiedFlag = true;
+        QSignalSpy changed(&doc, &CerebrixZnDoc::documentChanged);
+        EXPECT_EQ(doc.load(doc.FileName), readable);
+        EXPECT_EQ(changed.count(), readable ? 1 : 0);
+        EXPECT_EQ(doc.ModifiedFlag, !readable);
+        EXPECT_EQ(doc.SlicePixmaps.size(), readable ? 3u : 0u);
+        EXPECT_EQ(doc.TypeExtension, ".amr");
+    }
 }
 
 }   // namespace

@@ -228,6 +228,29 @@ TEST_F(ProjectDocument, TheProtocolIsFoundBesideAMovedProjectAndItsNameKept)
     }
 }
 
+TEST_F(ProjectDocument, OfTwoLinkedProtocolsTheFirstIsLoadedAndTheSecondNamed)
+{
+    PrtProtocol prt;
+    prt.experimentName = "First";
+    QString why;
+    ASSERT_TRUE(writePrtFile(path("first.prt"), prt, why)) << why.toStdString();
+    writeAmr("anat.amr", 2);
+    ProjectFileRecord r = smallProject(false);
+    r.NrOfLinkedProtocols = 2;
+    r.ProtocolFiles = {"second.prt"};
+    // The writer names the document's one protocol on both lines; the first becomes first.prt.
+    QByteArray text = fmrFileText(r);
+    const QByteArray second = "\"second.prt\"";
+    text.replace(text.indexOf(second), second.size(), "\"first.prt\"");
+    ASSERT_TRUE(saveBytesSafely(path("run1.fmr"), text, why));
+    CerebrixZnDoc doc;
+    prepare(doc, "run1.fmr");
+    ASSERT_TRUE(doc.load(doc.FileName)) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(doc.experimentName, "First");
+    EXPECT_EQ(doc.protocolFileName, "second.prt");
+    EXPECT_TRUE(rec.messages.empty());
+}
+
 TEST_F(ProjectDocument, AFreshDocumentWritesTheDefaults)
 {
     CerebrixZnDoc doc;
@@ -258,6 +281,76 @@ TEST_F(ProjectDocument, TheWriterTakesTheSavedLayoutAndZeroesATinyGap)
     EXPECT_TRUE(text.contains("LayoutNColumns:                4\n"));
     EXPECT_TRUE(text.contains("LayoutNRows:                   3\n"));
     EXPECT_TRUE(text.contains("SliceGap:                      0\n"));
+}
+
+}   // namespace
+
+namespace {
+
+// Projects written with their data by data/project_with_data.py open in every
+// storage format: the missing linked AMR is reported and the slice images are
+// made from the first volume; each slice's time course reads as written; the
+// project saves back unchanged in its header values.
+class ProjectsWithData : public ProjectDocument, public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
+
+TEST_P(ProjectsWithData, OpenInEveryStorageFormat)
+{
+    const auto& [kind, format] = GetParam();
+    QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/project_with_data.py"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    QString out;
+    ASSERT_TRUE(runPython(QString::fromUtf8(script.readAll()), out,
+                          {dir.path(), QLatin1String(kind), QString::number(format)}))
+        << out.toStdString();
+    CerebrixZnDoc doc;
+    prepare(doc, QStringLiteral("run.") + QLatin1String(kind));
+    ASSERT_TRUE(doc.load(doc.FileName)) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(rec.lastMessageText(),
+              QString(QLatin1String(kind) == QLatin1String("fmr")
+                          ? "Error loading FMR project:\n\nCan not find referenced file \" missing_anat.amr \""
+                          : "Error loading DMR project:\n\nCan not find referenced file  \" missing_anat.amr \""));
+    EXPECT_TRUE(doc.LoadAMRFile.isEmpty());
+    EXPECT_TRUE(doc.ShowAMRFile);
+    EXPECT_FALSE(doc.ModifiedFlag);
+    ASSERT_EQ(doc.SlicePixmaps.size(), 3u);
+    EXPECT_EQ(doc.SlicePixmaps[2].width(), 5);
+    EXPECT_EQ(doc.SlicePixmaps[2].height(), 2);
+    EXPECT_EQ(doc.DataStorageFormat, format);
+
+    for (int s = 1; s <= 3; ++s) {
+        ASSERT_TRUE(doc.loadTimeCourseSTC(s));
+        ASSERT_EQ(doc.sliceTimeCourse.size(), 4u * 10u);
+        for (int v = 0; v < 4; ++v)
+            for (int i = 0; i < 10; ++i)
+                EXPECT_EQ(doc.sliceTimeCourse[size_t(v * 10 + i)], 100 * v + 20 * (s - 1) + 5 * (i / 5) + i % 5);
+    }
+
+    ASSERT_TRUE(doc.save());
+    CerebrixZnDoc back;
+    prepare(back, QStringLiteral("run.") + QLatin1String(kind));
+    ASSERT_TRUE(back.load(back.FileName));
+    EXPECT_EQ(back.Prefix, doc.Prefix);
+    EXPECT_EQ(back.DataStorageFormat, format);
+    EXPECT_FLOAT_EQ(back.InterSliceTime, 62.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFormats, ProjectsWithData,
+                         ::testing::Combine(::testing::Values("fmr", "dmr"), ::testing::Values(1, 2, 3, 4)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "Format"
+                                    + std::to_string(std::get<1>(info.param));
+                         });
+
+TEST_F(ProjectDocument, AProjectWhoseDataAreMissingDoesNotOpen)
+{
+    ProjectFileRecord r = smallProject(false);
+    r.LoadAMRFile.clear();
+    QString why;
+    ASSERT_TRUE(writeFmrFile(path("nodata.fmr"), r, why));
+    CerebrixZnDoc doc;
+    prepare(doc, "nodata.fmr");
+    EXPECT_FALSE(doc.load(doc.FileName));
+    EXPECT_FALSE(rec.messages.empty());
 }
 
 }   // namespace

@@ -3,7 +3,7 @@
 // by line by the independent reader data/project_parse.py, and refusals.
 
 #include "document/project_file.h"
-#include "tests/support/python_reference.h"
+#include "tests/document/document_test_support.h"
 
 #include <QFile>
 #include <QMap>
@@ -15,28 +15,8 @@
 
 namespace {
 
-class GoldenProjectFiles : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        dir = std::make_unique<QTemporaryDir>();
-        QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/project_golden.py"));
-        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-        QString out;
-        generated = runPython(QString::fromUtf8(script.readAll()), out, {dir->path()});
-        ASSERT_TRUE(generated) << out.toStdString();
-    }
-    static void TearDownTestSuite() { dir.reset(); }
-    void SetUp() override
-    {
-        if (!generated)
-            GTEST_SKIP() << "python3 is needed";
-    }
-    static QString golden(const QString& name) { return dir->filePath(name); }
-
-    static inline std::unique_ptr<QTemporaryDir> dir;
-    static inline bool generated = false;
-};
+inline constexpr char kProjectGoldenScript[] = "project_golden.py";
+using GoldenProjectFiles = GoldenFilesTest<kProjectGoldenScript>;
 
 struct FmrCase {
     const char* file;

@@ -16,39 +16,6 @@
 
 namespace {
 
-struct PixelBlock
-{
-    bool found = false;
-    qint64 start = 0;
-    int byteOrder = 1;   // 1 little-endian, 2 big-endian
-    bool undefinedLength = false;
-};
-
-// The pixel data as the DICOM loader finds them: the first pixel-data tag
-// whose value leaves no more than a slice to the end of the file, else the
-// last tag (so a tag's bytes inside an earlier, private element are passed over).
-PixelBlock findPixelBlock(const unsigned char* d, qint64 size, qint64 imageBytes)
-{
-    PixelBlock last;
-    int order = 0;
-    for (qint64 p = nextPixelDataTag(d, size, 0, size, order); p >= 0;
-         p = nextPixelDataTag(d, size, p + 2, size, order)) {
-        const bool ow = p + 5 < size && d[p + 4] == 'O' && d[p + 5] == 'W';
-        const bool ob = p + 5 < size && d[p + 4] == 'O' && d[p + 5] == 'B';
-        PixelBlock hit;
-        hit.found = true;
-        hit.byteOrder = order;
-        hit.start = p + (ow ? 12 : 8);
-        const qint64 lengthPos = (ow || ob) ? p + 8 : p + 4;
-        hit.undefinedLength = lengthPos + 4 <= size && d[lengthPos] == 0xFF && d[lengthPos + 1] == 0xFF &&
-                              d[lengthPos + 2] == 0xFF && d[lengthPos + 3] == 0xFF;
-        if (hit.start >= size - imageBytes)
-            return hit;
-        last = hit;
-    }
-    return last;
-}
-
 // Writes through a temporary file in the same folder renamed over the
 // target, so a failed write leaves an existing file whole. Unlike QSaveFile
 // it does not wait for the disk after every one of a few hundred slices.
@@ -137,7 +104,7 @@ bool saveDicomWithOriginalHeader(const QString& sourceFile, const QString& outpu
     const int height = image.height();
     const qint64 imageBytes = qint64(width) * height * 2;
     auto* d = reinterpret_cast<unsigned char*>(bytes.data());
-    const PixelBlock block = findPixelBlock(d, bytes.size(), imageBytes);
+    const DicomPixelLocation block = searchPixelData(d, bytes.size(), imageBytes);   // as the loader finds them
     if (!block.found) {
         showWarningMessageBox(QStringLiteral("ERROR: This file is not a DICOM or ACR-NEMA file: Header does not "
                                              "contain \"begin-of-data\" key (7FE0,0010) !"));

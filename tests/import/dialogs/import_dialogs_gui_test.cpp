@@ -6,6 +6,7 @@
 
 #include "document/vmr_file.h"
 #include "foundation/recording_feedback.h"
+#include "tests/support/when_modal_shows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,15 +21,6 @@
 
 namespace {
 
-void whenModalShows(std::function<void(QWidget*)> act)
-{
-    QTimer::singleShot(0, [act] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            act(modal);
-        else
-            whenModalShows(act);
-    });
-}
 
 QString writeFile(const QTemporaryDir& dir, const char* name, const QByteArray& bytes)
 {

@@ -4,6 +4,7 @@
 #include "preprocessing/dialogs/highpass_filter_options_dlg.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "tests/support/when_modal_shows.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -87,15 +88,6 @@ TEST(HighpassFilterOptionsDlg, MethodAndUnitButtonsAreExclusiveApart)
     EXPECT_EQ(dlg.highPassUnit, 3);
 }
 
-void whenModalShows(std::function<void(QWidget*)> act)
-{
-    QTimer::singleShot(0, [act] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            act(modal);
-        else
-            whenModalShows(act);
-    });
-}
 
 TEST(HighpassFilterOptionsOpener, PresetsFromTheDocumentAndTakesTheChoicesBack)
 {

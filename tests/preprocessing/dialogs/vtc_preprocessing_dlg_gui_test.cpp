@@ -4,6 +4,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "tests/support/when_modal_shows.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -183,16 +184,6 @@ TEST(VTCPreprocessingDlg, GoRefusesACutOffTheFilterWouldSkip)
     EXPECT_EQ(rec.messages.size(), 2u);
 }
 
-// Runs act on the next modal dialog once it is up (inside its exec()).
-void whenModalShows(std::function<void(QWidget*)> act)
-{
-    QTimer::singleShot(0, [act] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            act(modal);
-        else
-            whenModalShows(act);
-    });
-}
 
 TEST(VTCPreprocessingOpener, RefusesADocumentWithoutVTC)
 {

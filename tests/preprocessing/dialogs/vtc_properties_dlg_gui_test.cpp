@@ -5,6 +5,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "tests/support/when_modal_shows.h"
 #include "protocols/prt_file.h"
 #include "spatial/vtc_file.h"
 
@@ -21,15 +22,6 @@
 
 namespace {
 
-void whenModalShows(std::function<void(QWidget*)> act)
-{
-    QTimer::singleShot(0, [act] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            act(modal);
-        else
-            whenModalShows(act);
-    });
-}
 
 // An anatomical document with a 3-volume VTC in memory whose header box is
 // 10, 20, 30, 40, 50, 60 at resolution 2 (5 x 5 x 5 voxels).

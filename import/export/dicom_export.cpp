@@ -3,34 +3,17 @@
 #include "foundation/feedback.h"
 #include "foundation/file_list.h"
 #include "foundation/path_helpers.h"
+#include "foundation/safe_write.h"
 #include "import/headers/dicom_header.h"
 #include "import/headers/dicom_walk.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
-
-// Writes through a temporary file in the same folder renamed over the
-// target, so a failed write leaves an existing file whole. Unlike QSaveFile
-// it does not wait for the disk after every one of a few hundred slices.
-bool writeBytesViaRename(const QString& path, const QByteArray& bytes)
-{
-    QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
-    temp.setAutoRemove(true);
-    if (!temp.open() || temp.write(bytes) != bytes.size() || !temp.flush())
-        return false;
-    temp.close();
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return false;
-    temp.setAutoRemove(false);   // renamed: nothing left to remove
-    return true;
-}
 
 int roundedChannel(float value)
 {
@@ -134,7 +117,8 @@ bool saveDicomWithOriginalHeader(const QString& sourceFile, const QString& outpu
             out[bigEndian ? 0 : 1] = static_cast<unsigned char>(value >> 8);
         }
     }
-    if (!writeBytesViaRename(outputFile, bytes)) {
+    QString why;
+    if (!saveBytesByRename(outputFile, bytes, why)) {   // no disk sync per slice file
         showWarningMessageBox(QStringLiteral("Can not open DICOM file: \"%1\" !").arg(outputFile));
         return false;
     }

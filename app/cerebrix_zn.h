@@ -9,6 +9,7 @@
 //   wnd->show();                         // closing it destroys it
 
 #include "app/close_questions.h"
+#include "app/followed_dialogs.h"
 #include "app/stored_preferences.h"
 
 #include <QByteArray>
@@ -24,6 +25,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -31,6 +33,7 @@ class QDateTime;
 class QCloseEvent;
 class QDockWidget;
 class QKeyEvent;
+class QResizeEvent;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -42,6 +45,11 @@ class QTextEdit;
 class QToolBar;
 class QTreeWidget;
 struct MenuEntry;
+class CerebrixZnDoc;
+class MDIWindow;
+class MDIWindowOpenGL;
+class WorkspaceZN;
+struct WorkspaceState;
 
 class CerebrixZn : public QMainWindow, public StoredPreferences
 {
@@ -108,6 +116,111 @@ private:
 
 public:
     // ---- End of stored preferences ----
+
+    // ---- Workspace and document windows ----
+    // Defined in main_window_workspace.cpp (windows, current document, dialogs
+    // that follow it), main_window_file_commands.cpp (open, save, close),
+    // main_window_window_sizing.cpp (zoom, mosaic, square windows, full
+    // screen) and main_window_display.cpp (tool-box states, small commands).
+public:
+    WorkspaceZN* workspaceZN() const;
+    MDIWindow* newMDIWindow(bool show);
+    MDIWindowOpenGL* newMDIWindowOpenGL(QWidget* window2D);
+    CerebrixZnDoc* openFile(QString fileName, bool internalOpen);
+    bool saveDocAs(QString name);
+
+    // The document of the active child window (for a 3D window, the document
+    // its view belongs to), or null; the others also by type.
+    CerebrixZnDoc* checkDoc();
+    CerebrixZnDoc* checkDocIsVMR();
+    CerebrixZnDoc* checkDocIsFMR();
+    CerebrixZnDoc* checkDocIsDMR();
+    CerebrixZnDoc* checkDocIsAMR();
+    CerebrixZnDoc* checkDocIsFMRorDMRorAMR();
+    CerebrixZnDoc* checkDocWithMap();
+
+    // A modeless dialog that follows the active document registers here with
+    // what it can do; the main window keeps it in a guarded pointer.
+    struct FollowedDialogHooks
+    {
+        std::function<void(CerebrixZnDoc*)> bind;
+        std::function<void(bool fullRefresh)> refresh;
+        std::function<bool()> reopenFlag;
+        std::function<QObject*()> boundView;   // the patch dialog's 3D view
+    };
+    void setFollowedDialog(FollowedDialog which, QWidget* dialog, FollowedDialogHooks hooks = {});
+    QWidget* followedDialog(FollowedDialog which) const;
+
+    void updateDlgsAfterLoad();
+    void checkDialogsDelayed();
+    void updateWorkspaceItemsDelayed();
+
+    // Asks Save / Discard / Cancel for a modified document of the window;
+    // true when the window may close. Destroying takes the workspace frame along.
+    bool askToCloseChildWindow(QWidget* window);
+    void destroyChildWindow(QWidget* window);
+
+    void adjustWindowSize(bool keepMaximized);
+    void makeChildWindowSquare(QWidget* window, int mode);
+    void makeAllChildWindowsSquare();
+    bool isChildWindowSquare(QWidget* window);
+    void prepareCursorResize();
+    void handleVerticalAndHorizontalResize();
+    void moveCursorToEnforceSquareChildWindow();
+    void switchFullScreen();
+    WorkspaceState& workspaceState() const;
+
+    void setCXBackgroundImage();
+    void updateCrossInAllVMRs(int dx, int dy, int dz);
+    static int getVMPType(QString fileName);
+    void repositionAdvancedSegmentationDlg();
+    void initOverlayColors();
+
+signals:
+    // The side bar rebuilds its list of open documents and the Workspace tool bar.
+    void workspaceItemsChanged();
+
+public slots:
+    void slotActiveWindowChanged(QWidget* window);
+    void checkDialogs();
+    void slotUpdateWorkspaceItems();
+    void windowsMenuActivated(int index);
+    void clickedOnWorkspaceButton();
+    void clickedOnWorkspaceButtonClose();
+    void slotFileOpen();
+    void slotFileSave();
+    void slotFileSaveAs();
+    void slotFileClose();
+    void slotLoadSecondaryVMR();
+    void slotSaveSecondaryVMR();
+    void slotLoadMSKAsSecondaryVMR();
+    void slotAdjustWindowSize();
+    void slotZoomIn();
+    void slotZoomOut();
+    void slotIncreaseRows();
+    void slotDecreaseRows();
+    void slotIncreaseColumns();
+    void slotDecreaseColumns();
+    void slotUpdateToolBoxState();
+    void slotUpdateMeshToolBoxState();
+    void slotMeshesRenderingMenuAboutToShow();
+    void slotShowBorder();
+    void activateProjectItem();
+    void closeWindow();
+    void slotSetCoilFiducials();
+    void callFromBESA();
+    void slotCallWorkbench();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void setUpWorkspace();
+    void connectWorkspaceCommands();
+    void installDocumentHooks();
+    void removeDocumentHooks();
+    std::unique_ptr<WorkspaceState> m_ws;
+    // ---- End of workspace and document windows ----
 
 public slots:
     void slotFileQuit();

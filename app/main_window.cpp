@@ -5,6 +5,8 @@
 #include "app/cerebrix_zn_application.h"
 #include "app/settings_globals.h"
 #include "app/shell_globals.h"
+#include "app/workspace_state.h"
+#include "app/workspace_zn.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "foundation/widget_feedback.h"
@@ -154,6 +156,7 @@ CerebrixZn::CerebrixZn() : QMainWindow(nullptr)
 CerebrixZn::~CerebrixZn()
 {
     qApp->removeEventFilter(this);
+    removeDocumentHooks();
     if (pCXZNMainWnd == this)
         pCXZNMainWnd = nullptr;
 }
@@ -233,10 +236,11 @@ void CerebrixZn::showStartUp()
 
 void CerebrixZn::initWorkspace()
 {
-    m_workspace = new QMdiArea(this);
-    m_workspace->setObjectName(QStringLiteral("WorkspaceZN"));
+    m_ws = std::make_unique<WorkspaceState>();
+    m_workspace = new WorkspaceZN(this);
     setCentralWidget(m_workspace);
     updateWorkspaceBackground();
+    setUpWorkspace();
 }
 
 void CerebrixZn::updateWorkspaceBackground()

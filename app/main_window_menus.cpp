@@ -3,6 +3,7 @@
 #include "app/cerebrix_zn.h"
 
 #include "app/main_window_menu_table.h"
+#include "app/workspace_zn.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -133,23 +134,19 @@ void CerebrixZn::slotViewMenuAboutToShow()
 void CerebrixZn::slotWindowsMenuAboutToShow()
 {
     m_windowMenu->clear();
-    const QList<QMdiSubWindow*> windows = m_workspace->subWindowList();
-    QAction* cascade = m_windowMenu->addAction(tr("&Cascade"), m_workspace, &QMdiArea::cascadeSubWindows);
+    const QList<QMdiSubWindow*> windows = m_workspace->subWindowList(QMdiArea::CreationOrder);
+    QAction* cascade = m_windowMenu->addAction(tr("&Cascade"), workspaceZN(), &WorkspaceZN::cascadeWorkspace);
     cascade->setObjectName(QStringLiteral("windowCascadeAction"));
-    QAction* tile = m_windowMenu->addAction(tr("&Tile"), m_workspace, &QMdiArea::tileSubWindows);
+    QAction* tile = m_windowMenu->addAction(tr("&Tile"), workspaceZN(), &WorkspaceZN::tileWorkspace);
     tile->setObjectName(QStringLiteral("windowTileAction"));
     cascade->setEnabled(!windows.isEmpty());
     tile->setEnabled(!windows.isEmpty());
     m_windowMenu->addSeparator();
     QMdiSubWindow* active = m_workspace->activeSubWindow();
-    for (QMdiSubWindow* window : windows) {
-        QAction* entry = m_windowMenu->addAction(window->windowTitle());
+    for (int i = 0; i < windows.size(); ++i) {
+        QAction* entry = m_windowMenu->addAction(windows[i]->windowTitle());
         entry->setCheckable(true);
-        entry->setChecked(window == active);
-        connect(entry, &QAction::triggered, m_workspace,
-                [area = m_workspace, w = QPointer<QMdiSubWindow>(window)] {
-                    if (w)
-                        area->setActiveSubWindow(w);
-                });
+        entry->setChecked(windows[i] == active);
+        connect(entry, &QAction::triggered, this, [this, i] { windowsMenuActivated(i); });
     }
 }

@@ -18,6 +18,9 @@ struct AnatomicalHeader {
     int FramingCubeDim = 256;
 
     PositionBlock AnatomicalPosition;   // scanner position of the volume
+    // Source of the position block: 2 for volumes made from "SIEMENS" images,
+    // 1 for other made volumes, 0 before a volume was made.
+    int PositionHeaderSource = 0;
 
     // Past spatial transformations: five parallel containers, one entry each.
     int NrOfPastSpatialTransformations = 0;

@@ -102,6 +102,27 @@ public:
 
     // ---- end of anatomical volume files ----
 
+    // ---- Saving under the own or a new name (document/document_save.cpp) ----
+    // False when the writer failed (it reported why); the document keeps its
+    // names and its modified mark then.
+    [[nodiscard]] bool save();
+    [[nodiscard]] bool saveAs(const QString& newFileName, bool saveCopy);
+
+    // ---- 16-bit volume files (document/v16_document.cpp) ----
+    // A null buffer and -1 dimensions stand for V16Data and the document's own.
+    bool writeV16(const QString& fileName, const std::uint16_t* data = nullptr, int dimX = -1, int dimY = -1,
+                  int dimZ = -1);
+    bool readV16(const QString& fileName);
+
+public slots:
+    // ---- Orientation checks of anatomical volumes (document/orientation_document.cpp) ----
+    void checkRadiologicalConvention();
+    bool checkToSAG(bool scripted);
+    bool checkToSAG() { return checkToSAG(false); }
+    void checkVMRStandardsAfterCreation();
+
+public:
+
 signals:
     void documentChanged();
     void volumeMapsChanged();

@@ -2,6 +2,7 @@
 // fresh record first; the document changes only when the whole read succeeded.
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/vmr_document.h"
 #include "document/vmr_file.h"
 #include "foundation/feedback.h"
 
@@ -156,45 +157,51 @@ bool CerebrixZnDoc::readVMR(const QString& fileName, std::vector<unsigned char>&
     return true;
 }
 
-int CerebrixZnDoc::saveVMRFile()
+VmrFileRecord vmrHeaderRecordOf(const CerebrixZnDoc& doc)
 {
     VmrFileRecord rec;
-    rec.dimX = ResolutionX;
-    rec.dimY = ResolutionY;
-    rec.dimZ = DimZ;
-    rec.offsetX = OffsetX;
-    rec.offsetY = OffsetY;
-    rec.offsetZ = OffsetZ;
-    rec.framingCubeDim = FramingCubeDim;
-    rec.position = AnatomicalPosition;
+    rec.dimX = doc.ResolutionX;
+    rec.dimY = doc.ResolutionY;
+    rec.dimZ = doc.DimZ;
+    rec.offsetX = doc.OffsetX;
+    rec.offsetY = doc.OffsetY;
+    rec.offsetZ = doc.OffsetZ;
+    rec.framingCubeDim = doc.FramingCubeDim;
+    rec.position = doc.AnatomicalPosition;
 
     // The entries in order; the values of each taken in turn from the flat list.
-    const int n = std::clamp(NrOfPastSpatialTransformations, 0,
-                             int(std::min({qsizetype(NameOfSpatialTransformation.size()),
-                                           qsizetype(TypeOfSpatialTransformation.size()),
-                                           qsizetype(AppliedToFileName.size()),
-                                           qsizetype(NrOfTransformationValues.size())})));
+    const int n = std::clamp(doc.NrOfPastSpatialTransformations, 0,
+                             int(std::min({qsizetype(doc.NameOfSpatialTransformation.size()),
+                                           qsizetype(doc.TypeOfSpatialTransformation.size()),
+                                           qsizetype(doc.AppliedToFileName.size()),
+                                           qsizetype(doc.NrOfTransformationValues.size())})));
     size_t totalValues = 0;
     for (int i = 0; i < n; ++i) {
-        rec.transformationNames.append(NameOfSpatialTransformation[i]);
-        rec.transformationTypes.push_back(TypeOfSpatialTransformation[size_t(i)]);
-        rec.appliedToFileNames.append(AppliedToFileName[i]);
-        rec.transformationValueCounts.push_back(NrOfTransformationValues[size_t(i)]);
-        totalValues += size_t(std::max(NrOfTransformationValues[size_t(i)], 0));
+        rec.transformationNames.append(doc.NameOfSpatialTransformation[i]);
+        rec.transformationTypes.push_back(doc.TypeOfSpatialTransformation[size_t(i)]);
+        rec.appliedToFileNames.append(doc.AppliedToFileName[i]);
+        rec.transformationValueCounts.push_back(doc.NrOfTransformationValues[size_t(i)]);
+        totalValues += size_t(std::max(doc.NrOfTransformationValues[size_t(i)], 0));
     }
-    rec.transformationValues.assign(TransformationValues.begin(),
-                                    TransformationValues.begin() +
-                                        std::ptrdiff_t(std::min(totalValues, TransformationValues.size())));
-    rec.radiologicalConvention = RadiologicalConvention;
-    rec.voxelSizeX = VoxelSizeX;
-    rec.voxelSizeY = VoxelSizeY;
-    rec.voxelSizeZ = VoxelSizeZ;
-    rec.voxelResolutionVerified = VoxelResolutionVerified;
-    rec.voxelResolutionInTALmm = VoxelResolutionInTALmm;
-    rec.v16MinIntensity = V16MinIntensity;
-    rec.v16MedianIntensity = V16MedianIntensity;
-    rec.v16MaxIntensity = V16MaxIntensity;
+    rec.transformationValues.assign(doc.TransformationValues.begin(),
+                                    doc.TransformationValues.begin() +
+                                        std::ptrdiff_t(std::min(totalValues, doc.TransformationValues.size())));
+    rec.radiologicalConvention = doc.RadiologicalConvention;
+    rec.voxelSizeX = doc.VoxelSizeX;
+    rec.voxelSizeY = doc.VoxelSizeY;
+    rec.voxelSizeZ = doc.VoxelSizeZ;
+    rec.voxelResolutionVerified = doc.VoxelResolutionVerified;
+    rec.voxelResolutionInTALmm = doc.VoxelResolutionInTALmm;
+    rec.v16MinIntensity = doc.V16MinIntensity;
+    rec.v16MedianIntensity = doc.V16MedianIntensity;
+    rec.v16MaxIntensity = doc.V16MaxIntensity;
 
+    return rec;
+}
+
+int CerebrixZnDoc::saveVMRFile()
+{
+    const VmrFileRecord rec = vmrHeaderRecordOf(*this);
     QString why;
     const bool sized = qint64(VMRData.size()) >= qint64(ResolutionX) * ResolutionY * DimZ;
     if (!sized)

@@ -306,7 +306,10 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     }
     enabled.sort();
     QStringList expected{"aboutAction",       "fileQuitAction",      "settingsAction",   "viewMeshToolBoxAction",
-                         "viewStatusBarAction", "viewToolBarAction", "viewToolBoxAction"};
+                         "viewStatusBarAction", "viewToolBarAction", "viewToolBoxAction",
+                         // the document file commands
+                         "fileOpenAction", "fileSaveAction", "fileSaveAsAction", "fileCloseAction",
+                         "loadSecondaryVMRAction", "saveSecondaryVMRAction", "loadMSKAsSecondaryVMRAction"};
     expected.sort();
     EXPECT_EQ(enabled, expected);
 }

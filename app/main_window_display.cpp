@@ -1,0 +1,160 @@
+// Display state of the main window's workspace share: the overlay colour
+// table, the background, the tool-box check states, the cross link between
+// anatomical windows and a few small commands.
+#include "app/cerebrix_zn.h"
+
+#include "app/document_window.h"
+#include "app/shell_globals.h"
+#include "app/window_sizing.h"
+#include "app/workspace_state.h"
+#include "app/workspace_zn.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/binary_stream.h"
+#include "views/slice/cerebrix_zn_view.h"
+
+#include <QAction>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QScreen>
+
+#include <algorithm>
+
+void CerebrixZn::initOverlayColors()
+{
+    static const unsigned char kFirst[6][3] = {{138, 169, 217}, {169, 214, 115}, {245, 219, 158},
+                                               {237, 120, 255}, {51, 153, 51},   {153, 51, 51}};
+    WorkspaceState& st = *m_ws;
+    st.overlayRed.fill(255);
+    st.overlayGreen.fill(255);
+    st.overlayBlue.fill(255);
+    for (size_t i = 0; i < 6; ++i) {
+        st.overlayRed[i] = kFirst[i][0];
+        st.overlayGreen[i] = kFirst[i][1];
+        st.overlayBlue[i] = kFirst[i][2];
+    }
+    st.overlayRed[255] = st.overlayGreen[255] = st.overlayBlue[255] = 0;
+    st.overlayColorCount = 255;
+    st.selectedOverlayColor = -1;
+}
+
+void CerebrixZn::setCXBackgroundImage()
+{
+    if (!m_workspace)
+        return;
+    if (!useBackgroundBitmap) {
+        m_workspace->setBackground(backgroundColor);
+        return;
+    }
+    if (!m_ws->tilePending)
+        return;   // the picture is in place; the shell redraws it when the workspace resizes
+    updateWorkspaceBackground();
+    m_ws->tilePending = false;
+}
+
+void CerebrixZn::slotUpdateToolBoxState()
+{
+    auto* volumeTools = findChild<QAction*>(QStringLiteral("toolBoxVolumeToolsAction"));
+    auto* border = findChild<QAction*>(QStringLiteral("toolBoxShowBorderAction"));
+    if (CerebrixZnDoc* doc = checkDocIsVMR()) {
+        const QWidget* tools = followedDialog(FollowedDialog::VolumeTools);
+        if (volumeTools) {
+            volumeTools->setEnabled(tools != nullptr);   // the command arrives with the volume tools
+            volumeTools->setChecked(tools && tools->isVisible());
+        }
+        if (border) {
+            border->setEnabled(true);
+            border->setChecked(doc->showBordersBetweenSlices);
+        }
+    } else if (CerebrixZnDoc* project = checkDocIsFMRorDMRorAMR()) {
+        if (border)
+            border->setChecked(project->showBordersBetweenSlices);
+    }
+}
+
+void CerebrixZn::slotUpdateMeshToolBoxState()
+{
+    // Meshes arrive with the 3D view: a 3D window has no current mesh, so the
+    // mesh modes are off and navigation is the mode.
+    if (!qobject_cast<MDIWindowOpenGL*>(workspaceZN()->activeChildWindow()))
+        return;
+    if (auto* navigate = findChild<QAction*>(QStringLiteral("meshToolBoxNavigationModeAction")))
+        navigate->setChecked(true);
+    for (const char* name : {"meshToolBoxSelectPolygonModeAction", "meshToolBoxCutMeshModeAction",
+                             "meshToolBoxFillColorModeAction", "meshToolBoxSelectMeshModeAction"}) {
+        if (auto* action = findChild<QAction*>(QLatin1String(name))) {
+            action->setEnabled(false);
+            action->setChecked(false);
+        }
+    }
+}
+
+void CerebrixZn::slotMeshesRenderingMenuAboutToShow()
+{
+    if (m_animationAction)
+        m_animationAction->setChecked(false);   // no 3D view animates yet
+}
+
+void CerebrixZn::slotShowBorder()
+{
+    CerebrixZnDoc* doc = checkDoc();
+    auto* border = findChild<QAction*>(QStringLiteral("toolBoxShowBorderAction"));
+    if (!doc || !border)
+        return;
+    if (g_ShiftReleaseKey) {
+        border->setChecked(doc->showBordersBetweenSlices);
+        g_ShiftReleaseKey = false;
+        return;   // the layout options arrive with the slice view
+    }
+    doc->showBordersBetweenSlices = border->isChecked();
+    if (auto* view = qobject_cast<QWidget*>(doc->View.data()))
+        view->update();
+}
+
+void CerebrixZn::updateCrossInAllVMRs(int dx, int dy, int dz)
+{
+    for (QWidget* w : workspaceZN()->childWindows()) {
+        auto* window = qobject_cast<MDIWindow*>(w);
+        CerebrixZnDoc* doc = window ? window->doc.data() : nullptr;
+        if (!doc || doc->TypeExtension.toLower() != QLatin1String(".vmr"))
+            continue;
+        doc->CrossX = float(std::clamp(doc->ResolutionX / 2 + dx, 0, std::max(doc->ResolutionX - 1, 0)));
+        doc->CrossY = float(std::clamp(doc->ResolutionY / 2 + dy, 0, std::max(doc->ResolutionY - 1, 0)));
+        doc->CrossZ = float(std::clamp(doc->DimZ / 2 + dz, 0, std::max(doc->DimZ - 1, 0)));
+        if (window->view)
+            window->view->slotDocumentChangedRepaint();
+    }
+}
+
+int CerebrixZn::getVMPType(QString fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    BinaryReader in(&file);
+    quint32 magic = 0;
+    return in.read(magic) && magic == 0xA1B2C3D4u ? 1 : 2;
+}
+
+void CerebrixZn::repositionAdvancedSegmentationDlg()
+{
+    QWidget* dialog = followedDialog(FollowedDialog::AdvancedSegmentation);
+    if (!checkDocIsVMR() || !dialog)
+        return;
+    auto* frame = qobject_cast<QMdiSubWindow*>(workspaceZN()->activeChildWindow()->parentWidget());
+    if (!frame)
+        return;
+    const QPoint topRight =
+        workspaceZN()->viewport()->mapToGlobal(QPoint(frame->x() + frame->width(), frame->y()));
+    const QWidget* tools = followedDialog(FollowedDialog::VolumeTools);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->geometry().width() : 1920;
+    dialog->move(segmentationDialogPosition(topRight, dialog->frameGeometry().width(), screenWidth,
+                                            tools ? tools->height() : -1));
+}
+
+void CerebrixZn::activateProjectItem() {}
+void CerebrixZn::closeWindow() {}
+void CerebrixZn::slotSetCoilFiducials() {}
+void CerebrixZn::callFromBESA() {}
+void CerebrixZn::slotCallWorkbench() {}

@@ -1,0 +1,247 @@
+// The document file commands: open, save, save as, close, and the secondary
+// volume of an anatomical document.
+#include "app/cerebrix_zn.h"
+
+#include "app/document_window.h"
+#include "app/settings_globals.h"
+#include "app/shell_globals.h"
+#include "app/workspace_zn.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+#include "views/slice/cerebrix_zn_view.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+namespace {
+
+// A file name inside a script line, with backslashes and quotes escaped.
+QString scriptQuoted(QString name)
+{
+    name.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    name.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// The Save As filter of a document type; empty for any other type.
+QString saveFilterOf(const QString& type)
+{
+    const QString t = type.toLower();
+    if (t == QLatin1String(".vmr"))
+        return QStringLiteral("Anatomical 3D MRI Files (*.vmr)");
+    if (t == QLatin1String(".amr"))
+        return QStringLiteral("Anatomical MRI Files (*.amr)");
+    if (t == QLatin1String(".fmr"))
+        return QStringLiteral("Functional MRI Files (*.fmr)");
+    if (t == QLatin1String(".dmr"))
+        return QStringLiteral("Diffusion-weighted MRI Files (*.dmr)");
+    return QString();
+}
+
+}  // namespace
+
+CerebrixZnDoc* CerebrixZn::openFile(QString fileName, bool internalOpen)
+{
+    if (fileName.isEmpty()) {
+        setStatusBarString(QStringLiteral(" Loading aborted"));
+        return nullptr;
+    }
+    const QString ext = getExtension(fileName);
+    if (ext != QLatin1String("fmr") && ext != QLatin1String("vmr") && ext != QLatin1String("amr") &&
+        ext != QLatin1String("dmr")) {
+        showWarningMessageBox(QStringLiteral("ERROR: Unknown file format!\n\nYou can try to register unknown file "
+                                             "formats using the \"File -> Register User File Format\" menu item."));
+        return nullptr;
+    }
+    showBusyCursor();
+    QString name = fileName;
+    QString folder;
+    if (fileName.contains(QLatin1Char('/'))) {
+        name = getFileNameFromFullFileName(fileName);
+        folder = selectPath(fileName);
+        QDir::setCurrent(folder);   // file dialogs start here next time
+    } else {
+        folder = getCurrentDir();
+        fileName = combinePathAndFileName(folder, name);
+    }
+    if (!QFile(fileName).open(QIODevice::ReadOnly)) {
+        hideBusyCursor();
+        showWarningMessageBox(QStringLiteral("ERROR - Can not find file \"%1\".").arg(fileName));
+        setStatusBarString(QStringLiteral(" Loading aborted"));
+        return nullptr;
+    }
+
+    MDIWindow* window = newMDIWindow(false);
+    CerebrixZnDoc* doc = window->doc;
+    doc->TypeExtension = QLatin1Char('.') + ext;
+    doc->FileName = fileName;
+    doc->DocumentName = name;
+    doc->ProjectFolder = folder;
+    g_LastFileExt = doc->TypeExtension;
+    if (!window->load(fileName)) {
+        destroyChildWindow(window);
+        hideBusyCursor();
+        setStatusBarString(QStringLiteral(" Loading aborted"));
+        return nullptr;
+    }
+    if (window->view)
+        window->view->slotDocumentChangedUpdate();
+    window->adjustMDIWindowSize();
+    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (workspaceZN()->checkWSChildsMaximized())
+        frame->showMaximized();
+    else
+        frame->show();
+    workspaceZN()->setActiveSubWindow(frame);
+    setStatusBarString(QStringLiteral(" Loaded document: ") + fileName);
+    hideBusyCursor();
+
+    if (!internalOpen) {
+        addToRecentlyOpenedFiles(fileName);
+        updateRecentlyOpenedFiles();
+        updateWorkspaceItemsDelayed();
+    }
+    slotUpdateToolBoxState();
+    slotUpdateMeshToolBoxState();
+    if (!internalOpen)
+        appendLogLine(QStringLiteral("CerebrixZn.OpenDocument( %1 );").arg(scriptQuoted(fileName)));
+    return doc;
+}
+
+void CerebrixZn::slotFileOpen()
+{
+    setStatusBarString(QStringLiteral(" Opening file..."));
+    if (qobject_cast<MDIWindowOpenGL*>(workspaceZN()->activeChildWindow()))
+        return;   // a 3D window loads meshes, which arrive with the 3D view
+    const QString filters =
+        tr("All Cerebrix Project Files (*.fmr *.vmr *.amr *.dmr)") +
+        QStringLiteral(";;Functional MRI Files, \"*.fmr\" (*.fmr);;Anatomical 3D MRI Files, \"*.vmr\" (*.vmr);;"
+                       "Anatomical coplanar MRI Files, \"*.amr\" (*.amr);;Diffusion-weighted MRI Files, \"*.dmr\" "
+                       "(*.dmr)");
+    const QString name = chooseOpenFileName(this, QStringLiteral("Open File"), getCurrentDir(), filters);
+    openFile(name, false);
+}
+
+void CerebrixZn::slotFileSave()
+{
+    QWidget* active = workspaceZN()->activeChildWindow();
+    if (!active)
+        return;
+    setStatusBarString(QStringLiteral(" Saving file..."));
+    if (auto* window = qobject_cast<MDIWindow*>(active); window && window->doc) {
+        CerebrixZnDoc* doc = window->doc;
+        if (doc->DocumentName.startsWith(QLatin1String("untitled"))) {
+            slotFileSaveAs();
+            return;
+        }
+        showBusyCursor();
+        // The document reports its own failure; a saved document is no longer
+        // asked about when its window closes.
+        if (doc->save())
+            doc->setModifiedFlag(false);
+        g_LastFileExt = doc->TypeExtension;
+        hideBusyCursor();
+    }
+    setStatusBarString(QStringLiteral("Ready."));
+}
+
+void CerebrixZn::slotFileSaveAs()
+{
+    saveDocAs(QString());
+}
+
+bool CerebrixZn::saveDocAs(QString name)
+{
+    QWidget* active = workspaceZN()->activeChildWindow();
+    if (!active)
+        return false;
+    setStatusBarString(QStringLiteral(" Saving project under new filename..."));
+    auto* window = qobject_cast<MDIWindow*>(active);
+    if (!window || !window->doc)
+        return true;   // a 3D window saves its mesh, which arrives with the 3D view
+    CerebrixZnDoc* doc = window->doc;
+    const QString filter = saveFilterOf(doc->TypeExtension);
+    if (filter.isEmpty())
+        return false;
+    if (name.isEmpty())
+        name = doc->FileName;
+    const QString chosen = chooseSaveFileName(this, QStringLiteral("Save File"), name, tr(filter.toLatin1().constData()));
+    if (chosen.isEmpty()) {
+        setStatusBarString(QStringLiteral(" Saving aborted."));
+        return false;
+    }
+    showBusyCursor();
+    const bool saved = doc->saveAs(chosen, false);
+    hideBusyCursor();
+    if (!saved) {
+        showWarningMessageBox(QStringLiteral(" ERROR: Could not save file! "));
+        return false;
+    }
+    QDir::setCurrent(doc->ProjectFolder);
+    g_LastFileExt = doc->TypeExtension;
+    addToRecentlyOpenedFiles(doc->FileName);
+    updateRecentlyOpenedFiles();
+    updateWorkspaceItemsDelayed();
+    setStatusBarString(QStringLiteral("Ready."));
+    return true;
+}
+
+void CerebrixZn::slotFileClose()
+{
+    setStatusBarString(QStringLiteral(" Closing file..."));
+    QWidget* active = workspaceZN()->activeChildWindow();
+    if (!active)
+        return;
+    setStatusBarString(QStringLiteral(" Closing window..."));
+    if (!askToCloseChildWindow(active)) {
+        setStatusBarString(QStringLiteral("Ready."));
+        return;   // Cancel keeps the window and its changes
+    }
+    destroyChildWindow(active);
+    checkDialogsDelayed();
+    setStatusBarString(QStringLiteral("Ready."));
+}
+
+void CerebrixZn::slotLoadSecondaryVMR()
+{
+    CerebrixZnDoc* doc = checkDocIsVMR();
+    if (!doc)
+        return;
+    const QString name = chooseOpenFileName(this, QStringLiteral("Open VMR File"), getCurrentDir(),
+                                            QStringLiteral("Anatomical 3D MRI Files (*.vmr)"));
+    doc->loadSecondaryVMR(name, true, false);
+    if (auto* view = qobject_cast<QWidget*>(doc->View.data()))
+        view->setFocus();
+}
+
+void CerebrixZn::slotSaveSecondaryVMR()
+{
+    CerebrixZnDoc* doc = checkDocIsVMR();
+    if (!doc || doc->SecondaryVMRData.empty())
+        return;
+    QString name = chooseSaveFileName(this, QStringLiteral("Save VMR File"), QString(),
+                                      QStringLiteral("Anatomical 3D MRI Files (*.vmr)"));
+    if (!name.isEmpty() && getExtension(name) != QLatin1String("vmr"))
+        name += QStringLiteral(".vmr");
+    if (!name.isEmpty()) {   // a cancelled dialog keeps the secondary volume's names
+        doc->SecondaryVMRFileName = name;
+        doc->SecondaryVMRName = getFileNameFromFullFileName(name);
+    }
+    doc->saveSecondaryVMR(name);
+    if (auto* view = qobject_cast<QWidget*>(doc->View.data()))
+        view->setFocus();
+}
+
+void CerebrixZn::slotLoadMSKAsSecondaryVMR()
+{
+    CerebrixZnDoc* doc = checkDocIsVMR();
+    if (!doc)
+        return;
+    setStatusBarString(QStringLiteral(" Load a mask (MSK) file and visualize it as a VMR..."));
+    const QString name = chooseOpenFileName(this, QStringLiteral("Open MSK File"), getCurrentDir(),
+                                            QStringLiteral("Mask Files (*.msk)"));
+    doc->loadMaskAsSecondaryVMR(name);
+}

@@ -1,0 +1,512 @@
+// The main window's workspace: its child windows, the current document of
+// every command, the modeless dialogs that follow the active window, the
+// workspace buttons and the Windows menu.
+#include "app/cerebrix_zn.h"
+
+#include "app/document_window.h"
+#include "app/shell_globals.h"
+#include "app/workspace_state.h"
+#include "app/workspace_zn.h"
+#include "document/cerebrix_zn_doc.h"
+#include "document/document_hooks.h"
+#include "foundation/feedback.h"
+#include "views/slice/cerebrix_zn_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// The workspace part of the application-wide input handling: the start and
+// end of a drag on a document window's edge, and state changes of the active
+// window, which stop the square-window polling.
+class WorkspaceInputFilter : public QObject
+{
+public:
+    explicit WorkspaceInputFilter(CerebrixZn* main) : QObject(main), m_main(main) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        WorkspaceZN* ws = m_main->workspaceZN();
+        if (!ws)
+            return false;
+        switch (event->type()) {
+        case QEvent::WindowStateChange:
+            if (watched == ws->activeSubWindow())
+                m_main->workspaceState().stopPolling = true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            QMdiSubWindow* frame = ws->activeSubWindow();
+            if (watched != frame || !qobject_cast<MDIWindow*>(frame->widget()))
+                break;
+            const int shape = frame->cursor().shape();
+            if (shape >= Qt::SizeVerCursor && shape <= Qt::SizeFDiagCursor)
+                m_main->prepareCursorResize();
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            WorkspaceState& st = m_main->workspaceState();
+            if (st.dragStart.x() >= 0) {
+                st.dragStart = QPoint(-1, -1);
+                st.returnCursor = false;
+                m_main->makeChildWindowSquare(nullptr, 0);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    CerebrixZn* m_main;
+};
+
+MDIWindow* documentWindow(QWidget* w)
+{
+    return qobject_cast<MDIWindow*>(w);
+}
+
+bool hasType(const CerebrixZnDoc* doc, const char* type)
+{
+    return doc && doc->TypeExtension.toLower() == QLatin1String(type);
+}
+
+}  // namespace
+
+WorkspaceZN* CerebrixZn::workspaceZN() const
+{
+    return static_cast<WorkspaceZN*>(m_workspace);
+}
+
+WorkspaceState& CerebrixZn::workspaceState() const
+{
+    return *m_ws;
+}
+
+void CerebrixZn::setUpWorkspace()
+{
+    connect(workspaceZN(), &QMdiArea::subWindowActivated, this,
+            [this](QMdiSubWindow* frame) { slotActiveWindowChanged(frame ? frame->widget() : nullptr); });
+    qApp->installEventFilter(new WorkspaceInputFilter(this));
+    initOverlayColors();
+    connectWorkspaceCommands();
+    installDocumentHooks();
+    // Every modified document is asked about when the program closes.
+    addModifiedItemsSource([this] {
+        std::vector<ModifiedItem> items;
+        for (QWidget* w : workspaceZN()->childWindows()) {
+            MDIWindow* window = documentWindow(w);
+            if (!window || !window->doc || !window->doc->isModified())
+                continue;
+            QPointer<CerebrixZnDoc> doc = window->doc;
+            items.push_back({doc->DocumentName, QString(), [doc] { return doc && doc->save(); }});
+        }
+        return items;
+    });
+}
+
+void CerebrixZn::installDocumentHooks()
+{
+    g_DocumentHooks.updateViewTitle = [](QObject* view) {
+        if (auto* v = qobject_cast<CerebrixZnView*>(view))
+            v->updateTitle();
+    };
+    g_DocumentHooks.updateDlgsAfterLoad = [this] { updateDlgsAfterLoad(); };
+    g_DocumentHooks.closeDocumentWindow = [this](CerebrixZnDoc* doc) {
+        for (QWidget* w : workspaceZN()->childWindows()) {
+            MDIWindow* window = documentWindow(w);
+            if (window && window->doc == doc) {
+                workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+                const int before = int(workspaceZN()->subWindowList().size());
+                slotFileClose();
+                return int(workspaceZN()->subWindowList().size()) < before;
+            }
+        }
+        return false;
+    };
+    g_DocumentHooks.openDocumentFile = [this](const QString& name) { return openFile(name, false); };
+    g_DocumentHooks.saveDocAs = [this](const QString& name) { return saveDocAs(name); };
+}
+
+void CerebrixZn::removeDocumentHooks()
+{
+    if (!m_ws)
+        return;
+    g_DocumentHooks.updateViewTitle = nullptr;
+    g_DocumentHooks.updateDlgsAfterLoad = nullptr;
+    g_DocumentHooks.closeDocumentWindow = nullptr;
+    g_DocumentHooks.openDocumentFile = nullptr;
+    g_DocumentHooks.saveDocAs = nullptr;
+}
+
+void CerebrixZn::connectWorkspaceCommands()
+{
+    using Slot = void (CerebrixZn::*)();
+    const struct {
+        const char* action;
+        Slot slot;
+    } commands[] = {
+        {"fileOpenAction", &CerebrixZn::slotFileOpen},
+        {"fileSaveAction", &CerebrixZn::slotFileSave},
+        {"fileSaveAsAction", &CerebrixZn::slotFileSaveAs},
+        {"fileCloseAction", &CerebrixZn::slotFileClose},
+        {"loadSecondaryVMRAction", &CerebrixZn::slotLoadSecondaryVMR},
+        {"saveSecondaryVMRAction", &CerebrixZn::slotSaveSecondaryVMR},
+        {"loadMSKAsSecondaryVMRAction", &CerebrixZn::slotLoadMSKAsSecondaryVMR},
+        {"toolBoxShowBorderAction", &CerebrixZn::slotShowBorder},
+        {"toolBoxDecreaseColumnsAction", &CerebrixZn::slotDecreaseColumns},
+        {"toolBoxIncreaseColumnsAction", &CerebrixZn::slotIncreaseColumns},
+        {"toolBoxDecreaseRowsAction", &CerebrixZn::slotDecreaseRows},
+        {"toolBoxIncreaseRowsAction", &CerebrixZn::slotIncreaseRows},
+        {"toolBoxAdjustWindowSizeAction", &CerebrixZn::slotAdjustWindowSize},
+        {"toolBoxZoomOutAction", &CerebrixZn::slotZoomOut},
+        {"toolBoxZoomInAction", &CerebrixZn::slotZoomIn},
+    };
+    for (const auto& c : commands) {
+        auto* action = findChild<QAction*>(QLatin1String(c.action));
+        if (!action)
+            continue;
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, this, c.slot);
+    }
+    if (auto* rendering = findChild<QMenu*>(QStringLiteral("renderingOptionsMenu")))
+        connect(rendering, &QMenu::aboutToShow, this, &CerebrixZn::slotMeshesRenderingMenuAboutToShow);
+}
+
+// ---- Child windows ----
+
+MDIWindow* CerebrixZn::newMDIWindow(bool show)
+{
+    auto* window = new MDIWindow(workspaceZN());
+    window->setObjectName(QStringLiteral("MDIWindow"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* frame = workspaceZN()->addSubWindow(window);
+    connect(window, &MDIWindow::message, this, [](const QString& text, int) { setStatusBarString(text); });
+    window->setWindowTitle(QStringLiteral("<untitled>"));
+    if (show) {
+        if (workspaceZN()->checkWSChildsMaximized())
+            frame->showMaximized();
+        else
+            frame->show();
+    }
+    return window;
+}
+
+MDIWindowOpenGL* CerebrixZn::newMDIWindowOpenGL(QWidget* window2D)
+{
+    const bool maximized = workspaceZN()->checkWSChildsMaximized();
+    auto* window = new MDIWindowOpenGL(workspaceZN());
+    window->setObjectName(QStringLiteral("MDIWindowOpenGL"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* frame = workspaceZN()->addSubWindow(window);
+    connect(window, &MDIWindowOpenGL::message, this, [](const QString& text, int) { setStatusBarString(text); });
+    window->setWindowTitle(QStringLiteral(" OpenGL"));
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    if (MDIWindow* owner = documentWindow(window2D); owner && owner->doc) {
+        window->associatedDoc = owner->doc;
+        owner->doc->Linked3DView = window->glView.data();
+        owner->doc->Has3DView = true;
+    }
+    frame->setGeometry(0, 0, 520, 516);
+    if (maximized)
+        frame->showMaximized();
+    else
+        frame->show();
+    return window;
+}
+
+bool CerebrixZn::askToCloseChildWindow(QWidget* window)
+{
+    MDIWindow* w = documentWindow(window);
+    if (closingCX || !w || !w->doc || !w->doc->isModified())
+        return true;
+    CerebrixZnDoc* doc = w->doc;
+    const QString question =
+        QStringLiteral("\"%1\" has been modified. Do you want to save the changes before closing it?")
+            .arg(doc->DocumentName);
+    switch (showSaveDiscardCancelMessageBox(question)) {
+    case SaveChoice::Discard:
+        return true;
+    case SaveChoice::Cancel:
+        return false;
+    case SaveChoice::Save:
+        break;
+    }
+    if (doc->DocumentName.startsWith(QLatin1String("untitled"))) {
+        workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+        return saveDocAs(QString());
+    }
+    showBusyCursor();
+    const bool saved = doc->save();
+    hideBusyCursor();
+    return saved;   // a failed save keeps the window; the writer said why
+}
+
+void CerebrixZn::destroyChildWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        delete frame;   // takes the child window along
+    else
+        delete window;
+}
+
+// ---- The current document ----
+
+CerebrixZnDoc* CerebrixZn::checkDoc()
+{
+    QWidget* w = workspaceZN()->activeChildWindow();
+    if (MDIWindow* window = documentWindow(w))
+        return window->doc;
+    if (auto* scene = qobject_cast<MDIWindowOpenGL*>(w))
+        return scene->document();
+    return nullptr;
+}
+
+CerebrixZnDoc* CerebrixZn::checkDocIsVMR()
+{
+    CerebrixZnDoc* doc = checkDoc();
+    return hasType(doc, ".vmr") ? doc : nullptr;
+}
+
+CerebrixZnDoc* CerebrixZn::checkDocIsFMR()
+{
+    MDIWindow* w = documentWindow(workspaceZN()->activeChildWindow());
+    return w && hasType(w->doc, ".fmr") ? w->doc.data() : nullptr;
+}
+
+CerebrixZnDoc* CerebrixZn::checkDocIsDMR()
+{
+    MDIWindow* w = documentWindow(workspaceZN()->activeChildWindow());
+    return w && hasType(w->doc, ".dmr") ? w->doc.data() : nullptr;
+}
+
+CerebrixZnDoc* CerebrixZn::checkDocIsAMR()
+{
+    MDIWindow* w = documentWindow(workspaceZN()->activeChildWindow());
+    return w && hasType(w->doc, ".amr") ? w->doc.data() : nullptr;
+}
+
+CerebrixZnDoc* CerebrixZn::checkDocIsFMRorDMRorAMR()
+{
+    if (CerebrixZnDoc* doc = checkDocIsFMR())
+        return doc;
+    if (CerebrixZnDoc* doc = checkDocIsDMR())
+        return doc;
+    return checkDocIsAMR();
+}
+
+CerebrixZnDoc* CerebrixZn::checkDocWithMap()
+{
+    // A 3D window shows maps only on a current mesh, which no 3D view holds yet.
+    MDIWindow* w = documentWindow(workspaceZN()->activeChildWindow());
+    CerebrixZnDoc* doc = w ? w->doc.data() : nullptr;
+    const bool mapType = hasType(doc, ".fmr") || hasType(doc, ".dmr") || hasType(doc, ".vmr");
+    return mapType && doc->mapOverlayShown ? doc : nullptr;
+}
+
+// ---- Dialogs that follow the active window ----
+
+void CerebrixZn::setFollowedDialog(FollowedDialog which, QWidget* dialog, FollowedDialogHooks hooks)
+{
+    FollowedDialogSlot& slot = m_ws->dialogs[size_t(which)];
+    if (dialog)
+        dialog->setObjectName(QLatin1String(followedDialogClassName(which)));
+    slot.dialog = dialog;
+    slot.hooks = std::move(hooks);
+    slot.lastShownDoc = nullptr;
+    slot.boundDoc = nullptr;
+}
+
+QWidget* CerebrixZn::followedDialog(FollowedDialog which) const
+{
+    return m_ws->dialogs[size_t(which)].dialog;
+}
+
+namespace {
+
+FollowedStates statesOf(const std::array<FollowedDialogSlot, kFollowedDialogCount>& dialogs, const QObject* view,
+                        const CerebrixZnDoc* doc)
+{
+    FollowedStates states;
+    for (size_t i = 0; i < kFollowedDialogCount; ++i) {
+        const FollowedDialogSlot& slot = dialogs[i];
+        FollowedDialogState& s = states[i];
+        s.exists = !slot.dialog.isNull();
+        if (!s.exists)
+            continue;
+        s.visible = slot.dialog->isVisible();
+        s.reopen = slot.hooks.reopenFlag && slot.hooks.reopenFlag();
+        s.belongsToActiveView = view && slot.hooks.boundView && slot.hooks.boundView() == view;
+        s.lastShownForActiveDoc = doc && slot.lastShownDoc == doc;
+    }
+    return states;
+}
+
+void applyStep(FollowedDialogSlot& slot, const FollowedDialogStep& step, CerebrixZnDoc* doc)
+{
+    if (!slot.dialog)
+        return;
+    if (step.remove) {
+        delete slot.dialog.data();
+        return;
+    }
+    if (step.bind) {
+        slot.boundDoc = doc;
+        if (slot.hooks.bind)
+            slot.hooks.bind(doc);
+    }
+    if (step.refresh && slot.hooks.refresh)
+        slot.hooks.refresh(step.fullRefresh);
+    if (step.hide)
+        slot.dialog->hide();
+    if (step.rememberDocument)
+        slot.lastShownDoc = slot.boundDoc;
+    if (step.show)
+        slot.dialog->show();
+}
+
+}  // namespace
+
+void CerebrixZn::slotActiveWindowChanged(QWidget* w)
+{
+    ActiveWindowKind kind = ActiveWindowKind::None;
+    CerebrixZnDoc* doc = nullptr;
+    QObject* view = nullptr;
+    if (auto* scene = qobject_cast<MDIWindowOpenGL*>(w)) {
+        kind = ActiveWindowKind::Scene3D;
+        doc = scene->document();
+        view = scene->glView;
+        if (scene->glView)
+            scene->glView->setFocus(Qt::OtherFocusReason);
+    } else if (MDIWindow* window = documentWindow(w)) {
+        kind = ActiveWindowKind::Document2D;
+        doc = window->doc;
+        if (window->view)
+            window->view->setFocus(Qt::OtherFocusReason);
+    }
+    if (kind != ActiveWindowKind::None) {
+        const FollowedSteps steps = planActiveWindowChange(kind, doc ? doc->TypeExtension : QString(),
+                                                           statesOf(m_ws->dialogs, view, doc));
+        for (size_t i = 0; i < kFollowedDialogCount; ++i)
+            applyStep(m_ws->dialogs[i], steps[i], doc);
+    }
+    slotUpdateToolBoxState();
+    slotUpdateMeshToolBoxState();
+    updateWorkspaceItemsDelayed();
+}
+
+void CerebrixZn::updateDlgsAfterLoad()
+{
+    slotActiveWindowChanged(workspaceZN()->activeChildWindow());
+}
+
+void CerebrixZn::checkDialogsDelayed()
+{
+    QTimer::singleShot(1000, this, &CerebrixZn::checkDialogs);
+}
+
+void CerebrixZn::checkDialogs()
+{
+    if (closingCX)
+        return;
+    const QList<QWidget*> windows = workspaceZN()->childWindows();
+    int scenes = 0;
+    for (QWidget* w : windows)
+        scenes += qobject_cast<MDIWindowOpenGL*>(w) != nullptr;
+    const FollowedSteps steps =
+        planDialogCleanup(int(windows.size()), scenes, statesOf(m_ws->dialogs, nullptr, nullptr));
+    for (size_t i = 0; i < kFollowedDialogCount; ++i)
+        applyStep(m_ws->dialogs[i], steps[i], nullptr);
+}
+
+// ---- Workspace list, buttons and Windows menu ----
+
+void CerebrixZn::updateWorkspaceItemsDelayed()
+{
+    QTimer::singleShot(100, this, &CerebrixZn::slotUpdateWorkspaceItems);
+}
+
+void CerebrixZn::slotUpdateWorkspaceItems()
+{
+    emit workspaceItemsChanged();
+    if (m_workspaceToolBar)
+        m_workspaceToolBar->update();
+}
+
+void CerebrixZn::windowsMenuActivated(int index)
+{
+    const QList<QWidget*> windows = workspaceZN()->childWindows();
+    if (index < 0 || index >= windows.size())
+        return;
+    QWidget* w = windows[index];
+    // Focus on the view activates its window.
+    if (MDIWindow* window = documentWindow(w); window && window->view) {
+        workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+        window->view->setFocus(Qt::OtherFocusReason);
+    } else if (auto* scene = qobject_cast<MDIWindowOpenGL*>(w); scene && scene->glView) {
+        workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+        scene->glView->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void CerebrixZn::clickedOnWorkspaceButton()
+{
+    QKeySequence shortcut;
+    if (auto* button = qobject_cast<QToolButton*>(sender()))
+        shortcut = button->shortcut();
+    else if (auto* action = qobject_cast<QAction*>(sender()))
+        shortcut = action->shortcut();
+    const QString text = shortcut.toString();
+    const qsizetype f = text.lastIndexOf(QLatin1Char('F'));
+    if (f < 0)
+        return;
+    bool ok = false;
+    const int n = text.mid(f + 1).toInt(&ok);
+    const QList<QWidget*> windows = workspaceZN()->childWindows();
+    if (!ok || n < 1 || n > windows.size())
+        return;
+    if (windows[n - 1] == workspaceZN()->activeChildWindow())
+        updateWorkspaceItemsDelayed();
+    else
+        windowsMenuActivated(n - 1);
+}
+
+void CerebrixZn::clickedOnWorkspaceButtonClose()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action)
+        return;
+    bool ok = false;
+    const int index = action->data().toInt(&ok);
+    const QList<QWidget*> windows = workspaceZN()->childWindows();
+    if (!ok || index < 0 || index >= windows.size())
+        return;
+    if (!askToCloseChildWindow(windows[index]))
+        return;   // Cancel keeps the window
+    destroyChildWindow(windows[index]);
+    checkDialogsDelayed();
+    updateWorkspaceItemsDelayed();
+}
+
+void CerebrixZn::resizeEvent(QResizeEvent* event)
+{
+    if (MDIWindow* window = documentWindow(workspaceZN() ? workspaceZN()->activeChildWindow() : nullptr))
+        window->updateDirtyRegionInMaximizedMode();
+    QMainWindow::resizeEvent(event);
+}

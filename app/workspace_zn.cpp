@@ -1,0 +1,56 @@
+#include "app/workspace_zn.h"
+
+#include "app/cerebrix_zn.h"
+#include "app/document_window.h"
+
+#include <QMdiSubWindow>
+
+WorkspaceZN::WorkspaceZN(CerebrixZn* mainWindow) : QMdiArea(mainWindow), m_mainWindow(mainWindow)
+{
+    setObjectName(QStringLiteral("WorkspaceZN"));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+bool WorkspaceZN::checkWSChildsMaximized() const
+{
+    if (subWindowList().isEmpty())
+        return m_mainWindow && m_mainWindow->preferSingleMaximizedDocumentMode;
+    const QMdiSubWindow* active = activeSubWindow();
+    return active && active->isMaximized();
+}
+
+QList<QWidget*> WorkspaceZN::childWindows() const
+{
+    QList<QWidget*> windows;
+    for (QMdiSubWindow* frame : subWindowList(QMdiArea::CreationOrder))
+        if (frame->widget())
+            windows << frame->widget();
+    return windows;
+}
+
+QWidget* WorkspaceZN::activeChildWindow() const
+{
+    const QMdiSubWindow* active = activeSubWindow();
+    return active ? active->widget() : nullptr;
+}
+
+void WorkspaceZN::tileWorkspace()
+{
+    tileSubWindows();
+    if (m_mainWindow)
+        m_mainWindow->makeAllChildWindowsSquare();
+}
+
+void WorkspaceZN::cascadeWorkspace()
+{
+    cascadeSubWindows();
+}
+
+void WorkspaceZN::resizeEvent(QResizeEvent* event)
+{
+    QMdiArea::resizeEvent(event);
+    const QMdiSubWindow* active = activeSubWindow();
+    if (m_mainWindow && (subWindowList().isEmpty() || !active || !active->isMaximized()))
+        m_mainWindow->setCXBackgroundImage();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The multi-document workspace of the main window: the frame of every
+// document and 3D window.
+//
+//   auto* ws = new WorkspaceZN(mainWindow);
+//   ws->tileWorkspace();   // tiles, then gives every 2D window its content's proportions
+
+#include <QMdiArea>
+#include <QPointer>
+
+class CerebrixZn;
+
+class WorkspaceZN : public QMdiArea
+{
+    Q_OBJECT
+
+public:
+    explicit WorkspaceZN(CerebrixZn* mainWindow);
+
+    // With windows: whether the active one is maximized; without: the
+    // preference for maximized documents.
+    bool checkWSChildsMaximized() const;
+    // The child widgets (MDIWindow, MDIWindowOpenGL) in creation order.
+    QList<QWidget*> childWindows() const;
+    QWidget* activeChildWindow() const;
+
+public slots:
+    void tileWorkspace();
+    void cascadeWorkspace();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPointer<CerebrixZn> m_mainWindow;
+};

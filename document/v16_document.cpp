@@ -1,0 +1,51 @@
+// The document's 16-bit volume read from and written to V16 files.
+#include "document/cerebrix_zn_doc.h"
+
+#include "document/v16_file.h"
+#include "foundation/feedback.h"
+
+#include <algorithm>
+
+bool CerebrixZnDoc::writeV16(const QString& fileName, const std::uint16_t* data, int dimX, int dimY, int dimZ)
+{
+    if (!data) {
+        data = V16Data.data();
+        const qint64 own = qint64(ResolutionX) * ResolutionY * DimZ;
+        if (V16Data.empty() || qint64(V16Data.size()) < own) {
+            showWarningMessageBox(QStringLiteral("ERROR: No 16 bit data to save !"));
+            return false;
+        }
+    }
+    QString why;
+    if (!writeV16File(fileName, data, dimX == -1 ? ResolutionX : dimX, dimY == -1 ? ResolutionY : dimY,
+                      dimZ == -1 ? DimZ : dimZ, why)) {
+        showWarningMessageBox(QStringLiteral("ERROR: Can not open specified file \"%1\"for saving !").arg(fileName));
+        appendLogLine(QStringLiteral("// ") + why);
+        return false;
+    }
+    return true;
+}
+
+bool CerebrixZnDoc::readV16(const QString& fileName)
+{
+    std::vector<std::uint16_t> voxels;
+    int dx = 0, dy = 0, dz = 0;
+    QString why;
+    if (!readV16File(fileName, voxels, dx, dy, dz, why)) {
+        showWarningMessageBox(why);
+        return false;
+    }
+    if (dx != ResolutionX || dy != ResolutionY || dz != DimZ) {
+        showWarningMessageBox(QStringLiteral("ERROR: Dimensions of .v16 file do not match to .vmr data set!"));
+        return false;   // the document keeps the 16-bit volume it had
+    }
+    std::vector<std::uint16_t> sorted(voxels);
+    const auto mid = sorted.begin() + std::ptrdiff_t(sorted.size() / 2);
+    std::nth_element(sorted.begin(), mid, sorted.end());
+    V16MedianIntensity = *mid;
+    const auto [lo, hi] = std::minmax_element(voxels.begin(), voxels.end());
+    V16MinIntensity = *lo;
+    V16MaxIntensity = *hi;
+    V16Data.swap(voxels);
+    return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The V16 file: a 16-bit anatomical volume beside its VMR. Three little-endian
+// int16 dimensions, then the unsigned 16-bit voxels, x fastest.
+//
+//   std::vector<std::uint16_t> v; int dx, dy, dz; QString why;
+//   if (!readV16File(path, v, dx, dy, dz, why)) showWarningMessageBox(why);
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// On failure `why` names the file; the outputs are left untouched.
+[[nodiscard]] bool readV16File(const QString& path, std::vector<std::uint16_t>& voxels, int& dimX, int& dimY,
+                               int& dimZ, QString& why);
+// Writes through a safe save; a failed write keeps an older file.
+[[nodiscard]] bool writeV16File(const QString& path, const std::uint16_t* voxels, int dimX, int dimY, int dimZ,
+                                QString& why);

@@ -50,6 +50,8 @@ class MDIWindow;
 class MDIWindowOpenGL;
 class WorkspaceZN;
 struct WorkspaceState;
+class ScriptSession;
+class ScriptEditorMainWindow;
 
 class CerebrixZn : public QMainWindow, public StoredPreferences
 {
@@ -221,6 +223,38 @@ private:
     void removeDocumentHooks();
     std::unique_ptr<WorkspaceState> m_ws;
     // ---- End of workspace and document windows ----
+
+    // ---- Scripting ----
+    // Defined in scripting/main_window_scripting.cpp.
+public:
+    // The script project and its interpreter; null until initQtScripting ran.
+    ScriptSession* scriptSession() const;
+    // The script editor; null until it is first opened.
+    ScriptEditorMainWindow* scriptEditor() const;
+    QWidget* scriptEditorWindow() const;
+
+public slots:
+    void initQtScripting();
+    void runStartUpScript();
+    void addScriptFunctionsToScriptsMenu();
+    void slotRunScript();
+    void slotNewScriptFunction();
+    void slotToggleQSEditor();
+    void slotUpdateQSEditorIconState();
+    void slotCallQSEditor();
+    void slotScriptsMenuAboutToShow();
+    void slotScriptError(QString msg, QString file, int line);
+    // Closes the window; while a script runs, once the scripts have ended.
+    void closeCalledFromScript();
+
+private:
+    void fillScriptEditorWindowState(SettingsWindowState& window) const;
+    QAction* addScriptAction(const QString& text, const QString& functionName);
+    QPointer<ScriptSession> m_scriptSession;
+    QPointer<ScriptEditorMainWindow> m_scriptEditor;
+    QList<QPointer<QAction>> m_scriptActions;  // script entries of the Scripts menu
+    bool m_closeAfterScripts = false;
+    // ---- End of scripting ----
 
 public slots:
     void slotFileQuit();

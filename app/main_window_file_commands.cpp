@@ -9,6 +9,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "scripting/script_state.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QDir>
@@ -108,6 +109,7 @@ CerebrixZnDoc* CerebrixZn::openFile(QString fileName, bool internalOpen)
     slotUpdateMeshToolBoxState();
     if (!internalOpen)
         appendLogLine(QStringLiteral("CerebrixZn.OpenDocument( %1 );").arg(scriptQuoted(fileName)));
+    registerNewDocumentForScripts(doc);  // a script slot that opened it registers it itself
     return doc;
 }
 

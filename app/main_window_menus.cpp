@@ -36,6 +36,8 @@ Slot slotForName(const char* name)
         {"slotViewStatusBar", &CerebrixZn::slotViewStatusBar},
         {"slotShowAboutDlg", &CerebrixZn::slotShowAboutDlg},
         {"slotToggleFileOverview", &CerebrixZn::slotToggleFileOverview},
+        {"slotNewScriptFunction", &CerebrixZn::slotNewScriptFunction},
+        {"slotCallQSEditor", &CerebrixZn::slotCallQSEditor},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)
@@ -121,6 +123,7 @@ void CerebrixZn::initMenuBar()
 
     connect(m_viewMenu, &QMenu::aboutToShow, this, &CerebrixZn::slotViewMenuAboutToShow);
     connect(m_windowMenu, &QMenu::aboutToShow, this, &CerebrixZn::slotWindowsMenuAboutToShow);
+    connect(m_scriptsMenu, &QMenu::aboutToShow, this, &CerebrixZn::slotScriptsMenuAboutToShow);
 }
 
 void CerebrixZn::slotViewMenuAboutToShow()

@@ -55,6 +55,7 @@ void CerebrixZn::writeSettings()
     window.sidebarTab = m_dockTabWidget ? m_dockTabWidget->currentIndex() : sidebarTab;
     for (int type = 0; type < kRecentFileTypeCount; ++type)
         window.treeOpen[static_cast<size_t>(type)] = isRecentFilesCategoryOpen(type);
+    fillScriptEditorWindowState(window);
     writeStoredPreferences(store, *this, window);
 }
 

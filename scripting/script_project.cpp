@@ -82,6 +82,39 @@ void ScriptProject::clear()
     touch();
 }
 
+bool ScriptProject::renameScript(const QString& oldName, const QString& newName)
+{
+    const int i = indexOf(oldName);
+    if (i < 0 || newName.isEmpty())
+        return false;
+    if (oldName == newName)
+        return true;
+    if (indexOf(newName) >= 0)
+        return false;
+    m_scripts[static_cast<std::size_t>(i)].name = newName;
+    touch();
+    return true;
+}
+
+void ScriptProject::reorder(const QStringList& names)
+{
+    std::vector<ScriptSource> ordered;
+    std::vector<bool> taken(m_scripts.size(), false);
+    for (const QString& name : names) {
+        const int i = indexOf(name);
+        if (i < 0 || taken[static_cast<std::size_t>(i)])
+            continue;
+        taken[static_cast<std::size_t>(i)] = true;
+        ordered.push_back(m_scripts[static_cast<std::size_t>(i)]);
+    }
+    for (std::size_t i = 0; i < m_scripts.size(); ++i) {
+        if (!taken[i])
+            ordered.push_back(m_scripts[i]);
+    }
+    m_scripts = std::move(ordered);
+    touch();
+}
+
 bool readScriptProjectFile(const QString& path, ScriptProject& out, QString& why)
 {
     QFile file(path);

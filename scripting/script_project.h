@@ -37,6 +37,12 @@ public:
     // False when there is no such script.
     bool setCode(const QString& name, const QString& code);
     void clear();
+    // Gives a script a new name in its place; false when the old name is
+    // missing or the new one is empty or held by another script.
+    bool renameScript(const QString& oldName, const QString& newName);
+    // Puts the named scripts first, in the given order; unknown names are
+    // skipped, scripts not named keep their order after them.
+    void reorder(const QStringList& names);
 
     // A new number, unique in the process, after every change (also in a
     // project read afresh); the runtime re-evaluates a changed project.

@@ -309,7 +309,9 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          "viewStatusBarAction", "viewToolBarAction", "viewToolBoxAction",
                          // the document file commands
                          "fileOpenAction", "fileSaveAction", "fileSaveAsAction", "fileCloseAction",
-                         "loadSecondaryVMRAction", "saveSecondaryVMRAction", "loadMSKAsSecondaryVMRAction"};
+                         "loadSecondaryVMRAction", "saveSecondaryVMRAction", "loadMSKAsSecondaryVMRAction",
+                         // the script commands
+                         "newScriptFunctionAction", "callQSEditorAction"};
     expected.sort();
     EXPECT_EQ(enabled, expected);
 }

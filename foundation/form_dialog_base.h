@@ -1,0 +1,29 @@
+#pragma once
+// Base of the dialogs built the older way: made with a parent, an object name
+// (kept only when given), a modal flag and window flags, with languageChange()
+// applying the form's texts again. A form base derives from it and from its
+// generated form, and applies the form's texts in retranslateForm().
+//
+//   class XxxDlgBase : public FormDialogBase, public Ui::XxxDlgBase {
+//       XxxDlgBase(QWidget* p, const char* name, bool modal, Qt::WindowFlags f)
+//           : FormDialogBase(p, modal, f) { setupUi(this); applyObjectName(name); }
+//       void retranslateForm() override { retranslateUi(this); }
+//   };
+
+#include <QDialog>
+
+class FormDialogBase : public QDialog
+{
+    Q_OBJECT
+
+public:
+    FormDialogBase(QWidget* parent, bool modal, Qt::WindowFlags flags);
+
+public slots:
+    virtual void languageChange();
+
+protected:
+    // Sets the object name when one is given (after setupUi, which sets the form's).
+    void applyObjectName(const char* name);
+    virtual void retranslateForm() {}
+};

@@ -336,7 +336,13 @@ void DocumentInterface::Close()
     if (m_runtime)
         m_runtime->unpublishObject(this);
     CerebrixZnDoc* doc = document();
+    // This object and its call objects let the document go, also when no
+    // window owns it.
     setDocument(nullptr);
+    for (QObject* child : children()) {
+        if (auto* calls = qobject_cast<DocumentScriptCalls*>(child))
+            calls->setDocument(nullptr);
+    }
     if (!doc)
         return;
     doc->setModifiedFlag(false);  // closed without asking to save

@@ -2,26 +2,36 @@
 
 #include "scripting/script_code_editor.h"
 
+#include "ui_find_text_dlg_base.h"
+
 FindTextDlgBase::FindTextDlgBase(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : FormDialogBase(parent, modal, flags)
+    : FormDialogBase(parent, modal, flags), m_form(std::make_unique<Ui::FindTextDlgBase>())
 {
-    setupUi(this);
+    m_form->setupUi(this);
     applyObjectName(name);
+}
+
+FindTextDlgBase::~FindTextDlgBase() = default;
+
+void FindTextDlgBase::retranslateForm()
+{
+    m_form->retranslateUi(this);
 }
 
 FindTextDlg::FindTextDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : FindTextDlgBase(parent, name, modal, flags)
 {
-    connect(pushClose, &QPushButton::clicked, this, &QDialog::close);
-    textLabel->setBuddy(comboFind);
+    connect(form().pushClose, &QPushButton::clicked, this, &QDialog::close);
+    form().textLabel->setBuddy(form().comboFind);
 }
 
 bool FindTextDlg::find(ScriptCodeEditor* editor)
 {
     if (!editor)
         return false;
-    const QString text = comboFind->currentText();
-    comboFind->addItem(text);  // every search lists its text, also twice
-    return editor->find(text, checkCase->isChecked(), checkWhole->isChecked(), radioForward->isChecked(),
-                        !checkStart->isChecked());
+    Ui::FindTextDlgBase& f = form();
+    const QString text = f.comboFind->currentText();
+    f.comboFind->addItem(text);  // every search lists its text, also twice
+    return editor->find(text, f.checkCase->isChecked(), f.checkWhole->isChecked(), f.radioForward->isChecked(),
+                        !f.checkStart->isChecked());
 }

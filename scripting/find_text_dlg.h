@@ -5,24 +5,35 @@
 // the chosen options; a miss changes nothing and says nothing.
 //
 //   auto* find = new FindTextDlg(editorWindow, "FindTextDlg", false, {});
-//   connect(find->pushFind, &QPushButton::clicked, editorWindow, &ScriptEditorMainWindow::editFind);
+//   connect(find->form().pushFind, &QPushButton::clicked, editorWindow, &ScriptEditorMainWindow::editFind);
 //   find->find(currentEditor);
 
 #include "foundation/form_dialog_base.h"
 
-#include "ui_find_text_dlg_base.h"
+#include <memory>
 
 class ScriptCodeEditor;
+namespace Ui {
+class FindTextDlgBase;
+}
 
-class FindTextDlgBase : public FormDialogBase, public Ui::FindTextDlgBase
+class FindTextDlgBase : public FormDialogBase
 {
     Q_OBJECT
 
 public:
     FindTextDlgBase(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags);
+    ~FindTextDlgBase() override;
+
+    // The generated form: comboFind, checkWhole, checkCase, checkStart,
+    // radioForward, radioBackward, pushFind, pushClose.
+    Ui::FindTextDlgBase& form() { return *m_form; }
 
 protected:
-    void retranslateForm() override { retranslateUi(this); }
+    void retranslateForm() override;
+
+private:
+    std::unique_ptr<Ui::FindTextDlgBase> m_form;
 };
 
 class FindTextDlg : public FindTextDlgBase

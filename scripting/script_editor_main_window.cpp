@@ -9,6 +9,7 @@
 #include "scripting/script_editor_preferences_dlg.h"
 #include "scripting/script_session.h"
 #include "scripting/scripts_reorder_dlg.h"
+#include "ui_find_text_dlg_base.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -219,7 +220,7 @@ void ScriptEditorMainWindow::initLayout()
     m_find = new FindTextDlg(this, "FindTextDlg", false, {});
     connect(findChild<QAction*>(QStringLiteral("findAction"), Qt::FindDirectChildrenOnly), &QAction::triggered,
             m_find, &QWidget::show);
-    connect(m_find->pushFind, &QPushButton::clicked, this, &ScriptEditorMainWindow::editFind);
+    connect(m_find->form().pushFind, &QPushButton::clicked, this, &ScriptEditorMainWindow::editFind);
 
     g_outputPane = m_output;
     static bool handlerInstalled = false;

@@ -286,7 +286,9 @@ void ScriptRuntime::reportError(const QJSValue& errorValue)
     QString script;
     if (errorValue.isObject()) {
         line = errorValue.property(QStringLiteral("lineNumber")).toInt();
-        script = scriptNameFromFileName(errorValue.property(QStringLiteral("fileName")).toString());
+        const QJSValue fileName = errorValue.property(QStringLiteral("fileName"));
+        if (fileName.isString())
+            script = scriptNameFromFileName(fileName.toString());
     }
     emit error(message, script, line);
 }

@@ -4,6 +4,8 @@
 #include "app/cerebrix_zn.h"
 
 #include "app/shell_globals.h"
+#include "document/vmr_file.h"
+#include "scripting/cerebrix_zn_interface.h"
 #include "foundation/recording_feedback.h"
 #include "scripting/script_code_editor.h"
 #include "scripting/script_editor_main_window.h"
@@ -207,6 +209,53 @@ TEST_F(MainWindowScriptingTest, ExitDuringAScriptClosesWhenTheScriptsHaveEnded)
     window->scriptSession()->runtime().callFunction(QStringLiteral("Nothing"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(MainWindowScriptingTest, OpenedDocumentsGetScriptObjectsFromScriptsAndFromTheUser)
+{
+    VmrFileRecord vmr;
+    vmr.dimX = 12;
+    vmr.dimY = 10;
+    vmr.dimZ = 8;
+    vmr.voxels.assign(12 * 10 * 8, 3);
+    QString why;
+    const QString path = scripts.filePath(QStringLiteral("run 1.vmr"));
+    ASSERT_TRUE(writeVmrFile(path, vmr, why)) << why.toStdString();
+    QString backslashed = path;
+    backslashed.replace(u'/', u'\\');
+
+    window = new CerebrixZn;
+    pCXZNMainWnd = window;
+    CerebrixZnInterface scriptApplication(nullptr);  // no application object: makes no second window
+    window->defaultScriptProject = projectFile;
+    window->initQtScripting();
+    ScriptProject project;
+    project.addScript(QStringLiteral("open.qs"), QStringLiteral(R"(
+function Open(path) {
+    var d = CerebrixZn.OpenDocument(path);
+    return [d.objectName, d.DimX, d.DimY, d.DimZ, CerebrixZn.Documents.Count,
+            CerebrixZn.ActiveDocument() === d, typeof run_1_vmr];
+}
+function Count() { return DocumentList.Count; }
+function Missing() { return CerebrixZn.OpenDocument("/no/such/file.vmr") === null; }
+)"));
+    window->scriptSession()->project() = std::move(project);
+    ScriptRuntime& runtime = window->scriptSession()->runtime();
+    const QJSValue r = runtime.callFunction(QStringLiteral("Open"), {QJSValue(backslashed)});
+    ASSERT_FALSE(r.isUndefined()) << feedback.lastMessageText().toStdString();
+    EXPECT_EQ(r.property(0).toString(), QStringLiteral("run_1_vmr"));
+    EXPECT_EQ(r.property(1).toInt(), 8);
+    EXPECT_EQ(r.property(2).toInt(), 12);
+    EXPECT_EQ(r.property(3).toInt(), 10);
+    EXPECT_EQ(r.property(4).toInt(), 1);  // registered once, by the call itself
+    EXPECT_TRUE(r.property(5).toBool());
+    EXPECT_EQ(r.property(6).toString(), QStringLiteral("object"));
+
+    // The user opens the same file: a second object of the same name.
+    ASSERT_TRUE(window->openFile(path, false));
+    EXPECT_EQ(runtime.callFunction(QStringLiteral("Count")).toInt(), 2);
+    EXPECT_TRUE(runtime.callFunction(QStringLiteral("Missing")).toBool());
+    EXPECT_EQ(runtime.callFunction(QStringLiteral("Count")).toInt(), 2);
 }
 
 }  // namespace

@@ -258,7 +258,7 @@ TEST_F(HeadlessScripts, RegisteredCallsAppearOnEveryObject)
     var late = CerebrixZn.OpenedLater;
     a_vmr.SetFirstVoxel(200);
     return [a_vmr.TypeOfDocument(), a_vmr.TwiceDimZ, a_vmr.Sum("4", 2.9), CerebrixZn.Greeting("you"),
-            DocumentList.Item(0).TwiceDimZ];
+            DocumentList.Item(0).TwiceDimZ, a_vmr.AutoTransformToIsoVoxel(1, "iso.vmr")];
 })"));
     ASSERT_TRUE(errors.empty()) << errors[0].message.toStdString();
     EXPECT_EQ(r.property(0).toString(), QStringLiteral(".vmr"));
@@ -266,6 +266,9 @@ TEST_F(HeadlessScripts, RegisteredCallsAppearOnEveryObject)
     EXPECT_EQ(r.property(2).toInt(), 6);  // Qt converts the arguments as for a slot
     EXPECT_EQ(r.property(3).toString(), QStringLiteral("hello you"));
     EXPECT_EQ(r.property(4).toInt(), 6);
+    // The calls of other folders, registered there, are members as well.
+    EXPECT_TRUE(r.property(5).isBool());
+    EXPECT_FALSE(r.property(5).toBool());  // the voxel size is not verified
     EXPECT_EQ(vmr.VMRData[0], 200);
 
     // A document registered after the engine exists gets them too.

@@ -1,0 +1,38 @@
+#pragma once
+// The general data table window: the creator fills the table widget directly
+// (counts, one item per cell, column titles through setDlgsTableHeaderLabels,
+// row titles through the vertical header) and shows it; "Save..." writes the
+// table as aligned text.
+//
+//   auto* table = new DataTableDlg(mainWindow);
+//   table->TableWdg->setRowCount(n); table->TableWdg->setColumnCount(2);
+//   table->setDlgsTableHeaderLabels({"A", "Value2"});
+//   table->show();
+
+#include "plots/data_table_text.h"
+#include "ui_data_table_dlg.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+
+class CerebrixZnDoc;
+
+class DataTableDlg : public QDialog, public Ui::DataTableDlg
+{
+    Q_OBJECT
+
+public:
+    explicit DataTableDlg(QWidget* parent = nullptr);
+
+    void setDlgsTableHeaderLabels(const QStringList& labels);
+    // What the table widget shows, as values.
+    DataTableContents contents() const;
+
+    // The anatomical document of a cluster peak table.
+    QPointer<CerebrixZnDoc> doc;
+    bool hasRowLabels = false;
+
+public slots:
+    void clickedSaveBtn();
+};

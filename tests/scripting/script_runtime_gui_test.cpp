@@ -67,6 +67,21 @@ struct ScriptError {
 
 QStringList g_messages;
 
+// A document of the given type and file with a volume of stored dimensions
+// dimX x dimY x dimZ (x fastest) filled with one value.
+std::unique_ptr<CerebrixZnDoc> makeDocument(const char* type, const char* file, int dimX = 0, int dimY = 0,
+                                            int dimZ = 0, unsigned char fill = 0)
+{
+    auto doc = std::make_unique<CerebrixZnDoc>();
+    doc->TypeExtension = QString::fromLatin1(type);
+    doc->FileName = QString::fromLatin1(file);
+    doc->ResolutionX = dimX;
+    doc->ResolutionY = dimY;
+    doc->DimZ = dimZ;
+    doc->VMRData.assign(std::size_t(dimX) * dimY * dimZ, fill);
+    return doc;
+}
+
 void captureMessages(QtMsgType, const QMessageLogContext&, const QString& message)
 {
     g_messages.append(message);
@@ -243,16 +258,9 @@ TEST_F(HeadlessScripts, ProtocolResolutionConvertsIntervalsBothWays)
 
 TEST_F(HeadlessScripts, RegisteredCallsAppearOnEveryObject)
 {
-    CerebrixZnDoc vmr;
-    vmr.TypeExtension = QStringLiteral(".vmr");
-    vmr.FileName = QStringLiteral("a.vmr");
-    vmr.ResolutionX = 2;
-    vmr.ResolutionY = 3;
-    vmr.DimZ = 4;
-    vmr.VMRData.assign(24, 0);
-    CerebrixZnDoc fmr;
-    fmr.TypeExtension = QStringLiteral(".fmr");
-    fmr.FileName = QStringLiteral("b.fmr");
+    auto owned = makeDocument(".vmr", "a.vmr", 2, 3, 4);
+    CerebrixZnDoc& vmr = *owned;
+    auto fmr = makeDocument(".fmr", "b.fmr");
     registerNewDocumentForScripts(&vmr);
     const QJSValue r = runMain(QStringLiteral(R"(function Main() {
     var late = CerebrixZn.OpenedLater;
@@ -272,20 +280,15 @@ TEST_F(HeadlessScripts, RegisteredCallsAppearOnEveryObject)
     EXPECT_EQ(vmr.VMRData[0], 200);
 
     // A document registered after the engine exists gets them too.
-    registerNewDocumentForScripts(&fmr);
+    registerNewDocumentForScripts(fmr.get());
     EXPECT_EQ(runMain(QStringLiteral("function Main() { return b_fmr.TypeOfDocument() + b_fmr.TwiceDimZ; }")).toString(),
               QStringLiteral(".fmr-1"));
 }
 
 TEST_F(HeadlessScripts, FailuresReportScriptLineAndMessageAndChangeNothing)
 {
-    CerebrixZnDoc vmr;
-    vmr.TypeExtension = QStringLiteral(".vmr");
-    vmr.FileName = QStringLiteral("f.vmr");
-    vmr.ResolutionX = 2;
-    vmr.ResolutionY = 2;
-    vmr.DimZ = 2;
-    vmr.VMRData.assign(8, 9);
+    auto owned = makeDocument(".vmr", "f.vmr", 2, 2, 2, 9);
+    CerebrixZnDoc& vmr = *owned;
     registerNewDocumentForScripts(&vmr);
     struct Case {
         const char* label;
@@ -323,11 +326,7 @@ TEST_F(HeadlessScripts, FailuresReportScriptLineAndMessageAndChangeNothing)
 
 TEST_F(HeadlessScripts, AClosedDocumentAnswersLikeAWrongType)
 {
-    auto vmr = std::make_unique<CerebrixZnDoc>();
-    vmr->TypeExtension = QStringLiteral(".vmr");
-    vmr->FileName = QStringLiteral("c.vmr");
-    vmr->ResolutionX = vmr->ResolutionY = vmr->DimZ = 2;
-    vmr->VMRData.assign(8, 1);
+    auto vmr = makeDocument(".vmr", "c.vmr", 2, 2, 2, 1);
     registerNewDocumentForScripts(vmr.get());
     const QJSValue r = runMain(QStringLiteral(R"(function Main() {
     var d = c_vmr;
@@ -341,9 +340,7 @@ TEST_F(HeadlessScripts, AClosedDocumentAnswersLikeAWrongType)
     EXPECT_EQ(r.property(3).toString(), QStringLiteral("undefined"));  // no longer a global
     EXPECT_EQ(r.property(4).toInt(), 1);                               // the list keeps it
     // A document deleted behind the script's back also reads as gone.
-    auto other = std::make_unique<CerebrixZnDoc>();
-    other->TypeExtension = QStringLiteral(".vmr");
-    other->FileName = QStringLiteral("d.vmr");
+    auto other = makeDocument(".vmr", "d.vmr");
     registerNewDocumentForScripts(other.get());
     other.reset();
     EXPECT_EQ(runMain(QStringLiteral("function Main() { return d_vmr.DimY; }")).toInt(), -1);

@@ -237,6 +237,10 @@ function Open(path) {
             CerebrixZn.ActiveDocument() === d, typeof run_1_vmr];
 }
 function Count() { return DocumentList.Count; }
+function SaveCopy() {
+    var d = DocumentList.Item(0);
+    return [d.SaveAs(""), d.SaveAs("copy of run.vmr"), d.Save(), d.AutoTransformToSAG("sag.vmr")];
+}
 function Missing() { return CerebrixZn.OpenDocument("/no/such/file.vmr") === null; }
 )"));
     window->scriptSession()->project() = std::move(project);
@@ -250,6 +254,16 @@ function Missing() { return CerebrixZn.OpenDocument("/no/such/file.vmr") === nul
     EXPECT_EQ(r.property(4).toInt(), 1);  // registered once, by the call itself
     EXPECT_TRUE(r.property(5).toBool());
     EXPECT_EQ(r.property(6).toString(), QStringLiteral("object"));
+
+    // Saving under a bare name lands in the current folder, the document's own.
+    const QJSValue saved = runtime.callFunction(QStringLiteral("SaveCopy"));
+    EXPECT_FALSE(saved.property(0).toBool());
+    EXPECT_TRUE(saved.property(1).toBool());
+    EXPECT_TRUE(saved.property(2).toBool());
+    EXPECT_FALSE(saved.property(3).toBool());  // no scanner position: nothing to reorient by
+    EXPECT_TRUE(QFile::exists(scripts.filePath(QStringLiteral("copy of run.vmr"))));
+    EXPECT_TRUE(window->recentlyOpenedVMRFiles.contains(scripts.filePath(QStringLiteral("copy of run.vmr"))))
+        << window->recentlyOpenedVMRFiles.join(u';').toStdString();
 
     // The user opens the same file: a second object of the same name.
     ASSERT_TRUE(window->openFile(path, false));

@@ -113,7 +113,6 @@ CerebrixZnDoc* CerebrixZn::openFile(QString fileName, bool internalOpen)
     registerNewDocumentForScripts(doc);
     if (!internalOpen)
         appendLogLine(QStringLiteral("CerebrixZn.OpenDocument( %1 );").arg(scriptQuoted(fileName)));
-    registerNewDocumentForScripts(doc);  // a script slot that opened it registers it itself
     return doc;
 }
 

@@ -40,6 +40,7 @@ int main(int argc, char* argv[])
     pCXZNMainWnd = window;
     window->setWindowTitle(kCerebrixBlankTitle);
     window->showStartUp();
+    window->scheduleStartUpDialogs();
 
     if (QSplashScreen* splash = app.splashScreen()) {
         splash->finish(window);

@@ -36,6 +36,17 @@ Slot slotForName(const char* name)
         {"slotViewStatusBar", &CerebrixZn::slotViewStatusBar},
         {"slotShowAboutDlg", &CerebrixZn::slotShowAboutDlg},
         {"slotToggleFileOverview", &CerebrixZn::slotToggleFileOverview},
+        {"slotUsersGuide", &CerebrixZn::slotUsersGuide},
+        {"slotShowUsersGuideOnWeb", &CerebrixZn::slotShowUsersGuideOnWeb},
+        {"slotShowGSGsOnWeb", &CerebrixZn::slotShowGSGsOnWeb},
+        {"slotShowPresentationsOnWeb", &CerebrixZn::slotShowPresentationsOnWeb},
+        {"slotReleaseNotes", &CerebrixZn::slotReleaseNotes},
+        {"slotShowPluginsWebPage", &CerebrixZn::slotShowPluginsWebPage},
+        {"slotShowSamplesDataWebPage", &CerebrixZn::slotShowSamplesDataWebPage},
+        {"slotShowWikiWebPage", &CerebrixZn::slotShowWikiWebPage},
+        {"slotShowForumsWebPage", &CerebrixZn::slotShowForumsWebPage},
+        {"slotShowKnownIssuesWebPage", &CerebrixZn::slotShowKnownIssuesWebPage},
+        {"slotAutomaticWebUpdate", &CerebrixZn::slotAutomaticWebUpdate},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

@@ -68,6 +68,12 @@ void CerebrixZn::slotSettings()
     if (dlg->exec() != QDialog::Accepted)
         return;
     takeSettingsDlgValues(*dlg, *this);
+    // A newly chosen start-up project is loaded into an open script editor.
+    if (dlg->scriptBrowsed()) {
+        if (auto* editor = findChild<QWidget*>(QStringLiteral("ScriptEditorMainWindow"));
+            editor && editor->metaObject()->indexOfMethod("loadProject(QString)") >= 0)
+            QMetaObject::invokeMethod(editor, "loadProject", Q_ARG(QString, defaultScriptProject));
+    }
     setDefaultOpenGLDoubleBuffering(g_DoubleBuffer);
     updateWorkspaceBackground();
     dlg.reset();

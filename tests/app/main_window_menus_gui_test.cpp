@@ -310,6 +310,11 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          // the document file commands
                          "fileOpenAction", "fileSaveAction", "fileSaveAsAction", "fileCloseAction",
                          "loadSecondaryVMRAction", "saveSecondaryVMRAction", "loadMSKAsSecondaryVMRAction"};
+    // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.
+    expected << "usersGuideAction" << "usersGuideOnWebAction" << "gsgsOnWebAction" << "presentationsOnWebAction"
+             << "releaseNotesAction" << "helpPluginsWebPageAction" << "pluginsWebPageAction"
+             << "samplesDataWebPageAction" << "wikiWebPageAction" << "forumsWebPageAction"
+             << "knownIssuesWebPageAction" << "automaticWebUpdateAction";
     expected.sort();
     EXPECT_EQ(enabled, expected);
 }

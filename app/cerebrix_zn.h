@@ -52,6 +52,8 @@ class MDIWindow;
 class MDIWindowOpenGL;
 class WorkspaceZN;
 struct WorkspaceState;
+class ScriptSession;
+class ScriptEditorMainWindow;
 
 class CerebrixZn : public QMainWindow, public StoredPreferences
 {
@@ -235,6 +237,38 @@ private:
     std::unique_ptr<WorkspaceState> m_ws;
     // ---- End of workspace and document windows ----
 
+    // ---- Scripting ----
+    // Defined in scripting/main_window_scripting.cpp.
+public:
+    // The script project and its interpreter; null until initQtScripting ran.
+    ScriptSession* scriptSession() const;
+    // The script editor; null until it is first opened.
+    ScriptEditorMainWindow* scriptEditor() const;
+    QWidget* scriptEditorWindow() const;
+
+public slots:
+    void initQtScripting();
+    void runStartUpScript();
+    void addScriptFunctionsToScriptsMenu();
+    void slotRunScript();
+    void slotNewScriptFunction();
+    void slotToggleQSEditor();
+    void slotUpdateQSEditorIconState();
+    void slotCallQSEditor();
+    void slotScriptsMenuAboutToShow();
+    void slotScriptError(QString msg, QString file, int line);
+    // Closes the window; while a script runs, once the scripts have ended.
+    void closeCalledFromScript();
+
+private:
+    void fillScriptEditorWindowState(SettingsWindowState& window) const;
+    QAction* addScriptAction(const QString& text, const QString& functionName);
+    QPointer<ScriptSession> m_scriptSession;
+    QPointer<ScriptEditorMainWindow> m_scriptEditor;
+    QList<QPointer<QAction>> m_scriptActions;  // script entries of the Scripts menu
+    bool m_closeAfterScripts = false;
+    // ---- End of scripting ----
+
 public slots:
     void slotFileQuit();
     void slotStopComputations();
@@ -348,8 +382,9 @@ public slots:
     void showDisclaimerDlg();
 
 public:
-    // Starts the disclaimer shortly after the window is shown (program start only).
+    // Program start only: the disclaimer follows once the script engine has started.
     void scheduleStartUpDialogs();
+    bool startUpDialogsWanted = false;
     // Set at construction when the release notes follow the accepted disclaimer.
     bool showReleaseNotesOnStart = false;
     // The known-issues window while it exists.

@@ -100,6 +100,7 @@ CerebrixZn::CerebrixZn() : QMainWindow(nullptr)
     if (NrOfThreadsEqualsNrOfProcessors)
         NrOfWorkerThreads = workerThreadsFromIdealCount(QThread::idealThreadCount());
     QTimer::singleShot(200, this, &CerebrixZn::slotUpdateOverviewIconState);
+    QTimer::singleShot(200, this, &CerebrixZn::initQtScripting);
     attachFeedbackWidgets();
 }
 

@@ -181,8 +181,8 @@ void CerebrixZn::slotShowKnownIssuesWebPageWhenLoaded(bool ok)
 
 void CerebrixZn::scheduleStartUpDialogs()
 {
-    // Where the script engine's set-up runs, it starts the disclaimer the same way.
-    QTimer::singleShot(400, this, &CerebrixZn::showDisclaimerDlg);
+    // The script engine's set-up opens the disclaimer once it has started.
+    startUpDialogsWanted = true;
 }
 
 void CerebrixZn::showDisclaimerDlg()

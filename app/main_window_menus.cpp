@@ -47,6 +47,8 @@ Slot slotForName(const char* name)
         {"slotShowForumsWebPage", &CerebrixZn::slotShowForumsWebPage},
         {"slotShowKnownIssuesWebPage", &CerebrixZn::slotShowKnownIssuesWebPage},
         {"slotAutomaticWebUpdate", &CerebrixZn::slotAutomaticWebUpdate},
+        {"slotNewScriptFunction", &CerebrixZn::slotNewScriptFunction},
+        {"slotCallQSEditor", &CerebrixZn::slotCallQSEditor},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)
@@ -132,6 +134,7 @@ void CerebrixZn::initMenuBar()
 
     connect(m_viewMenu, &QMenu::aboutToShow, this, &CerebrixZn::slotViewMenuAboutToShow);
     connect(m_windowMenu, &QMenu::aboutToShow, this, &CerebrixZn::slotWindowsMenuAboutToShow);
+    connect(m_scriptsMenu, &QMenu::aboutToShow, this, &CerebrixZn::slotScriptsMenuAboutToShow);
 }
 
 void CerebrixZn::slotViewMenuAboutToShow()

@@ -5,9 +5,10 @@
 #include <QTimer>
 
 TimedMessageBoxDlg::TimedMessageBoxDlg(QWidget* parent, const QString& name, bool modal, Qt::WindowFlags flags)
-    : FormDlgBase(parent, name, modal, flags), m_ui(std::make_unique<Ui::TimedMessageBoxDlgBase>())
+    : FormDialogBase(parent, modal, flags), m_ui(std::make_unique<Ui::TimedMessageBoxDlgBase>())
 {
     m_ui->setupUi(this);
+    applyObjectName(name);
     secondsLeft = 5;
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &TimedMessageBoxDlg::timerTick);
@@ -41,7 +42,7 @@ void TimedMessageBoxDlg::timerTick()
         accept();
 }
 
-void TimedMessageBoxDlg::languageChange()
+void TimedMessageBoxDlg::retranslateForm()
 {
     m_ui->retranslateUi(this);
 }

@@ -7,7 +7,7 @@
 //   dlg.setMessage(text); dlg.setRemainingSeconds(6); dlg.timerTick();
 //   bool ok = dlg.exec() == QDialog::Accepted;
 
-#include "app/form_dlg_base.h"
+#include "foundation/form_dialog_base.h"
 
 #include <memory>
 
@@ -16,7 +16,7 @@ namespace Ui {
 class TimedMessageBoxDlgBase;
 }
 
-class TimedMessageBoxDlg : public FormDlgBase
+class TimedMessageBoxDlg : public FormDialogBase
 {
     Q_OBJECT
 
@@ -31,11 +31,13 @@ public:
     void setCancelVisible(bool visible);
     bool countdownFinished() const { return secondsLeft <= 0; }
     QString okButtonText() const;
-    void languageChange() override;
 
 public slots:
     // One step of the countdown: lower the count, show it on OK, accept at 0.
     void timerTick();
+
+protected:
+    void retranslateForm() override;
 
 private:
     std::unique_ptr<Ui::TimedMessageBoxDlgBase> m_ui;  // the form: m_Pixmap, m_Message, OkBtn, CancelBtn

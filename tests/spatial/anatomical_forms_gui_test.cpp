@@ -63,16 +63,18 @@ TEST(AnatomicalForms, NamesAndTitles)
     V16ToolsDlgBase v16;
     VMRPropertiesDlgBase props;
     VMRPropertiesOptionsDlgBase opts;
-    const struct { QDialog* d; const char* name; const char* title; } cases[] = {
-        {&iso, "IsoVoxelDlgBase", " Iso-Voxel Transformation"},
-        {&tso, "ToStandardOrientationDlgBase", "Transform To Standard Orientation"},
-        {&v16, "V16ToolsDlgBase", " 16 Bit 3D Tools"},
-        {&props, "VMRPropertiesDlgBase", " VMR Properties"},
-        {&opts, "VMRPropertiesOptionsDlgBase", " VMR Properties Options"},
+    const struct { QDialog* d; const char* name; const char* title; QSize size; } cases[] = {
+        {&iso, "IsoVoxelDlgBase", " Iso-Voxel Transformation", {379, 364}},
+        {&tso, "ToStandardOrientationDlgBase", "Transform To Standard Orientation", {503, 333}},
+        {&v16, "V16ToolsDlgBase", " 16 Bit 3D Tools", {547, 360}},
+        {&props, "VMRPropertiesDlgBase", " VMR Properties", {498, 589}},
+        {&opts, "VMRPropertiesOptionsDlgBase", " VMR Properties Options", {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.d->objectName(), c.name);
         EXPECT_EQ(c.d->windowTitle(), c.title);
+        if (c.size.isValid())   // initial size, before the window is shown
+            EXPECT_EQ(c.d->size(), c.size) << c.name;
     }
     EXPECT_TRUE(props.isSizeGripEnabled());
     EXPECT_TRUE(opts.isSizeGripEnabled());

@@ -3,6 +3,7 @@
 #include "spatial/dialogs/anatomical_forms.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QEvent>
 #include <QTest>
 #include <QTimer>
@@ -266,6 +267,9 @@ TEST(AnatomicalForms, VMRPropertiesForm)
     d.m_RadiologicalConvention->click();
     d.m_NeurologicalConvention->click();
     EXPECT_FALSE(d.m_RadiologicalConvention->isChecked());
+    ASSERT_NE(d.LeftRightConventionButtons, nullptr);
+    EXPECT_TRUE(d.LeftRightConventionButtons->exclusive());
+    EXPECT_EQ(d.LeftRightConventionButtons->buttons().size(), 2);
     EXPECT_FALSE(d.ReApplyTRFsBtn->autoDefault());
     EXPECT_FALSE(d.OptionsBtn->autoDefault());
 }

@@ -304,7 +304,7 @@ bool importPRTFromRTPFile(const QString& fileName, ProtocolState& protocol, cons
     p.timeCourseThick = leadingInt(in.word());
     const QString w1 = in.word();
     const QString w2 = in.word();
-    if (w1 != QLatin1String("SCAN") || w2 != QLatin1String("BEGIN")) {
+    if (w1.toUpper() != QLatin1String("SCAN") || w2.toUpper() != QLatin1String("BEGIN")) {
         showInfoMessageBox(
             QStringLiteral("PARSING ERROR - Expected token \"SCAN BEGIN\" not found, but read \"%1 %2\". ").arg(w1, w2));
         return false;

@@ -138,3 +138,24 @@ ProtocolState clearedProtocolOf(const ProtocolState& from)
     p.experimentName = QStringLiteral("Untitled");
     return p;
 }
+
+namespace {
+
+std::function<void()>& editorRefreshHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+} // namespace
+
+void setProtocolEditorRefreshHook(std::function<void()> refresh)
+{
+    editorRefreshHook() = std::move(refresh);
+}
+
+void refreshProtocolEditor()
+{
+    if (editorRefreshHook())
+        editorRefreshHook()();
+}

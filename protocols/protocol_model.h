@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // Default colour of a condition appended after `conditionsBefore` others.
@@ -42,3 +43,8 @@ std::optional<std::uint32_t> getConditionColorFromLinkedProtocol(const ProtocolS
 // An empty protocol as a clear leaves it (experiment name "Untitled"), with
 // the unit, display settings and temporary protocol of `from`.
 ProtocolState clearedProtocolOf(const ProtocolState& from);
+
+// The open protocol editor installs a refresh that calls made from outside
+// it (scripts) run after they change a document's protocol; unset: nothing.
+void setProtocolEditorRefreshHook(std::function<void()> refresh);
+void refreshProtocolEditor();

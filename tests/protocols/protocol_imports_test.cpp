@@ -246,3 +246,28 @@ TEST_F(ImportTest, SessionAndRefFailuresKeepProtocol)
 }
 
 } // namespace
+
+#include "document/cerebrix_zn_doc.h"
+
+namespace {
+
+TEST_F(ImportTest, DocumentTakesTdatTRAndRtpUsesItsSkippedVolumes)
+{
+    CerebrixZnDoc doc;
+    doc.TypeExtension = QStringLiteral(".fmr");
+    doc.TR = 2000.0f;
+    doc.NrOfVolumes = 10;
+    doc.NrOfSkippedVolumes = 2;
+    const QByteArray text = rtp("ms", "\"Rest\" 1 1 1 yes\n\"A\" 2 2 2 no\n", 2, "SCAN BEGIN", "6000 1\n8000 0\n");
+    ASSERT_TRUE(doc.importPRTFromRTPFile(write(QStringLiteral("d.rtp"), text)));
+    EXPECT_EQ(intervalsOf(doc, QStringLiteral("A")), (Intervals{{2000, 4000}}));
+    ASSERT_TRUE(doc.importPRTFromTDATFile(write(QStringLiteral("d.tdat"), tdat("", ""))));
+    EXPECT_EQ(doc.TR, 2500.0f);
+    EXPECT_EQ(doc.nrOfConditions, 2);
+    float before = doc.TR;
+    EXPECT_FALSE(doc.importREFFile(dir.filePath(QStringLiteral("none.REF"))));
+    EXPECT_EQ(doc.TR, before);
+    EXPECT_EQ(doc.nrOfConditions, 2);
+}
+
+} // namespace

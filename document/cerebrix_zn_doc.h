@@ -274,6 +274,12 @@ public:
     // also looks beside the run's data file when the referenced path fails.
     [[nodiscard]] bool loadStimulationProtocolTemp(const QString& dataFileName, const QString& protocolFileName);
     void deleteProtocolTemp();
+    // Protocol imports (protocols/protocol_imports.h): the protocol, and TR for
+    // TDAT, change only when the whole file was read.
+    [[nodiscard]] bool importPRTFromTDATFile(const QString& fileName);
+    [[nodiscard]] bool importPRTFromRTPFile(const QString& fileName);
+    [[nodiscard]] bool importVantrelSessionFile(const QString& fileName);
+    [[nodiscard]] bool importREFFile(const QString& fileName);
 
     // ---- end of slice data ----
     // ---- Spatial transformations ----

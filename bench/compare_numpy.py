@@ -3,8 +3,8 @@
 
 Usage: /usr/bin/python3 bench/compare_numpy.py <build folder>
 
-Runs <build>/bench/numerics_bench (and linalg_bench's BM_Svd300x30 when it was
-built) with JSON output, times the matching numpy/scipy calls with timeit, and
+Runs <build>/bench/numerics_bench (and linalg_bench's BM_Svd300x30 and
+spatial_bench's resamplings when they were built) with JSON output, times the matching numpy/scipy calls with timeit, and
 prints both side by side in milliseconds. The in-place transforms of ours
 include copying their input back each iteration; numpy's allocate an output.
 """
@@ -16,6 +16,7 @@ import sys
 import timeit
 
 import numpy as np
+import scipy.ndimage
 import scipy.stats
 
 
@@ -27,7 +28,9 @@ def run_benchmarks(program, bench_filter=None):
         cmd.append("--benchmark_filter=" + bench_filter)
     result = subprocess.run(cmd, capture_output=True, text=True, check=True)
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    return {b["name"]: b["real_time"] * factors[b["time_unit"]] for b in json.loads(result.stdout)["benchmarks"]}
+    # Names lose a "/real_time" suffix of benchmarks timed by the wall clock.
+    return {b["name"].split("/")[0]: b["real_time"] * factors[b["time_unit"]]
+            for b in json.loads(result.stdout)["benchmarks"]}
 
 
 def best_ms(stmt, number):
@@ -52,15 +55,40 @@ def numpy_timings():
     }
 
 
+def resampling_timings():
+    """scipy.ndimage.affine_transform of a 256^3 byte volume through an oblique matrix."""
+    rng = np.random.default_rng(1)
+    vol = rng.integers(0, 226, size=(256, 256, 256)).astype(np.uint8)
+    c, s = np.cos(np.radians(12.0)), np.sin(np.radians(12.0))
+    a = np.array([[c, -s, 0.0], [s, c, 0.0], [0.0, 0.0, 1.0]]) @ np.diag([1.05, 0.95, 1.1])
+    offset = 127.5 - a @ np.full(3, 127.5) + np.array([2.5, -1.5, 3.0])
+
+    def run(order):
+        return best_ms(lambda: scipy.ndimage.affine_transform(vol, a, offset=offset, order=order, mode="constant"), 1)
+
+    t0, t1, t3 = run(0), run(1), run(3)
+    return {
+        "BM_ResampleNearest_256": ("affine_transform order 0, 256^3 (one thread)", t0),
+        "BM_ResampleTrilinear_256": ("affine_transform order 1, 256^3 (one thread)", t1),
+        "BM_ResampleNearestThreads_256": ("affine_transform order 0, 256^3 (worker threads; aim ratio <= 0.125)", t0),
+        "BM_ResampleTrilinearThreads_256": ("affine_transform order 1, 256^3 (worker threads; aim ratio <= 0.125)", t1),
+        "BM_ResampleSinc3Threads_256": ("affine_transform order 3, 256^3 (sinc R 3; aim ratio <= 0.25)", t3),
+    }
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     bench_dir = os.path.join(sys.argv[1], "bench")
     ours = run_benchmarks(os.path.join(bench_dir, "numerics_bench"))
     ours.update(run_benchmarks(os.path.join(bench_dir, "linalg_bench"), "BM_Svd300x30"))
+    spatial = run_benchmarks(os.path.join(bench_dir, "spatial_bench"))
+    ours.update(spatial)
     if not ours:
         sys.exit("no benchmark programs found in " + bench_dir)
     reference = numpy_timings()
+    if spatial:
+        reference.update(resampling_timings())
     print(f"{'benchmark':<20} {'ours ms':>10} {'numpy/scipy ms':>15}  {'ratio':>7}  reference")
     for name, (label, theirs) in reference.items():
         if name not in ours:

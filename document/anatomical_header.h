@@ -16,6 +16,7 @@ struct AnatomicalHeader {
     int OffsetY = 0;
     int OffsetZ = 0;
     int FramingCubeDim = 256;
+    int VMRVersion = 2;   // version written by the Talairach exports; 1 for a VMR created empty
 
     PositionBlock AnatomicalPosition;   // scanner position of the volume
     // Source of the position block: 2 for volumes made from "SIEMENS" images,

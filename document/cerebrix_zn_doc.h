@@ -24,12 +24,15 @@
 #include "preprocessing/motion_correction_state.h"
 #include "preprocessing/slice_data.h"
 #include "protocols/protocol_state.h"
+#include "spatial/corresponding_points.h"
 #include "spatial/transformation_state.h"
 #include "spatial/vtc_creation_box.h"
 #include "views/slice/display_tables.h"
 
 #include <QObject>
 #include <QString>
+
+#include <cstdint>
 
 class CerebrixZnDoc : public QObject,
                       public DocumentCore,
@@ -102,6 +105,47 @@ public:
 
     // ---- end of anatomical volume files ----
 
+    // ---- Spatial transformations ----
+    // Transformation model, TRF and TAL files, resampling of volumes and maps,
+    // rigid point fit; defined in spatial/document_*.cpp.
+    void setTRFMatrixFromTranslRotScaleParams(bool direct, int transformationType, const QString& axes);
+    void setTranslRotScaleParamsFromMatrix(const C3dMatrix& matrix, bool inverse, const QString& axes);
+    void resetTransformation();
+    static QString convertAxesOfRotationFromInternalToSystemString(const QString& order);
+    static QString convertAxesOfRotationFromSystemToInternalString(const QString& order);
+    bool saveTransformation(const QString& fileName, bool matrixFormat, bool unused = false);
+    bool saveTransformationCheckFilename(const QString& fileName, bool nameIsFinal);
+    bool loadTransformation(const QString& fileName, bool updateVolumeTools, bool unused = false);
+    bool saveTalairachLandmarks(const QString& fileName);
+    bool loadTalairachLandmarks(const QString& fileName);
+    TalairachLandmarks& landmarks() { return *this; }
+    const TalairachLandmarks& landmarks() const { return *this; }
+    CorrespondingPointsTable& correspondingPoints() { return CorrespondingPoints; }
+
+    bool applyTRFAndExportVMR(const QString& fileName, bool useCurrentMatrix, const QString& transformationName,
+                              int cubeSize);
+    void apply90DegreesTRFMatrix(const C3dMatrix& matrix, unsigned char* volume, int dimX, int dimY, int dimZ);
+    bool applyTALAndExportVMR(const QString& fileName, bool withCurrentTransformation,
+                              const QString& unused = QString(), int unusedCube = 256);
+    bool applyUnTALAndExportVMR(const QString& fileName);
+    // cubeSize: the cube of the VMR twin (negative: the source dimensions kept the same way).
+    bool applyTRFAndExportV16(const QString& fileName, bool trilinear, int sinc, int sincKernelSize, bool inverse,
+                              bool useCurrentMatrix, int cubeSize = 256);
+    bool applyTALAndExportV16(const QString& fileName, bool trilinear, int sinc, int sincKernelSize);
+    bool applyTRFAndExportVMP(const QString& fileName, bool useCurrentMatrix, const QString& transformationName,
+                              int cubeSize);
+    bool applyTALAndExportVMP(const QString& fileName, bool withCurrentTransformation,
+                              const QString& unused = QString(), int cubeSize = 256);
+    bool applyUnTALAndExportVMP(const QString& fileName);
+    // Iso-voxel copy of the volume (and of its 16-bit volume when present) for the script call.
+    bool transformToIsoVoxel(int interpolation, const QString& isoVMRFileName);
+
+    // Rigid fit of the first nrOfPairs point pairs (-1: the corresponding-points count).
+    bool alignSpecifiedPoints(int nrOfPairs = -1);
+    void ICP(int iterations, float unused, bool logMatrix, bool logPoints);
+    // ---- end of spatial transformations ----
+
+    CorrespondingPointsTable CorrespondingPoints;   // pairs marked in the slice view
     // ---- Saving under the own or a new name (document/document_save.cpp) ----
     // False when the writer failed (it reported why); the document keeps its
     // names and its modified mark then.

@@ -296,10 +296,11 @@ bool writeVmrFile(const QString& path, const VmrFileRecord& record, QString& why
     return writeVmrFile(path, record, record.voxels.data(), why);
 }
 
-bool writeVmrFile(const QString& path, const VmrFileRecord& r, const unsigned char* voxels, QString& why)
+namespace {
+
+// Checks the transformation list of a record before it is written.
+bool transformationsConsistent(const VmrFileRecord& r, QString& why)
 {
-    if (!checkWritable(r.dimX, r.dimY, r.dimZ, voxels, why))
-        return false;
     const qsizetype n = r.transformationNames.size();
     qint64 totalValues = 0;
     for (int c : r.transformationValueCounts)
@@ -309,46 +310,77 @@ bool writeVmrFile(const QString& path, const VmrFileRecord& r, const unsigned ch
         why = QStringLiteral("the list of past transformations is inconsistent");
         return false;
     }
+    return true;
+}
+
+void writeTransformations(BinaryWriter& out, const VmrFileRecord& r)
+{
+    const qsizetype n = r.transformationNames.size();
+    out.write(qint32(n));
+    qint64 start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        out.writeZString(r.transformationNames[i]);
+        out.write(qint32(r.transformationTypes[size_t(i)]));
+        out.writeZString(r.appliedToFileNames[i]);
+        const int count = r.transformationValueCounts[size_t(i)];
+        out.write(qint32(count));
+        out.writeArray(r.transformationValues.data() + start, count);
+        start += count;
+    }
+    out.write(qint8(r.radiologicalConvention ? 1 : 0));
+    out.write(r.voxelSizeX);
+    out.write(r.voxelSizeY);
+    out.write(r.voxelSizeZ);
+    out.write(qint8(r.voxelResolutionVerified ? 1 : 0));
+    out.write(qint8(r.voxelResolutionInTALmm ? 1 : 0));
+}
+
+// Writes the version word, head, voxels, the offsets (version 3) and the trailer.
+bool writeVmrLayout(const QString& path, const VmrFileRecord& r, const unsigned char* voxels, int version,
+                    QString& why)
+{
+    if (!checkWritable(r.dimX, r.dimY, r.dimZ, voxels, why) || !transformationsConsistent(r, why))
+        return false;
     const qint64 voxelCount = qint64(r.dimX) * r.dimY * r.dimZ;
     return saveFileSafely(
         path,
         [&](QIODevice& device, QString& w) {
             BinaryWriter out(&device);
-            out.write(qint16(3));
+            out.write(qint16(version));
             out.write(qint16(r.dimX));
             out.write(qint16(r.dimY));
             out.write(qint16(r.dimZ));
             out.writeArray(voxels, voxelCount);
-            out.write(qint16(r.offsetX));
-            out.write(qint16(r.offsetY));
-            out.write(qint16(r.offsetZ));
-            out.write(qint16(r.framingCubeDim));
-            writePosition(out, r.position);
-            out.write(qint32(n));
-            qint64 start = 0;
-            for (qsizetype i = 0; i < n; ++i) {
-                out.writeZString(r.transformationNames[i]);
-                out.write(qint32(r.transformationTypes[size_t(i)]));
-                out.writeZString(r.appliedToFileNames[i]);
-                const int count = r.transformationValueCounts[size_t(i)];
-                out.write(qint32(count));
-                out.writeArray(r.transformationValues.data() + start, count);
-                start += count;
+            if (version >= 3) {
+                out.write(qint16(r.offsetX));
+                out.write(qint16(r.offsetY));
+                out.write(qint16(r.offsetZ));
+                out.write(qint16(r.framingCubeDim));
             }
-            out.write(qint8(r.radiologicalConvention ? 1 : 0));
-            out.write(r.voxelSizeX);
-            out.write(r.voxelSizeY);
-            out.write(r.voxelSizeZ);
-            out.write(qint8(r.voxelResolutionVerified ? 1 : 0));
-            out.write(qint8(r.voxelResolutionInTALmm ? 1 : 0));
-            out.write(qint32(r.v16MinIntensity));
-            out.write(qint32(r.v16MedianIntensity));
-            out.write(qint32(r.v16MaxIntensity));
+            writePosition(out, r.position);
+            writeTransformations(out, r);
+            if (version >= 3) {
+                out.write(qint32(r.v16MinIntensity));
+                out.write(qint32(r.v16MedianIntensity));
+                out.write(qint32(r.v16MaxIntensity));
+            }
             if (!out.ok())
                 w = device.errorString();
             return out.ok();
         },
         why);
+}
+
+}  // namespace
+
+bool writeVmrFile(const QString& path, const VmrFileRecord& r, const unsigned char* voxels, QString& why)
+{
+    return writeVmrLayout(path, r, voxels, 3, why);
+}
+
+bool writeVmrFileVersion2(const QString& path, const VmrFileRecord& r, const unsigned char* voxels, QString& why)
+{
+    return writeVmrLayout(path, r, voxels, 2, why);
 }
 
 bool writeVmrFileVersion1(const QString& path, int dimX, int dimY, int dimZ, const unsigned char* voxels,

@@ -106,6 +106,11 @@ inline constexpr std::int64_t kMaxVmrVoxels = 0x7fffffff;
 // Same with the voxels taken from `voxels` instead of record.voxels (no copy of the volume).
 [[nodiscard]] bool writeVmrFile(const QString& path, const VmrFileRecord& record, const unsigned char* voxels,
                                 QString& why);
+// Writes the version-2 layout: version word 2, dimensions, voxels, position
+// block, transformations, convention, voxel sizes and the two flags (no
+// offsets, no framing cube, no 16-bit statistics).
+[[nodiscard]] bool writeVmrFileVersion2(const QString& path, const VmrFileRecord& record,
+                                        const unsigned char* voxels, QString& why);
 // Writes the first form: three int16 dimensions and the voxels, nothing else.
 [[nodiscard]] bool writeVmrFileVersion1(const QString& path, int dimX, int dimY, int dimZ,
                                         const unsigned char* voxels, QString& why);

@@ -4,7 +4,7 @@
 // the Talairach landmarks and the interpolation and coregistration settings.
 // Axes are the volume's own: X along DimX (fastest in memory), Y along DimY,
 // Z along DimZ (the slice axis). TRF files name them differently (their x is
-// volume Z, y volume X, z volume Y).
+// volume Z, y volume X, z volume Y); only the TRF reader and writer convert.
 
 #include "foundation/3dmath/c3d_matrix.h"
 #include "foundation/3dmath/c3d_vector.h"
@@ -18,9 +18,25 @@ struct TalairachPoint {
     int x = 128;   // X: anterior-posterior
     int y = 128;   // Y: superior-inferior
     int z = 128;   // Z: right-left
+    bool operator==(const TalairachPoint&) const = default;
 };
 
-struct TransformationState {
+// Talairach landmarks; the defaults are the reference box itself, so that
+// default landmarks make every Talairach mapping the identity.
+struct TalairachLandmarks {
+    TalairachPoint talAC{128, 128, 128};
+    TalairachPoint talPC{151, 128, 128};
+    TalairachPoint talAP{58, 128, 128};
+    TalairachPoint talPP{230, 128, 128};
+    TalairachPoint talSP{128, 54, 128};
+    TalairachPoint talIP{128, 170, 128};
+    TalairachPoint talRP{128, 128, 60};
+    TalairachPoint talLP{128, 128, 196};
+    bool operator==(const TalairachLandmarks&) const = default;
+};
+
+// The transformation and the values a TRF file carries with it.
+struct TrfTransformation {
     C3dMatrix trfMatrix;                       // current transformation
     float translationX = 0.0f, translationY = 0.0f, translationZ = 0.0f;   // voxels
     float rotationX = 0.0f, rotationY = 0.0f, rotationZ = 0.0f;            // degrees
@@ -35,27 +51,23 @@ struct TransformationState {
     int createFMR3DMethod = 0;                 // slice-direction code: 2, 3, 13, 23; 0 unset
     int alignmentStep = 0;                     // 1 initial, 2 fine alignment, 0 none
     C3dMatrix extraVMRTransf;                  // identity: none
+    QString trfSourceFile;
+    QString trfTargetFile;
+};
+
+struct TransformationState : TrfTransformation, TalairachLandmarks {
     C3dMatrix initialAlignmentMatrix;          // last header-based (initial) alignment
     C3dMatrix fineAlignmentMatrix;             // last fine alignment
     C3dMatrix sourceToSAGMatrix;               // 90-degree reorientation of the functional source
-    QString trfSourceFile;
-    QString trfTargetFile;
     int trfMode = 1;                           // loading a TRF: 1 replaces, 2 appends
     bool trfMatrixFormatLoaded = false;        // the last TRF read held a matrix
     // Order of the matrix steps of the slice view's reslicing (2: scale first).
     int vmrTransformOrder = 1;                 // single-volume and VMR-VMR modes
     int fmrTransformOrder = 2;                 // FMR-VMR mode
-
-    // Talairach landmarks; the defaults are the reference box itself, so
-    // that default landmarks make every Talairach mapping the identity.
-    TalairachPoint talAC{128, 128, 128};
-    TalairachPoint talPC{151, 128, 128};
-    TalairachPoint talAP{58, 128, 128};
-    TalairachPoint talPP{230, 128, 128};
-    TalairachPoint talSP{128, 54, 128};
-    TalairachPoint talIP{128, 170, 128};
-    TalairachPoint talRP{128, 128, 60};
-    TalairachPoint talLP{128, 128, 196};
+    // Alignment modes of the volume tools (at most one set).
+    bool singleVMRTransformationMode = false;
+    bool vmrVmrAlignmentMode = false;
+    bool fmrVmrAlignmentMode = false;
 
     // Resampling of the anatomical volume through the transformation.
     bool applyInverseTransformation = false;

@@ -10,6 +10,8 @@
 #include "document/vmr_file.h"
 #include "plots/plot2d_data.h"
 #include "plots/plot_file.h"
+#include "spatial/tal_file.h"
+#include "spatial/trf_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -190,6 +192,29 @@ void textSeeds(const QString& root)
     writeBytes(folderFor(root, "overlay_lut_fuzz") + "table.olt", lut);
 }
 
+void spatialSeeds(const QString& root)
+{
+    const QString trf = folderFor(root, "trf_fuzz");
+    TrfTransformation t;
+    t.translationX = 2.5f;
+    t.rotationY = -7.0f;
+    t.scaleZ = 240.0f;
+    t.transformationType = 1;
+    t.createFMR3DMethod = 13;
+    t.alignmentStep = 2;
+    t.trfSourceFile = QStringLiteral("run1.fmr");
+    t.trfTargetFile = QStringLiteral("anat.vmr");
+    QString why;
+    check(writeTrfFile(trf + "parameters.trf", t, false, why), why);
+    t.transformationType = 2;
+    check(writeTrfFile(trf + "matrix.trf", t, true, why), why);
+
+    TalairachLandmarks marks;
+    marks.talAC = {127, 129, 126};
+    check(writeTalFile(folderFor(root, "tal_fuzz") + "landmarks.tal", marks, QStringLiteral("/data/anat.vmr"), why),
+          why);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -206,5 +231,6 @@ int main(int argc, char** argv)
     plotSeeds(root, QStringLiteral(CXZN_SOURCE_DIR));
     settingsSeeds(root);
     textSeeds(root);
+    spatialSeeds(root);
     return g_failed ? 1 : 0;
 }

@@ -224,6 +224,21 @@ C3dMatrix readerMatrix(const float t[3], const float r[3], const float f[3], int
     return m;
 }
 
+// The parameters a matrix file turns into must be finite: a zero column or
+// values past float range once squared give infinite scales, which a saved
+// parameter file could not hold.
+bool hasFiniteParameters(const C3dMatrix& matrix, int transformationType)
+{
+    TrfTransformation t;
+    setParametersFromMatrix(t, matrix, transformationType != 1, QStringLiteral("ZYX"));
+    const float values[] = {t.translationX, t.translationY, t.translationZ, t.rotationX, t.rotationY,
+                            t.rotationZ,    t.scaleX,       t.scaleY,       t.scaleZ};
+    for (float v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 QString trfFileText(const TrfTransformation& t, bool matrixFormat)
@@ -311,6 +326,10 @@ bool parseTrfText(const QString& text, TrfFileRecord& out, QString& why, bool* o
     ok = ok && parseBody(p, firstValue, rec);
     if (!ok) {
         why = p.why();
+        return false;
+    }
+    if (rec.matrixFormat && !hasFiniteParameters(rec.matrix, rec.transformationType)) {
+        why = QStringLiteral("the matrix is not a usable transformation");
         return false;
     }
     out = rec;

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -224,19 +226,21 @@ C3dMatrix readerMatrix(const float t[3], const float r[3], const float f[3], int
     return m;
 }
 
-// The parameters a matrix file turns into must be finite: a zero column or
-// values past float range once squared give infinite scales, which a saved
-// parameter file could not hold.
-bool hasFiniteParameters(const C3dMatrix& matrix, int transformationType)
+// What a file turns into must be finite, or it could be loaded and saved but
+// not read again: the parameters of a matrix file (a zero column, or values
+// past float range once squared, give infinite scales) and the matrix of a
+// parameter file (a zero scale divides by zero).
+bool isUsableTransformation(const TrfFileRecord& rec)
 {
+    if (!rec.matrixFormat) {
+        const C3dMatrix m = readerMatrix(rec.translation, rec.rotation, rec.scale, rec.transformationType);
+        return std::all_of(std::begin(m.m), std::end(m.m), [](float v) { return std::isfinite(v); });
+    }
     TrfTransformation t;
-    setParametersFromMatrix(t, matrix, transformationType != 1, QStringLiteral("ZYX"));
+    setParametersFromMatrix(t, rec.matrix, rec.transformationType != 1, QStringLiteral("ZYX"));
     const float values[] = {t.translationX, t.translationY, t.translationZ, t.rotationX, t.rotationY,
                             t.rotationZ,    t.scaleX,       t.scaleY,       t.scaleZ};
-    for (float v : values)
-        if (!std::isfinite(v))
-            return false;
-    return true;
+    return std::all_of(std::begin(values), std::end(values), [](float v) { return std::isfinite(v); });
 }
 
 }  // namespace
@@ -328,8 +332,8 @@ bool parseTrfText(const QString& text, TrfFileRecord& out, QString& why, bool* o
         why = p.why();
         return false;
     }
-    if (rec.matrixFormat && !hasFiniteParameters(rec.matrix, rec.transformationType)) {
-        why = QStringLiteral("the matrix is not a usable transformation");
+    if (!isUsableTransformation(rec)) {
+        why = QStringLiteral("the file holds no usable transformation");
         return false;
     }
     out = rec;

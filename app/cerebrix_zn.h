@@ -127,6 +127,10 @@ public:
     MDIWindow* newMDIWindow(bool show);
     MDIWindowOpenGL* newMDIWindowOpenGL(QWidget* window2D);
     CerebrixZnDoc* openFile(QString fileName, bool internalOpen);
+    // Opens a document and then, when meshFileName names an existing ".srf"
+    // file, schedules loading that mesh (slotOpenFileName, 300 ms later).
+    void openFileFromMessage(QString fileName, QString meshFileName);
+    QString pendingFileName;   // the file slotOpenFileName opens
     bool saveDocAs(QString name);
 
     // The document of the active child window (for a 3D window, the document
@@ -188,6 +192,11 @@ public slots:
     void clickedOnWorkspaceButton();
     void clickedOnWorkspaceButtonClose();
     void slotFileOpen();
+    void slotOpenFileName();
+    // An anatomical document of the given size in a new window (voxels 0),
+    // marked modified; null when its voxels cannot be allocated.
+    CerebrixZnDoc* createEmptyVMR(QString filename, int DimX, int DimY, int DimZ, bool hide);
+    CerebrixZnDoc* createEmptyVMR(QString filename, int DimX, int DimY, int DimZ);
     void slotFileSave();
     void slotFileSaveAs();
     void slotFileClose();

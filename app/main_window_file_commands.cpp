@@ -9,12 +9,15 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "scripting/script_state.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QTimer>
+
+#include <new>
 
 namespace {
 
@@ -106,8 +109,90 @@ CerebrixZnDoc* CerebrixZn::openFile(QString fileName, bool internalOpen)
     }
     slotUpdateToolBoxState();
     slotUpdateMeshToolBoxState();
+    // A script call registers the document it returns itself.
+    registerNewDocumentForScripts(doc);
     if (!internalOpen)
         appendLogLine(QStringLiteral("CerebrixZn.OpenDocument( %1 );").arg(scriptQuoted(fileName)));
+    return doc;
+}
+
+void CerebrixZn::openFileFromMessage(QString fileName, QString meshFileName)
+{
+    processPendingEvents();
+    openFile(fileName, false);
+    processPendingEvents();
+    if (!meshFileName.isEmpty() && QFile::exists(meshFileName) && meshFileName.toLower().endsWith(QLatin1String(".srf"))) {
+        pendingFileName = meshFileName;
+        QTimer::singleShot(300, this, &CerebrixZn::slotOpenFileName);
+    }
+}
+
+void CerebrixZn::slotOpenFileName()
+{
+    if (pendingFileName.toLower().endsWith(QLatin1String(".srf")))
+        return;   // meshes load into 3D windows, which arrive with the 3D view
+    openFile(pendingFileName, false);
+}
+
+CerebrixZnDoc* CerebrixZn::createEmptyVMR(QString filename, int DimX, int DimY, int DimZ)
+{
+    return createEmptyVMR(filename, DimX, DimY, DimZ, false);
+}
+
+CerebrixZnDoc* CerebrixZn::createEmptyVMR(QString filename, int DimX, int DimY, int DimZ, bool)
+{
+    const bool maximized = workspaceZN()->checkWSChildsMaximized();
+    QWidget* active = workspaceZN()->activeChildWindow();
+    // A product beyond 2^40 voxels cannot be held; it would also overflow.
+    if (DimX <= 0 || DimY <= 0 || DimZ <= 0 || quint64(DimX) * quint64(DimY) > (quint64(1) << 40) / quint64(DimZ)) {
+        showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory for VMR data set."));
+        return nullptr;
+    }
+    MDIWindow* window = newMDIWindow(false);
+    processPendingEvents();
+    if (auto* w = qobject_cast<MDIWindow*>(active); w && w->view)
+        w->view->setFocus(Qt::OtherFocusReason);
+    else if (auto* g = qobject_cast<MDIWindowOpenGL*>(active); g && g->glView)
+        g->glView->setFocus(Qt::OtherFocusReason);
+    CerebrixZnDoc* doc = window->doc;
+    doc->TypeExtension = QStringLiteral(".vmr");
+    doc->FileName = filename;
+    doc->DocumentName = getFileNameFromFullFileName(filename);
+    doc->ProjectFolder = selectPath(filename);
+    doc->ResolutionX = DimX;
+    doc->ResolutionY = DimY;
+    doc->DimZ = DimZ;
+    try {
+        doc->VMRData.assign(size_t(DimX) * size_t(DimY) * size_t(DimZ), 0);
+    } catch (const std::bad_alloc&) {
+        showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory for VMR data set."));
+        destroyChildWindow(window);
+        return nullptr;
+    }
+    doc->LayoutNRows = 2;
+    doc->LayoutNColumns = 2;
+    doc->CrossX = float(DimX / 2);
+    doc->CrossY = float(DimY / 2);
+    doc->CrossZ = float(DimZ / 2);
+    doc->rotationX = doc->rotationY = doc->rotationZ = 0.0f;
+    doc->translationX = doc->translationY = doc->translationZ = 0.0f;
+    doc->scaleX = doc->scaleY = doc->scaleZ = 256.0f;
+    if (window->view)
+        window->view->updateTitle();
+    doc->setModifiedFlag(true);
+    if (window->view)
+        window->view->slotDocumentChangedUpdate();
+    window->adjustMDIWindowSize();
+    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (maximized)
+        frame->showMaximized();
+    else
+        frame->show();
+    if (window->view)
+        window->view->setFocus(Qt::OtherFocusReason);
+    hideBusyCursor();
+    slotUpdateToolBoxState();
+    slotUpdateMeshToolBoxState();
     return doc;
 }
 

@@ -19,6 +19,7 @@
 #include "glm/glm_state.h"
 #include "glm/hrf_parameters.h"
 #include "import/project_creation_settings.h"
+#include "import/scanner_import_state.h"
 #include "maps/cluster_tables.h"
 #include "maps/map_store.h"
 #include "preprocessing/motion_correction_state.h"
@@ -29,10 +30,12 @@
 #include "spatial/vtc_creation_box.h"
 #include "views/slice/display_tables.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class CerebrixZnDoc : public QObject,
                       public DocumentCore,
@@ -47,6 +50,7 @@ class CerebrixZnDoc : public QObject,
                       public GLMState,
                       public ProtocolState,
                       public ProjectCreationSettings,
+                      public ScannerImportState,
                       public AnatomicalHeader,
                       public TransformationState,
                       public ClusterTables,
@@ -104,6 +108,30 @@ public:
     void alignHistologicalSlices();
 
     // ---- end of anatomical volume files ----
+
+    // ---- Scanner image loaders ----
+    // Each replaces ImportBuffer (ResolutionY rows of ResolutionX values) and
+    // its statistics; on stages 1 and 2 (scanPosReadMode) they take the slice
+    // geometry into ScanPositionParams and the header fields. A failure is
+    // reported once and leaves the document as it was. Defined in
+    // import/loaders/document_loaders.cpp.
+    [[nodiscard]] bool loadDicomFormat(const QString& fileName, int frameIndex);
+    [[nodiscard]] bool loadIMA(const QString& fileName);
+    [[nodiscard]] bool loadForeignFormat(const QString& fileName, int rows, int columns, int fileHeaderBytes,
+                                         int imageHeaderBytes, int dataType, bool bigEndian, int imageIndex,
+                                         int interleave);
+    [[nodiscard]] bool loadMosaicIMA(const QString& fileName, int tileRows, int tileColumns, int mosaicColumns,
+                                     int tileIndex);
+    [[nodiscard]] bool loadMosaicDicomFormat(const QString& fileName, bool bigEndian, int tileRows, int tileColumns,
+                                             int volumesPerSide, int volumeInImage, int tileIndex);
+    // fileBuffers[fileIndex] holds byteCount bytes of one whole DICOM file.
+    [[nodiscard]] bool loadMosaicDicomFormatFromMem(const std::vector<QByteArray>& fileBuffers, int fileIndex,
+                                                    int byteCount, bool bigEndian, int tileRows, int tileColumns,
+                                                    int volumesPerSide, int volumeInImage, int tileIndex);
+    [[nodiscard]] bool setScanPositionParamsFromMosaicDicomHeader(const QString& fileName, int tileRows,
+                                                                  int tileColumns);
+    bool readMosaicSiemensDicomPosInfo(const QString& fileName);
+    // ---- end of scanner image loaders ----
 
     // ---- Spatial transformations ----
     // Transformation model, TRF and TAL files, resampling of volumes and maps,

@@ -4,9 +4,25 @@
 
 #include <algorithm>
 
-BinaryReader::BinaryReader(QIODevice* device) : m_device(device), m_stream(device)
+namespace {
+
+bool differsFromMachine(StreamByteOrder order)
 {
-    m_stream.setByteOrder(QDataStream::LittleEndian);
+    const bool bigStream = order == StreamByteOrder::BigEndian;
+    return bigStream != (QSysInfo::ByteOrder == QSysInfo::BigEndian);
+}
+
+QDataStream::ByteOrder streamOrder(StreamByteOrder order)
+{
+    return order == StreamByteOrder::BigEndian ? QDataStream::BigEndian : QDataStream::LittleEndian;
+}
+
+}  // namespace
+
+BinaryReader::BinaryReader(QIODevice* device, StreamByteOrder order)
+    : m_device(device), m_stream(device), m_order(order), m_swap(differsFromMachine(order))
+{
+    m_stream.setByteOrder(streamOrder(order));
     m_stream.setFloatingPointPrecision(QDataStream::SinglePrecision);
 }
 
@@ -51,6 +67,14 @@ bool BinaryReader::skip(qint64 bytes)
     return m_ok;
 }
 
+bool BinaryReader::seek(qint64 position)
+{
+    if (!m_ok || !m_device || position < 0 || position > m_device->size() || !m_device->seek(position))
+        return m_ok = false;
+    m_stream.resetStatus();
+    return true;
+}
+
 bool BinaryReader::atEnd() const
 {
     return m_stream.atEnd();
@@ -61,9 +85,10 @@ qint64 BinaryReader::pos() const
     return m_device ? m_device->pos() : 0;
 }
 
-BinaryWriter::BinaryWriter(QIODevice* device) : m_device(device), m_stream(device)
+BinaryWriter::BinaryWriter(QIODevice* device, StreamByteOrder order)
+    : m_device(device), m_stream(device), m_swap(differsFromMachine(order))
 {
-    m_stream.setByteOrder(QDataStream::LittleEndian);
+    m_stream.setByteOrder(streamOrder(order));
     m_stream.setFloatingPointPrecision(QDataStream::SinglePrecision);
 }
 

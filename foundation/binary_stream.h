@@ -1,6 +1,7 @@
 #pragma once
-// Little-endian binary streams for every file format: single-precision floats,
-// zero-ended Latin-1 strings, bulk arrays, and checked reads. Once a read runs
+// Binary streams for every file format: little-endian unless a reader of a
+// foreign format asks for big-endian, single-precision floats, zero-ended
+// Latin-1 strings, bulk arrays, and checked reads. Once a read runs
 // past the end of the data the reader is marked truncated and every later read
 // fails, so a reader checks `ok()` once after a block of fields.
 //
@@ -19,10 +20,13 @@
 
 class QIODevice;
 
+// Byte order of a stream; the system's own files are always little-endian.
+enum class StreamByteOrder { LittleEndian, BigEndian };
+
 class BinaryReader
 {
 public:
-    explicit BinaryReader(QIODevice* device);
+    explicit BinaryReader(QIODevice* device, StreamByteOrder order = StreamByteOrder::LittleEndian);
 
     template <typename T>
     bool read(T& value)
@@ -50,16 +54,19 @@ public:
         return m_ok;
     }
 
-    // Reads `count` numbers into `out` (raw block on this little-endian machine, swapped otherwise).
+    // Reads `count` numbers into `out` (a raw block when the stream's order is
+    // the machine's, swapped otherwise).
     template <typename T>
     bool readArray(T* out, qint64 count)
     {
         static_assert(std::is_arithmetic_v<T>, "readArray() takes numbers");
         if (!readRaw(reinterpret_cast<char*>(out), count * qint64(sizeof(T))))
             return false;
-        if constexpr (sizeof(T) > 1 && QSysInfo::ByteOrder == QSysInfo::BigEndian) {
-            for (qint64 i = 0; i < count; ++i)
-                out[i] = swapped(out[i]);
+        if constexpr (sizeof(T) > 1) {
+            if (m_swap) {
+                for (qint64 i = 0; i < count; ++i)
+                    out[i] = swapped(out[i]);
+            }
         }
         return true;
     }
@@ -68,11 +75,14 @@ public:
     // Reads bytes up to and including a zero byte; at most maxLength characters are kept.
     bool readZString(QString& out, int maxLength = 1 << 20);
     bool skip(qint64 bytes);
+    // Moves to an absolute position; false (and not ok) when it lies outside the data.
+    bool seek(qint64 position);
 
     bool ok() const { return m_ok; }
     bool atEnd() const;
     qint64 pos() const;
     QIODevice* device() const { return m_device; }
+    StreamByteOrder byteOrder() const { return m_order; }
 
 private:
     template <typename T>
@@ -88,13 +98,15 @@ private:
 
     QIODevice* m_device;
     QDataStream m_stream;
+    StreamByteOrder m_order;
+    bool m_swap;
     bool m_ok = true;
 };
 
 class BinaryWriter
 {
 public:
-    explicit BinaryWriter(QIODevice* device);
+    explicit BinaryWriter(QIODevice* device, StreamByteOrder order = StreamByteOrder::LittleEndian);
 
     template <typename T>
     bool write(T value)
@@ -119,14 +131,15 @@ public:
     bool writeArray(const T* data, qint64 count)
     {
         static_assert(std::is_arithmetic_v<T>, "writeArray() takes numbers");
-        if constexpr (sizeof(T) > 1 && QSysInfo::ByteOrder == QSysInfo::BigEndian) {
-            for (qint64 i = 0; i < count; ++i)
-                if (!write(data[i]))
-                    return false;
-            return true;
-        } else {
-            return writeRaw(reinterpret_cast<const char*>(data), count * qint64(sizeof(T)));
+        if constexpr (sizeof(T) > 1) {
+            if (m_swap) {
+                for (qint64 i = 0; i < count; ++i)
+                    if (!write(data[i]))
+                        return false;
+                return true;
+            }
         }
+        return writeRaw(reinterpret_cast<const char*>(data), count * qint64(sizeof(T)));
     }
 
     bool writeRaw(const char* data, qint64 bytes);
@@ -138,5 +151,6 @@ public:
 private:
     QIODevice* m_device;
     QDataStream m_stream;
+    bool m_swap;
     bool m_ok = true;
 };

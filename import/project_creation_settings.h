@@ -8,9 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
-
-struct dcmhdr;   // DICOM header record of the scanner import
 
 struct ProjectCreationSettings {
     // What to build.
@@ -63,11 +60,12 @@ struct ProjectCreationSettings {
     QString createProjectFile;           // full path the project is saved under; empty: default name
 
     unsigned char OptionsByte = 32;
-    std::shared_ptr<dcmhdr> dicomHeader;   // set up by the scanner import
+    // The DICOM header record itself is ScannerImportState::dicomHeader.
     int DicomHeaderValue = -1;
-    // Scan position from the scanner headers, in this order: Slice1Center
-    // X, Y, Z, SliceNCenter X, Y, Z, RowDir X, Y, Z, ColDir X, Y, Z, slice
-    // normal X, Y, Z, header slice thickness, header gap thickness.
+    // Scan position from the scanner headers; the position of each value is
+    // named in import/loaders/scanner_image.h (scanpos::Slice1CenterX, ...).
+    // The slice normal sits at 7 to 9 (counted from 1), the values that
+    // setSmallPosValuesToZero leaves alone.
     std::array<double, 17> ScanPositionParams{};
     bool scanPosInfoRead = false;
     bool ScanPositionParamsFromHeader = false;

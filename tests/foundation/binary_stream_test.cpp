@@ -89,3 +89,39 @@ TEST(SafeWrite, UnwritableFolderIsReported)
     EXPECT_FALSE(saveBytesSafely(QStringLiteral("/nonexistent-folder/x.bin"), QByteArray("x"), why));
     EXPECT_FALSE(why.isEmpty());
 }
+
+TEST(BinaryStream, BigEndianModeWritesAndReadsMostSignificantByteFirst)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    BinaryWriter out(&buffer, StreamByteOrder::BigEndian);
+    out.write(qint16(0x0102));
+    out.write(1.5f);
+    out.write(-2.0);
+    const std::vector<qint32> ints{1, -2};
+    out.writeArray(ints.data(), 2);
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(bytes.toHex(), QByteArray("0102" "3fc00000" "c000000000000000" "00000001" "fffffffe"));
+
+    buffer.close();
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    BinaryReader in(&buffer, StreamByteOrder::BigEndian);
+    EXPECT_EQ(in.byteOrder(), StreamByteOrder::BigEndian);
+    qint16 s = 0;
+    float f = 0;
+    double d = 0;
+    std::vector<qint32> back(2);
+    EXPECT_TRUE(in.read(s) && in.read(f) && in.read(d) && in.readArray(back.data(), 2));
+    EXPECT_EQ(s, 0x0102);
+    EXPECT_EQ(f, 1.5f);
+    EXPECT_EQ(d, -2.0);
+    EXPECT_EQ(back, ints);
+
+    // seek: inside the data works, past its end fails and marks the reader.
+    EXPECT_TRUE(in.seek(2));
+    EXPECT_TRUE(in.read(f));
+    EXPECT_EQ(f, 1.5f);
+    EXPECT_FALSE(in.seek(bytes.size() + 1));
+    EXPECT_FALSE(in.ok());
+}

@@ -59,6 +59,22 @@ struct DisplayTables {
     // Opacity of map colours and of mark colours in the rendered planes (0..1).
     float mapOpacity = 1.0f;
     float markOpacity = 0.6f;
+
+    // Mosaic of slice projects: index (from 0) of the slice in the first tile.
+    int firstDisplaySlice = 0;
+
+    // Second volume of the alignment display: its cross point, shown as the
+    // lower row; and how the transformed source is sampled and mixed.
+    bool showTargetVolume = false;        // lower row shows the target, not the resliced source
+    bool correspondingPointsMode = false; // lower row follows its own cross point
+    float secondCrossX = 128.0f;
+    float secondCrossY = 128.0f;
+    float secondCrossZ = 128.0f;
+    bool trilinearDisplay = true;         // off: nearest voxel, no mixing
+    bool invertedDisplay = false;
+    bool mosaicDisplay = false;
+    bool transparentDisplay = false;
+    bool blendEdgesDisplay = false;
 };
 
 // Fills the grey ramp (entries 0..215, slope tan 45 degrees, single

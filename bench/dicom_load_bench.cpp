@@ -1,0 +1,92 @@
+// Loading a DICOM series: every file read once for its header and pixels,
+// beside a plain read of the same files. The files come from
+// bench/compare_dicom.py (CXZN_DICOM_BENCH_DIR), which also times pydicom
+// and dcmtk over them.
+
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/recording_feedback.h"
+#include "import/loaders/image_statistics.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QStringList benchFiles()
+{
+    const QString dir = qEnvironmentVariable("CXZN_DICOM_BENCH_DIR");
+    if (dir.isEmpty())
+        return {};
+    QStringList files;
+    for (const QString& name : QDir(dir).entryList({QStringLiteral("*.dcm")}, QDir::Files, QDir::Name))
+        files << QDir(dir).filePath(name);
+    return files;
+}
+
+void BM_PlainRead(benchmark::State& state)
+{
+    const QStringList files = benchFiles();
+    if (files.isEmpty()) {
+        state.SkipWithError("CXZN_DICOM_BENCH_DIR holds no files");
+        return;
+    }
+    for (auto _ : state) {
+        qint64 bytes = 0;
+        for (const QString& f : files) {
+            QFile file(f);
+            file.open(QIODevice::ReadOnly);
+            bytes += file.readAll().size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["files"] = double(files.size());
+}
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+void BM_LoadDicomWithHeader(benchmark::State& state)
+{
+    const QStringList files = benchFiles();
+    if (files.isEmpty()) {
+        state.SkipWithError("CXZN_DICOM_BENCH_DIR holds no files");
+        return;
+    }
+    RecordingFeedback quiet;
+    CerebrixZnDoc doc;
+    doc.scanPosReadMode = 1;   // the header is read again for every file
+    for (auto _ : state) {
+        for (const QString& f : files)
+            if (!doc.loadDicomFormat(f, -1))
+                state.SkipWithError("a file did not load");
+        benchmark::DoNotOptimize(doc.ImportBuffer.data());
+    }
+    state.counters["files"] = double(files.size());
+}
+BENCHMARK(BM_LoadDicomWithHeader)->Unit(benchmark::kMillisecond);
+
+// The statistics pass alone over one 256 x 256 image.
+void BM_ImageStatistics(benchmark::State& state)
+{
+    std::vector<std::uint16_t> pixels(256 * 256);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = std::uint16_t((i * 7919) % 4000);
+    for (auto _ : state) {
+        const ImageStatistics s =
+            computeImageStatistics(pixels.data(), 256, 256, statisticsRule(StatisticsLoader::Dicom), 0, 100);
+        benchmark::DoNotOptimize(s.intensityMean);
+    }
+}
+BENCHMARK(BM_ImageStatistics)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,282 @@
+#include "import/headers/analyze_export.h"
+
+#include "document/vmr_file.h"
+#include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+#include "foundation/safe_write.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+template <size_t N>
+void setChars(std::array<char, N>& field, const QByteArray& text)
+{
+    field.fill(0);
+    std::memcpy(field.data(), text.constData(), std::min<size_t>(size_t(text.size()), N));
+}
+
+QString numbered(const QString& base, int number)
+{
+    return base + QLatin1Char('_') + getZeroPaddedNumber(number, 4);
+}
+
+template <typename T>
+void appendLittleEndian(QByteArray& out, T value)
+{
+    char b[sizeof(T)];
+    qToLittleEndian(value, b);
+    out.append(b, qsizetype(sizeof(T)));
+}
+
+// Box dimension (end - start) / resolution, with "+1" for anatomical-resolution maps.
+int boxDim(int start, int end, int resolution, bool plusOne)
+{
+    const int r = resolution > 0 ? resolution : 1;
+    return (end - start) / r + (plusOne ? 1 : 0);
+}
+
+bool checkedCount(qint64 a, qint64 b, qint64 c, qint64& n, QString& why)
+{
+    if (a <= 0 || b <= 0 || c <= 0 || a > 32767 || b > 32767 || c > 32767) {
+        why = QStringLiteral("the volume of %1 x %2 x %3 voxels can not be exported").arg(a).arg(b).arg(c);
+        return false;
+    }
+    n = a * b * c;
+    return true;
+}
+
+}  // namespace
+
+dsr makeAnalyzeExportHeader(const QString& analyzeName, const AnalyzeVolume& v)
+{
+    dsr h;
+    h.hk.sizeof_hdr = 348;
+    setChars(h.hk.data_type, "dsr");
+    setChars(h.hk.db_name, (getFileNameFromFullFileName(analyzeName) + QStringLiteral(".hdr")).toLatin1().left(17));
+    h.hk.regular = 'r';
+    h.hk.hkey_un0 = 'O';
+    h.dime.dim = {4, qint16(v.dimX), qint16(v.dimY), qint16(v.dimZ), 1, 0, 0, 0};
+    setChars(h.dime.vox_units, "mm");
+    h.dime.datatype = v.datatype;
+    h.dime.bitpix = v.bitpix;
+    h.dime.pixdim = {0.0f, v.pixdimX, v.pixdimY, v.pixdimZ, 0.0f, 0.0f, 0.0f, 0.0f};
+    h.dime.funused1 = v.funused1;
+    h.dime.funused2 = v.funused2;
+    h.dime.funused3 = v.funused3;
+    h.dime.glmax = v.glmax;
+    setChars(h.hist.descrip, "Created by Cerebrix ZN");
+    setChars(h.hist.aux_file, "none");
+    return h;
+}
+
+bool writeAnalyzePair(const QString& basePath, const dsr& hdr, const QByteArray& image, QString& why)
+{
+    if (!saveBytesSafely(basePath + QStringLiteral(".hdr"), analyzeHeaderBytes(hdr), why))
+        return false;
+    return saveBytesSafely(basePath + QStringLiteral(".img"), image, why);
+}
+
+bool exportVmrToAnalyze(const VmrFileRecord& vmr, const QString& analyzePath, QString& why)
+{
+    qint64 n = 0;
+    if (!checkedCount(vmr.dimX, vmr.dimY, vmr.dimZ, n, why))
+        return false;
+    if (qint64(vmr.voxels.size()) < n) {
+        why = QStringLiteral("the volume holds fewer voxels than its dimensions");
+        return false;
+    }
+    AnalyzeVolume v;
+    v.dimX = vmr.dimX;
+    v.dimY = vmr.dimY;
+    v.dimZ = vmr.dimZ;
+    const QByteArray image(reinterpret_cast<const char*>(vmr.voxels.data()), qsizetype(n));
+    return writeAnalyzePair(analyzePath, makeAnalyzeExportHeader(analyzePath, v), image, why);
+}
+
+bool exportVtcToAnalyze(const VtcExportSource& vtc, const QString& analyzePath, QString& why)
+{
+    AnalyzeVolume v;
+    v.dimX = boxDim(vtc.xStart, vtc.xEnd, vtc.resolution, false);
+    v.dimY = boxDim(vtc.yStart, vtc.yEnd, vtc.resolution, false);
+    v.dimZ = boxDim(vtc.zStart, vtc.zEnd, vtc.resolution, false);
+    qint64 n = 0;
+    if (!checkedCount(v.dimX, v.dimY, v.dimZ, n, why))
+        return false;
+    if (vtc.volumes <= 0 || qint64(vtc.data.size()) < n * vtc.volumes) {
+        why = QStringLiteral("the time course holds fewer values than its box and volume count");
+        return false;
+    }
+    v.datatype = 4;
+    v.bitpix = 16;
+    v.pixdimX = v.pixdimY = v.pixdimZ = float(vtc.resolution);
+    const int r = vtc.resolution > 0 ? vtc.resolution : 1;
+    v.funused1 = float(vtc.yStart / r);
+    v.funused2 = float(vtc.zStart / r);
+    v.funused3 = vtc.TR;
+    v.glmax = 32767;
+    const dsr header = makeAnalyzeExportHeader(analyzePath, v);   // db_name without the number
+    for (int t = 0; t < vtc.volumes; ++t) {
+        QByteArray image;
+        image.reserve(qsizetype(n * 2));
+        for (qint64 i = 0; i < n; ++i)
+            appendLittleEndian(image, vtc.data[size_t(i * vtc.volumes + t)]);
+        const QString base = numbered(analyzePath, t + 1);
+        if (!writeAnalyzePair(base, header, image, why))
+            return false;
+    }
+    return true;
+}
+
+bool exportMapsToAnalyze(const MapExportSource& m, const QString& analyzePath, bool fullSpace, QString& why)
+{
+    const bool plusOne = m.anatomicalResolution;
+    const int bx = boxDim(m.xStart, m.xEnd, m.resolution, plusOne);
+    const int by = boxDim(m.yStart, m.yEnd, m.resolution, plusOne);
+    const int bz = boxDim(m.zStart, m.zEnd, m.resolution, plusOne);
+    qint64 boxCount = 0;
+    if (!checkedCount(bx, by, bz, boxCount, why))
+        return false;
+    const bool full = fullSpace && m.anatomicalResolution;
+    AnalyzeVolume v;
+    v.dimX = full ? m.fullDimX : bx;
+    v.dimY = full ? m.fullDimY : by;
+    v.dimZ = full ? m.fullDimZ : bz;
+    qint64 n = 0;
+    if (!checkedCount(v.dimX, v.dimY, v.dimZ, n, why))
+        return false;
+    v.datatype = 16;
+    v.bitpix = 32;
+    v.pixdimX = v.pixdimY = v.pixdimZ = float(m.resolution);
+    const int r = m.resolution > 0 ? m.resolution : 1;
+    v.funused1 = float(m.yStart / r);
+    v.funused2 = float(m.zStart / r);
+    v.funused3 = m.TR;
+    v.glmax = 32767;
+    const dsr header = makeAnalyzeExportHeader(analyzePath, v);
+    for (size_t k = 0; k < m.maps.size(); ++k) {
+        const std::vector<float>& map = m.maps[k];
+        if (qint64(map.size()) < boxCount) {
+            why = QStringLiteral("map %1 holds fewer values than its box").arg(k + 1);
+            return false;
+        }
+        QByteArray image;
+        image.reserve(qsizetype(n * 4));
+        if (!full) {
+            for (qint64 i = 0; i < boxCount; ++i)
+                appendLittleEndian(image, map[size_t(i)]);
+        } else {
+            for (int z = 0; z < v.dimZ; ++z)
+                for (int y = 0; y < v.dimY; ++y)
+                    for (int x = 0; x < v.dimX; ++x) {
+                        const int bxi = x - m.xStart, byi = y - m.yStart, bzi = z - m.zStart;
+                        float value = 0.0f;
+                        if (bxi >= 0 && bxi < bx && byi >= 0 && byi < by && bzi >= 0 && bzi < bz)
+                            value = map[size_t((qint64(bzi) * by + byi) * bx + bxi)];
+                        appendLittleEndian(image, value);
+                    }
+        }
+        const QString base = numbered(analyzePath, int(k) + 1);
+        if (!writeAnalyzePair(base, header, image, why))
+            return false;
+    }
+    return true;
+}
+
+bool exportFmrToAnalyze(const FmrExportSource& f, const QString& analyzePath, QString& why)
+{
+    qint64 n = 0;
+    if (!checkedCount(f.columns, f.rows, f.slices, n, why))
+        return false;
+    AnalyzeVolume v;
+    v.dimX = f.columns;
+    v.dimY = f.rows;
+    v.dimZ = f.slices;
+    v.datatype = 4;
+    v.bitpix = 16;
+    if (f.voxelResolutionVerified) {
+        v.pixdimX = f.inplaneX;
+        v.pixdimY = f.inplaneY;
+        v.pixdimZ = f.sliceDistance;
+    } else {
+        v.pixdimX = v.pixdimY = v.pixdimZ = 3.0f;
+    }
+    v.funused3 = f.TR;
+    v.glmax = 32767;
+    const dsr header = makeAnalyzeExportHeader(analyzePath, v);
+    for (size_t t = 0; t < f.volumes.size(); ++t) {
+        if (qint64(f.volumes[t].size()) < n) {
+            why = QStringLiteral("volume %1 holds fewer values than its dimensions").arg(t + 1);
+            return false;
+        }
+        QByteArray image;
+        image.reserve(qsizetype(n * 2));
+        for (qint64 i = 0; i < n; ++i)
+            appendLittleEndian(image, f.volumes[t][size_t(i)]);
+        const QString base = numbered(analyzePath, int(t) + 1);
+        if (!writeAnalyzePair(base, header, image, why))
+            return false;
+    }
+    return true;
+}
+
+void exportToAnalyze(const QString& sourceFileIn, const QString& analyzeName, bool saveVMPInFullVMRSpace)
+{
+    QString sourceFile = sourceFileIn;
+    convertWinDirSlashes2UnixSlashes(sourceFile);
+    const QString folder = QFileInfo(sourceFile).absolutePath();
+    QDir::setCurrent(folder);   // the visible effect: later choosers start here
+    const QString out = QFileInfo(analyzeName).isAbsolute() ? analyzeName : QDir(folder).filePath(analyzeName);
+    const QString kind = getExtension(sourceFile);
+    QString why;
+    bool ok = true;
+    auto missing = [&](const char* what) {
+        showWarningMessageBox(QStringLiteral("ERROR: Export of %1 files is not available: their reader is missing "
+                                             "in this build.")
+                                  .arg(QLatin1String(what)));
+    };
+    if (kind == QLatin1String("vmr")) {
+        VmrFileRecord vmr;
+        QString readWhy;
+        if (!readVmrFile(sourceFile, vmr, readWhy)) {
+            showWarningMessageBox(QStringLiteral("ERROR: Could not open file: \"%1\".").arg(sourceFile));
+            return;
+        }
+        showBusyCursor();
+        ok = exportVmrToAnalyze(vmr, out, why);
+    } else if (kind == QLatin1String("vtc")) {
+        if (!g_AnalyzeExportReaders.readVTC)
+            return missing("VTC");
+        VtcExportSource vtc;
+        if (!g_AnalyzeExportReaders.readVTC(sourceFile, vtc))
+            return;
+        showBusyCursor();
+        ok = exportVtcToAnalyze(vtc, out, why);
+    } else if (kind == QLatin1String("vmp")) {
+        if (!g_AnalyzeExportReaders.readVMP)
+            return missing("VMP");
+        MapExportSource maps;
+        if (!g_AnalyzeExportReaders.readVMP(sourceFile, maps))
+            return;
+        showBusyCursor();
+        ok = exportMapsToAnalyze(maps, out, saveVMPInFullVMRSpace, why);
+    } else if (kind == QLatin1String("fmr")) {
+        if (!g_AnalyzeExportReaders.readFMR)
+            return missing("FMR");
+        FmrExportSource fmr;
+        if (!g_AnalyzeExportReaders.readFMR(sourceFile, fmr))
+            return;
+        showBusyCursor();
+        ok = exportFmrToAnalyze(fmr, out, why);
+    } else {
+        return;
+    }
+    hideBusyCursor();
+    processPendingEvents();
+    if (!ok)
+        showWarningMessageBox(QStringLiteral("ERROR: Can not open Analyze file for saving !\n(%1)").arg(why));
+}

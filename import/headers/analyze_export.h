@@ -1,0 +1,87 @@
+#pragma once
+// Export of the system's volumes as ANALYZE 7.5 pairs: an anatomical volume
+// (VMR) as one pair, volume maps (VMP) as one pair per map, and volume time
+// courses (VTC) and functional projects (FMR) as one pair per volume. The
+// writers work on plain records; exportToAnalyze reads the source into a
+// windowless record and calls them.
+//
+//   AnalyzeVolume vol = vmrAnalyzeVolume(rec);
+//   QString why;
+//   if (!writeAnalyzePair("/out/brain", makeAnalyzeExportHeader("brain", vol), vol.bytes, why)) report(why);
+
+#include "import/headers/analyze_header.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+struct VmrFileRecord;
+
+// Grid, type and the three per-volume values of one exported pair.
+struct AnalyzeVolume {
+    int dimX = 0, dimY = 0, dimZ = 0;
+    qint16 datatype = 2;
+    qint16 bitpix = 8;
+    float pixdimX = 1.0f, pixdimY = 1.0f, pixdimZ = 1.0f;
+    float funused1 = 0.0f, funused2 = 0.0f, funused3 = 0.0f;
+    qint32 glmax = 255;
+};
+
+// A volume time course: `volumes` values per voxel, voxel after voxel (x fastest).
+struct VtcExportSource {
+    std::vector<std::uint16_t> data;
+    int volumes = 0;
+    int resolution = 3;
+    int xStart = 0, xEnd = 0, yStart = 0, yEnd = 0, zStart = 0, zEnd = 0;
+    float TR = 0.0f;
+};
+
+// Volume maps of one store; native-resolution boxes have no "+1".
+struct MapExportSource {
+    std::vector<std::vector<float>> maps;
+    bool anatomicalResolution = true;
+    int resolution = 1;
+    int xStart = 0, xEnd = 0, yStart = 0, yEnd = 0, zStart = 0, zEnd = 0;
+    int fullDimX = 256, fullDimY = 256, fullDimZ = 256;   // anatomical grid kept with the maps
+    float TR = 0.0f;
+};
+
+// A functional project's volumes: columns x rows x slices int16 values each.
+struct FmrExportSource {
+    std::vector<std::vector<std::int16_t>> volumes;
+    int columns = 0, rows = 0, slices = 0;
+    float inplaneX = 3.0f, inplaneY = 3.0f, sliceDistance = 3.0f;
+    bool voxelResolutionVerified = false;
+    float TR = 0.0f;
+};
+
+// The header of one exported pair.
+dsr makeAnalyzeExportHeader(const QString& analyzeName, const AnalyzeVolume& volume);
+
+// Writes base + ".hdr" and base + ".img" (image bytes little-endian), each
+// replacing its file only when complete.
+[[nodiscard]] bool writeAnalyzePair(const QString& basePath, const dsr& hdr, const QByteArray& image, QString& why);
+
+// The output files of each kind, x fastest, then y, then z. analyzePath is
+// the output name without extension (a relative one is taken beside the source).
+[[nodiscard]] bool exportVmrToAnalyze(const VmrFileRecord& vmr, const QString& analyzePath, QString& why);
+[[nodiscard]] bool exportVtcToAnalyze(const VtcExportSource& vtc, const QString& analyzePath, QString& why);
+[[nodiscard]] bool exportMapsToAnalyze(const MapExportSource& maps, const QString& analyzePath, bool fullSpace,
+                                       QString& why);
+[[nodiscard]] bool exportFmrToAnalyze(const FmrExportSource& fmr, const QString& analyzePath, QString& why);
+
+// Readers of the sources other subsystems own, installed where those land;
+// each returns false after reporting its own failure.
+struct AnalyzeExportReaders {
+    std::function<bool(const QString& vtcFile, VtcExportSource& out)> readVTC;
+    std::function<bool(const QString& vmpFile, MapExportSource& out)> readVMP;
+    std::function<bool(const QString& fmrFile, FmrExportSource& out)> readFMR;
+};
+inline AnalyzeExportReaders g_AnalyzeExportReaders;
+
+// Exports sourceFile (".vmr", ".vmp", ".vtc" or ".fmr") under analyzeName;
+// reports its failures itself. Other extensions do nothing.
+void exportToAnalyze(const QString& sourceFile, const QString& analyzeName, bool saveVMPInFullVMRSpace);

@@ -1,0 +1,374 @@
+#include "import/headers/dicom_header.h"
+
+#include "foundation/feedback.h"
+#include "foundation/string_helpers.h"
+#include "import/headers/dicom_walk.h"
+#include "import/headers/text_numbers.h"
+#include "import/import_globals.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr qint64 kScanPairs = 100001;
+constexpr quint32 kMaxElementLength = 1050000;
+constexpr qint64 kMaxInstanceNumber = 1000000;   // larger instance numbers are ignored
+constexpr int kInitialTableCapacity = 200;
+constexpr int kTableGrowth = 100;
+
+const char kSkipped[] = "<skipped>";
+
+QString readPastEndMessage()
+{
+    return QStringLiteral("ERROR: Read past the end of file, can not read file as regular DICOM!");
+}
+
+// Copies the value bytes and a zero byte, or "<skipped>" when it does not fit.
+template <size_t N>
+void copyText(std::array<char, N>& field, const unsigned char* value, quint32 length)
+{
+    field.fill(0);
+    if (length >= N) {
+        std::memcpy(field.data(), kSkipped, std::min(sizeof(kSkipped), N));
+        field[N - 1] = 0;
+        return;
+    }
+    std::memcpy(field.data(), value, length);
+}
+
+QByteArray valueBytes(const unsigned char* value, quint32 length)
+{
+    // Numbers are short; a longer value is consumed but only its start is read.
+    return QByteArray(reinterpret_cast<const char*>(value), qsizetype(std::min<quint32>(length, 64)));
+}
+
+void readPixelSpacing(dcmhdr& hdr, const QByteArray& text)
+{
+    const qsizetype slash = text.indexOf('\\');
+    if (slash < 0) {
+        hdr.RowSpacing = hdr.ColumnSpacing = leadingFloat(text);
+        return;
+    }
+    hdr.RowSpacing = leadingFloat(cleanString(QString::fromLatin1(text.left(slash)), true).toLatin1());
+    hdr.ColumnSpacing = leadingFloat(text.mid(slash + 1));
+}
+
+bool readUnsigned16(const DicomWalker& w, const DicomElement& e, qint32& field, const char* key, const char* tag,
+                    ImportReport& report)
+{
+    if (e.length != 2)
+        return report.fail(MessageKind::Critical,
+                           QStringLiteral("CRITICAL ERROR: Inconsistent information in DICOM file at \"%1\" key %2!")
+                               .arg(QLatin1String(key), QLatin1String(tag)));
+    field = w.u16(e.valueStart);
+    return true;
+}
+
+// Takes one element of groups 0008 to 0028 into the record.
+bool dispatchElement(const DicomWalker& w, const DicomElement& e, dcmhdr& hdr, ImportReport& report)
+{
+    const unsigned char* v = w.data() + e.valueStart;
+    const quint32 n = e.length;
+    const quint32 tag = (quint32(e.group) << 16) | e.element;
+    switch (tag) {
+    case 0x00080008: copyText(hdr.ImageType, v, n); break;
+    case 0x00080060: copyText(hdr.Modality, v, n); break;
+    case 0x00080070: copyText(hdr.Manufacturer, v, n); break;
+    case 0x00080080: copyText(hdr.InstitutionName, v, n); break;
+    case 0x00081030: copyText(hdr.StudyDescription, v, n); break;
+    case 0x0008103E: copyText(hdr.SeriesDescription, v, n); break;
+    case 0x00081090: copyText(hdr.ManufacturersModelName, v, n); break;
+    case 0x00100010: copyText(hdr.PatientsName, v, n); break;
+    case 0x00180050: hdr.SliceThickness = leadingFloat(valueBytes(v, n)); break;
+    case 0x00180080: copyText(hdr.RepetitionTime, v, n); break;
+    case 0x00180087: copyText(hdr.MagneticFieldStrength, v, n); break;
+    case 0x00180088: hdr.SpacingBetweenSlices = leadingFloat(valueBytes(v, n)); break;
+    case 0x00185100: copyText(hdr.PatientPosition, v, n); break;
+    case 0x00200011: hdr.SeriesNumber = leadingInt(valueBytes(v, n)); break;
+    case 0x00200012: hdr.AcquisitionNumber = leadingInt(valueBytes(v, n)); break;
+    case 0x00200013: hdr.InstanceNumber = leadingInt(valueBytes(v, n)); break;
+    case 0x00200032: copyText(hdr.ImagePositionPatient, v, n); break;
+    case 0x00200037: copyText(hdr.ImageOrientationPatient, v, n); break;
+    case 0x00200105: copyText(hdr.NrOfTemporalPositions, v, n); break;
+    case 0x00280010: return readUnsigned16(w, e, hdr.Rows, "Rows", "(0028,0010)", report);
+    case 0x00280011: return readUnsigned16(w, e, hdr.Columns, "Columns", "(0028,0011)", report);
+    case 0x00280030: readPixelSpacing(hdr, valueBytes(v, n)); break;
+    case 0x00280100: return readUnsigned16(w, e, hdr.BitsAllocated, "BitsAllocated", "(0028,0100)", report);
+    default: break;
+    }
+    return true;
+}
+
+enum class GroupAction { Dispatch, Skip, End };
+
+GroupAction groupAction(quint16 group)
+{
+    const int low = group & 0xFF;
+    const int high = group >> 8;
+    if (high == 0 && (low == 0x08 || low == 0x10 || low == 0x18 || low == 0x20 || low == 0x28))
+        return GroupAction::Dispatch;
+    if (low > 0x28)
+        return GroupAction::End;
+    return GroupAction::Skip;
+}
+
+QByteArray trimmedUid(const unsigned char* v, quint32 n)
+{
+    QByteArray uid(reinterpret_cast<const char*>(v), qsizetype(std::min<quint32>(n, 64)));
+    while (!uid.isEmpty() && (uid.back() == 0 || uid.back() == ' '))
+        uid.chop(1);
+    return uid;
+}
+
+// Reports a walker step that is not an element; false always.
+bool walkFailure(DicomWalker::Step step, ImportReport& report)
+{
+    if (step == DicomWalker::Step::NoMetaGroup)
+        return report.warn(QStringLiteral("ERROR: Could not find expected metaheader group (02,00) in DICOM file!"));
+    return report.warn(readPastEndMessage());
+}
+
+}  // namespace
+
+void initDicomHeader(dcmhdr* hdr)
+{
+    const qint32 byteOrder = hdr->ByteOrder;
+    const qint32 dataByteOrder = hdr->DataByteOrder;
+    const quint8 explicitVR = hdr->ExplicitVR;
+    *hdr = dcmhdr{};
+    hdr->ByteOrder = byteOrder;
+    hdr->DataByteOrder = dataByteOrder;
+    hdr->ExplicitVR = explicitVR;
+}
+
+QString dicomByteOrderStatusText(int byteOrder, bool explicitVR)
+{
+    // Built once: the loaders show it for every file of a series.
+    static const QString texts[2][2] = {
+        {QStringLiteral(" Auto-dection of byte order: LITTLE Endian   Auto-detection of value representation: IMPLICIT"),
+         QStringLiteral(" Auto-dection of byte order: LITTLE Endian   Auto-detection of value representation: EXPLICIT")},
+        {QStringLiteral(" Auto-dection of byte order: BIG Endian   Auto-detection of value representation: IMPLICIT"),
+         QStringLiteral(" Auto-dection of byte order: BIG Endian   Auto-detection of value representation: EXPLICIT")}};
+    return texts[byteOrder == 2 ? 1 : 0][explicitVR ? 1 : 0];
+}
+
+bool readDicomHeaderBytes(const QByteArray& bytes, const QString& fileName, dcmhdr& hdr, const multi_dcm_info* multi,
+                          int dataSetIndex, ImportReport& report, DicomWalkInfo* info)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qint64 size = bytes.size();
+    const DicomByteOrderScan scan = scanDicomByteOrder(data, size, kScanPairs, false);
+    if (!scan.found)
+        return report.warn(QStringLiteral("INFO: The file \"%1\" appears not to be a Dicom file!").arg(fileName));
+    hdr.ByteOrder = hdr.DataByteOrder = scan.byteOrder;
+    hdr.ExplicitVR = scan.explicitVR ? 1 : 0;
+    if (info)
+        info->byteOrderFound = true;
+
+    DicomWalker walker(data, size, scan.byteOrder, scan.explicitVR);
+    qint64 start = 0;
+    bool metaRequired = false;
+    if (multi && multi->IsYokogawa) {
+        if (dataSetIndex < 0 || dataSetIndex >= multi->NrOfDataSets ||
+            dataSetIndex >= qint64(multi->DataSetOffsets.size()))
+            return report.warn(QStringLiteral("ERROR: Data set %1 is not in the multi-slice DICOM file \"%2\"!")
+                                   .arg(dataSetIndex + 1)
+                                   .arg(fileName));
+        start = multi->DataSetOffsets[size_t(dataSetIndex)];
+        if (start < 0)
+            return false;   // silent, as for a damaged table
+        metaRequired = true;
+    } else {
+        if (size >= 132 && std::memcmp(data + 128, "DICM", 4) == 0) {
+            start = 132;
+            metaRequired = true;
+        }
+    }
+    DicomWalker::Step step = walker.startAt(start, metaRequired);
+    if (step != DicomWalker::Step::Element)
+        return walkFailure(step, report);
+    if (metaRequired)
+        hdr.ByteOrder = walker.metaByteOrder();
+
+    DicomElement e;
+    while (true) {
+        step = walker.next(e, kMaxElementLength);
+        if (step != DicomWalker::Step::Element)
+            return walkFailure(step, report);
+        if (e.group == 0x0002 && e.element == 0x0010 && info && e.valueStart + e.length <= size)
+            info->transferSyntax = trimmedUid(data + e.valueStart, e.length);
+        const GroupAction action = groupAction(e.group);
+        if (action == GroupAction::End) {
+            if (hdr.SpacingBetweenSlices >= 0.0f && hdr.SliceThickness >= 0.0f)
+                hdr.CheckedSliceSpacing = hdr.SpacingBetweenSlices;
+            return true;
+        }
+        if (e.valueStart + qint64(e.length) > size)
+            return report.warn(readPastEndMessage());
+        if (action == GroupAction::Dispatch && !dispatchElement(walker, e, hdr, report))
+            return false;
+        if (!walker.skipValue(e))
+            return report.warn(readPastEndMessage());
+    }
+}
+
+bool parseMultiSliceDicomBytes(const QByteArray& bytes, const QString& fileName, dcmhdr& hdr, multi_dcm_info& multi,
+                               ImportReport& report)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qint64 size = bytes.size();
+    const DicomByteOrderScan scan = scanDicomByteOrder(data, size, kScanPairs, true);
+    if (!scan.found)
+        return report.warn(QStringLiteral("INFO: The file \"%1\" appears not to be a Dicom file!").arg(fileName));
+    hdr.ByteOrder = hdr.DataByteOrder = scan.byteOrder;
+    hdr.ExplicitVR = scan.explicitVR ? 1 : 0;
+
+    qint64 start = 0;
+    bool metaRequired = false;
+    if (multi.IsYokogawa) {
+        start = 1024;
+        metaRequired = true;
+    } else if (size >= 132 && std::memcmp(data + 128, "DICM", 4) == 0) {
+        start = 132;
+        metaRequired = true;
+    }
+    DicomWalker walker(data, size, scan.byteOrder, scan.explicitVR);
+    const DicomWalker::Step first = walker.startAt(start, metaRequired);
+    if (first != DicomWalker::Step::Element)
+        return walkFailure(first, report);
+    if (metaRequired)
+        hdr.ByteOrder = walker.metaByteOrder();
+
+    multi.TableCapacity = kInitialTableCapacity;
+    multi.NrOfDataSets = 0;
+    multi.DataSetOffsets.assign(size_t(kInitialTableCapacity), 0);
+    multi.PixelDataOffsets.assign(size_t(kInitialTableCapacity), 0);
+    multi.DataSetByInstance.assign(size_t(kInitialTableCapacity), -1);
+
+    qint64 instance = 0;
+    for (int k = 0;; ++k) {
+        if (walker.pos() >= size - 1)
+            return true;
+        if (k > multi.TableCapacity - 2) {
+            multi.TableCapacity += kTableGrowth;
+            multi.DataSetOffsets.resize(size_t(multi.TableCapacity), 0);
+            multi.PixelDataOffsets.resize(size_t(multi.TableCapacity), 0);
+            if (qint64(multi.DataSetByInstance.size()) < multi.TableCapacity)
+                multi.DataSetByInstance.resize(size_t(multi.TableCapacity), -1);
+        }
+        multi.DataSetOffsets[size_t(k)] = qint32(walker.pos());
+        DicomElement e;
+        while (true) {
+            const DicomWalker::Step step = walker.next(e, 0);
+            if (step == DicomWalker::Step::End && k > 0 && e.headerStart >= size - 1)
+                return true;
+            if (step != DicomWalker::Step::Element)
+                return walkFailure(step, report);
+            const bool pixels = e.group == 0x7FE0 && e.element == 0x0010;
+            // Pixel data may be larger than any header element.
+            if ((!pixels && e.length > kMaxElementLength) || e.valueStart + qint64(e.length) > size)
+                return report.warn(readPastEndMessage());
+            if (e.group == 0x0020 && e.element == 0x0013)
+                instance = leadingInt(QByteArray(reinterpret_cast<const char*>(data + e.valueStart),
+                                                 qsizetype(std::min<quint32>(e.length, 64))));
+            if (pixels)
+                multi.PixelDataOffsets[size_t(k)] = qint32(e.valueStart);   // the first pixel byte
+            if (!walker.skipValue(e))
+                return report.warn(readPastEndMessage());
+            if (!pixels)
+                continue;
+            ++multi.NrOfDataSets;
+            if (instance > 0 && instance <= kMaxInstanceNumber && instance <= size) {
+                if (qint64(multi.DataSetByInstance.size()) < instance)
+                    multi.DataSetByInstance.resize(size_t(instance), -1);
+                multi.DataSetByInstance[size_t(instance - 1)] = k;
+            }
+            break;
+        }
+    }
+}
+
+QByteArray dicomTransferSyntax(const QByteArray& bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qint64 size = bytes.size();
+    if (size < 132 || std::memcmp(data + 128, "DICM", 4) != 0)
+        return {};
+    // The meta group is explicit little-endian whatever the data set is.
+    DicomWalker walker(data, size, 1, true);
+    if (walker.startAt(132, true) != DicomWalker::Step::Element)
+        return {};
+    DicomElement e;
+    while (walker.next(e, kMaxElementLength) == DicomWalker::Step::Element && e.group == 0x0002) {
+        if (e.element == 0x0010 && e.valueStart + e.length <= size)
+            return trimmedUid(data + e.valueStart, e.length);
+        if (!walker.skipValue(e))
+            break;
+    }
+    return {};
+}
+
+bool readWholeDicomFile(const QString& fileName, QByteArray& data, ImportReport& report)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return report.fail(MessageKind::Plain, QStringLiteral("Can not open DICOM file: \"%1\" !").arg(fileName));
+    data = file.readAll();
+    if (data.size() != file.size())
+        return report.fail(MessageKind::Plain, QStringLiteral("Can not open DICOM file: \"%1\" !").arg(fileName));
+    return true;
+}
+
+bool readDicomHeader(const QString& fileName, dcmhdr* hdr, multi_dcm_info* multi, int dataSetIndex)
+{
+    ImportReport report;
+    QByteArray data;
+    if (!readWholeDicomFile(fileName, data, report)) {
+        showImportReport(report);
+        return false;
+    }
+    DicomWalkInfo info;
+    const bool ok = readDicomHeaderBytes(data, fileName, *hdr, multi, dataSetIndex, report, &info);
+    if (info.byteOrderFound) {
+        RawDataEndianType = hdr->DataByteOrder;
+        setStatusBarString(dicomByteOrderStatusText(hdr->DataByteOrder, hdr->ExplicitVR != 0));
+    }
+    if (!ok)
+        showImportReport(report);
+    return ok;
+}
+
+bool parseMultiSliceDicomFile(const QString& fileName, dcmhdr* hdr, multi_dcm_info* multi)
+{
+    if (!multi)
+        return false;
+    ImportReport report;
+    QByteArray data;
+    if (!readWholeDicomFile(fileName, data, report)) {
+        showImportReport(report);
+        return false;
+    }
+    const bool ok = parseMultiSliceDicomBytes(data, fileName, *hdr, *multi, report);
+    if (hdr->DataByteOrder == 1 || hdr->DataByteOrder == 2)
+        RawDataEndianType = hdr->DataByteOrder;
+    if (!ok)
+        showImportReport(report);
+    return ok;
+}
+
+bool checkYokogawaMRIFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(1024))
+        return false;
+    const QByteArray b = file.read(4);
+    return b.size() == 4 && b == QByteArray("\x02\x00\x00\x00", 4);
+}
+
+bool isUncompressedTransferSyntax(const QByteArray& uid)
+{
+    return uid.isEmpty() || uid == "1.2.840.10008.1.2" || uid == "1.2.840.10008.1.2.1" || uid == "1.2.840.10008.1.2.2";
+}

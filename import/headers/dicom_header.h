@@ -1,0 +1,113 @@
+#pragma once
+// DICOM header records and their reader. Not a general DICOM parser: the byte
+// order and value representation come from a scan of the raw bytes for the
+// pixel-data tag, then one element walk copies a fixed list of tags into
+// `dcmhdr` and stops at the first group above 0028. Yokogawa ".mri" files hold
+// many complete data sets; `multi_dcm_info` records where each one begins.
+//
+//   dcmhdr hdr; initDicomHeader(&hdr);
+//   ImportReport report;
+//   if (!readDicomHeaderBytes(bytes, name, hdr, nullptr, 0, report)) showImportReport(report);
+
+#include "import/import_report.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct dcmhdr {
+    qint32 ByteOrder = 1;        // 1 little-endian, 2 big-endian: meta group's, else the data set's
+    qint32 DataByteOrder = 1;    // byte order of the data set and its pixels
+    quint8 ExplicitVR = 0;
+    qint32 Columns = -1;
+    qint32 Rows = -1;
+    float ColumnSpacing = 0.0f;  // second value of Pixel Spacing
+    float RowSpacing = 0.0f;     // first value of Pixel Spacing
+    float SliceThickness = 0.0f;
+    float SpacingBetweenSlices = 0.0f;
+    float CheckedSliceSpacing = -1.0f;
+    qint32 BitsAllocated = 0;
+    std::array<char, 11> RepetitionTime{};
+    std::array<char, 101> ImageType{};
+    std::array<char, 11> Modality{};
+    std::array<char, 51> Manufacturer{};
+    std::array<char, 51> ManufacturersModelName{};
+    std::array<char, 51> InstitutionName{};
+    std::array<char, 51> StudyDescription{};
+    std::array<char, 51> SeriesDescription{};
+    std::array<char, 51> PatientsName{};
+    std::array<char, 11> PatientPosition{};
+    std::array<char, 151> ImagePositionPatient{};
+    std::array<char, 151> ImageOrientationPatient{};
+    std::array<char, 11> NrOfTemporalPositions{};
+    std::array<char, 11> MagneticFieldStrength{};
+    qint32 SeriesNumber = -1;
+    qint32 AcquisitionNumber = -1;
+    qint32 InstanceNumber = -1;
+    qint32 SliceAcquisitionOrder = 0;   // from the Siemens protocol, filled by the caller
+    qint32 TR = 0;                      // ms, idem
+    qint32 TE = 0;                      // ms, idem
+};
+
+// Data-set tables of one multi-slice file.
+struct multi_dcm_info {
+    qint32 NrOfDataSets = 0;
+    qint32 TableCapacity = 0;
+    quint8 IsYokogawa = 0;
+    std::vector<qint32> DataSetOffsets;
+    std::vector<qint32> PixelDataOffsets;
+    // Entry i: the data set of instance number i + 1; -1 where no data set
+    // carries that number (so a missing instance is never read as data set 0).
+    std::vector<qint32> DataSetByInstance;
+};
+
+// A fixed-width text field as text: up to its first zero byte or its width.
+template <size_t N>
+QString dicomFieldText(const std::array<char, N>& field)
+{
+    size_t n = 0;
+    while (n < N && field[n] != 0)
+        ++n;
+    return QString::fromLatin1(field.data(), qsizetype(n));
+}
+
+// What the walk learned besides the record.
+struct DicomWalkInfo {
+    bool byteOrderFound = false;   // the scan met a pixel-data tag
+    QByteArray transferSyntax;     // value of (0002,0010) without padding; empty when absent
+};
+
+void initDicomHeader(dcmhdr* hdr);
+
+// Reads one header from the bytes of a whole file. With a Yokogawa record
+// the data set dataSetIndex is read. The record keeps what was filled before
+// a failure; the report holds the message (empty for the silent cases).
+[[nodiscard]] bool readDicomHeaderBytes(const QByteArray& data, const QString& fileName, dcmhdr& hdr,
+                                        const multi_dcm_info* multi, int dataSetIndex, ImportReport& report,
+                                        DicomWalkInfo* info = nullptr);
+
+// Fills the data-set tables of a multi-slice file.
+[[nodiscard]] bool parseMultiSliceDicomBytes(const QByteArray& data, const QString& fileName, dcmhdr& hdr,
+                                             multi_dcm_info& multi, ImportReport& report);
+
+// File versions: read the file, store the detected byte order in
+// RawDataEndianType, show the byte order in the status bar and report a
+// failure once.
+[[nodiscard]] bool readDicomHeader(const QString& fileName, dcmhdr* hdr, multi_dcm_info* multi, int dataSetIndex);
+[[nodiscard]] bool parseMultiSliceDicomFile(const QString& fileName, dcmhdr* hdr, multi_dcm_info* multi);
+// True when the bytes at 1024 to 1027 are 02 00 00 00.
+[[nodiscard]] bool checkYokogawaMRIFile(const QString& fileName);
+
+// Transfer Syntax UID of the file meta group, without padding; empty
+// without "DICM" or without the element.
+QByteArray dicomTransferSyntax(const QByteArray& bytes);
+bool isUncompressedTransferSyntax(const QByteArray& uid);
+
+// Status text of a detected byte order and value representation.
+QString dicomByteOrderStatusText(int byteOrder, bool explicitVR);
+
+// Whole file into memory; false with the Part's open message when it can not be read.
+[[nodiscard]] bool readWholeDicomFile(const QString& fileName, QByteArray& data, ImportReport& report);

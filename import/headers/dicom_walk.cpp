@@ -1,0 +1,214 @@
+#include "import/headers/dicom_walk.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Explicit VRs with two reserved bytes and a 4-byte length. The standard's
+// later long VRs (UT, UC, UR, OF, OD, OL, OV, SV, UV) are laid out the same
+// way; reading them with a 2-byte length would derail the walk.
+bool hasLongLength(const char vr[2])
+{
+    switch (vr[0]) {
+    case 'O': return vr[1] == 'B' || vr[1] == 'W' || vr[1] == 'F' || vr[1] == 'D' || vr[1] == 'L' || vr[1] == 'V';
+    case 'U': return vr[1] == 'N' || vr[1] == 'T' || vr[1] == 'C' || vr[1] == 'R' || vr[1] == 'V';
+    case 'S': return vr[1] == 'Q' || vr[1] == 'V';
+    default: return false;
+    }
+}
+
+quint16 swap16(quint16 v)
+{
+    return quint16((v >> 8) | (v << 8));
+}
+
+quint32 swap32(quint32 v)
+{
+    return ((v & 0xFFu) << 24) | ((v & 0xFF00u) << 8) | ((v >> 8) & 0xFF00u) | (v >> 24);
+}
+
+}  // namespace
+
+qint64 nextPixelDataTag(const unsigned char* d, qint64 size, qint64 from, qint64 limit, int& byteOrder)
+{
+    // Every candidate pair holds a 7F byte, so memchr finds them without
+    // looking at each pair.
+    limit = std::min(limit, size - 3);
+    qint64 at = std::max<qint64>(from, 0);
+    while (at < limit + 1) {
+        const void* hit = std::memchr(d + at, 0x7F, size_t(limit + 1 - at));
+        if (!hit)
+            return -1;
+        const qint64 q = static_cast<const unsigned char*>(hit) - d;
+        at = q + 1;
+        // 7F at an odd offset ends the pair E0 7F; at an even one it starts 7F E0.
+        const qint64 p = (q % 2 == 1) ? q - 1 : q;
+        if (p < from || p >= limit)
+            continue;
+        if (!((d[p] == 0xE0 && d[p + 1] == 0x7F) || (d[p] == 0x7F && d[p + 1] == 0xE0)))
+            continue;
+        if (d[p + 2] == 0x10 && d[p + 3] == 0x00)
+            byteOrder = 1;
+        else if (d[p + 2] == 0x00 && d[p + 3] == 0x10)
+            byteOrder = 2;
+        else
+            continue;
+        return p;
+    }
+    return -1;
+}
+
+DicomByteOrderScan scanDicomByteOrder(const unsigned char* d, qint64 size, qint64 maxPairs, bool stopAtFirst)
+{
+    DicomByteOrderScan result;
+    const qint64 limit = std::min<qint64>(size, maxPairs * 2);
+    int order = 0;
+    for (qint64 p = nextPixelDataTag(d, size, 0, limit, order); p >= 0;
+         p = nextPixelDataTag(d, size, p + 2, limit, order)) {
+        result.found = true;
+        result.byteOrder = order;
+        result.explicitVR = p + 5 < size && d[p + 4] == 'O' && d[p + 5] == 'W';
+        if (stopAtFirst)
+            break;
+    }
+    return result;
+}
+
+DicomWalker::DicomWalker(const unsigned char* data, qint64 size, int dataByteOrder, bool explicitDataSet)
+    : m_data(data), m_size(size), m_dataOrder(dataByteOrder), m_explicitDataSet(explicitDataSet),
+      m_order(dataByteOrder), m_metaOrder(dataByteOrder)
+{
+}
+
+quint16 DicomWalker::u16(qint64 at) const
+{
+    return m_order == 1 ? quint16(m_data[at] | (m_data[at + 1] << 8)) : quint16((m_data[at] << 8) | m_data[at + 1]);
+}
+
+quint32 DicomWalker::u32(qint64 at) const
+{
+    const quint32 b0 = m_data[at], b1 = m_data[at + 1], b2 = m_data[at + 2], b3 = m_data[at + 3];
+    return m_order == 1 ? (b0 | (b1 << 8) | (b2 << 16) | (b3 << 24)) : ((b0 << 24) | (b1 << 16) | (b2 << 8) | b3);
+}
+
+bool DicomWalker::seek(qint64 pos)
+{
+    if (pos < 0 || pos > m_size)
+        return false;
+    m_pos = pos;
+    return true;
+}
+
+DicomWalker::Step DicomWalker::startAt(qint64 pos, bool metaRequired)
+{
+    m_metaFound = false;
+    m_metaExplicit = false;
+    m_order = m_dataOrder;
+    if (!seek(pos))
+        return Step::Truncated;
+    if (!metaRequired)
+        return Step::Element;
+    if (pos + 2 > m_size)
+        return Step::NoMetaGroup;
+    if (m_data[pos] == 0x02 && m_data[pos + 1] == 0x00)
+        m_metaOrder = 1;
+    else if (m_data[pos] == 0x00 && m_data[pos + 1] == 0x02)
+        m_metaOrder = 2;
+    else
+        return Step::NoMetaGroup;
+    m_order = m_metaOrder;
+    m_metaFound = true;
+    // A look at the first element's VR without consuming it.
+    m_metaExplicit = pos + 6 <= m_size && m_data[pos + 4] == 'U' && m_data[pos + 5] == 'L';
+    return Step::Element;
+}
+
+bool DicomWalker::skipUndefinedLength()
+{
+    // 16-bit words until FFFE is directly followed by E0DD, then its length.
+    bool previousWasFFFE = false;
+    while (m_pos + 2 <= m_size) {
+        const quint16 w = u16(m_pos);
+        m_pos += 2;
+        if (previousWasFFFE && w == 0xE0DD) {
+            if (m_pos + 4 > m_size)
+                return false;
+            m_pos += 4;
+            return true;
+        }
+        previousWasFFFE = w == 0xFFFE;
+    }
+    return false;
+}
+
+DicomWalker::Step DicomWalker::next(DicomElement& e, quint32 maxLength)
+{
+    e = DicomElement{};
+    e.headerStart = m_pos;
+    if (m_pos + 4 > m_size)
+        return Step::End;
+    quint16 group = u16(m_pos);
+    quint16 element = u16(m_pos + 2);
+    qint64 p = m_pos + 4;
+    const bool isExplicit = m_explicitDataSet || (group == 0x0002 && m_metaFound && m_metaExplicit);
+    quint32 length = 0;
+    bool lengthFourBytes = true;
+    if (isExplicit) {
+        if (p + 2 > m_size)
+            return Step::Truncated;
+        e.vr[0] = char(m_data[p]);
+        e.vr[1] = char(m_data[p + 1]);
+        p += 2;
+        if (hasLongLength(e.vr)) {
+            if (p + 6 > m_size)
+                return Step::Truncated;
+            length = u32(p + 2);
+            p += 6;
+        } else {
+            if (p + 2 > m_size)
+                return Step::Truncated;
+            length = u16(p);
+            lengthFourBytes = false;
+            p += 2;
+        }
+    } else {
+        if (p + 4 > m_size)
+            return Step::Truncated;
+        length = u32(p);
+        p += 4;
+    }
+    // First element outside the meta group: continue in the data set's order.
+    if (group != 0x0002 && m_order != m_dataOrder) {
+        group = swap16(group);
+        element = swap16(element);
+        length = lengthFourBytes ? swap32(length) : swap16(quint16(length));
+        m_order = m_dataOrder;
+    }
+    e.group = group;
+    e.element = element;
+    e.isExplicit = isExplicit;
+    m_pos = p;
+    e.valueStart = p;
+    if (length == 0xFFFFFFFFu) {
+        e.undefinedLength = true;
+        if (!skipUndefinedLength())
+            return Step::Truncated;
+        e.length = 0;
+        e.valueStart = m_pos;
+        return Step::Element;
+    }
+    e.length = length;
+    if (maxLength > 0 && length > maxLength)
+        return Step::TooLong;
+    return Step::Element;
+}
+
+bool DicomWalker::skipValue(const DicomElement& e)
+{
+    const qint64 end = e.valueStart + qint64(e.length);
+    if (end > m_size)
+        return false;
+    m_pos = end;
+    return true;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The one DICOM element walk over the bytes of a file, shared by the header
+// reader, the multi-slice parser and the mosaic loader. It reads element
+// headers in the current byte order, switches to the data set's byte order at
+// the first element after group 0002, steps over sequences of undefined
+// length and never reads past the data.
+//
+//   DicomWalker w(data, size, order, explicitVR);
+//   w.startAt(132, true, false);
+//   DicomElement e;
+//   while (w.next(e) == DicomWalker::Step::Element) { ...; w.skipValue(e); }
+
+#include <QtGlobal>
+
+#include <cstdint>
+
+// The next pixel-data tag (7FE0,0010) at an even offset p with from <= p <
+// limit, in either byte order: p, or -1 when there is none. byteOrder is 1
+// for E0 7F 10 00 or 7F E0 10 00, 2 for the tag bytes followed by 00 10.
+qint64 nextPixelDataTag(const unsigned char* data, qint64 size, qint64 from, qint64 limit, int& byteOrder);
+
+// Byte-order scan for the pixel-data tag (7FE0,0010) over at most maxPairs
+// pairs of bytes at even offsets; the last match counts unless stopAtFirst.
+struct DicomByteOrderScan {
+    bool found = false;
+    int byteOrder = 1;      // 1 little-endian, 2 big-endian
+    bool explicitVR = false;
+};
+DicomByteOrderScan scanDicomByteOrder(const unsigned char* data, qint64 size, qint64 maxPairs, bool stopAtFirst);
+
+struct DicomElement {
+    quint16 group = 0;
+    quint16 element = 0;
+    char vr[2] = {0, 0};       // explicit elements only
+    bool isExplicit = false;
+    quint32 length = 0;        // 0 for a skipped undefined-length element
+    bool undefinedLength = false;
+    qint64 headerStart = 0;
+    qint64 valueStart = 0;     // position right after the element header
+};
+
+class DicomWalker
+{
+public:
+    enum class Step { Element, End, Truncated, TooLong, NoMetaGroup };
+
+    DicomWalker(const unsigned char* data, qint64 size, int dataByteOrder, bool explicitDataSet);
+
+    // Starts the walk at pos; with metaRequired the first tag must be group
+    // 0002 in either byte order, which sets the meta group's order.
+    Step startAt(qint64 pos, bool metaRequired);
+
+    // Reads the next element header. maxLength bounds defined lengths (0: none).
+    Step next(DicomElement& e, quint32 maxLength);
+    // Moves past the element's value; false when that leaves the data.
+    bool skipValue(const DicomElement& e);
+    bool seek(qint64 pos);
+
+    qint64 pos() const { return m_pos; }
+    qint64 size() const { return m_size; }
+    int currentByteOrder() const { return m_order; }
+    int metaByteOrder() const { return m_metaOrder; }
+    bool metaFound() const { return m_metaFound; }
+
+    quint16 u16(qint64 at) const;   // in the current order; caller checks bounds
+    quint32 u32(qint64 at) const;
+    const unsigned char* data() const { return m_data; }
+
+private:
+    bool skipUndefinedLength();
+
+    const unsigned char* m_data;
+    qint64 m_size;
+    qint64 m_pos = 0;
+    int m_dataOrder;
+    bool m_explicitDataSet;
+    int m_order;
+    int m_metaOrder;
+    bool m_metaFound = false;
+    bool m_metaExplicit = false;
+};

@@ -1,0 +1,183 @@
+#include "import/headers/siemens_protocol.h"
+
+#include "foundation/feedback.h"
+#include "foundation/string_helpers.h"
+#include "import/headers/text_numbers.h"
+#include "import/loaders/scanner_image.h"
+
+#include <QFile>
+
+#include <cmath>
+
+namespace {
+
+// A read takes at most 254 characters up to and including a line feed.
+constexpr qsizetype kLineChars = 254;
+constexpr qint64 kInfoCharLimit = 132000;
+
+// Calls f(line) for each line; f returns false to stop.
+template <typename F>
+void forEachLine(const QByteArray& bytes, F f)
+{
+    qsizetype pos = 0;
+    const qsizetype n = bytes.size();
+    while (pos < n) {
+        qsizetype end = bytes.indexOf('\n', pos);
+        end = end < 0 ? n : end + 1;
+        end = std::min(end, pos + kLineChars);
+        const QByteArray raw = bytes.mid(pos, end - pos);
+        const qsizetype consumed = end - pos;
+        pos = end;
+        if (!f(cleanString(QString::fromLatin1(raw), true), consumed))
+            return;
+    }
+}
+
+// The text two characters after the first "=".
+QString lineValue(const QString& line)
+{
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : line.mid(eq + 2);
+}
+
+float numberValue(const QString& line)
+{
+    return leadingFloat(lineValue(line).toLatin1());
+}
+
+int intValue(const QString& line)
+{
+    return leadingInt(lineValue(line).toLatin1());
+}
+
+int roundedMilliseconds(const QString& line)
+{
+    const float x = numberValue(line) / 1000.0f;
+    return int(std::floor(x + 0.5f));
+}
+
+// 1, 2 or 3 for "0x1", "0x2", "0x4"; 0 for any other value.
+int sliceOrderCode(const QString& line)
+{
+    const QString v = lineValue(line).section(QLatin1Char(' '), 0, 0).section(QLatin1Char('\t'), 0, 0);
+    if (v == QLatin1String("0x1"))
+        return 1;
+    if (v == QLatin1String("0x2"))
+        return 2;
+    if (v == QLatin1String("0x4"))
+        return 3;
+    return 0;
+}
+
+const QString kSliceBlockMarker = QStringLiteral("sSliceArray.asSlice[0].sPosition");
+
+}  // namespace
+
+void readSiemensProtocolValues(const QByteArray& bytes, SiemensProtocolValues& v)
+{
+    qint64 read = 0;
+    bool inSliceBlock = false;
+    forEachLine(bytes, [&](const QString& line, qsizetype consumed) {
+        if (read > kInfoCharLimit)
+            return false;
+        read += consumed;
+        if (!inSliceBlock && line.contains(kSliceBlockMarker))
+            inSliceBlock = true;
+        auto has = [&](const char* key) { return line.contains(QLatin1String(key)); };
+        if (inSliceBlock) {
+            if (has("lBaseResolution"))
+                v.baseResolution = intValue(line);
+            if (has("lPhaseEncodingLines"))
+                v.phaseEncodingLines = intValue(line);
+            if (has("lRepetitions "))
+                v.nrOfVolumes = intValue(line) + 1;
+        }
+        if (has("alTR[0]"))
+            v.repetitionTime = roundedMilliseconds(line);
+        if (has("alTE[0]"))
+            v.echoTime = roundedMilliseconds(line);
+        if (inSliceBlock) {
+            if (has("sSliceArray.ucMode")) {
+                if (const int code = sliceOrderCode(line))
+                    v.sliceOrder = code;
+            }
+            if (has("sSliceArray.lSize"))
+                v.nrOfSlices = intValue(line);
+        }
+        return true;
+    });
+}
+
+void readMosaicProtocolPositions(const QByteArray& bytes, int nrOfSlices, ScanGeometry& geo)
+{
+    using namespace scanpos;
+    for (int i = Slice1CenterX; i <= SliceNCenterZ; ++i)
+        geo[i] = 0.0;
+    bool inSliceBlock = false;
+    bool stopMark = false;
+    bool seen[3] = {false, false, false};   // x, y, z named once already
+    forEachLine(bytes, [&](const QString& line, qsizetype) {
+        auto has = [&](const char* key) { return line.contains(QLatin1String(key)); };
+        if (!inSliceBlock && line.contains(kSliceBlockMarker))
+            inSliceBlock = true;
+        if (has("alTR[0]")) {
+            geo.TR = float(roundedMilliseconds(line));
+            geo.InterSliceTime = nrOfSlices > 0 ? std::trunc(geo.TR / float(nrOfSlices)) : 0.0f;
+            stopMark = true;
+        }
+        if (!inSliceBlock) {
+            if (has("alTE[0]"))
+                geo.TE = float(roundedMilliseconds(line));
+            return true;
+        }
+        if (has("asSlice")) {
+            int axis = -1;
+            if (has("sPosition.dCor"))
+                axis = 1;
+            else if (has("sPosition.dTra"))
+                axis = 2;
+            else if (has("sPosition.dSag"))
+                axis = 0;
+            if (axis >= 0) {
+                const double value = numberValue(line);
+                geo[(seen[axis] ? SliceNCenterX : Slice1CenterX) + axis] = value;
+                seen[axis] = true;
+            }
+        }
+        if (has("sSliceArray.ucMode")) {
+            geo.SliceAcquisitionOrderVerified = true;
+            if (const int code = sliceOrderCode(line))
+                geo.SliceAcquisitionOrder = code;
+            else
+                geo.SliceAcquisitionOrderVerified = false;
+            if (stopMark)
+                return false;
+        }
+        return true;
+    });
+    if (geo.SliceAcquisitionOrderVerified && geo.SliceAcquisitionOrder == 3 && nrOfSlices % 2 == 0)
+        geo.SliceAcquisitionOrder = 5;
+}
+
+bool getSiemensDicomInfo(const QString& fileName, int* nrOfSlices, int* baseResolution, int* phaseEncodingLines,
+                         int* nrOfVolumes, int* sliceOrder, int* repetitionTime, int* echoTime)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showWarningMessageBox(QStringLiteral("ERROR: File \"%1\" not found !").arg(fileName));
+        return false;
+    }
+    // Lines of at most 254 characters past the limit are never looked at.
+    const QByteArray bytes = file.read(kInfoCharLimit + 2 * kLineChars);
+    SiemensProtocolValues v{*nrOfSlices,  *baseResolution, *phaseEncodingLines, *nrOfVolumes,
+                            *sliceOrder,  *repetitionTime, *echoTime};
+    readSiemensProtocolValues(bytes, v);
+    *nrOfSlices = v.nrOfSlices;
+    *baseResolution = v.baseResolution;
+    *phaseEncodingLines = v.phaseEncodingLines;
+    *nrOfVolumes = v.nrOfVolumes;
+    *sliceOrder = v.sliceOrder;
+    *repetitionTime = v.repetitionTime;
+    *echoTime = v.echoTime;
+    return true;
+}

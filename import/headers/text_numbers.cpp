@@ -1,0 +1,48 @@
+#include "import/headers/text_numbers.h"
+
+#include <charconv>
+#include <limits>
+
+namespace {
+
+const char* skipLeading(const char* p, const char* end)
+{
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f'))
+        ++p;
+    return p;
+}
+
+}  // namespace
+
+double leadingDouble(const QByteArray& text)
+{
+    const char* p = skipLeading(text.constData(), text.constData() + text.size());
+    const char* end = text.constData() + text.size();
+    if (p < end && *p == '+')
+        ++p;
+    double v = 0.0;
+    const auto r = std::from_chars(p, end, v, std::chars_format::general);
+    return r.ec == std::errc() ? v : 0.0;
+}
+
+float leadingFloat(const QByteArray& text)
+{
+    return static_cast<float>(leadingDouble(text));
+}
+
+int leadingInt(const QByteArray& text)
+{
+    const char* end = text.constData() + text.size();
+    const char* p = skipLeading(text.constData(), end);
+    if (p < end && *p == '+')
+        ++p;
+    long long v = 0;
+    const auto r = std::from_chars(p, end, v);
+    if (r.ec == std::errc::result_out_of_range)
+        return 0;
+    if (r.ec != std::errc())
+        return 0;
+    if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min())
+        return 0;
+    return static_cast<int>(v);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Numbers from header texts the way the C library's leading-number
+// conversions read them, independent of the locale: leading blanks allowed,
+// the conversion stops at the first character that cannot continue the
+// number, and text that is no number gives 0.
+//
+//   leadingFloat(" 2.5\\3.0") == 2.5f;  leadingInt("12 ") == 12;
+
+#include <QByteArray>
+
+float leadingFloat(const QByteArray& text);
+double leadingDouble(const QByteArray& text);
+int leadingInt(const QByteArray& text);

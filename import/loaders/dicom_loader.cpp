@@ -1,0 +1,245 @@
+#include "import/loaders/scanner_loaders.h"
+
+#include "foundation/string_helpers.h"
+#include "import/headers/dicom_header.h"
+#include "import/headers/dicom_walk.h"
+#include "import/headers/text_numbers.h"
+
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+struct PixelLocation {
+    bool found = false;
+    qint64 start = 0;
+    int byteOrder = 1;
+    bool undefinedLength = false;
+};
+
+// The pixel-data tag at even offsets: the first hit that leaves no more than
+// the image's bytes to the end of the file, else the last hit.
+PixelLocation searchPixelData(const unsigned char* d, qint64 size, qint64 imageBytes)
+{
+    PixelLocation last;
+    int order = 0;
+    for (qint64 p = nextPixelDataTag(d, size, 0, size, order); p >= 0; p = nextPixelDataTag(d, size, p + 2, size, order)) {
+        const bool ow = p + 5 < size && d[p + 4] == 'O' && d[p + 5] == 'W';
+        const bool ob = p + 5 < size && d[p + 4] == 'O' && d[p + 5] == 'B';
+        PixelLocation hit;
+        hit.found = true;
+        hit.byteOrder = order;
+        hit.start = p + (ow ? 12 : 8);
+        // Encapsulated (compressed) pixel data carry an undefined length.
+        const qint64 lengthPos = (ow || ob) ? p + 8 : p + 4;
+        hit.undefinedLength = lengthPos + 4 <= size && d[lengthPos] == 0xFF && d[lengthPos + 1] == 0xFF &&
+                              d[lengthPos + 2] == 0xFF && d[lengthPos + 3] == 0xFF;
+        if (hit.start >= size - imageBytes)
+            return hit;
+        last = hit;
+    }
+    return last;
+}
+
+void applyDicomGeometry(const dcmhdr& hdr, int stage, ScanGeometry& geo)
+{
+    using namespace scanpos;
+    double v[6];
+    splitDicomNumbers(dicomFieldText(hdr.ImagePositionPatient), v, 3);
+    const int centre = stage == 1 ? Slice1CenterX : SliceNCenterX;
+    for (int i = 0; i < 3; ++i)
+        geo[centre + i] = v[i];
+    if (stage == 2)
+        geo.scanPosInfoRead = true;
+    if (stage == 1) {
+        splitDicomNumbers(dicomFieldText(hdr.ImageOrientationPatient), v, 6);
+        for (int i = 0; i < 3; ++i) {
+            geo[RowDirX + i] = v[i];
+            geo[ColDirX + i] = v[3 + i];
+        }
+    }
+    if (stage != 2)
+        return;
+    geo.InplaneResolutionY = hdr.RowSpacing;
+    geo.InplaneResolutionX = hdr.ColumnSpacing;
+    geo.FoVRows = float(roundHalfUp(double(hdr.Columns) * geo.InplaneResolutionY));
+    geo.FoVCols = float(roundHalfUp(double(hdr.Rows) * geo.InplaneResolutionX));
+    const float t = hdr.SliceThickness;
+    const float s = hdr.SpacingBetweenSlices;
+    geo[headerSliceThickness] = t;
+    geo.SliceThickness = t;
+    if (s >= t) {
+        geo.SliceGap = s - t;
+    } else {
+        const QString maker = dicomFieldText(hdr.Manufacturer);
+        const bool keepsThickness = maker.contains(QLatin1String("siemens"), Qt::CaseInsensitive) ||
+                                    maker.contains(QLatin1String("bruker"), Qt::CaseInsensitive) ||
+                                    dicomFieldText(hdr.ManufacturersModelName).contains(QLatin1String("Eclipse"));
+        if (keepsThickness) {
+            geo.SliceGap = s;
+            geo.SliceThickness = t;
+        } else {
+            geo.SliceGap = 0.0f;
+            geo.SliceThickness = s;
+        }
+    }
+    // The header position is the first pixel's; move both centres to the slice centre.
+    const double c = geo.ResolutionX, r = geo.ResolutionY;
+    const double px = geo.InplaneResolutionX, py = geo.InplaneResolutionY;
+    for (int i = 0; i < 3; ++i) {
+        const double shift = c * px * 0.5 * geo[RowDirX + i] + r * py * 0.5 * geo[ColDirX + i];
+        geo[Slice1CenterX + i] += shift;
+        geo[SliceNCenterX + i] += shift;
+    }
+}
+
+}  // namespace
+
+int roundHalfUp(double x)
+{
+    return int(std::floor(x + 0.5));
+}
+
+void splitDicomNumbers(const QString& text, double* out, int count)
+{
+    const QByteArray latin = text.toLatin1();
+    qsizetype from = 0;
+    for (int i = 0; i < count; ++i) {
+        if (from > latin.size()) {
+            out[i] = 0.0;
+            continue;
+        }
+        qsizetype slash = latin.indexOf('\\', from);
+        if (slash < 0)
+            slash = latin.size();
+        // Leading blanks go; the conversion stops at trailing blanks or padding.
+        out[i] = double(leadingFloat(latin.mid(from, slash - from)));
+        from = slash + 1;
+    }
+}
+
+bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const LoaderSettings& set, dcmhdr& hdr,
+                    const multi_dcm_info* multi, int frameIndex, ScanGeometry& geo, LoadedImage& image,
+                    ImportReport& report, int* rawDataEndian)
+{
+    const bool multiFrame = set.createDicomLayout == 2;
+    const int stage = set.scanPosReadMode;
+    int dataSet = -1;
+    if (multiFrame) {
+        if (!multi || frameIndex < 0 || frameIndex >= qint64(multi->DataSetByInstance.size()) ||
+            multi->DataSetByInstance[size_t(frameIndex)] < 0 ||
+            multi->DataSetByInstance[size_t(frameIndex)] >= multi->NrOfDataSets)
+            return report.warn(QStringLiteral("ERROR: Image %1 is not in the multi-slice DICOM file \"%2\"!")
+                                   .arg(frameIndex + 1)
+                                   .arg(fileName));
+        dataSet = multi->DataSetByInstance[size_t(frameIndex)];
+    }
+    // Compressed pixels are refused before anything is read as raw values.
+    const QByteArray syntax = dicomTransferSyntax(bytes);
+    if (!isUncompressedTransferSyntax(syntax))
+        return report.warn(QStringLiteral("ERROR: The pixel data of DICOM file \"%1\" are compressed "
+                                          "(transfer syntax %2); only uncompressed 16-bit images can be read!")
+                               .arg(fileName, QString::fromLatin1(syntax)));
+    DicomWalkInfo info;
+    if (hdr.Columns == -1 || stage != 0) {
+        if (!readDicomHeaderBytes(bytes, fileName, hdr, multiFrame ? multi : nullptr, dataSet, report, &info))
+            return false;
+        if (rawDataEndian && info.byteOrderFound)
+            *rawDataEndian = hdr.DataByteOrder;
+    }
+    if (hdr.Rows <= 0 || hdr.Columns <= 0)
+        return report.warn(QStringLiteral("ERROR: The DICOM file \"%1\" gives no image size (Rows, Columns)!")
+                               .arg(fileName));
+
+    ScanGeometry g = geo;
+    if (stage == 1 || stage == 2)
+        applyDicomGeometry(hdr, stage, g);
+
+    const int bits = hdr.BitsAllocated == 0 ? 16 : hdr.BitsAllocated;
+    if (bits != 16)
+        return report.fail(MessageKind::Critical,
+                           QStringLiteral("ERROR: Data type (bit depth not 16 bit) not supported. Please contact "
+                                          "Quellmark for help!\n(%1 bits in \"%2\")")
+                               .arg(bits)
+                               .arg(fileName));
+    const qint64 pixelCount = qint64(hdr.Columns) * hdr.Rows;
+    const qint64 imageBytes = pixelCount * 2;
+    const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qint64 size = bytes.size();
+
+    qint64 start = 0;
+    int order = 1;
+    if (multiFrame) {
+        start = multi->PixelDataOffsets[size_t(dataSet)];
+    } else {
+        const PixelLocation loc = searchPixelData(d, size, imageBytes);
+        if (!loc.found)
+            return report.warn(QStringLiteral("ERROR: This file is not a DICOM or ACR-NEMA file: Header does not "
+                                              "contain \"begin-of-data\" key (7FE0,0010) !"));
+        if (loc.undefinedLength)
+            return report.warn(QStringLiteral("ERROR: The pixel data of DICOM file \"%1\" are compressed; only "
+                                              "uncompressed 16-bit images can be read!")
+                                   .arg(fileName));
+        start = loc.start;
+        order = loc.byteOrder;
+    }
+    if (start < 0 || start + imageBytes > size)
+        return report.warn(QStringLiteral("ERROR: DICOM file \"%1\" holds fewer pixel data than %2 x %3 16-bit "
+                                          "values!")
+                               .arg(fileName)
+                               .arg(hdr.Columns)
+                               .arg(hdr.Rows));
+
+    LoadedImage out;
+    out.rows = hdr.Rows;
+    out.columns = hdr.Columns;
+    out.pixels.resize(size_t(pixelCount));
+    std::memcpy(out.pixels.data(), d + start, size_t(imageBytes));
+    if (order != set.machineEndian)
+        for (auto& v : out.pixels)
+            v = quint16((v >> 8) | (v << 8));
+
+    const int s = set.autoThreshold ? hdr.Columns / 8 : 0;
+    out.stats = computeImageStatistics(out.pixels.data(), out.rows, out.columns, statisticsRule(StatisticsLoader::Dicom),
+                                       s, set.blackThreshold);
+    if (clearNegativePixels(out.pixels.data(), pixelCount))
+        out.stats.intensityMin = 0;
+
+    g.ResolutionY = hdr.Rows;
+    g.ResolutionX = hdr.Columns;
+    geo = g;
+    image = std::move(out);
+    return true;
+}
+
+void mosaicGeometryFromHeader(const dcmhdr& hdr, int tileRows, int tileColumns, int stage, ScanGeometry& geo)
+{
+    using namespace scanpos;
+    if (stage == 1 || stage == 2) {
+        double v[6];
+        splitDicomNumbers(dicomFieldText(hdr.ImageOrientationPatient), v, 6);
+        for (int i = 0; i < 3; ++i) {
+            geo[RowDirX + i] = v[i];
+            geo[ColDirX + i] = v[3 + i];
+        }
+    }
+    geo.InplaneResolutionY = hdr.RowSpacing;
+    geo.InplaneResolutionX = hdr.ColumnSpacing;
+    geo.FoVRows = float(roundHalfUp(double(tileRows) * geo.InplaneResolutionY));
+    geo.FoVCols = float(roundHalfUp(double(tileColumns) * geo.InplaneResolutionX));
+    const float t = hdr.SliceThickness;
+    const float s = hdr.SpacingBetweenSlices;
+    geo[headerSliceThickness] = t;
+    geo.SliceThickness = t;
+    if (s >= t - 0.001f) {
+        geo.SliceGap = s - t;
+    } else if (dicomFieldText(hdr.Manufacturer).contains(QLatin1String("siemens"), Qt::CaseInsensitive)) {
+        geo.SliceGap = s;
+        geo.SliceThickness = t;
+    } else {
+        geo.SliceGap = 0.0f;
+        geo.SliceThickness = s;
+    }
+}

@@ -1,0 +1,249 @@
+// The document's scanner image loaders: adapters that hand the document's
+// fields to the pure loaders and take the results back only on success.
+
+#include "document/cerebrix_zn_doc.h"
+
+#include "app/settings_globals.h"
+#include "app/shell_globals.h"
+#include "import/headers/dicom_header.h"
+#include "import/headers/siemens_protocol.h"
+#include "import/import_globals.h"
+#include "import/loaders/scanner_loaders.h"
+
+#include <QFile>
+
+namespace {
+
+ScanGeometry geometryOf(const CerebrixZnDoc& d)
+{
+    ScanGeometry g;
+    g.params = d.ScanPositionParams;
+    g.FoVRows = d.FoVRows;
+    g.FoVCols = d.FoVCols;
+    g.InplaneResolutionX = d.InplaneResolutionX;
+    g.InplaneResolutionY = d.InplaneResolutionY;
+    g.SliceThickness = d.SliceThickness;
+    g.SliceGap = d.SliceGap;
+    g.scanPosInfoRead = d.scanPosInfoRead;
+    g.geFirstSliceRASLetter = d.geFirstSliceRASLetter;
+    g.ResolutionX = d.ResolutionX;
+    g.ResolutionY = d.ResolutionY;
+    g.TR = d.TR;
+    g.InterSliceTime = d.InterSliceTime;
+    g.TE = d.TE;
+    g.SliceAcquisitionOrder = d.SliceAcquisitionOrder;
+    g.SliceAcquisitionOrderVerified = d.SliceAcquisitionOrderVerified;
+    return g;
+}
+
+void storeGeometry(CerebrixZnDoc& d, const ScanGeometry& g)
+{
+    d.ScanPositionParams = g.params;
+    d.FoVRows = g.FoVRows;
+    d.FoVCols = g.FoVCols;
+    d.InplaneResolutionX = g.InplaneResolutionX;
+    d.InplaneResolutionY = g.InplaneResolutionY;
+    d.SliceThickness = g.SliceThickness;
+    d.SliceGap = g.SliceGap;
+    d.scanPosInfoRead = g.scanPosInfoRead;
+    d.geFirstSliceRASLetter = g.geFirstSliceRASLetter;
+    d.TR = g.TR;
+    d.InterSliceTime = g.InterSliceTime;
+    d.TE = g.TE;
+    d.SliceAcquisitionOrder = g.SliceAcquisitionOrder;
+    d.SliceAcquisitionOrderVerified = g.SliceAcquisitionOrderVerified;
+}
+
+LoaderSettings settingsOf(const CerebrixZnDoc& d)
+{
+    LoaderSettings s;
+    s.scanPosReadMode = d.scanPosReadMode;
+    s.createDicomLayout = d.createDicomLayout;
+    s.createSourceFormat = d.createSourceFormat;
+    s.createInvertAnalyze = d.createInvertAnalyze;
+    s.createNrOfSlices = d.createNrOfSlices;
+    s.setHighBitToZero = d.setHighBitToZero;
+    s.machineEndian = MachineEndianType;
+    s.rawDataEndian = RawDataEndianType;
+    s.autoThreshold = bAutoThreshold;
+    s.blackThreshold = g_BlackIntensityThreshold;
+    return s;
+}
+
+// The image and its statistics go into the document.
+void storeImage(CerebrixZnDoc& d, LoadedImage& image)
+{
+    d.ImportBuffer.swap(image.pixels);
+    d.intensityMin = image.stats.intensityMin;
+    d.intensityMax = image.stats.intensityMax;
+    d.intensityMean = image.stats.intensityMean;
+    d.intensityStdDev = image.stats.intensityStdDev;
+    d.intensitySumSq = image.stats.intensitySumSq;
+}
+
+bool readFile(const QString& fileName, QByteArray& bytes, const QString& openMessage)
+{
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+        if (bytes.size() == file.size())
+            return true;
+    }
+    showWarningMessageBox(openMessage);
+    return false;
+}
+
+// Fails with the report shown; for the one-line returns below.
+bool failed(const ImportReport& report)
+{
+    showImportReport(report);
+    return false;
+}
+
+}  // namespace
+
+bool CerebrixZnDoc::loadDicomFormat(const QString& fileName, int frameIndex)
+{
+    QByteArray bytes;
+    if (!readFile(fileName, bytes, QStringLiteral("Can not open DICOM file: \"%1\" !").arg(fileName)))
+        return false;
+    // One read of the file serves the header and the pixels.
+    dcmhdr hdr = dicomHeader;
+    ScanGeometry geo = geometryOf(*this);
+    LoadedImage image;
+    ImportReport report;
+    int detected = 0;
+    const bool ok = loadDicomImage(bytes, fileName, settingsOf(*this), hdr, &multiDicomInfo, frameIndex, geo, image,
+                                   report, &detected);
+    if (detected != 0) {
+        RawDataEndianType = detected;
+        setStatusBarString(dicomByteOrderStatusText(hdr.DataByteOrder, hdr.ExplicitVR != 0));
+    }
+    if (!ok)
+        return failed(report);
+    dicomHeader = hdr;
+    storeGeometry(*this, geo);
+    ResolutionX = image.columns;
+    ResolutionY = image.rows;
+    storeImage(*this, image);
+    return true;
+}
+
+bool CerebrixZnDoc::loadIMA(const QString& fileName)
+{
+    QByteArray bytes;
+    if (!readFile(fileName, bytes, QStringLiteral("ERROR: Can not open .IMA file \"%1\" !").arg(fileName)))
+        return false;
+    ScanGeometry geo = geometryOf(*this);
+    LoadedImage image;
+    ImportReport report;
+    if (!loadImaImage(bytes, fileName, settingsOf(*this), geo, image, report))
+        return failed(report);
+    storeGeometry(*this, geo);
+    ResolutionX = image.columns;
+    ResolutionY = image.rows;
+    storeImage(*this, image);
+    return true;
+}
+
+bool CerebrixZnDoc::loadForeignFormat(const QString& fileName, int rows, int columns, int fileHeaderBytes,
+                                      int imageHeaderBytes, int dataType, bool bigEndian, int imageIndex,
+                                      int interleave)
+{
+    const ForeignImageRequest rq{rows, columns, fileHeaderBytes, imageHeaderBytes, dataType, bigEndian,
+                                 imageIndex, interleave};
+    ForeignRange range{foreignRangeFromData, foreignIntMin, foreignIntMax, foreignFloatMin, foreignFloatMax};
+    gehdr ge = geHeader;
+    ScanGeometry geo = geometryOf(*this);
+    LoadedImage image;
+    ImportReport report;
+    if (!loadForeignImage(fileName, rq, settingsOf(*this), ge, range, geo, image, report))
+        return failed(report);
+    geHeader = ge;
+    foreignIntMin = range.intMin;
+    foreignIntMax = range.intMax;
+    foreignFloatMin = range.floatMin;
+    foreignFloatMax = range.floatMax;
+    storeGeometry(*this, geo);
+    storeImage(*this, image);   // the size stays the caller's
+    return true;
+}
+
+bool CerebrixZnDoc::loadMosaicIMA(const QString& fileName, int tileRows, int tileColumns, int mosaicColumns,
+                                  int tileIndex)
+{
+    ScanGeometry geo = geometryOf(*this);
+    LoadedImage image;
+    ImportReport report;
+    if (!loadMosaicImaTile(fileName, tileRows, tileColumns, mosaicColumns, tileIndex, settingsOf(*this), geo, image,
+                           report))
+        return failed(report);
+    storeGeometry(*this, geo);
+    storeImage(*this, image);
+    return true;
+}
+
+bool CerebrixZnDoc::loadMosaicDicomFormat(const QString& fileName, bool /*bigEndian*/, int tileRows,
+                                          int tileColumns, int volumesPerSide, int volumeInImage, int tileIndex)
+{
+    QByteArray bytes;
+    if (!readFile(fileName, bytes, QStringLiteral("ERROR: File \"%1\" not found !").arg(fileName)))
+        return false;
+    ScanGeometry geo = geometryOf(*this);
+    LoadedImage image;
+    ImportReport report;
+    const MosaicTileRequest rq{tileRows, tileColumns, volumesPerSide, volumeInImage, tileIndex};
+    if (!loadMosaicDicomTile(bytes, fileName, rq, settingsOf(*this), geo, image, report))
+        return failed(report);
+    storeGeometry(*this, geo);
+    storeImage(*this, image);
+    return true;
+}
+
+bool CerebrixZnDoc::loadMosaicDicomFormatFromMem(const std::vector<QByteArray>& fileBuffers, int fileIndex,
+                                                 int byteCount, bool bigEndian, int tileRows, int tileColumns,
+                                                 int volumesPerSide, int volumeInImage, int tileIndex)
+{
+    if (fileIndex < 0 || fileIndex >= int(fileBuffers.size()) || byteCount < 0 ||
+        byteCount > fileBuffers[size_t(fileIndex)].size()) {
+        showWarningMessageBox(QStringLiteral("ERROR: Can not set file pointer to first byte of file!"));
+        return false;
+    }
+    const QByteArray bytes = fileBuffers[size_t(fileIndex)].left(byteCount);
+    LoadedImage image;
+    ImportReport report;
+    int order = 0;
+    const MosaicTileRequest rq{tileRows, tileColumns, volumesPerSide, volumeInImage, tileIndex};
+    const bool ok = loadMosaicDicomTileFromMemory(bytes, fileIndex, dicomHeader, bigEndian, rq, settingsOf(*this),
+                                                  image, report, &order);
+    if (order != 0)
+        RawDataEndianType = order;
+    if (!ok)
+        return failed(report);
+    storeImage(*this, image);
+    return true;
+}
+
+bool CerebrixZnDoc::setScanPositionParamsFromMosaicDicomHeader(const QString& fileName, int tileRows,
+                                                               int tileColumns)
+{
+    dcmhdr hdr = dicomHeader;
+    if (!readDicomHeader(fileName, &hdr, nullptr, 0))
+        return false;
+    dicomHeader = hdr;
+    ScanGeometry geo = geometryOf(*this);
+    mosaicGeometryFromHeader(hdr, tileRows, tileColumns, scanPosReadMode, geo);
+    storeGeometry(*this, geo);
+    return true;
+}
+
+bool CerebrixZnDoc::readMosaicSiemensDicomPosInfo(const QString& fileName)
+{
+    QByteArray bytes;
+    if (!readFile(fileName, bytes, QStringLiteral("ERROR: File \"%1\" not found !").arg(fileName)))
+        return false;
+    ScanGeometry geo = geometryOf(*this);
+    readMosaicProtocolPositions(bytes, createNrOfSlices, geo);
+    storeGeometry(*this, geo);
+    return true;
+}

@@ -1,0 +1,230 @@
+#include "import/loaders/scanner_loaders.h"
+
+#include "foundation/binary_stream.h"
+#include "import/headers/ima_ge_headers.h"
+
+#include <QBuffer>
+#include <QFile>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct Lps {
+    float x, y, z;
+};
+
+// Scanner RAS to the system's LPS: (-R, -A, S).
+Lps lps(float r, float a, float s)
+{
+    return {-r, -a, s};
+}
+
+void setUnitDirection(ScanGeometry& geo, int first, float dx, float dy, float dz)
+{
+    const Lps d = lps(dx, dy, dz);
+    const float length = float(std::sqrt(double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z));
+    const float l = length > 0.0f ? length : 1.0f;
+    geo[first] = double(d.x / l);
+    geo[first + 1] = double(d.y / l);
+    geo[first + 2] = double(d.z / l);
+}
+
+void applyGeGeometry(const gehdr& ge, int stage, ScanGeometry& geo)
+{
+    using namespace scanpos;
+    const Lps centre = lps(ge.ImageCenterR, ge.ImageCenterA, ge.ImageCenterS);
+    if (stage == 1) {
+        geo.geFirstSliceRASLetter = ge.RAS[0];
+        geo[Slice1CenterX] = centre.x;
+        geo[Slice1CenterY] = centre.y;
+        geo[Slice1CenterZ] = centre.z;
+        setUnitDirection(geo, RowDirX, ge.TopRightHandCornerR - ge.TopLeftHandCornerR,
+                         ge.TopRightHandCornerA - ge.TopLeftHandCornerA, ge.TopRightHandCornerS - ge.TopLeftHandCornerS);
+        setUnitDirection(geo, ColDirX, ge.BottomRightHandCornerR - ge.TopRightHandCornerR,
+                         ge.BottomRightHandCornerA - ge.TopRightHandCornerA,
+                         ge.BottomRightHandCornerS - ge.TopRightHandCornerS);
+        return;
+    }
+    geo.scanPosInfoRead = true;
+    geo[SliceNCenterX] = centre.x;
+    geo[SliceNCenterY] = centre.y;
+    geo[SliceNCenterZ] = centre.z;
+    if (geo.geFirstSliceRASLetter == 'L')
+        std::swap(geo[SliceNCenterX], geo[Slice1CenterX]);
+    geo[headerSliceThickness] = ge.SliceThickness;
+    geo.SliceThickness = ge.SliceThickness;
+    geo[headerGapThickness] = ge.GapThickness;
+    geo.SliceGap = ge.GapThickness;
+    geo.InplaneResolutionX = ge.PixelSizeX;
+    geo.InplaneResolutionY = ge.PixelSizeY;
+    geo.FoVRows = ge.FoVX;
+    geo.FoVCols = ge.FoVY;
+}
+
+bool positionMessage(ImportReport& report)
+{
+    return report.fail(MessageKind::Critical,
+                       QStringLiteral("ERROR: Unable to position file pointer in proecedure \"LoadForeignFormat\" "));
+}
+
+}  // namespace
+
+bool loadForeignImage(const QString& fileName, const ForeignImageRequest& rq, const LoaderSettings& set, gehdr& ge,
+                      ForeignRange& range, ScanGeometry& geo, LoadedImage& image, ImportReport& report)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return report.warn(QStringLiteral("ERROR: File > ") + fileName + QStringLiteral("  < not found !"));
+    if (rq.rows <= 0 || rq.columns <= 0 || rq.dataType < 1 || rq.dataType > 4 || rq.imageIndex < 0 ||
+        rq.interleave < 0 || rq.fileHeaderBytes < 0 || rq.imageHeaderBytes < 0 ||
+        (rq.interleave > 0 && (rq.dataType != 2 || rq.imageIndex >= rq.interleave)))
+        return report.warn(QStringLiteral("ERROR: Can not read \"%1\" as %2 x %3 image %4 of data type %5!")
+                               .arg(fileName)
+                               .arg(rq.columns)
+                               .arg(rq.rows)
+                               .arg(rq.imageIndex + 1)
+                               .arg(rq.dataType));
+
+    ScanGeometry g = geo;
+    const int stage = set.scanPosReadMode;
+    const bool ge_series = set.createSourceFormat == QLatin1String("GE_I") ||
+                           set.createSourceFormat == QLatin1String("GE_MR");
+    gehdr geRead = ge;
+    if (ge_series && (ge.Columns == -1 || stage == 1 || stage == 2)) {
+        if (!readGEHeader(fileName, rq.bigEndian ? QStringLiteral("BigEndian") : QStringLiteral("LittleEndian"),
+                          &geRead))
+            return false;
+        if (stage == 1 || stage == 2)
+            applyGeGeometry(geRead, stage, g);
+    }
+
+    const int bpp = rq.dataType == 1 ? 1 : rq.dataType == 2 ? 2 : 4;
+    const qint64 pixels = qint64(rq.rows) * rq.columns;   // both below 2^31: no overflow
+    const qint64 fileSize = file.size();
+    std::vector<char> raw;
+    if (rq.interleave > 0) {
+        // The values of all interleaved images for one pixel, then the next pixel.
+        const qint64 span = ((pixels - 1) * rq.interleave + 1) * 2;
+        const qint64 start = rq.fileHeaderBytes + qint64(rq.imageIndex) * 2;
+        if (start + span > fileSize)
+            return positionMessage(report);
+        raw.resize(size_t(span));
+        file.seek(start);
+        if (file.read(raw.data(), span) != span)
+            return positionMessage(report);
+    } else {
+        const qint64 imageBytes = pixels * bpp;
+        const qint64 start = imageBytes * rq.imageIndex + (qint64(rq.imageIndex) + 1) * rq.imageHeaderBytes +
+                             rq.fileHeaderBytes;
+        if (start > fileSize)
+            return positionMessage(report);
+        if (start + imageBytes > fileSize)
+            return report.warn(QStringLiteral("ERROR: File \"%1\" ends before image %2 of %3 x %4 pixels is complete!")
+                                   .arg(fileName)
+                                   .arg(rq.imageIndex + 1)
+                                   .arg(rq.columns)
+                                   .arg(rq.rows));
+        raw.resize(size_t(imageBytes));
+        file.seek(start);
+        if (file.read(raw.data(), imageBytes) != imageBytes)
+            return positionMessage(report);
+    }
+
+    QByteArray block = QByteArray::fromRawData(raw.data(), qsizetype(raw.size()));
+    QBuffer buffer(&block);
+    buffer.open(QIODevice::ReadOnly);
+    BinaryReader in(&buffer, rq.bigEndian ? StreamByteOrder::BigEndian : StreamByteOrder::LittleEndian);
+
+    LoadedImage out;
+    out.rows = rq.rows;
+    out.columns = rq.columns;
+    out.pixels.assign(size_t(pixels), 0);
+    const bool turn = set.createSourceFormat == QLatin1String("ANALYZE") && set.createInvertAnalyze;
+    auto target = [&](qint64 r, qint64 c) -> qint64 {
+        if (turn)
+            return (rq.rows - r) * rq.columns - 1 - c;
+        if (rq.interleave > 0)
+            return c * rq.rows + r;   // transposed
+        return r * rq.columns + c;
+    };
+
+    if (rq.dataType == 1 || rq.dataType == 2) {
+        std::vector<qint16> values(size_t(rq.interleave > 0 ? (pixels - 1) * rq.interleave + 1 : pixels));
+        if (rq.dataType == 2)
+            in.readArray(values.data(), qint64(values.size()));
+        const int step = rq.interleave > 0 ? rq.interleave : 1;
+        for (qint64 r = 0; r < rq.rows; ++r)
+            for (qint64 c = 0; c < rq.columns; ++c) {
+                const qint64 i = r * rq.columns + c;
+                std::uint16_t v;
+                if (rq.dataType == 1) {
+                    v = static_cast<unsigned char>(raw[size_t(i)]);
+                } else {
+                    qint16 sv = values[size_t(i * step)];
+                    if (set.setHighBitToZero && sv < 0)
+                        sv = 0;
+                    v = static_cast<std::uint16_t>(sv);
+                }
+                out.pixels[size_t(target(r, c))] = v;
+            }
+        const int s = set.autoThreshold ? rq.columns / 8 : 0;
+        out.stats = computeImageStatistics(out.pixels.data(), out.rows, out.columns,
+                                           statisticsRule(StatisticsLoader::ForeignDirect), s, set.blackThreshold);
+    } else if (rq.dataType == 3) {
+        std::vector<quint32> values(static_cast<size_t>(pixels));
+        in.readArray(values.data(), pixels);
+        quint32 lo = std::numeric_limits<quint32>::max(), hi = 0;
+        for (quint32 v : values) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        if (range.fromData) {
+            range.intMin = lo;
+            range.intMax = hi;
+        } else {
+            hi = range.intMax;
+        }
+        if (hi == 0)
+            hi = 1;
+        for (qint64 i = 0; i < pixels; ++i)
+            out.pixels[size_t(i)] = static_cast<std::uint16_t>(
+                static_cast<quint32>(float(values[size_t(i)]) * 4096.0f / float(hi)));
+    } else {
+        std::vector<float> values(static_cast<size_t>(pixels));
+        in.readArray(values.data(), pixels);
+        float lo = 4294967296.0f, hi = -4294967296.0f;
+        for (float v : values) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        if (range.fromData) {
+            range.floatMin = lo;
+            range.floatMax = hi;
+        } else {
+            hi = range.floatMax;
+        }
+        if (!(hi > 0.0f))
+            hi = 1.0f;
+        for (qint64 i = 0; i < pixels; ++i) {
+            const float v = values[size_t(i)] > 0.0f ? values[size_t(i)] : 0.0f;
+            const double scaled = std::floor(double(v * 4096.0f / hi) + 0.5);
+            out.pixels[size_t(i)] = static_cast<std::uint16_t>(std::min(scaled, 65535.0));
+        }
+    }
+    if (rq.dataType >= 3) {
+        const int s = set.autoThreshold ? rq.columns / 8 : 0;
+        out.stats = computeImageStatistics(out.pixels.data(), out.rows, out.columns,
+                                           statisticsRule(StatisticsLoader::ForeignScaled), s, set.blackThreshold);
+    }
+    if (!in.ok())
+        return positionMessage(report);
+    if (out.stats.intensityStdDev == 0.0f)
+        out.stats.intensityStdDev = 1.0f;
+
+    ge = geRead;
+    geo = g;
+    image = std::move(out);
+    return true;
+}

@@ -1,0 +1,113 @@
+#include "import/loaders/image_statistics.h"
+
+#include <algorithm>
+#include <cmath>
+
+StatisticsRule statisticsRule(StatisticsLoader loader)
+{
+    switch (loader) {
+    case StatisticsLoader::Dicom: return {false, false, true, false};
+    case StatisticsLoader::Ima: return {false, false, true, true};
+    case StatisticsLoader::ForeignDirect: return {true, true, false, true};
+    case StatisticsLoader::ForeignScaled: return {true, true, false, false};
+    case StatisticsLoader::Mosaic: return {true, true, false, true};
+    }
+    return {true, true, false, true};
+}
+
+namespace {
+
+// Sums of one row, exact in 64-bit integers; branch-free 32-bit lanes so the
+// loop vectorises (this file builds with -O3).
+template <bool SignedValues, bool Strict>
+void accumulateRow(const std::uint16_t* row, int columns, int threshold, qint64& sum, quint64& sumSq, qint64& count)
+{
+    qint64 s = 0, n = 0;
+    quint64 q = 0;
+    for (int c = 0; c < columns; ++c) {
+        const qint32 v = SignedValues ? qint32(static_cast<qint16>(row[c])) : qint32(row[c]);
+        const qint32 counted = (Strict ? v > threshold : v >= threshold) ? 1 : 0;
+        const qint32 w = v * counted;
+        // |w| <= 65535, so w * w fits 32 unsigned bits.
+        s += w;
+        q += quint32(w) * quint32(w);
+        n += counted;
+    }
+    sum += s;
+    sumSq += q;
+    count += n;
+}
+
+}  // namespace
+
+ImageStatistics computeImageStatistics(const std::uint16_t* pixels, int rows, int columns, const StatisticsRule& rule,
+                                       int skipRows, quint16 threshold)
+{
+    ImageStatistics s;
+    // min starts at -1 and max at 0, so "below min, else above max" is a
+    // plain minimum and maximum over the signed values.
+    if (rule.trackMinMax) {
+        int lo = s.intensityMin, hi = s.intensityMax;
+        const qint64 n = qint64(rows) * columns;
+        for (qint64 i = 0; i < n; ++i) {
+            const int v = static_cast<qint16>(pixels[i]);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        s.intensityMin = qint16(lo);
+        s.intensityMax = qint16(hi);
+    }
+    qint64 sum = 0, count = 0;
+    quint64 sumSq = 0;
+    const int firstRow = std::max(0, rule.rowStrict ? skipRows + 1 : skipRows);
+    for (int r = firstRow; r < rows; ++r) {
+        const std::uint16_t* row = pixels + qint64(r) * columns;
+        if (rule.signedValues)
+            rule.thresholdStrict ? accumulateRow<true, true>(row, columns, threshold, sum, sumSq, count)
+                                 : accumulateRow<true, false>(row, columns, threshold, sum, sumSq, count);
+        else
+            rule.thresholdStrict ? accumulateRow<false, true>(row, columns, threshold, sum, sumSq, count)
+                                 : accumulateRow<false, false>(row, columns, threshold, sum, sumSq, count);
+    }
+    // The counter starts at 1, not 0.
+    const double counter = double(count) + 1.0;
+    const double mean = double(sum) / counter;
+    s.intensityMean = static_cast<float>(mean);
+    s.intensitySumSq = static_cast<float>(double(sumSq));
+    const double variance = double(sumSq) / counter - mean * mean;
+    s.intensityStdDev = static_cast<float>(std::sqrt(variance > 0.0 ? variance : 0.0));
+    return s;
+}
+
+bool clearNegativePixels(std::uint16_t* pixels, qint64 count)
+{
+    // Branch-free, so the loop vectorises.
+    std::uint16_t signBits = 0;
+    for (qint64 i = 0; i < count; ++i) {
+        const std::uint16_t v = pixels[i];
+        const std::uint16_t sign = v & 0x8000u;
+        signBits |= sign;
+        pixels[i] = sign ? std::uint16_t(0) : v;
+    }
+    return signBits != 0;
+}
+
+quint16 cornerThreshold(const std::uint16_t* pixels, int rows, int columns, int s)
+{
+    if (s <= 0 || s > rows || s > columns)
+        return 0;
+    float sum = 0.0f;
+    float sumSq = 0.0f;
+    for (int r = 0; r < s; ++r)
+        for (int c = 0; c < s; ++c) {
+            const float v = pixels[qint64(r) * columns + c];
+            sum += v;
+            sumSq += v * v;
+        }
+    const float n = float(s) * float(s);
+    const float mean = sum / n;
+    const float var = sumSq / n - mean * mean;
+    const float sd = std::sqrt(var > 0.0f ? var : 0.0f);
+    const double t = std::trunc(double(5.0f * sd + mean));
+    return static_cast<quint16>(static_cast<long long>(t) & 0xFFFF);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The scanner image loaders as pure functions: each reads one image (or one
+// mosaic tile) into a LoadedImage with its statistics and, on the first and
+// the last slice of a series, updates the ScanGeometry. Nothing is read past
+// a file or buffer; a file that holds less than its header promises, or
+// compressed pixels, is refused with a message naming the file.
+//
+//   LoadedImage img; ImportReport report;
+//   if (!loadImaImage(bytes, name, settings, geometry, img, report)) showImportReport(report);
+
+#include "import/import_report.h"
+#include "import/loaders/scanner_image.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct dcmhdr;
+struct multi_dcm_info;
+struct gehdr;
+
+// One DICOM image of 16-bit pixels, or one frame of a multi-frame file
+// (settings.createDicomLayout 2, frameIndex an instance index). hdr is the
+// held header: read again from the same bytes unless one is present and the
+// stage is 0. On return rawDataEndian holds the byte order the header read found.
+[[nodiscard]] bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const LoaderSettings& settings,
+                                  dcmhdr& hdr, const multi_dcm_info* multi, int frameIndex, ScanGeometry& geometry,
+                                  LoadedImage& image, ImportReport& report, int* rawDataEndian = nullptr);
+
+// A Siemens IMA image: 6144-byte header, then a square 16-bit image.
+[[nodiscard]] bool loadImaImage(const QByteArray& bytes, const QString& fileName, const LoaderSettings& settings,
+                                ScanGeometry& geometry, LoadedImage& image, ImportReport& report);
+
+struct ForeignImageRequest {
+    int rows = 0;
+    int columns = 0;
+    qint64 fileHeaderBytes = 0;
+    qint64 imageHeaderBytes = 0;
+    int dataType = 2;        // 1 uint8, 2 int16, 3 int32, 4 float32
+    bool bigEndian = false;
+    int imageIndex = 0;
+    int interleave = 0;      // >0: that many images stored pixel by pixel
+};
+
+// A raw image at a computed offset of a file (GE, ANALYZE, PAR/REC, user
+// formats). GE series read their header into ge on the stages that need it.
+[[nodiscard]] bool loadForeignImage(const QString& fileName, const ForeignImageRequest& request,
+                                    const LoaderSettings& settings, gehdr& ge, ForeignRange& range,
+                                    ScanGeometry& geometry, LoadedImage& image, ImportReport& report);
+
+struct MosaicTileRequest {
+    int tileRows = 0;
+    int tileColumns = 0;
+    int volumesPerSide = 1;  // N: N x N volumes in square blocks
+    int volumeInImage = 0;   // v
+    int tileIndex = 0;       // k, within its block
+};
+
+// Pixel index (row x W + column) of the tile's first pixel in a mosaic W wide.
+qint64 mosaicTileOrigin(const MosaicTileRequest& request, int mosaicColumns);
+
+// A tile of a Siemens IMA mosaic; tileIndex counts over the whole mosaic.
+[[nodiscard]] bool loadMosaicImaTile(const QString& fileName, int tileRows, int tileColumns, int mosaicColumns,
+                                     int tileIndex, const LoaderSettings& settings, ScanGeometry& geometry,
+                                     LoadedImage& image, ImportReport& report);
+
+// A tile of a mosaic DICOM file, walking its elements and taking the
+// geometry it meets; on stage 2 the Siemens protocol of the same bytes sets
+// the slice centres and timing afterwards.
+[[nodiscard]] bool loadMosaicDicomTile(const QByteArray& bytes, const QString& fileName,
+                                       const MosaicTileRequest& request, const LoaderSettings& settings,
+                                       ScanGeometry& geometry, LoadedImage& image, ImportReport& report);
+
+// A tile of a mosaic DICOM file held in memory; width and bit depth come
+// from the series header, sample byte order from bigEndian. No geometry.
+// dataByteOrder receives the data set's byte order (1 or 2).
+[[nodiscard]] bool loadMosaicDicomTileFromMemory(const QByteArray& bytes, int fileIndex, const dcmhdr& hdr,
+                                                 bool bigEndian, const MosaicTileRequest& request,
+                                                 const LoaderSettings& settings, LoadedImage& image,
+                                                 ImportReport& report, int* dataByteOrder = nullptr);
+
+// Geometry of a mosaic series from the header of one of its files.
+void mosaicGeometryFromHeader(const dcmhdr& hdr, int tileRows, int tileColumns, int stage, ScanGeometry& geometry);
+
+// Splits a backslash-separated text of numbers; missing values are 0.
+void splitDicomNumbers(const QString& text, double* out, int count);

@@ -1,0 +1,283 @@
+// ANALYZE 7.5 header and export against nibabel: nibabel's big-endian
+// analyze.hdr and pairs it writes in both byte orders are read by us; our
+// headers and exports are loaded by nibabel (data/analyze_fixtures.py).
+
+#include "document/cerebrix_zn_doc.h"
+#include "document/vmr_file.h"
+#include "import/headers/analyze_export.h"
+#include "import/headers/analyze_header.h"
+#include "tests/import/import_test_support.h"
+
+#include <QDir>
+#include <QJsonArray>
+
+namespace {
+
+struct AnalyzeTag {};
+
+class AnalyzeTest : public PythonFixtureTest<AnalyzeTag> {
+protected:
+    static void SetUpTestSuite() { runFixtureScript("analyze_fixtures.py"); }
+    void TearDown() override
+    {
+        g_AnalyzeExportReaders = {};
+        PythonFixtureTest<AnalyzeTag>::TearDown();
+    }
+
+    // nibabel's view of our pairs, by base name.
+    static QJsonObject nibabelReads(const QStringList& bases)
+    {
+        QFile file(QStringLiteral(CXZN_TEST_DATA_DIR "/analyze_fixtures.py"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QString out;
+        EXPECT_TRUE(runPython(QString::fromUtf8(file.readAll()), out, QStringList{dir->path(), "check"} + bases))
+            << out.toStdString();
+        return QJsonDocument::fromJson(out.toUtf8()).object();
+    }
+};
+
+std::vector<double> numbers(const QJsonValue& v)
+{
+    std::vector<double> out;
+    for (const QJsonValue x : v.toArray())
+        out.push_back(x.toDouble());
+    return out;
+}
+
+TEST_F(AnalyzeTest, HeadersNibabelWroteReadInEitherByteOrder)
+{
+    for (const char* name : {"nib_big_endian.hdr", "nib_little.hdr", "nib_big.hdr"}) {
+        SCOPED_TRACE(name);
+        const QJsonObject r = reference[name].toObject();
+        dsr h;
+        QString order;
+        ASSERT_TRUE(readAnalyzeHeader(fixture(name), order, &h));
+        EXPECT_EQ(order, r["endian"].toString() == ">" ? "BigEndian" : "LittleEndian");
+        EXPECT_EQ(h.hk.sizeof_hdr, 348);
+        const auto dim = numbers(r["dim"]);
+        const auto pixdim = numbers(r["pixdim"]);
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(h.dime.dim[size_t(i)], int(dim[size_t(i)])) << i;
+            EXPECT_FLOAT_EQ(h.dime.pixdim[size_t(i)], float(pixdim[size_t(i)])) << i;
+        }
+        EXPECT_EQ(h.dime.datatype, r["datatype"].toInt());
+        EXPECT_EQ(h.dime.bitpix, r["bitpix"].toInt());
+        EXPECT_EQ(h.dime.glmax, r["glmax"].toInt());
+        EXPECT_EQ(analyzeFieldText(h.hist.descrip), r["descrip"].toString());
+        EXPECT_EQ(analyzeFieldText(h.hk.db_name), r["db_name"].toString());
+    }
+}
+
+TEST_F(AnalyzeTest, ImageSlicesNibabelWroteLoadInEitherByteOrderAndTurned)
+{
+    // nibabel's voxel (x, y, z) holds (x + 7y + 35z) x 3 - 20.
+    auto value = [](int x, int y, int z) { return std::uint16_t(qint16((x + 7 * y + 35 * z) * 3 - 20)); };
+    for (const char* name : {"nib_little.img", "nib_big.img"}) {
+        const bool big = QByteArray(name).contains("big");
+        CerebrixZnDoc doc;
+        doc.createSourceFormat = QStringLiteral("ANALYZE");
+        for (int z = 0; z < 3; ++z) {
+            doc.createInvertAnalyze = false;
+            ASSERT_TRUE(doc.loadForeignFormat(fixture(name), 5, 7, 0, 0, 2, big, z, 0));
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 7; ++x)
+                    ASSERT_EQ(doc.ImportBuffer[size_t(y * 7 + x)], value(x, y, z)) << name << x << y << z;
+            doc.createInvertAnalyze = true;
+            ASSERT_TRUE(doc.loadForeignFormat(fixture(name), 5, 7, 0, 0, 2, big, z, 0));
+            EXPECT_EQ(doc.ImportBuffer[34], value(0, 0, z));   // the first value ends last
+            EXPECT_EQ(doc.ImportBuffer[0], value(6, 4, z));
+        }
+        doc.setHighBitToZero = true;
+        ASSERT_TRUE(doc.loadForeignFormat(fixture(name), 5, 7, 0, 0, 2, big, 0, 0));
+        EXPECT_EQ(doc.ImportBuffer[34], 0);   // -20 cleared
+    }
+}
+
+TEST_F(AnalyzeTest, WrittenHeadersReadBackAndLoadInNibabel)
+{
+    AnalyzeVolume v;
+    v.dimX = 19;
+    v.dimY = 17;
+    v.dimZ = 13;
+    v.datatype = 4;
+    v.bitpix = 16;
+    v.pixdimX = 1.5f;
+    v.pixdimY = 2.0f;
+    v.pixdimZ = 3.25f;
+    v.glmax = 32767;
+    const QString base = fixture("written_a_very_long_name");
+    const dsr h = makeAnalyzeExportHeader(base, v);
+    EXPECT_EQ(analyzeFieldText(h.hk.db_name), QStringLiteral("written_a_very_lo"));   // first 17 characters
+    ASSERT_TRUE(saveAnalyzeHeader(base + ".hdr", &h));
+    QByteArray image(19 * 17 * 13 * 2, 0);
+    for (int i = 0; i < 19 * 17 * 13; ++i) {
+        image[2 * i] = char(i & 0xFF);
+        image[2 * i + 1] = char((i >> 8) & 0x7F);
+    }
+    QFile img(base + ".img");
+    ASSERT_TRUE(img.open(QIODevice::WriteOnly));
+    img.write(image);
+    img.close();
+
+    dsr back;
+    QString order;
+    ASSERT_TRUE(readAnalyzeHeader(base + ".hdr", order, &back));
+    EXPECT_EQ(order, QStringLiteral("LittleEndian"));
+    EXPECT_EQ(analyzeHeaderBytes(back), analyzeHeaderBytes(h));
+
+    const QJsonObject r = nibabelReads({base})["written_a_very_long_name"].toObject();
+    EXPECT_EQ(r["endian"].toString(), QStringLiteral("<"));
+    EXPECT_EQ(numbers(r["dim"]), (std::vector<double>{4, 19, 17, 13, 1, 0, 0, 0}));
+    EXPECT_EQ(numbers(r["pixdim"]), (std::vector<double>{0, 1.5, 2.0, 3.25, 0, 0, 0, 0}));
+    EXPECT_EQ(r["datatype"].toInt(), 4);
+    EXPECT_EQ(r["descrip"].toString(), QStringLiteral("Created by Cerebrix ZN"));
+    const auto voxels = numbers(r["voxels"]);
+    ASSERT_EQ(voxels.size(), size_t(19 * 17 * 13));
+    for (int i = 0; i < 19 * 17 * 13; ++i)
+        ASSERT_EQ(int(voxels[size_t(i)]), i & 0x7FFF) << i;
+}
+
+TEST_F(AnalyzeTest, ExportedVmrLoadsInNibabelWithItsVoxels)
+{
+    VmrFileRecord vmr;
+    vmr.dimX = 19;
+    vmr.dimY = 17;
+    vmr.dimZ = 13;
+    vmr.voxels.resize(19 * 17 * 13);
+    for (int z = 0; z < 13; ++z)
+        for (int y = 0; y < 17; ++y)
+            for (int x = 0; x < 19; ++x)
+                vmr.voxels[size_t((z * 17 + y) * 19 + x)] = static_cast<unsigned char>((7 * x + 13 * y + 29 * z) % 256);
+    QString why;
+    const QString source = fixture("anat.vmr");
+    ASSERT_TRUE(writeVmrFile(source, vmr, why)) << why.toStdString();
+    const QString cwd = QDir::currentPath();
+    exportToAnalyze(source, QStringLiteral("anat_export"), false);   // a bare name lands beside the source
+    QDir::setCurrent(cwd);
+    EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
+
+    const QJsonObject r = nibabelReads({fixture("anat_export")})["anat_export"].toObject();
+    EXPECT_EQ(numbers(r["dim"]), (std::vector<double>{4, 19, 17, 13, 1, 0, 0, 0}));
+    EXPECT_EQ(numbers(r["pixdim"]), (std::vector<double>{0, 1, 1, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(r["datatype"].toInt(), 2);
+    EXPECT_EQ(r["bitpix"].toInt(), 8);
+    EXPECT_EQ(r["glmax"].toInt(), 255);
+    EXPECT_EQ(r["db_name"].toString(), QStringLiteral("anat_export.hdr"));
+    const auto voxels = numbers(r["voxels"]);
+    ASSERT_EQ(voxels.size(), vmr.voxels.size());
+    for (size_t i = 0; i < voxels.size(); ++i)
+        ASSERT_EQ(int(voxels[i]), vmr.voxels[i]) << i;
+}
+
+TEST_F(AnalyzeTest, VolumeSeriesAndMapsExportOnePairEach)
+{
+    // VTC: box 12 x 9 x 6 at resolution 3 -> 4 x 3 x 2 voxels, 3 volumes.
+    VtcExportSource vtc;
+    vtc.volumes = 3;
+    vtc.resolution = 3;
+    vtc.xStart = 100, vtc.xEnd = 112, vtc.yStart = 30, vtc.yEnd = 39, vtc.zStart = 60, vtc.zEnd = 66;
+    vtc.TR = 2000.0f;
+    for (int i = 0; i < 24 * 3; ++i)
+        vtc.data.push_back(std::uint16_t(i * 5));
+    QString why;
+    ASSERT_TRUE(exportVtcToAnalyze(vtc, fixture("run"), why)) << why.toStdString();
+
+    // Anatomical-resolution maps: box 10..12 (3 voxels with the +1), full space 5 x 4 x 3.
+    MapExportSource maps;
+    maps.maps = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27}};
+    maps.xStart = 1, maps.xEnd = 3, maps.yStart = 0, maps.yEnd = 2, maps.zStart = 1, maps.zEnd = 3;
+    maps.fullDimX = 5, maps.fullDimY = 4, maps.fullDimZ = 3;
+    ASSERT_TRUE(exportMapsToAnalyze(maps, fixture("box"), false, why));
+    ASSERT_TRUE(exportMapsToAnalyze(maps, fixture("full"), true, why));
+
+    const QJsonObject r = nibabelReads({fixture("run_0001"), fixture("run_0003"), fixture("box_0001"),
+                                        fixture("full_0001")});
+    EXPECT_FALSE(QFile::exists(fixture("run_0004.hdr")));
+    const QJsonObject v3 = r["run_0003"].toObject();
+    EXPECT_EQ(numbers(v3["dim"]), (std::vector<double>{4, 4, 3, 2, 1, 0, 0, 0}));
+    EXPECT_EQ(numbers(v3["pixdim"]), (std::vector<double>{0, 3, 3, 3, 0, 0, 0, 0}));
+    EXPECT_EQ(v3["datatype"].toInt(), 4);
+    EXPECT_EQ(v3["db_name"].toString(), QStringLiteral("run.hdr"));   // the name without the volume number
+    const auto t2 = numbers(v3["voxels"]);
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(int(t2[size_t(i)]), (i * 3 + 2) * 5) << i;   // voxel i of volume t at i x T + t
+    EXPECT_EQ(int(numbers(r["run_0001"].toObject()["voxels"])[5]), 5 * 3 * 5);
+
+    const QJsonObject box = r["box_0001"].toObject();
+    EXPECT_EQ(numbers(box["dim"]), (std::vector<double>{4, 3, 3, 3, 1, 0, 0, 0}));
+    EXPECT_EQ(box["datatype"].toInt(), 16);
+    EXPECT_EQ(numbers(box["voxels"]), numbers(QJsonArray{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
+                                                          18, 19, 20, 21, 22, 23, 24, 25, 26, 27}));
+    const QJsonObject full = r["full_0001"].toObject();
+    EXPECT_EQ(numbers(full["dim"]), (std::vector<double>{4, 5, 4, 3, 1, 0, 0, 0}));
+    const auto f = numbers(full["voxels"]);
+    ASSERT_EQ(f.size(), 60u);
+    // Full-space voxel (x, y, z) holds box voxel (x - 1, y, z - 1) inside the box, else 0.
+    EXPECT_EQ(f[size_t((1 * 4 + 0) * 5 + 1)], 1.0);
+    EXPECT_EQ(f[size_t((2 * 4 + 2) * 5 + 3)], 18.0);   // box voxel (2, 2, 1)
+    EXPECT_EQ(f[0], 0.0);
+    EXPECT_EQ(f[size_t((0 * 4 + 0) * 5 + 1)], 0.0);   // z = 0 lies before the box
+}
+
+TEST_F(AnalyzeTest, HeadersPromisingMoreThanTheImageHoldAreRefused)
+{
+    dsr h;
+    h.hk.sizeof_hdr = 348;
+    h.dime.dim = {3, 32767, 32767, 32767, 1, 0, 0, 0};
+    h.dime.bitpix = 16;
+    h.dime.datatype = 4;
+    const QString base = fixture("huge");
+    ASSERT_TRUE(saveAnalyzeHeader(base + ".hdr", &h));
+    QFile img(base + ".img");
+    ASSERT_TRUE(img.open(QIODevice::WriteOnly));
+    img.write(QByteArray(1000, 0));
+    img.close();
+    dsr out;
+    out.dime.dim[1] = 42;
+    QString order = QStringLiteral("unchanged");
+    EXPECT_FALSE(readAnalyzeHeader(base + ".hdr", order, &out));
+    EXPECT_TRUE(rec.lastMessageText().contains(QLatin1String("promises 70362301923326 bytes")))
+        << rec.lastMessageText().toStdString();
+    EXPECT_EQ(out.dime.dim[1], 42);
+    EXPECT_EQ(order, QStringLiteral("unchanged"));
+
+    h.dime.dim = {3, 4, -2, 1, 1, 0, 0, 0};
+    ASSERT_TRUE(saveAnalyzeHeader(base + ".hdr", &h));
+    EXPECT_FALSE(readAnalyzeHeader(base + ".hdr", order, &out));
+    EXPECT_TRUE(rec.lastMessageText().contains(QLatin1String("negative")));
+
+    QFile shortHeader(fixture("short.hdr"));
+    ASSERT_TRUE(shortHeader.open(QIODevice::WriteOnly));
+    shortHeader.write(QByteArray(200, 1));
+    shortHeader.close();
+    EXPECT_FALSE(readAnalyzeHeader(fixture("short.hdr"), order, &out));
+    EXPECT_FALSE(readAnalyzeHeader(fixture("missing.hdr"), order, &out));
+    EXPECT_EQ(rec.lastMessageText(), QStringLiteral("Can not open ANALYZE file !"));
+}
+
+TEST_F(AnalyzeTest, ExportsWithoutTheirReaderSayWhatIsMissing)
+{
+    exportToAnalyze(fixture("run1.vtc"), QStringLiteral("out"), false);
+    EXPECT_TRUE(rec.lastMessageText().contains(QLatin1String("VTC")));
+    rec.clear();
+    exportToAnalyze(fixture("notes.txt"), QStringLiteral("out"), false);   // other kinds: nothing
+    EXPECT_TRUE(rec.messages.empty());
+    exportToAnalyze(fixture("missing.vmr"), QStringLiteral("out"), false);
+    EXPECT_EQ(rec.lastMessageText(), QStringLiteral("ERROR: Could not open file: \"%1\".").arg(fixture("missing.vmr")));
+}
+
+TEST(AnalyzeNames, TypeNamesAndPaddingHelpers)
+{
+    const struct {
+        int code;
+        const char* name;
+    } types[] = {{1, "binary"}, {2, "unsigned char"}, {4, "signed short"}, {8, "signed int"}, {16, "float"},
+                 {32, "complex"}, {64, "double"}, {128, "rgb"}, {256, "all"}, {3, "unknown"}};
+    for (const auto& t : types)
+        EXPECT_EQ(getAnalyzeDataTypeString(t.code), QLatin1String(t.name));
+    EXPECT_EQ(getZeroPaddedNumber(7, 4), QStringLiteral("0007"));
+    EXPECT_EQ(getZeroPaddedNumber(12345, 4), QStringLiteral("12345"));
+    EXPECT_EQ(getBlankPaddedNumberString(QStringLiteral("12"), 5), QStringLiteral("   12"));
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+// DICOM header reader and DICOM image loader against pydicom's real scanner
+// files and files derived from them with dcmtk and pydicom
+// (data/dicom_fixtures.py, run at test time); values come from pydicom.
+
+#include "document/cerebrix_zn_doc.h"
+#include "import/headers/dicom_header.h"
+#include "import/loaders/scanner_loaders.h"
+#include "tests/import/import_test_support.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+struct DicomTag {};
+
+class DicomImportTest : public PythonFixtureTest<DicomTag> {
+protected:
+    static void SetUpTestSuite() { runFixtureScript("dicom_fixtures.py", {QStringLiteral("100")}); }
+
+    static QJsonObject ref(const QString& name) { return reference["files"].toObject()[name].toObject(); }
+    static bool haveDcmtk() { return reference["dcmtk"].toBool(); }
+
+    // Readable files: pydicom's own, and the dcmtk-made ones when dcmtk is there.
+    static QStringList readableFiles()
+    {
+        QStringList names{"explicit_le.dcm", "implicit_le.dcm", "big_endian.dcm", "ct_small.dcm", "padded.dcm"};
+        if (haveDcmtk())
+            names << "dcmtk_implicit.dcm" << "dcmtk_big.dcm" << "no_preamble.dcm" << "no_preamble_implicit.dcm"
+                  << "decoy.dcm";
+        return names;
+    }
+};
+
+// Position values of ScanPositionParams by name.
+double pos(const CerebrixZnDoc& doc, int index)
+{
+    return doc.ScanPositionParams[size_t(index)];
+}
+
+TEST_F(DicomImportTest, HeaderFieldsEqualPydicomInEveryByteOrderAndValueRepresentation)
+{
+    for (const QString& name : readableFiles()) {
+        SCOPED_TRACE(name.toStdString());
+        const QJsonObject r = ref(name);
+        dcmhdr hdr;
+        initDicomHeader(&hdr);
+        ImportReport report;
+        ASSERT_TRUE(readDicomHeaderBytes(fileBytes(fixture(name)), name, hdr, nullptr, 0, report))
+            << report.text.toStdString();
+        EXPECT_EQ(hdr.Rows, r["Rows"].toInt());
+        EXPECT_EQ(hdr.Columns, r["Columns"].toInt());
+        EXPECT_EQ(hdr.BitsAllocated, r["BitsAllocated"].toInt());
+        EXPECT_FLOAT_EQ(hdr.RowSpacing, float(r["RowSpacing"].toDouble()));
+        EXPECT_FLOAT_EQ(hdr.ColumnSpacing, float(r["ColumnSpacing"].toDouble()));
+        EXPECT_FLOAT_EQ(hdr.SliceThickness, float(r["SliceThickness"].toDouble()));
+        EXPECT_FLOAT_EQ(hdr.SpacingBetweenSlices, float(r["SpacingBetweenSlices"].toDouble()));
+        EXPECT_EQ(dicomFieldText(hdr.Manufacturer).trimmed(), r["Manufacturer"].toString());
+        EXPECT_EQ(dicomFieldText(hdr.Modality).trimmed(), r["Modality"].toString());
+        EXPECT_EQ(dicomFieldText(hdr.PatientsName).trimmed(), r["PatientsName"].toString());
+        EXPECT_EQ(hdr.SeriesNumber, r["SeriesNumber"].toInt());
+        EXPECT_EQ(hdr.InstanceNumber, r["InstanceNumber"].toInt());
+        EXPECT_EQ(hdr.DataByteOrder, r["bigEndian"].toBool() ? 2 : 1);
+        EXPECT_EQ(hdr.ExplicitVR, r["explicit"].toBool() ? 1 : 0);
+        const QStringList ipp = dicomFieldText(hdr.ImagePositionPatient).split('\\');
+        ASSERT_EQ(ipp.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(ipp[i].trimmed().toDouble(), r["ImagePositionPatient"].toArray()[i].toDouble(), 1e-6);
+        EXPECT_FLOAT_EQ(hdr.CheckedSliceSpacing, hdr.SpacingBetweenSlices);
+    }
+}
+
+TEST_F(DicomImportTest, FileVersionStoresTheDetectedByteOrderAndShowsIt)
+{
+    dcmhdr hdr;
+    RawDataEndianType = 1;
+    ASSERT_TRUE(readDicomHeader(fixture("big_endian.dcm"), &hdr, nullptr, 0));
+    EXPECT_EQ(RawDataEndianType, 2);
+    EXPECT_EQ(hdr.ByteOrder, 1);   // the meta group stays little-endian
+    EXPECT_EQ(rec.statusTexts.last(), QStringLiteral(" Auto-dection of byte order: BIG Endian   Auto-detection of "
+                                                     "value representation: EXPLICIT"));
+}
+
+TEST_F(DicomImportTest, TextsAtTheFieldLimitAreKeptOrSkipped)
+{
+    const struct {
+        const char* file;
+        QString expected;
+    } cases[] = {{"description_50.dcm", QString(50, 'D')}, {"description_60.dcm", QStringLiteral("<skipped>")}};
+    for (const auto& c : cases) {
+        dcmhdr hdr;
+        ImportReport report;
+        ASSERT_TRUE(readDicomHeaderBytes(fileBytes(fixture(c.file)), c.file, hdr, nullptr, 0, report));
+        EXPECT_EQ(dicomFieldText(hdr.SeriesDescription), c.expected) << c.file;
+    }
+}
+
+TEST_F(DicomImportTest, LoadedPixelsAndStatisticsEqualPydicom)
+{
+    for (const QString& name : readableFiles()) {
+        SCOPED_TRACE(name.toStdString());
+        const QJsonObject r = ref(name);
+        CerebrixZnDoc doc;
+        ASSERT_TRUE(doc.loadDicomFormat(fixture(name), -1)) << rec.lastMessageText().toStdString();
+        EXPECT_EQ(doc.ResolutionX, r["Columns"].toInt());
+        EXPECT_EQ(doc.ResolutionY, r["Rows"].toInt());
+        EXPECT_EQ(doc.ImportBuffer, rawU16(fixture(name + ".u16")));
+        // Exact sums on both sides: equal up to the single-precision results.
+        EXPECT_NEAR(doc.intensityMean, r["mean"].toDouble(), 1e-3);
+        EXPECT_NEAR(doc.intensityStdDev, r["sd"].toDouble(), 1e-3);
+        EXPECT_EQ(doc.intensityMax, 0);   // not tracked by this loader
+        EXPECT_EQ(doc.intensityMin, r["hadNegative"].toBool() ? 0 : -1);
+    }
+}
+
+TEST_F(DicomImportTest, StagesTakeTheSliceGeometryAndMoveCornersToCentres)
+{
+    const QJsonObject r = ref("explicit_le.dcm");
+    CerebrixZnDoc doc;
+    doc.ResolutionX = 64;   // the previous load's size sets the shift
+    doc.ResolutionY = 64;
+    const auto before = doc.ScanPositionParams;
+    ASSERT_TRUE(doc.loadDicomFormat(fixture("explicit_le.dcm"), -1));
+    EXPECT_EQ(doc.ScanPositionParams, before);   // stage 0 leaves the geometry alone
+    EXPECT_FALSE(doc.scanPosInfoRead);
+
+    doc.scanPosReadMode = 1;
+    ASSERT_TRUE(doc.loadDicomFormat(fixture("explicit_le.dcm"), -1));
+    EXPECT_DOUBLE_EQ(pos(doc, scanpos::RowDirX), 1.0);
+    EXPECT_DOUBLE_EQ(pos(doc, scanpos::ColDirY), 1.0);
+    EXPECT_NEAR(pos(doc, scanpos::Slice1CenterX), -83.9063, 1e-4);   // still the corner
+    doc.scanPosReadMode = 2;
+    ASSERT_TRUE(doc.loadDicomFormat(fixture("explicit_le.dcm"), -1));
+    EXPECT_TRUE(doc.scanPosInfoRead);
+    const QJsonArray centre = r["centre"].toArray();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(pos(doc, scanpos::Slice1CenterX + i), centre[i].toDouble(), 1e-4);
+        EXPECT_NEAR(pos(doc, scanpos::SliceNCenterX + i), centre[i].toDouble(), 1e-4);
+    }
+    EXPECT_FLOAT_EQ(doc.InplaneResolutionX, 0.3125f);
+    EXPECT_FLOAT_EQ(doc.FoVRows, 20.0f);   // rounded(64 x 0.3125)
+    EXPECT_FLOAT_EQ(doc.FoVCols, 20.0f);
+    EXPECT_DOUBLE_EQ(pos(doc, scanpos::headerSliceThickness), double(0.8f));
+}
+
+TEST_F(DicomImportTest, OverlappingSlicesKeepTheirThicknessOnlyForNamedMakers)
+{
+    const struct {
+        const char* file;
+        float thickness, gap;
+    } cases[] = {{"overlap_siemens.dcm", 3.0f, 2.5f}, {"overlap_other.dcm", 2.5f, 0.0f}};
+    for (const auto& c : cases) {
+        CerebrixZnDoc doc;
+        doc.scanPosReadMode = 2;
+        ASSERT_TRUE(doc.loadDicomFormat(fixture(c.file), -1));
+        EXPECT_FLOAT_EQ(doc.SliceThickness, c.thickness) << c.file;
+        EXPECT_FLOAT_EQ(doc.SliceGap, c.gap) << c.file;
+    }
+}
+
+TEST_F(DicomImportTest, BrokenCompressedOrShortFilesAreRefusedAndTheDocumentStaysAsItWas)
+{
+    const struct {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"truncated.dcm", "fewer pixel data"},
+        {"jpeg2000.dcm", "compressed"},
+        {"rle.dcm", "compressed"},
+        {"eight_bit.dcm", "Read past the end of file"},   // OB pixels: read as implicit
+        {"cut_in_0020.dcm", "appears not to be a Dicom file"},
+        {"decoy_cut_in_0020.dcm", "Read past the end of file"},
+        {"rows_65535.dcm", "fewer pixel data"},
+        {"odd_aligned.dcm", "appears not to be a Dicom file"},
+        {"no_such_file.dcm", "Can not open DICOM file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!QFile::exists(fixture(c.file)) && QLatin1String(c.file) != QLatin1String("no_such_file.dcm"))
+            continue;   // made with dcmtk only
+        CerebrixZnDoc doc;
+        doc.scanPosReadMode = 2;
+        doc.ImportBuffer.assign(4, 7);
+        doc.ResolutionX = 2;
+        doc.ResolutionY = 2;
+        const auto params = doc.ScanPositionParams;
+        rec.clear();
+        EXPECT_FALSE(doc.loadDicomFormat(fixture(c.file), -1));
+        ASSERT_FALSE(rec.messages.empty());
+        EXPECT_TRUE(rec.lastMessageText().contains(QLatin1String(c.message))) << rec.lastMessageText().toStdString();
+        EXPECT_EQ(doc.ImportBuffer, std::vector<std::uint16_t>(4, 7));
+        EXPECT_EQ(doc.ResolutionX, 2);
+        EXPECT_EQ(doc.ScanPositionParams, params);
+        EXPECT_EQ(doc.dicomHeader.Columns, -1);
+    }
+}
+
+TEST_F(DicomImportTest, YokogawaFilesAreReadByInstanceNumber)
+{
+    EXPECT_TRUE(checkYokogawaMRIFile(fixture("three.mri")));
+    EXPECT_FALSE(checkYokogawaMRIFile(fixture("short.mri")));
+    EXPECT_FALSE(checkYokogawaMRIFile(fixture("explicit_le.dcm")));
+
+    CerebrixZnDoc doc;
+    doc.multiDicomInfo.IsYokogawa = 1;
+    ASSERT_TRUE(parseMultiSliceDicomFile(fixture("three.mri"), &doc.dicomHeader, &doc.multiDicomInfo));
+    EXPECT_EQ(doc.multiDicomInfo.NrOfDataSets, 3);
+    EXPECT_EQ(doc.multiDicomInfo.TableCapacity, 200);
+    EXPECT_EQ(doc.multiDicomInfo.DataSetByInstance[0], 1);
+    EXPECT_EQ(doc.multiDicomInfo.DataSetByInstance[1], 2);
+    EXPECT_EQ(doc.multiDicomInfo.DataSetByInstance[2], 0);
+    doc.createDicomLayout = 2;
+    for (int frame = 0; frame < 3; ++frame) {
+        doc.dicomHeader.Columns = -1;
+        ASSERT_TRUE(doc.loadDicomFormat(fixture("three.mri"), frame)) << rec.lastMessageText().toStdString();
+        const int dataSet = doc.multiDicomInfo.DataSetByInstance[size_t(frame)];
+        EXPECT_EQ(doc.ImportBuffer[0], 1000 * (dataSet + 1)) << frame;
+        EXPECT_EQ(doc.ImportBuffer[63], 1000 * (dataSet + 1) + 13) << frame;
+        EXPECT_EQ(doc.dicomHeader.InstanceNumber, frame + 1);
+    }
+}
+
+TEST_F(DicomImportTest, YokogawaInstanceNumbersOutsideTheDataSetsAreRefused)
+{
+    CerebrixZnDoc doc;
+    doc.multiDicomInfo.IsYokogawa = 1;
+    ASSERT_TRUE(parseMultiSliceDicomFile(fixture("gap.mri"), &doc.dicomHeader, &doc.multiDicomInfo));
+    EXPECT_EQ(doc.multiDicomInfo.NrOfDataSets, 4);
+    doc.createDicomLayout = 2;
+    ASSERT_TRUE(doc.loadDicomFormat(fixture("gap.mri"), 4999));   // instance 5000: the fourth data set
+    EXPECT_EQ(doc.ImportBuffer[0], 4000);
+    for (int frame : {3, 5000, -1, 1 << 30}) {
+        rec.clear();
+        EXPECT_FALSE(doc.loadDicomFormat(fixture("gap.mri"), frame)) << frame;
+        EXPECT_TRUE(rec.lastMessageText().contains(QLatin1String("is not in the multi-slice DICOM file")));
+    }
+}
+
+TEST_F(DicomImportTest, DamagedBytesNeverCrashTheWalkOrTheLoader)
+{
+    const QByteArray good = fileBytes(fixture("explicit_le.dcm"));
+    std::mt19937 random(12);
+    LoaderSettings settings;
+    settings.scanPosReadMode = 2;
+    for (int trial = 0; trial < 3000; ++trial) {
+        QByteArray bytes = good;
+        if (trial % 3 == 0) {
+            bytes.truncate(qsizetype(random() % quint32(good.size())));
+        } else {
+            for (int k = 0; k < 1 + trial % 7; ++k)
+                bytes[qsizetype(random() % quint32(bytes.size()))] = char(random() & 0xFF);
+        }
+        dcmhdr hdr;
+        ScanGeometry geo;
+        LoadedImage image;
+        ImportReport report;
+        if (loadDicomImage(bytes, "fuzz", settings, hdr, nullptr, -1, geo, image, report)) {
+            EXPECT_EQ(qint64(image.pixels.size()), qint64(image.rows) * image.columns);
+        }
+    }
+}
+
+}  // namespace

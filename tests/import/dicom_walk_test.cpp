@@ -1,0 +1,114 @@
+// The DICOM element walk on small hand-built data sets: sequences of
+// undefined length, element lengths that do not fit, Pixel Spacing texts.
+
+#include "import/headers/dicom_header.h"
+#include "import/loaders/scanner_loaders.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Implicit little-endian data set, no preamble.
+class DataSet
+{
+public:
+    DataSet& element(quint16 group, quint16 element, const QByteArray& value, quint32 length = 0xFFFFFFFEu)
+    {
+        put16(group);
+        put16(element);
+        put32(length == 0xFFFFFFFEu ? quint32(value.size()) : length);
+        m_bytes += value;
+        return *this;
+    }
+    DataSet& raw(const QByteArray& bytes)
+    {
+        m_bytes += bytes;
+        return *this;
+    }
+    static QByteArray u16(quint16 v) { return QByteArray(1, char(v & 0xFF)) + char(v >> 8); }
+    QByteArray bytes() const { return m_bytes; }
+
+private:
+    void put16(quint16 v) { m_bytes += u16(v); }
+    void put32(quint32 v) { put16(quint16(v & 0xFFFF)), put16(quint16(v >> 16)); }
+    QByteArray m_bytes;
+};
+
+QByteArray smallImage(const QByteArray& rowsValue, QByteArray spacing)
+{
+    if (spacing.size() % 2)
+        spacing += ' ';   // values have even lengths
+    DataSet item;
+    item.element(0x0028, 0x0010, DataSet::u16(999));   // inside the sequence: never taken
+    DataSet d;
+    d.element(0x0008, 0x0060, "MR")
+        .element(0x0008, 0x1140, QByteArray(), 0xFFFFFFFFu)   // sequence of undefined length
+        .element(0xFFFE, 0xE000, item.bytes())
+        .element(0xFFFE, 0xE0DD, QByteArray())
+        .element(0x0028, 0x0010, rowsValue)
+        .element(0x0028, 0x0011, DataSet::u16(2))
+        .element(0x0028, 0x0030, spacing)
+        .element(0x0028, 0x0100, DataSet::u16(16))
+        .element(0x7FE0, 0x0010, QByteArray::fromHex("0100feff03000400"));
+    return d.bytes();
+}
+
+TEST(DicomWalk, SequencesOfUndefinedLengthAreSteppedOver)
+{
+    const struct {
+        QByteArray spacing;
+        float row, column;
+    } cases[] = {{"0.9375\\0.9375 ", 0.9375f, 0.9375f}, {"1.5 ", 1.5f, 1.5f}, {" 2\\3", 2.0f, 3.0f}, {"abc", 0, 0}};
+    for (const auto& c : cases) {
+        dcmhdr hdr;
+        ImportReport report;
+        ASSERT_TRUE(readDicomHeaderBytes(smallImage(DataSet::u16(2), c.spacing), "small", hdr, nullptr, 0, report))
+            << report.text.toStdString();
+        EXPECT_EQ(hdr.Rows, 2);
+        EXPECT_EQ(hdr.Columns, 2);
+        EXPECT_EQ(hdr.ExplicitVR, 0);
+        EXPECT_FLOAT_EQ(hdr.RowSpacing, c.row) << c.spacing.constData();
+        EXPECT_FLOAT_EQ(hdr.ColumnSpacing, c.column) << c.spacing.constData();
+    }
+    // The pixels: 1, -2 (set to 0), 3, 4.
+    dcmhdr hdr;
+    LoaderSettings settings;
+    ScanGeometry geo;
+    LoadedImage image;
+    ImportReport report;
+    ASSERT_TRUE(loadDicomImage(smallImage(DataSet::u16(2), "1\\1"), "small", settings, hdr, nullptr, -1, geo, image,
+                               report));
+    EXPECT_EQ(image.pixels, (std::vector<std::uint16_t>{1, 0, 3, 4}));
+    EXPECT_EQ(image.stats.intensityMin, 0);
+}
+
+TEST(DicomWalk, ElementsThatDoNotFitAreRefused)
+{
+    const struct {
+        QByteArray bytes;
+        MessageKind kind;
+        QString message;
+    } cases[] = {
+        {smallImage(QByteArray(4, 0), "1"), MessageKind::Critical,
+         "CRITICAL ERROR: Inconsistent information in DICOM file at \"Rows\" key (0028,0010)!"},
+        // A length beyond the reader's limit, then one beyond the data.
+        {DataSet().element(0x0008, 0x0060, "MR", 2000000).raw(smallImage(DataSet::u16(2), "1")).bytes(),
+         MessageKind::Warning, "ERROR: Read past the end of file, can not read file as regular DICOM!"},
+        {DataSet().element(0x0008, 0x0060, "MR", 60000).raw(smallImage(DataSet::u16(2), "1")).bytes(),
+         MessageKind::Warning, "ERROR: Read past the end of file, can not read file as regular DICOM!"},
+        // A sequence whose delimiter never comes.
+        {DataSet().element(0x0008, 0x1140, QByteArray(), 0xFFFFFFFFu).raw(QByteArray(40, 1)).raw(
+             QByteArray::fromHex("e07f1000")).bytes(),
+         MessageKind::Warning, "ERROR: Read past the end of file, can not read file as regular DICOM!"},
+        {QByteArray(300, 0), MessageKind::Warning, "INFO: The file \"small\" appears not to be a Dicom file!"},
+    };
+    for (const auto& c : cases) {
+        dcmhdr hdr;
+        ImportReport report;
+        EXPECT_FALSE(readDicomHeaderBytes(c.bytes, "small", hdr, nullptr, 0, report));
+        EXPECT_EQ(report.text, c.message);
+        EXPECT_EQ(report.kind, c.kind);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// The loaders' statistics rules on tiny images computed by hand, and the
+// Siemens protocol readers on line fixtures.
+
+#include "import/headers/siemens_protocol.h"
+#include "import/loaders/image_statistics.h"
+#include "import/loaders/scanner_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+TEST(ImageStatistics, RulesDifferInRowsThresholdSignAndTracking)
+{
+    // 2 rows x 3 columns; the second row counts only where rows >= s with s = 1.
+    const std::uint16_t pixels[6] = {100, 0xFFFF /* -1 */, 50, 200, 100, 300};
+    const struct {
+        StatisticsLoader loader;
+        int skipRows;
+        double sum;
+        double count;   // values counted, plus the counter's starting 1
+        int min, max;
+    } cases[] = {
+        // v >= 100 signed over all rows: 100, 200, 100, 300.
+        {StatisticsLoader::Dicom, 0, 700, 5, -1, 0},
+        {StatisticsLoader::Ima, 0, 700, 5, -1, 300},
+        // rows > 0, v > 100 unsigned: 200, 300.
+        {StatisticsLoader::ForeignDirect, 0, 500, 3, -1, 300},
+        // rows >= 1 only: 200, 100, 300.
+        {StatisticsLoader::Ima, 1, 600, 4, -1, 300},
+        // rows > 1: nothing.
+        {StatisticsLoader::Mosaic, 1, 0, 1, -1, 300},
+    };
+    for (const auto& c : cases) {
+        const ImageStatistics s = computeImageStatistics(pixels, 2, 3, statisticsRule(c.loader), c.skipRows, 100);
+        EXPECT_FLOAT_EQ(s.intensityMean, float(c.sum / c.count)) << int(c.loader) << c.skipRows;
+        EXPECT_EQ(s.intensityMin, c.min);
+        EXPECT_EQ(s.intensityMax, c.max);
+    }
+    // Unsigned comparison: 0xFFFF counts as 65535 above the threshold.
+    const ImageStatistics u = computeImageStatistics(pixels, 1, 3, statisticsRule(StatisticsLoader::ForeignDirect), -1,
+                                                     100);
+    EXPECT_FLOAT_EQ(u.intensityMean, float(65535.0 / 2.0));
+    // Standard deviation: sqrt(sumsq / counter - mean^2) for 200 and 300 with counter 3.
+    const ImageStatistics s = computeImageStatistics(pixels, 2, 3, statisticsRule(StatisticsLoader::Mosaic), 0, 100);
+    const double mean = 500.0 / 3.0;
+    EXPECT_NEAR(s.intensityStdDev, std::sqrt(130000.0 / 3.0 - mean * mean), 1e-3);
+    EXPECT_FLOAT_EQ(s.intensitySumSq, 130000.0f);
+}
+
+TEST(ImageStatistics, CornerThresholdIsFiveDeviationsAboveTheCornerMean)
+{
+    std::vector<std::uint16_t> tile(16 * 16, 1000);
+    // Corner of s = 2: values 10, 20, 30, 40 -> mean 25, sd sqrt(125) = 11.18 -> 80.9 -> 80.
+    tile[0] = 10;
+    tile[1] = 20;
+    tile[16] = 30;
+    tile[17] = 40;
+    EXPECT_EQ(cornerThreshold(tile.data(), 16, 16, 2), 80);
+    EXPECT_EQ(cornerThreshold(tile.data(), 16, 16, 0), 0);
+}
+
+TEST(SiemensProtocol, DialogValuesFromProtocolLines)
+{
+    const struct {
+        const char* text;
+        SiemensProtocolValues expected;
+    } cases[] = {
+        {"alTR[0] = 2000000\nalTE[0] = 29500\n", {0, 0, 0, 0, 0, 2000, 30}},
+        {"sSliceArray.asSlice[0].sPosition.dTra = 1\nlRepetitions = 239\nsSliceArray.ucMode = 0x4\n"
+         "sSliceArray.lSize = 30\nsKSpace.lBaseResolution = 64\nsKSpace.lPhaseEncodingLines = 48\n",
+         {30, 64, 48, 240, 3, 0, 0}},
+        // Before the slice block only TR and TE are taken; lRepetitionsX is no volume count; 0x8 is no order.
+        {"lRepetitions = 5\nsSliceArray.lSize = 9\nsSliceArray.asSlice[0].sPosition.dTra = 1\n"
+         "lRepetitionsX = 7\nsSliceArray.ucMode = 0x8\n",
+         {0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SiemensProtocolValues v;
+        readSiemensProtocolValues(QByteArray(c.text), v);
+        EXPECT_EQ(v.nrOfSlices, c.expected.nrOfSlices) << c.text;
+        EXPECT_EQ(v.baseResolution, c.expected.baseResolution) << c.text;
+        EXPECT_EQ(v.phaseEncodingLines, c.expected.phaseEncodingLines) << c.text;
+        EXPECT_EQ(v.nrOfVolumes, c.expected.nrOfVolumes) << c.text;
+        EXPECT_EQ(v.sliceOrder, c.expected.sliceOrder) << c.text;
+        EXPECT_EQ(v.repetitionTime, c.expected.repetitionTime) << c.text;
+        EXPECT_EQ(v.echoTime, c.expected.echoTime) << c.text;
+    }
+    // A protocol that begins after the first 132000 characters is not read.
+    QByteArray late(140000, 'x');
+    late += "\nalTR[0] = 2000000\n";
+    SiemensProtocolValues v;
+    readSiemensProtocolValues(late, v);
+    EXPECT_EQ(v.repetitionTime, 0);
+}
+
+TEST(SiemensProtocol, MosaicPositionsTimingAndOrder)
+{
+    QByteArray text = "alTR[0] = 2000000\nalTE[0] = 30000\n";
+    for (int i = 0; i < 30; ++i)
+        text += QStringLiteral("sSliceArray.asSlice[%1].sPosition.dCor = %2\nsSliceArray.asSlice[%1].sPosition.dTra = %3\n")
+                    .arg(i)
+                    .arg(-10.5 + i)
+                    .arg(2.0 * i)
+                    .toLatin1();
+    text += "alTE[0] = 99000\nsSliceArray.ucMode = 0x4\nsSliceArray.asSlice[31].sPosition.dTra = 999\n";
+    const struct {
+        int slices;
+        int order;
+        float interSliceTime;
+    } cases[] = {{30, 5, 66.0f}, {31, 3, 64.0f}, {33, 3, 60.0f}};
+    for (const auto& c : cases) {
+        ScanGeometry g;
+        g[scanpos::Slice1CenterX] = 77.0;   // reset to 0 by the scan
+        readMosaicProtocolPositions(text, c.slices, g);
+        EXPECT_EQ(g[scanpos::Slice1CenterX], 0.0);   // no dSag line
+        EXPECT_EQ(g[scanpos::SliceNCenterX], 0.0);
+        EXPECT_FLOAT_EQ(float(g[scanpos::Slice1CenterY]), -10.5f);
+        EXPECT_FLOAT_EQ(float(g[scanpos::SliceNCenterY]), 18.5f);
+        EXPECT_FLOAT_EQ(float(g[scanpos::SliceNCenterZ]), 58.0f);   // the reading stopped before slice 31
+        EXPECT_FLOAT_EQ(g.TR, 2000.0f);
+        EXPECT_FLOAT_EQ(g.TE, 30.0f);                               // the later alTE line is in the slice block
+        EXPECT_FLOAT_EQ(g.InterSliceTime, c.interSliceTime);
+        EXPECT_EQ(g.SliceAcquisitionOrder, c.order);   // interleaved with an even count is 5
+        EXPECT_TRUE(g.SliceAcquisitionOrderVerified);
+    }
+    ScanGeometry g;
+    g.SliceAcquisitionOrder = 2;
+    readMosaicProtocolPositions("sSliceArray.asSlice[0].sPosition.dTra = 1\nsSliceArray.ucMode = 0x8\n", 10, g);
+    EXPECT_FALSE(g.SliceAcquisitionOrderVerified);
+    EXPECT_EQ(g.SliceAcquisitionOrder, 2);
+}
+
+}  // namespace

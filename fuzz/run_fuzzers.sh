@@ -23,6 +23,27 @@ cmake --build "$build" -j "$jobs" --target cxzn_fuzzers
 rm -rf "$build/fuzz-seeds" "$build/fuzz-logs"
 mkdir -p "$build/fuzz-seeds" "$build/fuzz-logs" "$build/fuzz-findings" "$build/fuzz-corpus"
 "$build/fuzz/cxzn_fuzz_seeds" "$build/fuzz-seeds"
+# Scanner files have no writer here: the small files the import tests use
+# (real scanner files shipped with pydicom, and files made like them).
+fixtures="$(mktemp -d)"
+seed_from() {   # seed_from <fixture script> <target> <file>...
+  local script="$1" target="$2"
+  shift 2
+  mkdir -p "$fixtures/$script" "$build/fuzz-seeds/$target"
+  [ -e "$fixtures/$script/.done" ] || {
+    /usr/bin/python3 "$root/tests/import/data/${script}_fixtures.py" "$fixtures/$script" 100 >/dev/null 2>&1 || true
+    touch "$fixtures/$script/.done"
+  }
+  for f in "$@"; do
+    cp "$fixtures/$script/$f" "$build/fuzz-seeds/$target/" 2>/dev/null || echo "no seed $f for $target"
+  done
+}
+seed_from dicom dicom_fuzz explicit_le.dcm implicit_le.dcm big_endian.dcm no_preamble.dcm eight_bit.dcm short.mri \
+  three.mri
+seed_from ima_ge ima_ge_fuzz ima_bad.ima ge_far.MR raw_int32.raw
+seed_from par philips_par_fuzz phantom_truncated.PAR
+seed_from analyze analyze_fuzz nib_little.hdr nib_big_endian.hdr
+rm -rf "$fixtures"
 
 targets=()
 for program in "$build"/fuzz/*_fuzz; do

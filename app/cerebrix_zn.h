@@ -29,6 +29,8 @@
 #include <vector>
 
 class QAction;
+class FileInfoListView;
+class KnownIssuesWebViewDlg;
 class QDateTime;
 class QCloseEvent;
 class QDockWidget;
@@ -50,6 +52,8 @@ class MDIWindow;
 class MDIWindowOpenGL;
 class WorkspaceZN;
 struct WorkspaceState;
+class ScriptSession;
+class ScriptEditorMainWindow;
 
 class CerebrixZn : public QMainWindow, public StoredPreferences
 {
@@ -75,6 +79,8 @@ public:
     QDockWidget* sideBar() const;
     QLabel* statusLabel() const;
     QTreeWidget* fileTree() const;
+    // The file tree of the side bar's " Files " tab.
+    FileInfoListView* fileInfoListView() const;
     QSpinBox* maxFilesShownSpinBox() const;
     QToolBar* standardToolBar() const;
     QToolBar* workspaceToolBar() const;
@@ -231,6 +237,38 @@ private:
     std::unique_ptr<WorkspaceState> m_ws;
     // ---- End of workspace and document windows ----
 
+    // ---- Scripting ----
+    // Defined in scripting/main_window_scripting.cpp.
+public:
+    // The script project and its interpreter; null until initQtScripting ran.
+    ScriptSession* scriptSession() const;
+    // The script editor; null until it is first opened.
+    ScriptEditorMainWindow* scriptEditor() const;
+    QWidget* scriptEditorWindow() const;
+
+public slots:
+    void initQtScripting();
+    void runStartUpScript();
+    void addScriptFunctionsToScriptsMenu();
+    void slotRunScript();
+    void slotNewScriptFunction();
+    void slotToggleQSEditor();
+    void slotUpdateQSEditorIconState();
+    void slotCallQSEditor();
+    void slotScriptsMenuAboutToShow();
+    void slotScriptError(QString msg, QString file, int line);
+    // Closes the window; while a script runs, once the scripts have ended.
+    void closeCalledFromScript();
+
+private:
+    void fillScriptEditorWindowState(SettingsWindowState& window) const;
+    QAction* addScriptAction(const QString& text, const QString& functionName);
+    QPointer<ScriptSession> m_scriptSession;
+    QPointer<ScriptEditorMainWindow> m_scriptEditor;
+    QList<QPointer<QAction>> m_scriptActions;  // script entries of the Scripts menu
+    bool m_closeAfterScripts = false;
+    // ---- End of scripting ----
+
 public slots:
     void slotFileQuit();
     void slotStopComputations();
@@ -307,4 +345,53 @@ private:
     int m_updaterStartMode = 2;
 
     std::vector<ModifiedItemsSource> m_modifiedItemsSources;
+
+    // ---- Application-wide event filter (main_window_event_filter.cpp) ----
+public:
+    // Opacity of the main window that Shift+T and Shift+G step.
+    double shellWindowOpacity() const { return m_windowOpacity; }
+
+private:
+    void performShellShortcut(int shortcut);
+    void showSideBarTab(int tab);  // -1: only shows a hidden side bar
+    void scrollSideBarTab(int dy);
+    void applyShellWindowOpacity(int direction);
+    void regionOfInterestShortcut();
+
+    double m_windowOpacity = 1.0;
+
+    // ---- Help commands, information and start-up dialogs (main_window_help.cpp) ----
+public slots:
+    // Opens the address in the platform's browser (a local file when isLocalFile); title is not used.
+    void showWebPageInFullBrowser(QString address, bool isLocalFile, QString title);
+    void slotShowWikiWebPage();
+    void slotShowForumsWebPage();
+    void slotShowPresentationsOnWeb();
+    void slotShowGSGsOnWeb();
+    void slotShowUsersGuideOnWeb();
+    void slotShowSamplesDataWebPage();
+    void slotShowPluginsWebPage();
+    void slotUsersGuide();
+    void slotAutomaticWebUpdate();
+    void slotReleaseNotes();
+    void slotShowKnownIssuesWebPage();
+    void slotShowKnownIssuesWebPageOnLaunch();
+    void slotShowKnownIssuesWebPageWhenLoaded(bool ok);
+    // The disclaimer; declining it ends the program, accepting it leads on
+    // to the release notes (after an update) and the known-issues page.
+    void showDisclaimerDlg();
+
+public:
+    // Program start only: the disclaimer follows once the script engine has started.
+    void scheduleStartUpDialogs();
+    bool startUpDialogsWanted = false;
+    // Set at construction when the release notes follow the accepted disclaimer.
+    bool showReleaseNotesOnStart = false;
+    // The known-issues window while it exists.
+    QPointer<KnownIssuesWebViewDlg> knownIssuesDlg;
+
+private:
+    void showMakerWebPage(const QString& host, const QString& path, const char* settingKey);
+    void openKnownIssuesPage(bool requestedByUser);
+    bool m_knownIssuesRequestedByUser = false;
 };

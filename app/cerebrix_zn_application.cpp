@@ -9,6 +9,12 @@ CerebrixZnApplication::~CerebrixZnApplication() = default;
 
 void CerebrixZnApplication::createSplashScreenStartUp()
 {
+    createSplashScreen();
+}
+
+void CerebrixZnApplication::createSplashScreen()
+{
+    // A picture that cannot be loaded leaves an empty splash screen that still shows the messages.
     const QPixmap pixmap(QStringLiteral(":/ImageResources/Splashscreen_Mac_v1.10"));
     m_splash = new QSplashScreen(pixmap);
     m_splash->show();
@@ -18,6 +24,6 @@ void CerebrixZnApplication::showSplashMessage(const QString& text)
 {
     if (!m_splash)
         return;
-    m_splash->showMessage(QStringLiteral("Initializing Cerebrix ZN\n") + text, Qt::AlignRight | Qt::AlignTop,
+    m_splash->showMessage(QStringLiteral("Initializing Cerebrix ZN\n") + text, Qt::AlignRight,
                           Qt::black);
 }

@@ -21,6 +21,8 @@ public:
     ~CerebrixZnApplication() override;
 
     void createSplashScreenStartUp();
+    // Loads the splash picture, shows it at once and keeps the screen in splashScreen().
+    void createSplashScreen();
     // Shows "Initializing Cerebrix ZN\n" and the text on the splash screen, if any.
     void showSplashMessage(const QString& text);
 

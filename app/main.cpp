@@ -7,6 +7,7 @@
 #include "foundation/feedback.h"
 #include "foundation/widget_feedback.h"
 #include "platform/platform.h"
+#include "scripting/cerebrix_zn_interface.h"
 
 #include <QSplashScreen>
 
@@ -36,10 +37,11 @@ int main(int argc, char* argv[])
     MachineEndianType = 1;
     checkUpdateAutoUpdater();
 
-    auto* window = new CerebrixZn;  // deletes itself when closed
-    pCXZNMainWnd = window;
-    window->setWindowTitle(kCerebrixBlankTitle);
-    window->showStartUp();
+    // The application script object makes and shows the main window, which
+    // deletes itself when closed; the object lives until the loop has ended.
+    CerebrixZnInterface scriptApplication(nullptr);
+    CerebrixZn* window = cxznMainWnd();
+    window->scheduleStartUpDialogs();
 
     if (QSplashScreen* splash = app.splashScreen()) {
         splash->finish(window);

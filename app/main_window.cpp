@@ -1,5 +1,5 @@
-// The main window's construction, close handling and destruction, and its
-// application-wide input filter.
+// The main window's construction, close handling and destruction (its
+// application-wide input filter is in main_window_event_filter.cpp).
 #include "app/cerebrix_zn.h"
 
 #include "app/cerebrix_zn_application.h"
@@ -45,59 +45,6 @@ void showSplashMessage(const QString& text)
         pCXZNApp->showSplashMessage(text);
 }
 
-// A press adds the held modifiers to the remembered ones and clears Shift-release.
-void notePressedModifiers(Qt::KeyboardModifiers mods)
-{
-    g_ShiftReleaseKey = false;
-    g_ShiftKey = g_ShiftKey || mods.testFlag(Qt::ShiftModifier);
-    g_CtrlKey = g_CtrlKey || mods.testFlag(Qt::ControlModifier);
-    g_AltKey = g_AltKey || mods.testFlag(Qt::AltModifier);
-}
-
-// A release remembers which modifiers were held and forgets them.
-void noteReleasedModifiers()
-{
-    g_ShiftReleaseKey = g_ShiftKey;
-    g_ShiftKey = false;
-    g_CtrlReleaseKey = g_CtrlKey;
-    g_CtrlKey = false;
-    g_AltReleaseKey = g_AltKey;
-    g_AltKey = false;
-}
-
-// The flag of one mouse button, or null for the others.
-bool* mouseButtonFlag(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::LeftButton: return &g_LeftMouseIsDown;
-    case Qt::RightButton: return &g_RightMouseIsDown;
-    case Qt::MiddleButton: return &g_MiddleMouseIsDown;
-    default: return nullptr;
-    }
-}
-
-// Real input passes the application-wide filter several times: first for the
-// toolkit's window, then for the widget and each parent it propagates to. The
-// copies keep the event's time stamp, so a repeat of the last event taken is
-// skipped; otherwise a release would copy the already cleared Shift flag.
-bool isRepeatedDelivery(const QInputEvent& event, int buttonOrKey)
-{
-    struct Seen
-    {
-        QEvent::Type type = QEvent::None;
-        quint64 timestamp = 0;
-        int buttonOrKey = 0;
-        unsigned modifiers = 0;
-    };
-    static Seen last;
-    const Seen now{event.type(), event.timestamp(), buttonOrKey, event.modifiers().toInt()};
-    if (now.type == last.type && now.timestamp == last.timestamp && now.buttonOrKey == last.buttonOrKey &&
-        now.modifiers == last.modifiers)
-        return true;
-    last = now;
-    return false;
-}
-
 }  // namespace
 
 CerebrixZn::CerebrixZn() : QMainWindow(nullptr)
@@ -112,10 +59,13 @@ CerebrixZn::CerebrixZn() : QMainWindow(nullptr)
     setupGlobalToolsSideBar();
     showSplashMessage(tr("Loading Settings..."));
     m_maxFilesShownSpinBox->setRange(1, 100);
-    if (!readSettings()) {
+    const bool settingsStored = readSettings();
+    if (!settingsStored) {
         m_maxFilesShownSpinBox->setValue(maxShownRecentlyOpenedFilesPerType);
         updateRecentlyOpenedFiles();
     }
+    // A first start (nothing stored) or another stored program version shows the release notes.
+    showReleaseNotesOnStart = !settingsStored || programVersionChanged;
 
     showSplashMessage(tr("Setting up GUI..."));
     initMenuBar();  // before the tool bar, which shows four File actions
@@ -150,6 +100,7 @@ CerebrixZn::CerebrixZn() : QMainWindow(nullptr)
     if (NrOfThreadsEqualsNrOfProcessors)
         NrOfWorkerThreads = workerThreadsFromIdealCount(QThread::idealThreadCount());
     QTimer::singleShot(200, this, &CerebrixZn::slotUpdateOverviewIconState);
+    QTimer::singleShot(200, this, &CerebrixZn::initQtScripting);
     attachFeedbackWidgets();
 }
 
@@ -318,52 +269,6 @@ void CerebrixZn::keyReleaseEvent(QKeyEvent* event)
     event->accept();
 }
 
-bool CerebrixZn::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::Resize:
-        if (m_workspace && watched == m_workspace->viewport())
-            updateWorkspaceBackground();
-        break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (isRepeatedDelivery(*mouse, mouse->button()))
-            break;
-        g_MouseIsDown = true;
-        if (bool* flag = mouseButtonFlag(mouse->button()))
-            *flag = true;
-        notePressedModifiers(mouse->modifiers());
-        break;
-    }
-    case QEvent::MouseButtonRelease: {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (isRepeatedDelivery(*mouse, mouse->button()))
-            break;
-        if (bool* flag = mouseButtonFlag(mouse->button()))
-            *flag = false;
-        g_MouseIsDown = g_LeftMouseIsDown || g_RightMouseIsDown || g_MiddleMouseIsDown;
-        noteReleasedModifiers();
-        break;
-    }
-    case QEvent::KeyPress: {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (!isRepeatedDelivery(*key, key->key()))
-            notePressedModifiers(key->modifiers());
-        break;
-    }
-    case QEvent::KeyRelease: {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (!isRepeatedDelivery(*key, key->key()))
-            noteReleasedModifiers();
-        break;
-    }
-    default:
-        break;
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
 void CerebrixZn::slotFileQuit()
 {
     close();
@@ -413,10 +318,4 @@ void CerebrixZn::slotUpdateOverviewIconState()
 void CerebrixZn::slotStatusHelpMsg(const char* text)
 {
     setStatusBarString(QString::fromUtf8(text));
-}
-
-void CerebrixZn::slotShowAboutDlg()
-{
-    showInfoMessageBox(QStringLiteral("Cerebrix ZN\n\nVersion %1\n\nAnalysis and display of MR brain images.")
-                           .arg(QCoreApplication::applicationVersion()));
 }

@@ -36,6 +36,19 @@ Slot slotForName(const char* name)
         {"slotViewStatusBar", &CerebrixZn::slotViewStatusBar},
         {"slotShowAboutDlg", &CerebrixZn::slotShowAboutDlg},
         {"slotToggleFileOverview", &CerebrixZn::slotToggleFileOverview},
+        {"slotUsersGuide", &CerebrixZn::slotUsersGuide},
+        {"slotShowUsersGuideOnWeb", &CerebrixZn::slotShowUsersGuideOnWeb},
+        {"slotShowGSGsOnWeb", &CerebrixZn::slotShowGSGsOnWeb},
+        {"slotShowPresentationsOnWeb", &CerebrixZn::slotShowPresentationsOnWeb},
+        {"slotReleaseNotes", &CerebrixZn::slotReleaseNotes},
+        {"slotShowPluginsWebPage", &CerebrixZn::slotShowPluginsWebPage},
+        {"slotShowSamplesDataWebPage", &CerebrixZn::slotShowSamplesDataWebPage},
+        {"slotShowWikiWebPage", &CerebrixZn::slotShowWikiWebPage},
+        {"slotShowForumsWebPage", &CerebrixZn::slotShowForumsWebPage},
+        {"slotShowKnownIssuesWebPage", &CerebrixZn::slotShowKnownIssuesWebPage},
+        {"slotAutomaticWebUpdate", &CerebrixZn::slotAutomaticWebUpdate},
+        {"slotNewScriptFunction", &CerebrixZn::slotNewScriptFunction},
+        {"slotCallQSEditor", &CerebrixZn::slotCallQSEditor},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)
@@ -121,6 +134,7 @@ void CerebrixZn::initMenuBar()
 
     connect(m_viewMenu, &QMenu::aboutToShow, this, &CerebrixZn::slotViewMenuAboutToShow);
     connect(m_windowMenu, &QMenu::aboutToShow, this, &CerebrixZn::slotWindowsMenuAboutToShow);
+    connect(m_scriptsMenu, &QMenu::aboutToShow, this, &CerebrixZn::slotScriptsMenuAboutToShow);
 }
 
 void CerebrixZn::slotViewMenuAboutToShow()

@@ -5,6 +5,7 @@
 #include "app/settings_dlg.h"
 #include "app/settings_globals.h"
 #include "foundation/feedback.h"
+#include "scripting/script_editor_main_window.h"
 
 #include <QApplication>
 #include <QImageWriter>
@@ -55,6 +56,7 @@ void CerebrixZn::writeSettings()
     window.sidebarTab = m_dockTabWidget ? m_dockTabWidget->currentIndex() : sidebarTab;
     for (int type = 0; type < kRecentFileTypeCount; ++type)
         window.treeOpen[static_cast<size_t>(type)] = isRecentFilesCategoryOpen(type);
+    fillScriptEditorWindowState(window);
     writeStoredPreferences(store, *this, window);
 }
 
@@ -67,7 +69,10 @@ void CerebrixZn::slotSettings()
     fillSettingsDlg(*dlg, *this, QImageWriter::supportedImageFormats());
     if (dlg->exec() != QDialog::Accepted)
         return;
+    const QString previousScriptProject = defaultScriptProject;
     takeSettingsDlgValues(*dlg, *this);
+    if (defaultScriptProject != previousScriptProject && m_scriptEditor)
+        m_scriptEditor->loadProject(defaultScriptProject);  // the open editor follows the new start-up project
     setDefaultOpenGLDoubleBuffering(g_DoubleBuffer);
     updateWorkspaceBackground();
     dlg.reset();

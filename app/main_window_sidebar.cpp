@@ -2,6 +2,8 @@
 // the log and the help page.
 #include "app/cerebrix_zn.h"
 
+#include "app/file_info_list_view.h"
+#include "app/info_rich_text.h"
 #include "app/shell_globals.h"
 
 #include <QDateTime>
@@ -72,9 +74,9 @@ void CerebrixZn::setupGlobalToolsSideBar()
 
     QVBoxLayout* layout = nullptr;
     QWidget* filesPage = makePage(1, layout);
-    m_fileTree = new QTreeWidget(filesPage);
-    m_fileTree->setObjectName(QStringLiteral("FileInfoListView"));
-    m_fileTree->setHeaderHidden(true);
+    auto* fileInfoList = new FileInfoListView(filesPage, this);
+    m_fileTree = fileInfoList;
+    connect(this, &CerebrixZn::workspaceItemsChanged, fileInfoList, &FileInfoListView::updateWorkspaceItems);
     layout->addWidget(m_fileTree);
     auto* hbox = new QHBoxLayout;
     hbox->setObjectName(QStringLiteral("hbox"));
@@ -94,8 +96,7 @@ void CerebrixZn::setupGlobalToolsSideBar()
     layout->addLayout(hbox);
 
     QWidget* infoPage = makePage(2, layout);
-    m_infoPage = new QTextEdit(infoPage);
-    m_infoPage->setObjectName(QStringLiteral("InfoRichText"));
+    m_infoPage = new InfoRichText(infoPage, QStringLiteral("InfoRichText"));
     m_infoPage->setAcceptRichText(true);
     m_infoPage->setReadOnly(true);
     setPaper(m_infoPage, Qt::black);
@@ -121,8 +122,7 @@ void CerebrixZn::setupGlobalToolsSideBar()
     layout->addWidget(m_log);
 
     QWidget* helpPage = makePage(4, layout);
-    m_helpBrowser = new QTextBrowser(helpPage);
-    m_helpBrowser->setObjectName(QStringLiteral("SidebarHelpBrowser"));
+    m_helpBrowser = new HelpBrowserCore(helpPage, QStringLiteral("SidebarHelpBrowser"));
     const QString helpFolder = QDir(PathToCerebrix).filePath(QStringLiteral("ContextHelp"));
     m_helpBrowser->setSearchPaths({helpFolder});
     m_helpBrowser->setAcceptRichText(true);

@@ -118,7 +118,7 @@ void CerebrixZn::initToolBar()
     m_editScriptsAction->setObjectName(QStringLiteral("editScriptsAction"));
     m_editScriptsAction->setCheckable(true);
     m_editScriptsAction->setChecked(false);
-    m_editScriptsAction->setEnabled(false);  // the script editor arrives later
+    connect(m_editScriptsAction, &QAction::triggered, this, &CerebrixZn::slotToggleQSEditor);
     m_standardToolBar->addAction(m_editScriptsAction);
 
     m_workspaceToolBar = new QToolBar(tr("Workspace"), this);

@@ -98,7 +98,9 @@ void CerebrixZn::setUpWorkspace()
 {
     connect(workspaceZN(), &QMdiArea::subWindowActivated, this,
             [this](QMdiSubWindow* frame) { slotActiveWindowChanged(frame ? frame->widget() : nullptr); });
-    qApp->installEventFilter(new WorkspaceInputFilter(this));
+    auto* filter = new WorkspaceInputFilter(this);
+    filter->setObjectName(QStringLiteral("WorkspaceInputFilter"));
+    qApp->installEventFilter(filter);
     initOverlayColors();
     connectWorkspaceCommands();
     installDocumentHooks();
@@ -141,6 +143,11 @@ void CerebrixZn::installDocumentHooks()
 
 void CerebrixZn::removeDocumentHooks()
 {
+    // The filter goes first: the window's children still send events while
+    // the half-destroyed window is torn down.
+    delete findChild<QObject*>(QStringLiteral("WorkspaceInputFilter"), Qt::FindDirectChildrenOnly);
+    if (workspaceZN())
+        disconnect(workspaceZN(), nullptr, this, nullptr);
     if (!m_ws)
         return;
     g_DocumentHooks.updateViewTitle = nullptr;

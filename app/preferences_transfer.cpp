@@ -63,7 +63,7 @@ void fillSnapshotQuality(Ui::SettingsDlg& ui, const StoredPreferences& prefs)
     }
     ui.SnapshotSaveQualitySpBx->setEnabled(!writerDefault);
     ui.SnapshotSaveQualitySlider->setEnabled(!writerDefault);
-    ui.SnapshotSaveQualitySlider->setTickPosition(QSlider::TicksBelow);
+    ui.SnapshotSaveQualitySlider->setTickPosition(QSlider::TicksBelow);  // right of a vertical slider
     ui.SnapshotSaveQualitySlider->setTickInterval(10);
 }
 

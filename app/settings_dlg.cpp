@@ -23,8 +23,8 @@ SettingsDlg::SettingsDlg(QWidget* parent)
 {
     m_ui->setupUi(this);
     Ui::SettingsDlg& ui = *m_ui;
-    connect(ui.OkButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui.CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui.OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui.CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui.m_MeshAlwaysMirror, &QCheckBox::clicked, this, &SettingsDlg::slotAlwaysMirrorClicked);
     connect(ui.m_MeshMirrorDocBased, &QCheckBox::clicked, this, &SettingsDlg::slotMirrorDocBasedClicked);
     connect(ui.m_BackgroundImage, &QRadioButton::clicked, this, &SettingsDlg::clickedUseBackgroundImage);
@@ -35,7 +35,7 @@ SettingsDlg::SettingsDlg(QWidget* parent)
     connect(ui.m_NrOfThreadsEqualsNrOfProcessors, &QRadioButton::clicked, this,
             &SettingsDlg::useAsManyThreadsAsProcessorsMode);
     connect(ui.m_SetNrOfWorkerThreads, &QRadioButton::clicked, this, &SettingsDlg::setNrOfThreadsMode);
-    connect(ui.BrowseScriptBtn, &QPushButton::clicked, this, &SettingsDlg::browseDefaultScript);
+    connect(ui.BrowseStartScriptBtn, &QPushButton::clicked, this, &SettingsDlg::browseDefaultScript);
     connect(ui.ExcludeFirstCondOp, &QCheckBox::clicked, this, &SettingsDlg::clickedExcludeFirstCondition);
     connect(ui.ExcludeLastCondOp, &QCheckBox::clicked, this, &SettingsDlg::clickedExcludeLastCondition);
     connect(ui.DefaultValuesBtn, &QPushButton::clicked, this, &SettingsDlg::setDefaultValues);

@@ -17,14 +17,30 @@ inline qint32 MachineEndianType = 1;  // 1 little-endian
 inline bool closingCX = false;
 
 // Input state kept by the main window's application-wide event filter;
-// window sizing and the layout commands read it.
+// window sizing, the slice view and the command slots read it.
 inline bool g_MouseIsDown = false;
 inline bool g_LeftMouseIsDown = false;
 inline bool g_RightMouseIsDown = false;
-inline bool g_MiddleMouseIsDown = false;
+inline bool g_MidMouseIsDown = false;
+// The modifier was held during the current mouse or key gesture.
 inline bool g_ShiftKey = false;
 inline bool g_CtrlKey = false;
 inline bool g_AltKey = false;
-inline bool g_ShiftReleaseKey = false;  // Shift was held at the last release
+// The modifier was held during the gesture that has just ended; cleared by the next press.
+inline bool g_ShiftReleaseKey = false;
 inline bool g_CtrlReleaseKey = false;
 inline bool g_AltReleaseKey = false;
+// Modifier (1 Shift, 2 Control, 3 Alt) and key of the last shortcut taken
+// since the last key release; -1 for none.
+inline qint32 g_LastModifier = -1;
+inline qint32 g_LastKey = -1;
+
+// Puts the input state above back to its start values (tests).
+inline void resetInputFlags()
+{
+    g_MouseIsDown = g_LeftMouseIsDown = g_RightMouseIsDown = g_MidMouseIsDown = false;
+    g_ShiftKey = g_CtrlKey = g_AltKey = false;
+    g_ShiftReleaseKey = g_CtrlReleaseKey = g_AltReleaseKey = false;
+    g_LastModifier = -1;
+    g_LastKey = -1;
+}

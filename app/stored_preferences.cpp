@@ -116,6 +116,12 @@ void readDefaultsAndOptions(const QSettings& store, StoredPreferences& prefs)
     prefs.knownIssuesLastShownAtDay = readInt(store, QStringLiteral("KnownIssuesLastShownAtDay"), -1);
     prefs.knownIssuesLastShownInWeek = readInt(store, QStringLiteral("KnownIssuesLastShownInWeek"), -1);
     prefs.knownIssuesLastUpdateNumber = readInt(store, QStringLiteral("KnownIssuesLastUpdateNumber"), 0);
+    prefs.knownIssuesLastShownDate =
+        QDate::fromString(store.value(QStringLiteral("KnownIssuesLastShownDate")).toString(), Qt::ISODate);
+    prefs.makerWebServer = store.value(QStringLiteral("MakerWebServer"), prefs.makerWebServer).toString();
+    prefs.makerWikiServer = store.value(QStringLiteral("MakerWikiServer"), prefs.makerWikiServer).toString();
+    prefs.knownIssuesPageAddress =
+        store.value(QStringLiteral("KnownIssuesPageAddress"), prefs.knownIssuesPageAddress).toString();
 }
 
 void writeRecentFiles(QSettings& store, const StoredPreferences& prefs, const SettingsWindowState& window)
@@ -169,6 +175,10 @@ void writeDefaultsAndOptions(QSettings& store, const StoredPreferences& prefs)
     store.setValue(QStringLiteral("KnownIssuesLastShownAtDay"), prefs.knownIssuesLastShownAtDay);
     store.setValue(QStringLiteral("KnownIssuesLastShownInWeek"), prefs.knownIssuesLastShownInWeek);
     store.setValue(QStringLiteral("KnownIssuesLastUpdateNumber"), prefs.knownIssuesLastUpdateNumber);
+    store.setValue(QStringLiteral("KnownIssuesLastShownDate"), prefs.knownIssuesLastShownDate.toString(Qt::ISODate));
+    store.setValue(QStringLiteral("MakerWebServer"), prefs.makerWebServer);
+    store.setValue(QStringLiteral("MakerWikiServer"), prefs.makerWikiServer);
+    store.setValue(QStringLiteral("KnownIssuesPageAddress"), prefs.knownIssuesPageAddress);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QDate>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -76,6 +77,12 @@ struct StoredPreferences
     int knownIssuesLastShownInWeek = -1;
     int knownIssuesLastUpdateNumber = 0;
     bool checkKnownIssuesUpdateNumber = false;
+    QDate knownIssuesLastShownDate;  // full date of the last start (day and week alone repeat)
+    // The maker's web servers and known-issues page; empty until set, so that
+    // nothing is fetched from the network before the user configures them.
+    QString makerWebServer;
+    QString makerWikiServer;
+    QString knownIssuesPageAddress;
 };
 
 // The list of one recent-file type (RecentFileType order).

@@ -91,6 +91,66 @@ public:
     // Reads fileName with the reader of TypeExtension (set by the opener).
     [[nodiscard]] bool load(const QString& fileName);
 
+    // ---- Slice projects: FMR, DMR and AMR files, saving, links, slice edits ----
+    // Defined in document/amr_document.cpp, project_document.cpp, document_save.cpp,
+    // document_protocol.cpp, document_vtc.cpp and slice_edits.cpp. Each reports its
+    // own failures; a failed one leaves the document and its files as they were.
+
+    // AMR slice images. fileName without folder is taken from ProjectFolder.
+    [[nodiscard]] bool loadAMR(const QString& fileName, bool computeLayout);
+    bool linkAMRFile(const QString& fileName);
+    int loadAMRAsVolume(const QString& fileName, unsigned char* buffer, int width, int height, int nrOfSlices);
+    bool getAMRDims(const QString& fileName, int& width, int& height, int& nrOfSlices);
+    bool saveAMR(const QString& fileName, int nrOfSlices = -1);   // -1: the document's slice count
+    bool saveLinkedAMR();
+
+    // FMR and DMR project files; the readers read FileName (the argument is not used).
+    [[nodiscard]] bool readFMR(const QString& fileName);
+    [[nodiscard]] bool readDMR(const QString& fileName);
+    int saveFMRFile();   // 1 on success, 0 on failure
+    int saveDMRFile();
+    bool changeDWIPrefix(const QString& newPrefix);
+
+    // Stimulation protocol named by protocolFileName; failures go to the log (toLog) or a box.
+    bool loadStimulationProtocol(bool toLog);
+    bool saveStimulationProtocol();
+
+    // Saving under the document's name or a new one.
+    [[nodiscard]] bool save();
+    [[nodiscard]] bool saveAs(const QString& newFileName, bool saveCopy = false);
+    bool renameLinkedFileNames(const QString& newFileName);
+
+    // The VTC or VDW linked to an anatomical document. Report mode: 1 log, 2 box, else silent.
+    [[nodiscard]] bool readLinkedVTCFile(int reportMode);
+    // Finds a referenced VTC (also after a move) and links it; the link changes only on success.
+    bool switchToVTC(const QString& name, bool loadData, int reportMode);
+    bool linkVTCFile(const QString& fileName, int loadIntoMemory);
+    // Links fileName, data in memory (loadData) or held by reference; the old link stays on failure.
+    bool linkVTCFileChecked(const QString& fileName, bool loadData, int reportMode);
+    bool readOnlyDataOfLinkedVTC();
+    [[nodiscard]] bool readLinkedVDWFile(bool headerOnly);
+    bool readOnlyDataOfLinkedVDW();
+    bool saveVTCFile(const QString& fileName, const std::uint16_t* data = nullptr);   // null: VTCData
+    bool saveVDWFile(const QString& fileName, const std::uint16_t* data = nullptr);
+    // The file of name below folder, in the sub folders named like name's trailing folders; empty if none.
+    QString checkReadingFromSubFolder(const QString& name, const QString& folder);
+
+    // Slice order and orientation edits: the slice data files are rewritten
+    // (storage formats 1 and 2), then the slice images and the linked AMR.
+    bool changeSTCPrefix(const QString& newPrefix);
+    bool reverseFMRSliceOrder();
+    bool uninterleaveFMRSliceOrder();
+    bool flipSTCSlices(bool leftRight);
+    bool rotateSTCSlices(int angle);   // 90, 180 or 270
+    bool shiftSTCSlices(int count, bool horizontal, bool wrap);
+    bool flipAMRBmps(bool leftRight);
+    bool rotateAMRBmps(int angle);
+    bool shiftAMRBmps(int count, bool horizontal, bool wrap);
+    bool flipLeftRightVMR();   // in memory
+    bool flipXAxisVTC();       // in memory
+
+    // ---- end of slice projects ----
+
     // ---- Anatomical volume files ----
     // VMR and MSK reading and writing and the secondary volume; defined in
     // document/vmr_*.cpp and document/msk_*.cpp.
@@ -133,6 +193,89 @@ public:
     bool readMosaicSiemensDicomPosInfo(const QString& fileName);
     // ---- end of scanner image loaders ----
 
+    // ---- Slice data of functional and diffusion projects ----
+    // Defined in preprocessing/document_slice_data.cpp, document_probe.cpp and
+    // document_functional_images.cpp. The operations report their own failures
+    // (critical box) and return false; a failed one leaves the document as it was.
+
+    // Where and how this project's data lie (ProjectFolder, Prefix, DataFileExtension,
+    // DataStorageFormat; ResolutionY, ResolutionX, NrOfSlices, NrOfVolumes).
+    StcLocation stcLocation() const;
+    StcGeometry stcGeometry() const;
+
+    // Time course of one slice (from 1) into sliceTimeCourse; sets loadedSTCSlice.
+    [[nodiscard]] bool loadTimeCourseSTC(int slice);
+    // Writes sliceTimeCourse as the format-1 file prefix + (slice + 1) + ".stc" (slice from 0;
+    // the prefix holds its folder).
+    [[nodiscard]] bool saveSliceTimeCourse(int slice, const QString& prefix);
+    // Appends sliceTimeCourse to a format-2 file; slice 0 starts it anew.
+    [[nodiscard]] bool saveSliceTimeCourseFormat2Append(int slice, const QString& fileName);
+    // One volume (from 0) of any project into buffer (S x R x C samples, sized by the
+    // caller) or, with a null buffer, into stcVolume (resized). format -1: DataStorageFormat.
+    [[nodiscard]] bool loadSTCorDWIVolumeFromSliceFiles(int volume, const QString& path, const QString& prefix,
+                                                        const QString& extension, int nrOfVolumes, int nrOfSlices,
+                                                        int rows, int columns, int format,
+                                                        std::int16_t* buffer = nullptr);
+    // The whole data set into volumeTimeCourses (layout 4 for format 4, else 3).
+    [[nodiscard]] bool loadFullSTCDWIAsVolumeTC();
+    // Writes volumeTimeCourses as format 3 or 4 (after its layout) to the project's
+    // data file; DataStorageFormat follows.
+    [[nodiscard]] bool saveDWISTCFromFullMemTC();
+    // Writes volumeTimeCourses under a new prefix (empty: newSTCPrefix) in the
+    // project folder in format 1 to 4 (-1: DataStorageFormat).
+    [[nodiscard]] bool saveDWISTCFromMemFormat3(int format = -1, const QString& prefix = QString());
+    // Converts the project's data files to format 3 or 4 and rewrites the project file.
+    [[nodiscard]] bool convertAndSaveSTCDWIToStorageFormat(int format);
+    // Writes the project file (FMR or DMR) after its data changed format or prefix;
+    // nothing to write for a document without FileName.
+    [[nodiscard]] bool saveProjectHeaderOfSliceData(QString& why);
+    // Sets Prefix and DataStorageFormat to target and writes the project file; on
+    // failure they are set back to source.
+    [[nodiscard]] bool commitSliceDataLocation(const StcLocation& source, const StcLocation& target, QString& why);
+
+    // Functional data in memory.
+    [[nodiscard]] bool createVolumeTimeCourseMem(int format);   // <= 0: DataStorageFormat
+    void freeVolumeTimeCourseMem();
+    [[nodiscard]] bool createMemForSTCVolume(int nrOfSlices, int rows, int columns);
+    void freeSTCVolumeMemory();
+    [[nodiscard]] bool convertSTCDWIToStorageFormatInMemOnly(int layout);
+    [[nodiscard]] bool averageVolumesFMR();
+
+    // Header probe of another FMR or DMR into headerProbe (and probeNrOfVolumes). True when
+    // the probed file names a linked protocol; false too on failure (reported as a warning).
+    bool getInfosFromFMRDMR(const QString& fileName);
+    [[nodiscard]] bool loadSTCVolumeFromSecondaryFMR(int volume);
+    [[nodiscard]] bool loadSTCVolumeFromSecondaryFMREx(int volume, std::int16_t* buffer);
+
+    // Functional slices as images (SlicePixmaps). volume null: stcVolume.
+    void getMinMaxOfSTCVolume(int& low, int& high, int nrOfSlices, int rows, int columns,
+                              const std::int16_t* volume = nullptr);
+    void convertImageToPixmap(const std::int16_t* image, QImage& pixmap, int low, int high, int rows, int columns);
+    void convertImageToPixmapWithDifferentResolution(const std::int16_t* image, QImage& pixmap, int low, int high,
+                                                     int rows, int columns, int newRows, int newColumns,
+                                                     bool bilinear, bool invertIntensities, bool invertBackground,
+                                                     float backgroundThreshold);
+    void adjustContrastBrightness(int contrast, int brightness, std::int16_t* output, int newRows = -1,
+                                  int newColumns = -1);
+    void prepareSTCVolumeFromAMR(int nrOfSlices, int rows, int columns);
+    void convertPreparedSTCVolumeToAMR(int low, int high, bool fromTimeCourses, int volume);
+    [[nodiscard]] bool convertFuncVolumeToAMR(const QString& amrFileName, const std::int16_t* volume, int newRows,
+                                              int newColumns, bool bilinear, bool invertIntensities,
+                                              bool invertBackground, float backgroundThreshold);
+    [[nodiscard]] bool convertAveragedVolumeToAMR(const QString& amrFileName, int newRows, int newColumns,
+                                                  bool bilinear, bool invertIntensities, bool invertBackground,
+                                                  float backgroundThreshold);
+    [[nodiscard]] bool convertFuncToAMR(const QString& amrFileName, int newRows, int newColumns, bool bilinear,
+                                        bool invertIntensities, bool invertBackground, float backgroundThreshold,
+                                        int volume);
+    [[nodiscard]] bool convertFuncImagesToAMR();
+
+    // Reads a run's PRT file into the temporary protocol; an anatomical document
+    // also looks beside the run's data file when the referenced path fails.
+    [[nodiscard]] bool loadStimulationProtocolTemp(const QString& dataFileName, const QString& protocolFileName);
+    void deleteProtocolTemp();
+
+    // ---- end of slice data ----
     // ---- Spatial transformations ----
     // Transformation model, TRF and TAL files, resampling of volumes and maps,
     // rigid point fit; defined in spatial/document_*.cpp.
@@ -174,12 +317,6 @@ public:
     // ---- end of spatial transformations ----
 
     CorrespondingPointsTable CorrespondingPoints;   // pairs marked in the slice view
-    // ---- Saving under the own or a new name (document/document_save.cpp) ----
-    // False when the writer failed (it reported why); the document keeps its
-    // names and its modified mark then.
-    [[nodiscard]] bool save();
-    [[nodiscard]] bool saveAs(const QString& newFileName, bool saveCopy);
-
     // ---- 16-bit volume files (document/v16_document.cpp) ----
     // A null buffer and -1 dimensions stand for V16Data and the document's own.
     bool writeV16(const QString& fileName, const std::uint16_t* data = nullptr, int dimX = -1, int dimY = -1,

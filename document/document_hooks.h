@@ -26,6 +26,9 @@ struct DocumentHooks {
     // Called by every closing document: the main window's dialogs bound to
     // it let it go (the main window decides by the document's type).
     std::function<void(CerebrixZnDoc* doc)> detachClosingDocument;
+    // A VTC was linked by name: the main window lists it among the recent
+    // files and updates the workspace.
+    std::function<void(const QString& fileName)> linkedVTCFile;
     // A window (time-course plot, 3D view) forgets its document pointer.
     std::function<void(QObject* window)> clearDocumentOfWindow;
 

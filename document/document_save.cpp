@@ -1,24 +1,60 @@
-// Saving a document under its own name or a new one. Only the anatomical
-// volume has its writer so far; the other project types are refused with a
-// clear message until their writers arrive.
-#include "document/cerebrix_zn_doc.h"
+// Saving a document under its name or a new one. A project first saved
+// under a chosen name takes its placeholder-named files along (data files,
+// first-volume companion and its slice images, scanner position file). The
+// new project file is written first; the files are renamed afterwards as
+// one step that is undone when any rename fails; the old project file is
+// removed last. A failed save leaves every old file in place.
 
+#include "document/cerebrix_zn_doc.h"
 #include "document/document_core_ops.h"
 #include "document/document_hooks.h"
+#include "document/linked_file_renames.h"
+#include "document/project_document.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+struct Names {
+    QString fileName, documentName, projectFolder, prefix, loadAMRFile;
+};
+
+Names namesOf(const CerebrixZnDoc& d)
+{
+    return {d.FileName, d.DocumentName, d.ProjectFolder, d.Prefix, d.LoadAMRFile};
+}
+
+void restoreNames(CerebrixZnDoc& d, const Names& n)
+{
+    d.FileName = n.fileName;
+    d.DocumentName = n.documentName;
+    d.ProjectFolder = n.projectFolder;
+    d.Prefix = n.prefix;
+    d.LoadAMRFile = n.loadAMRFile;
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+}   // namespace
 
 bool CerebrixZnDoc::save()
 {
     const QString ext = TypeExtension.toLower();
+    if (ext == QLatin1String(".fmr"))
+        return saveFMRFile() != 0;
+    if (ext == QLatin1String(".dmr"))
+        return saveDMRFile() != 0;
     if (ext == QLatin1String(".vmr"))
-        return saveVMRFile() == 1;
-    if (ext == QLatin1String(".fmr") || ext == QLatin1String(".dmr") || ext == QLatin1String(".amr")) {
-        showWarningMessageBox(
-            QStringLiteral("ERROR: Saving of %1 projects is not available yet.").arg(ext.mid(1).toUpper()));
-        return false;
-    }
-    return true;   // nothing of its own to write
+        return saveVMRFile() != 0;
+    if (ext == QLatin1String(".amr"))
+        return saveAMR(FileName, NrOfImages);
+    return true;
 }
 
 bool CerebrixZnDoc::saveAs(const QString& newFileName, bool saveCopy)
@@ -26,14 +62,27 @@ bool CerebrixZnDoc::saveAs(const QString& newFileName, bool saveCopy)
     QString name = newFileName;
     convertWinDirSlashes2UnixSlashes(name);
     const QString ext = TypeExtension.toLower();
-    for (const char* type : {".vmr", ".fmr", ".amr", ".dmr"}) {
-        if (ext == QLatin1String(type) && !name.toLower().endsWith(QLatin1String(type + 1)))
-            name += QLatin1String(type);
+    for (const char* known : {".vmr", ".fmr", ".amr", ".dmr"}) {
+        if (ext == QLatin1String(known) && !name.toLower().endsWith(QLatin1String(known + 1)))
+            name += QLatin1String(known);
     }
+    const Names old = namesOf(*this);
 
-    const QString oldFileName = FileName;
-    const QString oldDocumentName = DocumentName;
-    const QString oldProjectFolder = ProjectFolder;
+    LinkedRenamePlan plan;
+    bool renameVmrPosition = false;
+    if (!saveCopy) {
+        const bool untitled = DocumentName.toLower() == QLatin1String("untitled") + ext;
+        const bool nameChanges = name != FileName;
+        if (ext == QLatin1String(".fmr") && nameChanges && untitled)
+            plan = planLinkedRenames(*this, name);
+        else if (ext == QLatin1String(".dmr") && untitled && selectPath(name) == selectPath(FileName)
+                 && getFileNameFromFullFileName(name).toLower() != DocumentName.toLower())
+            plan = planLinkedRenames(*this, name);
+        else if (ext == QLatin1String(".vmr") && nameChanges && untitled)
+            renameVmrPosition = true;
+        if (!plan.warning.isEmpty())
+            showWarningMessageBox(plan.warning);
+    }
 
     FileName = name;
     if (name.contains(QLatin1Char('/'))) {
@@ -44,23 +93,53 @@ bool CerebrixZnDoc::saveAs(const QString& newFileName, bool saveCopy)
         ProjectFolder = getCurrentDir();
         FileName = combinePathAndFileName(ProjectFolder, name);
     }
-
-    // The new file is written before any linked file changes its name, so a
-    // failed write leaves everything as it was.
-    const bool written = save();
-    if (!written || saveCopy) {
-        FileName = oldFileName;
-        DocumentName = oldDocumentName;
-        ProjectFolder = oldProjectFolder;
+    if (plan.active) {
+        Prefix = plan.newPrefix;
+        LoadAMRFile = plan.newAmrName;
     }
-    if (!written)
-        return false;
-    if (!saveCopy && ext == QLatin1String(".vmr") && FileName != oldFileName &&
-        getFileNameFromFullFileName(oldFileName).toLower() == QLatin1String("untitled.vmr"))
-        renameVMRPositionFile(oldFileName, FileName);
 
+    if (!save()) {
+        restoreNames(*this, old);   // the writer reported; nothing was renamed
+        return false;
+    }
+    if (plan.active) {
+        QString why;
+        if (!executeLinkedRenames(plan, why)) {
+            if (!sameFile(FileName, old.fileName))
+                QFile::remove(FileName);
+            restoreNames(*this, old);
+            showWarningMessageBox(
+                QStringLiteral("ERROR: Linked files could not be renamed (%1). Nothing was renamed.").arg(why));
+            return false;
+        }
+        if (!sameFile(FileName, old.fileName) && !old.fileName.isEmpty())
+            QFile::remove(old.fileName);
+    }
+    if (renameVmrPosition)
+        renameVMRPositionFile(old.fileName, FileName);
+
+    if (saveCopy)
+        restoreNames(*this, old);
     if (g_DocumentHooks.updateViewTitle && View)
         g_DocumentHooks.updateViewTitle(View.data());
     ModifiedFlag = false;
+    return true;
+}
+
+bool CerebrixZnDoc::renameLinkedFileNames(const QString& newFileName)
+{
+    const LinkedRenamePlan plan = planLinkedRenames(*this, newFileName);
+    if (!plan.warning.isEmpty())
+        showWarningMessageBox(plan.warning);
+    if (!plan.active)
+        return true;
+    QString why;
+    if (!executeLinkedRenames(plan, why)) {
+        showWarningMessageBox(
+            QStringLiteral("ERROR: Linked files could not be renamed (%1). Nothing was renamed.").arg(why));
+        return false;
+    }
+    Prefix = plan.newPrefix;
+    LoadAMRFile = plan.newAmrName;
     return true;
 }

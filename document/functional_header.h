@@ -53,6 +53,12 @@ struct FunctionalHeader {
     int SavedLayoutNColumns = 2;
     int SavedLayoutNRows = 2;
 
+    // The two values after "NrOfSlices:" of a version-1 FMR (never written).
+    int FMRVersion1Value1 = 0;
+    int FMRVersion1Value2 = 0;
+    // Set on the first-volume companion that project creation opens.
+    bool FirstVolumeProject = false;
+
     // Volume count of the FMR/DMR probe header (-1: nothing probed).
     int probeNrOfVolumes = -1;
     int FMRReaderValue = -1;

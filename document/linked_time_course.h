@@ -2,6 +2,8 @@
 
 // The volume time course (VTC) or diffusion volume (VDW) linked to a VMR.
 
+#include "spatial/vtc_file.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -21,6 +23,10 @@ struct LinkedTimeCourse {
     bool VTCLinked = false;               // data stay in the file and are read on demand
     QString LinkedVTCFile;
     QString VTCSourceFMR;
+    int VTCFileVersion = 2;               // of the VTC read last
+    bool VTCBoxIsCreationBox = false;     // the box equals the Talairach creation box
+    int VDWFileVersion = 1;
+    std::vector<VdwTransformation> VDWTransformations;   // of the linked VDW
     // Header length found by the last VTC header probe; the VTC properties
     // command copies it into VTCHeaderSize.
     int VTCInfoHeaderSize = 0;

@@ -15,3 +15,9 @@ void FormDialogBase::applyObjectName(const char* name)
     if (name && *name)
         setObjectName(QString::fromLatin1(name));
 }
+
+void FormDialogBase::applyObjectName(const QString& name)
+{
+    if (!name.isEmpty())
+        setObjectName(name);
+}

@@ -25,5 +25,6 @@ public slots:
 protected:
     // Sets the object name when one is given (after setupUi, which sets the form's).
     void applyObjectName(const char* name);
+    void applyObjectName(const QString& name);
     virtual void retranslateForm() {}
 };

@@ -1,6 +1,6 @@
 #pragma once
-// Small layer for the services the operating system gave the original program:
-// where the program lives, how many processors there are, the user's Documents
+// Small layer over the operating system services the program needs: where
+// the program lives, how many processors there are, the user's Documents
 // folder, case-insensitive look-up of companion files and the plug-in suffix.
 //
 //   const QString plugins = platform::documentsFolder() + "/CXZNExtensions/Plugins";

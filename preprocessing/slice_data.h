@@ -4,6 +4,10 @@
 // maps with the description of the current maps, preprocessing options and
 // region time courses. Every table knows its own length.
 
+#include "preprocessing/fmr_dmr_probe.h"
+#include "preprocessing/functional_data.h"
+#include "preprocessing/functional_images.h"
+
 #include <QString>
 
 #include <array>
@@ -12,11 +16,14 @@
 
 struct SliceData {
     std::vector<std::uint16_t> ImportBuffer;    // scanner images read during project creation
-    std::vector<std::int16_t> sliceTimeCourse;  // time course of slice loadedSTCSlice: NrOfVolumes images
+    std::vector<std::int16_t> sliceTimeCourse;  // time course of slice loadedSTCSlice: NrOfVolumes images of R x C
     int loadedSTCSlice = 0;                     // from 1; below 1 for none
-    std::vector<std::int16_t> volumeTimeCourses;    // whole data set, laid out as volumeTCLayout says
-    int volumeTCLayout = 0;                     // 0 nothing held, 3 volume after volume, 4 voxel after voxel
-    std::vector<std::int16_t> stcVolume;        // one functional volume
+    // The whole data set; volumeTimeCourses.layout is its layout code (0
+    // nothing held, 3 volume after volume, 4 voxel after voxel).
+    FunctionalDataSet volumeTimeCourses;
+    std::vector<std::int16_t> stcVolume;        // one functional volume, S x R x C
+    SliceDisplayStats volumeIntensityStats;     // display statistics of the last measured volume
+    FmrDmrProbe headerProbe;                    // last FMR or DMR header probed
 
     // Slice maps, five per-slice tables: four sets of float maps and the
     // cluster sizes. Per slice a ResolutionY x ResolutionX image, row after

@@ -2,9 +2,13 @@
 
 #include "document/cerebrix_zn_doc.h"
 
-SpatialScriptCalls::SpatialScriptCalls(CerebrixZnDoc* doc, QObject* parent) : QObject(parent), m_doc(doc) {}
+SpatialScriptCalls::SpatialScriptCalls(CerebrixZnDoc* doc, QObject* parent) : DocumentScriptCalls(parent)
+{
+    setDocument(doc);
+}
 
 bool SpatialScriptCalls::AutoTransformToIsoVoxel(int Interpolation, QString IsoVMRFileName)
 {
-    return m_doc && m_doc->transformToIsoVoxel(Interpolation, IsoVMRFileName);
+    CerebrixZnDoc* doc = document();
+    return doc && doc->transformToIsoVoxel(Interpolation, IsoVMRFileName);
 }

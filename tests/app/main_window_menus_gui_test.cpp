@@ -309,7 +309,14 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          "viewStatusBarAction", "viewToolBarAction", "viewToolBoxAction",
                          // the document file commands
                          "fileOpenAction", "fileSaveAction", "fileSaveAsAction", "fileCloseAction",
-                         "loadSecondaryVMRAction", "saveSecondaryVMRAction", "loadMSKAsSecondaryVMRAction"};
+                         "loadSecondaryVMRAction", "saveSecondaryVMRAction", "loadMSKAsSecondaryVMRAction",
+                         // the script commands
+                         "newScriptFunctionAction", "callQSEditorAction"};
+    // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.
+    expected << "usersGuideAction" << "usersGuideOnWebAction" << "gsgsOnWebAction" << "presentationsOnWebAction"
+             << "releaseNotesAction" << "helpPluginsWebPageAction" << "pluginsWebPageAction"
+             << "samplesDataWebPageAction" << "wikiWebPageAction" << "forumsWebPageAction"
+             << "knownIssuesWebPageAction" << "automaticWebUpdateAction";
     expected.sort();
     EXPECT_EQ(enabled, expected);
 }

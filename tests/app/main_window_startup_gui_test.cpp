@@ -120,3 +120,23 @@ TEST_F(MainWindowStartupTest, WorkerThreadsFollowTheProcessorsWhenThatOptionIsSt
     }
     resetSettingsGlobals();
 }
+
+TEST_F(MainWindowStartupTest, ReleaseNotesFollowTheDisclaimerOnAFirstStartAndAfterAnUpdate)
+{
+    const struct
+    {
+        const char* name;
+        std::map<QString, QVariant> keys;
+        bool releaseNotes;
+    } cases[] = {
+        {"first start", {}, true},
+        {"same version", {{"CurrentProgramVersion", 204}}, false},
+        {"other version", {{"CurrentProgramVersion", 190}}, true},
+        {"version missing", {{"SidebarTab", 1}}, true},
+    };
+    for (const auto& c : cases) {
+        storeKeys(c.keys);
+        CerebrixZn window;
+        EXPECT_EQ(window.showReleaseNotesOnStart, c.releaseNotes) << c.name;
+    }
+}

@@ -7,6 +7,8 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -57,8 +59,8 @@ TEST_F(PreferencesDialog, HasItsTitleTabsAndButtons)
         titles << tabs->tabText(i);
     EXPECT_EQ(titles, QStringList({"Layout", "GUI", "Display / Drawing", "Surface Module", "Scripts",
                                    "Multi-Threading", "Bitmaps"}));
-    EXPECT_EQ(control<QPushButton>(dlg, "OkButton")->text(), QStringLiteral("OK"));
-    EXPECT_EQ(control<QPushButton>(dlg, "CancelButton")->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(control<QPushButton>(dlg, "OkBtn")->text(), QStringLiteral("OK"));
+    EXPECT_EQ(control<QPushButton>(dlg, "CancelBtn")->text(), QStringLiteral("Cancel"));
     EXPECT_EQ(control<QRadioButton>(dlg, "m_SaveBitmapsAsJPGs")->text(), QStringLiteral("JPEG"));
     EXPECT_FALSE(dlg.scriptBrowsed());
 }
@@ -136,7 +138,7 @@ TEST_F(PreferencesDialog, ControlsSetByNameBecomeMembersGlobalsAndStoredKeys)
     control<QRadioButton>(dlg, "OldStyleSurfaceNavigationOp")->setChecked(true);
     control<QRadioButton>(dlg, "DrawWithoutCtrlOp")->setChecked(true);
     control<QRadioButton>(dlg, "CreateOldMeshesOp")->setChecked(true);
-    control<QPushButton>(dlg, "OkButton")->click();
+    control<QPushButton>(dlg, "OkBtn")->click();
     ASSERT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_FALSE(dlg.scriptBrowsed());  // typed, not browsed
 
@@ -149,7 +151,7 @@ TEST_F(PreferencesDialog, ControlsSetByNameBecomeMembersGlobalsAndStoredKeys)
     EXPECT_EQ(g_MeshMirrorPolicy, 1);
     EXPECT_FALSE(g_SurfModuleColorTracking);
     EXPECT_FALSE(g_DoubleBuffer);
-    EXPECT_EQ(g_DefaultBrightness, 0);  // negative values are stored as 0
+    EXPECT_EQ(g_DefaultBrightness, 1);  // the form's range 1 to 100 keeps a typed negative value at 1
     EXPECT_EQ(g_DefaultContrast, 70);
     EXPECT_EQ(g_BlackIntensityThreshold, 250);
     EXPECT_FALSE(prefs.preferSingleMaximizedDocumentMode);
@@ -175,7 +177,7 @@ TEST_F(PreferencesDialog, ControlsSetByNameBecomeMembersGlobalsAndStoredKeys)
     QSettings store(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
     EXPECT_EQ(store.value(QStringLiteral("SaveBitmapQuality")).toInt(), 35);
     EXPECT_EQ(store.value(QStringLiteral("DefaultSavePixmapFormat")).toString(), QStringLiteral("JPG"));
-    EXPECT_EQ(store.value(QStringLiteral("DefaultBrightness")).toInt(), 0);
+    EXPECT_EQ(store.value(QStringLiteral("DefaultBrightness")).toInt(), 1);
     EXPECT_EQ(store.value(QStringLiteral("NrOfWorkerThreads")).toInt(), 5);
     EXPECT_FALSE(store.value(QStringLiteral("Background/UseBitmap")).toBool());
     EXPECT_TRUE(store.value(QStringLiteral("SwitchToDefaultOrhtoViewAfterBESACall")).toBool());
@@ -282,10 +284,10 @@ TEST_F(PreferencesDialog, BrowsingSetsTheScriptAndItsFlagOnlyForAChoice)
     rec.fileAnswers.push_back(QStringLiteral("/scripts/picked.qsa"));
     SettingsDlg dlg;
     fillSettingsDlg(dlg, StoredPreferences(), kAllFormats);
-    control<QPushButton>(dlg, "BrowseScriptBtn")->click();
+    control<QPushButton>(dlg, "BrowseStartScriptBtn")->click();
     EXPECT_FALSE(dlg.scriptBrowsed());
     EXPECT_EQ(control<QLineEdit>(dlg, "m_StartupScript")->text(), QString());
-    control<QPushButton>(dlg, "BrowseScriptBtn")->click();
+    control<QPushButton>(dlg, "BrowseStartScriptBtn")->click();
     EXPECT_TRUE(dlg.scriptBrowsed());
     EXPECT_EQ(control<QLineEdit>(dlg, "m_StartupScript")->text(), QStringLiteral("/scripts/picked.qsa"));
 }
@@ -300,4 +302,59 @@ TEST(DefaultOpenGLFormat, CarriesOnlyTheDoubleBufferChoice)
     expected.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
     EXPECT_EQ(QSurfaceFormat::defaultFormat(), expected);
     QSurfaceFormat::setDefaultFormat(before);
+}
+
+TEST_F(PreferencesDialog, FormHasItsTabsRangesAndInformationTable)
+{
+    SettingsDlg dlg;
+    EXPECT_EQ(dlg.size(), QSize(558, 312));
+    EXPECT_TRUE(dlg.isSizeGripEnabled());
+    auto* tabs = control<QTabWidget>(dlg, "PreferencesTabs");
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    const struct
+    {
+        const char* name;
+        int minimum;
+        int maximum;
+    } ranges[] = {{"DefaultBrightnessSpinBox", 1, 100},
+                  {"DefaultContrastSpinBox", 1, 100},
+                  {"FMRIntensityThresholdSpinBox", 1, 65000},
+                  {"NrOfThreadsSpBx", 0, 99},
+                  {"SnapshotSaveQualitySpBx", 0, 100}};
+    for (const auto& r : ranges) {
+        auto* spin = control<QSpinBox>(dlg, r.name);
+        EXPECT_EQ(spin->minimum(), r.minimum) << r.name;
+        EXPECT_EQ(spin->maximum(), r.maximum) << r.name;
+    }
+    // "Max" stands on top of the vertical slider: the slider at its top shows quality 100.
+    auto* slider = control<QSlider>(dlg, "SnapshotSaveQualitySlider");
+    EXPECT_EQ(slider->orientation(), Qt::Vertical);
+    slider->setValue(50);
+    slider->setValue(slider->invertedAppearance() ? slider->minimum() : slider->maximum());
+    EXPECT_EQ(control<QSpinBox>(dlg, "SnapshotSaveQualitySpBx")->value(), 100);
+
+    auto* table = control<QTableWidget>(dlg, "NavigationInfoTbWdg");
+    ASSERT_EQ(table->rowCount(), 2);
+    ASSERT_EQ(table->columnCount(), 3);
+    EXPECT_EQ(table->horizontalHeaderItem(2)->text(), QStringLiteral("Zoom"));
+    EXPECT_EQ(table->verticalHeaderItem(1)->text(), QStringLiteral("Old style"));
+    EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("Left + Right mouse buttons"));
+    EXPECT_EQ(table->item(1, 1)->text(), QStringLiteral("Shift + Left mouse button"));
+    auto* partial = control<QComboBox>(dlg, "m_PartialDrawing");
+    EXPECT_EQ(partial->count(), 7);
+    EXPECT_EQ(partial->itemText(1), QStringLiteral("100"));
+    EXPECT_EQ(control<QPushButton>(dlg, "BrowseStartScriptBtn")->text(), QStringLiteral("Browse.."));
+    EXPECT_TRUE(control<QLineEdit>(dlg, "m_StartupScript")->isReadOnly());
+}
+
+TEST_F(PreferencesDialog, RecommendedBesaSettingsSwitchNewViewsToOrthographic)
+{
+    for (const bool recommended : {true, false}) {
+        StoredPreferences prefs;
+        SettingsDlg dlg;
+        fillSettingsDlg(dlg, prefs, kAllFormats);
+        control<QCheckBox>(dlg, "UseBESASettingsOp")->setChecked(recommended);
+        takeSettingsDlgValues(dlg, prefs);
+        EXPECT_EQ(g_UsePerspectiveViewingAsDefault, !recommended);
+    }
 }

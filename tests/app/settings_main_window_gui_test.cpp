@@ -181,7 +181,7 @@ TEST_F(MainWindowSettings, PreferencesOkWritesMembersAndKeysCancelChangesNothing
         auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);
         dlg->findChild<QCheckBox*>(QStringLiteral("UserHasBESAOptionOp"))->setChecked(true);
-        dlg->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+        dlg->findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
     });
     wnd->slotSettings();
     EXPECT_FALSE(wnd->userHasBESA);
@@ -199,7 +199,7 @@ TEST_F(MainWindowSettings, PreferencesOkWritesMembersAndKeysCancelChangesNothing
         dlg->findChild<QRadioButton*>(QStringLiteral("m_BackgroundColor"))->click();
         dlg->findChild<QSpinBox*>(QStringLiteral("DefaultContrastSpinBox"))->setValue(64);
         dlg->findChild<QLineEdit*>(QStringLiteral("m_StartupScript"))->setText(QStringLiteral("/s/a.qsa"));
-        dlg->findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
+        dlg->findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
     });
     wnd->slotSettings();
     EXPECT_EQ(objectName, QStringLiteral("SettingsDlg"));

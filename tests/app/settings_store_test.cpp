@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDate>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -118,6 +119,10 @@ TEST_F(SettingsStore, EveryKeyIsWrittenAndReadBack)
     out.knownIssuesLastShownAtDay = 17;
     out.knownIssuesLastShownInWeek = 51;
     out.knownIssuesLastUpdateNumber = 9;
+    out.knownIssuesLastShownDate = QDate(2026, 12, 17);
+    out.makerWebServer = QStringLiteral("https://www.example.org");
+    out.makerWikiServer = QStringLiteral("wiki.example.org");
+    out.knownIssuesPageAddress = QStringLiteral("https://www.example.org/issues.html");
     g_LastFileExt = QStringLiteral(".vmr");
     g_DefaultBrightness = 61;
     g_DefaultContrast = 62;
@@ -205,6 +210,14 @@ TEST_F(SettingsStore, EveryKeyIsWrittenAndReadBack)
         {"KnownIssuesLastShownAtDay", 17, [&] { return in.knownIssuesLastShownAtDay == 17; }},
         {"KnownIssuesLastShownInWeek", 51, [&] { return in.knownIssuesLastShownInWeek == 51; }},
         {"KnownIssuesLastUpdateNumber", 9, [&] { return in.knownIssuesLastUpdateNumber == 9; }},
+        {"KnownIssuesLastShownDate", QStringLiteral("2026-12-17"),
+         [&] { return in.knownIssuesLastShownDate == QDate(2026, 12, 17); }},
+        {"MakerWebServer", QStringLiteral("https://www.example.org"),
+         [&] { return in.makerWebServer == "https://www.example.org"; }},
+        {"MakerWikiServer", QStringLiteral("wiki.example.org"),
+         [&] { return in.makerWikiServer == "wiki.example.org"; }},
+        {"KnownIssuesPageAddress", QStringLiteral("https://www.example.org/issues.html"),
+         [&] { return in.knownIssuesPageAddress == "https://www.example.org/issues.html"; }},
         // The three key shapes of each recent-file type.
         {"NrOfRecentlyOpenedFMRFiles", 2, [&] { return in.recentlyOpenedFMRFiles == out.recentlyOpenedFMRFiles; }},
         {"FMRFile/1", out.recentlyOpenedFMRFiles[0], [] { return true; }},

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -38,7 +40,7 @@ TEST(TimedMessageBox, CancelReturnsFalse)
     QTimer::singleShot(100, [] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->objectName() == QStringLiteral("TimedMessageBoxDlg"))
-                w->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+                w->findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
         }
     });
     EXPECT_FALSE(showTimeOutMessageBox(QStringLiteral("cancel me"), 5, nullptr, QStringLiteral("T"), true));
@@ -90,4 +92,28 @@ TEST(WidgetFeedback, SaveDiscardCancelBoxReturnsTheButtonPressed)
         });
         EXPECT_EQ(showSaveDiscardCancelMessageBox(QStringLiteral("\"a.vmr\" has been modified.")), c.choice);
     }
+}
+
+TEST(TimedMessageBox, FormStartsAtFiveSecondsWithItsPictureAndKeepsItsNamesAfterALanguageChange)
+{
+    TimedMessageBoxDlg dlg(nullptr, QStringLiteral("TimedMessageBoxDlg"), true);
+    EXPECT_EQ(dlg.remainingSeconds(), 5);
+    EXPECT_EQ(dlg.size(), QSize(246, 132));
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral(" Timed Message Box"));
+    EXPECT_TRUE(dlg.isModal());
+    auto* picture = dlg.findChild<QLabel*>(QStringLiteral("m_Pixmap"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->pixmap().size(), QSize(48, 48));
+    EXPECT_EQ(dlg.findChild<QLabel*>(QStringLiteral("m_Message"))->text(), QStringLiteral("Information text"));
+    dlg.setWindowTitle(QStringLiteral("changed"));
+    dlg.languageChange();
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral(" Timed Message Box"));
+    EXPECT_EQ(dlg.objectName(), QStringLiteral("TimedMessageBoxDlg"));
+    // The countdown runs from construction, before the box is shown.
+    QElapsedTimer clock;
+    clock.start();
+    while (dlg.remainingSeconds() == 5 && clock.elapsed() < 3000)
+        QTest::qWait(50);
+    EXPECT_EQ(dlg.remainingSeconds(), 4);
+    EXPECT_EQ(dlg.okButtonText(), QStringLiteral("OK  4"));
 }

@@ -95,8 +95,9 @@ TEST_F(DocumentLoad, FailedReadIsNotAnnounced)
     EXPECT_FALSE(rec.messages.empty());   // the reader reports
 }
 
-// Known project types without a reader yet are refused with a message;
-// any other extension is refused silently. Nothing is read or announced.
+// A VMR's bytes under another project type are refused by that type's
+// reader with one message; any other extension is refused silently.
+// Nothing is read or announced.
 TEST_F(DocumentLoad, RefusesTypesItCanNotRead)
 {
     struct Case {
@@ -109,6 +110,7 @@ TEST_F(DocumentLoad, RefusesTypesItCanNotRead)
         RecordingFeedback rec;
         CerebrixZnDoc doc;
         doc.TypeExtension = c.ext;
+        doc.FileName = path;
         doc.ModifiedFlag = true;
         QSignalSpy changed(&doc, &CerebrixZnDoc::documentChanged);
         EXPECT_FALSE(doc.load(path)) << c.ext;
@@ -119,7 +121,7 @@ TEST_F(DocumentLoad, RefusesTypesItCanNotRead)
         EXPECT_EQ(doc.dimX(), 0);
         EXPECT_EQ(rec.messages.size(), c.message ? 1u : 0u) << c.ext;
         if (c.message) {
-            EXPECT_TRUE(rec.hasMessageContaining("not available yet")) << c.ext;
+            EXPECT_TRUE(rec.hasMessageContaining("ERROR")) << c.ext;
         }
     }
     EXPECT_EQ(dialogUpdates, 0);

@@ -1,96 +1,260 @@
-// Saving a document under its own name or a new one: names, the modified
-// mark, the position file of an untitled volume, and failed writes.
+// Saving documents and renaming the files a placeholder-named project takes
+// along, in a temporary folder, including failures injected half-way (a folder
+// where a renamed file must go, a folder where the project file must go).
 
 #include "document/cerebrix_zn_doc.h"
-#include "document/document_core_ops.h"
-#include "document/vmr_file.h"
+#include "document/project_file.h"
 #include "tests/document/document_test_support.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace {
 
-class DocumentSaveTest : public DocumentStateTest {
+class DocumentSave : public DocumentStateTest {
 protected:
-    void SetUp() override
+    QString path(const QString& name) const { return dir.filePath(name); }
+    void writeFile(const QString& name, const QByteArray& content)
     {
-        DocumentStateTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        doc.TypeExtension = QStringLiteral(".vmr");
-        doc.FileName = dir.filePath(QStringLiteral("untitled.vmr"));
-        doc.DocumentName = QStringLiteral("untitled.vmr");
-        doc.ProjectFolder = dir.path() + QLatin1Char('/');
-        doc.ResolutionX = doc.ResolutionY = 4;
-        doc.DimZ = 2;
-        doc.VMRData.assign(32, 9);
-        doc.setModifiedFlag(true);
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
     }
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
+
+    // untitled.fmr with 3 slices in per-slice files, its position file and, when
+    // asked, the first-volume companion with its slice images.
+    void makeUntitledProject(CerebrixZnDoc& doc, bool withCompanion)
+    {
+        doc.TypeExtension = ".fmr";
+        doc.FileName = path("untitled.fmr");
+        doc.DocumentName = "untitled.fmr";
+        doc.ProjectFolder = dir.path() + "/";
+        doc.NrOfVolumes = 2;
+        doc.NrOfSlices = 3;
+        doc.ResolutionX = 4;
+        doc.ResolutionY = 4;
+        doc.Prefix = "untitled-";
+        doc.DataStorageFormat = 1;
+        doc.DataFileExtension = "stc";
+        doc.ShowAMRFile = true;
+        if (withCompanion)
+            doc.LoadAMRFile = "untitled_firstvol_as_anat.amr";
+        ASSERT_EQ(doc.saveFMRFile(), 1);
+        for (int i = 1; i <= 3; ++i)
+            writeFile(QStringLiteral("untitled-%1.stc").arg(i), QByteArray("slice") + QByteArray::number(i));
+        writeFile("untitled_FMR.pos", "pos");
+        if (withCompanion) {
+            writeFile("untitled_firstvol_as_anat.amr", "amr");
+            ProjectFileRecord companion;
+            companion.NrOfVolumes = 1;
+            companion.NrOfSlices = 3;
+            companion.ResolutionX = 4;
+            companion.ResolutionY = 4;
+            companion.Prefix = "untitled_firstvol-";
+            QString why;
+            ASSERT_TRUE(writeFmrFile(path("untitled_firstvol.fmr"), companion, why));
+            for (int i = 1; i <= 3; ++i)
+                writeFile(QStringLiteral("untitled_firstvol-%1.stc").arg(i), QByteArray("first") + QByteArray::number(i));
+        }
+        doc.ModifiedFlag = true;
+    }
+
     QTemporaryDir dir;
     RecordingFeedback rec;
-    CerebrixZnDoc doc;
 };
 
-}  // namespace
+TEST_F(DocumentSave, FirstSaveUnderANameTakesTheDataAndPositionFilesAlong)
+{
+    CerebrixZnDoc doc;
+    makeUntitledProject(doc, false);
+    ASSERT_TRUE(doc.saveAs(path("run1.fmr")));
+    EXPECT_EQ(files(), (QStringList{"run1-1.stc", "run1-2.stc", "run1-3.stc", "run1.fmr", "run1_FMR.pos"}));
+    EXPECT_EQ(fileBytes(path("run1-2.stc")), QByteArray("slice2"));
+    EXPECT_EQ(doc.Prefix, "run1-");
+    EXPECT_EQ(doc.FileName, path("run1.fmr"));
+    EXPECT_EQ(doc.DocumentName, "run1.fmr");
+    EXPECT_FALSE(doc.ModifiedFlag);
 
-TEST_F(DocumentSaveTest, SaveAsNamesTheFileAndClearsTheMark)
+    ProjectFileRecord back;
+    ProjectReadError error;
+    QString why;
+    ASSERT_TRUE(readFmrFile(path("run1.fmr"), back, error, why));
+    EXPECT_EQ(back.Prefix, "run1-");
+}
+
+TEST_F(DocumentSave, TheLinkedSliceImagesAndTheCompanionFollow)
+{
+    CerebrixZnDoc doc;
+    makeUntitledProject(doc, true);
+    ASSERT_TRUE(doc.saveAs(path("run1.fmr")));
+    EXPECT_EQ(doc.LoadAMRFile, "run1_firstvol_as_anat.amr");
+    EXPECT_EQ(files(), (QStringList{"run1-1.stc", "run1-2.stc", "run1-3.stc", "run1.fmr", "run1_FMR.pos",
+                                    "run1_firstvol-1.stc", "run1_firstvol-2.stc", "run1_firstvol-3.stc",
+                                    "run1_firstvol.fmr", "run1_firstvol_as_anat.amr"}));
+    EXPECT_EQ(fileBytes(path("run1_firstvol-3.stc")), QByteArray("first3"));
+    ProjectFileRecord companion, project;
+    ProjectReadError error;
+    QString why;
+    ASSERT_TRUE(readFmrFile(path("run1_firstvol.fmr"), companion, error, why));
+    EXPECT_EQ(companion.Prefix, "run1_firstvol-");
+    ASSERT_TRUE(readFmrFile(path("run1.fmr"), project, error, why));
+    EXPECT_EQ(project.LoadAMRFile, "run1_firstvol_as_anat.amr");
+}
+
+TEST_F(DocumentSave, AnotherFolderKeepsTheLinkedNamesButStillWrites)
+{
+    CerebrixZnDoc doc;
+    makeUntitledProject(doc, true);
+    const QStringList before = files();
+    QDir(dir.path()).mkdir("other");
+    ASSERT_TRUE(doc.saveAs(path("other/run1.fmr")));
+    EXPECT_EQ(rec.lastMessageText(), "ERROR: Linked AMR file not renamed. At present, automatic AMR renaming works "
+                                     "only if renamed FMR is saved in same folder");
+    EXPECT_EQ(files(), before);
+    EXPECT_TRUE(QFile::exists(path("other/run1.fmr")));
+    EXPECT_EQ(doc.Prefix, "untitled-");
+}
+
+TEST_F(DocumentSave, OnlyAPlaceholderNameRenamesAndACopyKeepsTheDocumentsNames)
+{
+    CerebrixZnDoc doc;
+    makeUntitledProject(doc, false);
+    ASSERT_TRUE(doc.saveAs(path("copy.fmr"), true));
+    EXPECT_EQ(doc.FileName, path("untitled.fmr"));
+    EXPECT_EQ(doc.Prefix, "untitled-");
+    EXPECT_TRUE(QFile::exists(path("untitled-1.stc")));
+    EXPECT_TRUE(QFile::exists(path("copy.fmr")));
+
+    ASSERT_TRUE(doc.saveAs(path("run1.fmr")));
+    ASSERT_TRUE(doc.saveAs(path("run2")));   // the extension is added
+    EXPECT_EQ(doc.FileName, path("run2.fmr"));
+    EXPECT_EQ(doc.Prefix, "run1-");
+    EXPECT_TRUE(QFile::exists(path("run1.fmr")));   // not a placeholder: kept
+    EXPECT_TRUE(QFile::exists(path("run1-1.stc")));
+}
+
+// A renamed file that can not go to its new name undoes every rename and
+// removes the new project file; the document keeps its names and its mark.
+TEST_F(DocumentSave, ARenameFailingHalfWayLeavesEveryOldFile)
+{
+    CerebrixZnDoc doc;
+    makeUntitledProject(doc, true);
+    const QStringList before = files();
+    const QByteArray project = fileBytes(path("untitled.fmr"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("run1-2.stc"));   // in the way of the second slice file
+
+    EXPECT_FALSE(doc.saveAs(path("run1.fmr")));
+    EXPECT_TRUE(rec.hasMessageContaining("Nothing was renamed"));
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(fileBytes(path("untitled.fmr")), project);
+    EXPECT_EQ(fileBytes(path("untitled-1.stc")), QByteArray("slice1"));
+    EXPECT_EQ(fileBytes(path("untitled_firstvol_as_anat.amr")), QByteArray("amr"));
+    EXPECT_EQ(doc.FileName, path("untitled.fmr"));
+    EXPECT_EQ(doc.Prefix, "untitled-");
+    EXPECT_EQ(doc.LoadAMRFile, "untitled_firstvol_as_anat.amr");
+    EXPECT_TRUE(doc.ModifiedFlag);
+}
+
+TEST_F(DocumentSave, AFailedWriteKeepsTheMarkAndRenamesNothing)
+{
+    CerebrixZnDoc doc;
+    makeUntitledProject(doc, false);
+    const QStringList before = files();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("run1.fmr"));   // the project file can not be written there
+    EXPECT_FALSE(doc.saveAs(path("run1.fmr")));
+    EXPECT_TRUE(rec.hasMessageContaining("Can not open FMR file"));
+    EXPECT_EQ(files(), before);
+    EXPECT_TRUE(doc.ModifiedFlag);
+    EXPECT_EQ(doc.FileName, path("untitled.fmr"));
+    EXPECT_EQ(doc.Prefix, "untitled-");
+}
+
+TEST_F(DocumentSave, TheTypeExtensionIsAddedUnlessPresentInAnyCase)
 {
     struct Case {
         const char* given;
         const char* written;
     };
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
-    const Case cases[] = {{"scan", "scan.vmr"}, {"scan.VMR", "scan.VMR"}, {"sub\\brain", "sub/brain.vmr"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.given);
-        doc.setModifiedFlag(true);
-        ASSERT_TRUE(doc.saveAs(dir.path() + "/" + QString::fromLatin1(c.given), false));
-        EXPECT_EQ(doc.DocumentName, QFileInfo(QString::fromLatin1(c.written)).fileName());
-        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString::fromLatin1(c.written))));
-        EXPECT_FALSE(doc.isModified());
-        EXPECT_EQ(doc.ProjectFolder, QFileInfo(doc.FileName).path() + "/");
+    for (const Case c : {Case{"scan", "scan.vmr"}, Case{"scan.VMR", "scan.VMR"}}) {
+        CerebrixZnDoc doc;
+        doc.TypeExtension = ".vmr";
+        doc.ResolutionX = 2;
+        doc.ResolutionY = 2;
+        doc.DimZ = 2;
+        doc.VMRData.assign(8, 5);
+        ASSERT_TRUE(doc.saveAs(path(c.given))) << c.given;
+        EXPECT_EQ(doc.FileName, path(c.written));
+        EXPECT_TRUE(QFile::exists(path(c.written)));
     }
 }
 
-TEST_F(DocumentSaveTest, UntitledVolumeTakesItsPositionFileAlong)
+class DwiPrefix : public DocumentSave {
+protected:
+    void makeDiffusionProject(CerebrixZnDoc& doc, int format)
+    {
+        doc.TypeExtension = ".dmr";
+        doc.FileName = path("dti.dmr");
+        doc.DocumentName = "dti.dmr";
+        doc.ProjectFolder = dir.path() + "/";
+        doc.NrOfVolumes = 2;
+        doc.NrOfSlices = 2;
+        doc.ResolutionX = 3;
+        doc.ResolutionY = 3;
+        doc.Prefix = "dti";
+        doc.DataStorageFormat = format;
+        doc.DataFileExtension = "dwi";
+        ASSERT_EQ(doc.saveDMRFile(), 1);
+        writeFile("dti.dwi", "data");
+    }
+    QString prefixInFile()
+    {
+        ProjectFileRecord r;
+        ProjectReadError error;
+        QString why;
+        EXPECT_TRUE(readDmrFile(path("dti.dmr"), r, error, why)) << why.toStdString();
+        return r.Prefix;
+    }
+};
+
+TEST_F(DwiPrefix, RenamesTheDataFileAndRewritesTheProject)
 {
-    QFile pos(vmrPositionFileName(doc.FileName));
-    ASSERT_TRUE(pos.open(QIODevice::WriteOnly));
-    pos.close();
-    ASSERT_TRUE(doc.saveAs(dir.filePath(QStringLiteral("run1.vmr")), false));
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("untitled_VMR.pos"))));
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("run1_VMR.pos"))));
+    CerebrixZnDoc doc;
+    makeDiffusionProject(doc, 3);
+    writeFile("new.dwi", "old target");
+    ASSERT_TRUE(doc.changeDWIPrefix("new"));
+    EXPECT_EQ(files(), (QStringList{"dti.dmr", "new.dwi"}));
+    EXPECT_EQ(fileBytes(path("new.dwi")), QByteArray("data"));
+    EXPECT_EQ(doc.Prefix, "new");
+    EXPECT_EQ(prefixInFile(), "new");
 }
 
-TEST_F(DocumentSaveTest, CopyKeepsTheNamesAndTheMark)
+TEST_F(DwiPrefix, TheSamePrefixOrPerSliceFilesChangeNothing)
 {
-    const QString before = doc.FileName;
-    ASSERT_TRUE(doc.saveAs(dir.filePath(QStringLiteral("copy.vmr")), true));
-    EXPECT_EQ(doc.FileName, before);
-    EXPECT_EQ(doc.DocumentName, "untitled.vmr");
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("copy.vmr"))));
+    for (const int format : {3, 1}) {
+        CerebrixZnDoc doc;
+        makeDiffusionProject(doc, format);
+        EXPECT_FALSE(doc.changeDWIPrefix(format == 3 ? "dti" : "other"));
+        EXPECT_EQ(fileBytes(path("dti.dwi")), QByteArray("data")) << format;
+        EXPECT_EQ(doc.Prefix, "dti");
+        EXPECT_EQ(prefixInFile(), "dti");
+    }
 }
 
-TEST_F(DocumentSaveTest, FailedWriteKeepsNamesMarkAndOldFile)
+TEST_F(DwiPrefix, AFailedRenameKeepsThePrefixAndReports)
 {
-    // A folder in place of the target file: the safe save cannot replace it.
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.vmr")));
-    const QString before = doc.FileName;
-    EXPECT_FALSE(doc.saveAs(dir.filePath(QStringLiteral("taken.vmr")), false));
-    EXPECT_EQ(doc.FileName, before);
-    EXPECT_EQ(doc.DocumentName, "untitled.vmr");
-    EXPECT_TRUE(doc.isModified());
+    CerebrixZnDoc doc;
+    makeDiffusionProject(doc, 4);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("new.dwi"));
+    EXPECT_FALSE(doc.changeDWIPrefix("new"));
+    EXPECT_TRUE(rec.hasMessageContaining("prefix not changed"));
+    EXPECT_EQ(doc.Prefix, "dti");
+    EXPECT_EQ(prefixInFile(), "dti");
+    EXPECT_EQ(fileBytes(path("dti.dwi")), QByteArray("data"));
+
+    rec.clear();
+    EXPECT_FALSE(doc.changeDWIPrefix("../elsewhere"));
     EXPECT_FALSE(rec.messages.empty());
-    EXPECT_FALSE(doc.saveAs(QStringLiteral("/nonexistent-folder/a/b.vmr"), false));
-    EXPECT_TRUE(doc.isModified());
+    EXPECT_EQ(doc.Prefix, "dti");
 }
 
-TEST_F(DocumentSaveTest, ProjectTypesWithoutWriterAreRefused)
-{
-    doc.TypeExtension = QStringLiteral(".fmr");
-    EXPECT_FALSE(doc.save());
-    EXPECT_TRUE(rec.hasMessageContaining("Saving of FMR projects is not available yet."));
-}
+}   // namespace

@@ -37,14 +37,16 @@ protected:
     }
 };
 
-// The golden files live in a temporary folder for the suite; every test is
-// skipped when python3 with numpy could not write them.
-class GoldenVmrTest : public ::testing::Test {
+// Golden files written once per test suite by an independent writer in
+// data/ (run with the suite's temporary folder as its argument); every test
+// is skipped when python3 could not write them.
+template <const char* Script>
+class GoldenFilesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         dir = std::make_unique<QTemporaryDir>();
-        QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/vmr_golden.py"));
+        QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/") + QLatin1String(Script));
         ASSERT_TRUE(script.open(QIODevice::ReadOnly));
         QString out;
         generated = runPython(QString::fromUtf8(script.readAll()), out, {dir->path()});
@@ -57,8 +59,12 @@ protected:
             GTEST_SKIP() << "python3 with numpy is needed";
     }
     static QString golden(const char* name) { return dir->filePath(QString::fromLatin1(name)); }
+    static QString golden(const QString& name) { return dir->filePath(name); }
 
     static inline std::unique_ptr<QTemporaryDir> dir;
     static inline bool generated = false;
     RecordingFeedback rec;
 };
+
+inline constexpr char kVmrGoldenScript[] = "vmr_golden.py";
+using GoldenVmrTest = GoldenFilesTest<kVmrGoldenScript>;

@@ -37,9 +37,9 @@ TEST(WidgetFeedbackTimedBox, ShowsTheFullCountFirstAndClosesAfterIt)
         QWidget* box = topLevelNamed(QStringLiteral("TimedMessageBoxDlg"));
         if (!box)
             return;
-        okTexts << box->findChild<QPushButton*>(QStringLiteral("okButton"))->text();
+        okTexts << box->findChild<QPushButton*>(QStringLiteral("OkBtn"))->text();
         title = box->windowTitle();
-        cancelVisible = box->findChild<QPushButton*>(QStringLiteral("cancelButton"))->isVisible();
+        cancelVisible = box->findChild<QPushButton*>(QStringLiteral("CancelBtn"))->isVisible();
         position = box->pos();
     };
     QTimer::singleShot(200, look);

@@ -1,0 +1,29 @@
+// Script call of every document object for the reorientation of an
+// anatomical volume into the standard sagittal orientation.
+#include "document/cerebrix_zn_doc.h"
+#include "scripting/script_calls.h"
+
+namespace {
+
+class OrientationScriptCalls : public DocumentScriptCalls
+{
+    Q_OBJECT
+
+public slots:
+    // Writes the reoriented VMR under SagVMRFileName; false for another
+    // document type, else the reorientation's result.
+    bool AutoTransformToSAG(QString SagVMRFileName)
+    {
+        CerebrixZnDoc* doc = documentOfType({".vmr"});
+        if (!doc)
+            return false;
+        doc->ExportTargetName = SagVMRFileName;
+        return doc->checkToSAG(true);
+    }
+};
+
+[[maybe_unused]] const bool kOrientationScriptCalls = registerDocumentScriptCalls<OrientationScriptCalls>();
+
+}  // namespace
+
+#include "orientation_script_calls.moc"

@@ -1,0 +1,83 @@
+#pragma once
+
+// The application script object "CerebrixZn". Made first by the program's
+// start routine, it makes the main window and the script document list, and
+// gives every newly opened or created document its script object
+// (registerDocumentForScripts of script_state.h reaches it). Its own calls
+// are the window, log, folder, message box and file chooser calls; the calls
+// of operations (opening, project creation, ...) are copied onto it from
+// their folders (script_calls.h).
+//
+//   CerebrixZnInterface app(nullptr);   // makes and shows the main window
+//   app.setScriptRuntime(&runtime);     // publishes "CerebrixZn" and "DocumentList"
+
+#include "scripting/document_list_interface.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class CerebrixZn;
+class CerebrixZnDoc;
+class DocumentInterface;
+class ScriptRuntime;
+
+class CerebrixZnInterface : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("ClassID", "{9a3e51c2-7d40-4b8f-a6c1-0e2b7f9d4c13}")
+    Q_CLASSINFO("InterfaceID", "{c4f08e7b-2a9d-4e61-b3f5-58d1a0c7e924}")
+    Q_CLASSINFO("RegisterObject", "yes")
+    Q_PROPERTY(bool visible READ isVisible WRITE setVisible)
+    Q_PROPERTY(DocumentListInterface* Documents READ getDocuments)
+    Q_PROPERTY(int x READ xPos)
+    Q_PROPERTY(int y READ yPos)
+    Q_PROPERTY(int w READ width)
+    Q_PROPERTY(int h READ height)
+
+public:
+    explicit CerebrixZnInterface(QObject* parent = nullptr);
+    ~CerebrixZnInterface() override;
+    CerebrixZnInterface(const CerebrixZnInterface&) = delete;
+    CerebrixZnInterface& operator=(const CerebrixZnInterface&) = delete;
+
+    // Publishes this object, the document list and every document object
+    // made so far to the runtime's scripts.
+    void setScriptRuntime(ScriptRuntime* runtime);
+    ScriptRuntime* scriptRuntime() const;
+
+    // Makes the script object of doc, appends it to the document list and
+    // publishes it under its name (run_1_vmr).
+    DocumentInterface* addNewDocumentToScriptAndCOMAccess(CerebrixZnDoc* doc);
+
+    bool isVisible() const;
+    void setVisible(bool visible);
+    DocumentListInterface* getDocuments() const { return m_documents; }
+    int xPos() const;
+    int yPos() const;
+    int width() const;
+    int height() const;
+
+public slots:
+    bool TimeOutMessageBox(QString message, int duration);
+    // Closes the application 200 ms later, or when the running scripts end.
+    void Exit();
+    void MoveWindow(int new_x, int new_y);
+    void ResizeWindow(int new_width, int new_height);
+    QString GetCurrentDirectory();
+    void SetCurrentDirectory(QString strDirectory);
+    void ShowLogTab();
+    void PrintToLog(QString strText);
+    QString BrowseDirectory(QString strInstruction);
+    QString BrowseFile(QString strInstruction, QString strFilter);
+
+private:
+    CerebrixZn* mainWindow() const;
+
+    QPointer<CerebrixZn> m_mainWindow;
+    DocumentListInterface* m_documents = nullptr;
+    QPointer<ScriptRuntime> m_runtime;
+};
+
+// The application script object; null until the start routine made it.
+inline CerebrixZnInterface* pCXZNInterface = nullptr;

@@ -1,0 +1,376 @@
+#include "scripting/document_interface.h"
+
+#include "app/cerebrix_zn.h"
+#include "app/document_window.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+#include "scripting/script_runtime.h"
+
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+namespace {
+
+// The workspace window that holds doc, or null.
+MDIWindow* windowOfDocument(CerebrixZn* wnd, const CerebrixZnDoc* doc)
+{
+    if (!wnd || !wnd->workspace())
+        return nullptr;
+    for (QMdiSubWindow* frame : wnd->workspace()->subWindowList()) {
+        auto* window = qobject_cast<MDIWindow*>(frame->widget());
+        if (window && window->doc == doc)
+            return window;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+DocumentInterface::DocumentInterface(CerebrixZnDoc* doc, QObject* parent) : DocumentScriptCalls(parent)
+{
+    setDocument(doc);
+    // One object of every registered call class, with the same document.
+    for (const auto& make : scriptCallsRegistry().document) {
+        DocumentScriptCalls* calls = make();
+        calls->setParent(this);
+        calls->setDocument(doc);
+    }
+}
+
+void DocumentInterface::setScriptRuntime(ScriptRuntime* runtime)
+{
+    m_runtime = runtime;
+}
+
+int DocumentInterface::getNrOfStimulationProtocolConditions() const
+{
+    const CerebrixZnDoc* doc = document();
+    return doc ? doc->nrOfConditions : 0;
+}
+
+CerebrixZnDoc* DocumentInterface::functional() const
+{
+    return documentOfType({".fmr"});
+}
+
+int DocumentInterface::dimX() const
+{
+    if (const CerebrixZnDoc* doc = documentOfType({".vmr"}))
+        return doc->DimZ;
+    if (const CerebrixZnDoc* doc = functional())
+        return doc->ResolutionX;
+    return -1;
+}
+
+int DocumentInterface::dimY() const
+{
+    if (const CerebrixZnDoc* doc = documentOfType({".vmr"}))
+        return doc->ResolutionX;
+    if (const CerebrixZnDoc* doc = functional())
+        return doc->ResolutionY;
+    return -1;
+}
+
+int DocumentInterface::dimZ() const
+{
+    if (const CerebrixZnDoc* doc = documentOfType({".vmr"}))
+        return doc->ResolutionY;
+    if (const CerebrixZnDoc* doc = functional())
+        return doc->NrOfSlices;
+    return -1;
+}
+
+// The header values below are read and written without a type test, as for
+// every document; a gone document reads 0 and ignores writes.
+#define CXZN_DOC_VALUE(getter, setter, type, field)            \
+    type DocumentInterface::getter() const                      \
+    {                                                           \
+        const CerebrixZnDoc* doc = document();                  \
+        return doc ? static_cast<type>(doc->field) : type{};    \
+    }                                                           \
+    void DocumentInterface::setter(type value)                  \
+    {                                                           \
+        if (CerebrixZnDoc* doc = document())                    \
+            doc->field = static_cast<decltype(doc->field)>(value); \
+    }
+
+CXZN_DOC_VALUE(pixelSizeOfSliceDimX, setPixelSizeOfSliceDimX, double, InplaneResolutionX)
+CXZN_DOC_VALUE(pixelSizeOfSliceDimY, setPixelSizeOfSliceDimY, double, InplaneResolutionY)
+CXZN_DOC_VALUE(sliceThickness, setSliceThickness, double, SliceThickness)
+CXZN_DOC_VALUE(gapThickness, setGapThickness, double, SliceGap)
+CXZN_DOC_VALUE(voxelResolutionVerified, setVoxelResolutionVerified, bool, VoxelResolutionVerified)
+CXZN_DOC_VALUE(timeResolutionVerified, setTimeResolutionVerified, bool, TimeResolutionVerified)
+CXZN_DOC_VALUE(autoAddConstantPredictor, setAutoAddConstantPredictor, bool, AutoAddConstantPredictor)
+CXZN_DOC_VALUE(correctForSerialCorrelations, setCorrectForSerialCorrelations, bool, CorrectForSerialCorrelations)
+CXZN_DOC_VALUE(extendedTALSpace, setExtendedTALSpace, bool, vtcUseExtendedTALBox)
+
+#undef CXZN_DOC_VALUE
+
+int DocumentInterface::getTR() const
+{
+    const CerebrixZnDoc* doc = document();
+    return doc ? static_cast<int>(doc->TR + 0.5f) : 0;
+}
+
+void DocumentInterface::setTR(int value)
+{
+    if (CerebrixZnDoc* doc = document())
+        doc->TR = static_cast<float>(value);
+}
+
+int DocumentInterface::interSliceTime() const
+{
+    const CerebrixZnDoc* doc = document();
+    return doc ? static_cast<int>(doc->InterSliceTime + 0.5f) : 0;
+}
+
+void DocumentInterface::setInterSliceTime(int value)
+{
+    if (CerebrixZnDoc* doc = document())
+        doc->InterSliceTime = static_cast<float>(value);
+}
+
+QString DocumentInterface::stimulationProtocolFile() const
+{
+    const CerebrixZnDoc* doc = document();
+    return doc ? doc->protocolFileName : QString();
+}
+
+QString DocumentInterface::experimentName() const
+{
+    const CerebrixZnDoc* doc = document();
+    return doc ? doc->experimentName : QString();
+}
+
+void DocumentInterface::setExperimentName(const QString& name)
+{
+    if (CerebrixZnDoc* doc = document())
+        doc->experimentName = name;
+}
+
+int DocumentInterface::protocolResolution() const
+{
+    const CerebrixZnDoc* doc = document();
+    return doc ? doc->resolutionOfTime : 0;
+}
+
+void DocumentInterface::setProtocolResolution(int unit)
+{
+    if (CerebrixZnDoc* doc = document())
+        convertProtocolResolution(*doc, doc->TR, unit);
+}
+
+int DocumentInterface::protocolColor(ColorKind kind, int component) const
+{
+    const CerebrixZnDoc* doc = document();
+    if (!doc)
+        return 0;
+    const auto c = static_cast<std::size_t>(component);
+    switch (kind) {
+    case Background:
+        return doc->backgroundColor[c];
+    case TimeCourse:
+        return doc->timeCourseColor[c];
+    case Text:
+        return doc->textColor[c];
+    }
+    return 0;
+}
+
+void DocumentInterface::setProtocolColor(ColorKind kind, int component, int value)
+{
+    CerebrixZnDoc* doc = document();
+    if (!doc || value < 0 || value > 255)
+        return;
+    const auto c = static_cast<std::size_t>(component);
+    switch (kind) {
+    case Background:
+        doc->backgroundColor[c] = value;
+        break;
+    case TimeCourse:
+        doc->timeCourseColor[c] = value;
+        break;
+    case Text:
+        doc->textColor[c] = value;
+        break;
+    }
+}
+
+int DocumentInterface::timeCourseThickness() const
+{
+    const CerebrixZnDoc* doc = document();
+    return doc ? doc->timeCourseThick : 0;
+}
+
+void DocumentInterface::setTimeCourseThickness(int value)
+{
+    CerebrixZnDoc* doc = document();
+    if (doc && value >= 1 && value <= 50)
+        doc->timeCourseThick = value;
+}
+
+int DocumentInterface::getNrOfVolumes() const
+{
+    if (const CerebrixZnDoc* doc = documentOfType({".fmr", ".dmr"}))
+        return doc->NrOfVolumes;
+    if (const CerebrixZnDoc* doc = documentOfType({".vmr"}))
+        return doc->VTCData.empty() && !doc->VTCLinked ? 0 : doc->VTCNrOfVolumes;
+    return 0;
+}
+
+int DocumentInterface::nrOfSkippedVolumes() const
+{
+    const CerebrixZnDoc* doc = functional();
+    return doc ? doc->NrOfSkippedVolumes : 0;
+}
+
+int DocumentInterface::nrOfSlices() const
+{
+    if (const CerebrixZnDoc* doc = functional())
+        return doc->NrOfSlices;
+    if (const CerebrixZnDoc* doc = documentOfType({".amr"}))
+        return doc->NrOfImages;
+    return 0;
+}
+
+bool DocumentInterface::separationOfSubjectPredictors() const
+{
+    const CerebrixZnDoc* doc = document();
+    return doc && doc->mdmSeparatePredictors == 2;
+}
+
+void DocumentInterface::setSeparationOfSubjectPredictors(bool value)
+{
+    if (CerebrixZnDoc* doc = document())
+        doc->mdmSeparatePredictors = value ? 2 : 0;
+}
+
+bool DocumentInterface::separationOfStudyPredictors() const
+{
+    const CerebrixZnDoc* doc = document();
+    return doc && doc->mdmSeparatePredictors == 1;
+}
+
+void DocumentInterface::setSeparationOfStudyPredictors(bool value)
+{
+    if (CerebrixZnDoc* doc = document())
+        doc->mdmSeparatePredictors = value ? 1 : 0;
+}
+
+bool DocumentInterface::zTransformStudies() const
+{
+    const CerebrixZnDoc* doc = document();
+    return doc && doc->mdmZTransformation == 1;
+}
+
+void DocumentInterface::setZTransformStudies(bool value)
+{
+    CerebrixZnDoc* doc = document();
+    if (!doc)
+        return;
+    doc->mdmZTransformation = value ? 1 : 0;
+    if (value)
+        doc->glmPSCTransformation = false;
+}
+
+bool DocumentInterface::zTransformStudiesBaselineOnly() const
+{
+    const CerebrixZnDoc* doc = document();
+    return doc && doc->mdmZTransformation == 2;
+}
+
+void DocumentInterface::setZTransformStudiesBaselineOnly(bool value)
+{
+    CerebrixZnDoc* doc = document();
+    if (!doc)
+        return;
+    doc->mdmZTransformation = value ? 2 : 0;
+    if (value)
+        doc->glmPSCTransformation = false;
+}
+
+bool DocumentInterface::pscTransformStudies() const
+{
+    const CerebrixZnDoc* doc = document();
+    return doc && doc->glmPSCTransformation;
+}
+
+void DocumentInterface::setPSCTransformStudies(bool value)
+{
+    CerebrixZnDoc* doc = document();
+    if (!doc)
+        return;
+    doc->glmPSCTransformation = value;
+    if (value)
+        doc->mdmZTransformation = 0;
+}
+
+long long DocumentInterface::voxelIndex(int x, int y, int z) const
+{
+    const CerebrixZnDoc* doc = documentOfType({".vmr"});
+    if (!doc)
+        return -1;
+    return scriptVoxelIndex({doc->DimZ, doc->ResolutionX, doc->ResolutionY}, x, y, z, doc->VMRData.size());
+}
+
+void DocumentInterface::SetVoxelIntensity(int x, int y, int z, int value)
+{
+    if (value < 0 || value > 255)
+        return;
+    const long long i = voxelIndex(x, y, z);
+    if (i >= 0)
+        document()->VMRData[static_cast<std::size_t>(i)] = static_cast<unsigned char>(value);
+}
+
+int DocumentInterface::GetVoxelIntensity(int x, int y, int z) const
+{
+    const long long i = voxelIndex(x, y, z);
+    return i < 0 ? -1 : document()->VMRData[static_cast<std::size_t>(i)];
+}
+
+void DocumentInterface::Close()
+{
+    if (m_runtime)
+        m_runtime->unpublishObject(this);
+    CerebrixZnDoc* doc = document();
+    // This object and its call objects let the document go, also when no
+    // window owns it.
+    setDocument(nullptr);
+    for (QObject* child : children()) {
+        if (auto* calls = qobject_cast<DocumentScriptCalls*>(child))
+            calls->setDocument(nullptr);
+    }
+    if (!doc)
+        return;
+    doc->setModifiedFlag(false);  // closed without asking to save
+    CerebrixZn* wnd = cxznMainWnd();
+    if (MDIWindow* window = windowOfDocument(wnd, doc))
+        wnd->destroyChildWindow(window);  // the window takes its document and view along
+    processPendingEvents();
+    if (wnd) {
+        const QList<QMdiSubWindow*> windows = wnd->workspace()->subWindowList();
+        if (!windows.isEmpty())
+            windows.first()->setFocus();
+    }
+    processPendingEvents();
+}
+
+void DocumentInterface::Remove()
+{
+    CerebrixZnDoc* doc = document();
+    if (!doc)
+        return;
+    QFile::remove(doc->FileName);
+    if (documentOfType({".fmr"}) && !doc->Prefix.isEmpty()) {
+        // The slice data lie beside the project, not in the current folder.
+        const QString folder = getPathFromFullFileName(doc->FileName);
+        for (int n = 1; n <= doc->NrOfSlices; ++n) {
+            const QString name = QStringLiteral("%1%2.%3").arg(doc->Prefix).arg(n).arg(doc->DataFileExtension);
+            QFile::remove(combinePathAndFileName(folder, name));
+        }
+    }
+    Close();
+}

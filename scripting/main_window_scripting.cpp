@@ -1,0 +1,229 @@
+// The main window's scripting side: starting the script engine with the
+// project, the start-up function, the Scripts menu and its entries, new
+// script functions, and the script editor window.
+#include "app/cerebrix_zn.h"
+
+#include "foundation/feedback.h"
+#include "scripting/cerebrix_zn_interface.h"
+#include "scripting/script_code_editor.h"
+#include "scripting/script_editor_main_window.h"
+#include "scripting/script_manager_dlg.h"
+#include "scripting/script_session.h"
+#include "scripting/script_state.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTimer>
+
+ScriptSession* CerebrixZn::scriptSession() const
+{
+    return m_scriptSession;
+}
+
+ScriptEditorMainWindow* CerebrixZn::scriptEditor() const
+{
+    return m_scriptEditor;
+}
+
+QWidget* CerebrixZn::scriptEditorWindow() const
+{
+    return m_scriptEditor;
+}
+
+void CerebrixZn::initQtScripting()
+{
+    if (m_scriptSession)
+        return;
+    m_scriptSession = new ScriptSession(this);
+    ScriptRuntime& runtime = m_scriptSession->runtime();
+    connect(&runtime, &ScriptRuntime::error, this, &CerebrixZn::slotScriptError);
+    connect(&runtime, &ScriptRuntime::outermostScriptFinished, this, [this] {
+        if (m_closeAfterScripts) {
+            m_closeAfterScripts = false;
+            close();
+        }
+    });
+    connect(m_scriptSession, &ScriptSession::fileNameChanged, this,
+            [this](const QString& name) { defaultScriptProject = name; });
+    if (pCXZNInterface)
+        pCXZNInterface->setScriptRuntime(&runtime);
+    m_scriptSession->load(defaultScriptProject);  // runs nothing
+    addModifiedItemsSource([this]() -> std::vector<ModifiedItem> {
+        const bool editsPending = m_scriptEditor && m_scriptEditor->isModified();
+        if (!m_scriptSession || (!editsPending && !m_scriptSession->hasUnsavedChanges()))
+            return {};
+        ModifiedItem item;
+        item.name = m_scriptSession->fileName();
+        item.question = QStringLiteral("The script project \"%1\" has unsaved changes.\nDo you want to save them?")
+                            .arg(item.name);
+        item.save = [this] {
+            if (m_scriptEditor)
+                m_scriptEditor->slotSaveChangesToMem();
+            return m_scriptSession && m_scriptSession->save();
+        };
+        return {item};
+    });
+    // One call of StartUpScript, when the project defines it without parameters.
+    for (const ScriptFunction& f : runtime.functions()) {
+        if (f.name == QLatin1String("StartUpScript") && f.parameters.isEmpty()) {
+            QTimer::singleShot(200, this, &CerebrixZn::runStartUpScript);
+            break;
+        }
+    }
+    if (startUpDialogsWanted) {
+        startUpDialogsWanted = false;
+        QTimer::singleShot(200, this, &CerebrixZn::showDisclaimerDlg);
+    }
+}
+
+void CerebrixZn::runStartUpScript()
+{
+    if (m_scriptSession)
+        m_scriptSession->runtime().callFunction(QStringLiteral("StartUpScript"));
+}
+
+QAction* CerebrixZn::addScriptAction(const QString& text, const QString& functionName)
+{
+    auto* action = new QAction(text, m_scriptsMenu);
+    action->setData(functionName);
+    action->setObjectName(QStringLiteral("script_") + functionName);
+    m_scriptActions.append(action);
+    m_scriptsMenu->addAction(action);
+    connect(action, &QAction::triggered, this, &CerebrixZn::slotRunScript);
+    return action;
+}
+
+void CerebrixZn::addScriptFunctionsToScriptsMenu()
+{
+    if (!m_scriptsMenu)
+        return;
+    if (m_scriptEditor && m_scriptEditor->isModified())
+        m_scriptEditor->slotSaveChangesToMem();
+    for (const QPointer<QAction>& action : std::as_const(m_scriptActions))
+        delete action.data();
+    m_scriptActions.clear();
+    if (!m_scriptSession)
+        return;
+    for (const ScriptFunction& f : m_scriptSession->runtime().functions()) {
+        if (f.parameters.isEmpty())
+            addScriptAction(QString(f.name).replace(u'_', u' '), f.name);
+    }
+}
+
+void CerebrixZn::slotScriptsMenuAboutToShow()
+{
+    addScriptFunctionsToScriptsMenu();
+}
+
+void CerebrixZn::slotRunScript()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (action && m_scriptSession)
+        m_scriptSession->runtime().callFunction(action->data().toString());
+}
+
+void CerebrixZn::slotNewScriptFunction()
+{
+    setStatusBarString(QStringLiteral(" Add new global script functions (macros)..."));
+    if (!m_scriptSession)
+        initQtScripting();
+    ScriptManagerDlg dlg(this);
+    dlg.setObjectName(QStringLiteral("ScriptManagerDlg"));
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const QString name = dlg.functionName();
+    if (m_scriptSession->runtime().functionNames().contains(name)) {
+        showInfoMessageBox(QStringLiteral("INFO: The script function <b>%1</b> is already defined").arg(name), this);
+        return;
+    }
+    addScriptAction(dlg.menuName(), name);
+    if (m_scriptEditor && m_scriptEditor->isModified())
+        m_scriptEditor->slotSaveChangesToMem();
+    if (!m_scriptEditor)
+        slotCallQSEditor();
+    if (!m_scriptEditor->addFunctionToCurrentScript(name))
+        return;
+    slotCallQSEditor();
+    m_scriptEditor->updateFunctionsListView();
+}
+
+void CerebrixZn::slotCallQSEditor()
+{
+    if (m_scriptEditor) {
+        if (m_scriptEditor->isHidden())
+            m_scriptEditor->show();
+        m_scriptEditor->activateWindow();
+        return;
+    }
+    setStatusBarString(QStringLiteral(" Open script editor..."));
+    if (!m_scriptSession)
+        initQtScripting();
+    auto* editor = new ScriptEditorMainWindow(m_scriptSession, this);
+    m_scriptEditor = editor;
+    editor->setObjectName(QStringLiteral("ScriptEditor"));
+    connect(editor, &ScriptEditorMainWindow::visibilityChanged, this, &CerebrixZn::slotUpdateQSEditorIconState);
+    editor->updateTitle();
+    editor->setProject();
+    editor->updateFunctionsListView();
+    if (scriptEditorGeometry.x() == kNoScriptEditorGeometry) {
+        editor->resize(800, 800);
+    } else {
+        editor->move(scriptEditorGeometry.topLeft());
+        editor->resize(scriptEditorGeometry.size());
+    }
+    if (!scriptEditorDocksAndToolbarsState.isEmpty())
+        editor->restoreState(scriptEditorDocksAndToolbarsState, 0);
+    if (scriptEditorTab >= 0 && scriptEditorTab < editor->tabWidget()->count())
+        editor->tabWidget()->setCurrentIndex(scriptEditorTab);
+    editor->show();
+    editor->activateWindow();
+}
+
+void CerebrixZn::slotToggleQSEditor()
+{
+    if (!m_scriptEditor) {
+        slotCallQSEditor();
+    } else if (m_scriptEditor->isVisible()) {
+        m_scriptEditor->slotCloseEditor();
+    } else {
+        m_scriptEditor->show();
+        m_scriptEditor->activateWindow();
+    }
+    slotUpdateQSEditorIconState();
+}
+
+void CerebrixZn::slotUpdateQSEditorIconState()
+{
+    if (m_editScriptsAction)
+        m_editScriptsAction->setChecked(m_scriptEditor && m_scriptEditor->isVisible());
+}
+
+void CerebrixZn::slotScriptError(QString msg, QString file, int line)
+{
+    if (m_scriptEditor)
+        return;  // the editor shows it in its Output Log
+    showWarningMessageBox(
+        QStringLiteral("Script error in \"%1\", line %2:\n%3").arg(file.isEmpty() ? QStringLiteral("-") : file).arg(line).arg(msg),
+        this);
+}
+
+void CerebrixZn::closeCalledFromScript()
+{
+    if (isScriptRunning()) {
+        m_closeAfterScripts = true;  // closes when the outermost script has ended
+        return;
+    }
+    close();
+}
+
+void CerebrixZn::fillScriptEditorWindowState(SettingsWindowState& window) const
+{
+    if (!m_scriptEditor)
+        return;
+    window.hasScriptEditor = true;
+    window.scriptEditorDocksAndToolbarsState = m_scriptEditor->saveState(0);
+    window.scriptEditorGeometry = QRect(m_scriptEditor->pos(), m_scriptEditor->size());
+    window.scriptEditorTabCount = m_scriptEditor->tabWidget()->count();
+    window.scriptEditorTab = m_scriptEditor->tabWidget()->currentIndex();
+}

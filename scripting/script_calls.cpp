@@ -1,0 +1,41 @@
+#include "scripting/script_calls.h"
+
+#include "document/cerebrix_zn_doc.h"
+
+DocumentScriptCalls::DocumentScriptCalls(QObject* parent) : QObject(parent) {}
+
+void DocumentScriptCalls::setDocument(CerebrixZnDoc* doc)
+{
+    m_document = doc;
+}
+
+CerebrixZnDoc* DocumentScriptCalls::document() const
+{
+    return static_cast<CerebrixZnDoc*>(m_document.data());
+}
+
+CerebrixZnDoc* DocumentScriptCalls::documentOfType(std::initializer_list<const char*> types) const
+{
+    CerebrixZnDoc* doc = document();
+    if (!doc)
+        return nullptr;
+    for (const char* type : types) {
+        if (doc->TypeExtension.compare(QLatin1String(type), Qt::CaseInsensitive) == 0)
+            return doc;
+    }
+    return nullptr;
+}
+
+QString DocumentScriptCalls::documentType() const
+{
+    const CerebrixZnDoc* doc = document();
+    return doc ? doc->TypeExtension : QString();
+}
+
+ApplicationScriptCalls::ApplicationScriptCalls(QObject* parent) : QObject(parent) {}
+
+ScriptCallsRegistry& scriptCallsRegistry()
+{
+    static ScriptCallsRegistry registry;
+    return registry;
+}

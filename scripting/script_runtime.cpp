@@ -1,0 +1,300 @@
+#include "scripting/script_runtime.h"
+
+#include "scripting/script_calls.h"
+#include "scripting/script_state.h"
+
+#include <QHash>
+#include <QJSEngine>
+#include <QMetaMethod>
+#include <QMetaProperty>
+#include <QMutexLocker>
+
+namespace {
+
+// Copies the published members of a call object onto a script object. The
+// members forward to the call object, so Qt converts the arguments as for
+// any slot; properties become accessors.
+const char* const kCopyMembers = R"((function (target, source, methods, properties) {
+    methods.forEach(function (name) {
+        var method = source[name];
+        target[name] = function () { return method.apply(source, arguments); };
+    });
+    properties.forEach(function (name) {
+        Object.defineProperty(target, name, {
+            get: function () { return source[name]; },
+            set: function (value) { source[name] = value; },
+            configurable: true, enumerable: true });
+    });
+}))";
+
+// Calls f with the arguments and tells a thrown value from a result.
+const char* const kTrampoline = R"((function (f, args) {
+    try { return { ok: true, value: f.apply(undefined, args) }; }
+    catch (e) { return { ok: false, error: e }; }
+}))";
+
+// Script-visible slots, invokables and properties of a call object's class.
+void publishedMembers(const QMetaObject* meta, QStringList& methods, QStringList& properties)
+{
+    for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+        const QMetaMethod m = meta->method(i);
+        if (m.access() != QMetaMethod::Public)
+            continue;
+        if (m.methodType() != QMetaMethod::Slot && m.methodType() != QMetaMethod::Method)
+            continue;
+        const QString name = QString::fromLatin1(m.name());
+        if (!methods.contains(name))
+            methods.append(name);
+    }
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i)
+        properties.append(QString::fromLatin1(meta->property(i).name()));
+}
+
+QJSValue stringArray(QJSEngine& engine, const QStringList& list)
+{
+    QJSValue array = engine.newArray(static_cast<uint>(list.size()));
+    for (int i = 0; i < list.size(); ++i)
+        array.setProperty(static_cast<quint32>(i), list[i]);
+    return array;
+}
+
+}  // namespace
+
+QString scriptNameFromFileName(const QString& fileName)
+{
+    QString name = fileName;
+    if (name.startsWith(QLatin1String("file://")))
+        name.remove(0, 7);
+    else if (name.startsWith(QLatin1String("file:")))
+        name.remove(0, 5);
+    return name;
+}
+
+ScriptRuntime::ScriptRuntime(QObject* parent) : QObject(parent) {}
+
+ScriptRuntime::~ScriptRuntime()
+{
+    m_wrappers.clear();
+    m_copyMembers = QJSValue();
+    m_trampoline = QJSValue();
+    QMutexLocker lock(&m_engineMutex);
+    m_engine.reset();
+}
+
+QJSEngine* ScriptRuntime::engine()
+{
+    if (!m_engine)
+        makeEngine();
+    return m_engine.get();
+}
+
+void ScriptRuntime::makeEngine()
+{
+    m_wrappers.clear();
+    m_copyMembers = QJSValue();
+    m_trampoline = QJSValue();
+    auto engine = std::make_unique<QJSEngine>();
+    engine->installExtensions(QJSEngine::ConsoleExtension);  // console.* and print()
+    QJSValue global = engine->globalObject();
+    global.setProperty(QStringLiteral("globalThis"), global);  // the engine of Qt 6.4 lacks it
+    engine->evaluate(QStringLiteral("globalThis.debug = function () { console.debug.apply(console, arguments); };"));
+    m_copyMembers = engine->evaluate(QString::fromLatin1(kCopyMembers));
+    m_trampoline = engine->evaluate(QString::fromLatin1(kTrampoline));
+    {
+        QMutexLocker lock(&m_engineMutex);
+        m_engine = std::move(engine);
+    }
+    for (const Published& p : m_published) {
+        if (!p.object)
+            continue;
+        QJSValue value = wrap(p.object);
+        if (p.global)
+            m_engine->globalObject().setProperty(p.name, value);
+    }
+}
+
+QJSValue ScriptRuntime::wrap(QObject* object)
+{
+    for (const auto& [known, value] : m_wrappers) {
+        if (known == object)
+            return value;
+    }
+    QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+    QJSValue value = m_engine->newQObject(object);
+    for (QObject* child : object->children()) {
+        if (!qobject_cast<DocumentScriptCalls*>(child) && !qobject_cast<ApplicationScriptCalls*>(child))
+            continue;
+        QStringList methods;
+        QStringList properties;
+        publishedMembers(child->metaObject(), methods, properties);
+        QJSEngine::setObjectOwnership(child, QJSEngine::CppOwnership);
+        m_copyMembers.call({value, m_engine->newQObject(child), stringArray(*m_engine, methods),
+                            stringArray(*m_engine, properties)});
+    }
+    m_wrappers.emplace_back(QPointer<QObject>(object), value);
+    return value;
+}
+
+void ScriptRuntime::publishObject(const QString& name, QObject* object)
+{
+    if (!object)
+        return;
+    m_published.push_back({name, QPointer<QObject>(object), true});
+    if (m_engine)
+        m_engine->globalObject().setProperty(name, wrap(object));
+}
+
+void ScriptRuntime::unpublishObject(QObject* object)
+{
+    for (Published& p : m_published) {
+        if (p.object != object || !p.global)
+            continue;
+        p.global = false;
+        if (m_engine) {
+            QJSValue global = m_engine->globalObject();
+            if (global.property(p.name).toQObject() == object)
+                global.deleteProperty(p.name);
+        }
+    }
+}
+
+bool ScriptRuntime::isPublished(const QString& name) const
+{
+    for (const Published& p : m_published) {
+        if (p.global && p.object && p.name == name)
+            return true;
+    }
+    return false;
+}
+
+std::vector<ScriptFunction> ScriptRuntime::functions() const
+{
+    std::vector<ScriptFunction> all;
+    for (const ScriptSource& s : m_project.scripts()) {
+        for (ScriptFunction& f : scanScriptFunctions(s.code))
+            all.push_back(std::move(f));
+    }
+    QHash<QString, std::size_t> last;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        last[all[i].name] = i;
+    std::vector<ScriptFunction> unique;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (last.value(all[i].name) == i)
+            unique.push_back(std::move(all[i]));
+    }
+    return unique;
+}
+
+QStringList ScriptRuntime::functionSignatures() const
+{
+    QStringList out;
+    for (const ScriptFunction& f : functions())
+        out.append(f.signature());
+    return out;
+}
+
+QStringList ScriptRuntime::functionNames() const
+{
+    QStringList out;
+    for (const ScriptFunction& f : functions())
+        out.append(f.name);
+    return out;
+}
+
+bool ScriptRuntime::checkSyntax()
+{
+    bool ok = true;
+    for (const ScriptSource& s : m_project.scripts()) {
+        const ScriptScan scan = scanScript(s.code);
+        if (scan.unbalancedCloseLine > 0) {
+            // Never handed to the engine: the wrapper below could be closed early.
+            emit error(QStringLiteral("SyntaxError: Unexpected closing bracket"), s.name, scan.unbalancedCloseLine);
+            ok = false;
+            continue;
+        }
+        // A function expression that is never called: parsed, not run. The
+        // prefix stays on the first line so line numbers match.
+        const QJSValue r = engine()->evaluate(QStringLiteral("(function () {") + s.code + QStringLiteral("\n})"), s.name, 1);
+        if (r.isError()) {
+            reportError(r);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+void ScriptRuntime::evaluateProject()
+{
+    if (isScriptRunning())
+        return;  // never mid-run; the next call evaluates
+    makeEngine();
+    {
+        ScriptRunScope run;
+        m_engine->setInterrupted(false);
+        for (const ScriptSource& s : m_project.scripts()) {
+            const QJSValue r = m_engine->evaluate(s.code, s.name, 1);
+            if (r.isError())
+                reportError(r);
+        }
+        m_evaluatedRevision = m_project.revision();
+        m_evaluated = true;
+    }
+    finishRun();
+    emit projectEvaluated();
+}
+
+QJSValue ScriptRuntime::callFunction(const QString& name, const QJSValueList& args)
+{
+    if (!isScriptRunning() && (!m_evaluated || m_evaluatedRevision != m_project.revision()))
+        evaluateProject();
+    QJSValue result;
+    {
+        ScriptRunScope run;
+        if (g_ScriptRunningDepth == 1)
+            engine()->setInterrupted(false);
+        const QJSValue f = engine()->globalObject().property(name);
+        if (!f.isCallable()) {
+            emit error(QStringLiteral("ReferenceError: %1 is not defined").arg(name), QString(), 0);
+        } else {
+            QJSValue array = m_engine->newArray(static_cast<uint>(args.size()));
+            for (int i = 0; i < args.size(); ++i)
+                array.setProperty(static_cast<quint32>(i), args[i]);
+            const QJSValue out = m_trampoline.call({f, array});
+            if (out.isError())
+                reportError(out);
+            else if (!out.property(QStringLiteral("ok")).toBool())
+                reportError(out.property(QStringLiteral("error")));
+            else
+                result = out.property(QStringLiteral("value"));
+        }
+    }
+    finishRun();
+    return result;
+}
+
+void ScriptRuntime::interrupt()
+{
+    QMutexLocker lock(&m_engineMutex);
+    if (m_engine)
+        m_engine->setInterrupted(true);
+}
+
+void ScriptRuntime::reportError(const QJSValue& errorValue)
+{
+    const QString message = errorValue.toString();
+    int line = 0;
+    QString script;
+    if (errorValue.isObject()) {
+        line = errorValue.property(QStringLiteral("lineNumber")).toInt();
+        const QJSValue fileName = errorValue.property(QStringLiteral("fileName"));
+        if (fileName.isString())
+            script = scriptNameFromFileName(fileName.toString());
+    }
+    emit error(message, script, line);
+}
+
+void ScriptRuntime::finishRun()
+{
+    if (g_ScriptRunningDepth == 0)
+        emit outermostScriptFinished();
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+// The script interpreter of the one script project: a QJSEngine into which
+// the project's scripts are evaluated, the published objects ("CerebrixZn",
+// "DocumentList", one per document) with the registered script calls copied
+// onto them, function listing without running anything, and calls by name.
+// A changed project is evaluated in a fresh engine just before a function
+// runs, never while a script runs. Errors arrive through error().
+//
+//   ScriptRuntime runtime;
+//   runtime.project().addScript("a.qs", "function Run() { print(CerebrixZn.x); }");
+//   runtime.publishObject("CerebrixZn", app);
+//   runtime.callFunction("Run");
+
+#include "scripting/script_project.h"
+#include "scripting/script_scanner.h"
+
+#include <QJSValue>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QJSEngine;
+
+class ScriptRuntime : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ScriptRuntime(QObject* parent = nullptr);
+    ~ScriptRuntime() override;
+    ScriptRuntime(const ScriptRuntime&) = delete;
+    ScriptRuntime& operator=(const ScriptRuntime&) = delete;
+
+    ScriptProject& project() { return m_project; }
+    const ScriptProject& project() const { return m_project; }
+
+    // Makes object a global of that name (a later object of the same name
+    // replaces the global, the earlier stays reachable through lists).
+    // Its registered script calls are copied onto its script value.
+    void publishObject(const QString& name, QObject* object);
+    // Removes the global of the object; it stays reachable through lists.
+    void unpublishObject(QObject* object);
+    bool isPublished(const QString& name) const;
+
+    // Top-level functions of the project, in project order; a name defined
+    // twice is listed once, where it was last defined.
+    std::vector<ScriptFunction> functions() const;
+    // "Name(a, b)" of every function.
+    QStringList functionSignatures() const;
+    QStringList functionNames() const;
+    // Checks the syntax of every script without running any of it; reports
+    // each error through error(). True when all scripts parse.
+    bool checkSyntax();
+
+    // Evaluates the project in a fresh engine (its top-level code runs);
+    // reports errors and emits projectEvaluated().
+    void evaluateProject();
+    // Calls a global function; evaluates a changed project first when no
+    // script is running. Errors are reported through error(); the result is
+    // undefined then.
+    QJSValue callFunction(const QString& name, const QJSValueList& args = {});
+
+    // Aborts the running script; safe from any thread.
+    void interrupt();
+    // The engine (made on first use).
+    QJSEngine* engine();
+
+signals:
+    void error(const QString& message, const QString& scriptName, int line);
+    void projectEvaluated();
+    // A script run (function call or evaluation) ended with no other running.
+    void outermostScriptFinished();
+
+private:
+    struct Published {
+        QString name;
+        QPointer<QObject> object;
+        bool global = true;
+    };
+
+    void makeEngine();
+    QJSValue wrap(QObject* object);
+    void reportError(const QJSValue& errorValue);
+    void finishRun();
+
+    ScriptProject m_project;
+    std::unique_ptr<QJSEngine> m_engine;
+    quint64 m_evaluatedRevision = 0;
+    bool m_evaluated = false;
+    std::vector<Published> m_published;
+    // Decorated wrappers, kept alive for the engine's life.
+    std::vector<std::pair<QPointer<QObject>, QJSValue>> m_wrappers;
+    QJSValue m_copyMembers;
+    QJSValue m_trampoline;
+    mutable QMutex m_engineMutex;      // guards m_engine against interrupt() from other threads
+};
+
+// "file:Script1.qs" and "Script1.qs" both give "Script1.qs".
+QString scriptNameFromFileName(const QString& fileName);

@@ -1,0 +1,164 @@
+// PRT protocol files: golden files of an independent Python writer read by our
+// reader; our writer's bytes against the same writer; damaged files refused.
+
+#include "protocols/prt_file.h"
+#include "tests/support/python_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class PrtFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/prt_golden.py"));
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        QString out;
+        if (!pythonAvailable() || !runPython(QString::fromUtf8(script.readAll()), out, {dir->path()}))
+            GTEST_SKIP() << "python3 is needed: " << out.toStdString();
+    }
+    QString path(const char* name) const { return dir->filePath(QLatin1String(name)); }
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void expectCondition(const ProtocolCondition& c, const char* name, std::vector<int> from, std::vector<int> to,
+                     int r, int g, int b)
+{
+    EXPECT_EQ(c.name, QLatin1String(name));
+    EXPECT_EQ(c.nrOfIntervals, int(from.size()));
+    EXPECT_EQ(c.from, from);
+    EXPECT_EQ(c.to, to);
+    EXPECT_EQ(c.red, r);
+    EXPECT_EQ(c.green, g);
+    EXPECT_EQ(c.blue, b);
+}
+
+TEST_F(PrtFileTest, ReadsVersion2InVolumesWithEveryField)
+{
+    PrtProtocol p;
+    QString why;
+    ASSERT_TRUE(readPrtFile(path("v2_volumes.prt"), p, why)) << why.toStdString();
+    EXPECT_EQ(p.prtFileVersion, 2);
+    EXPECT_EQ(p.resolutionOfTime, 1);
+    EXPECT_EQ(p.experimentName, QStringLiteral("Faces  localiser"));
+    EXPECT_EQ(p.backgroundColor, (std::array<int, 3>{1, 2, 3}));
+    EXPECT_EQ(p.textColor, (std::array<int, 3>{4, 5, 6}));
+    EXPECT_EQ(p.timeCourseColor, (std::array<int, 3>{7, 8, 9}));
+    EXPECT_EQ(p.timeCourseThick, 2);
+    EXPECT_EQ(p.referenceFuncColor, (std::array<int, 3>{10, 11, 12}));
+    EXPECT_EQ(p.referenceFuncThick, 4);
+    ASSERT_EQ(p.conditions.size(), 3u);
+    expectCondition(p.conditions[0], "Rest", {1, 31, 12345}, {10, 40, 12350}, 128, 128, 128);
+    expectCondition(p.conditions[1], "Faces and  Houses", {11, -3}, {20, -1}, 255, 0, 0);
+    expectCondition(p.conditions[2], "No intervals", {}, {}, 0, 255, 255);
+}
+
+TEST_F(PrtFileTest, ReadsMillisecondsAndVersion1)
+{
+    PrtProtocol ms;
+    QString why;
+    ASSERT_TRUE(readPrtFile(path("v2_msec.prt"), ms, why)) << why.toStdString();
+    EXPECT_EQ(ms.resolutionOfTime, 2);
+    expectCondition(ms.conditions[0], "Rest", {0, 30000, 12344000}, {10000, 40000, 12350000}, 128, 128, 128);
+
+    PrtProtocol v1;
+    ASSERT_TRUE(readPrtFile(path("v1.prt"), v1, why)) << why.toStdString();
+    EXPECT_EQ(v1.prtFileVersion, 1);
+    EXPECT_EQ(v1.resolutionOfTime, 1);
+    EXPECT_EQ(v1.experimentName, QStringLiteral("Old run"));
+    ASSERT_EQ(v1.conditions.size(), 1u);
+    expectCondition(v1.conditions[0], "Padded name", {5}, {6}, 9, 9, 9);
+}
+
+TEST_F(PrtFileTest, WrittenBytesEqualTheIndependentWriter)
+{
+    for (const char* name : {"v2_volumes.prt", "v2_msec.prt", "empty.prt"}) {
+        PrtProtocol p;
+        QString why;
+        ASSERT_TRUE(readPrtFile(path(name), p, why)) << why.toStdString();
+        const QString copy = dir->filePath(QStringLiteral("copy.prt"));
+        ASSERT_TRUE(writePrtFile(copy, p, why)) << why.toStdString();
+        EXPECT_EQ(bytesOf(copy), bytesOf(path(name))) << name;
+    }
+}
+
+TEST_F(PrtFileTest, EmptyExperimentNameIsWrittenAsUntitled)
+{
+    PrtProtocol p;
+    p.experimentName.clear();
+    EXPECT_TRUE(prtFileBytes(p).contains("\nExperiment:         <untitled>\n"));
+}
+
+TEST_F(PrtFileTest, DamagedFilesAreRefusedAndTheRecordKept)
+{
+    const QByteArray good = bytesOf(path("v2_volumes.prt"));
+    struct Case {
+        const char* label;
+        QByteArray text;
+        const char* reason;
+    } cases[] = {
+        {"cut in the intervals", good.left(good.indexOf("31   40")), "intervals of condition 1"},
+        {"cut before the colour", good.left(good.lastIndexOf("Color:")), "colour of condition 3"},
+        {"cut in the header", good.left(good.indexOf("TimeCourseThick")), "header"},
+        {"negative conditions", QByteArray(good).replace("NrOfConditions:  3", "NrOfConditions:  -2"), "conditions"},
+        {"huge conditions", QByteArray(good).replace("NrOfConditions:  3", "NrOfConditions:  2000000000"), "conditions"},
+        {"negative intervals", QByteArray(good).replace("\nRest\n3\n", "\nRest\n-3\n"), "intervals"},
+        {"huge intervals", QByteArray(good).replace("\nRest\n3\n", "\nRest\n900000000\n"), "intervals"},
+        {"text for a number", QByteArray(good).replace("TimeCourseThick:    2", "TimeCourseThick:    x"), "header"},
+        {"version 3", QByteArray(good).replace("FileVersion:        2", "FileVersion:        3"), "version 3"},
+        {"empty", QByteArray(), "empty"},
+    };
+    for (const Case& c : cases) {
+        PrtProtocol p;
+        p.experimentName = QStringLiteral("kept");
+        QString why;
+        EXPECT_FALSE(parsePrtText(c.text, p, why)) << c.label;
+        EXPECT_TRUE(why.contains(QLatin1String(c.reason))) << c.label << ": " << why.toStdString();
+        EXPECT_EQ(p.experimentName, QStringLiteral("kept")) << c.label;
+    }
+}
+
+TEST_F(PrtFileTest, MissingFileGivesTheOpenMessage)
+{
+    PrtProtocol p;
+    QString why;
+    EXPECT_FALSE(readPrtFile(path("absent.prt"), p, why));
+    EXPECT_EQ(why, QStringLiteral("ERROR: Can not open protocol file: \"%1\" !").arg(path("absent.prt")));
+}
+
+TEST(PrtProtocolState, ApplyingAndTakingBackKeepsTheProtocol)
+{
+    PrtProtocol p;
+    p.prtFileVersion = 1;
+    p.resolutionOfTime = 2;
+    p.experimentName = QStringLiteral("E");
+    p.textColor[1] = 17;
+    p.referenceFuncThick = 6;
+    ProtocolCondition c;
+    c.name = QStringLiteral("A");
+    c.nrOfIntervals = 1;
+    c.from = {3};
+    c.to = {4};
+    p.conditions = {c, c};
+    ProtocolState s;
+    applyPrtProtocol(p, s);
+    EXPECT_EQ(s.nrOfConditions, 2);
+    EXPECT_EQ(s.protocolFileName, QStringLiteral("<none>"));   // left to the caller
+    EXPECT_EQ(prtFileBytes(prtProtocolFromState(s)), prtFileBytes(p));
+    EXPECT_EQ(prtProtocolFromState(s).prtFileVersion, 1);
+}
+
+}   // namespace

@@ -1,0 +1,275 @@
+// The main window's scripting side offscreen: the start-up function, the
+// Scripts menu, New Script Function..., the Edit Scripts toggle, errors in
+// the Output Log, Exit() during a script and the quit question.
+#include "app/cerebrix_zn.h"
+
+#include "app/shell_globals.h"
+#include "document/vmr_file.h"
+#include "scripting/cerebrix_zn_interface.h"
+#include "foundation/recording_feedback.h"
+#include "scripting/script_code_editor.h"
+#include "scripting/script_editor_main_window.h"
+#include "scripting/script_session.h"
+#include "scripting/script_state.h"
+#include "tests/support/temp_settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowScriptingTest : public TemporarySettingsSuite
+{
+protected:
+    void SetUp() override
+    {
+        resetScriptState();
+        closingCX = false;
+        PathToScripts = scripts.path();
+        projectFile = scripts.filePath(QStringLiteral("cxzn_v1.9.qsa"));
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        PathToScripts.clear();
+        closingCX = false;
+        resetScriptState();
+    }
+    // A main window whose script project holds one script with this code.
+    void start(const QString& code)
+    {
+        ScriptProject project;
+        project.addScript(QStringLiteral("main.qs"), code);
+        QString why;
+        ASSERT_TRUE(writeScriptProjectFile(projectFile, project, why));
+        window = new CerebrixZn;
+        window->defaultScriptProject = projectFile;
+        window->initQtScripting();
+        ASSERT_TRUE(window->scriptSession());
+    }
+    QMenu* scriptsMenu() const { return window->findChild<QMenu*>(QStringLiteral("scriptsMenu")); }
+    // Texts of the entries after the separator, once the menu is about to show.
+    QStringList scriptEntries() const
+    {
+        emit scriptsMenu()->aboutToShow();
+        QStringList texts;
+        bool afterSeparator = false;
+        for (QAction* a : scriptsMenu()->actions()) {
+            if (afterSeparator)
+                texts << a->text();
+            afterSeparator = afterSeparator || a->isSeparator();
+        }
+        return texts;
+    }
+    QAction* scriptEntry(const QString& text) const
+    {
+        for (QAction* a : scriptsMenu()->actions()) {
+            if (a->text() == text)
+                return a;
+        }
+        return nullptr;
+    }
+    QString fileText(const QString& path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QTemporaryDir scripts;
+    QString projectFile;
+    QPointer<CerebrixZn> window;
+    RecordingFeedback feedback;
+};
+
+TEST_F(MainWindowScriptingTest, ScriptsMenuOffersParameterlessFunctions)
+{
+    start(QStringLiteral("function Create_FMR_Project() {}\nfunction StartUpScript(n) {}\nfunction shift(n) {}\n"
+                         "function Run_Me() {}\n"));
+    EXPECT_EQ(scriptEntries(), (QStringList{QStringLiteral("Create FMR Project"), QStringLiteral("Run Me")}));
+    EXPECT_EQ(scriptEntries().size(), 2);  // rebuilt, not added twice
+    EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("newScriptFunctionAction"))->isEnabled());
+    EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("callQSEditorAction"))->isEnabled());
+}
+
+TEST_F(MainWindowScriptingTest, StartUpScriptRunsOnceWhateverElseStartsLikeIt)
+{
+    start(QStringLiteral("var runs = 0;\nfunction StartUpScript() { runs++; }\nfunction StartUpScript2() {}\n"
+                         "function StartUpScriptToo() {}\nfunction Runs() { return runs; }\n"));
+    QTest::qWait(450);
+    EXPECT_EQ(window->scriptSession()->runtime().callFunction(QStringLiteral("Runs")).toInt(), 1);
+    EXPECT_TRUE(feedback.messages.empty()) << feedback.lastMessageText().toStdString();
+}
+
+TEST_F(MainWindowScriptingTest, EditScriptsButtonTogglesTheEditor)
+{
+    start(QStringLiteral("function A() {}"));
+    QAction* toggle = window->findChild<QAction*>(QStringLiteral("editScriptsAction"));
+    ASSERT_TRUE(toggle && toggle->isEnabled());
+    toggle->trigger();
+    ASSERT_TRUE(window->scriptEditor());
+    EXPECT_TRUE(window->scriptEditor()->isVisible());
+    EXPECT_EQ(window->scriptEditor()->objectName(), QStringLiteral("ScriptEditor"));
+    EXPECT_EQ(window->scriptEditor()->size(), QSize(800, 800));
+    EXPECT_TRUE(toggle->isChecked());
+    toggle->trigger();
+    EXPECT_FALSE(window->scriptEditor()->isVisible());
+    EXPECT_FALSE(toggle->isChecked());
+    window->findChild<QAction*>(QStringLiteral("callQSEditorAction"))->trigger();
+    EXPECT_TRUE(window->scriptEditor()->isVisible());
+    EXPECT_TRUE(toggle->isChecked());
+}
+
+TEST_F(MainWindowScriptingTest, NewFunctionGetsAMenuEntryRunsAndShowsItsError)
+{
+    start(QStringLiteral("function Existing() {}\n"));
+    QString typedName;
+    QString menuName;
+    QTimer::singleShot(0, [&] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        ASSERT_TRUE(dlg);
+        auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("m_ScriptName"));
+        name->setText(QStringLiteral("my new function"));
+        typedName = name->text();
+        menuName = dlg->findChild<QLineEdit*>(QStringLiteral("m_ScriptMenuName"))->text();
+        dlg->findChild<QPushButton*>(QStringLiteral("AddScriptBtn"))->click();
+    });
+    window->slotNewScriptFunction();
+    EXPECT_EQ(typedName, QStringLiteral("my_new_function"));
+    EXPECT_EQ(menuName, QStringLiteral("my new function"));
+    ScriptEditorMainWindow* editor = window->scriptEditor();
+    ASSERT_TRUE(editor && editor->isVisible());
+    EXPECT_TRUE(editor->currentEditor()->toPlainText().endsWith(QLatin1String("function my_new_function()\n{\n\n}")));
+    EXPECT_EQ(editor->currentEditor()->textCursor().blockNumber(), editor->currentEditor()->blockCount() - 1);
+    EXPECT_EQ(scriptEntries(), (QStringList{QStringLiteral("Existing"), QStringLiteral("my new function")}));
+
+    // The user fills the body in and runs it from the menu; its error shows in the Output Log.
+    QTextCursor end(editor->currentEditor()->document());
+    end.movePosition(QTextCursor::End);
+    end.movePosition(QTextCursor::Up);
+    end.insertText(QStringLiteral("  notDefinedAnywhere();"));
+    emit scriptsMenu()->aboutToShow();
+    scriptEntry(QStringLiteral("my new function"))->trigger();
+    const QString log = editor->outputPane()->toPlainText();
+    EXPECT_TRUE(log.contains(QLatin1String("Error: main.qs : 4"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QLatin1String("notDefinedAnywhere"))) << log.toStdString();
+    EXPECT_EQ(editor->currentEditor()->errorLine(), 4);
+
+    // A name that exists already is refused with a box.
+    QTimer::singleShot(0, [] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        dlg->findChild<QLineEdit*>(QStringLiteral("m_ScriptName"))->setText(QStringLiteral("Existing"));
+        dlg->findChild<QPushButton*>(QStringLiteral("AddScriptBtn"))->click();
+    });
+    const QString before = editor->currentEditor()->toPlainText();
+    window->slotNewScriptFunction();
+    EXPECT_EQ(feedback.lastMessageText(), QStringLiteral("INFO: The script function <b>Existing</b> is already defined"));
+    EXPECT_EQ(editor->currentEditor()->toPlainText(), before);
+}
+
+TEST_F(MainWindowScriptingTest, QuittingWithEditsAsksAndKeepsTheProject)
+{
+    start(QStringLiteral("function A() {}\n"));
+    window->slotCallQSEditor();
+    window->scriptEditor()->currentEditor()->insertPlainText(QStringLiteral("// kept\n"));
+    feedback.saveChoices.push_back(SaveChoice::Cancel);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("unsaved changes")));
+    EXPECT_FALSE(fileText(projectFile).contains(QLatin1String("// kept")));
+
+    feedback.saveChoices.push_back(SaveChoice::Save);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(fileText(projectFile).contains(QLatin1String("// kept")));
+}
+
+TEST_F(MainWindowScriptingTest, ExitDuringAScriptClosesWhenTheScriptsHaveEnded)
+{
+    start(QStringLiteral("function Nothing() {}\n"));
+    {
+        ScriptRunScope running;
+        window->closeCalledFromScript();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(window.isNull());
+    }
+    window->scriptSession()->runtime().callFunction(QStringLiteral("Nothing"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(MainWindowScriptingTest, OpenedDocumentsGetScriptObjectsFromScriptsAndFromTheUser)
+{
+    VmrFileRecord vmr;
+    vmr.dimX = 12;
+    vmr.dimY = 10;
+    vmr.dimZ = 8;
+    vmr.voxels.assign(12 * 10 * 8, 3);
+    QString why;
+    const QString path = scripts.filePath(QStringLiteral("run 1.vmr"));
+    ASSERT_TRUE(writeVmrFile(path, vmr, why)) << why.toStdString();
+    QString backslashed = path;
+    backslashed.replace(u'/', u'\\');
+
+    window = new CerebrixZn;
+    pCXZNMainWnd = window;
+    CerebrixZnInterface scriptApplication(nullptr);  // no application object: makes no second window
+    window->defaultScriptProject = projectFile;
+    window->initQtScripting();
+    ScriptProject project;
+    project.addScript(QStringLiteral("open.qs"), QStringLiteral(R"(
+function Open(path) {
+    var d = CerebrixZn.OpenDocument(path);
+    return [d.objectName, d.DimX, d.DimY, d.DimZ, CerebrixZn.Documents.Count,
+            CerebrixZn.ActiveDocument() === d, typeof run_1_vmr];
+}
+function Count() { return DocumentList.Count; }
+function SaveCopy() {
+    var d = DocumentList.Item(0);
+    return [d.SaveAs(""), d.SaveAs("copy of run.vmr"), d.Save(), d.AutoTransformToSAG("sag.vmr")];
+}
+function Missing() { return CerebrixZn.OpenDocument("/no/such/file.vmr") === null; }
+)"));
+    window->scriptSession()->project() = std::move(project);
+    ScriptRuntime& runtime = window->scriptSession()->runtime();
+    const QJSValue r = runtime.callFunction(QStringLiteral("Open"), {QJSValue(backslashed)});
+    ASSERT_FALSE(r.isUndefined()) << feedback.lastMessageText().toStdString();
+    EXPECT_EQ(r.property(0).toString(), QStringLiteral("run_1_vmr"));
+    EXPECT_EQ(r.property(1).toInt(), 8);
+    EXPECT_EQ(r.property(2).toInt(), 12);
+    EXPECT_EQ(r.property(3).toInt(), 10);
+    EXPECT_EQ(r.property(4).toInt(), 1);  // registered once, by the call itself
+    EXPECT_TRUE(r.property(5).toBool());
+    EXPECT_EQ(r.property(6).toString(), QStringLiteral("object"));
+
+    // Saving under a bare name lands in the current folder, the document's own.
+    const QJSValue saved = runtime.callFunction(QStringLiteral("SaveCopy"));
+    EXPECT_FALSE(saved.property(0).toBool());
+    EXPECT_TRUE(saved.property(1).toBool());
+    EXPECT_TRUE(saved.property(2).toBool());
+    EXPECT_FALSE(saved.property(3).toBool());  // no scanner position: nothing to reorient by
+    EXPECT_TRUE(QFile::exists(scripts.filePath(QStringLiteral("copy of run.vmr"))));
+    EXPECT_TRUE(window->recentlyOpenedVMRFiles.contains(scripts.filePath(QStringLiteral("copy of run.vmr"))))
+        << window->recentlyOpenedVMRFiles.join(u';').toStdString();
+
+    // The user opens the same file: a second object of the same name.
+    ASSERT_TRUE(window->openFile(path, false));
+    EXPECT_EQ(runtime.callFunction(QStringLiteral("Count")).toInt(), 2);
+    EXPECT_TRUE(runtime.callFunction(QStringLiteral("Missing")).toBool());
+    EXPECT_EQ(runtime.callFunction(QStringLiteral("Count")).toInt(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,450 @@
+// Scripts run headless (no main window) against document script objects on
+// a small non-cubic VMR written by numpy: dimensions and voxel order,
+// properties, registered call objects, failures and interruption.
+#include "scripting/cerebrix_zn_interface.h"
+#include "scripting/document_interface.h"
+#include "scripting/script_calls.h"
+#include "scripting/script_runtime.h"
+#include "scripting/script_session.h"
+#include "scripting/script_state.h"
+
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/recording_feedback.h"
+#include "tests/support/python_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJSEngine>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// A call object as another folder would register one.
+class TestExtensionCalls : public DocumentScriptCalls
+{
+    Q_OBJECT
+    Q_PROPERTY(int TwiceDimZ READ twiceDimZ)
+
+public:
+    int twiceDimZ() const
+    {
+        const CerebrixZnDoc* doc = documentOfType({".vmr"});
+        return doc ? 2 * doc->ResolutionY : -1;
+    }
+
+public slots:
+    QString TypeOfDocument() const { return documentType(); }
+    int Sum(int a, double b) const { return a + static_cast<int>(b); }
+    void SetFirstVoxel(int value)
+    {
+        if (CerebrixZnDoc* doc = documentOfType({".vmr"}))
+            doc->VMRData[0] = static_cast<unsigned char>(value);
+    }
+};
+
+class TestApplicationCalls : public ApplicationScriptCalls
+{
+    Q_OBJECT
+
+public slots:
+    QString Greeting(QString name) const { return QStringLiteral("hello ") + name; }
+};
+
+[[maybe_unused]] const bool kTestDocumentCalls = registerDocumentScriptCalls<TestExtensionCalls>();
+[[maybe_unused]] const bool kTestApplicationCalls = registerApplicationScriptCalls<TestApplicationCalls>();
+
+struct ScriptError {
+    QString message;
+    QString script;
+    int line;
+};
+
+QStringList g_messages;
+
+// A document of the given type and file with a volume of stored dimensions
+// dimX x dimY x dimZ (x fastest) filled with one value.
+std::unique_ptr<CerebrixZnDoc> makeDocument(const char* type, const char* file, int dimX = 0, int dimY = 0,
+                                            int dimZ = 0, unsigned char fill = 0)
+{
+    auto doc = std::make_unique<CerebrixZnDoc>();
+    doc->TypeExtension = QString::fromLatin1(type);
+    doc->FileName = QString::fromLatin1(file);
+    doc->ResolutionX = dimX;
+    doc->ResolutionY = dimY;
+    doc->DimZ = dimZ;
+    doc->VMRData.assign(std::size_t(dimX) * dimY * dimZ, fill);
+    return doc;
+}
+
+void captureMessages(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    g_messages.append(message);
+}
+
+class HeadlessScripts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetScriptState();
+        g_messages.clear();
+        m_previousHandler = qInstallMessageHandler(captureMessages);
+        app = std::make_unique<CerebrixZnInterface>(nullptr);
+        app->setScriptRuntime(&runtime);
+        QObject::connect(&runtime, &ScriptRuntime::error, &runtime,
+                         [this](const QString& m, const QString& s, int l) { errors.push_back({m, s, l}); });
+    }
+    void TearDown() override
+    {
+        app.reset();
+        qInstallMessageHandler(m_previousHandler);
+        resetScriptState();
+    }
+
+    // The project becomes one script "test.qs"; Main() runs.
+    QJSValue runMain(const QString& code)
+    {
+        ScriptProject project;
+        project.addScript(QStringLiteral("test.qs"), code);
+        runtime.project() = std::move(project);
+        return runtime.callFunction(QStringLiteral("Main"));
+    }
+
+    // A VMR of stored dimensions 11 x 5 x 3 (x fastest) with numpy's random bytes.
+    std::unique_ptr<CerebrixZnDoc> openFixture(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        QString out;
+        const bool written = runPython(QStringLiteral(R"(
+import sys, numpy as np
+v = np.random.default_rng(7).integers(0, 256, size=(3, 5, 11), dtype=np.uint8)   # z, y, x of the file
+open(sys.argv[1], "wb").write(np.array([11, 5, 3], dtype="<i2").tobytes() + v.tobytes())
+# Script voxel (x, y, z) with DimX 3, DimY 11, DimZ 5 is file voxel (y, z, x).
+print(" ".join(str(v[x, z, y]) for x in range(3) for y in range(11) for z in range(5)))
+)"),
+                                       out, {path});
+        if (!written) {
+            ADD_FAILURE() << out.toStdString();
+            return nullptr;
+        }
+        reference = parseNumbers(out);
+        auto doc = std::make_unique<CerebrixZnDoc>();
+        doc->TypeExtension = QStringLiteral(".vmr");
+        doc->FileName = path;
+        if (!doc->load(path)) {
+            ADD_FAILURE() << "fixture did not load: " << feedback.lastMessageText().toStdString();
+            return nullptr;
+        }
+        return doc;
+    }
+
+    QTemporaryDir dir;
+    ScriptRuntime runtime;
+    std::unique_ptr<CerebrixZnInterface> app;
+    std::vector<ScriptError> errors;
+    std::vector<double> reference;
+    RecordingFeedback feedback;
+
+private:
+    QtMessageHandler m_previousHandler = nullptr;
+};
+
+TEST_F(HeadlessScripts, VoxelsAndDimensionsFollowTheScriptAxisOrder)
+{
+    if (!pythonAvailable())
+        GTEST_SKIP() << "python3 with numpy is needed";
+    auto doc = openFixture(QStringLiteral("run 1.vmr"));
+    ASSERT_TRUE(doc);
+    QObject* object = registerNewDocumentForScripts(doc.get());
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->objectName(), QStringLiteral("run_1_vmr"));
+
+    const QJSValue dims = runMain(QStringLiteral("function Main() { return [run_1_vmr.DimX, run_1_vmr.DimY, run_1_vmr.DimZ]; }"));
+    EXPECT_EQ(dims.property(0).toInt(), 3);
+    EXPECT_EQ(dims.property(1).toInt(), 11);
+    EXPECT_EQ(dims.property(2).toInt(), 5);
+
+    const QJSValue values = runMain(QStringLiteral(R"(function Main() {
+    var d = DocumentList.Item(0), out = [];
+    for (var x = 0; x < d.DimX; ++x)
+        for (var y = 0; y < d.DimY; ++y)
+            for (var z = 0; z < d.DimZ; ++z)
+                out.push(d.GetVoxelIntensity(x, y, z));
+    return out.join(" ");
+})"));
+    ASSERT_TRUE(errors.empty()) << errors[0].message.toStdString();
+    EXPECT_EQ(parseNumbers(values.toString()), reference);
+
+    // Writes land at y + DimY * (z + DimZ * x); out-of-range positions and values change nothing.
+    const std::vector<unsigned char> before = doc->VMRData;
+    runMain(QStringLiteral(R"(function Main() {
+    run_1_vmr.SetVoxelIntensity(2, 6, 4, 17);
+    run_1_vmr.SetVoxelIntensity(3, 0, 0, 5);
+    run_1_vmr.SetVoxelIntensity(0, 0, 0, 256);
+    run_1_vmr.SetVoxelIntensity(0, -1, 0, 5);
+})"));
+    std::vector<unsigned char> expected = before;
+    expected[6 + 11 * (4 + 5 * 2)] = 17;
+    EXPECT_EQ(doc->VMRData, expected);
+    EXPECT_EQ(runMain(QStringLiteral("function Main() { return run_1_vmr.GetVoxelIntensity(0, 11, 0); }")).toInt(), -1);
+}
+
+TEST_F(HeadlessScripts, PropertiesReadAndWriteTheDocument)
+{
+    CerebrixZnDoc fmr;
+    fmr.TypeExtension = QStringLiteral(".fmr");
+    fmr.FileName = QStringLiteral("/data/run.2.fmr");
+    fmr.ResolutionX = 64;
+    fmr.ResolutionY = 48;
+    fmr.NrOfSlices = 25;
+    fmr.TR = 99.6f;
+    fmr.InterSliceTime = 99.4f;
+    registerNewDocumentForScripts(&fmr);
+
+    const QJSValue read = runMain(QStringLiteral(
+        "function Main() { var d = run_2_fmr; return [d.DimX, d.DimY, d.DimZ, d.NrOfSlices, d.TR, d.InterSliceTime]; }"));
+    const int expected[] = {64, 48, 25, 25, 100, 99};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(read.property(static_cast<quint32>(i)).toInt(), expected[i]) << i;
+
+    runMain(QStringLiteral(R"(function Main() {
+    var d = run_2_fmr;
+    d.DimX = 5;                                  // writable, changes nothing
+    d.StimulationProtocolTextColorG = 128;
+    d.StimulationProtocolTextColorR = 300;       // out of range: ignored
+    d.SeparationOfStudyPredictors = true;
+    d.SeparationOfSubjectPredictors = true;
+    d.ZTransformStudies = true;
+    d.PSCTransformStudies = true;
+})"));
+    EXPECT_EQ(fmr.ResolutionX, 64);
+    EXPECT_EQ(fmr.textColor, (std::array<int, 3>{255, 128, 255}));
+    EXPECT_EQ(fmr.mdmSeparatePredictors, 2);
+    EXPECT_EQ(fmr.mdmZTransformation, 0);
+    EXPECT_TRUE(fmr.glmPSCTransformation);
+    EXPECT_FALSE(runMain(QStringLiteral("function Main() { return run_2_fmr.SeparationOfStudyPredictors; }")).toBool());
+}
+
+TEST_F(HeadlessScripts, ProtocolResolutionConvertsIntervalsBothWays)
+{
+    CerebrixZnDoc fmr;
+    fmr.TypeExtension = QStringLiteral(".fmr");
+    fmr.FileName = QStringLiteral("p.fmr");
+    fmr.TR = 2000.0f;
+    ProtocolCondition rest;
+    rest.nrOfIntervals = 2;
+    rest.from = {0, 8000};
+    rest.to = {3999, 8999};
+    fmr.conditions = {rest};
+    fmr.nrOfConditions = 1;
+    fmr.resolutionOfTime = 2;
+    registerNewDocumentForScripts(&fmr);
+
+    runMain(QStringLiteral("function Main() { p_fmr.StimulationProtocolResolution = 1; }"));
+    EXPECT_EQ(fmr.resolutionOfTime, 1);
+    EXPECT_EQ(fmr.conditions[0].from, (std::vector<int>{1, 5}));
+    EXPECT_EQ(fmr.conditions[0].to, (std::vector<int>{2, 5}));
+    runMain(QStringLiteral("function Main() { p_fmr.StimulationProtocolResolution = 2; }"));
+    EXPECT_EQ(fmr.conditions[0].from, (std::vector<int>{0, 8000}));
+    EXPECT_EQ(fmr.conditions[0].to, (std::vector<int>{4000, 10000}));
+    runMain(QStringLiteral("function Main() { p_fmr.StimulationProtocolResolution = 3; }"));
+    EXPECT_EQ(fmr.resolutionOfTime, 2);
+}
+
+TEST_F(HeadlessScripts, RegisteredCallsAppearOnEveryObject)
+{
+    auto owned = makeDocument(".vmr", "a.vmr", 2, 3, 4);
+    CerebrixZnDoc& vmr = *owned;
+    auto fmr = makeDocument(".fmr", "b.fmr");
+    registerNewDocumentForScripts(&vmr);
+    const QJSValue r = runMain(QStringLiteral(R"(function Main() {
+    var late = CerebrixZn.OpenedLater;
+    a_vmr.SetFirstVoxel(200);
+    return [a_vmr.TypeOfDocument(), a_vmr.TwiceDimZ, a_vmr.Sum("4", 2.9), CerebrixZn.Greeting("you"),
+            DocumentList.Item(0).TwiceDimZ, a_vmr.AutoTransformToIsoVoxel(1, "iso.vmr")];
+})"));
+    ASSERT_TRUE(errors.empty()) << errors[0].message.toStdString();
+    EXPECT_EQ(r.property(0).toString(), QStringLiteral(".vmr"));
+    EXPECT_EQ(r.property(1).toInt(), 6);
+    EXPECT_EQ(r.property(2).toInt(), 6);  // Qt converts the arguments as for a slot
+    EXPECT_EQ(r.property(3).toString(), QStringLiteral("hello you"));
+    EXPECT_EQ(r.property(4).toInt(), 6);
+    // The calls of other folders, registered there, are members as well.
+    EXPECT_TRUE(r.property(5).isBool());
+    EXPECT_FALSE(r.property(5).toBool());  // the voxel size is not verified
+    EXPECT_EQ(vmr.VMRData[0], 200);
+
+    // A document registered after the engine exists gets them too.
+    registerNewDocumentForScripts(fmr.get());
+    EXPECT_EQ(runMain(QStringLiteral("function Main() { return b_fmr.TypeOfDocument() + b_fmr.TwiceDimZ; }")).toString(),
+              QStringLiteral(".fmr-1"));
+}
+
+TEST_F(HeadlessScripts, FailuresReportScriptLineAndMessageAndChangeNothing)
+{
+    auto owned = makeDocument(".vmr", "f.vmr", 2, 2, 2, 9);
+    CerebrixZnDoc& vmr = *owned;
+    registerNewDocumentForScripts(&vmr);
+    struct Case {
+        const char* label;
+        const char* code;
+        const char* function;
+        int line;
+        const char* messagePart;
+    };
+    const Case cases[] = {
+        {"syntax", "function Main() {\n  f_vmr.SetVoxelIntensity(0, 0, 0, 1);\n  var = 3;\n}", "Main", 3, "SyntaxError"},
+        {"missing function", "function Main() {}", "Missing", 0, "Missing is not defined"},
+        {"too few arguments", "function Main() {\n\n  f_vmr.SetVoxelIntensity(0, 0);\n}", "Main", 3, "rguments"},
+        {"thrown", "function Main() {\n  f_vmr.SetVoxelIntensity(0, 0, 0, 1) + undefinedName;\n}", "Main", 2,
+         "undefinedName"},
+    };
+    for (const Case& c : cases) {
+        errors.clear();
+        vmr.VMRData.assign(8, 9);
+        ScriptProject project;
+        project.addScript(QStringLiteral("bad.qs"), QString::fromLatin1(c.code));
+        runtime.project() = std::move(project);
+        runtime.callFunction(QString::fromLatin1(c.function));
+        ASSERT_FALSE(errors.empty()) << c.label;
+        const ScriptError& e = errors.front();
+        EXPECT_TRUE(e.message.contains(QLatin1String(c.messagePart))) << c.label << ": " << e.message.toStdString();
+        EXPECT_EQ(e.line, c.line) << c.label;
+        if (c.line > 0) {
+            EXPECT_EQ(e.script, QStringLiteral("bad.qs")) << c.label;
+        }
+        if (QLatin1String(c.label) != QLatin1String("thrown")) {
+            EXPECT_EQ(vmr.VMRData, std::vector<unsigned char>(8, 9)) << c.label;
+        }
+    }
+}
+
+TEST_F(HeadlessScripts, AClosedDocumentAnswersLikeAWrongType)
+{
+    auto vmr = makeDocument(".vmr", "c.vmr", 2, 2, 2, 1);
+    registerNewDocumentForScripts(vmr.get());
+    const QJSValue r = runMain(QStringLiteral(R"(function Main() {
+    var d = c_vmr;
+    d.Close();
+    return [d.GetVoxelIntensity(0, 0, 0), d.DimX, d.TypeOfDocument(), typeof c_vmr, DocumentList.Count];
+})"));
+    ASSERT_TRUE(errors.empty()) << errors[0].message.toStdString();
+    EXPECT_EQ(r.property(0).toInt(), -1);
+    EXPECT_EQ(r.property(1).toInt(), -1);
+    EXPECT_EQ(r.property(2).toString(), QString());
+    EXPECT_EQ(r.property(3).toString(), QStringLiteral("undefined"));  // no longer a global
+    EXPECT_EQ(r.property(4).toInt(), 1);                               // the list keeps it
+    // A document deleted behind the script's back also reads as gone.
+    auto other = makeDocument(".vmr", "d.vmr");
+    registerNewDocumentForScripts(other.get());
+    other.reset();
+    EXPECT_EQ(runMain(QStringLiteral("function Main() { return d_vmr.DimY; }")).toInt(), -1);
+}
+
+TEST_F(HeadlessScripts, RemoveDeletesTheProjectAndItsSliceFilesBesideIt)
+{
+    QTemporaryDir elsewhere;
+    const QString here = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    const auto touch = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly);
+    };
+    for (const QString& name : {QStringLiteral("run.fmr"), QStringLiteral("run-1.stc"), QStringLiteral("run-3.stc"),
+                                QStringLiteral("run-4.stc")})
+        ASSERT_TRUE(touch(dir.filePath(name)));
+    ASSERT_TRUE(touch(elsewhere.filePath(QStringLiteral("run-1.stc"))));  // same name in the current folder
+    CerebrixZnDoc fmr;
+    fmr.TypeExtension = QStringLiteral(".fmr");
+    fmr.FileName = dir.filePath(QStringLiteral("run.fmr"));
+    fmr.Prefix = QStringLiteral("run-");
+    fmr.DataFileExtension = QStringLiteral("stc");
+    fmr.NrOfSlices = 3;
+    registerNewDocumentForScripts(&fmr);
+    runMain(QStringLiteral("function Main() { run_fmr.Remove(); }"));
+    QDir::setCurrent(here);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("run.fmr"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("run-1.stc"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("run-3.stc"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("run-4.stc"))));  // beyond the slice count
+    EXPECT_TRUE(QFile::exists(elsewhere.filePath(QStringLiteral("run-1.stc"))));
+}
+
+TEST_F(HeadlessScripts, AWatchdogThreadInterruptsAnEndlessScript)
+{
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        QThread::msleep(300);
+        runtime.interrupt();
+        done = true;
+    });
+    runMain(QStringLiteral("function Main() { while (true) {} }"));
+    watchdog.join();
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(errors.empty());
+    EXPECT_FALSE(isScriptRunning());
+    errors.clear();
+    // The next run is not interrupted any more.
+    EXPECT_EQ(runMain(QStringLiteral("function Main() { return 5; }")).toInt(), 5);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(HeadlessScripts, ReadingAProjectRunsNothingUntilAFunctionIsCalled)
+{
+    const QString path = dir.filePath(QStringLiteral("p.qsa"));
+    ScriptProject written;
+    written.addScript(QStringLiteral("a.qs"), QStringLiteral("print('top level ran');\nfunction Run() { print('Run ran'); }"));
+    QString why;
+    ASSERT_TRUE(writeScriptProjectFile(path, written, why));
+    ScriptSession session;
+    QObject::connect(&session.runtime(), &ScriptRuntime::error, &session,
+                     [this](const QString& m, const QString& s, int l) { errors.push_back({m, s, l}); });
+    ASSERT_TRUE(session.load(path));
+    EXPECT_EQ(session.runtime().functionSignatures(), QStringList{QStringLiteral("Run()")});
+    EXPECT_TRUE(session.runtime().checkSyntax());
+    EXPECT_FALSE(g_messages.join(u'\n').contains(QLatin1String("ran")));
+    session.runtime().callFunction(QStringLiteral("Run"));
+    EXPECT_TRUE(g_messages.contains(QStringLiteral("top level ran")));
+    EXPECT_TRUE(g_messages.contains(QStringLiteral("Run ran")));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(HeadlessScripts, AProjectFileThatDidNotLoadIsNeverWrittenOver)
+{
+    const QString path = dir.filePath(QStringLiteral("old.qsa"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("scripts of another program");
+    }
+    ScriptSession session;
+    EXPECT_FALSE(session.load(path));
+    EXPECT_TRUE(g_messages.join(u'\n').contains(QLatin1String("not a script project")));
+    session.project().addScript(QStringLiteral("n.qs"), QStringLiteral("function N() {}"));
+    session.runtime().callFunction(QStringLiteral("N"));  // evaluation would save
+    feedback.answers.push_back(false);                    // and an explicit save asks first
+    EXPECT_FALSE(session.save());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("scripts of another program"));
+
+    // A file that loaded is saved after each evaluation of a changed project.
+    const QString good = dir.filePath(QStringLiteral("good.qsa"));
+    ScriptSession saved;
+    saved.load(good);  // missing: may be made
+    saved.project().addScript(QStringLiteral("g.qs"), QStringLiteral("function G() {}"));
+    saved.runtime().callFunction(QStringLiteral("G"));
+    ScriptProject back;
+    QString why;
+    ASSERT_TRUE(readScriptProjectFile(good, back, why)) << why.toStdString();
+    EXPECT_EQ(back.scriptNames(), QStringList{QStringLiteral("g.qs")});
+}
+
+}  // namespace
+
+#include "script_runtime_gui_test.moc"

@@ -215,6 +215,27 @@ void spatialSeeds(const QString& root)
           why);
 }
 
+// Five selector bytes (format, rows, columns, slices, volumes, each less one),
+// then a data file of that geometry: 2 x 3 pixels, 1 slice, 2 volumes.
+void stcSeeds(const QString& root)
+{
+    const QString dir = folderFor(root, "stc_fuzz");
+    QByteArray samples;
+    for (int i = 0; i < 12; ++i)
+        samples += char(i * 7), samples += char(i);
+    for (int format = 1; format <= 4; ++format) {
+        QByteArray seed;
+        seed += char(format - 1);
+        seed += char(1);
+        seed += char(2);
+        seed += char(0);
+        seed += char(1);
+        if (format == 1)
+            seed += QByteArray("\2\0\3\0", 4);   // rows and columns heading a slice file
+        writeBytes(dir + QStringLiteral("format%1.bin").arg(format), seed + samples);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -232,5 +253,6 @@ int main(int argc, char** argv)
     settingsSeeds(root);
     textSeeds(root);
     spatialSeeds(root);
+    stcSeeds(root);
     return g_failed ? 1 : 0;
 }

@@ -23,26 +23,32 @@ cmake --build "$build" -j "$jobs" --target cxzn_fuzzers
 rm -rf "$build/fuzz-seeds" "$build/fuzz-logs"
 mkdir -p "$build/fuzz-seeds" "$build/fuzz-logs" "$build/fuzz-findings" "$build/fuzz-corpus"
 "$build/fuzz/cxzn_fuzz_seeds" "$build/fuzz-seeds"
-# Scanner files have no writer here: the small files the import tests use
-# (real scanner files shipped with pydicom, and files made like them).
+# Scanner files have no writer here, and the project files' writers need a
+# whole document: the small files the tests make (real scanner files shipped
+# with pydicom, files made like them, and files of the independent writers).
 fixtures="$(mktemp -d)"
-seed_from() {   # seed_from <fixture script> <target> <file>...
-  local script="$1" target="$2"
+seed_from() {   # seed_from <fixture script under tests/> <target> <file>...
+  local script="$1" target="$2" name
   shift 2
-  mkdir -p "$fixtures/$script" "$build/fuzz-seeds/$target"
-  [ -e "$fixtures/$script/.done" ] || {
-    /usr/bin/python3 "$root/tests/import/data/${script}_fixtures.py" "$fixtures/$script" 100 >/dev/null 2>&1 || true
-    touch "$fixtures/$script/.done"
+  name="$(basename "$script" .py)"
+  mkdir -p "$fixtures/$name" "$build/fuzz-seeds/$target"
+  [ -e "$fixtures/$name/.done" ] || {
+    /usr/bin/python3 "$root/tests/$script" "$fixtures/$name" 100 >/dev/null 2>&1 || true
+    touch "$fixtures/$name/.done"
   }
   for f in "$@"; do
     cp "$fixtures/$script/$f" "$build/fuzz-seeds/$target/" 2>/dev/null || echo "no seed $f for $target"
   done
 }
-seed_from dicom dicom_fuzz explicit_le.dcm implicit_le.dcm big_endian.dcm no_preamble.dcm eight_bit.dcm short.mri \
-  three.mri
-seed_from ima_ge ima_ge_fuzz ima_bad.ima ge_far.MR raw_int32.raw
-seed_from par philips_par_fuzz phantom_truncated.PAR
-seed_from analyze analyze_fuzz nib_little.hdr nib_big_endian.hdr
+seed_from import/data/dicom_fixtures.py dicom_fuzz explicit_le.dcm implicit_le.dcm big_endian.dcm no_preamble.dcm \
+  eight_bit.dcm short.mri three.mri
+seed_from import/data/ima_ge_fixtures.py ima_ge_fuzz ima_bad.ima ge_far.MR raw_int32.raw
+seed_from import/data/par_fixtures.py philips_par_fuzz phantom_truncated.PAR
+seed_from import/data/analyze_fixtures.py analyze_fuzz nib_little.hdr nib_big_endian.hdr
+seed_from document/data/project_golden.py project_fuzz v1.fmr v2.fmr v5.fmr v3.dmr v1.dmr short_gradients.dmr
+seed_from protocols/data/prt_golden.py prt_fuzz v1.prt v2_volumes.prt v2_msec.prt
+seed_from spatial/data/vtc_golden.py vtc_fuzz v1.vtc v2.vtc plain.vdw grad.vdw
+seed_from document/data/amr_golden.py amr_fuzz markers.amr three.amr
 rm -rf "$fixtures"
 
 targets=()

@@ -317,6 +317,11 @@ public:
     // ---- end of spatial transformations ----
 
     CorrespondingPointsTable CorrespondingPoints;   // pairs marked in the slice view
+    // ---- DICOM export into copies of the source files (import/export/document_dicom_export.cpp) ----
+    // Writes slice z of the volume, as the slice view shows it, into a copy of
+    // the z-th DICOM file from firstDicomFile on; reports its failures.
+    bool createDicomOutputFromVMRAndOriginalFiles(const QString& firstDicomFile, const QString& outputSuffix);
+
     // ---- 16-bit volume files (document/v16_document.cpp) ----
     // A null buffer and -1 dimensions stand for V16Data and the document's own.
     bool writeV16(const QString& fileName, const std::uint16_t* data = nullptr, int dimX = -1, int dimY = -1,

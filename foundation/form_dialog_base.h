@@ -28,3 +28,27 @@ protected:
     void applyObjectName(const QString& name);
     virtual void retranslateForm() {}
 };
+
+// A form base over a generated form: FormDialog<Ui::XxxDlgBase> builds the
+// form in its constructor and applies its texts on languageChange().
+//
+//   class XxxDlgBase : public FormDialog<Ui::XxxDlgBase> {
+//       Q_OBJECT
+//   public:
+//       using FormDialog::FormDialog;
+//   };
+template <class Form>
+class FormDialog : public FormDialogBase, public Form
+{
+public:
+    explicit FormDialog(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,
+                        Qt::WindowFlags flags = Qt::WindowFlags())
+        : FormDialogBase(parent, modal, flags)
+    {
+        this->setupUi(this);
+        applyObjectName(name);
+    }
+
+protected:
+    void retranslateForm() override { this->retranslateUi(this); }
+};

@@ -1,6 +1,10 @@
 #include "foundation/safe_write.h"
 
+#include <QFile>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 bool saveFileSafely(const QString& path, const FileContentWriter& write, QString& why)
 {
@@ -34,4 +38,25 @@ bool saveBytesSafely(const QString& path, const QByteArray& bytes, QString& why)
             return true;
         },
         why);
+}
+
+bool saveBytesByRename(const QString& path, const QByteArray& bytes, QString& why)
+{
+    QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
+    if (!temp.open()) {
+        why = QStringLiteral("can not open \"%1\" for writing: %2").arg(path, temp.errorString());
+        return false;
+    }
+    if (temp.write(bytes) != bytes.size() || !temp.flush()) {
+        why = QStringLiteral("can not write \"%1\": %2").arg(path, temp.errorString());
+        return false;
+    }
+    temp.close();
+    // rename() replaces an existing file in one step; QFile::rename would refuse it.
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        why = QStringLiteral("can not write \"%1\"").arg(path);
+        return false;
+    }
+    temp.setAutoRemove(false);   // renamed: nothing left to remove
+    return true;
 }

@@ -212,3 +212,25 @@ bool DicomWalker::skipValue(const DicomElement& e)
     m_pos = end;
     return true;
 }
+
+DicomPixelLocation searchPixelData(const unsigned char* d, qint64 size, qint64 imageBytes)
+{
+    DicomPixelLocation last;
+    int order = 0;
+    for (qint64 p = nextPixelDataTag(d, size, 0, size, order); p >= 0; p = nextPixelDataTag(d, size, p + 2, size, order)) {
+        const bool ow = p + 5 < size && d[p + 4] == 'O' && d[p + 5] == 'W';
+        const bool ob = p + 5 < size && d[p + 4] == 'O' && d[p + 5] == 'B';
+        DicomPixelLocation hit;
+        hit.found = true;
+        hit.byteOrder = order;
+        hit.start = p + (ow ? 12 : 8);
+        // Encapsulated (compressed) pixel data carry an undefined length.
+        const qint64 lengthPos = (ow || ob) ? p + 8 : p + 4;
+        hit.undefinedLength = lengthPos + 4 <= size && d[lengthPos] == 0xFF && d[lengthPos + 1] == 0xFF &&
+                              d[lengthPos + 2] == 0xFF && d[lengthPos + 3] == 0xFF;
+        if (hit.start >= size - imageBytes)
+            return hit;
+        last = hit;
+    }
+    return last;
+}

@@ -19,6 +19,17 @@
 // for E0 7F 10 00 or 7F E0 10 00, 2 for the tag bytes followed by 00 10.
 qint64 nextPixelDataTag(const unsigned char* data, qint64 size, qint64 from, qint64 limit, int& byteOrder);
 
+// Where the pixel data of one image lie: the first pixel-data tag whose
+// value leaves no more than the image's bytes to the end of the file, else
+// the last tag (so tag bytes inside an earlier, private element are passed over).
+struct DicomPixelLocation {
+    bool found = false;
+    qint64 start = 0;             // first pixel byte
+    int byteOrder = 1;            // 1 little-endian, 2 big-endian
+    bool undefinedLength = false; // encapsulated (compressed) pixel data
+};
+DicomPixelLocation searchPixelData(const unsigned char* data, qint64 size, qint64 imageBytes);
+
 // Byte-order scan for the pixel-data tag (7FE0,0010) over at most maxPairs
 // pairs of bytes at even offsets; the last match counts unless stopAtFirst.
 struct DicomByteOrderScan {

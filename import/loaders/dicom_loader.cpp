@@ -12,37 +12,6 @@
 
 namespace {
 
-struct PixelLocation {
-    bool found = false;
-    qint64 start = 0;
-    int byteOrder = 1;
-    bool undefinedLength = false;
-};
-
-// The pixel-data tag at even offsets: the first hit that leaves no more than
-// the image's bytes to the end of the file, else the last hit.
-PixelLocation searchPixelData(const unsigned char* d, qint64 size, qint64 imageBytes)
-{
-    PixelLocation last;
-    int order = 0;
-    for (qint64 p = nextPixelDataTag(d, size, 0, size, order); p >= 0; p = nextPixelDataTag(d, size, p + 2, size, order)) {
-        const bool ow = p + 5 < size && d[p + 4] == 'O' && d[p + 5] == 'W';
-        const bool ob = p + 5 < size && d[p + 4] == 'O' && d[p + 5] == 'B';
-        PixelLocation hit;
-        hit.found = true;
-        hit.byteOrder = order;
-        hit.start = p + (ow ? 12 : 8);
-        // Encapsulated (compressed) pixel data carry an undefined length.
-        const qint64 lengthPos = (ow || ob) ? p + 8 : p + 4;
-        hit.undefinedLength = lengthPos + 4 <= size && d[lengthPos] == 0xFF && d[lengthPos + 1] == 0xFF &&
-                              d[lengthPos + 2] == 0xFF && d[lengthPos + 3] == 0xFF;
-        if (hit.start >= size - imageBytes)
-            return hit;
-        last = hit;
-    }
-    return last;
-}
-
 void applyDicomGeometry(const dcmhdr& hdr, int stage, ScanGeometry& geo)
 {
     using namespace scanpos;
@@ -174,7 +143,7 @@ bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const Load
     if (multiFrame) {
         start = multi->PixelDataOffsets[size_t(dataSet)];
     } else {
-        const PixelLocation loc = searchPixelData(d, size, imageBytes);
+        const DicomPixelLocation loc = searchPixelData(d, size, imageBytes);
         if (!loc.found)
             return report.warn(QStringLiteral("ERROR: This file is not a DICOM or ACR-NEMA file: Header does not "
                                               "contain \"begin-of-data\" key (7FE0,0010) !"));

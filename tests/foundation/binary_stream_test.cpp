@@ -125,3 +125,19 @@ TEST(BinaryStream, BigEndianModeWritesAndReadsMostSignificantByteFirst)
     EXPECT_FALSE(in.seek(bytes.size() + 1));
     EXPECT_FALSE(in.ok());
 }
+
+TEST(SafeWrite, RenamedWriteReplacesTheFileOrKeepsTheOldOne)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("slice.dcm"));
+    QString why;
+    ASSERT_TRUE(saveBytesByRename(path, QByteArray("old"), why)) << why.toStdString();
+    ASSERT_TRUE(saveBytesByRename(path, QByteArray("newer"), why)) << why.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("newer"));
+    f.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);   // no temporary file left
+    EXPECT_FALSE(saveBytesByRename(QStringLiteral("/nonexistent-folder/x.bin"), QByteArray("x"), why));
+    EXPECT_TRUE(why.contains(QLatin1String("nonexistent-folder")));
+}

@@ -9,6 +9,7 @@
 #include "scripting/script_state.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "protocols/prt_file.h"
 #include "foundation/recording_feedback.h"
 #include "tests/support/python_reference.h"
 
@@ -446,5 +447,56 @@ TEST_F(HeadlessScripts, AProjectFileThatDidNotLoadIsNeverWrittenOver)
 }
 
 }  // namespace
+
+TEST_F(HeadlessScripts, LinkingAProtocolFindsItBesideTheDataAndReportsTheReadersResult)
+{
+    // Two conditions in a PRT beside the VTC that the VMR links, and a damaged one.
+    PrtProtocol prt;
+    prt.experimentName = QStringLiteral("Linked");
+    for (const char* name : {"Rest", "Task"}) {
+        ProtocolCondition c;
+        c.name = QString::fromLatin1(name);
+        c.nrOfIntervals = 1;
+        c.from = {1};
+        c.to = {10};
+        prt.conditions.push_back(c);
+    }
+    QString why;
+    ASSERT_TRUE(writePrtFile(dir.filePath(QStringLiteral("run.prt")), prt, why)) << why.toStdString();
+    QFile damaged(dir.filePath(QStringLiteral("bad.prt")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("FileVersion: 2\nNrOfConditions: 3\nRest\n1\n");
+    damaged.close();
+
+    auto vmr = makeDocument(".vmr", "v.vmr", 2, 2, 2);
+    registerNewDocumentForScripts(vmr.get());
+    // Without a linked VTC the assignment is refused with its box.
+    EXPECT_FALSE(runMain(QStringLiteral("function Main() { return v_vmr.LinkStimulationProtocol(\"run.prt\"); }")).toBool());
+    EXPECT_TRUE(feedback.lastMessageText().contains(QStringLiteral("no VTC file linked")));
+
+    vmr->LinkedVTCFile = dir.filePath(QStringLiteral("run.vtc"));
+    const QJSValue r = runMain(QStringLiteral(R"(function Main() {
+    return [v_vmr.LinkStimulationProtocol(""), v_vmr.LinkStimulationProtocol("missing.prt"),
+            v_vmr.LinkStimulationProtocol("/elsewhere/run.prt"), v_vmr.LinkStimulationProtocol("bad.prt")];
+})"));
+    ASSERT_TRUE(errors.empty()) << errors[0].message.toStdString();
+    EXPECT_FALSE(r.property(0).toBool());
+    EXPECT_FALSE(r.property(1).toBool());
+    EXPECT_TRUE(r.property(2).toBool());   // a folder elsewhere: the file name beside the VTC is taken
+    EXPECT_FALSE(r.property(3).toBool());  // the reader refused it, and the call says so
+    EXPECT_EQ(vmr->protocolFileName, QStringLiteral("run.prt"));
+    ASSERT_EQ(vmr->conditions.size(), 2u);
+    EXPECT_EQ(vmr->conditions[1].name, QStringLiteral("Task"));
+
+    // LinkAMR is for functional projects only and returns what the reader did.
+    auto fmr = makeDocument(".fmr", "f.fmr");
+    registerNewDocumentForScripts(fmr.get());
+    const QJSValue amr = runMain(QStringLiteral(
+        "function Main() { return [v_vmr.LinkAMR(\"x.amr\"), f_fmr.LinkAMR(\"\"), f_fmr.LinkAMR(\"nothing.amr\")]; }"));
+    ASSERT_TRUE(errors.empty()) << errors[0].message.toStdString();
+    EXPECT_FALSE(amr.property(0).toBool());
+    EXPECT_FALSE(amr.property(1).toBool());
+    EXPECT_FALSE(amr.property(2).toBool());
+}
 
 #include "script_runtime_gui_test.moc"

@@ -1,0 +1,79 @@
+// Script calls of document objects for the files linked to a project: its
+// stimulation protocol and its slice-image (AMR) project.
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+#include "scripting/script_calls.h"
+
+#include <QFileInfo>
+
+namespace {
+
+class ProjectLinkScriptCalls : public DocumentScriptCalls
+{
+    Q_OBJECT
+
+public slots:
+    // Links the protocol to an FMR, or to a VMR with a linked VTC. A name with
+    // a folder is looked up by its file name beside the project (beside the
+    // VTC for a VMR) first; a bare name must lie beside the project. True
+    // when the protocol was read.
+    bool LinkStimulationProtocol(QString ProtocolFileName)
+    {
+        CerebrixZnDoc* doc = documentOfType({".fmr", ".vmr"});
+        if (!doc)
+            return false;
+        const bool anatomical = doc->TypeExtension.compare(QLatin1String(".vmr"), Qt::CaseInsensitive) == 0;
+        if (anatomical && doc->LinkedVTCFile.isEmpty()) {
+            showInfoMessageBox(
+                QStringLiteral("INFO: There is no VTC file linked to VMR document - protocol assignment not possible!"));
+            return false;
+        }
+        if (ProtocolFileName.isEmpty())
+            return false;
+        convertWinDirSlashes2UnixSlashes(ProtocolFileName);
+        const QString folder =
+            anatomical ? getPathFromFullFileName(doc->LinkedVTCFile) : getPathFromFullFileName(doc->FileName);
+        const QString filePart = getFileNameFromFullFileName(ProtocolFileName);
+        QString kept;
+        if (!getPathFromFullFileName(ProtocolFileName).isEmpty()) {
+            if (QFileInfo::exists(combinePathAndFileName(folder, filePart)))
+                kept = filePart;
+            else if (QFileInfo::exists(ProtocolFileName))
+                kept = ProtocolFileName;
+            else
+                return false;
+        } else {
+            if (!QFileInfo::exists(combinePathAndFileName(folder, filePart)))
+                return false;
+            kept = filePart;
+        }
+        const QString previous = doc->protocolFileName;
+        doc->protocolFileName = kept;
+        if (!doc->loadStimulationProtocol(false)) {
+            doc->protocolFileName = previous;
+            return false;
+        }
+        emit doc->documentChanged();
+        return true;
+    }
+
+    // Links a slice-image project to an FMR and redraws its view; false for
+    // other documents or when the AMR could not be read.
+    bool LinkAMR(QString AMRFileName)
+    {
+        CerebrixZnDoc* doc = documentOfType({".fmr"});
+        if (!doc || AMRFileName.isEmpty())
+            return false;
+        convertWinDirSlashes2UnixSlashes(AMRFileName);
+        const bool linked = doc->linkAMRFile(AMRFileName);
+        emit doc->documentChanged();
+        return linked;
+    }
+};
+
+[[maybe_unused]] const bool kProjectLinkScriptCalls = registerDocumentScriptCalls<ProjectLinkScriptCalls>();
+
+}  // namespace
+
+#include "project_script_calls.moc"

@@ -1,0 +1,52 @@
+#pragma once
+// Export of an anatomical volume into copies of the DICOM files it was made
+// from: each output file is its source byte for byte, except the pixel block,
+// which receives one slice of the volume as displayed (red channel x 16).
+// No header element changes; a source whose pixel data are compressed, not
+// 16-bit or shorter than a slice is refused, and no output replaces a source.
+//
+//   DicomExportColours colours;            // grey table, labels and maps as the view shows them
+//   colours.greyRed = greyRedOfDisplay;
+//   exportVolumeIntoDicomCopies({vmr, 256, 256, 176}, colours, "/dicom/IM-0001-0001.dcm", "_export.dcm");
+
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+// How a voxel looks in the slice view; only the red channel is stored.
+struct DicomExportColours
+{
+    std::array<int, 256> greyRed{};   // red of each voxel value (getVMRColor, not inverted)
+    // Red of the label colour at a voxel, below 0 for none; empty: labels are not drawn.
+    std::function<int(int x, int y, int z)> markRed;
+    float markOpacity = 1.0f;
+    // True where a map shows a value beyond its threshold; empty: maps are not drawn.
+    std::function<bool(int x, int y, int z)> mapShows;
+    float mapOpacity = 1.0f;
+    bool mapsOnlyOnNonZeroVoxels = false;
+};
+
+struct DicomExportVolume
+{
+    const unsigned char* data = nullptr;   // dimZ slices of dimY rows of dimX bytes
+    int dimX = 0;
+    int dimY = 0;
+    int dimZ = 0;
+};
+
+// Red of a voxel of grey red `red` with a label of red markRed (below 0: none)
+// blended at markOpacity, then burnt in as bright where a map shows.
+int exportedRed(int red, int markRed, float markOpacity, bool mapShows, float mapOpacity);
+
+// Writes slice z into a copy of the z-th file (by the "-" ordered names of
+// the "*.dcm" files of its folder) counted from firstDicomFile, named like
+// it without extension plus outputSuffix. Reports each failure in a warning
+// box; files written before a failure stay.
+[[nodiscard]] bool exportVolumeIntoDicomCopies(const DicomExportVolume& volume, const DicomExportColours& colours,
+                                               const QString& firstDicomFile, const QString& outputSuffix);
+
+// One output file from one source and one slice image (pixel = red x 16).
+[[nodiscard]] bool saveDicomWithOriginalHeader(const QString& sourceFile, const QString& outputFile,
+                                               const QImage& image);

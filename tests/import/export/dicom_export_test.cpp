@@ -1,0 +1,288 @@
+// Export of a volume into copies of its DICOM source files, judged by the
+// outside readers: pydicom reads the new pixels, dcmdump shows the headers
+// unchanged and cmp finds every changed byte inside the pixel block. The
+// series are MR_small.dcm (pydicom's test file) renumbered, with dcmtk copies
+// in implicit little-endian and explicit big-endian syntax and one file
+// carrying a private element whose bytes look like the pixel-data tag.
+#include "import/export/dicom_export.h"
+
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/recording_feedback.h"
+#include "tests/support/python_reference.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int kDim = 64;   // MR_small.dcm is 64 x 64, 16 bits
+constexpr int kSlices = 3;
+
+const char* kMakeSeries = R"(
+import os, shutil, subprocess, sys
+import pydicom
+from pydicom.data import get_testdata_file
+base = sys.argv[1]
+def put(folder, name, src):
+    os.makedirs(os.path.join(base, folder), exist_ok=True)
+    shutil.copy(src, os.path.join(base, folder, name))
+small = get_testdata_file('MR_small.dcm')
+os.makedirs(os.path.join(base, 'le'))
+for i in range(1, 4):
+    ds = pydicom.dcmread(small)
+    ds.InstanceNumber = i
+    ds.save_as(os.path.join(base, 'le', 'IM-0001-%04d.dcm' % i))
+decoy = os.path.join(base, 'decoy.bin')
+open(decoy, 'wb').write(bytes([0xE0, 0x7F, 0x10, 0x00]) + b'OW' + bytes(6))
+subprocess.check_call(['dcmodify', '-nb', '-i', '(0029,0010)=CXZN', '-if', '(0029,1010)=' + decoy,
+                       os.path.join(base, 'le', 'IM-0001-0002.dcm')])
+for folder, flag in (('ti', '+ti'), ('tb', '+tb')):
+    os.makedirs(os.path.join(base, folder))
+    for i in range(1, 4):
+        name = 'IM-0001-%04d.dcm' % i
+        subprocess.check_call(['dcmconv', flag, os.path.join(base, 'le', name), os.path.join(base, folder, name)])
+put('trunc', 'IM-0001-0001.dcm', get_testdata_file('MR_truncated.dcm'))
+put('rle', 'IM-0001-0001.dcm', get_testdata_file('MR_small_RLE.dcm'))
+put('crle', 'IM-0001-0001.dcm', os.path.join(base, 'le', 'IM-0001-0001.dcm'))
+subprocess.check_call(['dcmcrle', os.path.join(base, 'le', 'IM-0001-0002.dcm'),
+                       os.path.join(base, 'crle', 'IM-0001-0002.dcm')])
+import struct
+row = bytes([7, 7, 7]) * 64
+bmp = b'BM' + struct.pack('<IHHI', 54 + 64 * len(row), 0, 0, 54) + \
+      struct.pack('<IiiHHIIiiII', 40, 64, 64, 1, 24, 0, 64 * len(row), 2835, 2835, 0, 0) + row * 64
+open(os.path.join(base, 'g.bmp'), 'wb').write(bmp)
+os.makedirs(os.path.join(base, 'eight'))
+subprocess.check_call(['img2dcm', '-i', 'BMP', os.path.join(base, 'g.bmp'),
+                       os.path.join(base, 'eight', 'IM-0001-0001.dcm')])
+print('ok')
+)";
+
+// For each slice: the new pixels equal the expected ones, every byte cmp
+// finds changed lies in the pixel block, and dcmdump differs only in it.
+const char* kCheckSeries = R"(
+import subprocess, sys
+import numpy as np
+import pydicom
+folder, expected_file, suffix = sys.argv[1], sys.argv[2], sys.argv[3]
+expected = np.fromfile(expected_file, dtype='<u2').reshape(3, 64, 64)
+def dump(path):
+    out = subprocess.run(['dcmdump', '+L', path], capture_output=True, text=True, check=True).stdout
+    return [l for l in out.splitlines() if not l.startswith('(7fe0,0010)')]
+for z in range(3):
+    src = '%s/IM-0001-%04d.dcm' % (folder, z + 1)
+    out = src[:-4] + suffix
+    ds = pydicom.dcmread(out)
+    print(int(np.array_equal(ds.pixel_array.astype(np.uint16), expected[z])), end=' ')
+    data = open(src, 'rb').read()
+    size = len(data)
+    start = data.find(pydicom.dcmread(src).PixelData)   # the block in the source's byte order
+    cmp = subprocess.run(['cmp', '-l', src, out], capture_output=True, text=True).stdout.split()
+    offsets = [int(v) for v in cmp[0::3]]
+    inside = all(start < o <= start + 64 * 64 * 2 for o in offsets)
+    print(int(start > 0 and len(open(out, 'rb').read()) == size and inside), end=' ')
+    print(int(dump(src) == dump(out)), end=' ')
+    print(int(ds.pixel_array[1, 2]), int(ds.pixel_array[5, 5]) if z == 0 else 0)
+)";
+
+bool toolsAvailable()
+{
+    if (!pythonAvailable())
+        return false;
+    for (const char* tool : {"dcmconv", "dcmdump", "dcmodify", "dcmcrle", "img2dcm", "cmp"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            return false;
+    QString out;
+    return runPython(QStringLiteral("import pydicom, numpy"), out);
+}
+
+class DicomExport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!toolsAvailable())
+            GTEST_SKIP() << "python3 with pydicom and numpy, or dcmtk, missing";
+        QString out;
+        ASSERT_TRUE(runPython(QLatin1String(kMakeSeries), out, {dir.path()})) << out.toStdString();
+        volume.assign(size_t(kDim) * kDim * kSlices, 0);
+        for (int z = 0; z < kSlices; ++z)
+            for (int y = 0; y < kDim; ++y)
+                for (int x = 0; x < kDim; ++x)
+                    volume[size_t((z * kDim + y) * kDim + x)] = static_cast<unsigned char>((x * 7 + y * 3 + z * 50) % 256);
+        volume[size_t(1 * kDim + 2)] = 250;   // above the grey range: white
+        volume[size_t(5 * kDim + 5)] = 110;   // grey red 100 under a map at opacity 0.5
+        for (int v = 0; v < 256; ++v)
+            colours.greyRed[size_t(v)] = v <= 9 ? 0 : v <= 225 ? v - 10 : v <= 245 ? 60 : 255;
+        colours.markRed = [](int x, int, int) { return x == 0 ? 200 : -1; };
+        colours.markOpacity = 0.25f;
+        colours.mapShows = [](int x, int y, int) { return x == y; };
+        colours.mapOpacity = 0.5f;
+    }
+
+    DicomExportVolume exportVolume(int dimX = kDim, int dimZ = kSlices) const
+    {
+        return {volume.data(), dimX, kDim, dimZ};
+    }
+
+    QString writeExpected() const
+    {
+        QByteArray bytes;
+        for (int z = 0; z < kSlices; ++z)
+            for (int y = 0; y < kDim; ++y)
+                for (int x = 0; x < kDim; ++x) {
+                    const int v = volume[size_t((z * kDim + y) * kDim + x)];
+                    const int red = exportedRed(colours.greyRed[size_t(v)], colours.markRed(x, y, z),
+                                                colours.markOpacity, colours.mapShows(x, y, z), colours.mapOpacity);
+                    const quint16 value = quint16(red * 16);
+                    bytes.append(char(value & 0xFF)).append(char(value >> 8));
+                }
+        const QString path = dir.filePath(QStringLiteral("expected.raw"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    QStringList outputsIn(const QString& folder) const
+    {
+        return QDir(dir.filePath(folder)).entryList({QStringLiteral("*_export*")}, QDir::Files);
+    }
+
+    QTemporaryDir dir;
+    std::vector<unsigned char> volume;
+    DicomExportColours colours;
+};
+
+TEST(DicomExportColour, RedIsBlendedWithLabelsAndBurntInByMaps)
+{
+    struct Case
+    {
+        int red, markRed;
+        float markOpacity;
+        bool map;
+        float mapOpacity;
+        int expected;
+    } cases[] = {
+        {100, -1, 1.0f, false, 1.0f, 100},   // nothing over the grey value
+        {100, -1, 1.0f, true, 1.0f, 255},    // a map at full opacity is white
+        {100, -1, 1.0f, true, 0.5f, 178},    // 50 + 127.5 + 0.5
+        {100, 200, 0.25f, false, 1.0f, 125},
+        {100, 200, 0.25f, true, 0.5f, 190},  // label first, then the map
+        {0, 255, 1.0f, false, 1.0f, 255},
+        {255, 0, 1.5f, false, 1.0f, 0},      // limited to 0..255
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(exportedRed(c.red, c.markRed, c.markOpacity, c.map, c.mapOpacity), c.expected)
+            << c.red << " " << c.markRed << " " << c.map;
+}
+
+TEST_F(DicomExport, EachSliceGoesIntoACopyOfItsSourceInEverySyntax)
+{
+    RecordingFeedback rec;
+    const QString expected = writeExpected();
+    for (const char* folder : {"le", "ti", "tb"}) {
+        const QString first = dir.filePath(QStringLiteral("%1/IM-0001-0001.dcm").arg(QLatin1String(folder)));
+        ASSERT_TRUE(exportVolumeIntoDicomCopies(exportVolume(), colours, first, QStringLiteral("_export.dcm")))
+            << folder << " " << rec.lastMessageText().toStdString();
+        EXPECT_EQ(outputsIn(QLatin1String(folder)).size(), kSlices);
+        QString out;
+        ASSERT_TRUE(runPython(QLatin1String(kCheckSeries), out,
+                              {dir.filePath(QLatin1String(folder)), expected, QStringLiteral("_export.dcm")}))
+            << out.toStdString();
+        const auto lines = out.split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), kSlices) << out.toStdString();
+        for (int z = 0; z < kSlices; ++z)
+            EXPECT_EQ(lines[z].left(5), QStringLiteral("1 1 1")) << folder << " slice " << z << ": "
+                                                                 << lines[z].toStdString();
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral("4080 2848"))) << lines[0].toStdString();
+    }
+    EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
+}
+
+TEST_F(DicomExport, ASecondExportTakesNoEarlierOutputAsSource)
+{
+    RecordingFeedback rec;
+    const QString first = dir.filePath(QStringLiteral("le/IM-0001-0001.dcm"));
+    ASSERT_TRUE(exportVolumeIntoDicomCopies(exportVolume(), colours, first, QStringLiteral("_export.dcm")));
+    QFile a(dir.filePath(QStringLiteral("le/IM-0001-0003_export.dcm")));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    const QByteArray before = a.readAll();
+    a.close();
+    ASSERT_TRUE(exportVolumeIntoDicomCopies(exportVolume(), colours, first, QStringLiteral("_export.dcm")));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), before);
+    EXPECT_EQ(outputsIn(QStringLiteral("le")).size(), kSlices);
+}
+
+TEST_F(DicomExport, RefusedSourcesAndNamesWriteNothingFurther)
+{
+    struct Case
+    {
+        const char* folder;
+        const char* suffix;
+        int dimX, dimZ;
+        const char* message;
+        int written;   // outputs before the refused file
+    } cases[] = {
+        {"trunc", "_export.dcm", kDim, 1, "fewer pixel data", 0},
+        {"rle", "_export.dcm", kDim, 1, "ERROR", 0},   // refused by the header reader
+        {"crle", "_export.dcm", kDim, 2, "are compressed", 1},   // the second file is RLE
+        {"eight", "_export.dcm", kDim, 1, "(bit depth = 8)", 0},
+        {"le", ".dcm", kDim, kSlices, "would replace", 0},
+        {"le", "_export.dcm", kDim, kSlices + 1, "ERROR: Not enough Dicom header files available!", 0},
+        {"le", "_export.dcm", 32, kSlices, "ERROR - VMR image dimensions do not fit", 0},
+    };
+    for (const Case& c : cases) {
+        RecordingFeedback rec;
+        const QString folder = dir.filePath(QLatin1String(c.folder));
+        const QStringList before = QDir(folder).entryList(QDir::Files);
+        QFile source(folder + QStringLiteral("/IM-0001-0001.dcm"));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        const QByteArray original = source.readAll();
+        source.close();
+        EXPECT_FALSE(exportVolumeIntoDicomCopies(exportVolume(c.dimX, c.dimZ), colours, source.fileName(),
+                                                 QLatin1String(c.suffix)))
+            << c.folder << " " << c.suffix;
+        EXPECT_TRUE(rec.hasMessageContaining(QLatin1String(c.message)))
+            << c.folder << ": " << rec.lastMessageText().toStdString();
+        EXPECT_EQ(outputsIn(QLatin1String(c.folder)).size(), c.written) << c.folder;
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), before.size() + c.written) << c.folder;
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        EXPECT_EQ(source.readAll(), original) << c.folder;
+    }
+}
+
+TEST_F(DicomExport, TheDocumentExportsItsVolumeInTheViewsGreyColours)
+{
+    RecordingFeedback rec;
+    CerebrixZnDoc doc;
+    doc.ResolutionX = kDim;
+    doc.ResolutionY = kDim;
+    doc.DimZ = kSlices;
+    doc.VMRData = volume;
+    const QString first = dir.filePath(QStringLiteral("le/IM-0001-0001.dcm"));
+    ASSERT_TRUE(doc.createDicomOutputFromVMRAndOriginalFiles(first, QStringLiteral("_vmr.dcm")))
+        << rec.lastMessageText().toStdString();
+    QString out;
+    ASSERT_TRUE(runPython(QStringLiteral("import pydicom, sys\n"
+                                         "p = pydicom.dcmread(sys.argv[1]).pixel_array\n"
+                                         "print(p[1, 2], p[5, 5], p[0, 0])"),
+                          out, {dir.filePath(QStringLiteral("le/IM-0001-0001_vmr.dcm"))}))
+        << out.toStdString();
+    const auto values = parseNumbers(out);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0], 4080);                        // 250: white
+    EXPECT_EQ(values[1], doc.GreyTableR[100] * 16);    // 110: grey table entry 100
+    EXPECT_EQ(values[2], 0);                           // 0: black
+    doc.VMRData.resize(10);   // a volume shorter than its dimensions is not exported
+    EXPECT_FALSE(doc.createDicomOutputFromVMRAndOriginalFiles(first, QStringLiteral("_short.dcm")));
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("le"))).entryList({QStringLiteral("*_short*")}).isEmpty());
+}
+
+}  // namespace

@@ -38,10 +38,12 @@ public:
             return false;
         bool ok = false;
         out = w.toInt(&ok);
-        if (!ok)
-            out = int(w.toDouble(&ok));   // "3.0" where an integer stands
-        if (!ok)
-            out = 0;
+        if (!ok) {
+            // "3.0" where an integer stands; a value past the int range is malformed too.
+            const double d = w.toDouble(&ok);
+            ok = ok && d > -2147483649.0 && d < 2147483648.0;
+            out = ok ? int(d) : 0;
+        }
         return true;
     }
     bool number(float& out)

@@ -106,8 +106,19 @@ QString strfromfloat(double value, int decimals)
 
 namespace {
 
+// Skips the digits at i; false when there are more than three (a width or
+// precision past 999 overflows the formatter or asks for a huge text).
+bool skipFieldDigits(const QByteArray& format, qsizetype& i)
+{
+    const qsizetype start = i;
+    while (i < format.size() && format[i] >= '0' && format[i] <= '9')
+        ++i;
+    return i - start <= 3;
+}
+
 // True when format holds exactly one floating-point conversion (flags, width
-// and precision as digits only) besides "%%", so it is safe to hand a double to it.
+// and precision as up to three digits each) besides "%%", so it is safe to
+// hand a double to it.
 bool isSingleFloatFormat(const QByteArray& format)
 {
     int conversions = 0;
@@ -119,12 +130,12 @@ bool isSingleFloatFormat(const QByteArray& format)
             continue;
         while (i < format.size() && QByteArrayView("-+ #0").contains(format[i]))
             ++i;
-        while (i < format.size() && format[i] >= '0' && format[i] <= '9')
-            ++i;
+        if (!skipFieldDigits(format, i))
+            return false;
         if (i < format.size() && format[i] == '.') {
             ++i;
-            while (i < format.size() && format[i] >= '0' && format[i] <= '9')
-                ++i;
+            if (!skipFieldDigits(format, i))
+                return false;
         }
         if (i < format.size() && format[i] == 'l')
             ++i;

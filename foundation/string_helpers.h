@@ -45,6 +45,6 @@ QString strfromint(int n);
 // "." removed: 2.5 with 3 decimals -> "2.5", 10 with 0 decimals -> "10".
 QString strfromfloat(double value, int decimals);
 
-// A printf-style format with one floating-point conversion ("%20.16f") applied
-// to value; an empty text for any other format.
+// A printf-style format with one floating-point conversion ("%20.16f", width
+// and precision up to 999) applied to value; an empty text for any other format.
 QString strfromfloatformat(const QString& format, double value);

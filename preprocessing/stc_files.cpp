@@ -361,6 +361,13 @@ bool readStcDataSet(const StcLocation& at, const StcGeometry& g, FunctionalDataS
         why = QStringLiteral("ERROR: Unknown data storage format %1.").arg(at.format);
         return false;
     }
+    // Every file must hold what the header promises before the data set is allocated.
+    for (int s = 0; s < (at.format == 1 ? g.slices : 1); ++s) {
+        MappedStcFile file;
+        if (at.format == 1 ? !openFormat1(at, g, s, file, why, true)
+                           : !file.open(stcDataFileName(at), at.extension, stcFileSize(at.format, g), why))
+            return false;
+    }
     FunctionalDataSet data;
     const int layout = at.format == 4 ? kLayoutVoxelMajor : kLayoutVolumeMajor;
     if (!allocateFunctionalDataSet(data, layout, g.volumes, g.volumeSamples(), why))

@@ -17,6 +17,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   python3 python3-numpy python3-scipy python3-nibabel python3-pydicom python3-pil dcmtk
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
@@ -53,6 +54,8 @@ case "$verb" in
     cd "$asan"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest -L engine -j "$jobs" --output-on-failure --timeout 900
+    # Every file reader under the fuzzer for a short bounded time, all at once.
+    CXZN_FUZZ_BUILD_DIR="$build-fuzz" bash "$root/fuzz/run_fuzzers.sh" "${CXZN_FUZZ_SECONDS:-15}"
     ;;
   build) ;;
   *)

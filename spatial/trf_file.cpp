@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -224,6 +226,23 @@ C3dMatrix readerMatrix(const float t[3], const float r[3], const float f[3], int
     return m;
 }
 
+// What a file turns into must be finite, or it could be loaded and saved but
+// not read again: the parameters of a matrix file (a zero column, or values
+// past float range once squared, give infinite scales) and the matrix of a
+// parameter file (a zero scale divides by zero).
+bool isUsableTransformation(const TrfFileRecord& rec)
+{
+    if (!rec.matrixFormat) {
+        const C3dMatrix m = readerMatrix(rec.translation, rec.rotation, rec.scale, rec.transformationType);
+        return std::all_of(std::begin(m.m), std::end(m.m), [](float v) { return std::isfinite(v); });
+    }
+    TrfTransformation t;
+    setParametersFromMatrix(t, rec.matrix, rec.transformationType != 1, QStringLiteral("ZYX"));
+    const float values[] = {t.translationX, t.translationY, t.translationZ, t.rotationX, t.rotationY,
+                            t.rotationZ,    t.scaleX,       t.scaleY,       t.scaleZ};
+    return std::all_of(std::begin(values), std::end(values), [](float v) { return std::isfinite(v); });
+}
+
 }  // namespace
 
 QString trfFileText(const TrfTransformation& t, bool matrixFormat)
@@ -311,6 +330,10 @@ bool parseTrfText(const QString& text, TrfFileRecord& out, QString& why, bool* o
     ok = ok && parseBody(p, firstValue, rec);
     if (!ok) {
         why = p.why();
+        return false;
+    }
+    if (!isUsableTransformation(rec)) {
+        why = QStringLiteral("the file holds no usable transformation");
         return false;
     }
     out = rec;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -161,7 +162,10 @@ bool checkAnalyzeImageFile(const QString& fileName, const dsr& hdr, QString& why
     if (image.isEmpty())
         return true;
     const qint64 have = QFileInfo(image).size();
-    const qint64 offset = std::max<qint64>(0, qint64(hdr.dime.vox_offset));
+    // An offset past the file leaves no room for the image; compared as a
+    // double so a huge value is not converted out of range (not a number: 0).
+    const double voxOffset = std::isnan(hdr.dime.vox_offset) ? 0.0 : std::max(0.0, double(hdr.dime.vox_offset));
+    const qint64 offset = voxOffset > double(have) ? have + 1 : qint64(voxOffset);
     if (offset + needed > have) {
         why = QStringLiteral("the header promises %1 bytes of image data, but \"%2\" holds %3")
                   .arg(offset + needed)

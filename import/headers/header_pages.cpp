@@ -6,6 +6,8 @@
 #include "import/headers/ima_ge_headers.h"
 #include "import/headers/philips_par.h"
 
+#include <cmath>
+
 namespace {
 
 const char kRowStart[] = "<tr bgcolor=#a0a0f0><td>";
@@ -246,8 +248,12 @@ QString makeAnalyzeHeaderHTML(const QString& fileName, const QString& byteOrderN
     p += fieldRow("funused3", f4(d.funused3));
     p += fieldRow("cal_max", f4(d.cal_max));
     p += fieldRow("cal_min", f4(d.cal_min));
-    p += fieldRow("compressed", num(qint64(d.compressed)));
-    p += fieldRow("verified", num(qint64(d.verified)));
+    // Whole numbers stored as floats; a value past the integer range is shown as it is.
+    auto whole = [&](float v) {
+        return std::isfinite(v) && std::fabs(v) < 9.0e18f ? num(qint64(v)) : QString::number(double(v));
+    };
+    p += fieldRow("compressed", whole(d.compressed));
+    p += fieldRow("verified", whole(d.verified));
     p += fieldRow("glmax", num(d.glmax));
     p += fieldRow("glmin", num(d.glmin));
     p += nextTable;

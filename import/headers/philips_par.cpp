@@ -139,9 +139,11 @@ void readGeneralLine(const QString& line, philipshdr& hdr)
             hdr.ReconResolutionX = leadingInt(w.value(0).toLatin1());
             hdr.ReconResolutionY = leadingInt(w.value(1).toLatin1());
         }
-    } else if (is("Repetition time [ms]"))
-        hdr.TR = int(std::floor(leadingFloat(number) + 0.5f));
-    else if (is("Angulation midslice"))
+    } else if (is("Repetition time [ms]")) {
+        // A value past the int range (or not a number) is no repetition time.
+        const float tr = std::floor(leadingFloat(number) + 0.5f);
+        hdr.TR = std::isfinite(tr) && std::fabs(tr) < 2.0e9f ? int(tr) : 0;
+    } else if (is("Angulation midslice"))
         setText(hdr.AngulationMidslice, value);
     else if (is("Off Centre midslice"))
         setText(hdr.OffCentreMidslice, value);

@@ -1,5 +1,6 @@
 #include "foundation/string_helpers.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -55,6 +56,27 @@ TEST(StringHelpers, NumbersAsText)
     EXPECT_EQ(strfromfloatformat("%f %f", 1.0), "");
     EXPECT_EQ(strfromfloatformat("%d", 1.0), "");
     EXPECT_EQ(strfromfloatformat("%*f", 1.0), "");
+}
+
+// A width or precision of more than three digits overflowed the formatter
+// (found by fuzzing; the fixture is the input that crashed it).
+TEST(StringHelpers, FloatFormatRefusesHugeWidthAndPrecision)
+{
+    QFile fixture(QStringLiteral(CXZN_TEST_DATA_DIR "/float_format_huge_width.txt"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    EXPECT_EQ(strfromfloatformat(QString::fromUtf8(fixture.readAll()), 1.5), "");
+
+    struct Case
+    {
+        const char* format;
+        qsizetype length;  // of the text; 0: refused
+    };
+    const Case cases[] = {
+        {"%11111111111111111111111111a", 0}, {"%1000f", 0}, {"%.1000f", 0}, {"%2147483648.2f", 0},
+        {"%999.1f", 999},                    {"%5.999f", 1001},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(strfromfloatformat(QString::fromLatin1(c.format), 1.5).size(), c.length) << c.format;
 }
 
 TEST(StringHelpers, DelimitedWordsFromTextStreams)

@@ -1,0 +1,129 @@
+#include "fuzz/fuzz_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sanitizer/allocator_interface.h>
+#include <sanitizer/common_interface_defs.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Allocations are watched only while an input is being read, so libFuzzer's
+// own bookkeeping between inputs does not count.
+std::atomic<bool> g_watching{false};
+
+std::atomic<std::size_t> g_allowance{0};
+
+void watchMalloc(const volatile void*, std::size_t size)
+{
+    if (!g_watching.load(std::memory_order_relaxed) || size <= g_allowance.load(std::memory_order_relaxed))
+        return;
+    // Reported at once, with the stack that asked for it; nothing here may allocate.
+    g_watching.store(false);
+    std::fprintf(stderr, "\n==FUZZ FINDING== an allocation of %zu bytes is larger than the input can justify\n",
+                 size);
+    __sanitizer_print_stack_trace();
+    std::fflush(stderr);
+    std::abort();
+}
+
+void watchFree(const volatile void*) {}
+
+struct FuzzProcess
+{
+    FuzzProcess()
+    {
+        // Some engine code asks the application object for names and paths.
+        static int argc = 1;
+        static char name[] = "cxzn_fuzz";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<QCoreApplication>(argc, argv);
+        // Memory-backed when the machine has it: rewriting a file on disk
+        // for every input would make the disk, not the reader, the limit.
+        const QString shm = QStringLiteral("/dev/shm");
+        const QFileInfo shmInfo(shm);
+        const QString base = shmInfo.isDir() && shmInfo.isWritable() ? shm : QDir::tempPath();
+        folder = std::make_unique<QTemporaryDir>(base + QStringLiteral("/cxzn-fuzz-XXXXXX"));
+        if (!folder->isValid())
+            fuzzFinding("no temporary folder for the inputs");
+        __sanitizer_install_malloc_and_free_hooks(watchMalloc, watchFree);
+    }
+    std::unique_ptr<QCoreApplication> app;
+    std::unique_ptr<QTemporaryDir> folder;
+    RecordingFeedback feedback;
+};
+
+FuzzProcess& process()
+{
+    static FuzzProcess p;
+    return p;
+}
+
+}  // namespace
+
+void fuzzFinding(const char* what, const QString& detail)
+{
+    std::fprintf(stderr, "\n==FUZZ FINDING== %s%s%s\n", what, detail.isEmpty() ? "" : ": ",
+                 detail.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::abort();
+}
+
+FuzzInput::FuzzInput(const std::uint8_t* data, std::size_t size, const char* suffix, std::size_t fixedAllowance)
+    : m_bytes(reinterpret_cast<const char*>(data), qsizetype(size))
+{
+    FuzzProcess& p = process();
+    m_path = p.folder->filePath(QStringLiteral("input") + QString::fromLatin1(suffix));
+    std::FILE* f = std::fopen(m_path.toLocal8Bit().constData(), "wb");
+    if (!f || (size > 0 && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0)
+        fuzzFinding("the input could not be written", m_path);
+    p.feedback.clear();
+    m_messagesBefore = 0;
+    g_allowance.store(fixedAllowance + 64 * size);
+    g_watching.store(true);
+}
+
+FuzzInput::~FuzzInput()
+{
+    g_watching.store(false);
+}
+
+RecordingFeedback& FuzzInput::feedback()
+{
+    return process().feedback;
+}
+
+void FuzzInput::requireReason(bool ok, const QString& why, const char* what) const
+{
+    if (!ok && why.trimmed().isEmpty())
+        fuzzFinding(what, QStringLiteral("refused without a reason"));
+}
+
+QString FuzzInput::scratchPath(const char* suffix) const
+{
+    return process().folder->filePath(QStringLiteral("written") + QString::fromLatin1(suffix));
+}
+
+void FuzzInput::beginOperation()
+{
+    m_messagesBefore = process().feedback.messages.size();
+}
+
+void FuzzInput::requireMessage(bool ok, const char* what) const
+{
+    if (!ok && process().feedback.messages.size() <= m_messagesBefore)
+        fuzzFinding(what, QStringLiteral("refused without a message"));
+}
+
+void FuzzInput::require(bool condition, const char* what) const
+{
+    if (!condition)
+        fuzzFinding(what);
+}

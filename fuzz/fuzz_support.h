@@ -1,0 +1,62 @@
+#pragma once
+// Shared pieces of the fuzz programs. Each program feeds libFuzzer's bytes to
+// one family of readers and checks what must hold for any input: the reader
+// reads the file or refuses it with a reason (or a message through the
+// recording feedback sink), no single allocation is larger than the input's
+// size can justify, and the sanitizers see no fault, leak or hang.
+//
+//   extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+//   {
+//       FuzzInput input(data, size, ".msk");
+//       MskFileRecord mask; QString why;
+//       input.requireReason(readMskFile(input.path(), mask, why), why, "readMskFile");
+//       return 0;
+//   }
+
+#include "foundation/recording_feedback.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+class FuzzInput
+{
+public:
+    // Writes the bytes to a file with the given suffix in the program's own
+    // temporary folder, clears the recorded feedback and starts watching
+    // allocations: none may exceed `fixedAllowance` plus 64 bytes per input byte.
+    FuzzInput(const std::uint8_t* data, std::size_t size, const char* suffix,
+              std::size_t fixedAllowance = kDefaultFixedAllowance);
+    // Stops watching; an allocation above the allowance aborts at once.
+    ~FuzzInput();
+    FuzzInput(const FuzzInput&) = delete;
+    FuzzInput& operator=(const FuzzInput&) = delete;
+
+    const QString& path() const { return m_path; }
+    const QByteArray& bytes() const { return m_bytes; }
+    RecordingFeedback& feedback();
+    // A second file name in the same folder, for writing what was read and reading it again.
+    QString scratchPath(const char* suffix) const;
+
+    // A refusal must say why.
+    void requireReason(bool ok, const QString& why, const char* what) const;
+    // Starts a new operation: requireMessage looks only at messages shown after this.
+    void beginOperation();
+    // A refusal must have shown a message since beginOperation.
+    void requireMessage(bool ok, const char* what) const;
+    // Aborts with `what` when the condition fails.
+    void require(bool condition, const char* what) const;
+
+    // Room for the stream buffers, strings and small tables every reader needs.
+    static constexpr std::size_t kDefaultFixedAllowance = std::size_t(1) << 20;
+
+private:
+    QString m_path;
+    QByteArray m_bytes;
+    std::size_t m_messagesBefore = 0;
+};
+
+// Prints the reason and aborts, so libFuzzer keeps the input as a finding.
+[[noreturn]] void fuzzFinding(const char* what, const QString& detail = QString());

@@ -1,0 +1,258 @@
+// Writes the seed inputs of every fuzz program: small valid files made by the
+// program's own writers, plus the plot files the tests use.
+//
+//   cxzn_fuzz_seeds <folder>     -> <folder>/vmr_fuzz/..., <folder>/msk_fuzz/..., ...
+
+#include "app/settings_globals.h"
+#include "app/stored_preferences.h"
+#include "document/msk_file.h"
+#include "document/v16_file.h"
+#include "document/vmr_file.h"
+#include "plots/plot2d_data.h"
+#include "plots/plot_file.h"
+#include "spatial/tal_file.h"
+#include "spatial/trf_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include <cstdio>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+bool g_failed = false;
+
+void check(bool ok, const QString& what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "seed not written: %s\n", qPrintable(what));
+        g_failed = true;
+    }
+}
+
+QString folderFor(const QString& root, const char* target)
+{
+    const QString dir = root + QLatin1Char('/') + QLatin1String(target);
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/');
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    check(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size(), path);
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// An 11 x 5 x 3 volume with two past transformations: every field of version 3.
+VmrFileRecord smallVmr()
+{
+    VmrFileRecord r;
+    r.dimX = 11;
+    r.dimY = 5;
+    r.dimZ = 3;
+    r.voxels.resize(11 * 5 * 3);
+    std::iota(r.voxels.begin(), r.voxels.end(), 1);
+    r.offsetX = 2;
+    r.offsetY = 1;
+    r.framingCubeDim = 256;
+    r.position.PosInfosVerified = 1;
+    r.position.NRows = 5;
+    r.position.NCols = 11;
+    r.position.FoVRows = 250.0f;
+    r.transformationNames = {QStringLiteral("Iso"), QStringLiteral("Sag")};
+    r.transformationTypes = {2, 1};
+    r.appliedToFileNames = {QStringLiteral("a.vmr"), QStringLiteral("b.vmr")};
+    r.transformationValueCounts = {3, 2};
+    r.transformationValues = {1.0f, 0.5f, -2.0f, 16.0f, 3.0f};
+    r.voxelSizeX = r.voxelSizeY = r.voxelSizeZ = 1.0f;
+    r.v16MinIntensity = 0;
+    r.v16MedianIntensity = 100;
+    r.v16MaxIntensity = 900;
+    return r;
+}
+
+void vmrSeeds(const QString& root)
+{
+    const QString dir = folderFor(root, "vmr_fuzz");
+    QString why;
+    const VmrFileRecord r = smallVmr();
+    check(writeVmrFile(dir + "version3.vmr", r, why), why);
+    check(writeVmrFileVersion1(dir + "version1.vmr", r.dimX, r.dimY, r.dimZ, r.voxels.data(), why), why);
+
+    const QByteArray v3 = readBytes(dir + "version3.vmr");
+    const int voxelEnd = 8 + int(r.voxels.size());
+    // Version 2: no offsets and framing cube behind the voxels.
+    QByteArray v2 = v3;
+    v2[0] = 2;
+    v2.remove(voxelEnd, 8);
+    writeBytes(dir + "version2.vmr", v2);
+    // Version 2 ending right after its position block.
+    writeBytes(dir + "version2-short.vmr", v2.left(voxelEnd + 4 * 20));
+    // A newer version word, read as version 3 where that is accepted.
+    QByteArray v5 = v3;
+    v5[0] = 5;
+    writeBytes(dir + "version5.vmr", v5);
+    // Cross-correlation map: 0, the map resolution, dimensions, voxels.
+    QByteArray map("\0\0\3\0", 4);
+    map += v3.mid(2, voxelEnd - 2);
+    writeBytes(dir + "map.vmr", map);
+}
+
+void mskSeeds(const QString& root)
+{
+    const QString dir = folderFor(root, "msk_fuzz");
+    MskFileRecord m;
+    m.resolution = 3;
+    m.xStart = -2;
+    m.xEnd = 10;
+    m.yStart = 1;
+    m.yEnd = 7;
+    m.zStart = 0;
+    m.zEnd = 6;
+    m.cells.assign(size_t(m.cellsX() * m.cellsY() * m.cellsZ()), 0);
+    for (size_t i = 0; i < m.cells.size(); i += 3)
+        m.cells[i] = 1;
+    QString why;
+    check(writeMskFile(dir + "box.msk", m, why), why);
+    MskFileRecord one;
+    one.xEnd = one.yEnd = one.zEnd = 2;
+    one.cells.assign(8, 1);
+    check(writeMskFile(dir + "unit.msk", one, why), why);
+}
+
+void v16Seeds(const QString& root)
+{
+    const QString dir = folderFor(root, "v16_fuzz");
+    std::vector<std::uint16_t> v(3 * 2 * 2);
+    std::iota(v.begin(), v.end(), 1000);
+    QString why;
+    check(writeV16File(dir + "small.v16", v.data(), 3, 2, 2, why), why);
+}
+
+void plotSeeds(const QString& root, const QString& source)
+{
+    const QString dir = folderFor(root, "plot_file_fuzz");
+    for (const char* name : {"plot_v1.dat", "plot_v2.dat"})
+        writeBytes(dir + QLatin1String(name), readBytes(source + "/tests/plots/data/" + QLatin1String(name)));
+    Plot2DData d;
+    d.NrOfCurves = 2;
+    d.NrOfCurveDataPoints[0] = 3;
+    d.NrOfCurveDataPoints[1] = 2;
+    d.totalNrOfDataPoints = 5;
+    d.curveValues = {{1.0f, 2.5f, 2.0f}, {-1.0f, 4.0f}};
+    d.curveErrors = {{0.1f, 0.2f, 0.3f}, {0.5f, 0.5f}};
+    d.initCurves();
+    d.curveNames = {QStringLiteral("left \"V1\""), QStringLiteral("right\\back")};
+    d.segmentIntervals[0].NrOfSegIntervals = 1;
+    d.segmentIntervals[0].segIntervalStart[0] = 1;
+    d.segmentIntervals[0].segIntervalEnd[0] = 2;
+    d.segmentIntervals[0].segIntervalColorR[0] = 200;
+    writeBytes(dir + "errors.dat", plotFileText(d).toUtf8());
+}
+
+void settingsSeeds(const QString& root)
+{
+    const QString dir = folderFor(root, "settings_fuzz");
+    StoredPreferences prefs;
+    prefs.recentlyOpenedVMRFiles = {QStringLiteral("/data/a.vmr"), QStringLiteral("/data/b.vmr")};
+    prefs.recentlyOpenedFMRFiles = {QStringLiteral("/data/run1.fmr")};
+    SettingsWindowState window;
+    window.size = QSize(1001, 702);
+    window.position = QPoint(33, 44);
+    window.docksAndToolbarsState = "DOCKS";
+    window.hasScriptEditor = true;
+    window.scriptEditorGeometry = QRect(5, 6, 700, 600);
+    window.scriptEditorTabCount = 2;
+    {
+        QSettings store(dir + "stored.ini", QSettings::IniFormat);
+        writeStoredPreferences(store, prefs, window);
+        store.sync();
+        check(store.status() == QSettings::NoError, dir + "stored.ini");
+    }
+}
+
+void textSeeds(const QString& root)
+{
+    writeBytes(folderFor(root, "path_string_fuzz") + "names.txt",
+               "/data/sub-01/run.d/scan-2_x.vmr\n\"quoted name\" <tag>\nC:\\old\\FILE.FMR\nscan-10\n%8.3f\n");
+    QByteArray lut;
+    for (int row = 1; row <= 20; ++row)
+        lut += "Color" + QByteArray::number(row) + ":  " + QByteArray::number(row * 12) + " 0 " +
+               QByteArray::number(255 - row) + "\n";
+    writeBytes(folderFor(root, "overlay_lut_fuzz") + "table.olt", lut);
+}
+
+void spatialSeeds(const QString& root)
+{
+    const QString trf = folderFor(root, "trf_fuzz");
+    TrfTransformation t;
+    t.translationX = 2.5f;
+    t.rotationY = -7.0f;
+    t.scaleZ = 240.0f;
+    t.transformationType = 1;
+    t.createFMR3DMethod = 13;
+    t.alignmentStep = 2;
+    t.trfSourceFile = QStringLiteral("run1.fmr");
+    t.trfTargetFile = QStringLiteral("anat.vmr");
+    QString why;
+    check(writeTrfFile(trf + "parameters.trf", t, false, why), why);
+    t.transformationType = 2;
+    check(writeTrfFile(trf + "matrix.trf", t, true, why), why);
+
+    TalairachLandmarks marks;
+    marks.talAC = {127, 129, 126};
+    check(writeTalFile(folderFor(root, "tal_fuzz") + "landmarks.tal", marks, QStringLiteral("/data/anat.vmr"), why),
+          why);
+}
+
+// Five selector bytes (format, rows, columns, slices, volumes, each less one),
+// then a data file of that geometry: 2 x 3 pixels, 1 slice, 2 volumes.
+void stcSeeds(const QString& root)
+{
+    const QString dir = folderFor(root, "stc_fuzz");
+    QByteArray samples;
+    for (int i = 0; i < 12; ++i)
+        samples += char(i * 7), samples += char(i);
+    for (int format = 1; format <= 4; ++format) {
+        QByteArray seed;
+        seed += char(format - 1);
+        seed += char(1);
+        seed += char(2);
+        seed += char(0);
+        seed += char(1);
+        if (format == 1)
+            seed += QByteArray("\2\0\3\0", 4);   // rows and columns heading a slice file
+        writeBytes(dir + QStringLiteral("format%1.bin").arg(format), seed + samples);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    const QString root = QString::fromLocal8Bit(argv[1]);
+    vmrSeeds(root);
+    mskSeeds(root);
+    v16Seeds(root);
+    plotSeeds(root, QStringLiteral(CXZN_SOURCE_DIR));
+    settingsSeeds(root);
+    textSeeds(root);
+    spatialSeeds(root);
+    stcSeeds(root);
+    return g_failed ? 1 : 0;
+}

@@ -1,0 +1,27 @@
+// The stored preferences read from a settings file in INI form: every key of
+// the main window, the recent-file lists with their counts, and the colour,
+// size, point and byte-array values Qt parses for them.
+
+#include "app/settings_globals.h"
+#include "app/stored_preferences.h"
+#include "fuzz/fuzz_support.h"
+
+#include <QSettings>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    resetSettingsGlobals();
+    // Qt reads a stored string or byte array in steps of up to a million
+    // elements before it finds the value shorter than its length promised.
+    FuzzInput input(data, size, ".ini", std::size_t(8) << 20);
+    QSettings store(input.path(), QSettings::IniFormat);
+    StoredPreferences prefs;
+    std::array<bool, kRecentFileTypeCount> treeOpen{};
+    if (readStoredPreferences(store, prefs, treeOpen)) {
+        input.require(prefs.maxShownRecentlyOpenedFilesPerType >= 1 && prefs.maxShownRecentlyOpenedFilesPerType <= 100,
+                      "the number of recent files shown is out of range");
+        for (int type = 0; type < kRecentFileTypeCount; ++type)
+            input.require(recentFileList(prefs, type).size() <= kMaxRecentFilesRead, "a recent-file list is too long");
+    }
+    return 0;
+}

@@ -41,14 +41,21 @@ public:
         const qsizetype start = m_pos;
         while (m_pos < m_text.size() && m_text[m_pos] != QLatin1Char('\n'))
             ++m_pos;
-        out = cleanString(first + m_text.mid(start, m_pos - start), true);
+        // Control characters inside the line become blanks, so a name always
+        // writes back as the one line it was read from.
+        QString rest = m_text.mid(start, m_pos - start);
+        for (QChar& c : rest)
+            if (c.unicode() < 0x20)
+                c = QLatin1Char(' ');
+        out = cleanString(first + rest, true);
         return true;
     }
     // Characters left: a bound on how many records the file can still hold.
     qsizetype charsLeft() const { return m_text.size() - m_pos; }
 
 private:
-    static bool isSpace(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'); }
+    // Blanks and every control character (tab, line ends, NUL, ...) part words.
+    static bool isSpace(QChar c) { return c == QLatin1Char(' ') || c.unicode() < 0x20; }
     void skipSpace()
     {
         while (m_pos < m_text.size() && isSpace(m_text[m_pos]))

@@ -162,3 +162,24 @@ TEST(PrtProtocolState, ApplyingAndTakingBackKeepsTheProtocol)
 }
 
 }   // namespace
+
+// Found by fuzzing: control characters in a name line (a lone carriage
+// return, NUL) were kept in the name, and the written file could not be read.
+TEST(PrtFileNames, ControlCharactersInNamesWriteBackAsOneLine)
+{
+    const QByteArray text("FileVersion: 2\nResolutionOfTime: Volumes\nExperiment: C\r9\0x\n"
+                          "BackgroundColor: 0 0 0\nTextColor: 255 255 255\nTimeCourseColor: 255 255 255\n"
+                          "TimeCourseThick: 3\nReferenceFuncColor: 0 0 80\nReferenceFuncThick: 3\n"
+                          "NrOfConditions: 1\nRest\r\0one\n1\n1 5\nColor: 1 2 3\n",
+                          249);
+    PrtProtocol read;
+    QString why;
+    ASSERT_TRUE(parsePrtText(text, read, why)) << why.toStdString();
+    PrtProtocol back;
+    ASSERT_TRUE(parsePrtText(prtFileBytes(read), back, why)) << why.toStdString();
+    EXPECT_EQ(back.experimentName, read.experimentName);
+    ASSERT_EQ(back.conditions.size(), 1u);
+    EXPECT_EQ(back.conditions[0].name, read.conditions[0].name);
+    EXPECT_EQ(back.conditions[0].to, std::vector<int>{5});
+    EXPECT_FALSE(back.experimentName.contains(QChar(0)));
+}

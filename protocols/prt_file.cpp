@@ -197,7 +197,8 @@ QByteArray prtFileBytes(const PrtProtocol& p)
     t += QStringLiteral("NrOfConditions:  %1\n").arg(p.conditions.size());
     for (const ProtocolCondition& c : p.conditions) {
         const size_t n = std::min(c.from.size(), c.to.size());
-        t += QStringLiteral("\n%1\n%2\n").arg(c.name).arg(n);
+        // One arg() call: a "%1" inside a name must not take the count.
+        t += QStringLiteral("\n%1\n%2\n").arg(c.name, QString::number(n));
         for (size_t i = 0; i < n; ++i)
             t += QStringLiteral("%1 %2\n").arg(c.from[i], width).arg(c.to[i], width);
         t += QStringLiteral("Color: %1\n").arg(rgb(c.red, c.green, c.blue));

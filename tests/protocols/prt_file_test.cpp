@@ -183,3 +183,23 @@ TEST(PrtFileNames, ControlCharactersInNamesWriteBackAsOneLine)
     EXPECT_EQ(back.conditions[0].to, std::vector<int>{5});
     EXPECT_FALSE(back.experimentName.contains(QChar(0)));
 }
+
+// Found by fuzzing: a condition named "%1" took the interval count in its place.
+TEST(PrtFileNames, PercentPlaceholdersInNamesAreWrittenAsTheyAre)
+{
+    PrtProtocol p;
+    p.experimentName = QStringLiteral("%1 %2");
+    ProtocolCondition c;
+    c.name = QStringLiteral("%1");
+    c.nrOfIntervals = 1;
+    c.from = {3};
+    c.to = {7};
+    p.conditions.push_back(c);
+    PrtProtocol back;
+    QString why;
+    ASSERT_TRUE(parsePrtText(prtFileBytes(p), back, why)) << why.toStdString();
+    EXPECT_EQ(back.experimentName, p.experimentName);
+    ASSERT_EQ(back.conditions.size(), 1u);
+    EXPECT_EQ(back.conditions[0].name, QStringLiteral("%1"));
+    EXPECT_EQ(back.conditions[0].to, std::vector<int>{7});
+}

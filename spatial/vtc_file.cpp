@@ -145,12 +145,13 @@ bool readVtcFile(const QString& path, bool vdw, bool readData, VtcFileRecord& ou
         return false;
     }
     r.HeaderSize = in.pos();
-    const qint64 bytes = r.nrOfSamples() * 2;
-    if (fileSize - r.HeaderSize < bytes) {
+    // Counted in doubles: four 16-bit factors can pass the range of qint64.
+    const double bytes = double(r.NrOfVolumes) * r.dimY() * r.dimZ() * r.dimX() * 2.0;
+    if (double(fileSize - r.HeaderSize) < bytes) {
         why = QStringLiteral("ERROR: \"%1\" holds %2 bytes of data, but its header promises %3.")
                   .arg(path)
                   .arg(fileSize - r.HeaderSize)
-                  .arg(bytes);
+                  .arg(QString::number(bytes, 'f', 0));
         return false;
     }
     if (readData) {

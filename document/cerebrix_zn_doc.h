@@ -282,6 +282,41 @@ public:
     [[nodiscard]] bool importREFFile(const QString& fileName);
 
     // ---- end of slice data ----
+    // ---- Preprocessing steps (preprocessing/document_*.cpp) ----
+    // Each step reads the data of Prefix, writes its result under newSTCPrefix
+    // (the FMR steps) or changes the linked VTC in memory (the VTC steps), with
+    // its options in the document's fields. True when done (and saved); false
+    // when cancelled, refused or failed, reported once, with nothing written.
+    bool adjustVolumeMeanIntensity();
+    bool adjustSliceMeanIntensity();
+    void adjustVolToVolMeanIntensity(std::int16_t* volume, const std::int16_t* reference, int columns, int rows,
+                                     int slices);
+    void resliceSTCVolume(const std::int16_t* source, std::int16_t* destination, float tx, float ty, float tz,
+                          float rx, float ry, float rz, bool final);
+    void resliceSTCVolAndGradientsLevMrq(std::int16_t* target, std::int16_t* source, std::int16_t* destination,
+                                         float tx, float ty, float tz, float rx, float ry, float rz);
+    // volume from 0, or -1 for the T1-saturated first volume already in mcSourceVolume.
+    bool correctMotion3DVolumeSTC(int volume, bool first, std::int16_t* target);
+    bool correctMotion3D(bool showProgress);
+    void createMotionCorrectionParametersPlot();
+    bool checkForT1SaturatedFMRCoreg();
+    bool save3DMCParamsAsRTC();
+    bool create3DTempMem();
+    void free3DTempMem();
+    bool correctSliceScanTiming();
+    bool smoothSpatiallyWithGaussKernel();
+    bool smoothVTCSpatiallyWithGaussKernel();
+    bool smoothSpatiallyWithFFT();
+    bool smoothVTCSpatiallyWithFFT();
+    bool removeLinearTrend();
+    bool removeLinearTrendVTC();
+    bool filterTimeCoursesWithFFT();
+    bool filterTimeCoursesWithFFTVTC();
+    bool smoothTemporallyWithGaussKernel();
+    bool smoothTemporallyWithGaussKernelVTC();
+    bool filterTimeCoursesWithGLMFourier();
+    bool filterTimeCoursesWithGLMDCT();
+    // ---- end of preprocessing steps ----
     // ---- Spatial transformations ----
     // Transformation model, TRF and TAL files, resampling of volumes and maps,
     // rigid point fit; defined in spatial/document_*.cpp.

@@ -356,6 +356,25 @@ public:
     bool alignSpecifiedPoints(int nrOfPairs = -1);
     void ICP(int iterations, float unused, bool logMatrix, bool logPoints);
     // ---- end of spatial transformations ----
+    // ---- Functional data in anatomical space ----
+    // VTC/VDW creation, its sampling, VTC volume display, source volumes,
+    // header-based alignment and the DMR-VMR coregistration; defined in
+    // spatial/document_vtc_creation.cpp, document_vtc_display.cpp,
+    // document_source_volume.cpp and document_header_alignment.cpp.
+    bool createVTC(bool scripted, bool vdw);
+    bool transformFMRtoVMRforVTC();
+    bool transformFMRtoVMRtoACPCtoTALforVTC();
+    void showVolumeOfVTC(int volume, bool interpolate);
+    bool createByteVolumeVTC(int volume, bool interpolate);
+    void upmixVTCVolumeToByteVolume(const short* values, int low, int high, bool interpolate);
+    bool makeVMRfromSTCVol(const QString& fmrFileName, bool useCurrentMatrix);
+    bool makeVMRfromLinkedAMROfFMR(const QString& fmrFileName, bool useCurrentMatrix);
+    bool alignVMR2VMR();
+    bool alignFMROrDMRToVMRHeaderPosBased(bool usePositionDialog, bool isDMR);
+    bool selectDMRAlignFile();
+    bool createFMROrDMRVolumeAndAlignWithVMR(bool useInitialAlignment, bool isDMR);
+    void alignDMRVMR();
+    // ---- end of functional data in anatomical space ----
 
     CorrespondingPointsTable CorrespondingPoints;   // pairs marked in the slice view
     // ---- DICOM export into copies of the source files (import/export/document_dicom_export.cpp) ----

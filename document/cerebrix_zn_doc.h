@@ -285,8 +285,8 @@ public:
 
     // ---- end of slice data ----
     // ---- Region time courses (protocols/document_region_time_courses.cpp) ----
-    // Each extraction replaces RegionTimeCourse (one mean per volume) and
-    // reports its own failures; the region pixel list is roiPixels.
+    // Each extraction replaces RegionTimeCourse (one mean per volume) or, on
+    // failure, reports it and leaves it as it was; the region pixel list is roiPixels.
     void getROIPixels(const TimeCourseRegionRecord& plot);
     void getROIPixelsFromMap(const TimeCourseRegionRecord& plot);
     // Mean over roiPixels of another run's slice data; its header goes to headerProbe.

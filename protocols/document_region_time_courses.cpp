@@ -39,7 +39,6 @@ bool CerebrixZnDoc::getROITimeCourseOfFMR(const QString& fileName)
     std::vector<float> tc;
     if (!regionMeanOfFmrRun(headerProbe, {ResolutionY, ResolutionX, NrOfSlices, 0}, roiPixels, secondaryFMR, tc,
                             why)) {
-        RegionTimeCourse.clear();
         showWarningMessageBox(why);
         return false;
     }
@@ -82,7 +81,6 @@ bool CerebrixZnDoc::getROITimeCourseOfVTC(const QString& fileName, const TimeCou
     std::vector<float> tc;
     QString why;
     if (!regionMeanOfVtcVoxels(fileName, vtcInfo, numbers, tc, why)) {
-        RegionTimeCourse.clear();
         showWarningMessageBox(why);
         return false;
     }
@@ -94,7 +92,6 @@ bool CerebrixZnDoc::getVOITimeCourseOfVTC(const QString& fileName, int voiIndex)
 {
     if (!getInfosFromVTC(fileName))
         return false;
-    RegionTimeCourse.clear();
     QFile check(fileName);
     if (!check.open(QIODevice::ReadOnly)) {
         showWarningMessageBox(QStringLiteral("ERROR: Unable to open file \"%1\" for reading!").arg(fileName));

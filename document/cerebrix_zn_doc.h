@@ -37,6 +37,8 @@
 #include <cstdint>
 #include <vector>
 
+struct TimeCourseRegionRecord;
+
 class CerebrixZnDoc : public QObject,
                       public DocumentCore,
                       public SliceData,
@@ -317,6 +319,26 @@ public:
     bool filterTimeCoursesWithGLMFourier();
     bool filterTimeCoursesWithGLMDCT();
     // ---- end of preprocessing steps ----
+    // ---- Region time courses (protocols/document_region_time_courses.cpp) ----
+    // Each extraction replaces RegionTimeCourse (one mean per volume) or, on
+    // failure, reports it and leaves it as it was; the region pixel list is roiPixels.
+    void getROIPixels(const TimeCourseRegionRecord& plot);
+    void getROIPixelsFromMap(const TimeCourseRegionRecord& plot);
+    // Mean over roiPixels of another run's slice data; its header goes to headerProbe.
+    [[nodiscard]] bool getROITimeCourseOfFMR(const QString& fileName);
+    [[nodiscard]] bool loadSliceTimeCourseFromSecondaryFMR(int slice);
+    // VTC header into vtcInfo and VTCInfoHeaderSize.
+    [[nodiscard]] bool getInfosFromVTC(const QString& fileName);
+    [[nodiscard]] bool getROITimeCourseOfVTC(const QString& fileName, const TimeCourseRegionRecord& plot);
+    // Through the hook the regions-of-interest subsystem installs.
+    [[nodiscard]] bool getVOITimeCourseOfVTC(const QString& fileName, int voiIndex);
+    [[nodiscard]] bool getTimeCourseOfDAT(const QString& fileName);
+    // One slice (from 1) of the run prefix (with path) + format into volumeImages,
+    // entries firstVolume .. firstVolume + nrOfVolumes - 1 (the multi-study GLM's table).
+    [[nodiscard]] bool loadTimeCourseSTCforGLM(const QString& prefix, int format, int slice, int firstVolume,
+                                               int nrOfVolumes,
+                                               std::vector<std::vector<std::int16_t>>& volumeImages);
+    // ---- end of region time courses ----
     // ---- Spatial transformations ----
     // Transformation model, TRF and TAL files, resampling of volumes and maps,
     // rigid point fit; defined in spatial/document_*.cpp.

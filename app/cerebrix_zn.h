@@ -270,6 +270,8 @@ private:
     // ---- End of scripting ----
 
 public slots:
+    // Slice-based alignment of the active anatomical document (modal).
+    void slotSliceBasedAlignment();
     void slotFileQuit();
     void slotStopComputations();
     void slotViewToolBar();

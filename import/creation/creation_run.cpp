@@ -38,6 +38,18 @@ bool DocumentImageLoader::load(CerebrixZnDoc& doc, const ImageLoad& im)
     case ImageLoad::Kind::Foreign:
         return doc.loadForeignFormat(im.file, im.rows, im.columns, im.fileHeaderBytes, im.imageHeaderBytes,
                                      im.dataType, im.bigEndian, im.imageIndex, im.interleave);
+    case ImageLoad::Kind::MosaicDicom:
+        return doc.loadMosaicDicomFormat(im.file, im.bigEndian, im.tileRows, im.tileColumns, im.volumesPerSide,
+                                         im.volumeInImage, im.tileIndex);
+    case ImageLoad::Kind::MosaicIma:
+        return doc.loadMosaicIMA(im.file, im.tileRows, im.tileColumns, im.mosaicColumns, im.tileIndex);
+    case ImageLoad::Kind::MosaicDicomMemory:
+        if (!im.preloaded || im.memoryIndex < 0 || im.memoryIndex >= int(im.preloaded->size()))
+            return false;
+        return doc.loadMosaicDicomFormatFromMem(*im.preloaded, im.memoryIndex,
+                                                int((*im.preloaded)[size_t(im.memoryIndex)].size()), im.bigEndian,
+                                                im.tileRows, im.tileColumns, im.volumesPerSide, im.volumeInImage,
+                                                im.tileIndex);
     }
     return false;
 }

@@ -9,10 +9,12 @@
 //   run.loader = &documentLoader;            // tests: a fake that fills ImportBuffer
 //   if (!discoverSourceFiles(settings, run)) return false;
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class CerebrixZnDoc;
 class ProgressDialogHandle;
@@ -32,7 +34,7 @@ struct UserFormatValues {
 
 // One image read: which loader and its arguments.
 struct ImageLoad {
-    enum class Kind { Dicom, Ima, Foreign };
+    enum class Kind { Dicom, Ima, Foreign, MosaicDicom, MosaicIma, MosaicDicomMemory };
     Kind kind = Kind::Dicom;
     QString file;
     int frameIndex = -1;        // DICOM
@@ -43,6 +45,14 @@ struct ImageLoad {
     bool bigEndian = false;
     int imageIndex = 0;
     int interleave = 0;
+    // Mosaic tiles.
+    int tileRows = 0, tileColumns = 0;
+    int mosaicColumns = 0;      // IMA: width of the whole image
+    int volumesPerSide = 1;
+    int volumeInImage = 0;
+    int tileIndex = 0;
+    int memoryIndex = -1;       // preloaded file (MosaicDicomMemory)
+    const std::vector<QByteArray>* preloaded = nullptr;
 
     bool operator==(const ImageLoad&) const = default;
 };

@@ -16,6 +16,7 @@
 #include "import/loaders/scanner_image.h"
 
 #include <QDir>
+#include <QFile>
 #include <QIODevice>
 #include <QTextStream>
 #include <QtEndian>
@@ -131,6 +132,89 @@ bool readSliceSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODe
         }
         if (format1 && !out.finish(why))
             return fail(run, why);
+    }
+    return true;
+}
+
+// Mosaic series: every slice image is a tile of a mosaic file; DICOM files
+// of one volume each are read into memory once.
+bool readMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODevice* single)
+{
+    const int N = d.createNrOfSlices;
+    const int V = d.createNrOfVolumes;
+    const bool format1 = d.DataStorageFormat <= 1;
+    const MosaicLayout m = mosaicLayout(d, run);
+    QString why;
+    if (!checkMosaicSeries(d, run, m, why))
+        return fail(run, why);
+    d.mosaicSliceColumns = d.ResolutionX = d.createSliceColumns;
+    d.mosaicSliceRows = d.ResolutionY = d.createSliceRows;
+    std::vector<QByteArray> preloaded;
+    if (m.preload) {
+        preloaded.resize(size_t(V));
+        for (int j = 0; j < V; ++j) {
+            const QString file = mosaicSeriesImage(d, run, m, 0, j).load.file;
+            QFile f(file);
+            if (!f.open(QIODevice::ReadOnly))
+                return fail(run, QStringLiteral("Can not open DICOM file: \"%1\" !").arg(file));
+            preloaded[size_t(j)] = f.readAll();
+            if (preloaded[size_t(j)].size() != f.size())
+                return fail(run, QStringLiteral("Can not open DICOM file: \"%1\" !").arg(file));
+        }
+    }
+    for (int i = 0; i < N; ++i) {
+        if (run.showProgress && !run.progressStep(creationProgressValue(i, N)))
+            return fail(run, QString());
+        QIODevice* file = single;
+        if (format1) {
+            file = out.begin(sliceFileName(d, i + 1), why);
+            if (!file)
+                return fail(run, QStringLiteral("ERROR: Can not write in target folder !"));
+        }
+        for (int j = 0; j < V; ++j) {
+            if (run.showProgress)
+                processPendingEvents();
+            SeriesImage im = mosaicSeriesImage(d, run, m, i, j);
+            if (!im.ok)
+                return fail(run, im.why);
+            if (j == 0 && i == 0) {
+                d.scanPosInfoRead = false;
+                d.scanPosReadMode = 2;   // the whole geometry comes with the first tile
+            } else {
+                d.scanPosReadMode = 0;
+            }
+            if (m.preload) {
+                im.load.preloaded = &preloaded;
+                if (d.dicomHeader.Columns == -1) {
+                    if (!d.setScanPositionParamsFromMosaicDicomHeader(im.load.file, d.mosaicSliceRows,
+                                                                      d.mosaicSliceColumns))
+                        return fail(run, QString());
+                    d.scanPosInfoRead = true;
+                }
+            }
+            if (!run.loader->load(d, im.load))
+                return fail(run, QString());
+            if (d.ResolutionX != d.createSliceColumns || d.ResolutionY != d.createSliceRows
+                || qint64(d.ImportBuffer.size()) != qint64(d.ResolutionX) * d.ResolutionY)
+                return fail(run, QStringLiteral("ERROR: Tile of \"%1\" has %2 x %3 pixels, the series %4 x %5.")
+                                     .arg(im.load.file)
+                                     .arg(d.ResolutionX)
+                                     .arg(d.ResolutionY)
+                                     .arg(d.createSliceColumns)
+                                     .arg(d.createSliceRows));
+            if (j == 0 && format1) {
+                writeInt16(*file, d.ResolutionY);
+                writeInt16(*file, d.ResolutionX);
+            }
+            if (!writeImage(*file, d.ImportBuffer))
+                return fail(run, QStringLiteral("ERROR: Can not write in target folder !"));
+        }
+        if (format1 && !out.finish(why))
+            return fail(run, why);
+    }
+    if (m.preload) {
+        preloaded.clear();
+        d.readMosaicSiemensDicomPosInfo(run.sourcePath(run.sourceFileList.value(run.firstFileIndex)));
     }
     return true;
 }
@@ -260,7 +344,7 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     d.posCoordinateSystem = isFormat(d, "SIEMENS") ? 2 : 1;
 
     QString why;
-    if (!checkFunctionalSeriesFiles(d, run, why))
+    if (!d.createMosaic && !checkFunctionalSeriesFiles(d, run, why))
         return fail(run, why);
 
     const QString firstSource = run.sourcePath(d.createFirstSourceFile);
@@ -282,9 +366,7 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         if (!single)
             return fail(run, why);
     }
-    if (d.createMosaic)
-        return fail(run, QStringLiteral("ERROR: File type does not support imas-in-imas analysis"));
-    if (!readSliceSeries(d, run, out, single))
+    if (!(d.createMosaic ? readMosaicSeries(d, run, out, single) : readSliceSeries(d, run, out, single)))
         return false;
     if (!out.finish(why))
         return fail(run, why);

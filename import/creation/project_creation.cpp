@@ -36,9 +36,7 @@ bool runBuilder(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out)
         return createFunctionalProject(d, run, out);
     if (d.createVMR)
         return createAnatomicalProject(d, run, out);
-    showWarningMessageBox(QStringLiteral("ERROR: Slice-image (AMR) projects can not be created from scanner files "
-                                         "yet."));
-    return false;
+    return createSliceImageProject(d, run, out);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ struct philipshdr;
 // the builder once its data are complete.
 [[nodiscard]] bool createFunctionalProject(CerebrixZnDoc& doc, CreationRun& run, StagedFiles& out);
 [[nodiscard]] bool createAnatomicalProject(CerebrixZnDoc& doc, CreationRun& run, StagedFiles& out);
+[[nodiscard]] bool createSliceImageProject(CerebrixZnDoc& doc, CreationRun& run, StagedFiles& out);
 
 // The ".grb" text of the converted volumes: rows firstRow .. firstRow + count - 1
 // of the PAR gradient table (never past its end).

@@ -3,6 +3,7 @@
 #include "import/project_creation_settings.h"
 
 
+
 #include <algorithm>
 
 namespace {
@@ -274,6 +275,62 @@ SeriesImage anatomicalSeriesImage(const ProjectCreationSettings& s, const Creati
     return im;
 }
 
+SeriesImage sliceImageSeriesImage(const ProjectCreationSettings& s, const CreationRun& run, int slice)
+{
+    const bool analyze = isFormat(s, "ANALYZE");
+    const bool multi = userMultiImage(s, run);
+    SeriesImage im;
+    if (isFormat(s, "PHILIPS_REC")) {
+        im = fromName(run, s.createFirstSourceFile);
+    } else if (run.namingScheme == 4) {
+        const bool oneFile = analyze || isFormat(s, "BSHORT") || multi;
+        im = fromList(run, run.firstFileIndex + (oneFile ? 0 : slice));
+    } else {
+        const QString number = zeroPaddedNumber(run.firstSliceNumber + slice, s.createFileNumberDigits);
+        const QString& P = s.createFileNamePrefix;
+        const QString ext = QLatin1Char('.') + s.createFileExtension;
+        QString name;
+        if (isFormat(s, "MA"))
+            name = P + QLatin1Char('.') + number;
+        else if (analyze || isFormat(s, "BSHORT") || multi)
+            name = P + ext;
+        else if (isFormat(s, "GE_MR")) {
+            name = P;
+            appendChar(name, delimiterChar(s.createDelimiter, 0));
+            name += number + ext;
+        } else
+            name = P + s.createDelimiter + number + ext;
+        im = fromName(run, name);
+    }
+    if (!im.ok)
+        return im;
+    const int rows = s.createImageRows;
+    const int cols = s.createImageColumns;
+    const bool big = s.createBigEndian;
+    ImageLoad& load = im.load;
+    if (isFormat(s, "SIEMENS"))
+        load = ima(load);
+    else if (isFormat(s, "DICOM"))
+        load = dicom(load, -1);
+    else if (isFormat(s, "GE_I") || isFormat(s, "GE_MR"))
+        load = foreign(load, rows, cols, 7904, 0, 2, big, 0, 0);
+    else if (analyze || isFormat(s, "BSHORT"))
+        load = foreign(load, rows, cols, 0, 0, 2, big, slice, 0);
+    else if (isFormat(s, "PHILIPS_REC"))
+        load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, slice, 0);
+    else if (run.isUserFormat && !isFormat(s, "TIFF") && !isFormat(s, "BMP") && !isFormat(s, "PNG")) {
+        if (run.uff.uffIsDicom)
+            load = dicom(load, -1);
+        else
+            load = foreign(load, rows, cols, run.uff.uffFileHeaderBytes, run.uff.uffImageHeaderBytes,
+                           run.uff.uffDataType + 1, run.uff.uffBigEndian, multi ? slice : 0, 0);
+    } else {
+        im.ok = false;
+        im.why = QStringLiteral("Unknown file extension");
+    }
+    return im;
+}
+
 bool checkFunctionalSeriesFiles(const ProjectCreationSettings& s, const CreationRun& run, QString& why)
 {
     if (s.createNrOfSlices < 1 || s.createNrOfVolumes < 1) {
@@ -316,12 +373,99 @@ bool checkAnatomicalSeriesFiles(const ProjectCreationSettings& s, const Creation
     if (run.namingScheme != 4 || isFormat(s, "PHILIPS_REC"))
         return true;
     const SeriesImage last = anatomicalSeriesImage(s, run, s.createNrOfSlices - 1);
-    if (!last.ok && last.listIndex >= 0) {
+    if (!last.ok && last.listIndex >= run.sourceFileList.size()) {
         why = QStringLiteral("ERROR: Too few source files: the volume needs %1 files from \"%2\" on, the folder "
                              "holds %3.")
                   .arg(last.listIndex - run.firstFileIndex + 1)
                   .arg(run.sourceFileList.value(run.firstFileIndex))
                   .arg(run.sourceFileList.size() - run.firstFileIndex);
+        return false;
+    }
+    return true;
+}
+
+MosaicLayout mosaicLayout(const ProjectCreationSettings& s, const CreationRun& run)
+{
+    MosaicLayout m;
+    m.volumesPerSide = std::max(1, s.createVolumesPerImageSide);
+    m.volumesPerFile = m.volumesPerSide * m.volumesPerSide;
+    const int side = s.createSliceColumns > 0 ? (s.createImageColumns / m.volumesPerSide) / s.createSliceColumns : 0;
+    m.tilesPerMosaic = side * side;
+    m.preload = isFormat(s, "DICOM") && m.volumesPerFile == 1 && run.namingScheme == 4;
+    return m;
+}
+
+SeriesImage mosaicSeriesImage(const ProjectCreationSettings& s, const CreationRun& run, const MosaicLayout& m, int i,
+                              int j)
+{
+    const int v = s.createNrOfSkippedVolumes + j;
+    SeriesImage im;
+    if (run.namingScheme == 4) {
+        if (isFormat(s, "ANALYZE") || isFormat(s, "BSHORT") || userMultiImage(s, run)) {
+            im.why = QStringLiteral("ERROR: File type does not support imas-in-imas analysis");
+            return im;
+        }
+        im = fromList(run, v / m.volumesPerFile + run.firstFileIndex);
+    } else {
+        const QString& P = s.createFileNamePrefix;
+        const QString& D = s.createDelimiter;
+        const int b0 = s.createFirstVolumeNumber + s.createNrOfSkippedVolumes;
+        const QString a = zeroPaddedNumber(run.firstSliceNumber + v, s.createFileNumberDigits);
+        const QString c =
+            QString::number(isFormat(s, "DICOM") && s.createNamesVolFixedSlicesContinuous ? b0 : b0 + j);
+        im = fromName(run, P + (P.isEmpty() ? c + D + a : D + c + D + a) + QLatin1Char('.') + s.createFileExtension);
+    }
+    if (!im.ok)
+        return im;
+    ImageLoad& load = im.load;
+    load.tileRows = s.createSliceRows;
+    load.tileColumns = s.createSliceColumns;
+    load.mosaicColumns = s.createImageColumns;
+    load.volumesPerSide = m.volumesPerSide;
+    load.volumeInImage = v % m.volumesPerFile;
+    load.tileIndex = m.tilesPerMosaic > 0 ? i % m.tilesPerMosaic : 0;
+    load.bigEndian = s.createBigEndian;
+    if (m.preload) {
+        load.kind = ImageLoad::Kind::MosaicDicomMemory;
+        load.memoryIndex = j;
+    } else if (isFormat(s, "DICOM")) {
+        load.kind = ImageLoad::Kind::MosaicDicom;
+    } else if (isFormat(s, "SIEMENS") || isFormat(s, "ORG") || isFormat(s, "DCMPI")) {
+        load.kind = ImageLoad::Kind::MosaicIma;
+    } else {
+        im.ok = false;
+        im.why = QStringLiteral("ERROR: File type does not support imas-in-imas analysis");
+    }
+    return im;
+}
+
+bool checkMosaicSeries(const ProjectCreationSettings& s, const CreationRun& run, const MosaicLayout& m, QString& why)
+{
+    if (s.createNrOfSlices < 1 || s.createNrOfVolumes < 1 || s.createSliceColumns < 1 || s.createSliceRows < 1) {
+        why = QStringLiteral("ERROR: Can not create a project of %1 slices, %2 volumes and %3 x %4 tiles!")
+                  .arg(s.createNrOfSlices)
+                  .arg(s.createNrOfVolumes)
+                  .arg(s.createSliceColumns)
+                  .arg(s.createSliceRows);
+        return false;
+    }
+    if (s.createNrOfSlices > m.tilesPerMosaic) {
+        why = QStringLiteral("ERROR: %1 slices do not fit in a mosaic of %2 tiles of %3 x %4 pixels!")
+                  .arg(s.createNrOfSlices)
+                  .arg(m.tilesPerMosaic)
+                  .arg(s.createSliceColumns)
+                  .arg(s.createSliceRows);
+        return false;
+    }
+    const SeriesImage last = mosaicSeriesImage(s, run, m, 0, s.createNrOfVolumes - 1);
+    if (!last.ok) {
+        why = last.listIndex >= run.sourceFileList.size()
+                  ? QStringLiteral("ERROR: Too few source files: the project needs %1 files from \"%2\" on, the "
+                                   "folder holds %3.")
+                        .arg(last.listIndex - run.firstFileIndex + 1)
+                        .arg(run.sourceFileList.value(run.firstFileIndex))
+                        .arg(run.sourceFileList.size() - run.firstFileIndex)
+                  : last.why;
         return false;
     }
     return true;

@@ -30,10 +30,28 @@ QString functionalNumberedName(const ProjectCreationSettings& s, const CreationR
 SeriesImage functionalSeriesImage(const ProjectCreationSettings& s, const CreationRun& run, int sliceIndex,
                                   int volumeIndex);
 
+// Mosaic series: W = S x S volumes per file, Q tiles per mosaic.
+struct MosaicLayout {
+    int volumesPerSide = 1;   // S
+    int volumesPerFile = 1;   // W
+    int tilesPerMosaic = 0;   // Q
+    bool preload = false;     // DICOM, one volume per file, sorted list
+};
+MosaicLayout mosaicLayout(const ProjectCreationSettings& s, const CreationRun& run);
+// Source and tile of slice i, converted volume j (preloaded files: memoryIndex j).
+SeriesImage mosaicSeriesImage(const ProjectCreationSettings& s, const CreationRun& run, const MosaicLayout& m,
+                              int sliceIndex, int volumeIndex);
+// Before anything is written: slices fit the tiles and the list holds every file.
+[[nodiscard]] bool checkMosaicSeries(const ProjectCreationSettings& s, const CreationRun& run, const MosaicLayout& m,
+                                     QString& why);
+
 // Source and loader call of anatomical slice s; s = -1 asks for the
 // representative image (slice N / 3, position-free). Range probes and pixmap
 // formats ("BMP", "PNG") only get the file.
 SeriesImage anatomicalSeriesImage(const ProjectCreationSettings& s, const CreationRun& run, int slice);
+
+// Source and loader call of slice s of a slice-image (AMR) stack.
+SeriesImage sliceImageSeriesImage(const ProjectCreationSettings& s, const CreationRun& run, int slice);
 
 // Checks, before anything is written, that every list entry the series asks
 // for exists: a clear message naming the counts otherwise.

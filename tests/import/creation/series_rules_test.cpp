@@ -111,6 +111,51 @@ TEST(SeriesFiles, UserFormatImagesFollowTheirOrderCode)
     }
 }
 
+TEST(SeriesFiles, MosaicTilesAndFilesFollowTheVolumesPerImage)
+{
+    Series a("DICOM", 33, 6, 8, 1);
+    a.s.createMosaic = true;
+    a.s.createImageColumns = 384;
+    a.s.createSliceColumns = a.s.createSliceRows = 64;
+    MosaicLayout m = mosaicLayout(a.s, a.run);
+    EXPECT_EQ(m.tilesPerMosaic, 36);
+    EXPECT_TRUE(m.preload);
+    SeriesImage im = mosaicSeriesImage(a.s, a.run, m, 32, 4);
+    EXPECT_EQ(im.listIndex, 5);
+    EXPECT_EQ(im.load.tileIndex, 32);
+    EXPECT_EQ(im.load.kind, ImageLoad::Kind::MosaicDicomMemory);
+    EXPECT_EQ(im.load.memoryIndex, 4);
+    QString why;
+    EXPECT_TRUE(checkMosaicSeries(a.s, a.run, m, why)) << why.toStdString();
+    a.s.createNrOfSkippedVolumes = 5;
+    EXPECT_EQ(mosaicSeriesImage(a.s, a.run, m, 0, 0).listIndex, 6);
+    EXPECT_FALSE(checkMosaicSeries(a.s, a.run, m, why));   // volumes 5..10 need 11 files from the first
+    EXPECT_TRUE(why.startsWith(QLatin1String("ERROR: Too few source files"))) << why.toStdString();
+    a.s.createNrOfSkippedVolumes = 0;
+    a.s.createNrOfSlices = 37;
+    EXPECT_FALSE(checkMosaicSeries(a.s, a.run, m, why));
+    EXPECT_EQ(why, QStringLiteral("ERROR: 37 slices do not fit in a mosaic of 36 tiles of 64 x 64 pixels!"));
+    a.s.createNrOfSlices = 33;
+
+    a.s.createImageColumns = 768;   // 2 x 2 volumes per image
+    a.s.createVolumesPerImageSide = 2;
+    m = mosaicLayout(a.s, a.run);
+    EXPECT_EQ(m.volumesPerFile, 4);
+    EXPECT_EQ(m.tilesPerMosaic, 36);
+    EXPECT_FALSE(m.preload);
+    for (int j = 0; j < 5; ++j) {
+        im = mosaicSeriesImage(a.s, a.run, m, 3, j);
+        EXPECT_EQ(im.listIndex, 1 + j / 4) << j;
+        EXPECT_EQ(im.load.volumeInImage, j % 4) << j;
+        EXPECT_EQ(im.load.kind, ImageLoad::Kind::MosaicDicom);
+    }
+    a.s.createSourceFormat = QStringLiteral("SIEMENS");
+    EXPECT_EQ(mosaicSeriesImage(a.s, a.run, m, 3, 0).load.kind, ImageLoad::Kind::MosaicIma);
+    a.s.createSourceFormat = QStringLiteral("GE_MR");
+    EXPECT_FALSE(checkMosaicSeries(a.s, a.run, m, why));
+    EXPECT_EQ(why, QStringLiteral("ERROR: File type does not support imas-in-imas analysis"));
+}
+
 TEST(SeriesFiles, NumberedNamesCountSkippedVolumesOnce)
 {
     ProjectCreationSettings s;
@@ -444,6 +489,33 @@ TEST_F(FakeCreationTest, SkipVolumesEntryFillsTheSettings)
     EXPECT_TRUE(doc.createBigEndian);
     EXPECT_EQ(g_CreateNamingScheme, 4);
     EXPECT_TRUE(outFiles().isEmpty());
+}
+
+TEST_F(FakeCreationTest, SliceImageProjectsMakeOneImageEachAndNoFile)
+{
+    doc.createFMR = false;
+    doc.createAMR = true;
+    doc.createNrOfSlices = 5;
+    doc.createProjectFile = QStringLiteral("anat.amr");
+    ASSERT_TRUE(createProjectWith(doc, true, loader)) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(loader.calls.size(), 5u);
+    EXPECT_EQ(QFileInfo(loader.calls[4].file).fileName(), QStringLiteral("img-04"));
+    EXPECT_EQ(doc.SlicePixmaps.size(), 5u);
+    EXPECT_EQ(doc.SlicePixmaps[0].width(), 3);
+    EXPECT_EQ(doc.NrOfImages, 5);
+    EXPECT_EQ(doc.FileName, path("out/anat.amr"));
+    EXPECT_TRUE(doc.createSourceFormat.isEmpty());
+    EXPECT_TRUE(outFiles().isEmpty());
+    EXPECT_EQ(rec.progressDialogs.front()->request.labelText, QStringLiteral("  Creating AMR Project..."));
+
+    CerebrixZnDoc bmp;
+    bmp.createAMR = true;
+    bmp.createSourceFormat = QStringLiteral("BMP");
+    bmp.createSourceFolder = path("src");
+    bmp.createFirstSourceFile = QStringLiteral("img-00");
+    bmp.createNrOfSlices = 2;
+    EXPECT_FALSE(createProjectWith(bmp, false, loader));
+    EXPECT_EQ(rec.lastMessageText(), QStringLiteral("Unknown file extension"));
 }
 
 TEST(CreationTexts, PositionAndGradientFilesHaveTheirFixedLayout)

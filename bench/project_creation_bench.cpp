@@ -5,7 +5,9 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "import/creation/source_discovery.h"
 #include "import/import_globals.h"
+#include "import/project_creation_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,6 +82,29 @@ void BM_CreateFmrFromDicomSeries(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CreateFmrFromDicomSeries)->Unit(benchmark::kMillisecond);
+
+// Listing and ordering the folder alone.
+void BM_DiscoverSourceFiles(benchmark::State& state)
+{
+    QString folder;
+    const QStringList files = benchFiles(folder);
+    if (files.isEmpty()) {
+        state.SkipWithError("CXZN_DICOM_BENCH_DIR holds no files");
+        return;
+    }
+    for (auto _ : state) {
+        ProjectCreationSettings s;
+        s.createSourceFormat = QStringLiteral("DICOM");
+        s.createSourceFolder = folder;
+        s.createDelimiter = QStringLiteral("-");
+        s.createFirstSourceFile = files.first();
+        CreationRun run;
+        QString why;
+        if (!discoverSourceFiles(s, run, why))
+            state.SkipWithError("the listing failed");
+    }
+}
+BENCHMARK(BM_DiscoverSourceFiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

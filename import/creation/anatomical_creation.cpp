@@ -244,8 +244,7 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         const int z = reversed ? n - 1 - s : s;
         std::copy(d.ImportBuffer.begin(), d.ImportBuffer.end(), d.V16Data.begin() + std::ptrdiff_t(z) * columns * rows);
         lastFile = im.load.file;
-        if (!run.readSources.contains(im.load.file))
-            run.readSources.append(im.load.file);
+        run.noteSource(im.load.file);
     }
 
     if (user32 && run.uff.uffDataType == 2)

@@ -10,6 +10,7 @@
 //   if (!discoverSourceFiles(settings, run)) return false;
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -88,7 +89,17 @@ struct CreationRun {
     QString listFolder;          // folder the bare names of sourceFileList lie in
 
     QStringList createdFiles;    // written by this run; removed when it fails
-    QStringList readSources;     // source files read; deleted after success when asked
+    QStringList readSources;     // source files read, first read first; deleted after success when asked
+    QSet<QString> readSourceSet;
+
+    // Records a source file read (once).
+    void noteSource(const QString& file)
+    {
+        if (!readSourceSet.contains(file)) {
+            readSourceSet.insert(file);
+            readSources.append(file);
+        }
+    }
 
     // Sets the progress value, lets events run and tells whether the user cancelled.
     [[nodiscard]] bool progressStep(int value) const;

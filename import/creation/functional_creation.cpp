@@ -127,8 +127,7 @@ bool readSliceSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODe
             }
             if (!writeImage(*file, d.ImportBuffer))
                 return fail(run, QStringLiteral("ERROR: Can not write in target folder !"));
-            if (!run.readSources.contains(im.load.file))
-                run.readSources.append(im.load.file);
+            run.noteSource(im.load.file);
         }
         if (format1 && !out.finish(why))
             return fail(run, why);

@@ -79,8 +79,7 @@ bool createSliceImageProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         const int sd = int(d.intensityStdDev * AnatStdDevScale);
         low += m - sd;
         high += m + sd;
-        if (!run.readSources.contains(im.load.file))
-            run.readSources.append(im.load.file);
+        run.noteSource(im.load.file);
     }
     if (n >= 2) {
         low /= n;

@@ -42,7 +42,7 @@ void writeSortedList(const QString& folder, const QStringList& list)
     for (const QString& entry : list)
         text += entry.toLatin1() + '\n';
     QString ignored;   // a list that cannot be written is skipped silently
-    (void)saveBytesSafely(QDir(folder).filePath(QStringLiteral("sorted_file_list.txt")), text, ignored);
+    (void)saveBytesByRename(QDir(folder).filePath(QStringLiteral("sorted_file_list.txt")), text, ignored);
 }
 
 void sortList(const ProjectCreationSettings& s, QStringList& list)

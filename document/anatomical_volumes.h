@@ -32,6 +32,10 @@ struct AnatomicalVolumes {
     std::vector<unsigned char> WorkVolume;        // work volume of segmentation and alignment
     std::vector<std::uint16_t> V16Data;           // 16-bit anatomical volume
     int V16MaxValueSetting = 32000;               // 16-bit limit of creation and 8-bit conversion
+    // Minimum, maximum and median of V16Data's central box (computeV16MinMaxMedian).
+    int v16Min = 0;
+    int v16Max = 0;
+    int v16Median = 0;
 
     // Further byte buffers filled by anatomical processing.
     std::vector<unsigned char> SegmentationBuffer;

@@ -404,6 +404,32 @@ public:
     // the z-th DICOM file from firstDicomFile on; reports its failures.
     bool createDicomOutputFromVMRAndOriginalFiles(const QString& firstDicomFile, const QString& outputSuffix);
 
+    // ---- Project creation (import/creation/document_creation.cpp) ----
+    // Builds the FMR, DMR or VMR project the create... settings describe; true
+    // when the project is complete in the document. A failed or cancelled run
+    // removes the files it wrote.
+    [[nodiscard]] bool createProject(bool showProgress);
+    [[nodiscard]] bool createProjectSkipVolsFMR(bool isDMR, QString sourceFormat, const QString& firstSourceFile,
+                                                int nrOfVolumes, int nrOfSkippedVolumes, bool amrFromFirstVolume,
+                                                int nrOfSlices, const QString& dataPrefix, int bigEndian,
+                                                int imageColumns, int imageRows, int bytesPerPixel,
+                                                const QString& targetFolder, bool mosaic, int volumesPerImageSide,
+                                                int sliceColumns, int sliceRows);
+    // Centres every image of the project's slice data in a square matrix
+    // (ProjectFolder, DataStorageFormat 1 to 3); false after its message.
+    [[nodiscard]] bool reframeFMRSlices(int rows, int columns, int nrOfSlices, int nrOfVolumes,
+                                        const QString& dataPrefix, const QString& dataExtension);
+    // Largest 32-bit float or integer of nrOfImages images of a raw file; -1 after a message.
+    float getMaxFloatValue(const QString& file, int nrOfImages, int rows, int columns, int fileHeaderBytes,
+                           int imageHeaderBytes, bool bigEndian);
+    qint32 getMaxIntValue(const QString& file, int nrOfImages, int rows, int columns, int fileHeaderBytes,
+                          int imageHeaderBytes, bool bigEndian);
+
+    // ---- 16-bit anatomical volume (anatomy/document_v16_conversion.cpp) ----
+    void computeV16MinMaxMedian();
+    void convert16To8Bit(int contrast, int brightness, bool noOriginalRangeScaling, bool useV16Statistics,
+                         bool directCopy);
+
     // ---- 16-bit volume files (document/v16_document.cpp) ----
     // A null buffer and -1 dimensions stand for V16Data and the document's own.
     bool writeV16(const QString& fileName, const std::uint16_t* data = nullptr, int dimX = -1, int dimY = -1,

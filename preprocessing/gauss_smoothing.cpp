@@ -1,0 +1,254 @@
+#include "preprocessing/gauss_smoothing.h"
+
+#include "foundation/numerics/fourier.h"
+#include "foundation/numerics/nr_arrays.h"
+#include "preprocessing/worker_pool.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool makeGaussKernel(float fwhm, GaussKernel& kernel, QString& why)
+{
+    if (!std::isfinite(fwhm) || fwhm <= 0.0f) {
+        why = QStringLiteral("ERROR: The FWHM of the Gaussian kernel must be above 0.");
+        return false;
+    }
+    const float halfWidth = std::floor(fwhm * 1.8f * 0.5f + 0.5f);
+    if (halfWidth > float(kMaxGaussHalfWidth)) {
+        why = QStringLiteral("ERROR: The Gaussian kernel is too wide (more than 101 weights).");
+        return false;
+    }
+    const int h = int(halfWidth);
+    const float sigma = float(double(fwhm) / std::sqrt(8.0 * std::log(2.0)));
+    GaussKernel k;
+    k.halfWidth = h;
+    k.weights.resize(size_t(2 * h + 1));
+    float sum = 0.0f;
+    for (int i = -h; i <= h; ++i) {
+        const float k2 = float(i) * float(i);
+        const float w = float(std::exp(double(k2) / double(sigma * -2.0f * sigma)));
+        k.weights[size_t(i + h)] = w;
+        sum += w;
+    }
+    for (float& w : k.weights)
+        w = sum > 0.0f ? w / sum : 0.0f;
+    kernel = std::move(k);
+    return true;
+}
+
+namespace {
+
+inline float roundClamp(float v)
+{
+    if (v > 32767.0f)
+        return 32767.0f;
+    if (!(v > 0.0f))
+        return 0.0f;
+    return std::floor(v + 0.5f);
+}
+
+// Convolves rows of length n (contiguous) from `in` into `out`.
+template <typename T>
+void passAlongRows(const T* in, T* out, int n, std::int64_t rows, const GaussKernel& k, WorkerPool* pool)
+{
+    const int h = k.halfWidth;
+    const float* w = k.weights.data() + h;
+    auto work = [&](int r0, int r1) {
+        for (std::int64_t r = r0; r < r1; ++r) {
+            const T* src = in + r * n;
+            T* dst = out + r * n;
+            for (int i = 0; i < n; ++i) {
+                const float centre = float(std::uint16_t(src[i]));
+                float acc = 0.0f;
+                for (int j = -h; j <= h; ++j) {
+                    const int p = i + j;
+                    acc += w[j] * (p >= 0 && p < n ? float(std::uint16_t(src[p])) : centre);
+                }
+                dst[i] = T(roundClamp(acc));
+            }
+        }
+    };
+    if (pool)
+        pool->run(int(rows), work);
+    else
+        work(0, int(rows));
+}
+
+// Convolves along an axis whose neighbours are `stride` samples apart, for
+// `lines` groups of n lines of `width` contiguous samples (a group spans
+// n * stride samples, stride == width).
+template <typename T>
+void passAcrossLines(const T* in, T* out, int n, std::int64_t width, std::int64_t groups, const GaussKernel& k,
+                     WorkerPool* pool)
+{
+    const int h = k.halfWidth;
+    const float* w = k.weights.data() + h;
+    const std::int64_t units = groups * n;   // one output line each
+    auto work = [&](int u0, int u1) {
+        std::vector<float> acc(static_cast<size_t>(width));
+        for (std::int64_t u = u0; u < u1; ++u) {
+            const std::int64_t g = u / n;
+            const int i = int(u % n);
+            const T* base = in + g * n * width;
+            const T* centre = base + std::int64_t(i) * width;
+            std::fill(acc.begin(), acc.end(), 0.0f);
+            for (int j = -h; j <= h; ++j) {
+                const int p = i + j;
+                const T* line = (p >= 0 && p < n) ? base + std::int64_t(p) * width : centre;
+                const float wj = w[j];
+                for (std::int64_t x = 0; x < width; ++x)
+                    acc[size_t(x)] += wj * float(std::uint16_t(line[x]));
+            }
+            T* dst = out + g * n * width + std::int64_t(i) * width;
+            for (std::int64_t x = 0; x < width; ++x)
+                dst[x] = T(roundClamp(acc[size_t(x)]));
+        }
+    };
+    if (pool)
+        pool->run(int(units), work);
+    else
+        work(0, int(units));
+}
+
+template <typename T>
+void smooth3D(T* volume, int nx, int ny, int nz, const GaussKernel& kx, const GaussKernel& ky, const GaussKernel& kz,
+              std::vector<T>& scratch, WorkerPool* pool)
+{
+    const std::int64_t n = std::int64_t(nx) * ny * nz;
+    if (n <= 0)
+        return;
+    scratch.resize(size_t(n));
+    // x: volume -> scratch, y: scratch -> volume, z: volume -> scratch, then back.
+    passAlongRows(volume, scratch.data(), nx, std::int64_t(ny) * nz, kx, pool);
+    passAcrossLines(scratch.data(), volume, ny, nx, nz, ky, pool);
+    passAcrossLines(volume, scratch.data(), nz, std::int64_t(nx) * ny, 1, kz, pool);
+    std::copy(scratch.begin(), scratch.end(), volume);
+}
+
+}   // namespace
+
+void smoothVolumeGauss3D(std::int16_t* volume, int nx, int ny, int nz, const GaussKernel& kx, const GaussKernel& ky,
+                         const GaussKernel& kz, std::vector<std::int16_t>& scratch, WorkerPool* pool)
+{
+    smooth3D(volume, nx, ny, nz, kx, ky, kz, scratch, pool);
+}
+
+void smoothVolumeGauss3D(std::uint16_t* volume, int nx, int ny, int nz, const GaussKernel& k,
+                         std::vector<std::uint16_t>& scratch, WorkerPool* pool)
+{
+    smooth3D(volume, nx, ny, nz, k, k, k, scratch, pool);
+}
+
+namespace {
+
+bool isPowerOfTwo(int v)
+{
+    return v >= 2 && (v & (v - 1)) == 0;
+}
+
+}   // namespace
+
+bool checkFftSmoothing(int rows, int columns, const FftSmoothingParams& params, QString& why)
+{
+    if (!isPowerOfTwo(rows) || !isPowerOfTwo(columns)) {
+        why = QStringLiteral("ERROR: Smoothing in the frequency domain needs slice images whose rows and columns "
+                             "are powers of two (these are %1 x %2).")
+                  .arg(columns)
+                  .arg(rows);
+        return false;
+    }
+    if (!std::isfinite(params.cutoff) || !std::isfinite(params.origin)
+        || int(params.cutoff + 0.5f) - int(params.origin + 0.5f) <= 0) {
+        why = QStringLiteral("ERROR: The cut-off of the frequency-domain smoothing must lie above its origin.");
+        return false;
+    }
+    return true;
+}
+
+void smoothImageFFT(std::int16_t* image, int rows, int columns, const FftSmoothingParams& params)
+{
+    float*** data = nr::f3tensor(1, 1, 1, rows, 1, columns);
+    float** speq = nr::matrix(1, 1, 1, 2 * rows);
+    if (!data || !speq) {
+        if (data)
+            nr::free_f3tensor(data, 1, 1, 1, rows, 1, columns);
+        if (speq)
+            nr::free_matrix(speq, 1, 1, 1, 2 * rows);
+        return;
+    }
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            data[1][r + 1][c + 1] = float(image[std::int64_t(r) * columns + c]);
+    if (nr::rlft3(data, speq, 1, unsigned(rows), unsigned(columns), 1)) {
+        for (int j = 1; j <= 2 * rows; ++j)
+            speq[1][j] = 0.0f;
+        const int c = int(params.cutoff + 0.5f);
+        const int k0 = int(params.origin + 0.5f);
+        const float s = float(c - k0);
+        if (c < std::min(rows, columns) / 2) {
+            const float kept = data[1][1][1];
+            for (int i = 1; i <= rows; ++i) {
+                const float di = i < rows / 2 ? float(i - k0) : float(rows - k0 - i);
+                for (int j = 1; j <= columns; ++j) {
+                    const float dj = float(j) * 0.5f - float(k0);
+                    const float d2 = di * di + dj * dj;
+                    data[1][i][j] = float(data[1][i][j] * std::exp(double(d2) / double(s * -2.0f * s)));
+                }
+            }
+            data[1][1][1] = kept;
+        }
+        if (nr::rlft3(data, speq, 1, unsigned(rows), unsigned(columns), -1)) {
+            const float scale = float(rows) * float(columns) * 0.5f;
+            for (int r = 0; r < rows; ++r)
+                for (int cc = 0; cc < columns; ++cc) {
+                    const float v = data[1][r + 1][cc + 1] / scale;
+                    image[std::int64_t(r) * columns + cc] =
+                        v <= 0.0f ? std::int16_t(0) : (v >= 32767.0f ? std::int16_t(32767) : std::int16_t(v));
+                }
+        }
+    }
+    nr::free_matrix(speq, 1, 1, 1, 2 * rows);
+    nr::free_f3tensor(data, 1, 1, 1, rows, 1, columns);
+}
+
+namespace {
+
+// Time courses are read as signed samples (a VTC holds them in unsigned storage).
+inline float signedValue(std::int16_t v) { return float(v); }
+inline float signedValue(std::uint16_t v) { return float(std::int16_t(v)); }
+
+}   // namespace
+
+template <typename Sample>
+void smoothTimeCoursesGauss(Sample* data, std::int64_t count, std::int64_t courseStride, std::int64_t timeStride,
+                            int n, const GaussKernel& kernel, bool clampToRange, WorkerPool* pool)
+{
+    const int h = kernel.halfWidth;
+    const float* w = kernel.weights.data() + h;
+    auto work = [&](int c0, int c1) {
+        std::vector<float> y(size_t(std::max(n, 1)));
+        for (std::int64_t c = c0; c < c1; ++c) {
+            Sample* course = data + c * courseStride;
+            for (int t = 0; t < n; ++t)
+                y[size_t(t)] = signedValue(course[std::int64_t(t) * timeStride]);
+            for (int t = 0; t < n; ++t) {
+                float acc = 0.0f;
+                for (int j = -h; j <= h; ++j) {
+                    const int p = t + j;
+                    acc += w[j] * (p >= 0 && p < n ? y[size_t(p)] : y[size_t(t)]);
+                }
+                course[std::int64_t(t) * timeStride] =
+                    Sample(clampToRange ? roundClamp(acc) : std::floor(acc + 0.5f));
+            }
+        }
+    };
+    if (pool)
+        pool->run(int(count), work);
+    else
+        work(0, int(count));
+}
+
+template void smoothTimeCoursesGauss<std::int16_t>(std::int16_t*, std::int64_t, std::int64_t, std::int64_t, int,
+                                                   const GaussKernel&, bool, WorkerPool*);
+template void smoothTimeCoursesGauss<std::uint16_t>(std::uint16_t*, std::int64_t, std::int64_t, std::int64_t, int,
+                                                    const GaussKernel&, bool, WorkerPool*);

@@ -7,6 +7,7 @@
 #include "preprocessing/fmr_dmr_probe.h"
 #include "preprocessing/functional_data.h"
 #include "preprocessing/functional_images.h"
+#include "protocols/secondary_fmr_slice.h"
 
 #include <QString>
 
@@ -89,4 +90,8 @@ struct SliceData {
     std::vector<float> RegionTimeCourse;                  // last region or VOI time course
     std::vector<std::vector<float>> RegionTimeCourseTable;   // one buffer per volume of an FMR region
     int CurrentROIIndex = -1;
+    // Region pixel list of the region extractions (roiPixels): three entries
+    // per pixel, column, row, slice (from 0); and their slice cache of another run.
+    std::vector<std::int32_t> roiPixels;
+    SecondaryFmrSlice secondaryFMR;
 };

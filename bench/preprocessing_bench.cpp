@@ -61,13 +61,13 @@ void gauss3D(benchmark::State& state, int threads)
     QString why;
     (void)makeGaussKernel(2.0f, k, why);   // 4 mm at 2 mm voxels: 5 weights
     WorkerPool pool(threads);
-    std::vector<std::int16_t> data, scratch;
+    std::vector<std::int16_t> data;
     for (auto _ : state) {
         state.PauseTiming();
         data = run();
         state.ResumeTiming();
         for (int v = 0; v < kV; ++v)
-            smoothVolumeGauss3D(data.data() + v * kVoxels, kX, kY, kZ, k, k, k, scratch, &pool);
+            smoothVolumeGauss3D(data.data() + v * kVoxels, kX, kY, kZ, k, k, k, &pool);
         benchmark::DoNotOptimize(data.data());
     }
 }

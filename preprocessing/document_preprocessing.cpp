@@ -225,12 +225,11 @@ bool CerebrixZnDoc::smoothSpatiallyWithGaussKernel()
         return false;
     }
     WorkerPool pool(NrOfWorkerThreads);
-    std::vector<std::int16_t> scratch;
     try {
         for (int v = 0; v < data.volumes; ++v) {
             if (!progress.unit(v + 1, data.volumes))
                 return false;   // the local data set goes; nothing was written
-            smoothVolumeGauss3D(data.volume(v), ResolutionX, ResolutionY, NrOfSlices, kx, ky, kz, scratch, &pool);
+            smoothVolumeGauss3D(data.volume(v), ResolutionX, ResolutionY, NrOfSlices, kx, ky, kz, &pool);
         }
     } catch (const std::bad_alloc&) {
         showCriticalErrorMessageBox(QStringLiteral("ERROR: Insufficient memory for creating STC volume!"));
@@ -255,7 +254,7 @@ bool CerebrixZnDoc::smoothVTCSpatiallyWithGaussKernel()
     const std::int64_t nvox = e.voxels();
     // Volumes are gathered a block at a time: each voxel's samples of the block lie together.
     constexpr int kBlock = 16;
-    std::vector<std::uint16_t> block, scratch;
+    std::vector<std::uint16_t> block;
     try {
         block.resize(size_t(nvox) * kBlock);
     } catch (const std::bad_alloc&) {
@@ -277,7 +276,7 @@ bool CerebrixZnDoc::smoothVTCSpatiallyWithGaussKernel()
                 stopped = true;
                 break;
             }
-            smoothVolumeGauss3D(block.data() + std::int64_t(done) * nvox, e.fast, e.middle, e.slow, k, scratch,
+            smoothVolumeGauss3D(block.data() + std::int64_t(done) * nvox, e.fast, e.middle, e.slow, k,
                                 &pool);
         }
         pool.run(int(e.slow), [&](int p0, int p1) {

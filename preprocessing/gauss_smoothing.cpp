@@ -47,25 +47,48 @@ inline float roundClamp(float v)
     return std::floor(v + 0.5f);
 }
 
-// Convolves rows of length n (contiguous) from `in` into `out`.
-template <typename T>
-void passAlongRows(const T* in, T* out, int n, std::int64_t rows, const GaussKernel& k, WorkerPool* pool)
+// The stored result of a pass: limited to 0 .. 32767, rounded half up
+// (truncation equals floor for the non-negative sum, and vectorises).
+inline float storedValue(float v)
+{
+    v = std::min(std::max(v, 0.0f), 32767.0f);
+    return float(int(v + 0.5f));
+}
+
+// Convolves rows of length n (contiguous) of `in` into `out`. The passes work
+// on whole-number floats so that the inner loops run over contiguous lines.
+void passAlongRows(const float* in, float* out, int n, std::int64_t rows, const GaussKernel& k, WorkerPool* pool)
 {
     const int h = k.halfWidth;
     const float* w = k.weights.data() + h;
     auto work = [&](int r0, int r1) {
+        std::vector<float> acc(static_cast<size_t>(n));
         for (std::int64_t r = r0; r < r1; ++r) {
-            const T* src = in + r * n;
-            T* dst = out + r * n;
+            const float* src = in + r * n;
+            float* dst = out + r * n;
+            std::fill(acc.begin(), acc.end(), 0.0f);
+            const int first = std::min(h, n), end = std::max(first, n - h);
+            // Inside: every tap lies in the row.
+            for (int j = -h; j <= h; ++j) {
+                const float wj = w[j];
+                for (int i = first; i < end; ++i)
+                    acc[size_t(i)] += wj * src[i + j];
+            }
+            // Near the ends the centre sample stands in for taps outside.
             for (int i = 0; i < n; ++i) {
-                const float centre = float(std::uint16_t(src[i]));
-                float acc = 0.0f;
+                if (i == first && end > first)
+                    i = end;
+                if (i >= n)
+                    break;
+                float a = 0.0f;
                 for (int j = -h; j <= h; ++j) {
                     const int p = i + j;
-                    acc += w[j] * (p >= 0 && p < n ? float(std::uint16_t(src[p])) : centre);
+                    a += w[j] * (p >= 0 && p < n ? src[p] : src[i]);
                 }
-                dst[i] = T(roundClamp(acc));
+                acc[size_t(i)] = a;
             }
+            for (int i = 0; i < n; ++i)
+                dst[i] = storedValue(acc[size_t(i)]);
         }
     };
     if (pool)
@@ -74,34 +97,31 @@ void passAlongRows(const T* in, T* out, int n, std::int64_t rows, const GaussKer
         work(0, int(rows));
 }
 
-// Convolves along an axis whose neighbours are `stride` samples apart, for
-// `lines` groups of n lines of `width` contiguous samples (a group spans
-// n * stride samples, stride == width).
-template <typename T>
-void passAcrossLines(const T* in, T* out, int n, std::int64_t width, std::int64_t groups, const GaussKernel& k,
-                     WorkerPool* pool)
+// Convolves along an axis whose neighbours are `width` samples apart, for
+// `groups` blocks of n lines of `width` contiguous samples.
+void passAcrossLines(const float* in, float* out, int n, std::int64_t width, std::int64_t groups,
+                     const GaussKernel& k, WorkerPool* pool)
 {
     const int h = k.halfWidth;
     const float* w = k.weights.data() + h;
     const std::int64_t units = groups * n;   // one output line each
     auto work = [&](int u0, int u1) {
-        std::vector<float> acc(static_cast<size_t>(width));
         for (std::int64_t u = u0; u < u1; ++u) {
             const std::int64_t g = u / n;
             const int i = int(u % n);
-            const T* base = in + g * n * width;
-            const T* centre = base + std::int64_t(i) * width;
-            std::fill(acc.begin(), acc.end(), 0.0f);
+            const float* base = in + g * n * width;
+            const float* centre = base + std::int64_t(i) * width;
+            float* dst = out + g * n * width + std::int64_t(i) * width;
+            std::fill(dst, dst + width, 0.0f);
             for (int j = -h; j <= h; ++j) {
                 const int p = i + j;
-                const T* line = (p >= 0 && p < n) ? base + std::int64_t(p) * width : centre;
+                const float* line = (p >= 0 && p < n) ? base + std::int64_t(p) * width : centre;
                 const float wj = w[j];
                 for (std::int64_t x = 0; x < width; ++x)
-                    acc[size_t(x)] += wj * float(std::uint16_t(line[x]));
+                    dst[x] += wj * line[x];
             }
-            T* dst = out + g * n * width + std::int64_t(i) * width;
             for (std::int64_t x = 0; x < width; ++x)
-                dst[x] = T(roundClamp(acc[size_t(x)]));
+                dst[x] = storedValue(dst[x]);
         }
     };
     if (pool)
@@ -112,31 +132,33 @@ void passAcrossLines(const T* in, T* out, int n, std::int64_t width, std::int64_
 
 template <typename T>
 void smooth3D(T* volume, int nx, int ny, int nz, const GaussKernel& kx, const GaussKernel& ky, const GaussKernel& kz,
-              std::vector<T>& scratch, WorkerPool* pool)
+              WorkerPool* pool)
 {
     const std::int64_t n = std::int64_t(nx) * ny * nz;
     if (n <= 0)
         return;
-    scratch.resize(size_t(n));
-    // x: volume -> scratch, y: scratch -> volume, z: volume -> scratch, then back.
-    passAlongRows(volume, scratch.data(), nx, std::int64_t(ny) * nz, kx, pool);
-    passAcrossLines(scratch.data(), volume, ny, nx, nz, ky, pool);
-    passAcrossLines(volume, scratch.data(), nz, std::int64_t(nx) * ny, 1, kz, pool);
-    std::copy(scratch.begin(), scratch.end(), volume);
+    std::vector<float> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
+    for (std::int64_t i = 0; i < n; ++i)
+        a[size_t(i)] = float(std::uint16_t(volume[i]));   // read as unsigned 16 bits
+    passAlongRows(a.data(), b.data(), nx, std::int64_t(ny) * nz, kx, pool);
+    passAcrossLines(b.data(), a.data(), ny, nx, nz, ky, pool);
+    passAcrossLines(a.data(), b.data(), nz, std::int64_t(nx) * ny, 1, kz, pool);
+    for (std::int64_t i = 0; i < n; ++i)
+        volume[i] = T(b[size_t(i)]);
 }
 
 }   // namespace
 
 void smoothVolumeGauss3D(std::int16_t* volume, int nx, int ny, int nz, const GaussKernel& kx, const GaussKernel& ky,
-                         const GaussKernel& kz, std::vector<std::int16_t>& scratch, WorkerPool* pool)
+                         const GaussKernel& kz, WorkerPool* pool)
 {
-    smooth3D(volume, nx, ny, nz, kx, ky, kz, scratch, pool);
+    smooth3D(volume, nx, ny, nz, kx, ky, kz, pool);
 }
 
 void smoothVolumeGauss3D(std::uint16_t* volume, int nx, int ny, int nz, const GaussKernel& k,
-                         std::vector<std::uint16_t>& scratch, WorkerPool* pool)
+                         WorkerPool* pool)
 {
-    smooth3D(volume, nx, ny, nz, k, k, k, scratch, pool);
+    smooth3D(volume, nx, ny, nz, k, k, k, pool);
 }
 
 namespace {

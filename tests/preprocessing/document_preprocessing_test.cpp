@@ -183,11 +183,11 @@ TEST_F(DocumentPreprocessingTest, VolumeStepsTakeEveryStorageFormat)
         GaussKernel k;
         QString why;
         ASSERT_TRUE(makeGaussKernel(2.0f, k, why));
-        std::vector<std::int16_t> vol(size_t(kRun.volumeSamples())), scratch;
+        std::vector<std::int16_t> vol(size_t(kRun.volumeSamples()));
         for (qint64 i = 0; i < kRun.volumeSamples(); ++i)
             vol[size_t(i)] = driftingSample(7, int(i / kRun.imageSamples()), int(i / kRun.columns % kRun.rows),
                                             int(i % kRun.columns));
-        smoothVolumeGauss3D(vol.data(), kRun.columns, kRun.rows, kRun.slices, k, k, k, scratch, nullptr);
+        smoothVolumeGauss3D(vol.data(), kRun.columns, kRun.rows, kRun.slices, k, k, k, nullptr);
         for (qint64 i = 0; i < kRun.volumeSamples(); ++i)
             ASSERT_EQ(out.sample(7, i), vol[size_t(i)]) << format;
     }

@@ -68,9 +68,9 @@ TEST(GaussSmoothing, VolumeMatchesScipyInsideAndKeepsConstants)
     ASSERT_TRUE(makeGaussKernel(2.0f, kx, why));
     ASSERT_TRUE(makeGaussKernel(3.0f, ky, why));
     ASSERT_TRUE(makeGaussKernel(1.5f, kz, why));
-    std::vector<std::int16_t> out = input, scratch;
+    std::vector<std::int16_t> out = input;
     WorkerPool pool(4);
-    smoothVolumeGauss3D(out.data(), nx, ny, nz, kx, ky, kz, scratch, &pool);
+    smoothVolumeGauss3D(out.data(), nx, ny, nz, kx, ky, kz, &pool);
 
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in.raw"));
@@ -104,7 +104,7 @@ TEST(GaussSmoothing, VolumeMatchesScipyInsideAndKeepsConstants)
             }
 
     std::vector<std::int16_t> constant(size_t(nx) * ny * nz, 777);
-    smoothVolumeGauss3D(constant.data(), nx, ny, nz, kx, ky, kz, scratch, &pool);
+    smoothVolumeGauss3D(constant.data(), nx, ny, nz, kx, ky, kz, &pool);
     EXPECT_EQ(constant, std::vector<std::int16_t>(size_t(nx) * ny * nz, 777));
 }
 
@@ -118,10 +118,10 @@ TEST(GaussSmoothing, SpreadFollowsEachAxisWidthAndThreadsAgree)
     ASSERT_TRUE(makeGaussKernel(2.0f, kx, why));
     ASSERT_TRUE(makeGaussKernel(4.0f, ky, why));
     ASSERT_TRUE(makeGaussKernel(1.0f, kz, why));
-    std::vector<std::int16_t> one = v, eight = v, scratch;
+    std::vector<std::int16_t> one = v, eight = v;
     WorkerPool p1(1), p8(8);
-    smoothVolumeGauss3D(one.data(), nx, ny, nz, kx, ky, kz, scratch, &p1);
-    smoothVolumeGauss3D(eight.data(), nx, ny, nz, kx, ky, kz, scratch, &p8);
+    smoothVolumeGauss3D(one.data(), nx, ny, nz, kx, ky, kz, &p1);
+    smoothVolumeGauss3D(eight.data(), nx, ny, nz, kx, ky, kz, &p8);
     EXPECT_EQ(one, eight);
     const auto at = [&](int x, int y, int z) { return one[size_t((z * ny + y) * nx + x)]; };
     EXPECT_GT(at(10, 13, 4), at(13, 10, 4));   // wider along y than along x

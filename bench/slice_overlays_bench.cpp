@@ -52,13 +52,19 @@ struct Scene {
     }
 };
 
-void BM_ThreePlaneRedrawClusterFilter_256(benchmark::State& state)
+const Scene& sharedScene()
 {
     static const Scene scene;
+    return scene;
+}
+
+void BM_ThreePlaneRedrawClusterFilter_256(benchmark::State& state)
+{
+    const Scene& scene = sharedScene();
     const VolumeRef volume{scene.anatomy.data(), kN, kN, kN};
     MapDisplay display;
+    MapClusterMasks masks;   // kept from redraw to redraw, as the view keeps it
     for (auto _ : state) {
-        MapClusterMasks masks;
         masks.prepare(scene.store, display, volume);
         const MapColourRule rule(scene.store, scene.fields, display, &masks);
         ThreePlaneInput in;
@@ -70,6 +76,16 @@ void BM_ThreePlaneRedrawClusterFilter_256(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ThreePlaneRedrawClusterFilter_256)->Unit(benchmark::kMillisecond);
+
+void BM_ClusterLabels_256(benchmark::State& state)
+{
+    const Scene& scene = sharedScene();
+    const VolumeRef volume{scene.anatomy.data(), kN, kN, kN};
+    MapClusterMasks masks;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(masks.prepare(scene.store, MapDisplay{}, volume));
+}
+BENCHMARK(BM_ClusterLabels_256)->Unit(benchmark::kMillisecond);
 
 void BM_RenderVolume_256(benchmark::State& state)
 {

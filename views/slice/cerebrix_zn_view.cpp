@@ -247,9 +247,9 @@ void CerebrixZnView::render3DVolume(int volume, int target)
         return;
     ThreePlaneInput in;
     fillThreePlaneInput(in, volume, target);
-    m_mapOverlay.reset();
+    std::shared_ptr<MapOverlayState> previous = std::move(m_mapOverlay);
     if (m_doc->mapOverlayShown && m_doc->vmpNrOfShownMaps > 0) {
-        m_mapOverlay = std::make_shared<MapOverlayState>(*m_doc);
+        m_mapOverlay = std::make_shared<MapOverlayState>(*m_doc, previous.get());
         in.maps = &m_mapOverlay->rule();
         in.mapOpacity = m_doc->mapOpacity;
     }

@@ -18,25 +18,25 @@ namespace {
 
 const QString kNoMemory = QStringLiteral("ERROR: Insufficient memory!");
 
-std::int32_t findRoot(std::vector<std::int32_t>& parent, std::int32_t i)
+std::int32_t findRoot(std::int32_t* parent, std::int32_t i)
 {
-    while (parent[size_t(i)] != i) {
-        parent[size_t(i)] = parent[size_t(parent[size_t(i)])];   // path halving
-        i = parent[size_t(i)];
+    while (parent[i] != i) {
+        parent[i] = parent[parent[i]];   // path halving
+        i = parent[i];
     }
     return i;
 }
 
-void unite(std::vector<std::int32_t>& parent, std::int32_t a, std::int32_t b)
+void unite(std::int32_t* parent, std::int32_t a, std::int32_t b)
 {
     a = findRoot(parent, a);
     b = findRoot(parent, b);
     if (a == b)
         return;
     if (a < b)
-        parent[size_t(b)] = a;
+        parent[b] = a;
     else
-        parent[size_t(a)] = b;
+        parent[a] = b;
 }
 
 }  // namespace
@@ -59,6 +59,8 @@ const MapClusterMasks::Labels* MapClusterMasks::labelsOf(int map) const
 
 bool MapClusterMasks::prepare(const MapStoreAR& store, const MapDisplay& display, const VolumeRef& anatomy)
 {
+    for (Labels& l : m_maps)
+        m_spare.push_back(std::move(l));
     m_maps.clear();
     if (!anatomy.isValid() || !mapStoreHasData(store))
         return true;
@@ -70,6 +72,11 @@ bool MapClusterMasks::prepare(const MapStoreAR& store, const MapDisplay& display
                 continue;
             const VolumeMapAR& map = store.VMPs[size_t(m)];
             Labels l;
+            if (!m_spare.empty()) {
+                l = std::move(m_spare.back());
+                m_spare.pop_back();
+                l.size.clear();
+            }
             l.map = m;
             l.minimumSize = map.vmpClusterSize;
             // Index 0 of an axis is never entered; outside the box a voxel
@@ -85,26 +92,55 @@ bool MapClusterMasks::prepare(const MapStoreAR& store, const MapDisplay& display
                 const std::int64_t nx = l.x1 - l.x0 + 1, ny = l.y1 - l.y0 + 1, nz = l.z1 - l.z0 + 1;
                 if (nx * ny * nz >= std::int64_t(INT32_MAX))
                     throw std::bad_alloc();
-                l.label.assign(size_t(nx * ny * nz), -1);
-                // One pass: each joinable voxel unites with its lower x, y and z neighbours.
+                // Every entry is written by the pass below.
+                if (l.capacity < size_t(nx * ny * nz)) {
+                    l.label.reset();
+                    l.label = std::make_unique_for_overwrite<std::int32_t[]>(size_t(nx * ny * nz));
+                    l.capacity = size_t(nx * ny * nz);
+                }
+                // One pass: each joinable voxel joins its left neighbour's
+                // set directly and unites with the voxels above and behind
+                // unless its left neighbour already did so for their row run.
+                const std::int32_t sx = std::int32_t(nx), sy = std::int32_t(nx * ny);
+                const std::vector<float>& data = map.vmpData;
+                const std::int64_t bx = store.vmpXEnd - store.vmpXStart + 1, by = store.vmpYEnd - store.vmpYStart + 1;
+                const bool direct = std::int64_t(data.size()) >= bx * by * (store.vmpZEnd - store.vmpZStart + 1) &&
+                                    l.x0 >= store.vmpXStart && l.x1 <= store.vmpXEnd;
+                std::int32_t* lab = l.label.get();
+                const float thr = map.vmpThreshMin;
+                const bool crossCorrelation = display.currentMapType == 3;
+                const bool pos = display.showPositive, neg = display.showNegative && thr > 0.0f;
+                auto joins = [=](float v) {
+                    if (crossCorrelation)
+                        v -= std::trunc(v);
+                    return (pos && v >= thr) || (neg && -v >= thr);
+                };
                 std::int32_t i = 0;
                 for (int z = l.z0; z <= l.z1; ++z)
                     for (int y = l.y0; y <= l.y1; ++y) {
                         const std::uint8_t* a = anatomy.voxels + anatomy.index(l.x0, y, z);
+                        const bool rowInBox = direct && y >= store.vmpYStart && y <= store.vmpYEnd &&
+                                              z >= store.vmpZStart && z <= store.vmpZEnd;
+                        const float* row = rowInBox ? data.data() + ((z - store.vmpZStart) * by + (y - store.vmpYStart)) * bx +
+                                                          (l.x0 - store.vmpXStart)
+                                                    : nullptr;
                         for (int x = l.x0; x <= l.x1; ++x, ++i, ++a) {
+                            lab[i] = -1;
                             if (*a == 255)
                                 continue;
                             float v = 0.0f;
-                            mapValueAt(store, m, x, y, z, v);
-                            if (!joinsCluster(v, map.vmpThreshMin, display))
+                            if (row)
+                                v = row[x - l.x0];
+                            else
+                                mapValueAt(store, m, x, y, z, v);
+                            if (!joins(v))
                                 continue;
-                            l.label[size_t(i)] = i;
-                            if (x > l.x0 && l.label[size_t(i - 1)] >= 0)
-                                unite(l.label, i, i - 1);
-                            if (y > l.y0 && l.label[size_t(i - nx)] >= 0)
-                                unite(l.label, i, std::int32_t(i - nx));
-                            if (z > l.z0 && l.label[size_t(i - nx * ny)] >= 0)
-                                unite(l.label, i, std::int32_t(i - nx * ny));
+                            const bool left = x > l.x0 && lab[i - 1] >= 0;
+                            lab[i] = left ? i - 1 : i;
+                            if (y > l.y0 && lab[i - sx] >= 0 && !(left && lab[i - 1 - sx] >= 0))
+                                unite(lab, i, i - sx);
+                            if (z > l.z0 && lab[i - sy] >= 0 && !(left && lab[i - 1 - sy] >= 0))
+                                unite(lab, i, i - sy);
                         }
                     }
                 // Compact labels: a parent index is always smaller than its
@@ -112,25 +148,26 @@ bool MapClusterMasks::prepare(const MapStoreAR& store, const MapDisplay& display
                 // Relabelled entries hold -(label + 2) until the last pass.
                 const std::int32_t count = i;
                 for (std::int32_t k = 0; k < count; ++k) {
-                    const std::int32_t p = l.label[size_t(k)];
+                    const std::int32_t p = lab[k];
                     if (p == -1)
                         continue;
                     if (p == k) {
-                        l.label[size_t(k)] = -(std::int32_t(l.size.size()) + 2);
+                        lab[k] = -(std::int32_t(l.size.size()) + 2);
                         l.size.push_back(1);
                     } else {
-                        l.label[size_t(k)] = l.label[size_t(p)];
-                        ++l.size[size_t(-l.label[size_t(k)] - 2)];
+                        lab[k] = lab[p];
+                        ++l.size[size_t(-lab[k] - 2)];
                     }
                 }
-                for (std::int32_t& v : l.label)
-                    if (v <= -2)
-                        v = -v - 2;
+                for (std::int32_t k = 0; k < count; ++k)
+                    if (lab[k] <= -2)
+                        lab[k] = -lab[k] - 2;
             }
             m_maps.push_back(std::move(l));
         }
     } catch (const std::bad_alloc&) {
         m_maps.clear();
+        m_spare.clear();
         return false;
     }
     return true;

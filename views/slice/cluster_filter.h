@@ -21,6 +21,7 @@
 #include "views/slice/volume_ref.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Whether the map's value v joins a cluster (the supra-threshold test).
@@ -39,7 +40,11 @@ public:
     bool passes(int map, int x, int y, int z) const;
     // Size of the cluster grown from the seed (the seed counted once).
     int clusterSizeAt(int map, int x, int y, int z) const;
-    void clear() { m_maps.clear(); }
+    void clear()
+    {
+        m_maps.clear();
+        m_spare.clear();
+    }
 
 private:
     struct Labels {
@@ -47,12 +52,16 @@ private:
         int minimumSize = 0;
         // Labelled region: voxels x0..x1, y0..y1, z0..z1 inclusive.
         int x0 = 0, x1 = -1, y0 = 0, y1 = -1, z0 = 0, z1 = -1;
-        std::vector<std::int32_t> label;   // per region voxel; -1 does not join
+        std::unique_ptr<std::int32_t[]> label;   // per region voxel; -1 does not join
+        std::size_t capacity = 0;                // entries of label
         std::vector<std::int32_t> size;    // per label
         int labelAt(int x, int y, int z) const;
     };
     const Labels* labelsOf(int map) const;
     std::vector<Labels> m_maps;
+    // Label buffers of earlier preparations, reused so that a redraw does not
+    // map fresh memory.
+    std::vector<Labels> m_spare;
 };
 
 // What the seed functions read.

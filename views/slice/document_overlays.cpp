@@ -51,8 +51,10 @@ ClusterFillInput clusterFillInputOf(const CerebrixZnDoc& doc)
     return in;
 }
 
-MapOverlayState::MapOverlayState(CerebrixZnDoc& doc)
+MapOverlayState::MapOverlayState(CerebrixZnDoc& doc, MapOverlayState* previous)
 {
+    if (previous)
+        m_clusters = std::move(previous->m_clusters);
     const MapDisplay display = mapDisplayOf(doc);
     ensureMapColourTables(doc, doc, doc.overlayColorR, doc.overlayColorG, doc.overlayColorB);
     if (!m_clusters.prepare(doc, display, anatomyOf(doc)))

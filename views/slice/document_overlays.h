@@ -26,7 +26,8 @@ ClusterFillInput clusterFillInputOf(const CerebrixZnDoc& doc);
 class MapOverlayState
 {
 public:
-    explicit MapOverlayState(CerebrixZnDoc& doc);
+    // previous: the state of the last redraw, whose label buffers are reused.
+    explicit MapOverlayState(CerebrixZnDoc& doc, MapOverlayState* previous = nullptr);
     const MapColourRule& rule() const { return *m_rule; }
     bool isActive() const { return m_rule->isActive(); }
 

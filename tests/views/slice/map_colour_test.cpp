@@ -9,7 +9,7 @@
 
 namespace {
 
-struct MapSpec {
+struct MapCase {
     float value = 0.0f;
     int type = 1;
     float lo = 4.0f, hi = 8.0f;
@@ -21,14 +21,14 @@ struct MapSpec {
 
 struct Case {
     const char* name;
-    std::vector<MapSpec> maps;
+    std::vector<MapCase> maps;
     int integration = 1;
     int useMax = 0;
     bool positive = true, negative = true;
     MapColour expected;
 };
 
-MapStoreAR storeOf(const std::vector<MapSpec>& specs)
+MapStoreAR storeOf(const std::vector<MapCase>& specs)
 {
     MapStoreAR s;
     s.vmpNrOfMaps = int(specs.size());
@@ -37,7 +37,7 @@ MapStoreAR storeOf(const std::vector<MapSpec>& specs)
     s.vmpResolution = 1;
     for (size_t i = 0; i < specs.size(); ++i) {
         VolumeMapAR m = newVolumeMapAR(int(i));
-        const MapSpec& p = specs[i];
+        const MapCase& p = specs[i];
         m.vmpData = {p.value};
         m.vmpMapType = p.type;
         m.vmpThreshMin = p.lo;
@@ -65,14 +65,14 @@ MapColour colourOf(const MapStoreAR& store, const MapDisplay& display, int x = 2
     return MapColourRule(store, fields, display, nullptr).colourOf(x, 2, 2, 100, 100, 100);
 }
 
-MapSpec v(float value)
+MapCase v(float value)
 {
-    MapSpec s;
+    MapCase s;
     s.value = value;
     return s;
 }
 
-MapSpec with(MapSpec s, auto&& change)
+MapCase with(MapCase s, auto&& change)
 {
     change(s);
     return s;
@@ -84,26 +84,26 @@ const MapColour kNone{};
 
 TEST(MapColourRule, FollowsTheTableOfCases)
 {
-    const MapSpec equal = with(v(4.0f), [](MapSpec& s) { s.hi = 4.0f; });
-    const MapSpec lag = with(v(3.45f), [](MapSpec& s) { s.type = 3, s.lo = 0.3f, s.lags = 5, s.lagMax = 4; });
-    const MapSpec blue = with(v(8.0f), [](MapSpec& s) { s.ownColours = true; });
+    const MapCase equal = with(v(4.0f), [](MapCase& s) { s.hi = 4.0f; });
+    const MapCase lag = with(v(3.45f), [](MapCase& s) { s.type = 3, s.lo = 0.3f, s.lags = 5, s.lagMax = 4; });
+    const MapCase blue = with(v(8.0f), [](MapCase& s) { s.ownColours = true; });
     const std::vector<Case> cases = {
         {"PositiveAtMinimumTakesStep0", {v(4.0f)}, 1, 0, true, true, {255, 75, 0}},
         {"NegativeAtMinusMinimumHasNone", {v(-4.0f)}, 1, 0, true, true, kNone},
         {"NegativeJustBeyondTakesEntry11", {v(-4.5f)}, 1, 0, true, true, {0, 95, 235}},
-        {"AboveMaxWithoutIncludeHasNone", {with(v(9.0f), [](MapSpec& s) { s.includeAbove = 0; })}, 1, 0, true, true, kNone},
-        {"ExactlyMaxWithoutIncludeTakesStep9", {with(v(8.0f), [](MapSpec& s) { s.includeAbove = 0; })}, 1, 0, true, true, {255, 255, 0}},
+        {"AboveMaxWithoutIncludeHasNone", {with(v(9.0f), [](MapCase& s) { s.includeAbove = 0; })}, 1, 0, true, true, kNone},
+        {"ExactlyMaxWithoutIncludeTakesStep9", {with(v(8.0f), [](MapCase& s) { s.includeAbove = 0; })}, 1, 0, true, true, {255, 255, 0}},
         {"FarAboveMaxTakesStep9", {v(100.0f)}, 1, 0, true, true, {255, 255, 0}},
         {"BelowMinimumHasNone", {v(3.99f)}, 1, 0, true, true, kNone},
         {"PositiveSideOffHasNone", {v(6.0f)}, 1, 0, false, true, kNone},
         {"EqualThresholdsAtThemTakeStep0", {equal}, 1, 0, true, true, {255, 75, 0}},
-        {"EqualThresholdsAboveTakeStep9", {with(equal, [](MapSpec& s) { s.value = 5.0f; })}, 1, 0, true, true, {255, 255, 0}},
+        {"EqualThresholdsAboveTakeStep9", {with(equal, [](MapCase& s) { s.value = 5.0f; })}, 1, 0, true, true, {255, 255, 0}},
         {"LagColouringTakesEntry14", {lag}, 1, 0, true, true, {0, 155, 175}},
-        {"NegativeLagHasNone", {with(lag, [](MapSpec& s) { s.value = -3.45f; })}, 1, 0, true, true, kNone},
-        {"LagOutsideRangeHasNone", {with(lag, [](MapSpec& s) { s.lagMax = 2; })}, 1, 0, true, true, kNone},
-        {"TransparencyMinusOneAtMinimumIsAnatomy", {with(v(4.0f), [](MapSpec& s) { s.opacity = -1.0f; })}, 1, 0, true, true, {100, 100, 100}},
-        {"TransparencyMinusOneAtMaximumIsPure", {with(v(8.0f), [](MapSpec& s) { s.opacity = -1.0f; })}, 1, 0, true, true, {255, 255, 0}},
-        {"FixedOpacityHalf", {with(v(8.0f), [](MapSpec& s) { s.opacity = 0.5f; })}, 1, 0, true, true, {177, 177, 50}},
+        {"NegativeLagHasNone", {with(lag, [](MapCase& s) { s.value = -3.45f; })}, 1, 0, true, true, kNone},
+        {"LagOutsideRangeHasNone", {with(lag, [](MapCase& s) { s.lagMax = 2; })}, 1, 0, true, true, kNone},
+        {"TransparencyMinusOneAtMinimumIsAnatomy", {with(v(4.0f), [](MapCase& s) { s.opacity = -1.0f; })}, 1, 0, true, true, {100, 100, 100}},
+        {"TransparencyMinusOneAtMaximumIsPure", {with(v(8.0f), [](MapCase& s) { s.opacity = -1.0f; })}, 1, 0, true, true, {255, 255, 0}},
+        {"FixedOpacityHalf", {with(v(8.0f), [](MapCase& s) { s.opacity = 0.5f; })}, 1, 0, true, true, {177, 177, 50}},
         {"OwnColoursAtMaximum", {blue}, 1, 0, true, true, {0, 0, 255}},
         {"AverageOfTwoMaps", {blue, blue}, 1, 0, true, true, {0, 128, 128}},
         {"AddOfTwoMaps", {blue, blue}, 2, 0, true, true, {0, 255, 255}},

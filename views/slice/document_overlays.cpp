@@ -5,6 +5,7 @@
 #include "views/slice/intensity_tables.h"
 
 #include <algorithm>
+#include <new>
 
 MapDisplay mapDisplayOf(const CerebrixZnDoc& doc)
 {
@@ -104,7 +105,18 @@ void CerebrixZnDoc::renderVolume(int samplingDepth, int hitCount, int averageCou
     p.weight = weight;
     p.functionalData = functionalData;
     p.functionalDepth = functionalDepth;
-    renderImage = ::renderVolume(in, p, renderTables);
-    volumeRendered = !renderImage.isNull();
+    try {
+        QImage image = ::renderVolume(in, p, renderTables);
+        volumeRendered = !image.isNull();
+        renderImage = std::move(image);
+    } catch (const std::bad_alloc&) {
+        // No room for the tables: the last rendering is dropped, the program goes on.
+        renderTables = VolumeRenderTables{};
+        renderImage = QImage();
+        volumeRendered = false;
+        hideBusyCursor();
+        showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
+        return;
+    }
     hideBusyCursor();
 }

@@ -29,6 +29,7 @@
 #include "spatial/transformation_state.h"
 #include "spatial/vtc_creation_box.h"
 #include "views/slice/display_tables.h"
+#include "views/slice/volume_render.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -59,7 +60,9 @@ class CerebrixZnDoc : public QObject,
                       public DisplayTables,
                       public ANCOVAState,
                       public MapStoreNR,
-                      public HRFParameters {
+                      public HRFParameters,
+                      public MapDisplayFields,
+                      public VolumeRenderState {
     Q_OBJECT
 
 public:
@@ -435,6 +438,14 @@ public:
     bool writeV16(const QString& fileName, const std::uint16_t* data = nullptr, int dimX = -1, int dimY = -1,
                   int dimZ = -1);
     bool readV16(const QString& fileName);
+
+    // ---- Volume rendering (views/slice/document_volume_render.cpp) ----
+    // Renders the volume into renderImage and renderTables; the flag and the
+    // two integers after intensityMax are not used.
+    void renderVolume(int samplingDepth, int hitCount, int averageCount, int averageMode, int intensityMin,
+                      int intensityMax, bool unusedFlag, int unused1, int unused2, float lightX, float lightY,
+                      float lightZ, int gradientSize, int ambient, float weight, bool functionalData,
+                      int functionalDepth);
 
 public slots:
     // ---- Orientation checks of anatomical volumes (document/orientation_document.cpp) ----

@@ -22,6 +22,7 @@
 #include "import/scanner_import_state.h"
 #include "maps/cluster_tables.h"
 #include "maps/map_store.h"
+#include "plots/time_course_document_fields.h"
 #include "preprocessing/motion_correction_state.h"
 #include "preprocessing/slice_data.h"
 #include "protocols/protocol_state.h"
@@ -57,7 +58,8 @@ class CerebrixZnDoc : public QObject,
                       public DisplayTables,
                       public ANCOVAState,
                       public MapStoreNR,
-                      public HRFParameters {
+                      public HRFParameters,
+                      public TimeCoursePlotFiles {
     Q_OBJECT
 
 public:

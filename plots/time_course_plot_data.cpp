@@ -118,6 +118,18 @@ bool TimeCoursePlotData::addRegionCurve(const TimeCourseRegionCurve& curve, bool
     return true;
 }
 
+TimeCourseRegionRecord TimeCoursePlotData::regionRecord(int currentTC, bool averageRegions) const
+{
+    TimeCourseRegionRecord r;
+    for (int c = 0; c < std::min(nrOfCurves, kMaxTimeCourseCurves); ++c)
+        r.regions.push_back({regionIndices[c], regionX1[c], regionX2[c], regionY1[c], regionY2[c]});
+    r.currentRegion = currentTC;
+    r.averageRegions = averageRegions;
+    r.pixelColumns = roiPixelsX;
+    r.pixelRows = roiPixelsY;
+    return r;
+}
+
 void TimeCoursePlotData::copyProtocol(const ProtocolState& protocol, float tr, const QString& fileName)
 {
     conditions = protocol.conditions;

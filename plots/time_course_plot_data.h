@@ -17,6 +17,7 @@
 
 #include "glm/glm_state.h"
 #include "protocols/protocol_state.h"
+#include "protocols/time_course_region.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,7 +30,6 @@ class CerebrixZnDoc;
 class SurfaceMesh;
 
 inline constexpr int kMaxTimeCourseCurves = 101;
-inline constexpr int kMaxAvgEvents = 3000;
 
 using TimeCourseCurveInts = std::array<int, kMaxTimeCourseCurves>;
 using TimeCourseCurveBytes = std::array<std::uint8_t, kMaxTimeCourseCurves>;
@@ -185,6 +185,9 @@ struct TimeCoursePlotData {
     // (also to another length), later ones need the same length. False with
     // the reason when refused (nothing changes then).
     [[nodiscard]] bool addRegionCurve(const TimeCourseRegionCurve& curve, bool refillSingle, QString& why);
+    // The window's regions as the region extractions read them (current
+    // region from 1, or all of them).
+    TimeCourseRegionRecord regionRecord(int currentTC, bool averageRegions) const;
     // Copies a protocol (conditions, display values, TR, time unit).
     void copyProtocol(const ProtocolState& protocol, float tr, const QString& fileName);
 };

@@ -129,7 +129,6 @@ void TimeCoursePlotDlg::init()
     connect(UseSSMFileOp, &QCheckBox::clicked, this, &TimeCoursePlotDlg::slotUseSSMFile);
     // Controls whose subsystem is not installed stay disabled.
     ROIGLMBtn->setEnabled(bool(g_TimeCoursePlotHooks.runROIGLMDlg));
-    EventRelatedAvgGrpBx->setEnabled(bool(g_TimeCoursePlotHooks.readEventRelatedAveragingFile));
     contextMenu.reset();
     contextMenuDismissed = false;
     ConditionLsWdg->hide();

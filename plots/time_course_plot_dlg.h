@@ -14,6 +14,7 @@
 //   w->show(); w->updateRenderArea(true);
 
 #include "plots/time_course_plot_data.h"
+#include "protocols/averaging_front_ends.h"
 #include "ui_time_course_plot_dlg.h"
 
 #include <QDialog>
@@ -81,7 +82,12 @@ public:
     // The region report text (empty for mesh windows).
     QString roiDetailsText() const;
 
+    // The region's mean time course of one run (FMR, VTC or MTC run of an
+    // averaging definition) with the run's TR; false after its own message.
+    bool regionTimeCourseOfRun(int run, const QString& file, AveragingRun& out);
+
     RenderArea* renderArea = nullptr;
+    PlotAveragingRecord averaging;             // definition and runs of the averaging
     QPointer<Plot2DDlg> avgPlot;               // the average's curve plot window
     QPointer<ROIDetailsDlg> lastROIDetailsDlg; // the last report opened
     QMenu* currentContextMenu() const { return contextMenu.get(); }
@@ -131,6 +137,9 @@ private:
     void removeRegionsFromDocument();
     void leaveWindowLists();
     void setSpin(class QSpinBox* spin, int value);
+    bool readAVGIntoWindow(Plot2DDlg& plot);
+    bool averageIntoPlot(Plot2DDlg& plot);
+    void copyDefinitionIntoFields();
 
     std::unique_ptr<QMenu> contextMenu;
 };

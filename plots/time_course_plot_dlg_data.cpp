@@ -186,33 +186,114 @@ bool TimeCoursePlotDlg::loadTimeCoursesOfRuns()
     runTimeCourses.assign(static_cast<size_t>(runs), {});
     runNrOfTimePoints.assign(static_cast<size_t>(runs), 0);
     for (int i = 0; i < runs; ++i) {
-        std::vector<float> values;
-        bool ok = false;
-        if (sourceKind == kTimeCourseSourceMTC) {
-            const QString ssm = avgIncludeSSM && i < avgSSMFiles.size() ? avgSSMFiles[i] : QString();
-            ok = g_TimeCoursePlotHooks.regionTimeCourseOfMTCRun &&
-                 g_TimeCoursePlotHooks.regionTimeCourseOfMTCRun(document, avgRunFiles[i], ssm, this, i, values);
-        } else {
-            ok = g_TimeCoursePlotHooks.regionTimeCourseOfRun &&
-                 g_TimeCoursePlotHooks.regionTimeCourseOfRun(document, avgRunFiles[i], this, values);
-        }
-        if (!ok)
-            return false;
-        runNrOfTimePoints[i] = static_cast<int>(values.size());
-        runTimeCourses[i] = std::move(values);
+        AveragingRun run;
+        if (!regionTimeCourseOfRun(i, avgRunFiles[i], run))
+            return false;   // the runs read so far stay
+        runNrOfTimePoints[i] = static_cast<int>(run.values.size());
+        runTimeCourses[i] = std::move(run.values);
     }
     return true;
+}
+
+bool TimeCoursePlotDlg::regionTimeCourseOfRun(int run, const QString& file, AveragingRun& out)
+{
+    if (document == nullptr)
+        return false;
+    if (sourceKind == kTimeCourseSourceMTC) {
+        const QString ssm = avgIncludeSSM && run < avgSSMFiles.size() ? avgSSMFiles[run] : QString();
+        return g_TimeCoursePlotHooks.regionTimeCourseOfMTCRun &&
+               g_TimeCoursePlotHooks.regionTimeCourseOfMTCRun(document, file, ssm, this, run, out.values);
+    }
+    if (g_TimeCoursePlotHooks.regionTimeCourseOfRun)
+        return g_TimeCoursePlotHooks.regionTimeCourseOfRun(document, file, this, out.values);
+    const TimeCourseRegionRecord region = regionRecord(m_CurrentTC->value(), m_AverageTCs->isChecked());
+    if (sourceKind == kTimeCourseSourceVTC) {
+        if (!document->getROITimeCourseOfVTC(file, region))
+            return false;
+        out.TR = document->vtcInfo.TR;
+    } else {
+        // The drawn pixels of the shown curve, else the rectangle's pixels that pass the map.
+        if (!roiPixelsX.empty())
+            document->getROIPixels(region);
+        else
+            document->getROIPixelsFromMap(region);
+        if (!document->getROITimeCourseOfFMR(file))
+            return false;
+        out.TR = document->headerProbe.probeTR;
+    }
+    out.values = document->RegionTimeCourse;
+    return true;
+}
+
+bool TimeCoursePlotDlg::readAVGIntoWindow(Plot2DDlg& plot)
+{
+    if (document == nullptr)
+        return false;
+    averaging.dataKind = static_cast<AvgDataKind>(std::clamp(sourceKind, 1, 3));
+    PlotReadContext context;
+    context.documentType = document->TypeExtension;
+    CerebrixZnDoc* doc = document;
+    context.subFolderLookup = [doc](const QString& name, const QString& folder) {
+        return doc->checkReadingFromSubFolder(name, folder);
+    };
+    if (!readAvgFileForPlot(avgFileName, context, averaging, plot))
+        return false;
+    copyDefinitionIntoFields();
+    return true;
+}
+
+void TimeCoursePlotDlg::copyDefinitionIntoFields()
+{
+    const AVGDefinition& d = averaging.definition;
+    avgFileVersion = d.fileVersion;
+    avgProtocolTimeResolution = d.protocolTimeResolution;
+    avgResolutionOfDataPoints = d.resolutionOfDataPoints;
+    avgNrOfCurves = std::min(d.nrOfCurves, kMaxTimeCourseCurves);
+    avgCurveNames = d.curveNames();
+    for (int k = 0; k < kMaxTimeCourseCurves; ++k) {
+        const bool has = k < static_cast<int>(d.curves.size());
+        avgNrOfTimePoints[k] = has ? d.curves[k].nrOfTimePoints : 0;
+        avgNrOfConditionEvents[k] = has ? d.curves[k].nrOfConditionEvents : 0;
+        avgEventPoints[k] = has ? d.curves[k].eventPoints : std::vector<int>{};
+        avgEventFileSwitchCounts[k] = has ? d.curves[k].nrOfEventGroups : 0;
+        avgEventFileNames[k] = has ? d.curves[k].eventGroupFileName : QStringList{};
+        avgEventFileSwitchEvents[k] = has ? d.curves[k].eventGroupFirstEvent : std::vector<int>{};
+        avgEventFileSwitchRuns[k] = has ? d.curves[k].eventGroupFileIndex : std::vector<int>{};
+    }
+    avgBaseDirectory = d.baseDirectory;
+    avgRunFiles = d.funcFiles;
+    avgSSMFiles = d.ssmFiles;
+    avgIncludeSSM = d.includeSSM;
+    avgBaselineMode = d.baselineMode;
+    avgBaselineFrom = d.averageBaselineFrom;
+    avgBaselineTo = d.averageBaselineTo;
+    avgStdErrBars = d.variationBarsStdErr;
+}
+
+bool TimeCoursePlotDlg::averageIntoPlot(Plot2DDlg& plot)
+{
+    PlotAveragingHooks hooks;
+    hooks.extractRun = [this](int run, const QString& file, AveragingRun& out) {
+        return regionTimeCourseOfRun(run, file, out);
+    };
+    if (sourceKind == kTimeCourseSourceMTC && g_TimeCoursePlotHooks.readSSMColumn)
+        hooks.readSSMColumn = g_TimeCoursePlotHooks.readSSMColumn;
+    averaging.averageShown = avgPlotShown;
+    int maxPoints = 0;
+    return averageEventsForPlot(averaging, hooks, plot, maxPoints);
 }
 
 void TimeCoursePlotDlg::freeTimeCoursesOfRunsData()
 {
     runTimeCourses.clear();
     runNrOfTimePoints.clear();
+    averaging.runs.clear();
 }
 
 void TimeCoursePlotDlg::freeSSMData()
 {
     ssmVertexMaps.clear();
+    averaging.mappingTable.clear();
     avgSSMFiles.clear();
     avgIncludeSSM = false;
 }
@@ -250,7 +331,14 @@ void TimeCoursePlotDlg::setProtocol()
 {
     if (document == nullptr)
         return;
-    copyProtocol(*document, document->TR, document->protocolFileName);
+    try {
+        copyProtocol(*document, document->TR, document->protocolFileName);
+    } catch (const std::bad_alloc&) {
+        // The window stays, without protocol shading.
+        conditions.clear();
+        nrOfConditions = 0;
+        showCriticalErrorMessageBox(QStringLiteral("Insufficient memory!"), this);
+    }
 }
 
 void TimeCoursePlotDlg::setProtocolFromMesh(SurfaceMesh* m)
@@ -350,7 +438,7 @@ void TimeCoursePlotDlg::checkAVGPlot()
         plot->plotWindowTitle = QStringLiteral("Event-Related Averaging Plot");
         avgPlot = plot;
         const auto& read = g_TimeCoursePlotHooks.readEventRelatedAveragingFile;
-        if (!read || !read(document, avgFileName, this)) {
+        if (read ? !read(document, avgFileName, this) : !readAVGIntoWindow(*plot)) {
             avgPlotShown = avgPlotNeedsUpdate = false;
             m_EventRelatedAVG->setChecked(false);
             delete avgPlot.data();
@@ -385,7 +473,8 @@ void TimeCoursePlotDlg::checkAVGPlot()
     } else {
         int status = 0;
         showBusyCursor();
-        const bool ok = g_TimeCoursePlotHooks.averageEvents && g_TimeCoursePlotHooks.averageEvents(document, this, status);
+        const bool ok = g_TimeCoursePlotHooks.averageEvents ? g_TimeCoursePlotHooks.averageEvents(document, this, status)
+                                                            : averageIntoPlot(*plot);
         hideBusyCursor();
         if (!ok) {
             plot->NrOfCurves = 0;

@@ -58,6 +58,9 @@ struct TimeCoursePlotHooks {
     std::function<int(CerebrixZnDoc* doc, int x, int y, int slice, float& stat, float& p)> getStatAndPValueFMR;
     std::function<int(CerebrixZnDoc* doc, int x, int y, int z, int map, float& stat, float& p)> getStatAndPValueVMP;
 
+    // Mesh windows: reads column `column` of the vertex mapping table from an SSM file.
+    std::function<bool(const QString& ssmFile, int column, std::vector<std::vector<int>>& table)> readSSMColumn;
+
     // Surface view and mesh time courses (kind 3).
     std::function<QObject*(CerebrixZnDoc* doc)> surfaceViewOf;   // null when not linked
     std::function<void(QObject* view, int patch)> deleteFuncPatch;

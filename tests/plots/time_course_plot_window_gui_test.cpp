@@ -9,6 +9,7 @@
 #include "foundation/recording_feedback.h"
 #include "foundation/safe_write.h"
 #include "glm/rtc_file.h"
+#include "plots/plot2d_dlg.h"
 #include "plots/render_area.h"
 #include "plots/time_course_plot_dlg.h"
 #include "plots/time_course_plot_hooks.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -346,6 +348,89 @@ TEST_F(TimeCourseWindow, RegionDetailsOpenFromTheWindowAndSave)
     delete w->lastROIDetailsDlg.data();
     w->slotShowROIDetails();
     EXPECT_TRUE(w->lastROIDetailsDlg.isNull());
+}
+
+TEST_F(TimeCourseWindow, VersionOneAverageAndARefusedDefinition)
+{
+    CerebrixZnDoc doc;
+    doc.TypeExtension = ".vmr";
+    TimeCoursePlotDlg* w = open(doc, kTimeCourseSourceVTC, curve({10, 20, 30, 40, 50, 60}, -1));
+    bool accept = false;
+    g_TimeCoursePlotHooks.readEventRelatedAveragingFile = [&](CerebrixZnDoc*, const QString&, TimeCoursePlotDlg* p) {
+        if (!accept)
+            return false;
+        p->avgFileVersion = 1;
+        p->avgNrOfCurves = 1;
+        p->avgNrOfTimePoints[0] = 3;
+        p->avgNrOfConditionEvents[0] = 2;
+        p->avgEventPoints[0] = {1, 5};
+        return true;
+    };
+    rec.fileAnswers = {"/data/refused.avg"};
+    w->slotSetEAVGFile();
+    EXPECT_FALSE(w->m_EventRelatedAVG->isChecked());
+    EXPECT_TRUE(w->m_EventRelatedAVGFile->text().isEmpty());
+    EXPECT_TRUE(w->avgPlot.isNull());
+    accept = true;
+    rec.fileAnswers = {"/data/faces.avg"};
+    w->slotSetEAVGFile();
+    ASSERT_FALSE(w->avgPlot.isNull());
+    EXPECT_EQ(w->m_EventRelatedAVGFile->text(), QStringLiteral("faces.avg"));
+    EXPECT_EQ(doc.avgFileName, QStringLiteral("/data/faces.avg"));
+    // Points 0..2 around events 1 and 5: (10+50)/2, (20+60)/2, then only the first event.
+    ASSERT_EQ(w->avgPlot->curveValues.size(), 1u);
+    EXPECT_EQ(w->avgPlot->curveValues[0], (std::vector<float>{30, 40, 30}));
+    EXPECT_EQ(w->avgPlot->xAxisLabel, QStringLiteral("Time (scans)"));
+    // Closing the average's window unchecks the averaging.
+    w->avgPlot->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w->avgPlot.isNull());
+    EXPECT_FALSE(w->m_EventRelatedAVG->isChecked());
+}
+
+TEST_F(TimeCourseWindow, CanvasClicksToggleTheOptionsAndConditionsFollowTheMouse)
+{
+    CerebrixZnDoc doc;
+    doc.TypeExtension = ".fmr";
+    TimeCoursePlotDlg* w = open(doc, kTimeCourseSourceSlices, curve(std::vector<float>(100, 5.0f), 1));
+    w->show();
+    EXPECT_FALSE(w->ScalingGrpBx->isVisible());
+    EXPECT_EQ(w->renderArea->size(), QSize(590, 220));
+    const QPoint onCanvas = w->renderArea->mapTo(w, QPoint(100, 100));
+    QTest::mouseClick(w, Qt::LeftButton, {}, onCanvas);
+    EXPECT_TRUE(w->ScalingGrpBx->isVisible());
+    EXPECT_TRUE(w->ButtonsGrpBx->isVisible());
+    EXPECT_TRUE(w->DisplayReferenceGrpBx->isVisible());
+    EXPECT_FALSE(w->UseSSMGrpBx->isVisible());
+    QTest::mouseClick(w, Qt::LeftButton, {}, onCanvas);
+    EXPECT_FALSE(w->ScalingGrpBx->isVisible());
+
+    rec.messages.clear();
+    w->slotToggleConditions();
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0].text, QStringLiteral("INFO: No protocol available!"));
+    EXPECT_FALSE(w->ConditionLsWdg->isVisible());
+
+    ProtocolCondition rest, task;
+    rest.name = "Rest";
+    rest.from = {1};
+    rest.to = {9};
+    task.name = "Task";
+    task.from = {10};
+    task.to = {20};
+    doc.conditions = {rest, task};
+    doc.nrOfConditions = 2;
+    w->setProtocol();
+    w->showProtocol();
+    w->slotToggleConditions();
+    ASSERT_TRUE(w->ConditionLsWdg->isVisible());
+    EXPECT_EQ(w->ConditionLsWdg->count(), 2);
+    const TimeCourseGeometry g = timeCourseGeometry(w->renderArea->width(), w->renderArea->height(), 1, 100);
+    QMouseEvent move(QEvent::MouseMove, QPointF(w->renderArea->mapTo(w, QPoint(g.xOf(12), 50))),
+                     QPointF(w->mapToGlobal(w->renderArea->mapTo(w, QPoint(g.xOf(12), 50)))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+    EXPECT_EQ(w->ConditionLsWdg->currentRow(), 1);
 }
 
 // From an FMR project on disk with its protocol: a rectangle's mean time

@@ -1,5 +1,6 @@
 #include "plots/time_course_regions.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -24,13 +25,21 @@ qint64 VtcGrid::voxelIndexOf(int x, int y, int z) const
 
 namespace {
 
-void finishMean(std::vector<double>& sum, int used, std::vector<float>& mean)
+// Sums of 16-bit samples are exact in 64-bit integers.
+void finishMean(const std::vector<qint64>& sum, int used, std::vector<float>& mean)
 {
     mean.assign(sum.size(), 0.0f);
     if (used <= 0)
         return;
     for (size_t t = 0; t < sum.size(); ++t)
-        mean[t] = static_cast<float>(sum[t] / used);
+        mean[t] = static_cast<float>(double(sum[t]) / used);
+}
+
+void addRow(std::vector<qint64>& sum, const char* row)
+{
+    const size_t n = sum.size();
+    for (size_t t = 0; t < n; ++t)
+        sum[t] += qFromLittleEndian<qint16>(row + 2 * t);
 }
 
 }  // namespace
@@ -39,7 +48,7 @@ void vtcRegionMean(const VtcGrid& grid, const std::vector<ClusterVoxel>& voxels,
                    size_t dataSize, std::vector<float>& mean, int& used)
 {
     const int n = std::max(0, grid.nrOfVolumes);
-    std::vector<double> sum(static_cast<size_t>(n), 0.0);
+    std::vector<qint64> sum(static_cast<size_t>(n), 0);
     used = 0;
     for (const ClusterVoxel& v : voxels) {
         const qint64 index = grid.voxelIndexOf(v.x, v.y, v.z);
@@ -57,25 +66,42 @@ bool vtcRegionMeanFromFile(const VtcGrid& grid, const std::vector<ClusterVoxel>&
                            std::vector<float>& mean, int& used, QString& why)
 {
     const int n = std::max(0, grid.nrOfVolumes);
-    std::vector<double> sum(static_cast<size_t>(n), 0.0);
-    std::vector<char> bytes(static_cast<size_t>(n) * 2);
+    std::vector<qint64> sum(static_cast<size_t>(n), 0);
     used = 0;
+    const qint64 rowBytes = qint64(n) * 2;
+    // A mapped file is read in place; other devices voxel by voxel.
+    auto* fileDevice = qobject_cast<QFileDevice*>(&file);
+    const qint64 size = file.size();
+    uchar* mapped = fileDevice != nullptr && size > 0 ? fileDevice->map(0, size) : nullptr;
+    std::vector<char> buffer(mapped == nullptr ? static_cast<size_t>(rowBytes) : 0);
+    bool ok = true;
     for (const ClusterVoxel& v : voxels) {
         const qint64 index = grid.voxelIndexOf(v.x, v.y, v.z);
         if (index < 0)
             continue;
-        const qint64 at = grid.dataOffset + index * n * 2;
-        if (!file.seek(at) || file.read(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
+        const qint64 at = grid.dataOffset + index * rowBytes;
+        const char* row = nullptr;
+        if (mapped != nullptr) {
+            if (at + rowBytes <= size)
+                row = reinterpret_cast<const char*>(mapped) + at;
+        } else if (file.seek(at) && file.read(buffer.data(), rowBytes) == rowBytes) {
+            row = buffer.data();
+        }
+        if (row == nullptr) {
             why = QStringLiteral("ERROR: The VTC file ends before the values of voxel (%1, %2, %3).")
                       .arg(v.x)
                       .arg(v.y)
                       .arg(v.z);
-            return false;
+            ok = false;
+            break;
         }
-        for (int t = 0; t < n; ++t)
-            sum[t] += qFromLittleEndian<qint16>(bytes.data() + 2 * t);
+        addRow(sum, row);
         ++used;
     }
+    if (mapped != nullptr)
+        fileDevice->unmap(mapped);
+    if (!ok)
+        return false;
     finishMean(sum, used, mean);
     return true;
 }

@@ -234,6 +234,7 @@ private:
     void connectWorkspaceCommands();
     void installDocumentHooks();
     void removeDocumentHooks();
+    void installTimeCourseWindowHooks();
     std::unique_ptr<WorkspaceState> m_ws;
     // ---- End of workspace and document windows ----
 

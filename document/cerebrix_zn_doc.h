@@ -22,6 +22,7 @@
 #include "import/scanner_import_state.h"
 #include "maps/cluster_tables.h"
 #include "maps/map_store.h"
+#include "plots/time_course_document_fields.h"
 #include "preprocessing/motion_correction_state.h"
 #include "preprocessing/slice_data.h"
 #include "protocols/protocol_state.h"
@@ -62,7 +63,8 @@ class CerebrixZnDoc : public QObject,
                       public MapStoreNR,
                       public HRFParameters,
                       public MapDisplayFields,
-                      public VolumeRenderState {
+                      public VolumeRenderState,
+                      public TimeCoursePlotFiles {
     Q_OBJECT
 
 public:

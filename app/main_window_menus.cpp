@@ -49,6 +49,8 @@ Slot slotForName(const char* name)
         {"slotAutomaticWebUpdate", &CerebrixZn::slotAutomaticWebUpdate},
         {"slotNewScriptFunction", &CerebrixZn::slotNewScriptFunction},
         {"slotCallQSEditor", &CerebrixZn::slotCallQSEditor},
+        {"slotFMRProjectProperties", &CerebrixZn::slotFMRProjectProperties},
+        {"slotDMRProjectProperties", &CerebrixZn::slotDMRProjectProperties},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

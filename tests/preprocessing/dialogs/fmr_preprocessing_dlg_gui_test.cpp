@@ -362,3 +362,23 @@ TEST(PixelResolutionFromFOVDlg, SquareFieldOfViewAndPixelSizes)
     EXPECT_TRUE(v.bilinear);
     EXPECT_FLOAT_EQ(v.backgroundThreshold, 40.0f);
 }
+
+TEST(FMRPreprocessingDlg, FindsTheFirstVolumeProjectOfTheLinkedAMR)
+{
+    FmrProject p;
+    p.doc.LoadAMRFile = "run1_firstvol_as_anat.amr";
+    {
+        OpenDialog o(p.doc);   // no such project in the folder yet
+        EXPECT_FALSE(o.dlg.m_MCAlignT1FirstVolume);
+    }
+    QFile companion(p.dir.filePath("run1_firstvol.fmr"));
+    ASSERT_TRUE(companion.open(QIODevice::WriteOnly));
+    companion.close();
+    OpenDialog o(p.doc);
+    EXPECT_TRUE(o.dlg.m_MCAlignT1FirstVolume);
+    EXPECT_TRUE(o.dlg.m_MCCreateReferenceAMR);
+    EXPECT_EQ(o.dlg.m_MCT1FirstVolumeFMRFile, p.dir.filePath("run1_firstvol.fmr"));
+    const FMRPreprocessingValues v = o.dlg.values();
+    EXPECT_TRUE(v.mcAlignT1FirstVolume);
+    EXPECT_EQ(v.mcT1FirstVolumeFMRFile, p.dir.filePath("run1_firstvol.fmr"));
+}

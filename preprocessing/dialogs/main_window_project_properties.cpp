@@ -9,6 +9,7 @@
 #include "foundation/feedback.h"
 #include "preprocessing/dialogs/dmr_properties_dlg.h"
 #include "preprocessing/dialogs/fmr_properties_dlg.h"
+#include "spatial/dialogs/positioning_info_dlg.h"
 
 #include <QMdiArea>
 #include <QPointer>
@@ -33,6 +34,15 @@ CerebrixZn::FollowedDialogHooks propertiesHooks(Dlg* dialog)
     return hooks;
 }
 
+// The dialogs of other subsystems the properties windows open.
+void installProjectPropertiesHooks()
+{
+    if (!g_ProjectPropertiesHooks.runPositioningInfoDlg)
+        g_ProjectPropertiesHooks.runPositioningInfoDlg = [](QWidget* parent, CerebrixZnDoc& doc) {
+            runPositioningInfoDlg(parent, doc, true);
+        };
+}
+
 // Made, bound, placed with its lower-left corner on the workspace's, shown.
 template <class Dlg>
 void openPropertiesDlg(CerebrixZn& wnd, FollowedDialog which, CerebrixZnDoc* doc, const QString& status)
@@ -45,6 +55,7 @@ void openPropertiesDlg(CerebrixZn& wnd, FollowedDialog which, CerebrixZnDoc* doc
         return;
     }
     setStatusBarString(status);
+    installProjectPropertiesHooks();
     auto* dlg = new Dlg(&wnd);
     wnd.setFollowedDialog(which, dlg, propertiesHooks(dlg));
     wnd.workspaceState().dialogs[size_t(which)].boundDoc = doc;

@@ -90,6 +90,10 @@ TEST_F(PropertiesWindowsTest, FollowTheActiveProjectAndLetClosingDocumentsGo)
     EXPECT_TRUE(fmr->isVisible());
     EXPECT_EQ(fmr->doc, first->doc.data());
     EXPECT_EQ(fmr->m_SliceTimeCorrectionTR->text(), "2000");
+    // The position information comes from its own dialog; without values the box says so.
+    ASSERT_TRUE(fmr->POSInfoBtn->isEnabled());
+    fmr->POSInfoBtn->click();
+    EXPECT_TRUE(rec.hasMessageContaining("does not contain header-based positioning information"));
 
     activate(second);
     EXPECT_EQ(fmr->doc, second->doc.data());

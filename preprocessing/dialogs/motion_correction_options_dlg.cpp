@@ -54,6 +54,7 @@ void MotionCorrectionOptionsDlg::browseTargetFMR()
     m_TargetFMRForIntraSessionAlignment->setChecked(true);
     if (!doc)
         return;
+    doc->probeNrOfVolumes = -1;   // a failed probe must not leave an earlier run's count
     doc->getInfosFromFMRDMR(name);
     const int volumes = doc->probeNrOfVolumes;
     if (volumes >= 1) {   // a failed probe leaves the range as it was

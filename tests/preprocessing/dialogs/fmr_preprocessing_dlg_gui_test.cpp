@@ -316,6 +316,13 @@ TEST(MotionCorrectionOptionsDlg, TargetRunClampsTheReferenceVolume)
     EXPECT_EQ(dlg.m_ReferenceVolume->maximum(), 50);
     EXPECT_EQ(dlg.m_ReferenceVolume->value(), 50);
 
+    // A target whose header cannot be read leaves the range as it is.
+    QFile(dir.filePath("broken.fmr")).open(QIODevice::WriteOnly);
+    dlg.m_ReferenceVolume->setRange(1, 100);
+    rec.fileAnswers = {dir.filePath("broken.fmr")};
+    dlg.BrowseTargetFMRBtn->click();
+    EXPECT_EQ(dlg.m_ReferenceVolume->maximum(), 100);
+
     rec.fileAnswers = {dir.filePath("run2.fmr.bak")};
     dlg.BrowseTargetFMRBtn->click();
     EXPECT_FALSE(dlg.m_TargetFMRForIntraSessionAlignment->isChecked());

@@ -8,51 +8,23 @@
 //   dlg->doc = dmrDoc;
 //   dlg->init();   dlg->show();
 
-#include "preprocessing/dialogs/project_properties_common.h"
+#include "preprocessing/dialogs/project_properties_dlg_base.h"
 #include "ui_dmr_properties_dlg.h"
 
-#include <QDialog>
-#include <QPointer>
-
-class CerebrixZnDoc;
-
-class DMRPropertiesDlg : public QDialog, public Ui::DMRPropertiesDlg
+class DMRPropertiesDlg : public ProjectPropertiesDlgBase, public Ui::DMRPropertiesDlg
 {
     Q_OBJECT
 
 public:
     explicit DMRPropertiesDlg(QWidget* parent = nullptr);
 
-    QPointer<CerebrixZnDoc> doc;   // the bound DMR document, not owned
-    bool showWithDocument = true;
-
-    void updateProperties();
-    void turnOffVoxelVerify();
-    void turnOffTimeVerify();
+    void updateProperties() override;
 
 public slots:
-    void init();
-    void slotClose();
-    void callOptionsDlg();
+    void callOptionsDlg() override;
     void callDWIVolumesSpecificationsDlg();
-    void invokePositioningInfoDlg();
-    void slotVoxelResolutionStatus();
-    void slotChangeVoxelSizeX();
-    void slotChangeVoxelSizeY();
-    void slotChangeSliceThickness();
-    void slotChangeGapThickness();
-    void slotPixelResolutionFromFOVDlg();
-    void slotTimeResolutionStatus();
-    void slotChangeTR();
-    void slotChangeInterSliceTime();
     void slotChangeTE();
-    void slotSelectAMRFile();
-    void slotLayoutDlg();
-    void slotDetachAMRFile();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    ProjectPropertiesWidgets widgets();
+    QString noPositionInfoText() const override;
 };

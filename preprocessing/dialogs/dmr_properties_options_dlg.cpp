@@ -63,20 +63,9 @@ void DMRPropertiesOptionsDlg::changeDWIPrefix()
 
 void DMRPropertiesOptionsDlg::slotSelectPRTFile()
 {
-    if (!doc)
-        return;
-    const QString name = projectProperties::chooseLinkedFile(this, QStringLiteral("Select Reference PRT File"),
-                                                             QStringLiteral("Stimulation protocol files (*.prt)"), *doc);
-    if (name.isEmpty())
-        return;
-    const QString old = doc->protocolFileName;
-    doc->protocolFileName = name;
-    if (doc->saveDMRFile() == 0) {
-        doc->protocolFileName = old;
-        return;
-    }
-    doc->loadStimulationProtocol(false);
-    updateProtocolInfo();
+    // A DMR file names its protocol without a count.
+    if (doc && projectProperties::linkProtocolFile(this, *doc, false))
+        updateProtocolInfo();
 }
 
 void DMRPropertiesOptionsDlg::slotEditPRTFile()

@@ -8,52 +8,24 @@
 //   dlg->doc = fmrDoc;
 //   dlg->init();   dlg->show();
 
-#include "preprocessing/dialogs/project_properties_common.h"
+#include "preprocessing/dialogs/project_properties_dlg_base.h"
 #include "ui_fmr_properties_dlg.h"
 
-#include <QDialog>
-#include <QPointer>
-
-class CerebrixZnDoc;
-
-class FMRPropertiesDlg : public QDialog, public Ui::FMRPropertiesDlg
+class FMRPropertiesDlg : public ProjectPropertiesDlgBase, public Ui::FMRPropertiesDlg
 {
     Q_OBJECT
 
 public:
     explicit FMRPropertiesDlg(QWidget* parent = nullptr);
 
-    QPointer<CerebrixZnDoc> doc;   // the bound FMR document, not owned
-    bool showWithDocument = true;  // false once the user closed the window
-
-    void updateProperties();
-    void turnOffVoxelVerify();
-    void turnOffTimeVerify();
+    void updateProperties() override;
 
 public slots:
-    void init();
-    void slotClose();
-    void callOptionsDlg();
-    void invokePositioningInfoDlg();
-    void slotVoxelResolutionStatus();
-    void slotChangeVoxelSizeX();
-    void slotChangeVoxelSizeY();
-    void slotChangeSliceThickness();
-    void slotChangeGapThickness();
-    void slotPixelResolutionFromFOVDlg();
-    void slotTimeResolutionStatus();
-    void slotChangeTR();
-    void slotChangeInterSliceTime();
-    void slotSelectAMRFile();
+    void callOptionsDlg() override;
     void slotSelectPRTFile();
     void slotEditPRTFile();
-    void slotLayoutDlg();
-    void slotDetachAMRFile();
     void slotDetachPRTFile();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    ProjectPropertiesWidgets widgets();
+    QString noPositionInfoText() const override;
 };

@@ -222,6 +222,24 @@ bool selectAMRFile(const ProjectPropertiesWidgets& w, CerebrixZnDoc& doc)
     return true;
 }
 
+bool linkProtocolFile(QWidget* parent, CerebrixZnDoc& doc, bool countLinks)
+{
+    const QString name = chooseLinkedFile(parent, QStringLiteral("Select Reference PRT File"),
+                                          QStringLiteral("Stimulation protocol files (*.prt)"), doc);
+    if (name.isEmpty())
+        return false;
+    const QString old = doc.protocolFileName;
+    if (countLinks)
+        doc.nrOfLinkedProtocols = 1;
+    doc.protocolFileName = name;
+    if (!saveProject(doc)) {
+        doc.protocolFileName = old;
+        return false;
+    }
+    doc.loadStimulationProtocol(false);
+    return true;
+}
+
 bool detachAMRFile(CerebrixZnDoc& doc)
 {
     const QString old = doc.LoadAMRFile;

@@ -28,7 +28,9 @@ struct ProjectPropertiesWidgets {
     QLineEdit* interSliceTime = nullptr;
     QCheckBox* voxelVerified = nullptr;
     QCheckBox* timeVerified = nullptr;
+    QPushButton* voxelOptions = nullptr;
     QLineEdit* amrFile = nullptr;
+    QPushButton* browseAMR = nullptr;
     QPushButton* detachAMR = nullptr;
 };
 
@@ -76,6 +78,11 @@ void pixelResolutionFromFOV(const ProjectPropertiesWidgets& w, CerebrixZnDoc& do
 // A file chosen in a dialog starting in the project folder: its bare name when
 // it lies there, else the full path; empty when cancelled.
 QString chooseLinkedFile(QWidget* parent, const QString& caption, const QString& filter, const CerebrixZnDoc& doc);
+
+// Links a protocol chosen by the user (an FMR also counts one linked protocol),
+// writes the project and reads the protocol; a failed write restores the old
+// name. True when linked.
+bool linkProtocolFile(QWidget* parent, CerebrixZnDoc& doc, bool countLinks);
 
 // Links or detaches the AMR file; a failed write restores LoadAMRFile. True when the window should refresh.
 bool selectAMRFile(const ProjectPropertiesWidgets& w, CerebrixZnDoc& doc);

@@ -225,6 +225,9 @@ public slots:
     void slotSetCoilFiducials();
     void callFromBESA();
     void slotCallWorkbench();
+    // FMR and DMR properties windows (preprocessing/dialogs/main_window_project_properties.cpp).
+    void slotFMRProjectProperties();
+    void slotDMRProjectProperties();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -235,6 +238,8 @@ private:
     void installDocumentHooks();
     void removeDocumentHooks();
     void installTimeCourseWindowHooks();
+    // A closing document lets go of the properties window bound to it.
+    void detachPropertiesDialogs(CerebrixZnDoc* doc);
     std::unique_ptr<WorkspaceState> m_ws;
     // ---- End of workspace and document windows ----
 

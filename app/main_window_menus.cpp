@@ -50,6 +50,8 @@ Slot slotForName(const char* name)
         {"slotNewScriptFunction", &CerebrixZn::slotNewScriptFunction},
         {"slotCallQSEditor", &CerebrixZn::slotCallQSEditor},
         {"slotSliceBasedAlignment", &CerebrixZn::slotSliceBasedAlignment},
+        {"slotFMRProjectProperties", &CerebrixZn::slotFMRProjectProperties},
+        {"slotDMRProjectProperties", &CerebrixZn::slotDMRProjectProperties},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

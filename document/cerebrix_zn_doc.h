@@ -323,6 +323,20 @@ public:
     bool smoothTemporallyWithGaussKernelVTC();
     bool filterTimeCoursesWithGLMFourier();
     bool filterTimeCoursesWithGLMDCT();
+    // Script entries: one step on this functional project, saved as a new FMR
+    // project beside it (names computed unless both are given); the document
+    // keeps its own data prefix. True only when the new project was written.
+    // Defined in preprocessing/document_preprocessing_entries.cpp.
+    bool correctMotion3DFMR(QString newFMRFileName, QString newSTCPrefix, int interpolation, int reducedData,
+                            int maxNrOfIterations, int createMovies, int extendedLogFile, bool targetInOtherRun);
+    bool smoothGaussianSpatial(float fwhm, QString unit, int spaceDomain, int threeD, QString newFMRFileName,
+                               QString newSTCPrefix);
+    bool removeLinearTrend(QString newFMRFileName, QString newSTCPrefix);
+    bool filterTemporalHighPass(float value, QString unit, QString newFMRFileName, QString newSTCPrefix);
+    bool correctSliceTiming(int tr, int interSliceTime, int sliceOrder, int interpolation, QString newFMRFileName,
+                            QString newSTCPrefix);
+    bool smoothGaussianTemporal(float fwhm, QString unit, int timeDomain, QString newFMRFileName,
+                                QString newSTCPrefix);
     // ---- end of preprocessing steps ----
     // ---- Region time courses (protocols/document_region_time_courses.cpp) ----
     // Each extraction replaces RegionTimeCourse (one mean per volume) or, on

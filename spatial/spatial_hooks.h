@@ -49,6 +49,9 @@ struct SpatialHooks {
     // What the source-volume operations ask of the volume tools window; false
     // when there is none (nothing is done then).
     std::function<bool(CerebrixZnDoc* doc, SourceVolumeStep step)> volumeToolsSourceVolume;
+    // The edge volume of the source for the alignment display: made from the
+    // secondary volume (create; true when the document then has one) or freed.
+    std::function<bool(CerebrixZnDoc* doc, bool create)> edgeVolumeForAlignment;
     // The document's view renews its window title.
     std::function<void(CerebrixZnDoc* doc)> updateViewTitle;
 };

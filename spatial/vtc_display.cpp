@@ -22,7 +22,7 @@ unsigned char vtcDisplayByte(float v, int low, int high)
 {
     if (high <= low)
         return v > float(low) ? 225 : 10;
-    const float b = std::clamp((v - float(low)) / float(high - low) * 215.0f, 0.0f, 215.0f);
+    const double b = std::clamp((double(v) - low) / double(high - low) * 215.0, 0.0, 215.0);
     return static_cast<unsigned char>(int(b) + 10);
 }
 

@@ -97,7 +97,7 @@ bool readVdwPart(BinaryReader& in, qint64 fileSize, VtcFileRecord& r, QString& w
 
 }   // namespace
 
-bool readVtcFile(const QString& path, bool vdw, bool readData, VtcFileRecord& out, QString& why)
+bool readVtcFile(const QString& path, bool vdw, bool readData, VtcFileRecord& out, QString& why, bool acceptVersion0)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -111,7 +111,7 @@ bool readVtcFile(const QString& path, bool vdw, bool readData, VtcFileRecord& ou
     quint16 version = 0;
     in.read(version);
     r.Version = version;
-    if (in.ok() && (vdw ? version != 1 : (version < 1 || version > 2))) {
+    if (in.ok() && (vdw ? version != 1 : (version < (acceptVersion0 ? 0 : 1) || version > 2))) {
         why = vdw ? QStringLiteral("ERROR: Unsupported VDW file version %1 in \"%2\".").arg(version).arg(path)
                   : QStringLiteral("ERROR: Found an unsupported high file version. Please upgrade to latest version "
                                    "of Cerebrix ZN.");
@@ -145,12 +145,13 @@ bool readVtcFile(const QString& path, bool vdw, bool readData, VtcFileRecord& ou
         return false;
     }
     r.HeaderSize = in.pos();
-    const qint64 bytes = r.nrOfSamples() * 2;
-    if (fileSize - r.HeaderSize < bytes) {
+    // Counted in doubles: four 16-bit factors can pass the range of qint64.
+    const double bytes = double(r.NrOfVolumes) * r.dimY() * r.dimZ() * r.dimX() * 2.0;
+    if (double(fileSize - r.HeaderSize) < bytes) {
         why = QStringLiteral("ERROR: \"%1\" holds %2 bytes of data, but its header promises %3.")
                   .arg(path)
                   .arg(fileSize - r.HeaderSize)
-                  .arg(bytes);
+                  .arg(QString::number(bytes, 'f', 0));
         return false;
     }
     if (readData) {

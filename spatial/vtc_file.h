@@ -76,7 +76,9 @@ struct VtcFileRecord {
 // header is read (HeaderSize tells where the data start). False (out
 // unchanged) with the reason for a missing or short file, an unsupported
 // version, or a box or count that cannot be.
-[[nodiscard]] bool readVtcFile(const QString& path, bool vdw, bool readData, VtcFileRecord& out, QString& why);
+// acceptVersion0: a VTC of version 0 (laid out as version 1) is read too.
+[[nodiscard]] bool readVtcFile(const QString& path, bool vdw, bool readData, VtcFileRecord& out, QString& why,
+                               bool acceptVersion0 = false);
 
 // The box lies inside an anatomical grid of dimY x dimZ x dimX voxels along the
 // VTC axes (0 <= Start, End <= size - 1 on each axis).

@@ -147,11 +147,11 @@ bool buildAvgDefinition(const QStringList& selected, const std::vector<RunProtoc
                       .arg(name);
             return false;
         }
-        if (c.eventPoints.size() > std::size_t(kMaxAvgEvents)) {
+        if (c.eventPoints.size() > std::size_t(kMaxAvgDefinitionEvents)) {
             why = QStringLiteral("ERROR: The condition \"%1\" has more than %2 events in all runs; an AVG file holds at "
                                  "most %2.")
                       .arg(name)
-                      .arg(kMaxAvgEvents);
+                      .arg(kMaxAvgDefinitionEvents);
             return false;
         }
         c.nrOfConditionEvents = int(c.eventPoints.size());
@@ -165,8 +165,8 @@ bool buildAvgDefinition(const QStringList& selected, const std::vector<RunProtoc
         setAvgDisplayIntervals(c, d.preInterval, duration, d.postInterval, {192, 192, 192}, {192, 192, 192});
         d.curves.push_back(std::move(c));
     }
-    if (d.curves.size() > std::size_t(kMaxAvgCurves)) {
-        why = QStringLiteral("ERROR: At most %1 conditions can be averaged in one AVG file.").arg(kMaxAvgCurves);
+    if (d.curves.size() > std::size_t(kMaxAvgDefinitionCurves)) {
+        why = QStringLiteral("ERROR: At most %1 conditions can be averaged in one AVG file.").arg(kMaxAvgDefinitionCurves);
         return false;
     }
     d.nrOfCurves = int(d.curves.size());

@@ -37,6 +37,8 @@
 #include <cstdint>
 #include <vector>
 
+struct TimeCourseRegionRecord;
+
 class CerebrixZnDoc : public QObject,
                       public DocumentCore,
                       public SliceData,
@@ -282,6 +284,61 @@ public:
     [[nodiscard]] bool importREFFile(const QString& fileName);
 
     // ---- end of slice data ----
+    // ---- Preprocessing steps (preprocessing/document_*.cpp) ----
+    // Each step reads the data of Prefix, writes its result under newSTCPrefix
+    // (the FMR steps) or changes the linked VTC in memory (the VTC steps), with
+    // its options in the document's fields. True when done (and saved); false
+    // when cancelled, refused or failed, reported once, with nothing written.
+    bool adjustVolumeMeanIntensity();
+    bool adjustSliceMeanIntensity();
+    void adjustVolToVolMeanIntensity(std::int16_t* volume, const std::int16_t* reference, int columns, int rows,
+                                     int slices);
+    void resliceSTCVolume(const std::int16_t* source, std::int16_t* destination, float tx, float ty, float tz,
+                          float rx, float ry, float rz, bool final);
+    void resliceSTCVolAndGradientsLevMrq(std::int16_t* target, std::int16_t* source, std::int16_t* destination,
+                                         float tx, float ty, float tz, float rx, float ry, float rz);
+    // volume from 0, or -1 for the T1-saturated first volume already in mcSourceVolume.
+    bool correctMotion3DVolumeSTC(int volume, bool first, std::int16_t* target);
+    bool correctMotion3D(bool showProgress);
+    void createMotionCorrectionParametersPlot();
+    bool checkForT1SaturatedFMRCoreg();
+    bool save3DMCParamsAsRTC();
+    bool create3DTempMem();
+    void free3DTempMem();
+    bool correctSliceScanTiming();
+    bool smoothSpatiallyWithGaussKernel();
+    bool smoothVTCSpatiallyWithGaussKernel();
+    bool smoothSpatiallyWithFFT();
+    bool smoothVTCSpatiallyWithFFT();
+    bool removeLinearTrend();
+    bool removeLinearTrendVTC();
+    bool filterTimeCoursesWithFFT();
+    bool filterTimeCoursesWithFFTVTC();
+    bool smoothTemporallyWithGaussKernel();
+    bool smoothTemporallyWithGaussKernelVTC();
+    bool filterTimeCoursesWithGLMFourier();
+    bool filterTimeCoursesWithGLMDCT();
+    // ---- end of preprocessing steps ----
+    // ---- Region time courses (protocols/document_region_time_courses.cpp) ----
+    // Each extraction replaces RegionTimeCourse (one mean per volume) or, on
+    // failure, reports it and leaves it as it was; the region pixel list is roiPixels.
+    void getROIPixels(const TimeCourseRegionRecord& plot);
+    void getROIPixelsFromMap(const TimeCourseRegionRecord& plot);
+    // Mean over roiPixels of another run's slice data; its header goes to headerProbe.
+    [[nodiscard]] bool getROITimeCourseOfFMR(const QString& fileName);
+    [[nodiscard]] bool loadSliceTimeCourseFromSecondaryFMR(int slice);
+    // VTC header into vtcInfo and VTCInfoHeaderSize.
+    [[nodiscard]] bool getInfosFromVTC(const QString& fileName);
+    [[nodiscard]] bool getROITimeCourseOfVTC(const QString& fileName, const TimeCourseRegionRecord& plot);
+    // Through the hook the regions-of-interest subsystem installs.
+    [[nodiscard]] bool getVOITimeCourseOfVTC(const QString& fileName, int voiIndex);
+    [[nodiscard]] bool getTimeCourseOfDAT(const QString& fileName);
+    // One slice (from 1) of the run prefix (with path) + format into volumeImages,
+    // entries firstVolume .. firstVolume + nrOfVolumes - 1 (the multi-study GLM's table).
+    [[nodiscard]] bool loadTimeCourseSTCforGLM(const QString& prefix, int format, int slice, int firstVolume,
+                                               int nrOfVolumes,
+                                               std::vector<std::vector<std::int16_t>>& volumeImages);
+    // ---- end of region time courses ----
     // ---- Spatial transformations ----
     // Transformation model, TRF and TAL files, resampling of volumes and maps,
     // rigid point fit; defined in spatial/document_*.cpp.
@@ -321,6 +378,25 @@ public:
     bool alignSpecifiedPoints(int nrOfPairs = -1);
     void ICP(int iterations, float unused, bool logMatrix, bool logPoints);
     // ---- end of spatial transformations ----
+    // ---- Functional data in anatomical space ----
+    // VTC/VDW creation, its sampling, VTC volume display, source volumes,
+    // header-based alignment and the DMR-VMR coregistration; defined in
+    // spatial/document_vtc_creation.cpp, document_vtc_display.cpp,
+    // document_source_volume.cpp and document_header_alignment.cpp.
+    bool createVTC(bool scripted, bool vdw);
+    bool transformFMRtoVMRforVTC();
+    bool transformFMRtoVMRtoACPCtoTALforVTC();
+    void showVolumeOfVTC(int volume, bool interpolate);
+    bool createByteVolumeVTC(int volume, bool interpolate);
+    void upmixVTCVolumeToByteVolume(const short* values, int low, int high, bool interpolate);
+    bool makeVMRfromSTCVol(const QString& fmrFileName, bool useCurrentMatrix);
+    bool makeVMRfromLinkedAMROfFMR(const QString& fmrFileName, bool useCurrentMatrix);
+    bool alignVMR2VMR();
+    bool alignFMROrDMRToVMRHeaderPosBased(bool usePositionDialog, bool isDMR);
+    bool selectDMRAlignFile();
+    bool createFMROrDMRVolumeAndAlignWithVMR(bool useInitialAlignment, bool isDMR);
+    void alignDMRVMR();
+    // ---- end of functional data in anatomical space ----
 
     CorrespondingPointsTable CorrespondingPoints;   // pairs marked in the slice view
     // ---- DICOM export into copies of the source files (import/export/document_dicom_export.cpp) ----

@@ -30,6 +30,9 @@ struct LinkedTimeCourse {
     // Header length found by the last VTC header probe; the VTC properties
     // command copies it into VTCHeaderSize.
     int VTCInfoHeaderSize = 0;
+    // Header (no data) of the VTC read last by getInfosFromVTC; its HeaderSize
+    // is VTCInfoHeaderSize, its TR 0 for VTCs older than version 2.
+    VtcFileRecord vtcInfo;
 
     // Parameters of the VTC filters, set by the VTC preprocessing command
     // (the spatial and temporal widths are shared with the FMR steps).

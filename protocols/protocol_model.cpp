@@ -147,6 +147,12 @@ std::function<void()>& editorRefreshHook()
     return hook;
 }
 
+std::function<void()>& infoRefreshHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 } // namespace
 
 void setProtocolEditorRefreshHook(std::function<void()> refresh)
@@ -158,4 +164,15 @@ void refreshProtocolEditor()
 {
     if (editorRefreshHook())
         editorRefreshHook()();
+}
+
+void setProtocolInfoRefreshHook(std::function<void()> refresh)
+{
+    infoRefreshHook() = std::move(refresh);
+}
+
+void refreshProtocolInfo()
+{
+    if (infoRefreshHook())
+        infoRefreshHook()();
 }

@@ -48,3 +48,7 @@ ProtocolState clearedProtocolOf(const ProtocolState& from);
 // it (scripts) run after they change a document's protocol; unset: nothing.
 void setProtocolEditorRefreshHook(std::function<void()> refresh);
 void refreshProtocolEditor();
+// The open FMR properties dialog installs a refresh of its protocol lines,
+// which script calls that clear or save a protocol run; unset: nothing.
+void setProtocolInfoRefreshHook(std::function<void()> refresh);
+void refreshProtocolInfo();

@@ -10,6 +10,15 @@ class ProtocolScriptCalls : public DocumentScriptCalls
     Q_OBJECT
 
 public slots:
+    // Deletes the document's protocol and forgets its file name.
+    void ClearStimulationProtocol()
+    {
+        CerebrixZnDoc* doc = document();
+        if (!doc)
+            return;
+        doc->deleteProtocol(true);
+        refreshProtocolInfo();
+    }
     // Adds a condition of that name unless one exists.
     void AddCondition(QString ConditionName)
     {
@@ -44,6 +53,16 @@ public slots:
             return;
         setConditionColor(*doc, c, ColorR, ColorG, ColorB);
         refreshProtocolEditor();
+    }
+    // Names the protocol file and writes the protocol to it (a failure is reported).
+    void SaveStimulationProtocol(QString ProtocolFileName)
+    {
+        CerebrixZnDoc* doc = document();
+        if (!doc)
+            return;
+        doc->protocolFileName = ProtocolFileName;
+        (void)doc->saveStimulationProtocol();
+        refreshProtocolInfo();
     }
 };
 

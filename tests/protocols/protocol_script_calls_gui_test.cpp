@@ -3,6 +3,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
 #include "protocols/protocol_model.h"
+#include "protocols/prt_file.h"
 #include "scripting/cerebrix_zn_interface.h"
 #include "scripting/script_runtime.h"
 #include "scripting/script_session.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -70,6 +72,61 @@ TEST(ProtocolScriptCalls, BuildWriteAndReadBackBesideAMovedVtc)
     EXPECT_EQ(vmr.conditionsTemp[0].to, (std::vector<int>{10, 30}));
     EXPECT_EQ(vmr.conditionsTemp[1].green, 2);
     EXPECT_EQ(vmr.nrOfConditions, 0);
+    app.reset();
+    resetScriptState();
+}
+
+TEST(ProtocolScriptCalls, SaveAndClearTheProtocol)
+{
+    resetScriptState();
+    RecordingFeedback feedback;
+    QTemporaryDir dir;
+    ScriptRuntime runtime;
+    auto app = std::make_unique<CerebrixZnInterface>(nullptr);
+    app->setScriptRuntime(&runtime);
+    QStringList errors;
+    QObject::connect(&runtime, &ScriptRuntime::error, &runtime,
+                     [&errors](const QString& m, const QString&, int) { errors.append(m); });
+    int infoRefreshes = 0;
+    setProtocolInfoRefreshHook([&infoRefreshes] { ++infoRefreshes; });
+    auto fmr = std::make_unique<CerebrixZnDoc>();
+    fmr->TypeExtension = QStringLiteral(".fmr");
+    fmr->FileName = QStringLiteral("q.fmr");
+    registerNewDocumentForScripts(fmr.get());
+    const QString saved = dir.filePath(QStringLiteral("saved.prt"));
+    const QString bad = dir.filePath(QStringLiteral("no/such/folder/x.prt"));
+    ScriptProject project;
+    project.addScript(QStringLiteral("test.qs"), QStringLiteral(R"(function Main() {
+    q_fmr.AddCondition("Rest");
+    q_fmr.AddInterval("Rest", 1, 10);
+    q_fmr.SaveStimulationProtocol("%1");
+}
+function Bad() { q_fmr.SaveStimulationProtocol("%2"); }
+function Clear() { q_fmr.ClearStimulationProtocol(); })")
+                                                      .arg(saved, bad));
+    runtime.project() = std::move(project);
+    runtime.callFunction(QStringLiteral("Main"));
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(fmr->protocolFileName, saved);
+    PrtProtocol prt;
+    QString why;
+    ASSERT_TRUE(readPrtFile(saved, prt, why)) << why.toStdString();
+    ASSERT_EQ(prt.conditions.size(), 1u);
+    EXPECT_EQ(prt.conditions[0].to, std::vector<int>{10});
+    EXPECT_TRUE(feedback.messages.empty());
+
+    runtime.callFunction(QStringLiteral("Bad"));
+    EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("WARNING: Can not open protocol file: ")));
+    EXPECT_TRUE(QFile::exists(saved));
+
+    runtime.callFunction(QStringLiteral("Clear"));
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    setProtocolInfoRefreshHook({});
+    EXPECT_EQ(fmr->nrOfConditions, 0);
+    EXPECT_TRUE(fmr->conditions.empty());
+    EXPECT_TRUE(fmr->protocolFileName.isEmpty());
+    EXPECT_EQ(fmr->experimentName, QStringLiteral("Untitled"));
+    EXPECT_EQ(infoRefreshes, 3);
     app.reset();
     resetScriptState();
 }

@@ -125,6 +125,24 @@ TEST_F(AvgSetupRuns, DefinitionWrittenAsThePythonWriterWritesIt)
     EXPECT_EQ(back.funcFiles, def.funcFiles);
 }
 
+TEST_F(AvgSetupRuns, MeshRunsWriteTheirSsmNamesBesideThem)
+{
+    std::vector<RunProtocol> runs = load({path("run0.vtc"), path("run2.vtc")});
+    runs[0].ssmFile = path("maps/s0.ssm");
+    runs[1].ssmFile = path("maps/s2.ssm");
+    AvgSetupOptions o;
+    o.dataKind = AvgDataKind::MTC;
+    o.includeSSM = true;
+    o.durationFromLastRun = true;
+    AVGDefinition def;
+    QString why;
+    ASSERT_TRUE(buildAvgDefinition({"Faces"}, runs, o, def, why)) << why.toStdString();
+    const QByteArray bytes = avgFileBytes(def);
+    EXPECT_TRUE(bytes.contains("FuncDataType:           MTC\nIncludeSSM:             Yes\n\n"));
+    EXPECT_TRUE(bytes.contains("\n\"run0.vtc\"  \"maps/s0.ssm\"\n\"run2.vtc\"  \"maps/s2.ssm\"\n"));
+    EXPECT_EQ(def.curves[0].intervalLength[1], 2);   // the last run holding it: 8 to 9
+}
+
 TEST_F(AvgSetupRuns, RefusalsNameTheConditionOrTheRun)
 {
     const std::vector<RunProtocol> runs = load(threeRuns());

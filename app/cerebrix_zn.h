@@ -243,6 +243,12 @@ private:
     std::unique_ptr<WorkspaceState> m_ws;
     // ---- End of workspace and document windows ----
 
+    // ---- Event-related averaging ----
+    // Defined in protocols/main_window_averaging.cpp.
+public slots:
+    void slotEventRelatedAVG();
+    // ---- End of event-related averaging ----
+
     // ---- Scripting ----
     // Defined in scripting/main_window_scripting.cpp.
 public:

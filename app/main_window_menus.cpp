@@ -52,6 +52,7 @@ Slot slotForName(const char* name)
         {"slotSliceBasedAlignment", &CerebrixZn::slotSliceBasedAlignment},
         {"slotFMRProjectProperties", &CerebrixZn::slotFMRProjectProperties},
         {"slotDMRProjectProperties", &CerebrixZn::slotDMRProjectProperties},
+        {"slotEventRelatedAVG", &CerebrixZn::slotEventRelatedAVG},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

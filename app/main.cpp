@@ -8,6 +8,7 @@
 #include "foundation/widget_feedback.h"
 #include "import/headers/analyze_export_readers.h"
 #include "platform/platform.h"
+#include "plots/plot2d_curve_sink.h"
 #include "scripting/cerebrix_zn_interface.h"
 
 #include <QSplashScreen>
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
     pCXZNApp = &app;
     QCoreApplication::setApplicationVersion(QStringLiteral(CXZN_VERSION));
     WidgetFeedback feedback;
+    Plot2DCurveSink curveSink;   // live plots of computations open as curve plot windows
 
     PathToCerebrix = platform::applicationFolder();
     const ExtensionFolders folders = makeExtensionFolders(platform::homeFolder(), PathToCerebrix);

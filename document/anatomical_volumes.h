@@ -10,6 +10,15 @@
 #include <cstdint>
 #include <vector>
 
+// In-plane rigid placement of one slice of a volume assembled from separately
+// imaged slices (slice-based alignment, SBT files).
+struct SliceAlignmentRecord {
+    QString name;              // source image of the slice, at most 255 characters
+    float angle = 0.0f;        // degrees
+    float translationX = 0.0f; // voxels
+    float translationY = 0.0f;
+};
+
 struct AnatomicalVolumes {
     std::vector<unsigned char> VMRData;           // DimX x DimY x DimZ bytes; empty when none
 
@@ -35,6 +44,9 @@ struct AnatomicalVolumes {
     std::vector<unsigned char> BridgeBuffer;
 
     std::array<int, 6> MaskBox{};                 // box of a loaded mask
+
+    // One record per slice (DimZ of them when the alignment dialog made or read them).
+    std::vector<SliceAlignmentRecord> SliceBasedParameters;
 
     // Saved copies of the volume in three orientations.
     std::vector<unsigned char> SavedTra;

@@ -22,6 +22,7 @@
 #include "import/scanner_import_state.h"
 #include "maps/cluster_tables.h"
 #include "maps/map_store.h"
+#include "plots/time_course_document_fields.h"
 #include "preprocessing/motion_correction_state.h"
 #include "preprocessing/slice_data.h"
 #include "protocols/protocol_state.h"
@@ -29,6 +30,7 @@
 #include "spatial/transformation_state.h"
 #include "spatial/vtc_creation_box.h"
 #include "views/slice/display_tables.h"
+#include "views/slice/volume_render.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -59,7 +61,10 @@ class CerebrixZnDoc : public QObject,
                       public DisplayTables,
                       public ANCOVAState,
                       public MapStoreNR,
-                      public HRFParameters {
+                      public HRFParameters,
+                      public MapDisplayFields,
+                      public VolumeRenderState,
+                      public TimeCoursePlotFiles {
     Q_OBJECT
 
 public:
@@ -318,6 +323,20 @@ public:
     bool smoothTemporallyWithGaussKernelVTC();
     bool filterTimeCoursesWithGLMFourier();
     bool filterTimeCoursesWithGLMDCT();
+    // Script entries: one step on this functional project, saved as a new FMR
+    // project beside it (names computed unless both are given); the document
+    // keeps its own data prefix. True only when the new project was written.
+    // Defined in preprocessing/document_preprocessing_entries.cpp.
+    bool correctMotion3DFMR(QString newFMRFileName, QString newSTCPrefix, int interpolation, int reducedData,
+                            int maxNrOfIterations, int createMovies, int extendedLogFile, bool targetInOtherRun);
+    bool smoothGaussianSpatial(float fwhm, QString unit, int spaceDomain, int threeD, QString newFMRFileName,
+                               QString newSTCPrefix);
+    bool removeLinearTrend(QString newFMRFileName, QString newSTCPrefix);
+    bool filterTemporalHighPass(float value, QString unit, QString newFMRFileName, QString newSTCPrefix);
+    bool correctSliceTiming(int tr, int interSliceTime, int sliceOrder, int interpolation, QString newFMRFileName,
+                            QString newSTCPrefix);
+    bool smoothGaussianTemporal(float fwhm, QString unit, int timeDomain, QString newFMRFileName,
+                                QString newSTCPrefix);
     // ---- end of preprocessing steps ----
     // ---- Region time courses (protocols/document_region_time_courses.cpp) ----
     // Each extraction replaces RegionTimeCourse (one mean per volume) or, on
@@ -435,6 +454,14 @@ public:
     bool writeV16(const QString& fileName, const std::uint16_t* data = nullptr, int dimX = -1, int dimY = -1,
                   int dimZ = -1);
     bool readV16(const QString& fileName);
+
+    // ---- Volume rendering (views/slice/document_volume_render.cpp) ----
+    // Renders the volume into renderImage and renderTables; the flag and the
+    // two integers after intensityMax are not used.
+    void renderVolume(int samplingDepth, int hitCount, int averageCount, int averageMode, int intensityMin,
+                      int intensityMax, bool unusedFlag, int unused1, int unused2, float lightX, float lightY,
+                      float lightZ, int gradientSize, int ambient, float weight, bool functionalData,
+                      int functionalDepth);
 
 public slots:
     // ---- Orientation checks of anatomical volumes (document/orientation_document.cpp) ----

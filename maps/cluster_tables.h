@@ -46,3 +46,17 @@ struct ClusterTables {
     bool tcNewWindow = false;
     bool tcAddCurve = false;
 };
+
+// Removes region r (a plotted region of a time-course window): later regions
+// move down by one, the count goes down (not below 0) and the current region
+// becomes the last one.
+inline void removePlottedRegion(ClusterTables& t, int r)
+{
+    if (r < 0 || r >= static_cast<int>(t.clusterVoxels.size()))
+        return;
+    t.clusterVoxels.erase(t.clusterVoxels.begin() + r);
+    if (r < static_cast<int>(t.clusterSizes.size()))
+        t.clusterSizes.erase(t.clusterSizes.begin() + r);
+    t.clusterCount = t.clusterCount > 0 ? t.clusterCount - 1 : 0;
+    t.clusterIndex = t.clusterCount - 1;
+}

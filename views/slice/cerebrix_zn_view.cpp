@@ -4,6 +4,7 @@
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
+#include "plots/time_course_plot_dlg.h"
 #include "views/slice/anatomical_reslice.h"
 #include "views/slice/cluster_filter.h"
 #include "views/slice/document_overlays.h"
@@ -26,6 +27,16 @@
 #include <memory>
 
 namespace {
+
+// The time-course windows the document lists, as their plot records.
+std::vector<const TimeCoursePlotData*> timeCourseWindowsOf(const CerebrixZnDoc& d)
+{
+    std::vector<const TimeCoursePlotData*> out;
+    for (const QPointer<QObject>& w : d.TimeCourseWindows)
+        if (const auto* plot = qobject_cast<const TimeCoursePlotDlg*>(w.data()))
+            out.push_back(plot);
+    return out;
+}
 
 bool isType(const CerebrixZnDoc* d, const char* ext)
 {
@@ -223,7 +234,7 @@ void CerebrixZnView::fillThreePlaneInput(ThreePlaneInput& in, int volume, int ta
     in.colours = viewColours(d);
     if (d.clusterCount > 0 && !d.clusterVoxels.empty()) {
         in.regions = &d.clusterVoxels;
-        in.regionColours.assign(d.clusterVoxels.size(), qRgb(255, 255, 255));
+        in.regionColours = regionOutlineColours(int(d.clusterVoxels.size()), timeCourseWindowsOf(d));
     }
     in.outlineCross = cross;
     in.markPoints = twoRowLayout;
@@ -519,6 +530,9 @@ void CerebrixZnView::drawOnZoomedBuffer(QImage& target)
     const CerebrixZnDoc& d = *m_doc;
     const bool single = singlePlane() != SinglePlane::None;
     const bool functional = isType(m_doc, ".fmr") || isType(m_doc, ".dmr");
+    if (functional)
+        drawRegionRectangles(target, regionRectanglesOf(timeCourseWindowsOf(d)), d.NrOfSlices, d.firstDisplaySlice,
+                             d.LayoutNRows, d.LayoutNColumns, d.ResolutionX, d.ResolutionY);
     if (functional && d.showStatisticsThreshold)
         showStatisticsFMR(target);
     if (isSliceProject(m_doc) && d.showSliceNumbers) {

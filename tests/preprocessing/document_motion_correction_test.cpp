@@ -194,3 +194,49 @@ TEST_F(DocumentVolumeStepsTest, MotionCorrectionRefusalsAndOtherRunTargets)
         QDir(dir.path()).rmdir(QStringLiteral("run1_3DMC.log"));
     }
 }
+
+TEST_F(DocumentVolumeStepsTest, ARunWithMotionAndDriftComesOutAlignedAndFlat)
+{
+    const StcGeometry g{16, 20, 10, 8};
+    // Volume v: the blob moved by 0.4 v columns, its intensity scaled by 1 + 0.03 v.
+    const auto sample = [](int v, int s, int r, int c) {
+        const float x = c - 0.4f * v;
+        const int x0 = int(std::floor(x));
+        const float f = x - x0;
+        return std::int16_t(((1 - f) * blobSample(s, r, x0) + f * blobSample(s, r, x0 + 1)) * (1.0f + 0.03f * v));
+    };
+    CerebrixZnDoc doc;
+    makeRun(doc, g, 2, sample);
+    doc.InplaneResolutionX = doc.InplaneResolutionY = 3.0f;
+    doc.SliceThickness = 4.0f;
+    doc.mcSamplingStepX = doc.mcSamplingStepY = doc.mcSamplingStepZ = 1;
+    const QStringList steps{QStringLiteral("run1_MIA"), QStringLiteral("run1_MIA_3DMC"), QStringLiteral("run1_MIA_3DMC_LTR")};
+    doc.newSTCPrefix = steps[0];
+    ASSERT_TRUE(doc.adjustVolumeMeanIntensity());
+    doc.Prefix = doc.newSTCPrefix;
+    doc.newSTCPrefix = steps[1];
+    doc.createMotionCorrectionParametersPlot();
+    ASSERT_TRUE(doc.correctMotion3D(true));
+    doc.Prefix = doc.newSTCPrefix;
+    doc.newSTCPrefix = steps[2];
+    ASSERT_TRUE(doc.removeLinearTrend());
+    const FunctionalDataSet out = output(doc, 2);
+
+    // Where the blob is bright, each time course is nearly flat; before, it swept over the edge.
+    double before = 0.0, after = 0.0;
+    int voxels = 0;
+    for (qint64 i = 0; i < g.volumeSamples(); ++i) {
+        const int s = int(i / g.imageSamples()), r = int(i / g.columns % g.rows), c = int(i % g.columns);
+        if (c < 5 || c > 13 || blobSample(s, r, c) < 300)
+            continue;
+        ++voxels;
+        for (int v = 1; v < g.volumes; ++v) {
+            before += std::abs(sample(v, s, r, c) - sample(0, s, r, c));
+            after += std::abs(out.sample(v, i) - out.sample(0, i));
+        }
+    }
+    ASSERT_GT(voxels, 20);
+    EXPECT_LT(after, 0.15 * before) << after / voxels << " against " << before / voxels;
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("run1_MIA.rtc"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("run1_3DMC.sdm"))));
+}

@@ -2,6 +2,7 @@
 // with its "_MIA.rtc" file, and the motion-correction run on a synthetic run
 // with known motion (log, design matrix, reference row, refusals).
 
+#include "document/project_file.h"
 #include "preprocessing/motion_correction.h"
 #include "tests/preprocessing/preprocessing_run_fixture.h"
 #include "tests/support/python_reference.h"
@@ -239,4 +240,62 @@ TEST_F(DocumentVolumeStepsTest, ARunWithMotionAndDriftComesOutAlignedAndFlat)
     EXPECT_LT(after, 0.15 * before) << after / voxels << " against " << before / voxels;
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("run1_MIA.rtc"))));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("run1_3DMC.sdm"))));
+}
+
+TEST_F(DocumentVolumeStepsTest, AnotherRunAsTargetAndTheT1SaturatedFirstVolume)
+{
+    const StcGeometry g{16, 20, 10, 3};
+    const auto moved = [](int v, int s, int r, int c) { return blobSample(s, r, std::max(0, c - v)); };
+    // The target run: two volumes of the unmoved blob, its own project file.
+    {
+        CerebrixZnDoc other;
+        makeRun(other, {16, 20, 10, 2}, 3, [](int, int s, int r, int c) { return blobSample(s, r, c); },
+                QStringLiteral("run2"));
+    }
+    ProjectFileRecord header;
+    header.NrOfVolumes = 2;
+    header.NrOfSlices = 10;
+    header.Prefix = QStringLiteral("run2");
+    header.DataStorageFormat = 3;
+    header.ResolutionX = 20;
+    header.ResolutionY = 16;
+    QString why;
+    const QString run2 = dir.filePath(QStringLiteral("run2.fmr"));
+    ASSERT_TRUE(writeFmrFile(run2, header, why)) << why.toStdString();
+
+    CerebrixZnDoc doc;
+    makeRun(doc, g, 2, moved);
+    doc.SliceThickness = 3.0f;
+    doc.mcSamplingStepX = doc.mcSamplingStepY = doc.mcSamplingStepZ = 1;
+    doc.mcUseOtherFMRAsTarget = true;
+    doc.mcTargetFMRFile = run2;
+    doc.mcCreateExtendedLogFile = true;
+
+    doc.mcReferenceVolume = 2;   // run2 holds volumes 0 and 1 only
+    const auto before = snapshot();
+    EXPECT_FALSE(doc.correctMotion3D(true));
+    EXPECT_TRUE(rec.lastMessageText().contains(QStringLiteral("(3)")));
+    EXPECT_TRUE(rec.lastMessageText().contains(QStringLiteral("NVolumes = 2")));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(doc.stcVolume.empty());
+
+    rec.clear();
+    doc.mcReferenceVolume = 1;
+    doc.mcAlignT1FirstVolume = true;
+    doc.mcT1FirstVolumeFMRFile = run2;
+    doc.createMotionCorrectionParametersPlot();
+    ASSERT_TRUE(doc.correctMotion3D(true)) << rec.lastMessageText().toStdString();
+    EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
+    const QByteArray log = fileBytes(dir.filePath(QStringLiteral("run1_3DMC.log")));
+    EXPECT_EQ(log.count("-> volume:"), 4);   // every volume, then the T1 volume
+    EXPECT_TRUE(log.contains("-> volume:    1 "));
+    EXPECT_TRUE(log.contains("\n\n-> volume: T1FirstVol"));
+    const QByteArray verbose = fileBytes(dir.filePath(QStringLiteral("run1.fmr_3DMC_verbose.log")));
+    EXPECT_TRUE(verbose.contains("volume: 3 iteration: 1   Error: "));
+    EXPECT_TRUE(verbose.contains("volume: FMRT1FirstVol iteration: 1"));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("run1_CoregFirstVol.amr"))));
+    const QList<QByteArray> sdm = fileBytes(dir.filePath(QStringLiteral("run1_3DMC.sdm"))).split('\n');
+    ASSERT_EQ(sdm.size(), 9 + 3 + 1);
+    EXPECT_NEAR(sdm[9 + 2].simplified().split(' ')[0].toDouble(), -6.0, 0.3);   // two columns at 3 mm
+    EXPECT_TRUE(doc.stcVolume.empty());
 }

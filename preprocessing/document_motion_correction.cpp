@@ -240,6 +240,7 @@ bool CerebrixZnDoc::correctMotion3DVolumeSTC(int volume, bool first, std::int16_
         mcSourceVolume.data(), target, g, motionFitOptions(*this), start, result,
         [&](const MotionFitStep& step) {
             mcMeanGradients = step.meanGradients;
+            mcNrOfFitVoxels = step.fitVoxels;
             if (mcCreateExtendedLogFile)
                 mcVerboseLogText += motionVerboseStepBlock(volume, step);
             processPendingEvents();

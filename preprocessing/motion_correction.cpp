@@ -242,6 +242,7 @@ bool fitRigidMotion(const std::int16_t* source, const std::int16_t* target, cons
             step.iteration = it;
             step.error = error;
             step.lambda = lambda;
+            step.fitVoxels = engine.fitVoxelCount();
             step.meanGradients = engine.meanGradients();
             for (int k = 0; k < 6; ++k)
                 step.parameters[size_t(k)] = float(a[k + 1]);

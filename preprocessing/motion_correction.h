@@ -60,6 +60,7 @@ struct MotionFitStep {
     int iteration = 0;              // from 0
     double error = 0.0;             // chi-square per fitted voxel
     double lambda = 0.0;
+    int fitVoxels = 0;              // voxels in the chi-square sum
     MotionParameters meanGradients{};
     MotionParameters parameters{};
 };

@@ -127,7 +127,8 @@ bool makeFftHighPass(int n, int cutoffCycles, int upperCycles, FftHighPass& plan
     fftHighPassLength(n, hp.paddedLength, hp.offset);
     const float r = float(hp.paddedLength) / float(n);
     hp.cutoffPosition = int(float(std::max(cutoffCycles, 0)) * r + 0.5f);
-    hp.upperPosition = int(r * float(upperCycles) + 0.5f);
+    // No upper limit given (0 or less): nothing is removed at the top.
+    hp.upperPosition = int(r * float(upperCycles > 0 ? upperCycles : n) + 0.5f);
     plan = hp;
     return true;
 }

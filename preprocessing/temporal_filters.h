@@ -31,7 +31,8 @@ struct FftHighPass {
     int cutoffPosition = 0;  // kc: frequencies 1 .. kc - 1 are removed
     int upperPosition = 0;   // ku: frequencies from ku up are removed
 };
-// cutoffCycles and upperCycles are already rounded by the caller's rule.
+// cutoffCycles and upperCycles are already rounded by the caller's rule; an
+// upper limit of 0 or less stands for n (nothing removed at the top).
 // False with a reason when n < 2 or the cut-off is not below n / 2.
 [[nodiscard]] bool makeFftHighPass(int n, int cutoffCycles, int upperCycles, FftHighPass& plan, QString& why);
 // Detrends the course, pads it with its mean, removes the frequencies of the

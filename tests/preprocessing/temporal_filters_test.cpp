@@ -97,6 +97,8 @@ TEST(TemporalFilters, FftPaddedLengthAndOffset)
     EXPECT_EQ(plan.upperPosition, 128);
     ASSERT_TRUE(makeFftHighPass(64, 1, 64, plan, why));
     EXPECT_EQ(plan.cutoffPosition, 2);
+    ASSERT_TRUE(makeFftHighPass(100, 2, 0, plan, why));
+    EXPECT_EQ(plan.upperPosition, 128);                       // no upper limit given
     EXPECT_FALSE(makeFftHighPass(100, 50, 100, plan, why));   // not below n / 2
     EXPECT_FALSE(makeFftHighPass(1, 0, 1, plan, why));
 }

@@ -31,7 +31,7 @@ void pieceOf(int n, int pieces, int index, int& first, int& end)
     end = first + base + (index < extra ? 1 : 0);
 }
 
-}   // namespace
+} // namespace
 
 void WorkerPool::run(int n, const std::function<void(int, int)>& work)
 {

@@ -42,5 +42,5 @@ private:
     unsigned m_generation = 0;
     int m_pending = 0;
     bool m_stop = false;
-    std::exception_ptr m_error;   // the first exception of a worker, rethrown by run
+    std::exception_ptr m_error; // the first exception of a worker, rethrown by run
 };

@@ -16,7 +16,8 @@ TEST(Plot2DCurveSink, MakesACurvePlotWindowPerPlot)
     CurvePlotRequest request;
     request.title = QStringLiteral("3D Motion Correction Parameters");
     request.points = 5;
-    request.curves = {{QStringLiteral("Translation X"), 255, 50, 50, 2}, {QStringLiteral("Translation Y"), 50, 255, 50, 2}};
+    request.curves = {{QStringLiteral("Translation X"), 255, 50, 50, 2},
+                      {QStringLiteral("Translation Y"), 50, 255, 50, 2}};
     request.width = 800;
     request.height = 600;
     const std::shared_ptr<CurvePlot> plot = newCurvePlot(request);
@@ -37,12 +38,12 @@ TEST(Plot2DCurveSink, MakesACurvePlotWindowPerPlot)
     EXPECT_EQ(window->size(), QSize(800, 600));
 
     plot->setValue(1, 3, 2.5f);
-    plot->setValue(7, 3, 1.0f);   // no such curve: ignored
+    plot->setValue(7, 3, 1.0f); // no such curve: ignored
     plot->refresh();
     EXPECT_EQ(window->curveValues[1][3], 2.5f);
     EXPECT_EQ(plot->value(1, 3), 2.5f);
 
-    window->close();   // deletes itself
+    window->close(); // deletes itself
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window);
     plot->setValue(1, 3, 9.0f);

@@ -19,8 +19,8 @@ std::int16_t blobSample(int s, int r, int c)
 {
     const float dx = (c - 9.5f) / 4.0f, dy = (r - 7.0f) / 3.0f, dz = (s - 4.5f) / 2.5f;
     const float dx2 = (c - 5.0f) / 2.0f, dy2 = (r - 10.0f) / 2.0f, dz2 = (s - 3.0f) / 2.0f;
-    return std::int16_t(1200 * std::exp(-0.5f * (dx * dx + dy * dy + dz * dz))
-                        + 700 * std::exp(-0.5f * (dx2 * dx2 + dy2 * dy2 + dz2 * dz2)));
+    return std::int16_t(1200 * std::exp(-0.5f * (dx * dx + dy * dy + dz * dz)) +
+                        700 * std::exp(-0.5f * (dx2 * dx2 + dy2 * dy2 + dz2 * dz2)));
 }
 
 QByteArray fileBytes(const QString& path)
@@ -29,7 +29,7 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-}   // namespace
+} // namespace
 
 TEST_F(DocumentVolumeStepsTest, MeanIntensityAdjustmentMatchesNumpyInEveryFormat)
 {
@@ -80,7 +80,7 @@ print(' '.join('%8.6f' % a for a in z))
     EXPECT_EQ(plot.request.title, QStringLiteral("Volume Mean Intensity Adjustment"));
     ASSERT_EQ(plot.values.size(), 2u);
     EXPECT_EQ(plot.request.curves[1].name, QStringLiteral("Corrected volume intensity"));
-    EXPECT_NEAR(plot.values[1][8], plot.values[1][0], 0.5);   // corrected means equal volume 0's
+    EXPECT_NEAR(plot.values[1][8], plot.values[1][0], 0.5); // corrected means equal volume 0's
     EXPECT_TRUE(rec.messages.empty());
 }
 
@@ -95,13 +95,14 @@ TEST_F(DocumentVolumeStepsTest, MeanIntensityOfOneVolumeAndCancel)
                          "NrOfDataPoints:  1\n\n\"Volume Intensity\"\n103.500000\n"));
 
     CerebrixZnDoc cancelled;
-    makeRun(cancelled, {4, 4, 2, 6}, 3, [](int v, int, int r, int c) { return std::int16_t(100 + v * 10 + r + c); },
-            QStringLiteral("k"));
+    makeRun(
+        cancelled, {4, 4, 2, 6}, 3, [](int v, int, int r, int c) { return std::int16_t(100 + v * 10 + r + c); },
+        QStringLiteral("k"));
     const auto before = snapshot();
     rec.cancelProgressAfter = 3;
     EXPECT_FALSE(cancelled.adjustVolumeMeanIntensity());
     rec.cancelProgressAfter = -1;
-    EXPECT_TRUE(cancelled.volumeTimeCourses.isEmpty());   // half-scaled data are not kept
+    EXPECT_TRUE(cancelled.volumeTimeCourses.isEmpty()); // half-scaled data are not kept
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -142,9 +143,10 @@ TEST_F(DocumentVolumeStepsTest, MotionCorrectionRunAlignsASyntheticRun)
                 EXPECT_NEAR(values[k].toDouble(), 0.0, k < 3 ? 0.25 : 0.5) << v << " " << k;
         }
         const QByteArray log = fileBytes(dir.filePath(QStringLiteral("run1_3DMC.log")));
-        EXPECT_TRUE(log.startsWith("InterpolationMethod: Trilinear\nFullDataSet: Yes\nMaxNrOfLevMarqIterations: 100\n\n"));
+        EXPECT_TRUE(
+            log.startsWith("InterpolationMethod: Trilinear\nFullDataSet: Yes\nMaxNrOfLevMarqIterations: 100\n\n"));
         EXPECT_EQ(log.count("-> volume:"), 3);
-        EXPECT_FALSE(log.contains("-> volume:    1 "));   // the reference gets no line
+        EXPECT_FALSE(log.contains("-> volume:    1 ")); // the reference gets no line
 
         // The corrected volumes match the reference where the blob is.
         const FunctionalDataSet out = output(doc, format);
@@ -167,13 +169,18 @@ TEST_F(DocumentVolumeStepsTest, MotionCorrectionRefusalsAndOtherRunTargets)
 {
     const StcGeometry g{8, 8, 4, 3};
     const auto sample = [](int, int s, int r, int c) { return std::int16_t(200 + 10 * s + r * c); };
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void(CerebrixZnDoc&)> spoil;
         QString message;
     };
     const std::vector<Case> cases = {
-        {"missing target", [](CerebrixZnDoc& d) { d.mcUseOtherFMRAsTarget = true; d.mcTargetFMRFile = "/nowhere/x.fmr"; },
+        {"missing target",
+         [](CerebrixZnDoc& d) {
+             d.mcUseOtherFMRAsTarget = true;
+             d.mcTargetFMRFile = "/nowhere/x.fmr";
+         },
          QStringLiteral("Can not find target FMR \"/nowhere/x.fmr\" for across-run, same-session motion correction")},
         {"reference beyond the run", [](CerebrixZnDoc& d) { d.mcReferenceVolume = 3; }, QStringLiteral("(4)")},
         {"log cannot be written", [this](CerebrixZnDoc&) { QDir(dir.path()).mkdir(QStringLiteral("run1_3DMC.log")); },
@@ -211,7 +218,8 @@ TEST_F(DocumentVolumeStepsTest, ARunWithMotionAndDriftComesOutAlignedAndFlat)
     doc.InplaneResolutionX = doc.InplaneResolutionY = 3.0f;
     doc.SliceThickness = 4.0f;
     doc.mcSamplingStepX = doc.mcSamplingStepY = doc.mcSamplingStepZ = 1;
-    const QStringList steps{QStringLiteral("run1_MIA"), QStringLiteral("run1_MIA_3DMC"), QStringLiteral("run1_MIA_3DMC_LTR")};
+    const QStringList steps{QStringLiteral("run1_MIA"), QStringLiteral("run1_MIA_3DMC"),
+                            QStringLiteral("run1_MIA_3DMC_LTR")};
     doc.newSTCPrefix = steps[0];
     ASSERT_TRUE(doc.adjustVolumeMeanIntensity());
     doc.Prefix = doc.newSTCPrefix;
@@ -249,8 +257,9 @@ TEST_F(DocumentVolumeStepsTest, AnotherRunAsTargetAndTheT1SaturatedFirstVolume)
     // The target run: two volumes of the unmoved blob, its own project file.
     {
         CerebrixZnDoc other;
-        makeRun(other, {16, 20, 10, 2}, 3, [](int, int s, int r, int c) { return blobSample(s, r, c); },
-                QStringLiteral("run2"));
+        makeRun(
+            other, {16, 20, 10, 2}, 3, [](int, int s, int r, int c) { return blobSample(s, r, c); },
+            QStringLiteral("run2"));
     }
     ProjectFileRecord header;
     header.NrOfVolumes = 2;
@@ -271,7 +280,7 @@ TEST_F(DocumentVolumeStepsTest, AnotherRunAsTargetAndTheT1SaturatedFirstVolume)
     doc.mcTargetFMRFile = run2;
     doc.mcCreateExtendedLogFile = true;
 
-    doc.mcReferenceVolume = 2;   // run2 holds volumes 0 and 1 only
+    doc.mcReferenceVolume = 2; // run2 holds volumes 0 and 1 only
     const auto before = snapshot();
     EXPECT_FALSE(doc.correctMotion3D(true));
     EXPECT_TRUE(rec.lastMessageText().contains(QStringLiteral("(3)")));
@@ -287,7 +296,7 @@ TEST_F(DocumentVolumeStepsTest, AnotherRunAsTargetAndTheT1SaturatedFirstVolume)
     ASSERT_TRUE(doc.correctMotion3D(true)) << rec.lastMessageText().toStdString();
     EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
     const QByteArray log = fileBytes(dir.filePath(QStringLiteral("run1_3DMC.log")));
-    EXPECT_EQ(log.count("-> volume:"), 4);   // every volume, then the T1 volume
+    EXPECT_EQ(log.count("-> volume:"), 4); // every volume, then the T1 volume
     EXPECT_TRUE(log.contains("-> volume:    1 "));
     EXPECT_TRUE(log.contains("\n\n-> volume: T1FirstVol"));
     const QByteArray verbose = fileBytes(dir.filePath(QStringLiteral("run1.fmr_3DMC_verbose.log")));
@@ -296,6 +305,6 @@ TEST_F(DocumentVolumeStepsTest, AnotherRunAsTargetAndTheT1SaturatedFirstVolume)
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("run1_CoregFirstVol.amr"))));
     const QList<QByteArray> sdm = fileBytes(dir.filePath(QStringLiteral("run1_3DMC.sdm"))).split('\n');
     ASSERT_EQ(sdm.size(), 9 + 3 + 1);
-    EXPECT_NEAR(sdm[9 + 2].simplified().split(' ')[0].toDouble(), -6.0, 0.3);   // two columns at 3 mm
+    EXPECT_NEAR(sdm[9 + 2].simplified().split(' ')[0].toDouble(), -6.0, 0.3); // two columns at 3 mm
     EXPECT_TRUE(doc.stcVolume.empty());
 }

@@ -38,7 +38,7 @@ TEST(WorkerPool, RethrowsAWorkersExceptionAfterEveryPieceIsDone)
                  std::bad_alloc);
     EXPECT_EQ(done, std::vector<int>(8, 1));
     std::atomic<int> sum{0};
-    pool.run(3, [&](int first, int end) {   // still usable
+    pool.run(3, [&](int first, int end) { // still usable
         for (int i = first; i < end; ++i)
             sum += i;
     });

@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "foundation/feedback.h"
 #include "foundation/widget_feedback.h"
+#include "import/headers/analyze_export_readers.h"
 #include "platform/platform.h"
 #include "plots/plot2d_curve_sink.h"
 #include "scripting/cerebrix_zn_interface.h"
@@ -35,6 +36,7 @@ int main(int argc, char* argv[])
     PathToPlugins = folders.plugins;
 
     app.createSplashScreenStartUp();
+    installAnalyzeExportReaders();
     systemBigEndian = false;
     MachineEndianType = 1;
     checkUpdateAutoUpdater();

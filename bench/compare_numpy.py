@@ -76,6 +76,26 @@ def resampling_timings():
     }
 
 
+def overlay_timings():
+    """scipy.ndimage.label of the cluster mask of slice_overlays_bench's t map, and
+    map_coordinates(order=0) over the 256 x 256 rays of its rendering at depth 256."""
+    x, y, z = np.meshgrid(np.arange(256), np.arange(256), np.arange(256), indexing="ij")
+    v = 5.0 * np.sin(x / 7.0) * np.sin(y / 9.0) * np.sin(z / 11.0) + ((x * 31 + y * 17 + z * 7) % 11) / 11.0
+    mask = np.abs(v) >= 3.0
+    mask[0, :, :] = mask[:, 0, :] = mask[:, :, 0] = False
+    structure = scipy.ndimage.generate_binary_structure(3, 1)
+    t_label = best_ms(lambda: scipy.ndimage.label(mask, structure), 1)
+    vol = np.clip(100 + 20 * (90 - np.sqrt((x - 128.0) ** 2 + (y - 128.0) ** 2 + (z - 128.0) ** 2)), 5, 200)
+    vol = vol.astype(np.uint8)
+    i, j, k = np.meshgrid(np.arange(256) - 128.0, np.arange(256) - 128.0, np.arange(256.0), indexing="ij")
+    coords = np.stack([8.0 + k, 128.0 + i, 128.0 - j]).reshape(3, -1)
+    t_rays = best_ms(lambda: scipy.ndimage.map_coordinates(vol, coords, order=0), 1)
+    return {
+        "BM_ThreePlaneRedrawClusterFilter_256": ("ndimage.label of the same 256^3 mask (aim ratio < 1)", t_label),
+        "BM_RenderVolume_256": ("map_coordinates order 0 on the same 256^2 rays x 256 (aim ratio <= 1)", t_rays),
+    }
+
+
 def vtc_timings():
     """map_coordinates(order=1) of 64 x 64 x 30 volumes at the positions of a VTC's box in a 1 mm 256^3 grid
     (3.5 x 3.5 x 4 mm voxels, the bench's alignment), two volumes timed and scaled to the run's 200."""
@@ -119,6 +139,8 @@ def main():
     ours.update(run_benchmarks(os.path.join(bench_dir, "linalg_bench"), "BM_Svd300x30"))
     spatial = run_benchmarks(os.path.join(bench_dir, "spatial_bench"))
     ours.update(spatial)
+    overlays = run_benchmarks(os.path.join(bench_dir, "slice_overlays_bench"))
+    ours.update(overlays)
     vtc = run_benchmarks(os.path.join(bench_dir, "vtc_creation_bench"))
     ours.update(vtc)
     if not ours:
@@ -126,6 +148,8 @@ def main():
     reference = numpy_timings()
     if spatial:
         reference.update(resampling_timings())
+    if overlays:
+        reference.update(overlay_timings())
     if vtc:
         reference.update(vtc_timings())
     print(f"{'benchmark':<20} {'ours ms':>10} {'numpy/scipy ms':>15}  {'ratio':>7}  reference")

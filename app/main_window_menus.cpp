@@ -49,6 +49,10 @@ Slot slotForName(const char* name)
         {"slotAutomaticWebUpdate", &CerebrixZn::slotAutomaticWebUpdate},
         {"slotNewScriptFunction", &CerebrixZn::slotNewScriptFunction},
         {"slotCallQSEditor", &CerebrixZn::slotCallQSEditor},
+        {"slotSliceBasedAlignment", &CerebrixZn::slotSliceBasedAlignment},
+        {"slotFMRProjectProperties", &CerebrixZn::slotFMRProjectProperties},
+        {"slotDMRProjectProperties", &CerebrixZn::slotDMRProjectProperties},
+        {"slotEventRelatedAVG", &CerebrixZn::slotEventRelatedAVG},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

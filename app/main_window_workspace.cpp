@@ -128,6 +128,7 @@ void CerebrixZn::installDocumentHooks()
             v->updateTitle();
     };
     g_DocumentHooks.updateDlgsAfterLoad = [this] { updateDlgsAfterLoad(); };
+    g_DocumentHooks.detachClosingDocument = [this](CerebrixZnDoc* doc) { detachPropertiesDialogs(doc); };
     g_DocumentHooks.closeDocumentWindow = [this](CerebrixZnDoc* doc) {
         for (QWidget* w : workspaceZN()->childWindows()) {
             MDIWindow* window = documentWindow(w);
@@ -156,6 +157,7 @@ void CerebrixZn::removeDocumentHooks()
         return;
     g_DocumentHooks.updateViewTitle = nullptr;
     g_DocumentHooks.updateDlgsAfterLoad = nullptr;
+    g_DocumentHooks.detachClosingDocument = nullptr;
     g_DocumentHooks.closeDocumentWindow = nullptr;
     g_DocumentHooks.openDocumentFile = nullptr;
     g_DocumentHooks.saveDocAs = nullptr;

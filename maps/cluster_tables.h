@@ -37,6 +37,14 @@ struct ClusterTables {
     std::vector<ClusterVoxel> clusterVisited;
     int clusterStackCapacity = 100000;
     int clusterVisitedCapacity = 200000;
+    // Visit marks of the flood fill, one byte per anatomical voxel; all 0
+    // between calls (the anatomy itself is never written).
+    std::vector<std::uint8_t> clusterMarks;
+
+    // Set by the time-course windows: a collected cluster is appended as a
+    // new one (either flag) instead of replacing the current one.
+    bool tcNewWindow = false;
+    bool tcAddCurve = false;
 };
 
 // Removes region r (a plotted region of a time-course window): later regions

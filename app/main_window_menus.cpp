@@ -50,6 +50,7 @@ Slot slotForName(const char* name)
         {"slotNewScriptFunction", &CerebrixZn::slotNewScriptFunction},
         {"slotCallQSEditor", &CerebrixZn::slotCallQSEditor},
         {"slotSliceBasedAlignment", &CerebrixZn::slotSliceBasedAlignment},
+        {"slotVMRProjectProperties", &CerebrixZn::slotVMRProjectProperties},
         {"slotFMRProjectProperties", &CerebrixZn::slotFMRProjectProperties},
         {"slotDMRProjectProperties", &CerebrixZn::slotDMRProjectProperties},
         {"slotEventRelatedAVG", &CerebrixZn::slotEventRelatedAVG},

@@ -42,8 +42,57 @@ void CerebrixZn::slotFileNew()
     createProjectFromDlgOrWzd(window, doc, maximized);
 }
 
+bool CerebrixZn::createFirstVolumeProject(CerebrixZnDoc* doc)
+{
+    MDIWindow* firstWindow = newMDIWindow(false);
+    CerebrixZnDoc* first = firstWindow->doc;
+    first->createFirstVolumeOnly = true;
+    first->createSeriesNrOfVolumes = 1;
+    first->createSeriesImageStride = 1;
+    if (doc->createSlicesTimeLooping) {
+        first->createSeriesNrOfVolumes = doc->createNrOfVolumes + doc->createNrOfSkippedVolumes;
+        first->createSeriesImageStride = doc->createNrOfVolumes;
+    }
+    first->createSlicesTimeLooping = doc->createSlicesTimeLooping;
+    first->createGEFolders = doc->createGEFolders;
+    first->createGEFolderStep = doc->createGEFolderStep;
+    first->createDataExtension = doc->createDataExtension;
+    first->DataStorageFormat = doc->DataStorageFormat;
+    const QString target = addPathSlash(doc->createTargetFolder);
+    const QString kind = doc->createDMR ? QStringLiteral("dmr") : QStringLiteral("fmr");
+    bool ok = first->createProjectSkipVolsFMR(
+        doc->createDMR, doc->createSourceFormat, doc->createFirstSourceFile, 1, 0, false, doc->createNrOfSlices,
+        doc->createDataPrefix, doc->createBigEndian ? 2 : 1, doc->createImageColumns, doc->createImageRows,
+        doc->createBytesPerPixel, doc->createTargetFolder, doc->createMosaic, doc->createVolumesPerImageSide,
+        doc->createSliceColumns, doc->createSliceRows);
+    if (ok) {
+        first->FileName = target + QStringLiteral("untitled.") + kind;
+        first->DocumentName = QStringLiteral("untitled.") + kind;
+        first->ProjectFolder = target;
+        ok = first->convertFuncToAMR(target + QStringLiteral("untitled_firstvol_as_anat.amr"), 256, 256, true, false,
+                                     false, 40.0f, 0)
+             && first->save() && first->saveAs(target + QStringLiteral("untitled_firstvol.") + kind);
+    }
+    destroyChildWindow(firstWindow);
+    processPendingEvents();
+    return ok;
+}
+
 void CerebrixZn::createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc, bool maximized)
 {
+    const QString firstFile = doc->createFirstSourceFile;
+    const QString format = doc->createSourceFormat;
+    const bool firstVolume = (doc->createFMR || doc->createDMR) && doc->createAMRFromFirstVolume;
+    if (firstVolume) {
+        const bool built = createFirstVolumeProject(doc);
+        doc->createFirstSourceFile = firstFile;
+        doc->createSourceFormat = format;
+        if (!built) {
+            destroyChildWindow(window);
+            setStatusBarString(QStringLiteral("Ready."));
+            return;
+        }
+    }
     if (!doc->createProject(true)) {
         destroyChildWindow(window);
         setStatusBarString(QStringLiteral("Ready."));
@@ -60,6 +109,10 @@ void CerebrixZn::createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc
     }
     if (window->view)
         window->view->setFocus(Qt::OtherFocusReason);
+    if (firstVolume && doc->linkAMRFile(combinePathAndFileName(doc->createTargetFolder,
+                                                               QStringLiteral("untitled_firstvol_as_anat.amr")))
+        && window->view)
+        window->view->slotDocumentChangedUpdate();
     if ((doc->createFMR || doc->createDMR) && !doc->save())
         showWarningMessageBox(QStringLiteral(" ERROR - Could not save FMR file! "));
     updateWorkspaceItemsDelayed();

@@ -230,13 +230,15 @@ TEST_F(CreateProjectDlgTest, FileNewCreatesAnFmrFromAPydicomSeries)
         dlg->m_NrOfSlices->setValue(2);
         dlg->m_NrOfVols->setValue(3);
         dlg->m_SkipNVolumes->setValue(0);
-        dlg->m_PseudoAMRFromFirstVolume->setChecked(false);
         dlg->StartBtn->click();
     });
     action->trigger();
     EXPECT_TRUE(driven);
     EXPECT_TRUE(QFile::exists(dir.filePath("untitled.fmr"))) << rec.lastMessageText().toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath("untitled.stc")));
+    // the first volume as its own project and as the linked slice-image project
+    EXPECT_TRUE(QFile::exists(dir.filePath("untitled_firstvol.fmr")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("untitled_firstvol_as_anat.amr")));
     EXPECT_EQ(g_DefaultCreateType, "DICOM");
     window.reset();
     pCXZNMainWnd = nullptr;

@@ -5,6 +5,7 @@
 #include "foundation/path_helpers.h"
 #include "import/dialogs/first_source_file.h"
 #include "import/headers/dicom_header.h"
+#include "import/headers/siemens_protocol.h"
 #include "import/import_globals.h"
 
 #include <QDir>
@@ -231,6 +232,26 @@ bool CreateProjectDlg::readFirstFileHeader(const QString& type, const QString& f
         if (m_ProjectFMR->isChecked() && hdr.Columns > 255 && hdr.Rows > 255 && !m_MosaicSequence->isChecked()) {
             m_MosaicSequence->setChecked(true);
             slotMosaicSequenceSettings();
+        }
+        if (m_MosaicSequence->isChecked() && m_ProjectFMR->isChecked()) {
+            int slices = 0, base = 0, lines = 0, volumes = 0, order = 0, tr = 0, te = 0;
+            if (getSiemensDicomInfo(file, &slices, &base, &lines, &volumes, &order, &tr, &te)) {
+                const MosaicProtocolLayout m = mosaicLayoutFromProtocol(slices, base, lines, volumes, hdr.Columns,
+                                                                        hdr.Rows, m_MosaicXResolution->value());
+                if (m.nrOfSlices)
+                    m_NrOfSlices->setValue(*m.nrOfSlices);
+                if (m.sliceColumns)
+                    m_MosaicXResolution->setValue(*m.sliceColumns);
+                if (m.sliceRows)
+                    m_MosaicYResolution->setValue(*m.sliceRows);
+                if (m.nrOfVolumes)
+                    m_NrOfVols->setValue(*m.nrOfVolumes);
+                if (m.volumesPerImageSide)
+                    m_NrOfVolsInIma->setCurrentIndex(*m.volumesPerImageSide - 1);
+                if (m.interpolated)
+                    appendLogLine(QStringLiteral("// INFO: DICOM images appear to be interpolated. You may save disk "
+                                                 "space by turning this off in the future."));
+            }
         }
         m_BytesPerPixel = hdr.BitsAllocated > 0 ? hdr.BitsAllocated / 8 : 2;
         return true;

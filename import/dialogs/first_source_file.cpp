@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Cuts the number after the last c off the stem; returns it, or nullopt when
@@ -204,4 +207,44 @@ GEFolderScan scanGEIFolders(const QString& firstFile, int folderStep)
         }
     }
     return scan;
+}
+
+MosaicProtocolLayout mosaicLayoutFromProtocol(int nrOfSlices, int baseResolution, int phaseEncodingLines,
+                                              int nrOfVolumes, int columns, int rows, int currentSliceColumns)
+{
+    MosaicProtocolLayout m;
+    int sliceColumns = currentSliceColumns;
+    if (nrOfSlices > 0)
+        m.nrOfSlices = nrOfSlices;
+    if (baseResolution > 0) {
+        m.sliceColumns = baseResolution;
+        sliceColumns = baseResolution;
+    }
+    const float root = std::sqrt(float(std::max(nrOfSlices, 0)));
+    int tiles = int(root);
+    if (tiles * tiles != nrOfSlices)
+        tiles = int(std::floor(root)) + 1;
+    m.tilesPerRow = tiles;
+    if (phaseEncodingLines > 0 && baseResolution > 0) {
+        const int ratio = columns / baseResolution;
+        if (rows == phaseEncodingLines * ratio) {
+            m.sliceRows = phaseEncodingLines;
+        } else if (ratio == 2 * tiles) {
+            m.interpolated = true;
+            m.sliceColumns = 2 * baseResolution;
+            sliceColumns = 2 * baseResolution;
+            m.sliceRows = 2 * phaseEncodingLines;
+        } else {
+            m.sliceRows = baseResolution;
+        }
+    }
+    if (nrOfVolumes > 0)
+        m.nrOfVolumes = nrOfVolumes;
+    if (sliceColumns > 0 && tiles > 0) {
+        const float q = float(columns) / float(sliceColumns) / float(tiles);
+        for (int n = 1; n <= 4; ++n)
+            if (q == float(n))
+                m.volumesPerImageSide = n;
+    }
+    return m;
 }

@@ -63,3 +63,18 @@ struct GEFolderScan {
 GEFolderScan scanGEIFolders(const QString& firstFile, int folderStep);
 // Number after the last "." of the file name (I.025 -> 25); 0 when none.
 int geImageNumber(const QString& fileName);
+
+// Mosaic layout of a Siemens DICOM mosaic from its protocol values (0: not
+// given) and the image size. Fields left unset keep the form's values; a base
+// resolution of 0 leaves the mosaic size as it is.
+struct MosaicProtocolLayout {
+    std::optional<int> nrOfSlices;
+    std::optional<int> sliceColumns;
+    std::optional<int> sliceRows;
+    std::optional<int> nrOfVolumes;
+    std::optional<int> volumesPerImageSide;   // 1 to 4
+    bool interpolated = false;
+    int tilesPerRow = 0;
+};
+MosaicProtocolLayout mosaicLayoutFromProtocol(int nrOfSlices, int baseResolution, int phaseEncodingLines,
+                                              int nrOfVolumes, int columns, int rows, int currentSliceColumns);

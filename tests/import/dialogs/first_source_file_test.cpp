@@ -197,3 +197,35 @@ TEST(CreateProjectDlgValues, CopiesIntoTheSettingsAndTheKeptValues)
     EXPECT_EQ(t.createDataPrefix, "untitled-");
     resetImportGlobals();
 }
+
+TEST(MosaicProtocolLayout, TilesAndSliceSizeFromTheProtocol)
+{
+    struct Case {
+        int slices, base, lines, columns, rows;
+        int tiles, sliceColumns, sliceRows;
+        bool interpolated;
+    } cases[] = {
+        {36, 64, 64, 384, 384, 6, 64, 64, false},
+        {33, 64, 64, 384, 384, 6, 64, 64, false},
+        {36, 64, 48, 384, 384, 6, 64, 64, false},    // rows 384 != 288, ratio 6 != 12: base resolution
+        {36, 64, 48, 768, 768, 6, 128, 96, true},    // ratio 12 = 2 x 6: interpolated
+        {48, 128, 128, 896, 896, 7, 128, 128, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slices * 1000 + c.columns);
+        const MosaicProtocolLayout m = mosaicLayoutFromProtocol(c.slices, c.base, c.lines, 0, c.columns, c.rows, 64);
+        EXPECT_EQ(m.tilesPerRow, c.tiles);
+        EXPECT_EQ(m.sliceColumns, c.sliceColumns);
+        EXPECT_EQ(m.sliceRows, c.sliceRows);
+        EXPECT_EQ(m.interpolated, c.interpolated);
+        EXPECT_EQ(m.nrOfSlices, c.slices);
+        EXPECT_FALSE(m.nrOfVolumes);
+        EXPECT_EQ(m.volumesPerImageSide, 1);
+    }
+    // no base resolution: the mosaic size stays; volumes from the protocol
+    const MosaicProtocolLayout none = mosaicLayoutFromProtocol(16, 0, 0, 120, 256, 256, 64);
+    EXPECT_FALSE(none.sliceColumns);
+    EXPECT_FALSE(none.sliceRows);
+    EXPECT_EQ(none.nrOfVolumes, 120);
+    EXPECT_EQ(none.volumesPerImageSide, 1);   // 256 / 64 / 4
+}

@@ -5,10 +5,12 @@
 #include "foundation/path_helpers.h"
 #include "import/dialogs/first_source_file.h"
 #include "import/headers/dicom_header.h"
+#include "import/headers/philips_par.h"
 #include "import/headers/siemens_protocol.h"
 #include "import/import_globals.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
@@ -254,6 +256,31 @@ bool CreateProjectDlg::readFirstFileHeader(const QString& type, const QString& f
             }
         }
         m_BytesPerPixel = hdr.BitsAllocated > 0 ? hdr.BitsAllocated / 8 : 2;
+        return true;
+    }
+    if (type == QLatin1String("PHILIPS_REC")) {
+        // The header beside the REC file, ".par" in any letter case.
+        const QString stem = removeExtension(file);
+        QString par = stem + QStringLiteral(".par");
+        for (const QString& candidate : {par, stem + QStringLiteral(".PAR"), stem + QStringLiteral(".Par")})
+            if (QFileInfo::exists(candidate)) {
+                par = candidate;
+                break;
+            }
+        philipshdr hdr;
+        initPhilipsHeader(&hdr);
+        if (!readPhilipsHeader(par, &hdr))
+            return true;   // the reader reports; no values
+        columns = hdr.ReconResolutionX;
+        rows = hdr.ReconResolutionY;
+        m_BigEndianByteOrder->setChecked(false);
+        if (hdr.NrOfSlices > 0)
+            m_NrOfSlices->setValue(hdr.NrOfSlices);
+        if (hdr.NrOfDynamics > 0)
+            m_NrOfVols->setValue(hdr.NrOfDynamics);
+        m_BytesPerPixel = hdr.ImagePixelSize > 0 ? hdr.ImagePixelSize / 8 : 2;
+        if (hdr.ImageOrder == 2)
+            m_SlicesTimeLooping->setChecked(true);
         return true;
     }
     if (type == QLatin1String("PNG")) {

@@ -203,6 +203,32 @@ TEST_F(CreateProjectDlgTest, FirstDicomFileFillsTheFormFromNameAndHeader)
     EXPECT_EQ(s.createSourceFormat, "DICOM");
 }
 
+TEST_F(CreateProjectDlgTest, PhilipsRecTakesItsValuesFromThePar)
+{
+    const QString par = QStringLiteral("/usr/lib/python3/dist-packages/nibabel/tests/data/phantom_EPI_asc_CLEAR_2_1.PAR");
+    if (!QFile::exists(par))
+        GTEST_SKIP() << "nibabel's test data missing";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QFile::copy(par, dir.filePath("run.PAR")));
+    QFile rec(dir.filePath("run.REC"));
+    ASSERT_TRUE(rec.open(QIODevice::WriteOnly));
+    rec.close();
+    RecordingFeedback rec2;
+    rec2.fileAnswers.push_back(dir.filePath("run.REC"));
+    CreateProjectDlg dlg;
+    dlg.selectProjectTypeEntryFor("PHILIPS_REC");
+    dlg.m_BigEndianByteOrder->setChecked(true);
+    dlg.SelectFirstSourceFileBtn->click();
+    EXPECT_EQ(dlg.m_Prefix->text(), "run");
+    EXPECT_EQ(dlg.m_NrOfSlices->value(), 9);
+    EXPECT_EQ(dlg.m_NrOfVols->value(), 3);
+    EXPECT_EQ(dlg.m_XResolution->value(), 64);
+    EXPECT_EQ(dlg.m_YResolution->value(), 64);
+    EXPECT_FALSE(dlg.m_BigEndianByteOrder->isChecked());
+    EXPECT_EQ(dlg.m_BytesPerPixel, 2);
+}
+
 TEST_F(CreateProjectDlgTest, FileNewCreatesAnFmrFromAPydicomSeries)
 {
     if (!pythonAvailable())

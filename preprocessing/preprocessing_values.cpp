@@ -100,16 +100,25 @@ QString pixelSizeText(double fov, int matrix)
     return strfromfloat(fov / matrix, 6);
 }
 
+int truncatedInt(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    if (value > double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value < double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(value);
+}
+
+int roundedHalfUpInt(double value)
+{
+    return truncatedInt(std::floor(value + 0.5));
+}
+
 int fieldOfViewOf(int resolution, float voxelSize)
 {
-    const double v = std::floor(double(resolution) * double(voxelSize) + 0.5);
-    if (!std::isfinite(v))
-        return 0;
-    if (v > double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v < double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(v);
+    return roundedHalfUpInt(double(resolution) * double(voxelSize));
 }
 
 QString headerValueText(float value)

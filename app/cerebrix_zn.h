@@ -237,6 +237,7 @@ private:
     void connectWorkspaceCommands();
     void installDocumentHooks();
     void removeDocumentHooks();
+    void installTimeCourseWindowHooks();
     // A closing document lets go of the properties window bound to it.
     void detachPropertiesDialogs(CerebrixZnDoc* doc);
     std::unique_ptr<WorkspaceState> m_ws;
@@ -275,6 +276,8 @@ private:
     // ---- End of scripting ----
 
 public slots:
+    // Slice-based alignment of the active anatomical document (modal).
+    void slotSliceBasedAlignment();
     void slotFileQuit();
     void slotStopComputations();
     void slotViewToolBar();

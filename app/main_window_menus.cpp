@@ -49,6 +49,7 @@ Slot slotForName(const char* name)
         {"slotAutomaticWebUpdate", &CerebrixZn::slotAutomaticWebUpdate},
         {"slotNewScriptFunction", &CerebrixZn::slotNewScriptFunction},
         {"slotCallQSEditor", &CerebrixZn::slotCallQSEditor},
+        {"slotSliceBasedAlignment", &CerebrixZn::slotSliceBasedAlignment},
         {"slotFMRProjectProperties", &CerebrixZn::slotFMRProjectProperties},
         {"slotDMRProjectProperties", &CerebrixZn::slotDMRProjectProperties},
     };

@@ -22,6 +22,7 @@
 #include "import/scanner_import_state.h"
 #include "maps/cluster_tables.h"
 #include "maps/map_store.h"
+#include "plots/time_course_document_fields.h"
 #include "preprocessing/motion_correction_state.h"
 #include "preprocessing/slice_data.h"
 #include "protocols/protocol_state.h"
@@ -29,6 +30,7 @@
 #include "spatial/transformation_state.h"
 #include "spatial/vtc_creation_box.h"
 #include "views/slice/display_tables.h"
+#include "views/slice/volume_render.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -59,7 +61,10 @@ class CerebrixZnDoc : public QObject,
                       public DisplayTables,
                       public ANCOVAState,
                       public MapStoreNR,
-                      public HRFParameters {
+                      public HRFParameters,
+                      public MapDisplayFields,
+                      public VolumeRenderState,
+                      public TimeCoursePlotFiles {
     Q_OBJECT
 
 public:
@@ -418,11 +423,45 @@ public:
     // the z-th DICOM file from firstDicomFile on; reports its failures.
     bool createDicomOutputFromVMRAndOriginalFiles(const QString& firstDicomFile, const QString& outputSuffix);
 
+    // ---- Project creation (import/creation/document_creation.cpp) ----
+    // Builds the FMR, DMR or VMR project the create... settings describe; true
+    // when the project is complete in the document. A failed or cancelled run
+    // removes the files it wrote.
+    [[nodiscard]] bool createProject(bool showProgress);
+    [[nodiscard]] bool createProjectSkipVolsFMR(bool isDMR, QString sourceFormat, const QString& firstSourceFile,
+                                                int nrOfVolumes, int nrOfSkippedVolumes, bool amrFromFirstVolume,
+                                                int nrOfSlices, const QString& dataPrefix, int bigEndian,
+                                                int imageColumns, int imageRows, int bytesPerPixel,
+                                                const QString& targetFolder, bool mosaic, int volumesPerImageSide,
+                                                int sliceColumns, int sliceRows);
+    // Centres every image of the project's slice data in a square matrix
+    // (ProjectFolder, DataStorageFormat 1 to 3); false after its message.
+    [[nodiscard]] bool reframeFMRSlices(int rows, int columns, int nrOfSlices, int nrOfVolumes,
+                                        const QString& dataPrefix, const QString& dataExtension);
+    // Largest 32-bit float or integer of nrOfImages images of a raw file; -1 after a message.
+    float getMaxFloatValue(const QString& file, int nrOfImages, int rows, int columns, int fileHeaderBytes,
+                           int imageHeaderBytes, bool bigEndian);
+    qint32 getMaxIntValue(const QString& file, int nrOfImages, int rows, int columns, int fileHeaderBytes,
+                          int imageHeaderBytes, bool bigEndian);
+
+    // ---- 16-bit anatomical volume (anatomy/document_v16_conversion.cpp) ----
+    void computeV16MinMaxMedian();
+    void convert16To8Bit(int contrast, int brightness, bool noOriginalRangeScaling, bool useV16Statistics,
+                         bool directCopy);
+
     // ---- 16-bit volume files (document/v16_document.cpp) ----
     // A null buffer and -1 dimensions stand for V16Data and the document's own.
     bool writeV16(const QString& fileName, const std::uint16_t* data = nullptr, int dimX = -1, int dimY = -1,
                   int dimZ = -1);
     bool readV16(const QString& fileName);
+
+    // ---- Volume rendering (views/slice/document_volume_render.cpp) ----
+    // Renders the volume into renderImage and renderTables; the flag and the
+    // two integers after intensityMax are not used.
+    void renderVolume(int samplingDepth, int hitCount, int averageCount, int averageMode, int intensityMin,
+                      int intensityMax, bool unusedFlag, int unused1, int unused2, float lightX, float lightY,
+                      float lightZ, int gradientSize, int ambient, float weight, bool functionalData,
+                      int functionalDepth);
 
 public slots:
     // ---- Orientation checks of anatomical volumes (document/orientation_document.cpp) ----

@@ -28,10 +28,13 @@ inline qint32 g_CreateNamingScheme = 4;
 // ANALYZE images turned by 180 degrees in-plane, slices reversed (last choice).
 inline bool g_AdjustAnalyzeAxesFromSPM2CX = false;
 inline qint32 g_CreateProjectSkipNVolumes = 2;
+// Standard deviations on each side of the mean that set the display range of slice images.
+inline float AnatStdDevScale = 2.5f;
 
 inline StartupValues s_importGlobalsStart(RawDataEndianType, bAutoThreshold, g_DefaultCreateType,
                                           g_CreateProjectDelimiter, g_CreateNamingScheme,
-                                          g_AdjustAnalyzeAxesFromSPM2CX, g_CreateProjectSkipNVolumes);
+                                          g_AdjustAnalyzeAxesFromSPM2CX, g_CreateProjectSkipNVolumes,
+                                          AnatStdDevScale);
 
 inline void resetImportGlobals()
 {

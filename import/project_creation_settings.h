@@ -88,6 +88,9 @@ struct ProjectCreationSettings {
     int createDicomLayout = 0;           // 2: one multi-slice DICOM file, 0: one image per file
     QString createGradientFile;          // DMR gradient table read afterwards
     QString createProjectFile;           // full path the project is saved under; empty: default name
+    // Numbers of the first converted source image, kept by a created project.
+    int sourceFirstVolumeNumber = 0;
+    int sourceFirstFileNumber = 0;
 
     // The DICOM header record itself is ScannerImportState::dicomHeader.
     // Scan position from the scanner headers; the position of each value is

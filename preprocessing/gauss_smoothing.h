@@ -6,7 +6,7 @@
 //
 //   GaussKernel k;
 //   if (!makeGaussKernel(2.0f, false, k, why)) return false;   // h = 2, weights 1 8 16 8 1 / 34
-//   smoothVolumeGauss3D(volume, nx, ny, nz, kx, ky, kz, scratch, &pool);
+//   smoothVolumeGauss3D(volume, nx, ny, nz, kx, ky, kz, &pool);
 
 #include <QString>
 
@@ -30,13 +30,12 @@ inline constexpr int kMaxGaussHalfWidth = 50;
 
 // Three passes (x, y, z), each reading the samples as unsigned 16 bits and
 // storing its results clamped to 0 .. 32767 and rounded half up. volume holds
-// nz slices of ny rows of nx columns and is replaced by the result; scratch is
-// resized as needed. A kernel with h = 0 leaves its axis as it is.
+// nz slices of ny rows of nx columns and is replaced by the result. A kernel
+// with h = 0 leaves its axis as it is. pool may be null.
 void smoothVolumeGauss3D(std::int16_t* volume, int nx, int ny, int nz, const GaussKernel& kx, const GaussKernel& ky,
-                         const GaussKernel& kz, std::vector<std::int16_t>& scratch, WorkerPool* pool);
+                         const GaussKernel& kz, WorkerPool* pool);
 // The same for a VTC volume held as unsigned samples, one kernel for all axes.
-void smoothVolumeGauss3D(std::uint16_t* volume, int nx, int ny, int nz, const GaussKernel& k,
-                         std::vector<std::uint16_t>& scratch, WorkerPool* pool);
+void smoothVolumeGauss3D(std::uint16_t* volume, int nx, int ny, int nz, const GaussKernel& k, WorkerPool* pool);
 
 // Frequency-domain smoothing parameters of one slice image.
 struct FftSmoothingParams {

@@ -4,6 +4,7 @@
 
 #include "preprocessing/curve_sink.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -28,6 +29,10 @@ struct MotionCorrectionState {
     int mcSamplingStepZ = 0;
     std::array<float, 6> mcMeanGradients{};     // means of the derivatives in the last fit step
     std::shared_ptr<CurvePlot> mcParametersPlot; // live plot of the six parameters (made per run)
+    // Text of the log and the extended log of the running correction, written
+    // beside the project when the run ends.
+    QByteArray mcLogText;
+    QByteArray mcVerboseLogText;
     std::vector<std::int16_t> mcSourceVolume;   // functional volumes, signed 16 bit
     std::vector<std::int16_t> mcReslicedVolume;
     // Motion parameters per volume: translations (mm) and rotations (degrees).

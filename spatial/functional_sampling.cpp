@@ -19,19 +19,6 @@ C3dMatrix mirrorZ()
     return f;
 }
 
-// Halves away from zero; positions far outside stay far outside.
-int roundHalfAway(float v)
-{
-    return v < 0.0f ? -floorToInt(0.5f - v) : floorToInt(v + 0.5f);
-}
-
-std::int16_t toInt16(float v)
-{
-    const int r = roundHalfAway(v);
-    return std::int16_t(std::clamp(r, int(std::numeric_limits<std::int16_t>::min()),
-                                   int(std::numeric_limits<std::int16_t>::max())));
-}
-
 // Rotations by one axis each, applied in the given order (leftmost first).
 void rotateInOrder(C3dMatrix& m, const char* axes, float rx, float ry, float rz)
 {
@@ -152,6 +139,79 @@ GridBox BoxSearch::box(const std::array<int, 3>& extent) const
     return b;
 }
 
+namespace {
+
+// Centre coordinate of the nearest sample, -1 when outside 0 .. n - 1 (halves away from zero).
+inline int nearestIndex(float q, int n)
+{
+    return q > -0.5f && q < float(n) - 0.5f ? int(q + 0.5f) : -1;
+}
+
+// Bounded values (sampled int16): halves away from zero.
+inline std::int16_t roundSample(float v)
+{
+    return std::int16_t(v >= 0.0f ? int(v + 0.5f) : -int(0.5f - v));
+}
+
+struct RowJob {
+    const std::int16_t* source;
+    int columns, rows, slices;
+    std::int64_t sy, sz;
+    float a[3][3];
+    float base[3];
+    const float* u;   // centred coordinates along the first axis
+    std::int16_t* out;
+    int i0, i1;
+    float threshold;
+    VolumeSampler<std::int16_t>* sinc;
+};
+
+// One grid row; returns the first and last index above the threshold (or -1).
+template <int Method>
+void sampleRow(const RowJob& r, int& lowest, int& highest)
+{
+    lowest = highest = -1;
+    const float cx = float(r.columns - 1), cy = float(r.rows - 1), cz = float(r.slices - 1);
+    for (int i = r.i0; i < r.i1; ++i) {
+        const float ui = r.u[i];
+        const float qx = r.base[0] + r.a[0][0] * ui, qy = r.base[1] + r.a[1][0] * ui, qz = r.base[2] + r.a[2][0] * ui;
+        float value = 0.0f;
+        if constexpr (Method == 1) {
+            // floor(q) >= 0 and floor(q) + 1 < size on every axis.
+            if (qx >= 0.0f && qy >= 0.0f && qz >= 0.0f && qx < cx && qy < cy && qz < cz) {
+                const int x = int(qx), y = int(qy), z = int(qz);
+                const float fx = qx - float(x), fy = qy - float(y), fz = qz - float(z);
+                const float gx = 1.0f - fx, gy = 1.0f - fy, gz = 1.0f - fz;
+                const std::int16_t* p = r.source + z * r.sz + y * r.sy + x;
+                const std::int64_t sy = r.sy, sz = r.sz;
+                value = gz * (gy * (gx * p[0] + fx * p[1]) + fy * (gx * p[sy] + fx * p[sy + 1])) +
+                        fz * (gy * (gx * p[sz] + fx * p[sz + 1]) + fy * (gx * p[sz + sy] + fx * p[sz + sy + 1]));
+            }
+            r.out[i] = roundSample(value);
+        } else {
+            const int x = nearestIndex(qx, r.columns), y = nearestIndex(qy, r.rows), z = nearestIndex(qz, r.slices);
+            const bool inside = x >= 0 && y >= 0 && z >= 0;
+            if constexpr (Method == 0) {
+                if (inside)
+                    value = float(r.source[z * r.sz + y * r.sy + x]);
+                r.out[i] = std::int16_t(value);
+            } else {
+                if (!inside)
+                    continue;   // not written
+                value = r.sinc->sample(qx, qy, qz);
+                r.out[i] = value >= 1.0f ? roundSample(std::min(value, 32767.0f)) : std::int16_t(0);
+            }
+        }
+        if (value > r.threshold) {
+            if (lowest < 0)
+                lowest = i;
+            highest = i;
+        }
+    }
+}
+
+}  // namespace
+
 void sampleFunctionalVolume(const std::int16_t* source, const FunctionalSourceGeometry& g,
                             const FunctionalSampling& s, const GridBox& region, FunctionalWorkVolume& work,
                             int threads, BoxSearch* search)
@@ -159,12 +219,20 @@ void sampleFunctionalVolume(const std::int16_t* source, const FunctionalSourceGe
     // q = A u + b in source voxels (x column, y row, z slice).
     const int rowOf[3] = {s.columnsFirst ? 0 : 2, s.columnsFirst ? 1 : 0, s.columnsFirst ? 2 : 1};
     const float centre[3] = {float(g.columns - 1) / 2.0f, float(g.rows - 1) / 2.0f, float(g.slices - 1) / 2.0f};
-    float a[3][3], b[3];
+    RowJob job{};
+    job.source = source;
+    job.columns = g.columns;
+    job.rows = g.rows;
+    job.slices = g.slices;
+    job.sy = g.columns;
+    job.sz = std::int64_t(g.columns) * g.rows;
+    float b[3];
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c)
-            a[r][c] = s.matrix(rowOf[r], c);
+            job.a[r][c] = s.matrix(rowOf[r], c);
         b[r] = s.matrix(rowOf[r], 3) + centre[r];
     }
+    job.threshold = search ? search->threshold : std::numeric_limits<float>::infinity();
     const int method = s.method == 1 || s.method == 2 ? s.method : 0;
     std::unique_ptr<SincKernel> kernel;
     if (method == 2)
@@ -173,55 +241,38 @@ void sampleFunctionalVolume(const std::int16_t* source, const FunctionalSourceGe
     policy.method = SampleMethod::Sinc;
     policy.halfAwayCentre = true;
     const VolumeView<std::int16_t> view{source, g.columns, g.rows, g.slices};
-    const std::int64_t sy = g.columns, sz = std::int64_t(g.columns) * g.rows;
     const auto& u = s.axes;
     std::mutex boxMutex;
 
     const int k0 = std::max(region.start[2], 0), k1 = std::min(region.end[2], work.dims[2]);
     const int j0 = std::max(region.start[1], 0), j1 = std::min(region.end[1], work.dims[1]);
-    const int i0 = std::max(region.start[0], 0), i1 = std::min(region.end[0], work.dims[0]);
-    if (k1 <= k0 || j1 <= j0 || i1 <= i0)
+    job.i0 = std::max(region.start[0], 0);
+    job.i1 = std::min(region.end[0], work.dims[0]);
+    job.u = u[0].data();
+    if (k1 <= k0 || j1 <= j0 || job.i1 <= job.i0)
         return;
-    auto work_ = [&](int first, int last) {
+    auto slices = [&](int first, int last) {
+        RowJob r = job;
         std::unique_ptr<VolumeSampler<std::int16_t>> sinc;
         if (kernel)
             sinc = std::make_unique<VolumeSampler<std::int16_t>>(view, policy, kernel.get());
+        r.sinc = sinc.get();
         BoxAccumulator acc;
         for (int k = k0 + first; k < k0 + last; ++k) {
             for (int j = j0; j < j1; ++j) {
-                float base[3];
-                for (int r = 0; r < 3; ++r)
-                    base[r] = a[r][1] * u[1][size_t(j)] + a[r][2] * u[2][size_t(k)] + b[r];
-                std::int16_t* out = work.data + work.index(0, j, k);
-                for (int i = i0; i < i1; ++i) {
-                    const float ui = u[0][size_t(i)];
-                    const float qx = base[0] + a[0][0] * ui, qy = base[1] + a[1][0] * ui, qz = base[2] + a[2][0] * ui;
-                    float value = 0.0f;
-                    if (method == 0) {
-                        const int x = roundHalfAway(qx), y = roundHalfAway(qy), z = roundHalfAway(qz);
-                        if (x >= 0 && y >= 0 && z >= 0 && x < g.columns && y < g.rows && z < g.slices)
-                            value = float(source[z * sz + y * sy + x]);
-                        out[i] = std::int16_t(value);
-                    } else if (method == 1) {
-                        const int x = floorToInt(qx), y = floorToInt(qy), z = floorToInt(qz);
-                        if (x >= 0 && y >= 0 && z >= 0 && x + 1 < g.columns && y + 1 < g.rows && z + 1 < g.slices) {
-                            const float fx = qx - float(x), fy = qy - float(y), fz = qz - float(z);
-                            const float gx = 1.0f - fx, gy = 1.0f - fy, gz = 1.0f - fz;
-                            const std::int16_t* p = source + z * sz + y * sy + x;
-                            value = gz * (gy * (gx * p[0] + fx * p[1]) + fy * (gx * p[sy] + fx * p[sy + 1])) +
-                                    fz * (gy * (gx * p[sz] + fx * p[sz + 1]) +
-                                          fy * (gx * p[sz + sy] + fx * p[sz + sy + 1]));
-                        }
-                        out[i] = toInt16(value);
-                    } else {
-                        const int x = roundHalfAway(qx), y = roundHalfAway(qy), z = roundHalfAway(qz);
-                        if (x < 0 || y < 0 || z < 0 || x >= g.columns || y >= g.rows || z >= g.slices)
-                            continue;   // not written
-                        value = sinc->sample(qx, qy, qz);
-                        out[i] = value >= 1.0f ? toInt16(value) : std::int16_t(0);
-                    }
-                    if (search && value > search->threshold)
-                        acc.add(i, j, k);
+                for (int c = 0; c < 3; ++c)
+                    r.base[c] = job.a[c][1] * u[1][size_t(j)] + job.a[c][2] * u[2][size_t(k)] + b[c];
+                r.out = work.data + work.index(0, j, k);
+                int lo = -1, hi = -1;
+                if (method == 1)
+                    sampleRow<1>(r, lo, hi);
+                else if (method == 2)
+                    sampleRow<2>(r, lo, hi);
+                else
+                    sampleRow<0>(r, lo, hi);
+                if (search && lo >= 0) {
+                    acc.add(lo, j, k);
+                    acc.add(hi, j, k);
                 }
             }
         }
@@ -234,7 +285,7 @@ void sampleFunctionalVolume(const std::int16_t* source, const FunctionalSourceGe
             search->found = true;
         }
     };
-    (void)runSliceRanges(k1 - k0, threads, work_);
+    (void)runSliceRanges(k1 - k0, threads, slices);
 }
 
 GridBox completeVtcBox(const GridBox& box, int r, const std::array<int, 3>& extent)

@@ -1,6 +1,7 @@
 #include "preprocessing/preprocessing_values.h"
 
 #include "foundation/string_helpers.h"
+#include "preprocessing/slice_timing.h"
 
 #include <cmath>
 #include <limits>
@@ -35,14 +36,7 @@ int sliceScanPosition(int s, int nrOfSlices, bool ascending, bool descending, bo
 {
     if (!ascending && !descending)
         return 0;
-    const int n = nrOfSlices;
-    const int c = descending ? n - s : s + 1;   // count in the scanning direction, from 1
-    const bool odd = c % 2 == 1;
-    if (interleaved2)
-        return odd ? n / 2 + (c - 1) / 2 : c / 2 - 1;
-    if (interleaved)
-        return odd ? (c - 1) / 2 : (n + 1) / 2 + c / 2 - 1;
-    return c - 1;
+    return sliceAcquisitionPosition(s, nrOfSlices, SliceScanOrder{descending, interleaved, interleaved2});
 }
 
 SliceOrderFlags sliceOrderFlagsOfCode(int sliceOrder)

@@ -14,12 +14,6 @@ std::int16_t ramp(int v, int s, int r, int c)
     return std::int16_t(500 + 10 * v + 3 * s + r + c);
 }
 
-QString readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-}
-
 // Opens a project file as the main window does.
 bool openProject(CerebrixZnDoc& doc, const QString& path)
 {

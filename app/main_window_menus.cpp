@@ -50,8 +50,10 @@ Slot slotForName(const char* name)
         {"slotNewScriptFunction", &CerebrixZn::slotNewScriptFunction},
         {"slotCallQSEditor", &CerebrixZn::slotCallQSEditor},
         {"slotSliceBasedAlignment", &CerebrixZn::slotSliceBasedAlignment},
+        {"slotVMRProjectProperties", &CerebrixZn::slotVMRProjectProperties},
         {"slotFMRProjectProperties", &CerebrixZn::slotFMRProjectProperties},
         {"slotDMRProjectProperties", &CerebrixZn::slotDMRProjectProperties},
+        {"slotEventRelatedAVG", &CerebrixZn::slotEventRelatedAVG},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

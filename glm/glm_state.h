@@ -87,7 +87,8 @@ struct GLMState {
     std::vector<float> fdrPValues;   // ascending; its size is the count
 
     QStringList PredictorNames;
-    QStringList StudyNames;
+    QStringList StudyNames;           // data file of each study
+    QStringList StudySSMNames;        // SSM file of each study (mesh GLMs after cortical alignment)
     QStringList contrastNames;
     std::vector<int> contrastValues;   // weights, contrast after contrast
     std::vector<float> GLMDesignMatrix;

@@ -12,12 +12,6 @@
 
 namespace {
 
-VOITimeCourseOfVTC& voiHook()
-{
-    static VOITimeCourseOfVTC hook;
-    return hook;
-}
-
 // The plot steps between the header and the curves: the data kind must be the
 // window's; runs moved with the AVG file are found again; the first run's
 // extension must match the window's data.
@@ -204,11 +198,6 @@ bool averageEventsForPlot(PlotAveragingRecord& rec, const PlotAveragingHooks& ho
     return true;
 }
 
-void setVOITimeCourseOfVTCHook(VOITimeCourseOfVTC hook)
-{
-    voiHook() = std::move(hook);
-}
-
 bool EventRelatedAveraging::readAVGFile()
 {
     if (avgFileName.isEmpty() || !tryOpen(avgFileName) || !document)
@@ -245,17 +234,14 @@ bool EventRelatedAveraging::loadTimeCoursesOfRuns()
         return false;
     freeTimeCoursesOfRunsData();
     for (const QString& file : definition.funcFiles) {
+        // The VOI is extracted from each run; without it each run takes the
+        // document's current region time course. Each run keeps its own TR.
+        if (loadVOITimeCourses ? !document->getVOITimeCourseOfVTC(file, voiIndex) : !document->getInfosFromVTC(file))
+            return false;
         AveragingRun run;
-        if (loadVOITimeCourses) {
-            if (!voiHook()) {
-                showWarningMessageBox(QStringLiteral("ERROR: VOI time courses can not be read in this build."));
-                return false;
-            }
-            if (!voiHook()(*document, file, voiIndex, run))
-                return false;
-        } else {
-            run = currentTimeCourse;
-        }
+        run.values = document->RegionTimeCourse;
+        run.values.resize(std::size_t(std::max(0, document->vtcInfo.NrOfVolumes)), 0.0f);
+        run.TR = document->vtcInfo.TR;
         runs.push_back(std::move(run));
     }
     return true;

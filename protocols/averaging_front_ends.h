@@ -65,12 +65,6 @@ struct PlotAveragingHooks {
 [[nodiscard]] bool averageEventsForPlot(PlotAveragingRecord& rec, const PlotAveragingHooks& hooks, Plot2DData& plot,
                                         int& maxPoints);
 
-// The VOI time course of a VTC run, installed by the regions-of-interest
-// subsystem; unset, EventRelatedAveraging::loadTimeCoursesOfRuns fails with a message.
-using VOITimeCourseOfVTC =
-    std::function<bool(CerebrixZnDoc& doc, const QString& vtcFile, int voiIndex, AveragingRun& out)>;
-void setVOITimeCourseOfVTCHook(VOITimeCourseOfVTC hook);
-
 class EventRelatedAveraging
 {
 public:
@@ -78,7 +72,6 @@ public:
     QString avgFileName;
     bool loadVOITimeCourses = true;
     int voiIndex = -1;
-    AveragingRun currentTimeCourse;             // used for every run when loadVOITimeCourses is false
     AVGDefinition definition;
     std::vector<std::vector<float>> curveValues;
     std::vector<std::vector<float>> curveErrors;

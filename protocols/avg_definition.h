@@ -16,9 +16,9 @@
 #include <vector>
 
 // Limits of the tables every reader and the averaging keep.
-inline constexpr int kMaxAvgCurves = 101;
-inline constexpr int kMaxAvgEvents = 3000;
-inline constexpr int kMaxAvgIntervals = 10;
+inline constexpr int kMaxAvgDefinitionCurves = 101;
+inline constexpr int kMaxAvgDefinitionEvents = 3000;
+inline constexpr int kMaxAvgDefinitionIntervals = 10;
 // Baseline tables of the averaging: distinct runs, and curves with a per-curve baseline.
 inline constexpr int kMaxAvgBaselineFiles = 200;
 inline constexpr int kMaxAvgBaselineCurves = 50;
@@ -43,9 +43,9 @@ struct AVGCurve {
     int timeCourseThick = 3;
     int stdErrThick = 2;
     int nrOfIntervals = 0;                     // display intervals; 3 from version 3 on
-    std::array<int, kMaxAvgIntervals> intervalStart{};
-    std::array<int, kMaxAvgIntervals> intervalLength{};
-    std::array<AvgColor, kMaxAvgIntervals> intervalColor{};
+    std::array<int, kMaxAvgDefinitionIntervals> intervalStart{};
+    std::array<int, kMaxAvgDefinitionIntervals> intervalLength{};
+    std::array<AvgColor, kMaxAvgDefinitionIntervals> intervalColor{};
 };
 
 struct AVGDefinition {

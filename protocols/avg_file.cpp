@@ -253,10 +253,10 @@ bool readEvents(AvgTokens& t, AVGCurve& c, int n, EventMarker marker, const QStr
 
 bool checkCurveCount(int n, QString& why)
 {
-    if (n < 0 || n > kMaxAvgCurves) {
+    if (n < 0 || n > kMaxAvgDefinitionCurves) {
         why = QStringLiteral("ERROR - The event-related averaging file holds %1 curves; at most %2 can be averaged!")
                   .arg(n)
-                  .arg(kMaxAvgCurves);
+                  .arg(kMaxAvgDefinitionCurves);
         return false;
     }
     return true;
@@ -274,7 +274,7 @@ bool readV4Curve(AvgTokens& t, const AVGDefinition& def, bool keepColor2, AVGCur
         why = kEndedEarly;
         return false;
     }
-    if (n > kMaxAvgEvents) {
+    if (n > kMaxAvgDefinitionEvents) {
         why = QStringLiteral("INTERNAL ERROR - Too many averaging events!");
         return false;
     }
@@ -442,7 +442,7 @@ bool readLegacyCurve(AvgTokens& t, AVGDefinition& d, AVGCurve& c, const QString&
     c.curveName = name;
     convertWinDirSlashes2UnixSlashes(folder);
     d.baseDirectory = folder;
-    if (n > kMaxAvgEvents) {
+    if (n > kMaxAvgDefinitionEvents) {
         why = QStringLiteral("ERROR: Too many trigger points!");
         return false;
     }
@@ -470,11 +470,11 @@ bool readLegacyCurve(AvgTokens& t, AVGDefinition& d, AVGCurve& c, const QString&
         why = kEndedEarly;
         return false;
     }
-    if (intervals < 0 || intervals > kMaxAvgIntervals) {
+    if (intervals < 0 || intervals > kMaxAvgDefinitionIntervals) {
         why = QStringLiteral("ERROR: The curve \"%1\" has %2 display intervals; at most %3 are allowed!")
                   .arg(c.curveName)
                   .arg(intervals)
-                  .arg(kMaxAvgIntervals);
+                  .arg(kMaxAvgDefinitionIntervals);
         return false;
     }
     c.nrOfIntervals = intervals;
@@ -510,7 +510,7 @@ bool parseAvgTextLegacy(const QByteArray& text, const QString& documentType, AVG
             why = kEndedEarly;
             return false;
         }
-        if (n > kMaxAvgEvents) {
+        if (n > kMaxAvgDefinitionEvents) {
             why = QStringLiteral("Error: Too many trigger points!");
             return false;
         }

@@ -147,11 +147,11 @@ bool buildAvgDefinition(const QStringList& selected, const std::vector<RunProtoc
                       .arg(name);
             return false;
         }
-        if (c.eventPoints.size() > std::size_t(kMaxAvgEvents)) {
+        if (c.eventPoints.size() > std::size_t(kMaxAvgDefinitionEvents)) {
             why = QStringLiteral("ERROR: The condition \"%1\" has more than %2 events in all runs; an AVG file holds at "
                                  "most %2.")
                       .arg(name)
-                      .arg(kMaxAvgEvents);
+                      .arg(kMaxAvgDefinitionEvents);
             return false;
         }
         c.nrOfConditionEvents = int(c.eventPoints.size());
@@ -165,8 +165,8 @@ bool buildAvgDefinition(const QStringList& selected, const std::vector<RunProtoc
         setAvgDisplayIntervals(c, d.preInterval, duration, d.postInterval, {192, 192, 192}, {192, 192, 192});
         d.curves.push_back(std::move(c));
     }
-    if (d.curves.size() > std::size_t(kMaxAvgCurves)) {
-        why = QStringLiteral("ERROR: At most %1 conditions can be averaged in one AVG file.").arg(kMaxAvgCurves);
+    if (d.curves.size() > std::size_t(kMaxAvgDefinitionCurves)) {
+        why = QStringLiteral("ERROR: At most %1 conditions can be averaged in one AVG file.").arg(kMaxAvgDefinitionCurves);
         return false;
     }
     d.nrOfCurves = int(d.curves.size());
@@ -181,21 +181,30 @@ QString avgFileNameWithSuffix(const QString& name)
     return getExtension(name) == QLatin1String("avg") ? name : name + QStringLiteral(".avg");
 }
 
-void applyHRF(std::vector<float>& x, int protocolResolution, float T, const std::array<float, 7>& hrf, float beta)
+namespace {
+
+// The kernel normalised to sum 1 (to -1 when its sum is negative). Every
+// condition of a plot uses the same one: the last is kept.
+const std::vector<float>& hrfKernel(bool msMode, float T, const std::array<float, 7>& hrf)
 {
-    const int n = int(x.size());
-    if (n == 0 || !(T > 0.0f))
-        return;
-    const bool msMode = protocolResolution == 2;
+    thread_local struct {
+        bool msMode = false;
+        float T = 0.0f;
+        std::array<float, 7> hrf{};
+        std::vector<float> kernel;
+    } last;
+    if (!last.kernel.empty() && last.msMode == msMode && last.T == T && last.hrf == hrf)
+        return last.kernel;
+    last.kernel.clear();
     const float dt = msMode ? 1.0f : T;
     const int subSteps = msMode ? 1 : 16;
     const float dts = dt / 1000.0f;
     const int K = int(hrf[6] / dts) + 1;
     if (K < 1 || K > 10000000)
-        return;
+        return last.kernel;
     std::vector<double> raw(std::size_t(K) + 1, 0.0);
     if (nr::twogammaHRF(dts, hrf.data(), subSteps, raw.data()) == 0)
-        return;
+        return last.kernel;
     std::vector<float> kernel(static_cast<std::size_t>(K));
     float S = 0.0f;
     for (int i = 0; i < K; ++i) {
@@ -205,6 +214,25 @@ void applyHRF(std::vector<float>& x, int protocolResolution, float T, const std:
     if (S != 0.0f)
         for (float& k : kernel)
             k /= std::fabs(S);
+    last.msMode = msMode;
+    last.T = T;
+    last.hrf = hrf;
+    last.kernel = std::move(kernel);
+    return last.kernel;
+}
+
+}  // namespace
+
+void applyHRF(std::vector<float>& x, int protocolResolution, float T, const std::array<float, 7>& hrf, float beta)
+{
+    const int n = int(x.size());
+    if (n == 0 || !(T > 0.0f))
+        return;
+    const bool msMode = protocolResolution == 2;
+    const std::vector<float>& kernel = hrfKernel(msMode, T, hrf);
+    const int K = int(kernel.size());
+    if (K == 0)
+        return;
 
     std::vector<float> out(std::size_t(n), 0.0f);
     if (!msMode) {
@@ -218,23 +246,42 @@ void applyHRF(std::vector<float>& x, int protocolResolution, float T, const std:
         const int m = roundHalfUp(T);
         const long long M = static_cast<long long>(n) * m;
         const auto step = static_cast<long long>(T);
-        // The held boxcar at 1 ms: value of the data point each millisecond falls in.
-        const auto held = [&](long long t) {
-            const int i = std::min(int(float(t) / T), n - 1);
-            return x[std::size_t(i)];
-        };
+        // The boxcar held at 1 ms: millisecond t belongs to data point
+        // min(trunc(t / T), n - 1). Each data point covers [start[i], start[i + 1]).
+        std::vector<long long> start(std::size_t(n) + 1, M);
+        start[0] = 0;
+        for (int i = 1; i < n; ++i) {
+            long long t = std::max(start[std::size_t(i - 1)], static_cast<long long>(double(i) * double(T)) - 2);
+            while (t < M && int(float(t) / T) < i)
+                ++t;
+            start[std::size_t(i)] = t;
+        }
+        // Sums of kernel samples: prefix[j] = kernel[0] + ... + kernel[j - 1].
+        std::vector<double> prefix(std::size_t(K) + 1, 0.0);
+        for (int j = 0; j < K; ++j)
+            prefix[std::size_t(j + 1)] = prefix[std::size_t(j)] + kernel[std::size_t(j)];
         for (int k = 0; k < n; ++k) {
             const long long g = k * step;
             if (g >= M)
                 continue;
-            float s = 0.0f;
+            // Lags 1 .. min(K - 3, g): times g - lag.
             const long long lastLag = std::min<long long>(K - 3, g);
-            for (long long lag = 1; lag <= lastLag; ++lag) {
-                const float u = held(g - lag);
-                if (u != 0.0f)
-                    s += kernel[std::size_t(lag)] * u;
+            if (lastLag < 1)
+                continue;
+            const long long tLow = g - lastLag;
+            const long long tHigh = g - 1;
+            double s = 0.0;
+            for (int i = 0; i < n; ++i) {
+                if (x[std::size_t(i)] == 0.0f)
+                    continue;
+                const long long a = std::max(tLow, start[std::size_t(i)]);
+                const long long b = std::min(tHigh, start[std::size_t(i + 1)] - 1);
+                if (a > b)
+                    continue;
+                // Times a .. b are lags g - b .. g - a.
+                s += double(x[std::size_t(i)]) * (prefix[std::size_t(g - a + 1)] - prefix[std::size_t(g - b)]);
             }
-            out[std::size_t(k)] = s;
+            out[std::size_t(k)] = float(s);
         }
     }
     float lo = 100000.0f, hi = -100000.0f;

@@ -205,10 +205,10 @@ void moveThirdInterval(const AVGDefinition& d, const AveragingRun& run, AVGCurve
 bool validateAveraging(const AVGDefinition& d, const std::vector<AveragingRun>& runs, QString& why)
 {
     const int nCurves = int(d.curves.size());
-    if (d.nrOfCurves != nCurves || nCurves > kMaxAvgCurves) {
+    if (d.nrOfCurves != nCurves || nCurves > kMaxAvgDefinitionCurves) {
         why = QStringLiteral("ERROR: The averaging definition holds %1 curves; at most %2 can be averaged!")
                   .arg(d.nrOfCurves)
-                  .arg(kMaxAvgCurves);
+                  .arg(kMaxAvgDefinitionCurves);
         return false;
     }
     if (d.baselineMode < 0 || d.baselineMode > 3) {
@@ -233,7 +233,7 @@ bool validateAveraging(const AVGDefinition& d, const std::vector<AveragingRun>& 
     bool anyRun = false;
     for (int ci = 0; ci < nCurves; ++ci) {
         const AVGCurve& c = d.curves[std::size_t(ci)];
-        if (c.nrOfConditionEvents < 0 || c.nrOfConditionEvents > kMaxAvgEvents ||
+        if (c.nrOfConditionEvents < 0 || c.nrOfConditionEvents > kMaxAvgDefinitionEvents ||
             c.nrOfConditionEvents > int(c.eventPoints.size()) || c.nrOfTimePoints < 0 ||
             c.nrOfTimePoints > kMaxAvgTimePoints) {
             why = QStringLiteral("ERROR: The events or data points of curve %1 are not valid!").arg(ci + 1);

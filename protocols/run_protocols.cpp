@@ -3,7 +3,6 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "protocols/averaging_surface.h"
-#include "spatial/vtc_file.h"
 
 namespace {
 
@@ -41,17 +40,12 @@ QString probeRunProtocol(CerebrixZnDoc& doc, AveragingSurfaceView* view, const Q
     TR = 0.0f;
     const QString none = QStringLiteral("<none>");
     switch (kind) {
-    case AvgDataKind::VTC: {
-        VtcFileRecord header;
-        QString why;
-        if (!readVtcFile(runFile, false, false, header, why)) {
-            showWarningMessageBox(why);
+    case AvgDataKind::VTC:
+        // Files older than version 2 give no protocol and TR 0.
+        if (!doc.getInfosFromVTC(runFile))
             return none;
-        }
-        // Version-1 files carry no TR.
-        TR = header.Version >= 2 ? header.TR : 0.0f;
-        return header.Version >= 2 ? header.ProtocolFile : none;
-    }
+        TR = doc.vtcInfo.TR;
+        return doc.vtcInfo.ProtocolFile;
     case AvgDataKind::FMR:
         // A failed probe must not leave the previous run's header behind.
         doc.headerProbe = FmrDmrProbe{};

@@ -313,7 +313,9 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          // the script commands
                          "newScriptFunctionAction", "callQSEditorAction",
                          // the project properties windows
-                         "fmrProjectPropertiesAction", "dmrProjectPropertiesAction"};
+                         "fmrProjectPropertiesAction", "dmrProjectPropertiesAction",
+                         // the averaging set-up windows
+                         "eventRelatedAVGAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.
     expected << "usersGuideAction" << "usersGuideOnWebAction" << "gsgsOnWebAction" << "presentationsOnWebAction"
              << "releaseNotesAction" << "helpPluginsWebPageAction" << "pluginsWebPageAction"

@@ -60,7 +60,9 @@ TEST_F(MainWindowInput, KeyReleaseRemembersWhichModifiersWereHeld)
 {
     QTest::keyPress(handle, Qt::Key_Shift, Qt::ShiftModifier);
     EXPECT_TRUE(g_ShiftKey);
-    QTest::keyRelease(handle, Qt::Key_Shift, Qt::ShiftModifier);
+    // One release, as a keyboard sends it: QTest's release with ShiftModifier
+    // adds a second Shift release of its own, a millisecond later at times.
+    QTest::keyRelease(handle, Qt::Key_Shift, Qt::NoModifier);
     EXPECT_FALSE(g_ShiftKey);
     EXPECT_TRUE(g_ShiftReleaseKey);
 

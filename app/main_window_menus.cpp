@@ -49,6 +49,7 @@ Slot slotForName(const char* name)
         {"slotAutomaticWebUpdate", &CerebrixZn::slotAutomaticWebUpdate},
         {"slotNewScriptFunction", &CerebrixZn::slotNewScriptFunction},
         {"slotCallQSEditor", &CerebrixZn::slotCallQSEditor},
+        {"slotStimulationProtocol", &CerebrixZn::slotStimulationProtocol},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

@@ -311,7 +311,9 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          "fileOpenAction", "fileSaveAction", "fileSaveAsAction", "fileCloseAction",
                          "loadSecondaryVMRAction", "saveSecondaryVMRAction", "loadMSKAsSecondaryVMRAction",
                          // the script commands
-                         "newScriptFunctionAction", "callQSEditorAction"};
+                         "newScriptFunctionAction", "callQSEditorAction",
+                         // the stimulation protocol editor
+                         "stimulationProtocolAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.
     expected << "usersGuideAction" << "usersGuideOnWebAction" << "gsgsOnWebAction" << "presentationsOnWebAction"
              << "releaseNotesAction" << "helpPluginsWebPageAction" << "pluginsWebPageAction"

@@ -226,6 +226,9 @@ public slots:
     void slotSetCoilFiducials();
     void callFromBESA();
     void slotCallWorkbench();
+    // FMR and DMR properties windows (preprocessing/dialogs/main_window_project_properties.cpp).
+    void slotFMRProjectProperties();
+    void slotDMRProjectProperties();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -235,8 +238,17 @@ private:
     void connectWorkspaceCommands();
     void installDocumentHooks();
     void removeDocumentHooks();
+    void installTimeCourseWindowHooks();
+    // A closing document lets go of the properties window bound to it.
+    void detachPropertiesDialogs(CerebrixZnDoc* doc);
     std::unique_ptr<WorkspaceState> m_ws;
     // ---- End of workspace and document windows ----
+
+    // ---- Event-related averaging ----
+    // Defined in protocols/main_window_averaging.cpp.
+public slots:
+    void slotEventRelatedAVG();
+    // ---- End of event-related averaging ----
 
     // ---- Scripting ----
     // Defined in scripting/main_window_scripting.cpp.
@@ -271,6 +283,8 @@ private:
     // ---- End of scripting ----
 
 public slots:
+    // Slice-based alignment of the active anatomical document (modal).
+    void slotSliceBasedAlignment();
     void slotFileQuit();
     void slotStopComputations();
     void slotViewToolBar();

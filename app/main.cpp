@@ -6,7 +6,9 @@
 #include "app/startup.h"
 #include "foundation/feedback.h"
 #include "foundation/widget_feedback.h"
+#include "import/headers/analyze_export_readers.h"
 #include "platform/platform.h"
+#include "plots/plot2d_curve_sink.h"
 #include "scripting/cerebrix_zn_interface.h"
 
 #include <QSplashScreen>
@@ -26,6 +28,7 @@ int main(int argc, char* argv[])
     pCXZNApp = &app;
     QCoreApplication::setApplicationVersion(QStringLiteral(CXZN_VERSION));
     WidgetFeedback feedback;
+    Plot2DCurveSink curveSink;   // live plots of computations open as curve plot windows
 
     PathToCerebrix = platform::applicationFolder();
     const ExtensionFolders folders = makeExtensionFolders(platform::homeFolder(), PathToCerebrix);
@@ -33,6 +36,7 @@ int main(int argc, char* argv[])
     PathToPlugins = folders.plugins;
 
     app.createSplashScreenStartUp();
+    installAnalyzeExportReaders();
     systemBigEndian = false;
     MachineEndianType = 1;
     checkUpdateAutoUpdater();

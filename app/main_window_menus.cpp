@@ -50,6 +50,10 @@ Slot slotForName(const char* name)
         {"slotNewScriptFunction", &CerebrixZn::slotNewScriptFunction},
         {"slotCallQSEditor", &CerebrixZn::slotCallQSEditor},
         {"slotStimulationProtocol", &CerebrixZn::slotStimulationProtocol},
+        {"slotSliceBasedAlignment", &CerebrixZn::slotSliceBasedAlignment},
+        {"slotFMRProjectProperties", &CerebrixZn::slotFMRProjectProperties},
+        {"slotDMRProjectProperties", &CerebrixZn::slotDMRProjectProperties},
+        {"slotEventRelatedAVG", &CerebrixZn::slotEventRelatedAVG},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

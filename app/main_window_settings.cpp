@@ -8,6 +8,7 @@
 #include "scripting/script_editor_main_window.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImageWriter>
 #include <QMdiArea>
 #include <QScreen>
@@ -21,6 +22,16 @@ bool CerebrixZn::readSettings()
 {
     setSettingsStoreNames();
     QSettings store;
+    if (!settingsFileIsSafeToParse(store.fileName())) {
+        // Set aside, or writing the settings at the end would parse it too.
+        const QString damaged = store.fileName() + QStringLiteral(".damaged");
+        QFile::remove(damaged);
+        QFile::rename(store.fileName(), damaged);
+        showWarningMessageBox(
+            QStringLiteral("The settings file \"%1\" is damaged and was set aside as \"%2\". The default settings are used.")
+                .arg(store.fileName(), damaged));
+        return false;
+    }
     std::array<bool, kRecentFileTypeCount> treeOpen{};
     if (!readStoredPreferences(store, *this, treeOpen))
         return false;

@@ -10,12 +10,15 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_hooks.h"
 #include "foundation/feedback.h"
+#include "plots/time_course_plot_dlg.h"
+#include "plots/time_course_plot_hooks.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
@@ -125,6 +128,7 @@ void CerebrixZn::installDocumentHooks()
             v->updateTitle();
     };
     g_DocumentHooks.updateDlgsAfterLoad = [this] { updateDlgsAfterLoad(); };
+    g_DocumentHooks.detachClosingDocument = [this](CerebrixZnDoc* doc) { detachPropertiesDialogs(doc); };
     g_DocumentHooks.closeDocumentWindow = [this](CerebrixZnDoc* doc) {
         for (QWidget* w : workspaceZN()->childWindows()) {
             MDIWindow* window = documentWindow(w);
@@ -139,6 +143,7 @@ void CerebrixZn::installDocumentHooks()
     };
     g_DocumentHooks.openDocumentFile = [this](const QString& name) { return openFile(name, false); };
     g_DocumentHooks.saveDocAs = [this](const QString& name) { return saveDocAs(name); };
+    installTimeCourseWindowHooks();
 }
 
 void CerebrixZn::removeDocumentHooks()
@@ -152,9 +157,32 @@ void CerebrixZn::removeDocumentHooks()
         return;
     g_DocumentHooks.updateViewTitle = nullptr;
     g_DocumentHooks.updateDlgsAfterLoad = nullptr;
+    g_DocumentHooks.detachClosingDocument = nullptr;
     g_DocumentHooks.closeDocumentWindow = nullptr;
     g_DocumentHooks.openDocumentFile = nullptr;
     g_DocumentHooks.saveDocAs = nullptr;
+    g_DocumentHooks.clearDocumentOfWindow = nullptr;
+    g_TimeCoursePlotHooks.forwardKeyToView = nullptr;
+    g_TimeCoursePlotHooks.repaintView = nullptr;
+}
+
+void CerebrixZn::installTimeCourseWindowHooks()
+{
+    // A closing document lets its time-course windows go before it deletes them.
+    g_DocumentHooks.clearDocumentOfWindow = [](QObject* window) {
+        if (auto* plot = qobject_cast<TimeCoursePlotDlg*>(window))
+            plot->document = nullptr;
+    };
+    g_TimeCoursePlotHooks.forwardKeyToView = [](CerebrixZnDoc* doc, QKeyEvent* event) {
+        if (QObject* view = doc ? doc->getCerebrixView() : nullptr) {
+            QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
+            QCoreApplication::sendEvent(view, &copy);
+        }
+    };
+    g_TimeCoursePlotHooks.repaintView = [](CerebrixZnDoc* doc, bool) {
+        if (auto* view = qobject_cast<QWidget*>(doc ? doc->getCerebrixView() : nullptr))
+            view->update();
+    };
 }
 
 void CerebrixZn::connectWorkspaceCommands()

@@ -3,7 +3,10 @@
 #include "app/settings_globals.h"
 #include "foundation/path_helpers.h"
 
+#include <QColor>
 #include <QCoreApplication>
+#include <QDataStream>
+#include <QFile>
 #include <QSettings>
 
 #include <algorithm>
@@ -209,10 +212,101 @@ void setSettingsStoreNames()
     QCoreApplication::setApplicationName(kApplicationName);
 }
 
+namespace {
+
+// The INI reader's escapes: \x with any number of hex digits, \ with octal
+// digits, the C letters, a backslash before a line end continues the line;
+// quotes only group. Unknown escapes keep their character (the safe side).
+QString decodeIniEscapes(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'"')
+            continue;
+        if (c != u'\\' || i + 1 >= n) {
+            out += c;
+            continue;
+        }
+        const char16_t e = text.at(++i).unicode();
+        auto digits = [&](int base) {
+            uint value = 0;
+            while (i + 1 < n) {
+                const char16_t h = text.at(i + 1).unicode();
+                int v = -1;
+                if (h >= u'0' && h <= u'9' && h - u'0' < base)
+                    v = h - u'0';
+                else if (base == 16 && h >= u'a' && h <= u'f')
+                    v = h - u'a' + 10;
+                else if (base == 16 && h >= u'A' && h <= u'F')
+                    v = h - u'A' + 10;
+                if (v < 0)
+                    break;
+                value = value * uint(base) + uint(v);
+                ++i;
+            }
+            out += QChar(char16_t(value));
+        };
+        switch (e) {
+        case u'x': digits(16); break;
+        case u'0': case u'1': case u'2': case u'3': case u'4': case u'5': case u'6': case u'7':
+            --i;
+            digits(8);
+            break;
+        case u'a': out += QChar(u'\a'); break;
+        case u'b': out += QChar(u'\b'); break;
+        case u'f': out += QChar(u'\f'); break;
+        case u'n': out += QChar(u'\n'); break;
+        case u'r': out += QChar(u'\r'); break;
+        case u't': out += QChar(u'\t'); break;
+        case u'v': out += QChar(u'\v'); break;
+        case u'\n': case u'\r': break;
+        default: out += QChar(e); break;
+        }
+    }
+    return out;
+}
+
+// The first bytes of a colour as the INI writer streams it.
+QByteArray storedColourTypeBytes()
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_4_0);
+    stream << QVariant(QColor(Qt::black));
+    return bytes.left(4);
+}
+
+}   // namespace
+
+bool settingsFileIsSafeToParse(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    // Far above any settings file this program writes.
+    constexpr qint64 kMaxSettingsFileSize = qint64(64) << 20;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSettingsFileSize)
+        return false;
+    const QString decoded = decodeIniEscapes(QString::fromUtf8(file.readAll()));
+    static const QByteArray colour = storedColourTypeBytes();
+    const QLatin1String marker("@Variant(");
+    for (qsizetype at = decoded.indexOf(marker); at >= 0; at = decoded.indexOf(marker, at + 1)) {
+        const QString head = decoded.mid(at + marker.size(), colour.size());
+        if (head.size() < colour.size() || head.toLatin1() != colour)
+            return false;
+    }
+    return true;
+}
+
 // The stored application font ("AppFont") is written but never applied.
 bool readStoredPreferences(QSettings& store, StoredPreferences& prefs,
                            std::array<bool, kRecentFileTypeCount>& treeOpen)
 {
+    if (!settingsFileIsSafeToParse(store.fileName()))
+        return false;
     if (store.allKeys().isEmpty())
         return false;
     prefs.restoreWorkspace = readBool(store, QStringLiteral("RestoreWorkspace"), true);

@@ -92,8 +92,16 @@ const QStringList& recentFileList(const StoredPreferences& prefs, int type);
 // Gives the application the organisation and application names of the store.
 void setSettingsStoreNames();
 
+// False when the settings file holds a "@Variant(...)" value other than a
+// colour. Qt reads such values with the counts they hold and reserves memory
+// for them before it finds the value short; a damaged one can ask for
+// gigabytes. The file's escapes are decoded the way the INI reader does
+// before looking, so an escaped "@" hides nothing. A missing file is safe.
+[[nodiscard]] bool settingsFileIsSafeToParse(const QString& path);
+
 // Reads every key over the values in prefs and the settings globals. Returns
-// false, changing nothing, when the store holds no key at all. treeOpen gets
+// false, changing nothing, when the store holds no key at all or its file is
+// not safe to parse (see above). treeOpen gets
 // the stored expanded state of the side bar's category of each recent type.
 // The window geometry is only stored in windowSize and windowPosition.
 [[nodiscard]] bool readStoredPreferences(QSettings& store, StoredPreferences& prefs,

@@ -3,6 +3,10 @@
 
 Usage: /usr/bin/python3 bench/compare_dicom.py <build folder> [count]
 
+Also times an FMR created from the same files (project_creation_bench: 30
+slices x count / 30 volumes) beside a plain read and write of the same bytes,
+and pydicom reading the folder into one array.
+
 Writes `count` (3000) 64 x 64 files with pydicom into a temporary folder,
 runs <build>/bench/dicom_load_bench on them (every file read once for its
 header and pixels, and a plain read of the same files), then times pydicom's
@@ -32,9 +36,9 @@ def write_series(folder, count):
         template.save_as(os.path.join(folder, "img-%05d.dcm" % (i + 1)))
 
 
-def ours(build, folder):
+def ours(build, folder, program="dicom_load_bench"):
     env = dict(os.environ, CXZN_DICOM_BENCH_DIR=folder)
-    out = subprocess.run([os.path.join(build, "bench", "dicom_load_bench"), "--benchmark_format=json"],
+    out = subprocess.run([os.path.join(build, "bench", program), "--benchmark_format=json"],
                          capture_output=True, text=True, check=True, env=env)
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
     return {b["name"]: b["real_time"] * factors[b["time_unit"]] for b in json.loads(out.stdout)["benchmarks"]}
@@ -67,6 +71,14 @@ def main():
             print(f"{name:<36} {ms:>10.1f} ms")
         ratio = times["BM_LoadDicomWithHeader"] / times["BM_PlainRead"]
         print(f"loader / plain read: {ratio:.2f} (goal: within 2)")
+        # Project creation from the same files: 30 slices x (count / 30) volumes.
+        creation = ours(sys.argv[1], folder, "project_creation_bench")
+        creation["pydicom folder into one array"] = best_ms(
+            lambda: np.stack([pydicom.dcmread(f).pixel_array for f in files]))
+        for name, ms in creation.items():
+            print(f"{name:<36} {ms:>10.1f} ms")
+        ratio = creation["BM_CreateFmrFromDicomSeries"] / creation["BM_PlainReadAndWrite"]
+        print(f"creation / plain read and write: {ratio:.2f} (goal: within 2)")
     finally:
         shutil.rmtree(folder)
 

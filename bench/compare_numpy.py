@@ -4,7 +4,7 @@
 Usage: /usr/bin/python3 bench/compare_numpy.py <build folder>
 
 Runs <build>/bench/numerics_bench (and linalg_bench's BM_Svd300x30 and
-spatial_bench's resamplings when they were built) with JSON output, times the matching numpy/scipy calls with timeit, and
+spatial_bench's resamplings and vtc_creation_bench when they were built) with JSON output, times the matching numpy/scipy calls with timeit, and
 prints both side by side in milliseconds. The in-place transforms of ours
 include copying their input back each iteration; numpy's allocate an output.
 """
@@ -76,6 +76,61 @@ def resampling_timings():
     }
 
 
+def overlay_timings():
+    """scipy.ndimage.label of the cluster mask of slice_overlays_bench's t map, and
+    map_coordinates(order=0) over the 256 x 256 rays of its rendering at depth 256."""
+    x, y, z = np.meshgrid(np.arange(256), np.arange(256), np.arange(256), indexing="ij")
+    v = 5.0 * np.sin(x / 7.0) * np.sin(y / 9.0) * np.sin(z / 11.0) + ((x * 31 + y * 17 + z * 7) % 11) / 11.0
+    mask = np.abs(v) >= 3.0
+    mask[0, :, :] = mask[:, 0, :] = mask[:, :, 0] = False
+    structure = scipy.ndimage.generate_binary_structure(3, 1)
+    t_label = best_ms(lambda: scipy.ndimage.label(mask, structure), 1)
+    vol = np.clip(100 + 20 * (90 - np.sqrt((x - 128.0) ** 2 + (y - 128.0) ** 2 + (z - 128.0) ** 2)), 5, 200)
+    vol = vol.astype(np.uint8)
+    i, j, k = np.meshgrid(np.arange(256) - 128.0, np.arange(256) - 128.0, np.arange(256.0), indexing="ij")
+    coords = np.stack([8.0 + k, 128.0 + i, 128.0 - j]).reshape(3, -1)
+    t_rays = best_ms(lambda: scipy.ndimage.map_coordinates(vol, coords, order=0), 1)
+    return {
+        "BM_ThreePlaneRedrawClusterFilter_256": ("ndimage.label of the same 256^3 mask (aim ratio < 1)", t_label),
+        "BM_RenderVolume_256": ("map_coordinates order 0 on the same 256^2 rays x 256 (aim ratio <= 1)", t_rays),
+    }
+
+
+def vtc_timings():
+    """map_coordinates(order=1) of 64 x 64 x 30 volumes at the positions of a VTC's box in a 1 mm 256^3 grid
+    (3.5 x 3.5 x 4 mm voxels, the bench's alignment), two volumes timed and scaled to the run's 200."""
+    rng = np.random.default_rng(2)
+    vols = rng.integers(200, 1000, size=(2, 30, 64, 64)).astype(np.int16)
+
+    def rot(axis, deg):
+        a = np.radians(deg)
+        c, s = np.cos(a), np.sin(a)
+        m = np.eye(3)
+        i, j = {"x": (1, 2), "y": (2, 0), "z": (0, 1)}[axis]
+        m[i, i] = m[j, j] = c
+        m[i, j], m[j, i] = -s, s
+        return m
+
+    ia = rot("x", 3.0) @ rot("y", -2.0) @ rot("z", 4.0)
+    m = np.diag([1 / 3.5, 1 / 3.5, 1 / 4.0]) @ ia.T
+    g = np.arange(256) - 127.5
+    k, j, i = np.meshgrid(g, g, g, indexing="ij")
+    q = (m @ np.stack([i.ravel(), j.ravel(), k.ravel()])) + np.array([[31.5], [31.5], [14.5]])
+    inside = np.all((q >= 0) & (q < np.array([[63], [63], [29]])), axis=0).reshape(256, 256, 256)
+    idx = np.argwhere(inside)
+    lo, hi = idx.min(axis=0), idx.max(axis=0) + 1
+    box = np.zeros((256, 256, 256), bool)
+    box[lo[0]:hi[0], lo[1]:hi[1], lo[2]:hi[2]] = True
+    pts = q[:, box.ravel()]
+    coords = [pts[2], pts[1], pts[0]]
+    t = best_ms(lambda: [scipy.ndimage.map_coordinates(v, coords, order=1, mode="constant") for v in vols], 1)
+    t *= 100
+    return {
+        "BM_CreateVtc200Volumes_1mmTo3mm": ("map_coordinates order 1, 200 volumes of the box (one thread)", t),
+        "BM_CreateVtc200VolumesThreads_1mmTo3mm": ("the same (worker threads; aim ratio <= 0.125)", t),
+    }
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -84,11 +139,19 @@ def main():
     ours.update(run_benchmarks(os.path.join(bench_dir, "linalg_bench"), "BM_Svd300x30"))
     spatial = run_benchmarks(os.path.join(bench_dir, "spatial_bench"))
     ours.update(spatial)
+    overlays = run_benchmarks(os.path.join(bench_dir, "slice_overlays_bench"))
+    ours.update(overlays)
+    vtc = run_benchmarks(os.path.join(bench_dir, "vtc_creation_bench"))
+    ours.update(vtc)
     if not ours:
         sys.exit("no benchmark programs found in " + bench_dir)
     reference = numpy_timings()
     if spatial:
         reference.update(resampling_timings())
+    if overlays:
+        reference.update(overlay_timings())
+    if vtc:
+        reference.update(vtc_timings())
     print(f"{'benchmark':<20} {'ours ms':>10} {'numpy/scipy ms':>15}  {'ratio':>7}  reference")
     for name, (label, theirs) in reference.items():
         if name not in ours:

@@ -10,6 +10,15 @@
 #include <cstdint>
 #include <vector>
 
+// In-plane rigid placement of one slice of a volume assembled from separately
+// imaged slices (slice-based alignment, SBT files).
+struct SliceAlignmentRecord {
+    QString name;              // source image of the slice, at most 255 characters
+    float angle = 0.0f;        // degrees
+    float translationX = 0.0f; // voxels
+    float translationY = 0.0f;
+};
+
 struct AnatomicalVolumes {
     std::vector<unsigned char> VMRData;           // DimX x DimY x DimZ bytes; empty when none
 
@@ -23,6 +32,10 @@ struct AnatomicalVolumes {
     std::vector<unsigned char> WorkVolume;        // work volume of segmentation and alignment
     std::vector<std::uint16_t> V16Data;           // 16-bit anatomical volume
     int V16MaxValueSetting = 32000;               // 16-bit limit of creation and 8-bit conversion
+    // Minimum, maximum and median of V16Data's central box (computeV16MinMaxMedian).
+    int v16Min = 0;
+    int v16Max = 0;
+    int v16Median = 0;
 
     // Further byte buffers filled by anatomical processing.
     std::vector<unsigned char> SegmentationBuffer;
@@ -31,6 +44,9 @@ struct AnatomicalVolumes {
     std::vector<unsigned char> BridgeBuffer;
 
     std::array<int, 6> MaskBox{};                 // box of a loaded mask
+
+    // One record per slice (DimZ of them when the alignment dialog made or read them).
+    std::vector<SliceAlignmentRecord> SliceBasedParameters;
 
     // Saved copies of the volume in three orientations.
     std::vector<unsigned char> SavedTra;

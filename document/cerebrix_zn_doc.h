@@ -22,6 +22,7 @@
 #include "import/scanner_import_state.h"
 #include "maps/cluster_tables.h"
 #include "maps/map_store.h"
+#include "plots/time_course_document_fields.h"
 #include "preprocessing/motion_correction_state.h"
 #include "preprocessing/slice_data.h"
 #include "protocols/protocol_state.h"
@@ -29,6 +30,7 @@
 #include "spatial/transformation_state.h"
 #include "spatial/vtc_creation_box.h"
 #include "views/slice/display_tables.h"
+#include "views/slice/volume_render.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -59,7 +61,10 @@ class CerebrixZnDoc : public QObject,
                       public DisplayTables,
                       public ANCOVAState,
                       public MapStoreNR,
-                      public HRFParameters {
+                      public HRFParameters,
+                      public MapDisplayFields,
+                      public VolumeRenderState,
+                      public TimeCoursePlotFiles {
     Q_OBJECT
 
 public:
@@ -284,6 +289,55 @@ public:
     [[nodiscard]] bool importREFFile(const QString& fileName);
 
     // ---- end of slice data ----
+    // ---- Preprocessing steps (preprocessing/document_*.cpp) ----
+    // Each step reads the data of Prefix, writes its result under newSTCPrefix
+    // (the FMR steps) or changes the linked VTC in memory (the VTC steps), with
+    // its options in the document's fields. True when done (and saved); false
+    // when cancelled, refused or failed, reported once, with nothing written.
+    bool adjustVolumeMeanIntensity();
+    bool adjustSliceMeanIntensity();
+    void adjustVolToVolMeanIntensity(std::int16_t* volume, const std::int16_t* reference, int columns, int rows,
+                                     int slices);
+    void resliceSTCVolume(const std::int16_t* source, std::int16_t* destination, float tx, float ty, float tz,
+                          float rx, float ry, float rz, bool final);
+    void resliceSTCVolAndGradientsLevMrq(std::int16_t* target, std::int16_t* source, std::int16_t* destination,
+                                         float tx, float ty, float tz, float rx, float ry, float rz);
+    // volume from 0, or -1 for the T1-saturated first volume already in mcSourceVolume.
+    bool correctMotion3DVolumeSTC(int volume, bool first, std::int16_t* target);
+    bool correctMotion3D(bool showProgress);
+    void createMotionCorrectionParametersPlot();
+    bool checkForT1SaturatedFMRCoreg();
+    bool save3DMCParamsAsRTC();
+    bool create3DTempMem();
+    void free3DTempMem();
+    bool correctSliceScanTiming();
+    bool smoothSpatiallyWithGaussKernel();
+    bool smoothVTCSpatiallyWithGaussKernel();
+    bool smoothSpatiallyWithFFT();
+    bool smoothVTCSpatiallyWithFFT();
+    bool removeLinearTrend();
+    bool removeLinearTrendVTC();
+    bool filterTimeCoursesWithFFT();
+    bool filterTimeCoursesWithFFTVTC();
+    bool smoothTemporallyWithGaussKernel();
+    bool smoothTemporallyWithGaussKernelVTC();
+    bool filterTimeCoursesWithGLMFourier();
+    bool filterTimeCoursesWithGLMDCT();
+    // Script entries: one step on this functional project, saved as a new FMR
+    // project beside it (names computed unless both are given); the document
+    // keeps its own data prefix. True only when the new project was written.
+    // Defined in preprocessing/document_preprocessing_entries.cpp.
+    bool correctMotion3DFMR(QString newFMRFileName, QString newSTCPrefix, int interpolation, int reducedData,
+                            int maxNrOfIterations, int createMovies, int extendedLogFile, bool targetInOtherRun);
+    bool smoothGaussianSpatial(float fwhm, QString unit, int spaceDomain, int threeD, QString newFMRFileName,
+                               QString newSTCPrefix);
+    bool removeLinearTrend(QString newFMRFileName, QString newSTCPrefix);
+    bool filterTemporalHighPass(float value, QString unit, QString newFMRFileName, QString newSTCPrefix);
+    bool correctSliceTiming(int tr, int interSliceTime, int sliceOrder, int interpolation, QString newFMRFileName,
+                            QString newSTCPrefix);
+    bool smoothGaussianTemporal(float fwhm, QString unit, int timeDomain, QString newFMRFileName,
+                                QString newSTCPrefix);
+    // ---- end of preprocessing steps ----
     // ---- Region time courses (protocols/document_region_time_courses.cpp) ----
     // Each extraction replaces RegionTimeCourse (one mean per volume) or, on
     // failure, reports it and leaves it as it was; the region pixel list is roiPixels.
@@ -343,6 +397,25 @@ public:
     bool alignSpecifiedPoints(int nrOfPairs = -1);
     void ICP(int iterations, float unused, bool logMatrix, bool logPoints);
     // ---- end of spatial transformations ----
+    // ---- Functional data in anatomical space ----
+    // VTC/VDW creation, its sampling, VTC volume display, source volumes,
+    // header-based alignment and the DMR-VMR coregistration; defined in
+    // spatial/document_vtc_creation.cpp, document_vtc_display.cpp,
+    // document_source_volume.cpp and document_header_alignment.cpp.
+    bool createVTC(bool scripted, bool vdw);
+    bool transformFMRtoVMRforVTC();
+    bool transformFMRtoVMRtoACPCtoTALforVTC();
+    void showVolumeOfVTC(int volume, bool interpolate);
+    bool createByteVolumeVTC(int volume, bool interpolate);
+    void upmixVTCVolumeToByteVolume(const short* values, int low, int high, bool interpolate);
+    bool makeVMRfromSTCVol(const QString& fmrFileName, bool useCurrentMatrix);
+    bool makeVMRfromLinkedAMROfFMR(const QString& fmrFileName, bool useCurrentMatrix);
+    bool alignVMR2VMR();
+    bool alignFMROrDMRToVMRHeaderPosBased(bool usePositionDialog, bool isDMR);
+    bool selectDMRAlignFile();
+    bool createFMROrDMRVolumeAndAlignWithVMR(bool useInitialAlignment, bool isDMR);
+    void alignDMRVMR();
+    // ---- end of functional data in anatomical space ----
 
     CorrespondingPointsTable CorrespondingPoints;   // pairs marked in the slice view
     // ---- DICOM export into copies of the source files (import/export/document_dicom_export.cpp) ----
@@ -350,11 +423,45 @@ public:
     // the z-th DICOM file from firstDicomFile on; reports its failures.
     bool createDicomOutputFromVMRAndOriginalFiles(const QString& firstDicomFile, const QString& outputSuffix);
 
+    // ---- Project creation (import/creation/document_creation.cpp) ----
+    // Builds the FMR, DMR or VMR project the create... settings describe; true
+    // when the project is complete in the document. A failed or cancelled run
+    // removes the files it wrote.
+    [[nodiscard]] bool createProject(bool showProgress);
+    [[nodiscard]] bool createProjectSkipVolsFMR(bool isDMR, QString sourceFormat, const QString& firstSourceFile,
+                                                int nrOfVolumes, int nrOfSkippedVolumes, bool amrFromFirstVolume,
+                                                int nrOfSlices, const QString& dataPrefix, int bigEndian,
+                                                int imageColumns, int imageRows, int bytesPerPixel,
+                                                const QString& targetFolder, bool mosaic, int volumesPerImageSide,
+                                                int sliceColumns, int sliceRows);
+    // Centres every image of the project's slice data in a square matrix
+    // (ProjectFolder, DataStorageFormat 1 to 3); false after its message.
+    [[nodiscard]] bool reframeFMRSlices(int rows, int columns, int nrOfSlices, int nrOfVolumes,
+                                        const QString& dataPrefix, const QString& dataExtension);
+    // Largest 32-bit float or integer of nrOfImages images of a raw file; -1 after a message.
+    float getMaxFloatValue(const QString& file, int nrOfImages, int rows, int columns, int fileHeaderBytes,
+                           int imageHeaderBytes, bool bigEndian);
+    qint32 getMaxIntValue(const QString& file, int nrOfImages, int rows, int columns, int fileHeaderBytes,
+                          int imageHeaderBytes, bool bigEndian);
+
+    // ---- 16-bit anatomical volume (anatomy/document_v16_conversion.cpp) ----
+    void computeV16MinMaxMedian();
+    void convert16To8Bit(int contrast, int brightness, bool noOriginalRangeScaling, bool useV16Statistics,
+                         bool directCopy);
+
     // ---- 16-bit volume files (document/v16_document.cpp) ----
     // A null buffer and -1 dimensions stand for V16Data and the document's own.
     bool writeV16(const QString& fileName, const std::uint16_t* data = nullptr, int dimX = -1, int dimY = -1,
                   int dimZ = -1);
     bool readV16(const QString& fileName);
+
+    // ---- Volume rendering (views/slice/document_volume_render.cpp) ----
+    // Renders the volume into renderImage and renderTables; the flag and the
+    // two integers after intensityMax are not used.
+    void renderVolume(int samplingDepth, int hitCount, int averageCount, int averageMode, int intensityMin,
+                      int intensityMax, bool unusedFlag, int unused1, int unused2, float lightX, float lightY,
+                      float lightZ, int gradientSize, int ambient, float weight, bool functionalData,
+                      int functionalDepth);
 
 public slots:
     // ---- Orientation checks of anatomical volumes (document/orientation_document.cpp) ----

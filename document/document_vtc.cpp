@@ -44,13 +44,6 @@ QString boxMessage(const char* kind, const VtcFileRecord& r, const CerebrixZnDoc
         .arg(doc.ResolutionY - 1);
 }
 
-bool isCreationBox(const VtcFileRecord& r, const CerebrixZnDoc& d)
-{
-    return r.YStart == d.talBoxYStart && r.YEnd == d.talBoxYEnd && r.ZStart == d.talBoxZStart
-           && (r.ZEnd == d.talBoxZEnd || r.ZEnd == d.talBoxZEndExtended) && r.XStart == d.talBoxXStart
-           && r.XEnd == d.talBoxXEnd;
-}
-
 void takeHeader(CerebrixZnDoc& d, const VtcFileRecord& r)
 {
     d.VTCSourceFMR = r.SourceFile;
@@ -64,7 +57,7 @@ void takeHeader(CerebrixZnDoc& d, const VtcFileRecord& r)
     d.VTCZStart = r.XStart;
     d.VTCZEnd = r.XEnd;
     d.VTCHeaderSize = int(r.HeaderSize);
-    d.VTCBoxIsCreationBox = isCreationBox(r, d);
+    d.VTCBoxIsCreationBox = vtcInTalairachSpace(r, d);
 }
 
 VtcFileRecord recordOfDocument(const CerebrixZnDoc& d, bool vdw)

@@ -1,5 +1,6 @@
 #include "document/project_file.h"
 
+#include "foundation/keyword_text.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
 #include "foundation/string_helpers.h"
@@ -10,101 +11,6 @@
 #include <cmath>
 
 namespace {
-
-// Walks the text of a keyword file: white-space words, quoted values and
-// the rest of a line. Running off the end is reported by every read.
-class KeywordText {
-public:
-    explicit KeywordText(QString text) : m_text(std::move(text)) {}
-
-    bool word(QString& out)
-    {
-        skipSpace();
-        if (m_pos >= m_text.size())
-            return false;
-        const qsizetype start = m_pos;
-        while (m_pos < m_text.size() && !m_text.at(m_pos).isSpace())
-            ++m_pos;
-        out = m_text.mid(start, m_pos - start);
-        return true;
-    }
-    bool word() { QString ignored; return word(ignored); }
-
-    // A malformed number reads as 0, as the stream reading always did.
-    bool integer(int& out)
-    {
-        QString w;
-        if (!word(w))
-            return false;
-        bool ok = false;
-        out = w.toInt(&ok);
-        if (!ok) {
-            // "3.0" where an integer stands; a value past the int range is malformed too.
-            const double d = w.toDouble(&ok);
-            ok = ok && d > -2147483649.0 && d < 2147483648.0;
-            out = ok ? int(d) : 0;
-        }
-        return true;
-    }
-    bool number(float& out)
-    {
-        QString w;
-        if (!word(w))
-            return false;
-        bool ok = false;
-        out = w.toFloat(&ok);
-        if (!ok)
-            out = 0.0f;
-        return true;
-    }
-    // A keyword word, then a value.
-    bool pair(int& out) { return word() && integer(out); }
-    bool pair(float& out) { return word() && number(out); }
-    bool flagPair(bool& out)
-    {
-        int v = 0;
-        if (!pair(v))
-            return false;
-        out = v != 0;
-        return true;
-    }
-    // The text between the next two double quotes.
-    bool quoted(QString& out)
-    {
-        const qsizetype open = m_text.indexOf(QLatin1Char('"'), m_pos);
-        if (open < 0)
-            return false;
-        const qsizetype close = m_text.indexOf(QLatin1Char('"'), open + 1);
-        if (close < 0)
-            return false;
-        out = m_text.mid(open + 1, close - open - 1);
-        m_pos = close + 1;
-        return true;
-    }
-    // The remainder of the current line, cleaned, at most 1024 characters.
-    bool restOfLine(QString& out)
-    {
-        if (m_pos >= m_text.size())
-            return false;
-        qsizetype end = m_text.indexOf(QLatin1Char('\n'), m_pos);
-        if (end < 0)
-            end = m_text.size();
-        out = cleanString(m_text.mid(m_pos, std::min<qsizetype>(end - m_pos, 1024)), true);
-        m_pos = std::min(end + 1, m_text.size());
-        return true;
-    }
-    qsizetype remaining() const { return m_text.size() - m_pos; }
-
-private:
-    void skipSpace()
-    {
-        while (m_pos < m_text.size() && m_text.at(m_pos).isSpace())
-            ++m_pos;
-    }
-
-    QString m_text;
-    qsizetype m_pos = 0;
-};
 
 struct Failure {
     ProjectReadError& error;

@@ -47,6 +47,9 @@ struct ProgressRequest
     QString objectName;
     bool modal = true;
     bool animated = true;  // false for newSimpleProgressDialog
+    // Animated dialogs: window title and abort button text; empty for the standard ones.
+    QString windowTitle;
+    QString abortText;
 };
 
 enum class MessageKind { Info, Warning, Critical, Question, Plain, SaveDiscardCancel };

@@ -129,7 +129,7 @@ std::unique_ptr<ProgressDialogHandle> WidgetFeedback::newProgress(const Progress
     dialog->setObjectName(request.objectName);
     dialog->setModal(request.modal);
     dialog->setMinimumDuration(0);
-    dialog->setWindowTitle(kCerebrixBlankTitle);
+    dialog->setWindowTitle(request.windowTitle.isEmpty() ? kCerebrixBlankTitle : request.windowTitle);
     if (request.animated) {
         auto* movie = new QMovie(QStringLiteral(":/images/ProgressAnimationHeadStrip.gif"), QByteArray(), dialog);
         movie->setCacheMode(QMovie::CacheAll);
@@ -143,7 +143,7 @@ std::unique_ptr<ProgressDialogHandle> WidgetFeedback::newProgress(const Progress
         label->setMaximumSize(200, 100);
         dialog->setLabel(label);
         movie->start();
-        auto* abort = new QPushButton(QStringLiteral(" Abort computation "), dialog);
+        auto* abort = new QPushButton(request.abortText.isEmpty() ? QStringLiteral(" Abort computation ") : request.abortText, dialog);
         dialog->setCancelButton(abort);
         dialog->setFixedHeight(170);
         if (QWidget* ws = m_widgets.workspace) {

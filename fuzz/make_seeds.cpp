@@ -10,6 +10,7 @@
 #include "document/vmr_file.h"
 #include "plots/plot2d_data.h"
 #include "plots/plot_file.h"
+#include "spatial/slice_alignment.h"
 #include "spatial/tal_file.h"
 #include "spatial/trf_file.h"
 
@@ -213,6 +214,12 @@ void spatialSeeds(const QString& root)
     marks.talAC = {127, 129, 126};
     check(writeTalFile(folderFor(root, "tal_fuzz") + "landmarks.tal", marks, QStringLiteral("/data/anat.vmr"), why),
           why);
+
+    SbtContents sbt;
+    sbt.records = emptySliceAlignment(3);
+    sbt.records[1] = {QStringLiteral("slice 2.bmp"), 12.5f, -3.0f, 0.25f};
+    sbt.secondVolume = {1, 2, 3, 4, 5, 6, 1, 1, 0.5f};
+    check(writeSbtFile(folderFor(root, "sbt_fuzz") + "three.sbt", sbt, why), why);
 }
 
 // Five selector bytes (format, rows, columns, slices, volumes, each less one),

@@ -75,6 +75,8 @@ struct GLMState {
     float glmOverlayTwoSetShowSignificance = 0.0f;     // 1.0 significance, 0.0 relative contribution
     float glmOverlayTwoSetPThreshold = 0.0001f;
     bool rfxTwoGroups = false;
+    int rfxGLM = 0;                                    // 1 after a multi-subject random-effects GLM
+    int glmNrOfSubjects = 0;                           // subjects of the multi-study design
     std::vector<int> rfxSubjectGroup;                  // group 1 or 2 per subject
     bool glmOverlayPSC = false;                        // percent signal change maps
 
@@ -85,7 +87,8 @@ struct GLMState {
     std::vector<float> fdrPValues;   // ascending; its size is the count
 
     QStringList PredictorNames;
-    QStringList StudyNames;
+    QStringList StudyNames;           // data file of each study
+    QStringList StudySSMNames;        // SSM file of each study (mesh GLMs after cortical alignment)
     QStringList contrastNames;
     std::vector<int> contrastValues;   // weights, contrast after contrast
     std::vector<float> GLMDesignMatrix;

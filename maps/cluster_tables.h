@@ -37,4 +37,26 @@ struct ClusterTables {
     std::vector<ClusterVoxel> clusterVisited;
     int clusterStackCapacity = 100000;
     int clusterVisitedCapacity = 200000;
+    // Visit marks of the flood fill, one byte per anatomical voxel; all 0
+    // between calls (the anatomy itself is never written).
+    std::vector<std::uint8_t> clusterMarks;
+
+    // Set by the time-course windows: a collected cluster is appended as a
+    // new one (either flag) instead of replacing the current one.
+    bool tcNewWindow = false;
+    bool tcAddCurve = false;
 };
+
+// Removes region r (a plotted region of a time-course window): later regions
+// move down by one, the count goes down (not below 0) and the current region
+// becomes the last one.
+inline void removePlottedRegion(ClusterTables& t, int r)
+{
+    if (r < 0 || r >= static_cast<int>(t.clusterVoxels.size()))
+        return;
+    t.clusterVoxels.erase(t.clusterVoxels.begin() + r);
+    if (r < static_cast<int>(t.clusterSizes.size()))
+        t.clusterSizes.erase(t.clusterSizes.begin() + r);
+    t.clusterCount = t.clusterCount > 0 ? t.clusterCount - 1 : 0;
+    t.clusterIndex = t.clusterCount - 1;
+}

@@ -54,6 +54,7 @@ struct VolumeMapAR {
     int vmpFDRLevelIndex = -1;            // -1: none
     std::vector<float> vmpFDRTable;       // three floats a row
     bool vmpUseFDR = false;
+    int vmpBonferroniValue = 0;           // tests of the Bonferroni correction, 0 none
     std::vector<float> vmpData;           // values over the store's box, x fastest
 };
 
@@ -86,6 +87,24 @@ struct MapStoreAR {
     int vmpFileVMRDimY = 0;
     int vmpFileVMRDimZ = 0;
     std::vector<VolumeMapAR> VMPs;
+};
+
+// Document fields that say how the anatomical-resolution maps are shown and
+// what the legends of slice maps read. The document takes them as a whole.
+struct MapDisplayFields {
+    int colorIntegrationMode = 1;            // several maps: 1 average the colours, 2 add them
+    int useMaxSignificanceForBlending = 0;   // > 0: the mixed colour blends once by the strongest map
+    // Per-map copies of the overlay colour table (20 entries each), made by
+    // the colour rule for every map up to the largest shown one.
+    std::vector<std::array<int, 20>> mapLutR;
+    std::vector<std::array<int, 20>> mapLutG;
+    std::vector<std::array<int, 20>> mapLutB;
+    int currentClusterSize = 1;              // minimum cluster size of the current map
+    // Legend of slice maps: Bonferroni test count (0 none) and the FDR threshold.
+    int fmrBonferroniValue = 0;
+    bool fmrUseFDR = false;
+    float fmrFDRq = 0.05f;
+    std::vector<float> fmrFDRTable;          // sorted p values; empty before an FDR threshold
 };
 
 // One map at native resolution.

@@ -2,10 +2,14 @@
 
 // Options, work buffers and results of the 3D motion correction.
 
+#include "preprocessing/curve_sink.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct MotionCorrectionState {
@@ -23,9 +27,15 @@ struct MotionCorrectionState {
     int mcSamplingStepX = 0;
     int mcSamplingStepY = 0;
     int mcSamplingStepZ = 0;
+    std::array<float, 6> mcMeanGradients{};     // means of the derivatives in the last fit step
+    std::shared_ptr<CurvePlot> mcParametersPlot; // live plot of the six parameters (made per run)
+    // Text of the log and the extended log of the running correction, written
+    // beside the project when the run ends.
+    QByteArray mcLogText;
+    QByteArray mcVerboseLogText;
     std::vector<std::int16_t> mcSourceVolume;   // functional volumes, signed 16 bit
     std::vector<std::int16_t> mcReslicedVolume;
-    // Motion parameters per volume: translations (voxels) and rotations (degrees).
+    // Motion parameters per volume: translations (mm) and rotations (degrees).
     std::vector<float> mcTranslationX;
     std::vector<float> mcTranslationY;
     std::vector<float> mcTranslationZ;

@@ -75,6 +75,17 @@ struct SliceData {
     int hpfNrOfDCTBasisFunctions = 5;
 
     bool spatialSmoothing3D = true;
+    // Spatial smoothing of an FMR: FWHM along columns and rows (pixels) and
+    // across slices (slices); frequency-domain smoothing: cut-off and origin in
+    // frequency positions (the origin 1-based). The VTC width is spatialSmoothingFWHM.
+    float spatialSmoothingFWHMX = 0.0f;
+    float spatialSmoothingFWHMY = 0.0f;
+    float spatialSmoothingFWHMZ = 0.0f;
+    float fftSmoothingOrigin = 1.0f;
+    float fftSmoothingCutoff = 0.0f;
+    // FFT high-pass: cut-off and upper limit in cycles per time course.
+    float hpfCutoffCycles = 0.0f;
+    float hpfUpperLimitCycles = 0.0f;
 
     std::vector<float> RegionTimeCourse;                  // last region or VOI time course
     std::vector<std::vector<float>> RegionTimeCourseTable;   // one buffer per volume of an FMR region

@@ -243,7 +243,7 @@ QString stcDataFileName(const StcLocation& at)
 
 QString stcSliceFileName(const StcLocation& at, int slice)
 {
-    return QStringLiteral("%1%2.%3").arg(combinePathAndFileName(at.folder, at.prefix)).arg(slice + 1).arg(at.extension);
+    return QStringLiteral("%1%2.%3").arg(combinePathAndFileName(at.folder, at.prefix), QString::number(slice + 1), at.extension);
 }
 
 QStringList stcFileNames(const StcLocation& at, int slices)

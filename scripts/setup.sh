@@ -55,10 +55,7 @@ case "$verb" in
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest -L engine -j "$jobs" --output-on-failure --timeout 900
     # Every file reader under the fuzzer for a short bounded time, all at once.
-    # Findings are listed but do not fail the run until the two open ones (a
-    # settings value Qt over-allocates for, a VTC box overflow) are fixed.
-    CXZN_FUZZ_BUILD_DIR="$build-fuzz" bash "$root/fuzz/run_fuzzers.sh" "${CXZN_FUZZ_SECONDS:-15}" ||
-      echo "fuzz: findings listed above (build-fuzz/fuzz-findings)"
+    CXZN_FUZZ_BUILD_DIR="$build-fuzz" bash "$root/fuzz/run_fuzzers.sh" "${CXZN_FUZZ_SECONDS:-15}"
     ;;
   build) ;;
   *)

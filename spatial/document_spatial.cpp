@@ -5,6 +5,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "spatial/document_point_fit.h"
 #include "spatial/point_alignment.h"
 #include "spatial/spatial_hooks.h"
 #include "spatial/tal_file.h"
@@ -142,7 +143,7 @@ void CerebrixZnDoc::ICP(int iterations, float, bool logMatrix, bool logPoints)
     const auto centred = [](float c, int d) { return c + float(d - 1) * -0.5f; };
     const int targetDimZ = SecondaryDimZ != 0 ? SecondaryDimZ : DimZ;
     const size_t count = static_cast<size_t>(n);
-    std::vector<C3dVector> start(count), source(count), target(count);
+    std::vector<C3dVector> start(count), target(count);
     for (int i = 0; i < n; ++i) {
         const size_t k = size_t(i);
         start[k] = C3dVector(centred(t.sourceX[k], ResolutionX), centred(t.sourceY[k], ResolutionY),
@@ -150,16 +151,25 @@ void CerebrixZnDoc::ICP(int iterations, float, bool logMatrix, bool logPoints)
         target[k] = C3dVector(centred(t.targetX[k], ResolutionX), centred(t.targetY[k], ResolutionY),
                               centred(t.targetZ[k], targetDimZ));
     }
-    source = start;
-    alignSourcePoints = source;
+    fitPointPairs(*this, start, target, iterations, logMatrix, logPoints);
+}
+
+void fitPointPairs(CerebrixZnDoc& doc, const std::vector<C3dVector>& start, const std::vector<C3dVector>& target,
+                   int iterations, bool logMatrix, bool logPoints)
+{
+    const int n = int(std::min(start.size(), target.size()));
+    CerebrixZnDoc* self = &doc;
+    auto& alignSourcePoints = doc.alignSourcePoints;
+    auto& alignTargetPoints = doc.alignTargetPoints;
+    alignSourcePoints = start;
     alignTargetPoints = target;
     appendLogLine(QStringLiteral(" "));
     appendLogLine(QStringLiteral("// RIGID BODY COREGISTRATION OF SOURCE AND TARGET POINTS"));
     C3dMatrix accumulated;
     for (int it = 0; it < iterations; ++it) {
-        if (!alignSpecifiedPoints(n))
+        if (!doc.alignSpecifiedPoints(n))
             break;
-        accumulated = alignPointsMatrix * accumulated;
+        accumulated = doc.alignPointsMatrix * accumulated;
         for (int i = 0; i < n; ++i)
             alignSourcePoints[size_t(i)] = accumulated * start[size_t(i)];
         if (logPoints) {
@@ -186,19 +196,19 @@ void CerebrixZnDoc::ICP(int iterations, float, bool logMatrix, bool logPoints)
                           .arg(general(r[0]), general(r[1]), general(r[2]), general(d[0]), general(d[1]),
                                general(d[2])));
         appendLogLine(QStringLiteral("//"));
-        translationX = d[0];
-        translationY = d[1];
-        translationZ = d[2];
-        rotationX = r[0];
-        rotationY = r[1];
-        rotationZ = r[2];
+        doc.translationX = d[0];
+        doc.translationY = d[1];
+        doc.translationZ = d[2];
+        doc.rotationX = r[0];
+        doc.rotationY = r[1];
+        doc.rotationZ = r[2];
         if (g_SpatialHooks.updateVolumeTools)
-            g_SpatialHooks.updateVolumeTools(this);
-        if (!SecondaryVMRData.empty() && g_SpatialHooks.redrawView)
-            g_SpatialHooks.redrawView(this);
+            g_SpatialHooks.updateVolumeTools(self);
+        if (!doc.SecondaryVMRData.empty() && g_SpatialHooks.redrawView)
+            g_SpatialHooks.redrawView(self);
         processPendingEvents();
     }
-    trfMatrix = accumulated;
+    doc.trfMatrix = accumulated;
     alignSourcePoints.clear();
     alignTargetPoints.clear();
 }

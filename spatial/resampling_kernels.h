@@ -73,6 +73,7 @@ enum class SampleMethod { Nearest, Trilinear, Sinc };
 struct SamplerPolicy {
     SampleMethod method = SampleMethod::Nearest;
     bool truncatingCentre = false;   // nearest and sinc centre: trunc(v + 0.5) instead of floor(v + 0.5)
+    bool halfAwayCentre = false;     // nearest and sinc centre: halves rounded away from zero
     bool truncatingBase = false;     // trilinear base corner: trunc(v) instead of floor(v)
     bool roundResult = false;        // integer results: rounded instead of truncated
     float maxValue = 255.0f;         // integer results are clamped to 0 .. maxValue
@@ -161,6 +162,8 @@ public:
 private:
     int centre(float v) const
     {
+        if (m_p.halfAwayCentre)
+            return v < 0.0f ? -floorToInt(0.5f - v) : floorToInt(v + 0.5f);
         return m_p.truncatingCentre ? truncToInt(v + 0.5f) : floorToInt(v + 0.5f);
     }
     float value(int x, int y, int z) const

@@ -7,9 +7,21 @@
 
 #include "foundation/3dmath/c3d_matrix.h"
 
+#include <QString>
+
 #include <functional>
 
 class CerebrixZnDoc;
+
+// Steps of the source-volume operations that change the volume tools window.
+enum class SourceVolumeStep {
+    NoSource,          // clear the FMR-VMR, VMR-VMR and single-volume mode boxes
+    Building,          // check the FMR-VMR mode box
+    EdgesOff,          // disable the blend-edges display choice
+    Built,             // refresh, third arrangement, apply the settings unless applied immediately
+    BuildFailed,       // clear the FMR-VMR mode box and apply the settings
+    DMRAlignmentView,  // FMR-VMR mode, transparent overlay, trilinear display, coregistration page
+};
 
 struct SpatialHooks {
     // Rebinds the volume tools to the document after a TRF load, refreshes
@@ -24,6 +36,24 @@ struct SpatialHooks {
     std::function<bool(const unsigned char* source, unsigned char* target, const C3dMatrix& matrix, int dimX,
                        int dimY, int dimZ)>
         applyTransformationUsingSplineInterpolation;
+    // Multi-scale rigid registration of two byte volumes of nx x ny x nz (the
+    // engine writes its fit into the current document as it goes).
+    std::function<bool(unsigned char* volumeA, unsigned char* volumeB, int nx, int ny, int nz, bool rigid, int levels,
+                       int lastLevel, int maskRule, int masks, bool functional)>
+        coregisterWithSplineInterpolation;
+    // The volume tools' position dialog over both position records; false
+    // when there is no volume tools window.
+    std::function<bool(CerebrixZnDoc* doc)> usePositionInfoDlg;
+    // The FMR or AMR the volume tools chose for coregistration (empty without a window).
+    std::function<QString()> volumeToolsFMRSourceName;
+    // What the source-volume operations ask of the volume tools window; false
+    // when there is none (nothing is done then).
+    std::function<bool(CerebrixZnDoc* doc, SourceVolumeStep step)> volumeToolsSourceVolume;
+    // The edge volume of the source for the alignment display: made from the
+    // secondary volume (create; true when the document then has one) or freed.
+    std::function<bool(CerebrixZnDoc* doc, bool create)> edgeVolumeForAlignment;
+    // The document's view renews its window title.
+    std::function<void(CerebrixZnDoc* doc)> updateViewTitle;
 };
 
 inline SpatialHooks g_SpatialHooks;

@@ -1,5 +1,6 @@
 #include "spatial/trf_file.h"
 
+#include "foundation/keyword_text.h"
 #include "foundation/safe_write.h"
 #include "spatial/transformation_model.h"
 
@@ -34,47 +35,6 @@ void appendMatrixRows(QString& s, const C3dMatrix& m)
     s += QLatin1Char('\n');
 }
 
-// Whitespace tokens of the file, with quoted names read up to the closing quote.
-class TokenCursor
-{
-public:
-    explicit TokenCursor(const QString& text) : m_text(text) {}
-
-    bool next(QString& token)
-    {
-        skipSpace();
-        if (m_pos >= m_text.size())
-            return false;
-        const qsizetype start = m_pos;
-        while (m_pos < m_text.size() && !m_text[m_pos].isSpace())
-            ++m_pos;
-        token = m_text.mid(start, m_pos - start);
-        return true;
-    }
-    // Skips up to a double quote and takes everything up to the next one.
-    bool quoted(QString& out)
-    {
-        const qsizetype open = m_text.indexOf(QLatin1Char('"'), m_pos);
-        if (open < 0)
-            return false;
-        const qsizetype close = m_text.indexOf(QLatin1Char('"'), open + 1);
-        if (close < 0)
-            return false;
-        out = m_text.mid(open + 1, close - open - 1);
-        m_pos = close + 1;
-        return true;
-    }
-
-private:
-    void skipSpace()
-    {
-        while (m_pos < m_text.size() && m_text[m_pos].isSpace())
-            ++m_pos;
-    }
-    const QString& m_text;
-    qsizetype m_pos = 0;
-};
-
 class TrfParser
 {
 public:
@@ -82,7 +42,7 @@ public:
 
     bool token(QString& t, const char* what)
     {
-        if (m_in.next(t))
+        if (m_in.word(t))
             return true;
         return fail(QStringLiteral("the file ends before %1").arg(QLatin1String(what)));
     }
@@ -139,7 +99,7 @@ public:
     const QString& why() const { return m_why; }
 
 private:
-    TokenCursor m_in;
+    KeywordText m_in;
     QString m_why;
 };
 

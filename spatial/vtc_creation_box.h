@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -56,5 +57,6 @@ struct VTCCreationBox {
     // Set by the run.
     int vtcTargetSpace = 0;                 // 1 anatomical, 2 AC-PC, 3 Talairach space
     int vtcCurrentVolume = 0;               // functional volume being sampled, from 0
-    std::vector<std::int16_t> vtcWorkVolume;   // 256^3 samples, allocated per run
+    std::vector<std::int16_t> vtcWorkVolume;   // the target grid's samples, allocated per run
+    std::array<int, 3> vtcWorkDims{0, 0, 0};   // that grid: the VMR's, or 256^3 in AC-PC and Talairach space
 };

@@ -145,12 +145,13 @@ bool readVtcFile(const QString& path, bool vdw, bool readData, VtcFileRecord& ou
         return false;
     }
     r.HeaderSize = in.pos();
-    const qint64 bytes = r.nrOfSamples() * 2;
-    if (fileSize - r.HeaderSize < bytes) {
+    // Counted in doubles: four 16-bit factors can pass the range of qint64.
+    const double bytes = double(r.NrOfVolumes) * r.dimY() * r.dimZ() * r.dimX() * 2.0;
+    if (double(fileSize - r.HeaderSize) < bytes) {
         why = QStringLiteral("ERROR: \"%1\" holds %2 bytes of data, but its header promises %3.")
                   .arg(path)
                   .arg(fileSize - r.HeaderSize)
-                  .arg(bytes);
+                  .arg(QString::number(bytes, 'f', 0));
         return false;
     }
     if (readData) {
@@ -192,12 +193,78 @@ qint64 vtcHeaderSize(const VtcFileRecord& v)
     return size;
 }
 
+namespace {
+
+bool headerIsWritable(const VtcFileRecord& v)
+{
+    return !(v.IsVDW && v.GradientInformationAvailable &&
+             (qint64(v.GradientDirections.size()) < v.NrOfVolumes || qint64(v.BValues.size()) < v.NrOfVolumes)) &&
+           v.Transformations.size() <= 255;
+}
+
+void writeHeader(BinaryWriter& out, const VtcFileRecord& v)
+{
+    out.write(qint16(v.IsVDW ? 1 : 2));
+    out.writeZString(v.SourceFile);
+    out.writeZString(v.ProtocolFile);
+    for (int x : {v.NrOfVolumes, v.Resolution, v.YStart, v.YEnd, v.ZStart, v.ZEnd, v.XStart, v.XEnd})
+        out.write(qint16(x));
+    if (v.IsVDW) {
+        out.write(v.TR);
+        out.write(qint32(v.TE));
+        out.write(quint8(v.GradientDirectionsVerified ? 1 : 0));
+        out.write(quint8(v.GradientXDirInterpretation));
+        out.write(quint8(v.GradientYDirInterpretation));
+        out.write(quint8(v.GradientZDirInterpretation));
+        out.write(quint8(v.GradientInformationAvailable ? 1 : 0));
+        if (v.GradientInformationAvailable)
+            for (int i = 0; i < v.NrOfVolumes; ++i) {
+                const GradientDirection& d = v.GradientDirections[size_t(i)];
+                out.write(d.x);
+                out.write(d.y);
+                out.write(d.z);
+                out.write(v.BValues[size_t(i)]);
+            }
+        out.write(quint8(v.Transformations.size()));
+        for (const VdwTransformation& t : v.Transformations) {
+            out.writeZString(t.Name);
+            out.write(quint8(t.Type));
+            out.write(quint8(t.FirstValueIndex));
+            if (t.Type == 1)
+                for (float m : t.Matrix)
+                    out.write(m);
+        }
+    } else {
+        out.write(qint16(v.HemoDelay));
+        out.write(v.TR);
+        out.write(v.HemoDelta);
+        out.write(v.HemoTau);
+        out.write(qint16(v.SegmentSize));
+        out.write(qint16(v.SegmentOffset));
+    }
+}
+
+}   // namespace
+
+bool writeVtcHeader(QIODevice& device, const VtcFileRecord& v)
+{
+    if (!headerIsWritable(v))
+        return false;
+    BinaryWriter out(&device);
+    writeHeader(out, v);
+    return out.ok();
+}
+
+bool vtcInTalairachSpace(const VtcFileRecord& r, const VTCCreationBox& b)
+{
+    return r.YStart == b.talBoxYStart && r.YEnd == b.talBoxYEnd && r.ZStart == b.talBoxZStart &&
+           (r.ZEnd == b.talBoxZEnd || r.ZEnd == b.talBoxZEndExtended) && r.XStart == b.talBoxXStart &&
+           r.XEnd == b.talBoxXEnd;
+}
+
 bool writeVtcFile(const QString& path, const VtcFileRecord& v, QString& why)
 {
-    if (qint64(v.Data.size()) != v.nrOfSamples() ||
-        (v.IsVDW && v.GradientInformationAvailable &&
-         (qint64(v.GradientDirections.size()) < v.NrOfVolumes || qint64(v.BValues.size()) < v.NrOfVolumes)) ||
-        v.Transformations.size() > 255) {
+    if (qint64(v.Data.size()) != v.nrOfSamples() || !headerIsWritable(v)) {
         why = QStringLiteral("ERROR: The %1 data do not match its header.").arg(v.IsVDW ? "VDW" : "VTC");
         return false;
     }
@@ -206,44 +273,7 @@ bool writeVtcFile(const QString& path, const VtcFileRecord& v, QString& why)
         path,
         [&v](QIODevice& device, QString& w) {
             BinaryWriter out(&device);
-            out.write(qint16(v.IsVDW ? 1 : 2));
-            out.writeZString(v.SourceFile);
-            out.writeZString(v.ProtocolFile);
-            for (int x : {v.NrOfVolumes, v.Resolution, v.YStart, v.YEnd, v.ZStart, v.ZEnd, v.XStart, v.XEnd})
-                out.write(qint16(x));
-            if (v.IsVDW) {
-                out.write(v.TR);
-                out.write(qint32(v.TE));
-                out.write(quint8(v.GradientDirectionsVerified ? 1 : 0));
-                out.write(quint8(v.GradientXDirInterpretation));
-                out.write(quint8(v.GradientYDirInterpretation));
-                out.write(quint8(v.GradientZDirInterpretation));
-                out.write(quint8(v.GradientInformationAvailable ? 1 : 0));
-                if (v.GradientInformationAvailable)
-                    for (int i = 0; i < v.NrOfVolumes; ++i) {
-                        const GradientDirection& d = v.GradientDirections[size_t(i)];
-                        out.write(d.x);
-                        out.write(d.y);
-                        out.write(d.z);
-                        out.write(v.BValues[size_t(i)]);
-                    }
-                out.write(quint8(v.Transformations.size()));
-                for (const VdwTransformation& t : v.Transformations) {
-                    out.writeZString(t.Name);
-                    out.write(quint8(t.Type));
-                    out.write(quint8(t.FirstValueIndex));
-                    if (t.Type == 1)
-                        for (float m : t.Matrix)
-                            out.write(m);
-                }
-            } else {
-                out.write(qint16(v.HemoDelay));
-                out.write(v.TR);
-                out.write(v.HemoDelta);
-                out.write(v.HemoTau);
-                out.write(qint16(v.SegmentSize));
-                out.write(qint16(v.SegmentOffset));
-            }
+            writeHeader(out, v);
             out.writeArray(v.Data.data(), qint64(v.Data.size()));
             if (!out.ok())
                 w = device.errorString();

@@ -12,8 +12,11 @@
 //   const auto v = std::int16_t(vtc.Data[vtc.indexOf(t, y, z, x)]);   // the document keeps VTCData as uint16
 
 #include "diffusion/diffusion_state.h"
+#include "spatial/vtc_creation_box.h"
 
 #include <QString>
+
+class QIODevice;
 
 #include <array>
 #include <cstdint>
@@ -87,3 +90,12 @@ bool vtcBoxInsideGrid(const VtcFileRecord& vtc, int sizeY, int sizeZ, int sizeX)
 
 // Header length in bytes of the record as it would be written.
 qint64 vtcHeaderSize(const VtcFileRecord& vtc);
+
+// Writes the header alone (VTC version 2 or VDW version 1; Data is not
+// used), for writers that append the data block by block. False when the
+// record cannot be written (too many transformation records, a gradient
+// table shorter than NrOfVolumes) or the device failed.
+[[nodiscard]] bool writeVtcHeader(QIODevice& device, const VtcFileRecord& vtc);
+
+// The box is the Talairach creation box (standard or extended).
+bool vtcInTalairachSpace(const VtcFileRecord& vtc, const VTCCreationBox& box);

@@ -312,6 +312,10 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          "loadSecondaryVMRAction", "saveSecondaryVMRAction", "loadMSKAsSecondaryVMRAction",
                          // the script commands
                          "newScriptFunctionAction", "callQSEditorAction",
+                         // the project properties windows
+                         "fmrProjectPropertiesAction", "dmrProjectPropertiesAction",
+                         // the averaging set-up windows
+                         "eventRelatedAVGAction",
                          // the stimulation protocol editor
                          "stimulationProtocolAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.

@@ -9,6 +9,9 @@
 #include "tests/support/temp_settings.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -139,4 +142,33 @@ TEST_F(MainWindowStartupTest, ReleaseNotesFollowTheDisclaimerOnAFirstStartAndAft
         CerebrixZn window;
         EXPECT_EQ(window.showReleaseNotesOnStart, c.releaseNotes) << c.name;
     }
+}
+
+// A settings file Qt cannot parse safely is set aside with a warning; the
+// window starts with the defaults and its close writes a fresh file.
+TEST_F(MainWindowStartupTest, ADamagedSettingsFileIsSetAsideAndReplaced)
+{
+    setSettingsStoreNames();
+    const QString path = QSettings().fileName();
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[General]\nSidebarTab=2\nX=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n");
+    }
+    {
+        RecordingFeedback rec;
+        auto* window = new CerebrixZn;
+        EXPECT_EQ(window->sideBarTabs()->currentIndex(), 3);
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_TRUE(rec.messages[0].text.contains(QStringLiteral("is damaged and was set aside")));
+        EXPECT_TRUE(QFile::exists(path + QStringLiteral(".damaged")));
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closingCX = false;
+    }
+    EXPECT_TRUE(settingsFileIsSafeToParse(path));
+    QSettings store;
+    EXPECT_EQ(store.value("SidebarTab").toInt(), 3);
+    QFile::remove(path + QStringLiteral(".damaged"));
 }

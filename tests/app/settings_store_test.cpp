@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QColor>
 #include <QDate>
 #include <QSettings>
 
@@ -72,6 +73,43 @@ TEST_F(SettingsStore, FirstRunWithAnEmptyStoreReadsNothing)
     EXPECT_FALSE(prefs.programVersionChanged);
     EXPECT_EQ(g_LastFileExt, QString());
     EXPECT_EQ(m_treeOpen, before);
+}
+
+// A damaged "@Variant(...)" value (here a list claiming 2^31 entries) made Qt
+// reserve gigabytes while parsing; such files are left unread, a stored
+// colour still reads.
+TEST_F(SettingsStore, VariantValuesOtherThanAColourAreNotParsed)
+{
+    struct Case {
+        const char* label;
+        QByteArray text;
+        bool safe;
+    } cases[] = {
+        {"list with a huge count", "[General]\nSplashScreen=false\nX=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n", false},
+        {"escaped at sign", "[General]\nX=\\x40Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n", false},
+        {"octal at sign in quotes", "[General]\nX=\"\\100Var\"iant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n", false},
+        {"continued line", "[General]\nX=@Vari\\\nant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n", false},
+        {"list element", "[General]\nX=a, @Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n", false},
+        {"cut after the marker", "[General]\nX=@Variant(\\0\\0\n", false},
+        {"plain values", "[General]\nSplashScreen=false\nDefaultVOIFile=Variant(\\x41)\n", true},
+    };
+    for (const Case& c : cases) {
+        QFile file(storePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.text);
+        file.close();
+        EXPECT_EQ(settingsFileIsSafeToParse(storePath()), c.safe) << c.label;
+        StoredPreferences prefs;
+        EXPECT_EQ(read(prefs), c.safe) << c.label;
+        EXPECT_TRUE(prefs.splashScreen || c.safe) << c.label;
+    }
+    QFile::remove(storePath());
+    EXPECT_TRUE(settingsFileIsSafeToParse(storePath()));
+    store(QStringLiteral("Background/Color"), QColor(1, 2, 3, 4));
+    EXPECT_TRUE(settingsFileIsSafeToParse(storePath()));
+    StoredPreferences prefs;
+    ASSERT_TRUE(read(prefs));
+    EXPECT_EQ(prefs.backgroundColor, QColor(1, 2, 3, 4));
 }
 
 TEST_F(SettingsStore, AStoreWithOtherKeysFallsBackToTheReadDefaults)

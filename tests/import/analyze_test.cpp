@@ -5,7 +5,11 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/vmr_file.h"
 #include "import/headers/analyze_export.h"
+#include "import/headers/analyze_export_readers.h"
 #include "import/headers/analyze_header.h"
+#include "document/project_file.h"
+#include "preprocessing/stc_files.h"
+#include "spatial/vtc_file.h"
 #include "tests/import/import_test_support.h"
 
 #include <QDir>
@@ -255,10 +259,124 @@ TEST_F(AnalyzeTest, HeadersPromisingMoreThanTheImageHoldAreRefused)
     EXPECT_EQ(rec.lastMessageText(), QStringLiteral("Can not open ANALYZE file !"));
 }
 
+TEST_F(AnalyzeTest, ExportedVtcFilesLoadInNibabelWithTheFileAxesInOrder)
+{
+    // Y box 4, Z box 3, X box 2 voxels at resolution 3, 3 volumes: the file's
+    // Y axis is the fastest and becomes ANALYZE x.
+    VtcFileRecord vtc;
+    vtc.NrOfVolumes = 3;
+    vtc.Resolution = 3;
+    vtc.YStart = 30, vtc.YEnd = 42, vtc.ZStart = 60, vtc.ZEnd = 69, vtc.XStart = 90, vtc.XEnd = 96;
+    vtc.TR = 1500.0f;
+    vtc.Data.resize(size_t(vtc.nrOfSamples()));
+    auto value = [](int t, int y, int z, int x) { return std::uint16_t(qint16(1000 * t + 100 * x + 10 * z + y - 7)); };
+    for (int x = 0; x < 2; ++x)
+        for (int z = 0; z < 3; ++z)
+            for (int y = 0; y < 4; ++y)
+                for (int t = 0; t < 3; ++t)
+                    vtc.Data[size_t(vtc.indexOf(t, y, z, x))] = value(t, y, z, x);
+    QString why;
+    ASSERT_TRUE(writeVtcFile(fixture("series.vtc"), vtc, why)) << why.toStdString();
+    installAnalyzeExportReaders();
+    exportToAnalyze(fixture("series.vtc"), QStringLiteral("series"), false);
+    EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
+    EXPECT_FALSE(QFile::exists(fixture("series_0004.hdr")));
+
+    const QJsonObject r = nibabelReads({fixture("series_0001"), fixture("series_0003")});
+    for (int t : {0, 2}) {
+        const QJsonObject v = r[QStringLiteral("series_000%1").arg(t + 1)].toObject();
+        EXPECT_EQ(v["endian"].toString(), QStringLiteral("<"));
+        EXPECT_EQ(numbers(v["dim"]), (std::vector<double>{4, 4, 3, 2, 1, 0, 0, 0}));
+        EXPECT_EQ(numbers(v["pixdim"]), (std::vector<double>{0, 3, 3, 3, 0, 0, 0, 0}));
+        EXPECT_EQ(v["datatype"].toInt(), 4);
+        const auto voxels = numbers(v["voxels"]);   // x fastest
+        ASSERT_EQ(voxels.size(), 24u);
+        for (int x = 0; x < 2; ++x)
+            for (int z = 0; z < 3; ++z)
+                for (int y = 0; y < 4; ++y)
+                    EXPECT_EQ(int(voxels[size_t((x * 3 + z) * 4 + y)]), qint16(value(t, y, z, x))) << t << y << z << x;
+    }
+    // funused1..3: box start of the second and third axis over the resolution, TR.
+    dsr h;
+    QString order;
+    ASSERT_TRUE(readAnalyzeHeader(fixture("series_0002.hdr"), order, &h));
+    EXPECT_FLOAT_EQ(h.dime.funused1, 20.0f);
+    EXPECT_FLOAT_EQ(h.dime.funused2, 30.0f);
+    EXPECT_FLOAT_EQ(h.dime.funused3, 1500.0f);
+
+    QFile cut(fixture("cut.vtc"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(fileBytes(fixture("series.vtc")).left(100));
+    cut.close();
+    rec.clear();
+    exportToAnalyze(fixture("cut.vtc"), QStringLiteral("cut"), false);
+    EXPECT_TRUE(rec.lastMessageText().startsWith(QLatin1String("ERROR: Could not open VTC file"))) << rec.lastMessageText().toStdString();
+    EXPECT_FALSE(QFile::exists(fixture("cut_0001.hdr")));
+}
+
+TEST_F(AnalyzeTest, ExportedFmrVolumesLoadInNibabelInBothStorageFormats)
+{
+    // 5 columns x 4 rows x 3 slices, 2 volumes.
+    const StcGeometry g{4, 5, 3, 2};
+    auto value = [](int v, int s, int r, int c) { return std::int16_t(1000 * v + 100 * s + 10 * r + c - 50); };
+    FunctionalDataSet data;
+    QString why;
+    ASSERT_TRUE(allocateFunctionalDataSet(data, kLayoutVolumeMajor, 2, 60, why));
+    for (int v = 0; v < 2; ++v)
+        for (int s = 0; s < 3; ++s)
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 5; ++c)
+                    data.volume(v)[(s * 4 + r) * 5 + c] = value(v, s, r, c);
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        const QString prefix = QStringLiteral("fmrdata%1").arg(format);
+        ASSERT_TRUE(writeStcDataSet(StcLocation{dir->path(), prefix, "stc", format}, g, data, why)) << why.toStdString();
+        ProjectFileRecord fmr;
+        fmr.NrOfVolumes = 2;
+        fmr.NrOfSlices = 3;
+        fmr.ResolutionX = 5;
+        fmr.ResolutionY = 4;
+        fmr.Prefix = prefix;
+        fmr.DataStorageFormat = format;
+        fmr.TR = 2000.0f;
+        fmr.InplaneResolutionX = 2.5f;
+        fmr.InplaneResolutionY = 2.0f;
+        fmr.SliceThickness = 3.0f;
+        fmr.SliceGap = 0.5f;
+        fmr.VoxelResolutionVerified = format == 1;
+        const QString name = QStringLiteral("func%1").arg(format);
+        ASSERT_TRUE(writeFmrFile(fixture(name + ".fmr"), fmr, why)) << why.toStdString();
+        installAnalyzeExportReaders();
+        exportToAnalyze(fixture(name + ".fmr"), name, false);
+        EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
+        EXPECT_FALSE(QFile::exists(fixture(name + "_0003.hdr")));
+        const QJsonObject r = nibabelReads({fixture(name + "_0002")})[name + "_0002"].toObject();
+        EXPECT_EQ(r["endian"].toString(), QStringLiteral("<"));
+        EXPECT_EQ(numbers(r["dim"]), (std::vector<double>{4, 5, 4, 3, 1, 0, 0, 0}));
+        EXPECT_EQ(numbers(r["pixdim"]), format == 1 ? (std::vector<double>{0, 2.5, 2, 3.5, 0, 0, 0, 0})
+                                                    : (std::vector<double>{0, 3, 3, 3, 0, 0, 0, 0}));
+        const auto voxels = numbers(r["voxels"]);
+        ASSERT_EQ(voxels.size(), 60u);
+        for (int s = 0; s < 3; ++s)
+            for (int row = 0; row < 4; ++row)
+                for (int c = 0; c < 5; ++c)
+                    EXPECT_EQ(int(voxels[size_t((s * 4 + row) * 5 + c)]), value(1, s, row, c));
+    }
+    // Slice data missing: the message and no pair.
+    QFile::remove(fixture("fmrdata2.stc"));
+    rec.clear();
+    exportToAnalyze(fixture("func2.fmr"), QStringLiteral("nodata"), false);
+    EXPECT_EQ(rec.lastMessageText(), QStringLiteral("ERROR: Can not load time course data"));
+    EXPECT_FALSE(QFile::exists(fixture("nodata_0001.hdr")));
+    rec.clear();
+    exportToAnalyze(fixture("missing.fmr"), QStringLiteral("nofmr"), false);
+    EXPECT_EQ(rec.lastMessageText(), QStringLiteral("ERROR: Could not open FMR file \"%1\".").arg(fixture("missing.fmr")));
+}
+
 TEST_F(AnalyzeTest, ExportsWithoutTheirReaderSayWhatIsMissing)
 {
-    exportToAnalyze(fixture("run1.vtc"), QStringLiteral("out"), false);
-    EXPECT_TRUE(rec.lastMessageText().contains(QLatin1String("VTC")));
+    exportToAnalyze(fixture("maps.vmp"), QStringLiteral("out"), false);
+    EXPECT_TRUE(rec.lastMessageText().contains(QLatin1String("VMP")));
     rec.clear();
     exportToAnalyze(fixture("notes.txt"), QStringLiteral("out"), false);   // other kinds: nothing
     EXPECT_TRUE(rec.messages.empty());

@@ -248,3 +248,10 @@ TEST_F(StcFilesTest, WritersRefusePrefixesOutsideTheFolder)
 }
 
 }   // namespace
+
+TEST(StcFileNames, PlaceholdersInFolderAndPrefixStayAsTheyAre)
+{
+    const StcLocation at{QStringLiteral("/data/run%1"), QStringLiteral("sub%2_"), QStringLiteral("stc"), 1};
+    EXPECT_EQ(stcSliceFileName(at, 2), QStringLiteral("/data/run%1/sub%2_3.stc"));
+    EXPECT_EQ(stcDataFileName(at), QStringLiteral("/data/run%1/sub%2_.stc"));
+}

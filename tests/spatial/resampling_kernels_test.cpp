@@ -263,12 +263,12 @@ TEST(ResamplingKernels, CentreRoundingAndLastPlaneRules)
         float expected;
     } cases[] = {
         {"floor(v + 0.5) of -0.7 is -1: outside", {SampleMethod::Nearest}, -0.7f, 0.0f},
-        {"trunc(v + 0.5) of -0.7 is 0: inside", {SampleMethod::Nearest, true}, -0.7f, 1.0f},
+        {"trunc(v + 0.5) of -0.7 is 0: inside", {.method = SampleMethod::Nearest, .truncatingCentre = true}, -0.7f, 1.0f},
         {"last voxel inside", {SampleMethod::Nearest}, 3.2f, 4.0f},
-        {"last plane outside for maps", {SampleMethod::Nearest, false, false, false, 255, true}, 3.2f, 0.0f},
+        {"last plane outside for maps", {.method = SampleMethod::Nearest, .lastPlaneOutside = true}, 3.2f, 0.0f},
         {"trilinear needs the next voxel", {SampleMethod::Trilinear}, 2.5f, 3.5f},
         {"trilinear on the last plane is 0", {SampleMethod::Trilinear}, 3.0f, 0.0f},
-        {"trunc base of -0.5 is 0: inside", {SampleMethod::Trilinear, false, true}, -0.5f, 0.5f},
+        {"trunc base of -0.5 is 0: inside", {.method = SampleMethod::Trilinear, .truncatingBase = true}, -0.5f, 0.5f},
     };
     for (const auto& c : cases) {
         // A 4 x 2 x 2 volume repeating v keeps the trilinear y and z neighbours inside.

@@ -7,6 +7,7 @@
 #include "spatial/tal_file.h"
 #include "spatial/transformation_model.h"
 #include "spatial/trf_file.h"
+#include "tests/support/golden_files_test.h"
 #include "tests/support/python_reference.h"
 
 #include <gtest/gtest.h>
@@ -25,28 +26,8 @@ QByteArray bytesOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class TrfFiles : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        dir = std::make_unique<QTemporaryDir>();
-        QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/trf_golden.py"));
-        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-        QString out;
-        generated = runPython(QString::fromUtf8(script.readAll()), out, {dir->path()});
-        ASSERT_TRUE(generated) << out.toStdString();
-    }
-    static void TearDownTestSuite() { dir.reset(); }
-    void SetUp() override
-    {
-        if (!generated)
-            GTEST_SKIP() << "python3 is needed";
-    }
-    static QString golden(const char* name) { return dir->filePath(QString::fromLatin1(name)); }
-    static inline std::unique_ptr<QTemporaryDir> dir;
-    static inline bool generated = false;
-    RecordingFeedback rec;
-};
+inline constexpr char kTrfGoldenScript[] = "trf_golden.py";
+using TrfFiles = GoldenFilesTest<kTrfGoldenScript>;
 
 }  // namespace
 

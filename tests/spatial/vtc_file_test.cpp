@@ -152,6 +152,9 @@ TEST_F(VtcFileTest, DamagedFilesAreRefusedAndTheRecordKept)
         {"resolution 0", patched(v2, box + 2, QByteArray("\x00\x00", 2)), false, "can not be"},
         {"end before start", patched(v2, box + 6, QByteArray("\x05\x00", 2)), false, "can not be"},
         {"huge volume count", patched(v2, box, QByteArray("\xff\xff", 2)), false, "promises"},
+        {"box past any file size",
+         patched(v2, box, QByteArray("\xff\xff\x01\x00\x00\x00\xff\xff\x00\x00\xff\xff\x00\x00\xff\xff", 16)), false,
+         "promises"},
         {"gradient table cut", vdw.left(2 + 8 + 7 + 16 + 13 + 20), true, "gradient table"},
         {"vdw version 2", patched(vdw, 0, QByteArray("\x02\x00", 2)), true, "Unsupported VDW file version"},
     };

@@ -4,20 +4,39 @@
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
+#include "plots/time_course_plot_dlg.h"
 #include "views/slice/anatomical_reslice.h"
+#include "views/slice/cluster_filter.h"
+#include "views/slice/document_overlays.h"
 #include "views/slice/intensity_tables.h"
 #include "views/slice/marker_tables.h"
 #include "views/slice/mosaic_render.h"
+#include "views/slice/slice_lines.h"
 #include "views/slice/slice_overlays.h"
 #include "views/slice/slice_view_globals.h"
+#include "views/slice/stat_legend.h"
+#include "views/slice/talairach_grid.h"
 #include "views/slice/three_plane_render.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
+
+// The time-course windows the document lists, as their plot records.
+std::vector<const TimeCoursePlotData*> timeCourseWindowsOf(const CerebrixZnDoc& d)
+{
+    std::vector<const TimeCoursePlotData*> out;
+    for (const QPointer<QObject>& w : d.TimeCourseWindows)
+        if (const auto* plot = qobject_cast<const TimeCoursePlotDlg*>(w.data()))
+            out.push_back(plot);
+    return out;
+}
 
 bool isType(const CerebrixZnDoc* d, const char* ext)
 {
@@ -215,7 +234,7 @@ void CerebrixZnView::fillThreePlaneInput(ThreePlaneInput& in, int volume, int ta
     in.colours = viewColours(d);
     if (d.clusterCount > 0 && !d.clusterVoxels.empty()) {
         in.regions = &d.clusterVoxels;
-        in.regionColours.assign(d.clusterVoxels.size(), qRgb(255, 255, 255));
+        in.regionColours = regionOutlineColours(int(d.clusterVoxels.size()), timeCourseWindowsOf(d));
     }
     in.outlineCross = cross;
     in.markPoints = twoRowLayout;
@@ -239,6 +258,12 @@ void CerebrixZnView::render3DVolume(int volume, int target)
         return;
     ThreePlaneInput in;
     fillThreePlaneInput(in, volume, target);
+    std::shared_ptr<MapOverlayState> previous = std::move(m_mapOverlay);
+    if (m_doc->mapOverlayShown && m_doc->vmpNrOfShownMaps > 0) {
+        m_mapOverlay = std::make_shared<MapOverlayState>(*m_doc, previous.get());
+        in.maps = &m_mapOverlay->rule();
+        in.mapOpacity = m_doc->mapOpacity;
+    }
     QImage picture = renderThreePlanes(in);
     if (picture.isNull())
         return;
@@ -247,6 +272,10 @@ void CerebrixZnView::render3DVolume(int volume, int target)
         return;
     }
     sliceBuffer = picture;
+    if (m_doc->volumeRendered && !m_doc->renderImage.isNull()) {
+        renderBuffer = m_doc->renderImage;
+        volumeRendered = true;
+    }
     if (volumeRendered && !renderBuffer.isNull()) {
         // The rendering goes into the quadrant that holds no plane.
         QPainter painter(&sliceBuffer);
@@ -394,17 +423,9 @@ bool CerebrixZnView::getXYZCoordsFromMousePosVMR(int& x, int& y, int& z, int& co
                                   : cross;
     const int n = largestDimension(l);
     RenderingLookup rendering;
-    if (volumeRendered && qint64(renderX.size()) >= qint64(n) * n && renderY.size() == renderX.size() &&
-        renderZ.size() == renderX.size())
-        rendering = [this, n](int u, int v, int& rx, int& ry, int& rz) {
-            const size_t i = size_t(v) * size_t(n) + size_t(u);
-            if (renderX[i] == -1)
-                return false;
-            rx = renderX[i];
-            ry = renderY[i];
-            rz = renderZ[i];
-            return true;
-        };
+    const VolumeRenderTables& tables = m_doc->renderTables;
+    if (volumeRendered && tables.n == n)
+        rendering = [&tables](int u, int v, int& rx, int& ry, int& rz) { return tables.voxelAt(u, v, rx, ry, rz); };
     const VoxelHit hit = voxelUnderMouse(l, currentScale(), QPointF(mousePos), cross, second, rendering);
     x = hit.x;
     y = hit.y;
@@ -508,13 +529,20 @@ void CerebrixZnView::drawOnZoomedBuffer(QImage& target)
         return;
     const CerebrixZnDoc& d = *m_doc;
     const bool single = singlePlane() != SinglePlane::None;
+    const bool functional = isType(m_doc, ".fmr") || isType(m_doc, ".dmr");
+    if (functional)
+        drawRegionRectangles(target, regionRectanglesOf(timeCourseWindowsOf(d)), d.NrOfSlices, d.firstDisplaySlice,
+                             d.LayoutNRows, d.LayoutNColumns, d.ResolutionX, d.ResolutionY);
+    if (functional && d.showStatisticsThreshold)
+        showStatisticsFMR(target);
     if (isSliceProject(m_doc) && d.showSliceNumbers) {
-        const bool functional = isType(m_doc, ".fmr") || isType(m_doc, ".dmr");
         drawSliceNumbers(target, functional ? d.NrOfSlices : d.NrOfImages, d.firstDisplaySlice, d.LayoutNRows,
                          d.LayoutNColumns, d.ResolutionX, d.ResolutionY);
     }
     if (isType(m_doc, ".vmr")) {
         const SliceLayout l = sliceLayout();
+        if (d.showFullTALGrid || d.showPartialTALGrid)
+            showTalairachGrid(target);
         if (d.showCross) {
             CrossStyle style;
             style.length = d.crossLength;
@@ -530,6 +558,12 @@ void CerebrixZnView::drawOnZoomedBuffer(QImage& target)
         // The map legend of a GLM takes the right edge.
         if (d.showLabels)
             drawPlaneLabels(target, l, d.RadiologicalConvention, d.NrOfPredictors > 0 && d.showStatisticsText);
+        if (d.showStatisticsThreshold)
+            showStatisticsVMR(target);
+        if (d.fmrVmrAlignmentMode && d.showSliceLines)
+            showFMRDMRSliceLinesOnVMR(target);
+        if (d.volumeToolsFollowView && g_SliceViewHooks.updateVolumeTools)
+            g_SliceViewHooks.updateVolumeTools(m_doc);
     }
     if (d.showBordersBetweenSlices && !(single && isType(m_doc, ".vmr"))) {
         if (isType(m_doc, ".vmr"))
@@ -537,6 +571,214 @@ void CerebrixZnView::drawOnZoomedBuffer(QImage& target)
         else
             drawImageBorders(target, d.LayoutNRows, d.LayoutNColumns);
     }
+}
+
+// ---- Anatomical overlays ----
+
+namespace {
+
+// Widget pixels per picture pixel of a target drawn for the layout.
+float targetScale(const SliceLayout& l, const QImage& target)
+{
+    const QSize picture = pictureSize(l);
+    return picture.width() > 0 ? float(target.width()) / float(picture.width()) : 0.0f;
+}
+
+}  // namespace
+
+void CerebrixZnView::showTalairachGrid(QImage& target)
+{
+    if (!isType(m_doc, ".vmr"))
+        return;
+    const CerebrixZnDoc& d = *m_doc;
+    TalairachGridInput in;
+    in.landmarks = d.landmarks();
+    in.layout = sliceLayout();
+    in.scale = targetScale(in.layout, target);
+    in.voxelSizeX = d.VoxelSizeX;
+    in.voxelSizeY = d.VoxelSizeY;
+    in.voxelSizeZ = d.VoxelSizeZ;
+    in.offsetX = d.OffsetX;
+    in.offsetY = d.OffsetY;
+    in.offsetZ = d.OffsetZ;
+    in.full = d.showFullTALGrid;
+    QFont font(QApplication::font().family());
+    font.setPointSize(std::max(1, talairachGridPointSize(in)));
+    font.setWeight(QFont::Normal);
+    const QFontMetrics fm(font);
+    in.metrics = GridFontMetrics{fm.height(), fm.horizontalAdvance(QLatin1Char('A')),
+                                 fm.horizontalAdvance(QLatin1Char('a'))};
+    paintTalairachGrid(target, talairachGrid(in), font);
+}
+
+namespace {
+
+// Legend texts measured with the font they are drawn in.
+template <typename Layout>
+void paintLegend(QImage& target, int pointSize, Layout layout)
+{
+    const QFont font = legendFont(QApplication::font(), pointSize);
+    const QFontMetrics fm(font);
+    const StatLegend legend = layout([&fm](const QString& t) { return fm.horizontalAdvance(t); }, fm.height());
+    paintStatLegend(target, legend, font);
+}
+
+}  // namespace
+
+void CerebrixZnView::showStatisticsVMR(QImage& target)
+{
+    if (!isType(m_doc, ".vmr") || !mapStoreHasData(*m_doc) || m_doc->vmpNrOfShownMaps != 1 ||
+        m_doc->vmpShownMaps.empty())
+        return;
+    CerebrixZnDoc& d = *m_doc;
+    const int m = d.vmpShownMaps.front();
+    if (m < 0 || size_t(m) >= d.VMPs.size())
+        return;
+    const VolumeMapAR& map = d.VMPs[size_t(m)];
+    d.currentMapType = map.vmpMapType;
+    LegendInput in;
+    in.width = target.width();
+    in.mapType = map.vmpMapType;
+    in.threshMin = map.vmpThreshMin;
+    in.threshMax = map.vmpThreshMax;
+    in.df1 = map.vmpDF1;
+    in.df2 = map.vmpDF2;
+    in.currentDF1 = d.currentDF1;
+    in.currentDF2 = d.currentDF2;
+    in.bonferroni = map.vmpBonferroniValue;
+    in.useFDR = map.vmpUseFDR;
+    const int fdr = map.vmpFDRLevelIndex;
+    in.hasFDRValue = fdr >= 0 && size_t(fdr) * 3 + 2 < map.vmpFDRTable.size();
+    in.fdrQ = in.hasFDRValue ? map.vmpFDRTable[size_t(fdr) * 3] : 0.0f;
+    in.lagMin = map.vmpLagMin;
+    in.lagMax = map.vmpLagMax;
+    in.showPvals = map.vmpCCOverlay != 0;
+    in.showPositive = d.sliceMapShowPositive;
+    in.showNegative = d.sliceMapShowNegative;
+    in.rfxGLM = d.rfxGLM;
+    in.nrOfSubjects = d.glmNrOfSubjects;
+    in.rfxTwoGroups = d.rfxTwoGroups;
+    in.hasColourTable = size_t(m) < d.mapLutR.size() && size_t(m) < d.mapLutG.size() && size_t(m) < d.mapLutB.size();
+    if (in.hasColourTable) {
+        in.lutR = d.mapLutR[size_t(m)];
+        in.lutG = d.mapLutG[size_t(m)];
+        in.lutB = d.mapLutB[size_t(m)];
+    }
+    VmrLegendGeometry g;
+    g.largestDim = largestDimension(sliceLayout());
+    g.twoRowLayout = twoRowLayout;
+    g.singlePlane = singlePlane() != SinglePlane::None;
+    paintLegend(target, vmrLegendPointSize(vmrLegendScale(in.width, g)),
+                [&](const TextWidth& w, int h) { return layoutVmrLegend(in, g, w, h); });
+}
+
+void CerebrixZnView::showStatisticsFMR(QImage& target)
+{
+    if (!(isType(m_doc, ".fmr") || isType(m_doc, ".dmr")))
+        return;
+    const CerebrixZnDoc& d = *m_doc;
+    if (d.nrOfShownSliceMapSets == 0 || (!d.sliceMapShowPositive && !d.sliceMapShowNegative))
+        return;
+    LegendInput in;
+    in.width = target.width();
+    in.mapType = d.currentMapType;
+    in.threshMin = d.currentThreshMin;
+    in.threshMax = d.currentThreshMax;
+    in.df1 = in.currentDF1 = d.currentDF1;
+    in.df2 = in.currentDF2 = d.currentDF2;
+    in.bonferroni = d.fmrBonferroniValue;
+    in.useFDR = d.fmrUseFDR;
+    in.hasFDRValue = !d.fmrFDRTable.empty();
+    in.fdrQ = d.fmrFDRq;
+    in.lagMin = d.ccLagMin;
+    in.lagMax = d.ccLagMax;
+    in.showPvals = d.ccShowCorrelationValues;
+    in.showPositive = d.sliceMapShowPositive;
+    in.showNegative = d.sliceMapShowNegative;
+    in.rfxGLM = d.rfxGLM;
+    in.nrOfSubjects = d.glmNrOfSubjects;
+    in.rfxTwoGroups = d.rfxTwoGroups;
+    for (size_t i = 0; i < 20; ++i) {
+        in.lutR[i] = d.overlayColorR[i];
+        in.lutG[i] = d.overlayColorG[i];
+        in.lutB[i] = d.overlayColorB[i];
+    }
+    FmrLegendGeometry g;
+    g.columns = d.LayoutNColumns;
+    g.dimX = d.ResolutionX;
+    g.dimY = d.ResolutionY;
+    g.imagesShown = d.ShowAMRFile;
+    paintLegend(target, fmrLegendPointSize(fmrLegendScale(in.width, g)),
+                [&](const TextWidth& w, int h) { return layoutFmrLegend(in, g, w, h); });
+}
+
+void CerebrixZnView::showFMRDMRSliceLinesOnVMR(QImage& target)
+{
+    if (!isType(m_doc, ".vmr"))
+        return;
+    const CerebrixZnDoc& d = *m_doc;
+    QString project = d.coregSourceFileName;
+    if (project.isEmpty() && g_SliceViewHooks.fmrFileForAlignment)
+        project = g_SliceViewHooks.fmrFileForAlignment();
+    if (project.isEmpty())
+        return;   // the name only says that a project is chosen; the probe fields give the geometry
+    const FmrDmrProbe& p = d.headerProbe;
+    SliceLinesInput in;
+    in.nrOfSlices = p.probeNrOfSlices;
+    in.resolutionX = p.probeResolutionX;
+    in.resolutionY = p.probeResolutionY;
+    in.inplaneResolutionX = p.probeInplaneResolutionX;
+    in.inplaneResolutionY = p.probeInplaneResolutionY;
+    in.sliceThickness = p.probeSliceThickness;
+    in.gapThickness = p.probeSliceGap;
+    in.initialAlignment = d.initialAlignmentMatrix;
+    in.tx = d.translationX, in.ty = d.translationY, in.tz = d.translationZ;
+    in.rx = d.rotationX, in.ry = d.rotationY, in.rz = d.rotationZ;
+    in.sx = d.scaleX, in.sy = d.scaleY, in.sz = d.scaleZ;
+    in.cross = VoxelPoint{d.CrossX, d.CrossY, d.CrossZ};
+    in.layout = sliceLayout();
+    in.scale = targetScale(in.layout, target);
+    if (in.layout.single == SinglePlane::Fourth)
+        return;
+    paintSliceLines(target, sliceLines(in), sliceLinePenWidth(in));
+}
+
+// ---- Map colours and clusters ----
+
+void CerebrixZnView::getVMPColorForVoxel(int x, int y, int z, int& r, int& g, int& b, int anatomicalR,
+                                         int anatomicalG, int anatomicalB)
+{
+    r = -1;
+    if (!m_doc)
+        return;
+    // The state of the last rebuild serves every voxel of a picture; a call
+    // without one labels the clusters once for the call.
+    std::shared_ptr<MapOverlayState> maps = m_mapOverlay;
+    if (!maps)
+        maps = std::make_shared<MapOverlayState>(*m_doc);
+    const MapColour c = maps->rule().colourOf(x, y, z, anatomicalR, anatomicalG, anatomicalB);
+    r = c.r, g = c.g, b = c.b;
+}
+
+bool CerebrixZnView::isVoxelSignificant(int x, int y, int z, float* value, int* map) const
+{
+    return m_doc && ::isVoxelSignificant(*m_doc, mapDisplayOf(*m_doc), x, y, z, value, map);
+}
+
+int CerebrixZnView::getVMPColorFromStatValAsByte(float value) const
+{
+    return m_doc ? ::getVMPColorFromStatValAsByte(*m_doc, mapDisplayOf(*m_doc), value) : -1;
+}
+
+bool CerebrixZnView::check3DMapClusterSize(int map, int x, int y, int z, bool collect, bool restrict)
+{
+    return m_doc && ::check3DMapClusterSize(clusterFillInputOf(*m_doc), *m_doc, map, x, y, z, collect, restrict);
+}
+
+bool CerebrixZnView::check3DMapClusterSizeExcludeMarked(int map, int x, int y, int z, bool collect, bool restrict)
+{
+    return m_doc && ::check3DMapClusterSizeExcludeMarked(clusterFillInputOf(*m_doc), *m_doc, map, x, y, z, collect,
+                                                         restrict, m_doc->currentClusterSize);
 }
 
 void CerebrixZnView::updateDirtyRegion()

@@ -17,9 +17,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CerebrixZnDoc;
+class MapOverlayState;
 struct ThreePlaneInput;
 
 class CerebrixZnView : public QWidget
@@ -63,6 +65,22 @@ public:
     // Draws the overlays of the document type onto a picture.
     void drawOnZoomedBuffer(QImage& target);
 
+    // Overlays of anatomical documents (Talairach grid, map legend, slice
+    // lines of the coregistered project) and the legend of slice maps.
+    void showTalairachGrid(QImage& target);
+    void showStatisticsVMR(QImage& target);
+    void showFMRDMRSliceLinesOnVMR(QImage& target);
+    void showStatisticsFMR(QImage& target);
+
+    // Map colours and clusters of the document's anatomical-resolution maps
+    // (views/slice/map_colour.h, cluster_filter.h); r = -1: no colour.
+    void getVMPColorForVoxel(int x, int y, int z, int& r, int& g, int& b, int anatomicalR, int anatomicalG,
+                             int anatomicalB);
+    bool isVoxelSignificant(int x, int y, int z, float* value = nullptr, int* map = nullptr) const;
+    int getVMPColorFromStatValAsByte(float value) const;
+    bool check3DMapClusterSize(int map, int x, int y, int z, bool collect, bool restrict);
+    bool check3DMapClusterSizeExcludeMarked(int map, int x, int y, int z, bool collect, bool restrict);
+
     // Display state (set by the key, mouse and volume tools handling).
     bool showSagittalOnly = false;
     bool showCoronalOnly = false;
@@ -79,10 +97,11 @@ public:
     QImage secondBuffer;
     QImage composedBuffer;
     QImage zoomedBuffer;
-    // Volume rendering: N x N picture and, per pixel, the voxel it shows (-1: none).
+    // Volume rendering: the N x N picture laid into the quadrant that holds no
+    // plane (taken from the document's rendering when it has one); the voxel
+    // of each pixel is in the document's renderTables.
     QImage renderBuffer;
     bool volumeRendered = false;
-    std::vector<std::int16_t> renderX, renderY, renderZ;
 
     // Matching points of a point-based alignment, in voxels (x -1: none).
     struct MatchingPointF {
@@ -111,4 +130,6 @@ private:
     void composePicture();
 
     QPointer<CerebrixZnDoc> m_doc;
+    // Colour tables and cluster labels of the maps at the last rebuild.
+    std::shared_ptr<MapOverlayState> m_mapOverlay;
 };

@@ -3,6 +3,8 @@
 // Colour tables and display settings of the slice view kept per document.
 // The document's constructor fills the tables (fillDefaultDisplayTables).
 
+#include <QString>
+
 #include <array>
 #include <cmath>
 
@@ -31,6 +33,7 @@ struct DisplayTables {
     int SpreadX = 10;
     int SpreadY = 10;
     int SpreadZ = 10;
+    bool funcSpreadSameForAllDims = true;   // SpreadAllDims applies to all three axes
 
     // Cross point of the slice view in voxels, and how the cross is drawn.
     float CrossX = 128.0f;
@@ -46,6 +49,9 @@ struct DisplayTables {
     bool showCross = true;
     bool showLabels = true;
     bool showSliceLines = true;       // functional slice lines in FMR-VMR alignment mode
+    bool showFullTALGrid = false;     // Talairach box with its subdivisions and labels
+    bool showPartialTALGrid = false;  // Talairach box with the AC-PC and commissure lines
+    QString coregSourceFileName;      // project chosen for coregistration with this volume
     bool volumeToolsFollowView = true;
     bool showStatisticsText = true;
     bool ShowRegionsAndClusters = true;   // regions and clusters of functional projects

@@ -1,5 +1,7 @@
 #include "views/slice/slice_overlays.h"
 
+#include "plots/time_course_plot_data.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -219,4 +221,61 @@ void drawImageBorders(QImage& target, int rows, int columns)
             point(x + 3, y - 2, a);
             point(x + 3, y + 2, c);
         }
+}
+
+std::vector<RegionRectangle> regionRectanglesOf(const std::vector<const TimeCoursePlotData*>& windows)
+{
+    std::vector<RegionRectangle> out;
+    for (const TimeCoursePlotData* w : windows) {
+        if (w == nullptr)
+            continue;
+        for (int k = 0; k < std::min(w->nrOfCurves, kMaxTimeCourseCurves); ++k)
+            out.push_back({w->regionIndices[k], w->regionX1[k], w->regionX2[k], w->regionY1[k], w->regionY2[k],
+                           QColor(w->curveRed[k], w->curveGreen[k], w->curveBlue[k])});
+    }
+    return out;
+}
+
+void drawRegionRectangles(QImage& target, const std::vector<RegionRectangle>& rects, int sliceCount,
+                          int firstDisplaySlice, int rows, int columns, int resolutionX, int resolutionY)
+{
+    if (target.isNull() || rects.empty() || rows <= 0 || columns <= 0 || resolutionX <= 0 || resolutionY <= 0)
+        return;
+    const double fx = double(target.width()) / (double(resolutionX) * columns);
+    const double fy = double(target.height()) / (double(resolutionY) * rows);
+    const auto R = [](double v) { return int(v + 0.5); };
+    QPainter painter(&target);
+    for (const RegionRectangle& r : rects) {
+        int t = (r.slice - 1) - firstDisplaySlice;
+        if (t < 0)
+            t += sliceCount;   // the tile of the slice, as the mosaic and its numbers place it
+        if (t < 0)
+            continue;
+        const int row = t / columns;
+        const int column = t % columns;
+        if (row >= rows)
+            continue;
+        painter.setPen(QPen(r.colour, 2, Qt::SolidLine));
+        const QPoint a(R((r.left - 1 + column * resolutionX) * fx), R((r.top - 1 + row * resolutionY) * fy));
+        const QPoint b(R((r.right - 1 + column * resolutionX) * fx), R((r.bottom - 1 + row * resolutionY) * fy));
+        painter.drawRect(a.x(), a.y(), b.x() - a.x(), b.y() - a.y());   // outline through both corners
+    }
+}
+
+std::vector<QRgb> regionOutlineColours(int regionCount, const std::vector<const TimeCoursePlotData*>& windows)
+{
+    std::vector<QRgb> colours(size_t(std::max(0, regionCount)), qRgb(255, 255, 255));
+    std::vector<bool> taken(colours.size(), false);
+    for (const TimeCoursePlotData* w : windows) {
+        if (w == nullptr)
+            continue;
+        for (int k = 0; k < std::min(w->nrOfCurves, kMaxTimeCourseCurves); ++k) {
+            const int r = w->regionIndices[k];
+            if (r < 0 || r >= regionCount || taken[size_t(r)])
+                continue;
+            taken[size_t(r)] = true;
+            colours[size_t(r)] = qRgb(w->curveRed[k], w->curveGreen[k], w->curveBlue[k]);
+        }
+    }
+    return colours;
 }

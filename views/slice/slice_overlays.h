@@ -11,6 +11,10 @@
 
 #include <QImage>
 
+#include <vector>
+
+struct TimeCoursePlotData;
+
 struct CrossStyle {
     unsigned length = 256;   // voxels
     int gap = 10;            // screen pixels
@@ -38,3 +42,20 @@ void drawSliceNumbers(QImage& target, int sliceCount, int firstDisplaySlice, int
 
 // Bevelled frames between rows and columns of tiles.
 void drawImageBorders(QImage& target, int rows, int columns);
+
+// A rectangle region of a slice project as a time-course curve shows it:
+// slice and box from 1, in the curve's colour.
+struct RegionRectangle {
+    int slice = 1;
+    int left = 1, right = 1, top = 1, bottom = 1;
+    QColor colour;
+};
+
+// The rectangles of every curve of the windows, in list order.
+std::vector<RegionRectangle> regionRectanglesOf(const std::vector<const TimeCoursePlotData*>& windows);
+// Outlines the rectangles on a mosaic picture of rows x columns tiles.
+void drawRegionRectangles(QImage& target, const std::vector<RegionRectangle>& rects, int sliceCount,
+                          int firstDisplaySlice, int rows, int columns, int resolutionX, int resolutionY);
+// Outline colour of each of regionCount regions: the colour of the first
+// curve (windows in list order) that shows it, white when none does.
+std::vector<QRgb> regionOutlineColours(int regionCount, const std::vector<const TimeCoursePlotData*>& windows);

@@ -1,6 +1,23 @@
 #pragma once
 // Process-wide state of the slice views.
 
+#include <QString>
+
+#include <functional>
+
 // The transversal plane sits in the lower-right quadrant (z across, x down)
 // and the volume rendering in the lower-left one; clear: the reverse.
 inline bool g_3DToolsQuadrantArrangement2 = false;
+
+// What the slice view asks of the volume tools window; the window installs
+// these while it exists, unset hooks stand for no window.
+struct SliceViewHooks {
+    // The functional project chosen in the volume tools for FMR-VMR alignment.
+    std::function<QString()> fmrFileForAlignment;
+    // The volume tools refresh their controls from the document (not the bounding box).
+    std::function<void(QObject* doc)> updateVolumeTools;
+};
+
+inline SliceViewHooks g_SliceViewHooks;
+
+inline void resetSliceViewHooks() { g_SliceViewHooks = SliceViewHooks{}; }

@@ -208,6 +208,33 @@ void drawMatchingPoints(const ThreePlaneInput& in, const Plane& plane, int n, in
     }
 }
 
+// Map colours over one drawn plane: every pixel whose voxel lies in the
+// volume takes the mixed map colour, weighted by the map opacity.
+void drawMapColours(const ThreePlaneInput& in, const Plane& plane, int n, int oX, int oY, int oZ, int slices,
+                    QImage& image)
+{
+    if (!in.maps || !in.maps->isActive())
+        return;
+    const float a = std::clamp(in.mapOpacity, 0.0f, 1.0f);
+    for (int v = 0; v < n; ++v) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(plane.origin.y() + v)) + plane.origin.x();
+        for (int u = 0; u < n; ++u) {
+            int x = 0, y = 0, z = 0;
+            voxelOfQuadrantPixel(plane.kind, oX, oY, oZ, slices, u, v, plane.fixed, x, y, z);
+            if (x < 0 || y < 0 || z < 0 || x >= in.dimX || y >= in.dimY || z >= in.dimZ)
+                continue;
+            const QRgb base = line[u];
+            const MapColour c = in.maps->colourOf(x, y, z, qRed(base), qGreen(base), qBlue(base));
+            if (!c.isColour())
+                continue;
+            auto ch = [a](int m, int b) {
+                return std::clamp(int(float(m) * a + float(b) * (1.0f - a) + 0.5f), 0, 255);
+            };
+            line[u] = qRgb(ch(c.r, qRed(base)), ch(c.g, qGreen(base)), ch(c.b, qBlue(base)));
+        }
+    }
+}
+
 }  // namespace
 
 QImage renderThreePlanes(const ThreePlaneInput& in)
@@ -275,6 +302,7 @@ QImage renderThreePlanes(const ThreePlaneInput& in)
                 line[u] = colours[size_t(source.value(x, y, z))];
             }
         }
+        drawMapColours(in, plane, n, oX, oY, oZ, slices, image);
         if (!grid.empty())
             drawRegionOutlines(in, plane, n, oX, oY, oZ, slices, grid, image);
         drawMatchingPoints(in, plane, n, oX, oY, oZ, slices, image);

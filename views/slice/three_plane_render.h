@@ -9,6 +9,7 @@
 //   QImage picture = renderThreePlanes(in);
 
 #include "maps/cluster_tables.h"
+#include "views/slice/map_colour.h"
 #include "views/slice/slice_geometry.h"
 
 #include <QImage>
@@ -47,6 +48,11 @@ struct ThreePlaneInput {
     int blendMode = 0;                         // secondary: 0 alone, 1 primary foreground, 2 primary outline
     bool arrangement2 = false;                 // transversal plane lower right
     AnatomicalColours colours;
+
+    // Map colours laid over the voxels of the map box, weighted by mapOpacity
+    // against the anatomical colour (null: no maps).
+    const MapColourRule* maps = nullptr;
+    float mapOpacity = 1.0f;
 
     // Region outlines: regions in primary coordinates, shown on the plane
     // through `outlineCross`, one colour per region (white when missing).

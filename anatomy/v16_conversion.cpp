@@ -1,0 +1,74 @@
+#include "anatomy/v16_conversion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+V16Statistics centralV16Statistics(const std::uint16_t* v16, int dimX, int dimY, int dimZ)
+{
+    V16Statistics st;
+    const int x0 = int(0.25 * dimX), x1 = int(0.75 * dimX);
+    const int y0 = int(0.25 * dimY), y1 = int(0.75 * dimY);
+    const int z0 = dimZ > 15 ? int(0.25 * dimZ) : 0;
+    const int z1 = dimZ > 15 ? int(0.75 * dimZ) : dimZ;
+    std::vector<std::uint16_t> box;
+    box.reserve(size_t(std::max(0, x1 - x0)) * size_t(std::max(0, y1 - y0)) * size_t(std::max(0, z1 - z0)));
+    for (int z = z0; z < z1; ++z)
+        for (int y = y0; y < y1; ++y) {
+            const std::uint16_t* row = v16 + (size_t(z) * dimY + y) * dimX;
+            box.insert(box.end(), row + x0, row + x1);
+        }
+    if (box.empty())
+        return st;
+    const auto [lo, hi] = std::minmax_element(box.begin(), box.end());
+    st.min = *lo;
+    st.max = *hi;
+    // Rank n / 2 counting from 1: index n / 2 - 1 (index 0 for n = 1).
+    const size_t k = box.size() / 2 > 0 ? box.size() / 2 - 1 : 0;
+    std::nth_element(box.begin(), box.begin() + std::ptrdiff_t(k), box.end());
+    st.centre = box[k];
+    return st;
+}
+
+V16Statistics wholeV16Statistics(const std::uint16_t* v16, std::size_t count, int blackThreshold)
+{
+    V16Statistics st;
+    if (count == 0)
+        return st;
+    const auto [lo, hi] = std::minmax_element(v16, v16 + count);
+    st.min = *lo;
+    st.max = *hi;
+    double sum = 0.0;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        if (v16[i] >= blackThreshold) {
+            sum += v16[i];
+            ++n;
+        }
+    st.centre = int(std::floor(sum / double(n + 1) + 0.5));
+    return st;
+}
+
+void mapV16To8Bit(const std::uint16_t* v16, unsigned char* vmr, std::size_t count, V16Statistics st,
+                  V16MappingParams& p)
+{
+    p.contrast = std::clamp(p.contrast, 0, 100);
+    p.brightness = std::clamp(p.brightness, 0, 100);
+    if (p.lowByte) {
+        for (std::size_t i = 0; i < count; ++i)
+            vmr[i] = static_cast<unsigned char>(v16[i] & 0xFF);
+        return;
+    }
+    if (!p.keepMaximum && p.referenceMedian > 0)
+        st.max = int(std::min(32767.0f, float(p.referenceMax) / float(p.referenceMedian) * float(st.centre)));
+    const float range = float(st.max - st.min);
+    float f = 1.0f - float(p.contrast) / 100.0f;
+    if (f > 0.5f)
+        f = f * (5.0f * std::fabs(f - 0.5f) + 1.0f);
+    const float w = f * range > 1.0f ? f * range : 1.0f;
+    const float low = float(st.centre) + range * (1.0f - float(p.brightness) / 50.0f) - w / 2.0f;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float t = std::clamp(215.0f * (float(v16[i]) - low) / w, 0.0f, 215.0f);
+        vmr[i] = static_cast<unsigned char>(int(t) + 10);
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Statistics of a 16-bit anatomical volume and its mapping to the 8-bit
+// volume (values 10..225) by contrast and brightness.
+//
+//   const V16Statistics st = centralV16Statistics(v16.data(), 256, 256, 170);
+//   V16MappingParams p{50, 50, true, true, false};
+//   mapV16To8Bit(v16.data(), vmr.data(), v16.size(), st, p);
+
+#include <cstddef>
+#include <cstdint>
+
+struct V16Statistics {
+    int min = 0;
+    int max = 0;
+    int centre = 0;   // median of the central box, or the mean of the whole volume
+};
+
+// Minimum, maximum and median (rank n / 2 counting from 1) over the central
+// box: the middle half of x and y, of z too when dimZ > 15.
+V16Statistics centralV16Statistics(const std::uint16_t* v16, int dimX, int dimY, int dimZ);
+// Minimum and maximum of all voxels, and the mean of the voxels at or above
+// blackThreshold (sum / (count + 1)) rounded half up.
+V16Statistics wholeV16Statistics(const std::uint16_t* v16, std::size_t count, int blackThreshold);
+
+struct V16MappingParams {
+    int contrast = 50;     // clamped to 0..100
+    int brightness = 50;
+    bool keepMaximum = true;       // false: the maximum follows the reference range
+    bool lowByte = false;          // the low byte of each value, unmapped
+    int referenceMax = -1;         // of the file the volume came from
+    int referenceMedian = -1;
+};
+
+// Maps count voxels; the contrast and brightness used are returned clamped.
+void mapV16To8Bit(const std::uint16_t* v16, unsigned char* vmr, std::size_t count, V16Statistics st,
+                  V16MappingParams& p);

@@ -1,0 +1,204 @@
+// Preprocessing engines on a realistic run, 64 x 64 x 30 voxels x 200 volumes:
+// 3D Gaussian smoothing, trilinear reslicing and a whole motion fit per
+// volume, cubic slice timing and the temporal filters along time, on one
+// thread and on 8. bench/compare_preprocessing.py runs it beside scipy/numpy.
+
+#include "preprocessing/gauss_smoothing.h"
+#include "preprocessing/motion_correction.h"
+#include "preprocessing/slice_timing.h"
+#include "preprocessing/temporal_filters.h"
+#include "preprocessing/worker_pool.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kX = 64, kY = 64, kZ = 30, kV = 200;
+constexpr std::int64_t kVoxels = std::int64_t(kX) * kY * kZ;
+const MotionGeometry kGeometry{kX, kY, kZ, 3.5f, 3.5f, 4.0f};
+
+// A smooth head-like volume with noise.
+std::vector<std::int16_t> makeVolume(unsigned seed)
+{
+    std::vector<std::int16_t> v(static_cast<size_t>(kVoxels));
+    std::mt19937 gen(seed);
+    std::normal_distribution<float> noise(0.0f, 20.0f);
+    for (int z = 0; z < kZ; ++z)
+        for (int y = 0; y < kY; ++y)
+            for (int x = 0; x < kX; ++x) {
+                const float dx = (x - 31.5f) / 24, dy = (y - 33.0f) / 28, dz = (z - 14.5f) / 13;
+                const float r = dx * dx + dy * dy + dz * dz;
+                const float s = r < 1 ? 900 + 300 * std::sin(0.4f * x) * std::cos(0.3f * y + 0.2f * z) : 20;
+                v[size_t((z * kY + y) * kX + x)] = std::int16_t(std::max(0.0f, s + noise(gen)));
+            }
+    return v;
+}
+
+// The run, volume after volume.
+const std::vector<std::int16_t>& run()
+{
+    static const std::vector<std::int16_t> data = [] {
+        std::vector<std::int16_t> d(size_t(kVoxels * kV));
+        const std::vector<std::int16_t> base = makeVolume(1);
+        std::mt19937 gen(2);
+        std::normal_distribution<float> noise(0.0f, 15.0f);
+        for (int v = 0; v < kV; ++v)
+            for (std::int64_t i = 0; i < kVoxels; ++i)
+                d[size_t(v * kVoxels + i)] = std::int16_t(std::max(0.0f, base[size_t(i)] + 0.5f * v + noise(gen)));
+        return d;
+    }();
+    return data;
+}
+
+void gauss3D(benchmark::State& state, int threads)
+{
+    GaussKernel k;
+    QString why;
+    (void)makeGaussKernel(2.0f, k, why);   // 4 mm at 2 mm voxels: 5 weights
+    WorkerPool pool(threads);
+    std::vector<std::int16_t> data;
+    for (auto _ : state) {
+        state.PauseTiming();
+        data = run();
+        state.ResumeTiming();
+        for (int v = 0; v < kV; ++v)
+            smoothVolumeGauss3D(data.data() + v * kVoxels, kX, kY, kZ, k, k, k, &pool);
+        benchmark::DoNotOptimize(data.data());
+    }
+}
+
+void trilinearReslice(benchmark::State& state, int threads)
+{
+    const std::vector<std::int16_t> v = makeVolume(3);
+    std::vector<std::int16_t> out(v.size());
+    WorkerPool pool(threads);
+    for (auto _ : state) {
+        resliceVolume(v.data(), out.data(), kGeometry, {1.2f, -0.7f, 0.9f, 2.0f, -1.5f, 3.0f},
+                      MotionInterpolation::Trilinear, &pool);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+void motionFit(benchmark::State& state, int threads)
+{
+    const std::vector<std::int16_t> target = makeVolume(3);
+    std::vector<std::int16_t> source(target.size());
+    resliceVolume(target.data(), source.data(), kGeometry, {0.8f, -0.5f, 0.4f, 1.0f, -0.8f, 1.2f},
+                  MotionInterpolation::Trilinear, nullptr);
+    WorkerPool pool(threads);
+    MotionFitOptions o;
+    for (auto _ : state) {
+        MotionFitResult r;
+        benchmark::DoNotOptimize(fitRigidMotion(source.data(), target.data(), kGeometry, o, {}, r, {}, &pool));
+        state.counters["steps"] = r.steps;
+    }
+}
+
+void cubicSliceTiming(benchmark::State& state, int threads)
+{
+    // One slice's time courses (200 images of 64 x 64) per slice, for all 30 slices.
+    WorkerPool pool(threads);
+    std::vector<std::int16_t> slice(size_t(kX * kY * kV));
+    for (auto _ : state) {
+        for (int z = 0; z < kZ; ++z) {
+            state.PauseTiming();
+            for (int v = 0; v < kV; ++v)
+                std::copy_n(run().data() + v * kVoxels + std::int64_t(z) * kX * kY, kX * kY,
+                            slice.data() + std::int64_t(v) * kX * kY);
+            state.ResumeTiming();
+            correctSliceTiming(slice.data(), kV, kX * kY, 0.4f, SliceTimingInterpolation::CubicSpline, &pool);
+        }
+        benchmark::DoNotOptimize(slice.data());
+    }
+}
+
+// The time courses voxel after voxel, as the temporal filters read them.
+const std::vector<std::int16_t>& courses()
+{
+    static const std::vector<std::int16_t> c = [] {
+        std::vector<std::int16_t> out(size_t(kVoxels * kV));
+        for (int v = 0; v < kV; ++v)
+            for (std::int64_t i = 0; i < kVoxels; ++i)
+                out[size_t(i * kV + v)] = run()[size_t(v * kVoxels + i)];
+        return out;
+    }();
+    return c;
+}
+
+template <typename Filter>
+void temporal(benchmark::State& state, int threads, const Filter& filter)
+{
+    WorkerPool pool(threads);
+    std::vector<std::int16_t> data;
+    for (auto _ : state) {
+        state.PauseTiming();
+        data = courses();
+        state.ResumeTiming();
+        pool.run(int(kVoxels), [&](int i0, int i1) {
+            std::vector<float> fs;
+            std::vector<double> ds;
+            for (std::int64_t i = i0; i < i1; ++i)
+                filter(data.data() + i * kV, fs, ds);
+        });
+        benchmark::DoNotOptimize(data.data());
+    }
+}
+
+void detrend(benchmark::State& state, int threads)
+{
+    temporal(state, threads, [](std::int16_t* y, std::vector<float>&, std::vector<double>&) { detrendTimeCourse(y, kV); });
+}
+
+void fftHighPass(benchmark::State& state, int threads)
+{
+    FftHighPass plan;
+    QString why;
+    (void)makeFftHighPass(kV, 3, kV, plan, why);
+    temporal(state, threads,
+             [&](std::int16_t* y, std::vector<float>& s, std::vector<double>&) { highPassTimeCourseFFT(y, plan, s); });
+}
+
+void dctHighPass(benchmark::State& state, int threads)
+{
+    BasisHighPass basis;
+    QString why;
+    (void)makeDctBasisHighPass(kV, 5, basis, why);
+    temporal(state, threads,
+             [&](std::int16_t* y, std::vector<float>&, std::vector<double>& s) { highPassTimeCourseBasis(y, basis, s); });
+}
+
+void temporalGauss(benchmark::State& state, int threads)
+{
+    GaussKernel k;
+    QString why;
+    (void)makeGaussKernel(2.0f, k, why);
+    WorkerPool pool(threads);
+    std::vector<std::int16_t> data;
+    for (auto _ : state) {
+        state.PauseTiming();
+        data = courses();
+        state.ResumeTiming();
+        smoothTimeCoursesGauss(data.data(), kVoxels, kV, 1, kV, k, true, &pool);
+        benchmark::DoNotOptimize(data.data());
+    }
+}
+
+}   // namespace
+
+BENCHMARK_CAPTURE(gauss3D, one, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(gauss3D, eight, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(trilinearReslice, one, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(trilinearReslice, eight, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(motionFit, one, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(motionFit, eight, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(cubicSliceTiming, one, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(detrend, one, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(fftHighPass, one, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(dctHighPass, one, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(temporalGauss, one, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();

@@ -1,0 +1,84 @@
+#include "foundation/keyword_text.h"
+
+#include "foundation/string_helpers.h"
+
+#include <algorithm>
+
+bool KeywordText::word(QString& out)
+{
+    skipSpace();
+    if (m_pos >= m_text.size())
+        return false;
+    const qsizetype start = m_pos;
+    while (m_pos < m_text.size() && !m_text.at(m_pos).isSpace())
+        ++m_pos;
+    out = m_text.mid(start, m_pos - start);
+    return true;
+}
+
+bool KeywordText::integer(int& out)
+{
+    QString w;
+    if (!word(w))
+        return false;
+    bool ok = false;
+    out = w.toInt(&ok);
+    if (!ok) {
+        const double d = w.toDouble(&ok);
+        ok = ok && d > -2147483649.0 && d < 2147483648.0;
+        out = ok ? int(d) : 0;
+    }
+    return true;
+}
+
+bool KeywordText::number(float& out)
+{
+    QString w;
+    if (!word(w))
+        return false;
+    bool ok = false;
+    out = w.toFloat(&ok);
+    if (!ok)
+        out = 0.0f;
+    return true;
+}
+
+bool KeywordText::flagPair(bool& out)
+{
+    int v = 0;
+    if (!pair(v))
+        return false;
+    out = v != 0;
+    return true;
+}
+
+bool KeywordText::quoted(QString& out)
+{
+    const qsizetype open = m_text.indexOf(QLatin1Char('"'), m_pos);
+    if (open < 0)
+        return false;
+    const qsizetype close = m_text.indexOf(QLatin1Char('"'), open + 1);
+    if (close < 0)
+        return false;
+    out = m_text.mid(open + 1, close - open - 1);
+    m_pos = close + 1;
+    return true;
+}
+
+bool KeywordText::restOfLine(QString& out)
+{
+    if (m_pos >= m_text.size())
+        return false;
+    qsizetype end = m_text.indexOf(QLatin1Char('\n'), m_pos);
+    if (end < 0)
+        end = m_text.size();
+    out = cleanString(m_text.mid(m_pos, std::min<qsizetype>(end - m_pos, 1024)), true);
+    m_pos = std::min(end + 1, m_text.size());
+    return true;
+}
+
+void KeywordText::skipSpace()
+{
+    while (m_pos < m_text.size() && m_text.at(m_pos).isSpace())
+        ++m_pos;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Walks the text of a keyword file (projects, transformations): white-space
+// words, numbers, quoted values and the rest of a line. Every read reports
+// running off the end; a malformed number reads as 0, as a text stream would.
+#include <QString>
+
+class KeywordText
+{
+public:
+    explicit KeywordText(QString text) : m_text(std::move(text)) {}
+
+    bool word(QString& out);
+    bool word()
+    {
+        QString ignored;
+        return word(ignored);
+    }
+    // "3.0" where an integer stands reads as 3; past the int range it is malformed.
+    bool integer(int& out);
+    bool number(float& out);
+    bool number(int& out) { return integer(out); }
+    // A keyword word, then a value.
+    bool pair(int& out) { return word() && integer(out); }
+    bool pair(float& out) { return word() && number(out); }
+    bool flagPair(bool& out);
+    bool skipPair() { return word() && word(); }
+    // The text between the next two double quotes.
+    bool quoted(QString& out);
+    // The remainder of the current line, cleaned, at most 1024 characters.
+    bool restOfLine(QString& out);
+    qsizetype remaining() const { return m_text.size() - m_pos; }
+
+private:
+    void skipSpace();
+
+    QString m_text;
+    qsizetype m_pos = 0;
+};

@@ -1,0 +1,24 @@
+// SBT files of the slice-based alignment: the reader at the slice counts a
+// small volume can have, and a round trip of what was read.
+
+#include "fuzz/fuzz_support.h"
+#include "spatial/slice_alignment.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzInput input(data, size, ".sbt");
+    for (int dimZ : {1, 3, 40}) {
+        SbtContents sbt;
+        sbt.records = emptySliceAlignment(2);
+        QString why;
+        const bool ok = readSbtFile(input.path(), dimZ, sbt, why);
+        input.requireReason(ok, why, "readSbtFile");
+        input.require(ok ? sbt.records.size() == size_t(dimZ) : sbt.records.size() == 2,
+                      "the records do not follow the result");
+        if (!ok)
+            continue;
+        for (const SliceAlignmentRecord& r : sbt.records)
+            input.require(r.name.size() <= kMaxSliceNameLength, "a slice name is longer than a record holds");
+    }
+    return 0;
+}

@@ -1,0 +1,355 @@
+// The anatomical branch of project creation: one image per slice stacked
+// into a 16-bit volume, positions, voxel size and the 8-bit volume.
+
+#include "import/creation/project_creation.h"
+
+#include "app/settings_globals.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+#include "import/creation/series_files.h"
+#include "import/creation/slice_positions.h"
+#include "import/creation/staged_files.h"
+#include "import/headers/analyze_header.h"
+#include "import/headers/dicom_header.h"
+#include "import/headers/philips_par.h"
+#include "import/loaders/scanner_image.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool isFormat(const CerebrixZnDoc& d, const char* name)
+{
+    return d.createSourceFormat == QLatin1String(name);
+}
+
+bool fail(const CreationRun& run, const QString& message)
+{
+    if (!message.isEmpty())
+        showWarningMessageBox(message);
+    if (run.showProgress && run.progress)
+        run.progress->setValue(100);
+    return false;
+}
+
+struct SavedStatistics {
+    qint16 min = 0, max = 0;
+    float mean = 0, sumSq = 0, stdDev = 0;
+};
+
+SavedStatistics statisticsOf(const CerebrixZnDoc& d)
+{
+    return {d.intensityMin, d.intensityMax, d.intensityMean, d.intensitySumSq, d.intensityStdDev};
+}
+
+void restoreStatistics(CerebrixZnDoc& d, const SavedStatistics& s)
+{
+    d.intensityMin = s.min;
+    d.intensityMax = s.max;
+    d.intensityMean = s.mean;
+    d.intensitySumSq = s.sumSq;
+    d.intensityStdDev = s.stdDev;
+}
+
+// A BMP (256 x 256 only) or PNG slice into ImportBuffer.
+bool loadPixmapSlice(CerebrixZnDoc& d, const QString& file, bool bmp, QString& why)
+{
+    QImage image;
+    if (!image.load(file)) {
+        why = QStringLiteral("ERROR: Can not load image \"%1\" !").arg(file);
+        return false;
+    }
+    image = image.convertToFormat(QImage::Format_RGB32);
+    if (bmp && (image.width() != 256 || image.height() != 256)) {
+        why = QStringLiteral("ERROR: At present, only 256 x 256 sized BMPs are supported!");
+        return false;
+    }
+    const int w = image.width(), h = image.height();
+    d.ImportBuffer.assign(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int r = qRed(line[x]), g = qGreen(line[x]), b = qBlue(line[x]);
+            int value = 0;
+            if (bmp) {
+                value = r + g == 0 ? 0 : int(float(r - g) * 107.0f / float(r + g) + 118.0f);
+            } else {
+                value = (r + g + b) / 3 - 20;
+                value = value >= 226 ? 225 : value <= 0 ? 0 : value;
+            }
+            d.ImportBuffer[size_t(y) * w + x] = std::uint16_t(value);
+        }
+    }
+    d.ResolutionX = w;
+    d.ResolutionY = h;
+    if (bmp)
+        restoreStatistics(d, {0, 255, 120.0f, 10000.0f, 40.0f});
+    else
+        restoreStatistics(d, {0, 225, 112.0f, 10000.0f, 40.0f});
+    return true;
+}
+
+bool loadSlice(CerebrixZnDoc& d, CreationRun& run, const SeriesImage& im, QString& why)
+{
+    if (isFormat(d, "BMP") || isFormat(d, "PNG"))
+        return loadPixmapSlice(d, im.load.file, isFormat(d, "BMP"), why);
+    return run.loader->load(d, im.load);
+}
+
+// Columns become slices, slices rows (centred), rows columns: a 256^3 volume.
+void adjustAnalyzeAxes(CerebrixZnDoc& d, int n)
+{
+    const int rx = d.ResolutionX, ry = d.ResolutionY;
+    const int dd = (256 - n) / 2;
+    std::vector<std::uint16_t> w(size_t(256) * 256 * 256, 0);
+    for (int i = 0; i < 256; ++i)
+        for (int j = 0; j < 256; ++j) {
+            const int z = j - dd;
+            if (z < 0 || z >= n)
+                continue;
+            for (int k = 0; k < 256; ++k)
+                w[(size_t(i) * 256 + j) * 256 + k] = d.V16Data[(size_t(z) * ry + k) * rx + i];
+        }
+    d.V16Data.swap(w);
+    d.DimZ = d.ResolutionX = d.ResolutionY = 256;
+    d.VMRData.assign(size_t(256) * 256 * 256, 0);
+    d.CrossX = d.CrossY = d.CrossZ = 128.0f;
+}
+
+}  // namespace
+
+bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out)
+{
+    const int n = d.createNrOfSlices;
+    d.posCoordinateSystem = isFormat(d, "SIEMENS") ? 2 : 1;
+    if (d.createProjectFile.isEmpty())
+        d.FileName = combinePathAndFileName(d.createTargetFolder, QStringLiteral("untitled.vmr"));
+    else if (getFileNameFromFullFileName(d.createProjectFile).isEmpty())
+        d.FileName = combinePathAndFileName(d.createTargetFolder, d.createProjectFile);
+    else
+        d.FileName = d.createProjectFile;
+    d.TypeExtension = QStringLiteral(".vmr");
+    d.DocumentName = getFileNameFromFullFileName(d.FileName);
+    d.ResolutionX = d.createImageColumns;
+    d.ResolutionY = d.createImageRows;
+
+    QString why;
+    if (!checkAnatomicalSeriesFiles(d, run, why))
+        return fail(run, why);
+    const bool directCopy = isFormat(d, "BMP") || isFormat(d, "PNG");
+    if (isFormat(d, "TIFF"))
+        return fail(run, QStringLiteral("Unknown file extension"));
+
+    // Representative image: slice N / 3 (no positions taken).
+    const SeriesImage rep = anatomicalSeriesImage(d, run, -1);
+    if (!rep.ok)
+        return fail(run, rep.why);
+    d.scanPosReadMode = 0;
+    if (isFormat(d, "DICOM") && d.createDicomLayout == 2) {
+        d.multiDicomInfo.IsYokogawa = 1;
+        if (!parseMultiSliceDicomFile(rep.load.file, &d.dicomHeader, &d.multiDicomInfo))
+            return fail(run, QString());
+    }
+    const bool analyzeFloat = isFormat(d, "ANALYZE") && !d.createAnalyzeSliceFiles && d.createBytesPerPixel == 4;
+    if (analyzeFloat) {
+        d.foreignFloatMax = d.getMaxFloatValue(rep.load.file, n, d.createImageRows, d.createImageColumns, 0, 0,
+                                               d.createBigEndian);
+        d.foreignFloatMin = 0.0f;
+        d.foreignRangeFromData = false;
+        const QString t = QStringLiteral("Conversion of 4 byte float to VMR - only positive values are used!");
+        appendLogLine(QStringLiteral("// INFO: ") + t);
+        appendAtEndOfHTMLInfoPage(QStringLiteral("\n<h3><font face=\"Helvetica, Arial\" color=#ff5555>\n<b>INFO:</b>"
+                                                 "</font> <font face=\"Helvetica, Arial\" color=#ffffff> ")
+                                  + t + QStringLiteral("</font></h3>\n </body>\n</html>\n"));
+    }
+    if (!loadSlice(d, run, rep, why))
+        return fail(run, why);
+    const SavedStatistics repStats = statisticsOf(d);
+
+    // Common range of 32-bit user data.
+    const bool user32 = run.isUserFormat && !run.uff.uffIsDicom && (run.uff.uffDataType == 2 || run.uff.uffDataType == 3);
+    if (user32) {
+        const bool isFloat = run.uff.uffDataType == 3;
+        d.foreignIntMin = 0;
+        d.foreignFloatMin = 0.0f;
+        const int rows = d.createImageRows, cols = d.createImageColumns;
+        if (run.uff.uffMultiImage == 0) {
+            d.foreignFloatMax = 0.0f;
+            d.foreignIntMax = 0;
+            qint32 intMax = 0;
+            for (int s = 0; s < n; ++s) {
+                const QString file = anatomicalSeriesImage(d, run, s).load.file;
+                if (isFloat)
+                    d.foreignFloatMax = std::max(d.foreignFloatMax, d.getMaxFloatValue(file, 1, rows, cols,
+                                                                                       run.uff.uffFileHeaderBytes, 0,
+                                                                                       run.uff.uffBigEndian));
+                else
+                    intMax = std::max(intMax, d.getMaxIntValue(file, 1, rows, cols, run.uff.uffFileHeaderBytes, 0,
+                                                               run.uff.uffBigEndian));
+            }
+            if (!isFloat)
+                d.foreignIntMax = quint32(intMax);
+        } else if (run.uff.uffImageOrder == 1 || run.uff.uffImageOrder == 2) {
+            if (isFloat)
+                d.foreignFloatMax = d.getMaxFloatValue(rep.load.file, n, rows, cols, run.uff.uffFileHeaderBytes,
+                                                       run.uff.uffImageHeaderBytes, run.uff.uffBigEndian);
+            else
+                d.foreignIntMax = quint32(d.getMaxIntValue(rep.load.file, n, rows, cols, run.uff.uffFileHeaderBytes,
+                                                           run.uff.uffImageHeaderBytes, run.uff.uffBigEndian));
+        }
+        d.foreignRangeFromData = false;
+    }
+
+    // Slice loop.
+    int columns = -1, rows = -1;
+    QString lastFile;
+    for (int s = 0; s < n; ++s) {
+        if (run.showProgress && !run.progressStep(creationProgressValue(s, n)))
+            return fail(run, QString());
+        const SeriesImage im = anatomicalSeriesImage(d, run, s);
+        if (!im.ok)
+            return fail(run, im.why);
+        if (s == 0) {
+            d.scanPosInfoRead = false;
+            d.scanPosReadMode = 1;
+        } else {
+            d.scanPosReadMode = s == n - 1 ? 2 : 0;
+        }
+        if (!loadSlice(d, run, im, why))
+            return fail(run, why);
+        restoreStatistics(d, repStats);
+        if (s == 0) {
+            columns = d.ResolutionX;
+            rows = d.ResolutionY;
+            const size_t voxels = size_t(columns) * size_t(rows) * size_t(n);
+            d.V16Data.assign(voxels, 0);
+            d.VMRData.assign(voxels, 0);
+        }
+        if (d.ResolutionX != columns || d.ResolutionY != rows
+            || qint64(d.ImportBuffer.size()) != qint64(columns) * rows)
+            return fail(run, QStringLiteral("ERROR: Image \"%1\" has %2 x %3 pixels, the first slice %4 x %5.")
+                                 .arg(im.load.file)
+                                 .arg(d.ResolutionX)
+                                 .arg(d.ResolutionY)
+                                 .arg(columns)
+                                 .arg(rows));
+        const bool reversed = (isFormat(d, "ANALYZE") && d.createInvertAnalyze)
+                              || ((isFormat(d, "GE_I") || isFormat(d, "GE_MR")) && d.geFirstSliceRASLetter == 'L');
+        const int z = reversed ? n - 1 - s : s;
+        std::copy(d.ImportBuffer.begin(), d.ImportBuffer.end(), d.V16Data.begin() + std::ptrdiff_t(z) * columns * rows);
+        lastFile = im.load.file;
+        run.noteSource(im.load.file);
+    }
+
+    if (user32 && run.uff.uffDataType == 2)
+        d.foreignRangeFromData = true;
+    d.DimZ = n;
+    d.LayoutNRows = d.LayoutNColumns = 2;
+    d.CrossX = float(d.ResolutionX / 2);
+    d.CrossY = float(d.ResolutionY / 2);
+    d.CrossZ = float(n / 2);
+    d.translationX = d.translationY = d.translationZ = 0.0f;
+    d.rotationX = d.rotationY = d.rotationZ = 0.0f;
+    d.scaleX = d.scaleY = d.scaleZ = 256.0f;
+    if (isFormat(d, "ANALYZE") && d.createInvertAnalyze) {
+        if (d.ResolutionX != 256 || d.ResolutionY != 256 || n > 256)
+            return fail(run, QStringLiteral("ERROR: ANALYZE axes can only be adjusted for at most 256 slices of "
+                                            "256 x 256 pixels (these are %1 x %2, %3 slices).")
+                                 .arg(d.ResolutionX)
+                                 .arg(d.ResolutionY)
+                                 .arg(n));
+        adjustAnalyzeAxes(d, n);
+    }
+    QDir::setCurrent(d.createTargetFolder);
+    d.ProjectFolder = addPathSlash(d.createTargetFolder);
+    d.VMRVersion = 2;
+    d.AnatomicalPosition.PosInfosVerified = 0;
+    d.AnatomicalPosition.CoordinateSystem = 0;
+
+    if (isFormat(d, "PHILIPS_REC")) {
+        philipshdr par;
+        initPhilipsHeader(&par);
+        const QString first = run.sourcePath(d.createFirstSourceFile);
+        QString parFile = philipsCompanionFile(first);
+        if (parFile.isEmpty())
+            parFile = removeExtension(first) + QStringLiteral(".par");
+        if (readPhilipsHeader(parFile, &par)) {
+            const PhilipsGeometry g = philipsGeometry(par, d.ScanPositionParams);
+            d.ScanPositionParams = g.params;
+            d.philipsOffcentresPermuted = g.offcentresPermuted;
+            d.InplaneResolutionX = g.InplaneResolutionX;
+            d.InplaneResolutionY = g.InplaneResolutionY;
+            d.SliceThickness = g.SliceThickness;
+            d.SliceGap = g.SliceGap;
+            d.FoVCols = g.FoVCols;
+            d.FoVRows = g.FoVRows;
+            d.scanPosInfoRead = true;
+        }
+    }
+
+    if (d.scanPosInfoRead) {
+        completeSlicePositions(d.ScanPositionParams, n, false);
+        if (std::fabs(d.SliceGap) < 1e-6f)
+            d.SliceGap = 0.0f;
+        SlicePositionValues v;
+        v.nrOfSlices = n;
+        v.params = d.ScanPositionParams;
+        v.matrixRows = d.ResolutionY;
+        v.matrixCols = d.ResolutionX;
+        v.fovRows = d.FoVRows;
+        v.fovCols = d.FoVCols;
+        v.sliceThickness = d.ScanPositionParams[scanpos::headerSliceThickness];
+        v.gapThickness = d.ScanPositionParams[scanpos::headerGapThickness];
+        v.coordinateSystem = d.posCoordinateSystem;
+        const QString pos = d.createProjectFile.isEmpty()
+                                ? combinePathAndFileName(d.createTargetFolder, QStringLiteral("untitled_VMR.pos"))
+                                : removeExtension(d.createProjectFile) + QStringLiteral("_VMR.pos");
+        const QString posPath = QFileInfo(pos).isAbsolute() ? pos : QDir(d.createTargetFolder).filePath(pos);
+        if (!out.add(posPath, slicePositionFileText(v, true), why))
+            showInfoMessageBox(QStringLiteral("Unable to write .POS file for saving slice position parameters!"));
+        d.scanPosInfoRead = false;
+        d.AnatomicalPosition = positionBlockFrom(v);
+    }
+    d.PositionHeaderSource = d.posCoordinateSystem;
+
+    if (isFormat(d, "ANALYZE") && !lastFile.isEmpty()) {
+        dsr hdr;
+        QString order;
+        if (readAnalyzeHeader(removeExtension(lastFile) + QStringLiteral(".hdr"), order, &hdr)) {
+            d.InplaneResolutionX = hdr.dime.pixdim[1];
+            d.InplaneResolutionY = hdr.dime.pixdim[2];
+            d.SliceThickness = hdr.dime.pixdim[3];
+            d.SliceGap = 0.0f;
+        }
+    }
+    d.VoxelResolutionVerified = d.InplaneResolutionX >= 0 && d.InplaneResolutionY >= 0 && d.SliceThickness >= 0;
+    d.VoxelResolutionInTALmm = false;
+    if (d.VoxelResolutionVerified) {
+        d.VoxelSizeX = d.InplaneResolutionX;
+        d.VoxelSizeY = d.InplaneResolutionY;
+        d.VoxelSizeZ = d.SliceThickness + d.SliceGap;
+    }
+    d.OffsetX = d.OffsetY = d.OffsetZ = 0;
+    d.FramingCubeDim = std::max({d.ResolutionX, d.ResolutionY, d.DimZ});
+    d.computeV16MinMaxMedian();
+    d.V16MinIntensity = d.v16Min;
+    d.V16MedianIntensity = d.v16Median;
+    d.V16MaxIntensity = d.v16Max;
+    d.convert16To8Bit(g_DefaultContrast, g_DefaultBrightness, true, true, directCopy);
+
+    if (!out.commitAll(why))
+        return fail(run, why);
+    d.createSourceFormat.clear();
+    if (run.showProgress && run.progress)
+        run.progress->setValue(100);
+    d.setTitle(QStringLiteral(" ") + d.DocumentName);
+    d.ModifiedFlag = true;
+    emit d.documentChanged();
+    return true;
+}

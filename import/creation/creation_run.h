@@ -1,0 +1,111 @@
+#pragma once
+// What one project creation works with besides the document's settings: the
+// ordered source files, the user format read from its ".uff" file, the start
+// values worked out once, the progress dialog and the image loader. Builders
+// record every file they write so that a failed or cancelled run can take
+// them away again.
+//
+//   CreationRun run;
+//   run.loader = &documentLoader;            // tests: a fake that fills ImportBuffer
+//   if (!discoverSourceFiles(settings, run)) return false;
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class CerebrixZnDoc;
+class ProgressDialogHandle;
+
+// Layout of a raw format the user described in a ".uff" file.
+struct UserFormatValues {
+    int fileVersion = 1;
+    int uffFileHeaderBytes = 0;
+    int uffDataType = 0;        // 0 8-bit, 1 16-bit, 2 32-bit integer, 3 32-bit float
+    bool uffIsDicom = false;
+    bool uffBigEndian = false;
+    int uffMultiImage = 0;      // 0: one image per file
+    int uffImageHeaderBytes = 0;
+    int uffImageOrder = 0;      // 1 to 4
+    bool uffInterleaved = false;
+};
+
+// One image read: which loader and its arguments.
+struct ImageLoad {
+    enum class Kind { Dicom, Ima, Foreign, MosaicDicom, MosaicIma, MosaicDicomMemory };
+    Kind kind = Kind::Dicom;
+    QString file;
+    int frameIndex = -1;        // DICOM
+    int rows = 0, columns = 0;  // Foreign
+    int fileHeaderBytes = 0;
+    int imageHeaderBytes = 0;
+    int dataType = 2;           // 1 uint8, 2 int16, 3 int32, 4 float32
+    bool bigEndian = false;
+    int imageIndex = 0;
+    int interleave = 0;
+    // Mosaic tiles.
+    int tileRows = 0, tileColumns = 0;
+    int mosaicColumns = 0;      // IMA: width of the whole image
+    int volumesPerSide = 1;
+    int volumeInImage = 0;
+    int tileIndex = 0;
+    int memoryIndex = -1;       // preloaded file (MosaicDicomMemory)
+    const std::vector<QByteArray>* preloaded = nullptr;
+
+    bool operator==(const ImageLoad&) const = default;
+};
+
+// Reads one image into the document's ImportBuffer, ResolutionX/Y, statistics
+// and (on position stages 1 and 2) scan geometry; reports its own failure.
+class CreationImageLoader {
+public:
+    virtual ~CreationImageLoader() = default;
+    [[nodiscard]] virtual bool load(CerebrixZnDoc& doc, const ImageLoad& image) = 0;
+};
+
+// The document's own scanner loaders.
+class DocumentImageLoader final : public CreationImageLoader {
+public:
+    [[nodiscard]] bool load(CerebrixZnDoc& doc, const ImageLoad& image) override;
+};
+
+struct CreationRun {
+    bool showProgress = false;
+    ProgressDialogHandle* progress = nullptr;   // may be null
+    CreationImageLoader* loader = nullptr;
+
+    int firstSliceNumber = 0;    // createFirstFileNumber
+    int firstVolumeNumber = 0;   // createFirstVolumeNumber + skipped volumes
+    int volumeEnd = 0;           // volumes of the whole series (T)
+    int namingScheme = 4;        // g_CreateNamingScheme of the run
+
+    bool isUserFormat = false;
+    UserFormatValues uff;
+    QStringList sourceFileList;  // reading order; bare names (GE_I in folders: full paths)
+    int firstFileIndex = -1;
+    QString listFolder;          // folder the bare names of sourceFileList lie in
+
+    QStringList createdFiles;    // written by this run; removed when it fails
+    QStringList readSources;     // source files read, first read first; deleted after success when asked
+    QSet<QString> readSourceSet;
+
+    // Records a source file read (once).
+    void noteSource(const QString& file)
+    {
+        if (!readSourceSet.contains(file)) {
+            readSourceSet.insert(file);
+            readSources.append(file);
+        }
+    }
+
+    // Sets the progress value, lets events run and tells whether the user cancelled.
+    [[nodiscard]] bool progressStep(int value) const;
+    // Full path of a source name (bare names lie in listFolder).
+    QString sourcePath(const QString& name) const;
+};
+
+// Progress value of unit index (from 0) of count: (int)((index + 1) / count x 99).
+int creationProgressValue(int index, int count);

@@ -1,0 +1,464 @@
+// The functional and diffusion branch of project creation: slice after slice,
+// every volume's image of that slice into the slice data files, then the
+// positions, the gradient table and the document's header values.
+
+#include "import/creation/project_creation.h"
+
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+#include "import/creation/series_files.h"
+#include "import/creation/slice_positions.h"
+#include "import/creation/staged_files.h"
+#include "import/headers/analyze_header.h"
+#include "import/headers/dicom_header.h"
+#include "import/headers/philips_par.h"
+#include "import/loaders/scanner_image.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QTextStream>
+#include <QtEndian>
+
+#include <cmath>
+
+namespace {
+
+bool isFormat(const CerebrixZnDoc& d, const char* name)
+{
+    return d.createSourceFormat == QLatin1String(name);
+}
+
+// Ends a failed run: message (when any), progress 100.
+bool fail(const CreationRun& run, const QString& message)
+{
+    if (!message.isEmpty())
+        showWarningMessageBox(message);
+    if (run.showProgress && run.progress)
+        run.progress->setValue(100);
+    return false;
+}
+
+void writeInt16(QIODevice& out, int value)
+{
+    char b[2];
+    qToLittleEndian(qint16(value), b);
+    out.write(b, 2);
+}
+
+// The loaded image as little-endian int16 values.
+bool writeImage(QIODevice& out, const std::vector<std::uint16_t>& image)
+{
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        const qint64 bytes = qint64(image.size()) * 2;
+        return out.write(reinterpret_cast<const char*>(image.data()), bytes) == bytes;
+    } else {
+        QByteArray b(qsizetype(image.size()) * 2, Qt::Uninitialized);
+        for (size_t k = 0; k < image.size(); ++k)
+            qToLittleEndian(image[k], b.data() + 2 * k);
+        return out.write(b) == b.size();
+    }
+}
+
+QString sliceFileName(const CerebrixZnDoc& d, int sliceNumber)
+{
+    return combinePathAndFileName(d.createTargetFolder, d.createDataPrefix + QStringLiteral("%1.%2")
+                                                                                .arg(sliceNumber)
+                                                                                .arg(d.createDataExtension));
+}
+
+QString singleFileName(const CerebrixZnDoc& d)
+{
+    return combinePathAndFileName(d.createTargetFolder,
+                                  QStringLiteral("%1.%2").arg(d.createDataPrefix, d.createDataExtension));
+}
+
+// The plain series: slices outside, volumes inside.
+bool readSliceSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODevice* single)
+{
+    const int N = d.createNrOfSlices;
+    const int V = d.createNrOfVolumes;
+    const bool format1 = d.DataStorageFormat <= 1;
+    int columns = -1, rows = -1;   // of the first image: every image must match
+    for (int i = 0; i < N; ++i) {
+        if (run.showProgress && !run.progressStep(creationProgressValue(i, N)))
+            return fail(run, QString());
+        QIODevice* file = single;
+        QString why;
+        if (format1) {
+            const bool reversed = isFormat(d, "ANALYZE") && d.createInvertAnalyze;
+            file = out.begin(sliceFileName(d, reversed ? N - i : i + 1), why);
+            if (!file)
+                return fail(run, QStringLiteral("ERROR: Can not write in target folder !"));
+        }
+        for (int j = 0; j < V; ++j) {
+            if (run.showProgress)
+                processPendingEvents();
+            const SeriesImage im = functionalSeriesImage(d, run, i, j);
+            if (!im.ok)
+                return fail(run, im.why);
+            if (j == 0 && i == 0) {
+                d.scanPosInfoRead = false;
+                d.scanPosReadMode = 1;
+            } else if (j == 0 && i == N - 1) {
+                d.scanPosReadMode = 2;
+            } else {
+                d.scanPosReadMode = 0;
+            }
+            if (!run.loader->load(d, im.load))
+                return fail(run, QString());
+            if (columns < 0) {
+                columns = d.ResolutionX;
+                rows = d.ResolutionY;
+            }
+            if (d.ResolutionX != columns || d.ResolutionY != rows
+                || qint64(d.ImportBuffer.size()) != qint64(columns) * rows) {
+                return fail(run, QStringLiteral("ERROR: Image \"%1\" has %2 x %3 pixels, the series %4 x %5.")
+                                     .arg(im.load.file)
+                                     .arg(d.ResolutionX)
+                                     .arg(d.ResolutionY)
+                                     .arg(columns)
+                                     .arg(rows));
+            }
+            if (j == 0 && format1) {
+                writeInt16(*file, d.ResolutionY);
+                writeInt16(*file, d.ResolutionX);
+            }
+            if (!writeImage(*file, d.ImportBuffer))
+                return fail(run, QStringLiteral("ERROR: Can not write in target folder !"));
+            run.noteSource(im.load.file);
+        }
+        if (format1 && !out.finish(why))
+            return fail(run, why);
+    }
+    return true;
+}
+
+// Mosaic series: every slice image is a tile of a mosaic file; DICOM files
+// of one volume each are read into memory once.
+bool readMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODevice* single)
+{
+    const int N = d.createNrOfSlices;
+    const int V = d.createNrOfVolumes;
+    const bool format1 = d.DataStorageFormat <= 1;
+    const MosaicLayout m = mosaicLayout(d, run);
+    QString why;
+    if (!checkMosaicSeries(d, run, m, why))
+        return fail(run, why);
+    d.mosaicSliceColumns = d.ResolutionX = d.createSliceColumns;
+    d.mosaicSliceRows = d.ResolutionY = d.createSliceRows;
+    std::vector<QByteArray> preloaded;
+    if (m.preload) {
+        preloaded.resize(size_t(V));
+        for (int j = 0; j < V; ++j) {
+            const QString file = mosaicSeriesImage(d, run, m, 0, j).load.file;
+            QFile f(file);
+            if (!f.open(QIODevice::ReadOnly))
+                return fail(run, QStringLiteral("Can not open DICOM file: \"%1\" !").arg(file));
+            preloaded[size_t(j)] = f.readAll();
+            if (preloaded[size_t(j)].size() != f.size())
+                return fail(run, QStringLiteral("Can not open DICOM file: \"%1\" !").arg(file));
+        }
+    }
+    for (int i = 0; i < N; ++i) {
+        if (run.showProgress && !run.progressStep(creationProgressValue(i, N)))
+            return fail(run, QString());
+        QIODevice* file = single;
+        if (format1) {
+            file = out.begin(sliceFileName(d, i + 1), why);
+            if (!file)
+                return fail(run, QStringLiteral("ERROR: Can not write in target folder !"));
+        }
+        for (int j = 0; j < V; ++j) {
+            if (run.showProgress)
+                processPendingEvents();
+            SeriesImage im = mosaicSeriesImage(d, run, m, i, j);
+            if (!im.ok)
+                return fail(run, im.why);
+            if (j == 0 && i == 0) {
+                d.scanPosInfoRead = false;
+                d.scanPosReadMode = 2;   // the whole geometry comes with the first tile
+            } else {
+                d.scanPosReadMode = 0;
+            }
+            if (m.preload) {
+                im.load.preloaded = &preloaded;
+                if (d.dicomHeader.Columns == -1) {
+                    if (!d.setScanPositionParamsFromMosaicDicomHeader(im.load.file, d.mosaicSliceRows,
+                                                                      d.mosaicSliceColumns))
+                        return fail(run, QString());
+                    d.scanPosInfoRead = true;
+                }
+            }
+            if (!run.loader->load(d, im.load))
+                return fail(run, QString());
+            if (d.ResolutionX != d.createSliceColumns || d.ResolutionY != d.createSliceRows
+                || qint64(d.ImportBuffer.size()) != qint64(d.ResolutionX) * d.ResolutionY)
+                return fail(run, QStringLiteral("ERROR: Tile of \"%1\" has %2 x %3 pixels, the series %4 x %5.")
+                                     .arg(im.load.file)
+                                     .arg(d.ResolutionX)
+                                     .arg(d.ResolutionY)
+                                     .arg(d.createSliceColumns)
+                                     .arg(d.createSliceRows));
+            if (j == 0 && format1) {
+                writeInt16(*file, d.ResolutionY);
+                writeInt16(*file, d.ResolutionX);
+            }
+            if (!writeImage(*file, d.ImportBuffer))
+                return fail(run, QStringLiteral("ERROR: Can not write in target folder !"));
+        }
+        if (format1 && !out.finish(why))
+            return fail(run, why);
+    }
+    if (m.preload) {
+        preloaded.clear();
+        d.readMosaicSiemensDicomPosInfo(run.sourcePath(run.sourceFileList.value(run.firstFileIndex)));
+    }
+    return true;
+}
+
+void infoMessage(const QString& text)
+{
+    setStatusBarString(QStringLiteral("INFO: ") + text);
+    appendLogLine(QStringLiteral("// INFO: ") + text);
+    appendAtEndOfHTMLInfoPage(QStringLiteral("\n<h3><font face=\"Helvetica, Arial\" color=#ff5555>\n")
+                              + QStringLiteral("<b>INFO:</b></font> <font face=\"Helvetica, Arial\" color=#ffffff> ")
+                              + text + QStringLiteral("</font></h3>\n </body>\n</html>\n"));
+}
+
+float roundHalfUp(float value)
+{
+    return std::floor(value + 0.5f);
+}
+
+void applyPhilipsValues(CerebrixZnDoc& d, const philipshdr& par)
+{
+    const PhilipsGeometry g = philipsGeometry(par, d.ScanPositionParams);
+    d.ScanPositionParams = g.params;
+    d.philipsOffcentresPermuted = g.offcentresPermuted;
+    d.InplaneResolutionX = g.InplaneResolutionX;
+    d.InplaneResolutionY = g.InplaneResolutionY;
+    d.SliceThickness = g.SliceThickness;
+    d.SliceGap = g.SliceGap;
+    d.FoVCols = g.FoVCols;
+    d.FoVRows = g.FoVRows;
+    d.scanPosInfoRead = true;
+}
+
+// Diffusion description and ".grb" from the PAR gradient table; volume j
+// takes row K + j, the skipped volumes' rows are left out.
+bool applyGradientTable(CerebrixZnDoc& d, philipshdr& par, StagedFiles& out, const QString& firstSource,
+                        QString& why)
+{
+    d.gradientXDirInterpretation = 3;
+    d.gradientYDirInterpretation = 5;
+    d.gradientZDirInterpretation = 1;
+    const int tableRows = int(par.GradientTable.size() / 4);
+    if (tableRows == 0)
+        return true;
+    const int K = d.createNrOfSkippedVolumes;
+    d.NrOfVolumes = d.createNrOfVolumes;
+    if (d.allocDWIDescriptionData(false)) {
+        for (int j = 0; j < d.NrOfVolumes && K + j < tableRows; ++j) {
+            const float* row = par.GradientTable.data() + size_t(K + j) * 4;
+            d.gradientDirections[size_t(j)] = GradientDirection{row[0], row[1], row[2]};
+            d.bValues[size_t(j)] = row[3];
+        }
+    }
+    bool ok = true;
+    if (par.Diffusion != 0 && par.NrOfGradientOrients > 1) {
+        const QString name = getFileNameFromFullFileName(removeExtension(firstSource)) + QStringLiteral(".grb");
+        ok = out.add(combinePathAndFileName(d.createTargetFolder, name), gradientTableText(par, K, d.createNrOfVolumes),
+                     why);
+    }
+    par.GradientTable.clear();
+    return ok;
+}
+
+SlicePositionValues functionalPositionValues(const CerebrixZnDoc& d)
+{
+    SlicePositionValues v;
+    v.nrOfSlices = d.createNrOfSlices;
+    v.params = d.ScanPositionParams;
+    v.matrixRows = d.ResolutionY;
+    v.matrixCols = d.ResolutionX;
+    v.fovRows = d.FoVRows;
+    v.fovCols = d.FoVCols;
+    v.sliceThickness = d.SliceThickness;
+    v.gapThickness = d.SliceGap;
+    v.coordinateSystem = d.posCoordinateSystem;
+    return v;
+}
+
+}  // namespace
+
+QByteArray gradientTableText(const philipshdr& par, int firstRow, int count)
+{
+    const int tableRows = int(par.GradientTable.size() / 4);
+    const int last = std::min(tableRows, firstRow + std::max(count, 0));
+    const int n = std::max(0, last - firstRow);
+    QString text;
+    QTextStream t(&text);
+    t << "\n" << "FileVersion:          1\n\n" << "IncludeBValues:       " << "yes\n\n"
+      << "NrOfEntries:          " << n << "\n" << "X" << "\tY" << "\tZ" << "\tb\n";
+    for (int r = firstRow; r < last; ++r) {
+        const float* row = par.GradientTable.data() + size_t(r) * 4;
+        t << row[0] << "\t" << row[1] << "\t" << row[2] << "\t" << row[3] << "\n";
+    }
+    t.flush();
+    return text.toLatin1();
+}
+
+std::vector<std::int16_t> reframedImages(const std::int16_t* images, int count, int rows, int columns)
+{
+    const int m = std::max(rows, columns);
+    const int offX = (m - columns) / 2;
+    const int offY = (m - rows) / 2;
+    std::vector<std::int16_t> out(size_t(count) * size_t(m) * size_t(m), 0);
+    for (int t = 0; t < count; ++t) {
+        const std::int16_t* in = images + size_t(t) * size_t(rows) * size_t(columns);
+        std::int16_t* o = out.data() + size_t(t) * size_t(m) * size_t(m);
+        for (int y = 0; y < rows; ++y)
+            std::copy(in + size_t(y) * columns, in + size_t(y + 1) * columns, o + size_t(y + offY) * m + offX);
+    }
+    return out;
+}
+
+bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out)
+{
+    initDicomHeader(&d.dicomHeader);
+    d.geHeader.Columns = -1;
+    d.foreignRangeFromData = false;
+    d.foreignFloatMin = 0.0f;
+    d.foreignFloatMax = 1.0f;
+
+    const bool dmr = d.createDMR;
+    const QString shortName = dmr ? QStringLiteral("untitled.dmr") : QStringLiteral("untitled.fmr");
+    d.FileName = combinePathAndFileName(d.createTargetFolder, shortName);
+    d.TypeExtension = dmr ? QStringLiteral(".dmr") : QStringLiteral(".fmr");
+    d.DocumentName = shortName;
+    d.ResolutionX = d.createImageColumns;
+    d.ResolutionY = d.createImageRows;
+    d.posCoordinateSystem = isFormat(d, "SIEMENS") ? 2 : 1;
+
+    QString why;
+    if (!d.createMosaic && !checkFunctionalSeriesFiles(d, run, why))
+        return fail(run, why);
+
+    const QString firstSource = run.sourcePath(d.createFirstSourceFile);
+    philipshdr par;
+    bool parRead = false;
+    if (isFormat(d, "PHILIPS_REC")) {
+        initPhilipsHeader(&par);
+        QString parFile = philipsCompanionFile(firstSource);
+        if (parFile.isEmpty())
+            parFile = removeExtension(firstSource) + QStringLiteral(".par");
+        parRead = readPhilipsHeader(parFile, &par);
+        if (parRead && par.TR > -1)
+            d.TR = float(par.TR);
+    }
+
+    QIODevice* single = nullptr;
+    if (d.DataStorageFormat > 1) {
+        single = out.begin(singleFileName(d), why);
+        if (!single)
+            return fail(run, why);
+    }
+    if (!(d.createMosaic ? readMosaicSeries(d, run, out, single) : readSliceSeries(d, run, out, single)))
+        return false;
+    if (!out.finish(why))
+        return fail(run, why);
+
+    // The slice data are complete: put them in place (a later failure removes them).
+    if (!out.commitAll(why))
+        return fail(run, why);
+
+    d.NrOfVolumes = d.createNrOfVolumes;
+    d.NrOfSlices = d.createNrOfSlices;
+    d.Prefix = d.createDataPrefix;
+    d.DataFileExtension = d.createDataExtension;
+    d.ProjectFolder = addPathSlash(d.createTargetFolder);
+
+    if (d.ResolutionY != d.ResolutionX) {
+        const int m = std::max(d.ResolutionX, d.ResolutionY);
+        if (!d.createFirstVolumeOnly)
+            infoMessage(QStringLiteral("Image dimensions - %1 x %2 - are not square. Created images will be centered "
+                                       "in a %3 x %4 matrix.")
+                            .arg(d.ResolutionY)
+                            .arg(d.ResolutionX)
+                            .arg(m)
+                            .arg(m));
+        if (!d.reframeFMRSlices(d.ResolutionY, d.ResolutionX, d.createNrOfSlices, d.createNrOfVolumes,
+                                d.createDataPrefix, d.createDataExtension))
+            return fail(run, QString());
+        d.FoVRows = roundHalfUp(float(d.ResolutionY) * d.InplaneResolutionY);
+        d.FoVCols = roundHalfUp(float(d.ResolutionX) * d.InplaneResolutionX);
+    }
+
+    if (parRead) {
+        applyPhilipsValues(d, par);
+        if (d.createDMR && !d.createFirstVolumeOnly && !applyGradientTable(d, par, out, firstSource, why))
+            return fail(run, why);
+    }
+
+    if (d.scanPosInfoRead) {
+        completeSlicePositions(d.ScanPositionParams, d.createNrOfSlices, d.createMosaic && !isFormat(d, "DICOM"));
+        if (std::fabs(d.SliceGap) < 1e-6f)
+            d.SliceGap = 0.0f;
+        const SlicePositionValues v = functionalPositionValues(d);
+        if (!d.createFirstVolumeOnly) {
+            const QString pos = combinePathAndFileName(
+                d.createTargetFolder, dmr ? QStringLiteral("untitled_DMR.pos") : QStringLiteral("untitled_FMR.pos"));
+            if (!out.add(pos, slicePositionFileText(v, false), why))
+                showWarningMessageBox(QStringLiteral("ERROR: Unable to write file for saving slice position parameters!"));
+        }
+        d.scanPosInfoRead = false;
+        d.FunctionalPosition = positionBlockFrom(v);
+    }
+
+    if (isFormat(d, "ANALYZE") && !run.readSources.isEmpty()) {
+        dsr hdr;
+        QString order;
+        if (readAnalyzeHeader(removeExtension(run.readSources.last()) + QStringLiteral(".hdr"), order, &hdr)) {
+            d.InplaneResolutionX = hdr.dime.pixdim[1];
+            d.InplaneResolutionY = hdr.dime.pixdim[2];
+            d.SliceThickness = hdr.dime.pixdim[3];
+            d.SliceGap = 0.0f;
+        }
+    }
+
+    d.VoxelResolutionVerified = d.InplaneResolutionX >= 0 && d.InplaneResolutionY >= 0 && d.SliceThickness >= 0;
+    if (d.InplaneResolutionX == -1.0f)
+        d.InplaneResolutionX = 3.0f;
+    if (d.InplaneResolutionY == -1.0f)
+        d.InplaneResolutionY = 3.0f;
+    if (d.SliceThickness == -1.0f)
+        d.SliceThickness = 5.0f;
+    if (d.SliceGap == -1.0f)
+        d.SliceGap = 0.0f;
+    d.SliceDistance = d.SliceThickness + d.SliceGap;
+
+    d.NrOfSkippedVolumes = d.createNrOfSkippedVolumes;
+    d.sourceFirstVolumeNumber = d.createFirstVolumeNumber + d.createNrOfSkippedVolumes;
+    d.sourceFirstFileNumber = d.createFirstFileNumber;
+    d.InterSliceTime = std::trunc(d.TR / float(d.NrOfSlices));
+    QDir::setCurrent(d.createTargetFolder);
+    d.FileName = combinePathAndFileName(d.createTargetFolder, shortName);
+    d.NrOfImages = d.NrOfVolumes * d.NrOfSlices;
+
+    if (!out.commitAll(why))
+        return fail(run, why);
+    d.SlicePixmaps.clear();
+    d.SlicePixmaps.resize(size_t(d.createNrOfSlices));
+    if (!d.convertFuncImagesToAMR())
+        return fail(run, QString());
+    d.ShowAMRFile = true;
+    d.computeDefaultLayout(d.createNrOfSlices);
+    if (run.showProgress && run.progress)
+        run.progress->setValue(100);
+    d.setTitle(QStringLiteral(" ") + shortName);
+    d.ModifiedFlag = true;
+    emit d.documentChanged();
+    return true;
+}

@@ -1,0 +1,119 @@
+#include "import/creation/project_creation.h"
+
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "import/creation/source_discovery.h"
+#include "import/creation/staged_files.h"
+#include "import/headers/dicom_header.h"
+#include "import/import_globals.h"
+#include "import/loaders/scanner_image.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <new>
+
+namespace {
+
+QString creationTitle(const CerebrixZnDoc& d)
+{
+    if (d.createFirstVolumeOnly)
+        return d.createDMR ? QStringLiteral("  First DMR Volume...") : QStringLiteral("  First FMR Volume...");
+    if (d.createFMR)
+        return QStringLiteral("  Creating FMR Project...");
+    if (d.createVMR)
+        return QStringLiteral("  Creating VMR Project...");
+    if (d.createAMR)
+        return QStringLiteral("  Creating AMR Project...");
+    if (d.createDMR)
+        return QStringLiteral("  Creating DMR Project...");
+    return QString();
+}
+
+bool runBuilder(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out)
+{
+    if (d.createFMR || d.createDMR)
+        return createFunctionalProject(d, run, out);
+    if (d.createVMR)
+        return createAnatomicalProject(d, run, out);
+    return createSliceImageProject(d, run, out);
+}
+
+}  // namespace
+
+bool createProjectWith(CerebrixZnDoc& d, bool showProgress, CreationImageLoader& loader)
+{
+    const QString title = creationTitle(d);
+    if (title.isEmpty())
+        return false;
+    ProgressRequest request;
+    request.labelText = title;
+    request.windowTitle = title;
+    request.cancelText = QStringLiteral(" Abort project creation ");
+    request.abortText = request.cancelText;
+    request.maximum = 100;
+    request.objectName = QStringLiteral("ProgressDlg");
+    const std::unique_ptr<ProgressDialogHandle> progress = feedbackSink().newProgress(request);
+
+    CreationRun run;
+    run.showProgress = showProgress;
+    run.progress = progress.get();
+    run.loader = &loader;
+    if (showProgress) {
+        progress->setValue(1);
+        processPendingEvents();
+    }
+    const int K = d.createNrOfSkippedVolumes;
+    run.firstSliceNumber = d.createFirstFileNumber;
+    run.firstVolumeNumber = d.createFirstVolumeNumber + K;
+    run.volumeEnd = d.createFirstVolumeOnly && d.createSlicesTimeLooping ? K + d.createSeriesNrOfVolumes
+                                                                         : d.createNrOfVolumes + K;
+    run.namingScheme = g_CreateNamingScheme;
+    if (!d.createSourceFolder.isEmpty())
+        QDir::setCurrent(d.createSourceFolder);
+    run.listFolder = QDir::currentPath();
+
+    d.InplaneResolutionX = d.InplaneResolutionY = d.SliceThickness = d.SliceGap = -1.0f;
+    d.ScanPositionParams[scanpos::headerGapThickness] = -1.0;
+    run.isUserFormat = isUserSourceFormat(d.createSourceFormat);
+
+    auto failed = [&](const QString& message) {
+        if (!message.isEmpty())
+            showWarningMessageBox(message);
+        if (showProgress)
+            progress->setValue(100);
+        return false;
+    };
+    QString why;
+    if (run.namingScheme == 4 && d.createSourceFormat != QLatin1String("PHILIPS_REC")
+        && !discoverSourceFiles(d, run, why))
+        return failed(why);
+    if (run.isUserFormat && !readUserFormatFile(userFormatFilePath(d.createSourceFormat), run.uff))
+        return failed(QStringLiteral("No USER file format defined\n -> Use File->Open to open your format, Click "
+                                     "Set As Default. "));
+    initDicomHeader(&d.dicomHeader);
+    d.geHeader.Columns = -1;
+
+    StagedFiles out;
+    bool ok = false;
+    try {
+        ok = runBuilder(d, run, out);
+    } catch (const std::bad_alloc&) {
+        showCriticalErrorMessageBox(QStringLiteral("ERROR: Insufficient memory for creating the project!"));
+        ok = false;
+    }
+    if (!ok) {
+        // Nothing of a failed or cancelled run stays behind.
+        out.discardAll();
+        for (const QString& file : out.committed())
+            QFile::remove(file);
+        if (showProgress)
+            progress->setValue(100);
+        return false;
+    }
+    // Sources are deleted only once the project is complete.
+    if (d.createDeleteSourceFiles)
+        for (const QString& file : run.readSources)
+            QFile::remove(file);
+    return true;
+}

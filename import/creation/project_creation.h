@@ -1,0 +1,37 @@
+#pragma once
+// Project creation: turns a series of scanner files into an FMR, DMR or VMR
+// project in a document whose creation settings are filled. One engine for
+// the create-project dialog, the wizard and the script calls; headless when
+// showProgress is false. CerebrixZnDoc::createProject calls it with the
+// document's own image loaders; tests pass a fake loader.
+//
+//   doc.createFMR = true; doc.createSourceFormat = "DICOM"; ...
+//   DocumentImageLoader loader;
+//   if (!createProjectWith(doc, true, loader)) discard(doc);
+
+#include "import/creation/creation_run.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <vector>
+
+class CerebrixZnDoc;
+class StagedFiles;
+struct philipshdr;
+
+[[nodiscard]] bool createProjectWith(CerebrixZnDoc& doc, bool showProgress, CreationImageLoader& loader);
+
+// The builders, after discovery; files go to `out` and are put in place by
+// the builder once its data are complete.
+[[nodiscard]] bool createFunctionalProject(CerebrixZnDoc& doc, CreationRun& run, StagedFiles& out);
+[[nodiscard]] bool createAnatomicalProject(CerebrixZnDoc& doc, CreationRun& run, StagedFiles& out);
+[[nodiscard]] bool createSliceImageProject(CerebrixZnDoc& doc, CreationRun& run, StagedFiles& out);
+
+// The ".grb" text of the converted volumes: rows firstRow .. firstRow + count - 1
+// of the PAR gradient table (never past its end).
+QByteArray gradientTableText(const philipshdr& par, int firstRow, int count);
+
+// Every image centred in an M x M matrix (M the larger side), border 0:
+// `images` holds `count` images of rows x columns values.
+std::vector<std::int16_t> reframedImages(const std::int16_t* images, int count, int rows, int columns);

@@ -1,0 +1,472 @@
+#include "import/creation/series_files.h"
+
+#include "import/project_creation_settings.h"
+
+
+
+#include <algorithm>
+
+namespace {
+
+bool isFormat(const ProjectCreationSettings& s, const char* name)
+{
+    return s.createSourceFormat == QLatin1String(name);
+}
+
+QChar delimiterChar(const QString& d, int index)
+{
+    return index < d.size() ? d.at(index) : QChar();
+}
+
+// Appends a character unless it is the zero character of a too short delimiter.
+void appendChar(QString& out, QChar c)
+{
+    if (!c.isNull())
+        out.append(c);
+}
+
+SeriesImage fromList(const CreationRun& run, int index)
+{
+    SeriesImage im;
+    im.listIndex = index;
+    if (index < 0 || index >= run.sourceFileList.size()) {
+        im.why = QStringLiteral("ERROR: Source file %1 of the series is missing: the sorted list holds %2 files.")
+                     .arg(index + 1)
+                     .arg(run.sourceFileList.size());
+        return im;
+    }
+    im.ok = true;
+    im.load.file = run.sourcePath(run.sourceFileList.at(index));
+    return im;
+}
+
+SeriesImage fromName(const CreationRun& run, const QString& name)
+{
+    SeriesImage im;
+    im.ok = true;
+    im.load.file = run.sourcePath(name);
+    return im;
+}
+
+ImageLoad foreign(ImageLoad load, int rows, int columns, int fileHeader, int imageHeader, int dataType, bool big,
+                  int imageIndex, int interleave)
+{
+    load.kind = ImageLoad::Kind::Foreign;
+    load.rows = rows;
+    load.columns = columns;
+    load.fileHeaderBytes = fileHeader;
+    load.imageHeaderBytes = imageHeader;
+    load.dataType = dataType;
+    load.bigEndian = big;
+    load.imageIndex = imageIndex;
+    load.interleave = interleave;
+    return load;
+}
+
+ImageLoad dicom(ImageLoad load, int frame)
+{
+    load.kind = ImageLoad::Kind::Dicom;
+    load.frameIndex = frame;
+    return load;
+}
+
+ImageLoad ima(ImageLoad load)
+{
+    load.kind = ImageLoad::Kind::Ima;
+    return load;
+}
+
+bool userMultiImage(const ProjectCreationSettings&, const CreationRun& run)
+{
+    return run.isUserFormat && run.uff.uffMultiImage != 0;
+}
+
+}  // namespace
+
+QString zeroPaddedNumber(int value, int digits)
+{
+    QString text = QString::number(value);
+    while (text.size() < digits)
+        text.prepend(QLatin1Char('0'));
+    return text;
+}
+
+QString functionalNumberedName(const ProjectCreationSettings& s, const CreationRun& run, int i, int j)
+{
+    const int N = s.createNrOfSlices;
+    const int K = s.createNrOfSkippedVolumes;
+    const int v = K + j;
+    const int sliceNumber = run.firstSliceNumber + i;
+    const QString& P = s.createFileNamePrefix;
+    const QString& D = s.createDelimiter;
+    const QString ext = QLatin1Char('.') + s.createFileExtension;
+    const bool multi = userMultiImage(s, run);
+    if (isFormat(s, "ANALYZE") || (multi && run.uff.uffImageOrder == 4))
+        return P + D + zeroPaddedNumber(run.firstSliceNumber + v, s.createFileNumberDigits) + ext;
+    if (multi && run.uff.uffImageOrder == 3)
+        return P + D + zeroPaddedNumber(sliceNumber, s.createFileNumberDigits) + ext;
+    if (multi && (run.uff.uffImageOrder == 1 || run.uff.uffImageOrder == 2))
+        return P + ext;
+    // The first converted volume's number counts the skipped volumes once.
+    const int b0 = s.createFirstVolumeNumber + K;
+    const QString a =
+        zeroPaddedNumber(s.createNamesVolChangeSlices1N ? sliceNumber : N * v + sliceNumber, s.createFileNumberDigits);
+    const QString b =
+        zeroPaddedNumber(s.createNamesVolFixedSlicesContinuous ? b0 : b0 + j, s.createVolumeNumberDigits);
+    const bool geMR = isFormat(s, "GE_MR");
+    QString middle;
+    if (s.createNamesVolFixedSlicesContinuous) {
+        if (geMR)
+            appendChar(middle, delimiterChar(D, 0));
+        else
+            middle = D;
+        middle += a;
+    } else if (P.isEmpty()) {
+        middle = b + D + a;
+    } else if (geMR) {
+        appendChar(middle, delimiterChar(D, 1));
+        middle += b;
+        appendChar(middle, delimiterChar(D, 0));
+        middle += a;
+    } else {
+        middle = D + b + D + a;
+    }
+    return P + middle + ext;
+}
+
+SeriesImage functionalSeriesImage(const ProjectCreationSettings& s, const CreationRun& run, int i, int j)
+{
+    const int N = s.createNrOfSlices;
+    const int v = s.createNrOfSkippedVolumes + j;
+    const int T = run.volumeEnd;
+    const int f = run.firstFileIndex;
+    const bool analyze = isFormat(s, "ANALYZE");
+    const bool philips = isFormat(s, "PHILIPS_REC");
+    const bool multi = userMultiImage(s, run);
+
+    SeriesImage im;
+    if (philips) {
+        im = fromName(run, s.createFirstSourceFile);
+    } else if (run.namingScheme == 4) {
+        int index = N * v + f + i;
+        if (analyze)
+            index = s.createAnalyzeSliceFiles ? N * v + f + i : f + v;
+        else if (multi && run.uff.uffImageOrder == 4)
+            index = f + v;
+        else if (multi && run.uff.uffImageOrder == 3)
+            index = f + i;
+        else if (multi && (run.uff.uffImageOrder == 1 || run.uff.uffImageOrder == 2))
+            index = f;
+        else if (s.createSlicesTimeLooping)
+            index = s.createFirstVolumeOnly ? i * s.createSeriesNrOfVolumes + f : f + v + T * i;
+        im = fromList(run, index);
+    } else {
+        im = fromName(run, functionalNumberedName(s, run, i, j));
+    }
+    if (!im.ok)
+        return im;
+
+    const int rows = s.createImageRows;
+    const int cols = s.createImageColumns;
+    const bool big = s.createBigEndian;
+    ImageLoad& load = im.load;
+    if (isFormat(s, "SIEMENS")) {
+        load = ima(load);
+    } else if (isFormat(s, "DICOM")) {
+        load = dicom(load, -1);
+    } else if (isFormat(s, "GE_I") || isFormat(s, "GE_MR")) {
+        load = foreign(load, rows, cols, 7904, 0, 2, big, 0, 0);
+    } else if (analyze) {
+        load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, s.createAnalyzeSliceFiles ? 0 : i, 0);
+    } else if (philips) {
+        int x = N * v + i;
+        if (s.createSlicesTimeLooping)
+            x = s.createFirstVolumeOnly ? i * s.createSeriesImageStride : v + T * i;
+        load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, x, 0);
+    } else if (run.isUserFormat && run.uff.uffIsDicom) {
+        load = dicom(load, -1);
+    } else if (run.isUserFormat) {
+        int y = i;
+        if (run.uff.uffMultiImage == 0)
+            y = 0;
+        else if (run.uff.uffImageOrder == 1)
+            y = v + T * i;
+        else if (run.uff.uffImageOrder == 2)
+            y = N * v + i;
+        else if (run.uff.uffImageOrder == 3)
+            y = v;
+        load = foreign(load, rows, cols, run.uff.uffFileHeaderBytes, run.uff.uffImageHeaderBytes,
+                       run.uff.uffDataType + 1, run.uff.uffBigEndian, y, run.uff.uffInterleaved ? T : 0);
+    } else {
+        im.ok = false;
+        im.why = QStringLiteral("ERROR: Unknown file type !");
+    }
+    return im;
+}
+
+SeriesImage anatomicalSeriesImage(const ProjectCreationSettings& s, const CreationRun& run, int slice)
+{
+    const int N = s.createNrOfSlices;
+    const bool representative = slice < 0;
+    const int r = N / 3;
+    const int k = representative ? r : slice;
+    const bool analyze = isFormat(s, "ANALYZE");
+    const bool multi = userMultiImage(s, run);
+    const bool oneFile = (analyze && !s.createAnalyzeSliceFiles) || (isFormat(s, "DICOM") && s.createDicomLayout == 2)
+                         || isFormat(s, "BSHORT") || multi;
+
+    SeriesImage im;
+    if (isFormat(s, "PHILIPS_REC")) {
+        im = fromName(run, s.createFirstSourceFile);
+    } else if (run.namingScheme == 4) {
+        im = fromList(run, run.firstFileIndex + (oneFile ? 0 : k));
+    } else {
+        const QString number = zeroPaddedNumber(run.firstSliceNumber + k, s.createFileNumberDigits);
+        const QString& P = s.createFileNamePrefix;
+        const QString ext = QLatin1Char('.') + s.createFileExtension;
+        QString name;
+        if (isFormat(s, "MA") || isFormat(s, "DCMPI"))
+            name = P + number;
+        else if (analyze || isFormat(s, "BSHORT") || multi)
+            name = P + ext;
+        else if (isFormat(s, "GE_MR")) {
+            name = P;
+            appendChar(name, delimiterChar(s.createDelimiter, 0));
+            name += number + ext;
+        } else
+            name = P + s.createDelimiter + number + ext;
+        im = fromName(run, name);
+    }
+    if (!im.ok)
+        return im;
+
+    const int rows = s.createImageRows;
+    const int cols = s.createImageColumns;
+    const bool big = s.createBigEndian;
+    ImageLoad& load = im.load;
+    if (isFormat(s, "SIEMENS")) {
+        load = ima(load);
+    } else if (isFormat(s, "BMP") || isFormat(s, "PNG")) {
+        // Read as pixmaps by the builder.
+    } else if (isFormat(s, "DICOM") || (!representative && isFormat(s, "DCMPI"))) {
+        load = dicom(load, s.createDicomLayout == 2 ? (representative ? 0 : slice) : -1);
+    } else if (isFormat(s, "MA")) {
+        load = foreign(load, rows, cols, 0, 0, 2, false, 0, 0);
+    } else if (isFormat(s, "GE_I") || isFormat(s, "GE_MR")) {
+        load = foreign(load, rows, cols, 7904, 0, 2, big, 0, 0);
+    } else if (isFormat(s, "BSHORT")) {
+        load = foreign(load, rows, cols, 0, 0, 2, big, k, 0);
+    } else if (analyze) {
+        load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, s.createAnalyzeSliceFiles ? 0 : k, 0);
+    } else if (isFormat(s, "PHILIPS_REC")) {
+        load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, representative ? 0 : slice, 0);
+    } else if (run.isUserFormat && isFormat(s, "TIFF") == false) {
+        if (run.uff.uffIsDicom) {
+            load = dicom(load, -1);
+        } else {
+            const int index = !multi ? 0 : representative ? r : run.firstSliceNumber + slice - 1;
+            load = foreign(load, rows, cols, run.uff.uffFileHeaderBytes, run.uff.uffImageHeaderBytes,
+                           run.uff.uffDataType + 1, run.uff.uffBigEndian, index, 0);
+        }
+    } else {
+        im.ok = false;
+        im.why = QStringLiteral("Unknown file extension");
+    }
+    return im;
+}
+
+SeriesImage sliceImageSeriesImage(const ProjectCreationSettings& s, const CreationRun& run, int slice)
+{
+    const bool analyze = isFormat(s, "ANALYZE");
+    const bool multi = userMultiImage(s, run);
+    SeriesImage im;
+    if (isFormat(s, "PHILIPS_REC")) {
+        im = fromName(run, s.createFirstSourceFile);
+    } else if (run.namingScheme == 4) {
+        const bool oneFile = analyze || isFormat(s, "BSHORT") || multi;
+        im = fromList(run, run.firstFileIndex + (oneFile ? 0 : slice));
+    } else {
+        const QString number = zeroPaddedNumber(run.firstSliceNumber + slice, s.createFileNumberDigits);
+        const QString& P = s.createFileNamePrefix;
+        const QString ext = QLatin1Char('.') + s.createFileExtension;
+        QString name;
+        if (isFormat(s, "MA"))
+            name = P + QLatin1Char('.') + number;
+        else if (analyze || isFormat(s, "BSHORT") || multi)
+            name = P + ext;
+        else if (isFormat(s, "GE_MR")) {
+            name = P;
+            appendChar(name, delimiterChar(s.createDelimiter, 0));
+            name += number + ext;
+        } else
+            name = P + s.createDelimiter + number + ext;
+        im = fromName(run, name);
+    }
+    if (!im.ok)
+        return im;
+    const int rows = s.createImageRows;
+    const int cols = s.createImageColumns;
+    const bool big = s.createBigEndian;
+    ImageLoad& load = im.load;
+    if (isFormat(s, "SIEMENS"))
+        load = ima(load);
+    else if (isFormat(s, "DICOM"))
+        load = dicom(load, -1);
+    else if (isFormat(s, "GE_I") || isFormat(s, "GE_MR"))
+        load = foreign(load, rows, cols, 7904, 0, 2, big, 0, 0);
+    else if (analyze || isFormat(s, "BSHORT"))
+        load = foreign(load, rows, cols, 0, 0, 2, big, slice, 0);
+    else if (isFormat(s, "PHILIPS_REC"))
+        load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, slice, 0);
+    else if (run.isUserFormat && !isFormat(s, "TIFF") && !isFormat(s, "BMP") && !isFormat(s, "PNG")) {
+        if (run.uff.uffIsDicom)
+            load = dicom(load, -1);
+        else
+            load = foreign(load, rows, cols, run.uff.uffFileHeaderBytes, run.uff.uffImageHeaderBytes,
+                           run.uff.uffDataType + 1, run.uff.uffBigEndian, multi ? slice : 0, 0);
+    } else {
+        im.ok = false;
+        im.why = QStringLiteral("Unknown file extension");
+    }
+    return im;
+}
+
+bool checkFunctionalSeriesFiles(const ProjectCreationSettings& s, const CreationRun& run, QString& why)
+{
+    if (s.createNrOfSlices < 1 || s.createNrOfVolumes < 1) {
+        why = QStringLiteral("ERROR: Can not create a project of %1 slices and %2 volumes!")
+                  .arg(s.createNrOfSlices)
+                  .arg(s.createNrOfVolumes);
+        return false;
+    }
+    if (run.namingScheme != 4 || isFormat(s, "PHILIPS_REC"))
+        return true;
+    // Indices grow with i and j, so the last slice of the last volume and the
+    // first slice of the last volume bound every rule.
+    int highest = -1;
+    for (int i : {0, s.createNrOfSlices - 1})
+        for (int j : {0, s.createNrOfVolumes - 1}) {
+            const SeriesImage im = functionalSeriesImage(s, run, i, j);
+            highest = std::max(highest, im.listIndex);
+            if (!im.ok && im.listIndex < 0) {
+                why = im.why;
+                return false;
+            }
+        }
+    if (highest >= run.sourceFileList.size()) {
+        why = QStringLiteral("ERROR: Too few source files: the project needs %1 files from \"%2\" on, the folder "
+                             "holds %3.")
+                  .arg(highest - run.firstFileIndex + 1)
+                  .arg(run.sourceFileList.value(run.firstFileIndex))
+                  .arg(run.sourceFileList.size() - run.firstFileIndex);
+        return false;
+    }
+    return true;
+}
+
+bool checkAnatomicalSeriesFiles(const ProjectCreationSettings& s, const CreationRun& run, QString& why)
+{
+    if (s.createNrOfSlices < 1) {
+        why = QStringLiteral("ERROR: Can not create a volume of %1 slices!").arg(s.createNrOfSlices);
+        return false;
+    }
+    if (run.namingScheme != 4 || isFormat(s, "PHILIPS_REC"))
+        return true;
+    const SeriesImage last = anatomicalSeriesImage(s, run, s.createNrOfSlices - 1);
+    if (!last.ok && last.listIndex >= run.sourceFileList.size()) {
+        why = QStringLiteral("ERROR: Too few source files: the volume needs %1 files from \"%2\" on, the folder "
+                             "holds %3.")
+                  .arg(last.listIndex - run.firstFileIndex + 1)
+                  .arg(run.sourceFileList.value(run.firstFileIndex))
+                  .arg(run.sourceFileList.size() - run.firstFileIndex);
+        return false;
+    }
+    return true;
+}
+
+MosaicLayout mosaicLayout(const ProjectCreationSettings& s, const CreationRun& run)
+{
+    MosaicLayout m;
+    m.volumesPerSide = std::max(1, s.createVolumesPerImageSide);
+    m.volumesPerFile = m.volumesPerSide * m.volumesPerSide;
+    const int side = s.createSliceColumns > 0 ? (s.createImageColumns / m.volumesPerSide) / s.createSliceColumns : 0;
+    m.tilesPerMosaic = side * side;
+    m.preload = isFormat(s, "DICOM") && m.volumesPerFile == 1 && run.namingScheme == 4;
+    return m;
+}
+
+SeriesImage mosaicSeriesImage(const ProjectCreationSettings& s, const CreationRun& run, const MosaicLayout& m, int i,
+                              int j)
+{
+    const int v = s.createNrOfSkippedVolumes + j;
+    SeriesImage im;
+    if (run.namingScheme == 4) {
+        if (isFormat(s, "ANALYZE") || isFormat(s, "BSHORT") || userMultiImage(s, run)) {
+            im.why = QStringLiteral("ERROR: File type does not support imas-in-imas analysis");
+            return im;
+        }
+        im = fromList(run, v / m.volumesPerFile + run.firstFileIndex);
+    } else {
+        const QString& P = s.createFileNamePrefix;
+        const QString& D = s.createDelimiter;
+        const int b0 = s.createFirstVolumeNumber + s.createNrOfSkippedVolumes;
+        const QString a = zeroPaddedNumber(run.firstSliceNumber + v, s.createFileNumberDigits);
+        const QString c =
+            QString::number(isFormat(s, "DICOM") && s.createNamesVolFixedSlicesContinuous ? b0 : b0 + j);
+        im = fromName(run, P + (P.isEmpty() ? c + D + a : D + c + D + a) + QLatin1Char('.') + s.createFileExtension);
+    }
+    if (!im.ok)
+        return im;
+    ImageLoad& load = im.load;
+    load.tileRows = s.createSliceRows;
+    load.tileColumns = s.createSliceColumns;
+    load.mosaicColumns = s.createImageColumns;
+    load.volumesPerSide = m.volumesPerSide;
+    load.volumeInImage = v % m.volumesPerFile;
+    load.tileIndex = m.tilesPerMosaic > 0 ? i % m.tilesPerMosaic : 0;
+    load.bigEndian = s.createBigEndian;
+    if (m.preload) {
+        load.kind = ImageLoad::Kind::MosaicDicomMemory;
+        load.memoryIndex = j;
+    } else if (isFormat(s, "DICOM")) {
+        load.kind = ImageLoad::Kind::MosaicDicom;
+    } else if (isFormat(s, "SIEMENS") || isFormat(s, "ORG") || isFormat(s, "DCMPI")) {
+        load.kind = ImageLoad::Kind::MosaicIma;
+    } else {
+        im.ok = false;
+        im.why = QStringLiteral("ERROR: File type does not support imas-in-imas analysis");
+    }
+    return im;
+}
+
+bool checkMosaicSeries(const ProjectCreationSettings& s, const CreationRun& run, const MosaicLayout& m, QString& why)
+{
+    if (s.createNrOfSlices < 1 || s.createNrOfVolumes < 1 || s.createSliceColumns < 1 || s.createSliceRows < 1) {
+        why = QStringLiteral("ERROR: Can not create a project of %1 slices, %2 volumes and %3 x %4 tiles!")
+                  .arg(s.createNrOfSlices)
+                  .arg(s.createNrOfVolumes)
+                  .arg(s.createSliceColumns)
+                  .arg(s.createSliceRows);
+        return false;
+    }
+    if (s.createNrOfSlices > m.tilesPerMosaic) {
+        why = QStringLiteral("ERROR: %1 slices do not fit in a mosaic of %2 tiles of %3 x %4 pixels!")
+                  .arg(s.createNrOfSlices)
+                  .arg(m.tilesPerMosaic)
+                  .arg(s.createSliceColumns)
+                  .arg(s.createSliceRows);
+        return false;
+    }
+    const SeriesImage last = mosaicSeriesImage(s, run, m, 0, s.createNrOfVolumes - 1);
+    if (!last.ok) {
+        why = last.listIndex >= run.sourceFileList.size()
+                  ? QStringLiteral("ERROR: Too few source files: the project needs %1 files from \"%2\" on, the "
+                                   "folder holds %3.")
+                        .arg(last.listIndex - run.firstFileIndex + 1)
+                        .arg(run.sourceFileList.value(run.firstFileIndex))
+                        .arg(run.sourceFileList.size() - run.firstFileIndex)
+                  : last.why;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,86 @@
+#include "import/creation/staged_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+StagedFiles::~StagedFiles()
+{
+    discardAll();
+}
+
+QIODevice* StagedFiles::begin(const QString& finalPath, QString& why)
+{
+    QString ignored;
+    if (m_current && !finish(ignored))
+        return nullptr;
+    QTemporaryFile temp(QFileInfo(finalPath).absolutePath() + QStringLiteral("/.cxzn_new_XXXXXX"));
+    temp.setAutoRemove(false);
+    if (!temp.open()) {
+        why = QStringLiteral("ERROR: Can not write in target folder !");
+        return nullptr;
+    }
+    const QString tempPath = temp.fileName();
+    temp.close();
+    m_entries.push_back({finalPath, tempPath});
+    m_current = std::make_unique<QFile>(tempPath);
+    if (!m_current->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        why = QStringLiteral("ERROR: Can not write in target folder !");
+        m_current.reset();
+        return nullptr;
+    }
+    return m_current.get();
+}
+
+bool StagedFiles::add(const QString& finalPath, const QByteArray& bytes, QString& why)
+{
+    QIODevice* d = begin(finalPath, why);
+    if (!d)
+        return false;
+    if (d->write(bytes) != bytes.size()) {
+        why = QStringLiteral("ERROR: Can not write in target folder !");
+        return false;
+    }
+    return finish(why);
+}
+
+bool StagedFiles::finish(QString& why)
+{
+    if (!m_current)
+        return true;
+    const bool ok = m_current->error() == QFileDevice::NoError && m_current->flush();
+    m_current->close();
+    const bool closedOk = ok && m_current->error() == QFileDevice::NoError;
+    m_current.reset();
+    if (!closedOk)
+        why = QStringLiteral("ERROR: Can not write in target folder !");
+    return closedOk;
+}
+
+bool StagedFiles::commitAll(QString& why)
+{
+    if (!finish(why))
+        return false;
+    for (const Entry& e : m_entries) {
+        QFile::remove(e.finalPath);
+        if (!QFile::rename(e.tempPath, e.finalPath)) {
+            why = QStringLiteral("ERROR: Can not write \"%1\" !").arg(e.finalPath);
+            return false;
+        }
+        m_committed.push_back(e.finalPath);
+    }
+    m_entries.clear();
+    return true;
+}
+
+void StagedFiles::discardAll()
+{
+    if (m_current) {
+        m_current->close();
+        m_current.reset();
+    }
+    for (const Entry& e : m_entries)
+        QFile::remove(e.tempPath);
+    m_entries.clear();
+}

@@ -1,0 +1,470 @@
+// Volume-wise preprocessing of the document: mean intensity adjustment and
+// 3D motion correction with their plots and side files.
+#include "document/cerebrix_zn_doc.h"
+
+#include "app/settings_globals.h"
+#include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+#include "foundation/safe_write.h"
+#include "preprocessing/curve_sink.h"
+#include "preprocessing/mean_intensity.h"
+#include "preprocessing/motion_correction.h"
+#include "preprocessing/motion_correction_files.h"
+#include "preprocessing/step_frame.h"
+#include "preprocessing/worker_pool.h"
+
+#include <QSaveFile>
+
+#include <new>
+
+namespace {
+
+MotionGeometry motionGeometry(const CerebrixZnDoc& doc)
+{
+    return {doc.ResolutionX,        doc.ResolutionY,        doc.NrOfSlices,
+            doc.InplaneResolutionX, doc.InplaneResolutionY, doc.SliceThickness + doc.SliceGap};
+}
+
+MotionFitOptions motionFitOptions(const CerebrixZnDoc& doc)
+{
+    MotionFitOptions o;
+    o.estimation = !doc.mcTrilinearSincInterpolation && doc.mcSincInterpolation ? MotionInterpolation::Sinc
+                                                                                  : MotionInterpolation::Trilinear;
+    o.intensityThreshold = doc.mcIntensityThreshold;
+    o.stepX = std::max(1, doc.mcSamplingStepX);
+    o.stepY = std::max(1, doc.mcSamplingStepY);
+    o.stepZ = std::max(1, doc.mcSamplingStepZ);
+    o.maxIterations = std::max(0, doc.mcMaxNrOfIterations);
+    o.force2D = doc.mcForce2D;
+    return o;
+}
+
+// Name of a side file beside the project.
+QString sideFile(const CerebrixZnDoc& doc, const QString& suffix)
+{
+    if (doc.FileName.isEmpty())
+        return doc.ProjectFolder + (suffix.startsWith(QLatin1Char('_')) ? suffix.mid(1) : suffix);
+    return preprocessingSideFileName(doc.FileName, suffix);
+}
+
+QString verboseLogFile(const CerebrixZnDoc& doc)
+{
+    return doc.ProjectFolder + doc.DocumentName + QStringLiteral("_3DMC_verbose.log");
+}
+
+// Whether a file can be replaced (the folder takes a new file).
+bool canWrite(const QString& name)
+{
+    QSaveFile f(name);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.cancelWriting();
+    return true;
+}
+
+bool readWholeDataSetAsVolumes(CerebrixZnDoc& doc)
+{
+    doc.freeVolumeTimeCourseMem();
+    FunctionalDataSet data;
+    QString why;
+    if (!readStcDataSetAs(doc.stcLocation(), doc.stcGeometry(), kLayoutVolumeMajor, data, why)) {
+        showCriticalErrorMessageBox(why);
+        return false;
+    }
+    std::swap(doc.volumeTimeCourses, data);
+    return true;
+}
+
+}   // namespace
+
+// ---- Mean intensity adjustment ----
+
+void CerebrixZnDoc::adjustVolToVolMeanIntensity(std::int16_t* volume, const std::int16_t* reference, int columns,
+                                                int rows, int slices)
+{
+    const std::int64_t n = std::int64_t(columns) * rows * slices;
+    scaleSamplesToMean(volume, n, sampleMean(reference, n));
+}
+
+bool CerebrixZnDoc::adjustVolumeMeanIntensity()
+{
+    QString why;
+    if (!checkStcPrefix(newSTCPrefix, why) || !checkStcGeometry(stcGeometry(), why)) {
+        showCriticalErrorMessageBox(why);
+        return false;
+    }
+    StepProgress progress(QStringLiteral("  Mean Intensity Adjustment..."));
+    const int V = NrOfVolumes;
+    CurvePlotRequest request;
+    request.title = QStringLiteral("Volume Mean Intensity Adjustment");
+    request.points = V;
+    request.curves = {{QStringLiteral("Measured volume intensity"), 255, 50, 50, 2},
+                      {QStringLiteral("Corrected volume intensity"), 50, 255, 50, 2}};
+    request.width = 800;
+    request.height = 300;
+    std::shared_ptr<CurvePlot> plot = newCurvePlot(request);
+    if (!readWholeDataSetAsVolumes(*this))
+        return false;
+    const std::int64_t n = volumeTimeCourses.voxels;
+    std::vector<float> measured(size_t(V), 0.0f);
+    const double m0 = sampleMean(volumeTimeCourses.volume(0), n);
+    for (int i = 0; i < V; ++i) {
+        measured[size_t(i)] = float(m0);
+        plot->setValue(0, i, float(m0));
+        plot->setValue(1, i, float(m0));
+    }
+    plot->refresh();
+    for (int i = 1; i < V; ++i) {
+        if (!progress.unit(i, V)) {
+            freeVolumeTimeCourseMem();   // half-scaled data are not the project's data
+            return false;
+        }
+        std::int16_t* volume = volumeTimeCourses.volume(i);
+        const double mi = sampleMean(volume, n);
+        const double corrected = mi == 0.0 ? 0.0 : scaleSamples(volume, n, m0 / mi);
+        measured[size_t(i)] = float(mi);
+        plot->setValue(0, i, float(mi));
+        plot->setValue(1, i, float(corrected));
+        plot->refresh();
+    }
+    const bool saved = saveDWISTCFromMemFormat3(-1, QString());
+    freeVolumeTimeCourseMem();
+    if (!saved)
+        return false;
+    progress.finish();
+    const QByteArray text = meanIntensityRtcText(measured);
+    for (int i = 0; i < V; ++i)
+        plot->setValue(0, i, measured[size_t(i)]);
+    plot->refresh();
+    if (!saveBytesSafely(sideFile(*this, QStringLiteral("_MIA.rtc")), text, why))
+        showWarningMessageBox(
+            QStringLiteral("ERROR: Can not open .rtc file for saving mean intensity adjustment time course !"));
+    return true;
+}
+
+// ---- Motion correction: memory, reslicing, one volume ----
+
+bool CerebrixZnDoc::create3DTempMem()
+{
+    free3DTempMem();
+    const std::int64_t nvox = std::int64_t(ResolutionX) * ResolutionY * NrOfSlices;
+    if (nvox <= 0 || NrOfVolumes <= 0) {
+        showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory for creating VTC volume!"));
+        return false;
+    }
+    try {
+        mcSourceVolume.assign(size_t(nvox), 0);
+        mcReslicedVolume.assign(size_t(nvox), 0);
+    } catch (const std::bad_alloc&) {
+        free3DTempMem();
+        showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory for creating VTC volume!"));
+        return false;
+    }
+    try {
+        for (std::vector<float>* p : {&mcTranslationX, &mcTranslationY, &mcTranslationZ, &mcRotationX, &mcRotationY,
+                                      &mcRotationZ})
+            p->assign(size_t(NrOfVolumes), 0.0f);
+        for (std::vector<float>& d : mcDerivativeVolumes)
+            d.assign(size_t(nvox), 0.0f);
+    } catch (const std::bad_alloc&) {
+        free3DTempMem();
+        showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory for creating volume for motion correction!"));
+        return false;
+    }
+    return true;
+}
+
+void CerebrixZnDoc::free3DTempMem()
+{
+    std::vector<std::int16_t>().swap(mcSourceVolume);
+    std::vector<std::int16_t>().swap(mcReslicedVolume);
+    for (std::vector<float>* p :
+         {&mcTranslationX, &mcTranslationY, &mcTranslationZ, &mcRotationX, &mcRotationY, &mcRotationZ})
+        std::vector<float>().swap(*p);
+    for (std::vector<float>& d : mcDerivativeVolumes)
+        std::vector<float>().swap(d);
+}
+
+void CerebrixZnDoc::resliceSTCVolume(const std::int16_t* source, std::int16_t* destination, float tx, float ty,
+                                     float tz, float rx, float ry, float rz, bool final)
+{
+    const bool sinc = (mcTrilinearSincInterpolation && final) || (!mcTrilinearSincInterpolation && mcSincInterpolation);
+    WorkerPool pool(NrOfWorkerThreads);
+    resliceVolume(source, destination, motionGeometry(*this), {tx, ty, tz, rx, ry, rz},
+                  sinc ? MotionInterpolation::Sinc : MotionInterpolation::Trilinear, &pool);
+}
+
+void CerebrixZnDoc::resliceSTCVolAndGradientsLevMrq(std::int16_t* target, std::int16_t* source,
+                                                    std::int16_t* destination, float tx, float ty, float tz,
+                                                    float rx, float ry, float rz)
+{
+    WorkerPool pool(NrOfWorkerThreads);
+    MotionFitEngine engine(motionGeometry(*this), motionFitOptions(*this), &pool);
+    engine.resliceSTCVolAndGradientsLevMrq(target, source, destination, tx, ty, tz, rx, ry, rz);
+    for (size_t k = 0; k < 6; ++k)
+        mcDerivativeVolumes[k].swap(engine.derivatives()[k]);
+    mcMeanGradients = engine.meanGradients();
+    mcNrOfFitVoxels = engine.fitVoxelCount();
+}
+
+bool CerebrixZnDoc::correctMotion3DVolumeSTC(int volume, bool first, std::int16_t* target)
+{
+    const MotionGeometry g = motionGeometry(*this);
+    const std::int64_t nvox = g.voxels();
+    if (nvox <= 0 || std::int64_t(mcSourceVolume.size()) != nvox || std::int64_t(mcReslicedVolume.size()) != nvox
+        || (volume >= 0 && (volume >= volumeTimeCourses.volumes || volumeTimeCourses.layout != kLayoutVolumeMajor
+                            || std::int64_t(mcTranslationX.size()) <= volume)))
+        return false;
+    if (first) {
+        MotionLogOptions lo{mcSincInterpolation, mcTrilinearSincInterpolation, mcSamplingStepX, mcSamplingStepY,
+                            mcSamplingStepZ, mcMaxNrOfIterations};
+        mcLogText = motionLogHeader(lo);
+        mcVerboseLogText = mcCreateExtendedLogFile ? motionLogHeader(lo) : QByteArray();
+    }
+    if (volume >= 0) {
+        std::copy_n(volumeTimeCourses.volume(volume), nvox, mcSourceVolume.data());
+        adjustVolToVolMeanIntensity(mcSourceVolume.data(), target, g.nx, g.ny, g.nz);
+    }
+    MotionParameters start{};
+    if (mcStartWithParamsFromLastVolume && volume > 0) {
+        const int j = (volume > 1 && volume == mcReferenceVolume + 1 && !mcUseOtherFMRAsTarget) ? volume - 2
+                                                                                                : volume - 1;
+        const std::vector<float>* stored[6] = {&mcTranslationX, &mcTranslationY, &mcTranslationZ,
+                                               &mcRotationX,    &mcRotationY,    &mcRotationZ};
+        for (size_t k = 0; k < 6; ++k)
+            start[k] = 0.9f * (*stored[k])[size_t(j)];
+    }
+    WorkerPool pool(NrOfWorkerThreads);
+    MotionFitResult result;
+    const bool fitted = fitRigidMotion(
+        mcSourceVolume.data(), target, g, motionFitOptions(*this), start, result,
+        [&](const MotionFitStep& step) {
+            mcMeanGradients = step.meanGradients;
+            if (mcCreateExtendedLogFile)
+                mcVerboseLogText += motionVerboseStepBlock(volume, step);
+            processPendingEvents();
+        },
+        &pool);
+    if (!fitted)
+        return false;
+    const MotionParameters& p = result.parameters;
+    if (volume >= 0 && mcParametersPlot)
+        for (int k = 0; k < 6; ++k)
+            mcParametersPlot->setValue(k, volume, p[size_t(k)]);
+    if (mcParametersPlot)
+        mcParametersPlot->refresh();
+    if (mcCreateExtendedLogFile)
+        mcVerboseLogText += "\n\n";
+    mcLogText += motionLogResultLine(volume, result.steps, p);
+    if (volume >= 0)
+        std::copy_n(volumeTimeCourses.volume(volume), nvox, mcSourceVolume.data());
+    const bool sincFinal = mcTrilinearSincInterpolation || mcSincInterpolation;
+    resliceVolume(mcSourceVolume.data(), mcReslicedVolume.data(), g, p,
+                  sincFinal ? MotionInterpolation::Sinc : MotionInterpolation::Trilinear, &pool);
+    if (volume >= 0) {
+        std::vector<float>* stored[6] = {&mcTranslationX, &mcTranslationY, &mcTranslationZ,
+                                         &mcRotationX,    &mcRotationY,    &mcRotationZ};
+        for (size_t k = 0; k < 6; ++k)
+            (*stored[k])[size_t(volume)] = p[k];
+        std::copy_n(mcReslicedVolume.data(), nvox, volumeTimeCourses.volume(volume));
+    }
+    return true;
+}
+
+// ---- Motion correction: the run ----
+
+void CerebrixZnDoc::createMotionCorrectionParametersPlot()
+{
+    CurvePlotRequest request;
+    request.title = QStringLiteral("3D Motion Correction Parameters");
+    request.points = std::max(0, NrOfVolumes);
+    request.curves = {{QStringLiteral("Translation X"), 255, 50, 50, 2}, {QStringLiteral("Translation Y"), 50, 255, 50, 2},
+                      {QStringLiteral("Translation Z"), 50, 50, 255, 2}, {QStringLiteral("Rotation X"), 255, 255, 0, 2},
+                      {QStringLiteral("Rotation Y"), 255, 0, 255, 2},    {QStringLiteral("Rotation Z"), 0, 255, 255, 2}};
+    request.width = 800;
+    request.height = 600;
+    mcParametersPlot = newCurvePlot(request);
+}
+
+bool CerebrixZnDoc::checkForT1SaturatedFMRCoreg()
+{
+    if (!mcAlignT1FirstVolume)
+        return false;
+    if (!tryOpen(mcT1FirstVolumeFMRFile)) {
+        showWarningMessageBox(
+            QStringLiteral("ERROR - Can not find T1 saturated first-volume FMR \"%1\"!").arg(mcT1FirstVolumeFMRFile));
+        return false;
+    }
+    FmrDmrProbe probe;
+    QString why;
+    if (!probeFmrDmrHeader(mcT1FirstVolumeFMRFile, ProjectFolder, false, probe, why)) {
+        showWarningMessageBox(why);
+        return false;
+    }
+    headerProbe = probe;
+    probeNrOfVolumes = probe.probeNrOfVolumes;
+    if (probe.probeResolutionX != ResolutionX || probe.probeResolutionY != ResolutionY
+        || probe.probeNrOfSlices != NrOfSlices) {
+        showWarningMessageBox(QStringLiteral("The provided T1 saturated first-volume FMR file does not match target "
+                                             "FMR volume!"));
+        return false;
+    }
+    return true;
+}
+
+bool CerebrixZnDoc::save3DMCParamsAsRTC()
+{
+    const std::array<std::vector<float>, 6> params{mcTranslationX, mcTranslationY, mcTranslationZ,
+                                                   mcRotationX,    mcRotationY,    mcRotationZ};
+    QString why;
+    if (!saveBytesSafely(sideFile(*this, QStringLiteral("_3DMC.sdm")), motionSdmText(params), why)) {
+        showWarningMessageBox(QStringLiteral("ERROR: Can not open file for saving motion correction parameters !"));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Frees what a motion-correction run holds; the data set is not the project's
+// data any more once volumes were resliced.
+void endMotionRun(CerebrixZnDoc& doc, bool otherTarget)
+{
+    doc.free3DTempMem();
+    doc.freeVolumeTimeCourseMem();
+    if (otherTarget)
+        doc.freeSTCVolumeMemory();
+}
+
+// The target volume of the run into target; false after a warning.
+bool motionTarget(CerebrixZnDoc& doc, std::vector<std::int16_t>& target)
+{
+    const std::int64_t nvox = doc.volumeTimeCourses.voxels;
+    if (!doc.mcUseOtherFMRAsTarget) {
+        if (doc.mcReferenceVolume < 0 || doc.mcReferenceVolume >= doc.NrOfVolumes) {
+            showWarningMessageBox(QStringLiteral("The specified reference volume (%1) is not available (NVolumes = %2)!")
+                                      .arg(doc.mcReferenceVolume + 1)
+                                      .arg(doc.NrOfVolumes));
+            return false;
+        }
+        const std::int16_t* v = doc.volumeTimeCourses.volume(doc.mcReferenceVolume);
+        target.assign(v, v + nvox);
+        return true;
+    }
+    if (!tryOpen(doc.mcTargetFMRFile)) {
+        showWarningMessageBox(
+            QStringLiteral("Can not find target FMR \"%1\" for across-run, same-session motion correction")
+                .arg(doc.mcTargetFMRFile));
+        return false;
+    }
+    FmrDmrProbe probe;
+    QString why;
+    if (!probeFmrDmrHeader(doc.mcTargetFMRFile, doc.ProjectFolder, false, probe, why)) {
+        showWarningMessageBox(why);
+        return false;
+    }
+    doc.headerProbe = probe;
+    doc.probeNrOfVolumes = probe.probeNrOfVolumes;
+    if (probe.probeResolutionX != doc.ResolutionX || probe.probeResolutionY != doc.ResolutionY
+        || probe.probeNrOfSlices != doc.NrOfSlices) {
+        showWarningMessageBox(QStringLiteral(
+            "The provided across-run, same-session target FMR file does not match current (source) FMR file!"));
+        return false;
+    }
+    if (doc.mcReferenceVolume < 0 || doc.mcReferenceVolume >= probe.probeNrOfVolumes) {
+        showWarningMessageBox(QStringLiteral("The specified reference volume (%1) is not available in across-run, "
+                                             "same-session target FMR file (NVolumes = %2)!")
+                                  .arg(doc.mcReferenceVolume + 1)
+                                  .arg(probe.probeNrOfVolumes));
+        return false;
+    }
+    if (!doc.createMemForSTCVolume(doc.NrOfSlices, doc.ResolutionY, doc.ResolutionX)
+        || !doc.loadSTCVolumeFromSecondaryFMR(doc.mcReferenceVolume))
+        return false;
+    target = doc.stcVolume;
+    return true;
+}
+
+}   // namespace
+
+bool CerebrixZnDoc::correctMotion3D(bool showProgress)
+{
+    nr::g_Terminate = 0;
+    QString why;
+    if (!checkStcPrefix(newSTCPrefix, why) || !checkStcGeometry(stcGeometry(), why)) {
+        showCriticalErrorMessageBox(why);
+        return false;
+    }
+    const MotionGeometry g = motionGeometry(*this);
+    if (!(g.voxelX > 0.0f) || !(g.voxelY > 0.0f) || !(g.voxelZ > 0.0f)) {
+        showWarningMessageBox(QStringLiteral("ERROR: The voxel size of the project must be above 0."));
+        return false;
+    }
+    // The logs must be writable before any volume is corrected.
+    const QString logName = sideFile(*this, QStringLiteral("_3DMC.log"));
+    if (!canWrite(logName) || (mcCreateExtendedLogFile && !canWrite(verboseLogFile(*this)))) {
+        showWarningMessageBox(QStringLiteral("ERROR: Can not open motion correction log file."));
+        return false;
+    }
+    StepProgress progress(QStringLiteral("  3D Motion Correction..."), showProgress);
+    if (!readWholeDataSetAsVolumes(*this))
+        return false;
+    const bool other = mcUseOtherFMRAsTarget;
+    if (!create3DTempMem()) {
+        endMotionRun(*this, false);
+        return false;
+    }
+    std::vector<std::int16_t> target;
+    if (!motionTarget(*this, target)) {
+        endMotionRun(*this, other);
+        return false;
+    }
+    if (!mcParametersPlot)
+        createMotionCorrectionParametersPlot();
+    bool first = true;
+    for (int v = 0; v < NrOfVolumes; ++v) {
+        if (showProgress && !progress.unit(v + 1, NrOfVolumes)) {
+            endMotionRun(*this, other);
+            return false;
+        }
+        if (!showProgress && g_StopComputations) {
+            endMotionRun(*this, other);
+            return false;
+        }
+        if (v == mcReferenceVolume && !other)
+            continue;
+        if (!correctMotion3DVolumeSTC(v, first, target.data()) || nr::g_Terminate) {
+            endMotionRun(*this, other);
+            return false;
+        }
+        first = false;
+    }
+    if (first) {   // nothing was fitted: the logs still get their header
+        MotionLogOptions lo{mcSincInterpolation, mcTrilinearSincInterpolation, mcSamplingStepX, mcSamplingStepY,
+                            mcSamplingStepZ, mcMaxNrOfIterations};
+        mcLogText = motionLogHeader(lo);
+        mcVerboseLogText = mcCreateExtendedLogFile ? motionLogHeader(lo) : QByteArray();
+    }
+    if (!saveDWISTCFromMemFormat3(-1, QString())) {
+        endMotionRun(*this, other);
+        return false;
+    }
+    if (checkForT1SaturatedFMRCoreg()) {
+        if (loadSTCVolumeFromSecondaryFMREx(0, mcSourceVolume.data())) {
+            adjustVolToVolMeanIntensity(target.data(), mcSourceVolume.data(), g.nx, g.ny, g.nz);
+            if (correctMotion3DVolumeSTC(-1, false, target.data())) {
+                (void)convertFuncVolumeToAMR(removeExtension(FileName) + QStringLiteral("_CoregFirstVol.amr"),
+                                             mcReslicedVolume.data(), 256, 256, true, false, false, 40.0f);
+                emit documentChanged();
+            }
+        }
+    } else {
+        mcAlignT1FirstVolume = false;
+    }
+    (void)save3DMCParamsAsRTC();
+    if (!saveBytesSafely(logName, mcLogText, why)
+        || (mcCreateExtendedLogFile && !saveBytesSafely(verboseLogFile(*this), mcVerboseLogText, why)))
+        showWarningMessageBox(QStringLiteral("ERROR: Can not open motion correction log file."));
+    endMotionRun(*this, other);
+    return true;
+}

@@ -1,0 +1,276 @@
+#include "preprocessing/gauss_smoothing.h"
+
+#include "foundation/numerics/fourier.h"
+#include "foundation/numerics/nr_arrays.h"
+#include "preprocessing/worker_pool.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool makeGaussKernel(float fwhm, GaussKernel& kernel, QString& why)
+{
+    if (!std::isfinite(fwhm) || fwhm <= 0.0f) {
+        why = QStringLiteral("ERROR: The FWHM of the Gaussian kernel must be above 0.");
+        return false;
+    }
+    const float halfWidth = std::floor(fwhm * 1.8f * 0.5f + 0.5f);
+    if (halfWidth > float(kMaxGaussHalfWidth)) {
+        why = QStringLiteral("ERROR: The Gaussian kernel is too wide (more than 101 weights).");
+        return false;
+    }
+    const int h = int(halfWidth);
+    const float sigma = float(double(fwhm) / std::sqrt(8.0 * std::log(2.0)));
+    GaussKernel k;
+    k.halfWidth = h;
+    k.weights.resize(size_t(2 * h + 1));
+    float sum = 0.0f;
+    for (int i = -h; i <= h; ++i) {
+        const float k2 = float(i) * float(i);
+        const float w = float(std::exp(double(k2) / double(sigma * -2.0f * sigma)));
+        k.weights[size_t(i + h)] = w;
+        sum += w;
+    }
+    for (float& w : k.weights)
+        w = sum > 0.0f ? w / sum : 0.0f;
+    kernel = std::move(k);
+    return true;
+}
+
+namespace {
+
+inline float roundClamp(float v)
+{
+    if (v > 32767.0f)
+        return 32767.0f;
+    if (!(v > 0.0f))
+        return 0.0f;
+    return std::floor(v + 0.5f);
+}
+
+// The stored result of a pass: limited to 0 .. 32767, rounded half up
+// (truncation equals floor for the non-negative sum, and vectorises).
+inline float storedValue(float v)
+{
+    v = std::min(std::max(v, 0.0f), 32767.0f);
+    return float(int(v + 0.5f));
+}
+
+// Convolves rows of length n (contiguous) of `in` into `out`. The passes work
+// on whole-number floats so that the inner loops run over contiguous lines.
+void passAlongRows(const float* in, float* out, int n, std::int64_t rows, const GaussKernel& k, WorkerPool* pool)
+{
+    const int h = k.halfWidth;
+    const float* w = k.weights.data() + h;
+    auto work = [&](int r0, int r1) {
+        std::vector<float> acc(static_cast<size_t>(n));
+        for (std::int64_t r = r0; r < r1; ++r) {
+            const float* src = in + r * n;
+            float* dst = out + r * n;
+            std::fill(acc.begin(), acc.end(), 0.0f);
+            const int first = std::min(h, n), end = std::max(first, n - h);
+            // Inside: every tap lies in the row.
+            for (int j = -h; j <= h; ++j) {
+                const float wj = w[j];
+                for (int i = first; i < end; ++i)
+                    acc[size_t(i)] += wj * src[i + j];
+            }
+            // Near the ends the centre sample stands in for taps outside.
+            for (int i = 0; i < n; ++i) {
+                if (i == first && end > first)
+                    i = end;
+                if (i >= n)
+                    break;
+                float a = 0.0f;
+                for (int j = -h; j <= h; ++j) {
+                    const int p = i + j;
+                    a += w[j] * (p >= 0 && p < n ? src[p] : src[i]);
+                }
+                acc[size_t(i)] = a;
+            }
+            for (int i = 0; i < n; ++i)
+                dst[i] = storedValue(acc[size_t(i)]);
+        }
+    };
+    if (pool)
+        pool->run(int(rows), work);
+    else
+        work(0, int(rows));
+}
+
+// Convolves along an axis whose neighbours are `width` samples apart, for
+// `groups` blocks of n lines of `width` contiguous samples.
+void passAcrossLines(const float* in, float* out, int n, std::int64_t width, std::int64_t groups,
+                     const GaussKernel& k, WorkerPool* pool)
+{
+    const int h = k.halfWidth;
+    const float* w = k.weights.data() + h;
+    const std::int64_t units = groups * n;   // one output line each
+    auto work = [&](int u0, int u1) {
+        for (std::int64_t u = u0; u < u1; ++u) {
+            const std::int64_t g = u / n;
+            const int i = int(u % n);
+            const float* base = in + g * n * width;
+            const float* centre = base + std::int64_t(i) * width;
+            float* dst = out + g * n * width + std::int64_t(i) * width;
+            std::fill(dst, dst + width, 0.0f);
+            for (int j = -h; j <= h; ++j) {
+                const int p = i + j;
+                const float* line = (p >= 0 && p < n) ? base + std::int64_t(p) * width : centre;
+                const float wj = w[j];
+                for (std::int64_t x = 0; x < width; ++x)
+                    dst[x] += wj * line[x];
+            }
+            for (std::int64_t x = 0; x < width; ++x)
+                dst[x] = storedValue(dst[x]);
+        }
+    };
+    if (pool)
+        pool->run(int(units), work);
+    else
+        work(0, int(units));
+}
+
+template <typename T>
+void smooth3D(T* volume, int nx, int ny, int nz, const GaussKernel& kx, const GaussKernel& ky, const GaussKernel& kz,
+              WorkerPool* pool)
+{
+    const std::int64_t n = std::int64_t(nx) * ny * nz;
+    if (n <= 0)
+        return;
+    std::vector<float> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
+    for (std::int64_t i = 0; i < n; ++i)
+        a[size_t(i)] = float(std::uint16_t(volume[i]));   // read as unsigned 16 bits
+    passAlongRows(a.data(), b.data(), nx, std::int64_t(ny) * nz, kx, pool);
+    passAcrossLines(b.data(), a.data(), ny, nx, nz, ky, pool);
+    passAcrossLines(a.data(), b.data(), nz, std::int64_t(nx) * ny, 1, kz, pool);
+    for (std::int64_t i = 0; i < n; ++i)
+        volume[i] = T(b[size_t(i)]);
+}
+
+}   // namespace
+
+void smoothVolumeGauss3D(std::int16_t* volume, int nx, int ny, int nz, const GaussKernel& kx, const GaussKernel& ky,
+                         const GaussKernel& kz, WorkerPool* pool)
+{
+    smooth3D(volume, nx, ny, nz, kx, ky, kz, pool);
+}
+
+void smoothVolumeGauss3D(std::uint16_t* volume, int nx, int ny, int nz, const GaussKernel& k,
+                         WorkerPool* pool)
+{
+    smooth3D(volume, nx, ny, nz, k, k, k, pool);
+}
+
+namespace {
+
+bool isPowerOfTwo(int v)
+{
+    return v >= 2 && (v & (v - 1)) == 0;
+}
+
+}   // namespace
+
+bool checkFftSmoothing(int rows, int columns, const FftSmoothingParams& params, QString& why)
+{
+    if (!isPowerOfTwo(rows) || !isPowerOfTwo(columns)) {
+        why = QStringLiteral("ERROR: Smoothing in the frequency domain needs slice images whose rows and columns "
+                             "are powers of two (these are %1 x %2).")
+                  .arg(columns)
+                  .arg(rows);
+        return false;
+    }
+    if (!std::isfinite(params.cutoff) || !std::isfinite(params.origin)
+        || int(params.cutoff + 0.5f) - int(params.origin + 0.5f) <= 0) {
+        why = QStringLiteral("ERROR: The cut-off of the frequency-domain smoothing must lie above its origin.");
+        return false;
+    }
+    return true;
+}
+
+void smoothImageFFT(std::int16_t* image, int rows, int columns, const FftSmoothingParams& params)
+{
+    float*** data = nr::f3tensor(1, 1, 1, rows, 1, columns);
+    float** speq = nr::matrix(1, 1, 1, 2 * rows);
+    if (!data || !speq) {
+        if (data)
+            nr::free_f3tensor(data, 1, 1, 1, rows, 1, columns);
+        if (speq)
+            nr::free_matrix(speq, 1, 1, 1, 2 * rows);
+        return;
+    }
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            data[1][r + 1][c + 1] = float(image[std::int64_t(r) * columns + c]);
+    if (nr::rlft3(data, speq, 1, unsigned(rows), unsigned(columns), 1)) {
+        for (int j = 1; j <= 2 * rows; ++j)
+            speq[1][j] = 0.0f;
+        const int c = int(params.cutoff + 0.5f);
+        const int k0 = int(params.origin + 0.5f);
+        const float s = float(c - k0);
+        if (c < std::min(rows, columns) / 2) {
+            const float kept = data[1][1][1];
+            for (int i = 1; i <= rows; ++i) {
+                const float di = i < rows / 2 ? float(i - k0) : float(rows - k0 - i);
+                for (int j = 1; j <= columns; ++j) {
+                    const float dj = float(j) * 0.5f - float(k0);
+                    const float d2 = di * di + dj * dj;
+                    data[1][i][j] = float(data[1][i][j] * std::exp(double(d2) / double(s * -2.0f * s)));
+                }
+            }
+            data[1][1][1] = kept;
+        }
+        if (nr::rlft3(data, speq, 1, unsigned(rows), unsigned(columns), -1)) {
+            const float scale = float(rows) * float(columns) * 0.5f;
+            for (int r = 0; r < rows; ++r)
+                for (int cc = 0; cc < columns; ++cc) {
+                    const float v = data[1][r + 1][cc + 1] / scale;
+                    image[std::int64_t(r) * columns + cc] =
+                        v <= 0.0f ? std::int16_t(0) : (v >= 32767.0f ? std::int16_t(32767) : std::int16_t(v));
+                }
+        }
+    }
+    nr::free_matrix(speq, 1, 1, 1, 2 * rows);
+    nr::free_f3tensor(data, 1, 1, 1, rows, 1, columns);
+}
+
+namespace {
+
+// Time courses are read as signed samples (a VTC holds them in unsigned storage).
+inline float signedValue(std::int16_t v) { return float(v); }
+inline float signedValue(std::uint16_t v) { return float(std::int16_t(v)); }
+
+}   // namespace
+
+template <typename Sample>
+void smoothTimeCoursesGauss(Sample* data, std::int64_t count, std::int64_t courseStride, std::int64_t timeStride,
+                            int n, const GaussKernel& kernel, bool clampToRange, WorkerPool* pool)
+{
+    const int h = kernel.halfWidth;
+    const float* w = kernel.weights.data() + h;
+    auto work = [&](int c0, int c1) {
+        std::vector<float> y(size_t(std::max(n, 1)));
+        for (std::int64_t c = c0; c < c1; ++c) {
+            Sample* course = data + c * courseStride;
+            for (int t = 0; t < n; ++t)
+                y[size_t(t)] = signedValue(course[std::int64_t(t) * timeStride]);
+            for (int t = 0; t < n; ++t) {
+                float acc = 0.0f;
+                for (int j = -h; j <= h; ++j) {
+                    const int p = t + j;
+                    acc += w[j] * (p >= 0 && p < n ? y[size_t(p)] : y[size_t(t)]);
+                }
+                course[std::int64_t(t) * timeStride] =
+                    Sample(clampToRange ? roundClamp(acc) : std::floor(acc + 0.5f));
+            }
+        }
+    };
+    if (pool)
+        pool->run(int(count), work);
+    else
+        work(0, int(count));
+}
+
+template void smoothTimeCoursesGauss<std::int16_t>(std::int16_t*, std::int64_t, std::int64_t, std::int64_t, int,
+                                                   const GaussKernel&, bool, WorkerPool*);
+template void smoothTimeCoursesGauss<std::uint16_t>(std::uint16_t*, std::int64_t, std::int64_t, std::int64_t, int,
+                                                    const GaussKernel&, bool, WorkerPool*);

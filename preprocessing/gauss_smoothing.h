@@ -1,0 +1,59 @@
+#pragma once
+// Gaussian smoothing of functional data: the shared kernel, the separable 3D
+// convolution of a volume, the frequency-domain smoothing of slice images and
+// the smoothing of time courses. Outside the data the centre sample stands in,
+// so a constant input stays constant up to its borders.
+//
+//   GaussKernel k;
+//   if (!makeGaussKernel(2.0f, false, k, why)) return false;   // h = 2, weights 1 8 16 8 1 / 34
+//   smoothVolumeGauss3D(volume, nx, ny, nz, kx, ky, kz, &pool);
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class WorkerPool;
+
+struct GaussKernel {
+    int halfWidth = 0;            // h; the kernel holds 2h + 1 weights
+    std::vector<float> weights;   // offsets -h .. h
+};
+
+// Longest kernel accepted: 101 weights (h = 50, reached by an FWHM of 56).
+inline constexpr int kMaxGaussHalfWidth = 50;
+
+// h = floor(fwhm * 1.8 * 0.5 + 0.5), sigma = fwhm / sqrt(8 ln 2), weights
+// exp(-k^2 / (2 sigma^2)) divided by their sum. False with a reason for an
+// FWHM of 0 or less (or not finite) and for a kernel longer than 101 weights.
+[[nodiscard]] bool makeGaussKernel(float fwhm, GaussKernel& kernel, QString& why);
+
+// Three passes (x, y, z), each reading the samples as unsigned 16 bits and
+// storing its results clamped to 0 .. 32767 and rounded half up. volume holds
+// nz slices of ny rows of nx columns and is replaced by the result. A kernel
+// with h = 0 leaves its axis as it is. pool may be null.
+void smoothVolumeGauss3D(std::int16_t* volume, int nx, int ny, int nz, const GaussKernel& kx, const GaussKernel& ky,
+                         const GaussKernel& kz, WorkerPool* pool);
+// The same for a VTC volume held as unsigned samples, one kernel for all axes.
+void smoothVolumeGauss3D(std::uint16_t* volume, int nx, int ny, int nz, const GaussKernel& k, WorkerPool* pool);
+
+// Frequency-domain smoothing parameters of one slice image.
+struct FftSmoothingParams {
+    float cutoff = 0.0f;   // fftSmoothingCutoff, frequency positions
+    float origin = 1.0f;   // fftSmoothingOrigin, 1-based
+};
+// True when rows and columns are powers of two (at least 2) and the rounded
+// cut-off lies above the rounded origin; else false with a reason.
+[[nodiscard]] bool checkFftSmoothing(int rows, int columns, const FftSmoothingParams& params, QString& why);
+// Smooths one image in place (rows x columns, row-major); results below 0
+// become 0, above 32767 become 32767, truncated toward zero. Needs
+// checkFftSmoothing to have passed.
+void smoothImageFFT(std::int16_t* image, int rows, int columns, const FftSmoothingParams& params);
+
+// Smooths `count` time courses of n samples. Sample t of course i is
+// data[i * courseStride + t * timeStride]. Each new value is computed from the
+// unsmoothed samples; clampToRange: limited to 0 .. 32767 (VTC steps), else
+// only rounded half up (FMR steps keep signed values).
+template <typename Sample>
+void smoothTimeCoursesGauss(Sample* data, std::int64_t count, std::int64_t courseStride, std::int64_t timeStride,
+                            int n, const GaussKernel& kernel, bool clampToRange, WorkerPool* pool);

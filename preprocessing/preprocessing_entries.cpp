@@ -1,0 +1,134 @@
+#include "preprocessing/preprocessing_entries.h"
+
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+#include "preprocessing/preprocessing_values.h"
+
+#include <algorithm>
+
+bool isFunctionalProject(const CerebrixZnDoc& doc)
+{
+    return doc.TypeExtension.toLower() == QLatin1String(".fmr");
+}
+
+bool prepareEntryNames(CerebrixZnDoc& doc, const QString& newFMRFileName, const QString& newSTCPrefix,
+                       const PreprocessedNames& computed, PreprocessedNames& names)
+{
+    PreprocessedNames chosen = computed;
+    if (!newFMRFileName.isEmpty() && !newSTCPrefix.isEmpty())
+        chosen = {newSTCPrefix, newFMRFileName};
+    QString why;
+    if (!checkOutputName(chosen.prefix, why) || !checkOutputName(chosen.fmrFileName, why)) {
+        showWarningMessageBox(why);
+        return false;
+    }
+    names = chosen;
+    doc.newSTCPrefix = chosen.prefix;
+    doc.newFMRFileName = chosen.fmrFileName;
+    return true;
+}
+
+bool runEntryStep(CerebrixZnDoc& doc, const PreprocessedNames& names, const std::function<bool()>& step)
+{
+    const QString ownPrefix = doc.Prefix;
+    const bool done = step();
+    if (!done) {
+        doc.Prefix = ownPrefix;
+        return false;
+    }
+    doc.Prefix = names.prefix;
+    const bool saved = doc.saveAs(combinePathAndFileName(doc.ProjectFolder, names.fmrFileName), true);
+    doc.Prefix = ownPrefix;
+    return saved;
+}
+
+MotionCorrectionEntryOptions motionCorrectionEntryOptions(int interpolation, int reducedData, int maxNrOfIterations,
+                                                          int createMovies, int extendedLogFile, int resolutionX,
+                                                          int resolutionY, int nrOfSlices)
+{
+    MotionCorrectionEntryOptions o;
+    o.sinc = interpolation == 2;
+    o.trilinearSinc = interpolation == 1;
+    o.trilinear = !o.sinc && !o.trilinearSinc;
+    o.createExtendedLogFile = extendedLogFile == 1;
+    o.createMovies = createMovies == 1;
+    o.maxNrOfIterations = std::max(2, maxNrOfIterations);
+    if (reducedData != 0) {
+        o.samplingStepX = std::max(1, resolutionX / 16);
+        o.samplingStepY = std::max(1, resolutionY / 16);
+        o.samplingStepZ = std::max(1, nrOfSlices / 16);
+    }
+    return o;
+}
+
+bool spatialEntryOptions(float fwhm, const QString& unit, int spaceDomain, int threeD, float inplaneX,
+                         float inplaneY, float sliceDistance, int resolutionX, SpatialEntryOptions& out,
+                         QString& why)
+{
+    SpatialEntryOptions o;
+    const bool mm = isScriptUnitMm(unit);
+    o.spaceDomain = spaceDomain != 0;
+    o.threeD = threeD != 0;
+    if (mm && (!(inplaneX > 0.0f) || !(inplaneY > 0.0f) || (o.spaceDomain && !(sliceDistance > 0.0f)))) {
+        why = QStringLiteral("ERROR: The voxel size must be above 0 to convert the FWHM from mm.");
+        return false;
+    }
+    if (o.spaceDomain) {
+        o.fwhmX = mm ? fwhm / inplaneX : fwhm;
+        o.fwhmY = mm ? fwhm / inplaneY : fwhm;
+        o.fwhmZ = mm ? fwhm / sliceDistance : fwhm;
+    } else {
+        o.fftOrigin = 1.0f;
+        o.fwhmPixels = mm ? fwhm / inplaneX : fwhm;
+        o.fftCutoff = float(resolutionX) * 0.5f - 3.0f * o.fwhmPixels;
+    }
+    out = o;
+    return true;
+}
+
+HighPassEntryPlan highPassEntryPlan(float value, const QString& unit, int nrOfVolumes, float tr)
+{
+    HighPassEntryPlan p;
+    p.upperLimitCycles = float(nrOfVolumes);
+    p.cutoffCycles = scriptHighPassCutoffInCycles(value, unit, nrOfVolumes, tr);
+    p.fftRuns = float(nrOfVolumes) * 0.5f > p.cutoffCycles;
+    if (p.fftRuns) {
+        p.part = highPassPart(value, unit);
+    } else {
+        p.part = linearTrendPart();   // named after what runs
+        p.warning = QStringLiteral("WARNING: The high-pass cut-off of %1 cycles is not below half the number of "
+                                   "volumes (%2); only the linear trend is removed.")
+                        .arg(double(p.cutoffCycles))
+                        .arg(nrOfVolumes);
+    }
+    return p;
+}
+
+bool checkSliceTimingEntry(int tr, int interSliceTime, int nrOfSlices, QString& why)
+{
+    if (tr <= 0 || interSliceTime < 0) {
+        why = QStringLiteral("ERROR: TR must be above 0 and the inter slice time at least 0 for slice time correction.");
+        return false;
+    }
+    if (qint64(nrOfSlices) * interSliceTime > tr) {
+        why = QStringLiteral("ERROR: NrOfSlices * InterSliceTime > TR !");
+        return false;
+    }
+    return true;
+}
+
+bool temporalEntryFWHM(float fwhm, const QString& unit, int timeDomain, float tr, float& dataPoints, QString& why)
+{
+    if (timeDomain == 0) {
+        why = QStringLiteral("ERROR: Temporal smoothing runs in the time domain only.");
+        return false;
+    }
+    const auto points = scriptTemporalFWHMInDataPoints(fwhm, unit, tr);
+    if (!points) {
+        why = QStringLiteral("ERROR: The TR must be above 0 to convert the temporal FWHM from seconds.");
+        return false;
+    }
+    dataPoints = *points;
+    return true;
+}

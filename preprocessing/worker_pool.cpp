@@ -1,0 +1,86 @@
+#include "preprocessing/worker_pool.h"
+
+#include <algorithm>
+
+WorkerPool::WorkerPool(int threads) : m_threads(std::clamp(threads, 1, 64))
+{
+    m_workers.reserve(size_t(m_threads - 1));
+    for (int i = 1; i < m_threads; ++i)
+        m_workers.emplace_back([this, i] { workerLoop(i); });
+}
+
+WorkerPool::~WorkerPool()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_start.notify_all();
+    for (std::thread& t : m_workers)
+        t.join();
+}
+
+namespace {
+
+// Piece `index` of `pieces` over [0, n): contiguous, sizes differing by at most one.
+void pieceOf(int n, int pieces, int index, int& first, int& end)
+{
+    const int base = n / pieces;
+    const int extra = n % pieces;
+    first = index * base + std::min(index, extra);
+    end = first + base + (index < extra ? 1 : 0);
+}
+
+}   // namespace
+
+void WorkerPool::run(int n, const std::function<void(int, int)>& work)
+{
+    if (n <= 0)
+        return;
+    if (m_threads == 1 || n == 1) {
+        work(0, n);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_work = &work;
+        m_n = n;
+        m_pending = m_threads - 1;
+        ++m_generation;
+    }
+    m_start.notify_all();
+    int first = 0, end = 0;
+    pieceOf(n, m_threads, 0, first, end);
+    if (first < end)
+        work(first, end);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [this] { return m_pending == 0; });
+    m_work = nullptr;
+}
+
+void WorkerPool::workerLoop(int index)
+{
+    unsigned seen = 0;
+    for (;;) {
+        const std::function<void(int, int)>* work = nullptr;
+        int n = 0;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_start.wait(lock, [&] { return m_stop || m_generation != seen; });
+            if (m_stop)
+                return;
+            seen = m_generation;
+            work = m_work;
+            n = m_n;
+        }
+        int first = 0, end = 0;
+        pieceOf(n, m_threads, index, first, end);
+        if (first < end)
+            (*work)(first, end);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            --m_pending;
+        }
+        m_done.notify_one();
+    }
+}

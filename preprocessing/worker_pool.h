@@ -1,0 +1,43 @@
+#pragma once
+// A fixed set of worker threads that runs one range split at a time: run(n, f)
+// cuts 0 .. n - 1 into one contiguous piece per thread, calls f(begin, end)
+// on each (the calling thread takes the first) and returns when all are done.
+// Each index is handled by exactly one call, so work whose indices do not
+// depend on each other gives the same result for every thread count. The
+// threads live as long as the pool, so short runs cost no thread start.
+//
+//   WorkerPool pool(NrOfWorkerThreads);
+//   pool.run(rows, [&](int first, int end) { for (int r = first; r < end; ++r) doRow(r); });
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class WorkerPool
+{
+public:
+    explicit WorkerPool(int threads);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    int threads() const { return m_threads; }
+    // Runs work over [0, n); returns when every piece is done.
+    void run(int n, const std::function<void(int first, int end)>& work);
+
+private:
+    void workerLoop(int index);
+
+    int m_threads = 1;
+    std::vector<std::thread> m_workers;
+    std::mutex m_mutex;
+    std::condition_variable m_start;
+    std::condition_variable m_done;
+    const std::function<void(int, int)>* m_work = nullptr;
+    int m_n = 0;
+    unsigned m_generation = 0;
+    int m_pending = 0;
+    bool m_stop = false;
+};

@@ -1,0 +1,187 @@
+// Projects created from DICOM series that pydicom wrote from its MR_small.dcm
+// (data/creation_fixtures.py), checked by an independent numpy reader of the
+// written slice data and 16-bit volume, and against the slice centres the
+// headers give.
+
+#include "document/cerebrix_zn_doc.h"
+#include "import/creation/source_discovery.h"
+#include "tests/import/import_test_support.h"
+
+#include <QDir>
+#include <QJsonArray>
+
+namespace {
+
+struct CreationTag {};
+
+class DicomCreationTest : public PythonFixtureTest<CreationTag> {
+protected:
+    static void SetUpTestSuite() { runFixtureScript("creation_fixtures.py"); }
+    void SetUp() override
+    {
+        PythonFixtureTest<CreationTag>::SetUp();
+        m_cwd = QDir::currentPath();
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(m_cwd);
+        PythonFixtureTest<CreationTag>::TearDown();
+    }
+    static QJsonObject check(const QStringList& args)
+    {
+        QFile file(QStringLiteral(CXZN_TEST_DATA_DIR "/creation_fixtures.py"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QString out;
+        EXPECT_TRUE(runPython(QString::fromUtf8(file.readAll()), out, QStringList{dir->path(), "check"} + args))
+            << out.toStdString();
+        return QJsonDocument::fromJson(out.toUtf8()).object();
+    }
+    static QString target(const QString& name)
+    {
+        QDir(dir->path()).mkpath(name);
+        return fixture(name);
+    }
+    void fillFmr(CerebrixZnDoc& doc, const QString& series, const QString& first, int slices, int volumes,
+                 const QString& out)
+    {
+        doc.createFMR = true;
+        doc.createSourceFormat = QStringLiteral("DICOM");
+        doc.createSourceFolder = fixture(series);
+        doc.createFirstSourceFile = fixture(series + "/" + first);
+        doc.createTargetFolder = out;
+        doc.createNrOfSlices = slices;
+        doc.createNrOfVolumes = volumes;
+        doc.createImageColumns = 64;
+        doc.createImageRows = 64;
+        doc.createDataPrefix = QStringLiteral("run1");
+        doc.createDataExtension = QStringLiteral("stc");
+        doc.createDelimiter = QStringLiteral("-");
+    }
+    QString m_cwd;
+};
+
+QByteArray fileText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString line(const char* key, double value)
+{
+    return QString::asprintf("%s%10.6f", key, value);
+}
+
+TEST_F(DicomCreationTest, FmrSliceDataEqualPydicomPixelsInBothStorageFormats)
+{
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        const QString out = target(QStringLiteral("fmr_out%1").arg(format));
+        CerebrixZnDoc doc;
+        doc.DataStorageFormat = format;
+        fillFmr(doc, "fmr", "img-1.dcm", 2, 3, out);
+        ASSERT_TRUE(doc.createProject(true)) << rec.lastMessageText().toStdString();
+        const QJsonObject r = check({"stc", fixture("fmr"), out, QString::number(format), "2", "3", "run1", "stc"});
+        EXPECT_TRUE(r["equal"].toBool());
+        EXPECT_EQ(r["side"].toInt(), 64);
+        EXPECT_EQ(doc.ResolutionX, 64);
+        EXPECT_EQ(doc.NrOfVolumes, 3);
+        EXPECT_TRUE(doc.VoxelResolutionVerified);
+        EXPECT_FLOAT_EQ(doc.InplaneResolutionX, 0.5f);
+        EXPECT_FLOAT_EQ(doc.InplaneResolutionY, 0.75f);
+        EXPECT_FLOAT_EQ(doc.SliceThickness, 4.0f);
+        EXPECT_FLOAT_EQ(doc.SliceGap, 1.0f);
+        EXPECT_EQ(doc.FileName, QDir(out).filePath("untitled.fmr"));
+
+        // Slice centres: the header position moved by half the image along rows and columns.
+        const QJsonArray c = reference["fmr_centres"].toArray();
+        const QList<QByteArray> pos = fileText(QDir(out).filePath("untitled_FMR.pos")).split('\n');
+        ASSERT_EQ(pos.size(), 23);
+        EXPECT_EQ(QString(pos[3]), line("Slice1CenterX:    ", c[0][0].toDouble()));
+        EXPECT_EQ(QString(pos[4]), line("Slice1CenterY:     ", c[0][1].toDouble()));
+        EXPECT_EQ(QString(pos[8]), line("SliceNCenterZ:     ", c[1][2].toDouble()));
+        EXPECT_EQ(QString(pos[15]), QStringLiteral("MatrixRows:               64"));
+        EXPECT_EQ(QString(pos[19]), line("SliceThickness:   ", 4.0));
+        EXPECT_EQ(QString(pos[20]), line("GapThickness:     ", 1.0));
+        EXPECT_EQ(doc.FunctionalPosition.PosInfosVerified, 1);
+        EXPECT_FLOAT_EQ(doc.FunctionalPosition.SliceNCenterZ, float(c[1][2].toDouble()));
+    }
+}
+
+TEST_F(DicomCreationTest, NonSquareImagesAreCentredLikeNumpyPad)
+{
+    const QString out = target("rect_out");
+    CerebrixZnDoc doc;
+    fillFmr(doc, "rect", "rect-1.dcm", 2, 2, out);
+    doc.createImageColumns = 80;
+    ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(doc.ResolutionX, 80);
+    EXPECT_EQ(doc.ResolutionY, 80);
+    EXPECT_TRUE(rec.statusTexts.join('|').contains(
+        QLatin1String("INFO: Image dimensions - 64 x 80 - are not square. Created images will be centered in a 80 x "
+                      "80 matrix.")));
+    const QJsonObject r = check({"stc", fixture("rect"), out, "1", "2", "2", "run1", "stc"});
+    EXPECT_TRUE(r["equal"].toBool());
+    EXPECT_EQ(r["side"].toInt(), 80);
+    EXPECT_FLOAT_EQ(doc.FoVRows, 60.0f);   // the square's 80 rows x 0.75
+    EXPECT_FLOAT_EQ(doc.FoVCols, 40.0f);   // 80 x 0.5
+}
+
+TEST_F(DicomCreationTest, VmrVolumeHoldsTheStackedPixels)
+{
+    const QString out = target("vmr_out");
+    CerebrixZnDoc doc;
+    doc.createVMR = true;
+    doc.createSourceFormat = QStringLiteral("DICOM");
+    doc.createSourceFolder = fixture("vmr");
+    doc.createFirstSourceFile = fixture("vmr/anat-1.dcm");
+    doc.createTargetFolder = out;
+    doc.createNrOfSlices = 5;
+    doc.createImageColumns = 64;
+    doc.createImageRows = 64;
+    doc.createDelimiter = QStringLiteral("-");
+    ASSERT_TRUE(doc.createProject(true)) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(doc.DimZ, 5);
+    EXPECT_EQ(doc.VMRData.size(), size_t(64 * 64 * 5));
+    EXPECT_TRUE(std::all_of(doc.VMRData.begin(), doc.VMRData.end(), [](unsigned char v) { return v >= 10 && v <= 225; }));
+    EXPECT_EQ(doc.FramingCubeDim, 64);
+    EXPECT_TRUE(doc.VoxelResolutionVerified);
+    EXPECT_FLOAT_EQ(doc.VoxelSizeZ, 5.0f);
+    EXPECT_EQ(doc.AnatomicalPosition.PosInfosVerified, 1);
+    EXPECT_EQ(doc.DocumentName, QStringLiteral("untitled.vmr"));
+    const QList<QByteArray> pos = fileText(QDir(out).filePath("untitled_VMR.pos")).split('\n');
+    ASSERT_EQ(pos.size(), 23);
+    EXPECT_EQ(QString(pos[1]), QStringLiteral("ProjectType:             VMR"));
+    const QJsonArray c = reference["vmr_centres"].toArray();
+    EXPECT_EQ(QString(pos[8]), line("SliceNCenterZ:    ", c[1][2].toDouble()));
+    // Distance 20 mm over 4 steps of 4 mm slices: gap 1.
+    EXPECT_EQ(QString(pos[20]), line("GapThickness:     ", 1.0));
+
+    ASSERT_TRUE(doc.writeV16(fixture("vmr_out/anat.v16")));
+    const QJsonObject r = check({"v16", fixture("vmr"), fixture("vmr_out/anat.v16"), "5"});
+    EXPECT_EQ(r["dims"].toArray(), (QJsonArray{64, 64, 5}));
+    EXPECT_TRUE(r["equal"].toBool());
+    EXPECT_GT(doc.v16Max, doc.v16Min);
+    EXPECT_EQ(doc.V16MedianIntensity, doc.v16Median);
+}
+
+TEST_F(DicomCreationTest, AnUnreadableImageStopsTheRunAndRemovesItsFiles)
+{
+    const QString series = target("broken");
+    for (const char* n : {"img-1.dcm", "img-2.dcm", "img-3.dcm", "img-4.dcm"})
+        QFile::copy(fixture(QStringLiteral("fmr/") + n), QDir(series).filePath(n));
+    QByteArray bytes = fileText(QDir(series).filePath("img-3.dcm"));
+    QFile cut(QDir(series).filePath("img-3.dcm"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() - 3000));   // pixels cut short
+    cut.close();
+    const QString out = target("broken_out");
+    CerebrixZnDoc doc;
+    fillFmr(doc, "broken", "img-1.dcm", 2, 2, out);
+    doc.createDeleteSourceFiles = true;
+    EXPECT_FALSE(doc.createProject(true));
+    EXPECT_TRUE(rec.lastMessageText().contains(QLatin1String("img-3.dcm"))) << rec.lastMessageText().toStdString();
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QFile::exists(QDir(series).filePath("img-1.dcm")));
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// The document's volume-wise steps: mean intensity adjustment against numpy
+// with its "_MIA.rtc" file, and the motion-correction run on a synthetic run
+// with known motion (log, design matrix, reference row, refusals).
+
+#include "preprocessing/motion_correction.h"
+#include "tests/preprocessing/preprocessing_run_fixture.h"
+#include "tests/support/python_reference.h"
+
+#include <QTextStream>
+
+#include <cmath>
+
+namespace {
+
+using DocumentVolumeStepsTest = PreprocessingRunTest;
+
+std::int16_t blobSample(int s, int r, int c)
+{
+    const float dx = (c - 9.5f) / 4.0f, dy = (r - 7.0f) / 3.0f, dz = (s - 4.5f) / 2.5f;
+    const float dx2 = (c - 5.0f) / 2.0f, dy2 = (r - 10.0f) / 2.0f, dz2 = (s - 3.0f) / 2.0f;
+    return std::int16_t(1200 * std::exp(-0.5f * (dx * dx + dy * dy + dz * dz))
+                        + 700 * std::exp(-0.5f * (dx2 * dx2 + dy2 * dy2 + dz2 * dz2)));
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}   // namespace
+
+TEST_F(DocumentVolumeStepsTest, MeanIntensityAdjustmentMatchesNumpyInEveryFormat)
+{
+    const StcGeometry g{5, 7, 3, 9};
+    const auto sample = [](int v, int s, int r, int c) {
+        return std::int16_t((300 + 37 * s + 11 * r + 5 * c) * (1.0 + 0.03 * v) + ((v * 13 + c) % 7));
+    };
+    // numpy: scale volume i by m0 / mi in single precision, clamp, round half up.
+    const QString script = QStringLiteral(R"(
+import sys, numpy as np
+V, S, R, C = 9, 3, 5, 7
+v, s, r, c = np.meshgrid(np.arange(V), np.arange(S), np.arange(R), np.arange(C), indexing='ij')
+x = np.trunc((300 + 37 * s + 11 * r + 5 * c) * (1.0 + 0.03 * v) + ((v * 13 + c) % 7)).reshape(V, -1)
+m = x.mean(axis=1)
+out = x.copy()
+for i in range(1, V):
+    p = (x[i] * (m[0] / m[i])).astype(np.float32).astype(np.float64)
+    out[i] = np.floor(np.clip(p, 0, 32767) + 0.5)
+print(' '.join(str(int(a)) for a in out.ravel()))
+sd = np.sqrt((np.sum(m.astype(np.float32).astype(np.float64) ** 2) - np.sum(m) ** 2 / V) / V)
+mm = m.astype(np.float32).astype(np.float64)
+z = (mm - mm.mean()) / mm.std() if mm.std() > 0.01 else mm
+print(' '.join('%8.6f' % a for a in z))
+)");
+    const std::vector<std::vector<double>> want = referenceLines(script);
+    ASSERT_EQ(want.size(), 2u);
+    for (const int format : {1, 2, 3, 4}) {
+        CerebrixZnDoc doc;
+        makeRun(doc, g, format, sample, QStringLiteral("m%1").arg(format));
+        ASSERT_TRUE(doc.adjustVolumeMeanIntensity()) << format;
+        EXPECT_TRUE(doc.volumeTimeCourses.isEmpty());
+        const FunctionalDataSet out = output(doc, format);
+        ASSERT_EQ(qint64(out.samples.size()), g.totalSamples());
+        for (qint64 i = 0; i < g.totalSamples(); ++i)
+            ASSERT_EQ(out.samples[size_t(i)], want[0][size_t(i)]) << "format " << format << " sample " << i;
+        // The side file: header, then the normalised means.
+        const QByteArray rtc = fileBytes(dir.filePath(QStringLiteral("run1_MIA.rtc")));
+        ASSERT_TRUE(rtc.startsWith("FileVersion:     2\nType:            DesignMatrix\nNrOfPredictors:  1\n"
+                                   "NrOfDataPoints:  9\n\n\"Volume Intensity\"\n"));
+        const QList<QByteArray> lines = rtc.split('\n');
+        ASSERT_EQ(lines.size(), 6 + 9 + 1);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_NEAR(lines[6 + i].toDouble(), want[1][size_t(i)], 2e-6) << i;
+        EXPECT_TRUE(rtc.endsWith("\n") && !rtc.endsWith("\n\n"));
+    }
+    ASSERT_FALSE(curves.plots.empty());
+    const MemoryCurvePlot& plot = *curves.plots.back();
+    EXPECT_EQ(plot.request.title, QStringLiteral("Volume Mean Intensity Adjustment"));
+    ASSERT_EQ(plot.values.size(), 2u);
+    EXPECT_EQ(plot.request.curves[1].name, QStringLiteral("Corrected volume intensity"));
+    EXPECT_NEAR(plot.values[1][8], plot.values[1][0], 0.5);   // corrected means equal volume 0's
+    EXPECT_TRUE(rec.messages.empty());
+}
+
+TEST_F(DocumentVolumeStepsTest, MeanIntensityOfOneVolumeAndCancel)
+{
+    CerebrixZnDoc doc;
+    makeRun(doc, {4, 4, 2, 1}, 2, [](int, int s, int r, int c) { return std::int16_t(100 + s + r + c); });
+    doc.FileName = dir.filePath(QStringLiteral("noext"));
+    ASSERT_TRUE(doc.adjustVolumeMeanIntensity());
+    EXPECT_EQ(fileBytes(dir.filePath(QStringLiteral("MIA.rtc"))),
+              QByteArray("FileVersion:     2\nType:            DesignMatrix\nNrOfPredictors:  1\n"
+                         "NrOfDataPoints:  1\n\n\"Volume Intensity\"\n103.500000\n"));
+
+    CerebrixZnDoc cancelled;
+    makeRun(cancelled, {4, 4, 2, 6}, 3, [](int v, int, int r, int c) { return std::int16_t(100 + v * 10 + r + c); },
+            QStringLiteral("k"));
+    const auto before = snapshot();
+    rec.cancelProgressAfter = 3;
+    EXPECT_FALSE(cancelled.adjustVolumeMeanIntensity());
+    rec.cancelProgressAfter = -1;
+    EXPECT_TRUE(cancelled.volumeTimeCourses.isEmpty());   // half-scaled data are not kept
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(DocumentVolumeStepsTest, MotionCorrectionRunAlignsASyntheticRun)
+{
+    const StcGeometry g{16, 20, 10, 4};
+    // Volume v is the blob moved by v * 0.8 columns (2.4 mm at 3 mm voxels).
+    const auto sample = [](int v, int s, int r, int c) {
+        const float x = c - 0.8f * v;
+        const int x0 = int(std::floor(x));
+        const float f = x - x0;
+        return std::int16_t((1 - f) * blobSample(s, r, x0) + f * blobSample(s, r, x0 + 1));
+    };
+    for (const int format : {2, 4}) {
+        CerebrixZnDoc doc;
+        makeRun(doc, g, format, sample, QStringLiteral("mc%1").arg(format));
+        doc.InplaneResolutionX = 3.0f;
+        doc.InplaneResolutionY = 3.0f;
+        doc.SliceThickness = 3.0f;
+        doc.SliceGap = 1.0f;
+        doc.mcSamplingStepX = doc.mcSamplingStepY = doc.mcSamplingStepZ = 1;
+        doc.createMotionCorrectionParametersPlot();
+        ASSERT_TRUE(doc.correctMotion3D(true)) << format;
+        EXPECT_TRUE(doc.volumeTimeCourses.isEmpty());
+        EXPECT_TRUE(doc.mcSourceVolume.empty());
+
+        const QByteArray sdm = fileBytes(dir.filePath(QStringLiteral("run1_3DMC.sdm")));
+        const QList<QByteArray> lines = sdm.split('\n');
+        ASSERT_EQ(lines.size(), 9 + 4 + 1) << sdm.constData();
+        EXPECT_EQ(lines[9], QByteArray("           0           0           0           0           0           0"));
+        for (int v = 1; v < 4; ++v) {
+            const QList<QByteArray> values = lines[9 + v].simplified().split(' ');
+            ASSERT_EQ(values.size(), 6);
+            // Moving the volume back by 0.8 v columns: TranslX = -2.4 v mm.
+            EXPECT_NEAR(values[0].toDouble(), -2.4 * v, 0.25) << v;
+            // The linear blend that moved the volumes also blurs them a little.
+            for (int k = 1; k < 6; ++k)
+                EXPECT_NEAR(values[k].toDouble(), 0.0, k < 3 ? 0.25 : 0.5) << v << " " << k;
+        }
+        const QByteArray log = fileBytes(dir.filePath(QStringLiteral("run1_3DMC.log")));
+        EXPECT_TRUE(log.startsWith("InterpolationMethod: Trilinear\nFullDataSet: Yes\nMaxNrOfLevMarqIterations: 100\n\n"));
+        EXPECT_EQ(log.count("-> volume:"), 3);
+        EXPECT_FALSE(log.contains("-> volume:    1 "));   // the reference gets no line
+
+        // The corrected volumes match the reference where the blob is.
+        const FunctionalDataSet out = output(doc, format);
+        double err = 0.0, base = 0.0;
+        for (qint64 i = 0; i < g.volumeSamples(); ++i) {
+            const int s = int(i / g.imageSamples()), r = int(i / g.columns % g.rows), c = int(i % g.columns);
+            if (c < 4 || c > 15)
+                continue;
+            err += std::abs(out.sample(3, i) - out.sample(0, i));
+            base += std::abs(sample(3, s, r, c) - sample(0, s, r, c));
+        }
+        EXPECT_LT(err, 0.2 * base);
+        ASSERT_FALSE(curves.plots.empty());
+        EXPECT_NEAR(curves.plots.back()->values[0][3], -7.2, 0.3);
+    }
+    EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
+}
+
+TEST_F(DocumentVolumeStepsTest, MotionCorrectionRefusalsAndOtherRunTargets)
+{
+    const StcGeometry g{8, 8, 4, 3};
+    const auto sample = [](int, int s, int r, int c) { return std::int16_t(200 + 10 * s + r * c); };
+    struct Case {
+        const char* name;
+        std::function<void(CerebrixZnDoc&)> spoil;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"missing target", [](CerebrixZnDoc& d) { d.mcUseOtherFMRAsTarget = true; d.mcTargetFMRFile = "/nowhere/x.fmr"; },
+         QStringLiteral("Can not find target FMR \"/nowhere/x.fmr\" for across-run, same-session motion correction")},
+        {"reference beyond the run", [](CerebrixZnDoc& d) { d.mcReferenceVolume = 3; }, QStringLiteral("(4)")},
+        {"log cannot be written", [this](CerebrixZnDoc&) { QDir(dir.path()).mkdir(QStringLiteral("run1_3DMC.log")); },
+         QStringLiteral("ERROR: Can not open motion correction log file.")},
+        {"zero voxel size", [](CerebrixZnDoc& d) { d.InplaneResolutionX = 0.0f; }, QStringLiteral("voxel size")},
+    };
+    for (const Case& c : cases) {
+        CerebrixZnDoc doc;
+        makeRun(doc, g, 2, sample);
+        c.spoil(doc);
+        const auto before = snapshot();
+        rec.clear();
+        EXPECT_FALSE(doc.correctMotion3D(true)) << c.name;
+        EXPECT_EQ(snapshot(), before) << c.name;
+        EXPECT_TRUE(doc.volumeTimeCourses.isEmpty()) << c.name;
+        EXPECT_TRUE(doc.mcSourceVolume.empty()) << c.name;
+        ASSERT_FALSE(rec.messages.empty()) << c.name;
+        EXPECT_TRUE(rec.lastMessageText().contains(c.message)) << c.name << ": " << rec.lastMessageText().toStdString();
+        QDir(dir.path()).rmdir(QStringLiteral("run1_3DMC.log"));
+    }
+}

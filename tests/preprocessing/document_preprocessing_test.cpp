@@ -1,0 +1,248 @@
+// The document's slice-wise and VTC steps inside their frame: each storage
+// format they take, refusals that touch no file, cancel, progress, results
+// that do not depend on the worker-thread count, and the side files.
+
+#include "app/settings_globals.h"
+#include "preprocessing/gauss_smoothing.h"
+#include "preprocessing/step_frame.h"
+#include "preprocessing/temporal_filters.h"
+#include "tests/preprocessing/preprocessing_run_fixture.h"
+#include "tests/support/python_reference.h"
+
+#include <cmath>
+
+namespace {
+
+const StcGeometry kRun{6, 8, 4, 24};   // rows, columns, slices, volumes
+
+std::int16_t driftingSample(int v, int s, int r, int c)
+{
+    return std::int16_t(600 + 40 * s + 7 * r + 3 * c + 5 * v + int(60 * std::sin(0.8 * v + r + 2 * c)));
+}
+
+using DocumentPreprocessingTest = PreprocessingRunTest;
+
+struct ThreadsGuard {
+    ~ThreadsGuard() { NrOfWorkerThreads = 1; }
+};
+
+}   // namespace
+
+TEST(StepFrame, ProgressValues)
+{
+    std::vector<int> values;
+    for (int u = 1; u <= 20; ++u)
+        values.push_back(stepProgressValue(u, 20));
+    EXPECT_EQ(values, (std::vector<int>{4, 9, 14, 19, 24, 29, 34, 39, 44, 49, 54, 59, 64, 69, 74, 79, 84, 89, 94, 99}));
+}
+
+TEST_F(DocumentPreprocessingTest, LinearTrendRemovalInFormatsOneAndTwo)
+{
+    for (const int format : {1, 2}) {
+        CerebrixZnDoc doc;
+        makeRun(doc, kRun, format, driftingSample, QStringLiteral("f%1").arg(format));
+        doc.loadedSTCSlice = 2;   // a stale slice in memory must not be taken as input
+        doc.sliceTimeCourse.assign(size_t(kRun.imageSamples() * kRun.volumes), 0);
+        ASSERT_TRUE(doc.removeLinearTrend());
+        const FunctionalDataSet out = output(doc, format);
+        ASSERT_FALSE(out.isEmpty());
+        for (qint64 i = 0; i < kRun.volumeSamples(); ++i) {
+            std::vector<std::int16_t> y(size_t(kRun.volumes));
+            const int s = int(i / kRun.imageSamples()), r = int(i / kRun.columns % kRun.rows), c = int(i % kRun.columns);
+            for (int v = 0; v < kRun.volumes; ++v)
+                y[size_t(v)] = driftingSample(v, s, r, c);
+            detrendTimeCourse(y.data(), kRun.volumes);
+            for (int v = 0; v < kRun.volumes; ++v)
+                ASSERT_EQ(out.sample(v, i), y[size_t(v)]) << "format " << format << " voxel " << i;
+        }
+        EXPECT_EQ(doc.Prefix, format == 1 ? QStringLiteral("f1-") : QStringLiteral("f2"));   // the caller moves on
+        EXPECT_EQ(doc.loadedSTCSlice, 0);
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("f2_STEP.stc_"))));
+        EXPECT_TRUE(rec.messages.empty());
+        EXPECT_EQ(rec.progressDialogs.back()->request.labelText, QStringLiteral("  Linear Trend Removal..."));
+        EXPECT_EQ(rec.progressDialogs.back()->value, 100);
+    }
+}
+
+TEST_F(DocumentPreprocessingTest, RefusalsTouchNoFile)
+{
+    struct Case {
+        const char* name;
+        int format;
+        std::function<void(CerebrixZnDoc&)> spoil;
+        std::function<bool(CerebrixZnDoc&)> step;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"slice-wise step on format 3", 3, [](CerebrixZnDoc&) {}, [](CerebrixZnDoc& d) { return d.removeLinearTrend(); },
+         QStringLiteral("ERROR - data format not supported for saving slice time corrected FMR project")},
+        {"slice-wise step on format 4", 4, [](CerebrixZnDoc&) {},
+         [](CerebrixZnDoc& d) { return d.filterTimeCoursesWithGLMDCT(); },
+         QStringLiteral("ERROR - data format not supported")},
+        {"missing slice file", 1,
+         [this](CerebrixZnDoc&) { QFile::remove(dir.filePath(QStringLiteral("run1-3.stc"))); },
+         [](CerebrixZnDoc& d) { return d.smoothTemporallyWithGaussKernel(); }, QStringLiteral("run1-3.stc")},
+        {"FWHM of 0", 2, [](CerebrixZnDoc& d) { d.temporalSmoothingFWHM = 0.0f; },
+         [](CerebrixZnDoc& d) { return d.smoothTemporallyWithGaussKernel(); }, QStringLiteral("FWHM")},
+        {"kernel too wide", 3, [](CerebrixZnDoc& d) { d.spatialSmoothingFWHMX = 57.0f; },
+         [](CerebrixZnDoc& d) { return d.smoothSpatiallyWithGaussKernel(); }, QStringLiteral("101")},
+        {"cut-off not below half the volumes", 2, [](CerebrixZnDoc& d) { d.hpfCutoffCycles = 12.0f; },
+         [](CerebrixZnDoc& d) { return d.filterTimeCoursesWithFFT(); }, QStringLiteral("cut-off")},
+        {"frequency domain on 8 x 6 images", 2, [](CerebrixZnDoc& d) { d.fftSmoothingCutoff = 3.0f; },
+         [](CerebrixZnDoc& d) { return d.smoothSpatiallyWithFFT(); }, QStringLiteral("powers of two")},
+        {"prefix leading elsewhere", 2, [](CerebrixZnDoc& d) { d.newSTCPrefix = QStringLiteral("../x"); },
+         [](CerebrixZnDoc& d) { return d.adjustVolumeMeanIntensity(); }, QString()},
+        {"slice timing longer than TR", 1, [](CerebrixZnDoc& d) { d.TR = 100.0f; d.InterSliceTime = 50.0f; },
+         [](CerebrixZnDoc& d) { return d.correctSliceScanTiming(); },
+         QStringLiteral("ERROR: NrOfSlices * InterSliceTime > TR !")},
+    };
+    for (const Case& c : cases) {
+        CerebrixZnDoc doc;
+        makeRun(doc, kRun, c.format, driftingSample);
+        doc.temporalSmoothingFWHM = 2.0f;
+        doc.spatialSmoothingFWHMX = doc.spatialSmoothingFWHMY = doc.spatialSmoothingFWHMZ = 2.0f;
+        doc.hpfCutoffCycles = 2.0f;
+        doc.hpfUpperLimitCycles = float(kRun.volumes);
+        c.spoil(doc);
+        const auto before = snapshot();
+        const QString prefix = doc.Prefix;
+        rec.clear();
+        EXPECT_FALSE(c.step(doc)) << c.name;
+        EXPECT_EQ(snapshot(), before) << c.name;
+        EXPECT_EQ(doc.Prefix, prefix) << c.name;
+        EXPECT_EQ(doc.DataStorageFormat, c.format) << c.name;
+        EXPECT_TRUE(doc.volumeTimeCourses.isEmpty()) << c.name;
+        ASSERT_EQ(rec.messages.size(), 1u) << c.name;
+        EXPECT_TRUE(rec.lastMessageText().contains(c.message)) << c.name << ": " << rec.lastMessageText().toStdString();
+    }
+}
+
+TEST_F(DocumentPreprocessingTest, CancelWhileOverwritingLeavesTheOldSlicesAndNoTemporaries)
+{
+    const StcGeometry g{6, 8, 6, 12};
+    for (const int format : {1, 2}) {
+        CerebrixZnDoc doc;
+        makeRun(doc, g, format, driftingSample, QStringLiteral("c%1").arg(format));
+        doc.newSTCPrefix = doc.Prefix;   // overwrite
+        doc.temporalSmoothingFWHM = 2.0f;
+        const auto before = snapshot();
+        rec.cancelProgressAfter = 4;   // the value 1, then slices 1 to 3; cancelled before slice 4
+        EXPECT_FALSE(doc.smoothTemporallyWithGaussKernel());
+        rec.cancelProgressAfter = -1;
+        EXPECT_EQ(snapshot(), before) << format;
+        EXPECT_EQ(rec.progressDialogs.back()->value, 100);
+        EXPECT_TRUE(rec.messages.empty());
+    }
+}
+
+TEST_F(DocumentPreprocessingTest, ThreadCountDoesNotChangeTheSavedData)
+{
+    ThreadsGuard guard;
+    const StcGeometry g{16, 16, 5, 30};
+    std::vector<QByteArray> results;
+    for (const int threads : {1, 8}) {
+        NrOfWorkerThreads = threads;
+        const QString p = QStringLiteral("t%1").arg(threads);
+        {
+            CerebrixZnDoc doc;
+            makeRun(doc, g, 2, driftingSample, p);
+            doc.spatialSmoothingFWHMX = 2.0f;
+            doc.spatialSmoothingFWHMY = 3.0f;
+            doc.spatialSmoothingFWHMZ = 1.5f;
+            ASSERT_TRUE(doc.smoothSpatiallyWithGaussKernel());
+            doc.Prefix = doc.newSTCPrefix;
+            doc.newSTCPrefix = p + QStringLiteral("_B");
+            doc.sscCubicSplineInterpolation = true;
+            doc.TR = 2000.0f;
+            doc.InterSliceTime = 100.0f;
+            ASSERT_TRUE(doc.correctSliceScanTiming());
+            doc.Prefix = doc.newSTCPrefix;
+            doc.newSTCPrefix = p + QStringLiteral("_C");
+            doc.hpfNrOfFourierCycles = 2;
+            ASSERT_TRUE(doc.filterTimeCoursesWithGLMFourier());
+        }
+        QFile f(dir.filePath(p + QStringLiteral("_C.stc")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        results.push_back(f.readAll());
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("DM-Fourier.txt"))));
+}
+
+TEST_F(DocumentPreprocessingTest, VolumeStepsTakeEveryStorageFormat)
+{
+    for (const int format : {1, 2, 3, 4}) {
+        CerebrixZnDoc doc;
+        makeRun(doc, kRun, format, driftingSample, QStringLiteral("v%1").arg(format));
+        doc.spatialSmoothingFWHMX = doc.spatialSmoothingFWHMY = doc.spatialSmoothingFWHMZ = 2.0f;
+        ASSERT_TRUE(doc.smoothSpatiallyWithGaussKernel()) << format;
+        EXPECT_TRUE(doc.volumeTimeCourses.isEmpty());
+        const FunctionalDataSet out = output(doc, format);
+        ASSERT_FALSE(out.isEmpty());
+        // Against the engine on the same volume.
+        GaussKernel k;
+        QString why;
+        ASSERT_TRUE(makeGaussKernel(2.0f, k, why));
+        std::vector<std::int16_t> vol(size_t(kRun.volumeSamples()));
+        for (qint64 i = 0; i < kRun.volumeSamples(); ++i)
+            vol[size_t(i)] = driftingSample(7, int(i / kRun.imageSamples()), int(i / kRun.columns % kRun.rows),
+                                            int(i % kRun.columns));
+        smoothVolumeGauss3D(vol.data(), kRun.columns, kRun.rows, kRun.slices, k, k, k, nullptr);
+        for (qint64 i = 0; i < kRun.volumeSamples(); ++i)
+            ASSERT_EQ(out.sample(7, i), vol[size_t(i)]) << format;
+    }
+}
+
+TEST_F(DocumentPreprocessingTest, BasisDesignMatrixFileLiesBesideTheProject)
+{
+    CerebrixZnDoc doc;
+    makeRun(doc, {6, 8, 4, 4}, 1, driftingSample);
+    doc.hpfNrOfDCTBasisFunctions = 2;
+    ASSERT_TRUE(doc.filterTimeCoursesWithGLMDCT());
+    QFile f(dir.filePath(QStringLiteral("DM-DCT.txt")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("0.923880 0.707107 1.000000 \n0.382683 -0.707107 1.000000 \n"
+                                      "-0.382683 -0.707107 1.000000 \n-0.923880 0.707107 1.000000 \n"));
+}
+
+TEST_F(DocumentPreprocessingTest, VtcStepsChangeTheLinkedTimeCoursesInMemory)
+{
+    CerebrixZnDoc doc;
+    EXPECT_FALSE(doc.removeLinearTrendVTC());   // nothing linked: false, silent
+    EXPECT_FALSE(doc.smoothTemporallyWithGaussKernelVTC());
+    EXPECT_FALSE(doc.smoothVTCSpatiallyWithFFT());
+    EXPECT_TRUE(rec.messages.empty());
+    EXPECT_TRUE(rec.progressDialogs.empty());
+
+    doc.VTCResolution = 3;
+    doc.VTCXStart = 0;
+    doc.VTCXEnd = 12;   // 4 planes
+    doc.VTCYStart = 0;
+    doc.VTCYEnd = 15;   // 5
+    doc.VTCZStart = 0;
+    doc.VTCZEnd = 9;    // 3
+    doc.VTCNrOfVolumes = 7;
+    doc.VTCData.assign(size_t(4 * 5 * 3 * 7), 0);
+    for (size_t voxel = 0; voxel < 60; ++voxel)
+        for (int t = 0; t < 7; ++t)
+            doc.VTCData[voxel * 7 + size_t(t)] = std::uint16_t(t == 3 ? 340 : 0);
+    doc.temporalSmoothingFWHM = 2.0f;
+    ASSERT_TRUE(doc.smoothTemporallyWithGaussKernelVTC());
+    const std::vector<std::uint16_t> spread{0, 10, 80, 160, 80, 10, 0};
+    for (size_t voxel = 0; voxel < 60; ++voxel)
+        EXPECT_EQ(std::vector<std::uint16_t>(doc.VTCData.begin() + voxel * 7, doc.VTCData.begin() + voxel * 7 + 7),
+                  spread);
+
+    for (size_t voxel = 0; voxel < 60; ++voxel)
+        for (int t = 0; t < 7; ++t)
+            doc.VTCData[voxel * 7 + size_t(t)] = std::uint16_t(100 + 10 * t + voxel);
+    ASSERT_TRUE(doc.removeLinearTrendVTC());
+    EXPECT_EQ(doc.VTCData[3 * 7 + 0], 133);   // level at t = 3
+    EXPECT_EQ(doc.VTCData[3 * 7 + 6], 133);
+
+    doc.spatialSmoothingFWHM = 2.0f;
+    std::fill(doc.VTCData.begin(), doc.VTCData.end(), 500);
+    ASSERT_TRUE(doc.smoothVTCSpatiallyWithGaussKernel());
+    EXPECT_EQ(doc.VTCData, std::vector<std::uint16_t>(420, 500));
+    EXPECT_TRUE(rec.messages.empty());
+}

@@ -1,0 +1,208 @@
+// Gaussian smoothing: the kernel table, the separable 3D convolution against
+// scipy.ndimage.correlate1d (inside, where the kernel fits), the
+// frequency-domain smoothing of slice images against numpy.fft.rfft2, and the
+// smoothing of time courses.
+
+#include "preprocessing/gauss_smoothing.h"
+#include "preprocessing/worker_pool.h"
+#include "tests/support/python_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+std::vector<std::int16_t> texturedVolume(int nx, int ny, int nz)
+{
+    std::vector<std::int16_t> v(size_t(nx) * ny * nz);
+    for (int z = 0; z < nz; ++z)
+        for (int y = 0; y < ny; ++y)
+            for (int x = 0; x < nx; ++x)
+                v[size_t((z * ny + y) * nx + x)] =
+                    std::int16_t(1500 + 700 * std::sin(0.9 * x + 0.4 * y) * std::cos(0.7 * z + 0.3 * x)
+                                 + ((x * 131 + y * 71 + z * 37) % 97) * 5);
+    return v;
+}
+
+bool writeSamples(const QString& path, const std::vector<std::int16_t>& v)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly)
+           && f.write(reinterpret_cast<const char*>(v.data()), qint64(v.size() * 2)) == qint64(v.size() * 2);
+}
+
+}   // namespace
+
+TEST(GaussSmoothing, KernelTable)
+{
+    GaussKernel k;
+    QString why;
+    ASSERT_TRUE(makeGaussKernel(2.0f, k, why));
+    ASSERT_EQ(k.halfWidth, 2);
+    const float expected[] = {1.f / 34, 8.f / 34, 16.f / 34, 8.f / 34, 1.f / 34};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(k.weights[size_t(i)], expected[i], 1e-6f);
+    ASSERT_TRUE(makeGaussKernel(56.0f, k, why));
+    EXPECT_EQ(k.weights.size(), 101u);
+    ASSERT_TRUE(makeGaussKernel(1.5f, k, why));
+    EXPECT_EQ(k.halfWidth, 1);   // 3 s at TR 2000 ms
+    for (const float bad : {57.0f, 0.0f, -1.0f, NAN}) {
+        why.clear();
+        EXPECT_FALSE(makeGaussKernel(bad, k, why)) << bad;
+        EXPECT_FALSE(why.isEmpty());
+    }
+}
+
+TEST(GaussSmoothing, VolumeMatchesScipyInsideAndKeepsConstants)
+{
+    const int nx = 23, ny = 19, nz = 11;
+    const std::vector<std::int16_t> input = texturedVolume(nx, ny, nz);
+    GaussKernel kx, ky, kz;
+    QString why;
+    ASSERT_TRUE(makeGaussKernel(2.0f, kx, why));
+    ASSERT_TRUE(makeGaussKernel(3.0f, ky, why));
+    ASSERT_TRUE(makeGaussKernel(1.5f, kz, why));
+    std::vector<std::int16_t> out = input;
+    WorkerPool pool(4);
+    smoothVolumeGauss3D(out.data(), nx, ny, nz, kx, ky, kz, &pool);
+
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.raw"));
+    ASSERT_TRUE(writeSamples(in, input));
+    const QString script = QStringLiteral(
+        "import sys, numpy as np\n"
+        "from scipy.ndimage import correlate1d\n"
+        "nx, ny, nz = 23, 19, 11\n"
+        "v = np.fromfile(sys.argv[1], '<i2').astype(np.float64).reshape(nz, ny, nx)\n"
+        "def kern(f):\n"
+        "    h = int(np.floor(np.float32(f * 1.8 * 0.5) + 0.5)); s = f / np.sqrt(8 * np.log(2))\n"
+        "    k = np.arange(-h, h + 1); w = np.exp(-k * k / (2 * s * s)); return w / w.sum(), h\n"
+        "out = v\n"
+        "hs = []\n"
+        "for f, ax in ((2.0, 2), (3.0, 1), (1.5, 0)):\n"
+        "    w, h = kern(f); hs.append(h)\n"
+        "    out = np.clip(np.floor(correlate1d(out, w, axis=ax, mode='nearest') + 0.5), 0, 32767)\n"
+        "hx, hy, hz = hs\n"
+        "print(hx, hy, hz)\n"
+        "print(' '.join(str(int(x)) for x in out[hz:nz - hz, hy:ny - hy, hx:nx - hx].ravel()))\n");
+    const std::vector<std::vector<double>> lines = referenceLines(script, {in});
+    ASSERT_EQ(lines.size(), 2u);
+    const int hx = int(lines[0][0]), hy = int(lines[0][1]), hz = int(lines[0][2]);
+    size_t i = 0;
+    for (int z = hz; z < nz - hz; ++z)
+        for (int y = hy; y < ny - hy; ++y)
+            for (int x = hx; x < nx - hx; ++x, ++i) {
+                ASSERT_LT(i, lines[1].size());
+                // Single against double precision may move a rounding by one in each pass.
+                EXPECT_NEAR(out[size_t((z * ny + y) * nx + x)], lines[1][i], 2.0) << x << " " << y << " " << z;
+            }
+
+    std::vector<std::int16_t> constant(size_t(nx) * ny * nz, 777);
+    smoothVolumeGauss3D(constant.data(), nx, ny, nz, kx, ky, kz, &pool);
+    EXPECT_EQ(constant, std::vector<std::int16_t>(size_t(nx) * ny * nz, 777));
+}
+
+TEST(GaussSmoothing, SpreadFollowsEachAxisWidthAndThreadsAgree)
+{
+    const int nx = 21, ny = 21, nz = 9;
+    std::vector<std::int16_t> v(size_t(nx) * ny * nz, 0);
+    v[size_t((4 * ny + 10) * nx + 10)] = 30000;
+    GaussKernel kx, ky, kz;
+    QString why;
+    ASSERT_TRUE(makeGaussKernel(2.0f, kx, why));
+    ASSERT_TRUE(makeGaussKernel(4.0f, ky, why));
+    ASSERT_TRUE(makeGaussKernel(1.0f, kz, why));
+    std::vector<std::int16_t> one = v, eight = v;
+    WorkerPool p1(1), p8(8);
+    smoothVolumeGauss3D(one.data(), nx, ny, nz, kx, ky, kz, &p1);
+    smoothVolumeGauss3D(eight.data(), nx, ny, nz, kx, ky, kz, &p8);
+    EXPECT_EQ(one, eight);
+    const auto at = [&](int x, int y, int z) { return one[size_t((z * ny + y) * nx + x)]; };
+    EXPECT_GT(at(10, 13, 4), at(13, 10, 4));   // wider along y than along x
+    EXPECT_GT(at(10, 10, 4), at(10, 10, 5));
+}
+
+TEST(GaussSmoothing, FrequencyDomainMatchesNumpy)
+{
+    const int rows = 16, columns = 32;
+    std::vector<std::int16_t> image(size_t(rows * columns));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            image[size_t(r * columns + c)] =
+                std::int16_t(2000 + 800 * std::sin(0.5 * c) * std::cos(0.8 * r) + ((r * 31 + c * 17) % 23) * 20);
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("img.raw"));
+    ASSERT_TRUE(writeSamples(in, image));
+    // The transform here is the conjugate of numpy's; element j of a row holds
+    // the real (odd j) or imaginary (even j) part of column frequency (j - 1) / 2.
+    // The weighting is not symmetric in the rows, and the inverse transform
+    // folds that part of column frequency 0 into the highest column frequency,
+    // which numpy drops: both results are compared without that frequency.
+    const QString script = QStringLiteral(
+        "import sys, numpy as np\n"
+        "R, C = 16, 32; cut = float(sys.argv[2])\n"
+        "img = np.fromfile(sys.argv[1], '<i2').astype(np.float64).reshape(R, C)\n"
+        "ours = np.fromfile(sys.argv[3], '<i2').astype(np.float64).reshape(R, C)\n"
+        "F = np.conj(np.fft.rfft2(img))\n"
+        "c = int(cut + 0.5); k0 = 1; s = float(c - k0)\n"
+        "re = F.real[:, :C // 2].copy(); im = F.imag[:, :C // 2].copy()\n"
+        "if c < min(R, C) // 2:\n"
+        "    keep = re[0, 0]\n"
+        "    for i in range(1, R + 1):\n"
+        "        di = i - k0 if i < R // 2 else R - k0 - i\n"
+        "        for j in range(1, C + 1):\n"
+        "            w = np.exp((di * di + (j * 0.5 - k0) ** 2) / (s * -2 * s))\n"
+        "            k = (j - 1) // 2\n"
+        "            if j % 2: re[i - 1, k] *= w\n"
+        "            else: im[i - 1, k] *= w\n"
+        "    re[0, 0] = keep\n"
+        "G = np.zeros((R, C // 2 + 1), complex); G[:, :C // 2] = np.conj(re + 1j * im)\n"
+        "want = np.fft.irfft2(G, s=(R, C))\n"
+        "def drop_top(a):\n"
+        "    A = np.fft.rfft2(a); A[:, C // 2] = 0; return np.fft.irfft2(A, s=(R, C))\n"
+        "print(np.abs(drop_top(ours) - drop_top(want)).max(), ours.min())\n");
+    for (const float cutoff : {4.0f, 20.0f}) {   // 20: no weighting, only the top column frequency goes
+        const FftSmoothingParams params{cutoff, 1.0f};
+        QString why;
+        ASSERT_TRUE(checkFftSmoothing(rows, columns, params, why));
+        std::vector<std::int16_t> out = image;
+        smoothImageFFT(out.data(), rows, columns, params);
+        const QString result = dir.filePath(QStringLiteral("out.raw"));
+        ASSERT_TRUE(writeSamples(result, out));
+        const std::vector<double> diff = referenceNumbers(script, {in, QString::number(double(cutoff)), result});
+        ASSERT_EQ(diff.size(), 2u);
+        EXPECT_LT(diff[0], 1.5) << "cut-off " << cutoff;   // truncation of every pixel
+        EXPECT_GE(diff[1], 0.0);
+    }
+    QString why;
+    EXPECT_FALSE(checkFftSmoothing(80, 80, {10.0f, 1.0f}, why));   // not a power of two
+    EXPECT_FALSE(checkFftSmoothing(64, 64, {1.2f, 1.0f}, why));    // cut-off at the origin
+    EXPECT_TRUE(checkFftSmoothing(64, 64, {1.6f, 1.0f}, why));
+}
+
+TEST(GaussSmoothing, TimeCourses)
+{
+    GaussKernel k;
+    QString why;
+    ASSERT_TRUE(makeGaussKernel(2.0f, k, why));
+    std::vector<std::int16_t> spike{0, 0, 0, 340, 0, 0, 0};
+    smoothTimeCoursesGauss(spike.data(), 1, 7, 1, 7, k, false, nullptr);
+    EXPECT_EQ(spike, (std::vector<std::int16_t>{0, 10, 80, 160, 80, 10, 0}));
+    std::vector<std::uint16_t> vtcSpike{0, 0, 0, 340, 0, 0, 0};
+    smoothTimeCoursesGauss(vtcSpike.data(), 1, 7, 1, 7, k, true, nullptr);
+    EXPECT_EQ(vtcSpike, (std::vector<std::uint16_t>{0, 10, 80, 160, 80, 10, 0}));
+    // Two interleaved courses (time stride 2) of constants stay constant.
+    std::vector<std::int16_t> two{5, -9, 5, -9, 5, -9, 5, -9};
+    smoothTimeCoursesGauss(two.data(), 2, 1, 2, 4, k, false, nullptr);
+    EXPECT_EQ(two, (std::vector<std::int16_t>{5, -9, 5, -9, 5, -9, 5, -9}));
+    // A VTC course is read signed and limited at 0.
+    std::vector<std::uint16_t> negative(5, std::uint16_t(std::int16_t(-40)));
+    smoothTimeCoursesGauss(negative.data(), 1, 5, 1, 5, k, true, nullptr);
+    EXPECT_EQ(negative, std::vector<std::uint16_t>(5, 0));
+}

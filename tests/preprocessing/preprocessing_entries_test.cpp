@@ -1,0 +1,168 @@
+// The frame of the single-step script entries on a tiny functional project in
+// a temporary folder (the step itself stands in), and the option values each
+// entry sets from its arguments.
+#include "preprocessing/preprocessing_entries.h"
+
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/recording_feedback.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+struct TinyFmr {
+    QTemporaryDir dir;
+    CerebrixZnDoc doc;
+    TinyFmr()
+    {
+        doc.TypeExtension = ".fmr";
+        doc.DocumentName = "run1.fmr";
+        doc.ProjectFolder = dir.path() + "/";
+        doc.FileName = doc.ProjectFolder + doc.DocumentName;
+        doc.Prefix = "run1-";
+        doc.DataFileExtension = "stc";
+        doc.DataStorageFormat = 1;
+        doc.NrOfSlices = 2;
+        doc.NrOfVolumes = 5;
+        doc.ResolutionX = 4;
+        doc.ResolutionY = 3;
+    }
+};
+
+}  // namespace
+
+TEST(PreprocessingEntries, SavesANewProjectAndKeepsItsOwnPrefix)
+{
+    TinyFmr p;
+    RecordingFeedback rec;
+    ASSERT_TRUE(isFunctionalProject(p.doc));
+    PreprocessedNames names;
+    ASSERT_TRUE(prepareEntryNames(p.doc, "", "given-", singleStepNames("run1-", "run1.fmr", linearTrendPart()), names));
+    EXPECT_EQ(names.prefix, "run1_LTR-");   // one name alone is not taken
+    EXPECT_EQ(p.doc.newFMRFileName, "run1_LTR.fmr");
+    QString prefixDuringStep;
+    const bool ok = runEntryStep(p.doc, names, [&] {
+        prefixDuringStep = p.doc.Prefix;
+        return true;
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(prefixDuringStep, "run1-");   // the step reads the document's own data
+    EXPECT_EQ(p.doc.Prefix, "run1-");
+    EXPECT_EQ(p.doc.FileName, p.doc.ProjectFolder + "run1.fmr");
+    const QString saved = readAll(p.dir.filePath("run1_LTR.fmr"));
+    EXPECT_TRUE(saved.contains(QRegularExpression("Prefix:\\s+\"run1_LTR-\""))) << saved.toStdString();
+    EXPECT_FALSE(QFile::exists(p.doc.FileName));   // the source project is not rewritten
+
+    // Both names given: taken as they are.
+    ASSERT_TRUE(prepareEntryNames(p.doc, "mine.fmr", "mine-", names, names));
+    EXPECT_EQ(names.fmrFileName, "mine.fmr");
+}
+
+TEST(PreprocessingEntries, FailuresAndRefusalsChangeNothing)
+{
+    TinyFmr p;
+    RecordingFeedback rec;
+    PreprocessedNames names{"run1_LTR-", "run1_LTR.fmr"};
+
+    // A failed step: no project, own prefix.
+    EXPECT_FALSE(runEntryStep(p.doc, names, [&] {
+        p.doc.Prefix = "changed";
+        return false;
+    }));
+    EXPECT_EQ(p.doc.Prefix, "run1-");
+    EXPECT_FALSE(QFile::exists(p.dir.filePath("run1_LTR.fmr")));
+
+    // A project that cannot be saved is a failure, not a success.
+    p.doc.ProjectFolder = p.dir.filePath("missing") + "/";
+    EXPECT_FALSE(runEntryStep(p.doc, names, [] { return true; }));
+    EXPECT_EQ(p.doc.Prefix, "run1-");
+
+    // Names that leave the project folder are refused before anything is set.
+    p.doc.newSTCPrefix = "before-";
+    for (const auto& bad : {std::pair<QString, QString>{"../x.fmr", "x-"}, {"x.fmr", "a/b-"}, {"x.fmr", ".."}}) {
+        rec.clear();
+        EXPECT_FALSE(prepareEntryNames(p.doc, bad.first, bad.second, names, names));
+        EXPECT_TRUE(rec.hasMessageContaining("ERROR")) << bad.first.toStdString();
+        EXPECT_EQ(p.doc.newSTCPrefix, "before-");
+    }
+    // A foreign prefix with a folder in it cannot name an output either.
+    p.doc.Prefix = "../run1-";
+    EXPECT_FALSE(prepareEntryNames(p.doc, "", "", singleStepNames(p.doc.Prefix, "run1.fmr", linearTrendPart()), names));
+
+    CerebrixZnDoc anatomical;
+    anatomical.TypeExtension = ".vmr";
+    EXPECT_FALSE(isFunctionalProject(anatomical));
+}
+
+TEST(PreprocessingEntries, OptionsOfTheArguments)
+{
+    // Motion correction: interpolation codes, reduced data, iterations at least 2.
+    struct Mc {
+        int interpolation, reduced, iterations;
+        bool trilinear, trilinearSinc, sinc;
+        int stepX, stepZ, maxIter;
+    } mcs[] = {{0, 1, 100, true, false, false, 4, 1, 100},
+               {1, 0, 1, false, true, false, 1, 1, 2},
+               {2, 1, 50, false, false, true, 4, 1, 50},
+               {7, 1, 50, true, false, false, 4, 1, 50}};
+    for (const Mc& m : mcs) {
+        const auto o = motionCorrectionEntryOptions(m.interpolation, m.reduced, m.iterations, 1, 0, 64, 64, 30);
+        EXPECT_EQ(o.trilinear, m.trilinear) << m.interpolation;
+        EXPECT_EQ(o.trilinearSinc, m.trilinearSinc) << m.interpolation;
+        EXPECT_EQ(o.sinc, m.sinc) << m.interpolation;
+        EXPECT_EQ(o.samplingStepX, m.stepX);
+        EXPECT_EQ(o.samplingStepZ, m.stepZ);
+        EXPECT_EQ(o.maxNrOfIterations, m.maxIter);
+        EXPECT_TRUE(o.createMovies);
+        EXPECT_FALSE(o.createExtendedLogFile);
+        EXPECT_EQ(o.intensityThreshold, 100);
+    }
+
+    // Spatial: 6 mm over 3 mm pixels and 4 + 1 mm slices; frequency domain cut-off.
+    SpatialEntryOptions s;
+    QString why;
+    ASSERT_TRUE(spatialEntryOptions(6, "mm", 1, 1, 3, 3, 5, 64, s, why));
+    EXPECT_FLOAT_EQ(s.fwhmX, 2);
+    EXPECT_FLOAT_EQ(s.fwhmY, 2);
+    EXPECT_FLOAT_EQ(s.fwhmZ, 1.2f);
+    ASSERT_TRUE(spatialEntryOptions(2, "px", 0, 1, 3, 3, 5, 64, s, why));
+    EXPECT_FLOAT_EQ(s.fftCutoff, 26);
+    EXPECT_FLOAT_EQ(s.fftOrigin, 1);
+    EXPECT_FALSE(spatialEntryOptions(6, "MM", 1, 1, 0, 3, 5, 64, s, why));
+
+    // High-pass: cut-off in cycles by unit; at half the volumes or more only the trend goes.
+    const HighPassEntryPlan hz = highPassEntryPlan(0.01f, "Hz", 200, 2000);
+    EXPECT_FLOAT_EQ(hz.cutoffCycles, 4);
+    EXPECT_FLOAT_EQ(hz.upperLimitCycles, 200);
+    EXPECT_TRUE(hz.fftRuns);
+    EXPECT_EQ(hz.part, "_LTR_THP0.01Hz");
+    const HighPassEntryPlan tooHigh = highPassEntryPlan(60, "cycles", 100, 2000);
+    EXPECT_FALSE(tooHigh.fftRuns);
+    EXPECT_EQ(tooHigh.part, "_LTR");
+    EXPECT_TRUE(tooHigh.warning.startsWith("WARNING"));
+
+    // Slice timing: 30 x 100 ms does not fit in 2000 ms.
+    EXPECT_FALSE(checkSliceTimingEntry(2000, 100, 30, why));
+    EXPECT_EQ(why, "ERROR: NrOfSlices * InterSliceTime > TR !");
+    EXPECT_TRUE(checkSliceTimingEntry(2000, 66, 30, why));
+    EXPECT_FALSE(checkSliceTimingEntry(0, 0, 30, why));
+
+    // Temporal smoothing: 4 s at TR 2000 is 2 points; the frequency domain is refused.
+    float points = 0;
+    ASSERT_TRUE(temporalEntryFWHM(4, "secs", 1, 2000, points, why));
+    EXPECT_FLOAT_EQ(points, 2);
+    ASSERT_TRUE(temporalEntryFWHM(4, "dp", 1, 2000, points, why));
+    EXPECT_FLOAT_EQ(points, 4);
+    EXPECT_FALSE(temporalEntryFWHM(4, "s", 0, 2000, points, why));
+    EXPECT_TRUE(why.startsWith("ERROR"));
+}

@@ -1,0 +1,82 @@
+#pragma once
+// A small functional run on disk for the document's preprocessing steps: the
+// samples are a function of volume, slice, row and column, written in any
+// storage format, and a document that points at them.
+
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/recording_feedback.h"
+#include "preprocessing/curve_sink.h"
+#include "preprocessing/stc_files.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+using SampleFunction = std::function<std::int16_t(int v, int s, int r, int c)>;
+
+class PreprocessingRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    // Writes the run as prefix in `format` and points doc at it.
+    void makeRun(CerebrixZnDoc& doc, const StcGeometry& g, int format, const SampleFunction& f,
+                 const QString& prefix = QStringLiteral("run1"))
+    {
+        FunctionalDataSet data;
+        QString why;
+        ASSERT_TRUE(allocateFunctionalDataSet(data, kLayoutVolumeMajor, g.volumes, g.volumeSamples(), why));
+        for (int v = 0; v < g.volumes; ++v)
+            for (int s = 0; s < g.slices; ++s)
+                for (int r = 0; r < g.rows; ++r)
+                    for (int c = 0; c < g.columns; ++c)
+                        data.setSample(v, (qint64(s) * g.rows + r) * g.columns + c, f(v, s, r, c));
+        const QString filePrefix = format == 1 ? prefix + QLatin1Char('-') : prefix;
+        ASSERT_TRUE(writeStcDataSet({dir.path(), filePrefix, QStringLiteral("stc"), format}, g, data, why))
+            << why.toStdString();
+        doc.FileName = dir.filePath(QStringLiteral("run1.fmr"));
+        doc.TypeExtension = QStringLiteral(".fmr");
+        doc.ProjectFolder = dir.path() + QLatin1Char('/');
+        doc.DocumentName = QStringLiteral("run1.fmr");
+        doc.Prefix = filePrefix;
+        doc.DataFileExtension = QStringLiteral("stc");
+        doc.DataStorageFormat = format;
+        doc.ResolutionY = g.rows;
+        doc.ResolutionX = g.columns;
+        doc.NrOfSlices = g.slices;
+        doc.NrOfVolumes = g.volumes;
+        doc.newSTCPrefix = format == 1 ? prefix + QStringLiteral("_STEP-") : prefix + QStringLiteral("_STEP");
+    }
+
+    // The data written under the document's new prefix, volume-major.
+    FunctionalDataSet output(const CerebrixZnDoc& doc, int format)
+    {
+        FunctionalDataSet data;
+        QString why;
+        EXPECT_TRUE(readStcDataSetAs({dir.path(), doc.newSTCPrefix, QStringLiteral("stc"), format},
+                                     doc.stcGeometry(), kLayoutVolumeMajor, data, why))
+            << why.toStdString();
+        return data;
+    }
+
+    // Every file of the folder with its bytes.
+    std::map<QString, QByteArray> snapshot() const
+    {
+        std::map<QString, QByteArray> files;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
+            QFile f(dir.filePath(name));
+            if (f.open(QIODevice::ReadOnly))
+                files[name] = f.readAll();
+        }
+        return files;
+    }
+
+    QTemporaryDir dir;
+    RecordingFeedback rec;
+    RecordingCurveSink curves;
+};

@@ -200,7 +200,7 @@ bool CerebrixZnDoc::correctSliceScanTiming()
                         [&](std::vector<std::int16_t>& images, WorkerPool& pool) {
                             const int k = sliceAcquisitionPosition(slice++, NrOfSlices, order);
                             const float t = sliceTimeShift(k, InterSliceTime, TR);
-                            correctSliceTiming(images.data(), NrOfVolumes, pixels, t, method, &pool);
+                            ::correctSliceTiming(images.data(), NrOfVolumes, pixels, t, method, &pool);
                         });
 }
 

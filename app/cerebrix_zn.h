@@ -48,6 +48,7 @@ class QToolBar;
 class QTreeWidget;
 struct MenuEntry;
 class CerebrixZnDoc;
+class C3dMatrix;
 class MDIWindow;
 class MDIWindowOpenGL;
 class WorkspaceZN;
@@ -132,6 +133,15 @@ public:
 public:
     WorkspaceZN* workspaceZN() const;
     MDIWindow* newMDIWindow(bool show);
+    // The document window showing doc, or null.
+    MDIWindow* windowOfDocument(const CerebrixZnDoc* doc) const;
+    // Opens `source`, resamples it through `matrix` (or, with `talairach`, into
+    // Talairach space with the 24 landmark values of `talairachText` after the
+    // matrix) into `target` in a 256 cube, and opens the result. The window of
+    // `document` is closed first when it shows `target`.
+    void applySpatialTransformation(const QString& source, const QString& target, const C3dMatrix& matrix,
+                                    bool trilinear, bool cubicSpline, bool sinc, int sincHalfWidth, bool talairach,
+                                    const QString& talairachText, CerebrixZnDoc* document);
     MDIWindowOpenGL* newMDIWindowOpenGL(QWidget* window2D);
     CerebrixZnDoc* openFile(QString fileName, bool internalOpen);
     // Opens a document and then, when meshFileName names an existing ".srf"
@@ -285,6 +295,8 @@ private:
 public slots:
     // Slice-based alignment of the active anatomical document (modal).
     void slotSliceBasedAlignment();
+    // The properties of the active anatomical document (modal).
+    void slotVMRProjectProperties();
     void slotFileQuit();
     void slotStopComputations();
     void slotViewToolBar();

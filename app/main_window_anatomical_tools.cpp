@@ -1,8 +1,18 @@
 // Main-window commands on the active anatomical document.
 #include "app/cerebrix_zn.h"
 
+#include "app/document_window.h"
 #include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
 #include "spatial/dialogs/slice_based_alignment_dlg.h"
+#include "spatial/dialogs/vmr_properties_dlg.h"
+
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <array>
 
 void CerebrixZn::slotSliceBasedAlignment()
 {
@@ -13,4 +23,82 @@ void CerebrixZn::slotSliceBasedAlignment()
     dlg.setDocument(doc);
     dlg.init();
     dlg.exec();
+}
+
+MDIWindow* CerebrixZn::windowOfDocument(const CerebrixZnDoc* doc) const
+{
+    if (!doc || !workspace())
+        return nullptr;
+    for (QMdiSubWindow* frame : workspace()->subWindowList()) {
+        auto* window = qobject_cast<MDIWindow*>(frame->widget());
+        if (window && window->doc == doc)
+            return window;
+    }
+    return nullptr;
+}
+
+void CerebrixZn::slotVMRProjectProperties()
+{
+    setStatusBarString(QStringLiteral(" Inspect and modify properties of VMR project..."));
+    CerebrixZnDoc* doc = checkDocIsVMR();
+    if (!doc) {
+        showInfoMessageBox(QStringLiteral("INFO: Currently active document is not a VMR project."), this);
+        return;
+    }
+    VMRPropertiesDlg dlg(this, "VMRPropertiesDlg", true);
+    dlg.setDocument(doc);
+    dlg.setDocValues();
+    dlg.OkBtn->setFocus();
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    dlg.writeBack();
+    emit doc->documentChanged();
+}
+
+void CerebrixZn::applySpatialTransformation(const QString& source, const QString& target, const C3dMatrix& matrix,
+                                            bool trilinear, bool cubicSpline, bool sinc, int sincHalfWidth,
+                                            bool talairach, const QString& talairachText, CerebrixZnDoc* document)
+{
+    processPendingEvents();
+    if (!tryOpen(source)) {
+        showInfoMessageBox(
+            QStringLiteral("ERROR: Can not open file \"%1\" for application of spatial transformation.").arg(source), this);
+        return;
+    }
+    if (document && QFileInfo(document->FileName) == QFileInfo(target)) {
+        if (MDIWindow* window = windowOfDocument(document))
+            destroyChildWindow(window);
+        processPendingEvents();
+    }
+    CerebrixZnDoc* doc = openFile(source, true);
+    if (!doc)
+        return;
+    doc->ExportTargetName = target;
+    doc->trfMatrix = matrix;
+    doc->trilinearInterpolation = trilinear;
+    doc->cubicSplineInterpolation = cubicSpline;
+    doc->sincInterpolation = sinc ? 1 : 0;
+    doc->applyInverseTransformation = false;
+    doc->sincKernelSize = sincHalfWidth;
+    const QString name = QStringLiteral("CombinedTransformationMatrix");
+    showBusyCursor();
+    bool done = false;
+    if (talairach) {
+        const QStringList words = talairachText.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        std::array<int, 24> v{};
+        for (int i = 0; i < 24 && i < words.size(); ++i)
+            v[size_t(i)] = int(words[i].toFloat());
+        TalairachPoint* points[] = {&doc->talAC, &doc->talPC, &doc->talAP, &doc->talPP,
+                                    &doc->talSP, &doc->talIP, &doc->talRP, &doc->talLP};
+        for (int p = 0; p < 8; ++p)
+            *points[p] = {v[size_t(3 * p)], v[size_t(3 * p + 1)], v[size_t(3 * p + 2)]};
+        done = doc->applyTALAndExportVMR(target, true, name, 256);
+    } else {
+        done = doc->applyTRFAndExportVMR(target, true, name, 256);
+    }
+    hideBusyCursor();
+    if (done)
+        openFile(target, false);
+    if (MDIWindow* window = windowOfDocument(doc))
+        destroyChildWindow(window);
 }

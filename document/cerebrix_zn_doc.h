@@ -156,6 +156,15 @@ public:
     bool shiftAMRBmps(int count, bool horizontal, bool wrap);
     bool flipLeftRightVMR();   // in memory
     bool flipXAxisVTC();       // in memory
+    // Crops the anatomical volume to the box of values low..high widened by
+    // margin (anatomy/document_vmr_cropping.cpp); a message and no change when
+    // no voxel qualifies.
+    void minimizeVMRDims(int low, int high, int margin);
+    // What depends on the anatomical grid: the GLM results, the volume maps at
+    // anatomical and at native resolution (glm/, maps/).
+    void removeGLM(bool design, bool results);
+    void freeVMPMemory();
+    void freeCMPsMemory();
 
     // ---- end of slice projects ----
 

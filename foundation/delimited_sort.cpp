@@ -4,39 +4,89 @@
 
 namespace {
 
-// Pads the shorter of a and b with leading "0"s to the other's length.
-void padToCommonWidth(QString& a, QString& b)
+// A comparison key made of up to five pieces, each some leading "0"s and a
+// text, read one character after the other without building the string.
+struct KeyPiece {
+    qsizetype zeros = 0;
+    QStringView text;
+};
+
+class KeyCursor {
+public:
+    KeyCursor(const KeyPiece* pieces, int count) : m_pieces(pieces), m_count(count) {}
+    // Next character, or false at the end.
+    bool next(QChar& c)
+    {
+        while (m_piece < m_count) {
+            const KeyPiece& p = m_pieces[m_piece];
+            if (m_pos < p.zeros) {
+                ++m_pos;
+                c = QLatin1Char('0');
+                return true;
+            }
+            if (m_pos - p.zeros < p.text.size()) {
+                c = p.text.at(m_pos - p.zeros);
+                ++m_pos;
+                return true;
+            }
+            ++m_piece;
+            m_pos = 0;
+        }
+        return false;
+    }
+
+private:
+    const KeyPiece* m_pieces;
+    int m_count;
+    int m_piece = 0;
+    qsizetype m_pos = 0;
+};
+
+// Text order of the two keys (16-bit character codes).
+bool keyLess(const KeyPiece* a, int na, const KeyPiece* b, int nb)
 {
-    const qsizetype width = std::max(a.size(), b.size());
-    a = a.rightJustified(width, QLatin1Char('0'));
-    b = b.rightJustified(width, QLatin1Char('0'));
+    KeyCursor ca(a, na), cb(b, nb);
+    for (;;) {
+        QChar x, y;
+        const bool hasX = ca.next(x);
+        const bool hasY = cb.next(y);
+        if (!hasX || !hasY)
+            return !hasX && hasY;
+        if (x != y)
+            return x.unicode() < y.unicode();
+    }
 }
 
 }  // namespace
 
+// The last field of each name, and with a second delimiter the field before
+// it, are padded with leading "0"s to the longer of the two before the names
+// are compared as text.
 bool compare_delim(QString a, QString b, QChar delim)
 {
-    const qsizetype pa = a.lastIndexOf(delim);
-    const qsizetype pb = b.lastIndexOf(delim);
+    const QStringView va(a), vb(b);
+    const qsizetype pa = va.lastIndexOf(delim);
+    const qsizetype pb = vb.lastIndexOf(delim);
     if (pa < 0 || pb < 0)
         return a < b;
-    QString tailA = a.mid(pa + 1);
-    QString tailB = b.mid(pb + 1);
-    padToCommonWidth(tailA, tailB);
-    a.truncate(pa);
-    b.truncate(pb);
-
-    const qsizetype ma = a.lastIndexOf(delim);
-    const qsizetype mb = b.lastIndexOf(delim);
+    const QStringView tailA = va.mid(pa + 1), tailB = vb.mid(pb + 1);
+    const qsizetype tailWidth = std::max(tailA.size(), tailB.size());
+    const QStringView headA = va.left(pa), headB = vb.left(pb);
+    const QStringView d(&delim, 1);
+    const qsizetype ma = headA.lastIndexOf(delim);
+    const qsizetype mb = headB.lastIndexOf(delim);
     if (ma >= 0 && mb >= 0) {
-        QString midA = a.mid(ma + 1);
-        QString midB = b.mid(mb + 1);
-        padToCommonWidth(midA, midB);
-        a.truncate(ma);
-        b.truncate(mb);
-        return (a + delim + midA + delim + tailA) < (b + delim + midB + delim + tailB);
+        const QStringView midA = headA.mid(ma + 1), midB = headB.mid(mb + 1);
+        const qsizetype midWidth = std::max(midA.size(), midB.size());
+        const KeyPiece ka[] = {{0, headA.left(ma)}, {0, d}, {midWidth - midA.size(), midA}, {0, d},
+                               {tailWidth - tailA.size(), tailA}};
+        const KeyPiece kb[] = {{0, headB.left(mb)}, {0, d}, {midWidth - midB.size(), midB}, {0, d},
+                               {tailWidth - tailB.size(), tailB}};
+        return keyLess(ka, 5, kb, 5);
     }
-    return (a + delim + tailA) < (b + delim + tailB);
+    const KeyPiece ka[] = {{0, headA}, {0, d}, {tailWidth - tailA.size(), tailA}};
+    const KeyPiece kb[] = {{0, headB}, {0, d}, {tailWidth - tailB.size(), tailB}};
+    return keyLess(ka, 3, kb, 3);
 }
 
 void hpsort_delimiter_strings_range(qsizetype first, qsizetype n, QChar delim, QStringList& list)

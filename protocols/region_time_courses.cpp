@@ -300,26 +300,20 @@ bool regionMeanOfVtcVoxels(const QString& path, const VtcFileRecord& h, const st
             if (n < 0 || n >= voxels)
                 continue;
             const qint64 offset = n * volumes * 2;
-            const std::int16_t* tc = nullptr;
+            // Little-endian samples; a mapping may start at an odd address.
+            const uchar* tc = nullptr;
             if (data) {
-                tc = reinterpret_cast<const std::int16_t*>(data + offset);
+                tc = data + offset;
             } else {
                 if (!file.seek(h.HeaderSize + offset) ||
                     file.read(reinterpret_cast<char*>(copy.data()), volumes * 2) != volumes * 2) {
                     why = QStringLiteral("ERROR: Can not read the data of \"%1\".").arg(path);
                     return false;
                 }
-                tc = copy.data();
+                tc = reinterpret_cast<const uchar*>(copy.data());
             }
-            if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian) {
-                for (qint64 t = 0; t < volumes; ++t) {
-                    std::uint16_t u;
-                    std::memcpy(&u, tc + t, 2);
-                    sum[size_t(t)] += float(std::uint16_t((u >> 8) | (u << 8)));
-                }
-            } else {
-                addUnsigned(tc, 1, volumes, sum.data());
-            }
+            for (qint64 t = 0; t < volumes; ++t)
+                sum[size_t(t)] += float(std::uint16_t(tc[2 * t] | (tc[2 * t + 1] << 8)));
             ++used;
         }
     }

@@ -17,14 +17,7 @@ namespace {
 // The workspace window that holds doc, or null.
 MDIWindow* windowOfDocument(CerebrixZn* wnd, const CerebrixZnDoc* doc)
 {
-    if (!wnd || !wnd->workspace())
-        return nullptr;
-    for (QMdiSubWindow* frame : wnd->workspace()->subWindowList()) {
-        auto* window = qobject_cast<MDIWindow*>(frame->widget());
-        if (window && window->doc == doc)
-            return window;
-    }
-    return nullptr;
+    return wnd ? wnd->windowOfDocument(doc) : nullptr;
 }
 
 }  // namespace

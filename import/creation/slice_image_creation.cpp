@@ -85,6 +85,9 @@ bool createSliceImageProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         low /= n;
         high /= n;
     }
+    // Constant images have no spread: keep the range one value wide.
+    if (high < low + 1)
+        high = low + 1;
     d.SlicePixmaps.clear();
     d.SlicePixmaps.resize(size_t(n));
     d.NrOfImages = 0;

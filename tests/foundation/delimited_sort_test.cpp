@@ -50,3 +50,54 @@ TEST(DelimitedSort, HeapSortOfNameLists)
     hpsort_delimiter_strings(10, '-', none);
     EXPECT_EQ(none, QStringList({"a-1", "b-2"}));
 }
+
+namespace {
+
+// The comparison spelled out with the padded keys built as strings.
+bool referenceCompare(QString a, QString b, QChar d)
+{
+    auto pad = [](QString& x, QString& y) {
+        const qsizetype w = std::max(x.size(), y.size());
+        x = x.rightJustified(w, QLatin1Char('0'));
+        y = y.rightJustified(w, QLatin1Char('0'));
+    };
+    const qsizetype pa = a.lastIndexOf(d), pb = b.lastIndexOf(d);
+    if (pa < 0 || pb < 0)
+        return a < b;
+    QString ta = a.mid(pa + 1), tb = b.mid(pb + 1);
+    pad(ta, tb);
+    a.truncate(pa);
+    b.truncate(pb);
+    const qsizetype ma = a.lastIndexOf(d), mb = b.lastIndexOf(d);
+    if (ma >= 0 && mb >= 0) {
+        QString xa = a.mid(ma + 1), xb = b.mid(mb + 1);
+        pad(xa, xb);
+        a.truncate(ma);
+        b.truncate(mb);
+        return (a + d + xa + d + ta) < (b + d + xb + d + tb);
+    }
+    return (a + d + ta) < (b + d + tb);
+}
+
+}  // namespace
+
+TEST(DelimitedSort, ComparisonEqualsThePaddedKeysForRandomNames)
+{
+    // Short names over a small alphabet hit every branch: no delimiter, one,
+    // two, empty fields, heads that are prefixes of each other.
+    const QString alphabet = QStringLiteral("0159a-x.");
+    quint32 seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    auto name = [&] {
+        QString s;
+        const int n = int(next() % 7);
+        for (int i = 0; i < n; ++i)
+            s += alphabet.at(qsizetype(next() % alphabet.size()));
+        return s;
+    };
+    for (int k = 0; k < 20000; ++k) {
+        const QString a = name(), b = name();
+        ASSERT_EQ(compare_delim(a, b, QLatin1Char('-')), referenceCompare(a, b, QLatin1Char('-')))
+            << a.toStdString() << " " << b.toStdString();
+    }
+}

@@ -157,6 +157,10 @@ TEST_F(MapOverlaysTest, ClustersLegendGridAndRenderingOnTheScreenshot)
     EXPECT_TRUE(shot.pixel(220, 100) == box || shot.pixel(221, 100) == box ||
                 shot.pixel(222, 100) == box);   // the box's posterior edge at 2 (110 + 0.5)
 
+    // The cross is drawn over the grid: its vertical arm at x = 40 crosses the AC-PC line.
+    for (int y = 127; y <= 131; ++y)
+        EXPECT_NE(shot.pixel(40, y), box) << y;
+
     // The rendering in the lower-right quadrant: the lit ball facing the light,
     // black where rays miss; the transversal plane stays lower left.
     const QRgb lit = shot.pixel(2 * (kX + 64) + 1, 2 * (kX + 84) + 1);
@@ -174,6 +178,55 @@ TEST_F(MapOverlaysTest, ClustersLegendGridAndRenderingOnTheScreenshot)
     int c = 0, r = 0, vx = 0, vy = 0, vz = 0;
     EXPECT_TRUE(view->getXYZCoordsFromMousePosVMR(vx, vy, vz, c, r));
     EXPECT_EQ(std::make_tuple(vx, vy, vz), std::make_tuple(x, y, z));
+    EXPECT_TRUE(rec.messages.empty());
+}
+
+TEST_F(MapOverlaysTest, SliceLinesOfTheProjectChosenForAlignment)
+{
+    RecordingFeedback rec;
+    CerebrixZnDoc* doc = window->openFile(writeBall(), false);
+    ASSERT_NE(doc, nullptr);
+    CerebrixZnView* view = activeWindow()->view;
+    doc->CrossX = 64, doc->CrossY = 40, doc->CrossZ = 56;   // inside the project's x range 32 .. 95
+    doc->showLabels = false;
+    doc->showCross = false;
+    doc->showBordersBetweenSlices = false;
+    doc->fmrVmrAlignmentMode = true;
+    doc->showSliceLines = true;
+    FmrDmrProbe& p = doc->headerProbe;
+    p.probeNrOfSlices = 4;
+    p.probeResolutionX = p.probeResolutionY = 64;
+    p.probeInplaneResolutionX = p.probeInplaneResolutionY = 1.0f;
+    p.probeSliceThickness = 1.0f;
+    p.probeSliceGap = 0.0f;
+    view->resize(2 * kX * kZoom, 2 * kX * kZoom);
+    auto lineAt = [&](const QImage& shot, int x, QRgb pen) {
+        return shot.pixel(x - 1, 100) == pen || shot.pixel(x, 100) == pen || shot.pixel(x + 1, 100) == pen;
+    };
+    // Slices at z = 54 .. 57 cut the coronal plane in vertical lines at 2 (128 + 8 + z).
+    view->slotDocumentChangedUpdate();
+    QImage shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_FALSE(lineAt(shot, 380, qRgb(255, 255, 200)));   // no project chosen: no lines
+    g_SliceViewHooks.fmrFileForAlignment = [] { return QStringLiteral("run.fmr"); };
+    view->slotDocumentChangedUpdate();
+    shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    resetSliceViewHooks();
+    EXPECT_TRUE(lineAt(shot, 380, qRgb(255, 255, 200)));
+    EXPECT_TRUE(lineAt(shot, 382, qRgb(255, 255, 150)));
+    EXPECT_TRUE(lineAt(shot, 386, qRgb(255, 255, 150)));
+    // The transversal plane (lower left, z upward) gets its lines through the
+    // geometry: rows 2 (128 + 8 + 111 - z), slice 0 lowest.
+    const int row = 2 * (128 + 8 + 111 - 54);
+    EXPECT_TRUE(shot.pixel(100, row) == qRgb(255, 255, 200) || shot.pixel(100, row + 1) == qRgb(255, 255, 200));
+    EXPECT_NE(shot.pixel(100, row + 4), qRgb(255, 255, 200));
+    // The sagittal plane (z = 56) lies in the plane of slice 2: parallel, no line.
+    EXPECT_NE(shot.pixel(100, 2 * (4 + 60)), qRgb(255, 255, 200));
+    EXPECT_NE(shot.pixel(100, 2 * (4 + 60)), qRgb(255, 255, 150));
+    doc->coregSourceFileName = QStringLiteral("run.fmr");
+    doc->showSliceLines = false;
+    view->slotDocumentChangedUpdate();
+    shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_FALSE(lineAt(shot, 380, qRgb(255, 255, 200)));
     EXPECT_TRUE(rec.messages.empty());
 }
 

@@ -1,0 +1,95 @@
+// A VMR from a nibabel-written ANALYZE volume of 256 x 256 x 200 with the
+// axis adjustment: columns become slices, slices rows (centred: rows 0..27
+// and 228..255 stay 0), rows columns; nibabel's pixdim gives the voxel size.
+
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/recording_feedback.h"
+#include "import/import_globals.h"
+#include "tests/support/python_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+const char* kScript = R"(
+import os, sys, warnings
+import numpy as np
+import nibabel as nib
+warnings.simplefilter("ignore")
+a = lambda n: np.arange(n, dtype=np.int32)
+data = ((a(256)[:, None, None] + 3 * a(256)[None, :, None] + 7 * a(200)[None, None, :]) % 30000).astype(np.int16)
+hdr = nib.AnalyzeHeader()
+hdr.set_data_dtype(np.int16)
+hdr.set_data_shape(data.shape)
+hdr.set_zooms((1.0, 1.25, 1.5))
+nib.save(nib.AnalyzeImage(data, None, hdr), os.path.join(sys.argv[1], "anat.img"))
+print("{}")
+)";
+
+int sourceValue(int x, int y, int z)
+{
+    return (x + 3 * y + 7 * z) % 30000;
+}
+
+TEST(AnalyzeCreation, AdjustedAxesCentreTheSlicesInA256Cube)
+{
+    if (!pythonAvailable())
+        GTEST_SKIP() << "python3 with nibabel is needed";
+    QTemporaryDir dir;
+    QString out;
+    ASSERT_TRUE(runPython(QString::fromUtf8(kScript), out, {dir.path()})) << out.toStdString();
+    const QString cwd = QDir::currentPath();
+    resetImportGlobals();
+    RecordingFeedback rec;
+    CerebrixZnDoc doc;
+    doc.createVMR = true;
+    doc.createSourceFormat = QStringLiteral("ANALYZE");
+    doc.createSourceFolder = dir.path();
+    doc.createFirstSourceFile = dir.filePath("anat.hdr");
+    doc.createTargetFolder = dir.path();
+    doc.createNrOfSlices = 200;
+    doc.createImageColumns = doc.createImageRows = 256;
+    doc.createBytesPerPixel = 2;
+    doc.createInvertAnalyze = true;
+    const bool ok = doc.createProject(false);
+    QDir::setCurrent(cwd);
+    ASSERT_TRUE(ok) << rec.lastMessageText().toStdString();
+    ASSERT_EQ(doc.DimZ, 256);
+    ASSERT_EQ(doc.V16Data.size(), size_t(256) * 256 * 256);
+    EXPECT_EQ(doc.VMRData.size(), size_t(256) * 256 * 256);
+    const int d = (256 - 200) / 2;
+    // New voxel (column k, row j, slice i) holds source (255 - i, 255 - k, 199 - (j - d)):
+    // the loader turns each image by 180 degrees and the slices run backwards.
+    for (int i : {0, 17, 255})
+        for (int j : {0, 27, 28, 100, 227, 228, 255})
+            for (int k : {0, 5, 255}) {
+                const int got = doc.V16Data[(size_t(i) * 256 + j) * 256 + k];
+                const int want = j < d || j >= d + 200 ? 0 : sourceValue(255 - i, 255 - k, 199 - (j - d));
+                EXPECT_EQ(got, want) << i << " " << j << " " << k;
+            }
+    EXPECT_TRUE(doc.VoxelResolutionVerified);
+    EXPECT_FLOAT_EQ(doc.VoxelSizeY, 1.25f);
+    EXPECT_FLOAT_EQ(doc.VoxelSizeZ, 1.5f);
+    EXPECT_FLOAT_EQ(doc.CrossX, 128.0f);
+
+    // Slices of another size can not be adjusted: a message, no volume.
+    CerebrixZnDoc small;
+    small.createVMR = true;
+    small.createSourceFormat = QStringLiteral("ANALYZE");
+    small.createSourceFolder = dir.path();
+    small.createFirstSourceFile = dir.filePath("anat.hdr");
+    small.createTargetFolder = dir.path();
+    small.createNrOfSlices = 10;
+    small.createImageColumns = small.createImageRows = 128;
+    small.createBytesPerPixel = 2;
+    small.createInvertAnalyze = true;
+    EXPECT_FALSE(small.createProject(false));
+    QDir::setCurrent(cwd);
+    EXPECT_TRUE(rec.lastMessageText().startsWith(QLatin1String("ERROR: ANALYZE axes can only be adjusted")))
+        << rec.lastMessageText().toStdString();
+}
+
+}  // namespace

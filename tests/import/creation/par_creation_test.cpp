@@ -1,0 +1,181 @@
+// A diffusion project from nibabel's DTI.PAR with a numpy-made REC: the
+// gradient table lists the converted volumes' rows of nibabel's table, and
+// the directions of volume j are row K + j.
+
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/recording_feedback.h"
+#include "import/import_globals.h"
+#include "tests/support/python_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+const char* kScript = R"(
+import json, os, shutil, sys, warnings
+import numpy as np
+from nibabel import parrec
+warnings.simplefilter("ignore")
+out = sys.argv[1]
+data = os.path.join(os.path.dirname(parrec.__file__), "tests", "data")
+shutil.copy(os.path.join(data, "DTI.PAR"), os.path.join(out, "DTI.PAR"))
+with open(os.path.join(data, "DTI.PAR")) as f:
+    gi, idefs = parrec.parse_PAR_header(f)
+x, y = (int(v) for v in idefs["recon resolution"][0])
+images = np.arange(len(idefs) * x * y, dtype=np.int64).reshape(len(idefs), y, x) % 3001
+images.astype("<i2").tofile(os.path.join(out, "DTI.REC"))
+orients = int(gi["max_gradient_orient"])
+rows = np.nonzero(idefs["slice number"] == 1)[0][:orients]
+grad = [list(map(float, idefs["diffusion"][i])) + [float(idefs["diffusion_b_factor"][i])] for i in rows]
+print(json.dumps({"slices": int(gi["max_slices"]), "orients": orients, "columns": x, "rows": y,
+                  "gradients": grad}))
+)";
+
+TEST(ParCreation, DiffusionProjectsListTheConvertedVolumesGradients)
+{
+    if (!pythonAvailable())
+        GTEST_SKIP() << "python3 with nibabel is needed";
+    QTemporaryDir dir;
+    QString out;
+    ASSERT_TRUE(runPython(QString::fromUtf8(kScript), out, {dir.path()})) << out.toStdString();
+    const QJsonObject r = QJsonDocument::fromJson(out.toUtf8()).object();
+    const int orients = r["orients"].toInt();
+    ASSERT_GT(orients, 2);
+    const QString cwd = QDir::currentPath();
+    resetImportGlobals();
+    RecordingFeedback rec;
+    QDir(dir.path()).mkpath("out");
+    CerebrixZnDoc doc;
+    doc.createDMR = true;
+    doc.createSourceFormat = QStringLiteral("PHILIPS_REC");
+    doc.createFirstSourceFile = dir.filePath("DTI.REC");
+    doc.createTargetFolder = dir.filePath("out");
+    doc.createNrOfSlices = r["slices"].toInt();
+    doc.createNrOfSkippedVolumes = 1;
+    doc.createNrOfVolumes = orients - 1;
+    doc.createImageColumns = r["columns"].toInt();
+    doc.createImageRows = r["rows"].toInt();
+    doc.createBytesPerPixel = 2;
+    doc.createDataPrefix = QStringLiteral("dw");
+    doc.createDataExtension = QStringLiteral("dwi");
+    const bool ok = doc.createProject(false);
+    QDir::setCurrent(cwd);
+    ASSERT_TRUE(ok) << rec.lastMessageText().toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath("out/dw1.dwi")));
+    EXPECT_EQ(doc.TypeExtension, QStringLiteral(".dmr"));
+    EXPECT_EQ(doc.gradientXDirInterpretation, 3);
+    EXPECT_FLOAT_EQ(doc.TR, 1167.0f);   // the PAR repetition time, whole milliseconds
+
+    QFile grb(dir.filePath("out/DTI.grb"));
+    ASSERT_TRUE(grb.open(QIODevice::ReadOnly | QIODevice::Text));
+    QTextStream in(&grb);
+    const QStringList lines = in.readAll().split('\n');
+    EXPECT_EQ(lines.value(5), QStringLiteral("NrOfEntries:          %1").arg(orients - 1));
+    EXPECT_EQ(lines.value(6), QStringLiteral("X\tY\tZ\tb"));
+    const QJsonArray g = r["gradients"].toArray();
+    for (int j = 0; j < orients - 1; ++j) {
+        const QStringList values = lines.value(7 + j).split('\t');
+        ASSERT_EQ(values.size(), 4) << j;
+        for (int c = 0; c < 4; ++c) {
+            const double want = g[j + 1][c].toDouble();
+            EXPECT_NEAR(values[c].toDouble(), want, 1e-5 * std::max(1.0, std::abs(want))) << j << " " << c;
+        }
+        EXPECT_NEAR(doc.gradientDirections[size_t(j)].x, g[j + 1][0].toDouble(), 1e-5);
+        EXPECT_NEAR(doc.bValues[size_t(j)], g[j + 1][3].toDouble(), 1e-3);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+const char* kEpiScript = R"(
+import json, os, shutil, sys, warnings
+import numpy as np
+from nibabel import parrec
+warnings.simplefilter("ignore")
+out = sys.argv[1]
+data = os.path.join(os.path.dirname(parrec.__file__), "tests", "data")
+for ext in ("PAR", "REC"):
+    shutil.copy(os.path.join(data, "phantom_EPI_asc_CLEAR_2_1." + ext), os.path.join(out, "epi." + ext))
+with open(os.path.join(data, "phantom_EPI_asc_CLEAR_2_1.PAR")) as f:
+    gi, idefs = parrec.parse_PAR_header(f)
+x, y = (int(v) for v in idefs["recon resolution"][0])
+n, t = int(gi["max_slices"]), int(gi["max_dynamics"])
+if len(sys.argv) > 2:
+    images = np.fromfile(os.path.join(out, "epi.REC"), "<i2").reshape(-1, y, x)
+    got = np.fromfile(os.path.join(out, "out", "epi.stc"), "<i2").reshape(n, t, y, x)
+    ok = True
+    for line in range(len(idefs)):
+        s, d = int(idefs["slice number"][line]) - 1, int(idefs["dynamic scan number"][line]) - 1
+        ok = ok and np.array_equal(got[s, d], images[int(idefs["index in REC file"][line])])
+    print(json.dumps({"equal": bool(ok)}))
+else:
+    print(json.dumps({"slices": n, "dynamics": t, "columns": x, "rows": y}))
+)";
+
+TEST(ParCreation, FunctionalProjectsTakeEachSliceOfEachDynamicFromTheRec)
+{
+    if (!pythonAvailable())
+        GTEST_SKIP() << "python3 with nibabel is needed";
+    QTemporaryDir dir;
+    QString out;
+    ASSERT_TRUE(runPython(QString::fromUtf8(kEpiScript), out, {dir.path()})) << out.toStdString();
+    const QJsonObject r = QJsonDocument::fromJson(out.toUtf8()).object();
+    const QString cwd = QDir::currentPath();
+    resetImportGlobals();
+    RecordingFeedback rec;
+    QDir(dir.path()).mkpath("out");
+    CerebrixZnDoc doc;
+    doc.createFMR = true;
+    doc.DataStorageFormat = 2;
+    doc.createSourceFormat = QStringLiteral("PHILIPS_REC");
+    doc.createFirstSourceFile = dir.filePath("epi.REC");
+    doc.createTargetFolder = dir.filePath("out");
+    doc.createNrOfSlices = r["slices"].toInt();
+    doc.createNrOfVolumes = r["dynamics"].toInt();
+    doc.createImageColumns = r["columns"].toInt();
+    doc.createImageRows = r["rows"].toInt();
+    doc.createBytesPerPixel = 2;
+    doc.createDataPrefix = QStringLiteral("epi");
+    doc.createDataExtension = QStringLiteral("stc");
+    const bool ok = doc.createProject(true);
+    QDir::setCurrent(cwd);
+    ASSERT_TRUE(ok) << rec.lastMessageText().toStdString();
+    ASSERT_TRUE(runPython(QString::fromUtf8(kEpiScript), out, {dir.path(), "check"})) << out.toStdString();
+    EXPECT_TRUE(QJsonDocument::fromJson(out.toUtf8()).object()["equal"].toBool()) << out.toStdString();
+    EXPECT_EQ(doc.FunctionalPosition.PosInfosVerified, 1);   // positions from the PAR header
+    EXPECT_TRUE(QFile::exists(dir.filePath("out/untitled_FMR.pos")));
+
+    // A truncated REC is refused and leaves nothing behind.
+    QFile rec2(dir.filePath("epi.REC"));
+    ASSERT_TRUE(rec2.resize(rec2.size() / 2));
+    QDir(dir.path()).mkpath("out2");
+    CerebrixZnDoc cut;
+    cut.createFMR = true;
+    cut.createSourceFormat = QStringLiteral("PHILIPS_REC");
+    cut.createFirstSourceFile = dir.filePath("epi.REC");
+    cut.createTargetFolder = dir.filePath("out2");
+    cut.createNrOfSlices = r["slices"].toInt();
+    cut.createNrOfVolumes = r["dynamics"].toInt();
+    cut.createImageColumns = r["columns"].toInt();
+    cut.createImageRows = r["rows"].toInt();
+    cut.createBytesPerPixel = 2;
+    cut.createDataPrefix = QStringLiteral("epi");
+    cut.createDataExtension = QStringLiteral("stc");
+    rec.clear();
+    EXPECT_FALSE(cut.createProject(true));
+    QDir::setCurrent(cwd);
+    EXPECT_FALSE(rec.messages.empty());
+    EXPECT_TRUE(QDir(dir.filePath("out2")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+}  // namespace

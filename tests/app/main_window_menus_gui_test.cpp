@@ -316,6 +316,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          "fmrProjectPropertiesAction", "dmrProjectPropertiesAction",
                          // the averaging set-up windows
                          "eventRelatedAVGAction",
+                         // the anatomical volume properties
+                         "vmrProjectPropertiesAction",
                          // the stimulation protocol editor
                          "stimulationProtocolAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.

@@ -55,6 +55,7 @@ class WorkspaceZN;
 struct WorkspaceState;
 class ScriptSession;
 class ScriptEditorMainWindow;
+class StimulationProtocolDlg;
 
 class CerebrixZn : public QMainWindow, public StoredPreferences
 {
@@ -427,4 +428,12 @@ private:
     void showMakerWebPage(const QString& host, const QString& path, const char* settingKey);
     void openKnownIssuesPage(bool requestedByUser);
     bool m_knownIssuesRequestedByUser = false;
+
+    // ---- Stimulation protocol editor (protocols/main_window_protocols.cpp) ----
+public slots:
+    void slotStimulationProtocol();
+
+public:
+    // The one protocol editor while it exists.
+    QPointer<StimulationProtocolDlg> m_stimulationProtocolDlg;
 };

@@ -49,6 +49,7 @@ Slot slotForName(const char* name)
         {"slotAutomaticWebUpdate", &CerebrixZn::slotAutomaticWebUpdate},
         {"slotNewScriptFunction", &CerebrixZn::slotNewScriptFunction},
         {"slotCallQSEditor", &CerebrixZn::slotCallQSEditor},
+        {"slotStimulationProtocol", &CerebrixZn::slotStimulationProtocol},
         {"slotSliceBasedAlignment", &CerebrixZn::slotSliceBasedAlignment},
         {"slotVMRProjectProperties", &CerebrixZn::slotVMRProjectProperties},
         {"slotFMRProjectProperties", &CerebrixZn::slotFMRProjectProperties},

@@ -37,6 +37,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct TimeCourseRegionRecord;
@@ -367,6 +368,15 @@ public:
                                                int nrOfVolumes,
                                                std::vector<std::vector<std::int16_t>>& volumeImages);
     // ---- end of region time courses ----
+    // ---- Protocol model (protocols/document_protocol_model.cpp, over protocols/protocol_model.h) ----
+    int getConditionIndex(const QString& name);                  // appends the condition when new
+    int getExistingConditionIndex(const QString& name) const;    // -1 when none
+    void addIntervalAndAllocMem(int condition, int from, int to);
+    void setConditionColor(int condition, int r, int g, int b);
+    void parseConditionColors(const QString& text, int& r, int& g, int& b) const;
+    void setProtocolConditionColors(const QString& text);
+    // 0xFFrrggbb of the first condition contained in name; nothing when none matches.
+    std::optional<std::uint32_t> getConditionColorFromLinkedProtocol(const QString& name) const;
     // ---- Spatial transformations ----
     // Transformation model, TRF and TAL files, resampling of volumes and maps,
     // rigid point fit; defined in spatial/document_*.cpp.

@@ -234,7 +234,9 @@ TEST_F(SidePanel, WorkspaceBarFollowsTheWindowsOpenedAndClosed)
     QAction* glm = buttons[3]->menu()->actions()[6];
     ASSERT_EQ(glm->text(), QStringLiteral("Single-Run GLM..."));
     EXPECT_TRUE(glm->isEnabled());
-    EXPECT_FALSE(buttons[3]->menu()->actions()[2]->isEnabled());  // "Protocol..." is not built here
+    EXPECT_TRUE(buttons[3]->menu()->actions()[2]->isEnabled());   // "Protocol..."
+    ASSERT_EQ(buttons[3]->menu()->actions()[4]->text(), QStringLiteral("Data Preprocessing..."));
+    EXPECT_FALSE(buttons[3]->menu()->actions()[4]->isEnabled());  // not built here
     glm->trigger();
     EXPECT_EQ(window->calls, QStringList({"activate 3", "glm"}));
 

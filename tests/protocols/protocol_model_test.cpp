@@ -2,6 +2,8 @@
 
 #include "protocols/protocol_model.h"
 
+#include "document/cerebrix_zn_doc.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -126,6 +128,26 @@ TEST(ProtocolModel, ColourListWithAndWithoutFinalSemicolon)
     ProtocolState p;
     setProtocolConditionColors(p, QString());
     EXPECT_EQ(p.nrOfConditions, 0);
+}
+
+// The document's own methods act on its protocol.
+TEST(ProtocolModel, DocumentMethodsWorkOnTheDocumentsProtocol)
+{
+    CerebrixZnDoc doc;
+    EXPECT_EQ(doc.getConditionIndex(QStringLiteral("Rest")), 0);
+    EXPECT_EQ(doc.getExistingConditionIndex(QStringLiteral("Faces")), -1);
+    doc.setProtocolConditionColors(QStringLiteral("Faces:255,255,255;"));
+    doc.addIntervalAndAllocMem(1, 5, 9);
+    doc.setConditionColor(0, 1, 2, 3);
+    ASSERT_EQ(doc.nrOfConditions, 2);
+    EXPECT_EQ(doc.conditions[1].from, std::vector<int>{5});
+    EXPECT_EQ(doc.getConditionColorFromLinkedProtocol(QStringLiteral("Rest 1")), 0xFF010203u);
+    EXPECT_EQ(doc.getConditionColorFromLinkedProtocol(QStringLiteral("Faces")), 0xFFFFFFFFu);   // white is found
+    EXPECT_FALSE(doc.getConditionColorFromLinkedProtocol(QStringLiteral("Houses")).has_value());
+    int r = 0, g = 0, b = 0;
+    doc.parseConditionColors(QStringLiteral("10,20"), r, g, b);
+    EXPECT_EQ(r, 10);
+    EXPECT_EQ(g, 0);   // without a second "," only r is set
 }
 
 } // namespace

@@ -1,0 +1,53 @@
+// The main window's stimulation protocol command: one editor at most, aimed
+// at the active window's FMR or VMR (or current mesh).
+#include "app/cerebrix_zn.h"
+
+#include "app/document_window.h"
+#include "app/workspace_zn.h"
+#include "document/cerebrix_zn_doc.h"
+#include "document/document_hooks.h"
+#include "foundation/feedback.h"
+#include "protocols/protocol_mesh_access.h"
+#include "protocols/protocol_model.h"
+#include "protocols/stimulation_protocol_dlg.h"
+
+void CerebrixZn::slotStimulationProtocol()
+{
+    setStatusBarString(QStringLiteral(" Create or inspect a stimulation protocol..."));
+    if (!m_stimulationProtocolDlg) {
+        auto* dlg = new StimulationProtocolDlg(this);
+        dlg->setObjectName(QStringLiteral("StimulationProtocolDlg"));
+        dlg->activeWindow = [this] { return workspaceZN() ? workspaceZN()->activeChildWindow() : nullptr; };
+        m_stimulationProtocolDlg = dlg;
+        // Script edits of a document's protocol redraw the open editor.
+        QPointer<StimulationProtocolDlg> guarded = dlg;
+        setProtocolEditorRefreshHook([guarded] {
+            if (guarded)
+                guarded->updateProtocol();
+        });
+        // A closing document stops being the editor's target.
+        auto previous = g_DocumentHooks.detachClosingDocument;
+        g_DocumentHooks.detachClosingDocument = [previous, guarded](CerebrixZnDoc* doc) {
+            if (previous)
+                previous(doc);
+            if (guarded)
+                guarded->detachDocument(doc);
+        };
+    } else if (m_stimulationProtocolDlg->isHidden()) {
+        m_stimulationProtocolDlg->show();
+    }
+    StimulationProtocolDlg* dlg = m_stimulationProtocolDlg;
+    dlg->setTarget(nullptr, nullptr);
+    QWidget* active = workspaceZN() ? workspaceZN()->activeChildWindow() : nullptr;
+    if (qobject_cast<MDIWindowOpenGL*>(active) && g_ProtocolMeshAccess.currentMesh) {
+        if (const void* mesh = g_ProtocolMeshAccess.currentMesh(active))
+            dlg->setTarget(nullptr, mesh);
+    } else if (auto* window = qobject_cast<MDIWindow*>(active)) {
+        CerebrixZnDoc* doc = window->document();
+        const QString type = doc ? doc->TypeExtension.toLower() : QString();
+        if (type == QLatin1String(".vmr") || type == QLatin1String(".fmr"))
+            dlg->setTarget(doc, nullptr);
+    }
+    dlg->init(true);
+    dlg->show();
+}

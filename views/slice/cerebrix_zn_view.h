@@ -90,6 +90,12 @@ public:
     bool fitToWindow = true;
     bool keepAspectRatio = true;
     QPoint mousePos;
+    // Paging forward reached the last anatomical slice image of a functional project.
+    bool reachedLastSlice = false;
+    // Layout to return to from one enlarged plane (1 four tiles, 2 two rows,
+    // -1 none); on slice projects the enlarged slice (-1 none).
+    int zoomedSingleSlice = -1;
+    int savedFirstDisplaySlice = 0;
 
     // Unscaled pictures: upper row (or mosaic), lower row, and the last
     // composition and scaled copy painted.
@@ -122,12 +128,23 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     SinglePlane singlePlane() const;
     bool anyAlignmentMode() const;
     void fillThreePlaneInput(ThreePlaneInput& in, int volume, int target) const;
     void composePicture();
+    // Stores nothing; tells linked anatomical windows or repaints this view.
+    void crossMoved();
+    void fitActiveWindow();
+    void toggleEnlargedPlane();
+    void toggleEnlargedSlice();
+    void dragCrossVMR(QMouseEvent* event);
+    void drawBrush(int x, int y, int z, int column, int row, unsigned char value);
 
     QPointer<CerebrixZnDoc> m_doc;
     // Colour tables and cluster labels of the maps at the last rebuild.

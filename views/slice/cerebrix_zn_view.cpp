@@ -1191,6 +1191,35 @@ void CerebrixZnView::mousePressEvent(QMouseEvent* event)
 
 void CerebrixZnView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_doc && isType(m_doc, ".vmr") && (event->buttons() & Qt::LeftButton))
+    if (!m_doc || !isType(m_doc, ".vmr"))
+        return;
+    if (event->buttons() & Qt::LeftButton) {
+        if (m_doc->VMRData.empty())
+            return;
         dragCrossVMR(event);
+    }
+    if (!(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+        reportVoxelUnderMouse(event);
+}
+
+void CerebrixZnView::reportVoxelUnderMouse(QMouseEvent* event)
+{
+    const CerebrixZnDoc& d = *m_doc;
+    mousePos = event->position().toPoint();
+    int x = 0, y = 0, z = 0, column = 0, row = 0;
+    if (!getXYZCoordsFromMousePosVMR(x, y, z, column, row))
+        return;
+    if (x < 0 || y < 0 || z < 0 || x >= d.ResolutionX || y >= d.ResolutionY || z >= d.DimZ)
+        return;
+    const size_t index = (size_t(z) * size_t(d.ResolutionY) + size_t(y)) * size_t(d.ResolutionX) + size_t(x);
+    const bool secondary = d.ShowSecondaryVMR && d.SecondaryDimZ == d.DimZ && index < d.SecondaryVMRData.size();
+    const std::vector<unsigned char>& volume = secondary ? d.SecondaryVMRData : d.VMRData;
+    if (index >= volume.size())
+        return;
+    // The report names the axes in the order z, x, y.
+    setStatusBarString(QStringLiteral("  Voxel:  x = %1 y = %2 z = %3  Intensity = %4")
+                           .arg(z)
+                           .arg(x)
+                           .arg(y)
+                           .arg(int(volume[index])));
 }

@@ -144,6 +144,8 @@ private:
     void toggleEnlargedPlane();
     void toggleEnlargedSlice();
     void dragCrossVMR(QMouseEvent* event);
+    // Status text of the voxel under the mouse.
+    void reportVoxelUnderMouse(QMouseEvent* event);
     void drawBrush(int x, int y, int z, int column, int row, unsigned char value);
 
     QPointer<CerebrixZnDoc> m_doc;

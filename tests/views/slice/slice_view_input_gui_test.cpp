@@ -305,3 +305,20 @@ TEST_F(SliceViewInputTest, BrushOnTheRenderingCentresOnThePixelUnderTheMouse)
     EXPECT_EQ(cross(), std::make_tuple(17, 9, 3));   // the last pixel looked up
     EXPECT_TRUE(doc->isModified());
 }
+
+TEST_F(SliceViewInputTest, MoveReportsTheVoxelInTheOrderZXY)
+{
+    doc->VMRData[size_t((12 * kY + 15) * kX + 20)] = 211;
+    doc->CrossX = 20;
+    const QPoint p = pointOf(1, 0, VoxelPoint{20, 15, 12});
+    rec.statusTexts.clear();
+    QTest::mouseMove(view, p);
+    ASSERT_FALSE(rec.statusTexts.isEmpty());
+    EXPECT_EQ(rec.statusTexts.last(), QStringLiteral("  Voxel:  x = 12 y = 20 z = 15  Intensity = 211"));
+    // With Control held the last report stays.
+    rec.statusTexts.clear();
+    QMouseEvent move(QEvent::MouseMove, QPointF(pointOf(0, 0, VoxelPoint{3, 4, 5})), view->mapToGlobal(QPointF(p)),
+                     Qt::NoButton, Qt::NoButton, Qt::ControlModifier);
+    QApplication::sendEvent(view, &move);
+    EXPECT_TRUE(rec.statusTexts.isEmpty());
+}

@@ -322,3 +322,65 @@ TEST_F(SliceViewInputTest, MoveReportsTheVoxelInTheOrderZXY)
     QApplication::sendEvent(view, &move);
     EXPECT_TRUE(rec.statusTexts.isEmpty());
 }
+
+TEST_F(SliceViewInputTest, SliceProjectPagesWithinItsImagesAndEnlargesOneSlice)
+{
+    MDIWindow* w = window->newMDIWindow(true);
+    CerebrixZnDoc* fmr = w->doc;
+    CerebrixZnView* v = w->view;
+    fmr->TypeExtension = QStringLiteral(".fmr");
+    fmr->ResolutionX = fmr->ResolutionY = 4;
+    fmr->NrOfSlices = 5;
+    fmr->NrOfVolumes = 2;
+    fmr->NrOfImages = 10;
+    fmr->LayoutNRows = 2;
+    fmr->LayoutNColumns = 3;
+    fmr->ShowAMRFile = true;
+    for (int s = 0; s < 5; ++s) {
+        QImage img(8, 8, QImage::Format_RGB32);
+        img.fill(qRgb(10 * s, 20, 30));
+        fmr->SlicePixmaps.push_back(img);
+    }
+    v->slotDocumentChanged();
+    view = v;   // key() sends to this view
+    // (ShowAMRFile, start, key, expected first slice, reachedLastSlice after)
+    struct Case {
+        bool amr;
+        int start, key, expected;
+    } cases[] = {
+        {true, 4, Qt::Key_PageDown, 4},  {true, 3, Qt::Key_Plus, 4},   {false, 9, Qt::Key_Right, 9},
+        {false, 8, Qt::Key_PageDown, 9}, {false, 0, Qt::Key_PageUp, 0}, {false, 0, Qt::Key_Minus, 0},
+        {false, 3, Qt::Key_Left, 2},
+    };
+    for (const Case& c : cases) {
+        fmr->ShowAMRFile = c.amr;
+        fmr->firstDisplaySlice = c.start;
+        key(c.key);
+        EXPECT_EQ(fmr->firstDisplaySlice, c.expected) << c.start << " key " << c.key;
+    }
+    // Paging back to the start after reaching the last slice image shows the images again.
+    EXPECT_TRUE(v->reachedLastSlice);
+    fmr->ShowAMRFile = false;
+    fmr->firstDisplaySlice = 0;
+    key(Qt::Key_PageUp);
+    EXPECT_TRUE(fmr->ShowAMRFile);
+
+    // Control + right press on tile (1, 1): image 1 x 3 + 1 + first alone, and back.
+    fmr->firstDisplaySlice = 0;
+    v->slotDocumentChanged();
+    v->resize(v->sliceBuffer.size() * 2);
+    const float s = v->currentScale();   // widget pixels per slice pixel
+    const QPoint tile(int(s * 5.5f), int(s * 5.5f));
+    g_CtrlKey = true;
+    QTest::mousePress(v, Qt::RightButton, Qt::NoModifier, tile);
+    QTest::mouseRelease(v, Qt::RightButton, Qt::NoModifier, tile);
+    EXPECT_EQ(fmr->EnlargedSlice, 4);
+    EXPECT_EQ(fmr->firstDisplaySlice, 4);
+    EXPECT_EQ(std::make_pair(fmr->LayoutNColumns, fmr->LayoutNRows), std::make_pair(1, 1));
+    g_CtrlKey = true;
+    QTest::mousePress(v, Qt::RightButton, Qt::NoModifier, tile);
+    QTest::mouseRelease(v, Qt::RightButton, Qt::NoModifier, tile);
+    EXPECT_EQ(fmr->EnlargedSlice, -1);
+    EXPECT_EQ(fmr->firstDisplaySlice, 0);
+    EXPECT_EQ(std::make_pair(fmr->LayoutNColumns, fmr->LayoutNRows), std::make_pair(3, 2));
+}

@@ -59,7 +59,7 @@ void gauss3D(benchmark::State& state, int threads)
 {
     GaussKernel k;
     QString why;
-    (void)makeGaussKernel(2.0f, k, why);   // 4 mm at 2 mm voxels: 5 weights
+    (void)makeGaussKernel(2.0f, k, why); // 4 mm at 2 mm voxels: 5 weights
     WorkerPool pool(threads);
     std::vector<std::int16_t> data;
     for (auto _ : state) {
@@ -130,8 +130,7 @@ const std::vector<std::int16_t>& courses()
     return c;
 }
 
-template <typename Filter>
-void temporal(benchmark::State& state, int threads, const Filter& filter)
+template <typename Filter> void temporal(benchmark::State& state, int threads, const Filter& filter)
 {
     WorkerPool pool(threads);
     std::vector<std::int16_t> data;
@@ -151,7 +150,8 @@ void temporal(benchmark::State& state, int threads, const Filter& filter)
 
 void detrend(benchmark::State& state, int threads)
 {
-    temporal(state, threads, [](std::int16_t* y, std::vector<float>&, std::vector<double>&) { detrendTimeCourse(y, kV); });
+    temporal(state, threads,
+             [](std::int16_t* y, std::vector<float>&, std::vector<double>&) { detrendTimeCourse(y, kV); });
 }
 
 void fftHighPass(benchmark::State& state, int threads)
@@ -168,8 +168,9 @@ void dctHighPass(benchmark::State& state, int threads)
     BasisHighPass basis;
     QString why;
     (void)makeDctBasisHighPass(kV, 5, basis, why);
-    temporal(state, threads,
-             [&](std::int16_t* y, std::vector<float>&, std::vector<double>& s) { highPassTimeCourseBasis(y, basis, s); });
+    temporal(state, threads, [&](std::int16_t* y, std::vector<float>&, std::vector<double>& s) {
+        highPassTimeCourseBasis(y, basis, s);
+    });
 }
 
 void temporalGauss(benchmark::State& state, int threads)
@@ -188,7 +189,7 @@ void temporalGauss(benchmark::State& state, int threads)
     }
 }
 
-}   // namespace
+} // namespace
 
 BENCHMARK_CAPTURE(gauss3D, one, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(gauss3D, eight, 8)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -40,7 +40,7 @@ private:
     QPointer<Plot2DDlg> m_window;
 };
 
-}   // namespace
+} // namespace
 
 Plot2DCurveSink::Plot2DCurveSink() : m_previous(installCurveSink(this)) {}
 

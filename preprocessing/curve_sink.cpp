@@ -6,7 +6,7 @@ namespace {
 
 CurveSink* s_sink = nullptr;
 
-}   // namespace
+} // namespace
 
 CurveSink* installCurveSink(CurveSink* sink)
 {

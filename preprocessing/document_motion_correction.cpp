@@ -29,7 +29,7 @@ MotionFitOptions motionFitOptions(const CerebrixZnDoc& doc)
 {
     MotionFitOptions o;
     o.estimation = !doc.mcTrilinearSincInterpolation && doc.mcSincInterpolation ? MotionInterpolation::Sinc
-                                                                                  : MotionInterpolation::Trilinear;
+                                                                                : MotionInterpolation::Trilinear;
     o.intensityThreshold = doc.mcIntensityThreshold;
     o.stepX = std::max(1, doc.mcSamplingStepX);
     o.stepY = std::max(1, doc.mcSamplingStepY);
@@ -75,7 +75,7 @@ bool readWholeDataSetAsVolumes(CerebrixZnDoc& doc)
     return true;
 }
 
-}   // namespace
+} // namespace
 
 // ---- Mean intensity adjustment ----
 
@@ -116,7 +116,7 @@ bool CerebrixZnDoc::adjustVolumeMeanIntensity()
     plot->refresh();
     for (int i = 1; i < V; ++i) {
         if (!progress.unit(i, V)) {
-            freeVolumeTimeCourseMem();   // half-scaled data are not the project's data
+            freeVolumeTimeCourseMem(); // half-scaled data are not the project's data
             return false;
         }
         std::int16_t* volume = volumeTimeCourses.volume(i);
@@ -161,8 +161,8 @@ bool CerebrixZnDoc::create3DTempMem()
         return false;
     }
     try {
-        for (std::vector<float>* p : {&mcTranslationX, &mcTranslationY, &mcTranslationZ, &mcRotationX, &mcRotationY,
-                                      &mcRotationZ})
+        for (std::vector<float>* p :
+             {&mcTranslationX, &mcTranslationY, &mcTranslationZ, &mcRotationX, &mcRotationY, &mcRotationZ})
             p->assign(size_t(NrOfVolumes), 0.0f);
         for (std::vector<float>& d : mcDerivativeVolumes)
             d.assign(size_t(nvox), 0.0f);
@@ -195,8 +195,8 @@ void CerebrixZnDoc::resliceSTCVolume(const std::int16_t* source, std::int16_t* d
 }
 
 void CerebrixZnDoc::resliceSTCVolAndGradientsLevMrq(std::int16_t* target, std::int16_t* source,
-                                                    std::int16_t* destination, float tx, float ty, float tz,
-                                                    float rx, float ry, float rz)
+                                                    std::int16_t* destination, float tx, float ty, float tz, float rx,
+                                                    float ry, float rz)
 {
     WorkerPool pool(NrOfWorkerThreads);
     MotionFitEngine engine(motionGeometry(*this), motionFitOptions(*this), &pool);
@@ -208,16 +208,16 @@ void CerebrixZnDoc::resliceSTCVolAndGradientsLevMrq(std::int16_t* target, std::i
 }
 
 bool CerebrixZnDoc::correctMotion3DVolumeSTC(int volume, bool first, std::int16_t* target)
-{
+try {
     const MotionGeometry g = motionGeometry(*this);
     const std::int64_t nvox = g.voxels();
-    if (nvox <= 0 || std::int64_t(mcSourceVolume.size()) != nvox || std::int64_t(mcReslicedVolume.size()) != nvox
-        || (volume >= 0 && (volume >= volumeTimeCourses.volumes || volumeTimeCourses.layout != kLayoutVolumeMajor
-                            || std::int64_t(mcTranslationX.size()) <= volume)))
+    if (nvox <= 0 || std::int64_t(mcSourceVolume.size()) != nvox || std::int64_t(mcReslicedVolume.size()) != nvox ||
+        (volume >= 0 && (volume >= volumeTimeCourses.volumes || volumeTimeCourses.layout != kLayoutVolumeMajor ||
+                         std::int64_t(mcTranslationX.size()) <= volume)))
         return false;
     if (first) {
         MotionLogOptions lo{mcSincInterpolation, mcTrilinearSincInterpolation, mcSamplingStepX, mcSamplingStepY,
-                            mcSamplingStepZ, mcMaxNrOfIterations};
+                            mcSamplingStepZ,     mcMaxNrOfIterations};
         mcLogText = motionLogHeader(lo);
         mcVerboseLogText = mcCreateExtendedLogFile ? motionLogHeader(lo) : QByteArray();
     }
@@ -227,8 +227,8 @@ bool CerebrixZnDoc::correctMotion3DVolumeSTC(int volume, bool first, std::int16_
     }
     MotionParameters start{};
     if (mcStartWithParamsFromLastVolume && volume > 0) {
-        const int j = (volume > 1 && volume == mcReferenceVolume + 1 && !mcUseOtherFMRAsTarget) ? volume - 2
-                                                                                                : volume - 1;
+        const int j =
+            (volume > 1 && volume == mcReferenceVolume + 1 && !mcUseOtherFMRAsTarget) ? volume - 2 : volume - 1;
         const std::vector<float>* stored[6] = {&mcTranslationX, &mcTranslationY, &mcTranslationZ,
                                                &mcRotationX,    &mcRotationY,    &mcRotationZ};
         for (size_t k = 0; k < 6; ++k)
@@ -240,6 +240,7 @@ bool CerebrixZnDoc::correctMotion3DVolumeSTC(int volume, bool first, std::int16_
         mcSourceVolume.data(), target, g, motionFitOptions(*this), start, result,
         [&](const MotionFitStep& step) {
             mcMeanGradients = step.meanGradients;
+            mcNrOfFitVoxels = step.fitVoxels;
             if (mcCreateExtendedLogFile)
                 mcVerboseLogText += motionVerboseStepBlock(volume, step);
             processPendingEvents();
@@ -269,6 +270,9 @@ bool CerebrixZnDoc::correctMotion3DVolumeSTC(int volume, bool first, std::int16_
         std::copy_n(mcReslicedVolume.data(), nvox, volumeTimeCourses.volume(volume));
     }
     return true;
+} catch (const std::bad_alloc&) {
+    showCriticalErrorMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
+    return false;
 }
 
 // ---- Motion correction: the run ----
@@ -278,9 +282,10 @@ void CerebrixZnDoc::createMotionCorrectionParametersPlot()
     CurvePlotRequest request;
     request.title = QStringLiteral("3D Motion Correction Parameters");
     request.points = std::max(0, NrOfVolumes);
-    request.curves = {{QStringLiteral("Translation X"), 255, 50, 50, 2}, {QStringLiteral("Translation Y"), 50, 255, 50, 2},
-                      {QStringLiteral("Translation Z"), 50, 50, 255, 2}, {QStringLiteral("Rotation X"), 255, 255, 0, 2},
-                      {QStringLiteral("Rotation Y"), 255, 0, 255, 2},    {QStringLiteral("Rotation Z"), 0, 255, 255, 2}};
+    request.curves = {
+        {QStringLiteral("Translation X"), 255, 50, 50, 2}, {QStringLiteral("Translation Y"), 50, 255, 50, 2},
+        {QStringLiteral("Translation Z"), 50, 50, 255, 2}, {QStringLiteral("Rotation X"), 255, 255, 0, 2},
+        {QStringLiteral("Rotation Y"), 255, 0, 255, 2},    {QStringLiteral("Rotation Z"), 0, 255, 255, 2}};
     request.width = 800;
     request.height = 600;
     mcParametersPlot = newCurvePlot(request);
@@ -303,8 +308,8 @@ bool CerebrixZnDoc::checkForT1SaturatedFMRCoreg()
     }
     headerProbe = probe;
     probeNrOfVolumes = probe.probeNrOfVolumes;
-    if (probe.probeResolutionX != ResolutionX || probe.probeResolutionY != ResolutionY
-        || probe.probeNrOfSlices != NrOfSlices) {
+    if (probe.probeResolutionX != ResolutionX || probe.probeResolutionY != ResolutionY ||
+        probe.probeNrOfSlices != NrOfSlices) {
         showWarningMessageBox(QStringLiteral("The provided T1 saturated first-volume FMR file does not match target "
                                              "FMR volume!"));
         return false;
@@ -342,9 +347,10 @@ bool motionTarget(CerebrixZnDoc& doc, std::vector<std::int16_t>& target)
     const std::int64_t nvox = doc.volumeTimeCourses.voxels;
     if (!doc.mcUseOtherFMRAsTarget) {
         if (doc.mcReferenceVolume < 0 || doc.mcReferenceVolume >= doc.NrOfVolumes) {
-            showWarningMessageBox(QStringLiteral("The specified reference volume (%1) is not available (NVolumes = %2)!")
-                                      .arg(doc.mcReferenceVolume + 1)
-                                      .arg(doc.NrOfVolumes));
+            showWarningMessageBox(
+                QStringLiteral("The specified reference volume (%1) is not available (NVolumes = %2)!")
+                    .arg(doc.mcReferenceVolume + 1)
+                    .arg(doc.NrOfVolumes));
             return false;
         }
         const std::int16_t* v = doc.volumeTimeCourses.volume(doc.mcReferenceVolume);
@@ -365,8 +371,8 @@ bool motionTarget(CerebrixZnDoc& doc, std::vector<std::int16_t>& target)
     }
     doc.headerProbe = probe;
     doc.probeNrOfVolumes = probe.probeNrOfVolumes;
-    if (probe.probeResolutionX != doc.ResolutionX || probe.probeResolutionY != doc.ResolutionY
-        || probe.probeNrOfSlices != doc.NrOfSlices) {
+    if (probe.probeResolutionX != doc.ResolutionX || probe.probeResolutionY != doc.ResolutionY ||
+        probe.probeNrOfSlices != doc.NrOfSlices) {
         showWarningMessageBox(QStringLiteral(
             "The provided across-run, same-session target FMR file does not match current (source) FMR file!"));
         return false;
@@ -378,14 +384,14 @@ bool motionTarget(CerebrixZnDoc& doc, std::vector<std::int16_t>& target)
                                   .arg(probe.probeNrOfVolumes));
         return false;
     }
-    if (!doc.createMemForSTCVolume(doc.NrOfSlices, doc.ResolutionY, doc.ResolutionX)
-        || !doc.loadSTCVolumeFromSecondaryFMR(doc.mcReferenceVolume))
+    if (!doc.createMemForSTCVolume(doc.NrOfSlices, doc.ResolutionY, doc.ResolutionX) ||
+        !doc.loadSTCVolumeFromSecondaryFMR(doc.mcReferenceVolume))
         return false;
     target = doc.stcVolume;
     return true;
 }
 
-}   // namespace
+} // namespace
 
 bool CerebrixZnDoc::correctMotion3D(bool showProgress)
 {
@@ -439,9 +445,9 @@ bool CerebrixZnDoc::correctMotion3D(bool showProgress)
         }
         first = false;
     }
-    if (first) {   // nothing was fitted: the logs still get their header
+    if (first) { // nothing was fitted: the logs still get their header
         MotionLogOptions lo{mcSincInterpolation, mcTrilinearSincInterpolation, mcSamplingStepX, mcSamplingStepY,
-                            mcSamplingStepZ, mcMaxNrOfIterations};
+                            mcSamplingStepZ,     mcMaxNrOfIterations};
         mcLogText = motionLogHeader(lo);
         mcVerboseLogText = mcCreateExtendedLogFile ? motionLogHeader(lo) : QByteArray();
     }
@@ -462,8 +468,8 @@ bool CerebrixZnDoc::correctMotion3D(bool showProgress)
         mcAlignT1FirstVolume = false;
     }
     (void)save3DMCParamsAsRTC();
-    if (!saveBytesSafely(logName, mcLogText, why)
-        || (mcCreateExtendedLogFile && !saveBytesSafely(verboseLogFile(*this), mcVerboseLogText, why)))
+    if (!saveBytesSafely(logName, mcLogText, why) ||
+        (mcCreateExtendedLogFile && !saveBytesSafely(verboseLogFile(*this), mcVerboseLogText, why)))
         showWarningMessageBox(QStringLiteral("ERROR: Can not open motion correction log file."));
     endMotionRun(*this, other);
     return true;

@@ -28,9 +28,21 @@ const QString kSaveStcDash = QStringLiteral("ERROR: Can not save .stc file: %1-%
 // Processes the pixels of one slice: images holds V images of R x C samples.
 using SliceProcessor = std::function<void(std::vector<std::int16_t>& images, WorkerPool& pool)>;
 
-struct SliceStep {
+// Runs work; a failed allocation inside becomes the message and false.
+template <typename Work> bool withMemory(const Work& work)
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        showCriticalErrorMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
+        return false;
+    }
+}
+
+struct SliceStep
+{
     QString title;
-    QString saveError;   // %1 the new prefix, %2 the slice from 1
+    QString saveError; // %1 the new prefix, %2 the slice from 1
 };
 
 // Checks what a slice-wise step needs before anything is read or written.
@@ -85,7 +97,7 @@ bool runSliceStep(CerebrixZnDoc& doc, const SliceStep& step, const SliceProcesso
     }
     WorkerPool pool(NrOfWorkerThreads);
     std::vector<std::int16_t> images;
-    doc.loadedSTCSlice = 0;   // the slice held no longer matches a prefix
+    doc.loadedSTCSlice = 0; // the slice held no longer matches a prefix
     try {
         for (int s = 1; s <= g.slices; ++s) {
             if (!progress.unit(s, g.slices))
@@ -108,13 +120,14 @@ bool runSliceStep(CerebrixZnDoc& doc, const SliceStep& step, const SliceProcesso
         showCriticalErrorMessageBox(step.saveError.arg(doc.newSTCPrefix).arg(g.slices) + QLatin1Char('\n') + why);
         return false;
     }
-    doc.sliceTimeCourse.swap(images);   // the last slice, processed; not tied to a prefix
+    doc.sliceTimeCourse.swap(images); // the last slice, processed; not tied to a prefix
     return true;
 }
 
 // The linked VTC held in memory: extents along its fastest, middle and
 // slowest axis and the number of time points; false when there is none.
-struct VtcExtent {
+struct VtcExtent
+{
     int fast = 0, middle = 0, slow = 0, volumes = 0;
     std::int64_t voxels() const { return std::int64_t(fast) * middle * slow; }
 };
@@ -144,16 +157,18 @@ bool runVtcCourses(CerebrixZnDoc& doc, const QString& title, const VtcExtent& e,
     StepProgress progress(title);
     WorkerPool pool(NrOfWorkerThreads);
     const std::int64_t plane = std::int64_t(e.fast) * e.middle;
-    for (int p = 0; p < e.slow; ++p) {
-        if (!progress.unit(p + 1, e.slow))
-            return false;
-        std::uint16_t* base = doc.VTCData.data() + std::int64_t(p) * plane * e.volumes;
-        pool.run(int(plane), [&](int v0, int v1) {
-            for (std::int64_t v = v0; v < v1; ++v)
-                course(base + v * e.volumes);
-        });
-    }
-    return true;
+    return withMemory([&] {
+        for (int p = 0; p < e.slow; ++p) {
+            if (!progress.unit(p + 1, e.slow))
+                return false;
+            std::uint16_t* base = doc.VTCData.data() + std::int64_t(p) * plane * e.volumes;
+            pool.run(int(plane), [&](int v0, int v1) {
+                for (std::int64_t v = v0; v < v1; ++v)
+                    course(base + v * e.volumes);
+            });
+        }
+        return true;
+    });
 }
 
 bool kernelOrQuit(float fwhm, GaussKernel& kernel)
@@ -165,7 +180,7 @@ bool kernelOrQuit(float fwhm, GaussKernel& kernel)
     return false;
 }
 
-}   // namespace
+} // namespace
 
 // ---- Mean intensity, slice by slice ----
 
@@ -190,27 +205,27 @@ bool CerebrixZnDoc::correctSliceScanTiming()
         return false;
     }
     const SliceScanOrder order{sscDescending, sscInterleaved, sscInterleaved2};
-    const SliceTimingInterpolation method = sscSincInterpolation ? SliceTimingInterpolation::Sinc
+    const SliceTimingInterpolation method = sscSincInterpolation          ? SliceTimingInterpolation::Sinc
                                             : sscCubicSplineInterpolation ? SliceTimingInterpolation::CubicSpline
                                                                           : SliceTimingInterpolation::Linear;
     const std::int64_t pixels = std::int64_t(ResolutionX) * ResolutionY;
     int slice = 0;
-    return runSliceStep(*this, {QStringLiteral("  Slice Scan Time Correction..."),
-                                QStringLiteral("ERROR: Can not save .STC file!")},
-                        [&](std::vector<std::int16_t>& images, WorkerPool& pool) {
-                            const int k = sliceAcquisitionPosition(slice++, NrOfSlices, order);
-                            const float t = sliceTimeShift(k, InterSliceTime, TR);
-                            ::correctSliceTiming(images.data(), NrOfVolumes, pixels, t, method, &pool);
-                        });
+    return runSliceStep(
+        *this, {QStringLiteral("  Slice Scan Time Correction..."), QStringLiteral("ERROR: Can not save .STC file!")},
+        [&](std::vector<std::int16_t>& images, WorkerPool& pool) {
+            const int k = sliceAcquisitionPosition(slice++, NrOfSlices, order);
+            const float t = sliceTimeShift(k, InterSliceTime, TR);
+            ::correctSliceTiming(images.data(), NrOfVolumes, pixels, t, method, &pool);
+        });
 }
 
 // ---- Spatial smoothing ----
 
 bool CerebrixZnDoc::smoothSpatiallyWithGaussKernel()
 {
-    GaussKernel kx, ky, kz{0, {1.0f}};   // 2D: slices stay apart
-    if (!kernelOrQuit(spatialSmoothingFWHMX, kx) || !kernelOrQuit(spatialSmoothingFWHMY, ky)
-        || (spatialSmoothing3D && !kernelOrQuit(spatialSmoothingFWHMZ, kz)))
+    GaussKernel kx, ky, kz{0, {1.0f}}; // 2D: slices stay apart
+    if (!kernelOrQuit(spatialSmoothingFWHMX, kx) || !kernelOrQuit(spatialSmoothingFWHMY, ky) ||
+        (spatialSmoothing3D && !kernelOrQuit(spatialSmoothingFWHMZ, kz)))
         return false;
     QString why;
     if (!checkStcPrefix(newSTCPrefix, why)) {
@@ -228,7 +243,7 @@ bool CerebrixZnDoc::smoothSpatiallyWithGaussKernel()
     try {
         for (int v = 0; v < data.volumes; ++v) {
             if (!progress.unit(v + 1, data.volumes))
-                return false;   // the local data set goes; nothing was written
+                return false; // the local data set goes; nothing was written
             smoothVolumeGauss3D(data.volume(v), ResolutionX, ResolutionY, NrOfSlices, kx, ky, kz, &pool);
         }
     } catch (const std::bad_alloc&) {
@@ -262,32 +277,35 @@ bool CerebrixZnDoc::smoothVTCSpatiallyWithGaussKernel()
         return false;
     }
     std::uint16_t* data = VTCData.data();
-    for (int t0 = 0; t0 < e.volumes; t0 += kBlock) {
-        const int count = std::min(kBlock, e.volumes - t0);
-        pool.run(int(e.slow), [&](int p0, int p1) {
-            for (std::int64_t i = std::int64_t(p0) * e.fast * e.middle; i < std::int64_t(p1) * e.fast * e.middle; ++i)
-                for (int b = 0; b < count; ++b)
-                    block[size_t(std::int64_t(b) * nvox + i)] = data[i * e.volumes + t0 + b];
-        });
-        int done = 0;
-        bool stopped = false;
-        for (; done < count; ++done) {
-            if (!progress.unit(t0 + done + 1, e.volumes)) {
-                stopped = true;
-                break;
+    return withMemory([&] {
+        for (int t0 = 0; t0 < e.volumes; t0 += kBlock) {
+            const int count = std::min(kBlock, e.volumes - t0);
+            pool.run(int(e.slow), [&](int p0, int p1) {
+                for (std::int64_t i = std::int64_t(p0) * e.fast * e.middle; i < std::int64_t(p1) * e.fast * e.middle;
+                     ++i)
+                    for (int b = 0; b < count; ++b)
+                        block[size_t(std::int64_t(b) * nvox + i)] = data[i * e.volumes + t0 + b];
+            });
+            int done = 0;
+            bool stopped = false;
+            for (; done < count; ++done) {
+                if (!progress.unit(t0 + done + 1, e.volumes)) {
+                    stopped = true;
+                    break;
+                }
+                smoothVolumeGauss3D(block.data() + std::int64_t(done) * nvox, e.fast, e.middle, e.slow, k, &pool);
             }
-            smoothVolumeGauss3D(block.data() + std::int64_t(done) * nvox, e.fast, e.middle, e.slow, k,
-                                &pool);
+            pool.run(int(e.slow), [&](int p0, int p1) {
+                for (std::int64_t i = std::int64_t(p0) * e.fast * e.middle; i < std::int64_t(p1) * e.fast * e.middle;
+                     ++i)
+                    for (int b = 0; b < done; ++b)
+                        data[i * e.volumes + t0 + b] = block[size_t(std::int64_t(b) * nvox + i)];
+            });
+            if (stopped)
+                return false;
         }
-        pool.run(int(e.slow), [&](int p0, int p1) {
-            for (std::int64_t i = std::int64_t(p0) * e.fast * e.middle; i < std::int64_t(p1) * e.fast * e.middle; ++i)
-                for (int b = 0; b < done; ++b)
-                    data[i * e.volumes + t0 + b] = block[size_t(std::int64_t(b) * nvox + i)];
-        });
-        if (stopped)
-            return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool CerebrixZnDoc::smoothSpatiallyWithFFT()
@@ -311,7 +329,7 @@ bool CerebrixZnDoc::smoothSpatiallyWithFFT()
 
 bool CerebrixZnDoc::smoothVTCSpatiallyWithFFT()
 {
-    return false;   // no frequency-domain smoothing of volume time courses
+    return false; // no frequency-domain smoothing of volume time courses
 }
 
 // ---- Linear trend removal ----
@@ -366,19 +384,21 @@ void forEachPixelCourse(std::vector<std::int16_t>& images, std::int64_t pixels, 
     });
 }
 
-struct FftFilter {
+struct FftFilter
+{
     const FftHighPass& plan;
     std::vector<float> makeScratch() const { return {}; }
     void operator()(std::int16_t* y, std::vector<float>& s) const { highPassTimeCourseFFT(y, plan, s); }
 };
 
-struct BasisFilter {
+struct BasisFilter
+{
     const BasisHighPass& basis;
     std::vector<double> makeScratch() const { return {}; }
     void operator()(std::int16_t* y, std::vector<double>& s) const { highPassTimeCourseBasis(y, basis, s); }
 };
 
-}   // namespace
+} // namespace
 
 bool CerebrixZnDoc::filterTimeCoursesWithFFT()
 {
@@ -437,13 +457,15 @@ bool CerebrixZnDoc::smoothTemporallyWithGaussKernelVTC()
     StepProgress progress(QStringLiteral("  Gaussian Smoothing of Time Courses..."));
     WorkerPool pool(NrOfWorkerThreads);
     const std::int64_t plane = std::int64_t(e.fast) * e.middle;
-    for (int p = 0; p < e.slow; ++p) {
-        if (!progress.unit(p + 1, e.slow))
-            return false;
-        smoothTimeCoursesGauss(VTCData.data() + std::int64_t(p) * plane * e.volumes, plane, e.volumes, 1, e.volumes,
-                               k, true, &pool);
-    }
-    return true;
+    return withMemory([&] {
+        for (int p = 0; p < e.slow; ++p) {
+            if (!progress.unit(p + 1, e.slow))
+                return false;
+            smoothTimeCoursesGauss(VTCData.data() + std::int64_t(p) * plane * e.volumes, plane, e.volumes, 1, e.volumes,
+                                   k, true, &pool);
+        }
+        return true;
+    });
 }
 
 // ---- High-pass with a basis set ----
@@ -470,7 +492,7 @@ bool runBasisHighPass(CerebrixZnDoc& doc, const BasisHighPass& basis, const QStr
     });
 }
 
-}   // namespace
+} // namespace
 
 bool CerebrixZnDoc::filterTimeCoursesWithGLMFourier()
 {

@@ -99,12 +99,12 @@ void passAlongRows(const float* in, float* out, int n, std::int64_t rows, const 
 
 // Convolves along an axis whose neighbours are `width` samples apart, for
 // `groups` blocks of n lines of `width` contiguous samples.
-void passAcrossLines(const float* in, float* out, int n, std::int64_t width, std::int64_t groups,
-                     const GaussKernel& k, WorkerPool* pool)
+void passAcrossLines(const float* in, float* out, int n, std::int64_t width, std::int64_t groups, const GaussKernel& k,
+                     WorkerPool* pool)
 {
     const int h = k.halfWidth;
     const float* w = k.weights.data() + h;
-    const std::int64_t units = groups * n;   // one output line each
+    const std::int64_t units = groups * n; // one output line each
     auto work = [&](int u0, int u1) {
         for (std::int64_t u = u0; u < u1; ++u) {
             const std::int64_t g = u / n;
@@ -139,7 +139,7 @@ void smooth3D(T* volume, int nx, int ny, int nz, const GaussKernel& kx, const Ga
         return;
     std::vector<float> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
     for (std::int64_t i = 0; i < n; ++i)
-        a[size_t(i)] = float(std::uint16_t(volume[i]));   // read as unsigned 16 bits
+        a[size_t(i)] = float(std::uint16_t(volume[i])); // read as unsigned 16 bits
     passAlongRows(a.data(), b.data(), nx, std::int64_t(ny) * nz, kx, pool);
     passAcrossLines(b.data(), a.data(), ny, nx, nz, ky, pool);
     passAcrossLines(a.data(), b.data(), nz, std::int64_t(nx) * ny, 1, kz, pool);
@@ -147,7 +147,7 @@ void smooth3D(T* volume, int nx, int ny, int nz, const GaussKernel& kx, const Ga
         volume[i] = T(b[size_t(i)]);
 }
 
-}   // namespace
+} // namespace
 
 void smoothVolumeGauss3D(std::int16_t* volume, int nx, int ny, int nz, const GaussKernel& kx, const GaussKernel& ky,
                          const GaussKernel& kz, WorkerPool* pool)
@@ -155,8 +155,7 @@ void smoothVolumeGauss3D(std::int16_t* volume, int nx, int ny, int nz, const Gau
     smooth3D(volume, nx, ny, nz, kx, ky, kz, pool);
 }
 
-void smoothVolumeGauss3D(std::uint16_t* volume, int nx, int ny, int nz, const GaussKernel& k,
-                         WorkerPool* pool)
+void smoothVolumeGauss3D(std::uint16_t* volume, int nx, int ny, int nz, const GaussKernel& k, WorkerPool* pool)
 {
     smooth3D(volume, nx, ny, nz, k, k, k, pool);
 }
@@ -168,7 +167,7 @@ bool isPowerOfTwo(int v)
     return v >= 2 && (v & (v - 1)) == 0;
 }
 
-}   // namespace
+} // namespace
 
 bool checkFftSmoothing(int rows, int columns, const FftSmoothingParams& params, QString& why)
 {
@@ -179,8 +178,8 @@ bool checkFftSmoothing(int rows, int columns, const FftSmoothingParams& params, 
                   .arg(rows);
         return false;
     }
-    if (!std::isfinite(params.cutoff) || !std::isfinite(params.origin)
-        || int(params.cutoff + 0.5f) - int(params.origin + 0.5f) <= 0) {
+    if (!std::isfinite(params.cutoff) || !std::isfinite(params.origin) ||
+        int(params.cutoff + 0.5f) - int(params.origin + 0.5f) <= 0) {
         why = QStringLiteral("ERROR: The cut-off of the frequency-domain smoothing must lie above its origin.");
         return false;
     }
@@ -236,14 +235,20 @@ void smoothImageFFT(std::int16_t* image, int rows, int columns, const FftSmoothi
 namespace {
 
 // Time courses are read as signed samples (a VTC holds them in unsigned storage).
-inline float signedValue(std::int16_t v) { return float(v); }
-inline float signedValue(std::uint16_t v) { return float(std::int16_t(v)); }
+inline float signedValue(std::int16_t v)
+{
+    return float(v);
+}
+inline float signedValue(std::uint16_t v)
+{
+    return float(std::int16_t(v));
+}
 
-}   // namespace
+} // namespace
 
 template <typename Sample>
-void smoothTimeCoursesGauss(Sample* data, std::int64_t count, std::int64_t courseStride, std::int64_t timeStride,
-                            int n, const GaussKernel& kernel, bool clampToRange, WorkerPool* pool)
+void smoothTimeCoursesGauss(Sample* data, std::int64_t count, std::int64_t courseStride, std::int64_t timeStride, int n,
+                            const GaussKernel& kernel, bool clampToRange, WorkerPool* pool)
 {
     const int h = kernel.halfWidth;
     const float* w = kernel.weights.data() + h;
@@ -259,8 +264,7 @@ void smoothTimeCoursesGauss(Sample* data, std::int64_t count, std::int64_t cours
                     const int p = t + j;
                     acc += w[j] * (p >= 0 && p < n ? y[size_t(p)] : y[size_t(t)]);
                 }
-                course[std::int64_t(t) * timeStride] =
-                    Sample(clampToRange ? roundClamp(acc) : std::floor(acc + 0.5f));
+                course[std::int64_t(t) * timeStride] = Sample(clampToRange ? roundClamp(acc) : std::floor(acc + 0.5f));
             }
         }
     };

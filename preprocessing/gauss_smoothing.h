@@ -15,9 +15,10 @@
 
 class WorkerPool;
 
-struct GaussKernel {
-    int halfWidth = 0;            // h; the kernel holds 2h + 1 weights
-    std::vector<float> weights;   // offsets -h .. h
+struct GaussKernel
+{
+    int halfWidth = 0;          // h; the kernel holds 2h + 1 weights
+    std::vector<float> weights; // offsets -h .. h
 };
 
 // Longest kernel accepted: 101 weights (h = 50, reached by an FWHM of 56).
@@ -38,9 +39,10 @@ void smoothVolumeGauss3D(std::int16_t* volume, int nx, int ny, int nz, const Gau
 void smoothVolumeGauss3D(std::uint16_t* volume, int nx, int ny, int nz, const GaussKernel& k, WorkerPool* pool);
 
 // Frequency-domain smoothing parameters of one slice image.
-struct FftSmoothingParams {
-    float cutoff = 0.0f;   // fftSmoothingCutoff, frequency positions
-    float origin = 1.0f;   // fftSmoothingOrigin, 1-based
+struct FftSmoothingParams
+{
+    float cutoff = 0.0f; // fftSmoothingCutoff, frequency positions
+    float origin = 1.0f; // fftSmoothingOrigin, 1-based
 };
 // True when rows and columns are powers of two (at least 2) and the rounded
 // cut-off lies above the rounded origin; else false with a reason.
@@ -55,5 +57,5 @@ void smoothImageFFT(std::int16_t* image, int rows, int columns, const FftSmoothi
 // unsmoothed samples; clampToRange: limited to 0 .. 32767 (VTC steps), else
 // only rounded half up (FMR steps keep signed values).
 template <typename Sample>
-void smoothTimeCoursesGauss(Sample* data, std::int64_t count, std::int64_t courseStride, std::int64_t timeStride,
-                            int n, const GaussKernel& kernel, bool clampToRange, WorkerPool* pool);
+void smoothTimeCoursesGauss(Sample* data, std::int64_t count, std::int64_t courseStride, std::int64_t timeStride, int n,
+                            const GaussKernel& kernel, bool clampToRange, WorkerPool* pool);

@@ -16,7 +16,7 @@ double sampleMean(const std::int16_t* samples, std::int64_t count)
 
 std::int16_t clampRoundSample(double value)
 {
-    if (!(value > 0.0))   // also NaN
+    if (!(value > 0.0)) // also NaN
         return 0;
     if (value > 32767.0)
         return 32767;
@@ -38,7 +38,7 @@ double scaleSamplesToMean(std::int16_t* samples, std::int64_t count, double refe
 {
     const double own = sampleMean(samples, count);
     if (own == 0.0)
-        return own;   // nothing to scale: an all-zero volume stays all zero
+        return own; // nothing to scale: an all-zero volume stays all zero
     return scaleSamples(samples, count, referenceMean / own);
 }
 

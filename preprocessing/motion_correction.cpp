@@ -28,7 +28,8 @@ inline float sincWeight(float d)
     return std::sin(a) / a * 0.5f * (1.0f + std::cos(a / 4.0f));
 }
 
-struct SincTable {
+struct SincTable
+{
     std::vector<SincOffset> offsets = enumerateSincNeighborhood(3);
 };
 
@@ -38,7 +39,7 @@ const SincTable& sincTable()
     return table;
 }
 
-}   // namespace
+} // namespace
 
 void resliceVolume(const std::int16_t* source, std::int16_t* destination, const MotionGeometry& g,
                    const MotionParameters& p, MotionInterpolation interpolation, WorkerPool* pool)
@@ -67,24 +68,24 @@ void resliceVolume(const std::int16_t* source, std::int16_t* destination, const 
                 const float Z = qz / g.voxelZ + cz;
                 if (interpolation == MotionInterpolation::Trilinear) {
                     const float fx0 = std::floor(X), fy0 = std::floor(Y), fz0 = std::floor(Z);
-                    if (fx0 >= 0.0f && fx0 + 1.0f < float(nx) && fy0 >= 0.0f && fy0 + 1.0f < float(ny) && fz0 >= 0.0f
-                        && fz0 + 1.0f < float(nz)) {
+                    if (fx0 >= 0.0f && fx0 + 1.0f < float(nx) && fy0 >= 0.0f && fy0 + 1.0f < float(ny) && fz0 >= 0.0f &&
+                        fz0 + 1.0f < float(nz)) {
                         const int x0 = int(fx0), y0 = int(fy0), z0 = int(fz0);
                         const float fx = X - fx0, fy = Y - fy0, fz = Z - fz0;
                         const std::int16_t* s = source + std::int64_t(z0) * plane + std::int64_t(y0) * nx + x0;
                         const float v000 = s[0], v100 = s[1], v010 = s[nx], v110 = s[nx + 1];
                         const float v001 = s[plane], v101 = s[plane + 1], v011 = s[plane + nx],
                                     v111 = s[plane + nx + 1];
-                        const float v = (1 - fx) * (1 - fy) * (1 - fz) * v000 + fx * (1 - fy) * (1 - fz) * v100
-                                        + (1 - fx) * fy * (1 - fz) * v010 + fx * fy * (1 - fz) * v110
-                                        + (1 - fx) * (1 - fy) * fz * v001 + fx * (1 - fy) * fz * v101
-                                        + (1 - fx) * fy * fz * v011 + fx * fy * fz * v111;
+                        const float v = (1 - fx) * (1 - fy) * (1 - fz) * v000 + fx * (1 - fy) * (1 - fz) * v100 +
+                                        (1 - fx) * fy * (1 - fz) * v010 + fx * fy * (1 - fz) * v110 +
+                                        (1 - fx) * (1 - fy) * fz * v001 + fx * (1 - fy) * fz * v101 +
+                                        (1 - fx) * fy * fz * v011 + fx * fy * fz * v111;
                         out[x] = std::int16_t(v);
                     } else {
                         // Nearest sample: truncation toward zero of position + 0.5.
                         const float ax = X + 0.5f, ay = Y + 0.5f, az = Z + 0.5f;
-                        if (ax > -1.0f && ax < float(nx) && ay > -1.0f && ay < float(ny) && az > -1.0f
-                            && az < float(nz)) {
+                        if (ax > -1.0f && ax < float(nx) && ay > -1.0f && ay < float(ny) && az > -1.0f &&
+                            az < float(nz)) {
                             const int xi = int(ax), yi = int(ay), zi = int(az);
                             out[x] = source[std::int64_t(zi) * plane + std::int64_t(yi) * nx + xi];
                         } else {
@@ -111,8 +112,8 @@ void resliceVolume(const std::int16_t* source, std::int16_t* destination, const 
                     const int sx = ix + o.dx, sy = iy + o.dy, sz = iz + o.dz;
                     if (sx < 0 || sx >= nx || sy < 0 || sy >= ny || sz < 0 || sz >= nz)
                         continue;
-                    sum += source[std::int64_t(sz) * plane + std::int64_t(sy) * nx + sx] * wx[o.dx + 3] * wy[o.dy + 3]
-                           * wz[o.dz + 3];
+                    sum += source[std::int64_t(sz) * plane + std::int64_t(sy) * nx + sx] * wx[o.dx + 3] * wy[o.dy + 3] *
+                           wz[o.dz + 3];
                 }
                 out[x] = sum <= 0.0f ? std::int16_t(0) : (sum >= 32767.0f ? std::int16_t(32767) : std::int16_t(sum));
             }
@@ -171,8 +172,8 @@ void MotionFitEngine::resliceSTCVolAndGradientsLevMrq(short* target, short* sour
                 const float kx = std::fabs(cx) >= 2.0f ? 2.0f * cx / float(nx) : 0.0f;
                 const float ky = std::fabs(cy) >= 2.0f ? 2.0f * cy / float(ny) : 0.0f;
                 const float kz = std::fabs(cz) >= 2.0f ? 2.0f * cz / float(nz) : 0.0f;
-                const float v[6] = {gX / 2.0f, gY / 2.0f, gZ / 2.0f, kz * gY - ky * gZ, kx * gZ - kz * gX,
-                                    ky * gX - kx * gY};
+                const float v[6] = {gX / 2.0f,         gY / 2.0f,         gZ / 2.0f,
+                                    kz * gY - ky * gZ, kx * gZ - kz * gX, ky * gX - kx * gY};
                 for (int k = 0; k < 6; ++k)
                     d[k][i] = v[k];
                 sums[0] += gX;
@@ -215,7 +216,7 @@ bool fitRigidMotion(const std::int16_t* source, const std::int16_t* target, cons
             nr::free_dmatrix(alpha, 1, 6, 1, 6);
         return false;
     }
-    short* src = const_cast<short*>(source);   // the step routines read source and target only
+    short* src = const_cast<short*>(source); // the step routines read source and target only
     short* ref = const_cast<short*>(target);
     double chisq = 0.0, lambda = -1.0, error = 0.0, previous = 0.0;
     bool ok = true;
@@ -227,8 +228,8 @@ bool fitRigidMotion(const std::int16_t* source, const std::int16_t* target, cons
         }
         if (it == 0)
             lambda = -1.0;
-        if (!nr::mrqmin_stc(src, ref, work.data(), 0, a, ia, 6, covar, alpha, &chisq, &lambda, &engine)
-            || nr::g_Terminate) {
+        if (!nr::mrqmin_stc(src, ref, work.data(), 0, a, ia, 6, covar, alpha, &chisq, &lambda, &engine) ||
+            nr::g_Terminate) {
             result.terminated = nr::g_Terminate != 0;
             ok = false;
             break;
@@ -242,6 +243,7 @@ bool fitRigidMotion(const std::int16_t* source, const std::int16_t* target, cons
             step.iteration = it;
             step.error = error;
             step.lambda = lambda;
+            step.fitVoxels = engine.fitVoxelCount();
             step.meanGradients = engine.meanGradients();
             for (int k = 0; k < 6; ++k)
                 step.parameters[size_t(k)] = float(a[k + 1]);

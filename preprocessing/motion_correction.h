@@ -22,19 +22,24 @@
 
 class WorkerPool;
 
-using MotionParameters = std::array<float, 6>;   // tx, ty, tz (mm), rx, ry, rz (degrees)
+using MotionParameters = std::array<float, 6>; // tx, ty, tz (mm), rx, ry, rz (degrees)
 
-struct MotionGeometry {
-    int nx = 0;              // ResolutionX, columns
-    int ny = 0;              // ResolutionY, rows
-    int nz = 0;              // NrOfSlices
-    float voxelX = 1.0f;     // InplaneResolutionX, mm
-    float voxelY = 1.0f;     // InplaneResolutionY, mm
-    float voxelZ = 1.0f;     // slice distance, mm
+struct MotionGeometry
+{
+    int nx = 0;          // ResolutionX, columns
+    int ny = 0;          // ResolutionY, rows
+    int nz = 0;          // NrOfSlices
+    float voxelX = 1.0f; // InplaneResolutionX, mm
+    float voxelY = 1.0f; // InplaneResolutionY, mm
+    float voxelZ = 1.0f; // slice distance, mm
     std::int64_t voxels() const { return std::int64_t(nx) * ny * nz; }
 };
 
-enum class MotionInterpolation { Trilinear, Sinc };
+enum class MotionInterpolation
+{
+    Trilinear,
+    Sinc
+};
 
 // Resamples source into destination (both nvox samples) through the rigid
 // transformation. The sinc neighbourhood is enumerateSincNeighborhood(3) of
@@ -45,29 +50,33 @@ enum class MotionInterpolation { Trilinear, Sinc };
 void resliceVolume(const std::int16_t* source, std::int16_t* destination, const MotionGeometry& geometry,
                    const MotionParameters& parameters, MotionInterpolation interpolation, WorkerPool* pool);
 
-struct MotionFitOptions {
+struct MotionFitOptions
+{
     MotionInterpolation estimation = MotionInterpolation::Trilinear;
-    int intensityThreshold = 100;   // a voxel takes part when target and resliced source exceed it
-    int stepX = 1;                  // sampling steps of the fit
+    int intensityThreshold = 100; // a voxel takes part when target and resliced source exceed it
+    int stepX = 1;                // sampling steps of the fit
     int stepY = 1;
     int stepZ = 1;
-    int maxIterations = 100;        // at most maxIterations + 1 steps
-    bool force2D = false;           // tz, rx and ry held at 0
+    int maxIterations = 100; // at most maxIterations + 1 steps
+    bool force2D = false;    // tz, rx and ry held at 0
 };
 
 // What one fit step leaves, for the extended log.
-struct MotionFitStep {
-    int iteration = 0;              // from 0
-    double error = 0.0;             // chi-square per fitted voxel
+struct MotionFitStep
+{
+    int iteration = 0;  // from 0
+    double error = 0.0; // chi-square per fitted voxel
     double lambda = 0.0;
+    int fitVoxels = 0; // voxels in the chi-square sum
     MotionParameters meanGradients{};
     MotionParameters parameters{};
 };
 
-struct MotionFitResult {
+struct MotionFitResult
+{
     MotionParameters parameters{};
-    int steps = 0;                  // fit steps made
-    bool terminated = false;        // the step routine set nr::g_Terminate (no usable curvature)
+    int steps = 0;           // fit steps made
+    bool terminated = false; // the step routine set nr::g_Terminate (no usable curvature)
 };
 
 // The engine behind the fit: reslices with trial parameters and fills the six
@@ -78,8 +87,8 @@ class MotionFitEngine : public nr::MotionFitDocument
 public:
     MotionFitEngine(const MotionGeometry& geometry, const MotionFitOptions& options, WorkerPool* pool);
 
-    void resliceSTCVolAndGradientsLevMrq(short* target, short* source, short* destination, float tx, float ty,
-                                         float tz, float rx, float ry, float rz) override;
+    void resliceSTCVolAndGradientsLevMrq(short* target, short* source, short* destination, float tx, float ty, float tz,
+                                         float rx, float ry, float rz) override;
     int intensityThreshold() const override { return m_options.intensityThreshold; }
     void setFitVoxelCount(int count) override { m_fitVoxels = count; }
     const float* derivativeVolume(int k) const override { return m_derivatives[size_t(k)].data(); }

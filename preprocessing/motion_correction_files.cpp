@@ -9,7 +9,7 @@ QByteArray latin(const QString& s)
     return s.toLatin1();
 }
 
-}   // namespace
+} // namespace
 
 QByteArray motionLogHeader(const MotionLogOptions& o)
 {
@@ -50,7 +50,7 @@ QByteArray motionVerboseStepBlock(int volume, const MotionFitStep& s)
                                  s.error, s.lambda);
     static const char* const kLines[6] = {"GradientX: %f   TranslX: %f\n", "GradientY: %f   TranslY: %f\n",
                                           "GradientZ: %f   TranslZ: %f\n", "GradRotX: %f   RotX: %f\n",
-                                          "GradRotY: %f   RotY: %f\n",   "GradRotZ: %f   RotZ: %f\n"};
+                                          "GradRotY: %f   RotY: %f\n",     "GradRotZ: %f   RotZ: %f\n"};
     for (int k = 0; k < 6; ++k)
         text += QString::asprintf(kLines[k], double(s.meanGradients[size_t(k)]), double(s.parameters[size_t(k)]));
     text += QLatin1Char('\n');

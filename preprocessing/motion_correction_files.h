@@ -14,9 +14,10 @@
 #include <array>
 #include <vector>
 
-struct MotionLogOptions {
-    bool sinc = false;              // mcSincInterpolation
-    bool trilinearSinc = false;     // mcTrilinearSincInterpolation
+struct MotionLogOptions
+{
+    bool sinc = false;          // mcSincInterpolation
+    bool trilinearSinc = false; // mcTrilinearSincInterpolation
     int stepX = 1, stepY = 1, stepZ = 1;
     int maxIterations = 100;
 };

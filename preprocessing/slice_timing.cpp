@@ -9,7 +9,7 @@
 int sliceAcquisitionPosition(int slice, int nrOfSlices, const SliceScanOrder& order)
 {
     const int S = nrOfSlices;
-    const int c = order.descending ? S - slice : slice + 1;   // count in the scanning direction, from 1
+    const int c = order.descending ? S - slice : slice + 1; // count in the scanning direction, from 1
     const bool odd = c % 2 == 1;
     if (order.interleaved2)
         return odd ? S / 2 + (c - 1) / 2 : c / 2 - 1;
@@ -54,7 +54,8 @@ namespace {
 // The clamped cubic spline (end slopes 0) through y[0..n-1] at abscissae
 // 0 .. n - 1, with the operations of the numerics' spline_rg and splint_rg
 // but without their allocation per call.
-struct ClampedSpline {
+struct ClampedSpline
+{
     int n = 0;
 
     explicit ClampedSpline(int count) : n(count) {}
@@ -90,15 +91,16 @@ struct ClampedSpline {
         const int khi = klo + 1;
         const float a = float(khi) - x;
         const float b = x - float(klo);
-        return a * y[klo] + b * y[khi]
-               + float(((a * a * a - a) * y2[klo] + (b * b * b - b) * y2[khi]) * 1.0 * 1.0 / 6.0);
+        return a * y[klo] + b * y[khi] +
+               float(((a * a * a - a) * y2[klo] + (b * b * b - b) * y2[khi]) * 1.0 * 1.0 / 6.0);
     }
 };
 
 void correctPixels(std::int16_t* images, int V, std::int64_t pixels, std::int64_t first, std::int64_t end, float t,
                    SliceTimingInterpolation method, const ClampedSpline& spline, const std::array<float, 6>& w)
 {
-    std::vector<float> x(static_cast<size_t>(V)), out(static_cast<size_t>(V)), y2(static_cast<size_t>(V)), u(static_cast<size_t>(V));
+    std::vector<float> x(static_cast<size_t>(V)), out(static_cast<size_t>(V)), y2(static_cast<size_t>(V)),
+        u(static_cast<size_t>(V));
     for (std::int64_t p = first; p < end; ++p) {
         for (int i = 0; i < V; ++i)
             x[size_t(i)] = images[std::int64_t(i) * pixels + p];
@@ -122,7 +124,7 @@ void correctPixels(std::int16_t* images, int V, std::int64_t pixels, std::int64_
     }
 }
 
-}   // namespace
+} // namespace
 
 void correctSliceTiming(std::int16_t* images, int volumes, std::int64_t pixels, float shift,
                         SliceTimingInterpolation method, WorkerPool* pool)

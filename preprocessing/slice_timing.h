@@ -14,13 +14,19 @@
 
 class WorkerPool;
 
-struct SliceScanOrder {
-    bool descending = false;     // sscDescending (ascending otherwise)
-    bool interleaved = false;    // sscInterleaved: odd counts first
-    bool interleaved2 = false;   // sscInterleaved2: even counts first (wins over interleaved)
+struct SliceScanOrder
+{
+    bool descending = false;   // sscDescending (ascending otherwise)
+    bool interleaved = false;  // sscInterleaved: odd counts first
+    bool interleaved2 = false; // sscInterleaved2: even counts first (wins over interleaved)
 };
 
-enum class SliceTimingInterpolation { Linear, CubicSpline, Sinc };
+enum class SliceTimingInterpolation
+{
+    Linear,
+    CubicSpline,
+    Sinc
+};
 
 // 0-based acquisition position of slice `slice` (from 0) among nrOfSlices.
 int sliceAcquisitionPosition(int slice, int nrOfSlices, const SliceScanOrder& order);

@@ -60,7 +60,7 @@ bool renameOver(const QString& from, const QString& to, QString& why)
     return false;
 }
 
-}   // namespace
+} // namespace
 
 SliceStepOutput::~SliceStepOutput()
 {
@@ -106,8 +106,8 @@ bool SliceStepOutput::writeSlice(int slice, const std::int16_t* images, QString&
         const qint64 bytes = m_geometry.imageSamples() * m_geometry.volumes * qint64(sizeof(std::int16_t));
         // Samples are little-endian in the file, as in memory on the supported machines.
         static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
-        if (file.write(reinterpret_cast<const char*>(header), sizeof header) != qint64(sizeof header)
-            || file.write(reinterpret_cast<const char*>(images), bytes) != bytes || !file.flush()) {
+        if (file.write(reinterpret_cast<const char*>(header), sizeof header) != qint64(sizeof header) ||
+            file.write(reinterpret_cast<const char*>(images), bytes) != bytes || !file.flush()) {
             why = QStringLiteral("can not write \"%1\": %2").arg(name, file.errorString());
             return false;
         }
@@ -131,7 +131,7 @@ bool SliceStepOutput::commit(QString& why)
     }
     for (int i = 0; i < finals.size(); ++i) {
         if (!renameOver(m_written[i], finals[i], why))
-            return false;   // the rest stay temporaries and are discarded
+            return false; // the rest stay temporaries and are discarded
         m_written[i].clear();
     }
     m_written.clear();

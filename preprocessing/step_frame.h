@@ -30,7 +30,7 @@ class StepProgress
 public:
     // Opens the dialog (range 0 .. 100, object name "ProgressDlg") and sets 1.
     explicit StepProgress(const QString& title, bool show = true);
-    ~StepProgress();   // sets 100
+    ~StepProgress(); // sets 100
     StepProgress(const StepProgress&) = delete;
     StepProgress& operator=(const StepProgress&) = delete;
 
@@ -52,7 +52,7 @@ class SliceStepOutput
 {
 public:
     SliceStepOutput() = default;
-    ~SliceStepOutput();   // discards unless committed
+    ~SliceStepOutput(); // discards unless committed
     SliceStepOutput(const SliceStepOutput&) = delete;
     SliceStepOutput& operator=(const SliceStepOutput&) = delete;
 
@@ -75,6 +75,6 @@ private:
 
     StcLocation m_at;
     StcGeometry m_geometry;
-    QStringList m_written;   // temporaries on disk
+    QStringList m_written; // temporaries on disk
     bool m_open = false;
 };

@@ -8,11 +8,16 @@
 
 namespace {
 
-inline float signedValue(std::int16_t v) { return float(v); }
-inline float signedValue(std::uint16_t v) { return float(std::int16_t(v)); }
+inline float signedValue(std::int16_t v)
+{
+    return float(v);
+}
+inline float signedValue(std::uint16_t v)
+{
+    return float(std::int16_t(v));
+}
 
-template <typename T>
-inline T storeClamped(float v)
+template <typename T> inline T storeClamped(float v)
 {
     if (!(v > 0.0f))
         return T(0);
@@ -43,8 +48,7 @@ void fitLine(const float* y, int n, float& a, float& b)
     a = (sy - sx * b) / ss;
 }
 
-template <typename T>
-void detrend(T* y, int n, std::vector<float>& work)
+template <typename T> void detrend(T* y, int n, std::vector<float>& work)
 {
     if (n < 2)
         return;
@@ -58,8 +62,7 @@ void detrend(T* y, int n, std::vector<float>& work)
         y[i] = storeClamped<T>(work[size_t(i)] - (a + b * float(i)) + level);
 }
 
-template <typename T>
-void highPassFFT(T* y, const FftHighPass& plan, std::vector<float>& scratch)
+template <typename T> void highPassFFT(T* y, const FftHighPass& plan, std::vector<float>& scratch)
 {
     const int n = plan.n;
     const int N = plan.paddedLength;
@@ -71,7 +74,7 @@ void highPassFFT(T* y, const FftHighPass& plan, std::vector<float>& scratch)
     const float mu = sum / float(n);
     std::vector<float> fitWork;
     detrend(y, n, fitWork);
-    scratch.assign(size_t(N) + 1, mu);   // 1-based for realft
+    scratch.assign(size_t(N) + 1, mu); // 1-based for realft
     float* data = scratch.data();
     for (int i = 0; i < n; ++i)
         data[1 + plan.offset + i] = signedValue(y[i]);
@@ -87,7 +90,7 @@ void highPassFFT(T* y, const FftHighPass& plan, std::vector<float>& scratch)
         y[i] = storeClamped<T>(data[1 + plan.offset + i] / scale);
 }
 
-}   // namespace
+} // namespace
 
 void detrendTimeCourse(std::int16_t* y, int n)
 {
@@ -127,7 +130,8 @@ bool makeFftHighPass(int n, int cutoffCycles, int upperCycles, FftHighPass& plan
     fftHighPassLength(n, hp.paddedLength, hp.offset);
     const float r = float(hp.paddedLength) / float(n);
     hp.cutoffPosition = int(float(std::max(cutoffCycles, 0)) * r + 0.5f);
-    hp.upperPosition = int(r * float(upperCycles) + 0.5f);
+    // No upper limit given (0 or less): nothing is removed at the top.
+    hp.upperPosition = int(r * float(upperCycles > 0 ? upperCycles : n) + 0.5f);
     plan = hp;
     return true;
 }
@@ -161,7 +165,7 @@ bool finishBasis(BasisHighPass& b, QString& why)
         rows[size_t(i)] = xtx.data() + size_t(i) * P;
         invRows[size_t(i)] = inv.data() + size_t(i) * P;
     }
-    (void)nr::getInverseMatrixUsingSVD(rows.data(), invRows.data(), P);   // a singular case is reported there
+    (void)nr::getInverseMatrixUsingSVD(rows.data(), invRows.data(), P); // a singular case is reported there
     bool any = false;
     for (float v : inv)
         any = any || v != 0.0f;
@@ -180,7 +184,7 @@ bool finishBasis(BasisHighPass& b, QString& why)
     return true;
 }
 
-}   // namespace
+} // namespace
 
 bool makeFourierBasisHighPass(int n, int cycles, BasisHighPass& basis, QString& why)
 {

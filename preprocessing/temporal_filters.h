@@ -24,14 +24,16 @@ void detrendTimeCourse(std::uint16_t* y, int n);
 // Padded length N (a power of two above n) and offset q = (N - n) / 2.
 void fftHighPassLength(int n, int& paddedLength, int& offset);
 
-struct FftHighPass {
+struct FftHighPass
+{
     int n = 0;
-    int paddedLength = 0;    // N
-    int offset = 0;          // q
-    int cutoffPosition = 0;  // kc: frequencies 1 .. kc - 1 are removed
-    int upperPosition = 0;   // ku: frequencies from ku up are removed
+    int paddedLength = 0;   // N
+    int offset = 0;         // q
+    int cutoffPosition = 0; // kc: frequencies 1 .. kc - 1 are removed
+    int upperPosition = 0;  // ku: frequencies from ku up are removed
 };
-// cutoffCycles and upperCycles are already rounded by the caller's rule.
+// cutoffCycles and upperCycles are already rounded by the caller's rule; an
+// upper limit of 0 or less stands for n (nothing removed at the top).
 // False with a reason when n < 2 or the cut-off is not below n / 2.
 [[nodiscard]] bool makeFftHighPass(int n, int cutoffCycles, int upperCycles, FftHighPass& plan, QString& why);
 // Detrends the course, pads it with its mean, removes the frequencies of the
@@ -39,11 +41,12 @@ struct FftHighPass {
 void highPassTimeCourseFFT(std::int16_t* y, const FftHighPass& plan, std::vector<float>& scratch);
 void highPassTimeCourseFFT(std::uint16_t* y, const FftHighPass& plan, std::vector<float>& scratch);
 
-struct BasisHighPass {
-    int n = 0;                   // time points
-    int columns = 0;             // P, the constant last
-    std::vector<float> design;   // n x P, row by row
-    std::vector<float> pinv;     // P x n: (X^T X)^-1 X^T
+struct BasisHighPass
+{
+    int n = 0;                 // time points
+    int columns = 0;           // P, the constant last
+    std::vector<float> design; // n x P, row by row
+    std::vector<float> pinv;   // P x n: (X^T X)^-1 X^T
 };
 // Fourier: for j = 1 .. K sin and cos of j cycles, a linear trend from -1 to 1,
 // the constant. DCT: cos((2t + 1) pi j / 2n) for j = 1 .. M, the constant.

@@ -31,7 +31,7 @@ void pieceOf(int n, int pieces, int index, int& first, int& end)
     end = first + base + (index < extra ? 1 : 0);
 }
 
-}   // namespace
+} // namespace
 
 void WorkerPool::run(int n, const std::function<void(int, int)>& work)
 {
@@ -51,11 +51,21 @@ void WorkerPool::run(int n, const std::function<void(int, int)>& work)
     m_start.notify_all();
     int first = 0, end = 0;
     pieceOf(n, m_threads, 0, first, end);
-    if (first < end)
-        work(first, end);
+    std::exception_ptr own;
+    try {
+        if (first < end)
+            work(first, end);
+    } catch (...) {
+        own = std::current_exception();
+    }
     std::unique_lock<std::mutex> lock(m_mutex);
     m_done.wait(lock, [this] { return m_pending == 0; });
     m_work = nullptr;
+    std::exception_ptr error = own ? own : m_error;
+    m_error = nullptr;
+    lock.unlock();
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void WorkerPool::workerLoop(int index)
@@ -75,10 +85,17 @@ void WorkerPool::workerLoop(int index)
         }
         int first = 0, end = 0;
         pieceOf(n, m_threads, index, first, end);
-        if (first < end)
-            (*work)(first, end);
+        std::exception_ptr error;
+        try {
+            if (first < end)
+                (*work)(first, end);
+        } catch (...) {
+            error = std::current_exception();
+        }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            if (error && !m_error)
+                m_error = error;
             --m_pending;
         }
         m_done.notify_one();

@@ -10,6 +10,7 @@
 //   pool.run(rows, [&](int first, int end) { for (int r = first; r < end; ++r) doRow(r); });
 
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -24,7 +25,8 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     int threads() const { return m_threads; }
-    // Runs work over [0, n); returns when every piece is done.
+    // Runs work over [0, n); returns when every piece is done. An exception of
+    // any piece (e.g. std::bad_alloc) is rethrown here once all are done.
     void run(int n, const std::function<void(int first, int end)>& work);
 
 private:
@@ -40,4 +42,5 @@ private:
     unsigned m_generation = 0;
     int m_pending = 0;
     bool m_stop = false;
+    std::exception_ptr m_error; // the first exception of a worker, rethrown by run
 };

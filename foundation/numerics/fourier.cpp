@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace nr {
 
@@ -49,21 +50,34 @@ void four1(float data[], unsigned long nn, int isign)
         }
         j += m;
     }
+    // The twiddles of a stage come from the same recurrence as always, kept in
+    // a table, so each block of the stage is swept front to back: the same
+    // butterflies with the same values, in an order the cache likes.
+    std::vector<double> table;
     unsigned long mmax = 2;
     while (n > mmax) {
         const unsigned long istep = mmax << 1;
         Twiddle w(isign * (6.28318530717959 / mmax));
-        for (unsigned long m = 1; m < mmax; m += 2) {
-            for (unsigned long i = m; i <= n; i += istep) {
+        const unsigned long half = mmax >> 1;
+        table.resize(2 * half);
+        for (unsigned long k = 0; k < half; ++k) {
+            table[2 * k] = w.wr;
+            table[2 * k + 1] = w.wi;
+            w.advance();
+        }
+        for (unsigned long block = 1; block <= n; block += istep) {
+            for (unsigned long k = 0; k < half; ++k) {
+                const double wr = table[2 * k];
+                const double wi = table[2 * k + 1];
+                const unsigned long i = block + 2 * k;
                 const unsigned long jj = i + mmax;
-                const float tempr = static_cast<float>(w.wr * data[jj] - w.wi * data[jj + 1]);
-                const float tempi = static_cast<float>(w.wr * data[jj + 1] + w.wi * data[jj]);
+                const float tempr = static_cast<float>(wr * data[jj] - wi * data[jj + 1]);
+                const float tempi = static_cast<float>(wr * data[jj + 1] + wi * data[jj]);
                 data[jj] = data[i] - tempr;
                 data[jj + 1] = data[i + 1] - tempi;
                 data[i] += tempr;
                 data[i + 1] += tempi;
             }
-            w.advance();
         }
         mmax = istep;
     }
@@ -117,6 +131,7 @@ void fourn(float data[], const unsigned long nn[], int ndim, int isign)
     for (int idim = 1; idim <= ndim; ++idim)
         ntot *= nn[idim];
     unsigned long nprev = 1;
+    std::vector<float> table;
     for (int idim = ndim; idim >= 1; --idim) {
         const unsigned long n = nn[idim];
         const unsigned long nrem = ntot / (n * nprev);
@@ -145,12 +160,20 @@ void fourn(float data[], const unsigned long nn[], int ndim, int isign)
         while (ifp1 < ip2) {
             const unsigned long ifp2 = ifp1 << 1;
             Twiddle w(isign * 6.28318530717959 / static_cast<double>(ifp2 / ip1));
+            // Twiddles from the same recurrence, then each block swept front to back.
+            table.clear();
             for (unsigned long i3 = 1; i3 <= ifp1; i3 += ip1) {
-                const float wr = static_cast<float>(w.wr);
-                const float wi = static_cast<float>(w.wi);
-                for (unsigned long i1 = i3; i1 <= i3 + ip1 - 2; i1 += 2) {
-                    for (unsigned long i2 = i1; i2 <= ip3; i2 += ifp2) {
-                        const unsigned long k1 = i2;
+                table.push_back(static_cast<float>(w.wr));
+                table.push_back(static_cast<float>(w.wi));
+                w.advance();
+            }
+            for (unsigned long block = 0; block < ip3; block += ifp2) {
+                size_t t = 0;
+                for (unsigned long i3 = 1; i3 <= ifp1; i3 += ip1, t += 2) {
+                    const float wr = table[t];
+                    const float wi = table[t + 1];
+                    for (unsigned long i1 = i3; i1 <= i3 + ip1 - 2; i1 += 2) {
+                        const unsigned long k1 = block + i1;
                         const unsigned long k2 = k1 + ifp1;
                         const float tempr = wr * data[k2] - wi * data[k2 + 1];
                         const float tempi = wr * data[k2 + 1] + wi * data[k2];
@@ -160,7 +183,6 @@ void fourn(float data[], const unsigned long nn[], int ndim, int isign)
                         data[k1 + 1] += tempi;
                     }
                 }
-                w.advance();
             }
             ifp1 = ifp2;
         }

@@ -8,6 +8,22 @@
 #include <QPainter>
 #include <QTimer>
 
+namespace {
+
+// Checks `on` and clears the others of the group, whether or not the
+// buttons exclude each other by themselves.
+void checkOnly(std::initializer_list<QRadioButton*> group, QRadioButton* on)
+{
+    for (QRadioButton* b : group) {
+        const bool exclusive = b->autoExclusive();
+        b->setAutoExclusive(false);
+        b->setChecked(b == on);
+        b->setAutoExclusive(exclusive);
+    }
+}
+
+}   // namespace
+
 // ---- Iso-voxel ----
 
 IsoVoxelDlg::IsoVoxelDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -26,16 +42,6 @@ IsoVoxelDlg::IsoVoxelDlg(QWidget* parent, const char* name, bool modal, Qt::Wind
     V16GrpBx->hide();
     adjustSize();
     m_VoxelSizeX->setFocus();
-}
-
-void IsoVoxelDlg::checkOnly(std::initializer_list<QRadioButton*> group, QRadioButton* on)
-{
-    for (QRadioButton* b : group) {
-        const bool exclusive = b->autoExclusive();
-        b->setAutoExclusive(false);
-        b->setChecked(b == on);
-        b->setAutoExclusive(exclusive);
-    }
 }
 
 void IsoVoxelDlg::clickedTrilinearInterpolation()
@@ -170,12 +176,7 @@ void ToStandardOrientationDlg::slotClearMatrix()
 
 void ToStandardOrientationDlg::checkFraming(QRadioButton* on)
 {
-    for (QRadioButton* b : {CubeDim256Op, CubeDim384Op, CubeDim512Op, CubeDim1024Op, KeepOrigDimsOp}) {
-        const bool exclusive = b->autoExclusive();
-        b->setAutoExclusive(false);
-        b->setChecked(b == on);
-        b->setAutoExclusive(exclusive);
-    }
+    checkOnly({CubeDim256Op, CubeDim384Op, CubeDim512Op, CubeDim1024Op, KeepOrigDimsOp}, on);
 }
 
 void ToStandardOrientationDlg::clickedCubeDim256() { checkFraming(CubeDim256Op); }

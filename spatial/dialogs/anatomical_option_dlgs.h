@@ -32,9 +32,6 @@ public slots:
     virtual void clickedCubeDim384();
     virtual void clickedCubeDim512();
     virtual void clickedCubeDim1024();
-
-private:
-    void checkOnly(std::initializer_list<QRadioButton*> group, QRadioButton* on);
 };
 
 class ToStandardOrientationDlg : public ToStandardOrientationDlgBase

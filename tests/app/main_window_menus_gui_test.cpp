@@ -315,7 +315,9 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          // the project properties windows
                          "fmrProjectPropertiesAction", "dmrProjectPropertiesAction",
                          // the averaging set-up windows
-                         "eventRelatedAVGAction"};
+                         "eventRelatedAVGAction",
+                         // the anatomical volume properties
+                         "vmrProjectPropertiesAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.
     expected << "usersGuideAction" << "usersGuideOnWebAction" << "gsgsOnWebAction" << "presentationsOnWebAction"
              << "releaseNotesAction" << "helpPluginsWebPageAction" << "pluginsWebPageAction"

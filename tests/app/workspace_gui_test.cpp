@@ -11,7 +11,7 @@
 #include "document/document_hooks.h"
 #include "document/vmr_file.h"
 #include "foundation/recording_feedback.h"
-#include "tests/support/temp_settings.h"
+#include "tests/support/main_window_suite.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QAction>
@@ -30,26 +30,9 @@
 
 namespace {
 
-class WorkspaceTest : public TemporarySettingsSuite
+class WorkspaceTest : public MainWindowSuite
 {
 protected:
-    void SetUp() override
-    {
-        closingCX = false;
-        window = new CerebrixZn;
-        pCXZNMainWnd = window;
-        window->resize(1400, 1000);
-        window->preferSingleMaximizedDocumentMode = false;
-        window->show();
-        ASSERT_TRUE(dir.isValid());
-    }
-    void TearDown() override
-    {
-        delete window.data();
-        pCXZNMainWnd = nullptr;
-        closingCX = false;
-        g_ShiftReleaseKey = false;
-    }
 
     // A VMR of 8 x 6 x 4 voxels, optionally with a transversal slice frame.
     QString writeVolume(const QString& name, bool transversal = false)
@@ -93,8 +76,6 @@ protected:
             QApplication::processEvents();
     }
 
-    QPointer<CerebrixZn> window;
-    QTemporaryDir dir;
 };
 
 }  // namespace

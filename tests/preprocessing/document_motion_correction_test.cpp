@@ -2,6 +2,7 @@
 // with its "_MIA.rtc" file, and the motion-correction run on a synthetic run
 // with known motion (log, design matrix, reference row, refusals).
 
+#include "document/project_file.h"
 #include "preprocessing/motion_correction.h"
 #include "tests/preprocessing/preprocessing_run_fixture.h"
 #include "tests/support/python_reference.h"
@@ -18,8 +19,8 @@ std::int16_t blobSample(int s, int r, int c)
 {
     const float dx = (c - 9.5f) / 4.0f, dy = (r - 7.0f) / 3.0f, dz = (s - 4.5f) / 2.5f;
     const float dx2 = (c - 5.0f) / 2.0f, dy2 = (r - 10.0f) / 2.0f, dz2 = (s - 3.0f) / 2.0f;
-    return std::int16_t(1200 * std::exp(-0.5f * (dx * dx + dy * dy + dz * dz))
-                        + 700 * std::exp(-0.5f * (dx2 * dx2 + dy2 * dy2 + dz2 * dz2)));
+    return std::int16_t(1200 * std::exp(-0.5f * (dx * dx + dy * dy + dz * dz)) +
+                        700 * std::exp(-0.5f * (dx2 * dx2 + dy2 * dy2 + dz2 * dz2)));
 }
 
 QByteArray fileBytes(const QString& path)
@@ -28,7 +29,7 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-}   // namespace
+} // namespace
 
 TEST_F(DocumentVolumeStepsTest, MeanIntensityAdjustmentMatchesNumpyInEveryFormat)
 {
@@ -79,7 +80,7 @@ print(' '.join('%8.6f' % a for a in z))
     EXPECT_EQ(plot.request.title, QStringLiteral("Volume Mean Intensity Adjustment"));
     ASSERT_EQ(plot.values.size(), 2u);
     EXPECT_EQ(plot.request.curves[1].name, QStringLiteral("Corrected volume intensity"));
-    EXPECT_NEAR(plot.values[1][8], plot.values[1][0], 0.5);   // corrected means equal volume 0's
+    EXPECT_NEAR(plot.values[1][8], plot.values[1][0], 0.5); // corrected means equal volume 0's
     EXPECT_TRUE(rec.messages.empty());
 }
 
@@ -94,13 +95,14 @@ TEST_F(DocumentVolumeStepsTest, MeanIntensityOfOneVolumeAndCancel)
                          "NrOfDataPoints:  1\n\n\"Volume Intensity\"\n103.500000\n"));
 
     CerebrixZnDoc cancelled;
-    makeRun(cancelled, {4, 4, 2, 6}, 3, [](int v, int, int r, int c) { return std::int16_t(100 + v * 10 + r + c); },
-            QStringLiteral("k"));
+    makeRun(
+        cancelled, {4, 4, 2, 6}, 3, [](int v, int, int r, int c) { return std::int16_t(100 + v * 10 + r + c); },
+        QStringLiteral("k"));
     const auto before = snapshot();
     rec.cancelProgressAfter = 3;
     EXPECT_FALSE(cancelled.adjustVolumeMeanIntensity());
     rec.cancelProgressAfter = -1;
-    EXPECT_TRUE(cancelled.volumeTimeCourses.isEmpty());   // half-scaled data are not kept
+    EXPECT_TRUE(cancelled.volumeTimeCourses.isEmpty()); // half-scaled data are not kept
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -141,9 +143,10 @@ TEST_F(DocumentVolumeStepsTest, MotionCorrectionRunAlignsASyntheticRun)
                 EXPECT_NEAR(values[k].toDouble(), 0.0, k < 3 ? 0.25 : 0.5) << v << " " << k;
         }
         const QByteArray log = fileBytes(dir.filePath(QStringLiteral("run1_3DMC.log")));
-        EXPECT_TRUE(log.startsWith("InterpolationMethod: Trilinear\nFullDataSet: Yes\nMaxNrOfLevMarqIterations: 100\n\n"));
+        EXPECT_TRUE(
+            log.startsWith("InterpolationMethod: Trilinear\nFullDataSet: Yes\nMaxNrOfLevMarqIterations: 100\n\n"));
         EXPECT_EQ(log.count("-> volume:"), 3);
-        EXPECT_FALSE(log.contains("-> volume:    1 "));   // the reference gets no line
+        EXPECT_FALSE(log.contains("-> volume:    1 ")); // the reference gets no line
 
         // The corrected volumes match the reference where the blob is.
         const FunctionalDataSet out = output(doc, format);
@@ -166,13 +169,18 @@ TEST_F(DocumentVolumeStepsTest, MotionCorrectionRefusalsAndOtherRunTargets)
 {
     const StcGeometry g{8, 8, 4, 3};
     const auto sample = [](int, int s, int r, int c) { return std::int16_t(200 + 10 * s + r * c); };
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void(CerebrixZnDoc&)> spoil;
         QString message;
     };
     const std::vector<Case> cases = {
-        {"missing target", [](CerebrixZnDoc& d) { d.mcUseOtherFMRAsTarget = true; d.mcTargetFMRFile = "/nowhere/x.fmr"; },
+        {"missing target",
+         [](CerebrixZnDoc& d) {
+             d.mcUseOtherFMRAsTarget = true;
+             d.mcTargetFMRFile = "/nowhere/x.fmr";
+         },
          QStringLiteral("Can not find target FMR \"/nowhere/x.fmr\" for across-run, same-session motion correction")},
         {"reference beyond the run", [](CerebrixZnDoc& d) { d.mcReferenceVolume = 3; }, QStringLiteral("(4)")},
         {"log cannot be written", [this](CerebrixZnDoc&) { QDir(dir.path()).mkdir(QStringLiteral("run1_3DMC.log")); },
@@ -193,4 +201,110 @@ TEST_F(DocumentVolumeStepsTest, MotionCorrectionRefusalsAndOtherRunTargets)
         EXPECT_TRUE(rec.lastMessageText().contains(c.message)) << c.name << ": " << rec.lastMessageText().toStdString();
         QDir(dir.path()).rmdir(QStringLiteral("run1_3DMC.log"));
     }
+}
+
+TEST_F(DocumentVolumeStepsTest, ARunWithMotionAndDriftComesOutAlignedAndFlat)
+{
+    const StcGeometry g{16, 20, 10, 8};
+    // Volume v: the blob moved by 0.4 v columns, its intensity scaled by 1 + 0.03 v.
+    const auto sample = [](int v, int s, int r, int c) {
+        const float x = c - 0.4f * v;
+        const int x0 = int(std::floor(x));
+        const float f = x - x0;
+        return std::int16_t(((1 - f) * blobSample(s, r, x0) + f * blobSample(s, r, x0 + 1)) * (1.0f + 0.03f * v));
+    };
+    CerebrixZnDoc doc;
+    makeRun(doc, g, 2, sample);
+    doc.InplaneResolutionX = doc.InplaneResolutionY = 3.0f;
+    doc.SliceThickness = 4.0f;
+    doc.mcSamplingStepX = doc.mcSamplingStepY = doc.mcSamplingStepZ = 1;
+    const QStringList steps{QStringLiteral("run1_MIA"), QStringLiteral("run1_MIA_3DMC"),
+                            QStringLiteral("run1_MIA_3DMC_LTR")};
+    doc.newSTCPrefix = steps[0];
+    ASSERT_TRUE(doc.adjustVolumeMeanIntensity());
+    doc.Prefix = doc.newSTCPrefix;
+    doc.newSTCPrefix = steps[1];
+    doc.createMotionCorrectionParametersPlot();
+    ASSERT_TRUE(doc.correctMotion3D(true));
+    doc.Prefix = doc.newSTCPrefix;
+    doc.newSTCPrefix = steps[2];
+    ASSERT_TRUE(doc.removeLinearTrend());
+    const FunctionalDataSet out = output(doc, 2);
+
+    // Where the blob is bright, each time course is nearly flat; before, it swept over the edge.
+    double before = 0.0, after = 0.0;
+    int voxels = 0;
+    for (qint64 i = 0; i < g.volumeSamples(); ++i) {
+        const int s = int(i / g.imageSamples()), r = int(i / g.columns % g.rows), c = int(i % g.columns);
+        if (c < 5 || c > 13 || blobSample(s, r, c) < 300)
+            continue;
+        ++voxels;
+        for (int v = 1; v < g.volumes; ++v) {
+            before += std::abs(sample(v, s, r, c) - sample(0, s, r, c));
+            after += std::abs(out.sample(v, i) - out.sample(0, i));
+        }
+    }
+    ASSERT_GT(voxels, 20);
+    EXPECT_LT(after, 0.15 * before) << after / voxels << " against " << before / voxels;
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("run1_MIA.rtc"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("run1_3DMC.sdm"))));
+}
+
+TEST_F(DocumentVolumeStepsTest, AnotherRunAsTargetAndTheT1SaturatedFirstVolume)
+{
+    const StcGeometry g{16, 20, 10, 3};
+    const auto moved = [](int v, int s, int r, int c) { return blobSample(s, r, std::max(0, c - v)); };
+    // The target run: two volumes of the unmoved blob, its own project file.
+    {
+        CerebrixZnDoc other;
+        makeRun(
+            other, {16, 20, 10, 2}, 3, [](int, int s, int r, int c) { return blobSample(s, r, c); },
+            QStringLiteral("run2"));
+    }
+    ProjectFileRecord header;
+    header.NrOfVolumes = 2;
+    header.NrOfSlices = 10;
+    header.Prefix = QStringLiteral("run2");
+    header.DataStorageFormat = 3;
+    header.ResolutionX = 20;
+    header.ResolutionY = 16;
+    QString why;
+    const QString run2 = dir.filePath(QStringLiteral("run2.fmr"));
+    ASSERT_TRUE(writeFmrFile(run2, header, why)) << why.toStdString();
+
+    CerebrixZnDoc doc;
+    makeRun(doc, g, 2, moved);
+    doc.SliceThickness = 3.0f;
+    doc.mcSamplingStepX = doc.mcSamplingStepY = doc.mcSamplingStepZ = 1;
+    doc.mcUseOtherFMRAsTarget = true;
+    doc.mcTargetFMRFile = run2;
+    doc.mcCreateExtendedLogFile = true;
+
+    doc.mcReferenceVolume = 2; // run2 holds volumes 0 and 1 only
+    const auto before = snapshot();
+    EXPECT_FALSE(doc.correctMotion3D(true));
+    EXPECT_TRUE(rec.lastMessageText().contains(QStringLiteral("(3)")));
+    EXPECT_TRUE(rec.lastMessageText().contains(QStringLiteral("NVolumes = 2")));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(doc.stcVolume.empty());
+
+    rec.clear();
+    doc.mcReferenceVolume = 1;
+    doc.mcAlignT1FirstVolume = true;
+    doc.mcT1FirstVolumeFMRFile = run2;
+    doc.createMotionCorrectionParametersPlot();
+    ASSERT_TRUE(doc.correctMotion3D(true)) << rec.lastMessageText().toStdString();
+    EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
+    const QByteArray log = fileBytes(dir.filePath(QStringLiteral("run1_3DMC.log")));
+    EXPECT_EQ(log.count("-> volume:"), 4); // every volume, then the T1 volume
+    EXPECT_TRUE(log.contains("-> volume:    1 "));
+    EXPECT_TRUE(log.contains("\n\n-> volume: T1FirstVol"));
+    const QByteArray verbose = fileBytes(dir.filePath(QStringLiteral("run1.fmr_3DMC_verbose.log")));
+    EXPECT_TRUE(verbose.contains("volume: 3 iteration: 1   Error: "));
+    EXPECT_TRUE(verbose.contains("volume: FMRT1FirstVol iteration: 1"));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("run1_CoregFirstVol.amr"))));
+    const QList<QByteArray> sdm = fileBytes(dir.filePath(QStringLiteral("run1_3DMC.sdm"))).split('\n');
+    ASSERT_EQ(sdm.size(), 9 + 3 + 1);
+    EXPECT_NEAR(sdm[9 + 2].simplified().split(' ')[0].toDouble(), -6.0, 0.3); // two columns at 3 mm
+    EXPECT_TRUE(doc.stcVolume.empty());
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-const StcGeometry kRun{6, 8, 4, 24};   // rows, columns, slices, volumes
+const StcGeometry kRun{6, 8, 4, 24}; // rows, columns, slices, volumes
 
 std::int16_t driftingSample(int v, int s, int r, int c)
 {
@@ -22,11 +22,12 @@ std::int16_t driftingSample(int v, int s, int r, int c)
 
 using DocumentPreprocessingTest = PreprocessingRunTest;
 
-struct ThreadsGuard {
+struct ThreadsGuard
+{
     ~ThreadsGuard() { NrOfWorkerThreads = 1; }
 };
 
-}   // namespace
+} // namespace
 
 TEST(StepFrame, ProgressValues)
 {
@@ -41,21 +42,22 @@ TEST_F(DocumentPreprocessingTest, LinearTrendRemovalInFormatsOneAndTwo)
     for (const int format : {1, 2}) {
         CerebrixZnDoc doc;
         makeRun(doc, kRun, format, driftingSample, QStringLiteral("f%1").arg(format));
-        doc.loadedSTCSlice = 2;   // a stale slice in memory must not be taken as input
+        doc.loadedSTCSlice = 2; // a stale slice in memory must not be taken as input
         doc.sliceTimeCourse.assign(size_t(kRun.imageSamples() * kRun.volumes), 0);
         ASSERT_TRUE(doc.removeLinearTrend());
         const FunctionalDataSet out = output(doc, format);
         ASSERT_FALSE(out.isEmpty());
         for (qint64 i = 0; i < kRun.volumeSamples(); ++i) {
             std::vector<std::int16_t> y(size_t(kRun.volumes));
-            const int s = int(i / kRun.imageSamples()), r = int(i / kRun.columns % kRun.rows), c = int(i % kRun.columns);
+            const int s = int(i / kRun.imageSamples()), r = int(i / kRun.columns % kRun.rows),
+                      c = int(i % kRun.columns);
             for (int v = 0; v < kRun.volumes; ++v)
                 y[size_t(v)] = driftingSample(v, s, r, c);
             detrendTimeCourse(y.data(), kRun.volumes);
             for (int v = 0; v < kRun.volumes; ++v)
                 ASSERT_EQ(out.sample(v, i), y[size_t(v)]) << "format " << format << " voxel " << i;
         }
-        EXPECT_EQ(doc.Prefix, format == 1 ? QStringLiteral("f1-") : QStringLiteral("f2"));   // the caller moves on
+        EXPECT_EQ(doc.Prefix, format == 1 ? QStringLiteral("f1-") : QStringLiteral("f2")); // the caller moves on
         EXPECT_EQ(doc.loadedSTCSlice, 0);
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("f2_STEP.stc_"))));
         EXPECT_TRUE(rec.messages.empty());
@@ -66,7 +68,8 @@ TEST_F(DocumentPreprocessingTest, LinearTrendRemovalInFormatsOneAndTwo)
 
 TEST_F(DocumentPreprocessingTest, RefusalsTouchNoFile)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int format;
         std::function<void(CerebrixZnDoc&)> spoil;
@@ -74,13 +77,13 @@ TEST_F(DocumentPreprocessingTest, RefusalsTouchNoFile)
         QString message;
     };
     const std::vector<Case> cases = {
-        {"slice-wise step on format 3", 3, [](CerebrixZnDoc&) {}, [](CerebrixZnDoc& d) { return d.removeLinearTrend(); },
+        {"slice-wise step on format 3", 3, [](CerebrixZnDoc&) {},
+         [](CerebrixZnDoc& d) { return d.removeLinearTrend(); },
          QStringLiteral("ERROR - data format not supported for saving slice time corrected FMR project")},
         {"slice-wise step on format 4", 4, [](CerebrixZnDoc&) {},
          [](CerebrixZnDoc& d) { return d.filterTimeCoursesWithGLMDCT(); },
          QStringLiteral("ERROR - data format not supported")},
-        {"missing slice file", 1,
-         [this](CerebrixZnDoc&) { QFile::remove(dir.filePath(QStringLiteral("run1-3.stc"))); },
+        {"missing slice file", 1, [this](CerebrixZnDoc&) { QFile::remove(dir.filePath(QStringLiteral("run1-3.stc"))); },
          [](CerebrixZnDoc& d) { return d.smoothTemporallyWithGaussKernel(); }, QStringLiteral("run1-3.stc")},
         {"FWHM of 0", 2, [](CerebrixZnDoc& d) { d.temporalSmoothingFWHM = 0.0f; },
          [](CerebrixZnDoc& d) { return d.smoothTemporallyWithGaussKernel(); }, QStringLiteral("FWHM")},
@@ -92,7 +95,11 @@ TEST_F(DocumentPreprocessingTest, RefusalsTouchNoFile)
          [](CerebrixZnDoc& d) { return d.smoothSpatiallyWithFFT(); }, QStringLiteral("powers of two")},
         {"prefix leading elsewhere", 2, [](CerebrixZnDoc& d) { d.newSTCPrefix = QStringLiteral("../x"); },
          [](CerebrixZnDoc& d) { return d.adjustVolumeMeanIntensity(); }, QString()},
-        {"slice timing longer than TR", 1, [](CerebrixZnDoc& d) { d.TR = 100.0f; d.InterSliceTime = 50.0f; },
+        {"slice timing longer than TR", 1,
+         [](CerebrixZnDoc& d) {
+             d.TR = 100.0f;
+             d.InterSliceTime = 50.0f;
+         },
          [](CerebrixZnDoc& d) { return d.correctSliceScanTiming(); },
          QStringLiteral("ERROR: NrOfSlices * InterSliceTime > TR !")},
     };
@@ -123,10 +130,10 @@ TEST_F(DocumentPreprocessingTest, CancelWhileOverwritingLeavesTheOldSlicesAndNoT
     for (const int format : {1, 2}) {
         CerebrixZnDoc doc;
         makeRun(doc, g, format, driftingSample, QStringLiteral("c%1").arg(format));
-        doc.newSTCPrefix = doc.Prefix;   // overwrite
+        doc.newSTCPrefix = doc.Prefix; // overwrite
         doc.temporalSmoothingFWHM = 2.0f;
         const auto before = snapshot();
-        rec.cancelProgressAfter = 4;   // the value 1, then slices 1 to 3; cancelled before slice 4
+        rec.cancelProgressAfter = 4; // the value 1, then slices 1 to 3; cancelled before slice 4
         EXPECT_FALSE(doc.smoothTemporallyWithGaussKernel());
         rec.cancelProgressAfter = -1;
         EXPECT_EQ(snapshot(), before) << format;
@@ -208,7 +215,7 @@ TEST_F(DocumentPreprocessingTest, BasisDesignMatrixFileLiesBesideTheProject)
 TEST_F(DocumentPreprocessingTest, VtcStepsChangeTheLinkedTimeCoursesInMemory)
 {
     CerebrixZnDoc doc;
-    EXPECT_FALSE(doc.removeLinearTrendVTC());   // nothing linked: false, silent
+    EXPECT_FALSE(doc.removeLinearTrendVTC()); // nothing linked: false, silent
     EXPECT_FALSE(doc.smoothTemporallyWithGaussKernelVTC());
     EXPECT_FALSE(doc.smoothVTCSpatiallyWithFFT());
     EXPECT_TRUE(rec.messages.empty());
@@ -216,11 +223,11 @@ TEST_F(DocumentPreprocessingTest, VtcStepsChangeTheLinkedTimeCoursesInMemory)
 
     doc.VTCResolution = 3;
     doc.VTCXStart = 0;
-    doc.VTCXEnd = 12;   // 4 planes
+    doc.VTCXEnd = 12; // 4 planes
     doc.VTCYStart = 0;
-    doc.VTCYEnd = 15;   // 5
+    doc.VTCYEnd = 15; // 5
     doc.VTCZStart = 0;
-    doc.VTCZEnd = 9;    // 3
+    doc.VTCZEnd = 9; // 3
     doc.VTCNrOfVolumes = 7;
     doc.VTCData.assign(size_t(4 * 5 * 3 * 7), 0);
     for (size_t voxel = 0; voxel < 60; ++voxel)
@@ -237,7 +244,7 @@ TEST_F(DocumentPreprocessingTest, VtcStepsChangeTheLinkedTimeCoursesInMemory)
         for (int t = 0; t < 7; ++t)
             doc.VTCData[voxel * 7 + size_t(t)] = std::uint16_t(100 + 10 * t + voxel);
     ASSERT_TRUE(doc.removeLinearTrendVTC());
-    EXPECT_EQ(doc.VTCData[3 * 7 + 0], 133);   // level at t = 3
+    EXPECT_EQ(doc.VTCData[3 * 7 + 0], 133); // level at t = 3
     EXPECT_EQ(doc.VTCData[3 * 7 + 6], 133);
 
     doc.spatialSmoothingFWHM = 2.0f;

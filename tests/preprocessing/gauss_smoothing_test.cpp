@@ -25,19 +25,19 @@ std::vector<std::int16_t> texturedVolume(int nx, int ny, int nz)
         for (int y = 0; y < ny; ++y)
             for (int x = 0; x < nx; ++x)
                 v[size_t((z * ny + y) * nx + x)] =
-                    std::int16_t(1500 + 700 * std::sin(0.9 * x + 0.4 * y) * std::cos(0.7 * z + 0.3 * x)
-                                 + ((x * 131 + y * 71 + z * 37) % 97) * 5);
+                    std::int16_t(1500 + 700 * std::sin(0.9 * x + 0.4 * y) * std::cos(0.7 * z + 0.3 * x) +
+                                 ((x * 131 + y * 71 + z * 37) % 97) * 5);
     return v;
 }
 
 bool writeSamples(const QString& path, const std::vector<std::int16_t>& v)
 {
     QFile f(path);
-    return f.open(QIODevice::WriteOnly)
-           && f.write(reinterpret_cast<const char*>(v.data()), qint64(v.size() * 2)) == qint64(v.size() * 2);
+    return f.open(QIODevice::WriteOnly) &&
+           f.write(reinterpret_cast<const char*>(v.data()), qint64(v.size() * 2)) == qint64(v.size() * 2);
 }
 
-}   // namespace
+} // namespace
 
 TEST(GaussSmoothing, KernelTable)
 {
@@ -51,7 +51,7 @@ TEST(GaussSmoothing, KernelTable)
     ASSERT_TRUE(makeGaussKernel(56.0f, k, why));
     EXPECT_EQ(k.weights.size(), 101u);
     ASSERT_TRUE(makeGaussKernel(1.5f, k, why));
-    EXPECT_EQ(k.halfWidth, 1);   // 3 s at TR 2000 ms
+    EXPECT_EQ(k.halfWidth, 1); // 3 s at TR 2000 ms
     for (const float bad : {57.0f, 0.0f, -1.0f, NAN}) {
         why.clear();
         EXPECT_FALSE(makeGaussKernel(bad, k, why)) << bad;
@@ -75,22 +75,22 @@ TEST(GaussSmoothing, VolumeMatchesScipyInsideAndKeepsConstants)
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in.raw"));
     ASSERT_TRUE(writeSamples(in, input));
-    const QString script = QStringLiteral(
-        "import sys, numpy as np\n"
-        "from scipy.ndimage import correlate1d\n"
-        "nx, ny, nz = 23, 19, 11\n"
-        "v = np.fromfile(sys.argv[1], '<i2').astype(np.float64).reshape(nz, ny, nx)\n"
-        "def kern(f):\n"
-        "    h = int(np.floor(np.float32(f * 1.8 * 0.5) + 0.5)); s = f / np.sqrt(8 * np.log(2))\n"
-        "    k = np.arange(-h, h + 1); w = np.exp(-k * k / (2 * s * s)); return w / w.sum(), h\n"
-        "out = v\n"
-        "hs = []\n"
-        "for f, ax in ((2.0, 2), (3.0, 1), (1.5, 0)):\n"
-        "    w, h = kern(f); hs.append(h)\n"
-        "    out = np.clip(np.floor(correlate1d(out, w, axis=ax, mode='nearest') + 0.5), 0, 32767)\n"
-        "hx, hy, hz = hs\n"
-        "print(hx, hy, hz)\n"
-        "print(' '.join(str(int(x)) for x in out[hz:nz - hz, hy:ny - hy, hx:nx - hx].ravel()))\n");
+    const QString script =
+        QStringLiteral("import sys, numpy as np\n"
+                       "from scipy.ndimage import correlate1d\n"
+                       "nx, ny, nz = 23, 19, 11\n"
+                       "v = np.fromfile(sys.argv[1], '<i2').astype(np.float64).reshape(nz, ny, nx)\n"
+                       "def kern(f):\n"
+                       "    h = int(np.floor(np.float32(f * 1.8 * 0.5) + 0.5)); s = f / np.sqrt(8 * np.log(2))\n"
+                       "    k = np.arange(-h, h + 1); w = np.exp(-k * k / (2 * s * s)); return w / w.sum(), h\n"
+                       "out = v\n"
+                       "hs = []\n"
+                       "for f, ax in ((2.0, 2), (3.0, 1), (1.5, 0)):\n"
+                       "    w, h = kern(f); hs.append(h)\n"
+                       "    out = np.clip(np.floor(correlate1d(out, w, axis=ax, mode='nearest') + 0.5), 0, 32767)\n"
+                       "hx, hy, hz = hs\n"
+                       "print(hx, hy, hz)\n"
+                       "print(' '.join(str(int(x)) for x in out[hz:nz - hz, hy:ny - hy, hx:nx - hx].ravel()))\n");
     const std::vector<std::vector<double>> lines = referenceLines(script, {in});
     ASSERT_EQ(lines.size(), 2u);
     const int hx = int(lines[0][0]), hy = int(lines[0][1]), hz = int(lines[0][2]);
@@ -124,7 +124,7 @@ TEST(GaussSmoothing, SpreadFollowsEachAxisWidthAndThreadsAgree)
     smoothVolumeGauss3D(eight.data(), nx, ny, nz, kx, ky, kz, &p8);
     EXPECT_EQ(one, eight);
     const auto at = [&](int x, int y, int z) { return one[size_t((z * ny + y) * nx + x)]; };
-    EXPECT_GT(at(10, 13, 4), at(13, 10, 4));   // wider along y than along x
+    EXPECT_GT(at(10, 13, 4), at(13, 10, 4)); // wider along y than along x
     EXPECT_GT(at(10, 10, 4), at(10, 10, 5));
 }
 
@@ -144,30 +144,30 @@ TEST(GaussSmoothing, FrequencyDomainMatchesNumpy)
     // The weighting is not symmetric in the rows, and the inverse transform
     // folds that part of column frequency 0 into the highest column frequency,
     // which numpy drops: both results are compared without that frequency.
-    const QString script = QStringLiteral(
-        "import sys, numpy as np\n"
-        "R, C = 16, 32; cut = float(sys.argv[2])\n"
-        "img = np.fromfile(sys.argv[1], '<i2').astype(np.float64).reshape(R, C)\n"
-        "ours = np.fromfile(sys.argv[3], '<i2').astype(np.float64).reshape(R, C)\n"
-        "F = np.conj(np.fft.rfft2(img))\n"
-        "c = int(cut + 0.5); k0 = 1; s = float(c - k0)\n"
-        "re = F.real[:, :C // 2].copy(); im = F.imag[:, :C // 2].copy()\n"
-        "if c < min(R, C) // 2:\n"
-        "    keep = re[0, 0]\n"
-        "    for i in range(1, R + 1):\n"
-        "        di = i - k0 if i < R // 2 else R - k0 - i\n"
-        "        for j in range(1, C + 1):\n"
-        "            w = np.exp((di * di + (j * 0.5 - k0) ** 2) / (s * -2 * s))\n"
-        "            k = (j - 1) // 2\n"
-        "            if j % 2: re[i - 1, k] *= w\n"
-        "            else: im[i - 1, k] *= w\n"
-        "    re[0, 0] = keep\n"
-        "G = np.zeros((R, C // 2 + 1), complex); G[:, :C // 2] = np.conj(re + 1j * im)\n"
-        "want = np.fft.irfft2(G, s=(R, C))\n"
-        "def drop_top(a):\n"
-        "    A = np.fft.rfft2(a); A[:, C // 2] = 0; return np.fft.irfft2(A, s=(R, C))\n"
-        "print(np.abs(drop_top(ours) - drop_top(want)).max(), ours.min())\n");
-    for (const float cutoff : {4.0f, 20.0f}) {   // 20: no weighting, only the top column frequency goes
+    const QString script =
+        QStringLiteral("import sys, numpy as np\n"
+                       "R, C = 16, 32; cut = float(sys.argv[2])\n"
+                       "img = np.fromfile(sys.argv[1], '<i2').astype(np.float64).reshape(R, C)\n"
+                       "ours = np.fromfile(sys.argv[3], '<i2').astype(np.float64).reshape(R, C)\n"
+                       "F = np.conj(np.fft.rfft2(img))\n"
+                       "c = int(cut + 0.5); k0 = 1; s = float(c - k0)\n"
+                       "re = F.real[:, :C // 2].copy(); im = F.imag[:, :C // 2].copy()\n"
+                       "if c < min(R, C) // 2:\n"
+                       "    keep = re[0, 0]\n"
+                       "    for i in range(1, R + 1):\n"
+                       "        di = i - k0 if i < R // 2 else R - k0 - i\n"
+                       "        for j in range(1, C + 1):\n"
+                       "            w = np.exp((di * di + (j * 0.5 - k0) ** 2) / (s * -2 * s))\n"
+                       "            k = (j - 1) // 2\n"
+                       "            if j % 2: re[i - 1, k] *= w\n"
+                       "            else: im[i - 1, k] *= w\n"
+                       "    re[0, 0] = keep\n"
+                       "G = np.zeros((R, C // 2 + 1), complex); G[:, :C // 2] = np.conj(re + 1j * im)\n"
+                       "want = np.fft.irfft2(G, s=(R, C))\n"
+                       "def drop_top(a):\n"
+                       "    A = np.fft.rfft2(a); A[:, C // 2] = 0; return np.fft.irfft2(A, s=(R, C))\n"
+                       "print(np.abs(drop_top(ours) - drop_top(want)).max(), ours.min())\n");
+    for (const float cutoff : {4.0f, 20.0f}) { // 20: no weighting, only the top column frequency goes
         const FftSmoothingParams params{cutoff, 1.0f};
         QString why;
         ASSERT_TRUE(checkFftSmoothing(rows, columns, params, why));
@@ -177,12 +177,12 @@ TEST(GaussSmoothing, FrequencyDomainMatchesNumpy)
         ASSERT_TRUE(writeSamples(result, out));
         const std::vector<double> diff = referenceNumbers(script, {in, QString::number(double(cutoff)), result});
         ASSERT_EQ(diff.size(), 2u);
-        EXPECT_LT(diff[0], 1.5) << "cut-off " << cutoff;   // truncation of every pixel
+        EXPECT_LT(diff[0], 1.5) << "cut-off " << cutoff; // truncation of every pixel
         EXPECT_GE(diff[1], 0.0);
     }
     QString why;
-    EXPECT_FALSE(checkFftSmoothing(80, 80, {10.0f, 1.0f}, why));   // not a power of two
-    EXPECT_FALSE(checkFftSmoothing(64, 64, {1.2f, 1.0f}, why));    // cut-off at the origin
+    EXPECT_FALSE(checkFftSmoothing(80, 80, {10.0f, 1.0f}, why)); // not a power of two
+    EXPECT_FALSE(checkFftSmoothing(64, 64, {1.2f, 1.0f}, why));  // cut-off at the origin
     EXPECT_TRUE(checkFftSmoothing(64, 64, {1.6f, 1.0f}, why));
 }
 

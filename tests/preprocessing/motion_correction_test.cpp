@@ -4,9 +4,9 @@
 // scipy.ndimage.map_coordinates(order=1) inside the volume, the windowed sinc
 // against a numpy sum, and the text of the log and design-matrix files.
 
-#include "preprocessing/motion_correction.h"
 #include "foundation/3dmath/c3d_matrix.h"
 #include "foundation/recording_feedback.h"
+#include "preprocessing/motion_correction.h"
 #include "preprocessing/motion_correction_files.h"
 #include "preprocessing/worker_pool.h"
 #include "tests/support/python_reference.h"
@@ -17,8 +17,8 @@
 #include <QTemporaryDir>
 
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -30,11 +30,15 @@ const MotionGeometry kGeometry{36, 30, 22, 3.0f, 3.5f, 4.0f};
 std::vector<std::int16_t> phantom(const MotionGeometry& g)
 {
     std::vector<std::int16_t> v(size_t(g.voxels()));
-    struct Blob {
+    struct Blob
+    {
         float x, y, z, sx, sy, sz, a;
     };
-    const Blob blobs[] = {{18, 15, 11, 9, 6, 5, 900},  {10, 9, 8, 3, 4, 2.5f, 700}, {26, 20, 14, 4, 2.5f, 3, 800},
-                          {20, 8, 15, 2.5f, 3, 2, 600}, {12, 22, 12, 3.5f, 2, 3, 650}};
+    const Blob blobs[] = {{18, 15, 11, 9, 6, 5, 900},
+                          {10, 9, 8, 3, 4, 2.5f, 700},
+                          {26, 20, 14, 4, 2.5f, 3, 800},
+                          {20, 8, 15, 2.5f, 3, 2, 600},
+                          {12, 22, 12, 3.5f, 2, 3, 650}};
     for (int z = 0; z < g.nz; ++z)
         for (int y = 0; y < g.ny; ++y)
             for (int x = 0; x < g.nx; ++x) {
@@ -51,8 +55,8 @@ std::vector<std::int16_t> phantom(const MotionGeometry& g)
 bool writeRaw(const QString& path, const std::vector<std::int16_t>& v)
 {
     QFile f(path);
-    return f.open(QIODevice::WriteOnly)
-           && f.write(reinterpret_cast<const char*>(v.data()), qint64(v.size() * 2)) == qint64(v.size() * 2);
+    return f.open(QIODevice::WriteOnly) &&
+           f.write(reinterpret_cast<const char*>(v.data()), qint64(v.size() * 2)) == qint64(v.size() * 2);
 }
 
 std::vector<std::int16_t> readRaw(const QString& path)
@@ -97,7 +101,7 @@ out = affine_transform(v, M, offset=offset, order=3, mode='constant')
 np.clip(np.round(out), 0, 32767).astype('<i2').tofile(sys.argv[2])
 )";
 
-}   // namespace
+} // namespace
 
 TEST(MotionCorrection, FitRecoversKnownMotion)
 {
@@ -106,7 +110,8 @@ TEST(MotionCorrection, FitRecoversKnownMotion)
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("target.raw")), out = dir.filePath(QStringLiteral("source.raw"));
     ASSERT_TRUE(writeRaw(in, target));
-    struct Case {
+    struct Case
+    {
         MotionParameters p;
         bool force2D;
         int step;
@@ -169,7 +174,7 @@ TEST(MotionCorrection, EmptyVolumeStopsTheFitWithAWarning)
 {
     RecordingFeedback rec;
     nr::g_Terminate = 0;
-    const std::vector<std::int16_t> dark(size_t(kGeometry.voxels()), 50);   // all below the threshold
+    const std::vector<std::int16_t> dark(size_t(kGeometry.voxels()), 50); // all below the threshold
     MotionFitResult r;
     EXPECT_FALSE(fitRigidMotion(dark.data(), dark.data(), kGeometry, MotionFitOptions{}, {}, r, {}, nullptr));
     EXPECT_TRUE(r.terminated);
@@ -229,7 +234,7 @@ print(' '.join(str(int(a)) for a in s))
     for (size_t i = 0; i < v.size(); ++i) {
         if (lines[0][i] != 0.0) {
             ++inside;
-            EXPECT_NEAR(tri[i], lines[1][i], 1.0) << i;   // single against double precision
+            EXPECT_NEAR(tri[i], lines[1][i], 1.0) << i; // single against double precision
         }
         EXPECT_NEAR(sinc[i], lines[2][i], 1.0) << i;
     }
@@ -245,11 +250,11 @@ TEST(MotionCorrection, TrilinearFallsBackToTheNearestSampleAtTheEdges)
     std::vector<std::int16_t> out(24);
     // A shift of 1.2 columns: the first column samples at -1.2 (first sample), the last cell does not fit.
     resliceVolume(v.data(), out.data(), g, {1.2f, 0, 0, 0, 0, 0}, MotionInterpolation::Trilinear, nullptr);
-    EXPECT_EQ(out[0], v[0]);          // X = -1.2: nearest is column 0
-    EXPECT_EQ(out[1], v[0]);          // X = -0.2: nearest is column 0
-    EXPECT_EQ(out[2], 100);           // X = 0.8: cell 0..1, truncated 100.8
+    EXPECT_EQ(out[0], v[0]); // X = -1.2: nearest is column 0
+    EXPECT_EQ(out[1], v[0]); // X = -0.2: nearest is column 0
+    EXPECT_EQ(out[2], 100);  // X = 0.8: cell 0..1, truncated 100.8
     resliceVolume(v.data(), out.data(), g, {1.6f, 0, 0, 0, 0, 0}, MotionInterpolation::Trilinear, nullptr);
-    EXPECT_EQ(out[0], 0);             // X = -1.6: outside
+    EXPECT_EQ(out[0], 0); // X = -1.6: outside
 }
 
 TEST(MotionCorrection, LogAndDesignMatrixText)

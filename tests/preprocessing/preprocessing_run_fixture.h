@@ -20,7 +20,8 @@
 
 using SampleFunction = std::function<std::int16_t(int v, int s, int r, int c)>;
 
-class PreprocessingRunTest : public ::testing::Test {
+class PreprocessingRunTest : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
@@ -58,8 +59,8 @@ protected:
     {
         FunctionalDataSet data;
         QString why;
-        EXPECT_TRUE(readStcDataSetAs({dir.path(), doc.newSTCPrefix, QStringLiteral("stc"), format},
-                                     doc.stcGeometry(), kLayoutVolumeMajor, data, why))
+        EXPECT_TRUE(readStcDataSetAs({dir.path(), doc.newSTCPrefix, QStringLiteral("stc"), format}, doc.stcGeometry(),
+                                     kLayoutVolumeMajor, data, why))
             << why.toStdString();
         return data;
     }

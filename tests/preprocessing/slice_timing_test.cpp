@@ -35,31 +35,26 @@ QString joined(const std::vector<std::int16_t>& y, std::int64_t first, std::int6
     return parts.join(QLatin1Char(','));
 }
 
-}   // namespace
+} // namespace
 
 TEST(SliceTiming, AcquisitionOrderOfEveryScheme)
 {
-    struct Case {
+    struct Case
+    {
         int S;
         SliceScanOrder order;
         std::vector<int> acquired;
     };
     const std::vector<Case> cases = {
-        {6, {false, false, false}, {1, 2, 3, 4, 5, 6}},
-        {6, {true, false, false}, {6, 5, 4, 3, 2, 1}},
-        {6, {false, true, false}, {1, 3, 5, 2, 4, 6}},
-        {6, {false, false, true}, {2, 4, 6, 1, 3, 5}},
-        {6, {true, true, false}, {6, 4, 2, 5, 3, 1}},
-        {6, {true, false, true}, {5, 3, 1, 6, 4, 2}},
-        {5, {false, false, true}, {2, 4, 1, 3, 5}},
-        {5, {true, true, false}, {5, 3, 1, 4, 2}},
-        {5, {false, true, false}, {1, 3, 5, 2, 4}},
-        {1, {false, true, false}, {1}},
+        {6, {false, false, false}, {1, 2, 3, 4, 5, 6}}, {6, {true, false, false}, {6, 5, 4, 3, 2, 1}},
+        {6, {false, true, false}, {1, 3, 5, 2, 4, 6}},  {6, {false, false, true}, {2, 4, 6, 1, 3, 5}},
+        {6, {true, true, false}, {6, 4, 2, 5, 3, 1}},   {6, {true, false, true}, {5, 3, 1, 6, 4, 2}},
+        {5, {false, false, true}, {2, 4, 1, 3, 5}},     {5, {true, true, false}, {5, 3, 1, 4, 2}},
+        {5, {false, true, false}, {1, 3, 5, 2, 4}},     {1, {false, true, false}, {1}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(acquisitionOrder(c.S, c.order), c.acquired)
-            << "S " << c.S << " desc " << c.order.descending << " i " << c.order.interleaved << " i2 "
-            << c.order.interleaved2;
+        EXPECT_EQ(acquisitionOrder(c.S, c.order), c.acquired) << "S " << c.S << " desc " << c.order.descending << " i "
+                                                              << c.order.interleaved << " i2 " << c.order.interleaved2;
     EXPECT_FLOAT_EQ(sliceTimeShift(3, 100.0f, 2000.0f), 0.15f);
 }
 
@@ -104,7 +99,7 @@ TEST(SliceTiming, ResamplingMatchesNumpyAndScipy)
             for (int v = 0; v < V; ++v)
                 EXPECT_NEAR(work[size_t(v * pixels + p)], want[size_t(v)], 1.0)
                     << name.toStdString() << " pixel " << p << " volume " << v;
-            EXPECT_EQ(work[size_t(p)], images[size_t(p)]);   // volume 0 kept
+            EXPECT_EQ(work[size_t(p)], images[size_t(p)]); // volume 0 kept
         }
     }
 }
@@ -112,8 +107,7 @@ TEST(SliceTiming, ResamplingMatchesNumpyAndScipy)
 TEST(SliceTiming, FirstAcquiredSliceAndShortRunsAndClamping)
 {
     std::vector<std::int16_t> course{100, 200, 50, 400, 30, 32767, 0, 900};
-    for (const auto method :
-         {SliceTimingInterpolation::Linear, SliceTimingInterpolation::CubicSpline}) {
+    for (const auto method : {SliceTimingInterpolation::Linear, SliceTimingInterpolation::CubicSpline}) {
         std::vector<std::int16_t> same = course;
         correctSliceTiming(same.data(), 8, 1, 0.0f, method, nullptr);
         EXPECT_EQ(same, course);

@@ -2,8 +2,8 @@
 // trend removal (numpy.polyfit), the FFT high-pass (numpy.fft on the padded
 // course) and the basis-set high-pass (numpy.linalg.lstsq, scipy.fft.dct).
 
-#include "preprocessing/temporal_filters.h"
 #include "foundation/recording_feedback.h"
+#include "preprocessing/temporal_filters.h"
 #include "tests/support/python_reference.h"
 
 #include <gtest/gtest.h>
@@ -42,19 +42,20 @@ void expectWithin(const std::vector<std::int16_t>& got, const std::vector<double
         EXPECT_NEAR(got[i], want[i], tolerance) << "at " << i;
 }
 
-}   // namespace
+} // namespace
 
 TEST(TemporalFilters, DetrendKeepsTheLevelAtTheMiddleTimePoint)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<std::int16_t> in, out;
     };
     const std::vector<Case> cases = {
         {{100, 101, 102, 103, 104, 105, 106, 107, 108, 109}, std::vector<std::int16_t>(10, 105)},
         {{109, 108, 107, 106, 105, 104, 103, 102, 101, 100}, std::vector<std::int16_t>(10, 104)},
         {{7, 7, 7, 7, 7, 7, 7}, {7, 7, 7, 7, 7, 7, 7}},
-        {{10, 12, 14, 16, 18, 20, 22}, std::vector<std::int16_t>(7, 16)},   // n = 7: level at t = 3
-        {{5}, {5}},                                                         // one sample stays
+        {{10, 12, 14, 16, 18, 20, 22}, std::vector<std::int16_t>(7, 16)}, // n = 7: level at t = 3
+        {{5}, {5}},                                                       // one sample stays
     };
     for (Case c : cases) {
         detrendTimeCourse(c.in.data(), int(c.in.size()));
@@ -69,21 +70,21 @@ TEST(TemporalFilters, DetrendKeepsTheLevelAtTheMiddleTimePoint)
 TEST(TemporalFilters, DetrendMatchesNumpyPolyfit)
 {
     std::vector<std::int16_t> y = noisyCourse(57, 3);
-    const QString script = QStringLiteral(
-        "import sys, numpy as np\n"
-        "y = np.array([float(v) for v in sys.argv[1].split(',')])\n"
-        "t = np.arange(len(y))\n"
-        "b, a = np.polyfit(t, y, 1)\n"
-        "out = y - (a + b * t) + (a + b * (len(y) // 2))\n"
-        "print(' '.join(str(v) for v in np.clip(np.floor(out + 0.5), 0, 32767)))\n");
+    const QString script = QStringLiteral("import sys, numpy as np\n"
+                                          "y = np.array([float(v) for v in sys.argv[1].split(',')])\n"
+                                          "t = np.arange(len(y))\n"
+                                          "b, a = np.polyfit(t, y, 1)\n"
+                                          "out = y - (a + b * t) + (a + b * (len(y) // 2))\n"
+                                          "print(' '.join(str(v) for v in np.clip(np.floor(out + 0.5), 0, 32767)))\n");
     const std::vector<double> want = referenceNumbers(script, {joined(y)});
     detrendTimeCourse(y.data(), int(y.size()));
-    expectWithin(y, want, 1.0);   // the fit runs in single precision
+    expectWithin(y, want, 1.0); // the fit runs in single precision
 }
 
 TEST(TemporalFilters, FftPaddedLengthAndOffset)
 {
-    const int cases[][3] = {{100, 128, 14}, {110, 256, 73}, {128, 256, 64}, {64, 128, 32}, {103, 128, 12}, {104, 256, 76}};
+    const int cases[][3] = {{100, 128, 14}, {110, 256, 73}, {128, 256, 64},
+                            {64, 128, 32},  {103, 128, 12}, {104, 256, 76}};
     for (const auto& c : cases) {
         int N = 0, q = 0;
         fftHighPassLength(c[0], N, q);
@@ -93,11 +94,13 @@ TEST(TemporalFilters, FftPaddedLengthAndOffset)
     FftHighPass plan;
     QString why;
     ASSERT_TRUE(makeFftHighPass(100, 2, 100, plan, why));
-    EXPECT_EQ(plan.cutoffPosition, 3);   // r = 1.28
+    EXPECT_EQ(plan.cutoffPosition, 3); // r = 1.28
     EXPECT_EQ(plan.upperPosition, 128);
     ASSERT_TRUE(makeFftHighPass(64, 1, 64, plan, why));
     EXPECT_EQ(plan.cutoffPosition, 2);
-    EXPECT_FALSE(makeFftHighPass(100, 50, 100, plan, why));   // not below n / 2
+    ASSERT_TRUE(makeFftHighPass(100, 2, 0, plan, why));
+    EXPECT_EQ(plan.upperPosition, 128);                     // no upper limit given
+    EXPECT_FALSE(makeFftHighPass(100, 50, 100, plan, why)); // not below n / 2
     EXPECT_FALSE(makeFftHighPass(1, 0, 1, plan, why));
 }
 
@@ -162,10 +165,10 @@ TEST(TemporalFilters, DesignMatrixFilesHoldTheBasisSets)
                                                 "-0.923880 0.707107 1.000000 \n"));
     // The DCT columns are scipy's unnormalised type-II basis, halved.
     ASSERT_TRUE(makeDctBasisHighPass(9, 4, dct, why));
-    const std::vector<double> want = referenceNumbers(QStringLiteral(
-        "import numpy as np, scipy.fft\n"
-        "B = scipy.fft.dct(np.eye(9), type=2, axis=0) / 2\n"
-        "print(' '.join(str(v) for v in B[1:5, :].T.ravel()))\n"));
+    const std::vector<double> want =
+        referenceNumbers(QStringLiteral("import numpy as np, scipy.fft\n"
+                                        "B = scipy.fft.dct(np.eye(9), type=2, axis=0) / 2\n"
+                                        "print(' '.join(str(v) for v in B[1:5, :].T.ravel()))\n"));
     ASSERT_EQ(want.size(), 36u);
     for (int t = 0; t < 9; ++t)
         for (int j = 0; j < 4; ++j)
@@ -194,20 +197,20 @@ TEST(TemporalFilters, BasisHighPassMatchesLeastSquares)
         BasisHighPass b;
         ASSERT_TRUE(fourier ? makeFourierBasisHighPass(n, 3, b, why) : makeDctBasisHighPass(n, 5, b, why));
         std::vector<std::int16_t> y = noisyCourse(n, 11);
-        const QString script = QStringLiteral(
-            "import sys, numpy as np\n"
-            "y = np.array([float(v) for v in sys.argv[1].split(',')]); n = len(y); t = np.arange(n)\n"
-            "if sys.argv[2] == 'f':\n"
-            "    cols = []\n"
-            "    for j in range(1, 4):\n"
-            "        cols += [np.sin(t / n * j * 6.28318530718), np.cos(t / n * j * 6.28318530718)]\n"
-            "    cols += [2 * t / (n - 1) - 1]\n"
-            "else:\n"
-            "    cols = [np.cos((2 * t + 1) * 3.14159265359 * j / (2 * n)) for j in range(1, 6)]\n"
-            "X = np.column_stack(cols + [np.ones(n)])\n"
-            "beta = np.linalg.lstsq(X, y, rcond=None)[0]\n"
-            "out = y - X @ beta + beta[-1]\n"
-            "print(' '.join(str(v) for v in np.clip(np.floor(out + 0.5), 0, 32767)))\n");
+        const QString script =
+            QStringLiteral("import sys, numpy as np\n"
+                           "y = np.array([float(v) for v in sys.argv[1].split(',')]); n = len(y); t = np.arange(n)\n"
+                           "if sys.argv[2] == 'f':\n"
+                           "    cols = []\n"
+                           "    for j in range(1, 4):\n"
+                           "        cols += [np.sin(t / n * j * 6.28318530718), np.cos(t / n * j * 6.28318530718)]\n"
+                           "    cols += [2 * t / (n - 1) - 1]\n"
+                           "else:\n"
+                           "    cols = [np.cos((2 * t + 1) * 3.14159265359 * j / (2 * n)) for j in range(1, 6)]\n"
+                           "X = np.column_stack(cols + [np.ones(n)])\n"
+                           "beta = np.linalg.lstsq(X, y, rcond=None)[0]\n"
+                           "out = y - X @ beta + beta[-1]\n"
+                           "print(' '.join(str(v) for v in np.clip(np.floor(out + 0.5), 0, 32767)))\n");
         const std::vector<double> want =
             referenceNumbers(script, {joined(y), fourier ? QStringLiteral("f") : QStringLiteral("d")});
         std::vector<double> scratch;

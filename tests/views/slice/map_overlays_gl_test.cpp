@@ -11,7 +11,7 @@
 #include "document/vmr_file.h"
 #include "foundation/recording_feedback.h"
 #include "scripting/script_state.h"
-#include "tests/support/temp_settings.h"
+#include "tests/support/main_window_suite.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/slice_view_globals.h"
 
@@ -27,28 +27,10 @@ namespace {
 constexpr int kX = 128, kY = 120, kZ = 112;   // N = 128, rows centred by 4
 constexpr int kZoom = 2;
 
-class MapOverlaysTest : public TemporarySettingsSuite
+class MapOverlaysTest : public MainWindowSuite
 {
 protected:
-    void SetUp() override
-    {
-        closingCX = false;
-        g_3DToolsQuadrantArrangement2 = false;
-        window = new CerebrixZn;
-        pCXZNMainWnd = window;
-        window->resize(1200, 900);
-        window->preferSingleMaximizedDocumentMode = false;
-        window->show();
-        ASSERT_TRUE(dir.isValid());
-    }
-    void TearDown() override
-    {
-        delete window.data();
-        pCXZNMainWnd = nullptr;
-        closingCX = false;
-        g_3DToolsQuadrantArrangement2 = false;
-        resetScriptState();
-    }
+    MapOverlaysTest() : MainWindowSuite(QSize(1200, 900)) {}
     // A ball of 180 (radius 25 around (64, 60, 56)) in a background of 60.
     QString writeBall()
     {
@@ -68,8 +50,6 @@ protected:
     }
     MDIWindow* activeWindow() const { return qobject_cast<MDIWindow*>(window->workspaceZN()->activeChildWindow()); }
 
-    QPointer<CerebrixZn> window;
-    QTemporaryDir dir;
 };
 
 // A t map over the whole volume: a 6 x 6 x 6 cluster and a cluster of two voxels.

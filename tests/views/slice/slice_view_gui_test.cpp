@@ -10,7 +10,7 @@
 #include "document/vmr_file.h"
 #include "foundation/recording_feedback.h"
 #include "scripting/script_state.h"
-#include "tests/support/temp_settings.h"
+#include "tests/support/main_window_suite.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/intensity_tables.h"
 #include "views/slice/marker_tables.h"
@@ -32,28 +32,9 @@ namespace {
 constexpr int kX = 32, kY = 24, kZ = 20;
 const int kBright[][3] = {{3, 4, 5}, {20, 4, 5}, {3, 15, 5}, {7, 9, 0}, {7, 9, 19}, {30, 9, 12}, {7, 22, 12}};
 
-class SliceViewTest : public TemporarySettingsSuite
+class SliceViewTest : public MainWindowSuite
 {
 protected:
-    void SetUp() override
-    {
-        closingCX = false;
-        g_3DToolsQuadrantArrangement2 = false;
-        window = new CerebrixZn;
-        pCXZNMainWnd = window;
-        window->resize(1400, 1000);
-        window->preferSingleMaximizedDocumentMode = false;
-        window->show();
-        ASSERT_TRUE(dir.isValid());
-    }
-    void TearDown() override
-    {
-        delete window.data();
-        pCXZNMainWnd = nullptr;
-        closingCX = false;
-        g_3DToolsQuadrantArrangement2 = false;
-        resetScriptState();
-    }
     QString writePhantom(const QString& name)
     {
         VmrFileRecord rec;
@@ -71,8 +52,6 @@ protected:
     int windowCount() const { return int(window->workspaceZN()->subWindowList().size()); }
     MDIWindow* activeWindow() const { return qobject_cast<MDIWindow*>(window->workspaceZN()->activeChildWindow()); }
 
-    QPointer<CerebrixZn> window;
-    QTemporaryDir dir;
 };
 
 QImage grabAt(CerebrixZnView* view, QSize size)

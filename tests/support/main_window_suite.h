@@ -1,0 +1,53 @@
+#pragma once
+// A shown main window per test, over a temporary settings store, with the
+// process-wide window, closing, layout and script state reset around it.
+//
+//   class MyTest : public MainWindowSuite {};
+//   TEST_F(MyTest, X) { window->newMDIWindow(true); ... }
+
+#include "app/cerebrix_zn.h"
+#include "app/shell_globals.h"
+#include "foundation/feedback.h"
+#include "scripting/script_state.h"
+#include "tests/support/temp_settings.h"
+#include "views/slice/slice_view_globals.h"
+
+#include <QPointer>
+#include <QTemporaryDir>
+
+class MainWindowSuite : public TemporarySettingsSuite
+{
+protected:
+    explicit MainWindowSuite(QSize size = QSize(1400, 1000)) : m_size(size) {}
+
+    void SetUp() override
+    {
+        resetGlobals();
+        window = new CerebrixZn;
+        pCXZNMainWnd = window;
+        window->resize(m_size);
+        window->preferSingleMaximizedDocumentMode = false;
+        window->show();
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        pCXZNMainWnd = nullptr;
+        resetGlobals();
+    }
+
+    QPointer<CerebrixZn> window;
+    QTemporaryDir dir;
+
+private:
+    static void resetGlobals()
+    {
+        closingCX = false;
+        g_ShiftReleaseKey = false;
+        g_3DToolsQuadrantArrangement2 = false;
+        resetScriptState();
+    }
+
+    QSize m_size;
+};

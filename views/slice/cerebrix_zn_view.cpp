@@ -1191,7 +1191,13 @@ void CerebrixZnView::mousePressEvent(QMouseEvent* event)
 
 void CerebrixZnView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_doc || !isType(m_doc, ".vmr"))
+    if (!m_doc)
+        return;
+    if (isType(m_doc, ".fmr") && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+        reportPixelUnderMouse(event);
+        return;
+    }
+    if (!isType(m_doc, ".vmr"))
         return;
     if (event->buttons() & Qt::LeftButton) {
         if (m_doc->VMRData.empty())
@@ -1222,4 +1228,32 @@ void CerebrixZnView::reportVoxelUnderMouse(QMouseEvent* event)
                            .arg(x)
                            .arg(y)
                            .arg(int(volume[index])));
+}
+
+void CerebrixZnView::reportPixelUnderMouse(QMouseEvent* event)
+{
+    const CerebrixZnDoc& d = *m_doc;
+    mousePos = event->position().toPoint();
+    const float scale = currentScale();
+    if (scale <= 0.0f || d.ResolutionX <= 0 || d.ResolutionY <= 0 || d.NrOfSlices <= 0)
+        return;
+    // Picture pixel by truncation; left of or above the picture is no tile.
+    const double fx = mousePos.x() / double(scale), fy = mousePos.y() / double(scale);
+    if (fx < 0.0 || fy < 0.0)
+        return;
+    const int px = int(fx), py = int(fy);
+    const int column = px / d.ResolutionX, x = px % d.ResolutionX;
+    const int row = py / d.ResolutionY, y = py % d.ResolutionY;
+    if (column >= d.LayoutNColumns || row >= d.LayoutNRows)
+        return;
+    const int image = row * d.LayoutNColumns + column + d.firstDisplaySlice;
+    if (image < 0 || image >= d.NrOfImages)
+        return;
+    const int volume = image / d.NrOfSlices, slice = image % d.NrOfSlices;
+    QString text = QString::asprintf("  volume: %i  slice: %i  x: %i  y: %i", volume + 1, slice + 1, x, y);
+    const size_t plane = size_t(d.ResolutionX) * size_t(d.ResolutionY);
+    const size_t index = size_t(volume) * plane + size_t(y) * size_t(d.ResolutionX) + size_t(x);
+    if (d.loadedSTCSlice == slice + 1 && volume < d.NrOfVolumes && index < d.sliceTimeCourse.size())
+        text += QString::asprintf("  value: %i", int(d.sliceTimeCourse[index]));
+    setStatusBarString(text);
 }

@@ -146,6 +146,8 @@ private:
     void dragCrossVMR(QMouseEvent* event);
     // Status text of the voxel under the mouse.
     void reportVoxelUnderMouse(QMouseEvent* event);
+    // Status text of the functional pixel under the mouse.
+    void reportPixelUnderMouse(QMouseEvent* event);
     void drawBrush(int x, int y, int z, int column, int row, unsigned char value);
 
     QPointer<CerebrixZnDoc> m_doc;

@@ -384,3 +384,46 @@ TEST_F(SliceViewInputTest, SliceProjectPagesWithinItsImagesAndEnlargesOneSlice)
     EXPECT_EQ(fmr->firstDisplaySlice, 0);
     EXPECT_EQ(std::make_pair(fmr->LayoutNColumns, fmr->LayoutNRows), std::make_pair(3, 2));
 }
+
+TEST_F(SliceViewInputTest, MoveOverAFunctionalMosaicReportsThePixel)
+{
+    MDIWindow* w = window->newMDIWindow(true);
+    CerebrixZnDoc* fmr = w->doc;
+    CerebrixZnView* v = w->view;
+    fmr->TypeExtension = QStringLiteral(".fmr");
+    fmr->ResolutionX = fmr->ResolutionY = 4;
+    fmr->NrOfSlices = 3;
+    fmr->NrOfVolumes = 2;
+    fmr->NrOfImages = 6;
+    fmr->LayoutNRows = 2;
+    fmr->LayoutNColumns = 4;
+    // Slice 2 (from 1) in memory; volume 1, pixel (1, 2) holds 40000 as a stored word.
+    fmr->loadedSTCSlice = 2;
+    fmr->sliceTimeCourse.assign(2 * 16, 0);
+    fmr->sliceTimeCourse[16 + 2 * 4 + 1] = std::int16_t(std::uint16_t(40000));
+    v->resize(QSize(16, 8) * 3);
+    ASSERT_FLOAT_EQ(v->currentScale(), 3.0f);
+    struct Case {
+        QPoint picture;   // picture pixel
+        QString text;     // empty: nothing reported
+    } cases[] = {
+        // Tile 4 = image 4: volume 2, slice 2 (in memory).
+        {{1, 4 + 2}, QStringLiteral("  volume: 2  slice: 2  x: 1  y: 2  value: -25536")},
+        // Tile 1 = image 1: volume 1, slice 2, value 0.
+        {{4 + 3, 0}, QStringLiteral("  volume: 1  slice: 2  x: 3  y: 0  value: 0")},
+        // Tile 0: slice 1 is not in memory.
+        {{2, 1}, QStringLiteral("  volume: 1  slice: 1  x: 2  y: 1")},
+        // Tile 7 = image 7 lies past the last image.
+        {{12 + 1, 4 + 1}, QString()},
+    };
+    for (const Case& c : cases) {
+        rec.statusTexts.clear();
+        const QPointF at(c.picture * 3 + QPoint(1, 1));
+        QMouseEvent move(QEvent::MouseMove, at, v->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(v, &move);
+        if (c.text.isEmpty())
+            EXPECT_TRUE(rec.statusTexts.isEmpty()) << c.picture.x();
+        else
+            EXPECT_EQ(rec.statusTexts.value(rec.statusTexts.size() - 1).toStdString(), c.text.toStdString());
+    }
+}

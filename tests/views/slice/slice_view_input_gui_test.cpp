@@ -427,3 +427,24 @@ TEST_F(SliceViewInputTest, MoveOverAFunctionalMosaicReportsThePixel)
             EXPECT_EQ(rec.statusTexts.value(rec.statusTexts.size() - 1).toStdString(), c.text.toStdString());
     }
 }
+
+TEST_F(SliceViewInputTest, LinkedVolumesMoveTheirCrossesByTheSameOffset)
+{
+    // A second volume of another size; the first keeps its view under test.
+    VmrFileRecord other;
+    other.dimX = other.dimY = other.dimZ = 16;
+    other.voxels.assign(size_t(16 * 16 * 16), 30);
+    const QString path = dir.filePath(QStringLiteral("other.vmr"));
+    QString why;
+    ASSERT_TRUE(writeVmrFile(path, other, why)) << why.toStdString();
+    CerebrixZnDoc* second = window->openFile(path, false);
+    ASSERT_NE(second, nullptr);
+    g_linkCrossAcrossVMRs = true;
+    doc->CrossX = 7;
+    doc->CrossY = 9;
+    doc->CrossZ = 5;
+    key(Qt::Key_Right);   // z 6: offsets (7 - 16, 9 - 12, 6 - 10)
+    EXPECT_EQ(cross(), std::make_tuple(7, 9, 6));
+    EXPECT_EQ(std::make_tuple(int(second->CrossX), int(second->CrossY), int(second->CrossZ)),
+              std::make_tuple(0, 5, 4));   // 8 - 9 clamped to 0, 8 - 3, 8 - 4
+}

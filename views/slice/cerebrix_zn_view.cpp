@@ -22,6 +22,7 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSettings>
@@ -107,6 +108,9 @@ CerebrixZnView::CerebrixZnView(QWidget* parent, CerebrixZnDoc* doc, Qt::WindowFl
 
 CerebrixZnView::~CerebrixZnView()
 {
+    // A menu still open (an entry closed the window) goes once its run ends.
+    if (contextMenu)
+        contextMenu->deleteLater();
     if (!closingCX)
         if (CerebrixZn* main = cxznMainWnd())
             main->checkDialogsDelayed();
@@ -1183,6 +1187,10 @@ void CerebrixZnView::mousePressEvent(QMouseEvent* event)
         return;
     }
     mousePos = event->position().toPoint();
+    if (right) {
+        rightMouseVMR();
+        return;
+    }
     if (left && (g_CtrlKey || g_ShiftKey) && !d.drawWithMouse)
         return;   // the time course of the clicked voxel arrives with the time-course windows
     if (left)
@@ -1256,4 +1264,77 @@ void CerebrixZnView::reportPixelUnderMouse(QMouseEvent* event)
     if (d.loadedSTCSlice == slice + 1 && volume < d.NrOfVolumes && index < d.sliceTimeCourse.size())
         text += QString::asprintf("  value: %i", int(d.sliceTimeCourse[index]));
     setStatusBarString(text);
+}
+
+// ---- Context menu ----
+
+void CerebrixZnView::createVMRContextMenu()
+{
+    delete contextMenu;
+    contextMenu = new QMenu;
+    contextMenu->setObjectName(QStringLiteral("sliceViewContextMenu"));
+    contextMenu->addAction(tr("Show ROI Time Course"), this, &CerebrixZnView::slotShowROITimeCourse);
+    contextMenu->addSeparator();
+    contextMenu->addAction(tr("Track Fibers From Cross Position"), this,
+                           &CerebrixZnView::slotTrackFibersFromCrossPosition);
+    contextMenu->addAction(tr("Track Fibers From VOIs..."), this, &CerebrixZnView::slotTrackFibersFromVOIs);
+    if (twoRowLayout && m_doc && m_doc->correspondingPointsMode) {
+        contextMenu->addSeparator();
+        contextMenu->addAction(tr("Set Point For Coregistration..."), this, &CerebrixZnView::slotSpecifyMatchingPoint);
+    }
+    contextMenu->addSeparator();
+    const bool besa = QSettings().value(QStringLiteral("UserHasBESA"), false).toBool();
+    contextMenu->addAction(besa ? tr("Send Seed Point To BESA...") : tr("Seed Point For Dipole Model..."), this,
+                           &CerebrixZnView::slotSendSeedToBESADlg);
+}
+
+void CerebrixZnView::rightMouseVMR()
+{
+    createVMRContextMenu();
+    QPointer<CerebrixZnView> self(this);
+    QMenu* menu = contextMenu;
+    menu->exec(QCursor::pos(), menu->actions().value(0));
+    // An entry may have closed the window and with it this view.
+    if (self)
+        contextMenu = nullptr;
+    delete menu;
+}
+
+void CerebrixZnView::contextMenuEvent(QContextMenuEvent*) {}
+
+void CerebrixZnView::setFocusSelf()
+{
+    if (QWidget* w = parentWidget()) {
+        w->showNormal();
+        w->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void CerebrixZnView::slotShowROITimeCourse()
+{
+    // The time course of the pressed voxel arrives with the time-course windows.
+}
+
+void CerebrixZnView::slotTrackFibersFromCrossPosition()
+{
+    if (g_SliceViewHooks.trackFibersFromCrossPosition)
+        g_SliceViewHooks.trackFibersFromCrossPosition(this);
+}
+
+void CerebrixZnView::slotTrackFibersFromVOIs()
+{
+    if (g_SliceViewHooks.trackFibersFromVOIs)
+        g_SliceViewHooks.trackFibersFromVOIs(this);
+}
+
+void CerebrixZnView::slotSpecifyMatchingPoint()
+{
+    if (g_SliceViewHooks.specifyMatchingPoint)
+        g_SliceViewHooks.specifyMatchingPoint(this);
+}
+
+void CerebrixZnView::slotSendSeedToBESADlg()
+{
+    if (g_SliceViewHooks.sendSeedToBESA)
+        g_SliceViewHooks.sendSeedToBESA(this);
 }

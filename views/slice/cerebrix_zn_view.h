@@ -22,6 +22,7 @@
 
 class CerebrixZnDoc;
 class MapOverlayState;
+class QMenu;
 struct ThreePlaneInput;
 
 class CerebrixZnView : public QWidget
@@ -119,7 +120,20 @@ public:
     int lastMatchingPoint = 0;
     int currentMatchingPoint = 0;
 
+    // Context menu of anatomical documents: built anew for each right press,
+    // shown modally at the cursor, then deleted.
+    void rightMouseVMR();
+    void createVMRContextMenu();
+    QMenu* contextMenu = nullptr;
+    // Brings the document window forward in its normal state with the focus.
+    void setFocusSelf();
+
 public slots:
+    void slotShowROITimeCourse();
+    void slotTrackFibersFromCrossPosition();
+    void slotTrackFibersFromVOIs();
+    void slotSpecifyMatchingPoint();
+    void slotSendSeedToBESADlg();
     void slotDocumentChanged();
     void slotDocumentChangedUpdate();
     void slotDocumentChangedRepaint();
@@ -132,6 +146,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     SinglePlane singlePlane() const;

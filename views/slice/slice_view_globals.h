@@ -19,6 +19,12 @@ struct SliceViewHooks {
     // Region growing of the volume tools on this document; unset when the
     // window does not exist or works on another document.
     std::function<void(QObject* doc)> growRegion;
+    // Later subsystems reached from the context menu (fibres, point-based
+    // coregistration, dipole seeds); unset entries do nothing.
+    std::function<void(QObject* view)> trackFibersFromCrossPosition;
+    std::function<void(QObject* view)> trackFibersFromVOIs;
+    std::function<void(QObject* view)> specifyMatchingPoint;
+    std::function<void(QObject* view)> sendSeedToBESA;
 };
 
 inline SliceViewHooks g_SliceViewHooks;

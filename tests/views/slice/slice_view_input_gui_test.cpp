@@ -17,7 +17,10 @@
 
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -447,4 +450,50 @@ TEST_F(SliceViewInputTest, LinkedVolumesMoveTheirCrossesByTheSameOffset)
     EXPECT_EQ(cross(), std::make_tuple(7, 9, 6));
     EXPECT_EQ(std::make_tuple(int(second->CrossX), int(second->CrossY), int(second->CrossZ)),
               std::make_tuple(0, 5, 4));   // 8 - 9 clamped to 0, 8 - 3, 8 - 4
+}
+
+TEST_F(SliceViewInputTest, RightPressOpensTheContextMenuWithItsEntries)
+{
+    struct Case {
+        bool twoRows, corresponding, besa;
+        QStringList entries;
+    } cases[] = {
+        {false, false, false,
+         {"Show ROI Time Course", "", "Track Fibers From Cross Position", "Track Fibers From VOIs...", "",
+          "Seed Point For Dipole Model..."}},
+        {true, true, true,
+         {"Show ROI Time Course", "", "Track Fibers From Cross Position", "Track Fibers From VOIs...", "",
+          "Set Point For Coregistration...", "", "Send Seed Point To BESA..."}},
+        {true, false, true,
+         {"Show ROI Time Course", "", "Track Fibers From Cross Position", "Track Fibers From VOIs...", "",
+          "Send Seed Point To BESA..."}},
+    };
+    for (const Case& c : cases) {
+        view->twoRowLayout = c.twoRows;
+        doc->correspondingPointsMode = c.corresponding;
+        QSettings().setValue(QStringLiteral("UserHasBESA"), c.besa);
+        view->slotDocumentChangedUpdate();
+        QStringList seen;
+        int seeds = 0;
+        g_SliceViewHooks.sendSeedToBESA = [&](QObject*) { ++seeds; };
+        // The menu runs modally: read it and choose its last entry.
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            EXPECT_EQ(menu->objectName(), QStringLiteral("sliceViewContextMenu"));
+            for (QAction* a : menu->actions())
+                seen << a->text();
+            menu->actions().last()->trigger();
+            menu->close();
+        });
+        QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, pointOf(0, 0, VoxelPoint{3, 4, 5}));
+        EXPECT_EQ(seen, c.entries);
+        EXPECT_EQ(seeds, 1);
+        EXPECT_EQ(view->contextMenu, nullptr);
+        resetSliceViewHooks();
+    }
+    // The toolkit's context-menu event opens nothing.
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5));
+    QApplication::sendEvent(view, &event);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }

@@ -21,7 +21,11 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPaintEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QSettings>
 
 #include <algorithm>
 #include <memory>
@@ -104,6 +108,9 @@ CerebrixZnView::CerebrixZnView(QWidget* parent, CerebrixZnDoc* doc, Qt::WindowFl
 
 CerebrixZnView::~CerebrixZnView()
 {
+    // A menu still open (an entry closed the window) goes once its run ends.
+    if (contextMenu)
+        contextMenu->deleteLater();
     if (!closingCX)
         if (CerebrixZn* main = cxznMainWnd())
             main->checkDialogsDelayed();
@@ -789,4 +796,545 @@ void CerebrixZnView::updateDirtyRegion()
     const int w = picture.width(), h = picture.height();
     update(QRect(0, h, width(), height() - h));
     update(QRect(w, 0, width() - w, height()));
+}
+
+// ---- Keys and mouse ----
+
+void CerebrixZnView::crossMoved()
+{
+    CerebrixZnDoc& d = *m_doc;
+    CerebrixZn* main = cxznMainWnd();
+    if (g_linkCrossAcrossVMRs && !d.correspondingPointsMode && main) {
+        main->updateCrossInAllVMRs(int(d.CrossX) - d.ResolutionX / 2, int(d.CrossY) - d.ResolutionY / 2,
+                                   int(d.CrossZ) - d.DimZ / 2);
+        return;
+    }
+    slotDocumentChangedRepaint();
+}
+
+void CerebrixZnView::fitActiveWindow()
+{
+    if (CerebrixZn* main = cxznMainWnd())
+        main->makeChildWindowSquare(nullptr, 0);
+}
+
+void CerebrixZnView::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_doc) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    CerebrixZnDoc& d = *m_doc;
+    const int key = event->key();
+    if (isSliceProject(&d)) {
+        if (key == Qt::Key_PageDown || key == Qt::Key_Plus || key == Qt::Key_Right) {
+            d.firstDisplaySlice += d.forwardSliceStep;
+            if (d.ShowAMRFile) {
+                if (d.firstDisplaySlice >= d.NrOfSlices) {
+                    d.firstDisplaySlice = std::max(d.NrOfSlices - 1, 0);
+                    reachedLastSlice = true;
+                }
+            } else if (d.firstDisplaySlice >= d.NrOfImages) {
+                d.firstDisplaySlice = std::max(d.NrOfImages - 1, 0);
+            }
+            slotDocumentChangedRepaint();
+        } else if (key == Qt::Key_PageUp || key == Qt::Key_Minus || key == Qt::Key_Left) {
+            d.firstDisplaySlice -= d.backwardSliceStep;
+            if (d.firstDisplaySlice < 0) {
+                d.firstDisplaySlice = 0;
+                if (isType(&d, ".fmr") && (reachedLastSlice || d.ShowAMRFile))
+                    d.ShowAMRFile = true;
+            }
+            slotDocumentChangedRepaint();
+        }
+        return;
+    }
+    if (!isType(&d, ".vmr"))
+        return;
+
+    // Single-precision steps: five rises of 0.1 from 0 land exactly on 1.
+    const auto raise = [](float& v, float step) { v = std::min(v + step, 1.0f); };
+    const auto lower = [](float& v, float step) { v = std::max(v - step, 0.0f); };
+    const bool hasSecondary = !d.SecondaryVMRData.empty();
+
+    if (g_CtrlKey && g_ShiftKey) {
+        if (d.transparentDisplay)
+            return;
+        if (key == Qt::Key_Up) {
+            raise(d.markOpacity, 0.1f);
+            slotDocumentChangedRepaint();
+        } else if (key == Qt::Key_Down) {
+            lower(d.markOpacity, 0.1f);
+            slotDocumentChangedRepaint();
+        }
+        return;
+    }
+    if (g_CtrlKey) {
+        const bool blend = d.transparentDisplay || d.blendEdgesDisplay;
+        if (blend && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right)) {
+            float& t = d.blendFactor;
+            if (key == Qt::Key_Up) {
+                t = t + 0.2f;
+                if (t > 1.0f)
+                    t = 0.0f;
+            } else if (key == Qt::Key_Down) {
+                t = t - 0.2f;
+                if (t < 0.0f)
+                    t = 1.0f;
+            } else if (key == Qt::Key_Right) {
+                t = t == 1.0f ? 0.0f : 1.0f;
+            } else {
+                t = t == 0.0f ? 1.0f : 0.0f;
+            }
+            resampleVolumeTraSagCorAndRepaint();
+        } else if (key == Qt::Key_Up) {
+            raise(d.mapOpacity, 0.1f);
+            slotDocumentChangedRepaint();
+        } else if (key == Qt::Key_Down) {
+            lower(d.mapOpacity, 0.1f);
+            slotDocumentChangedRepaint();
+        } else if (key == Qt::Key_T) {
+            showFourthQuadrantOnly = false;
+            if (showSagittalOnly) {
+                showSagittalOnly = false;
+                showCoronalOnly = true;
+            } else if (showCoronalOnly) {
+                showCoronalOnly = false;
+                showTransversalOnly = true;
+            } else if (showTransversalOnly) {
+                showTransversalOnly = false;
+            } else {
+                showSagittalOnly = true;
+            }
+            twoRowLayout = false;
+            slotDocumentChangedRepaint();
+            fitActiveWindow();
+        } else if (key == Qt::Key_G) {
+            showFourthQuadrantOnly = !showFourthQuadrantOnly;
+            showSagittalOnly = showCoronalOnly = showTransversalOnly = false;
+            twoRowLayout = false;
+            slotDocumentChangedRepaint();
+            fitActiveWindow();
+        }
+        return;
+    }
+    if (g_ShiftKey) {
+        if (key == Qt::Key_Up) {
+            d.CrossX = std::max(d.CrossX - 1.0f, 0.0f);
+            crossMoved();
+        } else if (key == Qt::Key_Down) {
+            d.CrossX = std::min(d.CrossX + 1.0f, float(d.ResolutionX - 1));
+            crossMoved();
+        } else if (key == Qt::Key_G && g_SliceViewHooks.growRegion) {
+            g_SliceViewHooks.growRegion(&d);
+        }
+        return;
+    }
+    switch (key) {
+    case Qt::Key_Up:
+        d.CrossY = std::max(d.CrossY - 1.0f, 0.0f);
+        crossMoved();
+        break;
+    case Qt::Key_Down:
+        d.CrossY = std::min(d.CrossY + 1.0f, float(d.ResolutionY - 1));
+        crossMoved();
+        break;
+    case Qt::Key_Left:
+        d.CrossZ = std::max(d.CrossZ - 1.0f, 0.0f);
+        crossMoved();
+        break;
+    case Qt::Key_Right:
+        d.CrossZ = std::min(d.CrossZ + 1.0f, float(d.DimZ - 1));
+        crossMoved();
+        break;
+    case Qt::Key_F5:
+        if (hasSecondary) {
+            d.showTargetVolume = !d.showTargetVolume;
+            updateTitle();
+            slotDocumentChangedRepaint();
+        } else {
+            d.showTargetVolume = false;
+        }
+        break;
+    case Qt::Key_F8:
+        if (hasSecondary) {
+            d.ShowSecondaryVMR = !d.ShowSecondaryVMR;
+            updateTitle();
+            slotDocumentChangedRepaint();
+        } else {
+            d.ShowSecondaryVMR = false;
+        }
+        break;
+    case Qt::Key_F9:
+        if (hasSecondary) {
+            d.ShowSecondaryVMR = true;
+            d.SecondaryBlendMode = (d.SecondaryBlendMode + 1) % 3;
+            updateTitle();
+            slotDocumentChangedRepaint();
+        } else {
+            d.ShowSecondaryVMR = false;
+            d.SecondaryBlendMode = 0;
+        }
+        break;
+    case Qt::Key_F12:
+        if (hasSecondary) {
+            d.showTargetVolume = false;
+            d.transparentDisplay = !d.transparentDisplay;
+            resampleVolumeTraSagCorAndRepaint();
+        } else {
+            d.transparentDisplay = false;
+            d.blendFactor = 0.6f;
+        }
+        break;
+    case Qt::Key_I:
+        d.invertedDisplay = !d.invertedDisplay;
+        slotDocumentChangedRepaint();
+        break;
+    case Qt::Key_A:
+        d.showCross = !d.showCross;
+        slotDocumentChangedRepaint();
+        break;
+    default:
+        break;
+    }
+}
+
+void CerebrixZnView::keyReleaseEvent(QKeyEvent* event)
+{
+    g_CtrlKey = g_ShiftKey = g_AltKey = false;
+    QWidget::keyReleaseEvent(event);
+}
+
+void CerebrixZnView::toggleEnlargedPlane()
+{
+    showFourthQuadrantOnly = false;
+    if (showSagittalOnly || showCoronalOnly || showTransversalOnly) {
+        showSagittalOnly = showCoronalOnly = showTransversalOnly = false;
+        twoRowLayout = zoomedSingleSlice == 2;
+        zoomedSingleSlice = -1;
+    } else {
+        zoomedSingleSlice = twoRowLayout ? 2 : 1;
+        int x = 0, y = 0, z = 0, column = 0, row = 0;
+        getXYZCoordsFromMousePosVMR(x, y, z, column, row);
+        const int k = column + 2 * row;
+        if (k == 0)
+            showSagittalOnly = true;
+        else if (k == 1)
+            showCoronalOnly = true;
+        else
+            showTransversalOnly = true;
+        twoRowLayout = false;
+    }
+    slotDocumentChangedUpdate();
+    fitActiveWindow();
+}
+
+void CerebrixZnView::toggleEnlargedSlice()
+{
+    CerebrixZnDoc& d = *m_doc;
+    int x = 0, y = 0, column = 0, row = 0;
+    if (d.EnlargedSlice < 0) {
+        getXYCoordsFromMousePosFMR(x, y, column, row);
+        const int slice = row * d.LayoutNColumns + column + d.firstDisplaySlice;
+        // Only an image the mosaic holds can be enlarged.
+        if (column < 0 || row < 0 || column >= d.LayoutNColumns || row >= d.LayoutNRows || slice < 0 ||
+            slice >= std::max(d.NrOfImages, 1))
+            return;
+        d.EnlargedSlice = slice;
+        zoomedSingleSlice = slice;
+        d.SavedLayoutNColumns = d.LayoutNColumns;
+        d.SavedLayoutNRows = d.LayoutNRows;
+        d.LayoutNColumns = d.LayoutNRows = 1;
+        savedFirstDisplaySlice = d.firstDisplaySlice;
+        d.firstDisplaySlice = slice;
+    } else {
+        d.EnlargedSlice = -1;
+        zoomedSingleSlice = -1;
+        d.LayoutNColumns = d.SavedLayoutNColumns;
+        d.LayoutNRows = d.SavedLayoutNRows;
+        d.firstDisplaySlice = savedFirstDisplaySlice;
+    }
+    slotDocumentChangedUpdate();
+    fitActiveWindow();
+}
+
+void CerebrixZnView::drawBrush(int x, int y, int z, int column, int row, unsigned char value)
+{
+    CerebrixZnDoc& d = *m_doc;
+    if (d.ResolutionX <= 0 || d.ResolutionY <= 0 || d.DimZ <= 0 ||
+        d.VMRData.size() < size_t(d.ResolutionX) * size_t(d.ResolutionY) * size_t(d.DimZ))
+        return;
+    const bool arrangement2 = g_3DToolsQuadrantArrangement2;
+    // Axis across the drawn plane: 0 x, 1 y, 2 z; 3 the rendering; -1 nothing.
+    int across = -1;
+    if (column == 0 && row == 0)
+        across = 2;
+    else if (column == 1 && row == 0)
+        across = 0;
+    else if (column == 0 && row == 1)
+        across = arrangement2 ? 3 : 1;
+    else if ((column == 1 && row == 1) || (column == 2 && row == 0))
+        across = arrangement2 ? 1 : 3;
+    if (across < 0)
+        return;
+    const int size = std::max(d.drawBrushSize, 1);
+    const int h = size / 2, o = size % 2;
+    if (across == 3) {
+        // The brush square sits on the rendering pixel under the mouse; each
+        // pixel that shows a voxel paints that voxel and takes the cross there.
+        const SliceLayout l = sliceLayout();
+        const int n = largestDimension(l);
+        const VolumeRenderTables& tables = d.renderTables;
+        if (!volumeRendered || tables.n != n || n <= 0)
+            return;
+        const QPoint p = picturePixelOfWidgetPoint(QPointF(mousePos), currentScale());
+        if (p.x() < 0 || p.y() < 0)
+            return;
+        const int u0 = l.single != SinglePlane::None ? p.x() / 2 : p.x() % n;
+        const int v0 = l.single != SinglePlane::None ? p.y() / 2 : p.y() % n;
+        bool painted = false;
+        for (int u = u0 - h; u <= u0 + h + o - 1; ++u)
+            for (int v = v0 - h; v <= v0 + h + o - 1; ++v) {
+                int vx = 0, vy = 0, vz = 0;
+                if (!tables.voxelAt(std::clamp(u, 0, n - 1), std::clamp(v, 0, n - 1), vx, vy, vz))
+                    continue;
+                if (vx < 0 || vy < 0 || vz < 0 || vx >= d.ResolutionX || vy >= d.ResolutionY || vz >= d.DimZ)
+                    continue;
+                d.CrossX = float(vx);
+                d.CrossY = float(vy);
+                d.CrossZ = float(vz);
+                d.VMRData[(size_t(vz) * size_t(d.ResolutionY) + size_t(vy)) * size_t(d.ResolutionX) + size_t(vx)] =
+                    value;
+                painted = true;
+            }
+        if (painted)
+            d.setModifiedFlag(true);
+        return;
+    }
+    const int centre[3] = {x, y, z};
+    int lo[3], hi[3];
+    for (int a = 0; a < 3; ++a) {
+        const bool flat = a == across && d.drawIn2D;
+        lo[a] = flat ? centre[a] : centre[a] - h;
+        hi[a] = flat ? centre[a] : centre[a] + h + o - 1;
+    }
+    const int dimX = d.ResolutionX, dimY = d.ResolutionY, dimZ = d.DimZ;
+    bool changed = false;
+    for (int vz = std::max(lo[2], 0); vz <= std::min(hi[2], dimZ - 1); ++vz)
+        for (int vy = std::max(lo[1], 0); vy <= std::min(hi[1], dimY - 1); ++vy)
+            for (int vx = std::max(lo[0], 0); vx <= std::min(hi[0], dimX - 1); ++vx) {
+                d.VMRData[(size_t(vz) * size_t(dimY) + size_t(vy)) * size_t(dimX) + size_t(vx)] = value;
+                changed = true;
+            }
+    // Painted voxels are unsaved work: closing must ask.
+    if (changed)
+        d.setModifiedFlag(true);
+}
+
+void CerebrixZnView::dragCrossVMR(QMouseEvent* event)
+{
+    CerebrixZnDoc& d = *m_doc;
+    if (d.VMRData.empty())
+        return;
+    mousePos = event->position().toPoint();
+    int x = 0, y = 0, z = 0, column = 0, row = 0;
+    if (!getXYZCoordsFromMousePosVMR(x, y, z, column, row))
+        return;
+    if (row == 1 && d.correspondingPointsMode) {
+        d.secondCrossX = float(x);
+        d.secondCrossY = float(y);
+        d.secondCrossZ = float(z);
+    } else {
+        d.CrossX = float(x);
+        d.CrossY = float(y);
+        d.CrossZ = float(z);
+    }
+    const bool requiresCtrl = QSettings().value(QStringLiteral("VMRMouseDrawingRequiresCtrl"), true).toBool();
+    const bool drawModifier = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+    if (d.drawWithMouse && !d.correspondingPointsMode && (!requiresCtrl || drawModifier))
+        drawBrush(x, y, z, column, row, g_ShiftKey ? 0 : d.drawValue);
+    if (g_linkCrossAcrossVMRs && !d.correspondingPointsMode) {
+        if (CerebrixZn* main = cxznMainWnd()) {
+            main->updateCrossInAllVMRs(int(d.CrossX) - d.ResolutionX / 2, int(d.CrossY) - d.ResolutionY / 2,
+                                       int(d.CrossZ) - d.DimZ / 2);
+            return;
+        }
+    }
+    render3DVolumeAndRepaint();
+}
+
+void CerebrixZnView::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_doc) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    CerebrixZnDoc& d = *m_doc;
+    const bool left = event->button() == Qt::LeftButton;
+    const bool right = event->button() == Qt::RightButton;
+    if (isSliceProject(&d)) {
+        if (g_CtrlKey && right) {
+            mousePos = event->position().toPoint();
+            toggleEnlargedSlice();
+        }
+        return;
+    }
+    if (!isType(&d, ".vmr"))
+        return;
+    if (g_CtrlKey && right) {
+        mousePos = event->position().toPoint();
+        toggleEnlargedPlane();
+        return;
+    }
+    mousePos = event->position().toPoint();
+    if (right) {
+        rightMouseVMR();
+        return;
+    }
+    if (left && (g_CtrlKey || g_ShiftKey) && !d.drawWithMouse)
+        return;   // the time course of the clicked voxel arrives with the time-course windows
+    if (left)
+        dragCrossVMR(event);
+}
+
+void CerebrixZnView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_doc)
+        return;
+    if (isType(m_doc, ".fmr") && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+        reportPixelUnderMouse(event);
+        return;
+    }
+    if (!isType(m_doc, ".vmr"))
+        return;
+    if (event->buttons() & Qt::LeftButton) {
+        if (m_doc->VMRData.empty())
+            return;
+        dragCrossVMR(event);
+    }
+    if (!(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+        reportVoxelUnderMouse(event);
+}
+
+void CerebrixZnView::reportVoxelUnderMouse(QMouseEvent* event)
+{
+    const CerebrixZnDoc& d = *m_doc;
+    mousePos = event->position().toPoint();
+    int x = 0, y = 0, z = 0, column = 0, row = 0;
+    if (!getXYZCoordsFromMousePosVMR(x, y, z, column, row))
+        return;
+    if (x < 0 || y < 0 || z < 0 || x >= d.ResolutionX || y >= d.ResolutionY || z >= d.DimZ)
+        return;
+    const size_t index = (size_t(z) * size_t(d.ResolutionY) + size_t(y)) * size_t(d.ResolutionX) + size_t(x);
+    const bool secondary = d.ShowSecondaryVMR && d.SecondaryDimZ == d.DimZ && index < d.SecondaryVMRData.size();
+    const std::vector<unsigned char>& volume = secondary ? d.SecondaryVMRData : d.VMRData;
+    if (index >= volume.size())
+        return;
+    // The report names the axes in the order z, x, y.
+    setStatusBarString(QStringLiteral("  Voxel:  x = %1 y = %2 z = %3  Intensity = %4")
+                           .arg(z)
+                           .arg(x)
+                           .arg(y)
+                           .arg(int(volume[index])));
+}
+
+void CerebrixZnView::reportPixelUnderMouse(QMouseEvent* event)
+{
+    const CerebrixZnDoc& d = *m_doc;
+    mousePos = event->position().toPoint();
+    const float scale = currentScale();
+    if (scale <= 0.0f || d.ResolutionX <= 0 || d.ResolutionY <= 0 || d.NrOfSlices <= 0)
+        return;
+    // Picture pixel by truncation; left of or above the picture is no tile.
+    const double fx = mousePos.x() / double(scale), fy = mousePos.y() / double(scale);
+    if (fx < 0.0 || fy < 0.0)
+        return;
+    const int px = int(fx), py = int(fy);
+    const int column = px / d.ResolutionX, x = px % d.ResolutionX;
+    const int row = py / d.ResolutionY, y = py % d.ResolutionY;
+    if (column >= d.LayoutNColumns || row >= d.LayoutNRows)
+        return;
+    const int image = row * d.LayoutNColumns + column + d.firstDisplaySlice;
+    if (image < 0 || image >= d.NrOfImages)
+        return;
+    const int volume = image / d.NrOfSlices, slice = image % d.NrOfSlices;
+    QString text = QString::asprintf("  volume: %i  slice: %i  x: %i  y: %i", volume + 1, slice + 1, x, y);
+    const size_t plane = size_t(d.ResolutionX) * size_t(d.ResolutionY);
+    const size_t index = size_t(volume) * plane + size_t(y) * size_t(d.ResolutionX) + size_t(x);
+    if (d.loadedSTCSlice == slice + 1 && volume < d.NrOfVolumes && index < d.sliceTimeCourse.size())
+        text += QString::asprintf("  value: %i", int(d.sliceTimeCourse[index]));
+    setStatusBarString(text);
+}
+
+// ---- Context menu ----
+
+void CerebrixZnView::createVMRContextMenu()
+{
+    delete contextMenu;
+    contextMenu = new QMenu;
+    contextMenu->setObjectName(QStringLiteral("sliceViewContextMenu"));
+    contextMenu->addAction(tr("Show ROI Time Course"), this, &CerebrixZnView::slotShowROITimeCourse);
+    contextMenu->addSeparator();
+    contextMenu->addAction(tr("Track Fibers From Cross Position"), this,
+                           &CerebrixZnView::slotTrackFibersFromCrossPosition);
+    contextMenu->addAction(tr("Track Fibers From VOIs..."), this, &CerebrixZnView::slotTrackFibersFromVOIs);
+    if (twoRowLayout && m_doc && m_doc->correspondingPointsMode) {
+        contextMenu->addSeparator();
+        contextMenu->addAction(tr("Set Point For Coregistration..."), this, &CerebrixZnView::slotSpecifyMatchingPoint);
+    }
+    contextMenu->addSeparator();
+    const bool besa = QSettings().value(QStringLiteral("UserHasBESA"), false).toBool();
+    contextMenu->addAction(besa ? tr("Send Seed Point To BESA...") : tr("Seed Point For Dipole Model..."), this,
+                           &CerebrixZnView::slotSendSeedToBESADlg);
+}
+
+void CerebrixZnView::rightMouseVMR()
+{
+    createVMRContextMenu();
+    QPointer<CerebrixZnView> self(this);
+    QMenu* menu = contextMenu;
+    menu->exec(QCursor::pos(), menu->actions().value(0));
+    // An entry may have closed the window and with it this view.
+    if (self)
+        contextMenu = nullptr;
+    delete menu;
+}
+
+void CerebrixZnView::contextMenuEvent(QContextMenuEvent*) {}
+
+void CerebrixZnView::setFocusSelf()
+{
+    if (QWidget* w = parentWidget()) {
+        w->showNormal();
+        w->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void CerebrixZnView::slotShowROITimeCourse()
+{
+    // The time course of the pressed voxel arrives with the time-course windows.
+}
+
+void CerebrixZnView::slotTrackFibersFromCrossPosition()
+{
+    if (g_SliceViewHooks.trackFibersFromCrossPosition)
+        g_SliceViewHooks.trackFibersFromCrossPosition(this);
+}
+
+void CerebrixZnView::slotTrackFibersFromVOIs()
+{
+    if (g_SliceViewHooks.trackFibersFromVOIs)
+        g_SliceViewHooks.trackFibersFromVOIs(this);
+}
+
+void CerebrixZnView::slotSpecifyMatchingPoint()
+{
+    if (g_SliceViewHooks.specifyMatchingPoint)
+        g_SliceViewHooks.specifyMatchingPoint(this);
+}
+
+void CerebrixZnView::slotSendSeedToBESADlg()
+{
+    if (g_SliceViewHooks.sendSeedToBESA)
+        g_SliceViewHooks.sendSeedToBESA(this);
 }

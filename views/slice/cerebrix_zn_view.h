@@ -22,6 +22,7 @@
 
 class CerebrixZnDoc;
 class MapOverlayState;
+class QMenu;
 struct ThreePlaneInput;
 
 class CerebrixZnView : public QWidget
@@ -90,6 +91,12 @@ public:
     bool fitToWindow = true;
     bool keepAspectRatio = true;
     QPoint mousePos;
+    // Paging forward reached the last anatomical slice image of a functional project.
+    bool reachedLastSlice = false;
+    // Layout to return to from one enlarged plane (1 four tiles, 2 two rows,
+    // -1 none); on slice projects the enlarged slice (-1 none).
+    int zoomedSingleSlice = -1;
+    int savedFirstDisplaySlice = 0;
 
     // Unscaled pictures: upper row (or mosaic), lower row, and the last
     // composition and scaled copy painted.
@@ -113,7 +120,20 @@ public:
     int lastMatchingPoint = 0;
     int currentMatchingPoint = 0;
 
+    // Context menu of anatomical documents: built anew for each right press,
+    // shown modally at the cursor, then deleted.
+    void rightMouseVMR();
+    void createVMRContextMenu();
+    QMenu* contextMenu = nullptr;
+    // Brings the document window forward in its normal state with the focus.
+    void setFocusSelf();
+
 public slots:
+    void slotShowROITimeCourse();
+    void slotTrackFibersFromCrossPosition();
+    void slotTrackFibersFromVOIs();
+    void slotSpecifyMatchingPoint();
+    void slotSendSeedToBESADlg();
     void slotDocumentChanged();
     void slotDocumentChangedUpdate();
     void slotDocumentChangedRepaint();
@@ -122,12 +142,28 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     SinglePlane singlePlane() const;
     bool anyAlignmentMode() const;
     void fillThreePlaneInput(ThreePlaneInput& in, int volume, int target) const;
     void composePicture();
+    // Stores nothing; tells linked anatomical windows or repaints this view.
+    void crossMoved();
+    void fitActiveWindow();
+    void toggleEnlargedPlane();
+    void toggleEnlargedSlice();
+    void dragCrossVMR(QMouseEvent* event);
+    // Status text of the voxel under the mouse.
+    void reportVoxelUnderMouse(QMouseEvent* event);
+    // Status text of the functional pixel under the mouse.
+    void reportPixelUnderMouse(QMouseEvent* event);
+    void drawBrush(int x, int y, int z, int column, int row, unsigned char value);
 
     QPointer<CerebrixZnDoc> m_doc;
     // Colour tables and cluster labels of the maps at the last rebuild.

@@ -16,8 +16,21 @@ struct SliceViewHooks {
     std::function<QString()> fmrFileForAlignment;
     // The volume tools refresh their controls from the document (not the bounding box).
     std::function<void(QObject* doc)> updateVolumeTools;
+    // Region growing of the volume tools on this document; unset when the
+    // window does not exist or works on another document.
+    std::function<void(QObject* doc)> growRegion;
+    // Later subsystems reached from the context menu (fibres, point-based
+    // coregistration, dipole seeds); unset entries do nothing.
+    std::function<void(QObject* view)> trackFibersFromCrossPosition;
+    std::function<void(QObject* view)> trackFibersFromVOIs;
+    std::function<void(QObject* view)> specifyMatchingPoint;
+    std::function<void(QObject* view)> sendSeedToBESA;
 };
 
 inline SliceViewHooks g_SliceViewHooks;
+
+// "Link VMRs" of the volume tools: moving the cross moves it in every open
+// anatomical window, by the same offset from each volume's centre.
+inline bool g_linkCrossAcrossVMRs = false;
 
 inline void resetSliceViewHooks() { g_SliceViewHooks = SliceViewHooks{}; }

@@ -230,6 +230,8 @@ public slots:
     void slotUpdateMeshToolBoxState();
     void slotMeshesRenderingMenuAboutToShow();
     void slotShowBorder();
+    // Layout and display options of the active 2D document (views/slice/layout_dlg.h).
+    void slotLayoutOptions();
     void activateProjectItem();
     void closeWindow();
     void slotSetCoilFiducials();

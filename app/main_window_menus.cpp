@@ -54,6 +54,7 @@ Slot slotForName(const char* name)
         {"slotFMRProjectProperties", &CerebrixZn::slotFMRProjectProperties},
         {"slotDMRProjectProperties", &CerebrixZn::slotDMRProjectProperties},
         {"slotEventRelatedAVG", &CerebrixZn::slotEventRelatedAVG},
+        {"slotLayoutOptions", &CerebrixZn::slotLayoutOptions},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

@@ -317,7 +317,9 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          // the averaging set-up windows
                          "eventRelatedAVGAction",
                          // the anatomical volume properties
-                         "vmrProjectPropertiesAction"};
+                         "vmrProjectPropertiesAction",
+                         // the layout and display options
+                         "layoutOptionsAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.
     expected << "usersGuideAction" << "usersGuideOnWebAction" << "gsgsOnWebAction" << "presentationsOnWebAction"
              << "releaseNotesAction" << "helpPluginsWebPageAction" << "pluginsWebPageAction"

@@ -1,12 +1,16 @@
 // The layout dialog offscreen: controls filled from the document, every
 // change written at once, Close keeping what was set.
+#include "app/cerebrix_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "tests/support/main_window_suite.h"
 #include "views/slice/layout_dlg.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -158,4 +162,31 @@ TEST(LayoutDlgGui, DocumentTypeShapesTheControls)
         EXPECT_EQ(doc.LayoutNColumns, 1);
         EXPECT_EQ(doc.firstDisplaySlice, 0);
     }
+}
+
+class LayoutOpenerTest : public MainWindowSuite
+{
+};
+
+TEST_F(LayoutOpenerTest, OptionsMenuOpensItForTheActiveVolume)
+{
+    CerebrixZnDoc* doc = window->createEmptyVMR(dir.filePath(QStringLiteral("new.vmr")), 40, 30, 21);
+    ASSERT_NE(doc, nullptr);
+    doc->LayoutZoomLevel = 1;
+    auto* action = window->findChild<QAction*>(QStringLiteral("layoutOptionsAction"));
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->isEnabled());
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+        auto* dlg = qobject_cast<LayoutDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        EXPECT_EQ(dlg->objectName(), QStringLiteral("LayoutDlg"));
+        EXPECT_FALSE(dlg->findChild<QGroupBox*>(QStringLiteral("LayoutGrpBx"))->isVisible());
+        dlg->findChild<QSpinBox*>(QStringLiteral("ZoomLevelSpinBox"))->setValue(3);
+        dlg->findChild<QPushButton*>(QStringLiteral("CloseBtn"))->click();
+    });
+    action->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(doc->LayoutZoomLevel, 3);
 }

@@ -55,6 +55,7 @@ Slot slotForName(const char* name)
         {"slotDMRProjectProperties", &CerebrixZn::slotDMRProjectProperties},
         {"slotEventRelatedAVG", &CerebrixZn::slotEventRelatedAVG},
         {"slotLayoutOptions", &CerebrixZn::slotLayoutOptions},
+        {"callContrastBrightnessDlg", &CerebrixZn::callContrastBrightnessDlg},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

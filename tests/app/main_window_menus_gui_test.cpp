@@ -319,7 +319,7 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          // the anatomical volume properties
                          "vmrProjectPropertiesAction",
                          // the layout and display options
-                         "layoutOptionsAction"};
+                         "layoutOptionsAction", "contrastBrightnessAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.
     expected << "usersGuideAction" << "usersGuideOnWebAction" << "gsgsOnWebAction" << "presentationsOnWebAction"
              << "releaseNotesAction" << "helpPluginsWebPageAction" << "pluginsWebPageAction"

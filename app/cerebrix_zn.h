@@ -298,6 +298,13 @@ private:
 public slots:
     // Slice-based alignment of the active anatomical document (modal).
     void slotSliceBasedAlignment();
+    // File > New Project: the create-project dialog, then creation.
+    void slotFileNew();
+    // Builds the project whose settings the new window's document holds.
+    void createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc, bool maximized);
+    // The one-volume project of a functional or diffusion creation and its
+    // slice-image project "untitled_firstvol_as_anat.amr" in the target folder.
+    bool createFirstVolumeProject(CerebrixZnDoc* doc);
     // The properties of the active anatomical document (modal).
     void slotVMRProjectProperties();
     void slotFileQuit();

@@ -26,10 +26,7 @@ SizingDocument sizingDocumentOf(const CerebrixZnDoc& doc, bool threeColumns)
     return d;
 }
 
-int roundHalfUp(double v)
-{
-    return int(std::floor(v + 0.5));
-}
+// roundHalfUp is defined once, with the scanner loaders (import/loaders/dicom_loader.cpp).
 
 namespace {
 

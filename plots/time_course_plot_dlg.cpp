@@ -170,6 +170,10 @@ void TimeCoursePlotDlg::registerWithDocument()
         setPlotROIColor(document->NrOfTimeCourseWindows);
         document->TimeCourseWindows.append(this);
         document->NrOfTimeCourseWindows = static_cast<int>(document->TimeCourseWindows.size());
+    } else if (g_TimeCoursePlotHooks.surfaceViewOf && g_TimeCoursePlotHooks.meshWindows) {
+        // Mesh windows are listed by the surface view (their creator).
+        if (QObject* view = g_TimeCoursePlotHooks.surfaceViewOf(document))
+            setPlotROIColor(static_cast<int>(g_TimeCoursePlotHooks.meshWindows(view).size()));
     }
     referenceTCFileName = document->referenceRTCFileName;
     m_ShowTCFile->setText(tryOpen(referenceTCFileName) ? getFileNameFromFullFileName(referenceTCFileName) : QString());

@@ -2,38 +2,12 @@
 
 #include "foundation/string_helpers.h"
 
-#include <cmath>
-#include <limits>
 
 namespace {
 
 QString formatted(const char* format, double value)
 {
     return removeBlanks(QString::asprintf(format, value));
-}
-
-// Whole part of value + 0.5, kept inside the int range.
-int roundedHalfUp(double value)
-{
-    const double v = std::floor(value + 0.5);
-    if (!std::isfinite(v))
-        return 0;
-    if (v > double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v < double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(v);
-}
-
-int truncated(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    if (value > double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value < double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(value);
 }
 
 QString withoutLastExtension(const QString& name)
@@ -99,11 +73,11 @@ QString temporalFilteringPart(int hpfType, const FMRPreprocessingValues& v)
             else if (v.highPassUnit == 3)
                 part += formatted("_THPFFT%6.4fcp", v.highPassValue);
             else
-                part += QStringLiteral("_THPFFT%1c").arg(roundedHalfUp(v.highPassValue));
+                part += QStringLiteral("_THPFFT%1c").arg(roundedHalfUpInt(v.highPassValue));
         } else if (hpfType == 2) {
-            part += QStringLiteral("_THPGLMF%1c").arg(truncated(v.highPassValue));
+            part += QStringLiteral("_THPGLMF%1c").arg(truncatedInt(v.highPassValue));
         } else if (hpfType == 3) {
-            part += QStringLiteral("_THPGLMDCT%1b").arg(truncated(v.highPassValue));
+            part += QStringLiteral("_THPGLMDCT%1b").arg(truncatedInt(v.highPassValue));
         }
     }
     if (v.gaussTemporal)
@@ -163,7 +137,7 @@ QString linearTrendPart()
 QString highPassPart(float value, const QString& unit)
 {
     if (unit == QLatin1String("cycles") || unit == QLatin1String("CYCLES"))
-        return QStringLiteral("_LTR_THP%1c").arg(roundedHalfUp(value));
+        return QStringLiteral("_LTR_THP%1c").arg(roundedHalfUpInt(value));
     if (unit == QLatin1String("Hz") || unit == QLatin1String("HZ"))
         return formatted("_LTR_THP%4.2fHz", value);
     return formatted("_LTR_THP%4.2fcp", value);

@@ -1,6 +1,7 @@
 #include "preprocessing/preprocessing_values.h"
 
 #include "foundation/string_helpers.h"
+#include "preprocessing/slice_timing.h"
 
 #include <cmath>
 #include <limits>
@@ -35,14 +36,7 @@ int sliceScanPosition(int s, int nrOfSlices, bool ascending, bool descending, bo
 {
     if (!ascending && !descending)
         return 0;
-    const int n = nrOfSlices;
-    const int c = descending ? n - s : s + 1;   // count in the scanning direction, from 1
-    const bool odd = c % 2 == 1;
-    if (interleaved2)
-        return odd ? n / 2 + (c - 1) / 2 : c / 2 - 1;
-    if (interleaved)
-        return odd ? (c - 1) / 2 : (n + 1) / 2 + c / 2 - 1;
-    return c - 1;
+    return sliceAcquisitionPosition(s, nrOfSlices, SliceScanOrder{descending, interleaved, interleaved2});
 }
 
 SliceOrderFlags sliceOrderFlagsOfCode(int sliceOrder)
@@ -100,16 +94,25 @@ QString pixelSizeText(double fov, int matrix)
     return strfromfloat(fov / matrix, 6);
 }
 
+int truncatedInt(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    if (value > double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value < double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(value);
+}
+
+int roundedHalfUpInt(double value)
+{
+    return truncatedInt(std::floor(value + 0.5));
+}
+
 int fieldOfViewOf(int resolution, float voxelSize)
 {
-    const double v = std::floor(double(resolution) * double(voxelSize) + 0.5);
-    if (!std::isfinite(v))
-        return 0;
-    if (v > double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v < double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(v);
+    return roundedHalfUpInt(double(resolution) * double(voxelSize));
 }
 
 QString headerValueText(float value)

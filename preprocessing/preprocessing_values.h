@@ -104,6 +104,9 @@ bool isScriptUnitMm(const QString& unit);   // "mm" or "MM"
 // Pixel size text of the field-of-view calculator: fov / matrix with 6 decimals,
 // trailing zeros and point removed (200 / 64 -> "3.125"); empty for a matrix below 1.
 QString pixelSizeText(double fov, int matrix);
+// Whole part of a value, and of value + 0.5, kept inside the int range (0 for NaN).
+int truncatedInt(double value);
+int roundedHalfUpInt(double value);
 // Field of view of a verified voxel size: resolution x size, rounded half up.
 int fieldOfViewOf(int resolution, float voxelSize);
 

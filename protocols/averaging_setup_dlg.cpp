@@ -126,6 +126,35 @@ void AveragingSetupDlg::generateAVGFile()
     accept();
 }
 
+bool AveragingSetupDlg::acceptAddedRun(bool linked, bool loaded, int runCount, const QString& noLinkMessage)
+{
+    if (!linked) {
+        showWarningMessageBox(noLinkMessage, this);
+        return false;
+    }
+    if (!loaded)
+        return false;   // the loader has said why
+    if (runCount > 0 && m_Doc->resolutionOfTimeTemp != m_ProtocolResolution) {
+        showWarningMessageBox(QStringLiteral("ERROR: Protocol file referenced by selected functional file does not use "
+                                             "the same type of time resolution as files added before!"),
+                              this);
+        return false;
+    }
+    if (runCount == 0)
+        m_ProtocolResolution = m_Doc->resolutionOfTimeTemp;
+    return true;
+}
+
+bool AveragingSetupDlg::acceptStudy(bool& anyAccepted)
+{
+    if (!anyAccepted)
+        m_ProtocolResolution = m_Doc->resolutionOfTimeTemp;
+    else if (m_Doc->resolutionOfTimeTemp != m_ProtocolResolution)
+        return false;
+    anyAccepted = true;
+    return true;
+}
+
 void AveragingSetupDlg::addLoadedProtocolConditionsToConditionList()
 {
     if (!m_Doc)

@@ -81,6 +81,13 @@ protected:
     virtual AveragingSurfaceView* surfaceView() const { return nullptr; }
     virtual QString noConditionMessage() const = 0;
 
+    // "Add": after a chosen run was probed and its protocol loaded, the link
+    // and unit checks (with their warnings); the first run sets the unit.
+    bool acceptAddedRun(bool linked, bool loaded, int runCount, const QString& noLinkMessage);
+    // Filling from a multi-study GLM: whether the study just loaded is taken.
+    // The first study that can be used sets the unit.
+    bool acceptStudy(bool& anyAccepted);
+
     QListWidget* m_conditionList = nullptr;
     QCheckBox* m_inVolumes = nullptr;
     QCheckBox* m_inSeconds = nullptr;

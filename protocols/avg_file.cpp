@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -329,19 +330,16 @@ bool readTail(AvgTokens& t, AVGDefinition& d, QString& why, bool version4)
 
 }  // namespace
 
-AvgReadStatus parseAvgTextV4(const QByteArray& text, const AvgReadOptions& options, AVGDefinition& out,
-                             QString& why)
+namespace {
+
+// Lines 1 to 16: version gate, data kind, units, sizes and the run lines.
+AvgReadStatus readV4Header(AvgTokens& t, const AvgReadOptions& options, AVGDefinition& d, QString& why)
 {
-    why.clear();
-    AvgTokens t(text);
     QString first;
     double version = 0.0;
     if (!t.word(first) || first != QLatin1String("FileVersion:") || !t.real(version) || version < 4.0)
         return AvgReadStatus::NotVersion4;
-    if (version > 1.0e6)
-        version = 1.0e6;
-    AVGDefinition d;
-    d.fileVersion = int(version);
+    d.fileVersion = int(std::min(version, 1.0e6));
     QString kind;
     if (!t.skip() || !t.word(kind)) {
         why = kEndedEarly;
@@ -360,52 +358,48 @@ AvgReadStatus parseAvgTextV4(const QByteArray& text, const AvgReadOptions& optio
         }
         d.includeSSM = upperIs(word, "YES");
     }
-    if (!t.skip() || !t.word(word)) {
+    QString points;
+    int nrOfFiles = 0;
+    if (!t.skip() || !t.word(word) || !t.skip() || !t.word(points) || !t.keywordAndInteger(d.nrOfTimePoints) ||
+        !t.keywordAndInteger(d.preInterval) || !t.keywordAndInteger(d.postInterval) ||
+        !t.keywordAndInteger(d.nrOfCurves) || !t.keywordAndInteger(nrOfFiles)) {
         why = kEndedEarly;
         return AvgReadStatus::Failed;
     }
     d.protocolTimeResolution = word == QLatin1String("Volumes") ? 1 : 2;
-    if (!t.skip() || !t.word(word)) {
-        why = kEndedEarly;
-        return AvgReadStatus::Failed;
-    }
-    d.resolutionOfDataPoints = dataPointResolution(word);
-    int nrOfFiles = 0;
-    if (!t.keywordAndInteger(d.nrOfTimePoints) || !t.keywordAndInteger(d.preInterval) ||
-        !t.keywordAndInteger(d.postInterval) || !t.keywordAndInteger(d.nrOfCurves) ||
-        !t.keywordAndInteger(nrOfFiles)) {
-        why = kEndedEarly;
-        return AvgReadStatus::Failed;
-    }
-    if (!checkCurveCount(d.nrOfCurves, why))
-        return AvgReadStatus::Failed;
-    if (nrOfFiles <= 0)
+    d.resolutionOfDataPoints = dataPointResolution(points);
+    if (!checkCurveCount(d.nrOfCurves, why) || nrOfFiles <= 0)
         return AvgReadStatus::Failed;
     // Each run line holds at least two quotes.
-    if (nrOfFiles > t.remaining() / 2) {
-        why = kEndedEarly;
-        return AvgReadStatus::Failed;
-    }
-    if (!t.skip() || !t.quoted(d.baseDirectory)) {
+    if (nrOfFiles > t.remaining() / 2 || !t.skip() || !t.quoted(d.baseDirectory)) {
         why = kEndedEarly;
         return AvgReadStatus::Failed;
     }
     const bool withSSM = d.dataKind == AvgDataKind::MTC && d.includeSSM;
     for (int i = 0; i < nrOfFiles; ++i) {
-        QString name;
-        if (!t.quoted(name)) {
+        QString name, ssm;
+        if (!t.quoted(name) || (withSSM && !t.quoted(ssm))) {
             why = kEndedEarly;
             return AvgReadStatus::Failed;
         }
         d.funcFiles << combinePathAndFileName(d.baseDirectory, name);
-        if (withSSM) {
-            if (!t.quoted(name)) {
-                why = kEndedEarly;
-                return AvgReadStatus::Failed;
-            }
-            d.ssmFiles << combinePathAndFileName(d.baseDirectory, name);
-        }
+        if (withSSM)
+            d.ssmFiles << combinePathAndFileName(d.baseDirectory, ssm);
     }
+    return AvgReadStatus::Ok;
+}
+
+}  // namespace
+
+AvgReadStatus parseAvgTextV4(const QByteArray& text, const AvgReadOptions& options, AVGDefinition& out,
+                             QString& why)
+{
+    why.clear();
+    AvgTokens t(text);
+    AVGDefinition d;
+    const AvgReadStatus header = readV4Header(t, options, d, why);
+    if (header != AvgReadStatus::Ok)
+        return header;
     if (options.checkRuns && !options.checkRuns(d, why))
         return AvgReadStatus::Failed;
     d.curves.resize(std::size_t(d.nrOfCurves));

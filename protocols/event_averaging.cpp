@@ -272,89 +272,109 @@ bool validateAveraging(const AVGDefinition& d, const std::vector<AveragingRun>& 
     return true;
 }
 
+namespace {
+
+// What the averaging pass carries from curve to curve.
+struct AveragingPass {
+    const AVGDefinition& d;
+    const std::vector<AveragingRun>& runs;
+    Baselines& b;
+    int mode = 0;
+    RunCursor cur;
+    int slot = 0;
+    bool emptyBaselines = false;
+};
+
+// The baseline of event e of curve ci at the current slot; false without one.
+bool baselineOf(AveragingPass& p, std::size_t ci, int e, float& base)
+{
+    const Sums* table = &p.b.file;
+    std::size_t entry = std::size_t(p.slot);
+    if (p.mode == 2) {
+        table = &p.b.condition;
+        entry = std::size_t(p.slot) * p.d.curves.size() + ci;
+    } else if (p.mode == 3) {
+        table = &p.b.epoch;
+        entry = p.b.epochOffset[ci] + std::size_t(e);
+    }
+    if (table->count[entry] == 0) {
+        // No baseline to divide by: the sample is left out (modes 1 and 2 warn).
+        p.emptyBaselines = p.emptyBaselines || p.mode != 3;
+        return false;
+    }
+    base = table->sum[entry];
+    return true;
+}
+
+void averageCurve(AveragingPass& p, std::size_t ci, AVGCurve& c, std::vector<float>& values,
+                  std::vector<float>& errors)
+{
+    const bool legacy = legacyIndexing(p.d);
+    const auto n = std::size_t(c.nrOfTimePoints);
+    std::vector<float> sum(n, 0.0f), sumSq(n, 0.0f);
+    std::vector<int> count(n, c.nrOfConditionEvents);
+    const auto dropSample = [&count](std::size_t k) { count[k] = std::max(1, count[k] - 1); };
+    for (int e = 0; e < c.nrOfConditionEvents; ++e) {
+        if (p.cur.advance(c, e)) {
+            if (p.mode != 0) {
+                const int s = p.b.slotOf(p.cur.fileName, false);
+                if (s >= 0)
+                    p.slot = s;
+            }
+            moveThirdInterval(p.d, p.runs[std::size_t(p.cur.run)], c);
+        }
+        const AveragingRun& run = p.runs[std::size_t(p.cur.run)];
+        const int onset = c.eventPoints[std::size_t(e)];
+        for (std::size_t k = 0; k < n; ++k) {
+            float v = 0.0f;
+            const bool valid = legacy ? sampleLegacy(run, onset, int(k), v)
+                                      : sampleAt(p.d, run, onset, c.intervalStart[0] + int(k), v);
+            float base = 0.0f;
+            if (!valid || (p.mode != 0 && !baselineOf(p, ci, e, base))) {
+                dropSample(k);
+                continue;
+            }
+            const float x = p.mode == 0 ? v : (v - base) * 100.0f / base;
+            sum[k] += x;
+            sumSq[k] += x * x;
+        }
+    }
+    values.resize(n);
+    errors.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const float cnt = float(count[k]);
+        const float var = sumSq[k] - sum[k] * sum[k] / cnt;
+        const float sd = var < 0.0000001f ? 0.0f : std::sqrt(var / cnt);
+        errors[k] = p.d.variationBarsStdErr ? float(double(sd) / std::sqrt(double(count[k]))) : sd;
+        values[k] = sum[k] / cnt;
+    }
+}
+
+}  // namespace
+
 bool averageEventCurves(AVGDefinition& d, const std::vector<AveragingRun>& runs, AveragingResult& result,
                         QString& why)
 {
     if (!validateAveraging(d, runs, why))
         return false;
-    const bool legacy = legacyIndexing(d);
-    const int mode = legacy ? std::min(d.baselineMode, 1) : d.baselineMode;
     Baselines b;
-    if (mode >= 1)
+    AveragingPass pass{d, runs, b};
+    // Files of version 2 and below know no baseline but the file's.
+    pass.mode = legacyIndexing(d) ? std::min(d.baselineMode, 1) : d.baselineMode;
+    if (pass.mode >= 1)
         baselinePass(d, runs, b);
-
     AveragingResult r;
     const std::size_t nCurves = d.curves.size();
     r.values.resize(nCurves);
     r.errors.resize(nCurves);
-    std::vector<float> sum, sumSq;
-    std::vector<int> count;
-    RunCursor cur;
-    int slot = 0;
     for (std::size_t ci = 0; ci < nCurves; ++ci) {
         AVGCurve& c = d.curves[ci];
         r.labels << QStringLiteral("Curve %1: ").arg(ci + 1) + c.curveName;
-        const auto n = std::size_t(c.nrOfTimePoints);
-        sum.assign(n, 0.0f);
-        sumSq.assign(n, 0.0f);
-        count.assign(n, c.nrOfConditionEvents);
-        const auto dropSample = [&count](std::size_t k) { count[k] = std::max(1, count[k] - 1); };
-        for (int e = 0; e < c.nrOfConditionEvents; ++e) {
-            if (cur.advance(c, e)) {
-                if (mode != 0) {
-                    const int s = b.slotOf(cur.fileName, false);
-                    if (s >= 0)
-                        slot = s;
-                }
-                moveThirdInterval(d, runs[std::size_t(cur.run)], c);
-            }
-            const AveragingRun& run = runs[std::size_t(cur.run)];
-            const int onset = c.eventPoints[std::size_t(e)];
-            for (std::size_t k = 0; k < n; ++k) {
-                float v = 0.0f;
-                const bool valid = legacy ? sampleLegacy(run, onset, int(k), v)
-                                          : sampleAt(d, run, onset, c.intervalStart[0] + int(k), v);
-                if (!valid) {
-                    dropSample(k);
-                    continue;
-                }
-                float x = v;
-                if (mode != 0) {
-                    const Sums* table = &b.file;
-                    std::size_t entry = std::size_t(slot);
-                    if (mode == 2) {
-                        table = &b.condition;
-                        entry = std::size_t(slot) * nCurves + ci;
-                    } else if (mode == 3) {
-                        table = &b.epoch;
-                        entry = b.epochOffset[ci] + std::size_t(e);
-                    }
-                    if (table->count[entry] == 0) {
-                        // No baseline to divide by: the sample is left out.
-                        if (mode != 3)
-                            r.emptyBaselines = true;
-                        dropSample(k);
-                        continue;
-                    }
-                    const float base = table->sum[entry];
-                    x = (v - base) * 100.0f / base;
-                }
-                sum[k] += x;
-                sumSq[k] += x * x;
-            }
-        }
-        r.values[ci].resize(n);
-        r.errors[ci].resize(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            const float cnt = float(count[k]);
-            const float var = sumSq[k] - sum[k] * sum[k] / cnt;
-            const float sd = var < 0.0000001f ? 0.0f : std::sqrt(var / cnt);
-            r.errors[ci][k] = d.variationBarsStdErr ? float(double(sd) / std::sqrt(double(count[k]))) : sd;
-            r.values[ci][k] = sum[k] / cnt;
-        }
+        averageCurve(pass, ci, c, r.values[ci], r.errors[ci]);
         r.totalPoints += c.nrOfTimePoints;
         r.maxPoints = std::max(r.maxPoints, c.nrOfTimePoints);
     }
+    r.emptyBaselines = pass.emptyBaselines;
     result = std::move(r);
     return true;
 }

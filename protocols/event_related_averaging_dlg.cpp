@@ -78,12 +78,8 @@ bool EventRelatedAveragingDlg::tryFillingFilesFromGLM()
         bool linked = false;
         if (kind == DocRuns::None || !loadProtocolOf(file, runKind(), linked))
             continue;
-        // The first study that can be used sets the unit, not only the first study.
-        if (!accepted)
-            m_ProtocolResolution = m_Doc->resolutionOfTimeTemp;
-        else if (m_Doc->resolutionOfTimeTemp != m_ProtocolResolution)
+        if (!acceptStudy(accepted))
             continue;
-        accepted = true;
         addLoadedProtocolConditionsToConditionList();
         FuncFilesLsWdg->addItem(file);
     }
@@ -121,23 +117,11 @@ void EventRelatedAveragingDlg::addFuncFiles()
     }
     bool linked = false;
     const bool loaded = kind != DocRuns::None && loadProtocolOf(file, runKind(), linked);
-    if (!linked) {
-        showWarningMessageBox(QStringLiteral("ERROR: Selected functional file does not have a link to a protocol "
-                                             "file!\nPlease link a stimulation protocol (PRT) file with the selected "
-                                             "functional file."),
-                              this);
+    if (!acceptAddedRun(linked, loaded, FuncFilesLsWdg->count(),
+                        QStringLiteral("ERROR: Selected functional file does not have a link to a protocol file!\n"
+                                       "Please link a stimulation protocol (PRT) file with the selected functional "
+                                       "file.")))
         return;
-    }
-    if (!loaded)
-        return;
-    if (FuncFilesLsWdg->count() > 0 && m_Doc->resolutionOfTimeTemp != m_ProtocolResolution) {
-        showWarningMessageBox(QStringLiteral("ERROR: Protocol file referenced by selected functional file does not use "
-                                             "the same type of time resolution as files added before!"),
-                              this);
-        return;
-    }
-    if (FuncFilesLsWdg->count() == 0)
-        m_ProtocolResolution = m_Doc->resolutionOfTimeTemp;
     if (!FuncFilesLsWdg->findItems(file, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty())
         return;
     FuncFilesLsWdg->addItem(file);

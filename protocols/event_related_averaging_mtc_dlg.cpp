@@ -103,12 +103,8 @@ bool EventRelatedAveragingMTCDlg::tryFillingFilesFromGLM()
         bool linked = false;
         if (!loadProtocolOf(glm.StudyNames[i], linked))
             continue;
-        // The first study that can be used sets the unit.
-        if (!accepted)
-            m_ProtocolResolution = m_Doc->resolutionOfTimeTemp;
-        else if (m_Doc->resolutionOfTimeTemp != m_ProtocolResolution)
+        if (!acceptStudy(accepted))
             continue;
-        accepted = true;
         addLoadedProtocolConditionsToConditionList();
         appendRow(glm.StudyNames[i], glm.StudySSMNames.value(i));
     }
@@ -147,23 +143,11 @@ void EventRelatedAveragingMTCDlg::addFuncFiles()
         QDir::setCurrent(selectPath(file));   // later file dialogs start there
     bool linked = false;
     const bool loaded = loadProtocolOf(file, linked);
-    if (!linked) {
-        showWarningMessageBox(QStringLiteral("ERROR: Selected functional (MTC) file does not have a link to a protocol "
-                                             "file!\nPlease link a stimulation protocol (PRT) file to the selected "
-                                             "functional file."),
-                              this);
+    if (!acceptAddedRun(linked, loaded, FuncFilesTblWdg->rowCount(),
+                        QStringLiteral("ERROR: Selected functional (MTC) file does not have a link to a protocol "
+                                       "file!\nPlease link a stimulation protocol (PRT) file to the selected "
+                                       "functional file.")))
         return;
-    }
-    if (!loaded)
-        return;
-    if (FuncFilesTblWdg->rowCount() > 0 && m_Doc->resolutionOfTimeTemp != m_ProtocolResolution) {
-        showWarningMessageBox(QStringLiteral("ERROR: Protocol file referenced by selected functional file does not use "
-                                             "the same type of time resolution as files added before!"),
-                              this);
-        return;
-    }
-    if (FuncFilesTblWdg->rowCount() == 0)
-        m_ProtocolResolution = m_Doc->resolutionOfTimeTemp;
     QString ssm;
     if (m_IncludeSSM) {
         ssm = chooseOpenFileName(this, QStringLiteral("Open SSM File"), getCurrentDir(),

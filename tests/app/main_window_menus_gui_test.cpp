@@ -319,7 +319,9 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          // the anatomical volume properties
                          "vmrProjectPropertiesAction",
                          // the layout and display options
-                         "layoutOptionsAction", "contrastBrightnessAction"};
+                         "layoutOptionsAction", "contrastBrightnessAction",
+                         // the create-project dialog
+                         "fileNewAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.
     expected << "usersGuideAction" << "usersGuideOnWebAction" << "gsgsOnWebAction" << "presentationsOnWebAction"
              << "releaseNotesAction" << "helpPluginsWebPageAction" << "pluginsWebPageAction"

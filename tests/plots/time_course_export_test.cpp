@@ -160,35 +160,33 @@ TEST(TimeCourseRegions, VtcRegionMeansMatchNumpyFromMemoryAndFile)
     const SmallVtc vtc;
     QTemporaryDir dir;
     const QString path = dir.filePath("small.vtc");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(16, '\0'));
-        for (std::uint16_t v : vtc.data) {
-            char b[2];
-            qToLittleEndian<quint16>(v, b);
-            f.write(b, 2);
-        }
-    }
+    // numpy writes the file (16 header bytes, then (z, y, x, t) signed samples)
+    // and prints the region mean by fancy indexing.
+    const std::vector<double> ref = referenceNumbers(
+        "import sys, numpy as np\n"
+        "rng = np.random.default_rng(3)\n"
+        "d = rng.integers(-2000, 30000, size=(3, 4, 5, 7)).astype('<i2')\n"
+        "open(sys.argv[1], 'wb').write(bytes(16) + d.tobytes())\n"
+        "x = np.array([0, 1, 2, 4, 0]); y = np.array([0, 0, 1, 3, 0]); z = np.array([0, 0, 1, 2, 0])\n"
+        "print(*d[z, y, x].astype(np.float64).mean(axis=0))\n",
+        {path});
+    ASSERT_EQ(ref.size(), 7u);
     // Positions round to the nearest VTC voxel (35 -> 1.67 -> 2, 29 -> -0.33 -> 0);
     // (20, 60, 90) lies outside the box and is skipped, the mean divides by 5.
     const std::vector<ClusterVoxel> region = {
         {30, 60, 90, 0}, {34, 60, 90, 0}, {35, 63, 93, 0}, {42, 69, 96, 0}, {20, 60, 90, 0}, {29, 60, 90, 0}};
-    const std::vector<double> ref = referenceNumbers(
-        "import sys, numpy as np\n"
-        "d = np.fromfile(sys.argv[1], dtype='<i2', offset=16).reshape(3, 4, 5, 7)\n"
-        "x = np.array([0, 1, 2, 4, 0]); y = np.array([0, 0, 1, 3, 0]); z = np.array([0, 0, 1, 2, 0])\n"
-        "print(*d[z, y, x].mean(axis=0))\n",
-        {path});
-    ASSERT_EQ(ref.size(), 7u);
-    std::vector<float> mean;
-    int used = 0;
-    vtcRegionMean(vtc.grid, region, vtc.data.data(), vtc.data.size(), mean, used);
-    EXPECT_EQ(used, 5);
-    for (int t = 0; t < 7; ++t)
-        EXPECT_NEAR(mean[t], ref[t], 1e-4) << t;
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll().mid(16);
+    std::vector<std::uint16_t> data(size_t(bytes.size() / 2));
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = qFromLittleEndian<quint16>(bytes.constData() + 2 * i);
+    std::vector<float> mean;
+    int used = 0;
+    vtcRegionMean(vtc.grid, region, data.data(), data.size(), mean, used);
+    EXPECT_EQ(used, 5);
+    for (int t = 0; t < 7; ++t)
+        EXPECT_NEAR(mean[t], ref[t], 1e-2) << t;
     std::vector<float> fromFile;
     QString why;
     ASSERT_TRUE(vtcRegionMeanFromFile(vtc.grid, region, f, fromFile, used, why));

@@ -8,7 +8,7 @@
 #include "plots/plot2d_data.h"
 #include "protocols/averaging_front_ends.h"
 #include "protocols/region_time_courses.h"
-#include "tests/support/python_reference.h"
+#include "tests/protocols/avg_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -145,9 +145,7 @@ TEST(MultiRegionFrontEnd, AveragesTheVoiOverVtcRunsWithTheirOwnTRs)
     RecordingFeedback rec;
     QTemporaryDir dir;
     QString out;
-    ASSERT_TRUE(runPython(QStringLiteral("import runpy, sys\nsys.argv = sys.argv[1:]\n"
-                                         "runpy.run_path(sys.argv[0], run_name='__main__')\n"),
-                          out, {QStringLiteral(CXZN_TEST_DATA_DIR "/avg_runs.py"), dir.path()}))
+    ASSERT_TRUE(runAvgScript("avg_runs.py", {dir.path()}, out))
         << out.toStdString();
     QFile avg(dir.filePath("multi.avg"));
     ASSERT_TRUE(avg.open(QIODevice::WriteOnly));

@@ -9,7 +9,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
 #include "protocols/event_related_averaging_dlg.h"
-#include "tests/support/python_reference.h"
+#include "tests/protocols/avg_test_support.h"
 #include "tests/support/temp_settings.h"
 #include "tests/support/when_modal_shows.h"
 
@@ -59,9 +59,7 @@ TEST_F(AveragingCommand, DocumentWindowOpensTheSetUpWindowFilledFromItsDocument)
         GTEST_SKIP() << "python3 missing";
     QTemporaryDir dir;
     QString out;
-    ASSERT_TRUE(runPython(QStringLiteral("import runpy, sys\nsys.argv = sys.argv[1:]\n"
-                                         "runpy.run_path(sys.argv[0], run_name='__main__')\n"),
-                          out, {QStringLiteral(CXZN_TEST_DATA_DIR "/avg_runs.py"), dir.path()}))
+    ASSERT_TRUE(runAvgScript("avg_runs.py", {dir.path()}, out))
         << out.toStdString();
     MDIWindow* w = window->newMDIWindow(true);
     w->doc->TypeExtension = QStringLiteral(".vmr");

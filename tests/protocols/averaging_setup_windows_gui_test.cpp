@@ -9,7 +9,7 @@
 #include "protocols/avg_file.h"
 #include "protocols/event_related_averaging_dlg.h"
 #include "protocols/event_related_averaging_mtc_dlg.h"
-#include "tests/support/python_reference.h"
+#include "tests/protocols/avg_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,6 @@
 
 namespace {
 
-const QString kRunTool = QStringLiteral(
-    "import runpy, sys\nsys.argv = sys.argv[1:]\nrunpy.run_path(sys.argv[0], run_name='__main__')\n");
 
 class SetupWindows : public ::testing::Test {
 protected:
@@ -38,7 +36,7 @@ protected:
         if (!pythonAvailable())
             GTEST_SKIP() << "python3 missing";
         QString out;
-        ASSERT_TRUE(runPython(kRunTool, out, {QStringLiteral(CXZN_TEST_DATA_DIR "/avg_runs.py"), dir.path()}))
+        ASSERT_TRUE(runAvgScript("avg_runs.py", {dir.path()}, out))
             << out.toStdString();
         doc.TypeExtension = QStringLiteral(".vmr");
     }

@@ -7,7 +7,7 @@
 #include "plots/plot2d_data.h"
 #include "protocols/averaging_front_ends.h"
 #include "protocols/avg_file.h"
-#include "tests/support/python_reference.h"
+#include "tests/protocols/avg_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,6 @@
 
 namespace {
 
-const QString kTool = QStringLiteral(CXZN_TEST_DATA_DIR "/avg_reference.py");
-const QString kRunTool = QStringLiteral(
-    "import runpy, sys\nsys.argv = sys.argv[1:]\nrunpy.run_path(sys.argv[0], run_name='__main__')\n");
 
 QByteArray readAll(const QString& path)
 {
@@ -75,13 +72,13 @@ protected:
         const QString json = path(name + QStringLiteral(".json"));
         writeText(json, QJsonDocument(spec).toJson());
         QString out;
-        EXPECT_TRUE(runPython(kRunTool, out, {kTool, QStringLiteral("write"), json, path(name)})) << out.toStdString();
+        EXPECT_TRUE(runAvgScript("avg_reference.py", {"write", json, path(name)}, out)) << out.toStdString();
         return path(name);
     }
     QJsonObject pythonRead(const QString& file)
     {
         QString out;
-        EXPECT_TRUE(runPython(kRunTool, out, {kTool, QStringLiteral("read"), file})) << out.toStdString();
+        EXPECT_TRUE(runAvgScript("avg_reference.py", {"read", file}, out)) << out.toStdString();
         return QJsonDocument::fromJson(out.toUtf8()).object();
     }
 

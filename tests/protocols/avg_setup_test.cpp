@@ -8,7 +8,7 @@
 #include "protocols/avg_file.h"
 #include "protocols/avg_setup.h"
 #include "protocols/run_protocols.h"
-#include "tests/support/python_reference.h"
+#include "tests/protocols/avg_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,6 @@
 
 namespace {
 
-const QString kRunTool = QStringLiteral(
-    "import runpy, sys\nsys.argv = sys.argv[1:]\nrunpy.run_path(sys.argv[0], run_name='__main__')\n");
 
 class AvgSetupRuns : public ::testing::Test {
 protected:
@@ -30,7 +28,7 @@ protected:
         if (!pythonAvailable())
             GTEST_SKIP() << "python3 missing";
         QString out;
-        ASSERT_TRUE(runPython(kRunTool, out, {QStringLiteral(CXZN_TEST_DATA_DIR "/avg_runs.py"), dir.path()}))
+        ASSERT_TRUE(runAvgScript("avg_runs.py", {dir.path()}, out))
             << out.toStdString();
         doc.TypeExtension = QStringLiteral(".vmr");
     }
@@ -110,9 +108,7 @@ TEST_F(AvgSetupRuns, DefinitionWrittenAsThePythonWriterWritesIt)
     json.write(QJsonDocument(spec).toJson());
     json.close();
     QString out;
-    ASSERT_TRUE(runPython(kRunTool, out,
-                          {QStringLiteral(CXZN_TEST_DATA_DIR "/avg_reference.py"), "write", json.fileName(),
-                           path("theirs.avg")}))
+    ASSERT_TRUE(runAvgScript("avg_reference.py", {"write", json.fileName(), path("theirs.avg")}, out))
         << out.toStdString();
     QFile theirs(path("theirs.avg"));
     ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));

@@ -267,7 +267,8 @@ TEST_F(HeadlessScripts, RegisteredCallsAppearOnEveryObject)
     var late = CerebrixZn.OpenedLater;
     a_vmr.SetFirstVoxel(200);
     return [a_vmr.TypeOfDocument(), a_vmr.TwiceDimZ, a_vmr.Sum("4", 2.9), CerebrixZn.Greeting("you"),
-            DocumentList.Item(0).TwiceDimZ, a_vmr.AutoTransformToIsoVoxel(1, "iso.vmr")];
+            DocumentList.Item(0).TwiceDimZ, a_vmr.AutoTransformToIsoVoxel(1, "iso.vmr"),
+            a_vmr.CreateVTCInTALSpace("", "", "", "", "", "x.vtc", 3, 1, 100)];
 })"));
     ASSERT_TRUE(errors.empty()) << errors[0].message.toStdString();
     EXPECT_EQ(r.property(0).toString(), QStringLiteral(".vmr"));
@@ -278,6 +279,8 @@ TEST_F(HeadlessScripts, RegisteredCallsAppearOnEveryObject)
     // The calls of other folders, registered there, are members as well.
     EXPECT_TRUE(r.property(5).isBool());
     EXPECT_FALSE(r.property(5).toBool());  // the voxel size is not verified
+    EXPECT_TRUE(r.property(6).isBool());
+    EXPECT_FALSE(r.property(6).toBool());  // no run named
     EXPECT_EQ(vmr.VMRData[0], 200);
 
     // A document registered after the engine exists gets them too.

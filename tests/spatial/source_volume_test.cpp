@@ -340,3 +340,59 @@ TEST_F(SourceVolumeTest, DmrCoregistrationWritesTheChosenStepsFiles)
     ASSERT_TRUE(readTrfFile(doc.faTRFFileName, fa, why));
     EXPECT_TRUE(doc.fineAlignmentMatrix == doc.trfMatrix);
 }
+
+TEST_F(SourceVolumeTest, SourceVolumeStepsReachTheVolumeToolsInOrder)
+{
+    writeRun("fmr", 12, 10, 8, 2);
+    CerebrixZnDoc doc;
+    makeVolume(doc, 40, 36, 30);
+    doc.FileName = path("anat.vmr");
+    std::vector<SourceVolumeStep> steps;
+    std::vector<bool> edgeCalls;
+    QString source;
+    g_SpatialHooks.volumeToolsFMRSourceName = [&source] { return source; };
+    g_SpatialHooks.volumeToolsSourceVolume = [&steps](CerebrixZnDoc*, SourceVolumeStep s) {
+        steps.push_back(s);
+        return true;
+    };
+    g_SpatialHooks.edgeVolumeForAlignment = [&edgeCalls](CerebrixZnDoc*, bool create) {
+        edgeCalls.push_back(create);
+        return create;
+    };
+    EXPECT_FALSE(doc.createFMROrDMRVolumeAndAlignWithVMR(false, false));
+    EXPECT_EQ(rec.lastMessageText(), "INFO: You must first specify a FMR/AMR file.");
+    EXPECT_EQ(steps, (std::vector<SourceVolumeStep>{SourceVolumeStep::NoSource}));
+
+    source = path("run.fmr");
+    steps.clear();
+    doc.initialAlignmentMatrix.Rotate(0.0f, 0.0f, 30.0f);
+    doc.translationX = 4.0f;
+    doc.rotationY = 2.0f;
+    ASSERT_TRUE(doc.createFMROrDMRVolumeAndAlignWithVMR(false, false));
+    EXPECT_TRUE(doc.trfMatrix.isIdentity());   // built under identity
+    EXPECT_EQ(doc.translationX, 0.0f);
+    EXPECT_EQ(doc.rotationY, 0.0f);
+    EXPECT_TRUE(doc.blendEdgesDisplay);
+    EXPECT_FLOAT_EQ(doc.blendFactor, 0.6f);
+    EXPECT_EQ(steps, (std::vector<SourceVolumeStep>{SourceVolumeStep::Building, SourceVolumeStep::Built}));
+    const std::vector<unsigned char> identity = doc.SecondaryVMRData;
+
+    doc.createEdgesForSource = false;
+    doc.blendEdgesDisplay = false;
+    steps.clear();
+    ASSERT_TRUE(doc.createFMROrDMRVolumeAndAlignWithVMR(true, false));
+    EXPECT_TRUE(doc.trfMatrix == doc.initialAlignmentMatrix);
+    EXPECT_FALSE(doc.SecondaryVMRData == identity);
+    EXPECT_FALSE(doc.blendEdgesDisplay);
+    EXPECT_EQ(edgeCalls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(steps, (std::vector<SourceVolumeStep>{SourceVolumeStep::Building, SourceVolumeStep::EdgesOff,
+                                                    SourceVolumeStep::Built}));
+
+    // A failed build reports, keeps the old source and still answers true.
+    source = path("absent.fmr");
+    steps.clear();
+    const std::vector<unsigned char> kept = doc.SecondaryVMRData;
+    EXPECT_TRUE(doc.createFMROrDMRVolumeAndAlignWithVMR(true, false));
+    EXPECT_TRUE(doc.SecondaryVMRData == kept);
+    EXPECT_EQ(steps, (std::vector<SourceVolumeStep>{SourceVolumeStep::Building, SourceVolumeStep::BuildFailed}));
+}

@@ -10,6 +10,7 @@
 #include "spatial/vtc_script_calls.h"
 #include "spatial_test_support.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 
@@ -305,4 +306,53 @@ TEST_F(VtcCreation, RefusalsWriteNothingAndLeaveTheDocumentAsItWas)
     EXPECT_FALSE(QFileInfo::exists(path("out.vtc")));
     EXPECT_FALSE(QFileInfo::exists(path("run.$$$")));
     EXPECT_TRUE(rec.messages.empty());
+}
+
+TEST(VtcHeaderWrite, HeaderThenAppendedBlocksEqualTheWholeFileWriter)
+{
+    QTemporaryDir dir;
+    RecordingFeedback rec;
+    for (bool vdw : {false, true}) {
+        VtcFileRecord r;
+        r.IsVDW = vdw;
+        r.SourceFile = QStringLiteral("run.fmr");
+        r.NrOfVolumes = 2;
+        r.Resolution = 3;
+        r.YStart = 57;
+        r.YEnd = 63;
+        r.ZStart = 52;
+        r.ZEnd = 55;
+        r.XStart = 59;
+        r.XEnd = 62;
+        r.GradientInformationAvailable = vdw;
+        r.GradientDirections.resize(2);
+        r.BValues = {0.0f, 1000.0f};
+        VdwTransformation t;
+        t.Name = QStringLiteral("From Scanner Space to Scanned 3D Space (DICOM)");
+        if (vdw)
+            r.Transformations = {t};
+        r.Data.resize(size_t(r.nrOfSamples()));
+        for (size_t i = 0; i < r.Data.size(); ++i)
+            r.Data[i] = std::uint16_t(i * 11);
+        QString why;
+        const QString whole = dir.filePath(vdw ? "whole.vdw" : "whole.vtc");
+        ASSERT_TRUE(writeVtcFile(whole, r, why));
+        QFile parts(dir.filePath("parts"));
+        ASSERT_TRUE(parts.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(writeVtcHeader(parts, r));
+        EXPECT_EQ(parts.pos(), vtcHeaderSize(r));
+        const qint64 half = qint64(r.Data.size()) / 2;   // two appended blocks
+        parts.write(reinterpret_cast<const char*>(r.Data.data()), half * 2);
+        parts.write(reinterpret_cast<const char*>(r.Data.data() + half), (qint64(r.Data.size()) - half) * 2);
+        parts.close();
+        EXPECT_EQ(fileBytes(dir.filePath("parts")), fileBytes(whole));
+        EXPECT_EQ(r.indexOf(1, 1, 0, 0), qint64(1 * 2 + 1));   // time fastest, then Y
+    }
+    VtcFileRecord broken;
+    broken.IsVDW = true;
+    broken.NrOfVolumes = 3;
+    broken.GradientInformationAvailable = true;   // but no table
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(writeVtcHeader(sink, broken));
 }

@@ -231,6 +231,10 @@ public slots:
     void slotUpdateMeshToolBoxState();
     void slotMeshesRenderingMenuAboutToShow();
     void slotShowBorder();
+    // Layout and display options of the active 2D document (views/slice/layout_dlg.h).
+    void slotLayoutOptions();
+    // Contrast and brightness of the active slice project's images (views/slice/contrast_brightness_dlg.h).
+    void callContrastBrightnessDlg();
     void activateProjectItem();
     void closeWindow();
     void slotSetCoilFiducials();

@@ -56,6 +56,8 @@ Slot slotForName(const char* name)
         {"slotDMRProjectProperties", &CerebrixZn::slotDMRProjectProperties},
         {"slotEventRelatedAVG", &CerebrixZn::slotEventRelatedAVG},
         {"slotFileNew", &CerebrixZn::slotFileNew},
+        {"slotLayoutOptions", &CerebrixZn::slotLayoutOptions},
+        {"callContrastBrightnessDlg", &CerebrixZn::callContrastBrightnessDlg},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

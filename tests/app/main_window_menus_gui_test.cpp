@@ -318,6 +318,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          "eventRelatedAVGAction",
                          // the anatomical volume properties
                          "vmrProjectPropertiesAction",
+                         // the layout and display options
+                         "layoutOptionsAction", "contrastBrightnessAction",
                          // the create-project dialog
                          "fileNewAction",
                          // the stimulation protocol editor

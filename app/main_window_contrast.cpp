@@ -1,0 +1,68 @@
+// Contrast and brightness of the active slice project's images.
+#include "app/cerebrix_zn.h"
+
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "views/slice/cerebrix_zn_view.h"
+#include "views/slice/contrast_brightness_dlg.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+bool canOpen(const QString& folder, const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    QFile file(QDir(folder).filePath(name));
+    return file.open(QIODevice::ReadOnly);
+}
+
+void redraw(CerebrixZnDoc& doc)
+{
+    if (auto* view = qobject_cast<CerebrixZnView*>(doc.View.data()))
+        view->slotDocumentChangedUpdate();
+}
+
+}   // namespace
+
+void CerebrixZn::callContrastBrightnessDlg()
+{
+    CerebrixZnDoc* doc = checkDocIsFMRorDMRorAMR();
+    if (!doc)
+        return;   // the anatomical volume's 16-bit window is not available yet
+    const bool amr = doc->TypeExtension.compare(QLatin1String(".amr"), Qt::CaseInsensitive) == 0;
+    ContrastBrightnessDlg dlg(this, "ContrastBrightnessDlg", true);
+    dlg.setDocument(doc);
+    dlg.initDlg();
+    if (!amr)
+        dlg.SaveChangesChkBx->setChecked(true);
+    dlg.AdjustBtn->setFocus();
+    const bool accepted = dlg.exec() == QDialog::Accepted;
+    if (accepted) {
+        if (amr) {
+            if (dlg.SaveChangesChkBx->isChecked() && !doc->save())
+                return;   // the save reported its failure
+        } else {
+            if (!dlg.tempMem.empty())
+                doc->adjustContrastBrightness(dlg.ContrastSpinBox->value(), dlg.BrightnessSpinBox->value(),
+                                              dlg.tempMem.data(), 256, 256);
+            const bool linkedTarget = dlg.UseLinkedFMRRBtn->isChecked() || dlg.UseLinkedAMRRBtn->isChecked();
+            if (dlg.SaveChangesChkBx->isChecked() && linkedTarget && canOpen(doc->ProjectFolder, dlg.linkedFMRName))
+                doc->saveLinkedAMR();
+        }
+        redraw(*doc);
+        return;
+    }
+    if (amr) {
+        if (!doc->loadAMR(doc->FileName, false))
+            return;
+    } else if (!canOpen(doc->ProjectFolder, doc->LoadAMRFile) || !doc->loadAMR(doc->LoadAMRFile, false)) {
+        doc->SlicePixmaps.clear();
+        doc->SlicePixmaps.resize(size_t(std::max(doc->NrOfSlices, 0)));
+        (void)doc->convertFuncImagesToAMR();
+        doc->ShowAMRFile = true;
+    }
+    redraw(*doc);
+}

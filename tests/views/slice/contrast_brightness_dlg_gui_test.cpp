@@ -1,0 +1,103 @@
+// The slice-image contrast window offscreen: an in-memory AMR previewed
+// through the controls, the paired controls, Defaults and the targets of an
+// FMR without a linked AMR.
+#include "app/settings_globals.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/recording_feedback.h"
+#include "views/slice/contrast_brightness_dlg.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Three 8 x 8 images with a grey ramp.
+void amr(CerebrixZnDoc& doc)
+{
+    doc.TypeExtension = QStringLiteral(".amr");
+    doc.NrOfImages = 3;
+    doc.NrOfSlices = 3;
+    doc.ResolutionX = doc.ResolutionY = 8;
+    doc.SlicePixmaps.clear();
+    for (int s = 0; s < 3; ++s) {
+        QImage img(8, 8, QImage::Format_RGB32);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const int v = 20 + 25 * x + 4 * s;
+                img.setPixel(x, y, qRgb(v, v, v));
+            }
+        doc.SlicePixmaps.push_back(img);
+    }
+}
+
+QImage firstImage(const CerebrixZnDoc& doc)
+{
+    return doc.SlicePixmaps.at(0).convertToFormat(QImage::Format_RGB32);
+}
+
+}   // namespace
+
+TEST(ContrastBrightnessDlgGui, SliceImagesFollowTheControls)
+{
+    g_DefaultContrast = 50;
+    g_DefaultBrightness = 50;
+    CerebrixZnDoc doc;
+    amr(doc);
+    {
+        ContrastBrightnessDlg dlg(nullptr, "ContrastBrightnessDlg", true);
+        dlg.setDocument(&doc);
+        dlg.initDlg();
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral(" Contrast And Brightness"));
+        EXPECT_TRUE(dlg.TargetGrpBx->isHidden());
+        EXPECT_TRUE(dlg.UseLinkedAMRRBtn->isChecked());
+        EXPECT_EQ(dlg.tempMem.size(), size_t(3 * 8 * 8));
+        EXPECT_EQ(doc.stcVolume.size(), size_t(3 * 8 * 8));
+        const QImage atDefaults = firstImage(doc);
+
+        dlg.ContrastSlider->setValue(90);
+        EXPECT_EQ(dlg.ContrastSpinBox->value(), 90);
+        EXPECT_EQ(g_DefaultContrast, 90);
+        EXPECT_NE(firstImage(doc), atDefaults);
+
+        // Without "Apply immediately" the pair still follows, nothing is applied.
+        dlg.ApplyImmediatelyChkBx->setChecked(false);
+        const QImage before = firstImage(doc);
+        dlg.BrightnessSpinBox->setValue(80);
+        EXPECT_EQ(dlg.BrightnessSlider->value(), 80);
+        EXPECT_EQ(g_DefaultBrightness, 50);
+        EXPECT_EQ(firstImage(doc), before);
+        dlg.AdjustBtn->click();
+        EXPECT_EQ(g_DefaultBrightness, 80);
+
+        // Defaults apply 50/50 even without "Apply immediately".
+        dlg.DefaultsBtn->click();
+        EXPECT_EQ(dlg.ContrastSlider->value(), 50);
+        EXPECT_EQ(dlg.BrightnessSpinBox->value(), 50);
+        EXPECT_EQ(g_DefaultContrast, 50);
+        EXPECT_EQ(firstImage(doc), atDefaults);
+    }
+    EXPECT_TRUE(doc.stcVolume.empty());   // the prepared volume goes with the dialog
+}
+
+TEST(ContrastBrightnessDlgGui, FunctionalProjectWithoutLinkedImages)
+{
+    RecordingFeedback rec;
+    CerebrixZnDoc doc;
+    doc.TypeExtension = QStringLiteral(".fmr");
+    doc.ProjectFolder = QStringLiteral("/nonexistent-folder/");
+    doc.Prefix = QStringLiteral("run");
+    doc.NrOfSlices = 2;
+    doc.NrOfVolumes = 3;
+    doc.ResolutionX = doc.ResolutionY = 4;
+    doc.DataStorageFormat = 2;
+    ContrastBrightnessDlg dlg(nullptr, "ContrastBrightnessDlg", true);
+    dlg.setDocument(&doc);
+    dlg.initDlg();
+    EXPECT_TRUE(dlg.UseCurrentFMRRBtn->isChecked());
+    EXPECT_FALSE(dlg.UseLinkedFMRRBtn->isEnabled());
+    EXPECT_FALSE(dlg.UseLinkedAMRRBtn->isEnabled());
+    EXPECT_FALSE(dlg.TargetGrpBx->isHidden());
+    EXPECT_TRUE(dlg.linkedFMRName.isEmpty());
+    EXPECT_FALSE(rec.messages.empty());   // the missing slice data are reported
+}

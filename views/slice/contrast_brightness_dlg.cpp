@@ -1,0 +1,262 @@
+#include "views/slice/contrast_brightness_dlg.h"
+
+#include "app/settings_globals.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "views/slice/cerebrix_zn_view.h"
+#include "views/slice/contrast_targets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalBlocker>
+
+#include <new>
+
+namespace {
+
+bool isType(const CerebrixZnDoc& doc, const char* ext)
+{
+    return doc.TypeExtension.compare(QLatin1String(ext), Qt::CaseInsensitive) == 0;
+}
+
+bool canOpenIn(const QString& folder, const QString& name)
+{
+    QFile file(QDir(folder).filePath(name));
+    return file.open(QIODevice::ReadOnly);
+}
+
+}   // namespace
+
+ContrastBrightnessDlg::ContrastBrightnessDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
+    : ContrastBrightnessDlgBase(parent, name, modal, flags)
+{
+    connect(ContrastSlider, &QSlider::valueChanged, this, &ContrastBrightnessDlg::valueChangedContrastSlider);
+    connect(BrightnessSlider, &QSlider::valueChanged, this, &ContrastBrightnessDlg::valueChangedBrightnessSlider);
+    connect(ContrastSpinBox, &QSpinBox::valueChanged, this, &ContrastBrightnessDlg::valueChangedContrastSpinBox);
+    connect(BrightnessSpinBox, &QSpinBox::valueChanged, this, &ContrastBrightnessDlg::valueChangedBrightnessSpinBox);
+    connect(AdjustBtn, &QPushButton::clicked, this, &ContrastBrightnessDlg::adjustContrastBrightness);
+    connect(InvertBtn, &QPushButton::clicked, this, &ContrastBrightnessDlg::invertIntensities);
+    connect(DefaultsBtn, &QPushButton::clicked, this, &ContrastBrightnessDlg::setDefaultValues);
+    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(UseCurrentFMRRBtn, &QRadioButton::clicked, this, &ContrastBrightnessDlg::useCurrentAMRFMR);
+    connect(UseLinkedFMRRBtn, &QRadioButton::clicked, this, &ContrastBrightnessDlg::useLinkedAMRFMR);
+    connect(UseLinkedAMRRBtn, &QRadioButton::clicked, this, &ContrastBrightnessDlg::useLinkedAMR);
+    ApplyImmediatelyChkBx->setChecked(true);
+}
+
+ContrastBrightnessDlg::~ContrastBrightnessDlg()
+{
+    if (m_doc)
+        m_doc->freeSTCVolumeMemory();   // the prepared volume lives only with the dialog
+}
+
+void ContrastBrightnessDlg::setDocument(CerebrixZnDoc* doc)
+{
+    m_doc = doc;
+}
+
+int ContrastBrightnessDlg::sliceCount() const
+{
+    return isType(*m_doc, ".amr") ? m_doc->NrOfImages : m_doc->NrOfSlices;
+}
+
+void ContrastBrightnessDlg::selectOnly(QRadioButton* button)
+{
+    for (QRadioButton* b : {UseCurrentFMRRBtn, UseLinkedFMRRBtn, UseLinkedAMRRBtn}) {
+        b->setAutoExclusive(false);
+        b->setChecked(b == button);
+        b->setAutoExclusive(true);
+    }
+}
+
+void ContrastBrightnessDlg::initDlg()
+{
+    ApplyImmediatelyChkBx->setChecked(true);
+    if (!m_doc)
+        return;
+    CerebrixZnDoc& d = *m_doc;
+    const int n = sliceCount();
+    if (!isType(d, ".vmr") && !d.createMemForSTCVolume(n, d.ResolutionY, d.ResolutionX))
+        return;
+    linkedFMRName.clear();
+    linkedFMRPrefix.clear();
+    const ContrastTargetChoice choice = chooseContrastTarget(
+        d.TypeExtension, d.LoadAMRFile, d.DataStorageFormat,
+        [folder = d.ProjectFolder](const QString& name) { return canOpenIn(folder, name); });
+    if (isType(d, ".amr")) {
+        selectOnly(UseLinkedAMRRBtn);
+        TargetGrpBx->hide();
+        adjustSize();
+        prepareSTCVolumeFromAMR();
+    } else if (isType(d, ".fmr") || isType(d, ".dmr")) {
+        linkedFMRName = choice.linkedFMRName;
+        linkedFMRPrefix = choice.linkedFMRPrefix;
+        UseLinkedFMRRBtn->setEnabled(choice.linkedFMREnabled);
+        UseLinkedAMRRBtn->setEnabled(choice.linkedAMREnabled);
+        if (choice.selected == ContrastTarget::LinkedFMR) {
+            selectOnly(UseLinkedFMRRBtn);
+            loadAndPrepareSTCVolumeFromLinkedFMR(d.ProjectFolder, linkedFMRPrefix);
+        } else {
+            selectOnly(UseCurrentFMRRBtn);
+            loadAndPrepareSTCVolume(d.ProjectFolder, d.Prefix);
+        }
+        adjustSize();
+    }
+    createTempMem();
+    setContrastBrightnessSlidersSpinBoxes();
+}
+
+void ContrastBrightnessDlg::createTempMem()
+{
+    tempMem.clear();
+    tempMem.shrink_to_fit();
+    if (!m_doc)
+        return;
+    const qint64 count = qint64(std::max(sliceCount(), 0)) * std::max(m_doc->ResolutionY, 0) *
+                         std::max(m_doc->ResolutionX, 0);
+    try {
+        tempMem.assign(size_t(count), 0);
+    } catch (const std::bad_alloc&) {
+        showCriticalErrorMessageBox(QStringLiteral("FATAL ERROR: Can not get enough memory to continue !"), this);
+        terminateCerebrix();
+    }
+}
+
+void ContrastBrightnessDlg::measurePreparedVolume()
+{
+    int low = 0;
+    int high = 0;
+    m_doc->getMinMaxOfSTCVolume(low, high, sliceCount(), m_doc->ResolutionY, m_doc->ResolutionX);
+}
+
+void ContrastBrightnessDlg::loadAndPrepareSTCVolume(QString folder, QString prefix)
+{
+    if (!m_doc)
+        return;
+    CerebrixZnDoc& d = *m_doc;
+    // A missing file is reported by the reader; the preview goes on with what is there.
+    (void)d.loadSTCorDWIVolumeFromSliceFiles(0, folder, prefix, d.DataFileExtension, d.NrOfVolumes, d.NrOfSlices,
+                                             d.ResolutionY, d.ResolutionX, d.DataStorageFormat, nullptr);
+    measurePreparedVolume();
+}
+
+void ContrastBrightnessDlg::loadAndPrepareSTCVolumeFromLinkedFMR(QString folder, QString prefix)
+{
+    if (!m_doc)
+        return;
+    CerebrixZnDoc& d = *m_doc;
+    (void)d.loadSTCorDWIVolumeFromSliceFiles(0, folder, prefix, d.DataFileExtension, 1, d.NrOfSlices, d.ResolutionY,
+                                             d.ResolutionX, d.DataStorageFormat, nullptr);
+    measurePreparedVolume();
+}
+
+void ContrastBrightnessDlg::prepareSTCVolumeFromAMR()
+{
+    if (!m_doc)
+        return;
+    m_doc->prepareSTCVolumeFromAMR(sliceCount(), m_doc->ResolutionY, m_doc->ResolutionX);
+    measurePreparedVolume();
+}
+
+void ContrastBrightnessDlg::adjustContrastBrightness()
+{
+    if (!m_doc || tempMem.empty())
+        return;
+    m_doc->adjustContrastBrightness(ContrastSpinBox->value(), BrightnessSpinBox->value(), tempMem.data(), -1, -1);
+    if (auto* view = qobject_cast<CerebrixZnView*>(m_doc->View.data()))
+        view->slotDocumentChangedUpdate();
+}
+
+void ContrastBrightnessDlg::setContrastBrightnessSlidersSpinBoxes()
+{
+    {
+        const QSignalBlocker b1(ContrastSlider), b2(BrightnessSlider), b3(ContrastSpinBox), b4(BrightnessSpinBox);
+        ContrastSlider->setValue(g_DefaultContrast);
+        BrightnessSlider->setValue(g_DefaultBrightness);
+        ContrastSpinBox->setValue(g_DefaultContrast);
+        BrightnessSpinBox->setValue(g_DefaultBrightness);
+    }
+    adjustContrastBrightness();
+}
+
+void ContrastBrightnessDlg::setDefaultValues()
+{
+    g_DefaultContrast = 50;
+    g_DefaultBrightness = 50;
+    setContrastBrightnessSlidersSpinBoxes();
+}
+
+void ContrastBrightnessDlg::invertIntensities()
+{
+    // Slice images are not inverted.
+}
+
+namespace {
+
+void follow(QAbstractSlider* slider, int value)
+{
+    const QSignalBlocker block(slider);
+    slider->setValue(value);
+}
+
+void follow(QSpinBox* box, int value)
+{
+    const QSignalBlocker block(box);
+    box->setValue(value);
+}
+
+}   // namespace
+
+void ContrastBrightnessDlg::valueChangedContrastSlider(int value)
+{
+    follow(ContrastSpinBox, value);
+    if (ApplyImmediatelyChkBx->isChecked())
+        adjustContrastBrightness();
+}
+
+void ContrastBrightnessDlg::valueChangedBrightnessSlider(int value)
+{
+    follow(BrightnessSpinBox, value);
+    if (ApplyImmediatelyChkBx->isChecked())
+        adjustContrastBrightness();
+}
+
+void ContrastBrightnessDlg::valueChangedContrastSpinBox(int value)
+{
+    follow(ContrastSlider, value);
+    if (ApplyImmediatelyChkBx->isChecked())
+        adjustContrastBrightness();
+}
+
+void ContrastBrightnessDlg::valueChangedBrightnessSpinBox(int value)
+{
+    follow(BrightnessSlider, value);
+    if (ApplyImmediatelyChkBx->isChecked())
+        adjustContrastBrightness();
+}
+
+void ContrastBrightnessDlg::useCurrentAMRFMR()
+{
+    if (!m_doc)
+        return;
+    selectOnly(UseCurrentFMRRBtn);
+    loadAndPrepareSTCVolume(m_doc->ProjectFolder, m_doc->Prefix);
+    adjustContrastBrightness();
+}
+
+void ContrastBrightnessDlg::useLinkedAMRFMR()
+{
+    if (!m_doc)
+        return;
+    selectOnly(UseLinkedFMRRBtn);
+    loadAndPrepareSTCVolumeFromLinkedFMR(m_doc->ProjectFolder, linkedFMRPrefix);
+    adjustContrastBrightness();
+}
+
+void ContrastBrightnessDlg::useLinkedAMR()
+{
+    selectOnly(UseLinkedAMRRBtn);
+    prepareSTCVolumeFromAMR();
+    adjustContrastBrightness();
+}

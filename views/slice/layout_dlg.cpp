@@ -1,0 +1,169 @@
+#include "views/slice/layout_dlg.h"
+
+#include "app/cerebrix_zn.h"
+#include "foundation/feedback.h"
+#include "document/cerebrix_zn_doc.h"
+#include "views/slice/cerebrix_zn_view.h"
+#include "views/slice/layout_rules.h"
+
+#include <QSignalBlocker>
+
+namespace {
+
+void setBlocked(QSpinBox* box, int value)
+{
+    const QSignalBlocker block(box);
+    box->setValue(value);
+}
+
+}   // namespace
+
+LayoutDlg::LayoutDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
+    : LayoutDlgBase(parent, name, modal, flags)
+{
+    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ShowBordersChkBx, &QCheckBox::clicked, this, &LayoutDlg::showBorders);
+    connect(ShowSliceNumbersChkBx, &QCheckBox::clicked, this, &LayoutDlg::showSliceNumbers);
+    connect(ShowThresholdInfoChkBx, &QCheckBox::clicked, this, &LayoutDlg::showThresholdInfo);
+    connect(ZoomedSingleSliceChkBx, &QCheckBox::clicked, this, &LayoutDlg::showZoomedSingleSlice);
+    connect(ZoomLevelSpinBox, &QSpinBox::valueChanged, this, &LayoutDlg::changeZoomLevel);
+    connect(RowsSpinBox, &QSpinBox::valueChanged, this, &LayoutDlg::changeNumberOfRows);
+    connect(ColumnsSpinBox, &QSpinBox::valueChanged, this, &LayoutDlg::changeNumberOfColumns);
+    connect(FirstSliceSpinBox, &QSpinBox::valueChanged, this, &LayoutDlg::changeFirstDisplaySlice);
+}
+
+CerebrixZnDoc* LayoutDlg::document() const
+{
+    return m_doc;
+}
+
+void LayoutDlg::setDocValues(bool zoomDisabled)
+{
+    if (!m_doc)
+        return;
+    CerebrixZnDoc& d = *m_doc;
+    const QString ext = d.TypeExtension.toLower();
+    ShowThresholdInfoChkBx->setChecked(d.showStatisticsThreshold);
+    ShowBordersChkBx->setChecked(d.showBordersBetweenSlices);
+    ShowSliceNumbersChkBx->setChecked(d.showSliceNumbers);
+    setBlocked(ZoomLevelSpinBox, d.LayoutZoomLevel);
+    const bool zoomed = d.EnlargedSlice >= 0;
+    ZoomedSingleSliceChkBx->setChecked(zoomed);
+    setBlocked(RowsSpinBox, zoomed ? d.SavedLayoutNRows : d.LayoutNRows);
+    setBlocked(ColumnsSpinBox, zoomed ? d.SavedLayoutNColumns : d.LayoutNColumns);
+    RowsSpinBox->setEnabled(!zoomed);
+    ColumnsSpinBox->setEnabled(!zoomed);
+    if (ext == QLatin1String(".vmr")) {
+        LayoutGrpBx->setEnabled(false);
+        LayoutGrpBx->hide();
+        adjustSize();
+        ShowSliceNumbersChkBx->setChecked(false);
+        ShowSliceNumbersChkBx->setEnabled(false);
+    }
+    if (ext == QLatin1String(".amr")) {
+        ShowThresholdInfoChkBx->setChecked(false);
+        ShowThresholdInfoChkBx->setEnabled(false);
+    }
+    if (ext == QLatin1String(".fmr") || ext == QLatin1String(".dmr") || ext == QLatin1String(".amr")) {
+        const QSignalBlocker block(FirstSliceSpinBox);
+        FirstSliceSpinBox->setMaximum(std::max(ext == QLatin1String(".amr") ? d.NrOfImages : d.NrOfSlices, 1));
+        FirstSliceSpinBox->setValue(d.firstDisplaySlice + 1);
+    }
+    ZoomLevelSpinBox->setEnabled(!zoomDisabled);
+}
+
+void LayoutDlg::rebuildView()
+{
+    if (m_doc)
+        if (auto* view = qobject_cast<CerebrixZnView*>(m_doc->View.data()))
+            view->slotDocumentChangedUpdate();
+}
+
+void LayoutDlg::repaintView()
+{
+    if (m_doc)
+        if (auto* view = qobject_cast<CerebrixZnView*>(m_doc->View.data()))
+            view->update();
+}
+
+void LayoutDlg::resizeWindow()
+{
+    if (pCXZNMainWnd)
+        pCXZNMainWnd->adjustWindowSize(false);
+}
+
+void LayoutDlg::showBorders()
+{
+    if (!m_doc)
+        return;
+    m_doc->showBordersBetweenSlices = ShowBordersChkBx->isChecked();
+    if (pCXZNMainWnd)
+        pCXZNMainWnd->slotUpdateToolBoxState();
+    repaintView();
+}
+
+void LayoutDlg::showSliceNumbers()
+{
+    if (!m_doc)
+        return;
+    m_doc->showSliceNumbers = ShowSliceNumbersChkBx->isChecked();
+    repaintView();
+}
+
+void LayoutDlg::showThresholdInfo()
+{
+    if (!m_doc)
+        return;
+    m_doc->showStatisticsThreshold = ShowThresholdInfoChkBx->isChecked();
+    repaintView();
+}
+
+void LayoutDlg::changeZoomLevel()
+{
+    if (!m_doc)
+        return;
+    setLayoutZoomLevel(*m_doc, ZoomLevelSpinBox->value());
+    resizeWindow();
+}
+
+void LayoutDlg::changeNumberOfRows()
+{
+    if (!m_doc)
+        return;
+    setLayoutRows(*m_doc, RowsSpinBox->value());
+    rebuildView();
+    resizeWindow();
+}
+
+void LayoutDlg::changeNumberOfColumns()
+{
+    if (!m_doc)
+        return;
+    setLayoutColumns(*m_doc, ColumnsSpinBox->value());
+    rebuildView();
+    resizeWindow();
+}
+
+void LayoutDlg::changeFirstDisplaySlice()
+{
+    if (!m_doc)
+        return;
+    setFirstDisplaySlice(*m_doc, FirstSliceSpinBox->value());
+    rebuildView();
+}
+
+void LayoutDlg::showZoomedSingleSlice()
+{
+    if (!m_doc)
+        return;
+    const bool on = ZoomedSingleSliceChkBx->isChecked();
+    setZoomedSingleSlice(*m_doc, on, FirstSliceSpinBox->value());
+    if (!on)
+        setBlocked(FirstSliceSpinBox, 1);
+    RowsSpinBox->setEnabled(!on);
+    ColumnsSpinBox->setEnabled(!on);
+    rebuildView();
+    if (pCXZNMainWnd)
+        pCXZNMainWnd->makeChildWindowSquare(nullptr, 0);
+}

@@ -1,12 +1,21 @@
 // The slice-image contrast window offscreen: an in-memory AMR previewed
 // through the controls, the paired controls, Defaults and the targets of an
 // FMR without a linked AMR.
+#include "app/cerebrix_zn.h"
+#include "app/document_window.h"
 #include "app/settings_globals.h"
+#include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "tests/support/main_window_suite.h"
+#include "tests/support/python_reference.h"
 #include "views/slice/contrast_brightness_dlg.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QFile>
 #include <QImage>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -100,4 +109,55 @@ TEST(ContrastBrightnessDlgGui, FunctionalProjectWithoutLinkedImages)
     EXPECT_FALSE(dlg.TargetGrpBx->isHidden());
     EXPECT_TRUE(dlg.linkedFMRName.isEmpty());
     EXPECT_FALSE(rec.messages.empty());   // the missing slice data are reported
+}
+
+class ContrastOpenerTest : public MainWindowSuite
+{
+};
+
+// A functional project opened from disk: Cancel rebuilds its images from the
+// first volume and keeps the last applied values as the stored defaults; OK
+// maps the images once more at 256 x 256.
+TEST_F(ContrastOpenerTest, CancelAndOkOnAFunctionalProject)
+{
+    QFile script(QStringLiteral(CXZN_SOURCE_DIR "/tests/document/data/project_with_data.py"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    QString out;
+    ASSERT_TRUE(runPython(QString::fromUtf8(script.readAll()), out, {dir.path(), "fmr", "2"})) << out.toStdString();
+    RecordingFeedback rec;
+    rec.fileAnswers = {dir.filePath("run.fmr")};
+    window->findChild<QAction*>(QStringLiteral("fileOpenAction"))->trigger();
+    auto* w = qobject_cast<MDIWindow*>(window->workspaceZN()->activeChildWindow());
+    ASSERT_NE(w, nullptr) << rec.lastMessageText().toStdString();
+    CerebrixZnDoc* doc = w->doc;
+    const QSize native = doc->SlicePixmaps.at(0).size();
+    auto* action = window->findChild<QAction*>(QStringLiteral("contrastBrightnessAction"));
+    ASSERT_TRUE(action->isEnabled());
+    g_DefaultContrast = 50;
+    g_DefaultBrightness = 50;
+
+    const auto run = [&](int contrast, bool ok) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<ContrastBrightnessDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            seen = true;
+            EXPECT_TRUE(dlg->UseCurrentFMRRBtn->isChecked());
+            EXPECT_TRUE(dlg->SaveChangesChkBx->isChecked());
+            dlg->ContrastSpinBox->setValue(contrast);
+            (ok ? dlg->OkBtn : dlg->CancelBtn)->click();
+        });
+        action->trigger();
+        EXPECT_TRUE(seen);
+    };
+    run(80, false);
+    EXPECT_EQ(g_DefaultContrast, 80);
+    EXPECT_EQ(int(doc->SlicePixmaps.size()), doc->NrOfSlices);
+    EXPECT_EQ(doc->SlicePixmaps.at(0).size(), native);
+    EXPECT_TRUE(doc->stcVolume.empty());
+
+    run(70, true);
+    EXPECT_EQ(g_DefaultContrast, 70);
+    EXPECT_EQ(doc->SlicePixmaps.at(0).size(), QSize(256, 256));
+    EXPECT_TRUE(doc->stcVolume.empty());
 }

@@ -8,6 +8,8 @@
 #include "app/shell_globals.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/project_file.h"
+#include "foundation/path_helpers.h"
 #include "foundation/recording_feedback.h"
 #include "plots/render_area.h"
 #include "protocols/protocol_model.h"
@@ -230,6 +232,24 @@ TEST_F(EditorOnMainWindow, BuildMarkConvertSaveApplyAndReadBack)
     ASSERT_TRUE(readPrtFile(saved + QStringLiteral(".prt"), prt, why));
     EXPECT_EQ(prt.conditions[0].to, std::vector<int>{12});
     EXPECT_TRUE(feedback.messages.empty()) << feedback.lastMessageText().toStdString();
+
+    // The project file written and read again links the protocol, whose
+    // conditions load back.
+    fmr->doc->NrOfSlices = 2;
+    fmr->doc->ResolutionX = fmr->doc->ResolutionY = 8;
+    ASSERT_EQ(fmr->doc->saveFMRFile(), 1) << feedback.lastMessageText().toStdString();
+    ProjectFileRecord record;
+    ProjectReadError error = ProjectReadError::None;
+    ASSERT_TRUE(readFmrFile(fmr->doc->FileName, record, error, why)) << why.toStdString();
+    ASSERT_EQ(record.ProtocolFiles.size(), 1);
+    CerebrixZnDoc reopened;
+    reopened.TypeExtension = QStringLiteral(".fmr");
+    reopened.ProjectFolder = dir.path() + QLatin1Char('/');
+    reopened.protocolFileName = combinePathAndFileName(dir.path(), record.ProtocolFiles.first());
+    ASSERT_TRUE(reopened.loadStimulationProtocol(true));
+    ASSERT_EQ(reopened.nrOfConditions, 2);
+    EXPECT_EQ(reopened.conditions[1].name, QStringLiteral("Faces"));
+    EXPECT_EQ(reopened.conditions[1].from, std::vector<int>{21});
 }
 
 TEST_F(EditorOnMainWindow, SaveRulesAndFailures)

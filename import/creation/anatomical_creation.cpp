@@ -24,20 +24,6 @@
 
 namespace {
 
-bool isFormat(const CerebrixZnDoc& d, const char* name)
-{
-    return d.createSourceFormat == QLatin1String(name);
-}
-
-bool fail(const CreationRun& run, const QString& message)
-{
-    if (!message.isEmpty())
-        showWarningMessageBox(message);
-    if (run.showProgress && run.progress)
-        run.progress->setValue(100);
-    return false;
-}
-
 struct SavedStatistics {
     qint16 min = 0, max = 0;
     float mean = 0, sumSq = 0, stdDev = 0;
@@ -97,8 +83,8 @@ bool loadPixmapSlice(CerebrixZnDoc& d, const QString& file, bool bmp, QString& w
 
 bool loadSlice(CerebrixZnDoc& d, CreationRun& run, const SeriesImage& im, QString& why)
 {
-    if (isFormat(d, "BMP") || isFormat(d, "PNG"))
-        return loadPixmapSlice(d, im.load.file, isFormat(d, "BMP"), why);
+    if (isSourceFormat(d, "BMP") || isSourceFormat(d, "PNG"))
+        return loadPixmapSlice(d, im.load.file, isSourceFormat(d, "BMP"), why);
     return run.loader->load(d, im.load);
 }
 
@@ -127,7 +113,7 @@ void adjustAnalyzeAxes(CerebrixZnDoc& d, int n)
 bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out)
 {
     const int n = d.createNrOfSlices;
-    d.posCoordinateSystem = isFormat(d, "SIEMENS") ? 2 : 1;
+    d.posCoordinateSystem = isSourceFormat(d, "SIEMENS") ? 2 : 1;
     if (d.createProjectFile.isEmpty())
         d.FileName = combinePathAndFileName(d.createTargetFolder, QStringLiteral("untitled.vmr"));
     else if (getFileNameFromFullFileName(d.createProjectFile).isEmpty())
@@ -141,22 +127,22 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
 
     QString why;
     if (!checkAnatomicalSeriesFiles(d, run, why))
-        return fail(run, why);
-    const bool directCopy = isFormat(d, "BMP") || isFormat(d, "PNG");
-    if (isFormat(d, "TIFF"))
-        return fail(run, QStringLiteral("Unknown file extension"));
+        return failCreationRun(run, why);
+    const bool directCopy = isSourceFormat(d, "BMP") || isSourceFormat(d, "PNG");
+    if (isSourceFormat(d, "TIFF"))
+        return failCreationRun(run, QStringLiteral("Unknown file extension"));
 
     // Representative image: slice N / 3 (no positions taken).
     const SeriesImage rep = anatomicalSeriesImage(d, run, -1);
     if (!rep.ok)
-        return fail(run, rep.why);
+        return failCreationRun(run, rep.why);
     d.scanPosReadMode = 0;
-    if (isFormat(d, "DICOM") && d.createDicomLayout == 2) {
+    if (isSourceFormat(d, "DICOM") && d.createDicomLayout == 2) {
         d.multiDicomInfo.IsYokogawa = 1;
         if (!parseMultiSliceDicomFile(rep.load.file, &d.dicomHeader, &d.multiDicomInfo))
-            return fail(run, QString());
+            return failCreationRun(run, QString());
     }
-    const bool analyzeFloat = isFormat(d, "ANALYZE") && !d.createAnalyzeSliceFiles && d.createBytesPerPixel == 4;
+    const bool analyzeFloat = isSourceFormat(d, "ANALYZE") && !d.createAnalyzeSliceFiles && d.createBytesPerPixel == 4;
     if (analyzeFloat) {
         d.foreignFloatMax = d.getMaxFloatValue(rep.load.file, n, d.createImageRows, d.createImageColumns, 0, 0,
                                                d.createBigEndian);
@@ -169,7 +155,7 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
                                   + t + QStringLiteral("</font></h3>\n </body>\n</html>\n"));
     }
     if (!loadSlice(d, run, rep, why))
-        return fail(run, why);
+        return failCreationRun(run, why);
     const SavedStatistics repStats = statisticsOf(d);
 
     // Common range of 32-bit user data.
@@ -211,10 +197,10 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     QString lastFile;
     for (int s = 0; s < n; ++s) {
         if (run.showProgress && !run.progressStep(creationProgressValue(s, n)))
-            return fail(run, QString());
+            return failCreationRun(run, QString());
         const SeriesImage im = anatomicalSeriesImage(d, run, s);
         if (!im.ok)
-            return fail(run, im.why);
+            return failCreationRun(run, im.why);
         if (s == 0) {
             d.scanPosInfoRead = false;
             d.scanPosReadMode = 1;
@@ -222,7 +208,7 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
             d.scanPosReadMode = s == n - 1 ? 2 : 0;
         }
         if (!loadSlice(d, run, im, why))
-            return fail(run, why);
+            return failCreationRun(run, why);
         restoreStatistics(d, repStats);
         if (s == 0) {
             columns = d.ResolutionX;
@@ -233,14 +219,14 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         }
         if (d.ResolutionX != columns || d.ResolutionY != rows
             || qint64(d.ImportBuffer.size()) != qint64(columns) * rows)
-            return fail(run, QStringLiteral("ERROR: Image \"%1\" has %2 x %3 pixels, the first slice %4 x %5.")
+            return failCreationRun(run, QStringLiteral("ERROR: Image \"%1\" has %2 x %3 pixels, the first slice %4 x %5.")
                                  .arg(im.load.file)
                                  .arg(d.ResolutionX)
                                  .arg(d.ResolutionY)
                                  .arg(columns)
                                  .arg(rows));
-        const bool reversed = (isFormat(d, "ANALYZE") && d.createInvertAnalyze)
-                              || ((isFormat(d, "GE_I") || isFormat(d, "GE_MR")) && d.geFirstSliceRASLetter == 'L');
+        const bool reversed = (isSourceFormat(d, "ANALYZE") && d.createInvertAnalyze)
+                              || ((isSourceFormat(d, "GE_I") || isSourceFormat(d, "GE_MR")) && d.geFirstSliceRASLetter == 'L');
         const int z = reversed ? n - 1 - s : s;
         std::copy(d.ImportBuffer.begin(), d.ImportBuffer.end(), d.V16Data.begin() + std::ptrdiff_t(z) * columns * rows);
         lastFile = im.load.file;
@@ -257,9 +243,9 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     d.translationX = d.translationY = d.translationZ = 0.0f;
     d.rotationX = d.rotationY = d.rotationZ = 0.0f;
     d.scaleX = d.scaleY = d.scaleZ = 256.0f;
-    if (isFormat(d, "ANALYZE") && d.createInvertAnalyze) {
+    if (isSourceFormat(d, "ANALYZE") && d.createInvertAnalyze) {
         if (d.ResolutionX != 256 || d.ResolutionY != 256 || n > 256)
-            return fail(run, QStringLiteral("ERROR: ANALYZE axes can only be adjusted for at most 256 slices of "
+            return failCreationRun(run, QStringLiteral("ERROR: ANALYZE axes can only be adjusted for at most 256 slices of "
                                             "256 x 256 pixels (these are %1 x %2, %3 slices).")
                                  .arg(d.ResolutionX)
                                  .arg(d.ResolutionY)
@@ -272,7 +258,7 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     d.AnatomicalPosition.PosInfosVerified = 0;
     d.AnatomicalPosition.CoordinateSystem = 0;
 
-    if (isFormat(d, "PHILIPS_REC")) {
+    if (isSourceFormat(d, "PHILIPS_REC")) {
         philipshdr par;
         initPhilipsHeader(&par);
         const QString first = run.sourcePath(d.createFirstSourceFile);
@@ -318,7 +304,7 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     }
     d.PositionHeaderSource = d.posCoordinateSystem;
 
-    if (isFormat(d, "ANALYZE") && !lastFile.isEmpty()) {
+    if (isSourceFormat(d, "ANALYZE") && !lastFile.isEmpty()) {
         dsr hdr;
         QString order;
         if (readAnalyzeHeader(removeExtension(lastFile) + QStringLiteral(".hdr"), order, &hdr)) {
@@ -344,7 +330,7 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     d.convert16To8Bit(g_DefaultContrast, g_DefaultBrightness, true, true, directCopy);
 
     if (!out.commitAll(why))
-        return fail(run, why);
+        return failCreationRun(run, why);
     d.createSourceFormat.clear();
     if (run.showProgress && run.progress)
         run.progress->setValue(100);

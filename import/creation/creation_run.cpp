@@ -53,3 +53,12 @@ bool DocumentImageLoader::load(CerebrixZnDoc& doc, const ImageLoad& im)
     }
     return false;
 }
+
+bool failCreationRun(const CreationRun& run, const QString& message)
+{
+    if (!message.isEmpty())
+        showWarningMessageBox(message);
+    if (run.showProgress && run.progress)
+        run.progress->setValue(100);
+    return false;
+}

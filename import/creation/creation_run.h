@@ -107,5 +107,9 @@ struct CreationRun {
     QString sourcePath(const QString& name) const;
 };
 
+// Ends a failed run: the message (when any) in a warning box, progress at 100.
+// Always false.
+bool failCreationRun(const CreationRun& run, const QString& message);
+
 // Progress value of unit index (from 0) of count: (int)((index + 1) / count x 99).
 int creationProgressValue(int index, int count);

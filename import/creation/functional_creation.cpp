@@ -25,21 +25,6 @@
 
 namespace {
 
-bool isFormat(const CerebrixZnDoc& d, const char* name)
-{
-    return d.createSourceFormat == QLatin1String(name);
-}
-
-// Ends a failed run: message (when any), progress 100.
-bool fail(const CreationRun& run, const QString& message)
-{
-    if (!message.isEmpty())
-        showWarningMessageBox(message);
-    if (run.showProgress && run.progress)
-        run.progress->setValue(100);
-    return false;
-}
-
 void writeInt16(QIODevice& out, int value)
 {
     char b[2];
@@ -83,21 +68,21 @@ bool readSliceSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODe
     int columns = -1, rows = -1;   // of the first image: every image must match
     for (int i = 0; i < N; ++i) {
         if (run.showProgress && !run.progressStep(creationProgressValue(i, N)))
-            return fail(run, QString());
+            return failCreationRun(run, QString());
         QIODevice* file = single;
         QString why;
         if (format1) {
-            const bool reversed = isFormat(d, "ANALYZE") && d.createInvertAnalyze;
+            const bool reversed = isSourceFormat(d, "ANALYZE") && d.createInvertAnalyze;
             file = out.begin(sliceFileName(d, reversed ? N - i : i + 1), why);
             if (!file)
-                return fail(run, QStringLiteral("ERROR: Can not write in target folder !"));
+                return failCreationRun(run, QStringLiteral("ERROR: Can not write in target folder !"));
         }
         for (int j = 0; j < V; ++j) {
             if (run.showProgress)
                 processPendingEvents();
             const SeriesImage im = functionalSeriesImage(d, run, i, j);
             if (!im.ok)
-                return fail(run, im.why);
+                return failCreationRun(run, im.why);
             if (j == 0 && i == 0) {
                 d.scanPosInfoRead = false;
                 d.scanPosReadMode = 1;
@@ -107,14 +92,14 @@ bool readSliceSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODe
                 d.scanPosReadMode = 0;
             }
             if (!run.loader->load(d, im.load))
-                return fail(run, QString());
+                return failCreationRun(run, QString());
             if (columns < 0) {
                 columns = d.ResolutionX;
                 rows = d.ResolutionY;
             }
             if (d.ResolutionX != columns || d.ResolutionY != rows
                 || qint64(d.ImportBuffer.size()) != qint64(columns) * rows) {
-                return fail(run, QStringLiteral("ERROR: Image \"%1\" has %2 x %3 pixels, the series %4 x %5.")
+                return failCreationRun(run, QStringLiteral("ERROR: Image \"%1\" has %2 x %3 pixels, the series %4 x %5.")
                                      .arg(im.load.file)
                                      .arg(d.ResolutionX)
                                      .arg(d.ResolutionY)
@@ -126,11 +111,11 @@ bool readSliceSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODe
                 writeInt16(*file, d.ResolutionX);
             }
             if (!writeImage(*file, d.ImportBuffer))
-                return fail(run, QStringLiteral("ERROR: Can not write in target folder !"));
+                return failCreationRun(run, QStringLiteral("ERROR: Can not write in target folder !"));
             run.noteSource(im.load.file);
         }
         if (format1 && !out.finish(why))
-            return fail(run, why);
+            return failCreationRun(run, why);
     }
     return true;
 }
@@ -145,7 +130,7 @@ bool readMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIOD
     const MosaicLayout m = mosaicLayout(d, run);
     QString why;
     if (!checkMosaicSeries(d, run, m, why))
-        return fail(run, why);
+        return failCreationRun(run, why);
     d.mosaicSliceColumns = d.ResolutionX = d.createSliceColumns;
     d.mosaicSliceRows = d.ResolutionY = d.createSliceRows;
     std::vector<QByteArray> preloaded;
@@ -155,27 +140,27 @@ bool readMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIOD
             const QString file = mosaicSeriesImage(d, run, m, 0, j).load.file;
             QFile f(file);
             if (!f.open(QIODevice::ReadOnly))
-                return fail(run, QStringLiteral("Can not open DICOM file: \"%1\" !").arg(file));
+                return failCreationRun(run, QStringLiteral("Can not open DICOM file: \"%1\" !").arg(file));
             preloaded[size_t(j)] = f.readAll();
             if (preloaded[size_t(j)].size() != f.size())
-                return fail(run, QStringLiteral("Can not open DICOM file: \"%1\" !").arg(file));
+                return failCreationRun(run, QStringLiteral("Can not open DICOM file: \"%1\" !").arg(file));
         }
     }
     for (int i = 0; i < N; ++i) {
         if (run.showProgress && !run.progressStep(creationProgressValue(i, N)))
-            return fail(run, QString());
+            return failCreationRun(run, QString());
         QIODevice* file = single;
         if (format1) {
             file = out.begin(sliceFileName(d, i + 1), why);
             if (!file)
-                return fail(run, QStringLiteral("ERROR: Can not write in target folder !"));
+                return failCreationRun(run, QStringLiteral("ERROR: Can not write in target folder !"));
         }
         for (int j = 0; j < V; ++j) {
             if (run.showProgress)
                 processPendingEvents();
             SeriesImage im = mosaicSeriesImage(d, run, m, i, j);
             if (!im.ok)
-                return fail(run, im.why);
+                return failCreationRun(run, im.why);
             if (j == 0 && i == 0) {
                 d.scanPosInfoRead = false;
                 d.scanPosReadMode = 2;   // the whole geometry comes with the first tile
@@ -187,15 +172,15 @@ bool readMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIOD
                 if (d.dicomHeader.Columns == -1) {
                     if (!d.setScanPositionParamsFromMosaicDicomHeader(im.load.file, d.mosaicSliceRows,
                                                                       d.mosaicSliceColumns))
-                        return fail(run, QString());
+                        return failCreationRun(run, QString());
                     d.scanPosInfoRead = true;
                 }
             }
             if (!run.loader->load(d, im.load))
-                return fail(run, QString());
+                return failCreationRun(run, QString());
             if (d.ResolutionX != d.createSliceColumns || d.ResolutionY != d.createSliceRows
                 || qint64(d.ImportBuffer.size()) != qint64(d.ResolutionX) * d.ResolutionY)
-                return fail(run, QStringLiteral("ERROR: Tile of \"%1\" has %2 x %3 pixels, the series %4 x %5.")
+                return failCreationRun(run, QStringLiteral("ERROR: Tile of \"%1\" has %2 x %3 pixels, the series %4 x %5.")
                                      .arg(im.load.file)
                                      .arg(d.ResolutionX)
                                      .arg(d.ResolutionY)
@@ -206,10 +191,10 @@ bool readMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIOD
                 writeInt16(*file, d.ResolutionX);
             }
             if (!writeImage(*file, d.ImportBuffer))
-                return fail(run, QStringLiteral("ERROR: Can not write in target folder !"));
+                return failCreationRun(run, QStringLiteral("ERROR: Can not write in target folder !"));
         }
         if (format1 && !out.finish(why))
-            return fail(run, why);
+            return failCreationRun(run, why);
     }
     if (m.preload) {
         preloaded.clear();
@@ -340,16 +325,16 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     d.DocumentName = shortName;
     d.ResolutionX = d.createImageColumns;
     d.ResolutionY = d.createImageRows;
-    d.posCoordinateSystem = isFormat(d, "SIEMENS") ? 2 : 1;
+    d.posCoordinateSystem = isSourceFormat(d, "SIEMENS") ? 2 : 1;
 
     QString why;
     if (!d.createMosaic && !checkFunctionalSeriesFiles(d, run, why))
-        return fail(run, why);
+        return failCreationRun(run, why);
 
     const QString firstSource = run.sourcePath(d.createFirstSourceFile);
     philipshdr par;
     bool parRead = false;
-    if (isFormat(d, "PHILIPS_REC")) {
+    if (isSourceFormat(d, "PHILIPS_REC")) {
         initPhilipsHeader(&par);
         QString parFile = philipsCompanionFile(firstSource);
         if (parFile.isEmpty())
@@ -363,16 +348,16 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     if (d.DataStorageFormat > 1) {
         single = out.begin(singleFileName(d), why);
         if (!single)
-            return fail(run, why);
+            return failCreationRun(run, why);
     }
     if (!(d.createMosaic ? readMosaicSeries(d, run, out, single) : readSliceSeries(d, run, out, single)))
         return false;
     if (!out.finish(why))
-        return fail(run, why);
+        return failCreationRun(run, why);
 
     // The slice data are complete: put them in place (a later failure removes them).
     if (!out.commitAll(why))
-        return fail(run, why);
+        return failCreationRun(run, why);
 
     d.NrOfVolumes = d.createNrOfVolumes;
     d.NrOfSlices = d.createNrOfSlices;
@@ -391,7 +376,7 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
                             .arg(m));
         if (!d.reframeFMRSlices(d.ResolutionY, d.ResolutionX, d.createNrOfSlices, d.createNrOfVolumes,
                                 d.createDataPrefix, d.createDataExtension))
-            return fail(run, QString());
+            return failCreationRun(run, QString());
         d.FoVRows = roundHalfUp(float(d.ResolutionY) * d.InplaneResolutionY);
         d.FoVCols = roundHalfUp(float(d.ResolutionX) * d.InplaneResolutionX);
     }
@@ -399,11 +384,11 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     if (parRead) {
         applyPhilipsValues(d, par);
         if (d.createDMR && !d.createFirstVolumeOnly && !applyGradientTable(d, par, out, firstSource, why))
-            return fail(run, why);
+            return failCreationRun(run, why);
     }
 
     if (d.scanPosInfoRead) {
-        completeSlicePositions(d.ScanPositionParams, d.createNrOfSlices, d.createMosaic && !isFormat(d, "DICOM"));
+        completeSlicePositions(d.ScanPositionParams, d.createNrOfSlices, d.createMosaic && !isSourceFormat(d, "DICOM"));
         if (std::fabs(d.SliceGap) < 1e-6f)
             d.SliceGap = 0.0f;
         const SlicePositionValues v = functionalPositionValues(d);
@@ -417,7 +402,7 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         d.FunctionalPosition = positionBlockFrom(v);
     }
 
-    if (isFormat(d, "ANALYZE") && !run.readSources.isEmpty()) {
+    if (isSourceFormat(d, "ANALYZE") && !run.readSources.isEmpty()) {
         dsr hdr;
         QString order;
         if (readAnalyzeHeader(removeExtension(run.readSources.last()) + QStringLiteral(".hdr"), order, &hdr)) {
@@ -448,11 +433,11 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     d.NrOfImages = d.NrOfVolumes * d.NrOfSlices;
 
     if (!out.commitAll(why))
-        return fail(run, why);
+        return failCreationRun(run, why);
     d.SlicePixmaps.clear();
     d.SlicePixmaps.resize(size_t(d.createNrOfSlices));
     if (!d.convertFuncImagesToAMR())
-        return fail(run, QString());
+        return failCreationRun(run, QString());
     d.ShowAMRFile = true;
     d.computeDefaultLayout(d.createNrOfSlices);
     if (run.showProgress && run.progress)

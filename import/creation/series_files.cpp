@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
-namespace {
-
-bool isFormat(const ProjectCreationSettings& s, const char* name)
+bool isSourceFormat(const ProjectCreationSettings& s, const char* name)
 {
     return s.createSourceFormat == QLatin1String(name);
 }
+
+namespace {
 
 QChar delimiterChar(const QString& d, int index)
 {
@@ -101,7 +101,7 @@ QString functionalNumberedName(const ProjectCreationSettings& s, const CreationR
     const QString& D = s.createDelimiter;
     const QString ext = QLatin1Char('.') + s.createFileExtension;
     const bool multi = userMultiImage(s, run);
-    if (isFormat(s, "ANALYZE") || (multi && run.uff.uffImageOrder == 4))
+    if (isSourceFormat(s, "ANALYZE") || (multi && run.uff.uffImageOrder == 4))
         return P + D + zeroPaddedNumber(run.firstSliceNumber + v, s.createFileNumberDigits) + ext;
     if (multi && run.uff.uffImageOrder == 3)
         return P + D + zeroPaddedNumber(sliceNumber, s.createFileNumberDigits) + ext;
@@ -113,7 +113,7 @@ QString functionalNumberedName(const ProjectCreationSettings& s, const CreationR
         zeroPaddedNumber(s.createNamesVolChangeSlices1N ? sliceNumber : N * v + sliceNumber, s.createFileNumberDigits);
     const QString b =
         zeroPaddedNumber(s.createNamesVolFixedSlicesContinuous ? b0 : b0 + j, s.createVolumeNumberDigits);
-    const bool geMR = isFormat(s, "GE_MR");
+    const bool geMR = isSourceFormat(s, "GE_MR");
     QString middle;
     if (s.createNamesVolFixedSlicesContinuous) {
         if (geMR)
@@ -140,8 +140,8 @@ SeriesImage functionalSeriesImage(const ProjectCreationSettings& s, const Creati
     const int v = s.createNrOfSkippedVolumes + j;
     const int T = run.volumeEnd;
     const int f = run.firstFileIndex;
-    const bool analyze = isFormat(s, "ANALYZE");
-    const bool philips = isFormat(s, "PHILIPS_REC");
+    const bool analyze = isSourceFormat(s, "ANALYZE");
+    const bool philips = isSourceFormat(s, "PHILIPS_REC");
     const bool multi = userMultiImage(s, run);
 
     SeriesImage im;
@@ -170,11 +170,11 @@ SeriesImage functionalSeriesImage(const ProjectCreationSettings& s, const Creati
     const int cols = s.createImageColumns;
     const bool big = s.createBigEndian;
     ImageLoad& load = im.load;
-    if (isFormat(s, "SIEMENS")) {
+    if (isSourceFormat(s, "SIEMENS")) {
         load = ima(load);
-    } else if (isFormat(s, "DICOM")) {
+    } else if (isSourceFormat(s, "DICOM")) {
         load = dicom(load, -1);
-    } else if (isFormat(s, "GE_I") || isFormat(s, "GE_MR")) {
+    } else if (isSourceFormat(s, "GE_I") || isSourceFormat(s, "GE_MR")) {
         load = foreign(load, rows, cols, 7904, 0, 2, big, 0, 0);
     } else if (analyze) {
         load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, s.createAnalyzeSliceFiles ? 0 : i, 0);
@@ -210,13 +210,13 @@ SeriesImage anatomicalSeriesImage(const ProjectCreationSettings& s, const Creati
     const bool representative = slice < 0;
     const int r = N / 3;
     const int k = representative ? r : slice;
-    const bool analyze = isFormat(s, "ANALYZE");
+    const bool analyze = isSourceFormat(s, "ANALYZE");
     const bool multi = userMultiImage(s, run);
-    const bool oneFile = (analyze && !s.createAnalyzeSliceFiles) || (isFormat(s, "DICOM") && s.createDicomLayout == 2)
-                         || isFormat(s, "BSHORT") || multi;
+    const bool oneFile = (analyze && !s.createAnalyzeSliceFiles) || (isSourceFormat(s, "DICOM") && s.createDicomLayout == 2)
+                         || isSourceFormat(s, "BSHORT") || multi;
 
     SeriesImage im;
-    if (isFormat(s, "PHILIPS_REC")) {
+    if (isSourceFormat(s, "PHILIPS_REC")) {
         im = fromName(run, s.createFirstSourceFile);
     } else if (run.namingScheme == 4) {
         im = fromList(run, run.firstFileIndex + (oneFile ? 0 : k));
@@ -225,11 +225,11 @@ SeriesImage anatomicalSeriesImage(const ProjectCreationSettings& s, const Creati
         const QString& P = s.createFileNamePrefix;
         const QString ext = QLatin1Char('.') + s.createFileExtension;
         QString name;
-        if (isFormat(s, "MA") || isFormat(s, "DCMPI"))
+        if (isSourceFormat(s, "MA") || isSourceFormat(s, "DCMPI"))
             name = P + number;
-        else if (analyze || isFormat(s, "BSHORT") || multi)
+        else if (analyze || isSourceFormat(s, "BSHORT") || multi)
             name = P + ext;
-        else if (isFormat(s, "GE_MR")) {
+        else if (isSourceFormat(s, "GE_MR")) {
             name = P;
             appendChar(name, delimiterChar(s.createDelimiter, 0));
             name += number + ext;
@@ -244,23 +244,23 @@ SeriesImage anatomicalSeriesImage(const ProjectCreationSettings& s, const Creati
     const int cols = s.createImageColumns;
     const bool big = s.createBigEndian;
     ImageLoad& load = im.load;
-    if (isFormat(s, "SIEMENS")) {
+    if (isSourceFormat(s, "SIEMENS")) {
         load = ima(load);
-    } else if (isFormat(s, "BMP") || isFormat(s, "PNG")) {
+    } else if (isSourceFormat(s, "BMP") || isSourceFormat(s, "PNG")) {
         // Read as pixmaps by the builder.
-    } else if (isFormat(s, "DICOM") || (!representative && isFormat(s, "DCMPI"))) {
+    } else if (isSourceFormat(s, "DICOM") || (!representative && isSourceFormat(s, "DCMPI"))) {
         load = dicom(load, s.createDicomLayout == 2 ? (representative ? 0 : slice) : -1);
-    } else if (isFormat(s, "MA")) {
+    } else if (isSourceFormat(s, "MA")) {
         load = foreign(load, rows, cols, 0, 0, 2, false, 0, 0);
-    } else if (isFormat(s, "GE_I") || isFormat(s, "GE_MR")) {
+    } else if (isSourceFormat(s, "GE_I") || isSourceFormat(s, "GE_MR")) {
         load = foreign(load, rows, cols, 7904, 0, 2, big, 0, 0);
-    } else if (isFormat(s, "BSHORT")) {
+    } else if (isSourceFormat(s, "BSHORT")) {
         load = foreign(load, rows, cols, 0, 0, 2, big, k, 0);
     } else if (analyze) {
         load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, s.createAnalyzeSliceFiles ? 0 : k, 0);
-    } else if (isFormat(s, "PHILIPS_REC")) {
+    } else if (isSourceFormat(s, "PHILIPS_REC")) {
         load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, representative ? 0 : slice, 0);
-    } else if (run.isUserFormat && isFormat(s, "TIFF") == false) {
+    } else if (run.isUserFormat && isSourceFormat(s, "TIFF") == false) {
         if (run.uff.uffIsDicom) {
             load = dicom(load, -1);
         } else {
@@ -277,24 +277,24 @@ SeriesImage anatomicalSeriesImage(const ProjectCreationSettings& s, const Creati
 
 SeriesImage sliceImageSeriesImage(const ProjectCreationSettings& s, const CreationRun& run, int slice)
 {
-    const bool analyze = isFormat(s, "ANALYZE");
+    const bool analyze = isSourceFormat(s, "ANALYZE");
     const bool multi = userMultiImage(s, run);
     SeriesImage im;
-    if (isFormat(s, "PHILIPS_REC")) {
+    if (isSourceFormat(s, "PHILIPS_REC")) {
         im = fromName(run, s.createFirstSourceFile);
     } else if (run.namingScheme == 4) {
-        const bool oneFile = analyze || isFormat(s, "BSHORT") || multi;
+        const bool oneFile = analyze || isSourceFormat(s, "BSHORT") || multi;
         im = fromList(run, run.firstFileIndex + (oneFile ? 0 : slice));
     } else {
         const QString number = zeroPaddedNumber(run.firstSliceNumber + slice, s.createFileNumberDigits);
         const QString& P = s.createFileNamePrefix;
         const QString ext = QLatin1Char('.') + s.createFileExtension;
         QString name;
-        if (isFormat(s, "MA"))
+        if (isSourceFormat(s, "MA"))
             name = P + QLatin1Char('.') + number;
-        else if (analyze || isFormat(s, "BSHORT") || multi)
+        else if (analyze || isSourceFormat(s, "BSHORT") || multi)
             name = P + ext;
-        else if (isFormat(s, "GE_MR")) {
+        else if (isSourceFormat(s, "GE_MR")) {
             name = P;
             appendChar(name, delimiterChar(s.createDelimiter, 0));
             name += number + ext;
@@ -308,17 +308,17 @@ SeriesImage sliceImageSeriesImage(const ProjectCreationSettings& s, const Creati
     const int cols = s.createImageColumns;
     const bool big = s.createBigEndian;
     ImageLoad& load = im.load;
-    if (isFormat(s, "SIEMENS"))
+    if (isSourceFormat(s, "SIEMENS"))
         load = ima(load);
-    else if (isFormat(s, "DICOM"))
+    else if (isSourceFormat(s, "DICOM"))
         load = dicom(load, -1);
-    else if (isFormat(s, "GE_I") || isFormat(s, "GE_MR"))
+    else if (isSourceFormat(s, "GE_I") || isSourceFormat(s, "GE_MR"))
         load = foreign(load, rows, cols, 7904, 0, 2, big, 0, 0);
-    else if (analyze || isFormat(s, "BSHORT"))
+    else if (analyze || isSourceFormat(s, "BSHORT"))
         load = foreign(load, rows, cols, 0, 0, 2, big, slice, 0);
-    else if (isFormat(s, "PHILIPS_REC"))
+    else if (isSourceFormat(s, "PHILIPS_REC"))
         load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, slice, 0);
-    else if (run.isUserFormat && !isFormat(s, "TIFF") && !isFormat(s, "BMP") && !isFormat(s, "PNG")) {
+    else if (run.isUserFormat && !isSourceFormat(s, "TIFF") && !isSourceFormat(s, "BMP") && !isSourceFormat(s, "PNG")) {
         if (run.uff.uffIsDicom)
             load = dicom(load, -1);
         else
@@ -339,7 +339,7 @@ bool checkFunctionalSeriesFiles(const ProjectCreationSettings& s, const Creation
                   .arg(s.createNrOfVolumes);
         return false;
     }
-    if (run.namingScheme != 4 || isFormat(s, "PHILIPS_REC"))
+    if (run.namingScheme != 4 || isSourceFormat(s, "PHILIPS_REC"))
         return true;
     // Indices grow with i and j, so the last slice of the last volume and the
     // first slice of the last volume bound every rule.
@@ -370,7 +370,7 @@ bool checkAnatomicalSeriesFiles(const ProjectCreationSettings& s, const Creation
         why = QStringLiteral("ERROR: Can not create a volume of %1 slices!").arg(s.createNrOfSlices);
         return false;
     }
-    if (run.namingScheme != 4 || isFormat(s, "PHILIPS_REC"))
+    if (run.namingScheme != 4 || isSourceFormat(s, "PHILIPS_REC"))
         return true;
     const SeriesImage last = anatomicalSeriesImage(s, run, s.createNrOfSlices - 1);
     if (!last.ok && last.listIndex >= run.sourceFileList.size()) {
@@ -391,7 +391,7 @@ MosaicLayout mosaicLayout(const ProjectCreationSettings& s, const CreationRun& r
     m.volumesPerFile = m.volumesPerSide * m.volumesPerSide;
     const int side = s.createSliceColumns > 0 ? (s.createImageColumns / m.volumesPerSide) / s.createSliceColumns : 0;
     m.tilesPerMosaic = side * side;
-    m.preload = isFormat(s, "DICOM") && m.volumesPerFile == 1 && run.namingScheme == 4;
+    m.preload = isSourceFormat(s, "DICOM") && m.volumesPerFile == 1 && run.namingScheme == 4;
     return m;
 }
 
@@ -401,7 +401,7 @@ SeriesImage mosaicSeriesImage(const ProjectCreationSettings& s, const CreationRu
     const int v = s.createNrOfSkippedVolumes + j;
     SeriesImage im;
     if (run.namingScheme == 4) {
-        if (isFormat(s, "ANALYZE") || isFormat(s, "BSHORT") || userMultiImage(s, run)) {
+        if (isSourceFormat(s, "ANALYZE") || isSourceFormat(s, "BSHORT") || userMultiImage(s, run)) {
             im.why = QStringLiteral("ERROR: File type does not support imas-in-imas analysis");
             return im;
         }
@@ -412,7 +412,7 @@ SeriesImage mosaicSeriesImage(const ProjectCreationSettings& s, const CreationRu
         const int b0 = s.createFirstVolumeNumber + s.createNrOfSkippedVolumes;
         const QString a = zeroPaddedNumber(run.firstSliceNumber + v, s.createFileNumberDigits);
         const QString c =
-            QString::number(isFormat(s, "DICOM") && s.createNamesVolFixedSlicesContinuous ? b0 : b0 + j);
+            QString::number(isSourceFormat(s, "DICOM") && s.createNamesVolFixedSlicesContinuous ? b0 : b0 + j);
         im = fromName(run, P + (P.isEmpty() ? c + D + a : D + c + D + a) + QLatin1Char('.') + s.createFileExtension);
     }
     if (!im.ok)
@@ -428,9 +428,9 @@ SeriesImage mosaicSeriesImage(const ProjectCreationSettings& s, const CreationRu
     if (m.preload) {
         load.kind = ImageLoad::Kind::MosaicDicomMemory;
         load.memoryIndex = j;
-    } else if (isFormat(s, "DICOM")) {
+    } else if (isSourceFormat(s, "DICOM")) {
         load.kind = ImageLoad::Kind::MosaicDicom;
-    } else if (isFormat(s, "SIEMENS") || isFormat(s, "ORG") || isFormat(s, "DCMPI")) {
+    } else if (isSourceFormat(s, "SIEMENS") || isSourceFormat(s, "ORG") || isSourceFormat(s, "DCMPI")) {
         load.kind = ImageLoad::Kind::MosaicIma;
     } else {
         im.ok = false;

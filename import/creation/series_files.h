@@ -18,6 +18,9 @@ struct SeriesImage {
     ImageLoad load;       // file as a full path
 };
 
+// True when the settings name this source format.
+bool isSourceFormat(const ProjectCreationSettings& s, const char* name);
+
 // Z(x, n): decimal x with "0" put in front up to n characters.
 QString zeroPaddedNumber(int value, int digits);
 

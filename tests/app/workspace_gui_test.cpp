@@ -343,12 +343,14 @@ TEST_F(WorkspaceTest, UntitledDocumentsGoToSaveAsAndOpeningErrorsLeaveNoWindow)
         rec.clear();
         EXPECT_EQ(window->openFile(c.file, false), nullptr);
         EXPECT_EQ(windowCount(), 1);
-        if (*c.message)
+        if (*c.message) {
             EXPECT_TRUE(rec.hasMessageContaining(QString::fromLatin1(c.message)));
-        else
+        } else {
             EXPECT_TRUE(rec.messages.empty());
-        if (c.name != std::string("unknown type"))
+        }
+        if (c.name != std::string("unknown type")) {
             EXPECT_EQ(rec.statusTexts.last(), " Loading aborted");
+        }
     }
 }
 

@@ -220,6 +220,11 @@ void spatialSeeds(const QString& root)
     sbt.records[1] = {QStringLiteral("slice 2.bmp"), 12.5f, -3.0f, 0.25f};
     sbt.secondVolume = {1, 2, 3, 4, 5, 6, 1, 1, 0.5f};
     check(writeSbtFile(folderFor(root, "sbt_fuzz") + "three.sbt", sbt, why), why);
+
+    const QString tc = folderFor(root, "time_course_files_fuzz");
+    writeBytes(tc + "ref.rtc", "FileVersion: 2\nType: DesignMatrix\nNrOfPredictors: 1\nNrOfDataPoints: 10\n\n\"ref\"\n"
+                               "0\n0\n1\n1\n1\n0\n0\n1\n1\n1\n");
+    writeBytes(tc + "region.dat", "10\n1 2 3 4 5 6 7 8 9 10\n");
 }
 
 // Five selector bytes (format, rows, columns, slices, volumes, each less one),

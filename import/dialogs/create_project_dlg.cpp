@@ -3,6 +3,7 @@
 #include "app/shell_globals.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "import/creation/source_discovery.h"
 #include "import/dialogs/first_source_file.h"
 #include "import/dialogs/ge_parameters_for_create_fmr_dlg.h"
 #include "import/dialogs/header_info_page.h"
@@ -21,6 +22,8 @@
 #include <QPixmap>
 #include <QLayout>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,13 +59,15 @@ CreateProjectDlg::CreateProjectDlg(QWidget* parent) : QDialog(parent)
     connect(m_FuncNames_VolChange_Slices_1_N, &QCheckBox::clicked, this, &CreateProjectDlg::slotFuncVolChgImaChg1_N);
     connect(m_AlphaSortNamingScheme, &QCheckBox::clicked, this, &CreateProjectDlg::slotAlphaSortNaming);
 
-    if (!PathToCerebrix.isEmpty()) {
-        const QStringList formats = QDir(PathToCerebrix)
-                                        .entryList({QStringLiteral("*.uff")}, QDir::Files | QDir::Readable,
-                                                   QDir::Name | QDir::IgnoreCase);
-        for (const QString& f : formats)
-            m_ProjectType->addItem(f.left(f.lastIndexOf(QLatin1Char('.'))));
-    }
+    // User formats of the program folder and the user's data folder, in name order.
+    QStringList formats;
+    for (const QString& folder : userFormatFolders())
+        for (const QString& f : QDir(folder).entryList({QStringLiteral("*.uff")}, QDir::Files | QDir::Readable))
+            if (const QString name = f.left(f.lastIndexOf(QLatin1Char('.'))); !formats.contains(name))
+                formats << name;
+    std::sort(formats.begin(), formats.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    m_ProjectType->addItems(formats);
     ProjectTypePixmap->setPixmap(projectKindPicture(0));
 }
 
@@ -239,7 +244,7 @@ bool CreateProjectDlg::readSizeFromFileSize(const QString& type, const QString& 
         (void)readGEHeader(file, QStringLiteral("BigEndian"), &hdr);
         showHeaderInfoPage(makeGEHeaderHTML(file, QStringLiteral("BigEndian"), &hdr));
     } else if (m_IsUserFormat) {
-        const auto uff = readUffDialogValues(combinePathAndFileName(PathToCerebrix, type + QStringLiteral(".uff")));
+        const auto uff = readUffDialogValues(userFormatFilePath(type));
         if (!uff) {
             showQtMessageBox(QStringLiteral("No USER file format defined\n -> Use File->Open to open your format, "
                                             "Click Define UFF. "));
@@ -453,7 +458,7 @@ void CreateProjectDlg::slotSelectFirstSourceFile()
     // An unreadable description counts as single-image; the header step reports it.
     std::optional<UffDialogValues> uff;
     if (m_IsUserFormat)
-        uff = readUffDialogValues(combinePathAndFileName(PathToCerebrix, type + QStringLiteral(".uff")));
+        uff = readUffDialogValues(userFormatFilePath(type));
     const bool multiImage = uff && uff->multiImage != 0;
     FirstFileNameInput in;
     in.typeName = type;

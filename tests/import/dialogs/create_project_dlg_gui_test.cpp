@@ -2,6 +2,8 @@
 // and project-kind logic, the overwrite question, the analysis of a
 // pydicom-written first file, and File > New creating an FMR.
 #include "import/dialogs/create_project_dlg.h"
+#include "import/dialogs/create_project_wizard_values.h"
+#include "import/dialogs/first_source_file.h"
 #include "import/dialogs/ge_parameters_for_create_fmr_dlg.h"
 
 #include "app/cerebrix_zn.h"
@@ -486,4 +488,83 @@ TEST_F(CreateProjectDlgTest, UserFormatsTiffAndSingleImages)
         EXPECT_EQ(dlg.m_XResolution->isEnabled(), fails || QLatin1String(c.format) == "MULTI") << c.file;
     }
     PathToCerebrix = savedPath;
+}
+
+TEST_F(CreateProjectDlgTest, InterpolatedSiemensMosaicIsReportedInTheLogAndThePage)
+{
+    if (!pythonAvailable())
+        GTEST_SKIP() << "python3 missing";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("mosaic-0001-00001.dcm");
+    // A 768 x 768 mosaic whose protocol says 36 slices of 64 x 48: twice the
+    // protocol's matrix, so the tiles are 128 x 96.
+    QString out;
+    ASSERT_TRUE(runPython(QStringLiteral(R"py(
+import sys, warnings
+import numpy as np
+import pydicom
+from pydicom.data import get_testdata_file
+warnings.simplefilter("ignore")
+ds = pydicom.dcmread(get_testdata_file("MR_small.dcm"))
+ds.Rows = ds.Columns = 768
+ds.Manufacturer = "SIEMENS"
+ds.PixelData = np.zeros((768, 768), dtype="<i2").tobytes()
+protocol = b"""### ASCCONV BEGIN ###
+sSliceArray.asSlice[0].sPosition.dTra    = -20
+sKSpace.lBaseResolution                  = 64
+sKSpace.lPhaseEncodingLines              = 48
+lRepetitions                             = 9
+alTR[0]                                  = 2000000
+alTE[0]                                  = 30000
+sSliceArray.lSize                        = 36
+### ASCCONV END ###
+"""
+ds.add_new(0x00291020, "OB", protocol)
+ds.save_as(sys.argv[1], write_like_original=False)
+print("ok")
+)py"),
+                          out, {file}))
+        << out.toStdString();
+    RecordingFeedback rec;
+    rec.infoPage = QStringLiteral("<html><body></body></html>");
+    rec.fileAnswers.push_back(file);
+    CreateProjectDlg dlg;
+    dlg.SelectFirstSourceFileBtn->click();
+    EXPECT_TRUE(dlg.m_MosaicSequence->isChecked());
+    EXPECT_EQ(dlg.m_XResolution->value(), 768);
+    EXPECT_EQ(dlg.m_NrOfSlices->value(), 36);
+    EXPECT_EQ(dlg.m_MosaicXResolution->value(), 128);
+    EXPECT_EQ(dlg.m_MosaicYResolution->value(), 96);
+    EXPECT_EQ(dlg.m_NrOfVols->value(), 10);
+    EXPECT_EQ(dlg.m_NrOfVolsInIma->currentText(), "1");
+    EXPECT_TRUE(rec.logLines.contains(QString::fromLatin1(kInterpolatedImagesLogLine)));
+    // The header page with the protocol's TR, and the note before its end.
+    EXPECT_TRUE(rec.infoPage.contains("<td>TR</td><td><b>2000</b></td><td>(Siemens)</td>"));
+    const qsizetype note = rec.infoPage.indexOf("DICOM images appear to be interpolated.");
+    ASSERT_GE(note, 0);
+    EXPECT_GT(note, rec.infoPage.indexOf("<h2>DICOM header: mosaic-0001-00001.dcm</h2>"));
+    EXPECT_TRUE(rec.infoPage.trimmed().endsWith("</html>"));
+
+    // The wizard takes the same layout for a diffusion run.
+    CreateProjectWzdValues v;
+    v.projectType = 4;
+    v.dataFormat = 1;
+    QString page;
+    ASSERT_TRUE(analyzeWizardFirstSourceFile(file, v, page));
+    EXPECT_EQ(v.sliceColumns, 128);
+    EXPECT_EQ(v.sliceRows, 96);
+    EXPECT_EQ(v.mosaicDim, 6);
+    EXPECT_EQ(v.volumesInFile, 1);
+    EXPECT_EQ(v.nrOfVolumes, 10);
+    EXPECT_TRUE(page.contains("<td>TE</td><td><b>30</b></td><td>(Siemens)</td>"));
+
+    // For an anatomical project the same image is no mosaic.
+    RecordingFeedback rec2;
+    rec2.fileAnswers.push_back(file);
+    CreateProjectDlg vmr;
+    vmr.m_ProjectVMR->click();
+    vmr.SelectFirstSourceFileBtn->click();
+    EXPECT_FALSE(vmr.m_MosaicSequence->isChecked());
+    EXPECT_TRUE(rec2.logLines.isEmpty());
 }

@@ -17,29 +17,39 @@ StatisticsRule statisticsRule(StatisticsLoader loader)
 
 namespace {
 
-// Sums of one row, exact in 64-bit integers; branch-free 32-bit lanes so the
-// loop vectorises (this file builds with -O3).
+// Sums of one row, exact. Within a block of at most 4096 values every sum
+// fits 32-bit lanes: each square is split into its low and high 16 bits, so
+// the loop vectorises into 16-bit multiplies (this file builds with -O3).
 template <bool SignedValues, bool Strict>
 void accumulateRow(const std::uint16_t* row, int columns, int threshold, qint64& sum, quint64& sumSq, qint64& count)
 {
-    qint64 s = 0, n = 0;
-    quint64 q = 0;
-    for (int c = 0; c < columns; ++c) {
-        const qint32 v = SignedValues ? qint32(static_cast<qint16>(row[c])) : qint32(row[c]);
-        const qint32 counted = (Strict ? v > threshold : v >= threshold) ? 1 : 0;
-        const qint32 w = v * counted;
-        // |w| <= 65535, so w * w fits 32 unsigned bits.
-        s += w;
-        q += quint32(w) * quint32(w);
-        n += counted;
+    constexpr int kBlock = 4096;
+    for (int begin = 0; begin < columns; begin += kBlock) {
+        const int end = std::min(columns, begin + kBlock);
+        qint32 s = 0;
+        quint32 n = 0, low = 0, high = 0;
+        for (int c = begin; c < end; ++c) {
+            const qint32 v = SignedValues ? qint32(static_cast<qint16>(row[c])) : qint32(row[c]);
+            const qint32 counted = (Strict ? v > threshold : v >= threshold) ? 1 : 0;
+            const qint32 w = v * counted;
+            // |w| <= 65535: its square is high * 65536 + low with both below 65536.
+            const std::uint16_t a = std::uint16_t(w < 0 ? -w : w);
+            const quint32 square = quint32(a) * quint32(a);
+            s += w;
+            low += std::uint16_t(square);
+            high += square >> 16;
+            n += quint32(counted);
+        }
+        sum += s;
+        sumSq += (quint64(high) << 16) + low;
+        count += n;
     }
-    sum += s;
-    sumSq += q;
-    count += n;
 }
 
 }  // namespace
 
+// Built twice; the wider vector unit is used where the processor has it.
+__attribute__((target_clones("avx2", "default")))
 ImageStatistics computeImageStatistics(const std::uint16_t* pixels, int rows, int columns, const StatisticsRule& rule,
                                        int skipRows, quint16 threshold)
 {
@@ -79,6 +89,7 @@ ImageStatistics computeImageStatistics(const std::uint16_t* pixels, int rows, in
     return s;
 }
 
+__attribute__((target_clones("avx2", "default")))
 bool clearNegativePixels(std::uint16_t* pixels, qint64 count)
 {
     // Branch-free, so the loop vectorises.

@@ -21,7 +21,8 @@ namespace {
 // fits 32-bit lanes: each square is split into its low and high 16 bits, so
 // the loop vectorises into 16-bit multiplies (this file builds with -O3).
 template <bool SignedValues, bool Strict>
-void accumulateRow(const std::uint16_t* row, int columns, int threshold, qint64& sum, quint64& sumSq, qint64& count)
+[[gnu::always_inline]] inline void accumulateRow(const std::uint16_t* row, int columns, int threshold, qint64& sum,
+                                                 quint64& sumSq, qint64& count)
 {
     constexpr int kBlock = 4096;
     for (int begin = 0; begin < columns; begin += kBlock) {
@@ -46,12 +47,9 @@ void accumulateRow(const std::uint16_t* row, int columns, int threshold, qint64&
     }
 }
 
-}  // namespace
-
-// Built twice; the wider vector unit is used where the processor has it.
-__attribute__((target_clones("avx2", "default")))
-ImageStatistics computeImageStatistics(const std::uint16_t* pixels, int rows, int columns, const StatisticsRule& rule,
-                                       int skipRows, quint16 threshold)
+[[gnu::always_inline]] inline ImageStatistics statisticsOf(const std::uint16_t* pixels, int rows, int columns,
+                                                            const StatisticsRule& rule, int skipRows,
+                                                            quint16 threshold)
 {
     ImageStatistics s;
     // min starts at -1 and max at 0, so "below min, else above max" is a
@@ -89,8 +87,7 @@ ImageStatistics computeImageStatistics(const std::uint16_t* pixels, int rows, in
     return s;
 }
 
-__attribute__((target_clones("avx2", "default")))
-bool clearNegativePixels(std::uint16_t* pixels, qint64 count)
+[[gnu::always_inline]] inline bool clearNegatives(std::uint16_t* pixels, qint64 count)
 {
     // Branch-free, so the loop vectorises.
     std::uint16_t signBits = 0;
@@ -101,6 +98,40 @@ bool clearNegativePixels(std::uint16_t* pixels, qint64 count)
         pixels[i] = sign ? std::uint16_t(0) : v;
     }
     return signBits != 0;
+}
+
+// Each pass is built twice; the wider vector unit is used where the
+// processor has it.
+__attribute__((target("avx2"))) ImageStatistics statisticsWide(const std::uint16_t* pixels, int rows, int columns,
+                                                               const StatisticsRule& rule, int skipRows,
+                                                               quint16 threshold)
+{
+    return statisticsOf(pixels, rows, columns, rule, skipRows, threshold);
+}
+
+__attribute__((target("avx2"))) bool clearNegativesWide(std::uint16_t* pixels, qint64 count)
+{
+    return clearNegatives(pixels, count);
+}
+
+bool hasWideVectors()
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+
+}  // namespace
+
+ImageStatistics computeImageStatistics(const std::uint16_t* pixels, int rows, int columns, const StatisticsRule& rule,
+                                       int skipRows, quint16 threshold)
+{
+    return hasWideVectors() ? statisticsWide(pixels, rows, columns, rule, skipRows, threshold)
+                            : statisticsOf(pixels, rows, columns, rule, skipRows, threshold);
+}
+
+bool clearNegativePixels(std::uint16_t* pixels, qint64 count)
+{
+    return hasWideVectors() ? clearNegativesWide(pixels, count) : clearNegatives(pixels, count);
 }
 
 quint16 cornerThreshold(const std::uint16_t* pixels, int rows, int columns, int s)

@@ -301,6 +301,8 @@ public slots:
     void slotSliceBasedAlignment();
     // File > New Project: the create-project dialog, then creation.
     void slotFileNew();
+    // File > Create Project Wizard: the wizard, then creation.
+    void slotCreateProjectWizard();
     // Builds the project whose settings the new window's document holds.
     void createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc, bool maximized);
     // The one-volume project of a functional or diffusion creation and its

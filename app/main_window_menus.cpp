@@ -56,6 +56,7 @@ Slot slotForName(const char* name)
         {"slotDMRProjectProperties", &CerebrixZn::slotDMRProjectProperties},
         {"slotEventRelatedAVG", &CerebrixZn::slotEventRelatedAVG},
         {"slotFileNew", &CerebrixZn::slotFileNew},
+        {"slotCreateProjectWizard", &CerebrixZn::slotCreateProjectWizard},
         {"slotLayoutOptions", &CerebrixZn::slotLayoutOptions},
         {"callContrastBrightnessDlg", &CerebrixZn::callContrastBrightnessDlg},
     };

@@ -322,6 +322,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          "layoutOptionsAction", "contrastBrightnessAction",
                          // the create-project dialog
                          "fileNewAction",
+                         // the create-project wizard
+                         "fileCreateProjectWizardAction",
                          // the stimulation protocol editor
                          "stimulationProtocolAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.

@@ -58,6 +58,9 @@ Slot slotForName(const char* name)
         {"slotFileNew", &CerebrixZn::slotFileNew},
         {"slotLayoutOptions", &CerebrixZn::slotLayoutOptions},
         {"callContrastBrightnessDlg", &CerebrixZn::callContrastBrightnessDlg},
+        {"slotCreateVTCFile", &CerebrixZn::slotCreateVTCFile},
+        {"slotCreateVDWFile", &CerebrixZn::slotCreateVDWFile},
+        {"slotLinkVTCFile", &CerebrixZn::slotLinkVTCFile},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

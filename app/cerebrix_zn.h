@@ -310,6 +310,11 @@ public slots:
     bool createFirstVolumeProject(CerebrixZnDoc* doc);
     // The properties of the active anatomical document (modal).
     void slotVMRProjectProperties();
+    // VTC and VDW creation and the VTC link of the active anatomical document
+    // (app/main_window_vtc_commands.cpp).
+    void slotCreateVTCFile();
+    void slotCreateVDWFile();
+    void slotLinkVTCFile();
     void slotFileQuit();
     void slotStopComputations();
     void slotViewToolBar();

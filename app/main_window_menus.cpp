@@ -59,6 +59,9 @@ Slot slotForName(const char* name)
         {"slotCreateProjectWizard", &CerebrixZn::slotCreateProjectWizard},
         {"slotLayoutOptions", &CerebrixZn::slotLayoutOptions},
         {"callContrastBrightnessDlg", &CerebrixZn::callContrastBrightnessDlg},
+        {"slotCreateVTCFile", &CerebrixZn::slotCreateVTCFile},
+        {"slotCreateVDWFile", &CerebrixZn::slotCreateVDWFile},
+        {"slotLinkVTCFile", &CerebrixZn::slotLinkVTCFile},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

@@ -10,6 +10,8 @@
 #include "document/vmr_file.h"
 #include "plots/plot2d_data.h"
 #include "plots/plot_file.h"
+#include "protocols/avg_file.h"
+#include "scripting/script_project.h"
 #include "spatial/slice_alignment.h"
 #include "spatial/tal_file.h"
 #include "spatial/trf_file.h"
@@ -303,6 +305,20 @@ VariationBars:          StdErr
                "FileName: /data/run1.vmr\n12\n40\nBackgroundColor: 0 0 10\n");
 }
 
+void scriptAndFormatSeeds(const QString& root)
+{
+    ScriptProject project;
+    project.addScript(QStringLiteral("Start.qs"), QStringLiteral("function Run() { return \"]]>\" + 1; }"));
+    project.addScript(QStringLiteral("second.qs"), QString());
+    writeBytes(folderFor(root, "script_project_fuzz") + "project.xml", scriptProjectFileBytes(project));
+    writeBytes(folderFor(root, "user_format_fuzz") + "format.uff",
+               "FileVersion: 2\nRows: 64 Cols: 64 FileHeader: 8 DataType: 3 Dicom: 0 Big: 0 X: 0 Multi: 0 "
+               "ImHdr: 077 Y: 0 Order: 4 Interleaved: 1\n");
+    writeBytes(folderFor(root, "user_format_fuzz") + "v1.uff",
+               "Rows: 64 Cols: 64 FileHeader: 0x10 DataType: 1 Dicom: 0 Big: 1 X: 0 Multi: 1 ImHdr: 010 "
+               "Y: 0 Order: 2 Extra: 1\n");
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -320,5 +336,6 @@ int main(int argc, char** argv)
     spatialSeeds(root);
     stcSeeds(root);
     avgSeeds(root);
+    scriptAndFormatSeeds(root);
     return g_failed ? 1 : 0;
 }

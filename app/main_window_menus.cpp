@@ -56,8 +56,12 @@ Slot slotForName(const char* name)
         {"slotDMRProjectProperties", &CerebrixZn::slotDMRProjectProperties},
         {"slotEventRelatedAVG", &CerebrixZn::slotEventRelatedAVG},
         {"slotFileNew", &CerebrixZn::slotFileNew},
+        {"slotCreateProjectWizard", &CerebrixZn::slotCreateProjectWizard},
         {"slotLayoutOptions", &CerebrixZn::slotLayoutOptions},
         {"callContrastBrightnessDlg", &CerebrixZn::callContrastBrightnessDlg},
+        {"slotCreateVTCFile", &CerebrixZn::slotCreateVTCFile},
+        {"slotCreateVDWFile", &CerebrixZn::slotCreateVDWFile},
+        {"slotLinkVTCFile", &CerebrixZn::slotLinkVTCFile},
         {"slotCoregisterDMRToVMR", &CerebrixZn::slotCoregisterDMRToVMR},
     };
     for (const auto& built : kBuilt) {

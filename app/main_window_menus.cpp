@@ -62,6 +62,7 @@ Slot slotForName(const char* name)
         {"slotCreateVTCFile", &CerebrixZn::slotCreateVTCFile},
         {"slotCreateVDWFile", &CerebrixZn::slotCreateVDWFile},
         {"slotLinkVTCFile", &CerebrixZn::slotLinkVTCFile},
+        {"slotCoregisterDMRToVMR", &CerebrixZn::slotCoregisterDMRToVMR},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

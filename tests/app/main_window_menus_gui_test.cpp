@@ -327,7 +327,9 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          // the stimulation protocol editor
                          "stimulationProtocolAction",
                          // the VTC and VDW creation and the VTC link
-                         "createVTCFileAction", "createVDWFileAction", "linkVTCFileAction"};
+                         "createVTCFileAction", "createVDWFileAction", "linkVTCFileAction",
+                         // the DMR-VMR coregistration
+                         "coregisterDMRToVMRAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.
     expected << "usersGuideAction" << "usersGuideOnWebAction" << "gsgsOnWebAction" << "presentationsOnWebAction"
              << "releaseNotesAction" << "helpPluginsWebPageAction" << "pluginsWebPageAction"

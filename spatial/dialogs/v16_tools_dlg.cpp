@@ -101,7 +101,9 @@ void V16ToolsDlg::checkEnabledState()
     VMRToV16Btn->setEnabled(!v16 && m_doc);
     // The 16-bit contrast window is not part of this build.
     ContrastBrightnessBtn->setEnabled(false);
+    m_CubicSplineInterpolation->setAutoExclusive(false);   // a checked exclusive button would not clear
     m_CubicSplineInterpolation->setChecked(false);
+    m_CubicSplineInterpolation->setAutoExclusive(true);
     m_CubicSplineInterpolation->setEnabled(false);
 }
 

@@ -14,6 +14,7 @@
 #include "tests/support/when_modal_shows.h"
 
 #include <QAction>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -317,4 +318,38 @@ TEST_F(V16ToolsInMainWindow, TheMenuOpensTheWindowAndALoadWithoutDocumentMakesOn
     EXPECT_EQ(made->V16Data, voxels);
     EXPECT_TRUE(made->V16FromFile);
     EXPECT_EQ(window->checkDocIsVMR(), made);
+}
+
+TEST_F(V16Tools, ToSagittalWritesThroughTheChosenTurnAndKeepsTheChosenFraming)
+{
+    giveV16();
+    open(&doc);
+    C3dMatrix chosen;
+    whenModalShows([&](QWidget* w) {
+        auto* orient = qobject_cast<ToStandardOrientationDlg*>(w);
+        ASSERT_NE(orient, nullptr);
+        orient->RotateZPlus90Btn->click();
+        orient->KeepOrigDimsOp->click();
+        chosen = orient->rotationMatrix();
+        orient->accept();
+    });
+    const QString out = tmp.filePath(QStringLiteral("sag.v16"));
+    rec.fileAnswers = {out};
+    dlg.ToSAGBtn->click();
+    EXPECT_EQ(doc.trfMatrix, chosen);
+    EXPECT_FALSE(chosen.isIdentity());
+    int d[3] = {0, 0, 0};
+    QString why;
+    ASSERT_TRUE(readV16Dimensions(out, d[0], d[1], d[2], why)) << why.toStdString();
+    // "Keep original dimensions": the turned volume keeps its three sizes, not a 256 cube.
+    std::sort(std::begin(d), std::end(d));
+    EXPECT_EQ((std::array<int, 3>{d[0], d[1], d[2]}), (std::array<int, 3>{kX, kY, kZ}));
+
+    // Cancelled: the matrix stays, nothing is written.
+    const C3dMatrix before = doc.trfMatrix;
+    whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    rec.fileAnswers = {tmp.filePath(QStringLiteral("never.v16"))};
+    dlg.ToSAGBtn->click();
+    EXPECT_EQ(doc.trfMatrix, before);
+    EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("never.v16"))));
 }

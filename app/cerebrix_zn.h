@@ -300,6 +300,8 @@ private:
 public slots:
     // Slice-based alignment of the active anatomical document (modal).
     void slotSliceBasedAlignment();
+    // The 16-bit volume tools for the active anatomical document, or for none (modal).
+    void slotV16Tools();
     // File > New Project: the create-project dialog, then creation.
     void slotFileNew();
     // File > Create Project Wizard: the wizard, then creation.

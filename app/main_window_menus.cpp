@@ -51,6 +51,7 @@ Slot slotForName(const char* name)
         {"slotCallQSEditor", &CerebrixZn::slotCallQSEditor},
         {"slotStimulationProtocol", &CerebrixZn::slotStimulationProtocol},
         {"slotSliceBasedAlignment", &CerebrixZn::slotSliceBasedAlignment},
+        {"slotV16Tools", &CerebrixZn::slotV16Tools},
         {"slotVMRProjectProperties", &CerebrixZn::slotVMRProjectProperties},
         {"slotFMRProjectProperties", &CerebrixZn::slotFMRProjectProperties},
         {"slotDMRProjectProperties", &CerebrixZn::slotDMRProjectProperties},

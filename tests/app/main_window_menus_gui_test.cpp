@@ -318,6 +318,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          "eventRelatedAVGAction",
                          // the anatomical volume properties
                          "vmrProjectPropertiesAction",
+                         // the 16-bit volume tools
+                         "v16ToolsAction",
                          // the layout and display options
                          "layoutOptionsAction", "contrastBrightnessAction",
                          // the create-project dialog

@@ -58,6 +58,7 @@ Slot slotForName(const char* name)
         {"slotFileNew", &CerebrixZn::slotFileNew},
         {"slotLayoutOptions", &CerebrixZn::slotLayoutOptions},
         {"callContrastBrightnessDlg", &CerebrixZn::callContrastBrightnessDlg},
+        {"callVoxelBetaPlotDlg", &CerebrixZn::callVoxelBetaPlotDlg},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

@@ -20,6 +20,7 @@
 #include "views/slice/slice_view_globals.h"
 #include "views/slice/voxel_plots.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -218,7 +219,11 @@ TEST_F(SliceViewSeedPlotsTest, BetaPlotFollowsTheVoxelUnderTheMouse)
     EXPECT_EQ(first->curveValues[0], expected[0]);
     EXPECT_FLOAT_EQ(first->curveValues[0][0], 2.5f + 0.001f * float((10 * (kY - 1) + 7) * (kX - 1) + 12));
 
-    view->createBetaPlotDlg(true);   // made anew
+    // The main window's command makes it anew.
+    QAction* command = window->findChild<QAction*>(QStringLiteral("voxelBetaPlotAction"));
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(view->betaPlot);
 

@@ -236,6 +236,8 @@ public slots:
     void slotLayoutOptions();
     // Contrast and brightness of the active slice project's images (views/slice/contrast_brightness_dlg.h).
     void callContrastBrightnessDlg();
+    // Beta plot of the active anatomical or functional document (views/slice/main_window_voxel_plots.cpp).
+    void callVoxelBetaPlotDlg();
     void activateProjectItem();
     void closeWindow();
     void slotSetCoilFiducials();

@@ -64,6 +64,7 @@ Slot slotForName(const char* name)
         {"slotCreateVDWFile", &CerebrixZn::slotCreateVDWFile},
         {"slotLinkVTCFile", &CerebrixZn::slotLinkVTCFile},
         {"slotCoregisterDMRToVMR", &CerebrixZn::slotCoregisterDMRToVMR},
+        {"callVoxelBetaPlotDlg", &CerebrixZn::callVoxelBetaPlotDlg},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

@@ -29,20 +29,16 @@ CorrespondingPointsDlg* CerebrixZn::showCorrespondingPointsDlg(CerebrixZnDoc* do
 void CerebrixZn::installCoregistrationHooks()
 {
     // "Set Point For Coregistration...": the upper row gives the source
-    // point, the lower row the target point; nothing without the window or
-    // away from a voxel.
-    g_SliceViewHooks.specifyMatchingPoint = [this](QObject* object) {
-        auto* view = qobject_cast<CerebrixZnView*>(object);
+    // point, the lower row the target point (the view calls only over a
+    // voxel); nothing without the window.
+    g_SliceViewHooks.specifyMatchingPoint = [this](QObject*, bool targetRow) {
         CorrespondingPointsDlg* points = m_correspondingPointsDlg.data();
-        if (!view || !points)
+        if (!points)
             return;
-        int x = 0, y = 0, z = 0, column = 0, row = 0;
-        if (!view->getXYZCoordsFromMousePosVMR(x, y, z, column, row))
-            return;
-        if (row == 0)
-            points->setSourcePoint();
-        else if (row == 1)
+        if (targetRow)
             points->setTargetPoint();
+        else
+            points->setSourcePoint();
     };
 }
 

@@ -236,6 +236,8 @@ public slots:
     void slotLayoutOptions();
     // Contrast and brightness of the active slice project's images (views/slice/contrast_brightness_dlg.h).
     void callContrastBrightnessDlg();
+    // Beta plot of the active anatomical or functional document (views/slice/main_window_voxel_plots.cpp).
+    void callVoxelBetaPlotDlg();
     void activateProjectItem();
     void closeWindow();
     void slotSetCoilFiducials();
@@ -300,6 +302,8 @@ private:
 public slots:
     // Slice-based alignment of the active anatomical document (modal).
     void slotSliceBasedAlignment();
+    // The 16-bit volume tools for the active anatomical document, or for none (modal).
+    void slotV16Tools();
     // File > New Project: the create-project dialog, then creation.
     void slotFileNew();
     // File > Create Project Wizard: the wizard, then creation.

@@ -51,6 +51,7 @@ Slot slotForName(const char* name)
         {"slotCallQSEditor", &CerebrixZn::slotCallQSEditor},
         {"slotStimulationProtocol", &CerebrixZn::slotStimulationProtocol},
         {"slotSliceBasedAlignment", &CerebrixZn::slotSliceBasedAlignment},
+        {"slotV16Tools", &CerebrixZn::slotV16Tools},
         {"slotVMRProjectProperties", &CerebrixZn::slotVMRProjectProperties},
         {"slotFMRProjectProperties", &CerebrixZn::slotFMRProjectProperties},
         {"slotDMRProjectProperties", &CerebrixZn::slotDMRProjectProperties},
@@ -63,6 +64,7 @@ Slot slotForName(const char* name)
         {"slotCreateVDWFile", &CerebrixZn::slotCreateVDWFile},
         {"slotLinkVTCFile", &CerebrixZn::slotLinkVTCFile},
         {"slotCoregisterDMRToVMR", &CerebrixZn::slotCoregisterDMRToVMR},
+        {"callVoxelBetaPlotDlg", &CerebrixZn::callVoxelBetaPlotDlg},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

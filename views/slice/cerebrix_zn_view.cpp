@@ -1271,6 +1271,7 @@ void CerebrixZnView::reportVoxelUnderMouse(QMouseEvent* event)
         return;
     if (x < 0 || y < 0 || z < 0 || x >= d.ResolutionX || y >= d.ResolutionY || z >= d.DimZ)
         return;
+    updateBetaPlotForVoxel(x, y, z);
     const size_t index = (size_t(z) * size_t(d.ResolutionY) + size_t(y)) * size_t(d.ResolutionX) + size_t(x);
     const bool secondary = d.ShowSecondaryVMR && d.SecondaryDimZ == d.DimZ && index < d.SecondaryVMRData.size();
     const std::vector<unsigned char>& volume = secondary ? d.SecondaryVMRData : d.VMRData;
@@ -1318,6 +1319,7 @@ void CerebrixZnView::reportPixelUnderMouse(QMouseEvent* event)
     if (image < 0 || image >= d.NrOfImages)
         return;
     const int volume = image / d.NrOfSlices, slice = image % d.NrOfSlices;
+    updateBetaPlotForPixel(slice, x, y);
     QString text = QString::asprintf("  volume: %i  slice: %i  x: %i  y: %i", volume + 1, slice + 1, x, y);
     const size_t plane = size_t(d.ResolutionX) * size_t(d.ResolutionY);
     const size_t index = size_t(volume) * plane + size_t(y) * size_t(d.ResolutionX) + size_t(x);
@@ -1412,4 +1414,6 @@ void CerebrixZnView::slotSendSeedToBESADlg()
 {
     if (g_SliceViewHooks.sendSeedToBESA)
         g_SliceViewHooks.sendSeedToBESA(this);
+    else
+        sendSeedFromPressedVoxel(true);
 }

@@ -5,7 +5,6 @@
 #include "document/cerebrix_zn_doc.h"
 #include "spatial/dialogs/corresponding_points_dlg.h"
 #include "spatial/dialogs/fmr_vmr_coregistration_dlg.h"
-#include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/slice_view_globals.h"
 
 void CerebrixZn::slotCoregisterDMRToVMR()
@@ -29,16 +28,11 @@ CorrespondingPointsDlg* CerebrixZn::showCorrespondingPointsDlg(CerebrixZnDoc* do
 void CerebrixZn::installCoregistrationHooks()
 {
     // "Set Point For Coregistration...": the upper row gives the source
-    // point, the lower row the target point (the view calls only over a
-    // voxel); nothing without the window.
+    // point, the lower row the target point; nothing without the window or
+    // away from a voxel.
     g_SliceViewHooks.specifyMatchingPoint = [this](QObject*, bool targetRow) {
-        CorrespondingPointsDlg* points = m_correspondingPointsDlg.data();
-        if (!points)
-            return;
-        if (targetRow)
-            points->setTargetPoint();
-        else
-            points->setSourcePoint();
+        if (CorrespondingPointsDlg* points = m_correspondingPointsDlg.data())
+            targetRow ? points->setTargetPoint() : points->setSourcePoint();
     };
 }
 

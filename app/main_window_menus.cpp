@@ -56,8 +56,12 @@ Slot slotForName(const char* name)
         {"slotDMRProjectProperties", &CerebrixZn::slotDMRProjectProperties},
         {"slotEventRelatedAVG", &CerebrixZn::slotEventRelatedAVG},
         {"slotFileNew", &CerebrixZn::slotFileNew},
+        {"slotCreateProjectWizard", &CerebrixZn::slotCreateProjectWizard},
         {"slotLayoutOptions", &CerebrixZn::slotLayoutOptions},
         {"callContrastBrightnessDlg", &CerebrixZn::callContrastBrightnessDlg},
+        {"slotCreateVTCFile", &CerebrixZn::slotCreateVTCFile},
+        {"slotCreateVDWFile", &CerebrixZn::slotCreateVDWFile},
+        {"slotLinkVTCFile", &CerebrixZn::slotLinkVTCFile},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

@@ -322,8 +322,12 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          "layoutOptionsAction", "contrastBrightnessAction",
                          // the create-project dialog
                          "fileNewAction",
+                         // the create-project wizard
+                         "fileCreateProjectWizardAction",
                          // the stimulation protocol editor
-                         "stimulationProtocolAction"};
+                         "stimulationProtocolAction",
+                         // the VTC and VDW creation and the VTC link
+                         "createVTCFileAction", "createVDWFileAction", "linkVTCFileAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.
     expected << "usersGuideAction" << "usersGuideOnWebAction" << "gsgsOnWebAction" << "presentationsOnWebAction"
              << "releaseNotesAction" << "helpPluginsWebPageAction" << "pluginsWebPageAction"

@@ -58,6 +58,8 @@ Slot slotForName(const char* name)
         {"slotFileNew", &CerebrixZn::slotFileNew},
         {"slotLayoutOptions", &CerebrixZn::slotLayoutOptions},
         {"callContrastBrightnessDlg", &CerebrixZn::callContrastBrightnessDlg},
+        {"slotFMRPreprocessing", &CerebrixZn::slotFMRPreprocessing},
+        {"callTimeCourseMovieDlg", &CerebrixZn::callTimeCourseMovieDlg},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

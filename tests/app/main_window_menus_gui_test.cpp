@@ -323,7 +323,9 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          // the create-project dialog
                          "fileNewAction",
                          // the stimulation protocol editor
-                         "stimulationProtocolAction"};
+                         "stimulationProtocolAction",
+                         // the preprocessing run and the time-course movie
+                         "fmrPreprocessingAction", "timeCourseMovieAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.
     expected << "usersGuideAction" << "usersGuideOnWebAction" << "gsgsOnWebAction" << "presentationsOnWebAction"
              << "releaseNotesAction" << "helpPluginsWebPageAction" << "pluginsWebPageAction"

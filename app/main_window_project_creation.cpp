@@ -6,6 +6,7 @@
 #include "app/document_window.h"
 #include "app/project_creation_hooks.h"
 #include "app/settings_globals.h"
+#include "app/shell_globals.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
@@ -18,6 +19,9 @@
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QMdiSubWindow>
 #include <QMetaObject>
 
@@ -44,12 +48,20 @@ bool confirmReplacedFiles(const ProjectCreationSettings& s)
 void CerebrixZn::slotFileNew()
 {
     setStatusBarString(QStringLiteral(" Creating a new project..."));
+    // The side bar's help shows the page on creating projects while the dialog runs.
+    const QString helpPage = QDir(PathToCerebrix).filePath(QStringLiteral("ContextHelp/CreateProject.html"));
+    QTextBrowser* help = helpBrowser();
+    const bool helpShown = help && QFileInfo::exists(helpPage);
+    if (helpShown)
+        help->setSource(QUrl::fromLocalFile(helpPage));
     auto* dlg = new CreateProjectDlg(this);
     dlg->setObjectName(QStringLiteral("CreateProjectDlg"));
     dlg->setModal(true);
     presetCreateProjectDlg(*dlg, getCurrentDir());
     if (dlg->exec() != QDialog::Accepted) {
         delete dlg;
+        if (helpShown && help)
+            help->backward();
         return;
     }
     const CreateProjectDlgValues values = dlg->values();

@@ -2,6 +2,7 @@
 // recording project build: the settings each call writes, the log line that
 // repeats it, refusals, failures and the overwrite question.
 #include "app/cerebrix_zn.h"
+#include "app/document_window.h"
 #include "app/project_creation_hooks.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
@@ -255,6 +256,62 @@ TEST_F(ProjectCreationScriptTest, CalledOutsideScriptsTheOperationRegistersOnce)
     EXPECT_TRUE(rec.logLines.contains(
         QStringLiteral("CerebrixZn.CreateProjectAMR( \"DICOM\", \"%1\", 3, false, 4, 4, 2 );").arg(escaped)))
         << rec.logLines.join(u'\n').toStdString();
+}
+
+// The hand-over of the dialog and the wizard: the project saved under the
+// wizard's name, its follow-up window, the gradient table of a diffusion
+// project and the log line with the run's total volume count.
+TEST_F(ProjectCreationScriptTest, DialogAndWizardHandOver)
+{
+    const struct {
+        bool dmr;
+        const char* projectFile;
+        const char* echo;
+    } cases[] = {
+        {false, "p.fmr", "CerebrixZn.CreateProjectFMR( \"DICOM\", \"%1\", 10, 2, false, 25, \"run\", false, 64, 64, 2, \"%2\" );"},
+        {true, "d.dmr", "CerebrixZn.CreateProjectDMR( \"DICOM\", \"%1\", 10, 2, false, 25, \"run\", false, 64, 64, 2, \"%2\" );"},
+    };
+    QFile grb(path("table.grb"));
+    ASSERT_TRUE(grb.open(QIODevice::WriteOnly));
+    grb.write("FileVersion: 1\nIncludeBValues: yes\nNrOfEntries: 8\nX Y Z b\n");
+    for (int k = 0; k < 8; ++k)
+        grb.write(QByteArray::number(k) + " 0 1 1000\n");
+    grb.close();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.projectFile);
+        rec.clear();
+        MDIWindow* w = window->newMDIWindow(false);
+        CerebrixZnDoc* doc = w->doc;
+        doc->createFMR = !c.dmr;
+        doc->createDMR = c.dmr;
+        doc->createSourceFormat = QStringLiteral("DICOM");
+        doc->createFirstSourceFile = path("a.dcm");
+        doc->createTargetFolder = dir.path();
+        doc->createNrOfSlices = 25;
+        doc->createNrOfVolumes = 8;
+        doc->createNrOfSkippedVolumes = 2;
+        doc->createImageColumns = doc->createImageRows = 64;
+        doc->createBytesPerPixel = 2;
+        doc->createDataPrefix = QStringLiteral("run");
+        doc->createDataExtension = c.dmr ? QStringLiteral("dwi") : QStringLiteral("stc");
+        doc->createProjectFile = path(c.projectFile);
+        if (c.dmr)
+            doc->createGradientFile = grb.fileName();
+        window->createProjectFromDlgOrWzd(w, doc, false);
+        EXPECT_EQ(doc->FileName, path(c.projectFile)) << rec.lastMessageText().toStdString();
+        EXPECT_TRUE(QFile::exists(path(c.projectFile)));
+        EXPECT_TRUE((c.dmr ? window->recentlyOpenedDMRFiles : window->recentlyOpenedFMRFiles)
+                        .contains(path(c.projectFile)));
+        EXPECT_NE(window->followedDialog(c.dmr ? FollowedDialog::DMRProperties : FollowedDialog::FMRProperties),
+                  nullptr);
+        if (c.dmr) {
+            ASSERT_EQ(doc->gradientDirections.size(), 8u);
+            EXPECT_FLOAT_EQ(doc->gradientDirections[7].x, 7.0f);
+            EXPECT_FLOAT_EQ(doc->bValues[3], 1000.0f);
+        }
+        EXPECT_TRUE(rec.logLines.contains(QString::fromLatin1(c.echo).arg(path("a.dcm"), dir.path())))
+            << rec.logLines.join(u'\n').toStdString();
+    }
 }
 
 }  // namespace

@@ -115,8 +115,12 @@ bool CerebrixZn::createFirstVolumeProject(CerebrixZnDoc* doc)
     const QString kind = doc->createDMR ? QStringLiteral("dmr") : QStringLiteral("fmr");
     // The one-volume build sets the alphabetical naming; the main creation keeps its own.
     const qint32 namingScheme = g_CreateNamingScheme;
+    // A bare first file lies in the source folder, not wherever the current folder is.
+    QString firstFile = doc->createFirstSourceFile;
+    if (getPathFromFullFileName(firstFile).isEmpty() && !doc->createSourceFolder.isEmpty())
+        firstFile = combinePathAndFileName(doc->createSourceFolder, firstFile);
     bool ok = first->createProjectSkipVolsFMR(
-        doc->createDMR, doc->createSourceFormat, doc->createFirstSourceFile, 1, 0, false, doc->createNrOfSlices,
+        doc->createDMR, doc->createSourceFormat, firstFile, 1, 0, false, doc->createNrOfSlices,
         doc->createDataPrefix, doc->createBigEndian ? 2 : 1, doc->createImageColumns, doc->createImageRows,
         doc->createBytesPerPixel, doc->createTargetFolder, doc->createMosaic, doc->createVolumesPerImageSide,
         doc->createSliceColumns, doc->createSliceRows);

@@ -191,8 +191,16 @@ QStringList creationReplacedFiles(const ProjectCreationSettings& s)
     QStringList files;
     for (const QString& name : names)
         files << combinePathAndFileName(s.createTargetFolder, name);
-    if (!s.createProjectFile.isEmpty() && !files.contains(s.createProjectFile))
+    if (!s.createProjectFile.isEmpty()) {
         files << s.createProjectFile;
+        // Saving under that name renames the first-volume companions along.
+        if ((s.createFMR || s.createDMR) && s.createAMRFromFirstVolume) {
+            const QString base = removeExtension(s.createProjectFile);
+            files << base + QStringLiteral("_firstvol_as_anat.amr")
+                  << base + (s.createDMR ? QStringLiteral("_firstvol.dmr") : QStringLiteral("_firstvol.fmr"));
+        }
+        files.removeDuplicates();
+    }
     QStringList existing;
     for (const QString& file : files)
         if (QFileInfo::exists(file))

@@ -159,7 +159,8 @@ TEST(ScriptCreation, FilesACreationWouldReplace)
     s.createDMR = true;
     s.createTargetFolder = dir.path();
     EXPECT_TRUE(creationReplacedFiles(s).isEmpty());
-    for (const char* name : {"untitled.dmr", "untitled_firstvol_as_anat.amr", "untitled_firstvol.dmr", "p.dmr"}) {
+    for (const char* name : {"untitled.dmr", "untitled_firstvol_as_anat.amr", "untitled_firstvol.dmr", "p.dmr",
+                             "p_firstvol_as_anat.amr"}) {
         QFile f(dir.filePath(QLatin1String(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
@@ -169,7 +170,8 @@ TEST(ScriptCreation, FilesACreationWouldReplace)
     EXPECT_EQ(creationReplacedFiles(s), (QStringList{dir.filePath(QStringLiteral("untitled.dmr")),
                                                      dir.filePath(QStringLiteral("untitled_firstvol_as_anat.amr")),
                                                      dir.filePath(QStringLiteral("untitled_firstvol.dmr")),
-                                                     dir.filePath(QStringLiteral("p.dmr"))}));
+                                                     dir.filePath(QStringLiteral("p.dmr")),
+                                                     dir.filePath(QStringLiteral("p_firstvol_as_anat.amr"))}));
 }
 
 TEST(GradientTableFile, ReadsWhatCreationWrites)

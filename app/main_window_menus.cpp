@@ -51,6 +51,7 @@ Slot slotForName(const char* name)
         {"slotCallQSEditor", &CerebrixZn::slotCallQSEditor},
         {"slotStimulationProtocol", &CerebrixZn::slotStimulationProtocol},
         {"slotSliceBasedAlignment", &CerebrixZn::slotSliceBasedAlignment},
+        {"slotV16Tools", &CerebrixZn::slotV16Tools},
         {"slotVMRProjectProperties", &CerebrixZn::slotVMRProjectProperties},
         {"slotFMRProjectProperties", &CerebrixZn::slotFMRProjectProperties},
         {"slotDMRProjectProperties", &CerebrixZn::slotDMRProjectProperties},
@@ -64,6 +65,8 @@ Slot slotForName(const char* name)
         {"slotCreateVTCFile", &CerebrixZn::slotCreateVTCFile},
         {"slotCreateVDWFile", &CerebrixZn::slotCreateVDWFile},
         {"slotLinkVTCFile", &CerebrixZn::slotLinkVTCFile},
+        {"slotCoregisterDMRToVMR", &CerebrixZn::slotCoregisterDMRToVMR},
+        {"callVoxelBetaPlotDlg", &CerebrixZn::callVoxelBetaPlotDlg},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

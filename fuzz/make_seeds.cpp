@@ -15,6 +15,7 @@
 #include "spatial/slice_alignment.h"
 #include "spatial/tal_file.h"
 #include "spatial/trf_file.h"
+#include "views/slice/roi_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -250,6 +251,27 @@ void stcSeeds(const QString& root)
     }
 }
 
+// Region files of our writer: none, and two regions of a 24 x 20 grid.
+void roiSeeds(const QString& root)
+{
+    const QString dir = folderFor(root, "roi_fuzz");
+    RoiFileRecord record;
+    QString why;
+    check(writeRoiFile(dir + "empty.roi", record, why), why);
+    RoiPlotEntry a;
+    a.fromSlice = 2;
+    a.left = 2, a.right = 4, a.top = 3, a.bottom = 3;
+    a.pixelsX = {1, 2, 3};
+    a.pixelsY = {2, 2, 2};
+    RoiPlotEntry b;
+    b.fromSlice = 3;
+    b.left = b.right = 24, b.top = b.bottom = 20;
+    b.pixelsX = {23};
+    b.pixelsY = {19};
+    record.plots = {a, b};
+    check(writeRoiFile(dir + "regions.roi", record, why), why);
+}
+
 }  // namespace
 
 void avgSeeds(const QString& root)
@@ -337,5 +359,6 @@ int main(int argc, char** argv)
     stcSeeds(root);
     avgSeeds(root);
     scriptAndFormatSeeds(root);
+    roiSeeds(root);
     return g_failed ? 1 : 0;
 }

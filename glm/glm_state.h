@@ -77,6 +77,7 @@ struct GLMState {
     bool rfxTwoGroups = false;
     int rfxGLM = 0;                                    // 1 after a multi-subject random-effects GLM
     int glmNrOfSubjects = 0;                           // subjects of the multi-study design
+    int glmNrOfSubjectPredictors = 0;                  // predictors per subject of a separate-predictor design
     std::vector<int> rfxSubjectGroup;                  // group 1 or 2 per subject
     bool glmOverlayPSC = false;                        // percent signal change maps
 
@@ -93,6 +94,14 @@ struct GLMState {
     std::vector<int> contrastValues;   // weights, contrast after contrast
     std::vector<float> GLMDesignMatrix;
     std::vector<float> GLMBetas;
+    // Result maps of the current GLM over the GLMBox's functional voxels (x
+    // fastest), map after map: two maps before the betas of a common design,
+    // one before each subject's betas of a random-effects design.
+    std::vector<float> glmBetaMaps;
+    // Colour of each predictor of the design (0 .. 255).
+    std::vector<int> glmPredictorColorsR;
+    std::vector<int> glmPredictorColorsG;
+    std::vector<int> glmPredictorColorsB;
 };
 
 // Number of confounds of a design: the explicitly set count when it is at

@@ -45,6 +45,8 @@ struct ClusterTables {
     // new one (either flag) instead of replacing the current one.
     bool tcNewWindow = false;
     bool tcAddCurve = false;
+    // The seed export gathers further clusters ("Add to cluster") before it writes.
+    bool seedAddToCluster = false;
 };
 
 // Removes region r (a plotted region of a time-course window): later regions

@@ -11,4 +11,5 @@ struct TimeCoursePlotFiles {
     QString referenceRTCFileName;
     QString designMatrixFileName;
     QStringList glmStudySSMFiles;   // one per study, may be shorter
+    QString roiFileName;            // ".roi" region file last read or written (slice projects)
 };

@@ -318,6 +318,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          "eventRelatedAVGAction",
                          // the anatomical volume properties
                          "vmrProjectPropertiesAction",
+                         // the 16-bit volume tools
+                         "v16ToolsAction",
                          // the layout and display options
                          "layoutOptionsAction", "contrastBrightnessAction",
                          // the create-project dialog
@@ -329,7 +331,11 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          // the preprocessing run and the time-course movie
                          "fmrPreprocessingAction", "timeCourseMovieAction",
                          // the VTC and VDW creation and the VTC link
-                         "createVTCFileAction", "createVDWFileAction", "linkVTCFileAction"};
+                         "createVTCFileAction", "createVDWFileAction", "linkVTCFileAction",
+                         // the DMR-VMR coregistration
+                         "coregisterDMRToVMRAction",
+                         // the voxel beta plot
+                         "voxelBetaPlotAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.
     expected << "usersGuideAction" << "usersGuideOnWebAction" << "gsgsOnWebAction" << "presentationsOnWebAction"
              << "releaseNotesAction" << "helpPluginsWebPageAction" << "pluginsWebPageAction"

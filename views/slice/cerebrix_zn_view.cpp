@@ -282,9 +282,12 @@ void CerebrixZnView::fillThreePlaneInput(ThreePlaneInput& in, int volume, int ta
     in.markPoints = twoRowLayout;
     if (in.markPoints) {
         in.targetPoints = target != 0 && volume == 1;
-        const auto& points = in.targetPoints ? targetPoints : sourcePoints;
-        for (int p = 0; p <= std::min(lastMatchingPoint, 19); ++p) {
-            in.points.push_back(MatchingPoint{points[size_t(p)].x, points[size_t(p)].y, points[size_t(p)].z});
+        const CorrespondingPointsTable& t = d.CorrespondingPoints;
+        const auto& px = in.targetPoints ? t.targetX : t.sourceX;
+        const auto& py = in.targetPoints ? t.targetY : t.sourceY;
+        const auto& pz = in.targetPoints ? t.targetZ : t.sourceZ;
+        for (int p = 0; p <= std::clamp(t.nrOfCorrespondingPoints, 0, 19); ++p) {
+            in.points.push_back(MatchingPoint{px[size_t(p)], py[size_t(p)], pz[size_t(p)]});
             in.pointColours.push_back(matchingPointColours[size_t(p)]);
         }
         in.markCross = in.targetPoints && d.correspondingPointsMode ? second : cross;
@@ -393,10 +396,11 @@ void CerebrixZnView::resampleVolumeTraSagCor()
     in.colours = viewColours(d);
     in.markPoints = twoRowLayout;
     in.transformSourcePoints = d.vmrVmrAlignmentMode;
-    for (int p = 0; p <= std::min(lastMatchingPoint, 19); ++p) {
+    const CorrespondingPointsTable& t = d.CorrespondingPoints;
+    for (int p = 0; p <= std::clamp(t.nrOfCorrespondingPoints, 0, 19); ++p) {
         const auto k = size_t(p);
-        in.targetPoints.push_back(MatchingPoint{targetPoints[k].x, targetPoints[k].y, targetPoints[k].z});
-        in.sourcePoints.push_back(MatchingPoint{sourcePoints[k].x, sourcePoints[k].y, sourcePoints[k].z});
+        in.targetPoints.push_back(MatchingPoint{t.targetX[k], t.targetY[k], t.targetZ[k]});
+        in.sourcePoints.push_back(MatchingPoint{t.sourceX[k], t.sourceY[k], t.sourceZ[k]});
         in.pointColours.push_back(matchingPointColours[k]);
     }
     in.primarySlices = d.DimZ;
@@ -1267,6 +1271,7 @@ void CerebrixZnView::reportVoxelUnderMouse(QMouseEvent* event)
         return;
     if (x < 0 || y < 0 || z < 0 || x >= d.ResolutionX || y >= d.ResolutionY || z >= d.DimZ)
         return;
+    updateBetaPlotForVoxel(x, y, z);
     const size_t index = (size_t(z) * size_t(d.ResolutionY) + size_t(y)) * size_t(d.ResolutionX) + size_t(x);
     const bool secondary = d.ShowSecondaryVMR && d.SecondaryDimZ == d.DimZ && index < d.SecondaryVMRData.size();
     const std::vector<unsigned char>& volume = secondary ? d.SecondaryVMRData : d.VMRData;
@@ -1314,6 +1319,7 @@ void CerebrixZnView::reportPixelUnderMouse(QMouseEvent* event)
     if (image < 0 || image >= d.NrOfImages)
         return;
     const int volume = image / d.NrOfSlices, slice = image % d.NrOfSlices;
+    updateBetaPlotForPixel(slice, x, y);
     QString text = QString::asprintf("  volume: %i  slice: %i  x: %i  y: %i", volume + 1, slice + 1, x, y);
     const size_t plane = size_t(d.ResolutionX) * size_t(d.ResolutionY);
     const size_t index = size_t(volume) * plane + size_t(y) * size_t(d.ResolutionX) + size_t(x);
@@ -1408,4 +1414,6 @@ void CerebrixZnView::slotSendSeedToBESADlg()
 {
     if (g_SliceViewHooks.sendSeedToBESA)
         g_SliceViewHooks.sendSeedToBESA(this);
+    else
+        sendSeedFromPressedVoxel(true);
 }

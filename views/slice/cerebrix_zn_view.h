@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRubberBand>
+#include <QVector>
 #include <QWidget>
 
 #include <array>
@@ -23,6 +24,7 @@
 
 class CerebrixZnDoc;
 class MapOverlayState;
+class Plot2DDlg;
 class QMenu;
 struct ThreePlaneInput;
 
@@ -111,15 +113,8 @@ public:
     QImage renderBuffer;
     bool volumeRendered = false;
 
-    // Matching points of a point-based alignment, in voxels (x -1: none).
-    struct MatchingPointF {
-        float x = -1.0f, y = 0.0f, z = 0.0f;
-    };
-    std::array<MatchingPointF, 20> sourcePoints{};
-    std::array<MatchingPointF, 20> targetPoints{};
+    // Colours of the corresponding point pairs of the document's table.
     std::array<QRgb, 20> matchingPointColours{};
-    int lastMatchingPoint = 0;
-    int currentMatchingPoint = 0;
 
     // Context menu of anatomical documents: built anew for each right press,
     // shown modally at the cursor, then deleted.
@@ -200,4 +195,37 @@ private:
     QPointer<CerebrixZnDoc> m_doc;
     // Colour tables and cluster labels of the maps at the last rebuild.
     std::shared_ptr<MapOverlayState> m_mapOverlay;
+
+public:
+    // Regions of a functional project in a ".roi" file
+    // (views/slice/slice_view_region_files.cpp): one entry per time-course
+    // window; loading opens a window per entry after the whole file checked out.
+    void saveFMRROIs(QString fileName);
+    bool loadFMRROIs(QString fileName);
+    // Adds the in-memory slice's values of the pixels to sums[t] (`slice` not used).
+    bool getTimeCourseForPixelsInROI(CerebrixZnDoc* doc, float* sums, int slice, int nrOfPixels, QVector<int>& xs,
+                                     QVector<int>& ys);
+
+    // Dipole seed of voxel (x, y, z), with or without the seed dialog
+    // (views/slice/slice_view_seed_export.cpp).
+    void sendSeedPointToBESA(int x, int y, int z, bool withDialog);
+    // The same for the voxel of the last mouse press; a message when there is none.
+    void sendSeedFromPressedVoxel(bool withDialog);
+
+    // Curve plots of the view (views/slice/slice_view_voxel_plots.cpp).
+    void createBetaPlotDlg(bool recreate);
+    void createHRFPlotDlg();
+    void computeHRFAndUpdateHRFPlotDlg();
+    void createICFingerprintPlot(int nrOfFeatures);
+    void updateICFingerprintPlot(int curve, int nrOfValues, float* values);
+    // The beta plot shows the GLM betas of an anatomical voxel or of a pixel of
+    // a functional slice (from 0); nothing when the data holds none there.
+    void updateBetaPlotForVoxel(int x, int y, int z);
+    void updateBetaPlotForPixel(int slice, int x, int y);
+    QPointer<Plot2DDlg> betaPlot;
+    QPointer<Plot2DDlg> hrfPlot;
+    QPointer<Plot2DDlg> icFingerprintPlot;
+
+public slots:
+    void slotSendSeedPointToBESA();
 };

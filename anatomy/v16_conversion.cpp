@@ -72,3 +72,34 @@ void mapV16To8Bit(const std::uint16_t* v16, unsigned char* vmr, std::size_t coun
         vmr[i] = static_cast<unsigned char>(int(t) + 10);
     }
 }
+
+void mapV16PlanesTo8Bit(const std::uint16_t* v16, unsigned char* vmr, int dimX, int dimY, int dimZ, int x, int y,
+                        int z, V16Statistics st, V16MappingParams& p)
+{
+    if (dimX <= 0 || dimY <= 0 || dimZ <= 0)
+        return;
+    const std::size_t planeSize = std::size_t(dimX) * std::size_t(dimY);
+    if (z >= 0 && z < dimZ)
+        mapV16To8Bit(v16 + std::size_t(z) * planeSize, vmr + std::size_t(z) * planeSize, planeSize, st, p);
+    for (int k = 0; k < dimZ; ++k) {
+        const std::size_t slice = std::size_t(k) * planeSize;
+        if (y >= 0 && y < dimY) {
+            const std::size_t row = slice + std::size_t(y) * std::size_t(dimX);
+            mapV16To8Bit(v16 + row, vmr + row, std::size_t(dimX), st, p);
+        }
+        if (x >= 0 && x < dimX)
+            for (int j = 0; j < dimY; ++j) {
+                const std::size_t at = slice + std::size_t(j) * std::size_t(dimX) + std::size_t(x);
+                mapV16To8Bit(v16 + at, vmr + at, 1, st, p);
+            }
+    }
+}
+
+void invertV16(std::uint16_t* v16, std::size_t count)
+{
+    if (count == 0)
+        return;
+    const std::uint16_t m = *std::max_element(v16, v16 + count);
+    for (std::size_t i = 0; i < count; ++i)
+        v16[i] = std::uint16_t(m - v16[i]);
+}

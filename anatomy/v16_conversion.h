@@ -34,3 +34,12 @@ struct V16MappingParams {
 // Maps count voxels; the contrast and brightness used are returned clamped.
 void mapV16To8Bit(const std::uint16_t* v16, unsigned char* vmr, std::size_t count, V16Statistics st,
                   V16MappingParams& p);
+
+// The mapping above for the voxels of the three planes through (x, y, z) only
+// (the planes of constant z, x and y); the rest of vmr stays. A coordinate
+// outside the volume leaves its plane out.
+void mapV16PlanesTo8Bit(const std::uint16_t* v16, unsigned char* vmr, int dimX, int dimY, int dimZ, int x, int y,
+                        int z, V16Statistics st, V16MappingParams& p);
+
+// Every value v becomes M - v, M the largest value.
+void invertV16(std::uint16_t* v16, std::size_t count);

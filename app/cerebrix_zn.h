@@ -56,6 +56,7 @@ struct WorkspaceState;
 class ScriptSession;
 class ScriptEditorMainWindow;
 class StimulationProtocolDlg;
+struct ScriptImageCreation;
 class CorrespondingPointsDlg;
 
 class CerebrixZn : public QMainWindow, public StoredPreferences
@@ -313,6 +314,26 @@ public slots:
     // The one-volume project of a functional or diffusion creation and its
     // slice-image project "untitled_firstvol_as_anat.amr" in the target folder.
     bool createFirstVolumeProject(CerebrixZnDoc* doc);
+    // Projects from scripts (CreateProjectVMR, ...): the new document, or null.
+    CerebrixZnDoc* createProjectFromScriptVMR(QString strFileType, QString strFirstFile, int NrOfSlices,
+                                              bool BigEndianByteOrder, int x_res, int y_res, int byte_per_pixel);
+    CerebrixZnDoc* createProjectFromScriptAMR(QString strFileType, QString strFirstFile, int NrOfSlices,
+                                              bool BigEndianByteOrder, int x_res, int y_res, int byte_per_pixel);
+    CerebrixZnDoc* createProjectFromScriptFMR(bool CreateDMRProject, QString strFileType, QString strFirstFile,
+                                              int NrOfVolumes, int SkipNVolumes, bool CreatePseudoAMR,
+                                              int NrOfSlices, QString strSTCPrefix, bool BigEndianByteOrder,
+                                              int x_res, int y_res, int byte_per_pixel, QString strTargetFolder,
+                                              bool MosaicSequence, int n_vols_in_ima, int bf_x_res, int bf_y_res,
+                                              bool SlicesTimeLooping);
+    CerebrixZnDoc* createProjectFromScriptFMR(bool CreateDMRProject, QString strFileType, QString strFirstFile,
+                                              int NrOfVolumes, int SkipNVolumes, bool CreatePseudoAMR,
+                                              int NrOfSlices, QString strSTCPrefix, bool BigEndianByteOrder,
+                                              int x_res, int y_res, int byte_per_pixel, QString strTargetFolder,
+                                              bool MosaicSequence, int n_vols_in_ima, int bf_x_res, int bf_y_res);
+    // Analysis > FMR Data Preprocessing on the active functional project.
+    void slotFMRPreprocessing();
+    // Options > Time Course Movie on the active FMR or DMR (two volumes at least).
+    void callTimeCourseMovieDlg();
     // The properties of the active anatomical document (modal).
     void slotVMRProjectProperties();
     // VTC and VDW creation and the VTC link of the active anatomical document
@@ -332,6 +353,15 @@ public slots:
     void slotUpdateOverviewIconState();
     void slotStatusHelpMsg(const char* text);
     void slotShowAboutDlg();
+
+private:
+    // Project creation helpers (main_window_project_creation.cpp).
+    MDIWindow* newCreationWindow();
+    bool convertCreatedDiffusionData(CerebrixZnDoc* doc);
+    void showCreatedWindow(MDIWindow* window, bool maximized);
+    void openCreationFollowUp(CerebrixZnDoc* doc);
+    CerebrixZnDoc* createProjectFromScriptImage(const ScriptImageCreation& c);
+    CerebrixZnDoc* finishScriptCreation(MDIWindow* window, bool maximized, const QString& echoLine);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -60,6 +60,8 @@ Slot slotForName(const char* name)
         {"slotCreateProjectWizard", &CerebrixZn::slotCreateProjectWizard},
         {"slotLayoutOptions", &CerebrixZn::slotLayoutOptions},
         {"callContrastBrightnessDlg", &CerebrixZn::callContrastBrightnessDlg},
+        {"slotFMRPreprocessing", &CerebrixZn::slotFMRPreprocessing},
+        {"callTimeCourseMovieDlg", &CerebrixZn::callTimeCourseMovieDlg},
         {"slotCreateVTCFile", &CerebrixZn::slotCreateVTCFile},
         {"slotCreateVDWFile", &CerebrixZn::slotCreateVDWFile},
         {"slotLinkVTCFile", &CerebrixZn::slotLinkVTCFile},

@@ -20,8 +20,7 @@ void CerebrixZn::slotCreateProjectWizard()
     }
     const CreateProjectWzdValues values = wzd->values();
     const bool maximized = workspaceZN()->checkWSChildsMaximized();
-    MDIWindow* window = newMDIWindow(false);
-    processPendingEvents();
+    MDIWindow* window = newCreationWindow();
     CerebrixZnDoc* doc = window->doc;
     int storageFormat = doc->DataStorageFormat;
     const bool volumesLeft = applyCreateProjectWzdValues(values, *doc, storageFormat);

@@ -8,6 +8,7 @@
 #include "app/workspace_state.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_busy.h"
 #include "document/document_hooks.h"
 #include "foundation/feedback.h"
 #include "plots/time_course_plot_dlg.h"
@@ -269,6 +270,11 @@ MDIWindowOpenGL* CerebrixZn::newMDIWindowOpenGL(QWidget* window2D)
 bool CerebrixZn::askToCloseChildWindow(QWidget* window)
 {
     MDIWindow* w = documentWindow(window);
+    if (!closingCX && w && isDocumentBusy(w->doc)) {
+        showInfoMessageBox(QStringLiteral("\"%1\" is in use by a running operation; close it when that has ended.")
+                               .arg(w->doc->DocumentName));
+        return false;
+    }
     if (closingCX || !w || !w->doc || !w->doc->isModified())
         return true;
     CerebrixZnDoc* doc = w->doc;

@@ -328,6 +328,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          "fileCreateProjectWizardAction",
                          // the stimulation protocol editor
                          "stimulationProtocolAction",
+                         // the preprocessing run and the time-course movie
+                         "fmrPreprocessingAction", "timeCourseMovieAction",
                          // the VTC and VDW creation and the VTC link
                          "createVTCFileAction", "createVDWFileAction", "linkVTCFileAction",
                          // the DMR-VMR coregistration

@@ -136,8 +136,9 @@ void ContrastBrightnessDlg::loadAndPrepareSTCVolume(QString folder, QString pref
         return;
     CerebrixZnDoc& d = *m_doc;
     // A missing file is reported by the reader; the preview goes on with what is there.
-    (void)d.loadSTCorDWIVolumeFromSliceFiles(0, folder, prefix, d.DataFileExtension, d.NrOfVolumes, d.NrOfSlices,
-                                             d.ResolutionY, d.ResolutionX, d.DataStorageFormat, nullptr);
+    sliceDataRead = d.loadSTCorDWIVolumeFromSliceFiles(0, folder, prefix, d.DataFileExtension, d.NrOfVolumes,
+                                                       d.NrOfSlices, d.ResolutionY, d.ResolutionX,
+                                                       d.DataStorageFormat, nullptr);
     measurePreparedVolume();
 }
 
@@ -146,8 +147,8 @@ void ContrastBrightnessDlg::loadAndPrepareSTCVolumeFromLinkedFMR(QString folder,
     if (!m_doc)
         return;
     CerebrixZnDoc& d = *m_doc;
-    (void)d.loadSTCorDWIVolumeFromSliceFiles(0, folder, prefix, d.DataFileExtension, 1, d.NrOfSlices, d.ResolutionY,
-                                             d.ResolutionX, d.DataStorageFormat, nullptr);
+    sliceDataRead = d.loadSTCorDWIVolumeFromSliceFiles(0, folder, prefix, d.DataFileExtension, 1, d.NrOfSlices,
+                                                       d.ResolutionY, d.ResolutionX, d.DataStorageFormat, nullptr);
     measurePreparedVolume();
 }
 
@@ -156,6 +157,7 @@ void ContrastBrightnessDlg::prepareSTCVolumeFromAMR()
     if (!m_doc)
         return;
     m_doc->prepareSTCVolumeFromAMR(sliceCount(), m_doc->ResolutionY, m_doc->ResolutionX);
+    sliceDataRead = true;
     measurePreparedVolume();
 }
 

@@ -45,6 +45,9 @@ public:
     std::vector<std::int16_t> tempMem;
     QString linkedFMRName;
     QString linkedFMRPrefix;
+    // False when the slice data of the chosen target could not be read: the
+    // preview then shows no real data and nothing may be saved from it.
+    bool sliceDataRead = true;
 
 public slots:
     void setDefaultValues();

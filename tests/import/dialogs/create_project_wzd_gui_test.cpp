@@ -289,8 +289,9 @@ TEST_F(CreateProjectWzdTest, WizardBuildsAnFmrFromAPydicomFolder)
     EXPECT_TRUE(rec.infoPage.contains("<h2>DICOM header: Scan-0004-0001-00001.dcm</h2>"));
     EXPECT_TRUE(rec.infoPage.contains("<td>Rows</td><td><b>64</b>"));
     EXPECT_TRUE(QFile::exists(dir.filePath("run1.stc"))) << rec.lastMessageText().toStdString();
-    EXPECT_TRUE(QFile::exists(dir.filePath("untitled.fmr")) || QFile::exists(dir.filePath("run1.fmr")));
-    EXPECT_TRUE(QFile::exists(dir.filePath("untitled_firstvol_as_anat.amr")));
+    // Saved under the wizard's project name, its first-volume companions renamed along.
+    EXPECT_TRUE(QFile::exists(dir.filePath("run1.fmr")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("run1_firstvol_as_anat.amr")));
     EXPECT_EQ(g_CreateProjectSkipNVolumes, 0);
     EXPECT_EQ(RawDataEndianType, 1);
     window.reset();

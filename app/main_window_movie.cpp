@@ -1,0 +1,53 @@
+// Options > Time Course Movie: the movie dialog over the active functional or
+// diffusion project; afterwards the project's own slice images come back.
+#include "app/cerebrix_zn.h"
+
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "views/slice/cerebrix_zn_view.h"
+#include "views/slice/time_course_movie_dlg.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QToolBar>
+
+#include <algorithm>
+
+void CerebrixZn::callTimeCourseMovieDlg()
+{
+    CerebrixZnDoc* doc = checkDocIsFMR();
+    if (!doc)
+        doc = checkDocIsDMR();
+    if (!doc || doc->NrOfVolumes < 2)
+        return;
+    setStatusBarString(QStringLiteral(" Check image quality over time..."));
+    QPointer<CerebrixZnDoc> guard(doc);
+    auto* dlg = new TimeCourseMovieDlg(this, "TimeCourseMovieDlg", true);
+    dlg->setDocument(doc);
+    dlg->initDlg();
+    dlg->LoopChkBx->setChecked(true);
+    dlg->PlayBtn->setFocus();
+    QList<QToolBar*> hidden;
+    for (QToolBar* bar : {m_toolBox, m_meshToolBox})
+        if (bar && bar->isVisible()) {
+            bar->hide();
+            hidden << bar;
+        }
+    dlg->exec();
+    if (guard) {
+        const bool linked = !doc->LoadAMRFile.isEmpty()
+                            && QFile(QDir(doc->ProjectFolder).filePath(doc->LoadAMRFile)).open(QIODevice::ReadOnly);
+        if (!linked || !doc->loadAMR(doc->LoadAMRFile, false)) {
+            doc->SlicePixmaps.clear();
+            doc->SlicePixmaps.resize(size_t(std::max(doc->NrOfSlices, 0)));
+            (void)doc->convertFuncImagesToAMR();
+            doc->ShowAMRFile = true;
+        }
+        if (auto* view = qobject_cast<CerebrixZnView*>(doc->View.data()))
+            view->slotDocumentChangedUpdate();
+    }
+    delete dlg;
+    for (QToolBar* bar : hidden)
+        bar->show();
+}

@@ -1,0 +1,125 @@
+// Script calls of the application object that create projects from scanner
+// files without a dialog; each returns the new document's script object, or
+// null when nothing was created.
+#include "app/cerebrix_zn.h"
+#include "foundation/feedback.h"
+#include "scripting/cerebrix_zn_interface.h"
+#include "scripting/document_interface.h"
+#include "scripting/script_calls.h"
+#include "scripting/script_state.h"
+
+namespace {
+
+DocumentInterface* scriptObjectOf(CerebrixZnDoc* doc)
+{
+    return doc && pCXZNInterface ? pCXZNInterface->addNewDocumentToScriptAndCOMAccess(doc) : nullptr;
+}
+
+class ProjectCreationScriptCalls : public ApplicationScriptCalls
+{
+    Q_OBJECT
+
+public slots:
+    DocumentInterface* CreateProjectVMR(QString FileType, QString FirstFile, int NrOfSlices, bool BigEndian,
+                                        int ResX, int ResY, int BytesPerPixel)
+    {
+        CerebrixZn* wnd = cxznMainWnd();
+        if (!wnd)
+            return nullptr;
+        CerebrixZnDoc* doc = nullptr;
+        {
+            ScriptCallScope call;
+            doc = wnd->createProjectFromScriptVMR(FileType, FirstFile, NrOfSlices, BigEndian, ResX, ResY,
+                                                  BytesPerPixel);
+        }
+        return scriptObjectOf(doc);
+    }
+
+    DocumentInterface* CreateProjectAMR(QString FileType, QString FirstFile, int NrOfSlices, bool BigEndian,
+                                        int ResX, int ResY, int BytesPerPixel)
+    {
+        CerebrixZn* wnd = cxznMainWnd();
+        if (!wnd)
+            return nullptr;
+        CerebrixZnDoc* doc = nullptr;
+        {
+            ScriptCallScope call;
+            doc = wnd->createProjectFromScriptAMR(FileType, FirstFile, NrOfSlices, BigEndian, ResX, ResY,
+                                                  BytesPerPixel);
+        }
+        return scriptObjectOf(doc);
+    }
+
+    DocumentInterface* CreateProjectFMR(QString FileType, QString FirstFile, int NrOfVolumes, int SkipVolumes,
+                                        bool CreateAMR, int NrOfSlices, QString STCPrefix, bool BigEndian, int ResX,
+                                        int ResY, int BytesPerPixel, QString TargetFolder)
+    {
+        return create(false, FileType, FirstFile, NrOfVolumes, SkipVolumes, CreateAMR, NrOfSlices, STCPrefix,
+                      BigEndian, ResX, ResY, BytesPerPixel, TargetFolder, false, 0, 0, 0, false);
+    }
+
+    DocumentInterface* CreateProjectDMR(QString FileType, QString FirstFile, int NrOfVolumes, int SkipVolumes,
+                                        bool CreateAMR, int NrOfSlices, QString STCPrefix, bool BigEndian, int ResX,
+                                        int ResY, int BytesPerPixel, QString TargetFolder)
+    {
+        return create(true, FileType, FirstFile, NrOfVolumes, SkipVolumes, CreateAMR, NrOfSlices, STCPrefix,
+                      BigEndian, ResX, ResY, BytesPerPixel, TargetFolder, false, 0, 0, 0, false);
+    }
+
+    DocumentInterface* CreateProjectMosaicFMR(QString FileType, QString FirstFile, int NrOfVolumes,
+                                              int SkipVolumes, bool CreateAMR, int NrOfSlices, QString STCPrefix,
+                                              bool BigEndian, int ResX, int ResY, int BytesPerPixel,
+                                              QString TargetFolder, int VolumesInImage, int MosaicResX,
+                                              int MosaicResY)
+    {
+        return create(false, FileType, FirstFile, NrOfVolumes, SkipVolumes, CreateAMR, NrOfSlices, STCPrefix,
+                      BigEndian, ResX, ResY, BytesPerPixel, TargetFolder, true, VolumesInImage, MosaicResX,
+                      MosaicResY, false);
+    }
+
+    DocumentInterface* CreateProjectMosaicDMR(QString FileType, QString FirstFile, int NrOfVolumes,
+                                              int SkipVolumes, bool CreateAMR, int NrOfSlices, QString STCPrefix,
+                                              bool BigEndian, int ResX, int ResY, int BytesPerPixel,
+                                              QString TargetFolder, int VolumesInImage, int MosaicResX,
+                                              int MosaicResY)
+    {
+        return create(true, FileType, FirstFile, NrOfVolumes, SkipVolumes, CreateAMR, NrOfSlices, STCPrefix,
+                      BigEndian, ResX, ResY, BytesPerPixel, TargetFolder, true, VolumesInImage, MosaicResX,
+                      MosaicResY, false);
+    }
+
+    DocumentInterface* CreateProjectFMRSlicesTimeLooping(QString FileType, QString FirstFile, int NrOfVolumes,
+                                                         int SkipVolumes, bool CreateAMR, int NrOfSlices,
+                                                         QString STCPrefix, bool BigEndian, int ResX, int ResY,
+                                                         int BytesPerPixel, QString TargetFolder)
+    {
+        return create(false, FileType, FirstFile, NrOfVolumes, SkipVolumes, CreateAMR, NrOfSlices, STCPrefix,
+                      BigEndian, ResX, ResY, BytesPerPixel, TargetFolder, false, 0, 0, 0, true);
+    }
+
+private:
+    DocumentInterface* create(bool dmr, const QString& fileType, const QString& firstFile, int nrOfVolumes,
+                              int skipVolumes, bool createAMR, int nrOfSlices, const QString& stcPrefix,
+                              bool bigEndian, int resX, int resY, int bytesPerPixel, const QString& targetFolder,
+                              bool mosaic, int volumesInImage, int mosaicResX, int mosaicResY, bool timeLooping)
+    {
+        CerebrixZn* wnd = cxznMainWnd();
+        if (!wnd)
+            return nullptr;
+        CerebrixZnDoc* doc = nullptr;
+        {
+            ScriptCallScope call;
+            doc = wnd->createProjectFromScriptFMR(dmr, fileType, firstFile, nrOfVolumes, skipVolumes, createAMR,
+                                                  nrOfSlices, stcPrefix, bigEndian, resX, resY, bytesPerPixel,
+                                                  targetFolder, mosaic, volumesInImage, mosaicResX, mosaicResY,
+                                                  timeLooping);
+        }
+        return scriptObjectOf(doc);
+    }
+};
+
+[[maybe_unused]] const bool kProjectCreationScriptCalls = registerApplicationScriptCalls<ProjectCreationScriptCalls>();
+
+}  // namespace
+
+#include "project_creation_script_calls.moc"

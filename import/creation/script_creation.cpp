@@ -1,0 +1,209 @@
+#include "import/creation/script_creation.h"
+
+#include "foundation/path_helpers.h"
+#include "import/import_globals.h"
+#include "import/project_creation_settings.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// First file, source folder (currentDir for a bare name) and file-name prefix.
+void fillSource(ProjectCreationSettings& s, const QString& firstFile, const QString& currentDir)
+{
+    s.createFirstSourceFile = getFileNameFromFullFileName(firstFile);
+    s.createSourceFolder = getPathFromFullFileName(firstFile);
+    if (s.createSourceFolder.isEmpty())
+        s.createSourceFolder = currentDir;
+    s.createFileNamePrefix = s.createFirstSourceFile;
+    s.createFileNamePrefix.replace(QLatin1Char('.'), QLatin1Char('_'));
+}
+
+void setGlobals(const QString& fileType, bool bigEndian)
+{
+    g_DefaultCreateType = fileType;
+    RawDataEndianType = bigEndian ? 2 : 1;
+    g_CreateNamingScheme = 4;
+}
+
+}  // namespace
+
+QString scriptCreationFileType(const QString& fileType)
+{
+    return fileType.toUpper() == QLatin1String("IMA") ? QStringLiteral("SIEMENS") : fileType;
+}
+
+QString scriptStringArgument(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+void fillScriptImageCreation(ProjectCreationSettings& s, const ScriptImageCreation& c, const QString& currentDir)
+{
+    setGlobals(c.fileType, c.bigEndian);
+    s.createNrOfVolumes = 1;
+    s.createNrOfSkippedVolumes = 0;
+    s.createAMRFromFirstVolume = false;
+    s.createNrOfSlices = c.nrOfSlices;
+    s.createImageColumns = c.xRes;
+    s.createVolumesPerImageSide = 0;
+    s.createImageRows = c.yRes;
+    s.createBytesPerPixel = c.bytesPerPixel;
+    s.createDelimiter = QStringLiteral("-");
+    fillSource(s, c.firstFile, currentDir);
+    s.createTargetFolder = s.createSourceFolder;
+    s.createSourceFormat = scriptCreationFileType(c.fileType);
+    s.createAMR = c.amr;
+    s.createVMR = !c.amr;
+    s.createFMR = s.createDMR = false;
+    s.createDeleteSourceFiles = false;
+    s.createMosaic = false;
+    s.createBigEndian = c.bigEndian;
+}
+
+bool fillScriptFMRCreation(ProjectCreationSettings& s, int& storageFormat, const ScriptFMRCreation& c,
+                           const QString& currentDir)
+{
+    setGlobals(c.fileType, c.bigEndian);
+    if (c.nrOfVolumes - c.skipNVolumes <= 0)
+        return false;
+    s.createNrOfSlices = c.nrOfSlices;
+    s.createNrOfSkippedVolumes = c.skipNVolumes;
+    s.createNrOfVolumes = c.nrOfVolumes - c.skipNVolumes;
+    g_CreateProjectSkipNVolumes = c.skipNVolumes;
+    s.createAMRFromFirstVolume = c.pseudoAMR;
+    s.createImageColumns = c.xRes;
+    s.createImageRows = c.yRes;
+    s.createSliceColumns = c.mosaicXRes;
+    s.createSliceRows = c.mosaicYRes;
+    s.createVolumesPerImageSide = c.volsInIma;
+    s.createFirstFileNumber = s.createFirstVolumeNumber = 0;
+    s.createFileNumberDigits = s.createVolumeNumberDigits = 0;
+    s.createBytesPerPixel = c.bytesPerPixel;
+    s.createDataPrefix = c.stcPrefix;
+    s.createDataExtension = c.dmr ? QStringLiteral("dwi") : QStringLiteral("stc");
+    storageFormat = c.dmr ? 3 : 2;
+    if (s.createDataPrefix.endsWith(QLatin1Char('-')))
+        s.createDataPrefix.chop(1);
+    fillSource(s, c.firstFile, currentDir);
+    s.createTargetFolder = c.targetFolder.isEmpty() ? s.createSourceFolder : c.targetFolder;
+    s.createSourceFormat = scriptCreationFileType(c.fileType);
+    s.createAMR = s.createVMR = false;
+    s.createDMR = c.dmr;
+    s.createFMR = !c.dmr;
+    s.createBigEndian = c.bigEndian;
+    s.createDeleteSourceFiles = false;
+    s.createMosaic = c.mosaic;
+    s.createSlicesTimeLooping = c.slicesTimeLooping;
+    return true;
+}
+
+QString imageCreationEchoLine(const ScriptImageCreation& c)
+{
+    return QStringLiteral("CerebrixZn.%1( %2, %3, %4, %5, %6, %7, %8 );")
+        .arg(c.amr ? QStringLiteral("CreateProjectAMR") : QStringLiteral("CreateProjectVMR"),
+             scriptStringArgument(scriptCreationFileType(c.fileType)), scriptStringArgument(c.firstFile))
+        .arg(c.nrOfSlices)
+        .arg(boolText(c.bigEndian))
+        .arg(c.xRes)
+        .arg(c.yRes)
+        .arg(c.bytesPerPixel);
+}
+
+QString fmrCreationEchoLine(const ScriptFMRCreation& c)
+{
+    QString call;
+    if (c.mosaic)
+        call = c.dmr ? QStringLiteral("CreateProjectMosaicDMR") : QStringLiteral("CreateProjectMosaicFMR");
+    else
+        call = c.dmr && !c.slicesTimeLooping ? QStringLiteral("CreateProjectDMR") : QStringLiteral("CreateProjectFMR");
+    QString line = QStringLiteral("CerebrixZn.%1( %2, %3, %4, %5, %6, %7, ")
+                       .arg(call, scriptStringArgument(scriptCreationFileType(c.fileType)),
+                            scriptStringArgument(c.firstFile))
+                       .arg(c.nrOfVolumes)
+                       .arg(c.skipNVolumes)
+                       .arg(boolText(c.pseudoAMR))
+                       .arg(c.nrOfSlices);
+    line += QStringLiteral("%1, %2, %3, %4, %5, %6")
+                .arg(scriptStringArgument(c.stcPrefix), boolText(c.bigEndian))
+                .arg(c.xRes)
+                .arg(c.yRes)
+                .arg(c.bytesPerPixel)
+                .arg(scriptStringArgument(c.targetFolder));
+    if (c.mosaic)
+        line += QStringLiteral(", %1, %2, %3").arg(c.volsInIma).arg(c.mosaicXRes).arg(c.mosaicYRes);
+    return line + QStringLiteral(" );");
+}
+
+QString creationEchoLine(const ProjectCreationSettings& s, const QString& fileType, const QString& firstFile)
+{
+    if (s.createVMR || s.createAMR) {
+        ScriptImageCreation c;
+        c.amr = s.createAMR;
+        c.fileType = fileType;
+        c.firstFile = firstFile;
+        c.nrOfSlices = s.createNrOfSlices;
+        c.bigEndian = s.createBigEndian;
+        c.xRes = s.createImageColumns;
+        c.yRes = s.createImageRows;
+        c.bytesPerPixel = s.createBytesPerPixel;
+        return imageCreationEchoLine(c);
+    }
+    ScriptFMRCreation c;
+    c.dmr = s.createDMR;
+    c.fileType = fileType;
+    c.firstFile = firstFile;
+    c.nrOfVolumes = s.createNrOfVolumes + s.createNrOfSkippedVolumes;
+    c.skipNVolumes = s.createNrOfSkippedVolumes;
+    c.pseudoAMR = s.createAMRFromFirstVolume;
+    c.nrOfSlices = s.createNrOfSlices;
+    c.stcPrefix = s.createDataPrefix;
+    c.bigEndian = s.createBigEndian;
+    c.xRes = s.createImageColumns;
+    c.yRes = s.createImageRows;
+    c.bytesPerPixel = s.createBytesPerPixel;
+    c.targetFolder = s.createTargetFolder;
+    c.mosaic = s.createMosaic;
+    c.volsInIma = s.createVolumesPerImageSide;
+    c.mosaicXRes = s.createSliceColumns;
+    c.mosaicYRes = s.createSliceRows;
+    c.slicesTimeLooping = s.createSlicesTimeLooping;
+    return fmrCreationEchoLine(c);
+}
+
+QStringList creationReplacedFiles(const ProjectCreationSettings& s)
+{
+    QStringList names;
+    if (s.createFMR || s.createDMR) {
+        const QString kind = s.createDMR ? QStringLiteral("dmr") : QStringLiteral("fmr");
+        names << QStringLiteral("untitled.") + kind;
+        if (s.createAMRFromFirstVolume)
+            names << QStringLiteral("untitled_firstvol_as_anat.amr") << QStringLiteral("untitled_firstvol.") + kind;
+    }
+    QStringList files;
+    for (const QString& name : names)
+        files << combinePathAndFileName(s.createTargetFolder, name);
+    if (!s.createProjectFile.isEmpty()) {
+        files << s.createProjectFile;
+        // Saving under that name renames the first-volume companions along.
+        if ((s.createFMR || s.createDMR) && s.createAMRFromFirstVolume) {
+            const QString base = removeExtension(s.createProjectFile);
+            files << base + QStringLiteral("_firstvol_as_anat.amr")
+                  << base + (s.createDMR ? QStringLiteral("_firstvol.dmr") : QStringLiteral("_firstvol.fmr"));
+        }
+        files.removeDuplicates();
+    }
+    QStringList existing;
+    for (const QString& file : files)
+        if (QFileInfo::exists(file))
+            existing << file;
+    return existing;
+}

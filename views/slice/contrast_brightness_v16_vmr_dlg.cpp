@@ -1,0 +1,169 @@
+#include "views/slice/contrast_brightness_v16_vmr_dlg.h"
+
+#include "app/settings_globals.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "views/slice/cerebrix_zn_view.h"
+
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+void follow(QAbstractSlider* control, int value)
+{
+    const QSignalBlocker block(control);
+    control->setValue(value);
+}
+
+void follow(QSpinBox* control, int value)
+{
+    const QSignalBlocker block(control);
+    control->setValue(value);
+}
+
+qint64 voxelCount(const CerebrixZnDoc& d)
+{
+    return qint64(d.ResolutionX) * d.ResolutionY * d.DimZ;
+}
+
+}  // namespace
+
+ContrastBrightnessV16VMRDlg::ContrastBrightnessV16VMRDlg(QWidget* parent, const char* name, bool modal,
+                                                         Qt::WindowFlags flags)
+    : ContrastBrightnessV16VMRDlgBase(parent, name, modal, flags)
+{
+    using D = ContrastBrightnessV16VMRDlg;
+    connect(ContrastSlider, &QSlider::valueChanged, this, &D::valueChangedContrastSlider);
+    connect(BrightnessSlider, &QSlider::valueChanged, this, &D::valueChangedBrightnessSlider);
+    connect(ContrastSpinBox, &QSpinBox::valueChanged, this, &D::valueChangedContrastSpinBox);
+    connect(BrightnessSpinBox, &QSpinBox::valueChanged, this, &D::valueChangedBrightnessSpinBox);
+    connect(AdjustBtn, &QPushButton::clicked, this, &D::adjustContrastBrightness);
+    connect(InvertBtn, &QPushButton::clicked, this, &D::invertIntensities);
+    connect(DefaultsBtn, &QPushButton::clicked, this, &D::setDefaultValues);
+    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    ApplyImmediatelyChkBx->setChecked(true);
+    SaveV16ChkBx->setChecked(true);
+}
+
+void ContrastBrightnessV16VMRDlg::setDocument(CerebrixZnDoc* doc)
+{
+    m_doc = doc;
+    m_inverted = false;
+    m_invertedVolume.clear();
+}
+
+bool ContrastBrightnessV16VMRDlg::hasVolume() const
+{
+    if (!m_doc)
+        return false;
+    const qint64 n = voxelCount(*m_doc);
+    return n > 0 && qint64(m_doc->V16Data.size()) >= n && qint64(m_doc->VMRData.size()) >= n;
+}
+
+void ContrastBrightnessV16VMRDlg::initDlg()
+{
+    setSlidersSpinBoxes();
+}
+
+void ContrastBrightnessV16VMRDlg::setSlidersSpinBoxes()
+{
+    {
+        const QSignalBlocker b1(ContrastSlider), b2(BrightnessSlider), b3(ContrastSpinBox), b4(BrightnessSpinBox);
+        ContrastSlider->setValue(g_DefaultContrast);
+        BrightnessSlider->setValue(g_DefaultBrightness);
+        ContrastSpinBox->setValue(g_DefaultContrast);
+        BrightnessSpinBox->setValue(g_DefaultBrightness);
+    }
+    adjustContrastBrightness();
+}
+
+void ContrastBrightnessV16VMRDlg::adjustContrastBrightness()
+{
+    if (!hasVolume())
+        return;
+    CerebrixZnDoc& d = *m_doc;
+    const V16Statistics st = m_inverted ? m_invertedStatistics : V16Statistics{d.v16Min, d.v16Max, d.v16Median};
+    V16MappingParams p;
+    p.contrast = ContrastSpinBox->value();
+    p.brightness = BrightnessSpinBox->value();
+    p.keepMaximum = genuine16Bit;
+    p.referenceMax = d.V16MaxIntensity;
+    p.referenceMedian = d.V16MedianIntensity;
+    const auto cross = [](float v) { return int(std::floor(v)); };
+    mapV16PlanesTo8Bit(m_inverted ? m_invertedVolume.data() : d.V16Data.data(), d.VMRData.data(), d.ResolutionX,
+                       d.ResolutionY, d.DimZ, cross(d.CrossX), cross(d.CrossY), cross(d.CrossZ), st, p);
+    g_DefaultContrast = p.contrast;
+    g_DefaultBrightness = p.brightness;
+    if (auto* view = qobject_cast<CerebrixZnView*>(d.View.data()))
+        view->slotDocumentChangedRepaint();
+}
+
+void ContrastBrightnessV16VMRDlg::invertIntensities()
+{
+    if (!hasVolume())
+        return;
+    showBusyCursor();
+    if (m_inverted) {
+        m_inverted = false;
+        m_invertedVolume.clear();
+        m_invertedVolume.shrink_to_fit();
+    } else {
+        CerebrixZnDoc& d = *m_doc;
+        const size_t n = size_t(voxelCount(d));
+        m_invertedVolume.assign(d.V16Data.begin(), d.V16Data.begin() + std::ptrdiff_t(n));
+        invertV16(m_invertedVolume.data(), n);
+        m_invertedStatistics = centralV16Statistics(m_invertedVolume.data(), d.ResolutionX, d.ResolutionY, d.DimZ);
+        m_inverted = true;
+    }
+    adjustContrastBrightness();
+    hideBusyCursor();
+}
+
+void ContrastBrightnessV16VMRDlg::commitInvertedVolume()
+{
+    if (!m_inverted || !hasVolume())
+        return;
+    std::copy(m_invertedVolume.begin(), m_invertedVolume.end(), m_doc->V16Data.begin());
+    m_doc->computeV16MinMaxMedian();
+    m_inverted = false;
+    m_invertedVolume.clear();
+}
+
+void ContrastBrightnessV16VMRDlg::setDefaultValues()
+{
+    g_DefaultContrast = 50;
+    g_DefaultBrightness = 50;
+    setSlidersSpinBoxes();
+}
+
+void ContrastBrightnessV16VMRDlg::valueChangedContrastSlider(int value)
+{
+    follow(ContrastSpinBox, value);
+    if (ApplyImmediatelyChkBx->isChecked())
+        adjustContrastBrightness();
+}
+
+void ContrastBrightnessV16VMRDlg::valueChangedBrightnessSlider(int value)
+{
+    follow(BrightnessSpinBox, value);
+    if (ApplyImmediatelyChkBx->isChecked())
+        adjustContrastBrightness();
+}
+
+void ContrastBrightnessV16VMRDlg::valueChangedContrastSpinBox(int value)
+{
+    follow(ContrastSlider, value);
+    if (ApplyImmediatelyChkBx->isChecked())
+        adjustContrastBrightness();
+}
+
+void ContrastBrightnessV16VMRDlg::valueChangedBrightnessSpinBox(int value)
+{
+    follow(BrightnessSlider, value);
+    if (ApplyImmediatelyChkBx->isChecked())
+        adjustContrastBrightness();
+}

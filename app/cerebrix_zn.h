@@ -303,6 +303,8 @@ public slots:
     void slotSliceBasedAlignment();
     // File > New Project: the create-project dialog, then creation.
     void slotFileNew();
+    // File > Create Project Wizard: the wizard, then creation.
+    void slotCreateProjectWizard();
     // Builds the project whose settings the new window's document holds.
     void createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc, bool maximized);
     // The one-volume project of a functional or diffusion creation and its
@@ -310,6 +312,11 @@ public slots:
     bool createFirstVolumeProject(CerebrixZnDoc* doc);
     // The properties of the active anatomical document (modal).
     void slotVMRProjectProperties();
+    // VTC and VDW creation and the VTC link of the active anatomical document
+    // (app/main_window_vtc_commands.cpp).
+    void slotCreateVTCFile();
+    void slotCreateVDWFile();
+    void slotLinkVTCFile();
     void slotFileQuit();
     void slotStopComputations();
     void slotViewToolBar();

@@ -56,9 +56,13 @@ Slot slotForName(const char* name)
         {"slotDMRProjectProperties", &CerebrixZn::slotDMRProjectProperties},
         {"slotEventRelatedAVG", &CerebrixZn::slotEventRelatedAVG},
         {"slotFileNew", &CerebrixZn::slotFileNew},
+        {"slotCreateProjectWizard", &CerebrixZn::slotCreateProjectWizard},
         {"slotLayoutOptions", &CerebrixZn::slotLayoutOptions},
         {"callContrastBrightnessDlg", &CerebrixZn::callContrastBrightnessDlg},
         {"callVoxelBetaPlotDlg", &CerebrixZn::callVoxelBetaPlotDlg},
+        {"slotCreateVTCFile", &CerebrixZn::slotCreateVTCFile},
+        {"slotCreateVDWFile", &CerebrixZn::slotCreateVDWFile},
+        {"slotLinkVTCFile", &CerebrixZn::slotLinkVTCFile},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

@@ -38,14 +38,22 @@ qint64 bmpLength(const char* data, qint64 available)
     const qint64 height = qint32(le32(data + 22));
     const qint64 bits = le16(data + 28);
     const std::uint32_t compression = le32(data + 30);
+    if (width <= 0 || height == 0 || width > (1 << 20) || std::abs(height) > (1 << 20) || bits == 0 || bits > 32)
+        return -1;
     qint64 length = fileSize;
-    if (compression == 0) {
-        if (width <= 0 || height == 0 || width > (1 << 20) || std::abs(height) > (1 << 20) || bits == 0 || bits > 32)
-            return -1;
+    // 0 and 3 store rows as they are; 1 and 2 are run-length coded.
+    if (compression == 0 || compression == 3) {
         const qint64 stride = ((width * bits + 31) / 32) * 4;
         length = pixelOffset + stride * std::abs(height);
+    } else if (compression != 1 && compression != 2) {
+        return -1;
     }
     if (length < pixelOffset || length > available)
+        return -1;
+    // A run-length coded slice may unpack to at most 64 pixels per stored
+    // byte: far more than any real slice needs, and a few bytes can no
+    // longer claim a huge image.
+    if ((compression == 1 || compression == 2) && width * std::abs(height) > 64 * (length - pixelOffset))
         return -1;
     return length;
 }

@@ -30,6 +30,7 @@
 #include "spatial/transformation_state.h"
 #include "spatial/vtc_creation_box.h"
 #include "views/slice/display_tables.h"
+#include "views/slice/slice_region_fields.h"
 #include "views/slice/volume_render.h"
 
 #include <QByteArray>
@@ -65,7 +66,8 @@ class CerebrixZnDoc : public QObject,
                       public HRFParameters,
                       public MapDisplayFields,
                       public VolumeRenderState,
-                      public TimeCoursePlotFiles {
+                      public TimeCoursePlotFiles,
+                      public SliceRegionFields {
     Q_OBJECT
 
 public:

@@ -10,6 +10,8 @@
 #include "document/vmr_file.h"
 #include "plots/plot2d_data.h"
 #include "plots/plot_file.h"
+#include "protocols/avg_file.h"
+#include "scripting/script_project.h"
 #include "spatial/slice_alignment.h"
 #include "spatial/tal_file.h"
 #include "spatial/trf_file.h"
@@ -272,6 +274,73 @@ void roiSeeds(const QString& root)
 
 }  // namespace
 
+void avgSeeds(const QString& root)
+{
+    // A version-4 file as the tests' independent writer makes it, and one of version 2.
+    writeBytes(folderFor(root, "avg_fuzz") + "v4.avg", R"(FileVersion:            4
+
+FuncDataType:           VTC
+
+ProtocolTimeResolution: Volumes
+ResolutionOfDataPoints: Seconds
+
+NrOfTimePoints:         7
+PreInterval:            2
+PostInterval:           4
+
+NrOfCurves:             1
+
+NrOfFiles:              2
+BaseDirectory:          "/data/"
+"run1.vtc"
+"run2.vtc"
+
+
+CurveName:              "Faces"
+NrOfConditionEvents:    3
+EventPointsInFile:      0
+12
+40
+EventPointsInFile:      1
+8
+EventDuration:          4
+TimeCourseColor1:       128 0 128
+TimeCourseColor2:       1 2 3
+TimeCourseThick:        3
+StdErrColor:            128 0 128
+StdErrThick:            2
+PreIntervalColor:       192 192 192
+PostIntervalColor:      192 192 192
+
+
+BackgroundColor:        0 0 10
+TextColor:              255 255 250
+
+BaselineMode:           2
+AverageBaselineFrom:    -2
+AverageBaslineTo:       0
+
+VariationBars:          StdErr
+)");
+    writeBytes(folderFor(root, "avg_fuzz") + "v2.avg",
+               "FileVersion: 2\n\nNrOfCurves: 1\n\nCurveName: Faces\nNrOfTimePoints: 7\nNrOfEvents: 2\n"
+               "FileName: /data/run1.vmr\n12\n40\nBackgroundColor: 0 0 10\n");
+}
+
+void scriptAndFormatSeeds(const QString& root)
+{
+    ScriptProject project;
+    project.addScript(QStringLiteral("Start.qs"), QStringLiteral("function Run() { return \"]]>\" + 1; }"));
+    project.addScript(QStringLiteral("second.qs"), QString());
+    writeBytes(folderFor(root, "script_project_fuzz") + "project.xml", scriptProjectFileBytes(project));
+    writeBytes(folderFor(root, "user_format_fuzz") + "format.uff",
+               "FileVersion: 2\nRows: 64 Cols: 64 FileHeader: 8 DataType: 3 Dicom: 0 Big: 0 X: 0 Multi: 0 "
+               "ImHdr: 077 Y: 0 Order: 4 Interleaved: 1\n");
+    writeBytes(folderFor(root, "user_format_fuzz") + "v1.uff",
+               "Rows: 64 Cols: 64 FileHeader: 0x10 DataType: 1 Dicom: 0 Big: 1 X: 0 Multi: 1 ImHdr: 010 "
+               "Y: 0 Order: 2 Extra: 1\n");
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -289,5 +358,7 @@ int main(int argc, char** argv)
     spatialSeeds(root);
     stcSeeds(root);
     roiSeeds(root);
+    avgSeeds(root);
+    scriptAndFormatSeeds(root);
     return g_failed ? 1 : 0;
 }

@@ -37,7 +37,7 @@ seed_from() {   # seed_from <fixture script under tests/> <target> <file>...
     touch "$fixtures/$name/.done"
   }
   for f in "$@"; do
-    cp "$fixtures/$script/$f" "$build/fuzz-seeds/$target/" 2>/dev/null || echo "no seed $f for $target"
+    cp "$fixtures/$name/$f" "$build/fuzz-seeds/$target/" 2>/dev/null || echo "no seed $f for $target"
   done
 }
 seed_from import/data/dicom_fixtures.py dicom_fuzz explicit_le.dcm implicit_le.dcm big_endian.dcm no_preamble.dcm \

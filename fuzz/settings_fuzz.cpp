@@ -6,6 +6,8 @@
 #include "app/stored_preferences.h"
 #include "fuzz/fuzz_support.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QSettings>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -14,6 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Qt reads a stored string or byte array in steps of up to a million
     // elements before it finds the value shorter than its length promised.
     FuzzInput input(data, size, ".ini", std::size_t(8) << 20);
+    // QSettings keeps a parsed file while its size and time stay the same,
+    // and two inputs can share both: a new time for every input.
+    static qint64 serial = 0;
+    QFile file(input.path());
+    if (!file.open(QIODevice::ReadWrite) ||
+        !file.setFileTime(QDateTime::fromSecsSinceEpoch(1000000000 + ++serial), QFileDevice::FileModificationTime))
+        fuzzFinding("the input's time could not be set");
+    file.close();
     QSettings store(input.path(), QSettings::IniFormat);
     StoredPreferences prefs;
     std::array<bool, kRecentFileTypeCount> treeOpen{};

@@ -596,9 +596,12 @@ QByteArray colorText(const AvgColor& c)
     return QByteArray::number(c[0]) + ' ' + QByteArray::number(c[1]) + ' ' + QByteArray::number(c[2]);
 }
 
+// The run names were joined to the base folder with a "/" where it had none,
+// so the "/" goes with the folder.
 QByteArray relativeName(const QString& path, const QString& base)
 {
-    const QString rel = !base.isEmpty() && path.startsWith(base) ? path.mid(base.size()) : path;
+    const QString folder = addPathSlash(base);
+    const QString rel = !folder.isEmpty() && path.startsWith(folder) ? path.mid(folder.size()) : path;
     return rel.toLatin1();
 }
 

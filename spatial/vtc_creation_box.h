@@ -53,6 +53,7 @@ struct VTCCreationBox {
     QString vtcACPCTRFFileName;             // empty: none
     QString vtcTALFileName;                 // empty: none
     QString vtcTargetFileName;              // relative names are taken from the source's folder
+    QString functionalProjectName;          // run last chosen for the creation, without folder
 
     // Set by the run.
     int vtcTargetSpace = 0;                 // 1 anatomical, 2 AC-PC, 3 Talairach space

@@ -3,8 +3,14 @@
 #include "app/shell_globals.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "import/creation/source_discovery.h"
 #include "import/dialogs/first_source_file.h"
+#include "import/dialogs/ge_parameters_for_create_fmr_dlg.h"
+#include "import/dialogs/header_info_page.h"
+#include "import/headers/analyze_header.h"
 #include "import/headers/dicom_header.h"
+#include "import/headers/header_pages.h"
+#include "import/headers/ima_ge_headers.h"
 #include "import/headers/philips_par.h"
 #include "import/headers/siemens_protocol.h"
 #include "import/import_globals.h"
@@ -16,6 +22,8 @@
 #include <QPixmap>
 #include <QLayout>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,13 +59,15 @@ CreateProjectDlg::CreateProjectDlg(QWidget* parent) : QDialog(parent)
     connect(m_FuncNames_VolChange_Slices_1_N, &QCheckBox::clicked, this, &CreateProjectDlg::slotFuncVolChgImaChg1_N);
     connect(m_AlphaSortNamingScheme, &QCheckBox::clicked, this, &CreateProjectDlg::slotAlphaSortNaming);
 
-    if (!PathToCerebrix.isEmpty()) {
-        const QStringList formats = QDir(PathToCerebrix)
-                                        .entryList({QStringLiteral("*.uff")}, QDir::Files | QDir::Readable,
-                                                   QDir::Name | QDir::IgnoreCase);
-        for (const QString& f : formats)
-            m_ProjectType->addItem(f.left(f.lastIndexOf(QLatin1Char('.'))));
-    }
+    // User formats of the program folder and the user's data folder, in name order.
+    QStringList formats;
+    for (const QString& folder : userFormatFolders())
+        for (const QString& f : QDir(folder).entryList({QStringLiteral("*.uff")}, QDir::Files | QDir::Readable))
+            if (const QString name = f.left(f.lastIndexOf(QLatin1Char('.'))); !formats.contains(name))
+                formats << name;
+    std::sort(formats.begin(), formats.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    m_ProjectType->addItems(formats);
     ProjectTypePixmap->setPixmap(projectKindPicture(0));
 }
 
@@ -220,68 +230,140 @@ void CreateProjectDlg::slotFuncVolChgImaChg() { checkNamingBox(m_FuncNames_VolCh
 void CreateProjectDlg::slotFuncVolChgImaChg1_N() { checkNamingBox(m_FuncNames_VolChange_Slices_1_N); }
 void CreateProjectDlg::slotAlphaSortNaming() { checkNamingBox(m_AlphaSortNamingScheme); }
 
-bool CreateProjectDlg::readFirstFileHeader(const QString& type, const QString& file, int& columns, int& rows)
+bool CreateProjectDlg::readSizeFromFileSize(const QString& type, const QString& file, int& columns, int& rows)
 {
-    if (type == QLatin1String("DICOM")) {
-        dcmhdr hdr;
-        initDicomHeader(&hdr);
-        m_YokogawaFile = false;
-        if (!readDicomHeader(file, &hdr, nullptr, 0))
-            return true;   // passed over silently
-        columns = hdr.Columns;
-        rows = hdr.Rows;
-        m_BigEndianByteOrder->setChecked(hdr.DataByteOrder == 2);
-        if (m_ProjectFMR->isChecked() && hdr.Columns > 255 && hdr.Rows > 255 && !m_MosaicSequence->isChecked()) {
-            m_MosaicSequence->setChecked(true);
-            slotMosaicSequenceSettings();
+    const qint64 size = QFileInfo(file).size();
+    // A file shorter than its header gives no size; the form keeps its resolution.
+    auto takeSide = [&](qint64 header, int bytesPerPixel) {
+        if (const int side = squareImageSideFromFileSize(size, header, bytesPerPixel); side > 0)
+            columns = rows = side;
+    };
+    if (type == QLatin1String("GE_MR") || type == QLatin1String("GE_I")) {
+        takeSide(kGEImageHeaderBytes, 2);
+        gehdr hdr;
+        (void)readGEHeader(file, QStringLiteral("BigEndian"), &hdr);
+        showHeaderInfoPage(makeGEHeaderHTML(file, QStringLiteral("BigEndian"), &hdr));
+    } else if (m_IsUserFormat) {
+        const auto uff = readUffDialogValues(userFormatFilePath(type));
+        if (!uff) {
+            showQtMessageBox(QStringLiteral("No USER file format defined\n -> Use File->Open to open your format, "
+                                            "Click Define UFF. "));
+            return false;
         }
-        if (m_MosaicSequence->isChecked() && m_ProjectFMR->isChecked()) {
-            int slices = 0, base = 0, lines = 0, volumes = 0, order = 0, tr = 0, te = 0;
-            if (getSiemensDicomInfo(file, &slices, &base, &lines, &volumes, &order, &tr, &te)) {
-                const MosaicProtocolLayout m = mosaicLayoutFromProtocol(slices, base, lines, volumes, hdr.Columns,
-                                                                        hdr.Rows, m_MosaicXResolution->value());
-                if (m.nrOfSlices)
-                    m_NrOfSlices->setValue(*m.nrOfSlices);
-                if (m.sliceColumns)
-                    m_MosaicXResolution->setValue(*m.sliceColumns);
-                if (m.sliceRows)
-                    m_MosaicYResolution->setValue(*m.sliceRows);
-                if (m.nrOfVolumes)
-                    m_NrOfVols->setValue(*m.nrOfVolumes);
-                if (m.volumesPerImageSide)
-                    m_NrOfVolsInIma->setCurrentIndex(*m.volumesPerImageSide - 1);
-                if (m.interpolated)
-                    appendLogLine(QStringLiteral("// INFO: DICOM images appear to be interpolated. You may save disk "
-                                                 "space by turning this off in the future."));
-            }
-        }
-        m_BytesPerPixel = hdr.BitsAllocated > 0 ? hdr.BitsAllocated / 8 : 2;
-        return true;
+        takeSide(uff->fileHeaderBytes, uffBytesPerPixel(uff->dataType));
+    } else if (type == QLatin1String("SIEMENS")) {
+        takeSide(kSiemensIMAHeaderBytes, 2);
+        imahdr hdr;
+        readSiemensIMAHeader(file, QStringLiteral("BigEndian"), &hdr);
+        showHeaderInfoPage(makeSiemensIMAHeaderHTML(file, QStringLiteral("BigEndian"), &hdr));
     }
-    if (type == QLatin1String("PHILIPS_REC")) {
-        // The header beside the REC file, ".par" in any letter case.
-        const QString stem = removeExtension(file);
-        QString par = stem + QStringLiteral(".par");
-        for (const QString& candidate : {par, stem + QStringLiteral(".PAR"), stem + QStringLiteral(".Par")})
-            if (QFileInfo::exists(candidate)) {
-                par = candidate;
-                break;
-            }
-        philipshdr hdr;
-        initPhilipsHeader(&hdr);
-        if (!readPhilipsHeader(par, &hdr))
-            return true;   // the reader reports; no values
-        columns = hdr.ReconResolutionX;
-        rows = hdr.ReconResolutionY;
-        m_BigEndianByteOrder->setChecked(false);
-        if (hdr.NrOfSlices > 0)
-            m_NrOfSlices->setValue(hdr.NrOfSlices);
-        if (hdr.NrOfDynamics > 0)
-            m_NrOfVols->setValue(hdr.NrOfDynamics);
-        m_BytesPerPixel = hdr.ImagePixelSize > 0 ? hdr.ImagePixelSize / 8 : 2;
-        if (hdr.ImageOrder == 2)
-            m_SlicesTimeLooping->setChecked(true);
-        return true;
+    return true;
+}
+
+void CreateProjectDlg::takeMosaicLayoutFromProtocol(const QString& file, dcmhdr& hdr)
+{
+    int slices = 0, base = 0, lines = 0, volumes = 0, order = 0, tr = 0, te = 0;
+    if (!getSiemensDicomInfo(file, &slices, &base, &lines, &volumes, &order, &tr, &te))
+        return;
+    hdr.SliceAcquisitionOrder = order;
+    hdr.TR = tr;
+    hdr.TE = te;
+    const MosaicProtocolLayout m =
+        mosaicLayoutFromProtocol(slices, base, lines, volumes, hdr.Columns, hdr.Rows, m_MosaicXResolution->value());
+    if (m.nrOfSlices)
+        m_NrOfSlices->setValue(*m.nrOfSlices);
+    if (m.sliceColumns)
+        m_MosaicXResolution->setValue(*m.sliceColumns);
+    if (m.sliceRows)
+        m_MosaicYResolution->setValue(*m.sliceRows);
+    if (m.nrOfVolumes)
+        m_NrOfVols->setValue(*m.nrOfVolumes);
+    if (m.volumesPerImageSide)
+        m_NrOfVolsInIma->setCurrentIndex(*m.volumesPerImageSide - 1);
+    m_ImagesInterpolated = m.interpolated;
+}
+
+void CreateProjectDlg::readDicomFirstFile(const QString& file, int& columns, int& rows)
+{
+    dcmhdr hdr;
+    initDicomHeader(&hdr);
+    m_YokogawaFile = file.toLower().endsWith(QLatin1String(".mri")) && checkYokogawaMRIFile(file);
+    multi_dcm_info multi;
+    bool read = false;
+    if (m_YokogawaFile) {
+        multi.IsYokogawa = 1;
+        read = parseMultiSliceDicomFile(file, &hdr, &multi) && readDicomHeader(file, &hdr, &multi, 0);
+    } else {
+        multi.IsYokogawa = 0;
+        read = readDicomHeader(file, &hdr, nullptr, 0);
+    }
+    if (!read)
+        return;   // passed over silently
+    columns = hdr.Columns;
+    rows = hdr.Rows;
+    m_BigEndianByteOrder->setChecked(hdr.DataByteOrder == 2);
+    if (m_YokogawaFile)
+        m_NrOfSlices->setValue(multi.NrOfDataSets);
+    if (m_ProjectFMR->isChecked() && hdr.Columns > 255 && hdr.Rows > 255 && !m_MosaicSequence->isChecked()) {
+        m_MosaicSequence->setChecked(true);
+        slotMosaicSequenceSettings();
+    }
+    m_ImagesInterpolated = false;
+    if (m_MosaicSequence->isChecked() && m_ProjectFMR->isChecked())
+        takeMosaicLayoutFromProtocol(file, hdr);
+    showHeaderInfoPage(makeDicomHeaderHTML(file, &hdr));
+    if (m_ImagesInterpolated) {
+        appendLogLine(QString::fromLatin1(kInterpolatedImagesLogLine));
+        appendAtEndOfHTMLInfoPage(interpolatedImagesPageText());
+    }
+    m_BytesPerPixel = hdr.BitsAllocated > 0 ? hdr.BitsAllocated / 8 : 2;
+}
+
+void CreateProjectDlg::readPhilipsFirstFile(const QString& file, int& columns, int& rows)
+{
+    // The header beside the REC file, ".par" in any letter case.
+    QString par = philipsCompanionFile(file);
+    if (par.isEmpty())
+        par = removeExtension(file) + QStringLiteral(".par");
+    philipshdr hdr;
+    initPhilipsHeader(&hdr);
+    if (!readPhilipsHeader(par, &hdr))
+        return;   // the reader reports; no values
+    columns = hdr.ReconResolutionX;
+    rows = hdr.ReconResolutionY;
+    m_BigEndianByteOrder->setChecked(false);
+    if (hdr.NrOfSlices > 0)
+        m_NrOfSlices->setValue(hdr.NrOfSlices);
+    if (hdr.NrOfDynamics > 0)
+        m_NrOfVols->setValue(hdr.NrOfDynamics);
+    m_BytesPerPixel = hdr.ImagePixelSize > 0 ? hdr.ImagePixelSize / 8 : 2;
+    if (hdr.ImageOrder == 2)
+        m_SlicesTimeLooping->setChecked(true);
+    showHeaderInfoPage(makePhilipsHeaderHTML(par, &hdr));
+}
+
+bool CreateProjectDlg::readFirstFileHeader(const QString& type, const QString& file, bool singleImageUserFormat,
+                                           int& columns, int& rows)
+{
+    const bool sizeFromFile = type == QLatin1String("SIEMENS") || type == QLatin1String("GE_MR")
+                              || type == QLatin1String("GE_I") || (m_IsUserFormat && singleImageUserFormat);
+    if (sizeFromFile && !readSizeFromFileSize(type, file, columns, rows))
+        return false;
+    if (type == QLatin1String("DICOM"))
+        readDicomFirstFile(file, columns, rows);
+    if (type == QLatin1String("PHILIPS_REC"))
+        readPhilipsFirstFile(file, columns, rows);
+    if (type == QLatin1String("TIFF")) {
+        const QImage image(file);
+        if (image.isNull()) {
+            showInfoMessageBox(QStringLiteral("ERROR: Loading TIFF file failed!"));
+            return false;
+        }
+        if (image.width() != 256 || image.height() != 256) {
+            showInfoMessageBox(QStringLiteral("ERROR: At present, only 256 x 256 TIFF images supported!"));
+            return false;
+        }
+        columns = rows = 256;
     }
     if (type == QLatin1String("PNG")) {
         const QImage image(file);
@@ -295,6 +377,65 @@ bool CreateProjectDlg::readFirstFileHeader(const QString& type, const QString& f
     return true;
 }
 
+void CreateProjectDlg::readAnalyzeFirstFile(const QString& file, int& columns, int& rows)
+{
+    if (getExtension(file) != QLatin1String("hdr"))
+        return;
+    dsr hdr;
+    QString order;
+    if (!readAnalyzeHeader(file, order, &hdr))
+        return;   // the reader reports
+    const QString page = makeAnalyzeHeaderHTML(file, order, &hdr);
+    m_BigEndianByteOrder->setChecked(order == QLatin1String("BigEndian"));
+    showHeaderInfoPage(page);
+    columns = hdr.dime.dim[1];
+    rows = hdr.dime.dim[2];
+    m_NrOfSlices->setValue(hdr.dime.dim[3]);
+    m_BytesPerPixel = hdr.dime.bitpix > 0 ? hdr.dime.bitpix / 8 : 2;
+    m_FileExtension->setText(QStringLiteral("img"));
+    if (hdr.dime.dim[3] == 1)
+        m_AnalyzeSliceFiles = true;
+}
+
+bool CreateProjectDlg::askGEFolderOptions()
+{
+    GEParametersForCreateFMRDlg options(this, "GEParametersForCreateFMRDlg", true);
+    options.m_UsePlus20Logic->setChecked(m_GEUsePlusLogic);
+    options.Plus20SpinBox->setValue(m_GEPlusValue);
+    options.m_GuessSlicesAndVolumes->setChecked(m_GEGuessSlicesAndVolumes);
+    if (options.exec() != QDialog::Accepted)
+        return false;
+    m_GEUsePlusLogic = options.m_UsePlus20Logic->isChecked();
+    m_GEGuessSlicesAndVolumes = options.m_GuessSlicesAndVolumes->isChecked();
+    m_GEPlusValue = options.Plus20SpinBox->value();
+    return true;
+}
+
+QString CreateProjectDlg::chooseGEIFirstFile()
+{
+    if (!askGEFolderOptions())
+        return {};
+    const QString file = chooseOpenFileName(this, QStringLiteral("Select First Source (GE_I) File"), m_SourceFolder,
+                                            firstSourceFileFilter(QStringLiteral("GE_I")));
+    if (file.isEmpty())
+        return {};
+    const int first = geImageNumber(file);
+    if (first > 1 && m_GEGuessSlicesAndVolumes)
+        m_NrOfSlices->setValue(first - 1);
+    if (m_GEUsePlusLogic) {
+        const GEFolderScan scan = scanGEIFolders(file, m_GEPlusValue);
+        if (!scan.lastFolder.isEmpty())
+            QDir::setCurrent(scan.lastFolder);
+        if (scan.noFiles) {
+            showWarningMessageBox(QStringLiteral("ERROR: Could not find GE_I files in specified directory!"));
+            return {};
+        }
+        if (scan.scanned && first > 1 && m_GEGuessSlicesAndVolumes)
+            m_NrOfVols->setValue(scan.fileCount / (first - 1));
+    }
+    return file;
+}
+
 void CreateProjectDlg::slotSelectFirstSourceFile()
 {
     const QString type = m_ProjectType->currentText();
@@ -303,39 +444,22 @@ void CreateProjectDlg::slotSelectFirstSourceFile()
     m_AnalyzeSliceFiles = false;
     QString file;
     if (type == QLatin1String("GE_I") && m_ProjectFMR->isChecked()) {
-        // Folder options are kept as they are; the folder count follows.
-        file = chooseOpenFileName(this, QStringLiteral("Select First Source (GE_I) File"), m_SourceFolder,
-                                  firstSourceFileFilter(type));
-        if (file.isEmpty())
-            return;
-        const int first = geImageNumber(file);
-        if (first > 1 && m_GEGuessSlicesAndVolumes)
-            m_NrOfSlices->setValue(first - 1);
-        if (m_GEUsePlusLogic) {
-            const GEFolderScan scan = scanGEIFolders(file, m_GEPlusValue);
-            if (scan.noFiles) {
-                showWarningMessageBox(QStringLiteral("ERROR: Could not find GE_I files in specified directory!"));
-                return;
-            }
-            if (scan.scanned && first > 1 && m_GEGuessSlicesAndVolumes)
-                m_NrOfVols->setValue(scan.fileCount / (first - 1));
-        }
+        file = chooseGEIFirstFile();
     } else {
         file = chooseOpenFileName(this, QStringLiteral("Select First Source File"), m_SourceFolder,
                                   firstSourceFileFilter(type));
-        if (file.isEmpty())
-            return;
     }
+    if (file.isEmpty())
+        return;
     const QString folder = getPathFromFullFileName(file);
     m_TargetFolder->setText(folder);
     m_SourceFolder = folder;
     m_IsUserFormat = m_ProjectType->currentIndex() > 6;
-    bool multiImage = false;
-    if (m_IsUserFormat) {
-        // An unreadable description counts as single-image; the header step reports it.
-        if (const auto uff = readUffDialogValues(combinePathAndFileName(PathToCerebrix, type + QStringLiteral(".uff"))))
-            multiImage = uff->multiImage != 0;
-    }
+    // An unreadable description counts as single-image; the header step reports it.
+    std::optional<UffDialogValues> uff;
+    if (m_IsUserFormat)
+        uff = readUffDialogValues(userFormatFilePath(type));
+    const bool multiImage = uff && uff->multiImage != 0;
     FirstFileNameInput in;
     in.typeName = type;
     in.fileName = file;
@@ -363,7 +487,7 @@ void CreateProjectDlg::slotSelectFirstSourceFile()
     // A header that yields no size keeps the previous resolution.
     int columns = m_XResolution->value();
     int rows = m_YResolution->value();
-    if (!readFirstFileHeader(type, file, columns, rows))
+    if (!readFirstFileHeader(type, file, !multiImage, columns, rows))
         return;
     for (QWidget* w : {static_cast<QWidget*>(m_NrOfFirstVol), static_cast<QWidget*>(m_NrOfFirstFile),
                        static_cast<QWidget*>(m_Prefix), static_cast<QWidget*>(m_XResolution),
@@ -371,9 +495,13 @@ void CreateProjectDlg::slotSelectFirstSourceFile()
                        static_cast<QWidget*>(m_FileExtension)})
         w->setEnabled(false);
     m_NrOfVols->setEnabled(m_ProjectFMR->isChecked());
+    if (type == QLatin1String("ANALYZE"))
+        readAnalyzeFirstFile(file, columns, rows);
     if (m_IsUserFormat && multiImage) {
         m_XResolution->setEnabled(true);
         m_YResolution->setEnabled(true);
+        columns = uff->imageColumns;
+        rows = uff->imageRows;
     }
     if (columns > 0)
         m_XResolution->setValue(columns);

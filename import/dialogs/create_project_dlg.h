@@ -11,6 +11,8 @@
 #include "ui_create_project_dlg_base.h"
 
 #include <QDialog>
+
+struct dcmhdr;
 #include <QString>
 
 class CreateProjectDlg : public QDialog, public Ui::CreateProjectDlg
@@ -58,8 +60,18 @@ public slots:
 private:
     void setProjectKind(int kind);   // 0 FMR, 1 VMR, 2 AMR
     void checkNamingBox(QCheckBox* keep);
-    // Header step for the chosen file; false ends the analysis before the lock.
-    bool readFirstFileHeader(const QString& type, const QString& file, int& columns, int& rows);
+    // Header steps for the chosen file; false ends the analysis before the lock.
+    bool readFirstFileHeader(const QString& type, const QString& file, bool singleImageUserFormat, int& columns,
+                             int& rows);
+    bool readSizeFromFileSize(const QString& type, const QString& file, int& columns, int& rows);
+    void readDicomFirstFile(const QString& file, int& columns, int& rows);
+    void takeMosaicLayoutFromProtocol(const QString& file, dcmhdr& hdr);
+    void readPhilipsFirstFile(const QString& file, int& columns, int& rows);
+    void readAnalyzeFirstFile(const QString& file, int& columns, int& rows);
+    // GE_I: the folder options, the file and the folder count; empty when ended.
+    bool askGEFolderOptions();
+    QString chooseGEIFirstFile();
+    bool m_ImagesInterpolated = false;
 };
 
 // Presets from the values kept between creations (folder: the current one).

@@ -1,6 +1,7 @@
 #include "import/dialogs/first_source_file.h"
 
 #include "foundation/path_helpers.h"
+#include "platform/platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -247,4 +248,34 @@ MosaicProtocolLayout mosaicLayoutFromProtocol(int nrOfSlices, int baseResolution
                 m.volumesPerImageSide = n;
     }
     return m;
+}
+
+int squareImageSideFromFileSize(qint64 fileSize, qint64 headerBytes, int bytesPerPixel)
+{
+    if (fileSize < headerBytes || bytesPerPixel < 1)
+        return 0;
+    const qint64 pixels = (fileSize - headerBytes) / bytesPerPixel;
+    return int(std::sqrt(double(pixels)) + 0.5);
+}
+
+int uffBytesPerPixel(int dataType)
+{
+    return dataType == 0 ? 1 : dataType == 1 ? 2 : 4;
+}
+
+QString interpolatedImagesPageText()
+{
+    return QStringLiteral("\n<h3><font face=\"Helvetica, Arial\" color=#ff5555>\n") +
+           QStringLiteral("<b>INFO:</b></font> <font face=\"Helvetica, Arial\" color=#ffffff> ") +
+           QStringLiteral("DICOM images appear to be interpolated. You may save disk space by turning this off in the "
+                          "future.") +
+           QStringLiteral("</font></h3>\n </body>\n</html>\n");
+}
+
+QString analyzeHeaderFileFor(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    if (info.suffix().compare(QLatin1String("hdr"), Qt::CaseInsensitive) == 0)
+        return info.exists() ? fileName : QString();
+    return platform::findFileCaseInsensitive(info.absolutePath(), info.completeBaseName() + QStringLiteral(".hdr"));
 }

@@ -78,3 +78,22 @@ struct MosaicProtocolLayout {
 };
 MosaicProtocolLayout mosaicLayoutFromProtocol(int nrOfSlices, int baseResolution, int phaseEncodingLines,
                                               int nrOfVolumes, int columns, int rows, int currentSliceColumns);
+
+// Side of a square image filling a file after its header: the integer part of
+// (sqrt((size - header) / bytesPerPixel) + 0.5); 0 when the file is shorter
+// than the header (the form keeps its resolution then).
+int squareImageSideFromFileSize(qint64 fileSize, qint64 headerBytes, int bytesPerPixel);
+inline constexpr qint64 kGEImageHeaderBytes = 7904;
+inline constexpr qint64 kSiemensIMAHeaderBytes = 6144;
+// Bytes per pixel of a user format's data type: 0 one, 1 two, else four.
+int uffBytesPerPixel(int dataType);
+
+// What the dialog adds to the log and the information page when a mosaic
+// protocol says the DICOM images were reconstructed at twice the matrix.
+inline const char* kInterpolatedImagesLogLine =
+    "// INFO: DICOM images appear to be interpolated. You may save disk space by turning this off in the future.";
+QString interpolatedImagesPageText();
+
+// The header of an ANALYZE pair found from either of its files (".hdr"
+// beside an ".img" in any letter case); empty when there is none.
+QString analyzeHeaderFileFor(const QString& fileName);

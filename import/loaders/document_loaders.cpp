@@ -81,15 +81,17 @@ void storeImage(CerebrixZnDoc& d, LoadedImage& image)
     d.intensitySumSq = image.stats.intensitySumSq;
 }
 
-bool readFile(const QString& fileName, QByteArray& bytes, const QString& openMessage)
+// `openMessage` holds %1 for the file name; it is filled only on failure.
+bool readFile(const QString& fileName, QByteArray& bytes, const char* openMessage)
 {
     QFile file(fileName);
     if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
-        if (bytes.size() == file.size())
+        const qint64 size = file.size();
+        bytes.resize(size);
+        if (file.read(bytes.data(), size) == size)
             return true;
     }
-    showWarningMessageBox(openMessage);
+    showWarningMessageBox(QString::fromLatin1(openMessage).arg(fileName));
     return false;
 }
 
@@ -105,7 +107,7 @@ bool failed(const ImportReport& report)
 bool CerebrixZnDoc::loadDicomFormat(const QString& fileName, int frameIndex)
 {
     QByteArray bytes;
-    if (!readFile(fileName, bytes, QStringLiteral("Can not open DICOM file: \"%1\" !").arg(fileName)))
+    if (!readFile(fileName, bytes, "Can not open DICOM file: \"%1\" !"))
         return false;
     // One read of the file serves the header and the pixels.
     dcmhdr hdr = dicomHeader;
@@ -132,7 +134,7 @@ bool CerebrixZnDoc::loadDicomFormat(const QString& fileName, int frameIndex)
 bool CerebrixZnDoc::loadIMA(const QString& fileName)
 {
     QByteArray bytes;
-    if (!readFile(fileName, bytes, QStringLiteral("ERROR: Can not open .IMA file \"%1\" !").arg(fileName)))
+    if (!readFile(fileName, bytes, "ERROR: Can not open .IMA file \"%1\" !"))
         return false;
     ScanGeometry geo = geometryOf(*this);
     LoadedImage image;
@@ -187,7 +189,7 @@ bool CerebrixZnDoc::loadMosaicDicomFormat(const QString& fileName, bool /*bigEnd
                                           int tileColumns, int volumesPerSide, int volumeInImage, int tileIndex)
 {
     QByteArray bytes;
-    if (!readFile(fileName, bytes, QStringLiteral("ERROR: File \"%1\" not found !").arg(fileName)))
+    if (!readFile(fileName, bytes, "ERROR: File \"%1\" not found !"))
         return false;
     ScanGeometry geo = geometryOf(*this);
     LoadedImage image;
@@ -240,7 +242,7 @@ bool CerebrixZnDoc::setScanPositionParamsFromMosaicDicomHeader(const QString& fi
 bool CerebrixZnDoc::readMosaicSiemensDicomPosInfo(const QString& fileName)
 {
     QByteArray bytes;
-    if (!readFile(fileName, bytes, QStringLiteral("ERROR: File \"%1\" not found !").arg(fileName)))
+    if (!readFile(fileName, bytes, "ERROR: File \"%1\" not found !"))
         return false;
     ScanGeometry geo = geometryOf(*this);
     readMosaicProtocolPositions(bytes, createNrOfSlices, geo);

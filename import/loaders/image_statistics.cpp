@@ -17,31 +17,39 @@ StatisticsRule statisticsRule(StatisticsLoader loader)
 
 namespace {
 
-// Sums of one row, exact in 64-bit integers; branch-free 32-bit lanes so the
-// loop vectorises (this file builds with -O3).
+// Sums of one row, exact. Within a block of at most 4096 values every sum
+// fits 32-bit lanes: each square is split into its low and high 16 bits, so
+// the loop vectorises into 16-bit multiplies (this file builds with -O3).
 template <bool SignedValues, bool Strict>
-void accumulateRow(const std::uint16_t* row, int columns, int threshold, qint64& sum, quint64& sumSq, qint64& count)
+[[gnu::always_inline]] inline void accumulateRow(const std::uint16_t* row, int columns, int threshold, qint64& sum,
+                                                 quint64& sumSq, qint64& count)
 {
-    qint64 s = 0, n = 0;
-    quint64 q = 0;
-    for (int c = 0; c < columns; ++c) {
-        const qint32 v = SignedValues ? qint32(static_cast<qint16>(row[c])) : qint32(row[c]);
-        const qint32 counted = (Strict ? v > threshold : v >= threshold) ? 1 : 0;
-        const qint32 w = v * counted;
-        // |w| <= 65535, so w * w fits 32 unsigned bits.
-        s += w;
-        q += quint32(w) * quint32(w);
-        n += counted;
+    constexpr int kBlock = 4096;
+    for (int begin = 0; begin < columns; begin += kBlock) {
+        const int end = std::min(columns, begin + kBlock);
+        qint32 s = 0;
+        quint32 n = 0, low = 0, high = 0;
+        for (int c = begin; c < end; ++c) {
+            const qint32 v = SignedValues ? qint32(static_cast<qint16>(row[c])) : qint32(row[c]);
+            const qint32 counted = (Strict ? v > threshold : v >= threshold) ? 1 : 0;
+            const qint32 w = v * counted;
+            // |w| <= 65535: its square is high * 65536 + low with both below 65536.
+            const std::uint16_t a = std::uint16_t(w < 0 ? -w : w);
+            const quint32 square = quint32(a) * quint32(a);
+            s += w;
+            low += std::uint16_t(square);
+            high += square >> 16;
+            n += quint32(counted);
+        }
+        sum += s;
+        sumSq += (quint64(high) << 16) + low;
+        count += n;
     }
-    sum += s;
-    sumSq += q;
-    count += n;
 }
 
-}  // namespace
-
-ImageStatistics computeImageStatistics(const std::uint16_t* pixels, int rows, int columns, const StatisticsRule& rule,
-                                       int skipRows, quint16 threshold)
+[[gnu::always_inline]] inline ImageStatistics statisticsOf(const std::uint16_t* pixels, int rows, int columns,
+                                                            const StatisticsRule& rule, int skipRows,
+                                                            quint16 threshold)
 {
     ImageStatistics s;
     // min starts at -1 and max at 0, so "below min, else above max" is a
@@ -79,7 +87,7 @@ ImageStatistics computeImageStatistics(const std::uint16_t* pixels, int rows, in
     return s;
 }
 
-bool clearNegativePixels(std::uint16_t* pixels, qint64 count)
+[[gnu::always_inline]] inline bool clearNegatives(std::uint16_t* pixels, qint64 count)
 {
     // Branch-free, so the loop vectorises.
     std::uint16_t signBits = 0;
@@ -90,6 +98,40 @@ bool clearNegativePixels(std::uint16_t* pixels, qint64 count)
         pixels[i] = sign ? std::uint16_t(0) : v;
     }
     return signBits != 0;
+}
+
+// Each pass is built twice; the wider vector unit is used where the
+// processor has it.
+__attribute__((target("avx2"))) ImageStatistics statisticsWide(const std::uint16_t* pixels, int rows, int columns,
+                                                               const StatisticsRule& rule, int skipRows,
+                                                               quint16 threshold)
+{
+    return statisticsOf(pixels, rows, columns, rule, skipRows, threshold);
+}
+
+__attribute__((target("avx2"))) bool clearNegativesWide(std::uint16_t* pixels, qint64 count)
+{
+    return clearNegatives(pixels, count);
+}
+
+bool hasWideVectors()
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+
+}  // namespace
+
+ImageStatistics computeImageStatistics(const std::uint16_t* pixels, int rows, int columns, const StatisticsRule& rule,
+                                       int skipRows, quint16 threshold)
+{
+    return hasWideVectors() ? statisticsWide(pixels, rows, columns, rule, skipRows, threshold)
+                            : statisticsOf(pixels, rows, columns, rule, skipRows, threshold);
+}
+
+bool clearNegativePixels(std::uint16_t* pixels, qint64 count)
+{
+    return hasWideVectors() ? clearNegativesWide(pixels, count) : clearNegatives(pixels, count);
 }
 
 quint16 cornerThreshold(const std::uint16_t* pixels, int rows, int columns, int s)

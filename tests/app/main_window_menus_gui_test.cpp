@@ -322,10 +322,14 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          "layoutOptionsAction", "contrastBrightnessAction",
                          // the create-project dialog
                          "fileNewAction",
+                         // the create-project wizard
+                         "fileCreateProjectWizardAction",
                          // the stimulation protocol editor
                          "stimulationProtocolAction",
                          // the voxel beta plot
-                         "voxelBetaPlotAction"};
+                         "voxelBetaPlotAction",
+                         // the VTC and VDW creation and the VTC link
+                         "createVTCFileAction", "createVDWFileAction", "linkVTCFileAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.
     expected << "usersGuideAction" << "usersGuideOnWebAction" << "gsgsOnWebAction" << "presentationsOnWebAction"
              << "releaseNotesAction" << "helpPluginsWebPageAction" << "pluginsWebPageAction"

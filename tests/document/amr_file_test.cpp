@@ -125,7 +125,8 @@ TEST_P(BadAmrFiles, AreRefusedWithoutChangingTheDocument)
 INSTANTIATE_TEST_SUITE_P(Golden, BadAmrFiles,
                          ::testing::Values(BadAmrCase{"missing.amr", "for reading !"},
                                            BadAmrCase{"truncated.amr", "slice 3 of 3 is damaged"},
-                                           BadAmrCase{"zero.amr", "not positive"}));
+                                           BadAmrCase{"zero.amr", "not positive"},
+                                           BadAmrCase{"rle_claims_huge.amr", "slice 1 of 1 is damaged"}));
 
 TEST_F(AmrTest, MissingFileMessageHasNoBlankBeforeFor)
 {

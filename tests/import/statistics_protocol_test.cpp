@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -47,6 +48,39 @@ TEST(ImageStatistics, RulesDifferInRowsThresholdSignAndTracking)
     const double mean = 500.0 / 3.0;
     EXPECT_NEAR(s.intensityStdDev, std::sqrt(130000.0 / 3.0 - mean * mean), 1e-3);
     EXPECT_FLOAT_EQ(s.intensitySumSq, 130000.0f);
+}
+
+TEST(ImageStatistics, SumsStayExactOverWideRowsOfExtremeValues)
+{
+    // Rows wider than one summing block, full-range values: the mean and the
+    // sum of squares must equal a plain 64-bit sum for every rule.
+    const int rows = 3, columns = 9001;
+    std::vector<std::uint16_t> pixels(size_t(rows) * columns);
+    std::uint32_t state = 12345;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        pixels[i] = i % 7 == 0 ? 0xFFFF : i % 11 == 0 ? 0x8000 : std::uint16_t(state >> 16);
+    }
+    for (StatisticsLoader loader : {StatisticsLoader::Dicom, StatisticsLoader::Ima, StatisticsLoader::ForeignDirect,
+                                    StatisticsLoader::Mosaic}) {
+        const StatisticsRule rule = statisticsRule(loader);
+        const int threshold = rule.signedValues ? 1000 : 40000;
+        long double sum = 0, sumSq = 0;
+        double count = 1;
+        for (int r = rule.rowStrict ? 1 : 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const std::uint16_t raw = pixels[size_t(r) * columns + c];
+                const long v = rule.signedValues ? long(static_cast<std::int16_t>(raw)) : long(raw);
+                if (rule.thresholdStrict ? v > threshold : v >= threshold) {
+                    sum += v;
+                    sumSq += (long double)v * v;
+                    count += 1;
+                }
+            }
+        const ImageStatistics s = computeImageStatistics(pixels.data(), rows, columns, rule, 0, quint16(threshold));
+        EXPECT_FLOAT_EQ(s.intensityMean, float(sum / count)) << int(loader);
+        EXPECT_FLOAT_EQ(s.intensitySumSq, float(sumSq)) << int(loader);
+    }
 }
 
 TEST(ImageStatistics, CornerThresholdIsFiveDeviationsAboveTheCornerMean)

@@ -250,6 +250,21 @@ TEST(AvgFileEdges, WordsCaseAndResolutions)
     EXPECT_EQ(d.curves[0].nrOfEventGroups, 0);
 }
 
+TEST(AvgFileEdges, ABaseFolderWithoutSlashWritesTheSameRunNamesBack)
+{
+    QString why;
+    AVGDefinition d;
+    QByteArray t = v4Text();
+    t.replace("BaseDirectory: \"/d/\"", "BaseDirectory: \"/d\"");
+    ASSERT_EQ(parseAvgTextV4(t, {}, d, why), AvgReadStatus::Ok);
+    EXPECT_EQ(d.funcFiles, QStringList{"/d/r.vtc"});
+    const QByteArray written = avgFileBytes(d);
+    EXPECT_TRUE(written.contains("\n\"r.vtc\"\n")) << written.toStdString();
+    AVGDefinition again;
+    ASSERT_EQ(parseAvgTextV4(written, {}, again, why), AvgReadStatus::Ok);
+    EXPECT_EQ(again.funcFiles, d.funcFiles);
+}
+
 struct LegacyCase {
     const char* name;
     QByteArray text;

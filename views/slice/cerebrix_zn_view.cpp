@@ -16,6 +16,8 @@
 #include "views/slice/slice_view_globals.h"
 #include "views/slice/stat_legend.h"
 #include "views/slice/talairach_grid.h"
+#include "views/slice/region_time_course.h"
+#include "views/slice/voxel_report_text.h"
 #include "views/slice/three_plane_render.h"
 
 #include <QApplication>
@@ -26,6 +28,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSettings>
+#include <QTabWidget>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <memory>
@@ -40,6 +44,37 @@ std::vector<const TimeCoursePlotData*> timeCourseWindowsOf(const CerebrixZnDoc& 
         if (const auto* plot = qobject_cast<const TimeCoursePlotDlg*>(w.data()))
             out.push_back(plot);
     return out;
+}
+
+// One line per shown anatomical map at voxel (x, y, z), each ended by "<br>".
+QString mapReportLines(const CerebrixZnDoc& d, int x, int y, int z)
+{
+    if (d.vmpNrOfMaps <= 0 || d.vmpNrOfShownMaps <= 0 || !mapStoreHasData(d))
+        return {};
+    if (x < d.vmpXStart || x > d.vmpXEnd || y < d.vmpYStart || y > d.vmpYEnd || z < d.vmpZStart || z > d.vmpZEnd)
+        return {};
+    const size_t sx = size_t(d.vmpXEnd - d.vmpXStart + 1), sy = size_t(d.vmpYEnd - d.vmpYStart + 1);
+    const size_t at = size_t(z - d.vmpZStart) * sx * sy + size_t(y - d.vmpYStart) * sx + size_t(x - d.vmpXStart);
+    QString lines;
+    const int shown = std::min<int>(d.vmpNrOfShownMaps, int(d.vmpShownMaps.size()));
+    for (int j = 0; j < shown; ++j) {
+        const int m = d.vmpShownMaps[size_t(j)];
+        if (m < 0 || m >= int(d.VMPs.size()) || at >= d.VMPs[size_t(m)].vmpData.size())
+            continue;
+        const VolumeMapAR& map = d.VMPs[size_t(m)];
+        MapReportInput in;
+        in.mapNumber = m + 1;
+        in.value = map.vmpData[at];
+        in.vmpType = map.vmpMapType;
+        in.df1 = map.vmpDF1;
+        in.df2 = map.vmpDF2;
+        in.currentMapType = d.currentMapType;
+        in.rfxGLM = d.rfxGLM != 0;
+        in.nrOfSubjects = d.glmNrOfSubjects;
+        in.rfxTwoGroups = d.rfxTwoGroups;
+        lines += anatomicalMapText(in) + QStringLiteral("<br>");
+    }
+    return lines;
 }
 
 bool isType(const CerebrixZnDoc* d, const char* ext)
@@ -1176,7 +1211,10 @@ void CerebrixZnView::mousePressEvent(QMouseEvent* event)
         if (g_CtrlKey && right) {
             mousePos = event->position().toPoint();
             toggleEnlargedSlice();
+            return;
         }
+        if (!g_ShiftKey && (isType(&d, ".fmr") || isType(&d, ".dmr")))
+            startRectangle(event);
         return;
     }
     if (!isType(&d, ".vmr"))
@@ -1191,8 +1229,10 @@ void CerebrixZnView::mousePressEvent(QMouseEvent* event)
         rightMouseVMR();
         return;
     }
-    if (left && (g_CtrlKey || g_ShiftKey) && !d.drawWithMouse)
-        return;   // the time course of the clicked voxel arrives with the time-course windows
+    if (left && (g_CtrlKey || g_ShiftKey) && !d.drawWithMouse) {
+        showTimeCourse();
+        return;
+    }
     if (left)
         dragCrossVMR(event);
 }
@@ -1201,6 +1241,8 @@ void CerebrixZnView::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_doc)
         return;
+    if (isType(m_doc, ".fmr") || isType(m_doc, ".dmr"))
+        followRectangle(event);
     if (isType(m_doc, ".fmr") && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
         reportPixelUnderMouse(event);
         return;
@@ -1232,11 +1274,25 @@ void CerebrixZnView::reportVoxelUnderMouse(QMouseEvent* event)
     if (index >= volume.size())
         return;
     // The report names the axes in the order z, x, y.
-    setStatusBarString(QStringLiteral("  Voxel:  x = %1 y = %2 z = %3  Intensity = %4")
-                           .arg(z)
-                           .arg(x)
-                           .arg(y)
-                           .arg(int(volume[index])));
+    const QString voxelText = QStringLiteral("  Voxel:  x = %1 y = %2 z = %3  Intensity = %4")
+                                  .arg(z)
+                                  .arg(x)
+                                  .arg(y)
+                                  .arg(int(volume[index]));
+    const QString maps = mapReportLines(d, x, y, z);
+    const VoiList* vois = g_SliceViewHooks.voiList ? g_SliceViewHooks.voiList() : nullptr;
+    const QString voi = voiReportText(d.showVOIOverlay, d.voiOverlay, index, vois ? vois->names : QStringList());
+    CerebrixZn* main = cxznMainWnd();
+    QTabWidget* tabs = main ? main->sideBarTabs() : nullptr;
+    if (tabs && tabs->currentIndex() == 1 && tabs->isVisible() && main->infoPage()) {
+        QPalette palette = main->infoPage()->palette();
+        palette.setBrush(QPalette::Base, QBrush(Qt::black));
+        main->infoPage()->setPalette(palette);
+        addOnTopOfHTMLInfoPageReplaceStandard(voxelReportPage(voxelText, maps, voi));
+        setStatusBarString(QStringLiteral("Ready."));
+        return;
+    }
+    setStatusBarString(voxelText + maps + voi);
 }
 
 void CerebrixZnView::reportPixelUnderMouse(QMouseEvent* event)
@@ -1265,6 +1321,18 @@ void CerebrixZnView::reportPixelUnderMouse(QMouseEvent* event)
     const size_t index = size_t(volume) * plane + size_t(y) * size_t(d.ResolutionX) + size_t(x);
     if (d.loadedSTCSlice == slice + 1 && volume < d.NrOfVolumes && index < d.sliceTimeCourse.size())
         text += QString::asprintf("  value: %i", int(d.sliceTimeCourse[index]));
+    const size_t pixel = size_t(y) * size_t(d.ResolutionX) + size_t(x);
+    if (slice < int(d.sliceMaps.size()) && pixel < d.sliceMaps[size_t(slice)].size()) {
+        SliceMapReportInput in;
+        in.value = d.sliceMaps[size_t(slice)][pixel];
+        in.mapType = d.currentMapType;
+        in.df1 = d.currentDF1;
+        in.df2 = d.currentDF2;
+        in.rfxGLM = d.rfxGLM != 0;
+        in.nrOfSubjects = d.glmNrOfSubjects;
+        in.rfxTwoGroups = d.rfxTwoGroups;
+        text += sliceMapText(in);
+    }
     setStatusBarString(text);
 }
 
@@ -1314,7 +1382,7 @@ void CerebrixZnView::setFocusSelf()
 
 void CerebrixZnView::slotShowROITimeCourse()
 {
-    // The time course of the pressed voxel arrives with the time-course windows.
+    showTimeCourse();
 }
 
 void CerebrixZnView::slotTrackFibersFromCrossPosition()
@@ -1331,8 +1399,11 @@ void CerebrixZnView::slotTrackFibersFromVOIs()
 
 void CerebrixZnView::slotSpecifyMatchingPoint()
 {
-    if (g_SliceViewHooks.specifyMatchingPoint)
-        g_SliceViewHooks.specifyMatchingPoint(this);
+    if (!g_SliceViewHooks.specifyMatchingPoint)
+        return;
+    int x = 0, y = 0, z = 0, column = 0, row = 0;
+    if (getXYZCoordsFromMousePosVMR(x, y, z, column, row))
+        g_SliceViewHooks.specifyMatchingPoint(this, row == 1);
 }
 
 void CerebrixZnView::slotSendSeedToBESADlg()

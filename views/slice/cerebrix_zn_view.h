@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRubberBand>
 #include <QVector>
 #include <QWidget>
 
@@ -130,10 +131,34 @@ public:
     // Brings the document window forward in its normal state with the focus.
     void setFocusSelf();
 
+    // Time courses of a voxel, its map cluster or a VOI into the document's
+    // time-course windows (views/slice/slice_time_courses.cpp). The unnamed
+    // integers and flags are passed on by callers and not used.
+    void showTimeCourse();
+    void showTC(int x, int y, int z, bool singleVoxel, int, int, int, int, QString name, bool);
+    void showVOITC(int, int, int, int, QString voiName, bool newWindow, bool addCurve, bool);
+    // sums: one per time point of the document's time courses; count >= 1 voxels.
+    void showRTCWindow(const float* sums, int count, int x, int y, int z, int, int, int, int, QString name, bool,
+                       int patchIndex);
+    // Writes the VOI's list index into the document's VOI overlay; out: its
+    // mean voxel (left alone when nothing was written).
+    bool addVOIToVMROverlay(QString name, int& cx, int& cy, int& cz);
+    // A new time-course window goes below `previous`, or with its top-right
+    // corner at the workspace's; kept 50 pixels inside the screen.
+    static void placeTimeCourseWindow(QWidget* window, QWidget* previous);
+
+    // Rectangle region of a functional or diffusion project being dragged.
+    std::unique_ptr<QRubberBand> rubberBand;
+    QPoint rubberBandOrigin;
+    QPoint dragStart;
+    QPoint dragEnd;
+    bool rubberBandActive = false;
+
 public slots:
     void slotShowROITimeCourse();
     void slotTrackFibersFromCrossPosition();
     void slotTrackFibersFromVOIs();
+    void slotSelectFibersFromVoxel();
     void slotSpecifyMatchingPoint();
     void slotSendSeedToBESADlg();
     void slotDocumentChanged();
@@ -148,6 +173,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -166,6 +192,12 @@ private:
     // Status text of the functional pixel under the mouse.
     void reportPixelUnderMouse(QMouseEvent* event);
     void drawBrush(int x, int y, int z, int column, int row, unsigned char value);
+    // Rectangle regions: start, follow and finish (time course of its pixels).
+    void startRectangle(QMouseEvent* event);
+    void followRectangle(QMouseEvent* event);
+    void finishRectangle();
+    // The region's sums from the linked time course (memory or file); reports failures.
+    bool sumDocumentRegion(const std::vector<struct ClusterVoxel>& voxels, struct RegionSums& out);
 
     QPointer<CerebrixZnDoc> m_doc;
     // Colour tables and cluster labels of the maps at the last rebuild.

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+struct VoiList;
+
 // The transversal plane sits in the lower-right quadrant (z across, x down)
 // and the volume rendering in the lower-left one; clear: the reverse.
 inline bool g_3DToolsQuadrantArrangement2 = false;
@@ -23,7 +25,14 @@ struct SliceViewHooks {
     // coregistration, dipole seeds); unset entries do nothing.
     std::function<void(QObject* view)> trackFibersFromCrossPosition;
     std::function<void(QObject* view)> trackFibersFromVOIs;
-    std::function<void(QObject* view)> specifyMatchingPoint;
+    // Point-based coregistration: set while the corresponding-points dialog
+    // exists; the dialog stores the cross of the upper (source) or lower
+    // (target) row.
+    std::function<void(QObject* view, bool targetRow)> specifyMatchingPoint;
+    // The 3D view of the document selects fibres around an anatomical voxel.
+    std::function<void(QObject* doc, int x, int y, int z)> selectFibersFromVoxel;
+    // The main window's VOI list; unset or null: no VOIs.
+    std::function<const VoiList*()> voiList;
     std::function<void(QObject* view)> sendSeedToBESA;
 };
 

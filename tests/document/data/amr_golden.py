@@ -45,3 +45,10 @@ write("truncated.amr", full[:-20])
 # Indices 200 to 243: marker colours among them.
 write("markers.amr", amr([bmp(W, H, slice_pixels(W, H, 0, 256, 200), 256)]))
 write("zero.amr", struct.pack("<h", 0))
+# A run-length coded slice of a few bytes that claims 4096 x 4096 pixels.
+runs = b"\x00\x01"
+rle_info = struct.pack("<IiiHHIIiiII", 40, 4096, 4096, 1, 8, 1, len(runs), 2835, 2835, 2, 0)
+rle_table = palette(2)
+rle_offset = 14 + 40 + len(rle_table)
+write("rle_claims_huge.amr", amr([struct.pack("<2sIHHI", b"BM", rle_offset + len(runs), 0, 0, rle_offset)
+                                  + rle_info + rle_table + runs]))

@@ -2,6 +2,9 @@
 // and project-kind logic, the overwrite question, the analysis of a
 // pydicom-written first file, and File > New creating an FMR.
 #include "import/dialogs/create_project_dlg.h"
+#include "import/dialogs/create_project_wizard_values.h"
+#include "import/dialogs/first_source_file.h"
+#include "import/dialogs/ge_parameters_for_create_fmr_dlg.h"
 
 #include "app/cerebrix_zn.h"
 #include "app/shell_globals.h"
@@ -14,6 +17,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -269,4 +273,298 @@ TEST_F(CreateProjectDlgTest, FileNewCreatesAnFmrFromAPydicomSeries)
     window.reset();
     pCXZNMainWnd = nullptr;
     QDir::setCurrent(cwd);
+}
+
+namespace {
+
+bool writeBytes(const QString& path, qint64 bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.resize(bytes);
+}
+
+}  // namespace
+
+TEST_F(CreateProjectDlgTest, ScannerImageSizesFromTheFileSize)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* type;
+        const char* name;
+        qint64 bytes;
+        int side;              // 0: the form keeps its resolution
+        const char* heading;   // of the header page
+    };
+    const Case cases[] = {
+        {"SIEMENS", "a.ima", 6144 + 2 * 64 * 64, 64, "<h2>SIEMENS IMA header: a.ima</h2>"},
+        {"GE_MR", "b.MR", 7904 + 2 * 256 * 256, 256, "<h2>GE header: b.MR"},
+        {"GE_I", "I.001", 7904 + 2 * 128 * 128, 128, "<h2>GE header: I.001"},
+        {"SIEMENS", "short.ima", 100, 0, "<h2>SIEMENS IMA header: short.ima</h2>"},
+    };
+    for (const Case& c : cases) {
+        const QString file = dir.filePath(QLatin1String(c.name));
+        ASSERT_TRUE(writeBytes(file, c.bytes));
+        RecordingFeedback rec;
+        rec.fileAnswers.push_back(file);
+        CreateProjectDlg dlg;
+        dlg.m_ProjectVMR->click();   // GE_I asks its folder options only for FMR
+        dlg.selectProjectTypeEntryFor(QLatin1String(c.type));
+        dlg.m_XResolution->setValue(32);
+        dlg.m_YResolution->setValue(48);
+        dlg.SelectFirstSourceFileBtn->click();
+        EXPECT_EQ(dlg.m_XResolution->value(), c.side ? c.side : 32) << c.name;
+        EXPECT_EQ(dlg.m_YResolution->value(), c.side ? c.side : 48) << c.name;
+        EXPECT_FALSE(dlg.m_XResolution->isEnabled());
+        EXPECT_TRUE(rec.infoPage.contains(QLatin1String(c.heading))) << c.name;
+    }
+}
+
+TEST_F(CreateProjectDlgTest, GEIFolderOptionsComeFirstAndAreKept)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Folders 005 and 025 with I.001 to I.010; 045 is missing.
+    for (const char* folder : {"005", "025"}) {
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QLatin1String(folder)));
+        for (int k = 1; k <= 10; ++k)
+            ASSERT_TRUE(writeBytes(dir.filePath(QStringLiteral("%1/I.%2").arg(QLatin1String(folder)).arg(k, 3, 10,
+                                                                                                           QLatin1Char('0'))),
+                                   7904 + 2 * 64 * 64));
+    }
+    const QString cwd = QDir::currentPath();
+    RecordingFeedback rec;
+    rec.fileAnswers.push_back(dir.filePath("005/I.004"));
+    CreateProjectDlg dlg;
+    dlg.selectProjectTypeEntryFor("GE_I");
+    dlg.m_NrOfSlices->setValue(7);
+    // Cancel in the options form: no file is asked for and nothing changes.
+    bool cancelled = false;
+    whenModalShows([&](QWidget* w) {
+        auto* options = qobject_cast<GEParametersForCreateFMRDlg*>(w);
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(options->objectName(), "GEParametersForCreateFMRDlg");
+        EXPECT_EQ(options->windowTitle(), " Create FMR Options FOR GE_I Files");
+        EXPECT_EQ(options->Plus20SpinBox->maximum(), 999);
+        EXPECT_EQ(options->Plus20SpinBox->singleStep(), 5);
+        EXPECT_TRUE(options->m_UsePlus20Logic->isChecked());
+        EXPECT_EQ(options->Plus20SpinBox->value(), 20);
+        cancelled = true;
+        options->CancelBtn->click();
+    });
+    dlg.SelectFirstSourceFileBtn->click();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(rec.fileAnswers.size(), 1u);
+    EXPECT_EQ(dlg.m_NrOfSlices->value(), 7);
+
+    // Accepted: the answers are kept in the dialog and the run is counted.
+    whenModalShows([](QWidget* w) {
+        auto* options = qobject_cast<GEParametersForCreateFMRDlg*>(w);
+        ASSERT_NE(options, nullptr);
+        options->OkBtn->click();
+    });
+    dlg.SelectFirstSourceFileBtn->click();
+    EXPECT_TRUE(rec.fileAnswers.empty());
+    EXPECT_EQ(dlg.m_NrOfSlices->value(), 3);   // I.004: three slices before it
+    EXPECT_EQ(dlg.m_NrOfVols->value(), 6);     // 9 + 9 files counted, 3 slices each
+    EXPECT_EQ(dlg.m_XResolution->value(), 64);
+    EXPECT_EQ(QDir::currentPath() + "/", QDir(dir.filePath("025")).absolutePath() + "/");
+
+    whenModalShows([](QWidget* w) {
+        auto* options = qobject_cast<GEParametersForCreateFMRDlg*>(w);
+        ASSERT_NE(options, nullptr);
+        options->m_GuessSlicesAndVolumes->setChecked(false);
+        options->Plus20SpinBox->setValue(25);
+        options->OkBtn->click();
+    });
+    dlg.SelectFirstSourceFileBtn->click();   // no file answer left: cancelled chooser
+    EXPECT_FALSE(dlg.m_GEGuessSlicesAndVolumes);
+    EXPECT_EQ(dlg.m_GEPlusValue, 25);
+    EXPECT_EQ(dlg.values().geFolderStep, 25);
+    QDir::setCurrent(cwd);
+}
+
+TEST_F(CreateProjectDlgTest, AnalyzePairReadByItsHeaderOnly)
+{
+    if (!pythonAvailable())
+        GTEST_SKIP() << "python3 missing";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString out;
+    ASSERT_TRUE(runPython(QStringLiteral(R"py(
+import sys, numpy as np, nibabel as nib
+for name, shape in (("vol", (19, 17, 13)), ("slice", (19, 17, 1))):
+    hdr = nib.AnalyzeHeader(endianness=">")
+    hdr.set_data_shape(shape)
+    hdr.set_data_dtype(np.uint8)
+    nib.AnalyzeImage(np.zeros(shape, dtype=np.uint8), np.eye(4), header=hdr).to_filename(sys.argv[1] + "/" + name + ".hdr")
+print("ok")
+)py"),
+                          out, {dir.path()}))
+        << out.toStdString();
+    RecordingFeedback rec;
+    CreateProjectDlg dlg;
+    dlg.selectProjectTypeEntryFor("ANALYZE");
+    dlg.m_NrOfSlices->setValue(5);
+    rec.fileAnswers.push_back(dir.filePath("vol.img"));   // the image file: no header read
+    dlg.SelectFirstSourceFileBtn->click();
+    EXPECT_EQ(dlg.m_FileExtension->text(), "img");
+    EXPECT_EQ(dlg.m_NrOfSlices->value(), 5);
+    EXPECT_FALSE(dlg.m_BigEndianByteOrder->isChecked());
+    EXPECT_TRUE(rec.infoPage.isEmpty());
+
+    rec.fileAnswers.push_back(dir.filePath("vol.hdr"));
+    dlg.SelectFirstSourceFileBtn->click();
+    EXPECT_EQ(dlg.m_XResolution->value(), 19);
+    EXPECT_EQ(dlg.m_YResolution->value(), 17);
+    EXPECT_EQ(dlg.m_NrOfSlices->value(), 13);
+    EXPECT_TRUE(dlg.m_BigEndianByteOrder->isChecked());
+    EXPECT_EQ(dlg.m_BytesPerPixel, 1);
+    EXPECT_EQ(dlg.m_FileExtension->text(), "img");
+    EXPECT_FALSE(dlg.m_AnalyzeSliceFiles);
+    EXPECT_TRUE(rec.infoPage.contains("<h2>Analyze header: vol.hdr</h2>"));
+
+    rec.fileAnswers.push_back(dir.filePath("slice.hdr"));
+    dlg.SelectFirstSourceFileBtn->click();
+    EXPECT_TRUE(dlg.m_AnalyzeSliceFiles);
+    EXPECT_TRUE(dlg.values().analyzeSliceFiles);
+}
+
+TEST_F(CreateProjectDlgTest, UserFormatsTiffAndSingleImages)
+{
+    QTemporaryDir app;
+    ASSERT_TRUE(app.isValid());
+    auto writeText = [&](const char* name, const char* text) {
+        QFile f(app.filePath(QLatin1String(name)));
+        return f.open(QIODevice::WriteOnly) && f.write(text) > 0;
+    };
+    ASSERT_TRUE(writeText("TIFF.uff", "Cols: 256 Rows: 256 Header: 0 Type: 1 A: 0 B: 0 C: 0 Multi: 0"));
+    ASSERT_TRUE(writeText("RAW32.uff", "Cols: 0 Rows: 0 Header: 100 Type: 2 A: 0 B: 0 C: 0 Multi: 0"));
+    ASSERT_TRUE(writeText("MULTI.uff", "FileVersion: 2 Cols: 96 Rows: 80 Header: 0 Type: 1 A: 0 B: 0 C: 0 Multi: 4"));
+    ASSERT_TRUE(writeText("BROKEN.uff", "Cols: 64 Rows: 64"));
+    const QString savedPath = PathToCerebrix;
+    PathToCerebrix = app.path();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QImage(256, 256, QImage::Format_Grayscale8).save(dir.filePath("ok.tif"), "TIFF"));
+    ASSERT_TRUE(QImage(128, 128, QImage::Format_Grayscale8).save(dir.filePath("small.tif"), "TIFF"));
+    ASSERT_TRUE(writeBytes(dir.filePath("bad.tif"), 50));
+    ASSERT_TRUE(writeBytes(dir.filePath("raw.dat"), 100 + 4 * 40 * 40));
+    ASSERT_TRUE(writeBytes(dir.filePath("multi.dat"), 10));
+
+    struct Case {
+        const char* format;
+        const char* file;
+        const char* message;   // empty: the form takes the size and locks
+        int columns, rows;
+    };
+    const Case cases[] = {
+        {"TIFF", "ok.tif", "", 256, 256},
+        {"TIFF", "small.tif", "ERROR: At present, only 256 x 256 TIFF images supported!", 32, 48},
+        {"TIFF", "bad.tif", "ERROR: Loading TIFF file failed!", 32, 48},
+        {"RAW32", "raw.dat", "", 40, 40},   // four bytes per pixel after 100 header bytes
+        {"MULTI", "multi.dat", "", 96, 80},
+        {"BROKEN", "raw.dat",
+         "No USER file format defined\n -> Use File->Open to open your format, Click Define UFF. ", 32, 48},
+    };
+    for (const Case& c : cases) {
+        RecordingFeedback rec;
+        rec.fileAnswers.push_back(dir.filePath(QLatin1String(c.file)));
+        CreateProjectDlg dlg;
+        dlg.selectProjectTypeEntryFor(QLatin1String(c.format));
+        ASSERT_EQ(dlg.m_ProjectType->currentText(), QLatin1String(c.format));
+        dlg.m_XResolution->setValue(32);
+        dlg.m_YResolution->setValue(48);
+        dlg.SelectFirstSourceFileBtn->click();
+        const bool fails = *c.message != 0;
+        if (fails)
+            EXPECT_EQ(rec.lastMessageText(), QLatin1String(c.message)) << c.file;
+        else
+            EXPECT_TRUE(rec.messages.empty()) << c.file << ": " << rec.lastMessageText().toStdString();
+        EXPECT_EQ(dlg.m_XResolution->value(), c.columns) << c.format << " " << c.file;
+        EXPECT_EQ(dlg.m_YResolution->value(), c.rows) << c.format << " " << c.file;
+        // A failure ends before the lock; several images per file leave the size editable.
+        EXPECT_EQ(dlg.m_Prefix->isEnabled(), fails) << c.file;
+        EXPECT_EQ(dlg.m_XResolution->isEnabled(), fails || QLatin1String(c.format) == "MULTI") << c.file;
+    }
+    PathToCerebrix = savedPath;
+}
+
+TEST_F(CreateProjectDlgTest, InterpolatedSiemensMosaicIsReportedInTheLogAndThePage)
+{
+    if (!pythonAvailable())
+        GTEST_SKIP() << "python3 missing";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("mosaic-0001-00001.dcm");
+    // A 768 x 768 mosaic whose protocol says 36 slices of 64 x 48: twice the
+    // protocol's matrix, so the tiles are 128 x 96.
+    QString out;
+    ASSERT_TRUE(runPython(QStringLiteral(R"py(
+import sys, warnings
+import numpy as np
+import pydicom
+from pydicom.data import get_testdata_file
+warnings.simplefilter("ignore")
+ds = pydicom.dcmread(get_testdata_file("MR_small.dcm"))
+ds.Rows = ds.Columns = 768
+ds.Manufacturer = "SIEMENS"
+ds.PixelData = np.zeros((768, 768), dtype="<i2").tobytes()
+protocol = b"""### ASCCONV BEGIN ###
+sSliceArray.asSlice[0].sPosition.dTra    = -20
+sKSpace.lBaseResolution                  = 64
+sKSpace.lPhaseEncodingLines              = 48
+lRepetitions                             = 9
+alTR[0]                                  = 2000000
+alTE[0]                                  = 30000
+sSliceArray.lSize                        = 36
+### ASCCONV END ###
+"""
+ds.add_new(0x00291020, "OB", protocol)
+ds.save_as(sys.argv[1], write_like_original=False)
+print("ok")
+)py"),
+                          out, {file}))
+        << out.toStdString();
+    RecordingFeedback rec;
+    rec.infoPage = QStringLiteral("<html><body></body></html>");
+    rec.fileAnswers.push_back(file);
+    CreateProjectDlg dlg;
+    dlg.SelectFirstSourceFileBtn->click();
+    EXPECT_TRUE(dlg.m_MosaicSequence->isChecked());
+    EXPECT_EQ(dlg.m_XResolution->value(), 768);
+    EXPECT_EQ(dlg.m_NrOfSlices->value(), 36);
+    EXPECT_EQ(dlg.m_MosaicXResolution->value(), 128);
+    EXPECT_EQ(dlg.m_MosaicYResolution->value(), 96);
+    EXPECT_EQ(dlg.m_NrOfVols->value(), 10);
+    EXPECT_EQ(dlg.m_NrOfVolsInIma->currentText(), "1");
+    EXPECT_TRUE(rec.logLines.contains(QString::fromLatin1(kInterpolatedImagesLogLine)));
+    // The header page with the protocol's TR, and the note before its end.
+    EXPECT_TRUE(rec.infoPage.contains("<td>TR</td><td><b>2000</b></td><td>(Siemens)</td>"));
+    const qsizetype note = rec.infoPage.indexOf("DICOM images appear to be interpolated.");
+    ASSERT_GE(note, 0);
+    EXPECT_GT(note, rec.infoPage.indexOf("<h2>DICOM header: mosaic-0001-00001.dcm</h2>"));
+    EXPECT_TRUE(rec.infoPage.trimmed().endsWith("</html>"));
+
+    // The wizard takes the same layout for a diffusion run.
+    CreateProjectWzdValues v;
+    v.projectType = 4;
+    v.dataFormat = 1;
+    QString page;
+    ASSERT_TRUE(analyzeWizardFirstSourceFile(file, v, page));
+    EXPECT_EQ(v.sliceColumns, 128);
+    EXPECT_EQ(v.sliceRows, 96);
+    EXPECT_EQ(v.mosaicDim, 6);
+    EXPECT_EQ(v.volumesInFile, 1);
+    EXPECT_EQ(v.nrOfVolumes, 10);
+    EXPECT_TRUE(page.contains("<td>TE</td><td><b>30</b></td><td>(Siemens)</td>"));
+
+    // For an anatomical project the same image is no mosaic.
+    RecordingFeedback rec2;
+    rec2.fileAnswers.push_back(file);
+    CreateProjectDlg vmr;
+    vmr.m_ProjectVMR->click();
+    vmr.SelectFirstSourceFileBtn->click();
+    EXPECT_FALSE(vmr.m_MosaicSequence->isChecked());
+    EXPECT_TRUE(rec2.logLines.isEmpty());
 }

@@ -16,6 +16,9 @@
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/roi_file.h"
 
+#include <QMouseEvent>
+#include <QTest>
+
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -63,6 +66,7 @@ protected:
     }
     void TearDown() override
     {
+        resetInputFlags();
         delete window.data();
         pCXZNMainWnd = nullptr;
         closingCX = false;
@@ -75,6 +79,17 @@ protected:
             if (auto* p = qobject_cast<TimeCoursePlotDlg*>(w.data()))
                 out << p;
         return out;
+    }
+    // Drags a rectangle with the left button between two picture pixels.
+    void drag(QPoint fromPixel, QPoint toPixel)
+    {
+        const float s = view->currentScale();
+        const auto at = [s](QPoint p) { return QPoint(int((p.x() + 0.5f) * s), int((p.y() + 0.5f) * s)); };
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at(fromPixel));
+        QMouseEvent move(QEvent::MouseMove, QPointF(at(toPixel)), view->mapToGlobal(QPointF(at(toPixel))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at(toPixel));
     }
     // A window as a drawn rectangle leaves it: one curve, its box and pixels.
     void openRegionWindow(const Region& r)
@@ -172,6 +187,49 @@ TEST_F(SliceViewRegionFilesTest, SavedRegionsLoadBackIntoTheSameCurves)
     QFile again(dir.filePath("again.roi"));
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), text);
+}
+
+TEST_F(SliceViewRegionFilesTest, TwoDrawnRectanglesLoadBackIntoTheSameCurves)
+{
+    // Tiles of 5 x 2 pixels, two columns: slice 1 upper left, slice 2 upper right.
+    resetInputFlags();
+    drag(QPoint(1, 0), QPoint(4, 1));   // columns 1 to 3 of row 0
+    g_CtrlKey = true;                   // Control: a second window
+    drag(QPoint(9, 1), QPoint(6, 0));   // drawn backwards: columns 6 to 8 - 5
+    g_CtrlKey = false;
+    const QList<TimeCoursePlotDlg*> drawn = windows();
+    ASSERT_EQ(drawn.size(), 2) << rec.lastMessageText().toStdString();
+    const QString path = dir.filePath("drawn.roi");
+    view->saveFMRROIs(path);
+    struct Curve {
+        std::vector<float> values;
+        int slice, x1, x2, y1, y2;
+        std::vector<int> xs, ys;
+    };
+    const auto curves = [](const QList<TimeCoursePlotDlg*>& ws) {
+        std::vector<Curve> out;
+        for (const TimeCoursePlotDlg* w : ws)
+            out.push_back({std::vector<float>(w->timeCourses.begin(), w->timeCourses.begin() + w->nrOfTimePoints),
+                           w->regionIndices[0], w->regionX1[0], w->regionX2[0], w->regionY1[0], w->regionY2[0],
+                           w->roiPixelsX, w->roiPixelsY});
+        return out;
+    };
+    const std::vector<Curve> before = curves(drawn);
+    EXPECT_EQ(before[0].slice, 1);
+    EXPECT_EQ(before[1].slice, 2);
+    EXPECT_EQ(before[0].xs, (std::vector<int>{1, 2, 3}));
+    doc->closeAllTimeCourseWindows(true);
+    ASSERT_TRUE(view->loadFMRROIs(path)) << rec.lastMessageText().toStdString();
+    const std::vector<Curve> after = curves(windows());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t k = 0; k < before.size(); ++k) {
+        EXPECT_EQ(after[k].values, before[k].values) << k;
+        EXPECT_EQ(std::make_tuple(after[k].slice, after[k].x1, after[k].x2, after[k].y1, after[k].y2),
+                  std::make_tuple(before[k].slice, before[k].x1, before[k].x2, before[k].y1, before[k].y2))
+            << k;
+        EXPECT_EQ(after[k].xs, before[k].xs) << k;
+        EXPECT_EQ(after[k].ys, before[k].ys) << k;
+    }
 }
 
 TEST_F(SliceViewRegionFilesTest, MalformedFilesOpenNoWindow)

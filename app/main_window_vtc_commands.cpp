@@ -1,0 +1,43 @@
+// Main-window commands that create a VTC or VDW for the active anatomical
+// document and link a VTC to it.
+#include "app/cerebrix_zn.h"
+
+#include "document/cerebrix_zn_doc.h"
+#include "document/document_hooks.h"
+#include "foundation/feedback.h"
+#include "spatial/dialogs/link_vtc_dlg.h"
+#include "spatial/dialogs/vtc_creation_dlg.h"
+
+void CerebrixZn::slotCreateVTCFile()
+{
+    CerebrixZnDoc* doc = checkDocIsVMR();
+    if (!doc)
+        return;
+    setStatusBarString(QStringLiteral(" Create a 3D-Aligned Time Cource (VTC) file from a slice-based FMR project..."));
+    runVtcCreationCommand(this, *doc, false);
+}
+
+void CerebrixZn::slotCreateVDWFile()
+{
+    CerebrixZnDoc* doc = checkDocIsVMR();
+    if (!doc)
+        return;
+    setStatusBarString(
+        QStringLiteral(" Create a 3D-aligned diffusion weighted (VDW) file from a slice-based DMR project..."));
+    runVtcCreationCommand(this, *doc, true);
+}
+
+void CerebrixZn::slotLinkVTCFile()
+{
+    setStatusBarString(QStringLiteral(" Link a VTC file to the current VMR file..."));
+    CerebrixZnDoc* doc = checkDocIsVMR();
+    if (!doc)
+        return;
+    if (!linkVTCFileUsingDlg(*doc, this))
+        return;
+    if (!doc->LinkedVTCFile.isEmpty() && !g_DocumentHooks.linkedVTCFile) {
+        addToRecentlyOpenedFiles(doc->LinkedVTCFile);
+        updateWorkspaceItemsDelayed();
+    }
+    emit doc->documentChanged();
+}

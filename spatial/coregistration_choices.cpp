@@ -1,0 +1,71 @@
+#include "spatial/coregistration_choices.h"
+
+#include "foundation/path_helpers.h"
+#include "spatial/transformation_state.h"
+
+#include <QStringList>
+
+AlignmentTrfNames createAlignmentTRFNames(const QString& sourceFile, const QString& vmrFile)
+{
+    const QString stem = removeExtension(sourceFile) + QStringLiteral("-TO-") + removeExtension(vmrFile);
+    return {stem + QStringLiteral("_IA.trf"), stem + QStringLiteral("_FA.trf")};
+}
+
+QString alignmentTRFPath(const QString& sourceFullName, const QString& name)
+{
+    return combinePathAndFileName(selectPath(sourceFullName), name);
+}
+
+QString sourceFileLabel(const QString& sourceFile)
+{
+    const QString ext = getExtension(sourceFile);
+    if (ext == QLatin1String("amr"))
+        return QStringLiteral("AMR file:");
+    if (ext == QLatin1String("dmr"))
+        return QStringLiteral("DMR file:");
+    return QStringLiteral("FMR file:");
+}
+
+bool invertLinkedAMR(const QString& amrName)
+{
+    return amrName.endsWith(QLatin1String("_as_anat.amr")) || amrName.endsWith(QLatin1String("_CoregFirstVol.amr"));
+}
+
+void presetCoregistrationChoices(TransformationState& s, int completePairs)
+{
+    if (completePairs > 2) {
+        s.iaMatchPoints = true;
+        s.iaHeaderBased = false;
+        s.iaToSAGMatrix = false;
+    } else {
+        s.iaMatchPoints = false;
+    }
+    if (!s.faMinimizeIntensityDifferences && !s.faManual)
+        s.faMinimizeIntensityDifferences = true;
+}
+
+QString transformationMatrixText(const C3dMatrix& m)
+{
+    QStringList rows;
+    for (int r = 0; r < 4; ++r) {
+        QStringList row;
+        for (int c = 0; c < 4; ++c)
+            row << QString::number(double(m(r, c)), 'g', 6);
+        rows << row.join(QLatin1Char('\t'));
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
+QString vmrVmrTRFProposal(const QString& primaryName, const QString& secondaryName)
+{
+    return removeExtension(getFileNameFromFullFileName(primaryName)) + QStringLiteral("-TO-") +
+           removeExtension(getFileNameFromFullFileName(secondaryName)) + QStringLiteral(".trf");
+}
+
+QString vmrVmrTRFPath(const QString& text, const QString& documentFullName)
+{
+    QString name = text.isEmpty() ? QStringLiteral("VMR2VMR.trf") : text;
+    if (getExtension(name) != QLatin1String("trf"))
+        name += QStringLiteral(".trf");
+    return combinePathAndFileName(selectPath(documentFullName), name);
+}

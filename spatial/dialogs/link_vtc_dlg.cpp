@@ -1,0 +1,75 @@
+#include "spatial/dialogs/link_vtc_dlg.h"
+
+#include "document/cerebrix_zn_doc.h"
+#include "document/document_hooks.h"
+#include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+
+#include <QButtonGroup>
+
+LinkVTCDlg::LinkVTCDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
+    : FormDialog(parent, name, modal, flags)
+{
+    m_accessModes = new QButtonGroup(this);
+    m_accessModes->addButton(m_ReferenceToVTC);
+    m_accessModes->addButton(m_LoadVTCInMemory);
+    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BrowseBtn, &QPushButton::clicked, this, &LinkVTCDlg::slotBrowseVTCFileName);
+    connect(DetachVTCBtn, &QPushButton::clicked, this, &LinkVTCDlg::slotDetachVTC);
+}
+
+void LinkVTCDlg::setAccessMode(QRadioButton* on)
+{
+    // An exclusive group cannot uncheck its last button; it is opened for that.
+    m_accessModes->setExclusive(false);
+    m_ReferenceToVTC->setChecked(on == m_ReferenceToVTC);
+    m_LoadVTCInMemory->setChecked(on == m_LoadVTCInMemory);
+    m_accessModes->setExclusive(true);
+}
+
+void LinkVTCDlg::slotBrowseVTCFileName()
+{
+    const QString file = chooseOpenFileName(this, QStringLiteral("Select VTC File"), getCurrentDir(),
+                                            QStringLiteral("3D Talairach volume time course files (*.vtc)"));
+    if (file.isEmpty())
+        return;
+    m_VTCFileName->setText(file);
+    setAccessMode(m_ReferenceToVTC);
+}
+
+void LinkVTCDlg::slotDetachVTC()
+{
+    setAccessMode(nullptr);
+    m_VTCFileName->clear();
+    accept();
+}
+
+bool linkVTCFileUsingDlg(CerebrixZnDoc& doc, QWidget* parent)
+{
+    auto* dlg = new LinkVTCDlg(parent, "LinkVTCDlg", true);
+    if (doc.VTCLinked)
+        dlg->setAccessMode(dlg->m_ReferenceToVTC);
+    else if (!doc.VTCData.empty())
+        dlg->setAccessMode(dlg->m_LoadVTCInMemory);
+    dlg->m_VTCFileName->setText(doc.LinkedVTCFile);
+    if (dlg->exec() != QDialog::Accepted) {
+        delete dlg;
+        return false;
+    }
+    const QString name = dlg->m_VTCFileName->text();
+    const bool reference = dlg->m_ReferenceToVTC->isChecked();
+    const bool load = dlg->m_LoadVTCInMemory->isChecked();
+    delete dlg;
+    if (name.isEmpty() || (!reference && !load)) {
+        doc.detachVTC();
+        return true;
+    }
+    // The file is read before the link switches: a file that fails keeps the previous link and data.
+    if (!doc.linkVTCFileChecked(name, load, 2))
+        return false;
+    doc.glmFileName.clear();
+    if (g_DocumentHooks.linkedVTCFile)
+        g_DocumentHooks.linkedVTCFile(doc.LinkedVTCFile);
+    return true;
+}

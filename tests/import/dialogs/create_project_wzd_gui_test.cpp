@@ -1,0 +1,318 @@
+// The create-project wizard offscreen: its pages and their order per project
+// kind, the summary, the Philips option, the folder listing of DICOM series,
+// and File > Create Project Wizard building an FMR from a pydicom series.
+#include "import/dialogs/create_project_wzd.h"
+
+#include "app/cerebrix_zn.h"
+#include "app/shell_globals.h"
+#include "foundation/recording_feedback.h"
+#include "import/dialogs/projects_source_files_dlg.h"
+#include "import/import_globals.h"
+#include "tests/support/python_reference.h"
+#include "tests/support/temp_settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs `act` on the next modal widget of type T once it is up.
+template <class T>
+void whenModalOfTypeShows(std::function<void(T*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget()))
+            act(modal);
+        else
+            whenModalOfTypeShows<T>(act);
+    });
+}
+
+// A 2-slice run of 3 volumes from pydicom's MR_small.dcm (64 x 64), named in
+// the series scheme as series 4, plus a 3-file series 2 without image 1.
+bool writeSeries(const QString& folder)
+{
+    const QString script = QStringLiteral(R"(
+import os, sys, warnings
+import numpy as np
+import pydicom
+from pydicom.data import get_testdata_file
+warnings.simplefilter("ignore")
+base = pydicom.dcmread(get_testdata_file("MR_small.dcm"))
+def write(name, k):
+    ds = base.copy()
+    ds.PixelData = ((base.pixel_array.astype(np.int32) + 7 * k) % 30000).astype("<i2").tobytes()
+    ds.InstanceNumber = k + 1
+    ds.ImagePositionPatient = [0, 0, 5.0 * (k % 2)]
+    ds.save_as(os.path.join(sys.argv[1], name), write_like_original=False)
+for k in range(6):
+    write("Scan-0004-%04d-%05d.dcm" % (k // 2 + 1, k + 1), k)
+for k in range(3):
+    write("Scan-0002-0001-%05d.dcm" % (k + 2), k)
+print("ok")
+)");
+    QString out;
+    return runPython(script, out, {folder}) && out.contains("ok");
+}
+
+class CreateProjectWzdTest : public TemporarySettingsSuite
+{
+protected:
+    void SetUp() override { resetImportGlobals(); }
+    void TearDown() override { resetImportGlobals(); }
+};
+
+// Goes from the start to the slice page with the given project kind.
+void toSlicePage(CreateProjectWzd& wzd, QRadioButton* kind)
+{
+    wzd.restart();
+    kind->setChecked(true);
+    wzd.next();
+    wzd.next();
+    wzd.next();
+    ASSERT_EQ(wzd.currentId(), kWzdSelectFirstFilePage);
+    wzd.selectFirstFilePage->firstSourceFileEd->setText("/data/first.dcm");
+    wzd.next();
+    ASSERT_EQ(wzd.currentId(), kWzdNrOfSlicesPage);
+}
+
+}  // namespace
+
+TEST_F(CreateProjectWzdTest, PagesAndTheirOrderPerProjectKind)
+{
+    CreateProjectWzd wzd;
+    wzd.show();
+    EXPECT_EQ(wzd.windowTitle(), " Create Project Wizard");
+    EXPECT_EQ(wzd.wizardStyle(), QWizard::ClassicStyle);
+    EXPECT_EQ(wzd.pageIds(), (QList<int>{0, 1, 2, 3, 4, 5, 6, 8}));
+    EXPECT_FALSE(wzd.pixmap(QWizard::BannerPixmap).isNull());
+    EXPECT_FALSE(wzd.introPage->pixmap(QWizard::WatermarkPixmap).isNull());
+    EXPECT_EQ(wzd.projectType, -1);
+    EXPECT_EQ(wzd.nrOfSlices, -1);
+    EXPECT_EQ(wzd.rawDataFormatPage->dataFormatLbl->text().left(5), "DICOM");
+    wzd.rawDataFormatPage->dataFormatList->setCurrentRow(2);
+    EXPECT_TRUE(wzd.rawDataFormatPage->dataFormatLbl->text().startsWith("PHILIPS_REC"));
+    wzd.rawDataFormatPage->dataFormatList->setCurrentRow(0);
+
+    // Next stays disabled on page 3 until a first file is there.
+    wzd.next();
+    wzd.next();
+    wzd.next();
+    ASSERT_EQ(wzd.currentId(), kWzdSelectFirstFilePage);
+    EXPECT_FALSE(wzd.selectFirstFilePage->isComplete());
+    EXPECT_EQ(wzd.projectTypeName, "FMR");
+    EXPECT_EQ(wzd.dataFormat, 1);
+    EXPECT_EQ(wzd.dataFormatName, "DICOM");
+
+    struct Route {
+        QRadioButton* kind;
+        QList<int> after;   // pages after the slice page
+    };
+    const Route routes[] = {{wzd.projectTypePage->FMRRadioBtn, {5, 8}},
+                            {wzd.projectTypePage->DMRRadioBtn, {6, 8}},
+                            {wzd.projectTypePage->AMRRadioBtn, {8}},
+                            {wzd.projectTypePage->VMRRadioBtn, {8}}};
+    for (const Route& route : routes) {
+        toSlicePage(wzd, route.kind);
+        QList<int> visited;
+        while (wzd.currentId() != kWzdConclusionPage) {
+            wzd.next();
+            visited << wzd.currentId();
+        }
+        EXPECT_EQ(visited, route.after) << route.kind->text().toStdString();
+        EXPECT_TRUE(wzd.button(QWizard::FinishButton)->isVisible());
+    }
+    // AMR and VMR: one volume, none skipped; the file name takes the kind.
+    EXPECT_EQ(wzd.nrOfVolumes, 1);
+    EXPECT_EQ(wzd.nrOfVolumesToSkip, 0);
+    EXPECT_EQ(wzd.projectFileName, "Untitled.vmr");
+    EXPECT_EQ(wzd.dataPrefix, "Untitled-");
+    EXPECT_EQ(wzd.selectFirstFilePage->projectExtensionLbl->text(), ".vmr");
+}
+
+TEST_F(CreateProjectWzdTest, SummaryOfAFunctionalRunWithSkippedVolumes)
+{
+    CreateProjectWzd wzd;
+    wzd.show();
+    toSlicePage(wzd, wzd.projectTypePage->FMRRadioBtn);
+    wzd.nrOfSlicesPage->nrOfSlicesSpinBox->setValue(30);
+    wzd.next();
+    EXPECT_EQ(wzd.nrOfVolumesPage->nrOfVolumesToSkipSpinBox->value(), 2);
+    wzd.nrOfVolumesPage->nrOfVolumesSpinBox->setValue(200);
+    wzd.next();
+    ASSERT_EQ(wzd.currentId(), kWzdConclusionPage);
+    EXPECT_EQ(wzd.nrOfSlices, 30);
+    EXPECT_EQ(wzd.nrOfVolumes, 200);
+    EXPECT_EQ(wzd.nrOfVolumesToSkip, 2);
+    const QString summary = wzd.conclusionPage->summaryTxt->toPlainText();
+    EXPECT_TRUE(summary.contains("198 (200 - 2)")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("Untitled.fmr"));
+
+    // Estimated counts are proposed with their own text.
+    wzd.back();
+    wzd.back();
+    wzd.back();
+    ASSERT_EQ(wzd.currentId(), kWzdSelectFirstFilePage);
+    wzd.nrOfSlices = 36;
+    wzd.nrOfVolumes = 120;
+    wzd.next();
+    EXPECT_EQ(wzd.nrOfSlicesPage->nrOfSlicesSpinBox->value(), 36);
+    EXPECT_TRUE(wzd.nrOfSlicesPage->infoLbl->text().contains("estimated"));
+    wzd.next();
+    EXPECT_EQ(wzd.nrOfVolumesPage->nrOfVolumesSpinBox->value(), 120);
+}
+
+TEST_F(CreateProjectWzdTest, PhilipsOptionOnlyForFunctionalAndDiffusionProjects)
+{
+    CreateProjectWzd wzd;
+    wzd.show();
+    for (QRadioButton* kind : {wzd.projectTypePage->FMRRadioBtn, wzd.projectTypePage->DMRRadioBtn,
+                               wzd.projectTypePage->AMRRadioBtn, wzd.projectTypePage->VMRRadioBtn}) {
+        wzd.philipsData = true;
+        toSlicePage(wzd, kind);
+        const bool functional = kind == wzd.projectTypePage->FMRRadioBtn || kind == wzd.projectTypePage->DMRRadioBtn;
+        QCheckBox* option = wzd.nrOfSlicesPage->allScansPerSliceCheckBox;
+        EXPECT_EQ(option->isVisible(), functional) << kind->text().toStdString();
+        EXPECT_EQ(wzd.nrOfSlicesPage->philipsNoteLbl->isVisible(), functional);
+        option->setChecked(true);
+        while (wzd.currentId() != kWzdConclusionPage)
+            wzd.next();
+        EXPECT_EQ(wzd.allScansPerSlice, functional);
+        if (functional) {
+            // Cleared, the data count as ordered by volume.
+            wzd.back();
+            while (wzd.currentId() != kWzdNrOfSlicesPage)
+                wzd.back();
+            option->setChecked(false);
+            while (wzd.currentId() != kWzdConclusionPage)
+                wzd.next();
+            EXPECT_FALSE(wzd.allScansPerSlice);
+        }
+    }
+}
+
+TEST_F(CreateProjectWzdTest, SourceFilesDialogListsSeriesWithAFirstImage)
+{
+    if (!pythonAvailable())
+        GTEST_SKIP() << "python3 missing";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(writeSeries(dir.path()));
+    const QString cwd = QDir::currentPath();
+    RecordingFeedback rec;
+    ProjectsSourceFilesDlg dlg;
+    EXPECT_EQ(dlg.objectName(), "ProjectsSourceFilesDlg");
+    EXPECT_EQ(dlg.windowTitle(), "Projects Source Files");
+    EXPECT_EQ(dlg.size(), QSize(567, 343));
+    dlg.prepareDlg();
+    rec.fileAnswers.push_back({});   // cancelled: nothing chosen
+    dlg.selectFolderToAnalyzeDicomFiles();
+    EXPECT_TRUE(dlg.analyzedFolder.isEmpty());
+    EXPECT_FALSE(dlg.analyzeSelectedFolder());
+    rec.fileAnswers.push_back(dir.path());
+    dlg.selectFolderToAnalyzeDicomFiles();
+    EXPECT_EQ(dlg.AnalyzedFolderEd->text(), dir.path());
+    ASSERT_TRUE(dlg.analyzeSelectedFolder());
+    dlg.fillTableWithFirstProjectFiles();
+    QTableWidget* table = dlg.SourceFilesTblWdg;
+    ASSERT_EQ(table->rowCount(), 1);   // series 2 has no image 1
+    EXPECT_EQ(table->item(0, 0)->text(), "Scan-0004-0001-00001.dcm");
+    EXPECT_EQ(table->item(0, 1)->text(), "6");
+    EXPECT_EQ(table->item(0, 2)->text(), "  DMR (FMR)");   // three volumes of one file per slice
+    EXPECT_FALSE(table->item(0, 0)->flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(rec.messages.empty());
+    QDir::setCurrent(cwd);
+}
+
+TEST_F(CreateProjectWzdTest, WizardBuildsAnFmrFromAPydicomFolder)
+{
+    if (!pythonAvailable())
+        GTEST_SKIP() << "python3 missing";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(writeSeries(dir.path()));
+    const QString cwd = QDir::currentPath();
+    RecordingFeedback rec;
+    rec.fileAnswers.push_back(dir.path());   // the folder of the DICOM route
+    auto window = std::make_unique<CerebrixZn>();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    pCXZNMainWnd = window.get();
+    auto* action = window->findChild<QAction*>("fileCreateProjectWizardAction");
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->isEnabled());
+    bool driven = false;
+    whenModalOfTypeShows<CreateProjectWzd>([&](CreateProjectWzd* wzd) {
+        EXPECT_EQ(wzd->objectName(), "CreateProjectWzd");
+        wzd->next();
+        wzd->next();
+        wzd->next();
+        wzd->selectFirstFilePage->projectNameEd->setText("run1");
+        whenModalOfTypeShows<ProjectsSourceFilesDlg>([](ProjectsSourceFilesDlg* dlg) {
+            dlg->SourceFilesTblWdg->selectRow(0);
+            dlg->OkBtn->click();
+        });
+        wzd->selectFirstFilePage->browseBtn->click();
+        EXPECT_EQ(wzd->columns, 64);
+        EXPECT_EQ(wzd->rows, 64);
+        EXPECT_FALSE(wzd->mosaic);
+        EXPECT_EQ(wzd->selectFirstFilePage->columnsEd->text(), "64");
+        wzd->next();
+        wzd->nrOfSlicesPage->nrOfSlicesSpinBox->setValue(2);
+        wzd->next();
+        wzd->nrOfVolumesPage->nrOfVolumesSpinBox->setValue(3);
+        wzd->nrOfVolumesPage->nrOfVolumesToSkipSpinBox->setValue(0);
+        wzd->next();
+        driven = wzd->currentId() == kWzdConclusionPage;
+        wzd->button(QWizard::FinishButton)->click();
+    });
+    action->trigger();
+    EXPECT_TRUE(driven);
+    // The header page shows the file's own values.
+    EXPECT_TRUE(rec.infoPage.contains("<h2>DICOM header: Scan-0004-0001-00001.dcm</h2>"));
+    EXPECT_TRUE(rec.infoPage.contains("<td>Rows</td><td><b>64</b>"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("run1.stc"))) << rec.lastMessageText().toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath("untitled.fmr")) || QFile::exists(dir.filePath("run1.fmr")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("untitled_firstvol_as_anat.amr")));
+    EXPECT_EQ(g_CreateProjectSkipNVolumes, 0);
+    EXPECT_EQ(RawDataEndianType, 1);
+    window.reset();
+    pCXZNMainWnd = nullptr;
+    QDir::setCurrent(cwd);
+}
+
+TEST_F(CreateProjectWzdTest, NoVolumeLeftIsRefusedAfterFinish)
+{
+    RecordingFeedback rec;
+    auto window = std::make_unique<CerebrixZn>();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    pCXZNMainWnd = window.get();
+    const int windowsBefore = int(window->findChildren<QMdiSubWindow*>().size());
+    whenModalOfTypeShows<CreateProjectWzd>([&](CreateProjectWzd* wzd) {
+        toSlicePage(*wzd, wzd->projectTypePage->FMRRadioBtn);
+        wzd->next();
+        wzd->nrOfVolumesPage->nrOfVolumesSpinBox->setValue(2);
+        wzd->nrOfVolumesPage->nrOfVolumesToSkipSpinBox->setValue(2);
+        wzd->next();
+        wzd->button(QWizard::FinishButton)->click();
+    });
+    window->slotCreateProjectWizard();
+    EXPECT_EQ(rec.lastMessageText(), "ERROR: No volumes to process specified!");
+    EXPECT_EQ(int(window->findChildren<QMdiSubWindow*>().size()), windowsBefore);
+    window.reset();
+    pCXZNMainWnd = nullptr;
+}

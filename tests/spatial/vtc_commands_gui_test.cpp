@@ -1,0 +1,245 @@
+// The main window's VTC and VDW creation and VTC link commands: what they
+// copy into the document's creation settings (through a recording runner),
+// the overwrite question, and a whole run from the choice of the run to the
+// linked Talairach-space VTC on screen.
+#include "document/cerebrix_zn_doc.h"
+#include "document/vmr_file.h"
+#include "foundation/recording_feedback.h"
+#include "spatial/dialogs/link_vtc_dlg.h"
+#include "spatial/dialogs/vtc_creation_dlg.h"
+#include "spatial/tal_file.h"
+#include "spatial/trf_file.h"
+#include "tests/support/main_window_suite.h"
+#include "tests/support/python_reference.h"
+#include "tests/support/when_modal_shows.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+struct Recorded {
+    bool vdw = false;
+    int interpolation = 0, sinc = 0, resolution = 0;
+    float threshold = 0.0f;
+    bool fixed = false, extended = false;
+    std::vector<int> box;
+    QStringList files;   // source, IA, FA, AC-PC, TAL, target
+};
+
+template <class Dlg>
+Dlg* modalAs(QWidget* w)
+{
+    auto* d = qobject_cast<Dlg*>(w);
+    EXPECT_NE(d, nullptr);
+    return d;
+}
+
+}  // namespace
+
+class VtcCommands : public MainWindowSuite {
+protected:
+    void SetUp() override
+    {
+        MainWindowSuite::SetUp();
+        m_previous = setVtcCreationRunner([this](CerebrixZnDoc& d, bool vdw) {
+            runs.push_back({vdw, d.vtcInterpolationMethod, d.sincKernelSize, d.vtcResolution, d.vtcIntensityThreshold,
+                            d.vtcUseFixedBoundingBox, d.vtcUseExtendedTALBox,
+                            {d.vtcBoxXStart, d.vtcBoxXEnd, d.vtcBoxYStart, d.vtcBoxYEnd, d.vtcBoxZStart, d.vtcBoxZEnd},
+                            {d.vtcSourceFileName, d.vtcIATRFFileName, d.vtcFATRFFileName, d.vtcACPCTRFFileName,
+                             d.vtcTALFileName, d.vtcTargetFileName}});
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        setVtcCreationRunner(m_previous);
+        MainWindowSuite::TearDown();
+    }
+    CerebrixZnDoc* openAnatomy(int dim)
+    {
+        VmrFileRecord r;
+        r.dimX = r.dimY = r.dimZ = dim;
+        r.voxels.assign(size_t(dim) * dim * dim, 100);
+        QString why;
+        EXPECT_TRUE(writeVmrFile(dir.filePath("anat.vmr"), r, why)) << why.toStdString();
+        return window->openFile(dir.filePath("anat.vmr"), false);
+    }
+    // Fills an open creation dialog by hand and presses GO.
+    void fill(CreateVTCDlg* d, const QString& field, bool threshold, bool fixed)
+    {
+        d->sourceFileName = "/data/run1.fmr";
+        d->iaTRFFileName = "/data/ia.trf";
+        d->faTRFFileName = "/data/fa.trf";
+        d->acpcTRFFileName = "/data/acpc.trf";
+        d->talFileName = "/data/anat.tal";
+        d->resultFileName = dir.filePath("run1_TAL.vtc");
+        d->m_ResultingVTCFile->setText(field);
+        d->interpolationMethod = 0;
+        d->sincRadius = 7;
+        d->resolution = 1;
+        d->intensityThreshold = 120.0f;
+        d->useIntensityThreshold = threshold;
+        d->useFixedBoundingBox = fixed;
+        d->boxXStart = 1, d->boxXEnd = 2, d->boxYStart = 3, d->boxYEnd = 4, d->boxZStart = 5, d->boxZEnd = 6;
+        d->useExtendedTALBox = true;
+        d->GoBtn->click();
+    }
+
+    RecordingFeedback rec;
+    std::vector<Recorded> runs;
+
+private:
+    VtcCreationRunner m_previous;
+};
+
+TEST_F(VtcCommands, VtcAndVdwCommandsCopyTheDialogIntoTheSettings)
+{
+    CerebrixZnDoc* doc = openAnatomy(8);
+    ASSERT_NE(doc, nullptr);
+    doc->sincKernelSize = 4;
+    const std::vector<int> oldBox{9, 9, 9, 9, 9, 9};
+    doc->vtcBoxXStart = doc->vtcBoxXEnd = doc->vtcBoxYStart = doc->vtcBoxYEnd = doc->vtcBoxZStart = doc->vtcBoxZEnd = 9;
+
+    whenModalShows([this](QWidget* w) {
+        auto* d = modalAs<CreateVTCDlg>(w);
+        EXPECT_EQ(d->objectName(), QStringLiteral("CreateVTCDlg"));
+        EXPECT_EQ(d->document, window->checkDocIsVMR());
+        fill(d, "mytc", true, false);
+    });
+    window->slotCreateVTCFile();
+    EXPECT_TRUE(rec.statusTexts.contains(
+        " Create a 3D-Aligned Time Cource (VTC) file from a slice-based FMR project..."));
+    ASSERT_EQ(runs.size(), 1u);
+    Recorded r = runs.back();
+    EXPECT_FALSE(r.vdw);
+    EXPECT_EQ(r.interpolation, 0);
+    EXPECT_EQ(r.sinc, 7);
+    EXPECT_EQ(r.resolution, 1);
+    EXPECT_EQ(r.threshold, 120.0f);
+    EXPECT_FALSE(r.fixed);
+    EXPECT_TRUE(r.extended);
+    EXPECT_EQ(r.box, oldBox);   // no fixed box: the stored one stays
+    EXPECT_EQ(r.files, (QStringList{"/data/run1.fmr", "/data/ia.trf", "/data/fa.trf", "/data/acpc.trf",
+                                    "/data/anat.tal", dir.filePath("mytc.vtc")}));
+
+    // No threshold gives 0; a fixed box is copied; an upper-case extension is kept.
+    whenModalShows([this](QWidget* w) { fill(modalAs<CreateVTCDlg>(w), "mytc.VTC", false, true); });
+    window->slotCreateVTCFile();
+    ASSERT_EQ(runs.size(), 2u);
+    r = runs.back();
+    EXPECT_EQ(r.threshold, 0.0f);
+    EXPECT_TRUE(r.fixed);
+    EXPECT_EQ(r.box, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(r.files.back(), dir.filePath("mytc.VTC"));
+
+    // VDW: its presets and titles; the document keeps its sinc radius.
+    doc->sincKernelSize = 4;
+    whenModalShows([this](QWidget* w) {
+        auto* d = modalAs<CreateVTCDlg>(w);
+        EXPECT_EQ(d->objectName(), QStringLiteral("CreateVDWDlg"));
+        EXPECT_EQ(d->windowTitle(), QStringLiteral(" VDW File Creation"));
+        EXPECT_EQ(d->SourceFMRFileGrpBx->title(), QStringLiteral("Diffusion-weighted slice-based data file (DMR)"));
+        EXPECT_EQ(d->ResultingVTCFileGrpBx->title(), QStringLiteral("Resulting VDW file"));
+        EXPECT_TRUE(d->vdwMode);
+        EXPECT_EQ(d->interpolationMethod, 2);
+        EXPECT_EQ(d->resolution, 2);
+        EXPECT_FALSE(d->useIntensityThreshold);
+        fill(d, "dwi", true, false);
+    });
+    window->slotCreateVDWFile();
+    ASSERT_EQ(runs.size(), 3u);
+    r = runs.back();
+    EXPECT_TRUE(r.vdw);
+    EXPECT_EQ(r.sinc, 4);
+    EXPECT_EQ(r.files.back(), dir.filePath("dwi.vdw"));
+
+    // An existing target answered No, and Cancel, run nothing.
+    QFile existing(dir.filePath("mytc.vtc"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    rec.answers = {false};
+    whenModalShows([this](QWidget* w) { fill(modalAs<CreateVTCDlg>(w), "mytc", true, false); });
+    window->slotCreateVTCFile();
+    EXPECT_TRUE(rec.hasMessageContaining("already exists"));
+    whenModalShows([](QWidget* w) { modalAs<CreateVTCDlg>(w)->CancelBtn->click(); });
+    window->slotCreateVTCFile();
+    EXPECT_EQ(runs.size(), 3u);
+}
+
+TEST_F(VtcCommands, RunFromTheFolderScanToTheLinkedTalairachVtc)
+{
+    if (!pythonAvailable())
+        GTEST_SKIP() << "python3 with numpy is needed";
+    setVtcCreationRunner({});   // the real creation
+    CerebrixZnDoc* doc = openAnatomy(256);
+    ASSERT_NE(doc, nullptr);
+
+    // run1.fmr (3 volumes) beside its alignment, the anatomy's AC-PC file and its landmarks.
+    QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/functional_runs.py"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    QString out;
+    ASSERT_TRUE(runPython(QString::fromUtf8(script.readAll()), out, {"write", dir.path(), "fmr", "12", "10", "8", "3", "5"}))
+        << out.toStdString();
+    ASSERT_TRUE(QFile::rename(dir.filePath("run.fmr"), dir.filePath("run1.fmr")));
+    QString why;
+    TrfTransformation ia;
+    ia.transformationType = 1;
+    ia.alignmentStep = 1;
+    ia.createFMR3DMethod = 2;
+    ASSERT_TRUE(writeTrfFile(dir.filePath("run1-TO-anat_IA.trf"), ia, true, why)) << why.toStdString();
+    TrfTransformation acpc;
+    acpc.transformationType = 2;
+    ASSERT_TRUE(writeTrfFile(dir.filePath("anat_ACPC.trf"), acpc, false, why)) << why.toStdString();
+    ASSERT_TRUE(writeTalFile(dir.filePath("anat_ACPC.tal"), TalairachLandmarks{}, doc->FileName, why));
+
+    rec.fileAnswers = {dir.filePath("run1.fmr")};
+    whenModalShows([this](QWidget* w) {
+        auto* d = modalAs<CreateVTCDlg>(w);
+        d->BrowseSourceFMRFileBtn->click();
+        EXPECT_TRUE(d->m_AutoFillToTAL->isEnabled());
+        EXPECT_TRUE(d->m_AutoFillToTAL->isChecked());
+        d->AutoFillBtn->click();
+        EXPECT_EQ(d->m_FMR2VMRTRFFile->text(), QStringLiteral("run1-TO-anat_IA.trf"));
+        EXPECT_EQ(d->m_ACPCTRFFile->text(), QStringLiteral("anat_ACPC.trf"));
+        EXPECT_EQ(d->m_TALFile->text(), QStringLiteral("anat_ACPC.tal"));
+        EXPECT_EQ(d->m_ResultingVTCFile->text(), QStringLiteral("run1_TAL.vtc"));
+        d->GoBtn->click();
+    });
+    window->slotCreateVTCFile();
+    const QString vtc = dir.filePath("run1_TAL.vtc");
+    ASSERT_TRUE(QFileInfo::exists(vtc)) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(doc->vtcTargetSpace, 3);
+
+    rec.fileAnswers = {vtc};
+    whenModalShows([](QWidget* w) {
+        auto* d = modalAs<LinkVTCDlg>(w);
+        d->BrowseBtn->click();
+        d->OkBtn->click();
+    });
+    window->slotLinkVTCFile();
+    EXPECT_TRUE(rec.statusTexts.contains(" Link a VTC file to the current VMR file..."));
+    EXPECT_EQ(doc->LinkedVTCFile, vtc);
+    EXPECT_TRUE(doc->VTCLinked);
+    EXPECT_EQ(doc->VTCNrOfVolumes, 3);
+    EXPECT_EQ(doc->VTCResolution, 3);
+
+    for (int volume : {0, 2}) {
+        doc->showVolumeOfVTC(volume, false);
+        ASSERT_EQ(doc->SecondaryVMRData.size(), size_t(256) * 256 * 256);
+        EXPECT_TRUE(doc->ShowSecondaryVMR);
+        EXPECT_TRUE(std::any_of(doc->SecondaryVMRData.begin(), doc->SecondaryVMRData.end(),
+                                [](unsigned char v) { return v != 0; }))
+            << "volume " << volume;
+    }
+
+    // Detach through the same command.
+    whenModalShows([](QWidget* w) { modalAs<LinkVTCDlg>(w)->DetachVTCBtn->click(); });
+    window->slotLinkVTCFile();
+    EXPECT_TRUE(doc->LinkedVTCFile.isEmpty());
+    EXPECT_EQ(doc->VTCNrOfVolumes, 0);
+}

@@ -1,0 +1,165 @@
+#include "views/slice/voxel_report_text.h"
+
+#include "foundation/numerics/special_functions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+std::uint32_t dfOf(int df) { return static_cast<std::uint32_t>(std::max(df, 0)); }
+
+// Correlations are stored as 1 - r (positive) or -1 - r (negative).
+float storedToR(float v)
+{
+    float r = v;
+    if (r > 0.0f)
+        r = 1.0f - r;
+    if (r < 0.0f)
+        r = -1.0f - r;
+    return r;
+}
+
+QString stepOneText(const MapReportInput& in, int dfRfx)
+{
+    const int n = in.mapNumber;
+    const float v = in.value;
+    const double dv = v;
+    switch (in.vmpType) {
+    case 1:
+        if (in.df2 != 0)
+            return {};
+        if (in.df1 > 0) {
+            const int df = in.rfxGLM ? dfRfx : in.df1;
+            return QStringLiteral("   VMP %1:  t(%2) = %3  ").arg(n).arg(df).arg(dv, 0, 'g', 4) +
+                   reportPValueText(nr::t_to_p(v, dfOf(df)));
+        }
+        return QString::asprintf("   VMP %i:  t = %6.4f", n, dv);
+    case 2:
+        if (in.df1 > 0)
+            return QString::asprintf("   VMP %i:  r = %6.4f  ", n, dv) + reportPValueText(nr::r_to_p(dv, dfOf(in.df1)));
+        return QString::asprintf("   VMP %i:  r = %6.4f", n, dv);
+    case 3: {
+        const int lag = static_cast<int>(v);
+        const double f = double(v - float(lag));
+        if (in.df2 > 0)
+            return QString::asprintf("   VMP %i:  RC = %6.4f  R = %6.4f", n, (lag - 9.5) / 9.5, f);
+        return QString::asprintf("   VMP %i:  lag = %i  r = %6.4f", n, lag, f);
+    }
+    case 5:
+        return QStringLiteral("   VMP %1:  z = %2  ").arg(n).arg(dv, 0, 'g', 4) +
+               reportPValueText(static_cast<float>(nr::z_to_p(dv)));
+    default:
+        return {};
+    }
+}
+
+}  // namespace
+
+QString reportPValueText(float p)
+{
+    return p > 0.000001f ? QString::asprintf("p < %8.6f", double(p)) : QString::asprintf("p < %6.4e", double(p));
+}
+
+int rfxDegreesOfFreedom(int nrOfSubjects, bool twoGroups) { return nrOfSubjects - (twoGroups ? 2 : 1); }
+
+QString anatomicalMapText(const MapReportInput& in)
+{
+    const int dfRfx = rfxDegreesOfFreedom(in.nrOfSubjects, in.rfxTwoGroups);
+    const int n = in.mapNumber;
+    const double v = in.value;
+    QString text = stepOneText(in, dfRfx);
+    const bool fMap = in.currentMapType == 4 || (in.currentMapType == 1 && in.df1 > 0 && in.df2 > 0);
+    if (fMap && in.df1 > 0 && in.df2 > 0) {
+        if (in.rfxGLM)
+            text = QString::asprintf("   MAP %i:  F(%i,%i) = %6.4f  ", n, 1, dfRfx, v) +
+                   reportPValueText(nr::F_to_p(in.value, 1, dfOf(dfRfx)));
+        else
+            text = QString::asprintf("   VMP %i:  F(%i,%i) = %6.4f  ", n, in.df1, in.df2, v) +
+                   reportPValueText(nr::F_to_p(in.value, dfOf(in.df1), dfOf(in.df2)));
+        return text;
+    }
+    switch (in.currentMapType) {
+    case 4:
+        return QString::asprintf("   VMP %i:  F = %6.4f", n, v);
+    case 11:
+    case 16:
+        return QString::asprintf("   VMP %i:  %% = %6.4f", n, v);
+    case 12:
+        return QString::asprintf("   VMP %i:  z_ica = %6.4f", n, v);
+    case 13:
+        return QString::asprintf("   VMP %i:  TH = %6.4f", n, v);
+    case 15:
+        return QString::asprintf("   VMP %i:  b = %6.4f", n, v);
+    case 21:
+        return QString::asprintf("   VMP %i:  MD = %6.4f", n, v);
+    case 22:
+        return QString::asprintf("   VMP %i:  FA = %6.4f", n, v);
+    default:
+        return text;
+    }
+}
+
+QString voiReportText(bool showOverlay, const std::vector<std::uint8_t>& overlay, size_t voxelIndex,
+                      const QStringList& voiNames)
+{
+    if (!showOverlay || overlay.empty() || voxelIndex >= overlay.size())
+        return {};
+    const int e = overlay[voxelIndex];
+    if (e == 255 || e >= voiNames.size())
+        return QStringLiteral("  VOI: -");
+    return QStringLiteral("  VOI: ") + voiNames[e];
+}
+
+QString voxelReportPage(const QString& voxelText, const QString& mapList, const QString& voiText)
+{
+    QString maps = mapList;
+    maps.replace(QStringLiteral(" < "), QStringLiteral("&lt;"));
+    const QString page = voiText.isEmpty()
+                             ? QStringLiteral("<html><head></head><body><br><hr><p>%1</p><p>%2</p><h3>%3</h3><hr>")
+                             : QStringLiteral("<html><head></head><body><br><hr><p>%1</p><p>%2</p><br><hr><h3>%3</h3><hr>");
+    return page.arg(voxelText, maps, voiText);
+}
+
+QString sliceMapText(const SliceMapReportInput& in)
+{
+    const int dfRfx = rfxDegreesOfFreedom(in.nrOfSubjects, in.rfxTwoGroups);
+    const float v = in.value;
+    const double dv = v;
+    const bool fMap = in.mapType == 4 || (in.mapType == 1 && in.df2 > 0);
+    if (fMap) {
+        if (in.df1 > 0 && in.df2 > 0) {
+            const int a = in.rfxGLM ? 1 : in.df1, b = in.rfxGLM ? dfRfx : in.df2;
+            return QString::asprintf("   MAP:  F(%i,%i) = %6.4f  ", a, b, dv) +
+                   reportPValueText(nr::F_to_p(v, dfOf(a), dfOf(b)));
+        }
+        return QString::asprintf("   MAP:  F = %6.4f", dv);
+    }
+    switch (in.mapType) {
+    case 1:
+        if (in.df2 != 0)
+            return {};
+        if (in.df1 > 0) {
+            const int df = in.rfxGLM ? dfRfx : in.df1;
+            return QString::asprintf("   MAP:  t(%i) = %6.4f  ", df, dv) + reportPValueText(nr::t_to_p(v, dfOf(df)));
+        }
+        return QString::asprintf("   MAP:  t = %6.4f", dv);
+    case 2: {
+        const float r = storedToR(v);
+        if (in.df1 > 0)
+            return QString::asprintf("   MAP:  r = %6.4f  ", double(r)) + reportPValueText(nr::r_to_p(r, dfOf(in.df1)));
+        return QString::asprintf("   MAP:  r = %6.4f", double(r));
+    }
+    case 3: {
+        const int lag = static_cast<int>(v);
+        const double f = storedToR(v - float(lag));
+        if (in.df2 > 0)
+            return QString::asprintf("   MAP:  RC = %6.4f  R = %6.4f", (lag - 9.5) / 9.5, f);
+        return QString::asprintf("   MAP:  lag = %i  r = %6.4f", lag, f);
+    }
+    case 11:
+        return QString::asprintf("   MAP:  %% = %6.4f", dv);
+    default:
+        return {};
+    }
+}

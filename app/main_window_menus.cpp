@@ -60,6 +60,7 @@ Slot slotForName(const char* name)
         {"slotLayoutOptions", &CerebrixZn::slotLayoutOptions},
         {"callContrastBrightnessDlg", &CerebrixZn::callContrastBrightnessDlg},
         {"callVoxelBetaPlotDlg", &CerebrixZn::callVoxelBetaPlotDlg},
+        {"slotRegionOfInterestAnalysis", &CerebrixZn::slotRegionOfInterestAnalysis},
         {"slotCreateVTCFile", &CerebrixZn::slotCreateVTCFile},
         {"slotCreateVDWFile", &CerebrixZn::slotCreateVDWFile},
         {"slotLinkVTCFile", &CerebrixZn::slotLinkVTCFile},

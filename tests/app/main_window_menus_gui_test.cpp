@@ -328,6 +328,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          "stimulationProtocolAction",
                          // the voxel beta plot
                          "voxelBetaPlotAction",
+                         // the region dialog of functional projects
+                         "regionOfInterestAnalysisAction",
                          // the VTC and VDW creation and the VTC link
                          "createVTCFileAction", "createVDWFileAction", "linkVTCFileAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.

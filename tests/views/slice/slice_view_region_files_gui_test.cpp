@@ -15,10 +15,17 @@
 #include "tests/support/temp_settings.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/roi_file.h"
+#include "roi/region_of_interest_fmr_dlg.h"
+#include "tests/support/when_modal_shows.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <QMouseEvent>
 #include <QTest>
 
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -63,9 +70,11 @@ protected:
         view = w->view;
         ASSERT_NE(view, nullptr);
         rec.messages.clear();   // the project's missing slice images are reported on opening
+        previousDir = QDir::currentPath();
     }
     void TearDown() override
     {
+        QDir::setCurrent(previousDir);
         resetInputFlags();
         delete window.data();
         pCXZNMainWnd = nullptr;
@@ -132,6 +141,7 @@ protected:
 
     QPointer<CerebrixZn> window;
     QTemporaryDir dir;
+    QString previousDir;
     CerebrixZnDoc* doc = nullptr;
     CerebrixZnView* view = nullptr;
     RecordingFeedback rec;
@@ -230,6 +240,38 @@ TEST_F(SliceViewRegionFilesTest, TwoDrawnRectanglesLoadBackIntoTheSameCurves)
         EXPECT_EQ(after[k].xs, before[k].xs) << k;
         EXPECT_EQ(after[k].ys, before[k].ys) << k;
     }
+}
+
+TEST_F(SliceViewRegionFilesTest, RegionDialogSavesAndLoadsThroughTheView)
+{
+    for (const Region& r : kRegions)
+        openRegionWindow(r);
+    doc->roiFileName = QStringLiteral("earlier.roi");
+    QAction* command = window->findChild<QAction*>(QStringLiteral("regionOfInterestAnalysisAction"));
+    ASSERT_NE(command, nullptr);
+    const QString base = dir.filePath("fromdialog");
+    QString shown;
+    whenModalShows([&](QWidget* w) {
+        auto* dlg = qobject_cast<RegionOfInterestFMRDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->objectName(), QStringLiteral("RegionOfInterestFMRDlg"));
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral(" Region-Of-Interest"));
+        shown = dlg->ROIFileNameEd->text();
+        rec.fileAnswers = {base};   // no suffix: ".roi" is added
+        dlg->SaveROIFileBtn->click();
+        EXPECT_EQ(dlg->ROIFileNameEd->text(), base + ".roi");
+        doc->closeAllTimeCourseWindows(true);
+        rec.fileAnswers = {base + ".roi"};
+        dlg->LoadROIFileBtn->click();
+        dlg->CloseBtn->click();
+    });
+    command->trigger();
+    EXPECT_EQ(shown, QStringLiteral("earlier.roi"));
+    EXPECT_EQ(doc->roiFileName, base + ".roi");
+    const QList<TimeCoursePlotDlg*> loaded = windows();
+    ASSERT_EQ(loaded.size(), 2) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(loaded[1]->roiPixelsX, kRegions[1].xs);
+    EXPECT_EQ(QDir::cleanPath(QDir::currentPath()), QDir::cleanPath(dir.path()));   // the loaded file's folder
 }
 
 TEST_F(SliceViewRegionFilesTest, MalformedFilesOpenNoWindow)

@@ -56,6 +56,7 @@ struct WorkspaceState;
 class ScriptSession;
 class ScriptEditorMainWindow;
 class StimulationProtocolDlg;
+class CorrespondingPointsDlg;
 
 class CerebrixZn : public QMainWindow, public StoredPreferences
 {
@@ -304,6 +305,8 @@ private:
 public slots:
     // Slice-based alignment of the active anatomical document (modal).
     void slotSliceBasedAlignment();
+    // The 16-bit volume tools for the active anatomical document, or for none (modal).
+    void slotV16Tools();
     // File > New Project: the create-project dialog, then creation.
     void slotFileNew();
     // File > Create Project Wizard: the wizard, then creation.
@@ -452,4 +455,19 @@ public slots:
 public:
     // The one protocol editor while it exists.
     QPointer<StimulationProtocolDlg> m_stimulationProtocolDlg;
+
+    // ---- Coregistration (main_window_coregistration.cpp) ----
+public slots:
+    // DMR-VMR coregistration of the active anatomical document.
+    void slotCoregisterDMRToVMR();
+
+public:
+    // Creates the one corresponding-points window for doc, or shows it again.
+    CorrespondingPointsDlg* showCorrespondingPointsDlg(CerebrixZnDoc* doc);
+    // The corresponding-points window while it exists.
+    QPointer<CorrespondingPointsDlg> m_correspondingPointsDlg;
+
+private:
+    void installCoregistrationHooks();
+    void removeCoregistrationHooks();
 };

@@ -6,6 +6,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "spatial/dialogs/slice_based_alignment_dlg.h"
+#include "spatial/dialogs/v16_tools_dlg.h"
 #include "spatial/dialogs/vmr_properties_dlg.h"
 
 #include <QFileInfo>
@@ -22,6 +23,23 @@ void CerebrixZn::slotSliceBasedAlignment()
     SliceBasedAlignmentDlg dlg(this, "SliceBasedAlignmentDlg", true);
     dlg.setDocument(doc);
     dlg.init();
+    dlg.exec();
+}
+
+void CerebrixZn::slotV16Tools()
+{
+    CerebrixZnDoc* doc = checkDocIsVMR();
+    V16ToolsDlg dlg(this, "V16ToolsDlg", true);
+    bool fromFile = false;
+    if (doc) {
+        if (doc->V16Data.empty())
+            doc->V16FromFile = false;
+        fromFile = doc->V16FromFile;
+    }
+    dlg.setDocument(doc);
+    dlg.setFromFile(fromFile);
+    dlg.clickedTALAxesConvention();
+    dlg.checkEnabledState();
     dlg.exec();
 }
 

@@ -51,6 +51,7 @@ Slot slotForName(const char* name)
         {"slotCallQSEditor", &CerebrixZn::slotCallQSEditor},
         {"slotStimulationProtocol", &CerebrixZn::slotStimulationProtocol},
         {"slotSliceBasedAlignment", &CerebrixZn::slotSliceBasedAlignment},
+        {"slotV16Tools", &CerebrixZn::slotV16Tools},
         {"slotVMRProjectProperties", &CerebrixZn::slotVMRProjectProperties},
         {"slotFMRProjectProperties", &CerebrixZn::slotFMRProjectProperties},
         {"slotDMRProjectProperties", &CerebrixZn::slotDMRProjectProperties},
@@ -59,11 +60,12 @@ Slot slotForName(const char* name)
         {"slotCreateProjectWizard", &CerebrixZn::slotCreateProjectWizard},
         {"slotLayoutOptions", &CerebrixZn::slotLayoutOptions},
         {"callContrastBrightnessDlg", &CerebrixZn::callContrastBrightnessDlg},
-        {"callVoxelBetaPlotDlg", &CerebrixZn::callVoxelBetaPlotDlg},
-        {"slotRegionOfInterestAnalysis", &CerebrixZn::slotRegionOfInterestAnalysis},
         {"slotCreateVTCFile", &CerebrixZn::slotCreateVTCFile},
         {"slotCreateVDWFile", &CerebrixZn::slotCreateVDWFile},
         {"slotLinkVTCFile", &CerebrixZn::slotLinkVTCFile},
+        {"slotCoregisterDMRToVMR", &CerebrixZn::slotCoregisterDMRToVMR},
+        {"callVoxelBetaPlotDlg", &CerebrixZn::callVoxelBetaPlotDlg},
+        {"slotRegionOfInterestAnalysis", &CerebrixZn::slotRegionOfInterestAnalysis},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

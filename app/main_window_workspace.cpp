@@ -144,6 +144,7 @@ void CerebrixZn::installDocumentHooks()
     g_DocumentHooks.openDocumentFile = [this](const QString& name) { return openFile(name, false); };
     g_DocumentHooks.saveDocAs = [this](const QString& name) { return saveDocAs(name); };
     installTimeCourseWindowHooks();
+    installCoregistrationHooks();
 }
 
 void CerebrixZn::removeDocumentHooks()
@@ -155,6 +156,7 @@ void CerebrixZn::removeDocumentHooks()
         disconnect(workspaceZN(), nullptr, this, nullptr);
     if (!m_ws)
         return;
+    removeCoregistrationHooks();
     g_DocumentHooks.updateViewTitle = nullptr;
     g_DocumentHooks.updateDlgsAfterLoad = nullptr;
     g_DocumentHooks.detachClosingDocument = nullptr;

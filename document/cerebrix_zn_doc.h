@@ -413,6 +413,11 @@ public:
     bool applyUnTALAndExportVMP(const QString& fileName);
     // Iso-voxel copy of the volume (and of its 16-bit volume when present) for the script call.
     bool transformToIsoVoxel(int interpolation, const QString& isoVMRFileName);
+    // nrOfSlices parallel slices sliceDistance apart (orientation 1 axial, 2
+    // coronal, 3 sagittal), painted as the view shows them, saved as an AMR;
+    // the two trailing values are not used. The result of the save.
+    bool createAMRFromReslicedVMR(const QString& fileName, int nrOfSlices, float sliceDistance, int orientation,
+                                  int unusedX = 0, int unusedY = 0);
 
     // Rigid fit of the first nrOfPairs point pairs (-1: the corresponding-points count).
     bool alignSpecifiedPoints(int nrOfPairs = -1);
@@ -469,6 +474,10 @@ public:
     void computeV16MinMaxMedian();
     void convert16To8Bit(int contrast, int brightness, bool noOriginalRangeScaling, bool useV16Statistics,
                          bool directCopy);
+    // Removes the bias field fitted at white-matter voxels (label 240) from the
+    // 16-bit volume (anatomy/document_bias_field.cpp); with visualize the field
+    // becomes the secondary volume. Refusals leave both volumes as they were.
+    void fitBiasFieldLegPolyWM16(int order, bool multiplicative, bool visualize);
 
     // ---- 16-bit volume files (document/v16_document.cpp) ----
     // A null buffer and -1 dimensions stand for V16Data and the document's own.

@@ -7,16 +7,16 @@
 
 #include <new>
 
-bool readV16File(const QString& path, std::vector<std::uint16_t>& voxels, int& dimX, int& dimY, int& dimZ,
-                 QString& why)
+namespace {
+
+// Opens the file and reads its three dimensions.
+bool openV16(QFile& file, const QString& path, qint16 (&d)[3], QString& why)
 {
-    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         why = QStringLiteral("ERROR: Can not open specified 16 bit \"%1\" data file !").arg(path);
         return false;
     }
     BinaryReader in(&file);
-    qint16 d[3] = {0, 0, 0};
     if (!in.read(d[0]) || !in.read(d[1]) || !in.read(d[2])) {
         why = QStringLiteral("ERROR: The 16 bit data file \"%1\" is too short !").arg(path);
         return false;
@@ -25,11 +25,24 @@ bool readV16File(const QString& path, std::vector<std::uint16_t>& voxels, int& d
         why = QStringLiteral("ERROR: The 16 bit data file \"%1\" has invalid dimensions !").arg(path);
         return false;
     }
+    return true;
+}
+
+}   // namespace
+
+bool readV16File(const QString& path, std::vector<std::uint16_t>& voxels, int& dimX, int& dimY, int& dimZ,
+                 QString& why)
+{
+    QFile file(path);
+    qint16 d[3] = {0, 0, 0};
+    if (!openV16(file, path, d, why))
+        return false;
     const qint64 count = qint64(d[0]) * d[1] * d[2];
     if (file.size() - file.pos() < count * 2) {
         why = QStringLiteral("ERROR: The 16 bit data file \"%1\" is shorter than its dimensions promise !").arg(path);
         return false;
     }
+    BinaryReader in(&file);   // continues behind the header
     std::vector<std::uint16_t> data;
     try {
         data.resize(size_t(count));
@@ -42,6 +55,18 @@ bool readV16File(const QString& path, std::vector<std::uint16_t>& voxels, int& d
         return false;
     }
     voxels.swap(data);
+    dimX = d[0];
+    dimY = d[1];
+    dimZ = d[2];
+    return true;
+}
+
+bool readV16Dimensions(const QString& path, int& dimX, int& dimY, int& dimZ, QString& why)
+{
+    QFile file(path);
+    qint16 d[3] = {0, 0, 0};
+    if (!openV16(file, path, d, why))
+        return false;
     dimX = d[0];
     dimY = d[1];
     dimZ = d[2];

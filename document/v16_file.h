@@ -13,6 +13,9 @@
 // On failure `why` names the file; the outputs are left untouched.
 [[nodiscard]] bool readV16File(const QString& path, std::vector<std::uint16_t>& voxels, int& dimX, int& dimY,
                                int& dimZ, QString& why);
+// The three dimensions alone; false (outputs untouched, `why` set) when the
+// file cannot be opened, is too short or names a dimension below 1.
+[[nodiscard]] bool readV16Dimensions(const QString& path, int& dimX, int& dimY, int& dimZ, QString& why);
 // Writes through a safe save; a failed write keeps an older file.
 [[nodiscard]] bool writeV16File(const QString& path, const std::uint16_t* voxels, int dimX, int dimY, int dimZ,
                                 QString& why);

@@ -357,8 +357,8 @@ int main(int argc, char** argv)
     textSeeds(root);
     spatialSeeds(root);
     stcSeeds(root);
-    roiSeeds(root);
     avgSeeds(root);
     scriptAndFormatSeeds(root);
+    roiSeeds(root);
     return g_failed ? 1 : 0;
 }

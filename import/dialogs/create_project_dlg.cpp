@@ -1,6 +1,5 @@
 #include "import/dialogs/create_project_dlg.h"
 
-#include "app/shell_globals.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "import/creation/source_discovery.h"

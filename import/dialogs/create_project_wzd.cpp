@@ -58,6 +58,30 @@ QSpinBox* spinBox(int low, int high, int value, QWidget* parent)
     return spin;
 }
 
+// Information, the volume count and a note: the top of the two volume pages.
+QVBoxLayout* volumePageLayout(QWidget* page, QLabel* info, QSpinBox* volumes, QLabel* note)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(info);
+    layout->addSpacing(10);
+    layout->addLayout(spinRow(QStringLiteral("Number of volumes:"), volumes, page));
+    layout->addSpacing(30);
+    layout->addWidget(note);
+    layout->addSpacing(10);
+    return layout;
+}
+
+// Asks for a count, or proposes the estimated one (-1: none).
+void proposeCount(QLabel* info, QSpinBox* spin, int estimated, const QString& ask, const QString& estimatedText)
+{
+    if (estimated == -1) {
+        info->setText(ask);
+    } else {
+        info->setText(estimatedText);
+        spin->setValue(estimated);
+    }
+}
+
 const QString kSlicesAsk = QStringLiteral(
     "For all MRI projects, the number of different slices comprising a volume has to be provided. Please enter "
     "the number of slices below.");
@@ -388,12 +412,7 @@ NrOfSlicesPage::NrOfSlicesPage(QWidget* parent) : QWizardPage(parent)
 void NrOfSlicesPage::initializePage()
 {
     const auto* w = static_cast<const CreateProjectWzd*>(wizard());
-    if (w->nrOfSlices == -1) {
-        infoLbl->setText(kSlicesAsk);
-    } else {
-        infoLbl->setText(kSlicesEstimated);
-        nrOfSlicesSpinBox->setValue(w->nrOfSlices);
-    }
+    proposeCount(infoLbl, nrOfSlicesSpinBox, w->nrOfSlices, kSlicesAsk, kSlicesEstimated);
     const bool philipsOption = w->philipsData && (w->projectType == 1 || w->projectType == 4);
     if (philipsOption && !m_philipsRowsAdded) {
         m_layout->addSpacing(40);
@@ -423,13 +442,7 @@ NrOfVolumesPage::NrOfVolumesPage(QWidget* parent) : QWizardPage(parent)
                        "still uses the first volume for display, since it holds more anatomical information."),
         this);
     nrOfVolumesToSkipSpinBox = spinBox(0, 10000, 2, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(infoLbl);
-    layout->addSpacing(10);
-    layout->addLayout(spinRow(QStringLiteral("Number of volumes:"), nrOfVolumesSpinBox, this));
-    layout->addSpacing(30);
-    layout->addWidget(noteLbl);
-    layout->addSpacing(10);
+    auto* layout = volumePageLayout(this, infoLbl, nrOfVolumesSpinBox, noteLbl);
     layout->addLayout(spinRow(QStringLiteral("Number of volumes to skip:"), nrOfVolumesToSkipSpinBox, this));
     layout->addStretch();
 }
@@ -437,12 +450,7 @@ NrOfVolumesPage::NrOfVolumesPage(QWidget* parent) : QWizardPage(parent)
 void NrOfVolumesPage::initializePage()
 {
     const auto* w = static_cast<const CreateProjectWzd*>(wizard());
-    if (w->nrOfVolumes == -1) {
-        infoLbl->setText(kVolumesAsk);
-    } else {
-        infoLbl->setText(kVolumesEstimated);
-        nrOfVolumesSpinBox->setValue(w->nrOfVolumes);
-    }
+    proposeCount(infoLbl, nrOfVolumesSpinBox, w->nrOfVolumes, kVolumesAsk, kVolumesEstimated);
 }
 
 int NrOfVolumesPage::nextId() const
@@ -472,13 +480,7 @@ NrOfDirectionVolumesPage::NrOfDirectionVolumesPage(QWidget* parent) : QWizardPag
     gradientRow->addWidget(gradientsFileEd);
     gradientRow->addWidget(browseBtn);
     gradientRow->addSpacing(160);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(infoLbl);
-    layout->addSpacing(10);
-    layout->addLayout(spinRow(QStringLiteral("Number of volumes:"), nrOfVolumesSpinBox, this));
-    layout->addSpacing(30);
-    layout->addWidget(noteLbl);
-    layout->addSpacing(10);
+    auto* layout = volumePageLayout(this, infoLbl, nrOfVolumesSpinBox, noteLbl);
     layout->addLayout(gradientRow);
     layout->addStretch();
 }
@@ -486,12 +488,7 @@ NrOfDirectionVolumesPage::NrOfDirectionVolumesPage(QWidget* parent) : QWizardPag
 void NrOfDirectionVolumesPage::initializePage()
 {
     const auto* w = static_cast<const CreateProjectWzd*>(wizard());
-    if (w->nrOfVolumes == -1) {
-        infoLbl->setText(kDirectionsAsk);
-    } else {
-        infoLbl->setText(kDirectionsEstimated);
-        nrOfVolumesSpinBox->setValue(w->nrOfVolumes);
-    }
+    proposeCount(infoLbl, nrOfVolumesSpinBox, w->nrOfVolumes, kDirectionsAsk, kDirectionsEstimated);
 }
 
 void NrOfDirectionVolumesPage::browseGradientsFile()

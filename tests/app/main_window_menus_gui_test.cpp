@@ -318,6 +318,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          "eventRelatedAVGAction",
                          // the anatomical volume properties
                          "vmrProjectPropertiesAction",
+                         // the 16-bit volume tools
+                         "v16ToolsAction",
                          // the layout and display options
                          "layoutOptionsAction", "contrastBrightnessAction",
                          // the create-project dialog
@@ -326,12 +328,14 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          "fileCreateProjectWizardAction",
                          // the stimulation protocol editor
                          "stimulationProtocolAction",
+                         // the VTC and VDW creation and the VTC link
+                         "createVTCFileAction", "createVDWFileAction", "linkVTCFileAction",
+                         // the DMR-VMR coregistration
+                         "coregisterDMRToVMRAction",
                          // the voxel beta plot
                          "voxelBetaPlotAction",
                          // the region dialog of functional projects
-                         "regionOfInterestAnalysisAction",
-                         // the VTC and VDW creation and the VTC link
-                         "createVTCFileAction", "createVDWFileAction", "linkVTCFileAction"};
+                         "regionOfInterestAnalysisAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.
     expected << "usersGuideAction" << "usersGuideOnWebAction" << "gsgsOnWebAction" << "presentationsOnWebAction"
              << "releaseNotesAction" << "helpPluginsWebPageAction" << "pluginsWebPageAction"

@@ -282,9 +282,12 @@ void CerebrixZnView::fillThreePlaneInput(ThreePlaneInput& in, int volume, int ta
     in.markPoints = twoRowLayout;
     if (in.markPoints) {
         in.targetPoints = target != 0 && volume == 1;
-        const auto& points = in.targetPoints ? targetPoints : sourcePoints;
-        for (int p = 0; p <= std::min(lastMatchingPoint, 19); ++p) {
-            in.points.push_back(MatchingPoint{points[size_t(p)].x, points[size_t(p)].y, points[size_t(p)].z});
+        const CorrespondingPointsTable& t = d.CorrespondingPoints;
+        const auto& px = in.targetPoints ? t.targetX : t.sourceX;
+        const auto& py = in.targetPoints ? t.targetY : t.sourceY;
+        const auto& pz = in.targetPoints ? t.targetZ : t.sourceZ;
+        for (int p = 0; p <= std::clamp(t.nrOfCorrespondingPoints, 0, 19); ++p) {
+            in.points.push_back(MatchingPoint{px[size_t(p)], py[size_t(p)], pz[size_t(p)]});
             in.pointColours.push_back(matchingPointColours[size_t(p)]);
         }
         in.markCross = in.targetPoints && d.correspondingPointsMode ? second : cross;
@@ -393,10 +396,11 @@ void CerebrixZnView::resampleVolumeTraSagCor()
     in.colours = viewColours(d);
     in.markPoints = twoRowLayout;
     in.transformSourcePoints = d.vmrVmrAlignmentMode;
-    for (int p = 0; p <= std::min(lastMatchingPoint, 19); ++p) {
+    const CorrespondingPointsTable& t = d.CorrespondingPoints;
+    for (int p = 0; p <= std::clamp(t.nrOfCorrespondingPoints, 0, 19); ++p) {
         const auto k = size_t(p);
-        in.targetPoints.push_back(MatchingPoint{targetPoints[k].x, targetPoints[k].y, targetPoints[k].z});
-        in.sourcePoints.push_back(MatchingPoint{sourcePoints[k].x, sourcePoints[k].y, sourcePoints[k].z});
+        in.targetPoints.push_back(MatchingPoint{t.targetX[k], t.targetY[k], t.targetZ[k]});
+        in.sourcePoints.push_back(MatchingPoint{t.sourceX[k], t.sourceY[k], t.sourceZ[k]});
         in.pointColours.push_back(matchingPointColours[k]);
     }
     in.primarySlices = d.DimZ;

@@ -113,15 +113,8 @@ public:
     QImage renderBuffer;
     bool volumeRendered = false;
 
-    // Matching points of a point-based alignment, in voxels (x -1: none).
-    struct MatchingPointF {
-        float x = -1.0f, y = 0.0f, z = 0.0f;
-    };
-    std::array<MatchingPointF, 20> sourcePoints{};
-    std::array<MatchingPointF, 20> targetPoints{};
+    // Colours of the corresponding point pairs of the document's table.
     std::array<QRgb, 20> matchingPointColours{};
-    int lastMatchingPoint = 0;
-    int currentMatchingPoint = 0;
 
     // Context menu of anatomical documents: built anew for each right press,
     // shown modally at the cursor, then deleted.

@@ -65,6 +65,8 @@ struct DisplayTables {
     // Opacity of map colours and of mark colours in the rendered planes (0..1).
     float mapOpacity = 1.0f;
     float markOpacity = 0.6f;
+    // Map colours are laid only over anatomical voxels that are not 0.
+    bool mapsOnlyOnNonZeroVoxels = false;
 
     // Mosaic of slice projects: index (from 0) of the slice in the first tile.
     int firstDisplaySlice = 0;

@@ -3,6 +3,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "views/slice/intensity_tables.h"
+#include "views/slice/marker_tables.h"
 
 #include <algorithm>
 #include <new>
@@ -20,6 +21,24 @@ MapDisplay mapDisplayOf(const CerebrixZnDoc& doc)
     d.currentThreshMin = doc.currentThreshMin;
     d.currentThreshMax = doc.currentThreshMax;
     return d;
+}
+
+AnatomicalColours installDocumentColourTables(const CerebrixZnDoc& doc)
+{
+    std::copy_n(doc.GreyTableR.begin(), 216, g_intensity_lut_r.begin());
+    std::copy_n(doc.GreyTableG.begin(), 216, g_intensity_lut_g.begin());
+    std::copy_n(doc.GreyTableB.begin(), 216, g_intensity_lut_b.begin());
+    std::copy(doc.overlayColorR.begin(), doc.overlayColorR.end(), g_lut_r.begin());
+    std::copy(doc.overlayColorG.begin(), doc.overlayColorG.end(), g_lut_g.begin());
+    std::copy(doc.overlayColorB.begin(), doc.overlayColorB.end(), g_lut_b.begin());
+    AnatomicalColours shown;
+    std::copy_n(doc.GreyTableR.begin(), 216, shown.greyR.begin());
+    std::copy_n(doc.GreyTableG.begin(), 216, shown.greyG.begin());
+    std::copy_n(doc.GreyTableB.begin(), 216, shown.greyB.begin());
+    shown.overlayR = doc.overlayColorR;
+    shown.overlayG = doc.overlayColorG;
+    shown.overlayB = doc.overlayColorB;
+    return shown;
 }
 
 VolumeRef anatomyOf(const CerebrixZnDoc& doc)

@@ -10,6 +10,7 @@
 
 #include "views/slice/cluster_filter.h"
 #include "views/slice/map_colour.h"
+#include "views/slice/three_plane_render.h"
 #include "views/slice/volume_ref.h"
 
 #include <memory>
@@ -17,6 +18,9 @@
 class CerebrixZnDoc;
 
 MapDisplay mapDisplayOf(const CerebrixZnDoc& doc);
+// Makes the document's 216 intensity and 20 label colours the current tables
+// of the view's colour functions (and of the AMR writer) and returns them.
+AnatomicalColours installDocumentColourTables(const CerebrixZnDoc& doc);
 VolumeRef anatomyOf(const CerebrixZnDoc& doc);
 ClusterFillInput clusterFillInputOf(const CerebrixZnDoc& doc);
 

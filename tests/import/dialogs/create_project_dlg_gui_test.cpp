@@ -568,3 +568,37 @@ print("ok")
     EXPECT_FALSE(vmr.m_MosaicSequence->isChecked());
     EXPECT_TRUE(rec2.logLines.isEmpty());
 }
+
+TEST_F(CreateProjectDlgTest, YokogawaMultiSliceFileGivesTheSliceCount)
+{
+    if (!pythonAvailable())
+        GTEST_SKIP() << "python3 missing";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The import tests' fixtures: three.mri holds three 64 x 64 data sets after 1024 bytes.
+    QFile script(QStringLiteral(CXZN_SOURCE_DIR "/tests/import/data/dicom_fixtures.py"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    QString out;
+    ASSERT_TRUE(runPython(QString::fromUtf8(script.readAll()), out, {dir.path()})) << out.toStdString();
+    RecordingFeedback rec;
+    CreateProjectDlg dlg;
+    dlg.m_ProjectVMR->click();
+    dlg.m_NrOfSlices->setValue(9);
+    rec.fileAnswers.push_back(dir.filePath("three.mri"));
+    dlg.SelectFirstSourceFileBtn->click();
+    EXPECT_TRUE(dlg.m_YokogawaFile);
+    EXPECT_EQ(dlg.m_NrOfSlices->value(), 3);
+    EXPECT_EQ(dlg.m_XResolution->value(), 64);
+    EXPECT_TRUE(rec.infoPage.contains("<h2>DICOM header: three.mri</h2>"));
+    ProjectCreationSettings s;
+    int storage = 1;
+    (void)applyCreateProjectDlgValues(dlg.values(), s, storage);
+    EXPECT_EQ(s.createDicomLayout, 2);
+
+    // The same bytes without the ".mri" name are read as one data set.
+    ASSERT_TRUE(QFile::copy(dir.filePath("three.mri"), dir.filePath("three.dcm")));
+    rec.fileAnswers.push_back(dir.filePath("three.dcm"));
+    dlg.SelectFirstSourceFileBtn->click();
+    EXPECT_FALSE(dlg.m_YokogawaFile);
+    EXPECT_EQ(dlg.m_NrOfSlices->value(), 3);   // kept from before
+}

@@ -6,6 +6,7 @@
 #include "app/cerebrix_zn.h"
 #include "app/shell_globals.h"
 #include "foundation/recording_feedback.h"
+#include "import/dialogs/header_info_page.h"
 #include "import/dialogs/projects_source_files_dlg.h"
 #include "import/import_globals.h"
 #include "tests/support/python_reference.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -313,6 +316,25 @@ TEST_F(CreateProjectWzdTest, NoVolumeLeftIsRefusedAfterFinish)
     window->slotCreateProjectWizard();
     EXPECT_EQ(rec.lastMessageText(), "ERROR: No volumes to process specified!");
     EXPECT_EQ(int(window->findChildren<QMdiSubWindow*>().size()), windowsBefore);
+    window.reset();
+    pCXZNMainWnd = nullptr;
+}
+
+TEST_F(CreateProjectWzdTest, HeaderPageTakesTheWholeInformationTab)
+{
+    RecordingFeedback rec;
+    rec.infoPage = QStringLiteral("<html><body>old</body></html>");
+    auto window = std::make_unique<CerebrixZn>();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    pCXZNMainWnd = window.get();
+    window->sideBarTabs()->setCurrentIndex(0);
+    window->sideBar()->hide();
+    const QString page = QStringLiteral("<html><body><h2>DICOM header: a.dcm</h2></body></html>");
+    showHeaderInfoPage(page);
+    EXPECT_EQ(rec.infoPage, page);
+    EXPECT_EQ(window->sideBarTabs()->currentIndex(), 1);
+    EXPECT_FALSE(window->sideBar()->isHidden());
+    EXPECT_EQ(window->infoPage()->palette().color(QPalette::Base), QColor(Qt::black));
     window.reset();
     pCXZNMainWnd = nullptr;
 }

@@ -239,6 +239,9 @@ public slots:
     void callContrastBrightnessDlg();
     // Beta plot of the active anatomical or functional document (views/slice/main_window_voxel_plots.cpp).
     void callVoxelBetaPlotDlg();
+    // Region dialog of the active functional project (roi/main_window_regions.cpp); the VOI
+    // analysis of other documents comes with the VOI list.
+    void slotRegionOfInterestAnalysis();
     void activateProjectItem();
     void closeWindow();
     void slotSetCoilFiducials();

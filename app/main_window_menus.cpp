@@ -67,6 +67,7 @@ Slot slotForName(const char* name)
         {"slotLinkVTCFile", &CerebrixZn::slotLinkVTCFile},
         {"slotCoregisterDMRToVMR", &CerebrixZn::slotCoregisterDMRToVMR},
         {"callVoxelBetaPlotDlg", &CerebrixZn::callVoxelBetaPlotDlg},
+        {"slotRegionOfInterestAnalysis", &CerebrixZn::slotRegionOfInterestAnalysis},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

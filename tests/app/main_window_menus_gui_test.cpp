@@ -335,7 +335,9 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          // the DMR-VMR coregistration
                          "coregisterDMRToVMRAction",
                          // the voxel beta plot
-                         "voxelBetaPlotAction"};
+                         "voxelBetaPlotAction",
+                         // the region dialog of functional projects
+                         "regionOfInterestAnalysisAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.
     expected << "usersGuideAction" << "usersGuideOnWebAction" << "gsgsOnWebAction" << "presentationsOnWebAction"
              << "releaseNotesAction" << "helpPluginsWebPageAction" << "pluginsWebPageAction"

@@ -4,7 +4,6 @@
 
 #include "views/slice/cerebrix_zn_view.h"
 
-#include "app/cerebrix_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -12,9 +11,6 @@
 #include "views/slice/roi_file.h"
 
 #include <QFile>
-#include <QGuiApplication>
-#include <QMdiArea>
-#include <QScreen>
 
 #include <new>
 
@@ -23,26 +19,6 @@ namespace {
 bool isFMR(const CerebrixZnDoc* d)
 {
     return d && d->TypeExtension.compare(QLatin1String(".fmr"), Qt::CaseInsensitive) == 0;
-}
-
-// A new window goes below the document's previous one, else with its top-right
-// corner at the workspace's; it stays 50 pixels inside the screen.
-void placeNewWindow(QWidget* window, QWidget* previous)
-{
-    QPoint at;
-    if (previous) {
-        at = QPoint(previous->x(), previous->y() + previous->frameGeometry().height());
-    } else if (CerebrixZn* main = cxznMainWnd(); main && main->workspace()) {
-        const QWidget* area = main->workspace();
-        const QPoint topRight = area->mapToGlobal(QPoint(area->width(), 0));
-        at = QPoint(topRight.x() - window->frameGeometry().width(), topRight.y());
-    }
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->geometry();
-        at.setX(std::min(at.x(), s.width() - 50));
-        at.setY(std::min(at.y(), s.height() - 50));
-    }
-    window->move(at);
 }
 
 }  // namespace
@@ -178,7 +154,8 @@ bool CerebrixZnView::loadFMRROIs(QString fileName)
         w->roiPixelsX = p.pixelsX;
         w->roiPixelsY = p.pixelsY;
         w->registerWithDocument();
-        placeNewWindow(w, previous);
+        w->windowNumberText = QString::number(d.NrOfTimeCourseWindows);
+        placeTimeCourseWindow(w, previous);
         w->show();
         w->updateRenderArea(true);
         w->updateAVGPlot();

@@ -17,10 +17,10 @@
 
 namespace {
 
-// Volume maps are shown over the anatomy: a significant voxel then seeds its cluster.
-bool volumeMapsShown(const CerebrixZnDoc& d)
+// The document holds anatomical-resolution maps with data.
+bool hasVolumeMaps(const CerebrixZnDoc& d)
 {
-    return d.vmpNrOfMaps > 0 && d.vmpNrOfShownMaps > 0;
+    return d.vmpNrOfMaps > 0 && !d.VMPs.empty() && !d.VMPs.front().vmpData.empty();
 }
 
 }  // namespace
@@ -76,8 +76,10 @@ void CerebrixZnView::sendSeedPointToBESA(int x, int y, int z, bool withDialog)
     d.closeAllTimeCourseWindows(true);
 
     SeedPoint seed{float(x), float(y), float(z), 0};
+    if (!hasVolumeMaps(d))
+        d.volumeMapsOverlaid = false;
     int map = -1;
-    if (volumeMapsShown(d) && isVoxelSignificant(x, y, z, nullptr, &map) && map >= 0) {
+    if (d.volumeMapsOverlaid && isVoxelSignificant(x, y, z, nullptr, &map) && map >= 0) {
         if (d.seedAddToCluster)
             d.tcAddCurve = true;
         const bool filled = check3DMapClusterSizeExcludeMarked(map, x, y, z, true, true);

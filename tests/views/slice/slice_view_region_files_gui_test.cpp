@@ -15,7 +15,17 @@
 #include "tests/support/temp_settings.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/roi_file.h"
+#include "roi/region_of_interest_fmr_dlg.h"
+#include "tests/support/when_modal_shows.h"
 
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <QMouseEvent>
+#include <QTest>
+
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -60,9 +70,12 @@ protected:
         view = w->view;
         ASSERT_NE(view, nullptr);
         rec.messages.clear();   // the project's missing slice images are reported on opening
+        previousDir = QDir::currentPath();
     }
     void TearDown() override
     {
+        QDir::setCurrent(previousDir);
+        resetInputFlags();
         delete window.data();
         pCXZNMainWnd = nullptr;
         closingCX = false;
@@ -75,6 +88,17 @@ protected:
             if (auto* p = qobject_cast<TimeCoursePlotDlg*>(w.data()))
                 out << p;
         return out;
+    }
+    // Drags a rectangle with the left button between two picture pixels.
+    void drag(QPoint fromPixel, QPoint toPixel)
+    {
+        const float s = view->currentScale();
+        const auto at = [s](QPoint p) { return QPoint(int((p.x() + 0.5f) * s), int((p.y() + 0.5f) * s)); };
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at(fromPixel));
+        QMouseEvent move(QEvent::MouseMove, QPointF(at(toPixel)), view->mapToGlobal(QPointF(at(toPixel))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at(toPixel));
     }
     // A window as a drawn rectangle leaves it: one curve, its box and pixels.
     void openRegionWindow(const Region& r)
@@ -117,6 +141,7 @@ protected:
 
     QPointer<CerebrixZn> window;
     QTemporaryDir dir;
+    QString previousDir;
     CerebrixZnDoc* doc = nullptr;
     CerebrixZnView* view = nullptr;
     RecordingFeedback rec;
@@ -172,6 +197,81 @@ TEST_F(SliceViewRegionFilesTest, SavedRegionsLoadBackIntoTheSameCurves)
     QFile again(dir.filePath("again.roi"));
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), text);
+}
+
+TEST_F(SliceViewRegionFilesTest, TwoDrawnRectanglesLoadBackIntoTheSameCurves)
+{
+    // Tiles of 5 x 2 pixels, two columns: slice 1 upper left, slice 2 upper right.
+    resetInputFlags();
+    drag(QPoint(1, 0), QPoint(4, 1));   // columns 1 to 3 of row 0
+    g_CtrlKey = true;                   // Control: a second window
+    drag(QPoint(9, 1), QPoint(6, 0));   // drawn backwards: columns 6 to 8 - 5
+    g_CtrlKey = false;
+    const QList<TimeCoursePlotDlg*> drawn = windows();
+    ASSERT_EQ(drawn.size(), 2) << rec.lastMessageText().toStdString();
+    const QString path = dir.filePath("drawn.roi");
+    view->saveFMRROIs(path);
+    struct Curve {
+        std::vector<float> values;
+        int slice, x1, x2, y1, y2;
+        std::vector<int> xs, ys;
+    };
+    const auto curves = [](const QList<TimeCoursePlotDlg*>& ws) {
+        std::vector<Curve> out;
+        for (const TimeCoursePlotDlg* w : ws)
+            out.push_back({std::vector<float>(w->timeCourses.begin(), w->timeCourses.begin() + w->nrOfTimePoints),
+                           w->regionIndices[0], w->regionX1[0], w->regionX2[0], w->regionY1[0], w->regionY2[0],
+                           w->roiPixelsX, w->roiPixelsY});
+        return out;
+    };
+    const std::vector<Curve> before = curves(drawn);
+    EXPECT_EQ(before[0].slice, 1);
+    EXPECT_EQ(before[1].slice, 2);
+    EXPECT_EQ(before[0].xs, (std::vector<int>{1, 2, 3}));
+    doc->closeAllTimeCourseWindows(true);
+    ASSERT_TRUE(view->loadFMRROIs(path)) << rec.lastMessageText().toStdString();
+    const std::vector<Curve> after = curves(windows());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t k = 0; k < before.size(); ++k) {
+        EXPECT_EQ(after[k].values, before[k].values) << k;
+        EXPECT_EQ(std::make_tuple(after[k].slice, after[k].x1, after[k].x2, after[k].y1, after[k].y2),
+                  std::make_tuple(before[k].slice, before[k].x1, before[k].x2, before[k].y1, before[k].y2))
+            << k;
+        EXPECT_EQ(after[k].xs, before[k].xs) << k;
+        EXPECT_EQ(after[k].ys, before[k].ys) << k;
+    }
+}
+
+TEST_F(SliceViewRegionFilesTest, RegionDialogSavesAndLoadsThroughTheView)
+{
+    for (const Region& r : kRegions)
+        openRegionWindow(r);
+    doc->roiFileName = QStringLiteral("earlier.roi");
+    QAction* command = window->findChild<QAction*>(QStringLiteral("regionOfInterestAnalysisAction"));
+    ASSERT_NE(command, nullptr);
+    const QString base = dir.filePath("fromdialog");
+    QString shown;
+    whenModalShows([&](QWidget* w) {
+        auto* dlg = qobject_cast<RegionOfInterestFMRDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->objectName(), QStringLiteral("RegionOfInterestFMRDlg"));
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral(" Region-Of-Interest"));
+        shown = dlg->ROIFileNameEd->text();
+        rec.fileAnswers = {base};   // no suffix: ".roi" is added
+        dlg->SaveROIFileBtn->click();
+        EXPECT_EQ(dlg->ROIFileNameEd->text(), base + ".roi");
+        doc->closeAllTimeCourseWindows(true);
+        rec.fileAnswers = {base + ".roi"};
+        dlg->LoadROIFileBtn->click();
+        dlg->CloseBtn->click();
+    });
+    command->trigger();
+    EXPECT_EQ(shown, QStringLiteral("earlier.roi"));
+    EXPECT_EQ(doc->roiFileName, base + ".roi");
+    const QList<TimeCoursePlotDlg*> loaded = windows();
+    ASSERT_EQ(loaded.size(), 2) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(loaded[1]->roiPixelsX, kRegions[1].xs);
+    EXPECT_EQ(QDir::cleanPath(QDir::currentPath()), QDir::cleanPath(dir.path()));   // the loaded file's folder
 }
 
 TEST_F(SliceViewRegionFilesTest, MalformedFilesOpenNoWindow)

@@ -11,6 +11,7 @@
 #include "document/vmr_file.h"
 #include "emeg/send_cluster_to_besa_dlg.h"
 #include "foundation/recording_feedback.h"
+#include "maps/map_store.h"
 #include "plots/plot2d_dlg.h"
 #include "scripting/script_state.h"
 #include "tests/support/temp_settings.h"
@@ -176,6 +177,45 @@ TEST_F(SliceViewSeedPlotsTest, OutsideProgramNeedsTheSurfaceWindowAndGetsBothFil
     EXPECT_EQ(fileBytes(PathToBESA + "/SEED_SA.FSA"), besaSourceFileText(0, -12, 10.5f));
     EXPECT_EQ(fileBytes(copyFolder + "/SEED_SA.FSA"), besaSourceFileText(0, -12, 10.5f));
     EXPECT_EQ(fileBytes(dir.filePath("work/seed_point.dpl")), seedDipoleFileText({16, 12, 10, 0}, kX, kY, kZ));
+}
+
+TEST_F(SliceViewSeedPlotsTest, GatheredClustersGiveTheirVoxelWeightedCentre)
+{
+    QSettings().setValue(QStringLiteral("UserHasBESA"), false);
+    // One map over the whole volume with three separate blobs of 2, 1 and 3 voxels.
+    doc->vmpNrOfMaps = 1;
+    doc->vmpXStart = 0, doc->vmpXEnd = kX - 1;
+    doc->vmpYStart = 0, doc->vmpYEnd = kY - 1;
+    doc->vmpZStart = 0, doc->vmpZEnd = kZ - 1;
+    VolumeMapAR map = newVolumeMapAR(0);
+    map.vmpThreshMin = 2.0f;
+    map.vmpData.assign(size_t(kX * kY * kZ), 0.0f);
+    const int blobs[][3] = {{4, 4, 4}, {5, 4, 4}, {20, 10, 8}, {10, 18, 15}, {10, 19, 15}, {10, 20, 15}};
+    for (const auto& v : blobs)
+        map.vmpData[size_t((v[2] * kY + v[1]) * kX + v[0])] = 5.0f;
+    doc->VMPs = {map};
+    doc->vmpShownMaps = {0};
+    doc->vmpNrOfShownMaps = 1;
+    doc->volumeMapsOverlaid = true;
+
+    QString text = exportWith("addToClusterBtn", 4, 4, 4);
+    EXPECT_TRUE(text.contains(QLatin1String("Number of voxels: 2"))) << text.toStdString();
+    EXPECT_TRUE(doc->seedAddToCluster);
+    text = exportWith("addToClusterBtn", 20, 10, 8);
+    EXPECT_TRUE(text.contains(QLatin1String("Number of voxels: 3"))) << text.toStdString();
+    EXPECT_EQ(doc->clusterVoxels.size(), 2u);   // both shown until the export
+    text = exportWith("sendToBESABtn", 10, 19, 15);
+    EXPECT_TRUE(text.contains(QLatin1String("Number of voxels: 6"))) << text.toStdString();
+    EXPECT_FALSE(doc->seedAddToCluster);
+    EXPECT_EQ(doc->clusterCount, 0);
+    // (4 + 5 + 20 + 30) / 6, (4 + 4 + 10 + 18 + 19 + 20) / 6, (4 + 4 + 8 + 45) / 6
+    const SeedPoint centre{59.0f / 6, 75.0f / 6, 61.0f / 6, 6};
+    EXPECT_EQ(fileBytes(dir.filePath("work/seed_point.dpl")), seedDipoleFileText(centre, kX, kY, kZ));
+
+    // Without the maps overlaid the clicked voxel is the seed, even on a blob.
+    doc->volumeMapsOverlaid = false;
+    view->sendSeedPointToBESA(20, 10, 8, false);
+    EXPECT_EQ(fileBytes(dir.filePath("work/seed_point.dpl")), seedDipoleFileText({20, 10, 8, 0}, kX, kY, kZ));
 }
 
 TEST_F(SliceViewSeedPlotsTest, ContextEntryNeedsAVoxelUnderThePress)

@@ -5,7 +5,6 @@
 #include "document/cerebrix_zn_doc.h"
 #include "spatial/dialogs/corresponding_points_dlg.h"
 #include "spatial/dialogs/fmr_vmr_coregistration_dlg.h"
-#include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/slice_view_globals.h"
 
 void CerebrixZn::slotCoregisterDMRToVMR()
@@ -31,18 +30,9 @@ void CerebrixZn::installCoregistrationHooks()
     // "Set Point For Coregistration...": the upper row gives the source
     // point, the lower row the target point; nothing without the window or
     // away from a voxel.
-    g_SliceViewHooks.specifyMatchingPoint = [this](QObject* object) {
-        auto* view = qobject_cast<CerebrixZnView*>(object);
-        CorrespondingPointsDlg* points = m_correspondingPointsDlg.data();
-        if (!view || !points)
-            return;
-        int x = 0, y = 0, z = 0, column = 0, row = 0;
-        if (!view->getXYZCoordsFromMousePosVMR(x, y, z, column, row))
-            return;
-        if (row == 0)
-            points->setSourcePoint();
-        else if (row == 1)
-            points->setTargetPoint();
+    g_SliceViewHooks.specifyMatchingPoint = [this](QObject*, bool targetRow) {
+        if (CorrespondingPointsDlg* points = m_correspondingPointsDlg.data())
+            targetRow ? points->setTargetPoint() : points->setSourcePoint();
     };
 }
 

@@ -13,6 +13,7 @@ import json
 import os
 import subprocess
 import sys
+import tempfile
 import timeit
 
 import numpy as np
@@ -131,6 +132,21 @@ def vtc_timings():
     }
 
 
+def slice_cluster_timings(folder):
+    """numpy memmap of slice_region_sums_bench's VTC: fancy-index its 2,000 cluster voxels and sum 300 points."""
+    with open(os.path.join(folder, "slice_cluster.txt")) as f:
+        header = int(f.readline())
+        idx = np.array([int(v) for v in f.readline().split()])
+    path = os.path.join(folder, "slice_cluster.vtc")
+
+    def run():
+        mm = np.memmap(path, dtype="<i2", mode="r", offset=header).reshape(-1, 300)
+        return mm[idx].sum(axis=0, dtype=np.int64)
+
+    return {"BM_SliceClusterSumFromVtcFile": ("memmap fancy indexing, 2,000 voxels x 300 (aim ratio <= 1)",
+                                              best_ms(run, 50))}
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -143,6 +159,10 @@ def main():
     ours.update(overlays)
     vtc = run_benchmarks(os.path.join(bench_dir, "vtc_creation_bench"))
     ours.update(vtc)
+    cluster_dir = tempfile.mkdtemp()
+    os.environ["CXZN_BENCH_DIR"] = cluster_dir
+    cluster = run_benchmarks(os.path.join(bench_dir, "slice_region_sums_bench"))
+    ours.update(cluster)
     if not ours:
         sys.exit("no benchmark programs found in " + bench_dir)
     reference = numpy_timings()
@@ -152,6 +172,8 @@ def main():
         reference.update(overlay_timings())
     if vtc:
         reference.update(vtc_timings())
+    if cluster:
+        reference.update(slice_cluster_timings(cluster_dir))
     print(f"{'benchmark':<20} {'ours ms':>10} {'numpy/scipy ms':>15}  {'ratio':>7}  reference")
     for name, (label, theirs) in reference.items():
         if name not in ours:

@@ -41,7 +41,7 @@ struct AnatomicalVolumes {
     // Further byte buffers filled by anatomical processing.
     std::vector<unsigned char> SegmentationBuffer;
     std::vector<unsigned char> MarkedSegmentBuffer;
-    std::vector<unsigned char> GradientVolume;
+    std::vector<unsigned char> GradientVolume;    // third volume: edges of the alignment source; empty when none
     std::vector<unsigned char> BridgeBuffer;
 
     std::array<int, 6> MaskBox{};                 // box of a loaded mask

@@ -470,6 +470,16 @@ public:
     qint32 getMaxIntValue(const QString& file, int nrOfImages, int rows, int columns, int fileHeaderBytes,
                           int imageHeaderBytes, bool bigEndian);
 
+    // ---- Edge images (anatomy/document_gradient_edges.cpp) ----
+    // Edges of volume 1 (VMRData), 2 (SecondaryVMRData) or 3 (GradientVolume)
+    // over the inclusive box; the gradient components replace the maps as
+    // "Gradient X", "Gradient Y", "Gradient Z". Reports and changes nothing on failure.
+    void applyCannyFilterVMR(int fwhm, bool suppress, int x0, int x1, int y0, int y1, int z0, int z1, int volume,
+                             const unsigned char* mask);
+    // GradientVolume becomes the edges of the secondary volume within the box
+    // of its non-background voxels; none when that fails.
+    void createCannyEdgesForAlignment();
+
     // ---- 16-bit anatomical volume (anatomy/document_v16_conversion.cpp) ----
     void computeV16MinMaxMedian();
     void convert16To8Bit(int contrast, int brightness, bool noOriginalRangeScaling, bool useV16Statistics,

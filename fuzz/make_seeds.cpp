@@ -12,6 +12,7 @@
 #include "plots/plot_file.h"
 #include "protocols/avg_file.h"
 #include "scripting/script_project.h"
+#include "spatial/cps_file.h"
 #include "spatial/slice_alignment.h"
 #include "spatial/tal_file.h"
 #include "spatial/trf_file.h"
@@ -341,6 +342,16 @@ void scriptAndFormatSeeds(const QString& root)
                "Y: 0 Order: 2 Extra: 1\n");
 }
 
+void cpsSeeds(const QString& root)
+{
+    CpsFileRecord rec;
+    rec.pairs = {{10.5f, 20.f, 30.f, 100.f, 110.25f, 120.f}, {1.f, 2.f, 3.f, 4.f, 5.f, 6.f},
+                 {63.f, 0.f, 24.f, 200.f, 50.f, 128.f}};
+    rec.hasOrientation = true;
+    rec.createFMR3DMethod = 1;
+    writeBytes(folderFor(root, "cps_fuzz") + "three.cps", cpsFileText(rec).toLatin1());
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -360,5 +371,6 @@ int main(int argc, char** argv)
     avgSeeds(root);
     scriptAndFormatSeeds(root);
     roiSeeds(root);
+    cpsSeeds(root);
     return g_failed ? 1 : 0;
 }

@@ -244,16 +244,16 @@ bool CerebrixZnDoc::createFMROrDMRVolumeAndAlignWithVMR(bool useInitialAlignment
             g_SpatialHooks.updateViewTitle(this);
         return true;   // the builders reported why; the old secondary volume stays
     }
-    bool edges = false;
     if (createEdgesForSource) {
         showBusyCursor();
-        edges = g_SpatialHooks.edgeVolumeForAlignment && g_SpatialHooks.edgeVolumeForAlignment(this, true);
+        createCannyEdgesForAlignment();
         hideBusyCursor();
     } else {
         notifyVolumeTools(this, SourceVolumeStep::EdgesOff);
-        if (g_SpatialHooks.edgeVolumeForAlignment)
-            g_SpatialHooks.edgeVolumeForAlignment(this, false);
+        GradientVolume.clear();
+        GradientVolume.shrink_to_fit();
     }
+    const bool edges = !GradientVolume.empty();
     ShowSecondaryVMR = false;
     showTargetVolume = false;
     fmrVmrAlignmentMode = true;

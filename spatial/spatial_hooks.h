@@ -49,9 +49,11 @@ struct SpatialHooks {
     // What the source-volume operations ask of the volume tools window; false
     // when there is none (nothing is done then).
     std::function<bool(CerebrixZnDoc* doc, SourceVolumeStep step)> volumeToolsSourceVolume;
-    // The edge volume of the source for the alignment display: made from the
-    // secondary volume (create; true when the document then has one) or freed.
-    std::function<bool(CerebrixZnDoc* doc, bool create)> edgeVolumeForAlignment;
+    // The volume tools take over after the AC point (acpcStep 1) or the AC-PC
+    // plane (2) was accepted: single-volume transformation mode (its slot runs
+    // when the box was not checked) and, for the AC point, the translation
+    // from their point fields.
+    std::function<void(CerebrixZnDoc* doc, int acpcStep)> volumeToolsTakeACPCStep;
     // The document's view renews its window title.
     std::function<void(CerebrixZnDoc* doc)> updateViewTitle;
 };

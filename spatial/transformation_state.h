@@ -68,6 +68,8 @@ struct TransformationState : TrfTransformation, TalairachLandmarks {
     bool singleVMRTransformationMode = false;
     bool vmrVmrAlignmentMode = false;
     bool fmrVmrAlignmentMode = false;
+    // AC-PC procedure of the volume tools: 0 not started or finished, 1 AC point set, 2 AC-PC plane set.
+    int acpcStep = 0;
 
     // Resampling of the anatomical volume through the transformation.
     bool applyInverseTransformation = false;

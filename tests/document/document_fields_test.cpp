@@ -148,6 +148,7 @@ TEST_F(DocumentFields, FieldsHaveTheirOwnersDefaultsAndTypes)
         typed<bool>("useLinkedAMR", doc.useLinkedAMR, false),
         typed<bool>("iaToSAGMatrix", doc.iaToSAGMatrix, false),
         typed<bool>("faManual", doc.faManual, false),
+        typed<int>("acpcStep", doc.acpcStep, 0),
         typed<bool>("scaleAsFoV", doc.scaleAsFoV, true),
         typed<int>("fmrTransformOrder", doc.fmrTransformOrder, 2),
         typed<bool>("cubicSplineInterpolation", doc.cubicSplineInterpolation, true),

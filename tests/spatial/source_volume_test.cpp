@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -348,16 +349,11 @@ TEST_F(SourceVolumeTest, SourceVolumeStepsReachTheVolumeToolsInOrder)
     makeVolume(doc, 40, 36, 30);
     doc.FileName = path("anat.vmr");
     std::vector<SourceVolumeStep> steps;
-    std::vector<bool> edgeCalls;
     QString source;
     g_SpatialHooks.volumeToolsFMRSourceName = [&source] { return source; };
     g_SpatialHooks.volumeToolsSourceVolume = [&steps](CerebrixZnDoc*, SourceVolumeStep s) {
         steps.push_back(s);
         return true;
-    };
-    g_SpatialHooks.edgeVolumeForAlignment = [&edgeCalls](CerebrixZnDoc*, bool create) {
-        edgeCalls.push_back(create);
-        return create;
     };
     EXPECT_FALSE(doc.createFMROrDMRVolumeAndAlignWithVMR(false, false));
     EXPECT_EQ(rec.lastMessageText(), "INFO: You must first specify a FMR/AMR file.");
@@ -374,6 +370,11 @@ TEST_F(SourceVolumeTest, SourceVolumeStepsReachTheVolumeToolsInOrder)
     EXPECT_EQ(doc.rotationY, 0.0f);
     EXPECT_TRUE(doc.blendEdgesDisplay);
     EXPECT_FLOAT_EQ(doc.blendFactor, 0.6f);
+    // The edge volume of the source, with the gradient maps beside it.
+    ASSERT_EQ(doc.GradientVolume.size(), doc.VMRData.size());
+    EXPECT_TRUE(std::any_of(doc.GradientVolume.begin(), doc.GradientVolume.end(),
+                            [](unsigned char v) { return v > 0; }));
+    EXPECT_EQ(doc.vmpNrOfMaps, 3);
     EXPECT_EQ(steps, (std::vector<SourceVolumeStep>{SourceVolumeStep::Building, SourceVolumeStep::Built}));
     const std::vector<unsigned char> identity = doc.SecondaryVMRData;
 
@@ -384,7 +385,7 @@ TEST_F(SourceVolumeTest, SourceVolumeStepsReachTheVolumeToolsInOrder)
     EXPECT_TRUE(doc.trfMatrix == doc.initialAlignmentMatrix);
     EXPECT_FALSE(doc.SecondaryVMRData == identity);
     EXPECT_FALSE(doc.blendEdgesDisplay);
-    EXPECT_EQ(edgeCalls, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(doc.GradientVolume.empty());   // edges off frees the old edge volume
     EXPECT_EQ(steps, (std::vector<SourceVolumeStep>{SourceVolumeStep::Building, SourceVolumeStep::EdgesOff,
                                                     SourceVolumeStep::Built}));
 

@@ -365,6 +365,9 @@ void CerebrixZnView::resampleVolumeTraSagCor()
         if (!hasSecondary)
             return;
         in.source = d.SecondaryVMRData.data();
+        // The edge display shows the source's edge volume when it has one.
+        if (d.blendEdgesDisplay && qint64(d.GradientVolume.size()) >= volumeVoxels(d, d.SecondaryDimZ))
+            in.source = d.GradientVolume.data();
         in.sourceSlices = d.SecondaryDimZ;
         in.target = d.VMRData.data();
         in.targetSlices = d.DimZ;

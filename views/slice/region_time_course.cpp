@@ -13,6 +13,10 @@ namespace {
 
 int roundHalfUp(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
+// Reads of nearby voxels merge across gaps of a few rows, up to a bounded block.
+constexpr qint64 kMergedGap = 4;
+constexpr qint64 kMaxRunRows = 4096;
+
 }  // namespace
 
 bool RegionGrid::insideMargin(int x, int y, int z) const
@@ -38,7 +42,7 @@ qint64 RegionGrid::functionalIndex(int x, int y, int z) const
 VtcSamples::~VtcSamples()
 {
     if (m_mapped != nullptr)
-        m_file.unmap(const_cast<uchar*>(m_mapped));
+        m_file.unmap(m_mapped);
 }
 
 void VtcSamples::useMemory(const std::uint16_t* data, size_t count)
@@ -50,15 +54,35 @@ void VtcSamples::useMemory(const std::uint16_t* data, size_t count)
 bool VtcSamples::openFile(const QString& path, qint64 headerSize, QString& why)
 {
     m_file.setFileName(path);
-    if (path.isEmpty() || !m_file.open(QIODevice::ReadOnly)) {
+    if (path.isEmpty() || !m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         why = QStringLiteral("ERROR: Unable to open file \"%1\" for reading!").arg(path);
         return false;
     }
     m_size = m_file.size();
     m_headerSize = std::max<qint64>(0, headerSize);
-    // Mapped files are read in place; otherwise voxel by voxel.
+    // A mapped file is read in place (no copy); otherwise by blocks.
     m_mapped = m_size > 0 ? m_file.map(0, m_size) : nullptr;
     return true;
+}
+
+const char* VtcSamples::fileRows(qint64 first, qint64 count, int n, QString& why)
+{
+    const qint64 bytes = count * n * 2;
+    const qint64 at = m_headerSize + first * n * 2;
+    const char* block = nullptr;
+    if (first >= 0 && count > 0 && at + bytes <= m_size && m_mapped != nullptr) {
+        block = reinterpret_cast<const char*>(m_mapped) + at;
+    } else if (first >= 0 && count > 0 && at + bytes <= m_size) {
+        if (m_row.size() < size_t(bytes))
+            m_row.resize(size_t(bytes));
+        if (m_file.seek(at) && m_file.read(m_row.data(), bytes) == bytes)
+            block = m_row.data();
+    }
+    if (block == nullptr)
+        why = QStringLiteral("ERROR: The file \"%1\" ends before the values of voxel %2.")
+                  .arg(m_file.fileName())
+                  .arg(first + count - 1);
+    return block;
 }
 
 const char* VtcSamples::fileRow(qint64 index, int n)
@@ -98,37 +122,45 @@ bool VtcSamples::read(qint64 index, int n, std::int16_t* out, QString& why)
     return true;
 }
 
-bool VtcSamples::addTo(qint64 index, int n, std::int64_t* sums, QString& why)
+const char* VtcSamples::rowBytes(qint64 index, int n, QString& why)
 {
     if (m_memory != nullptr) {
         if (index < 0 || size_t(index + 1) * size_t(n) > m_count) {
             why = QStringLiteral("ERROR: The time-course data end before voxel %1.").arg(index);
-            return false;
+            return nullptr;
         }
-        const std::uint16_t* s = m_memory + size_t(index) * size_t(n);
-        for (int t = 0; t < n; ++t)
-            sums[t] += static_cast<std::int16_t>(s[t]);
-        return true;
+        return reinterpret_cast<const char*>(m_memory + size_t(index) * size_t(n));
     }
     const char* row = m_file.isOpen() ? fileRow(index, n) : nullptr;
-    if (row == nullptr) {
+    if (row == nullptr)
         why = QStringLiteral("ERROR: The file \"%1\" ends before the values of voxel %2.").arg(m_file.fileName()).arg(index);
+    return row;
+}
+
+bool VtcSamples::addTo(qint64 index, int n, std::int64_t* sums, QString& why)
+{
+    std::vector<std::int16_t> v(size_t(std::max(n, 0)));
+    if (!read(index, n, v.data(), why))
         return false;
-    }
-    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-        std::int16_t v[256];
-        for (int t0 = 0; t0 < n; t0 += 256) {
-            const int m = std::min(256, n - t0);
-            std::memcpy(v, row + 2 * t0, size_t(m) * 2);
-            for (int t = 0; t < m; ++t)
-                sums[t0 + t] += v[t];
-        }
-    } else {
-        for (int t = 0; t < n; ++t)
-            sums[t] += qFromLittleEndian<qint16>(row + 2 * t);
-    }
+    for (int t = 0; t < n; ++t)
+        sums[t] += v[size_t(t)];
     return true;
 }
+
+namespace {
+
+// Adds n 16-bit samples (host order) at any alignment into 32-bit sums.
+void addSamples(const char* __restrict row, int n, std::int32_t* __restrict acc)
+{
+    // Without restrict the byte pointer may alias the sums and the loop stays scalar.
+    for (int t = 0; t < n; ++t) {
+        std::int16_t v;
+        std::memcpy(&v, row + 2 * t, 2);
+        acc[t] += v;
+    }
+}
+
+}  // namespace
 
 // ---- Region sums ----
 
@@ -148,9 +180,11 @@ bool sumRegionTimeCourses(const RegionGrid& grid, const std::vector<ClusterVoxel
     const int n = std::max(0, grid.nrOfVolumes);
     RegionSums result;
     std::vector<std::int64_t> sums;
+    std::vector<qint64> indices;
     try {
         sums.assign(size_t(n), 0);
         result.sums.assign(size_t(n), 0.0f);
+        indices.reserve(voxels.size());
     } catch (const std::bad_alloc&) {
         why = QStringLiteral("ERROR: Insufficient memory!");
         return false;
@@ -161,13 +195,51 @@ bool sumRegionTimeCourses(const RegionGrid& grid, const std::vector<ClusterVoxel
         const qint64 index = grid.functionalIndex(v.x, v.y, v.z);
         if (index < 0)
             continue;
-        if (!samples.addTo(index, n, sums.data(), why))
-            return false;
-        ++result.count;
+        indices.push_back(index);
         result.sumX += v.x;
         result.sumY += v.y;
         result.sumZ += v.z;
     }
+    // File order keeps the reads local; the sums do not depend on it.
+    std::sort(indices.begin(), indices.end());
+    const bool hostIsFileOrder = Q_BYTE_ORDER == Q_LITTLE_ENDIAN || samples.inMemory();
+    if (!hostIsFileOrder) {
+        for (const qint64 index : indices)
+            if (!samples.addTo(index, n, sums.data(), why))
+                return false;
+    } else {
+        // 32-bit partial sums vectorise; 32768 samples of 16 bits fit in them.
+        std::vector<std::int32_t> acc(size_t(n), 0);
+        int pending = 0;
+        const qint64 rowBytes = qint64(n) * 2;
+        size_t i = 0;
+        while (i < indices.size()) {
+            // Voxels close together in the file come in one read.
+            size_t j = i + 1;
+            while (j < indices.size() && indices[j] - indices[j - 1] <= kMergedGap &&
+                   indices[j] - indices[i] < kMaxRunRows)
+                ++j;
+            const char* block = samples.inMemory()
+                                    ? samples.rowBytes(indices[i], n, why)
+                                    : samples.fileRows(indices[i], indices[j - 1] - indices[i] + 1, n, why);
+            if (block == nullptr || (samples.inMemory() && samples.rowBytes(indices[j - 1], n, why) == nullptr))
+                return false;
+            for (size_t k = i; k < j; ++k) {
+                addSamples(block + (indices[k] - indices[i]) * rowBytes, n, acc.data());
+                if (++pending == 32768) {
+                    for (int t = 0; t < n; ++t) {
+                        sums[size_t(t)] += acc[size_t(t)];
+                        acc[size_t(t)] = 0;
+                    }
+                    pending = 0;
+                }
+            }
+            i = j;
+        }
+        for (int t = 0; t < n; ++t)
+            sums[size_t(t)] += acc[size_t(t)];
+    }
+    result.count = static_cast<int>(indices.size());
     // Integer sums are exact; one rounding to float at the end.
     for (int t = 0; t < n; ++t)
         result.sums[size_t(t)] = static_cast<float>(sums[size_t(t)]);

@@ -58,15 +58,21 @@ public:
     // Reads the n samples of functional voxel `index` into out; false with
     // the reason when the data end before them.
     [[nodiscard]] bool read(qint64 index, int n, std::int16_t* out, QString& why);
-    // The same added into 64-bit sums (the fast path of a region).
+    // The same added into 64-bit sums.
     [[nodiscard]] bool addTo(qint64 index, int n, std::int64_t* sums, QString& why);
+    // The n samples of voxel `index` as stored (little-endian in a file, host
+    // order in memory), at any alignment; null with the reason past the data.
+    [[nodiscard]] const char* rowBytes(qint64 index, int n, QString& why);
+    bool inMemory() const { return m_memory != nullptr; }
+    // count consecutive voxels from `first` read from the file in one go.
+    [[nodiscard]] const char* fileRows(qint64 first, qint64 count, int n, QString& why);
     ~VtcSamples();
 
 private:
     const std::uint16_t* m_memory = nullptr;
     size_t m_count = 0;
     QFile m_file;
-    const uchar* m_mapped = nullptr;
+    uchar* m_mapped = nullptr;
     qint64 m_size = 0;
     qint64 m_headerSize = 0;
     std::vector<char> m_row;

@@ -8,6 +8,7 @@
 #include "foundation/path_helpers.h"
 #include "spatial/dialogs/anatomical_option_dlgs.h"
 #include "spatial/spatial_hooks.h"
+#include "views/slice/contrast_brightness_v16_vmr_dlg.h"
 
 #include <QFileInfo>
 
@@ -99,8 +100,6 @@ void V16ToolsDlg::checkEnabledState()
     for (QWidget* w : controls)
         w->setEnabled(v16);
     VMRToV16Btn->setEnabled(!v16 && m_doc);
-    // The 16-bit contrast window is not part of this build.
-    ContrastBrightnessBtn->setEnabled(false);
     m_CubicSplineInterpolation->setAutoExclusive(false);   // a checked exclusive button would not clear
     m_CubicSplineInterpolation->setChecked(false);
     m_CubicSplineInterpolation->setAutoExclusive(true);
@@ -138,8 +137,8 @@ void V16ToolsDlg::clearV16Mem()
 
 void V16ToolsDlg::callContrastBrightnessDlg()
 {
-    // Reached only through the button, which stays disabled while the 16-bit
-    // contrast window is missing.
+    if (hasV16())
+        (void)runContrastBrightnessV16Dlg(this, *m_doc);
 }
 
 void V16ToolsDlg::convertVMRToV16()

@@ -5,6 +5,7 @@
 #include "foundation/feedback.h"
 #include "views/slice/cerebrix_zn_view.h"
 
+#include <QCheckBox>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -167,3 +168,56 @@ void ContrastBrightnessV16VMRDlg::valueChangedBrightnessSpinBox(int value)
     if (ApplyImmediatelyChkBx->isChecked())
         adjustContrastBrightness();
 }
+
+// The 16-bit window over an anatomical document: a document without its own
+// 16-bit volume gets a temporary one built from the 8-bit volume. OK maps the
+// whole volume with the stored defaults; Cancel puts back the 8-bit volume,
+// the 16-bit volume and the stored defaults.
+bool runContrastBrightnessV16Dlg(QWidget* parent, CerebrixZnDoc& doc)
+{
+    const qint64 n = qint64(doc.ResolutionX) * doc.ResolutionY * doc.DimZ;
+    if (n <= 0 || qint64(doc.VMRData.size()) < n)
+        return false;
+    const bool own16Bit = qint64(doc.V16Data.size()) >= n;
+    // A volume read from a V16 file is a real 16-bit data set; one made from the 8-bit volume is not.
+    const bool genuine = own16Bit && doc.V16FromFile;
+    const std::vector<unsigned char> shown(doc.VMRData.begin(), doc.VMRData.begin() + std::ptrdiff_t(n));
+    const int contrastBefore = g_DefaultContrast;
+    const int brightnessBefore = g_DefaultBrightness;
+    const int statistics[3] = {doc.v16Min, doc.v16Max, doc.v16Median};
+    if (!own16Bit) {
+        doc.V16Data.assign(shown.begin(), shown.end());
+        doc.computeV16MinMaxMedian();
+    }
+    ContrastBrightnessV16VMRDlg dlg(parent, "ContrastBrightnessV16VMRDlg", true);
+    dlg.genuine16Bit = genuine;
+    if (genuine)
+        dlg.setWindowTitle(QStringLiteral(" Contrast And Brightness [16 bit -> 8 bit]"));
+    dlg.setDocument(&doc);
+    dlg.initDlg();
+    for (QCheckBox* box : {dlg.SaveChangesChkBx, dlg.SaveV16ChkBx}) {
+        box->setChecked(false);
+        box->hide();
+    }
+    dlg.AdjustBtn->setFocus();
+    const bool accepted = dlg.exec() == QDialog::Accepted;
+    if (accepted) {
+        dlg.commitInvertedVolume();
+        doc.convert16To8Bit(g_DefaultContrast, g_DefaultBrightness, genuine, true, false);
+    } else {
+        std::copy(shown.begin(), shown.end(), doc.VMRData.begin());
+        g_DefaultContrast = contrastBefore;
+        g_DefaultBrightness = brightnessBefore;
+    }
+    if (!own16Bit) {
+        doc.V16Data.clear();
+        doc.V16Data.shrink_to_fit();
+        doc.v16Min = statistics[0];
+        doc.v16Max = statistics[1];
+        doc.v16Median = statistics[2];
+    }
+    if (auto* view = qobject_cast<CerebrixZnView*>(doc.View.data()))
+        view->slotDocumentChangedUpdate();
+    return accepted;
+}
+

@@ -64,3 +64,10 @@ private:
     std::vector<std::uint16_t> m_invertedVolume;
     V16Statistics m_invertedStatistics;
 };
+
+// Runs the window over doc's 16-bit volume as the main window and the 16-bit
+// tools open it: a document without its own 16-bit volume gets a temporary one
+// built from the 8-bit volume; OK maps the whole volume with the stored
+// defaults; Cancel puts back the 8-bit volume, the 16-bit volume and the
+// stored defaults. True after OK.
+bool runContrastBrightnessV16Dlg(QWidget* parent, CerebrixZnDoc& doc);

@@ -8,6 +8,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
 #include "tests/support/main_window_suite.h"
+#include "spatial/dialogs/v16_tools_dlg.h"
 #include "tests/support/when_modal_shows.h"
 #include "views/slice/contrast_brightness_v16_vmr_dlg.h"
 
@@ -41,6 +42,7 @@ void fillVolume(CerebrixZnDoc& doc, bool with16Bit = true)
                 for (int x = 0; x < kDim; ++x)
                     doc.V16Data[at(x, y, z)] = std::uint16_t(100 + 10 * x + 20 * y + 40 * z);
         doc.computeV16MinMaxMedian();
+        doc.V16FromFile = true;
     }
     doc.CrossX = doc.CrossY = doc.CrossZ = 4.0f;
 }
@@ -179,6 +181,33 @@ TEST_F(ContrastV16OpenerTest, AnEightBitVolumeGetsATemporarySixteenBitOne)
     });
     EXPECT_TRUE(doc->V16Data.empty());
     EXPECT_EQ(doc->VMRData, vmr);
+}
+
+// The 16-bit tools open the same window on their volume; one made from the
+// 8-bit volume is no genuine 16-bit data set.
+TEST(ContrastBrightnessV16Dlg, OpenedFromTheSixteenBitTools)
+{
+    RecordingFeedback rec;
+    CerebrixZnDoc doc;
+    fillVolume(doc);
+    doc.V16FromFile = false;
+    const std::vector<std::uint16_t> v16 = doc.V16Data;
+    V16ToolsDlg tools(nullptr, "V16ToolsDlg", true);
+    tools.setDocument(&doc);
+    ASSERT_TRUE(tools.ContrastBrightnessBtn->isEnabled());
+    bool seen = false;
+    whenModalShows([&](QWidget* w) {
+        auto* dlg = qobject_cast<ContrastBrightnessV16VMRDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        EXPECT_FALSE(dlg->genuine16Bit);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral(" Contrast And Brightness"));
+        dlg->InvertBtn->click();
+        dlg->CancelBtn->click();
+    });
+    tools.ContrastBrightnessBtn->click();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(doc.V16Data, v16);
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include "foundation/path_helpers.h"
 #include "spatial/dialogs/anatomical_option_dlgs.h"
 #include "spatial/spatial_hooks.h"
+#include "views/slice/contrast_brightness_v16_vmr_dlg.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -99,8 +101,6 @@ void V16ToolsDlg::checkEnabledState()
     for (QWidget* w : controls)
         w->setEnabled(v16);
     VMRToV16Btn->setEnabled(!v16 && m_doc);
-    // The 16-bit contrast window is not part of this build.
-    ContrastBrightnessBtn->setEnabled(false);
     m_CubicSplineInterpolation->setAutoExclusive(false);   // a checked exclusive button would not clear
     m_CubicSplineInterpolation->setChecked(false);
     m_CubicSplineInterpolation->setAutoExclusive(true);
@@ -138,8 +138,38 @@ void V16ToolsDlg::clearV16Mem()
 
 void V16ToolsDlg::callContrastBrightnessDlg()
 {
-    // Reached only through the button, which stays disabled while the 16-bit
-    // contrast window is missing.
+    if (!hasV16())
+        return;
+    CerebrixZnDoc& d = *m_doc;
+    setStatusBarString(QStringLiteral(" Modify brightness and contrast..."));
+    // The 8-bit volume as shown, put back when the window is cancelled.
+    const qint64 n = qint64(d.ResolutionX) * d.ResolutionY * d.DimZ;
+    const std::vector<unsigned char> shown(d.VMRData.begin(), d.VMRData.begin() + std::ptrdiff_t(n));
+    ContrastBrightnessV16VMRDlg dlg(this, "ContrastBrightnessV16VMRDlg", true);
+    dlg.setDocument(&d);
+    dlg.genuine16Bit = m_fromFile;
+    if (m_fromFile)
+        dlg.setWindowTitle(QStringLiteral(" Contrast And Brightness [16 bit -> 8 bit]"));
+    dlg.initDlg();
+    for (QCheckBox* box : {dlg.SaveChangesChkBx, dlg.SaveV16ChkBx}) {
+        box->setChecked(false);
+        box->hide();
+    }
+    dlg.AdjustBtn->setFocus();
+    const int contrastBefore = g_DefaultContrast;
+    const int brightnessBefore = g_DefaultBrightness;
+    const bool accepted = dlg.exec() == QDialog::Accepted;
+    showBusyCursor();
+    if (accepted) {
+        dlg.commitInvertedVolume();
+        d.convert16To8Bit(g_DefaultContrast, g_DefaultBrightness, m_fromFile, true, false);
+    } else {
+        std::copy(shown.begin(), shown.end(), d.VMRData.begin());
+        g_DefaultContrast = contrastBefore;
+        g_DefaultBrightness = brightnessBefore;
+    }
+    hideBusyCursor();
+    emit d.documentChanged();
 }
 
 void V16ToolsDlg::convertVMRToV16()

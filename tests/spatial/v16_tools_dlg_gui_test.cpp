@@ -12,6 +12,7 @@
 #include "spatial/spatial_hooks.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/support/when_modal_shows.h"
+#include "views/slice/contrast_brightness_v16_vmr_dlg.h"
 
 #include <QAction>
 #include <QFile>
@@ -352,4 +353,45 @@ TEST_F(V16Tools, ToSagittalWritesThroughTheChosenTurnAndKeepsTheChosenFraming)
     dlg.ToSAGBtn->click();
     EXPECT_EQ(doc.trfMatrix, before);
     EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("never.v16"))));
+}
+
+TEST_F(V16Tools, BrightnessWindowCancelRestoresAndOkMapsTheWholeVolume)
+{
+    giveV16();
+    doc.computeV16MinMaxMedian();
+    open(&doc);
+    dlg.setFromFile(true);
+    ASSERT_TRUE(dlg.ContrastBrightnessBtn->isEnabled());
+    const std::vector<unsigned char> shown = doc.VMRData;
+    const int contrast = g_DefaultContrast, brightness = g_DefaultBrightness;
+    QString title;
+    bool saveOptionsHidden = false;
+    whenModalShows([&](QWidget* w) {
+        auto* c = qobject_cast<ContrastBrightnessV16VMRDlg*>(w);
+        ASSERT_NE(c, nullptr);
+        title = c->windowTitle();
+        saveOptionsHidden = c->SaveChangesChkBx->isHidden() && c->SaveV16ChkBx->isHidden();
+        c->ContrastSpinBox->setValue(90);
+        c->AdjustBtn->click();
+        c->reject();
+    });
+    dlg.ContrastBrightnessBtn->click();
+    EXPECT_EQ(title, QStringLiteral(" Contrast And Brightness [16 bit -> 8 bit]"));
+    EXPECT_TRUE(saveOptionsHidden);
+    EXPECT_EQ(doc.VMRData, shown);
+    EXPECT_EQ(g_DefaultContrast, contrast);
+    EXPECT_EQ(g_DefaultBrightness, brightness);
+
+    whenModalShows([](QWidget* w) {
+        auto* c = qobject_cast<ContrastBrightnessV16VMRDlg*>(w);
+        ASSERT_NE(c, nullptr);
+        c->ContrastSpinBox->setValue(90);
+        c->AdjustBtn->click();
+        c->accept();
+    });
+    dlg.ContrastBrightnessBtn->click();
+    EXPECT_EQ(g_DefaultContrast, 90);
+    EXPECT_NE(doc.VMRData, shown);
+    g_DefaultContrast = contrast;
+    g_DefaultBrightness = brightness;
 }

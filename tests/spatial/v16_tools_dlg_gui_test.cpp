@@ -359,6 +359,7 @@ TEST_F(V16Tools, BrightnessWindowCancelRestoresAndOkMapsTheWholeVolume)
 {
     giveV16();
     doc.computeV16MinMaxMedian();
+    doc.V16FromFile = true;   // as after loading a V16 file
     open(&doc);
     dlg.setFromFile(true);
     ASSERT_TRUE(dlg.ContrastBrightnessBtn->isEnabled());

@@ -97,11 +97,19 @@ bool readPositionAndTransformations(KeywordText& t, ProjectFileRecord& r, const 
     return true;
 }
 
+// An unquoted name of the older versions. The current versions write names
+// in double quotes, so a name holding one could be read here but never read
+// back once saved: refused.
+bool plainName(KeywordText& t, QString& out)
+{
+    return t.restOfLine(out) && !out.contains(QLatin1Char('"'));
+}
+
 // "LoadAMRFile:" with its value and the "ShowAMRFile:" pair.
 bool readAmrLink(KeywordText& t, ProjectFileRecord& r, bool quotedValue)
 {
     QString name;
-    if (!t.word() || !(quotedValue ? t.quoted(name) : t.restOfLine(name)))
+    if (!t.word() || !(quotedValue ? t.quoted(name) : plainName(t, name)))
         return false;
     int show = 0;
     if (!t.pair(show))
@@ -139,7 +147,7 @@ bool readFmrBody(KeywordText& t, ProjectFileRecord& r, const Failure& fail)
         r.NrOfSkippedVolumes = 0;
     }
     QString prefix;
-    if (!t.word() || !(v >= 5 ? t.quoted(prefix) : t.restOfLine(prefix)))
+    if (!t.word() || !(v >= 5 ? t.quoted(prefix) : plainName(t, prefix)))
         return fail.tokens();
     r.Prefix = prefix == QLatin1String("<none>") ? QString() : prefix;
     r.DataStorageFormat = 1;
@@ -207,7 +215,7 @@ bool readFmrBody(KeywordText& t, ProjectFileRecord& r, const Failure& fail)
                 return fail.tokens();
         } else if (p == 2) {
             QString name;
-            if (!t.word() || !t.restOfLine(name))
+            if (!t.word() || !plainName(t, name))
                 return fail.tokens();
             r.ProtocolFiles << name;
         }

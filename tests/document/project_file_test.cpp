@@ -152,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"bad_first.fmr", false, ProjectReadError::UnexpectedTokens},
                       RefusalCase{"bad_slices.fmr", false, ProjectReadError::UnexpectedTokens},
                       RefusalCase{"truncated.fmr", false, ProjectReadError::UnexpectedTokens},
+                      RefusalCase{"quote_in_name.fmr", false, ProjectReadError::UnexpectedTokens},
                       RefusalCase{"zero_slices.fmr", false, ProjectReadError::InvalidValue},
                       RefusalCase{"huge_transforms.fmr", false, ProjectReadError::InvalidValue},
                       RefusalCase{"v3.dmr", true, ProjectReadError::UnsupportedVersion},

@@ -88,6 +88,9 @@ write("zero_slices.fmr", head(5, kv("Prefix:", '"p"'), kv("LoadAMRFile:", '"<non
 write("huge_transforms.fmr", head(3, kv("Prefix:", "p"), kv("LoadAMRFile:", "<none>"))
       + kv("ProtocolVersion:", 1) + "NoProtocol\n" + VOXELS
       + POSITION + "\n\nNrOfPastSpatialTransformations: 2000000000\n")
+# An older file's unquoted name holding a double quote: no saved copy could hold it.
+write("quote_in_name.fmr", head(3, kv("Prefix:", "p"), kv("LoadAMRFile:", '"anat"x.amr'))
+      + kv("ProtocolVersion:", 1) + "NoProtocol\n" + VOXELS + POSITION + TRANSFORMS + RADIOLOGICAL)
 # Cut off inside the position block.
 write("truncated.fmr", (head(3, kv("Prefix:", "p"), kv("LoadAMRFile:", "<none>"))
                         + kv("ProtocolVersion:", 1) + "NoProtocol\n" + VOXELS + POSITION)[:-60])

@@ -1,5 +1,7 @@
 #include "spatial/dialogs/vmr_properties_dlg.h"
 
+#include "anatomy/vmr_cropping.h"
+
 #include "app/cerebrix_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/vmr_framing.h"
@@ -171,6 +173,7 @@ void VMRPropertiesDlg::makeNewDimensions(int x, int y, int z)
         showCriticalErrorMessageBox(QStringLiteral("ERROR - Insufficient memory!"), this);
         return;
     }
+    discardDataOfTheOldGrid();
     d.VMRData = std::move(framed);
     d.ResolutionX = x;
     d.ResolutionY = y;
@@ -198,17 +201,30 @@ void VMRPropertiesDlg::invokeOptionsDlg()
     const int result = options.exec();
     if (result != VMRPropertiesOptionsDlg::Minimize && result != VMRPropertiesOptionsDlg::Frame)
         return;
+    repaint();
+    processPendingEvents();
+    if (result == VMRPropertiesOptionsDlg::Minimize) {
+        const int low = options.MinDimsIntensityMinSpBx->value(), high = options.MinDimsIntensityMaxSpBx->value();
+        const int fringe = options.FringeSpBx->value();
+        // Maps, GLM and time course no longer fit a cropped volume; they go only
+        // when the crop will happen (no values in range leaves everything).
+        VolumeBoxRange box;
+        const CerebrixZnDoc& d = *m_doc;
+        if (qint64(d.VMRData.size()) >= qint64(d.ResolutionX) * d.ResolutionY * d.DimZ &&
+            getMinDims(d.VMRData.data(), low, high, d.ResolutionX, d.ResolutionY, d.DimZ, fringe, box))
+            discardDataOfTheOldGrid();
+        minimizeDimensions(low, high, fringe);
+    } else {
+        makeNewDimensions(options.NewDimYSpBx->value(), options.NewDimZSpBx->value(), options.NewDimXSpBx->value());
+    }
+}
+
+void VMRPropertiesDlg::discardDataOfTheOldGrid()
+{
     m_doc->removeGLM(true, true);
     m_doc->freeVMPMemory();
     m_doc->freeCMPsMemory();
     m_doc->detachVTC();
-    repaint();
-    processPendingEvents();
-    if (result == VMRPropertiesOptionsDlg::Minimize)
-        minimizeDimensions(options.MinDimsIntensityMinSpBx->value(), options.MinDimsIntensityMaxSpBx->value(),
-                           options.FringeSpBx->value());
-    else
-        makeNewDimensions(options.NewDimYSpBx->value(), options.NewDimZSpBx->value(), options.NewDimXSpBx->value());
 }
 
 void VMRPropertiesDlg::invokeReApplyTRFsDlg()

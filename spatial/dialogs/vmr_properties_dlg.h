@@ -38,6 +38,8 @@ public:
 
     void makeNewDimensions(int x, int y, int z);   // internal axes
     void minimizeDimensions(int min, int max, int fringe);
+    // Maps, GLM and the linked time course of the volume's old grid.
+    void discardDataOfTheOldGrid();
 
 public slots:
     void flipXAxis();

@@ -5,6 +5,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "tests/support/when_modal_shows.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,31 @@ TEST_F(VmrProperties, CroppingKeepsTheDataBoxWithItsFringe)
     EXPECT_EQ(rec.messages[0].text,
               QStringLiteral("INFO - No values in specified range found, dimension minimization cancelled"));
     EXPECT_EQ(doc.VMRData, before);
+}
+
+TEST_F(VmrProperties, MapsStayWhenTheCropFindsNothingAndGoWhenItCrops)
+{
+    voxel(5, 4, 3) = 100;
+    doc.VMPs.resize(1);
+    doc.vmpNrOfMaps = 1;
+    const auto cropWithRange = [&](int low, int high) {
+        whenModalShows([low, high](QWidget* w) {
+            auto* options = qobject_cast<VMRPropertiesOptionsDlg*>(w);
+            ASSERT_NE(options, nullptr);
+            options->MinDimsIntensityMinSpBx->setValue(low);
+            options->MinDimsIntensityMaxSpBx->setValue(high);
+            options->FringeSpBx->setValue(0);
+            options->MinimizeDimsBtn->click();
+        });
+        dlg.invokeOptionsDlg();
+    };
+    cropWithRange(251, 255);   // no voxel in range: nothing changes
+    EXPECT_EQ(doc.vmpNrOfMaps, 1);
+    EXPECT_EQ(doc.VMPs.size(), 1u);
+    cropWithRange(1, 255);
+    EXPECT_EQ(doc.ResolutionX, 1);
+    EXPECT_EQ(doc.vmpNrOfMaps, 0);
+    EXPECT_TRUE(doc.VMPs.empty());
 }
 
 TEST(VmrPropertiesOptions, ButtonsCloseWithTheirResults)

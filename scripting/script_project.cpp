@@ -115,6 +115,29 @@ void ScriptProject::reorder(const QStringList& names)
     touch();
 }
 
+namespace {
+
+// Characters an XML file can hold; a file in another encoding may decode to
+// others, which no saved copy could keep.
+bool fitsXml(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x20 ? (c != 0x09 && c != 0x0A && c != 0x0D) : (c == 0xFFFE || c == 0xFFFF))
+            return false;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= text.size() || !QChar::isLowSurrogate(text[i + 1].unicode()))
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool readScriptProjectFile(const QString& path, ScriptProject& out, QString& why)
 {
     QFile file(path);
@@ -156,6 +179,10 @@ bool readScriptProjectFile(const QString& path, ScriptProject& out, QString& why
         const QString code = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         if (xml.hasError())
             break;
+        if (!fitsXml(name) || !fitsXml(code)) {
+            why = QStringLiteral("The script project \"%1\" holds characters a script project can not keep.").arg(path);
+            return false;
+        }
         if (!read.addScript(name, code)) {
             why = name.isEmpty()
                       ? QStringLiteral("The script project \"%1\" holds a script without a name.").arg(path)

@@ -98,6 +98,17 @@ TEST(ScriptProjectFile, RefusesOtherFilesWithAMessageAndKeepsTheProject)
     }
 }
 
+TEST(ScriptProjectFile, RefusesCharactersASavedProjectCouldNotHold)
+{
+    // A fuzzed file in another declared encoding: it decodes to characters
+    // that XML can not carry, so what was read could never be saved again.
+    ScriptProject project;
+    QString why;
+    EXPECT_FALSE(readScriptProjectFile(QStringLiteral(CXZN_TEST_DATA_DIR "/undecodable_characters.xml"), project, why));
+    EXPECT_TRUE(why.contains(QLatin1String("holds characters a script project can not keep"))) << why.toStdString();
+    EXPECT_EQ(project.count(), 0);
+}
+
 TEST(ScriptProjectFile, FailedWriteKeepsTheOldFile)
 {
     QTemporaryDir dir;

@@ -53,7 +53,7 @@ struct Files {
         grid.yEnd = vtc.ZEnd;
         grid.zStart = vtc.XStart;
         grid.zEnd = vtc.XEnd;
-        grid.headerSize = header.HeaderSize;
+        grid.dataOffset = header.HeaderSize;
         // A compact blob of distinct voxels around the box centre.
         std::mt19937 rng(4);
         std::normal_distribution<double> d(0.0, 6.0);
@@ -95,7 +95,7 @@ void BM_SliceClusterSumFromVtcFile(benchmark::State& state)
         VtcSamples samples;
         QString why;
         RegionSums sums;
-        if (!samples.openFile(f.path(), f.grid.headerSize, why) ||
+        if (!samples.openFile(f.path(), f.grid.dataOffset, why) ||
             !sumRegionTimeCourses(f.grid, f.cluster, samples, sums, why) || sums.count != kClusterVoxels)
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(sums.sums.data());

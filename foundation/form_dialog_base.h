@@ -11,6 +11,7 @@
 //   };
 
 #include <QDialog>
+#include <QSignalBlocker>
 
 class FormDialogBase : public QDialog
 {
@@ -52,3 +53,12 @@ public:
 protected:
     void retranslateForm() override { this->retranslateUi(this); }
 };
+
+// Sets a paired control (slider or spin box) to a value without its change
+// signal, so two controls that follow each other do not echo.
+template <class Control>
+void setValueSilently(Control* control, int value)
+{
+    const QSignalBlocker block(control);
+    control->setValue(value);
+}

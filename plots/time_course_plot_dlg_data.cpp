@@ -23,25 +23,6 @@
 
 #include <algorithm>
 
-namespace {
-
-VtcGrid vtcGridOf(const CerebrixZnDoc& d)
-{
-    VtcGrid g;
-    g.nrOfVolumes = d.VTCNrOfVolumes;
-    g.resolution = d.VTCResolution;
-    g.xStart = d.VTCXStart;
-    g.xEnd = d.VTCXEnd;
-    g.yStart = d.VTCYStart;
-    g.yEnd = d.VTCYEnd;
-    g.zStart = d.VTCZStart;
-    g.zEnd = d.VTCZEnd;
-    g.dataOffset = d.VTCHeaderSize;
-    return g;
-}
-
-}  // namespace
-
 // ---- Study selector and re-extraction ----
 
 void TimeCoursePlotDlg::checkMultiVTCSpinBox()

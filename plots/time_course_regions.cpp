@@ -1,5 +1,7 @@
 #include "plots/time_course_regions.h"
 
+#include "document/cerebrix_zn_doc.h"
+
 #include <QFileDevice>
 #include <QIODevice>
 #include <QtEndian>
@@ -104,4 +106,19 @@ bool vtcRegionMeanFromFile(const VtcGrid& grid, const std::vector<ClusterVoxel>&
         return false;
     finishMean(sum, used, mean);
     return true;
+}
+
+VtcGrid vtcGridOf(const CerebrixZnDoc& d)
+{
+    VtcGrid g;
+    g.nrOfVolumes = d.VTCNrOfVolumes;
+    g.resolution = d.VTCResolution;
+    g.xStart = d.VTCXStart;
+    g.xEnd = d.VTCXEnd;
+    g.yStart = d.VTCYStart;
+    g.yEnd = d.VTCYEnd;
+    g.zStart = d.VTCZStart;
+    g.zEnd = d.VTCZEnd;
+    g.dataOffset = d.VTCHeaderSize;
+    return g;
 }

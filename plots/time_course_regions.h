@@ -17,6 +17,7 @@
 #include <vector>
 
 class QIODevice;
+class CerebrixZnDoc;
 
 struct VtcGrid {
     int nrOfVolumes = 0;
@@ -32,6 +33,9 @@ struct VtcGrid {
     // Voxel index of an anatomical position; -1 outside the box.
     qint64 voxelIndexOf(int x, int y, int z) const;
 };
+
+// The box, resolution, volume count and header size of the document's linked VTC.
+VtcGrid vtcGridOf(const CerebrixZnDoc& d);
 
 // Nearest integer with halves upward, also for negative values.
 int roundHalfUpToInt(double v);

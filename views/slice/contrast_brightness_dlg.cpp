@@ -194,46 +194,30 @@ void ContrastBrightnessDlg::invertIntensities()
     // Slice images are not inverted.
 }
 
-namespace {
-
-void follow(QAbstractSlider* slider, int value)
-{
-    const QSignalBlocker block(slider);
-    slider->setValue(value);
-}
-
-void follow(QSpinBox* box, int value)
-{
-    const QSignalBlocker block(box);
-    box->setValue(value);
-}
-
-}   // namespace
-
 void ContrastBrightnessDlg::valueChangedContrastSlider(int value)
 {
-    follow(ContrastSpinBox, value);
+    setValueSilently(ContrastSpinBox, value);
     if (ApplyImmediatelyChkBx->isChecked())
         adjustContrastBrightness();
 }
 
 void ContrastBrightnessDlg::valueChangedBrightnessSlider(int value)
 {
-    follow(BrightnessSpinBox, value);
+    setValueSilently(BrightnessSpinBox, value);
     if (ApplyImmediatelyChkBx->isChecked())
         adjustContrastBrightness();
 }
 
 void ContrastBrightnessDlg::valueChangedContrastSpinBox(int value)
 {
-    follow(ContrastSlider, value);
+    setValueSilently(ContrastSlider, value);
     if (ApplyImmediatelyChkBx->isChecked())
         adjustContrastBrightness();
 }
 
 void ContrastBrightnessDlg::valueChangedBrightnessSpinBox(int value)
 {
-    follow(BrightnessSlider, value);
+    setValueSilently(BrightnessSlider, value);
     if (ApplyImmediatelyChkBx->isChecked())
         adjustContrastBrightness();
 }

@@ -13,18 +13,6 @@
 
 namespace {
 
-void follow(QAbstractSlider* control, int value)
-{
-    const QSignalBlocker block(control);
-    control->setValue(value);
-}
-
-void follow(QSpinBox* control, int value)
-{
-    const QSignalBlocker block(control);
-    control->setValue(value);
-}
-
 qint64 voxelCount(const CerebrixZnDoc& d)
 {
     return qint64(d.ResolutionX) * d.ResolutionY * d.DimZ;
@@ -143,28 +131,28 @@ void ContrastBrightnessV16VMRDlg::setDefaultValues()
 
 void ContrastBrightnessV16VMRDlg::valueChangedContrastSlider(int value)
 {
-    follow(ContrastSpinBox, value);
+    setValueSilently(ContrastSpinBox, value);
     if (ApplyImmediatelyChkBx->isChecked())
         adjustContrastBrightness();
 }
 
 void ContrastBrightnessV16VMRDlg::valueChangedBrightnessSlider(int value)
 {
-    follow(BrightnessSpinBox, value);
+    setValueSilently(BrightnessSpinBox, value);
     if (ApplyImmediatelyChkBx->isChecked())
         adjustContrastBrightness();
 }
 
 void ContrastBrightnessV16VMRDlg::valueChangedContrastSpinBox(int value)
 {
-    follow(ContrastSlider, value);
+    setValueSilently(ContrastSlider, value);
     if (ApplyImmediatelyChkBx->isChecked())
         adjustContrastBrightness();
 }
 
 void ContrastBrightnessV16VMRDlg::valueChangedBrightnessSpinBox(int value)
 {
-    follow(BrightnessSlider, value);
+    setValueSilently(BrightnessSlider, value);
     if (ApplyImmediatelyChkBx->isChecked())
         adjustContrastBrightness();
 }

@@ -12,6 +12,7 @@
 //   if (!sumRegionTimeCourses(g, voxels, src, s, why)) report(why);
 
 #include "maps/cluster_tables.h"
+#include "plots/time_course_regions.h"
 #include "views/slice/slice_region_fields.h"
 
 #include <QFile>
@@ -26,14 +27,8 @@ struct TimeCourseRegionCurve;
 
 // The box of the time-course data in anatomical voxels (x fastest, then y,
 // then z in document axes) and its resolution.
-struct RegionGrid {
-    int nrOfVolumes = 0;
-    int resolution = 3;
-    int xStart = 0, xEnd = 0;
-    int yStart = 0, yEnd = 0;
-    int zStart = 0, zEnd = 0;
-    qint64 headerSize = 0;   // bytes before the first sample in the file
-
+// The linked VTC's grid (dataOffset: bytes before the first sample in the file).
+struct RegionGrid : VtcGrid {
     int nx() const { return resolution > 0 ? (xEnd - xStart) / resolution : 0; }
     int ny() const { return resolution > 0 ? (yEnd - yStart) / resolution : 0; }
     int nz() const { return resolution > 0 ? (zEnd - zStart) / resolution : 0; }

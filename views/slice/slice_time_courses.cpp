@@ -40,15 +40,7 @@ QList<TimeCoursePlotDlg*> plotWindowsOf(const CerebrixZnDoc& d)
 RegionGrid regionGridOf(const CerebrixZnDoc& d)
 {
     RegionGrid g;
-    g.nrOfVolumes = d.VTCNrOfVolumes;
-    g.resolution = d.VTCResolution;
-    g.xStart = d.VTCXStart;
-    g.xEnd = d.VTCXEnd;
-    g.yStart = d.VTCYStart;
-    g.yEnd = d.VTCYEnd;
-    g.zStart = d.VTCZStart;
-    g.zEnd = d.VTCZEnd;
-    g.headerSize = d.VTCHeaderSize;
+    static_cast<VtcGrid&>(g) = vtcGridOf(d);
     return g;
 }
 
@@ -185,7 +177,7 @@ bool CerebrixZnView::sumDocumentRegion(const std::vector<ClusterVoxel>& voxels, 
         const QString path =
             d.LinkedVTCFile.isEmpty() && !d.LinkedVDWFile.isEmpty() ? d.LinkedVDWFile : d.LinkedVTCFile;
         // A failed open keeps the link: the data still live only in the file.
-        if (!samples.openFile(path, grid.headerSize, why)) {
+        if (!samples.openFile(path, grid.dataOffset, why)) {
             showWarningMessageBox(why, this);
             return false;
         }

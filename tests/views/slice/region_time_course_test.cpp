@@ -75,7 +75,7 @@ RegionGrid testGrid(qint64 headerSize)
     g.yEnd = 61 + 11 * 3;
     g.zStart = 35;
     g.zEnd = 35 + 8 * 3;
-    g.headerSize = headerSize;
+    g.dataOffset = headerSize;
     return g;
 }
 

@@ -49,7 +49,7 @@ bool hasVolumeMaps(const CerebrixZnDoc& d)
     return d.vmpNrOfMaps > 0 && !d.VMPs.empty() && !d.VMPs.front().vmpData.empty();
 }
 
-// The region table of Part 0.11's form: a new region (mode new) or the
+// The document's region table: a new region (mode new) or the
 // current one emptied and refilled.
 void storeRegion(CerebrixZnDoc& d, std::vector<ClusterVoxel> voxels, bool asNew)
 {

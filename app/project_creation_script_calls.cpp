@@ -15,6 +15,22 @@ DocumentInterface* scriptObjectOf(CerebrixZnDoc* doc)
     return doc && pCXZNInterface ? pCXZNInterface->addNewDocumentToScriptAndCOMAccess(doc) : nullptr;
 }
 
+// Runs one creation of the main window as a script call and hands back the
+// new document's script object.
+template <class Create>
+DocumentInterface* createAsScriptCall(Create create)
+{
+    CerebrixZn* wnd = cxznMainWnd();
+    if (!wnd)
+        return nullptr;
+    CerebrixZnDoc* doc = nullptr;
+    {
+        ScriptCallScope call;
+        doc = create(*wnd);
+    }
+    return scriptObjectOf(doc);
+}
+
 class ProjectCreationScriptCalls : public ApplicationScriptCalls
 {
     Q_OBJECT
@@ -23,31 +39,19 @@ public slots:
     DocumentInterface* CreateProjectVMR(QString FileType, QString FirstFile, int NrOfSlices, bool BigEndian,
                                         int ResX, int ResY, int BytesPerPixel)
     {
-        CerebrixZn* wnd = cxznMainWnd();
-        if (!wnd)
-            return nullptr;
-        CerebrixZnDoc* doc = nullptr;
-        {
-            ScriptCallScope call;
-            doc = wnd->createProjectFromScriptVMR(FileType, FirstFile, NrOfSlices, BigEndian, ResX, ResY,
+        return createAsScriptCall([&](CerebrixZn& wnd) {
+            return wnd.createProjectFromScriptVMR(FileType, FirstFile, NrOfSlices, BigEndian, ResX, ResY,
                                                   BytesPerPixel);
-        }
-        return scriptObjectOf(doc);
+        });
     }
 
     DocumentInterface* CreateProjectAMR(QString FileType, QString FirstFile, int NrOfSlices, bool BigEndian,
                                         int ResX, int ResY, int BytesPerPixel)
     {
-        CerebrixZn* wnd = cxznMainWnd();
-        if (!wnd)
-            return nullptr;
-        CerebrixZnDoc* doc = nullptr;
-        {
-            ScriptCallScope call;
-            doc = wnd->createProjectFromScriptAMR(FileType, FirstFile, NrOfSlices, BigEndian, ResX, ResY,
+        return createAsScriptCall([&](CerebrixZn& wnd) {
+            return wnd.createProjectFromScriptAMR(FileType, FirstFile, NrOfSlices, BigEndian, ResX, ResY,
                                                   BytesPerPixel);
-        }
-        return scriptObjectOf(doc);
+        });
     }
 
     DocumentInterface* CreateProjectFMR(QString FileType, QString FirstFile, int NrOfVolumes, int SkipVolumes,
@@ -103,18 +107,12 @@ private:
                               bool bigEndian, int resX, int resY, int bytesPerPixel, const QString& targetFolder,
                               bool mosaic, int volumesInImage, int mosaicResX, int mosaicResY, bool timeLooping)
     {
-        CerebrixZn* wnd = cxznMainWnd();
-        if (!wnd)
-            return nullptr;
-        CerebrixZnDoc* doc = nullptr;
-        {
-            ScriptCallScope call;
-            doc = wnd->createProjectFromScriptFMR(dmr, fileType, firstFile, nrOfVolumes, skipVolumes, createAMR,
+        return createAsScriptCall([&](CerebrixZn& wnd) {
+            return wnd.createProjectFromScriptFMR(dmr, fileType, firstFile, nrOfVolumes, skipVolumes, createAMR,
                                                   nrOfSlices, stcPrefix, bigEndian, resX, resY, bytesPerPixel,
                                                   targetFolder, mosaic, volumesInImage, mosaicResX, mosaicResY,
                                                   timeLooping);
-        }
-        return scriptObjectOf(doc);
+        });
     }
 };
 

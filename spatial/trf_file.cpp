@@ -200,7 +200,16 @@ bool isUsableTransformation(const TrfFileRecord& rec)
     setParametersFromMatrix(t, rec.matrix, rec.transformationType != 1, QStringLiteral("ZYX"));
     const float values[] = {t.translationX, t.translationY, t.translationZ, t.rotationX, t.rotationY,
                             t.rotationZ,    t.scaleX,       t.scaleY,       t.scaleZ};
-    return std::all_of(std::begin(values), std::end(values), [](float v) { return std::isfinite(v); });
+    if (!std::all_of(std::begin(values), std::end(values), [](float v) { return std::isfinite(v); }))
+        return false;
+    // Its values must also be usable as they are written in the parameter form
+    // (TRF x, y, z are volume Z, X, Y), or a saved copy could not be read again.
+    const auto written = [](float v) { return number(v).toFloat(); };
+    const float tr[3] = {written(t.translationZ), written(t.translationX), written(t.translationY)};
+    const float rot[3] = {written(t.rotationZ), written(t.rotationX), written(t.rotationY)};
+    const float sc[3] = {written(t.scaleZ), written(t.scaleX), written(t.scaleY)};
+    const C3dMatrix m = readerMatrix(tr, rot, sc, rec.transformationType);
+    return std::all_of(std::begin(m.m), std::end(m.m), [](float v) { return std::isfinite(v); });
 }
 
 }  // namespace

@@ -188,9 +188,12 @@ bool loadForeignImage(const QString& fileName, const ForeignImageRequest& rq, co
         }
         if (hi == 0)
             hi = 1;
-        for (qint64 i = 0; i < pixels; ++i)
-            out.pixels[size_t(i)] = static_cast<std::uint16_t>(
-                static_cast<quint32>(float(values[size_t(i)]) * 4096.0f / float(hi)));
+        for (qint64 i = 0; i < pixels; ++i) {
+            // A fixed maximum below the data can scale past 32 bits: clamped
+            // there; the 16 low bits are kept.
+            const float scaled = std::min(float(values[size_t(i)]) * 4096.0f / float(hi), 4294967040.0f);
+            out.pixels[size_t(i)] = static_cast<std::uint16_t>(static_cast<quint32>(scaled));
+        }
     } else {
         std::vector<float> values(static_cast<size_t>(pixels));
         in.readArray(values.data(), pixels);
@@ -210,7 +213,8 @@ bool loadForeignImage(const QString& fileName, const ForeignImageRequest& rq, co
         for (qint64 i = 0; i < pixels; ++i) {
             const float v = values[size_t(i)] > 0.0f ? values[size_t(i)] : 0.0f;
             const double scaled = std::floor(double(v * 4096.0f / hi) + 0.5);
-            out.pixels[size_t(i)] = static_cast<std::uint16_t>(std::min(scaled, 65535.0));
+            // An infinite value over an infinite maximum gives no number: 0.
+            out.pixels[size_t(i)] = scaled >= 0.0 ? static_cast<std::uint16_t>(std::min(scaled, 65535.0)) : 0;
         }
     }
     if (rq.dataType >= 3) {

@@ -185,6 +185,25 @@ TEST_F(ImaGeRawTest, ThirtyTwoBitRawDataScaleToTwelveBits)
     EXPECT_EQ(doc.ImportBuffer[4], 1024);
 }
 
+TEST_F(ImaGeRawTest, InfiniteFloatValuesScaleToZero)
+{
+    // The largest value is infinite: every pixel scales to 0, the infinite
+    // ones (infinity over infinity) too.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const float inf = std::numeric_limits<float>::infinity();
+    const float floats[4] = {inf, 1.0f, 2.0f, inf};
+    const auto write = [&dir](const char* name, const void* data) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(static_cast<const char*>(data), 16);
+        return f.fileName();
+    };
+    CerebrixZnDoc doc;
+    ASSERT_TRUE(doc.loadForeignFormat(write("inf.raw", floats), 2, 2, 0, 0, 4, false, 0, 0));
+    EXPECT_EQ(doc.ImportBuffer, (std::vector<std::uint16_t>{0, 0, 0, 0}));
+}
+
 TEST_F(ImaGeRawTest, InterleavedImagesAreTransposedAndBadRequestsRefused)
 {
     // Two 3 x 3 images stored pixel by pixel: value 100 x image + pixel index.

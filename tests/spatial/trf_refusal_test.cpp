@@ -31,7 +31,9 @@ TEST(TrfRefusal, FilesTurningIntoInfiniteValuesAreRefusedAndChangeNothing)
                            "yScaleAsFoV: 0\nzScaleAsFoV: 256\nOrderOfRotations: XYZ\n" + tail},
     };
     QStringList files = {QStringLiteral(CXZN_TEST_DATA_DIR "/trf_matrix_huge_value.trf"),
-                         QStringLiteral(CXZN_TEST_DATA_DIR "/trf_params_zero_scale.trf")};
+                         QStringLiteral(CXZN_TEST_DATA_DIR "/trf_params_zero_scale.trf"),
+                         // parameters finite, but written with six digits a scale becomes 0
+                         QStringLiteral(CXZN_TEST_DATA_DIR "/trf_matrix_tiny_column.trf")};
     for (const auto& w : written) {
         QFile f(dir.filePath(QString::fromLatin1(w.name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

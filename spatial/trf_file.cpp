@@ -190,26 +190,39 @@ C3dMatrix readerMatrix(const float t[3], const float r[3], const float f[3], int
 // not read again: the parameters of a matrix file (a zero column, or values
 // past float range once squared, give infinite scales) and the matrix of a
 // parameter file (a zero scale divides by zero).
-bool isUsableTransformation(const TrfFileRecord& rec)
+
+// A matrix whose parameters are finite, also as the parameter form writes them.
+bool matrixIsUsable(const C3dMatrix& matrix, int transformationType)
 {
-    if (!rec.matrixFormat) {
-        const C3dMatrix m = readerMatrix(rec.translation, rec.rotation, rec.scale, rec.transformationType);
-        return std::all_of(std::begin(m.m), std::end(m.m), [](float v) { return std::isfinite(v); });
-    }
     TrfTransformation t;
-    setParametersFromMatrix(t, rec.matrix, rec.transformationType != 1, QStringLiteral("ZYX"));
+    setParametersFromMatrix(t, matrix, transformationType != 1, QStringLiteral("ZYX"));
     const float values[] = {t.translationX, t.translationY, t.translationZ, t.rotationX, t.rotationY,
                             t.rotationZ,    t.scaleX,       t.scaleY,       t.scaleZ};
     if (!std::all_of(std::begin(values), std::end(values), [](float v) { return std::isfinite(v); }))
         return false;
-    // Its values must also be usable as they are written in the parameter form
-    // (TRF x, y, z are volume Z, X, Y), or a saved copy could not be read again.
+    // TRF x, y, z are volume Z, X, Y.
     const auto written = [](float v) { return number(v).toFloat(); };
     const float tr[3] = {written(t.translationZ), written(t.translationX), written(t.translationY)};
     const float rot[3] = {written(t.rotationZ), written(t.rotationX), written(t.rotationY)};
     const float sc[3] = {written(t.scaleZ), written(t.scaleX), written(t.scaleY)};
-    const C3dMatrix m = readerMatrix(tr, rot, sc, rec.transformationType);
+    const C3dMatrix m = readerMatrix(tr, rot, sc, transformationType);
     return std::all_of(std::begin(m.m), std::end(m.m), [](float v) { return std::isfinite(v); });
+}
+
+// What is read must be usable in both written forms, or a saved copy could
+// not be read again.
+bool isUsableTransformation(const TrfFileRecord& rec)
+{
+    if (rec.matrixFormat)
+        return matrixIsUsable(rec.matrix, rec.transformationType);
+    const C3dMatrix m = readerMatrix(rec.translation, rec.rotation, rec.scale, rec.transformationType);
+    if (!std::all_of(std::begin(m.m), std::end(m.m), [](float v) { return std::isfinite(v); }))
+        return false;
+    // The matrix form keeps sixteen decimals.
+    C3dMatrix written = m;
+    for (float& v : written.m)
+        v = QString::asprintf("%20.16f", double(v)).toFloat();
+    return matrixIsUsable(written, rec.transformationType);
 }
 
 }  // namespace

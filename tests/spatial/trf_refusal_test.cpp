@@ -33,7 +33,9 @@ TEST(TrfRefusal, FilesTurningIntoInfiniteValuesAreRefusedAndChangeNothing)
     QStringList files = {QStringLiteral(CXZN_TEST_DATA_DIR "/trf_matrix_huge_value.trf"),
                          QStringLiteral(CXZN_TEST_DATA_DIR "/trf_params_zero_scale.trf"),
                          // parameters finite, but written with six digits a scale becomes 0
-                         QStringLiteral(CXZN_TEST_DATA_DIR "/trf_matrix_tiny_column.trf")};
+                         QStringLiteral(CXZN_TEST_DATA_DIR "/trf_matrix_tiny_column.trf"),
+                         // a huge scale: its matrix, written with sixteen decimals, has a zero column
+                         QStringLiteral(CXZN_TEST_DATA_DIR "/trf_params_huge_scale.trf")};
     for (const auto& w : written) {
         QFile f(dir.filePath(QString::fromLatin1(w.name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -7,6 +7,7 @@
 #include "plots/plot2d_options_dlg.h"
 #include "plots/plot_file.h"
 #include "plots/render_area.h"
+#include "tests/support/when_modal_shows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,24 +17,10 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
-
-// Runs act on the next modal dialog once it is up (inside its exec()).
-void whenModalShows(std::function<void(QWidget*)> act)
-{
-    QTimer::singleShot(0, [act] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            act(modal);
-        else
-            whenModalShows(act);
-    });
-}
 
 void fill(Plot2DData& d, const std::vector<std::vector<float>>& curves)
 {
@@ -330,7 +317,7 @@ TEST_F(Plot2DWindow, OptionsCancelChangesNothing)
     plot->segmentationInfosAvailable = true;
     const QString before = fingerprint(*plot);
     bool seen = false;
-    whenModalShows([&seen](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([&seen](QWidget* w) {
         auto* dlg = qobject_cast<Plot2DOptionsDlg*>(w);
         ASSERT_TRUE(dlg);
         seen = true;
@@ -350,6 +337,7 @@ TEST_F(Plot2DWindow, OptionsCancelChangesNothing)
     });
     // A left click on the plot opens the dialog.
     QTest::mouseClick(plot->renderArea, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    EXPECT_TRUE(dialog.ran());
     EXPECT_TRUE(seen);
     EXPECT_EQ(fingerprint(*plot), before);
 }
@@ -359,7 +347,7 @@ TEST_F(Plot2DWindow, OptionsOkWritesSettingsAndCurvesBack)
     plot->lockYAxisRange = true;
     plot->yAxisMin = -0.4f;
     plot->yAxisMax = 5.6f;
-    whenModalShows([](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([](QWidget* w) {
         auto* dlg = qobject_cast<Plot2DOptionsDlg*>(w);
         ASSERT_TRUE(dlg);
         EXPECT_EQ(dlg->m_MinValueSpBx->value(), 0);
@@ -377,6 +365,7 @@ TEST_F(Plot2DWindow, OptionsOkWritesSettingsAndCurvesBack)
         dlg->OkBtn->click();
     });
     plot->slotShowOptionsDlg();
+    EXPECT_TRUE(dialog.ran());
     EXPECT_TRUE(plot->overPlotMode);
     EXPECT_FALSE(plot->horizontalPlotMode);
     EXPECT_EQ(plot->xAxisSepSteps, 0);
@@ -426,8 +415,10 @@ TEST_F(Plot2DWindow, LoadThatIsCancelledOrFailsKeepsTheCurves)
     for (const QString& answer : {QString(), bad.fileName()}) {
         if (!answer.isEmpty())
             rec.fileAnswers.push_back(answer);
-        whenModalShows([](QWidget* w) { qobject_cast<Plot2DOptionsDlg*>(w)->LoadDataBtn->click(); });
+        const ModalCheck dialog =
+            whenModalShows([](QWidget* w) { qobject_cast<Plot2DOptionsDlg*>(w)->LoadDataBtn->click(); });
         plot->slotShowOptionsDlg();
+        EXPECT_TRUE(dialog.ran());
         EXPECT_EQ(fingerprint(*plot), before);
     }
     EXPECT_TRUE(rec.hasMessageContaining("ERROR - Can not read plot file"));

@@ -70,7 +70,7 @@ TEST_F(AveragingCommand, DocumentWindowOpensTheSetUpWindowFilledFromItsDocument)
     QString name;
     int runs = -1, conditions = -1;
     bool modal = false;
-    whenModalShows([&](QWidget* shown) {
+    const ModalCheck dialog = whenModalShows([&](QWidget* shown) {
         auto* dlg = qobject_cast<EventRelatedAveragingDlg*>(shown);
         if (dlg) {
             name = dlg->objectName();
@@ -81,6 +81,7 @@ TEST_F(AveragingCommand, DocumentWindowOpensTheSetUpWindowFilledFromItsDocument)
         qobject_cast<QDialog*>(shown)->reject();
     });
     window->findChild<QAction*>(QStringLiteral("eventRelatedAVGAction"))->trigger();
+    EXPECT_TRUE(dialog.ran());
     EXPECT_EQ(name, QStringLiteral("EventRelatedAveraging"));
     EXPECT_TRUE(modal);
     EXPECT_EQ(runs, 1);

@@ -371,7 +371,7 @@ TEST_F(EditorOnMainWindow, OptionsDialogResults)
     StimulationProtocolDlg::colorChooser() = [](QWidget*, const QColor&) { return QColor(10, 20, 30); };
     const auto run = [&](const char* button, bool changeColour) {
         int result = -1;
-        whenModalShows([&result, button, changeColour](QWidget* w) {
+        const ModalCheck dialog = whenModalShows([&result, button, changeColour](QWidget* w) {
             auto* options = qobject_cast<StimulationProtocolOptionsDlg*>(w);
             ASSERT_NE(options, nullptr);
             EXPECT_EQ(options->objectName(), QStringLiteral("StimulationProtocolOptionsDlg"));
@@ -387,6 +387,7 @@ TEST_F(EditorOnMainWindow, OptionsDialogResults)
             result = options->result();
         });
         child<QPushButton>(dlg, "OptionsBtn")->click();
+        EXPECT_TRUE(dialog.ran());
         return result;
     };
     EXPECT_EQ(run("CancelBtn", true), 0);

@@ -152,10 +152,40 @@ TEST(Plot2DDrawing, HugeAndBrokenValuesDrawWithoutCrashing)
     d.ShowSelectedCurves = {1, 5};
     d.curveErrors = {{1, 2, 3, 4}};  // fewer arrays than curves
     d.ShowErrorBars = {1, 1};
-    render(d, 200, 120);
+    // Curve 1, the only one shown, claims 1000 points but holds none: neither
+    // its line nor its error bars are drawn, and its polar profile is empty.
+    d.TimeCourseColorR[1] = d.TimeCourseColorB[1] = 0;
+    const QRgb green = qRgb(0, 255, 0);
+    const QRgb barGreen = qRgb(30, 200, 30);
+    QImage img = render(d, 200, 120);
+    for (int y = 0; y < img.height(); ++y) {
+        ASSERT_EQ(countInRow(img, y, green), 0) << y;
+        ASSERT_EQ(countInRow(img, y, barGreen), 0) << y;
+    }
     d.plotType = 3;
-    render(d, 200, 120);
-    SUCCEED();
+    img = render(d, 200, 120);
+    for (int y = 0; y < img.height(); ++y)
+        ASSERT_EQ(countInRow(img, y, qRgb(0, 0, 0)), img.width()) << y;
+
+    // Shown with a thin line, the huge values are drawn to the frame's top
+    // and to its axis, and nothing of the curve leaves the frame (400 x 300:
+    // top 23, axis row 270, a right margin of 10).
+    Plot2DData e = plotData({{1.0f, 3.0e38f, -3.0e38f, std::numeric_limits<float>::quiet_NaN(), 2.0f}});
+    e.overPlotMode = true;
+    e.horizontalPlotMode = false;
+    e.showHorizontalLines = false;
+    e.TimeCourseThick[0] = 1;
+    e.TimeCourseColorR[0] = e.TimeCourseColorB[0] = 0;
+    img = render(e);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 390; x < img.width(); ++x)
+            ASSERT_NE(img.pixel(x, y), green) << x << ", " << y;
+    for (int y = 0; y < 23; ++y)
+        ASSERT_EQ(countInRow(img, y, green), 0) << y;
+    for (int y = 271; y < img.height(); ++y)
+        ASSERT_EQ(countInRow(img, y, green), 0) << y;
+    EXPECT_GT(countInRow(img, 23, green), 0);
+    EXPECT_GT(countInRow(img, 270, green), 0);
 }
 
 class Plot2DWindow : public testing::Test

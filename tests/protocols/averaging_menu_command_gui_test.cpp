@@ -55,8 +55,7 @@ TEST_F(AveragingCommand, WithoutAnActiveWindowOnlyTheStatusChanges)
 
 TEST_F(AveragingCommand, DocumentWindowOpensTheSetUpWindowFilledFromItsDocument)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON();
     QTemporaryDir dir;
     QString out;
     ASSERT_TRUE(runAvgScript("avg_runs.py", {dir.path()}, out))

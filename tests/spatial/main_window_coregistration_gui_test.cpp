@@ -34,8 +34,7 @@ protected:
 
 TEST_F(MainWindowCoregistrationTest, DiffusionCoregistrationRunsFromTheMenuEntry)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 with numpy is needed";
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
     RecordingFeedback rec;
     QAction* action = window->findChild<QAction*>(QStringLiteral("coregisterDMRToVMRAction"));
     ASSERT_NE(action, nullptr);

@@ -180,8 +180,7 @@ TEST_F(VtcCommands, VtcAndVdwCommandsCopyTheDialogIntoTheSettings)
 
 TEST_F(VtcCommands, RunFromTheFolderScanToTheLinkedTalairachVtc)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 with numpy is needed";
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
     setVtcCreationRunner({});   // the real creation
     CerebrixZnDoc* doc = openAnatomy(256);
     ASSERT_NE(doc, nullptr);

@@ -166,8 +166,7 @@ TEST_F(CreateProjectDlgTest, GoAsksOnceBeforeReplacingTheSliceDataCreationWrites
 
 TEST_F(CreateProjectDlgTest, FirstDicomFileFillsTheFormFromNameAndHeader)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON("numpy", "pydicom");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(writeSeries(dir.path(), 2));
@@ -210,6 +209,7 @@ TEST_F(CreateProjectDlgTest, FirstDicomFileFillsTheFormFromNameAndHeader)
 TEST_F(CreateProjectDlgTest, PhilipsRecTakesItsValuesFromThePar)
 {
     const QString par = QStringLiteral("/usr/lib/python3/dist-packages/nibabel/tests/data/phantom_EPI_asc_CLEAR_2_1.PAR");
+    SKIP_WITHOUT_PYTHON("nibabel");
     if (!QFile::exists(par))
         GTEST_SKIP() << "nibabel's test data missing";
     QTemporaryDir dir;
@@ -235,8 +235,7 @@ TEST_F(CreateProjectDlgTest, PhilipsRecTakesItsValuesFromThePar)
 
 TEST_F(CreateProjectDlgTest, FileNewCreatesAnFmrFromAPydicomSeries)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON("numpy", "pydicom");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(writeSeries(dir.path(), 6));   // 2 slices x 3 volumes
@@ -390,8 +389,7 @@ TEST_F(CreateProjectDlgTest, GEIFolderOptionsComeFirstAndAreKept)
 
 TEST_F(CreateProjectDlgTest, AnalyzePairReadByItsHeaderOnly)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON("numpy", "nibabel");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QString out;
@@ -496,8 +494,7 @@ TEST_F(CreateProjectDlgTest, UserFormatsTiffAndSingleImages)
 
 TEST_F(CreateProjectDlgTest, InterpolatedSiemensMosaicIsReportedInTheLogAndThePage)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON("numpy", "pydicom");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath("mosaic-0001-00001.dcm");
@@ -575,8 +572,7 @@ print("ok")
 
 TEST_F(CreateProjectDlgTest, YokogawaMultiSliceFileGivesTheSliceCount)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON("numpy", "pydicom");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // The import tests' fixtures: three.mri holds three 64 x 64 data sets after 1024 bytes.

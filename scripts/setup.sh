@@ -46,7 +46,13 @@ case "$verb" in
     cd "$build"
     # One X display for the whole run: OpenGL tests draw on it, widget tests
     # use the offscreen platform.
-    xvfb-run -a -s "-screen 0 1600x1200x24" ctest -j "$jobs" --output-on-failure --timeout 900
+    xvfb-run -a -s "-screen 0 1600x1200x24" ctest -j "$jobs" --output-on-failure --timeout 900 | tee ctest.log
+    # A skipped test checked nothing: every reference tool and module is
+    # installed above, so a skip fails the run.
+    if grep '(Skipped)$' ctest.log; then
+      echo "Tests were skipped (their reason is in $build/Testing/Temporary/LastTest.log)" >&2
+      exit 1
+    fi
     # The engine tests again, built with address and undefined-behaviour checks.
     asan="$build-sanitize"
     cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCXZN_SANITIZE=ON -DCXZN_BUILD_BENCH=OFF

@@ -130,8 +130,7 @@ TEST(GradientEdges, KernelRadiusFollowsTheFwhm)
 
 TEST(GradientEdges, GradientsAndMagnitudeAgreeWithNumpyAndScipy)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 is needed";
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
     const std::vector<unsigned char> vol = testVolume(kGrid);
     const struct {
         int fwhm;

@@ -39,7 +39,7 @@ protected:
     void runTrendRemoval(const QString& tr)
     {
         bool seen = false;
-        whenModalShows([&](QWidget* w) {
+        const ModalCheck dialog = whenModalShows([&](QWidget* w) {
             auto* dlg = qobject_cast<FMRPreprocessingDlg*>(w);
             ASSERT_NE(dlg, nullptr);
             seen = true;
@@ -53,6 +53,7 @@ protected:
             dlg->GoBtn->click();
         });
         action->trigger();
+        EXPECT_TRUE(dialog.ran());
         EXPECT_TRUE(seen);
     }
 

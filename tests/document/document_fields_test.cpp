@@ -287,8 +287,7 @@ TEST_F(DocumentFields, GreyRampMatchesSinglePrecisionReference)
     EXPECT_EQ(doc.GreyTableR, doc.GreyTableG);
     EXPECT_EQ(doc.GreyTableR, doc.GreyTableB);
 
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON("numpy");
     const std::vector<double> ref = referenceNumbers("import numpy as np\n"
                                                      "s=np.tan(np.float32(45.0)*np.float32(0.01745329251994))\n"
                                                      "i=np.arange(216,dtype=np.float32)\n"

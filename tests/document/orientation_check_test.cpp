@@ -82,8 +82,7 @@ TEST(OrientationCheck, TiesAndMissingNumbersLeaveThePlaneUndetermined)
 // the same cosines (LPS, turned into RAS) and names its axes.
 TEST(OrientationCheck, PlaneAndConventionAgreeWithNibabel)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 is needed";
+    SKIP_WITHOUT_PYTHON("numpy", "nibabel");
     const float c20 = std::cos(0.349066f), s20 = std::sin(0.349066f);
     const float c35 = std::cos(0.610865f), s35 = std::sin(0.610865f);
     struct Case {
@@ -159,8 +158,7 @@ TEST(OrientationCheck, OnlyNinetyDegreeMatricesReorient)
 // m . (t - c_target) + c_source with the dimensions of each axis.
 TEST(OrientationCheck, ReorientationMatchesNumpyVoxelByVoxel)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 is needed";
+    SKIP_WITHOUT_PYTHON("numpy");
     const VolumeDims dims{5, 4, 3};
     std::vector<std::uint16_t> v16(60);
     std::iota(v16.begin(), v16.end(), std::uint16_t(1000));

@@ -275,8 +275,7 @@ class WrittenProjectFiles : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
-        if (!pythonAvailable())
-            GTEST_SKIP() << "python3 is needed";
+        SKIP_WITHOUT_PYTHON();
     }
     QTemporaryDir dir;
 };

@@ -52,8 +52,7 @@ protected:
 
 TEST_F(ResliceTest, InteriorMatchesScipyAffineTransform)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 is needed";
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
     const QImage source = sliceImage();
     struct Case {
         float tx, ty, rot;

@@ -35,8 +35,7 @@ protected:
     void SetUp() override
     {
         DocumentStateTest::SetUp();
-        if (!pythonAvailable())
-            GTEST_SKIP() << "python3 with numpy and PIL is needed";
+        SKIP_WITHOUT_PYTHON("numpy", "PIL");
         savedTables = currentAmrColourTables();
     }
     void TearDown() override

@@ -178,7 +178,7 @@ TEST_F(DicomImportTest, BrokenCompressedOrShortFilesAreRefusedAndTheDocumentStay
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        if (!QFile::exists(fixture(c.file)) && QLatin1String(c.file) != QLatin1String("no_such_file.dcm"))
+        if (!haveDcmtk() && !QFile::exists(fixture(c.file)) && QLatin1String(c.file) != QLatin1String("no_such_file.dcm"))
             continue;   // made with dcmtk only
         CerebrixZnDoc doc;
         doc.scanPosReadMode = 2;
@@ -241,25 +241,60 @@ TEST_F(DicomImportTest, YokogawaInstanceNumbersOutsideTheDataSetsAreRefused)
 TEST_F(DicomImportTest, DamagedBytesNeverCrashTheWalkOrTheLoader)
 {
     const QByteArray good = fileBytes(fixture("explicit_le.dcm"));
+    // The pixel data element (explicit VR: 12 bytes before its 16-bit values)
+    // and a few elements after it end the file.
+    const QJsonObject r = ref("explicit_le.dcm");
+    const qsizetype tag = good.lastIndexOf(QByteArray("\xE0\x7F\x10\x00", 4));
+    ASSERT_GT(tag, 132);
+    const qsizetype pixelsEnd = tag + 12 + qsizetype(r["Rows"].toInt()) * r["Columns"].toInt() * 2;
+    ASSERT_LT(pixelsEnd, good.size());
+    // What a file cut before the end of its pixels is refused with.
+    const auto refusalOfCut = [&](qsizetype cut) {
+        return cut < tag + 4 ? "appears not to be a Dicom file"
+               : cut < tag + 12 ? "Read past the end of file"
+                                : "fewer pixel data";
+    };
     std::mt19937 random(12);
     LoaderSettings settings;
     settings.scanPosReadMode = 2;
-    for (int trial = 0; trial < 3000; ++trial) {
-        QByteArray bytes = good;
-        if (trial % 3 == 0) {
-            bytes.truncate(qsizetype(random() % quint32(good.size())));
-        } else {
-            for (int k = 0; k < 1 + trial % 7; ++k)
-                bytes[qsizetype(random() % quint32(bytes.size()))] = char(random() & 0xFF);
-        }
+    const auto load = [&](const QByteArray& bytes, ImportReport& report) {
         dcmhdr hdr;
         ScanGeometry geo;
         LoadedImage image;
-        ImportReport report;
-        if (loadDicomImage(bytes, "fuzz", settings, hdr, nullptr, -1, geo, image, report)) {
+        const bool loaded = loadDicomImage(bytes, "fuzz", settings, hdr, nullptr, -1, geo, image, report);
+        if (loaded) {
             EXPECT_EQ(qint64(image.pixels.size()), qint64(image.rows) * image.columns);
         }
+        return loaded;
+    };
+    for (int trial = 0; trial < 3000; ++trial) {
+        QByteArray bytes = good;
+        ImportReport report;
+        if (trial % 3 == 0) {
+            // Cut anywhere before the end of the pixels: always refused, and said why.
+            const qsizetype cut = qsizetype(random() % quint32(pixelsEnd));
+            bytes.truncate(cut);
+            EXPECT_FALSE(load(bytes, report)) << cut;
+            EXPECT_TRUE(report.text.contains(QLatin1String(refusalOfCut(cut))))
+                << cut << ": " << report.text.toStdString();
+        } else {
+            // Changed bytes may leave a readable file; a refusal always says why.
+            for (int k = 0; k < 1 + trial % 7; ++k)
+                bytes[qsizetype(random() % quint32(bytes.size()))] = char(random() & 0xFF);
+            if (!load(bytes, report)) {
+                EXPECT_FALSE(report.text.isEmpty()) << trial;
+            }
+        }
     }
+    // The edges of each refusal.
+    for (const qsizetype cut : {qsizetype(0), qsizetype(132), tag + 3, tag + 4, tag + 11, tag + 12, pixelsEnd - 1}) {
+        ImportReport report;
+        EXPECT_FALSE(load(good.left(cut), report)) << cut;
+        EXPECT_TRUE(report.text.contains(QLatin1String(refusalOfCut(cut))))
+            << cut << ": " << report.text.toStdString();
+    }
+    ImportReport report;
+    EXPECT_TRUE(load(good.left(pixelsEnd), report)) << report.text.toStdString();
 }
 
 }  // namespace

@@ -176,23 +176,62 @@ TEST_F(MosaicImportTest, DamagedMosaicsNeverCrashEitherLoader)
     settings.scanPosReadMode = 2;
     settings.createNrOfSlices = 48;
     const MosaicTileRequest rq{128, 128, 1, 0, 47};
-    for (int trial = 0; trial < 400; ++trial) {
-        QByteArray bytes = good;
-        if (trial % 2 == 0)
-            bytes.truncate(qsizetype((quint64(trial) * 2654435761u) % quint64(good.size())));
-        else
-            for (int k = 0; k < 8; ++k)
-                bytes[qsizetype((quint64(trial * 8 + k) * 2654435761u) % quint64(bytes.size()))] = char(trial + k);
+    // The pixel data element (8 bytes before its values) ends the file; the
+    // last tile asked for, in 7 x 7 tiles of 128 x 128, ends before the
+    // mosaic's unused last tile.
+    const qsizetype tag = good.lastIndexOf(QByteArray("\xE0\x7F\x10\x00", 4));
+    ASSERT_GT(tag, 132);
+    const qsizetype tileEnd = tag + 8 + ((6 * 128 + 127) * qsizetype(896) + 5 * 128 + 128) * 2;
+    ASSERT_LT(tileEnd, good.size());
+    // What each loader refuses a file cut before the end of the tile with.
+    const auto refusalOfCut = [&](qsizetype cut, bool fromMemory) {
+        if (cut >= tag + 8)
+            return "Unable to position file pointer";
+        if (fromMemory)
+            return "appears not to be a Dicom file";
+        return cut < tag + 4 ? "holds no DICOM pixel data" : "Read past the end of file";
+    };
+    const auto loadBoth = [&](const QByteArray& bytes, ImportReport& fromFile, ImportReport& fromMemory) {
         ScanGeometry geo;
         LoadedImage image;
-        ImportReport report;
-        if (loadMosaicDicomTile(bytes, "fuzz", rq, settings, geo, image, report)) {
+        const bool fileLoaded = loadMosaicDicomTile(bytes, "fuzz", rq, settings, geo, image, fromFile);
+        if (fileLoaded) {
             EXPECT_EQ(image.pixels.size(), size_t(128 * 128));
         }
-        if (loadMosaicDicomTileFromMemory(bytes, 0, hdr, false, rq, settings, image, report)) {
+        const bool memoryLoaded = loadMosaicDicomTileFromMemory(bytes, 0, hdr, false, rq, settings, image, fromMemory);
+        if (memoryLoaded) {
             EXPECT_EQ(image.pixels.size(), size_t(128 * 128));
         }
+        return std::pair{fileLoaded, memoryLoaded};
+    };
+    const auto expectRefused = [&](qsizetype cut) {
+        ImportReport fromFile, fromMemory;
+        EXPECT_EQ(loadBoth(good.left(cut), fromFile, fromMemory), std::pair(false, false)) << cut;
+        EXPECT_TRUE(fromFile.text.contains(QLatin1String(refusalOfCut(cut, false))))
+            << cut << ": " << fromFile.text.toStdString();
+        EXPECT_TRUE(fromMemory.text.contains(QLatin1String(refusalOfCut(cut, true))))
+            << cut << ": " << fromMemory.text.toStdString();
+    };
+    for (int trial = 0; trial < 400; ++trial) {
+        if (trial % 2 == 0) {
+            // Cut anywhere before the end of the tile: always refused, and said why.
+            expectRefused(qsizetype((quint64(trial) * 2654435761u) % quint64(tileEnd)));
+            continue;
+        }
+        // Changed bytes may leave a readable file; a refusal always says why.
+        QByteArray bytes = good;
+        for (int k = 0; k < 8; ++k)
+            bytes[qsizetype((quint64(trial * 8 + k) * 2654435761u) % quint64(bytes.size()))] = char(trial + k);
+        ImportReport fromFile, fromMemory;
+        const auto [fileLoaded, memoryLoaded] = loadBoth(bytes, fromFile, fromMemory);
+        EXPECT_TRUE(fileLoaded || !fromFile.text.isEmpty()) << trial;
+        EXPECT_TRUE(memoryLoaded || !fromMemory.text.isEmpty()) << trial;
     }
+    // The edges of each refusal.
+    for (const qsizetype cut : {qsizetype(0), tag + 3, tag + 4, tag + 7, tag + 8, tileEnd - 1})
+        expectRefused(cut);
+    ImportReport fromFile, fromMemory;
+    EXPECT_EQ(loadBoth(good.left(tileEnd), fromFile, fromMemory), std::pair(true, true)) << fromFile.text.toStdString();
 }
 
 TEST(MosaicLayout, TileOriginsFollowTheBlockLayout)

@@ -7,6 +7,7 @@
 #include "plots/plot2d_options_dlg.h"
 #include "plots/plot_file.h"
 #include "plots/render_area.h"
+#include "tests/support/when_modal_shows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,24 +17,10 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
-
-// Runs act on the next modal dialog once it is up (inside its exec()).
-void whenModalShows(std::function<void(QWidget*)> act)
-{
-    QTimer::singleShot(0, [act] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            act(modal);
-        else
-            whenModalShows(act);
-    });
-}
 
 void fill(Plot2DData& d, const std::vector<std::vector<float>>& curves)
 {
@@ -165,10 +152,40 @@ TEST(Plot2DDrawing, HugeAndBrokenValuesDrawWithoutCrashing)
     d.ShowSelectedCurves = {1, 5};
     d.curveErrors = {{1, 2, 3, 4}};  // fewer arrays than curves
     d.ShowErrorBars = {1, 1};
-    render(d, 200, 120);
+    // Curve 1, the only one shown, claims 1000 points but holds none: neither
+    // its line nor its error bars are drawn, and its polar profile is empty.
+    d.TimeCourseColorR[1] = d.TimeCourseColorB[1] = 0;
+    const QRgb green = qRgb(0, 255, 0);
+    const QRgb barGreen = qRgb(30, 200, 30);
+    QImage img = render(d, 200, 120);
+    for (int y = 0; y < img.height(); ++y) {
+        ASSERT_EQ(countInRow(img, y, green), 0) << y;
+        ASSERT_EQ(countInRow(img, y, barGreen), 0) << y;
+    }
     d.plotType = 3;
-    render(d, 200, 120);
-    SUCCEED();
+    img = render(d, 200, 120);
+    for (int y = 0; y < img.height(); ++y)
+        ASSERT_EQ(countInRow(img, y, qRgb(0, 0, 0)), img.width()) << y;
+
+    // Shown with a thin line, the huge values are drawn to the frame's top
+    // and to its axis, and nothing of the curve leaves the frame (400 x 300:
+    // top 23, axis row 270, a right margin of 10).
+    Plot2DData e = plotData({{1.0f, 3.0e38f, -3.0e38f, std::numeric_limits<float>::quiet_NaN(), 2.0f}});
+    e.overPlotMode = true;
+    e.horizontalPlotMode = false;
+    e.showHorizontalLines = false;
+    e.TimeCourseThick[0] = 1;
+    e.TimeCourseColorR[0] = e.TimeCourseColorB[0] = 0;
+    img = render(e);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 390; x < img.width(); ++x)
+            ASSERT_NE(img.pixel(x, y), green) << x << ", " << y;
+    for (int y = 0; y < 23; ++y)
+        ASSERT_EQ(countInRow(img, y, green), 0) << y;
+    for (int y = 271; y < img.height(); ++y)
+        ASSERT_EQ(countInRow(img, y, green), 0) << y;
+    EXPECT_GT(countInRow(img, 23, green), 0);
+    EXPECT_GT(countInRow(img, 270, green), 0);
 }
 
 class Plot2DWindow : public testing::Test
@@ -330,7 +347,7 @@ TEST_F(Plot2DWindow, OptionsCancelChangesNothing)
     plot->segmentationInfosAvailable = true;
     const QString before = fingerprint(*plot);
     bool seen = false;
-    whenModalShows([&seen](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([&seen](QWidget* w) {
         auto* dlg = qobject_cast<Plot2DOptionsDlg*>(w);
         ASSERT_TRUE(dlg);
         seen = true;
@@ -350,6 +367,7 @@ TEST_F(Plot2DWindow, OptionsCancelChangesNothing)
     });
     // A left click on the plot opens the dialog.
     QTest::mouseClick(plot->renderArea, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    EXPECT_TRUE(dialog.ran());
     EXPECT_TRUE(seen);
     EXPECT_EQ(fingerprint(*plot), before);
 }
@@ -359,7 +377,7 @@ TEST_F(Plot2DWindow, OptionsOkWritesSettingsAndCurvesBack)
     plot->lockYAxisRange = true;
     plot->yAxisMin = -0.4f;
     plot->yAxisMax = 5.6f;
-    whenModalShows([](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([](QWidget* w) {
         auto* dlg = qobject_cast<Plot2DOptionsDlg*>(w);
         ASSERT_TRUE(dlg);
         EXPECT_EQ(dlg->m_MinValueSpBx->value(), 0);
@@ -377,6 +395,7 @@ TEST_F(Plot2DWindow, OptionsOkWritesSettingsAndCurvesBack)
         dlg->OkBtn->click();
     });
     plot->slotShowOptionsDlg();
+    EXPECT_TRUE(dialog.ran());
     EXPECT_TRUE(plot->overPlotMode);
     EXPECT_FALSE(plot->horizontalPlotMode);
     EXPECT_EQ(plot->xAxisSepSteps, 0);
@@ -426,8 +445,10 @@ TEST_F(Plot2DWindow, LoadThatIsCancelledOrFailsKeepsTheCurves)
     for (const QString& answer : {QString(), bad.fileName()}) {
         if (!answer.isEmpty())
             rec.fileAnswers.push_back(answer);
-        whenModalShows([](QWidget* w) { qobject_cast<Plot2DOptionsDlg*>(w)->LoadDataBtn->click(); });
+        const ModalCheck dialog =
+            whenModalShows([](QWidget* w) { qobject_cast<Plot2DOptionsDlg*>(w)->LoadDataBtn->click(); });
         plot->slotShowOptionsDlg();
+        EXPECT_TRUE(dialog.ran());
         EXPECT_EQ(fingerprint(*plot), before);
     }
     EXPECT_TRUE(rec.hasMessageContaining("ERROR - Can not read plot file"));

@@ -3,6 +3,7 @@
 #include "plots/plot_file.h"
 
 #include "foundation/recording_feedback.h"
+#include "tests/support/golden_files_test.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+inline constexpr char kPlotGoldenScript[] = "plot_golden.py";
+using PlotFileGolden = GoldenFilesTest<kPlotGoldenScript>;
 
 QString readText(const QString& path)
 {
@@ -31,7 +35,7 @@ QString dataFile(const char* name)
     return QDir(QStringLiteral(CXZN_TEST_DATA_DIR)).filePath(QString::fromLatin1(name));
 }
 
-// The two curves of data/plot_v2.dat.
+// The two curves that data/plot_golden.py writes; data/plot_v2.dat is its file.
 Plot2DData goldenWindow()
 {
     Plot2DData d;
@@ -73,9 +77,12 @@ QString fingerprint(const Plot2DData& d)
     return plotFileText(d) + QString::number(d.NrOfCurves) + QString::number(d.totalNrOfDataPoints);
 }
 
-TEST(PlotFile, WritesTheVersion2LayoutExactly)
+TEST_F(PlotFileGolden, WritesTheVersion2LayoutExactly)
 {
-    EXPECT_EQ(plotFileText(goldenWindow()), readText(dataFile("plot_v2.dat")));
+    const QString independent = readText(golden("plot_v2.dat"));
+    EXPECT_EQ(plotFileText(goldenWindow()), independent);
+    // The copy that the reading tests and the fuzz seeds use is the same file.
+    EXPECT_EQ(readText(dataFile("plot_v2.dat")), independent);
 }
 
 TEST(PlotFile, SavedFileLoadsBackUnchanged)

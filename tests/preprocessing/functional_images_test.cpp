@@ -173,8 +173,8 @@ TEST_F(FunctionalImagesTest, ProjectVolumesBecomeSliceImages)
     QString out;
     QStringList args{QStringLiteral("write"), dir.path()};
     args += geometryArgs(kStcGeometry);
-    if (!runPython(stcGoldenScript(), out, args))
-        GTEST_SKIP() << "python3 with numpy is needed";
+    SKIP_WITHOUT_PYTHON("numpy");
+    ASSERT_TRUE(runPython(stcGoldenScript(), out, args)) << out.toStdString();
     CerebrixZnDoc doc;
     doc.TypeExtension = QStringLiteral(".fmr");
     doc.ProjectFolder = dir.path();

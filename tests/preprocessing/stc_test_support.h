@@ -72,8 +72,8 @@ protected:
         QString out;
         QStringList args{QStringLiteral("write"), dir->path()};
         args += geometryArgs(kStcGeometry);
-        if (!pythonAvailable() || !runPython(stcGoldenScript(), out, args))
-            GTEST_SKIP() << "python3 with numpy is needed: " << out.toStdString();
+        SKIP_WITHOUT_PYTHON("numpy");
+        ASSERT_TRUE(runPython(stcGoldenScript(), out, args)) << out.toStdString();
     }
     StcLocation golden(int format) const
     {

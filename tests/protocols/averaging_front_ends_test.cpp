@@ -140,8 +140,7 @@ TEST(PlotFrontEnd, MeshAveragingNeedsTheViewAndRebuildsAFailedMapping)
 
 TEST(MultiRegionFrontEnd, AveragesTheVoiOverVtcRunsWithTheirOwnTRs)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON();
     RecordingFeedback rec;
     QTemporaryDir dir;
     QString out;

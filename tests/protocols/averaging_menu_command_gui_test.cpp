@@ -55,8 +55,7 @@ TEST_F(AveragingCommand, WithoutAnActiveWindowOnlyTheStatusChanges)
 
 TEST_F(AveragingCommand, DocumentWindowOpensTheSetUpWindowFilledFromItsDocument)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON();
     QTemporaryDir dir;
     QString out;
     ASSERT_TRUE(runAvgScript("avg_runs.py", {dir.path()}, out))
@@ -70,7 +69,7 @@ TEST_F(AveragingCommand, DocumentWindowOpensTheSetUpWindowFilledFromItsDocument)
     QString name;
     int runs = -1, conditions = -1;
     bool modal = false;
-    whenModalShows([&](QWidget* shown) {
+    const ModalCheck dialog = whenModalShows([&](QWidget* shown) {
         auto* dlg = qobject_cast<EventRelatedAveragingDlg*>(shown);
         if (dlg) {
             name = dlg->objectName();
@@ -81,6 +80,7 @@ TEST_F(AveragingCommand, DocumentWindowOpensTheSetUpWindowFilledFromItsDocument)
         qobject_cast<QDialog*>(shown)->reject();
     });
     window->findChild<QAction*>(QStringLiteral("eventRelatedAVGAction"))->trigger();
+    EXPECT_TRUE(dialog.ran());
     EXPECT_EQ(name, QStringLiteral("EventRelatedAveraging"));
     EXPECT_TRUE(modal);
     EXPECT_EQ(runs, 1);

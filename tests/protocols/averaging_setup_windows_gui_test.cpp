@@ -33,8 +33,7 @@ class SetupWindows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!pythonAvailable())
-            GTEST_SKIP() << "python3 missing";
+        SKIP_WITHOUT_PYTHON();
         QString out;
         ASSERT_TRUE(runAvgScript("avg_runs.py", {dir.path()}, out))
             << out.toStdString();

@@ -88,8 +88,7 @@ protected:
 
 TEST_F(AvgFileTest, ReadsThePythonWritersFileFieldByField)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON();
     AVGDefinition d;
     QString why;
     ASSERT_EQ(readAvgFileV4(pythonFile(threeRunSpec(base()), "three.avg"), {}, d, why), AvgReadStatus::Ok)
@@ -126,8 +125,7 @@ TEST_F(AvgFileTest, ReadsThePythonWritersFileFieldByField)
 
 TEST_F(AvgFileTest, WrittenBytesEqualThePythonWritersAndReadBackTheSame)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON();
     const QString theirs = pythonFile(threeRunSpec(base()), "theirs.avg");
     AVGDefinition d;
     QString why;
@@ -144,8 +142,7 @@ TEST_F(AvgFileTest, WrittenBytesEqualThePythonWritersAndReadBackTheSame)
 
 TEST_F(AvgFileTest, MtcRunsCarryTheirSsmNames)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON();
     QJsonObject spec = threeRunSpec(base());
     spec["kind"] = "MTC";
     spec["ssm"] = true;

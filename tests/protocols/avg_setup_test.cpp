@@ -25,8 +25,7 @@ class AvgSetupRuns : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!pythonAvailable())
-            GTEST_SKIP() << "python3 missing";
+        SKIP_WITHOUT_PYTHON();
         QString out;
         ASSERT_TRUE(runAvgScript("avg_runs.py", {dir.path()}, out))
             << out.toStdString();
@@ -257,8 +256,7 @@ class ApplyHRF : public ::testing::TestWithParam<HRFCase> {};
 
 TEST_P(ApplyHRF, MatchesScipy)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
     const HRFCase& c = GetParam();
     std::vector<float> x(std::size_t(c.n), 0.0f);
     QStringList text;

@@ -138,8 +138,7 @@ for ci, c in enumerate(curves):
 
 TEST_P(AveragingAgainstNumpy, CurvesMatch)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON("numpy");
     const NumpyCase& p = GetParam();
     const bool ms = p.protocolUnit == 2;
     const std::vector<std::vector<int>> onsetVolumes{{10, 40, 70, 100, 130}, {20, 60, 100, 140}, {15, 55, 95}};

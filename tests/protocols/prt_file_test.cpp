@@ -23,12 +23,12 @@ class PrtFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SKIP_WITHOUT_PYTHON();
         dir = std::make_unique<QTemporaryDir>();
         QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/prt_golden.py"));
         ASSERT_TRUE(script.open(QIODevice::ReadOnly));
         QString out;
-        if (!pythonAvailable() || !runPython(QString::fromUtf8(script.readAll()), out, {dir->path()}))
-            GTEST_SKIP() << "python3 is needed: " << out.toStdString();
+        ASSERT_TRUE(runPython(QString::fromUtf8(script.readAll()), out, {dir->path()})) << out.toStdString();
     }
     QString path(const char* name) const { return dir->filePath(QLatin1String(name)); }
     std::unique_ptr<QTemporaryDir> dir;

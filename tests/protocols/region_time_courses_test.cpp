@@ -95,8 +95,7 @@ class RegionTimeCourses : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!pythonAvailable())
-            GTEST_SKIP() << "no /usr/bin/python3";
+        SKIP_WITHOUT_PYTHON("numpy");
         ASSERT_TRUE(dir.isValid());
         doc.TypeExtension = QStringLiteral(".fmr");
         doc.ProjectFolder = dir.path() + QLatin1Char('/');

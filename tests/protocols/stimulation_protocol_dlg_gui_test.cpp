@@ -254,6 +254,7 @@ TEST_F(EditorOnMainWindow, BuildMarkConvertSaveApplyAndReadBack)
 
 TEST_F(EditorOnMainWindow, SaveRulesAndFailures)
 {
+    SKIP_WITHOUT_PYTHON();
     MDIWindow* fmr = addDocumentWindow(".fmr", "run");
     StimulationProtocolDlg* dlg = openEditor();
     ASSERT_NE(dlg, nullptr);
@@ -268,15 +269,13 @@ TEST_F(EditorOnMainWindow, SaveRulesAndFailures)
     }
     // An empty copy is a valid PRT with no condition, as a small reader parses it.
     const QString empty = dir.filePath(QStringLiteral("a.prt"));
-    if (pythonAvailable()) {
-        const auto counts = referenceNumbers(QStringLiteral(R"(
+    const auto counts = referenceNumbers(QStringLiteral(R"(
 import sys
 words = open(sys.argv[1], encoding='latin-1').read().split()
 print(words[words.index('FileVersion:') + 1], words[words.index('NrOfConditions:') + 1])
 )"),
-                                             {empty});
-        EXPECT_EQ(counts, (std::vector<double>{2, 0}));
-    }
+                                         {empty});
+    EXPECT_EQ(counts, (std::vector<double>{2, 0}));
     // A failed write keeps the old file and the document.
     addNamedCondition(dlg, QStringLiteral("Rest"));
     QFile old(empty);
@@ -371,7 +370,7 @@ TEST_F(EditorOnMainWindow, OptionsDialogResults)
     StimulationProtocolDlg::colorChooser() = [](QWidget*, const QColor&) { return QColor(10, 20, 30); };
     const auto run = [&](const char* button, bool changeColour) {
         int result = -1;
-        whenModalShows([&result, button, changeColour](QWidget* w) {
+        const ModalCheck dialog = whenModalShows([&result, button, changeColour](QWidget* w) {
             auto* options = qobject_cast<StimulationProtocolOptionsDlg*>(w);
             ASSERT_NE(options, nullptr);
             EXPECT_EQ(options->objectName(), QStringLiteral("StimulationProtocolOptionsDlg"));
@@ -387,6 +386,7 @@ TEST_F(EditorOnMainWindow, OptionsDialogResults)
             result = options->result();
         });
         child<QPushButton>(dlg, "OptionsBtn")->click();
+        EXPECT_TRUE(dialog.ran());
         return result;
     };
     EXPECT_EQ(run("CancelBtn", true), 0);

@@ -9,6 +9,7 @@
 #include "scripting/script_code_editor.h"
 #include "scripting/script_session.h"
 #include "tests/support/temp_settings.h"
+#include "tests/support/when_modal_shows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,11 +19,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -46,15 +45,6 @@ TEST(ScriptEditorNames, ScriptNamesEndInLowerCaseQs)
     const NameCase cases[] = {{"Script2", "Script2.qs"}, {"a.qs", "a.qs"}, {"a.QS", "a.QS.qs"}, {"a.qsa", "a.qsa.qs"}};
     for (const NameCase& c : cases)
         EXPECT_EQ(scriptFileNameWithSuffix(QString::fromLatin1(c.typed)).toStdString(), c.expected) << c.typed;
-}
-
-// Answers the next modal dialog once it is shown.
-void whenModal(std::function<void(QWidget*)> act)
-{
-    QTimer::singleShot(0, [act] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            act(modal);
-    });
 }
 
 class ScriptEditorWindowTest : public TemporarySettingsSuite
@@ -117,7 +107,7 @@ TEST_F(ScriptEditorWindowTest, ShowsOneTabPerScriptAndTheFunctions)
 TEST_F(ScriptEditorWindowTest, NewScriptProposesTheNextNameAndAppendsTheEnding)
 {
     QString proposed;
-    whenModal([&](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
         auto* input = qobject_cast<QInputDialog*>(w);
         ASSERT_TRUE(input);
         proposed = input->textValue();
@@ -125,17 +115,19 @@ TEST_F(ScriptEditorWindowTest, NewScriptProposesTheNextNameAndAppendsTheEnding)
         input->accept();
     });
     editor->slotNewScript();
+    EXPECT_TRUE(dialog.ran());
     EXPECT_EQ(proposed, QStringLiteral("Script2.qs"));
     EXPECT_EQ(session.project().scriptNames().last(), QStringLiteral("Extra.QS.qs"));
     EXPECT_EQ(editor->currentScriptName(), QStringLiteral("Extra.QS.qs"));
 
     // A name the project holds creates nothing.
-    whenModal([](QWidget* w) {
+    const ModalCheck dialog2 = whenModalShows([](QWidget* w) {
         auto* input = qobject_cast<QInputDialog*>(w);
         input->setTextValue(QStringLiteral("a"));
         input->accept();
     });
     editor->slotNewScript();
+    EXPECT_TRUE(dialog2.ran());
     EXPECT_EQ(session.project().count(), 3);
     EXPECT_EQ(editor->tabWidget()->count(), 3);
 }
@@ -224,22 +216,24 @@ TEST_F(ScriptEditorWindowTest, RemovingTheLastTabDisablesTheEditActions)
 TEST_F(ScriptEditorWindowTest, RenameKeepsTheOrderAndARefusedNameLosesNoText)
 {
     editor->tabWidget()->setCurrentIndex(0);
-    whenModal([](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([](QWidget* w) {
         auto* input = qobject_cast<QInputDialog*>(w);
         input->setTextValue(QStringLiteral("first"));
         input->accept();
     });
     editor->slotRenameScript();
+    EXPECT_TRUE(dialog.ran());
     EXPECT_EQ(session.project().scriptNames(), (QStringList{QStringLiteral("first.qs"), QStringLiteral("b.qs")}));
     EXPECT_EQ(editor->tabWidget()->tabText(0), QStringLiteral("first.qs"));
 
     editor->tabWidget()->setCurrentIndex(0);
-    whenModal([](QWidget* w) {
+    const ModalCheck dialog2 = whenModalShows([](QWidget* w) {
         auto* input = qobject_cast<QInputDialog*>(w);
         input->setTextValue(QStringLiteral("b.qs"));
         input->accept();
     });
     editor->slotRenameScript();
+    EXPECT_TRUE(dialog2.ran());
     EXPECT_EQ(session.project().scriptNames(), (QStringList{QStringLiteral("first.qs"), QStringLiteral("b.qs")}));
     EXPECT_TRUE(session.project().script(QStringLiteral("first.qs"))->code.contains(QLatin1String("Alpha")));
     EXPECT_TRUE(session.project().script(QStringLiteral("b.qs"))->code.contains(QLatin1String("Beta")));
@@ -285,13 +279,14 @@ TEST_F(ScriptEditorWindowTest, NewAndLoadAskBeforeDroppingEdits)
 
 TEST_F(ScriptEditorWindowTest, ReorderRebuildsTheProjectInTheListOrder)
 {
-    whenModal([](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([](QWidget* w) {
         auto* list = w->findChild<QListWidget*>(QStringLiteral("ScriptsListWdg"));
         list->setCurrentRow(1);
         QMetaObject::invokeMethod(w, "moveScriptOneUp");
         static_cast<QDialog*>(w)->accept();
     });
     editor->slotReorderScripts();
+    EXPECT_TRUE(dialog.ran());
     EXPECT_EQ(session.project().scriptNames(), (QStringList{QStringLiteral("b.qs"), QStringLiteral("a.qs")}));
     EXPECT_EQ(editor->tabWidget()->tabText(0), QStringLiteral("b.qs"));
 }

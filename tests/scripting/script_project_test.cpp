@@ -38,8 +38,7 @@ TEST(ScriptProjectFile, RoundTripKeepsOrderAndAwkwardCode)
 
 TEST(ScriptProjectFile, ReadsFilesOfAnIndependentWriter)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 is needed";
+    SKIP_WITHOUT_PYTHON();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("py.qsa"));
     QString out;

@@ -157,8 +157,7 @@ private:
 
 TEST_F(HeadlessScripts, VoxelsAndDimensionsFollowTheScriptAxisOrder)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 with numpy is needed";
+    SKIP_WITHOUT_PYTHON("numpy");
     auto doc = openFixture(QStringLiteral("run 1.vmr"));
     ASSERT_TRUE(doc);
     QObject* object = registerNewDocumentForScripts(doc.get());

@@ -73,7 +73,7 @@ TEST(CoregistrationTabOptionsDlg, LiveChangesOnlyWithTheirDisplayAndOkCopiesAll)
     for (const bool ok : {true, false}) {
         CerebrixZnDoc doc;
         doc.blendEdgesDisplay = true;
-        whenModalShows([ok](QWidget* w) {
+        const ModalCheck dialog = whenModalShows([ok](QWidget* w) {
             auto* d = qobject_cast<CoregistrationTabOptionsDlg*>(w);
             ASSERT_NE(d, nullptr);
             EXPECT_EQ(d->objectName(), QStringLiteral("CoregistrationTabOptionsDlg"));
@@ -83,6 +83,7 @@ TEST(CoregistrationTabOptionsDlg, LiveChangesOnlyWithTheirDisplayAndOkCopiesAll)
             (ok ? d->OkBtn : d->CancelBtn)->click();
         });
         EXPECT_EQ(runCoregistrationTabOptions(nullptr, doc), ok);
+        EXPECT_TRUE(dialog.ran());
         EXPECT_EQ(doc.lowEdgeThreshold, 40);
         EXPECT_EQ(doc.mosaicSize, ok ? 8 : 48);
         EXPECT_FLOAT_EQ(doc.blendFactor, ok ? 0.9f : 0.4f);
@@ -93,7 +94,7 @@ TEST(TransformationMatrixInfoDlg, ShowsTheMatrixRowByRow)
 {
     C3dMatrix m;
     m(1, 3) = -2.5f;
-    whenModalShows([](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([](QWidget* w) {
         auto* d = qobject_cast<TransformationMatrixInfoDlg*>(w);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->objectName(), QStringLiteral("TransformationMatrixInfoDlg"));
@@ -105,6 +106,7 @@ TEST(TransformationMatrixInfoDlg, ShowsTheMatrixRowByRow)
         d->CloseBtn->click();
     });
     showTransformationMatrixInfo(nullptr, m);
+    EXPECT_TRUE(dialog.ran());
 }
 
 TEST(VMRVMRCoregistrationOptionsDlg, ApproachFollowsThePairsAndTheResultGoesBesideTheDocument)
@@ -121,7 +123,7 @@ TEST(VMRVMRCoregistrationOptionsDlg, ApproachFollowsThePairsAndTheResultGoesBesi
         doc.SecondaryVMRData.assign(size_t(64) * 64 * 64, 1);
         doc.SecondaryVMRFileName = QStringLiteral("/elsewhere/two.vmr");
         addPairs(doc, pairs);
-        whenModalShows([pairs](QWidget* w) {
+        const ModalCheck dialog = whenModalShows([pairs](QWidget* w) {
             auto* d = qobject_cast<VMRVMRCoregistrationOptionsDlg*>(w);
             ASSERT_NE(d, nullptr);
             EXPECT_EQ(d->m_MatchSpecifiedPointsMethod->isEnabled(), pairs >= 3);
@@ -138,6 +140,7 @@ TEST(VMRVMRCoregistrationOptionsDlg, ApproachFollowsThePairsAndTheResultGoesBesi
             d->GoBtn->click();
         });
         EXPECT_EQ(runVMRVMRCoregistration(nullptr, doc), pairs >= 3);
+        EXPECT_TRUE(dialog.ran());
         EXPECT_EQ(QFile::exists(dir.filePath(QStringLiteral("VMR2VMR.trf"))), pairs >= 3);
         if (pairs >= 3) {
             EXPECT_EQ(doc.trfSourceFile, doc.FileName);
@@ -176,12 +179,14 @@ protected:
     // Runs the dialog with `act` on it; true when accepted.
     bool run(CoregistrationSource mode, std::function<void(FMRVMRCoregistrationDlg*)> act)
     {
-        whenModalShows([act](QWidget* w) {
+        const ModalCheck dialog = whenModalShows([act](QWidget* w) {
             auto* d = qobject_cast<FMRVMRCoregistrationDlg*>(w);
             ASSERT_NE(d, nullptr);
             act(d);
         });
-        return runFMRVMRCoregistrationDlg(nullptr, doc, mode);
+        const bool accepted = runFMRVMRCoregistrationDlg(nullptr, doc, mode);
+        EXPECT_TRUE(dialog.ran());
+        return accepted;
     }
 
     RecordingFeedback rec;
@@ -357,11 +362,12 @@ TEST_F(FMRVMRCoregistrationDlgTest, SourceActionsWithoutASourceDoNothingButSay)
     EXPECT_TRUE(d.m_FMRorAMRFile->text().isEmpty());
     // The matrix buttons show the document's matrices.
     doc.initialAlignmentMatrix(0, 3) = 7.0f;
-    whenModalShows([](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([](QWidget* w) {
         auto* m = qobject_cast<TransformationMatrixInfoDlg*>(w);
         ASSERT_NE(m, nullptr);
         EXPECT_TRUE(m->m_TransformationValues->toPlainText().startsWith(QStringLiteral("1\t0\t0\t7\n")));
         m->reject();
     });
     d.InitialAlignmentInfoBtn->click();
+    EXPECT_TRUE(dialog.ran());
 }

@@ -57,8 +57,7 @@ class FunctionalSamplingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!pythonAvailable())
-            GTEST_SKIP() << "python3 with numpy and scipy is needed";
+        SKIP_WITHOUT_PYTHON("numpy", "scipy");
         ASSERT_TRUE(createSinCosTable());
     }
 };

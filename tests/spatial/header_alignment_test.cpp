@@ -58,8 +58,7 @@ class HeaderAlignmentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!pythonAvailable())
-            GTEST_SKIP() << "python3 with numpy and nibabel is needed";
+        SKIP_WITHOUT_PYTHON("numpy", "nibabel");
         resetSpatialHooks();
     }
     void TearDown() override { resetSpatialHooks(); }

@@ -34,8 +34,7 @@ protected:
 
 TEST_F(MainWindowCoregistrationTest, DiffusionCoregistrationRunsFromTheMenuEntry)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 with numpy is needed";
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
     RecordingFeedback rec;
     QAction* action = window->findChild<QAction*>(QStringLiteral("coregisterDMRToVMRAction"));
     ASSERT_NE(action, nullptr);
@@ -52,7 +51,7 @@ TEST_F(MainWindowCoregistrationTest, DiffusionCoregistrationRunsFromTheMenuEntry
 
     // Close runs nothing.
     bool seen = false;
-    whenModalShows([&seen](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([&seen](QWidget* w) {
         auto* d = qobject_cast<FMRVMRCoregistrationDlg*>(w);
         ASSERT_NE(d, nullptr);
         seen = true;
@@ -60,17 +59,19 @@ TEST_F(MainWindowCoregistrationTest, DiffusionCoregistrationRunsFromTheMenuEntry
         d->CancelBtn->click();
     });
     action->trigger();
+    EXPECT_TRUE(dialog.ran());
     EXPECT_TRUE(seen);
     EXPECT_TRUE(doc->SecondaryVMRData.empty());
 
     // Run IA with the to-SAG matrix: the source volume is built and the IA file written beside the DMR.
-    whenModalShows([](QWidget* w) {
+    const ModalCheck dialog2 = whenModalShows([](QWidget* w) {
         auto* d = qobject_cast<FMRVMRCoregistrationDlg*>(w);
         ASSERT_NE(d, nullptr);
         d->m_ManualIAUseToSAGMatrix->click();
         d->GoIABtn->click();
     });
     action->trigger();
+    EXPECT_TRUE(dialog2.ran());
     EXPECT_FALSE(doc->SecondaryVMRData.empty()) << rec.lastMessageText().toStdString();
     EXPECT_TRUE(doc->fmrVmrAlignmentMode);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("run-TO-anat_IA.trf"))));

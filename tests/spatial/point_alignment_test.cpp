@@ -48,8 +48,7 @@ QStringList pointArgs(const Pairs& p)
 
 TEST(PointAlignment, FitAgreesWithKabschAlignVectorsAndEigh)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 is needed";
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
     for (int n : {3, 7, 20}) {
         const Pairs p = noisyPairs(n, 0.3f, unsigned(n));
         const std::vector<std::vector<double>> ref = referenceLines(R"(

@@ -39,12 +39,13 @@ void change(PositioningInfoDlg& dlg, const QString& entry, std::function<void(QI
     const auto found = dlg.PosInfoListView->findItems(entry, Qt::MatchExactly, 0);
     ASSERT_EQ(found.size(), 1);
     dlg.PosInfoListView->setCurrentItem(found.first());
-    whenModalShows([act](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([act](QWidget* w) {
         auto* input = qobject_cast<QInputDialog*>(w);
         ASSERT_NE(input, nullptr);
         act(input);
     });
     dlg.ChangeValueBtn->click();
+    EXPECT_TRUE(dialog.ran());
 }
 
 }   // namespace
@@ -125,7 +126,7 @@ TEST(PositioningInfoDlg, RunsModallyUntilClosed)
     doc.AnatomicalPosition = sample();
     QString name;
     bool modal = false;
-    whenModalShows([&](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
         auto* dlg = qobject_cast<PositioningInfoDlg*>(w);
         ASSERT_NE(dlg, nullptr);
         name = dlg->objectName();
@@ -133,6 +134,7 @@ TEST(PositioningInfoDlg, RunsModallyUntilClosed)
         dlg->CloseBtn->click();
     });
     runPositioningInfoDlg(nullptr, doc, true);
+    EXPECT_TRUE(dialog.ran());
     EXPECT_EQ(name, QStringLiteral("PositioningInfoDlg"));
     EXPECT_TRUE(modal);
 }

@@ -88,8 +88,7 @@ print('ok')
 
 TEST(ResamplingKernels, NearestAndTrilinearAgreeWithScipy)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 is needed";
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
     QTemporaryDir dir;
     const std::vector<float> vol = randomVolume(kSx * kSy * kSz, 7);
     const QString src = dir.filePath(QStringLiteral("src.raw"));
@@ -139,8 +138,7 @@ TEST(ResamplingKernels, NearestAndTrilinearAgreeWithScipy)
 
 TEST(ResamplingKernels, SincMatchesADirectSum)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 is needed";
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
     ASSERT_TRUE(createSinCosTable());
     const std::vector<float> vol = randomVolume(kSx * kSy * kSz, 11);
     QTemporaryDir dir;

@@ -57,8 +57,7 @@ class SpatialDocumentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!pythonAvailable())
-            GTEST_SKIP() << "python3 with numpy is needed";
+        SKIP_WITHOUT_PYTHON("numpy");
         resetSpatialHooks();
     }
     void TearDown() override { resetSpatialHooks(); }

@@ -40,8 +40,7 @@ QStringList landmarkArgs(const TalairachLandmarks& m)
 
 TEST(Talairach, BothMappingsAgreeWithNumpyOnEverySubBox)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 is needed";
+    SKIP_WITHOUT_PYTHON("numpy");
     const TalairachLandmarks m = asymmetric();
     // One target point in each of the 3 x 2 x 2 sub-boxes, and the box corners.
     const int xs[] = {60, 128, 140, 151, 152, 229}, ys[] = {55, 128, 129, 169}, zs[] = {61, 128, 150, 195};

@@ -116,7 +116,7 @@ TEST(TalairachDlgCommand, OpenerPresetsAndCancelLeavesTheDocument)
     TalairachDlgValues seen;
     QString title;
     bool segmentationShown = false;
-    whenModalShows([&](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
         auto* d = qobject_cast<TalairachTransformationDlg*>(w);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->objectName(), "TalairachTransformationDlg");
@@ -132,6 +132,7 @@ TEST(TalairachDlgCommand, OpenerPresetsAndCancelLeavesTheDocument)
     int opened = 0;
     cmd.openResult = [&](const QString&) { ++opened; };
     EXPECT_FALSE(runTalairachCommand(nullptr, doc, cmd));
+    EXPECT_TRUE(dialog.ran());
     EXPECT_EQ(title, " Inverse Talairach Transformation");
     EXPECT_TRUE(segmentationShown);
     EXPECT_TRUE(seen.growRegion && seen.prepareForReconstruction && seen.setSegmentationColorsToWhite);
@@ -155,7 +156,7 @@ TEST(TalairachDlgCommand, GoWithoutDataSetDoesNothing)
     RecordingFeedback rec;
     CerebrixZnDoc doc;
     doc.FileName = QStringLiteral("/d/subj_ACPC.vmr");
-    whenModalShows([](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([](QWidget* w) {
         auto* d = qobject_cast<TalairachTransformationDlg*>(w);
         ASSERT_NE(d, nullptr);
         EXPECT_TRUE(d->SpecialProcessingOfSegmentationFilesGrpBx->isHidden());
@@ -164,6 +165,7 @@ TEST(TalairachDlgCommand, GoWithoutDataSetDoesNothing)
     });
     TalairachDlgValues back;
     EXPECT_FALSE(runTalairachCommand(nullptr, doc, TalairachCommand{}, &back));
+    EXPECT_TRUE(dialog.ran());
     EXPECT_FALSE(back.applyToVMR);
     EXPECT_EQ(back.resultingFileName, "subj_TAL");
     EXPECT_TRUE(rec.messages.empty());

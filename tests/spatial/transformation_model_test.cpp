@@ -79,8 +79,7 @@ const ParamCase kCases[] = {
 
 TEST(TransformationModel, ParametersGiveTheMatricesOfTheElementaryProducts)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 is needed";
+    SKIP_WITHOUT_PYTHON("numpy");
     for (const ParamCase& c : kCases) {
         const std::vector<double> ref = referenceNumbers(kNumpyMatrix, arguments(c));
         ASSERT_EQ(ref.size(), 16u);
@@ -142,8 +141,7 @@ TEST(TransformationModel, ScalesOf128GiveFactorsTwoAndOneHalf)
 
 TEST(TransformationModel, DecompositionAgreesWithNibabelAndScipy)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 is needed";
+    SKIP_WITHOUT_PYTHON("numpy", "scipy", "nibabel");
     // A rotation Rz Ry Rx scaled per column: scales from nibabel, angles from scipy.
     TrfTransformation t;
     t.rotationX = 17.0f;
@@ -248,8 +246,7 @@ TEST(TransformationModel, RotationOrderNamesMapEveryPermutation)
 
 TEST(TransformationModel, ResamplingMatrixFollowsTheOrderAndItsInverseIsExact)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 is needed";
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
     TrfTransformation t;
     t.translationX = 5.0f;
     t.translationY = -3.0f;

@@ -221,7 +221,7 @@ TEST_F(V16Tools, IsoVoxelScalesPairEachSourceSizeWithItsAxisAndAreResetAfterward
     dlg.m_TriLinearInterpolation->click();   // trilinear: the 256-cube output stays quick
     dlg.m_SincR->setValue(4);
     QString shownX, shownY, shownZ;
-    whenModalShows([&](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
         auto* iso = qobject_cast<IsoVoxelDlg*>(w);
         ASSERT_NE(iso, nullptr);
         shownX = iso->m_VoxelSizeX->text();
@@ -237,6 +237,7 @@ TEST_F(V16Tools, IsoVoxelScalesPairEachSourceSizeWithItsAxisAndAreResetAfterward
     const QString out = tmp.filePath(QStringLiteral("iso"));
     rec.fileAnswers = {out};
     dlg.IsoVoxelBtn->click();
+    EXPECT_TRUE(dialog.ran());
     EXPECT_EQ(shownX, QStringLiteral("0.5"));
     EXPECT_EQ(shownY, QStringLiteral("2"));
     EXPECT_EQ(shownZ, QStringLiteral("4"));
@@ -264,7 +265,7 @@ TEST_F(V16Tools, IsoVoxelRefusesSizesThatAreNoPositiveNumbers)
     doc.translationX = 7.0f;
     open(&doc);
     for (const char* bad : {"abc", "0", "-1", ""}) {
-        whenModalShows([bad](QWidget* w) {
+        const ModalCheck dialog = whenModalShows([bad](QWidget* w) {
             auto* iso = qobject_cast<IsoVoxelDlg*>(w);
             ASSERT_NE(iso, nullptr);
             iso->m_VoxelSizeY->setText(QLatin1String(bad));
@@ -272,6 +273,7 @@ TEST_F(V16Tools, IsoVoxelRefusesSizesThatAreNoPositiveNumbers)
         });
         rec.messages.clear();
         dlg.IsoVoxelBtn->click();
+        EXPECT_TRUE(dialog.ran()) << bad;
         EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("voxel size"))) << bad;
         EXPECT_EQ(doc.translationX, 7.0f) << bad;
         EXPECT_EQ(doc.scaleX, 256.0f) << bad;
@@ -296,7 +298,7 @@ TEST_F(V16ToolsInMainWindow, TheMenuOpensTheWindowAndALoadWithoutDocumentMakesOn
     bool onlyLoadAndClose = false;
     CerebrixZnDoc* made = nullptr;
     rec.fileAnswers = {path};
-    whenModalShows([&](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
         auto* tools = qobject_cast<V16ToolsDlg*>(w);
         ASSERT_NE(tools, nullptr);
         name = tools->objectName();
@@ -310,6 +312,7 @@ TEST_F(V16ToolsInMainWindow, TheMenuOpensTheWindowAndALoadWithoutDocumentMakesOn
     ASSERT_NE(action, nullptr);
     ASSERT_TRUE(action->isEnabled());
     action->trigger();
+    EXPECT_TRUE(dialog.ran());
     EXPECT_EQ(name, QStringLiteral("V16ToolsDlg"));
     EXPECT_TRUE(onlyLoadAndClose);
     ASSERT_NE(made, nullptr);
@@ -326,7 +329,7 @@ TEST_F(V16Tools, ToSagittalWritesThroughTheChosenTurnAndKeepsTheChosenFraming)
     giveV16();
     open(&doc);
     C3dMatrix chosen;
-    whenModalShows([&](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
         auto* orient = qobject_cast<ToStandardOrientationDlg*>(w);
         ASSERT_NE(orient, nullptr);
         orient->RotateZPlus90Btn->click();
@@ -337,6 +340,7 @@ TEST_F(V16Tools, ToSagittalWritesThroughTheChosenTurnAndKeepsTheChosenFraming)
     const QString out = tmp.filePath(QStringLiteral("sag.v16"));
     rec.fileAnswers = {out};
     dlg.ToSAGBtn->click();
+    EXPECT_TRUE(dialog.ran());
     EXPECT_EQ(doc.trfMatrix, chosen);
     EXPECT_FALSE(chosen.isIdentity());
     int d[3] = {0, 0, 0};
@@ -348,9 +352,10 @@ TEST_F(V16Tools, ToSagittalWritesThroughTheChosenTurnAndKeepsTheChosenFraming)
 
     // Cancelled: the matrix stays, nothing is written.
     const C3dMatrix before = doc.trfMatrix;
-    whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    const ModalCheck dialog2 = whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     rec.fileAnswers = {tmp.filePath(QStringLiteral("never.v16"))};
     dlg.ToSAGBtn->click();
+    EXPECT_TRUE(dialog2.ran());
     EXPECT_EQ(doc.trfMatrix, before);
     EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("never.v16"))));
 }
@@ -367,7 +372,7 @@ TEST_F(V16Tools, BrightnessWindowCancelRestoresAndOkMapsTheWholeVolume)
     const int contrast = g_DefaultContrast, brightness = g_DefaultBrightness;
     QString title;
     bool saveOptionsHidden = false;
-    whenModalShows([&](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
         auto* c = qobject_cast<ContrastBrightnessV16VMRDlg*>(w);
         ASSERT_NE(c, nullptr);
         title = c->windowTitle();
@@ -377,13 +382,14 @@ TEST_F(V16Tools, BrightnessWindowCancelRestoresAndOkMapsTheWholeVolume)
         c->reject();
     });
     dlg.ContrastBrightnessBtn->click();
+    EXPECT_TRUE(dialog.ran());
     EXPECT_EQ(title, QStringLiteral(" Contrast And Brightness [16 bit -> 8 bit]"));
     EXPECT_TRUE(saveOptionsHidden);
     EXPECT_EQ(doc.VMRData, shown);
     EXPECT_EQ(g_DefaultContrast, contrast);
     EXPECT_EQ(g_DefaultBrightness, brightness);
 
-    whenModalShows([](QWidget* w) {
+    const ModalCheck dialog2 = whenModalShows([](QWidget* w) {
         auto* c = qobject_cast<ContrastBrightnessV16VMRDlg*>(w);
         ASSERT_NE(c, nullptr);
         c->ContrastSpinBox->setValue(90);
@@ -391,6 +397,7 @@ TEST_F(V16Tools, BrightnessWindowCancelRestoresAndOkMapsTheWholeVolume)
         c->accept();
     });
     dlg.ContrastBrightnessBtn->click();
+    EXPECT_TRUE(dialog2.ran());
     EXPECT_EQ(g_DefaultContrast, 90);
     EXPECT_NE(doc.VMRData, shown);
     g_DefaultContrast = contrast;

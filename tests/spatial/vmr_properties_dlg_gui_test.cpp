@@ -130,7 +130,7 @@ TEST_F(VmrProperties, MapsStayWhenTheCropFindsNothingAndGoWhenItCrops)
     doc.VMPs.resize(1);
     doc.vmpNrOfMaps = 1;
     const auto cropWithRange = [&](int low, int high) {
-        whenModalShows([low, high](QWidget* w) {
+        const ModalCheck dialog = whenModalShows([low, high](QWidget* w) {
             auto* options = qobject_cast<VMRPropertiesOptionsDlg*>(w);
             ASSERT_NE(options, nullptr);
             options->MinDimsIntensityMinSpBx->setValue(low);
@@ -139,6 +139,7 @@ TEST_F(VmrProperties, MapsStayWhenTheCropFindsNothingAndGoWhenItCrops)
             options->MinimizeDimsBtn->click();
         });
         dlg.invokeOptionsDlg();
+        EXPECT_TRUE(dialog.ran());
     };
     cropWithRange(251, 255);   // no voxel in range: nothing changes
     EXPECT_EQ(doc.vmpNrOfMaps, 1);

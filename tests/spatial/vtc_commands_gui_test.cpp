@@ -105,13 +105,14 @@ TEST_F(VtcCommands, VtcAndVdwCommandsCopyTheDialogIntoTheSettings)
     const std::vector<int> oldBox{9, 9, 9, 9, 9, 9};
     doc->vtcBoxXStart = doc->vtcBoxXEnd = doc->vtcBoxYStart = doc->vtcBoxYEnd = doc->vtcBoxZStart = doc->vtcBoxZEnd = 9;
 
-    whenModalShows([this](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([this](QWidget* w) {
         auto* d = modalAs<CreateVTCDlg>(w);
         EXPECT_EQ(d->objectName(), QStringLiteral("CreateVTCDlg"));
         EXPECT_EQ(d->document, window->checkDocIsVMR());
         fill(d, "mytc", true, false);
     });
     window->slotCreateVTCFile();
+    EXPECT_TRUE(dialog.ran());
     EXPECT_TRUE(rec.statusTexts.contains(
         " Create a 3D-Aligned Time Cource (VTC) file from a slice-based FMR project..."));
     ASSERT_EQ(runs.size(), 1u);
@@ -128,8 +129,10 @@ TEST_F(VtcCommands, VtcAndVdwCommandsCopyTheDialogIntoTheSettings)
                                     "/data/anat.tal", dir.filePath("mytc.vtc")}));
 
     // No threshold gives 0; a fixed box is copied; an upper-case extension is kept.
-    whenModalShows([this](QWidget* w) { fill(modalAs<CreateVTCDlg>(w), "mytc.VTC", false, true); });
+    const ModalCheck dialog2 =
+        whenModalShows([this](QWidget* w) { fill(modalAs<CreateVTCDlg>(w), "mytc.VTC", false, true); });
     window->slotCreateVTCFile();
+    EXPECT_TRUE(dialog2.ran());
     ASSERT_EQ(runs.size(), 2u);
     r = runs.back();
     EXPECT_EQ(r.threshold, 0.0f);
@@ -139,7 +142,7 @@ TEST_F(VtcCommands, VtcAndVdwCommandsCopyTheDialogIntoTheSettings)
 
     // VDW: its presets and titles; the document keeps its sinc radius.
     doc->sincKernelSize = 4;
-    whenModalShows([this](QWidget* w) {
+    const ModalCheck dialog3 = whenModalShows([this](QWidget* w) {
         auto* d = modalAs<CreateVTCDlg>(w);
         EXPECT_EQ(d->objectName(), QStringLiteral("CreateVDWDlg"));
         EXPECT_EQ(d->windowTitle(), QStringLiteral(" VDW File Creation"));
@@ -152,6 +155,7 @@ TEST_F(VtcCommands, VtcAndVdwCommandsCopyTheDialogIntoTheSettings)
         fill(d, "dwi", true, false);
     });
     window->slotCreateVDWFile();
+    EXPECT_TRUE(dialog3.ran());
     ASSERT_EQ(runs.size(), 3u);
     r = runs.back();
     EXPECT_TRUE(r.vdw);
@@ -163,18 +167,20 @@ TEST_F(VtcCommands, VtcAndVdwCommandsCopyTheDialogIntoTheSettings)
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.close();
     rec.answers = {false};
-    whenModalShows([this](QWidget* w) { fill(modalAs<CreateVTCDlg>(w), "mytc", true, false); });
+    const ModalCheck dialog4 =
+        whenModalShows([this](QWidget* w) { fill(modalAs<CreateVTCDlg>(w), "mytc", true, false); });
     window->slotCreateVTCFile();
+    EXPECT_TRUE(dialog4.ran());
     EXPECT_TRUE(rec.hasMessageContaining("already exists"));
-    whenModalShows([](QWidget* w) { modalAs<CreateVTCDlg>(w)->CancelBtn->click(); });
+    const ModalCheck dialog5 = whenModalShows([](QWidget* w) { modalAs<CreateVTCDlg>(w)->CancelBtn->click(); });
     window->slotCreateVTCFile();
+    EXPECT_TRUE(dialog5.ran());
     EXPECT_EQ(runs.size(), 3u);
 }
 
 TEST_F(VtcCommands, RunFromTheFolderScanToTheLinkedTalairachVtc)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 with numpy is needed";
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
     setVtcCreationRunner({});   // the real creation
     CerebrixZnDoc* doc = openAnatomy(256);
     ASSERT_NE(doc, nullptr);
@@ -198,7 +204,7 @@ TEST_F(VtcCommands, RunFromTheFolderScanToTheLinkedTalairachVtc)
     ASSERT_TRUE(writeTalFile(dir.filePath("anat_ACPC.tal"), TalairachLandmarks{}, doc->FileName, why));
 
     rec.fileAnswers = {dir.filePath("run1.fmr")};
-    whenModalShows([this](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([this](QWidget* w) {
         auto* d = modalAs<CreateVTCDlg>(w);
         d->BrowseSourceFMRFileBtn->click();
         EXPECT_TRUE(d->m_AutoFillToTAL->isEnabled());
@@ -211,17 +217,19 @@ TEST_F(VtcCommands, RunFromTheFolderScanToTheLinkedTalairachVtc)
         d->GoBtn->click();
     });
     window->slotCreateVTCFile();
+    EXPECT_TRUE(dialog.ran());
     const QString vtc = dir.filePath("run1_TAL.vtc");
     ASSERT_TRUE(QFileInfo::exists(vtc)) << rec.lastMessageText().toStdString();
     EXPECT_EQ(doc->vtcTargetSpace, 3);
 
     rec.fileAnswers = {vtc};
-    whenModalShows([](QWidget* w) {
+    const ModalCheck dialog2 = whenModalShows([](QWidget* w) {
         auto* d = modalAs<LinkVTCDlg>(w);
         d->BrowseBtn->click();
         d->OkBtn->click();
     });
     window->slotLinkVTCFile();
+    EXPECT_TRUE(dialog2.ran());
     EXPECT_TRUE(rec.statusTexts.contains(" Link a VTC file to the current VMR file..."));
     EXPECT_EQ(doc->LinkedVTCFile, vtc);
     EXPECT_TRUE(doc->VTCLinked);
@@ -238,8 +246,9 @@ TEST_F(VtcCommands, RunFromTheFolderScanToTheLinkedTalairachVtc)
     }
 
     // Detach through the same command.
-    whenModalShows([](QWidget* w) { modalAs<LinkVTCDlg>(w)->DetachVTCBtn->click(); });
+    const ModalCheck dialog3 = whenModalShows([](QWidget* w) { modalAs<LinkVTCDlg>(w)->DetachVTCBtn->click(); });
     window->slotLinkVTCFile();
+    EXPECT_TRUE(dialog3.ran());
     EXPECT_TRUE(doc->LinkedVTCFile.isEmpty());
     EXPECT_EQ(doc->VTCNrOfVolumes, 0);
 }

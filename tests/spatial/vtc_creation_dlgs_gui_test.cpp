@@ -133,12 +133,13 @@ TEST(CreateVTCOptionsDlg, CancelKeepsTheMembersAndOkKeepsTheStoredRadiusAndBox)
     RecordingFeedback rec;
     CreateVTCDlg dlg;
     auto options = [&](std::function<void(CreateVTCOptionsDlg&)> act) {
-        whenModalShows([act](QWidget* w) {
+        const ModalCheck dialog = whenModalShows([act](QWidget* w) {
             auto* o = qobject_cast<CreateVTCOptionsDlg*>(w);
             ASSERT_NE(o, nullptr);
             act(*o);
         });
         dlg.OptionsBtn->click();
+        EXPECT_TRUE(dialog.ran());
     };
     options([](CreateVTCOptionsDlg& o) {
         EXPECT_EQ(o.objectName(), QStringLiteral("CreateVTCOptionsDlg"));
@@ -423,7 +424,7 @@ TEST(LinkVTCDlg, OpenerDetachesOnOkWithoutModeAndKeepsTheLinkWhenTheFileFails)
     doc.VTCData.assign(8, 1);
 
     // Cancel: nothing changes; the preset shows the data in memory.
-    whenModalShows([](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([](QWidget* w) {
         auto* d = qobject_cast<LinkVTCDlg*>(w);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->objectName(), QStringLiteral("LinkVTCDlg"));
@@ -432,27 +433,30 @@ TEST(LinkVTCDlg, OpenerDetachesOnOkWithoutModeAndKeepsTheLinkWhenTheFileFails)
         d->CancelBtn->click();
     });
     EXPECT_FALSE(linkVTCFileUsingDlg(doc, nullptr));
+    EXPECT_TRUE(dialog.ran());
     EXPECT_EQ(doc.VTCNrOfVolumes, 4);
     EXPECT_EQ(doc.VTCData.size(), 8u);
 
     // A file that cannot be read keeps the previous link and data.
-    whenModalShows([](QWidget* w) {
+    const ModalCheck dialog2 = whenModalShows([](QWidget* w) {
         auto* d = qobject_cast<LinkVTCDlg*>(w);
         d->m_VTCFileName->setText("/nowhere/missing.vtc");
         d->OkBtn->click();
     });
     EXPECT_FALSE(linkVTCFileUsingDlg(doc, nullptr));
+    EXPECT_TRUE(dialog2.ran());
     EXPECT_FALSE(rec.messages.empty());
     EXPECT_EQ(doc.LinkedVTCFile, QStringLiteral("/data/old.vtc"));
     EXPECT_EQ(doc.VTCData.size(), 8u);
 
     // OK with a name but neither mode detaches.
-    whenModalShows([](QWidget* w) {
+    const ModalCheck dialog3 = whenModalShows([](QWidget* w) {
         auto* d = qobject_cast<LinkVTCDlg*>(w);
         d->setAccessMode(nullptr);
         d->OkBtn->click();
     });
     EXPECT_TRUE(linkVTCFileUsingDlg(doc, nullptr));
+    EXPECT_TRUE(dialog3.ran());
     EXPECT_TRUE(doc.LinkedVTCFile.isEmpty());
     EXPECT_EQ(doc.VTCNrOfVolumes, 0);
     EXPECT_TRUE(doc.VTCData.empty());

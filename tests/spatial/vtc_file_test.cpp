@@ -29,12 +29,12 @@ class VtcFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SKIP_WITHOUT_PYTHON("numpy");
         dir = std::make_unique<QTemporaryDir>();
         QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/vtc_golden.py"));
         ASSERT_TRUE(script.open(QIODevice::ReadOnly));
         QString out;
-        if (!pythonAvailable() || !runPython(QString::fromUtf8(script.readAll()), out, {dir->path()}))
-            GTEST_SKIP() << "python3 with numpy is needed: " << out.toStdString();
+        ASSERT_TRUE(runPython(QString::fromUtf8(script.readAll()), out, {dir->path()})) << out.toStdString();
     }
     QString path(const char* name) const { return dir->filePath(QLatin1String(name)); }
     std::unique_ptr<QTemporaryDir> dir;

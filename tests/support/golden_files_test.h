@@ -1,8 +1,7 @@
 #pragma once
 // A fixture whose golden files are written once per test suite by an
 // independent writer under the test folder's data/ (run with the suite's
-// temporary folder as its argument); every test is skipped when python3
-// could not write them.
+// temporary folder as its argument); a writer that fails fails every test.
 //   inline constexpr char kScript[] = "vmr_golden.py";
 //   using GoldenVmrTest = GoldenFilesTest<kScript>;
 
@@ -32,7 +31,7 @@ protected:
     void SetUp() override
     {
         if (!generated)
-            GTEST_SKIP() << "python3 with numpy is needed";
+            GTEST_FAIL() << "the reference files were not written";
     }
     static QString golden(const char* name) { return dir->filePath(QString::fromLatin1(name)); }
     static QString golden(const QString& name) { return dir->filePath(name); }

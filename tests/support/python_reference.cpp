@@ -6,13 +6,43 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 const QString kPython = QStringLiteral("/usr/bin/python3");
+
+// "numpy", "numpy and scipy", "numpy, scipy and nibabel".
+std::string joinedNames(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
 }
+}  // namespace
 
 bool pythonAvailable()
 {
     return QFileInfo::exists(kPython);
+}
+
+std::string missingPythonFor(std::initializer_list<const char*> modules)
+{
+    static std::map<std::string, bool> importable;
+    std::vector<std::string> missing;
+    for (const char* module : modules) {
+        auto known = importable.find(module);
+        if (known == importable.end()) {
+            QString out;
+            const bool ok = pythonAvailable() && runPython(QStringLiteral("import ") + QLatin1String(module), out);
+            known = importable.emplace(module, ok).first;
+        }
+        if (!known->second)
+            missing.push_back(module);
+    }
+    if (missing.empty())
+        return pythonAvailable() ? std::string() : "python3";
+    return "python3 with " + joinedNames(missing);
 }
 
 bool runPython(const QString& script, QString& out, const QStringList& args)

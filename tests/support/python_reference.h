@@ -1,17 +1,37 @@
 #pragma once
 // Runs Debian's /usr/bin/python3 on a small script to produce reference values
-// (numpy, scipy, nibabel, pydicom). Tests skip when the interpreter is missing.
+// (numpy, scipy, nibabel, pydicom). A test skips only when the interpreter or a
+// module it needs is missing, and says which; a reference script that fails is
+// a test failure. The test command installs the modules and fails its run when
+// any test skipped.
 //
-//   QString out; ASSERT_TRUE(runPython("import numpy; print(numpy.pi)", out));
+//   SKIP_WITHOUT_PYTHON("numpy", "scipy");
+//   QString out; ASSERT_TRUE(runPython("import numpy; print(numpy.pi)", out)) << out.toStdString();
 
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 // Runs the script with the arguments; stdout goes to `out`. False on failure (error text in `out`).
 bool runPython(const QString& script, QString& out, const QStringList& args = {});
 bool pythonAvailable();
+// What is missing for a test that needs python3 with `modules` ("python3", or
+// "python3 with numpy and scipy"); empty when nothing is. Each module is
+// looked up once per program.
+std::string missingPythonFor(std::initializer_list<const char*> modules);
+
+// Skips the calling test (a void function, or SetUp) unless python3 can import
+// every module named; with no module named, unless python3 is there.
+#define SKIP_WITHOUT_PYTHON(...)                                                        \
+    do {                                                                                 \
+        if (const std::string missing_ = missingPythonFor({__VA_ARGS__}); !missing_.empty()) \
+            GTEST_SKIP() << missing_ << " is needed";                                    \
+    } while (false)
 // Parses whitespace-separated numbers.
 std::vector<double> parseNumbers(const QString& text);
 

@@ -36,8 +36,7 @@ int sourceValue(int x, int y, int z)
 
 TEST(AnalyzeCreation, AdjustedAxesCentreTheSlicesInA256Cube)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 with nibabel is needed";
+    SKIP_WITHOUT_PYTHON("numpy", "nibabel");
     QTemporaryDir dir;
     QString out;
     ASSERT_TRUE(runPython(QString::fromUtf8(kScript), out, {dir.path()})) << out.toStdString();

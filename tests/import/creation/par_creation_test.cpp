@@ -41,8 +41,7 @@ print(json.dumps({"slices": int(gi["max_slices"]), "orients": orients, "columns"
 
 TEST(ParCreation, DiffusionProjectsListTheConvertedVolumesGradients)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 with nibabel is needed";
+    SKIP_WITHOUT_PYTHON("numpy", "nibabel");
     QTemporaryDir dir;
     QString out;
     ASSERT_TRUE(runPython(QString::fromUtf8(kScript), out, {dir.path()})) << out.toStdString();
@@ -124,8 +123,7 @@ else:
 
 TEST(ParCreation, FunctionalProjectsTakeEachSliceOfEachDynamicFromTheRec)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 with nibabel is needed";
+    SKIP_WITHOUT_PYTHON("numpy", "nibabel");
     QTemporaryDir dir;
     QString out;
     ASSERT_TRUE(runPython(QString::fromUtf8(kEpiScript), out, {dir.path()})) << out.toStdString();

@@ -30,11 +30,11 @@ protected:
     {
         MainWindowSuite::SetUp();
         m_cwd = QDir::currentPath();
+        SKIP_WITHOUT_PYTHON("numpy", "pydicom");
         QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/creation_fixtures.py"));
         ASSERT_TRUE(script.open(QIODevice::ReadOnly));
         QString out;
-        if (!runPython(QString::fromUtf8(script.readAll()), out, {dir.path()}))
-            GTEST_SKIP() << "python3 with numpy and pydicom is needed: " << out.toStdString();
+        ASSERT_TRUE(runPython(QString::fromUtf8(script.readAll()), out, {dir.path()})) << out.toStdString();
         g_CreateNamingScheme = 4;
     }
     void TearDown() override

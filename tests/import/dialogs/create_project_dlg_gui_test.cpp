@@ -166,8 +166,7 @@ TEST_F(CreateProjectDlgTest, GoAsksOnceBeforeReplacingTheSliceDataCreationWrites
 
 TEST_F(CreateProjectDlgTest, FirstDicomFileFillsTheFormFromNameAndHeader)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON("numpy", "pydicom");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(writeSeries(dir.path(), 2));
@@ -210,6 +209,7 @@ TEST_F(CreateProjectDlgTest, FirstDicomFileFillsTheFormFromNameAndHeader)
 TEST_F(CreateProjectDlgTest, PhilipsRecTakesItsValuesFromThePar)
 {
     const QString par = QStringLiteral("/usr/lib/python3/dist-packages/nibabel/tests/data/phantom_EPI_asc_CLEAR_2_1.PAR");
+    SKIP_WITHOUT_PYTHON("nibabel");
     if (!QFile::exists(par))
         GTEST_SKIP() << "nibabel's test data missing";
     QTemporaryDir dir;
@@ -235,8 +235,7 @@ TEST_F(CreateProjectDlgTest, PhilipsRecTakesItsValuesFromThePar)
 
 TEST_F(CreateProjectDlgTest, FileNewCreatesAnFmrFromAPydicomSeries)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON("numpy", "pydicom");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(writeSeries(dir.path(), 6));   // 2 slices x 3 volumes
@@ -251,7 +250,7 @@ TEST_F(CreateProjectDlgTest, FileNewCreatesAnFmrFromAPydicomSeries)
     ASSERT_NE(action, nullptr);
     ASSERT_TRUE(action->isEnabled());
     bool driven = false;
-    whenModalShows([&](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
         auto* dlg = qobject_cast<CreateProjectDlg*>(w);
         if (!dlg)
             return;
@@ -263,6 +262,7 @@ TEST_F(CreateProjectDlgTest, FileNewCreatesAnFmrFromAPydicomSeries)
         dlg->StartBtn->click();
     });
     action->trigger();
+    EXPECT_TRUE(dialog.ran());
     EXPECT_TRUE(driven);
     EXPECT_TRUE(QFile::exists(dir.filePath("untitled.fmr"))) << rec.lastMessageText().toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath("untitled.stc")));
@@ -340,7 +340,7 @@ TEST_F(CreateProjectDlgTest, GEIFolderOptionsComeFirstAndAreKept)
     dlg.m_NrOfSlices->setValue(7);
     // Cancel in the options form: no file is asked for and nothing changes.
     bool cancelled = false;
-    whenModalShows([&](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
         auto* options = qobject_cast<GEParametersForCreateFMRDlg*>(w);
         ASSERT_NE(options, nullptr);
         EXPECT_EQ(options->objectName(), "GEParametersForCreateFMRDlg");
@@ -353,24 +353,26 @@ TEST_F(CreateProjectDlgTest, GEIFolderOptionsComeFirstAndAreKept)
         options->CancelBtn->click();
     });
     dlg.SelectFirstSourceFileBtn->click();
+    EXPECT_TRUE(dialog.ran());
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(rec.fileAnswers.size(), 1u);
     EXPECT_EQ(dlg.m_NrOfSlices->value(), 7);
 
     // Accepted: the answers are kept in the dialog and the run is counted.
-    whenModalShows([](QWidget* w) {
+    const ModalCheck dialog2 = whenModalShows([](QWidget* w) {
         auto* options = qobject_cast<GEParametersForCreateFMRDlg*>(w);
         ASSERT_NE(options, nullptr);
         options->OkBtn->click();
     });
     dlg.SelectFirstSourceFileBtn->click();
+    EXPECT_TRUE(dialog2.ran());
     EXPECT_TRUE(rec.fileAnswers.empty());
     EXPECT_EQ(dlg.m_NrOfSlices->value(), 3);   // I.004: three slices before it
     EXPECT_EQ(dlg.m_NrOfVols->value(), 6);     // 9 + 9 files counted, 3 slices each
     EXPECT_EQ(dlg.m_XResolution->value(), 64);
     EXPECT_EQ(QDir::currentPath() + "/", QDir(dir.filePath("025")).absolutePath() + "/");
 
-    whenModalShows([](QWidget* w) {
+    const ModalCheck dialog3 = whenModalShows([](QWidget* w) {
         auto* options = qobject_cast<GEParametersForCreateFMRDlg*>(w);
         ASSERT_NE(options, nullptr);
         options->m_GuessSlicesAndVolumes->setChecked(false);
@@ -378,6 +380,7 @@ TEST_F(CreateProjectDlgTest, GEIFolderOptionsComeFirstAndAreKept)
         options->OkBtn->click();
     });
     dlg.SelectFirstSourceFileBtn->click();   // no file answer left: cancelled chooser
+    EXPECT_TRUE(dialog3.ran());
     EXPECT_FALSE(dlg.m_GEGuessSlicesAndVolumes);
     EXPECT_EQ(dlg.m_GEPlusValue, 25);
     EXPECT_EQ(dlg.values().geFolderStep, 25);
@@ -386,8 +389,7 @@ TEST_F(CreateProjectDlgTest, GEIFolderOptionsComeFirstAndAreKept)
 
 TEST_F(CreateProjectDlgTest, AnalyzePairReadByItsHeaderOnly)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON("numpy", "nibabel");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QString out;
@@ -492,8 +494,7 @@ TEST_F(CreateProjectDlgTest, UserFormatsTiffAndSingleImages)
 
 TEST_F(CreateProjectDlgTest, InterpolatedSiemensMosaicIsReportedInTheLogAndThePage)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON("numpy", "pydicom");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath("mosaic-0001-00001.dcm");
@@ -571,8 +572,7 @@ print("ok")
 
 TEST_F(CreateProjectDlgTest, YokogawaMultiSliceFileGivesTheSliceCount)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON("numpy", "pydicom");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // The import tests' fixtures: three.mri holds three 64 x 64 data sets after 1024 bytes.

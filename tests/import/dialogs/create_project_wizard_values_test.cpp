@@ -192,8 +192,7 @@ TEST_F(WizardValuesTest, ImageSideFromFileSize)
 
 TEST_F(WizardValuesTest, DicomFilesAgainstPydicom)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON("numpy", "pydicom");
     QString out;
     ASSERT_TRUE(runPython(QStringLiteral(R"py(
 import warnings
@@ -235,8 +234,7 @@ for name in ("MR_small.dcm", "CT_small.dcm", "MR_small_bigendian.dcm"):
 
 TEST_F(WizardValuesTest, SiemensMosaicLayoutAgainstNibabel)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON("numpy", "pydicom", "nibabel");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath("dwi.dcm");
@@ -289,7 +287,8 @@ print(ds.Columns, ds.Rows, value("sSliceArray.lSize"), value("sKSpace.lBaseResol
 TEST_F(WizardValuesTest, PhilipsParAgainstNibabel)
 {
     const QString par = QStringLiteral("/usr/lib/python3/dist-packages/nibabel/tests/data/phantom_EPI_asc_CLEAR_2_1.PAR");
-    if (!QFile::exists(par) || !pythonAvailable())
+    SKIP_WITHOUT_PYTHON("nibabel");
+    if (!QFile::exists(par))
         GTEST_SKIP() << "nibabel's test data missing";
     QString out;
     ASSERT_TRUE(runPython(QStringLiteral(R"py(
@@ -355,8 +354,7 @@ print("ok")
 
 TEST_F(WizardValuesTest, AnalyzePairByEitherFileAgainstNibabel)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON("numpy", "nibabel");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QString out;

@@ -211,8 +211,7 @@ TEST_F(CreateProjectWzdTest, PhilipsOptionOnlyForFunctionalAndDiffusionProjects)
 
 TEST_F(CreateProjectWzdTest, SourceFilesDialogListsSeriesWithAFirstImage)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON("numpy", "pydicom");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(writeSeries(dir.path()));
@@ -244,8 +243,7 @@ TEST_F(CreateProjectWzdTest, SourceFilesDialogListsSeriesWithAFirstImage)
 
 TEST_F(CreateProjectWzdTest, WizardBuildsAnFmrFromAPydicomFolder)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON("numpy", "pydicom");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(writeSeries(dir.path()));

@@ -110,7 +110,7 @@ TEST(ExportToAnalyzeOpener, HandsBackTheChoiceOnlyWithAName)
     RecordingFeedback rec;
     const QString vmr = writeFile(dir, "brain.vmr", "x");
     auto pick = [&](const char* name) {
-        whenModalShows([&, name](QWidget* w) {
+        const ModalCheck dialog = whenModalShows([&, name](QWidget* w) {
             auto* dlg = qobject_cast<ExportToAnalyzeDlg*>(w);
             ASSERT_NE(dlg, nullptr);
             EXPECT_EQ(dlg->objectName(), QStringLiteral("ExportToAnalyzeDlg"));
@@ -119,7 +119,9 @@ TEST(ExportToAnalyzeOpener, HandsBackTheChoiceOnlyWithAName)
             dlg->m_AnalyzeFileName->setText(QLatin1String(name));
             dlg->ExportBtn->click();
         });
-        return openExportToAnalyzeDlg(nullptr);
+        auto request = openExportToAnalyzeDlg(nullptr);
+        EXPECT_TRUE(dialog.ran());
+        return request;
     };
     const auto request = pick("brain_ana");
     ASSERT_TRUE(request.has_value());
@@ -158,7 +160,7 @@ TEST(RenameDicomFilesOpener, PresetsTheLimitAndReturnsTheFolder)
 {
     RecordingFeedback rec;
     QString preset;
-    whenModalShows([&](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
         auto* dlg = qobject_cast<RenameDicomFilesDlg*>(w);
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->objectName(), QStringLiteral("RenameDicomFilesDlg"));
@@ -168,20 +170,22 @@ TEST(RenameDicomFilesOpener, PresetsTheLimitAndReturnsTheFolder)
         dlg->GoBtn->click();
     });
     const auto request = openRenameDicomFilesDlg(nullptr);
+    EXPECT_TRUE(dialog.ran());
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(preset, QStringLiteral("200000"));
     EXPECT_EQ(request->folder, QStringLiteral("/data/dicom/"));
     EXPECT_EQ(request->maxBytesPerFile, 200000);
     EXPECT_TRUE(rec.statusTexts.last().contains("\"series-volume-image\" naming scheme"));
 
-    whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    const ModalCheck dialog2 = whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     EXPECT_FALSE(openRenameDicomFilesDlg(nullptr).has_value());
+    EXPECT_TRUE(dialog2.ran());
 }
 
 TEST(DicomExportDlg, BrowseNamesTheFirstSourceAndTheOutputStem)
 {
     RecordingFeedback rec;
-    whenModalShows([&](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
         auto* dlg = qobject_cast<DicomExportDlg*>(w);
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->m_DicomOutputExtension->text(), QStringLiteral("_export.dcm"));
@@ -191,12 +195,14 @@ TEST(DicomExportDlg, BrowseNamesTheFirstSourceAndTheOutputStem)
         dlg->ExportBtn->click();
     });
     const auto request = openDicomExportDlg(nullptr);
+    EXPECT_TRUE(dialog.ran());
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->firstDicomFile, QStringLiteral("/data/dicom/IM-0001-0001.dcm"));
     EXPECT_EQ(request->outputSuffix, QStringLiteral("_export.dcm"));
 
-    whenModalShows([](QWidget* w) { qobject_cast<DicomExportDlg*>(w)->ExportBtn->click(); });
+    const ModalCheck dialog2 = whenModalShows([](QWidget* w) { qobject_cast<DicomExportDlg*>(w)->ExportBtn->click(); });
     EXPECT_FALSE(openDicomExportDlg(nullptr).has_value());   // no first file chosen
+    EXPECT_TRUE(dialog2.ran());
 }
 
 TEST(ExportToAnalyzeCommand, WritesThePairBesideTheChosenFile)
@@ -209,7 +215,7 @@ TEST(ExportToAnalyzeCommand, WritesThePairBesideTheChosenFile)
     record.voxels.assign(size_t(6 * 5 * 4), 77);
     QString why;
     ASSERT_TRUE(writeVmrFile(vmr, record, why)) << why.toStdString();
-    whenModalShows([&](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
         auto* dlg = qobject_cast<ExportToAnalyzeDlg*>(w);
         rec.fileAnswers = {vmr};
         dlg->BrowseFileBtn->click();
@@ -217,11 +223,13 @@ TEST(ExportToAnalyzeCommand, WritesThePairBesideTheChosenFile)
         dlg->ExportBtn->click();
     });
     runExportToAnalyzeCommand(nullptr);
+    EXPECT_TRUE(dialog.ran());
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("brain_ana.hdr"))) << rec.lastMessageText().toStdString();
     EXPECT_EQ(QFileInfo(dir.filePath("brain_ana.img")).size(), qint64(record.voxels.size()));
 
-    whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    const ModalCheck dialog2 = whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     runExportToAnalyzeCommand(nullptr);   // Cancel: nothing more
+    EXPECT_TRUE(dialog2.ran());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
 }
 

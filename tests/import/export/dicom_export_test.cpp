@@ -90,15 +90,12 @@ for z in range(3):
     print(int(ds.pixel_array[1, 2]), int(ds.pixel_array[5, 5]) if z == 0 else 0)
 )";
 
-bool toolsAvailable()
+bool dcmtkAvailable()
 {
-    if (!pythonAvailable())
-        return false;
     for (const char* tool : {"dcmconv", "dcmdump", "dcmodify", "dcmcrle", "img2dcm", "cmp"})
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             return false;
-    QString out;
-    return runPython(QStringLiteral("import pydicom, numpy"), out);
+    return true;
 }
 
 class DicomExport : public ::testing::Test
@@ -106,8 +103,9 @@ class DicomExport : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!toolsAvailable())
-            GTEST_SKIP() << "python3 with pydicom and numpy, or dcmtk, missing";
+        SKIP_WITHOUT_PYTHON("numpy", "pydicom");
+        if (!dcmtkAvailable())
+            GTEST_SKIP() << "dcmtk is needed";
         QString out;
         ASSERT_TRUE(runPython(QLatin1String(kMakeSeries), out, {dir.path()})) << out.toStdString();
         volume.assign(size_t(kDim) * kDim * kSlices, 0);

@@ -77,8 +77,7 @@ for v, a, b, n, tr in [%1]:
 
 TEST(FilterUnits, HighPassConversionsMatchSinglePrecisionReference)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON("numpy");
     QString out;
     ASSERT_TRUE(runPython(numpyHighPassScript(), out)) << out.toStdString();
     const QStringList expected = out.split('\n', Qt::SkipEmptyParts);

@@ -232,7 +232,7 @@ TEST(FMRPreprocessingDlg, SliceOrderDialogSetsInterleaved2)
     FmrProject p;
     p.doc.NrOfSlices = 6;
     OpenDialog o(p.doc);
-    whenModalShows([](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([](QWidget* w) {
         auto* order = qobject_cast<SliceScanOrderDlg*>(w);
         ASSERT_NE(order, nullptr);
         EXPECT_EQ(order->objectName(), "SliceScanOrderDlg");
@@ -245,6 +245,7 @@ TEST(FMRPreprocessingDlg, SliceOrderDialogSetsInterleaved2)
         order->OkBtn->click();
     });
     o.at<QPushButton>("SSTCOptionsBtn")->click();
+    EXPECT_TRUE(dialog.ran());
     EXPECT_TRUE(o.dlg.m_Interleaved2);
     EXPECT_EQ(o.at<QCheckBox>("m_InterleavedSliceSampling")->text(), "Interleaved 2");
     EXPECT_TRUE(o.at<QCheckBox>("m_DescendingSliceSampling")->isChecked());
@@ -255,7 +256,7 @@ TEST(FMRPreprocessingDlg, MotionOptionsReadBackAndHighPassOptions)
 {
     FmrProject p;
     OpenDialog o(p.doc);
-    whenModalShows([](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([](QWidget* w) {
         auto* mc = qobject_cast<MotionCorrectionOptionsDlg*>(w);
         ASSERT_NE(mc, nullptr);
         EXPECT_EQ(mc->m_ReferenceVolume->value(), 1);
@@ -267,18 +268,20 @@ TEST(FMRPreprocessingDlg, MotionOptionsReadBackAndHighPassOptions)
         mc->OkBtn->click();
     });
     o.at<QPushButton>("MCOptionsBtn")->click();
+    EXPECT_TRUE(dialog.ran());
     EXPECT_EQ(o.dlg.m_MCMaxNrOfIterations, 150);
     EXPECT_EQ(o.dlg.values().mcReferenceVolume, 7);
     EXPECT_TRUE(o.dlg.values().mcForce2D);
 
     // GLM-Fourier chosen in the high-pass options: no trend part, its own label and count.
-    whenModalShows([](QWidget* w) {
+    const ModalCheck dialog2 = whenModalShows([](QWidget* w) {
         auto* radio = w->findChild<QRadioButton*>("UseFourierBasisOp");
         ASSERT_NE(radio, nullptr);
         radio->click();
         w->findChild<QPushButton*>("OkBtn")->click();
     });
     o.at<QPushButton>("HighPassFilterOptionsBtn")->click();
+    EXPECT_TRUE(dialog2.ran());
     EXPECT_EQ(p.doc.hpfType, 2);
     EXPECT_EQ(o.at<QLabel>("HighPassFilterUnitLbl")->text(), "sines/cosines");
     EXPECT_FALSE(o.at<QCheckBox>("m_LinearTrendRemoval")->isChecked());

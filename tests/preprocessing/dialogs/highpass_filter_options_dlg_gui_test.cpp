@@ -98,7 +98,7 @@ TEST(HighpassFilterOptionsOpener, PresetsFromTheDocumentAndTakesTheChoicesBack)
     float cutOff = 4.0f;
     int unit = 1;
     QString preset;
-    whenModalShows([&](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
         auto* dlg = qobject_cast<HighpassFilterOptionsDlg*>(w);
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->objectName(), QStringLiteral("HighpassFilterOptionsDlg"));
@@ -112,6 +112,7 @@ TEST(HighpassFilterOptionsOpener, PresetsFromTheDocumentAndTakesTheChoicesBack)
         dlg->OkBtn->click();
     });
     ASSERT_TRUE(runHighpassFilterOptionsDlg(&opener.widget, doc, cutOff, unit));
+    EXPECT_TRUE(dialog.ran());
     EXPECT_EQ(preset, QStringLiteral("4"));
     EXPECT_FLOAT_EQ(cutOff, 0.01f);
     EXPECT_EQ(unit, 2);
@@ -121,7 +122,7 @@ TEST(HighpassFilterOptionsOpener, PresetsFromTheDocumentAndTakesTheChoicesBack)
 
     // Another method starts the cut-off at 3 cycles; Cancel takes nothing back.
     doc.hpfType = 2;
-    whenModalShows([&](QWidget* w) {
+    const ModalCheck dialog2 = whenModalShows([&](QWidget* w) {
         auto* dlg = qobject_cast<HighpassFilterOptionsDlg*>(w);
         preset = dlg->HighPassFFTFilterValueEd->text();
         EXPECT_TRUE(dlg->TemporalHighPassFilterInCyclesInTimeCourseOp->isChecked());
@@ -129,6 +130,7 @@ TEST(HighpassFilterOptionsOpener, PresetsFromTheDocumentAndTakesTheChoicesBack)
         dlg->CancelBtn->click();
     });
     EXPECT_FALSE(runHighpassFilterOptionsDlg(&opener.widget, doc, cutOff, unit));
+    EXPECT_TRUE(dialog2.ran());
     EXPECT_EQ(preset, QStringLiteral("3"));
     EXPECT_EQ(unit, 1);
     EXPECT_EQ(doc.hpfType, 2);

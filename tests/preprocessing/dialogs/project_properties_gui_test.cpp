@@ -285,7 +285,7 @@ TEST(DMRPropertiesDlg, ConversionIsShownAndNamedInTheFileOnDisk)
     EXPECT_TRUE(dlg.m_TimeResolutionVerified->isChecked());
     EXPECT_FLOAT_EQ(doc.TE, 75.0f);
 
-    whenModalShows([](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([](QWidget* w) {
         auto* options = qobject_cast<DMRPropertiesOptionsDlg*>(w);
         ASSERT_NE(options, nullptr);
         EXPECT_EQ(options->objectName(), "DMRPropertiesOptionsDlg");
@@ -294,6 +294,7 @@ TEST(DMRPropertiesDlg, ConversionIsShownAndNamedInTheFileOnDisk)
         options->ConvertToStorageFormatBtn->click();
     });
     dlg.OptionsBtn->click();
+    EXPECT_TRUE(dialog.ran());
     EXPECT_EQ(doc.DataStorageFormat, 4);
     EXPECT_EQ(dlg.DWIStorageFormatEd->text(), "4");
     EXPECT_TRUE(readAll(doc.FileName).contains(QRegularExpression("DataStorageFormat:\\s+4")));

@@ -204,7 +204,7 @@ TEST(VTCPreprocessingOpener, PresetsTheDialogAndConvertsForTheFilters)
     doc.TR = 2500.0f;
     doc.LinkedVTCFile = QStringLiteral("/data/exp/run1.vtc");
     QString shownTR, shownSize;
-    whenModalShows([&](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
         auto* dlg = qobject_cast<VTCPreprocessingDlg*>(w);
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->objectName(), QStringLiteral("VTCPreprocessingDlg"));
@@ -215,6 +215,7 @@ TEST(VTCPreprocessingOpener, PresetsTheDialogAndConvertsForTheFilters)
         dlg->GoBtn->click();
     });
     const auto run = openVTCPreprocessingDlg(nullptr, doc);
+    EXPECT_TRUE(dialog.ran());
     ASSERT_TRUE(run.has_value());
     EXPECT_EQ(shownTR, QStringLiteral("2500"));
     EXPECT_EQ(shownSize, QStringLiteral("2 x 2 x 2"));
@@ -225,8 +226,9 @@ TEST(VTCPreprocessingOpener, PresetsTheDialogAndConvertsForTheFilters)
     EXPECT_EQ(run->settings.highPassNrOfPoints, 200);
     EXPECT_FALSE(run->settings.linearTrend);
 
-    whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    const ModalCheck dialog2 = whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     EXPECT_FALSE(openVTCPreprocessingDlg(nullptr, doc).has_value());
+    EXPECT_TRUE(dialog2.ran());
 }
 
 }  // namespace

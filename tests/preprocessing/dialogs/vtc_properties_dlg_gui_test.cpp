@@ -142,7 +142,7 @@ TEST(VTCPropertiesCommand, SaveAsWritesTheEditedHeaderUnderTheNewName)
     RecordingFeedback rec;
     VTCDocument f;
     const auto original = f.doc.VTCData;
-    whenModalShows([&](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
         auto* dlg = qobject_cast<VTCPropertiesDlg*>(w);
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->objectName(), QStringLiteral("VTCPropertiesDlg"));
@@ -155,6 +155,7 @@ TEST(VTCPropertiesCommand, SaveAsWritesTheEditedHeaderUnderTheNewName)
         dlg->SaveVTCAsBtn->click();
     });
     ASSERT_TRUE(runVTCPropertiesCommand(nullptr, &f.doc));
+    EXPECT_TRUE(dialog.ran());
     EXPECT_EQ(f.doc.LinkedVTCFile, f.dir.filePath("run2.vtc"));
     EXPECT_EQ(QDir::currentPath(), f.dir.path());
     VtcFileRecord written;
@@ -169,11 +170,12 @@ TEST(VTCPropertiesCommand, SaveAsWritesTheEditedHeaderUnderTheNewName)
     EXPECT_FALSE(QFileInfo::exists(f.dir.filePath("run1.vtc")));
 
     // A name with the extension in capitals stays as chosen.
-    whenModalShows([&](QWidget* w) {
+    const ModalCheck dialog2 = whenModalShows([&](QWidget* w) {
         rec.fileAnswers = {f.dir.filePath("run3.VTC")};
         qobject_cast<VTCPropertiesDlg*>(w)->SaveVTCAsBtn->click();
     });
     ASSERT_TRUE(runVTCPropertiesCommand(nullptr, &f.doc));
+    EXPECT_TRUE(dialog2.ran());
     EXPECT_EQ(f.doc.LinkedVTCFile, f.dir.filePath("run3.VTC"));
 }
 
@@ -186,7 +188,7 @@ TEST(VTCPropertiesCommand, DeclinedOverwriteKeepsTheDialogAndQuitWritesNothing)
     existing.write("old");
     existing.close();
     bool stillOpen = false;
-    whenModalShows([&](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
         auto* dlg = qobject_cast<VTCPropertiesDlg*>(w);
         dlg->m_TR->setText("1000");
         rec.fileAnswers = {f.dir.filePath("run2.vtc")};
@@ -196,6 +198,7 @@ TEST(VTCPropertiesCommand, DeclinedOverwriteKeepsTheDialogAndQuitWritesNothing)
         dlg->QuitBtn->click();
     });
     EXPECT_FALSE(runVTCPropertiesCommand(nullptr, &f.doc));
+    EXPECT_TRUE(dialog.ran());
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(rec.hasMessageContaining("already exists"));
     EXPECT_EQ(f.doc.TR, 2000.0f);

@@ -105,8 +105,7 @@ print(' '.join(str(int(s)) for s in np.where(lab > 0, sizes[lab], 0).ravel()))
 
 TEST(ClusterFilter, LabelsAndSeedFillsMatchScipy)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "no python3";
+    SKIP_WITHOUT_PYTHON("numpy");
     RecordingFeedback feedback;
     for (const bool negative : {false, true}) {
         SCOPED_TRACE(negative ? "both sides" : "positive side");

@@ -117,13 +117,14 @@ protected:
     void runCommand(const std::function<void(ContrastBrightnessV16VMRDlg&)>& act)
     {
         bool seen = false;
-        whenModalShows([&](QWidget* w) {
+        const ModalCheck dialog = whenModalShows([&](QWidget* w) {
             auto* dlg = qobject_cast<ContrastBrightnessV16VMRDlg*>(w);
             ASSERT_NE(dlg, nullptr);
             seen = true;
             act(*dlg);
         });
         window->callContrastBrightnessDlg();
+        EXPECT_TRUE(dialog.ran());
         EXPECT_TRUE(seen);
     }
     RecordingFeedback rec;
@@ -196,7 +197,7 @@ TEST(ContrastBrightnessV16Dlg, OpenedFromTheSixteenBitTools)
     tools.setDocument(&doc);
     ASSERT_TRUE(tools.ContrastBrightnessBtn->isEnabled());
     bool seen = false;
-    whenModalShows([&](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
         auto* dlg = qobject_cast<ContrastBrightnessV16VMRDlg*>(w);
         ASSERT_NE(dlg, nullptr);
         seen = true;
@@ -206,6 +207,7 @@ TEST(ContrastBrightnessV16Dlg, OpenedFromTheSixteenBitTools)
         dlg->CancelBtn->click();
     });
     tools.ContrastBrightnessBtn->click();
+    EXPECT_TRUE(dialog.ran());
     EXPECT_TRUE(seen);
     EXPECT_EQ(doc.V16Data, v16);
 }

@@ -11,8 +11,7 @@
 
 TEST(ContrastMapping, MatchesNumpyAcrossSettings)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON("numpy");
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> dist(-200, 3000);
     std::vector<std::int16_t> samples(500);

@@ -86,7 +86,7 @@ TEST(MultiSliceViewFromVMRDlg, GenerateRefusesEmptyNamesAndAsksBeforeReplacing)
 TEST(MultiSliceViewFromVMRDlg, OpenerReadsTheRequest)
 {
     RecordingFeedback rec;
-    whenModalShows([](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([](QWidget* w) {
         auto* dlg = qobject_cast<MultiSliceViewFromVMRDlg*>(w);
         ASSERT_NE(dlg, nullptr);
         EXPECT_TRUE(dlg->AxialRBtn->isChecked());
@@ -96,14 +96,16 @@ TEST(MultiSliceViewFromVMRDlg, OpenerReadsTheRequest)
         dlg->GenerateAMRBtn->click();
     });
     const auto request = askMultiSliceAMR(nullptr, QStringLiteral("/no/such/folder"));
+    EXPECT_TRUE(dialog.ran());
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->fileName, QStringLiteral("/no/such/folder/sag.amr"));
     EXPECT_EQ(request->nrOfSlices, 12);
     EXPECT_FLOAT_EQ(request->sliceDistance, 5.0f);
     EXPECT_EQ(request->orientation, 3);
 
-    whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    const ModalCheck dialog2 = whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     EXPECT_FALSE(askMultiSliceAMR(nullptr, QString()).has_value());
+    EXPECT_TRUE(dialog2.ran());
 }
 
 }  // namespace

@@ -84,8 +84,7 @@ class RegionTimeCourseVtc : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!pythonAvailable())
-            GTEST_SKIP() << "no python3";
+        SKIP_WITHOUT_PYTHON("numpy");
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("run.vtc"));
         const std::vector<double> h = referenceNumbers(QString::fromLatin1(kVtcWriter), {path});
@@ -218,8 +217,7 @@ for use_map in (1, 0):
 
 TEST(SliceRectangle, SumsEqualNumpyWithAndWithoutMapAndReversed)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "no python3";
+    SKIP_WITHOUT_PYTHON("numpy");
     QTemporaryDir dir;
     const QString tcPath = dir.filePath(QStringLiteral("tc.bin")), mapPath = dir.filePath(QStringLiteral("map.bin"));
     const auto lines = referenceLines(QString::fromLatin1(kRectangleSums), {tcPath, mapPath, QStringLiteral("2,1,10,7,2.5")});

@@ -105,15 +105,13 @@ TEST(SliceLines, IdentityAlignmentGivesVerticalLinesOnCoronalAndTransversal)
     EXPECT_EQ(lines[0].line.y2(), 126);
     EXPECT_EQ(lines[1].line.y1(), 128);      // transversal, lower right: x down
     EXPECT_EQ(sliceLinePenWidth(in), 2);
-    if (!pythonAvailable())
-        GTEST_SKIP() << "no python3";
+    SKIP_WITHOUT_PYTHON("numpy");
     expectLinesLikeNumpy(in, 8);
 }
 
 TEST(SliceLines, CasesMatchNumpy)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "no python3";
+    SKIP_WITHOUT_PYTHON("numpy");
     {
         SCOPED_TRACE("plane through a corner");
         SliceLinesInput in = identityProject(64, 3);

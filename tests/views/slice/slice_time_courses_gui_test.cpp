@@ -59,8 +59,7 @@ class SliceTimeCoursesTest : public TemporarySettingsSuite
 protected:
     void SetUp() override
     {
-        if (!pythonAvailable())
-            GTEST_SKIP() << "no python3";
+        SKIP_WITHOUT_PYTHON("numpy");
         closingCX = false;
         resetInputFlags();
         resetSliceViewHooks();

@@ -251,7 +251,7 @@ TEST_F(SliceViewRegionFilesTest, RegionDialogSavesAndLoadsThroughTheView)
     ASSERT_NE(command, nullptr);
     const QString base = dir.filePath("fromdialog");
     QString shown;
-    whenModalShows([&](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
         auto* dlg = qobject_cast<RegionOfInterestFMRDlg*>(w);
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->objectName(), QStringLiteral("RegionOfInterestFMRDlg"));
@@ -266,6 +266,7 @@ TEST_F(SliceViewRegionFilesTest, RegionDialogSavesAndLoadsThroughTheView)
         dlg->CloseBtn->click();
     });
     command->trigger();
+    EXPECT_TRUE(dialog.ran());
     EXPECT_EQ(shown, QStringLiteral("earlier.roi"));
     EXPECT_EQ(doc->roiFileName, base + ".roi");
     const QList<TimeCoursePlotDlg*> loaded = windows();

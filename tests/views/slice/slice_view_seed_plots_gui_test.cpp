@@ -97,7 +97,7 @@ protected:
     QString exportWith(const char* button, int x, int y, int z, QString* sendText = nullptr)
     {
         QString text;
-        whenModalShows([&](QWidget* w) {
+        const ModalCheck dialog = whenModalShows([&](QWidget* w) {
             auto* dlg = qobject_cast<SendClusterToBESADlg*>(w);
             ASSERT_NE(dlg, nullptr);
             EXPECT_EQ(dlg->objectName(), QStringLiteral("SendClusterToBESADlg"));
@@ -109,6 +109,7 @@ protected:
             dlg->findChild<QPushButton*>(QLatin1String(button))->click();
         });
         view->sendSeedPointToBESA(x, y, z, true);
+        EXPECT_TRUE(dialog.ran());
         return text;
     }
 

@@ -116,8 +116,7 @@ TEST(StatLegend, TextsFollowTypeDegreesOfFreedomAndRandomEffects)
 
 TEST(StatLegend, PValuesMatchScipy)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "no python3";
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
     struct Case {
         LegendInput in;
         const char* scipy;   // two-tailed p of the minimum threshold

@@ -67,8 +67,7 @@ class ThreePlanePicture : public testing::TestWithParam<ShapeCase>
 
 TEST_P(ThreePlanePicture, MatchesNumpySlicesPlacedInTheirQuadrants)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "no python3";
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
     const ShapeCase c = GetParam();
     const std::vector<std::uint8_t> volume = asymmetricVolume(c.dx, c.dy, c.dz);
     QTemporaryDir dir;
@@ -246,8 +245,7 @@ TEST(AnatomicalReslice, IdentityShowsThePrimaryPlanes)
 
 TEST(AnatomicalReslice, TrilinearSamplesMatchScipy)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "no python3";
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
     const int d = 16;
     const std::vector<std::uint8_t> volume = asymmetricVolume(d, d, d);
     QTemporaryDir dir;

@@ -179,7 +179,7 @@ TEST_F(TimeCourseMovieTest, CommandRunsTheDialogAndRestoresTheSliceImages)
     auto* action = window->findChild<QAction*>(QStringLiteral("timeCourseMovieAction"));
     ASSERT_TRUE(action && action->isEnabled());
     bool seen = false;
-    whenModalShows([&](QWidget* w) {
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
         auto* dlg = qobject_cast<TimeCourseMovieDlg*>(w);
         ASSERT_NE(dlg, nullptr);
         seen = true;
@@ -188,6 +188,7 @@ TEST_F(TimeCourseMovieTest, CommandRunsTheDialogAndRestoresTheSliceImages)
         dlg->CloseBtn->click();
     });
     action->trigger();
+    EXPECT_TRUE(dialog.ran());
     EXPECT_TRUE(seen);
     EXPECT_TRUE(doc->stcVolume.empty());
     EXPECT_EQ(int(doc->SlicePixmaps.size()), doc->NrOfSlices);

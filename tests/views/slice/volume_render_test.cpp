@@ -103,8 +103,7 @@ TEST(VolumeRender, SphereSurfaceAndShadingMatchTheAnalyticNormal)
         }
     file.close();
     EXPECT_GT(hits, 1000);
-    if (!pythonAvailable())
-        GTEST_SKIP() << "no python3";
+    SKIP_WITHOUT_PYTHON("numpy");
     // Grey of a lit surface: ambient + (225 - ambient) c, c the cosine between
     // the light and the inward normal; the discrete gradient of the ramp
     // deviates from it by a few degrees near the rim.

@@ -29,8 +29,7 @@ TEST(VoxelReportText, PValueForms)
 
 TEST(VoxelReportText, MapTextsWithScipyPValues)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "no python3";
+    SKIP_WITHOUT_PYTHON("scipy");
     const std::vector<double> p = referenceNumbers(QStringLiteral(
         "import scipy.stats as s, math\n"
         "r = 0.6; t = r * math.sqrt(30 / (1 - r * r))\n"

@@ -14,6 +14,7 @@
 
 #include <QString>
 
+class CerebrixZnDoc;
 class QObject;
 
 #include <array>
@@ -125,6 +126,8 @@ public:
     // Nearest vertex of the current mesh to mesh point (q, r, p); -1 when none.
     int findClosestVertexToVoxel(float p, float q, float r, bool useLinked);
     bool isSurfLeftHemisphere() const;
+    // Marks the current mesh in the document's anatomical volume (border value 235).
+    void projectMeshIntoVMR(CerebrixZnDoc& doc) const;
 
 private:
     bool readFresh(const QString& fileName, SurfaceMesh& fresh, QString& why);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 QString real(double v)
@@ -57,6 +58,7 @@ bool parseVwpText(const QString& text, ViewingParams& params, QString& why)
     const QStringList tokens = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     int next = 0;
     bool ok = true;
+    // Every value must fit the field it goes to (single precision for most).
     auto number = [&]() -> double {
         if (next >= tokens.size()) {
             ok = false;
@@ -64,9 +66,17 @@ bool parseVwpText(const QString& text, ViewingParams& params, QString& why)
         }
         bool good = false;
         const double v = tokens[next++].toDouble(&good);
-        if (!good || !std::isfinite(v))
+        if (!good || !std::isfinite(v) || std::abs(v) > double(std::numeric_limits<float>::max()))
             ok = false;
-        return v;
+        return ok ? v : 0;
+    };
+    auto integer = [&]() -> int {
+        const double v = number();
+        if (v < double(std::numeric_limits<int>::min()) || v > double(std::numeric_limits<int>::max())) {
+            ok = false;
+            return 0;
+        }
+        return int(v);
     };
     ViewingParams p = params;
     if (!tokens.isEmpty() && tokens[0].startsWith(QLatin1Char('F'))) {
@@ -79,21 +89,21 @@ bool parseVwpText(const QString& text, ViewingParams& params, QString& why)
     p.translationX = number();
     p.translationY = number();
     p.translationZ = number();
-    p.axesMode = int(number());
-    p.light1On = int(number()) != 0;
+    p.axesMode = integer();
+    p.light1On = integer() != 0;
     for (float& v : p.light1Position)
         v = float(number());
     for (float& v : p.light1Diffuse)
         v = float(number());
-    p.light2On = int(number()) != 0;
+    p.light2On = integer() != 0;
     for (float& v : p.light2Position)
         v = float(number());
     for (float& v : p.light2Diffuse)
         v = float(number());
-    number();  // polygon mode and shading: the view keeps its own
-    number();
-    p.cullBackFaces = int(number()) != 0;
-    p.perspectiveProjection = int(number()) != 0;
+    integer();  // polygon mode and shading: the view keeps its own
+    integer();
+    p.cullBackFaces = integer() != 0;
+    p.perspectiveProjection = integer() != 0;
     p.perspectiveFoV = float(number());
     p.orthoRange = float(number());
     p.frustumNear = std::max(1.0f, float(number()));
@@ -116,4 +126,24 @@ bool readVwpFile(const QString& fileName, ViewingParams& params, QString& why)
     // A viewpoint file is a few hundred bytes.
     const QByteArray bytes = file.read(1 << 16);
     return parseVwpText(QString::fromLatin1(bytes), params, why);
+}
+
+double wholeDegreesBelowOneTurn(double angle)
+{
+    return std::fmod(std::round(angle), 360.0);
+}
+
+ViewpointSliders viewpointSlidersFor(ViewingParams& view)
+{
+    view.rotationX = wholeDegreesBelowOneTurn(view.rotationX);
+    view.rotationY = wholeDegreesBelowOneTurn(view.rotationY);
+    view.rotationZ = wholeDegreesBelowOneTurn(view.rotationZ);
+    ViewpointSliders s;
+    s.translationX = int(std::lround(-view.translationZ));
+    s.translationY = int(std::lround(view.translationX));
+    s.translationZ = int(std::lround(view.translationY));
+    s.rotationX = int(view.rotationZ);
+    s.rotationY = int(view.rotationX);
+    s.rotationZ = int(view.rotationY);
+    return s;
 }

@@ -42,3 +42,15 @@ bool writeVwpFile(const QString& fileName, const ViewingParams& params, QString&
 // from `params`; a near distance below 1 becomes 1 and a far one below 2 becomes 2.
 bool parseVwpText(const QString& text, ViewingParams& params, QString& why);
 bool readVwpFile(const QString& fileName, ViewingParams& params, QString& why);
+
+// What the viewpoint dialog shows of a view: the user's x is the depth axis.
+struct ViewpointSliders
+{
+    int translationX = 0, translationY = 0, translationZ = 0;
+    int rotationX = 0, rotationY = 0, rotationZ = 0;
+};
+// An angle in whole degrees below one turn: rounded half away from zero, the
+// remainder of 360 keeping the sign (-35 stays -35, 187.6 becomes 188, 400 becomes 40).
+double wholeDegreesBelowOneTurn(double angle);
+// Rounds the view's rotations so and gives the dialog's slider values.
+ViewpointSliders viewpointSlidersFor(ViewingParams& view);

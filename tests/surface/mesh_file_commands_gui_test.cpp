@@ -83,6 +83,16 @@ TEST_F(MeshFileCommands, DocumentSavesThroughItsLinkedView)
     EXPECT_EQ(scene.meshes[0].fileName, path("doc.srf"));
     setSceneOfViewLookup({});
     EXPECT_FALSE(doc.saveMesh(path("other.srf")));
+
+    // The mesh drawn into the volume: corners of intact triangles only.
+    doc.ResolutionX = doc.ResolutionY = 32;
+    doc.DimZ = 32;
+    doc.VMRData.assign(32 * 32 * 32, 0);
+    doc.VoxelSizeX = doc.VoxelSizeY = doc.VoxelSizeZ = 1;
+    doc.OffsetX = doc.OffsetY = doc.OffsetZ = -16;  // index = mesh - offset: the centre 0 lies at 16
+    scene.projectMeshIntoVMR(doc);
+    EXPECT_EQ(doc.VMRData[(16 * 32 + 16) * 32 + 26], 235) << "vertex (10, 0, 0)";
+    EXPECT_EQ(doc.VMRData[(26 * 32 + 16) * 32 + 16], 0) << "vertex (0, 0, 10) is deleted";
 }
 
 }  // namespace

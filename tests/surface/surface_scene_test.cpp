@@ -268,6 +268,8 @@ TEST(VwpFile, RefusalsLeaveTheViewAndDistancesAreClamped)
         {"short", good.left(good.size() / 2)},
         {"word", QString(good).replace("-35.000000", "left")},
         {"not finite", QString(good).replace("-35.000000", "nan")},
+        {"integer out of range", QString(good).replace("-350.000000\n1\n", "-350.000000\n-200000000000\n")},
+        {"beyond single precision", QString(good).replace("30.000000", "1e300")},
     };
     for (const auto& c : refused) {
         ViewingParams view;
@@ -285,6 +287,25 @@ TEST(VwpFile, RefusalsLeaveTheViewAndDistancesAreClamped)
     ASSERT_TRUE(parseVwpText(vwpFileText(near), read, why));
     EXPECT_EQ(read.frustumNear, 1.0f);
     EXPECT_EQ(read.frustumFar, 2.0f);
+}
+
+TEST(VwpFile, ViewpointDialogRoundsHalfAwayFromZero)
+{
+    const struct
+    {
+        double angle, expected;
+    } cases[] = {{187.6, 188}, {-35.0, -35}, {-35.5, -36}, {0.5, 1}, {400, 40}, {-400, -40}, {359.5, 0}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(wholeDegreesBelowOneTurn(c.angle), c.expected) << c.angle;
+    ViewingParams view;
+    view.translationZ = -350.4;
+    view.translationX = 2.5;
+    const ViewpointSliders s = viewpointSlidersFor(view);
+    EXPECT_EQ(s.translationX, 350);
+    EXPECT_EQ(s.translationY, 3);
+    EXPECT_EQ(s.rotationY, 187);
+    EXPECT_EQ(s.rotationZ, -35);
+    EXPECT_DOUBLE_EQ(view.rotationY, -35);
 }
 
 }  // namespace

@@ -27,6 +27,11 @@ function(cxzn_add_test_program source)
     endif()
   endif()
   target_link_libraries(${name} PRIVATE cxzn_test_support GTest::gtest Qt6::Test)
+  # Test programs carry no debug sections outside the sanitizer build: with the
+  # whole GUI library linked into each, they would fill gigabytes of disk.
+  if(NOT CXZN_SANITIZE)
+    target_link_options(${name} PRIVATE -Wl,--strip-debug)
+  endif()
   target_compile_definitions(${name} PRIVATE CXZN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              CXZN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   set(env "CXZN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

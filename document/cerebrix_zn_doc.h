@@ -101,6 +101,11 @@ public:
     // Reads fileName with the reader of TypeExtension (set by the opener).
     [[nodiscard]] bool load(const QString& fileName);
 
+    // ---- Surface meshes (surface/scene/document_mesh.cpp) ----
+    // Saves the current mesh of the linked 3D view of an anatomical document;
+    // false when there is none or the file could not be written.
+    bool saveMesh(const QString& fileName);
+
     // ---- Slice projects: FMR, DMR and AMR files, saving, links, slice edits ----
     // Defined in document/amr_document.cpp, project_document.cpp, document_save.cpp,
     // document_protocol.cpp, document_vtc.cpp and slice_edits.cpp. Each reports its

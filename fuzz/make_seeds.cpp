@@ -13,6 +13,9 @@
 #include "protocols/avg_file.h"
 #include "scripting/script_project.h"
 #include "spatial/cps_file.h"
+#include "surface/mesh/srf_file.h"
+#include "surface/mesh/triangle_strips.h"
+#include "surface/scene/vwp_file.h"
 #include "spatial/slice_alignment.h"
 #include "spatial/tal_file.h"
 #include "spatial/trf_file.h"
@@ -352,6 +355,37 @@ void cpsSeeds(const QString& root)
     writeBytes(folderFor(root, "cps_fuzz") + "three.cps", cpsFileText(rec).toLatin1());
 }
 
+void surfaceSeeds(const QString& root)
+{
+    // An octahedron with strips and a linked name.
+    SurfaceMesh m;
+    m.surfaceType = 0;
+    m.nrOfVertices = 6;
+    m.nrOfTriangles = 8;
+    m.vertexX = {10, -10, 0, 0, 0, 0};
+    m.vertexY = {0, 0, 10, -10, 0, 0};
+    m.vertexZ = {0, 0, 0, 0, 10, -10};
+    m.normalX = m.normalY = m.normalZ = std::vector<float>(6, 0.0f);
+    m.colorCodes = {0, 1, 10004, 1005, -1000, 1057625118};
+    m.triangles = {0, 4, 2, 2, 4, 1, 1, 4, 3, 3, 4, 0, 0, 2, 5, 2, 1, 5, 1, 3, 5, 3, 0, 5};
+    m.neighbors = std::make_unique<VertexNeighbors>();
+    m.neighbors->resize(6);
+    const QVector<int> rings[6] = {{2, 5, 3, 4}, {2, 4, 3, 5}, {0, 4, 1, 5}, {0, 5, 1, 4}, {0, 3, 1, 2}, {0, 2, 1, 3}};
+    for (int v = 0; v < 6; ++v) {
+        m.neighbors->neighborLists[v] = rings[v];
+        m.neighbors->neighborCounts[v] = 4;
+    }
+    createTriangleStrip(m);
+    m.linkedMeshFile = QStringLiteral("folded.srf");
+    QString why;
+    if (!writeSrfFile(folderFor(root, "srf_fuzz") + "octahedron.srf", m, why)) {
+        std::fprintf(stderr, "srf seed: %s\n", qPrintable(why));
+        g_failed = true;
+    }
+    writeBytes(folderFor(root, "vwp_fuzz") + "default.vwp", vwpFileText(ViewingParams{}).toLatin1());
+    writeBytes(folderFor(root, "vwp_fuzz") + "legacy.vwp", vwpFileText(ViewingParams{}).section('\n', 2).toLatin1());
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -372,5 +406,6 @@ int main(int argc, char** argv)
     scriptAndFormatSeeds(root);
     roiSeeds(root);
     cpsSeeds(root);
+    surfaceSeeds(root);
     return g_failed ? 1 : 0;
 }

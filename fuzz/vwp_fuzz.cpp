@@ -1,0 +1,19 @@
+// Viewpoint files: the reader and a round trip of what it read.
+
+#include "fuzz/fuzz_support.h"
+#include "surface/scene/vwp_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzInput input(data, size, ".vwp");
+    ViewingParams params;
+    QString why;
+    const bool ok = readVwpFile(input.path(), params, why);
+    input.requireReason(ok, why, "readVwpFile");
+    if (ok) {
+        input.require(params.frustumNear >= 1 && params.frustumFar >= 2, "clipping distances not clamped");
+        ViewingParams back;
+        input.require(parseVwpText(vwpFileText(params), back, why), "a written viewpoint file can not be read");
+    }
+    return 0;
+}

@@ -1,0 +1,42 @@
+#include "document/cerebrix_zn_doc.h"
+#include "surface/mesh/nearest_vertex.h"
+#include "surface/scene/surface_scene.h"
+
+namespace {
+SceneOfViewLookup& lookup()
+{
+    static SceneOfViewLookup l;
+    return l;
+}
+}  // namespace
+
+void setSceneOfViewLookup(SceneOfViewLookup l)
+{
+    lookup() = std::move(l);
+}
+
+SurfaceScene* sceneOfView(QObject* view)
+{
+    return view && lookup() ? lookup()(view) : nullptr;
+}
+
+bool CerebrixZnDoc::saveMesh(const QString& fileName)
+{
+    if (TypeExtension != QLatin1String(".vmr") || fileName.isEmpty() || !Has3DView)
+        return false;
+    SurfaceScene* scene = sceneOfView(Linked3DView.data());
+    return scene && scene->saveMesh(fileName, true);
+}
+
+void SurfaceScene::projectMeshIntoVMR(CerebrixZnDoc& doc) const
+{
+    if (currentMesh < 0 || doc.VMRData.empty())
+        return;
+    const size_t voxels = size_t(doc.dimX()) * size_t(doc.dimY()) * size_t(doc.DimZ);
+    if (doc.VMRData.size() < voxels)
+        return;
+    VolumeGrid grid{doc.VMRData.data(), doc.dimX(), doc.dimY(), doc.DimZ,
+                    doc.VoxelSizeX, doc.VoxelSizeY, doc.VoxelSizeZ,
+                    float(doc.OffsetX), float(doc.OffsetY), float(doc.OffsetZ)};
+    projectMeshIntoVolume(meshes[currentMesh], grid);
+}

@@ -1,0 +1,415 @@
+#include "surface/scene/surface_scene.h"
+
+#include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+#include "surface/mesh/mesh_normals.h"
+#include "surface/mesh/nearest_vertex.h"
+#include "surface/mesh/srf_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The path cut at the last "." of its file name; empty when the name has none.
+QString sideFileBase(const QString& path)
+{
+    const QString base = removeExtension(path);
+    return base == path ? QString() : base;
+}
+
+void resetCutPlanes(SurfaceMesh& m)
+{
+    m.slicingOn = m.sagSliceShown = m.corSliceShown = m.traSliceShown = false;
+    m.sagSlicePos = m.corSlicePos = m.traSlicePos = 128;
+    m.activeSlicePlane = 0;
+    m.sagCutSide = m.corCutSide = m.traCutSide = 1;
+}
+
+}  // namespace
+
+QString meshTypeText(int surfaceType, int nrOfTriangles)
+{
+    if (surfaceType == 1)
+        return QStringLiteral("Reconstructed with extended set of neighbors");
+    for (int size : {5120, 20480, 81920, 327680})
+        if (nrOfTriangles == size)
+            return QStringLiteral("Sphere");
+    if (surfaceType == 0)
+        return QStringLiteral("Reconstructed");
+    if (surfaceType == 2)
+        return QStringLiteral("Sphere");
+    return {};
+}
+
+SurfaceScene::SurfaceScene(SceneEvents* events)
+{
+    setEvents(events);
+}
+
+SurfaceScene::~SurfaceScene()
+{
+    m_events = &m_noEvents;
+    deleteAllMeshes();
+}
+
+void SurfaceScene::setEvents(SceneEvents* events)
+{
+    m_events = events ? events : &m_noEvents;
+}
+
+void SurfaceScene::addComponent(std::unique_ptr<SceneComponent> component)
+{
+    m_components.push_back(std::move(component));
+}
+
+void SurfaceScene::setCurrentMesh(int index)
+{
+    currentMesh = index;
+    for (auto& c : m_components)
+        c->currentMeshChanged(index);
+    m_events->currentMeshChanged(index);
+    m_events->sceneOverviewChanged();
+}
+
+void SurfaceScene::dropDisplayList(SurfaceMesh& m)
+{
+    if (m.displayListValid)
+        droppedDisplayLists.push_back(m.displayList);
+    m.displayListValid = false;
+}
+
+void SurfaceScene::releaseSlot(SurfaceMesh& m)
+{
+    for (auto* a : {&m.vertexX, &m.vertexY, &m.vertexZ, &m.normalX, &m.normalY, &m.normalZ})
+        std::vector<float>().swap(*a);
+    std::vector<int>().swap(m.colorCodes);
+    std::vector<int>().swap(m.triangles);
+    m.neighbors.reset();
+    std::vector<int>().swap(m.stripElements);
+    std::vector<int>().swap(m.colorCodesUndo);
+    m.surfaceMaps.reset();
+    m.timeCourse.reset();
+    m.protocol.reset();
+    m.sphereMapping.reset();
+    m.patchesOfInterest.reset();
+    m.multiMTCAccess.reset();
+    m.alignmentInfo.reset();
+    std::vector<std::uint8_t>().swap(m.vertexMask);
+    m.stripsValid = false;
+    m.nrOfStripElements = 0;
+    m.visible = false;
+    m.renderMode = 1;
+    dropDisplayList(m);
+}
+
+void SurfaceScene::deleteAllMeshes()
+{
+    for (auto& c : m_components)
+        c->releaseWithMeshes();
+    for (int i = 0; i < meshCount; ++i) {
+        SurfaceMesh& m = meshes[i];
+        releaseSlot(m);
+        m.fileName = QStringLiteral("untitled.srf");
+        m.dropLink(-1);
+        for (std::uint32_t* texture : {&m.sagTexture, &m.corTexture, &m.traTexture}) {
+            if (*texture != 0)
+                droppedTextures.push_back(*texture);
+            *texture = 0;
+        }
+        // The colours stay for the next fill; the slot no longer holds a mesh.
+        m.surfaceType = -1;
+        m.nrOfVertices = m.nrOfTriangles = 0;
+    }
+    currentFileName.clear();
+    meshCount = 0;
+    m_vertexTriangles.clear();
+    setCurrentMesh(-1);
+}
+
+void SurfaceScene::detachLinkedData(SurfaceMesh& m)
+{
+    if (m.linkedMeshOn)
+        m.dropLink(-1);
+    for (auto& c : m_components)
+        c->beforeMeshRead();
+    std::vector<int>().swap(m.stripElements);
+    m.nrOfStripElements = 0;
+    m.stripsValid = false;
+    std::vector<int>().swap(m.colorCodesUndo);
+    m.surfaceMaps.reset();
+    m.timeCourse.reset();
+    m.protocol.reset();
+    m.sphereMapping.reset();
+    dropDisplayList(m);
+    m.patchesOfInterest.reset();
+    std::vector<std::uint8_t>().swap(m.vertexMask);
+}
+
+void SurfaceScene::updateCurrentMesh()
+{
+    if (SurfaceMesh* m = current())
+        dropDisplayList(*m);
+    m_events->redraw();
+}
+
+SurfaceMesh* SurfaceScene::takeFreeSlot()
+{
+    if (meshCount >= kMeshCapacity) {
+        showWarningMessageBox(
+            QStringLiteral("The scene already holds %1 meshes: no further mesh can be added.").arg(kMeshCapacity));
+        return nullptr;
+    }
+    SurfaceMesh& slot = meshes[meshCount];
+    releaseSlot(slot);
+    slot.dropLink(0);
+    return &slot;
+}
+
+void SurfaceScene::commitSlot(SurfaceMesh* slot)
+{
+    const int index = int(slot - meshes.data());
+    if (index != meshCount)
+        return;
+    setCurrentMesh(meshCount);
+    ++meshCount;
+}
+
+bool SurfaceScene::readFresh(const QString& fileName, SurfaceMesh& fresh, QString& why)
+{
+    SrfExtras extras;
+    if (!readSrfFile(fileName, fresh, extras, why))
+        return false;
+    if (!extras.linkedMeshName.isEmpty()) {
+        fresh.linkedMeshFile = extras.linkedMeshName;
+        if (!readLinkedMeshVertices(extras.linkedMeshName, fresh, true).isEmpty()) {
+            fresh.linkedMeshOn = true;
+            m_events->linkedMeshLoaded(fresh, extras.linkedMeshName);
+        } else {
+            fresh.linkedMeshOn = false;
+            fresh.linkedMeshFile = QString();
+        }
+    }
+    return true;
+}
+
+void SurfaceScene::install(SurfaceMesh&& fresh, int index, bool addAsNewMesh, const QString& fileName)
+{
+    for (auto& c : m_components)
+        c->beforeMeshRead();
+    SurfaceMesh& slot = meshes[index];
+    dropDisplayList(slot);
+    for (std::uint32_t t : {slot.sagTexture, slot.corTexture, slot.traTexture})
+        if (t != 0)
+            droppedTextures.push_back(t);
+    slot = std::move(fresh);
+    if (slot.holdsMesh()) {
+        if (addAsNewMesh) {
+            setCurrentMesh(meshCount);
+            ++meshCount;
+        } else {
+            meshCount = 1;
+            setCurrentMesh(0);
+        }
+        sceneCenterX = slot.centerX;
+        sceneCenterY = slot.centerY;
+        sceneCenterZ = slot.centerZ;
+        resetCutPlanes(slot);
+        slot.useDisplayList = true;
+        slot.visible = true;
+        slot.noDeletedRegions = hasNoDeletedRegions(slot);
+        computeVertexNormals(slot, workerThreads);
+    }
+    slot.fileName = fileName;
+    currentFileName = fileName;
+    m_events->titleChanged(fileName);
+    m_events->workspaceListChanged();
+    if (!addAsNewMesh) {
+        takeViewpointBeside(fileName);
+        for (auto& c : m_components)
+            c->sceneReplaced();
+    }
+    m_events->sceneOverviewChanged();
+}
+
+void SurfaceScene::takeViewpointBeside(const QString& fileName)
+{
+    const QString base = sideFileBase(fileName);
+    for (const QString& side : {base + QStringLiteral(".vwp"), base + QStringLiteral(".VWP")}) {
+        if (base.isEmpty() || !QFileInfo(side).isFile())
+            continue;
+        QString why;
+        if (readVwpFile(side, view, why)) {
+            m_events->redraw();
+            return;
+        }
+        appendLogLine(QStringLiteral("// Viewpoint file \"%1\" not used: %2").arg(side, why));
+        break;
+    }
+    view.rotationX = 187;
+    view.rotationY = -35;
+    view.rotationZ = 0;
+    view.translationX = 0;
+    view.translationY = 25;
+    view.translationZ = kDefaultTranslationZ;
+    view.orthoRange = 400;
+    m_events->redraw();
+}
+
+void SurfaceScene::reportLoaded(const SurfaceMesh& m, const QString& fileName)
+{
+    setStatusBarString(
+        QStringLiteral(" Mesh loaded successfully -> NrOfVertices: %1   NrOfTriangles: %2   TriangleStrips: %3")
+            .arg(m.nrOfVertices)
+            .arg(m.nrOfTriangles)
+            .arg(m.stripsValid ? QStringLiteral("yes") : QStringLiteral("no")));
+    appendLogLine(QStringLiteral(" "));
+    appendLogLine(QStringLiteral("// Mesh \"%1\" loaded").arg(fileName));
+    appendLogLine(QStringLiteral("// Type: %1").arg(meshTypeText(m.surfaceType, m.nrOfTriangles)));
+    appendLogLine(QStringLiteral("// # vertices:  %1").arg(m.nrOfVertices));
+    appendLogLine(QStringLiteral("// # triangles: %1").arg(m.nrOfTriangles));
+    analyzeNrOfNeighbors(m, false);
+}
+
+bool SurfaceScene::loadMesh(const QString& fileName, bool fromMoviePlayer)
+{
+    if (fileName.isEmpty()) {
+        m_events->redraw();
+        return false;
+    }
+    showBusyCursor();
+    // Read aside first: a file that can not be read leaves the scene as it was.
+    SurfaceMesh fresh;
+    fresh.convexColor = meshes[0].convexColor;
+    fresh.concaveColor = meshes[0].concaveColor;
+    QString why;
+    const bool ok = readFresh(fileName, fresh, why);
+    hideBusyCursor();
+    if (!ok) {
+        showWarningMessageBox(why);
+        m_events->redraw();
+        return false;
+    }
+    deleteAllMeshes();
+    install(std::move(fresh), 0, false, fileName);
+    if (SurfaceMesh* m = current()) {
+        reportLoaded(*m, fileName);
+        m->colorCodesUndo.assign(m->colorCodes.begin(), m->colorCodes.begin() + m->nrOfVertices);
+    }
+    m_events->redraw();
+    QDir::setCurrent(QFileInfo(fileName).absolutePath());
+    if (!fromMoviePlayer)
+        m_events->recentFileAdded(fileName);
+    return true;
+}
+
+bool SurfaceScene::addMesh(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return false;
+    SurfaceMesh* slot = takeFreeSlot();
+    if (!slot)
+        return false;
+    SurfaceMesh fresh;
+    fresh.convexColor = slot->convexColor;
+    fresh.concaveColor = slot->concaveColor;
+    QString why;
+    showBusyCursor();
+    const bool ok = readFresh(fileName, fresh, why);
+    hideBusyCursor();
+    if (!ok) {
+        showWarningMessageBox(why);
+        m_events->redraw();
+        return false;
+    }
+    install(std::move(fresh), int(slot - meshes.data()), true, fileName);
+    m_events->redraw();
+    m_events->recentFileAdded(fileName);
+    return true;
+}
+
+bool SurfaceScene::saveMesh(const QString& fileName, bool rename)
+{
+    SurfaceMesh* m = current();
+    if (!m || fileName.isEmpty())
+        return false;
+    QString why;
+    showBusyCursor();
+    const bool ok = writeSrfFile(fileName, *m, why);
+    hideBusyCursor();
+    if (!ok) {
+        showWarningMessageBox(why.isEmpty() ? QStringLiteral("Can not open .srf file !") : why);
+        m_events->redraw();
+        return false;
+    }
+    if (rename) {
+        currentFileName = fileName;
+        m->fileName = fileName;
+        m_events->titleChanged(fileName);
+        m_events->workspaceListChanged();
+    }
+    const QString base = sideFileBase(fileName);
+    if (!base.isEmpty())
+        saveViewingParams(base + QStringLiteral(".vwp"));
+    m_events->sceneOverviewChanged();
+    return true;
+}
+
+bool SurfaceScene::saveViewingParams(const QString& fileName)
+{
+    QString why;
+    if (!writeVwpFile(fileName, view, why)) {
+        showQtMessageBox(why);
+        return false;
+    }
+    return true;
+}
+
+bool SurfaceScene::loadViewingParams(const QString& fileName)
+{
+    QString why;
+    if (!readVwpFile(fileName, view, why)) {
+        showQtMessageBox(why);
+        return false;
+    }
+    return true;
+}
+
+const VertexTrianglesTable& SurfaceScene::vertexTriangles(const SurfaceMesh& mesh)
+{
+    if (!m_vertexTriangles.describes(mesh))
+        m_vertexTriangles.buildFor(mesh);
+    return m_vertexTriangles;
+}
+
+void SurfaceScene::getVolDimsFromMeshes(int& minX, int& maxX, int& minY, int& maxY, int& minZ, int& maxZ) const
+{
+    IntBox box;
+    for (int i = 0; i < meshCount; ++i)
+        addMeshToBox(meshes[i], box);
+    minX = box.minX;
+    maxX = box.maxX;
+    minY = box.minY;
+    maxY = box.maxY;
+    minZ = box.minZ;
+    maxZ = box.maxZ;
+}
+
+int SurfaceScene::findClosestVertexToVoxel(float p, float q, float r, bool useLinked)
+{
+    SurfaceMesh* m = current();
+    if (!m)
+        return -1;
+    if (useLinked && !m->linkedMeshOn) {
+        showWarningMessageBox(
+            QStringLiteral("ERROR: No mesh linked\n\nLoad inflated mesh and establish a link to the folded version."));
+        return -1;
+    }
+    float distance = kNoVertexDistance;
+    return getNearestVertex(*m, q, r, p, distance, useLinked);
+}
+
+bool SurfaceScene::isSurfLeftHemisphere() const
+{
+    return currentMesh >= 0 && isLeftHemisphere(meshes[currentMesh]);
+}

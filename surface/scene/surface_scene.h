@@ -1,0 +1,152 @@
+#pragma once
+// The GL-free model of one surface scene: the table of 16 mesh slots with the
+// current mesh, the paint tables, the viewing state and the vertex-to-triangles
+// table. The 3D view draws it; every operation here runs headless. What the
+// window must show after a change goes out through one SceneEvents sink.
+//
+//   SurfaceScene scene;
+//   if (scene.loadMesh("lh.srf")) computeConvexConcaveColors(*scene.current());
+
+#include "surface/mesh/color_codes.h"
+#include "surface/mesh/mesh_topology.h"
+#include "surface/mesh/surface_mesh.h"
+#include "surface/scene/vwp_file.h"
+
+#include <QString>
+
+class CerebrixZnDoc;
+class QObject;
+
+#include <array>
+#include <functional>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// What a scene tells its window; the default does nothing.
+class SceneEvents
+{
+public:
+    virtual ~SceneEvents() = default;
+    virtual void redraw() {}
+    virtual void titleChanged(const QString& /*fileName*/) {}
+    virtual void workspaceListChanged() {}
+    virtual void recentFileAdded(const QString& /*fileName*/) {}
+    // The patch window follows the current mesh (closes when it is -1).
+    virtual void currentMeshChanged(int /*index*/) {}
+    virtual void sceneOverviewChanged() {}
+    // A mesh that names a linked (folded) file has read it: the morphing
+    // options follow whether its reference distances could be computed.
+    virtual bool linkedMeshLoaded(SurfaceMesh& /*mesh*/, const QString& /*fileName*/) { return false; }
+};
+
+// A group of scene data owned by another subsystem (fibres, functional
+// patches, dipoles): released with the meshes, told of the current mesh.
+class SceneComponent
+{
+public:
+    virtual ~SceneComponent() = default;
+    // All meshes are released (fibres, functional patches).
+    virtual void releaseWithMeshes() {}
+    // A mesh file is about to be read into the scene (functional patches).
+    virtual void beforeMeshRead() {}
+    // A mesh file replaced the scene (dipoles, unfolding vectors).
+    virtual void sceneReplaced() {}
+    virtual void currentMeshChanged(int /*index*/) {}
+};
+
+class SurfaceScene
+{
+public:
+    static constexpr int kMeshCapacity = 16;
+    static constexpr float kDefaultTranslationZ = -450.0f;
+
+    explicit SurfaceScene(SceneEvents* events = nullptr);
+    ~SurfaceScene();
+    SurfaceScene(const SurfaceScene&) = delete;
+    SurfaceScene& operator=(const SurfaceScene&) = delete;
+
+    void setEvents(SceneEvents* events);
+    SceneEvents& events() { return *m_events; }
+
+    std::array<SurfaceMesh, kMeshCapacity> meshes;
+    int meshCount = 0;
+    int currentMesh = -1;
+    QString currentFileName;
+    float sceneCenterX = 128, sceneCenterY = 128, sceneCenterZ = 128;
+    ViewingParams view;
+    PaintColorTables paint;
+    int workerThreads = 1;
+    // GL names the renderer frees at its next frame.
+    std::vector<std::uint32_t> droppedDisplayLists, droppedTextures;
+
+    SurfaceMesh* current() { return currentMesh >= 0 ? &meshes[currentMesh] : nullptr; }
+
+    void addComponent(std::unique_ptr<SceneComponent> component);
+    template <typename T>
+    T* component()
+    {
+        for (auto& c : m_components)
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                return t;
+        return nullptr;
+    }
+
+    void setCurrentMesh(int index);
+    void deleteAllMeshes();
+    void detachLinkedData(SurfaceMesh& mesh);
+    // Drops the current mesh's display list and redraws.
+    void updateCurrentMesh();
+
+    // The next free slot, emptied for a new mesh, or null (with a message)
+    // when all 16 are in use.
+    SurfaceMesh* takeFreeSlot();
+    // Counts a filled slot in and makes it current.
+    void commitSlot(SurfaceMesh* slot);
+
+    // Replaces the scene by the mesh of the file (and its ".vwp" viewpoint);
+    // the scene is unchanged when the file can not be read.
+    bool loadMesh(const QString& fileName, bool fromMoviePlayer = false);
+    // Appends the mesh of the file as the new current mesh; the viewpoint stays.
+    bool addMesh(const QString& fileName);
+    // Writes the current mesh (and the viewpoint beside it); false when nothing
+    // could be written, the old file kept.
+    bool saveMesh(const QString& fileName, bool rename);
+
+    bool saveViewingParams(const QString& fileName);
+    bool loadViewingParams(const QString& fileName);
+
+    // The vertex-to-triangles table for this mesh, built when it describes another.
+    const VertexTrianglesTable& vertexTriangles(const SurfaceMesh& mesh);
+    // Frees the table; the next user builds it again.
+    void releaseVertexTriangles() { m_vertexTriangles.clear(); }
+
+    // Integer box of all meshes (minima 10000, maxima -10000 without meshes).
+    void getVolDimsFromMeshes(int& minX, int& maxX, int& minY, int& maxY, int& minZ, int& maxZ) const;
+    // Nearest vertex of the current mesh to mesh point (q, r, p); -1 when none.
+    int findClosestVertexToVoxel(float p, float q, float r, bool useLinked);
+    bool isSurfLeftHemisphere() const;
+    // Marks the current mesh in the document's anatomical volume (border value 235).
+    void projectMeshIntoVMR(CerebrixZnDoc& doc) const;
+
+private:
+    bool readFresh(const QString& fileName, SurfaceMesh& fresh, QString& why);
+    void install(SurfaceMesh&& fresh, int index, bool addAsNewMesh, const QString& fileName);
+    void releaseSlot(SurfaceMesh& slot);
+    void dropDisplayList(SurfaceMesh& slot);
+    void takeViewpointBeside(const QString& fileName);
+    void reportLoaded(const SurfaceMesh& mesh, const QString& fileName);
+
+    SceneEvents m_noEvents;
+    SceneEvents* m_events = &m_noEvents;
+    std::vector<std::unique_ptr<SceneComponent>> m_components;
+    VertexTrianglesTable m_vertexTriangles;
+};
+
+// The scene of a 3D view object; the 3D view installs the lookup.
+using SceneOfViewLookup = std::function<SurfaceScene*(QObject* view)>;
+void setSceneOfViewLookup(SceneOfViewLookup lookup);
+SurfaceScene* sceneOfView(QObject* view);
+
+// The type text of the load report ("Sphere" also for the usual sphere sizes).
+QString meshTypeText(int surfaceType, int nrOfTriangles);

@@ -1,0 +1,116 @@
+#include "surface/view/mesh_file_commands.h"
+
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+#include "surface/mesh/srf_file.h"
+#include "surface/scene/surface_scene.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kMeshFilter = QStringLiteral("Surface meshes (*.srf)");
+const QString kViewpointFilter = QStringLiteral("Viewpoint files (*.vwp)");
+
+void takeFolderOf(const QString& fileName)
+{
+    QDir::setCurrent(QFileInfo(fileName).absolutePath());
+}
+
+QString withExtension(const QString& name, const QString& extension)
+{
+    return getExtension(name) == extension ? name : name + QLatin1Char('.') + extension;
+}
+
+}  // namespace
+
+bool loadMeshCommand(SurfaceScene& scene)
+{
+    const QString name = chooseOpenFileName(nullptr, QStringLiteral("Open SRF File"), getCurrentDir(), kMeshFilter);
+    if (name.isEmpty()) {
+        scene.events().redraw();
+        return false;
+    }
+    return scene.loadMesh(name);
+}
+
+bool addMeshCommand(SurfaceScene& scene)
+{
+    const QString name = chooseOpenFileName(nullptr, QStringLiteral("Open SRF File"), getCurrentDir(), kMeshFilter);
+    if (name.isEmpty()) {
+        scene.events().redraw();
+        return false;
+    }
+    if (!scene.addMesh(name))
+        return false;
+    if (SurfaceMesh* m = scene.current())
+        m->colorCodesUndo.assign(m->colorCodes.begin(), m->colorCodes.begin() + m->nrOfVertices);
+    takeFolderOf(name);
+    return true;
+}
+
+bool saveMeshCommand(SurfaceScene& scene, const CerebrixZnDoc* associatedDoc)
+{
+    SurfaceMesh* m = scene.current();
+    if (!m || !associatedDoc)
+        return false;
+    QString proposal = m->fileName;
+    if (proposal.isEmpty()) {
+        const QString doc = associatedDoc->FileName;
+        proposal = removeExtension(doc) != doc ? removeExtension(doc) + QStringLiteral(".srf")
+                                               : QStringLiteral("untitled.srf");
+    }
+    const QString chosen = chooseSaveFileName(nullptr, QStringLiteral("Save SRF File"), proposal, kMeshFilter);
+    if (chosen.isEmpty()) {
+        scene.events().redraw();
+        return false;
+    }
+    const QString name = withExtension(chosen, QStringLiteral("srf"));
+    if (!scene.saveMesh(name, true))
+        return false;
+    scene.events().redraw();
+    scene.events().recentFileAdded(name);
+    return true;
+}
+
+QString loadLinkedMeshCommand(SurfaceScene& scene, QWidget* parent)
+{
+    SurfaceMesh* m = scene.current();
+    if (!m)
+        return {};
+    const QString name = chooseOpenFileName(parent, QStringLiteral("Select SRF File"), getCurrentDir(), kMeshFilter);
+    if (name.isEmpty()) {
+        scene.events().redraw();
+        return {};
+    }
+    takeFolderOf(name);
+    const QString read = readLinkedMeshVertices(name, *m, false);
+    if (!read.isEmpty()) {
+        m->linkedMeshFile = read;
+        m->linkedMeshOn = true;
+        scene.events().linkedMeshLoaded(*m, read);
+    }
+    return read;
+}
+
+bool saveViewingParamsCommand(SurfaceScene& scene)
+{
+    enteringModalDlg();
+    const QString chosen =
+        chooseSaveFileName(nullptr, QStringLiteral("Save VWP File"), getCurrentDir(), kViewpointFilter);
+    leavingModalDlg();
+    if (chosen.isEmpty())
+        return false;
+    return scene.saveViewingParams(withExtension(chosen, QStringLiteral("vwp")));
+}
+
+bool loadViewingParamsCommand(SurfaceScene& scene)
+{
+    const QString name = chooseOpenFileName(nullptr, QStringLiteral("Open VWP File"), getCurrentDir(), kViewpointFilter);
+    if (name.isEmpty() || !scene.loadViewingParams(name))
+        return false;
+    scene.events().redraw();
+    return true;
+}

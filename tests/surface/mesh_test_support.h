@@ -1,0 +1,91 @@
+#pragma once
+// Shared by the surface tests: the independent fixture script
+// (data/mesh_fixtures.py) and small meshes built in place.
+
+#include "surface/mesh/srf_file.h"
+#include "surface/mesh/surface_mesh.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+// Runs data/mesh_fixtures.py; a failing script fails the test.
+inline QString runMeshFixture(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            QStringList{QStringLiteral(CXZN_TEST_DATA_DIR "/mesh_fixtures.py")} + args);
+    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << "mesh_fixtures.py " << args.join(' ').toStdString() << " failed: "
+                      << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+inline SurfaceMesh readMeshOrFail(const QString& path)
+{
+    SurfaceMesh mesh;
+    SrfExtras extras;
+    QString why;
+    EXPECT_TRUE(readSrfFile(path, mesh, extras, why)) << why.toStdString();
+    return mesh;
+}
+
+// A mesh from vertices and triangles, rings ordered like the triangles
+// (for (v, a, b) a comes right before b); open fans keep their order.
+inline SurfaceMesh meshFrom(const std::vector<std::array<float, 3>>& v, const std::vector<std::array<int, 3>>& t)
+{
+    SurfaceMesh m;
+    m.surfaceType = 0;
+    m.nrOfVertices = int(v.size());
+    m.nrOfTriangles = int(t.size());
+    for (const auto& p : v) {
+        m.vertexX.push_back(p[0]);
+        m.vertexY.push_back(p[1]);
+        m.vertexZ.push_back(p[2]);
+    }
+    m.normalX.assign(v.size(), 0.0f);
+    m.normalY.assign(v.size(), 0.0f);
+    m.normalZ.assign(v.size(), 0.0f);
+    m.colorCodes.assign(v.size(), 0);
+    m.neighbors = std::make_unique<VertexNeighbors>();
+    m.neighbors->resize(int(v.size()));
+    std::vector<std::vector<std::pair<int, int>>> next(v.size());
+    for (const auto& tri : t) {
+        for (int k = 0; k < 3; ++k)
+            next[tri[k]].push_back({tri[(k + 1) % 3], tri[(k + 2) % 3]});
+        for (int c : tri)
+            m.triangles.push_back(c);
+    }
+    for (size_t i = 0; i < v.size(); ++i) {
+        auto& pairs = next[i];
+        if (pairs.empty())
+            continue;
+        // Start where no pair ends (an open fan), else anywhere.
+        int start = pairs[0].first;
+        for (const auto& p : pairs) {
+            bool isEnd = false;
+            for (const auto& q : pairs)
+                isEnd = isEnd || q.second == p.first;
+            if (!isEnd)
+                start = p.first;
+        }
+        QVector<int>& ring = m.neighbors->neighborLists[int(i)];
+        ring.push_back(start);
+        for (size_t guard = 0; guard < pairs.size(); ++guard) {
+            int following = -1;
+            for (const auto& p : pairs)
+                if (p.first == ring.back())
+                    following = p.second;
+            if (following < 0 || following == start)
+                break;
+            ring.push_back(following);
+        }
+        m.neighbors->neighborCounts[int(i)] = int(ring.size());
+    }
+    m.topologyChanged();
+    return m;
+}

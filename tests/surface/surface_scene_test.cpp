@@ -3,10 +3,13 @@
 // safely, releasing empties every slot; the viewpoint file itself.
 
 #include "foundation/recording_feedback.h"
+#include "surface/scene/scene_animation.h"
 #include "surface/scene/surface_scene.h"
 #include "tests/surface/mesh_test_support.h"
 
 #include <QDir>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -16,6 +19,8 @@ namespace {
 
 struct RecordingEvents : SceneEvents
 {
+    int redraws = 0;
+    void redraw() override { ++redraws; }
     QStringList titles, recent;
     std::vector<int> currents;
     void titleChanged(const QString& f) override { titles << f; }
@@ -223,6 +228,27 @@ TEST_F(SurfaceSceneTest, ClosestVertexToVoxelAndVolumeBox)
     EXPECT_EQ(scene.findClosestVertexToVoxel(-9, 0, 0, false), 5) << "the first argument is z";
     EXPECT_EQ(scene.findClosestVertexToVoxel(0, 0, 0, true), -1);
     EXPECT_TRUE(feedback.hasMessageContaining("No mesh linked"));
+}
+
+TEST_F(SurfaceSceneTest, AnimationRedrawsOnlyWhileRunning)
+{
+    SceneAnimation animation(scene);
+    auto redrawsWithin = [&](int ms) {
+        const int before = events.redraws;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return events.redraws - before;
+    };
+    animation.toggle();
+    EXPECT_TRUE(animation.running());
+    EXPECT_GE(redrawsWithin(300), 2);
+    animation.toggle();
+    EXPECT_FALSE(animation.running());
+    EXPECT_EQ(redrawsWithin(200), 0);
+    animation.stop();  // stopping a stopped animation changes nothing
+    EXPECT_FALSE(animation.running());
 }
 
 TEST(VwpFile, DefaultFileAndReadingBack)

@@ -15,7 +15,7 @@
 bool correctVolumeMotion(const MotionVolumeJob& job, const MotionGeometry& geometry, const MotionRunOptions& options,
                          std::vector<std::int16_t>& scratch, MotionFitResult& result,
                          const std::function<void(const MotionFitStep&)>& onStep, WorkerPool* pool,
-                         const std::function<bool()>& stop)
+                         const std::function<bool()>& stop, MotionFitWorkspace* workspace)
 {
     const std::int64_t n = geometry.voxels();
     if (n <= 0 || !job.source || !job.corrected || !job.target)
@@ -23,7 +23,8 @@ bool correctVolumeMotion(const MotionVolumeJob& job, const MotionGeometry& geome
     scratch.assign(job.source, job.source + n);
     if (job.scaleToTarget)
         scaleSamplesToMean(scratch.data(), n, sampleMean(job.target, n));
-    if (!fitRigidMotion(scratch.data(), job.target, geometry, options.fit, job.start, result, onStep, pool, stop))
+    if (!fitRigidMotion(scratch.data(), job.target, geometry, options.fit, job.start, result, onStep, pool, stop,
+                        workspace))
         return false;
     // The correction applies to the unscaled intensities.
     scratch.assign(job.source, job.source + n);
@@ -79,7 +80,7 @@ MotionRunOutcome correctMotionVolumes(const std::function<std::int16_t*(int)>& v
         return !st.stop;
     };
 
-    const auto runChain = [&](int c, std::vector<std::int16_t>& scratch) {
+    const auto runChain = [&](int c, std::vector<std::int16_t>& scratch, MotionFitWorkspace& workspace) {
         const bool onCaller = std::this_thread::get_id() == caller;
         const int p0 = c * kMotionChainLength, p1 = std::min(n, p0 + kMotionChainLength);
         for (int p = p0; p < p1 && !st.stop; ++p) {
@@ -92,7 +93,7 @@ MotionRunOutcome correctMotionVolumes(const std::function<std::int16_t*(int)>& v
             if (hooks.onStep)
                 onStep = [&](const MotionFitStep& step) { hooks.onStep(p, step); };
             const bool ok = correctVolumeMotion(job, geometry, options, scratch, results[size_t(p)], onStep, nullptr,
-                                                [&] { return onCaller ? !callerTick() : st.stop.load(); });
+                                                [&] { return onCaller ? !callerTick() : st.stop.load(); }, &workspace);
             if (!ok) {
                 if (!st.stop)
                     st.failed = true; // the fit failed or g_Terminate was set
@@ -110,13 +111,14 @@ MotionRunOutcome correctMotionVolumes(const std::function<std::int16_t*(int)>& v
     pool.run(pool.threads(), [&](int, int) {
         const QuietZeroCurvature quiet;
         std::vector<std::int16_t> scratch;
+        MotionFitWorkspace workspace;
         for (;;) {
             const int c = st.nextChain.fetch_add(1);
             if (c >= chains)
                 break;
             try {
                 if (!st.stop)
-                    runChain(c, scratch);
+                    runChain(c, scratch, workspace);
             } catch (const std::bad_alloc&) {
                 st.outOfMemory = true;
                 st.stop = true;

@@ -31,7 +31,8 @@ struct MotionRunOptions
 
 // One volume: source (unscaled samples) is fitted to target (scaled to its
 // mean first when scaleToTarget) from start, then resliced unscaled into
-// corrected, which may be source itself. scratch is the caller's work volume.
+// corrected, which may be source itself. scratch and workspace (may be null)
+// are the caller's buffers, reused from volume to volume.
 // False when the fit stops or fails (see fitRigidMotion); corrected is then
 // untouched.
 struct MotionVolumeJob
@@ -46,7 +47,8 @@ struct MotionVolumeJob
                                        const MotionRunOptions& options, std::vector<std::int16_t>& scratch,
                                        MotionFitResult& result,
                                        const std::function<void(const MotionFitStep&)>& onStep, WorkerPool* pool,
-                                       const std::function<bool()>& stop = {});
+                                       const std::function<bool()>& stop = {},
+                                       MotionFitWorkspace* workspace = nullptr);
 
 struct MotionRunHooks
 {

@@ -20,7 +20,7 @@
 #include <vector>
 
 // Volumes per chain of a run; fixed, so that no result depends on the threads.
-inline constexpr int kMotionChainLength = 8;
+inline constexpr int kMotionChainLength = 4;
 
 struct MotionRunOptions
 {

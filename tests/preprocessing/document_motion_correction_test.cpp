@@ -315,7 +315,7 @@ TEST_F(DocumentVolumeStepsTest, AnotherRunAsTargetAndTheT1SaturatedFirstVolume)
 // progress dialog stops all threads and leaves nothing behind.
 TEST_F(DocumentVolumeStepsTest, MotionCorrectionGivesTheSameRunForEveryThreadCount)
 {
-    const StcGeometry g{16, 20, 10, 21}; // 20 fitted volumes: three chains
+    const StcGeometry g{16, 20, 10, 21}; // 20 fitted volumes: five chains
     const auto moved = [](int v, int s, int r, int c) {
         const float x = c - 0.7f * std::sin(0.5f * v), y = r - 0.4f * std::cos(0.3f * v) + 0.4f;
         const int x0 = int(std::floor(x)), y0 = int(std::floor(y));

@@ -122,6 +122,9 @@ MotionRunOutcome correctMotionVolumes(const std::function<std::int16_t*(int)>& v
             } catch (const std::bad_alloc&) {
                 st.outOfMemory = true;
                 st.stop = true;
+            } catch (...) { // the chain still counts as settled, so the caller does not wait for it
+                st.failed = true;
+                st.stop = true;
             }
             {
                 std::lock_guard<std::mutex> lock(st.mutex);

@@ -376,4 +376,18 @@ TEST_F(DocumentVolumeStepsTest, MotionCorrectionGivesTheSameRunForEveryThreadCou
     for (const int threads : {1, 4})
         (void)runWith(threads, true);
     EXPECT_EQ(snapshot(), before);
+
+    // A run with nothing above the threshold: every fit stops on its zero
+    // curvature, the warning comes once from the calling thread, nothing is saved.
+    for (const int threads : {1, 4}) {
+        NrOfWorkerThreads = threads;
+        CerebrixZnDoc dark;
+        makeRun(dark, {8, 8, 6, 9}, 2, [](int, int, int, int) { return std::int16_t(50); }, QStringLiteral("dark"));
+        dark.mcSamplingStepX = dark.mcSamplingStepY = dark.mcSamplingStepZ = 1;
+        rec.clear();
+        EXPECT_FALSE(dark.correctMotion3D(true)) << threads;
+        ASSERT_EQ(rec.messages.size(), 1u) << threads;
+        EXPECT_TRUE(rec.lastMessageText().contains(QStringLiteral("Zero covariance matrix"))) << threads;
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("run1_3DMC.sdm"))));
+    }
 }

@@ -105,6 +105,36 @@ struct Split
     float* im;
 };
 
+// One radix-4 butterfly of the self-sorting passes, on single values or on
+// lanes: inputs a, b, c, d; outputs a + b + c + d and the three others times
+// their twiddles w (already of the transform's sign). s is 1 for the negative
+// exponent, -1 for the positive one.
+template <typename T>
+inline void butterfly4(const T (&xr)[4], const T (&xi)[4], float s, const float (&wr)[3], const float (&wi)[3],
+                       T (&yr)[4], T (&yi)[4])
+{
+    const T apcr = xr[0] + xr[2], apci = xi[0] + xi[2], amcr = xr[0] - xr[2], amci = xi[0] - xi[2];
+    const T bpdr = xr[1] + xr[3], bpdi = xi[1] + xi[3];
+    const T jr = -s * (xi[1] - xi[3]), ji = s * (xr[1] - xr[3]); // s i (b - d)
+    const T tr[3] = {amcr - jr, apcr - bpdr, amcr + jr};
+    const T ti[3] = {amci - ji, apci - bpdi, amci + ji};
+    yr[0] = apcr + bpdr;
+    yi[0] = apci + bpdi;
+    for (int k = 0; k < 3; ++k) {
+        yr[k + 1] = wr[k] * tr[k] - wi[k] * ti[k];
+        yi[k + 1] = wr[k] * ti[k] + wi[k] * tr[k];
+    }
+}
+
+// The twiddles W^(k j), j = 1 .. 3, of the transform's sign.
+template <bool Minus> inline void twiddles3(const TwiddleTable& w, unsigned long k, float (&wr)[3], float (&wi)[3])
+{
+    for (unsigned long j = 0; j < 3; ++j) {
+        wr[j] = w.re[(j + 1) * k];
+        wi[j] = Minus ? w.im[(j + 1) * k] : -w.im[(j + 1) * k];
+    }
+}
+
 // The first radix-4 pass of the self-sorting (Stockham) transform, stride 1:
 // reads the interleaved 1-based data, writes split arrays. Minus: the
 // exponent's sign is negative (isign = -1).
@@ -112,66 +142,40 @@ template <bool Minus> void firstPass(const float* data, unsigned long n, const T
 {
     const unsigned long m = n / 4;
     const float* x = data + 1;
-    const float s = Minus ? 1.0f : -1.0f;
     for (unsigned long p = 0; p < m; ++p) {
-        const float ar = x[2 * p], ai = x[2 * p + 1];
-        const float br = x[2 * (p + m)], bi = x[2 * (p + m) + 1];
-        const float cr = x[2 * (p + 2 * m)], ci = x[2 * (p + 2 * m) + 1];
-        const float dr = x[2 * (p + 3 * m)], di = x[2 * (p + 3 * m) + 1];
-        const float apcr = ar + cr, apci = ai + ci, amcr = ar - cr, amci = ai - ci;
-        const float bpdr = br + dr, bpdi = bi + di;
-        // s i (b - d)
-        const float jr = -s * (bi - di), ji = s * (br - dr);
-        const float t1r = amcr - jr, t1i = amci - ji;
-        const float t2r = apcr - bpdr, t2i = apci - bpdi;
-        const float t3r = amcr + jr, t3i = amci + ji;
-        const float w1r = w.re[p], w1i = s * w.im[p];
-        const float w2r = w.re[2 * p], w2i = s * w.im[2 * p];
-        const float w3r = w.re[3 * p], w3i = s * w.im[3 * p];
-        y.re[4 * p] = apcr + bpdr;
-        y.im[4 * p] = apci + bpdi;
-        y.re[4 * p + 1] = w1r * t1r - w1i * t1i;
-        y.im[4 * p + 1] = w1r * t1i + w1i * t1r;
-        y.re[4 * p + 2] = w2r * t2r - w2i * t2i;
-        y.im[4 * p + 2] = w2r * t2i + w2i * t2r;
-        y.re[4 * p + 3] = w3r * t3r - w3i * t3i;
-        y.im[4 * p + 3] = w3r * t3i + w3i * t3r;
+        float wr[3], wi[3], xr[4], xi[4], yr[4], yi[4];
+        twiddles3<Minus>(w, p, wr, wi);
+        for (unsigned long j = 0; j < 4; ++j) {
+            xr[j] = x[2 * (p + j * m)];
+            xi[j] = x[2 * (p + j * m) + 1];
+        }
+        butterfly4(xr, xi, Minus ? 1.0f : -1.0f, wr, wi, yr, yi);
+        for (unsigned long j = 0; j < 4; ++j) {
+            y.re[4 * p + j] = yr[j];
+            y.im[4 * p + j] = yi[j];
+        }
     }
 }
 
 // A later radix-4 pass over split arrays: sub-length n, stride s (a multiple
-// of 4), so the innermost loop runs over whole lanes. twiddleStep = N / n.
+// of 4), so the innermost loop runs over whole lanes.
 template <bool Minus> void radix4Pass(unsigned long n, unsigned long s, const TwiddleTable& w, Split x, Split y)
 {
     const unsigned long m = n / 4;
-    const float sg = Minus ? 1.0f : -1.0f;
-    const Lanes sv = {sg, sg, sg, sg};
     for (unsigned long p = 0; p < m; ++p) {
-        const unsigned long k = p * s; // twiddle index of W_n^p in the table of N = n s
-        const float w1r = w.re[k], w1i = sg * w.im[k];
-        const float w2r = w.re[2 * k], w2i = sg * w.im[2 * k];
-        const float w3r = w.re[3 * k], w3i = sg * w.im[3 * k];
-        const unsigned long ia = s * p, ib = s * (p + m), ic = s * (p + 2 * m), id = s * (p + 3 * m);
-        const unsigned long o = s * 4 * p;
+        float wr[3], wi[3];
+        twiddles3<Minus>(w, p * s, wr, wi); // W_n^p in the table of N = n s
         for (unsigned long q = 0; q < s; q += 4) {
-            const Lanes ar = load(x.re + ia + q), ai = load(x.im + ia + q);
-            const Lanes br = load(x.re + ib + q), bi = load(x.im + ib + q);
-            const Lanes cr = load(x.re + ic + q), ci = load(x.im + ic + q);
-            const Lanes dr = load(x.re + id + q), di = load(x.im + id + q);
-            const Lanes apcr = ar + cr, apci = ai + ci, amcr = ar - cr, amci = ai - ci;
-            const Lanes bpdr = br + dr, bpdi = bi + di;
-            const Lanes jr = -sv * (bi - di), ji = sv * (br - dr);
-            const Lanes t1r = amcr - jr, t1i = amci - ji;
-            const Lanes t2r = apcr - bpdr, t2i = apci - bpdi;
-            const Lanes t3r = amcr + jr, t3i = amci + ji;
-            store(y.re + o + q, apcr + bpdr);
-            store(y.im + o + q, apci + bpdi);
-            store(y.re + o + s + q, w1r * t1r - w1i * t1i);
-            store(y.im + o + s + q, w1r * t1i + w1i * t1r);
-            store(y.re + o + 2 * s + q, w2r * t2r - w2i * t2i);
-            store(y.im + o + 2 * s + q, w2r * t2i + w2i * t2r);
-            store(y.re + o + 3 * s + q, w3r * t3r - w3i * t3i);
-            store(y.im + o + 3 * s + q, w3r * t3i + w3i * t3r);
+            Lanes xr[4], xi[4], yr[4], yi[4];
+            for (unsigned long j = 0; j < 4; ++j) {
+                xr[j] = load(x.re + s * (p + j * m) + q);
+                xi[j] = load(x.im + s * (p + j * m) + q);
+            }
+            butterfly4(xr, xi, Minus ? 1.0f : -1.0f, wr, wi, yr, yi);
+            for (unsigned long j = 0; j < 4; ++j) {
+                store(y.re + s * (4 * p + j) + q, yr[j]);
+                store(y.im + s * (4 * p + j) + q, yi[j]);
+            }
         }
     }
 }

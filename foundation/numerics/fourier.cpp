@@ -105,34 +105,43 @@ struct Split
     float* im;
 };
 
-// One radix-4 butterfly of the self-sorting passes, on single values or on
-// lanes: inputs a, b, c, d; outputs a + b + c + d and the three others times
-// their twiddles w (already of the transform's sign). s is 1 for the negative
-// exponent, -1 for the positive one.
-template <typename T>
-inline void butterfly4(const T (&xr)[4], const T (&xi)[4], float s, const float (&wr)[3], const float (&wi)[3],
-                       T (&yr)[4], T (&yi)[4])
+// Four complex values a, b, c, d (single values or lanes).
+template <typename T> struct Quad
 {
-    const T apcr = xr[0] + xr[2], apci = xi[0] + xi[2], amcr = xr[0] - xr[2], amci = xi[0] - xi[2];
-    const T bpdr = xr[1] + xr[3], bpdi = xi[1] + xi[3];
-    const T jr = -s * (xi[1] - xi[3]), ji = s * (xr[1] - xr[3]); // s i (b - d)
-    const T tr[3] = {amcr - jr, apcr - bpdr, amcr + jr};
-    const T ti[3] = {amci - ji, apci - bpdi, amci + ji};
-    yr[0] = apcr + bpdr;
-    yi[0] = apci + bpdi;
-    for (int k = 0; k < 3; ++k) {
-        yr[k + 1] = wr[k] * tr[k] - wi[k] * ti[k];
-        yi[k + 1] = wr[k] * ti[k] + wi[k] * tr[k];
-    }
+    T ar, ai, br, bi, cr, ci, dr, di;
+};
+
+// The twiddles W^k, W^2k, W^3k of the transform's sign.
+struct Twiddles3
+{
+    float w1r, w1i, w2r, w2i, w3r, w3i;
+};
+
+template <bool Minus> inline Twiddles3 twiddles3(const TwiddleTable& w, unsigned long k)
+{
+    const float s = Minus ? 1.0f : -1.0f;
+    return {w.re[k], s * w.im[k], w.re[2 * k], s * w.im[2 * k], w.re[3 * k], s * w.im[3 * k]};
 }
 
-// The twiddles W^(k j), j = 1 .. 3, of the transform's sign.
-template <bool Minus> inline void twiddles3(const TwiddleTable& w, unsigned long k, float (&wr)[3], float (&wi)[3])
+// One radix-4 butterfly of the self-sorting passes: a + b + c + d, then the
+// three other sums times their twiddles. s is 1 for the negative exponent,
+// -1 for the positive one. Written out, so that it stays in registers.
+template <typename T> inline Quad<T> butterfly4(const Quad<T>& x, float s, const Twiddles3& w)
 {
-    for (unsigned long j = 0; j < 3; ++j) {
-        wr[j] = w.re[(j + 1) * k];
-        wi[j] = Minus ? w.im[(j + 1) * k] : -w.im[(j + 1) * k];
-    }
+    const T apcr = x.ar + x.cr, apci = x.ai + x.ci, amcr = x.ar - x.cr, amci = x.ai - x.ci;
+    const T bpdr = x.br + x.dr, bpdi = x.bi + x.di;
+    const T jr = -s * (x.bi - x.di), ji = s * (x.br - x.dr); // s i (b - d)
+    const T t1r = amcr - jr, t1i = amci - ji;
+    const T t2r = apcr - bpdr, t2i = apci - bpdi;
+    const T t3r = amcr + jr, t3i = amci + ji;
+    return {apcr + bpdr,
+            apci + bpdi,
+            w.w1r * t1r - w.w1i * t1i,
+            w.w1r * t1i + w.w1i * t1r,
+            w.w2r * t2r - w.w2i * t2i,
+            w.w2r * t2i + w.w2i * t2r,
+            w.w3r * t3r - w.w3i * t3i,
+            w.w3r * t3i + w.w3i * t3r};
 }
 
 // The first radix-4 pass of the self-sorting (Stockham) transform, stride 1:
@@ -141,19 +150,22 @@ template <bool Minus> inline void twiddles3(const TwiddleTable& w, unsigned long
 template <bool Minus> void firstPass(const float* data, unsigned long n, const TwiddleTable& w, Split y)
 {
     const unsigned long m = n / 4;
-    const float* x = data + 1;
+    const float* a = data + 1;
+    const float *b = a + 2 * m, *c = b + 2 * m, *d = c + 2 * m;
     for (unsigned long p = 0; p < m; ++p) {
-        float wr[3], wi[3], xr[4], xi[4], yr[4], yi[4];
-        twiddles3<Minus>(w, p, wr, wi);
-        for (unsigned long j = 0; j < 4; ++j) {
-            xr[j] = x[2 * (p + j * m)];
-            xi[j] = x[2 * (p + j * m) + 1];
-        }
-        butterfly4(xr, xi, Minus ? 1.0f : -1.0f, wr, wi, yr, yi);
-        for (unsigned long j = 0; j < 4; ++j) {
-            y.re[4 * p + j] = yr[j];
-            y.im[4 * p + j] = yi[j];
-        }
+        const Quad<float> x{a[2 * p], a[2 * p + 1], b[2 * p], b[2 * p + 1],
+                            c[2 * p], c[2 * p + 1], d[2 * p], d[2 * p + 1]};
+        const Quad<float> r = butterfly4(x, Minus ? 1.0f : -1.0f, twiddles3<Minus>(w, p));
+        float* yr = y.re + 4 * p;
+        float* yi = y.im + 4 * p;
+        yr[0] = r.ar;
+        yi[0] = r.ai;
+        yr[1] = r.br;
+        yi[1] = r.bi;
+        yr[2] = r.cr;
+        yi[2] = r.ci;
+        yr[3] = r.dr;
+        yi[3] = r.di;
     }
 }
 
@@ -163,19 +175,23 @@ template <bool Minus> void radix4Pass(unsigned long n, unsigned long s, const Tw
 {
     const unsigned long m = n / 4;
     for (unsigned long p = 0; p < m; ++p) {
-        float wr[3], wi[3];
-        twiddles3<Minus>(w, p * s, wr, wi); // W_n^p in the table of N = n s
+        const Twiddles3 t = twiddles3<Minus>(w, p * s); // W_n^p in the table of N = n s
+        const float *ar = x.re + s * p, *ai = x.im + s * p;
+        const float *br = ar + s * m, *bi = ai + s * m, *cr = br + s * m, *ci = bi + s * m;
+        const float *dr = cr + s * m, *di = ci + s * m;
+        float *yr = y.re + 4 * s * p, *yi = y.im + 4 * s * p;
         for (unsigned long q = 0; q < s; q += 4) {
-            Lanes xr[4], xi[4], yr[4], yi[4];
-            for (unsigned long j = 0; j < 4; ++j) {
-                xr[j] = load(x.re + s * (p + j * m) + q);
-                xi[j] = load(x.im + s * (p + j * m) + q);
-            }
-            butterfly4(xr, xi, Minus ? 1.0f : -1.0f, wr, wi, yr, yi);
-            for (unsigned long j = 0; j < 4; ++j) {
-                store(y.re + s * (4 * p + j) + q, yr[j]);
-                store(y.im + s * (4 * p + j) + q, yi[j]);
-            }
+            const Quad<Lanes> v{load(ar + q), load(ai + q), load(br + q), load(bi + q),
+                                load(cr + q), load(ci + q), load(dr + q), load(di + q)};
+            const Quad<Lanes> r = butterfly4(v, Minus ? 1.0f : -1.0f, t);
+            store(yr + q, r.ar);
+            store(yi + q, r.ai);
+            store(yr + s + q, r.br);
+            store(yi + s + q, r.bi);
+            store(yr + 2 * s + q, r.cr);
+            store(yi + 2 * s + q, r.ci);
+            store(yr + 3 * s + q, r.dr);
+            store(yi + 3 * s + q, r.di);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "document/msk_file.h"
 #include "maps/map_store_ops.h"
 #include "maps/vmp_file.h"
+#include "maps/slice_map_file.h"
 #include "maps/vmp_native_file.h"
 #include "document/v16_file.h"
 #include "document/vmr_file.h"
@@ -134,6 +135,14 @@ void vmpSeeds(const QString& root)
     nr.CMPs[1].cmpMapType = 3;
     nr.CMPs[0].cmpFDRTable.assign(6, 0.5f);
     check(writeVmpFileVersion6(dir + "native.vmp", nr, 256, 256, 256, why), why);
+    SliceMapHeader sh;
+    sh.mapType = 3;
+    sh.nrOfSlices = 3;
+    sh.rows = sh.columns = 2;
+    sh.nrOfLags = 5;
+    sh.designFileName = QStringLiteral("run.sdm");
+    const std::vector<std::vector<float>> slices{{1.5f, 2.5f, 0.0f, 3.0f}, {}, {0.5f, 0.5f, 0.5f, 0.5f}};
+    check(writeSliceMapFile(folderFor(root, "slice_map_fuzz") + "lags.map", sh, slices, why), why);
 }
 
 void mskSeeds(const QString& root)

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -134,7 +136,8 @@ MapFileProbe probeMapFile(const QString& path)
     return probe;
 }
 
-VmpReadStatus readVmpFileNR(const QString& path, bool magic, MapStoreNR& out, int& version, QString& why)
+VmpReadStatus readVmpFileNR(const QString& path, bool magic, MapStoreNR& out, int& version, QString& why,
+                            int* vmrDims)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -174,7 +177,11 @@ VmpReadStatus readVmpFileNR(const QString& path, bool magic, MapStoreNR& out, in
             r = readInt(in);
     for (int* v : {&s.cmpXStart, &s.cmpXEnd, &s.cmpYStart, &s.cmpYEnd, &s.cmpZStart, &s.cmpZEnd, &s.cmpResolution})
         *v = readInt(in);
-    in.skip(12);   // anatomical dimensions when saved
+    qint32 dims[3] = {};
+    for (qint32& d : dims)
+        in.read(d);   // anatomical dimensions when saved
+    if (vmrDims)
+        std::copy(std::begin(dims), std::end(dims), vmrDims);
     QString links[3];
     for (QString& text : links)
         in.readZString(text, 260);

@@ -32,7 +32,7 @@ MapFileProbe probeMapFile(const QString& path);
 // names, maps with their blocks; display flags keep out's values). magic:
 // the file begins with the magic number.
 [[nodiscard]] VmpReadStatus readVmpFileNR(const QString& path, bool magic, MapStoreNR& out, int& version,
-                                          QString& why);
+                                          QString& why, int* vmrDims = nullptr);   // vmrDims: 3 ints or null
 
 // Version 6 of the store; the three anatomical dimensions go into the header.
 [[nodiscard]] bool writeVmpFileVersion6(const QString& path, const MapStoreNR& store, int vmrDimX, int vmrDimY,

@@ -3,6 +3,7 @@
 // loadICAOld). Every file is read whole and checked before the store changes.
 #include "document/cerebrix_zn_doc.h"
 
+#include "app/settings_globals.h"
 #include "foundation/feedback.h"
 #include "maps/map_store_ops.h"
 #include "maps/vmp_file.h"
@@ -35,7 +36,7 @@ VmpReadStatus readAR(const QString& path, int firstIndex, VmpARFileRecord& rec)
     QString why;
     VmpReadStatus status = VmpReadStatus::Failed;
     try {
-        status = readVmpFileAR(path, firstIndex, rec, why);
+        status = readVmpFileAR(path, firstIndex, rec, why, NrOfWorkerThreads);
     } catch (const std::bad_alloc&) {
         why = QStringLiteral("not enough memory for its maps");
     }

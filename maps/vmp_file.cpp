@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstdint>
+#include <thread>
 
 namespace {
 
@@ -112,6 +114,39 @@ void readMapRecord(BinaryReader& in, int version, const VmpARFileRecord& rec, Vo
     in.readZString(m.vmpMapName, 100);
 }
 
+// The value blocks from the reader's position. On a little-endian host the
+// file is mapped and copied once into each map, which spares filling the
+// blocks with zeros first (three 256^3 maps are 200 MB).
+void readBlocks(QFile& file, BinaryReader& in, std::int64_t voxels, std::vector<VolumeMapAR>& maps, int threads)
+{
+    const qint64 bytes = voxels * 4 * qint64(maps.size());
+    uchar* mapped = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? file.map(in.pos(), bytes) : nullptr;
+    if (mapped == nullptr) {
+        for (VolumeMapAR& m : maps) {
+            m.vmpData.resize(size_t(voxels));
+            in.readArray(m.vmpData.data(), voxels);
+        }
+        return;
+    }
+    // One map a worker: each copy is bound by page faults and memory.
+    const int workers = std::clamp(threads, 1, int(maps.size()));
+    auto copyMaps = [&](int w) {
+        for (size_t i = size_t(w); i < maps.size(); i += size_t(workers)) {
+            // The block may sit at any byte offset (the names before it vary
+            // in length); the range copy moves bytes and never loads through it.
+            const auto* first = reinterpret_cast<const float*>(mapped + qint64(i) * voxels * 4);
+            maps[i].vmpData.assign(first, first + voxels);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int w = 1; w < workers; ++w)
+        pool.emplace_back(copyMaps, w);
+    copyMaps(0);
+    for (std::thread& t : pool)
+        t.join();
+    file.unmap(mapped);
+}
+
 bool boxIsSound(const VmpFileHeader& h)
 {
     for (const auto& [s, e] : {std::pair{h.xStart, h.xEnd}, std::pair{h.yStart, h.yEnd}, std::pair{h.zStart, h.zEnd}})
@@ -122,7 +157,7 @@ bool boxIsSound(const VmpFileHeader& h)
 
 }  // namespace
 
-VmpReadStatus readVmpFileAR(const QString& path, int firstIndex, VmpARFileRecord& out, QString& why)
+VmpReadStatus readVmpFileAR(const QString& path, int firstIndex, VmpARFileRecord& out, QString& why, int threads)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -187,10 +222,7 @@ VmpReadStatus readVmpFileAR(const QString& path, int firstIndex, VmpARFileRecord
         why = QStringLiteral("the file is shorter than its %1 maps of %2 voxels").arg(n).arg(voxels);
         return VmpReadStatus::Failed;
     }
-    for (VolumeMapAR& m : rec.maps) {
-        m.vmpData.resize(size_t(voxels));
-        in.readArray(m.vmpData.data(), voxels);
-    }
+    readBlocks(file, in, voxels, rec.maps, threads);
     if (!in.ok()) {
         why = QStringLiteral("the file is shorter than its maps");
         return VmpReadStatus::Failed;

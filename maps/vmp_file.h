@@ -39,8 +39,9 @@ struct VmpARFileRecord {
 // Reads the whole file into out; maps take their defaults from their index
 // in the store, starting at firstIndex (an append continues the colours).
 // Counts, box and blocks are checked against the file's size before anything
-// is allocated.
-[[nodiscard]] VmpReadStatus readVmpFileAR(const QString& path, int firstIndex, VmpARFileRecord& out, QString& why);
+// is allocated. threads: workers copying the value blocks.
+[[nodiscard]] VmpReadStatus readVmpFileAR(const QString& path, int firstIndex, VmpARFileRecord& out, QString& why,
+                                          int threads = 1);
 
 // Each map's vmpData must hold the box's values (x fastest).
 [[nodiscard]] bool writeVmpFileVersion5(const QString& path, const std::vector<VolumeMapAR>& maps,

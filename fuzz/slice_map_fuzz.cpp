@@ -6,6 +6,8 @@
 #include "fuzz/fuzz_support.h"
 #include "maps/slice_map_file.h"
 
+#include <cstring>
+
 namespace {
 
 void readRecord(const FuzzInput& input)
@@ -23,7 +25,11 @@ void readRecord(const FuzzInput& input)
     SliceMapHeader back;
     std::vector<std::vector<float>> backMaps;
     input.require(readSliceMapFile(path, back, backMaps, why), "written slice maps can not be read");
-    input.require(backMaps == maps && back.rows == h.rows && back.nrOfSlices == h.nrOfSlices,
+    bool same = backMaps.size() == maps.size();
+    for (size_t s = 0; same && s < maps.size(); ++s)   // bit for bit: NaN values count as equal
+        same = backMaps[s].size() == maps[s].size() &&
+               (maps[s].empty() || std::memcmp(backMaps[s].data(), maps[s].data(), maps[s].size() * 4) == 0);
+    input.require(same && back.rows == h.rows && back.nrOfSlices == h.nrOfSlices,
                   "written slice maps read back differently");
 }
 

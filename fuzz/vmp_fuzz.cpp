@@ -7,11 +7,19 @@
 #include "maps/vmp_file.h"
 #include "maps/vmp_native_file.h"
 
+#include <cstring>
+
 namespace {
+
+// Bit for bit, so that NaN values read back as themselves count as equal.
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+}
 
 bool sameData(const VolumeMapAR& a, const VolumeMapAR& b)
 {
-    return a.vmpData == b.vmpData && a.vmpMapName == b.vmpMapName && a.vmpMapType == b.vmpMapType;
+    return sameBits(a.vmpData, b.vmpData) && a.vmpMapName == b.vmpMapName && a.vmpMapType == b.vmpMapType;
 }
 
 void readAnatomical(const FuzzInput& input)
@@ -49,9 +57,9 @@ void readNative(const FuzzInput& input, bool magic)
                   "written native maps can not be read");
     bool same = back.CMPs.size() == store.CMPs.size();
     for (size_t i = 0; same && i < store.CMPs.size(); ++i)
-        same = back.CMPs[i].cmpData == store.CMPs[i].cmpData &&
-               back.CMPs[i].cmpFDRTable == store.CMPs[i].cmpFDRTable &&
-               back.CMPs[i].cmpTimeCourses == store.CMPs[i].cmpTimeCourses;
+        same = sameBits(back.CMPs[i].cmpData, store.CMPs[i].cmpData) &&
+               sameBits(back.CMPs[i].cmpFDRTable, store.CMPs[i].cmpFDRTable) &&
+               sameBits(back.CMPs[i].cmpTimeCourses, store.CMPs[i].cmpTimeCourses);
     input.require(same, "written native maps read back differently");
 }
 

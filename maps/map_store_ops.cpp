@@ -14,9 +14,12 @@ std::int64_t vmpBoxVoxels(const MapStoreAR& s)
 void cmpGridDims(const MapStoreNR& s, int& nx, int& ny, int& nz)
 {
     const int res = s.cmpResolution > 0 ? s.cmpResolution : 1;
-    nx = std::max(0, (s.cmpXEnd - s.cmpXStart) / res);
-    ny = std::max(0, (s.cmpYEnd - s.cmpYStart) / res);
-    nz = std::max(0, (s.cmpZEnd - s.cmpZStart) / res);
+    auto cells = [res](int start, int end) {
+        return int(std::clamp<std::int64_t>((std::int64_t(end) - start) / res, 0, 1 << 20));
+    };
+    nx = cells(s.cmpXStart, s.cmpXEnd);
+    ny = cells(s.cmpYStart, s.cmpYEnd);
+    nz = cells(s.cmpZStart, s.cmpZEnd);
 }
 
 std::int64_t cmpGridVoxels(const MapStoreNR& s)

@@ -2,6 +2,7 @@
 
 #include "foundation/binary_stream.h"
 #include "foundation/safe_write.h"
+#include "maps/vmp_stream.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -32,11 +33,8 @@ void writeMapRecord(BinaryWriter& out, const VolumeMapAR& m)
     out.write(qint32(m.vmpDF2));
     out.write(qint32(m.vmpShowPosNeg));
     out.write(qint32(m.vmpFDRNrOfPValues));
-    for (const MapColor& c : {m.vmpColorPosMin, m.vmpColorPosMax, m.vmpColorNegMin, m.vmpColorNegMax}) {
-        out.write(quint8(c.r));
-        out.write(quint8(c.g));
-        out.write(quint8(c.b));
-    }
+    for (const MapColor& c : {m.vmpColorPosMin, m.vmpColorPosMax, m.vmpColorNegMin, m.vmpColorNegMax})
+        writeMapColor(out, c);
     out.write(qint8(m.vmpUseMapColors ? 1 : 0));
     out.writeZString(m.vmpLUTFileName.left(399));
     out.write(m.vmpOpacity);
@@ -45,30 +43,12 @@ void writeMapRecord(BinaryWriter& out, const VolumeMapAR& m)
 
 int readInt(BinaryReader& in, bool wide)
 {
-    if (wide) {
-        qint32 v = 0;
-        in.read(v);
-        return v;
-    }
-    qint16 v = 0;
-    in.read(v);
-    return v;
-}
-
-MapColor readColor(BinaryReader& in)
-{
-    quint8 r = 0, g = 0, b = 0;
-    in.read(r);
-    in.read(g);
-    in.read(b);
-    return {r, g, b};
+    return wide ? readNumber<qint32>(in) : readNumber<qint16>(in);
 }
 
 bool readFlag(BinaryReader& in)
 {
-    qint8 v = 0;
-    in.read(v);
-    return v != 0;
+    return readNumber<qint8>(in) != 0;
 }
 
 // One record as the version stores it; fields a version lacks keep m's defaults.
@@ -100,11 +80,11 @@ void readMapRecord(BinaryReader& in, int version, const VmpARFileRecord& rec, Vo
         m.vmpShowPosNeg = readInt(in, true);
     if (wide) {
         m.vmpFDRNrOfPValues = readInt(in, true);
-        m.vmpColorPosMin = readColor(in);
-        m.vmpColorPosMax = readColor(in);
+        m.vmpColorPosMin = readMapColor(in);
+        m.vmpColorPosMax = readMapColor(in);
         if (version >= 3) {
-            m.vmpColorNegMin = readColor(in);
-            m.vmpColorNegMax = readColor(in);
+            m.vmpColorNegMin = readMapColor(in);
+            m.vmpColorNegMax = readMapColor(in);
         }
         m.vmpUseMapColors = readFlag(in);
         if (version >= 5)

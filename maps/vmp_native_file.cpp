@@ -3,6 +3,7 @@
 #include "foundation/binary_stream.h"
 #include "foundation/safe_write.h"
 #include "maps/map_store_ops.h"
+#include "maps/vmp_stream.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,34 +16,24 @@ namespace {
 
 constexpr int kMaxCoordinate = 65535;
 
-MapColor readColor(BinaryReader& in)
+// The value blocks of the maps from the reader's position; false when the file ends first.
+bool readValueBlocks(BinaryReader& in, std::int64_t voxels, std::vector<VolumeMapNR>& maps)
 {
-    quint8 r = 0, g = 0, b = 0;
-    in.read(r);
-    in.read(g);
-    in.read(b);
-    return {r, g, b};
-}
-
-void writeColor(BinaryWriter& out, const MapColor& c)
-{
-    out.write(quint8(c.r));
-    out.write(quint8(c.g));
-    out.write(quint8(c.b));
+    for (VolumeMapNR& m : maps) {
+        m.cmpData.resize(size_t(voxels));
+        in.readArray(m.cmpData.data(), voxels);
+    }
+    return in.ok();
 }
 
 qint32 readInt(BinaryReader& in)
 {
-    qint32 v = 0;
-    in.read(v);
-    return v;
+    return readNumber<qint32>(in);
 }
 
 qint8 readByte(BinaryReader& in)
 {
-    qint8 v = 0;
-    in.read(v);
-    return v;
+    return readNumber<qint8>(in);
 }
 
 qint64 remaining(const BinaryReader& in, qint64 size)
@@ -59,12 +50,12 @@ void readRecord(BinaryReader& in, int version, qint64 size, VolumeMapNR& m, QStr
         in.read(m.cmpThreshMax);
     }
     in.readZString(m.cmpMapName, 100);
-    m.cmpColorPosMin = readColor(in);
-    m.cmpColorPosMax = readColor(in);
+    m.cmpColorPosMin = readMapColor(in);
+    m.cmpColorPosMax = readMapColor(in);
     if (version < 3)
         return;
-    m.cmpColorNegMin = readColor(in);
-    m.cmpColorNegMax = readColor(in);
+    m.cmpColorNegMin = readMapColor(in);
+    m.cmpColorNegMax = readMapColor(in);
     m.cmpUseMapColors = readByte(in) != 0;
     if (version >= 6)
         in.readZString(m.cmpLUTFileName, 399);
@@ -103,7 +94,7 @@ bool gridIsSound(const MapStoreNR& s)
         return false;
     for (const auto& [a, b] : {std::pair{s.cmpXStart, s.cmpXEnd}, std::pair{s.cmpYStart, s.cmpYEnd},
                                std::pair{s.cmpZStart, s.cmpZEnd}})
-        if (a < 0 || b > kMaxCoordinate || (b - a) / s.cmpResolution < 1)
+        if (a < 0 || a > kMaxCoordinate || b < 0 || b > kMaxCoordinate || (b - a) / s.cmpResolution < 1)
             return false;
     return true;
 }
@@ -247,11 +238,7 @@ VmpReadStatus readVmpFileNR(const QString& path, bool magic, MapStoreNR& out, in
         why = QStringLiteral("the file is shorter than its %1 maps").arg(n);
         return VmpReadStatus::Failed;
     }
-    for (VolumeMapNR& m : s.CMPs) {
-        m.cmpData.resize(size_t(voxels));
-        in.readArray(m.cmpData.data(), voxels);
-    }
-    if (!in.ok()) {
+    if (!readValueBlocks(in, voxels, s.CMPs)) {
         why = QStringLiteral("the file is shorter than its maps");
         return VmpReadStatus::Failed;
     }
@@ -297,7 +284,7 @@ bool writeVmpFileVersion6(const QString& path, const MapStoreNR& s, int vmrDimX,
                 out.write(m.cmpThreshMax);
                 out.writeZString(m.cmpMapName.left(100));
                 for (const MapColor& c : {m.cmpColorPosMin, m.cmpColorPosMax, m.cmpColorNegMin, m.cmpColorNegMax})
-                    writeColor(out, c);
+                    writeMapColor(out, c);
                 out.write(qint8(m.cmpUseMapColors ? 1 : 0));
                 out.writeZString(m.cmpLUTFileName.left(399));
                 out.write(m.cmpOpacity);
@@ -386,11 +373,7 @@ VmpReadStatus readIcaOldFile(const QString& path, IcaOldFileRecord& out, QString
         return VmpReadStatus::Failed;
     }
     in.seek(in.pos() + (std::int64_t(A) * n + voxels * 2) * 4);   // mixing matrix and two volumes
-    for (VolumeMapNR& m : s.CMPs) {
-        m.cmpData.resize(size_t(voxels));
-        in.readArray(m.cmpData.data(), voxels);
-    }
-    if (!in.ok()) {
+    if (!readValueBlocks(in, voxels, s.CMPs)) {
         why = QStringLiteral("the file is shorter than its components");
         return VmpReadStatus::Failed;
     }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -48,9 +49,9 @@ VmpReadStatus readAR(const QString& path, int firstIndex, VmpARFileRecord& rec)
 }
 
 // The z range of a file saved on a volume of fileDimZ slices, on one of dimZ.
-int zShift(int dimZ, int fileDimZ)
+std::int64_t zShift(int dimZ, int fileDimZ)
 {
-    return dimZ != fileDimZ ? (dimZ - fileDimZ) / 2 : 0;
+    return dimZ != fileDimZ ? (std::int64_t(dimZ) - fileDimZ) / 2 : 0;
 }
 
 }  // namespace
@@ -89,8 +90,8 @@ int CerebrixZnDoc::loadVMPs(const QString& path)
         showInfoMessageBox(QStringLiteral("INFO - Resolution %1 of VMP not yet supported.").arg(h.resolution));
         return 0;
     }
-    const int shift = zShift(DimZ, h.dimZ);
-    if (h.zStart + shift < 0) {
+    const std::int64_t shift = zShift(DimZ, h.dimZ);
+    if (h.zStart + shift < 0 || h.zEnd + shift > 65535) {
         showWarningMessageBox(kDimsVsVmr);
         return 0;
     }
@@ -102,7 +103,7 @@ int CerebrixZnDoc::loadVMPs(const QString& path)
     vmpNrOfShownMaps = 0;
     vmpFileVMRDimX = h.dimX, vmpFileVMRDimY = h.dimY, vmpFileVMRDimZ = h.dimZ;
     vmpXStart = h.xStart, vmpXEnd = h.xEnd, vmpYStart = h.yStart, vmpYEnd = h.yEnd;
-    vmpZStart = h.zStart + shift, vmpZEnd = h.zEnd + shift;
+    vmpZStart = int(h.zStart + shift), vmpZEnd = int(h.zEnd + shift);
     vmpResolution = 1;
     if (rec.version <= 2) {
         currentMapType = rec.headerMapType;
@@ -133,7 +134,7 @@ int CerebrixZnDoc::addVMPs(const QString& path)
     const VmpFileHeader& h = rec.header;
     const bool otherVolume =
         vmpFileVMRDimX != -1 && (h.dimX != vmpFileVMRDimX || h.dimY != vmpFileVMRDimY || h.dimZ != vmpFileVMRDimZ);
-    const int shift = zShift(DimZ, h.dimZ);
+    const std::int64_t shift = zShift(DimZ, h.dimZ);
     const bool otherBox = h.xStart != vmpXStart || h.xEnd != vmpXEnd || h.yStart != vmpYStart ||
                           h.yEnd != vmpYEnd || h.zStart + shift != vmpZStart || h.zEnd + shift != vmpZEnd ||
                           h.resolution != vmpResolution;

@@ -210,6 +210,33 @@ def fft_table(bench_dir):
                 median_ms(lambda: scipy.fft.irfft(scipy.fft.rfft(x), n), 2000))
 
 
+def map_timings():
+    """FDR thresholds of 10^6 t values (p, sort, Benjamini-Hochberg at 8 q and 2 c) and np.fromfile of three
+    256^3 float maps."""
+    rng = np.random.default_rng(5)
+    t = rng.normal(0, 3, 1000000).astype(np.float32)
+    levels = (0.1, 0.05, 0.04, 0.03, 0.02, 0.01, 0.005, 0.001)
+
+    def fdr():
+        p = np.sort(2 * scipy.stats.t.sf(np.abs(t), 40))
+        V = len(p)
+        ranks = np.arange(1, V + 1) / V
+        for c in (1.0, np.log(V) + 0.5772):
+            for q in levels:
+                ok = np.nonzero(ranks * (q / c) > p)[0]
+                scipy.stats.t.isf(p[ok[-1]] / 2 if len(ok) else p[0] / 2, 40)
+
+    folder = tempfile.mkdtemp()
+    path = os.path.join(folder, "three.raw")
+    np.zeros(3 * 256 ** 3, np.float32).tofile(path)
+    load = best_ms(lambda: np.fromfile(path, dtype="<f4"), 3)
+    os.remove(path)
+    return {
+        "BM_FdrTableCMP_1e6": ("t.sf + sort + BH at 16 levels, 10^6 values (aim ratio <= 1)", best_ms(fdr, 2)),
+        "BM_LoadVmp3Maps_256": ("np.fromfile of three 256^3 float maps (aim ratio <= 1.5)", load),
+    }
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -226,6 +253,8 @@ def main():
     os.environ["CXZN_BENCH_DIR"] = cluster_dir
     cluster = run_benchmarks(os.path.join(bench_dir, "slice_region_sums_bench"))
     ours.update(cluster)
+    maps = run_benchmarks(os.path.join(bench_dir, "maps_bench"))
+    ours.update(maps)
     if not ours:
         sys.exit("no benchmark programs found in " + bench_dir)
     reference = numpy_timings()
@@ -237,6 +266,8 @@ def main():
         reference.update(vtc_timings())
     if cluster:
         reference.update(slice_cluster_timings(cluster_dir))
+    if maps:
+        reference.update(map_timings())
     print(f"{'benchmark':<20} {'ours ms':>10} {'numpy/scipy ms':>15}  {'ratio':>7}  reference")
     for name, (label, theirs) in reference.items():
         if name not in ours:

@@ -21,8 +21,10 @@ template <class Create>
 DocumentInterface* createAsScriptCall(Create create)
 {
     CerebrixZn* wnd = cxznMainWnd();
-    if (!wnd)
+    if (!wnd) {
+        appendLogLine(QStringLiteral("// Script: no project was created - the main window is gone."));
         return nullptr;
+    }
     CerebrixZnDoc* doc = nullptr;
     {
         ScriptCallScope call;

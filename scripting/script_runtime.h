@@ -22,11 +22,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
 
 class QJSEngine;
+
+// Lets pending events run for a running script (see kPulse).
+class ScriptEventPulse : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ScriptEventPulse(QObject* parent = nullptr);
+    Q_INVOKABLE void runEvents();
+};
 
 class ScriptRuntime : public QObject
 {
@@ -67,8 +78,10 @@ public:
     // undefined then.
     QJSValue callFunction(const QString& name, const QJSValueList& args = {});
 
-    // Aborts the running script; safe from any thread.
+    // Stops the running scripts (nested ones too) where they are; the log
+    // tells the script and line. Safe from any thread.
     void interrupt();
+    bool isRunning() const;
     // The engine (made on first use).
     QJSEngine* engine();
 
@@ -99,6 +112,9 @@ private:
     std::vector<std::pair<QPointer<QObject>, QJSValue>> m_wrappers;
     QJSValue m_copyMembers;
     QJSValue m_trampoline;
+    QJSValue m_pulse;
+    std::unique_ptr<ScriptEventPulse> m_eventPulse;
+    std::atomic<bool> m_stopRequested{false};
     mutable QMutex m_engineMutex;      // guards m_engine against interrupt() from other threads
 };
 

@@ -1,0 +1,268 @@
+// The preprocessing slots of document objects, run headless through the
+// script runtime on a small functional run on disk (10 x 12 pixels, 5 slices,
+// 12 volumes of a moving blob): each writes the slice data that the same step
+// writes when run from the FMR preprocessing dialog, names its project after
+// the step, and tells the script where it is (FileNameOfPreprocessdFMR).
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/recording_feedback.h"
+#include "preprocessing/curve_sink.h"
+#include "preprocessing/preprocessing_run.h"
+#include "preprocessing/stc_files.h"
+#include "scripting/cerebrix_zn_interface.h"
+#include "scripting/script_runtime.h"
+#include "scripting/script_state.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr StcGeometry kGeometry{10, 12, 5, 12};   // rows, columns, slices, volumes
+
+std::int16_t blob(int v, int s, int r, int c)
+{
+    const double dr = r - 4.5 - 0.4 * std::sin(v * 0.9);
+    const double dc = c - 5.5 - 0.3 * (v % 3);
+    const double ds = s - 2.0;
+    return std::int16_t(200 + 800 * std::exp(-(dr * dr + dc * dc) / 6.0 - ds * ds / 3.0) + 5 * ((v * 7 + s * 3 + r * 5 + c) % 11));
+}
+
+bool openProject(CerebrixZnDoc& doc, const QString& path)
+{
+    doc.TypeExtension = QStringLiteral(".fmr");
+    doc.FileName = path;
+    doc.ProjectFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+    doc.DocumentName = QFileInfo(path).fileName();
+    return doc.load(path);
+}
+
+// The slice data of the project file, volume-major.
+std::vector<std::int16_t> projectData(const QString& path)
+{
+    CerebrixZnDoc doc;
+    if (!openProject(doc, path)) {
+        ADD_FAILURE() << "can not open " << path.toStdString();
+        return {};
+    }
+    FunctionalDataSet data;
+    QString why;
+    EXPECT_TRUE(readStcDataSetAs(doc.stcLocation(), doc.stcGeometry(), kLayoutVolumeMajor, data, why))
+        << why.toStdString();
+    return data.samples;
+}
+
+class PreprocessingScriptCalls : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetScriptState();
+        app = std::make_unique<CerebrixZnInterface>(nullptr);
+        app->setScriptRuntime(&runtime);
+        QObject::connect(&runtime, &ScriptRuntime::error, &runtime,
+                         [this](const QString& m, const QString&, int) { errors << m; });
+    }
+    void TearDown() override
+    {
+        app.reset();
+        resetScriptState();
+    }
+
+    // Writes run1.fmr with its data (storage format 2) into folder.
+    QString writeRun(const QString& folder)
+    {
+        QDir().mkpath(folder);
+        FunctionalDataSet data;
+        QString why;
+        EXPECT_TRUE(allocateFunctionalDataSet(data, kLayoutVolumeMajor, kGeometry.volumes, kGeometry.volumeSamples(),
+                                              why));
+        for (int v = 0; v < kGeometry.volumes; ++v)
+            for (int s = 0; s < kGeometry.slices; ++s)
+                for (int r = 0; r < kGeometry.rows; ++r)
+                    for (int c = 0; c < kGeometry.columns; ++c)
+                        data.setSample(v, (qint64(s) * kGeometry.rows + r) * kGeometry.columns + c, blob(v, s, r, c));
+        EXPECT_TRUE(writeStcDataSet({folder, QStringLiteral("run1"), QStringLiteral("stc"), 2}, kGeometry, data, why))
+            << why.toStdString();
+        CerebrixZnDoc doc;
+        doc.TypeExtension = QStringLiteral(".fmr");
+        doc.FileName = folder + QStringLiteral("/run1.fmr");
+        doc.Prefix = QStringLiteral("run1");
+        doc.DataFileExtension = QStringLiteral("stc");
+        doc.DataStorageFormat = 2;
+        doc.ResolutionY = kGeometry.rows;
+        doc.ResolutionX = kGeometry.columns;
+        doc.NrOfSlices = kGeometry.slices;
+        doc.NrOfVolumes = kGeometry.volumes;
+        doc.TR = 2000;
+        doc.InterSliceTime = 100;
+        doc.InplaneResolutionX = doc.InplaneResolutionY = 3;
+        doc.SliceThickness = 4;
+        doc.SliceGap = 1;
+        doc.SliceDistance = 5;
+        EXPECT_NE(doc.saveFMRFile(), 0);
+        return doc.FileName;
+    }
+
+    QJSValue runMain(const QString& code)
+    {
+        ScriptProject project;
+        project.addScript(QStringLiteral("test.qs"), code);
+        runtime.project() = std::move(project);
+        return runtime.callFunction(QStringLiteral("Main"));
+    }
+
+    QTemporaryDir dir;
+    RecordingFeedback rec;
+    RecordingCurveSink curves;
+    ScriptRuntime runtime;
+    std::unique_ptr<CerebrixZnInterface> app;
+    QStringList errors;
+};
+
+// Every step with all others off, the dialog's defaults otherwise.
+FMRPreprocessingValues onlyStep(const std::function<void(FMRPreprocessingValues&)>& set)
+{
+    FMRPreprocessingValues v;
+    v.sliceTiming = v.motionCorrection = v.spatial = v.temporal = v.meanIntensity = false;
+    v.linearTrend = v.highPass = v.gaussTemporal = false;
+    v.TR = 2000;
+    v.interSliceTime = 100;
+    v.inplaneX = v.inplaneY = 3;
+    v.sliceThickness = 4;
+    v.gapThickness = 1;
+    v.newSTCPrefix = QStringLiteral("dlg");
+    v.newFMRFileName = QStringLiteral("dlg.fmr");
+    set(v);
+    return v;
+}
+
+TEST_F(PreprocessingScriptCalls, EachSlotWritesWhatTheDialogWrites)
+{
+    const struct {
+        const char* call;
+        const char* project;   // the project the slot names after its step
+        std::function<void(FMRPreprocessingValues&)> dialog;
+    } cases[] = {
+        {"MotionCorrection3D()", "run1_3DMCTS.fmr",
+         [](FMRPreprocessingValues& v) {
+             v.motionCorrection = true;
+             v.mcInterpolation = 1;
+             v.mcReducedData = false;
+         }},
+        {"CorrectMotionEx(3, 1, 0, 20, 0, 0)", "run1_3DMCT.fmr",
+         [](FMRPreprocessingValues& v) {
+             v.motionCorrection = true;
+             v.mcInterpolation = 0;
+             v.mcReducedData = true;
+             v.mcMaxNrOfIterations = 20;
+             v.mcReferenceVolume = 3;
+         }},
+        {"CorrectMotion(99)", "run1_3DMCTS.fmr",   // beyond the last volume: the last one
+         [](FMRPreprocessingValues& v) {
+             v.motionCorrection = true;
+             v.mcInterpolation = 1;
+             v.mcReducedData = false;
+             v.mcReferenceVolume = 12;
+         }},
+        {"SliceTimeCorrection(1)", "run1_SCCAI.fmr",
+         [](FMRPreprocessingValues& v) {
+             v.sliceTiming = true;
+             v.sliceInterpolation = 1;
+             v.ascending = v.interleaved = true;
+         }},
+        {"CorrectSliceTiming(10, 2)", "run1_SCSD.fmr",
+         [](FMRPreprocessingValues& v) {
+             v.sliceTiming = true;
+             v.sliceInterpolation = 2;
+             v.ascending = v.interleaved = false;
+             v.descending = true;
+         }},
+        {"SpatialGaussianSmoothing(6, \"mm\")", "run1_SD3DSS6.00mm.fmr",
+         [](FMRPreprocessingValues& v) {
+             v.spatial = true;
+             v.spatialFWHM = 6;
+         }},
+        {"TemporalGaussianSmoothing(4, \"secs\")", "run1_TDTS4.0s.fmr",
+         [](FMRPreprocessingValues& v) {
+             v.temporal = v.gaussTemporal = true;
+             v.temporalFWHM = 4;
+         }},
+        {"TemporalHighPassFilter(2, \"cycles\")", "run1_LTR_THP2c.fmr",
+         [](FMRPreprocessingValues& v) {
+             v.temporal = v.highPass = true;
+             v.highPassValue = 2;
+             v.highPassUnit = 1;
+         }},
+        {"LinearTrendRemoval()", "run1_LTR.fmr",
+         [](FMRPreprocessingValues& v) { v.temporal = v.linearTrend = true; }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        const QString scripted = writeRun(dir.filePath(QStringLiteral("s%1").arg(n)));
+        const QString dialog = writeRun(dir.filePath(QStringLiteral("d%1").arg(n)));
+        ++n;
+
+        CerebrixZnDoc doc;
+        ASSERT_TRUE(openProject(doc, scripted));
+        registerNewDocumentForScripts(&doc);
+        errors.clear();
+        const QJSValue r = runMain(
+            QStringLiteral("function Main() { return [run1_fmr.%1, run1_fmr.FileNameOfPreprocessdFMR]; }").arg(c.call));
+        ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+        ASSERT_TRUE(r.property(0).toBool()) << rec.lastMessageText().toStdString();
+        const QString written = r.property(1).toString();
+        EXPECT_EQ(QFileInfo(written).fileName(), QLatin1String(c.project));
+        EXPECT_EQ(QFileInfo(written).absolutePath(), QFileInfo(scripted).absolutePath());
+        EXPECT_EQ(doc.Prefix, QStringLiteral("run1"));   // the document stays on its own data
+
+        CerebrixZnDoc other;
+        ASSERT_TRUE(openProject(other, dialog));
+        const FMRPreprocessingValues v = onlyStep(c.dialog);
+        DocumentPreprocessingSteps steps(other);
+        const PreprocessingOutcome out = runFMRPreprocessing(other, v, fieldTextsOf(v), steps);
+        ASSERT_FALSE(out.newProjectFile.isEmpty()) << rec.lastMessageText().toStdString();
+
+        const std::vector<std::int16_t> mine = projectData(written);
+        const std::vector<std::int16_t> theirs = projectData(out.newProjectFile);
+        ASSERT_EQ(mine.size(), size_t(kGeometry.totalSamples()));
+        EXPECT_TRUE(mine == theirs);
+        EXPECT_FALSE(mine == projectData(scripted));   // the step changed something
+    }
+}
+
+TEST_F(PreprocessingScriptCalls, OtherDocumentsAndFailedStepsAnswerFalseAndWriteNothing)
+{
+    CerebrixZnDoc vmr;
+    vmr.TypeExtension = QStringLiteral(".vmr");
+    vmr.FileName = dir.filePath(QStringLiteral("anat.vmr"));
+    registerNewDocumentForScripts(&vmr);
+    const QString path = writeRun(dir.filePath(QStringLiteral("run")));
+    CerebrixZnDoc fmr;
+    ASSERT_TRUE(openProject(fmr, path));
+    fmr.InterSliceTime = 1000;   // 5 slices of 1000 ms do not fit in a TR of 2000 ms
+    registerNewDocumentForScripts(&fmr);
+    const QJSValue r = runMain(QStringLiteral(R"(function Main() {
+    return [anat_vmr.CorrectMotion(1), anat_vmr.LinearTrendRemoval(), anat_vmr.SliceTimeCorrection(0),
+            anat_vmr.SpatialGaussianSmoothing(4, "mm"), run1_fmr.SliceTimeCorrection(0),
+            run1_fmr.FileNameOfPreprocessdFMR];
+})"));
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(r.property(quint32(i)).toBool()) << i;
+    EXPECT_EQ(r.property(5).toString(), QString());
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("run"))).entryList(QDir::Files).size(), 2);   // run1.fmr, run1.stc
+    // The refusal went to the log, not into a box.
+    EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
+    EXPECT_FALSE(rec.logLines.filter(QStringLiteral("InterSliceTime > TR")).isEmpty())
+        << rec.logLines.join(u'\n').toStdString();
+}
+
+}  // namespace

@@ -5,11 +5,15 @@
 #include "scripting/script_feedback.h"
 #include "scripting/script_state.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJSEngine>
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QMutexLocker>
+#include <QRegularExpression>
+#include <QThread>
 
 namespace {
 
@@ -87,7 +91,20 @@ ScriptEventPulse::ScriptEventPulse(QObject* parent) : QObject(parent) {}
 
 void ScriptEventPulse::runEvents()
 {
-    processPendingEvents();
+    scriptEventPulse();
+}
+
+void scriptEventPulse()
+{
+    static QElapsedTimer sinceEvents;
+    if (!isScriptRunning())
+        return;
+    if (sinceEvents.isValid() && sinceEvents.elapsed() < 50)
+        return;
+    sinceEvents.start();
+    // Directly, not through the feedback sink: the runtime's own responsiveness,
+    // also under a recording sink.
+    QCoreApplication::processEvents();
 }
 
 ScriptRuntime::ScriptRuntime(QObject* parent) : QObject(parent), m_eventPulse(std::make_unique<ScriptEventPulse>()) {}
@@ -258,6 +275,7 @@ void ScriptRuntime::evaluateProject()
         ScriptRunScope run;
         m_engine->setInterrupted(false);
         m_stopRequested = false;
+        m_stopPlace = {};
         for (const ScriptSource& s : m_project.scripts()) {
             const QJSValue r = m_engine->evaluate(s.code, s.name, 1);
             if (r.isError())
@@ -281,6 +299,7 @@ QJSValue ScriptRuntime::callFunction(const QString& name, const QJSValueList& ar
         if (g_ScriptRunningDepth == 1) {
             engine()->setInterrupted(false);
             m_stopRequested = false;
+            m_stopPlace = {};
         }
         const QJSValue f = engine()->globalObject().property(name);
         if (!f.isCallable()) {
@@ -304,11 +323,29 @@ QJSValue ScriptRuntime::callFunction(const QString& name, const QJSValueList& ar
 
 void ScriptRuntime::interrupt()
 {
+    // Stopped from the script's own thread (a click let through by one of its
+    // calls): note the innermost script line first, the engine's own error
+    // names no place.
+    if (m_engine && isScriptRunning() && QThread::currentThread() == thread())
+        m_stopPlace = innermostScriptPlace();
     QMutexLocker lock(&m_engineMutex);
     if (m_engine) {
         m_stopRequested = true;   // cleared when the next outermost run starts
         m_engine->setInterrupted(true);
     }
+}
+
+std::pair<QString, int> ScriptRuntime::innermostScriptPlace()
+{
+    static const QRegularExpression frame(QStringLiteral("@(.*):(\\d+)$"));
+    const QString stack = m_engine->evaluate(QStringLiteral("(new Error()).stack")).toString();
+    for (const QString& line : stack.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = frame.match(line);
+        const QString file = m.hasMatch() ? scriptNameFromFileName(m.captured(1)) : QString();
+        if (!file.isEmpty())
+            return {file, m.captured(2).toInt()};
+    }
+    return {};
 }
 
 bool ScriptRuntime::isRunning() const
@@ -328,10 +365,14 @@ void ScriptRuntime::reportError(const QJSValue& errorValue)
             script = scriptNameFromFileName(fileName.toString());
     }
     if (m_stopRequested) {
-        // The engine's own error names no place: the log says where the stop took.
-        appendLogLine(QStringLiteral("// Script stopped by the user in \"%1\", line %2.")
-                          .arg(script.isEmpty() ? QStringLiteral("-") : script)
-                          .arg(line));
+        if (!m_stopPlace.first.isEmpty()) {
+            script = m_stopPlace.first;
+            line = m_stopPlace.second;
+        }
+        appendLogLine(script.isEmpty() ? QStringLiteral("// Script stopped by the user.")
+                                       : QStringLiteral("// Script stopped by the user in \"%1\", line %2.")
+                                             .arg(script)
+                                             .arg(line));
     }
     emit error(message, script, line);
 }

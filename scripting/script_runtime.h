@@ -102,6 +102,8 @@ private:
     QJSValue wrap(QObject* object);
     void reportError(const QJSValue& errorValue);
     void finishRun();
+    // Script name and line of the innermost script frame running now.
+    std::pair<QString, int> innermostScriptPlace();
 
     ScriptProject m_project;
     std::unique_ptr<QJSEngine> m_engine;
@@ -115,8 +117,14 @@ private:
     QJSValue m_pulse;
     std::unique_ptr<ScriptEventPulse> m_eventPulse;
     std::atomic<bool> m_stopRequested{false};
+    std::pair<QString, int> m_stopPlace;   // where a stop from the GUI found the script
     mutable QMutex m_engineMutex;      // guards m_engine against interrupt() from other threads
 };
+
+// While a script runs, lets pending events run when 50 ms have passed since
+// the last time: the script's calls use it so that windows repaint and a
+// stop can be clicked while a loop runs. Cheap enough for every call.
+void scriptEventPulse();
 
 // "file:Script1.qs" and "Script1.qs" both give "Script1.qs".
 QString scriptNameFromFileName(const QString& fileName);

@@ -1,0 +1,264 @@
+// Scripts run by the main window's script engine, unattended: a project saved
+// into another folder reopens with every voxel, the start-up function ends
+// before the disclaimer opens, a loop is stopped from the Scripts menu or the
+// editor and the log tells where, and failing calls log their message instead
+// of waiting in a box.
+#include "app/cerebrix_zn.h"
+#include "app/shell_globals.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/recording_feedback.h"
+#include "preprocessing/stc_files.h"
+#include "protocols/prt_file.h"
+#include "scripting/cerebrix_zn_interface.h"
+#include "scripting/script_editor_main_window.h"
+#include "scripting/script_session.h"
+#include "scripting/script_state.h"
+#include "tests/support/temp_settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr StcGeometry kGeometry{6, 7, 3, 5};   // rows, columns, slices, volumes
+
+class ScriptPipeline : public TemporarySettingsSuite
+{
+protected:
+    void SetUp() override
+    {
+        resetScriptState();
+        closingCX = false;
+        PathToScripts = scripts.path();
+        window = new CerebrixZn;
+        pCXZNMainWnd = window;
+        window->knownIssuesPageAddress.clear();   // no network in tests
+        window->show();
+        app = std::make_unique<CerebrixZnInterface>(nullptr);   // no application object: no second window
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        pCXZNMainWnd = nullptr;
+        app.reset();
+        PathToScripts.clear();
+        closingCX = false;
+        resetScriptState();
+    }
+    // The main window's script project holds one script "main.qs" with this code.
+    void start(const QString& code, bool startUpDialogs = false)
+    {
+        ScriptProject project;
+        project.addScript(QStringLiteral("main.qs"), code);
+        QString why;
+        const QString file = scripts.filePath(QStringLiteral("cxzn_v1.9.qsa"));
+        ASSERT_TRUE(writeScriptProjectFile(file, project, why));
+        window->defaultScriptProject = file;
+        if (startUpDialogs)
+            window->scheduleStartUpDialogs();
+        window->initQtScripting();
+        ASSERT_TRUE(window->scriptSession());
+        QObject::connect(&runtime(), &ScriptRuntime::error, &runtime(),
+                         [this](const QString& m, const QString&, int) { errors << m; });
+    }
+    ScriptRuntime& runtime() { return window->scriptSession()->runtime(); }
+
+    // An FMR project run1.fmr in folder: data in `format`, numbered samples,
+    // a linked protocol when asked.
+    QString writeProject(const QString& folder, int format, bool protocol)
+    {
+        QDir().mkpath(folder);
+        FunctionalDataSet data;
+        QString why;
+        EXPECT_TRUE(allocateFunctionalDataSet(data, kLayoutVolumeMajor, kGeometry.volumes, kGeometry.volumeSamples(),
+                                              why));
+        for (int v = 0; v < kGeometry.volumes; ++v)
+            for (qint64 i = 0; i < kGeometry.volumeSamples(); ++i)
+                data.setSample(v, i, std::int16_t(100 + 37 * v + 3 * i));
+        const QString prefix = format == 1 ? QStringLiteral("run1-") : QStringLiteral("run1");
+        EXPECT_TRUE(writeStcDataSet({folder, prefix, QStringLiteral("stc"), format}, kGeometry, data, why))
+            << why.toStdString();
+        CerebrixZnDoc doc;
+        doc.TypeExtension = QStringLiteral(".fmr");
+        doc.FileName = folder + QStringLiteral("/run1.fmr");
+        doc.Prefix = prefix;
+        doc.DataFileExtension = QStringLiteral("stc");
+        doc.DataStorageFormat = format;
+        doc.ResolutionY = kGeometry.rows;
+        doc.ResolutionX = kGeometry.columns;
+        doc.NrOfSlices = kGeometry.slices;
+        doc.NrOfVolumes = kGeometry.volumes;
+        doc.TR = 2000;
+        if (protocol) {
+            PrtProtocol prt;
+            prt.experimentName = QStringLiteral("Blocks");
+            ProtocolCondition c;
+            c.name = QStringLiteral("Task");
+            c.nrOfIntervals = 1;
+            c.from = {2};
+            c.to = {3};
+            prt.conditions.push_back(c);
+            EXPECT_TRUE(writePrtFile(folder + QStringLiteral("/blocks.prt"), prt, why)) << why.toStdString();
+            doc.protocolFileName = QStringLiteral("blocks.prt");
+            doc.nrOfLinkedProtocols = 1;
+        }
+        EXPECT_NE(doc.saveFMRFile(), 0);
+        return doc.FileName;
+    }
+    // The project's slice data as read through a fresh document.
+    std::vector<std::int16_t> projectData(const QString& path)
+    {
+        CerebrixZnDoc doc;
+        doc.TypeExtension = QStringLiteral(".fmr");
+        doc.FileName = path;
+        doc.ProjectFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+        doc.DocumentName = QFileInfo(path).fileName();
+        if (!doc.load(path)) {
+            ADD_FAILURE() << "can not open " << path.toStdString();
+            return {};
+        }
+        FunctionalDataSet data;
+        QString why;
+        EXPECT_TRUE(readStcDataSetAs(doc.stcLocation(), doc.stcGeometry(), kLayoutVolumeMajor, data, why))
+            << why.toStdString();
+        return data.samples;
+    }
+
+    QTemporaryDir scripts;
+    QTemporaryDir dir;
+    QPointer<CerebrixZn> window;
+    std::unique_ptr<CerebrixZnInterface> app;
+    RecordingFeedback rec;
+    QStringList errors;
+};
+
+TEST_F(ScriptPipeline, SaveAsIntoAnotherFolderReopensWithEveryVoxel)
+{
+    start(QStringLiteral(R"(function Copy(from, to) {
+    var d = CerebrixZn.OpenDocument(from);
+    var saved = d.SaveAs(to);
+    var c = CerebrixZn.OpenDocument(to);
+    return [saved, c != null, c == null ? 0 : c.NrOfVolumes, c == null ? "" : c.StimulationProtocolFile];
+})"));
+    const struct {
+        const char* label;
+        int format;
+        bool protocol;
+    } cases[] = {{"slice files and a protocol", 1, true}, {"one data file", 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        rec.clear();
+        const QString from = writeProject(dir.filePath(QStringLiteral("src%1").arg(c.format)), c.format, c.protocol);
+        const QString to = dir.filePath(QStringLiteral("elsewhere%1/copy.fmr").arg(c.format));
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        const QJSValue r = runtime().callFunction(QStringLiteral("Copy"), {QJSValue(from), QJSValue(to)});
+        ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+        EXPECT_TRUE(r.property(0).toBool()) << rec.logLines.join(u'\n').toStdString();
+        ASSERT_TRUE(r.property(1).toBool()) << rec.logLines.join(u'\n').toStdString();
+        EXPECT_EQ(r.property(2).toInt(), kGeometry.volumes);
+        EXPECT_EQ(r.property(3).toString(), QLatin1String(c.protocol ? "blocks.prt" : "<none>"));
+        const std::vector<std::int16_t> original = projectData(from);
+        ASSERT_EQ(original.size(), size_t(kGeometry.totalSamples()));
+        EXPECT_TRUE(projectData(to) == original);
+        EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
+        // The source project keeps all its files.
+        EXPECT_EQ(projectData(from), original);
+    }
+}
+
+TEST_F(ScriptPipeline, StartUpFunctionEndsBeforeTheDisclaimerOpens)
+{
+    QStringList logAtDisclaimer;
+    bool disclaimerSeen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dlg || dlg->objectName() != QLatin1String("DisclaimerDlg") || disclaimerSeen)
+            return;
+        disclaimerSeen = true;
+        logAtDisclaimer = rec.logLines;
+        dlg->accept();
+    });
+    watch.start(10);
+    // The start-up function lets events through for a while (the disclaimer's timer is due meanwhile).
+    start(QStringLiteral(R"(function StartUpScript() {
+    var until = Date.now() + 400;
+    while (Date.now() < until) CerebrixZn.GetCurrentDirectory();
+    CerebrixZn.PrintToLog("// start-up done");
+})"),
+          true);
+    for (int i = 0; i < 300 && !disclaimerSeen; ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(disclaimerSeen);
+    EXPECT_TRUE(logAtDisclaimer.contains(QStringLiteral("// start-up done")))
+        << logAtDisclaimer.size() << " lines when the disclaimer opened";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+TEST_F(ScriptPipeline, StopEndsARunningLoopAndTheLogSaysWhere)
+{
+    start(QStringLiteral("function Loop() {\n  var n = 0;\n  while (true) { n = n + CerebrixZn.GetCurrentDirectory().length; }\n}\n"));
+    window->slotCallQSEditor();
+    ASSERT_TRUE(window->scriptEditor());
+    for (QObject* owner : {static_cast<QObject*>(window.data()), static_cast<QObject*>(window->scriptEditor())}) {
+        auto* stop = owner->findChild<QAction*>(QStringLiteral("stopScriptAction"));
+        ASSERT_TRUE(stop) << owner->objectName().toStdString();
+        rec.clear();
+        errors.clear();
+        bool clickable = false;
+        QTimer::singleShot(300, [&] {
+            clickable = isScriptRunning();   // the click arrives while the loop runs
+            stop->trigger();
+        });
+        runtime().callFunction(QStringLiteral("Loop"));
+        EXPECT_TRUE(clickable);
+        EXPECT_FALSE(isScriptRunning());
+        EXPECT_FALSE(errors.isEmpty());
+        EXPECT_TRUE(rec.logLines.contains(QStringLiteral("// Script stopped by the user in \"main.qs\", line 3.")))
+            << rec.logLines.join(u'\n').toStdString();
+    }
+    // The next run is not stopped.
+    ScriptProject next;
+    next.addScript(QStringLiteral("next.qs"), QStringLiteral("function Five() { return 5; }"));
+    runtime().project() = std::move(next);
+    EXPECT_EQ(runtime().callFunction(QStringLiteral("Five")).toInt(), 5);
+}
+
+TEST_F(ScriptPipeline, FailingCallsLogTheirMessageAndReturnTheirFailureValue)
+{
+    start(QStringLiteral(R"(
+function OpenMissing() { return CerebrixZn.OpenDocument("/no/such/run.fmr") === null; }
+function CreateFromMissing() {
+    return CerebrixZn.CreateProjectFMR("DICOM", "/no/such/0001.dcm", 3, 0, false, 2, "p", false, 64, 64, 2, "") === null;
+}
+function CreateNothing() {
+    return CerebrixZn.CreateProjectFMR("DICOM", "/no/such/0001.dcm", 3, 3, false, 2, "p", false, 64, 64, 2, "") === null;
+}
+)"));
+    for (const char* call : {"OpenMissing", "CreateFromMissing", "CreateNothing"}) {
+        SCOPED_TRACE(call);
+        rec.clear();
+        errors.clear();
+        EXPECT_TRUE(runtime().callFunction(QLatin1String(call)).toBool());
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+        EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
+        EXPECT_FALSE(rec.logLines.filter(QRegularExpression(QStringLiteral("^// .*(ERROR|Error|rror)"))).isEmpty())
+            << rec.logLines.join(u'\n').toStdString();
+    }
+    // Outside scripts the same failure is a box again.
+    rec.clear();
+    EXPECT_EQ(window->openFile(QStringLiteral("/no/such/run.fmr"), false), nullptr);
+    EXPECT_FALSE(rec.messages.empty());
+}
+
+}  // namespace

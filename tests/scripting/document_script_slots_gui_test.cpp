@@ -1,8 +1,10 @@
-// The preprocessing slots of document objects, run headless through the
-// script runtime on a small functional run on disk (10 x 12 pixels, 5 slices,
-// 12 volumes of a moving blob): each writes the slice data that the same step
-// writes when run from the FMR preprocessing dialog, names its project after
-// the step, and tells the script where it is (FileNameOfPreprocessdFMR).
+// The preprocessing and linking slots of document objects, run headless
+// through the script runtime. On a small functional run on disk (10 x 12
+// pixels, 5 slices, 12 volumes of a moving blob) each preprocessing slot
+// writes the slice data that the same step writes when run from the FMR
+// preprocessing dialog, names its project after the step, and tells the
+// script where it is (FileNameOfPreprocessdFMR). LinkVTC links what the
+// document's own link does.
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
 #include "preprocessing/curve_sink.h"
@@ -11,6 +13,7 @@
 #include "scripting/cerebrix_zn_interface.h"
 #include "scripting/script_runtime.h"
 #include "scripting/script_state.h"
+#include "spatial/vtc_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -58,7 +61,7 @@ std::vector<std::int16_t> projectData(const QString& path)
     return data.samples;
 }
 
-class PreprocessingScriptCalls : public ::testing::Test
+class DocumentScriptSlots : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -143,7 +146,7 @@ FMRPreprocessingValues onlyStep(const std::function<void(FMRPreprocessingValues&
     return v;
 }
 
-TEST_F(PreprocessingScriptCalls, EachSlotWritesWhatTheDialogWrites)
+TEST_F(DocumentScriptSlots, EachSlotWritesWhatTheDialogWrites)
 {
     const struct {
         const char* call;
@@ -238,7 +241,7 @@ TEST_F(PreprocessingScriptCalls, EachSlotWritesWhatTheDialogWrites)
     }
 }
 
-TEST_F(PreprocessingScriptCalls, OtherDocumentsAndFailedStepsAnswerFalseAndWriteNothing)
+TEST_F(DocumentScriptSlots, OtherDocumentsAndFailedStepsAnswerFalseAndWriteNothing)
 {
     CerebrixZnDoc vmr;
     vmr.TypeExtension = QStringLiteral(".vmr");
@@ -263,6 +266,64 @@ TEST_F(PreprocessingScriptCalls, OtherDocumentsAndFailedStepsAnswerFalseAndWrite
     EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
     EXPECT_FALSE(rec.logLines.filter(QStringLiteral("InterSliceTime > TR")).isEmpty())
         << rec.logLines.join(u'\n').toStdString();
+}
+
+TEST_F(DocumentScriptSlots, LinkVTCLinksWhatTheDocumentLinks)
+{
+    // Box along DimX 2-11, DimY 3-9, DimZ 4-13 of a 20 x 16 x 18 volume, resolution 3, 2 volumes.
+    VtcFileRecord vtc;
+    vtc.SourceFile = QStringLiteral("run1.fmr");
+    vtc.NrOfVolumes = 2;
+    vtc.YStart = 2;
+    vtc.YEnd = 11;
+    vtc.ZStart = 3;
+    vtc.ZEnd = 9;
+    vtc.XStart = 4;
+    vtc.XEnd = 13;
+    vtc.Data.resize(size_t(vtc.nrOfSamples()));
+    for (size_t i = 0; i < vtc.Data.size(); ++i)
+        vtc.Data[i] = std::uint16_t(100 + 7 * i);
+    const QString path = dir.filePath(QStringLiteral("run1.vtc"));
+    QString why;
+    ASSERT_TRUE(writeVtcFile(path, vtc, why)) << why.toStdString();
+    const auto anatomical = [](CerebrixZnDoc& d, const char* name) {
+        d.TypeExtension = QStringLiteral(".vmr");
+        d.FileName = QString::fromLatin1(name);
+        d.ResolutionX = 20;
+        d.ResolutionY = 16;
+        d.DimZ = 18;
+    };
+    CerebrixZnDoc scripted;
+    anatomical(scripted, "anat.vmr");
+    CerebrixZnDoc direct;
+    anatomical(direct, "direct.vmr");
+    CerebrixZnDoc fmr;
+    fmr.TypeExtension = QStringLiteral(".fmr");
+    fmr.FileName = QStringLiteral("func.fmr");
+    registerNewDocumentForScripts(&scripted);
+    registerNewDocumentForScripts(&fmr);
+    const QJSValue r = runMain(QStringLiteral(R"(function Main() {
+    return [anat_vmr.LinkVTC(""), anat_vmr.LinkVTC("/no/such/run.vtc"), func_fmr.LinkVTC("%1")];
+})")
+                                   .arg(path));
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    for (quint32 i = 0; i < 3; ++i)
+        EXPECT_FALSE(r.property(i).toBool()) << i;
+    EXPECT_TRUE(scripted.LinkedVTCFile.isEmpty());
+    EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();   // the failed link logged
+
+    ScriptProject project;
+    project.addScript(QStringLiteral("link.qs"), QStringLiteral("function Link(p) { return anat_vmr.LinkVTC(p); }"));
+    runtime.project() = std::move(project);
+    ASSERT_TRUE(runtime.callFunction(QStringLiteral("Link"), {QJSValue(path)}).toBool()) << rec.lastMessageText().toStdString();
+    ASSERT_TRUE(direct.linkVTCFile(path, 0));
+    EXPECT_EQ(scripted.LinkedVTCFile, direct.LinkedVTCFile);
+    EXPECT_EQ(scripted.VTCLinked, direct.VTCLinked);
+    EXPECT_EQ(scripted.VTCNrOfVolumes, 2);
+    EXPECT_EQ(scripted.VTCNrOfVolumes, direct.VTCNrOfVolumes);
+    EXPECT_EQ(scripted.VTCXStart, direct.VTCXStart);
+    EXPECT_EQ(scripted.VTCZEnd, direct.VTCZEnd);
+    EXPECT_TRUE(scripted.VTCData == direct.VTCData);
 }
 
 }  // namespace

@@ -326,7 +326,7 @@ void ScriptRuntime::interrupt()
     // Stopped from the script's own thread (a click let through by one of its
     // calls): note the innermost script line first, the engine's own error
     // names no place.
-    if (m_engine && isScriptRunning() && QThread::currentThread() == thread())
+    if (QThread::currentThread() == thread() && m_engine && isScriptRunning())
         m_stopPlace = innermostScriptPlace();
     QMutexLocker lock(&m_engineMutex);
     if (m_engine) {

@@ -15,6 +15,7 @@
 #include "scripting/script_runtime.h"
 #include "scripting/script_session.h"
 #include "tests/support/main_window_suite.h"
+#include "tests/support/functional_project.h"
 #include "tests/support/python_reference.h"
 
 #include <QDir>
@@ -66,27 +67,6 @@ protected:
         ASSERT_TRUE(runPython(QString::fromUtf8(bytes(QStringLiteral(CXZN_TEST_DATA_DIR "/mosaic_series.py"))), out,
                               {dir.path(), QString::number(volumes)}))
             << out.toStdString();
-    }
-    static bool openProject(CerebrixZnDoc& doc, const QString& path)
-    {
-        doc.TypeExtension = QStringLiteral(".fmr");
-        doc.FileName = path;
-        doc.ProjectFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
-        doc.DocumentName = QFileInfo(path).fileName();
-        return doc.load(path);
-    }
-    static std::vector<std::int16_t> projectData(const QString& path)
-    {
-        CerebrixZnDoc doc;
-        if (!openProject(doc, path)) {
-            ADD_FAILURE() << "can not open " << path.toStdString();
-            return {};
-        }
-        FunctionalDataSet data;
-        QString why;
-        EXPECT_TRUE(readStcDataSetAs(doc.stcLocation(), doc.stcGeometry(), kLayoutVolumeMajor, data, why))
-            << why.toStdString();
-        return data.samples;
     }
 
     RecordingFeedback rec;
@@ -188,13 +168,13 @@ TEST_F(MosaicScriptCreation, AScriptTakesTheSeriesToAPreprocessedProjectLikeTheD
     EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();   // not one box to click
 
     CerebrixZnDoc last;
-    ASSERT_TRUE(openProject(last, result));
+    ASSERT_TRUE(openFunctionalProject(last, result));
     EXPECT_EQ(last.protocolFileName, QStringLiteral("blocks.prt"));
     EXPECT_EQ(last.conditions.size(), 1u);
 
     // The same three steps from the preprocessing dialog, on the created project.
     CerebrixZnDoc created;
-    ASSERT_TRUE(openProject(created, target + QStringLiteral("/untitled.fmr")));
+    ASSERT_TRUE(openFunctionalProject(created, target + QStringLiteral("/untitled.fmr")));
     FMRPreprocessingValues v;
     v.meanIntensity = v.temporal = false;
     v.sliceTiming = v.motionCorrection = v.spatial = true;
@@ -214,9 +194,9 @@ TEST_F(MosaicScriptCreation, AScriptTakesTheSeriesToAPreprocessedProjectLikeTheD
     DocumentPreprocessingSteps steps(created);
     const PreprocessingOutcome out = runFMRPreprocessing(created, v, fieldTextsOf(v), steps);
     ASSERT_FALSE(out.newProjectFile.isEmpty()) << rec.lastMessageText().toStdString();
-    const std::vector<std::int16_t> scripted = projectData(result);
+    const std::vector<std::int16_t> scripted = functionalProjectData(result);
     ASSERT_EQ(scripted.size(), size_t(128) * 128 * 48 * 3);
-    EXPECT_TRUE(scripted == projectData(out.newProjectFile));
+    EXPECT_TRUE(scripted == functionalProjectData(out.newProjectFile));
 }
 
 }  // namespace

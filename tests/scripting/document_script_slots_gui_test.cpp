@@ -14,6 +14,7 @@
 #include "scripting/script_runtime.h"
 #include "scripting/script_state.h"
 #include "spatial/vtc_file.h"
+#include "tests/support/functional_project.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,30 +38,6 @@ std::int16_t blob(int v, int s, int r, int c)
     return std::int16_t(200 + 800 * std::exp(-(dr * dr + dc * dc) / 6.0 - ds * ds / 3.0) + 5 * ((v * 7 + s * 3 + r * 5 + c) % 11));
 }
 
-bool openProject(CerebrixZnDoc& doc, const QString& path)
-{
-    doc.TypeExtension = QStringLiteral(".fmr");
-    doc.FileName = path;
-    doc.ProjectFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
-    doc.DocumentName = QFileInfo(path).fileName();
-    return doc.load(path);
-}
-
-// The slice data of the project file, volume-major.
-std::vector<std::int16_t> projectData(const QString& path)
-{
-    CerebrixZnDoc doc;
-    if (!openProject(doc, path)) {
-        ADD_FAILURE() << "can not open " << path.toStdString();
-        return {};
-    }
-    FunctionalDataSet data;
-    QString why;
-    EXPECT_TRUE(readStcDataSetAs(doc.stcLocation(), doc.stcGeometry(), kLayoutVolumeMajor, data, why))
-        << why.toStdString();
-    return data.samples;
-}
-
 class DocumentScriptSlots : public ::testing::Test
 {
 protected:
@@ -78,39 +55,16 @@ protected:
         resetScriptState();
     }
 
-    // Writes run1.fmr with its data (storage format 2) into folder.
+    // run1.fmr with its data (storage format 2) in folder.
     QString writeRun(const QString& folder)
     {
-        QDir().mkpath(folder);
-        FunctionalDataSet data;
-        QString why;
-        EXPECT_TRUE(allocateFunctionalDataSet(data, kLayoutVolumeMajor, kGeometry.volumes, kGeometry.volumeSamples(),
-                                              why));
-        for (int v = 0; v < kGeometry.volumes; ++v)
-            for (int s = 0; s < kGeometry.slices; ++s)
-                for (int r = 0; r < kGeometry.rows; ++r)
-                    for (int c = 0; c < kGeometry.columns; ++c)
-                        data.setSample(v, (qint64(s) * kGeometry.rows + r) * kGeometry.columns + c, blob(v, s, r, c));
-        EXPECT_TRUE(writeStcDataSet({folder, QStringLiteral("run1"), QStringLiteral("stc"), 2}, kGeometry, data, why))
-            << why.toStdString();
-        CerebrixZnDoc doc;
-        doc.TypeExtension = QStringLiteral(".fmr");
-        doc.FileName = folder + QStringLiteral("/run1.fmr");
-        doc.Prefix = QStringLiteral("run1");
-        doc.DataFileExtension = QStringLiteral("stc");
-        doc.DataStorageFormat = 2;
-        doc.ResolutionY = kGeometry.rows;
-        doc.ResolutionX = kGeometry.columns;
-        doc.NrOfSlices = kGeometry.slices;
-        doc.NrOfVolumes = kGeometry.volumes;
-        doc.TR = 2000;
-        doc.InterSliceTime = 100;
-        doc.InplaneResolutionX = doc.InplaneResolutionY = 3;
-        doc.SliceThickness = 4;
-        doc.SliceGap = 1;
-        doc.SliceDistance = 5;
-        EXPECT_NE(doc.saveFMRFile(), 0);
-        return doc.FileName;
+        return writeFunctionalProject(folder, kGeometry, 2, blob, [](CerebrixZnDoc& doc) {
+            doc.InterSliceTime = 100;
+            doc.InplaneResolutionX = doc.InplaneResolutionY = 3;
+            doc.SliceThickness = 4;
+            doc.SliceGap = 1;
+            doc.SliceDistance = 5;
+        });
     }
 
     QJSValue runMain(const QString& code)
@@ -214,7 +168,7 @@ TEST_F(DocumentScriptSlots, EachSlotWritesWhatTheDialogWrites)
         ++n;
 
         CerebrixZnDoc doc;
-        ASSERT_TRUE(openProject(doc, scripted));
+        ASSERT_TRUE(openFunctionalProject(doc, scripted));
         registerNewDocumentForScripts(&doc);
         errors.clear();
         const QJSValue r = runMain(
@@ -227,17 +181,17 @@ TEST_F(DocumentScriptSlots, EachSlotWritesWhatTheDialogWrites)
         EXPECT_EQ(doc.Prefix, QStringLiteral("run1"));   // the document stays on its own data
 
         CerebrixZnDoc other;
-        ASSERT_TRUE(openProject(other, dialog));
+        ASSERT_TRUE(openFunctionalProject(other, dialog));
         const FMRPreprocessingValues v = onlyStep(c.dialog);
         DocumentPreprocessingSteps steps(other);
         const PreprocessingOutcome out = runFMRPreprocessing(other, v, fieldTextsOf(v), steps);
         ASSERT_FALSE(out.newProjectFile.isEmpty()) << rec.lastMessageText().toStdString();
 
-        const std::vector<std::int16_t> mine = projectData(written);
-        const std::vector<std::int16_t> theirs = projectData(out.newProjectFile);
+        const std::vector<std::int16_t> mine = functionalProjectData(written);
+        const std::vector<std::int16_t> theirs = functionalProjectData(out.newProjectFile);
         ASSERT_EQ(mine.size(), size_t(kGeometry.totalSamples()));
         EXPECT_TRUE(mine == theirs);
-        EXPECT_FALSE(mine == projectData(scripted));   // the step changed something
+        EXPECT_FALSE(mine == functionalProjectData(scripted));   // the step changed something
     }
 }
 
@@ -249,7 +203,7 @@ TEST_F(DocumentScriptSlots, OtherDocumentsAndFailedStepsAnswerFalseAndWriteNothi
     registerNewDocumentForScripts(&vmr);
     const QString path = writeRun(dir.filePath(QStringLiteral("run")));
     CerebrixZnDoc fmr;
-    ASSERT_TRUE(openProject(fmr, path));
+    ASSERT_TRUE(openFunctionalProject(fmr, path));
     fmr.InterSliceTime = 1000;   // 5 slices of 1000 ms do not fit in a TR of 2000 ms
     registerNewDocumentForScripts(&fmr);
     const QJSValue r = runMain(QStringLiteral(R"(function Main() {

@@ -13,6 +13,7 @@
 #include "scripting/script_editor_main_window.h"
 #include "scripting/script_session.h"
 #include "scripting/script_state.h"
+#include "tests/support/functional_project.h"
 #include "tests/support/temp_settings.h"
 
 #include <QAction>
@@ -73,32 +74,10 @@ protected:
     }
     ScriptRuntime& runtime() { return window->scriptSession()->runtime(); }
 
-    // An FMR project run1.fmr in folder: data in `format`, numbered samples,
-    // a linked protocol when asked.
+    // run1.fmr in folder: data in `format`, numbered samples, a linked protocol when asked.
     QString writeProject(const QString& folder, int format, bool protocol)
     {
         QDir().mkpath(folder);
-        FunctionalDataSet data;
-        QString why;
-        EXPECT_TRUE(allocateFunctionalDataSet(data, kLayoutVolumeMajor, kGeometry.volumes, kGeometry.volumeSamples(),
-                                              why));
-        for (int v = 0; v < kGeometry.volumes; ++v)
-            for (qint64 i = 0; i < kGeometry.volumeSamples(); ++i)
-                data.setSample(v, i, std::int16_t(100 + 37 * v + 3 * i));
-        const QString prefix = format == 1 ? QStringLiteral("run1-") : QStringLiteral("run1");
-        EXPECT_TRUE(writeStcDataSet({folder, prefix, QStringLiteral("stc"), format}, kGeometry, data, why))
-            << why.toStdString();
-        CerebrixZnDoc doc;
-        doc.TypeExtension = QStringLiteral(".fmr");
-        doc.FileName = folder + QStringLiteral("/run1.fmr");
-        doc.Prefix = prefix;
-        doc.DataFileExtension = QStringLiteral("stc");
-        doc.DataStorageFormat = format;
-        doc.ResolutionY = kGeometry.rows;
-        doc.ResolutionX = kGeometry.columns;
-        doc.NrOfSlices = kGeometry.slices;
-        doc.NrOfVolumes = kGeometry.volumes;
-        doc.TR = 2000;
         if (protocol) {
             PrtProtocol prt;
             prt.experimentName = QStringLiteral("Blocks");
@@ -108,30 +87,20 @@ protected:
             c.from = {2};
             c.to = {3};
             prt.conditions.push_back(c);
+            QString why;
             EXPECT_TRUE(writePrtFile(folder + QStringLiteral("/blocks.prt"), prt, why)) << why.toStdString();
-            doc.protocolFileName = QStringLiteral("blocks.prt");
-            doc.nrOfLinkedProtocols = 1;
         }
-        EXPECT_NE(doc.saveFMRFile(), 0);
-        return doc.FileName;
-    }
-    // The project's slice data as read through a fresh document.
-    std::vector<std::int16_t> projectData(const QString& path)
-    {
-        CerebrixZnDoc doc;
-        doc.TypeExtension = QStringLiteral(".fmr");
-        doc.FileName = path;
-        doc.ProjectFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
-        doc.DocumentName = QFileInfo(path).fileName();
-        if (!doc.load(path)) {
-            ADD_FAILURE() << "can not open " << path.toStdString();
-            return {};
-        }
-        FunctionalDataSet data;
-        QString why;
-        EXPECT_TRUE(readStcDataSetAs(doc.stcLocation(), doc.stcGeometry(), kLayoutVolumeMajor, data, why))
-            << why.toStdString();
-        return data.samples;
+        return writeFunctionalProject(
+            folder, kGeometry, format,
+            [](int v, int s, int r, int c) {
+                return std::int16_t(100 + 37 * v + 3 * ((s * kGeometry.rows + r) * kGeometry.columns + c));
+            },
+            [protocol](CerebrixZnDoc& doc) {
+                if (protocol) {
+                    doc.protocolFileName = QStringLiteral("blocks.prt");
+                    doc.nrOfLinkedProtocols = 1;
+                }
+            });
     }
 
     QTemporaryDir scripts;
@@ -167,12 +136,12 @@ TEST_F(ScriptPipeline, SaveAsIntoAnotherFolderReopensWithEveryVoxel)
         ASSERT_TRUE(r.property(1).toBool()) << rec.logLines.join(u'\n').toStdString();
         EXPECT_EQ(r.property(2).toInt(), kGeometry.volumes);
         EXPECT_EQ(r.property(3).toString(), QLatin1String(c.protocol ? "blocks.prt" : "<none>"));
-        const std::vector<std::int16_t> original = projectData(from);
+        const std::vector<std::int16_t> original = functionalProjectData(from);
         ASSERT_EQ(original.size(), size_t(kGeometry.totalSamples()));
-        EXPECT_TRUE(projectData(to) == original);
+        EXPECT_TRUE(functionalProjectData(to) == original);
         EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
         // The source project keeps all its files.
-        EXPECT_EQ(projectData(from), original);
+        EXPECT_EQ(functionalProjectData(from), original);
     }
 }
 

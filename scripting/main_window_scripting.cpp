@@ -7,6 +7,7 @@
 #include "scripting/cerebrix_zn_interface.h"
 #include "scripting/script_code_editor.h"
 #include "scripting/script_editor_main_window.h"
+#include "scripting/script_feedback.h"
 #include "scripting/script_manager_dlg.h"
 #include "scripting/script_session.h"
 #include "scripting/script_state.h"
@@ -241,6 +242,9 @@ void CerebrixZn::slotScriptError(QString msg, QString file, int line)
 {
     if (m_scriptEditor)
         return;  // the editor shows it in its Output Log
+    if (m_scriptSession && m_scriptSession->runtime().wasStopped())
+        return;  // a stop asked for: the log says where
+    ScriptShowsBoxScope box;   // the engine's own notification, also while scripts run
     showWarningMessageBox(
         QStringLiteral("Script error in \"%1\", line %2:\n%3").arg(file.isEmpty() ? QStringLiteral("-") : file).arg(line).arg(msg),
         this);

@@ -326,8 +326,11 @@ void ScriptRuntime::interrupt()
     // Stopped from the script's own thread (a click let through by one of its
     // calls): note the innermost script line first, the engine's own error
     // names no place.
-    if (QThread::currentThread() == thread() && m_engine && isScriptRunning())
+    if (QThread::currentThread() == thread()) {
+        if (!isScriptRunning() || !m_engine)
+            return;   // nothing to stop
         m_stopPlace = innermostScriptPlace();
+    }
     QMutexLocker lock(&m_engineMutex);
     if (m_engine) {
         m_stopRequested = true;   // cleared when the next outermost run starts
@@ -346,11 +349,6 @@ std::pair<QString, int> ScriptRuntime::innermostScriptPlace()
             return {file, m.captured(2).toInt()};
     }
     return {};
-}
-
-bool ScriptRuntime::isRunning() const
-{
-    return isScriptRunning();
 }
 
 void ScriptRuntime::reportError(const QJSValue& errorValue)

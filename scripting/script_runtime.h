@@ -79,9 +79,11 @@ public:
     QJSValue callFunction(const QString& name, const QJSValueList& args = {});
 
     // Stops the running scripts (nested ones too) where they are; the log
-    // tells the script and line. Safe from any thread.
+    // tells the script and line. Safe from any thread; from the script's own
+    // thread it does nothing while no script runs.
     void interrupt();
-    bool isRunning() const;
+    // The running (or last) outermost run was stopped by interrupt().
+    bool wasStopped() const { return m_stopRequested; }
     // The engine (made on first use).
     QJSEngine* engine();
 

@@ -210,20 +210,30 @@ function OpenMissing() { return CerebrixZn.OpenDocument("/no/such/run.fmr") === 
 function CreateFromMissing() {
     return CerebrixZn.CreateProjectFMR("DICOM", "/no/such/0001.dcm", 3, 0, false, 2, "p", false, 64, 64, 2, "") === null;
 }
+function CreateOverExisting(folder) {
+    return CerebrixZn.CreateProjectFMR("DICOM", folder + "/0001.dcm", 3, 0, false, 2, "p", false, 64, 64, 2, "") === null;
+}
 function CreateNothing() {
     return CerebrixZn.CreateProjectFMR("DICOM", "/no/such/0001.dcm", 3, 3, false, 2, "p", false, 64, 64, 2, "") === null;
 }
 )"));
-    for (const char* call : {"OpenMissing", "CreateFromMissing", "CreateNothing"}) {
+    // A project the creation would replace: nobody is asked, nothing is replaced.
+    const QString existing = writeFunctionalProject(dir.filePath(QStringLiteral("old")), kGeometry, 2,
+                                                    [](int, int, int, int) { return std::int16_t(7); });
+    ASSERT_TRUE(QFile::rename(existing, dir.filePath(QStringLiteral("old/untitled.fmr"))));
+    for (const char* call : {"OpenMissing", "CreateFromMissing", "CreateNothing", "CreateOverExisting"}) {
         SCOPED_TRACE(call);
         rec.clear();
         errors.clear();
-        EXPECT_TRUE(runtime().callFunction(QLatin1String(call)).toBool());
+        EXPECT_TRUE(runtime().callFunction(QLatin1String(call), {QJSValue(dir.filePath(QStringLiteral("old")))}).toBool());
         EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
         EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
-        EXPECT_FALSE(rec.logLines.filter(QRegularExpression(QStringLiteral("^// .*(ERROR|Error|rror)"))).isEmpty())
+        EXPECT_FALSE(
+            rec.logLines.filter(QRegularExpression(QStringLiteral("^// .*(ERROR|Error|rror|exists already)"))).isEmpty())
             << rec.logLines.join(u'\n').toStdString();
     }
+    EXPECT_EQ(functionalProjectData(dir.filePath(QStringLiteral("old/untitled.fmr"))),
+              std::vector<std::int16_t>(size_t(kGeometry.totalSamples()), 7));
     // Outside scripts the same failure is a box again.
     rec.clear();
     EXPECT_EQ(window->openFile(QStringLiteral("/no/such/run.fmr"), false), nullptr);

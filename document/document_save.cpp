@@ -3,7 +3,9 @@
 // first-volume companion and its slice images, scanner position file). The
 // new project file is written first; the files are renamed afterwards as
 // one step that is undone when any rename fails; the old project file is
-// removed last. A failed save leaves every old file in place.
+// removed last. A named project saved into another folder gets a copy of its
+// data and companions beside the new project file first (project_copy.h).
+// A failed save leaves every old file in place.
 
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_core_ops.h"

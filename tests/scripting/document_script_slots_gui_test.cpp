@@ -128,6 +128,14 @@ TEST_F(DocumentScriptSlots, EachSlotWritesWhatTheDialogWrites)
              v.mcReducedData = false;
              v.mcReferenceVolume = 12;
          }},
+        {"CorrectMotionTargetVolumeInOtherRunEx(\"@TARGET@\", 2, 2, 1, 100, 0, 0)", "run1_3DMCTS.fmr",
+         [](FMRPreprocessingValues& v) {
+             v.motionCorrection = true;
+             v.mcInterpolation = 1;
+             v.mcReducedData = false;
+             v.mcUseOtherFMRAsTarget = true;
+             v.mcReferenceVolume = 2;
+         }},
         {"SliceTimeCorrection(1)", "run1_SCCAI.fmr",
          [](FMRPreprocessingValues& v) {
              v.sliceTiming = true;
@@ -160,6 +168,9 @@ TEST_F(DocumentScriptSlots, EachSlotWritesWhatTheDialogWrites)
         {"LinearTrendRemoval()", "run1_LTR.fmr",
          [](FMRPreprocessingValues& v) { v.temporal = v.linearTrend = true; }},
     };
+    // The other run whose volume is the target: the same blob, shifted by one row.
+    const QString otherRun = writeFunctionalProject(dir.filePath(QStringLiteral("other")), kGeometry, 2,
+                                                 [](int v, int s, int r, int c) { return blob(v, s, r + 1, c); });
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
@@ -171,18 +182,22 @@ TEST_F(DocumentScriptSlots, EachSlotWritesWhatTheDialogWrites)
         ASSERT_TRUE(openFunctionalProject(doc, scripted));
         registerNewDocumentForScripts(&doc);
         errors.clear();
+        const QString call = QString::fromLatin1(c.call).replace(QStringLiteral("@TARGET@"), otherRun);
         const QJSValue r = runMain(
-            QStringLiteral("function Main() { return [run1_fmr.%1, run1_fmr.FileNameOfPreprocessdFMR]; }").arg(c.call));
+            QStringLiteral("function Main() { return [run1_fmr.%1, run1_fmr.FileNameOfPreprocessdFMR]; }").arg(call));
         ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
         ASSERT_TRUE(r.property(0).toBool()) << rec.lastMessageText().toStdString();
         const QString written = r.property(1).toString();
         EXPECT_EQ(QFileInfo(written).fileName(), QLatin1String(c.project));
         EXPECT_EQ(QFileInfo(written).absolutePath(), QFileInfo(scripted).absolutePath());
         EXPECT_EQ(doc.Prefix, QStringLiteral("run1"));   // the document stays on its own data
+        EXPECT_FALSE(doc.mcUseOtherFMRAsTarget);          // the other run is a target for one call only
 
         CerebrixZnDoc other;
         ASSERT_TRUE(openFunctionalProject(other, dialog));
-        const FMRPreprocessingValues v = onlyStep(c.dialog);
+        FMRPreprocessingValues v = onlyStep(c.dialog);
+        if (v.mcUseOtherFMRAsTarget)
+            v.mcTargetFMRFile = otherRun;
         DocumentPreprocessingSteps steps(other);
         const PreprocessingOutcome out = runFMRPreprocessing(other, v, fieldTextsOf(v), steps);
         ASSERT_FALSE(out.newProjectFile.isEmpty()) << rec.lastMessageText().toStdString();

@@ -10,7 +10,6 @@
 #include "preprocessing/curve_sink.h"
 #include "preprocessing/preprocessing_run.h"
 #include "preprocessing/stc_files.h"
-#include "protocols/prt_file.h"
 #include "scripting/cerebrix_zn_interface.h"
 #include "scripting/script_runtime.h"
 #include "scripting/script_session.h"
@@ -132,16 +131,7 @@ TEST_F(MosaicScriptCreation, AScriptTakesTheSeriesToAPreprocessedProjectLikeTheD
     writeSeries(3);
     const QString target = dir.filePath(QStringLiteral("project"));
     ASSERT_TRUE(QDir().mkpath(target));
-    PrtProtocol prt;
-    prt.experimentName = QStringLiteral("Blocks");
-    ProtocolCondition task;
-    task.name = QStringLiteral("Task");
-    task.nrOfIntervals = 1;
-    task.from = {2};
-    task.to = {3};
-    prt.conditions.push_back(task);
-    QString why;
-    ASSERT_TRUE(writePrtFile(target + QStringLiteral("/blocks.prt"), prt, why)) << why.toStdString();
+    ASSERT_TRUE(writeBlocksProtocol(target));
 
     const QJSValue r = runMain(QStringLiteral(R"(function Main() {
     var fmr = CerebrixZn.CreateProjectMosaicFMR("DICOM", "%1", 3, 0, false, 48, "run-", false, 896, 896, 2, "%2",

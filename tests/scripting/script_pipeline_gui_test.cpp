@@ -8,7 +8,6 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
 #include "preprocessing/stc_files.h"
-#include "protocols/prt_file.h"
 #include "scripting/cerebrix_zn_interface.h"
 #include "scripting/script_editor_main_window.h"
 #include "scripting/script_session.h"
@@ -78,18 +77,8 @@ protected:
     QString writeProject(const QString& folder, int format, bool protocol)
     {
         QDir().mkpath(folder);
-        if (protocol) {
-            PrtProtocol prt;
-            prt.experimentName = QStringLiteral("Blocks");
-            ProtocolCondition c;
-            c.name = QStringLiteral("Task");
-            c.nrOfIntervals = 1;
-            c.from = {2};
-            c.to = {3};
-            prt.conditions.push_back(c);
-            QString why;
-            EXPECT_TRUE(writePrtFile(folder + QStringLiteral("/blocks.prt"), prt, why)) << why.toStdString();
-        }
+        if (protocol)
+            writeBlocksProtocol(folder);
         return writeFunctionalProject(
             folder, kGeometry, format,
             [](int v, int s, int r, int c) {

@@ -8,6 +8,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "preprocessing/stc_files.h"
+#include "protocols/prt_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -77,4 +78,21 @@ inline QString writeFunctionalProject(const QString& folder, const StcGeometry& 
         edit(doc);
     EXPECT_NE(doc.saveFMRFile(), 0);
     return doc.FileName;
+}
+
+// folder/blocks.prt: one condition "Task" over volumes 2 to 3; false on a failed write.
+inline bool writeBlocksProtocol(const QString& folder)
+{
+    PrtProtocol prt;
+    prt.experimentName = QStringLiteral("Blocks");
+    ProtocolCondition task;
+    task.name = QStringLiteral("Task");
+    task.nrOfIntervals = 1;
+    task.from = {2};
+    task.to = {3};
+    prt.conditions.push_back(task);
+    QString why;
+    const bool written = writePrtFile(folder + QStringLiteral("/blocks.prt"), prt, why);
+    EXPECT_TRUE(written) << why.toStdString();
+    return written;
 }

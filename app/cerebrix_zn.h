@@ -297,6 +297,10 @@ public slots:
 private:
     void fillScriptEditorWindowState(SettingsWindowState& window) const;
     QAction* addScriptAction(const QString& text, const QString& functionName);
+    void addStopScriptAction();
+    // The disclaimer waits for a start-up script that is still running.
+    void showDisclaimerAfterScripts();
+    bool m_disclaimerAfterScripts = false;
     QPointer<ScriptSession> m_scriptSession;
     QPointer<ScriptEditorMainWindow> m_scriptEditor;
     QList<QPointer<QAction>> m_scriptActions;  // script entries of the Scripts menu

@@ -75,8 +75,7 @@ protected:
 
 TEST_F(MosaicScriptCreation, MosaicSeriesBecomesTheSliceDataNumpyCuts)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 is needed";
+    SKIP_WITHOUT_PYTHON("numpy", "pydicom", "nibabel");
     writeSeries(3);
     const QByteArray expected = bytes(dir.filePath(QStringLiteral("expected.stc")));
     ASSERT_EQ(expected.size(), 48 * 3 * 128 * 128 * 2);
@@ -125,8 +124,7 @@ TEST_F(MosaicScriptCreation, MosaicSeriesBecomesTheSliceDataNumpyCuts)
 
 TEST_F(MosaicScriptCreation, AScriptTakesTheSeriesToAPreprocessedProjectLikeTheDialog)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 is needed";
+    SKIP_WITHOUT_PYTHON("numpy", "pydicom", "nibabel");
     RecordingCurveSink curves;
     writeSeries(3);
     const QString target = dir.filePath(QStringLiteral("project"));

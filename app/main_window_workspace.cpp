@@ -3,6 +3,7 @@
 // workspace buttons and the Windows menu.
 #include "app/cerebrix_zn.h"
 
+#include "app/close_questions.h"
 #include "app/document_window.h"
 #include "app/shell_globals.h"
 #include "app/workspace_state.h"
@@ -28,6 +29,28 @@
 #include <QToolButton>
 
 namespace {
+
+// A frame for the child window. The frame's own system menu brings shortcuts
+// (Ctrl+W, Ctrl+F4, ...) that the main window's entries also name; each key
+// belongs to the main window's entry, so the frame gives those up.
+QMdiSubWindow* addFrame(QWidget* mainWindow, WorkspaceZN* workspace, QWidget* window)
+{
+    QMdiSubWindow* frame = workspace->addSubWindow(window);
+    QMenu* system = frame->systemMenu();
+    if (!system)
+        return frame;
+    const QList<QAction*> own = system->actions();
+    QList<QKeySequence> owned;
+    for (const QAction* action : mainWindow->findChildren<QAction*>())
+        if (!own.contains(action) && !qobject_cast<QMdiSubWindow*>(action->parent()))
+            owned += action->shortcuts();
+    for (QAction* action : own) {
+        QList<QKeySequence> keys = action->shortcuts();
+        keys.removeIf([&owned](const QKeySequence& key) { return owned.contains(key); });
+        action->setShortcuts(keys);
+    }
+    return frame;
+}
 
 // The workspace part of the application-wide input handling: the start and
 // end of a drag on a document window's edge, and state changes of the active
@@ -116,7 +139,11 @@ void CerebrixZn::setUpWorkspace()
             if (!window || !window->doc || !window->doc->isModified())
                 continue;
             QPointer<CerebrixZnDoc> doc = window->doc;
-            items.push_back({doc->DocumentName, QString(), [doc] { return doc && doc->save(); }});
+            const QString data = doc->modifiedDataText();
+            const QString question =
+                data.isEmpty() ? QString()
+                               : documentSaveQuestion(doc->DocumentName, data, QStringLiteral("quitting Cerebrix ZN"));
+            items.push_back({doc->DocumentName, question, [doc] { return doc && doc->save(); }});
         }
         return items;
     });
@@ -226,14 +253,16 @@ void CerebrixZn::connectWorkspaceCommands()
 
 MDIWindow* CerebrixZn::newMDIWindow(bool show)
 {
+    // Read before the new frame joins the workspace, which changes the answer.
+    const bool maximized = workspaceZN()->checkWSChildsMaximized();
     auto* window = new MDIWindow(workspaceZN());
     window->setObjectName(QStringLiteral("MDIWindow"));
     window->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow* frame = workspaceZN()->addSubWindow(window);
+    QMdiSubWindow* frame = addFrame(this, workspaceZN(), window);
     connect(window, &MDIWindow::message, this, [](const QString& text, int) { setStatusBarString(text); });
     window->setWindowTitle(QStringLiteral("<untitled>"));
     if (show) {
-        if (workspaceZN()->checkWSChildsMaximized())
+        if (maximized)
             frame->showMaximized();
         else
             frame->show();
@@ -247,7 +276,7 @@ MDIWindowOpenGL* CerebrixZn::newMDIWindowOpenGL(QWidget* window2D)
     auto* window = new MDIWindowOpenGL(workspaceZN());
     window->setObjectName(QStringLiteral("MDIWindowOpenGL"));
     window->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow* frame = workspaceZN()->addSubWindow(window);
+    QMdiSubWindow* frame = addFrame(this, workspaceZN(), window);
     connect(window, &MDIWindowOpenGL::message, this, [](const QString& text, int) { setStatusBarString(text); });
     window->setWindowTitle(QStringLiteral(" OpenGL"));
     QPalette palette = window->palette();
@@ -279,8 +308,7 @@ bool CerebrixZn::askToCloseChildWindow(QWidget* window)
         return true;
     CerebrixZnDoc* doc = w->doc;
     const QString question =
-        QStringLiteral("\"%1\" has been modified. Do you want to save the changes before closing it?")
-            .arg(doc->DocumentName);
+        documentSaveQuestion(doc->DocumentName, doc->modifiedDataText(), QStringLiteral("closing it"));
     switch (showSaveDiscardCancelMessageBox(question)) {
     case SaveChoice::Discard:
         return true;

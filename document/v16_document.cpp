@@ -3,6 +3,7 @@
 
 #include "document/v16_file.h"
 #include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
 
 #include <algorithm>
 
@@ -47,5 +48,30 @@ bool CerebrixZnDoc::readV16(const QString& fileName)
     V16MinIntensity = *lo;
     V16MaxIntensity = *hi;
     V16Data.swap(voxels);
+    V16Modified = false;   // the volume is its file's again
     return true;
+}
+
+QString CerebrixZnDoc::v16FileName() const
+{
+    return removeExtension(FileName) + QStringLiteral(".v16");
+}
+
+bool CerebrixZnDoc::saveModifiedV16()
+{
+    if (!V16Modified || V16Data.empty()) {
+        V16Modified = false;
+        return true;
+    }
+    if (!writeV16(v16FileName()))
+        return false;   // reported by the writer; the mark stays
+    V16Modified = false;
+    return true;
+}
+
+QString CerebrixZnDoc::modifiedDataText() const
+{
+    if (!V16Modified || V16Data.empty())
+        return {};
+    return QStringLiteral("16-bit volume \"%1\"").arg(getFileNameFromFullFileName(v16FileName()));
 }

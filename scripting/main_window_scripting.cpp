@@ -128,6 +128,14 @@ void CerebrixZn::slotNewScriptFunction()
     setStatusBarString(QStringLiteral(" Add new global script functions (macros)..."));
     if (!m_scriptSession)
         initQtScripting();
+    // A new function goes into the current script of the script project.
+    if (!m_scriptSession || m_scriptSession->project().count() == 0) {
+        showInfoMessageBox(QStringLiteral("INFO: No script project is open. Please open or create a script project "
+                                          "with Scripts > Edit Scripts... first: a new function is added to its "
+                                          "current script."),
+                           this);
+        return;
+    }
     ScriptManagerDlg dlg(this);
     dlg.setObjectName(QStringLiteral("ScriptManagerDlg"));
     if (dlg.exec() != QDialog::Accepted)

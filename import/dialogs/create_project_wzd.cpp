@@ -458,6 +458,17 @@ int NrOfVolumesPage::nextId() const
     return kWzdConclusionPage;
 }
 
+bool NrOfVolumesPage::validatePage()
+{
+    if (nrOfVolumesToSkipSpinBox->value() < nrOfVolumesSpinBox->value())
+        return true;
+    showWarningMessageBox(QStringLiteral("ERROR: No volumes to process specified! The number of volumes to skip must "
+                                         "be smaller than the number of volumes."),
+                          this);
+    nrOfVolumesToSkipSpinBox->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
 NrOfDirectionVolumesPage::NrOfDirectionVolumesPage(QWidget* parent) : QWizardPage(parent)
 {
     setTitle(QStringLiteral("Number of Direction Volumes"));
@@ -586,5 +597,6 @@ CreateProjectWzd::CreateProjectWzd(QWidget* parent) : QWizard(parent)
 
 void CreateProjectWzd::accept()
 {
-    QDialog::accept();
+    if (runAcceptAction())
+        QDialog::accept();
 }

@@ -451,6 +451,9 @@ void NrOfVolumesPage::initializePage()
 {
     const auto* w = static_cast<const CreateProjectWzd*>(wizard());
     proposeCount(infoLbl, nrOfVolumesSpinBox, w->nrOfVolumes, kVolumesAsk, kVolumesEstimated);
+    // A count estimated from the files leaves at least one volume to convert.
+    if (w->nrOfVolumes != -1 && nrOfVolumesToSkipSpinBox->value() >= nrOfVolumesSpinBox->value())
+        nrOfVolumesToSkipSpinBox->setValue(nrOfVolumesSpinBox->value() - 1);
 }
 
 int NrOfVolumesPage::nextId() const

@@ -30,25 +30,16 @@
 
 namespace {
 
-// A frame for the child window. The frame's own system menu brings shortcuts
-// (Ctrl+W, Ctrl+F4, ...) that the main window's entries also name; each key
-// belongs to the main window's entry, so the frame gives those up.
-QMdiSubWindow* addFrame(QWidget* mainWindow, WorkspaceZN* workspace, QWidget* window)
+// A frame for the child window. The frame's system menu brings its own keys
+// (Ctrl+W and Ctrl+F4 for its Close), one set per frame, which clash with the
+// main window's File > Close and with each other: the frames give them up, so
+// each key has one owner.
+QMdiSubWindow* addFrame(WorkspaceZN* workspace, QWidget* window)
 {
     QMdiSubWindow* frame = workspace->addSubWindow(window);
-    QMenu* system = frame->systemMenu();
-    if (!system)
-        return frame;
-    const QList<QAction*> own = system->actions();
-    QList<QKeySequence> owned;
-    for (const QAction* action : mainWindow->findChildren<QAction*>())
-        if (!own.contains(action) && !qobject_cast<QMdiSubWindow*>(action->parent()))
-            owned += action->shortcuts();
-    for (QAction* action : own) {
-        QList<QKeySequence> keys = action->shortcuts();
-        keys.removeIf([&owned](const QKeySequence& key) { return owned.contains(key); });
-        action->setShortcuts(keys);
-    }
+    if (QMenu* system = frame->systemMenu())
+        for (QAction* action : system->actions())
+            action->setShortcuts({});
     return frame;
 }
 
@@ -258,7 +249,7 @@ MDIWindow* CerebrixZn::newMDIWindow(bool show)
     auto* window = new MDIWindow(workspaceZN());
     window->setObjectName(QStringLiteral("MDIWindow"));
     window->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow* frame = addFrame(this, workspaceZN(), window);
+    QMdiSubWindow* frame = addFrame(workspaceZN(), window);
     connect(window, &MDIWindow::message, this, [](const QString& text, int) { setStatusBarString(text); });
     window->setWindowTitle(QStringLiteral("<untitled>"));
     if (show) {
@@ -276,7 +267,7 @@ MDIWindowOpenGL* CerebrixZn::newMDIWindowOpenGL(QWidget* window2D)
     auto* window = new MDIWindowOpenGL(workspaceZN());
     window->setObjectName(QStringLiteral("MDIWindowOpenGL"));
     window->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow* frame = addFrame(this, workspaceZN(), window);
+    QMdiSubWindow* frame = addFrame(workspaceZN(), window);
     connect(window, &MDIWindowOpenGL::message, this, [](const QString& text, int) { setStatusBarString(text); });
     window->setWindowTitle(QStringLiteral(" OpenGL"));
     QPalette palette = window->palette();

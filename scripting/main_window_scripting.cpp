@@ -138,13 +138,17 @@ void CerebrixZn::slotNewScriptFunction()
     }
     ScriptManagerDlg dlg(this);
     dlg.setObjectName(QStringLiteral("ScriptManagerDlg"));
+    // A name already taken is refused with the dialog kept open for another.
+    dlg.setAcceptAction([this, &dlg] {
+        if (!m_scriptSession->runtime().functionNames().contains(dlg.functionName()))
+            return true;
+        showInfoMessageBox(
+            QStringLiteral("INFO: The script function <b>%1</b> is already defined").arg(dlg.functionName()), &dlg);
+        return false;
+    });
     if (dlg.exec() != QDialog::Accepted)
         return;
     const QString name = dlg.functionName();
-    if (m_scriptSession->runtime().functionNames().contains(name)) {
-        showInfoMessageBox(QStringLiteral("INFO: The script function <b>%1</b> is already defined").arg(name), this);
-        return;
-    }
     addScriptAction(dlg.menuName(), name);
     if (m_scriptEditor && m_scriptEditor->isModified())
         m_scriptEditor->slotSaveChangesToMem();

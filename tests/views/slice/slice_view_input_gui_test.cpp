@@ -91,6 +91,20 @@ protected:
         return QPoint(roundPixel(float(p.x())), roundPixel(float(p.y())));
     }
     std::tuple<int, int, int> cross() const { return {int(doc->CrossX), int(doc->CrossY), int(doc->CrossZ)}; }
+    // A functional project of 3 slices x 2 volumes of 4 x 4 pixels, shown as 2 rows of 4 tiles.
+    MDIWindow* functionalMosaicWindow()
+    {
+        MDIWindow* w = window->newMDIWindow(true);
+        CerebrixZnDoc* fmr = w->doc;
+        fmr->TypeExtension = QStringLiteral(".fmr");
+        fmr->ResolutionX = fmr->ResolutionY = 4;
+        fmr->NrOfSlices = 3;
+        fmr->NrOfVolumes = 2;
+        fmr->NrOfImages = 6;
+        fmr->LayoutNRows = 2;
+        fmr->LayoutNColumns = 4;
+        return w;
+    }
 
     QPointer<CerebrixZn> window;
     QTemporaryDir dir;
@@ -391,16 +405,9 @@ TEST_F(SliceViewInputTest, SliceProjectPagesWithinItsImagesAndEnlargesOneSlice)
 
 TEST_F(SliceViewInputTest, MoveOverAFunctionalMosaicReportsThePixel)
 {
-    MDIWindow* w = window->newMDIWindow(true);
+    MDIWindow* w = functionalMosaicWindow();
     CerebrixZnDoc* fmr = w->doc;
     CerebrixZnView* v = w->view;
-    fmr->TypeExtension = QStringLiteral(".fmr");
-    fmr->ResolutionX = fmr->ResolutionY = 4;
-    fmr->NrOfSlices = 3;
-    fmr->NrOfVolumes = 2;
-    fmr->NrOfImages = 6;
-    fmr->LayoutNRows = 2;
-    fmr->LayoutNColumns = 4;
     // Slice 2 (from 1) in memory; volume 1, pixel (1, 2) holds 40000 as a stored word.
     fmr->loadedSTCSlice = 2;
     fmr->sliceTimeCourse.assign(2 * 16, 0);
@@ -434,16 +441,9 @@ TEST_F(SliceViewInputTest, MoveOverAFunctionalMosaicReportsThePixel)
 
 TEST_F(SliceViewInputTest, PixelValueOfASliceNotInMemoryComesFromItsDataFile)
 {
-    MDIWindow* w = window->newMDIWindow(true);
+    MDIWindow* w = functionalMosaicWindow();
     CerebrixZnDoc* fmr = w->doc;
     CerebrixZnView* v = w->view;
-    fmr->TypeExtension = QStringLiteral(".fmr");
-    fmr->ResolutionX = fmr->ResolutionY = 4;
-    fmr->NrOfSlices = 3;
-    fmr->NrOfVolumes = 2;
-    fmr->NrOfImages = 6;
-    fmr->LayoutNRows = 2;
-    fmr->LayoutNColumns = 4;
     fmr->ProjectFolder = dir.path();
     fmr->Prefix = QStringLiteral("run");
     fmr->DataFileExtension = QStringLiteral("stc");

@@ -5,10 +5,13 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 bool CerebrixZnDoc::writeV16(const QString& fileName, const std::uint16_t* data, int dimX, int dimY, int dimZ)
 {
+    const bool ownVolume = !data;
     if (!data) {
         data = V16Data.data();
         const qint64 own = qint64(ResolutionX) * ResolutionY * DimZ;
@@ -24,6 +27,10 @@ bool CerebrixZnDoc::writeV16(const QString& fileName, const std::uint16_t* data,
         appendLogLine(QStringLiteral("// ") + why);
         return false;
     }
+    // The volume written to its own file is saved.
+    if (ownVolume && dimX == -1 && dimY == -1 && dimZ == -1
+        && QFileInfo(fileName).absoluteFilePath() == QFileInfo(v16FileName()).absoluteFilePath())
+        V16Modified = false;
     return true;
 }
 

@@ -298,7 +298,7 @@ TEST_F(CreateProjectDlgTest, RefusedGoKeepsTheDialogOpenWithItsValues)
         pCXZNMainWnd = window.get();
         const int windowsBefore = int(window->findChildren<QMdiSubWindow*>().size());
         bool keptOpen = false;
-        whenModalShows([&](QWidget* w) {
+        const ModalCheck dialog = whenModalShows([&](QWidget* w) {
             auto* dlg = qobject_cast<CreateProjectDlg*>(w);
             if (!dlg)
                 return;
@@ -313,6 +313,7 @@ TEST_F(CreateProjectDlgTest, RefusedGoKeepsTheDialogOpenWithItsValues)
             dlg->reject();
         });
         window->slotFileNew();
+        EXPECT_TRUE(dialog.ran());
         EXPECT_TRUE(keptOpen);
         EXPECT_TRUE(rec.hasMessageContaining(QLatin1String(c.message))) << rec.lastMessageText().toStdString();
         EXPECT_EQ(int(window->findChildren<QMdiSubWindow*>().size()), windowsBefore);

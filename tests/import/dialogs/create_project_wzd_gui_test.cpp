@@ -410,12 +410,10 @@ std::vector<std::int16_t> readSamples(const QString& path)
 
 TEST_F(CreateProjectWzdTest, MosaicProjectProposesItsFilesAndShowsTheirSlicesInBothDataFiles)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "python3 missing";
+    SKIP_WITHOUT_PYTHON("numpy", "pydicom", "nibabel");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    if (!writeMosaicSeries(dir.path()))
-        GTEST_SKIP() << "nibabel's Siemens mosaic missing";
+    ASSERT_TRUE(writeMosaicSeries(dir.path()));
     const QString cwd = QDir::currentPath();
     RecordingFeedback rec;
     auto window = std::make_unique<CerebrixZn>();

@@ -57,6 +57,7 @@ class ScriptSession;
 class ScriptEditorMainWindow;
 class StimulationProtocolDlg;
 struct ScriptImageCreation;
+struct ProjectCreationSettings;
 class CorrespondingPointsDlg;
 
 class CerebrixZn : public QMainWindow, public StoredPreferences
@@ -316,8 +317,12 @@ public slots:
     void slotFileNew();
     // File > Create Project Wizard: the wizard, then creation.
     void slotCreateProjectWizard();
-    // Builds the project whose settings the new window's document holds.
-    void createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc, bool maximized);
+    // A new window whose document `fill` gives its creation settings (false from
+    // `fill`: no volume left, refused with the message), then built as below.
+    bool createProjectFilledBy(const std::function<bool(ProjectCreationSettings&, int& storageFormat)>& fill);
+    // Builds the project whose settings the new window's document holds; false
+    // (the window gone) when it was refused or failed.
+    bool createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc, bool maximized);
     // The one-volume project of a functional or diffusion creation and its
     // slice-image project "untitled_firstvol_as_anat.amr" in the target folder.
     bool createFirstVolumeProject(CerebrixZnDoc* doc);
@@ -459,6 +464,8 @@ public slots:
     void slotShowSamplesDataWebPage();
     void slotShowPluginsWebPage();
     void slotUsersGuide();
+    // The "User's Guide" entry is enabled only when the guide is installed in the program folder.
+    void updateUsersGuideEntry();
     void slotAutomaticWebUpdate();
     void slotReleaseNotes();
     void slotShowKnownIssuesWebPage();

@@ -80,6 +80,11 @@ public:
     QObject* getCerebrixView() const { return View.data(); }
     bool isModified() const { return ModifiedFlag; }
     void setModifiedFlag(bool modified) { ModifiedFlag = modified; }
+    // An edit of the 16-bit volume: the document is modified and Save writes the volume too.
+    void setV16Modified() { V16Modified = ModifiedFlag = true; }
+    // What a modified document would lose beyond its own file, for the save
+    // questions: "16-bit volume \"scan.v16\"", or empty.
+    QString modifiedDataText() const;
     void newDoc() {}
     void setTitle(const QString& title);
     int computeDefaultLayout(int nrOfSlices);
@@ -535,6 +540,10 @@ public:
 
     // ---- 16-bit volume files (document/v16_document.cpp) ----
     // A null buffer and -1 dimensions stand for V16Data and the document's own.
+    // The 16-bit volume's file: the document's file name with ".v16".
+    QString v16FileName() const;
+    // Writes a modified 16-bit volume to v16FileName(); true when nothing was to write.
+    [[nodiscard]] bool saveModifiedV16();
     bool writeV16(const QString& fileName, const std::uint16_t* data = nullptr, int dimX = -1, int dimY = -1,
                   int dimZ = -1);
     bool readV16(const QString& fileName);

@@ -54,7 +54,7 @@ bool CerebrixZnDoc::save()
     if (ext == QLatin1String(".dmr"))
         return saveDMRFile() != 0;
     if (ext == QLatin1String(".vmr"))
-        return saveVMRFile() != 0;
+        return saveVMRFile() != 0 && saveModifiedV16();
     if (ext == QLatin1String(".amr"))
         return saveAMR(FileName, NrOfImages);
     return true;

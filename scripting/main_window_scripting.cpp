@@ -167,15 +167,27 @@ void CerebrixZn::slotNewScriptFunction()
     setStatusBarString(QStringLiteral(" Add new global script functions (macros)..."));
     if (!m_scriptSession)
         initQtScripting();
+    // A new function goes into the current script of the script project.
+    if (!m_scriptSession || m_scriptSession->project().count() == 0) {
+        showInfoMessageBox(QStringLiteral("INFO: No script project is open. Please open or create a script project "
+                                          "with Scripts > Edit Scripts... first: a new function is added to its "
+                                          "current script."),
+                           this);
+        return;
+    }
     ScriptManagerDlg dlg(this);
     dlg.setObjectName(QStringLiteral("ScriptManagerDlg"));
+    // A name already taken is refused with the dialog kept open for another.
+    dlg.setAcceptAction([this, &dlg] {
+        if (!m_scriptSession->runtime().functionNames().contains(dlg.functionName()))
+            return true;
+        showInfoMessageBox(
+            QStringLiteral("INFO: The script function <b>%1</b> is already defined").arg(dlg.functionName()), &dlg);
+        return false;
+    });
     if (dlg.exec() != QDialog::Accepted)
         return;
     const QString name = dlg.functionName();
-    if (m_scriptSession->runtime().functionNames().contains(name)) {
-        showInfoMessageBox(QStringLiteral("INFO: The script function <b>%1</b> is already defined").arg(name), this);
-        return;
-    }
     addScriptAction(dlg.menuName(), name);
     if (m_scriptEditor && m_scriptEditor->isModified())
         m_scriptEditor->slotSaveChangesToMem();

@@ -17,10 +17,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QIODevice>
 #include <QTextStream>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -261,6 +263,38 @@ bool applyGradientTable(CerebrixZnDoc& d, philipshdr& par, StagedFiles& out, con
     return ok;
 }
 
+// Float images: one scale for the whole series, the largest value of the
+// files it reads to 4096, as anatomical projects do (negative values give 0).
+bool scaleFloatAnalyzeSeries(CerebrixZnDoc& d, const CreationRun& run, QString& why)
+{
+    QSet<QString> seen;
+    float maximum = 0.0f;
+    for (int j = 0; j < d.createNrOfVolumes; ++j)
+        for (int i = 0; i < d.createNrOfSlices; ++i) {
+            const SeriesImage im = functionalSeriesImage(d, run, i, j);
+            if (!im.ok) {
+                why = im.why;
+                return false;
+            }
+            if (seen.contains(im.load.file))
+                continue;
+            seen.insert(im.load.file);
+            const int images = d.createAnalyzeSliceFiles ? 1 : d.createNrOfSlices;
+            const float m = d.getMaxFloatValue(im.load.file, images, d.createImageRows, d.createImageColumns, 0, 0,
+                                               d.createBigEndian);
+            if (m < 0.0f)
+                return false;   // reported
+            maximum = std::max(maximum, m);
+        }
+    d.foreignRangeFromData = false;
+    d.foreignFloatMin = 0.0f;
+    d.foreignFloatMax = maximum > 0.0f ? maximum : 1.0f;
+    infoMessage(QStringLiteral("Conversion of 4 byte float to FMR - only positive values are used; values are scaled "
+                               "by 4096 / %1.")
+                    .arg(double(d.foreignFloatMax), 0, 'g', 7));
+    return true;
+}
+
 SlicePositionValues functionalPositionValues(const CerebrixZnDoc& d)
 {
     SlicePositionValues v;
@@ -344,6 +378,9 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
             d.TR = float(par.TR);
     }
 
+    if (isSourceFormat(d, "ANALYZE") && d.createBytesPerPixel == 4 && !scaleFloatAnalyzeSeries(d, run, why))
+        return failCreationRun(run, why);
+
     QIODevice* single = nullptr;
     if (d.DataStorageFormat > 1) {
         single = out.begin(singleFileName(d), why);
@@ -388,6 +425,8 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     }
 
     if (d.scanPosInfoRead) {
+        if (d.SliceGap == kSliceGapFromPositions)
+            sliceGapFromPositions(d.ScanPositionParams, d.createNrOfSlices, d.SliceThickness, d.SliceGap);
         completeSlicePositions(d.ScanPositionParams, d.createNrOfSlices, d.createMosaic && !isSourceFormat(d, "DICOM"));
         if (std::fabs(d.SliceGap) < 1e-6f)
             d.SliceGap = 0.0f;
@@ -413,7 +452,13 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         }
     }
 
-    d.VoxelResolutionVerified = d.InplaneResolutionX >= 0 && d.InplaneResolutionY >= 0 && d.SliceThickness >= 0;
+    if (d.SliceGap == kSliceGapFromPositions)
+        d.SliceGap = 0.0f;
+    // A slice distance of 0 is no size: the defaults stand, unverified.
+    d.VoxelResolutionVerified = d.InplaneResolutionX >= 0 && d.InplaneResolutionY >= 0 && d.SliceThickness > 0
+                                && d.SliceThickness + d.SliceGap > 0;
+    if (!(d.SliceThickness > 0.0f) || !(d.SliceThickness + d.SliceGap > 0.0f))
+        d.SliceThickness = d.SliceGap = -1.0f;
     if (d.InplaneResolutionX == -1.0f)
         d.InplaneResolutionX = 3.0f;
     if (d.InplaneResolutionY == -1.0f)

@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -85,7 +86,10 @@ bool dispatchElement(const DicomWalker& w, const DicomElement& e, dcmhdr& hdr, I
     case 0x00180050: hdr.SliceThickness = leadingFloat(valueBytes(v, n)); break;
     case 0x00180080: copyText(hdr.RepetitionTime, v, n); break;
     case 0x00180087: copyText(hdr.MagneticFieldStrength, v, n); break;
-    case 0x00180088: hdr.SpacingBetweenSlices = leadingFloat(valueBytes(v, n)); break;
+    case 0x00180088:
+        hdr.SpacingBetweenSlices = leadingFloat(valueBytes(v, n));
+        hdr.HasSpacingBetweenSlices = true;
+        break;
     case 0x00185100: copyText(hdr.PatientPosition, v, n); break;
     case 0x00200011: hdr.SeriesNumber = leadingInt(valueBytes(v, n)); break;
     case 0x00200012: hdr.AcquisitionNumber = leadingInt(valueBytes(v, n)); break;
@@ -132,6 +136,36 @@ bool walkFailure(DicomWalker::Step step, ImportReport& report)
 }
 
 }  // namespace
+
+QString nonFiniteDicomValueMessage(const QString& fileName, const char* tagName, const char* tag)
+{
+    return QStringLiteral("ERROR: DICOM file \"%1\" gives %2 %3 as a value that is not a finite number!")
+        .arg(fileName, QLatin1String(tagName), QLatin1String(tag));
+}
+
+bool checkFiniteDicomNumbers(const dcmhdr& hdr, const QString& fileName, ImportReport& report)
+{
+    const auto finiteText = [](const auto& field, int count) {
+        double v[6];
+        splitDicomNumbers(dicomFieldText(field), v, count);
+        return std::all_of(v, v + count, [](double x) { return std::isfinite(float(x)); });
+    };
+    const char* name = nullptr;
+    const char* tag = nullptr;
+    if (!std::isfinite(hdr.SliceThickness))
+        name = "Slice Thickness", tag = "(0018,0050)";
+    else if (!std::isfinite(hdr.SpacingBetweenSlices))
+        name = "Spacing Between Slices", tag = "(0018,0088)";
+    else if (!std::isfinite(hdr.RowSpacing) || !std::isfinite(hdr.ColumnSpacing))
+        name = "Pixel Spacing", tag = "(0028,0030)";
+    else if (!finiteText(hdr.ImagePositionPatient, 3))
+        name = "Image Position (Patient)", tag = "(0020,0032)";
+    else if (!finiteText(hdr.ImageOrientationPatient, 6))
+        name = "Image Orientation (Patient)", tag = "(0020,0037)";
+    if (!name)
+        return true;
+    return report.warn(nonFiniteDicomValueMessage(fileName, name, tag));
+}
 
 void initDicomHeader(dcmhdr* hdr)
 {
@@ -204,7 +238,7 @@ bool readDicomHeaderBytes(const QByteArray& bytes, const QString& fileName, dcmh
         if (action == GroupAction::End) {
             if (hdr.SpacingBetweenSlices >= 0.0f && hdr.SliceThickness >= 0.0f)
                 hdr.CheckedSliceSpacing = hdr.SpacingBetweenSlices;
-            return true;
+            return checkFiniteDicomNumbers(hdr, fileName, report);
         }
         if (e.valueStart + qint64(e.length) > size)
             return report.warn(readPastEndMessage());

@@ -28,6 +28,7 @@ struct dcmhdr {
     float RowSpacing = 0.0f;     // first value of Pixel Spacing
     float SliceThickness = 0.0f;
     float SpacingBetweenSlices = 0.0f;
+    bool HasSpacingBetweenSlices = false;   // (0018,0088) was present
     float CheckedSliceSpacing = -1.0f;
     qint32 BitsAllocated = 0;
     std::array<char, 11> RepetitionTime{};
@@ -100,6 +101,12 @@ void initDicomHeader(dcmhdr* hdr);
 [[nodiscard]] bool parseMultiSliceDicomFile(const QString& fileName, dcmhdr* hdr, multi_dcm_info* multi);
 // True when the bytes at 1024 to 1027 are 02 00 00 00.
 [[nodiscard]] bool checkYokogawaMRIFile(const QString& fileName);
+
+// False, with a message naming the file and the tag, when a number the
+// geometry uses (thickness, spacing, position, orientation) is not finite.
+[[nodiscard]] bool checkFiniteDicomNumbers(const dcmhdr& hdr, const QString& fileName, ImportReport& report);
+// The same message for one tag's value.
+QString nonFiniteDicomValueMessage(const QString& fileName, const char* tagName, const char* tag);
 
 // Transfer Syntax UID of the file meta group, without padding; empty
 // without "DICM" or without the element.

@@ -39,7 +39,9 @@ void applyDicomGeometry(const dcmhdr& hdr, int stage, ScanGeometry& geo)
     const float s = hdr.SpacingBetweenSlices;
     geo[headerSliceThickness] = t;
     geo.SliceThickness = t;
-    if (s >= t) {
+    if (!hdr.HasSpacingBetweenSlices) {
+        geo.SliceGap = kSliceGapFromPositions;
+    } else if (s >= t) {
         geo.SliceGap = s - t;
     } else {
         const QString maker = dicomFieldText(hdr.Manufacturer);
@@ -69,24 +71,6 @@ void applyDicomGeometry(const dcmhdr& hdr, int stage, ScanGeometry& geo)
 int roundHalfUp(double x)
 {
     return int(std::floor(x + 0.5));
-}
-
-void splitDicomNumbers(const QString& text, double* out, int count)
-{
-    const QByteArray latin = text.toLatin1();
-    qsizetype from = 0;
-    for (int i = 0; i < count; ++i) {
-        if (from > latin.size()) {
-            out[i] = 0.0;
-            continue;
-        }
-        qsizetype slash = latin.indexOf('\\', from);
-        if (slash < 0)
-            slash = latin.size();
-        // Leading blanks go; the conversion stops at trailing blanks or padding.
-        out[i] = double(leadingFloat(latin.mid(from, slash - from)));
-        from = slash + 1;
-    }
 }
 
 bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const LoaderSettings& set, dcmhdr& hdr,
@@ -202,7 +186,9 @@ void mosaicGeometryFromHeader(const dcmhdr& hdr, int tileRows, int tileColumns, 
     const float s = hdr.SpacingBetweenSlices;
     geo[headerSliceThickness] = t;
     geo.SliceThickness = t;
-    if (s >= t - 0.001f) {
+    if (!hdr.HasSpacingBetweenSlices) {
+        geo.SliceGap = kSliceGapFromPositions;
+    } else if (s >= t - 0.001f) {
         geo.SliceGap = s - t;
     } else if (dicomFieldText(hdr.Manufacturer).contains(QLatin1String("siemens"), Qt::CaseInsensitive)) {
         geo.SliceGap = s;

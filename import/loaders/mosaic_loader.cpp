@@ -295,7 +295,7 @@ bool loadMosaicDicomTile(const QByteArray& bytes, const QString& fileName, const
 
 bool loadMosaicDicomTileFromMemory(const QByteArray& bytes, int fileIndex, const dcmhdr& hdr, bool bigEndian,
                                    const MosaicTileRequest& rq, const LoaderSettings& set, LoadedImage& image,
-                                   ImportReport& report, int* dataByteOrder)
+                                   ImportReport& report, int* dataByteOrder, bool* sampleBigEndian)
 {
     MosaicWalk walk;
     ImportReport walkReport;
@@ -303,6 +303,13 @@ bool loadMosaicDicomTileFromMemory(const QByteArray& bytes, int fileIndex, const
         return report.warn(QStringLiteral("INFO: The file (volume %1) appears not to be a Dicom file!").arg(fileIndex + 1));
     if (dataByteOrder)
         *dataByteOrder = walk.dataOrder;
+    // An explicit transfer syntax names the byte order of the samples; the
+    // caller's setting holds only for files without one.
+    const QByteArray syntax = dicomTransferSyntax(bytes);
+    if (!syntax.isEmpty())
+        bigEndian = syntax == QByteArrayLiteral("1.2.840.10008.1.2.2");
+    if (sampleBigEndian)
+        *sampleBigEndian = bigEndian;
     if (walk.undefinedLength)
         return report.warn(QStringLiteral("ERROR: The pixel data of the file (volume %1) are compressed; only "
                                           "uncompressed mosaics can be read!")

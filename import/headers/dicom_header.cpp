@@ -345,6 +345,64 @@ QByteArray dicomTransferSyntax(const QByteArray& bytes)
     return {};
 }
 
+DicomImageFormat describeDicomImage(const QByteArray& bytes)
+{
+    DicomImageFormat f;
+    const QByteArray syntax = dicomTransferSyntax(bytes);
+    if (syntax.isEmpty())
+        return f;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qint64 size = bytes.size();
+    const bool big = syntax == QByteArrayLiteral("1.2.840.10008.1.2.2");
+    const bool implicitVR = syntax == QByteArrayLiteral("1.2.840.10008.1.2");
+    DicomWalker walker(data, size, big ? 2 : 1, !implicitVR);
+    if (walker.startAt(132, true) != DicomWalker::Step::Element)
+        return f;
+    DicomElement e;
+    while (walker.next(e, 0) == DicomWalker::Step::Element && e.group <= 0x0028) {
+        if (e.valueStart + qint64(e.length) > size)
+            break;
+        const unsigned char* v = data + e.valueStart;
+        const QByteArray text(reinterpret_cast<const char*>(v), qsizetype(std::min<quint32>(e.length, 64)));
+        if (e.group == 0x0028) {
+            if (e.element == 0x0002 && e.length == 2)
+                f.samplesPerPixel = walker.u16(e.valueStart);
+            else if (e.element == 0x0004)
+                f.photometric = QString::fromLatin1(text).trimmed().remove(QChar(0));
+            else if (e.element == 0x0008)
+                f.frames = std::max(1, leadingInt(text));
+            else if (e.element == 0x0100 && e.length == 2)
+                f.bits = walker.u16(e.valueStart);
+        }
+        if (!walker.skipValue(e))
+            break;
+    }
+    f.known = true;
+    return f;
+}
+
+bool refuseUnreadDicomImage(const QByteArray& bytes, const QString& fileName, bool multiFrameAllowed,
+                            ImportReport& report)
+{
+    const DicomImageFormat f = describeDicomImage(bytes);
+    if (!f.known)
+        return true;
+    if (f.frames > 1 && !multiFrameAllowed)
+        return report.warn(QStringLiteral("ERROR: \"%1\" is a multi-frame DICOM file (%2 frames); multi-frame "
+                                          "images are not read!")
+                               .arg(fileName)
+                               .arg(f.frames));
+    if (f.samplesPerPixel != 1 || (f.bits != 0 && f.bits != 16))
+        return report.warn(QStringLiteral("ERROR: The pixels of DICOM file \"%1\" are %2-bit samples, %3 per pixel "
+                                          "(%4); only 16-bit images of one sample per pixel are read!")
+                               .arg(fileName)
+                               .arg(f.bits)
+                               .arg(f.samplesPerPixel)
+                               .arg(f.photometric.isEmpty() ? QStringLiteral("no photometric interpretation")
+                                                            : f.photometric));
+    return true;
+}
+
 bool readWholeDicomFile(const QString& fileName, QByteArray& data, ImportReport& report)
 {
     QFile file(fileName);

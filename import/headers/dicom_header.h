@@ -113,6 +113,22 @@ QString nonFiniteDicomValueMessage(const QString& fileName, const char* tagName,
 QByteArray dicomTransferSyntax(const QByteArray& bytes);
 bool isUncompressedTransferSyntax(const QByteArray& uid);
 
+// Image description of a file with a meta group, from an element walk in
+// the byte order and value representation its transfer syntax names;
+// known is false without a transfer syntax.
+struct DicomImageFormat {
+    bool known = false;
+    int frames = 1;           // Number of Frames (0028,0008)
+    int samplesPerPixel = 1;  // (0028,0002)
+    int bits = 0;             // Bits Allocated (0028,0100), 0 when absent
+    QString photometric;      // (0028,0004)
+};
+DicomImageFormat describeDicomImage(const QByteArray& bytes);
+// False, with a message naming the file and the format, for a multi-frame
+// file (unless allowed) and for samples other than one 16-bit value per pixel.
+[[nodiscard]] bool refuseUnreadDicomImage(const QByteArray& bytes, const QString& fileName, bool multiFrameAllowed,
+                                          ImportReport& report);
+
 // Status text of a detected byte order and value representation.
 QString dicomByteOrderStatusText(int byteOrder, bool explicitVR);
 

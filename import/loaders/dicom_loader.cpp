@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -70,7 +71,11 @@ void applyDicomGeometry(const dcmhdr& hdr, int stage, ScanGeometry& geo)
 
 int roundHalfUp(double x)
 {
-    return int(std::floor(x + 0.5));
+    // Values past the int range (never a size) and NaN give no undefined conversion.
+    const double r = std::floor(x + 0.5);
+    if (!(r > -2147483648.0))
+        return r < 0.0 ? std::numeric_limits<int>::min() : 0;
+    return r < 2147483647.0 ? int(r) : std::numeric_limits<int>::max();
 }
 
 bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const LoaderSettings& set, dcmhdr& hdr,
@@ -95,6 +100,9 @@ bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const Load
         return report.warn(QStringLiteral("ERROR: The pixel data of DICOM file \"%1\" are compressed "
                                           "(transfer syntax %2); only uncompressed 16-bit images can be read!")
                                .arg(fileName, QString::fromLatin1(syntax)));
+    // Files the reader does not take are named with their format, before the pixel search misreads them.
+    if ((hdr.Columns == -1 || stage != 0) && !refuseUnreadDicomImage(bytes, fileName, multiFrame, report))
+        return false;
     DicomWalkInfo info;
     if (hdr.Columns == -1 || stage != 0) {
         if (!readDicomHeaderBytes(bytes, fileName, hdr, multiFrame ? multi : nullptr, dataSet, report, &info))

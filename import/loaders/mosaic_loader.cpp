@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <cmath>
+
 namespace {
 
 constexpr quint32 kMaxSkippedElement = 1050000;
@@ -98,6 +100,38 @@ QByteArray shortValue(const unsigned char* data, const DicomElement& e)
     return QByteArray(reinterpret_cast<const char*>(data + e.valueStart), qsizetype(std::min<quint32>(e.length, 64)));
 }
 
+// Name of a geometry tag whose numbers are not all finite; null otherwise.
+const char* nonFiniteGeometryTag(quint32 tag, const unsigned char* data, const DicomElement& e)
+{
+    const char* name = nullptr;
+    int count = 0;
+    switch (tag) {
+    case 0x00180050: name = "Slice Thickness", count = 1; break;
+    case 0x00180088: name = "Spacing Between Slices", count = 1; break;
+    case 0x00200032: name = "Image Position (Patient)", count = 3; break;
+    case 0x00200037: name = "Image Orientation (Patient)", count = 6; break;
+    case 0x00280030: name = "Pixel Spacing", count = 2; break;
+    default: return nullptr;
+    }
+    double v[6];
+    splitDicomNumbers(QString::fromLatin1(reinterpret_cast<const char*>(data + e.valueStart),
+                                          qsizetype(std::min<quint32>(e.length, 160))),
+                      v, count);
+    for (int i = 0; i < count; ++i)
+        if (!std::isfinite(float(v[i])))
+            return name;
+    return nullptr;
+}
+
+QByteArray tagText(quint32 tag)
+{
+    return QStringLiteral("(%1,%2)")
+        .arg(tag >> 16, 4, 16, QLatin1Char('0'))
+        .arg(tag & 0xFFFF, 4, 16, QLatin1Char('0'))
+        .toUpper()
+        .toLatin1();
+}
+
 // The mosaic walk: finds the pixel data and, with geo, takes the geometry on the way.
 bool walkMosaic(const QByteArray& bytes, const QString& fileName, int stage, ScanGeometry* geo, bool sizeLimit,
                 MosaicWalk& walk, ImportReport& report)
@@ -142,6 +176,8 @@ bool walkMosaic(const QByteArray& bytes, const QString& fileName, int stage, Sca
         else if (geo) {
             ScanGeometry& g = *geo;
             const QString text = QString::fromLatin1(shortValue(d, e));
+            if (const char* name = nonFiniteGeometryTag(tag, d, e))
+                return report.warn(nonFiniteDicomValueMessage(fileName, name, tagText(tag).constData()));
             if (tag == 0x00180050) {
                 g[headerSliceThickness] = leadingFloat(shortValue(d, e));
                 g.SliceThickness = leadingFloat(shortValue(d, e));

@@ -14,15 +14,22 @@
 #include "import/headers/dicom_header.h"
 #include "import/headers/philips_par.h"
 #include "import/loaders/scanner_image.h"
+#include "import/loaders/scanner_loaders.h"
+#include "app/settings_globals.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QIODevice>
 #include <QTextStream>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <numeric>
 #include <cmath>
 
 namespace {
@@ -122,6 +129,151 @@ bool readSliceSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODe
     return true;
 }
 
+// A DICOM mosaic series of one volume per file with the document's own
+// loaders: every file is read and its pixel data found once, on the worker
+// threads; the tiles of a run of slices are cut (a copy per tile row) on the
+// worker threads too and written slice after slice. The document ends as the
+// tile-by-tile run leaves it: the last tile in ImportBuffer with its statistics.
+bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODevice* single,
+                               const MosaicLayout& m)
+{
+    const int N = d.createNrOfSlices;
+    const int V = d.createNrOfVolumes;
+    const bool format1 = d.DataStorageFormat <= 1;
+    const int rows = d.mosaicSliceRows, columns = d.mosaicSliceColumns;
+    const size_t tileValues = size_t(rows) * size_t(columns);
+    std::vector<QString> files(static_cast<size_t>(V));
+    for (int j = 0; j < V; ++j) {
+        const SeriesImage im = mosaicSeriesImage(d, run, m, 0, j);
+        if (!im.ok)
+            return failCreationRun(run, im.why);
+        files[size_t(j)] = im.load.file;
+    }
+    // The series' header and geometry, from its first file.
+    d.scanPosInfoRead = false;
+    d.scanPosReadMode = 2;
+    if (d.dicomHeader.Columns == -1) {
+        if (!d.setScanPositionParamsFromMosaicDicomHeader(files[0], rows, columns))
+            return failCreationRun(run, QString());
+        d.scanPosInfoRead = true;
+    }
+    d.scanPosReadMode = 0;
+    const int W = d.dicomHeader.Columns;
+    const int bits = d.dicomHeader.BitsAllocated;
+    if (bits != 8 && bits != 12 && bits != 16)
+        return failCreationRun(run, QStringLiteral("ERROR: Unable to decode the used packing scheme:\n bit depth "
+                                                   "%1\n byte swapping: %2\n(\"%3\")")
+                                        .arg(bits)
+                                        .arg(d.createBigEndian ? 1 : 0)
+                                        .arg(files[0]));
+
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, NrOfWorkerThreads));
+    // Files are mapped, not copied: the tiles are cut straight from the file cache.
+    struct Source {
+        std::unique_ptr<QFile> file;
+        QByteArray bytes;   // over the mapped file, or holding the file when it can not be mapped
+        MosaicPixels pixels;
+        QString why;
+    };
+    std::vector<Source> sources(static_cast<size_t>(V));
+    std::vector<int> volumes(static_cast<size_t>(V));
+    std::iota(volumes.begin(), volumes.end(), 0);
+    const MosaicTileRequest lastTile{rows, columns, m.volumesPerSide, 0, (N - 1) % std::max(1, m.tilesPerMosaic)};
+    QtConcurrent::blockingMap(&pool, volumes, [&](int j) {
+        Source& src = sources[size_t(j)];
+        const QString& name = files[size_t(j)];
+        src.file = std::make_unique<QFile>(name);
+        QFile& f = *src.file;
+        if (!f.open(QIODevice::ReadOnly)) {
+            src.why = QStringLiteral("Can not open DICOM file: \"%1\" !").arg(name);
+            return;
+        }
+        const qint64 size = f.size();
+        if (uchar* mapped = size > 0 ? f.map(0, size) : nullptr) {
+            src.bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size));
+        } else {
+            src.bytes.resize(size);
+            if (f.read(src.bytes.data(), size) != size) {
+                src.why = QStringLiteral("Can not open DICOM file: \"%1\" !").arg(name);
+                return;
+            }
+        }
+        ImportReport report;
+        if (!locateMosaicPixels(src.bytes, name, d.createBigEndian, src.pixels, report)) {
+            src.why = report.text;
+            return;
+        }
+        // The tile farthest into the pixel data must be there.
+        std::vector<std::uint16_t> probe(tileValues, 0);
+        if (!cutMosaicTile(src.bytes, src.pixels, W, bits, lastTile, probe.data()))
+            src.why = mosaicTileMissingMessage(name, lastTile);
+    });
+    for (const Source& src : sources)
+        if (!src.why.isEmpty())
+            return failCreationRun(run, src.why);
+    if (sources[0].pixels.fromSyntax && sources[0].pixels.bigEndian != d.createBigEndian)
+        appendLogLine(QStringLiteral("// INFO: The mosaic files are stored %1 as their transfer syntax says; the %2 "
+                                     "byte order setting is not used.")
+                          .arg(sources[0].pixels.bigEndian ? QStringLiteral("big-endian") : QStringLiteral("little-endian"),
+                               d.createBigEndian ? QStringLiteral("big-endian") : QStringLiteral("little-endian")));
+
+    // Slices in runs: the tiles of a run are cut in parallel, then written in order.
+    const int runLength = std::max(1, pool.maxThreadCount() * 2);
+    std::vector<std::vector<std::uint16_t>> slices;
+    for (int first = 0; first < N; first += runLength) {
+        const int count = std::min(runLength, N - first);
+        slices.resize(size_t(count));
+        std::vector<int> indices(static_cast<size_t>(count));
+        std::iota(indices.begin(), indices.end(), first);
+        std::atomic<bool> cut{true};
+        QtConcurrent::blockingMap(&pool, indices, [&](int i) {
+            std::vector<std::uint16_t>& slice = slices[size_t(i - first)];
+            slice.resize(tileValues * size_t(V));
+            for (int j = 0; j < V; ++j) {
+                const int v = d.createNrOfSkippedVolumes + j;
+                const MosaicTileRequest rq{rows, columns, m.volumesPerSide, v % m.volumesPerFile,
+                                           i % m.tilesPerMosaic};
+                if (!cutMosaicTile(sources[size_t(j)].bytes, sources[size_t(j)].pixels, W, bits, rq,
+                                   slice.data() + size_t(j) * tileValues))
+                    cut = false;
+            }
+        });
+        if (!cut)
+            return failCreationRun(run, mosaicTileMissingMessage(files[0], lastTile));
+        for (int i = first; i < first + count; ++i) {
+            if (run.showProgress && !run.progressStep(creationProgressValue(i, N)))
+                return failCreationRun(run, QString());
+            QIODevice* file = single;
+            QString why;
+            if (format1) {
+                file = out.begin(sliceFileName(d, i + 1), why);
+                if (!file)
+                    return failCreationRun(run, QStringLiteral("ERROR: Can not write in target folder !"));
+                writeInt16(*file, rows);
+                writeInt16(*file, columns);
+            }
+            if (!writeImage(*file, slices[size_t(i - first)]))
+                return failCreationRun(run, QStringLiteral("ERROR: Can not write in target folder !"));
+            if (format1 && !out.finish(why))
+                return failCreationRun(run, why);
+        }
+    }
+
+    // The last tile through the document's loader, as the tile-by-tile run ends.
+    std::vector<QByteArray> preloaded(static_cast<size_t>(V));
+    for (int j = 0; j < V; ++j)
+        preloaded[size_t(j)] = sources[size_t(j)].bytes;
+    SeriesImage last = mosaicSeriesImage(d, run, m, N - 1, V - 1);
+    last.load.preloaded = &preloaded;
+    if (!last.ok || !run.loader->load(d, last.load))
+        return failCreationRun(run, last.why);
+    preloaded.clear();   // before the files it points into are unmapped
+    sources.clear();
+    d.readMosaicSiemensDicomPosInfo(run.sourcePath(run.sourceFileList.value(run.firstFileIndex)));
+    return true;
+}
+
 // Mosaic series: every slice image is a tile of a mosaic file; DICOM files
 // of one volume each are read into memory once.
 bool readMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODevice* single)
@@ -135,6 +287,8 @@ bool readMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIOD
         return failCreationRun(run, why);
     d.mosaicSliceColumns = d.ResolutionX = d.createSliceColumns;
     d.mosaicSliceRows = d.ResolutionY = d.createSliceRows;
+    if (m.preload && dynamic_cast<DocumentImageLoader*>(run.loader))
+        return readPreloadedMosaicSeries(d, run, out, single, m);
     std::vector<QByteArray> preloaded;
     if (m.preload) {
         preloaded.resize(size_t(V));

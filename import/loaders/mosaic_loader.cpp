@@ -9,6 +9,7 @@
 #include "import/loaders/loader_internals.h"
 
 #include <QFile>
+#include <QSysInfo>
 
 #include <cmath>
 
@@ -34,10 +35,21 @@ bool tileGeometry(const MosaicTileRequest& rq, int W, TileGeometry& t)
     return true;
 }
 
-QString positionMessage(const char* procedure, bool trailingBlank)
+// The tile does not lie in the file: `what` names the file (or the volume of a buffer).
+QString positionMessage(const char* procedure, const QString& what, const MosaicTileRequest& rq)
 {
-    return QStringLiteral("ERROR: Unable to position file pointer in proecedure \"%1\"").arg(QLatin1String(procedure)) +
-           (trailingBlank ? QStringLiteral(" ") : QString());
+    return QStringLiteral("ERROR: Unable to position file pointer in procedure \"%1\": %2 is too short or holds no "
+                          "tile %3 of %4 x %5 pixels (volume %6 of the image)!")
+        .arg(QLatin1String(procedure), what)
+        .arg(rq.tileIndex + 1)
+        .arg(rq.tileColumns)
+        .arg(rq.tileRows)
+        .arg(rq.volumeInImage + 1);
+}
+
+QString fileWhat(const QString& fileName)
+{
+    return QStringLiteral("the mosaic file \"%1\"").arg(fileName);
 }
 
 bool packingMessage(int bits, bool big, ImportReport& report)
@@ -48,7 +60,35 @@ bool packingMessage(int bits, bool big, ImportReport& report)
                            .arg(big ? 1 : 0));
 }
 
-// Cuts the tile out of a pixel stream of `available` bytes.
+// Cuts the tile out of a pixel stream of `available` bytes into dst: 16-bit
+// rows as one copy each (and one swap pass for the other byte order), other
+// depths sample by sample.
+bool cutTileInto(const unsigned char* stream, qint64 available, int W, int bits, bool big, const MosaicTileRequest& rq,
+                 const TileGeometry& t, std::uint16_t* dst)
+{
+    if (mosaicStreamBytes(t.lastPixel + 1, bits) > available)
+        return false;
+    const int rows = rq.tileRows, columns = rq.tileColumns;
+    if (bits == 16) {
+        const bool swap = big != (QSysInfo::ByteOrder == QSysInfo::BigEndian);
+        for (int y = 0; y < rows; ++y) {
+            std::uint16_t* row = dst + size_t(y) * size_t(columns);
+            std::memcpy(row, stream + 2 * (t.origin + qint64(y) * W), size_t(columns) * 2);
+            if (swap)
+                for (int x = 0; x < columns; ++x)
+                    row[x] = std::uint16_t((row[x] >> 8) | (row[x] << 8));
+        }
+        return true;
+    }
+    for (int y = 0; y < rows; ++y) {
+        const qint64 rowStart = t.origin + qint64(y) * W;
+        std::uint16_t* row = dst + size_t(y) * size_t(columns);
+        for (int x = 0; x < columns; ++x)
+            row[x] = mosaicSample(stream, rowStart + x, bits, big);
+    }
+    return true;
+}
+
 bool cutTile(const unsigned char* stream, qint64 available, int W, int bits, bool big, const MosaicTileRequest& rq,
              const TileGeometry& t, LoadedImage& out)
 {
@@ -57,13 +97,7 @@ bool cutTile(const unsigned char* stream, qint64 available, int W, int bits, boo
     out.rows = rq.tileRows;
     out.columns = rq.tileColumns;
     out.pixels.resize(size_t(out.rows) * size_t(out.columns));
-    for (int y = 0; y < out.rows; ++y) {
-        const qint64 rowStart = t.origin + qint64(y) * W;
-        std::uint16_t* dst = out.pixels.data() + size_t(y) * size_t(out.columns);
-        for (int x = 0; x < out.columns; ++x)
-            dst[x] = mosaicSample(stream, rowStart + x, bits, big);
-    }
-    return true;
+    return cutTileInto(stream, available, W, bits, big, rq, t, out.pixels.data());
 }
 
 void mosaicStatistics(LoadedImage& img, const LoaderSettings& set, bool cornerThresholdAllowed)
@@ -146,8 +180,10 @@ bool walkMosaic(const QByteArray& bytes, const QString& fileName, int stage, Sca
     DicomWalker w(d, size, scan.byteOrder, scan.explicitVR);
     const bool dicm = size >= 132 && std::memcmp(d + 128, "DICM", 4) == 0;
     if (w.startAt(dicm ? 132 : 0, dicm) != DicomWalker::Step::Element)
-        return report.warn(QStringLiteral("ERROR: Could not find expected metaheader group"));
-    const QString pastEnd = QStringLiteral("ERROR: Read past the end of file !");
+        return report.warn(QStringLiteral("ERROR: Could not find expected metaheader group in \"%1\"").arg(fileName));
+    const QString pastEnd = QStringLiteral("ERROR: Read past the end of file \"%1\": it is shorter than its "
+                                           "elements say!")
+                                .arg(fileName);
     DicomElement e;
     while (true) {
         const DicomWalker::Step step = w.next(e, 0);
@@ -265,6 +301,7 @@ bool loadMosaicImaTile(const QString& fileName, int tileRows, int tileColumns, i
     if (!file.open(QIODevice::ReadOnly))
         return report.warn(QStringLiteral("ERROR: Can not open mosaic .IMA file \"%1\" !").arg(fileName));
     MosaicTileRequest rq{tileRows, tileColumns, 1, 0, 0};
+    const MosaicTileRequest shown{tileRows, tileColumns, 1, 0, tileIndex};
     TileGeometry t;
     // Tiles count over the whole mosaic row by row: one block of W / c tiles a row.
     const int perRow = tileColumns > 0 && mosaicColumns > 0 ? mosaicColumns / tileColumns : 0;
@@ -275,7 +312,7 @@ bool loadMosaicImaTile(const QString& fileName, int tileRows, int tileColumns, i
     }
     if (perRow <= 0 || tileIndex < 0 || tileRows <= 0 ||
         imaoffset::HeaderSize + 2 * (t.lastPixel + 1) > file.size())
-        return report.warn(positionMessage("loadMosaicIMA", true));
+        return report.warn(positionMessage("loadMosaicIMA", fileWhat(fileName), shown));
     const QByteArray header = file.read(imaoffset::HeaderSize);
     ScanGeometry g = geo;
     const bool big = set.rawDataEndian != 1;
@@ -286,7 +323,7 @@ bool loadMosaicImaTile(const QString& fileName, int tileRows, int tileColumns, i
     file.seek(first);
     const QByteArray stream = file.read(span);
     if (stream.size() != span)
-        return report.warn(positionMessage("loadMosaicIMA", true));
+        return report.warn(positionMessage("loadMosaicIMA", fileWhat(fileName), shown));
     TileGeometry local{0, t.lastPixel - t.origin};
     LoadedImage out;
     cutTile(reinterpret_cast<const unsigned char*>(stream.constData()), span, mosaicColumns, 16, big, rq, local, out);
@@ -320,7 +357,7 @@ bool loadMosaicDicomTile(const QByteArray& bytes, const QString& fileName, const
     if (!tileGeometry(rq, walk.columns, t) ||
         !cutTile(reinterpret_cast<const unsigned char*>(bytes.constData()) + walk.pixelStart, available, walk.columns,
                  walk.bits, big, rq, t, out))
-        return report.warn(positionMessage("loadMosaicDicomFormat", false));
+        return report.warn(positionMessage("loadMosaicDicomFormat", fileWhat(fileName), rq));
     mosaicStatistics(out, set, true);
     if (set.scanPosReadMode == 2)
         readMosaicProtocolPositions(bytes, set.createNrOfSlices, g);
@@ -360,8 +397,44 @@ bool loadMosaicDicomTileFromMemory(const QByteArray& bytes, int fileIndex, const
     if (W <= 0 || !tileGeometry(rq, W, t) ||
         !cutTile(reinterpret_cast<const unsigned char*>(bytes.constData()) + walk.pixelStart, available, W, bits,
                  bigEndian, rq, t, out))
-        return report.warn(positionMessage("loadMosaicDicomFormat", false));
+        return report.warn(
+            positionMessage("loadMosaicDicomFormat", QStringLiteral("the file of volume %1").arg(fileIndex + 1), rq));
     mosaicStatistics(out, set, true);
     image = std::move(out);
     return true;
+}
+
+bool locateMosaicPixels(const QByteArray& bytes, const QString& fileName, bool bigEndian, MosaicPixels& px,
+                        ImportReport& report)
+{
+    MosaicWalk walk;
+    if (!walkMosaic(bytes, fileName, 0, nullptr, false, walk, report))
+        return false;
+    if (walk.undefinedLength)
+        return report.warn(QStringLiteral("ERROR: The pixel data of DICOM file \"%1\" are compressed; only "
+                                          "uncompressed mosaics can be read!")
+                               .arg(fileName));
+    const QByteArray syntax = dicomTransferSyntax(bytes);
+    px.fromSyntax = !syntax.isEmpty();
+    px.bigEndian = px.fromSyntax ? syntax == QByteArrayLiteral("1.2.840.10008.1.2.2") : bigEndian;
+    px.start = walk.pixelStart;
+    px.available = std::min<qint64>(walk.pixelLength, bytes.size() - walk.pixelStart);
+    return true;
+}
+
+bool cutMosaicTile(const QByteArray& bytes, const MosaicPixels& px, int mosaicColumns, int bits,
+                   const MosaicTileRequest& rq, std::uint16_t* dst)
+{
+    TileGeometry t;
+    if ((bits != 8 && bits != 12 && bits != 16) || px.start < 0 || px.start > bytes.size() ||
+        !tileGeometry(rq, mosaicColumns, t))
+        return false;
+    return cutTileInto(reinterpret_cast<const unsigned char*>(bytes.constData()) + px.start,
+                       std::min<qint64>(px.available, bytes.size() - px.start), mosaicColumns, bits, px.bigEndian, rq,
+                       t, dst);
+}
+
+QString mosaicTileMissingMessage(const QString& fileName, const MosaicTileRequest& rq)
+{
+    return positionMessage("loadMosaicDicomFormat", fileWhat(fileName), rq);
 }

@@ -82,6 +82,22 @@ qint64 mosaicTileOrigin(const MosaicTileRequest& request, int mosaicColumns);
                                                  ImportReport& report, int* dataByteOrder = nullptr,
                                                  bool* sampleBigEndian = nullptr);
 
+// Pixel data of one mosaic file of a series, found once by the element walk.
+struct MosaicPixels {
+    qint64 start = 0;         // first pixel byte
+    qint64 available = 0;     // pixel bytes the file holds
+    bool bigEndian = false;   // byte order of the samples
+    bool fromSyntax = false;  // the transfer syntax named it (else the caller's bigEndian)
+};
+// False, with a message naming the file, for a file without (uncompressed) pixel data.
+[[nodiscard]] bool locateMosaicPixels(const QByteArray& bytes, const QString& fileName, bool bigEndian,
+                                      MosaicPixels& pixels, ImportReport& report);
+// Cuts a tile of a located mosaic mosaicColumns wide into dst (tileRows x
+// tileColumns values); false when the tile does not lie in the pixel data.
+[[nodiscard]] bool cutMosaicTile(const QByteArray& bytes, const MosaicPixels& pixels, int mosaicColumns, int bits,
+                                 const MosaicTileRequest& request, std::uint16_t* dst);
+QString mosaicTileMissingMessage(const QString& fileName, const MosaicTileRequest& request);
+
 // Geometry of a mosaic series from the header of one of its files.
 void mosaicGeometryFromHeader(const dcmhdr& hdr, int tileRows, int tileColumns, int stage, ScanGeometry& geometry);
 

@@ -280,7 +280,7 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     }
 
     if (d.scanPosInfoRead) {
-        if (d.SliceGap == kSliceGapFromPositions)
+        if (d.SliceGap == kSliceGapFromPositions && isSourceFormat(d, "DICOM"))
             sliceGapFromPositions(d.ScanPositionParams, n, d.SliceThickness, d.SliceGap);
         completeSlicePositions(d.ScanPositionParams, n, false);
         if (std::fabs(d.SliceGap) < 1e-6f)

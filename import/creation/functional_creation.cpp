@@ -579,7 +579,7 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     }
 
     if (d.scanPosInfoRead) {
-        if (d.SliceGap == kSliceGapFromPositions)
+        if (d.SliceGap == kSliceGapFromPositions && isSourceFormat(d, "DICOM"))
             sliceGapFromPositions(d.ScanPositionParams, d.createNrOfSlices, d.SliceThickness, d.SliceGap);
         completeSlicePositions(d.ScanPositionParams, d.createNrOfSlices, d.createMosaic && !isSourceFormat(d, "DICOM"));
         if (std::fabs(d.SliceGap) < 1e-6f)

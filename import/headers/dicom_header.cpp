@@ -392,7 +392,7 @@ bool refuseUnreadDicomImage(const QByteArray& bytes, const QString& fileName, bo
                                           "images are not read!")
                                .arg(fileName)
                                .arg(f.frames));
-    if (f.samplesPerPixel != 1 || (f.bits != 0 && f.bits != 16))
+    if (f.samplesPerPixel != 1)   // (one sample of another depth gets the loader's bit-depth message)
         return report.warn(QStringLiteral("ERROR: The pixels of DICOM file \"%1\" are %2-bit samples, %3 per pixel "
                                           "(%4); only 16-bit images of one sample per pixel are read!")
                                .arg(fileName)

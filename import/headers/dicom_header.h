@@ -125,7 +125,7 @@ struct DicomImageFormat {
 };
 DicomImageFormat describeDicomImage(const QByteArray& bytes);
 // False, with a message naming the file and the format, for a multi-frame
-// file (unless allowed) and for samples other than one 16-bit value per pixel.
+// file (unless allowed) and for pixels of several samples (colour).
 [[nodiscard]] bool refuseUnreadDicomImage(const QByteArray& bytes, const QString& fileName, bool multiFrameAllowed,
                                           ImportReport& report);
 

@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 
 #include <benchmark/benchmark.h>
 
@@ -121,25 +122,38 @@ void BM_PlainReadMosaicSeries(benchmark::State& state)
 }
 BENCHMARK(BM_PlainReadMosaicSeries)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// An FMR from Siemens mosaics: 48 tiles of 128 x 128 in each 896 x 896 file.
-void BM_CreateFmrFromMosaicSeries(benchmark::State& state)
+// Creates a project from the series folder named by `variable` per iteration;
+// `fill` sets what differs from the common settings.
+void createFromSeries(benchmark::State& state, const char* variable,
+                      const std::function<void(CerebrixZnDoc&, const QStringList&)>& fill)
 {
     QString folder;
-    const QStringList files = seriesFiles("CXZN_MOSAIC_BENCH_DIR", folder);
+    const QStringList files = seriesFiles(variable, folder);
     if (files.isEmpty()) {
-        state.SkipWithError("CXZN_MOSAIC_BENCH_DIR holds no files");
+        state.SkipWithError("no series folder");
         return;
     }
     RecordingFeedback quiet;
     QTemporaryDir out;
     for (auto _ : state) {
         CerebrixZnDoc doc;
-        doc.createFMR = true;
-        doc.createMosaic = true;
         doc.createSourceFormat = QStringLiteral("DICOM");
         doc.createSourceFolder = folder;
         doc.createFirstSourceFile = files.first();
         doc.createTargetFolder = out.path();
+        doc.createDelimiter = QStringLiteral("-");
+        fill(doc, files);
+        if (!doc.createProject(false))
+            state.SkipWithError(quiet.lastMessageText().toStdString().c_str());
+    }
+}
+
+// An FMR from Siemens mosaics: 48 tiles of 128 x 128 in each 896 x 896 file.
+void BM_CreateFmrFromMosaicSeries(benchmark::State& state)
+{
+    createFromSeries(state, "CXZN_MOSAIC_BENCH_DIR", [](CerebrixZnDoc& doc, const QStringList& files) {
+        doc.createFMR = true;
+        doc.createMosaic = true;
         doc.createNrOfSlices = 48;
         doc.createNrOfVolumes = int(files.size());
         doc.createImageColumns = doc.createImageRows = 896;
@@ -147,11 +161,8 @@ void BM_CreateFmrFromMosaicSeries(benchmark::State& state)
         doc.createVolumesPerImageSide = 1;
         doc.createDataPrefix = QStringLiteral("mosaic");
         doc.createDataExtension = QStringLiteral("stc");
-        doc.createDelimiter = QStringLiteral("-");
         doc.DataStorageFormat = 2;
-        if (!doc.createProject(false))
-            state.SkipWithError(quiet.lastMessageText().toStdString().c_str());
-    }
+    });
 }
 BENCHMARK(BM_CreateFmrFromMosaicSeries)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -164,27 +175,11 @@ BENCHMARK(BM_PlainReadSliceSeries)->Unit(benchmark::kMillisecond)->UseRealTime()
 // A VMR from single-slice files (an anatomical series of 256 x 256 slices).
 void BM_CreateVmrFromSliceSeries(benchmark::State& state)
 {
-    QString folder;
-    const QStringList files = seriesFiles("CXZN_ANAT_BENCH_DIR", folder);
-    if (files.isEmpty()) {
-        state.SkipWithError("CXZN_ANAT_BENCH_DIR holds no files");
-        return;
-    }
-    RecordingFeedback quiet;
-    QTemporaryDir out;
-    for (auto _ : state) {
-        CerebrixZnDoc doc;
+    createFromSeries(state, "CXZN_ANAT_BENCH_DIR", [](CerebrixZnDoc& doc, const QStringList& files) {
         doc.createVMR = true;
-        doc.createSourceFormat = QStringLiteral("DICOM");
-        doc.createSourceFolder = folder;
-        doc.createFirstSourceFile = files.first();
-        doc.createTargetFolder = out.path();
         doc.createNrOfSlices = int(files.size());
         doc.createImageColumns = doc.createImageRows = 256;
-        doc.createDelimiter = QStringLiteral("-");
-        if (!doc.createProject(false))
-            state.SkipWithError(quiet.lastMessageText().toStdString().c_str());
-    }
+    });
 }
 BENCHMARK(BM_CreateVmrFromSliceSeries)->Unit(benchmark::kMillisecond)->UseRealTime();
 

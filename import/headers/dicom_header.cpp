@@ -351,31 +351,73 @@ DicomImageFormat describeDicomImage(const QByteArray& bytes)
     const QByteArray syntax = dicomTransferSyntax(bytes);
     if (syntax.isEmpty())
         return f;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qint64 size = bytes.size();
     const bool big = syntax == QByteArrayLiteral("1.2.840.10008.1.2.2");
-    const bool implicitVR = syntax == QByteArrayLiteral("1.2.840.10008.1.2");
-    DicomWalker walker(data, size, big ? 2 : 1, !implicitVR);
-    if (walker.startAt(132, true) != DicomWalker::Step::Element)
-        return f;
-    DicomElement e;
-    while (walker.next(e, 0) == DicomWalker::Step::Element && e.group <= 0x0028) {
-        if (e.valueStart + qint64(e.length) > size)
-            break;
-        const unsigned char* v = data + e.valueStart;
-        const QByteArray text(reinterpret_cast<const char*>(v), qsizetype(std::min<quint32>(e.length, 64)));
-        if (e.group == 0x0028) {
-            if (e.element == 0x0002 && e.length == 2)
-                f.samplesPerPixel = walker.u16(e.valueStart);
-            else if (e.element == 0x0004)
-                f.photometric = QString::fromLatin1(text).trimmed().remove(QChar(0));
-            else if (e.element == 0x0008)
-                f.frames = std::max(1, leadingInt(text));
-            else if (e.element == 0x0100 && e.length == 2)
-                f.bits = walker.u16(e.valueStart);
+    const bool explicitVR = syntax != QByteArrayLiteral("1.2.840.10008.1.2");
+    // Its own walk, which enters sequences and items of undefined length (and
+    // counts their nesting) rather than searching for the next delimiter, so
+    // that the elements after a nested sequence are met where they are.
+    qint64 pos = 132;
+    int depth = 0;
+    while (pos + 8 <= size) {
+        const bool meta = (d[pos] | (d[pos + 1] << 8)) == 0x0002;
+        const bool be = big && !meta;
+        const auto u16 = [&](qint64 at) { return be ? quint16((d[at] << 8) | d[at + 1]) : quint16(d[at] | (d[at + 1] << 8)); };
+        const auto u32 = [&](qint64 at) {
+            return be ? (quint32(u16(at)) << 16) | u16(at + 2) : quint32(u16(at)) | (quint32(u16(at + 2)) << 16);
+        };
+        const quint16 group = u16(pos), element = u16(pos + 2);
+        quint32 length = 0;
+        qint64 value = 0;
+        if (group == 0xFFFE) {   // item or delimiter: no VR
+            length = u32(pos + 4);
+            value = pos + 8;
+            if (element == 0xE00D || element == 0xE0DD) {
+                depth = std::max(0, depth - 1);
+                pos = value;
+                continue;
+            }
+            // an item: entered below when its length is undefined
+        } else if (explicitVR || meta) {
+            const char vr[2] = {char(d[pos + 4]), char(d[pos + 5])};
+            static const char* const longVRs[] = {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "UC", "UN", "UR", "UT", "SV", "UV"};
+            const bool longLength = std::any_of(std::begin(longVRs), std::end(longVRs),
+                                                [&](const char* v) { return vr[0] == v[0] && vr[1] == v[1]; });
+            if (longLength) {
+                if (pos + 12 > size)
+                    break;
+                length = u32(pos + 8);
+                value = pos + 12;
+            } else {
+                length = u16(pos + 6);
+                value = pos + 8;
+            }
+        } else {
+            length = u32(pos + 4);
+            value = pos + 8;
         }
-        if (!walker.skipValue(e))
+        if (length == 0xFFFFFFFFu) {   // a sequence or item of undefined length: step in
+            ++depth;
+            pos = value;
+            continue;
+        }
+        if (value + qint64(length) > size)
             break;
+        if (depth == 0) {
+            if (group > 0x0028)
+                break;
+            const QByteArray text(reinterpret_cast<const char*>(d + value), qsizetype(std::min<quint32>(length, 64)));
+            if (group == 0x0028 && element == 0x0002 && length == 2)
+                f.samplesPerPixel = u16(value);
+            else if (group == 0x0028 && element == 0x0004)
+                f.photometric = QString::fromLatin1(text).trimmed().remove(QChar(0));
+            else if (group == 0x0028 && element == 0x0008)
+                f.frames = std::max(1, leadingInt(text));
+            else if (group == 0x0028 && element == 0x0100 && length == 2)
+                f.bits = u16(value);
+        }
+        pos = value + qint64(length);
     }
     f.known = true;
     return f;

@@ -248,9 +248,9 @@ void readPhilipsHeaderText(const QByteArray& text, philipshdr& hdr)
             continue;
         // Only columns that the line holds are read.
         auto has = [&](int index, int width) { return index >= 0 && index + width <= w.size(); };
-        const int slice = has(cols.sliceNumber, 1) ? leadingInt(word(w, cols.sliceNumber)) : 0;
-        const int dynamic = has(cols.dynamicNumber, 1) ? leadingInt(word(w, cols.dynamicNumber)) : 0;
         auto key = [&](int column) { return has(column, 1) ? leadingInt(word(w, column)) : 0; };
+        const int slice = key(cols.sliceNumber);
+        const int dynamic = key(cols.dynamicNumber);
         PhilipsImageLine image;
         image.slice = slice;
         image.echo = key(cols.echoNumber);

@@ -239,6 +239,8 @@ TEST_F(ScannerCasesTest, RefusalsNameTheFileAndTheCauseAndLeaveNothingBehind)
     } cases[] = {
         {"one_multi", "multi_frame.dcm", false,
          QStringLiteral("multi_frame.dcm\" is a multi-frame DICOM file (3 frames); multi-frame images are not read")},
+        {"one_mprage", "philips_mprage.dcm", false,
+         QStringLiteral("philips_mprage.dcm\" is a multi-frame DICOM file (")},
         {"one_rgb", "rgb.dcm", false, QStringLiteral("rgb.dcm\" are 8-bit samples, 3 per pixel (RGB)")},
         {"one_nan_thickness", "nan_thickness.dcm", false,
          QStringLiteral("nan_thickness.dcm\" gives Slice Thickness (0018,0050) as a value that is not a finite number")},

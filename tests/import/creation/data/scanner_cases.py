@@ -20,8 +20,9 @@ Folders written:
         two big-endian copies (dcmconv +tb) of nibabel's Siemens mosaic with a
         pattern; mosaic_short/ the same series little-endian, the second file
         cut short; mosaic_foreign/ a text file as second volume
-  multi_frame.dcm, rgb.dcm, nan_*.dcm, mosaic_nan.dcm
-        a 3-frame 16-bit file, pydicom's SC_rgb_small_odd.dcm, and MR_small
+  multi_frame.dcm, philips_mprage.dcm, rgb.dcm, nan_*.dcm, mosaic_nan.dcm
+        a 3-frame 16-bit file, nibabel's multi-frame philips_mprage.dcm,
+        pydicom's SC_rgb_small_odd.dcm, and MR_small
         files (and a mosaic) whose geometry holds a value that is no finite number
 """
 
@@ -193,6 +194,8 @@ multi.NumberOfFrames = 3
 multi.PixelData = multi.PixelData * 3
 multi.save_as(os.path.join(out, "multi_frame.dcm"), write_like_original=False)
 shutil.copy(get_testdata_file("SC_rgb_small_odd.dcm"), os.path.join(out, "rgb.dcm"))
+mprage = os.path.join(os.path.dirname(dw.__file__), "tests", "data", "philips_mprage.dcm.gz")
+open(os.path.join(out, "philips_mprage.dcm"), "wb").write(gzip.open(mprage).read())
 
 
 def nan_file(name, tag, value):

@@ -66,13 +66,16 @@ def write_anatomical_series(folder, count):
         template.save_as(os.path.join(folder, "anat-%03d.dcm" % (i + 1)))
 
 
-def ours(build, folder, program="dicom_load_bench", variable="CXZN_DICOM_BENCH_DIR", extra=None):
+def ours(build, folder, program="dicom_load_bench", variable="CXZN_DICOM_BENCH_DIR", extra=None, only=None):
     env = dict(os.environ, **{variable: folder})
     env.update(extra or {})
-    out = subprocess.run([os.path.join(build, "bench", program), "--benchmark_format=json"],
-                         capture_output=True, text=True, check=True, env=env)
+    args = [os.path.join(build, "bench", program), "--benchmark_format=json"]
+    if only:
+        args.append("--benchmark_filter=" + only)
+    out = subprocess.run(args, capture_output=True, text=True, check=True, env=env)
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    return {b["name"]: b["real_time"] * factors[b["time_unit"]] for b in json.loads(out.stdout)["benchmarks"]}
+    return {b["name"].split("/")[0]: b["real_time"] * factors[b["time_unit"]]
+            for b in json.loads(out.stdout)["benchmarks"]}
 
 
 def best_ms(fn, repeat=3):
@@ -103,7 +106,8 @@ def main():
         ratio = times["BM_LoadDicomWithHeader"] / times["BM_PlainRead"]
         print(f"loader / plain read: {ratio:.2f} (goal: within 2)")
         # Project creation from the same files: 30 slices x (count / 30) volumes.
-        creation = ours(sys.argv[1], folder, "project_creation_bench")
+        creation = ours(sys.argv[1], folder, "project_creation_bench",
+                        only="BM_PlainReadAndWrite|BM_CreateFmrFromDicomSeries|BM_DiscoverSourceFiles")
         creation["pydicom folder into one array"] = best_ms(
             lambda: np.stack([pydicom.dcmread(f).pixel_array for f in files]))
         for name, ms in creation.items():
@@ -122,8 +126,7 @@ def main():
                 writer(series, count)
                 names = sorted(os.path.join(series, f) for f in os.listdir(series))
                 size = sum(os.path.getsize(f) for f in names) / 1e6
-                t = ours(sys.argv[1], series, "project_creation_bench", variable,
-                         {"CXZN_DICOM_BENCH_DIR": ""})
+                t = ours(sys.argv[1], series, "project_creation_bench", variable, only=ours_name + "|" + plain_name)
                 py = best_ms(lambda: [pydicom.dcmread(f).pixel_array for f in names])
                 print(f"{kind}: {count} files, {size:.1f} MB")
                 print(f"  {'creation':<34} {t[ours_name]:>10.1f} ms")

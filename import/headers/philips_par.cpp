@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <cstring>
 
@@ -361,15 +362,13 @@ bool philipsRecLayout(const philipshdr& par, PhilipsRecLayout& layout, QString& 
         return false;
     }
     std::vector<qint32> sliceNumbers;
-    std::vector<std::array<qint32, 5>> volumes;   // in the order first listed
+    std::map<std::array<qint32, 5>, int> volumes;   // key -> place, in the order first listed
     const auto volumeKey = [](const PhilipsImageLine& im) {
         return std::array<qint32, 5>{im.dynamic, im.phase, im.bNumber, im.gradient, im.label};
     };
     for (const PhilipsImageLine* im : taken) {
         sliceNumbers.push_back(im->slice);
-        const auto k = volumeKey(*im);
-        if (std::find(volumes.begin(), volumes.end(), k) == volumes.end())
-            volumes.push_back(k);
+        volumes.try_emplace(volumeKey(*im), int(volumes.size()));
     }
     std::sort(sliceNumbers.begin(), sliceNumbers.end());
     sliceNumbers.erase(std::unique(sliceNumbers.begin(), sliceNumbers.end()), sliceNumbers.end());
@@ -387,7 +386,7 @@ bool philipsRecLayout(const philipshdr& par, PhilipsRecLayout& layout, QString& 
     layout.recIndex.assign(size_t(cells), -1);
     for (const PhilipsImageLine* im : taken) {
         const auto s = std::lower_bound(sliceNumbers.begin(), sliceNumbers.end(), im->slice) - sliceNumbers.begin();
-        const auto v = std::find(volumes.begin(), volumes.end(), volumeKey(*im)) - volumes.begin();
+        const qint64 v = volumes.at(volumeKey(*im));
         int& cell = layout.recIndex[size_t(v * qint64(sliceNumbers.size()) + s)];
         if (cell >= 0 || im->recIndex < 0) {
             why = QStringLiteral("ERROR: The PAR file lists slice %1 of a volume twice. ").arg(im->slice) + holds();

@@ -22,6 +22,7 @@
 #include <QSet>
 #include <QIODevice>
 #include <QTextStream>
+#include <QFuture>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtEndian>
@@ -41,18 +42,24 @@ void writeInt16(QIODevice& out, int value)
     out.write(b, 2);
 }
 
+// Values as little-endian int16 values.
+bool writeValues(QIODevice& out, const std::uint16_t* values, size_t count)
+{
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        const qint64 bytes = qint64(count) * 2;
+        return out.write(reinterpret_cast<const char*>(values), bytes) == bytes;
+    } else {
+        QByteArray b(qsizetype(count) * 2, Qt::Uninitialized);
+        for (size_t k = 0; k < count; ++k)
+            qToLittleEndian(values[k], b.data() + 2 * k);
+        return out.write(b) == b.size();
+    }
+}
+
 // The loaded image as little-endian int16 values.
 bool writeImage(QIODevice& out, const std::vector<std::uint16_t>& image)
 {
-    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        const qint64 bytes = qint64(image.size()) * 2;
-        return out.write(reinterpret_cast<const char*>(image.data()), bytes) == bytes;
-    } else {
-        QByteArray b(qsizetype(image.size()) * 2, Qt::Uninitialized);
-        for (size_t k = 0; k < image.size(); ++k)
-            qToLittleEndian(image[k], b.data() + 2 * k);
-        return out.write(b) == b.size();
-    }
+    return writeValues(out, image.data(), image.size());
 }
 
 QString sliceFileName(const CerebrixZnDoc& d, int sliceNumber)
@@ -218,30 +225,53 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
                           .arg(sources[0].pixels.bigEndian ? QStringLiteral("big-endian") : QStringLiteral("little-endian"),
                                d.createBigEndian ? QStringLiteral("big-endian") : QStringLiteral("little-endian")));
 
-    // Slices in runs: the tiles of a run are cut in parallel, then written in order.
-    const int runLength = std::max(1, pool.maxThreadCount() * 2);
-    std::vector<std::vector<std::uint16_t>> slices;
-    for (int first = 0; first < N; first += runLength) {
+    // Slices in runs: the worker threads cut the tiles of the next run while
+    // this thread writes the slices of the current one, in order.
+    const int runLength = std::max(1, pool.maxThreadCount());
+    const size_t sliceValues = tileValues * size_t(V);
+    struct Run {
+        std::vector<std::unique_ptr<std::uint16_t[]>> slices;   // every value is cut before it is written
+        std::vector<int> indices;
+        QFuture<void> cutting;
+    };
+    Run runs[2];
+    std::atomic<bool> cut{true};
+    auto startCut = [&](Run& r, int first) {
         const int count = std::min(runLength, N - first);
-        slices.resize(size_t(count));
-        std::vector<int> indices(static_cast<size_t>(count));
-        std::iota(indices.begin(), indices.end(), first);
-        std::atomic<bool> cut{true};
-        QtConcurrent::blockingMap(&pool, indices, [&](int i) {
-            std::vector<std::uint16_t>& slice = slices[size_t(i - first)];
-            slice.resize(tileValues * size_t(V));
+        r.indices.resize(size_t(count));
+        std::iota(r.indices.begin(), r.indices.end(), first);
+        while (int(r.slices.size()) < count)
+            r.slices.emplace_back(new std::uint16_t[sliceValues]);
+        r.cutting = QtConcurrent::map(&pool, r.indices, [&, first](int i) {
+            std::uint16_t* slice = r.slices[size_t(i - first)].get();
             for (int j = 0; j < V; ++j) {
                 const int v = d.createNrOfSkippedVolumes + j;
                 const MosaicTileRequest rq{rows, columns, m.volumesPerSide, v % m.volumesPerFile,
                                            i % m.tilesPerMosaic};
                 if (!cutMosaicTile(sources[size_t(j)].bytes, sources[size_t(j)].pixels, W, bits, rq,
-                                   slice.data() + size_t(j) * tileValues))
+                                   slice + size_t(j) * tileValues))
                     cut = false;
             }
         });
+    };
+    // No return leaves a run being cut behind.
+    struct WaitForRuns {
+        Run* runs;
+        ~WaitForRuns()
+        {
+            runs[0].cutting.waitForFinished();
+            runs[1].cutting.waitForFinished();
+        }
+    } waitForRuns{runs};
+    startCut(runs[0], 0);
+    for (int first = 0, which = 0; first < N; first += runLength, which ^= 1) {
+        Run& current = runs[which];
+        current.cutting.waitForFinished();
         if (!cut)
             return failCreationRun(run, mosaicTileMissingMessage(files[0], lastTile));
-        for (int i = first; i < first + count; ++i) {
+        if (first + runLength < N)
+            startCut(runs[which ^ 1], first + runLength);
+        for (int i = first; i < first + int(current.indices.size()); ++i) {
             if (run.showProgress && !run.progressStep(creationProgressValue(i, N)))
                 return failCreationRun(run, QString());
             QIODevice* file = single;
@@ -253,7 +283,7 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
                 writeInt16(*file, rows);
                 writeInt16(*file, columns);
             }
-            if (!writeImage(*file, slices[size_t(i - first)]))
+            if (!writeValues(*file, current.slices[size_t(i - first)].get(), sliceValues))
                 return failCreationRun(run, QStringLiteral("ERROR: Can not write in target folder !"));
             if (format1 && !out.finish(why))
                 return failCreationRun(run, why);

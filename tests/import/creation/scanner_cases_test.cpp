@@ -158,31 +158,49 @@ TEST_F(ScannerCasesTest, BigEndianMosaicsAreReadInTheirTransferSyntaxOrder)
 {
     if (!reference["dcmtk"].toBool())
         GTEST_SKIP() << "dcmconv is needed for the big-endian copy";
-    const QString out = target("mosaic_big_out");
-    CerebrixZnDoc doc;
-    doc.createFMR = true;
-    doc.createMosaic = true;
-    doc.DataStorageFormat = 2;
-    fill(doc, "DICOM", "mosaic_big", "m-1.dcm", out, 48, 2, 896);
-    doc.createSliceColumns = doc.createSliceRows = 128;
-    doc.createVolumesPerImageSide = 1;
-    doc.createBigEndian = false;   // the setting disagrees with the files
-    ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
     // Slice s of each volume is tile s of the pattern the fixture wrote.
-    const std::vector<std::uint16_t> stc = rawU16(QDir(out).filePath("run.stc"));
-    ASSERT_EQ(stc.size(), size_t(48 * 2 * 128 * 128));
-    bool equal = true;
-    for (int s = 0; s < 48; ++s)
-        for (int v = 0; v < 2; ++v)
-            for (int y = 0; y < 128; ++y)
-                for (int x = 0; x < 128; ++x) {
-                    const int Y = (s / 7) * 128 + y, X = (s % 7) * 128 + x;
-                    const size_t at = ((size_t(s) * 2 + size_t(v)) * 128 + size_t(y)) * 128 + size_t(x);
-                    equal = equal && stc[at] == std::uint16_t((Y * 7 + X * 13) % 3000 + 1);
-                }
-    EXPECT_TRUE(equal);
-    EXPECT_TRUE(rec.logLines.join('\n').contains(QLatin1String("stored big-endian as their transfer syntax says")))
-        << rec.logLines.join('\n').toStdString();
+    auto tileEquals = [](const std::uint16_t* values, int s) {
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const int Y = (s / 7) * 128 + y, X = (s % 7) * 128 + x;
+                if (values[y * 128 + x] != std::uint16_t((Y * 7 + X * 13) % 3000 + 1))
+                    return false;
+            }
+        return true;
+    };
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        const QString out = target(QStringLiteral("mosaic_big_out%1").arg(format));
+        CerebrixZnDoc doc;
+        doc.createFMR = true;
+        doc.createMosaic = true;
+        doc.DataStorageFormat = format;
+        fill(doc, "DICOM", "mosaic_big", "m-1.dcm", out, 48, 2, 896);
+        doc.createSliceColumns = doc.createSliceRows = 128;
+        doc.createVolumesPerImageSide = 1;
+        doc.createBigEndian = false;   // the setting disagrees with the files
+        NrOfWorkerThreads = format == 1 ? 4 : 1;   // runs cut on several threads, and on one
+        rec.clear();
+        ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+        bool equal = true;
+        if (format == 2) {
+            const std::vector<std::uint16_t> stc = rawU16(QDir(out).filePath("run.stc"));
+            ASSERT_EQ(stc.size(), size_t(48 * 2 * 128 * 128));
+            for (int s = 0; s < 48; ++s)
+                for (int v = 0; v < 2; ++v)
+                    equal = equal && tileEquals(stc.data() + (size_t(s) * 2 + size_t(v)) * 128 * 128, s);
+        } else {
+            for (int s = 0; s < 48; ++s) {
+                const std::vector<std::uint16_t> stc = rawU16(QDir(out).filePath(QStringLiteral("run%1.stc").arg(s + 1)));
+                ASSERT_EQ(stc.size(), size_t(2 + 2 * 128 * 128)) << s;
+                equal = equal && stc[0] == 128 && stc[1] == 128 && tileEquals(stc.data() + 2, s) &&
+                        tileEquals(stc.data() + 2 + 128 * 128, s);
+            }
+        }
+        EXPECT_TRUE(equal);
+        EXPECT_TRUE(rec.logLines.join('\n').contains(QLatin1String("stored big-endian as their transfer syntax says")))
+            << rec.logLines.join('\n').toStdString();
+    }
 }
 
 TEST_F(ScannerCasesTest, WrittenFilesGetTheModeOfAPlainNewFile)

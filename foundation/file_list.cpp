@@ -1,5 +1,7 @@
 #include "foundation/file_list.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/delimited_sort.h"
 
 #include <QDir>
@@ -63,7 +65,7 @@ bool getFreeTotalSpace(const QString&, double&, double&)
 void loadOverlayLUTIntoMat(const QString& fileName, int* colours)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!openRegularFile(file, kAnyFileSize, QIODevice::Text))
         return;
     QTextStream stream(&file);
     for (int row = 0; row < 20; ++row) {

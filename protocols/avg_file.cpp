@@ -1,5 +1,7 @@
 #include "protocols/avg_file.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
 #include "foundation/string_helpers.h"
@@ -163,11 +165,8 @@ private:
 
 bool readFile(const QString& path, QByteArray& bytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    bytes = f.readAll();
-    return true;
+    QString why;
+    return readRegularFile(path, bytes, why);
 }
 
 bool upperIs(const QString& word, const char* what)

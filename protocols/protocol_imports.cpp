@@ -1,5 +1,7 @@
 #include "protocols/protocol_imports.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/feedback.h"
 #include "protocols/protocol_model.h"
 
@@ -18,10 +20,11 @@ std::optional<QByteArray> readWhole(const QString& fileName)
 {
     if (fileName.isEmpty())
         return std::nullopt;
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString why;
+    if (!readRegularFile(fileName, bytes, why))
         return std::nullopt;
-    return f.readAll();
+    return bytes;
 }
 
 // Words separated by white space; each cut to 255 characters.

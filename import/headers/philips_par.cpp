@@ -1,5 +1,7 @@
 #include "import/headers/philips_par.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/feedback.h"
 #include "foundation/string_helpers.h"
 #include "import/headers/text_numbers.h"
@@ -278,7 +280,7 @@ void readPhilipsHeaderText(const QByteArray& text, philipshdr& hdr)
 bool readPhilipsHeader(const QString& fileName, philipshdr* hdr)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         showWarningMessageBox(QStringLiteral("ERROR: Can not open PHILIPS file \"%1\" !").arg(fileName));
         return false;
     }

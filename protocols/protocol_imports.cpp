@@ -98,10 +98,9 @@ private:
 // run, and small enough that an interval's start plus its length stays exact.
 constexpr int kMaxImportedTime = 100000000;
 
-// The leading integer of a word (0 when it has none), refused with a message
-// naming its line when it lies outside low .. high.
-bool numberInRange(const QString& word, const WordReader& in, qsizetype at, int low, int high, const char* file,
-                   int& out)
+// The leading decimal integer of a word (its sign included): its length,
+// 0 when the word has none, and its value, unset when it is past qint64.
+qsizetype leadingInteger(const QString& word, std::optional<qint64>& value)
 {
     qsizetype i = 0;
     if (i < word.size() && (word[i] == u'-' || word[i] == u'+'))
@@ -109,39 +108,46 @@ bool numberInRange(const QString& word, const WordReader& in, qsizetype at, int 
     const qsizetype digits = i;
     while (i < word.size() && word[i].isDigit())
         ++i;
-    out = 0;
+    value.reset();
     if (i == digits)
-        return true;
+        return 0;
     bool ok = false;
     const qint64 v = word.left(i).toLongLong(&ok);
-    if (ok && v >= low && v <= high) {
-        out = int(v);
+    if (ok)
+        value = v;
+    return i;
+}
+
+// The leading integer of a word (0 when it has none), refused with a message
+// naming its line when it lies outside low .. high.
+bool numberInRange(const QString& word, const WordReader& in, qsizetype at, int low, int high, const char* file,
+                   int& out)
+{
+    std::optional<qint64> v;
+    const qsizetype length = leadingInteger(word, v);
+    out = 0;
+    if (length == 0)
+        return true;
+    if (v && *v >= low && *v <= high) {
+        out = int(*v);
         return true;
     }
     showWarningMessageBox(QStringLiteral("ERROR: The %1 file gives the number %2 on line %3; it must lie between %4 and %5.")
-                              .arg(QLatin1String(file), word.left(i))
+                              .arg(QLatin1String(file), word.left(length))
                               .arg(in.lineOf(at))
                               .arg(low)
                               .arg(high));
     return false;
 }
 
-// Leading decimal integer of a word; 0 when it has none.
+// Leading decimal integer of a word, clamped to int; 0 when it has none.
 int leadingInt(const QString& word, bool* ok = nullptr)
 {
-    qsizetype i = 0;
-    if (i < word.size() && (word[i] == u'-' || word[i] == u'+'))
-        ++i;
-    const qsizetype digits = i;
-    while (i < word.size() && word[i].isDigit())
-        ++i;
-    bool good = false;
-    const qint64 v = i > digits ? word.left(i).toLongLong(&good) : 0;
+    std::optional<qint64> v;
+    leadingInteger(word, v);
     if (ok)
-        *ok = good;
-    if (!good)
-        return 0;
-    return int(std::clamp<qint64>(v, INT_MIN, INT_MAX));
+        *ok = v.has_value();
+    return v ? int(std::clamp<qint64>(*v, INT_MIN, INT_MAX)) : 0;
 }
 
 void setLastEnd(ProtocolState& p, int condition, int to)

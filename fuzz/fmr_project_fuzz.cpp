@@ -41,6 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                QStringLiteral("task.prt"), QStringLiteral("slices.amr")});
     QFile::copy(QDir(folder).filePath("project.fmr"), QDir(folder).filePath("project.dmr"));
     QFile::copy(QDir(folder).filePath("run.stc"), QDir(folder).filePath("run.dwi"));
+    // Loading a protocol moves into the project's folder; the next input starts where this one did.
+    const QString cwd = QDir::currentPath();
     openAs(input, folder, ".fmr");
     openAs(input, folder, ".dmr");
 
@@ -51,5 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int slice : {1, run.probeNrOfSlices})
             input.requireReason(loadSecondaryFmrSlice(run, slice, cache, why), why, "loadSecondaryFmrSlice");
     }
+    QDir::setCurrent(cwd);
     return 0;
 }

@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzInput input(data, size, ".bin", std::size_t(16) << 20);
     const QString folder = input.writeProject({QStringLiteral("data.vtc"), QStringLiteral("run1.prt")});
     QFile::copy(QDir(folder).filePath("data.vtc"), QDir(folder).filePath("data.vdw"));
+    // Loading a protocol moves into the project's folder; the next input starts where this one did.
+    const QString cwd = QDir::currentPath();
     for (bool loadData : {false, true}) {
         CerebrixZnDoc doc;
         doc.TypeExtension = QStringLiteral(".vmr");
@@ -28,5 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         doc.VTCLinked = !loadData;
         input.requireMessage(doc.readLinkedVDWFile(!loadData), "readLinkedVDWFile");
     }
+    QDir::setCurrent(cwd);
     return 0;
 }

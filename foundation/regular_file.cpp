@@ -48,8 +48,7 @@ bool openRegularFile(QFile& file, QString& why, qint64 maxBytes, QIODevice::Open
         return true;
     }
     // Opened without waiting, so a pipe with no writer can not block the
-    // open, and checked on the open handle, so nothing can be swapped in
-    // between the check and the read.
+    // open, and checked on that handle.
     const QByteArray native = QFile::encodeName(path);
     int fd = -1;
     do {
@@ -69,7 +68,7 @@ bool openRegularFile(QFile& file, QString& why, qint64 maxBytes, QIODevice::Open
         ::close(fd);
         return false;
     }
-    // The file is opened by its name (so it keeps it) and must be the one checked.
+    // Then opened by its name (so the file keeps it); it must be the file checked.
     const bool opened = file.open(mode);
     struct stat now {};
     const bool same = opened && ::fstat(file.handle(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;

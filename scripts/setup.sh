@@ -61,10 +61,10 @@ case "$verb" in
     # One X display for the whole run: OpenGL tests draw on it, widget tests
     # use the offscreen platform.
     xvfb-run -a -s "-screen 0 1600x1200x24" ctest -j "$jobs" --output-on-failure --timeout 900
+    # The engine tests again, built with address and undefined-behaviour checks.
     step_done "tests"
-    # The engine tests again, built with address and undefined-behaviour
-    # checks: only the programs it runs, with assertions kept and -O1 (the
-    # checked code runs several times faster than at -O0).
+    # Only the programs it runs are built, with assertions kept and at -O1
+    # (the checked code runs several times faster than at -O0).
     asan="$build-sanitize"
     cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCXZN_SANITIZE=ON -DCXZN_BUILD_BENCH=OFF \
       -DCMAKE_CXX_FLAGS_DEBUG="-O1 $debug_info"

@@ -205,13 +205,14 @@ using LineFilter = std::function<void(const double* in, double* out, long n)>;
 int separable(const double* in, double* out, long nx, long ny, long nz, const LineFilter& filter,
               const char* yMessage, const char* zMessage, bool twoScratch)
 {
-    if (!registrationParallelFor(ny * nz, [&](long first, long end) {
+    const std::unique_ptr<WorkerPool> pool = makeRegistrationPool();
+    if (!registrationParallelFor(pool.get(), ny * nz, [&](long first, long end) {
             for (long l = first; l < end; ++l)
                 filter(in + l * nx, out + l * nx, nx);
         }))
         return 1;
     auto pass = [&](long n, long stride, long lines, long inner, long outerStride) {
-        return registrationParallelFor(lines, [&](long first, long end) {
+        return registrationParallelFor(pool.get(), lines, [&](long first, long end) {
             std::vector<double> a(static_cast<size_t>(n));
             std::vector<double> b(twoScratch ? static_cast<size_t>(n) : 0u);
             double* dst = twoScratch ? b.data() : a.data();
@@ -252,22 +253,36 @@ int wrapped(int result, const char* message)
 
 } // namespace
 
-bool registrationParallelFor(long count, const std::function<void(long first, long end)>& fn)
+std::unique_ptr<WorkerPool> makeRegistrationPool()
+{
+    if (NrOfWorkerThreads <= 1)
+        return nullptr;
+    try {
+        return std::make_unique<WorkerPool>(NrOfWorkerThreads);
+    } catch (const std::exception&) {
+        return nullptr; // no threads to be had: the calling thread does the work
+    }
+}
+
+bool registrationParallelFor(WorkerPool* pool, long count, const std::function<void(long first, long end)>& fn)
 {
     if (count <= 0)
         return true;
     try {
-        const int threads = int(std::min<long>(std::max(1, NrOfWorkerThreads), count));
-        if (threads <= 1) {
+        if (!pool || pool->threads() <= 1 || count == 1)
             fn(0, count);
-            return true;
-        }
-        WorkerPool pool(threads);
-        pool.run(int(count), [&](int first, int end) { fn(first, end); });
+        else
+            pool->run(int(count), [&](int first, int end) { fn(first, end); });
     } catch (const std::bad_alloc&) {
         return false;
     }
     return true;
+}
+
+bool registrationParallelFor(long count, const std::function<void(long first, long end)>& fn)
+{
+    const std::unique_ptr<WorkerPool> pool = count > 1 ? makeRegistrationPool() : nullptr;
+    return registrationParallelFor(pool.get(), count, fn);
 }
 
 #define CXZN_BASIS(N)                                                                                               \

@@ -10,6 +10,9 @@
 //   directBsplineMirror(samples, coefficients, nx, ny, nz, 3);  // cubic prefilter
 
 #include <functional>
+#include <memory>
+
+class WorkerPool;
 
 // Interpolation selector: 0 nearest, 1 linear, 2 cubic.
 using iDegree = int;
@@ -74,6 +77,11 @@ int inverseBsplineMirror(const double* in, double* out, long nx, long ny, long n
 int inverseBsplineFinite(const double* in, double* out, long nx, long ny, long nz, int degree);
 int inverseBsplinePeriodic(const double* in, double* out, long nx, long ny, long nz, int degree);
 
-// Runs fn(first, end) over [0, count) on the worker pool (NrOfWorkerThreads);
-// false when a piece ran out of memory. Pieces must not depend on each other.
+// Runs fn(first, end) over [0, count) on the pool (on the calling thread when
+// the pool is null); false when a piece ran out of memory. Pieces must not
+// depend on each other, so the result does not depend on the thread count.
+bool registrationParallelFor(WorkerPool* pool, long count, const std::function<void(long first, long end)>& fn);
+// The same on a pool of NrOfWorkerThreads made for this call.
 bool registrationParallelFor(long count, const std::function<void(long first, long end)>& fn);
+// A pool of NrOfWorkerThreads for a routine that runs many passes; null for one thread.
+std::unique_ptr<WorkerPool> makeRegistrationPool();

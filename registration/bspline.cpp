@@ -12,6 +12,7 @@
 namespace {
 
 constexpr double kEpsilon = 1.192092896e-07;
+constexpr long kLanes = kRegistrationLanes;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Centred B-spline of degree n at t; symmetric by construction from |t| (n >= 1).
@@ -122,52 +123,79 @@ long horizon(double z)
     return long(std::ceil(std::log10(kEpsilon) / std::log10(std::fabs(z))));
 }
 
-enum class Initial { Finite, Mirror, Periodic };
-
-void iirLine(const double* in, double* out, long n, double gain, const double* poles, long nPoles, Initial init)
+// `lanes` lines interleaved in place (sample k of line j at k * lanes + j);
+// every lane gets exactly the operations of a line filtered alone, so the
+// grouping never changes a result.
+template <long Fixed>
+void iirLanesOf(double* x, long n, long count, double gain, const double* poles, long nPoles, bBrands boundary)
 {
-    if (n == 1 && init != Initial::Finite) {
-        out[0] = in[0]; // a mirror or periodic line of one sample is constant
-        return;
-    }
-    for (long i = 0; i < n; ++i)
-        out[i] = gain * in[i];
+    const long lanes = Fixed ? Fixed : count; // a known count lets the compiler keep the lanes in registers
+    if (n == 1 && boundary != kFiniteBoundary)
+        return; // a mirror or periodic line of one sample is constant
+    for (long i = 0; i < n * lanes; ++i)
+        x[i] *= gain;
     if (n == 1)
         return;
+    double last[kLanes], anti[kLanes], first[kLanes];
     for (long p = 0; p < nPoles; ++p) {
         const double z = poles[p];
         const long k0 = horizon(z);
-        double* x = out;
-        double anti = 0.0; // what the anticausal start needs of the line before this pole
-        const double last = x[n - 1];
-        if (init == Initial::Periodic) {
-            double s = x[wrap(k0, n)];
-            for (long k = k0 - 1; k >= 0; --k)
-                s = x[wrap(k, n)] + z * s;
-            anti = s;
+        for (long j = 0; j < lanes; ++j) {
+            last[j] = x[(n - 1) * lanes + j];
+            first[j] = x[j];
+            if (boundary == kPeriodicBoundary) {
+                double s = x[wrap(k0, n) * lanes + j];
+                for (long k = k0 - 1; k >= 0; --k)
+                    s = x[wrap(k, n) * lanes + j] + z * s;
+                anti[j] = s; // what the anticausal start needs of the line before this pole
+                s = x[wrap(-(k0 + 1), n) * lanes + j];
+                for (long k = k0; k >= 0; --k)
+                    s = x[wrap(-k, n) * lanes + j] + z * s;
+                first[j] = s;
+            } else if (boundary == kMirrorBoundary) {
+                double s = x[fold(k0, n) * lanes + j];
+                for (long k = k0 - 1; k >= 0; --k)
+                    s = x[fold(k, n) * lanes + j] + z * s;
+                first[j] = s;
+            }
         }
-        double first = x[0];
-        if (init == Initial::Mirror) {
-            double s = x[fold(k0, n)];
-            for (long k = k0 - 1; k >= 0; --k)
-                s = x[fold(k, n)] + z * s;
-            first = s;
-        } else if (init == Initial::Periodic) {
-            double s = x[wrap(-(k0 + 1), n)];
-            for (long k = k0; k >= 0; --k)
-                s = x[wrap(-k, n)] + z * s;
-            first = s;
+        for (long j = 0; j < lanes; ++j)
+            x[j] = first[j];
+        for (long k = 1; k < n; ++k) {
+            double* row = x + k * lanes;
+            const double* prev = row - lanes;
+            for (long j = 0; j < lanes; ++j)
+                row[j] += z * prev[j];
         }
-        x[0] = first;
-        for (long k = 1; k < n; ++k)
-            x[k] += z * x[k - 1];
-        if (init == Initial::Mirror)
-            x[n - 1] = (2.0 * x[n - 1] - last) / (1.0 - z * z);
-        else if (init == Initial::Periodic)
-            x[n - 1] = (x[n - 1] + z * anti) / (1.0 - z * z);
-        for (long k = n - 2; k >= 0; --k)
-            x[k] += z * x[k + 1];
+        double* end = x + (n - 1) * lanes;
+        for (long j = 0; j < lanes; ++j) {
+            if (boundary == kMirrorBoundary)
+                end[j] = (2.0 * end[j] - last[j]) / (1.0 - z * z);
+            else if (boundary == kPeriodicBoundary)
+                end[j] = (end[j] + z * anti[j]) / (1.0 - z * z);
+        }
+        for (long k = n - 2; k >= 0; --k) {
+            double* row = x + k * lanes;
+            const double* next = row + lanes;
+            for (long j = 0; j < lanes; ++j)
+                row[j] += z * next[j];
+        }
     }
+}
+
+void iirLanes(double* x, long n, long lanes, double gain, const double* poles, long nPoles, bBrands boundary)
+{
+    if (lanes == kLanes)
+        iirLanesOf<kLanes>(x, n, lanes, gain, poles, nPoles, boundary);
+    else
+        iirLanesOf<0>(x, n, lanes, gain, poles, nPoles, boundary);
+}
+
+void iirLine(const double* in, double* out, long n, double gain, const double* poles, long nPoles, bBrands boundary)
+{
+    if (in != out)
+        std::copy(in, in + n, out);
+    iirLanes(out, n, 1, gain, poles, nPoles, boundary);
 }
 
 struct Prefilter {
@@ -345,19 +373,40 @@ void firConvolveMirrorF(const double* in, float* out, long n, long origin, const
     firLine(in, out, n, origin, kernel, m, [&](long j) { return in[fold(j, n)]; });
 }
 
+void iirConvolveLanes(double* lanes, long n, long count, double gain, const double* poles, long nPoles,
+                      bBrands boundary)
+{
+    for (long first = 0; first < count; first += kLanes) {
+        // Lanes beyond kLanes are filtered in groups through a scratch block.
+        if (count <= kLanes) {
+            iirLanes(lanes, n, count, gain, poles, nPoles, boundary);
+            return;
+        }
+        std::vector<double> block(size_t(n) * size_t(kLanes));
+        const long m = std::min(kLanes, count - first);
+        for (long k = 0; k < n; ++k)
+            for (long j = 0; j < m; ++j)
+                block[size_t(k * m + j)] = lanes[k * count + first + j];
+        iirLanes(block.data(), n, m, gain, poles, nPoles, boundary);
+        for (long k = 0; k < n; ++k)
+            for (long j = 0; j < m; ++j)
+                lanes[k * count + first + j] = block[size_t(k * m + j)];
+    }
+}
+
 void iirConvolveFinite(const double* in, double* out, long n, double gain, const double* poles, long nPoles)
 {
-    iirLine(in, out, n, gain, poles, nPoles, Initial::Finite);
+    iirLine(in, out, n, gain, poles, nPoles, kFiniteBoundary);
 }
 
 void iirConvolvePeriodic(const double* in, double* out, long n, double gain, const double* poles, long nPoles)
 {
-    iirLine(in, out, n, gain, poles, nPoles, Initial::Periodic);
+    iirLine(in, out, n, gain, poles, nPoles, kPeriodicBoundary);
 }
 
 void iirConvolveMirror(const double* in, double* out, long n, double gain, const double* poles, long nPoles)
 {
-    iirLine(in, out, n, gain, poles, nPoles, Initial::Mirror);
+    iirLine(in, out, n, gain, poles, nPoles, kMirrorBoundary);
 }
 
 int directBspline(const double* in, double* out, long nx, long ny, long nz, int degree, bBrands boundary)
@@ -373,13 +422,26 @@ int directBspline(const double* in, double* out, long nx, long ny, long nz, int 
         return 1;
     }
     const Prefilter& f = kPrefilters[degree - 2];
-    const Initial init = boundary == kFiniteBoundary ? Initial::Finite
-                         : boundary == kMirrorBoundary ? Initial::Mirror
-                                                       : Initial::Periodic;
-    return separable(
-        in, out, nx, ny, nz,
-        [&](const double* a, double* b, long n) { iirLine(a, b, n, f.gain, f.poles, f.count, init); },
-        "ERROR - Unable to allocate y data", "ERROR - Unable to allocate z data", false);
+    const std::unique_ptr<WorkerPool> pool = makeRegistrationPool();
+    auto filter = [&](double* lanes, long n, long count) {
+        iirConvolveLanes(lanes, n, count, f.gain, f.poles, f.count, boundary);
+    };
+    auto store = [](double v) { return v; };
+    const long lx = nx, ly = ny, lz = nz;
+    if (!filterLinesInBlocks(pool.get(), in, out, nx, 1, 0, ny * nz, [lx](long l) { return l * lx; }, filter, store))
+        return 1;
+    if (ny >= 2 && !filterLinesInBlocks(pool.get(), out, out, ny, nx, 0, nz * nx,
+                                        [lx, ly](long l) { return (l / lx) * lx * ly + l % lx; }, filter, store)) {
+        showWarningMessageBox(QStringLiteral("ERROR - Unable to allocate y data"));
+        return 1;
+    }
+    if (nz >= 2 && !filterLinesInBlocks(pool.get(), out, out, nz, nx * ny, 0, ny * nx, [](long l) { return l; },
+                                        filter, store)) {
+        showWarningMessageBox(QStringLiteral("ERROR - Unable to allocate z data"));
+        return 1;
+    }
+    (void)lz;
+    return 0;
 }
 
 int directBsplineMirror(const double* in, double* out, long nx, long ny, long nz, int degree)

@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
+#include <algorithm>
 
 class WorkerPool;
 
@@ -66,6 +68,11 @@ void iirConvolveFinite(const double* in, double* out, long n, double gain, const
 void iirConvolvePeriodic(const double* in, double* out, long n, double gain, const double* poles, long nPoles);
 void iirConvolveMirror(const double* in, double* out, long n, double gain, const double* poles, long nPoles);
 
+// The same filter on `count` lines held interleaved in place: sample k of line j
+// at lanes[k * count + j]. Each line comes out as if it were filtered alone.
+void iirConvolveLanes(double* lanes, long n, long count, double gain, const double* poles, long nPoles,
+                      bBrands boundary);
+
 // Samples to B-spline coefficients of the degree; in and out may be the same volume.
 int directBspline(const double* in, double* out, long nx, long ny, long nz, int degree, bBrands boundary);
 int directBsplineMirror(const double* in, double* out, long nx, long ny, long nz, int degree);
@@ -85,3 +92,34 @@ bool registrationParallelFor(WorkerPool* pool, long count, const std::function<v
 bool registrationParallelFor(long count, const std::function<void(long first, long end)>& fn);
 // A pool of NrOfWorkerThreads for a routine that runs many passes; null for one thread.
 std::unique_ptr<WorkerPool> makeRegistrationPool();
+
+// Lines filtered in blocks of kRegistrationLanes: lines firstLine ..
+// firstLine + lineCount - 1 of n samples, line l starting at base(l) with the
+// stride, are read from src into interleaved doubles, filtered by
+// filter(lanes, n, count) and written to dst through store (src may be dst).
+// Blocks are fixed by the line numbers, so the thread count never changes a
+// result. False when a block buffer cannot be had.
+constexpr long kRegistrationLanes = 8;
+template <class In, class Out, class Base, class Filter, class Store>
+bool filterLinesInBlocks(WorkerPool* pool, const In* src, Out* dst, long n, long stride, long firstLine,
+                         long lineCount, Base base, Filter filter, Store store)
+{
+    const long blocks = (lineCount + kRegistrationLanes - 1) / kRegistrationLanes;
+    return registrationParallelFor(pool, blocks, [&](long firstBlock, long endBlock) {
+        std::vector<double> lanes(static_cast<size_t>(n) * size_t(kRegistrationLanes));
+        long starts[kRegistrationLanes];
+        for (long b = firstBlock; b < endBlock; ++b) {
+            const long first = firstLine + b * kRegistrationLanes;
+            const long count = std::min(kRegistrationLanes, firstLine + lineCount - first);
+            for (long j = 0; j < count; ++j)
+                starts[j] = base(first + j);
+            for (long k = 0; k < n; ++k)
+                for (long j = 0; j < count; ++j)
+                    lanes[size_t(k * count + j)] = double(src[starts[j] + k * stride]);
+            filter(lanes.data(), n, count);
+            for (long k = 0; k < n; ++k)
+                for (long j = 0; j < count; ++j)
+                    dst[starts[j] + k * stride] = store(lanes[size_t(k * count + j)]);
+        }
+    });
+}

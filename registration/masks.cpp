@@ -53,18 +53,12 @@ bool runGaussPass(WorkerPool* pool, const unsigned char* src, unsigned char* dst
         if (progress)
             feedbackSink().processEvents();
         const long count = std::min(step, pass.lines - start);
-        if (!registrationParallelFor(pool, count, [&](long first, long end) {
-                std::vector<double> line(static_cast<size_t>(pass.n));
-                for (long l = start + first; l < start + end; ++l) {
-                    const long b = pass.base(l);
-                    for (long k = 0; k < pass.n; ++k)
-                        line[size_t(k)] = double(src[b + k * pass.stride]);
-                    if (smooth)
-                        iirConvolveMirror(line.data(), line.data(), pass.n, gain, poles, 3);
-                    for (long k = 0; k < pass.n; ++k)
-                        dst[b + k * pass.stride] = greyByte(line[size_t(k)]);
-                }
-            }))
+        auto filter = [&](double* lanes, long n, long lines) {
+            if (smooth)
+                iirConvolveLanes(lanes, n, lines, gain, poles, 3, kMirrorBoundary);
+        };
+        if (!filterLinesInBlocks(pool, src, dst, pass.n, pass.stride, start, count, pass.base, filter,
+                                 [](double v) { return greyByte(v); }))
             return false;
     }
     return true;

@@ -231,7 +231,7 @@ using LineFilter = std::function<void(const double* in, double* out, long n)>;
 
 // The filter along x (line to line), then through scratch lines along y and z.
 int separable(const double* in, double* out, long nx, long ny, long nz, const LineFilter& filter,
-              const char* yMessage, const char* zMessage, bool twoScratch)
+              const char* yMessage, const char* zMessage)
 {
     const std::unique_ptr<WorkerPool> pool = makeRegistrationPool();
     if (!registrationParallelFor(pool.get(), ny * nz, [&](long first, long end) {
@@ -241,9 +241,8 @@ int separable(const double* in, double* out, long nx, long ny, long nz, const Li
         return 1;
     auto pass = [&](long n, long stride, long lines, long inner, long outerStride) {
         return registrationParallelFor(pool.get(), lines, [&](long first, long end) {
-            std::vector<double> a(static_cast<size_t>(n));
-            std::vector<double> b(twoScratch ? static_cast<size_t>(n) : 0u);
-            double* dst = twoScratch ? b.data() : a.data();
+            std::vector<double> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
+            double* dst = b.data();
             for (long l = first; l < end; ++l) {
                 double* p = out + (l / inner) * outerStride + (l % inner);
                 for (long k = 0; k < n; ++k)
@@ -265,11 +264,24 @@ int separable(const double* in, double* out, long nx, long ny, long nz, const Li
     return 0;
 }
 
-bool copyVolume(const double* in, double* out, long nx, long ny, long nz)
+// Degrees 0 and 1 copy (0); an unknown degree or boundary is refused (1);
+// -1 for a transform still to do.
+int copyOrRefuse(const double* in, double* out, long nx, long ny, long nz, int degree, bBrands boundary)
 {
-    if (in != out)
-        std::copy(in, in + nx * ny * nz, out);
-    return true;
+    if (degree == 0 || degree == 1) {
+        if (in != out)
+            std::copy(in, in + nx * ny * nz, out);
+        return 0;
+    }
+    if (degree < 0 || degree > 7) {
+        showWarningMessageBox(QStringLiteral("ERROR - Unknown degree"));
+        return 1;
+    }
+    if (boundary < 0 || boundary > 2) {
+        showWarningMessageBox(QStringLiteral("ERROR - Unknown boundary"));
+        return 1;
+    }
+    return -1;
 }
 
 int wrapped(int result, const char* message)
@@ -411,16 +423,8 @@ void iirConvolveMirror(const double* in, double* out, long n, double gain, const
 
 int directBspline(const double* in, double* out, long nx, long ny, long nz, int degree, bBrands boundary)
 {
-    if (degree == 0 || degree == 1)
-        return copyVolume(in, out, nx, ny, nz) ? 0 : 1;
-    if (degree < 0 || degree > 7) {
-        showWarningMessageBox(QStringLiteral("ERROR - Unknown degree"));
-        return 1;
-    }
-    if (boundary < 0 || boundary > 2) {
-        showWarningMessageBox(QStringLiteral("ERROR - Unknown boundary"));
-        return 1;
-    }
+    if (const int done = copyOrRefuse(in, out, nx, ny, nz, degree, boundary); done >= 0)
+        return done;
     const Prefilter& f = kPrefilters[degree - 2];
     const std::unique_ptr<WorkerPool> pool = makeRegistrationPool();
     auto filter = [&](double* lanes, long n, long count) {
@@ -464,16 +468,8 @@ int directBsplinePeriodic(const double* in, double* out, long nx, long ny, long 
 
 int inverseBspline(const double* in, double* out, long nx, long ny, long nz, int degree, bBrands boundary)
 {
-    if (degree == 0 || degree == 1)
-        return copyVolume(in, out, nx, ny, nz) ? 0 : 1;
-    if (degree < 0 || degree > 7) {
-        showWarningMessageBox(QStringLiteral("ERROR - Unknown degree"));
-        return 1;
-    }
-    if (boundary < 0 || boundary > 2) {
-        showWarningMessageBox(QStringLiteral("ERROR - Unknown boundary"));
-        return 1;
-    }
+    if (const int done = copyOrRefuse(in, out, nx, ny, nz, degree, boundary); done >= 0)
+        return done;
     const Kernel& k = kSampledSplines[degree - 2];
     auto filter = [&](const double* a, double* b, long n) {
         if (boundary == kFiniteBoundary)
@@ -484,7 +480,7 @@ int inverseBspline(const double* in, double* out, long nx, long ny, long nz, int
             firConvolvePeriodic(a, b, n, 0, k.taps, k.count);
     };
     return separable(in, out, nx, ny, nz, filter, "ERROR - Unable to allocate y inData",
-                     "ERROR - Unable to allocate z inData", true);
+                     "ERROR - Unable to allocate z inData");
 }
 
 int inverseBsplineMirror(const double* in, double* out, long nx, long ny, long nz, int degree)

@@ -346,34 +346,24 @@ int parzenEntropy(qParam* q)
     // Fold the borders onto the outermost inner cells, rows first, then columns.
     auto cell = [&](long r, long c) -> double& { return table[size_t(r) * size_t(wide) + size_t(c)]; };
     const long lastInner = wide - 1 - w;
-    for (long r = 0; r < wide; ++r) {
-        double left = 0.0;
-        for (long c = 0; c <= w; ++c) {
-            left += cell(r, c);
-            cell(r, c) = 0.0;
+    // Sums cells 0..w of a line into cell w and the last w + 1 into cell wide - 1 - w.
+    auto foldLine = [&](auto&& at) {
+        double left = 0.0, right = 0.0;
+        for (long i = 0; i <= w; ++i) {
+            left += at(i);
+            at(i) = 0.0;
         }
-        cell(r, w) = left;
-        double right = 0.0;
-        for (long c = lastInner; c < wide; ++c) {
-            right += cell(r, c);
-            cell(r, c) = 0.0;
+        at(w) = left;
+        for (long i = lastInner; i < wide; ++i) {
+            right += at(i);
+            at(i) = 0.0;
         }
-        cell(r, lastInner) = right;
-    }
-    for (long c = w; c <= lastInner; ++c) {
-        double top = 0.0;
-        for (long r = 0; r <= w; ++r) {
-            top += cell(r, c);
-            cell(r, c) = 0.0;
-        }
-        cell(w, c) = top;
-        double bottom = 0.0;
-        for (long r = lastInner; r < wide; ++r) {
-            bottom += cell(r, c);
-            cell(r, c) = 0.0;
-        }
-        cell(lastInner, c) = bottom;
-    }
+        at(lastInner) = right;
+    };
+    for (long r = 0; r < wide; ++r)
+        foldLine([&](long c) -> double& { return cell(r, c); });
+    for (long c = w; c <= lastInner; ++c)
+        foldLine([&](long r) -> double& { return cell(r, c); });
     std::vector<double> pa(size_t(levels), 0.0), pb(size_t(levels), 0.0);
     for (long jb = 0; jb < levels; ++jb)
         for (long ja = 0; ja < levels; ++ja) {

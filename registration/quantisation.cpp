@@ -31,6 +31,16 @@ double snrOf(double signal, double noise)
     return (signal != 0.0 && noise != 0.0) ? 10.0 * std::log10(signal / noise) : 0.0;
 }
 
+// The histogram of the request's 16-bit input; false after the messages.
+bool requestHistogram(const qParam* q, std::vector<double>& h, long& nbins, short& min)
+{
+    if (getHistogram(h, &nbins, &min, static_cast<const short*>(q->inImage), q->nx, q->ny, q->nz) != 0) {
+        warn("ERROR - Unable to get histogram");
+        return false;
+    }
+    return true;
+}
+
 // Builds the output of a 16-bit input from its table; the messages of a failure included.
 int buildOutput(qParam* q, std::vector<double>& table, short min, long nbins)
 {
@@ -225,10 +235,8 @@ int histQuant(qParam* q)
     std::vector<double> h;
     long nbins = 0;
     short min = 0;
-    if (getHistogram(h, &nbins, &min, static_cast<const short*>(q->inImage), q->nx, q->ny, q->nz) != 0) {
-        warn("ERROR - Unable to get histogram");
+    if (!requestHistogram(q, h, nbins, min))
         return 1;
-    }
     const unsigned int levels = q->levels;
     const bool greyValues = q->outType != 0 || q->labelTag == 3;
     if (q->mode == 0) {
@@ -331,10 +339,8 @@ int sliceQuant(qParam* q)
     std::vector<double> h;
     long nbins = 0;
     short min = 0;
-    if (getHistogram(h, &nbins, &min, static_cast<const short*>(q->inImage), q->nx, q->ny, q->nz) != 0) {
-        warn("ERROR - Unable to get histogram");
+    if (!requestHistogram(q, h, nbins, min))
         return 1;
-    }
     for (long k = 0; k < nbins; ++k) {
         const double g = double(min) + double(k);
         if (g < q->imin)
@@ -378,10 +384,8 @@ int thrQuant(qParam* q)
     std::vector<double> h;
     long nbins = 0;
     short min = 0;
-    if (getHistogram(h, &nbins, &min, static_cast<const short*>(q->inImage), q->nx, q->ny, q->nz) != 0) {
-        warn("ERROR - Unable to get histogram");
+    if (!requestHistogram(q, h, nbins, min))
         return 1;
-    }
     const double cut = std::floor(double(q->threshold) + 0.5);
     for (long k = 0; k < nbins; ++k)
         h[size_t(k)] = double(min) + double(k) > cut ? q->aboveValue : q->belowValue;

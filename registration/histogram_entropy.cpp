@@ -95,10 +95,8 @@ bool histogramLines(qParam* q, HistogramLines& out)
             std::vector<double> h;
             long nbins = 0;
             short min = 0;
-            if (getHistogram(h, &nbins, &min, static_cast<const short*>(q->inImage), q->nx, q->ny, q->nz) != 0) {
-                warn("ERROR - Unable to get histogram");
+            if (!requestHistogram(q, h, nbins, min))
                 return false;
-            }
             for (long k = 0; k < nbins; ++k)
                 out.line(k, double(min) + double(k), h[size_t(k)] / double(n), true);
             return true;
@@ -171,10 +169,8 @@ bool histogramLines(qParam* q, HistogramLines& out)
     std::vector<double> h;
     long nbins = 0;
     short min = 0;
-    if (getHistogram(h, &nbins, &min, static_cast<const short*>(q->inImage), q->nx, q->ny, q->nz) != 0) {
-        warn("ERROR - Unable to get histogram");
+    if (!requestHistogram(q, h, nbins, min))
         return false;
-    }
     if (nbins == 1) {
         for (unsigned int i = 0; i < levels; ++i)
             out.line(i, double(min), 1.0 / double(levels));

@@ -31,16 +31,6 @@ double snrOf(double signal, double noise)
     return (signal != 0.0 && noise != 0.0) ? 10.0 * std::log10(signal / noise) : 0.0;
 }
 
-// The histogram of the request's 16-bit input; false after the messages.
-bool requestHistogram(const qParam* q, std::vector<double>& h, long& nbins, short& min)
-{
-    if (getHistogram(h, &nbins, &min, static_cast<const short*>(q->inImage), q->nx, q->ny, q->nz) != 0) {
-        warn("ERROR - Unable to get histogram");
-        return false;
-    }
-    return true;
-}
-
 // Builds the output of a 16-bit input from its table; the messages of a failure included.
 int buildOutput(qParam* q, std::vector<double>& table, short min, long nbins)
 {
@@ -63,6 +53,15 @@ int buildOutput(qParam* q, std::vector<double>& table, short min, long nbins)
 }
 
 } // namespace
+
+bool requestHistogram(const qParam* q, std::vector<double>& h, long& nbins, short& min)
+{
+    if (getHistogram(h, &nbins, &min, static_cast<const short*>(q->inImage), q->nx, q->ny, q->nz) != 0) {
+        warn("ERROR - Unable to get histogram");
+        return false;
+    }
+    return true;
+}
 
 int getHistogram(std::vector<double>& histogram, long* nbins, short* min, const short* volume, int nx, int ny,
                  int nz)

@@ -41,6 +41,8 @@ struct qParam {
 // Counts of every grey level from the minimum to the maximum.
 int getHistogram(std::vector<double>& histogram, long* nbins, short* min, const short* volume, int nx, int ny,
                  int nz);
+// getHistogram of the request's 16-bit input; false after "ERROR - Unable to get histogram".
+bool requestHistogram(const qParam* q, std::vector<double>& histogram, long& nbins, short& min);
 // Thresholds where the cumulative counts reach i / levels of the total.
 int equalizeHist(const double* histogram, double* thresholds, long nbins, unsigned int levels);
 // Centroid of the piecewise constant density between neighbouring thresholds.

@@ -203,8 +203,13 @@ int histogram(qParam* q)
         return 1; // the old file stays
     }
     HistogramLines lines;
-    if (!histogramLines(q, lines))
-        return 1;
+    try {
+        if (!histogramLines(q, lines))
+            return 1;
+    } catch (const std::bad_alloc&) {
+        warn("ERROR - Not enough memory for holding histogram");
+        return 1; // the old file stays
+    }
     if (file.write(lines.text()) != lines.text().size()) {
         warn("ERROR - Unable to write histogram");
         return 1;
@@ -360,7 +365,19 @@ int parzenEntropy(qParam* q)
         foldLine([&](long c) -> double& { return cell(r, c); });
     for (long c = w; c <= lastInner; ++c)
         foldLine([&](long r) -> double& { return cell(r, c); });
-    std::vector<double> pa(size_t(levels), 0.0), pb(size_t(levels), 0.0);
+    std::vector<double> pa, pb;
+    try {
+        pa.assign(size_t(levels), 0.0);
+    } catch (const std::bad_alloc&) {
+        warn("ERROR - Not enough memory for holding output histogram1");
+        return 1;
+    }
+    try {
+        pb.assign(size_t(levels), 0.0);
+    } catch (const std::bad_alloc&) {
+        warn("ERROR - Not enough memory for holding output histogram2");
+        return 1;
+    }
     for (long jb = 0; jb < levels; ++jb)
         for (long ja = 0; ja < levels; ++ja) {
             const double p = cell(w + jb, w + ja);

@@ -105,6 +105,18 @@ TEST(RegistrationMasks, RecursiveGaussianAgreesWithScipy)
         ASSERT_EQ(anisoGauss3d(k.data(), out.data(), nx, ny, nz, 2.0, 2.0, 2.0, nullptr), 0);
         EXPECT_EQ(out, std::vector<unsigned char>(vol.size(), (unsigned char)std::min(c, 225)));
     }
+    // A dialog that is cancelled after the x pass: the x-smoothed volume, result 0.
+    {
+        RecordingFeedback cancelling;
+        cancelling.cancelProgressAfter = 0;
+        auto dialog = newSimpleProgressDialog("Smoothing", "Abort", 20);
+        std::vector<unsigned char> xOnly(vol.size());
+        ASSERT_EQ(anisoGauss3d(vol.data(), xOnly.data(), nx, ny, nz, 2.0, 0.0, 0.0, nullptr), 0);
+        ASSERT_EQ(anisoGauss3d(vol.data(), out.data(), nx, ny, nz, 2.0, 1.5, 3.0, dialog.get()), 0);
+        EXPECT_EQ(out, xOnly);
+        EXPECT_EQ(dialog->value(), 8);
+        EXPECT_TRUE(cancelling.messages.empty());
+    }
     const std::vector<unsigned char> column = {7, 200, 90};
     std::vector<unsigned char> columnOut(3);
     ASSERT_EQ(anisoGauss3d(column.data(), columnOut.data(), 1, 1, 3, 2.0, 0.0, -1.0, nullptr), 0);

@@ -164,7 +164,7 @@ public:
     void minimizeVMRDims(int low, int high, int margin);
     // What depends on the anatomical grid: the GLM results, the volume maps at
     // anatomical and at native resolution (glm/, maps/).
-    void removeGLM(bool design, bool results);
+    void removeGLM(bool freeData, bool clearStudies);
     void freeVMPMemory();
     void freeCMPsMemory();
 
@@ -370,6 +370,68 @@ public:
                                                int nrOfVolumes,
                                                std::vector<std::vector<std::int16_t>>& volumeImages);
     // ---- end of region time courses ----
+    // ---- GLM design, contrasts, design files, study list, GLM file (glm/document_glm*.cpp) ----
+    // Free functions of glm/design_model.h and the file modules do the work;
+    // failures are reported with their messages and leave the document as it was.
+    int getNrOfVolumes() const;   // FMR volumes, linked VTC volumes of a VMR, else 0
+    float getPredTCValue(int p, int t) const;
+    void setPredTCValue(int p, int t, float v);
+    int getPredictorNameIndex(const QString& name) const;
+    int getContrastNameIndex(const QString& name) const;
+    int getNrOfConfounds() const;
+    void clearDesignMatrix();
+    void addPredictor(const QString& name);
+    void setPredictorValues(const QString& name, int from, int to, float v);
+    void scalePredictorValues(const QString& name, float scale, bool skipIfNegative);
+    void scalePredictorValuesIndex(int p, float scale, bool skipIfNegative);
+    int removeZeroPredictors(int nrOfPredictors, int nrOfTimePoints);
+    void removeDeletedPredictorNames();
+    void removeDeletedPredictorColors();
+    void removeZeroPredictorNamesTemp();
+    void addContrast();
+    void addContrast(const QString& name);
+    void clearContrasts();
+    void deleteAllContrasts() { clearContrasts(); }
+    void setCurrentContrastIndex(int c);
+    void setCurrentContrast(const QString& name);
+    void setContrastValue(const QString& predictorName, int w);
+    void setContrastValueAtIndex(int predictorNumber, int w);
+    void setContrastString(const QString& weights);
+    void updateContrastName(int c, bool withPredictorNames);
+    void removeAllZeroContrasts();
+    // Protocol-based predictors and their haemodynamic convolution.
+    void setPredictorValuesFromCondition(const QString& predictorName, const QString& conditionName, float value);
+    void setPredictorValuesFromConditionIndex(const QString& predictorName, int condition, float value);
+    void applyTwoGammaHRFToPredictor(const QString& name);
+    void applyBoyntonHRFToPredictor(const QString& name);
+    void applyTwoGammaHRFToPredictorIndex(int p) { applyHRFToPredictorIndex(p, true, false); }
+    void applyBoyntonHRFToPredictorIndex(int p) { applyHRFToPredictorIndex(p, false, true); }
+    // False (after a message) when the predictor cannot be convolved.
+    bool applyHRFToPredictorIndex(int p, bool twoGamma, bool boynton);
+    // Subjects and studies of a multi-study GLM.
+    bool fillSubjectStudyList();
+    void getSubjectToStudiesMapGLM();
+    int getNrOfGLMSubjects();
+    bool getPredictorSubjectAndCondition(int p, QString& subject, QString& condition) const;
+    bool getPredictorStudyAndCondition(int p, QString& study, QString& condition) const
+    {
+        return getPredictorSubjectAndCondition(p, study, condition);
+    }
+    void setOtherSubjectsCondition(const QString& subject, const QString& condition, int contrast, int weight);
+    void setOtherStudysCondition(const QString& study, const QString& condition, int contrast, int weight);
+    // Design (SDM), reference (RTC) and contrast (CTR) files.
+    bool saveSingleRunDesignMatrix(const QString& file);
+    [[nodiscard]] bool readSingleRunDesignMatrix(const QString& file, int expectedTimePoints);
+    QString readPredNamesFromSDM(const QString& file, bool onlyPredictorsOfInterest);
+    bool getNrOfPredsAndTimePointsFromSingleRunDM(const QString& file, int& nrOfPredictorsOfInterest,
+                                                  int& nrOfConfounds, int& nrOfTimePoints);
+    bool saveFileRTC(const QString& file, int type);   // 2 correlation reference, else design matrix
+    // Mode 1 all time courses become the design, 2 the first alone, 3 the first into buffer.
+    bool readFileRTC(const QString& file, int mode, float* buffer, int expectedTimePoints);
+    QString readPredNamesFromRTC(const QString& file);
+    bool saveContrasts(const QString& file);
+    bool loadContrasts(const QString& file);
+    // ---- end of GLM design ----
     // ---- Protocol model (protocols/document_protocol_model.cpp, over protocols/protocol_model.h) ----
     int getConditionIndex(const QString& name);                  // appends the condition when new
     int getExistingConditionIndex(const QString& name) const;    // -1 when none

@@ -18,7 +18,8 @@ GLMState commonDesign(int predictors, int confounds)
 {
     GLMState g;
     g.NrOfPredictors = predictors;
-    g.NrOfSingleStudyConfounds = confounds;
+    g.NrOfStudies = 1;
+    g.NrOfConfoundsSet = confounds;
     return g;
 }
 

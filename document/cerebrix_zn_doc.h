@@ -431,6 +431,22 @@ public:
     QString readPredNamesFromRTC(const QString& file);
     bool saveContrasts(const QString& file);
     bool loadContrasts(const QString& file);
+    // The multi-study list, its MDM file and the probes of the listed files
+    // (data type 1 FMR, 2 VTC, 3 MTC).
+    void addStudyAndDesignMatrix(const QString& functionalFile, const QString& designFile);
+    void clearStudiesGLM();
+    bool saveMDM(const QString& file, int dataType);
+    bool loadMDM(const QString& file, int dataType);
+    // Finds every listed file (also moved, or named in another case); a
+    // missing one is named (unless quiet) and the list kept.
+    bool checkMSGLMStudies(int dataType, bool quiet);
+    bool getNrOfVolsFromDAT(const QString& file, int& nrOfVolumes);
+    bool getHeaderSizeOfVTC(const QString& file, int& headerSize, int& nrOfVolumes, int& resolution, int& xStart,
+                            int& xEnd, int& yStart, int& yEnd, int& zStart, int& zEnd);
+    bool getHeaderSizeOfMTC(const QString& file, int& headerSize, int& nrOfVolumes);
+    void getSmallestBoxOfVTCsForMSGLM(int& xStart, int& xEnd, int& yStart, int& yEnd, int& zStart, int& zEnd,
+                                      int& resolution);
+    bool getSubjectPredictorNamesFromGLMStudies(int nrOfNames);
     // ---- end of GLM design ----
     // ---- Protocol model (protocols/document_protocol_model.cpp, over protocols/protocol_model.h) ----
     int getConditionIndex(const QString& name);                  // appends the condition when new

@@ -41,6 +41,7 @@
 #include <optional>
 #include <vector>
 
+class SurfaceMesh;
 struct TimeCourseRegionRecord;
 
 class CerebrixZnDoc : public QObject,
@@ -447,6 +448,17 @@ public:
     void getSmallestBoxOfVTCsForMSGLM(int& xStart, int& xEnd, int& yStart, int& yEnd, int& zStart, int& zEnd,
                                       int& resolution);
     bool getSubjectPredictorNamesFromGLMStudies(int nrOfNames);
+    // GLM results and the GLM file (data type 1 FMR-STC, 2 VMR-VTC, 3 SRF-MTC;
+    // mesh gives the vertex count of mesh GLMs through the surface window).
+    bool saveGLMFile(const QString& file, int dataType, SurfaceMesh* mesh);
+    // The old GLM stays when the file is refused. With separate subject
+    // predictors or random effects, FDR thresholds are switched on from
+    // minSubjectsForRFXFDR subjects on.
+    bool readGLMFile(const QString& file, int dataType, SurfaceMesh* mesh, int vtcSwitchMode,
+                     int minSubjectsForRFXFDR = 10);
+    void saveGLM(int dataType, SurfaceMesh* mesh);
+    void loadGLM(int dataType, SurfaceMesh* mesh, int minSubjectsForRFXFDR = 10);
+    bool checkOverlayGLMType(int dataType);
     // ---- end of GLM design ----
     // ---- Protocol model (protocols/document_protocol_model.cpp, over protocols/protocol_model.h) ----
     int getConditionIndex(const QString& name);                  // appends the condition when new

@@ -4,7 +4,7 @@
 Usage: /usr/bin/python3 bench/compare_numpy.py <build folder>
 
 Runs <build>/bench/numerics_bench (and linalg_bench's BM_Svd300x30 and
-spatial_bench's resamplings and vtc_creation_bench when they were built) with JSON output, times the matching numpy/scipy calls with timeit, and
+spatial_bench's resamplings, vtc_creation_bench and glm_bench when they were built) with JSON output, times the matching numpy/scipy calls with timeit, and
 prints both side by side in milliseconds. The in-place transforms of ours
 include copying their input back each iteration; numpy's allocate an output.
 """
@@ -147,6 +147,30 @@ def slice_cluster_timings(folder):
                                               best_ms(run, 50))}
 
 
+def glm_timings():
+    """numpy.fromfile/tofile of a GLM's 44 maps over 58 x 40 x 46, and
+    scipy.signal.fftconvolve of a 400-volume boxcar at 1 ms with a 32 s kernel."""
+    import scipy.signal
+    folder = tempfile.mkdtemp()
+    path = os.path.join(folder, "maps.raw")
+    maps = (np.arange(44 * 58 * 40 * 46) % 1000).astype(np.float32) * 0.01
+    maps.tofile(path)
+    box = np.zeros(2000 * 400, np.float32)
+    for start in range(10000, 2000 * 400 - 12000, 40000):
+        box[start:start + 12000] = 1
+    t = np.arange(32001) * 0.001
+    k = scipy.stats.gamma.pdf(t, 6) - scipy.stats.gamma.pdf(t, 16) / 6
+    k = (k / abs(k.sum())).astype(np.float32)
+    return {
+        "BM_ReadGlm_44Maps": ("np.fromfile of the maps (aim ratio <= 1.5)",
+                              best_ms(lambda: np.fromfile(path, np.float32), 10)),
+        "BM_WriteGlm_44Maps": ("ndarray.tofile of the maps (aim ratio <= 1.5)",
+                               best_ms(lambda: maps.tofile(path), 10)),
+        "BM_MsConvolution_400Volumes": ("scipy.signal.fftconvolve of the 1-ms boxcar (aim ratio <= 1)",
+                                        best_ms(lambda: scipy.signal.fftconvolve(box, k), 5)),
+    }
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -159,6 +183,8 @@ def main():
     ours.update(overlays)
     vtc = run_benchmarks(os.path.join(bench_dir, "vtc_creation_bench"))
     ours.update(vtc)
+    glm = run_benchmarks(os.path.join(bench_dir, "glm_bench"))
+    ours.update(glm)
     cluster_dir = tempfile.mkdtemp()
     os.environ["CXZN_BENCH_DIR"] = cluster_dir
     cluster = run_benchmarks(os.path.join(bench_dir, "slice_region_sums_bench"))
@@ -174,6 +200,8 @@ def main():
         reference.update(vtc_timings())
     if cluster:
         reference.update(slice_cluster_timings(cluster_dir))
+    if glm:
+        reference.update(glm_timings())
     print(f"{'benchmark':<20} {'ours ms':>10} {'numpy/scipy ms':>15}  {'ratio':>7}  reference")
     for name, (label, theirs) in reference.items():
         if name not in ours:

@@ -88,9 +88,12 @@ bool CerebrixZnDoc::saveGLMFile(const QString& file, int dataType, SurfaceMesh* 
         r.xtxInverse = glmXtXInverse;
         r.xtxInverse.resize(size_t(r.nrOfPredictors) * size_t(r.nrOfPredictors), 0.0f);
     }
-    r.maps = glmBetaMaps;
+    // The maps are lent to the record for the write, not copied.
+    r.maps = std::move(glmBetaMaps);
     QString why;
-    if (!writeGlmFile(file, r, why)) {
+    const bool written = writeGlmFile(file, r, why);
+    glmBetaMaps = std::move(r.maps);
+    if (!written) {
         showWarningMessageBox(QStringLiteral("ERROR: Unable to open GLM file for writing!\n\n") + why);
         return false;
     }

@@ -11,9 +11,10 @@ namespace {
 const char* const kShort = "ERROR: The GLM file ends before the data its header announces.";
 
 // Reads n values when they fit into the bytes left.
-template <class T>
-bool readBlock(BinaryReader& in, qint64 size, std::vector<T>& out, long long n)
+template <class Vector>
+bool readBlock(BinaryReader& in, qint64 size, Vector& out, long long n)
 {
+    using T = typename Vector::value_type;
     if (n < 0 || n > (size - in.pos()) / qint64(sizeof(T)))
         return false;
     out.resize(size_t(n));
@@ -242,7 +243,7 @@ bool writeGlmFile(const QString& path, const GlmFileRecord& glm, QString& why)
         why = QStringLiteral("the GLM's maps, design or lists do not agree with its sizes");
         return false;
     }
-    return saveFileSafely(path, [&](QIODevice& device, QString& w) {
+    return saveFileByRename(path, [&](QIODevice& device, QString& w) {
         BinaryWriter out(&device);
         out.write(qint16(4));
         out.write(qint8(glm.type));

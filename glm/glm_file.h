@@ -7,6 +7,7 @@
 //   GlmFileRecord glm; QString why;
 //   if (!readGlmFile(path, glm, why)) showWarningMessageBox(why);
 
+#include "glm/glm_state.h"
 #include "spatial/vtc_creation_box.h"
 
 #include <QString>
@@ -43,7 +44,7 @@ struct GlmFileRecord {
     std::vector<int> red, green, blue;
     std::vector<float> design;       // nrOfTimePoints x nrOfPredictors (not RFX)
     std::vector<float> xtxInverse;   // nrOfPredictors x nrOfPredictors (not RFX; from version 2)
-    std::vector<float> maps;         // nrOfMaps() x nrOfElements()
+    MapValues maps;                  // nrOfMaps() x nrOfElements()
 
     int nrOfMaps() const;
     long long nrOfElements() const;

@@ -9,7 +9,35 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
+#include <utility>
 #include <vector>
+
+// Float blocks of result maps: sized without zero-filling (every value is
+// written or read right after), so a large GLM file reads at disk speed.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using MapValues = std::vector<float, UninitializedAllocator<float>>;
 
 struct GLMState {
     // ---- Single-study design: value of predictor p at time point t at
@@ -141,7 +169,7 @@ struct GLMState {
     // elements (x fastest): R, total sum of squares, the estimates, X'y, the
     // mean, with AR(1) correction the AR(1) map; a random-effects design has
     // one map before each subject's estimates.
-    std::vector<float> glmBetaMaps;
+    MapValues glmBetaMaps;
     // Colour of each predictor of the design (0 .. 255).
     std::vector<int> glmPredictorColorsR;
     std::vector<int> glmPredictorColorsG;

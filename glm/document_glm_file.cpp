@@ -223,30 +223,35 @@ bool CerebrixZnDoc::readGLMFile(const QString& file, int dataType, SurfaceMesh* 
     return true;
 }
 
-void CerebrixZnDoc::saveGLM(int dataType, SurfaceMesh* mesh)
+namespace {
+
+// A GLM file name from the chooser, ".glm" appended when missing; empty on cancel.
+QString chooseGLMFile(bool save)
 {
     enteringModalDlg();
-    QString file = chooseSaveFileName(nullptr, QStringLiteral("Save GLM File"), QString(),
-                                      QStringLiteral("GLM statistics file (*.glm)"));
+    const QString filter = QStringLiteral("GLM statistics file (*.glm)");
+    QString file = save ? chooseSaveFileName(nullptr, QStringLiteral("Save GLM File"), QString(), filter)
+                        : chooseOpenFileName(nullptr, QStringLiteral("Open GLM File"), getCurrentDir(), filter);
     leavingModalDlg();
-    if (file.isEmpty())
-        return;
-    if (getExtension(file) != QLatin1String("glm"))
+    if (!file.isEmpty() && getExtension(file) != QLatin1String("glm"))
         file += QStringLiteral(".glm");
-    saveGLMFile(file, dataType, mesh);
+    return file;
+}
+
+}  // namespace
+
+void CerebrixZnDoc::saveGLM(int dataType, SurfaceMesh* mesh)
+{
+    const QString file = chooseGLMFile(true);
+    if (!file.isEmpty())
+        saveGLMFile(file, dataType, mesh);
 }
 
 void CerebrixZnDoc::loadGLM(int dataType, SurfaceMesh* mesh, int minSubjectsForRFXFDR)
 {
-    enteringModalDlg();
-    QString file = chooseOpenFileName(nullptr, QStringLiteral("Open GLM File"), getCurrentDir(),
-                                      QStringLiteral("GLM statistics file (*.glm)"));
-    leavingModalDlg();
-    if (file.isEmpty())
-        return;
-    if (getExtension(file) != QLatin1String("glm"))
-        file += QStringLiteral(".glm");
-    readGLMFile(file, dataType, mesh, 1, minSubjectsForRFXFDR);
+    const QString file = chooseGLMFile(false);
+    if (!file.isEmpty())
+        readGLMFile(file, dataType, mesh, 1, minSubjectsForRFXFDR);
 }
 
 bool CerebrixZnDoc::checkOverlayGLMType(int dataType)

@@ -49,16 +49,17 @@ bool GlmTextReader::atEnd()
     return m_pos >= m_text.size();
 }
 
-bool GlmTextReader::integer(int& out)
+namespace {
+
+// The whole token as a number in the C locale; a leading "+" is allowed.
+template <class T>
+bool parseToken(const QByteArray& t, T& out)
 {
-    QByteArray t;
-    if (!token(t))
-        return false;
     const char* begin = t.constData();
     const char* end = begin + t.size();
     if (begin != end && *begin == '+')
         ++begin;
-    int v = 0;
+    T v{};
     const auto r = std::from_chars(begin, end, v);
     if (r.ec != std::errc() || r.ptr != end)
         return false;
@@ -66,21 +67,18 @@ bool GlmTextReader::integer(int& out)
     return true;
 }
 
+}  // namespace
+
+bool GlmTextReader::integer(int& out)
+{
+    QByteArray t;
+    return token(t) && parseToken(t, out);
+}
+
 bool GlmTextReader::number(float& out)
 {
     QByteArray t;
-    if (!token(t))
-        return false;
-    const char* begin = t.constData();
-    const char* end = begin + t.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    float v = 0.0f;
-    const auto r = std::from_chars(begin, end, v);
-    if (r.ec != std::errc() || r.ptr != end)
-        return false;
-    out = v;
-    return true;
+    return token(t) && parseToken(t, out);
 }
 
 bool GlmTextReader::quoted(QString& out, int maxLength)

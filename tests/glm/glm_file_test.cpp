@@ -157,6 +157,16 @@ TEST_F(GlmFile, WrittenAsPythonAndShownByTheBetaPlot)
     ASSERT_EQ(curves[0].size(), 3u);
     for (int b = 0; b < 3; ++b)
         EXPECT_FLOAT_EQ(curves[0][size_t(b)], float(((2 + b) * 12 + 10) % 97) * 0.125f + 1.0f) << b;
+    // Through the file choosers: ".glm" is appended, a cancel does nothing.
+    rec.fileAnswers = {path("chosen"), path("vtc3"), QString()};
+    vmr.saveGLM(2, nullptr);
+    EXPECT_EQ(bytesOf(path("chosen.glm")), bytesOf(path("vtc4.glm")));
+    vmr.loadGLM(2, nullptr);
+    EXPECT_EQ(vmr.glmFileName, path("vtc3.glm"));
+    EXPECT_EQ(vmr.NrOfStudies, 2);
+    vmr.loadGLM(2, nullptr);
+    EXPECT_EQ(vmr.glmFileName, path("vtc3.glm"));
+    ASSERT_TRUE(vmr.readGLMFile(path("vtc4.glm"), 2, nullptr, 1));
     // No GLM: nothing is written.
     CerebrixZnDoc empty;
     EXPECT_FALSE(empty.saveGLMFile(path("none.glm"), 2, nullptr));

@@ -7,6 +7,7 @@
 #include "foundation/safe_write.h"
 #include "glm/design_files.h"
 #include "glm/rtc_file.h"
+#include "tests/document/document_test_support.h"   // fileBytes
 #include "tests/support/python_reference.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,6 @@
 
 namespace {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 const std::vector<std::vector<float>> kValues = {{0, 0.5f, 1, 0.25f, -0.125f}, {1, 0, 0, 2.5f, 0}, {1, 1, 1, 1, 1}};
 
 class DesignFiles : public ::testing::Test {
@@ -31,7 +26,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         QString out;
-        ASSERT_TRUE(runPython(QString::fromUtf8(bytesOf(CXZN_TEST_DATA_DIR "/design_files_writer.py")), out,
+        ASSERT_TRUE(runPython(QString::fromUtf8(fileBytes(CXZN_TEST_DATA_DIR "/design_files_writer.py")), out,
                               {dir.path()}))
             << out.toStdString();
         doc.TypeExtension = ".fmr";
@@ -65,7 +60,7 @@ TEST_F(DesignFiles, SdmReadFieldByFieldAndWrittenAsPython)
     for (int p = 0; p < 3; ++p)
         EXPECT_EQ(course(p), kValues[size_t(p)]) << p;
     ASSERT_TRUE(doc.saveSingleRunDesignMatrix(path("ours.sdm")));
-    EXPECT_EQ(bytesOf(path("ours.sdm")), bytesOf(path("design.sdm")));
+    EXPECT_EQ(fileBytes(path("ours.sdm")), fileBytes(path("design.sdm")));
 
     EXPECT_EQ(doc.readPredNamesFromSDM(path("design.sdm"), true), QStringLiteral("Faces, Houses"));
     EXPECT_EQ(doc.readPredNamesFromSDM(path("design.sdm"), false), QStringLiteral("Faces, Houses, Constant"));
@@ -139,8 +134,8 @@ TEST_F(DesignFiles, RtcModesOfBothVersionsAndTypes)
     ASSERT_TRUE(doc.readFileRTC(path("dm.rtc"), 1, nullptr, 5));
     ASSERT_TRUE(doc.saveFileRTC(path("ours_dm.rtc"), 1));
     ASSERT_TRUE(doc.saveFileRTC(path("ours_cr.rtc"), 2));
-    EXPECT_EQ(bytesOf(path("ours_dm.rtc")), bytesOf(path("dm.rtc")));
-    EXPECT_EQ(bytesOf(path("ours_cr.rtc")), bytesOf(path("cr.rtc")));
+    EXPECT_EQ(fileBytes(path("ours_dm.rtc")), fileBytes(path("dm.rtc")));
+    EXPECT_EQ(fileBytes(path("ours_cr.rtc")), fileBytes(path("cr.rtc")));
     EXPECT_EQ(doc.rtcFileName, path("ours_cr.rtc"));
     EXPECT_TRUE(rec.messages.empty());
 }
@@ -154,7 +149,7 @@ TEST_F(DesignFiles, CtrReadTransposedAndWrittenAsPython)
     EXPECT_EQ(doc.contrastNames, (QStringList{"Faces > Houses", "second"}));
     EXPECT_EQ(doc.contrastValues, (std::vector<int>{1, -1, 0, 0, 2, -3}));
     ASSERT_TRUE(doc.saveContrasts(path("ours.ctr")));
-    EXPECT_EQ(bytesOf(path("ours.ctr")), bytesOf(path("c.ctr")));
+    EXPECT_EQ(fileBytes(path("ours.ctr")), fileBytes(path("c.ctr")));
 
     doc.NrOfPredictors = 5;
     EXPECT_FALSE(doc.loadContrasts(path("c.ctr")));
@@ -169,9 +164,9 @@ TEST_F(DesignFiles, BrokenFilesAndUnwritableNamesLeaveTheDocument)
     ASSERT_TRUE(doc.readSingleRunDesignMatrix(path("design.sdm"), 5));
     doc.NrOfPredictors = 3;
     ASSERT_TRUE(doc.loadContrasts(path("c.ctr")));
-    const QByteArray sdm = bytesOf(path("design.sdm"));
-    const QByteArray rtc = bytesOf(path("dm.rtc"));
-    const QByteArray ctr = bytesOf(path("c.ctr"));
+    const QByteArray sdm = fileBytes(path("design.sdm"));
+    const QByteArray rtc = fileBytes(path("dm.rtc"));
+    const QByteArray ctr = fileBytes(path("c.ctr"));
     struct Case {
         const char* what;
         const char* file;
@@ -207,7 +202,7 @@ TEST_F(DesignFiles, BrokenFilesAndUnwritableNamesLeaveTheDocument)
     EXPECT_FALSE(doc.saveSingleRunDesignMatrix(path("design.sdm")));
     EXPECT_FALSE(doc.saveFileRTC(path("dm.rtc"), 1));
     EXPECT_EQ(rec.messages.size(), 2u);
-    EXPECT_EQ(bytesOf(path("design.sdm")), sdm);
+    EXPECT_EQ(fileBytes(path("design.sdm")), sdm);
     // A folder that does not exist: the write fails with the message.
     doc.designPredictorNames[0] = "Faces";
     rec.messages.clear();

@@ -7,6 +7,7 @@
 #include "foundation/recording_feedback.h"
 #include "foundation/safe_write.h"
 #include "glm/glm_surface.h"
+#include "tests/document/document_test_support.h"   // fileBytes
 #include "tests/support/python_reference.h"
 #include "views/slice/voxel_plots.h"
 
@@ -21,12 +22,6 @@
 
 namespace {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 struct Written {
     int predictors = 0, maps = 0;
     double sum = 0;
@@ -38,7 +33,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         QString out;
-        ASSERT_TRUE(runPython(QString::fromUtf8(bytesOf(CXZN_TEST_DATA_DIR "/glm_writer.py")), out, {dir.path()}))
+        ASSERT_TRUE(runPython(QString::fromUtf8(fileBytes(CXZN_TEST_DATA_DIR "/glm_writer.py")), out, {dir.path()}))
             << out.toStdString();
         for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
             const QStringList f = line.split(' ');
@@ -146,7 +141,7 @@ TEST_F(GlmFile, WrittenAsPythonAndShownByTheBetaPlot)
         CerebrixZnDoc& d = dataType == 1 ? fmr : vmr;
         ASSERT_TRUE(d.readGLMFile(path(file), dataType, mesh, 1)) << file;
         ASSERT_TRUE(d.saveGLMFile(path("ours.glm"), dataType, mesh)) << file;
-        EXPECT_EQ(bytesOf(path("ours.glm")), bytesOf(path(file))) << file;
+        EXPECT_EQ(fileBytes(path("ours.glm")), fileBytes(path(file))) << file;
         EXPECT_EQ(d.glmFileName, path("ours.glm"));
     }
     // The voxel beta plot reads the estimates (maps 2..4) of the loaded GLM.
@@ -160,7 +155,7 @@ TEST_F(GlmFile, WrittenAsPythonAndShownByTheBetaPlot)
     // Through the file choosers: ".glm" is appended, a cancel does nothing.
     rec.fileAnswers = {path("chosen"), path("vtc3"), QString()};
     vmr.saveGLM(2, nullptr);
-    EXPECT_EQ(bytesOf(path("chosen.glm")), bytesOf(path("vtc4.glm")));
+    EXPECT_EQ(fileBytes(path("chosen.glm")), fileBytes(path("vtc4.glm")));
     vmr.loadGLM(2, nullptr);
     EXPECT_EQ(vmr.glmFileName, path("vtc3.glm"));
     EXPECT_EQ(vmr.NrOfStudies, 2);
@@ -176,7 +171,7 @@ TEST_F(GlmFile, WrittenAsPythonAndShownByTheBetaPlot)
 
 TEST_F(GlmFile, RefusalsKeepTheCurrentGLM)
 {
-    const QByteArray vtc4 = bytesOf(path("vtc4.glm"));
+    const QByteArray vtc4 = fileBytes(path("vtc4.glm"));
     QByteArray huge = vtc4;
     const qint32 many = 0x7fffffff;
     huge.replace(4, 4, reinterpret_cast<const char*>(&many), 4);   // predictors
@@ -186,7 +181,7 @@ TEST_F(GlmFile, RefusalsKeepTheCurrentGLM)
     ASSERT_TRUE(saveBytesSafely(path("cut.glm"), vtc4.left(vtc4.size() - 5), why));
     ASSERT_TRUE(saveBytesSafely(path("huge.glm"), huge, why));
     ASSERT_TRUE(saveBytesSafely(path("v9.glm"), version9, why));
-    ASSERT_TRUE(saveBytesSafely(path("fmr_other.glm"), bytesOf(path("fmr4.glm")), why));
+    ASSERT_TRUE(saveBytesSafely(path("fmr_other.glm"), fileBytes(path("fmr4.glm")), why));
     fmr.NrOfSlices = 3;   // another project than the GLM's
 
     struct Case {

@@ -8,6 +8,7 @@
 #include "scripting/script_runtime.h"
 #include "scripting/script_session.h"
 #include "scripting/script_state.h"
+#include "tests/document/document_test_support.h"   // fileBytes
 #include "tests/support/python_reference.h"
 #include "views/slice/voxel_plots.h"
 
@@ -19,12 +20,6 @@
 
 namespace {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 TEST(GLMScriptCalls, DesignContrastsStudyListAndGLMFromAScript)
 {
     resetScriptState();
@@ -32,7 +27,7 @@ TEST(GLMScriptCalls, DesignContrastsStudyListAndGLMFromAScript)
     QTemporaryDir dir;
     const QString oldCurrent = QDir::currentPath();
     QString out;
-    ASSERT_TRUE(runPython(QString::fromUtf8(bytesOf(CXZN_TEST_DATA_DIR "/glm_writer.py")), out, {dir.path()}))
+    ASSERT_TRUE(runPython(QString::fromUtf8(fileBytes(CXZN_TEST_DATA_DIR "/glm_writer.py")), out, {dir.path()}))
         << out.toStdString();
     ScriptRuntime runtime;
     auto app = std::make_unique<CerebrixZnInterface>(nullptr);
@@ -116,9 +111,9 @@ TEST(GLMScriptCalls, DesignContrastsStudyListAndGLMFromAScript)
     EXPECT_EQ(vmr->nrOfContrasts, 2);
     EXPECT_EQ(vmr->currentContrastIndex, 0);
     EXPECT_EQ(vmr->contrastValues, (std::vector<int>{1, -1, 0, 0, 0, 0, 2, 0}));
-    EXPECT_EQ(bytesOf(dir.filePath("again.glm")), bytesOf(dir.filePath("vtc4.glm")));
+    EXPECT_EQ(fileBytes(dir.filePath("again.glm")), fileBytes(dir.filePath("vtc4.glm")));
     ASSERT_TRUE(vmr->saveContrasts(dir.filePath("c.ctr")));
-    EXPECT_EQ(bytesOf(dir.filePath("c.ctr")),
+    EXPECT_EQ(fileBytes(dir.filePath("c.ctr")),
               QByteArray("\nFileVersion:    1\nNrOfContrasts:  2\nNrOfValues:     4\n\n\"Faces > Houses\" \"Tools\"\n"
                          "  1   0\n -1   0\n  0   2\n  0   0\n"));
     std::vector<std::vector<float>> curves;

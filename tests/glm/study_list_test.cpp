@@ -6,6 +6,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
 #include "foundation/safe_write.h"
+#include "tests/document/document_test_support.h"   // fileBytes
 #include "tests/support/python_reference.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +17,13 @@
 
 namespace {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class StudyList : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         QString out;
-        ASSERT_TRUE(runPython(QString::fromUtf8(bytesOf(CXZN_TEST_DATA_DIR "/study_files_writer.py")), out,
+        ASSERT_TRUE(runPython(QString::fromUtf8(fileBytes(CXZN_TEST_DATA_DIR "/study_files_writer.py")), out,
                               {dir.path()}))
             << out.toStdString();
         headerSizes = parseNumbers(out);
@@ -100,7 +95,7 @@ TEST_F(StudyList, MdmWrittenAsPythonAndRefusals)
             doc.studyDesignFiles[1] = "C:\\data\\S02_run1.rtc";
         }
         ASSERT_TRUE(doc.saveMDM(path("ours.mdm"), type));
-        EXPECT_EQ(bytesOf(path("ours.mdm")), bytesOf(path(file))) << file;
+        EXPECT_EQ(fileBytes(path("ours.mdm")), fileBytes(path(file))) << file;
     }
     ASSERT_TRUE(doc.loadMDM(path("v3.mdm"), 2));
     struct Case {
@@ -117,7 +112,7 @@ TEST_F(StudyList, MdmWrittenAsPythonAndRefusals)
         {"cut.mdm", 2, "ERROR: The MDM file"},
     };
     QString why;
-    const QByteArray v3 = bytesOf(path("v3.mdm"));
+    const QByteArray v3 = fileBytes(path("v3.mdm"));
     ASSERT_TRUE(saveBytesSafely(path("cut.mdm"), v3.left(v3.size() - 10), why));
     for (const Case& c : cases) {
         rec.messages.clear();

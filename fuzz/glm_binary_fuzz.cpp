@@ -5,6 +5,8 @@
 #include "glm/glm_file.h"
 #include "surface/mtc_header.h"
 
+#include <cstring>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".glm");
@@ -17,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (writeGlmFile(again, glm, why)) {
             GlmFileRecord back;
             input.require(readGlmFile(again, back, why), "a written GLM reads back");
-            input.require(back.maps == glm.maps && back.names == glm.names, "the GLM round trip keeps maps and names");
+            // Bitwise: a map may hold NaNs.
+            const bool same = back.maps.size() == glm.maps.size() && (glm.maps.empty() ||
+                              std::memcmp(back.maps.data(), glm.maps.data(), glm.maps.size() * sizeof(float)) == 0);
+            input.require(same && back.names == glm.names, "the GLM round trip keeps maps and names");
         }
     }
     MtcHeader mtc;

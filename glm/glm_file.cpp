@@ -35,13 +35,13 @@ QString glmTypeName(int storedType)
     }
 }
 
-int GlmFileRecord::nrOfMaps() const
+long long GlmFileRecord::nrOfMaps() const
 {
     if (rfx)
-        return nrOfSubjects * nrOfSubjectPredictors + 1;
+        return (long long)nrOfSubjects * nrOfSubjectPredictors + 1;
     if (version == 1)
-        return nrOfPredictors + 2;
-    return 2 * nrOfPredictors + (serialCorrelation ? 4 : 3);
+        return (long long)nrOfPredictors + 2;
+    return 2LL * nrOfPredictors + (serialCorrelation ? 4 : 3);
 }
 
 long long GlmFileRecord::nrOfElements() const
@@ -216,13 +216,22 @@ bool readGlmFile(const QString& path, GlmFileRecord& out, QString& why)
         if (ok && version >= 2)
             ok = readBlock(in, size, r.xtxInverse, (long long)r.nrOfPredictors * r.nrOfPredictors);
     }
-    const long long maps = (long long)r.nrOfMaps() * r.nrOfElements();
-    if (ok && r.nrOfMaps() < 1) {
+    if (!ok) {
+        why = QString::fromLatin1(kShort);
+        return false;
+    }
+    if (r.nrOfMaps() < 1) {
         why = bad.arg(QStringLiteral("no maps"));
         return false;
     }
-    ok = ok && readBlock(in, size, r.maps, maps);
-    if (!ok) {
+    // Checked by division, so that the product of the two counts cannot overflow.
+    const long long elements = r.nrOfElements();
+    if (elements > 0 && r.nrOfMaps() > (size - in.pos()) / 4 / elements) {
+        why = QString::fromLatin1(kShort);
+        return false;
+    }
+    const long long maps = r.nrOfMaps() * elements;
+    if (!readBlock(in, size, r.maps, maps)) {
         why = QString::fromLatin1(kShort);
         return false;
     }
@@ -233,9 +242,9 @@ bool readGlmFile(const QString& path, GlmFileRecord& out, QString& why)
 bool writeGlmFile(const QString& path, const GlmFileRecord& glm, QString& why)
 {
     // Written as version 4, whatever version the record was read from.
-    const int mapCount = glm.rfx ? glm.nrOfSubjects * glm.nrOfSubjectPredictors + 1
-                                 : 2 * glm.nrOfPredictors + (glm.serialCorrelation ? 4 : 3);
-    const long long maps = (long long)mapCount * glm.nrOfElements();
+    const long long mapCount = glm.rfx ? (long long)glm.nrOfSubjects * glm.nrOfSubjectPredictors + 1
+                                       : 2LL * glm.nrOfPredictors + (glm.serialCorrelation ? 4 : 3);
+    const long long maps = mapCount * glm.nrOfElements();
     if (mapCount < 1 || maps != (long long)glm.maps.size() ||
         (!glm.rfx && (glm.design.size() != size_t(glm.nrOfTimePoints) * size_t(glm.nrOfPredictors) ||
                       glm.xtxInverse.size() != size_t(glm.nrOfPredictors) * size_t(glm.nrOfPredictors))) ||

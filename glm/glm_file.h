@@ -46,7 +46,7 @@ struct GlmFileRecord {
     std::vector<float> xtxInverse;   // nrOfPredictors x nrOfPredictors (not RFX; from version 2)
     MapValues maps;                  // nrOfMaps() x nrOfElements()
 
-    int nrOfMaps() const;
+    long long nrOfMaps() const;
     long long nrOfElements() const;
 };
 

@@ -175,12 +175,18 @@ TEST_F(GlmFile, RefusalsKeepTheCurrentGLM)
     QByteArray huge = vtc4;
     const qint32 many = 0x7fffffff;
     huge.replace(4, 4, reinterpret_cast<const char*>(&many), 4);   // predictors
+    // Random effects: subjects x predictors per subject past the 32-bit range.
+    QByteArray hugeRfx = fileBytes(path("mtc4.glm"));
+    const qint32 subjects = 1124073494, perSubject = 83;
+    hugeRfx.replace(4, 4, reinterpret_cast<const char*>(&subjects), 4);
+    hugeRfx.replace(8, 4, reinterpret_cast<const char*>(&perSubject), 4);
     QByteArray version9 = vtc4;
     version9[0] = 9;
     QString why;
     ASSERT_TRUE(saveBytesSafely(path("cut.glm"), vtc4.left(vtc4.size() - 5), why));
     ASSERT_TRUE(saveBytesSafely(path("huge.glm"), huge, why));
     ASSERT_TRUE(saveBytesSafely(path("v9.glm"), version9, why));
+    ASSERT_TRUE(saveBytesSafely(path("huge_rfx.glm"), hugeRfx, why));
     ASSERT_TRUE(saveBytesSafely(path("fmr_other.glm"), fileBytes(path("fmr4.glm")), why));
     fmr.NrOfSlices = 3;   // another project than the GLM's
 
@@ -197,6 +203,7 @@ TEST_F(GlmFile, RefusalsKeepTheCurrentGLM)
         {"cut.glm", &vmr, 2, "ERROR: The GLM file ends before the data its header announces."},
         {"huge.glm", &vmr, 2, "ERROR: The GLM file"},
         {"v9.glm", &vmr, 2, "ERROR: Unsupported GLM file version 9."},
+        {"huge_rfx.glm", &vmr, 3, "ERROR: The GLM file ends before the data its header announces."},
         {"missing.glm", &vmr, 2, "ERROR: Unable to open GLM file for reading!"},
     };
     ASSERT_TRUE(vmr.readGLMFile(path("vtc3.glm"), 2, nullptr, 1));

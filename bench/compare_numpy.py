@@ -4,7 +4,7 @@
 Usage: /usr/bin/python3 bench/compare_numpy.py <build folder>
 
 Runs <build>/bench/numerics_bench (and linalg_bench's BM_Svd300x30 and
-spatial_bench's resamplings, vtc_creation_bench and glm_bench when they were built) with JSON output, times the matching numpy/scipy calls with timeit, and
+spatial_bench's resamplings and vtc_creation_bench when they were built) with JSON output, times the matching numpy/scipy calls with timeit, and
 prints both side by side in milliseconds. The in-place transforms of ours
 include copying their input back each iteration; numpy's allocate an output.
 """
@@ -132,21 +132,6 @@ def vtc_timings():
     }
 
 
-def slice_cluster_timings(folder):
-    """numpy memmap of slice_region_sums_bench's VTC: fancy-index its 2,000 cluster voxels and sum 300 points."""
-    with open(os.path.join(folder, "slice_cluster.txt")) as f:
-        header = int(f.readline())
-        idx = np.array([int(v) for v in f.readline().split()])
-    path = os.path.join(folder, "slice_cluster.vtc")
-
-    def run():
-        mm = np.memmap(path, dtype="<i2", mode="r", offset=header).reshape(-1, 300)
-        return mm[idx].sum(axis=0, dtype=np.int64)
-
-    return {"BM_SliceClusterSumFromVtcFile": ("memmap fancy indexing, 2,000 voxels x 300 (aim ratio <= 1)",
-                                              best_ms(run, 50))}
-
-
 def glm_timings():
     """numpy.fromfile/tofile of a GLM's 44 maps over 58 x 40 x 46, and
     scipy.signal.fftconvolve of a 400-volume boxcar at 1 ms with a 32 s kernel."""
@@ -169,6 +154,21 @@ def glm_timings():
         "BM_MsConvolution_400Volumes": ("scipy.signal.fftconvolve of the 1-ms boxcar (aim ratio <= 1)",
                                         best_ms(lambda: scipy.signal.fftconvolve(box, k), 5)),
     }
+
+
+def slice_cluster_timings(folder):
+    """numpy memmap of slice_region_sums_bench's VTC: fancy-index its 2,000 cluster voxels and sum 300 points."""
+    with open(os.path.join(folder, "slice_cluster.txt")) as f:
+        header = int(f.readline())
+        idx = np.array([int(v) for v in f.readline().split()])
+    path = os.path.join(folder, "slice_cluster.vtc")
+
+    def run():
+        mm = np.memmap(path, dtype="<i2", mode="r", offset=header).reshape(-1, 300)
+        return mm[idx].sum(axis=0, dtype=np.int64)
+
+    return {"BM_SliceClusterSumFromVtcFile": ("memmap fancy indexing, 2,000 voxels x 300 (aim ratio <= 1)",
+                                              best_ms(run, 50))}
 
 
 def main():
@@ -198,10 +198,10 @@ def main():
         reference.update(overlay_timings())
     if vtc:
         reference.update(vtc_timings())
-    if cluster:
-        reference.update(slice_cluster_timings(cluster_dir))
     if glm:
         reference.update(glm_timings())
+    if cluster:
+        reference.update(slice_cluster_timings(cluster_dir))
     print(f"{'benchmark':<20} {'ours ms':>10} {'numpy/scipy ms':>15}  {'ratio':>7}  reference")
     for name, (label, theirs) in reference.items():
         if name not in ours:

@@ -3,7 +3,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "glm/glm_file.h"
-#include "surface/mtc_header.h"
+#include "surface/mtc/mtc_header.h"
 
 #include <cstring>
 

@@ -434,12 +434,12 @@ int main(int argc, char** argv)
     plotSeeds(root, QStringLiteral(CXZN_SOURCE_DIR));
     settingsSeeds(root);
     textSeeds(root);
+    glmSeeds(root);
     spatialSeeds(root);
     stcSeeds(root);
     avgSeeds(root);
     scriptAndFormatSeeds(root);
     roiSeeds(root);
     cpsSeeds(root);
-    glmSeeds(root);
     return g_failed ? 1 : 0;
 }

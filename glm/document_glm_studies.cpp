@@ -8,7 +8,7 @@
 #include "glm/mdm_file.h"
 #include "platform/platform.h"
 #include "spatial/vtc_file.h"
-#include "surface/mtc_header.h"
+#include "surface/mtc/mtc_header.h"
 
 #include <QDir>
 #include <QFileInfo>

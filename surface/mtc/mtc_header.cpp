@@ -1,4 +1,4 @@
-#include "surface/mtc_header.h"
+#include "surface/mtc/mtc_header.h"
 
 #include "foundation/binary_stream.h"
 

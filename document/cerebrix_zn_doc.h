@@ -41,7 +41,7 @@
 #include <optional>
 #include <vector>
 
-class SurfaceMesh;
+struct SurfaceMesh;
 struct TimeCourseRegionRecord;
 
 class CerebrixZnDoc : public QObject,

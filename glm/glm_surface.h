@@ -12,7 +12,7 @@
 #include <functional>
 
 class CerebrixZnDoc;
-class SurfaceMesh;
+struct SurfaceMesh;
 
 struct GLMSurfaceAccess {
     std::function<int(SurfaceMesh* mesh)> vertexCount;

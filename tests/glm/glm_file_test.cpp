@@ -162,6 +162,13 @@ TEST_F(GlmFile, WrittenAsPythonAndShownByTheBetaPlot)
     vmr.loadGLM(2, nullptr);
     EXPECT_EQ(vmr.glmFileName, path("vtc3.glm"));
     ASSERT_TRUE(vmr.readGLMFile(path("vtc4.glm"), 2, nullptr, 1));
+    // A failed write is reported and does not name the GLM.
+    rec.messages.clear();
+    EXPECT_FALSE(vmr.saveGLMFile(path("no/such/folder.glm"), 2, nullptr));
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_TRUE(rec.messages[0].text.startsWith("ERROR: Unable to open GLM file for writing!"));
+    EXPECT_EQ(vmr.glmFileName, path("vtc4.glm"));
+    rec.messages.clear();
     // No GLM: nothing is written.
     CerebrixZnDoc empty;
     EXPECT_FALSE(empty.saveGLMFile(path("none.glm"), 2, nullptr));

@@ -150,6 +150,30 @@ def registration_timings():
     }
 
 
+def glm_timings():
+    """numpy.fromfile/tofile of a GLM's 44 maps over 58 x 40 x 46, and
+    scipy.signal.fftconvolve of a 400-volume boxcar at 1 ms with a 32 s kernel."""
+    import scipy.signal
+    folder = tempfile.mkdtemp()
+    path = os.path.join(folder, "maps.raw")
+    maps = (np.arange(44 * 58 * 40 * 46) % 1000).astype(np.float32) * 0.01
+    maps.tofile(path)
+    box = np.zeros(2000 * 400, np.float32)
+    for start in range(10000, 2000 * 400 - 12000, 40000):
+        box[start:start + 12000] = 1
+    t = np.arange(32001) * 0.001
+    k = scipy.stats.gamma.pdf(t, 6) - scipy.stats.gamma.pdf(t, 16) / 6
+    k = (k / abs(k.sum())).astype(np.float32)
+    return {
+        "BM_ReadGlm_44Maps": ("np.fromfile of the maps (aim ratio <= 1.5)",
+                              best_ms(lambda: np.fromfile(path, np.float32), 10)),
+        "BM_WriteGlm_44Maps": ("ndarray.tofile of the maps (aim ratio <= 1.5)",
+                               best_ms(lambda: maps.tofile(path), 10)),
+        "BM_MsConvolution_400Volumes": ("scipy.signal.fftconvolve of the 1-ms boxcar (aim ratio <= 1)",
+                                        best_ms(lambda: scipy.signal.fftconvolve(box, k), 5)),
+    }
+
+
 def slice_cluster_timings(folder):
     """numpy memmap of slice_region_sums_bench's VTC: fancy-index its 2,000 cluster voxels and sum 300 points."""
     with open(os.path.join(folder, "slice_cluster.txt")) as f:
@@ -267,6 +291,8 @@ def main():
     ours.update(vtc)
     registration = run_benchmarks(os.path.join(bench_dir, "registration_bench"), "DirectBspline|AnisoGauss")
     ours.update(registration)
+    glm = run_benchmarks(os.path.join(bench_dir, "glm_bench"))
+    ours.update(glm)
     cluster_dir = tempfile.mkdtemp()
     os.environ["CXZN_BENCH_DIR"] = cluster_dir
     cluster = run_benchmarks(os.path.join(bench_dir, "slice_region_sums_bench"))
@@ -282,6 +308,8 @@ def main():
         reference.update(overlay_timings())
     if vtc:
         reference.update(vtc_timings())
+    if glm:
+        reference.update(glm_timings())
     if cluster:
         reference.update(slice_cluster_timings(cluster_dir))
     if maps:

@@ -41,6 +41,7 @@
 #include <optional>
 #include <vector>
 
+struct SurfaceMesh;
 struct TimeCourseRegionRecord;
 
 class CerebrixZnDoc : public QObject,
@@ -174,7 +175,7 @@ public:
     void minimizeVMRDims(int low, int high, int margin);
     // What depends on the anatomical grid: the GLM results, the volume maps at
     // anatomical and at native resolution (glm/, maps/).
-    void removeGLM(bool design, bool results);
+    void removeGLM(bool freeData, bool clearStudies);
     void freeVMPMemory();
     void freeCMPsMemory();
 
@@ -419,6 +420,95 @@ public:
                                                int nrOfVolumes,
                                                std::vector<std::vector<std::int16_t>>& volumeImages);
     // ---- end of region time courses ----
+    // ---- GLM design, contrasts, design files, study list, GLM file (glm/document_glm*.cpp) ----
+    // Free functions of glm/design_model.h and the file modules do the work;
+    // failures are reported with their messages and leave the document as it was.
+    int getNrOfVolumes() const;   // FMR volumes, linked VTC volumes of a VMR, else 0
+    float getPredTCValue(int p, int t) const;
+    void setPredTCValue(int p, int t, float v);
+    int getPredictorNameIndex(const QString& name) const;
+    int getContrastNameIndex(const QString& name) const;
+    int getNrOfConfounds() const;
+    void clearDesignMatrix();
+    void addPredictor(const QString& name);
+    void setPredictorValues(const QString& name, int from, int to, float v);
+    void scalePredictorValues(const QString& name, float scale, bool skipIfNegative);
+    void scalePredictorValuesIndex(int p, float scale, bool skipIfNegative);
+    int removeZeroPredictors(int nrOfPredictors, int nrOfTimePoints);
+    void removeDeletedPredictorNames();
+    void removeDeletedPredictorColors();
+    void removeZeroPredictorNamesTemp();
+    void addContrast();
+    void addContrast(const QString& name);
+    void clearContrasts();
+    void deleteAllContrasts() { clearContrasts(); }
+    void setCurrentContrastIndex(int c);
+    void setCurrentContrast(const QString& name);
+    void setContrastValue(const QString& predictorName, int w);
+    void setContrastValueAtIndex(int predictorNumber, int w);
+    void setContrastString(const QString& weights);
+    void updateContrastName(int c, bool withPredictorNames);
+    void removeAllZeroContrasts();
+    // Protocol-based predictors and their haemodynamic convolution.
+    void setPredictorValuesFromCondition(const QString& predictorName, const QString& conditionName, float value);
+    void setPredictorValuesFromConditionIndex(const QString& predictorName, int condition, float value);
+    void applyTwoGammaHRFToPredictor(const QString& name);
+    void applyBoyntonHRFToPredictor(const QString& name);
+    void applyTwoGammaHRFToPredictorIndex(int p) { applyHRFToPredictorIndex(p, true, false); }
+    void applyBoyntonHRFToPredictorIndex(int p) { applyHRFToPredictorIndex(p, false, true); }
+    // False (after a message) when the predictor cannot be convolved.
+    bool applyHRFToPredictorIndex(int p, bool twoGamma, bool boynton);
+    // Subjects and studies of a multi-study GLM.
+    bool fillSubjectStudyList();
+    void getSubjectToStudiesMapGLM();
+    int getNrOfGLMSubjects();
+    bool getPredictorSubjectAndCondition(int p, QString& subject, QString& condition) const;
+    bool getPredictorStudyAndCondition(int p, QString& study, QString& condition) const
+    {
+        return getPredictorSubjectAndCondition(p, study, condition);
+    }
+    void setOtherSubjectsCondition(const QString& subject, const QString& condition, int contrast, int weight);
+    void setOtherStudysCondition(const QString& study, const QString& condition, int contrast, int weight);
+    // Design (SDM), reference (RTC) and contrast (CTR) files.
+    bool saveSingleRunDesignMatrix(const QString& file);
+    [[nodiscard]] bool readSingleRunDesignMatrix(const QString& file, int expectedTimePoints);
+    QString readPredNamesFromSDM(const QString& file, bool onlyPredictorsOfInterest);
+    bool getNrOfPredsAndTimePointsFromSingleRunDM(const QString& file, int& nrOfPredictorsOfInterest,
+                                                  int& nrOfConfounds, int& nrOfTimePoints);
+    bool saveFileRTC(const QString& file, int type);   // 2 correlation reference, else design matrix
+    // Mode 1 all time courses become the design, 2 the first alone, 3 the first into buffer.
+    bool readFileRTC(const QString& file, int mode, float* buffer, int expectedTimePoints);
+    QString readPredNamesFromRTC(const QString& file);
+    bool saveContrasts(const QString& file);
+    bool loadContrasts(const QString& file);
+    // The multi-study list, its MDM file and the probes of the listed files
+    // (data type 1 FMR, 2 VTC, 3 MTC).
+    void addStudyAndDesignMatrix(const QString& functionalFile, const QString& designFile);
+    void clearStudiesGLM();
+    bool saveMDM(const QString& file, int dataType);
+    bool loadMDM(const QString& file, int dataType);
+    // Finds every listed file (also moved, or named in another case); a
+    // missing one is named (unless quiet) and the list kept.
+    bool checkMSGLMStudies(int dataType, bool quiet);
+    bool getNrOfVolsFromDAT(const QString& file, int& nrOfVolumes);
+    bool getHeaderSizeOfVTC(const QString& file, int& headerSize, int& nrOfVolumes, int& resolution, int& xStart,
+                            int& xEnd, int& yStart, int& yEnd, int& zStart, int& zEnd);
+    bool getHeaderSizeOfMTC(const QString& file, int& headerSize, int& nrOfVolumes);
+    void getSmallestBoxOfVTCsForMSGLM(int& xStart, int& xEnd, int& yStart, int& yEnd, int& zStart, int& zEnd,
+                                      int& resolution);
+    bool getSubjectPredictorNamesFromGLMStudies(int nrOfNames);
+    // GLM results and the GLM file (data type 1 FMR-STC, 2 VMR-VTC, 3 SRF-MTC;
+    // mesh gives the vertex count of mesh GLMs through the surface window).
+    bool saveGLMFile(const QString& file, int dataType, SurfaceMesh* mesh);
+    // The old GLM stays when the file is refused. With separate subject
+    // predictors or random effects, FDR thresholds are switched on from
+    // minSubjectsForRFXFDR subjects on.
+    bool readGLMFile(const QString& file, int dataType, SurfaceMesh* mesh, int vtcSwitchMode,
+                     int minSubjectsForRFXFDR = 10);
+    void saveGLM(int dataType, SurfaceMesh* mesh);
+    void loadGLM(int dataType, SurfaceMesh* mesh, int minSubjectsForRFXFDR = 10);
+    bool checkOverlayGLMType(int dataType);
+    // ---- end of GLM design ----
     // ---- Protocol model (protocols/document_protocol_model.cpp, over protocols/protocol_model.h) ----
     int getConditionIndex(const QString& name);                  // appends the condition when new
     int getExistingConditionIndex(const QString& name) const;    // -1 when none

@@ -7,6 +7,7 @@
 #include "document/document_hooks.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "platform/platform.h"
 #include "spatial/vtc_file.h"
 
 #include <QDir>
@@ -165,7 +166,8 @@ QString CerebrixZnDoc::checkReadingFromSubFolder(const QString& name, const QStr
         for (qsizetype k = i + 1; k < parts.size(); ++k)
             candidate = combinePathAndFileName(candidate, parts[k]);
         candidate = combinePathAndFileName(candidate, getFileNameFromFullFileName(path));
-        return QFileInfo(candidate).isFile() ? candidate : QString();
+        const QString found = platform::findPathCaseInsensitive(candidate);
+        return QFileInfo(found).isFile() ? found : QString();
     }
     return {};
 }

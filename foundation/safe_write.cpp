@@ -80,14 +80,19 @@ bool saveBytesSafely(const QString& path, const QByteArray& bytes, QString& why)
         why);
 }
 
-bool saveBytesByRename(const QString& path, const QByteArray& bytes, QString& why)
+bool saveFileByRename(const QString& path, const FileContentWriter& write, QString& why)
 {
     QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
     if (!temp.open()) {
         why = QStringLiteral("can not open \"%1\" for writing: %2").arg(path, temp.errorString());
         return false;
     }
-    if (temp.write(bytes) != bytes.size() || !temp.flush()) {
+    QString inner;
+    if (!write(temp, inner)) {
+        why = inner.isEmpty() ? QStringLiteral("writing \"%1\" failed").arg(path) : inner;
+        return false;
+    }
+    if (!temp.flush()) {
         why = QStringLiteral("can not write \"%1\": %2").arg(path, temp.errorString());
         return false;
     }
@@ -100,4 +105,18 @@ bool saveBytesByRename(const QString& path, const QByteArray& bytes, QString& wh
     }
     temp.setAutoRemove(false);   // renamed: nothing left to remove
     return true;
+}
+
+bool saveBytesByRename(const QString& path, const QByteArray& bytes, QString& why)
+{
+    return saveFileByRename(
+        path,
+        [&bytes, &path](QIODevice& device, QString& w) {
+            if (device.write(bytes) != bytes.size()) {
+                w = QStringLiteral("can not write \"%1\": %2").arg(path, device.errorString());
+                return false;
+            }
+            return true;
+        },
+        why);
 }

@@ -20,6 +20,11 @@ using FileContentWriter = std::function<bool(QIODevice& device, QString& why)>;
 // Same for text or bytes held in memory.
 [[nodiscard]] bool saveBytesSafely(const QString& path, const QByteArray& bytes, QString& why);
 
+// Same as saveFileSafely without waiting for the disk before the rename: for
+// large files that a program reads back at once (GLM results), where the
+// wait would cost more than the writing. A failed write still keeps the old file.
+[[nodiscard]] bool saveFileByRename(const QString& path, const FileContentWriter& write, QString& why);
+
 // Same as saveBytesSafely without waiting for the disk before the rename:
 // for a series of many files (one per slice), where a sync per file would
 // cost more than the writing. A failed write still keeps the old file.

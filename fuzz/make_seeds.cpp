@@ -12,6 +12,9 @@
 #include "maps/vmp_native_file.h"
 #include "document/v16_file.h"
 #include "document/vmr_file.h"
+#include "glm/design_files.h"
+#include "glm/glm_file.h"
+#include "glm/mdm_file.h"
 #include "plots/plot2d_data.h"
 #include "plots/plot_file.h"
 #include "protocols/avg_file.h"
@@ -266,6 +269,71 @@ void spatialSeeds(const QString& root)
     writeBytes(tc + "region.dat", "10\n1 2 3 4 5 6 7 8 9 10\n");
 }
 
+// The GLM files: SDM, RTC, CTR and MDM texts, and GLM results of each data type.
+void glmSeeds(const QString& root)
+{
+    const QString text = folderFor(root, "glm_files_fuzz");
+    SdmRecord sdm;
+    sdm.nrOfPredictors = 2;
+    sdm.nrOfDataPoints = 3;
+    sdm.includesConstant = true;
+    sdm.firstConfoundPredictor = 2;
+    sdm.colors = {{255, 0, 0}, {200, 200, 200}};
+    sdm.names = QStringList{"Task", "Constant"};
+    sdm.values = {0, 1, 0.5f, 1, 1, 1};
+    writeBytes(text + "design.sdm", sdmText(sdm));
+    const std::vector<std::vector<float>> courses{{0, 1, 0.5f}, {1, 1, 1}};
+    writeBytes(text + "dm.rtc", rtcText(sdm.names, courses, 3, false));
+    writeBytes(text + "cr.rtc", rtcText(sdm.names, courses, 3, true));
+    writeBytes(text + "v1.rtc", "NrOfRTCs: 1\nNrOfValues: 3\nFromFile: a.fmr\nFromSlice: 1 NrOfPixels: 2 X1: 1 Y1: 1 "
+                                "X2: 1 Y2: 1\n1\n2\n3\n");
+    CtrRecord ctr;
+    ctr.nrOfContrasts = 2;
+    ctr.nrOfValues = 2;
+    ctr.names = QStringList{"  1  0", "task"};
+    ctr.weights = {1, 0, 1, -1};
+    writeBytes(text + "c.ctr", ctrText(ctr));
+    MdmRecord mdm;
+    mdm.nrOfStudies = 2;
+    mdm.functionalFiles = QStringList{"/d/S01_run1.vtc", "/d/S02_run1.vtc"};
+    mdm.designFiles = QStringList{"/d/S01_run1.sdm", "/d/S02_run1.rtc"};
+    mdm.ssmFiles = QStringList{"/d/S01.ssm", "/d/S02.ssm"};
+    writeBytes(text + "vtc.mdm", mdmText(mdm, 2));
+    writeBytes(text + "mtc.mdm", mdmText(mdm, 3));
+
+    const QString binary = folderFor(root, "glm_binary_fuzz");
+    QString why;
+    for (int type = 0; type <= 2; ++type) {
+        GlmFileRecord glm;
+        glm.type = type;
+        glm.rfx = type == 2;
+        glm.nrOfSubjects = 2;
+        glm.nrOfSubjectPredictors = 2;
+        glm.nrOfTimePoints = 4;
+        glm.nrOfPredictors = 2;
+        glm.nrOfConfounds = 1;
+        glm.nrOfStudies = 2;
+        glm.confoundsPerStudy = {1, 1};
+        glm.resolution = 3;
+        glm.columns = 2, glm.rows = 2, glm.slices = 1;
+        glm.box = VolumeBox{0, 6, 0, 3, 0, 3, 3};
+        glm.nrOfVertices = 4;
+        glm.studyTimePoints = {2, 2};
+        glm.functionalFiles = mdm.functionalFiles;
+        glm.designFiles = mdm.designFiles;
+        glm.ssmFiles = mdm.ssmFiles;
+        glm.labels = QStringList{"Predictor: 1", "Predictor: 2"};
+        glm.names = sdm.names;
+        glm.red = glm.green = glm.blue = {10, 20};
+        if (!glm.rfx) {
+            glm.design.assign(8, 0.5f);
+            glm.xtxInverse.assign(4, 0.25f);
+        }
+        glm.maps.assign(size_t(glm.nrOfMaps() * glm.nrOfElements()), 1.5f);
+        check(writeGlmFile(binary + QStringLiteral("type%1.glm").arg(type), glm, why), why);
+    }
+}
+
 // Five selector bytes (format, rows, columns, slices, volumes, each less one),
 // then a data file of that geometry: 2 x 3 pixels, 1 slice, 2 volumes.
 void stcSeeds(const QString& root)
@@ -464,6 +532,7 @@ int main(int argc, char** argv)
     plotSeeds(root, QStringLiteral(CXZN_SOURCE_DIR));
     settingsSeeds(root);
     textSeeds(root);
+    glmSeeds(root);
     spatialSeeds(root);
     stcSeeds(root);
     importSeeds(root);

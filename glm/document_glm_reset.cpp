@@ -1,20 +1,38 @@
-// Dropping a document's GLM when the data it was computed on change.
+// Ending the document's GLM.
 #include "document/cerebrix_zn_doc.h"
+#include "glm/design_model.h"
 
-void CerebrixZnDoc::removeGLM(bool design, bool results)
+void CerebrixZnDoc::removeGLM(bool freeData, bool clearStudies)
 {
-    if (results) {
-        nrOfContrasts = 0;
-        currentContrastIndex = -1;
-        glmType = -1;
-        glmMeanAR1Before = -2.0f;
-        glmMeanAR1After = -2.0f;
-    }
-    if (design) {
-        NrOfPredictors = 0;
-        NrOfSingleStudyConfounds = 0;
+    GLMDesignMatrix.clear();
+    glmXtXInverse.clear();
+    if (freeData)
+        glmBetaMaps.clear();
+    if (clearStudies) {
+        studyNrOfTimePoints.clear();
+        StudyNames.clear();
+        studyDesignFiles.clear();
+        StudySSMNames.clear();
+        glmRFX = false;
+        nrOfListedStudies = 0;
         NrOfStudies = 0;
-        NrOfConfoundsSet = 0;
-        MultiStudyGLM = false;
+        mdmSeparatePredictors = 0;
+        glmSeparatePredictors = 0;
+        glmZTransformation = 0;
+        glmPSCTransformation = false;
     }
+    glmPredictorLabels.clear();
+    PredictorNames.clear();
+    glmPredictorColorsR.clear();
+    glmPredictorColorsG.clear();
+    glmPredictorColorsB.clear();
+    glmNrOfTimePoints = 0;
+    NrOfPredictors = 0;
+    glmFirstConfoundPredictor = 0;
+    NrOfConfoundsSet = 0;
+    glmNrOfSubjects = 0;
+    glmNrOfSubjectPredictors = 0;
+    glmFileName.clear();
+    glmType = -1;
+    ::clearContrasts(*this);
 }

@@ -8,32 +8,87 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <memory>
+#include <utility>
 #include <vector>
 
+// Float blocks of result maps: sized without zero-filling (every value is
+// written or read right after), so a large GLM file reads at disk speed.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using MapValues = std::vector<float, UninitializedAllocator<float>>;
+
 struct GLMState {
-    int NrOfPredictors = 0;
-    int NrOfSingleStudyConfounds = 0;
-    int NrOfStudies = 0;
-    int NrOfConfoundsSet = 0;        // explicitly set confound count (used when at least 1)
-    bool MultiStudyGLM = false;
+    // ---- Single-study design: value of predictor p at time point t at
+    // p x designNrOfTimePoints + t (predictor after predictor).
+    int designNrOfPredictors = 0;
+    int designNrOfTimePoints = 0;          // "NrOfDataPoints:"
+    int designFirstConfoundPredictor = 0;  // 0-based; the number of predictors of interest
+    bool designIncludesConstant = false;   // "IncludesConstant:"
+    std::vector<float> designPredictorValues;
+    QStringList designPredictorNames;
+    std::vector<std::array<int, 3>> designPredictorColors;   // red, green, blue 0..255
+    QString rtcFileName;                   // reference time course file read or written last
+
+    // Events of a protocol timed in milliseconds, one entry per filled interval.
+    int msEventCount = 0;
+    QStringList msEventConditionNames;
+    std::vector<int> msEventOnsets;        // ms
+    std::vector<int> msEventOffsets;       // ms
+    std::vector<int> msEventPredictors;    // 0-based design predictor
+    std::vector<int> msEventWeights;       // value x 1000, rounded
+
+    // Predictors the last removeZeroPredictors dropped; each position counts
+    // in the matrix as it was after the earlier removals.
+    int removedPredictorCount = 0;
+    int nrOfPredictorsBeforeRemoval = 0;
+    std::vector<int> removedPredictorIndices;
+
+    // ---- The current GLM.
+    int NrOfPredictors = 0;          // columns of the GLM design, confounds included
+    int NrOfStudies = 0;             // studies (runs) of the GLM
+    int NrOfConfoundsSet = 0;        // stored confound count (used when it fits, see glmNrOfConfounds)
+    int glmNrOfTimePoints = 0;       // rows of the GLM design (all studies stacked)
+    int glmFirstConfoundPredictor = 0;
+    std::vector<int> glmNrOfConfoundsPerStudy;
+    int glmNrOfMaskVoxels = -1;
+    QStringList glmPredictorLabels;
+    std::vector<float> glmXtXInverse;      // NrOfPredictors x NrOfPredictors, row after row
     int nrOfContrasts = 0;
+    int nrOfContrastValues = 0;      // weights per contrast
     int currentContrastIndex = -1;   // -1: no contrast
     int glmFileVersion = 4;          // of the GLM file last read or written
     int glmType = -1;                // data type code minus 1; -1 none
     float glmMeanAR1Before = -2.0f;  // mean AR(1) coefficient; -2: not computed
     float glmMeanAR1After = -2.0f;
-    bool GLMComputationFlag = true;  // read by the GLM computations
     bool InterpolationGLM = true;    // from g_InterpolationGLM
-    bool AllContrastsFlag = true;    // read when maps are made for all contrasts
     float AllContrastsThreshold = 0.0001f;
     bool AutoAddConstantPredictor = true;
-    bool CorrectForSerialCorrelations = false;
+    bool CorrectForSerialCorrelations = false;   // AR(1) correction applied: one more map
     VolumeBox GLMBox;
     float BaselineZThreshold = 0.1f;        // baseline-only z transformation
     bool UseVOIsInComputation = true;       // VOI functions, correlation and GLM
-    bool OverlayDlgOption = true;           // GLM overlay dialog
-    bool FDROption = true;                  // FDR option of correlation and GLM
-    bool SerialCorrelationOption = true;    // single-study GLM
 
     // Options of a multi-study design (the MDM file's "zTransformation:" and
     // "SeparatePredictors:"; the script properties ZTransformStudies and
@@ -88,29 +143,45 @@ struct GLMState {
     std::vector<float> fdrPValues;   // ascending; its size is the count
 
     QStringList PredictorNames;
+    // The study list: of the multi-study design and of the current GLM.
+    int nrOfListedStudies = 0;
     QStringList StudyNames;           // data file of each study
     QStringList StudySSMNames;        // SSM file of each study (mesh GLMs after cortical alignment)
+    QStringList studyDesignFiles;     // SDM or RTC of each study
+    std::vector<int> studyNrOfTimePoints;
+    std::vector<int> listedStudyNrOfTimePoints;
+    QStringList msStudyPredictorNames;
+    bool vtcBoxesIdentical = true;
+    bool vtcResolutionsDiffer = false;
+    std::vector<int> studyBoxXStart, studyBoxXEnd, studyBoxYStart, studyBoxYEnd, studyBoxZStart, studyBoxZEnd;
+    // Subjects of the study list (file name up to its first underscore).
+    QStringList subjectIDs;
+    std::vector<int> studySubjectIndex;
+    std::vector<int> subjectNrOfStudies;
+    std::vector<int> subjectFirstStudy;
+    std::vector<int> subjectStudyIndices;
+
     QStringList contrastNames;
     std::vector<int> contrastValues;   // weights, contrast after contrast
+    // GLM design X: glmNrOfTimePoints rows of NrOfPredictors values.
     std::vector<float> GLMDesignMatrix;
-    std::vector<float> GLMBetas;
-    // Result maps of the current GLM over the GLMBox's functional voxels (x
-    // fastest), map after map: two maps before the betas of a common design,
-    // one before each subject's betas of a random-effects design.
-    std::vector<float> glmBetaMaps;
+    // Result maps of the current GLM (empty: no GLM), map after map over the
+    // elements (x fastest): R, total sum of squares, the estimates, X'y, the
+    // mean, with AR(1) correction the AR(1) map; a random-effects design has
+    // one map before each subject's estimates.
+    MapValues glmBetaMaps;
     // Colour of each predictor of the design (0 .. 255).
     std::vector<int> glmPredictorColorsR;
     std::vector<int> glmPredictorColorsG;
     std::vector<int> glmPredictorColorsB;
 };
 
-// Number of confounds of a design: the explicitly set count when it is at
-// least 1 and lies between the design's minimum and NrOfPredictors, else
-// the minimum (number of studies of a multi-study design, the single-study
-// confound count otherwise).
+// Number of confounds of the GLM: the stored count when it is at least 1 and
+// lies between the minimum and NrOfPredictors, else the minimum (one constant
+// per study, per subject in a random-effects GLM).
 inline int glmNrOfConfounds(const GLMState& g)
 {
-    const int minimum = g.MultiStudyGLM ? g.NrOfStudies : g.NrOfSingleStudyConfounds;
+    const int minimum = g.glmRFX ? g.glmNrOfSubjects : g.NrOfStudies;
     if (g.NrOfConfoundsSet >= 1 && g.NrOfConfoundsSet >= minimum && g.NrOfConfoundsSet <= g.NrOfPredictors)
         return g.NrOfConfoundsSet;
     return minimum;

@@ -9,5 +9,4 @@ struct HRFParameters {
     // 2 response dispersion, 3 undershoot dispersion,
     // 4 response-to-undershoot ratio, 5 onset (s), 6 response length (s).
     std::array<float, 7> HRFValues{6.0f, 16.0f, 1.0f, 1.0f, 6.0f, 0.0f, 32.0f};
-    bool HRFFlag = false;         // used by the GLM computation
 };

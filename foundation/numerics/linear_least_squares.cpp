@@ -189,4 +189,22 @@ void fgauss(float x, float a[], float* y, float dyda[], int na)
     }
 }
 
+namespace {
+std::vector<float> g_designValues;
+std::vector<float*> g_designRows;
+}  // namespace
+
+void reallocateDesignMatrix(int rows, int cols)
+{
+    rows = rows > 0 && cols > 0 ? rows : 0;
+    cols = rows > 0 ? cols : 0;
+    std::vector<float>(size_t(rows) * size_t(cols), 0.0f).swap(g_designValues);
+    g_designRows.assign(size_t(rows), nullptr);
+    for (int r = 0; r < rows; ++r)
+        g_designRows[size_t(r)] = g_designValues.data() + size_t(r) * size_t(cols);
+    DesignMatrix = rows > 0 ? g_designRows.data() : nullptr;
+    NPT_STAT = rows;
+    NPRAED_STAT = cols;
+}
+
 }  // namespace nr

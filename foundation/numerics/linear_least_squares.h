@@ -20,6 +20,12 @@ inline int g_dim_z = 128;
 inline int g_nbsfns_dim = 2;
 // 0-based float matrix (rows = samples, columns = predictors) read by design_matrix.
 inline float** DesignMatrix = nullptr;
+// Rows and columns of the process-wide design copy that reallocateDesignMatrix made.
+inline int NPT_STAT = 0;
+inline int NPRAED_STAT = 0;
+// Replaces the process-wide design copy by a rows x cols matrix of zeros
+// (owned here) and points DesignMatrix at it; 0 x 0 frees it.
+void reallocateDesignMatrix(int rows, int cols);
 
 // The five design matrices of the current document, one per callback.
 enum class DocumentDesignMatrix {

@@ -47,7 +47,7 @@ BetaLayout betaLayout(const GLMState& g)
 // Values of voxel i of maps with `perMap` voxels; false when a map lies past the store.
 bool readBetas(const GLMState& g, const BetaLayout& l, size_t perMap, size_t i, std::vector<std::vector<float>>& out)
 {
-    const std::vector<float>& maps = g.glmBetaMaps;
+    const MapValues& maps = g.glmBetaMaps;
     if (l.curves < 1 || l.values < 1 || perMap == 0 || i >= perMap || i >= maps.size() || maps[i] == 0.0f)
         return false;
     std::vector<std::vector<float>> curves(size_t(l.curves));

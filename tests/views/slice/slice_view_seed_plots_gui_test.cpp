@@ -233,7 +233,8 @@ TEST_F(SliceViewSeedPlotsTest, ContextEntryNeedsAVoxelUnderThePress)
 TEST_F(SliceViewSeedPlotsTest, BetaPlotFollowsTheVoxelUnderTheMouse)
 {
     doc->NrOfPredictors = 6;
-    doc->NrOfSingleStudyConfounds = 2;
+    doc->NrOfStudies = 1;
+    doc->NrOfConfoundsSet = 2;
     doc->GLMBox = VolumeBox{0, kX - 1, 0, kY - 1, 0, kZ - 1, 1};   // one functional voxel per anatomical voxel
     const size_t perMap = size_t(kX - 1) * (kY - 1) * (kZ - 1);
     doc->glmBetaMaps.assign(6 * perMap, 0.0f);

@@ -18,7 +18,8 @@ GLMState commonDesign(int predictors, int confounds)
 {
     GLMState g;
     g.NrOfPredictors = predictors;
-    g.NrOfSingleStudyConfounds = confounds;
+    g.NrOfStudies = 1;
+    g.NrOfConfoundsSet = confounds;
     return g;
 }
 
@@ -136,9 +137,9 @@ TEST(VoxelPlots, EachKindIsSetUpAsItsTableSays)
 
 // Result maps with value 1000 * map + index (index 0 of a voxel replaced by
 // 0 where the test wants an empty voxel), checked against numpy's reshape.
-std::vector<float> numberedMaps(int maps, size_t perMap)
+MapValues numberedMaps(int maps, size_t perMap)
 {
-    std::vector<float> m(size_t(maps) * perMap);
+    MapValues m(size_t(maps) * perMap);
     for (size_t i = 0; i < m.size(); ++i)
         m[i] = float(1000 * (i / perMap) + (i % perMap) + 1);
     return m;

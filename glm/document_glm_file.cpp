@@ -1,0 +1,269 @@
+// The document's GLM results and the GLM file: the file is read into a fresh
+// record and checked against the document before the old GLM goes.
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "foundation/numerics/linear_least_squares.h"
+#include "foundation/path_helpers.h"
+#include "glm/design_model.h"
+#include "glm/glm_file.h"
+#include "glm/glm_surface.h"
+
+#include <QDir>
+
+#include <optional>
+
+namespace {
+
+std::optional<GLMSurfaceAccess> g_surface;
+
+int storedTypeOf(int dataType)
+{
+    return dataType == 1 ? 0 : dataType == 3 ? 2 : 1;
+}
+
+void enterFolderOf(const QString& file)
+{
+    const QString folder = getPathFromFullFileName(file);
+    if (!folder.isEmpty())
+        QDir::setCurrent(folder);
+}
+
+}  // namespace
+
+void setGLMSurfaceAccess(const GLMSurfaceAccess& access) { g_surface = access; }
+void resetGLMSurfaceAccess() { g_surface.reset(); }
+const GLMSurfaceAccess* glmSurfaceAccess() { return g_surface ? &*g_surface : nullptr; }
+
+bool CerebrixZnDoc::saveGLMFile(const QString& file, int dataType, SurfaceMesh* mesh)
+{
+    if (glmBetaMaps.empty()) {
+        showInfoMessageBox(QStringLiteral("INFO - GLM data structure no longer available - recalculate GLM before "
+                                          "saving."));
+        return false;
+    }
+    GlmFileRecord r;
+    r.type = storedTypeOf(dataType);
+    if (r.type == 2) {
+        const GLMSurfaceAccess* surface = glmSurfaceAccess();
+        if (surface == nullptr || mesh == nullptr) {
+            showWarningMessageBox(QStringLiteral("ERROR: SRF-MTC GLMs need a mesh of the surface window."));
+            return false;
+        }
+        r.nrOfVertices = surface->vertexCount(mesh);
+    }
+    r.rfx = glmRFX;
+    r.nrOfSubjects = glmNrOfSubjects;
+    r.nrOfSubjectPredictors = glmNrOfSubjectPredictors;
+    r.nrOfTimePoints = glmNrOfTimePoints;
+    r.nrOfPredictors = NrOfPredictors;
+    r.nrOfConfounds = getNrOfConfounds();
+    r.nrOfStudies = NrOfStudies;
+    r.confoundsPerStudy = glmNrOfConfoundsPerStudy;
+    r.separatePredictors = glmSeparatePredictors;
+    r.transformation = glmPSCTransformation ? 3 : glmZTransformation;
+    r.resolution = GLMBox.Resolution;
+    r.serialCorrelation = CorrectForSerialCorrelations;
+    r.meanAR1Before = glmMeanAR1Before;
+    r.meanAR1After = glmMeanAR1After;
+    r.columns = ResolutionX, r.rows = ResolutionY, r.slices = NrOfSlices;
+    r.box = GLMBox;
+    r.maskUsed = glmMaskUsed;
+    r.nrOfMaskVoxels = glmNrOfMaskVoxels;
+    r.maskFile = glmMaskFile;
+    r.studyTimePoints = studyNrOfTimePoints;
+    r.functionalFiles = StudyNames;
+    r.ssmFiles = StudySSMNames;
+    r.designFiles = studyDesignFiles;
+    while (r.functionalFiles.size() < r.nrOfStudies)
+        r.functionalFiles.append(QString());
+    r.labels = glmPredictorLabels;
+    r.names = PredictorNames;
+    while (r.names.size() < r.nrOfPredictors)
+        r.names.append(QString());
+    r.red = glmPredictorColorsR, r.green = glmPredictorColorsG, r.blue = glmPredictorColorsB;
+    if (!r.rfx) {
+        // A GLM read from an old file has no (X'X)^-1: it is written as zeros.
+        r.design = GLMDesignMatrix;
+        r.design.resize(size_t(r.nrOfTimePoints) * size_t(r.nrOfPredictors), 0.0f);
+        r.xtxInverse = glmXtXInverse;
+        r.xtxInverse.resize(size_t(r.nrOfPredictors) * size_t(r.nrOfPredictors), 0.0f);
+    }
+    // The maps are lent to the record for the write, not copied.
+    r.maps = std::move(glmBetaMaps);
+    QString why;
+    const bool written = writeGlmFile(file, r, why);
+    glmBetaMaps = std::move(r.maps);
+    if (!written) {
+        showWarningMessageBox(QStringLiteral("ERROR: Unable to open GLM file for writing!\n\n") + why);
+        return false;
+    }
+    glmFileVersion = 4;
+    glmFileName = file;
+    return true;
+}
+
+bool CerebrixZnDoc::readGLMFile(const QString& file, int dataType, SurfaceMesh* mesh, int vtcSwitchMode,
+                                int minSubjectsForRFXFDR)
+{
+    GlmFileRecord r;
+    QString why;
+    if (!readGlmFile(file, r, why)) {
+        showWarningMessageBox(why);
+        return false;
+    }
+    const int expected = storedTypeOf(dataType);
+    if (r.version >= 2 && r.type != expected) {
+        showWarningMessageBox(QStringLiteral("ERROR: GLM type does not fit to current document type!\n\nThe file "
+                                             "contains a %1, but the document expects a %2.")
+                                  .arg(glmTypeName(r.type), glmTypeName(expected)));
+        return false;
+    }
+    if (r.type == 0) {
+        if (TypeExtension != QLatin1String(".fmr")) {
+            showWarningMessageBox(QStringLiteral("ERROR: You try to read a .FMR GLM into a .VMR project !"));
+            return false;
+        }
+        if (r.columns != ResolutionX || r.rows != ResolutionY || r.slices != NrOfSlices) {
+            showWarningMessageBox(QStringLiteral("ERROR: Dimensions of FMR GLM do not fit to loaded .FMR project !"));
+            return false;
+        }
+    } else if (r.type == 1) {
+        if (TypeExtension != QLatin1String(".vmr")) {
+            showWarningMessageBox(QStringLiteral("ERROR: You try to read a .VMR GLM into a .FMR project !"));
+            return false;
+        }
+    } else {
+        const GLMSurfaceAccess* surface = glmSurfaceAccess();
+        if (surface == nullptr || mesh == nullptr) {
+            showWarningMessageBox(QStringLiteral("ERROR: SRF-MTC GLMs need a mesh of the surface window."));
+            return false;
+        }
+        if (r.nrOfVertices != surface->vertexCount(mesh)) {
+            showWarningMessageBox(QStringLiteral("ERROR: Number of vertices in GLM file does not fit with number of "
+                                                 "vertices of current mesh !"));
+            return false;
+        }
+    }
+
+    // The file is sound and fits: the old GLM and study list go now.
+    removeGLM(true, true);
+    glmFileVersion = r.version;
+    glmType = r.type;
+    glmRFX = r.rfx;
+    glmNrOfSubjects = r.nrOfSubjects;
+    glmNrOfSubjectPredictors = r.nrOfSubjectPredictors;
+    glmNrOfTimePoints = r.nrOfTimePoints;
+    NrOfPredictors = r.nrOfPredictors;
+    NrOfConfoundsSet = r.nrOfConfounds;
+    NrOfStudies = r.nrOfStudies;
+    glmNrOfConfoundsPerStudy = r.confoundsPerStudy;
+    glmSeparatePredictors = r.separatePredictors;
+    glmPSCTransformation = r.transformation == 3;
+    glmZTransformation = r.transformation == 3 ? 0 : r.transformation;
+    CorrectForSerialCorrelations = r.serialCorrelation;
+    glmMeanAR1Before = r.meanAR1Before;
+    glmMeanAR1After = r.meanAR1After;
+    if (r.type == 1)
+        GLMBox = r.box;
+    GLMBox.Resolution = r.resolution;
+    glmMaskUsed = r.maskUsed;
+    glmNrOfMaskVoxels = r.nrOfMaskVoxels;
+    glmMaskFile = r.maskFile;
+    studyNrOfTimePoints = r.studyTimePoints;
+    StudyNames = r.functionalFiles;
+    StudySSMNames = r.ssmFiles;
+    studyDesignFiles = r.designFiles;
+    glmPredictorLabels = r.labels;
+    PredictorNames = r.names;
+    glmPredictorColorsR = r.red, glmPredictorColorsG = r.green, glmPredictorColorsB = r.blue;
+    GLMDesignMatrix = std::move(r.design);
+    glmXtXInverse = std::move(r.xtxInverse);
+    if (!glmRFX)
+        nr::reallocateDesignMatrix(glmNrOfTimePoints, NrOfPredictors);
+    glmBetaMaps = std::move(r.maps);
+    glmFirstConfoundPredictor = NrOfPredictors - getNrOfConfounds();
+    glmFileName = file;
+    ::clearContrasts(*this);
+    glmOverlayTwoSetRC = false;
+    enterFolderOf(file);
+
+    if (checkMSGLMStudies(dataType, true) && !StudyNames.isEmpty()) {
+        if (glmType == 1) {
+            switchToVTC(StudyNames.first(), false, vtcSwitchMode);
+        } else if (glmType == 2) {
+            const GLMSurfaceAccess* surface = glmSurfaceAccess();
+            if (surface->hasSurfaceView && surface->hasSurfaceView(*this)) {
+                if (surface->switchToMTC)
+                    surface->switchToMTC(*this, StudyNames.first());
+                if (!StudySSMNames.isEmpty() && surface->readSSMForSingleStudy)
+                    surface->readSSMForSingleStudy(*this, StudySSMNames.first(), mesh);
+            }
+        }
+    }
+
+    // The design takes the GLM's predictors (their values from its design matrix).
+    designPredictorNames = PredictorNames;
+    designNrOfPredictors = NrOfPredictors;
+    designNrOfTimePoints = glmNrOfTimePoints;
+    designPredictorValues.assign(size_t(designNrOfPredictors) * size_t(std::max(designNrOfTimePoints, 0)), 0.0f);
+    if (GLMDesignMatrix.size() == designPredictorValues.size())
+        for (int t = 0; t < glmNrOfTimePoints; ++t)
+            for (int p = 0; p < NrOfPredictors; ++p)
+                designPredictorValues[size_t(p) * size_t(glmNrOfTimePoints) + size_t(t)] =
+                    GLMDesignMatrix[size_t(t) * size_t(NrOfPredictors) + size_t(p)];
+    nrOfListedStudies = NrOfStudies;
+    mdmSeparatePredictors = glmSeparatePredictors;
+    mdmZTransformation = glmZTransformation;
+
+    if (glmSeparatePredictors == 2 || glmRFX) {
+        const int subjects = glmRFX ? glmNrOfSubjects : getNrOfGLMSubjects();
+        fdrEnabled = subjects >= minSubjectsForRFXFDR;
+    }
+    enterFolderOf(file);
+    return true;
+}
+
+namespace {
+
+// A GLM file name from the chooser, ".glm" appended when missing; empty on cancel.
+QString chooseGLMFile(bool save)
+{
+    enteringModalDlg();
+    const QString filter = QStringLiteral("GLM statistics file (*.glm)");
+    QString file = save ? chooseSaveFileName(nullptr, QStringLiteral("Save GLM File"), QString(), filter)
+                        : chooseOpenFileName(nullptr, QStringLiteral("Open GLM File"), getCurrentDir(), filter);
+    leavingModalDlg();
+    if (!file.isEmpty() && getExtension(file) != QLatin1String("glm"))
+        file += QStringLiteral(".glm");
+    return file;
+}
+
+}  // namespace
+
+void CerebrixZnDoc::saveGLM(int dataType, SurfaceMesh* mesh)
+{
+    const QString file = chooseGLMFile(true);
+    if (!file.isEmpty())
+        saveGLMFile(file, dataType, mesh);
+}
+
+void CerebrixZnDoc::loadGLM(int dataType, SurfaceMesh* mesh, int minSubjectsForRFXFDR)
+{
+    const QString file = chooseGLMFile(false);
+    if (!file.isEmpty())
+        readGLMFile(file, dataType, mesh, 1, minSubjectsForRFXFDR);
+}
+
+bool CerebrixZnDoc::checkOverlayGLMType(int dataType)
+{
+    const int expected = storedTypeOf(dataType);
+    if (glmBetaMaps.empty() || glmType < 0 || glmType == dataType - 1)
+        return true;
+    if (!showYesNoMessageBox(QStringLiteral("ERROR: Current GLM data does not fit to current document type!\n\nThe "
+                                            "data is from a %1, but the current document expects a %2.\n\nDo you want "
+                                            "to delete the current GLM and proceed?")
+                                 .arg(glmTypeName(glmType), glmTypeName(expected))))
+        return false;
+    removeGLM(true, true);
+    return true;
+}

@@ -1,0 +1,212 @@
+// SDM, RTC and CTR files: small files of an independent Python writer are
+// read field by field, our files equal its bytes, and broken or unfitting
+// files are refused with a message while the document stays as it was.
+
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/recording_feedback.h"
+#include "foundation/safe_write.h"
+#include "glm/design_files.h"
+#include "glm/rtc_file.h"
+#include "tests/document/document_test_support.h"   // fileBytes
+#include "tests/support/python_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+const std::vector<std::vector<float>> kValues = {{0, 0.5f, 1, 0.25f, -0.125f}, {1, 0, 0, 2.5f, 0}, {1, 1, 1, 1, 1}};
+
+class DesignFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QString out;
+        ASSERT_TRUE(runPython(QString::fromUtf8(fileBytes(CXZN_TEST_DATA_DIR "/design_files_writer.py")), out,
+                              {dir.path()}))
+            << out.toStdString();
+        doc.TypeExtension = ".fmr";
+        doc.NrOfVolumes = 5;
+    }
+    QString path(const char* name) const { return dir.filePath(name); }
+    std::vector<float> course(int p) const
+    {
+        std::vector<float> v(size_t(doc.designNrOfTimePoints));
+        for (int t = 0; t < doc.designNrOfTimePoints; ++t)
+            v[size_t(t)] = doc.getPredTCValue(p, t);
+        return v;
+    }
+
+    QTemporaryDir dir;
+    CerebrixZnDoc doc;
+    RecordingFeedback rec;
+};
+
+}  // namespace
+
+TEST_F(DesignFiles, SdmReadFieldByFieldAndWrittenAsPython)
+{
+    ASSERT_TRUE(doc.readSingleRunDesignMatrix(path("design.sdm"), 5));
+    EXPECT_EQ(doc.designNrOfPredictors, 3);
+    EXPECT_EQ(doc.designNrOfTimePoints, 5);
+    EXPECT_TRUE(doc.designIncludesConstant);
+    EXPECT_EQ(doc.designFirstConfoundPredictor, 2);
+    EXPECT_EQ(doc.designPredictorNames, (QStringList{"Faces", "Houses", "Constant"}));
+    EXPECT_EQ(doc.designPredictorColors[1], (std::array<int, 3>{0, 255, 0}));
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(course(p), kValues[size_t(p)]) << p;
+    ASSERT_TRUE(doc.saveSingleRunDesignMatrix(path("ours.sdm")));
+    EXPECT_EQ(fileBytes(path("ours.sdm")), fileBytes(path("design.sdm")));
+
+    EXPECT_EQ(doc.readPredNamesFromSDM(path("design.sdm"), true), QStringLiteral("Faces, Houses"));
+    EXPECT_EQ(doc.readPredNamesFromSDM(path("design.sdm"), false), QStringLiteral("Faces, Houses, Constant"));
+
+    // Another expected length is refused naming both counts; the design stays.
+    EXPECT_FALSE(doc.readSingleRunDesignMatrix(path("design.sdm"), 100));
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0].text, QStringLiteral("ERROR - Number of time points in design matrix file (5) does not "
+                                                   "match with expected number (100)!"));
+    EXPECT_EQ(doc.designNrOfTimePoints, 5);
+}
+
+TEST_F(DesignFiles, HeaderProbesOfSdmAndRtc)
+{
+    QString why;
+    const QByteArray noConstant = "FileVersion: 1\nNrOfPredictors: 5\nNrOfDataPoints: 7\nIncludesConstant: 0\n"
+                                  "FirstConfoundPredictor: 5\n";
+    ASSERT_TRUE(saveBytesSafely(path("probe.SDM"), noConstant, why));
+    struct Case {
+        const char* file;
+        int interest, confounds, points;
+    } cases[] = {{"probe.SDM", 4, 2, 7}, {"design.sdm", 2, 1, 5}, {"v1.rtc", 3, 1, 5}, {"dm.rtc", 3, 1, 5}};
+    for (const Case& c : cases) {
+        int interest = -1, confounds = -1, points = -1;
+        ASSERT_TRUE(doc.getNrOfPredsAndTimePointsFromSingleRunDM(path(c.file), interest, confounds, points)) << c.file;
+        EXPECT_EQ(std::make_tuple(interest, confounds, points), std::make_tuple(c.interest, c.confounds, c.points))
+            << c.file;
+    }
+    struct Names {
+        const char* file;
+        const char* names;
+    } names[] = {{"dm.rtc", "Faces, Houses, Constant"}, {"cr.rtc", " "}, {"v1.rtc", " "}, {"missing.rtc", " "}};
+    for (const Names& n : names)
+        EXPECT_EQ(doc.readPredNamesFromRTC(path(n.file)), QString(n.names)) << n.file;
+}
+
+TEST_F(DesignFiles, RtcModesOfBothVersionsAndTypes)
+{
+    struct Case {
+        const char* file;
+        int mode;
+        int predictors;
+        QStringList names;
+        int firstConfound;   // -1: unchanged
+        int courses;         // courses compared with the writer's
+    } cases[] = {
+        {"dm.rtc", 1, 3, {"Faces", "Houses", "Constant"}, 3, 3},
+        {"dm.rtc", 2, 1, {"CorrelationReference"}, -1, 1},
+        {"cr.rtc", 1, 1, {"Faces"}, 1, 1},
+        {"cr.rtc", 2, 1, {"CorrelationReference"}, -1, 1},
+        {"v1.rtc", 1, 3, {"P 1", "P 2", "P 3"}, 3, 3},
+        {"v1.rtc", 2, 1, {"Reference"}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        doc.designFirstConfoundPredictor = -1;
+        ASSERT_TRUE(doc.readFileRTC(path(c.file), c.mode, nullptr, 5)) << c.file << " mode " << c.mode;
+        EXPECT_EQ(doc.designNrOfPredictors, c.predictors) << c.file << " mode " << c.mode;
+        EXPECT_EQ(doc.designPredictorNames, c.names) << c.file << " mode " << c.mode;
+        EXPECT_EQ(doc.designFirstConfoundPredictor, c.firstConfound) << c.file << " mode " << c.mode;
+        for (int p = 0; p < c.courses; ++p)
+            EXPECT_EQ(course(p), kValues[size_t(p)]) << c.file << " mode " << c.mode;
+    }
+    // Mode 3 fills the buffer alone.
+    for (const char* file : {"dm.rtc", "cr.rtc", "v1.rtc"}) {
+        std::vector<float> buffer(5, -9.0f);
+        ASSERT_TRUE(doc.readFileRTC(path(file), 3, buffer.data(), 5)) << file;
+        EXPECT_EQ(buffer, kValues[0]) << file;
+        EXPECT_EQ(doc.designPredictorNames, QStringList{"Reference"}) << file;
+    }
+    // Our version-2 files equal the writer's in both forms.
+    ASSERT_TRUE(doc.readFileRTC(path("dm.rtc"), 1, nullptr, 5));
+    ASSERT_TRUE(doc.saveFileRTC(path("ours_dm.rtc"), 1));
+    ASSERT_TRUE(doc.saveFileRTC(path("ours_cr.rtc"), 2));
+    EXPECT_EQ(fileBytes(path("ours_dm.rtc")), fileBytes(path("dm.rtc")));
+    EXPECT_EQ(fileBytes(path("ours_cr.rtc")), fileBytes(path("cr.rtc")));
+    EXPECT_EQ(doc.rtcFileName, path("ours_cr.rtc"));
+    EXPECT_TRUE(rec.messages.empty());
+}
+
+TEST_F(DesignFiles, CtrReadTransposedAndWrittenAsPython)
+{
+    doc.NrOfPredictors = 3;
+    ASSERT_TRUE(doc.loadContrasts(path("c.ctr")));
+    EXPECT_EQ(doc.nrOfContrasts, 2);
+    EXPECT_EQ(doc.nrOfContrastValues, 3);
+    EXPECT_EQ(doc.contrastNames, (QStringList{"Faces > Houses", "second"}));
+    EXPECT_EQ(doc.contrastValues, (std::vector<int>{1, -1, 0, 0, 2, -3}));
+    ASSERT_TRUE(doc.saveContrasts(path("ours.ctr")));
+    EXPECT_EQ(fileBytes(path("ours.ctr")), fileBytes(path("c.ctr")));
+
+    doc.NrOfPredictors = 5;
+    EXPECT_FALSE(doc.loadContrasts(path("c.ctr")));
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0].text, QStringLiteral("ERROR: Contrast file contains values for 3 predictors.\nThis "
+                                                   "number does not fit to current GLM model which has 5 predictors"));
+    EXPECT_EQ(doc.nrOfContrasts, 2);
+}
+
+TEST_F(DesignFiles, BrokenFilesAndUnwritableNamesLeaveTheDocument)
+{
+    ASSERT_TRUE(doc.readSingleRunDesignMatrix(path("design.sdm"), 5));
+    doc.NrOfPredictors = 3;
+    ASSERT_TRUE(doc.loadContrasts(path("c.ctr")));
+    const QByteArray sdm = fileBytes(path("design.sdm"));
+    const QByteArray rtc = fileBytes(path("dm.rtc"));
+    const QByteArray ctr = fileBytes(path("c.ctr"));
+    struct Case {
+        const char* what;
+        const char* file;
+        QByteArray bytes;
+    } cases[] = {
+        {"SDM cut in its values", "bad.sdm", sdm.left(sdm.size() - 15)},
+        {"SDM with a word for a value", "bad.sdm", QByteArray(sdm).replace("2.500000", "   two  ")},
+        {"SDM with a huge count", "bad.sdm", QByteArray(sdm).replace("NrOfPredictors:         3", "NrOfPredictors:         2000000000")},
+        {"RTC cut in its values", "bad.rtc", rtc.left(rtc.size() - 12)},
+        {"RTC of an unknown type", "bad.rtc", QByteArray(rtc).replace("DesignMatrix", "Something")},
+        {"RTC with a name not closed", "bad.rtc", QByteArray(rtc).replace("\"Constant\"", "\"Constant")},
+        {"CTR cut", "bad.ctr", ctr.left(ctr.size() - 6)},
+        {"CTR of another format", "bad.ctr", QByteArray(ctr).replace("FileVersion:", "Version:")},
+    };
+    for (const Case& c : cases) {
+        QString why;
+        ASSERT_TRUE(saveBytesSafely(path(c.file), c.bytes, why));
+        rec.messages.clear();
+        const QString f = path(c.file);
+        const bool ok = f.endsWith("sdm")   ? doc.readSingleRunDesignMatrix(f, 5)
+                        : f.endsWith("rtc") ? doc.readFileRTC(f, 1, nullptr, 5)
+                                            : doc.loadContrasts(f);
+        EXPECT_FALSE(ok) << c.what;
+        EXPECT_EQ(rec.messages.size(), 1u) << c.what;
+        EXPECT_EQ(doc.designNrOfPredictors, 3) << c.what;
+        EXPECT_EQ(doc.designPredictorNames[1], QStringLiteral("Houses")) << c.what;
+        EXPECT_EQ(course(1), kValues[1]) << c.what;
+        EXPECT_EQ(doc.nrOfContrasts, 2) << c.what;
+    }
+    // A name with a double quote is refused and the old file kept.
+    doc.designPredictorNames[0] = "say \"hi\"";
+    rec.messages.clear();
+    EXPECT_FALSE(doc.saveSingleRunDesignMatrix(path("design.sdm")));
+    EXPECT_FALSE(doc.saveFileRTC(path("dm.rtc"), 1));
+    EXPECT_EQ(rec.messages.size(), 2u);
+    EXPECT_EQ(fileBytes(path("design.sdm")), sdm);
+    // A folder that does not exist: the write fails with the message.
+    doc.designPredictorNames[0] = "Faces";
+    rec.messages.clear();
+    EXPECT_FALSE(doc.saveSingleRunDesignMatrix(path("no/such/folder.sdm")));
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_TRUE(rec.messages[0].text.startsWith("WARNING: Can not open single-run design matrix (.SDM) file: "));
+}

@@ -1,0 +1,130 @@
+// A script builds and convolves a two-condition design from the protocol,
+// saves it and a two-study list, loads a GLM of the Python writer and sets
+// a contrast; Python reads the files back, the voxel beta plot shows the
+// loaded estimates.
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/recording_feedback.h"
+#include "scripting/cerebrix_zn_interface.h"
+#include "scripting/script_runtime.h"
+#include "scripting/script_session.h"
+#include "scripting/script_state.h"
+#include "tests/document/document_test_support.h"   // fileBytes
+#include "tests/support/python_reference.h"
+#include "views/slice/voxel_plots.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(GLMScriptCalls, DesignContrastsStudyListAndGLMFromAScript)
+{
+    resetScriptState();
+    RecordingFeedback feedback;
+    QTemporaryDir dir;
+    const QString oldCurrent = QDir::currentPath();
+    QString out;
+    ASSERT_TRUE(runPython(QString::fromUtf8(fileBytes(CXZN_TEST_DATA_DIR "/glm_writer.py")), out, {dir.path()}))
+        << out.toStdString();
+    ScriptRuntime runtime;
+    auto app = std::make_unique<CerebrixZnInterface>(nullptr);
+    app->setScriptRuntime(&runtime);
+    QStringList errors;
+    QObject::connect(&runtime, &ScriptRuntime::error, &runtime,
+                     [&errors](const QString& m, const QString&, int) { errors.append(m); });
+
+    auto fmr = std::make_unique<CerebrixZnDoc>();
+    fmr->TypeExtension = QStringLiteral(".fmr");
+    fmr->FileName = QStringLiteral("p.fmr");
+    fmr->NrOfVolumes = 40;
+    fmr->TR = 2000.0f;
+    registerNewDocumentForScripts(fmr.get());
+    auto vmr = std::make_unique<CerebrixZnDoc>();
+    vmr->TypeExtension = QStringLiteral(".vmr");
+    vmr->FileName = QStringLiteral("anat.vmr");
+    registerNewDocumentForScripts(vmr.get());
+
+    ScriptProject project;
+    project.addScript(QStringLiteral("test.qs"), QStringLiteral(R"(function Main(dir) {
+    p_fmr.AddCondition("Faces");
+    p_fmr.AddCondition("Houses");
+    p_fmr.AddInterval("Faces", 5, 10);
+    p_fmr.AddInterval("Faces", 25, 30);
+    p_fmr.AddInterval("Houses", 15, 20);
+    p_fmr.ClearDesignMatrix();
+    p_fmr.AddPredictor("Faces");
+    p_fmr.AddPredictor("Houses");
+    p_fmr.SetPredictorValuesFromCondition("Faces", "Faces", 1.0);
+    p_fmr.SetPredictorValuesFromCondition("Houses", "Houses", 1.0);
+    p_fmr.SetPredictorValues("Houses", 35, 36, 0.5);
+    p_fmr.ApplyHemodynamicResponseFunctionToPredictor("Faces");
+    p_fmr.ApplyHemodynamicResponseFunctionToPredictor("Houses");
+    p_fmr.ScalePredictorValues("Faces", 1.0, true);
+    p_fmr.SaveSingleStudyGLMDesignMatrix(dir + "/design.SDM");
+    p_fmr.SaveSingleStudyGLMDesignMatrix(dir + "/design.rtc");
+    p_fmr.ClearMultiStudyGLMDefinition();
+    p_fmr.AddStudyAndDesignMatrix(dir + "/S01_run1.fmr", dir + "/design.SDM");
+    p_fmr.AddStudyAndDesignMatrix(dir + "/S02_run1.fmr", dir + "/design.rtc");
+    p_fmr.SaveMultiStudyGLMDefinitionFile(dir + "/two.mdm");
+    if (!anat_vmr.LoadGLM(dir + "/vtc4.glm")) throw "LoadGLM";
+    if (p_fmr.LoadGLM(dir + "/vtc4.glm")) throw "LoadGLM of another type";
+    anat_vmr.AddContrast("Faces > Houses");
+    anat_vmr.SetContrastString("1 -1");
+    anat_vmr.AddContrast("Tools");
+    anat_vmr.SetContrastValue("Tools", 2);
+    anat_vmr.SetCurrentContrastIndex(0);
+    anat_vmr.SaveGLM(dir + "/again.glm");
+    p_fmr.LoadSingleStudyGLMDesignMatrix(dir + "/design.rtc");
+})"));
+    runtime.project() = std::move(project);
+    runtime.callFunction(QStringLiteral("Main"), {QJSValue(dir.path())});
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+
+    // The design: two convolved predictors of 40 volumes, Faces scaled to 0..1.
+    ASSERT_EQ(fmr->designNrOfPredictors, 2);
+    ASSERT_EQ(fmr->designNrOfTimePoints, 40);
+    EXPECT_EQ(fmr->designPredictorNames, (QStringList{"Faces", "Houses"}));
+    EXPECT_EQ(fmr->getPredTCValue(0, 0), 0.0f);
+    EXPECT_GT(fmr->getPredTCValue(0, 8), 0.5f);
+    // Python reads the SDM and the MDM back.
+    const std::vector<std::vector<double>> sdm = referenceLines(
+        "import sys, numpy as np\n"
+        "t = open(sys.argv[1]).read().split('\\n')\n"
+        "v = np.loadtxt(t[9:49])\n"
+        "print(*v[:, 0]); print(*v[:, 1])\n"
+        "m = open(sys.argv[2]).read().split()\n"
+        "print(m[m.index('NrOfStudies:') + 1], len([x for x in m if x.endswith('.fmr\"')]))\n",
+        {dir.filePath("design.SDM"), dir.filePath("two.mdm")});
+    ASSERT_EQ(sdm.size(), 3u);
+    for (int t = 0; t < 40; ++t) {
+        EXPECT_NEAR(sdm[0][size_t(t)], fmr->getPredTCValue(0, t), 1e-6) << t;
+        EXPECT_NEAR(sdm[1][size_t(t)], fmr->getPredTCValue(1, t), 1e-6) << t;
+    }
+    EXPECT_EQ(sdm[2], (std::vector<double>{2, 2}));
+    EXPECT_EQ(fmr->designFirstConfoundPredictor, 2);   // from the RTC
+
+    // The GLM, its contrasts (also as a CTR file) and the beta plot.
+    EXPECT_EQ(vmr->NrOfPredictors, 4);
+    EXPECT_EQ(vmr->nrOfContrasts, 2);
+    EXPECT_EQ(vmr->currentContrastIndex, 0);
+    EXPECT_EQ(vmr->contrastValues, (std::vector<int>{1, -1, 0, 0, 0, 0, 2, 0}));
+    EXPECT_EQ(fileBytes(dir.filePath("again.glm")), fileBytes(dir.filePath("vtc4.glm")));
+    ASSERT_TRUE(vmr->saveContrasts(dir.filePath("c.ctr")));
+    EXPECT_EQ(fileBytes(dir.filePath("c.ctr")),
+              QByteArray("\nFileVersion:    1\nNrOfContrasts:  2\nNrOfValues:     4\n\n\"Faces > Houses\" \"Tools\"\n"
+                         "  1   0\n -1   0\n  0   2\n  0   0\n"));
+    std::vector<std::vector<float>> curves;
+    ASSERT_TRUE(voxelBetaValues(*vmr, 10, 20, 30, curves));
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_EQ(curves[0], (std::vector<float>{float(24 % 97) * 0.125f + 1, float(36 % 97) * 0.125f + 1,
+                                             float(48 % 97) * 0.125f + 1}));
+
+    app.reset();
+    resetScriptState();
+    QDir::setCurrent(oldCurrent);
+}
+
+}  // namespace

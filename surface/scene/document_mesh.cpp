@@ -40,3 +40,15 @@ void SurfaceScene::projectMeshIntoVMR(CerebrixZnDoc& doc) const
                     float(doc.OffsetX), float(doc.OffsetY), float(doc.OffsetZ)};
     projectMeshIntoVolume(meshes[currentMesh], grid);
 }
+
+void SurfaceScene::meshCentreFor(const CerebrixZnDoc& doc, float& x, float& y, float& z)
+{
+    const bool knownSize = doc.VoxelSizeX > 0 && doc.VoxelSizeY > 0 && doc.VoxelSizeZ > 0;
+    const float sx = knownSize ? doc.VoxelSizeX : 1.0f, sy = knownSize ? doc.VoxelSizeY : 1.0f,
+                sz = knownSize ? doc.VoxelSizeZ : 1.0f;
+    const bool framed = doc.OffsetX != 0 || doc.OffsetY != 0 || doc.OffsetZ != 0 || doc.VoxelResolutionInTALmm;
+    const float cube = float(doc.FramingCubeDim);
+    x = (framed ? cube : float(doc.dimX())) * sx * 0.5f;
+    y = (framed ? cube : float(doc.dimY())) * sy * 0.5f;
+    z = (framed ? cube : float(doc.DimZ)) * sz * 0.5f;
+}

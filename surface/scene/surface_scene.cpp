@@ -4,6 +4,7 @@
 #include "foundation/path_helpers.h"
 #include "surface/mesh/mesh_normals.h"
 #include "surface/mesh/nearest_vertex.h"
+#include "surface/mesh/sphere_mesh.h"
 #include "surface/mesh/srf_file.h"
 
 #include <QDir>
@@ -269,6 +270,76 @@ void SurfaceScene::reportLoaded(const SurfaceMesh& m, const QString& fileName)
     appendLogLine(QStringLiteral("// # vertices:  %1").arg(m.nrOfVertices));
     appendLogLine(QStringLiteral("// # triangles: %1").arg(m.nrOfTriangles));
     analyzeNrOfNeighbors(m, false);
+}
+
+SurfaceMesh* SurfaceScene::placeBuiltMesh(SurfaceMesh&& built, bool addToScene)
+{
+    SurfaceMesh* slot = nullptr;
+    if (addToScene) {
+        slot = takeFreeSlot();
+        if (!slot)
+            return nullptr;
+    } else {
+        deleteAllMeshes();
+        slot = &meshes[0];
+    }
+    built.convexColor = slot->convexColor;
+    built.concaveColor = slot->concaveColor;
+    dropDisplayList(*slot);
+    *slot = std::move(built);
+    resetCutPlanes(*slot);
+    slot->useDisplayList = false;
+    slot->displayListValid = false;
+    slot->fileName = QStringLiteral("untitled.srf");
+    if (addToScene) {
+        setCurrentMesh(meshCount);
+        ++meshCount;
+    } else {
+        meshCount = 1;
+        setCurrentMesh(0);
+    }
+    currentFileName = slot->fileName;
+    m_events->titleChanged(currentFileName);
+    m_events->workspaceListChanged();
+    m_events->sceneOverviewChanged();
+    return slot;
+}
+
+bool SurfaceScene::createSurface(const QString& nrOfTriangles, float radius, float cx, float cy, float cz,
+                                 bool addToScene)
+{
+    const int level = sphereLevelForTriangles(nrOfTriangles);
+    if (level < 0) {
+        showWarningMessageBox(
+            QStringLiteral("A sphere mesh has 1280, 5120, 20480, 81920 or 327680 triangles, not \"%1\".").arg(nrOfTriangles));
+        return false;
+    }
+    if (addToScene && meshCount >= kMeshCapacity) {
+        takeFreeSlot();  // says why
+        return false;
+    }
+    SurfaceMesh sphere;
+    QString why;
+    showBusyCursor();
+    const bool built = buildSphereMesh(level, radius, cx, cy, cz, sphere, why);
+    hideBusyCursor();
+    if (!built) {
+        showWarningMessageBox(why);
+        return false;
+    }
+    if (!placeBuiltMesh(std::move(sphere), addToScene))
+        return false;
+    if (!addToScene) {
+        view.rotationX = 180;
+        view.rotationY = 0;
+        view.rotationZ = 0;
+        view.translationX = 0;
+        view.translationY = 0;
+        view.translationZ = -500;
+        view.orthoRange = 400;
+    }
+    m_events->redraw();
+    return true;
 }
 
 bool SurfaceScene::loadMesh(const QString& fileName, bool fromMoviePlayer)

@@ -104,6 +104,15 @@ public:
     // Counts a filled slot in and makes it current.
     void commitSlot(SurfaceMesh* slot);
 
+    // Puts a mesh built elsewhere into the scene: alone (the scene emptied
+    // first) or beside the others as the new current mesh. Null (with a
+    // message) when the table is full; the built mesh is then dropped.
+    SurfaceMesh* placeBuiltMesh(SurfaceMesh&& built, bool addToScene);
+    // A sphere of "1280" ... "327680" triangles about the centre; the scene is
+    // unchanged when the count is none of those or the table is full.
+    bool createSurface(const QString& nrOfTriangles, float radius, float centerX, float centerY, float centerZ,
+                       bool addToScene);
+
     // Replaces the scene by the mesh of the file (and its ".vwp" viewpoint);
     // the scene is unchanged when the file can not be read.
     bool loadMesh(const QString& fileName, bool fromMoviePlayer = false);
@@ -126,6 +135,10 @@ public:
     // Nearest vertex of the current mesh to mesh point (q, r, p); -1 when none.
     int findClosestVertexToVoxel(float p, float q, float r, bool useLinked);
     bool isSurfLeftHemisphere() const;
+    // The centre of meshes built for the document's volume (half the framing
+    // cube when the volume is offset or in Talairach millimetres, else half the
+    // volume, in voxel sizes, 1 when unknown).
+    static void meshCentreFor(const CerebrixZnDoc& doc, float& x, float& y, float& z);
     // Marks the current mesh in the document's anatomical volume (border value 235).
     void projectMeshIntoVMR(CerebrixZnDoc& doc) const;
 

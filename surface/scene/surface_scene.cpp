@@ -3,6 +3,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "surface/mesh/mesh_normals.h"
+#include "surface/mesh/mesh_transformations.h"
 #include "surface/mesh/nearest_vertex.h"
 #include "surface/mesh/sphere_mesh.h"
 #include "surface/mesh/srf_file.h"
@@ -340,6 +341,37 @@ bool SurfaceScene::createSurface(const QString& nrOfTriangles, float radius, flo
     }
     m_events->redraw();
     return true;
+}
+
+bool SurfaceScene::mergeMeshes(const std::vector<int>& selection, const QString& srfFileName)
+{
+    if (meshCount < 2) {
+        showInfoMessageBox(QStringLiteral("INFO - You need at least two meshes before you can use this function"));
+        return false;
+    }
+    std::vector<const SurfaceMesh*> chosen;
+    for (int index : selection) {
+        if (index < 0 || index >= meshCount)
+            continue;
+        chosen.push_back(&meshes[index]);
+    }
+    // Assembled beside the table, so a refusal leaves the scene as it was.
+    SurfaceMesh merged;
+    QString why;
+    showBusyCursor();
+    const bool ok = mergeMeshRecords(chosen, merged, why);
+    hideBusyCursor();
+    if (!ok) {
+        showInfoMessageBox(why);
+        return false;
+    }
+    const Rgba convex = merged.convexColor, concave = merged.concaveColor;
+    SurfaceMesh* slot = placeBuiltMesh(std::move(merged), false);
+    slot->convexColor = convex;
+    slot->concaveColor = concave;
+    slot->fileName = srfFileName;
+    currentFileName.clear();
+    return srfFileName.isEmpty() || saveMesh(srfFileName, true);
 }
 
 bool SurfaceScene::loadMesh(const QString& fileName, bool fromMoviePlayer)

@@ -113,6 +113,12 @@ public:
     bool createSurface(const QString& nrOfTriangles, float radius, float centerX, float centerY, float centerZ,
                        bool addToScene);
 
+    // Joins the listed meshes (table indices, in that order) into one mesh that
+    // replaces the scene and is saved under `srfFileName`. Time courses and
+    // sphere mappings are not merged until their modules attach them. The
+    // scene is unchanged when fewer than two meshes are given.
+    bool mergeMeshes(const std::vector<int>& selection, const QString& srfFileName);
+
     // Replaces the scene by the mesh of the file (and its ".vwp" viewpoint);
     // the scene is unchanged when the file can not be read.
     bool loadMesh(const QString& fileName, bool fromMoviePlayer = false);

@@ -6,6 +6,7 @@
 #include "surface/mesh/mesh_transformations.h"
 #include "surface/mesh/nearest_vertex.h"
 #include "surface/mesh/sphere_mesh.h"
+#include "surface/mesh/surface_reconstruction.h"
 #include "surface/mesh/srf_file.h"
 
 #include <QDir>
@@ -271,9 +272,25 @@ void SurfaceScene::reportLoaded(const SurfaceMesh& m, const QString& fileName)
     appendLogLine(QStringLiteral("// # vertices:  %1").arg(m.nrOfVertices));
     appendLogLine(QStringLiteral("// # triangles: %1").arg(m.nrOfTriangles));
     analyzeNrOfNeighbors(m, false);
+    appendLogLine(edgeStatisticsLine(::computeAverageSegmentLength(m)));
 }
 
-SurfaceMesh* SurfaceScene::placeBuiltMesh(SurfaceMesh&& built, bool addToScene)
+double SurfaceScene::computeAverageSegmentLength(bool log)
+{
+    maxEdgeLength = 0;
+    minEdgeLength = 1000;
+    const SurfaceMesh* m = current();
+    if (!m)
+        return 0;
+    const EdgeStatistics st = ::computeAverageSegmentLength(*m);
+    maxEdgeLength = st.maxEdgeLength;
+    minEdgeLength = st.minEdgeLength;
+    if (log)
+        appendLogLine(edgeStatisticsLine(st));
+    return st.mean;
+}
+
+SurfaceMesh* SurfaceScene::placeBuiltMesh(SurfaceMesh&& built, bool addToScene, bool keepBuiltColors)
 {
     SurfaceMesh* slot = nullptr;
     if (addToScene) {
@@ -284,8 +301,10 @@ SurfaceMesh* SurfaceScene::placeBuiltMesh(SurfaceMesh&& built, bool addToScene)
         deleteAllMeshes();
         slot = &meshes[0];
     }
-    built.convexColor = slot->convexColor;
-    built.concaveColor = slot->concaveColor;
+    if (!keepBuiltColors) {
+        built.convexColor = slot->convexColor;
+        built.concaveColor = slot->concaveColor;
+    }
     dropDisplayList(*slot);
     *slot = std::move(built);
     resetCutPlanes(*slot);
@@ -365,10 +384,7 @@ bool SurfaceScene::mergeMeshes(const std::vector<int>& selection, const QString&
         showInfoMessageBox(why);
         return false;
     }
-    const Rgba convex = merged.convexColor, concave = merged.concaveColor;
-    SurfaceMesh* slot = placeBuiltMesh(std::move(merged), false);
-    slot->convexColor = convex;
-    slot->concaveColor = concave;
+    SurfaceMesh* slot = placeBuiltMesh(std::move(merged), false, true);
     slot->fileName = srfFileName;
     currentFileName.clear();
     return srfFileName.isEmpty() || saveMesh(srfFileName, true);

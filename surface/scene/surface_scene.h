@@ -107,11 +107,19 @@ public:
     // Puts a mesh built elsewhere into the scene: alone (the scene emptied
     // first) or beside the others as the new current mesh. Null (with a
     // message) when the table is full; the built mesh is then dropped.
-    SurfaceMesh* placeBuiltMesh(SurfaceMesh&& built, bool addToScene);
+    SurfaceMesh* placeBuiltMesh(SurfaceMesh&& built, bool addToScene, bool keepBuiltColors = false);
     // A sphere of "1280" ... "327680" triangles about the centre; the scene is
     // unchanged when the count is none of those or the table is full.
     bool createSurface(const QString& nrOfTriangles, float radius, float centerX, float centerY, float centerZ,
                        bool addToScene);
+
+    // The staircase surface of the document's segmented volume (its secondary
+    // volume while that is shown) replaces the scene, with the viewpoint and
+    // lights set for it; the scene is unchanged when it can not be built.
+    bool reconstructSurface(const CerebrixZnDoc& doc, bool extendedNeighbors);
+    // Mean edge length of the current mesh; with `log` the statistics line goes to the log.
+    double computeAverageSegmentLength(bool log);
+    float maxEdgeLength = 0, minEdgeLength = 1000;
 
     // Joins the listed meshes (table indices, in that order) into one mesh that
     // replaces the scene and is saved under `srfFileName`. Time courses and

@@ -2,6 +2,8 @@
 #include "foundation/feedback.h"
 #include "surface/mesh/nearest_vertex.h"
 #include "surface/mesh/surface_reconstruction.h"
+
+#include <algorithm>
 #include "surface/scene/surface_scene.h"
 
 namespace {
@@ -97,5 +99,87 @@ bool SurfaceScene::reconstructSurface(const CerebrixZnDoc& doc, bool extendedNei
     view.light1Position = {-0.693978f, -0.20139f, 0.691257f};
     view.light2Position = {-0.688649f, -0.170137f, -0.704852f};
     view.light1Diffuse = view.light2Diffuse = {0.7f, 0.7f, 0.7f};
+    // Set for smoothing the staircase surface.
+    morphing.nrOfMorphingIterations = 150;
+    morphing.smoothingForce = 0.07f;
+    morphing.surfaceFindingForce = 0;
+    morphing.findIntensity = 100;
+    morphing.screenUpdatePeriod = 30;
+    morphing.useMaxVertexMove = false;
+    morphing.updateCurvatureColors = false;
+    morphing.smoothingMode = true;
+    morphing.inflationMode = false;
+    morphing.unfoldingMode = false;
+    morphing.distortionCorrection = false;
     return true;
+}
+
+namespace {
+SurfaceMesh* currentMeshOf(const CerebrixZnDoc& doc, SurfaceScene** scene = nullptr)
+{
+    SurfaceScene* s = doc.Has3DView ? sceneOfView(doc.Linked3DView.data()) : nullptr;
+    if (scene)
+        *scene = s;
+    return s ? s->current() : nullptr;
+}
+}  // namespace
+
+void CerebrixZnDoc::setMeshColor(int r, int g, int b)
+{
+    if (SurfaceMesh* m = currentMeshOf(*this)) {
+        const int code = 1056964608 + r * 65536 + g * 256 + b;
+        std::fill(m->colorCodes.begin(), m->colorCodes.begin() + m->nrOfVertices, code);
+    }
+}
+
+void CerebrixZnDoc::renderMeshTransparent(float opacity)
+{
+    SurfaceScene* scene = nullptr;
+    if (SurfaceMesh* m = currentMeshOf(*this, &scene)) {
+        if (m->renderMode <= 99)
+            m->renderMode += 100;
+        scene->transparencyAlpha = opacity;
+    }
+}
+
+bool CerebrixZnDoc::morphMesh(int iterations, int updatePeriod, float smoothingForce, float surfaceFindingForce,
+                              int findIntensity, bool smoothingMode, bool showProgress)
+{
+    SurfaceScene* scene = nullptr;
+    if (!currentMeshOf(*this, &scene))
+        return false;
+    MorphingParameters& p = scene->morphing;
+    p.nrOfMorphingIterations = iterations;
+    p.screenUpdatePeriod = updatePeriod;
+    p.smoothingForce = smoothingForce;
+    p.surfaceFindingForce = surfaceFindingForce;
+    p.findIntensity = findIntensity;
+    p.smoothingMode = smoothingMode;
+    return startMorphing(*scene, showProgress);
+}
+
+bool CerebrixZnDoc::morphSurfaceToFindVMRValue(int findIntensity, int iterations1, int iterations2)
+{
+    SurfaceScene* scene = nullptr;
+    if (!currentMeshOf(*this, &scene))
+        return false;
+    MorphingParameters& p = scene->morphing;
+    p.nrOfMorphingIterations = iterations1;
+    p.smoothingForce = 0.1f;
+    p.surfaceFindingForce = 0.1f;
+    p.useMaxVertexMove = false;
+    p.findIntensity = findIntensity;
+    p.smoothingMode = false;
+    p.screenUpdatePeriod = 10;
+    p.updateCurvatureColors = false;
+    startMorphing(*scene, false);
+    p.nrOfMorphingIterations = iterations2;
+    p.useMaxVertexMove = false;
+    p.smoothingForce = 0.07f;
+    p.surfaceFindingForce = 0;
+    p.findIntensity = 100;
+    p.smoothingMode = true;
+    p.screenUpdatePeriod = 10;
+    p.updateCurvatureColors = false;
+    return startMorphing(*scene, false);
 }

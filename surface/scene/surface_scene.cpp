@@ -132,8 +132,11 @@ void SurfaceScene::deleteAllMeshes()
 
 void SurfaceScene::detachLinkedData(SurfaceMesh& m)
 {
-    if (m.linkedMeshOn)
+    if (m.linkedMeshOn) {
+        if (m.linkedMeshFile)
+            morphing.keepSurfaceAreaConstant = false;
         m.dropLink(-1);
+    }
     for (auto& c : m_components)
         c->beforeMeshRead();
     std::vector<int>().swap(m.stripElements);

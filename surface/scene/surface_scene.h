@@ -10,6 +10,7 @@
 #include "surface/mesh/color_codes.h"
 #include "surface/mesh/mesh_topology.h"
 #include "surface/mesh/surface_mesh.h"
+#include "surface/scene/morphing_parameters.h"
 #include "surface/scene/vwp_file.h"
 
 #include <QString>
@@ -76,6 +77,8 @@ public:
     float sceneCenterX = 128, sceneCenterY = 128, sceneCenterZ = 128;
     ViewingParams view;
     PaintColorTables paint;
+    MorphingParameters morphing;
+    float transparencyAlpha = 0.4f;  // opacity of transparent meshes
     int workerThreads = 1;
     // GL names the renderer frees at its next frame.
     std::vector<std::uint32_t> droppedDisplayLists, droppedTextures;

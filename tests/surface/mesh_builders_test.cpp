@@ -201,3 +201,46 @@ TEST(MeshExports, VrmlColourModes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DocumentMeshHooks, ColourTransparencyAndMorphingRuns)
+{
+    RecordingFeedback feedback;
+    SurfaceScene scene;
+    ASSERT_TRUE(scene.createSurface("1280", 50, 128, 128, 128, false));
+    QObject view;
+    setSceneOfViewLookup([&](QObject* v) { return v == &view ? &scene : nullptr; });
+    CerebrixZnDoc doc;
+    EXPECT_FALSE(doc.morphMesh(10, 5, 0.1f, 0, 100, true, false)) << "no 3D view";
+    doc.Has3DView = true;
+    doc.Linked3DView = &view;
+    doc.setMeshColor(255, 0, 0);
+    EXPECT_EQ(scene.meshes[0].colorCodes[7], 1056964608 + 255 * 65536);
+    doc.renderMeshTransparent(0.25f);
+    doc.renderMeshTransparent(0.5f);
+    EXPECT_EQ(scene.meshes[0].renderMode, 101) << "a transparent mesh keeps its mode";
+    EXPECT_EQ(scene.transparencyAlpha, 0.5f);
+
+    EXPECT_FALSE(doc.morphMesh(10, 5, 0.1f, 0, 100, true, false));
+    EXPECT_TRUE(feedback.hasMessageContaining("morphing engine is not available"));
+    std::vector<MorphingParameters> runs;
+    setMorphingEngine([&](SurfaceScene& s, bool) {
+        runs.push_back(s.morphing);
+        return true;
+    });
+    EXPECT_TRUE(doc.morphSurfaceToFindVMRValue(120, 30, 40));
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].nrOfMorphingIterations, 30);
+    EXPECT_EQ(runs[0].findIntensity, 120);
+    EXPECT_EQ(runs[0].surfaceFindingForce, 0.1f);
+    EXPECT_FALSE(runs[0].smoothingMode);
+    EXPECT_EQ(runs[1].nrOfMorphingIterations, 40);
+    EXPECT_EQ(runs[1].findIntensity, 100);
+    EXPECT_TRUE(runs[1].smoothingMode);
+    EXPECT_EQ(scene.morphing.smoothingForce, 0.07f) << "the view keeps the second run's values";
+    setMorphingEngine({});
+    setSceneOfViewLookup({});
+}
+
+}  // namespace

@@ -26,6 +26,7 @@ void CerebrixZnDoc::fitBiasFieldLegPolyWM16(int order, bool multiplicative, bool
         appendLogLine(QString::asprintf("// %7.3f %s %7.3f", double(fit.coefficients[j]), "  +-", double(fit.errors[j])));
     // Both volumes change together, only once everything was computed.
     V16Data.swap(fit.corrected);
+    setV16Modified();
     if (visualize) {
         SecondaryVMRData.swap(fit.fieldVolume);
         SecondaryDimZ = DimZ;

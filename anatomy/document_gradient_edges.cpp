@@ -83,7 +83,9 @@ bool applyEdgeFilter(CerebrixZnDoc& doc, const EdgeFilterRequest& request)
 void CerebrixZnDoc::applyCannyFilterVMR(int fwhm, bool suppress, int x0, int x1, int y0, int y1, int z0, int z1,
                                         int volume, const unsigned char* mask)
 {
-    (void)applyEdgeFilter(*this, EdgeFilterRequest{fwhm, suppress, EdgeBox{x0, x1, y0, y1, z0, z1}, volume, mask});
+    if (applyEdgeFilter(*this, EdgeFilterRequest{fwhm, suppress, EdgeBox{x0, x1, y0, y1, z0, z1}, volume, mask})
+        && volume == 1)
+        ModifiedFlag = true;   // the anatomical volume itself now holds the edges
 }
 
 void CerebrixZnDoc::createCannyEdgesForAlignment()

@@ -34,6 +34,7 @@ void CerebrixZnDoc::convert16To8Bit(int contrast, int brightness, bool noOrigina
     p.referenceMax = V16MaxIntensity;
     p.referenceMedian = V16MedianIntensity;
     mapV16To8Bit(V16Data.data(), VMRData.data(), size_t(n), st, p);
+    ModifiedFlag = true;   // the 8-bit volume was remade
     g_DefaultContrast = p.contrast;
     g_DefaultBrightness = p.brightness;
 }

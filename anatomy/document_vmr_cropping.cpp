@@ -30,6 +30,7 @@ void CerebrixZnDoc::minimizeVMRDims(int low, int high, int margin)
                         VMRData.data() + (qint64(z + box.zFrom) * dimY + (y + box.yFrom)) * dimX + box.xFrom,
                         size_t(nx));
     VMRData = std::move(cropped);
+    ModifiedFlag = true;
     ResolutionX = nx;
     ResolutionY = ny;
     DimZ = nz;

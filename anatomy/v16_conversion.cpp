@@ -11,22 +11,36 @@ V16Statistics centralV16Statistics(const std::uint16_t* v16, int dimX, int dimY,
     const int y0 = int(0.25 * dimY), y1 = int(0.75 * dimY);
     const int z0 = dimZ > 15 ? int(0.25 * dimZ) : 0;
     const int z1 = dimZ > 15 ? int(0.75 * dimZ) : dimZ;
-    std::vector<std::uint16_t> box;
-    box.reserve(size_t(std::max(0, x1 - x0)) * size_t(std::max(0, y1 - y0)) * size_t(std::max(0, z1 - z0)));
+    if (x1 <= x0 || y1 <= y0 || z1 <= z0)
+        return st;
+    // One counting pass over the central box: minimum, maximum and the value
+    // of rank n / 2 without sorting.
+    std::vector<std::uint32_t> counts(65536, 0);
     for (int z = z0; z < z1; ++z)
         for (int y = y0; y < y1; ++y) {
             const std::uint16_t* row = v16 + (size_t(z) * dimY + y) * dimX;
-            box.insert(box.end(), row + x0, row + x1);
+            for (int x = x0; x < x1; ++x)
+                ++counts[row[x]];
         }
-    if (box.empty())
-        return st;
-    const auto [lo, hi] = std::minmax_element(box.begin(), box.end());
-    st.min = *lo;
-    st.max = *hi;
+    const size_t n = size_t(x1 - x0) * size_t(y1 - y0) * size_t(z1 - z0);
+    int lo = 0;
+    while (counts[size_t(lo)] == 0)
+        ++lo;
+    int hi = 65535;
+    while (counts[size_t(hi)] == 0)
+        --hi;
+    st.min = lo;
+    st.max = hi;
     // Rank n / 2 counting from 1: index n / 2 - 1 (index 0 for n = 1).
-    const size_t k = box.size() / 2 > 0 ? box.size() / 2 - 1 : 0;
-    std::nth_element(box.begin(), box.begin() + std::ptrdiff_t(k), box.end());
-    st.centre = box[k];
+    const size_t k = n / 2 > 0 ? n / 2 - 1 : 0;
+    size_t seen = 0;
+    for (int v = lo; v <= hi; ++v) {
+        seen += counts[size_t(v)];
+        if (seen > k) {
+            st.centre = v;
+            break;
+        }
+    }
     return st;
 }
 
@@ -67,10 +81,21 @@ void mapV16To8Bit(const std::uint16_t* v16, unsigned char* vmr, std::size_t coun
         f = f * (5.0f * std::fabs(f - 0.5f) + 1.0f);
     const float w = f * range > 1.0f ? f * range : 1.0f;
     const float low = float(st.centre) + range * (1.0f - float(p.brightness) / 50.0f) - w / 2.0f;
-    for (std::size_t i = 0; i < count; ++i) {
-        const float t = std::clamp(215.0f * (float(v16[i]) - low) / w, 0.0f, 215.0f);
-        vmr[i] = static_cast<unsigned char>(int(t) + 10);
+    const auto map = [&](std::uint16_t v) {
+        const float t = std::clamp(215.0f * (float(v) - low) / w, 0.0f, 215.0f);
+        return static_cast<unsigned char>(int(t) + 10);
+    };
+    if (count < 4 * 65536) {
+        for (std::size_t i = 0; i < count; ++i)
+            vmr[i] = map(v16[i]);
+        return;
     }
+    // A whole volume: the same mapping through a table of every 16-bit value.
+    std::vector<unsigned char> table(65536);
+    for (std::size_t v = 0; v < table.size(); ++v)
+        table[v] = map(std::uint16_t(v));
+    for (std::size_t i = 0; i < count; ++i)
+        vmr[i] = table[v16[i]];
 }
 
 void mapV16PlanesTo8Bit(const std::uint16_t* v16, unsigned char* vmr, int dimX, int dimY, int dimZ, int x, int y,

@@ -57,6 +57,7 @@ class ScriptSession;
 class ScriptEditorMainWindow;
 class StimulationProtocolDlg;
 struct ScriptImageCreation;
+struct ProjectCreationSettings;
 class CorrespondingPointsDlg;
 
 class CerebrixZn : public QMainWindow, public StoredPreferences
@@ -297,6 +298,10 @@ public slots:
 private:
     void fillScriptEditorWindowState(SettingsWindowState& window) const;
     QAction* addScriptAction(const QString& text, const QString& functionName);
+    void addStopScriptAction();
+    // The disclaimer waits for a start-up script that is still running.
+    void showDisclaimerAfterScripts();
+    bool m_disclaimerAfterScripts = false;
     QPointer<ScriptSession> m_scriptSession;
     QPointer<ScriptEditorMainWindow> m_scriptEditor;
     QList<QPointer<QAction>> m_scriptActions;  // script entries of the Scripts menu
@@ -312,8 +317,12 @@ public slots:
     void slotFileNew();
     // File > Create Project Wizard: the wizard, then creation.
     void slotCreateProjectWizard();
-    // Builds the project whose settings the new window's document holds.
-    void createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc, bool maximized);
+    // A new window whose document `fill` gives its creation settings (false from
+    // `fill`: no volume left, refused with the message), then built as below.
+    bool createProjectFilledBy(const std::function<bool(ProjectCreationSettings&, int& storageFormat)>& fill);
+    // Builds the project whose settings the new window's document holds; false
+    // (the window gone) when it was refused or failed.
+    bool createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc, bool maximized);
     // The one-volume project of a functional or diffusion creation and its
     // slice-image project "untitled_firstvol_as_anat.amr" in the target folder.
     bool createFirstVolumeProject(CerebrixZnDoc* doc);
@@ -455,6 +464,8 @@ public slots:
     void slotShowSamplesDataWebPage();
     void slotShowPluginsWebPage();
     void slotUsersGuide();
+    // The "User's Guide" entry is enabled only when the guide is installed in the program folder.
+    void updateUsersGuideEntry();
     void slotAutomaticWebUpdate();
     void slotReleaseNotes();
     void slotShowKnownIssuesWebPage();

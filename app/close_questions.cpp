@@ -2,12 +2,17 @@
 
 #include "foundation/feedback.h"
 
+QString documentSaveQuestion(const QString& documentName, const QString& dataText, const QString& ending)
+{
+    const QString what = dataText.isEmpty() ? QStringLiteral("\"%1\"").arg(documentName)
+                                            : QStringLiteral("\"%1\" with its %2").arg(documentName, dataText);
+    return QStringLiteral("%1 has been modified. Do you want to save the changes before %2?").arg(what, ending);
+}
+
 CloseChoice askCloseChoice(const ModifiedItem& item)
 {
     const QString question = item.question.isEmpty()
-                                 ? QStringLiteral("\"%1\" has been modified. Do you want to save the changes "
-                                                  "before quitting Cerebrix ZN?")
-                                       .arg(item.name)
+                                 ? documentSaveQuestion(item.name, QString(), QStringLiteral("quitting Cerebrix ZN"))
                                  : item.question;
     return showSaveDiscardCancelMessageBox(question);
 }

@@ -22,6 +22,11 @@ struct ModifiedItem
 
 using CloseChoice = SaveChoice;
 
+// The save question about a modified document; `dataText` names what else
+// would be lost (modifiedDataText(), may be empty). `ending`: "quitting
+// Cerebrix ZN" or "closing it".
+QString documentSaveQuestion(const QString& documentName, const QString& dataText, const QString& ending);
+
 // Asks the Save / Discard / Cancel question about one item.
 CloseChoice askCloseChoice(const ModifiedItem& item);
 

@@ -7,6 +7,8 @@
 #include "foundation/feedback.h"
 #include "foundation/widget_feedback.h"
 #include "import/headers/analyze_export_readers.h"
+#include "maps/map_gui_hooks.h"
+#include "maps/map_hooks.h"
 #include "platform/platform.h"
 #include "plots/plot2d_curve_sink.h"
 #include "scripting/cerebrix_zn_interface.h"
@@ -37,6 +39,8 @@ int main(int argc, char* argv[])
 
     app.createSplashScreenStartUp();
     installAnalyzeExportReaders();
+    installMapHooks();
+    installMapGuiHooks();
     systemBigEndian = false;
     MachineEndianType = 1;
     checkUpdateAutoUpdater();

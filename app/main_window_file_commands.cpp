@@ -77,6 +77,8 @@ CerebrixZnDoc* CerebrixZn::openFile(QString fileName, bool internalOpen)
         return nullptr;
     }
 
+    // Read before the new window joins the workspace, which changes the answer.
+    const bool maximized = workspaceZN()->checkWSChildsMaximized();
     MDIWindow* window = newMDIWindow(false);
     CerebrixZnDoc* doc = window->doc;
     doc->TypeExtension = QLatin1Char('.') + ext;
@@ -94,7 +96,7 @@ CerebrixZnDoc* CerebrixZn::openFile(QString fileName, bool internalOpen)
         window->view->slotDocumentChangedUpdate();
     window->adjustMDIWindowSize();
     auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
-    if (workspaceZN()->checkWSChildsMaximized())
+    if (maximized)
         frame->showMaximized();
     else
         frame->show();

@@ -14,7 +14,9 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 
+#include <QAction>
 #include <QDate>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -75,8 +77,28 @@ void CerebrixZn::slotShowPluginsWebPage()
     showMakerWebPage(makerWebServer, kPluginsPagePath, "MakerWebServer");
 }
 
+void CerebrixZn::updateUsersGuideEntry()
+{
+    auto* action = findChild<QAction*>(QStringLiteral("usersGuideAction"));
+    if (!action)
+        return;
+    const QString guide = combinePathAndFileName(PathToCerebrix, kUsersGuideFile);
+    const bool installed = QFileInfo::exists(guide);
+    action->setEnabled(installed);
+    action->setToolTip(installed ? QString()
+                                 : QStringLiteral("The users' guide is not installed (%1 is missing); the online "
+                                                  "users' guide is in the same menu.")
+                                       .arg(guide));
+}
+
 void CerebrixZn::slotUsersGuide()
 {
+    if (!QFileInfo::exists(combinePathAndFileName(PathToCerebrix, kUsersGuideFile))) {
+        updateUsersGuideEntry();
+        showInfoMessageBox(QStringLiteral("INFO - The users' guide is not installed:\n%1")
+                               .arg(combinePathAndFileName(PathToCerebrix, kUsersGuideFile)));
+        return;
+    }
     // Each call opens a further window, owned by nobody but itself.
     auto* view = new WebPageView(nullptr);
     view->setAttribute(Qt::WA_DeleteOnClose);
@@ -104,6 +126,12 @@ void CerebrixZn::slotAutomaticWebUpdate()
 
 void CerebrixZn::slotReleaseNotes()
 {
+    // No notes shipped: no empty window.
+    if (!ReleaseNotesDlg::notesInstalled(PathToCerebrix)) {
+        showInfoMessageBox(QStringLiteral("INFO - The release notes are not installed in the program folder:\n%1")
+                               .arg(PathToCerebrix));
+        return;
+    }
     setStatusBarString(QStringLiteral(" Show release notes of current and previous program versions..."));
     auto* dlg = new ReleaseNotesDlg(this);
     dlg->setObjectName(QStringLiteral("ReleaseNotesDlg"));
@@ -203,7 +231,7 @@ void CerebrixZn::showDisclaimerDlg()
         terminateCerebrix();  // ends the process without writing the settings
         return;
     }
-    if (showReleaseNotesOnStart)
+    if (showReleaseNotesOnStart && ReleaseNotesDlg::notesInstalled(PathToCerebrix))
         QTimer::singleShot(100, this, &CerebrixZn::slotReleaseNotes);
     slotShowKnownIssuesWebPageOnLaunch();
 }

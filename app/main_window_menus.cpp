@@ -154,6 +154,11 @@ void CerebrixZn::initMenuBar()
     connect(m_viewMenu, &QMenu::aboutToShow, this, &CerebrixZn::slotViewMenuAboutToShow);
     connect(m_windowMenu, &QMenu::aboutToShow, this, &CerebrixZn::slotWindowsMenuAboutToShow);
     connect(m_scriptsMenu, &QMenu::aboutToShow, this, &CerebrixZn::slotScriptsMenuAboutToShow);
+    if (auto* help = findChild<QMenu*>(QStringLiteral("helpMenu"))) {
+        help->setToolTipsVisible(true);   // a disabled entry says why
+        connect(help, &QMenu::aboutToShow, this, &CerebrixZn::updateUsersGuideEntry);
+    }
+    updateUsersGuideEntry();
 }
 
 void CerebrixZn::slotViewMenuAboutToShow()

@@ -19,8 +19,16 @@ void CerebrixZn::callTimeCourseMovieDlg()
     CerebrixZnDoc* doc = checkDocIsFMR();
     if (!doc)
         doc = checkDocIsDMR();
-    if (!doc || doc->NrOfVolumes < 2)
+    if (!doc) {
+        showInfoMessageBox(QStringLiteral("INFO: Please activate an FMR or DMR window first: the movie shows the "
+                                          "volumes of the active project."));
         return;
+    }
+    if (doc->NrOfVolumes < 2) {
+        showInfoMessageBox(QStringLiteral("INFO: The active project has only one volume - there is no time course "
+                                          "to show."));
+        return;
+    }
     setStatusBarString(QStringLiteral(" Check image quality over time..."));
     QPointer<CerebrixZnDoc> guard(doc);
     auto* dlg = new TimeCourseMovieDlg(this, "TimeCourseMovieDlg", true);

@@ -58,27 +58,35 @@ void CerebrixZn::slotFileNew()
     dlg->setObjectName(QStringLiteral("CreateProjectDlg"));
     dlg->setModal(true);
     presetCreateProjectDlg(*dlg, getCurrentDir());
-    if (dlg->exec() != QDialog::Accepted) {
-        delete dlg;
-        if (helpShown && help)
-            help->backward();
-        return;
-    }
-    const CreateProjectDlgValues values = dlg->values();
+    // GO creates the project while the dialog is open: a refusal keeps every value typed.
+    dlg->setAcceptAction([this, dlg] {
+        const CreateProjectDlgValues values = dlg->values();
+        return createProjectFilledBy([&values](ProjectCreationSettings& s, int& storageFormat) {
+            return applyCreateProjectDlgValues(values, s, storageFormat);
+        });
+    });
+    const bool created = dlg->exec() == QDialog::Accepted;
     delete dlg;
+    if (!created && helpShown && help)
+        help->backward();
+}
+
+bool CerebrixZn::createProjectFilledBy(
+    const std::function<bool(ProjectCreationSettings&, int& storageFormat)>& fill)
+{
     const bool maximized = workspaceZN()->checkWSChildsMaximized();
     MDIWindow* window = newCreationWindow();
     CerebrixZnDoc* doc = window->doc;
     int storageFormat = doc->DataStorageFormat;
-    const bool volumesLeft = applyCreateProjectDlgValues(values, *doc, storageFormat);
+    const bool volumesLeft = fill(*doc, storageFormat);
     doc->DataStorageFormat = storageFormat;
     if (!volumesLeft) {
         destroyChildWindow(window);
         showWarningMessageBox(QString::fromLatin1(kNoVolumesToProcess));
-        return;
+        return false;
     }
     processPendingEvents();
-    createProjectFromDlgOrWzd(window, doc, maximized);
+    return createProjectFromDlgOrWzd(window, doc, maximized);
 }
 
 MDIWindow* CerebrixZn::newCreationWindow()
@@ -121,7 +129,8 @@ bool CerebrixZn::createFirstVolumeProject(CerebrixZnDoc* doc)
         firstFile = combinePathAndFileName(doc->createSourceFolder, firstFile);
     bool ok = first->createProjectSkipVolsFMR(
         doc->createDMR, doc->createSourceFormat, firstFile, 1, 0, false, doc->createNrOfSlices,
-        doc->createDataPrefix, doc->createBigEndian ? 2 : 1, doc->createImageColumns, doc->createImageRows,
+        doc->createDataPrefix, doc->createBigEndian ? 1 : 0,   // any value but 0 means big-endian
+        doc->createImageColumns, doc->createImageRows,
         doc->createBytesPerPixel, doc->createTargetFolder, doc->createMosaic, doc->createVolumesPerImageSide,
         doc->createSliceColumns, doc->createSliceRows);
     g_CreateNamingScheme = namingScheme;
@@ -162,7 +171,7 @@ void CerebrixZn::showCreatedWindow(MDIWindow* window, bool maximized)
         window->view->setFocus(Qt::OtherFocusReason);
 }
 
-void CerebrixZn::createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc, bool maximized)
+bool CerebrixZn::createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc, bool maximized)
 {
     const QString firstFile = doc->createFirstSourceFile;
     const QString format = doc->createSourceFormat;
@@ -172,7 +181,7 @@ void CerebrixZn::createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc
     };
     if (!confirmReplacedFiles(*doc)) {
         abandon();
-        return;
+        return false;
     }
     const bool functional = doc->createFMR || doc->createDMR;
     const bool firstVolume = functional && doc->createAMRFromFirstVolume;
@@ -182,12 +191,12 @@ void CerebrixZn::createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc
         doc->createSourceFormat = format;
         if (!built) {
             abandon();
-            return;
+            return false;
         }
     }
     if (!runCreateProject(*doc) || !convertCreatedDiffusionData(doc)) {
         abandon();
-        return;
+        return false;
     }
     showCreatedWindow(window, maximized);
     if (firstVolume && doc->linkAMRFile(combinePathAndFileName(doc->createTargetFolder,
@@ -198,7 +207,7 @@ void CerebrixZn::createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc
         if (!doc->save()) {
             showWarningMessageBox(QStringLiteral(" ERROR - Could not save FMR file! "));
             abandon();
-            return;
+            return false;
         }
         if (!doc->createProjectFile.isEmpty()) {
             showBusyCursor();
@@ -207,7 +216,7 @@ void CerebrixZn::createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc
             if (!saved) {
                 // The project stays open under the name creation gave it.
                 showWarningMessageBox(QStringLiteral(" ERROR - Could not save FMR file! "));
-                return;
+                return true;
             }
             QDir::setCurrent(doc->ProjectFolder);
             g_LastFileExt = doc->TypeExtension;
@@ -232,6 +241,7 @@ void CerebrixZn::createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc
     setStatusBarString(QStringLiteral("Ready."));
     registerNewDocumentForScripts(doc);
     appendLogLine(creationEchoLine(*doc, format, firstFile));
+    return true;
 }
 
 void CerebrixZn::openCreationFollowUp(CerebrixZnDoc* doc)

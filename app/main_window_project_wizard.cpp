@@ -14,24 +14,14 @@ void CerebrixZn::slotCreateProjectWizard()
     auto* wzd = new CreateProjectWzd(this);
     wzd->setObjectName(QStringLiteral("CreateProjectWzd"));
     wzd->setModal(true);
-    if (wzd->exec() != QDialog::Accepted) {
-        delete wzd;
-        return;
-    }
-    const CreateProjectWzdValues values = wzd->values();
-    const bool maximized = workspaceZN()->checkWSChildsMaximized();
-    MDIWindow* window = newCreationWindow();
-    CerebrixZnDoc* doc = window->doc;
-    int storageFormat = doc->DataStorageFormat;
-    const bool volumesLeft = applyCreateProjectWzdValues(values, *doc, storageFormat);
-    doc->DataStorageFormat = storageFormat;
-    if (!volumesLeft) {
-        destroyChildWindow(window);
-        delete wzd;
-        showWarningMessageBox(QString::fromLatin1(kNoVolumesToProcess));
-        return;
-    }
+    // Finish creates the project while the wizard is open: after any failure
+    // the wizard stays on its summary with every value.
+    wzd->setAcceptAction([this, wzd] {
+        const CreateProjectWzdValues values = wzd->values();
+        return createProjectFilledBy([&values](ProjectCreationSettings& s, int& storageFormat) {
+            return applyCreateProjectWzdValues(values, s, storageFormat);
+        });
+    });
+    wzd->exec();
     delete wzd;
-    processPendingEvents();
-    createProjectFromDlgOrWzd(window, doc, maximized);
 }

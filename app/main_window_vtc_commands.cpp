@@ -8,11 +8,21 @@
 #include "spatial/dialogs/link_vtc_dlg.h"
 #include "spatial/dialogs/vtc_creation_dlg.h"
 
+namespace {
+
+const char* const kActivateVMRForVTC =
+    "INFO: Please activate a VMR window first: the 3D-aligned data are created in the space of the active VMR, "
+    "and the FMR or DMR project is chosen in the next dialog.";
+
+}  // namespace
+
 void CerebrixZn::slotCreateVTCFile()
 {
     CerebrixZnDoc* doc = checkDocIsVMR();
-    if (!doc)
+    if (!doc) {
+        showInfoMessageBox(QString::fromLatin1(kActivateVMRForVTC));
         return;
+    }
     setStatusBarString(QStringLiteral(" Create a 3D-Aligned Time Cource (VTC) file from a slice-based FMR project..."));
     runVtcCreationCommand(this, *doc, false);
 }
@@ -20,8 +30,10 @@ void CerebrixZn::slotCreateVTCFile()
 void CerebrixZn::slotCreateVDWFile()
 {
     CerebrixZnDoc* doc = checkDocIsVMR();
-    if (!doc)
+    if (!doc) {
+        showInfoMessageBox(QString::fromLatin1(kActivateVMRForVTC));
         return;
+    }
     setStatusBarString(
         QStringLiteral(" Create a 3D-aligned diffusion weighted (VDW) file from a slice-based DMR project..."));
     runVtcCreationCommand(this, *doc, true);
@@ -31,8 +43,11 @@ void CerebrixZn::slotLinkVTCFile()
 {
     setStatusBarString(QStringLiteral(" Link a VTC file to the current VMR file..."));
     CerebrixZnDoc* doc = checkDocIsVMR();
-    if (!doc)
+    if (!doc) {
+        showInfoMessageBox(QStringLiteral("INFO: Please activate a VMR window first: a VTC file is linked to the "
+                                          "active VMR."));
         return;
+    }
     if (!linkVTCFileUsingDlg(*doc, this))
         return;
     if (!doc->LinkedVTCFile.isEmpty() && !g_DocumentHooks.linkedVTCFile) {

@@ -3,6 +3,7 @@
 // workspace buttons and the Windows menu.
 #include "app/cerebrix_zn.h"
 
+#include "app/close_questions.h"
 #include "app/document_window.h"
 #include "app/shell_globals.h"
 #include "app/workspace_state.h"
@@ -28,6 +29,19 @@
 #include <QToolButton>
 
 namespace {
+
+// A frame for the child window. The frame's system menu brings its own keys
+// (Ctrl+W and Ctrl+F4 for its Close), one set per frame, which clash with the
+// main window's File > Close and with each other: the frames give them up, so
+// each key has one owner.
+QMdiSubWindow* addFrame(WorkspaceZN* workspace, QWidget* window)
+{
+    QMdiSubWindow* frame = workspace->addSubWindow(window);
+    if (QMenu* system = frame->systemMenu())
+        for (QAction* action : system->actions())
+            action->setShortcuts({});
+    return frame;
+}
 
 // The workspace part of the application-wide input handling: the start and
 // end of a drag on a document window's edge, and state changes of the active
@@ -116,7 +130,11 @@ void CerebrixZn::setUpWorkspace()
             if (!window || !window->doc || !window->doc->isModified())
                 continue;
             QPointer<CerebrixZnDoc> doc = window->doc;
-            items.push_back({doc->DocumentName, QString(), [doc] { return doc && doc->save(); }});
+            const QString data = doc->modifiedDataText();
+            const QString question =
+                data.isEmpty() ? QString()
+                               : documentSaveQuestion(doc->DocumentName, data, QStringLiteral("quitting Cerebrix ZN"));
+            items.push_back({doc->DocumentName, question, [doc] { return doc && doc->save(); }});
         }
         return items;
     });
@@ -226,14 +244,16 @@ void CerebrixZn::connectWorkspaceCommands()
 
 MDIWindow* CerebrixZn::newMDIWindow(bool show)
 {
+    // Read before the new frame joins the workspace, which changes the answer.
+    const bool maximized = workspaceZN()->checkWSChildsMaximized();
     auto* window = new MDIWindow(workspaceZN());
     window->setObjectName(QStringLiteral("MDIWindow"));
     window->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow* frame = workspaceZN()->addSubWindow(window);
+    QMdiSubWindow* frame = addFrame(workspaceZN(), window);
     connect(window, &MDIWindow::message, this, [](const QString& text, int) { setStatusBarString(text); });
     window->setWindowTitle(QStringLiteral("<untitled>"));
     if (show) {
-        if (workspaceZN()->checkWSChildsMaximized())
+        if (maximized)
             frame->showMaximized();
         else
             frame->show();
@@ -247,7 +267,7 @@ MDIWindowOpenGL* CerebrixZn::newMDIWindowOpenGL(QWidget* window2D)
     auto* window = new MDIWindowOpenGL(workspaceZN());
     window->setObjectName(QStringLiteral("MDIWindowOpenGL"));
     window->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow* frame = workspaceZN()->addSubWindow(window);
+    QMdiSubWindow* frame = addFrame(workspaceZN(), window);
     connect(window, &MDIWindowOpenGL::message, this, [](const QString& text, int) { setStatusBarString(text); });
     window->setWindowTitle(QStringLiteral(" OpenGL"));
     QPalette palette = window->palette();
@@ -279,8 +299,7 @@ bool CerebrixZn::askToCloseChildWindow(QWidget* window)
         return true;
     CerebrixZnDoc* doc = w->doc;
     const QString question =
-        QStringLiteral("\"%1\" has been modified. Do you want to save the changes before closing it?")
-            .arg(doc->DocumentName);
+        documentSaveQuestion(doc->DocumentName, doc->modifiedDataText(), QStringLiteral("closing it"));
     switch (showSaveDiscardCancelMessageBox(question)) {
     case SaveChoice::Discard:
         return true;

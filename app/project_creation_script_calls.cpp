@@ -3,6 +3,9 @@
 // null when nothing was created.
 #include "app/cerebrix_zn.h"
 #include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+#include "import/creation/script_creation.h"
+#include "import/project_creation_settings.h"
 #include "scripting/cerebrix_zn_interface.h"
 #include "scripting/document_interface.h"
 #include "scripting/script_calls.h"
@@ -21,8 +24,10 @@ template <class Create>
 DocumentInterface* createAsScriptCall(Create create)
 {
     CerebrixZn* wnd = cxznMainWnd();
-    if (!wnd)
+    if (!wnd) {
+        appendLogLine(QStringLiteral("// Script: no project was created - the main window is gone."));
         return nullptr;
+    }
     CerebrixZnDoc* doc = nullptr;
     {
         ScriptCallScope call;
@@ -107,6 +112,25 @@ private:
                               bool bigEndian, int resX, int resY, int bytesPerPixel, const QString& targetFolder,
                               bool mosaic, int volumesInImage, int mosaicResX, int mosaicResY, bool timeLooping)
     {
+        if (isScriptRunning()) {
+            // Nobody may be there to answer the overwrite question: a running
+            // script replaces no file, it gets null and the reason in the log.
+            ProjectCreationSettings planned;
+            planned.createDMR = dmr;
+            planned.createFMR = !dmr;
+            planned.createAMRFromFirstVolume = createAMR;
+            QString first = firstFile;
+            convertWinDirSlashes2UnixSlashes(first);
+            const QString source = getPathFromFullFileName(first);
+            planned.createTargetFolder =
+                !targetFolder.isEmpty() ? targetFolder : (source.isEmpty() ? getCurrentDir() : source);
+            const QStringList existing = creationReplacedFiles(planned);
+            if (!existing.isEmpty()) {
+                appendLogLine(QStringLiteral("// Script: no project was created - \"%1\" exists already.")
+                                  .arg(existing.join(QStringLiteral("\", \""))));
+                return nullptr;
+            }
+        }
         return createAsScriptCall([&](CerebrixZn& wnd) {
             return wnd.createProjectFromScriptFMR(dmr, fileType, firstFile, nrOfVolumes, skipVolumes, createAMR,
                                                   nrOfSlices, stcPrefix, bigEndian, resX, resY, bytesPerPixel,

@@ -4,6 +4,7 @@
 #include "app/shell_globals.h"
 #include "foundation/path_helpers.h"
 
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -34,6 +35,11 @@ QString ReleaseNotesDlg::releaseNotesFile(const QString& entryText)
             return QStringLiteral("CerebrixZnReleaseNotes_v%1.htm").arg(QLatin1String(v));
     }
     return {};
+}
+
+bool ReleaseNotesDlg::notesInstalled(const QString& programFolder)
+{
+    return QFileInfo::exists(combinePathAndFileName(programFolder, releaseNotesFile(versionEntries().value(0))));
 }
 
 ReleaseNotesDlg::ReleaseNotesDlg(QWidget* parent) : QDialog(parent)

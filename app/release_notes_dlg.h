@@ -26,6 +26,8 @@ public:
     // The notes file of a version entry's text; empty for texts not in the list.
     static QString releaseNotesFile(const QString& entryText);
     static QStringList versionEntries();
+    // True when the notes of the newest version, which the window opens on, are in the folder.
+    static bool notesInstalled(const QString& programFolder);
 
 public slots:
     void on_Version1xChanged();

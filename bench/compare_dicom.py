@@ -3,6 +3,10 @@
 
 Usage: /usr/bin/python3 bench/compare_dicom.py <build folder> [count]
 
+Then times an FMR created from a series of 20 Siemens mosaics (34 MB) and a
+VMR from 176 single-slice files, each beside a plain read of the same files
+and pydicom reading them with pixel_array.
+
 Also times an FMR created from the same files (project_creation_bench: 30
 slices x count / 30 volumes) beside a plain read and write of the same bytes,
 and pydicom reading the folder into one array.
@@ -36,12 +40,42 @@ def write_series(folder, count):
         template.save_as(os.path.join(folder, "img-%05d.dcm" % (i + 1)))
 
 
-def ours(build, folder, program="dicom_load_bench"):
-    env = dict(os.environ, CXZN_DICOM_BENCH_DIR=folder)
-    out = subprocess.run([os.path.join(build, "bench", program), "--benchmark_format=json"],
-                         capture_output=True, text=True, check=True, env=env)
+def write_mosaic_series(folder, count):
+    """Siemens mosaics from nibabel's siemens_dwi_0.dcm.gz: 896 x 896, 48 tiles of 128 x 128."""
+    import gzip
+    import io
+    import nibabel.nicom
+    src = os.path.join(os.path.dirname(nibabel.nicom.__file__), "tests", "data", "siemens_dwi_0.dcm.gz")
+    template = pydicom.dcmread(io.BytesIO(gzip.open(src).read()))
+    rng = np.random.default_rng(5)
+    for i in range(count):
+        template.InstanceNumber = i + 1
+        template.PixelData = rng.integers(0, 4000, size=(896, 896), dtype="<u2").tobytes()
+        template.save_as(os.path.join(folder, "mosaic-%03d.dcm" % (i + 1)))
+
+
+def write_anatomical_series(folder, count):
+    """Single-slice files of 256 x 256 from pydicom's MR_small.dcm."""
+    template = pydicom.dcmread(get_testdata_file("MR_small.dcm"))
+    rng = np.random.default_rng(7)
+    template.Rows = template.Columns = 256
+    for i in range(count):
+        template.InstanceNumber = i + 1
+        template.ImagePositionPatient = [0.0, 0.0, float(i)]
+        template.PixelData = rng.integers(0, 4000, size=(256, 256), dtype="<i2").tobytes()
+        template.save_as(os.path.join(folder, "anat-%03d.dcm" % (i + 1)))
+
+
+def ours(build, folder, program="dicom_load_bench", variable="CXZN_DICOM_BENCH_DIR", extra=None, only=None):
+    env = dict(os.environ, **{variable: folder})
+    env.update(extra or {})
+    args = [os.path.join(build, "bench", program), "--benchmark_format=json"]
+    if only:
+        args.append("--benchmark_filter=" + only)
+    out = subprocess.run(args, capture_output=True, text=True, check=True, env=env)
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    return {b["name"]: b["real_time"] * factors[b["time_unit"]] for b in json.loads(out.stdout)["benchmarks"]}
+    return {b["name"].split("/")[0]: b["real_time"] * factors[b["time_unit"]]
+            for b in json.loads(out.stdout)["benchmarks"]}
 
 
 def best_ms(fn, repeat=3):
@@ -72,13 +106,36 @@ def main():
         ratio = times["BM_LoadDicomWithHeader"] / times["BM_PlainRead"]
         print(f"loader / plain read: {ratio:.2f} (goal: within 2)")
         # Project creation from the same files: 30 slices x (count / 30) volumes.
-        creation = ours(sys.argv[1], folder, "project_creation_bench")
+        creation = ours(sys.argv[1], folder, "project_creation_bench",
+                        only="BM_PlainReadAndWrite|BM_CreateFmrFromDicomSeries|BM_DiscoverSourceFiles")
         creation["pydicom folder into one array"] = best_ms(
             lambda: np.stack([pydicom.dcmread(f).pixel_array for f in files]))
         for name, ms in creation.items():
             print(f"{name:<36} {ms:>10.1f} ms")
         ratio = creation["BM_CreateFmrFromDicomSeries"] / creation["BM_PlainReadAndWrite"]
         print(f"creation / plain read and write: {ratio:.2f} (goal: within 2)")
+        # Project creation from a mosaic series (20 volumes) and from an anatomical series (176 slices),
+        # beside a plain read of the same files and pydicom reading them with pixel_array.
+        for kind, variable, count, writer, ours_name, plain_name in (
+                ("mosaic FMR", "CXZN_MOSAIC_BENCH_DIR", 20, write_mosaic_series,
+                 "BM_CreateFmrFromMosaicSeries", "BM_PlainReadMosaicSeries"),
+                ("anatomical VMR", "CXZN_ANAT_BENCH_DIR", 176, write_anatomical_series,
+                 "BM_CreateVmrFromSliceSeries", "BM_PlainReadSliceSeries")):
+            series = tempfile.mkdtemp()
+            try:
+                writer(series, count)
+                names = sorted(os.path.join(series, f) for f in os.listdir(series))
+                size = sum(os.path.getsize(f) for f in names) / 1e6
+                t = ours(sys.argv[1], series, "project_creation_bench", variable, only=ours_name + "|" + plain_name)
+                py = best_ms(lambda: [pydicom.dcmread(f).pixel_array for f in names])
+                print(f"{kind}: {count} files, {size:.1f} MB")
+                print(f"  {'creation':<34} {t[ours_name]:>10.1f} ms")
+                print(f"  {'plain read':<34} {t[plain_name]:>10.1f} ms")
+                print(f"  {'pydicom dcmread + pixel_array':<34} {py:>10.1f} ms")
+                print(f"  creation / plain read: {t[ours_name] / t[plain_name]:.2f} (goal: at most 3)")
+                print(f"  pydicom / creation: {py / t[ours_name]:.2f} (goal: at least 5)")
+            finally:
+                shutil.rmtree(series)
     finally:
         shutil.rmtree(folder)
 

@@ -7,6 +7,8 @@ Runs <build>/bench/numerics_bench (and linalg_bench's BM_Svd300x30 and
 spatial_bench's resamplings and vtc_creation_bench when they were built) with JSON output, times the matching numpy/scipy calls with timeit, and
 prints both side by side in milliseconds. The in-place transforms of ours
 include copying their input back each iteration; numpy's allocate an output.
+A second table sets the 1-D FFTs beside numpy.fft and scipy.fft (medians of
+five runs, 2^10 .. 2^20 and the temporal filters' lengths).
 """
 
 import json
@@ -147,6 +149,94 @@ def slice_cluster_timings(folder):
                                               best_ms(run, 50))}
 
 
+def median_benchmarks(program, bench_filter, repetitions=5):
+    """Medians (ms) of repeated runs, keyed by the full benchmark name."""
+    if not os.path.exists(program):
+        return {}
+    cmd = [program, "--benchmark_format=json", "--benchmark_filter=" + bench_filter,
+           "--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true"]
+    result = subprocess.run(cmd, capture_output=True, text=True, check=True)
+    factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+    return {b["run_name"]: b["real_time"] * factors[b["time_unit"]]
+            for b in json.loads(result.stdout)["benchmarks"] if b.get("aggregate_name") == "median"}
+
+
+def median_ms(stmt, number):
+    times = sorted(timeit.repeat(stmt, number=number, repeat=5))
+    return times[len(times) // 2] / number * 1e3
+
+
+def padded_length(n):
+    """The temporal FFT filter's padded length of n time points."""
+    p = np.log(max(n, 1)) / np.log(2.0)
+    f = np.floor(p)
+    return 1 << int(f + 2) if p - f > 0.7 else 1 << int(f + 1)
+
+
+def fft_table(bench_dir):
+    """four1 and realft beside numpy.fft (double precision inside) and scipy.fft (single precision)
+    for 2^10 .. 2^20, and the filters' forward and back transform of one time course, all medians of 5."""
+    ours = median_benchmarks(os.path.join(bench_dir, "numerics_bench"), "BM_Four1/|BM_Realft/|BM_RealftFilterPair/")
+    if not ours:
+        return
+    import scipy.fft
+    rng = np.random.default_rng(4)
+    print(f"\n{'transform':<31} {'ours ms':>9} {'numpy ms':>9} {'scipy ms':>9}  {'/numpy':>6} {'/scipy':>6}")
+
+    def row(label, mine, theirs, scipys):
+        print(f"{label:<31} {mine:>9.4f} {theirs:>9.4f} {scipys:>9.4f}  {mine / theirs:>6.2f} {mine / scipys:>6.2f}")
+
+    for k in range(10, 21):
+        n = 1 << k
+        number = max(1, 2000 >> (k - 10))
+        z = (rng.normal(size=n) + 1j * rng.normal(size=n)).astype(np.complex64)
+        x = rng.normal(size=n).astype(np.float32)
+        name = "BM_Four1/%d" % n
+        if name in ours:
+            row("four1 / fft 2^%d complex" % k, ours[name], median_ms(lambda: np.fft.fft(z), number),
+                median_ms(lambda: scipy.fft.fft(z), number))
+        name = "BM_Realft/%d" % n
+        if name in ours:
+            row("realft / rfft 2^%d" % k, ours[name], median_ms(lambda: np.fft.rfft(x), number),
+                median_ms(lambda: scipy.fft.rfft(x), number))
+    for volumes in (200, 300, 365, 1000):
+        name = "BM_RealftFilterPair/%d" % volumes
+        if name not in ours:
+            continue
+        for n, what in ((padded_length(volumes), "padded"), (volumes, "unpadded")):
+            x = rng.normal(size=n).astype(np.float32)
+            row("filter %d vols, %s %d" % (volumes, what, n), ours[name],
+                median_ms(lambda: np.fft.irfft(np.fft.rfft(x), n), 2000),
+                median_ms(lambda: scipy.fft.irfft(scipy.fft.rfft(x), n), 2000))
+
+
+def map_timings():
+    """FDR thresholds of 10^6 t values (p, sort, Benjamini-Hochberg at 8 q and 2 c) and np.fromfile of three
+    256^3 float maps."""
+    rng = np.random.default_rng(5)
+    t = rng.normal(0, 3, 1000000).astype(np.float32)
+    levels = (0.1, 0.05, 0.04, 0.03, 0.02, 0.01, 0.005, 0.001)
+
+    def fdr():
+        p = np.sort(2 * scipy.stats.t.sf(np.abs(t), 40))
+        V = len(p)
+        ranks = np.arange(1, V + 1) / V
+        for c in (1.0, np.log(V) + 0.5772):
+            for q in levels:
+                ok = np.nonzero(ranks * (q / c) > p)[0]
+                scipy.stats.t.isf(p[ok[-1]] / 2 if len(ok) else p[0] / 2, 40)
+
+    folder = tempfile.mkdtemp()
+    path = os.path.join(folder, "three.raw")
+    np.zeros(3 * 256 ** 3, np.float32).tofile(path)
+    load = best_ms(lambda: np.fromfile(path, dtype="<f4"), 3)
+    os.remove(path)
+    return {
+        "BM_FdrTableCMP_1e6": ("t.sf + sort + BH at 16 levels, 10^6 values (aim ratio <= 1)", best_ms(fdr, 2)),
+        "BM_LoadVmp3Maps_256": ("np.fromfile of three 256^3 float maps (aim ratio <= 1.5)", load),
+    }
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -163,6 +253,8 @@ def main():
     os.environ["CXZN_BENCH_DIR"] = cluster_dir
     cluster = run_benchmarks(os.path.join(bench_dir, "slice_region_sums_bench"))
     ours.update(cluster)
+    maps = run_benchmarks(os.path.join(bench_dir, "maps_bench"))
+    ours.update(maps)
     if not ours:
         sys.exit("no benchmark programs found in " + bench_dir)
     reference = numpy_timings()
@@ -174,11 +266,14 @@ def main():
         reference.update(vtc_timings())
     if cluster:
         reference.update(slice_cluster_timings(cluster_dir))
+    if maps:
+        reference.update(map_timings())
     print(f"{'benchmark':<20} {'ours ms':>10} {'numpy/scipy ms':>15}  {'ratio':>7}  reference")
     for name, (label, theirs) in reference.items():
         if name not in ours:
             continue
         print(f"{name:<20} {ours[name]:>10.3f} {theirs:>15.3f}  {ours[name] / theirs:>7.2f}  {label}")
+    fft_table(bench_dir)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
-// Hot paths of the numerical library: 1-D FFTs of 2^16 points, 3-D FFTs of
-// 64^3, and p values of 10^6 t statistics. The in-place transforms copy their
+// Hot paths of the numerical library: 1-D FFTs of 2^16 points (and of every
+// power of two 2^10 .. 2^20, and the padded lengths of the temporal filters
+// for runs of 200 .. 1000 volumes), 3-D FFTs of 64^3, and p values of 10^6 t
+// statistics. The in-place transforms copy their
 // input back each iteration (a memcpy, small against the transform).
 // bench/compare_numpy.py sets these beside numpy/scipy.
 
@@ -7,6 +9,7 @@
 #include "foundation/numerics/nr_arrays.h"
 #include "foundation/numerics/random_numbers.h"
 #include "foundation/numerics/special_functions.h"
+#include "preprocessing/temporal_filters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +51,53 @@ void BM_Realft_65536(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Realft_65536)->Unit(benchmark::kMicrosecond);
+
+// Complex transform of state.range(0) points.
+void BM_Four1(benchmark::State& state)
+{
+    const auto nn = static_cast<unsigned long>(state.range(0));
+    const std::vector<float> input = randomData(2 * nn, -13);
+    std::vector<float> data(2 * nn + 1);
+    for (auto _ : state) {
+        std::copy(input.begin(), input.end(), data.begin() + 1);
+        nr::four1(data.data(), nn, 1);
+        benchmark::DoNotOptimize(data.data());
+    }
+}
+BENCHMARK(BM_Four1)->RangeMultiplier(2)->Range(1 << 10, 1 << 20)->Unit(benchmark::kMicrosecond);
+
+// Real transform of state.range(0) points.
+void BM_Realft(benchmark::State& state)
+{
+    const auto n = static_cast<unsigned long>(state.range(0));
+    const std::vector<float> input = randomData(n, -15);
+    std::vector<float> data(n + 1);
+    for (auto _ : state) {
+        std::copy(input.begin(), input.end(), data.begin() + 1);
+        nr::realft(data.data(), n, 1);
+        benchmark::DoNotOptimize(data.data());
+    }
+}
+BENCHMARK(BM_Realft)->RangeMultiplier(2)->Range(1 << 10, 1 << 20)->Unit(benchmark::kMicrosecond);
+
+// The FFT high-pass filter's transform pair of one time course of
+// state.range(0) volumes, padded as the filter pads it.
+void BM_RealftFilterPair(benchmark::State& state)
+{
+    int padded = 0, offset = 0;
+    fftHighPassLength(int(state.range(0)), padded, offset);
+    const auto n = static_cast<unsigned long>(padded);
+    const std::vector<float> input = randomData(n, -17);
+    std::vector<float> data(n + 1);
+    for (auto _ : state) {
+        std::copy(input.begin(), input.end(), data.begin() + 1);
+        nr::realft(data.data(), n, 1);
+        nr::realft(data.data(), n, -1);
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.counters["padded"] = padded;
+}
+BENCHMARK(BM_RealftFilterPair)->Arg(200)->Arg(300)->Arg(365)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_Rlft3_64cubed(benchmark::State& state)
 {

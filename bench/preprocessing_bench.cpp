@@ -1,10 +1,13 @@
 // Preprocessing engines on a realistic run, 64 x 64 x 30 voxels x 200 volumes:
 // 3D Gaussian smoothing, trilinear reslicing and a whole motion fit per
 // volume, cubic slice timing and the temporal filters along time, on one
-// thread and on 8. bench/compare_preprocessing.py runs it beside scipy/numpy.
+// thread and on 8; and the motion correction of a 300-volume run with slow
+// drift and noise, its volumes on the worker pool (the counter "check" is the
+// sum of all fitted parameters: equal on 1 and 8 threads). bench/compare_preprocessing.py runs it beside scipy/numpy.
 
 #include "preprocessing/gauss_smoothing.h"
 #include "preprocessing/motion_correction.h"
+#include "preprocessing/motion_correction_run.h"
 #include "preprocessing/slice_timing.h"
 #include "preprocessing/temporal_filters.h"
 #include "preprocessing/worker_pool.h"
@@ -96,6 +99,61 @@ void motionFit(benchmark::State& state, int threads)
         MotionFitResult r;
         benchmark::DoNotOptimize(fitRigidMotion(source.data(), target.data(), kGeometry, o, {}, r, {}, &pool));
         state.counters["steps"] = r.steps;
+    }
+}
+
+// 300 volumes: the head moved along a slow drift with a little jitter, plus noise.
+const std::vector<std::int16_t>& movingRun()
+{
+    static const std::vector<std::int16_t> data = [] {
+        constexpr int kRun = 300;
+        std::vector<std::int16_t> d(size_t(kVoxels * kRun));
+        const std::vector<std::int16_t> base = makeVolume(5);
+        WorkerPool pool(8);
+        std::mt19937 gen(6);
+        std::normal_distribution<float> noise(0.0f, 15.0f), jitter(0.0f, 0.05f);
+        for (int v = 0; v < kRun; ++v) {
+            const float t = float(v) / kRun;
+            const MotionParameters p{0.8f * t + jitter(gen),        -0.5f * t + jitter(gen), 0.3f * std::sin(6 * t),
+                                     0.6f * t + 2 * jitter(gen), -0.4f * t,               0.5f * std::sin(4 * t)};
+            std::int16_t* out = d.data() + v * kVoxels;
+            resliceVolume(base.data(), out, kGeometry, p, MotionInterpolation::Trilinear, &pool);
+            for (std::int64_t i = 0; i < kVoxels; ++i)
+                out[i] = std::int16_t(std::max(0.0f, out[i] + noise(gen)));
+        }
+        return d;
+    }();
+    return data;
+}
+
+void motionRun(benchmark::State& state, int threads)
+{
+    const std::vector<std::int16_t>& input = movingRun();
+    const int volumes = int(input.size() / size_t(kVoxels));
+    const std::vector<std::int16_t> target(input.begin(), input.begin() + kVoxels); // volume 0
+    std::vector<int> order;
+    for (int v = 1; v < volumes; ++v)
+        order.push_back(v);
+    WorkerPool pool(threads);
+    const MotionRunOptions options; // trilinear, all voxels, threshold 100, start from the volume before
+    std::vector<std::int16_t> data;
+    for (auto _ : state) {
+        state.PauseTiming();
+        data = input;
+        state.ResumeTiming();
+        std::vector<MotionFitResult> results;
+        const MotionRunOutcome outcome =
+            correctMotionVolumes([&](int v) { return data.data() + v * kVoxels; }, order, target.data(), kGeometry,
+                                 options, {}, results, pool);
+        double check = 0.0, steps = 0.0;
+        for (const MotionFitResult& r : results) {
+            for (float p : r.parameters)
+                check += double(p);
+            steps += r.steps;
+        }
+        state.counters["check"] = check;
+        state.counters["steps"] = steps / double(results.size());
+        state.counters["done"] = outcome == MotionRunOutcome::Done ? 1 : 0;
     }
 }
 
@@ -197,6 +255,8 @@ BENCHMARK_CAPTURE(trilinearReslice, one, 1)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK_CAPTURE(trilinearReslice, eight, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(motionFit, one, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(motionFit, eight, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(motionRun, one, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(motionRun, eight, 8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(cubicSliceTiming, one, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(detrend, one, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(fftHighPass, one, 1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -8,11 +8,16 @@
 #include "import/creation/source_discovery.h"
 #include "import/import_globals.h"
 #include "import/project_creation_settings.h"
+#include "app/settings_globals.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <functional>
 
 #include <benchmark/benchmark.h>
 
@@ -83,6 +88,101 @@ void BM_CreateFmrFromDicomSeries(benchmark::State& state)
 }
 BENCHMARK(BM_CreateFmrFromDicomSeries)->Unit(benchmark::kMillisecond);
 
+// A series folder from compare_dicom.py: every file, in name order.
+QStringList seriesFiles(const char* variable, QString& folder)
+{
+    folder = qEnvironmentVariable(variable);
+    QStringList files;
+    if (!folder.isEmpty())
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.dcm")}, QDir::Files, QDir::Name))
+            files << QDir(folder).filePath(name);
+    return files;
+}
+
+// Every byte of the files read once, as a plain reader would.
+void plainRead(benchmark::State& state, const char* variable)
+{
+    QString folder;
+    const QStringList files = seriesFiles(variable, folder);
+    if (files.isEmpty()) {
+        state.SkipWithError("no series folder");
+        return;
+    }
+    for (auto _ : state)
+        for (const QString& f : files) {
+            QFile file(f);
+            file.open(QIODevice::ReadOnly);
+            benchmark::DoNotOptimize(file.readAll().size());
+        }
+}
+
+void BM_PlainReadMosaicSeries(benchmark::State& state)
+{
+    plainRead(state, "CXZN_MOSAIC_BENCH_DIR");
+}
+BENCHMARK(BM_PlainReadMosaicSeries)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Creates a project from the series folder named by `variable` per iteration;
+// `fill` sets what differs from the common settings.
+void createFromSeries(benchmark::State& state, const char* variable,
+                      const std::function<void(CerebrixZnDoc&, const QStringList&)>& fill)
+{
+    QString folder;
+    const QStringList files = seriesFiles(variable, folder);
+    if (files.isEmpty()) {
+        state.SkipWithError("no series folder");
+        return;
+    }
+    RecordingFeedback quiet;
+    QTemporaryDir out;
+    for (auto _ : state) {
+        CerebrixZnDoc doc;
+        doc.createSourceFormat = QStringLiteral("DICOM");
+        doc.createSourceFolder = folder;
+        doc.createFirstSourceFile = files.first();
+        doc.createTargetFolder = out.path();
+        doc.createDelimiter = QStringLiteral("-");
+        fill(doc, files);
+        if (!doc.createProject(false))
+            state.SkipWithError(quiet.lastMessageText().toStdString().c_str());
+    }
+}
+
+// An FMR from Siemens mosaics: 48 tiles of 128 x 128 in each 896 x 896 file.
+void BM_CreateFmrFromMosaicSeries(benchmark::State& state)
+{
+    createFromSeries(state, "CXZN_MOSAIC_BENCH_DIR", [](CerebrixZnDoc& doc, const QStringList& files) {
+        doc.createFMR = true;
+        doc.createMosaic = true;
+        doc.createNrOfSlices = 48;
+        doc.createNrOfVolumes = int(files.size());
+        doc.createImageColumns = doc.createImageRows = 896;
+        doc.createSliceColumns = doc.createSliceRows = 128;
+        doc.createVolumesPerImageSide = 1;
+        doc.createDataPrefix = QStringLiteral("mosaic");
+        doc.createDataExtension = QStringLiteral("stc");
+        doc.DataStorageFormat = 2;
+    });
+}
+BENCHMARK(BM_CreateFmrFromMosaicSeries)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PlainReadSliceSeries(benchmark::State& state)
+{
+    plainRead(state, "CXZN_ANAT_BENCH_DIR");
+}
+BENCHMARK(BM_PlainReadSliceSeries)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A VMR from single-slice files (an anatomical series of 256 x 256 slices).
+void BM_CreateVmrFromSliceSeries(benchmark::State& state)
+{
+    createFromSeries(state, "CXZN_ANAT_BENCH_DIR", [](CerebrixZnDoc& doc, const QStringList& files) {
+        doc.createVMR = true;
+        doc.createNrOfSlices = int(files.size());
+        doc.createImageColumns = doc.createImageRows = 256;
+    });
+}
+BENCHMARK(BM_CreateVmrFromSliceSeries)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Listing and ordering the folder alone.
 void BM_DiscoverSourceFiles(benchmark::State& state)
 {
@@ -111,6 +211,7 @@ BENCHMARK(BM_DiscoverSourceFiles)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    NrOfWorkerThreads = std::max(1, QThread::idealThreadCount());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -32,6 +32,7 @@ struct AnatomicalVolumes {
     std::vector<unsigned char> WorkVolume;        // work volume of segmentation and alignment
     std::vector<std::uint16_t> V16Data;           // 16-bit anatomical volume
     bool V16FromFile = false;                     // V16Data was read from a V16 file, not made here
+    bool V16Modified = false;                     // V16Data differs from its file (v16FileName); Save writes it
     int V16MaxValueSetting = 32000;               // 16-bit limit of creation and 8-bit conversion
     // Minimum, maximum and median of V16Data's central box (computeV16MinMaxMedian).
     int v16Min = 0;

@@ -80,6 +80,11 @@ public:
     QObject* getCerebrixView() const { return View.data(); }
     bool isModified() const { return ModifiedFlag; }
     void setModifiedFlag(bool modified) { ModifiedFlag = modified; }
+    // An edit of the 16-bit volume: the document is modified and Save writes the volume too.
+    void setV16Modified() { V16Modified = ModifiedFlag = true; }
+    // What a modified document would lose beyond its own file, for the save
+    // questions: "16-bit volume \"scan.v16\"", or empty.
+    QString modifiedDataText() const;
     void newDoc() {}
     void setTitle(const QString& title);
     int computeDefaultLayout(int nrOfSlices);
@@ -182,6 +187,45 @@ public:
     void freeCMPsMemory();
 
     // ---- end of slice projects ----
+
+    // ---- Volume maps (maps/document_*.cpp over maps/) ----
+    // The two map stores, their VMP files and the ANALYZE import; each file
+    // is read whole and checked before the store changes, and every failure
+    // is reported once. Readers return 1 read, 0 failure, 2 the other store's file.
+    void allocateVMPMemory1(int n);
+    void allocateVMPMemory2(int n);
+    void reallocateVMPMemory(int k);   // the caller raises vmpNrOfMaps
+    void allocateCMPsMemory1(int n, int nrOfTimePoints, int nrOfParams);
+    void allocateCMPsMemory2();
+    void reallocateCMPMemory(int k);   // raises cmpNrOfMaps itself
+    void deleteCMP(int m);
+    void emitVolumeMapsChangedSignal();
+    void saveVMPs(const QString& path);
+    int loadVMPs(const QString& path);
+    int addVMPs(const QString& path);
+    void saveCMPs(const QString& path);
+    int loadCMPs(const QString& path, bool componentMaps);
+    int addCMPs(const QString& path, bool componentMaps);
+    bool loadICAOld(const QString& path);
+    int loadAnalyzeMaps(const QString& headerPath);
+    // Statistic and p of one voxel (false: outside the map or its box), p of a
+    // statistic, FDR thresholds and the threshold clamps.
+    bool getStatAndPValueVMP(int x, int y, int z, int map, float& stat, float& p);
+    bool getStatAndPValueFMR(int x, int y, int slice, float& stat, float& p);
+    bool getPForStatVal(float stat, int type, int df1, int df2, float& p, QString& label);
+    float getThresholdFromFDR(float q);
+    bool computeFDRThresholdTableCMP(int map);
+    void checkStatValueThreshMinMaxArVMP(int map);
+    void checkStatValueThreshMinMaxNrVMP(int map);
+    void checkConfThreshMinMax();
+    // Slice maps of functional and diffusion projects (".map").
+    void saveFMRMaps(const QString& fileName);
+    bool loadFMRMaps(const QString& fileName);
+    // Overlay colour table (".olt"): into the current table and the global
+    // copy, or into the second (per-map) table.
+    void loadOverlayLUT(const QString& fileName, bool intoMapTable);
+    void saveOverlayLUT(const QString& fileName);
+    // ---- end of volume maps ----
 
     // ---- Anatomical volume files ----
     // VMR and MSK reading and writing and the secondary volume; defined in
@@ -504,6 +548,10 @@ public:
 
     // ---- 16-bit volume files (document/v16_document.cpp) ----
     // A null buffer and -1 dimensions stand for V16Data and the document's own.
+    // The 16-bit volume's file: the document's file name with ".v16".
+    QString v16FileName() const;
+    // Writes a modified 16-bit volume to v16FileName(); true when nothing was to write.
+    [[nodiscard]] bool saveModifiedV16();
     bool writeV16(const QString& fileName, const std::uint16_t* data = nullptr, int dimX = -1, int dimY = -1,
                   int dimZ = -1);
     bool readV16(const QString& fileName);

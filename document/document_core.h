@@ -29,4 +29,6 @@ struct DocumentCore {
     // FMR project, empty when the project is overwritten.
     QString newSTCPrefix;
     QString newFMRFileName;
+    // Full name of the FMR project the last script preprocessing step wrote.
+    QString FileNameOfPreprocessdFMR;
 };

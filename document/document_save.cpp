@@ -3,12 +3,15 @@
 // first-volume companion and its slice images, scanner position file). The
 // new project file is written first; the files are renamed afterwards as
 // one step that is undone when any rename fails; the old project file is
-// removed last. A failed save leaves every old file in place.
+// removed last. A named project saved into another folder gets a copy of its
+// data and companions beside the new project file first (project_copy.h).
+// A failed save leaves every old file in place.
 
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_core_ops.h"
 #include "document/document_hooks.h"
 #include "document/linked_file_renames.h"
+#include "document/project_copy.h"
 #include "document/project_document.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -51,7 +54,7 @@ bool CerebrixZnDoc::save()
     if (ext == QLatin1String(".dmr"))
         return saveDMRFile() != 0;
     if (ext == QLatin1String(".vmr"))
-        return saveVMRFile() != 0;
+        return saveVMRFile() != 0 && saveModifiedV16();
     if (ext == QLatin1String(".amr"))
         return saveAMR(FileName, NrOfImages);
     return true;
@@ -98,7 +101,26 @@ bool CerebrixZnDoc::saveAs(const QString& newFileName, bool saveCopy)
         LoadAMRFile = plan.newAmrName;
     }
 
+    // A named project saved into another folder takes its data and companions
+    // along (a placeholder-named one moves them with its renames).
+    std::vector<QString> copies;
+    const bool slices = ext == QLatin1String(".fmr") || ext == QLatin1String(".dmr");
+    if (slices && !plan.active && !old.projectFolder.isEmpty()
+        && QFileInfo(ProjectFolder).absoluteFilePath() != QFileInfo(old.projectFolder).absoluteFilePath()) {
+        const ProjectCopyPlan copy = planProjectCopy(*this, old.projectFolder, removeExtension(old.documentName),
+                                                     ProjectFolder, removeExtension(DocumentName));
+        QString why;
+        if (!copyProjectFiles(copy, copies, why)) {
+            restoreNames(*this, old);
+            showWarningMessageBox(
+                QStringLiteral("ERROR: The project's data could not be copied beside \"%1\" (%2). Nothing was saved.")
+                    .arg(name, why));
+            return false;
+        }
+    }
     if (!save()) {
+        for (const QString& file : copies)
+            QFile::remove(file);
         restoreNames(*this, old);   // the writer reported; nothing was renamed
         return false;
     }

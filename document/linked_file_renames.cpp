@@ -61,16 +61,18 @@ void FileRenameTransaction::commit()
 
 namespace {
 
-// Slice files prefix + 1 .. prefix + n, or the one file prefix + ".", all with ext, in folder.
-void addDataRenames(LinkedRenamePlan& p, const QString& folder, const QString& oldPrefix, const QString& newPrefix,
-                    bool perSlice, int slices, const QString& ext)
+// Slice files prefix + 1 .. prefix + n, or the one file prefix + ".", all with ext, from folder into
+// toFolder.
+void addDataRenames(LinkedRenamePlan& p, const QString& folder, const QString& toFolder, const QString& oldPrefix,
+                    const QString& newPrefix, bool perSlice, int slices, const QString& ext)
 {
     if (perSlice) {
         for (int i = 1; i <= slices; ++i)
             p.renames.emplace_back(folder + oldPrefix + QString::number(i) + QLatin1Char('.') + ext,
-                                   folder + newPrefix + QString::number(i) + QLatin1Char('.') + ext);
+                                   toFolder + newPrefix + QString::number(i) + QLatin1Char('.') + ext);
     } else {
-        p.renames.emplace_back(folder + oldPrefix + QLatin1Char('.') + ext, folder + newPrefix + QLatin1Char('.') + ext);
+        p.renames.emplace_back(folder + oldPrefix + QLatin1Char('.') + ext,
+                               toFolder + newPrefix + QLatin1Char('.') + ext);
     }
 }
 
@@ -95,7 +97,7 @@ void planCompanion(LinkedRenamePlan& p, const CerebrixZnDoc& doc, const QString&
     p.companionOld = oldName;
     p.companionNew = newFolder + newBase + QStringLiteral("_firstvol") + type;
     p.companion = rec;
-    addDataRenames(p, oldFolder, oldPrefix, rec.Prefix, perSlice, rec.NrOfSlices, ext);
+    addDataRenames(p, oldFolder, oldFolder, oldPrefix, rec.Prefix, perSlice, rec.NrOfSlices, ext);
 }
 
 }   // namespace
@@ -138,14 +140,16 @@ LinkedRenamePlan planLinkedRenames(const CerebrixZnDoc& doc, const QString& newF
     const QString newBase = removeExtension(newName);
     const bool perSlice = doc.DataStorageFormat == 1;
     const QString newPrefix = newBase + (perSlice ? QStringLiteral("-") : QString());
-    if (newPrefix != doc.Prefix) {
-        addDataRenames(p, oldFolder, doc.Prefix, newPrefix, perSlice, doc.NrOfSlices, ext);
+    // The data go along into the new project's folder.
+    const QString toFolder = addPathSlash(newFolder);
+    if (newPrefix != doc.Prefix || !sameFolder) {
+        addDataRenames(p, oldFolder, toFolder, doc.Prefix, newPrefix, perSlice, doc.NrOfSlices, ext);
         p.newPrefix = newPrefix;
     }
     if (!doc.FirstVolumeProject) {
         const QString suffix = doc.TypeExtension.toLower() == QLatin1String(".dmr") ? QStringLiteral("_DMR.pos")
                                                                                  : QStringLiteral("_FMR.pos");
-        p.renames.emplace_back(oldFolder + oldBase + suffix, oldFolder + newBase + suffix);
+        p.renames.emplace_back(oldFolder + oldBase + suffix, toFolder + newBase + suffix);
     }
     return p;
 }

@@ -1,9 +1,11 @@
 // Script calls of document objects for the files linked to a project: its
-// stimulation protocol and its slice-image (AMR) project.
+// stimulation protocol, its slice-image (AMR) project and the volume time
+// course of an anatomical document.
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "scripting/script_calls.h"
+#include "scripting/script_feedback.h"
 
 #include <QFileInfo>
 
@@ -25,6 +27,7 @@ public slots:
             return false;
         const bool anatomical = doc->TypeExtension.compare(QLatin1String(".vmr"), Qt::CaseInsensitive) == 0;
         if (anatomical && doc->LinkedVTCFile.isEmpty()) {
+            ScriptShowsBoxScope box;   // this call's own message is a box, also in scripts
             showInfoMessageBox(
                 QStringLiteral("INFO: There is no VTC file linked to VMR document - protocol assignment not possible!"));
             return false;
@@ -68,6 +71,20 @@ public slots:
         convertWinDirSlashes2UnixSlashes(AMRFileName);
         const bool linked = doc->linkAMRFile(AMRFileName);
         emit doc->documentChanged();
+        return linked;
+    }
+
+    // Links a volume time course to a VMR, its data read from the file when
+    // needed; false for other documents, an empty name or a failed link.
+    bool LinkVTC(QString VTCFileName)
+    {
+        CerebrixZnDoc* doc = documentOfType({".vmr"});
+        if (!doc || VTCFileName.isEmpty())
+            return false;
+        convertWinDirSlashes2UnixSlashes(VTCFileName);
+        const bool linked = doc->linkVTCFile(VTCFileName, 0);
+        if (linked)
+            emit doc->documentChanged();
         return linked;
     }
 };

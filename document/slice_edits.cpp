@@ -410,5 +410,6 @@ bool CerebrixZnDoc::flipLeftRightVMR()
     for (int z = 0; z < DimZ; ++z)
         std::copy_n(VMRData.begin() + (DimZ - 1 - z) * plane, plane, mirrored.begin() + z * plane);
     VMRData.swap(mirrored);
+    ModifiedFlag = true;
     return true;
 }

@@ -3,11 +3,15 @@
 
 #include "document/v16_file.h"
 #include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
 bool CerebrixZnDoc::writeV16(const QString& fileName, const std::uint16_t* data, int dimX, int dimY, int dimZ)
 {
+    const bool ownVolume = !data;
     if (!data) {
         data = V16Data.data();
         const qint64 own = qint64(ResolutionX) * ResolutionY * DimZ;
@@ -23,6 +27,10 @@ bool CerebrixZnDoc::writeV16(const QString& fileName, const std::uint16_t* data,
         appendLogLine(QStringLiteral("// ") + why);
         return false;
     }
+    // The volume written to its own file is saved.
+    if (ownVolume && dimX == -1 && dimY == -1 && dimZ == -1
+        && QFileInfo(fileName).absoluteFilePath() == QFileInfo(v16FileName()).absoluteFilePath())
+        V16Modified = false;
     return true;
 }
 
@@ -47,5 +55,30 @@ bool CerebrixZnDoc::readV16(const QString& fileName)
     V16MinIntensity = *lo;
     V16MaxIntensity = *hi;
     V16Data.swap(voxels);
+    V16Modified = false;   // the volume is its file's again
     return true;
+}
+
+QString CerebrixZnDoc::v16FileName() const
+{
+    return removeExtension(FileName) + QStringLiteral(".v16");
+}
+
+bool CerebrixZnDoc::saveModifiedV16()
+{
+    if (!V16Modified || V16Data.empty()) {
+        V16Modified = false;
+        return true;
+    }
+    if (!writeV16(v16FileName()))
+        return false;   // reported by the writer; the mark stays
+    V16Modified = false;
+    return true;
+}
+
+QString CerebrixZnDoc::modifiedDataText() const
+{
+    if (!V16Modified || V16Data.empty())
+        return {};
+    return QStringLiteral("16-bit volume \"%1\"").arg(getFileNameFromFullFileName(v16FileName()));
 }

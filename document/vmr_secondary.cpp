@@ -70,6 +70,7 @@ void CerebrixZnDoc::loadSecondaryVMR(const QString& fileName, bool fitSecondaryT
         }
         VMRData.swap(framed);
         framed = {};
+        ModifiedFlag = true;
         OffsetX += (ResolutionX - rec.dimX) / 2;
         OffsetY += (ResolutionY - rec.dimY) / 2;
         OffsetZ += (DimZ - rec.dimZ) / 2;

@@ -1,10 +1,10 @@
 #include "foundation/file_list.h"
 
 #include "foundation/delimited_sort.h"
+#include "maps/overlay_lut.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTextStream>
 
 #include <algorithm>
 
@@ -63,18 +63,8 @@ bool getFreeTotalSpace(const QString&, double&, double&)
 void loadOverlayLUTIntoMat(const QString& fileName, int* colours)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         return;
-    QTextStream stream(&file);
-    for (int row = 0; row < 20; ++row) {
-        QString label;
-        stream >> label;
-        for (int k = 0; k < 3; ++k) {
-            QString word;
-            stream >> word;
-            bool ok = false;
-            const int value = word.toInt(&ok);
-            colours[3 * row + k] = ok ? value : 0;
-        }
-    }
+    const OverlayLutParse parsed = parseOverlayLutText(file.read(1 << 16));
+    std::copy(parsed.values.begin(), parsed.values.end(), colours);
 }

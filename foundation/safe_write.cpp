@@ -4,7 +4,47 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <QFileInfo>
+
 #include <cstdio>
+#include <mutex>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace {
+
+// The process's file-creation mask: read from /proc where it is shown, so
+// that no other thread ever creates a file under a changed mask.
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+    }
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> guard(lock);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+}  // namespace
+
+void giveReplacementFileMode(const QString& temporaryPath, const QString& finalPath)
+{
+    struct stat old {};
+    const mode_t mode = ::stat(QFile::encodeName(finalPath).constData(), &old) == 0
+                            ? mode_t(old.st_mode & 07777)
+                            : mode_t(0666 & ~currentUmask());
+    (void)::chmod(QFile::encodeName(temporaryPath).constData(), mode);
+}
 
 bool saveFileSafely(const QString& path, const FileContentWriter& write, QString& why)
 {
@@ -52,6 +92,7 @@ bool saveBytesByRename(const QString& path, const QByteArray& bytes, QString& wh
         return false;
     }
     temp.close();
+    giveReplacementFileMode(temp.fileName(), path);
     // rename() replaces an existing file in one step; QFile::rename would refuse it.
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
         why = QStringLiteral("can not write \"%1\"").arg(path);

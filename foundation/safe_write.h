@@ -24,3 +24,8 @@ using FileContentWriter = std::function<bool(QIODevice& device, QString& why)>;
 // for a series of many files (one per slice), where a sync per file would
 // cost more than the writing. A failed write still keeps the old file.
 [[nodiscard]] bool saveBytesByRename(const QString& path, const QByteArray& bytes, QString& why);
+
+// Gives a temporary file, before it is renamed to finalPath, the mode a plain
+// new file would get under the process's umask, or the mode of the file it
+// replaces.
+void giveReplacementFileMode(const QString& temporaryPath, const QString& finalPath);

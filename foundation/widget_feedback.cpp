@@ -160,13 +160,20 @@ std::unique_ptr<ProgressDialogHandle> WidgetFeedback::newProgress(const Progress
 
 QString WidgetFeedback::infoPageHtml() const
 {
-    return m_widgets.infoPage ? m_widgets.infoPage->toHtml() : QString();
+    if (!m_widgets.infoPage)
+        return {};
+    // The page as it was set, unless something else has written to the widget since.
+    const QString rendered = m_widgets.infoPage->toHtml();
+    return rendered == m_infoPageRendered ? m_infoPageSource : rendered;
 }
 
 void WidgetFeedback::setInfoPageHtml(const QString& html)
 {
-    if (m_widgets.infoPage)
-        m_widgets.infoPage->setHtml(html);
+    if (!m_widgets.infoPage)
+        return;
+    m_widgets.infoPage->setHtml(html);
+    m_infoPageSource = html;
+    m_infoPageRendered = m_widgets.infoPage->toHtml();
 }
 
 void WidgetFeedback::appendLog(const QString& line)

@@ -57,4 +57,8 @@ private:
     QWidget* parentOr(QWidget* parent) const;
     Widgets m_widgets;
     FeedbackSink* m_previous = nullptr;
+    // The page last set and the widget's rendering of it: the rendering loses
+    // the markers by which a report block replaces the previous one.
+    QString m_infoPageSource;
+    QString m_infoPageRendered;
 };

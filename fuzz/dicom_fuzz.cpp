@@ -5,6 +5,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_globals.h"
 #include "fuzz/fuzz_support.h"
+#include "import/loaders/scanner_loaders.h"
 #include "import/headers/dicom_header.h"
 #include "import/headers/dicom_walk.h"
 #include "import/headers/header_pages.h"
@@ -49,6 +50,15 @@ void loadImages(FuzzInput& input)
     }
     CerebrixZnDoc doc;
     (void)doc.loadMosaicDicomFormat(input.path(), false, 8, 8, 1, 0, 1);
+    // A series' mosaic file: pixel data found once, then tiles cut from it.
+    MosaicPixels pixels;
+    ImportReport report;
+    if (locateMosaicPixels(input.bytes(), input.path(), false, pixels, report)) {
+        std::vector<std::uint16_t> tile(64);
+        for (int bits : {8, 12, 16})
+            (void)cutMosaicTile(input.bytes(), pixels, 32, bits, {8, 8, 1, 0, 3}, tile.data());
+    }
+    (void)describeDicomImage(input.bytes());
 }
 
 }  // namespace

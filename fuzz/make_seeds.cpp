@@ -6,6 +6,10 @@
 #include "app/settings_globals.h"
 #include "app/stored_preferences.h"
 #include "document/msk_file.h"
+#include "maps/map_store_ops.h"
+#include "maps/vmp_file.h"
+#include "maps/slice_map_file.h"
+#include "maps/vmp_native_file.h"
 #include "document/v16_file.h"
 #include "document/vmr_file.h"
 #include "plots/plot2d_data.h"
@@ -114,6 +118,34 @@ void vmrSeeds(const QString& root)
     QByteArray map("\0\0\3\0", 4);
     map += v3.mid(2, voxelEnd - 2);
     writeBytes(dir + "map.vmr", map);
+}
+
+void vmpSeeds(const QString& root)
+{
+    const QString dir = folderFor(root, "vmp_fuzz");
+    std::vector<VolumeMapAR> maps{newVolumeMapAR(0), newVolumeMapAR(1)};
+    maps[1].vmpMapType = 3;
+    maps[1].vmpNrOfLags = 4;
+    const VmpFileHeader h{256, 256, 256, 10, 12, 20, 21, 30, 30, 1};
+    for (VolumeMapAR& m : maps)
+        m.vmpData.assign(6, 1.5f);
+    QString why;
+    check(writeVmpFileVersion5(dir + "two.vmp", maps, h, why), why);
+    MapStoreNR nr;
+    nr.cmpXStart = 0, nr.cmpXEnd = 6, nr.cmpYStart = 0, nr.cmpYEnd = 3, nr.cmpZStart = 0, nr.cmpZEnd = 3;
+    allocateCMPsMemory1(nr, 2, 3, 1);
+    allocateCMPsMemory2(nr);
+    nr.CMPs[1].cmpMapType = 3;
+    nr.CMPs[0].cmpFDRTable.assign(6, 0.5f);
+    check(writeVmpFileVersion6(dir + "native.vmp", nr, 256, 256, 256, why), why);
+    SliceMapHeader sh;
+    sh.mapType = 3;
+    sh.nrOfSlices = 3;
+    sh.rows = sh.columns = 2;
+    sh.nrOfLags = 5;
+    sh.designFileName = QStringLiteral("run.sdm");
+    const std::vector<std::vector<float>> slices{{1.5f, 2.5f, 0.0f, 3.0f}, {}, {0.5f, 0.5f, 0.5f, 0.5f}};
+    check(writeSliceMapFile(folderFor(root, "slice_map_fuzz") + "lags.map", sh, slices, why), why);
 }
 
 void mskSeeds(const QString& root)
@@ -396,6 +428,7 @@ int main(int argc, char** argv)
     const QString root = QString::fromLocal8Bit(argv[1]);
     vmrSeeds(root);
     mskSeeds(root);
+    vmpSeeds(root);
     v16Seeds(root);
     plotSeeds(root, QStringLiteral(CXZN_SOURCE_DIR));
     settingsSeeds(root);

@@ -10,6 +10,7 @@
 #include "preprocessing/mean_intensity.h"
 #include "preprocessing/motion_correction.h"
 #include "preprocessing/motion_correction_files.h"
+#include "preprocessing/motion_correction_run.h"
 #include "preprocessing/step_frame.h"
 #include "preprocessing/worker_pool.h"
 
@@ -37,6 +38,27 @@ MotionFitOptions motionFitOptions(const CerebrixZnDoc& doc)
     o.maxIterations = std::max(0, doc.mcMaxNrOfIterations);
     o.force2D = doc.mcForce2D;
     return o;
+}
+
+// The final reslice: windowed sinc when either sinc option is set.
+MotionRunOptions motionRunOptions(const CerebrixZnDoc& doc)
+{
+    const bool sincFinal = doc.mcTrilinearSincInterpolation || doc.mcSincInterpolation;
+    return {motionFitOptions(doc), sincFinal ? MotionInterpolation::Sinc : MotionInterpolation::Trilinear,
+            doc.mcStartWithParamsFromLastVolume};
+}
+
+MotionLogOptions motionLogOptions(const CerebrixZnDoc& doc)
+{
+    return {doc.mcSincInterpolation, doc.mcTrilinearSincInterpolation, doc.mcSamplingStepX,
+            doc.mcSamplingStepY,     doc.mcSamplingStepZ,              doc.mcMaxNrOfIterations};
+}
+
+// The stored results per volume, parameters 1 to 6.
+std::array<std::vector<float>*, 6> storedMotion(CerebrixZnDoc& doc)
+{
+    return {&doc.mcTranslationX, &doc.mcTranslationY, &doc.mcTranslationZ,
+            &doc.mcRotationX,    &doc.mcRotationY,    &doc.mcRotationZ};
 }
 
 // Name of a side file beside the project.
@@ -216,28 +238,22 @@ try {
                          std::int64_t(mcTranslationX.size()) <= volume)))
         return false;
     if (first) {
-        MotionLogOptions lo{mcSincInterpolation, mcTrilinearSincInterpolation, mcSamplingStepX, mcSamplingStepY,
-                            mcSamplingStepZ,     mcMaxNrOfIterations};
-        mcLogText = motionLogHeader(lo);
-        mcVerboseLogText = mcCreateExtendedLogFile ? motionLogHeader(lo) : QByteArray();
+        mcLogText = motionLogHeader(motionLogOptions(*this));
+        mcVerboseLogText = mcCreateExtendedLogFile ? mcLogText : QByteArray();
     }
-    if (volume >= 0) {
-        std::copy_n(volumeTimeCourses.volume(volume), nvox, mcSourceVolume.data());
-        adjustVolToVolMeanIntensity(mcSourceVolume.data(), target, g.nx, g.ny, g.nz);
-    }
-    MotionParameters start{};
+    MotionVolumeJob job{volume >= 0 ? volumeTimeCourses.volume(volume) : mcSourceVolume.data(),
+                        mcReslicedVolume.data(), target, volume >= 0, {}};
     if (mcStartWithParamsFromLastVolume && volume > 0) {
         const int j =
             (volume > 1 && volume == mcReferenceVolume + 1 && !mcUseOtherFMRAsTarget) ? volume - 2 : volume - 1;
-        const std::vector<float>* stored[6] = {&mcTranslationX, &mcTranslationY, &mcTranslationZ,
-                                               &mcRotationX,    &mcRotationY,    &mcRotationZ};
         for (size_t k = 0; k < 6; ++k)
-            start[k] = 0.9f * (*stored[k])[size_t(j)];
+            job.start[k] = 0.9f * (*storedMotion(*this)[k])[size_t(j)];
     }
     WorkerPool pool(NrOfWorkerThreads);
+    std::vector<std::int16_t> scratch;
     MotionFitResult result;
-    const bool fitted = fitRigidMotion(
-        mcSourceVolume.data(), target, g, motionFitOptions(*this), start, result,
+    const bool fitted = correctVolumeMotion(
+        job, g, motionRunOptions(*this), scratch, result,
         [&](const MotionFitStep& step) {
             mcMeanGradients = step.meanGradients;
             mcNrOfFitVoxels = step.fitVoxels;
@@ -257,16 +273,9 @@ try {
     if (mcCreateExtendedLogFile)
         mcVerboseLogText += "\n\n";
     mcLogText += motionLogResultLine(volume, result.steps, p);
-    if (volume >= 0)
-        std::copy_n(volumeTimeCourses.volume(volume), nvox, mcSourceVolume.data());
-    const bool sincFinal = mcTrilinearSincInterpolation || mcSincInterpolation;
-    resliceVolume(mcSourceVolume.data(), mcReslicedVolume.data(), g, p,
-                  sincFinal ? MotionInterpolation::Sinc : MotionInterpolation::Trilinear, &pool);
     if (volume >= 0) {
-        std::vector<float>* stored[6] = {&mcTranslationX, &mcTranslationY, &mcTranslationZ,
-                                         &mcRotationX,    &mcRotationY,    &mcRotationZ};
         for (size_t k = 0; k < 6; ++k)
-            (*stored[k])[size_t(volume)] = p[k];
+            (*storedMotion(*this)[k])[size_t(volume)] = p[k];
         std::copy_n(mcReslicedVolume.data(), nvox, volumeTimeCourses.volume(volume));
     }
     return true;
@@ -391,6 +400,63 @@ bool motionTarget(CerebrixZnDoc& doc, std::vector<std::int16_t>& target)
     return true;
 }
 
+// Fits and corrects every volume but the run's own reference on the worker
+// pool; the calling thread keeps the progress dialog, the stop flag and the
+// plot live and counts finished volumes. Then the stored results and the log
+// texts, in volume order. False when stopped or failed (after its message).
+bool fitMotionRun(CerebrixZnDoc& doc, const std::int16_t* target, bool showProgress, StepProgress& progress)
+{
+    const int V = doc.NrOfVolumes;
+    std::vector<int> order;
+    for (int v = 0; v < V; ++v)
+        if (v != doc.mcReferenceVolume || doc.mcUseOtherFMRAsTarget)
+            order.push_back(v);
+    const int skipped = V - int(order.size());
+    std::vector<QByteArray> verbose(order.size());
+    std::vector<MotionFitResult> results;
+    int finished = 0;
+    MotionRunHooks hooks;
+    if (doc.mcCreateExtendedLogFile)
+        hooks.onStep = [&](int p, const MotionFitStep& step) {
+            verbose[size_t(p)] += motionVerboseStepBlock(order[size_t(p)], step);
+        };
+    hooks.onCaller = [&](const std::vector<int>& done) {
+        for (const int p : done)
+            if (doc.mcParametersPlot)
+                for (int k = 0; k < 6; ++k)
+                    doc.mcParametersPlot->setValue(k, order[size_t(p)], results[size_t(p)].parameters[size_t(k)]);
+        if (!done.empty() && doc.mcParametersPlot)
+            doc.mcParametersPlot->refresh();
+        finished += int(done.size());
+        if (showProgress)
+            return progress.unit(std::min(V, skipped + finished + 1), V);
+        processPendingEvents();
+        return !g_StopComputations;
+    };
+    WorkerPool pool(NrOfWorkerThreads);
+    const MotionRunOutcome outcome = correctMotionVolumes(
+        [&](int v) { return doc.volumeTimeCourses.volume(v); }, order, target, motionGeometry(doc),
+        motionRunOptions(doc), hooks, results, pool);
+    if (outcome == MotionRunOutcome::OutOfMemory)
+        showCriticalErrorMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
+    if (nr::g_Terminate)
+        nr::showZeroCurvatureWarning();
+    if (outcome != MotionRunOutcome::Done)
+        return false;
+    doc.mcLogText = motionLogHeader(motionLogOptions(doc));
+    doc.mcVerboseLogText = doc.mcCreateExtendedLogFile ? doc.mcLogText : QByteArray();
+    const auto stored = storedMotion(doc);
+    for (size_t p = 0; p < order.size(); ++p) {
+        const MotionFitResult& r = results[p];
+        for (size_t k = 0; k < 6; ++k)
+            (*stored[k])[size_t(order[p])] = r.parameters[k];
+        doc.mcLogText += motionLogResultLine(order[p], r.steps, r.parameters);
+        if (doc.mcCreateExtendedLogFile)
+            doc.mcVerboseLogText += verbose[p] + "\n\n";
+    }
+    return true;
+}
+
 } // namespace
 
 bool CerebrixZnDoc::correctMotion3D(bool showProgress)
@@ -427,29 +493,9 @@ bool CerebrixZnDoc::correctMotion3D(bool showProgress)
     }
     if (!mcParametersPlot)
         createMotionCorrectionParametersPlot();
-    bool first = true;
-    for (int v = 0; v < NrOfVolumes; ++v) {
-        if (showProgress && !progress.unit(v + 1, NrOfVolumes)) {
-            endMotionRun(*this, other);
-            return false;
-        }
-        if (!showProgress && g_StopComputations) {
-            endMotionRun(*this, other);
-            return false;
-        }
-        if (v == mcReferenceVolume && !other)
-            continue;
-        if (!correctMotion3DVolumeSTC(v, first, target.data()) || nr::g_Terminate) {
-            endMotionRun(*this, other);
-            return false;
-        }
-        first = false;
-    }
-    if (first) { // nothing was fitted: the logs still get their header
-        MotionLogOptions lo{mcSincInterpolation, mcTrilinearSincInterpolation, mcSamplingStepX, mcSamplingStepY,
-                            mcSamplingStepZ,     mcMaxNrOfIterations};
-        mcLogText = motionLogHeader(lo);
-        mcVerboseLogText = mcCreateExtendedLogFile ? motionLogHeader(lo) : QByteArray();
+    if (!fitMotionRun(*this, target.data(), showProgress, progress)) {
+        endMotionRun(*this, other);
+        return false;
     }
     if (!saveDWISTCFromMemFormat3(-1, QString())) {
         endMotionRun(*this, other);

@@ -124,8 +124,9 @@ bool runSliceStep(CerebrixZnDoc& doc, const SliceStep& step, const SliceProcesso
     return true;
 }
 
-// The linked VTC held in memory: extents along its fastest, middle and
-// slowest axis and the number of time points; false when there is none.
+// The linked VTC held in memory: extents along its fastest (x), middle (y)
+// and slowest (z) axis, voxel (x, y, z) at (z * ny + y) * nx + x, and the
+// number of time points; false when there is none.
 struct VtcExtent
 {
     int fast = 0, middle = 0, slow = 0, volumes = 0;
@@ -136,9 +137,9 @@ bool vtcExtent(const CerebrixZnDoc& doc, VtcExtent& e)
 {
     if (doc.VTCNrOfVolumes <= 0 || doc.VTCData.empty() || doc.VTCResolution <= 0)
         return false;
-    e.fast = (doc.VTCYEnd - doc.VTCYStart) / doc.VTCResolution;
-    e.middle = (doc.VTCZEnd - doc.VTCZStart) / doc.VTCResolution;
-    e.slow = (doc.VTCXEnd - doc.VTCXStart) / doc.VTCResolution;
+    e.fast = (doc.VTCXEnd - doc.VTCXStart) / doc.VTCResolution;
+    e.middle = (doc.VTCYEnd - doc.VTCYStart) / doc.VTCResolution;
+    e.slow = (doc.VTCZEnd - doc.VTCZStart) / doc.VTCResolution;
     e.volumes = doc.VTCNrOfVolumes;
     if (e.fast <= 0 || e.middle <= 0 || e.slow <= 0)
         return false;

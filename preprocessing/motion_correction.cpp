@@ -121,11 +121,12 @@ void resliceVolume(const std::int16_t* source, std::int16_t* destination, const 
     });
 }
 
-MotionFitEngine::MotionFitEngine(const MotionGeometry& geometry, const MotionFitOptions& options, WorkerPool* pool)
-    : m_geometry(geometry), m_options(options), m_pool(pool)
+MotionFitEngine::MotionFitEngine(const MotionGeometry& geometry, const MotionFitOptions& options, WorkerPool* pool,
+                                 MotionDerivativeVolumes derivatives)
+    : m_geometry(geometry), m_options(options), m_pool(pool), m_derivatives(std::move(derivatives))
 {
     for (std::vector<float>& d : m_derivatives)
-        d.assign(size_t(geometry.voxels()), 0.0f);
+        d.resize(size_t(geometry.voxels()), 0.0f); // cleared before every use
 }
 
 nr::MotionFitGrid MotionFitEngine::sliceGrid() const
@@ -197,14 +198,28 @@ void MotionFitEngine::resliceSTCVolAndGradientsLevMrq(short* target, short* sour
 bool fitRigidMotion(const std::int16_t* source, const std::int16_t* target, const MotionGeometry& geometry,
                     const MotionFitOptions& options, const MotionParameters& start, MotionFitResult& result,
                     const std::function<void(const MotionFitStep&)>& onStep, WorkerPool* pool,
-                    const std::function<bool()>& stop)
+                    const std::function<bool()>& stop, MotionFitWorkspace* workspace)
 {
     result = MotionFitResult{};
     result.parameters = start;
     if (geometry.voxels() <= 0)
         return false;
-    MotionFitEngine engine(geometry, options, pool);
-    std::vector<std::int16_t> work(size_t(geometry.voxels()), 0);
+    MotionFitWorkspace own;
+    MotionFitWorkspace& ws = workspace ? *workspace : own;
+    MotionFitEngine engine(geometry, options, pool, std::move(ws.derivatives));
+    std::vector<std::int16_t> work = std::move(ws.work);
+    work.resize(size_t(geometry.voxels()), 0); // every sample written by the reslice
+    struct GiveBack // the buffers go back to the workspace on every return
+    {
+        MotionFitWorkspace& ws;
+        MotionFitEngine& engine;
+        std::vector<std::int16_t>& work;
+        ~GiveBack()
+        {
+            ws.derivatives = std::move(engine.derivatives());
+            ws.work = std::move(work);
+        }
+    } giveBack{ws, engine, work};
     double a[7] = {0.0, start[0], start[1], start[2], start[3], start[4], start[5]};
     int ia[7] = {0, 1, 1, 1, 1, 1, 1};
     double** covar = nr::dmatrix(1, 6, 1, 6);

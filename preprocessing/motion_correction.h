@@ -82,10 +82,14 @@ struct MotionFitResult
 // The engine behind the fit: reslices with trial parameters and fills the six
 // derivative volumes and their means. Public for the document's operation of
 // the same name and for tests.
+using MotionDerivativeVolumes = std::array<std::vector<float>, 6>;
+
 class MotionFitEngine : public nr::MotionFitDocument
 {
 public:
-    MotionFitEngine(const MotionGeometry& geometry, const MotionFitOptions& options, WorkerPool* pool);
+    // derivatives: buffers to reuse (resized to the volume as needed).
+    MotionFitEngine(const MotionGeometry& geometry, const MotionFitOptions& options, WorkerPool* pool,
+                    MotionDerivativeVolumes derivatives = {});
 
     void resliceSTCVolAndGradientsLevMrq(short* target, short* source, short* destination, float tx, float ty, float tz,
                                          float rx, float ry, float rz) override;
@@ -97,24 +101,32 @@ public:
 
     int fitVoxelCount() const { return m_fitVoxels; }
     const MotionParameters& meanGradients() const { return m_meanGradients; }
-    std::array<std::vector<float>, 6>& derivatives() { return m_derivatives; }
+    MotionDerivativeVolumes& derivatives() { return m_derivatives; }
 
 private:
     MotionGeometry m_geometry;
     MotionFitOptions m_options;
     WorkerPool* m_pool;
-    std::array<std::vector<float>, 6> m_derivatives;
+    MotionDerivativeVolumes m_derivatives;
     MotionParameters m_meanGradients{};
     int m_fitVoxels = 0;
+};
+
+// The buffers of a fit, kept by a caller that fits one volume after another
+// on the same thread (no page faults of fresh buffers per volume).
+struct MotionFitWorkspace
+{
+    MotionDerivativeVolumes derivatives;
+    std::vector<std::int16_t> work;
 };
 
 // Fits the parameters that move source onto target, starting from start.
 // onStep (may be empty) sees every step; stop (may be empty) is asked before
 // each step and ends the fit (false is returned) when it answers true. False
 // also when the step routine fails or sets nr::g_Terminate (then
-// result.terminated). work receives the last resliced volume.
+// result.terminated). workspace (may be null) lends the buffers.
 [[nodiscard]] bool fitRigidMotion(const std::int16_t* source, const std::int16_t* target,
                                   const MotionGeometry& geometry, const MotionFitOptions& options,
                                   const MotionParameters& start, MotionFitResult& result,
                                   const std::function<void(const MotionFitStep&)>& onStep, WorkerPool* pool,
-                                  const std::function<bool()>& stop = {});
+                                  const std::function<bool()>& stop = {}, MotionFitWorkspace* workspace = nullptr);

@@ -353,6 +353,45 @@ bool readStcVolume(const StcLocation& at, const StcGeometry& g, int volume, std:
     return true;
 }
 
+bool readStcSample(const StcLocation& at, const StcGeometry& g, int slice, int volume, int x, int y,
+                   std::int16_t& value, QString& why)
+{
+    if (!checkStcGeometry(g, why) || !checkIndex(slice, g.slices, "Slice", why)
+        || !checkIndex(volume, g.volumes, "Volume", why) || !checkIndex(x, g.columns, "Column", why)
+        || !checkIndex(y, g.rows, "Row", why))
+        return false;
+    const qint64 image = g.imageSamples();
+    const qint64 pixel = qint64(y) * g.columns + x;
+    qint64 sample = 0;   // index of the sample in its file
+    switch (at.format) {
+    case 1: sample = qint64(volume) * image + pixel; break;
+    case 2: sample = (qint64(slice) * g.volumes + volume) * image + pixel; break;
+    case 3: sample = (qint64(volume) * g.slices + slice) * image + pixel; break;
+    case 4: sample = (qint64(slice) * image + pixel) * g.volumes + volume; break;
+    default: why = QStringLiteral("ERROR: Unknown data storage format %1.").arg(at.format); return false;
+    }
+    QFile file(at.format == 1 ? stcSliceFileName(at, slice) : stcDataFileName(at));
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = QStringLiteral("ERROR: Can not open .%1 file: %2 !").arg(upperExt(at.extension), file.fileName());
+        return false;
+    }
+    if (file.size() < stcFileSize(at.format, g)) {
+        why = QStringLiteral("ERROR: The .%1 file \"%2\" holds %3 bytes, but the project header promises %4.")
+                  .arg(upperExt(at.extension), file.fileName())
+                  .arg(file.size())
+                  .arg(stcFileSize(at.format, g));
+        return false;
+    }
+    const qint64 offset = (at.format == 1 ? kFormat1HeaderBytes : 0) + sample * kSampleBytes;
+    unsigned char b[2];
+    if (!file.seek(offset) || file.read(reinterpret_cast<char*>(b), 2) != 2) {
+        why = QStringLiteral("ERROR: Can not read .%1 file: %2 !").arg(upperExt(at.extension), file.fileName());
+        return false;
+    }
+    value = std::int16_t(b[0] | (b[1] << 8));   // little-endian
+    return true;
+}
+
 bool readStcDataSet(const StcLocation& at, const StcGeometry& g, FunctionalDataSet& out, QString& why)
 {
     if (!checkStcGeometry(g, why))

@@ -67,6 +67,10 @@ qint64 stcFileSize(int format, const StcGeometry& geometry);
 // the caller sizes.
 [[nodiscard]] bool readStcVolume(const StcLocation& at, const StcGeometry& geometry, int volume,
                                  std::int16_t* out, QString& why);
+// One sample: slice and volume from 0, pixel (x, y) of the image. Reads only
+// that sample after checking the file holds what the header promises.
+[[nodiscard]] bool readStcSample(const StcLocation& at, const StcGeometry& geometry, int slice, int volume, int x,
+                                 int y, std::int16_t& value, QString& why);
 // The whole data set: layout 4 for format 4, layout 3 otherwise. For format 1
 // a slice file missing under at.extension is taken with the other one
 // ("dwi" for "stc" and the reverse). `out` is replaced only on success.

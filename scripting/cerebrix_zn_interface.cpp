@@ -129,6 +129,7 @@ void CerebrixZnInterface::Exit()
 
 void CerebrixZnInterface::MoveWindow(int new_x, int new_y)
 {
+    scriptEventPulse();
     if (CerebrixZn* wnd = mainWindow()) {
         wnd->move(new_x, new_y);
         wnd->repaint();
@@ -137,6 +138,7 @@ void CerebrixZnInterface::MoveWindow(int new_x, int new_y)
 
 void CerebrixZnInterface::ResizeWindow(int new_width, int new_height)
 {
+    scriptEventPulse();
     if (CerebrixZn* wnd = mainWindow()) {
         wnd->resize(new_width, new_height);
         wnd->repaint();
@@ -145,11 +147,13 @@ void CerebrixZnInterface::ResizeWindow(int new_width, int new_height)
 
 QString CerebrixZnInterface::GetCurrentDirectory()
 {
+    scriptEventPulse();
     return getCurrentDir();
 }
 
 void CerebrixZnInterface::SetCurrentDirectory(QString strDirectory)
 {
+    scriptEventPulse();
     QDir::setCurrent(strDirectory);  // a failure is silent
 }
 

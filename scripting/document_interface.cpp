@@ -311,6 +311,7 @@ long long DocumentInterface::voxelIndex(int x, int y, int z) const
 
 void DocumentInterface::SetVoxelIntensity(int x, int y, int z, int value)
 {
+    scriptEventPulse();
     if (value < 0 || value > 255)
         return;
     const long long i = voxelIndex(x, y, z);
@@ -320,6 +321,7 @@ void DocumentInterface::SetVoxelIntensity(int x, int y, int z, int value)
 
 int DocumentInterface::GetVoxelIntensity(int x, int y, int z) const
 {
+    scriptEventPulse();
     const long long i = voxelIndex(x, y, z);
     return i < 0 ? -1 : document()->VMRData[static_cast<std::size_t>(i)];
 }

@@ -7,6 +7,7 @@
 #include "scripting/cerebrix_zn_interface.h"
 #include "scripting/script_code_editor.h"
 #include "scripting/script_editor_main_window.h"
+#include "scripting/script_feedback.h"
 #include "scripting/script_manager_dlg.h"
 #include "scripting/script_session.h"
 #include "scripting/script_state.h"
@@ -39,6 +40,10 @@ void CerebrixZn::initQtScripting()
     ScriptRuntime& runtime = m_scriptSession->runtime();
     connect(&runtime, &ScriptRuntime::error, this, &CerebrixZn::slotScriptError);
     connect(&runtime, &ScriptRuntime::outermostScriptFinished, this, [this] {
+        if (m_disclaimerAfterScripts) {
+            m_disclaimerAfterScripts = false;
+            QTimer::singleShot(0, this, &CerebrixZn::showDisclaimerDlg);
+        }
         if (m_closeAfterScripts) {
             m_closeAfterScripts = false;
             close();
@@ -48,6 +53,7 @@ void CerebrixZn::initQtScripting()
             [this](const QString& name) { defaultScriptProject = name; });
     if (pCXZNInterface)
         pCXZNInterface->setScriptRuntime(&runtime);
+    addStopScriptAction();
     m_scriptSession->load(defaultScriptProject);  // runs nothing
     addModifiedItemsSource([this]() -> std::vector<ModifiedItem> {
         const bool editsPending = m_scriptEditor && m_scriptEditor->isModified();
@@ -71,10 +77,41 @@ void CerebrixZn::initQtScripting()
             break;
         }
     }
+    // Started after the start-up timer, so the start-up function runs first;
+    // while it runs (it may let events through) the disclaimer waits for its end.
     if (startUpDialogsWanted) {
         startUpDialogsWanted = false;
-        QTimer::singleShot(200, this, &CerebrixZn::showDisclaimerDlg);
+        QTimer::singleShot(200, this, &CerebrixZn::showDisclaimerAfterScripts);
     }
+}
+
+void CerebrixZn::showDisclaimerAfterScripts()
+{
+    if (isScriptRunning()) {
+        m_disclaimerAfterScripts = true;
+        return;
+    }
+    showDisclaimerDlg();
+}
+
+void CerebrixZn::addStopScriptAction()
+{
+    if (!m_scriptsMenu || m_scriptsMenu->findChild<QAction*>(QStringLiteral("stopScriptAction")))
+        return;
+    auto* stop = new QAction(QStringLiteral("Stop Running Script"), m_scriptsMenu);
+    stop->setObjectName(QStringLiteral("stopScriptAction"));
+    QAction* separator = nullptr;
+    for (QAction* a : m_scriptsMenu->actions()) {
+        if (a->isSeparator()) {
+            separator = a;
+            break;
+        }
+    }
+    m_scriptsMenu->insertAction(separator, stop);
+    connect(stop, &QAction::triggered, this, [this] {
+        if (m_scriptSession)
+            m_scriptSession->runtime().interrupt();
+    });
 }
 
 void CerebrixZn::runStartUpScript()
@@ -114,6 +151,8 @@ void CerebrixZn::addScriptFunctionsToScriptsMenu()
 void CerebrixZn::slotScriptsMenuAboutToShow()
 {
     addScriptFunctionsToScriptsMenu();
+    if (auto* stop = m_scriptsMenu ? m_scriptsMenu->findChild<QAction*>(QStringLiteral("stopScriptAction")) : nullptr)
+        stop->setEnabled(isScriptRunning());
 }
 
 void CerebrixZn::slotRunScript()
@@ -128,15 +167,27 @@ void CerebrixZn::slotNewScriptFunction()
     setStatusBarString(QStringLiteral(" Add new global script functions (macros)..."));
     if (!m_scriptSession)
         initQtScripting();
+    // A new function goes into the current script of the script project.
+    if (!m_scriptSession || m_scriptSession->project().count() == 0) {
+        showInfoMessageBox(QStringLiteral("INFO: No script project is open. Please open or create a script project "
+                                          "with Scripts > Edit Scripts... first: a new function is added to its "
+                                          "current script."),
+                           this);
+        return;
+    }
     ScriptManagerDlg dlg(this);
     dlg.setObjectName(QStringLiteral("ScriptManagerDlg"));
+    // A name already taken is refused with the dialog kept open for another.
+    dlg.setAcceptAction([this, &dlg] {
+        if (!m_scriptSession->runtime().functionNames().contains(dlg.functionName()))
+            return true;
+        showInfoMessageBox(
+            QStringLiteral("INFO: The script function <b>%1</b> is already defined").arg(dlg.functionName()), &dlg);
+        return false;
+    });
     if (dlg.exec() != QDialog::Accepted)
         return;
     const QString name = dlg.functionName();
-    if (m_scriptSession->runtime().functionNames().contains(name)) {
-        showInfoMessageBox(QStringLiteral("INFO: The script function <b>%1</b> is already defined").arg(name), this);
-        return;
-    }
     addScriptAction(dlg.menuName(), name);
     if (m_scriptEditor && m_scriptEditor->isModified())
         m_scriptEditor->slotSaveChangesToMem();
@@ -203,6 +254,9 @@ void CerebrixZn::slotScriptError(QString msg, QString file, int line)
 {
     if (m_scriptEditor)
         return;  // the editor shows it in its Output Log
+    if (m_scriptSession && m_scriptSession->runtime().wasStopped())
+        return;  // a stop asked for: the log says where
+    ScriptShowsBoxScope box;   // the engine's own notification, also while scripts run
     showWarningMessageBox(
         QStringLiteral("Script error in \"%1\", line %2:\n%3").arg(file.isEmpty() ? QStringLiteral("-") : file).arg(line).arg(msg),
         this);

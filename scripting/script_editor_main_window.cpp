@@ -143,6 +143,8 @@ void ScriptEditorMainWindow::initMenu()
     file->addSeparator();
     addAction(file, tr("Print..."), "printAction", {}, {}, &W::filePrint);
     file->addSeparator();
+    addAction(file, tr("Stop Running Script"), "stopScriptAction", QStringLiteral("Ctrl+."), {}, &W::slotStopScript);
+    file->addSeparator();
     addAction(file, tr("Close"), "closeAction", {}, {}, &W::slotCloseEditor);
 
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
@@ -184,7 +186,15 @@ void ScriptEditorMainWindow::initToolBar()
     add("pasteAction");
     m_toolBar->addSeparator();
     add("findAction");
+    m_toolBar->addSeparator();
+    add("stopScriptAction");
     setUnifiedTitleAndToolBarOnMac(true);
+}
+
+void ScriptEditorMainWindow::slotStopScript()
+{
+    if (m_session)
+        m_session->runtime().interrupt();
 }
 
 void ScriptEditorMainWindow::initLayout()

@@ -70,6 +70,8 @@ signals:
     void visibilityChanged(bool visible);
 
 public slots:
+    // Stops the running scripts where they are (the log tells where).
+    void slotStopScript();
     void slotNewProject();
     void slotLoadProject();
     void slotSaveProject();

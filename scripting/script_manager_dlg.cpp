@@ -12,6 +12,12 @@ ScriptManagerDlg::ScriptManagerDlg(QWidget* parent) : QDialog(parent), m_ui(std:
 
 ScriptManagerDlg::~ScriptManagerDlg() = default;
 
+void ScriptManagerDlg::accept()
+{
+    if (runAcceptAction())
+        QDialog::accept();
+}
+
 QString ScriptManagerDlg::functionName() const
 {
     return m_ui->m_ScriptName->text();

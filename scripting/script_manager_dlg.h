@@ -4,7 +4,10 @@
 // shows the Scripts menu entry it will get (each "_" as a blank).
 //
 //   ScriptManagerDlg dlg(mainWindow);
+//   dlg.setAcceptAction([&] { return nameIsFree(dlg.functionName()); });   // else it stays open
 //   if (dlg.exec() == QDialog::Accepted) add(dlg.functionName(), dlg.menuName());
+
+#include "foundation/accept_action.h"
 
 #include <QDialog>
 
@@ -14,7 +17,7 @@ namespace Ui {
 class ScriptManagerDlg;
 }
 
-class ScriptManagerDlg : public QDialog
+class ScriptManagerDlg : public QDialog, public AcceptAction
 {
     Q_OBJECT
 
@@ -24,6 +27,8 @@ public:
 
     QString functionName() const;
     QString menuName() const;
+    // Add closes the dialog only when the accept action takes the name.
+    void accept() override;
 
 private slots:
     // Blanks of the function name become "_"; the menu name shows them as blanks.

@@ -1,23 +1,31 @@
 #include "scripting/script_runtime.h"
 
+#include "foundation/feedback.h"
 #include "scripting/script_calls.h"
+#include "scripting/script_feedback.h"
 #include "scripting/script_state.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJSEngine>
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QMutexLocker>
+#include <QRegularExpression>
+#include <QThread>
 
 namespace {
 
 // Copies the published members of a call object onto a script object. The
 // members forward to the call object, so Qt converts the arguments as for
 // any slot; properties become accessors.
-const char* const kCopyMembers = R"((function (target, source, methods, properties) {
+// Every call lets pending events run when 50 ms have passed since the last
+// time (pulse), so windows repaint and a stop can be clicked while a loop runs.
+const char* const kCopyMembers = R"((function (target, source, methods, properties, pulse) {
     methods.forEach(function (name) {
         var method = source[name];
-        target[name] = function () { return method.apply(source, arguments); };
+        target[name] = function () { pulse(); return method.apply(source, arguments); };
     });
     properties.forEach(function (name) {
         Object.defineProperty(target, name, {
@@ -25,6 +33,15 @@ const char* const kCopyMembers = R"((function (target, source, methods, properti
             set: function (value) { source[name] = value; },
             configurable: true, enumerable: true });
     });
+}))";
+
+// Lets events run at most every 50 ms; Date.now() keeps the check cheap.
+const char* const kPulse = R"((function (runEvents) {
+    var last = Date.now();
+    return function () {
+        var now = Date.now();
+        if (now - last >= 50) { last = now; runEvents(); }
+    };
 }))";
 
 // Calls f with the arguments and tells a thrown value from a result.
@@ -70,13 +87,34 @@ QString scriptNameFromFileName(const QString& fileName)
     return name;
 }
 
-ScriptRuntime::ScriptRuntime(QObject* parent) : QObject(parent) {}
+ScriptEventPulse::ScriptEventPulse(QObject* parent) : QObject(parent) {}
+
+void ScriptEventPulse::runEvents()
+{
+    scriptEventPulse();
+}
+
+void scriptEventPulse()
+{
+    static QElapsedTimer sinceEvents;
+    if (!isScriptRunning())
+        return;
+    if (sinceEvents.isValid() && sinceEvents.elapsed() < 50)
+        return;
+    sinceEvents.start();
+    // Directly, not through the feedback sink: the runtime's own responsiveness,
+    // also under a recording sink.
+    QCoreApplication::processEvents();
+}
+
+ScriptRuntime::ScriptRuntime(QObject* parent) : QObject(parent), m_eventPulse(std::make_unique<ScriptEventPulse>()) {}
 
 ScriptRuntime::~ScriptRuntime()
 {
     m_wrappers.clear();
     m_copyMembers = QJSValue();
     m_trampoline = QJSValue();
+    m_pulse = QJSValue();
     QMutexLocker lock(&m_engineMutex);
     m_engine.reset();
 }
@@ -93,6 +131,7 @@ void ScriptRuntime::makeEngine()
     m_wrappers.clear();
     m_copyMembers = QJSValue();
     m_trampoline = QJSValue();
+    m_pulse = QJSValue();
     auto engine = std::make_unique<QJSEngine>();
     engine->installExtensions(QJSEngine::ConsoleExtension);  // console.* and print()
     QJSValue global = engine->globalObject();
@@ -100,6 +139,9 @@ void ScriptRuntime::makeEngine()
     engine->evaluate(QStringLiteral("globalThis.debug = function () { console.debug.apply(console, arguments); };"));
     m_copyMembers = engine->evaluate(QString::fromLatin1(kCopyMembers));
     m_trampoline = engine->evaluate(QString::fromLatin1(kTrampoline));
+    QJSEngine::setObjectOwnership(m_eventPulse.get(), QJSEngine::CppOwnership);
+    m_pulse = engine->evaluate(QString::fromLatin1(kPulse))
+                  .call({engine->newQObject(m_eventPulse.get()).property(QStringLiteral("runEvents"))});
     {
         QMutexLocker lock(&m_engineMutex);
         m_engine = std::move(engine);
@@ -129,7 +171,7 @@ QJSValue ScriptRuntime::wrap(QObject* object)
         publishedMembers(child->metaObject(), methods, properties);
         QJSEngine::setObjectOwnership(child, QJSEngine::CppOwnership);
         m_copyMembers.call({value, m_engine->newQObject(child), stringArray(*m_engine, methods),
-                            stringArray(*m_engine, properties)});
+                            stringArray(*m_engine, properties), m_pulse});
     }
     m_wrappers.emplace_back(QPointer<QObject>(object), value);
     return value;
@@ -229,8 +271,11 @@ void ScriptRuntime::evaluateProject()
         return;  // never mid-run; the next call evaluates
     makeEngine();
     {
+        ScriptFeedbackScope boxesToLog;
         ScriptRunScope run;
         m_engine->setInterrupted(false);
+        m_stopRequested = false;
+        m_stopPlace = {};
         for (const ScriptSource& s : m_project.scripts()) {
             const QJSValue r = m_engine->evaluate(s.code, s.name, 1);
             if (r.isError())
@@ -249,9 +294,13 @@ QJSValue ScriptRuntime::callFunction(const QString& name, const QJSValueList& ar
         evaluateProject();
     QJSValue result;
     {
+        ScriptFeedbackScope boxesToLog;
         ScriptRunScope run;
-        if (g_ScriptRunningDepth == 1)
+        if (g_ScriptRunningDepth == 1) {
             engine()->setInterrupted(false);
+            m_stopRequested = false;
+            m_stopPlace = {};
+        }
         const QJSValue f = engine()->globalObject().property(name);
         if (!f.isCallable()) {
             emit error(QStringLiteral("ReferenceError: %1 is not defined").arg(name), QString(), 0);
@@ -274,9 +323,32 @@ QJSValue ScriptRuntime::callFunction(const QString& name, const QJSValueList& ar
 
 void ScriptRuntime::interrupt()
 {
+    // Stopped from the script's own thread (a click let through by one of its
+    // calls): note the innermost script line first, the engine's own error
+    // names no place.
+    if (QThread::currentThread() == thread()) {
+        if (!isScriptRunning() || !m_engine)
+            return;   // nothing to stop
+        m_stopPlace = innermostScriptPlace();
+    }
     QMutexLocker lock(&m_engineMutex);
-    if (m_engine)
+    if (m_engine) {
+        m_stopRequested = true;   // cleared when the next outermost run starts
         m_engine->setInterrupted(true);
+    }
+}
+
+std::pair<QString, int> ScriptRuntime::innermostScriptPlace()
+{
+    static const QRegularExpression frame(QStringLiteral("@(.*):(\\d+)$"));
+    const QString stack = m_engine->evaluate(QStringLiteral("(new Error()).stack")).toString();
+    for (const QString& line : stack.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = frame.match(line);
+        const QString file = m.hasMatch() ? scriptNameFromFileName(m.captured(1)) : QString();
+        if (!file.isEmpty())
+            return {file, m.captured(2).toInt()};
+    }
+    return {};
 }
 
 void ScriptRuntime::reportError(const QJSValue& errorValue)
@@ -289,6 +361,16 @@ void ScriptRuntime::reportError(const QJSValue& errorValue)
         const QJSValue fileName = errorValue.property(QStringLiteral("fileName"));
         if (fileName.isString())
             script = scriptNameFromFileName(fileName.toString());
+    }
+    if (m_stopRequested) {
+        if (!m_stopPlace.first.isEmpty()) {
+            script = m_stopPlace.first;
+            line = m_stopPlace.second;
+        }
+        appendLogLine(script.isEmpty() ? QStringLiteral("// Script stopped by the user.")
+                                       : QStringLiteral("// Script stopped by the user in \"%1\", line %2.")
+                                             .arg(script)
+                                             .arg(line));
     }
     emit error(message, script, line);
 }

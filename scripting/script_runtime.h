@@ -22,11 +22,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
 
 class QJSEngine;
+
+// Lets pending events run for a running script (see kPulse).
+class ScriptEventPulse : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ScriptEventPulse(QObject* parent = nullptr);
+    Q_INVOKABLE void runEvents();
+};
 
 class ScriptRuntime : public QObject
 {
@@ -67,8 +78,12 @@ public:
     // undefined then.
     QJSValue callFunction(const QString& name, const QJSValueList& args = {});
 
-    // Aborts the running script; safe from any thread.
+    // Stops the running scripts (nested ones too) where they are; the log
+    // tells the script and line. Safe from any thread; from the script's own
+    // thread it does nothing while no script runs.
     void interrupt();
+    // The running (or last) outermost run was stopped by interrupt().
+    bool wasStopped() const { return m_stopRequested; }
     // The engine (made on first use).
     QJSEngine* engine();
 
@@ -89,6 +104,8 @@ private:
     QJSValue wrap(QObject* object);
     void reportError(const QJSValue& errorValue);
     void finishRun();
+    // Script name and line of the innermost script frame running now.
+    std::pair<QString, int> innermostScriptPlace();
 
     ScriptProject m_project;
     std::unique_ptr<QJSEngine> m_engine;
@@ -99,8 +116,17 @@ private:
     std::vector<std::pair<QPointer<QObject>, QJSValue>> m_wrappers;
     QJSValue m_copyMembers;
     QJSValue m_trampoline;
+    QJSValue m_pulse;
+    std::unique_ptr<ScriptEventPulse> m_eventPulse;
+    std::atomic<bool> m_stopRequested{false};
+    std::pair<QString, int> m_stopPlace;   // where a stop from the GUI found the script
     mutable QMutex m_engineMutex;      // guards m_engine against interrupt() from other threads
 };
+
+// While a script runs, lets pending events run when 50 ms have passed since
+// the last time: the script's calls use it so that windows repaint and a
+// stop can be clicked while a loop runs. Cheap enough for every call.
+void scriptEventPulse();
 
 // "file:Script1.qs" and "Script1.qs" both give "Script1.qs".
 QString scriptNameFromFileName(const QString& fileName);

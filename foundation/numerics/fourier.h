@@ -1,7 +1,9 @@
 #pragma once
-// In-place radix-2 FFTs in single precision on 1-based arrays. Complex values are
-// interleaved (real at data[2k-1], imaginary at data[2k]); multidimensional data
-// has the last index running fastest. isign = 1 sums with exp(+2 pi i k n / N)
+// In-place FFTs in single precision on 1-based arrays. four1 runs self-sorting
+// radix-4 passes over twiddle tables made once per length and shared by all
+// threads; realft goes through four1 of half its length; fourn and rlft3 are
+// radix-2. Complex values are interleaved (real at data[2k-1], imaginary at
+// data[2k]); multidimensional data has the last index running fastest. isign = 1 sums with exp(+2 pi i k n / N)
 // (the forward transform here, the conjugate of numpy's fft); isign = -1 with
 // the negative exponent, giving N times the inverse. Nothing is normalised and
 // no length is checked: every length must be a power of two.

@@ -61,8 +61,8 @@ struct FitState
     }
 };
 
-FitState s_generalFit;
-FitState s_motionFit;  // shared by mrqmin_stc and mrqMin
+thread_local FitState s_generalFit;
+thread_local FitState s_motionFit;  // shared by mrqmin_stc and mrqMin
 
 // Limits of the damping factor per variant.
 struct Damping
@@ -107,9 +107,8 @@ bool levenbergMarquardtStep(FitState& st, double a[], int ia[], int ma, double**
 
     if (damping.zeroCurvatureStops && isZeroBlock(alpha, mfit)) {
         g_Terminate = 1;
-        showWarningMessageBox(QStringLiteral("FATAL ERROR: Zero covariance matrix in fitting routine.\n\n"
-                                             "Please contact Quellmark: ")
-                              + kSupportEmailAddress);
+        if (!tl_quietZeroCurvature)
+            showZeroCurvatureWarning();
         return false;
     }
 
@@ -198,6 +197,13 @@ inline void accumulateUnitWeight(double dy, const double dyda[], const int ia[],
 }
 
 }  // namespace
+
+void showZeroCurvatureWarning()
+{
+    showWarningMessageBox(QStringLiteral("FATAL ERROR: Zero covariance matrix in fitting routine.\n\n"
+                                         "Please contact Quellmark: ")
+                          + kSupportEmailAddress);
+}
 
 bool mrqcof_o(float x[], float y[], float sig[], int ndata, double a[], int ia[], int ma, double** alpha,
               double beta[], double* chisq, MrqModel funcs)

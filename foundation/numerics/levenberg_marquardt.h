@@ -11,15 +11,25 @@
 //   while (notConverged) if (!nr::mrqmin_o(..., &alamda)) return false;   // alamda > 0: one step
 //   alamda = 0.0f; if (!nr::mrqmin_o(..., &alamda)) return false;         // covar, release
 //
-// The work state between calls is process-wide: one fit at a time per variant
-// (mrqmin_stc and mrqMin share one state). All arrays are 1-based. A false
+// The work state between calls belongs to the calling thread: one fit at a
+// time per variant and thread (mrqmin_stc and mrqMin share one state), so
+// fits may run on several threads at once. All arrays are 1-based. A false
 // result means the step could not be made (singular curvature matrix,
 // allocation failure, misuse); it has been reported where the user must know.
 
+#include <atomic>
+
 namespace nr {
 
-// Set to 1 by mrqmin_stc on an all-zero curvature matrix; the caller then stops fitting.
-inline unsigned char g_Terminate = 0;
+// Set to 1 by mrqmin_stc on an all-zero curvature matrix; the caller then stops
+// fitting. Fits on other threads see it too and stop.
+inline std::atomic<unsigned char> g_Terminate{0};
+
+// While set on a thread, mrqmin_stc only sets g_Terminate on an all-zero
+// curvature matrix: fits on worker threads leave the warning to the caller,
+// which shows it once on its own thread (showZeroCurvatureWarning).
+inline thread_local bool tl_quietZeroCurvature = false;
+void showZeroCurvatureWarning();
 
 // Number of rigid-body motion parameters and derivative volumes.
 inline constexpr int kMotionParameterCount = 6;

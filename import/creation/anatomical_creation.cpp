@@ -280,6 +280,8 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     }
 
     if (d.scanPosInfoRead) {
+        if (d.SliceGap == kSliceGapFromPositions && isSourceFormat(d, "DICOM"))
+            sliceGapFromPositions(d.ScanPositionParams, n, d.SliceThickness, d.SliceGap);
         completeSlicePositions(d.ScanPositionParams, n, false);
         if (std::fabs(d.SliceGap) < 1e-6f)
             d.SliceGap = 0.0f;
@@ -314,7 +316,11 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
             d.SliceGap = 0.0f;
         }
     }
-    d.VoxelResolutionVerified = d.InplaneResolutionX >= 0 && d.InplaneResolutionY >= 0 && d.SliceThickness >= 0;
+    if (d.SliceGap == kSliceGapFromPositions)
+        d.SliceGap = 0.0f;
+    // A voxel size of 0 is never stored: such a series keeps the default size, unverified.
+    d.VoxelResolutionVerified = d.InplaneResolutionX > 0 && d.InplaneResolutionY > 0 && d.SliceThickness > 0
+                                && d.SliceThickness + d.SliceGap > 0;
     d.VoxelResolutionInTALmm = false;
     if (d.VoxelResolutionVerified) {
         d.VoxelSizeX = d.InplaneResolutionX;

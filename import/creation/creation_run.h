@@ -88,6 +88,11 @@ struct CreationRun {
     int firstFileIndex = -1;
     QString listFolder;          // folder the bare names of sourceFileList lie in
 
+    // PAR/REC: REC image of slice s of volume v at philipsRecIndex[v x philipsRecSlices + s];
+    // empty when no PAR image table was read.
+    std::vector<int> philipsRecIndex;
+    int philipsRecSlices = 0;
+
     QStringList createdFiles;    // written by this run; removed when it fails
     QStringList readSources;     // source files read, first read first; deleted after success when asked
     QSet<QString> readSourceSet;

@@ -14,13 +14,23 @@
 #include "import/headers/dicom_header.h"
 #include "import/headers/philips_par.h"
 #include "import/loaders/scanner_image.h"
+#include "import/loaders/scanner_loaders.h"
+#include "app/settings_globals.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QIODevice>
 #include <QTextStream>
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtEndian>
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <numeric>
 #include <cmath>
 
 namespace {
@@ -32,18 +42,24 @@ void writeInt16(QIODevice& out, int value)
     out.write(b, 2);
 }
 
+// Values as little-endian int16 values.
+bool writeValues(QIODevice& out, const std::uint16_t* values, size_t count)
+{
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        const qint64 bytes = qint64(count) * 2;
+        return out.write(reinterpret_cast<const char*>(values), bytes) == bytes;
+    } else {
+        QByteArray b(qsizetype(count) * 2, Qt::Uninitialized);
+        for (size_t k = 0; k < count; ++k)
+            qToLittleEndian(values[k], b.data() + 2 * k);
+        return out.write(b) == b.size();
+    }
+}
+
 // The loaded image as little-endian int16 values.
 bool writeImage(QIODevice& out, const std::vector<std::uint16_t>& image)
 {
-    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        const qint64 bytes = qint64(image.size()) * 2;
-        return out.write(reinterpret_cast<const char*>(image.data()), bytes) == bytes;
-    } else {
-        QByteArray b(qsizetype(image.size()) * 2, Qt::Uninitialized);
-        for (size_t k = 0; k < image.size(); ++k)
-            qToLittleEndian(image[k], b.data() + 2 * k);
-        return out.write(b) == b.size();
-    }
+    return writeValues(out, image.data(), image.size());
 }
 
 QString sliceFileName(const CerebrixZnDoc& d, int sliceNumber)
@@ -120,6 +136,174 @@ bool readSliceSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODe
     return true;
 }
 
+// A DICOM mosaic series of one volume per file with the document's own
+// loaders: every file is read and its pixel data found once, on the worker
+// threads; the tiles of a run of slices are cut (a copy per tile row) on the
+// worker threads too and written slice after slice. The document ends as the
+// tile-by-tile run leaves it: the last tile in ImportBuffer with its statistics.
+bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODevice* single,
+                               const MosaicLayout& m)
+{
+    const int N = d.createNrOfSlices;
+    const int V = d.createNrOfVolumes;
+    const bool format1 = d.DataStorageFormat <= 1;
+    const int rows = d.mosaicSliceRows, columns = d.mosaicSliceColumns;
+    const size_t tileValues = size_t(rows) * size_t(columns);
+    std::vector<QString> files(static_cast<size_t>(V));
+    for (int j = 0; j < V; ++j) {
+        const SeriesImage im = mosaicSeriesImage(d, run, m, 0, j);
+        if (!im.ok)
+            return failCreationRun(run, im.why);
+        files[size_t(j)] = im.load.file;
+    }
+    // The series' header and geometry, from its first file.
+    d.scanPosInfoRead = false;
+    d.scanPosReadMode = 2;
+    if (d.dicomHeader.Columns == -1) {
+        if (!d.setScanPositionParamsFromMosaicDicomHeader(files[0], rows, columns))
+            return failCreationRun(run, QString());
+        d.scanPosInfoRead = true;
+    }
+    d.scanPosReadMode = 0;
+    const int W = d.dicomHeader.Columns;
+    const int bits = d.dicomHeader.BitsAllocated;
+    if (bits != 8 && bits != 12 && bits != 16)
+        return failCreationRun(run, QStringLiteral("ERROR: Unable to decode the used packing scheme:\n bit depth "
+                                                   "%1\n byte swapping: %2\n(\"%3\")")
+                                        .arg(bits)
+                                        .arg(d.createBigEndian ? 1 : 0)
+                                        .arg(files[0]));
+
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, NrOfWorkerThreads));
+    // Files are mapped, not copied: the tiles are cut straight from the file cache.
+    struct Source {
+        std::unique_ptr<QFile> file;
+        QByteArray bytes;   // over the mapped file, or holding the file when it can not be mapped
+        MosaicPixels pixels;
+        QString why;
+    };
+    std::vector<Source> sources(static_cast<size_t>(V));
+    std::vector<int> volumes(static_cast<size_t>(V));
+    std::iota(volumes.begin(), volumes.end(), 0);
+    const MosaicTileRequest lastTile{rows, columns, m.volumesPerSide, 0, (N - 1) % std::max(1, m.tilesPerMosaic)};
+    QtConcurrent::blockingMap(&pool, volumes, [&](int j) {
+        Source& src = sources[size_t(j)];
+        const QString& name = files[size_t(j)];
+        src.file = std::make_unique<QFile>(name);
+        QFile& f = *src.file;
+        if (!f.open(QIODevice::ReadOnly)) {
+            src.why = QStringLiteral("Can not open DICOM file: \"%1\" !").arg(name);
+            return;
+        }
+        const qint64 size = f.size();
+        if (uchar* mapped = size > 0 ? f.map(0, size) : nullptr) {
+            src.bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size));
+        } else {
+            src.bytes.resize(size);
+            if (f.read(src.bytes.data(), size) != size) {
+                src.why = QStringLiteral("Can not open DICOM file: \"%1\" !").arg(name);
+                return;
+            }
+        }
+        ImportReport report;
+        if (!locateMosaicPixels(src.bytes, name, d.createBigEndian, src.pixels, report)) {
+            src.why = report.text;
+            return;
+        }
+        // The tile farthest into the pixel data must be there.
+        std::vector<std::uint16_t> probe(tileValues, 0);
+        if (!cutMosaicTile(src.bytes, src.pixels, W, bits, lastTile, probe.data()))
+            src.why = mosaicTileMissingMessage(name, lastTile);
+    });
+    for (const Source& src : sources)
+        if (!src.why.isEmpty())
+            return failCreationRun(run, src.why);
+    if (sources[0].pixels.fromSyntax && sources[0].pixels.bigEndian != d.createBigEndian)
+        appendLogLine(QStringLiteral("// INFO: The mosaic files are stored %1 as their transfer syntax says; the %2 "
+                                     "byte order setting is not used.")
+                          .arg(sources[0].pixels.bigEndian ? QStringLiteral("big-endian") : QStringLiteral("little-endian"),
+                               d.createBigEndian ? QStringLiteral("big-endian") : QStringLiteral("little-endian")));
+
+    // Slices in runs: the worker threads cut the tiles of the next run while
+    // this thread writes the slices of the current one, in order.
+    const int runLength = std::max(1, pool.maxThreadCount());
+    const size_t sliceValues = tileValues * size_t(V);
+    struct Run {
+        std::vector<std::unique_ptr<std::uint16_t[]>> slices;   // every value is cut before it is written
+        std::vector<int> indices;
+        QFuture<void> cutting;
+    };
+    Run runs[2];
+    std::atomic<bool> cut{true};
+    auto startCut = [&](Run& r, int first) {
+        const int count = std::min(runLength, N - first);
+        r.indices.resize(size_t(count));
+        std::iota(r.indices.begin(), r.indices.end(), first);
+        while (int(r.slices.size()) < count)
+            r.slices.emplace_back(new std::uint16_t[sliceValues]);
+        r.cutting = QtConcurrent::map(&pool, r.indices, [&, first](int i) {
+            std::uint16_t* slice = r.slices[size_t(i - first)].get();
+            for (int j = 0; j < V; ++j) {
+                const int v = d.createNrOfSkippedVolumes + j;
+                const MosaicTileRequest rq{rows, columns, m.volumesPerSide, v % m.volumesPerFile,
+                                           i % m.tilesPerMosaic};
+                if (!cutMosaicTile(sources[size_t(j)].bytes, sources[size_t(j)].pixels, W, bits, rq,
+                                   slice + size_t(j) * tileValues))
+                    cut = false;
+            }
+        });
+    };
+    // No return leaves a run being cut behind.
+    struct WaitForRuns {
+        Run* runs;
+        ~WaitForRuns()
+        {
+            runs[0].cutting.waitForFinished();
+            runs[1].cutting.waitForFinished();
+        }
+    } waitForRuns{runs};
+    startCut(runs[0], 0);
+    for (int first = 0, which = 0; first < N; first += runLength, which ^= 1) {
+        Run& current = runs[which];
+        current.cutting.waitForFinished();
+        if (!cut)
+            return failCreationRun(run, mosaicTileMissingMessage(files[0], lastTile));
+        if (first + runLength < N)
+            startCut(runs[which ^ 1], first + runLength);
+        for (int i = first; i < first + int(current.indices.size()); ++i) {
+            if (run.showProgress && !run.progressStep(creationProgressValue(i, N)))
+                return failCreationRun(run, QString());
+            QIODevice* file = single;
+            QString why;
+            if (format1) {
+                file = out.begin(sliceFileName(d, i + 1), why);
+                if (!file)
+                    return failCreationRun(run, QStringLiteral("ERROR: Can not write in target folder !"));
+                writeInt16(*file, rows);
+                writeInt16(*file, columns);
+            }
+            if (!writeValues(*file, current.slices[size_t(i - first)].get(), sliceValues))
+                return failCreationRun(run, QStringLiteral("ERROR: Can not write in target folder !"));
+            if (format1 && !out.finish(why))
+                return failCreationRun(run, why);
+        }
+    }
+
+    // The last tile through the document's loader, as the tile-by-tile run ends.
+    std::vector<QByteArray> preloaded(static_cast<size_t>(V));
+    for (int j = 0; j < V; ++j)
+        preloaded[size_t(j)] = sources[size_t(j)].bytes;
+    SeriesImage last = mosaicSeriesImage(d, run, m, N - 1, V - 1);
+    last.load.preloaded = &preloaded;
+    if (!last.ok || !run.loader->load(d, last.load))
+        return failCreationRun(run, last.why);
+    preloaded.clear();   // before the files it points into are unmapped
+    sources.clear();
+    d.readMosaicSiemensDicomPosInfo(run.sourcePath(run.sourceFileList.value(run.firstFileIndex)));
+    return true;
+}
+
 // Mosaic series: every slice image is a tile of a mosaic file; DICOM files
 // of one volume each are read into memory once.
 bool readMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODevice* single)
@@ -133,6 +317,8 @@ bool readMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIOD
         return failCreationRun(run, why);
     d.mosaicSliceColumns = d.ResolutionX = d.createSliceColumns;
     d.mosaicSliceRows = d.ResolutionY = d.createSliceRows;
+    if (m.preload && dynamic_cast<DocumentImageLoader*>(run.loader))
+        return readPreloadedMosaicSeries(d, run, out, single, m);
     std::vector<QByteArray> preloaded;
     if (m.preload) {
         preloaded.resize(size_t(V));
@@ -261,6 +447,38 @@ bool applyGradientTable(CerebrixZnDoc& d, philipshdr& par, StagedFiles& out, con
     return ok;
 }
 
+// Float images: one scale for the whole series, the largest value of the
+// files it reads to 4096, as anatomical projects do (negative values give 0).
+bool scaleFloatAnalyzeSeries(CerebrixZnDoc& d, const CreationRun& run, QString& why)
+{
+    QSet<QString> seen;
+    float maximum = 0.0f;
+    for (int j = 0; j < d.createNrOfVolumes; ++j)
+        for (int i = 0; i < d.createNrOfSlices; ++i) {
+            const SeriesImage im = functionalSeriesImage(d, run, i, j);
+            if (!im.ok) {
+                why = im.why;
+                return false;
+            }
+            if (seen.contains(im.load.file))
+                continue;
+            seen.insert(im.load.file);
+            const int images = d.createAnalyzeSliceFiles ? 1 : d.createNrOfSlices;
+            const float m = d.getMaxFloatValue(im.load.file, images, d.createImageRows, d.createImageColumns, 0, 0,
+                                               d.createBigEndian);
+            if (m < 0.0f)
+                return false;   // reported
+            maximum = std::max(maximum, m);
+        }
+    d.foreignRangeFromData = false;
+    d.foreignFloatMin = 0.0f;
+    d.foreignFloatMax = maximum > 0.0f ? maximum : 1.0f;
+    infoMessage(QStringLiteral("Conversion of 4 byte float to FMR - only positive values are used; values are scaled "
+                               "by 4096 / %1.")
+                    .arg(double(d.foreignFloatMax), 0, 'g', 7));
+    return true;
+}
+
 SlicePositionValues functionalPositionValues(const CerebrixZnDoc& d)
 {
     SlicePositionValues v;
@@ -344,6 +562,9 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
             d.TR = float(par.TR);
     }
 
+    if (isSourceFormat(d, "ANALYZE") && d.createBytesPerPixel == 4 && !scaleFloatAnalyzeSeries(d, run, why))
+        return failCreationRun(run, why);
+
     QIODevice* single = nullptr;
     if (d.DataStorageFormat > 1) {
         single = out.begin(singleFileName(d), why);
@@ -388,6 +609,8 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     }
 
     if (d.scanPosInfoRead) {
+        if (d.SliceGap == kSliceGapFromPositions && isSourceFormat(d, "DICOM"))
+            sliceGapFromPositions(d.ScanPositionParams, d.createNrOfSlices, d.SliceThickness, d.SliceGap);
         completeSlicePositions(d.ScanPositionParams, d.createNrOfSlices, d.createMosaic && !isSourceFormat(d, "DICOM"));
         if (std::fabs(d.SliceGap) < 1e-6f)
             d.SliceGap = 0.0f;
@@ -413,7 +636,13 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         }
     }
 
-    d.VoxelResolutionVerified = d.InplaneResolutionX >= 0 && d.InplaneResolutionY >= 0 && d.SliceThickness >= 0;
+    if (d.SliceGap == kSliceGapFromPositions)
+        d.SliceGap = 0.0f;
+    // A slice distance of 0 is no size: the defaults stand, unverified.
+    d.VoxelResolutionVerified = d.InplaneResolutionX >= 0 && d.InplaneResolutionY >= 0 && d.SliceThickness > 0
+                                && d.SliceThickness + d.SliceGap > 0;
+    if (!(d.SliceThickness > 0.0f) || !(d.SliceThickness + d.SliceGap > 0.0f))
+        d.SliceThickness = d.SliceGap = -1.0f;
     if (d.InplaneResolutionX == -1.0f)
         d.InplaneResolutionX = 3.0f;
     if (d.InplaneResolutionY == -1.0f)

@@ -2,6 +2,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
+#include "import/creation/series_files.h"
 #include "import/creation/source_discovery.h"
 #include "import/creation/staged_files.h"
 #include "import/headers/dicom_header.h"
@@ -91,6 +92,8 @@ bool createProjectWith(CerebrixZnDoc& d, bool showProgress, CreationImageLoader&
     if (run.isUserFormat && !readUserFormatFile(userFormatFilePath(d.createSourceFormat), run.uff))
         return failed(QStringLiteral("No USER file format defined\n -> Use File->Open to open your format, Click "
                                      "Set As Default. "));
+    if (d.createSourceFormat == QLatin1String("PHILIPS_REC") && !preparePhilipsRecSeries(d, run, why))
+        return failed(why);
     initDicomHeader(&d.dicomHeader);
     d.geHeader.Columns = -1;
 

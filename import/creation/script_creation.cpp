@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 QString boolText(bool value)
@@ -84,6 +86,12 @@ bool fillScriptFMRCreation(ProjectCreationSettings& s, int& storageFormat, const
     s.createImageRows = c.yRes;
     s.createSliceColumns = c.mosaicXRes;
     s.createSliceRows = c.mosaicYRes;
+    // A mosaic image holds its tiles: of the two sizes the larger is the
+    // image and the smaller one tile, in whichever order the call gives them.
+    if (c.mosaic && qint64(c.xRes) * c.yRes < qint64(c.mosaicXRes) * c.mosaicYRes) {
+        std::swap(s.createImageColumns, s.createSliceColumns);
+        std::swap(s.createImageRows, s.createSliceRows);
+    }
     s.createVolumesPerImageSide = c.volsInIma;
     s.createFirstFileNumber = s.createFirstVolumeNumber = 0;
     s.createFileNumberDigits = s.createVolumeNumberDigits = 0;

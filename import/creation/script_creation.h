@@ -58,7 +58,8 @@ void fillScriptImageCreation(ProjectCreationSettings& s, const ScriptImageCreati
 
 // The settings of a functional or diffusion creation and its storage format
 // (2, or 3 asked for diffusion); false (nothing written) when no volume is
-// left after the skipped ones.
+// left after the skipped ones. For mosaics the larger of the two sizes is
+// taken as the whole image and the smaller as one tile.
 [[nodiscard]] bool fillScriptFMRCreation(ProjectCreationSettings& s, int& storageFormat, const ScriptFMRCreation& c,
                                          const QString& currentDir);
 

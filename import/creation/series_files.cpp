@@ -1,6 +1,11 @@
 #include "import/creation/series_files.h"
 
+#include "foundation/path_helpers.h"
+#include "import/headers/philips_par.h"
 #include "import/project_creation_settings.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 
 
@@ -46,6 +51,17 @@ SeriesImage fromName(const CreationRun& run, const QString& name)
     im.ok = true;
     im.load.file = run.sourcePath(name);
     return im;
+}
+
+// REC image of slice s of volume v: from the PAR image table when one was read.
+int philipsImage(const CreationRun& run, int volume, int slice, int plainIndex)
+{
+    if (run.philipsRecIndex.empty())
+        return plainIndex;
+    const qint64 at = qint64(volume) * run.philipsRecSlices + slice;
+    return slice >= 0 && slice < run.philipsRecSlices && at >= 0 && at < qint64(run.philipsRecIndex.size())
+               ? run.philipsRecIndex[size_t(at)]
+               : plainIndex;
 }
 
 ImageLoad foreign(ImageLoad load, int rows, int columns, int fileHeader, int imageHeader, int dataType, bool big,
@@ -182,7 +198,7 @@ SeriesImage functionalSeriesImage(const ProjectCreationSettings& s, const Creati
         int x = N * v + i;
         if (s.createSlicesTimeLooping)
             x = s.createFirstVolumeOnly ? i * s.createSeriesImageStride : v + T * i;
-        load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, x, 0);
+        load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, philipsImage(run, v, i, x), 0);
     } else if (run.isUserFormat && run.uff.uffIsDicom) {
         load = dicom(load, -1);
     } else if (run.isUserFormat) {
@@ -259,7 +275,8 @@ SeriesImage anatomicalSeriesImage(const ProjectCreationSettings& s, const Creati
     } else if (analyze) {
         load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, s.createAnalyzeSliceFiles ? 0 : k, 0);
     } else if (isSourceFormat(s, "PHILIPS_REC")) {
-        load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, representative ? 0 : slice, 0);
+        load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big,
+                       representative ? philipsImage(run, 0, r, 0) : philipsImage(run, 0, slice, slice), 0);
     } else if (run.isUserFormat && isSourceFormat(s, "TIFF") == false) {
         if (run.uff.uffIsDicom) {
             load = dicom(load, -1);
@@ -317,7 +334,7 @@ SeriesImage sliceImageSeriesImage(const ProjectCreationSettings& s, const Creati
     else if (analyze || isSourceFormat(s, "BSHORT"))
         load = foreign(load, rows, cols, 0, 0, 2, big, slice, 0);
     else if (isSourceFormat(s, "PHILIPS_REC"))
-        load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, slice, 0);
+        load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, philipsImage(run, 0, slice, slice), 0);
     else if (run.isUserFormat && !isSourceFormat(s, "TIFF") && !isSourceFormat(s, "BMP") && !isSourceFormat(s, "PNG")) {
         if (run.uff.uffIsDicom)
             load = dicom(load, -1);
@@ -329,6 +346,48 @@ SeriesImage sliceImageSeriesImage(const ProjectCreationSettings& s, const Creati
         im.why = QStringLiteral("Unknown file extension");
     }
     return im;
+}
+
+bool preparePhilipsRecSeries(ProjectCreationSettings& s, CreationRun& run, QString& why)
+{
+    const QString first = run.sourcePath(s.createFirstSourceFile);
+    QString rec = first;
+    if (QFileInfo(first).suffix().compare(QLatin1String("par"), Qt::CaseInsensitive) == 0) {
+        rec = philipsCompanionFile(first);
+        if (rec.isEmpty()) {
+            why = QStringLiteral("ERROR: \"%1\" is a PAR header; its image file (.REC) was not found!").arg(first);
+            return false;
+        }
+        s.createFirstSourceFile = rec;
+    }
+    QString par = philipsCompanionFile(rec);
+    if (par.isEmpty())
+        par = removeExtension(rec) + QStringLiteral(".par");
+    QFile file(par);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;   // the builders report the missing header
+    philipshdr hdr;
+    readPhilipsHeaderText(file.readAll(), hdr);
+    PhilipsRecLayout layout;
+    if (!philipsRecLayout(hdr, layout, why)) {
+        why += QStringLiteral("\n(PAR file \"%1\")").arg(par);
+        return false;
+    }
+    const bool series = s.createFMR || s.createDMR;
+    const int volumes = series ? s.createNrOfSkippedVolumes + s.createNrOfVolumes : 1;
+    if (s.createNrOfSlices > layout.slices || volumes > layout.volumes) {
+        why = QStringLiteral("ERROR: The PAR file \"%1\" lists %2 slices in %3 volumes; the project asks for %4 "
+                             "slices in %5 volumes!")
+                  .arg(par)
+                  .arg(layout.slices)
+                  .arg(layout.volumes)
+                  .arg(s.createNrOfSlices)
+                  .arg(volumes);
+        return false;
+    }
+    run.philipsRecIndex = std::move(layout.recIndex);
+    run.philipsRecSlices = layout.slices;
+    return true;
 }
 
 bool checkFunctionalSeriesFiles(const ProjectCreationSettings& s, const CreationRun& run, QString& why)

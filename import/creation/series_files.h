@@ -56,6 +56,12 @@ SeriesImage anatomicalSeriesImage(const ProjectCreationSettings& s, const Creati
 // Source and loader call of slice s of a slice-image (AMR) stack.
 SeriesImage sliceImageSeriesImage(const ProjectCreationSettings& s, const CreationRun& run, int slice);
 
+// PAR/REC series: a PAR file named as the first source becomes its REC file,
+// and the PAR image table fills the run's REC image places. False with the
+// reason when the REC is missing, the table has no place for every image of
+// the project, or the project asks for more slices or volumes than it lists.
+[[nodiscard]] bool preparePhilipsRecSeries(ProjectCreationSettings& s, CreationRun& run, QString& why);
+
 // Checks, before anything is written, that every list entry the series asks
 // for exists: a clear message naming the counts otherwise.
 [[nodiscard]] bool checkFunctionalSeriesFiles(const ProjectCreationSettings& s, const CreationRun& run,

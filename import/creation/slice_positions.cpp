@@ -69,6 +69,32 @@ void completeSlicePositions(ScanParams& p, int n, bool imaMosaic)
     setSmallScanParamsToZero(p);
 }
 
+void sliceGapFromPositions(ScanParams& p, int n, float& thickness, float& gap)
+{
+    using namespace scanpos;
+    double distance = 0.0;
+    if (n > 1) {
+        const double rx = p[RowDirX], ry = p[RowDirY], rz = p[RowDirZ];
+        const double cx = p[ColDirX], cy = p[ColDirY], cz = p[ColDirZ];
+        const double d[3] = {p[SliceNCenterX] - p[Slice1CenterX], p[SliceNCenterY] - p[Slice1CenterY],
+                             p[SliceNCenterZ] - p[Slice1CenterZ]};
+        const double nx = ry * cz - rz * cy;
+        const double ny = rz * cx - rx * cz;
+        const double nz = rx * cy - ry * cx;
+        const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+        const double along = length > 0.0 ? std::fabs(d[0] * nx + d[1] * ny + d[2] * nz) / length
+                                           : std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        distance = along / (n - 1);
+    }
+    if (!(thickness > 0.0f) && distance > 0.0)
+        thickness = float(distance);
+    gap = n > 1 && distance > 0.0 ? float(distance) - thickness : 0.0f;
+    if (std::fabs(gap) < 1e-4f)
+        gap = 0.0f;
+    p[headerSliceThickness] = thickness;
+    p[headerGapThickness] = gap;
+}
+
 PhilipsGeometry philipsGeometry(const philipshdr& par, const ScanParams& current)
 {
     using namespace scanpos;

@@ -26,6 +26,13 @@ void completeSlicePositions(ScanParams& p, int nrOfSlices, bool imaMosaic);
 // Sets every centre, direction, thickness and gap value below 1e-6 in size to 0.
 void setSmallScanParamsToZero(ScanParams& p);
 
+// Thickness and gap of a series whose header gives no slice spacing: the
+// slice distance is the distance of the first and last slice centres along
+// the slice normal over n - 1 slices, the gap that distance less the
+// thickness (a missing thickness becomes the distance). Both are also put in
+// the header values of p. One slice: gap 0.
+void sliceGapFromPositions(ScanParams& p, int n, float& thickness, float& gap);
+
 struct PhilipsGeometry {
     ScanParams params{};
     bool offcentresPermuted = false;

@@ -17,6 +17,7 @@ namespace {
 
 const QString kNoFiles = QStringLiteral("ERROR: Could not find files in current directory!");
 const QString kNoFirstFile = QStringLiteral("ERROR: Could not find specified first source file!");
+const QString kSortedListName = QStringLiteral("sorted_file_list.txt");
 
 // C notation: decimal, leading 0 octal, leading 0x hexadecimal; 0 when no number.
 int cInteger(const QString& word)
@@ -41,8 +42,16 @@ void writeSortedList(const QString& folder, const QStringList& list)
     QByteArray text;
     for (const QString& entry : list)
         text += entry.toLatin1() + '\n';
-    QString ignored;   // a list that cannot be written is skipped silently
-    (void)saveBytesByRename(QDir(folder).filePath(QStringLiteral("sorted_file_list.txt")), text, ignored);
+    QString ignored;   // a list that cannot be written is skipped silently, and no older list stays
+    const QString path = QDir(folder).filePath(kSortedListName);
+    if (!saveBytesByRename(path, text, ignored))
+        QFile::remove(path);
+}
+
+// The list this program writes into the folder is never a source file.
+void dropSortedList(QStringList& list)
+{
+    list.removeIf([](const QString& entry) { return getFileNameFromFullFileName(entry) == kSortedListName; });
 }
 
 void sortList(const ProjectCreationSettings& s, QStringList& list)
@@ -228,6 +237,7 @@ bool discoverSourceFiles(ProjectCreationSettings& s, CreationRun& run, QString& 
     const bool analyze = s.createSourceFormat == QLatin1String("ANALYZE");
     createFileListFromFolder(analyze ? QStringLiteral("*.img;*.IMG") : QStringLiteral("*"), folder, false,
                              run.sourceFileList);
+    dropSortedList(run.sourceFileList);
     if (run.sourceFileList.isEmpty()) {
         why = kNoFiles;
         return false;

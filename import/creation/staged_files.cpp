@@ -1,5 +1,7 @@
 #include "import/creation/staged_files.h"
 
+#include "foundation/safe_write.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,6 +65,7 @@ bool StagedFiles::commitAll(QString& why)
     if (!finish(why))
         return false;
     for (const Entry& e : m_entries) {
+        giveReplacementFileMode(e.tempPath, e.finalPath);
         QFile::remove(e.finalPath);
         if (!QFile::rename(e.tempPath, e.finalPath)) {
             why = QStringLiteral("ERROR: Can not write \"%1\" !").arg(e.finalPath);

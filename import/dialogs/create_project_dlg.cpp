@@ -158,7 +158,8 @@ void CreateProjectDlg::slotStart()
                 this))
             return;
     }
-    accept();
+    if (runAcceptAction())
+        accept();
 }
 
 void CreateProjectDlg::setProjectKind(int kind)

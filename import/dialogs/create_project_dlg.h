@@ -1,12 +1,15 @@
 #pragma once
 // The create-project dialog of File > New Project: project kind, source
 // format and first source file; the file's name and header fill the form.
-// It writes no file; after GO the caller reads values() into a document.
+// It writes no file; GO runs the caller's accept action, which reads values()
+// into a document and creates the project; a failure keeps the dialog open.
 //
 //   CreateProjectDlg dlg(mainWindow);
 //   presetCreateProjectDlg(dlg, getCurrentDir());
-//   if (dlg.exec() == QDialog::Accepted) applyCreateProjectDlgValues(dlg.values(), doc, doc.DataStorageFormat);
+//   dlg.setAcceptAction([&] { return create(dlg.values()); });
+//   dlg.exec();
 
+#include "foundation/accept_action.h"
 #include "import/dialogs/create_project_values.h"
 #include "ui_create_project_dlg_base.h"
 
@@ -15,7 +18,7 @@
 struct dcmhdr;
 #include <QString>
 
-class CreateProjectDlg : public QDialog, public Ui::CreateProjectDlg
+class CreateProjectDlg : public QDialog, public Ui::CreateProjectDlg, public AcceptAction
 {
     Q_OBJECT
 

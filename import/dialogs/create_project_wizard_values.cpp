@@ -2,6 +2,7 @@
 
 #include "foundation/path_helpers.h"
 #include "import/dialogs/first_source_file.h"
+#include "import/dialogs/projects_source_files.h"
 #include "import/headers/analyze_header.h"
 #include "import/headers/dicom_header.h"
 #include "import/headers/header_pages.h"
@@ -9,6 +10,7 @@
 #include "import/headers/siemens_protocol.h"
 #include "import/import_globals.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -44,6 +46,15 @@ bool analyzeDicom(const QString& fileName, CreateProjectWzdValues& v, QString& p
             hdr.TR = tr;
             hdr.TE = te;
         }
+    }
+    // The files of the series found beside the chosen one hold the volumes
+    // that can be converted, whatever the protocol planned.
+    if (functional) {
+        const int files = dicomSeriesFileCount(fileName);
+        if (files > 0 && v.mosaic)
+            v.nrOfVolumes = files * std::max(v.volumesInFile, 1);
+        else if (files > 0 && v.nrOfSlices > 0 && files % v.nrOfSlices == 0)
+            v.nrOfVolumes = files / v.nrOfSlices;
     }
     page = makeDicomHeaderHTML(fileName, &hdr);
     v.bytesPerPixel = hdr.BitsAllocated > 0 ? hdr.BitsAllocated / 8 : 2;

@@ -451,11 +451,25 @@ void NrOfVolumesPage::initializePage()
 {
     const auto* w = static_cast<const CreateProjectWzd*>(wizard());
     proposeCount(infoLbl, nrOfVolumesSpinBox, w->nrOfVolumes, kVolumesAsk, kVolumesEstimated);
+    // A count estimated from the files leaves at least one volume to convert.
+    if (w->nrOfVolumes != -1 && nrOfVolumesToSkipSpinBox->value() >= nrOfVolumesSpinBox->value())
+        nrOfVolumesToSkipSpinBox->setValue(nrOfVolumesSpinBox->value() - 1);
 }
 
 int NrOfVolumesPage::nextId() const
 {
     return kWzdConclusionPage;
+}
+
+bool NrOfVolumesPage::validatePage()
+{
+    if (nrOfVolumesToSkipSpinBox->value() < nrOfVolumesSpinBox->value())
+        return true;
+    showWarningMessageBox(QStringLiteral("ERROR: No volumes to process specified! The number of volumes to skip must "
+                                         "be smaller than the number of volumes."),
+                          this);
+    nrOfVolumesToSkipSpinBox->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 NrOfDirectionVolumesPage::NrOfDirectionVolumesPage(QWidget* parent) : QWizardPage(parent)
@@ -586,5 +600,6 @@ CreateProjectWzd::CreateProjectWzd(QWidget* parent) : QWizard(parent)
 
 void CreateProjectWzd::accept()
 {
-    QDialog::accept();
+    if (runAcceptAction())
+        QDialog::accept();
 }

@@ -2,12 +2,15 @@
 // The create-project wizard: project kind, raw data format, first source file
 // (its header fills size, counts and the Siemens mosaic layout), slice and
 // volume counts, gradient table, target folder and a summary. It creates
-// nothing; after Finish the caller copies values() into a new document.
+// nothing itself: Finish runs the caller's accept action, which copies
+// values() into a new document and creates the project; a failure keeps the
+// wizard open on its summary with every value.
 //
 //   CreateProjectWzd wzd(mainWindow);
-//   if (wzd.exec() == QDialog::Accepted)
-//       applyCreateProjectWzdValues(wzd.values(), doc, doc.DataStorageFormat);
+//   wzd.setAcceptAction([&] { return create(wzd.values()); });
+//   wzd.exec();
 
+#include "foundation/accept_action.h"
 #include "import/dialogs/create_project_wizard_values.h"
 
 #include <QWizard>
@@ -122,6 +125,8 @@ public:
     explicit NrOfVolumesPage(QWidget* parent = nullptr);
     void initializePage() override;
     int nextId() const override;
+    // Refuses to go on while no volume would be left after skipping.
+    bool validatePage() override;
 
     QLabel* infoLbl = nullptr;
     QSpinBox* nrOfVolumesSpinBox = nullptr;
@@ -166,7 +171,7 @@ public slots:
 
 // The wizard holds the results its pages compute (the fields of
 // CreateProjectWzdValues, read after Finish).
-class CreateProjectWzd : public QWizard, public CreateProjectWzdValues
+class CreateProjectWzd : public QWizard, public CreateProjectWzdValues, public AcceptAction
 {
     Q_OBJECT
 

@@ -52,6 +52,17 @@ DicomSeriesMap analyzeDicomSeriesNames(const QStringList& names)
     return series;
 }
 
+int dicomSeriesFileCount(const QString& filePath)
+{
+    const QString name = getFileNameFromFullFileName(filePath);
+    const DicomSeriesMap own = analyzeDicomSeriesNames({name});
+    if (own.empty())
+        return 0;
+    const DicomSeriesMap all = analyzeDicomSeriesNames(listDicomFileNames(getPathFromFullFileName(filePath)));
+    const auto it = all.find(own.begin()->first);
+    return it == all.end() ? 0 : it->second.files;
+}
+
 QString guessProjectTypeText(int files, int highestVolume, qint64 firstFileBytes)
 {
     if (highestVolume == 1) {

@@ -31,6 +31,10 @@ bool namesLookRenamed(const QStringList& names);
 // as are series numbers below 1; a later file of image 1 replaces an earlier one.
 DicomSeriesMap analyzeDicomSeriesNames(const QStringList& names);
 
+// Number of files of the folder's series that `filePath` belongs to, counted
+// as analyzeDicomSeriesNames counts; 0 when its name is outside the scheme.
+int dicomSeriesFileCount(const QString& filePath);
+
 // "  AMR", "  VMR", "  DMR (FMR)" or "  FMR (DMR)" from the file count, the
 // highest volume number and the size of the series' first file.
 QString guessProjectTypeText(int files, int highestVolume, qint64 firstFileBytes);

@@ -7,6 +7,7 @@
 #include "views/slice/three_plane_render.h"
 
 #include <algorithm>
+#include <memory>
 
 bool CerebrixZnDoc::createDicomOutputFromVMRAndOriginalFiles(const QString& firstDicomFile,
                                                              const QString& outputSuffix)
@@ -19,6 +20,14 @@ bool CerebrixZnDoc::createDicomOutputFromVMRAndOriginalFiles(const QString& firs
         colours.greyRed[v] = qRed(table[v]);
     colours.markOpacity = markOpacity;
     colours.mapOpacity = mapOpacity;
+    colours.mapsOnlyOnNonZeroVoxels = mapsOnlyOnNonZeroVoxels;
+    // The maps colour what the slice view colours: the shown maps past their thresholds and clusters.
+    std::unique_ptr<MapOverlayState> maps;
+    if (mapOverlayShown && vmpNrOfShownMaps > 0 && vmpNrOfMaps > 0) {
+        maps = std::make_unique<MapOverlayState>(*this);
+        const MapColourRule* rule = &maps->rule();
+        colours.mapShows = [rule](int x, int y, int z) { return rule->colourOf(x, y, z, 0, 0, 0).isColour(); };
+    }
     const qint64 voxels = qint64(ResolutionX) * ResolutionY * DimZ;
     if (voxels <= 0 || qint64(VMRData.size()) < voxels)
         return false;

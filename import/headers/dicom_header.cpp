@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -85,7 +86,10 @@ bool dispatchElement(const DicomWalker& w, const DicomElement& e, dcmhdr& hdr, I
     case 0x00180050: hdr.SliceThickness = leadingFloat(valueBytes(v, n)); break;
     case 0x00180080: copyText(hdr.RepetitionTime, v, n); break;
     case 0x00180087: copyText(hdr.MagneticFieldStrength, v, n); break;
-    case 0x00180088: hdr.SpacingBetweenSlices = leadingFloat(valueBytes(v, n)); break;
+    case 0x00180088:
+        hdr.SpacingBetweenSlices = leadingFloat(valueBytes(v, n));
+        hdr.HasSpacingBetweenSlices = true;
+        break;
     case 0x00185100: copyText(hdr.PatientPosition, v, n); break;
     case 0x00200011: hdr.SeriesNumber = leadingInt(valueBytes(v, n)); break;
     case 0x00200012: hdr.AcquisitionNumber = leadingInt(valueBytes(v, n)); break;
@@ -132,6 +136,36 @@ bool walkFailure(DicomWalker::Step step, ImportReport& report)
 }
 
 }  // namespace
+
+QString nonFiniteDicomValueMessage(const QString& fileName, const char* tagName, const char* tag)
+{
+    return QStringLiteral("ERROR: DICOM file \"%1\" gives %2 %3 as a value that is not a finite number!")
+        .arg(fileName, QLatin1String(tagName), QLatin1String(tag));
+}
+
+bool checkFiniteDicomNumbers(const dcmhdr& hdr, const QString& fileName, ImportReport& report)
+{
+    const auto finiteText = [](const auto& field, int count) {
+        double v[6];
+        splitDicomNumbers(dicomFieldText(field), v, count);
+        return std::all_of(v, v + count, [](double x) { return std::isfinite(float(x)); });
+    };
+    const char* name = nullptr;
+    const char* tag = nullptr;
+    if (!std::isfinite(hdr.SliceThickness))
+        name = "Slice Thickness", tag = "(0018,0050)";
+    else if (!std::isfinite(hdr.SpacingBetweenSlices))
+        name = "Spacing Between Slices", tag = "(0018,0088)";
+    else if (!std::isfinite(hdr.RowSpacing) || !std::isfinite(hdr.ColumnSpacing))
+        name = "Pixel Spacing", tag = "(0028,0030)";
+    else if (!finiteText(hdr.ImagePositionPatient, 3))
+        name = "Image Position (Patient)", tag = "(0020,0032)";
+    else if (!finiteText(hdr.ImageOrientationPatient, 6))
+        name = "Image Orientation (Patient)", tag = "(0020,0037)";
+    if (!name)
+        return true;
+    return report.warn(nonFiniteDicomValueMessage(fileName, name, tag));
+}
 
 void initDicomHeader(dcmhdr* hdr)
 {
@@ -204,7 +238,7 @@ bool readDicomHeaderBytes(const QByteArray& bytes, const QString& fileName, dcmh
         if (action == GroupAction::End) {
             if (hdr.SpacingBetweenSlices >= 0.0f && hdr.SliceThickness >= 0.0f)
                 hdr.CheckedSliceSpacing = hdr.SpacingBetweenSlices;
-            return true;
+            return checkFiniteDicomNumbers(hdr, fileName, report);
         }
         if (e.valueStart + qint64(e.length) > size)
             return report.warn(readPastEndMessage());
@@ -309,6 +343,106 @@ QByteArray dicomTransferSyntax(const QByteArray& bytes)
             break;
     }
     return {};
+}
+
+DicomImageFormat describeDicomImage(const QByteArray& bytes)
+{
+    DicomImageFormat f;
+    const QByteArray syntax = dicomTransferSyntax(bytes);
+    if (syntax.isEmpty())
+        return f;
+    const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qint64 size = bytes.size();
+    const bool big = syntax == QByteArrayLiteral("1.2.840.10008.1.2.2");
+    const bool explicitVR = syntax != QByteArrayLiteral("1.2.840.10008.1.2");
+    // Its own walk, which enters sequences and items of undefined length (and
+    // counts their nesting) rather than searching for the next delimiter, so
+    // that the elements after a nested sequence are met where they are.
+    qint64 pos = 132;
+    int depth = 0;
+    while (pos + 8 <= size) {
+        const bool meta = (d[pos] | (d[pos + 1] << 8)) == 0x0002;
+        const bool be = big && !meta;
+        const auto u16 = [&](qint64 at) { return be ? quint16((d[at] << 8) | d[at + 1]) : quint16(d[at] | (d[at + 1] << 8)); };
+        const auto u32 = [&](qint64 at) {
+            return be ? (quint32(u16(at)) << 16) | u16(at + 2) : quint32(u16(at)) | (quint32(u16(at + 2)) << 16);
+        };
+        const quint16 group = u16(pos), element = u16(pos + 2);
+        quint32 length = 0;
+        qint64 value = 0;
+        if (group == 0xFFFE) {   // item or delimiter: no VR
+            length = u32(pos + 4);
+            value = pos + 8;
+            if (element == 0xE00D || element == 0xE0DD) {
+                depth = std::max(0, depth - 1);
+                pos = value;
+                continue;
+            }
+            // an item: entered below when its length is undefined
+        } else if (explicitVR || meta) {
+            const char vr[2] = {char(d[pos + 4]), char(d[pos + 5])};
+            static const char* const longVRs[] = {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "UC", "UN", "UR", "UT", "SV", "UV"};
+            const bool longLength = std::any_of(std::begin(longVRs), std::end(longVRs),
+                                                [&](const char* v) { return vr[0] == v[0] && vr[1] == v[1]; });
+            if (longLength) {
+                if (pos + 12 > size)
+                    break;
+                length = u32(pos + 8);
+                value = pos + 12;
+            } else {
+                length = u16(pos + 6);
+                value = pos + 8;
+            }
+        } else {
+            length = u32(pos + 4);
+            value = pos + 8;
+        }
+        if (length == 0xFFFFFFFFu) {   // a sequence or item of undefined length: step in
+            ++depth;
+            pos = value;
+            continue;
+        }
+        if (value + qint64(length) > size)
+            break;
+        if (depth == 0) {
+            if (group > 0x0028)
+                break;
+            const QByteArray text(reinterpret_cast<const char*>(d + value), qsizetype(std::min<quint32>(length, 64)));
+            if (group == 0x0028 && element == 0x0002 && length == 2)
+                f.samplesPerPixel = u16(value);
+            else if (group == 0x0028 && element == 0x0004)
+                f.photometric = QString::fromLatin1(text).trimmed().remove(QChar(0));
+            else if (group == 0x0028 && element == 0x0008)
+                f.frames = std::max(1, leadingInt(text));
+            else if (group == 0x0028 && element == 0x0100 && length == 2)
+                f.bits = u16(value);
+        }
+        pos = value + qint64(length);
+    }
+    f.known = true;
+    return f;
+}
+
+bool refuseUnreadDicomImage(const QByteArray& bytes, const QString& fileName, bool multiFrameAllowed,
+                            ImportReport& report)
+{
+    const DicomImageFormat f = describeDicomImage(bytes);
+    if (!f.known)
+        return true;
+    if (f.frames > 1 && !multiFrameAllowed)
+        return report.warn(QStringLiteral("ERROR: \"%1\" is a multi-frame DICOM file (%2 frames); multi-frame "
+                                          "images are not read!")
+                               .arg(fileName)
+                               .arg(f.frames));
+    if (f.samplesPerPixel != 1)   // (one sample of another depth gets the loader's bit-depth message)
+        return report.warn(QStringLiteral("ERROR: The pixels of DICOM file \"%1\" are %2-bit samples, %3 per pixel "
+                                          "(%4); only 16-bit images of one sample per pixel are read!")
+                               .arg(fileName)
+                               .arg(f.bits)
+                               .arg(f.samplesPerPixel)
+                               .arg(f.photometric.isEmpty() ? QStringLiteral("no photometric interpretation")
+                                                            : f.photometric));
+    return true;
 }
 
 bool readWholeDicomFile(const QString& fileName, QByteArray& data, ImportReport& report)

@@ -28,6 +28,7 @@ struct dcmhdr {
     float RowSpacing = 0.0f;     // first value of Pixel Spacing
     float SliceThickness = 0.0f;
     float SpacingBetweenSlices = 0.0f;
+    bool HasSpacingBetweenSlices = false;   // (0018,0088) was present
     float CheckedSliceSpacing = -1.0f;
     qint32 BitsAllocated = 0;
     std::array<char, 11> RepetitionTime{};
@@ -101,10 +102,32 @@ void initDicomHeader(dcmhdr* hdr);
 // True when the bytes at 1024 to 1027 are 02 00 00 00.
 [[nodiscard]] bool checkYokogawaMRIFile(const QString& fileName);
 
+// False, with a message naming the file and the tag, when a number the
+// geometry uses (thickness, spacing, position, orientation) is not finite.
+[[nodiscard]] bool checkFiniteDicomNumbers(const dcmhdr& hdr, const QString& fileName, ImportReport& report);
+// The same message for one tag's value.
+QString nonFiniteDicomValueMessage(const QString& fileName, const char* tagName, const char* tag);
+
 // Transfer Syntax UID of the file meta group, without padding; empty
 // without "DICM" or without the element.
 QByteArray dicomTransferSyntax(const QByteArray& bytes);
 bool isUncompressedTransferSyntax(const QByteArray& uid);
+
+// Image description of a file with a meta group, from an element walk in
+// the byte order and value representation its transfer syntax names;
+// known is false without a transfer syntax.
+struct DicomImageFormat {
+    bool known = false;
+    int frames = 1;           // Number of Frames (0028,0008)
+    int samplesPerPixel = 1;  // (0028,0002)
+    int bits = 0;             // Bits Allocated (0028,0100), 0 when absent
+    QString photometric;      // (0028,0004)
+};
+DicomImageFormat describeDicomImage(const QByteArray& bytes);
+// False, with a message naming the file and the format, for a multi-frame
+// file (unless allowed) and for pixels of several samples (colour).
+[[nodiscard]] bool refuseUnreadDicomImage(const QByteArray& bytes, const QString& fileName, bool multiFrameAllowed,
+                                          ImportReport& report);
 
 // Status text of a detected byte order and value representation.
 QString dicomByteOrderStatusText(int byteOrder, bool explicitVR);

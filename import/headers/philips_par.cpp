@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QStringList>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <cstring>
 
@@ -29,7 +31,15 @@ void setText(std::array<char, N>& field, const QString& text)
 
 struct Columns {
     int sliceNumber = -1;
+    int echoNumber = -1;
     int dynamicNumber = -1;
+    int cardiacPhase = -1;
+    int imageType = -1;
+    int sequence = -1;
+    int recIndex = -1;
+    int bNumber = -1;
+    int gradient = -1;
+    int label = -1;
     int imagePixelSize = -1;
     int reconResolution = -1;   // two columns
     int sliceOrientation = -1;
@@ -72,6 +82,22 @@ void defineColumn(const QString& line, Columns& cols, int& nextIndex)
             cols.sliceNumber = index;
         else if (starts("dynamic scan number"))
             cols.dynamicNumber = index;
+        else if (starts("echo number"))
+            cols.echoNumber = index;
+        else if (starts("cardiac phase number"))
+            cols.cardiacPhase = index;
+        else if (starts("image_type_mr"))
+            cols.imageType = index;
+        else if (starts("scanning sequence"))
+            cols.sequence = index;
+        else if (starts("index in REC file"))
+            cols.recIndex = index;
+        else if (starts("diffusion b value number"))
+            cols.bNumber = index;
+        else if (starts("gradient orientation number"))
+            cols.gradient = index;
+        else if (starts("label type"))
+            cols.label = index;
         else if (starts("image pixel size"))
             cols.imagePixelSize = index;
         else if (starts("recon resolution"))
@@ -223,8 +249,21 @@ void readPhilipsHeaderText(const QByteArray& text, philipshdr& hdr)
             continue;
         // Only columns that the line holds are read.
         auto has = [&](int index, int width) { return index >= 0 && index + width <= w.size(); };
-        const int slice = has(cols.sliceNumber, 1) ? leadingInt(word(w, cols.sliceNumber)) : 0;
-        const int dynamic = has(cols.dynamicNumber, 1) ? leadingInt(word(w, cols.dynamicNumber)) : 0;
+        auto key = [&](int column) { return has(column, 1) ? leadingInt(word(w, column)) : 0; };
+        const int slice = key(cols.sliceNumber);
+        const int dynamic = key(cols.dynamicNumber);
+        PhilipsImageLine image;
+        image.slice = slice;
+        image.echo = key(cols.echoNumber);
+        image.dynamic = dynamic;
+        image.phase = key(cols.cardiacPhase);
+        image.type = key(cols.imageType);
+        image.sequence = key(cols.sequence);
+        image.bNumber = key(cols.bNumber);
+        image.gradient = key(cols.gradient);
+        image.label = key(cols.label);
+        image.recIndex = has(cols.recIndex, 1) ? key(cols.recIndex) : lineIndex;
+        hdr.Images.push_back(image);
         if (lineIndex == 0) {
             if (has(cols.imagePixelSize, 1))
                 hdr.ImagePixelSize = leadingInt(word(w, cols.imagePixelSize));
@@ -273,6 +312,95 @@ void readPhilipsHeaderText(const QByteArray& text, philipshdr& hdr)
     }
     hdr.FoVX = float(hdr.ReconResolutionX) * hdr.PixelSpacingX;
     hdr.FoVY = float(hdr.ReconResolutionY) * hdr.PixelSpacingY;
+}
+
+namespace {
+
+QString distinctValues(const std::vector<PhilipsImageLine>& images, qint32 PhilipsImageLine::*key)
+{
+    std::vector<qint32> v;
+    for (const PhilipsImageLine& im : images)
+        v.push_back(im.*key);
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    QStringList t;
+    for (qint32 x : v)
+        t << QString::number(x);
+    return t.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+bool philipsRecLayout(const philipshdr& par, PhilipsRecLayout& layout, QString& why)
+{
+    layout = PhilipsRecLayout{};
+    const std::vector<PhilipsImageLine>& all = par.Images;
+    if (all.empty()) {
+        why = QStringLiteral("ERROR: The PAR file lists no images!");
+        return false;
+    }
+    const auto holds = [&]() {
+        return QStringLiteral("The file holds slices %1; echoes %2; dynamics %3; image types %4; scanning sequences %5.")
+            .arg(distinctValues(all, &PhilipsImageLine::slice), distinctValues(all, &PhilipsImageLine::echo),
+                 distinctValues(all, &PhilipsImageLine::dynamic), distinctValues(all, &PhilipsImageLine::type),
+                 distinctValues(all, &PhilipsImageLine::sequence));
+    };
+    // The first echo; of several image types the magnitude (type 0); of several sequences the first listed.
+    qint32 echo = all.front().echo;
+    for (const PhilipsImageLine& im : all)
+        echo = std::min(echo, im.echo);
+    const bool severalTypes = std::any_of(all.begin(), all.end(), [&](const auto& im) { return im.type != all.front().type; });
+    const qint32 type = severalTypes ? 0 : all.front().type;
+    const qint32 sequence = all.front().sequence;
+    std::vector<const PhilipsImageLine*> taken;
+    for (const PhilipsImageLine& im : all)
+        if (im.echo == echo && im.type == type && im.sequence == sequence)
+            taken.push_back(&im);
+    if (taken.empty()) {
+        why = QStringLiteral("ERROR: The PAR file holds no magnitude images, and only one image type can be read. ") +
+              holds();
+        return false;
+    }
+    std::vector<qint32> sliceNumbers;
+    std::map<std::array<qint32, 5>, int> volumes;   // key -> place, in the order first listed
+    const auto volumeKey = [](const PhilipsImageLine& im) {
+        return std::array<qint32, 5>{im.dynamic, im.phase, im.bNumber, im.gradient, im.label};
+    };
+    for (const PhilipsImageLine* im : taken) {
+        sliceNumbers.push_back(im->slice);
+        volumes.try_emplace(volumeKey(*im), int(volumes.size()));
+    }
+    std::sort(sliceNumbers.begin(), sliceNumbers.end());
+    sliceNumbers.erase(std::unique(sliceNumbers.begin(), sliceNumbers.end()), sliceNumbers.end());
+    const qint64 cells = qint64(sliceNumbers.size()) * qint64(volumes.size());
+    if (cells != qint64(taken.size())) {
+        why = QStringLiteral("ERROR: The PAR file does not list one image for each of its %1 slices in each of its %2 "
+                             "volumes. ")
+                  .arg(sliceNumbers.size())
+                  .arg(volumes.size()) +
+              holds();
+        return false;
+    }
+    layout.slices = int(sliceNumbers.size());
+    layout.volumes = int(volumes.size());
+    layout.recIndex.assign(size_t(cells), -1);
+    for (const PhilipsImageLine* im : taken) {
+        const auto s = std::lower_bound(sliceNumbers.begin(), sliceNumbers.end(), im->slice) - sliceNumbers.begin();
+        const qint64 v = volumes.at(volumeKey(*im));
+        int& cell = layout.recIndex[size_t(v * qint64(sliceNumbers.size()) + s)];
+        if (cell >= 0 || im->recIndex < 0) {
+            why = QStringLiteral("ERROR: The PAR file lists slice %1 of a volume twice. ").arg(im->slice) + holds();
+            return false;
+        }
+        cell = im->recIndex;
+    }
+    if (echo != std::max_element(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.echo < b.echo; })->echo ||
+        severalTypes)
+        appendLogLine(QStringLiteral("// INFO: Of the PAR/REC images the first echo (%1) and image type %2 are read. ")
+                          .arg(echo)
+                          .arg(type) +
+                      holds());
+    return true;
 }
 
 bool readPhilipsHeader(const QString& fileName, philipshdr* hdr)

@@ -14,6 +14,21 @@
 #include <array>
 #include <vector>
 
+// Keys of one image line (0 where the PAR has no such column); recIndex is
+// the image's place in the REC file ("index in REC file", else the line's).
+struct PhilipsImageLine {
+    qint32 slice = 0;
+    qint32 echo = 0;
+    qint32 dynamic = 0;
+    qint32 phase = 0;
+    qint32 type = 0;
+    qint32 sequence = 0;
+    qint32 bNumber = 0;
+    qint32 gradient = 0;
+    qint32 label = 0;
+    qint32 recIndex = 0;
+};
+
 struct philipshdr {
     qint32 Version = 4;
     qint32 ReconResolutionX = 0;
@@ -46,7 +61,23 @@ struct philipshdr {
     qint32 NrOfGradientOrients = 0;
     // Rows of four values: gradient x, y, z and the b-factor; empty when absent.
     std::vector<float> GradientTable;
+    // The image table: one entry per image line, in the order of the lines.
+    std::vector<PhilipsImageLine> Images;
 };
+
+// Where each slice of each volume lies in the REC file, as the image table
+// gives it: recIndex[volume x slices + slice]. Volumes are the dynamics,
+// cardiac phases, diffusion directions and labels in the order the table
+// first lists them; of several echoes the first is taken, of several image
+// types the magnitude images.
+struct PhilipsRecLayout {
+    int slices = 0;
+    int volumes = 0;
+    std::vector<int> recIndex;
+};
+// False, with the reason (what the file holds), when the table does not give
+// one image for every slice of every volume.
+[[nodiscard]] bool philipsRecLayout(const philipshdr& par, PhilipsRecLayout& layout, QString& why);
 
 void initPhilipsHeader(philipshdr* hdr);
 

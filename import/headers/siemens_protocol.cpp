@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -15,22 +16,43 @@ namespace {
 constexpr qsizetype kLineChars = 254;
 constexpr qint64 kInfoCharLimit = 132000;
 
-// Calls f(line) for each line; f returns false to stop.
+// Calls f(line) for each line of bytes[from, to); f returns false to stop.
+// One pass: the next line feed is searched for once, not again for every
+// 254-character piece of a long line.
 template <typename F>
-void forEachLine(const QByteArray& bytes, F f)
+void forEachLine(const QByteArray& bytes, F f, qsizetype from = 0, qsizetype to = -1)
 {
-    qsizetype pos = 0;
-    const qsizetype n = bytes.size();
+    qsizetype pos = from;
+    const qsizetype n = to < 0 ? bytes.size() : std::min(to, bytes.size());
+    qsizetype feed = -1;   // the next line feed at or after pos, n when none
     while (pos < n) {
-        qsizetype end = bytes.indexOf('\n', pos);
-        end = end < 0 ? n : end + 1;
-        end = std::min(end, pos + kLineChars);
+        if (feed < pos) {
+            feed = bytes.indexOf('\n', pos);
+            if (feed < 0 || feed >= n)
+                feed = n;
+        }
+        const qsizetype end = std::min(feed < n ? feed + 1 : n, pos + kLineChars);
         const QByteArray raw = bytes.mid(pos, end - pos);
         const qsizetype consumed = end - pos;
         pos = end;
         if (!f(cleanString(QString::fromLatin1(raw), true), consumed))
             return;
     }
+}
+
+// The protocol text of a mosaic file: its ASCCONV block when it has one
+// (the keys lie there), else the whole file.
+void protocolBlock(const QByteArray& bytes, qsizetype& from, qsizetype& to)
+{
+    from = 0;
+    to = bytes.size();
+    const qsizetype begin = bytes.indexOf("### ASCCONV BEGIN");
+    if (begin < 0)
+        return;
+    const qsizetype end = bytes.indexOf("### ASCCONV END", begin);
+    from = begin;
+    if (end >= 0)
+        to = end;
 }
 
 // The text two characters after the first "=".
@@ -116,6 +138,8 @@ void readMosaicProtocolPositions(const QByteArray& bytes, int nrOfSlices, ScanGe
     bool inSliceBlock = false;
     bool stopMark = false;
     bool seen[3] = {false, false, false};   // x, y, z named once already
+    qsizetype from = 0, to = 0;
+    protocolBlock(bytes, from, to);
     forEachLine(bytes, [&](const QString& line, qsizetype) {
         auto has = [&](const char* key) { return line.contains(QLatin1String(key)); };
         if (!inSliceBlock && line.contains(kSliceBlockMarker))
@@ -154,7 +178,7 @@ void readMosaicProtocolPositions(const QByteArray& bytes, int nrOfSlices, ScanGe
                 return false;
         }
         return true;
-    });
+    }, from, to);
     if (geo.SliceAcquisitionOrderVerified && geo.SliceAcquisitionOrder == 3 && nrOfSlices % 2 == 0)
         geo.SliceAcquisitionOrder = 5;
 }

@@ -1,5 +1,7 @@
 #include "import/headers/text_numbers.h"
 
+#include <QString>
+
 #include <charconv>
 #include <limits>
 
@@ -45,4 +47,22 @@ int leadingInt(const QByteArray& text)
     if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min())
         return 0;
     return static_cast<int>(v);
+}
+
+void splitDicomNumbers(const QString& text, double* out, int count)
+{
+    const QByteArray latin = text.toLatin1();
+    qsizetype from = 0;
+    for (int i = 0; i < count; ++i) {
+        if (from > latin.size()) {
+            out[i] = 0.0;
+            continue;
+        }
+        qsizetype slash = latin.indexOf('\\', from);
+        if (slash < 0)
+            slash = latin.size();
+        // Leading blanks go; the conversion stops at trailing blanks or padding.
+        out[i] = double(leadingFloat(latin.mid(from, slash - from)));
+        from = slash + 1;
+    }
 }

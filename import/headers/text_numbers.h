@@ -8,6 +8,11 @@
 
 #include <QByteArray>
 
+class QString;
+
 float leadingFloat(const QByteArray& text);
 double leadingDouble(const QByteArray& text);
 int leadingInt(const QByteArray& text);
+
+// Splits a backslash-separated text of numbers; missing values are 0.
+void splitDicomNumbers(const QString& text, double* out, int count);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -39,7 +40,9 @@ void applyDicomGeometry(const dcmhdr& hdr, int stage, ScanGeometry& geo)
     const float s = hdr.SpacingBetweenSlices;
     geo[headerSliceThickness] = t;
     geo.SliceThickness = t;
-    if (s >= t) {
+    if (!hdr.HasSpacingBetweenSlices) {
+        geo.SliceGap = kSliceGapFromPositions;
+    } else if (s >= t) {
         geo.SliceGap = s - t;
     } else {
         const QString maker = dicomFieldText(hdr.Manufacturer);
@@ -68,25 +71,11 @@ void applyDicomGeometry(const dcmhdr& hdr, int stage, ScanGeometry& geo)
 
 int roundHalfUp(double x)
 {
-    return int(std::floor(x + 0.5));
-}
-
-void splitDicomNumbers(const QString& text, double* out, int count)
-{
-    const QByteArray latin = text.toLatin1();
-    qsizetype from = 0;
-    for (int i = 0; i < count; ++i) {
-        if (from > latin.size()) {
-            out[i] = 0.0;
-            continue;
-        }
-        qsizetype slash = latin.indexOf('\\', from);
-        if (slash < 0)
-            slash = latin.size();
-        // Leading blanks go; the conversion stops at trailing blanks or padding.
-        out[i] = double(leadingFloat(latin.mid(from, slash - from)));
-        from = slash + 1;
-    }
+    // Values past the int range (never a size) and NaN give no undefined conversion.
+    const double r = std::floor(x + 0.5);
+    if (!(r > -2147483648.0))
+        return r < 0.0 ? std::numeric_limits<int>::min() : 0;
+    return r < 2147483647.0 ? int(r) : std::numeric_limits<int>::max();
 }
 
 bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const LoaderSettings& set, dcmhdr& hdr,
@@ -111,6 +100,9 @@ bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const Load
         return report.warn(QStringLiteral("ERROR: The pixel data of DICOM file \"%1\" are compressed "
                                           "(transfer syntax %2); only uncompressed 16-bit images can be read!")
                                .arg(fileName, QString::fromLatin1(syntax)));
+    // Files the reader does not take are named with their format, before the pixel search misreads them.
+    if ((hdr.Columns == -1 || stage != 0) && !refuseUnreadDicomImage(bytes, fileName, multiFrame, report))
+        return false;
     DicomWalkInfo info;
     if (hdr.Columns == -1 || stage != 0) {
         if (!readDicomHeaderBytes(bytes, fileName, hdr, multiFrame ? multi : nullptr, dataSet, report, &info))
@@ -202,7 +194,9 @@ void mosaicGeometryFromHeader(const dcmhdr& hdr, int tileRows, int tileColumns, 
     const float s = hdr.SpacingBetweenSlices;
     geo[headerSliceThickness] = t;
     geo.SliceThickness = t;
-    if (s >= t - 0.001f) {
+    if (!hdr.HasSpacingBetweenSlices) {
+        geo.SliceGap = kSliceGapFromPositions;
+    } else if (s >= t - 0.001f) {
         geo.SliceGap = s - t;
     } else if (dicomFieldText(hdr.Manufacturer).contains(QLatin1String("siemens"), Qt::CaseInsensitive)) {
         geo.SliceGap = s;

@@ -211,15 +211,22 @@ bool CerebrixZnDoc::loadMosaicDicomFormatFromMem(const std::vector<QByteArray>& 
         showWarningMessageBox(QStringLiteral("ERROR: Can not set file pointer to first byte of file!"));
         return false;
     }
+    // The whole buffer is shared, not copied.
     const QByteArray bytes = fileBuffers[size_t(fileIndex)].left(byteCount);
     LoadedImage image;
     ImportReport report;
     int order = 0;
+    bool usedBig = bigEndian;
     const MosaicTileRequest rq{tileRows, tileColumns, volumesPerSide, volumeInImage, tileIndex};
     const bool ok = loadMosaicDicomTileFromMemory(bytes, fileIndex, dicomHeader, bigEndian, rq, settingsOf(*this),
-                                                  image, report, &order);
+                                                  image, report, &order, &usedBig);
     if (order != 0)
         RawDataEndianType = order;
+    if (ok && usedBig != bigEndian && fileIndex == 0 && tileIndex == 0 && volumeInImage == 0)
+        appendLogLine(QStringLiteral("// INFO: The mosaic files are stored %1 as their transfer syntax says; the "
+                                     "%2 byte order setting is not used.")
+                          .arg(usedBig ? QStringLiteral("big-endian") : QStringLiteral("little-endian"),
+                               bigEndian ? QStringLiteral("big-endian") : QStringLiteral("little-endian")));
     if (!ok)
         return failed(report);
     storeImage(*this, image);

@@ -9,6 +9,9 @@
 #include "import/loaders/loader_internals.h"
 
 #include <QFile>
+#include <QSysInfo>
+
+#include <cmath>
 
 namespace {
 
@@ -32,10 +35,21 @@ bool tileGeometry(const MosaicTileRequest& rq, int W, TileGeometry& t)
     return true;
 }
 
-QString positionMessage(const char* procedure, bool trailingBlank)
+// The tile does not lie in the file: `what` names the file (or the volume of a buffer).
+QString positionMessage(const char* procedure, const QString& what, const MosaicTileRequest& rq)
 {
-    return QStringLiteral("ERROR: Unable to position file pointer in proecedure \"%1\"").arg(QLatin1String(procedure)) +
-           (trailingBlank ? QStringLiteral(" ") : QString());
+    return QStringLiteral("ERROR: Unable to position file pointer in procedure \"%1\": %2 is too short or holds no "
+                          "tile %3 of %4 x %5 pixels (volume %6 of the image)!")
+        .arg(QLatin1String(procedure), what)
+        .arg(rq.tileIndex + 1)
+        .arg(rq.tileColumns)
+        .arg(rq.tileRows)
+        .arg(rq.volumeInImage + 1);
+}
+
+QString fileWhat(const QString& fileName)
+{
+    return QStringLiteral("the mosaic file \"%1\"").arg(fileName);
 }
 
 bool packingMessage(int bits, bool big, ImportReport& report)
@@ -46,7 +60,35 @@ bool packingMessage(int bits, bool big, ImportReport& report)
                            .arg(big ? 1 : 0));
 }
 
-// Cuts the tile out of a pixel stream of `available` bytes.
+// Cuts the tile out of a pixel stream of `available` bytes into dst: 16-bit
+// rows as one copy each (and one swap pass for the other byte order), other
+// depths sample by sample.
+bool cutTileInto(const unsigned char* stream, qint64 available, int W, int bits, bool big, const MosaicTileRequest& rq,
+                 const TileGeometry& t, std::uint16_t* dst)
+{
+    if (mosaicStreamBytes(t.lastPixel + 1, bits) > available)
+        return false;
+    const int rows = rq.tileRows, columns = rq.tileColumns;
+    if (bits == 16) {
+        const bool swap = big != (QSysInfo::ByteOrder == QSysInfo::BigEndian);
+        for (int y = 0; y < rows; ++y) {
+            std::uint16_t* row = dst + size_t(y) * size_t(columns);
+            std::memcpy(row, stream + 2 * (t.origin + qint64(y) * W), size_t(columns) * 2);
+            if (swap)
+                for (int x = 0; x < columns; ++x)
+                    row[x] = std::uint16_t((row[x] >> 8) | (row[x] << 8));
+        }
+        return true;
+    }
+    for (int y = 0; y < rows; ++y) {
+        const qint64 rowStart = t.origin + qint64(y) * W;
+        std::uint16_t* row = dst + size_t(y) * size_t(columns);
+        for (int x = 0; x < columns; ++x)
+            row[x] = mosaicSample(stream, rowStart + x, bits, big);
+    }
+    return true;
+}
+
 bool cutTile(const unsigned char* stream, qint64 available, int W, int bits, bool big, const MosaicTileRequest& rq,
              const TileGeometry& t, LoadedImage& out)
 {
@@ -55,13 +97,7 @@ bool cutTile(const unsigned char* stream, qint64 available, int W, int bits, boo
     out.rows = rq.tileRows;
     out.columns = rq.tileColumns;
     out.pixels.resize(size_t(out.rows) * size_t(out.columns));
-    for (int y = 0; y < out.rows; ++y) {
-        const qint64 rowStart = t.origin + qint64(y) * W;
-        std::uint16_t* dst = out.pixels.data() + size_t(y) * size_t(out.columns);
-        for (int x = 0; x < out.columns; ++x)
-            dst[x] = mosaicSample(stream, rowStart + x, bits, big);
-    }
-    return true;
+    return cutTileInto(stream, available, W, bits, big, rq, t, out.pixels.data());
 }
 
 void mosaicStatistics(LoadedImage& img, const LoaderSettings& set, bool cornerThresholdAllowed)
@@ -98,6 +134,38 @@ QByteArray shortValue(const unsigned char* data, const DicomElement& e)
     return QByteArray(reinterpret_cast<const char*>(data + e.valueStart), qsizetype(std::min<quint32>(e.length, 64)));
 }
 
+// Name of a geometry tag whose numbers are not all finite; null otherwise.
+const char* nonFiniteGeometryTag(quint32 tag, const unsigned char* data, const DicomElement& e)
+{
+    const char* name = nullptr;
+    int count = 0;
+    switch (tag) {
+    case 0x00180050: name = "Slice Thickness", count = 1; break;
+    case 0x00180088: name = "Spacing Between Slices", count = 1; break;
+    case 0x00200032: name = "Image Position (Patient)", count = 3; break;
+    case 0x00200037: name = "Image Orientation (Patient)", count = 6; break;
+    case 0x00280030: name = "Pixel Spacing", count = 2; break;
+    default: return nullptr;
+    }
+    double v[6];
+    splitDicomNumbers(QString::fromLatin1(reinterpret_cast<const char*>(data + e.valueStart),
+                                          qsizetype(std::min<quint32>(e.length, 160))),
+                      v, count);
+    for (int i = 0; i < count; ++i)
+        if (!std::isfinite(float(v[i])))
+            return name;
+    return nullptr;
+}
+
+QByteArray tagText(quint32 tag)
+{
+    return QStringLiteral("(%1,%2)")
+        .arg(tag >> 16, 4, 16, QLatin1Char('0'))
+        .arg(tag & 0xFFFF, 4, 16, QLatin1Char('0'))
+        .toUpper()
+        .toLatin1();
+}
+
 // The mosaic walk: finds the pixel data and, with geo, takes the geometry on the way.
 bool walkMosaic(const QByteArray& bytes, const QString& fileName, int stage, ScanGeometry* geo, bool sizeLimit,
                 MosaicWalk& walk, ImportReport& report)
@@ -112,8 +180,10 @@ bool walkMosaic(const QByteArray& bytes, const QString& fileName, int stage, Sca
     DicomWalker w(d, size, scan.byteOrder, scan.explicitVR);
     const bool dicm = size >= 132 && std::memcmp(d + 128, "DICM", 4) == 0;
     if (w.startAt(dicm ? 132 : 0, dicm) != DicomWalker::Step::Element)
-        return report.warn(QStringLiteral("ERROR: Could not find expected metaheader group"));
-    const QString pastEnd = QStringLiteral("ERROR: Read past the end of file !");
+        return report.warn(QStringLiteral("ERROR: Could not find expected metaheader group in \"%1\"").arg(fileName));
+    const QString pastEnd = QStringLiteral("ERROR: Read past the end of file \"%1\": it is shorter than its "
+                                           "elements say!")
+                                .arg(fileName);
     DicomElement e;
     while (true) {
         const DicomWalker::Step step = w.next(e, 0);
@@ -142,6 +212,8 @@ bool walkMosaic(const QByteArray& bytes, const QString& fileName, int stage, Sca
         else if (geo) {
             ScanGeometry& g = *geo;
             const QString text = QString::fromLatin1(shortValue(d, e));
+            if (const char* name = nonFiniteGeometryTag(tag, d, e))
+                return report.warn(nonFiniteDicomValueMessage(fileName, name, tagText(tag).constData()));
             if (tag == 0x00180050) {
                 g[headerSliceThickness] = leadingFloat(shortValue(d, e));
                 g.SliceThickness = leadingFloat(shortValue(d, e));
@@ -229,6 +301,7 @@ bool loadMosaicImaTile(const QString& fileName, int tileRows, int tileColumns, i
     if (!file.open(QIODevice::ReadOnly))
         return report.warn(QStringLiteral("ERROR: Can not open mosaic .IMA file \"%1\" !").arg(fileName));
     MosaicTileRequest rq{tileRows, tileColumns, 1, 0, 0};
+    const MosaicTileRequest shown{tileRows, tileColumns, 1, 0, tileIndex};
     TileGeometry t;
     // Tiles count over the whole mosaic row by row: one block of W / c tiles a row.
     const int perRow = tileColumns > 0 && mosaicColumns > 0 ? mosaicColumns / tileColumns : 0;
@@ -239,7 +312,7 @@ bool loadMosaicImaTile(const QString& fileName, int tileRows, int tileColumns, i
     }
     if (perRow <= 0 || tileIndex < 0 || tileRows <= 0 ||
         imaoffset::HeaderSize + 2 * (t.lastPixel + 1) > file.size())
-        return report.warn(positionMessage("loadMosaicIMA", true));
+        return report.warn(positionMessage("loadMosaicIMA", fileWhat(fileName), shown));
     const QByteArray header = file.read(imaoffset::HeaderSize);
     ScanGeometry g = geo;
     const bool big = set.rawDataEndian != 1;
@@ -250,7 +323,7 @@ bool loadMosaicImaTile(const QString& fileName, int tileRows, int tileColumns, i
     file.seek(first);
     const QByteArray stream = file.read(span);
     if (stream.size() != span)
-        return report.warn(positionMessage("loadMosaicIMA", true));
+        return report.warn(positionMessage("loadMosaicIMA", fileWhat(fileName), shown));
     TileGeometry local{0, t.lastPixel - t.origin};
     LoadedImage out;
     cutTile(reinterpret_cast<const unsigned char*>(stream.constData()), span, mosaicColumns, 16, big, rq, local, out);
@@ -284,7 +357,7 @@ bool loadMosaicDicomTile(const QByteArray& bytes, const QString& fileName, const
     if (!tileGeometry(rq, walk.columns, t) ||
         !cutTile(reinterpret_cast<const unsigned char*>(bytes.constData()) + walk.pixelStart, available, walk.columns,
                  walk.bits, big, rq, t, out))
-        return report.warn(positionMessage("loadMosaicDicomFormat", false));
+        return report.warn(positionMessage("loadMosaicDicomFormat", fileWhat(fileName), rq));
     mosaicStatistics(out, set, true);
     if (set.scanPosReadMode == 2)
         readMosaicProtocolPositions(bytes, set.createNrOfSlices, g);
@@ -295,7 +368,7 @@ bool loadMosaicDicomTile(const QByteArray& bytes, const QString& fileName, const
 
 bool loadMosaicDicomTileFromMemory(const QByteArray& bytes, int fileIndex, const dcmhdr& hdr, bool bigEndian,
                                    const MosaicTileRequest& rq, const LoaderSettings& set, LoadedImage& image,
-                                   ImportReport& report, int* dataByteOrder)
+                                   ImportReport& report, int* dataByteOrder, bool* sampleBigEndian)
 {
     MosaicWalk walk;
     ImportReport walkReport;
@@ -303,6 +376,13 @@ bool loadMosaicDicomTileFromMemory(const QByteArray& bytes, int fileIndex, const
         return report.warn(QStringLiteral("INFO: The file (volume %1) appears not to be a Dicom file!").arg(fileIndex + 1));
     if (dataByteOrder)
         *dataByteOrder = walk.dataOrder;
+    // An explicit transfer syntax names the byte order of the samples; the
+    // caller's setting holds only for files without one.
+    const QByteArray syntax = dicomTransferSyntax(bytes);
+    if (!syntax.isEmpty())
+        bigEndian = syntax == QByteArrayLiteral("1.2.840.10008.1.2.2");
+    if (sampleBigEndian)
+        *sampleBigEndian = bigEndian;
     if (walk.undefinedLength)
         return report.warn(QStringLiteral("ERROR: The pixel data of the file (volume %1) are compressed; only "
                                           "uncompressed mosaics can be read!")
@@ -317,8 +397,44 @@ bool loadMosaicDicomTileFromMemory(const QByteArray& bytes, int fileIndex, const
     if (W <= 0 || !tileGeometry(rq, W, t) ||
         !cutTile(reinterpret_cast<const unsigned char*>(bytes.constData()) + walk.pixelStart, available, W, bits,
                  bigEndian, rq, t, out))
-        return report.warn(positionMessage("loadMosaicDicomFormat", false));
+        return report.warn(
+            positionMessage("loadMosaicDicomFormat", QStringLiteral("the file of volume %1").arg(fileIndex + 1), rq));
     mosaicStatistics(out, set, true);
     image = std::move(out);
     return true;
+}
+
+bool locateMosaicPixels(const QByteArray& bytes, const QString& fileName, bool bigEndian, MosaicPixels& px,
+                        ImportReport& report)
+{
+    MosaicWalk walk;
+    if (!walkMosaic(bytes, fileName, 0, nullptr, false, walk, report))
+        return false;
+    if (walk.undefinedLength)
+        return report.warn(QStringLiteral("ERROR: The pixel data of DICOM file \"%1\" are compressed; only "
+                                          "uncompressed mosaics can be read!")
+                               .arg(fileName));
+    const QByteArray syntax = dicomTransferSyntax(bytes);
+    px.fromSyntax = !syntax.isEmpty();
+    px.bigEndian = px.fromSyntax ? syntax == QByteArrayLiteral("1.2.840.10008.1.2.2") : bigEndian;
+    px.start = walk.pixelStart;
+    px.available = std::min<qint64>(walk.pixelLength, bytes.size() - walk.pixelStart);
+    return true;
+}
+
+bool cutMosaicTile(const QByteArray& bytes, const MosaicPixels& px, int mosaicColumns, int bits,
+                   const MosaicTileRequest& rq, std::uint16_t* dst)
+{
+    TileGeometry t;
+    if ((bits != 8 && bits != 12 && bits != 16) || px.start < 0 || px.start > bytes.size() ||
+        !tileGeometry(rq, mosaicColumns, t))
+        return false;
+    return cutTileInto(reinterpret_cast<const unsigned char*>(bytes.constData()) + px.start,
+                       std::min<qint64>(px.available, bytes.size() - px.start), mosaicColumns, bits, px.bigEndian, rq,
+                       t, dst);
+}
+
+QString mosaicTileMissingMessage(const QString& fileName, const MosaicTileRequest& rq)
+{
+    return positionMessage("loadMosaicDicomFormat", fileWhat(fileName), rq);
 }

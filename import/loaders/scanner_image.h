@@ -30,6 +30,10 @@ enum : int {
 };
 }  // namespace scanpos
 
+// SliceGap of a series whose header gives no slice spacing: project creation
+// takes the gap from the slice positions.
+inline constexpr float kSliceGapFromPositions = -1.0f;
+
 // Slice geometry and timing of a series as the loaders leave it.
 struct ScanGeometry {
     std::array<double, scanpos::Count> params{};

@@ -8,6 +8,7 @@
 //   LoadedImage img; ImportReport report;
 //   if (!loadImaImage(bytes, name, settings, geometry, img, report)) showImportReport(report);
 
+#include "import/headers/text_numbers.h"
 #include "import/import_report.h"
 #include "import/loaders/scanner_image.h"
 
@@ -71,15 +72,32 @@ qint64 mosaicTileOrigin(const MosaicTileRequest& request, int mosaicColumns);
                                        ScanGeometry& geometry, LoadedImage& image, ImportReport& report);
 
 // A tile of a mosaic DICOM file held in memory; width and bit depth come
-// from the series header, sample byte order from bigEndian. No geometry.
-// dataByteOrder receives the data set's byte order (1 or 2).
+// from the series header. The samples' byte order is the one the file's
+// transfer syntax names, bigEndian only for a file without one. No geometry.
+// dataByteOrder receives the data set's byte order (1 or 2), sampleBigEndian
+// the byte order the samples were read in.
 [[nodiscard]] bool loadMosaicDicomTileFromMemory(const QByteArray& bytes, int fileIndex, const dcmhdr& hdr,
                                                  bool bigEndian, const MosaicTileRequest& request,
                                                  const LoaderSettings& settings, LoadedImage& image,
-                                                 ImportReport& report, int* dataByteOrder = nullptr);
+                                                 ImportReport& report, int* dataByteOrder = nullptr,
+                                                 bool* sampleBigEndian = nullptr);
+
+// Pixel data of one mosaic file of a series, found once by the element walk.
+struct MosaicPixels {
+    qint64 start = 0;         // first pixel byte
+    qint64 available = 0;     // pixel bytes the file holds
+    bool bigEndian = false;   // byte order of the samples
+    bool fromSyntax = false;  // the transfer syntax named it (else the caller's bigEndian)
+};
+// False, with a message naming the file, for a file without (uncompressed) pixel data.
+[[nodiscard]] bool locateMosaicPixels(const QByteArray& bytes, const QString& fileName, bool bigEndian,
+                                      MosaicPixels& pixels, ImportReport& report);
+// Cuts a tile of a located mosaic mosaicColumns wide into dst (tileRows x
+// tileColumns values); false when the tile does not lie in the pixel data.
+[[nodiscard]] bool cutMosaicTile(const QByteArray& bytes, const MosaicPixels& pixels, int mosaicColumns, int bits,
+                                 const MosaicTileRequest& request, std::uint16_t* dst);
+QString mosaicTileMissingMessage(const QString& fileName, const MosaicTileRequest& request);
 
 // Geometry of a mosaic series from the header of one of its files.
 void mosaicGeometryFromHeader(const dcmhdr& hdr, int tileRows, int tileColumns, int stage, ScanGeometry& geometry);
 
-// Splits a backslash-separated text of numbers; missing values are 0.
-void splitDicomNumbers(const QString& text, double* out, int count);

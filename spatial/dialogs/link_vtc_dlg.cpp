@@ -45,6 +45,12 @@ void LinkVTCDlg::slotDetachVTC()
     accept();
 }
 
+void LinkVTCDlg::accept()
+{
+    if (runAcceptAction())
+        QDialog::accept();
+}
+
 bool linkVTCFileUsingDlg(CerebrixZnDoc& doc, QWidget* parent)
 {
     auto* dlg = new LinkVTCDlg(parent, "LinkVTCDlg", true);
@@ -53,23 +59,24 @@ bool linkVTCFileUsingDlg(CerebrixZnDoc& doc, QWidget* parent)
     else if (!doc.VTCData.empty())
         dlg->setAccessMode(dlg->m_LoadVTCInMemory);
     dlg->m_VTCFileName->setText(doc.LinkedVTCFile);
-    if (dlg->exec() != QDialog::Accepted) {
-        delete dlg;
-        return false;
-    }
-    const QString name = dlg->m_VTCFileName->text();
-    const bool reference = dlg->m_ReferenceToVTC->isChecked();
-    const bool load = dlg->m_LoadVTCInMemory->isChecked();
-    delete dlg;
-    if (name.isEmpty() || (!reference && !load)) {
-        doc.detachVTC();
+    // OK links while the dialog is open: a file that fails keeps the dialog with its name.
+    dlg->setAcceptAction([dlg, &doc] {
+        const QString name = dlg->m_VTCFileName->text();
+        const bool reference = dlg->m_ReferenceToVTC->isChecked();
+        const bool load = dlg->m_LoadVTCInMemory->isChecked();
+        if (name.isEmpty() || (!reference && !load)) {
+            doc.detachVTC();
+            return true;
+        }
+        // The file is read before the link switches: a file that fails keeps the previous link and data.
+        if (!doc.linkVTCFileChecked(name, load, 2))
+            return false;
+        doc.glmFileName.clear();
+        if (g_DocumentHooks.linkedVTCFile)
+            g_DocumentHooks.linkedVTCFile(doc.LinkedVTCFile);
         return true;
-    }
-    // The file is read before the link switches: a file that fails keeps the previous link and data.
-    if (!doc.linkVTCFileChecked(name, load, 2))
-        return false;
-    doc.glmFileName.clear();
-    if (g_DocumentHooks.linkedVTCFile)
-        g_DocumentHooks.linkedVTCFile(doc.LinkedVTCFile);
-    return true;
+    });
+    const bool linked = dlg->exec() == QDialog::Accepted;
+    delete dlg;
+    return linked;
 }

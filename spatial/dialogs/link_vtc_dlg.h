@@ -4,13 +4,14 @@
 // access mode; linkVTCFileUsingDlg presets it from the document and carries
 // out the answer.
 
+#include "foundation/accept_action.h"
 #include "foundation/form_dialog_base.h"
 #include "ui_link_vtc_dlg.h"
 
 class CerebrixZnDoc;
 class QButtonGroup;
 
-class LinkVTCDlg : public FormDialog<Ui::LinkVTCDlg>
+class LinkVTCDlg : public FormDialog<Ui::LinkVTCDlg>, public AcceptAction
 {
     Q_OBJECT
 
@@ -20,6 +21,8 @@ public:
 
     // Checks one access mode, or none for null.
     void setAccessMode(QRadioButton* on);
+    // OK closes the dialog only once the accept action (the link) succeeded.
+    void accept() override;
 
 public slots:
     void slotBrowseVTCFileName();

@@ -161,6 +161,7 @@ void V16ToolsDlg::convertVMRToV16()
         return;
     }
     m_doc->V16Data.swap(made);
+    m_doc->setV16Modified();
     m_fromFile = false;
     m_doc->V16FromFile = false;
     m_doc->computeV16MinMaxMedian();
@@ -395,6 +396,7 @@ bool V16ToolsDlg::replaceV16(const V16Edit& edit, const QString& noMemory)
         return false;
     }
     d.V16Data.swap(edited);
+    d.setV16Modified();
     convert16to8Bit();
     return true;
 }

@@ -185,6 +185,7 @@ void VMRPropertiesDlg::makeNewDimensions(int x, int y, int z)
     d.CrossX = float(x / 2);
     d.CrossY = float(y / 2);
     d.CrossZ = float(z / 2);
+    d.setModifiedFlag(true);   // the volume has a new grid
     emit d.documentChanged();
     setDocValues();
     saveAs();

@@ -541,23 +541,31 @@ QString takeVtcCreationSettings(const CreateVTCDlg& dlg, CerebrixZnDoc& doc)
     return doc.vtcTargetFileName;
 }
 
+void CreateVTCDlg::accept()
+{
+    if (runAcceptAction())
+        QDialog::accept();
+}
+
 bool runVtcCreationCommand(QWidget* parent, CerebrixZnDoc& doc, bool vdw)
 {
     auto* dlg = new CreateVTCDlg(parent, vdw ? "CreateVDWDlg" : "CreateVTCDlg", true);
     dlg->document = &doc;
     if (vdw)
         prepareVdwCreationDlg(*dlg);
-    const bool accepted = dlg->exec() == QDialog::Accepted;
-    if (accepted)
+    // GO creates while the dialog is open: a declined overwrite or a failed
+    // creation keeps every value chosen.
+    dlg->setAcceptAction([dlg, &doc, vdw] {
         takeVtcCreationSettings(*dlg, doc);
+        // A relative target lies beside the source, where the creation writes it.
+        QString target = doc.vtcTargetFileName;
+        if (QFileInfo(target).isRelative() && !selectPath(doc.vtcSourceFileName).isEmpty())
+            target = combinePathAndFileName(selectPath(doc.vtcSourceFileName), target);
+        if (!target.isEmpty() && !checkOverwrite(target))
+            return false;
+        return runVtcCreation(doc, vdw);
+    });
+    const bool created = dlg->exec() == QDialog::Accepted;
     delete dlg;
-    if (!accepted)
-        return false;
-    // A relative target lies beside the source, where the creation writes it.
-    QString target = doc.vtcTargetFileName;
-    if (QFileInfo(target).isRelative() && !selectPath(doc.vtcSourceFileName).isEmpty())
-        target = combinePathAndFileName(selectPath(doc.vtcSourceFileName), target);
-    if (!target.isEmpty() && !checkOverwrite(target))
-        return false;
-    return runVtcCreation(doc, vdw);
+    return created;
 }

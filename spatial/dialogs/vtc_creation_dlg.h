@@ -9,6 +9,7 @@
 //   dlg.document = doc;
 //   if (dlg.exec() == QDialog::Accepted) { takeVtcCreationSettings(dlg, *doc, VtcResultKind::VTC); ... }
 
+#include "foundation/accept_action.h"
 #include "foundation/form_dialog_base.h"
 #include "spatial/vtc_autofill.h"
 #include "ui_create_vtc_dlg.h"
@@ -44,13 +45,15 @@ private:
     void enableBoxFields(bool on);
 };
 
-class CreateVTCDlg : public FormDialog<Ui::CreateVTCDlg>
+class CreateVTCDlg : public FormDialog<Ui::CreateVTCDlg>, public AcceptAction
 {
     Q_OBJECT
 
 public:
     explicit CreateVTCDlg(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,
                           Qt::WindowFlags flags = Qt::WindowFlags());
+    // GO closes the dialog only once the accept action (the creation) succeeded.
+    void accept() override;
 
     CerebrixZnDoc* document = nullptr;   // anatomical document (the functional one in VOI mode)
     bool voiMode = false;

@@ -12,7 +12,9 @@
 #include "tests/app/recorded_browser.h"
 #include "tests/support/temp_settings.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDate>
 #include <QFile>
 #include <QLabel>
@@ -67,6 +69,15 @@ protected:
 
 TEST_F(InformationDialogs, AcceptedDisclaimerLeadsToReleaseNotesOnlyAfterAnUpdateAndAlwaysToTheIssuesCheck)
 {
+    // The notes of the newest version are installed.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString savedProgramFolder = PathToCerebrix;
+    PathToCerebrix = folder.path();
+    QFile notes(folder.filePath(ReleaseNotesDlg::releaseNotesFile(ReleaseNotesDlg::versionEntries().value(0))));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("<html><body><h2>Notes</h2></body></html>");
+    notes.close();
     for (const bool updated : {false, true}) {
         window->showReleaseNotesOnStart = updated;
         window->showKnownIssuesFlag = 1;  // each launch: the check opens the window
@@ -79,6 +90,54 @@ TEST_F(InformationDialogs, AcceptedDisclaimerLeadsToReleaseNotesOnlyAfterAnUpdat
         EXPECT_EQ(window->findChild<ReleaseNotesDlg*>(QStringLiteral("ReleaseNotesDlg")) != nullptr, updated);
         delete window->findChild<ReleaseNotesDlg*>(QStringLiteral("ReleaseNotesDlg"));
     }
+    PathToCerebrix = savedProgramFolder;
+}
+
+TEST_F(InformationDialogs, MissingPagesOpenNoEmptyWindowAndTheGuideEntrySaysWhy)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString savedProgramFolder = PathToCerebrix;
+    PathToCerebrix = folder.path();   // nothing installed
+    RecordingFeedback rec;
+    auto* guide = window->findChild<QAction*>(QStringLiteral("usersGuideAction"));
+    ASSERT_NE(guide, nullptr);
+    const struct {
+        const char* name;
+        bool installed;
+    } cases[] = {{"not installed", false}, {"installed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.installed) {
+            QDir(folder.path()).mkpath(QStringLiteral("UsersGuide"));
+            for (const QString& name :
+                 {QStringLiteral("UsersGuide/CerebrixZnUsersGuide.htm"),
+                  ReleaseNotesDlg::releaseNotesFile(ReleaseNotesDlg::versionEntries().value(0))}) {
+                QFile page(folder.filePath(name));
+                ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+                page.write("<html><body><h2>Page</h2></body></html>");
+            }
+        }
+        rec.clear();
+        // At start after an update, and from the Help menu.
+        window->showReleaseNotesOnStart = true;
+        window->showKnownIssuesFlag = 0;
+        answerDisclaimer(true);
+        window->showDisclaimerDlg();
+        QTest::qWait(250);
+        const int shownAtStart = int(window->findChildren<ReleaseNotesDlg*>().size());
+        EXPECT_EQ(shownAtStart, c.installed ? 1 : 0);
+        EXPECT_TRUE(rec.messages.empty()) << "the start stays silent: " << rec.lastMessageText().toStdString();
+        window->findChild<QAction*>(QStringLiteral("releaseNotesAction"))->trigger();
+        EXPECT_EQ(int(window->findChildren<ReleaseNotesDlg*>().size()), shownAtStart + (c.installed ? 1 : 0));
+        EXPECT_EQ(rec.hasMessageContaining(QStringLiteral("INFO - The release notes are not installed")),
+                  !c.installed);
+        qDeleteAll(window->findChildren<ReleaseNotesDlg*>());
+        window->updateUsersGuideEntry();
+        EXPECT_EQ(guide->isEnabled(), c.installed);
+        EXPECT_EQ(guide->toolTip().contains(QStringLiteral("The users' guide is not installed")), !c.installed);
+    }
+    PathToCerebrix = savedProgramFolder;
 }
 
 TEST_F(InformationDialogs, DeclinedDisclaimerEndsTheProgramWithoutTheFollowingSteps)

@@ -1,12 +1,16 @@
 // The main window's menu bar, tool bars, status bar and side bar as a user
 // first sees them, compared with tables of what each must hold.
 #include "app/cerebrix_zn.h"
+#include "app/help_pages.h"
+#include "app/shell_globals.h"
+#include "foundation/path_helpers.h"
 #include "tests/support/temp_settings.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -338,8 +342,11 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          "voxelBetaPlotAction",
                          // the region dialog of functional projects
                          "regionOfInterestAnalysisAction"};
-    // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.
-    expected << "usersGuideAction" << "usersGuideOnWebAction" << "gsgsOnWebAction" << "presentationsOnWebAction"
+    // The Help menu's and the Plugins menu's web, guide, release-notes and update
+    // commands; the local guide only when it is installed.
+    if (QFileInfo::exists(combinePathAndFileName(PathToCerebrix, kUsersGuideFile)))
+        expected << "usersGuideAction";
+    expected << "usersGuideOnWebAction" << "gsgsOnWebAction" << "presentationsOnWebAction"
              << "releaseNotesAction" << "helpPluginsWebPageAction" << "pluginsWebPageAction"
              << "samplesDataWebPageAction" << "wikiWebPageAction" << "forumsWebPageAction"
              << "knownIssuesWebPageAction" << "automaticWebUpdateAction";

@@ -113,6 +113,54 @@ TEST_F(DocumentSave, AnotherFolderKeepsTheLinkedNamesButStillWrites)
     EXPECT_EQ(files(), before);
     EXPECT_TRUE(QFile::exists(path("other/run1.fmr")));
     EXPECT_EQ(doc.Prefix, "untitled-");
+    // The data and the linked slice images are copied beside the new project under their names.
+    EXPECT_EQ(QDir(path("other")).entryList(QDir::Files, QDir::Name),
+              (QStringList{"run1.fmr", "run1_FMR.pos", "untitled-1.stc", "untitled-2.stc", "untitled-3.stc",
+                           "untitled_firstvol_as_anat.amr"}));
+    EXPECT_EQ(fileBytes(path("other/untitled-3.stc")), QByteArray("slice3"));
+}
+
+// Saved into another folder, a placeholder-named project moves its files
+// there under the new name; a named one leaves a copy of each beside it.
+TEST_F(DocumentSave, AnotherFolderGetsTheDataBesideTheProject)
+{
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "placeholder");
+        QTemporaryDir other;
+        CerebrixZnDoc doc;
+        makeUntitledProject(doc, false);
+        if (named) {
+            ASSERT_TRUE(doc.saveAs(path("run0.fmr")));
+        }
+        const QStringList before = files();
+        ASSERT_TRUE(doc.saveAs(other.filePath("run1.fmr"))) << rec.lastMessageText().toStdString();
+        const QString prefix = named ? "run0-" : "run1-";
+        EXPECT_EQ(doc.Prefix, prefix);
+        EXPECT_EQ(QDir(other.path()).entryList(QDir::Files, QDir::Name),
+                  (QStringList{prefix + "1.stc", prefix + "2.stc", prefix + "3.stc", "run1.fmr", "run1_FMR.pos"}));
+        EXPECT_EQ(fileBytes(other.filePath(prefix + "2.stc")), QByteArray("slice2"));
+        if (named) {
+            EXPECT_EQ(files(), before);   // the source keeps every file
+        } else {
+            EXPECT_TRUE(files().isEmpty()) << files().join(u' ').toStdString();   // moved along
+        }
+        for (const QString& f : files())
+            QFile::remove(path(f));
+    }
+}
+
+// A copy that can not be written (a folder in the way) saves nothing.
+TEST_F(DocumentSave, AFailedCopyIntoAnotherFolderSavesNothing)
+{
+    CerebrixZnDoc doc;
+    makeUntitledProject(doc, false);
+    ASSERT_TRUE(doc.saveAs(path("run0.fmr")));
+    QTemporaryDir other;
+    QDir(other.path()).mkdir("run0-2.stc");
+    EXPECT_FALSE(doc.saveAs(other.filePath("run1.fmr")));
+    EXPECT_EQ(doc.FileName, path("run0.fmr"));
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::Files), QStringList());
+    EXPECT_TRUE(rec.lastMessageText().contains("could not be copied")) << rec.lastMessageText().toStdString();
 }
 
 TEST_F(DocumentSave, OnlyAPlaceholderNameRenamesAndACopyKeepsTheDocumentsNames)

@@ -87,3 +87,35 @@ TEST_F(VmrSaveTest, FailedWriteKeepsNamesMarkAndOldFile)
     EXPECT_FALSE(doc.saveAs(QStringLiteral("/nonexistent-folder/a/b.vmr"), false));
     EXPECT_TRUE(doc.isModified());
 }
+
+TEST_F(VmrSaveTest, ModifiedSixteenBitVolumeIsNamedAndSavedBesideTheVolume)
+{
+    doc.FileName = dir.filePath(QStringLiteral("scan.vmr"));
+    doc.DocumentName = QStringLiteral("scan.vmr");
+    doc.V16Data.assign(32, 700);
+    EXPECT_TRUE(doc.modifiedDataText().isEmpty());   // a volume read from its file loses nothing
+    doc.setV16Modified();
+    EXPECT_TRUE(doc.isModified());
+    EXPECT_EQ(doc.modifiedDataText(), QStringLiteral("16-bit volume \"scan.v16\""));
+
+    // Written elsewhere (an export), the volume's own file still lacks the edit.
+    ASSERT_TRUE(doc.writeV16(dir.filePath(QStringLiteral("copy.v16"))));
+    EXPECT_FALSE(doc.modifiedDataText().isEmpty());
+
+    // Save writes both files; the 16-bit one holds the edit.
+    doc.V16Data[5] = 1234;
+    ASSERT_TRUE(doc.save());
+    EXPECT_TRUE(doc.modifiedDataText().isEmpty());
+    CerebrixZnDoc reread;
+    reread.TypeExtension = QStringLiteral(".vmr");
+    reread.ResolutionX = reread.ResolutionY = 4;
+    reread.DimZ = 2;
+    ASSERT_TRUE(reread.readV16(dir.filePath(QStringLiteral("scan.v16"))));
+    EXPECT_EQ(reread.V16Data, doc.V16Data);
+
+    // A write that fails keeps the mark, so a later Save can still keep the edit.
+    doc.setV16Modified();
+    doc.FileName = dir.filePath(QStringLiteral("missing/scan.vmr"));
+    EXPECT_FALSE(doc.save());
+    EXPECT_FALSE(doc.modifiedDataText().isEmpty());
+}

@@ -169,7 +169,7 @@ TEST_F(DicomImportTest, BrokenCompressedOrShortFilesAreRefusedAndTheDocumentStay
         {"truncated.dcm", "fewer pixel data"},
         {"jpeg2000.dcm", "compressed"},
         {"rle.dcm", "compressed"},
-        {"eight_bit.dcm", "Read past the end of file"},   // OB pixels: read as implicit
+        {"eight_bit.dcm", "are 8-bit samples, 3 per pixel (RGB); only 16-bit images"},
         {"cut_in_0020.dcm", "appears not to be a Dicom file"},
         {"decoy_cut_in_0020.dcm", "Read past the end of file"},
         {"rows_65535.dcm", "fewer pixel data"},

@@ -115,7 +115,10 @@ TEST_F(ImaGeRawTest, ImaMosaicTilesInBothByteOrders)
         EXPECT_EQ(doc.ImportBuffer, rawU16(fixture("mosaic_tile35.u16")));
         EXPECT_FALSE(doc.loadMosaicIMA(file, 64, 64, 384, 36));   // past the last tile
         EXPECT_EQ(rec.lastMessageText(),
-                  QStringLiteral("ERROR: Unable to position file pointer in proecedure \"loadMosaicIMA\" "));
+                  QStringLiteral("ERROR: Unable to position file pointer in procedure \"loadMosaicIMA\": the mosaic "
+                                 "file \"%1\" is too short or holds no tile 37 of 64 x 64 pixels (volume 1 of the "
+                                 "image)!")
+                      .arg(file));
     }
 }
 

@@ -122,6 +122,7 @@ TEST_F(MosaicImportTest, HeaderGeometryUsesTheToleranceAndTheTileSize)
     } cases[] = {{2.5f, 3.0f, 2.5f}, {2.9995f, 3.0f, -0.0005f}};
     for (const auto& c : cases) {
         hdr.SpacingBetweenSlices = c.spacing;
+        hdr.HasSpacingBetweenSlices = true;
         mosaicGeometryFromHeader(hdr, 64, 64, 0, geo);
         EXPECT_FLOAT_EQ(geo.SliceThickness, c.thickness);
         EXPECT_NEAR(geo.SliceGap, c.gap, 1e-6);

@@ -2,6 +2,7 @@
 // with its "_MIA.rtc" file, and the motion-correction run on a synthetic run
 // with known motion (log, design matrix, reference row, refusals).
 
+#include "app/settings_globals.h"
 #include "document/project_file.h"
 #include "preprocessing/motion_correction.h"
 #include "tests/preprocessing/preprocessing_run_fixture.h"
@@ -307,4 +308,86 @@ TEST_F(DocumentVolumeStepsTest, AnotherRunAsTargetAndTheT1SaturatedFirstVolume)
     ASSERT_EQ(sdm.size(), 9 + 3 + 1);
     EXPECT_NEAR(sdm[9 + 2].simplified().split(' ')[0].toDouble(), -6.0, 0.3); // two columns at 3 mm
     EXPECT_TRUE(doc.stcVolume.empty());
+}
+
+// Volumes run on the worker pool in chains of fixed length, so every thread
+// count gives the same parameters, logs and corrected data; a cancel from the
+// progress dialog stops all threads and leaves nothing behind.
+TEST_F(DocumentVolumeStepsTest, MotionCorrectionGivesTheSameRunForEveryThreadCount)
+{
+    const StcGeometry g{16, 20, 10, 21}; // 20 fitted volumes: five chains
+    const auto moved = [](int v, int s, int r, int c) {
+        const float x = c - 0.7f * std::sin(0.5f * v), y = r - 0.4f * std::cos(0.3f * v) + 0.4f;
+        const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+        const float fx = x - x0, fy = y - y0;
+        return std::int16_t((1 - fx) * (1 - fy) * blobSample(s, y0, x0) + fx * (1 - fy) * blobSample(s, y0, x0 + 1) +
+                            (1 - fx) * fy * blobSample(s, y0 + 1, x0) + fx * fy * blobSample(s, y0 + 1, x0 + 1));
+    };
+    struct Run
+    {
+        QByteArray sdm, log, verbose;
+        std::vector<std::int16_t> data;
+    };
+    const auto runWith = [&](int threads, bool cancel) {
+        NrOfWorkerThreads = threads;
+        CerebrixZnDoc doc;
+        makeRun(doc, g, 2, moved);
+        doc.InplaneResolutionX = doc.InplaneResolutionY = 3.0f;
+        doc.SliceThickness = 4.0f;
+        doc.mcSamplingStepX = doc.mcSamplingStepY = doc.mcSamplingStepZ = 1;
+        doc.mcReferenceVolume = 4; // inside the first chain
+        doc.mcCreateExtendedLogFile = true;
+        doc.createMotionCorrectionParametersPlot();
+        rec.cancelProgressAfter = cancel ? 6 : -1;
+        const bool done = doc.correctMotion3D(true);
+        rec.cancelProgressAfter = -1;
+        EXPECT_EQ(done, !cancel) << threads;
+        Run r;
+        if (done) {
+            r.sdm = fileBytes(dir.filePath(QStringLiteral("run1_3DMC.sdm")));
+            r.log = fileBytes(dir.filePath(QStringLiteral("run1_3DMC.log")));
+            r.verbose = fileBytes(dir.filePath(QStringLiteral("run1.fmr_3DMC_verbose.log")));
+            r.data = output(doc, 2).samples;
+            // Volume 20 lies 0.7 (sin 10 - sin 2) columns of 3 mm beside the reference.
+            EXPECT_NEAR(curves.plots.back()->values[0][20], -2.1 * (std::sin(10.0) - std::sin(2.0)), 0.3) << threads;
+        }
+        EXPECT_TRUE(doc.volumeTimeCourses.isEmpty());
+        return r;
+    };
+    struct ThreadsGuard
+    {
+        ~ThreadsGuard() { NrOfWorkerThreads = 1; }
+    } guard;
+    const Run one = runWith(1, false);
+    ASSERT_EQ(one.log.count("-> volume:"), 20);
+    ASSERT_EQ(one.verbose.count(" iteration: 1   Error: "), 20);
+    for (const int threads : {2, 3, 8}) {
+        const Run r = runWith(threads, false);
+        EXPECT_EQ(r.sdm, one.sdm) << threads;
+        EXPECT_EQ(r.log, one.log) << threads;
+        EXPECT_EQ(r.verbose, one.verbose) << threads;
+        EXPECT_TRUE(r.data == one.data) << threads;
+    }
+    EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
+
+    for (const QString& name : QDir(dir.path()).entryList({QStringLiteral("run1_*")}, QDir::Files))
+        QFile::remove(dir.filePath(name));
+    const auto before = snapshot();
+    for (const int threads : {1, 4})
+        (void)runWith(threads, true);
+    EXPECT_EQ(snapshot(), before);
+
+    // A run with nothing above the threshold: every fit stops on its zero
+    // curvature, the warning comes once from the calling thread, nothing is saved.
+    for (const int threads : {1, 4}) {
+        NrOfWorkerThreads = threads;
+        CerebrixZnDoc dark;
+        makeRun(dark, {8, 8, 6, 9}, 2, [](int, int, int, int) { return std::int16_t(50); }, QStringLiteral("dark"));
+        dark.mcSamplingStepX = dark.mcSamplingStepY = dark.mcSamplingStepZ = 1;
+        rec.clear();
+        EXPECT_FALSE(dark.correctMotion3D(true)) << threads;
+        ASSERT_EQ(rec.messages.size(), 1u) << threads;
+        EXPECT_TRUE(rec.lastMessageText().contains(QStringLiteral("Zero covariance matrix"))) << threads;
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("run1_3DMC.sdm"))));
+    }
 }

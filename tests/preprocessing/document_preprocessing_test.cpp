@@ -253,3 +253,69 @@ TEST_F(DocumentPreprocessingTest, VtcStepsChangeTheLinkedTimeCoursesInMemory)
     EXPECT_EQ(doc.VTCData, std::vector<std::uint16_t>(420, 500));
     EXPECT_TRUE(rec.messages.empty());
 }
+
+// A bright voxel in a box with three different extents must spread to its own
+// neighbours along x (fastest), y and z: against numpy's separable smoothing
+// with the same kernel, centre sample outside the box and rounding per pass.
+TEST_F(DocumentPreprocessingTest, VtcSpatialSmoothingSpreadsABrightVoxelOverItsTrueNeighbours)
+{
+    constexpr int nx = 7, ny = 6, nz = 5, volumes = 2;
+    struct Bright
+    {
+        int x, y, z, value;
+    };
+    const Bright bright[volumes] = {{2, 3, 1, 30000}, {6, 0, 4, 12000}}; // inside, and in a corner
+    for (const float fwhm : {2.0f, 3.0f}) {
+        CerebrixZnDoc doc;
+        doc.VTCResolution = 3;
+        doc.VTCXStart = 60;
+        doc.VTCXEnd = 60 + 3 * nx;
+        doc.VTCYStart = 30;
+        doc.VTCYEnd = 30 + 3 * ny;
+        doc.VTCZStart = 90;
+        doc.VTCZEnd = 90 + 3 * nz;
+        doc.VTCNrOfVolumes = volumes;
+        doc.VTCData.assign(size_t(nx * ny * nz * volumes), 0);
+        for (int t = 0; t < volumes; ++t)
+            doc.VTCData[size_t(((bright[t].z * ny + bright[t].y) * nx + bright[t].x) * volumes + t)] =
+                std::uint16_t(bright[t].value);
+        doc.spatialSmoothingFWHM = fwhm;
+        ASSERT_TRUE(doc.smoothVTCSpatiallyWithGaussKernel());
+
+        QString script = QStringLiteral(
+            "import numpy as np\n"
+            "f = np.float32(%1); h = int(np.floor(f * np.float32(1.8) * np.float32(0.5) + np.float32(0.5)))\n"
+            "s = np.float32(float(f) / np.sqrt(8 * np.log(2)))\n"
+            "k = np.arange(-h, h + 1)\n"
+            "w = np.exp(np.float32(k * k).astype(np.float64) / float(s * np.float32(-2) * s)).astype(np.float32)\n"
+            "w = (w / w.sum(dtype=np.float32)).astype(np.float64)\n"
+            "def smooth(v, axis):\n"
+            "    v = np.moveaxis(v, axis, -1); n = v.shape[-1]; out = np.zeros_like(v)\n"
+            "    for i in range(n):\n"
+            "        for j in range(-h, h + 1):\n"
+            "            p = i + j\n"
+            "            out[..., i] += w[j + h] * (v[..., p] if 0 <= p < n else v[..., i])\n"
+            "    return np.moveaxis(np.floor(np.clip(out, 0, 32767) + 0.5), -1, axis)\n")
+                             .arg(double(fwhm));
+        for (const Bright& b : bright)
+            script += QStringLiteral("v = np.zeros((%1, %2, %3))\nv[%4, %5, %6] = %7\n"
+                                     "print(' '.join(str(int(x)) for x in smooth(smooth(smooth(v, 2), 1), 0).ravel()))\n")
+                          .arg(nz)
+                          .arg(ny)
+                          .arg(nx)
+                          .arg(b.z)
+                          .arg(b.y)
+                          .arg(b.x)
+                          .arg(b.value);
+        const auto lines = referenceLines(script);
+        ASSERT_EQ(lines.size(), size_t(volumes));
+        for (int t = 0; t < volumes; ++t) {
+            ASSERT_EQ(lines[size_t(t)].size(), size_t(nx * ny * nz));
+            for (int v = 0; v < nx * ny * nz; ++v)
+                ASSERT_EQ(doc.VTCData[size_t(v * volumes + t)], lines[size_t(t)][size_t(v)])
+                    << "fwhm " << fwhm << " volume " << t << " voxel x " << v % nx << " y " << v / nx % ny << " z "
+                    << v / (nx * ny);
+        }
+        EXPECT_TRUE(rec.messages.empty());
+    }
+}

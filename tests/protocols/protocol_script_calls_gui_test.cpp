@@ -116,7 +116,10 @@ function Clear() { q_fmr.ClearStimulationProtocol(); })")
     EXPECT_TRUE(feedback.messages.empty());
 
     runtime.callFunction(QStringLiteral("Bad"));
-    EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("WARNING: Can not open protocol file: ")));
+    // While a script runs the writer's message goes to the log, not into a box.
+    EXPECT_TRUE(feedback.messages.empty()) << feedback.lastMessageText().toStdString();
+    EXPECT_FALSE(feedback.logLines.filter(QStringLiteral("WARNING: Can not open protocol file: ")).isEmpty())
+        << feedback.logLines.join(u'\n').toStdString();
     EXPECT_TRUE(QFile::exists(saved));
 
     runtime.callFunction(QStringLiteral("Clear"));

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -166,14 +167,20 @@ TEST_F(MainWindowScriptingTest, NewFunctionGetsAMenuEntryRunsAndShowsItsError)
     EXPECT_TRUE(log.contains(QLatin1String("notDefinedAnywhere"))) << log.toStdString();
     EXPECT_EQ(editor->currentEditor()->errorLine(), 4);
 
-    // A name that exists already is refused with a box.
-    QTimer::singleShot(0, [] {
-        QWidget* dlg = QApplication::activeModalWidget();
+    // A name that exists already is refused with a box; the dialog stays open with the name.
+    bool keptOpen = false;
+    QTimer::singleShot(0, [&keptOpen] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
         dlg->findChild<QLineEdit*>(QStringLiteral("m_ScriptName"))->setText(QStringLiteral("Existing"));
         dlg->findChild<QPushButton*>(QStringLiteral("AddScriptBtn"))->click();
+        keptOpen = dlg->isVisible()
+                   && dlg->findChild<QLineEdit*>(QStringLiteral("m_ScriptName"))->text() == QStringLiteral("Existing");
+        dlg->reject();
     });
     const QString before = editor->currentEditor()->toPlainText();
     window->slotNewScriptFunction();
+    EXPECT_TRUE(keptOpen);
     EXPECT_EQ(feedback.lastMessageText(), QStringLiteral("INFO: The script function <b>Existing</b> is already defined"));
     EXPECT_EQ(editor->currentEditor()->toPlainText(), before);
 }

@@ -162,15 +162,22 @@ TEST_F(VtcCommands, VtcAndVdwCommandsCopyTheDialogIntoTheSettings)
     EXPECT_EQ(r.sinc, 4);
     EXPECT_EQ(r.files.back(), dir.filePath("dwi.vdw"));
 
-    // An existing target answered No, and Cancel, run nothing.
+    // An existing target answered No, and Cancel, run nothing; after the No
+    // the dialog stays open with what was chosen.
     QFile existing(dir.filePath("mytc.vtc"));
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.close();
     rec.answers = {false};
-    const ModalCheck dialog4 =
-        whenModalShows([this](QWidget* w) { fill(modalAs<CreateVTCDlg>(w), "mytc", true, false); });
+    bool keptOpen = false;
+    const ModalCheck dialog4 = whenModalShows([this, &keptOpen](QWidget* w) {
+        CreateVTCDlg* d = modalAs<CreateVTCDlg>(w);
+        fill(d, "mytc", true, false);
+        keptOpen = d->isVisible() && d->m_ResultingVTCFile->text() == QStringLiteral("mytc");
+        d->CancelBtn->click();
+    });
     window->slotCreateVTCFile();
     EXPECT_TRUE(dialog4.ran());
+    EXPECT_TRUE(keptOpen);
     EXPECT_TRUE(rec.hasMessageContaining("already exists"));
     const ModalCheck dialog5 = whenModalShows([](QWidget* w) { modalAs<CreateVTCDlg>(w)->CancelBtn->click(); });
     window->slotCreateVTCFile();

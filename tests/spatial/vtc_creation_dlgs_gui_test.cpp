@@ -437,14 +437,19 @@ TEST(LinkVTCDlg, OpenerDetachesOnOkWithoutModeAndKeepsTheLinkWhenTheFileFails)
     EXPECT_EQ(doc.VTCNrOfVolumes, 4);
     EXPECT_EQ(doc.VTCData.size(), 8u);
 
-    // A file that cannot be read keeps the previous link and data.
-    const ModalCheck dialog2 = whenModalShows([](QWidget* w) {
+    // A file that cannot be read keeps the previous link and data, and the
+    // dialog stays open with the name typed.
+    bool keptOpen = false;
+    const ModalCheck dialog2 = whenModalShows([&keptOpen](QWidget* w) {
         auto* d = qobject_cast<LinkVTCDlg*>(w);
         d->m_VTCFileName->setText("/nowhere/missing.vtc");
         d->OkBtn->click();
+        keptOpen = d->isVisible() && d->m_VTCFileName->text() == QStringLiteral("/nowhere/missing.vtc");
+        d->CancelBtn->click();
     });
     EXPECT_FALSE(linkVTCFileUsingDlg(doc, nullptr));
     EXPECT_TRUE(dialog2.ran());
+    EXPECT_TRUE(keptOpen);
     EXPECT_FALSE(rec.messages.empty());
     EXPECT_EQ(doc.LinkedVTCFile, QStringLiteral("/data/old.vtc"));
     EXPECT_EQ(doc.VTCData.size(), 8u);

@@ -5,6 +5,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "plots/time_course_plot_dlg.h"
+#include "preprocessing/stc_files.h"
 #include "views/slice/anatomical_reslice.h"
 #include "views/slice/cluster_filter.h"
 #include "views/slice/document_overlays.h"
@@ -845,6 +846,8 @@ void CerebrixZnView::updateDirtyRegion()
 void CerebrixZnView::crossMoved()
 {
     CerebrixZnDoc& d = *m_doc;
+    // The report follows the cross as it follows the mouse.
+    reportVoxel(int(d.CrossX), int(d.CrossY), int(d.CrossZ));
     CerebrixZn* main = cxznMainWnd();
     if (g_linkCrossAcrossVMRs && !d.correspondingPointsMode && main) {
         main->updateCrossInAllVMRs(int(d.CrossX) - d.ResolutionX / 2, int(d.CrossY) - d.ResolutionY / 2,
@@ -1267,11 +1270,15 @@ void CerebrixZnView::mouseMoveEvent(QMouseEvent* event)
 
 void CerebrixZnView::reportVoxelUnderMouse(QMouseEvent* event)
 {
-    const CerebrixZnDoc& d = *m_doc;
     mousePos = event->position().toPoint();
     int x = 0, y = 0, z = 0, column = 0, row = 0;
-    if (!getXYZCoordsFromMousePosVMR(x, y, z, column, row))
-        return;
+    if (getXYZCoordsFromMousePosVMR(x, y, z, column, row))
+        reportVoxel(x, y, z);
+}
+
+void CerebrixZnView::reportVoxel(int x, int y, int z)
+{
+    const CerebrixZnDoc& d = *m_doc;
     if (x < 0 || y < 0 || z < 0 || x >= d.ResolutionX || y >= d.ResolutionY || z >= d.DimZ)
         return;
     updateBetaPlotForVoxel(x, y, z);
@@ -1326,8 +1333,13 @@ void CerebrixZnView::reportPixelUnderMouse(QMouseEvent* event)
     QString text = QString::asprintf("  volume: %i  slice: %i  x: %i  y: %i", volume + 1, slice + 1, x, y);
     const size_t plane = size_t(d.ResolutionX) * size_t(d.ResolutionY);
     const size_t index = size_t(volume) * plane + size_t(y) * size_t(d.ResolutionX) + size_t(x);
+    std::int16_t value = 0;
+    QString why;
+    // The slice in memory answers at once; any other slice from its data file.
     if (d.loadedSTCSlice == slice + 1 && volume < d.NrOfVolumes && index < d.sliceTimeCourse.size())
         text += QString::asprintf("  value: %i", int(d.sliceTimeCourse[index]));
+    else if (volume < d.NrOfVolumes && readStcSample(d.stcLocation(), d.stcGeometry(), slice, volume, x, y, value, why))
+        text += QString::asprintf("  value: %i", int(value));
     const size_t pixel = size_t(y) * size_t(d.ResolutionX) + size_t(x);
     if (slice < int(d.sliceMaps.size()) && pixel < d.sliceMaps[size_t(slice)].size()) {
         SliceMapReportInput in;
@@ -1396,12 +1408,16 @@ void CerebrixZnView::slotTrackFibersFromCrossPosition()
 {
     if (g_SliceViewHooks.trackFibersFromCrossPosition)
         g_SliceViewHooks.trackFibersFromCrossPosition(this);
+    else
+        showInfoMessageBox(QString::fromLatin1(kFiberTrackingNotAvailable), this);
 }
 
 void CerebrixZnView::slotTrackFibersFromVOIs()
 {
     if (g_SliceViewHooks.trackFibersFromVOIs)
         g_SliceViewHooks.trackFibersFromVOIs(this);
+    else
+        showInfoMessageBox(QString::fromLatin1(kFiberTrackingNotAvailable), this);
 }
 
 void CerebrixZnView::slotSpecifyMatchingPoint()

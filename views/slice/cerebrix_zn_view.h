@@ -182,6 +182,8 @@ private:
     void dragCrossVMR(QMouseEvent* event);
     // Status text of the voxel under the mouse.
     void reportVoxelUnderMouse(QMouseEvent* event);
+    // The report of one voxel: on the information page (replacing the last) or in the status bar.
+    void reportVoxel(int x, int y, int z);
     // Status text of the functional pixel under the mouse.
     void reportPixelUnderMouse(QMouseEvent* event);
     void drawBrush(int x, int y, int z, int column, int row, unsigned char value);

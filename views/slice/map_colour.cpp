@@ -1,5 +1,6 @@
 #include "views/slice/map_colour.h"
 
+#include "maps/lag_codec.h"
 #include "views/slice/cluster_filter.h"
 
 #include <algorithm>
@@ -34,9 +35,9 @@ int mix(int colour, int anatomical, float a)
 // Correlation part of a cross-correlation value; lag = |trunc(v)|.
 float splitLag(float v, int& lag)
 {
-    const float whole = std::trunc(v);
-    lag = int(std::fabs(whole));
-    return v - whole;
+    const LagValue c = decodeLagValue(v);
+    lag = c.lag;
+    return c.r;
 }
 
 }  // namespace

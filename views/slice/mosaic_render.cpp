@@ -1,5 +1,7 @@
 #include "views/slice/mosaic_render.h"
 
+#include "maps/lag_codec.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -49,10 +51,11 @@ int sliceMapEntry(const SliceMapColouring& c, int n, const float* roleValues, co
     float v = roleValues[0];
     int lag = 0;
     if (c.mapType == 3) {
-        lag = int(v);
+        const LagValue split = decodeLagValue(v);
+        lag = split.signedLag;
         if (lag < c.lagMin || lag > c.lagMax)
             return -1;
-        v -= float(lag);
+        v = split.r;
     }
     if (c.clusterSize != 1 && clusterSizeAtVoxel < c.clusterSize)
         return -1;

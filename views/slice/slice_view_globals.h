@@ -22,7 +22,8 @@ struct SliceViewHooks {
     // window does not exist or works on another document.
     std::function<void(QObject* doc)> growRegion;
     // Later subsystems reached from the context menu (fibres, point-based
-    // coregistration, dipole seeds); unset entries do nothing.
+    // coregistration, dipole seeds); an unset fibre entry says
+    // kFiberTrackingNotAvailable.
     std::function<void(QObject* view)> trackFibersFromCrossPosition;
     std::function<void(QObject* view)> trackFibersFromVOIs;
     // Point-based coregistration: set while the corresponding-points dialog
@@ -37,6 +38,9 @@ struct SliceViewHooks {
 };
 
 inline SliceViewHooks g_SliceViewHooks;
+
+inline const char* kFiberTrackingNotAvailable =
+    "INFO: Fiber tracking is not available in this version of Cerebrix ZN - no fibers can be tracked.";
 
 // "Link VMRs" of the volume tools: moving the cross moves it in every open
 // anatomical window, by the same offset from each volume's centre.

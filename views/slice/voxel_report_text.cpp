@@ -1,6 +1,7 @@
 #include "views/slice/voxel_report_text.h"
 
 #include "foundation/numerics/special_functions.h"
+#include "maps/lag_codec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,12 +13,7 @@ std::uint32_t dfOf(int df) { return static_cast<std::uint32_t>(std::max(df, 0));
 // Correlations are stored as 1 - r (positive) or -1 - r (negative).
 float storedToR(float v)
 {
-    float r = v;
-    if (r > 0.0f)
-        r = 1.0f - r;
-    if (r < 0.0f)
-        r = -1.0f - r;
-    return r;
+    return unfoldSliceR(v);
 }
 
 QString stepOneText(const MapReportInput& in, int dfRfx)
@@ -40,8 +36,9 @@ QString stepOneText(const MapReportInput& in, int dfRfx)
             return QString::asprintf("   VMP %i:  r = %6.4f  ", n, dv) + reportPValueText(nr::r_to_p(dv, dfOf(in.df1)));
         return QString::asprintf("   VMP %i:  r = %6.4f", n, dv);
     case 3: {
-        const int lag = static_cast<int>(v);
-        const double f = double(v - float(lag));
+        const LagValue split = decodeLagValue(v);
+        const int lag = split.signedLag;
+        const double f = double(split.r);
         if (in.df2 > 0)
             return QString::asprintf("   VMP %i:  RC = %6.4f  R = %6.4f", n, (lag - 9.5) / 9.5, f);
         return QString::asprintf("   VMP %i:  lag = %i  r = %6.4f", n, lag, f);
@@ -151,8 +148,9 @@ QString sliceMapText(const SliceMapReportInput& in)
         return QString::asprintf("   MAP:  r = %6.4f", double(r));
     }
     case 3: {
-        const int lag = static_cast<int>(v);
-        const double f = storedToR(v - float(lag));
+        const LagValue split = decodeLagValue(v, kVolumeLagScale, true);
+        const int lag = split.signedLag;
+        const double f = split.r;
         if (in.df2 > 0)
             return QString::asprintf("   MAP:  RC = %6.4f  R = %6.4f", (lag - 9.5) / 9.5, f);
         return QString::asprintf("   MAP:  lag = %i  r = %6.4f", lag, f);

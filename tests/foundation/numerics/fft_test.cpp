@@ -146,3 +146,50 @@ TEST(Fourier, Rlft3RefusesNonContiguousDataAndLeavesItUntouched)
 }
 
 }  // namespace
+
+// The 1-D transforms for a table of lengths (even and odd powers of two, the
+// shortest ones and the filters' padded lengths) in both directions, within
+// 1e-6 of the largest reference value: numpy in double precision from the
+// same single-precision input.
+TEST(Fourier, OneDimensionalTransformsMatchNumpyForEveryLengthAndDirection)
+{
+    const std::vector<int> complexLengths{2, 4, 8, 16, 64, 512, 2048, 8192, 32768};
+    const std::vector<int> realLengths{4, 8, 16, 256, 512, 2048, 16384, 65536};
+    QString script = kHeader + QStringLiteral(
+        "def complex_case(n):\n"
+        "    z = (rng.normal(size=n) + 1j * rng.normal(size=n)).astype(np.complex64); d = z.astype(np.complex128)\n"
+        "    out(cplx(z)); out(cplx(np.fft.ifft(d) * n)); out(cplx(np.fft.fft(d)))\n"
+        "def real_case(n):\n"
+        "    x = (100 * rng.normal(size=n)).astype(np.float32); f = np.conj(np.fft.rfft(x.astype(np.float64)))\n"
+        "    p = cplx(f[:-1]).ravel(); p[1] = f[-1].real; p32 = p.astype(np.float32).astype(np.float64)\n"
+        "    g = p32[0::2] + 1j * p32[1::2]; g[0] = p32[0]; g = np.append(g, p32[1])\n"
+        "    out(x); out(p); out(p32); out(np.fft.irfft(np.conj(g), n) * n / 2)\n");
+    for (int n : complexLengths)
+        script += QStringLiteral("complex_case(%1)\n").arg(n);
+    for (int n : realLengths)
+        script += QStringLiteral("real_case(%1)\n").arg(n);
+    const auto lines = referenceLines(script);
+    ASSERT_EQ(lines.size(), 3 * complexLengths.size() + 4 * realLengths.size());
+    size_t line = 0;
+    for (const int n : complexLengths) {
+        const std::vector<double>& input = lines[line++];
+        for (const int isign : {1, -1}) {
+            std::vector<float> data(2 * size_t(n) + 1);
+            std::copy(input.begin(), input.end(), data.begin() + 1);
+            nr::four1(data.data(), unsigned(n), isign);
+            const std::string what = "four1 n " + std::to_string(n) + " isign " + std::to_string(isign);
+            expectClose(data.data() + 1, lines[line++], 1e-6, what.c_str());
+        }
+    }
+    for (const int n : realLengths) {
+        const std::vector<double>& input = lines[line];
+        std::vector<float> data(size_t(n) + 1);
+        std::copy(input.begin(), input.end(), data.begin() + 1);
+        nr::realft(data.data(), unsigned(n), 1);
+        expectClose(data.data() + 1, lines[line + 1], 1e-6, ("realft forward n " + std::to_string(n)).c_str());
+        std::copy(lines[line + 2].begin(), lines[line + 2].end(), data.begin() + 1);
+        nr::realft(data.data(), unsigned(n), -1);
+        expectClose(data.data() + 1, lines[line + 3], 1e-6, ("realft inverse n " + std::to_string(n)).c_str());
+        line += 4;
+    }
+}

@@ -206,3 +206,38 @@ TEST(GradientTableFile, ReadsWhatCreationWrites)
 }
 
 }  // namespace
+
+TEST(ScriptCreation, MosaicSizesAreTakenImageAndTileWhicheverComesFirst)
+{
+    const struct {
+        bool mosaic;
+        int xRes, yRes, mosaicXRes, mosaicYRes;
+        int imageColumns, imageRows, tileColumns, tileRows;
+    } cases[] = {
+        {true, 896, 768, 128, 96, 896, 768, 128, 96},    // the image first
+        {true, 128, 96, 896, 768, 896, 768, 128, 96},    // one tile first
+        {false, 64, 64, 320, 320, 64, 64, 320, 320},     // not a mosaic: as given
+    };
+    for (const auto& c : cases) {
+        ScriptFMRCreation call;
+        call.fileType = QStringLiteral("DICOM");
+        call.firstFile = QStringLiteral("/scans/m/0001.dcm");
+        call.nrOfVolumes = 3;
+        call.nrOfSlices = 48;
+        call.mosaic = c.mosaic;
+        call.volsInIma = 1;
+        call.xRes = c.xRes;
+        call.yRes = c.yRes;
+        call.mosaicXRes = c.mosaicXRes;
+        call.mosaicYRes = c.mosaicYRes;
+        ProjectCreationSettings s;
+        int storage = 0;
+        ASSERT_TRUE(fillScriptFMRCreation(s, storage, call, QStringLiteral("/cwd")));
+        EXPECT_EQ(s.createImageColumns, c.imageColumns) << c.xRes;
+        EXPECT_EQ(s.createImageRows, c.imageRows) << c.xRes;
+        EXPECT_EQ(s.createSliceColumns, c.tileColumns) << c.xRes;
+        EXPECT_EQ(s.createSliceRows, c.tileRows) << c.xRes;
+        // The log repeats the call as it was given.
+        EXPECT_TRUE(fmrCreationEchoLine(call).contains(QStringLiteral(", %1, %2, 2, ").arg(c.xRes).arg(c.yRes)));
+    }
+}

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -272,6 +273,53 @@ TEST_F(CreateProjectDlgTest, FileNewCreatesAnFmrFromAPydicomSeries)
     EXPECT_EQ(g_DefaultCreateType, "DICOM");
     window.reset();
     pCXZNMainWnd = nullptr;
+    QDir::setCurrent(cwd);
+}
+
+TEST_F(CreateProjectDlgTest, RefusedGoKeepsTheDialogOpenWithItsValues)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const struct {
+        const char* name;
+        int volumes, skip;
+        const char* message;
+    } cases[] = {
+        {"no source file", 3, 0, "ERROR"},
+        {"every volume skipped", 2, 2, "ERROR: No volumes to process specified!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingFeedback rec;
+        auto window = std::make_unique<CerebrixZn>();
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        pCXZNMainWnd = window.get();
+        const int windowsBefore = int(window->findChildren<QMdiSubWindow*>().size());
+        bool keptOpen = false;
+        const ModalCheck dialog = whenModalShows([&](QWidget* w) {
+            auto* dlg = qobject_cast<CreateProjectDlg*>(w);
+            if (!dlg)
+                return;
+            dlg->m_ProjectFMR->click();
+            dlg->m_NrOfSlices->setValue(5);
+            dlg->m_NrOfVols->setValue(c.volumes);
+            dlg->m_SkipNVolumes->setValue(c.skip);
+            dlg->m_STCPrefix->setText("mine-");
+            dlg->StartBtn->click();
+            keptOpen = dlg->isVisible() && dlg->m_NrOfSlices->value() == 5 && dlg->m_NrOfVols->value() == c.volumes
+                       && dlg->m_SkipNVolumes->value() == c.skip && dlg->m_STCPrefix->text() == "mine-";
+            dlg->reject();
+        });
+        window->slotFileNew();
+        EXPECT_TRUE(dialog.ran());
+        EXPECT_TRUE(keptOpen);
+        EXPECT_TRUE(rec.hasMessageContaining(QLatin1String(c.message))) << rec.lastMessageText().toStdString();
+        EXPECT_EQ(int(window->findChildren<QMdiSubWindow*>().size()), windowsBefore);
+        window.reset();
+        pCXZNMainWnd = nullptr;
+    }
     QDir::setCurrent(cwd);
 }
 

@@ -94,6 +94,14 @@ void toSlicePage(CreateProjectWzd& wzd, QRadioButton* kind)
     ASSERT_EQ(wzd.currentId(), kWzdNrOfSlicesPage);
 }
 
+// The volumes page lets pass only a count above the skipped volumes: with the
+// count not estimated (1) no volume is skipped.
+void passVolumesPage(CreateProjectWzd& wzd)
+{
+    if (wzd.currentId() == kWzdNrOfVolumesPage)
+        wzd.nrOfVolumesPage->nrOfVolumesToSkipSpinBox->setValue(0);
+}
+
 }  // namespace
 
 TEST_F(CreateProjectWzdTest, PagesAndTheirOrderPerProjectKind)
@@ -133,7 +141,8 @@ TEST_F(CreateProjectWzdTest, PagesAndTheirOrderPerProjectKind)
     for (const Route& route : routes) {
         toSlicePage(wzd, route.kind);
         QList<int> visited;
-        while (wzd.currentId() != kWzdConclusionPage) {
+        while (wzd.currentId() != kWzdConclusionPage && visited.size() < 4) {
+            passVolumesPage(wzd);
             wzd.next();
             visited << wzd.currentId();
         }
@@ -193,8 +202,10 @@ TEST_F(CreateProjectWzdTest, PhilipsOptionOnlyForFunctionalAndDiffusionProjects)
         EXPECT_EQ(option->isVisible(), functional) << kind->text().toStdString();
         EXPECT_EQ(wzd.nrOfSlicesPage->philipsNoteLbl->isVisible(), functional);
         option->setChecked(true);
-        while (wzd.currentId() != kWzdConclusionPage)
+        while (wzd.currentId() != kWzdConclusionPage) {
+            passVolumesPage(wzd);
             wzd.next();
+        }
         EXPECT_EQ(wzd.allScansPerSlice, functional);
         if (functional) {
             // Cleared, the data count as ordered by volume.
@@ -202,8 +213,10 @@ TEST_F(CreateProjectWzdTest, PhilipsOptionOnlyForFunctionalAndDiffusionProjects)
             while (wzd.currentId() != kWzdNrOfSlicesPage)
                 wzd.back();
             option->setChecked(false);
-            while (wzd.currentId() != kWzdConclusionPage)
+            while (wzd.currentId() != kWzdConclusionPage) {
+                passVolumesPage(wzd);
                 wzd.next();
+            }
             EXPECT_FALSE(wzd.allScansPerSlice);
         }
     }
@@ -297,26 +310,160 @@ TEST_F(CreateProjectWzdTest, WizardBuildsAnFmrFromAPydicomFolder)
     QDir::setCurrent(cwd);
 }
 
-TEST_F(CreateProjectWzdTest, NoVolumeLeftIsRefusedAfterFinish)
+TEST_F(CreateProjectWzdTest, SkippingEveryVolumeIsRefusedOnTheVolumesPage)
+{
+    const struct {
+        int volumes, skip;
+        bool accepted;
+    } cases[] = {{1, 2, false}, {2, 2, false}, {3, 2, true}, {1, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.volumes << " volumes, skip " << c.skip);
+        RecordingFeedback rec;
+        CreateProjectWzd wzd;
+        toSlicePage(wzd, wzd.projectTypePage->FMRRadioBtn);
+        wzd.next();
+        ASSERT_EQ(wzd.currentId(), kWzdNrOfVolumesPage);
+        wzd.nrOfVolumesPage->nrOfVolumesSpinBox->setValue(c.volumes);
+        wzd.nrOfVolumesPage->nrOfVolumesToSkipSpinBox->setValue(c.skip);
+        wzd.next();
+        EXPECT_EQ(wzd.currentId(), c.accepted ? kWzdConclusionPage : kWzdNrOfVolumesPage);
+        EXPECT_EQ(rec.hasMessageContaining("ERROR: No volumes to process specified!"), !c.accepted);
+        // What was typed stays.
+        EXPECT_EQ(wzd.nrOfVolumesPage->nrOfVolumesSpinBox->value(), c.volumes);
+        EXPECT_EQ(wzd.nrOfVolumesPage->nrOfVolumesToSkipSpinBox->value(), c.skip);
+        if (c.accepted)   // the summary never shows a negative count
+            EXPECT_TRUE(wzd.conclusionPage->summaryTxt->toPlainText().contains(
+                QStringLiteral("%1 (%2 - %3)").arg(c.volumes - c.skip).arg(c.volumes).arg(c.skip)));
+    }
+}
+
+TEST_F(CreateProjectWzdTest, FailedFinishKeepsTheWizardOpenWithItsValues)
 {
     RecordingFeedback rec;
     auto window = std::make_unique<CerebrixZn>();
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     pCXZNMainWnd = window.get();
     const int windowsBefore = int(window->findChildren<QMdiSubWindow*>().size());
+    bool keptOpen = false;
     whenModalOfTypeShows<CreateProjectWzd>([&](CreateProjectWzd* wzd) {
-        toSlicePage(*wzd, wzd->projectTypePage->FMRRadioBtn);
+        toSlicePage(*wzd, wzd->projectTypePage->FMRRadioBtn);   // "/data/first.dcm" does not exist
+        wzd->selectFirstFilePage->projectNameEd->setText("mine");
+        wzd->nrOfSlicesPage->nrOfSlicesSpinBox->setValue(4);
         wzd->next();
-        wzd->nrOfVolumesPage->nrOfVolumesSpinBox->setValue(2);
-        wzd->nrOfVolumesPage->nrOfVolumesToSkipSpinBox->setValue(2);
+        wzd->nrOfVolumesPage->nrOfVolumesSpinBox->setValue(3);
+        wzd->nrOfVolumesPage->nrOfVolumesToSkipSpinBox->setValue(0);
         wzd->next();
         wzd->button(QWizard::FinishButton)->click();
+        keptOpen = wzd->isVisible() && wzd->currentId() == kWzdConclusionPage
+                   && wzd->selectFirstFilePage->projectNameEd->text() == "mine"
+                   && wzd->nrOfSlicesPage->nrOfSlicesSpinBox->value() == 4
+                   && wzd->nrOfVolumesPage->nrOfVolumesSpinBox->value() == 3;
+        wzd->reject();
     });
     window->slotCreateProjectWizard();
-    EXPECT_EQ(rec.lastMessageText(), "ERROR: No volumes to process specified!");
+    EXPECT_TRUE(keptOpen);
+    EXPECT_TRUE(rec.hasMessageContaining("ERROR")) << rec.lastMessageText().toStdString();
     EXPECT_EQ(int(window->findChildren<QMdiSubWindow*>().size()), windowsBefore);
     window.reset();
     pCXZNMainWnd = nullptr;
+}
+
+namespace {
+
+// Three one-volume Siemens mosaics (nibabel's siemens_dwi_0.dcm.gz, 896 x 896,
+// tiles of 128 x 128, 7 a row) in the series scheme; volume j holds
+// (row * 7 + column * 13) % 3000 + 1 + 100 * j over the whole mosaic.
+bool writeMosaicSeries(const QString& folder)
+{
+    const QString script = QStringLiteral(R"(
+import gzip, io, os, sys, warnings
+import numpy as np
+import pydicom
+warnings.simplefilter("ignore")
+import nibabel.nicom.dicomwrappers as dw
+src = os.path.join(os.path.dirname(dw.__file__), "tests", "data", "siemens_dwi_0.dcm.gz")
+ds = pydicom.dcmread(io.BytesIO(gzip.open(src).read()))
+yy, xx = np.mgrid[0:int(ds.Rows), 0:int(ds.Columns)]
+for j in range(3):
+    ds.PixelData = ((yy * 7 + xx * 13) % 3000 + 1 + 100 * j).astype("<u2").tobytes()
+    ds.InstanceNumber = j + 1
+    ds.save_as(os.path.join(sys.argv[1], "Scan-0003-%04d-%05d.dcm" % (j + 1, j + 1)))
+print("ok", ds.Rows, ds.Columns)
+)");
+    QString out;
+    return runPython(script, out, {folder}) && out.contains("ok 896 896");
+}
+
+std::vector<std::int16_t> readSamples(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    std::vector<std::int16_t> v(size_t(bytes.size() / 2));
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = std::int16_t(quint8(bytes[qsizetype(2 * i)]) | (quint8(bytes[qsizetype(2 * i + 1)]) << 8));
+    return v;
+}
+
+}  // namespace
+
+TEST_F(CreateProjectWzdTest, MosaicProjectProposesItsFilesAndShowsTheirSlicesInBothDataFiles)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "pydicom", "nibabel");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(writeMosaicSeries(dir.path()));
+    const QString cwd = QDir::currentPath();
+    RecordingFeedback rec;
+    auto window = std::make_unique<CerebrixZn>();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    pCXZNMainWnd = window.get();
+    int proposed = -1;
+    whenModalOfTypeShows<CreateProjectWzd>([&](CreateProjectWzd* wzd) {
+        wzd->next();
+        wzd->next();
+        wzd->next();
+        wzd->selectFirstFilePage->projectNameEd->setText("run1");
+        wzd->selectFirstFilePage->analyzeSelectedFirstSourceFile(dir.filePath("Scan-0003-0001-00001.dcm"));
+        EXPECT_TRUE(wzd->mosaic);
+        EXPECT_EQ(wzd->sliceColumns, 128);
+        wzd->next();
+        wzd->nrOfSlicesPage->nrOfSlicesSpinBox->setValue(3);
+        wzd->next();
+        proposed = wzd->nrOfVolumesPage->nrOfVolumesSpinBox->value();
+        wzd->nrOfVolumesPage->nrOfVolumesToSkipSpinBox->setValue(0);
+        wzd->next();
+        wzd->button(QWizard::FinishButton)->click();
+        if (wzd->isVisible())
+            wzd->reject();
+    });
+    window->slotCreateProjectWizard();
+    // Three files of one volume each: three volumes, whatever the protocol planned.
+    EXPECT_EQ(proposed, 3);
+    // Slice data (slice-major, 3 slices x 3 volumes) and the first-volume file
+    // (3 slices x 1 volume) both hold the tiles of the files as written.
+    const int n = 128 * 128;
+    const std::vector<std::int16_t> run = readSamples(dir.filePath("run1.stc"));
+    const std::vector<std::int16_t> first = readSamples(dir.filePath("run1_firstvol.stc"));
+    ASSERT_EQ(run.size(), size_t(3 * 3 * n)) << rec.lastMessageText().toStdString();
+    ASSERT_EQ(first.size(), size_t(3 * n));
+    int wrongRun = 0, wrongFirst = 0;
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 3; ++j)
+            for (int r = 0; r < 128; ++r)
+                for (int c = 0; c < 128; ++c) {
+                    const int R = (k / 7) * 128 + r, C = (k % 7) * 128 + c;
+                    const int expected = (R * 7 + C * 13) % 3000 + 1 + 100 * j;
+                    wrongRun += run[size_t((k * 3 + j) * n + r * 128 + c)] != expected;
+                    if (j == 0)
+                        wrongFirst += first[size_t(k * n + r * 128 + c)] != expected;
+                }
+    EXPECT_EQ(wrongRun, 0);
+    EXPECT_EQ(wrongFirst, 0);
+    window.reset();
+    pCXZNMainWnd = nullptr;
+    QDir::setCurrent(cwd);
 }
 
 TEST_F(CreateProjectWzdTest, HeaderPageTakesTheWholeInformationTab)

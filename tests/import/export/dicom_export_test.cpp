@@ -283,4 +283,48 @@ TEST_F(DicomExport, TheDocumentExportsItsVolumeInTheViewsGreyColours)
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("le"))).entryList({QStringLiteral("*_short*")}).isEmpty());
 }
 
+TEST_F(DicomExport, TheDocumentBurnsInTheMapsTheSliceViewShows)
+{
+    RecordingFeedback rec;
+    CerebrixZnDoc doc;
+    doc.ResolutionX = kDim;
+    doc.ResolutionY = kDim;
+    doc.DimZ = kSlices;
+    doc.VMRData = volume;
+    // One t map over a small box: 6 (between its thresholds 4 and 8) at (5, 5, 0), 1 at (3, 2, 0).
+    doc.vmpXStart = doc.vmpYStart = doc.vmpZStart = 0;
+    doc.vmpXEnd = doc.vmpYEnd = 7;
+    doc.vmpZEnd = 0;
+    doc.vmpResolution = 1;
+    doc.vmpNrOfMaps = 1;
+    doc.allocateVMPMemory1(1);
+    doc.allocateVMPMemory2(1);
+    doc.VMPs[0].vmpClusterCheck = false;
+    doc.VMPs[0].vmpData[5 * 8 + 5] = 6.0f;
+    doc.VMPs[0].vmpData[2 * 8 + 3] = 1.0f;
+    doc.vmpShownMaps[0] = 0;
+    doc.vmpNrOfShownMaps = 1;
+    doc.mapOverlayShown = true;
+    doc.mapOpacity = 1.0f;
+    const QString first = dir.filePath(QStringLiteral("le/IM-0001-0001.dcm"));
+    ASSERT_TRUE(doc.createDicomOutputFromVMRAndOriginalFiles(first, QStringLiteral("_map.dcm")))
+        << rec.lastMessageText().toStdString();
+    QString out;
+    ASSERT_TRUE(runPython(QStringLiteral("import pydicom, sys\n"
+                                         "p = pydicom.dcmread(sys.argv[1]).pixel_array\n"
+                                         "print(p[5, 5], p[2, 3])"),
+                          out, {dir.filePath(QStringLiteral("le/IM-0001-0001_map.dcm"))}))
+        << out.toStdString();
+    const auto values = parseNumbers(out);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0], 4080);   // the map's voxel burnt in at full opacity
+    EXPECT_EQ(values[1], doc.GreyTableR[17] * 16);   // 27 below the threshold: its grey
+    doc.mapOverlayShown = false;  // maps hidden: the grey colour again
+    ASSERT_TRUE(doc.createDicomOutputFromVMRAndOriginalFiles(first, QStringLiteral("_nomap.dcm")));
+    ASSERT_TRUE(runPython(QStringLiteral("import pydicom, sys\n"
+                                         "print(pydicom.dcmread(sys.argv[1]).pixel_array[5, 5])"),
+                          out, {dir.filePath(QStringLiteral("le/IM-0001-0001_nomap.dcm"))}));
+    EXPECT_EQ(parseNumbers(out).at(0), doc.GreyTableR[100] * 16);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/slice_view_globals.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QContextMenuEvent>
@@ -90,6 +91,20 @@ protected:
         return QPoint(roundPixel(float(p.x())), roundPixel(float(p.y())));
     }
     std::tuple<int, int, int> cross() const { return {int(doc->CrossX), int(doc->CrossY), int(doc->CrossZ)}; }
+    // A functional project of 3 slices x 2 volumes of 4 x 4 pixels, shown as 2 rows of 4 tiles.
+    MDIWindow* functionalMosaicWindow()
+    {
+        MDIWindow* w = window->newMDIWindow(true);
+        CerebrixZnDoc* fmr = w->doc;
+        fmr->TypeExtension = QStringLiteral(".fmr");
+        fmr->ResolutionX = fmr->ResolutionY = 4;
+        fmr->NrOfSlices = 3;
+        fmr->NrOfVolumes = 2;
+        fmr->NrOfImages = 6;
+        fmr->LayoutNRows = 2;
+        fmr->LayoutNColumns = 4;
+        return w;
+    }
 
     QPointer<CerebrixZn> window;
     QTemporaryDir dir;
@@ -390,16 +405,9 @@ TEST_F(SliceViewInputTest, SliceProjectPagesWithinItsImagesAndEnlargesOneSlice)
 
 TEST_F(SliceViewInputTest, MoveOverAFunctionalMosaicReportsThePixel)
 {
-    MDIWindow* w = window->newMDIWindow(true);
+    MDIWindow* w = functionalMosaicWindow();
     CerebrixZnDoc* fmr = w->doc;
     CerebrixZnView* v = w->view;
-    fmr->TypeExtension = QStringLiteral(".fmr");
-    fmr->ResolutionX = fmr->ResolutionY = 4;
-    fmr->NrOfSlices = 3;
-    fmr->NrOfVolumes = 2;
-    fmr->NrOfImages = 6;
-    fmr->LayoutNRows = 2;
-    fmr->LayoutNColumns = 4;
     // Slice 2 (from 1) in memory; volume 1, pixel (1, 2) holds 40000 as a stored word.
     fmr->loadedSTCSlice = 2;
     fmr->sliceTimeCourse.assign(2 * 16, 0);
@@ -428,6 +436,80 @@ TEST_F(SliceViewInputTest, MoveOverAFunctionalMosaicReportsThePixel)
             EXPECT_TRUE(rec.statusTexts.isEmpty()) << c.picture.x();
         else
             EXPECT_EQ(rec.statusTexts.value(rec.statusTexts.size() - 1).toStdString(), c.text.toStdString());
+    }
+}
+
+TEST_F(SliceViewInputTest, PixelValueOfASliceNotInMemoryComesFromItsDataFile)
+{
+    MDIWindow* w = functionalMosaicWindow();
+    CerebrixZnDoc* fmr = w->doc;
+    CerebrixZnView* v = w->view;
+    fmr->ProjectFolder = dir.path();
+    fmr->Prefix = QStringLiteral("run");
+    fmr->DataFileExtension = QStringLiteral("stc");
+    v->resize(QSize(16, 8) * 3);
+    // Sample (slice s, volume t, y, x) = 1000 s + 100 t + 10 y + x, in each storage format's order.
+    const auto sample = [](int s, int t, int y, int x) { return std::int16_t(1000 * s + 100 * t + 10 * y + x); };
+    for (int format : {1, 2, 3, 4}) {
+        SCOPED_TRACE(format);
+        fmr->DataStorageFormat = format;
+        std::vector<std::vector<std::int16_t>> files(format == 1 ? 3 : 1);
+        for (int s = 0; s < 3; ++s)
+            for (int t = 0; t < 2; ++t)
+                for (int y = 0; y < 4; ++y)
+                    for (int x = 0; x < 4; ++x) {
+                        const size_t p = size_t(y * 4 + x);
+                        const size_t at = format == 1   ? size_t(t) * 16 + p
+                                          : format == 2 ? (size_t(s) * 2 + t) * 16 + p
+                                          : format == 3 ? (size_t(t) * 3 + s) * 16 + p
+                                                        : (size_t(s) * 16 + p) * 2 + t;
+                        auto& file = files[format == 1 ? size_t(s) : 0];
+                        file.resize(std::max(file.size(), at + 1));
+                        file[at] = sample(s, t, y, x);
+                    }
+        for (size_t f = 0; f < files.size(); ++f) {
+            QFile out(dir.filePath(format == 1 ? QStringLiteral("run%1.stc").arg(f + 1) : QStringLiteral("run.stc")));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            if (format == 1)
+                out.write(QByteArray("\x04\x00\x04\x00", 4));   // rows, columns
+            for (std::int16_t value : files[f])
+                out.write(QByteArray(1, char(value & 0xff)) + QByteArray(1, char((value >> 8) & 0xff)));
+        }
+        // Tile 5 = image 5: volume 2, slice 3 (from 1); pixel (2, 1).
+        rec.statusTexts.clear();
+        const QPointF at(QPoint(4 + 2, 4 + 1) * 3 + QPoint(1, 1));
+        QMouseEvent move(QEvent::MouseMove, at, v->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(v, &move);
+        ASSERT_FALSE(rec.statusTexts.isEmpty());
+        EXPECT_EQ(rec.statusTexts.last(), QStringLiteral("  volume: 2  slice: 3  x: 2  y: 1  value: %1")
+                                              .arg(sample(2, 1, 1, 2)));
+    }
+}
+
+TEST_F(SliceViewInputTest, ReportFollowsTheCrossMovedByKeys)
+{
+    doc->VMRData[size_t((5 * kY + 8) * kX + 7)] = 123;   // the voxel above the cross
+    doc->VMRData[size_t((4 * kY + 8) * kX + 7)] = 77;    // and left of that
+    for (bool infoTab : {false, true}) {
+        SCOPED_TRACE(infoTab);
+        doc->CrossX = 7;
+        doc->CrossY = 9;
+        doc->CrossZ = 5;
+        window->sideBarTabs()->setCurrentIndex(infoTab ? 1 : 0);
+        rec.statusTexts.clear();
+        rec.infoPage = QStringLiteral("<html><head></head><body><h3>Standard</h3><hr>page</body></html>");
+        key(Qt::Key_Up);
+        key(Qt::Key_Left);
+        const QString text = QStringLiteral("  Voxel:  x = 4 y = 7 z = 8  Intensity = 77");
+        if (infoTab) {
+            // One report, the current one, above the standard page.
+            EXPECT_EQ(rec.infoPage.count(QStringLiteral("Voxel:")), 1) << rec.infoPage.toStdString();
+            EXPECT_TRUE(rec.infoPage.contains(text)) << rec.infoPage.toStdString();
+            EXPECT_TRUE(rec.infoPage.endsWith(QStringLiteral("page</body></html>")));
+        } else {
+            EXPECT_TRUE(rec.statusTexts.contains(QStringLiteral("  Voxel:  x = 5 y = 7 z = 8  Intensity = 123")));
+            EXPECT_TRUE(rec.statusTexts.contains(text));
+        }
     }
 }
 

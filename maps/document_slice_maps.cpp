@@ -1,0 +1,85 @@
+// The document's ".map" files of slice maps (maps/slice_map_file.h).
+#include "document/cerebrix_zn_doc.h"
+
+#include "foundation/feedback.h"
+#include "maps/slice_map_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <new>
+
+void CerebrixZnDoc::saveFMRMaps(const QString& fileName)
+{
+    SliceMapHeader h;
+    h.mapType = currentMapType;
+    h.nrOfSlices = NrOfSlices;
+    h.nrOfSliceMaps = nrOfSliceMaps;
+    h.rows = ResolutionY;
+    h.columns = ResolutionX;
+    h.clusterThreshold = sliceMapClusterThreshold;
+    h.threshMin = currentThreshMin;
+    h.threshMax = currentThreshMax;
+    h.nrOfLags = currentNrOfLags;
+    h.df1 = currentDF1;
+    h.df2 = currentDF2;
+    h.designFileName = designFileName;
+    QString why;
+    if (!writeSliceMapFile(fileName, h, sliceMaps, why)) {
+        showWarningMessageBox(QStringLiteral("ERROR - Can not write FMR maps file !"));
+        return;
+    }
+    if (designFileName != QLatin1String("<untitled>"))
+        glmDesignFileName = designFileName;
+}
+
+bool CerebrixZnDoc::loadFMRMaps(const QString& fileName)
+{
+    {
+        QFile probe(fileName);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            showWarningMessageBox(QStringLiteral("ERROR - Can not open FMR maps file !"));
+            return false;
+        }
+    }
+    SliceMapHeader h;
+    std::vector<std::vector<float>> maps;
+    QString why;
+    bool ok = false;
+    try {
+        ok = readSliceMapFile(fileName, h, maps, why);
+    } catch (const std::bad_alloc&) {
+        why = QStringLiteral("not enough memory for its maps");
+    }
+    if (!ok) {
+        showWarningMessageBox(QStringLiteral("ERROR - Can not read FMR maps file \"%1\":\n%2.")
+                                  .arg(QFileInfo(fileName).fileName(), why));
+        return false;
+    }
+    // Functional and diffusion projects alike: the maps must fit the project's slices.
+    if (h.nrOfSlices != NrOfSlices) {
+        showWarningMessageBox(QStringLiteral("ERROR - Different number of slices in FMR and maps file"));
+        return false;
+    }
+    if (h.rows != ResolutionY || h.columns != ResolutionX) {
+        showWarningMessageBox(QStringLiteral("ERROR - Mismatch between dimensions of map and FMR."));
+        return false;
+    }
+    fdrPValues.clear();
+    fdrEnabled = false;
+    currentMapType = h.mapType;
+    if (h.mapType == 3)
+        currentNrOfLags = h.nrOfLags;
+    nrOfSliceMaps = h.nrOfSliceMaps;
+    sliceMapClusterThreshold = h.clusterThreshold;
+    currentThreshMin = h.threshMin;
+    currentThreshMax = h.threshMax;
+    if (h.hasDF) {
+        currentDF1 = h.df1;
+        currentDF2 = h.df2;
+    }
+    if (h.hasDesignFileName)
+        designFileName = h.designFileName;
+    sliceMaps = std::move(maps);
+    return true;
+}

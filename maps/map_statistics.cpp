@@ -1,0 +1,285 @@
+#include "maps/map_statistics.h"
+
+#include "foundation/numerics/special_functions.h"
+#include "maps/fdr.h"
+#include "maps/lag_codec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace {
+
+std::uint32_t udf(int df)
+{
+    return std::uint32_t(std::max(0, df));
+}
+
+// Step by which the upper threshold must lie above the lower one; 0 keeps it.
+float thresholdStep(int type, bool current)
+{
+    switch (type) {
+    case 1:
+    case 5:
+    case 14:
+        return 2.0f;
+    case 2:
+    case 3:
+        return 0.2f;
+    case 4:
+        return 4.0f;
+    case 11:
+    case 12:
+    case 13:
+        return current ? 1.0f : 0.0f;
+    default:
+        return 0.0f;
+    }
+}
+
+void separateThresholds(int type, bool current, float& lo, float& hi)
+{
+    if (type == 2 || type == 3)
+        lo = std::min(lo, 0.999f);
+    const float step = thresholdStep(type, current);
+    if (lo < hi || step == 0.0f)
+        return;
+    hi = lo + step;
+    if (type == 2 || type == 3)
+        hi = std::min(hi, 1.0f);
+}
+
+}  // namespace
+
+int dfRFX(const OverlayStatState& s)
+{
+    return s.glmNrOfSubjects - (s.rfxTwoGroups ? 2 : 1);
+}
+
+StatAndP statAndPOfVolumeValue(float v, const OverlayStatState& s, int mapDF1, int mapDF2)
+{
+    StatAndP out;
+    const int type = s.currentMapType;
+    if (type == 1 && s.currentDF2 == 0) {
+        out.stat = v;
+        if (s.currentDF1 >= 1)
+            out.p = nr::t_to_p(v, udf(s.rfxMaps ? dfRFX(s) : s.currentDF1));
+    }
+    if (type == 2) {
+        out.stat = v;
+        out.p = s.currentDF1 > 0 ? nr::r_to_p(v, udf(s.currentDF1)) : 0.0f;
+    }
+    if (type == 3) {
+        const LagValue c = decodeLagValue(v);
+        out.stat = mapDF2 > 0 ? (float(c.signedLag) - 9.5f) / 9.5f : float(c.signedLag);
+        out.p = mapDF1 > 0 ? nr::r_to_p(v == 0.0f ? 0.0f : c.r, udf(mapDF1)) : 0.0f;
+    }
+    if (type == 4 || (type == 1 && mapDF2 >= 1)) {
+        out.stat = v;
+        out.p = 0.0f;
+        if (mapDF1 > 0 && mapDF2 > 0)
+            out.p = s.rfxMaps ? nr::F_to_p(v, 1, udf(dfRFX(s))) : nr::F_to_p(v, udf(mapDF1), udf(mapDF2));
+    }
+    if (type == 5) {
+        out.stat = v;
+        out.p = float(nr::z_to_p(v));
+    }
+    if (type == 11 || type == 12 || type == 13 || type == 15 || type == 16)
+        out = {v, 0.0f};
+    if (type == 14 || type > 16 || type < 1 || (type > 5 && type < 11))
+        out = {};
+    return out;
+}
+
+StatAndP statAndPOfSliceValue(float v, const OverlayStatState& s)
+{
+    StatAndP out;
+    const int type = s.currentMapType;
+    if (type == 1 && s.currentDF2 == 0) {
+        out.stat = v;
+        if (s.currentDF1 >= 1)
+            out.p = nr::t_to_p(v, udf(s.rfxMaps ? dfRFX(s) : s.currentDF1));
+    }
+    if (type == 2) {
+        out.stat = unfoldSliceR(v);
+        out.p = s.currentDF1 > 0 ? nr::r_to_p(out.stat, udf(s.currentDF1)) : 0.0f;
+    }
+    if (type == 3) {
+        const LagValue c = decodeLagValue(v, 1, true);
+        out.stat = s.currentDF2 > 0 ? (float(c.signedLag) - 9.5f) / 9.5f : float(c.signedLag);
+        out.p = s.currentDF1 > 0 ? nr::r_to_p(c.r, udf(s.currentDF1)) : 0.0f;
+    }
+    if (type == 4 || (type == 1 && s.currentDF2 >= 1)) {
+        out.stat = v;
+        out.p = 0.0f;
+        if (s.currentDF1 >= 1 && s.currentDF2 >= 1)
+            out.p = s.rfxMaps ? nr::F_to_p(v, 1, udf(dfRFX(s))) : nr::F_to_p(v, udf(s.currentDF1), udf(s.currentDF2));
+    }
+    if (type == 11)
+        out = {v, 0.0f};
+    if (type != 1 && type != 2 && type != 3 && type != 4 && type != 11)
+        out = {};
+    return out;
+}
+
+void pForStatValue(float stat, int type, int df1, int df2, float& p, QString& label)
+{
+    p = 0.0f;
+    label = QStringLiteral("unknown");
+    switch (type) {
+    case 1:
+        if (df2 == 0) {
+            if (df1 > 0)
+                p = nr::t_to_p(stat, udf(df1));
+            label = QStringLiteral("t");
+        }
+        break;
+    case 3:
+        if (stat != 0.0f)
+            stat = decodeLagValue(stat).r;
+        [[fallthrough]];
+    case 2:
+        if (df1 > 0)
+            p = nr::r_to_p(stat, udf(df1));
+        label = QStringLiteral("r");
+        break;
+    case 4:
+        if (df1 > 0 && df2 > 0)
+            p = nr::F_to_p(stat, udf(df1), udf(df2));
+        label = QStringLiteral("F");
+        break;
+    case 5:
+        p = float(nr::z_to_p(stat));
+        label = QStringLiteral("z");
+        break;
+    case 11:
+        label = QStringLiteral("PSC");
+        break;
+    case 12:
+        label = QStringLiteral("z_ica");
+        break;
+    case 13:
+        label = QStringLiteral("TH");
+        break;
+    case 15:
+        label = QStringLiteral("beta");
+        break;
+    case 16:
+        label = QStringLiteral("PM");
+        break;
+    default:
+        break;
+    }
+}
+
+float statisticOfP(float p, int type, int df1, int df2)
+{
+    switch (type) {
+    case 1:
+        return float(nr::p_to_t(p, df1));
+    case 2:
+    case 3:
+        return nr::p_to_r(p, udf(df1));
+    case 4:
+        return float(nr::p_to_F(p, df1, df2));
+    case 5:
+        return float(nr::p_to_z(p));
+    default:
+        return std::numeric_limits<float>::quiet_NaN();
+    }
+}
+
+float aboveEveryStatistic(float stat)
+{
+    const float a = std::fabs(stat);
+    return a + std::max(1e-3f * a, 1e-4f);
+}
+
+float pOfMapValue(float v, int type, int df1, int df2)
+{
+    switch (type) {
+    case 2:
+        return nr::r_to_p(v, udf(df1));
+    case 3:
+        return nr::r_to_p(decodeLagValue(v).r, udf(df1));
+    case 4:
+        return nr::F_to_p(v, udf(df1), udf(df2));
+    case 5:
+        return float(nr::z_to_p(v));
+    default:
+        return nr::t_to_p(v, udf(df1));
+    }
+}
+
+std::vector<float> sortedPValuesOfMap(const float* values, long long count, int type, int df1, int df2,
+                                      int threads)
+{
+    threads = std::clamp(threads, 1, 64);
+    if (count < 65536)
+        threads = 1;
+    std::vector<std::vector<float>> parts(static_cast<size_t>(threads));
+    auto work = [&](int t) {
+        const long long from = count * t / threads, to = count * (t + 1) / threads;
+        std::vector<float>& out = parts[size_t(t)];
+        for (long long i = from; i < to; ++i)
+            if (values[i] != 0.0f)
+                out.push_back(pOfMapValue(values[i], type, df1, df2));
+        std::sort(out.begin(), out.end());
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(work, t);
+    work(0);
+    for (std::thread& th : pool)
+        th.join();
+    // Each part is sorted: merge them pairwise.
+    std::vector<float> all = std::move(parts[0]);
+    for (int t = 1; t < threads; ++t) {
+        const size_t middle = all.size();
+        all.insert(all.end(), parts[size_t(t)].begin(), parts[size_t(t)].end());
+        std::inplace_merge(all.begin(), all.begin() + std::ptrdiff_t(middle), all.end());
+    }
+    return all;
+}
+
+std::vector<float> fdrThresholdTable(const std::vector<float>& p, int type, int df1, int df2, int& noneSurvive)
+{
+    std::vector<float> table(24, 0.0f);
+    noneSurvive = 0;
+    const size_t V = p.size();
+    if (V == 0)
+        return {};
+    const float strongest = aboveEveryStatistic(statisticOfP(p[0], type, df1, df2));
+    for (int pass = 0; pass < 2; ++pass) {
+        const float c = fdrConstant(V, pass == 0);
+        long j = 0;
+        for (int row = 7; row >= 0; --row) {
+            const float q = kFdrTableLevels[row];
+            const long found = fdrStepUpIndex(p.data(), V, q, c, std::max(0L, j));
+            float threshold = strongest;
+            if (found >= 0) {
+                j = found;
+                threshold = statisticOfP(p[size_t(found)], type, df1, df2);
+            } else {
+                ++noneSurvive;
+            }
+            table[size_t(3 * row)] = q;
+            table[size_t(3 * row + 1 + pass)] = threshold;
+        }
+    }
+    return table;
+}
+
+void clampMapThresholds(int type, float& lo, float& hi)
+{
+    lo = std::max(lo, 0.0f);
+    hi = std::max(hi, 0.0f);
+    separateThresholds(type, false, lo, hi);
+}
+
+void clampCurrentThresholds(int type, float& lo, float& hi)
+{
+    lo = std::max(lo, 0.0f);
+    separateThresholds(type, true, lo, hi);
+}

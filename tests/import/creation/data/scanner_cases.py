@@ -1,0 +1,211 @@
+#!/usr/bin/python3
+"""Scanner files for the creation cases that once gave wrong data or unclear
+refusals, made from pydicom's and nibabel's own files, with the values the
+project must hold, as JSON.
+
+  scanner_cases.py <folder>
+
+Folders written:
+  nospacing_axial/, nospacing_oblique/, nothickness/
+        five MR_small slices without Spacing Between Slices, 5 mm apart along
+        the slice normal (4 mm thick; the last without Slice Thickness too)
+  par_dual/, par_multi/, par_nomag/
+        nibabel's T1_dual_echo.PAR and T1_3echo_mag_real_imag_phase.PAR with
+        images of 16 x 16 and a REC written here; par_nomag's PAR keeps only
+        the non-magnitude images. Expected slices: <name>.expected.u16
+  float_analyze/
+        three float32 ANALYZE volumes of 8 x 8 x 2 written with nibabel;
+        expected.i16 holds the slice data (slice after slice, volumes inside)
+  mosaic_big/
+        two big-endian copies (dcmconv +tb) of nibabel's Siemens mosaic with a
+        pattern; mosaic_short/ the same series little-endian, the second file
+        cut short; mosaic_foreign/ a text file as second volume
+  multi_frame.dcm, philips_mprage.dcm, rgb.dcm, nan_*.dcm, mosaic_nan.dcm
+        a 3-frame 16-bit file, nibabel's multi-frame philips_mprage.dcm,
+        pydicom's SC_rgb_small_odd.dcm, and MR_small
+        files (and a mosaic) whose geometry holds a value that is no finite number
+"""
+
+import gzip
+import io
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import warnings
+
+import numpy as np
+import pydicom
+from pydicom.data import get_testdata_file
+
+warnings.simplefilter("ignore")
+import nibabel as nib  # noqa: E402
+import nibabel.nicom.dicomwrappers as dw  # noqa: E402
+from nibabel import parrec  # noqa: E402
+
+out = sys.argv[1]
+result = {}
+base = pydicom.dcmread(get_testdata_file("MR_small.dcm"))
+
+
+def folder(name):
+    path = os.path.join(out, name)
+    os.makedirs(path, exist_ok=True)
+    return path
+
+
+# --- Slice thickness without Spacing Between Slices --------------------------
+def slice_series(name, iop, thickness=True):
+    path = folder(name)
+    row, col = np.array(iop[:3], float), np.array(iop[3:], float)
+    normal = np.cross(row, col)
+    ipp0 = np.array([10.5, -20.25, 30.0])
+    centres = []
+    for i in range(5):
+        ds = base.copy()
+        assert "SpacingBetweenSlices" not in ds
+        ds.ImageOrientationPatient = [float("%.6f" % v) for v in iop]
+        ipp = ipp0 + 5.0 * i * normal
+        ds.ImagePositionPatient = [float("%.4f" % v) for v in ipp]
+        ds.PixelSpacing = [0.75, 0.5]
+        if thickness:
+            ds.SliceThickness = 4
+        else:
+            del ds.SliceThickness
+        ds.InstanceNumber = i + 1
+        ds.save_as(os.path.join(path, "s-%d.dcm" % (i + 1)), write_like_original=False)
+        centres.append(ipp.tolist())
+    ipps = [np.array(pydicom.dcmread(os.path.join(path, "s-%d.dcm" % (i + 1))).ImagePositionPatient, float)
+            for i in range(5)]
+    distance = float(abs(np.dot(ipps[1] - ipps[0], normal)))
+    result[name] = {"distance": distance, "thickness": 4.0 if thickness else distance}
+
+
+c, s = np.cos(np.radians(30)), np.sin(np.radians(30))
+slice_series("nospacing_axial", [1, 0, 0, 0, 1, 0])
+slice_series("nospacing_oblique", [1, 0, 0, 0, c, s])
+slice_series("nothickness", [1, 0, 0, 0, 1, 0], thickness=False)
+
+
+# --- PAR/REC in the PAR's own image order --------------------------------------
+pardata = os.path.join(os.path.dirname(parrec.__file__), "tests", "data")
+
+
+def small_par(source, name, keep=lambda fields: True):
+    """The PAR with 16 x 16 images (recon resolution column), optionally fewer lines."""
+    path = folder(name)
+    lines = open(os.path.join(pardata, source), encoding="latin1").read().split("\n")
+    kept, index = [], 0
+    for line in lines:
+        fields = line.split()
+        if line.strip() and not line.startswith(("#", ".")) and len(fields) > 20:
+            if not keep(fields):
+                continue
+            fields[9], fields[10] = "16", "16"
+            fields[6] = str(index)   # index in REC file
+            index += 1
+            line = " " + " ".join(fields)
+        kept.append(line)
+    par = os.path.join(path, name + ".PAR")
+    open(par, "w", encoding="latin1").write("\n".join(kept))
+    with open(par) as f:
+        gi, idefs = parrec.parse_PAR_header(f)
+    n = len(idefs)
+    rng = np.random.default_rng(11)
+    images = rng.integers(1, 3000, size=(n, 16, 16), dtype=np.int16)
+    images.astype("<i2").tofile(os.path.join(path, name + ".REC"))
+    slices = int(gi["max_slices"])
+    want = []
+    for s in range(slices):
+        hit = [k for k in range(n) if idefs["slice number"][k] == s + 1 and idefs["echo number"][k] == 1
+               and idefs["image_type_mr"][k] == 0]
+        if hit:
+            want.append(images[int(idefs["index in REC file"][hit[0]])])
+    entry = {"slices": slices, "images": n}
+    if want:
+        want = np.stack(want)
+        want.astype("<u2").tofile(os.path.join(path, "expected.u16"))
+        # nibabel, reading the same files, holds each expected slice in one of its volumes.
+        unscaled = np.asarray(nib.load(par).dataobj.get_unscaled())
+        unscaled = unscaled.reshape(16, 16, slices, -1)
+        entry["nibabel_agrees"] = bool(all(
+            any(np.array_equal(unscaled[:, :, s, v].T, want[s]) for v in range(unscaled.shape[3]))
+            for s in range(slices)))
+    result[name] = entry
+
+
+small_par("T1_dual_echo.PAR", "par_dual")
+small_par("T1_3echo_mag_real_imag_phase.PAR", "par_multi")
+small_par("T1_3echo_mag_real_imag_phase.PAR", "par_nomag", keep=lambda f: f[4] != "0")
+
+
+# --- Float ANALYZE into a functional project ----------------------------------
+path = folder("float_analyze")
+rng = np.random.default_rng(13)
+volumes = []
+for v in range(3):
+    data = (rng.normal(50.0, 120.0, size=(8, 8, 2)) * (1 + v)).astype(np.float32)
+    data[0, 0, 0] = -7.5
+    img = nib.AnalyzeImage(data, np.eye(4))
+    nib.save(img, os.path.join(path, "vol-%d.img" % (v + 1)))
+    raw = np.fromfile(os.path.join(path, "vol-%d.img" % (v + 1)), dtype="<f4")
+    volumes.append(raw.reshape(2, 8, 8))   # image after image, rows of 8 values
+hi = np.float32(max(float(v.max()) for v in volumes))
+scaled = [np.floor((np.maximum(v, np.float32(0)) * np.float32(4096) / hi).astype(np.float64) + 0.5)
+          for v in volumes]
+expected = np.stack([np.stack([scaled[v][s] for v in range(3)]) for s in range(2)]).astype("<i2")
+expected.tofile(os.path.join(path, "expected.i16"))
+result["float_analyze"] = {"max": float(hi)}
+
+
+# --- Mosaics: byte order and damaged series ------------------------------------
+src = os.path.join(os.path.dirname(dw.__file__), "tests", "data", "siemens_dwi_0.dcm.gz")
+mosaic = pydicom.dcmread(io.BytesIO(gzip.open(src).read()))
+rows, cols = int(mosaic.Rows), int(mosaic.Columns)
+yy, xx = np.mgrid[0:rows, 0:cols]
+pattern = ((yy * 7 + xx * 13) % 3000 + 1).astype("<u2")
+mosaic.PixelData = pattern.tobytes()
+short = folder("mosaic_short")
+for k in (1, 2):
+    mosaic.save_as(os.path.join(short, "m-%d.dcm" % k))
+raw = open(os.path.join(short, "m-2.dcm"), "rb").read()
+open(os.path.join(short, "m-2.dcm"), "wb").write(raw[:len(raw) - 200000])
+foreign = folder("mosaic_foreign")
+shutil.copy(os.path.join(short, "m-1.dcm"), os.path.join(foreign, "m-1.dcm"))
+open(os.path.join(foreign, "m-2.dcm"), "w").write("not a scanner file\n" * 100000)
+mosaic[0x00180050] = pydicom.DataElement(0x00180050, "LO", "nan")
+mosaic.save_as(os.path.join(out, "mosaic_nan.dcm"))
+result["dcmtk"] = shutil.which("dcmconv") is not None
+if result["dcmtk"]:
+    big = folder("mosaic_big")
+    for k in (1, 2):
+        subprocess.run(["dcmconv", "+tb", os.path.join(short, "m-1.dcm"), os.path.join(big, "m-%d.dcm" % k)],
+                       check=True)
+    ds = pydicom.dcmread(os.path.join(big, "m-1.dcm"))
+    assert ds.file_meta.TransferSyntaxUID == "1.2.840.10008.1.2.2"
+    assert np.array_equal(ds.pixel_array, pattern)
+
+
+# --- Files the loaders refuse ---------------------------------------------------
+multi = base.copy()
+multi.NumberOfFrames = 3
+multi.PixelData = multi.PixelData * 3
+multi.save_as(os.path.join(out, "multi_frame.dcm"), write_like_original=False)
+shutil.copy(get_testdata_file("SC_rgb_small_odd.dcm"), os.path.join(out, "rgb.dcm"))
+mprage = os.path.join(os.path.dirname(dw.__file__), "tests", "data", "philips_mprage.dcm.gz")
+open(os.path.join(out, "philips_mprage.dcm"), "wb").write(gzip.open(mprage).read())
+
+
+def nan_file(name, tag, value):
+    ds = base.copy()
+    ds.SpacingBetweenSlices = 5
+    ds[tag] = pydicom.DataElement(tag, "LO", value)   # LO keeps any text; the reader takes the text
+    ds.save_as(os.path.join(out, name), write_like_original=False)
+
+
+nan_file("nan_thickness.dcm", 0x00180050, "nan")
+nan_file("inf_spacing.dcm", 0x00280030, "inf\\0.5")
+nan_file("nan_position.dcm", 0x00200032, "1\\nan\\3")
+print(json.dumps(result))

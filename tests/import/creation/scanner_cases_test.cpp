@@ -1,0 +1,360 @@
+// Projects from scanner files that once gave wrong data without a word or an
+// unclear refusal (data/scanner_cases.py makes them from pydicom's and
+// nibabel's files, with the values expected from pydicom, nibabel and numpy):
+// slice distance without the spacing tag, PAR/REC in the PAR's image order,
+// float ANALYZE functional series, big-endian mosaics, file modes of what a
+// creation writes, and refusals that name the file and the cause.
+
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/safe_write.h"
+#include "import/creation/staged_files.h"
+#include "import/headers/dicom_header.h"
+#include "import/headers/siemens_protocol.h"
+#include "import/loaders/scanner_image.h"
+#include "import/loaders/scanner_loaders.h"
+#include "tests/import/import_test_support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct CasesTag {};
+
+class ScannerCasesTest : public PythonFixtureTest<CasesTag> {
+protected:
+    static void SetUpTestSuite() { runFixtureScript("scanner_cases.py"); }
+    void SetUp() override
+    {
+        PythonFixtureTest<CasesTag>::SetUp();
+        m_cwd = QDir::currentPath();
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(m_cwd);
+        PythonFixtureTest<CasesTag>::TearDown();
+    }
+    static QString target(const QString& name)
+    {
+        QDir(dir->path()).mkpath(name);
+        return fixture(name);
+    }
+    static bool emptyFolder(const QString& path)
+    {
+        return QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
+    }
+    static void fill(CerebrixZnDoc& doc, const char* format, const QString& series, const QString& first,
+                     const QString& out, int slices, int volumes, int side)
+    {
+        doc.createSourceFormat = QLatin1String(format);
+        doc.createSourceFolder = fixture(series);
+        doc.createFirstSourceFile = fixture(series + "/" + first);
+        doc.createTargetFolder = out;
+        doc.createNrOfSlices = slices;
+        doc.createNrOfVolumes = volumes;
+        doc.createImageColumns = doc.createImageRows = side;
+        doc.createDataPrefix = QStringLiteral("run");
+        doc.createDataExtension = QStringLiteral("stc");
+        doc.createDelimiter = QStringLiteral("-");
+        doc.createBytesPerPixel = 2;
+    }
+    QString m_cwd;
+};
+
+QList<QByteArray> lines(const QString& path)
+{
+    return fileBytes(path).split('\n');
+}
+
+std::vector<std::int16_t> rawI16(const QString& path)
+{
+    const std::vector<std::uint16_t> u = rawU16(path);
+    return std::vector<std::int16_t>(u.begin(), u.end());
+}
+
+TEST_F(ScannerCasesTest, SlicesWithoutTheSpacingTagAreAsFarApartAsTheirPositions)
+{
+    const struct {
+        const char* series;
+    } cases[] = {{"nospacing_axial"}, {"nospacing_oblique"}, {"nothickness"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.series);
+        const QJsonObject r = reference[c.series].toObject();
+        const double distance = r["distance"].toDouble();
+        const double thickness = r["thickness"].toDouble();
+        // Anatomical: the voxel's third side is the slice distance, never 0.
+        CerebrixZnDoc vmr;
+        vmr.createVMR = true;
+        fill(vmr, "DICOM", c.series, "s-1.dcm", target(QStringLiteral("%1_vmr").arg(c.series)), 5, 1, 64);
+        ASSERT_TRUE(vmr.createProject(false)) << rec.lastMessageText().toStdString();
+        EXPECT_TRUE(vmr.VoxelResolutionVerified);
+        EXPECT_NEAR(vmr.VoxelSizeZ, distance, 1e-3);
+        EXPECT_NEAR(vmr.SliceThickness, thickness, 1e-3);
+        // Functional: thickness from its tag, the gap the rest of the distance.
+        CerebrixZnDoc fmr;
+        fmr.createFMR = true;
+        const QString out = target(QStringLiteral("%1_fmr").arg(c.series));
+        fill(fmr, "DICOM", c.series, "s-1.dcm", out, 5, 1, 64);
+        ASSERT_TRUE(fmr.createProject(false)) << rec.lastMessageText().toStdString();
+        EXPECT_TRUE(fmr.VoxelResolutionVerified);
+        EXPECT_NEAR(fmr.SliceThickness, thickness, 1e-3);
+        EXPECT_NEAR(fmr.SliceGap, distance - thickness, 1e-3);
+        const QList<QByteArray> pos = lines(QDir(out).filePath("untitled_FMR.pos"));
+        ASSERT_EQ(pos.size(), 23);
+        EXPECT_NEAR(pos[19].mid(18).toDouble(), thickness, 1e-3) << pos[19].toStdString();
+        EXPECT_NEAR(pos[20].mid(18).toDouble(), distance - thickness, 1e-3) << pos[20].toStdString();
+    }
+}
+
+TEST_F(ScannerCasesTest, ParRecImagesArePlacedByThePARImageTable)
+{
+    // Echoes shuffled through the REC; then three echoes of four image types:
+    // echo 1 of the magnitude images, as nibabel places them.
+    for (const char* name : {"par_dual", "par_multi"}) {
+        SCOPED_TRACE(name);
+        const QJsonObject r = reference[name].toObject();
+        ASSERT_TRUE(r["nibabel_agrees"].toBool());
+        const int slices = r["slices"].toInt();
+        for (const char* first : {".REC", ".PAR"}) {   // a PAR named first opens its REC
+            SCOPED_TRACE(first);
+            CerebrixZnDoc doc;
+            doc.createVMR = true;
+            fill(doc, "PHILIPS_REC", name, QLatin1String(name) + QLatin1String(first),
+                 target(QStringLiteral("%1_out%2").arg(name, first + 1)), slices, 1, 16);
+            ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+            EXPECT_EQ(doc.V16Data, rawU16(fixture(QStringLiteral("%1/expected.u16").arg(name))));
+        }
+    }
+    // Several image types without magnitude images: refused, saying what the file holds.
+    CerebrixZnDoc doc;
+    doc.createVMR = true;
+    const QString out = target("par_nomag_out");
+    fill(doc, "PHILIPS_REC", "par_nomag", "par_nomag.REC", out, 30, 1, 16);
+    EXPECT_FALSE(doc.createProject(false));
+    EXPECT_TRUE(rec.lastMessageText().contains(QLatin1String("image types 1, 2, 3"))) << rec.lastMessageText().toStdString();
+    EXPECT_TRUE(rec.lastMessageText().contains(QLatin1String("par_nomag.PAR")));
+    EXPECT_TRUE(emptyFolder(out));
+}
+
+TEST_F(ScannerCasesTest, FloatAnalyzeSeriesAreScaledByTheirOwnRange)
+{
+    const QString out = target("float_out");
+    CerebrixZnDoc doc;
+    doc.createFMR = true;
+    doc.DataStorageFormat = 2;
+    fill(doc, "ANALYZE", "float_analyze", "vol-1.hdr", out, 2, 3, 8);
+    doc.createBytesPerPixel = 4;
+    ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(rawI16(QDir(out).filePath("run.stc")), rawI16(fixture("float_analyze/expected.i16")));
+    const QString scale = QString::number(reference["float_analyze"].toObject()["max"].toDouble(), 'g', 7);
+    EXPECT_TRUE(rec.logLines.join('\n').contains(QStringLiteral("scaled by 4096 / ") + scale))
+        << rec.logLines.join('\n').toStdString();
+}
+
+TEST_F(ScannerCasesTest, BigEndianMosaicsAreReadInTheirTransferSyntaxOrder)
+{
+    if (!reference["dcmtk"].toBool())
+        GTEST_SKIP() << "dcmconv is needed for the big-endian copy";
+    // Slice s of each volume is tile s of the pattern the fixture wrote.
+    auto tileEquals = [](const std::uint16_t* values, int s) {
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const int Y = (s / 7) * 128 + y, X = (s % 7) * 128 + x;
+                if (values[y * 128 + x] != std::uint16_t((Y * 7 + X * 13) % 3000 + 1))
+                    return false;
+            }
+        return true;
+    };
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        const QString out = target(QStringLiteral("mosaic_big_out%1").arg(format));
+        CerebrixZnDoc doc;
+        doc.createFMR = true;
+        doc.createMosaic = true;
+        doc.DataStorageFormat = format;
+        fill(doc, "DICOM", "mosaic_big", "m-1.dcm", out, 48, 2, 896);
+        doc.createSliceColumns = doc.createSliceRows = 128;
+        doc.createVolumesPerImageSide = 1;
+        doc.createBigEndian = false;   // the setting disagrees with the files
+        NrOfWorkerThreads = format == 1 ? 4 : 1;   // runs cut on several threads, and on one
+        rec.clear();
+        ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+        bool equal = true;
+        if (format == 2) {
+            const std::vector<std::uint16_t> stc = rawU16(QDir(out).filePath("run.stc"));
+            ASSERT_EQ(stc.size(), size_t(48 * 2 * 128 * 128));
+            for (int s = 0; s < 48; ++s)
+                for (int v = 0; v < 2; ++v)
+                    equal = equal && tileEquals(stc.data() + (size_t(s) * 2 + size_t(v)) * 128 * 128, s);
+        } else {
+            for (int s = 0; s < 48; ++s) {
+                const std::vector<std::uint16_t> stc = rawU16(QDir(out).filePath(QStringLiteral("run%1.stc").arg(s + 1)));
+                ASSERT_EQ(stc.size(), size_t(2 + 2 * 128 * 128)) << s;
+                equal = equal && stc[0] == 128 && stc[1] == 128 && tileEquals(stc.data() + 2, s) &&
+                        tileEquals(stc.data() + 2 + 128 * 128, s);
+            }
+        }
+        EXPECT_TRUE(equal);
+        EXPECT_TRUE(rec.logLines.join('\n').contains(QLatin1String("stored big-endian as their transfer syntax says")))
+            << rec.logLines.join('\n').toStdString();
+    }
+}
+
+TEST_F(ScannerCasesTest, WrittenFilesGetTheModeOfAPlainNewFile)
+{
+    const mode_t old = ::umask(022);
+    auto modeOf = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    // A creation: slice data, positions and the sorted list.
+    const QString out = target("modes_out");
+    CerebrixZnDoc doc;
+    doc.createFMR = true;
+    fill(doc, "DICOM", "nospacing_axial", "s-1.dcm", out, 5, 1, 64);
+    ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+    for (const QString& f : {QDir(out).filePath("run1.stc"), QDir(out).filePath("untitled_FMR.pos"),
+                             fixture("nospacing_axial/sorted_file_list.txt")}) {
+        SCOPED_TRACE(f.toStdString());
+        EXPECT_EQ(modeOf(f), 0644);
+    }
+    // Every safe-write helper: a new file 0644 under umask 022; a replaced file keeps its mode.
+    const QString folder = target("modes_helpers");
+    const struct {
+        const char* name;
+        std::function<bool(const QString&, QString&)> write;
+    } helpers[] = {
+        {"file", [](const QString& p, QString& w) { return saveFileSafely(p, [](QIODevice& d, QString&) { return d.write("x") == 1; }, w); }},
+        {"bytes", [](const QString& p, QString& w) { return saveBytesSafely(p, "x", w); }},
+        {"rename", [](const QString& p, QString& w) { return saveBytesByRename(p, "x", w); }},
+        {"staged", [](const QString& p, QString& w) { StagedFiles s; return s.add(p, "x", w) && s.commitAll(w); }},
+    };
+    for (const auto& h : helpers) {
+        SCOPED_TRACE(h.name);
+        const QString path = QDir(folder).filePath(QLatin1String(h.name));
+        QString why;
+        ASSERT_TRUE(h.write(path, why)) << why.toStdString();
+        EXPECT_EQ(modeOf(path), 0644);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        ASSERT_TRUE(h.write(path, why)) << why.toStdString();
+        EXPECT_EQ(modeOf(path), 0640);
+    }
+    ::umask(old);
+}
+
+TEST_F(ScannerCasesTest, RefusalsNameTheFileAndTheCauseAndLeaveNothingBehind)
+{
+    const QString mosaicShort = fixture("mosaic_short/m-2.dcm");
+    const QString mosaicForeign = fixture("mosaic_foreign/m-2.dcm");
+    const struct {
+        const char* series;   // a folder holding the one file, made here, or a fixture folder
+        const char* file;
+        bool mosaic;
+        QString message;
+    } cases[] = {
+        {"one_multi", "multi_frame.dcm", false,
+         QStringLiteral("multi_frame.dcm\" is a multi-frame DICOM file (3 frames); multi-frame images are not read")},
+        {"one_mprage", "philips_mprage.dcm", false,
+         QStringLiteral("philips_mprage.dcm\" is a multi-frame DICOM file (")},
+        {"one_rgb", "rgb.dcm", false, QStringLiteral("rgb.dcm\" are 8-bit samples, 3 per pixel (RGB)")},
+        {"one_nan_thickness", "nan_thickness.dcm", false,
+         QStringLiteral("nan_thickness.dcm\" gives Slice Thickness (0018,0050) as a value that is not a finite number")},
+        {"one_inf_spacing", "inf_spacing.dcm", false,
+         QStringLiteral("inf_spacing.dcm\" gives Pixel Spacing (0028,0030) as a value that is not a finite number")},
+        {"one_nan_position", "nan_position.dcm", false,
+         QStringLiteral("nan_position.dcm\" gives Image Position (Patient) (0020,0032)")},
+        {"mosaic_short", "m-1.dcm", true, QStringLiteral("the mosaic file \"%1\" is too short").arg(mosaicShort)},
+        {"mosaic_foreign", "m-1.dcm", true, QStringLiteral("File \"%1\" holds no DICOM pixel data").arg(mosaicForeign)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.series);
+        const QString series = QLatin1String(c.series);
+        if (series.startsWith(QLatin1String("one_"))) {
+            target(series);
+            QFile::copy(fixture(QLatin1String(c.file)), fixture(series + "/" + c.file));
+        }
+        const QString out = target(series + "_out");
+        CerebrixZnDoc doc;
+        doc.createFMR = true;
+        fill(doc, "DICOM", series, QLatin1String(c.file), out, c.mosaic ? 48 : 1, c.mosaic ? 2 : 1,
+             c.mosaic ? 896 : 64);
+        doc.createMosaic = c.mosaic;
+        doc.createSliceColumns = doc.createSliceRows = 128;
+        doc.createVolumesPerImageSide = 1;
+        doc.scanPosReadMode = 1;
+        rec.clear();
+        EXPECT_FALSE(doc.createProject(false));
+        EXPECT_TRUE(rec.lastMessageText().contains(c.message)) << rec.lastMessageText().toStdString();
+        EXPECT_TRUE(emptyFolder(out));
+    }
+    // The mosaic walk takes its geometry itself: the same refusal.
+    LoaderSettings settings;
+    settings.scanPosReadMode = 2;
+    ScanGeometry geo;
+    LoadedImage image;
+    ImportReport report;
+    EXPECT_FALSE(loadMosaicDicomTile(fileBytes(fixture("mosaic_nan.dcm")), "mosaic_nan.dcm", {128, 128, 1, 0, 0},
+                                     settings, geo, image, report));
+    EXPECT_EQ(report.text, QStringLiteral("ERROR: DICOM file \"mosaic_nan.dcm\" gives Slice Thickness (0018,0050) as "
+                                          "a value that is not a finite number!"));
+
+    // A PAR named first without its REC.
+    target("par_alone");
+    QFile::copy(fixture("par_dual/par_dual.PAR"), fixture("par_alone/alone.PAR"));
+    CerebrixZnDoc doc;
+    doc.createVMR = true;
+    fill(doc, "PHILIPS_REC", "par_alone", "alone.PAR", target("par_alone_out"), 180, 1, 16);
+    EXPECT_FALSE(doc.createProject(false));
+    EXPECT_EQ(rec.lastMessageText(), QStringLiteral("ERROR: \"%1\" is a PAR header; its image file (.REC) was not found!")
+                                         .arg(fixture("par_alone/alone.PAR")));
+}
+
+TEST_F(ScannerCasesTest, AStaleSortedListNeverStandsInForAMissingVolume)
+{
+    // Four files of a 5-slice volume and an old list beside them: the list is not a source.
+    const QString series = target("stale");
+    for (int k = 1; k <= 4; ++k)
+        QFile::copy(fixture(QStringLiteral("nospacing_axial/s-%1.dcm").arg(k)), QDir(series).filePath(QStringLiteral("s-%1.dcm").arg(k)));
+    QFile list(QDir(series).filePath("sorted_file_list.txt"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("s-1.dcm\ns-2.dcm\ns-3.dcm\ns-4.dcm\ns-5.dcm\n");
+    list.close();
+    const QString out = target("stale_out");
+    CerebrixZnDoc doc;
+    doc.createFMR = true;
+    fill(doc, "DICOM", "stale", "s-1.dcm", out, 5, 1, 64);
+    EXPECT_FALSE(doc.createProject(false));
+    EXPECT_EQ(rec.lastMessageText(),
+              QStringLiteral("ERROR: Too few source files: the project needs 5 files from \"s-1.dcm\" on, the folder "
+                             "holds 4."));
+    EXPECT_EQ(fileBytes(QDir(series).filePath("sorted_file_list.txt")), QByteArray("s-1.dcm\ns-2.dcm\ns-3.dcm\ns-4.dcm\n"));
+    EXPECT_TRUE(emptyFolder(out));
+}
+
+TEST(SiemensProtocol, ALongFileWithoutLineFeedsIsReadInOnePass)
+{
+    // 24 MB without a line feed (a large pixel block): once read a piece of 254
+    // characters at a time, each searching the rest of the file.
+    QByteArray bytes(24 * 1024 * 1024, 'x');
+    bytes.append("\n### ASCCONV BEGIN ###\nsSliceArray.asSlice[0].sPosition.dTra = 12.5\n"
+                 "sSliceArray.asSlice[1].sPosition.dTra = 17.5\nalTR[0] = 2000000\nsSliceArray.ucMode = 0x1\n"
+                 "### ASCCONV END ###\n");
+    ScanGeometry geo;
+    QElapsedTimer timer;
+    timer.start();
+    readMosaicProtocolPositions(bytes, 2, geo);
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_DOUBLE_EQ(geo[scanpos::Slice1CenterZ], 12.5);
+    EXPECT_DOUBLE_EQ(geo[scanpos::SliceNCenterZ], 17.5);
+    EXPECT_FLOAT_EQ(geo.TR, 2000.0f);
+    geo = ScanGeometry{};
+    timer.restart();
+    readMosaicProtocolPositions(QByteArray(24 * 1024 * 1024, 'y'), 2, geo);   // no protocol at all
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(geo[scanpos::SliceNCenterZ], 0.0);
+}
+
+}  // namespace

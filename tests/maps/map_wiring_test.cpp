@@ -1,0 +1,197 @@
+// What waited for the map reader: the ANALYZE import (nibabel's pairs),
+// the ANALYZE export of both VMP layouts (read back by nibabel), the region
+// report's map lookups, and a loaded map coloured as the slice view colours it.
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/numerics/special_functions.h"
+#include "foundation/recording_feedback.h"
+#include "import/headers/analyze_export.h"
+#include "maps/map_hooks.h"
+#include "plots/roi_details_report.h"
+#include "plots/time_course_plot_data.h"
+#include "plots/time_course_plot_hooks.h"
+#include "tests/support/python_reference.h"
+#include "views/slice/document_overlays.h"
+#include "views/slice/map_colour.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MapWiring : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!pythonAvailable())
+            GTEST_SKIP() << "no python3";
+        installMapHooks();
+        doc.TypeExtension = ".vmr";
+        doc.ResolutionX = doc.ResolutionY = doc.DimZ = 256;
+    }
+    void TearDown() override
+    {
+        g_AnalyzeExportReaders = {};
+        resetTimeCoursePlotHooks();
+        g_MapHooks = {};
+    }
+
+    QString pyVmp(const QString& name, const QStringList& args)
+    {
+        const QString path = dir.filePath(name);
+        QString out;
+        const QString script =
+            QStringLiteral("import sys; exec(open('%1/vmp_writer.py').read())").arg(QStringLiteral(CXZN_TEST_DATA_DIR));
+        EXPECT_TRUE(runPython(script, out, QStringList{args[0], args[1], path} + args.mid(2))) << out.toStdString();
+        return path;
+    }
+
+    QTemporaryDir dir;
+    RecordingFeedback rec;
+    CerebrixZnDoc doc;
+};
+
+}  // namespace
+
+TEST_F(MapWiring, AnalyzeImportCentresNibabelImagesOfEitherByteOrder)
+{
+    const auto expected = referenceLines(QStringLiteral(R"(
+import sys
+import numpy as np
+import nibabel as nib
+folder = sys.argv[1]
+rng = np.random.default_rng(3)
+data = rng.normal(0, 3, (91, 109, 91)).astype(np.float32)
+for name, order in (('little', '<'), ('big', '>')):
+    nib.save(nib.AnalyzeImage(data, np.eye(4), nib.AnalyzeHeader(endianness=order)), folder + '/' + name + '.hdr')
+nib.save(nib.AnalyzeImage(data.astype(np.int16), np.eye(4)), folder + '/short.hdr')
+nib.save(nib.AnalyzeImage(np.ones((300, 2, 2), np.float32), np.eye(4)), folder + '/wide.hdr')
+for x, y, z in ((0, 0, 0), (90, 108, 90), (45, 3, 77), (12, 100, 5)):
+    print(x, y, z, repr(float(data[x, y, z])))
+)"),
+                                         {dir.path()});
+    ASSERT_EQ(expected.size(), 4u);
+    QString shown;
+    g_MapHooks.showAnalyzeHeader = [&](const QString& html) { shown = html; };
+    for (const char* name : {"little", "big"}) {
+        SCOPED_TRACE(name);
+        shown.clear();
+        ASSERT_EQ(doc.loadAnalyzeMaps(dir.filePath(QStringLiteral("%1.hdr").arg(QLatin1String(name)))), 1)
+            << rec.lastMessageText().toStdString();
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_EQ(doc.vmpXStart, 82);
+        EXPECT_EQ(doc.vmpXEnd, 172);
+        EXPECT_EQ(doc.vmpYStart, 73);
+        EXPECT_EQ(doc.vmpYEnd, 181);
+        EXPECT_EQ(doc.vmpZStart, 82);
+        EXPECT_EQ(doc.vmpZEnd, 172);
+        ASSERT_EQ(doc.vmpNrOfMaps, 1);
+        EXPECT_EQ(doc.VMPs[0].vmpMapName, "Imported-ANALYZE");
+        EXPECT_EQ(doc.currentThreshMin, 4.0f);
+        EXPECT_EQ(doc.sliceMapClusterThreshold, 6);
+        for (const auto& e : expected) {
+            const size_t at = size_t((e[2] * 109 + e[1]) * 91 + e[0]);
+            EXPECT_EQ(doc.VMPs[0].vmpData[at], float(e[3]));
+        }
+    }
+    const struct {
+        const char* file;
+        const char* message;
+    } refusals[] = {
+        {"short.hdr", "only 32-bit float images"},
+        {"wide.hdr", "does not fit"},
+        {"none.hdr", "Can not open ANALYZE file"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.file);
+        rec.clear();
+        EXPECT_EQ(doc.loadAnalyzeMaps(dir.filePath(QLatin1String(r.file))), 0);
+        EXPECT_TRUE(rec.hasMessageContaining(QLatin1String(r.message))) << rec.lastMessageText().toStdString();
+        EXPECT_EQ(doc.vmpXStart, 82);   // the imported map stays
+        EXPECT_EQ(doc.vmpNrOfMaps, 1);
+    }
+    doc.DimZ = 257;
+    rec.clear();
+    EXPECT_EQ(doc.loadAnalyzeMaps(dir.filePath("little.hdr")), 0);
+    EXPECT_TRUE(rec.hasMessageContaining("must have dimensions 256 x 256 x 256"));
+}
+
+TEST_F(MapWiring, AnalyzeExportWritesBothVmpLayoutsNibabelReads)
+{
+    const QString ar = pyVmp("ar.vmp", {"ar", "5"});
+    const QString nr = pyVmp("nr.vmp", {"nr", "6"});
+    exportToAnalyze(ar, dir.filePath("arout"), false);
+    exportToAnalyze(nr, dir.filePath("nrout"), false);
+    ASSERT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
+    // Map i holds i * 100 + k / 2 at element k, x fastest, on a 4 x 3 x 2 box in both files.
+    const auto lines = referenceLines(QStringLiteral(R"(
+import sys
+import numpy as np
+import nibabel as nib
+for base in ('arout', 'nrout'):
+    for i in (1, 2):
+        img = nib.AnalyzeImage.from_filename(sys.argv[1] + '/%s_%04d.hdr' % (base, i))
+        d = np.asarray(img.dataobj)
+        print(*d.shape[:3], float(d[0, 0, 0]), float(d[3, 2, 1]), float(d[1, 2, 0]))
+)"),
+                                      {dir.path()});
+    ASSERT_EQ(lines.size(), 4u);
+    for (size_t f = 0; f < 4; ++f) {
+        const double i = double(f % 2);
+        SCOPED_TRACE(f);
+        EXPECT_EQ(lines[f], (std::vector<double>{4, 3, 2, i * 100, i * 100 + 11.5, i * 100 + 4.5}));
+    }
+}
+
+TEST_F(MapWiring, RegionReportShowsTheLoadedMapsStatisticAndP)
+{
+    ASSERT_EQ(doc.loadVMPs(pyVmp("ar.vmp", {"ar", "5"})), 1);
+    doc.currentMapType = 1;
+    doc.currentDF1 = 30;
+    TimeCoursePlotData plot;
+    plot.sourceKind = kTimeCourseSourceVTC;
+    plot.nrOfCurves = 1;
+    plot.regionIndices[0] = 0;
+    const std::vector<std::vector<ClusterVoxel>> regions = {{{11, 20, 30, 0}, {40, 40, 40, 0}}};
+    // As the plot window builds its report from the hooks.
+    RoiDetailsInput in;
+    in.plot = &plot;
+    in.anatomical = true;
+    in.map = g_TimeCoursePlotHooks.mapInfo(&doc);
+    in.regions = &regions;
+    CerebrixZnDoc* d = &doc;
+    in.vmp = [d](int x, int y, int z, int m, float& s, float& p) {
+        return g_TimeCoursePlotHooks.getStatAndPValueVMP(d, x, y, z, m, s, p);
+    };
+    const QString report = roiDetailsReport(in);
+    EXPECT_TRUE(report.contains("TypeOfStatistic:       t(30)")) << report.toStdString();
+    // Voxel (11, 20, 30) is element 1 of map 0: 0.5, with p of t = 0.5 at 30 df.
+    EXPECT_TRUE(report.contains(QString::asprintf("%9.6f  %8.6f", 0.5, double(nr::t_to_p(0.5f, 30)))))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains("Summary statistics for VMP 1"));
+}
+
+TEST_F(MapWiring, LoadedMapColoursVoxelsByItsThresholdsAndColours)
+{
+    ASSERT_EQ(doc.loadVMPs(pyVmp("ar.vmp", {"ar", "5"})), 1);
+    doc.VMRData.assign(size_t(256) * 256 * 256, 100);
+    // What the maps dialog does on "show": map 0 selected, overlay on.
+    doc.vmpShownMaps[0] = 0;
+    doc.vmpNrOfShownMaps = 1;
+    doc.mapOverlayShown = true;
+    doc.currentMapType = 1;
+    VolumeMapAR& m = doc.VMPs[0];
+    m.vmpClusterCheck = false;
+    m.vmpIncludeValuesGreaterMax = 1;   // the file says 0
+    m.vmpOpacity = 1.0f;
+    m.vmpData[0] = 1.0f;   // below the lower threshold 2.5
+    m.vmpData[1] = 20.0f;  // above the upper threshold 7.5: the colour at the upper end
+    MapOverlayState maps(doc);
+    EXPECT_FALSE(maps.rule().colourOf(10, 20, 30, 100, 100, 100).isColour());
+    const MapColour hot = maps.rule().colourOf(11, 20, 30, 100, 100, 100);
+    ASSERT_TRUE(hot.isColour());
+    EXPECT_EQ(hot.r, m.vmpColorPosMax.r);
+    EXPECT_EQ(hot.g, m.vmpColorPosMax.g);
+    EXPECT_EQ(hot.b, m.vmpColorPosMax.b);
+}

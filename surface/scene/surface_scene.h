@@ -24,6 +24,13 @@ class QObject;
 #include <memory>
 #include <vector>
 
+struct SurfaceTransformation
+{
+    std::array<float, 3> translation{0, 0, 0};
+    std::array<float, 3> rotation{0, 0, 0};
+    std::array<float, 3> scale{1, 1, 1};
+};
+
 // What a scene tells its window; the default does nothing.
 class SceneEvents
 {
@@ -78,6 +85,10 @@ public:
     ViewingParams view;
     PaintColorTables paint;
     MorphingParameters morphing;
+    // Mesh transformations: the order of the axis rotations and the
+    // parameters last read from a TRF file.
+    QString rotationOrder = QStringLiteral("XYZ");
+    SurfaceTransformation storedTransformation;
     float transparencyAlpha = 0.4f;  // opacity of transparent meshes
     int workerThreads = 1;
     // GL names the renderer frees at its next frame.

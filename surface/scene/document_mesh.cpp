@@ -1,9 +1,11 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
+#include "surface/mesh/mesh_normals.h"
 #include "surface/mesh/nearest_vertex.h"
 #include "surface/mesh/surface_reconstruction.h"
 
 #include <algorithm>
+#include <cmath>
 #include "surface/scene/surface_scene.h"
 
 namespace {
@@ -182,4 +184,52 @@ bool CerebrixZnDoc::morphSurfaceToFindVMRValue(int findIntensity, int iterations
     p.screenUpdatePeriod = 10;
     p.updateCurvatureColors = false;
     return startMorphing(*scene, false);
+}
+
+bool SurfaceScene::createGreyMatterSurfaceFromDilatedData(const CerebrixZnDoc& doc, bool useLinkedMesh)
+{
+    SurfaceMesh* m = current();
+    const int nx = doc.dimX(), ny = doc.dimY(), nz = doc.DimZ;
+    if (!m || doc.VMRData.size() < size_t(nx) * size_t(ny) * size_t(std::max(nz, 0)))
+        return false;
+    const bool linked = useLinkedMesh && !m->linkedX.empty();
+    std::vector<float>& X = linked ? m->linkedX : m->vertexX;
+    std::vector<float>& Y = linked ? m->linkedY : m->vertexY;
+    std::vector<float>& Z = linked ? m->linkedZ : m->vertexZ;
+    const std::vector<float>& NX = linked ? m->linkedNormalX : m->normalX;
+    const std::vector<float>& NY = linked ? m->linkedNormalY : m->normalY;
+    const std::vector<float>& NZ = linked ? m->linkedNormalZ : m->normalZ;
+    const unsigned char* v = doc.VMRData.data();
+    auto at = [&](int x, int y, int z) { return double(v[(size_t(z) * ny + y) * nx + x]); };
+    std::vector<float> previous(size_t(m->nrOfVertices), 234.0f);
+    for (int pass = 0; pass < 100; ++pass) {
+        for (int i = 0; i < m->nrOfVertices; ++i) {
+            const double px = X[i], py = Y[i], pz = Z[i];
+            const int x0 = int(std::floor(px)), y0 = int(std::floor(py)), z0 = int(std::floor(pz));
+            if (!(px >= 0 && py >= 0 && pz >= 0) || x0 + 1 >= nx || y0 + 1 >= ny || z0 + 1 >= nz)
+                continue;  // outside the volume: no sample, no move
+            const double fx = px - x0, fy = py - y0, fz = pz - z0;
+            double sample = 0;
+            for (int c = 0; c < 8; ++c) {
+                const int dx = c & 1, dy = (c >> 1) & 1, dz = (c >> 2) & 1;
+                sample += at(x0 + dx, y0 + dy, z0 + dz) * (dx ? fx : 1 - fx) * (dy ? fy : 1 - fy) * (dz ? fz : 1 - fz);
+            }
+            const double d = sample - previous[size_t(i)];
+            double step = d * 0.5;
+            if (d > 0.0001)
+                step = std::max(step, 0.05);
+            step = std::clamp(step, 0.0, 0.1);
+            double disp[3] = {0, 0, 0};
+            const double weight = smoothingDisplacement(*this, i, disp) ? 0.05 : 0.0;
+            X[i] = float(px - NX[i] * step + weight * disp[0]);
+            Y[i] = float(py - NY[i] * step + weight * disp[1]);
+            Z[i] = float(pz - NZ[i] * step + weight * disp[2]);
+            if (sample - 235 < 0.1)
+                sample -= 0.1;
+            previous[size_t(i)] = float(sample);
+        }
+        computeVertexNormals(*m, workerThreads);
+        m_events->redraw();
+    }
+    return true;
 }

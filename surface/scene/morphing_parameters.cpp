@@ -23,3 +23,21 @@ bool startMorphing(SurfaceScene& scene, bool showProgress)
     }
     return engine()(scene, showProgress);
 }
+
+namespace {
+SmoothingDisplacement& displacementHook()
+{
+    static SmoothingDisplacement hook;
+    return hook;
+}
+}  // namespace
+
+void setSmoothingDisplacement(SmoothingDisplacement displacement)
+{
+    displacementHook() = std::move(displacement);
+}
+
+bool smoothingDisplacement(SurfaceScene& scene, int vertex, double displacement[3])
+{
+    return displacementHook() && displacementHook()(scene, vertex, displacement);
+}

@@ -36,3 +36,9 @@ using MorphingRun = std::function<bool(SurfaceScene& scene, bool showProgress)>;
 void setMorphingEngine(MorphingRun run);
 // False (with "The morphing engine is not available.") when no engine is installed.
 bool startMorphing(SurfaceScene& scene, bool showProgress);
+
+// The engine's smoothing displacement of one vertex of the current mesh
+// (false when it has none for it); without an engine there is none.
+using SmoothingDisplacement = std::function<bool(SurfaceScene& scene, int vertex, double displacement[3])>;
+void setSmoothingDisplacement(SmoothingDisplacement displacement);
+bool smoothingDisplacement(SurfaceScene& scene, int vertex, double displacement[3]);

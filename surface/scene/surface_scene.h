@@ -131,6 +131,10 @@ public:
     // volume while that is shown) replaces the scene, with the viewpoint and
     // lights set for it; the scene is unchanged when it can not be built.
     bool reconstructSurface(const CerebrixZnDoc& doc, bool extendedNeighbors);
+    // Pushes the current mesh (or its linked coordinates) outward along the
+    // rising intensity of the document's volume in 100 passes. Vertices whose
+    // sampling cell lies outside the volume stay where they are.
+    bool createGreyMatterSurfaceFromDilatedData(const CerebrixZnDoc& doc, bool useLinkedMesh);
     // Mean edge length of the current mesh; with `log` the statistics line goes to the log.
     double computeAverageSegmentLength(bool log);
     float maxEdgeLength = 0, minEdgeLength = 1000;

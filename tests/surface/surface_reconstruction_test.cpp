@@ -170,3 +170,36 @@ TEST(SurfaceReconstruction, SceneCommandUsesTheDocumentVolume)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GreyMatterPush, MovesOutwardWhileTheIntensityRisesAndLeavesOutsideVerticesAlone)
+{
+    CerebrixZnDoc doc;
+    doc.ResolutionX = doc.ResolutionY = 48;
+    doc.DimZ = 48;
+    doc.VMRData.resize(48 * 48 * 48);
+    for (int z = 0; z < 48; ++z)
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const double r = std::sqrt(double((x - 24) * (x - 24) + (y - 24) * (y - 24) + (z - 24) * (z - 24)));
+                doc.VMRData[size_t((z * 48 + y) * 48 + x)] = std::uint8_t(std::min(255.0, 228 + 0.8 * r));
+            }
+    SurfaceScene scene;
+    ASSERT_TRUE(scene.createSurface("1280", 10, 24, 24, 24, false));
+    SurfaceMesh& m = scene.meshes[0];
+    m.vertexX[0] = 100;  // outside the volume
+    auto meanRadius = [&] {
+        double sum = 0;
+        for (int i = 1; i < m.nrOfVertices; ++i)
+            sum += std::hypot(m.vertexX[i] - 24, m.vertexY[i] - 24, m.vertexZ[i] - 24);
+        return sum / (m.nrOfVertices - 1);
+    };
+    const double before = meanRadius();
+    ASSERT_TRUE(scene.createGreyMatterSurfaceFromDilatedData(doc, false));
+    EXPECT_GT(meanRadius(), before + 2);
+    EXPECT_LT(meanRadius(), before + 10.5) << "at most 0.1 per pass";
+    EXPECT_EQ(m.vertexX[0], 100.0f);
+}
+
+}  // namespace

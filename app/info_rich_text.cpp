@@ -1,5 +1,7 @@
 #include "app/info_rich_text.h"
 
+#include "foundation/regular_file.h"
+
 #include "app/cerebrix_zn.h"
 #include "app/help_pages.h"
 #include "foundation/feedback.h"
@@ -214,7 +216,7 @@ HelpBrowserCore::HelpBrowserCore(QWidget* parent, const QString& name) : HtmlVie
 void HelpBrowserCore::useFile(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!openRegularFile(file, kAnyFileSize, QIODevice::Text))
         return;
     setHtml(QString::fromUtf8(file.readAll()));
     m_withoutSource = true;  // shown as text: no source name, no history entry

@@ -1,6 +1,8 @@
 // Contrast and brightness of the active slice project's images.
 #include "app/cerebrix_zn.h"
 
+#include "foundation/regular_file.h"
+
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "views/slice/cerebrix_zn_view.h"
@@ -19,7 +21,7 @@ bool canOpen(const QString& folder, const QString& name)
     if (name.isEmpty())
         return false;
     QFile file(QDir(folder).filePath(name));
-    return file.open(QIODevice::ReadOnly);
+    return openRegularFile(file);
 }
 
 void redraw(CerebrixZnDoc& doc)

@@ -3,6 +3,8 @@
 // anatomical windows and a few small commands.
 #include "app/cerebrix_zn.h"
 
+#include "foundation/regular_file.h"
+
 #include "app/document_window.h"
 #include "app/shell_globals.h"
 #include "app/window_sizing.h"
@@ -129,7 +131,7 @@ void CerebrixZn::updateCrossInAllVMRs(int dx, int dy, int dz)
 int CerebrixZn::getVMPType(QString fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return 0;
     BinaryReader in(&file);
     quint32 magic = 0;

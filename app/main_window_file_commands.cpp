@@ -2,6 +2,8 @@
 // volume of an anatomical document.
 #include "app/cerebrix_zn.h"
 
+#include "foundation/regular_file.h"
+
 #include "app/document_window.h"
 #include "app/settings_globals.h"
 #include "app/shell_globals.h"
@@ -70,7 +72,7 @@ CerebrixZnDoc* CerebrixZn::openFile(QString fileName, bool internalOpen)
         folder = getCurrentDir();
         fileName = combinePathAndFileName(folder, name);
     }
-    if (!QFile(fileName).open(QIODevice::ReadOnly)) {
+    if (!isRegularFile(fileName)) {
         hideBusyCursor();
         showWarningMessageBox(QStringLiteral("ERROR - Can not find file \"%1\".").arg(fileName));
         setStatusBarString(QStringLiteral(" Loading aborted"));

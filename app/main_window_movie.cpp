@@ -2,6 +2,8 @@
 // diffusion project; afterwards the project's own slice images come back.
 #include "app/cerebrix_zn.h"
 
+#include "foundation/regular_file.h"
+
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "views/slice/cerebrix_zn_view.h"
@@ -45,7 +47,7 @@ void CerebrixZn::callTimeCourseMovieDlg()
     dlg->exec();
     if (guard) {
         const bool linked = !doc->LoadAMRFile.isEmpty()
-                            && QFile(QDir(doc->ProjectFolder).filePath(doc->LoadAMRFile)).open(QIODevice::ReadOnly);
+                            && isRegularFile(QDir(doc->ProjectFolder).filePath(doc->LoadAMRFile));
         if (!linked || !doc->loadAMR(doc->LoadAMRFile, false)) {
             doc->SlicePixmaps.clear();
             doc->SlicePixmaps.resize(size_t(std::max(doc->NrOfSlices, 0)));

@@ -1,5 +1,7 @@
 #include "app/stored_preferences.h"
 
+#include "foundation/regular_file.h"
+
 #include "app/settings_globals.h"
 #include "foundation/path_helpers.h"
 
@@ -288,7 +290,7 @@ bool settingsFileIsSafeToParse(const QString& path)
         return true;
     // Far above any settings file this program writes.
     constexpr qint64 kMaxSettingsFileSize = qint64(64) << 20;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSettingsFileSize)
+    if (!openRegularFile(file) || file.size() > kMaxSettingsFileSize)
         return false;
     const QString decoded = decodeIniEscapes(QString::fromUtf8(file.readAll()));
     static const QByteArray colour = storedColourTypeBytes();

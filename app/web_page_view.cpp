@@ -1,5 +1,7 @@
 #include "app/web_page_view.h"
 
+#include "foundation/regular_file.h"
+
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -55,7 +57,7 @@ void WebPageView::load(const QUrl& url)
     }
     if (url.isLocalFile()) {
         QFile file(url.toLocalFile());
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (!openRegularFile(file)) {
             showFailure(url.toLocalFile());
             return;
         }

@@ -3,8 +3,8 @@
 
 Usage: /usr/bin/python3 bench/compare_numpy.py <build folder>
 
-Runs <build>/bench/numerics_bench (and linalg_bench's BM_Svd300x30 and
-spatial_bench's resamplings and vtc_creation_bench when they were built) with JSON output, times the matching numpy/scipy calls with timeit, and
+Runs <build>/bench/numerics_bench (and linalg_bench's BM_Svd300x30,
+spatial_bench's resamplings, vtc_creation_bench and registration_bench when they were built) with JSON output, times the matching numpy/scipy calls with timeit, and
 prints both side by side in milliseconds. The in-place transforms of ours
 include copying their input back each iteration; numpy's allocate an output.
 A second table sets the 1-D FFTs beside numpy.fft and scipy.fft (medians of
@@ -134,6 +134,22 @@ def vtc_timings():
     }
 
 
+def registration_timings():
+    """scipy.ndimage.spline_filter (cubic, mirror) of a 256^3 double volume and
+    gaussian_filter (sigma 2) of a 256^3 byte volume, as registration_bench does."""
+    rng = np.random.default_rng(3)
+    vol = rng.integers(0, 226, size=(256, 256, 256)).astype(np.uint8)
+    d = vol.astype(np.float64)
+    t_spline = best_ms(lambda: scipy.ndimage.spline_filter(d, order=3, mode="mirror"), 1)
+    t_gauss = best_ms(lambda: scipy.ndimage.gaussian_filter(vol, sigma=2), 1)
+    return {
+        "BM_DirectBsplineCubic": ("spline_filter order 3 mirror, 256^3 doubles (one thread)", t_spline),
+        "BM_DirectBsplineCubicThreads": ("the same (all cores; aim ratio <= 1)", t_spline),
+        "BM_AnisoGauss3d": ("gaussian_filter sigma 2, 256^3 bytes (one thread)", t_gauss),
+        "BM_AnisoGauss3dThreads": ("the same (all cores; aim ratio <= 1)", t_gauss),
+    }
+
+
 def slice_cluster_timings(folder):
     """numpy memmap of slice_region_sums_bench's VTC: fancy-index its 2,000 cluster voxels and sum 300 points."""
     with open(os.path.join(folder, "slice_cluster.txt")) as f:
@@ -249,6 +265,8 @@ def main():
     ours.update(overlays)
     vtc = run_benchmarks(os.path.join(bench_dir, "vtc_creation_bench"))
     ours.update(vtc)
+    registration = run_benchmarks(os.path.join(bench_dir, "registration_bench"), "DirectBspline|AnisoGauss")
+    ours.update(registration)
     cluster_dir = tempfile.mkdtemp()
     os.environ["CXZN_BENCH_DIR"] = cluster_dir
     cluster = run_benchmarks(os.path.join(bench_dir, "slice_region_sums_bench"))
@@ -268,6 +286,8 @@ def main():
         reference.update(slice_cluster_timings(cluster_dir))
     if maps:
         reference.update(map_timings())
+    if registration:
+        reference.update(registration_timings())
     print(f"{'benchmark':<20} {'ours ms':>10} {'numpy/scipy ms':>15}  {'ratio':>7}  reference")
     for name, (label, theirs) in reference.items():
         if name not in ours:

@@ -18,6 +18,7 @@ function(cxzn_add_test_program source)
   if(label STREQUAL "engine")
     target_sources(${name} PRIVATE ${CXZN_TESTS_DIR}/support/engine_main.cpp)
     target_link_libraries(${name} PRIVATE cxzn_engine)
+    add_dependencies(cxzn_engine_tests ${name})
   else()
     target_sources(${name} PRIVATE ${CXZN_TESTS_DIR}/support/gui_main.cpp)
     # Whole, as in the program, so the script-call registrars survive.

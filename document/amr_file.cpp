@@ -1,5 +1,7 @@
 #include "document/amr_file.h"
 
+#include "foundation/regular_file.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
@@ -38,7 +40,7 @@ qint64 bmpLength(const char* data, qint64 available)
     const qint64 height = qint32(le32(data + 22));
     const qint64 bits = le16(data + 28);
     const std::uint32_t compression = le32(data + 30);
-    if (width <= 0 || height == 0 || width > (1 << 20) || std::abs(height) > (1 << 20) || bits == 0 || bits > 32)
+    if (width <= 0 || height == 0 || width > kMaxAmrSliceSide || height < -kMaxAmrSliceSide || height > kMaxAmrSliceSide || bits == 0 || bits > 32)
         return -1;
     qint64 length = fileSize;
     // 0 and 3 store rows as they are; 1 and 2 are run-length coded.
@@ -135,21 +137,17 @@ bool decodeAmrBytes(const QByteArray& bytes, AmrFileContents& out, QString& why)
 
 bool readAmrFile(const QString& path, AmrFileContents& out, QString& why)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        why = QStringLiteral("can not open \"%1\"").arg(path);
+    QByteArray bytes;
+    if (!readRegularFile(path, bytes, why))
         return false;
-    }
-    return decodeAmrBytes(f.readAll(), out, why);
+    return decodeAmrBytes(bytes, out, why);
 }
 
 bool readAmrDimensions(const QString& path, int& width, int& height, int& slices, QString& why)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        why = QStringLiteral("can not open \"%1\"").arg(path);
+    if (!openRegularFile(f, why))
         return false;
-    }
     const QByteArray head = f.read(2);
     if (head.size() < 2) {
         why = QStringLiteral("the file holds no slice count");
@@ -162,9 +160,16 @@ bool readAmrDimensions(const QString& path, int& width, int& height, int& slices
         why = QStringLiteral("the first slice is damaged or missing");
         return false;
     }
+    // Sizes as the slice reader accepts them; a negative height is a top-down slice.
+    const qint64 w = qint32(le32(first.constData() + 18));
+    const qint64 h = qint32(le32(first.constData() + 22));
+    if (w <= 0 || w > kMaxAmrSliceSide || h == 0 || h < -kMaxAmrSliceSide || h > kMaxAmrSliceSide) {
+        why = QStringLiteral("the first slice's size %1 x %2 is out of range").arg(w).arg(h);
+        return false;
+    }
     slices = n;
-    width = int(qint32(le32(first.constData() + 18)));
-    height = std::abs(int(qint32(le32(first.constData() + 22))));
+    width = int(w);
+    height = int(h < 0 ? -h : h);
     return true;
 }
 

@@ -41,6 +41,8 @@ struct AmrFileContents {
 
 // Largest slice count the int16 field holds.
 inline constexpr int kMaxAmrSlices = 32767;
+// Largest width or height of a slice.
+inline constexpr int kMaxAmrSliceSide = 1 << 20;
 
 // Reads the slice count and every slice. False (with the reason) when the file
 // cannot be opened, its count is not positive, or a slice is damaged or missing.

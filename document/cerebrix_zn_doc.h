@@ -527,6 +527,11 @@ public:
     qint32 getMaxIntValue(const QString& file, int nrOfImages, int rows, int columns, int fileHeaderBytes,
                           int imageHeaderBytes, bool bigEndian);
 
+    // ---- Small volume filters (anatomy/document_small_volume_filters.cpp) ----
+    // Separable Gaussian of `fwhm` voxels over a byte volume of that size, in
+    // place, results in 10..225; false when out of memory (after the message).
+    bool smoothGaussian(unsigned char* volume, int fwhm, int dimX, int dimY, int dimZ);
+
     // ---- Edge images (anatomy/document_gradient_edges.cpp) ----
     // Edges of volume 1 (VMRData), 2 (SecondaryVMRData) or 3 (GradientVolume)
     // over the inclusive box; the gradient components replace the maps as

@@ -1,5 +1,7 @@
 #include "document/document_core_ops.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/path_helpers.h"
 
 #include <QFile>
@@ -72,7 +74,7 @@ void renameVMRPositionFile(const QString& oldProjectFile, const QString& newProj
     const QString oldPos = vmrPositionFileName(oldProjectFile);
     const QString newPos = vmrPositionFileName(newProjectFile);
     QFile oldFile(oldPos);
-    if (!oldFile.open(QIODevice::ReadOnly))
+    if (!openRegularFile(oldFile))
         return;
     oldFile.close();
     // Deleting the target first would delete the file itself when both

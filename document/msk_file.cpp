@@ -1,5 +1,7 @@
 #include "document/msk_file.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/binary_stream.h"
 #include "foundation/safe_write.h"
 
@@ -28,7 +30,7 @@ int cellOf(int d, int resolution)
 bool readMskFile(const QString& path, MskFileRecord& out, QString& why)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         why = QStringLiteral("ERROR: Can not open specified mask file \"%1\" !").arg(path);
         return false;
     }

@@ -1,5 +1,7 @@
 #include "document/project_file.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/keyword_text.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
@@ -127,7 +129,7 @@ bool readAmrLink(KeywordText& t, ProjectFileRecord& r, bool quotedValue)
 QString textOfFile(const QString& path, bool& opened)
 {
     QFile f(path);
-    opened = f.open(QIODevice::ReadOnly);
+    opened = openRegularFile(f);
     return opened ? QString::fromLatin1(f.readAll()) : QString();
 }
 

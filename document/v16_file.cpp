@@ -1,5 +1,7 @@
 #include "document/v16_file.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/binary_stream.h"
 #include "foundation/safe_write.h"
 
@@ -12,7 +14,7 @@ namespace {
 // Opens the file and reads its three dimensions.
 bool openV16(QFile& file, const QString& path, qint16 (&d)[3], QString& why)
 {
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         why = QStringLiteral("ERROR: Can not open specified 16 bit \"%1\" data file !").arg(path);
         return false;
     }

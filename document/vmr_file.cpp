@@ -1,5 +1,7 @@
 #include "document/vmr_file.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/binary_stream.h"
 #include "foundation/feedback.h"
 #include "foundation/safe_write.h"
@@ -276,7 +278,7 @@ bool readVmrFile(const QString& path, VmrFileRecord& out, QString& why, const Vm
     if (error)
         *error = VmrReadError::None;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return fail(VmrReadError::CannotOpen,
                     QStringLiteral("ERROR: Can not open specified VMR file \"%1\" !").arg(path), why, error);
     try {

@@ -1,5 +1,7 @@
 #include "foundation/file_list.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/delimited_sort.h"
 #include "maps/overlay_lut.h"
 
@@ -63,7 +65,7 @@ bool getFreeTotalSpace(const QString&, double&, double&)
 void loadOverlayLUTIntoMat(const QString& fileName, int* colours)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file, kAnyFileSize, QIODevice::Text))
         return;
     const OverlayLutParse parsed = parseOverlayLutText(file.read(1 << 16));
     std::copy(parsed.values.begin(), parsed.values.end(), colours);

@@ -1,5 +1,7 @@
 #include "foundation/path_helpers.h"
 
+#include "foundation/regular_file.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -94,7 +96,7 @@ bool tryOpen(const QString& name)
     if (name.isEmpty() || !QFile::exists(name))
         return false;
     QFile file(name);
-    const bool opened = file.open(QIODevice::ReadOnly);
+    const bool opened = openRegularFile(file);
     file.close();
     return opened;
 }

@@ -2,11 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sanitizer/allocator_interface.h>
 #include <sanitizer/common_interface_defs.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -109,6 +113,38 @@ void FuzzInput::requireReason(bool ok, const QString& why, const char* what) con
 QString FuzzInput::scratchPath(const char* suffix) const
 {
     return process().folder->filePath(QStringLiteral("written") + QString::fromLatin1(suffix));
+}
+
+QString FuzzInput::writeProject(const QStringList& names) const
+{
+    const bool watching = g_watching.exchange(false);
+    const QString dir = process().folder->filePath(QStringLiteral("project"));
+    QDir(dir).removeRecursively();
+    if (!QDir().mkpath(dir))
+        fuzzFinding("the project folder could not be made", dir);
+    for (const char* entry : kHostileEntries) {
+        const QByteArray path = QFile::encodeName(dir + QLatin1Char('/') + QLatin1String(entry));
+        const QByteArray name(entry);
+        const bool made = name.startsWith("pipe") ? ::mkfifo(path.constData(), 0600) == 0
+                          : name.startsWith("zero") ? ::symlink("/dev/zero", path.constData()) == 0
+                                                    : ::mkdir(path.constData(), 0700) == 0;
+        if (!made)
+            fuzzFinding("a hostile entry could not be made", QString::fromLatin1(name));
+    }
+    const QByteArray separator(kProjectSeparator);
+    qsizetype at = 0;
+    for (const QString& name : names) {
+        qsizetype end = m_bytes.indexOf(separator, at);
+        if (end < 0)
+            end = m_bytes.size();
+        const QByteArray part = at <= m_bytes.size() ? m_bytes.mid(at, end - at) : QByteArray();
+        at = end + separator.size();
+        QFile f(dir + QLatin1Char('/') + name);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(part) != part.size())
+            fuzzFinding("a project file could not be written", name);
+    }
+    g_watching.store(watching);
+    return dir;
 }
 
 void FuzzInput::beginOperation()

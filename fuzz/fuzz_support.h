@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,12 @@ public:
     RecordingFeedback& feedback();
     // A second file name in the same folder, for writing what was read and reading it again.
     QString scratchPath(const char* suffix) const;
+    // A project of several files in one input: the parts between separator
+    // lines (kProjectSeparator) are written, in order, under the given names
+    // into a fresh folder, which is returned. Beside them lie what a mutated
+    // linked name may reach: a pipe, links to /dev/zero and a folder, each
+    // under the names of kHostileEntries.
+    QString writeProject(const QStringList& names) const;
 
     // A refusal must say why.
     void requireReason(bool ok, const QString& why, const char* what) const;
@@ -57,6 +64,13 @@ private:
     QByteArray m_bytes;
     std::size_t m_messagesBefore = 0;
 };
+
+// Separates the files of a project input.
+inline constexpr char kProjectSeparator[] = "\n==cxzn-file==\n";
+// Entries of every project folder that are no regular files: pipes
+// ("pipe.*"), links to /dev/zero ("zero.*") and folders ("folder.*").
+inline constexpr const char* kHostileEntries[] = {"pipe.prt", "pipe.vtc", "zero.amr", "zero.stc", "zero.prt",
+                                                 "folder.stc", "folder.amr"};
 
 // Prints the reason and aborts, so libFuzzer keeps the input as a finding.
 [[noreturn]] void fuzzFinding(const char* what, const QString& detail = QString());

@@ -284,7 +284,38 @@ void stcSeeds(const QString& root)
         if (format == 1)
             seed += QByteArray("\2\0\3\0", 4);   // rows and columns heading a slice file
         writeBytes(dir + QStringLiteral("format%1.bin").arg(format), seed + samples);
+        // The same files under a header that promises 64 x 128 x 9 x 64 images.
+        seed[0] = char(0x80 | (format - 1));
+        writeBytes(dir + QStringLiteral("large%1.bin").arg(format), seed + samples);
     }
+}
+
+// Protocol imports and gradient tables: each format in the forms the readers know.
+void importSeeds(const QString& root)
+{
+    const QString imports = folderFor(root, "protocol_imports_fuzz");
+    writeBytes(imports + "run.tdat",
+               "Header TDATFileVersion 1\nHeader VolumeDuration 2500\nHeader RunCondition FaceRun\n"
+               "Header fMRIAnalysisTests Cond:\nHeader ConditionTableBegin\nh0 h1 h2 h3 h4\n"
+               "x x Condition 1 Faces 0 10,20,30 Yes\nx x Condition 2 Houses 0 5 yes\nx x ConditionTableEnd\n"
+               "0 Scan CONDBEGIN Faces\n4000 Scan CONDEND Faces 3000\n9000 Scan CONDBEGINEND Houses 2000\n"
+               "20000 Scan RunEnd\n");
+    writeBytes(imports + "volumes.rtp",
+               "1\nResolutionOfTime: Volumes\nVersion: 2\nNrOfConditions: 2\n\"Rest\" 10 10 10 yes\n"
+               "\"Task one\" 200 0 0 no\nMode: kelv\nBackground: 1 2 3\nText: 4 5 6\nTimeCourse: 7 8 9\n"
+               "Thick: 2\nSCAN BEGIN\n1 0\n2 0\n3 1\n4 1\n5 0\nSCAN END\n");
+    writeBytes(imports + "ms.rtp",
+               "1\nResolutionOfTime: ms\nVersion: 2\nNrOfConditions: 2\n\"A\" 1 1 1 no\n\"B\" 2 2 2 no\n"
+               "Mode: 2\n0 0\n0 0\nBackground: 1 2 3\nText: 4 5 6\nTimeCourse: 7 8 9\nThick: 2\nSCAN BEGIN\n"
+               "0 1 0\n2000 0 1\n4000 0 0\nSCAN END\n");
+    writeBytes(imports + "session.exp", "a.bmp 10\nb.bmp 20\na.bmp 30\n");
+    writeBytes(imports + "codes.ref", "0 0 0 1 1 1 0 0 2 2\n");
+    // The first byte is the entry count plus 8.
+    writeBytes(folderFor(root, "gradient_table_fuzz") + "three.grb",
+               "\vFileVersion: 1\nIncludeBValues: yes\nNrOfEntries: 3\nX Y Z b\n0 0 0 0\n1 0 0 1000\n"
+               "0 0.7071 -0.7071 1000\n");
+    writeBytes(folderFor(root, "gradient_table_fuzz") + "two.grb",
+               "\nFileVersion: 1\nIncludeBValues: no\nNrOfEntries: 2\nX Y Z\n1e0 0 0\n0 1 0\n");
 }
 
 // Region files of our writer: none, and two regions of a 24 x 20 grid.
@@ -435,6 +466,7 @@ int main(int argc, char** argv)
     textSeeds(root);
     spatialSeeds(root);
     stcSeeds(root);
+    importSeeds(root);
     avgSeeds(root);
     scriptAndFormatSeeds(root);
     roiSeeds(root);

@@ -15,6 +15,7 @@ jobs="$(nproc)"
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 ${CXZN_DEBUG_INFO:--g1} -DNDEBUG" \
   -DCXZN_FUZZ=ON -DCXZN_BUILD_TESTS=OFF -DCXZN_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target cxzn_fuzzers
 
@@ -49,6 +50,10 @@ seed_from document/data/project_golden.py project_fuzz v1.fmr v2.fmr v5.fmr v3.d
 seed_from protocols/data/prt_golden.py prt_fuzz v1.prt v2_volumes.prt v2_msec.prt
 seed_from spatial/data/vtc_golden.py vtc_fuzz v1.vtc v2.vtc plain.vdw grad.vdw
 seed_from document/data/amr_golden.py amr_fuzz markers.amr three.amr
+seed_from import/data/dicom_fixtures.py mosaic_pos_fuzz explicit_le.dcm implicit_le.dcm
+# Files of the installed pydicom and nibabel packages, the damaged inputs the
+# tests keep, and projects with their companion files.
+/usr/bin/python3 "$root/fuzz/outside_seeds.py" "$build/fuzz-seeds" "$fixtures" "$root"
 rm -rf "$fixtures"
 
 targets=()

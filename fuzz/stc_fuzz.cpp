@@ -19,7 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto byteAt = [&b](int i) { return i < b.size() ? int(static_cast<unsigned char>(b[i])) : 0; };
     const StcLocation at{QFileInfo(input.path()).absolutePath(), QStringLiteral("run"), QStringLiteral("stc"),
                          1 + byteAt(0) % 4};
-    const StcGeometry g{1 + byteAt(1) % 64, 1 + byteAt(2) % 64, 1 + byteAt(3) % 16, 1 + byteAt(4) % 64};
+    // With the first byte's high bit the geometry is large (up to 4096 x 4096
+    // x 128 x 4096): a header promising gigabytes the files do not hold.
+    const int scale = byteAt(0) & 0x80 ? 64 : 1;
+    const StcGeometry g{(1 + byteAt(1) % 64) * scale, (1 + byteAt(2) % 64) * scale, (1 + byteAt(3) % 16) * (scale / 8 + 1),
+                        (1 + byteAt(4) % 64) * scale};
     const QByteArray fileBytes = b.mid(5);
     for (const QString& name : stcFileNames(at, g.slices)) {
         QFile f(name);

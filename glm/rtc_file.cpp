@@ -1,5 +1,7 @@
 #include "glm/rtc_file.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/feedback.h"
 
 #include <QFile>
@@ -61,7 +63,7 @@ private:
 bool readRTCFirstTimeCourse(const QString& path, int expected, std::vector<float>& out, QString& why)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!openRegularFile(file, kAnyFileSize, QIODevice::Text)) {
         why = QStringLiteral("ERROR: Can not open file !");
         return false;
     }

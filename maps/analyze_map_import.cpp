@@ -1,4 +1,5 @@
 #include "maps/analyze_map_import.h"
+#include "foundation/regular_file.h"
 
 #include "foundation/binary_stream.h"
 
@@ -33,7 +34,7 @@ bool readAnalyzeMap(const dsr& header, const QString& byteOrderName, const QStri
     m.yStart = (kVolumeSide - m.ny) / 2;
     m.zStart = (kVolumeSide - m.nz) / 2;
     QFile file(imagePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         why = file.errorString();
         return false;
     }

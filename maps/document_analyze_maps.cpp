@@ -1,6 +1,7 @@
 // The document's import of an ANALYZE float image as its one anatomical-
 // resolution map (maps/analyze_map_import.h).
 #include "document/cerebrix_zn_doc.h"
+#include "foundation/regular_file.h"
 
 #include "foundation/feedback.h"
 #include "import/headers/header_pages.h"
@@ -21,7 +22,7 @@ int CerebrixZnDoc::loadAnalyzeMaps(const QString& headerPath)
     }
     {
         QFile probe(headerPath);
-        if (!probe.open(QIODevice::ReadOnly)) {
+        if (!openRegularFile(probe)) {
             showQtMessageBox(QStringLiteral("Can not open ANALYZE file !"));
             return 0;
         }
@@ -39,7 +40,7 @@ int CerebrixZnDoc::loadAnalyzeMaps(const QString& headerPath)
     const QString imagePath = headerPath.left(headerPath.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".img");
     {
         QFile probe(imagePath);
-        if (!probe.open(QIODevice::ReadOnly)) {
+        if (!openRegularFile(probe)) {
             showWarningMessageBox(QStringLiteral("ERROR: Could not open ANALYZE file !"));
             return 0;
         }

@@ -1,5 +1,6 @@
 // The document's ".map" files of slice maps (maps/slice_map_file.h).
 #include "document/cerebrix_zn_doc.h"
+#include "foundation/regular_file.h"
 
 #include "foundation/feedback.h"
 #include "maps/slice_map_file.h"
@@ -37,7 +38,7 @@ bool CerebrixZnDoc::loadFMRMaps(const QString& fileName)
 {
     {
         QFile probe(fileName);
-        if (!probe.open(QIODevice::ReadOnly)) {
+        if (!openRegularFile(probe)) {
             showWarningMessageBox(QStringLiteral("ERROR - Can not open FMR maps file !"));
             return false;
         }

@@ -2,6 +2,7 @@
 // addVMPs) and native-resolution maps (saveCMPs, loadCMPs, addCMPs,
 // loadICAOld). Every file is read whole and checked before the store changes.
 #include "document/cerebrix_zn_doc.h"
+#include "foundation/regular_file.h"
 
 #include "app/settings_globals.h"
 #include "foundation/feedback.h"
@@ -204,7 +205,7 @@ bool readNative(const QString& path, const MapFileProbe& probe, const MapStoreNR
 bool canOpen(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly);
+    return openRegularFile(file);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "maps/overlay_lut.h"
+#include "foundation/regular_file.h"
 
 #include <QFile>
 
@@ -24,7 +25,7 @@ OverlayLutParse parseOverlayLutText(const QByteArray& text)
 bool readOverlayLutFile(const QString& path, std::array<int, 60>& values, QString& why)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         why = file.errorString();
         return false;
     }

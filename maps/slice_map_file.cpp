@@ -1,4 +1,5 @@
 #include "maps/slice_map_file.h"
+#include "foundation/regular_file.h"
 
 #include "foundation/binary_stream.h"
 #include "foundation/safe_write.h"
@@ -44,7 +45,7 @@ bool readSliceMapFile(const QString& path, SliceMapHeader& header, std::vector<s
                       QString& why)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         why = file.errorString();
         return false;
     }

@@ -1,4 +1,5 @@
 #include "maps/vmp_file.h"
+#include "foundation/regular_file.h"
 
 #include "foundation/binary_stream.h"
 #include "foundation/safe_write.h"
@@ -140,7 +141,7 @@ bool boxIsSound(const VmpFileHeader& h)
 VmpReadStatus readVmpFileAR(const QString& path, int firstIndex, VmpARFileRecord& out, QString& why, int threads)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         why = file.errorString();
         return VmpReadStatus::CannotOpen;
     }

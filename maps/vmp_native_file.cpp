@@ -1,4 +1,5 @@
 #include "maps/vmp_native_file.h"
+#include "foundation/regular_file.h"
 
 #include "foundation/binary_stream.h"
 #include "foundation/safe_write.h"
@@ -105,7 +106,7 @@ MapFileProbe probeMapFile(const QString& path)
 {
     MapFileProbe probe;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return probe;
     BinaryReader in(&file);
     quint32 magic = 0;
@@ -131,7 +132,7 @@ VmpReadStatus readVmpFileNR(const QString& path, bool magic, MapStoreNR& out, in
                             int* vmrDims)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         why = file.errorString();
         return VmpReadStatus::CannotOpen;
     }
@@ -323,7 +324,7 @@ bool writeVmpFileVersion6(const QString& path, const MapStoreNR& s, int vmrDimX,
 VmpReadStatus readIcaOldFile(const QString& path, IcaOldFileRecord& out, QString& why)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         why = file.errorString();
         return VmpReadStatus::CannotOpen;
     }

@@ -1,5 +1,7 @@
 #include "plots/plot_file.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/feedback.h"
 #include "foundation/safe_write.h"
 
@@ -424,7 +426,7 @@ namespace {
 bool readPlotFileReporting(const QString& fileName, PlotFileRecord& rec)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!openRegularFile(file, kAnyFileSize, QIODevice::Text)) {
         showWarningMessageBox(QStringLiteral("ERROR - Can not open file \"%1\" for reading!").arg(fileName));
         return false;
     }

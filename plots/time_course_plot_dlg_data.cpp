@@ -4,6 +4,8 @@
 // the exports.
 #include "plots/time_course_plot_dlg.h"
 
+#include "foundation/regular_file.h"
+
 #include "app/cerebrix_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
@@ -112,7 +114,7 @@ void TimeCoursePlotDlg::getTimeCourseFromVTC()
     if (n < 1)
         return;
     QFile file(document->LinkedVTCFile);
-    if (document->VTCLinked && !file.open(QIODevice::ReadOnly)) {
+    if (document->VTCLinked && !openRegularFile(file)) {
         document->VTCLinked = false;
         showWarningMessageBox(
             QStringLiteral("ERROR: Unable to open file \"%1\" for reading!").arg(document->LinkedVTCFile), this);

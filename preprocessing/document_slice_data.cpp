@@ -96,7 +96,7 @@ bool CerebrixZnDoc::loadSTCorDWIVolumeFromSliceFiles(int volume, const QString& 
     const StcLocation at{path, prefix, extension, format == -1 ? DataStorageFormat : format};
     const StcGeometry g{rows, columns, nrOfSlices, nrOfVolumes};
     QString why;
-    if (!checkStcGeometry(g, why))
+    if (!checkStcDataFiles(at, g, why))
         return fail(why);
     if (buffer) {
         if (!readStcVolume(at, g, volume, buffer, why))

@@ -1,5 +1,7 @@
 #include "preprocessing/fmr_dmr_probe.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/keyword_text.h"
 #include "foundation/path_helpers.h"
 #include "foundation/string_helpers.h"
@@ -259,7 +261,7 @@ bool probeFmrDmrHeader(const QString& fileName, const QString& projectDir, bool 
                        FmrDmrProbe& out, QString& why)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!openRegularFile(file, kAnyFileSize, QIODevice::Text)) {
         why = QStringLiteral("ERROR - Can not open FMR file: \"%1\" !").arg(fileName);
         return false;
     }

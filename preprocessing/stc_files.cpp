@@ -1,5 +1,7 @@
 #include "preprocessing/stc_files.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/binary_stream.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
@@ -42,7 +44,7 @@ public:
     bool open(const QString& path, const QString& ext, qint64 neededBytes, QString& why)
     {
         m_file.setFileName(path);
-        if (!m_file.open(QIODevice::ReadOnly)) {
+        if (!openRegularFile(m_file)) {
             why = QStringLiteral("ERROR: Can not open .%1 file: %2 !").arg(upperExt(ext), path);
             return false;
         }
@@ -200,6 +202,18 @@ QString trimmedFormat1Prefix(const QString& prefix)
     return prefix;
 }
 
+// Every data file of the format is a regular file holding what the geometry promises.
+bool checkDataFiles(const StcLocation& at, const StcGeometry& g, bool tryOtherExtension, QString& why)
+{
+    for (int s = 0; s < (at.format == 1 ? g.slices : 1); ++s) {
+        MappedStcFile file;
+        if (at.format == 1 ? !openFormat1(at, g, s, file, why, tryOtherExtension)
+                           : !file.open(stcDataFileName(at), at.extension, stcFileSize(at.format, g), why))
+            return false;
+    }
+    return true;
+}
+
 }   // namespace
 
 bool checkStcGeometry(const StcGeometry& g, QString& why)
@@ -274,7 +288,11 @@ bool readStcSliceTimeCourse(const StcLocation& at, const StcGeometry& g, int sli
         why = QStringLiteral("ERROR: Unknown data storage format %1.").arg(at.format);
         return false;
     }
+    // The file must hold what the header promises before anything is allocated.
     MappedStcFile file;
+    if (at.format == 1 ? !openFormat1(at, g, slice, file, why) || !checkFormat1Header(file, at, g, why)
+                       : !file.open(stcDataFileName(at), at.extension, stcFileSize(at.format, g), why))
+        return false;
     const qint64 image = g.imageSamples();
     std::vector<std::int16_t> out;
     try {
@@ -284,12 +302,8 @@ bool readStcSliceTimeCourse(const StcLocation& at, const StcGeometry& g, int sli
         return false;
     }
     if (at.format == 1) {
-        if (!openFormat1(at, g, slice, file, why) || !checkFormat1Header(file, at, g, why))
-            return false;
         file.copySamples(kFormat1HeaderBytes, out.data(), image * g.volumes);
     } else {
-        if (!file.open(stcDataFileName(at), at.extension, stcFileSize(at.format, g), why))
-            return false;
         if (at.format == 2) {
             file.copySamples(qint64(slice) * g.volumes * image * kSampleBytes, out.data(), image * g.volumes);
         } else if (at.format == 3) {
@@ -316,6 +330,8 @@ bool readStcVolume(const StcLocation& at, const StcGeometry& g, int volume, std:
         why = QStringLiteral("ERROR: Unknown data storage format %1.").arg(at.format);
         return false;
     }
+    if (!checkDataFiles(at, g, false, why))
+        return false;
     const qint64 image = g.imageSamples();
     const qint64 n = g.volumeSamples();
     // Read into a scratch volume first so that a failure leaves `out` as it was.
@@ -371,7 +387,7 @@ bool readStcSample(const StcLocation& at, const StcGeometry& g, int slice, int v
     default: why = QStringLiteral("ERROR: Unknown data storage format %1.").arg(at.format); return false;
     }
     QFile file(at.format == 1 ? stcSliceFileName(at, slice) : stcDataFileName(at));
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         why = QStringLiteral("ERROR: Can not open .%1 file: %2 !").arg(upperExt(at.extension), file.fileName());
         return false;
     }
@@ -392,6 +408,17 @@ bool readStcSample(const StcLocation& at, const StcGeometry& g, int slice, int v
     return true;
 }
 
+bool checkStcDataFiles(const StcLocation& at, const StcGeometry& g, QString& why)
+{
+    if (!checkStcGeometry(g, why))
+        return false;
+    if (at.format < 1 || at.format > 4) {
+        why = QStringLiteral("ERROR: Unknown data storage format %1.").arg(at.format);
+        return false;
+    }
+    return checkDataFiles(at, g, false, why);
+}
+
 bool readStcDataSet(const StcLocation& at, const StcGeometry& g, FunctionalDataSet& out, QString& why)
 {
     if (!checkStcGeometry(g, why))
@@ -401,12 +428,8 @@ bool readStcDataSet(const StcLocation& at, const StcGeometry& g, FunctionalDataS
         return false;
     }
     // Every file must hold what the header promises before the data set is allocated.
-    for (int s = 0; s < (at.format == 1 ? g.slices : 1); ++s) {
-        MappedStcFile file;
-        if (at.format == 1 ? !openFormat1(at, g, s, file, why, true)
-                           : !file.open(stcDataFileName(at), at.extension, stcFileSize(at.format, g), why))
-            return false;
-    }
+    if (!checkDataFiles(at, g, true, why))
+        return false;
     FunctionalDataSet data;
     const int layout = at.format == 4 ? kLayoutVoxelMajor : kLayoutVolumeMajor;
     if (!allocateFunctionalDataSet(data, layout, g.volumes, g.volumeSamples(), why))
@@ -431,7 +454,7 @@ bool readStcDataSet(const StcLocation& at, const StcGeometry& g, FunctionalDataS
     } else {
         // Formats 3 and 4 hold the data in memory order: one block read.
         QFile file(stcDataFileName(at));
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (!openRegularFile(file)) {
             why = QStringLiteral("ERROR: Can not open .%1 file: %2 !").arg(upperExt(at.extension), file.fileName());
             return false;
         }

@@ -60,6 +60,9 @@ QStringList stcFileNames(const StcLocation& at, int slices);
 // Expected size in bytes of one file of the format (a slice file for format 1).
 qint64 stcFileSize(int format, const StcGeometry& geometry);
 
+// True when every data file is a regular file holding what the geometry
+// promises; callers check this before they size a buffer from the header.
+[[nodiscard]] bool checkStcDataFiles(const StcLocation& at, const StcGeometry& geometry, QString& why);
 // The V images of one slice (from 0), volume after volume: V * R * C samples.
 [[nodiscard]] bool readStcSliceTimeCourse(const StcLocation& at, const StcGeometry& geometry, int slice,
                                           std::vector<std::int16_t>& images, QString& why);

@@ -19,6 +19,8 @@
 inline constexpr int kMaxAvgDefinitionCurves = 101;
 inline constexpr int kMaxAvgDefinitionEvents = 3000;
 inline constexpr int kMaxAvgDefinitionIntervals = 10;
+// Largest PreInterval, PostInterval or EventDuration (data points) a file may give.
+inline constexpr int kMaxAvgIntervalPoints = 1000000;
 // Baseline tables of the averaging: distinct runs, and curves with a per-curve baseline.
 inline constexpr int kMaxAvgBaselineFiles = 200;
 inline constexpr int kMaxAvgBaselineCurves = 50;

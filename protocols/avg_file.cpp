@@ -1,5 +1,7 @@
 #include "protocols/avg_file.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
 #include "foundation/string_helpers.h"
@@ -61,14 +63,18 @@ QString avgDataNameOfExtension(const QString& extension)
 void setAvgDisplayIntervals(AVGCurve& curve, int preInterval, int eventDuration, int postInterval,
                             const AvgColor& preColor, const AvgColor& postColor)
 {
+    // Readers refuse values past kMaxAvgIntervalPoints; any others saturate.
+    const auto saturated = [](qint64 v) {
+        return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
     curve.nrOfIntervals = 3;
-    curve.intervalStart[0] = -preInterval;
+    curve.intervalStart[0] = saturated(-qint64(preInterval));
     curve.intervalLength[0] = preInterval;
     curve.intervalColor[0] = preColor;
-    curve.intervalStart[1] = preInterval + 1;
+    curve.intervalStart[1] = saturated(qint64(preInterval) + 1);
     curve.intervalLength[1] = eventDuration;
     curve.intervalColor[1] = curve.timeCourseColor1;
-    curve.intervalStart[2] = preInterval + eventDuration + 1;
+    curve.intervalStart[2] = saturated(qint64(preInterval) + eventDuration + 1);
     curve.intervalLength[2] = postInterval;
     curve.intervalColor[2] = postColor;
 }
@@ -115,6 +121,31 @@ public:
         return true;
     }
     bool keywordAndInteger(int& out) { return skip() && integer(out); }
+    // A number of data points of a display interval: a value outside
+    // 0 .. kMaxAvgIntervalPoints is kept as 0 and noted in rangeError().
+    bool keywordAndInterval(int& out, const char* name)
+    {
+        if (!skip())
+            return false;
+        QString w;
+        if (!word(w))
+            return false;
+        bool ok = false;
+        const qlonglong v = w.toLongLong(&ok);
+        out = 0;
+        if (ok && v >= 0 && v <= kMaxAvgIntervalPoints) {
+            out = int(v);
+        } else if (ok && m_rangeError.isEmpty()) {
+            const qsizetype line = m_text.left(m_pos - w.size()).count('\n') + 1;
+            m_rangeError = QStringLiteral("ERROR - The event-related averaging file gives %1 %2 on line %3; it must lie "
+                                          "between 0 and %4!")
+                               .arg(QLatin1String(name), w)
+                               .arg(line)
+                               .arg(kMaxAvgIntervalPoints);
+        }
+        return true;
+    }
+    const QString& rangeError() const { return m_rangeError; }
     bool keywordAndColor(AvgColor& c) { return skip() && integer(c[0]) && integer(c[1]) && integer(c[2]); }
     bool real(double& out)
     {
@@ -159,15 +190,13 @@ private:
 
     QByteArray m_text;
     qsizetype m_pos = 0;
+    QString m_rangeError;
 };
 
 bool readFile(const QString& path, QByteArray& bytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    bytes = f.readAll();
-    return true;
+    QString why;
+    return readRegularFile(path, bytes, why);
 }
 
 bool upperIs(const QString& word, const char* what)
@@ -287,10 +316,14 @@ bool readV4Curve(AvgTokens& t, const AVGDefinition& def, bool keepColor2, AVGCur
         return false;
     int duration = 0;
     AvgColor color2{}, preColor{}, postColor{};
-    if (!t.keywordAndInteger(duration) || !t.keywordAndColor(c.timeCourseColor1) || !t.keywordAndColor(color2) ||
+    if (!t.keywordAndInterval(duration, "EventDuration") || !t.keywordAndColor(c.timeCourseColor1) || !t.keywordAndColor(color2) ||
         !t.keywordAndInteger(c.timeCourseThick) || !t.keywordAndColor(c.stdErrColor) ||
         !t.keywordAndInteger(c.stdErrThick) || !t.keywordAndColor(preColor) || !t.keywordAndColor(postColor)) {
         why = kEndedEarly;
+        return false;
+    }
+    if (!t.rangeError().isEmpty()) {
+        why = t.rangeError();
         return false;
     }
     if (keepColor2)
@@ -361,9 +394,13 @@ AvgReadStatus readV4Header(AvgTokens& t, const AvgReadOptions& options, AVGDefin
     QString points;
     int nrOfFiles = 0;
     if (!t.skip() || !t.word(word) || !t.skip() || !t.word(points) || !t.keywordAndInteger(d.nrOfTimePoints) ||
-        !t.keywordAndInteger(d.preInterval) || !t.keywordAndInteger(d.postInterval) ||
+        !t.keywordAndInterval(d.preInterval, "PreInterval") || !t.keywordAndInterval(d.postInterval, "PostInterval") ||
         !t.keywordAndInteger(d.nrOfCurves) || !t.keywordAndInteger(nrOfFiles)) {
         why = kEndedEarly;
+        return AvgReadStatus::Failed;
+    }
+    if (!t.rangeError().isEmpty()) {
+        why = t.rangeError();
         return AvgReadStatus::Failed;
     }
     d.protocolTimeResolution = word == QLatin1String("Volumes") ? 1 : 2;
@@ -449,10 +486,14 @@ bool readLegacyCurve(AvgTokens& t, AVGDefinition& d, AVGCurve& c, const QString&
     if (d.fileVersion == 3) {
         int duration = 0;
         AvgColor dropped{}, preColor{}, postColor{};
-        if (!t.keywordAndInteger(duration) || !t.keywordAndColor(c.timeCourseColor1) || !t.keywordAndColor(dropped) ||
+        if (!t.keywordAndInterval(duration, "EventDuration") || !t.keywordAndColor(c.timeCourseColor1) || !t.keywordAndColor(dropped) ||
             !t.keywordAndInteger(c.timeCourseThick) || !t.keywordAndColor(c.stdErrColor) ||
             !t.keywordAndInteger(c.stdErrThick) || !t.keywordAndColor(preColor) || !t.keywordAndColor(postColor)) {
             why = kEndedEarly;
+            return false;
+        }
+        if (!t.rangeError().isEmpty()) {
+            why = t.rangeError();
             return false;
         }
         setAvgDisplayIntervals(c, d.preInterval, duration, d.postInterval, preColor, postColor);
@@ -546,8 +587,12 @@ bool parseAvgTextLegacy(const QByteArray& text, const QString& documentType, AVG
     if (d.fileVersion == 3) {
         QString unit, points;
         if (!t.skip() || !t.word(unit) || !t.skip() || !t.word(points) || !t.keywordAndInteger(d.nrOfTimePoints) ||
-            !t.keywordAndInteger(d.preInterval) || !t.keywordAndInteger(d.postInterval)) {
+            !t.keywordAndInterval(d.preInterval, "PreInterval") || !t.keywordAndInterval(d.postInterval, "PostInterval")) {
             why = kEndedEarly;
+            return false;
+        }
+        if (!t.rangeError().isEmpty()) {
+            why = t.rangeError();
             return false;
         }
         d.protocolTimeResolution = unit == QLatin1String("Volumes") ? 1 : 2;

@@ -1,5 +1,7 @@
 #include "document/cerebrix_zn_doc.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/feedback.h"
 #include "protocols/region_time_courses.h"
 
@@ -93,7 +95,7 @@ bool CerebrixZnDoc::getVOITimeCourseOfVTC(const QString& fileName, int voiIndex)
     if (!getInfosFromVTC(fileName))
         return false;
     QFile check(fileName);
-    if (!check.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(check)) {
         showWarningMessageBox(QStringLiteral("ERROR: Unable to open file \"%1\" for reading!").arg(fileName));
         return false;
     }

@@ -1,5 +1,7 @@
 #include "protocols/protocol_imports.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/feedback.h"
 #include "protocols/protocol_model.h"
 
@@ -8,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -18,10 +21,11 @@ std::optional<QByteArray> readWhole(const QString& fileName)
 {
     if (fileName.isEmpty())
         return std::nullopt;
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString why;
+    if (!readRegularFile(fileName, bytes, why))
         return std::nullopt;
-    return f.readAll();
+    return bytes;
 }
 
 // Words separated by white space; each cut to 255 characters.
@@ -38,6 +42,7 @@ public:
         if (m_pos >= m_text.size())
             return false;
         const qsizetype start = m_pos;
+        m_lastStart = start;
         while (m_pos < m_text.size() && !m_text[m_pos].isSpace())
             ++m_pos;
         word = m_text.mid(start, std::min<qsizetype>(m_pos - start, kMaxWordLength));
@@ -58,6 +63,7 @@ public:
         const qsizetype close = m_text.indexOf(u'"', open + 1);
         if (close < 0)
             return false;
+        m_lastStart = open;
         text = m_text.mid(open + 1, std::min<qsizetype>(close - open - 1, kMaxWordLength));
         m_pos = close + 1;
         return true;
@@ -70,6 +76,7 @@ public:
         qsizetype end = m_text.indexOf(u'\n', m_pos);
         if (end < 0)
             end = m_text.size();
+        m_lastStart = m_pos;
         text = m_text.mid(m_pos, end - m_pos);
         if (text.endsWith(u'\r'))
             text.chop(1);
@@ -77,13 +84,23 @@ public:
         return true;
     }
 
+    // Where the last word, quoted text or line began, and the line (from 1) of a position.
+    qsizetype lastStart() const { return m_lastStart; }
+    int lineOf(qsizetype position) const { return int(QStringView(m_text).left(position).count(u'\n')) + 1; }
+
 private:
     QString m_text;
     qsizetype m_pos = 0;
+    qsizetype m_lastStart = 0;
 };
 
-// Leading decimal integer of a word; 0 when it has none.
-int leadingInt(const QString& word, bool* ok = nullptr)
+// Times, durations and volume numbers of an imported protocol: far beyond any
+// run, and small enough that an interval's start plus its length stays exact.
+constexpr int kMaxImportedTime = 100000000;
+
+// The leading decimal integer of a word (its sign included): its length,
+// 0 when the word has none, and its value, unset when it is past qint64.
+qsizetype leadingInteger(const QString& word, std::optional<qint64>& value)
 {
     qsizetype i = 0;
     if (i < word.size() && (word[i] == u'-' || word[i] == u'+'))
@@ -91,13 +108,46 @@ int leadingInt(const QString& word, bool* ok = nullptr)
     const qsizetype digits = i;
     while (i < word.size() && word[i].isDigit())
         ++i;
-    bool good = false;
-    const qint64 v = i > digits ? word.left(i).toLongLong(&good) : 0;
-    if (ok)
-        *ok = good;
-    if (!good)
+    value.reset();
+    if (i == digits)
         return 0;
-    return int(std::clamp<qint64>(v, INT_MIN, INT_MAX));
+    bool ok = false;
+    const qint64 v = word.left(i).toLongLong(&ok);
+    if (ok)
+        value = v;
+    return i;
+}
+
+// The leading integer of a word (0 when it has none), refused with a message
+// naming its line when it lies outside low .. high.
+bool numberInRange(const QString& word, const WordReader& in, qsizetype at, int low, int high, const char* file,
+                   int& out)
+{
+    std::optional<qint64> v;
+    const qsizetype length = leadingInteger(word, v);
+    out = 0;
+    if (length == 0)
+        return true;
+    if (v && *v >= low && *v <= high) {
+        out = int(*v);
+        return true;
+    }
+    showWarningMessageBox(QStringLiteral("ERROR: The %1 file gives the number %2 on line %3; it must lie between %4 and %5.")
+                              .arg(QLatin1String(file), word.left(length))
+                              .arg(in.lineOf(at))
+                              .arg(low)
+                              .arg(high));
+    return false;
+}
+
+// Leading decimal integer of a word, clamped to int; 0 when it has none.
+int leadingInt(const QString& word, bool* ok = nullptr)
+{
+    std::optional<qint64> v;
+    leadingInteger(word, v);
+    if (ok)
+        *ok = v.has_value();
+    return v ? int(std::clamp<qint64>(*v, INT_MIN, INT_MAX)) : 0;
 }
 
 void setLastEnd(ProtocolState& p, int condition, int to)
@@ -129,10 +179,14 @@ bool importPRTFromTDATFile(const QString& fileName, ProtocolState& protocol, flo
     int currentIndex = -1;
     QString word;
     QString previous;
+    qsizetype previousAt = 0;
+    qsizetype wordAt = 0;
     for (;;) {
         previous = word;
+        previousAt = wordAt;
         if (!in.next(word))
             break;
+        wordAt = in.lastStart();
         const QString up = word.toUpper();
         if (up == QLatin1String("HEADER")) {
             const QString key = in.word().toUpper();
@@ -176,9 +230,11 @@ bool importPRTFromTDATFile(const QString& fileName, ProtocolState& protocol, flo
             }
         } else if (up == QLatin1String("SCAN")) {
             const QString event = in.word().toUpper();
-            const int time = leadingInt(previous);
             if (event == QLatin1String("RUNEND"))
                 break;
+            int time = 0;
+            if (!numberInRange(previous, in, previousAt, 0, kMaxImportedTime, "TDAT", time))
+                return false;
             if (event == prefix + QLatin1String("BEGIN")) {
                 if (firstEvent) {
                     baseTime = time;
@@ -203,7 +259,9 @@ bool importPRTFromTDATFile(const QString& fileName, ProtocolState& protocol, flo
                         QStringLiteral("PARSING ERROR in TDAT file: Expected  %1 > %2 < ").arg(prefix, currentName));
                     return false;
                 }
-                const int duration = leadingInt(in.word());
+                int duration = 0;
+                if (!numberInRange(in.word(), in, in.lastStart(), 0, kMaxImportedTime, "TDAT", duration))
+                    return false;
                 if (currentIndex >= 0 && !p.conditions[std::size_t(currentIndex)].from.empty())
                     setLastEnd(p, currentIndex, p.conditions[std::size_t(currentIndex)].from.back() + duration);
             } else if (event == prefix + QLatin1String("BEGINEND")) {
@@ -212,7 +270,9 @@ bool importPRTFromTDATFile(const QString& fileName, ProtocolState& protocol, flo
                     firstEvent = false;
                 }
                 const QString name = in.word();
-                const int duration = leadingInt(in.word());
+                int duration = 0;
+                if (!numberInRange(in.word(), in, in.lastStart(), 0, kMaxImportedTime, "TDAT", duration))
+                    return false;
                 currentName = conditionNameFromText(name);
                 currentIndex = getExistingConditionIndex(p, name);
                 const int start = time - baseTime;
@@ -314,7 +374,8 @@ bool importPRTFromRTPFile(const QString& fileName, ProtocolState& protocol, cons
 
     const bool inMs = p.resolutionOfTime == 2;
     const int placeholder = inMs ? 1000000 : 1000;
-    const int s = inMs ? int(float(run.nrOfSkippedVolumes) * run.TR) : run.nrOfSkippedVolumes;
+    const double skipped = inMs ? double(run.nrOfSkippedVolumes) * run.TR : double(run.nrOfSkippedVolumes);
+    const int s = std::isfinite(skipped) ? int(std::clamp(skipped, double(-kMaxImportedTime), double(kMaxImportedTime))) : 0;
     const int e = inMs ? 0 : 1;
     bool inBaseline = false;
     if (hasBaseline) {
@@ -332,7 +393,8 @@ bool importPRTFromRTPFile(const QString& fileName, ProtocolState& protocol, cons
             continue;
         if (qsizetype(parts.size()) < qsizetype(columns.size()) + 1)
             break;
-        t = leadingInt(parts[0]);
+        if (!numberInRange(parts[0], in, in.lastStart(), -kMaxImportedTime, kMaxImportedTime, "RTP", t))
+            return false;
         const int at = t - s;
         bool anyActive = false;
         for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -376,7 +438,9 @@ bool importVantrelSessionFile(const QString& fileName, ProtocolState& protocol)
         QString number;
         if (!in.next(number))
             break;
-        const int end = leadingInt(number);
+        int end = 0;
+        if (!numberInRange(number, in, in.lastStart(), -kMaxImportedTime, kMaxImportedTime, "session", end))
+            return false;
         const qsizetype dot = word.lastIndexOf(u'.');
         const int c = getConditionIndex(p, dot < 0 ? word : word.left(dot));
         addIntervalAndAllocMem(p, c, previousEnd + 1, end);

@@ -1,5 +1,7 @@
 #include "protocols/prt_file.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/safe_write.h"
 #include "foundation/string_helpers.h"
 
@@ -165,13 +167,13 @@ bool parsePrtText(const QByteArray& bytes, PrtProtocol& out, QString& why)
 
 bool readPrtFile(const QString& path, PrtProtocol& out, QString& why)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString inner;
+    if (!readRegularFile(path, bytes, inner)) {
         why = QStringLiteral("ERROR: Can not open protocol file: \"%1\" !").arg(path);
         return false;
     }
-    QString inner;
-    if (!parsePrtText(file.readAll(), out, inner)) {
+    if (!parsePrtText(bytes, out, inner)) {
         why = QStringLiteral("ERROR: Can not read protocol file \"%1\": %2.").arg(path, inner);
         return false;
     }

@@ -1,5 +1,7 @@
 #include "protocols/region_time_courses.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/binary_stream.h"
 
 #include <QFile>
@@ -208,7 +210,7 @@ bool loadStcSliceForGLM(const StcLocation& at, const StcGeometry& g, int slice, 
 bool readVtcInfo(const QString& path, VtcFileRecord& out, QString& why)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         why = QStringLiteral("ERROR: Unable to open file \"%1\" for reading!").arg(path);
         return false;
     }
@@ -275,7 +277,7 @@ bool regionMeanOfVtcVoxels(const QString& path, const VtcFileRecord& h, const st
     if (!allocateZeros(sum, volumes, why))
         return false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         why = QStringLiteral("ERROR: Unable to open file \"%1\" for reading!").arg(path);
         return false;
     }
@@ -327,7 +329,7 @@ bool regionMeanOfVtcVoxels(const QString& path, const VtcFileRecord& h, const st
 bool readDatTimeCourse(const QString& path, std::vector<float>& out, QString& why)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         why = QStringLiteral("ERROR: Unable to open referenced DAT file > %1 <").arg(path);
         return false;
     }

@@ -1,5 +1,7 @@
 #include "scripting/script_editor_main_window.h"
 
+#include "foundation/regular_file.h"
+
 #include "app/shell_globals.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -508,7 +510,7 @@ void ScriptEditorMainWindow::slotImportScript()
                                                   QStringLiteral("Script files (*.qs)"));
     for (const QString& file : files) {
         QFile in(file);
-        if (!in.open(QIODevice::ReadOnly)) {
+        if (!openRegularFile(in)) {
             feedbackSink().messageBox(
                 MessageKind::Warning, QStringLiteral("Import script failed"),
                 QStringLiteral("The file '") + file + QStringLiteral("' is not readable and cannot be imported."), this);

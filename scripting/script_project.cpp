@@ -1,5 +1,7 @@
 #include "scripting/script_project.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/safe_write.h"
 
 #include <QFile>
@@ -141,7 +143,7 @@ bool fitsXml(const QString& text)
 bool readScriptProjectFile(const QString& path, ScriptProject& out, QString& why)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         why = QStringLiteral("The script project \"%1\" can not be opened.").arg(path);
         return false;
     }

@@ -9,6 +9,18 @@ verb="${1:-build}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${CXZN_BUILD_DIR:-$root/build}"
 jobs="$(nproc)"
+# Line tables only (-g1) by default: backtraces keep their lines, and the
+# build writes and links a fraction of the debug information. CXZN_DEBUG_INFO=-g
+# gives the full information for a debugger.
+debug_info="${CXZN_DEBUG_INFO:--g1}"
+
+# Prints how long the step that just ended took.
+step_start=$SECONDS
+step_done() {
+  local took=$((SECONDS - step_start))
+  printf 'time: %-34s %3dm%02ds\n' "$1" $((took / 60)) $((took % 60))
+  step_start=$SECONDS
+}
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
@@ -16,7 +28,7 @@ packages=(
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libminizip-dev zlib1g-dev qt6-image-formats-plugins
   libgtest-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
-  python3 python3-numpy python3-scipy python3-nibabel python3-pydicom python3-pil python3-vtk9 dcmtk
+  python3 python3-numpy python3-scipy python3-nibabel python3-pydicom python3-pil python3-vtk9 dcmtk python3-sklearn
   clang-14 libclang-rt-14-dev
 )
 
@@ -35,8 +47,10 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $debug_info -DNDEBUG"
 cmake --build "$build" -j "$jobs"
+step_done "build"
 
 case "$verb" in
   run)
@@ -54,14 +68,23 @@ case "$verb" in
       exit 1
     fi
     # The engine tests again, built with address and undefined-behaviour checks.
+    step_done "tests"
+    # Only the programs it runs are built, with assertions kept and at -O1
+    # (the checked code runs several times faster than at -O0).
     asan="$build-sanitize"
-    cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCXZN_SANITIZE=ON -DCXZN_BUILD_BENCH=OFF
-    cmake --build "$asan" -j "$jobs"
+    cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCXZN_SANITIZE=ON -DCXZN_BUILD_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS_DEBUG="-O1 $debug_info"
+    cmake --build "$asan" -j "$jobs" --target cxzn_engine_tests
+    step_done "sanitizer build"
     cd "$asan"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest -L engine -j "$jobs" --output-on-failure --timeout 900
-    # Every file reader under the fuzzer for a short bounded time, all at once.
-    CXZN_FUZZ_BUILD_DIR="$build-fuzz" bash "$root/fuzz/run_fuzzers.sh" "${CXZN_FUZZ_SECONDS:-15}"
+    step_done "sanitizer tests"
+    # Every file reader under the fuzzer for a short bounded time, as many at
+    # once as there are cores.
+    CXZN_FUZZ_BUILD_DIR="$build-fuzz" CXZN_DEBUG_INFO="$debug_info" \
+      bash "$root/fuzz/run_fuzzers.sh" "${CXZN_FUZZ_SECONDS:-15}"
+    step_done "fuzz build and run"
     ;;
   build) ;;
   *)

@@ -1,5 +1,7 @@
 #include "spatial/cps_file.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
@@ -132,7 +134,7 @@ bool parseCpsText(const QString& text, CpsFileRecord& out, QString& why)
 bool readCpsFile(const QString& path, CpsFileRecord& out, QString& why)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         why = QStringLiteral("can not open the file");
         return false;
     }
@@ -173,7 +175,7 @@ void applyCpsRecord(CorrespondingPointsTable& t, const CpsFileRecord& rec)
 
 bool loadCorrespondingPointsFile(const QString& path, CorrespondingPointsTable& t, CpsFileRecord& rec)
 {
-    if (!QFile::exists(path) || !QFile(path).open(QIODevice::ReadOnly)) {
+    if (!isRegularFile(path)) {
         showWarningMessageBox(QStringLiteral("ERROR - Can not open file: \"%1\" !").arg(path));
         return false;
     }

@@ -8,6 +8,8 @@
 // temporary file and leaves the document as it was.
 
 #include "app/settings_globals.h"
+
+#include "foundation/regular_file.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_globals.h"
 #include "foundation/binary_stream.h"
@@ -227,7 +229,7 @@ VtcFileRecord headerOfRun(const CerebrixZnDoc& d, bool vdw, const QString& proto
 bool transposeIntoTarget(const QString& tempName, const QString& target, const VtcFileRecord& header, QString& why)
 {
     QFile temp(tempName);
-    if (!temp.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(temp)) {
         why = QStringLiteral("ERROR - Unable to open temporary file \"%1\"!").arg(tempName);
         return false;
     }

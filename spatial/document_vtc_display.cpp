@@ -4,6 +4,8 @@
 // the display fails with a message.
 
 #include "app/settings_globals.h"
+
+#include "foundation/regular_file.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -80,7 +82,7 @@ bool CerebrixZnDoc::createByteVolumeVTC(int volume, bool interpolate)
         const QString name = !LinkedVDWFile.isEmpty() && LinkedVTCFile.isEmpty() ? LinkedVDWFile : LinkedVTCFile;
         QFile file(name);
         const uchar* mapped = nullptr;
-        if (file.open(QIODevice::ReadOnly) && file.size() >= VTCHeaderSize + 2 * samples)
+        if (openRegularFile(file) && file.size() >= VTCHeaderSize + 2 * samples)
             mapped = file.map(VTCHeaderSize, 2 * samples);
         if (!mapped) {
             showWarningMessageBox(QStringLiteral("ERROR: Unable to open file \"%1\" for reading!").arg(name));

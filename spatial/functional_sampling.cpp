@@ -292,7 +292,10 @@ GridBox completeVtcBox(const GridBox& box, int r, const std::array<int, 3>& exte
 {
     GridBox c;
     for (size_t a = 0; a < 3; ++a) {
-        int end = std::max(0, std::min(box.end[a] + r - 1, extent[a] - 1 - r));
+        // The standard grid of 256 keeps its margin (255 - R); a smaller grid
+        // keeps every whole cell inside it, a larger one the same margin.
+        const int limit = std::min(extent[a], std::max(extent[a], 256) - 1 - r);
+        int end = std::max(0, std::min(box.end[a] + r - 1, limit));
         const int start = std::max(0, std::min(box.start[a], end));
         end -= (end - start) % r;
         c.start[a] = start;

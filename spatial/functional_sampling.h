@@ -93,8 +93,9 @@ void sampleFunctionalVolume(const std::int16_t* source, const FunctionalSourceGe
                             int threads, BoxSearch* search = nullptr);
 
 // Completes a box to whole cells of `resolution` inside a grid of `extent`:
-// end = max(0, min(end + R - 1, extent - 1 - R)), start = max(0, min(start,
-// end)), end -= (end - start) mod R.
+// end = max(0, min(end + R - 1, limit)), start = max(0, min(start, end)),
+// end -= (end - start) mod R, where limit = min(extent, max(extent, 256) - 1 - R):
+// 255 - R on the standard grid, every whole cell on a smaller one.
 [[nodiscard]] GridBox completeVtcBox(const GridBox& box, int resolution, const std::array<int, 3>& extent);
 
 // The grid voxels the cells of a completed box read (one more below the box

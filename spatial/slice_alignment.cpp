@@ -1,5 +1,7 @@
 #include "spatial/slice_alignment.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/3dmath/c3d_matrix.h"
 #include "foundation/keyword_text.h"
 #include "foundation/safe_write.h"
@@ -101,7 +103,7 @@ bool writeSbtFile(const QString& path, const SbtContents& sbt, QString& why)
 bool readSbtFile(const QString& path, int dimZ, SbtContents& out, QString& why)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         why = QStringLiteral("ERROR: Can not open file: \"%1\" !").arg(path);
         return false;
     }

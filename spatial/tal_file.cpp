@@ -1,5 +1,7 @@
 #include "spatial/tal_file.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/safe_write.h"
 
 #include <QFile>
@@ -71,7 +73,7 @@ bool parseTalText(const QString& text, TalairachLandmarks& out, QString& why)
 bool readTalFile(const QString& path, TalairachLandmarks& out, QString& why)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         why = QStringLiteral("ERROR: Can not open TAL file \"%1\" !").arg(path);
         return false;
     }

@@ -1,5 +1,7 @@
 #include "spatial/trf_file.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/keyword_text.h"
 #include "foundation/safe_write.h"
 #include "spatial/transformation_model.h"
@@ -329,7 +331,7 @@ bool readTrfFile(const QString& path, TrfFileRecord& out, QString& why, bool* ol
     if (oldVersion)
         *oldVersion = false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         if (cannotOpen)
             *cannotOpen = true;
         why = QStringLiteral("ERROR: Can not open TRF file \"%1\" !").arg(path);

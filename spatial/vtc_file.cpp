@@ -1,5 +1,7 @@
 #include "spatial/vtc_file.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/binary_stream.h"
 #include "foundation/safe_write.h"
 
@@ -100,7 +102,7 @@ bool readVdwPart(BinaryReader& in, qint64 fileSize, VtcFileRecord& r, QString& w
 bool readVtcFile(const QString& path, bool vdw, bool readData, VtcFileRecord& out, QString& why, bool acceptVersion0)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         why = QStringLiteral("ERROR: Unable to open file \"%1\" for reading!").arg(path);
         return false;
     }

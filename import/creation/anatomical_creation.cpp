@@ -7,6 +7,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "foundation/regular_file.h"
 #include "import/creation/series_files.h"
 #include "import/creation/slice_positions.h"
 #include "import/creation/staged_files.h"
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QImage>
 
 #include <algorithm>
@@ -47,7 +49,8 @@ void restoreStatistics(CerebrixZnDoc& d, const SavedStatistics& s)
 bool loadPixmapSlice(CerebrixZnDoc& d, const QString& file, bool bmp, QString& why)
 {
     QImage image;
-    if (!image.load(file)) {
+    QFile source(file);
+    if (!openRegularFile(source) || !image.load(&source, nullptr)) {
         why = QStringLiteral("ERROR: Can not load image \"%1\" !").arg(file);
         return false;
     }

@@ -2,6 +2,8 @@
 
 #include "document/cerebrix_zn_doc.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
@@ -133,7 +135,7 @@ double maxRawValue(const QString& file, int nrOfImages, int rows, int columns, i
                    int imageHeaderBytes, bool bigEndian, const char* procedure)
 {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(f)) {
         showWarningMessageBox(QStringLiteral("ERROR: File > %1  < not found !").arg(file));
         return -1;
     }

@@ -4,6 +4,8 @@
 
 #include "import/creation/project_creation.h"
 
+#include "foundation/regular_file.h"
+
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -325,7 +327,7 @@ bool readMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIOD
         for (int j = 0; j < V; ++j) {
             const QString file = mosaicSeriesImage(d, run, m, 0, j).load.file;
             QFile f(file);
-            if (!f.open(QIODevice::ReadOnly))
+            if (!openRegularFile(f))
                 return failCreationRun(run, QStringLiteral("Can not open DICOM file: \"%1\" !").arg(file));
             preloaded[size_t(j)] = f.readAll();
             if (preloaded[size_t(j)].size() != f.size())

@@ -1,5 +1,7 @@
 #include "import/creation/gradient_table_file.h"
 
+#include "foundation/regular_file.h"
+
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 
@@ -74,7 +76,7 @@ bool parseGradientTable(const QByteArray& text, int expectedEntries, GradientTab
 bool readGradientTableFile(const QString& fileName, int expectedEntries, GradientTable& out, QString& why)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         why = QStringLiteral("ERROR: Can not open gradient table file \"%1\"!").arg(fileName);
         return false;
     }

@@ -1,5 +1,7 @@
 #include "import/creation/source_discovery.h"
 
+#include "foundation/regular_file.h"
+
 #include "app/shell_globals.h"
 #include "foundation/delimited_sort.h"
 #include "foundation/file_list.h"
@@ -185,7 +187,7 @@ bool isUserSourceFormat(const QString& format)
 bool readUserFormatFile(const QString& path, UserFormatValues& out)
 {
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (path.isEmpty() || !openRegularFile(file, kAnyFileSize, QIODevice::Text))
         return false;
     QTextStream in(&file);
     UserFormatValues v;

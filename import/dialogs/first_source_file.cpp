@@ -1,5 +1,7 @@
 #include "import/dialogs/first_source_file.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/path_helpers.h"
 #include "platform/platform.h"
 
@@ -134,7 +136,7 @@ QString firstSourceFileFilter(const QString& typeName)
 std::optional<UffDialogValues> readUffDialogValues(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!openRegularFile(file, kAnyFileSize, QIODevice::Text))
         return std::nullopt;
     // Bounded: a description holds a dozen pairs.
     const QString text = QString::fromLatin1(file.read(64 * 1024));

@@ -1,5 +1,7 @@
 #include "import/export/dicom_export.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/feedback.h"
 #include "foundation/file_list.h"
 #include "foundation/path_helpers.h"
@@ -71,7 +73,7 @@ bool saveDicomWithOriginalHeader(const QString& sourceFile, const QString& outpu
         return false;
     }
     QFile in(sourceFile);
-    if (!in.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(in)) {
         showWarningMessageBox(QStringLiteral("Can not open DICOM file: \"%1\" !").arg(sourceFile));
         return false;
     }

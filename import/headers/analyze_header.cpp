@@ -1,5 +1,7 @@
 #include "import/headers/analyze_header.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/binary_stream.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -179,7 +181,7 @@ bool checkAnalyzeImageFile(const QString& fileName, const dsr& hdr, QString& why
 bool readAnalyzeHeader(const QString& fileName, QString& byteOrderName, dsr* hdr)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         showQtMessageBox(QStringLiteral("Can not open ANALYZE file !"));
         return false;
     }

@@ -1,5 +1,7 @@
 #include "import/headers/dicom_header.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/feedback.h"
 #include "foundation/string_helpers.h"
 #include "import/headers/dicom_walk.h"
@@ -448,7 +450,7 @@ bool refuseUnreadDicomImage(const QByteArray& bytes, const QString& fileName, bo
 bool readWholeDicomFile(const QString& fileName, QByteArray& data, ImportReport& report)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return report.fail(MessageKind::Plain, QStringLiteral("Can not open DICOM file: \"%1\" !").arg(fileName));
     data = file.readAll();
     if (data.size() != file.size())
@@ -496,7 +498,7 @@ bool parseMultiSliceDicomFile(const QString& fileName, dcmhdr* hdr, multi_dcm_in
 bool checkYokogawaMRIFile(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(1024))
+    if (!openRegularFile(file) || !file.seek(1024))
         return false;
     const QByteArray b = file.read(4);
     return b.size() == 4 && b == QByteArray("\x02\x00\x00\x00", 4);

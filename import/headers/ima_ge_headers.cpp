@@ -1,5 +1,7 @@
 #include "import/headers/ima_ge_headers.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/feedback.h"
 #include "import/headers/byte_view.h"
 
@@ -76,7 +78,7 @@ void readGEHeaderBytes(const QByteArray& bytes, bool bigEndian, gehdr& hdr)
 void readSiemensIMAHeader(const QString& fileName, const QString& byteOrder, imahdr* hdr)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         showWarningMessageBox(QStringLiteral("ERROR: Can not open .IMA file \"%1\" !").arg(fileName));
         return;
     }
@@ -86,7 +88,7 @@ void readSiemensIMAHeader(const QString& fileName, const QString& byteOrder, ima
 bool readGEHeader(const QString& fileName, const QString& byteOrder, gehdr* hdr)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         showWarningMessageBox(QStringLiteral("ERROR: Can not open GE file \"%1\" !").arg(fileName));
         return false;
     }

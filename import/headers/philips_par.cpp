@@ -1,5 +1,7 @@
 #include "import/headers/philips_par.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/feedback.h"
 #include "foundation/string_helpers.h"
 #include "import/headers/text_numbers.h"
@@ -406,7 +408,7 @@ bool philipsRecLayout(const philipshdr& par, PhilipsRecLayout& layout, QString& 
 bool readPhilipsHeader(const QString& fileName, philipshdr* hdr)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         showWarningMessageBox(QStringLiteral("ERROR: Can not open PHILIPS file \"%1\" !").arg(fileName));
         return false;
     }

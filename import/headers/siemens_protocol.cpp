@@ -1,5 +1,7 @@
 #include "import/headers/siemens_protocol.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/feedback.h"
 #include "foundation/string_helpers.h"
 #include "import/headers/text_numbers.h"
@@ -187,7 +189,7 @@ bool getSiemensDicomInfo(const QString& fileName, int* nrOfSlices, int* baseReso
                          int* nrOfVolumes, int* sliceOrder, int* repetitionTime, int* echoTime)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         showWarningMessageBox(QStringLiteral("ERROR: File \"%1\" not found !").arg(fileName));
         return false;
     }

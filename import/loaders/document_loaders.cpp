@@ -3,6 +3,8 @@
 
 #include "document/cerebrix_zn_doc.h"
 
+#include "foundation/regular_file.h"
+
 #include "app/settings_globals.h"
 #include "app/shell_globals.h"
 #include "import/headers/dicom_header.h"
@@ -85,7 +87,7 @@ void storeImage(CerebrixZnDoc& d, LoadedImage& image)
 bool readFile(const QString& fileName, QByteArray& bytes, const char* openMessage)
 {
     QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly)) {
+    if (openRegularFile(file)) {
         const qint64 size = file.size();
         bytes.resize(size);
         if (file.read(bytes.data(), size) == size)

@@ -1,5 +1,7 @@
 #include "import/loaders/scanner_loaders.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/binary_stream.h"
 #include "import/headers/ima_ge_headers.h"
 
@@ -75,7 +77,7 @@ bool loadForeignImage(const QString& fileName, const ForeignImageRequest& rq, co
                       ForeignRange& range, ScanGeometry& geo, LoadedImage& image, ImportReport& report)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return report.warn(QStringLiteral("ERROR: File > ") + fileName + QStringLiteral("  < not found !"));
     if (rq.rows <= 0 || rq.columns <= 0 || rq.dataType < 1 || rq.dataType > 4 || rq.imageIndex < 0 ||
         rq.interleave < 0 || rq.fileHeaderBytes < 0 || rq.imageHeaderBytes < 0 ||

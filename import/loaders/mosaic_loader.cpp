@@ -1,5 +1,7 @@
 #include "import/loaders/scanner_loaders.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/string_helpers.h"
 #include "import/headers/dicom_header.h"
 #include "import/headers/dicom_walk.h"
@@ -298,7 +300,7 @@ bool loadMosaicImaTile(const QString& fileName, int tileRows, int tileColumns, i
                        const LoaderSettings& set, ScanGeometry& geo, LoadedImage& image, ImportReport& report)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return report.warn(QStringLiteral("ERROR: Can not open mosaic .IMA file \"%1\" !").arg(fileName));
     MosaicTileRequest rq{tileRows, tileColumns, 1, 0, 0};
     const MosaicTileRequest shown{tileRows, tileColumns, 1, 0, tileIndex};

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -322,7 +323,11 @@ TEST(FunctionalBox, SearchRulesAndCompletion)
         {{{57, 52, 59}, {231, 196, 197}}, 3, {256, 256, 256}, {{57, 52, 59}, {231, 196, 197}}},   // 58 x 48 x 46
         {{{10, 0, 3}, {255, 255, 255}}, 3, {256, 256, 256}, {{10, 0, 3}, {250, 252, 252}}},        // at most 252
         {{{5, 5, 5}, {20, 21, 22}}, 2, {64, 40, 30}, {{5, 5, 5}, {21, 21, 23}}},
-        {{{5, 5, 5}, {60, 39, 29}}, 1, {64, 40, 30}, {{5, 5, 5}, {60, 38, 28}}},                    // inside a small grid
+        {{{5, 5, 5}, {60, 39, 29}}, 1, {64, 40, 30}, {{5, 5, 5}, {60, 39, 29}}},                    // inside a small grid
+        // A grid of 128 keeps every whole cell: 42 cells of 3 from the searched box 1 .. 125.
+        {{{1, 1, 1}, {125, 125, 125}}, 3, {128, 128, 128}, {{1, 1, 1}, {127, 127, 127}}},
+        {{{0, 0, 0}, {127, 128, 126}}, 3, {128, 128, 128}, {{0, 0, 0}, {126, 126, 126}}},
+        {{{0, 0, 0}, {127, 127, 127}}, 2, {128, 128, 128}, {{0, 0, 0}, {128, 128, 128}}},
         {{{4096, 4096, 4096}, {0, 0, 0}}, 3, {256, 256, 256}, {{2, 2, 2}, {2, 2, 2}}},
     };
     for (const Case& c : cases) {
@@ -353,4 +358,61 @@ TEST(FunctionalCells, MeansOfPositiveValuesRoundHalfUpAndSkipOutsideVoxels)
     EXPECT_EQ(out[1], 0);
     reduceToCells(w, {{0, 0, 0}, {2, 2, 2}}, 1, 1, out);
     EXPECT_EQ(out, (std::vector<std::int16_t>{3, 4, 0, 0, 0, 0, 0, 0}));
+}
+
+// On a grid of 128 every cell that fits is kept: the cells of the completed
+// searched box equal numpy's cell means over the whole grid.
+TEST(FunctionalCells, SmallGridKeepsEveryWholeCellAgainstNumpy)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    const std::array<int, 3> dims{128, 128, 128};
+    std::vector<std::int16_t> v(size_t(128) * 128 * 128);
+    std::mt19937 rng(96);
+    std::uniform_int_distribution<int> value(-40, 200);
+    for (auto& x : v)
+        x = std::int16_t(value(rng));
+    FunctionalWorkVolume work{dims, v.data()};
+    BoxSearch search;
+    search.found = true;
+    search.lowest = {0, 0, 0};
+    search.highest = {127, 127, 127};
+    const GridBox box = completeVtcBox(search.box(dims), 3, dims);
+    std::vector<std::int16_t> cells;
+    reduceToCells(work, box, 3, 2, cells);
+    ASSERT_EQ(cells.size(), size_t(42) * 42 * 42);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile raw(dir.filePath("grid.raw"));
+    ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+    raw.write(reinterpret_cast<const char*>(v.data()), qint64(v.size() * sizeof(std::int16_t)));
+    raw.close();
+    // Cells at 1, 4, ... as long as the cell c - 1 .. c + 1 lies in the grid.
+    const char* script = R"(
+import sys, numpy as np
+v = np.fromfile(sys.argv[1], dtype='<i2').astype(np.float64).reshape(128, 128, 128)
+pos = [c for c in range(1, 128, 3) if c + 1 <= 127]
+out = np.zeros((len(pos),) * 3)
+for a, k in enumerate(pos):
+    for b, j in enumerate(pos):
+        for c, i in enumerate(pos):
+            block = v[k - 1:k + 2, j - 1:j + 2, i - 1:i + 2]
+            good = block[block > 0]
+            out[a, b, c] = np.floor(good.mean() + 0.5) if good.size else 0
+print(len(pos), int(np.count_nonzero(out)))
+print(' '.join(str(int(x)) for x in out.ravel()))
+)";
+    const std::vector<std::vector<double>> ref = referenceLines(QString::fromLatin1(script), {raw.fileName()});
+    ASSERT_EQ(ref.size(), 2u);
+    ASSERT_EQ(ref[0].size(), 2u);
+    EXPECT_EQ(ref[0][0], 42.0);
+    ASSERT_EQ(ref[1].size(), cells.size());
+    qint64 nonZero = 0;
+    qint64 differ = 0;
+    for (size_t n = 0; n < cells.size(); ++n) {
+        nonZero += cells[n] != 0;
+        differ += double(cells[n]) != ref[1][n];
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(double(nonZero), ref[0][1]);
 }

@@ -1,5 +1,7 @@
 #include "views/slice/contrast_brightness_dlg.h"
 
+#include "foundation/regular_file.h"
+
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
@@ -22,7 +24,7 @@ bool isType(const CerebrixZnDoc& doc, const char* ext)
 bool canOpenIn(const QString& folder, const QString& name)
 {
     QFile file(QDir(folder).filePath(name));
-    return file.open(QIODevice::ReadOnly);
+    return openRegularFile(file);
 }
 
 }   // namespace

@@ -1,5 +1,7 @@
 #include "views/slice/region_time_course.h"
 
+#include "foundation/regular_file.h"
+
 #include "plots/time_course_plot_data.h"
 
 #include <QtEndian>
@@ -54,7 +56,7 @@ void VtcSamples::useMemory(const std::uint16_t* data, size_t count)
 bool VtcSamples::openFile(const QString& path, qint64 headerSize, QString& why)
 {
     m_file.setFileName(path);
-    if (path.isEmpty() || !m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    if (path.isEmpty() || !openRegularFile(m_file, kAnyFileSize, QIODevice::Unbuffered)) {
         why = QStringLiteral("ERROR: Unable to open file \"%1\" for reading!").arg(path);
         return false;
     }

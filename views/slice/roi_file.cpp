@@ -1,5 +1,7 @@
 #include "views/slice/roi_file.h"
 
+#include "foundation/regular_file.h"
+
 #include "foundation/safe_write.h"
 
 #include <QFile>
@@ -207,7 +209,7 @@ bool parseRoiText(const QByteArray& text, const RoiSliceGrid& grid, RoiFileRecor
 bool readRoiFile(const QString& path, const RoiSliceGrid& grid, RoiFileRecord& out, QString& why)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         why = QStringLiteral("can not open %1").arg(path);
         return false;
     }

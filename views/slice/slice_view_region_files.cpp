@@ -4,6 +4,8 @@
 
 #include "views/slice/cerebrix_zn_view.h"
 
+#include "foundation/regular_file.h"
+
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -75,7 +77,7 @@ bool CerebrixZnView::loadFMRROIs(QString fileName)
     if (!isFMR(m_doc))
         return false;
     CerebrixZnDoc& d = *m_doc;
-    if (QFile file(fileName); !file.open(QIODevice::ReadOnly)) {
+    if (QFile file(fileName); !openRegularFile(file)) {
         showWarningMessageBox(
             QStringLiteral("ERROR: Can not open .ROI file for loading previously defined regions-of-interest !"), this);
         return false;

@@ -114,7 +114,8 @@ def reference(d, C, R, S, V, dims, res, thr, m, raw):
     for axis, col in ((0, 2), (1, 1), (2, 0)):
         lo, hi = above[:, col].min(), above[:, col].max()
         start, end = max(lo, 1), (min(hi + 1, dims[axis] - 3) if hi > 0 else 0)
-        end = max(0, min(end + res - 1, dims[axis] - 1 - res))
+        # Every whole cell of a grid smaller than 256; 255 - R on the standard grid.
+        end = max(0, min(end + res - 1, min(dims[axis], max(dims[axis], 256) - 1 - res)))
         start = max(0, min(start, end))
         end -= (end - start) % res
         box += [int(start), int(end)]

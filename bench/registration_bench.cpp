@@ -1,0 +1,95 @@
+// Registration numerics on 256^3 volumes: the cubic direct B-spline transform
+// of doubles (mirror boundaries) and the recursive Gaussian of bytes (sigma 2),
+// each on one thread and on all cores.
+
+#include "app/settings_globals.h"
+#include "registration/bspline.h"
+#include "registration/masks.h"
+#include "registration/pyramid.h"
+
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kN = 256;
+
+const std::vector<unsigned char>& head()
+{
+    static const std::vector<unsigned char> v = [] {
+        std::vector<unsigned char> out(size_t(kN) * kN * kN);
+        size_t i = 0;
+        for (int z = 0; z < kN; ++z)
+            for (int y = 0; y < kN; ++y)
+                for (int x = 0; x < kN; ++x, ++i) {
+                    const double r = std::sqrt((x - 128.0) * (x - 128.0) + (y - 120.0) * (y - 120.0) +
+                                               (z - 130.0) * (z - 130.0));
+                    out[i] = (unsigned char)(r < 90.0 ? 120 + (x * 7 + y * 3 + z) % 60 : 8 + (x + y) % 5);
+                }
+        return out;
+    }();
+    return v;
+}
+
+void useThreads(int threads)
+{
+    NrOfWorkerThreads = threads > 0 ? threads : QThread::idealThreadCount();
+}
+
+void directBsplineCubic(benchmark::State& state, int threads)
+{
+    useThreads(threads);
+    const std::vector<double> in(head().begin(), head().end());
+    std::vector<double> out(in.size());
+    for (auto _ : state) {
+        directBsplineMirror(in.data(), out.data(), kN, kN, kN, 3);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["threads"] = NrOfWorkerThreads;
+}
+
+void anisoGauss(benchmark::State& state, int threads)
+{
+    useThreads(threads);
+    std::vector<unsigned char> out(head().size());
+    for (auto _ : state) {
+        anisoGauss3d(head().data(), out.data(), kN, kN, kN, 2.0, 2.0, 2.0, nullptr);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["threads"] = NrOfWorkerThreads;
+}
+
+void cubicPyramid(benchmark::State& state, int threads)
+{
+    useThreads(threads);
+    for (auto _ : state) {
+        unsigned char* levels[4] = {};
+        long xs[4], ys[4], zs[4];
+        pyramid(head().data(), 4, levels, xs, ys, zs, kN, kN, kN, 1, 2);
+        benchmark::DoNotOptimize(levels[3]);
+        freePyramidLevels(levels, 4);
+    }
+    state.counters["threads"] = NrOfWorkerThreads;
+}
+
+// One thread, and "Threads": all cores.
+void BM_DirectBsplineCubic(benchmark::State& state) { directBsplineCubic(state, 1); }
+void BM_DirectBsplineCubicThreads(benchmark::State& state) { directBsplineCubic(state, 0); }
+void BM_AnisoGauss3d(benchmark::State& state) { anisoGauss(state, 1); }
+void BM_AnisoGauss3dThreads(benchmark::State& state) { anisoGauss(state, 0); }
+void BM_CubicPyramid4Levels(benchmark::State& state) { cubicPyramid(state, 1); }
+void BM_CubicPyramid4LevelsThreads(benchmark::State& state) { cubicPyramid(state, 0); }
+
+} // namespace
+
+BENCHMARK(BM_DirectBsplineCubic)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DirectBsplineCubicThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AnisoGauss3d)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AnisoGauss3dThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CubicPyramid4Levels)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CubicPyramid4LevelsThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();

@@ -1,0 +1,108 @@
+#include "foundation/regular_file.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString shown(const QString& path)
+{
+    return QStringLiteral("\"%1\"").arg(path);
+}
+
+bool checkSize(qint64 size, qint64 maxBytes, const QString& path, QString& why)
+{
+    if (size <= maxBytes)
+        return true;
+    why = QStringLiteral("%1 is larger than %2 bytes").arg(shown(path)).arg(maxBytes);
+    return false;
+}
+
+}   // namespace
+
+bool openRegularFile(QFile& file, QString& why, qint64 maxBytes, QIODevice::OpenMode extraMode)
+{
+    const QString path = file.fileName();
+    const QIODevice::OpenMode mode = QIODevice::ReadOnly | extraMode;
+    if (file.isOpen())
+        file.close();
+    if (path.isEmpty()) {
+        why = QStringLiteral("no file name");
+        return false;
+    }
+    // The program's own embedded files.
+    if (path.startsWith(u':')) {
+        if (!file.open(mode)) {
+            why = QStringLiteral("can not open %1").arg(shown(path));
+            return false;
+        }
+        if (!checkSize(file.size(), maxBytes, path, why)) {
+            file.close();
+            return false;
+        }
+        return true;
+    }
+    // Opened without waiting, so a pipe with no writer can not block the
+    // open, and checked on that handle.
+    const QByteArray native = QFile::encodeName(path);
+    int fd = -1;
+    do {
+        fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        why = QStringLiteral("can not open %1: %2").arg(shown(path), QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = QStringLiteral("%1 is not a regular file").arg(shown(path));
+        return false;
+    }
+    if (!checkSize(qint64(st.st_size), maxBytes, path, why)) {
+        ::close(fd);
+        return false;
+    }
+    // Then opened by its name (so the file keeps it); it must be the file checked.
+    const bool opened = file.open(mode);
+    struct stat now {};
+    const bool same = opened && ::fstat(file.handle(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+    ::close(fd);
+    if (!same) {
+        file.close();
+        why = QStringLiteral("can not open %1").arg(shown(path));
+        return false;
+    }
+    return true;
+}
+
+bool openRegularFile(QFile& file, qint64 maxBytes, QIODevice::OpenMode extraMode)
+{
+    QString why;
+    return openRegularFile(file, why, maxBytes, extraMode);
+}
+
+bool readRegularFile(const QString& path, QByteArray& out, QString& why, qint64 maxBytes)
+{
+    QFile file(path);
+    if (!openRegularFile(file, why, maxBytes))
+        return false;
+    const qint64 size = file.size();
+    QByteArray bytes = file.read(size);
+    if (bytes.size() != size) {
+        why = QStringLiteral("can not read %1: %2").arg(shown(path), file.errorString());
+        return false;
+    }
+    out.swap(bytes);
+    return true;
+}
+
+bool isRegularFile(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}

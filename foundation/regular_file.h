@@ -1,0 +1,35 @@
+#pragma once
+// Outside files are opened for reading only through these. A name that
+// points at a device, a pipe or a folder would block the reader or feed it
+// without end, so only regular files (after links are followed) are opened,
+// and never one larger than the format allows.
+//
+//   QFile file(path);
+//   if (!openRegularFile(file, why, kMaxPrtFileSize)) return false;
+//
+//   QByteArray bytes;
+//   if (!readRegularFile(path, bytes, why)) return false;
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <limits>
+
+// No bound beyond the file's own size.
+inline constexpr qint64 kAnyFileSize = std::numeric_limits<qint64>::max();
+
+// Opens `file` (its name already set) for reading when it names a regular
+// file of at most `maxBytes`; otherwise leaves it closed and says why
+// ("can not open ...", "... is not a regular file", "... is larger than N bytes").
+bool openRegularFile(QFile& file, QString& why, qint64 maxBytes = kAnyFileSize,
+                     QIODevice::OpenMode extraMode = QIODevice::NotOpen);
+// The same for callers that need no reason.
+bool openRegularFile(QFile& file, qint64 maxBytes = kAnyFileSize, QIODevice::OpenMode extraMode = QIODevice::NotOpen);
+
+// Reads the whole of a regular file of at most `maxBytes`: never more than
+// the size it had when it was opened.
+bool readRegularFile(const QString& path, QByteArray& out, QString& why, qint64 maxBytes = kAnyFileSize);
+
+// True when `path` names a regular file (after links are followed).
+bool isRegularFile(const QString& path);

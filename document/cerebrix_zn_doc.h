@@ -111,6 +111,14 @@ public:
     // Saves the current mesh of the linked 3D view of an anatomical document;
     // false when there is none or the file could not be written.
     bool saveMesh(const QString& fileName);
+    // Every vertex of the current mesh takes the packed colour (no redraw).
+    void setMeshColor(int r, int g, int b);
+    // The current mesh is drawn transparent with the given opacity (no redraw).
+    void renderMeshTransparent(float opacity);
+    // Morphing runs of the current mesh; false without a 3D view or engine.
+    bool morphMesh(int iterations, int updatePeriod, float smoothingForce, float surfaceFindingForce,
+                   int findIntensity, bool smoothingMode, bool showProgress);
+    bool morphSurfaceToFindVMRValue(int findIntensity, int iterations1, int iterations2);
 
     // ---- Slice projects: FMR, DMR and AMR files, saving, links, slice edits ----
     // Defined in document/amr_document.cpp, project_document.cpp, document_save.cpp,

@@ -99,6 +99,26 @@ inline void unitize(TVec3<T>& v)
         v = v / std::sqrt(l);
 }
 
+// ---- Triangles
+// The plane of the triangle (a, b, c): the unit normal n of (b - a) x (c - a)
+// and the offset d = -n . a; all zero for a degenerate triangle.
+template <class T>
+inline TVec4<T> triangle_plane(const TVec3<T>& a, const TVec3<T>& b, const TVec3<T>& c)
+{
+    TVec3<T> n = cross(b - a, c - a);
+    const T l = norm(n);
+    if (l == T(0))
+        return TVec4<T>();
+    n = n / l;
+    return TVec4<T>(n, -(n * a));
+}
+
+template <class T>
+inline T triangle_area(const TVec3<T>& a, const TVec3<T>& b, const TVec3<T>& c)
+{
+    return T(0.5) * norm(cross(b - a, c - a));
+}
+
 // ---- 4-vectors
 
 template <class T>

@@ -2,6 +2,7 @@
 
 #include "foundation/binary_stream.h"
 #include "foundation/feedback.h"
+#include "foundation/regular_file.h"
 #include "foundation/safe_write.h"
 
 #include <QFile>
@@ -16,7 +17,7 @@ QString damaged(const QString& fileName, const QString& what)
 
 bool openRegular(QFile& file)
 {
-    return QFileInfo(file.fileName()).isFile() && file.open(QIODevice::ReadOnly);
+    return openRegularFile(file);
 }
 
 qint64 bytesLeft(const QFile& file, const BinaryReader& in)

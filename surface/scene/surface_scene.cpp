@@ -3,7 +3,10 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "surface/mesh/mesh_normals.h"
+#include "surface/mesh/mesh_transformations.h"
 #include "surface/mesh/nearest_vertex.h"
+#include "surface/mesh/sphere_mesh.h"
+#include "surface/mesh/surface_reconstruction.h"
 #include "surface/mesh/srf_file.h"
 
 #include <QDir>
@@ -129,8 +132,11 @@ void SurfaceScene::deleteAllMeshes()
 
 void SurfaceScene::detachLinkedData(SurfaceMesh& m)
 {
-    if (m.linkedMeshOn)
+    if (m.linkedMeshOn) {
+        if (m.linkedMeshFile)
+            morphing.keepSurfaceAreaConstant = false;
         m.dropLink(-1);
+    }
     for (auto& c : m_components)
         c->beforeMeshRead();
     std::vector<int>().swap(m.stripElements);
@@ -269,6 +275,122 @@ void SurfaceScene::reportLoaded(const SurfaceMesh& m, const QString& fileName)
     appendLogLine(QStringLiteral("// # vertices:  %1").arg(m.nrOfVertices));
     appendLogLine(QStringLiteral("// # triangles: %1").arg(m.nrOfTriangles));
     analyzeNrOfNeighbors(m, false);
+    appendLogLine(edgeStatisticsLine(::computeAverageSegmentLength(m)));
+}
+
+double SurfaceScene::computeAverageSegmentLength(bool log)
+{
+    maxEdgeLength = 0;
+    minEdgeLength = 1000;
+    const SurfaceMesh* m = current();
+    if (!m)
+        return 0;
+    const EdgeStatistics st = ::computeAverageSegmentLength(*m);
+    maxEdgeLength = st.maxEdgeLength;
+    minEdgeLength = st.minEdgeLength;
+    if (log)
+        appendLogLine(edgeStatisticsLine(st));
+    return st.mean;
+}
+
+SurfaceMesh* SurfaceScene::placeBuiltMesh(SurfaceMesh&& built, bool addToScene, bool keepBuiltColors)
+{
+    SurfaceMesh* slot = nullptr;
+    if (addToScene) {
+        slot = takeFreeSlot();
+        if (!slot)
+            return nullptr;
+    } else {
+        deleteAllMeshes();
+        slot = &meshes[0];
+    }
+    if (!keepBuiltColors) {
+        built.convexColor = slot->convexColor;
+        built.concaveColor = slot->concaveColor;
+    }
+    dropDisplayList(*slot);
+    *slot = std::move(built);
+    resetCutPlanes(*slot);
+    slot->useDisplayList = false;
+    slot->displayListValid = false;
+    slot->fileName = QStringLiteral("untitled.srf");
+    if (addToScene) {
+        setCurrentMesh(meshCount);
+        ++meshCount;
+    } else {
+        meshCount = 1;
+        setCurrentMesh(0);
+    }
+    currentFileName = slot->fileName;
+    m_events->titleChanged(currentFileName);
+    m_events->workspaceListChanged();
+    m_events->sceneOverviewChanged();
+    return slot;
+}
+
+bool SurfaceScene::createSurface(const QString& nrOfTriangles, float radius, float cx, float cy, float cz,
+                                 bool addToScene)
+{
+    const int level = sphereLevelForTriangles(nrOfTriangles);
+    if (level < 0) {
+        showWarningMessageBox(
+            QStringLiteral("A sphere mesh has 1280, 5120, 20480, 81920 or 327680 triangles, not \"%1\".").arg(nrOfTriangles));
+        return false;
+    }
+    if (addToScene && meshCount >= kMeshCapacity) {
+        takeFreeSlot();  // says why
+        return false;
+    }
+    SurfaceMesh sphere;
+    QString why;
+    showBusyCursor();
+    const bool built = buildSphereMesh(level, radius, cx, cy, cz, sphere, why);
+    hideBusyCursor();
+    if (!built) {
+        showWarningMessageBox(why);
+        return false;
+    }
+    if (!placeBuiltMesh(std::move(sphere), addToScene))
+        return false;
+    if (!addToScene) {
+        view.rotationX = 180;
+        view.rotationY = 0;
+        view.rotationZ = 0;
+        view.translationX = 0;
+        view.translationY = 0;
+        view.translationZ = -500;
+        view.orthoRange = 400;
+    }
+    m_events->redraw();
+    return true;
+}
+
+bool SurfaceScene::mergeMeshes(const std::vector<int>& selection, const QString& srfFileName)
+{
+    if (meshCount < 2) {
+        showInfoMessageBox(QStringLiteral("INFO - You need at least two meshes before you can use this function"));
+        return false;
+    }
+    std::vector<const SurfaceMesh*> chosen;
+    for (int index : selection) {
+        if (index < 0 || index >= meshCount)
+            continue;
+        chosen.push_back(&meshes[index]);
+    }
+    // Assembled beside the table, so a refusal leaves the scene as it was.
+    SurfaceMesh merged;
+    QString why;
+    showBusyCursor();
+    const bool ok = mergeMeshRecords(chosen, merged, why);
+    hideBusyCursor();
+    if (!ok) {
+        showInfoMessageBox(why);
+        return false;
+    }
+    SurfaceMesh* slot = placeBuiltMesh(std::move(merged), false, true);
+    slot->fileName = srfFileName;
+    currentFileName.clear();
+    return srfFileName.isEmpty() || saveMesh(srfFileName, true);
 }
 
 bool SurfaceScene::loadMesh(const QString& fileName, bool fromMoviePlayer)

@@ -10,6 +10,7 @@
 #include "surface/mesh/color_codes.h"
 #include "surface/mesh/mesh_topology.h"
 #include "surface/mesh/surface_mesh.h"
+#include "surface/scene/morphing_parameters.h"
 #include "surface/scene/vwp_file.h"
 
 #include <QString>
@@ -22,6 +23,13 @@ class QObject;
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+struct SurfaceTransformation
+{
+    std::array<float, 3> translation{0, 0, 0};
+    std::array<float, 3> rotation{0, 0, 0};
+    std::array<float, 3> scale{1, 1, 1};
+};
 
 // What a scene tells its window; the default does nothing.
 class SceneEvents
@@ -76,6 +84,12 @@ public:
     float sceneCenterX = 128, sceneCenterY = 128, sceneCenterZ = 128;
     ViewingParams view;
     PaintColorTables paint;
+    MorphingParameters morphing;
+    // Mesh transformations: the order of the axis rotations and the
+    // parameters last read from a TRF file.
+    QString rotationOrder = QStringLiteral("XYZ");
+    SurfaceTransformation storedTransformation;
+    float transparencyAlpha = 0.4f;  // opacity of transparent meshes
     int workerThreads = 1;
     // GL names the renderer frees at its next frame.
     std::vector<std::uint32_t> droppedDisplayLists, droppedTextures;
@@ -104,6 +118,33 @@ public:
     // Counts a filled slot in and makes it current.
     void commitSlot(SurfaceMesh* slot);
 
+    // Puts a mesh built elsewhere into the scene: alone (the scene emptied
+    // first) or beside the others as the new current mesh. Null (with a
+    // message) when the table is full; the built mesh is then dropped.
+    SurfaceMesh* placeBuiltMesh(SurfaceMesh&& built, bool addToScene, bool keepBuiltColors = false);
+    // A sphere of "1280" ... "327680" triangles about the centre; the scene is
+    // unchanged when the count is none of those or the table is full.
+    bool createSurface(const QString& nrOfTriangles, float radius, float centerX, float centerY, float centerZ,
+                       bool addToScene);
+
+    // The staircase surface of the document's segmented volume (its secondary
+    // volume while that is shown) replaces the scene, with the viewpoint and
+    // lights set for it; the scene is unchanged when it can not be built.
+    bool reconstructSurface(const CerebrixZnDoc& doc, bool extendedNeighbors);
+    // Pushes the current mesh (or its linked coordinates) outward along the
+    // rising intensity of the document's volume in 100 passes. Vertices whose
+    // sampling cell lies outside the volume stay where they are.
+    bool createGreyMatterSurfaceFromDilatedData(const CerebrixZnDoc& doc, bool useLinkedMesh);
+    // Mean edge length of the current mesh; with `log` the statistics line goes to the log.
+    double computeAverageSegmentLength(bool log);
+    float maxEdgeLength = 0, minEdgeLength = 1000;
+
+    // Joins the listed meshes (table indices, in that order) into one mesh that
+    // replaces the scene and is saved under `srfFileName`. Time courses and
+    // sphere mappings are not merged until their modules attach them. The
+    // scene is unchanged when fewer than two meshes are given.
+    bool mergeMeshes(const std::vector<int>& selection, const QString& srfFileName);
+
     // Replaces the scene by the mesh of the file (and its ".vwp" viewpoint);
     // the scene is unchanged when the file can not be read.
     bool loadMesh(const QString& fileName, bool fromMoviePlayer = false);
@@ -126,6 +167,10 @@ public:
     // Nearest vertex of the current mesh to mesh point (q, r, p); -1 when none.
     int findClosestVertexToVoxel(float p, float q, float r, bool useLinked);
     bool isSurfLeftHemisphere() const;
+    // The centre of meshes built for the document's volume (half the framing
+    // cube when the volume is offset or in Talairach millimetres, else half the
+    // volume, in voxel sizes, 1 when unknown).
+    static void meshCentreFor(const CerebrixZnDoc& doc, float& x, float& y, float& z);
     // Marks the current mesh in the document's anatomical volume (border value 235).
     void projectMeshIntoVMR(CerebrixZnDoc& doc) const;
 

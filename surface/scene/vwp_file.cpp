@@ -1,5 +1,6 @@
 #include "surface/scene/vwp_file.h"
 
+#include "foundation/regular_file.h"
 #include "foundation/safe_write.h"
 
 #include <QFile>
@@ -119,7 +120,7 @@ bool parseVwpText(const QString& text, ViewingParams& params, QString& why)
 bool readVwpFile(const QString& fileName, ViewingParams& params, QString& why)
 {
     QFile file(fileName);
-    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file, 1 << 16)) {
         why = QStringLiteral("Can not open file !");
         return false;
     }

@@ -3,6 +3,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "surface/mesh/mesh_exports.h"
 #include "surface/mesh/srf_file.h"
 #include "surface/scene/surface_scene.h"
 
@@ -113,4 +114,70 @@ bool loadViewingParamsCommand(SurfaceScene& scene)
         return false;
     scene.events().redraw();
     return true;
+}
+
+namespace {
+
+// Asks for the export's name; empty (after a redraw) when cancelled.
+QString exportName(SurfaceScene& scene, const QString& title, const QString& dir, const QString& filter,
+                   const QString& extension)
+{
+    const QString chosen = chooseSaveFileName(nullptr, title, dir, filter);
+    if (chosen.isEmpty()) {
+        scene.events().redraw();
+        return {};
+    }
+    return withExtension(chosen, extension);
+}
+
+bool writeExport(SurfaceScene& scene, const QString& name, const QByteArray& text, const QString& extension)
+{
+    QString why;
+    showBusyCursor();
+    const bool ok = writeMeshExport(name, text, extension, why);
+    hideBusyCursor();
+    if (!ok)
+        showQtMessageBox(why);
+    scene.events().redraw();
+    return ok;
+}
+
+}  // namespace
+
+bool exportMeshAsDXFCommand(SurfaceScene& scene)
+{
+    SurfaceMesh* m = scene.current();
+    if (!m)
+        return false;
+    const QString name = exportName(scene, QStringLiteral("Save DXF File"), QString(),
+                                    QStringLiteral("DXF files (*.dxf)"), QStringLiteral("dxf"));
+    return !name.isEmpty() && writeExport(scene, name, dxfText(*m), QStringLiteral("dxf"));
+}
+
+bool exportMeshAsSTLCommand(SurfaceScene& scene, bool mirrorZ)
+{
+    SurfaceMesh* m = scene.current();
+    if (!m)
+        return false;
+    enteringModalDlg();
+    const QString name = exportName(scene, QStringLiteral("Save STL File"), getCurrentDir(),
+                                    QStringLiteral("STL files (*.stl)"), QStringLiteral("stl"));
+    leavingModalDlg();
+    return !name.isEmpty() && writeExport(scene, name, stlText(*m, mirrorZ), QStringLiteral("stl"));
+}
+
+bool exportMeshAsVRMLCommand(SurfaceScene& scene, bool mirrorZ,
+                             const std::function<std::optional<VrmlColors>()>& askColors)
+{
+    SurfaceMesh* m = scene.current();
+    if (!m)
+        return false;
+    const QString name = exportName(scene, QStringLiteral("Save WRL File"), getCurrentDir(),
+                                    QStringLiteral("VRML V1.0 files (*.wrl)"), QStringLiteral("wrl"));
+    if (name.isEmpty())
+        return false;
+    const std::optional<VrmlColors> colors = askColors ? askColors() : std::optional<VrmlColors>(VrmlColors::PerVertex);
+    if (!colors)
+        return false;
+    return writeExport(scene, name, vrmlText(*m, mirrorZ, *colors, scene.paint), QStringLiteral("wrl"));
 }

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 class CerebrixZnDoc;
 class SurfaceScene;
 class QWidget;
@@ -18,4 +21,12 @@ bool saveMeshCommand(SurfaceScene& scene, const CerebrixZnDoc* associatedDoc);
 // or empty when nothing was read.
 QString loadLinkedMeshCommand(SurfaceScene& scene, QWidget* parent = nullptr);
 bool saveViewingParamsCommand(SurfaceScene& scene);
+
+// Exports of the current mesh; `mirrorZ` as the view draws it. The VRML
+// export asks for its colour mode through `askColors` (nothing is written
+// when that returns no mode).
+enum class VrmlColors;
+bool exportMeshAsDXFCommand(SurfaceScene& scene);
+bool exportMeshAsSTLCommand(SurfaceScene& scene, bool mirrorZ);
+bool exportMeshAsVRMLCommand(SurfaceScene& scene, bool mirrorZ, const std::function<std::optional<VrmlColors>()>& askColors);
 bool loadViewingParamsCommand(SurfaceScene& scene);

@@ -1,0 +1,437 @@
+#include "surface/mesh/mesh_decimation.h"
+
+#include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+#include "surface/mesh/mesh_topology.h"
+
+#include <QMultiMap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct MeshEdge
+{
+    int a = 0, b = 0;  // a survives a collapse
+    float x = 0, y = 0, z = 0;
+    float cost = 0;
+    float length = 0;
+};
+
+// A per-vertex triangle list of at most 99 entries during the run.
+constexpr int kMaxTrianglesInRun = 99;
+
+class Decimator
+{
+public:
+    Decimator(SurfaceMesh& m, bool byShape) : m(m), byShape(byShape) {}
+
+    bool run(int target, DecimationResult& result);
+
+private:
+    float key(const MeshEdge& e) const { return byShape ? e.cost : e.length; }
+
+    void evaluate(MeshEdge& e)
+    {
+        Quadric q = quadrics[e.a];
+        q += quadrics[e.b];
+        float x, y, z;
+        if (q.optimize(&x, &y, &z)) {
+            e.x = x;
+            e.y = y;
+            e.z = z;
+            e.cost = float(q.evaluate(x, y, z));
+        } else {
+            const double es = q.evaluate(m.vertexX[e.a], m.vertexY[e.a], m.vertexZ[e.a]);
+            const double eo = q.evaluate(m.vertexX[e.b], m.vertexY[e.b], m.vertexZ[e.b]);
+            const int at = eo <= es ? e.b : e.a;
+            e.x = m.vertexX[at];
+            e.y = m.vertexY[at];
+            e.z = m.vertexZ[at];
+            e.cost = float(std::min(es, eo));
+        }
+        const float dx = m.vertexX[e.a] - m.vertexX[e.b], dy = m.vertexY[e.a] - m.vertexY[e.b],
+                    dz = m.vertexZ[e.a] - m.vertexZ[e.b];
+        e.length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+
+    void enqueue(int index) { queue.insert(key(edges[size_t(index)]), index); }
+    void dequeue(int index) { queue.remove(key(edges[size_t(index)]), index); }
+
+    int otherEnd(const MeshEdge& e, int v) const { return e.a == v ? e.b : e.a; }
+
+    void trianglesOfEdge(int a, int b, int& first, int& second) const
+    {
+        first = second = -1;
+        for (int t : tris[size_t(a)]) {
+            if (removedTri[size_t(t)])
+                continue;
+            const int* c = &m.triangles[3 * size_t(t)];
+            if ((c[0] == b || c[1] == b || c[2] == b)) {
+                if (first < 0)
+                    first = t;
+                else if (second < 0)
+                    second = t;
+            }
+        }
+    }
+
+    bool collapse(int edgeIndex, int t1, int t2);
+    void mergeRings(int a, int b);
+
+    SurfaceMesh& m;
+    bool byShape;
+    std::vector<Quadric> quadrics;
+    std::vector<MeshEdge> edges;
+    std::vector<std::vector<int>> edgesOf;
+    std::vector<std::vector<int>> tris;
+    std::vector<unsigned char> removedVertex, removedTri;
+    QMultiMap<float, int> queue;
+};
+
+bool Decimator::run(int target, DecimationResult& result)
+{
+    const int n = m.nrOfVertices;
+    VertexTrianglesTable table;
+    table.buildFor(m);
+    result.nonReciprocalLinks = checkNeighborReciprocity(m, true);
+    appendLogLine(QStringLiteral("// # of non-reciprocal neighbor links: %1").arg(result.nonReciprocalLinks));
+    result.removedNonTriangleEdges = removeVertexNeighborsWithoutTriangleEdge(m, table);
+    appendLogLine(QStringLiteral("// # of removed non-triangle edges: %1").arg(result.removedNonTriangleEdges));
+
+    removedVertex.assign(size_t(n), 0);
+    removedTri.assign(size_t(m.nrOfTriangles), 0);
+    tris.resize(size_t(n));
+    for (int v = 0; v < n; ++v) {
+        const auto list = table.trianglesOf(v);
+        tris[size_t(v)].assign(list.begin(), list.end());
+    }
+    initializeQuadrics(m, quadrics);
+    edgesOf.resize(size_t(n));
+    edges.reserve(100000);
+    for (int v = 0; v < n; ++v) {
+        const QVector<int>& ring = m.neighbors->neighborLists[v];
+        for (int k = 0; k < m.neighbors->neighborCounts[v]; ++k) {
+            const int w = ring[k];
+            if (v >= w)
+                continue;
+            int first = -1, second = -1;
+            getTrianglesOfEdge(m, table, v, w, first, second);
+            if (first < 0 || second < 0)
+                continue;
+            MeshEdge e;
+            e.a = v;
+            e.b = w;
+            evaluate(e);
+            edges.push_back(e);
+            const int index = int(edges.size()) - 1;
+            enqueue(index);
+            edgesOf[size_t(v)].push_back(index);
+            edgesOf[size_t(w)].push_back(index);
+        }
+    }
+
+    const int budget = n - target;
+    const VertexNeighbors& nb = *m.neighbors;
+    while (result.collapses < budget && !queue.isEmpty()) {
+        // The smallest key; among equal keys the one inserted last.
+        auto head = queue.begin();
+        const int index = head.value();
+        queue.erase(head);
+        const MeshEdge e = edges[size_t(index)];
+        const int a = e.a, b = e.b;
+        if (removedVertex[size_t(a)] || removedVertex[size_t(b)])
+            continue;
+        bool thin = false;
+        for (int k = 0; k < nb.neighborCounts[b] && !thin; ++k) {
+            const int w = nb.neighborLists[b][k];
+            thin = w != a && nb.neighborCounts[w] <= 4;
+        }
+        if (thin || nb.neighborCounts[a] + nb.neighborCounts[b] - 4 > 15)
+            continue;
+        ++result.collapses;
+        int t1 = -1, t2 = -1;
+        trianglesOfEdge(a, b, t1, t2);
+        if (t1 < 0 || t2 < 0)
+            continue;
+        if (!collapse(index, t1, t2)) {
+            result.why = QStringLiteral("Internal Error - Too many triangles for vertex!");
+            return false;
+        }
+    }
+
+    // Renumbering: every vertex moves down by the removed vertices up to and including it.
+    std::vector<int> newIndex(size_t(n), 0);
+    int removedSoFar = 0;
+    for (int v = 0; v < n; ++v) {
+        removedSoFar += removedVertex[size_t(v)];
+        newIndex[size_t(v)] = v - removedSoFar;
+    }
+    const int kept = n - removedSoFar;
+    bool reportedRemoved = false;
+    VertexNeighbors& rings = *m.neighbors;
+    for (int v = 0; v < n; ++v) {
+        if (removedVertex[size_t(v)])
+            continue;
+        const int to = newIndex[size_t(v)];
+        m.vertexX[to] = m.vertexX[v];
+        m.vertexY[to] = m.vertexY[v];
+        m.vertexZ[to] = m.vertexZ[v];
+        m.normalX[to] = m.normalX[v];
+        m.normalY[to] = m.normalY[v];
+        m.normalZ[to] = m.normalZ[v];
+        m.colorCodes[to] = m.colorCodes[v];
+        QVector<int> ring = rings.neighborLists[v];
+        ring.resize(rings.neighborCounts[v]);
+        for (int& w : ring) {
+            if (removedVertex[size_t(w)] && !reportedRemoved) {
+                showInfoMessageBox(QStringLiteral("Internal Error - assignment of removed neighbor vertex"));
+                reportedRemoved = true;
+            }
+            w = std::clamp(newIndex[size_t(w)], 0, std::max(kept - 1, 0));
+        }
+        rings.neighborCounts[to] = int(ring.size());
+        rings.neighborLists[to] = std::move(ring);
+    }
+    int keptTriangles = 0;
+    for (int t = 0; t < m.nrOfTriangles; ++t) {
+        if (removedTri[size_t(t)])
+            continue;
+        for (int k = 0; k < 3; ++k)
+            m.triangles[3 * size_t(keptTriangles) + k] = newIndex[size_t(m.triangles[3 * size_t(t) + k])];
+        ++keptTriangles;
+    }
+    m.nrOfVertices = kept;
+    m.nrOfTriangles = keptTriangles;
+    m.vertexX.resize(size_t(kept));
+    m.vertexY.resize(size_t(kept));
+    m.vertexZ.resize(size_t(kept));
+    m.normalX.resize(size_t(kept));
+    m.normalY.resize(size_t(kept));
+    m.normalZ.resize(size_t(kept));
+    m.colorCodes.resize(size_t(kept));
+    m.triangles.resize(3 * size_t(keptTriangles));
+    rings.neighborCounts.resize(kept);
+    rings.neighborLists.resize(kept);
+    m.topologyChanged();
+    return true;
+}
+
+bool Decimator::collapse(int edgeIndex, int t1, int t2)
+{
+    const MeshEdge e = edges[size_t(edgeIndex)];
+    const int a = e.a, b = e.b;
+    removedTri[size_t(t1)] = removedTri[size_t(t2)] = 1;
+    std::vector<int>& ta = tris[size_t(a)];
+    ta.erase(std::remove_if(ta.begin(), ta.end(), [&](int t) { return t == t1 || t == t2; }), ta.end());
+    for (int t : tris[size_t(b)]) {
+        if (removedTri[size_t(t)] || t == t1 || t == t2)
+            continue;
+        if (int(ta.size()) >= kMaxTrianglesInRun)
+            return false;
+        ta.push_back(t);
+    }
+    for (int t : {t1, t2}) {
+        const int* c = &m.triangles[3 * size_t(t)];
+        for (int k = 0; k < 3; ++k) {
+            if (c[k] == a || c[k] == b)
+                continue;
+            std::vector<int>& list = tris[size_t(c[k])];
+            list.erase(std::remove(list.begin(), list.end(), t), list.end());
+            break;
+        }
+    }
+    quadrics[size_t(a)] += quadrics[size_t(b)];
+    const float ax = m.vertexX[a], ay = m.vertexY[a], az = m.vertexZ[a];
+    const float far = 2.0f * e.length;
+    if (std::abs(e.x - ax) > far || std::abs(e.y - ay) > far || std::abs(e.z - az) > far) {
+        m.vertexX[a] = 0.5f * (ax + m.vertexX[b]);
+        m.vertexY[a] = 0.5f * (ay + m.vertexY[b]);
+        m.vertexZ[a] = 0.5f * (az + m.vertexZ[b]);
+    } else {
+        m.vertexX[a] = e.x;
+        m.vertexY[a] = e.y;
+        m.vertexZ[a] = e.z;
+    }
+    std::vector<int>& ea = edgesOf[size_t(a)];
+    for (auto it = ea.begin(); it != ea.end(); ++it)
+        if (otherEnd(edges[size_t(*it)], a) == b) {
+            ea.erase(it);
+            break;
+        }
+    for (int i : ea) {
+        MeshEdge& other = edges[size_t(i)];
+        dequeue(i);
+        const int o = otherEnd(other, a);
+        other.a = a;
+        other.b = o;
+        evaluate(other);
+        enqueue(i);
+    }
+    for (int i : edgesOf[size_t(b)]) {
+        MeshEdge& other = edges[size_t(i)];
+        dequeue(i);
+        const int o = otherEnd(other, b);
+        if (o == a)
+            continue;
+        bool known = false;
+        for (int j : ea) {
+            const MeshEdge& x = edges[size_t(j)];
+            known = known || x.a == o || x.b == o;
+        }
+        if (known)
+            continue;
+        other.a = a;
+        other.b = o;
+        evaluate(other);
+        enqueue(i);
+        ea.push_back(i);
+    }
+    for (int t : tris[size_t(b)])
+        for (int k = 0; k < 3; ++k)
+            if (m.triangles[3 * size_t(t) + k] == b)
+                m.triangles[3 * size_t(t) + k] = a;
+    tris[size_t(b)].clear();
+    const QVector<int> oldRingOfB = m.neighbors->neighborLists[b].mid(0, m.neighbors->neighborCounts[b]);
+    mergeRings(a, b);
+    VertexNeighbors& nb = *m.neighbors;
+    for (int w : oldRingOfB) {
+        if (removedVertex[size_t(w)]) {
+            showWarningMessageBox(QStringLiteral("Internal Error - Neighbor referenced which is already removed!"));
+            continue;
+        }
+        if (w == a)
+            continue;
+        QVector<int>& ring = nb.neighborLists[w];
+        ring.resize(nb.neighborCounts[w]);
+        for (int x : ring)
+            if (removedVertex[size_t(x)])
+                showWarningMessageBox(
+                    QStringLiteral("Internal Error - Neighbor of neighbor referenced which is already removed!"));
+        if (!ring.contains(b))
+            showWarningMessageBox(QStringLiteral("Internal Error - Nbr does not have source vertex as nbr!"));
+        if (!ring.contains(a)) {
+            const qsizetype at = ring.indexOf(b);
+            if (at >= 0)
+                ring[at] = a;
+        } else {
+            ring.removeAll(b);
+        }
+        nb.neighborCounts[w] = int(ring.size());
+    }
+    removedVertex[size_t(b)] = 1;
+    return true;
+}
+
+void Decimator::mergeRings(int a, int b)
+{
+    VertexNeighbors& nb = *m.neighbors;
+    const QVector<int> ringA = nb.neighborLists[a].mid(0, nb.neighborCounts[a]);
+    const QVector<int> ringB = nb.neighborLists[b].mid(0, nb.neighborCounts[b]);
+    const qsizetype p = ringA.indexOf(b);
+    const qsizetype q = ringB.indexOf(a);
+    if (p < 0 || q < 0)
+        return;
+    QVector<int> merged = ringA.mid(0, p);
+    auto take = [&](int w) {
+        if (w != a && !ringA.contains(w))
+            merged.push_back(w);
+    };
+    for (qsizetype k = q + 1; k < ringB.size(); ++k)
+        take(ringB[k]);
+    for (qsizetype k = 0; k < q; ++k)
+        take(ringB[k]);
+    for (qsizetype k = p + 1; k < ringA.size(); ++k)
+        merged.push_back(ringA[k]);
+    nb.neighborCounts[a] = int(merged.size());
+    nb.neighborLists[a] = merged;
+}
+
+}  // namespace
+
+void initializeQuadrics(const SurfaceMesh& m, std::vector<Quadric>& quadrics)
+{
+    quadrics.assign(size_t(m.nrOfVertices), Quadric());
+    for (int t = 0; t < m.nrOfTriangles; ++t) {
+        const int* c = &m.triangles[3 * size_t(t)];
+        const Vec3 a(m.vertexX[c[0]], m.vertexY[c[0]], m.vertexZ[c[0]]);
+        const Vec3 b(m.vertexX[c[1]], m.vertexY[c[1]], m.vertexZ[c[1]]);
+        const Vec3 d(m.vertexX[c[2]], m.vertexY[c[2]], m.vertexZ[c[2]]);
+        const Vec4 plane = triangle_plane(a, b, d);
+        const double area = triangle_area(a, b, d);
+        Quadric q;
+        q.init(plane[0], plane[1], plane[2], plane[3], area);
+        q *= area;
+        for (int k = 0; k < 3; ++k)
+            quadrics[size_t(c[k])] += q;
+    }
+}
+
+DecimationResult decimateMesh(SurfaceMesh& mesh, int target, bool byShapeChange)
+{
+    DecimationResult result;
+    if (!mesh.holdsMesh() || !mesh.neighbors || target >= mesh.nrOfVertices || target < 0) {
+        result.why = QStringLiteral("The target must be below the mesh's vertex count.");
+        return result;
+    }
+    // A copy of the geometry and topology: the mesh changes only on success.
+    SurfaceMesh work;
+    work.surfaceType = mesh.surfaceType;
+    work.nrOfVertices = mesh.nrOfVertices;
+    work.nrOfTriangles = mesh.nrOfTriangles;
+    work.vertexX = mesh.vertexX;
+    work.vertexY = mesh.vertexY;
+    work.vertexZ = mesh.vertexZ;
+    work.normalX = mesh.normalX;
+    work.normalY = mesh.normalY;
+    work.normalZ = mesh.normalZ;
+    work.colorCodes = mesh.colorCodes;
+    work.triangles = mesh.triangles;
+    work.neighbors = std::make_unique<VertexNeighbors>(*mesh.neighbors);
+    work.topologyChanged();
+    Decimator decimator(work, byShapeChange);
+    try {
+        if (!decimator.run(target, result)) {
+            showWarningMessageBox(result.why);
+            return result;
+        }
+    } catch (const std::bad_alloc&) {
+        result.why = QStringLiteral("Insufficient memory!");
+        showWarningMessageBox(result.why);
+        return result;
+    }
+    mesh.nrOfVertices = work.nrOfVertices;
+    mesh.nrOfTriangles = work.nrOfTriangles;
+    mesh.vertexX = std::move(work.vertexX);
+    mesh.vertexY = std::move(work.vertexY);
+    mesh.vertexZ = std::move(work.vertexZ);
+    mesh.normalX = std::move(work.normalX);
+    mesh.normalY = std::move(work.normalY);
+    mesh.normalZ = std::move(work.normalZ);
+    mesh.colorCodes = std::move(work.colorCodes);
+    mesh.triangles = std::move(work.triangles);
+    mesh.neighbors = std::move(work.neighbors);
+    mesh.topologyChanged();
+    mesh.noDeletedRegions = hasNoDeletedRegions(mesh);
+    appendLogLine(QStringLiteral(" "));
+    appendLogLine(QStringLiteral("// Decimated mesh properties:"));
+    appendLogLine(QStringLiteral("// # vertices:  %1").arg(mesh.nrOfVertices));
+    appendLogLine(QStringLiteral("// # triangles: %1").arg(mesh.nrOfTriangles));
+    analyzeNrOfNeighbors(mesh, true);
+    result.completed = true;
+    return result;
+}
+
+QString decimatedMeshName(const QString& meshFileName, int target)
+{
+    const QString base = removeExtension(getFileNameFromFullFileName(meshFileName));
+    const QString count = target >= 1000 && target % 1000 == 0 ? QStringLiteral("%1k").arg(target / 1000)
+                                                                : QString::number(target);
+    return base + QStringLiteral("_D%1.srf").arg(count);
+}
+
+int proposedDecimationTarget(int nrOfVertices)
+{
+    return nrOfVertices <= 100000 ? nrOfVertices / 3 : 80000;
+}

@@ -1,0 +1,46 @@
+#include "surface/view/create_mesh_dlg.h"
+
+#include "document/cerebrix_zn_doc.h"
+#include "surface/scene/surface_scene.h"
+
+CreateMeshDlg::CreateMeshDlg(QWidget* parent) : QDialog(parent)
+{
+    setupUi(this);
+    setModal(true);
+    connect(m_CreateMeshBtn, &QPushButton::clicked, this, &CreateMeshDlg::CreateSimpleSurface);
+    connect(m_ReconstructBtn, &QPushButton::clicked, this, &CreateMeshDlg::ReconstructSurface);
+    connect(m_CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CreateMeshDlg::CreateSimpleSurface()
+{
+    m_choice = Choice::Sphere;
+    accept();
+}
+
+void CreateMeshDlg::ReconstructSurface()
+{
+    m_choice = Choice::Reconstruct;
+    accept();
+}
+
+bool runCreateMeshDialog(SurfaceScene& scene, const CerebrixZnDoc& doc, bool extendedByDefault, QWidget* parent)
+{
+    CreateMeshDlg dlg(parent);
+    dlg.setObjectName(QStringLiteral("CreateMeshDlg"));
+    dlg.UseExtendedNeighborsOp->setChecked(extendedByDefault);
+    bool built = false;
+    if (dlg.exec() == QDialog::Accepted) {
+        if (dlg.choice() == CreateMeshDlg::Choice::Reconstruct) {
+            built = scene.reconstructSurface(doc, dlg.UseExtendedNeighborsOp->isChecked());
+        } else if (dlg.choice() == CreateMeshDlg::Choice::Sphere) {
+            // Text that is no number gives radius 0, as typed.
+            const float radius = dlg.RadiusEd->text().toFloat();
+            float cx, cy, cz;
+            SurfaceScene::meshCentreFor(doc, cx, cy, cz);
+            built = scene.createSurface(dlg.NrOfTrianglesCmBx->currentText(), radius, cx, cy, cz, false);
+        }
+    }
+    scene.events().redraw();
+    return built;
+}

@@ -1,0 +1,145 @@
+// Mesh decimation: a sphere reduced to a third stays a closed manifold with
+// rings that follow its triangles; the quadrics against numpy; the shape
+// error against VTK's quadric decimation; proposed names and targets.
+
+#include "foundation/recording_feedback.h"
+#include "surface/mesh/mesh_decimation.h"
+#include "surface/mesh/sphere_mesh.h"
+#include "tests/support/python_reference.h"
+#include "tests/surface/mesh_test_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+// Closed, manifold, Euler characteristic 2, rings wound like the triangles.
+void expectClosedSphere(const SurfaceMesh& m)
+{
+    EXPECT_TRUE(checkMeshInvariants(m).isEmpty()) << checkMeshInvariants(m).toStdString();
+    std::map<std::pair<int, int>, int> directed;
+    std::set<std::array<int, 3>> oriented;
+    for (int t = 0; t < m.nrOfTriangles; ++t) {
+        const int* k = &m.triangles[3 * t];
+        for (int e = 0; e < 3; ++e) {
+            ++directed[{k[e], k[(e + 1) % 3]}];
+            oriented.insert({k[e], k[(e + 1) % 3], k[(e + 2) % 3]});
+        }
+    }
+    int bad = 0;
+    for (const auto& [edge, count] : directed)
+        bad += count != 1 || !directed.count({edge.second, edge.first});
+    EXPECT_EQ(bad, 0) << "every edge in exactly two triangles, opposite ways";
+    EXPECT_EQ(m.nrOfVertices - int(directed.size()) / 2 + m.nrOfTriangles, 2);
+    int badRing = 0;
+    for (int v = 0; v < m.nrOfVertices; ++v) {
+        const QVector<int>& ring = m.neighbors->ring(v);
+        for (int k = 0; k < ring.size(); ++k)
+            badRing += !oriented.count({v, ring[k], ring[(k + 1) % ring.size()]});
+    }
+    EXPECT_EQ(badRing, 0);
+}
+
+TEST(MeshDecimation, SphereToAThirdStaysAClosedManifold)
+{
+    RecordingFeedback feedback;
+    for (bool byShape : {true, false}) {
+        SCOPED_TRACE(byShape ? "shape change" : "edge length");
+        SurfaceMesh m;
+        QString why;
+        ASSERT_TRUE(buildSphereMesh(4, 50, 128, 128, 128, m, why));
+        ASSERT_EQ(m.nrOfVertices, 2562);
+        m.colorCodes[2561] = 10004;
+        const DecimationResult r = decimateMesh(m, 800, byShape);
+        ASSERT_TRUE(r.completed) << r.why.toStdString();
+        EXPECT_EQ(m.nrOfVertices, 800);
+        EXPECT_EQ(m.nrOfTriangles, 2 * 800 - 4);
+        expectClosedSphere(m);
+        EXPECT_EQ(r.nonReciprocalLinks, 0);
+    }
+    EXPECT_TRUE(feedback.logLines.contains("// # vertices:  800"));
+    EXPECT_TRUE(feedback.logLines.contains("// # of neighbors histogram:"));
+    EXPECT_TRUE(feedback.messages.empty()) << "no internal error";
+}
+
+TEST(MeshDecimation, QuadricsAgreeWithNumpy)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    SurfaceMesh m = meshFrom({{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {1, 1, 2}}, {{{0, 1, 2}}, {{0, 3, 1}}, {{0, 2, 3}}});
+    std::vector<Quadric> q;
+    initializeQuadrics(m, q);
+    const auto ref = referenceNumbers(
+        "import numpy as np\n"
+        "p = np.array([[0, 0, 0], [2, 0, 0], [0, 3, 0], [1, 1, 2]], float)\n"
+        "Q = np.zeros((4, 4))\n"
+        "for a, b, c in [(0, 1, 2), (0, 3, 1), (0, 2, 3)]:\n"
+        "    n = np.cross(p[b] - p[a], p[c] - p[a]); area = np.linalg.norm(n) / 2; n /= np.linalg.norm(n)\n"
+        "    plane = np.append(n, -n @ p[a])\n"
+        "    Q += area * np.outer(plane, plane)\n"
+        "print(*Q[np.triu_indices(4)])\n");
+    ASSERT_EQ(ref.size(), 10u);
+    const double ours[10] = {q[0].a2, q[0].ab, q[0].ac, q[0].ad, q[0].b2, q[0].bc, q[0].bd, q[0].c2, q[0].cd, q[0].d2};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_NEAR(ours[i], ref[size_t(i)], 1e-12) << i;
+}
+
+TEST(MeshDecimation, ShapeErrorWithinOneAndAHalfOfVtk)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "vtk");
+    RecordingFeedback feedback;
+    QTemporaryDir dir;
+    const QString input = dir.filePath("in.srf");
+    runMeshFixture({"sphere", input, "4", "0.15"});
+    SurfaceMesh m = readMeshOrFail(input);
+    ASSERT_TRUE(decimateMesh(m, 800, true).completed);
+    QString why;
+    ASSERT_TRUE(writeSrfFile(dir.filePath("ours.srf"), m, why));
+    const auto d = referenceNumbers(
+        "import sys, struct, numpy as np, vtk\n"
+        "sys.path.insert(0, sys.argv[3])\n"
+        "from mesh_fixtures import icosphere, vtk_poly\n"
+        "def read(path):\n"
+        "    b = open(path, 'rb').read(); nv, nt = struct.unpack_from('<ii', b, 8)\n"
+        "    xyz = np.frombuffer(b, '<f4', 3 * nv, 28).reshape(3, nv).T\n"
+        "    pos = 28 + 24 * nv + 32 + 4 * nv\n"
+        "    for v in range(nv): pos += 4 + 4 * struct.unpack_from('<i', b, pos)[0]\n"
+        "    return xyz, np.frombuffer(b, '<i4', 3 * nt, pos).reshape(nt, 3)\n"
+        "iv, it = read(sys.argv[1]); ov, ot = read(sys.argv[2])\n"
+        "source = vtk_poly(iv, it)\n"
+        "dist = vtk.vtkImplicitPolyDataDistance(); dist.SetInput(source)\n"
+        "mean = lambda pts: np.mean([abs(dist.EvaluateFunction(*p)) for p in pts])\n"
+        "dec = vtk.vtkQuadricDecimation(); dec.SetInputData(source); dec.SetTargetReduction(1 - 800 / len(iv)); dec.Update()\n"
+        "out = dec.GetOutput(); pts = [out.GetPoint(i) for i in range(out.GetNumberOfPoints())]\n"
+        "print(mean(ov), mean(pts), len(pts))\n",
+        {input, dir.filePath("ours.srf"), QStringLiteral(CXZN_TEST_DATA_DIR)});
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_LE(d[0], 1.5 * d[1] + 1e-3) << "ours " << d[0] << " vtk " << d[1] << " with " << d[2] << " points";
+}
+
+TEST(MeshDecimation, NamesTargetsAndRefusals)
+{
+    const struct
+    {
+        int target;
+        const char* name;
+    } names[] = {{20000, "lh_D20k.srf"}, {12345, "lh_D12345.srf"}, {1000, "lh_D1k.srf"}, {1500, "lh_D1500.srf"},
+                 {999, "lh_D999.srf"}};
+    for (const auto& c : names)
+        EXPECT_EQ(decimatedMeshName("/data/s1/lh.srf", c.target), c.name);
+    EXPECT_EQ(proposedDecimationTarget(100000), 33333);
+    EXPECT_EQ(proposedDecimationTarget(100001), 80000);
+
+    SurfaceMesh m;
+    QString why;
+    ASSERT_TRUE(buildSphereMesh(3, 50, 128, 128, 128, m, why));
+    const std::vector<float> x = m.vertexX;
+    EXPECT_FALSE(decimateMesh(m, 642, true).completed) << "target not below the count";
+    EXPECT_EQ(m.vertexX, x);
+}
+
+}  // namespace

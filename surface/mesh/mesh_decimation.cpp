@@ -4,10 +4,10 @@
 #include "foundation/path_helpers.h"
 #include "surface/mesh/mesh_topology.h"
 
-#include <QMultiMap>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -17,6 +17,26 @@ struct MeshEdge
     float x = 0, y = 0, z = 0;
     float cost = 0;
     float length = 0;
+    std::int64_t queued = -1;  // insertion number of its queue entry; -1 when not queued
+};
+
+// The candidate queue: smallest key first, among equal keys the one inserted
+// last. Entries are taken out lazily: one whose insertion number is no longer
+// its edge's is skipped when it reaches the head.
+struct QueueEntry
+{
+    float key;
+    std::int64_t order;
+    int edge;
+};
+struct LaterInQueue
+{
+    bool operator()(const QueueEntry& x, const QueueEntry& y) const
+    {
+        if (x.key != y.key)
+            return x.key > y.key;
+        return x.order < y.order;
+    }
 };
 
 // A per-vertex triangle list of at most 99 entries during the run.
@@ -56,8 +76,43 @@ private:
         e.length = std::sqrt(dx * dx + dy * dy + dz * dz);
     }
 
-    void enqueue(int index) { queue.insert(key(edges[size_t(index)]), index); }
-    void dequeue(int index) { queue.remove(key(edges[size_t(index)]), index); }
+    void enqueue(int index)
+    {
+        MeshEdge& e = edges[size_t(index)];
+        if (e.queued < 0)
+            ++live;
+        e.queued = ++inserted;
+        queue.push_back({key(e), e.queued, index});
+        std::push_heap(queue.begin(), queue.end(), LaterInQueue());
+        // Stale entries only cost time: once they outnumber the live ones, they go.
+        if (queue.size() > 4 * size_t(live) + 1024) {
+            std::erase_if(queue, [&](const QueueEntry& q) { return edges[size_t(q.edge)].queued != q.order; });
+            std::make_heap(queue.begin(), queue.end(), LaterInQueue());
+        }
+    }
+    void dequeue(int index)
+    {
+        MeshEdge& e = edges[size_t(index)];
+        if (e.queued >= 0)
+            --live;
+        e.queued = -1;
+    }
+    // The head entry that is still current, or -1 when the queue is empty.
+    int popHead()
+    {
+        while (!queue.empty()) {
+            std::pop_heap(queue.begin(), queue.end(), LaterInQueue());
+            const QueueEntry head = queue.back();
+            queue.pop_back();
+            MeshEdge& e = edges[size_t(head.edge)];
+            if (e.queued == head.order) {
+                e.queued = -1;
+                --live;
+                return head.edge;
+            }
+        }
+        return -1;
+    }
 
     int otherEnd(const MeshEdge& e, int v) const { return e.a == v ? e.b : e.a; }
 
@@ -87,7 +142,9 @@ private:
     std::vector<std::vector<int>> edgesOf;
     std::vector<std::vector<int>> tris;
     std::vector<unsigned char> removedVertex, removedTri;
-    QMultiMap<float, int> queue;
+    std::vector<QueueEntry> queue;  // a heap under LaterInQueue
+    std::int64_t inserted = 0;
+    int live = 0;
 };
 
 bool Decimator::run(int target, DecimationResult& result)
@@ -134,11 +191,11 @@ bool Decimator::run(int target, DecimationResult& result)
 
     const int budget = n - target;
     const VertexNeighbors& nb = *m.neighbors;
-    while (result.collapses < budget && !queue.isEmpty()) {
+    while (result.collapses < budget) {
         // The smallest key; among equal keys the one inserted last.
-        auto head = queue.begin();
-        const int index = head.value();
-        queue.erase(head);
+        const int index = popHead();
+        if (index < 0)
+            break;
         const MeshEdge e = edges[size_t(index)];
         const int a = e.a, b = e.b;
         if (removedVertex[size_t(a)] || removedVertex[size_t(b)])
@@ -260,20 +317,25 @@ bool Decimator::collapse(int edgeIndex, int t1, int t2)
             ea.erase(it);
             break;
         }
-    for (int i : ea) {
+    // Edges to vertices merged away earlier could only ever be dropped at the
+    // head of the queue: they leave the lists here.
+    std::erase_if(ea, [&](int i) {
         MeshEdge& other = edges[size_t(i)];
         dequeue(i);
         const int o = otherEnd(other, a);
+        if (removedVertex[size_t(o)])
+            return true;
         other.a = a;
         other.b = o;
         evaluate(other);
         enqueue(i);
-    }
+        return false;
+    });
     for (int i : edgesOf[size_t(b)]) {
         MeshEdge& other = edges[size_t(i)];
         dequeue(i);
         const int o = otherEnd(other, b);
-        if (o == a)
+        if (o == a || removedVertex[size_t(o)])
             continue;
         bool known = false;
         for (int j : ea) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -83,66 +84,58 @@ bool reconstructSurfaceMesh(const ReconstructionVolume& vol, bool extended, Surf
     const std::uint8_t* v = vol.voxels;
     auto at = [&](int c, int r, int s) { return size_t(c) + size_t(nx) * (size_t(r) + size_t(ny) * size_t(s)); };
     try {
+        // A corner is shared by the faces of every voxel around it: it is found
+        // again by its place on the grid of voxel corners.
+        std::unordered_map<std::uint64_t, int> cornerVertex;
+        cornerVertex.reserve(1 << 16);
+        const int perVertex = extended ? 36 : 24;  // at most 12 faces meet at a corner
+        std::vector<int> raw;
+        std::vector<int> rawCount;
+        auto findOrMake = [&](int c, int r, int s, int k) {
+            const std::uint64_t key = std::uint64_t(2 * c + kCornerSign[k][0] + 1) |
+                                      (std::uint64_t(2 * r + kCornerSign[k][1] + 1) << 21) |
+                                      (std::uint64_t(2 * s + kCornerSign[k][2] + 1) << 42);
+            const auto [it, isNew] = cornerVertex.try_emplace(key, int(m.vertexX.size()));
+            if (isNew) {
+                m.vertexX.push_back((float(c) + 0.5f * float(kCornerSign[k][0]) + float(vol.offsetX)) * sx);
+                m.vertexY.push_back((float(r) + 0.5f * float(kCornerSign[k][1]) + float(vol.offsetY)) * sy);
+                m.vertexZ.push_back((float(s) + 0.5f * float(kCornerSign[k][2]) + float(vol.offsetZ)) * sz);
+                raw.resize(raw.size() + size_t(perVertex));
+                rawCount.push_back(0);
+            }
+            return it->second;
+        };
+        auto append = [&](int vertex, int value) {
+            int& count = rawCount[size_t(vertex)];
+            if (count < perVertex)
+                raw[size_t(vertex) * size_t(perVertex) + size_t(count++)] = value;
+        };
         // Border voxels of the interior, in scan order.
-        std::vector<std::array<int, 3>> border;
-        std::vector<int> indexOf(size_t(nx) * size_t(ny) * size_t(nz), -1);
         for (int s = 1; s < nz - 1; ++s)
             for (int r = 1; r < ny - 1; ++r)
-                for (int c = 1; c < nx - 1; ++c)
-                    if (v[at(c, r, s)] == kBorderValue) {
-                        indexOf[at(c, r, s)] = int(border.size());
-                        border.push_back({c, r, s});
-                    }
-        std::vector<std::array<int, 8>> corners(border.size());
-        for (auto& e : corners)
-            e.fill(-1);
-        std::vector<QVector<int>> raw;
-        auto findOrMake = [&](int voxel, int k) {
-            const auto& [c, r, s] = border[size_t(voxel)];
-            const float x = (float(c) + 0.5f * float(kCornerSign[k][0]) + float(vol.offsetX)) * sx;
-            const float y = (float(r) + 0.5f * float(kCornerSign[k][1]) + float(vol.offsetY)) * sy;
-            const float z = (float(s) + 0.5f * float(kCornerSign[k][2]) + float(vol.offsetZ)) * sz;
-            for (int ds = -1; ds <= 1; ++ds)
-                for (int dr = -1; dr <= 1; ++dr)
-                    for (int dc = -1; dc <= 1; ++dc) {
-                        const int other = indexOf[at(c + dc, r + dr, s + ds)];
-                        if (other < 0)
+                for (int c = 1; c < nx - 1; ++c) {
+                    if (v[at(c, r, s)] != kBorderValue)
+                        continue;
+                    for (const Face& f : kFaces) {
+                        if (v[at(c + f.dc, r + f.dr, s + f.ds)] >= 100)
                             continue;
-                        for (int vertex : corners[size_t(other)])
-                            if (vertex >= 0 && m.vertexX[vertex] == x && m.vertexY[vertex] == y &&
-                                m.vertexZ[vertex] == z)
-                                return vertex;
+                        int q[4];
+                        for (int i = 0; i < 4; ++i)
+                            q[i] = findOrMake(c, r, s, f.corner[i]);
+                        const int pattern = f.firstPattern ? 0 : 1;
+                        for (int i = 0; i < 4; ++i) {
+                            if (extended)
+                                for (int e : kExtended[pattern][i])
+                                    append(q[i], q[e]);
+                            else
+                                for (int e : kPlain[pattern][i])
+                                    append(q[i], q[e]);
+                        }
+                        for (const auto& t : f.tri)
+                            for (int e : t)
+                                m.triangles.push_back(q[e]);
                     }
-            const int vertex = int(m.vertexX.size());
-            m.vertexX.push_back(x);
-            m.vertexY.push_back(y);
-            m.vertexZ.push_back(z);
-            raw.emplace_back();
-            corners[size_t(voxel)][size_t(k)] = vertex;
-            return vertex;
-        };
-        for (int b = 0; b < int(border.size()); ++b) {
-            const auto [c, r, s] = border[size_t(b)];
-            for (const Face& f : kFaces) {
-                if (v[at(c + f.dc, r + f.dr, s + f.ds)] >= 100)
-                    continue;
-                int q[4];
-                for (int i = 0; i < 4; ++i)
-                    q[i] = findOrMake(b, f.corner[i]);
-                const int pattern = f.firstPattern ? 0 : 1;
-                for (int i = 0; i < 4; ++i) {
-                    if (extended)
-                        for (int e : kExtended[pattern][i])
-                            raw[size_t(q[i])].push_back(q[e]);
-                    else
-                        for (int e : kPlain[pattern][i])
-                            raw[size_t(q[i])].push_back(q[e]);
                 }
-                for (const auto& t : f.tri)
-                    for (int e : t)
-                        m.triangles.push_back(q[e]);
-            }
-        }
         const int nV = int(m.vertexX.size());
         m.nrOfVertices = nV;
         m.nrOfTriangles = int(m.triangles.size() / 3);
@@ -153,7 +146,8 @@ bool reconstructSurfaceMesh(const ReconstructionVolume& vol, bool extended, Surf
         m.neighbors = std::make_unique<VertexNeighbors>();
         m.neighbors->resize(nV);
         for (int i = 0; i < nV; ++i) {
-            QVector<int> ring = orderedRing(raw[size_t(i)], extended);
+            const int* begin = raw.data() + size_t(i) * size_t(perVertex);
+            QVector<int> ring = orderedRing(QVector<int>(begin, begin + rawCount[size_t(i)]), extended);
             m.neighbors->neighborCounts[i] = int(ring.size());
             m.neighbors->neighborLists[i] = std::move(ring);
         }

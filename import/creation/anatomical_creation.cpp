@@ -345,6 +345,8 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         run.progress->setValue(100);
     d.setTitle(QStringLiteral(" ") + d.DocumentName);
     d.ModifiedFlag = true;
+    // The 16-bit volume exists only in memory: Save writes it beside the VMR.
+    d.V16Modified = !d.V16Data.empty();
     emit d.documentChanged();
     return true;
 }

@@ -59,6 +59,8 @@ TEST(AnalyzeCreation, AdjustedAxesCentreTheSlicesInA256Cube)
     ASSERT_EQ(doc.DimZ, 256);
     ASSERT_EQ(doc.V16Data.size(), size_t(256) * 256 * 256);
     EXPECT_EQ(doc.VMRData.size(), size_t(256) * 256 * 256);
+    EXPECT_TRUE(doc.V16Modified) << "the 16-bit volume is asked about and saved with the VMR";
+    EXPECT_FALSE(doc.modifiedDataText().isEmpty());
     const int d = (256 - 200) / 2;
     // New voxel (column k, row j, slice i) holds source (255 - i, 255 - k, 199 - (j - d)):
     // the loader turns each image by 180 degrees and the slices run backwards.

@@ -58,20 +58,7 @@ void BM_DecimateSphere327680To20000(benchmark::State& state)
     }
     for (auto _ : state) {
         state.PauseTiming();
-        SurfaceMesh m;
-        m.surfaceType = sphere.surfaceType;
-        m.nrOfVertices = sphere.nrOfVertices;
-        m.nrOfTriangles = sphere.nrOfTriangles;
-        m.vertexX = sphere.vertexX;
-        m.vertexY = sphere.vertexY;
-        m.vertexZ = sphere.vertexZ;
-        m.normalX = sphere.normalX;
-        m.normalY = sphere.normalY;
-        m.normalZ = sphere.normalZ;
-        m.colorCodes = sphere.colorCodes;
-        m.triangles = sphere.triangles;
-        m.neighbors = std::make_unique<VertexNeighbors>(*sphere.neighbors);
-        m.topologyChanged();
+        SurfaceMesh m = copyOfGeometry(sphere);
         state.ResumeTiming();
         const DecimationResult r = decimateMesh(m, 20000, true);
         if (!r.completed)

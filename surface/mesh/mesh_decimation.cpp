@@ -438,19 +438,7 @@ DecimationResult decimateMesh(SurfaceMesh& mesh, int target, bool byShapeChange)
         return result;
     }
     // A copy of the geometry and topology: the mesh changes only on success.
-    SurfaceMesh work;
-    work.surfaceType = mesh.surfaceType;
-    work.nrOfVertices = mesh.nrOfVertices;
-    work.nrOfTriangles = mesh.nrOfTriangles;
-    work.vertexX = mesh.vertexX;
-    work.vertexY = mesh.vertexY;
-    work.vertexZ = mesh.vertexZ;
-    work.normalX = mesh.normalX;
-    work.normalY = mesh.normalY;
-    work.normalZ = mesh.normalZ;
-    work.colorCodes = mesh.colorCodes;
-    work.triangles = mesh.triangles;
-    work.neighbors = std::make_unique<VertexNeighbors>(*mesh.neighbors);
+    SurfaceMesh work = copyOfGeometry(mesh);
     work.topologyChanged();
     Decimator decimator(work, byShapeChange);
     try {
@@ -463,18 +451,7 @@ DecimationResult decimateMesh(SurfaceMesh& mesh, int target, bool byShapeChange)
         showWarningMessageBox(result.why);
         return result;
     }
-    mesh.nrOfVertices = work.nrOfVertices;
-    mesh.nrOfTriangles = work.nrOfTriangles;
-    mesh.vertexX = std::move(work.vertexX);
-    mesh.vertexY = std::move(work.vertexY);
-    mesh.vertexZ = std::move(work.vertexZ);
-    mesh.normalX = std::move(work.normalX);
-    mesh.normalY = std::move(work.normalY);
-    mesh.normalZ = std::move(work.normalZ);
-    mesh.colorCodes = std::move(work.colorCodes);
-    mesh.triangles = std::move(work.triangles);
-    mesh.neighbors = std::move(work.neighbors);
-    mesh.topologyChanged();
+    takeGeometry(mesh, std::move(work));
     mesh.noDeletedRegions = hasNoDeletedRegions(mesh);
     appendLogLine(QStringLiteral(" "));
     appendLogLine(QStringLiteral("// Decimated mesh properties:"));

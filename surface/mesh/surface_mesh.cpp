@@ -41,6 +41,42 @@ void SurfaceMesh::dropLink(int linkedCount)
     linkedMeshOn = false;
 }
 
+SurfaceMesh copyOfGeometry(const SurfaceMesh& m)
+{
+    SurfaceMesh c;
+    c.surfaceType = m.surfaceType;
+    c.nrOfVertices = m.nrOfVertices;
+    c.nrOfTriangles = m.nrOfTriangles;
+    c.vertexX = m.vertexX;
+    c.vertexY = m.vertexY;
+    c.vertexZ = m.vertexZ;
+    c.normalX = m.normalX;
+    c.normalY = m.normalY;
+    c.normalZ = m.normalZ;
+    c.colorCodes = m.colorCodes;
+    c.triangles = m.triangles;
+    if (m.neighbors)
+        c.neighbors = std::make_unique<VertexNeighbors>(*m.neighbors);
+    c.topologyStamp = m.topologyStamp;
+    return c;
+}
+
+void takeGeometry(SurfaceMesh& to, SurfaceMesh&& from)
+{
+    to.nrOfVertices = from.nrOfVertices;
+    to.nrOfTriangles = from.nrOfTriangles;
+    to.vertexX = std::move(from.vertexX);
+    to.vertexY = std::move(from.vertexY);
+    to.vertexZ = std::move(from.vertexZ);
+    to.normalX = std::move(from.normalX);
+    to.normalY = std::move(from.normalY);
+    to.normalZ = std::move(from.normalZ);
+    to.colorCodes = std::move(from.colorCodes);
+    to.triangles = std::move(from.triangles);
+    to.neighbors = std::move(from.neighbors);
+    to.topologyChanged();
+}
+
 bool hasNoDeletedRegions(const SurfaceMesh& mesh)
 {
     const int n = std::min<int>(mesh.nrOfVertices, int(mesh.colorCodes.size()));

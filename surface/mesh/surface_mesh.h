@@ -121,6 +121,12 @@ struct SurfaceMesh
     void dropLink(int linkedCount);
 };
 
+// The geometry and topology of a mesh (counts, coordinates, normals, codes,
+// triangles, rings), without its attachments and display state.
+SurfaceMesh copyOfGeometry(const SurfaceMesh& mesh);
+// Moves the geometry and topology of `from` into `to`; everything else of `to` stays.
+void takeGeometry(SurfaceMesh& to, SurfaceMesh&& from);
+
 // True when no vertex has a negative colour code.
 bool hasNoDeletedRegions(const SurfaceMesh& mesh);
 

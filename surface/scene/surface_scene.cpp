@@ -477,24 +477,25 @@ bool SurfaceScene::saveMesh(const QString& fileName, bool rename)
     return true;
 }
 
+namespace {
+bool saidOnFailure(bool ok, const QString& why)
+{
+    if (!ok)
+        showQtMessageBox(why);
+    return ok;
+}
+}  // namespace
+
 bool SurfaceScene::saveViewingParams(const QString& fileName)
 {
     QString why;
-    if (!writeVwpFile(fileName, view, why)) {
-        showQtMessageBox(why);
-        return false;
-    }
-    return true;
+    return saidOnFailure(writeVwpFile(fileName, view, why), why);
 }
 
 bool SurfaceScene::loadViewingParams(const QString& fileName)
 {
     QString why;
-    if (!readVwpFile(fileName, view, why)) {
-        showQtMessageBox(why);
-        return false;
-    }
-    return true;
+    return saidOnFailure(readVwpFile(fileName, view, why), why);
 }
 
 const VertexTrianglesTable& SurfaceScene::vertexTriangles(const SurfaceMesh& mesh)

@@ -20,6 +20,7 @@
 #include "glm/hrf_parameters.h"
 #include "import/project_creation_settings.h"
 #include "import/scanner_import_state.h"
+#include "document/msk_file.h"
 #include "maps/cluster_tables.h"
 #include "maps/map_store.h"
 #include "plots/time_course_document_fields.h"
@@ -212,6 +213,19 @@ public:
     // copy, or into the second (per-map) table.
     void loadOverlayLUT(const QString& fileName, bool intoMapTable);
     void saveOverlayLUT(const QString& fileName);
+    // Resampling onto the anatomical grid (source 1 VTC, 2 GLM, 3 native
+    // store, 4 ANCOVA, 5 tensor box), smoothing, in-slice clusters of slice
+    // maps with the thresholds, numbered 3D clusters and the mask from them.
+    void upmixFuncResMapToVMP(const float* values, bool trilinear, bool averageLags, const QString& name, int mapType,
+                              int source, bool append);
+    void showSelectedComponents(bool trilinear);
+    void smoothGaussianNrVMP(int map, float fwhm, int lagMode, bool smoothLagsOnly, bool keepBorders,
+                             bool onlyAboveThreshold);
+    void smoothGaussianVMP(int map, int fwhm, int lagMode, bool smoothLagsOnly, bool keepBorders,
+                           bool onlyAboveThreshold);
+    void overlayPMap(float threshMin, float threshMax);
+    bool createMapOfAllSignificant3DClusters(int map, std::uint16_t* labels);
+    bool createMaskFromVMP(int resolution, int& nrOfMaskVoxels, bool useMapBox, MskFileRecord& mask);
     // ---- end of volume maps ----
 
     // ---- Anatomical volume files ----

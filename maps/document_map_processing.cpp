@@ -115,6 +115,7 @@ void CerebrixZnDoc::showSelectedComponents(bool trilinear)
     mapLutR.clear(), mapLutG.clear(), mapLutB.clear();
     vmpShownMaps.clear();
     vmpNrOfShownMaps = 0;
+    std::vector<int> shownList;
     for (int k = 0; k < shown; ++k) {
         const int si = cmpShownMaps[size_t(k)];
         if (si < 0 || size_t(si) >= CMPs.size())
@@ -126,8 +127,9 @@ void CerebrixZnDoc::showSelectedComponents(bool trilinear)
         if (vmpNrOfMaps == before)
             break;   // refused (reported)
         const int a = vmpNrOfMaps - 1;
-        vmpShownMaps.push_back(a);
-        vmpNrOfShownMaps = int(vmpShownMaps.size());
+        shownList.push_back(a);
+        vmpShownMaps = shownList;   // a fresh store shows its first map by itself
+        vmpNrOfShownMaps = int(shownList.size());
         sliceMapShowPositive = s.cmpShowPosNeg == 1 || s.cmpShowPosNeg == 3;
         sliceMapShowNegative = s.cmpShowPosNeg == 2 || s.cmpShowPosNeg == 3;
         VolumeMapAR& m = VMPs[size_t(a)];

@@ -1,0 +1,309 @@
+// Clusters of maps against scipy.ndimage.label: numbered 3D clusters (6-connected,
+// size filter as numpy's bincount), in-slice clusters of slice maps (8-connected)
+// with the thresholds they set, and the mask made from 3D clusters.
+#include "document/cerebrix_zn_doc.h"
+#include "document/msk_file.h"
+#include "foundation/recording_feedback.h"
+#include "maps/map_clusters.h"
+#include "tests/support/python_reference.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+template <typename T>
+bool writeRaw(const QString& path, const std::vector<T>& v)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const qint64 n = qint64(v.size() * sizeof(T));
+    return f.write(reinterpret_cast<const char*>(v.data()), n) == n;
+}
+
+// An anatomical document of the given size with one shown map over the whole
+// volume: value 5 where `on` (index 0 of every axis left out), 0 elsewhere.
+void makeMapDocument(CerebrixZnDoc& doc, int nx, int ny, int nz, const std::vector<std::uint8_t>& on)
+{
+    doc.TypeExtension = ".vmr";
+    doc.ResolutionX = nx, doc.ResolutionY = ny, doc.DimZ = nz;
+    doc.VMRData.assign(std::size_t(nx) * ny * nz, 100);
+    doc.vmpXStart = 0, doc.vmpXEnd = nx - 1, doc.vmpYStart = 0, doc.vmpYEnd = ny - 1, doc.vmpZStart = 0,
+    doc.vmpZEnd = nz - 1;
+    doc.vmpNrOfMaps = 1;
+    doc.allocateVMPMemory1(1);
+    doc.allocateVMPMemory2(1);
+    doc.vmpShownMaps = {0};
+    doc.vmpNrOfShownMaps = 1;
+    doc.currentMapType = 1;
+    VolumeMapAR& m = doc.VMPs[0];
+    m.vmpThreshMin = 4.0f;
+    for (std::size_t i = 0; i < on.size(); ++i)
+        m.vmpData[i] = on[i] ? 5.0f : 0.0f;
+}
+
+std::vector<std::uint8_t> randomVoxels(int nx, int ny, int nz, double p, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::bernoulli_distribution b(p);
+    std::vector<std::uint8_t> on(std::size_t(nx) * ny * nz, 0);
+    for (int z = 1; z < nz; ++z)
+        for (int y = 1; y < ny; ++y)
+            for (int x = 1; x < nx; ++x)
+                on[(std::size_t(z) * ny + y) * nx + x] = b(gen) ? 1 : 0;
+    return on;
+}
+
+}  // namespace
+
+TEST(MapClusters, NumberedClustersMatchScipyLabelWithSizeFilter)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    const int nx = 37, ny = 29, nz = 23;
+    const std::vector<std::uint8_t> on = randomVoxels(nx, ny, nz, 0.3, 11);
+    QTemporaryDir dir;
+    const QString in = dir.filePath("on.raw");
+    ASSERT_TRUE(writeRaw(in, on));
+    struct Case {
+        bool check;
+        int size;
+        int expectedMinimum;   // what the reference filters by
+    };
+    const Case cases[] = {{true, 6, 6}, {false, 50, 1}, {true, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        CerebrixZnDoc doc;
+        makeMapDocument(doc, nx, ny, nz, on);
+        doc.VMPs[0].vmpClusterCheck = c.check;
+        doc.VMPs[0].vmpClusterSize = c.size;
+        std::vector<std::uint16_t> labels(on.size(), 7);
+        ASSERT_TRUE(doc.createMapOfAllSignificant3DClusters(0, labels.data()));
+        EXPECT_EQ(doc.VMPs[0].vmpClusterCheck, c.check);   // settings restored
+        EXPECT_EQ(doc.VMPs[0].vmpClusterSize, c.size);
+        const QString script = QStringLiteral(
+            "import sys, numpy as np\n"
+            "from scipy.ndimage import label\n"
+            "v = np.fromfile(sys.argv[1], np.uint8).reshape(23, 29, 37)\n"
+            "lab, n = label(v)\n"
+            "size = np.bincount(lab.ravel())\n"
+            "keep = size >= int(sys.argv[2]); keep[0] = False\n"
+            "num = np.zeros(n + 1, np.int64); num[keep] = np.arange(1, keep.sum() + 1)\n"
+            "print(' '.join(str(x) for x in num[lab].ravel()))\n");
+        const std::vector<double> ref = referenceNumbers(script, {in, QString::number(c.expectedMinimum)});
+        ASSERT_EQ(ref.size(), labels.size());
+        int mismatches = 0;
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            mismatches += labels[i] != std::uint16_t(ref[i]);
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_GT(*std::max_element(labels.begin(), labels.end()), 10);
+    }
+    // Not anatomical, or no such map: false.
+    CerebrixZnDoc fmr;
+    fmr.TypeExtension = ".fmr";
+    std::vector<std::uint16_t> labels(8);
+    EXPECT_FALSE(fmr.createMapOfAllSignificant3DClusters(0, labels.data()));
+    CerebrixZnDoc vmr;
+    makeMapDocument(vmr, 4, 4, 4, std::vector<std::uint8_t>(64, 0));
+    EXPECT_FALSE(vmr.createMapOfAllSignificant3DClusters(1, labels.data()));
+}
+
+TEST(MapClusters, TwoClustersBelowAndAboveTheMinimum)
+{
+    const int nx = 20, ny = 20, nz = 20;
+    std::vector<std::uint8_t> on(std::size_t(nx) * ny * nz, 0);
+    auto set = [&](int x, int y, int z) { on[(std::size_t(z) * ny + y) * nx + x] = 1; };
+    for (int i = 0; i < 30; ++i)
+        set(1 + i % 10, 2 + i / 10, 2);   // 30 voxels first
+    for (int i = 0; i < 60; ++i)
+        set(1 + i % 10, 10 + i / 10, 12);   // 60 voxels later
+    CerebrixZnDoc doc;
+    makeMapDocument(doc, nx, ny, nz, on);
+    doc.VMPs[0].vmpClusterCheck = true;
+    doc.VMPs[0].vmpClusterSize = 50;
+    std::vector<std::uint16_t> labels(on.size());
+    ASSERT_TRUE(doc.createMapOfAllSignificant3DClusters(0, labels.data()));
+    EXPECT_EQ(labels[(2u * ny + 2) * nx + 1], 0);
+    EXPECT_EQ(labels[(12u * ny + 10) * nx + 1], 1);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), std::uint16_t(1)), 60);
+}
+
+TEST(SliceClusters, SizesMatchScipyEightConnected)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    const int rows = 61, cols = 47;
+    std::mt19937 gen(5);
+    std::bernoulli_distribution b(0.4);
+    std::vector<std::uint8_t> sig(std::size_t(rows) * cols);
+    for (auto& s : sig)
+        s = b(gen) ? 1 : 0;
+    std::vector<std::int32_t> sizes(sig.size());
+    sliceClusterSizes(sig.data(), rows, cols, sizes.data());
+    QTemporaryDir dir;
+    const QString in = dir.filePath("sig.raw");
+    ASSERT_TRUE(writeRaw(in, sig));
+    const std::vector<double> ref = referenceNumbers(QStringLiteral("import sys, numpy as np\n"
+                                                                    "from scipy.ndimage import label\n"
+                                                                    "v = np.fromfile(sys.argv[1], np.uint8).reshape(61, 47)\n"
+                                                                    "lab, n = label(v, np.ones((3, 3)))\n"
+                                                                    "size = np.bincount(lab.ravel()); size[0] = 0\n"
+                                                                    "print(' '.join(str(x) for x in size[lab].ravel()))\n"),
+                                                     {in});
+    ASSERT_EQ(ref.size(), sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        ASSERT_EQ(sizes[i], int(ref[i])) << i;
+}
+
+TEST(SliceClusters, BarsJoinedAtTheBottomAndManyIsolatedPixels)
+{
+    struct Case {
+        const char* name;
+        int rows, cols;
+        std::vector<std::pair<int, int>> pixels;
+        int expectedSize;   // of every set pixel
+    };
+    std::vector<std::pair<int, int>> bars;
+    for (int r = 0; r < 6; ++r)
+        bars.push_back({r, 1}), bars.push_back({r, 4});   // two bars, two columns apart
+    for (int c = 1; c <= 4; ++c)
+        bars.push_back({6, c});   // the full bottom row joins them
+    std::vector<std::pair<int, int>> isolated;
+    for (int r = 0; r < 256; r += 2)
+        for (int c = 0; c < 256; c += 2)
+            isolated.push_back({r, c});   // 16384 provisional labels
+    std::vector<std::pair<int, int>> corners{{0, 0}, {0, 9}, {9, 0}, {9, 9}};
+    const Case cases[] = {{"bars", 8, 6, bars, 12 + 4}, {"isolated", 256, 256, isolated, 1},
+                          {"corners", 10, 10, corners, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> sig(std::size_t(c.rows) * c.cols, 0);
+        for (auto [r, col] : c.pixels)
+            sig[std::size_t(r) * c.cols + col] = 1;
+        std::vector<std::int32_t> sizes(sig.size(), -5);
+        sliceClusterSizes(sig.data(), c.rows, c.cols, sizes.data());
+        for (std::size_t i = 0; i < sig.size(); ++i)
+            ASSERT_EQ(sizes[i], sig[i] ? c.expectedSize : 0) << i;
+    }
+}
+
+TEST(OverlayThresholds, ClampsAndSliceClusterSizes)
+{
+    CerebrixZnDoc doc;
+    doc.TypeExtension = ".fmr";
+    doc.NrOfSlices = 2;
+    doc.ResolutionX = 6, doc.ResolutionY = 4;
+    doc.sliceMaps.assign(2, std::vector<float>(24, 0.0f));
+    doc.sliceMaps[1].clear();   // a slice without a map
+    doc.sliceMapShown[0] = true;
+    // Slice 0: a positive pair and a negative pixel touching it diagonally.
+    doc.sliceMaps[0][0] = 6.0f, doc.sliceMaps[0][1] = 7.0f, doc.sliceMaps[0][8] = -9.0f, doc.sliceMaps[0][23] = 3.0f;
+    struct Case {
+        int type;
+        float min, max;
+        bool pos, neg;
+        float endMin, endMax;
+        std::vector<int> sizeAt0_1_8_23;
+    };
+    const Case cases[] = {
+        {1, 5.0f, 3.0f, true, true, 5.0f, 6.0f, {3, 3, 3, 0}},     // min >= max: max = min + 1
+        {1, 2.0f, 8.0f, true, false, 2.0f, 8.0f, {2, 2, 0, 1}},
+        {1, 2.0f, 8.0f, false, true, 2.0f, 8.0f, {0, 0, 1, 0}},
+        {1, -1.0f, 0.001f, true, true, 0.0f, 0.01f, {24, 24, 24, 24}},   // everything passes 0 <= |v|
+        {2, 0.7f, 0.7f, true, true, 0.69f, 0.7f, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.min << " " << c.max << " " << c.pos << c.neg);
+        doc.currentMapType = c.type;
+        doc.sliceMapShowPositive = c.pos;
+        doc.sliceMapShowNegative = c.neg;
+        doc.overlayPMap(c.min, c.max);
+        EXPECT_NEAR(doc.currentThreshMin, c.endMin, 1e-6);
+        EXPECT_NEAR(doc.currentThreshMax, c.endMax, 1e-6);
+        ASSERT_EQ(doc.sliceMapClusterSizes.size(), 2u);
+        ASSERT_EQ(doc.sliceMapClusterSizes[0].size(), 24u);
+        EXPECT_TRUE(doc.sliceMapClusterSizes[1].empty());
+        if (c.type == 1) {
+            const std::vector<int> at{doc.sliceMapClusterSizes[0][0], doc.sliceMapClusterSizes[0][1],
+                                      doc.sliceMapClusterSizes[0][8], doc.sliceMapClusterSizes[0][23]};
+            EXPECT_EQ(at, c.sizeAt0_1_8_23);
+        }
+    }
+    // A plain anatomical document: thresholds only, copied to the one shown map.
+    CerebrixZnDoc vmr;
+    vmr.TypeExtension = ".vmr";
+    vmr.vmpXStart = vmr.vmpYStart = vmr.vmpZStart = 0;
+    vmr.vmpXEnd = vmr.vmpYEnd = vmr.vmpZEnd = 1;
+    vmr.vmpNrOfMaps = 1;
+    vmr.allocateVMPMemory1(1);
+    vmr.vmpShownMaps = {0};
+    vmr.vmpNrOfShownMaps = 1;
+    vmr.overlayPMap(3.0f, 9.0f);
+    EXPECT_EQ(vmr.VMPs[0].vmpThreshMin, 3.0f);
+    EXPECT_EQ(vmr.VMPs[0].vmpThreshMax, 9.0f);
+    EXPECT_TRUE(vmr.sliceMapClusterSizes.empty());
+}
+
+TEST(MapMask, MaskFromClustersMatchesNumpyRoundingAndFileSize)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    const int nx = 40, ny = 36, nz = 30;
+    const std::vector<std::uint8_t> on = randomVoxels(nx, ny, nz, 0.3, 23);
+    QTemporaryDir dir;
+    const QString in = dir.filePath("on.raw");
+    ASSERT_TRUE(writeRaw(in, on));
+    RecordingFeedback rec;
+    CerebrixZnDoc doc;
+    makeMapDocument(doc, nx, ny, nz, on);
+    doc.VMPs[0].vmpClusterCheck = true;
+    doc.VMPs[0].vmpClusterSize = 8;
+    // The map box limited to the volume size - 2; resolution 3.
+    MskFileRecord mask;
+    int count = 0;
+    ASSERT_TRUE(doc.createMaskFromVMP(3, count, true, mask));
+    EXPECT_EQ(mask.xEnd, nx - 2);
+    EXPECT_EQ(mask.zEnd, nz - 2);
+    const QString script = QStringLiteral(
+        "import sys, numpy as np\n"
+        "from scipy.ndimage import label\n"
+        "v = np.fromfile(sys.argv[1], np.uint8).reshape(30, 36, 40)\n"
+        "lab, n = label(v); size = np.bincount(lab.ravel()); keep = size >= 8; keep[0] = False\n"
+        "cl = keep[lab]\n"
+        "ends = (30 - 2, 36 - 2, 40 - 2); r = 3\n"
+        "g = [e // r for e in ends]\n"
+        "m = np.zeros(g, np.uint8)\n"
+        "z, y, x = np.nonzero(cl)\n"
+        "c = [np.floor(a / r + 0.5).astype(int) for a in (z, y, x)]\n"
+        "ok = np.all([(c[i] >= 0) & (c[i] < g[i]) for i in range(3)], axis=0)\n"
+        "m[c[0][ok], c[1][ok], c[2][ok]] = 1\n"
+        "print(int(m.sum()))\n"
+        "print(' '.join(str(x) for x in m.ravel()))\n");
+    const auto lines = referenceLines(script, {in});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(count, int(lines[0][0]));
+    ASSERT_EQ(mask.cells.size(), lines[1].size());
+    for (std::size_t i = 0; i < mask.cells.size(); ++i)
+        ASSERT_EQ(int(mask.cells[i]), int(lines[1][i])) << i;
+
+    // The functional box at resolution 3: 58 x 40 x 46 cells, a file of 14 + 106720 bytes.
+    std::vector<std::uint16_t> labels(std::size_t(256) * 256 * 256, 0);
+    labels[(std::size_t(100) * 256 + 100) * 256 + 100] = 1;
+    MskFileRecord big;
+    maskFromClusterLabels(labels.data(), 256, 256, 256, 3, MaskGridBox{57, 231, 52, 172, 59, 197}, big);
+    EXPECT_EQ(big.cells.size(), 106720u);
+    EXPECT_EQ(countMaskCells(big), 1);
+    EXPECT_EQ(big.cells[(std::size_t(14) * 40 + 16) * 58 + 14], 1);   // cell (14, 16, 14)
+    QString why;
+    const QString file = dir.filePath("m.msk");
+    ASSERT_TRUE(writeMskFile(file, big, why)) << why.toStdString();
+    EXPECT_EQ(QFileInfo(file).size(), 14 + 106720);
+    // Rounding of cell positions: 9.5 -> 10, -0.5 -> 0, -0.6 -> -1.
+    EXPECT_EQ(nearestMaskCell(9.5f, 1), 10);
+    EXPECT_EQ(nearestMaskCell(-0.5f, 1), 0);
+    EXPECT_EQ(nearestMaskCell(-0.6f, 1), -1);
+    EXPECT_EQ(nearestMaskCell(-2.0f, 3), -1);   // -2 / 3 rounds to -1
+}

@@ -119,11 +119,33 @@ bool labelSignificant3DClusters(MapStoreAR& store, const MapDisplay& display, co
     // map is met: -1 not met, 0 too small or met after the last number.
     std::vector<std::int32_t> number(sizes ? sizes->size() : 0, -1);
     int next = 1;
+    // With this map shown alone its values are read row by row.
+    int shownValid = 0;
+    bool onlyThis = true;
+    for (int j = 0; j < std::min<int>(store.vmpNrOfShownMaps, int(store.vmpShownMaps.size())); ++j) {
+        const int s = store.vmpShownMaps[size_t(j)];
+        if (s < 0 || size_t(s) >= store.VMPs.size())
+            continue;
+        ++shownValid;
+        onlyThis = onlyThis && s == map;
+    }
+    const std::int64_t bx = store.vmpXEnd - store.vmpXStart + 1, by = store.vmpYEnd - store.vmpYStart + 1;
+    const bool rows = shownValid > 0 && onlyThis && mapStoreHasData(store) &&
+                      std::int64_t(m.vmpData.size()) >= bx * by * (store.vmpZEnd - store.vmpZStart + 1) &&
+                      (display.showPositive || display.showNegative);
+    const float lo = m.vmpThreshMin;
+    auto significant = [&](int x, int y, int z, int& which) {
+        if (!rows)
+            return isVoxelSignificant(store, display, x, y, z, nullptr, &which);
+        float v = m.vmpData[size_t(((z - store.vmpZStart) * by + (y - store.vmpYStart)) * bx + (x - store.vmpXStart))];
+        which = map;
+        return passesMinThreshold(v, lo, display);
+    };
     for (int z = z0; z <= z1; ++z)
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
                 int which = -1;
-                if (!isVoxelSignificant(store, display, x, y, z, nullptr, &which))
+                if (!significant(x, y, z, which))
                     continue;
                 labels[anatomy.index(x, y, z)] = kClusterLabelNotExamined;
                 if (which != map || next > kMaxClusterLabels)

@@ -226,6 +226,10 @@ public:
     void overlayPMap(float threshMin, float threshMax);
     bool createMapOfAllSignificant3DClusters(int map, std::uint16_t* labels);
     bool createMaskFromVMP(int resolution, int& nrOfMaskVoxels, bool useMapBox, MskFileRecord& mask);
+    // Asks for a file, writes the mask of the shown map's clusters (at the
+    // linked VTC's or the GLM's resolution when there is one) and previews it
+    // as the secondary volume.
+    bool createMaskFromMap(int resolution, bool unused = false);
     // ---- end of volume maps ----
 
     // ---- Anatomical volume files ----

@@ -11,6 +11,7 @@
 #include "preprocessing/worker_pool.h"
 #include "views/slice/document_overlays.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -330,5 +331,49 @@ bool CerebrixZnDoc::createMaskFromVMP(int resolution, int& nrOfMaskVoxels, bool 
         return false;
     }
     nrOfMaskVoxels = int(std::count(mask.cells.begin(), mask.cells.end(), std::uint8_t(1)));
+    return true;
+}
+
+bool CerebrixZnDoc::createMaskFromMap(int resolution, bool)
+{
+    if (TypeExtension != QLatin1String(".vmr"))
+        return false;
+    showBusyCursor();
+    struct CursorBack {
+        ~CursorBack() { hideBusyCursor(); }
+    } cursorBack;
+    if (VTCNrOfVolumes >= 1)
+        resolution = VTCResolution;
+    else if (glmType >= 0)
+        resolution = GLMBox.Resolution;
+    MskFileRecord mask;
+    int count = 0;
+    if (!createMaskFromVMP(resolution, count, true, mask))
+        return false;
+    const QString file = chooseSaveFileName(nullptr, QStringLiteral("Save MSK File"), QDir::currentPath(),
+                                            QStringLiteral("3D mask files (*.msk)"));
+    if (file.isEmpty() || !saveMaskFile(file, mask))
+        return false;
+    // Preview as the secondary volume.
+    const std::size_t n = std::size_t(std::max(0, ResolutionX)) * std::size_t(std::max(0, ResolutionY)) *
+                          std::size_t(std::max(0, DimZ));
+    try {
+        SecondaryVMRData.assign(n, 0);
+    } catch (const std::bad_alloc&) {
+        SecondaryVMRData.clear();
+        showWarningMessageBox(kNoMemory);
+        return false;
+    }
+    markMaskVoxels(mask, ResolutionX, ResolutionY, DimZ, SecondaryVMRData.data(), 235);
+    SecondaryDimZ = DimZ;
+    SecondaryVMRName = QStringLiteral("MaskFromVMP.vmr");
+    SecondaryVMRFileName = ProjectFolder + SecondaryVMRName;
+    emit documentChanged();
+    // The log pane shows the report as its page.
+    feedbackSink().setInfoPageHtml(QStringLiteral("<html><head></head><body><br><h3>VTC mask created from VMP</h3><p>%1 "
+                                             "voxels im mask, mask resolution: %2.</p><br><br>")
+                                  .arg(count)
+                                  .arg(mask.resolution));
+    showLogTab();
     return true;
 }

@@ -1,6 +1,9 @@
 #include "maps/map_clusters.h"
 
+#include "foundation/feedback.h"
 #include "views/slice/cluster_filter.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -172,11 +175,6 @@ bool labelSignificant3DClusters(MapStoreAR& store, const MapDisplay& display, co
     return true;
 }
 
-int nearestMaskCell(float offset, int resolution)
-{
-    return int(std::floor(offset / float(resolution) + 0.5f));
-}
-
 void maskFromClusterLabels(const std::uint16_t* labels, int dimX, int dimY, int dimZ, int resolution,
                            const MaskGridBox& box, MskFileRecord& mask)
 {
@@ -204,4 +202,45 @@ void maskFromClusterLabels(const std::uint16_t* labels, int dimX, int dimY, int 
             }
         }
     }
+}
+
+bool combineMaskFiles(const QStringList& files, const QString& outFile)
+{
+    if (files.size() < 2)
+        return false;
+    MskFileRecord merged;
+    QString why;
+    if (!readMskFile(files.front(), merged, why)) {
+        showWarningMessageBox(QStringLiteral("ERROR: Can not open cortex-based mask file !"));
+        return false;
+    }
+    for (qsizetype i = 1; i < files.size(); ++i) {
+        MskFileRecord next;
+        if (!readMskFile(files[i], next, why)) {
+            showWarningMessageBox(QStringLiteral("ERROR: Can not open VTC mask file !"));
+            return false;
+        }
+        if (next.resolution != merged.resolution || next.xStart != merged.xStart || next.xEnd != merged.xEnd ||
+            next.yStart != merged.yStart || next.yEnd != merged.yEnd || next.zStart != merged.zStart ||
+            next.zEnd != merged.zEnd) {
+            showWarningMessageBox(QStringLiteral("ERROR: Mask files do not have the same resolution or dimensions !"));
+            return false;
+        }
+        for (std::size_t c = 0; c < merged.cells.size() && c < next.cells.size(); ++c)
+            if (next.cells[c])
+                merged.cells[c] = next.cells[c];
+    }
+    return saveMaskFile(outFile, merged);
+}
+
+bool saveMaskFile(QString fileName, const MskFileRecord& mask)
+{
+    if (QFileInfo(fileName).suffix().toLower() != QLatin1String("msk"))
+        fileName += QStringLiteral(".msk");
+    QString why;
+    if (!writeMskFile(fileName, mask, why)) {
+        showWarningMessageBox(QStringLiteral("ERROR: Unable to open mask file for writing!"));
+        return false;
+    }
+    return true;
 }

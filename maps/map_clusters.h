@@ -9,6 +9,8 @@
 //       maskFromClusterLabels(labels.data(), dimX, dimY, dimZ, 3, box, mask);
 
 #include "document/msk_file.h"
+
+#include <QStringList>
 #include "maps/map_store.h"
 #include "views/slice/map_colour.h"
 #include "views/slice/volume_ref.h"
@@ -42,10 +44,16 @@ bool labelSignificant3DClusters(MapStoreAR& store, const MapDisplay& display, co
 struct MaskGridBox {
     int xStart = 0, xEnd = 0, yStart = 0, yEnd = 0, zStart = 0, zEnd = 0;
 };
-// Nearest mask cell of an anatomical coordinate: (v - start) / resolution
-// rounded half up (-0.5 goes to 0).
-int nearestMaskCell(float offset, int resolution);
 // Mask cells (value 1) whose nearest anatomical voxels hold a cluster label
 // other than 0. The mask takes the box and resolution.
 void maskFromClusterLabels(const std::uint16_t* labels, int dimX, int dimY, int dimZ, int resolution,
                            const MaskGridBox& box, MskFileRecord& mask);
+
+// Merges mask files into one: the union, where the later file's non-zero
+// value wins. Every file must have the first one's resolution and box. Fewer
+// than two files: false without a message; any failure is reported and
+// nothing is written.
+bool combineMaskFiles(const QStringList& files, const QString& outFile);
+// Writes a mask, adding ".msk" unless the name ends so (any case); a failure
+// is reported.
+bool saveMaskFile(QString fileName, const MskFileRecord& mask);

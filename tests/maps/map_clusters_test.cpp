@@ -307,3 +307,73 @@ TEST(MapMask, MaskFromClustersMatchesNumpyRoundingAndFileSize)
     EXPECT_EQ(nearestMaskCell(-0.6f, 1), -1);
     EXPECT_EQ(nearestMaskCell(-2.0f, 3), -1);   // -2 / 3 rounds to -1
 }
+
+TEST(MapMask, MergeKeepsTheLaterValueAndRefusesOtherBoxes)
+{
+    RecordingFeedback rec;
+    QTemporaryDir dir;
+    auto write = [&](const QString& name, int xEnd, std::vector<unsigned char> cells) {
+        MskFileRecord m;
+        m.resolution = 2;
+        m.xStart = 0, m.xEnd = xEnd, m.yStart = 0, m.yEnd = 2, m.zStart = 0, m.zEnd = 2;
+        m.cells = std::move(cells);
+        QString why;
+        EXPECT_TRUE(writeMskFile(dir.filePath(name), m, why)) << why.toStdString();
+        return dir.filePath(name);
+    };
+    const QString a = write("a.msk", 6, {1, 1, 0});
+    const QString b = write("b.msk", 6, {2, 0, 0});
+    const QString c = write("c.msk", 8, {0, 0, 0, 3});
+    ASSERT_TRUE(combineMaskFiles({a, b}, dir.filePath("ab")));
+    MskFileRecord merged;
+    QString why;
+    ASSERT_TRUE(readMskFile(dir.filePath("ab.msk"), merged, why));
+    EXPECT_EQ(merged.cells, (std::vector<unsigned char>{2, 1, 0}));
+    struct Case {
+        QStringList files;
+        const char* message;
+    };
+    const Case cases[] = {{{a}, nullptr},
+                          {{a, c}, "do not have the same resolution or dimensions"},
+                          {{a, dir.filePath("missing.msk")}, "Can not open VTC mask file"},
+                          {{dir.filePath("missing.msk"), a}, "Can not open cortex-based mask file"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.files.join(' ').toStdString());
+        const QString out = dir.filePath("refused.msk");
+        EXPECT_FALSE(combineMaskFiles(k.files, out));
+        EXPECT_FALSE(QFileInfo::exists(out));
+        if (k.message) {
+            EXPECT_TRUE(rec.hasMessageContaining(k.message));
+        }
+    }
+}
+
+TEST(MapMask, CreateMaskFromMapWritesPreviewsAndLogs)
+{
+    RecordingFeedback rec;
+    QTemporaryDir dir;
+    const int nx = 20, ny = 20, nz = 20;
+    std::vector<std::uint8_t> on(std::size_t(nx) * ny * nz, 0);
+    for (int z = 5; z < 9; ++z)
+        for (int y = 5; y < 9; ++y)
+            for (int x = 5; x < 9; ++x)
+                on[(std::size_t(z) * ny + y) * nx + x] = 1;
+    CerebrixZnDoc doc;
+    makeMapDocument(doc, nx, ny, nz, on);
+    doc.VTCNrOfVolumes = 10;
+    doc.VTCResolution = 2;   // the linked VTC's resolution wins over the argument
+    rec.fileAnswers.push_back(dir.filePath("clusters"));
+    ASSERT_TRUE(doc.createMaskFromMap(3));
+    MskFileRecord mask;
+    QString why;
+    ASSERT_TRUE(readMskFile(dir.filePath("clusters.msk"), mask, why)) << why.toStdString();
+    EXPECT_EQ(mask.resolution, 2);
+    EXPECT_EQ(mask.xEnd, nx - 2);
+    // Cells 3..4 on each axis: x 5..8 round to 3 (5/2 = 2.5 -> 3), 4, 4 (7/2 = 3.5 -> 4), 4.
+    EXPECT_EQ(countMaskCells(mask), 8);
+    EXPECT_EQ(doc.SecondaryVMRName, QStringLiteral("MaskFromVMP.vmr"));
+    EXPECT_EQ(std::count(doc.SecondaryVMRData.begin(), doc.SecondaryVMRData.end(), 235), 4 * 4 * 4);
+    EXPECT_TRUE(rec.infoPageHtml().contains(QStringLiteral("8 voxels im mask, mask resolution: 2.")));
+    // No file chosen: nothing written.
+    EXPECT_FALSE(doc.createMaskFromMap(3));
+}

@@ -337,7 +337,9 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          // the voxel beta plot
                          "voxelBetaPlotAction",
                          // the region dialog of functional projects
-                         "regionOfInterestAnalysisAction"};
+                         "regionOfInterestAnalysisAction",
+                         // the mask commands
+                         "createMaskFromVMPAction", "combineCortexBasedVTCMasksAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.
     expected << "usersGuideAction" << "usersGuideOnWebAction" << "gsgsOnWebAction" << "presentationsOnWebAction"
              << "releaseNotesAction" << "helpPluginsWebPageAction" << "pluginsWebPageAction"

@@ -225,6 +225,8 @@ public:
                            bool onlyAboveThreshold);
     void overlayPMap(float threshMin, float threshMax);
     bool createMapOfAllSignificant3DClusters(int map, std::uint16_t* labels);
+    // Room for n cluster voxels (maps/cluster_tables.h growClusterTables); fatal when memory runs out.
+    void getClusterMemory(int n, int mode);
     bool createMaskFromVMP(int resolution, int& nrOfMaskVoxels, bool useMapBox, MskFileRecord& mask);
     // Asks for a file, writes the mask of the shown map's clusters (at the
     // linked VTC's or the GLM's resolution when there is one) and previews it

@@ -377,3 +377,13 @@ bool CerebrixZnDoc::createMaskFromMap(int resolution, bool)
     showLogTab();
     return true;
 }
+
+void CerebrixZnDoc::getClusterMemory(int n, int mode)
+{
+    try {
+        growClusterTables(*this, n, mode);
+    } catch (const std::bad_alloc&) {
+        showCriticalErrorMessageBox(kNoMemory);
+        terminateCerebrix();
+    }
+}

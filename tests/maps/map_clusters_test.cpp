@@ -377,3 +377,23 @@ TEST(MapMask, CreateMaskFromMapWritesPreviewsAndLogs)
     // No file chosen: nothing written.
     EXPECT_FALSE(doc.createMaskFromMap(3));
 }
+
+TEST(MapClusters, ClusterMemoryGrowsByMode)
+{
+    CerebrixZnDoc doc;
+    doc.getClusterMemory(10, 2);   // first use makes one cluster whatever the mode
+    EXPECT_EQ(doc.clusterCount, 1);
+    EXPECT_EQ(doc.clusterIndex, 0);
+    EXPECT_GE(doc.clusterVoxels[0].capacity(), 10u);
+    doc.clusterVoxels[0].resize(4);
+    doc.clusterSizes[0] = 4;
+    doc.getClusterMemory(20, 3);
+    EXPECT_GE(doc.clusterVoxels[0].capacity(), 24u);
+    EXPECT_EQ(doc.clusterVoxels[0].size(), 4u);   // what it holds stays
+    doc.getClusterMemory(5, 1);
+    EXPECT_EQ(doc.clusterCount, 2);
+    EXPECT_EQ(doc.clusterIndex, 1);
+    EXPECT_EQ(doc.clusterSizes.size(), 2u);
+    doc.getClusterMemory(5, 7);
+    EXPECT_EQ(doc.clusterCount, 2);
+}

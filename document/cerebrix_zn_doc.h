@@ -22,6 +22,7 @@
 #include "import/scanner_import_state.h"
 #include "document/msk_file.h"
 #include "maps/cluster_tables.h"
+#include "maps/vtc_mask_state.h"
 #include "maps/map_store.h"
 #include "plots/time_course_document_fields.h"
 #include "preprocessing/motion_correction_state.h"
@@ -68,7 +69,8 @@ class CerebrixZnDoc : public QObject,
                       public MapDisplayFields,
                       public VolumeRenderState,
                       public TimeCoursePlotFiles,
-                      public SliceRegionFields {
+                      public SliceRegionFields,
+                      public VTCMaskState {
     Q_OBJECT
 
 public:
@@ -232,6 +234,9 @@ public:
     // linked VTC's or the GLM's resolution when there is one) and previews it
     // as the secondary volume.
     bool createMaskFromMap(int resolution, bool unused = false);
+    // Reads glmMaskFile into the document's mask; check 1 (VTC) or 2 (VDW)
+    // wants the linked data's grid, any other value takes the file's.
+    bool loadCortexBasedMaskFile(int check);
     // ---- end of volume maps ----
 
     // ---- Anatomical volume files ----

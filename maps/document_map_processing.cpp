@@ -387,3 +387,33 @@ void CerebrixZnDoc::getClusterMemory(int n, int mode)
         terminateCerebrix();
     }
 }
+
+bool CerebrixZnDoc::loadCortexBasedMaskFile(int check)
+{
+    auto off = [this](const QString& text) {
+        showWarningMessageBox(text);
+        glmMaskUsed = false;
+        glmMaskFile.clear();
+        return false;
+    };
+    MskFileRecord mask;
+    QString why;
+    if (!readMskFile(glmMaskFile, mask, why)) {
+        vtcMaskNrOfVoxels = 0;
+        return off(QStringLiteral("ERROR: Can not open VTC mask file - cortex-based statistics turned off !"));
+    }
+    const bool fits = mask.resolution == VTCResolution && mask.xStart == VTCXStart && mask.xEnd == VTCXEnd &&
+                      mask.yStart == VTCYStart && mask.yEnd == VTCYEnd && mask.zStart == VTCZStart &&
+                      mask.zEnd == VTCZEnd;
+    if (check == 1 && !fits)
+        return off(QStringLiteral("ERROR: Mask dimensions do not fit VTC file - cortex-based statistics turned off !"));
+    if (check == 2 && !fits)
+        return off(QStringLiteral("ERROR: Mask dimensions do not match VDW data - mask constraint turned off !"));
+    vtcMask = std::move(mask.cells);
+    vtcMaskResolution = mask.resolution;
+    vtcMaskXStart = mask.xStart, vtcMaskXEnd = mask.xEnd;
+    vtcMaskYStart = mask.yStart, vtcMaskYEnd = mask.yEnd;
+    vtcMaskZStart = mask.zStart, vtcMaskZEnd = mask.zEnd;
+    vtcMaskNrOfVoxels = int(vtcMask.size() - std::size_t(std::count(vtcMask.begin(), vtcMask.end(), 0)));
+    return true;
+}

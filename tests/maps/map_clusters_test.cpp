@@ -397,3 +397,54 @@ TEST(MapClusters, ClusterMemoryGrowsByMode)
     doc.getClusterMemory(5, 7);
     EXPECT_EQ(doc.clusterCount, 2);
 }
+
+TEST(MapMask, DocumentLoadsAMaskThatFitsItsCheck)
+{
+    RecordingFeedback rec;
+    QTemporaryDir dir;
+    MskFileRecord m;
+    m.resolution = 3;
+    m.xStart = 0, m.xEnd = 6, m.yStart = 0, m.yEnd = 3, m.zStart = 0, m.zEnd = 3;
+    m.cells = {1, 0};
+    QString why;
+    const QString file = dir.filePath("m.msk");
+    ASSERT_TRUE(writeMskFile(file, m, why));
+    QFile truncated(dir.filePath("short.msk"));
+    ASSERT_TRUE(truncated.open(QIODevice::WriteOnly));
+    truncated.write(QByteArray(9, '\1'));
+    truncated.close();
+    struct Case {
+        QString file;
+        int check;
+        int vtcXEnd;
+        bool loads;
+        const char* message;
+    };
+    const Case cases[] = {
+        {file, 1, 6, true, nullptr},
+        {file, 1, 9, false, "do not fit VTC file"},
+        {file, 2, 9, false, "do not match VDW data"},
+        {file, 0, 9, true, nullptr},   // the multi-study GLM takes the file's grid
+        {dir.filePath("missing.msk"), 0, 6, false, "Can not open VTC mask file"},
+        {dir.filePath("short.msk"), 0, 6, false, "Can not open VTC mask file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString() + " " + std::to_string(c.check));
+        CerebrixZnDoc doc;
+        doc.VTCResolution = 3;
+        doc.VTCXStart = 0, doc.VTCXEnd = c.vtcXEnd, doc.VTCYStart = 0, doc.VTCYEnd = 3, doc.VTCZStart = 0,
+        doc.VTCZEnd = 3;
+        doc.glmMaskUsed = true;
+        doc.glmMaskFile = c.file;
+        EXPECT_EQ(doc.loadCortexBasedMaskFile(c.check), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(doc.vtcMaskNrOfVoxels, 1);
+            EXPECT_EQ(doc.vtcMaskXEnd, 6);
+            EXPECT_EQ(doc.vtcMask.size(), 2u);
+        } else {
+            EXPECT_FALSE(doc.glmMaskUsed);
+            EXPECT_TRUE(doc.glmMaskFile.isEmpty());
+            EXPECT_TRUE(rec.hasMessageContaining(c.message));
+        }
+    }
+}

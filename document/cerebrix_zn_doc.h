@@ -237,6 +237,11 @@ public:
     // Reads glmMaskFile into the document's mask; check 1 (VTC) or 2 (VDW)
     // wants the linked data's grid, any other value takes the file's.
     bool loadCortexBasedMaskFile(int check);
+    // Asks for a file and writes the mask of the view's meshes (maps/cortex_mask.h),
+    // with restrictToVTC only where the linked VTC's first volume shows brain.
+    void createCortexBasedMask(QObject* view, int resolution, bool restrictToVTC);
+    // The secondary volume, just filled with a mask, is named, shown and redrawn.
+    void showMaskPreview(const QString& name);
     // ---- end of volume maps ----
 
     // ---- Anatomical volume files ----

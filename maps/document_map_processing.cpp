@@ -5,10 +5,13 @@
 
 #include "app/settings_globals.h"
 #include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+#include "maps/cortex_mask.h"
 #include "maps/map_clusters.h"
 #include "maps/map_resampling.h"
 #include "maps/map_store_ops.h"
 #include "preprocessing/worker_pool.h"
+#include "spatial/spatial_hooks.h"
 #include "views/slice/document_overlays.h"
 
 #include <QDir>
@@ -334,6 +337,20 @@ bool CerebrixZnDoc::createMaskFromVMP(int resolution, int& nrOfMaskVoxels, bool 
     return true;
 }
 
+void CerebrixZnDoc::showMaskPreview(const QString& name)
+{
+    SecondaryDimZ = DimZ;
+    SecondaryVMRName = name;
+    SecondaryVMRFileName = combinePathAndFileName(getPathFromFullFileName(FileName), name);
+    ShowSecondaryVMR = true;
+    SecondaryBlendMode = 0;
+    if (g_SpatialHooks.volumeToolsTakeLoadedTransformation)
+        g_SpatialHooks.volumeToolsTakeLoadedTransformation(this);
+    if (g_SpatialHooks.updateViewTitle)
+        g_SpatialHooks.updateViewTitle(this);
+    emit documentChanged();
+}
+
 bool CerebrixZnDoc::createMaskFromMap(int resolution, bool)
 {
     if (TypeExtension != QLatin1String(".vmr"))
@@ -365,10 +382,7 @@ bool CerebrixZnDoc::createMaskFromMap(int resolution, bool)
         return false;
     }
     markMaskVoxels(mask, ResolutionX, ResolutionY, DimZ, SecondaryVMRData.data(), 235);
-    SecondaryDimZ = DimZ;
-    SecondaryVMRName = QStringLiteral("MaskFromVMP.vmr");
-    SecondaryVMRFileName = ProjectFolder + SecondaryVMRName;
-    emit documentChanged();
+    showMaskPreview(QStringLiteral("MaskFromVMP.vmr"));
     // The log pane shows the report as its page.
     feedbackSink().setInfoPageHtml(QStringLiteral("<html><head></head><body><br><h3>VTC mask created from VMP</h3><p>%1 "
                                              "voxels im mask, mask resolution: %2.</p><br><br>")
@@ -416,4 +430,70 @@ bool CerebrixZnDoc::loadCortexBasedMaskFile(int check)
     vtcMaskZStart = mask.zStart, vtcMaskZEnd = mask.zEnd;
     vtcMaskNrOfVoxels = int(vtcMask.size() - std::size_t(std::count(vtcMask.begin(), vtcMask.end(), 0)));
     return true;
+}
+
+void CerebrixZnDoc::createCortexBasedMask(QObject* view, int resolution, bool restrictToVTC)
+{
+    const bool vtcLinked = VTCNrOfVolumes >= 1;
+    if (restrictToVTC && !vtcLinked) {
+        showWarningMessageBox(
+            QStringLiteral("ERROR: No VTC file available. Link a VTC file and then use this function."));
+        return;
+    }
+    CortexMaskMeshes meshes;
+    if (!g_CortexMaskSource || !g_CortexMaskSource(view, meshes)) {
+        showWarningMessageBox(QStringLiteral("ERROR: No 3D view with meshes is available for a cortex-based mask."));
+        return;
+    }
+    const QString file = chooseSaveFileName(nullptr, QStringLiteral("Save MSK File"), QDir::currentPath(),
+                                            QStringLiteral("Cortex-based VTC mask files (*.msk)"));
+    if (file.isEmpty())
+        return;
+    showBusyCursor();
+    struct CursorBack {
+        ~CursorBack() { hideBusyCursor(); }
+    } cursorBack;
+    const std::size_t n = std::size_t(std::max(0, ResolutionX)) * std::size_t(std::max(0, ResolutionY)) *
+                          std::size_t(std::max(0, DimZ));
+    std::vector<std::uint8_t> brain;   // the VTC's first volume, when the mask keeps to it
+    if (vtcLinked) {
+        showVolumeOfVTC(0, true);
+        if (restrictToVTC && SecondaryVMRData.size() >= n)
+            brain = SecondaryVMRData;
+    }
+    MskFileRecord mask;
+    QString why;
+    try {
+        if (!buildCortexMask(meshes, ResolutionX, ResolutionY, DimZ, resolution, brain.empty() ? nullptr : brain.data(),
+                             mask, why)) {
+            showWarningMessageBox(why);
+            return;
+        }
+    } catch (const std::bad_alloc&) {
+        showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory for creating VTC mask volume!"));
+        return;
+    }
+    const int count = int(countMaskCells(mask));
+    if (!saveMaskFile(file, mask))
+        return;
+    try {
+        SecondaryVMRData.assign(n, 0);
+    } catch (const std::bad_alloc&) {
+        SecondaryVMRData.clear();
+        showWarningMessageBox(kNoMemory);
+        return;
+    }
+    markMaskVoxels(mask, ResolutionX, ResolutionY, DimZ, SecondaryVMRData.data(), 235);
+    if (!brain.empty())
+        for (std::size_t i = 0; i < n; ++i)
+            if (brain[i] <= 10)
+                SecondaryVMRData[i] = 0;
+    showMaskPreview(QStringLiteral("CortexBasedVTCMaskAsVMR.vmr"));
+    feedbackSink().setInfoPageHtml(
+        QStringLiteral("<html><head></head><body><br><h3>Cortex-based VTC mask</h3><p>%1 surface voxels</p><p>%2 "
+                       "voxels in full Talairach-space</p><p>voxel size: %3mm x %3mm x %3mm</p><br><br>")
+            .arg(count)
+            .arg(qint64(mask.cellsX()) * mask.cellsY() * mask.cellsZ())
+            .arg(mask.resolution));
+    showLogTab();
 }

@@ -4,6 +4,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/msk_file.h"
 #include "foundation/recording_feedback.h"
+#include "maps/cortex_mask.h"
 #include "maps/map_clusters.h"
 #include "tests/support/python_reference.h"
 
@@ -447,4 +448,65 @@ TEST(MapMask, DocumentLoadsAMaskThatFitsItsCheck)
             EXPECT_TRUE(rec.hasMessageContaining(c.message));
         }
     }
+}
+
+TEST(MapMask, CortexMaskOfAOneTriangleMesh)
+{
+    RecordingFeedback rec;
+    QTemporaryDir dir;
+    CerebrixZnDoc doc;
+    doc.TypeExtension = ".vmr";
+    doc.ResolutionX = doc.ResolutionY = doc.DimZ = 30;
+    doc.VMRData.assign(27000, 100);
+    doc.FileName = dir.filePath("anat.vmr");
+    CortexMaskMeshes triangle;
+    triangle.vertices = {{10, 10, 10, 0, 0, 1}, {12, 10, 10, 0, 0, 1}, {10, 12, 10, 0, 0, 1}};
+    struct Case {
+        const char* name;
+        bool sourceSet;
+        bool vertices;
+        bool restrict;
+        const char* message;   // null: the mask is written
+    };
+    const Case cases[] = {
+        {"no source", false, true, false, "No 3D view with meshes"},
+        {"no vertices", true, false, false, "No mesh vertices"},
+        {"no VTC", true, true, true, "No VTC file available"},
+        {"written", true, true, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_CortexMaskSource = nullptr;
+        if (c.sourceSet)
+            g_CortexMaskSource = [&, c](QObject*, CortexMaskMeshes& out) {
+                if (c.vertices)
+                    out = triangle;
+                return true;
+            };
+        const QString file = dir.filePath(QString::fromLatin1(c.name).replace(' ', '_'));
+        rec.fileAnswers = {file};
+        doc.createCortexBasedMask(nullptr, 2, c.restrict);
+        if (c.message) {
+            EXPECT_TRUE(rec.hasMessageContaining(c.message));
+            EXPECT_FALSE(QFileInfo::exists(file + ".msk"));
+            continue;
+        }
+        MskFileRecord mask;
+        QString why;
+        ASSERT_TRUE(readMskFile(file + ".msk", mask, why)) << why.toStdString();
+        // Box: vertices 10..12 with 2 voxels of margin; samples z 11 .. 7 along the normal.
+        EXPECT_EQ(mask.xStart, 8);
+        EXPECT_EQ(mask.xEnd, 14);
+        EXPECT_EQ(mask.zStart, 8);
+        EXPECT_EQ(mask.zEnd, 12);
+        ASSERT_EQ(mask.cells.size(), 3u * 3u * 2u);
+        EXPECT_EQ(countMaskCells(mask), 6);
+        for (int mz = 0; mz < 2; ++mz)
+            for (auto [mx, my] : {std::pair{1, 1}, {2, 1}, {1, 2}})
+                EXPECT_EQ(mask.cells[(std::size_t(mz) * 3 + my) * 3 + mx], 1);
+        EXPECT_EQ(doc.SecondaryVMRName, QStringLiteral("CortexBasedVTCMaskAsVMR.vmr"));
+        EXPECT_TRUE(rec.infoPageHtml().contains(QStringLiteral("voxel size: 2mm x 2mm x 2mm")));
+        EXPECT_TRUE(rec.infoPageHtml().contains(QStringLiteral("<p>6 surface voxels</p><p>18 voxels")));
+    }
+    g_CortexMaskSource = nullptr;
 }

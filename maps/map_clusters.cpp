@@ -244,3 +244,44 @@ bool saveMaskFile(QString fileName, const MskFileRecord& mask)
     }
     return true;
 }
+
+int clusterColourStep(const MapStoreAR& store, const MapDisplay& display, float mean)
+{
+    const int step = getVMPColorFromStatValAsByte(store, display, mean);
+    if (step >= 0)
+        return step;
+    return mean < 0.0f ? 10 : 0;
+}
+
+bool significant3DClusterRegions(MapStoreAR& store, const MapDisplay& display, const VolumeRef& anatomy, int map,
+                                 std::vector<MapClusterRegion>& regions)
+{
+    regions.clear();
+    try {
+        std::vector<std::uint16_t> labels(std::size_t(anatomy.dimX) * anatomy.dimY * anatomy.dimZ);
+        if (!labelSignificant3DClusters(store, display, anatomy, map, labels.data()))
+            return false;
+        std::vector<double> sums;
+        for (int z = 0; z < anatomy.dimZ; ++z)
+            for (int y = 0; y < anatomy.dimY; ++y)
+                for (int x = 0; x < anatomy.dimX; ++x) {
+                    const std::size_t i = anatomy.index(x, y, z);
+                    const int l = labels[i];
+                    if (l == 0 || l == kClusterLabelNotExamined)
+                        continue;
+                    if (regions.size() < std::size_t(l))
+                        regions.resize(std::size_t(l)), sums.resize(std::size_t(l), 0.0);
+                    regions[std::size_t(l - 1)].voxels.push_back(ClusterVoxel{x, y, z, anatomy.voxels[i]});
+                    float v = 0.0f;
+                    isVoxelSignificant(store, display, x, y, z, &v);
+                    sums[std::size_t(l - 1)] += v;
+                }
+        for (std::size_t k = 0; k < regions.size(); ++k)
+            regions[k].colourStep = clusterColourStep(
+                store, display, regions[k].voxels.empty() ? 0.0f : float(sums[k] / double(regions[k].voxels.size())));
+    } catch (const std::bad_alloc&) {
+        regions.clear();
+        return false;
+    }
+    return true;
+}

@@ -9,6 +9,7 @@
 //       maskFromClusterLabels(labels.data(), dimX, dimY, dimZ, 3, box, mask);
 
 #include "document/msk_file.h"
+#include "maps/cluster_tables.h"
 
 #include <QStringList>
 #include "maps/map_store.h"
@@ -57,3 +58,18 @@ bool combineMaskFiles(const QStringList& files, const QString& outFile);
 // Writes a mask, adding ".msk" unless the name ends so (any case); a failure
 // is reported.
 bool saveMaskFile(QString fileName, const MskFileRecord& mask);
+
+// A kept cluster of a map, as the conversion of clusters into VOIs takes
+// it: its voxels (z, then y, then x; the anatomical byte saved with each)
+// and the overlay colour-table step of its mean value.
+struct MapClusterRegion {
+    std::vector<ClusterVoxel> voxels;
+    int colourStep = 0;   // 0..9 positive, 10..19 negative
+};
+// Colour step of a cluster's mean value; a mean below the threshold (a
+// cluster of both signs) takes the first step of its sign.
+int clusterColourStep(const MapStoreAR& store, const MapDisplay& display, float mean);
+// Every cluster of `map` that reaches its minimum size, in the order of its
+// first voxel. False when memory ran out.
+bool significant3DClusterRegions(MapStoreAR& store, const MapDisplay& display, const VolumeRef& anatomy, int map,
+                                 std::vector<MapClusterRegion>& regions);

@@ -7,6 +7,7 @@
 #include "maps/cortex_mask.h"
 #include "maps/map_clusters.h"
 #include "tests/support/python_reference.h"
+#include "views/slice/document_overlays.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -509,4 +510,27 @@ TEST(MapMask, CortexMaskOfAOneTriangleMesh)
         EXPECT_TRUE(rec.infoPageHtml().contains(QStringLiteral("<p>6 surface voxels</p><p>18 voxels")));
     }
     g_CortexMaskSource = nullptr;
+}
+
+TEST(MapClusters, RegionsForVoisInDiscoveryOrderWithTheirColourSteps)
+{
+    const int nx = 16, ny = 16, nz = 16;
+    CerebrixZnDoc doc;
+    makeMapDocument(doc, nx, ny, nz, std::vector<std::uint8_t>(std::size_t(nx) * ny * nz, 0));
+    doc.currentThreshMin = 4.0f;
+    doc.currentThreshMax = 8.0f;
+    std::vector<float>& v = doc.VMPs[0].vmpData;
+    auto at = [&](int x, int y, int z) -> float& { return v[(std::size_t(z) * ny + y) * nx + x]; };
+    at(2, 2, 2) = at(3, 2, 2) = 8.0f;               // first: positive, top step
+    at(5, 5, 9) = -6.0f;                            // second: negative, middle of the scale
+    at(9, 9, 12) = 5.0f, at(10, 9, 12) = -6.0f;     // third: both signs, mean below the threshold
+    std::vector<MapClusterRegion> regions;
+    ASSERT_TRUE(significant3DClusterRegions(doc, mapDisplayOf(doc), anatomyOf(doc), 0, regions));
+    ASSERT_EQ(regions.size(), 3u);
+    EXPECT_EQ(regions[0].voxels.size(), 2u);
+    EXPECT_EQ(regions[0].voxels[0].x, 2);
+    EXPECT_EQ(regions[0].voxels[0].savedValue, 100);
+    EXPECT_EQ(regions[0].colourStep, 9);
+    EXPECT_EQ(regions[1].colourStep, 10 + 4);   // 9 * (6 - 4) / 4 = 4.5 -> 4
+    EXPECT_EQ(regions[2].colourStep, 10);       // mean -0.5: first negative step
 }

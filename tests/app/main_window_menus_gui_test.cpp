@@ -337,14 +337,14 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          // the voxel beta plot
                          "voxelBetaPlotAction",
                          // the region dialog of functional projects
-                         "regionOfInterestAnalysisAction",
-                         // the mask commands
-                         "createMaskFromVMPAction", "combineCortexBasedVTCMasksAction"};
+                         "regionOfInterestAnalysisAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update commands.
     expected << "usersGuideAction" << "usersGuideOnWebAction" << "gsgsOnWebAction" << "presentationsOnWebAction"
              << "releaseNotesAction" << "helpPluginsWebPageAction" << "pluginsWebPageAction"
              << "samplesDataWebPageAction" << "wikiWebPageAction" << "forumsWebPageAction"
              << "knownIssuesWebPageAction" << "automaticWebUpdateAction";
+    // The mask commands.
+    expected << "createMaskFromVMPAction" << "combineCortexBasedVTCMasksAction";
     expected.sort();
     EXPECT_EQ(enabled, expected);
 }

@@ -243,6 +243,12 @@ public slots:
     // Region dialog of the active functional project (roi/main_window_regions.cpp); the VOI
     // analysis of other documents comes with the VOI list.
     void slotRegionOfInterestAnalysis();
+    // Map commands (maps/main_window_map_commands.cpp): one threshold step of
+    // the active map, the mask from the shown map's clusters, merged masks.
+    void slotDecreaseThreshold();
+    void slotIncreaseThreshold();
+    void slotCreateMaskFromVMP();
+    void slotCombineCortexBasedVTCMasks();
     void activateProjectItem();
     void closeWindow();
     void slotSetCoilFiducials();

@@ -68,6 +68,8 @@ Slot slotForName(const char* name)
         {"slotCoregisterDMRToVMR", &CerebrixZn::slotCoregisterDMRToVMR},
         {"callVoxelBetaPlotDlg", &CerebrixZn::callVoxelBetaPlotDlg},
         {"slotRegionOfInterestAnalysis", &CerebrixZn::slotRegionOfInterestAnalysis},
+        {"slotCreateMaskFromVMP", &CerebrixZn::slotCreateMaskFromVMP},
+        {"slotCombineCortexBasedVTCMasks", &CerebrixZn::slotCombineCortexBasedVTCMasks},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

@@ -136,6 +136,16 @@ void CerebrixZn::initToolBox()
     m_toolBox->setAllowedAreas(Qt::AllToolBarAreas);
     m_toolBox->setIconSize(QSize(20, 19));
     fillToolBar(m_toolBox, kToolBox);
+    // The threshold steps act on the active map.
+    for (QAction* action : m_toolBox->actions()) {
+        if (action->objectName() == QLatin1String("toolBoxDecreaseThresholdAction")) {
+            connect(action, &QAction::triggered, this, &CerebrixZn::slotDecreaseThreshold);
+            action->setEnabled(true);
+        } else if (action->objectName() == QLatin1String("toolBoxIncreaseThresholdAction")) {
+            connect(action, &QAction::triggered, this, &CerebrixZn::slotIncreaseThreshold);
+            action->setEnabled(true);
+        }
+    }
 }
 
 void CerebrixZn::initMeshToolBar()

@@ -251,8 +251,8 @@ def fft_table(bench_dir):
 
 
 def map_timings():
-    """FDR thresholds of 10^6 t values (p, sort, Benjamini-Hochberg at 8 q and 2 c) and np.fromfile of three
-    256^3 float maps."""
+    """FDR thresholds of 10^6 t values (p, sort, Benjamini-Hochberg at 8 q and 2 c), np.fromfile of three
+    256^3 float maps, all clusters of a 256^3 t map and its Gaussian smoothing."""
     rng = np.random.default_rng(5)
     t = rng.normal(0, 3, 1000000).astype(np.float32)
     levels = (0.1, 0.05, 0.04, 0.03, 0.02, 0.01, 0.005, 0.001)
@@ -271,7 +271,25 @@ def map_timings():
     np.zeros(3 * 256 ** 3, np.float32).tofile(path)
     load = best_ms(lambda: np.fromfile(path, dtype="<f4"), 3)
     os.remove(path)
+    x, y, z = np.meshgrid(np.arange(256), np.arange(256), np.arange(256), indexing="ij")
+    tmap = (5.0 * np.sin(x / 7.0) * np.sin(y / 9.0) * np.sin(z / 11.0) + ((x * 31 + y * 17 + z * 7) % 11) / 11.0)
+    tmap[0, :, :] = tmap[:, 0, :] = tmap[:, :, 0] = 0.0
+    tmap = tmap.astype(np.float32)
+    structure = scipy.ndimage.generate_binary_structure(3, 1)
+
+    def clusters():
+        lab, n = scipy.ndimage.label(np.abs(tmap) >= 3.0, structure)
+        size = np.bincount(lab.ravel())
+        keep = size >= 50
+        keep[0] = False
+        return np.where(keep[lab], lab, 0)
+
+    sigma = 4.0 / np.sqrt(8.0 * np.log(2.0))
+    smooth = best_ms(lambda: scipy.ndimage.gaussian_filter(tmap, sigma, truncate=4.0 / sigma), 1)
     return {
+        "BM_AllClusters3D_256": ("ndimage.label + bincount filter (>= 50), 256^3 t map (aim ratio <= 1)",
+                                 best_ms(clusters, 1)),
+        "BM_SmoothMapFwhm4_256": ("ndimage.gaussian_filter FWHM 4, radius 4, 256^3 (aim ratio <= 1)", smooth),
         "BM_FdrTableCMP_1e6": ("t.sf + sort + BH at 16 levels, 10^6 values (aim ratio <= 1)", best_ms(fdr, 2)),
         "BM_LoadVmp3Maps_256": ("np.fromfile of three 256^3 float maps (aim ratio <= 1.5)", load),
     }

@@ -20,7 +20,9 @@
 #include "glm/hrf_parameters.h"
 #include "import/project_creation_settings.h"
 #include "import/scanner_import_state.h"
+#include "document/msk_file.h"
 #include "maps/cluster_tables.h"
+#include "maps/vtc_mask_state.h"
 #include "maps/map_store.h"
 #include "plots/time_course_document_fields.h"
 #include "preprocessing/motion_correction_state.h"
@@ -68,7 +70,8 @@ class CerebrixZnDoc : public QObject,
                       public MapDisplayFields,
                       public VolumeRenderState,
                       public TimeCoursePlotFiles,
-                      public SliceRegionFields {
+                      public SliceRegionFields,
+                      public VTCMaskState {
     Q_OBJECT
 
 public:
@@ -226,6 +229,33 @@ public:
     // copy, or into the second (per-map) table.
     void loadOverlayLUT(const QString& fileName, bool intoMapTable);
     void saveOverlayLUT(const QString& fileName);
+    // Resampling onto the anatomical grid (source 1 VTC, 2 GLM, 3 native
+    // store, 4 ANCOVA, 5 tensor box), smoothing, in-slice clusters of slice
+    // maps with the thresholds, numbered 3D clusters and the mask from them.
+    void upmixFuncResMapToVMP(const float* values, bool trilinear, bool averageLags, const QString& name, int mapType,
+                              int source, bool append);
+    void showSelectedComponents(bool trilinear);
+    void smoothGaussianNrVMP(int map, float fwhm, int lagMode, bool smoothLagsOnly, bool keepBorders,
+                             bool onlyAboveThreshold);
+    void smoothGaussianVMP(int map, int fwhm, int lagMode, bool smoothLagsOnly, bool keepBorders,
+                           bool onlyAboveThreshold);
+    void overlayPMap(float threshMin, float threshMax);
+    bool createMapOfAllSignificant3DClusters(int map, std::uint16_t* labels);
+    // Room for n cluster voxels (maps/cluster_tables.h growClusterTables); fatal when memory runs out.
+    void getClusterMemory(int n, int mode);
+    bool createMaskFromVMP(int resolution, int& nrOfMaskVoxels, bool useMapBox, MskFileRecord& mask);
+    // Asks for a file, writes the mask of the shown map's clusters (at the
+    // linked VTC's or the GLM's resolution when there is one) and previews it
+    // as the secondary volume.
+    bool createMaskFromMap(int resolution, bool unused = false);
+    // Reads glmMaskFile into the document's mask; check 1 (VTC) or 2 (VDW)
+    // wants the linked data's grid, any other value takes the file's.
+    bool loadCortexBasedMaskFile(int check);
+    // Asks for a file and writes the mask of the view's meshes (maps/cortex_mask.h),
+    // with restrictToVTC only where the linked VTC's first volume shows brain.
+    void createCortexBasedMask(QObject* view, int resolution, bool restrictToVTC);
+    // The secondary volume, just filled with a mask, is named, shown and redrawn.
+    void showMaskPreview(const QString& name);
     // ---- end of volume maps ----
 
     // ---- Anatomical volume files ----

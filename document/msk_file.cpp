@@ -22,7 +22,7 @@ bool validHeader(const MskFileRecord& m)
 // Cell of an anatomical coordinate: nearest cell centre, as floor(d / r + 0.5).
 int cellOf(int d, int resolution)
 {
-    return int(std::floor(float(d) / float(resolution) + 0.5f));
+    return nearestMaskCell(float(d), resolution);
 }
 
 }  // namespace
@@ -106,6 +106,11 @@ bool writeMskFile(const QString& path, const MskFileRecord& m, QString& why)
 std::int64_t countMaskCells(const MskFileRecord& mask)
 {
     return std::count_if(mask.cells.begin(), mask.cells.end(), [](unsigned char c) { return c != 0; });
+}
+
+int nearestMaskCell(float offset, int resolution)
+{
+    return int(std::floor(offset / float(resolution) + 0.5f));
 }
 
 void markMaskVoxels(const MskFileRecord& m, int dimX, int dimY, int dimZ, unsigned char* volume,

@@ -33,6 +33,10 @@ struct MskFileRecord {
 // Number of non-zero cells.
 std::int64_t countMaskCells(const MskFileRecord& mask);
 
+// Nearest cell of an offset from the box start: offset / resolution
+// rounded half up (-0.5 goes to 0, -0.6 to -1).
+int nearestMaskCell(float offset, int resolution);
+
 // Sets to `value` every voxel of the volume (x fastest) inside the mask's box
 // whose nearest cell is inside the mask; voxels outside the volume are skipped.
 void markMaskVoxels(const MskFileRecord& mask, int dimX, int dimY, int dimZ, unsigned char* volume,

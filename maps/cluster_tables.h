@@ -3,6 +3,7 @@
 // Clusters of the current map and the scratch lists of the slice view's
 // cluster-size filter. clusterVoxels.size() is the cluster count.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -61,4 +62,42 @@ inline void removePlottedRegion(ClusterTables& t, int r)
         t.clusterSizes.erase(t.clusterSizes.begin() + r);
     t.clusterCount = t.clusterCount > 0 ? t.clusterCount - 1 : 0;
     t.clusterIndex = t.clusterCount - 1;
+}
+
+// Makes room for n voxels: on first use one cluster holding n; mode 1 a new
+// cluster (it becomes the current one), mode 2 the current cluster for n,
+// mode 3 for n more than it holds; other modes nothing. Throws
+// std::bad_alloc when memory runs out.
+inline void growClusterTables(ClusterTables& t, int n, int mode)
+{
+    const std::size_t want = std::size_t(n > 0 ? n : 0);
+    if (t.clusterCount <= 0 || t.clusterVoxels.empty()) {
+        t.clusterVoxels.assign(1, {});
+        t.clusterVoxels[0].reserve(want);
+        t.clusterSizes.assign(1, 0);
+        t.clusterCount = 1;
+        t.clusterIndex = 0;
+        return;
+    }
+    if (t.clusterIndex < 0 || t.clusterIndex >= int(t.clusterVoxels.size()))
+        t.clusterIndex = int(t.clusterVoxels.size()) - 1;
+    if (t.clusterSizes.size() < t.clusterVoxels.size())
+        t.clusterSizes.resize(t.clusterVoxels.size(), 0);
+    switch (mode) {
+    case 1:
+        t.clusterVoxels.emplace_back().reserve(want);
+        t.clusterSizes.push_back(0);
+        t.clusterCount = int(t.clusterVoxels.size());
+        t.clusterIndex = t.clusterCount - 1;
+        break;
+    case 2:
+        t.clusterVoxels[std::size_t(t.clusterIndex)].reserve(want);
+        break;
+    case 3:
+        t.clusterVoxels[std::size_t(t.clusterIndex)].reserve(
+            want + std::size_t(std::max(0, t.clusterSizes[std::size_t(t.clusterIndex)])));
+        break;
+    default:
+        break;
+    }
 }

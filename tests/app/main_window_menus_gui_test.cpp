@@ -350,6 +350,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
              << "releaseNotesAction" << "helpPluginsWebPageAction" << "pluginsWebPageAction"
              << "samplesDataWebPageAction" << "wikiWebPageAction" << "forumsWebPageAction"
              << "knownIssuesWebPageAction" << "automaticWebUpdateAction";
+    // The mask commands.
+    expected << "createMaskFromVMPAction" << "combineCortexBasedVTCMasksAction";
     expected.sort();
     EXPECT_EQ(enabled, expected);
 }

@@ -173,6 +173,18 @@ bool MapClusterMasks::prepare(const MapStoreAR& store, const MapDisplay& display
     return true;
 }
 
+int MapClusterMasks::clusterAt(int map, int x, int y, int z) const
+{
+    const Labels* l = labelsOf(map);
+    return l ? l->labelAt(x, y, z) : -1;
+}
+
+const std::vector<std::int32_t>* MapClusterMasks::clusterSizes(int map) const
+{
+    const Labels* l = labelsOf(map);
+    return l ? &l->size : nullptr;
+}
+
 int MapClusterMasks::clusterSizeAt(int map, int x, int y, int z) const
 {
     const Labels* l = labelsOf(map);

@@ -40,6 +40,11 @@ public:
     bool passes(int map, int x, int y, int z) const;
     // Size of the cluster grown from the seed (the seed counted once).
     int clusterSizeAt(int map, int x, int y, int z) const;
+    // Number of the cluster a joining voxel belongs to (clusters numbered
+    // from 0 in the order of their first voxel, z, then y, then x), -1 for a
+    // voxel that does not join or a map without labels; and the clusters' sizes.
+    int clusterAt(int map, int x, int y, int z) const;
+    const std::vector<std::int32_t>* clusterSizes(int map) const;
     void clear()
     {
         m_maps.clear();

@@ -73,6 +73,17 @@ bool mapValueAt(const MapStoreAR& store, int m, int x, int y, int z, float& v)
     return true;
 }
 
+bool passesMinThreshold(float& v, float lo, const MapDisplay& display)
+{
+    if (display.currentMapType == 3) {
+        int lag = 0;
+        v = splitLag(v, lag);
+        if (lag < display.currentLagMin || lag > display.currentLagMax)
+            return false;
+    }
+    return (display.showPositive && v >= lo) || (display.showNegative && -v > lo);
+}
+
 bool isVoxelSignificant(const MapStoreAR& store, const MapDisplay& display, int x, int y, int z, float* value,
                         int* map)
 {
@@ -86,14 +97,7 @@ bool isVoxelSignificant(const MapStoreAR& store, const MapDisplay& display, int 
             continue;
         float v = 0.0f;
         mapValueAt(store, m, x, y, z, v);
-        if (display.currentMapType == 3) {
-            int lag = 0;
-            v = splitLag(v, lag);
-            if (lag < display.currentLagMin || lag > display.currentLagMax)
-                continue;
-        }
-        const float lo = store.VMPs[size_t(m)].vmpThreshMin;
-        if ((display.showPositive && v >= lo) || (display.showNegative && -v > lo)) {
+        if (passesMinThreshold(v, store.VMPs[size_t(m)].vmpThreshMin, display)) {
             if (value)
                 *value = v;
             if (map)

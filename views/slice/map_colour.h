@@ -49,6 +49,11 @@ bool mapStoreHasData(const MapStoreAR& store);
 bool mapValueAt(const MapStoreAR& store, int m, int x, int y, int z, float& v);
 bool insideMapBox(const MapStoreAR& store, int x, int y, int z);
 
+// Whether a shown map's value v passes the map's lower threshold lo on a
+// shown side (and, for cross-correlation, lies in the lag range); v becomes
+// the correlation part of a cross-correlation value.
+bool passesMinThreshold(float& v, float lo, const MapDisplay& display);
+
 // Whether a shown map passes its minimum threshold at the voxel: the first
 // shown map in display order that does gives value and map number. False,
 // outputs untouched, without maps or outside the box; false with value 0 and

@@ -1,0 +1,66 @@
+// The main window's map commands: one threshold step of the active map (the
+// tool box's two threshold buttons), the mask from the shown map's clusters
+// and the merge of mask files.
+#include "app/cerebrix_zn.h"
+
+#include "app/shell_globals.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "maps/map_clusters.h"
+#include "maps/threshold_step.h"
+
+#include <QDir>
+
+namespace {
+
+// Shift or Control held during the click open the map dialogs instead, which
+// arrive with their own commands; the click steps nothing.
+bool clickOpensDialog()
+{
+    if (g_ShiftReleaseKey) {
+        g_ShiftReleaseKey = false;
+        return true;
+    }
+    if (g_CtrlReleaseKey) {
+        g_CtrlReleaseKey = false;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void CerebrixZn::slotDecreaseThreshold()
+{
+    CerebrixZnDoc* doc = checkDocWithMap();
+    if (!doc || clickOpensDialog())
+        return;
+    stepMapThreshold(*doc, false);
+}
+
+void CerebrixZn::slotIncreaseThreshold()
+{
+    CerebrixZnDoc* doc = checkDocWithMap();
+    if (!doc || clickOpensDialog())
+        return;
+    stepMapThreshold(*doc, true);
+}
+
+void CerebrixZn::slotCreateMaskFromVMP()
+{
+    if (CerebrixZnDoc* doc = checkDocIsVMR())
+        doc->createMaskFromMap(3);
+}
+
+void CerebrixZn::slotCombineCortexBasedVTCMasks()
+{
+    const QStringList files = chooseOpenFileNames(this, tr("Select Mask Files To Combine"), QDir::currentPath(),
+                                                  QStringLiteral("3D mask files (*.msk)"));
+    if (files.size() < 2)
+        return;
+    const QString out =
+        chooseSaveFileName(this, tr("Save Combined MSK File"), QDir::current().filePath(QStringLiteral("subjects.msk")),
+                           QStringLiteral("3D mask files (*.msk)"));
+    if (!out.isEmpty())
+        combineMaskFiles(files, out);
+}

@@ -57,6 +57,43 @@ int faceNeighboursHolding(const VolumeU8& v, int x, int y, int z, int value)
            int(v.at(x, y + 1, z) == value) + int(v.at(x, y, z - 1) == value) + int(v.at(x, y, z + 1) == value);
 }
 
+// A voxel is simple for a 6-connected segment on a 26-connected background:
+// its segment neighbours within the 18-neighbourhood form one 6-connected
+// group touching it through a face, and its background neighbours one
+// 26-connected group. Removing such a voxel changes no component count.
+bool simpleVoxel(const VolumeU8& v, int x, int y, int z, int value)
+{
+    int object[19];
+    for (int i = 0; i < 19; ++i)
+        object[i] = v.at(x + kPositions[i].dx, y + kPositions[i].dy, z + kPositions[i].dz) == value ? 1 : 0;
+    object[9] = 0;
+    if (countBackgroundComponents(object) != 1)
+        return false;
+    bool outside[27];
+    for (int i = 0; i < 27; ++i)
+        outside[i] = i != 13 && v.at(x + i % 3 - 1, y + (i / 3) % 3 - 1, z + i / 9 - 1) != value;
+    int seen[27] = {}, queue[27], components = 0;
+    for (int s = 0; s < 27; ++s) {
+        if (!outside[s] || seen[s])
+            continue;
+        if (++components > 1)
+            return false;
+        int head = 0, tail = 0;
+        queue[tail++] = s;
+        seen[s] = 1;
+        while (head < tail) {
+            const int p = queue[head++];
+            for (int q = 0; q < 27; ++q)
+                if (outside[q] && !seen[q] && std::abs(q % 3 - p % 3) <= 1 &&
+                    std::abs((q / 3) % 3 - (p / 3) % 3) <= 1 && std::abs(q / 9 - p / 9) <= 1) {
+                    seen[q] = 1;
+                    queue[tail++] = q;
+                }
+        }
+    }
+    return components == 1;
+}
+
 bool deletable(const VolumeU8& v, const ThinRecord& p, int dx, int dy, int dz, int value, int newValue)
 {
     if (v.at(p.x, p.y, p.z) == newValue || v.at(p.x + dx, p.y + dy, p.z + dz) == value)
@@ -65,7 +102,8 @@ bool deletable(const VolumeU8& v, const ThinRecord& p, int dx, int dy, int dz, i
     for (int i = 0; i < 19; ++i)
         flags[i] = v.at(p.x + kPositions[i].dx, p.y + kPositions[i].dy, p.z + kPositions[i].dz) != value ? 1 : 0;
     flags[9] = 0;
-    return countBackgroundComponents(flags) == 1 && checkPlanesSimple(v, p.x, p.y, p.z, dx, dy, dz, value);
+    return countBackgroundComponents(flags) == 1 && checkPlanesSimple(v, p.x, p.y, p.z, dx, dy, dz, value) &&
+           simpleVoxel(v, p.x, p.y, p.z, value);
 }
 
 // One iteration of the six directional sub-passes; returns the deletions.
@@ -82,10 +120,15 @@ int thinningIteration(const VolumeU8& v, std::vector<ThinRecord>& list, int valu
                 continue;
             p.marked = deletable(v, p, d[0], d[1], d[2], value, newValue);
         }
+        // Deleting marked voxels together could still cut the segment where
+        // two of them were each other's only link: each is tested once more
+        // on the volume as the deletions before it left it.
         for (ThinRecord& p : list)
             if (p.marked) {
-                v.at(p.x, p.y, p.z) = newByte;
                 p.marked = false;
+                if (!simpleVoxel(v, p.x, p.y, p.z, value))
+                    continue;
+                v.at(p.x, p.y, p.z) = newByte;
                 ++deleted;
             }
     }

@@ -260,6 +260,36 @@ public:
     // it cannot be had. The caller frees it with delete[].
     unsigned char* frameVMRInDims(unsigned char* source, int sourceDimX, int sourceDimY, int sourceDimZ, int dimX,
                                   int dimY, int dimZ);
+    // Border operations. highlightBorder and prepareBorderReconstruction work
+    // on the shown secondary volume when it is shown alone, else on the
+    // anatomical volume; the third argument of both is not read.
+    void highlightBorder(int value, int threshold, int unused, int xFrom, int xTo, int yFrom, int yTo, int zFrom,
+                         int zTo);
+    void prepareBorderReconstruction(int value, int threshold, int unused, int xFrom, int xTo, int yFrom, int yTo,
+                                     int zFrom, int zTo);
+    void reconstructBoundary(int vertexCapacity);
+    void dilateBorder(int value, int threshold, int xFrom, int xTo, int yFrom, int yTo, int zFrom, int zTo);
+    void dilateBorderAndCheckIntensity(int threshold, int low, int value, unsigned char* intensity, int intensityLow,
+                                       int intensityHigh, unsigned char* marks, bool exact, bool labelsInside,
+                                       int listCapacity);
+    void dilateFromWMToCSFUsingGradientMag(int threshold, int value, int low, unsigned char* gradientMagnitude,
+                                           int maxGradient, int passes, int xTo, int yTo, int zTo);
+    void smoothBorder(int borderValue, int threshold, int insideValue, float distance, int xFrom, int xTo, int yFrom,
+                      int yTo, int zFrom, int zTo);
+    void smoothBorder2(int borderValue, int threshold, int insideValue, int xFrom, int xTo, int yFrom, int yTo,
+                       int zFrom, int zTo);
+    // Reads the three gradient maps of the anatomical-resolution store; nothing
+    // happens unless it holds exactly three maps of the volume's size.
+    void labelInsideFromGradients(int edgeValue, int insideValue, int outsideValue, int passes, unsigned char* volume,
+                                  int dimX, int dimY, int dimZ);
+    int getAvgIntensityFromMarkedNeighborVoxels(int x, int y, int z, int radius, int low, int high,
+                                                unsigned char* labels, unsigned char* intensity, int dimX, int dimY,
+                                                int dimZ);
+    // The file holds the intensities of the marked volume; a file that cannot
+    // be read (or has other dimensions) leaves the volume as it was.
+    void reloadMarkedSegment(const QString& fileName, int value);
+    void reloadNonMarkedSegment(const QString& fileName, int value);
+    void addMarkedSegment(const QString& fileName, int low, int high);
     // ---- end of segmentation ----
 
     // ---- Anatomical volume files ----

@@ -1,6 +1,5 @@
 #include "anatomy/segmentation/morphology.h"
 
-#include "anatomy/segmentation/region_growing.h"
 #include "anatomy/segmentation/voxel_labels.h"
 #include "preprocessing/worker_pool.h"
 
@@ -154,41 +153,137 @@ std::int64_t removeDilationMaxima(const VolumeU8& volume, int threshold, const V
     return total;
 }
 
-int labelComponents(const VolumeU8& volume, std::int32_t* labels, int value)
-{
-    if (!volume.valid() || !labels || volume.voxels() > 0xffffffffu)
-        return -1;
-    const size_t count = volume.voxels();
-    for (size_t i = 0; i < count; ++i)
-        labels[i] = volume.data[i] == value ? -1 : 0;
-    std::vector<std::uint32_t> stack;
-    int number = 0, best = -1;
-    std::int64_t bestSize = 0;
-    const size_t sy = size_t(volume.dimX), sz = sy * size_t(volume.dimY);
-    for (size_t i = 0; i < count; ++i) {
-        if (labels[i] != -1)
-            continue;
-        ++number;
-        const GrowSeed seed{int(i % sy), int((i / sy) % size_t(volume.dimY)), int(i / sz)};
-        const std::int64_t size =
-            growRegionInLabels(labels, volume.dimX, volume.dimY, volume.dimZ, seed, number, -1, -1, stack);
-        if (size > bestSize) {
-            bestSize = size;
-            best = number;
+namespace {
+
+// The 6-connected components of value as runs along x, joined by union-find
+// with the earlier run as root, so components come in scan order of their
+// first voxel.
+struct ComponentRuns {
+    struct Run {
+        size_t start;   // index of the first voxel
+        int x0, x1;     // inclusive
+    };
+    std::vector<Run> runs;
+    std::vector<std::uint32_t> rowStart;   // first run of each row (y, z), one more at the end
+    std::vector<std::uint32_t> parent;
+    std::vector<int> number;               // component number of each root run (1, 2, ...)
+    std::vector<std::int64_t> size;        // voxels of each component, by number
+    int largest = -1;                      // first of the largest, or -1 when value does not occur
+
+    std::uint32_t find(std::uint32_t r)
+    {
+        while (parent[r] != r) {
+            parent[r] = parent[parent[r]];
+            r = parent[r];
+        }
+        return r;
+    }
+    void join(std::uint32_t a, std::uint32_t b)
+    {
+        a = find(a);
+        b = find(b);
+        if (a < b)
+            parent[b] = a;
+        else if (b < a)
+            parent[a] = b;
+    }
+    // Joins the runs of two rows that share an x.
+    void joinRows(size_t rowA, size_t rowB)
+    {
+        std::uint32_t i = rowStart[rowA], j = rowStart[rowB];
+        const std::uint32_t iEnd = rowStart[rowA + 1], jEnd = rowStart[rowB + 1];
+        while (i < iEnd && j < jEnd) {
+            if (runs[i].x1 >= runs[j].x0 && runs[j].x1 >= runs[i].x0)
+                join(i, j);
+            if (runs[i].x1 < runs[j].x1)
+                ++i;
+            else
+                ++j;
         }
     }
-    return best;
+
+    ComponentRuns(const VolumeU8& v, int value)
+    {
+        const size_t rows = size_t(v.dimY) * size_t(v.dimZ);
+        rowStart.resize(rows + 1);
+        const int target = value;
+        for (size_t r = 0; r < rows; ++r) {
+            rowStart[r] = std::uint32_t(runs.size());
+            const size_t base = r * size_t(v.dimX);
+            const unsigned char* row = v.data + base;
+            for (int x = 0; x < v.dimX;) {
+                if (row[x] != target) {
+                    ++x;
+                    continue;
+                }
+                const int x0 = x;
+                while (x < v.dimX && row[x] == target)
+                    ++x;
+                runs.push_back({base + size_t(x0), x0, x - 1});
+            }
+        }
+        rowStart[rows] = std::uint32_t(runs.size());
+        parent.resize(runs.size());
+        for (std::uint32_t i = 0; i < parent.size(); ++i)
+            parent[i] = i;
+        for (int z = 0; z < v.dimZ; ++z)
+            for (int y = 0; y < v.dimY; ++y) {
+                const size_t r = size_t(z) * size_t(v.dimY) + size_t(y);
+                if (y > 0)
+                    joinRows(r - 1, r);
+                if (z > 0)
+                    joinRows(r - size_t(v.dimY), r);
+            }
+        number.assign(runs.size(), 0);
+        size.assign(1, 0);
+        std::int64_t best = 0;
+        for (std::uint32_t i = 0; i < runs.size(); ++i) {
+            const std::uint32_t root = find(i);
+            if (root == i) {
+                number[i] = int(size.size());
+                size.push_back(0);
+            }
+            const int n = number[root];
+            size[size_t(n)] += runs[i].x1 - runs[i].x0 + 1;
+        }
+        for (size_t n = 1; n < size.size(); ++n)
+            if (size[n] > best) {
+                best = size[n];
+                largest = int(n);
+            }
+    }
+    int numberOf(std::uint32_t run) { return number[find(run)]; }
+};
+
+} // namespace
+
+int labelComponents(const VolumeU8& volume, std::int32_t* labels, int value)
+{
+    if (!volume.valid() || !labels)
+        return -1;
+    ComponentRuns c(volume, value);
+    std::fill(labels, labels + volume.voxels(), 0);
+    for (std::uint32_t i = 0; i < c.runs.size(); ++i) {
+        const int n = c.numberOf(i);
+        std::fill(labels + c.runs[i].start, labels + c.runs[i].start + size_t(c.runs[i].x1 - c.runs[i].x0 + 1), n);
+    }
+    return c.largest;
 }
 
 std::int64_t keepLargestComponent(const VolumeU8& volume, int value)
 {
     if (!volume.valid())
         return -1;
-    std::vector<std::int32_t> labels(volume.voxels());
-    const int best = labelComponents(volume, labels.data(), value);
-    if (best < 0)
+    ComponentRuns c(volume, value);
+    if (c.largest < 0)
         return -1;
-    return markComponent(volume, labels.data(), best, value, false);
+    const auto byte = static_cast<unsigned char>(value & 0xff);
+    std::fill(volume.data, volume.data + volume.voxels(), 0);
+    for (std::uint32_t i = 0; i < c.runs.size(); ++i)
+        if (c.numberOf(i) == c.largest)
+            std::fill(volume.data + c.runs[i].start,
+                      volume.data + c.runs[i].start + size_t(c.runs[i].x1 - c.runs[i].x0 + 1), byte);
+    return c.size[size_t(c.largest)];
 }
 
 void combineWithMask(const PlacedVolume& anatomy, const PlacedVolume& mask, int low, int high, bool intersect)

@@ -5,44 +5,48 @@
 
 namespace {
 
-// Index type of the stack: 32-bit when the volume's voxels fit, else 64-bit.
-template <typename Index, typename Cell, typename Accept, typename Spread>
-std::int64_t floodFill(Cell* cells, int dimX, int dimY, size_t seedIndex, Cell label, const VoxelBox& b,
-                       std::vector<Index>& stack, Accept accept, Spread spread)
+// Each stack entry holds the three coordinates, so a pop needs no division.
+template <typename Cell, typename Accept, typename Spread>
+std::int64_t floodFill(Cell* cells, int dimX, int dimY, GrowSeed seed, Cell label, const VoxelBox& b,
+                       std::vector<StackEntry>& stack, Accept accept, Spread spread)
 {
-    const size_t sx = 1, sy = size_t(dimX), sz = size_t(dimX) * size_t(dimY);
+    const size_t sy = size_t(dimX), sz = size_t(dimX) * size_t(dimY);
     stack.clear();
-    stack.push_back(Index(seedIndex));
+    stack.push_back({std::uint16_t(seed.x), std::uint16_t(seed.y), std::uint16_t(seed.z)});
     std::int64_t count = 1;
-    auto tryPush = [&](size_t n) {
-        if (accept(cells[n])) {
-            cells[n] = label;
-            stack.push_back(Index(n));
-            ++count;
-        }
-    };
     while (!stack.empty()) {
-        const size_t i = stack.back();
+        const StackEntry e = stack.back();
         stack.pop_back();
+        const size_t i = e.z * sz + e.y * sy + e.x;
         if (!spread(i))
             continue;
-        const int x = int(i % sy);
-        const int y = int((i / sy) % size_t(dimY));
-        const int z = int(i / sz);
+        auto tryPush = [&](size_t n, int x, int y, int z) {
+            if (accept(cells[n])) {
+                cells[n] = label;
+                stack.push_back({std::uint16_t(x), std::uint16_t(y), std::uint16_t(z)});
+                ++count;
+            }
+        };
+        const int x = e.x, y = e.y, z = e.z;
         if (x > b.xFrom)
-            tryPush(i - sx);
+            tryPush(i - 1, x - 1, y, z);
         if (x < b.xTo)
-            tryPush(i + sx);
+            tryPush(i + 1, x + 1, y, z);
         if (y > b.yFrom)
-            tryPush(i - sy);
+            tryPush(i - sy, x, y - 1, z);
         if (y < b.yTo)
-            tryPush(i + sy);
+            tryPush(i + sy, x, y + 1, z);
         if (z > b.zFrom)
-            tryPush(i - sz);
+            tryPush(i - sz, x, y, z - 1);
         if (z < b.zTo)
-            tryPush(i + sz);
+            tryPush(i + sz, x, y, z + 1);
     }
     return count;
+}
+
+bool fitsStack(int dimX, int dimY, int dimZ)
+{
+    return dimX <= 65536 && dimY <= 65536 && dimZ <= 65536;
 }
 
 } // namespace
@@ -50,7 +54,8 @@ std::int64_t floodFill(Cell* cells, int dimX, int dimY, size_t seedIndex, Cell l
 std::int64_t growRegionInVolume(const VolumeU8& volume, GrowSeed seed, int value, int low, int high,
                                 const VoxelBox& box, const unsigned char* mask, int maskThreshold)
 {
-    if (!volume.valid() || !volume.contains(seed.x, seed.y, seed.z))
+    if (!volume.valid() || !volume.contains(seed.x, seed.y, seed.z) ||
+        !fitsStack(volume.dimX, volume.dimY, volume.dimZ))
         return -1;
     const auto label = static_cast<unsigned char>(value & 0xff);
     const size_t seedIndex = volume.index(seed.x, seed.y, seed.z);
@@ -58,28 +63,9 @@ std::int64_t growRegionInVolume(const VolumeU8& volume, GrowSeed seed, int value
     const VoxelBox b = box.clamped(volume, 0);
     auto accept = [&](unsigned char n) { return n != label && n >= low && n <= high; };
     auto spread = [&](size_t i) { return !mask || mask[i] <= maskThreshold; };
-    if (volume.voxels() <= 0xffffffffu) {
-        std::vector<std::uint32_t> stack;
-        stack.reserve(1u << 16);
-        return floodFill(volume.data, volume.dimX, volume.dimY, seedIndex, label, b, stack, accept,
-                         spread);
-    }
-    std::vector<std::uint64_t> stack;
-    return floodFill(volume.data, volume.dimX, volume.dimY, seedIndex, label, b, stack, accept, spread);
-}
-
-std::int64_t growRegionInLabels(std::int32_t* labels, int dimX, int dimY, int dimZ, GrowSeed seed, int value,
-                                int low, int high, std::vector<std::uint32_t>& stack)
-{
-    const VolumeView<std::int32_t> v{labels, dimX, dimY, dimZ};
-    if (!v.valid() || !v.contains(seed.x, seed.y, seed.z) || v.voxels() > 0xffffffffu)
-        return -1;
-    const size_t seedIndex = v.index(seed.x, seed.y, seed.z);
-    labels[seedIndex] = value;
-    auto accept = [&](std::int32_t n) { return n != value && n >= low && n <= high; };
-    auto spread = [](size_t) { return true; };
-    return floodFill(labels, dimX, dimY, seedIndex, std::int32_t(value), VoxelBox::whole(v), stack, accept,
-                     spread);
+    std::vector<StackEntry> stack;
+    stack.reserve(1u << 16);
+    return floodFill(volume.data, volume.dimX, volume.dimY, seed, label, b, stack, accept, spread);
 }
 
 void expandRegion(const VolumeU8& volume, int value, int low, int high, const VoxelBox& box)

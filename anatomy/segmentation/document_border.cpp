@@ -1,5 +1,6 @@
 // The document's border operations over anatomy/segmentation/border.h.
 #include "anatomy/segmentation/border.h"
+#include "anatomy/segmentation/document_views.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_hooks.h"
 #include "foundation/feedback.h"
@@ -8,14 +9,6 @@
 
 namespace {
 
-VolumeU8 anatomical(CerebrixZnDoc& d)
-{
-    if (d.ResolutionX <= 0 || d.ResolutionY <= 0 || d.DimZ <= 0 ||
-        d.VMRData.size() < size_t(d.ResolutionX) * size_t(d.ResolutionY) * size_t(d.DimZ))
-        return {};
-    return {d.VMRData.data(), d.ResolutionX, d.ResolutionY, d.DimZ};
-}
-
 // The secondary volume while it is shown alone, else the anatomical volume.
 VolumeU8 working(CerebrixZnDoc& d)
 {
@@ -23,30 +16,30 @@ VolumeU8 working(CerebrixZnDoc& d)
     if (d.ShowSecondaryVMR && d.SecondaryBlendMode == 0 && d.SecondaryDimZ == d.DimZ && voxels > 0 &&
         d.SecondaryVMRData.size() >= voxels)
         return {d.SecondaryVMRData.data(), d.ResolutionX, d.ResolutionY, d.DimZ};
-    return anatomical(d);
+    return anatomicalVolume(d);
 }
 
-VoxelBox box(int xFrom, int xTo, int yFrom, int yTo, int zFrom, int zTo)
+// Reads fileName, which must have the document's grid, into file; false
+// (reported by the reader) when it cannot.
+bool readSameGrid(CerebrixZnDoc& d, const QString& fileName, const VolumeU8& v, std::vector<unsigned char>& file)
 {
-    return {xFrom, xTo, yFrom, yTo, zFrom, zTo};
+    int dx = -1, dy = -1, dz = -1, ox = 0, oy = 0, oz = 0;
+    try {
+        return d.readVMR(fileName, file, dx, dy, dz, ox, oy, oz) && file.size() >= v.voxels();
+    } catch (const std::bad_alloc&) {
+        showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
+        return false;
+    }
 }
 
 // Rewrites the volume from the file's intensities: kept voxels (holding value,
 // or not holding it when inverted) take the file's value, all others 0.
 void reloadSegment(CerebrixZnDoc& d, const QString& fileName, int value, bool marked)
 {
-    const VolumeU8 v = anatomical(d);
-    if (!v.valid())
-        return;
+    const VolumeU8 v = anatomicalVolume(d);
     std::vector<unsigned char> file;
-    int dx = -1, dy = -1, dz = -1, ox = 0, oy = 0, oz = 0;
-    try {
-        if (!d.readVMR(fileName, file, dx, dy, dz, ox, oy, oz) || file.size() < v.voxels())
-            return;
-    } catch (const std::bad_alloc&) {
-        showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
+    if (!v.valid() || !readSameGrid(d, fileName, v, file))
         return;
-    }
     const size_t n = v.voxels();
     for (size_t i = 0; i < n; ++i)
         v.data[i] = ((v.data[i] == value) == marked) ? file[i] : 0;
@@ -58,7 +51,7 @@ void CerebrixZnDoc::highlightBorder(int value, int threshold, int, int xFrom, in
                                     int zTo)
 {
     try {
-        ::highlightBorder(working(*this), value, threshold, box(xFrom, xTo, yFrom, yTo, zFrom, zTo));
+        ::highlightBorder(working(*this), value, threshold, voxelBox(xFrom, xTo, yFrom, yTo, zFrom, zTo));
     } catch (const std::bad_alloc&) {
         showWarningMessageBox(QStringLiteral("ERROR - Insufficient memory!"));
     }
@@ -68,7 +61,7 @@ void CerebrixZnDoc::prepareBorderReconstruction(int value, int threshold, int, i
                                                 int zFrom, int zTo)
 {
     try {
-        const BorderRepair r = prepareBorder(working(*this), value, threshold, box(xFrom, xTo, yFrom, yTo, zFrom, zTo));
+        const BorderRepair r = prepareBorder(working(*this), value, threshold, voxelBox(xFrom, xTo, yFrom, yTo, zFrom, zTo));
         setStatusBarString(QStringLiteral("NrOfIterations: %1,  NrOfCorrections: %2").arg(r.passes).arg(r.corrections));
     } catch (const std::bad_alloc&) {
         showWarningMessageBox(QStringLiteral("ERROR - Insufficient memory!"));
@@ -84,7 +77,7 @@ void CerebrixZnDoc::reconstructBoundary(int vertexCapacity)
 void CerebrixZnDoc::dilateBorder(int value, int threshold, int xFrom, int xTo, int yFrom, int yTo, int zFrom, int zTo)
 {
     try {
-        dilateBorderSafely(anatomical(*this), value, threshold, box(xFrom, xTo, yFrom, yTo, zFrom, zTo));
+        dilateBorderSafely(anatomicalVolume(*this), value, threshold, voxelBox(xFrom, xTo, yFrom, yTo, zFrom, zTo));
     } catch (const std::bad_alloc&) {
         showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
     }
@@ -105,7 +98,7 @@ void CerebrixZnDoc::dilateBorderAndCheckIntensity(int threshold, int low, int va
     d.exact = exact;
     d.labelsInside = labelsInside;
     try {
-        dilateBorderChecked(anatomical(*this), d);
+        dilateBorderChecked(anatomicalVolume(*this), d);
     } catch (const std::bad_alloc&) {
         showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
     }
@@ -116,7 +109,7 @@ void CerebrixZnDoc::dilateFromWMToCSFUsingGradientMag(int threshold, int value, 
                                                       int xTo, int yTo, int zTo)
 {
     try {
-        dilateTowardsCSF(anatomical(*this), threshold, value, low, gradientMagnitude, maxGradient, passes, xTo, yTo,
+        dilateTowardsCSF(anatomicalVolume(*this), threshold, value, low, gradientMagnitude, maxGradient, passes, xTo, yTo,
                          zTo);
     } catch (const std::bad_alloc&) {
         showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
@@ -127,8 +120,8 @@ void CerebrixZnDoc::smoothBorder(int borderValue, int threshold, int insideValue
                                  int yFrom, int yTo, int zFrom, int zTo)
 {
     try {
-        const std::int64_t n = ::smoothBorder(anatomical(*this), borderValue, threshold, insideValue, distance,
-                                              box(xFrom, xTo, yFrom, yTo, zFrom, zTo), 245);
+        const std::int64_t n = ::smoothBorder(anatomicalVolume(*this), borderValue, threshold, insideValue, distance,
+                                              voxelBox(xFrom, xTo, yFrom, yTo, zFrom, zTo), 245);
         setStatusBarString(QStringLiteral("Nr of removed voxels: %1").arg(n));
     } catch (const std::bad_alloc&) {
         showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
@@ -139,8 +132,8 @@ void CerebrixZnDoc::smoothBorder2(int borderValue, int threshold, int insideValu
                                   int yTo, int zFrom, int zTo)
 {
     try {
-        const std::int64_t n = ::smoothBorder(anatomical(*this), borderValue, threshold, insideValue, 0.55f,
-                                              box(xFrom, xTo, yFrom, yTo, zFrom, zTo), borderValue);
+        const std::int64_t n = ::smoothBorder(anatomicalVolume(*this), borderValue, threshold, insideValue, 0.55f,
+                                              voxelBox(xFrom, xTo, yFrom, yTo, zFrom, zTo), borderValue);
         setStatusBarString(QStringLiteral("Nr of removed voxels: %1").arg(n));
     } catch (const std::bad_alloc&) {
         showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
@@ -185,18 +178,10 @@ void CerebrixZnDoc::reloadNonMarkedSegment(const QString& fileName, int value)
 
 void CerebrixZnDoc::addMarkedSegment(const QString& fileName, int low, int high)
 {
-    const VolumeU8 v = anatomical(*this);
-    if (!v.valid())
-        return;
+    const VolumeU8 v = anatomicalVolume(*this);
     std::vector<unsigned char> file;
-    int dx = -1, dy = -1, dz = -1, ox = 0, oy = 0, oz = 0;
-    try {
-        if (!readVMR(fileName, file, dx, dy, dz, ox, oy, oz) || file.size() < v.voxels())
-            return;
-    } catch (const std::bad_alloc&) {
-        showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
+    if (!v.valid() || !readSameGrid(*this, fileName, v, file))
         return;
-    }
     const size_t n = v.voxels();
     for (size_t i = 0; i < n; ++i)
         if (v.data[i] >= low && v.data[i] <= high)

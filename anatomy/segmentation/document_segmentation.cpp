@@ -6,6 +6,7 @@
 #include "anatomy/segmentation/thinning.h"
 #include "anatomy/segmentation/voxel_labels.h"
 #include "app/settings_globals.h"
+#include "anatomy/segmentation/document_views.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/vmr_framing.h"
 #include "foundation/feedback.h"
@@ -20,24 +21,11 @@ namespace {
 const QString kNoMemoryColon = QStringLiteral("ERROR: Insufficient memory!");
 const QString kNoMemoryDash = QStringLiteral("ERROR - Insufficient memory!");
 
-VolumeU8 anatomicalVolume(CerebrixZnDoc& d)
-{
-    if (d.ResolutionX <= 0 || d.ResolutionY <= 0 || d.DimZ <= 0 ||
-        d.VMRData.size() < size_t(d.ResolutionX) * size_t(d.ResolutionY) * size_t(d.DimZ))
-        return {};
-    return {d.VMRData.data(), d.ResolutionX, d.ResolutionY, d.DimZ};
-}
-
 VolumeU8 passedVolume(unsigned char* volume, int dimX, int dimY, int dimZ)
 {
     if (!volume || dimX <= 0 || dimY <= 0 || dimZ <= 0)
         return {};
     return {volume, dimX, dimY, dimZ};
-}
-
-VoxelBox box(int xFrom, int xTo, int yFrom, int yTo, int zFrom, int zTo)
-{
-    return {xFrom, xTo, yFrom, yTo, zFrom, zTo};
 }
 
 } // namespace
@@ -50,12 +38,12 @@ int CerebrixZnDoc::countMarkedVoxels(int low, int high)
 void CerebrixZnDoc::markVoxelsInIntensityRange(int value, int low, int high, int xFrom, int xTo, int yFrom, int yTo,
                                                int zFrom, int zTo)
 {
-    markVoxelsInRange(anatomicalVolume(*this), value, low, high, box(xFrom, xTo, yFrom, yTo, zFrom, zTo));
+    markVoxelsInRange(anatomicalVolume(*this), value, low, high, voxelBox(xFrom, xTo, yFrom, yTo, zFrom, zTo));
 }
 
 void CerebrixZnDoc::markVoxelsInBoundingBox(int value, int xFrom, int xTo, int yFrom, int yTo, int zFrom, int zTo)
 {
-    markVoxelsInBox(anatomicalVolume(*this), value, box(xFrom, xTo, yFrom, yTo, zFrom, zTo));
+    markVoxelsInBox(anatomicalVolume(*this), value, voxelBox(xFrom, xTo, yFrom, yTo, zFrom, zTo));
 }
 
 void CerebrixZnDoc::getEnclosingBoundingBox(int threshold, int& xFrom, int& xTo, int& yFrom, int& yTo, int& zFrom,
@@ -123,7 +111,7 @@ int CerebrixZnDoc::growRegion(int value, int low, int high, int xFrom, int xTo, 
         return -1;
     }
     try {
-        return int(growRegionInVolume(v, seed, value, low, high, box(xFrom, xTo, yFrom, yTo, zFrom, zTo), mask,
+        return int(growRegionInVolume(v, seed, value, low, high, voxelBox(xFrom, xTo, yFrom, yTo, zFrom, zTo), mask,
                                       maskThreshold));
     } catch (const std::bad_alloc&) {
         showWarningMessageBox(kNoMemoryColon);
@@ -135,7 +123,7 @@ void CerebrixZnDoc::expandSegmentation(int value, int low, int high, int xFrom, 
                                        int zFrom, int zTo)
 {
     try {
-        expandRegion(anatomicalVolume(*this), value, low, high, box(xFrom, xTo, yFrom, yTo, zFrom, zTo));
+        expandRegion(anatomicalVolume(*this), value, low, high, voxelBox(xFrom, xTo, yFrom, yTo, zFrom, zTo));
     } catch (const std::bad_alloc&) {
         showWarningMessageBox(kNoMemoryColon);
     }
@@ -191,7 +179,7 @@ void CerebrixZnDoc::removeMaxDilatedVMR(int threshold, int xFrom, int xTo, int y
     try {
         WorkerPool pool(NrOfWorkerThreads);
         const std::int64_t n =
-            removeDilationMaxima(anatomicalVolume(*this), threshold, box(xFrom, xTo, yFrom, yTo, zFrom, zTo), &pool);
+            removeDilationMaxima(anatomicalVolume(*this), threshold, voxelBox(xFrom, xTo, yFrom, yTo, zFrom, zTo), &pool);
         setStatusBarString(QStringLiteral("Nr of removed voxels: %1").arg(n));
     } catch (const std::bad_alloc&) {
         showWarningMessageBox(kNoMemoryColon);

@@ -13,14 +13,6 @@
 
 namespace {
 
-void setVolume(CerebrixZnDoc& doc, const TestVolume& v)
-{
-    doc.ResolutionX = v.dimX;
-    doc.ResolutionY = v.dimY;
-    doc.DimZ = v.dimZ;
-    doc.VMRData = v.data;
-}
-
 void cube(TestVolume& v, int x0, int y0, int z0, int side, unsigned char value)
 {
     for (int z = z0; z < z0 + side; ++z)
@@ -32,14 +24,7 @@ void cube(TestVolume& v, int x0, int y0, int z0, int side, unsigned char value)
 // Edge and corner contacts left in vol >= 100, and the 6-component count, by numpy.
 std::vector<double> contactsAndComponents(const TestVolume& v)
 {
-    QTemporaryDir dir;
-    const QString name = dir.filePath("v.raw");
-    QFile f(name);
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    f.write(reinterpret_cast<const char*>(v.data.data()), qint64(v.data.size()));
-    f.close();
-    return referenceNumbers(R"(
+    return pythonNumbers(v, R"(
 import sys, itertools, numpy as np
 from scipy import ndimage
 nx, ny, nz = [int(a) for a in sys.argv[2:5]]
@@ -62,8 +47,7 @@ for d in itertools.product((-1, 0, 1), repeat=3):
     contacts += int((a & sh(*d) & free).sum())
 _, n = ndimage.label(a, structure=ndimage.generate_binary_structure(3, 1))
 print(contacts, n)
-)",
-                            {name, QString::number(v.dimX), QString::number(v.dimY), QString::number(v.dimZ)});
+)");
 }
 
 TEST(BorderPreparation, RemovesEdgeAndCornerContactsOnly)
@@ -102,7 +86,7 @@ TEST(BorderPreparation, RemovesEdgeAndCornerContactsOnly)
         }
         RecordingFeedback feedback;
         CerebrixZnDoc doc;
-        setVolume(doc, v);
+        setAnatomicalVolume(doc, v);
         doc.prepareBorderReconstruction(240, 100, 255, 0, 19, 0, 19, 0, 19);
         TestVolume after{20, 20, 20, doc.VMRData};
         const auto scan = contactsAndComponents(after);
@@ -285,7 +269,7 @@ TEST(SegmentReload, IntensitiesComeBackAndFailedReadsChangeNothing)
         SCOPED_TRACE(c.name);
         RecordingFeedback feedback;
         CerebrixZnDoc doc;
-        setVolume(doc, marks);
+        setAnatomicalVolume(doc, marks);
         if (c.kind == 0)
             doc.reloadMarkedSegment(c.file, 240);
         else if (c.kind == 1)

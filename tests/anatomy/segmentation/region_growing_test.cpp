@@ -12,14 +12,6 @@
 
 namespace {
 
-void setVolume(CerebrixZnDoc& doc, const TestVolume& v)
-{
-    doc.ResolutionX = v.dimX;
-    doc.ResolutionY = v.dimY;
-    doc.DimZ = v.dimZ;
-    doc.VMRData = v.data;
-}
-
 TEST(RegionGrowing, MatchesTheNdimageComponentOfTheSeedWithinRangeAndBox)
 {
     SKIP_WITHOUT_PYTHON("numpy", "scipy");
@@ -98,7 +90,7 @@ TEST(RegionGrowing, TheDocumentGrowsFromTheCrossAndRefusesACrossOutsideTheVolume
 {
     RecordingFeedback feedback;
     CerebrixZnDoc doc;
-    setVolume(doc, TestVolume{8, 8, 8, std::vector<unsigned char>(512, 120)});
+    setAnatomicalVolume(doc, TestVolume{8, 8, 8, std::vector<unsigned char>(512, 120)});
     doc.CrossX = 3.7f;
     doc.CrossY = 2.2f;
     doc.CrossZ = 5.9f;
@@ -135,7 +127,7 @@ save(out)
     const auto expected = pythonVolume(v, QString(kPythonPrologue) + script,
                                        {"240", "30", "80", "2", "20", "3", "21", "0", "15"});
     CerebrixZnDoc doc;
-    setVolume(doc, v);
+    setAnatomicalVolume(doc, v);
     for (int i = 0; i < 2; ++i)
         doc.expandSegmentation(240, 30, 80, box.xFrom, box.xTo, box.yFrom, box.yTo, box.zFrom, box.zTo);
     EXPECT_EQ(countDifferences(doc.VMRData, expected), 0u);

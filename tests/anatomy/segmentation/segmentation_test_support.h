@@ -46,6 +46,39 @@ inline TestVolume blobVolume(int dimX, int dimY, int dimZ, unsigned seed, int bl
     return v;
 }
 
+// Writes the volume's bytes to name; false (and a test failure) when it cannot.
+inline bool writeVolume(const TestVolume& v, const QString& name)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(reinterpret_cast<const char*>(v.data.data()), qint64(v.data.size())) != qint64(v.data.size())) {
+        ADD_FAILURE() << "cannot write " << name.toStdString();
+        return false;
+    }
+    return true;
+}
+
+// Numbers printed by a script run as (raw volume, dimX, dimY, dimZ, args...).
+inline std::vector<double> pythonNumbers(const TestVolume& v, const QString& script, const QStringList& args = {})
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("v.raw");
+    if (!writeVolume(v, name))
+        return {};
+    return referenceNumbers(script, QStringList{name, QString::number(v.dimX), QString::number(v.dimY),
+                                                QString::number(v.dimZ)} + args);
+}
+
+// Gives the document the volume as its anatomical volume.
+template <typename Doc>
+void setAnatomicalVolume(Doc& doc, const TestVolume& v)
+{
+    doc.ResolutionX = v.dimX;
+    doc.ResolutionY = v.dimY;
+    doc.DimZ = v.dimZ;
+    doc.VMRData = v.data;
+}
+
 // Writes the volume to in.raw, runs the script with (in.raw, out.raw, args...)
 // and returns out.raw's bytes; empty (and a test failure) when the script fails.
 inline std::vector<unsigned char> pythonVolume(const TestVolume& v, const QString& script,
@@ -53,13 +86,8 @@ inline std::vector<unsigned char> pythonVolume(const TestVolume& v, const QStrin
 {
     QTemporaryDir dir;
     const QString in = dir.filePath("in.raw"), out = dir.filePath("out.raw");
-    QFile f(in);
-    if (!f.open(QIODevice::WriteOnly) ||
-        f.write(reinterpret_cast<const char*>(v.data.data()), qint64(v.data.size())) != qint64(v.data.size())) {
-        ADD_FAILURE() << "cannot write " << in.toStdString();
+    if (!writeVolume(v, in))
         return {};
-    }
-    f.close();
     QString text;
     QStringList all{in, out, QString::number(v.dimX), QString::number(v.dimY), QString::number(v.dimZ)};
     all += args;

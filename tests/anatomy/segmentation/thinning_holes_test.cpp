@@ -17,14 +17,7 @@ namespace {
 // Object and background component counts and the Euler number of vol == value.
 std::vector<double> topology(const TestVolume& v, int value)
 {
-    QTemporaryDir dir;
-    const QString name = dir.filePath("v.raw");
-    QFile f(name);
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    f.write(reinterpret_cast<const char*>(v.data.data()), qint64(v.data.size()));
-    f.close();
-    return referenceNumbers(R"(
+    return pythonNumbers(v, R"(
 import sys, numpy as np
 from scipy import ndimage
 from skimage.measure import euler_number
@@ -35,8 +28,7 @@ _, objects = ndimage.label(seg, structure=ndimage.generate_binary_structure(3, 1
 _, background = ndimage.label(~seg, structure=np.ones((3, 3, 3)))
 print(objects, background, euler_number(seg, connectivity=1))
 )",
-                            {name, QString::number(v.dimX), QString::number(v.dimY), QString::number(v.dimZ),
-                             QString::number(value)});
+                         {QString::number(value)});
 }
 
 TEST(Thinning, KeepsTopologyAndThins)
@@ -135,10 +127,7 @@ save(out)
             }
     const auto expected = pythonVolume(v, QString(kPythonPrologue) + script, {"240"});
     CerebrixZnDoc doc;
-    doc.ResolutionX = v.dimX;
-    doc.ResolutionY = v.dimY;
-    doc.DimZ = v.dimZ;
-    doc.VMRData = v.data;
+    setAnatomicalVolume(doc, v);
     doc.fillHolesInSegmentedVMR(240);
     EXPECT_EQ(countDifferences(doc.VMRData, expected), 0u);
     EXPECT_EQ(doc.VMRData[v.at(14, 13, 12)], 240);   // the cavity's 235 centre

@@ -1,11 +1,19 @@
 // From a real head to a border ready for surface reconstruction: nibabel's
 // anatomical.nii written as a VMR, resampled to 1 mm iso-voxels, its bright
 // matter grown from a seed, holes filled, the largest component kept and the
-// border prepared; the saved file reads back with the same voxels.
+// border prepared; the saved file reads back with the same voxels and opens
+// in the slice view with its border in label colour.
 
+#include "app/cerebrix_zn.h"
+#include "app/document_window.h"
+#include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "tests/support/main_window_suite.h"
 #include "tests/support/python_reference.h"
+#include "views/slice/cerebrix_zn_view.h"
+#include "views/slice/document_overlays.h"
+#include "views/slice/three_plane_render.h"
 
 #include <QTemporaryDir>
 
@@ -37,10 +45,33 @@ open(sys.argv[1], 'wb').write(data)
 print(nx, ny, nz)
 )";
 
-TEST(AnatomicalPipeline, HeadToPreparedBorder)
+class AnatomicalPipeline : public MainWindowSuite
+{
+protected:
+    // Pixels of the active slice view, with the cross on (x, y, z), in the colour of value.
+    int pixelsInColourOf(int value, int x, int y, int z)
+    {
+        auto* w = qobject_cast<MDIWindow*>(window->workspaceZN()->activeChildWindow());
+        if (!w)
+            return -1;
+        CerebrixZnDoc* doc = w->document();
+        doc->CrossX = float(x), doc->CrossY = float(y), doc->CrossZ = float(z);
+        w->view->resize(QSize(800, 800));
+        w->view->slotDocumentChangedUpdate();
+        int r = 0, g = 0, b = 0;
+        vmrColor(installDocumentColourTables(*doc), value, false, r, g, b);
+        const QImage shot = w->view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int j = 0; j < shot.height(); ++j)
+            for (int i = 0; i < shot.width(); ++i)
+                n += shot.pixel(i, j) == qRgb(r, g, b) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(AnatomicalPipeline, HeadToPreparedBorder)
 {
     SKIP_WITHOUT_PYTHON("numpy", "nibabel");
-    QTemporaryDir dir;
     const QString source = dir.filePath("anatomical.vmr"), iso = dir.filePath("anatomical_ISO.vmr");
     QString out;
     ASSERT_TRUE(runPython(kWriter, out, {source})) << out.toStdString();
@@ -99,6 +130,18 @@ TEST(AnatomicalPipeline, HeadToPreparedBorder)
     CerebrixZnDoc again;
     ASSERT_TRUE(again.readVMR(iso));
     EXPECT_EQ(again.VMRData, doc.VMRData);
+
+    // In the slice view: the border shows in the label colour of 235, which
+    // the unsegmented iso-voxel head does not hold.
+    size_t first = 0;
+    while (doc.VMRData[first] != 235)
+        ++first;
+    const int bx = int(first % size_t(nx)), by = int(first / size_t(nx) % size_t(ny)), bz = int(first / (size_t(nx) * ny));
+    ASSERT_NE(window->openFile(iso, false), nullptr);
+    EXPECT_GT(pixelsInColourOf(235, bx, by, bz), 0);
+    ASSERT_TRUE(head.transformToIsoVoxel(1, dir.filePath("plain_ISO.vmr")));
+    ASSERT_NE(window->openFile(dir.filePath("plain_ISO.vmr"), false), nullptr);
+    EXPECT_EQ(pixelsInColourOf(235, bx, by, bz), 0);
 }
 
 } // namespace

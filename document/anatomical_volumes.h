@@ -46,6 +46,11 @@ struct AnatomicalVolumes {
     std::vector<unsigned char> BridgeBuffer;
 
     std::array<int, 6> MaskBox{};                 // box of a loaded mask
+    // Mask volume read by loadMaskVMR, with its own grid and offsets; empty
+    // except between loading and its use by a merge or intersection.
+    std::vector<unsigned char> MaskVolume;
+    std::array<int, 3> MaskDims{};
+    std::array<int, 3> MaskOffsets{};
 
     // One record per slice (DimZ of them when the alignment dialog made or read them).
     std::vector<SliceAlignmentRecord> SliceBasedParameters;

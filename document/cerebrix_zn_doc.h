@@ -258,6 +258,84 @@ public:
     void showMaskPreview(const QString& name);
     // ---- end of volume maps ----
 
+    // ---- Segmentation (anatomy/segmentation/document_*.cpp) ----
+    // Operations on the anatomical volume (0 empty, 1..225 intensities,
+    // 226..255 labels). Boxes are inclusive (x from, x to, y from, ...); each
+    // operation clamps them to its margin. None redraws or marks the document
+    // modified except the cropping. A failed allocation is reported and leaves
+    // the volume unchanged; counts are then -1.
+    int countMarkedVoxels(int low, int high);
+    void markVoxelsInIntensityRange(int value, int low, int high, int xFrom, int xTo, int yFrom, int yTo, int zFrom,
+                                    int zTo);
+    void markVoxelsInBoundingBox(int value, int xFrom, int xTo, int yFrom, int yTo, int zFrom, int zTo);
+    // volume: 1 anatomical, 2 secondary, 3 third volume.
+    void getEnclosingBoundingBox(int threshold, int& xFrom, int& xTo, int& yFrom, int& yTo, int& zFrom, int& zTo,
+                                 int volume);
+    int markComponent(int label, int value, unsigned char* volume, int* labels, int dimX, int dimY, int dimZ,
+                      bool invert);
+    void invertSecondaryVMRIntensity();
+    void closeIntervalTo(int condition, int end);
+    void closeInterval(int condition, int length);
+    // Grows from the cross voxel; -1 when the stack cannot be had or the cross
+    // lies outside the volume. The last argument is not read.
+    int growRegion(int value, int low, int high, int xFrom, int xTo, int yFrom, int yTo, int zFrom, int zTo,
+                   unsigned char* mask, int maskThreshold, int unused = 225);
+    void expandSegmentation(int value, int low, int high, int xFrom, int xTo, int yFrom, int yTo, int zFrom, int zTo);
+    void dilateVMR(unsigned char* volume, int value, int threshold, int dimX, int dimY, int dimZ, int radius);
+    void erodeVMR(unsigned char* volume, int value, int threshold, int dimX, int dimY, int dimZ, int radius);
+    void erodeVMRAndMarkIn2ndVMR(unsigned char* volume, int value, int threshold, unsigned char* marks, int mark,
+                                 int dimX, int dimY, int dimZ, int radius);
+    void undoErosionForSegment(unsigned char* volume, int value, unsigned char* marks, int mark, int dimX, int dimY,
+                               int dimZ);
+    void removeMaxDilatedVMR(int threshold, int xFrom, int xTo, int yFrom, int yTo, int zFrom, int zTo);
+    // labels: 0 where the volume does not hold value, components 1, 2, ...
+    int labelComponents(unsigned char* volume, int* labels, int value, int dimX, int dimY, int dimZ);
+    int labelLargestComponentInVMR(unsigned char* volume, int value, int dimX, int dimY, int dimZ);
+    void loadMaskVMR(const QString& fileName);
+    void mergeWithMask(const QString& fileName, int low, int high);
+    void intersectWithMask(const QString& fileName, int low, int high);
+    void skeletonizeSegmentedVolume(int value, int newValue);
+    void erodeByOneStepSkinning(int value, int newValue);
+    int getNrOfBackgroundComponents(int* flags);
+    bool checkPlanesSimple(unsigned char* volume, int x, int y, int z, int dimX, int dimY, int dimZ, int dx, int dy,
+                           int dz, int value);
+    void fillHolesInSegmentedVMR(int value);
+    // A new volume of the given dimensions holding source centred; null when
+    // it cannot be had. The caller frees it with delete[].
+    unsigned char* frameVMRInDims(unsigned char* source, int sourceDimX, int sourceDimY, int sourceDimZ, int dimX,
+                                  int dimY, int dimZ);
+    // Border operations. highlightBorder and prepareBorderReconstruction work
+    // on the shown secondary volume when it is shown alone, else on the
+    // anatomical volume; the third argument of both is not read.
+    void highlightBorder(int value, int threshold, int unused, int xFrom, int xTo, int yFrom, int yTo, int zFrom,
+                         int zTo);
+    void prepareBorderReconstruction(int value, int threshold, int unused, int xFrom, int xTo, int yFrom, int yTo,
+                                     int zFrom, int zTo);
+    void reconstructBoundary(int vertexCapacity);
+    void dilateBorder(int value, int threshold, int xFrom, int xTo, int yFrom, int yTo, int zFrom, int zTo);
+    void dilateBorderAndCheckIntensity(int threshold, int low, int value, unsigned char* intensity, int intensityLow,
+                                       int intensityHigh, unsigned char* marks, bool exact, bool labelsInside,
+                                       int listCapacity);
+    void dilateFromWMToCSFUsingGradientMag(int threshold, int value, int low, unsigned char* gradientMagnitude,
+                                           int maxGradient, int passes, int xTo, int yTo, int zTo);
+    void smoothBorder(int borderValue, int threshold, int insideValue, float distance, int xFrom, int xTo, int yFrom,
+                      int yTo, int zFrom, int zTo);
+    void smoothBorder2(int borderValue, int threshold, int insideValue, int xFrom, int xTo, int yFrom, int yTo,
+                       int zFrom, int zTo);
+    // Reads the three gradient maps of the anatomical-resolution store; nothing
+    // happens unless it holds exactly three maps of the volume's size.
+    void labelInsideFromGradients(int edgeValue, int insideValue, int outsideValue, int passes, unsigned char* volume,
+                                  int dimX, int dimY, int dimZ);
+    int getAvgIntensityFromMarkedNeighborVoxels(int x, int y, int z, int radius, int low, int high,
+                                                unsigned char* labels, unsigned char* intensity, int dimX, int dimY,
+                                                int dimZ);
+    // The file holds the intensities of the marked volume; a file that cannot
+    // be read (or has other dimensions) leaves the volume as it was.
+    void reloadMarkedSegment(const QString& fileName, int value);
+    void reloadNonMarkedSegment(const QString& fileName, int value);
+    void addMarkedSegment(const QString& fileName, int low, int high);
+    // ---- end of segmentation ----
+
     // ---- Anatomical volume files ----
     // VMR and MSK reading and writing and the secondary volume; defined in
     // document/vmr_*.cpp and document/msk_*.cpp.

@@ -39,6 +39,9 @@ struct DocumentHooks {
     std::function<CerebrixZnDoc*(const QString& fileName)> openDocumentFile;
     // The volume tools window follows a reoriented volume, when it exists.
     std::function<void(CerebrixZnDoc* doc)> refreshVolumeTools;
+    // The linked 3D view rebuilds its surface from the segmented volume with
+    // the given initial vertex capacity; unset, nothing happens.
+    std::function<void(CerebrixZnDoc* doc, int vertexCapacity)> reconstructSurface;
     // After a volume was made: the contrast dialog with its 16-to-8-bit step,
     // Save As of the active window with a proposed name, and the iso-voxel
     // resampling of the volume tools (false when it could not run).

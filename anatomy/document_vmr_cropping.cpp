@@ -51,8 +51,10 @@ void CerebrixZnDoc::minimizeVMRDims(int low, int high, int margin)
     }
     VMRData = std::move(cropped);
     ModifiedFlag = true;
-    if (hasV16)
+    if (hasV16) {
         V16Data = std::move(v16);
+        V16Modified = true;
+    }
     if (hasSecondary)
         SecondaryVMRData = std::move(secondary);
     if (hasThird)

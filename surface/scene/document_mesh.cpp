@@ -233,3 +233,12 @@ bool SurfaceScene::createGreyMatterSurfaceFromDilatedData(const CerebrixZnDoc& d
     }
     return true;
 }
+
+void SurfaceScene::createWMBoundaryFromWMByThinning(CerebrixZnDoc& doc)
+{
+    if (doc.VMRData.empty())
+        return;
+    for (unsigned char& v : doc.VMRData)
+        v = v <= 74 ? 50 : v <= 125 ? 100 : 150;
+    doc.skeletonizeSegmentedVolume(100, 0);
+}

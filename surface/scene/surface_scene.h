@@ -135,6 +135,9 @@ public:
     // rising intensity of the document's volume in 100 passes. Vertices whose
     // sampling cell lies outside the volume stay where they are.
     bool createGreyMatterSurfaceFromDilatedData(const CerebrixZnDoc& doc, bool useLinkedMesh);
+    // Relabels the document's volume (up to 74 -> 50, 75..125 -> 100, from 126
+    // -> 150) and thins the white matter (100) to its skeleton.
+    static void createWMBoundaryFromWMByThinning(CerebrixZnDoc& doc);
     // Mean edge length of the current mesh; with `log` the statistics line goes to the log.
     double computeAverageSegmentLength(bool log);
     float maxEdgeLength = 0, minEdgeLength = 1000;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -200,6 +201,31 @@ TEST(GreyMatterPush, MovesOutwardWhileTheIntensityRisesAndLeavesOutsideVerticesA
     EXPECT_GT(meanRadius(), before + 2);
     EXPECT_LT(meanRadius(), before + 10.5) << "at most 0.1 per pass";
     EXPECT_EQ(m.vertexX[0], 100.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WhiteMatterThinning, RelabelsTheVolumeBeforeThinning)
+{
+    CerebrixZnDoc doc;
+    doc.ResolutionX = doc.ResolutionY = 16;
+    doc.DimZ = 16;
+    doc.VMRData.assign(16 * 16 * 16, 20);
+    for (int z = 4; z < 12; ++z)
+        for (int y = 6; y < 10; ++y)
+            for (int x = 3; x < 13; ++x)
+                doc.VMRData[size_t((z * 16 + y) * 16 + x)] = 110;  // a white-matter slab
+    doc.VMRData[0] = 200;
+    SurfaceScene::createWMBoundaryFromWMByThinning(doc);
+    EXPECT_EQ(doc.VMRData[0], 150);
+    EXPECT_EQ(doc.VMRData[1], 50);
+    const auto kept = std::count(doc.VMRData.begin(), doc.VMRData.end(), std::uint8_t(100));
+    // The thinning itself is the segmentation's (tested there): it never adds white matter.
+    EXPECT_GT(kept, 0);
+    EXPECT_LE(kept, 8 * 4 * 10);
+    EXPECT_EQ(std::count(doc.VMRData.begin(), doc.VMRData.end(), std::uint8_t(110)), 0);
 }
 
 }  // namespace

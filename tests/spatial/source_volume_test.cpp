@@ -50,7 +50,7 @@ protected:
     }
     void installEngine(EngineCall& call, const C3dMatrix& fit)
     {
-        g_SpatialHooks.coregisterWithSplineInterpolation = [&call, fit, this](unsigned char* a, unsigned char* b, int nx,
+        g_SpatialHooks.coregisterWithSplineInterpolation = [&call, fit, this](CerebrixZnDoc*, unsigned char* a, unsigned char* b, int nx,
                                                                               int ny, int nz, bool, int levels,
                                                                               int lastLevel, int maskRule, int masks,
                                                                               bool functional) {

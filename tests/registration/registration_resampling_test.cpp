@@ -1,0 +1,164 @@
+// Spline resampling: forward resampling against scipy's map_coordinates
+// (spline_filter first, mirror ends) inside the mask, identity copies, the
+// grey gain, outside voxels, the gradient of a ramp and the refusals.
+
+#include "registration/cost.h"
+#include "registration/records.h"
+#include "registration/resampling.h"
+#include "foundation/recording_feedback.h"
+#include "tests/support/python_reference.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+std::vector<unsigned char> smoothVolume(int nx, int ny, int nz, unsigned seed)
+{
+    std::vector<unsigned char> v(size_t(nx * ny * nz));
+    size_t i = 0;
+    for (int z = 0; z < nz; ++z)
+        for (int y = 0; y < ny; ++y)
+            for (int x = 0; x < nx; ++x, ++i) {
+                seed = seed * 1103515245u + 12345u;
+                v[i] = (unsigned char)(110.0 + 60.0 * std::sin(x * 0.5) * std::cos(y * 0.4 + z * 0.3) +
+                                       double((seed >> 16) % 30));
+            }
+    return v;
+}
+
+} // namespace
+
+TEST(RegistrationResampling, ForwardAgainstScipyMapCoordinates)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    RecordingFeedback rec;
+    const int nx = 20, ny = 18, nz = 16;
+    const size_t n = size_t(nx * ny * nz);
+    const std::vector<unsigned char> in = smoothVolume(nx, ny, nz, 4);
+    std::vector<unsigned char> maskIn(n, 1);
+    fitRec f;
+    initialEstimate(&f, nx, ny, nz);
+    f.phi = 0.2;
+    f.tht = -0.1;
+    f.psi = 0.15;
+    eulerRotation(&f);
+    f.dx[0] = 1.3;
+    f.dx[1] = -0.6;
+    f.dx[2] = 0.45;
+    QTemporaryDir dir;
+    {
+        QFile file(dir.filePath("in"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(in.data()), qint64(n));
+    }
+    QString args;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            args += QString::number(f.a[r][c], 'g', 17) + ' ';
+        args += QString::number(f.dx[r], 'g', 17) + ' ' + QString::number(f.origin[r], 'g', 17) + ' ';
+    }
+    const auto ref = referenceLines(R"(
+import sys, numpy as np, scipy.ndimage as nd
+v = np.fromfile(sys.argv[1], np.uint8).reshape(16, 18, 20).astype(float)
+p = [float(x) for x in sys.argv[2].split()]
+A = np.array([p[0:3], p[5:8], p[10:13]]); d = np.array([p[3], p[8], p[13]]); o = np.array([p[4], p[9], p[14]])
+z, y, x = np.meshgrid(np.arange(16), np.arange(18), np.arange(20), indexing='ij')
+q = np.stack([x.ravel(), y.ravel(), z.ravel()]).astype(float)
+s = o[:, None] + A @ (q - o[:, None]) - d[:, None]
+inside = np.all((np.floor(s + 0.5) >= 0) & (np.floor(s + 0.5) < np.array([20, 18, 16])[:, None]), axis=0)
+for order in (1, 3):
+    c = nd.spline_filter(v, order=order, mode='mirror') if order == 3 else v
+    r = nd.map_coordinates(c, s[::-1], order=order, mode='mirror', prefilter=False)
+    print(*np.where(inside, np.clip(np.floor(r + 0.5), 0, 225), -1))
+)",
+                                    {dir.filePath("in"), args});
+    ASSERT_EQ(ref.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        const int degree = k == 0 ? 1 : 2;
+        std::vector<unsigned char> out(n, 99), maskOut(n, 99);
+        ASSERT_EQ(dirMskTransform(&f, in.data(), out.data(), maskIn.data(), maskOut.data(), nx, ny, nz, 0, degree,
+                                  nullptr),
+                  0);
+        int off = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const double r = ref[size_t(k)][i];
+            if (r < 0) {
+                EXPECT_EQ(out[i], 0);
+                EXPECT_EQ(maskOut[i], 0);
+            } else {
+                EXPECT_EQ(maskOut[i], 1);
+                off += std::fabs(double(out[i]) - r) > 1.0;
+            }
+        }
+        EXPECT_EQ(off, 0) << "degree " << degree;
+    }
+
+    // The identity copies; a gain of 2 doubles and clips; nearest neighbour copies the mask.
+    fitRec id;
+    initialEstimate(&id, nx, ny, nz);
+    std::vector<unsigned char> out(n), maskOut(n);
+    std::vector<unsigned char> flat(n, 100), flat150(n, 150), marks(n);
+    for (size_t i = 0; i < n; ++i)
+        marks[i] = (unsigned char)(i % 3);
+    for (int degree : {0, 1, 2}) {
+        ASSERT_EQ(dirMskTransform(&id, in.data(), out.data(), marks.data(), maskOut.data(), nx, ny, nz, 0, degree,
+                                  nullptr),
+                  0);
+        EXPECT_EQ(out, in) << degree;
+        EXPECT_EQ(maskOut, marks) << degree;
+    }
+    id.gam = std::log(2.0);
+    ASSERT_EQ(dirMskTransform(&id, flat.data(), out.data(), maskIn.data(), maskOut.data(), nx, ny, nz, 1, 2, nullptr),
+              0);
+    EXPECT_EQ(out[n / 2], 200);
+    ASSERT_EQ(
+        dirMskTransform(&id, flat150.data(), out.data(), maskIn.data(), maskOut.data(), nx, ny, nz, 1, 1, nullptr), 0);
+    EXPECT_EQ(out[n / 2], 225);
+    EXPECT_EQ(dirMskTransform(&id, flat.data(), out.data(), maskIn.data(), maskOut.data(), nx, ny, nz, 0, 3, nullptr),
+              1);
+    EXPECT_TRUE(rec.hasMessageContaining("ERROR - Unknown interpolation specification"));
+
+    // A singular fit cannot be resampled backward.
+    fitRec singular = f;
+    for (int r = 0; r < 3; ++r)
+        singular.a[r][0] = 0.0;
+    std::vector<double> coefficients(n, 0.0);
+    rec.clear();
+    EXPECT_EQ(invTransform(&singular, in.data(), coefficients.data(), out.data(), maskIn.data(), maskOut.data(), nx,
+                           ny, nz, 2),
+              1);
+    EXPECT_TRUE(rec.hasMessageContaining("ERROR - Unable to compute the backward transformation"));
+}
+
+TEST(RegistrationResampling, GradientOfARamp)
+{
+    const int nx = 101, ny = 3, nz = 2;
+    std::vector<unsigned char> ramp(size_t(nx * ny * nz));
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = (unsigned char)(2 * (i % size_t(nx)));
+    std::vector<float> g[3];
+    for (auto& v : g)
+        v.assign(ramp.size(), -1.0f);
+    float* p[3] = {g[0].data(), g[1].data(), g[2].data()};
+    // Cubic: only linear interpolation reproduces the ramp's ends exactly; inside both give 2.
+    for (int degree : {1, 2}) {
+        ASSERT_EQ(spatialGradient(p, ramp.data(), nx, ny, nz, degree), 0);
+        for (int y = 0; y < ny; ++y)
+            for (int x = 0; x < nx; ++x) {
+                const size_t i = size_t(nx * y + x);
+                if (degree == 1 || (x > 8 && x < nx - 9))
+                    EXPECT_NEAR(g[0][i], (x == 0 || x == nx - 1) ? 0.0 : 2.0, degree == 1 ? 1e-5 : 1e-3) << degree << " x " << x;
+                EXPECT_NEAR(g[1][i], 0.0, 1e-5);
+                EXPECT_NEAR(g[2][i], 0.0, 1e-5);
+            }
+    }
+    RecordingFeedback rec;
+    EXPECT_EQ(spatialGradient(p, ramp.data(), nx, ny, nz, 0), 1);
+    EXPECT_TRUE(rec.hasMessageContaining("ERROR - Invalid interpolation degree"));
+}

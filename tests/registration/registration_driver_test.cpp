@@ -1,0 +1,179 @@
+// Registration driver: the request checks of the entry point, the free
+// parameters per level, a phantom moved by scipy's affine_transform and
+// recovered, and failure and cancel putting the document's values back.
+
+#include "registration/registration_engine.h"
+#include "registration/registration_host.h"
+#include "foundation/recording_feedback.h"
+#include "tests/support/python_reference.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Records what the engine shows and whether it put the old values back.
+class RecordingHost : public RegistrationHost
+{
+public:
+    bool smoothGaussian(unsigned char*, int, int, int, int) override { return true; }
+    void takeStartFit(fitRec*) override { ++startFits; }
+    void showFit(const fitRec& fit) override
+    {
+        last = fit;
+        ++shown;
+    }
+    void saveTransformation() override { ++saved; }
+    void restoreTransformation() override { ++restored; }
+    fitRec last;
+    int startFits = 0, shown = 0, saved = 0, restored = 0;
+};
+
+} // namespace
+
+TEST(RegistrationDriver, RefusedRequestsAndFreeParameters)
+{
+    RecordingFeedback rec;
+    std::vector<unsigned char> a(8 * 8 * 8, 50), b = a;
+    const struct {
+        int levels, maskRule, masks;
+        const char* message;
+    } refused[] = {{0, 1, 1, "levels must be 1 to 6"},
+                   {7, 1, 1, "levels must be 1 to 6"},
+                   {3, 0, 1, "Unknown mask specification"},
+                   {3, 4, 0, "Unknown mask specification"},
+                   {3, 1, 2, "Unknown mask specification"}};
+    for (const auto& r : refused) {
+        RecordingHost host;
+        rec.clear();
+        EXPECT_FALSE(coregisterWithSplineInterpolation(&host, a.data(), b.data(), 8, 8, 8, true, r.levels, 2,
+                                                       r.maskRule, r.masks, false));
+        EXPECT_TRUE(rec.hasMessageContaining(QString::fromLatin1(r.message))) << r.message;
+        EXPECT_EQ(host.shown, 0);
+    }
+    // The driver's own checks.
+    const struct {
+        void (*set)(rParam&);
+        const char* message;
+    } checks[] = {
+        {[](rParam& r) { r.xSkew = 1; }, "ERROR - Inconsistent parameters: (x,y,z)Rot and (x,y,z)Skew"},
+        {[](rParam& r) { r.zSqueeze = 0; }, "ERROR - Inconsistent parameters: xRot needs zSqueeze"},
+        {[](rParam& r) { r.nz = 1; }, "ERROR - Inconsistent parameters: unable to shrink Z-axis in 2-D"},
+        {[](rParam& r) { r.interpolation = 0; }, "ERROR - Nearest neighbor interpolation valid only for gravity"},
+        {[](rParam& r) { r.convergence = 3; }, "ERROR - Unknown convergence specification"},
+        {[](rParam& r) { r.testMask = 5; }, "ERROR - Unknown test mask specification"},
+    };
+    for (const auto& c : checks) {
+        rParam r;
+        r.xRot = r.yRot = r.zRot = r.xTrans = 1;
+        r.nx = r.ny = r.nz = 8;
+        r.levels = 2;
+        std::vector<unsigned char> masks[4];
+        for (auto& m : masks)
+            m.assign(a.size(), 0);
+        r.testImage = a.data();
+        r.referenceImage = b.data();
+        r.testMaskImage = masks[0].data();
+        r.referenceMaskImage = masks[1].data();
+        r.outImage = masks[2].data();
+        r.outMaskImage = masks[3].data();
+        c.set(r);
+        rec.clear();
+        EXPECT_EQ(regFloat3d(&r, nullptr, nullptr), 1) << c.message;
+        EXPECT_TRUE(rec.hasMessageContaining(QString::fromLatin1(c.message))) << c.message;
+    }
+    // Free parameters: rotations need the axes they turn in; skews fill their columns.
+    const struct {
+        void (*set)(rOper&);
+        long ny, nz;
+        std::vector<int> expected;
+    } layouts[] = {
+        {[](rOper& o) { o.xTrans = o.yTrans = o.zTrans = o.xRot = o.yRot = o.zRot = 1; }, 8, 8,
+         {1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {[](rOper& o) { o.xTrans = o.yTrans = o.zTrans = o.xRot = o.yRot = o.zRot = 1; }, 8, 1,
+         {1, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {[](rOper& o) { o.xTrans = o.xSkew = o.ySkew = o.zSkew = o.greyScaling = 1; }, 8, 8,
+         {1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {[](rOper& o) { o.xSkew = 1; }, 1, 8, {0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0}},
+    };
+    for (const auto& l : layouts) {
+        rOper op;
+        l.set(op);
+        int f[13];
+        levelFreeParameters(op, l.ny, l.nz, f);
+        EXPECT_EQ(std::vector<int>(f, f + 13), l.expected);
+    }
+}
+
+TEST(RegistrationDriver, MovedPhantomIsRecovered)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    RecordingFeedback rec;
+    QTemporaryDir dir;
+    // Target: ellipsoids of several grey levels; source: the target moved by a
+    // rotation of 5 degrees about z and 2 about x and a shift of (3, -2, 1).
+    // The fit maps target voxel p to source position A (p - o) + o - d, so the
+    // truth is A = M^-1 and d = o - A o + A c for source(q) = target(M q + c).
+    const auto truth = referenceNumbers(R"(
+import sys, numpy as np, scipy.ndimage as nd
+from scipy.spatial.transform import Rotation
+n = 64
+z, y, x = np.meshgrid(np.arange(n), np.arange(n), np.arange(n), indexing='ij').copy()
+def ell(cx, cy, cz, rx, ry, rz):
+    return ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 + ((z - cz) / rz) ** 2 < 1
+t = np.zeros((n, n, n))
+t[ell(32, 30, 31, 22, 26, 20)] = 90
+t[ell(26, 26, 30, 8, 10, 9)] = 170
+t[ell(40, 36, 28, 6, 5, 8)] = 210
+t[ell(33, 20, 38, 4, 7, 5)] = 40
+t = nd.gaussian_filter(t, 1.2)
+R = Rotation.from_euler('xyz', [2, 0, 5], degrees=True).as_matrix()
+o = np.full(3, (n - 1) / 2)
+shift = np.array([3.0, -2.0, 1.0])
+M = R; c = o - M @ o - M @ shift      # source(q) = target(M q + c): target moved by R about o, then by shift
+P = np.eye(3)[::-1]
+s = nd.affine_transform(t, P @ M @ P, P @ c, order=3, mode='constant')
+np.clip(np.floor(t + 0.5), 0, 225).astype(np.uint8).tofile(sys.argv[1] + '/target')
+np.clip(np.floor(s + 0.5), 0, 225).astype(np.uint8).tofile(sys.argv[1] + '/source')
+A = np.linalg.inv(M)
+d = o - A @ o + A @ c
+print(*A.ravel(), *d)
+)",
+                                        {dir.path()});
+    ASSERT_EQ(truth.size(), 12u);
+    auto load = [&](const char* name) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray b = f.readAll();
+        return std::vector<unsigned char>(b.begin(), b.end());
+    };
+    std::vector<unsigned char> source = load("source"), target = load("target");
+    ASSERT_EQ(source.size(), size_t(64 * 64 * 64));
+    const std::vector<unsigned char> sourceCopy = source, targetCopy = target;
+    RecordingHost host;
+    ASSERT_TRUE(coregisterWithSplineInterpolation(&host, source.data(), target.data(), 64, 64, 64, true, 3, 1, 2, 0,
+                                                  false));
+    EXPECT_EQ(source, sourceCopy);
+    EXPECT_EQ(target, targetCopy);
+    EXPECT_GT(host.shown, 3);
+    EXPECT_EQ(host.restored, 0);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(host.last.dx[k], truth[size_t(9 + k)], 0.2) << k;
+    // 0.3 degrees of rotation error at most.
+    double worst = 0.0;
+    for (int k = 0; k < 9; ++k)
+        worst = std::max(worst, std::fabs(host.last.a[k / 3][k % 3] - truth[size_t(k)]));
+    EXPECT_LT(worst, 0.3 * M_PI / 180.0);
+
+    // Cancelled: false, and the host puts its values back.
+    RecordingHost cancelled;
+    rec.cancelProgressAfter = 8;
+    EXPECT_FALSE(coregisterWithSplineInterpolation(&cancelled, source.data(), target.data(), 64, 64, 64, true, 3, 1,
+                                                   2, 0, false));
+    EXPECT_EQ(cancelled.restored, 1);
+}

@@ -3,7 +3,9 @@
 // grey gain, outside voxels, the gradient of a ramp and the refusals.
 
 #include "registration/cost.h"
+#include "registration/masks.h"
 #include "registration/records.h"
+#include "registration/registration_engine.h"
 #include "registration/resampling.h"
 #include "foundation/recording_feedback.h"
 #include "tests/support/python_reference.h"
@@ -161,4 +163,73 @@ TEST(RegistrationResampling, GradientOfARamp)
     RecordingFeedback rec;
     EXPECT_EQ(spatialGradient(p, ramp.data(), nx, ny, nz, 0), 1);
     EXPECT_TRUE(rec.hasMessageContaining("ERROR - Invalid interpolation degree"));
+}
+
+TEST(RegistrationResampling, MatrixEntryPointAgainstScipyAffineTransform)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    RecordingFeedback rec;
+    const int nx = 24, ny = 22, nz = 20;
+    const size_t n = size_t(nx * ny * nz);
+    std::vector<unsigned char> in = smoothVolume(nx, ny, nz, 8);
+    for (size_t i = 0; i < n; i += 7)
+        in[i] = 5;  // some background for the head mask
+    // The engine's matrix: block transposed, shift negated, of m (target p reads source m (p - o) + o + t).
+    C3dMatrix m;
+    m.Translate(1.5f, -0.75f, 2.25f);
+    m.Rotate(6.0f, -4.0f, 9.0f);
+    C3dMatrix e = m;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            e(r, c) = m(c, r);
+        e(r, 3) = -m(r, 3);
+    }
+    std::vector<unsigned char> mask(n, 1), out(n, 77);
+    ASSERT_EQ(maskFromData(in.data(), mask.data(), nx, ny, nz, 2.0, 2.0, 2.0, 2, nullptr, nullptr), 0);
+    ASSERT_TRUE(applyTransformationUsingSplineInterpolation(nullptr, in.data(), out.data(), e, nx, ny, nz));
+    QTemporaryDir dir;
+    for (const auto& [name, data] : {std::pair{"in", &in}, std::pair{"mask", &mask}}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(data->data()), qint64(n));
+    }
+    QString args;
+    for (int k = 0; k < 12; ++k)
+        args += QString::number(double(m(k / 4, k % 4)), 'g', 9) + ' ';
+    const auto ref = referenceNumbers(R"(
+import sys, numpy as np, scipy.ndimage as nd
+sh = (20, 22, 24)
+v = np.fromfile(sys.argv[1] + '/in', np.uint8).reshape(sh).astype(float)
+mk = np.fromfile(sys.argv[1] + '/mask', np.uint8).reshape(sh)
+p = np.array([float(x) for x in sys.argv[2].split()]).reshape(3, 4)
+o = (np.array([24, 22, 20]) - 1) / 2
+z, y, x = np.meshgrid(np.arange(20), np.arange(22), np.arange(24), indexing='ij')
+q = np.stack([x.ravel(), y.ravel(), z.ravel()]).astype(float)
+s = p[:, :3] @ (q - o[:, None]) + o[:, None] + p[:, 3:4]
+k = np.floor(s + 0.5).astype(int)
+inside = np.all((k >= 0) & (k < np.array([24, 22, 20])[:, None]), axis=0)
+kc = np.clip(k, 0, np.array([23, 21, 19])[:, None])
+near = v[kc[2], kc[1], kc[0]]
+mm = mk[kc[2], kc[1], kc[0]] > 0
+cub = nd.map_coordinates(nd.spline_filter(v, order=3, mode='mirror'), s[::-1], order=3, mode='mirror', prefilter=False)
+r = np.where(mm, np.clip(np.floor(cub + 0.5), 0, 225), near)
+print(*r, *(~inside).astype(int))
+)",
+                                      {dir.path(), args});
+    ASSERT_EQ(ref.size(), 2 * n);
+    int off = 0, outside = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (ref[n + i] > 0) {
+            ++outside;
+            off += out[i] != 0;
+        } else {
+            off += std::fabs(double(out[i]) - ref[i]) > 1.0;
+        }
+    }
+    EXPECT_GT(outside, 0);
+    EXPECT_EQ(off, 0) << "voxels off by more than 1";
+
+    // A cancelled run reports false.
+    rec.cancelProgressAfter = 2;
+    EXPECT_FALSE(applyTransformationUsingSplineInterpolation(nullptr, in.data(), out.data(), e, nx, ny, nz));
 }

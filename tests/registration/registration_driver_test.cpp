@@ -2,7 +2,11 @@
 // parameters per level, a phantom moved by scipy's affine_transform and
 // recovered, and failure and cancel putting the document's values back.
 
+#include "registration/cost.h"
+#include "registration/optimiser.h"
 #include "registration/registration_engine.h"
+#include "registration/resampling.h"
+#include "registration/volumes.h"
 #include "registration/registration_host.h"
 #include "foundation/recording_feedback.h"
 #include "tests/support/python_reference.h"
@@ -12,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -176,4 +181,94 @@ print(*A.ravel(), *d)
     EXPECT_FALSE(coregisterWithSplineInterpolation(&cancelled, source.data(), target.data(), 64, 64, 64, true, 3, 1,
                                                    2, 0, false));
     EXPECT_EQ(cancelled.restored, 1);
+}
+
+TEST(RegistrationDriver, MarquardtStepsAndTheDampingTable)
+{
+    // A smooth blob and a copy shifted by (1.5, -1, 0.5) voxels: translation only.
+    const int n = 16;
+    const size_t N = size_t(n * n * n);
+    std::vector<unsigned char> test(N), reference(N), mask(N, 1), testMask(N, 1), work(N), workMask(N);
+    auto blob = [](double x, double y, double z) {
+        return 200.0 * std::exp(-((x - 7.5) * (x - 7.5) / 12.0 + (y - 7.0) * (y - 7.0) / 18.0 +
+                                         (z - 8.0) * (z - 8.0) / 10.0));
+    };
+    size_t i = 0;
+    for (int z = 0; z < n; ++z)
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x, ++i) {
+                reference[i] = greyByte(blob(x, y, z));
+                test[i] = greyByte(blob(x + 1.5, y - 1.0, z + 0.5));
+            }
+    std::vector<float> g[3];
+    for (auto& v : g)
+        v.resize(N);
+    float* gp[3] = {g[0].data(), g[1].data(), g[2].data()};
+    ASSERT_EQ(spatialGradient(gp, test.data(), n, n, n, 2), 0);
+    std::vector<double> coefficients(reference.begin(), reference.end());
+    ASSERT_EQ(directBsplineMirror(coefficients.data(), coefficients.data(), n, n, n, 3), 0);
+    rOper op;
+    op.xTrans = op.yTrans = op.zTrans = 1;
+    const int freeParameters[13] = {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    fitRec fit;
+    initialEstimate(&fit, n, n, n);
+    ASSERT_EQ(invTransform(&fit, reference.data(), coefficients.data(), work.data(), mask.data(), workMask.data(), n,
+                           n, n, 2),
+              0);
+    double H[13][13], beta[13], chi = 0.0;
+    computeSkewHessian(H, test.data(), gp[0], gp[1], gp[2], workMask.data(), n, n, n, fit.origin[0], fit.origin[1],
+                       fit.origin[2]);
+    computeSkewChisq(beta, test.data(), workMask.data(), work.data(), gp[0], gp[1], gp[2], &chi, n, n, n,
+                     fit.origin[0], fit.origin[1], fit.origin[2]);
+    chi /= absDeterminant(fit.a);
+    const double chiStart = chi;
+    double lambda = 1.0;
+    int steps = 0;
+    while (chi > 0.0 && steps < 100) {
+        const double before = chi, lambdaBefore = lambda;
+        ASSERT_EQ(marquardt(&op, &fit, &chi, &lambda, test.data(), reference.data(), coefficients.data(),
+                            testMask.data(), mask.data(), workMask.data(), work.data(), gp, freeParameters, H, beta,
+                            1.0, 4.0, 1.192092896e-07, 0.0, n, n, n),
+                  0);
+        ++steps;
+        if (chi > 0.0 && chi < before)
+            EXPECT_EQ(lambda, lambdaBefore / 4.0);  // accepted
+        else if (chi == before)
+            EXPECT_EQ(lambda, lambdaBefore < 1.0 ? 1.0 : lambdaBefore * 4.0);  // rejected
+    }
+    EXPECT_LT(steps, 100);
+    EXPECT_LT(-chi, chiStart / 20.0);
+    EXPECT_EQ(fit.a[0][1], 0.0);  // fixed slots stay exactly
+    EXPECT_EQ(fit.a[1][1], 1.0);
+    EXPECT_EQ(fit.gam, 0.0);
+    EXPECT_NEAR(fit.dx[0], 1.5, 0.1);
+    EXPECT_NEAR(fit.dx[1], -1.0, 0.1);
+    EXPECT_NEAR(fit.dx[2], 0.5, 0.1);
+
+    // A criterion that cannot be beaten is rejected: the damping table.
+    const struct {
+        double lambda, next;
+    } table[] = {{0.25, 1.0}, {1.0, 4.0}, {16.0, 64.0}, {3.5e38, 3.5e38}};
+    for (const auto& t : table) {
+        fitRec f = fit;
+        double c = 0.0, l = t.lambda, b[13];
+        std::fill(b, b + 13, 0.0);
+        b[0] = 100.0 * H[0][0];  // a step that is not negligible
+        ASSERT_EQ(marquardt(&op, &f, &c, &l, test.data(), reference.data(), coefficients.data(), testMask.data(),
+                            mask.data(), workMask.data(), work.data(), gp, freeParameters, H, b, 1.0, 4.0,
+                            1.192092896e-07, 0.0, n, n, n),
+                  0);
+        EXPECT_EQ(l, t.next) << t.lambda;
+        EXPECT_EQ(c, 0.0);
+        EXPECT_EQ(f.dx[0], fit.dx[0]);
+    }
+    // A zero gradient has converged at once while damped.
+    double c = 5.0, l = 1.0, zero[13] = {};
+    fitRec f = fit;
+    ASSERT_EQ(marquardt(&op, &f, &c, &l, test.data(), reference.data(), coefficients.data(), testMask.data(),
+                        mask.data(), workMask.data(), work.data(), gp, freeParameters, H, zero, 1.0, 4.0,
+                        1.192092896e-07, 0.0, n, n, n),
+              0);
+    EXPECT_EQ(c, -5.0);
+    EXPECT_EQ(l, 1.0);
 }

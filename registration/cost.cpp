@@ -61,12 +61,14 @@ std::array<double, Width> sliceSums(int nz, Fn fn)
     return total;
 }
 
-template <Layout L>
-void chisq(double* beta, const unsigned char* t, const unsigned char* m, const unsigned char* u, const float* gx,
-           const float* gy, const float* gz, double* chi, int nx, int ny, int nz, double ox, double oy, double oz)
+// Per-slice sums over the masked voxels: add(i, J, s) with the voxel's index
+// and derivative vector; the last of the Width sums counts the voxels.
+template <Layout L, size_t Width, class Add>
+std::array<double, Width> maskedSums(const unsigned char* t, const unsigned char* m, const float* gx,
+                                     const float* gy, const float* gz, int nx, int ny, int nz, double ox, double oy,
+                                     double oz, Add add)
 {
-    // Slots 0..12 beta, 13 chi, 14 count.
-    const auto sums = sliceSums<15>(nz, [&](long z, double* s) {
+    return sliceSums<Width>(nz, [&](long z, double* s) {
         double J[13];
         const double zc = double(z) - oz;
         long i = long(z) * nx * ny;
@@ -75,15 +77,26 @@ void chisq(double* beta, const unsigned char* t, const unsigned char* m, const u
             for (long x = 0; x < nx; ++x, ++i) {
                 if (!m[i])
                     continue;
-                const double d = double(u[i]) - double(t[i]);
                 derivatives<L>(J, double(x) - ox, yc, zc, gx[i], gy[i], gz[i], t[i]);
-                for (int k = 0; k < 13; ++k)
-                    s[k] += J[k] * d;
-                s[13] += d * d;
-                s[14] += 1.0;
+                add(i, J, s);
+                s[Width - 1] += 1.0;
             }
         }
     });
+}
+
+template <Layout L>
+void chisq(double* beta, const unsigned char* t, const unsigned char* m, const unsigned char* u, const float* gx,
+           const float* gy, const float* gz, double* chi, int nx, int ny, int nz, double ox, double oy, double oz)
+{
+    // Slots 0..12 beta, 13 chi, 14 count.
+    const auto sums = maskedSums<L, 15>(t, m, gx, gy, gz, nx, ny, nz, ox, oy, oz,
+                                        [&](long i, const double* J, double* s) {
+                                            const double d = double(u[i]) - double(t[i]);
+                                            for (int k = 0; k < 13; ++k)
+                                                s[k] += J[k] * d;
+                                            s[13] += d * d;
+                                        });
     const double n = sums[14];
     for (int k = 0; k < 13; ++k)
         beta[k] = n > 0.0 ? sums[size_t(k)] / n : 0.0;
@@ -96,24 +109,13 @@ void hessian(double (*H)[13], const unsigned char* t, const float* gx, const flo
 {
     constexpr int P = L == Layout::Affine ? 13 : 8;
     constexpr size_t Upper = size_t(P * (P + 1) / 2);
-    const auto sums = sliceSums<Upper + 1>(nz, [&](long z, double* s) {
-        double J[13];
-        const double zc = double(z) - oz;
-        long i = long(z) * nx * ny;
-        for (long y = 0; y < ny; ++y) {
-            const double yc = double(y) - oy;
-            for (long x = 0; x < nx; ++x, ++i) {
-                if (!m[i])
-                    continue;
-                derivatives<L>(J, double(x) - ox, yc, zc, gx[i], gy[i], gz[i], t[i]);
-                size_t k = 0;
-                for (int p = 0; p < P; ++p)
-                    for (int q = p; q < P; ++q, ++k)
-                        s[k] += J[p] * J[q];
-                s[Upper] += 1.0;
-            }
-        }
-    });
+    const auto sums = maskedSums<L, Upper + 1>(t, m, gx, gy, gz, nx, ny, nz, ox, oy, oz,
+                                               [](long, const double* J, double* s) {
+                                                   size_t k = 0;
+                                                   for (int p = 0; p < P; ++p)
+                                                       for (int q = p; q < P; ++q, ++k)
+                                                           s[k] += J[p] * J[q];
+                                               });
     for (int p = 0; p < 13; ++p)
         for (int q = 0; q < 13; ++q)
             H[p][q] = 0.0;

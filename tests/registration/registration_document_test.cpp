@@ -8,6 +8,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
 #include "spatial/spatial_hooks.h"
+#include "tests/registration/registration_test_files.h"
 #include "tests/support/python_reference.h"
 
 #include <QFile>
@@ -80,12 +81,7 @@ print(*A.ravel(), *(o - A @ o + A @ c))
 )",
                                         {dir.path()});
     ASSERT_EQ(truth.size(), 12u);
-    auto load = [&](const char* name) {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray b = f.readAll();
-        return std::vector<unsigned char>(b.begin(), b.end());
-    };
+    auto load = [&](const char* name) { return readRawBytes(dir.filePath(name)); };
     CerebrixZnDoc doc;
     doc.ResolutionX = doc.ResolutionY = doc.DimZ = 256;
     doc.VMRData = load("source");

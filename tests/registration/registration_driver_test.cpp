@@ -9,6 +9,10 @@
 #include "registration/volumes.h"
 #include "registration/registration_host.h"
 #include "foundation/recording_feedback.h"
+
+#include <QStringList>
+#include <memory>
+#include "tests/registration/registration_test_files.h"
 #include "tests/support/python_reference.h"
 
 #include <QFile>
@@ -151,12 +155,7 @@ print(*A.ravel(), *d)
 )",
                                         {dir.path()});
     ASSERT_EQ(truth.size(), 12u);
-    auto load = [&](const char* name) {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray b = f.readAll();
-        return std::vector<unsigned char>(b.begin(), b.end());
-    };
+    auto load = [&](const char* name) { return readRawBytes(dir.filePath(name)); };
     std::vector<unsigned char> source = load("source"), target = load("target");
     ASSERT_EQ(source.size(), size_t(64 * 64 * 64));
     const std::vector<unsigned char> sourceCopy = source, targetCopy = target;
@@ -271,4 +270,81 @@ TEST(RegistrationDriver, MarquardtStepsAndTheDampingTable)
               0);
     EXPECT_EQ(c, -5.0);
     EXPECT_EQ(l, 1.0);
+}
+
+namespace {
+
+// Keeps every progress value and label the engine sets.
+class ProgressLog : public RecordingFeedback
+{
+public:
+    struct Handle : ProgressDialogHandle {
+        std::unique_ptr<ProgressDialogHandle> inner;
+        ProgressLog* log;
+        void setValue(int v) override
+        {
+            log->values.push_back(v);
+            inner->setValue(v);
+        }
+        int value() const override { return inner->value(); }
+        void setMaximum(int m) override { inner->setMaximum(m); }
+        int maximum() const override { return inner->maximum(); }
+        void setLabelText(const QString& t) override
+        {
+            log->labels << t;
+            inner->setLabelText(t);
+        }
+        bool wasCanceled() const override { return inner->wasCanceled(); }
+    };
+    std::unique_ptr<ProgressDialogHandle> newProgress(const ProgressRequest& request) override
+    {
+        auto h = std::make_unique<Handle>();
+        h->inner = RecordingFeedback::newProgress(request);
+        h->log = this;
+        labels << request.labelText;
+        return h;
+    }
+    std::vector<int> values;
+    QStringList labels;
+};
+
+} // namespace
+
+TEST(RegistrationDriver, ProgressOfThreeOptimisedLevels)
+{
+    ProgressLog rec;
+    const int n = 32;
+    std::vector<unsigned char> a(size_t(n * n * n)), b(a.size());
+    size_t i = 0;
+    for (int z = 0; z < n; ++z)
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x, ++i) {
+                auto blob = [](double x, double y, double z) {
+                    return greyByte(200.0 * std::exp(-((x - 15) * (x - 15) / 30.0 + (y - 16) * (y - 16) / 50.0 +
+                                                       (z - 17) * (z - 17) / 20.0)));
+                };
+                a[i] = blob(x + 1.0, y - 0.5, z);
+                b[i] = blob(x, y, z);
+            }
+    RecordingHost host;
+    ASSERT_TRUE(coregisterWithSplineInterpolation(&host, a.data(), b.data(), n, n, n, true, 3, 1, 2, 0, true));
+    EXPECT_TRUE(rec.labels.contains(" Multi-Scale FMR -> VMR Alignment (preparing data structures)..."));
+    EXPECT_TRUE(rec.labels.contains(" Multi-Scale FMR -> VMR Alignment (level: 2, loop: 1)..."));
+    EXPECT_TRUE(rec.labels.contains(" Multi-Scale FMR -> VMR Alignment (level: 0, loop: 1)..."));
+    // Preparation 3..15, then per level: 17, 19, ... up to 43; 48 ... up to 71; 79, 87, 95, 99.
+    std::vector<int> v = rec.values;
+    ASSERT_GE(v.size(), 8u);
+    EXPECT_EQ(std::vector<int>(v.begin(), v.begin() + 6), (std::vector<int>{3, 3, 6, 9, 12, 15}));
+    EXPECT_EQ(v[6], 17);
+    const auto finest = std::find(v.begin(), v.end(), 79);
+    ASSERT_NE(finest, v.end());
+    for (auto it = v.begin() + 6; it != v.end() - 1; ++it) {
+        EXPECT_LE(*it, 99);
+        EXPECT_LE(*it, *(it + 1)) << "values never fall";
+    }
+    for (auto it = v.begin() + 6; it != v.end() && *it <= 43; ++it)
+        EXPECT_EQ((*it - 17) % 2, 0);
+    for (auto it = finest; it != v.end() - 1; ++it)
+        EXPECT_TRUE(*it == 99 || (*it - 79) % 8 == 0) << *it;
+    EXPECT_EQ(v.back(), 100);
 }

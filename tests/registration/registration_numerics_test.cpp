@@ -9,6 +9,7 @@
 #include "registration/records.h"
 #include "registration/svd.h"
 #include "foundation/recording_feedback.h"
+#include "tests/registration/registration_test_files.h"
 #include "tests/support/python_reference.h"
 
 #include <QFile>
@@ -60,12 +61,7 @@ void samplePosition(const fitRec& f, const double p[3], double out[3])
     }
 }
 
-void writeBytes(const QString& path, const void* data, size_t n)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(static_cast<const char*>(data), qint64(n));
-}
+void writeBytes(const QString& path, const void* data, size_t n) { ASSERT_TRUE(writeRawBytes(path, data, n)); }
 
 } // namespace
 

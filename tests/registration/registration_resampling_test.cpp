@@ -8,6 +8,7 @@
 #include "registration/registration_engine.h"
 #include "registration/resampling.h"
 #include "foundation/recording_feedback.h"
+#include "tests/registration/registration_test_files.h"
 #include "tests/support/python_reference.h"
 
 #include <QFile>
@@ -54,11 +55,7 @@ TEST(RegistrationResampling, ForwardAgainstScipyMapCoordinates)
     f.dx[1] = -0.6;
     f.dx[2] = 0.45;
     QTemporaryDir dir;
-    {
-        QFile file(dir.filePath("in"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char*>(in.data()), qint64(n));
-    }
+    ASSERT_TRUE(writeRawBytes(dir.filePath("in"), in.data(), n));
     QString args;
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c)
@@ -188,11 +185,8 @@ TEST(RegistrationResampling, MatrixEntryPointAgainstScipyAffineTransform)
     ASSERT_EQ(maskFromData(in.data(), mask.data(), nx, ny, nz, 2.0, 2.0, 2.0, 2, nullptr, nullptr), 0);
     ASSERT_TRUE(applyTransformationUsingSplineInterpolation(nullptr, in.data(), out.data(), e, nx, ny, nz));
     QTemporaryDir dir;
-    for (const auto& [name, data] : {std::pair{"in", &in}, std::pair{"mask", &mask}}) {
-        QFile file(dir.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char*>(data->data()), qint64(n));
-    }
+    ASSERT_TRUE(writeRawBytes(dir.filePath("in"), in.data(), n));
+    ASSERT_TRUE(writeRawBytes(dir.filePath("mask"), mask.data(), n));
     QString args;
     for (int k = 0; k < 12; ++k)
         args += QString::number(double(m(k / 4, k % 4)), 'g', 9) + ' ';

@@ -12,39 +12,42 @@
 
 namespace {
 
-// Cubic B-spline weights of the five positions k - 2 .. k + 2 for p.
-inline void cubicWeights(double p, long k, double* w)
-{
-    for (int j = 0; j < 5; ++j) {
-        const double t = std::fabs(p - double(k - 2 + j));
-        if (t < 1.0)
-            w[j] = 2.0 / 3.0 - t * t + 0.5 * t * t * t;
-        else if (t < 2.0) {
-            const double u = 2.0 - t;
-            w[j] = u * u * u / 6.0;
-        } else
-            w[j] = 0.0;
-    }
-}
-
-inline void linearWeights(double p, long k, double* w)
-{
-    for (int j = 0; j < 3; ++j) {
-        const double t = std::fabs(p - double(k - 1 + j));
-        w[j] = t <= 1.0 ? 1.0 - t : 0.0;
-    }
-}
-
 inline long nearest(double p) { return long(std::floor(p + 0.5)); }
 
+// The taps of p that carry weight: Taps = 2 (linear) or 4 (cubic B-spline),
+// starting at floor(p) - Taps / 2 + 1, folded into 0..n-1 and scaled by step.
+template <int Taps>
+inline void taps(double p, long n, long step, double* w, long* index)
+{
+    const double f = std::floor(p);
+    const double t = p - f;
+    const long first = long(f) - Taps / 2 + 1;
+    if constexpr (Taps == 2) {
+        w[0] = 1.0 - t;
+        w[1] = t;
+    } else {
+        const double u = 1.0 - t;
+        w[0] = u * u * u / 6.0;
+        w[1] = 2.0 / 3.0 - t * t + 0.5 * t * t * t;
+        w[2] = 2.0 / 3.0 - u * u + 0.5 * u * u * u;
+        w[3] = t * t * t / 6.0;
+    }
+    if (first >= 0 && first + Taps <= n) {
+        for (int j = 0; j < Taps; ++j)
+            index[j] = (first + j) * step;
+    } else {
+        for (int j = 0; j < Taps; ++j)
+            index[j] = fold(first + j, n) * step;
+    }
+}
+
 // Resamples slices [z0, z1) of the output through the mapping
-// p = o + A (q - o) - d. Taps 3 (linear, on bytes) or 5 (cubic, on coefficients).
+// p = o + A (q - o) - d. Taps 2 (linear, on bytes) or 4 (cubic, on coefficients).
 template <int Taps, class Sample>
 void resampleSlices(const double o[3], const double A[3][3], const double d[3], const unsigned char* in,
                     const Sample* model, unsigned char* out, const unsigned char* maskIn, unsigned char* maskOut,
                     long nx, long ny, long nz, double gain, long z0, long z1)
 {
-    const long half = Taps / 2;
     double wx[Taps], wy[Taps], wz[Taps];
     long ix[Taps], iy[Taps], iz[Taps];
     for (long z = z0; z < z1; ++z) {
@@ -69,38 +72,23 @@ void resampleSlices(const double o[3], const double A[3][3], const double d[3], 
                 if (!maskIn[k]) {
                     v = in[k];
                 } else {
-                    if constexpr (Taps == 5) {
-                        cubicWeights(p[0], kx, wx);
-                        cubicWeights(p[1], ky, wy);
-                        cubicWeights(p[2], kz, wz);
-                    } else {
-                        linearWeights(p[0], kx, wx);
-                        linearWeights(p[1], ky, wy);
-                        linearWeights(p[2], kz, wz);
-                    }
-                    for (long j = 0; j < Taps; ++j) {
-                        ix[j] = fold(kx - half + j, nx);
-                        iy[j] = fold(ky - half + j, ny) * nx;
-                        iz[j] = fold(kz - half + j, nz) * nx * ny;
-                    }
-                    long zFirst = 0, zCount = Taps;
+                    taps<Taps>(p[0], nx, 1, wx, ix);
+                    taps<Taps>(p[1], ny, nx, wy, iy);
+                    int zCount = Taps;
                     if (nz == 1) {
-                        zFirst = half;
                         zCount = 1;
-                        wz[half] = 1.0;
-                        iz[half] = 0;
+                        wz[0] = 1.0;
+                        iz[0] = 0;
+                    } else {
+                        taps<Taps>(p[2], nz, nx * ny, wz, iz);
                     }
                     v = 0.0;
-                    for (long c = zFirst; c < zFirst + zCount; ++c) {
-                        if (wz[c] == 0.0)
-                            continue;
+                    for (int c = 0; c < zCount; ++c) {
                         double sy = 0.0;
-                        for (long b = 0; b < Taps; ++b) {
-                            if (wy[b] == 0.0)
-                                continue;
+                        for (int b = 0; b < Taps; ++b) {
                             const Sample* row = model + iz[c] + iy[b];
                             double sx = 0.0;
-                            for (long a = 0; a < Taps; ++a)
+                            for (int a = 0; a < Taps; ++a)
                                 sx += wx[a] * double(row[ix[a]]);
                             sy += wy[b] * sx;
                         }
@@ -234,7 +222,7 @@ int dirMskTransform(const fitRec* fit, const unsigned char* in, unsigned char* o
     }
     if (interpolation == 1) {
         overSlices(nz, [&](long z0, long z1) {
-            resampleSlices<3>(fit->origin, fit->a, fit->dx, in, in, out, maskIn, maskOut, nx, ny, nz, gain, z0, z1);
+            resampleSlices<2>(fit->origin, fit->a, fit->dx, in, in, out, maskIn, maskOut, nx, ny, nz, gain, z0, z1);
         });
         return 0;
     }
@@ -271,7 +259,7 @@ int dirMskTransform(const fitRec* fit, const unsigned char* in, unsigned char* o
         }
         const long end = std::min<long>(nz, z + slab);
         registrationParallelFor(pool.get(), end - z, [&](long first, long last) {
-            resampleSlices<5>(fit->origin, fit->a, fit->dx, in, c, out, maskIn, maskOut, nx, ny, nz, gain, z + first,
+            resampleSlices<4>(fit->origin, fit->a, fit->dx, in, c, out, maskIn, maskOut, nx, ny, nz, gain, z + first,
                               z + last);
         });
     }
@@ -294,10 +282,10 @@ int invTransform(const fitRec* fit, const unsigned char* in, const double* coeff
     const double gain = std::exp(inverse.gam);
     overSlices(nz, [&](long z0, long z1) {
         if (interpolation == 1)
-            resampleSlices<3>(inverse.origin, inverse.a, inverse.dx, in, in, out, maskIn, maskOut, nx, ny, nz, gain,
+            resampleSlices<2>(inverse.origin, inverse.a, inverse.dx, in, in, out, maskIn, maskOut, nx, ny, nz, gain,
                               z0, z1);
         else
-            resampleSlices<5>(inverse.origin, inverse.a, inverse.dx, in, coefficients, out, maskIn, maskOut, nx, ny,
+            resampleSlices<4>(inverse.origin, inverse.a, inverse.dx, in, coefficients, out, maskIn, maskOut, nx, ny,
                               nz, gain, z0, z1);
     });
     return 0;

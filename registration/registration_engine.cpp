@@ -261,8 +261,8 @@ int regFloat3d(rParam* r, ProgressDialogHandle* progress, RegistrationHost* host
                  "ERROR - Unknown test mask specification") != 0)
         return 1;
     if (makeMask(r->referenceMask, r->referenceImage, r->referenceMaskImage, *r, host,
-                 "ERROR - Unable to extract mask from reference data", "ERROR - Unknown reference mask specification") !=
-        0)
+                 "ERROR - Unable to extract mask from reference data",
+                 "ERROR - Unknown reference mask specification") != 0)
         return 1;
     const long n = long(r->nx) * r->ny * r->nz;
     if (r->zeroMean) {
@@ -383,9 +383,9 @@ bool coregisterWithSplineInterpolationFileNames(RegistrationHost* host, const QS
 bool applyTransformationUsingSplineInterpolation(RegistrationHost* host, const unsigned char* source,
                                                  unsigned char* target, C3dMatrix matrix, int nx, int ny, int nz)
 {
-    auto progress = newSimpleProgressDialog(QStringLiteral(" Spatial Transformation with cubic spline interpolation..."),
-                                            QStringLiteral(" Abort transformation "), 100, nullptr,
-                                            QStringLiteral("progress"), true);
+    auto progress =
+        newSimpleProgressDialog(QStringLiteral(" Spatial Transformation with cubic spline interpolation..."),
+                                QStringLiteral(" Abort transformation "), 100, nullptr, QStringLiteral("progress"), true);
     stepProgress(progress.get(), 3);
     fitRec fit;
     for (int i = 0; i < 3; ++i) {

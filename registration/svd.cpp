@@ -183,7 +183,8 @@ int reg_svdcmp(double* a, long m, long n, double* w, double* v)
             }
             if (its == kMaxSweeps) {
                 std::free(rv1);
-                showWarningMessageBox(QStringLiteral("ERROR - Singular value decomposition iterations do not converge"));
+                showWarningMessageBox(
+                    QStringLiteral("ERROR - Singular value decomposition iterations do not converge"));
                 return 1;
             }
             double x = w[l];

@@ -152,7 +152,8 @@ TEST(RegistrationResampling, GradientOfARamp)
             for (int x = 0; x < nx; ++x) {
                 const size_t i = size_t(nx * y + x);
                 if (degree == 1 || (x > 8 && x < nx - 9))
-                    EXPECT_NEAR(g[0][i], (x == 0 || x == nx - 1) ? 0.0 : 2.0, degree == 1 ? 1e-5 : 1e-3) << degree << " x " << x;
+                    EXPECT_NEAR(g[0][i], (x == 0 || x == nx - 1) ? 0.0 : 2.0, degree == 1 ? 1e-5 : 1e-3)
+                        << degree << " x " << x;
                 EXPECT_NEAR(g[1][i], 0.0, 1e-5);
                 EXPECT_NEAR(g[2][i], 0.0, 1e-5);
             }

@@ -9,6 +9,7 @@
 #include "import/headers/analyze_export_readers.h"
 #include "maps/map_gui_hooks.h"
 #include "maps/map_hooks.h"
+#include "registration/registration_engine.h"
 #include "platform/platform.h"
 #include "plots/plot2d_curve_sink.h"
 #include "scripting/cerebrix_zn_interface.h"
@@ -40,6 +41,7 @@ int main(int argc, char* argv[])
     app.createSplashScreenStartUp();
     installAnalyzeExportReaders();
     installMapHooks();
+    installRegistrationEngine();
     installMapGuiHooks();
     systemBigEndian = false;
     MachineEndianType = 1;

@@ -142,11 +142,23 @@ def registration_timings():
     d = vol.astype(np.float64)
     t_spline = best_ms(lambda: scipy.ndimage.spline_filter(d, order=3, mode="mirror"), 1)
     t_gauss = best_ms(lambda: scipy.ndimage.gaussian_filter(vol, sigma=2), 1)
+    # Cubic resampling through the oblique matrix of registration_bench: prefilter, then order 3.
+    c5, s5 = np.cos(np.radians(5)), np.sin(np.radians(5))
+    c3, s3 = np.cos(np.radians(3)), np.sin(np.radians(3))
+    a = np.array([[1, 0, 0], [0, c3, -s3], [0, s3, c3]]) @ np.array([[c5, -s5, 0], [s5, c5, 0], [0, 0, 1]])
+    o = np.full(3, 127.5)
+    rev = np.eye(3)[::-1]
+    matrix, offset = rev @ a @ rev, rev @ (o - a @ o - np.array([3.0, -2.0, 1.0]))
+    t_resample = best_ms(lambda: scipy.ndimage.affine_transform(
+        scipy.ndimage.spline_filter(d, order=3, mode="mirror"), matrix, offset, order=3, mode="mirror",
+        prefilter=False), 1)
     return {
         "BM_DirectBsplineCubic": ("spline_filter order 3 mirror, 256^3 doubles (one thread)", t_spline),
         "BM_DirectBsplineCubicThreads": ("the same (all cores; aim ratio <= 1)", t_spline),
         "BM_AnisoGauss3d": ("gaussian_filter sigma 2, 256^3 bytes (one thread)", t_gauss),
         "BM_AnisoGauss3dThreads": ("the same (all cores; aim ratio <= 1)", t_gauss),
+        "BM_CubicResampleOblique": ("spline_filter + affine_transform order 3, 256^3 (one thread)", t_resample),
+        "BM_CubicResampleObliqueThreads": ("the same (all cores; aim ratio <= 1)", t_resample),
     }
 
 
@@ -307,7 +319,7 @@ def main():
     ours.update(overlays)
     vtc = run_benchmarks(os.path.join(bench_dir, "vtc_creation_bench"))
     ours.update(vtc)
-    registration = run_benchmarks(os.path.join(bench_dir, "registration_bench"), "DirectBspline|AnisoGauss")
+    registration = run_benchmarks(os.path.join(bench_dir, "registration_bench"), "DirectBspline|AnisoGauss|CubicResample")
     ours.update(registration)
     glm = run_benchmarks(os.path.join(bench_dir, "glm_bench"))
     ours.update(glm)

@@ -1,11 +1,16 @@
 // Registration numerics on 256^3 volumes: the cubic direct B-spline transform
-// of doubles (mirror boundaries) and the recursive Gaussian of bytes (sigma 2),
-// each on one thread and on all cores.
+// of doubles (mirror boundaries), the recursive Gaussian of bytes (sigma 2),
+// the cubic resampling through an oblique matrix and a rigid registration of
+// the head and a moved copy (4 levels, last level 2), each on one thread and
+// on all cores.
 
 #include "app/settings_globals.h"
 #include "registration/bspline.h"
 #include "registration/masks.h"
 #include "registration/pyramid.h"
+#include "registration/records.h"
+#include "registration/registration_engine.h"
+#include "registration/resampling.h"
 
 #include <QThread>
 
@@ -76,6 +81,50 @@ void cubicPyramid(benchmark::State& state, int threads)
     state.counters["threads"] = NrOfWorkerThreads;
 }
 
+// Rotated 5 degrees about z and 3 about x, shifted (3, -2, 1).
+fitRec obliqueFit()
+{
+    fitRec f;
+    initialEstimate(&f, kN, kN, kN);
+    const double c = std::cos(5.0 * M_PI / 180.0), s = std::sin(5.0 * M_PI / 180.0);
+    const double cx = std::cos(3.0 * M_PI / 180.0), sx = std::sin(3.0 * M_PI / 180.0);
+    const double rz[3][3] = {{c, -s, 0}, {s, c, 0}, {0, 0, 1}};
+    const double rx[3][3] = {{1, 0, 0}, {0, cx, -sx}, {0, sx, cx}};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            f.a[r][k] = rx[r][0] * rz[0][k] + rx[r][1] * rz[1][k] + rx[r][2] * rz[2][k];
+    f.dx[0] = 3.0;
+    f.dx[1] = -2.0;
+    f.dx[2] = 1.0;
+    return f;
+}
+
+void cubicResample(benchmark::State& state, int threads)
+{
+    useThreads(threads);
+    const fitRec f = obliqueFit();
+    std::vector<unsigned char> out(head().size()), mask(head().size(), 1), maskOut(head().size());
+    for (auto _ : state) {
+        dirMskTransform(&f, head().data(), out.data(), mask.data(), maskOut.data(), kN, kN, kN, 0, 2, nullptr);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["threads"] = NrOfWorkerThreads;
+}
+
+void rigidRegistration(benchmark::State& state, int threads)
+{
+    useThreads(threads);
+    const fitRec f = obliqueFit();
+    std::vector<unsigned char> moved(head().size()), mask(head().size(), 1), maskOut(head().size());
+    dirMskTransform(&f, head().data(), moved.data(), mask.data(), maskOut.data(), kN, kN, kN, 0, 2, nullptr);
+    std::vector<unsigned char> target = head();
+    for (auto _ : state) {
+        coregisterWithSplineInterpolation(nullptr, moved.data(), target.data(), kN, kN, kN, true, 4, 2, 3, 0, false);
+        benchmark::DoNotOptimize(moved.data());
+    }
+    state.counters["threads"] = NrOfWorkerThreads;
+}
+
 // One thread, and "Threads": all cores.
 void BM_DirectBsplineCubic(benchmark::State& state) { directBsplineCubic(state, 1); }
 void BM_DirectBsplineCubicThreads(benchmark::State& state) { directBsplineCubic(state, 0); }
@@ -83,6 +132,10 @@ void BM_AnisoGauss3d(benchmark::State& state) { anisoGauss(state, 1); }
 void BM_AnisoGauss3dThreads(benchmark::State& state) { anisoGauss(state, 0); }
 void BM_CubicPyramid4Levels(benchmark::State& state) { cubicPyramid(state, 1); }
 void BM_CubicPyramid4LevelsThreads(benchmark::State& state) { cubicPyramid(state, 0); }
+void BM_CubicResampleOblique(benchmark::State& state) { cubicResample(state, 1); }
+void BM_CubicResampleObliqueThreads(benchmark::State& state) { cubicResample(state, 0); }
+void BM_RigidRegistration4Levels(benchmark::State& state) { rigidRegistration(state, 1); }
+void BM_RigidRegistration4LevelsThreads(benchmark::State& state) { rigidRegistration(state, 0); }
 
 } // namespace
 
@@ -92,4 +145,8 @@ BENCHMARK(BM_AnisoGauss3d)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AnisoGauss3dThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CubicPyramid4Levels)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CubicPyramid4LevelsThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CubicResampleOblique)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CubicResampleObliqueThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RigidRegistration4Levels)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_RigidRegistration4LevelsThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_MAIN();

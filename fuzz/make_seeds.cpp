@@ -25,6 +25,8 @@
 #include "surface/scene/vwp_file.h"
 #include "spatial/slice_alignment.h"
 #include "spatial/tal_file.h"
+#include "registration/fit_files.h"
+#include "registration/records.h"
 #include "spatial/trf_file.h"
 #include "views/slice/roi_file.h"
 
@@ -256,6 +258,13 @@ void spatialSeeds(const QString& root)
     marks.talAC = {127, 129, 126};
     check(writeTalFile(folderFor(root, "tal_fuzz") + "landmarks.tal", marks, QStringLiteral("/data/anat.vmr"), why),
           why);
+
+    fitRec fit;
+    initialEstimate(&fit, 256, 256, 256);
+    fit.dx[0] = 1.25;
+    fit.psi = 0.05;
+    check(fExportFit(&fit, (folderFor(root, "fit_file_fuzz") + "export.txt").toLocal8Bit().constData()) == 0,
+          QStringLiteral("fit file"));
 
     SbtContents sbt;
     sbt.records = emptySliceAlignment(3);

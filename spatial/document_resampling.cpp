@@ -160,7 +160,7 @@ bool CerebrixZnDoc::applyTRFAndExportVMR(const QString& fileName, bool useCurren
         std::swap(e(1, 2), e(2, 1));
         const auto& spline = g_SpatialHooks.applyTransformationUsingSplineInterpolation;
         if (sdims[0] == n && sdims[1] == n && sdims[2] == n) {
-            if (!spline(source.data(), cube.data(), e, n, n, n))
+            if (!spline(this, source.data(), cube.data(), e, n, n, n))
                 return false;
         } else {
             const int box[3] = {std::max(sdims[0], n), std::max(sdims[1], n), std::max(sdims[2], n)};
@@ -174,7 +174,7 @@ bool CerebrixZnDoc::applyTRFAndExportVMR(const QString& fileName, bool useCurren
             for (int a = 0; a < 3; ++a)
                 if (sdims[a] % 2)
                     e(a, 3) += 0.5f;
-            if (!spline(framedSource.data(), framedTarget.data(), e, box[0], box[1], box[2]))
+            if (!spline(this, framedSource.data(), framedTarget.data(), e, box[0], box[1], box[2]))
                 return false;
             if (!frameVolumeInDims(framedTarget.data(), box[0], box[1], box[2], n, n, n, back)) {
                 showCriticalErrorMessageBox(kInsufficientMemory);

@@ -203,12 +203,12 @@ bool CerebrixZnDoc::alignVMR2VMR()
     }
     const auto& engine = g_SpatialHooks.coregisterWithSplineInterpolation;
     if (fmrVmrAlignmentMode) {
-        if (!engine(secondary.data(), anatomical.data(), 256, 256, 256, true, 3, 2, 1, 1, true))
+        if (!engine(this, secondary.data(), anatomical.data(), 256, 256, 256, true, 3, 2, 1, 1, true))
             return false;
         fineAlignmentMatrix = trfMatrix;
         return true;
     }
-    if (!engine(anatomical.data(), secondary.data(), 256, 256, 256, true, 4, 2, 3, 0, false))
+    if (!engine(this, anatomical.data(), secondary.data(), 256, 256, 256, true, 4, 2, 3, 0, false))
         return false;
     // The engine's convention: 3 x 3 part transposed, shift negated.
     C3dMatrix m = trfMatrix;

@@ -32,13 +32,15 @@ struct SpatialHooks {
     // The document's slice view rebuilds its images.
     std::function<void(CerebrixZnDoc* doc)> redrawView;
     // Cubic B-spline resampling of a byte volume (the engine's matrix
-    // convention: 3 x 3 part transposed, shift negated); false on failure or cancel.
-    std::function<bool(const unsigned char* source, unsigned char* target, const C3dMatrix& matrix, int dimX,
+    // convention: 3 x 3 part transposed, shift negated) for the document that
+    // asks; false on failure or cancel.
+    std::function<bool(CerebrixZnDoc* doc, const unsigned char* source, unsigned char* target, const C3dMatrix& matrix, int dimX,
                        int dimY, int dimZ)>
         applyTransformationUsingSplineInterpolation;
     // Multi-scale rigid registration of two byte volumes of nx x ny x nz (the
-    // engine writes its fit into the current document as it goes).
-    std::function<bool(unsigned char* volumeA, unsigned char* volumeB, int nx, int ny, int nz, bool rigid, int levels,
+    // engine writes its fit into the document as it goes); false after a
+    // failure or a cancel, the document's transformation then as before.
+    std::function<bool(CerebrixZnDoc* doc, unsigned char* volumeA, unsigned char* volumeB, int nx, int ny, int nz, bool rigid, int levels,
                        int lastLevel, int maskRule, int masks, bool functional)>
         coregisterWithSplineInterpolation;
     // The volume tools' position dialog over both position records; false

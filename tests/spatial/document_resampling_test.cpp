@@ -112,7 +112,7 @@ TEST_F(DocumentResampling, SplineGoesThroughTheEngineWithItsMatrixConvention)
     C3dMatrix got;
     int dims[3] = {0, 0, 0};
     g_SpatialHooks.applyTransformationUsingSplineInterpolation =
-        [&](const unsigned char*, unsigned char* target, const C3dMatrix& m, int dx, int dy, int dz) {
+        [&](CerebrixZnDoc*, const unsigned char*, unsigned char* target, const C3dMatrix& m, int dx, int dy, int dz) {
             got = m;
             dims[0] = dx;
             dims[1] = dy;

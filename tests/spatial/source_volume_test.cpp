@@ -50,10 +50,10 @@ protected:
     }
     void installEngine(EngineCall& call, const C3dMatrix& fit)
     {
-        g_SpatialHooks.coregisterWithSplineInterpolation = [&call, fit, this](unsigned char* a, unsigned char* b, int nx,
-                                                                              int ny, int nz, bool, int levels,
-                                                                              int lastLevel, int maskRule, int masks,
-                                                                              bool functional) {
+        g_SpatialHooks.coregisterWithSplineInterpolation = [&call, fit, this](CerebrixZnDoc*, unsigned char* a,
+                                                                              unsigned char* b, int nx, int ny, int nz,
+                                                                              bool, int levels, int lastLevel,
+                                                                              int maskRule, int masks, bool functional) {
             ++call.calls;
             call.nx = nx;
             call.levels = levels;

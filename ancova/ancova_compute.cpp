@@ -54,6 +54,10 @@ AncovaRunStatus runModel(const AncovaModel& model, std::int64_t nVox, const Anco
         if (run.progress)
             run.progress(int(100 * (first + count) / blocks));
     }
+    if (run.cancelled && run.cancelled()) {   // a cancel during the last group
+        result = AncovaResult{};
+        return AncovaRunStatus::Cancelled;
+    }
     if (model.code == 11) {
         result.covariateGroupMeans = model.covariateGroupMeans;
         result.inverseXtX.assign(size_t(model.p), std::vector<float>(size_t(model.p), 0.0f));

@@ -33,8 +33,8 @@ void fillContrastT(AncovaOverlay& o, const Maps& M, const std::vector<float>& w,
         w2 += double(x) * x / m;
     for (std::int64_t v = 0; v < M.nVox; ++v) {
         const double e = E(v);
-        if (e < kMinError || e * w2 < 1e-6) {
-            o.values[size_t(v)] = std::isnan(e) ? NAN : 0.0f;
+        if (e < kMinError || e * w2 < 1e-6) {   // a NaN error passes
+            o.values[size_t(v)] = 0.0f;
             continue;
         }
         double sum = 0.0;
@@ -249,10 +249,10 @@ AncovaOverlay buildAncovaOverlay(const ANCOVAState& s, std::int64_t nVox, bool s
             setF(o, G - 1, n - 2 * G);
         } else if (test == 0) {
             const int m = std::max(1, n / G);
-            const float X = s.ancovaCovariateGroupMeans.empty() || s.ancovaCovariateGroupMeans[0].size() < size_t(G)
-                                ? 0.0f : 1.0f;
+            const bool haveMeans =
+                !s.ancovaCovariateGroupMeans.empty() && s.ancovaCovariateGroupMeans[0].size() >= size_t(G);
             double wx = 0.0;
-            for (int g = 0; g < G && X != 0.0f; ++g)
+            for (int g = 0; g < G && haveMeans; ++g)
                 wx += double(w[size_t(g)]) * s.ancovaCovariateGroupMeans[0][size_t(g)];
             const double ss = s.ancovaCovariateWithinSS.empty() ? 0.0 : s.ancovaCovariateWithinSS[0];
             for (std::int64_t v = 0; v < nVox; ++v) {

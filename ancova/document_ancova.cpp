@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -244,9 +245,14 @@ void CerebrixZnDoc::overlayANCOVA(int dataType, SurfaceMesh* mesh, int minSubjec
         if (ancovaTestName.isEmpty())
             ancovaTestName = o.name;
         float threshold = 0.0f;
-        if (fdrEnabled && ancovaSurfaceFDRThreshold(o.values, o.mapType, o.df1, o.df2, fdrQ, fdrIndependent, threshold)) {
-            o.lower = threshold;
-            o.upper = std::max(o.upper, threshold + 1.0f);
+        try {
+            if (fdrEnabled &&
+                ancovaSurfaceFDRThreshold(o.values, o.mapType, o.df1, o.df2, fdrQ, fdrIndependent, threshold)) {
+                o.lower = threshold;
+                o.upper = std::max(o.upper, threshold + 1.0f);
+            }
+        } catch (const std::bad_alloc&) {   // the map is shown without an FDR threshold
+            showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory for FDR computation!"));
         }
         s->addMap(mesh, o.values, o.mapType, o.name, o.df1, o.df2, o.lower, o.upper);
         rfxMaps = 0;

@@ -148,4 +148,25 @@ TEST_F(DocumentAncova, RefusalsCancelAndFailedWritesLeaveTheBlock)
     EXPECT_FALSE(QFile::exists(dir.filePath("group.ava")));
 }
 
+TEST_F(DocumentAncova, AReadThatIsRefusedKeepsTheBlockAndTheStudyList)
+{
+    doc.ancovaMaps = {1.0f, 2.0f};
+    doc.StudyNames = QStringList{"s1_run1.vtc"};
+    doc.nrOfListedStudies = 1;
+    const ANCOVAState before = doc;
+    QFile f(dir.filePath("short.ava"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\2\0\2\0\0\0\1\0\0\0\3\0", 14));   // header and half a count
+    f.close();
+    for (const QString& path : {dir.filePath("short.ava"), dir.filePath("missing.ava")}) {
+        feedback.clear();
+        doc.readANCOVAFile(path, 2, nullptr);
+        EXPECT_EQ(doc.ancovaMaps, before.ancovaMaps);
+        EXPECT_EQ(doc.ancovaNrOfLevels, before.ancovaNrOfLevels);
+        EXPECT_EQ(doc.StudyNames, QStringList{"s1_run1.vtc"});
+        EXPECT_EQ(doc.nrOfListedStudies, 1);
+        EXPECT_EQ(feedback.messages.size(), 1u);
+    }
+}
+
 } // namespace

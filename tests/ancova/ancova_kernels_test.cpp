@@ -74,6 +74,51 @@ TEST(AncovaKernels, EveryDesignCodeMatchesStatsmodels)
     }
 }
 
+TEST(AncovaKernels, ErrorTermsAreTheMixedModelsResidualVarianceOnBalancedDesigns)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "pandas", "statsmodels");
+    // Random intercept per subject, REML: its scale is the A x S (A x S/G) mean square.
+    const AncovaCase cases[] = {
+        {"one within", 1, 0, 0, 3, 0, 0, {}, 8, 3},
+        {"one within one between", 1, 1, 0, 3, 0, 0, {1, 2, 1, 2, 1, 2, 1, 2}, 8, 3},
+    };
+    for (const AncovaCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        ANCOVAState block = blockFor(k);
+        block.ancovaAssignedConditions = {0, 1, 2};
+        AncovaModel model;
+        QString why;
+        ASSERT_TRUE(prepareAncovaModel(block, k.V, model, why)) << why.toStdString();
+        std::vector<float> table = noisyTable(k.n, k.V, 41);
+        for (size_t i = 0; i < table.size(); ++i)   // subjects differ: the intercept variance lies inside
+            table[i] += float(2 * ((i / size_t(k.V)) % 4));
+        AncovaScratch scratch(model);
+        std::vector<float> out(size_t(model.nMaps));
+        model.compute(table.data(), out.data(), scratch);
+        QString values, groups;
+        for (float v : table)
+            values += QString::number(double(v), 'g', 9) + ' ';
+        for (int s = 0; s < k.n; ++s)
+            groups += QString::number(k.groups.empty() ? 1 : k.groups[size_t(s)]) + ' ';
+        const auto ref = referenceNumbers(QStringLiteral(R"py(
+import sys
+import warnings
+import numpy as np
+import pandas as pd
+import statsmodels.formula.api as smf
+warnings.simplefilter("ignore")
+y = np.array([float(x) for x in sys.argv[1].split()]).reshape(8, 3)
+g = [int(x) for x in sys.argv[2].split()]
+df = pd.DataFrame([dict(s=s, a=j, g=g[s], y=y[s, j] - 1000) for s in range(8) for j in range(3)])
+formula = "y ~ C(a)" if len(set(g)) == 1 else "y ~ C(g) * C(a)"
+print(smf.mixedlm(formula, df, groups=df["s"]).fit(reml=True).scale)
+)py"),
+                                          {values, groups});
+        ASSERT_EQ(ref.size(), 1u);
+        EXPECT_NEAR(out[model.code == 1 ? 1 : 4], ref[0], 1e-5 * ref[0]);
+    }
+}
+
 TEST(AncovaKernels, LargeBaselinesKeepTheEffect)
 {
     // GLM values around 10^4: a within effect of 0.01 survives.

@@ -625,6 +625,18 @@ public:
     void loadGLM(int dataType, SurfaceMesh* mesh, int minSubjectsForRFXFDR = 10);
     bool checkOverlayGLMType(int dataType);
     // ---- end of GLM design ----
+    // ---- ANCOVA (ancova/document_ancova.cpp over ancova/) ----
+    // The map-wise ANCOVA of the block: computed on all cores from the GLM or
+    // the subject maps, kept in AVA files, shown as overlay maps. A computation
+    // or a read replaces the block only when it succeeds.
+    void removeANCOVA();
+    bool computeANCOVA(bool saveFile, int dataType, SurfaceMesh* mesh);
+    void saveANCOVAFile(const QString& fileName, int dataType, SurfaceMesh* mesh);
+    void readANCOVAFile(const QString& fileName, int dataType, SurfaceMesh* mesh);
+    void loadANCOVA(int dataType, SurfaceMesh* mesh);
+    void saveANCOVA(int dataType, SurfaceMesh* mesh);
+    void overlayANCOVA(int dataType, SurfaceMesh* mesh, int minSubjectsForRFXFDR = 10);
+    // ---- end of ANCOVA ----
     // ---- Protocol model (protocols/document_protocol_model.cpp, over protocols/protocol_model.h) ----
     int getConditionIndex(const QString& name);                  // appends the condition when new
     int getExistingConditionIndex(const QString& name) const;    // -1 when none

@@ -7,6 +7,7 @@
 #include "app/stored_preferences.h"
 #include "document/msk_file.h"
 #include "maps/map_store_ops.h"
+#include "ancova/ava_file.h"
 #include "maps/vmp_file.h"
 #include "maps/slice_map_file.h"
 #include "maps/vmp_native_file.h"
@@ -123,6 +124,33 @@ void vmrSeeds(const QString& root)
     QByteArray map("\0\0\3\0", 4);
     map += v3.mid(2, voxelEnd - 2);
     writeBytes(dir + "map.vmr", map);
+}
+
+void avaSeeds(const QString& root)
+{
+    const QString dir = folderFor(root, "ava_fuzz");
+    ANCOVAState s;
+    s.ancovaDesignType = 3;
+    s.ancovaNrOfWithinFactors = s.ancovaNrOfBetweenFactors = 1;
+    s.ancovaNrOfLevels = {2, 0, 0};
+    s.ancovaNrOfGroups = {2, 0};
+    s.ancovaNrOfSubjects = 6;
+    s.ancovaNrOfConditions = 3;
+    s.ancovaGroupNames[0] = QStringList{"Patients", "Controls"};
+    s.ancovaLevelNames[0] = QStringList{"Faces", "Houses"};
+    s.ancovaStudyFiles = QStringList{"s1_run1.vtc", "s2_run1.vtc"};
+    s.ancovaXStart = 0, s.ancovaXEnd = 6, s.ancovaYStart = 0, s.ancovaYEnd = 3, s.ancovaZStart = 0, s.ancovaZEnd = 3;
+    s.ancovaMaps.assign(9 * 2, 1.5f);
+    QString why;
+    check(writeAvaFile(dir + "mixed.ava", s, 2, 3, why), why);
+    s.ancovaDesignType = 11;
+    s.ancovaNrOfWithinFactors = 0;
+    s.ancovaNrOfCovariates = 1;
+    s.ancovaCovariateNames = QStringList{"Age"};
+    s.ancovaInverseXtX.assign(3, std::vector<float>(3, 0.25f));
+    s.ancovaCovariateGroupMeans.assign(1, std::vector<float>(2, 30.0f));
+    s.ancovaMaps.assign(7 * 3, -2.0f);
+    check(writeAvaFile(dir + "regression.ava", s, 3, 3, why), why);
 }
 
 void vmpSeeds(const QString& root)
@@ -543,6 +571,7 @@ int main(int argc, char** argv)
     textSeeds(root);
     glmSeeds(root);
     spatialSeeds(root);
+    avaSeeds(root);
     stcSeeds(root);
     importSeeds(root);
     avgSeeds(root);

@@ -1,0 +1,167 @@
+#include "ancova/ancova_design.h"
+
+#include <algorithm>
+
+int designCodeFor(int W, int B, int C)
+{
+    if (B == 0 && W == 0)
+        return C > 0 ? kAncovaCovariatesOnly : (C == 0 ? kAncovaNoFactor : kAncovaNoDesign);
+    if (C != 0) {
+        if (W == 0 && B == 1 && C > 0)
+            return kAncovaRegression;
+        return kAncovaNoDesign;
+    }
+    if (B == 0) {
+        switch (W) {
+        case 1: return kAncovaOneWithin;
+        case 2: return kAncovaTwoWithin;
+        case 3: return kAncovaThreeWithin;
+        default: return kAncovaNoDesign;
+        }
+    }
+    if (B == 1) {
+        switch (W) {
+        case 0: return kAncovaOneBetween;
+        case 1: return kAncovaOneWithinOneBetween;
+        case 2: return kAncovaTwoWithinOneBetween;
+        default: return kAncovaNoDesign;
+        }
+    }
+    return kAncovaNoDesign;
+}
+
+std::int64_t nrOfMapsFor(int code, int a, int b, int c, int G, int C)
+{
+    const std::int64_t A = a, Bl = b, Cl = c, g = G, k = C;
+    switch (code) {
+    case 1: return A + 2;
+    case 2: return A * Bl + 6;
+    case 5: return A * Bl * Cl + 14;
+    case 3: return g * A + 5;
+    case 9: return g * A * Bl + 11;
+    case 6: return g + 2;
+    case 7: return g + 3 * k + 2;
+    case 11: return g + k + 4;
+    case 4: return k;
+    default: return 1;
+    }
+}
+
+std::int64_t nrOfMapsFor(const ANCOVAState& s)
+{
+    return nrOfMapsFor(s.ancovaDesignType, s.ancovaNrOfLevels[0], s.ancovaNrOfLevels[1], s.ancovaNrOfLevels[2],
+                       s.ancovaNrOfGroups[0], s.ancovaNrOfCovariates);
+}
+
+AncovaGrid ancovaGridFor(const ANCOVAState& s, int dataType, std::int64_t vertices)
+{
+    AncovaGrid g;
+    if (dataType == 3) {
+        g.dimX = int(vertices < 0 ? 0 : vertices);
+        g.dimY = g.dimZ = 1;
+        g.nVox = vertices < 0 ? 0 : vertices;
+        return g;
+    }
+    if (s.ancovaResolution <= 0)
+        return g;
+    g.dimX = (s.ancovaXEnd - s.ancovaXStart) / s.ancovaResolution;
+    g.dimY = (s.ancovaYEnd - s.ancovaYStart) / s.ancovaResolution;
+    g.dimZ = (s.ancovaZEnd - s.ancovaZStart) / s.ancovaResolution;
+    if (g.dimX <= 0 || g.dimY <= 0 || g.dimZ <= 0) {
+        g = AncovaGrid{};
+        return g;
+    }
+    g.nVox = std::int64_t(g.dimX) * g.dimY * g.dimZ;
+    return g;
+}
+
+QString ancovaDataTypeName(int dataType)
+{
+    switch (dataType) {
+    case 1: return QStringLiteral("FMR-STC ANCOVA");
+    case 2: return QStringLiteral("VMR-VTC ANCOVA");
+    case 3: return QStringLiteral("SRF-MTC ANCOVA");
+    default: return QString();
+    }
+}
+
+void removeAncovaBlock(ANCOVAState& s)
+{
+    const ANCOVAState fresh;
+    s.ancovaMaps.clear();
+    s.ancovaMaps.shrink_to_fit();
+    s.ancovaFileVersion = 0;
+    s.ancovaDataType = 0;
+    s.ancovaDesignType = 0;
+    s.ancovaXStart = fresh.ancovaXStart;
+    s.ancovaXEnd = fresh.ancovaXEnd;
+    s.ancovaYStart = fresh.ancovaYStart;
+    s.ancovaYEnd = fresh.ancovaYEnd;
+    s.ancovaZStart = fresh.ancovaZStart;
+    s.ancovaZEnd = fresh.ancovaZEnd;
+    s.ancovaResolution = fresh.ancovaResolution;
+    s.ancovaNrOfWithinFactors = s.ancovaNrOfBetweenFactors = s.ancovaNrOfCovariates = 0;
+    s.ancovaNrOfSubjects = s.ancovaNrOfConditions = 0;
+    s.ancovaNrOfGroups = {};
+    s.ancovaNrOfLevels = {};
+    s.ancovaWithinFactorNames = {};
+    s.ancovaBetweenFactorNames = {};
+    for (auto& l : s.ancovaLevelNames)
+        l.clear();
+    for (auto& l : s.ancovaGroupNames)
+        l.clear();
+    s.ancovaCovariateNames.clear();
+    s.ancovaContrastName.clear();
+    s.ancovaFileName.clear();
+    s.ancovaFactorFlags = {};
+    s.ancovaGroupingMatrix.clear();
+    s.ancovaCovariatesMatrix.clear();
+    s.ancovaSubjectValues.clear();
+    s.ancovaAssignedConditions.clear();
+    s.ancovaContrastWeights.clear();
+    s.ancovaGLMFileName.clear();
+    s.ancovaStudyFiles.clear();
+    s.ancovaContrast.clear();
+    s.ancovaTestType = 0;
+    s.ancovaCovariateGroupMeans.clear();
+}
+
+ANCOVAState handOverDesign(const ANCOVAState& current, const AncovaDesign& d, const QString& avaPath,
+                           const QString& glmFileName, const QStringList& studyFiles)
+{
+    ANCOVAState s = current;
+    removeAncovaBlock(s);
+    s.ancovaNrOfWithinFactors = d.nrOfWithinFactors;
+    s.ancovaNrOfBetweenFactors = d.nrOfBetweenFactors;
+    s.ancovaNrOfCovariates = d.nrOfCovariates;
+    s.ancovaNrOfSubjects = d.nrOfSubjects;
+    s.ancovaNrOfConditions = d.nrOfConditions;
+    s.ancovaNrOfLevels = d.nrOfLevels;
+    s.ancovaNrOfGroups = d.nrOfGroups;
+    s.ancovaWithinFactorNames = d.withinFactorNames;
+    s.ancovaBetweenFactorNames = d.betweenFactorNames;
+    s.ancovaLevelNames = d.levelNames;
+    s.ancovaGroupNames = d.groupNames;
+    s.ancovaCovariateNames = d.covariateNames;
+    s.ancovaContrastName = d.contrastName;
+    s.ancovaFactorFlags = {1, 1, 1, 1, 1};
+    s.ancovaGroupingMatrix.assign(d.groupingMatrix.begin(), d.groupingMatrix.end());
+    s.ancovaCovariatesMatrix.assign(d.covariatesMatrix.begin(), d.covariatesMatrix.end());
+    switch (d.nrOfWithinFactors) {
+    case 1: s.ancovaAssignedConditions.assign(d.assignedConditions1W.begin(), d.assignedConditions1W.end()); break;
+    case 2: s.ancovaAssignedConditions.assign(d.assignedConditions2W.begin(), d.assignedConditions2W.end()); break;
+    case 3: s.ancovaAssignedConditions.assign(d.assignedConditions3W.begin(), d.assignedConditions3W.end()); break;
+    default:
+        // The one dependent value of a group design is the assigned condition.
+        if (d.nrOfBetweenFactors == 1)
+            s.ancovaAssignedConditions = {d.assignedCondition1B0W};
+        break;
+    }
+    if (!d.contrastWeights.isEmpty())
+        s.ancovaContrastWeights.assign(d.contrastWeights.begin(), d.contrastWeights.end());
+    s.ancovaSubjectValues.assign(size_t(std::max(0, d.nrOfSubjects)) * size_t(std::max(0, d.nrOfConditions)), 0.0f);
+    s.ancovaFileName = avaPath;
+    s.ancovaGLMFileName = glmFileName;
+    s.ancovaStudyFiles = studyFiles;
+    return s;
+}

@@ -1,0 +1,452 @@
+#include "ancova/ancova_kernels.h"
+
+#include "ancova/ancova_design.h"
+#include "ancova/ancova_linear.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace {
+
+int bitsOf(int m) { return std::popcount(unsigned(m)); }
+
+// Sum over the subsets u of m of (-1)^(|m| - |u|) f(u).
+template <typename F>
+double alternating(int m, F f)
+{
+    double sum = 0.0;
+    for (int u = m;; u = (u - 1) & m) {
+        sum += ((bitsOf(m) - bitsOf(u)) % 2 ? -1.0 : 1.0) * f(u);
+        if (u == 0)
+            break;
+    }
+    return sum;
+}
+
+std::vector<double> crossProduct(const std::vector<double>& M, int rows, int cols)
+{
+    std::vector<double> out(size_t(cols) * cols, 0.0);
+    for (int i = 0; i < cols; ++i)
+        for (int j = 0; j <= i; ++j) {
+            double sum = 0.0;
+            for (int r = 0; r < rows; ++r)
+                sum += M[size_t(r) * cols + i] * M[size_t(r) * cols + j];
+            out[size_t(i) * cols + j] = out[size_t(j) * cols + i] = sum;
+        }
+    return out;
+}
+
+// Sum of squares about the mean of the fitted values of model M (rows x cols)
+// with the pseudo-inverted cross product Minv; `fit` is scratch.
+double modelSS(const std::vector<double>& M, const std::vector<double>& Minv, int rows, int cols,
+               const double* y, std::vector<double>& fit)
+{
+    fit.assign(size_t(2 * cols), 0.0);
+    double* mty = fit.data();
+    double* b = fit.data() + cols;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            mty[c] += M[size_t(r) * cols + c] * y[r];
+    for (int i = 0; i < cols; ++i) {
+        double sum = 0.0;
+        for (int j = 0; j < cols; ++j)
+            sum += Minv[size_t(i) * cols + j] * mty[j];
+        b[i] = sum;
+    }
+    double s1 = 0.0, s2 = 0.0;
+    for (int r = 0; r < rows; ++r) {
+        double yhat = 0.0;
+        for (int c = 0; c < cols; ++c)
+            yhat += M[size_t(r) * cols + c] * b[c];
+        s1 += yhat;
+        s2 += yhat * yhat;
+    }
+    return std::max(0.0, s2 - s1 * s1 / rows);
+}
+
+} // namespace
+
+AncovaScratch::AncovaScratch(const AncovaModel& m)
+{
+    x.resize(size_t(m.n) * size_t(std::max(1, m.cells)) + size_t(m.n));
+    totals.resize(size_t(m.cells));
+    subjectTotals.resize(size_t(m.cells));
+    groupTotals.resize(size_t(std::max(1, m.G)) * size_t(m.cells));
+    fit.reserve(size_t(2 * (m.q + 1)));
+}
+
+bool prepareAncovaModel(const ANCOVAState& s, int V, AncovaModel& m, QString& why)
+{
+    m = AncovaModel{};
+    const int W = s.ancovaNrOfWithinFactors, B = s.ancovaNrOfBetweenFactors, C = s.ancovaNrOfCovariates;
+    m.code = designCodeFor(W, B, C);
+    if (m.code == 0) {
+        why = QStringLiteral("ERROR - No ANCOVA design serves %1 within factors, %2 between factors and %3 "
+                             "covariates!")
+                  .arg(W)
+                  .arg(B)
+                  .arg(C);
+        return false;
+    }
+    m.n = s.ancovaNrOfSubjects;
+    m.V = V;
+    m.C = C;
+    if (V < 1 || m.n < 1) {
+        why = QStringLiteral("ERROR - RFX ANCOVA analysis requires at least one value for each subject!");
+        return false;
+    }
+    const QString notEnough = QStringLiteral("ERROR - Not enough subjects or factor levels to calculate ANOVA");
+    for (int k = 0; k < W; ++k)
+        m.levels[k] = s.ancovaNrOfLevels[size_t(k)];
+    m.cells = m.levels[0] * m.levels[1] * m.levels[2];
+    const bool grouped = B == 1;
+    m.G = grouped ? s.ancovaNrOfGroups[0] : 0;
+    switch (m.code) {
+    case 1: case 2: case 5:
+        if (m.n < 2 || std::any_of(m.levels, m.levels + W, [](int l) { return l < 2; })) {
+            why = notEnough;
+            return false;
+        }
+        break;
+    case 3:
+        if (m.n < 4 || m.G < 2 || m.levels[0] < 2) {
+            why = notEnough;
+            return false;
+        }
+        break;
+    case 9:
+        if (m.n < 6 || m.G < 2 || m.levels[0] < 2 || m.levels[1] < 2) {
+            why = notEnough;
+            return false;
+        }
+        break;
+    case 6:
+        if (m.n < 4 || m.G < 2) {
+            why = QStringLiteral("ERROR - Not enough subjects or factor levels to calculate one-way ANOVA");
+            return false;
+        }
+        break;
+    case 11:
+        if (m.n < 4 || m.G < 2 || m.n <= m.G + C) {
+            why = QStringLiteral("ERROR - Not enough subjects or factor levels to calculate one-way ANCOVA");
+            return false;
+        }
+        break;
+    case 4:
+    case 8:
+        if (m.n < 2) {
+            why = QStringLiteral("ERROR - Not enough subjects to calculate the RFX statistics");
+            return false;
+        }
+        break;
+    default:
+        break;
+    }
+    if (W > 0) {
+        if (int(s.ancovaAssignedConditions.size()) < m.cells) {
+            why = QStringLiteral("ERROR - Not every cell of the design has an assigned condition!");
+            return false;
+        }
+        m.assign.assign(s.ancovaAssignedConditions.begin(), s.ancovaAssignedConditions.begin() + m.cells);
+    } else if (grouped) {
+        m.assign = {s.ancovaAssignedConditions.empty() ? 0 : s.ancovaAssignedConditions[0]};
+    }
+    for (int j : m.assign)
+        if (j < 0 || j >= V) {
+            why = QStringLiteral("ERROR - Assigned condition %1 lies outside the %2 values of each subject!")
+                      .arg(j + 1)
+                      .arg(V);
+            return false;
+        }
+    if (grouped) {
+        if (int(s.ancovaGroupingMatrix.size()) < m.n * B) {
+            why = QStringLiteral("ERROR - Not every subject has a group, please adjust table!");
+            return false;
+        }
+        m.group.resize(size_t(m.n));
+        m.groupSize.assign(size_t(m.G), 0);
+        for (int i = 0; i < m.n; ++i) {
+            const int id = s.ancovaGroupingMatrix[size_t(i) * size_t(B)];
+            if (id < 1 || id > m.G) {
+                why = QStringLiteral("WARNING: Group id \"%1\" out of range, please adjust table!").arg(id);
+                return false;
+            }
+            m.group[size_t(i)] = id - 1;
+            ++m.groupSize[size_t(id - 1)];
+        }
+        for (int g = 0; g < m.G; ++g)
+            if (m.groupSize[size_t(g)] == 0) {
+                why = QStringLiteral("ERROR - Group \"%1\" has no subjects, please adjust table!").arg(g + 1);
+                return false;
+            }
+    }
+    m.weights.assign(size_t(V), 0);
+    for (int j = 0; j < V && j < int(s.ancovaContrastWeights.size()); ++j)
+        m.weights[size_t(j)] = s.ancovaContrastWeights[size_t(j)];
+    if (C > 0) {
+        if (int(s.ancovaCovariatesMatrix.size()) < m.n * C) {
+            why = QStringLiteral("ERROR - Not every subject has its covariate values, please adjust table!");
+            return false;
+        }
+        m.covariates.assign(s.ancovaCovariatesMatrix.begin(), s.ancovaCovariatesMatrix.begin() + size_t(m.n) * C);
+    }
+    m.nMaps = int(nrOfMapsFor(m.code, m.levels[0], m.levels[1], m.levels[2], m.G, C));
+
+    // Cell projections onto every subset of the within factors.
+    m.projection.assign(size_t(8) * size_t(m.cells), 0);
+    for (int mask = 0; mask < 8; ++mask) {
+        int count = 1;
+        for (int f = 0; f < 3; ++f)
+            if (mask & (1 << f))
+                count *= m.levels[f];
+        m.maskCells[mask] = count;
+        for (int cell = 0; cell < m.cells; ++cell) {
+            const int lv[3] = {cell % m.levels[0], (cell / m.levels[0]) % m.levels[1],
+                               cell / (m.levels[0] * m.levels[1])};
+            int idx = 0, stride = 1;
+            for (int f = 0; f < 3; ++f)
+                if (mask & (1 << f)) {
+                    idx += lv[f] * stride;
+                    stride *= m.levels[f];
+                }
+            m.projection[size_t(mask) * m.cells + cell] = idx;
+        }
+    }
+
+    if (m.code == 11) {
+        const int n = m.n, G = m.G;
+        m.p = G + C;
+        m.q = m.p + C * (G - 1);
+        std::vector<double> mean(size_t(C), 0.0);
+        for (int k = 0; k < C; ++k) {
+            for (int i = 0; i < n; ++i)
+                mean[size_t(k)] += m.covariates[size_t(i) * C + k];
+            mean[size_t(k)] /= n;
+        }
+        m.X.assign(size_t(n) * m.p, 0.0);
+        m.R.assign(size_t(n) * (C + 1), 0.0);
+        m.H.assign(size_t(n) * m.q, 0.0);
+        for (int i = 0; i < n; ++i) {
+            double* x = &m.X[size_t(i) * m.p];
+            x[0] = 1.0;
+            for (int j = 0; j < G - 1; ++j)
+                x[1 + j] = m.group[size_t(i)] == j ? 1.0 : (m.group[size_t(i)] == G - 1 ? -1.0 : 0.0);
+            for (int k = 0; k < C; ++k)
+                x[G + k] = m.covariates[size_t(i) * C + k] - mean[size_t(k)];
+            double* r = &m.R[size_t(i) * (C + 1)];
+            r[0] = 1.0;
+            for (int k = 0; k < C; ++k)
+                r[1 + k] = x[G + k];
+            double* h = &m.H[size_t(i) * m.q];
+            std::copy(x, x + m.p, h);
+            for (int k = 0; k < C; ++k)
+                for (int j = 0; j < G - 1; ++j)
+                    h[m.p + k * (G - 1) + j] = x[1 + j] * x[G + k];
+        }
+        symmetricPseudoInverse(crossProduct(m.X, n, m.p), m.p, m.XtXinv);
+        symmetricPseudoInverse(crossProduct(m.R, n, C + 1), C + 1, m.RtRinv);
+        symmetricPseudoInverse(crossProduct(m.H, n, m.q), m.q, m.HtHinv);
+        const auto atLeastOne = [](int df) { return df < 2 ? 1.0 : double(df); };
+        m.dfG = atLeastOne(m.p - (C + 1));
+        m.dfE = atLeastOne(n - m.p);
+        m.dfI = atLeastOne(m.q - m.p);
+        m.dfEI = atLeastOne(n - m.q);
+        m.covariateGroupMeans.assign(size_t(C), std::vector<float>(size_t(G), 0.0f));
+        for (int k = 0; k < C; ++k)
+            for (int g = 0; g < G; ++g) {
+                double sum = 0.0;
+                for (int i = 0; i < n; ++i)
+                    if (m.group[size_t(i)] == g)
+                        sum += m.covariates[size_t(i) * C + k];
+                m.covariateGroupMeans[size_t(k)][size_t(g)] = float(sum / m.groupSize[size_t(g)]);
+            }
+    }
+    return true;
+}
+
+void AncovaModel::compute(const float* table, float* out, AncovaScratch& sc) const
+{
+    const int K = cells;
+    if (code == 1 || code == 2 || code == 5 || code == 3 || code == 9) {
+        // Values shifted by the first one: the sums of squares do not change
+        // and large baselines cost no precision.
+        const double shift = table[assign[0]];
+        double* x = sc.x.data();
+        for (int s = 0; s < n; ++s)
+            for (int c = 0; c < K; ++c)
+                x[size_t(s) * K + c] = double(table[size_t(s) * V + size_t(assign[size_t(c)])]) - shift;
+        const int W = code == 1 || code == 3 ? 1 : (code == 5 ? 3 : 2);
+        const int full = (1 << W) - 1;
+        const bool grouped = code == 3 || code == 9;
+        double br[8] = {}, brS[8] = {}, brG[8] = {};
+        // Full mask last: its totals stay for the cell means.
+        for (int mask = 0; mask <= full; ++mask) {
+            const int Km = maskCells[mask];
+            const double rest = double(K / Km);
+            const int* proj = &projection[size_t(mask) * K];
+            std::fill(sc.totals.begin(), sc.totals.begin() + Km, 0.0);
+            if (grouped)
+                std::fill(sc.groupTotals.begin(), sc.groupTotals.begin() + size_t(G) * Km, 0.0);
+            double bs = 0.0;
+            for (int s = 0; s < n; ++s) {
+                double* sub = sc.subjectTotals.data();
+                std::fill(sub, sub + Km, 0.0);
+                const double* xs = x + size_t(s) * K;
+                for (int c = 0; c < K; ++c)
+                    sub[proj[c]] += xs[c];
+                double* gt = grouped ? &sc.groupTotals[size_t(group[size_t(s)]) * Km] : nullptr;
+                for (int i = 0; i < Km; ++i) {
+                    sc.totals[size_t(i)] += sub[i];
+                    bs += sub[i] * sub[i];
+                    if (gt)
+                        gt[i] += sub[i];
+                }
+            }
+            brS[mask] = bs / rest;
+            double b = 0.0;
+            for (int i = 0; i < Km; ++i)
+                b += sc.totals[size_t(i)] * sc.totals[size_t(i)];
+            br[mask] = b / (n * rest);
+            if (grouped) {
+                double bg = 0.0;
+                for (int g = 0; g < G; ++g) {
+                    double sum = 0.0;
+                    for (int i = 0; i < Km; ++i) {
+                        const double t = sc.groupTotals[size_t(g) * Km + i];
+                        sum += t * t;
+                    }
+                    bg += sum / groupSize[size_t(g)];
+                }
+                brG[mask] = bg / rest;
+            }
+        }
+        const auto df = [&](int mask) {
+            double d = 1.0;
+            for (int f = 0; f < 3; ++f)
+                if (mask & (1 << f))
+                    d *= levels[f] - 1;
+            return d;
+        };
+        const auto effect = [&](int m) { return alternating(m, [&](int u) { return br[u]; }) / df(m); };
+        const auto errorRM = [&](int m) {
+            return alternating(m, [&](int u) { return brS[u] - br[u]; }) / (df(m) * (n - 1));
+        };
+        const auto groupBy = [&](int m) {
+            return alternating(m, [&](int u) { return brG[u] - br[u]; }) / ((G - 1) * df(m));
+        };
+        const auto errorSG = [&](int m) {
+            return alternating(m, [&](int u) { return brS[u] - brG[u]; }) / ((n - G) * df(m));
+        };
+        int o = 0;
+        if (!grouped) {
+            static const int order1[] = {1};
+            static const int order2[] = {1, 2, 3};
+            static const int order5[] = {1, 2, 4, 3, 5, 6, 7};
+            const int* order = code == 1 ? order1 : (code == 2 ? order2 : order5);
+            const int effects = code == 1 ? 1 : (code == 2 ? 3 : 7);
+            for (int e = 0; e < effects; ++e)
+                out[o++] = float(effect(order[e]));
+            for (int e = 0; e < effects; ++e)
+                out[o++] = float(errorRM(order[e]));
+            for (int c = 0; c < K; ++c)
+                out[o++] = float(sc.totals[size_t(c)] / n + shift);
+        } else if (code == 3) {
+            out[o++] = float(effect(1));
+            out[o++] = float(errorSG(0));
+            out[o++] = float(groupBy(0));
+            out[o++] = float(groupBy(1));
+            out[o++] = float(errorSG(1));
+        } else {
+            out[o++] = float(groupBy(0));
+            out[o++] = float(errorSG(0));
+            out[o++] = float(effect(1));
+            out[o++] = float(errorSG(1));
+            out[o++] = float(effect(2));
+            out[o++] = float(errorSG(2));
+            out[o++] = float(groupBy(1));
+            out[o++] = float(groupBy(2));
+            out[o++] = float(effect(3));
+            out[o++] = float(errorSG(3));
+            out[o++] = float(groupBy(3));
+        }
+        if (grouped)
+            for (int g = 0; g < G; ++g)
+                for (int c = 0; c < K; ++c)
+                    out[o++] = float(sc.groupTotals[size_t(g) * K + c] / groupSize[size_t(g)] + shift);
+        return;
+    }
+
+    double* y = sc.x.data();
+    if (code == 6 || code == 11) {
+        for (int s = 0; s < n; ++s)
+            y[s] = table[size_t(s) * V + size_t(assign[0])];
+    } else {
+        for (int s = 0; s < n; ++s) {
+            double c = 0.0;
+            for (int j = 0; j < V; ++j)
+                c += weights[size_t(j)] * double(table[size_t(s) * V + j]);
+            y[s] = c;
+        }
+    }
+    double mean = 0.0;
+    for (int s = 0; s < n; ++s)
+        mean += y[s];
+    mean /= n;
+    double ssTotal = 0.0;
+    for (int s = 0; s < n; ++s)
+        ssTotal += (y[s] - mean) * (y[s] - mean);
+
+    switch (code) {
+    case 6: {
+        double* gs = sc.groupTotals.data();
+        std::fill(gs, gs + G, 0.0);
+        for (int s = 0; s < n; ++s)
+            gs[group[size_t(s)]] += y[s] - mean;
+        double ssG = 0.0;
+        for (int g = 0; g < G; ++g)
+            ssG += gs[g] * gs[g] / groupSize[size_t(g)];
+        out[0] = float(ssG / (G - 1));
+        out[1] = float(std::max(0.0, ssTotal - ssG) / (n - G));
+        for (int g = 0; g < G; ++g)
+            out[2 + g] = float(gs[g] / groupSize[size_t(g)] + mean);
+        break;
+    }
+    case 11: {
+        const double ssX = modelSS(X, XtXinv, n, p, y, sc.fit);
+        for (int i = 0; i < p; ++i)
+            out[2 + i] = float(sc.fit[size_t(p + i)]);
+        const double ssR = modelSS(R, RtRinv, n, C + 1, y, sc.fit);
+        const double ssH = modelSS(H, HtHinv, n, q, y, sc.fit);
+        out[0] = float(std::max(0.0, ssX - ssR) / dfG);
+        out[1] = float(std::max(0.0, ssTotal - ssX) / dfE);
+        out[p + 2] = float(std::max(0.0, ssH - ssX) / dfI);
+        out[p + 3] = float(std::max(0.0, ssTotal - ssH) / dfEI);
+        break;
+    }
+    case 4:
+        for (int k = 0; k < C; ++k) {
+            double zm = 0.0;
+            for (int s = 0; s < n; ++s)
+                zm += covariates[size_t(s) * C + k];
+            zm /= n;
+            double sxy = 0.0, sxx = 0.0;
+            for (int s = 0; s < n; ++s) {
+                const double dz = covariates[size_t(s) * C + k] - zm, dy = y[s] - mean;
+                sxy += dz * dy;
+                sxx += dz * dz;
+            }
+            const double den = sxx * ssTotal;
+            out[k] = den > 0.0 ? float(sxy / std::sqrt(den)) : 0.0f;
+        }
+        break;
+    case 8: {
+        const double var = ssTotal / (n - 1);
+        out[0] = var == 0.0 ? 0.0f : float(mean / std::sqrt(var / n));
+        break;
+    }
+    default:
+        out[0] = 0.0f;
+        break;
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Statistics of every ANCOVA design code over one voxel's table of subject
+// values (n x V floats, subject-major). A model is prepared once per
+// computation from the block (checks, group ids, design-11 matrices) and then
+// computes one voxel at a time into that voxel's nMaps values; it holds no
+// state per voxel, so any number of threads may share it.
+//
+//   AncovaModel model;
+//   if (!prepareAncovaModel(block, V, model, why)) { showWarningMessageBox(why); return false; }
+//   AncovaScratch scratch(model);
+//   model.compute(table, out, scratch);   // out: model.nMaps floats
+
+#include "ancova/ancova_state.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+struct AncovaModel {
+    int code = 0;
+    int n = 0;
+    int V = 0;
+    int G = 0;
+    int C = 0;
+    int levels[3] = {1, 1, 1};
+    int cells = 1;                    // within cells
+    int nMaps = 0;
+    std::vector<int> assign;          // value index per cell (designs 6, 11: one entry)
+    std::vector<int> group;           // 0-based group of each subject
+    std::vector<int> groupSize;
+    std::vector<int> weights;         // contrast weight per value (missing: 0)
+    // Designs 4 and 11: covariates, subject-major.
+    std::vector<double> covariates;
+    // Design 11: the three models (full X, reduced R, slopes H), row-major,
+    // their pseudo-inverted cross products and the degrees of freedom.
+    int p = 0, q = 0;
+    std::vector<double> X, R, H, XtXinv, RtRinv, HtHinv;
+    double dfG = 1, dfE = 1, dfI = 1, dfEI = 1;
+    std::vector<std::vector<float>> covariateGroupMeans;   // C rows of G
+    // Projection of each within cell onto each subset of the within factors.
+    std::vector<int> projection;      // [mask * cells + cell]
+    int maskCells[8] = {};
+
+    // Is the voxel skipped when a value it uses is exactly 0 (GLM input, designs 3, 9, 6, 11)?
+    bool zeroSkips() const { return code == 3 || code == 9 || code == 6 || code == 11; }
+    void compute(const float* table, float* out, struct AncovaScratch& scratch) const;
+};
+
+struct AncovaScratch {
+    explicit AncovaScratch(const AncovaModel& m);
+    std::vector<double> x, totals, subjectTotals, groupTotals, fit;
+};
+
+// Checks the block's design for a table of V values per subject and prepares
+// its model. False with the message in `why` when the counts, the assignment
+// or the groups do not allow the design, naming what is wrong.
+bool prepareAncovaModel(const ANCOVAState& block, int V, AncovaModel& model, QString& why);

@@ -1,0 +1,34 @@
+#pragma once
+// Turns one requested test of an ANCOVA result into a statistical map: its
+// values voxel by voxel (F, contrast t, correlation r or t), map type,
+// degrees of freedom, default thresholds and name. The result is left as it was.
+//
+//   const AncovaOverlay o = buildAncovaOverlay(block, nVox, surface);
+//   block.ancovaTestType = o.testType;   // 1 when the contrast did not fit
+
+#include "ancova/ancova_state.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+struct AncovaOverlay {
+    std::vector<float> values;
+    int mapType = 4;        // 1 t, 2 r, 4 F
+    int df1 = 0;
+    int df2 = 0;
+    float lower = 8.0f;
+    float upper = 16.0f;
+    QString name;
+    int testType = 1;       // the test made
+};
+
+AncovaOverlay buildAncovaOverlay(const ANCOVAState& block, std::int64_t nVox, bool surface);
+
+// False-discovery-rate threshold of a surface map: p of every non-zero value
+// (t, F, or r with its absolute value), the largest i with (i + 1) / V q / c(V)
+// > p_i turned back into the map's statistic. When no p value passes, a
+// threshold above every value. False when the map has no p values.
+bool ancovaSurfaceFDRThreshold(const std::vector<float>& values, int mapType, int df1, int df2, float q,
+                               bool cvOne, float& threshold);

@@ -1,0 +1,79 @@
+// Map-wise ANCOVA over native maps of 20 subjects x 4 conditions in a 1-mm
+// box of 128^3 voxels (about 2 million), on all cores (CXZN_BENCH_THREADS
+// to choose fewer): one within factor, one within and one between factor
+// (2 groups), and the regression ANCOVA (2 groups, 2 covariates).
+
+#include "ancova/ancova_compute.h"
+#include "ancova/ancova_design.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+namespace {
+
+constexpr int kSubjects = 20, kConditions = 4;
+constexpr std::int64_t kVox = 128 * 128 * 128;
+
+const std::vector<std::vector<float>>& inputMaps()
+{
+    static const std::vector<std::vector<float>> maps = [] {
+        std::vector<std::vector<float>> m(kSubjects * kConditions, std::vector<float>(size_t(kVox)));
+        std::mt19937 rng(3);
+        std::normal_distribution<float> z(0.0f, 1.0f);
+        for (auto& map : m)
+            for (float& v : map)
+                v = 1000.0f + z(rng);
+        return m;
+    }();
+    return maps;
+}
+
+int threads()
+{
+    if (const char* t = std::getenv("CXZN_BENCH_THREADS"))
+        return std::max(1, std::atoi(t));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+void runDesign(benchmark::State& state, int W, int B, int C)
+{
+    ANCOVAState s;
+    s.ancovaNrOfWithinFactors = W;
+    s.ancovaNrOfBetweenFactors = B;
+    s.ancovaNrOfCovariates = C;
+    s.ancovaNrOfSubjects = kSubjects;
+    s.ancovaNrOfLevels = {kConditions, 0, 0};
+    s.ancovaNrOfGroups = {2, 0};
+    for (int i = 0; i < kSubjects; ++i)
+        s.ancovaGroupingMatrix.push_back(i % 2 + 1);
+    for (int i = 0; i < kSubjects * C; ++i)
+        s.ancovaCovariatesMatrix.push_back(float(20 + (i * 7) % 13));
+    s.ancovaAssignedConditions = W ? std::vector<int>{0, 1, 2, 3} : std::vector<int>{0};
+    AncovaMapSource src;
+    src.V = kConditions;
+    for (const auto& m : inputMaps())
+        src.maps.push_back(m.data());
+    AncovaRun run;
+    run.threads = threads();
+    for (auto _ : state) {
+        AncovaResult r;
+        QString why;
+        if (computeAncovaMaps(s, src, kVox, run, r, why) != AncovaRunStatus::Done)
+            state.SkipWithError(why.toStdString().c_str());
+        benchmark::DoNotOptimize(r.maps.data());
+    }
+}
+
+void BM_AncovaOneWithin(benchmark::State& state) { runDesign(state, 1, 0, 0); }
+void BM_AncovaMixed(benchmark::State& state) { runDesign(state, 1, 1, 0); }
+void BM_AncovaRegression(benchmark::State& state) { runDesign(state, 0, 1, 2); }
+
+} // namespace
+
+BENCHMARK(BM_AncovaOneWithin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_AncovaMixed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_AncovaRegression)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_MAIN();

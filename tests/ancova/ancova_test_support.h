@@ -1,0 +1,94 @@
+#pragma once
+// Designs and tables of the ANCOVA tests: a block for a design code and a
+// float32 table of 1000 + N(0, 1) values from a fixed seed.
+
+#include "ancova/ancova_design.h"
+#include "ancova/ancova_state.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+struct AncovaCase {
+    const char* name;
+    int W, B, C;
+    int a, b, c;
+    std::vector<int> groups;   // 1-based per subject; empty: no between factor
+    int n;
+    int V;
+};
+
+inline ANCOVAState blockFor(const AncovaCase& k)
+{
+    ANCOVAState s;
+    s.ancovaNrOfWithinFactors = k.W;
+    s.ancovaNrOfBetweenFactors = k.B;
+    s.ancovaNrOfCovariates = k.C;
+    s.ancovaNrOfSubjects = k.n;
+    s.ancovaNrOfConditions = k.V;
+    s.ancovaNrOfLevels = {k.a, k.b, k.c};
+    int G = 0;
+    for (int g : k.groups)
+        G = std::max(G, g);
+    s.ancovaNrOfGroups = {G, 0};
+    s.ancovaGroupingMatrix = k.groups;
+    const int cells = k.W == 0 ? 1 : k.a * (k.W > 1 ? k.b : 1) * (k.W > 2 ? k.c : 1);
+    // Cells filled from the values in reverse order, so the assignment matters.
+    for (int i = 0; i < (k.W == 0 ? (k.B ? 1 : 0) : cells); ++i)
+        s.ancovaAssignedConditions.push_back(k.W == 0 ? k.V - 1 : (k.V - 1 - i) % k.V);
+    for (int j = 0; j < k.V; ++j)
+        s.ancovaContrastWeights.push_back(j % 3 == 0 ? 1 : (j % 3 == 1 ? -1 : 0));
+    std::mt19937 rng(7);
+    std::normal_distribution<double> z(0.0, 1.0);
+    for (int i = 0; i < k.n * k.C; ++i)
+        s.ancovaCovariatesMatrix.push_back(float(20.0 + 3.0 * z(rng)));
+    s.ancovaDesignType = designCodeFor(k.W, k.B, k.C);
+    return s;
+}
+
+// n x V values 1000 + N(0, 1), rounded to float, plus `effect` times the value index.
+inline std::vector<float> noisyTable(int n, int V, unsigned seed, double effect = 0.3)
+{
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> z(0.0, 1.0);
+    std::vector<float> t(size_t(n) * V);
+    for (int s = 0; s < n; ++s)
+        for (int j = 0; j < V; ++j)
+            t[size_t(s) * V + j] = float(1000.0 + effect * j + z(rng));
+    return t;
+}
+
+inline QByteArray referenceJson(const ANCOVAState& s, const std::vector<float>& table, int V)
+{
+    QJsonObject o;
+    o["code"] = s.ancovaDesignType;
+    o["n"] = s.ancovaNrOfSubjects;
+    o["V"] = V;
+    QJsonArray levels;
+    for (int k = 0; k < s.ancovaNrOfWithinFactors; ++k)
+        levels.append(s.ancovaNrOfLevels[size_t(k)]);
+    o["levels"] = levels;
+    const auto ints = [](const std::vector<int>& v) {
+        QJsonArray a;
+        for (int x : v)
+            a.append(x);
+        return a;
+    };
+    const auto floats = [](const std::vector<float>& v) {
+        QJsonArray a;
+        for (float x : v)
+            a.append(double(x));
+        return a;
+    };
+    o["groups"] = ints(s.ancovaGroupingMatrix);
+    o["assign"] = ints(s.ancovaAssignedConditions);
+    o["weights"] = ints(s.ancovaContrastWeights);
+    o["covariates"] = floats(s.ancovaCovariatesMatrix);
+    o["table"] = floats(table);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}

@@ -152,6 +152,13 @@ bool fitTensorsOLS(const TensorFitInput& in, TensorFitResult& out, QString& why)
         why = QStringLiteral("ERROR - The diffusion data and the gradient table do not fit each other.");
         return false;
     }
+    for (int i = 0; i < n; ++i) {
+        const GradientDirection& g = in.gradients[size_t(i)];
+        if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.z) || !std::isfinite(in.bValues[size_t(i)])) {
+            why = QStringLiteral("ERROR - The gradient table holds a value that is no number (volume %1).").arg(i + 1);
+            return false;
+        }
+    }
     QStringList log;
     const QString blank = QStringLiteral(" ");
     log << blank

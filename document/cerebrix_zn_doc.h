@@ -674,6 +674,11 @@ public:
     // Replaces the tensor volume from a DDT file; the old one stays on failure.
     [[nodiscard]] bool loadDiffusionTensors(const QString& fileName);
     float getFA(float l1, float l2, float l3) const;
+    // Maps of the tensor volume (diffusion/document_diffusion_maps.cpp): DMR
+    // slice maps or the native-resolution store of a VMR; no change without tensors.
+    void computeMeanDiffusivityMap();
+    void computeFractionalAnisotropyMap();
+    void computeDirectionColorMap(int mode, bool weightWithFA);
     // ---- end of diffusion ----
 
 public slots:
@@ -681,6 +686,8 @@ public slots:
     void slotLoadGradientDirectionTable();
     void slotEstimateTensorsDMR();
     void slotLoadTensors();
+    void slotComputeMeanDiffusivityMap();
+    void slotComputeFractionalAnisotropyMap();
     // ---- Orientation checks of anatomical volumes (document/orientation_document.cpp) ----
     void checkRadiologicalConvention();
     bool checkToSAG(bool scripted);

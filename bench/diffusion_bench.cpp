@@ -58,7 +58,7 @@ void BM_FitTensorsOLS(benchmark::State& state)
     in.bValues[0] = 0.0f;
     const std::vector<std::int16_t> s = volumes(in.gradients, in.bValues);
     in.samples = {s.data(), 1, qint64(kX) * kY * kZ};
-    in.threads = processorCount();
+    in.threads = platform::processorCount();
     for (auto _ : state) {
         TensorFitResult r;
         QString why;

@@ -9,6 +9,7 @@
 #include <QIODevice>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <new>
 
@@ -21,14 +22,27 @@ bool fitsInt16(qint64 v)
     return v >= std::numeric_limits<qint16>::min() && v <= std::numeric_limits<qint16>::max();
 }
 
-bool writeRecords(BinaryWriter& out, const TensorVolume& volume)
+// Writes the header that `header` puts out, then the records, safely.
+bool writeTensorFile(const QString& fileName, const TensorVolume& volume,
+                     const std::function<void(BinaryWriter&)>& header, QString& why)
 {
-    return out.writeArray(reinterpret_cast<const float*>(volume.data.data()), volume.voxelCount() * 12);
-}
-
-QString saveError(const QString& fileName, const QString& why)
-{
-    return QStringLiteral("ERROR - Can not write \"%1\": %2").arg(fileName, why);
+    QString inner;
+    const bool ok = saveFileSafely(
+        fileName,
+        [&](QIODevice& device, QString& w) {
+            BinaryWriter out(&device);
+            header(out);
+            if (!out.writeArray(reinterpret_cast<const float*>(volume.data.data()), volume.voxelCount() * 12)
+                || !out.ok()) {
+                w = QStringLiteral("the data could not be written.");
+                return false;
+            }
+            return true;
+        },
+        inner);
+    if (!ok)
+        why = QStringLiteral("ERROR - Can not write \"%1\": %2").arg(fileName, inner);
+    return ok;
 }
 
 }  // namespace
@@ -62,59 +76,33 @@ bool writeDDTFile(const QString& fileName, const TensorVolume& volume, int kind,
                       .arg(volume.dimZ);
             return false;
         }
-    QString inner;
-    const bool ok = saveFileSafely(
-        fileName,
-        [&](QIODevice& device, QString& w) {
-            BinaryWriter out(&device);
-            out.write(qint16(1));
-            out.write(qint16(kind == kDDTKindDMR ? kDDTKindDMR : kDDTKindVDW));
-            for (int i = 0; i < count; ++i)
-                out.write(qint16(header[i]));
-            if (kind != kDDTKindDMR)
-                for (int r = 0; r < 3; ++r)
-                    for (int c = 0; c < 3; ++c)
-                        out.write(gradientToAnatomy(r, c));
-            if (!writeRecords(out, volume) || !out.ok()) {
-                w = QStringLiteral("the data could not be written.");
-                return false;
-            }
-            return true;
-        },
-        inner);
-    if (!ok)
-        why = saveError(fileName, inner);
-    return ok;
+    return writeTensorFile(fileName, volume, [&](BinaryWriter& out) {
+        out.write(qint16(1));
+        out.write(qint16(kind == kDDTKindDMR ? kDDTKindDMR : kDDTKindVDW));
+        for (int i = 0; i < count; ++i)
+            out.write(qint16(header[i]));
+        if (kind != kDDTKindDMR)
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    out.write(gradientToAnatomy(r, c));
+    }, why);
 }
 
 bool writeTVLFile(const QString& fileName, const TensorVolume& volume, QString& why)
 {
-    QString inner;
-    const bool ok = saveFileSafely(
-        fileName,
-        [&](QIODevice& device, QString& w) {
-            BinaryWriter out(&device);
-            out.write(qint16(1));
-            const qint32 dim[3] = {volume.dimX, volume.dimY, volume.dimZ};
-            const double size[3] = {volume.voxelSizeX, volume.voxelSizeY, volume.voxelSizeZ};
-            const double gap[3] = {volume.gapX, volume.gapY, volume.gapZ};
-            const double origin[3] = {volume.originX, volume.originY, volume.originZ};
-            for (int a = 0; a < 3; ++a) {
-                out.write(dim[a]);
-                out.write(size[a]);
-                out.write(gap[a]);
-                out.write(origin[a]);
-            }
-            if (!writeRecords(out, volume) || !out.ok()) {
-                w = QStringLiteral("the data could not be written.");
-                return false;
-            }
-            return true;
-        },
-        inner);
-    if (!ok)
-        why = saveError(fileName, inner);
-    return ok;
+    return writeTensorFile(fileName, volume, [&](BinaryWriter& out) {
+        out.write(qint16(1));
+        const qint32 dim[3] = {volume.dimX, volume.dimY, volume.dimZ};
+        const double size[3] = {volume.voxelSizeX, volume.voxelSizeY, volume.voxelSizeZ};
+        const double gap[3] = {volume.gapX, volume.gapY, volume.gapZ};
+        const double origin[3] = {volume.originX, volume.originY, volume.originZ};
+        for (int a = 0; a < 3; ++a) {
+            out.write(dim[a]);
+            out.write(size[a]);
+            out.write(gap[a]);
+            out.write(origin[a]);
+        }
+    }, why);
 }
 
 bool readDDTFile(const QString& fileName, DDTFile& out, QString& why)

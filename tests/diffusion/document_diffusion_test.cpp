@@ -3,7 +3,9 @@
 // old tensors.
 
 #include "diffusion/grb_file.h"
+#include "diffusion/tensor_fit.h"
 #include "diffusion/tensor_volume.h"
+#include "foundation/3dmath/c3d_matrix.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
 #include "preprocessing/stc_files.h"
@@ -137,4 +139,74 @@ TEST(DocumentDiffusion, DMREstimationAgreesWithDipyAndKeepsOldTensorsOnFailure)
     ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("dwi.dwi")), dir.filePath(QStringLiteral("gone.dwi"))));
     EXPECT_FALSE(doc.estimateDiffusionTensorsUsingOLS(false, -1));
     EXPECT_EQ(doc.tensorVolume, first);
+}
+
+TEST(DocumentDiffusion, VDWEstimationTurnsDirectionsAndPlacesTheGrid)
+{
+    RecordingFeedback rec;
+    CerebrixZnDoc doc;
+    doc.TypeExtension = QStringLiteral(".vmr");
+    EXPECT_FALSE(doc.estimateDiffusionTensorsUsingOLS(false, -1));
+    EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("INFO - No diffusion-weighted data available")));
+
+    // A non-cubic box: 4 x 3 x 2 voxels of 3 (VTC names: Y fastest, X the slice axis).
+    doc.LinkedVDWFile = QStringLiteral("dwi.vdw");
+    doc.VTCResolution = 3;
+    doc.VTCYStart = 100, doc.VTCYEnd = 112;
+    doc.VTCZStart = 50, doc.VTCZEnd = 59;
+    doc.VTCXStart = 20, doc.VTCXEnd = 26;
+    const int n = 7, voxels = 4 * 3 * 2;
+    doc.VTCNrOfVolumes = n;
+    doc.gradientDirections = {{1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}};
+    doc.bValues = {1000, 0, 1000, 1000, 1000, 1000, 1000};   // volume 1 is the reference
+    doc.VTCData.resize(size_t(voxels) * n);
+    for (int v = 0; v < voxels; ++v)
+        for (int i = 0; i < n; ++i)
+            doc.VTCData[size_t(v) * n + size_t(i)] = std::uint16_t(i == 1 ? 900 + v : 300 + 37 * ((v * 7 + i * 3) % 11));
+    VdwTransformation turn;
+    turn.Matrix = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+    doc.VDWTransformations = {turn};
+    doc.gradientXDirInterpretation = 0;   // untouched codes are refused
+    doc.gradientYDirInterpretation = 0;
+    doc.gradientZDirInterpretation = 0;
+    EXPECT_FALSE(doc.estimateDiffusionTensorsUsingOLS(false, -1));
+    EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("must name the x, y and z axes once")));
+    EXPECT_FALSE(doc.tensorVolume);
+
+    doc.gradientXDirInterpretation = 3;
+    doc.gradientYDirInterpretation = 5;
+    doc.gradientZDirInterpretation = 2;
+    rec.clear();
+    ASSERT_TRUE(doc.estimateDiffusionTensorsUsingOLS(false, 905)) << rec.lastMessageText().toStdString();
+    const TensorVolume& tv = *doc.tensorVolume;
+    EXPECT_EQ(tv.dimX, 4);
+    EXPECT_EQ(tv.dimY, 3);
+    EXPECT_EQ(tv.dimZ, 2);
+    EXPECT_DOUBLE_EQ(tv.originX, 100);
+    EXPECT_DOUBLE_EQ(tv.originZ, 20);
+    EXPECT_DOUBLE_EQ(tv.voxelSizeY, 3);
+    EXPECT_FLOAT_EQ(doc.gradientToAnatomyMatrix(0, 1), -1.0f);
+    EXPECT_FLOAT_EQ(doc.gradientDirections[1].x, 1.0f);   // normalised in place
+    EXPECT_EQ(rec.logLines[1], QStringLiteral("VMR-VDW: Estimation of diffusion tensors using ordinary least squares"));
+    // Direction 1 (1, 0, 0) with codes (3, 5, 2) lies on y, turned by the matrix onto -x.
+    EXPECT_EQ(rec.logLines[5], QStringLiteral("   -1.000000     0.000000     0.000000"));
+
+    // The same fit by hand: turned directions, reference volume 1, threshold 905.
+    TensorFitInput in;
+    C3dMatrix a;
+    in.gradients = gradientsInAnatomicalFrame(doc.gradientDirections, {3, 5, 2}, doc.VDWTransformations, a);
+    in.bValues = doc.bValues;
+    in.dimX = 4, in.dimY = 3, in.dimZ = 2;
+    in.samples = {reinterpret_cast<const std::int16_t*>(doc.VTCData.data()), n, 1};
+    in.referenceVolume = 1;
+    in.intensityThreshold = 905;
+    TensorFitResult r;
+    QString why;
+    ASSERT_TRUE(fitTensorsOLS(in, r, why));
+    EXPECT_EQ(std::memcmp(r.volume->data.data(), tv.data.data(), sizeof(DiagonalizedTensor) * voxels), 0);
+    int fitted = 0;
+    for (const DiagonalizedTensor& t : tv.data)
+        fitted += t.eigenvalue[0] != 0.0f ? 1 : 0;
+    EXPECT_GT(fitted, 0);
+    EXPECT_LT(fitted, voxels);   // reference signals 900 .. 905 are not greater than the threshold
 }

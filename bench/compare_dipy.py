@@ -37,7 +37,7 @@ def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     r = subprocess.run([build + "/bench/diffusion_bench", "--benchmark_format=json"], capture_output=True, text=True,
                        check=True)
-    ours = {b["name"]: b for b in json.loads(r.stdout)["benchmarks"]}["BM_FitTensorsOLS"]
+    ours = next(b for b in json.loads(r.stdout)["benchmarks"] if b["name"].startswith("BM_FitTensorsOLS"))
     d, g, b = data()
     model = TensorModel(gradient_table(b, g), fit_method="OLS")
     fit_ms = min(timeit.repeat(lambda: model.fit(d), number=1, repeat=3)) * 1000

@@ -503,6 +503,15 @@ public:
     // The one protocol editor while it exists.
     QPointer<StimulationProtocolDlg> m_stimulationProtocolDlg;
 
+    // ---- Diffusion commands of the side bar (diffusion/main_window_diffusion.cpp) ----
+public slots:
+    // Forward to the active DMR (or, for slotLoadTensors, VMR) document.
+    void slotLoadGradientDirectionTable();
+    void slotEstimateTensorsDMR();
+    void slotLoadTensorsDMR();
+    void slotLoadTensors();
+    void slotComputeFractionalAnisotropyMap();
+
     // ---- Coregistration (main_window_coregistration.cpp) ----
 public slots:
     // DMR-VMR coregistration of the active anatomical document.

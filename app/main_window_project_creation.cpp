@@ -11,7 +11,6 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
-#include "import/creation/gradient_table_file.h"
 #include "import/creation/script_creation.h"
 #include "import/dialogs/create_project_dlg.h"
 #include "import/import_globals.h"
@@ -250,7 +249,7 @@ void CerebrixZn::openCreationFollowUp(CerebrixZnDoc* doc)
         slotFMRProjectProperties();
     } else if (doc->createDMR) {
         slotDMRProjectProperties();
-        if (!doc->createGradientFile.isEmpty() && readGradientTableIntoProject(*doc, doc->createGradientFile)
+        if (!doc->createGradientFile.isEmpty() && doc->readGRBIntoDMR(doc->createGradientFile)
             && !doc->save())
             showWarningMessageBox(QStringLiteral(" ERROR - Could not save DMR file! "));
     } else if (doc->createVMR && metaObject()->indexOfSlot("slotVolumeTools()") >= 0) {

@@ -30,7 +30,6 @@ struct DiffusionState {
     std::shared_ptr<class TensorVolume> tensorVolume;    // owned; made by the diffusion code
     QString ddtFileName;                                  // DDT file last read or written
     C3dMatrix gradientToAnatomyMatrix;                    // gradients of VDW data into the anatomical frame
-    int DirectionColorMap = 1;
 
     // Linked VDW; its data, volume count and box are those of LinkedTimeCourse.
     QString LinkedVDWFile;

@@ -779,7 +779,35 @@ public:
                       float lightZ, int gradientSize, int ambient, float weight, bool functionalData,
                       int functionalDepth);
 
+    // ---- Diffusion (diffusion/document_diffusion.cpp) ----
+    // Reads a GRB file into the gradient table of a DMR (asks when its count
+    // differs from the volumes); the old table stays on failure.
+    [[nodiscard]] bool readGRBIntoDMR(const QString& fileName);
+    // Scales the table's directions to unit length; false without a table.
+    bool normalizeGradients();
+    // VDW directions into the anatomical frame (sets gradientToAnatomyMatrix); false unless ".vmr".
+    bool adjustGradientDirectionsToVMRSpace(std::vector<GradientDirection>& gradients);
+    // Fits a new tensor volume; the old one stays unless the fit succeeds.
+    bool estimateDiffusionTensorsUsingOLS(bool useMaskFile, int intensityThreshold);
+    // DDT (kind after the document type) or TVL; false (reported) when nothing was written.
+    bool saveDiffusionTensors(const QString& fileName, bool tvl);
+    // Replaces the tensor volume from a DDT file; the old one stays on failure.
+    [[nodiscard]] bool loadDiffusionTensors(const QString& fileName);
+    float getFA(float l1, float l2, float l3) const;
+    // Maps of the tensor volume (diffusion/document_diffusion_maps.cpp): DMR
+    // slice maps or the native-resolution store of a VMR; no change without tensors.
+    void computeMeanDiffusivityMap();
+    void computeFractionalAnisotropyMap();
+    void computeDirectionColorMap(int mode, bool weightWithFA);
+    // ---- end of diffusion ----
+
 public slots:
+    // Diffusion: GRB into a DMR, estimation with DDT save, DDT load.
+    void slotLoadGradientDirectionTable();
+    void slotEstimateTensorsDMR();
+    void slotLoadTensors();
+    void slotComputeMeanDiffusivityMap();
+    void slotComputeFractionalAnisotropyMap();
     // ---- Orientation checks of anatomical volumes (document/orientation_document.cpp) ----
     void checkRadiologicalConvention();
     bool checkToSAG(bool scripted);

@@ -5,7 +5,9 @@
 
 #include "app/settings_globals.h"
 #include "app/stored_preferences.h"
+#include "diffusion/ddt_file.h"
 #include "document/msk_file.h"
+#include "foundation/3dmath/c3d_matrix.h"
 #include "maps/map_store_ops.h"
 #include "ancova/ava_file.h"
 #include "maps/vmp_file.h"
@@ -201,6 +203,20 @@ void mskSeeds(const QString& root)
     one.xEnd = one.yEnd = one.zEnd = 2;
     one.cells.assign(8, 1);
     check(writeMskFile(dir + "unit.msk", one, why), why);
+}
+
+// Tensor files of both kinds over a 2 x 3 x 2 grid.
+void ddtSeeds(const QString& root)
+{
+    const QString dir = folderFor(root, "ddt_fuzz");
+    TensorVolume tv(2, 3, 2, 3, 3, 3, 0, 0, 0, 59.7, 52, 57);
+    for (size_t i = 0; i < tv.data.size(); ++i) {
+        tv.data[i].eigenvector[0][0] = 1.0f;
+        tv.data[i].eigenvalue[0] = 0.001f * float(i + 1);
+    }
+    QString why;
+    check(writeDDTFile(dir + "dmr.ddt", tv, kDDTKindDMR, C3dMatrix(), why), why);
+    check(writeDDTFile(dir + "vdw.ddt", tv, kDDTKindVDW, C3dMatrix(), why), why);
 }
 
 void v16Seeds(const QString& root)
@@ -416,10 +432,10 @@ void importSeeds(const QString& root)
     writeBytes(imports + "session.exp", "a.bmp 10\nb.bmp 20\na.bmp 30\n");
     writeBytes(imports + "codes.ref", "0 0 0 1 1 1 0 0 2 2\n");
     // The first byte is the entry count plus 8.
-    writeBytes(folderFor(root, "gradient_table_fuzz") + "three.grb",
+    writeBytes(folderFor(root, "grb_fuzz") + "three.grb",
                "\vFileVersion: 1\nIncludeBValues: yes\nNrOfEntries: 3\nX Y Z b\n0 0 0 0\n1 0 0 1000\n"
                "0 0.7071 -0.7071 1000\n");
-    writeBytes(folderFor(root, "gradient_table_fuzz") + "two.grb",
+    writeBytes(folderFor(root, "grb_fuzz") + "two.grb",
                "\nFileVersion: 1\nIncludeBValues: no\nNrOfEntries: 2\nX Y Z\n1e0 0 0\n0 1 0\n");
 }
 
@@ -564,6 +580,7 @@ int main(int argc, char** argv)
     const QString root = QString::fromLocal8Bit(argv[1]);
     vmrSeeds(root);
     mskSeeds(root);
+    ddtSeeds(root);
     vmpSeeds(root);
     v16Seeds(root);
     plotSeeds(root, QStringLiteral(CXZN_SOURCE_DIR));

@@ -6,6 +6,7 @@
 
 #include "foundation/regular_file.h"
 
+#include "diffusion/grb_file.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -503,16 +504,14 @@ QByteArray gradientTableText(const philipshdr& par, int firstRow, int count)
     const int tableRows = int(par.GradientTable.size() / 4);
     const int last = std::min(tableRows, firstRow + std::max(count, 0));
     const int n = std::max(0, last - firstRow);
-    QString text;
-    QTextStream t(&text);
-    t << "\n" << "FileVersion:          1\n\n" << "IncludeBValues:       " << "yes\n\n"
-      << "NrOfEntries:          " << n << "\n" << "X" << "\tY" << "\tZ" << "\tb\n";
+    std::vector<GradientDirection> directions(static_cast<size_t>(n));
+    std::vector<float> bValues(static_cast<size_t>(n));
     for (int r = firstRow; r < last; ++r) {
         const float* row = par.GradientTable.data() + size_t(r) * 4;
-        t << row[0] << "\t" << row[1] << "\t" << row[2] << "\t" << row[3] << "\n";
+        directions[size_t(r - firstRow)] = {row[0], row[1], row[2]};
+        bValues[size_t(r - firstRow)] = row[3];
     }
-    t.flush();
-    return text.toLatin1();
+    return grbText(directions, bValues, n);
 }
 
 std::vector<std::int16_t> reframedImages(const std::int16_t* images, int count, int rows, int columns)

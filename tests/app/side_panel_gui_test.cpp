@@ -238,7 +238,7 @@ TEST_F(SidePanel, WorkspaceBarFollowsTheWindowsOpenedAndClosed)
     ASSERT_EQ(buttons[3]->menu()->actions()[4]->text(), QStringLiteral("Data Preprocessing..."));
     EXPECT_TRUE(buttons[3]->menu()->actions()[4]->isEnabled());   // the preprocessing command
     ASSERT_EQ(buttons[4]->menu()->actions()[2]->text(), QStringLiteral("Load Gradients Table..."));
-    EXPECT_FALSE(buttons[4]->menu()->actions()[2]->isEnabled());  // not built here
+    EXPECT_TRUE(buttons[4]->menu()->actions()[2]->isEnabled());   // the diffusion command
     glm->trigger();
     EXPECT_EQ(window->calls, QStringList({"activate 3", "glm"}));
 

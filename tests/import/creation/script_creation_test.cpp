@@ -1,7 +1,7 @@
 // Creation settings from script arguments, the log lines that repeat a
 // creation, the files a creation would replace, and the gradient table file.
 #include "foundation/recording_feedback.h"
-#include "import/creation/gradient_table_file.h"
+#include "diffusion/grb_file.h"
 #include "import/creation/script_creation.h"
 #include "import/import_globals.h"
 #include "import/project_creation_settings.h"
@@ -178,9 +178,10 @@ TEST(GradientTableFile, ReadsWhatCreationWrites)
 {
     const QByteArray text = "\nFileVersion:          1\n\nIncludeBValues:       yes\n\nNrOfEntries:          2\n"
                             "X\tY\tZ\tb\n0\t0\t0\t0\n0.5\t-0.5\t0.707\t1000\n";
-    GradientTable t;
+    GRBTable t;
     QString why;
-    ASSERT_TRUE(parseGradientTable(text, 2, t, why)) << why.toStdString();
+    const auto yes = [](int) { return true; };
+    ASSERT_EQ(parseGRB(text, 2, yes, t, why), GRBRead::Read) << why.toStdString();
     ASSERT_EQ(t.directions.size(), 2u);
     EXPECT_FLOAT_EQ(t.directions[1].y, -0.5f);
     EXPECT_FLOAT_EQ(t.bValues[1], 1000.0f);
@@ -190,19 +191,23 @@ TEST(GradientTableFile, ReadsWhatCreationWrites)
         int expected;
         const char* reason;
     } bad[] = {
-        {text, 3, "2 entries, the project 3"},
-        {"FileVersion: 1\nIncludeBValues: no\nNrOfEntries: 2\nX Y Z\n1 0 0\n", 2, "ends before"},
-        {"FileVersion: 1\nNrOfEntries: 1\nX Y Z b\n1 0 x 5\n", 1, "no number"},
-        {"FileVersion: 1\n", 0, "NrOfEntries"},
-        {"NrOfEntries: -3\n", 0, "not valid"},
+        {"FileVersion: 1\nIncludeBValues: no\nNrOfEntries: 2\nX Y Z\n1 0 0\n", 2, "entry 2 is incomplete"},
+        {"FileVersion: 1\nIncludeBValues: yes\nNrOfEntries: 1\nX Y Z b\n1 0 x 5\n", 1, "entry 1"},
+        {"FileVersion: 1\n", 0, "ends inside its header"},
+        {"FileVersion: 1 IncludeBValues: yes NrOfEntries: -3\n", 0, "not valid"},
     };
     for (const auto& b : bad) {
-        GradientTable kept;
+        GRBTable kept;
         kept.bValues = {7.0f};
-        EXPECT_FALSE(parseGradientTable(b.text, b.expected, kept, why)) << b.reason;
+        EXPECT_EQ(parseGRB(b.text, b.expected, yes, kept, why), GRBRead::Failed) << b.reason;
         EXPECT_TRUE(why.contains(QLatin1String(b.reason))) << why.toStdString();
         EXPECT_EQ(kept.bValues, std::vector<float>{7.0f});
     }
+    // A count that differs from the project's volumes is a question; No keeps the table.
+    GRBTable kept;
+    kept.bValues = {7.0f};
+    EXPECT_EQ(parseGRB(text, 3, [](int m) { return m == 3; }, kept, why), GRBRead::Declined);
+    EXPECT_EQ(kept.bValues, std::vector<float>{7.0f});
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "ancova/ava_file.h"
+#include "foundation/regular_file.h"
 
 #include "ancova/ancova_design.h"
 #include "foundation/binary_stream.h"
@@ -394,7 +395,7 @@ AvaReadStatus readAvaFile(const QString& path, int expectedType, std::int64_t ve
                           ANCOVAState& out, QString& why)
 {
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         why = QStringLiteral("ERROR: Unable to open ANCOVA file for reading!");
         return AvaReadStatus::CannotOpen;
     }

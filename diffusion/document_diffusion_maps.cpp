@@ -81,6 +81,7 @@ void computeScalarMap(CerebrixZnDoc& d, DiffusionMap map)
         d.nrOfSliceMapSets = 1;
         d.sliceMapShown[0] = true;
         d.currentMapName = QLatin1String(mapName(map));
+        d.overlayPMap(t.lower, t.upper);
         emit d.documentChanged();
         return;
     }
@@ -95,6 +96,7 @@ void computeScalarMap(CerebrixZnDoc& d, DiffusionMap map)
     d.currentThreshMax = t.upper;
     d.cmpShownMaps = {0};
     d.cmpNrOfShownMaps = 1;
+    d.showSelectedComponents(d.cmpInterpolate);
     d.emitVolumeMapsChangedSignal();
 }
 
@@ -143,7 +145,11 @@ void CerebrixZnDoc::computeDirectionColorMap(int mode, bool weightWithFA)
     colorIntegrationMode = 2;
     cmpShownMaps = {0, 1, 2};
     cmpNrOfShownMaps = 3;
+    showSelectedComponents(cmpInterpolate);
     emitVolumeMapsChangedSignal();
+    for (int k = 0; k < 3; ++k)
+        smoothGaussianNrVMP(k, 2.0f, 0, false, false, false);
+    emit documentChanged();
 }
 
 void CerebrixZnDoc::slotComputeMeanDiffusivityMap()

@@ -176,7 +176,7 @@ int fExportFit(const fitRec* fit, const char* fileName)
 int importFit(fitRec* fit, const char* fileName)
 {
     QFile file(QString::fromLocal8Bit(fileName));
-    if (!isRegularFile(file.fileName()) || !file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         showWarningMessageBox(QStringLiteral("ERROR - Unable to open fit file"));
         return 1;
     }

@@ -341,7 +341,9 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          // the voxel beta plot
                          "voxelBetaPlotAction",
                          // the region dialog of functional projects
-                         "regionOfInterestAnalysisAction"};
+                         "regionOfInterestAnalysisAction",
+                         // the DICOM renaming
+                         "renameDICOMFilesAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update
     // commands; the local guide only when it is installed.
     if (QFileInfo::exists(combinePathAndFileName(PathToCerebrix, kUsersGuideFile)))

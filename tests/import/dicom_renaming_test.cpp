@@ -4,6 +4,7 @@
 // against the file's own series, acquisition and instance numbers. Clashes
 // and a failure part way must leave the folder as it was.
 
+#include "import/dialogs/projects_source_files.h"
 #include "import/dicom_renaming.h"
 #include "import/headers/dicom_series_numbers.h"
 #include "tests/import/import_test_support.h"
@@ -148,6 +149,21 @@ TEST_F(DicomRenamingTest, AFailurePartWayUndoesTheRenamesBeforeIt)
     expected.sort();
     EXPECT_EQ(folderFiles(folder).join(' ').toStdString(), expected.join(' ').toStdString());
     EXPECT_EQ(fileBytes(folder + plan.renames[2].newName), QByteArray("taken"));
+}
+
+TEST_F(DicomRenamingTest, TheWizardsFolderListingRenamesOnYesAndListsEverySeries)
+{
+    const QJsonObject expected = written["renamed"].toObject();
+    rec.answers.push_back(true);
+    DicomSeriesMap series;
+    ASSERT_EQ(analyzeDicomFolder(folder, series), DicomFolderOutcome::Listed);
+    EXPECT_EQ(int(series.size()), expected.size());   // one series per file in this folder
+    const DicomSeriesEntry& s2 = series.at(2);
+    EXPECT_EQ(s2.files, 1);
+    EXPECT_EQ(s2.highestVolume, 1);
+    EXPECT_EQ(s2.firstFile, QString());   // instance 6, not image 1
+    EXPECT_TRUE(series.count(12345));
+    EXPECT_EQ(listDicomFileNames(folder).size(), expected.size());
 }
 
 TEST(DicomSeriesNumbers, TheWalkerStopsAtTheLimitAndOnBadInput)

@@ -378,7 +378,10 @@ public slots:
     void slotWindowsMenuAboutToShow();
     void slotToggleFileOverview();
     void slotUpdateOverviewIconState();
+    // Puts the text into the status label as it is (line breaks kept).
     void slotStatusHelpMsg(const char* text);
+    // The printer set-up dialog, then an empty print job.
+    void slotFilePrint();
     void slotShowAboutDlg();
 
 private:

@@ -368,6 +368,8 @@ public slots:
     void slotCreateVTCFile();
     void slotCreateVDWFile();
     void slotLinkVTCFile();
+    // Properties of the VTC linked to the active anatomical document (modal).
+    void slotVTCProperties();
     void slotFileQuit();
     void slotStopComputations();
     void slotViewToolBar();

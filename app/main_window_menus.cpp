@@ -52,6 +52,7 @@ Slot slotForName(const char* name)
         {"slotStimulationProtocol", &CerebrixZn::slotStimulationProtocol},
         {"slotSliceBasedAlignment", &CerebrixZn::slotSliceBasedAlignment},
         {"slotRenameDICOMFiles", &CerebrixZn::slotRenameDICOMFiles},
+        {"slotVTCProperties", &CerebrixZn::slotVTCProperties},
         {"slotAlignVMRSlices", &CerebrixZn::slotAlignVMRSlices},
         {"callContrastBrightnessV16VMRDlg", &CerebrixZn::callContrastBrightnessV16VMRDlg},
         {"slotV16Tools", &CerebrixZn::slotV16Tools},

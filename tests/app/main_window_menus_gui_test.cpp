@@ -342,8 +342,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          "voxelBetaPlotAction",
                          // the region dialog of functional projects
                          "regionOfInterestAnalysisAction",
-                         // the DICOM renaming
-                         "renameDICOMFilesAction"};
+                         // the DICOM renaming and the linked VTC's properties
+                         "renameDICOMFilesAction", "vtcPropertiesAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update
     // commands; the local guide only when it is installed.
     if (QFileInfo::exists(combinePathAndFileName(PathToCerebrix, kUsersGuideFile)))

@@ -49,5 +49,6 @@ with tempfile.TemporaryDirectory() as folder:
 
 print("files:                      %d" % count)
 print("plain read of 64 KB each:   %8.1f ms" % times["BM_PlainRead64KB"])
+print("headers walked (plan only): %8.1f ms" % times["BM_PlanRenaming"])
 print("renaming the folder:        %8.1f ms" % times["BM_RenameFolder"])
 print("pydicom, tags only:         %8.1f ms" % pydicom_ms)

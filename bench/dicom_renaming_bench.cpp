@@ -39,6 +39,18 @@ void BM_PlainRead64KB(benchmark::State& state)
 }
 BENCHMARK(BM_PlainRead64KB)->Unit(benchmark::kMillisecond);
 
+void BM_PlanRenaming(benchmark::State& state)
+{
+    const QString folder = benchFolder() + QLatin1Char('/');
+    if (QDir(folder).isEmpty()) {
+        state.SkipWithError("CXZN_DICOM_RENAME_BENCH_DIR holds no files");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(planDicomRenaming(folder).renames.size());
+}
+BENCHMARK(BM_PlanRenaming)->Unit(benchmark::kMillisecond);
+
 void BM_RenameFolder(benchmark::State& state)
 {
     const QString folder = benchFolder() + QLatin1Char('/');

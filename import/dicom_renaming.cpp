@@ -25,15 +25,17 @@ DicomRenamePlan planDicomRenaming(const QString& folder)
 {
     DicomRenamePlan plan;
     plan.folder = addPathSlash(folder);
-    const QDir dir(plan.folder);
-    for (const QFileInfo& info :
-         dir.entryInfoList({QStringLiteral("*")}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks |
-                                                      QDir::NoDotAndDotDot,
-                           QDir::Name | QDir::IgnoreCase)) {
-        if (info.isSymLink() || info.isDir() || info.fileName() == QLatin1String(".") ||
-            info.fileName() == QLatin1String(".."))
-            continue;
-        plan.files << info.fileName();
+    // One listing: every name in the folder (links and folders too, none may
+    // be replaced) and, among them, the regular files to walk.
+    const QFileInfoList entries =
+        QDir(plan.folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                        QDir::Name | QDir::IgnoreCase);
+    QSet<QString> taken;
+    taken.reserve(entries.size());
+    for (const QFileInfo& info : entries) {
+        taken.insert(info.fileName());
+        if (info.isFile() && !info.isSymLink())
+            plan.files << info.fileName();
     }
     const int n = int(plan.files.size());
     std::vector<DicomSeriesNumbers>& numbers = plan.headers;
@@ -46,9 +48,6 @@ DicomRenamePlan planDicomRenaming(const QString& folder)
                                                               kDicomRenameReadBytes);
     });
 
-    // Every name in the folder, links and folders too: none may be replaced.
-    const QStringList existing = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    const QSet<QString> taken(existing.begin(), existing.end());
     QSet<QString> given;
     for (int i = 0; i < n; ++i) {
         const DicomSeriesNumbers& r = numbers[size_t(i)];

@@ -368,6 +368,9 @@ public slots:
     void slotCreateVTCFile();
     void slotCreateVDWFile();
     void slotLinkVTCFile();
+    // The first volume, or the mean of all volumes, of the active FMR as an AMR project.
+    void slotConvertFMRtoAMR();
+    void slotAverageOverTimeAndConvertToAMR();
     // Properties of the VTC linked to the active anatomical document (modal).
     void slotVTCProperties();
     void slotFileQuit();

@@ -53,6 +53,8 @@ Slot slotForName(const char* name)
         {"slotSliceBasedAlignment", &CerebrixZn::slotSliceBasedAlignment},
         {"slotRenameDICOMFiles", &CerebrixZn::slotRenameDICOMFiles},
         {"slotVTCProperties", &CerebrixZn::slotVTCProperties},
+        {"slotConvertFMRtoAMR", &CerebrixZn::slotConvertFMRtoAMR},
+        {"slotAverageOverTimeAndConvertToAMR", &CerebrixZn::slotAverageOverTimeAndConvertToAMR},
         {"slotAlignVMRSlices", &CerebrixZn::slotAlignVMRSlices},
         {"callContrastBrightnessV16VMRDlg", &CerebrixZn::callContrastBrightnessV16VMRDlg},
         {"slotV16Tools", &CerebrixZn::slotV16Tools},

@@ -3,7 +3,9 @@
 // alignment and the 16-bit contrast windows.
 #include "app/cerebrix_zn.h"
 
+#include "app/document_window.h"
 #include "app/workspace_zn.h"
+#include "preprocessing/dialogs/transform_amr_images_dlg.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
 #include "import/dialogs/rename_dicom_files_dlg.h"
@@ -144,6 +146,35 @@ TEST_F(DicomRenamingCommandTest, AnatomicalCommandsOpenTheirWindowsOnlyForAVolum
         EXPECT_EQ(doc->VMRData, before);
         EXPECT_EQ(rec.statusTexts.back(), QStringLiteral(" Modify brightness and contrast..."));
     }
+}
+
+TEST_F(DicomRenamingCommandTest, ConversionToAmrPresetsTheDialogAndACancelledNameWritesNothing)
+{
+    RecordingFeedback rec;
+    MDIWindow* w = window->newMDIWindow(true);
+    ASSERT_NE(w, nullptr);
+    w->doc->TypeExtension = QStringLiteral(".fmr");
+    w->doc->ResolutionX = 64;
+    w->doc->ResolutionY = 48;
+    w->doc->NrOfSlices = 2;
+    w->doc->NrOfVolumes = 3;
+    window->workspaceZN()->setActiveSubWindow(window->workspaceZN()->subWindowList().value(0));
+    const ModalCheck dialog = whenModalShows([](QWidget* dlgWidget) {
+        auto* dlg = qobject_cast<TransformAMRImagesDlg*>(dlgWidget);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->objectName(), QStringLiteral("TransformAMRImagesDlg"));
+        const TransformAMRImagesValues v = transformAMRImagesValues(*dlg);
+        EXPECT_TRUE(dlg->m_OldWidth->value() == 64 && dlg->m_OldHeight->value() == 48);
+        EXPECT_TRUE(v.newWidth == 256 && v.newHeight == 256 && v.bilinear && !v.invertIntensities &&
+                    !v.invertBackground && v.backgroundThreshold == 40.0f);
+        dlg->accept();
+    });
+    window->slotConvertFMRtoAMR();   // no file name answered: cancelled
+    EXPECT_TRUE(dialog.ran());
+    EXPECT_EQ(rec.statusTexts.value(0),
+              QStringLiteral(" Convert first volume of FMR project to a pseudo-anatomical inplane AMR project..."));
+    EXPECT_TRUE(w->doc->LoadAMRFile.isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.amr"}).isEmpty());
 }
 
 }  // namespace

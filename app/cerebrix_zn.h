@@ -314,7 +314,22 @@ private:
     bool m_closeAfterScripts = false;
     // ---- End of scripting ----
 
+public:
+    // Renames the folder's DICOM files to "[patient]-[series]-[volume]-[image].dcm"
+    // (dicom_renaming.h); maxBytesPerFile has no effect.
+    void renameDicomFiles(QString folder, int maxBytesPerFile);
+    bool getDICOMSeriesVolumeImageNumbers(QString fileName, int& series, int& volume, int& image,
+                                          QString& patientName, int maxBytes);
+    // Asks for a folder and writes a BMP copy beside every PNG image in it.
+    void convertPNGsToBMPs();
+
 public slots:
+    // File > Rename DICOM Files: the dialog, then renameDicomFiles.
+    void slotRenameDICOMFiles();
+    // Alignment of histological slices: the slice-based alignment window of the active VMR.
+    void slotAlignVMRSlices();
+    // The 16-bit contrast window of the active VMR (a 16-bit volume made for it when there is none).
+    void callContrastBrightnessV16VMRDlg();
     // Slice-based alignment of the active anatomical document (modal).
     void slotSliceBasedAlignment();
     // The 16-bit volume tools for the active anatomical document, or for none (modal).
@@ -359,6 +374,11 @@ public slots:
     void slotCreateVTCFile();
     void slotCreateVDWFile();
     void slotLinkVTCFile();
+    // The first volume, or the mean of all volumes, of the active FMR as an AMR project.
+    void slotConvertFMRtoAMR();
+    void slotAverageOverTimeAndConvertToAMR();
+    // Properties of the VTC linked to the active anatomical document (modal).
+    void slotVTCProperties();
     void slotFileQuit();
     void slotStopComputations();
     void slotViewToolBar();
@@ -369,7 +389,10 @@ public slots:
     void slotWindowsMenuAboutToShow();
     void slotToggleFileOverview();
     void slotUpdateOverviewIconState();
+    // Puts the text into the status label as it is (line breaks kept).
     void slotStatusHelpMsg(const char* text);
+    // The printer set-up dialog, then an empty print job.
+    void slotFilePrint();
     void slotShowAboutDlg();
 
 private:

@@ -26,6 +26,8 @@
 #include <QTreeWidget>
 #include <QLabel>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
@@ -317,5 +319,21 @@ void CerebrixZn::slotUpdateOverviewIconState()
 
 void CerebrixZn::slotStatusHelpMsg(const char* text)
 {
-    setStatusBarString(QString::fromUtf8(text));
+    if (m_statusLabel)
+        m_statusLabel->setText(QString::fromUtf8(text));
+}
+
+void CerebrixZn::slotFilePrint()
+{
+    setStatusBarString(QStringLiteral(" Printing..."));
+    {
+        QPrinter printer(QPrinter::ScreenResolution);
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() == QDialog::Accepted) {
+            QPainter painter;
+            if (painter.begin(&printer))
+                painter.end();
+        }
+    }
+    setStatusBarString(QStringLiteral("Ready."));
 }

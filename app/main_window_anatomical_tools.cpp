@@ -26,6 +26,14 @@ void CerebrixZn::slotSliceBasedAlignment()
     dlg.exec();
 }
 
+void CerebrixZn::slotAlignVMRSlices()
+{
+    if (!checkDocIsVMR())
+        return;
+    setStatusBarString(QStringLiteral(" SPECIAL COMMAND FOR ALIGNMENT OF HISTOLOGICAL SLICES..."));
+    slotSliceBasedAlignment();
+}
+
 void CerebrixZn::slotV16Tools()
 {
     CerebrixZnDoc* doc = checkDocIsVMR();

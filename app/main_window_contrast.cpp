@@ -32,15 +32,25 @@ void redraw(CerebrixZnDoc& doc)
 
 }   // namespace
 
+void CerebrixZn::callContrastBrightnessV16VMRDlg()
+{
+    CerebrixZnDoc* vmr = checkDocIsVMR();
+    if (!vmr)
+        return;
+    setStatusBarString(QStringLiteral(" Modify brightness and contrast..."));
+    runContrastBrightnessV16Dlg(this, *vmr);
+}
+
 void CerebrixZn::callContrastBrightnessDlg()
 {
-    if (CerebrixZnDoc* vmr = checkDocIsVMR()) {
-        runContrastBrightnessV16Dlg(this, *vmr);
+    if (checkDocIsVMR()) {
+        callContrastBrightnessV16VMRDlg();
         return;
     }
     CerebrixZnDoc* doc = checkDocIsFMRorDMRorAMR();
     if (!doc)
         return;
+    setStatusBarString(QStringLiteral(" Modify brightness and contrast..."));
     const bool amr = doc->TypeExtension.compare(QLatin1String(".amr"), Qt::CaseInsensitive) == 0;
     ContrastBrightnessDlg dlg(this, "ContrastBrightnessDlg", true);
     dlg.setDocument(doc);

@@ -5,6 +5,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_hooks.h"
 #include "foundation/feedback.h"
+#include "preprocessing/dialogs/vtc_properties_dlg.h"
 #include "spatial/dialogs/link_vtc_dlg.h"
 #include "spatial/dialogs/vtc_creation_dlg.h"
 
@@ -55,4 +56,10 @@ void CerebrixZn::slotLinkVTCFile()
         updateWorkspaceItemsDelayed();
     }
     emit doc->documentChanged();
+}
+
+void CerebrixZn::slotVTCProperties()
+{
+    // The command shows its status text and its messages itself.
+    runVTCPropertiesCommand(this, checkDocIsVMR());
 }

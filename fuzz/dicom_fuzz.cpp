@@ -1,4 +1,4 @@
-// DICOM files: the byte-order scan, the header walk (one data set and the
+// DICOM files: the byte-order scan, the renaming walk, the header walk (one data set and the
 // multi-slice tables), the transfer syntax, the Siemens protocol values, the
 // header page, and the document's loading of an image, a frame and a mosaic tile.
 
@@ -7,6 +7,7 @@
 #include "fuzz/fuzz_support.h"
 #include "import/loaders/scanner_loaders.h"
 #include "import/headers/dicom_header.h"
+#include "import/headers/dicom_series_numbers.h"
 #include "import/headers/dicom_walk.h"
 #include "import/headers/header_pages.h"
 #include "import/headers/siemens_protocol.h"
@@ -18,6 +19,9 @@ void readHeaders(const FuzzInput& input)
     const QByteArray& bytes = input.bytes();
     (void)scanDicomByteOrder(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(), 1 << 20, false);
     (void)dicomTransferSyntax(bytes);
+    const DicomSeriesNumbers numbers = readDicomSeriesNumbers(bytes, input.path());
+    input.require(!numbers.complete || (numbers.series >= 0 && numbers.volume >= 0 && numbers.image >= 0),
+                  "complete numbers below 0");
     dcmhdr hdr;
     initDicomHeader(&hdr);
     ImportReport report;

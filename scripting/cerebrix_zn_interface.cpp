@@ -169,6 +169,13 @@ void CerebrixZnInterface::PrintToLog(QString strText)
     processPendingEvents();
 }
 
+void CerebrixZnInterface::RenameDicomFilesInDirectory(QString strFolder)
+{
+    if (CerebrixZn* wnd = mainWindow())
+        wnd->renameDicomFiles(strFolder, 10000);
+    processPendingEvents();
+}
+
 QString CerebrixZnInterface::BrowseDirectory(QString strInstruction)
 {
     CerebrixZn* wnd = mainWindow();

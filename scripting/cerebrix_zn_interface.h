@@ -68,6 +68,8 @@ public slots:
     void SetCurrentDirectory(QString strDirectory);
     void ShowLogTab();
     void PrintToLog(QString strText);
+    // Renames the folder's DICOM files to the "series-volume-image" scheme.
+    void RenameDicomFilesInDirectory(QString strFolder);
     QString BrowseDirectory(QString strInstruction);
     QString BrowseFile(QString strInstruction, QString strFilter);
 

@@ -2,6 +2,7 @@
 
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "import/dicom_renaming.h"
 
 #include <QDir>
 
@@ -9,7 +10,9 @@ namespace {
 
 DicomFileRenamer& installedRenamer()
 {
-    static DicomFileRenamer renamer;
+    static DicomFileRenamer renamer = [](const QString& folder, int maxBytesPerFile) {
+        return renameDicomFiles(folder, maxBytesPerFile) > 0;
+    };
     return renamer;
 }
 

@@ -39,8 +39,8 @@ int dicomSeriesFileCount(const QString& filePath);
 // highest volume number and the size of the series' first file.
 QString guessProjectTypeText(int files, int highestVolume, qint64 firstFileBytes);
 
-// Renames the DICOM files of a folder into the scheme above (the shell's
-// renaming command installs it); returns false when it renamed nothing.
+// Renames the DICOM files of a folder into the scheme above (by default
+// renameDicomFiles of dicom_renaming.h); returns false when it renamed nothing.
 using DicomFileRenamer = std::function<bool(const QString& folder, int maxBytesPerFile)>;
 // Installs the renamer and returns the previous one.
 DicomFileRenamer setDicomFileRenamer(DicomFileRenamer renamer);

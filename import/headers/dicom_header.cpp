@@ -84,7 +84,7 @@ bool dispatchElement(const DicomWalker& w, const DicomElement& e, dcmhdr& hdr, I
     case 0x00081030: copyText(hdr.StudyDescription, v, n); break;
     case 0x0008103E: copyText(hdr.SeriesDescription, v, n); break;
     case 0x00081090: copyText(hdr.ManufacturersModelName, v, n); break;
-    case 0x00100010: copyText(hdr.PatientsName, v, n); break;
+    case kDicomTagPatientName: copyText(hdr.PatientsName, v, n); break;
     case 0x00180050: hdr.SliceThickness = leadingFloat(valueBytes(v, n)); break;
     case 0x00180080: copyText(hdr.RepetitionTime, v, n); break;
     case 0x00180087: copyText(hdr.MagneticFieldStrength, v, n); break;
@@ -93,9 +93,9 @@ bool dispatchElement(const DicomWalker& w, const DicomElement& e, dcmhdr& hdr, I
         hdr.HasSpacingBetweenSlices = true;
         break;
     case 0x00185100: copyText(hdr.PatientPosition, v, n); break;
-    case 0x00200011: hdr.SeriesNumber = leadingInt(valueBytes(v, n)); break;
-    case 0x00200012: hdr.AcquisitionNumber = leadingInt(valueBytes(v, n)); break;
-    case 0x00200013: hdr.InstanceNumber = leadingInt(valueBytes(v, n)); break;
+    case kDicomTagSeriesNumber: hdr.SeriesNumber = leadingInt(valueBytes(v, n)); break;
+    case kDicomTagAcquisitionNumber: hdr.AcquisitionNumber = leadingInt(valueBytes(v, n)); break;
+    case kDicomTagInstanceNumber: hdr.InstanceNumber = leadingInt(valueBytes(v, n)); break;
     case 0x00200032: copyText(hdr.ImagePositionPatient, v, n); break;
     case 0x00200037: copyText(hdr.ImageOrientationPatient, v, n); break;
     case 0x00200105: copyText(hdr.NrOfTemporalPositions, v, n); break;

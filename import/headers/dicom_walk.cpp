@@ -68,6 +68,7 @@ DicomByteOrderScan scanDicomByteOrder(const unsigned char* d, qint64 size, qint6
          p = nextPixelDataTag(d, size, p + 2, limit, order)) {
         result.found = true;
         result.byteOrder = order;
+        result.position = p;
         result.explicitVR = p + 5 < size && d[p + 4] == 'O' && d[p + 5] == 'W';
         if (stopAtFirst)
             break;

@@ -14,6 +14,12 @@
 
 #include <cstdint>
 
+// Tags (group << 16 | element) read by more than one walk.
+inline constexpr quint32 kDicomTagPatientName = 0x00100010;
+inline constexpr quint32 kDicomTagSeriesNumber = 0x00200011;
+inline constexpr quint32 kDicomTagAcquisitionNumber = 0x00200012;
+inline constexpr quint32 kDicomTagInstanceNumber = 0x00200013;
+
 // The next pixel-data tag (7FE0,0010) at an even offset p with from <= p <
 // limit, in either byte order: p, or -1 when there is none. byteOrder is 1
 // for E0 7F 10 00 or 7F E0 10 00, 2 for the tag bytes followed by 00 10.
@@ -36,6 +42,7 @@ struct DicomByteOrderScan {
     bool found = false;
     int byteOrder = 1;      // 1 little-endian, 2 big-endian
     bool explicitVR = false;
+    qint64 position = -1;   // offset of the counted tag
 };
 DicomByteOrderScan scanDicomByteOrder(const unsigned char* data, qint64 size, qint64 maxPairs, bool stopAtFirst);
 

@@ -54,7 +54,8 @@ void openPropertiesDlg(CerebrixZn& wnd, FollowedDialog which, CerebrixZnDoc* doc
         }
         return;
     }
-    setStatusBarString(status);
+    if (!status.isEmpty())
+        setStatusBarString(status);
     installProjectPropertiesHooks();
     auto* dlg = new Dlg(&wnd);
     wnd.setFollowedDialog(which, dlg, propertiesHooks(dlg));
@@ -86,8 +87,8 @@ void CerebrixZn::slotDMRProjectProperties()
         showInfoMessageBox(QStringLiteral("INFO: Currently active document is not an DMR project."), this);
         return;
     }
-    openPropertiesDlg<DMRPropertiesDlg>(*this, FollowedDialog::DMRProperties, doc,
-                                        QStringLiteral(" Inspect and modify properties of DMR project..."));
+    // This command shows no status text.
+    openPropertiesDlg<DMRPropertiesDlg>(*this, FollowedDialog::DMRProperties, doc, QString());
 }
 
 void CerebrixZn::detachPropertiesDialogs(CerebrixZnDoc* doc)

@@ -341,7 +341,11 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          // the voxel beta plot
                          "voxelBetaPlotAction",
                          // the region dialog of functional projects
-                         "regionOfInterestAnalysisAction"};
+                         "regionOfInterestAnalysisAction",
+                         // the DICOM renaming and the linked VTC's properties
+                         "renameDICOMFilesAction", "vtcPropertiesAction",
+                         // the conversions of functional projects to AMR
+                         "convertFMRtoAMRAction", "averageOverTimeAndConvertToAMRAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update
     // commands; the local guide only when it is installed.
     if (QFileInfo::exists(combinePathAndFileName(PathToCerebrix, kUsersGuideFile)))

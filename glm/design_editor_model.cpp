@@ -1,6 +1,7 @@
 #include "glm/design_editor_model.h"
 
 #include "foundation/feedback.h"
+#include "foundation/safe_write.h"
 #include "glm/design_files.h"
 #include "glm/hrf_convolution.h"
 
@@ -859,4 +860,158 @@ int conditionUnderTimePoint(const std::vector<ProtocolCondition>& conditions, in
         }
     }
     return -1;
+}
+
+void editDesignSegment(DesignEditorModel& m, int p, int first, int last, bool right, bool shift)
+{
+    if (p < 0 || p >= m.nrOfPredictors)
+        return;
+    for (int t = std::max(1, first) - 1; t < std::min(last, m.nrOfTimePoints); ++t) {
+        float& v = m.value(p, t);
+        v = right ? (shift ? shiftRaised(v) : 1.0f) : (shift ? -1.0f : 0.0f);
+    }
+}
+
+ReferenceEditorModel newReferenceEditorModel(int nrOfTimePoints, float repetitionTime, const ProtocolState& protocol)
+{
+    ReferenceEditorModel m;
+    m.nrOfTimePoints = std::max(0, nrOfTimePoints);
+    m.values.assign(size_t(m.nrOfTimePoints), -1.0f);
+    m.conditions = protocol.conditions;
+    m.timeResolution = protocol.resolutionOfTime;
+    m.repetitionTime = repetitionTime;
+    return m;
+}
+
+void setReferenceConditionIntervals(ReferenceEditorModel& m, int condition, float value, bool shift)
+{
+    if (condition < 0 || condition >= int(m.conditions.size()))
+        return;
+    const ProtocolCondition& c = m.conditions[size_t(condition)];
+    const int n = std::min({c.nrOfIntervals, int(c.from.size()), int(c.to.size())});
+    if (!m.milliseconds()) {
+        for (int i = 0; i < n; ++i)
+            for (int t = std::max(c.from[size_t(i)], 1) - 1; t < std::min(c.to[size_t(i)], m.nrOfTimePoints); ++t) {
+                float& v = m.values[size_t(t)];
+                if (shift && value == 0.0f)
+                    v = -1.0f;
+                else if (shift && value == 1.0f && v >= 0.0f)
+                    v += 0.1f;
+                else
+                    v = value;
+            }
+        return;
+    }
+    const int weight = value >= 0.0f ? int(value * 1000.0f + 0.5f) : 0;
+    for (int i = 0; i < n; ++i) {
+        auto it = std::find_if(m.msEvents.begin(), m.msEvents.end(), [&](const EditorMsEvent& e) {
+            return e.onset == c.from[size_t(i)] && e.offset == c.to[size_t(i)];
+        });
+        if (it != m.msEvents.end())
+            it->weight = weight;
+        else
+            m.msEvents.push_back({c.name, c.from[size_t(i)], c.to[size_t(i)], 0, weight});
+    }
+}
+
+void editReferenceSegment(ReferenceEditorModel& m, int first, int last, bool right, bool shift)
+{
+    for (int t = std::max(1, first) - 1; t < std::min(last, m.nrOfTimePoints); ++t) {
+        float& v = m.values[size_t(t)];
+        v = right ? (shift && v >= 0.0f ? v + 0.1f : 1.0f) : (shift ? -1.0f : 0.0f);
+    }
+}
+
+void clearReference(ReferenceEditorModel& m)
+{
+    std::fill(m.values.begin(), m.values.end(), -1.0f);
+    if (m.milliseconds())
+        m.msEvents.clear();
+}
+
+bool applyReferenceHRF(ReferenceEditorModel& m, QString& why)
+{
+    const int N = m.nrOfTimePoints;
+    const bool ms = m.milliseconds();
+    const int TRi = int(m.repetitionTime + 0.5f);
+    if (ms && TRi <= 0) {
+        why = kNoTR;
+        return false;
+    }
+    auto eventVolume = [&](int msTime) { return int(float(msTime) / m.repetitionTime + 0.5f); };
+    if (m.hrf == EditorHRF::Shift) {
+        std::vector<float> in = m.values;
+        if (ms) {
+            in.assign(size_t(N), 0.0f);
+            for (const EditorMsEvent& e : m.msEvents)
+                for (int t = std::max(0, eventVolume(e.onset) + 1); t < std::min(N, eventVolume(e.offset)); ++t)
+                    in[size_t(t)] = float(e.weight) / 1000.0f;
+        }
+        for (int t = 0; t < N; ++t) {
+            const int s = t - m.hemoDelay;
+            m.values[size_t(t)] = (s >= 0 && s < N) ? in[size_t(s)] : -1.0f;
+        }
+        return true;
+    }
+    std::vector<float> kernel;
+    const HRFModel model = m.hrf == EditorHRF::TwoGamma ? HRFModel::TwoGamma : HRFModel::Boynton;
+    if (!hrfKernel(model, ms ? 1.0f : m.repetitionTime, ms, m.twoGamma, m.hemoDelta, m.hemoTau, kernel, why))
+        return false;
+    if (!ms) {
+        std::vector<float> in(m.values);
+        for (float& v : in)
+            v = std::max(v, 0.0f);   // -1 and 0 give nothing
+        const std::vector<float> out = convolveVolumes(in, kernel);
+        for (int t = 0; t < N; ++t)
+            if (m.values[size_t(t)] != -1.0f)
+                m.values[size_t(t)] = out[size_t(t)];
+        return true;
+    }
+    std::vector<float> q(size_t(TRi) * size_t(N), 0.0f);
+    for (const EditorMsEvent& e : m.msEvents)
+        for (long long i = std::max(0, e.onset); i < std::min<long long>(e.offset, (long long)q.size()); ++i)
+            q[size_t(i)] = float(e.weight) / 1000.0f;
+    const std::vector<float> out = convolveMilliseconds(q, TRi, N, kernel);
+    for (const EditorMsEvent& e : m.msEvents)
+        for (int t = std::max(0, eventVolume(e.onset)); t < std::min(N, eventVolume(e.offset)); ++t)
+            m.values[size_t(t)] = out[size_t(t)];
+    return true;
+}
+
+std::array<float, 2> referenceAxisRange(const std::vector<float>& values)
+{
+    float lo = 30000.0f, hi = 0.0f;
+    for (float v : values) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    return {lo <= 0.0f ? -0.5f : lo, hi > 1.5f ? hi + 0.5f : 1.5f};
+}
+
+bool loadReferenceRTC(ReferenceEditorModel& m, const QString& path, QString& why)
+{
+    RtcRecord rtc;
+    if (!readRtcFile(path, rtc, why))
+        return false;
+    if (rtc.nrOfDataPoints != m.nrOfTimePoints || rtc.courses.empty()) {
+        why = QStringLiteral("ERROR: The reference time course has %1 time points, the data %2.")
+                  .arg(rtc.nrOfDataPoints)
+                  .arg(m.nrOfTimePoints);
+        return false;
+    }
+    m.values = rtc.courses.front();
+    return true;
+}
+
+QString rtcSaveName(const QString& chosen)
+{
+    if (QFileInfo(chosen).suffix().toLower() == QLatin1String("rtc"))
+        return chosen;
+    return chosen + QStringLiteral(".rtc");
+}
+
+bool saveReferenceRTC(const ReferenceEditorModel& m, const QString& path, QString& why)
+{
+    return saveBytesSafely(path, rtcText({QStringLiteral("CorrelationReference")}, {m.values}, m.nrOfTimePoints, true),
+                           why);
 }

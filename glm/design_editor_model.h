@@ -141,3 +141,38 @@ std::array<int, 2> segmentUnderX(const EditorPlotLayout& l, int x, int segSize, 
 // First condition with an interval over time point t (0-based); -1 when none
 // or in milliseconds without a TR.
 int conditionUnderTimePoint(const std::vector<ProtocolCondition>& conditions, int t, int timeResolution, float tr);
+
+// Segment edit by a click: left sets 0 (-1 with Shift), right sets 1 (with
+// Shift a value of 0 or more grows by 0.1). first and last are 1-based.
+void editDesignSegment(DesignEditorModel& m, int p, int first, int last, bool right, bool shift);
+
+// ---- The reference time course of a correlation: -1 marks a time point
+// without a value.
+struct ReferenceEditorModel {
+    int nrOfTimePoints = 0;
+    std::vector<float> values;
+    std::vector<ProtocolCondition> conditions;
+    int timeResolution = 1;
+    float repetitionTime = 0.0f;
+    std::vector<EditorMsEvent> msEvents;
+    EditorHRF hrf = EditorHRF::TwoGamma;
+    std::array<float, 7> twoGamma{6.0f, 16.0f, 1.0f, 1.0f, 6.0f, 0.0f, 32.0f};
+    float hemoDelta = 2.5f;
+    float hemoTau = 1.25f;
+    int hemoDelay = 1;
+    bool milliseconds() const { return timeResolution == 2; }
+};
+
+ReferenceEditorModel newReferenceEditorModel(int nrOfTimePoints, float repetitionTime, const ProtocolState& protocol);
+void setReferenceConditionIntervals(ReferenceEditorModel& m, int condition, float value, bool shift = false);
+void editReferenceSegment(ReferenceEditorModel& m, int first, int last, bool right, bool shift);
+void clearReference(ReferenceEditorModel& m);
+// False (reference kept) with the reason when the TR is needed and unknown.
+[[nodiscard]] bool applyReferenceHRF(ReferenceEditorModel& m, QString& why);
+// Axis of the reference plot: bottom -0.5 when lo <= 0, top 1.5 or hi + 0.5.
+std::array<float, 2> referenceAxisRange(const std::vector<float>& values);
+// The first course of an RTC of the run's length; another length is refused.
+[[nodiscard]] bool loadReferenceRTC(ReferenceEditorModel& m, const QString& path, QString& why);
+// Adds ".rtc" unless the last extension already is rtc (any case).
+QString rtcSaveName(const QString& chosen);
+[[nodiscard]] bool saveReferenceRTC(const ReferenceEditorModel& m, const QString& path, QString& why);

@@ -438,3 +438,74 @@ TEST(DesignEditorModel, PlotLayout)
     EXPECT_EQ(conditionUnderTimePoint(conds, 1, 2, 0.0f), -1);
     EXPECT_EQ(conditionUnderTimePoint({cond("V", {3}, {4})}, 2, 1, 0.0f), 0);
 }
+
+TEST(DesignEditorModel, SegmentClicks)
+{
+    DesignEditorModel m = newDesignEditorModel(6, 2000.0f, protocol({}));
+    m.values = {0.3f, -1, 0, 0, 0, 0};
+    editDesignSegment(m, 0, 1, 2, true, true);
+    EXPECT_NEAR(m.value(0, 0), 0.4f, 1e-6);
+    EXPECT_EQ(m.value(0, 1), 1.0f);
+    editDesignSegment(m, 0, 5, 15, false, true);   // beyond the run: untouched
+    EXPECT_EQ(course(m, 0), std::vector<float>({0.4f, 1, 0, 0, -1, -1}));
+}
+
+TEST(ReferenceEditorModel, DrawingConvolutionAndFiles)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    const ProtocolState p = protocol({cond("Rest", {1}, {4}), cond("Task", {5, 15}, {9, 19})});
+    ReferenceEditorModel m = newReferenceEditorModel(30, 2000.0f, p);
+    EXPECT_EQ(m.values, std::vector<float>(30, -1.0f));
+    EXPECT_EQ(referenceAxisRange(m.values), (std::array<float, 2>{-0.5f, 1.5f}));
+
+    setReferenceConditionIntervals(m, 1, 1.0f);
+    setReferenceConditionIntervals(m, 1, 1.0f, true);
+    EXPECT_NEAR(m.values[5], 1.1f, 1e-6);
+    setReferenceConditionIntervals(m, 0, 0.0f);
+    editReferenceSegment(m, 20, 22, false, true);
+    EXPECT_EQ(m.values[20], -1.0f);
+    editReferenceSegment(m, 23, 30, false, false);
+    const std::vector<float> before = m.values;
+    QString why;
+    ASSERT_TRUE(applyReferenceHRF(m, why)) << why.toStdString();
+    const std::vector<double> ref = referenceNumbers(
+        "import sys, numpy as np, scipy.stats as st\n"
+        "x = np.array(sys.argv[1].split(), float); dt = 2.0\n"
+        "t = np.arange(17) * dt\n"
+        "k = st.gamma.pdf(t, 6) - st.gamma.pdf(t, 16) / 6; k /= abs(k.sum())\n"
+        "y = np.convolve(np.maximum(x, 0), k)[:30]\n"
+        "print(*np.where(x == -1, -1, y))\n",
+        {numbers(before)});
+    ASSERT_EQ(ref.size(), 30u);
+    for (int t = 0; t < 30; ++t)
+        EXPECT_NEAR(m.values[size_t(t)], ref[size_t(t)], 1e-5) << t;
+    EXPECT_EQ(m.values[20], -1.0f);
+    EXPECT_EQ(m.values[9], -1.0f);   // never drawn
+
+    ReferenceEditorModel s = newReferenceEditorModel(3, 2000.0f, p);
+    s.values = {1, 2, 3};
+    s.hrf = EditorHRF::Shift;
+    ASSERT_TRUE(applyReferenceHRF(s, why));
+    EXPECT_EQ(s.values, std::vector<float>({-1, 1, 2}));
+
+    ReferenceEditorModel ms = newReferenceEditorModel(10, 1000.0f, protocol({cond("A", {0}, {500})}, 2));
+    setReferenceConditionIntervals(ms, 0, 1.0f);
+    setReferenceConditionIntervals(ms, 0, 0.25f);
+    ASSERT_EQ(ms.msEvents.size(), 1u);
+    EXPECT_EQ(ms.msEvents[0].weight, 250);
+    ReferenceEditorModel noTR = newReferenceEditorModel(10, 0.0f, protocol({cond("A", {0}, {500})}, 2));
+    EXPECT_FALSE(applyReferenceHRF(noTR, why));
+
+    // Files: the run's length only.
+    QTemporaryDir dir;
+    EXPECT_EQ(rtcSaveName(dir.filePath("ref")), dir.filePath("ref.rtc"));
+    EXPECT_EQ(rtcSaveName("a.RTC"), "a.RTC");
+    ASSERT_TRUE(saveReferenceRTC(m, dir.filePath("ref.rtc"), why)) << why.toStdString();
+    ReferenceEditorModel back = newReferenceEditorModel(30, 2000.0f, p);
+    ASSERT_TRUE(loadReferenceRTC(back, dir.filePath("ref.rtc"), why)) << why.toStdString();
+    for (int t = 0; t < 30; ++t)
+        EXPECT_NEAR(back.values[size_t(t)], m.values[size_t(t)], 1e-5);
+    ReferenceEditorModel shorter = newReferenceEditorModel(20, 2000.0f, p);
+    EXPECT_FALSE(loadReferenceRTC(shorter, dir.filePath("ref.rtc"), why));
+    EXPECT_EQ(shorter.values, std::vector<float>(20, -1.0f));
+}

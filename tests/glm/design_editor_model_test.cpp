@@ -5,6 +5,7 @@
 
 #include "foundation/recording_feedback.h"
 #include "glm/design_editor_model.h"
+#include "glm/design_editor_options.h"
 #include "glm/design_files.h"
 #include "tests/support/python_reference.h"
 
@@ -508,4 +509,49 @@ TEST(ReferenceEditorModel, DrawingConvolutionAndFiles)
     ReferenceEditorModel shorter = newReferenceEditorModel(20, 2000.0f, p);
     EXPECT_FALSE(loadReferenceRTC(shorter, dir.filePath("ref.rtc"), why));
     EXPECT_EQ(shorter.values, std::vector<float>(20, -1.0f));
+}
+
+TEST(DesignEditorOptions, ShownValuesAndResultCodes)
+{
+    RecordingFeedback rec;
+    const ProtocolState abc = protocol({cond("A", {1}, {3}), cond("B", {4}, {6}), cond("C", {7}, {9})});
+    DesignEditorModel m = newDesignEditorModel(20, 2000.0f, abc);
+    EditorGLMOptions glm;
+    DesignOptionsValues v = designOptionsFromEditor(m, glm, 2, true, false);
+    EXPECT_EQ(v.twoGammaFields[0], 5.0f);
+    EXPECT_EQ(v.twoGammaFields[1], 15.0f);
+    EXPECT_EQ(v.deconvLags, 10);
+    EXPECT_EQ(designOptionsFromEditor(newDesignEditorModel(20, 0.0f, abc), glm, 2, true, false).deconvLags, 1);
+
+    // Cancel takes the confound index and the value range only.
+    v.twoGammaFields[0] = 4.0f;
+    v.firstConfoundSpin = 1;
+    v.lockYRange = true;
+    v.yRangeMax = 3.0f;
+    v.glm.serialCorrelation = true;
+    applyDesignOptions(m, glm, 0, v);
+    EXPECT_EQ(m.firstConfoundPredictor, 0);
+    EXPECT_TRUE(m.lockYRange);
+    EXPECT_EQ(m.twoGamma[0], 6.0f);
+    EXPECT_FALSE(glm.serialCorrelation);
+
+    struct Case { int code; int oneFactor; int deconv; int predictors; const char* last; } cases[] = {
+        {1, 0, 0, 1, "P 1"},  {1, 2, 0, 2, "C"},       {1, 0, 1, 6, "C_D1"},
+        {6, 0, 0, 5, "DCT 5"}, {7, 2, 0, 7, "Cosine 2"}, {5, 0, 0, 1, "P 1"},   // scaling all-zero: refused
+    };
+    for (const Case& c : cases) {
+        DesignEditorModel e = newDesignEditorModel(20, 2000.0f, abc);
+        DesignOptionsValues w = designOptionsFromEditor(e, glm, 2, true, false);
+        w.oneFactorRequest = c.oneFactor;
+        w.deconvRequest = c.deconv;
+        w.deconvLags = 2;
+        rec.clear();
+        applyDesignOptions(e, glm, c.code, w);
+        EXPECT_EQ(e.nrOfPredictors, c.predictors) << c.code;
+        EXPECT_EQ(e.names.last(), c.last) << c.code;
+        EXPECT_EQ(rec.messages.size(), c.code == 5 ? 1u : 0u) << c.code;
+    }
+    applyDesignOptions(m, glm, 1, v);
+    EXPECT_EQ(m.twoGamma[0], 5.0f);   // entering 4 stores 5
+    EXPECT_TRUE(glm.serialCorrelation);
 }

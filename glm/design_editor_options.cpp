@@ -4,14 +4,28 @@
 
 #include <algorithm>
 
+std::array<float, 6> twoGammaFields(const std::array<float, 7>& g)
+{
+    return {g[0] - 1.0f, g[1] - 1.0f, g[5], g[4], g[2], g[3]};
+}
+
+void setTwoGammaFromFields(std::array<float, 7>& g, const std::array<float, 6>& f)
+{
+    g[0] = f[0] + 1.0f;
+    g[1] = f[1] + 1.0f;
+    g[5] = f[2];
+    g[4] = f[3];
+    g[2] = f[4];
+    g[3] = f[5];
+}
+
 DesignOptionsValues designOptionsFromEditor(const DesignEditorModel& m, const EditorGLMOptions& glm, int dataMode,
                                             bool excludeFirst, bool excludeLast)
 {
     DesignOptionsValues v;
     v.dataMode = dataMode;
     v.hrf = m.hrf;
-    v.twoGammaFields = {m.twoGamma[0] - 1.0f, m.twoGamma[1] - 1.0f, m.twoGamma[5],
-                        m.twoGamma[4], m.twoGamma[2], m.twoGamma[3]};
+    v.twoGammaFields = twoGammaFields(m.twoGamma);
     v.hemoDelay = m.hemoDelay;
     v.hemoDelta = m.hemoDelta;
     v.hemoTau = m.hemoTau;
@@ -38,13 +52,7 @@ void applyDesignOptions(DesignEditorModel& m, EditorGLMOptions& glm, int code, c
         return;
     glm = v.glm;
     m.hrf = v.hrf;
-    const std::array<float, 6>& f = v.twoGammaFields;
-    m.twoGamma[0] = f[0] + 1.0f;
-    m.twoGamma[1] = f[1] + 1.0f;
-    m.twoGamma[5] = f[2];
-    m.twoGamma[4] = f[3];
-    m.twoGamma[2] = f[4];
-    m.twoGamma[3] = f[5];
+    setTwoGammaFromFields(m.twoGamma, v.twoGammaFields);
     m.hemoDelay = v.hemoDelay;
     m.hemoDelta = v.hemoDelta;
     m.hemoTau = v.hemoTau;

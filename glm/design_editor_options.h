@@ -78,6 +78,10 @@ DesignOptionsValues designOptionsFromEditor(const DesignEditorModel& m, const Ed
 // that are refused report through the feedback sink.
 void applyDesignOptions(DesignEditorModel& m, EditorGLMOptions& glm, int code, const DesignOptionsValues& v);
 
+// The six two-gamma fields as shown (peaks less 1) and back.
+std::array<float, 6> twoGammaFields(const std::array<float, 7>& twoGamma);
+void setTwoGammaFromFields(std::array<float, 7>& twoGamma, const std::array<float, 6>& fields);
+
 // Exclusion mode of the stored defaults: 2 first, else 3 last, else 1.
 inline int exclusionMode(bool excludeFirst, bool excludeLast)
 {

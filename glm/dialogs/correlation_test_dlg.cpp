@@ -3,6 +3,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "glm/design_editor_options.h"
 #include "glm/dialogs/editor_plot.h"
 #include "plots/render_area.h"
 #include "ui_correlation_test_dlg.h"
@@ -22,9 +23,6 @@ QColor rgb(const std::array<int, 3>& c)
 {
     return QColor(c[0], c[1], c[2]);
 }
-
-const QString kNoTRClick =
-    QStringLiteral("ERROR: The repetition time (TR) of the data is not known - this operation needs it.");
 
 }  // namespace
 
@@ -155,8 +153,7 @@ void CorrelationTestDlg::callOptionsDlg()
         return;
     ReferenceOptionsValues v;
     v.hrf = model.hrf;
-    v.twoGammaFields = {model.twoGamma[0] - 1.0f, model.twoGamma[1] - 1.0f, model.twoGamma[5],
-                        model.twoGamma[4], model.twoGamma[2], model.twoGamma[3]};
+    v.twoGammaFields = twoGammaFields(model.twoGamma);
     v.hemoDelay = model.hemoDelay;
     v.hemoDelta = model.hemoDelta;
     v.hemoTau = model.hemoTau;
@@ -170,13 +167,7 @@ void CorrelationTestDlg::callOptionsDlg()
     if (!optionsHook()(this, v))
         return;
     model.hrf = v.hrf;
-    const std::array<float, 6>& f = v.twoGammaFields;
-    model.twoGamma[0] = f[0] + 1.0f;
-    model.twoGamma[1] = f[1] + 1.0f;
-    model.twoGamma[5] = f[2];
-    model.twoGamma[4] = f[3];
-    model.twoGamma[2] = f[4];
-    model.twoGamma[3] = f[5];
+    setTwoGammaFromFields(model.twoGamma, v.twoGammaFields);
     model.hemoDelay = v.hemoDelay;
     model.hemoDelta = v.hemoDelta;
     model.hemoTau = v.hemoTau;
@@ -281,13 +272,10 @@ void CorrelationTestDlg::mouseMoveEvent(QMouseEvent* event)
     if (model.nrOfTimePoints == 0 || ui->m_ConditionList->isHidden() || event->buttons() != Qt::NoButton ||
         !ui->m_UseProtocol->isChecked())
         return;
-    const QPoint pos = renderArea->mapFromGlobal(event->globalPosition().toPoint());
-    const int k = conditionUnderTimePoint(model.conditions, timePointUnderX(plotLayout(), pos.x()),
-                                          model.timeResolution, model.repetitionTime);
-    if (k >= 0) {
-        ui->m_ConditionList->setCurrentRow(k);
-        ui->m_ConditionList->setFocus();
-    }
+    QPoint pos;
+    if (canvasPoint(renderArea, event, pos))
+        selectConditionUnderX(ui->m_ConditionList, model.conditions, plotLayout(), pos.x(), model.timeResolution,
+                              model.repetitionTime);
 }
 
 void CorrelationTestDlg::mousePressEvent(QMouseEvent* event)
@@ -296,13 +284,9 @@ void CorrelationTestDlg::mousePressEvent(QMouseEvent* event)
     const bool left = event->button() == Qt::LeftButton, right = event->button() == Qt::RightButton;
     if (model.nrOfTimePoints == 0 || !(left || right))
         return;
-    const QPoint pos = renderArea->mapFromGlobal(event->globalPosition().toPoint());
-    if (pos.x() < 0 || pos.y() < 0 || pos.x() > renderArea->width() || pos.y() > renderArea->height())
+    QPoint pos;
+    if (!canvasPoint(renderArea, event, pos) || refuseWithoutTR(this, model.milliseconds(), model.repetitionTime))
         return;
-    if (model.milliseconds() && !(model.repetitionTime > 0.0f)) {
-        showWarningMessageBox(kNoTRClick, this);
-        return;
-    }
     const EditorPlotLayout l = plotLayout();
     if (ui->m_UseProtocol->isChecked()) {
         const int k = conditionUnderTimePoint(model.conditions, timePointUnderX(l, pos.x()), model.timeResolution,

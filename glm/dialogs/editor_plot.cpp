@@ -1,6 +1,10 @@
 #include "glm/dialogs/editor_plot.h"
 
+#include "foundation/feedback.h"
+
 #include <QApplication>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -149,4 +153,29 @@ void drawEditorPlot(QImage& image, const EditorPlotInput& in)
             broken = false;
         }
     }
+}
+
+bool canvasPoint(const QWidget* canvas, const QMouseEvent* event, QPoint& pos)
+{
+    pos = canvas->mapFromGlobal(event->globalPosition().toPoint());
+    return pos.x() >= 0 && pos.y() >= 0 && pos.x() <= canvas->width() && pos.y() <= canvas->height();
+}
+
+void selectConditionUnderX(QListWidget* list, const std::vector<ProtocolCondition>& conditions,
+                           const EditorPlotLayout& layout, int x, int timeResolution, float tr)
+{
+    const int k = conditionUnderTimePoint(conditions, timePointUnderX(layout, x), timeResolution, tr);
+    if (k >= 0) {
+        list->setCurrentRow(k);
+        list->setFocus();
+    }
+}
+
+bool refuseWithoutTR(QWidget* parent, bool milliseconds, float tr)
+{
+    if (!milliseconds || tr > 0.0f)
+        return false;
+    showWarningMessageBox(
+        QStringLiteral("ERROR: The repetition time (TR) of the data is not known - this operation needs it."), parent);
+    return true;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QListWidget;
+class QMouseEvent;
 class QWidget;
 
 struct EditorPlotCurve {
@@ -44,3 +45,10 @@ void fillConditionList(QListWidget* list, const std::vector<ProtocolCondition>& 
 // The value of a condition fill: asked for while Control is held; the passed
 // value when the question is cancelled or left empty.
 float askConditionValue(QWidget* parent, float value, Qt::KeyboardModifiers modifiers);
+// Canvas position of a mouse event; false outside the canvas.
+bool canvasPoint(const QWidget* canvas, const QMouseEvent* event, QPoint& pos);
+// Makes the condition under canvas x the list's current row (mouse moves).
+void selectConditionUnderX(QListWidget* list, const std::vector<ProtocolCondition>& conditions,
+                           const EditorPlotLayout& layout, int x, int timeResolution, float tr);
+// A millisecond protocol without a TR: says so and returns true.
+bool refuseWithoutTR(QWidget* parent, bool milliseconds, float tr);

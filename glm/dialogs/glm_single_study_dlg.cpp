@@ -422,15 +422,10 @@ void GLMSingleStudyDlg::mouseMoveEvent(QMouseEvent* event)
     if (model.nrOfTimePoints == 0 || ui->m_ConditionList->isHidden() || event->buttons() != Qt::NoButton ||
         !ui->m_UseProtocol->isChecked())
         return;
-    const QPoint pos = renderArea->mapFromGlobal(event->globalPosition().toPoint());
-    if (!renderArea->rect().contains(pos))
-        return;
-    const int k = conditionUnderTimePoint(model.conditions, timePointUnderX(plotLayout(), pos.x()),
-                                          model.timeResolution, model.repetitionTime);
-    if (k >= 0) {
-        ui->m_ConditionList->setCurrentRow(k);
-        ui->m_ConditionList->setFocus();
-    }
+    QPoint pos;
+    if (canvasPoint(renderArea, event, pos))
+        selectConditionUnderX(ui->m_ConditionList, model.conditions, plotLayout(), pos.x(), model.timeResolution,
+                              model.repetitionTime);
 }
 
 void GLMSingleStudyDlg::mousePressEvent(QMouseEvent* event)
@@ -439,15 +434,9 @@ void GLMSingleStudyDlg::mousePressEvent(QMouseEvent* event)
     const bool left = event->button() == Qt::LeftButton, right = event->button() == Qt::RightButton;
     if (model.nrOfTimePoints == 0 || !(left || right))
         return;
-    const QPoint pos = renderArea->mapFromGlobal(event->globalPosition().toPoint());
-    if (pos.x() < 0 || pos.y() < 0 || pos.x() > renderArea->width() || pos.y() > renderArea->height())
+    QPoint pos;
+    if (!canvasPoint(renderArea, event, pos) || refuseWithoutTR(this, model.milliseconds(), model.repetitionTime))
         return;
-    if (model.milliseconds() && !(model.repetitionTime > 0.0f)) {
-        showWarningMessageBox(QStringLiteral("ERROR: The repetition time (TR) of the data is not known - this "
-                                             "operation needs it."),
-                              this);
-        return;
-    }
     const EditorPlotLayout l = plotLayout();
     const int c = currentPredictor();
     const bool shift = event->modifiers() & Qt::ShiftModifier;

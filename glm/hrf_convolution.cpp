@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
-bool hrfKernel(HRFModel model, int stepMs, bool milliseconds, const std::array<float, 7>& twoGamma,
+bool hrfKernel(HRFModel model, float stepMs, bool milliseconds, const std::array<float, 7>& twoGamma,
                float hemoDelta, float hemoTau, std::vector<float>& kernel, QString& why)
 {
-    if (stepMs <= 0) {
+    if (!(stepMs > 0.0f)) {
         why = QStringLiteral("ERROR: The repetition time (TR) is 0 - the predictor can not be convolved with a "
                              "haemodynamic response.");
         return false;
     }
-    const float s = float(stepMs);
+    const float s = stepMs;
     std::vector<float> k;
     if (model == HRFModel::TwoGamma) {
         const float window = twoGamma[6];

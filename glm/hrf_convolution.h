@@ -14,10 +14,10 @@
 
 enum class HRFModel { TwoGamma, Boynton };
 
-// Kernel at a step of stepMs (the rounded TR for volumes, 1 for
-// milliseconds), scaled to sum 1. False with the reason when it cannot be made
+// Kernel at a step of stepMs (the TR for volumes, 1 for milliseconds),
+// scaled to sum 1. False with the reason when it cannot be made
 // (a step of 0 or less, a response that sums to 0).
-[[nodiscard]] bool hrfKernel(HRFModel model, int stepMs, bool milliseconds, const std::array<float, 7>& twoGamma,
+[[nodiscard]] bool hrfKernel(HRFModel model, float stepMs, bool milliseconds, const std::array<float, 7>& twoGamma,
                              float hemoDelta, float hemoTau, std::vector<float>& kernel, QString& why);
 
 // out[k] = sum over t <= k of values[t] x kernel[k - t].

@@ -1,0 +1,84 @@
+#pragma once
+// The reference time course editor of a correlation: one value per time
+// point (-1: none) drawn over the protocol, convolved, loaded and saved as
+// an RTC file.
+//
+//   CorrelationTestDlg dlg(parent);
+//   dlg.initVars(doc);
+//   if (dlg.exec() == QDialog::Accepted) use(dlg.model.values);
+
+#include "glm/design_editor_model.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class CerebrixZnDoc;
+class QListWidgetItem;
+class RenderArea;
+namespace Ui {
+class CorrelationTestDlg;
+}
+
+// What the reference editor's options dialog shows and returns.
+struct ReferenceOptionsValues {
+    EditorHRF hrf = EditorHRF::TwoGamma;
+    std::array<float, 6> twoGammaFields{5.0f, 15.0f, 0.0f, 6.0f, 1.0f, 1.0f};   // as in the design options
+    int hemoDelay = 1;
+    float hemoDelta = 2.5f, hemoTau = 1.25f;
+    float repetitionTime = 0.0f;   // shown only
+    int intensityThreshold = 100;
+    QString maskFile;
+    bool maskUsed = false;
+    bool meshData = false;         // the mask group is disabled
+};
+// Runs the options dialog; true after OK.
+using ReferenceOptionsHook = std::function<bool(QWidget* parent, ReferenceOptionsValues& values)>;
+
+class CorrelationTestDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CorrelationTestDlg(QWidget* parent = nullptr);
+    ~CorrelationTestDlg() override;
+
+    void initVars(CerebrixZnDoc* doc);
+    void initRun(int nrOfTimePoints, float repetitionTime, const ProtocolState& protocol);
+    static void setOptionsHook(ReferenceOptionsHook hook);
+
+    ReferenceEditorModel model;
+    int dataMode = 0;
+    CerebrixZnDoc* editorDoc = nullptr;
+    int editorIntensityThreshold = 100;
+    RenderArea* renderArea = nullptr;
+    ProtocolState displayProtocol;
+    bool redrawPending = true;
+
+    EditorPlotLayout plotLayout() const;
+    bool crossCorrelation() const;
+    int nrOfLags() const;
+
+public slots:
+    void slotApplyHRF();
+    void slotClearTimeCourse();
+    void slotLoadRTC();
+    void slotSaveRTC();
+    void callOptionsDlg();
+    void clickedProtocol();
+    void slotConditionFromList(QListWidgetItem* item);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void requestRedraw();
+    void drawPlot();
+    void fillCondition(int c, float value, Qt::KeyboardModifiers modifiers);
+
+    std::unique_ptr<Ui::CorrelationTestDlg> ui;
+    bool listConnected = false;
+};

@@ -1,0 +1,86 @@
+#pragma once
+// The single-study design editor: predictors drawn over the protocol, edited
+// with the mouse and the buttons, built from the protocol, convolved, loaded
+// and saved as design files. The opener hands the design over after OK.
+//
+//   GLMSingleStudyDlg dlg(parent);
+//   dlg.initVars(doc, 1);
+//   if (dlg.exec() == QDialog::Accepted) dlg.copyDesignMatrixToDoc();
+
+#include "glm/design_editor_options.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class CerebrixZnDoc;
+class QListWidgetItem;
+class RenderArea;
+namespace Ui {
+class GLMSingleStudyDlg;
+}
+
+class GLMSingleStudyDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit GLMSingleStudyDlg(QWidget* parent = nullptr);
+    ~GLMSingleStudyDlg() override;
+
+    // Document case (dataMode 1 FMR, 2 VMR with a VTC).
+    void initVars(CerebrixZnDoc* doc, int dataMode);
+    // Any run: its length, TR, protocol and data file name (mesh runs too).
+    void initRun(int nrOfTimePoints, float repetitionTime, const ProtocolState& protocol, const QString& dataFileName);
+    // The design, with a constant, into the document's design.
+    void copyDesignMatrixToDoc();
+
+    // The options dialog; without one the Options button is disabled.
+    static void setOptionsHook(DesignOptionsHook hook);
+
+    DesignEditorModel model;
+    EditorGLMOptions glmOptions;
+    int dataMode = 0;
+    CerebrixZnDoc* editorDoc = nullptr;
+    QString dataFileName;
+    bool defaultExcludeFirst = true;    // stored preferences
+    bool defaultExcludeLast = false;
+    RenderArea* renderArea = nullptr;
+    ProtocolState displayProtocol;      // colours and pens of the plot
+    bool redrawPending = true;
+
+    EditorPlotLayout plotLayout() const;
+
+public slots:
+    void updatePlot();
+    void slotPredictorNameChanged();
+    void slotAddPredictor();
+    void slotDeletePredictor();
+    void slotDeleteAllPredictors();
+    void slotClearPredictorTimeCourse();
+    void slotShowAllPredictors();
+    void slotAutoDefinePredictors();
+    void slotApplyHRF();
+    void slotOptions();
+    void slotLoadDM();
+    void slotAddDM();
+    void slotSaveDM();
+    void clickedProtocol();
+    void slotConditionFromList(QListWidgetItem* item);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    int currentPredictor() const;
+    void syncSpin();
+    void drawPlot();
+    // Fills predictor p from condition c, asking for the value while Control is held.
+    void fillCondition(int c, float value, int p, Qt::KeyboardModifiers modifiers);
+    void loadDesign(bool append);
+
+    std::unique_ptr<Ui::GLMSingleStudyDlg> ui;
+    bool listConnected = false;
+};

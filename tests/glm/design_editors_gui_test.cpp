@@ -1,0 +1,254 @@
+// The design and reference editors offscreen, driven by object name: the
+// buttons, the condition list, clicks placed by the layout functions, the
+// options hook, design files in a temporary folder and OK.
+
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/recording_feedback.h"
+#include "glm/design_files.h"
+#include "glm/dialogs/correlation_test_dlg.h"
+#include "glm/dialogs/glm_single_study_dlg.h"
+#include "plots/render_area.h"
+#include "tests/support/when_modal_shows.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ProtocolCondition cond(const char* name, std::vector<int> from, std::vector<int> to, int red)
+{
+    ProtocolCondition c;
+    c.name = name;
+    c.nrOfIntervals = int(from.size());
+    c.from = std::move(from);
+    c.to = std::move(to);
+    c.red = red;
+    return c;
+}
+
+void makeFMR(CerebrixZnDoc& doc, int volumes, float tr)
+{
+    doc.TypeExtension = QStringLiteral(".fmr");
+    doc.FileName = QStringLiteral("/data/run1.fmr");
+    doc.NrOfVolumes = volumes;
+    doc.TR = tr;
+    doc.resolutionOfTime = 1;
+    doc.conditions = {cond("Rest", {1, 21}, {10, 30}, 90), cond("Faces", {11, 31}, {20, 40}, 200)};
+    doc.nrOfConditions = 2;
+}
+
+template <class T = QAbstractButton>
+T* child(QWidget& w, const char* name)
+{
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+// Canvas x of the middle of time point t (0-based).
+int xOf(const EditorPlotLayout& l, int t)
+{
+    return l.x0 + int(t * l.xs + 0.5f);
+}
+
+}  // namespace
+
+TEST(DesignEditorsGui, SingleStudyEditorButtonsClicksOptionsFilesAndOK)
+{
+    RecordingFeedback rec;
+    QTemporaryDir dir;
+    std::vector<int> hookCodes = {0, 6, 1};
+    int hookCalls = 0;
+    GLMSingleStudyDlg::setOptionsHook([&](QWidget*, DesignOptionsValues& v) {
+        EXPECT_EQ(v.twoGammaFields[0], 5.0f);
+        v.firstConfoundSpin = 1;
+        v.dctCount = 2;
+        return hookCodes[size_t(hookCalls++)];
+    });
+    CerebrixZnDoc doc;
+    makeFMR(doc, 40, 2000.0f);
+    GLMSingleStudyDlg dlg;
+    dlg.initVars(&doc, 1);
+    dlg.resize(757, 330);
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.windowTitle(), " Single Study General Linear Model - [run1.fmr]");
+    EXPECT_EQ(doc.designFileName, "<untitled>");
+    EXPECT_TRUE(child<QListWidget>(dlg, "m_ConditionList")->isVisible());
+    EXPECT_EQ(child<QListWidget>(dlg, "m_ConditionList")->count(), 2);
+    EXPECT_EQ(child(dlg, "ProtocolBtn")->text(), "Hide conds");
+    EXPECT_TRUE(child(dlg, "OptionsBtn")->isEnabled());
+
+    child(dlg, "AddPredBtn")->click();
+    EXPECT_EQ(child<QLabel>(dlg, "NrOfPredictorsLbl")->text(), "/ 2");
+    child(dlg, "DelPredBtn")->click();
+    EXPECT_EQ(dlg.model.nrOfPredictors, 1);
+
+    // A right click on a Faces block fills and names the predictor; without
+    // the protocol a left click with Shift sets one segment to -1.
+    const EditorPlotLayout l = dlg.plotLayout();
+    QTest::mouseClick(dlg.renderArea, Qt::RightButton, {}, QPoint(xOf(l, 14), l.T + 5));
+    EXPECT_EQ(dlg.model.names[0], "Faces");
+    EXPECT_EQ(child<QLineEdit>(dlg, "m_PredictorName")->text(), "Faces");
+    EXPECT_EQ(dlg.model.value(0, 12), 1.0f);
+    EXPECT_EQ(dlg.model.value(0, 30), 1.0f);
+    child(dlg, "m_UseProtocol")->click();
+    child<QSpinBox>(dlg, "m_SegmentSize")->setValue(10);
+    child<QSpinBox>(dlg, "m_SegmentOffset")->setValue(0);
+    QTest::mouseClick(dlg.renderArea, Qt::LeftButton, Qt::ShiftModifier, QPoint(xOf(l, 2), l.T + 5));
+    EXPECT_EQ(dlg.model.value(0, 0), -1.0f);
+    EXPECT_EQ(dlg.model.value(0, 9), -1.0f);
+    EXPECT_EQ(dlg.model.value(0, 10), 1.0f);   // the next segment keeps its value
+
+    child(dlg, "AutoDefinePredsBtn")->click();   // the stored default leaves out the first condition
+    EXPECT_EQ(dlg.model.names, QStringList({"Faces"}));
+    EXPECT_NE(dlg.model.value(0, 16), 0.0f);   // convolved
+
+    child(dlg, "OptionsBtn")->click();   // Cancel: the confound index only
+    EXPECT_EQ(dlg.model.firstConfoundPredictor, 0);
+    EXPECT_EQ(dlg.model.nrOfPredictors, 1);
+    child(dlg, "OptionsBtn")->click();   // 6: a DCT set
+    EXPECT_EQ(dlg.model.names, QStringList({"Faces", "DCT 1", "DCT 2"}));
+    EXPECT_EQ(child<QLabel>(dlg, "NrOfPredictorsLbl")->text(), "/ 3");
+
+    // Save, then load: the constant stays out.
+    rec.fileAnswers.push_back(dir.filePath("design"));
+    child(dlg, "SaveDMBtn")->click();
+    SdmRecord sdm;
+    QString why;
+    ASSERT_TRUE(readSdmFile(dir.filePath("design.sdm"), sdm, why)) << why.toStdString();
+    EXPECT_EQ(sdm.nrOfPredictors, 4);
+    EXPECT_EQ(sdm.names.last(), "Constant");
+    rec.fileAnswers.push_back(dir.filePath("design.sdm"));
+    child(dlg, "AddDMBtn")->click();
+    EXPECT_EQ(dlg.model.nrOfPredictors, 6);
+    EXPECT_EQ(child<QSpinBox>(dlg, "m_CurrentPredictor")->value(), 6);
+    rec.fileAnswers.push_back(dir.filePath("design.sdm"));
+    child(dlg, "LoadDMBtn")->click();
+    EXPECT_EQ(dlg.model.nrOfPredictors, 3);
+
+    child(dlg, "DeleteAllPredsBtn")->click();
+    EXPECT_EQ(dlg.model.names, QStringList({"P 1"}));
+    child(dlg, "ProtocolBtn")->click();
+    EXPECT_FALSE(child<QListWidget>(dlg, "m_ConditionList")->isVisible());
+    EXPECT_EQ(child(dlg, "ProtocolBtn")->text(), "Show conds");
+
+    // A full redraw of many predictors at 1,000 time points stays fast.
+    CerebrixZnDoc big;
+    makeFMR(big, 1000, 2000.0f);
+    GLMSingleStudyDlg large;
+    large.initVars(&big, 1);
+    for (int p = 1; p < 20; ++p)
+        child(large, "AddPredBtn")->click();
+    for (float& v : large.model.values)
+        v = float(&v - large.model.values.data()) / 20000.0f;
+    child(large, "m_ShowAllPredictors")->click();
+    large.resize(1200, 500);
+    large.show();
+    QApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    large.redrawPending = true;
+    large.repaint();
+    EXPECT_LT(timer.elapsed(), 100);   // the redraw itself is checked in bench/
+    EXPECT_FALSE(large.redrawPending);
+
+    // OK closes with Accepted; the hand-over gives the document the design.
+    dlg.hide();   // exec shows it again, modal
+    const ModalCheck dialog = whenModalShows([](QWidget* w) {
+        w->findChild<QPushButton*>("GoBtn")->click();
+    });
+    EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.ran());
+    dlg.copyDesignMatrixToDoc();
+    EXPECT_EQ(doc.designNrOfPredictors, 2);
+    EXPECT_EQ(doc.designPredictorNames.last(), "Constant");
+    GLMSingleStudyDlg::setOptionsHook({});
+}
+
+TEST(DesignEditorsGui, OptionsDisabledWithoutHook)
+{
+    GLMSingleStudyDlg::setOptionsHook({});
+    CorrelationTestDlg::setOptionsHook({});
+    GLMSingleStudyDlg dlg;
+    CorrelationTestDlg ref;
+    EXPECT_FALSE(child(dlg, "OptionsBtn")->isEnabled());
+    EXPECT_FALSE(child(ref, "OptionsBtn")->isEnabled());
+}
+
+TEST(DesignEditorsGui, ReferenceEditorClicksFilesOptionsAndOK)
+{
+    RecordingFeedback rec;
+    QTemporaryDir dir;
+    CorrelationTestDlg::setOptionsHook([](QWidget*, ReferenceOptionsValues& v) {
+        EXPECT_EQ(v.twoGammaFields[1], 15.0f);
+        v.hrf = EditorHRF::Shift;
+        v.hemoDelay = 2;
+        return true;
+    });
+    CerebrixZnDoc doc;
+    makeFMR(doc, 40, 2000.0f);
+    CorrelationTestDlg dlg;
+    dlg.initVars(&doc);
+    dlg.resize(669, 300);
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.windowTitle(), " Linear Correlation");
+    EXPECT_EQ(dlg.model.values, std::vector<float>(40, -1.0f));
+    EXPECT_EQ(child<QSpinBox>(dlg, "m_NrOfLags")->value(), 1);
+
+    const EditorPlotLayout l = dlg.plotLayout();
+    QTest::mouseClick(dlg.renderArea, Qt::RightButton, {}, QPoint(xOf(l, 14), l.T + 5));
+    QTest::mouseClick(dlg.renderArea, Qt::RightButton, Qt::ShiftModifier, QPoint(xOf(l, 14), l.T + 5));
+    EXPECT_NEAR(dlg.model.values[10], 1.1f, 1e-6);
+    QTest::mouseClick(dlg.renderArea, Qt::LeftButton, {}, QPoint(xOf(l, 4), l.T + 5));
+    EXPECT_EQ(dlg.model.values[0], 0.0f);
+
+    child(dlg, "OptionsBtn")->click();
+    child(dlg, "HRFBtn")->click();   // the shift model by 2
+    EXPECT_EQ(dlg.model.values[0], -1.0f);
+    EXPECT_EQ(dlg.model.values[2], 0.0f);
+    EXPECT_NEAR(dlg.model.values[12], 1.1f, 1e-6);
+
+    rec.fileAnswers.push_back(dir.filePath("ref"));
+    child(dlg, "SaveRTCBtn")->click();
+    EXPECT_EQ(doc.rtcFileName, dir.filePath("ref.rtc"));
+    child(dlg, "ClearBtn")->click();
+    EXPECT_EQ(dlg.model.values, std::vector<float>(40, -1.0f));
+    rec.fileAnswers.push_back(dir.filePath("ref.rtc"));
+    child(dlg, "LoadRTCBtn")->click();
+    EXPECT_NEAR(dlg.model.values[12], 1.1f, 1e-6);
+
+    // An RTC of another run length is refused; the reference stays.
+    CerebrixZnDoc other;
+    makeFMR(other, 30, 2000.0f);
+    CorrelationTestDlg shorter;
+    shorter.initVars(&other);
+    rec.clear();
+    rec.fileAnswers.push_back(dir.filePath("ref.rtc"));
+    child(shorter, "LoadRTCBtn")->click();
+    EXPECT_EQ(shorter.model.nrOfTimePoints, 30);
+    EXPECT_EQ(rec.messages.size(), 1u);
+
+    child(dlg, "m_CrossCorrelation")->click();
+    child<QSpinBox>(dlg, "m_NrOfLags")->setValue(4);
+    dlg.hide();   // exec shows it again, modal
+    const ModalCheck dialog = whenModalShows([](QWidget* w) {
+        w->findChild<QPushButton*>("GoBtn")->click();
+    });
+    EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.ran());
+    EXPECT_TRUE(dlg.crossCorrelation());
+    EXPECT_EQ(dlg.nrOfLags(), 4);
+    CorrelationTestDlg::setOptionsHook({});
+}

@@ -2,6 +2,7 @@
 // state after each operation, DMR slice maps, and MD and colours against dipy.
 
 #include "diffusion/diffusion_maps.h"
+#include "maps/map_resampling.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
 #include "tests/support/python_reference.h"
@@ -105,7 +106,19 @@ TEST(DiffusionMaps, DocumentStoresAfterEachOperation)
     EXPECT_EQ(vmr.colorIntegrationMode, 2);
     EXPECT_EQ(vmr.useMaxSignificanceForBlending, 1);
     EXPECT_EQ(vmr.cmpShownMaps, (std::vector<int>{0, 1, 2}));
-    EXPECT_NEAR(vmr.CMPs[1].cmpData[0], TensorVolume::getFA(0.0017f, 0.0003f, 0.0002f), 1e-6);
+    // The three maps are then smoothed (FWHM 2 voxels, options off): the map of
+    // the raw values, smoothed alike, is what the document holds.
+    std::vector<float> expectedY(12, 0.0f);
+    const TensorVolume& tv = *vmr.tensorVolume;
+    for (int z = 0, i = 0; z < tv.dimZ; ++z)
+        for (int y = 0; y < tv.dimY; ++y)
+            for (int x = 0; x < tv.dimX; ++x, ++i)
+                expectedY[size_t(i)] = directionColorValues(tv.record(x, y, z), 1, true)[1];
+    EXPECT_NEAR(expectedY[0], TensorVolume::getFA(0.0017f, 0.0003f, 0.0002f), 1e-6);
+    ASSERT_EQ(smoothMapGaussian(expectedY, tv.dimX, tv.dimY, tv.dimZ, MapSmoothing{}), MapSmoothResult::Smoothed);
+    ASSERT_EQ(vmr.CMPs[1].cmpData.size(), expectedY.size());
+    for (size_t i = 0; i < expectedY.size(); ++i)
+        EXPECT_NEAR(vmr.CMPs[1].cmpData[i], expectedY[i], 1e-6) << i;
 
     // A DMR gets slice maps and no direction maps.
     CerebrixZnDoc dmr;

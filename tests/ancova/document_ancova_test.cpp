@@ -156,7 +156,7 @@ TEST_F(DocumentAncova, AReadThatIsRefusedKeepsTheBlockAndTheStudyList)
     const ANCOVAState before = doc;
     QFile f(dir.filePath("short.ava"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray("\2\0\2\0\0\0\1\0\0\0\3\0", 14));   // header and half a count
+    f.write(QByteArray("\2\0\2\0\0\0\1\0\0\0\3\0\0", 14));   // header and half a count
     f.close();
     for (const QString& path : {dir.filePath("short.ava"), dir.filePath("missing.ava")}) {
         feedback.clear();

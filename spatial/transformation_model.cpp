@@ -2,10 +2,7 @@
 
 #include "foundation/feedback.h"
 
-namespace {
-
-// One rotation about a single volume axis (X, Y or Z).
-void rotateAbout(C3dMatrix& m, QChar axis, float angle)
+void rotateAboutAxis(C3dMatrix& m, QChar axis, float angle)
 {
     if (axis == QLatin1Char('X'))
         m.Rotate(angle, 0.0f, 0.0f);
@@ -14,6 +11,8 @@ void rotateAbout(C3dMatrix& m, QChar axis, float angle)
     else
         m.Rotate(0.0f, 0.0f, angle);
 }
+
+namespace {
 
 float angleAbout(const TrfTransformation& t, QChar axis)
 {
@@ -141,12 +140,12 @@ C3dMatrix resamplingMatrixFromParameters(const TrfTransformation& t, bool invers
     if (!inverse) {
         m.Translate(-t.translationX, -t.translationY, -t.translationZ);
         for (int i = 0; i < 3; ++i)
-            rotateAbout(m, order[i], negatedAngle(angleAbout(t, order[i])));
+            rotateAboutAxis(m, order[i], negatedAngle(angleAbout(t, order[i])));
         m.Scale(t.scaleX / 256.0f, t.scaleY / 256.0f, t.scaleZ / 256.0f);
     } else {
         m.Scale(256.0f / t.scaleX, 256.0f / t.scaleY, 256.0f / t.scaleZ);
         for (int i = 2; i >= 0; --i)
-            rotateAbout(m, order[i], angleAbout(t, order[i]));
+            rotateAboutAxis(m, order[i], angleAbout(t, order[i]));
         m.Translate(t.translationX, t.translationY, t.translationZ);
     }
     return m;

@@ -36,6 +36,8 @@ void resetTransformation(TrfTransformation& t);
 [[nodiscard]] QString rotationOrderSystemToVolume(const QString& order);
 // The order the resamplers use: a valid permutation as given, anything else "ZYX".
 [[nodiscard]] QString effectiveRotationOrder(const QString& order);
+// m becomes m x (the rotation by `angle` degrees about volume axis 'X', 'Y' or 'Z').
+void rotateAboutAxis(C3dMatrix& m, QChar axis, float angle);
 
 // The resamplers' target-to-source matrix from the parameters (about the
 // volume centres): T(-t) R1(-a1) R2(-a2) R3(-a3) S(s/256), or its exact

@@ -11,16 +11,6 @@
 
 namespace {
 
-void rotateAbout(C3dMatrix& m, QChar axis, float angle)
-{
-    if (axis == QLatin1Char('X'))
-        m.Rotate(angle, 0, 0);
-    else if (axis == QLatin1Char('Y'))
-        m.Rotate(0, angle, 0);
-    else
-        m.Rotate(0, 0, angle);
-}
-
 float angleAbout(QChar axis, float rx, float ry, float rz)
 {
     return axis == QLatin1Char('X') ? rx : axis == QLatin1Char('Y') ? ry : rz;
@@ -40,10 +30,10 @@ C3dMatrix meshRotationMatrix(const QString& order, float rx, float ry, float rz,
     C3dMatrix m;
     if (!backward) {
         for (int i = 2; i >= 0; --i)
-            rotateAbout(m, o[i], angleAbout(o[i], rx, ry, rz));
+            rotateAboutAxis(m, o[i], angleAbout(o[i], rx, ry, rz));
     } else {
         for (int i = 0; i < 3; ++i)
-            rotateAbout(m, o[i], -angleAbout(o[i], rx, ry, rz));
+            rotateAboutAxis(m, o[i], -angleAbout(o[i], rx, ry, rz));
     }
     return m;
 }

@@ -159,6 +159,17 @@ void SurfaceScene::updateCurrentMesh()
     m_events->redraw();
 }
 
+void SurfaceScene::countInNewMesh(bool added)
+{
+    if (added) {
+        setCurrentMesh(meshCount);
+        ++meshCount;
+    } else {
+        meshCount = 1;
+        setCurrentMesh(0);
+    }
+}
+
 SurfaceMesh* SurfaceScene::takeFreeSlot()
 {
     if (meshCount >= kMeshCapacity) {
@@ -170,15 +181,6 @@ SurfaceMesh* SurfaceScene::takeFreeSlot()
     releaseSlot(slot);
     slot.dropLink(0);
     return &slot;
-}
-
-void SurfaceScene::commitSlot(SurfaceMesh* slot)
-{
-    const int index = int(slot - meshes.data());
-    if (index != meshCount)
-        return;
-    setCurrentMesh(meshCount);
-    ++meshCount;
 }
 
 bool SurfaceScene::readFresh(const QString& fileName, SurfaceMesh& fresh, QString& why)
@@ -210,13 +212,7 @@ void SurfaceScene::install(SurfaceMesh&& fresh, int index, bool addAsNewMesh, co
             droppedTextures.push_back(t);
     slot = std::move(fresh);
     if (slot.holdsMesh()) {
-        if (addAsNewMesh) {
-            setCurrentMesh(meshCount);
-            ++meshCount;
-        } else {
-            meshCount = 1;
-            setCurrentMesh(0);
-        }
+        countInNewMesh(addAsNewMesh);
         sceneCenterX = slot.centerX;
         sceneCenterY = slot.centerY;
         sceneCenterZ = slot.centerZ;
@@ -314,13 +310,7 @@ SurfaceMesh* SurfaceScene::placeBuiltMesh(SurfaceMesh&& built, bool addToScene, 
     slot->useDisplayList = false;
     slot->displayListValid = false;
     slot->fileName = QStringLiteral("untitled.srf");
-    if (addToScene) {
-        setCurrentMesh(meshCount);
-        ++meshCount;
-    } else {
-        meshCount = 1;
-        setCurrentMesh(0);
-    }
+    countInNewMesh(addToScene);
     currentFileName = slot->fileName;
     m_events->titleChanged(currentFileName);
     m_events->workspaceListChanged();

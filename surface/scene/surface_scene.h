@@ -115,8 +115,6 @@ public:
     // The next free slot, emptied for a new mesh, or null (with a message)
     // when all 16 are in use.
     SurfaceMesh* takeFreeSlot();
-    // Counts a filled slot in and makes it current.
-    void commitSlot(SurfaceMesh* slot);
 
     // Puts a mesh built elsewhere into the scene: alone (the scene emptied
     // first) or beside the others as the new current mesh. Null (with a
@@ -181,6 +179,8 @@ private:
     bool readFresh(const QString& fileName, SurfaceMesh& fresh, QString& why);
     void install(SurfaceMesh&& fresh, int index, bool addAsNewMesh, const QString& fileName);
     void releaseSlot(SurfaceMesh& slot);
+    // The mesh just put in slot meshCount (added) or slot 0 (alone) becomes current.
+    void countInNewMesh(bool added);
     void dropDisplayList(SurfaceMesh& slot);
     void takeViewpointBeside(const QString& fileName);
     void reportLoaded(const SurfaceMesh& mesh, const QString& fileName);

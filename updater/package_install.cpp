@@ -1,0 +1,160 @@
+#include "updater/package_install.h"
+
+#include "updater/zip_archive.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <memory>
+
+bool verifyListSignature(const QByteArray& data, const QByteArray& signature, const QByteArray& publicKey)
+{
+    if (publicKey.size() != 32 || signature.size() != 64)
+        return false;
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                    reinterpret_cast<const unsigned char*>(publicKey.constData()), 32),
+        &EVP_PKEY_free);
+    if (!key)
+        return false;
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+        return false;
+    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+                            size_t(signature.size()), reinterpret_cast<const unsigned char*>(data.constData()),
+                            size_t(data.size())) == 1;
+}
+
+bool verifyFileChecksum(const QString& path, qint64 size, const QString& sha256, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Cannot read \"%1\".").arg(path);
+        return false;
+    }
+    if (file.size() != size) {
+        error = QStringLiteral("\"%1\" has %2 bytes instead of %3.").arg(path).arg(file.size()).arg(size);
+        return false;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file) || QString::fromLatin1(hash.result().toHex()) != sha256.toLower()) {
+        error = QStringLiteral("The checksum of \"%1\" does not match the update list.").arg(path);
+        return false;
+    }
+    return true;
+}
+
+QString makeBackupFolder(const QString& installFolder, const UpdateVersion& version, int build, const QDateTime& time)
+{
+    const QString base = QStringLiteral("Backup_CXZN_v%1_b%2_%3")
+                             .arg(versionText(version))
+                             .arg(build)
+                             .arg(time.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QDir dir(installFolder);
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = n == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(n);
+        // mkdir fails on an existing folder, so a backup is never reused.
+        if (!dir.exists(name) && dir.mkdir(name))
+            return dir.filePath(name);
+    }
+    return QString();
+}
+
+namespace {
+
+struct Swap
+{
+    QString target;
+    QString backup; // empty when the target did not exist
+};
+
+void rollBack(const QList<Swap>& done)
+{
+    for (auto it = done.crbegin(); it != done.crend(); ++it) {
+        if (it->backup.isEmpty()) {
+            QFile::remove(it->target);
+            continue;
+        }
+        const QString temporary = it->target + QStringLiteral(".cxzn-restore");
+        QFile::remove(temporary);
+        if (QFile::copy(it->backup, temporary))
+            std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(it->target).constData());
+    }
+}
+
+} // namespace
+
+InstallResult installPackage(const QString& packagePath, const QString& targetFolder, const QString& backupFolder)
+{
+    InstallResult result;
+    if (!QDir().mkpath(targetFolder)) {
+        result.error = QStringLiteral("Cannot create the folder \"%1\".").arg(targetFolder);
+        return result;
+    }
+    QTemporaryDir staging(QDir(targetFolder).filePath(QStringLiteral(".cxzn-staging-XXXXXX")));
+    if (!staging.isValid()) {
+        result.error = QStringLiteral("Cannot create a staging folder in \"%1\".").arg(targetFolder);
+        return result;
+    }
+    zip archive(packagePath, 10240);
+    if (archive.open(zipModeDecompress) != 0) {
+        result.error = QStringLiteral("The package \"%1\" cannot be opened.").arg(packagePath);
+        return result;
+    }
+    QStringList names;
+    const int listed = archive.listFiles(names);
+    const int extracted = archive.extractAll(staging.path());
+    archive.close();
+    if (extracted < 0 || extracted != listed) {
+        result.error = archive.lastError().isEmpty()
+                           ? QStringLiteral("The package \"%1\" could not be unpacked completely.").arg(packagePath)
+                           : archive.lastError();
+        return result;
+    }
+
+    QList<Swap> done;
+    const auto fail = [&](const QString& why) {
+        rollBack(done);
+        result.error = why;
+        result.installed = 0;
+        return result;
+    };
+    const QDir stageDir(staging.path());
+    const QDir targetDir(targetFolder);
+    const QDir backupDir(backupFolder);
+    for (const QString& name : names) {
+        if (name.endsWith(QLatin1Char('/')))
+            continue;
+        const QString staged = stageDir.filePath(name);
+        const QString target = targetDir.filePath(name);
+        Swap swap{target, QString()};
+        const QFileInfo existing(target);
+        if (existing.exists() || existing.isSymLink()) {
+            if (!existing.isFile())
+                return fail(QStringLiteral("\"%1\" is in the way of the update.").arg(target));
+            const QString backup = backupDir.filePath(name);
+            if (backupFolder.isEmpty() || QFileInfo::exists(backup) ||
+                !QDir().mkpath(QFileInfo(backup).absolutePath()) || !QFile::copy(target, backup))
+                return fail(QStringLiteral("\"%1\" could not be backed up.").arg(target));
+            swap.backup = backup;
+            result.backedUp.append(name);
+        }
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) ||
+            std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0) {
+            if (!swap.backup.isEmpty())
+                done.append(swap); // restore it too in case of a half-done rename
+            return fail(QStringLiteral("\"%1\" could not be replaced.").arg(target));
+        }
+        done.append(swap);
+        ++result.installed;
+    }
+    result.ok = true;
+    return result;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "updater/update_versions.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// True when signature is a valid Ed25519 signature of data under the 32-byte
+// raw public key.
+bool verifyListSignature(const QByteArray& data, const QByteArray& signature, const QByteArray& publicKey);
+
+// True when the file has exactly the given size and SHA-256 (lower-case hex).
+bool verifyFileChecksum(const QString& path, qint64 size, const QString& sha256, QString& error);
+
+// A fresh folder "Backup_CXZN_v<version>_b<build>_<time>" in the install
+// folder; a suffix keeps it unique. Empty when it cannot be made.
+QString makeBackupFolder(const QString& installFolder, const UpdateVersion& version, int build, const QDateTime& time);
+
+struct InstallResult
+{
+    bool ok = false;
+    QString error;
+    int installed = 0;      // files now in place
+    QStringList backedUp;   // relative names saved in the backup folder
+};
+
+// Unpacks a verified package into a staging folder inside targetFolder,
+// checks the count, backs every file to be replaced up into backupFolder
+// (never overwriting a backup) and renames the staged files over their
+// targets. On any failure every replaced file is restored and new files are
+// removed. The package itself is left alone.
+InstallResult installPackage(const QString& packagePath, const QString& targetFolder, const QString& backupFolder);

@@ -4,7 +4,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -67,26 +66,60 @@ QString makeBackupFolder(const QString& installFolder, const UpdateVersion& vers
     return QString();
 }
 
-namespace {
-
-struct Swap
+void undoInstall(const InstallResult& result)
 {
-    QString target;
-    QString backup; // empty when the target did not exist
-};
-
-void rollBack(const QList<Swap>& done)
-{
-    for (auto it = done.crbegin(); it != done.crend(); ++it) {
-        if (it->backup.isEmpty()) {
-            QFile::remove(it->target);
+    for (auto it = result.swaps.crbegin(); it != result.swaps.crend(); ++it) {
+        if (it->second.isEmpty()) {
+            QFile::remove(it->first);
             continue;
         }
-        const QString temporary = it->target + QStringLiteral(".cxzn-restore");
+        const QString temporary = it->first + QStringLiteral(".cxzn-restore");
         QFile::remove(temporary);
-        if (QFile::copy(it->backup, temporary))
-            std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(it->target).constData());
+        if (QFile::copy(it->second, temporary))
+            std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(it->first).constData());
     }
+}
+
+namespace {
+
+// Moves each staged file (absolute, relative target name) over its target
+// with a backup; undoes everything on the first failure.
+void placeFiles(const QList<QPair<QString, QString>>& staged, const QString& targetFolder, const QString& backupFolder,
+                InstallResult& result)
+{
+    const QDir targetDir(targetFolder);
+    const QDir backupDir(backupFolder);
+    const auto fail = [&](const QString& why) {
+        undoInstall(result);
+        result.swaps.clear();
+        result.backedUp.clear();
+        result.error = why;
+        result.installed = 0;
+    };
+    for (const auto& [source, name] : staged) {
+        const QString target = targetDir.filePath(name);
+        QPair<QString, QString> swap{target, QString()};
+        const QFileInfo existing(target);
+        if (existing.exists() || existing.isSymLink()) {
+            if (!existing.isFile())
+                return fail(QStringLiteral("\"%1\" is in the way of the update.").arg(target));
+            const QString backup = backupDir.filePath(name);
+            if (backupFolder.isEmpty() || QFileInfo::exists(backup) ||
+                !QDir().mkpath(QFileInfo(backup).absolutePath()) || !QFile::copy(target, backup))
+                return fail(QStringLiteral("\"%1\" could not be backed up.").arg(target));
+            swap.second = backup;
+            result.backedUp.append(name);
+        }
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) ||
+            std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
+            if (!swap.second.isEmpty())
+                result.swaps.append(swap);
+            return fail(QStringLiteral("\"%1\" could not be replaced.").arg(target));
+        }
+        result.swaps.append(swap);
+        ++result.installed;
+    }
+    result.ok = true;
 }
 
 } // namespace
@@ -119,42 +152,30 @@ InstallResult installPackage(const QString& packagePath, const QString& targetFo
         return result;
     }
 
-    QList<Swap> done;
-    const auto fail = [&](const QString& why) {
-        rollBack(done);
-        result.error = why;
-        result.installed = 0;
-        return result;
-    };
+    QList<QPair<QString, QString>> staged;
     const QDir stageDir(staging.path());
-    const QDir targetDir(targetFolder);
-    const QDir backupDir(backupFolder);
-    for (const QString& name : names) {
-        if (name.endsWith(QLatin1Char('/')))
-            continue;
-        const QString staged = stageDir.filePath(name);
-        const QString target = targetDir.filePath(name);
-        Swap swap{target, QString()};
-        const QFileInfo existing(target);
-        if (existing.exists() || existing.isSymLink()) {
-            if (!existing.isFile())
-                return fail(QStringLiteral("\"%1\" is in the way of the update.").arg(target));
-            const QString backup = backupDir.filePath(name);
-            if (backupFolder.isEmpty() || QFileInfo::exists(backup) ||
-                !QDir().mkpath(QFileInfo(backup).absolutePath()) || !QFile::copy(target, backup))
-                return fail(QStringLiteral("\"%1\" could not be backed up.").arg(target));
-            swap.backup = backup;
-            result.backedUp.append(name);
-        }
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) ||
-            std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0) {
-            if (!swap.backup.isEmpty())
-                done.append(swap); // restore it too in case of a half-done rename
-            return fail(QStringLiteral("\"%1\" could not be replaced.").arg(target));
-        }
-        done.append(swap);
-        ++result.installed;
+    for (const QString& name : names)
+        if (!name.endsWith(QLatin1Char('/')))
+            staged.append({stageDir.filePath(name), name});
+    placeFiles(staged, targetFolder, backupFolder, result);
+    return result;
+}
+
+InstallResult installSingleFile(const QString& sourcePath, const QString& targetFolder, const QString& name,
+                                const QString& backupFolder)
+{
+    InstallResult result;
+    if (!QDir().mkpath(targetFolder)) {
+        result.error = QStringLiteral("Cannot create the folder \"%1\".").arg(targetFolder);
+        return result;
     }
-    result.ok = true;
+    // Copied next to the target first, so the final rename stays on one file system.
+    QTemporaryDir staging(QDir(targetFolder).filePath(QStringLiteral(".cxzn-staging-XXXXXX")));
+    const QString staged = QDir(staging.path()).filePath(name);
+    if (!staging.isValid() || !QFile::copy(sourcePath, staged)) {
+        result.error = QStringLiteral("Cannot stage \"%1\" in \"%2\".").arg(name, targetFolder);
+        return result;
+    }
+    placeFiles({{staged, name}}, targetFolder, backupFolder, result);
     return result;
 }

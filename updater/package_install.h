@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 // True when signature is a valid Ed25519 signature of data under the 32-byte
@@ -24,7 +26,12 @@ struct InstallResult
     QString error;
     int installed = 0;      // files now in place
     QStringList backedUp;   // relative names saved in the backup folder
+    // (target, backup) of every file put in place; an empty backup marks a new file.
+    QList<QPair<QString, QString>> swaps;
 };
+
+// Puts back every file an install replaced and removes the files it added.
+void undoInstall(const InstallResult& result);
 
 // Unpacks a verified package into a staging folder inside targetFolder,
 // checks the count, backs every file to be replaced up into backupFolder
@@ -32,3 +39,7 @@ struct InstallResult
 // targets. On any failure every replaced file is restored and new files are
 // removed. The package itself is left alone.
 InstallResult installPackage(const QString& packagePath, const QString& targetFolder, const QString& backupFolder);
+
+// The same for a single verified file that is placed as targetFolder/name.
+InstallResult installSingleFile(const QString& sourcePath, const QString& targetFolder, const QString& name,
+                                const QString& backupFolder);

@@ -8,7 +8,7 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
-Q_LOGGING_CATEGORY(cxznZip, "cxzn.updater.zip")
+Q_LOGGING_CATEGORY(cxznZip, "cxzn.updater.zip", QtWarningMsg)
 
 namespace {
 

@@ -122,16 +122,8 @@ void AutoUpdateDlg::slotCheckForProgramUpdates()
         return;
     }
     BoxPrompt boxes(this);
-    ProgramUpdateContext context;
-    context.installFolder = m_command.installFolder;
-    context.installed = m_command.installed;
-    context.installedBuild = m_command.installedBuild;
-    context.pluginsFolder = m_command.pluginsFolder;
-    context.scriptsFolder = m_command.scriptsFolder;
-    context.publicKey = publicKey;
-    context.desktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     m_log->append(QStringLiteral("Checking for program updates..."));
-    const ProgramUpdateOutcome out = runProgramUpdate(context, *transport, prompt ? *prompt : boxes);
+    const ProgramUpdateOutcome out = runProgramUpdate(context(), *transport, prompt ? *prompt : boxes);
     if (!out.statusText.isEmpty())
         m_info->setHtml(out.statusText);
     if (out.programUpdated) {
@@ -147,7 +139,34 @@ void AutoUpdateDlg::slotCheckForProgramUpdates()
 
 void AutoUpdateDlg::slotCheckForHelpUpdates()
 {
-    m_info->setHtml(QStringLiteral("<br>Updates of the user's guide are not available in this version."));
+    std::unique_ptr<UpdateTransport> transport = transportFactory();
+    if (!transport) {
+        m_info->setHtml(QStringLiteral("<br>No update server is set: name one as \"UpdateServer\" in the settings."));
+        return;
+    }
+    BoxPrompt boxes(this);
+    m_log->append(QStringLiteral("Checking for user's guide updates..."));
+    const GuideUpdateOutcome out = runGuideUpdate(context(), *transport, prompt ? *prompt : boxes);
+    if (!out.statusText.isEmpty())
+        m_info->setHtml(out.statusText);
+    if (out.updated) {
+        m_log->append(QStringLiteral("Done!"));
+        m_log->append(QStringLiteral(" "));
+    }
+    m_progress->setValue(100);
+}
+
+ProgramUpdateContext AutoUpdateDlg::context() const
+{
+    ProgramUpdateContext ctx;
+    ctx.installFolder = m_command.installFolder;
+    ctx.installed = m_command.installed;
+    ctx.installedBuild = m_command.installedBuild;
+    ctx.pluginsFolder = m_command.pluginsFolder;
+    ctx.scriptsFolder = m_command.scriptsFolder;
+    ctx.publicKey = publicKey;
+    ctx.desktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return ctx;
 }
 
 void AutoUpdateDlg::slotHelpDlg()

@@ -41,6 +41,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    ProgramUpdateContext context() const;
     UpdaterCommand m_command;
     bool m_programUpdated = false;
     bool m_restarted = false;

@@ -9,9 +9,20 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 const QString kServerFolder = QStringLiteral("/cxzn/autoupdate/");
+
+struct PlannedFile
+{
+    QString file;
+    QString targetFolder;
+    QString name;
+    QString backupPlace;
+    bool extract;
+};
 
 QByteArray readFile(const QString& path)
 {
@@ -36,6 +47,65 @@ QString backupPlace(const QString& target, const ProgramUpdateContext& c)
     return QStringLiteral("ScriptsFolder/") + below(c.scriptsFolder);
 }
 
+bool fetchVerifiedFiles(const QList<UpdateFileRecord>& selected,
+                        const std::function<QString(const UpdateFileRecord&)>& targetFolder,
+                        const std::function<QString(const QString&)>& backupPlaceOf, UpdateTransport& transport,
+                        const QDir& downloads, QList<PlannedFile>& plan, QString& error)
+{
+    for (qsizetype i = 0; i < selected.size(); ++i) {
+        const UpdateFileRecord& record = selected[i];
+        const QString name = localFileName(record.download);
+        const QString target = targetFolder(record);
+        if (name.isEmpty() || target.isEmpty()) {
+            error = QStringLiteral("The update list names a file or folder outside Cerebrix ZN's folders "
+                                   "(\"%1\"); nothing was installed.")
+                        .arg(record.download);
+            return false;
+        }
+        const QString file = downloads.filePath(QStringLiteral("%1_%2").arg(i).arg(name));
+        if (!transport.fetch(kServerFolder + record.download, file, error) ||
+            !verifyFileChecksum(file, record.size, record.sha256, error)) {
+            error += QStringLiteral("\nNothing was installed.");
+            return false;
+        }
+        plan.append({file, target, name, backupPlaceOf(target), record.action == QLatin1String("DownloadExtract")});
+    }
+    return true;
+}
+
+bool installAll(const QList<PlannedFile>& plan, const QString& backupRoot, QString& error)
+{
+    QList<InstallResult> done;
+    for (const PlannedFile& p : plan) {
+        const QString backup = QDir(backupRoot).filePath(p.backupPlace);
+        const InstallResult r = p.extract ? installPackage(p.file, p.targetFolder, backup)
+                                          : installSingleFile(p.file, p.targetFolder, p.name, backup);
+        if (!r.ok) {
+            for (auto it = done.crbegin(); it != done.crend(); ++it)
+                undoInstall(*it);
+            error = r.error;
+            return false;
+        }
+        done.append(r);
+    }
+    return true;
+}
+
+bool fetchSignedList(UpdateTransport& transport, const QString& serverPath, const QDir& downloads,
+                     const QByteArray& publicKey, QByteArray& data, QString& error)
+{
+    const QString file = downloads.filePath(serverPath.section(QLatin1Char('/'), -1));
+    if (!transport.fetch(serverPath, file, error) ||
+        !transport.fetch(serverPath + QStringLiteral(".sig"), file + QStringLiteral(".sig"), error))
+        return false;
+    data = readFile(file);
+    if (!verifyListSignature(data, readFile(file + QStringLiteral(".sig")), publicKey)) {
+        error = QStringLiteral("The update list is not signed with the update key; nothing was installed.");
+        return false;
+    }
+    return true;
+}
+
 bool openableNotes(const QString& name)
 {
     const QString suffix = QFileInfo(name).suffix().toLower();
@@ -55,15 +125,9 @@ ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& c, UpdateTrans
     }
     const QDir dl(downloads.path());
     QString error;
-    const QString listFile = dl.filePath(QStringLiteral("updatecxznmasterfile.xml"));
-    if (!transport.fetch(kProgramListPath, listFile, error) ||
-        !transport.fetch(kProgramListPath + QStringLiteral(".sig"), listFile + QStringLiteral(".sig"), error)) {
+    QByteArray listData;
+    if (!fetchSignedList(transport, kProgramListPath, dl, c.publicKey, listData, error)) {
         prompt.warn(error);
-        return out;
-    }
-    const QByteArray listData = readFile(listFile);
-    if (!verifyListSignature(listData, readFile(listFile + QStringLiteral(".sig")), c.publicKey)) {
-        prompt.warn(QStringLiteral("The program update list is not signed with the update key; nothing was installed."));
         return out;
     }
     ProgramUpdateList list;
@@ -129,33 +193,14 @@ ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& c, UpdateTrans
     if (selected.isEmpty())
         return out;
 
-    // Everything is fetched and checked before anything is installed.
-    struct Planned
-    {
-        QString file;
-        QString targetFolder;
-        QString name;
-        bool extract;
+    QList<PlannedFile> plan;
+    const auto target = [&](const UpdateFileRecord& record) {
+        return resolveTargetFolder(record.installFolder, c.installFolder, c.pluginsFolder, c.scriptsFolder);
     };
-    QList<Planned> plan;
-    for (qsizetype i = 0; i < selected.size(); ++i) {
-        const UpdateFileRecord& record = selected[i];
-        const QString name = localFileName(record.download);
-        const QString target = resolveTargetFolder(record.installFolder, c.installFolder, c.pluginsFolder,
-                                                   c.scriptsFolder);
-        if (name.isEmpty() || target.isEmpty()) {
-            prompt.warn(QStringLiteral("The update list names a file or folder outside Cerebrix ZN's folders "
-                                       "(\"%1\"); nothing was installed.")
-                            .arg(record.download));
-            return out;
-        }
-        const QString file = dl.filePath(QStringLiteral("%1_%2").arg(i).arg(name));
-        if (!transport.fetch(kServerFolder + record.download, file, error) ||
-            !verifyFileChecksum(file, record.size, record.sha256, error)) {
-            prompt.warn(error + QStringLiteral("\nNothing was installed."));
-            return out;
-        }
-        plan.append({file, target, name, record.action == QLatin1String("DownloadExtract")});
+    const auto place = [&](const QString& folder) { return backupPlace(folder, c); };
+    if (!fetchVerifiedFiles(selected, target, place, transport, dl, plan, error)) {
+        prompt.warn(error);
+        return out;
     }
 
     out.backupFolder = makeBackupFolder(c.installFolder, c.installed, c.installedBuild, c.now);
@@ -163,23 +208,15 @@ ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& c, UpdateTrans
         prompt.warn(QStringLiteral("Cannot create a backup folder in \"%1\"; nothing was installed.").arg(c.installFolder));
         return out;
     }
-    QList<InstallResult> done;
-    for (const Planned& p : plan) {
-        const QString backup = QDir(out.backupFolder).filePath(backupPlace(p.targetFolder, c));
-        InstallResult r = p.extract ? installPackage(p.file, p.targetFolder, backup)
-                                    : installSingleFile(p.file, p.targetFolder, p.name, backup);
-        if (!r.ok) {
-            for (auto it = done.crbegin(); it != done.crend(); ++it)
-                undoInstall(*it);
-            downloads.setAutoRemove(false);
-            out.keptPackages = downloads.path();
-            out.statusText = QStringLiteral("<br>The update could not be installed: %1<br>The previous files have "
-                                            "been restored; the downloaded packages are kept in \"%2\".")
-                                 .arg(r.error, out.keptPackages);
-            prompt.warn(r.error);
-            return out;
-        }
-        done.append(r);
+    QString installError;
+    if (!installAll(plan, out.backupFolder, installError)) {
+        downloads.setAutoRemove(false);
+        out.keptPackages = downloads.path();
+        out.statusText = QStringLiteral("<br>The update could not be installed: %1<br>The previous files have "
+                                        "been restored; the downloaded packages are kept in \"%2\".")
+                             .arg(installError, out.keptPackages);
+        prompt.warn(installError);
+        return out;
     }
 
     const QString notes = list.releaseNotesFile;
@@ -193,5 +230,67 @@ ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& c, UpdateTrans
                                     "replaced files has been saved in the folder \"%1\".")
                          .arg(out.backupFolder);
     out.programUpdated = true;
+    return out;
+}
+
+GuideUpdateOutcome runGuideUpdate(const ProgramUpdateContext& c, UpdateTransport& transport, UpdatePrompt& prompt)
+{
+    GuideUpdateOutcome out;
+    QTemporaryDir downloads(QDir(c.installFolder).filePath(QStringLiteral(".cxzn-download-XXXXXX")));
+    QTemporaryDir undoFolder(QDir(c.installFolder).filePath(QStringLiteral(".cxzn-undo-XXXXXX")));
+    if (!downloads.isValid() || !undoFolder.isValid()) {
+        prompt.warn(QStringLiteral("Cannot create a download folder in \"%1\".").arg(c.installFolder));
+        return out;
+    }
+    const QDir dl(downloads.path());
+    QString error;
+    QByteArray listData;
+    if (!fetchSignedList(transport, kGuideListPath, dl, c.publicKey, listData, error)) {
+        prompt.warn(error);
+        return out;
+    }
+    GuideUpdateList list;
+    switch (readGuideUpdateList(listData, list, error)) {
+    case ListReadResult::Ok:
+        break;
+    case ListReadResult::WrongRoot:
+        return out;
+    case ListReadResult::ParseError:
+    case ListReadResult::Unverifiable:
+        prompt.warn(error);
+        return out;
+    }
+    QString versionError;
+    const UpdateVersion installed = readInstalledGuideVersion(c.installFolder, versionError);
+    if (!versionError.isEmpty())
+        prompt.warn(versionError);
+    const bool none = versionEqual(installed, {});
+    if (!none && !versionGreater(versionFromString(list.usersGuideVersion), installed)) {
+        out.statusText = QStringLiteral("<br>You are using the current version of the User's Guide!<br>There is no update available.");
+        return out;
+    }
+    if (!prompt.askYesNo(QStringLiteral("An update of the User's Guide is available.   \n\nDo you wish to install this update?\n ")))
+        return out;
+    QList<UpdateFileRecord> selected;
+    for (const UpdateFileRecord& file : list.files)
+        if (versionGreater(versionFromString(file.lastUpdated), installed))
+            selected.append(file);
+    if (selected.isEmpty())
+        return out;
+    QList<PlannedFile> plan;
+    const auto target = [&](const UpdateFileRecord& record) -> QString {
+        if (record.installFolder.startsWith(QLatin1Char('/')) || record.installFolder.contains(QLatin1Char(':')))
+            return QString();
+        return resolveTargetFolder(QStringLiteral("UsersGuide/") + record.installFolder, c.installFolder, QString(),
+                                   QString());
+    };
+    const auto place = [&](const QString& folder) { return QDir(c.installFolder).relativeFilePath(folder); };
+    if (!fetchVerifiedFiles(selected, target, place, transport, dl, plan, error) ||
+        !installAll(plan, undoFolder.path(), error)) {
+        prompt.warn(error);
+        return out;
+    }
+    out.statusText = QStringLiteral("<br>Your User's Guide has been updated to the current version!");
+    out.updated = true;
     return out;
 }

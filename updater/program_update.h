@@ -45,3 +45,16 @@ inline const QString kProgramListPath = QStringLiteral("/cxzn/autoupdate/updatec
 // the previous files. Nothing downloaded is used before its checksum matches.
 ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& context, UpdateTransport& transport,
                                       UpdatePrompt& prompt);
+
+inline const QString kGuideListPath = QStringLiteral("/cxzn/autoupdate/updatehelpmasterfile.xml");
+
+struct GuideUpdateOutcome
+{
+    QString statusText;
+    bool updated = false;
+};
+
+// The same for the user's guide below "UsersGuide": a signed list, verified
+// packages, all restored when one fails; no backup is kept afterwards.
+GuideUpdateOutcome runGuideUpdate(const ProgramUpdateContext& context, UpdateTransport& transport,
+                                  UpdatePrompt& prompt);

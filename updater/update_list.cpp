@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDomDocument>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -65,19 +66,40 @@ UpdateFileRecord readFile(const QDomElement& file, bool& verifiable)
     return record;
 }
 
+// The "file" records of a "file-list"; false when one cannot be verified.
+bool readFileList(const QDomElement& fileList, QList<UpdateFileRecord>& files, QString& error)
+{
+    for (QDomElement f = fileList.firstChildElement(QStringLiteral("file")); !f.isNull();
+         f = f.nextSiblingElement(QStringLiteral("file"))) {
+        bool verifiable = false;
+        files.append(readFile(f, verifiable));
+        if (!verifiable) {
+            error = QStringLiteral("The update list gives no checksum and size for a file.");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool parseXml(const QByteArray& xml, QDomDocument& doc, QString& error)
+{
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (doc.setContent(xml, true, &message, &line, &column))
+        return true;
+    error = QStringLiteral("%1 in line: %2 column: %3").arg(message).arg(line).arg(column);
+    return false;
+}
+
 } // namespace
 
 ListReadResult readProgramUpdateList(const QByteArray& xml, ProgramUpdateList& list, QString& error)
 {
     list = ProgramUpdateList();
     QDomDocument doc(QStringLiteral("ProgramUpdateFiles"));
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!doc.setContent(xml, true, &message, &line, &column)) {
-        error = QStringLiteral("%1 in line: %2 column: %3").arg(message).arg(line).arg(column);
+    if (!parseXml(xml, doc, error))
         return ListReadResult::ParseError;
-    }
     const QDomElement root = doc.documentElement();
     if (root.tagName() != QLatin1String("cxzn-update"))
         return ListReadResult::WrongRoot;
@@ -90,15 +112,8 @@ ListReadResult readProgramUpdateList(const QByteArray& xml, ProgramUpdateList& l
             QString value;
             const bool has = elementValue(e, value);
             if (tag == QLatin1String("file-list")) {
-                for (QDomElement f = e.firstChildElement(QStringLiteral("file")); !f.isNull();
-                     f = f.nextSiblingElement(QStringLiteral("file"))) {
-                    bool verifiable = false;
-                    list.files.append(readFile(f, verifiable));
-                    if (!verifiable) {
-                        error = QStringLiteral("The update list gives no checksum and size for a file.");
-                        return ListReadResult::Unverifiable;
-                    }
-                }
+                if (!readFileList(e, list.files, error))
+                    return ListReadResult::Unverifiable;
                 continue;
             }
             if (!has)
@@ -216,4 +231,45 @@ QString localFileName(const QString& download)
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('\\')))
         return QString();
     return name;
+}
+
+ListReadResult readGuideUpdateList(const QByteArray& xml, GuideUpdateList& list, QString& error)
+{
+    list = GuideUpdateList();
+    QDomDocument doc(QStringLiteral("HelpUpdateFiles"));
+    if (!parseXml(xml, doc, error))
+        return ListReadResult::ParseError;
+    const QDomElement root = doc.documentElement();
+    if (root.tagName() != QLatin1String("cxzn-update-help"))
+        return ListReadResult::WrongRoot;
+    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.tagName() == QLatin1String("users-guide-version")) {
+            elementValue(e, list.usersGuideVersion);
+        } else if (e.tagName() == QLatin1String("WebHelp")) {
+            for (QDomElement fl = e.firstChildElement(QStringLiteral("file-list")); !fl.isNull();
+                 fl = fl.nextSiblingElement(QStringLiteral("file-list")))
+                if (!readFileList(fl, list.files, error))
+                    return ListReadResult::Unverifiable;
+        }
+    }
+    return ListReadResult::Ok;
+}
+
+UpdateVersion readInstalledGuideVersion(const QString& installFolder, QString& error)
+{
+    QFile file(QDir(installFolder).filePath(QStringLiteral("UsersGuide/Content/UsersGuideVersionInfo.xml")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QDomDocument doc(QStringLiteral("UsersGuideVersionInfo"));
+    if (!parseXml(file.readAll(), doc, error))
+        return {};
+    const QDomElement root = doc.documentElement();
+    if (root.tagName() != QLatin1String("version-info"))
+        return {};
+    // The root's first child node is passed over.
+    const QDomNode second = root.firstChild().nextSibling();
+    QString text;
+    if (second.isElement() && second.toElement().tagName() == QLatin1String("users-guide-version"))
+        elementValue(second.toElement(), text);
+    return versionFromString(text);
 }

@@ -63,3 +63,18 @@ QString resolveTargetFolder(const QString& installFolder, const QString& install
 
 // The local file name of a server path (its last part); empty when unsafe.
 QString localFileName(const QString& download);
+
+struct GuideUpdateList
+{
+    QString usersGuideVersion;
+    QList<UpdateFileRecord> files;
+};
+
+// Reads a user's guide update list ("cxzn-update-help" root, "WebHelp"
+// section); every file must carry "sha256" and "size".
+ListReadResult readGuideUpdateList(const QByteArray& xml, GuideUpdateList& list, QString& error);
+
+// The installed guide's version from "UsersGuide/Content/UsersGuideVersionInfo.xml":
+// the root's second child node when it is "users-guide-version"; 0.0.0
+// without a readable file (a parse error fills error).
+UpdateVersion readInstalledGuideVersion(const QString& installFolder, QString& error);

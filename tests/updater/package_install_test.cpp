@@ -1,4 +1,5 @@
 #include "tests/support/python_reference.h"
+#include "tests/updater/update_test_helpers.h"
 #include "updater/package_install.h"
 #include "updater/zip_archive.h"
 
@@ -7,25 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <openssl/evp.h>
-
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 // Writes a zip with python's zipfile: entries as (name, data); data "<dir>" makes a folder entry,
 // "<link>" a symbolic link entry.
@@ -200,25 +185,10 @@ TEST(UpdaterInstall, VerifiesBacksUpInstallsAndRestoresOnFailure)
 
 TEST(UpdaterInstall, ChecksListSignatures)
 {
-    EVP_PKEY* key = nullptr;
-    EVP_PKEY_CTX* kctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
-    ASSERT_EQ(EVP_PKEY_keygen_init(kctx), 1);
-    ASSERT_EQ(EVP_PKEY_keygen(kctx, &key), 1);
-    EVP_PKEY_CTX_free(kctx);
-    QByteArray publicKey(32, 0);
-    size_t length = 32;
-    ASSERT_EQ(EVP_PKEY_get_raw_public_key(key, reinterpret_cast<unsigned char*>(publicKey.data()), &length), 1);
+    const Signer signer;
+    const QByteArray publicKey = signer.publicKey();
     const QByteArray list("<cxzn-update/>");
-    QByteArray signature(64, 0);
-    size_t sigLength = 64;
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    ASSERT_EQ(EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key), 1);
-    ASSERT_EQ(EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(signature.data()), &sigLength,
-                             reinterpret_cast<const unsigned char*>(list.constData()), size_t(list.size())),
-              1);
-    EVP_MD_CTX_free(ctx);
-    EVP_PKEY_free(key);
-
+    const QByteArray signature = signer.sign(list);
     EXPECT_TRUE(verifyListSignature(list, signature, publicKey));
     QByteArray tampered = list;
     tampered[1] = 'd';

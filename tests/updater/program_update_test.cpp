@@ -1,65 +1,15 @@
+#include "tests/updater/update_test_helpers.h"
 #include "updater/program_update.h"
 #include "updater/update_transport.h"
-#include "updater/zip_archive.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <openssl/evp.h>
-
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-class Signer
-{
-public:
-    Signer()
-    {
-        EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
-        EVP_PKEY_keygen_init(ctx);
-        EVP_PKEY_keygen(ctx, &m_key);
-        EVP_PKEY_CTX_free(ctx);
-    }
-    ~Signer() { EVP_PKEY_free(m_key); }
-    QByteArray publicKey() const
-    {
-        QByteArray raw(32, 0);
-        size_t n = 32;
-        EVP_PKEY_get_raw_public_key(m_key, reinterpret_cast<unsigned char*>(raw.data()), &n);
-        return raw;
-    }
-    QByteArray sign(const QByteArray& data) const
-    {
-        QByteArray sig(64, 0);
-        size_t n = 64;
-        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-        EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, m_key);
-        EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(sig.data()), &n,
-                       reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
-        EVP_MD_CTX_free(ctx);
-        return sig;
-    }
-
-private:
-    EVP_PKEY* m_key = nullptr;
-};
 
 class Answers : public UpdatePrompt
 {
@@ -101,38 +51,15 @@ protected:
         context.now = QDateTime(QDate(2026, 12, 18), QTime(9, 0));
     }
 
-    // A package in the mirror from (name, contents) pairs; returns its list record.
     QByteArray package(const QString& download, const QList<QPair<QString, QByteArray>>& files, const char* folder,
-                       const char* last, QByteArray* hashOverride = nullptr)
+                       const char* last, const QByteArray* hashOverride = nullptr)
     {
-        const QString source = dir.filePath(QStringLiteral("src/") + download);
-        QDir().mkpath(source);
-        const QString zipPath = mirror + QStringLiteral("/cxzn/autoupdate/") + download;
-        QDir().mkpath(QFileInfo(zipPath).absolutePath());
-        zip writer(zipPath);
-        EXPECT_EQ(writer.open(zipModeCreate), 0);
-        for (const auto& [name, data] : files) {
-            writeFile(source + QLatin1Char('/') + name, data);
-            EXPECT_EQ(writer.addFile(source + QLatin1Char('/') + name, name), 0);
-        }
-        writer.close();
-        const QByteArray bytes = readAll(zipPath);
-        const QByteArray hash = hashOverride ? *hashOverride : QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-        return "<file><download>" + download.toUtf8() + "</download><install-folder>" + folder +
-               "</install-folder><last-updated>" + last + "</last-updated><sha256>" + hash + "</sha256><size>" +
-               QByteArray::number(bytes.size()) + "</size></file>";
+        return mirrorPackage(mirror, dir.filePath(QStringLiteral("src")), download, files, folder, last, hashOverride);
     }
 
     void publish(const QByteArray& files, bool goodSignature = true, const QByteArray& extra = {})
     {
-        const QByteArray list = "<cxzn-update><Linux><update-available>yes</update-available>"
-                                "<minimum-from-version>1.10.0</minimum-from-version>"
-                                "<update-to-version>1.10.4</update-to-version><update-to-build-nr>1300"
-                                "</update-to-build-nr><release-notes-file>notes.html</release-notes-file>" +
-                                extra + "<file-list>" + files + "</file-list></Linux></cxzn-update>";
-        const QString path = mirror + QStringLiteral("/cxzn/autoupdate/updatecxznmasterfile.xml");
-        writeFile(path, list);
-        writeFile(path + QStringLiteral(".sig"), goodSignature ? signer.sign(list) : signer.sign(list + " "));
+        publishProgramList(mirror, signer, files, goodSignature, extra);
     }
 
     void expectUntouched()
@@ -228,6 +155,52 @@ TEST_F(ProgramUpdateFlow, FullInstallerGoesToTheDesktopOnlyWhenVerified)
         EXPECT_FALSE(out.programUpdated);
         EXPECT_EQ(readAll(context.desktopFolder + QStringLiteral("/setup-1.11.run")), good ? setup : QByteArray("<missing>"));
         EXPECT_EQ(prompt.warnings.isEmpty(), good);
+    }
+}
+
+TEST_F(ProgramUpdateFlow, GuideUpdateFollowsTheInstalledGuideVersion)
+{
+    const auto guideList = [&](const char* available) {
+        const QByteArray files =
+            mirrorPackage(mirror, dir.filePath(QStringLiteral("src")), QStringLiteral("g1.zip"),
+                          {{QStringLiteral("page1.html"), "one"}}, "Content", "2.1.0") +
+            mirrorPackage(mirror, dir.filePath(QStringLiteral("src")), QStringLiteral("g2.zip"),
+                          {{QStringLiteral("page2.html"), "two"}}, "Content", "2.2.0");
+        const QByteArray list = "<cxzn-update-help><users-guide-version>" + QByteArray(available) +
+                                "</users-guide-version><WebHelp><file-list>" + files +
+                                "</file-list></WebHelp></cxzn-update-help>";
+        const QString path = mirror + QStringLiteral("/cxzn/autoupdate/updatehelpmasterfile.xml");
+        writeFile(path, list);
+        writeFile(path + QStringLiteral(".sig"), signer.sign(list));
+    };
+    const QString versionFile = install + QStringLiteral("/UsersGuide/Content/UsersGuideVersionInfo.xml");
+    const QString page1 = install + QStringLiteral("/UsersGuide/Content/page1.html");
+    const QString page2 = install + QStringLiteral("/UsersGuide/Content/page2.html");
+    struct Case { const char* versionXml; const char* available; int questions; bool one; bool two; };
+    const Case cases[] = {
+        {nullptr, "2.2.0", 1, true, true},  // no guide: everything
+        {"<version-info><note/><users-guide-version>2.1.0</users-guide-version></version-info>", "2.1.0", 0, false, false},
+        {"<version-info><note/><users-guide-version>2.1.0</users-guide-version></version-info>", "2.2.0", 1, false, true},
+        // Without a node before it the version is passed over: 0.0.0, so all packages.
+        {"<version-info><users-guide-version>2.1.0</users-guide-version></version-info>", "2.1.0", 1, true, true},
+    };
+    for (const Case& c : cases) {
+        QDir(install + QStringLiteral("/UsersGuide")).removeRecursively();
+        if (c.versionXml)
+            writeFile(versionFile, c.versionXml);
+        guideList(c.available);
+        FolderTransport transport(mirror);
+        Answers prompt;
+        const GuideUpdateOutcome out = runGuideUpdate(context, transport, prompt);
+        EXPECT_TRUE(prompt.warnings.isEmpty()) << prompt.warnings.join('\n').toStdString();
+        EXPECT_EQ(prompt.asked.size(), c.questions) << c.available;
+        EXPECT_EQ(QFileInfo::exists(page1), c.one) << c.available;
+        EXPECT_EQ(QFileInfo::exists(page2), c.two) << c.available;
+        EXPECT_EQ(out.updated, c.one || c.two);
+        if (c.questions == 0) {
+            EXPECT_TRUE(out.statusText.contains(QStringLiteral("current version of the User's Guide!")));
+        }
+        EXPECT_TRUE(QDir(install).entryList({QStringLiteral(".cxzn-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
     }
 }
 

@@ -1,3 +1,4 @@
+#include "tests/updater/update_test_helpers.h"
 #include "updater/update_transport.h"
 
 #include <QDir>
@@ -41,12 +42,6 @@ public:
     }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
 };
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 TEST(UpdaterTransport, HttpFetchWritesOnlyWholeTransfers)
 {

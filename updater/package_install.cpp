@@ -10,6 +10,8 @@
 
 #include <openssl/evp.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -43,7 +45,11 @@ bool verifyFileChecksum(const QString& path, qint64 size, const QString& sha256,
         return false;
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file) || QString::fromLatin1(hash.result().toHex()) != sha256.toLower()) {
+    QByteArray buffer(1 << 18, Qt::Uninitialized);
+    qint64 n = 0;
+    while ((n = file.read(buffer.data(), buffer.size())) > 0)
+        hash.addData(QByteArrayView(buffer.constData(), n));
+    if (n < 0 || QString::fromLatin1(hash.result().toHex()) != sha256.toLower()) {
         error = QStringLiteral("The checksum of \"%1\" does not match the update list.").arg(path);
         return false;
     }
@@ -82,6 +88,15 @@ void undoInstall(const InstallResult& result)
 
 namespace {
 
+// The old file stays in the backup: a second name for it where the file
+// system allows (the rename that follows leaves it untouched), else a copy.
+bool keepBackup(const QString& target, const QString& backup)
+{
+    if (::link(QFile::encodeName(target).constData(), QFile::encodeName(backup).constData()) == 0)
+        return true;
+    return QFile::copy(target, backup);
+}
+
 // Moves each staged file (absolute, relative target name) over its target
 // with a backup; undoes everything on the first failure.
 void placeFiles(const QList<QPair<QString, QString>>& staged, const QString& targetFolder, const QString& backupFolder,
@@ -105,7 +120,7 @@ void placeFiles(const QList<QPair<QString, QString>>& staged, const QString& tar
                 return fail(QStringLiteral("\"%1\" is in the way of the update.").arg(target));
             const QString backup = backupDir.filePath(name);
             if (backupFolder.isEmpty() || QFileInfo::exists(backup) ||
-                !QDir().mkpath(QFileInfo(backup).absolutePath()) || !QFile::copy(target, backup))
+                !QDir().mkpath(QFileInfo(backup).absolutePath()) || !keepBackup(target, backup))
                 return fail(QStringLiteral("\"%1\" could not be backed up.").arg(target));
             swap.second = backup;
             result.backedUp.append(name);

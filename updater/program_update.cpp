@@ -106,6 +106,31 @@ bool fetchSignedList(UpdateTransport& transport, const QString& serverPath, cons
     return true;
 }
 
+// Fetches, checks and reads a list; false (with a warning where one is due) when it cannot be used.
+template <typename List>
+bool loadSignedList(UpdateTransport& transport, const QString& serverPath, const QDir& downloads,
+                    const QByteArray& publicKey, ListReadResult (*read)(const QByteArray&, List&, QString&), List& list,
+                    UpdatePrompt& prompt)
+{
+    QString error;
+    QByteArray data;
+    if (!fetchSignedList(transport, serverPath, downloads, publicKey, data, error)) {
+        prompt.warn(error);
+        return false;
+    }
+    switch (read(data, list, error)) {
+    case ListReadResult::Ok:
+        return true;
+    case ListReadResult::WrongRoot:
+        return false;
+    case ListReadResult::ParseError:
+    case ListReadResult::Unverifiable:
+        break;
+    }
+    prompt.warn(error);
+    return false;
+}
+
 bool openableNotes(const QString& name)
 {
     const QString suffix = QFileInfo(name).suffix().toLower();
@@ -124,23 +149,10 @@ ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& c, UpdateTrans
         return out;
     }
     const QDir dl(downloads.path());
-    QString error;
-    QByteArray listData;
-    if (!fetchSignedList(transport, kProgramListPath, dl, c.publicKey, listData, error)) {
-        prompt.warn(error);
-        return out;
-    }
     ProgramUpdateList list;
-    switch (readProgramUpdateList(listData, list, error)) {
-    case ListReadResult::Ok:
-        break;
-    case ListReadResult::WrongRoot:
+    if (!loadSignedList(transport, kProgramListPath, dl, c.publicKey, readProgramUpdateList, list, prompt))
         return out;
-    case ListReadResult::ParseError:
-    case ListReadResult::Unverifiable:
-        prompt.warn(error);
-        return out;
-    }
+    QString error;
 
     const ProgramDecision decision = decideProgramUpdate(list, c.installed, c.installedBuild);
     if (decision == ProgramDecision::NoUpdateAvailable) {
@@ -243,23 +255,10 @@ GuideUpdateOutcome runGuideUpdate(const ProgramUpdateContext& c, UpdateTransport
         return out;
     }
     const QDir dl(downloads.path());
-    QString error;
-    QByteArray listData;
-    if (!fetchSignedList(transport, kGuideListPath, dl, c.publicKey, listData, error)) {
-        prompt.warn(error);
-        return out;
-    }
     GuideUpdateList list;
-    switch (readGuideUpdateList(listData, list, error)) {
-    case ListReadResult::Ok:
-        break;
-    case ListReadResult::WrongRoot:
+    if (!loadSignedList(transport, kGuideListPath, dl, c.publicKey, readGuideUpdateList, list, prompt))
         return out;
-    case ListReadResult::ParseError:
-    case ListReadResult::Unverifiable:
-        prompt.warn(error);
-        return out;
-    }
+    QString error;
     QString versionError;
     const UpdateVersion installed = readInstalledGuideVersion(c.installFolder, versionError);
     if (!versionError.isEmpty())

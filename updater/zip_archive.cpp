@@ -186,9 +186,8 @@ int zip::extractCurrent(const Entry& entry, const QString& destination)
         m_error = QStringLiteral("\"%1\" in the package is damaged.").arg(entry.name);
         return -1;
     }
-    out.close();
     const QDateTime stamp = dosDateToLocal(entry.dosDate);
-    if (stamp.isValid() && out.open(QIODevice::ReadWrite)) {
+    if (stamp.isValid() && out.flush()) {
         out.setFileTime(stamp, QFileDevice::FileModificationTime);
         out.setFileTime(stamp, QFileDevice::FileAccessTime);
     }

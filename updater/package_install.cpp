@@ -2,7 +2,6 @@
 
 #include "updater/zip_archive.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,12 +43,18 @@ bool verifyFileChecksum(const QString& path, qint64 size, const QString& sha256,
         error = QStringLiteral("\"%1\" has %2 bytes instead of %3.").arg(path).arg(file.size()).arg(size);
         return false;
     }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // libcrypto's SHA-256 uses the processor's hash instructions where there are any.
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    bool ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) == 1;
     QByteArray buffer(1 << 18, Qt::Uninitialized);
     qint64 n = 0;
-    while ((n = file.read(buffer.data(), buffer.size())) > 0)
-        hash.addData(QByteArrayView(buffer.constData(), n));
-    if (n < 0 || QString::fromLatin1(hash.result().toHex()) != sha256.toLower()) {
+    while (ok && (n = file.read(buffer.data(), buffer.size())) > 0)
+        ok = EVP_DigestUpdate(ctx.get(), buffer.constData(), size_t(n)) == 1;
+    QByteArray digest(EVP_MAX_MD_SIZE, 0);
+    unsigned int length = 0;
+    ok = ok && n == 0 &&
+         EVP_DigestFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(digest.data()), &length) == 1;
+    if (!ok || QString::fromLatin1(digest.left(int(length)).toHex()) != sha256.toLower()) {
         error = QStringLiteral("The checksum of \"%1\" does not match the update list.").arg(path);
         return false;
     }

@@ -25,7 +25,7 @@ step_done() {
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev libqt6opengl6-dev libqt6openglwidgets6
-  libgl-dev libglu1-mesa-dev libgl1-mesa-dri libminizip-dev zlib1g-dev libssl-dev qt6-image-formats-plugins
+  libgl-dev libglu1-mesa-dev libgl1-mesa-dri libminizip-dev zlib1g-dev qt6-image-formats-plugins
   libgtest-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   python3 python3-numpy python3-scipy python3-nibabel python3-pydicom python3-pil python3-vtk9 dcmtk python3-sklearn

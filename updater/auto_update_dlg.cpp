@@ -50,14 +50,6 @@ QString updateServerSetting()
         .toString();
 }
 
-QByteArray updatePublicKeySetting()
-{
-    return QByteArray::fromBase64(QSettings(QStringLiteral("Quellmark"), QStringLiteral("Cerebrix ZN"))
-                                      .value(QStringLiteral("UpdatePublicKey"))
-                                      .toString()
-                                      .toLatin1());
-}
-
 AutoUpdateDlg::AutoUpdateDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AutoUpdateDlg"));
@@ -109,7 +101,6 @@ AutoUpdateDlg::AutoUpdateDlg(QWidget* parent) : QDialog(parent)
     connect(close, &QPushButton::clicked, this, &AutoUpdateDlg::slotClose);
 
     transportFactory = [] { return makeUpdateTransport(updateServerSetting()); };
-    publicKey = updatePublicKeySetting();
     launcher = detachedLauncher();
     openFile = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 }
@@ -164,7 +155,6 @@ ProgramUpdateContext AutoUpdateDlg::context() const
     ctx.installedBuild = m_command.installedBuild;
     ctx.pluginsFolder = m_command.pluginsFolder;
     ctx.scriptsFolder = m_command.scriptsFolder;
-    ctx.publicKey = publicKey;
     ctx.desktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     return ctx;
 }

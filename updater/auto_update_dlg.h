@@ -21,11 +21,10 @@ public:
     explicit AutoUpdateDlg(QWidget* parent = nullptr);
 
     void setCommand(const UpdaterCommand& command) { m_command = command; }
-    // Replaceable for tests; by default the "UpdateServer" setting, boxes,
-    // the "UpdatePublicKey" setting and a detached start.
+    // Replaceable for tests; by default the "UpdateServer" setting, boxes
+    // and a detached start.
     std::function<std::unique_ptr<UpdateTransport>()> transportFactory;
     UpdatePrompt* prompt = nullptr;
-    QByteArray publicKey;
     ProgramLauncher launcher;
     std::function<void(const QString&)> openFile;
 
@@ -50,6 +49,5 @@ private:
     QProgressBar* m_progress = nullptr;
 };
 
-// The "UpdateServer" and "UpdatePublicKey" settings of Cerebrix ZN.
+// The "UpdateServer" setting of Cerebrix ZN.
 QString updateServerSetting();
-QByteArray updatePublicKeySetting();

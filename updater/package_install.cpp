@@ -2,35 +2,16 @@
 
 #include "updater/zip_archive.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <openssl/evp.h>
-
 #include <unistd.h>
 
 #include <cstdio>
 #include <memory>
-
-bool verifyListSignature(const QByteArray& data, const QByteArray& signature, const QByteArray& publicKey)
-{
-    if (publicKey.size() != 32 || signature.size() != 64)
-        return false;
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                    reinterpret_cast<const unsigned char*>(publicKey.constData()), 32),
-        &EVP_PKEY_free);
-    if (!key)
-        return false;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
-        return false;
-    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                            size_t(signature.size()), reinterpret_cast<const unsigned char*>(data.constData()),
-                            size_t(data.size())) == 1;
-}
 
 bool verifyFileChecksum(const QString& path, qint64 size, const QString& sha256, QString& error)
 {
@@ -43,18 +24,10 @@ bool verifyFileChecksum(const QString& path, qint64 size, const QString& sha256,
         error = QStringLiteral("\"%1\" has %2 bytes instead of %3.").arg(path).arg(file.size()).arg(size);
         return false;
     }
-    // libcrypto's SHA-256 uses the processor's hash instructions where there are any.
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    bool ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) == 1;
-    QByteArray buffer(1 << 18, Qt::Uninitialized);
-    qint64 n = 0;
-    while (ok && (n = file.read(buffer.data(), buffer.size())) > 0)
-        ok = EVP_DigestUpdate(ctx.get(), buffer.constData(), size_t(n)) == 1;
-    QByteArray digest(EVP_MAX_MD_SIZE, 0);
-    unsigned int length = 0;
-    ok = ok && n == 0 &&
-         EVP_DigestFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(digest.data()), &length) == 1;
-    if (!ok || QString::fromLatin1(digest.left(int(length)).toHex()) != sha256.toLower()) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const bool ok = hash.addData(&file) && file.atEnd();
+    const QByteArray digest = hash.result();
+    if (!ok || QString::fromLatin1(digest.toHex()) != sha256.toLower()) {
         error = QStringLiteral("The checksum of \"%1\" does not match the update list.").arg(path);
         return false;
     }

@@ -9,10 +9,6 @@
 #include <QPair>
 #include <QStringList>
 
-// True when signature is a valid Ed25519 signature of data under the 32-byte
-// raw public key.
-bool verifyListSignature(const QByteArray& data, const QByteArray& signature, const QByteArray& publicKey);
-
 // True when the file has exactly the given size and SHA-256 (lower-case hex).
 bool verifyFileChecksum(const QString& path, qint64 size, const QString& sha256, QString& error);
 

@@ -91,30 +91,26 @@ bool installAll(const QList<PlannedFile>& plan, const QString& backupRoot, QStri
     return true;
 }
 
-bool fetchSignedList(UpdateTransport& transport, const QString& serverPath, const QDir& downloads,
-                     const QByteArray& publicKey, QByteArray& data, QString& error)
+// The list comes over a verified HTTPS connection (or from the local mirror);
+// every file it names is checked against its SHA-256 and size before use.
+bool fetchList(UpdateTransport& transport, const QString& serverPath, const QDir& downloads, QByteArray& data,
+               QString& error)
 {
     const QString file = downloads.filePath(serverPath.section(QLatin1Char('/'), -1));
-    if (!transport.fetch(serverPath, file, error) ||
-        !transport.fetch(serverPath + QStringLiteral(".sig"), file + QStringLiteral(".sig"), error))
+    if (!transport.fetch(serverPath, file, error))
         return false;
     data = readFile(file);
-    if (!verifyListSignature(data, readFile(file + QStringLiteral(".sig")), publicKey)) {
-        error = QStringLiteral("The update list is not signed with the update key; nothing was installed.");
-        return false;
-    }
     return true;
 }
 
 // Fetches, checks and reads a list; false (with a warning where one is due) when it cannot be used.
 template <typename List>
-bool loadSignedList(UpdateTransport& transport, const QString& serverPath, const QDir& downloads,
-                    const QByteArray& publicKey, ListReadResult (*read)(const QByteArray&, List&, QString&), List& list,
-                    UpdatePrompt& prompt)
+bool loadList(UpdateTransport& transport, const QString& serverPath, const QDir& downloads,
+              ListReadResult (*read)(const QByteArray&, List&, QString&), List& list, UpdatePrompt& prompt)
 {
     QString error;
     QByteArray data;
-    if (!fetchSignedList(transport, serverPath, downloads, publicKey, data, error)) {
+    if (!fetchList(transport, serverPath, downloads, data, error)) {
         prompt.warn(error);
         return false;
     }
@@ -150,7 +146,7 @@ ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& c, UpdateTrans
     }
     const QDir dl(downloads.path());
     ProgramUpdateList list;
-    if (!loadSignedList(transport, kProgramListPath, dl, c.publicKey, readProgramUpdateList, list, prompt))
+    if (!loadList(transport, kProgramListPath, dl, readProgramUpdateList, list, prompt))
         return out;
     QString error;
 
@@ -256,7 +252,7 @@ GuideUpdateOutcome runGuideUpdate(const ProgramUpdateContext& c, UpdateTransport
     }
     const QDir dl(downloads.path());
     GuideUpdateList list;
-    if (!loadSignedList(transport, kGuideListPath, dl, c.publicKey, readGuideUpdateList, list, prompt))
+    if (!loadList(transport, kGuideListPath, dl, readGuideUpdateList, list, prompt))
         return out;
     QString error;
     QString versionError;

@@ -24,7 +24,6 @@ struct ProgramUpdateContext
     int installedBuild = 0;
     QString pluginsFolder;
     QString scriptsFolder;
-    QByteArray publicKey; // raw Ed25519 key that signs the lists
     QString desktopFolder;
     QDateTime now = QDateTime::currentDateTime();
 };
@@ -40,7 +39,7 @@ struct ProgramUpdateOutcome
 
 inline const QString kProgramListPath = QStringLiteral("/cxzn/autoupdate/updatecxznmasterfile.xml");
 
-// Fetches the signed program list, decides, asks, fetches and verifies every
+// Fetches the program list, decides, asks, fetches and verifies every
 // changed file, and installs them all with one backup; any failure restores
 // the previous files. Nothing downloaded is used before its checksum matches.
 ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& context, UpdateTransport& transport,
@@ -54,7 +53,7 @@ struct GuideUpdateOutcome
     bool updated = false;
 };
 
-// The same for the user's guide below "UsersGuide": a signed list, verified
+// The same for the user's guide below "UsersGuide": a list, verified
 // packages, all restored when one fails; no backup is kept afterwards.
 GuideUpdateOutcome runGuideUpdate(const ProgramUpdateContext& context, UpdateTransport& transport,
                                   UpdatePrompt& prompt);

@@ -48,7 +48,6 @@ TEST(AutoUpdateDialog, UpdatesFromAMirrorAndRestartsOnlyAfterAProgramUpdate)
     const QString install = dir.filePath(QStringLiteral("install"));
     const QString mirror = dir.filePath(QStringLiteral("mirror"));
     writeFile(install + QStringLiteral("/CerebrixZn"), "old program");
-    const Signer signer;
 
     {
         DialogRig rig(install);
@@ -60,13 +59,12 @@ TEST(AutoUpdateDialog, UpdatesFromAMirrorAndRestartsOnlyAfterAProgramUpdate)
         EXPECT_TRUE(rig.launched.isEmpty());
     }
 
-    publishProgramList(mirror, signer,
+    publishProgramList(mirror,
                        mirrorPackage(mirror, dir.filePath(QStringLiteral("src")), QStringLiteral("main.zip"),
                                      {{QStringLiteral("CerebrixZn"), "new program"},
                                       {QStringLiteral("notes.html"), "<p>new</p>"}},
                                      "$CXZN$", "1.10.4"));
     DialogRig rig(install);
-    rig.dialog.publicKey = signer.publicKey();
     rig.dialog.transportFactory = [mirror] { return makeUpdateTransport(mirror); };
     rig.dialog.show();
     rig.click("CheckProgramUpdateBtn");

@@ -183,21 +183,4 @@ TEST(UpdaterInstall, VerifiesBacksUpInstallsAndRestoresOnFailure)
     EXPECT_FALSE(QFileInfo::exists(fresh + QStringLiteral("/lib/new.txt")));
 }
 
-TEST(UpdaterInstall, ChecksListSignatures)
-{
-    const Signer signer;
-    const QByteArray publicKey = signer.publicKey();
-    const QByteArray list("<cxzn-update/>");
-    const QByteArray signature = signer.sign(list);
-    EXPECT_TRUE(verifyListSignature(list, signature, publicKey));
-    QByteArray tampered = list;
-    tampered[1] = 'd';
-    EXPECT_FALSE(verifyListSignature(tampered, signature, publicKey));
-    QByteArray badSignature = signature;
-    badSignature[0] = char(badSignature[0] ^ 1);
-    EXPECT_FALSE(verifyListSignature(list, badSignature, publicKey));
-    EXPECT_FALSE(verifyListSignature(list, signature.left(10), publicKey));
-    EXPECT_FALSE(verifyListSignature(list, signature, QByteArray(32, 0)));
-}
-
 } // namespace

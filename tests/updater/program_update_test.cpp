@@ -29,7 +29,6 @@ class ProgramUpdateFlow : public testing::Test
 {
 protected:
     QTemporaryDir dir;
-    Signer signer;
     QString install, mirror, plugins;
     ProgramUpdateContext context;
 
@@ -46,7 +45,6 @@ protected:
         context.installedBuild = 1250;
         context.pluginsFolder = plugins;
         context.scriptsFolder = dir.filePath(QStringLiteral("scripts"));
-        context.publicKey = signer.publicKey();
         context.desktopFolder = dir.filePath(QStringLiteral("Desktop"));
         context.now = QDateTime(QDate(2026, 12, 18), QTime(9, 0));
     }
@@ -57,9 +55,9 @@ protected:
         return mirrorPackage(mirror, dir.filePath(QStringLiteral("src")), download, files, folder, last, hashOverride);
     }
 
-    void publish(const QByteArray& files, bool goodSignature = true, const QByteArray& extra = {})
+    void publish(const QByteArray& files, const QByteArray& extra = {})
     {
-        publishProgramList(mirror, signer, files, goodSignature, extra);
+        publishProgramList(mirror, files, extra);
     }
 
     void expectUntouched()
@@ -109,7 +107,6 @@ TEST_F(ProgramUpdateFlow, UncheckedOrFailingUpdatesInstallNothing)
     QByteArray wrongHash(64, 'b');
     struct Case { const char* what; std::function<void()> setUp; bool answer; bool warns; };
     const Case cases[] = {
-        {"bad signature", [&] { publish(package(QStringLiteral("a.zip"), {{QStringLiteral("CerebrixZn"), "x"}}, "$CXZN$", "1.10.4"), false); }, true, true},
         {"wrong hash", [&] { publish(package(QStringLiteral("a.zip"), {{QStringLiteral("CerebrixZn"), "x"}}, "$CXZN$", "1.10.4", &wrongHash)); }, true, true},
         {"outside folder", [&] { publish(package(QStringLiteral("a.zip"), {{QStringLiteral("CerebrixZn"), "x"}}, "/etc", "1.10.4")); }, true, true},
         {"answer no", [&] { publish(package(QStringLiteral("a.zip"), {{QStringLiteral("CerebrixZn"), "x"}}, "$CXZN$", "1.10.4")); }, false, false},
@@ -144,7 +141,7 @@ TEST_F(ProgramUpdateFlow, FullInstallerGoesToTheDesktopOnlyWhenVerified)
     const QByteArray hash = QCryptographicHash::hash(setup, QCryptographicHash::Sha256).toHex();
     context.installed = {1, 9, 0};
     for (const bool good : {false, true}) {
-        publish({}, true,
+        publish({},
                 "<minimum-from-version>1.9.5</minimum-from-version><last-full-install>setup-1.11.run"
                 "</last-full-install><last-full-install-sha256>" +
                     (good ? hash : QByteArray(64, 'c')) + "</last-full-install-sha256><last-full-install-size>" +
@@ -171,7 +168,6 @@ TEST_F(ProgramUpdateFlow, GuideUpdateFollowsTheInstalledGuideVersion)
                                 "</file-list></WebHelp></cxzn-update-help>";
         const QString path = mirror + QStringLiteral("/cxzn/autoupdate/updatehelpmasterfile.xml");
         writeFile(path, list);
-        writeFile(path + QStringLiteral(".sig"), signer.sign(list));
     };
     const QString versionFile = install + QStringLiteral("/UsersGuide/Content/UsersGuideVersionInfo.xml");
     const QString page1 = install + QStringLiteral("/UsersGuide/Content/page1.html");

@@ -1,5 +1,5 @@
 #pragma once
-// Files and an Ed25519 signing key for the updater tests.
+// Files and update lists for the updater tests.
 
 #include "updater/zip_archive.h"
 
@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-
-#include <openssl/evp.h>
 
 #include <gtest/gtest.h>
 
@@ -29,43 +27,6 @@ inline void writeFile(const QString& path, const QByteArray& data)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
 }
-
-// A fresh key pair; signs like the update server.
-class Signer
-{
-public:
-    Signer()
-    {
-        EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
-        EVP_PKEY_keygen_init(ctx);
-        EVP_PKEY_keygen(ctx, &m_key);
-        EVP_PKEY_CTX_free(ctx);
-    }
-    ~Signer() { EVP_PKEY_free(m_key); }
-    Signer(const Signer&) = delete;
-    Signer& operator=(const Signer&) = delete;
-    QByteArray publicKey() const
-    {
-        QByteArray raw(32, 0);
-        size_t n = 32;
-        EVP_PKEY_get_raw_public_key(m_key, reinterpret_cast<unsigned char*>(raw.data()), &n);
-        return raw;
-    }
-    QByteArray sign(const QByteArray& data) const
-    {
-        QByteArray sig(64, 0);
-        size_t n = 64;
-        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-        EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, m_key);
-        EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(sig.data()), &n,
-                       reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
-        EVP_MD_CTX_free(ctx);
-        return sig;
-    }
-
-private:
-    EVP_PKEY* m_key = nullptr;
-};
 
 // Writes a package of (name, contents) into the mirror below
 // "cxzn/autoupdate/" and returns its "file" record for a list.
@@ -91,10 +52,9 @@ inline QByteArray mirrorPackage(const QString& mirror, const QString& sourceRoot
            QByteArray::number(bytes.size()) + "</size></file>";
 }
 
-// A signed program list offering 1.10.4 build 1300 (from 1.10.0) with the
+// A program list offering 1.10.4 build 1300 (from 1.10.0) with the
 // given file records; extra elements override the section's defaults.
-inline void publishProgramList(const QString& mirror, const Signer& signer, const QByteArray& files,
-                               bool goodSignature = true, const QByteArray& extra = {})
+inline void publishProgramList(const QString& mirror, const QByteArray& files, const QByteArray& extra = {})
 {
     const QByteArray list = "<cxzn-update><Linux><update-available>yes</update-available>"
                             "<minimum-from-version>1.10.0</minimum-from-version>"
@@ -103,5 +63,4 @@ inline void publishProgramList(const QString& mirror, const Signer& signer, cons
                             extra + "<file-list>" + files + "</file-list></Linux></cxzn-update>";
     const QString path = mirror + QStringLiteral("/cxzn/autoupdate/updatecxznmasterfile.xml");
     writeFile(path, list);
-    writeFile(path + QStringLiteral(".sig"), goodSignature ? signer.sign(list) : signer.sign(list + " "));
 }

@@ -2,6 +2,7 @@
 
 #include "app/program_version.h"
 #include "app/startup.h"
+#include "updater/update_arguments.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -54,13 +55,15 @@ UpdaterLaunch updaterLaunch(const QString& programFolder, const QString& plugins
 {
     UpdaterLaunch launch;
     launch.program = updaterProgramPath(programFolder);
-    launch.arguments = {programFolder,
-                        QStringLiteral("%1.%2.%3").arg(kProgramVersionMajor).arg(kProgramVersionMinor).arg(
-                            kProgramVersionBuild),
-                        pluginsFolder,
-                        scriptsFolder,
-                        QString::number(LinuxDistro),
-                        QString::number(kProgramBuildNumber)};
+    // Positions as the updater reads them (updater/update_arguments.h).
+    launch.arguments = QStringList(UpdaterArgument::Count);
+    launch.arguments[UpdaterArgument::InstallFolder - 1] = programFolder;
+    launch.arguments[UpdaterArgument::InstalledVersion - 1] =
+        QStringLiteral("%1.%2.%3").arg(kProgramVersionMajor).arg(kProgramVersionMinor).arg(kProgramVersionBuild);
+    launch.arguments[UpdaterArgument::PluginsFolder - 1] = pluginsFolder;
+    launch.arguments[UpdaterArgument::ScriptsFolder - 1] = scriptsFolder;
+    launch.arguments[UpdaterArgument::Platform - 1] = QString::number(LinuxDistro);
+    launch.arguments[UpdaterArgument::BuildNumber - 1] = QString::number(kProgramBuildNumber);
     return launch;
 }
 

@@ -1,0 +1,291 @@
+#include "updater/program_update.h"
+
+#include "updater/package_install.h"
+#include "updater/update_list.h"
+#include "updater/update_transport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace {
+
+const QString kServerFolder = QStringLiteral("/cxzn/autoupdate/");
+
+struct PlannedFile
+{
+    QString file;
+    QString targetFolder;
+    QString name;
+    QString backupPlace;
+    bool extract;
+};
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Backup sub-folder of a target folder: its place below the install folder,
+// or below "PluginsFolder" / "ScriptsFolder".
+QString backupPlace(const QString& target, const ProgramUpdateContext& c)
+{
+    const auto below = [&](const QString& folder) -> QString {
+        const QString clean = QDir::cleanPath(folder);
+        if (folder.isEmpty() || !(target == clean || target.startsWith(clean + QLatin1Char('/'))))
+            return QStringLiteral("\n");
+        return QDir(clean).relativeFilePath(target);
+    };
+    if (const QString r = below(c.installFolder); r != QLatin1String("\n"))
+        return r == QLatin1String(".") ? QString() : r;
+    if (const QString r = below(c.pluginsFolder); r != QLatin1String("\n"))
+        return QStringLiteral("PluginsFolder/") + r;
+    return QStringLiteral("ScriptsFolder/") + below(c.scriptsFolder);
+}
+
+bool fetchVerifiedFiles(const QList<UpdateFileRecord>& selected,
+                        const std::function<QString(const UpdateFileRecord&)>& targetFolder,
+                        const std::function<QString(const QString&)>& backupPlaceOf, UpdateTransport& transport,
+                        const QDir& downloads, QList<PlannedFile>& plan, QString& error)
+{
+    for (qsizetype i = 0; i < selected.size(); ++i) {
+        const UpdateFileRecord& record = selected[i];
+        const QString name = localFileName(record.download);
+        const QString target = targetFolder(record);
+        if (name.isEmpty() || target.isEmpty()) {
+            error = QStringLiteral("The update list names a file or folder outside Cerebrix ZN's folders "
+                                   "(\"%1\"); nothing was installed.")
+                        .arg(record.download);
+            return false;
+        }
+        const QString file = downloads.filePath(QStringLiteral("%1_%2").arg(i).arg(name));
+        if (!transport.fetch(kServerFolder + record.download, file, error) ||
+            !verifyFileChecksum(file, record.size, record.sha256, error)) {
+            error += QStringLiteral("\nNothing was installed.");
+            return false;
+        }
+        plan.append({file, target, name, backupPlaceOf(target), record.action == QLatin1String("DownloadExtract")});
+    }
+    return true;
+}
+
+bool installAll(const QList<PlannedFile>& plan, const QString& backupRoot, QString& error)
+{
+    QList<InstallResult> done;
+    for (const PlannedFile& p : plan) {
+        const QString backup = QDir(backupRoot).filePath(p.backupPlace);
+        const InstallResult r = p.extract ? installPackage(p.file, p.targetFolder, backup)
+                                          : installSingleFile(p.file, p.targetFolder, p.name, backup);
+        if (!r.ok) {
+            for (auto it = done.crbegin(); it != done.crend(); ++it)
+                undoInstall(*it);
+            error = r.error;
+            return false;
+        }
+        done.append(r);
+    }
+    return true;
+}
+
+// The list comes over a verified HTTPS connection (or from the local mirror);
+// every file it names is checked against its SHA-256 and size before use.
+bool fetchList(UpdateTransport& transport, const QString& serverPath, const QDir& downloads, QByteArray& data,
+               QString& error)
+{
+    const QString file = downloads.filePath(serverPath.section(QLatin1Char('/'), -1));
+    if (!transport.fetch(serverPath, file, error))
+        return false;
+    data = readFile(file);
+    return true;
+}
+
+// Fetches, checks and reads a list; false (with a warning where one is due) when it cannot be used.
+template <typename List>
+bool loadList(UpdateTransport& transport, const QString& serverPath, const QDir& downloads,
+              ListReadResult (*read)(const QByteArray&, List&, QString&), List& list, UpdatePrompt& prompt)
+{
+    QString error;
+    QByteArray data;
+    if (!fetchList(transport, serverPath, downloads, data, error)) {
+        prompt.warn(error);
+        return false;
+    }
+    switch (read(data, list, error)) {
+    case ListReadResult::Ok:
+        return true;
+    case ListReadResult::WrongRoot:
+        return false;
+    case ListReadResult::ParseError:
+    case ListReadResult::Unverifiable:
+        break;
+    }
+    prompt.warn(error);
+    return false;
+}
+
+bool openableNotes(const QString& name)
+{
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    return suffix == QLatin1String("html") || suffix == QLatin1String("htm") || suffix == QLatin1String("txt") ||
+           suffix == QLatin1String("pdf");
+}
+
+} // namespace
+
+ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& c, UpdateTransport& transport, UpdatePrompt& prompt)
+{
+    ProgramUpdateOutcome out;
+    QTemporaryDir downloads(QDir(c.installFolder).filePath(QStringLiteral(".cxzn-download-XXXXXX")));
+    if (!downloads.isValid()) {
+        prompt.warn(QStringLiteral("Cannot create a download folder in \"%1\".").arg(c.installFolder));
+        return out;
+    }
+    const QDir dl(downloads.path());
+    ProgramUpdateList list;
+    if (!loadList(transport, kProgramListPath, dl, readProgramUpdateList, list, prompt))
+        return out;
+    QString error;
+
+    const ProgramDecision decision = decideProgramUpdate(list, c.installed, c.installedBuild);
+    if (decision == ProgramDecision::NoUpdateAvailable) {
+        out.statusText = QStringLiteral("<br>You are using the current version of Cerebrix ZN.<br>There is no update available.");
+        return out;
+    }
+    if (decision == ProgramDecision::Current) {
+        out.statusText = QStringLiteral("<br>You are using the current version of Cerebrix ZN!<br>There is no update available.");
+        return out;
+    }
+    if (decision == ProgramDecision::FullInstall) {
+        const QString name = localFileName(list.lastFullInstall);
+        out.statusText = QStringLiteral("<br>You are using a version of Cerebrix ZN (v%1) for which a full update is "
+                                        "available.<br>Please deinstall your current version of Cerebrix ZN and then "
+                                        "install the new version using this file: %2.")
+                             .arg(versionText(c.installed), list.lastFullInstall);
+        if (name.isEmpty() ||
+            !prompt.askYesNo(QStringLiteral("A full update of Cerebrix ZN \"%1\" is available.\n\nDo you wish to "
+                                            "download this update?\n ")
+                                 .arg(name)))
+            return out;
+        const QString fetched = dl.filePath(name);
+        const QString target = QDir(c.desktopFolder).filePath(name);
+        InstallResult placed;
+        if (!transport.fetch(QStringLiteral("/cxzn/") + list.lastFullInstall, fetched, error) ||
+            !verifyFileChecksum(fetched, list.lastFullInstallSize, list.lastFullInstallSha256, error)) {
+            prompt.warn(error);
+            return out;
+        }
+        placed = installSingleFile(fetched, c.desktopFolder, name, QString());
+        if (!placed.ok) {
+            prompt.warn(placed.error);
+            return out;
+        }
+        out.statusText = QStringLiteral("<br>The setup file \"%1\" has been downloaded to your desktop. Run the "
+                                        "installer program to install Cerebrix ZN after having deinstalled your "
+                                        "previous version.")
+                             .arg(name);
+        return out;
+    }
+
+    if (!prompt.askYesNo(QStringLiteral("An update of Cerebrix ZN is available!<br><br>%1<br><br>In order to install "
+                                        "the program update, any running instance of Cerebrix ZN must be "
+                                        "closed.<br><br>Do you wish to install this update?<br>")
+                             .arg(list.shortReleaseNotes)))
+        return out;
+    const QList<UpdateFileRecord> selected =
+        selectProgramFiles(list.files, c.installed, decision == ProgramDecision::Rebuild, c.pluginsFolder,
+                           c.scriptsFolder);
+    if (selected.isEmpty())
+        return out;
+
+    QList<PlannedFile> plan;
+    const auto target = [&](const UpdateFileRecord& record) {
+        return resolveTargetFolder(record.installFolder, c.installFolder, c.pluginsFolder, c.scriptsFolder);
+    };
+    const auto place = [&](const QString& folder) { return backupPlace(folder, c); };
+    if (!fetchVerifiedFiles(selected, target, place, transport, dl, plan, error)) {
+        prompt.warn(error);
+        return out;
+    }
+
+    out.backupFolder = makeBackupFolder(c.installFolder, c.installed, c.installedBuild, c.now);
+    if (out.backupFolder.isEmpty()) {
+        prompt.warn(QStringLiteral("Cannot create a backup folder in \"%1\"; nothing was installed.").arg(c.installFolder));
+        return out;
+    }
+    QString installError;
+    if (!installAll(plan, out.backupFolder, installError)) {
+        downloads.setAutoRemove(false);
+        out.keptPackages = downloads.path();
+        out.statusText = QStringLiteral("<br>The update could not be installed: %1<br>The previous files have "
+                                        "been restored; the downloaded packages are kept in \"%2\".")
+                             .arg(installError, out.keptPackages);
+        prompt.warn(installError);
+        return out;
+    }
+
+    const QString notes = list.releaseNotesFile;
+    const QString notesPath = QDir::cleanPath(QDir(c.installFolder).filePath(notes));
+    if (!notes.isEmpty() && resolveTargetFolder(QFileInfo(notes).path() == QLatin1String(".") ? QString() : QFileInfo(notes).path(),
+                                                c.installFolder, QString(), QString()) ==
+                                QDir::cleanPath(QFileInfo(notesPath).path()) &&
+        !notes.startsWith(QLatin1Char('/')) && openableNotes(notes) && QFileInfo(notesPath).isFile())
+        out.releaseNotes = notesPath;
+    out.statusText = QStringLiteral("<br>Cerebrix ZN has been updated to the current version!<br>A backup of the "
+                                    "replaced files has been saved in the folder \"%1\".")
+                         .arg(out.backupFolder);
+    out.programUpdated = true;
+    return out;
+}
+
+GuideUpdateOutcome runGuideUpdate(const ProgramUpdateContext& c, UpdateTransport& transport, UpdatePrompt& prompt)
+{
+    GuideUpdateOutcome out;
+    QTemporaryDir downloads(QDir(c.installFolder).filePath(QStringLiteral(".cxzn-download-XXXXXX")));
+    QTemporaryDir undoFolder(QDir(c.installFolder).filePath(QStringLiteral(".cxzn-undo-XXXXXX")));
+    if (!downloads.isValid() || !undoFolder.isValid()) {
+        prompt.warn(QStringLiteral("Cannot create a download folder in \"%1\".").arg(c.installFolder));
+        return out;
+    }
+    const QDir dl(downloads.path());
+    GuideUpdateList list;
+    if (!loadList(transport, kGuideListPath, dl, readGuideUpdateList, list, prompt))
+        return out;
+    QString error;
+    QString versionError;
+    const UpdateVersion installed = readInstalledGuideVersion(c.installFolder, versionError);
+    if (!versionError.isEmpty())
+        prompt.warn(versionError);
+    const bool none = versionEqual(installed, {});
+    if (!none && !versionGreater(versionFromString(list.usersGuideVersion), installed)) {
+        out.statusText = QStringLiteral("<br>You are using the current version of the User's Guide!<br>There is no update available.");
+        return out;
+    }
+    if (!prompt.askYesNo(QStringLiteral("An update of the User's Guide is available.   \n\nDo you wish to install this update?\n ")))
+        return out;
+    QList<UpdateFileRecord> selected;
+    for (const UpdateFileRecord& file : list.files)
+        if (versionGreater(versionFromString(file.lastUpdated), installed))
+            selected.append(file);
+    if (selected.isEmpty())
+        return out;
+    QList<PlannedFile> plan;
+    const auto target = [&](const UpdateFileRecord& record) -> QString {
+        if (record.installFolder.startsWith(QLatin1Char('/')) || record.installFolder.contains(QLatin1Char(':')))
+            return QString();
+        return resolveTargetFolder(QStringLiteral("UsersGuide/") + record.installFolder, c.installFolder, QString(),
+                                   QString());
+    };
+    const auto place = [&](const QString& folder) { return QDir(c.installFolder).relativeFilePath(folder); };
+    if (!fetchVerifiedFiles(selected, target, place, transport, dl, plan, error) ||
+        !installAll(plan, undoFolder.path(), error)) {
+        prompt.warn(error);
+        return out;
+    }
+    out.statusText = QStringLiteral("<br>Your User's Guide has been updated to the current version!");
+    out.updated = true;
+    return out;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
+
+Q_DECLARE_LOGGING_CATEGORY(cxznZip)
+
+enum zipMode { zipModeNone = 0, zipModeCreate = 1, zipModeAdd = 2, zipModeDecompress = 3 };
+
+// A zip archive over minizip: read, list and extract packages, or write one.
+// Extraction checks the whole archive first: absolute names, "..", links and
+// names that leave the destination are refused and nothing is written.
+class zip
+{
+public:
+    zip();
+    explicit zip(const QString& archiveName, int bufferSize = 10240);
+    virtual ~zip();
+    zip(const zip&) = delete;
+    zip& operator=(const zip&) = delete;
+
+    bool setArchiveName(const QString& name); // false while open
+    QString archiveName() const { return m_name; }
+    int open(zipMode mode, const QString& password = QString()); // 0 or -1
+    void close();
+    zipMode mode() const { return m_mode; }
+
+    // Names appended to list; 0 when the first entry cannot be reached; -1 when not open to read.
+    int listFiles(QStringList& list);
+    // Number of entries extracted (folder entries count), or -1 when the
+    // archive is unsafe, not open to read or an entry fails.
+    int extractAll(const QString& destination);
+    // Adds a file under the given entry name (its path when empty); 0 or -1.
+    int addFile(const QString& path, const QString& entryName = QString());
+
+    // Why the last extraction was refused or failed.
+    QString lastError() const { return m_error; }
+
+private:
+    struct Entry
+    {
+        QString name;
+        bool folder = false;
+        unsigned long dosDate = 0;
+    };
+    bool readEntries(QList<Entry>& entries);
+    bool checkEntry(const QString& name, unsigned long externalAttributes, const QString& destination);
+    int extractCurrent(const Entry& entry, const QString& destination);
+
+    QString m_name;
+    QByteArray m_buffer;
+    void* m_unzip = nullptr;
+    void* m_zip = nullptr;
+    zipMode m_mode = zipModeNone;
+    QString m_error;
+};

@@ -29,6 +29,8 @@
 #include <vector>
 
 class QAction;
+struct PluginDialogParameters;
+struct PluginMenuState;
 class FileInfoListView;
 class KnownIssuesWebViewDlg;
 class QDateTime;
@@ -549,4 +551,21 @@ public:
 private:
     void installCoregistrationHooks();
     void removeCoregistrationHooks();
+    // ---- Plug-ins (app/main_window_plugins.cpp) ----
+public slots:
+    void slotPluginsMenuAboutToShow();
+    void addPluginCallsToPluginsMenu();
+    void slotDescribePlugins();
+    void slotCallPlugin();
+
+public:
+    // Launches the plug-in of `key` (its library is key + ".so"); `nested` for a
+    // host dialog that launches from inside a plug-in's run.
+    void callPlugin(QString key, bool nested = false);
+    void clearPluginDialogParameters();
+    PluginDialogParameters& pluginDialogParameters();
+    QStringList pluginKeys() const;
+
+private:
+    std::shared_ptr<PluginMenuState> m_plugins;
 };

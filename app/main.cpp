@@ -12,8 +12,10 @@
 #include "registration/registration_engine.h"
 #include "platform/platform.h"
 #include "plots/plot2d_curve_sink.h"
+#include "pluginhost/plugin_install.h"
 #include "scripting/cerebrix_zn_interface.h"
 
+#include <QDir>
 #include <QSplashScreen>
 
 namespace {
@@ -37,6 +39,7 @@ int main(int argc, char* argv[])
     const ExtensionFolders folders = makeExtensionFolders(platform::homeFolder(), PathToCerebrix);
     PathToScripts = folders.scripts;
     PathToPlugins = folders.plugins;
+    installBundledPlugins(QDir(PathToCerebrix).filePath(QStringLiteral("Plugins")), PathToPlugins);
 
     app.createSplashScreenStartUp();
     installAnalyzeExportReaders();

@@ -42,6 +42,7 @@ Slot slotForName(const char* name)
         {"slotShowPresentationsOnWeb", &CerebrixZn::slotShowPresentationsOnWeb},
         {"slotReleaseNotes", &CerebrixZn::slotReleaseNotes},
         {"slotShowPluginsWebPage", &CerebrixZn::slotShowPluginsWebPage},
+        {"slotDescribePlugins", &CerebrixZn::slotDescribePlugins},
         {"slotShowSamplesDataWebPage", &CerebrixZn::slotShowSamplesDataWebPage},
         {"slotShowWikiWebPage", &CerebrixZn::slotShowWikiWebPage},
         {"slotShowForumsWebPage", &CerebrixZn::slotShowForumsWebPage},
@@ -162,6 +163,7 @@ void CerebrixZn::initMenuBar()
     connect(m_viewMenu, &QMenu::aboutToShow, this, &CerebrixZn::slotViewMenuAboutToShow);
     connect(m_windowMenu, &QMenu::aboutToShow, this, &CerebrixZn::slotWindowsMenuAboutToShow);
     connect(m_scriptsMenu, &QMenu::aboutToShow, this, &CerebrixZn::slotScriptsMenuAboutToShow);
+    connect(m_pluginsMenu, &QMenu::aboutToShow, this, &CerebrixZn::slotPluginsMenuAboutToShow);
     if (auto* help = findChild<QMenu*>(QStringLiteral("helpMenu"))) {
         help->setToolTipsVisible(true);   // a disabled entry says why
         connect(help, &QMenu::aboutToShow, this, &CerebrixZn::updateUsersGuideEntry);

@@ -212,8 +212,8 @@ TEST_F(InformationDialogs, AboutBoxOpensTheCreditsPageAndCloses)
     AboutDlg dlg;
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("About Cerebrix ZN"));
     EXPECT_EQ(dlg.size(), QSize(540, 416));
-    // Without the plug-in host there is no description page to show.
-    EXPECT_FALSE(dlg.DescriptionOfPluginsBtn->isEnabled());
+    // The main window describes its plug-ins.
+    EXPECT_TRUE(dlg.DescriptionOfPluginsBtn->isEnabled());
     dlg.show();
     dlg.CreditsBtn->click();
     ASSERT_EQ(browser.urls.size(), 1);

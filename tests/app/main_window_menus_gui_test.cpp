@@ -345,7 +345,9 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
                          // the DICOM renaming and the linked VTC's properties
                          "renameDICOMFilesAction", "vtcPropertiesAction",
                          // the conversions of functional projects to AMR
-                         "convertFMRtoAMRAction", "averageOverTimeAndConvertToAMRAction"};
+                         "convertFMRtoAMRAction", "averageOverTimeAndConvertToAMRAction",
+                         // the plug-in description page
+                         "describePluginsAction"};
     // The Help menu's and the Plugins menu's web, guide, release-notes and update
     // commands; the local guide only when it is installed.
     if (QFileInfo::exists(combinePathAndFileName(PathToCerebrix, kUsersGuideFile)))

@@ -1,0 +1,236 @@
+// The Plugins menu, the description page and the launching of plug-ins.
+#include "app/cerebrix_zn.h"
+#include "app/document_window.h"
+#include "app/html_infos_dlg.h"
+#include "app/info_rich_text.h"
+#include "app/shell_globals.h"
+#include "app/workspace_zn.h"
+#include "document/cerebrix_zn_doc.h"
+#include "document/document_busy.h"
+#include "pluginhost/plugin_discovery.h"
+#include "pluginhost/plugin_host_context.h"
+#include "pluginhost/plugin_loader.h"
+#include "surface/scene/surface_scene.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QHash>
+#include <QMenu>
+
+#include <list>
+
+namespace {
+
+// The main window as the running plug-in sees it.
+class MainWindowPluginContext : public PluginHostContext
+{
+public:
+    MainWindowPluginContext(CerebrixZn* main, PluginDialogParameters* block) : m_main(main), m_block(block) {}
+    QString programPath() const override { return PathToCerebrix; }
+    QString pluginsPath() const override { return PathToPlugins; }
+    int windowCount() const override { return int(windows().size()); }
+    int activeWindowIndex() const override
+    {
+        QWidget* active = m_main->workspaceZN()->activeChildWindow();
+        return active ? int(windows().indexOf(active)) : -1;
+    }
+    int documentType(int index) const override
+    {
+        QWidget* w = windows().value(index);
+        if (auto* window = qobject_cast<MDIWindow*>(w)) {
+            const CerebrixZnDoc* doc = window->doc;
+            if (!doc)
+                return -1;
+            const QString type = doc->TypeExtension.toLower();
+            return type == QLatin1String(".fmr") ? 1 : type == QLatin1String(".dmr") ? 2 : type == QLatin1String(".vmr") ? 3 : -1;
+        }
+        if (auto* scene3d = qobject_cast<MDIWindowOpenGL*>(w)) {
+            const SurfaceScene* scene = scene3d->glView ? sceneOfView(scene3d->glView) : nullptr;
+            return scene && scene->currentMesh >= 0 ? 4 : -1;
+        }
+        return 0;
+    }
+    void activateWindow(int index) override
+    {
+        if (QWidget* w = windows().value(index))
+            m_main->slotActiveWindowChanged(w);
+    }
+    PluginDialogParameters& parameters() override { return *m_block; }
+    CerebrixZnDoc* currentDocument() const override { return m_main->checkDoc(); }
+
+private:
+    QList<QWidget*> windows() const { return m_main->workspaceZN()->childWindows(); }
+    CerebrixZn* m_main;
+    PluginDialogParameters* m_block;
+};
+
+// Drops user input and window closing while a plug-in holds document buffers.
+class InputBlocker : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            return true;
+        case QEvent::Close:
+            if (watched->isWidgetType()) {
+                event->ignore();
+                return true;
+            }
+            return false;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
+} // namespace
+
+struct PluginMenuState
+{
+    PluginCatalog catalog;
+    std::vector<QAction*> actions; // no parent, never deleted
+    QHash<QAction*, QString> actionTargets;
+    PluginDialogParameters block;
+    std::unique_ptr<MainWindowPluginContext> context;
+};
+
+namespace {
+PluginMenuState& state(std::shared_ptr<PluginMenuState>& plugins, CerebrixZn* main)
+{
+    if (!plugins) {
+        plugins = std::make_shared<PluginMenuState>();
+        plugins->context = std::make_unique<MainWindowPluginContext>(main, &plugins->block);
+    }
+    return *plugins;
+}
+} // namespace
+
+PluginDialogParameters& CerebrixZn::pluginDialogParameters()
+{
+    return state(m_plugins, this).block;
+}
+
+void CerebrixZn::clearPluginDialogParameters()
+{
+    pluginDialogParameters().clear();
+}
+
+QStringList CerebrixZn::pluginKeys() const
+{
+    return m_plugins ? m_plugins->catalog.keys : QStringList();
+}
+
+void CerebrixZn::slotPluginsMenuAboutToShow()
+{
+    addPluginCallsToPluginsMenu();
+}
+
+void CerebrixZn::addPluginCallsToPluginsMenu()
+{
+    PluginMenuState& s = state(m_plugins, this);
+    if (!m_pluginsMenu)
+        return;
+    s.actions.clear();
+    m_pluginsMenu->clear();
+    QAction* web = m_pluginsMenu->addAction(tr("Plugins Web Page..."));
+    web->setObjectName(QStringLiteral("pluginsWebPageAction"));
+    connect(web, &QAction::triggered, this, &CerebrixZn::slotShowPluginsWebPage);
+    m_pluginsMenu->addSeparator();
+    QAction* describe = m_pluginsMenu->addAction(tr("Description Of Plugins..."));
+    describe->setObjectName(QStringLiteral("describePluginsAction"));
+    connect(describe, &QAction::triggered, this, &CerebrixZn::slotDescribePlugins);
+    s.actionTargets.clear();
+
+    rebuildPluginCatalog(PathToPlugins, s.catalog);
+    for (const PluginCatalog::Folder& folder : s.catalog.folders) {
+        QMenu* target = m_pluginsMenu;
+        if (folder.isSubFolder) {
+            m_pluginsMenu->addSeparator();
+            target = m_pluginsMenu->addMenu(folder.title);
+            target->setObjectName(folder.title);
+        }
+        for (const PluginCatalog::Entry& entry : folder.entries) {
+            auto* action = new QAction(entry.text);
+            if (!folder.isSubFolder && entry.position == folder.entries.first().position)
+                m_pluginsMenu->addSeparator();
+            target->addAction(action);
+            s.actions.push_back(action);
+            s.actionTargets.insert(action, entry.key);
+            connect(action, &QAction::triggered, this, &CerebrixZn::slotCallPlugin);
+        }
+    }
+    if (!s.catalog.componentRegistrations.isEmpty())
+        m_pluginsMenu->addSeparator();
+    for (const QString& key : s.catalog.keys) {
+        const QString registration = s.catalog.componentRegistrations.value(key);
+        if (registration.isEmpty())
+            continue;
+        auto* action = new QAction(componentMenuEntryText(registration));
+        action->setEnabled(false); // the component overlay dialog is not available yet
+        m_pluginsMenu->addAction(action);
+        s.actions.push_back(action);
+        s.actionTargets.insert(action, registration);
+    }
+}
+
+void CerebrixZn::slotCallPlugin()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action || !m_plugins)
+        return;
+    const QString key = m_plugins->actionTargets.value(action);
+    if (!key.isEmpty())
+        callPlugin(key);
+}
+
+void CerebrixZn::callPlugin(QString key, bool nested)
+{
+    PluginMenuState& s = state(m_plugins, this);
+    PluginHostContext* previous = pluginHostContext();
+    setPluginHostContext(s.context.get());
+    // While the plug-in holds document buffers, no input reaches the windows
+    // and no document closes.
+    std::list<DocumentBusyScope> busy;
+    for (QWidget* w : workspaceZN()->childWindows())
+        if (auto* window = qobject_cast<MDIWindow*>(w); window && window->doc)
+            busy.emplace_back(window->doc.data());
+    InputBlocker blocker;
+    qApp->installEventFilter(&blocker);
+    ::callPlugin(key, nested);
+    qApp->removeEventFilter(&blocker);
+    setPluginHostContext(previous);
+}
+
+void CerebrixZn::slotDescribePlugins()
+{
+    PluginMenuState& s = state(m_plugins, this);
+    QString pagePath;
+    if (!writePluginDescriptionPage(PathToPlugins, s.catalog, &pagePath))
+        return;
+    auto* dlg = new HTMLInfosDlg(nullptr);
+    dlg->setObjectName(QStringLiteral("PluginsDescriptionsDlg"));
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
+    dlg->setSizeGripEnabled(true);
+    dlg->setWindowTitle(pagePath);
+    InfoRichText* viewer = dlg->viewer();
+    viewer->zoomIn(2);
+    viewer->setSearchPaths({PathToPlugins});
+    viewer->setSource(QUrl::fromLocalFile(pagePath));
+    QPalette paper = viewer->palette();
+    paper.setBrush(QPalette::Base, Qt::white);
+    viewer->setPalette(paper);
+    dlg->resize(900, 750);
+    dlg->show();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "pluginhost/plugin_parameters.h"
+
+#include <QString>
+
+class CerebrixZnDoc;
+
+// What the host functions of a running plug-in see of the main program. The
+// main window installs the real one; tests install one over their own data.
+class PluginHostContext
+{
+public:
+    virtual ~PluginHostContext() = default;
+    virtual QString programPath() const = 0;
+    virtual QString pluginsPath() const = 0;
+    // Workspace windows in their own order.
+    virtual int windowCount() const = 0;
+    virtual int activeWindowIndex() const = 0; // -1 without an active window
+    // 1 FMR, 2 DMR, 3 VMR, 4 3D window with a current mesh, -1 none of these, 0 another window.
+    virtual int documentType(int index) const = 0;
+    virtual void activateWindow(int index) = 0;
+    virtual PluginDialogParameters& parameters() = 0;
+    // The document of the active window, or null.
+    virtual CerebrixZnDoc* currentDocument() const = 0;
+};
+
+// The installed context, or null. The caller keeps ownership.
+PluginHostContext* pluginHostContext();
+void setPluginHostContext(PluginHostContext* context);

@@ -1,0 +1,63 @@
+#pragma once
+
+// Plug-in side of the host interface: the host functions as named pointers,
+// bound at the start of every run.
+#include "pluginhost/cxzn_plugin_abi.h"
+
+#define CXZN_SDK_HIDDEN __attribute__((visibility("hidden")))
+
+// name and type of every host function the binding fills, in table order
+#define CXZN_SDK_HOST_FUNCTIONS(X)                                         \
+    X(znGetDlgStringParameter, CxznGetDlgStringParameterFn)                \
+    X(znGetDlgIntegerParameter, CxznGetDlgIntegerParameterFn)              \
+    X(znGetDlgFloatParameter, CxznGetDlgFloatParameterFn)                  \
+    X(znSetDlgStringOutputParameter, CxznSetDlgStringOutputParameterFn)    \
+    X(znSetDlgIntegerOutputParameter, CxznSetDlgIntegerOutputParameterFn)  \
+    X(znSetDlgFloatOutputParameter, CxznSetDlgFloatOutputParameterFn)      \
+    X(znGetVersionOfCerebrixZn, CxznGetVersionOfCerebrixZnFn)              \
+    X(znGetCerebrixZnPath, CxznGetPathFn)                                  \
+    X(znGetPluginsPath, CxznGetPathFn)                                     \
+    X(znGetNumberOfDocsInWorkspace, CxznGetNumberOfDocsInWorkspaceFn)      \
+    X(znGetIDOfCurrentDocument, CxznGetIDOfCurrentDocumentFn)              \
+    X(znGetDocumentType, CxznGetDocumentTypeFn)                            \
+    X(znGetDocumentTypeName, CxznGetDocumentTypeNameFn)                    \
+    X(znSetAsCurrentDocument, CxznSetAsCurrentDocumentFn)                  \
+    X(znShowLogTab, CxznShowLogTabFn)                                      \
+    X(znLogText, CxznLogTextFn)                                            \
+    X(znMessageBox, CxznMessageBoxFn)                                      \
+    X(znYesNoMessageBox, CxznYesNoMessageBoxFn)                            \
+    X(znGetCurrentVMR, CxznGetCurrentVMRFn)                                \
+    X(znGetMainHeaderOfCurrentVMR, CxznVmrMainHeaderFn)                    \
+    X(znSetMainHeaderOfCurrentVMR, CxznVmrMainHeaderFn)                    \
+    X(znGetPastTransformationsHeaderOfCurrentVMR, CxznPastTransformationsFn) \
+    X(znSetPastTransformationsHeaderOfCurrentVMR, CxznPastTransformationsFn) \
+    X(znReframeCurrentVMR, CxznReframeCurrentVMRFn)                        \
+    X(znGetCrossPositionOfCurrentVMR, CxznGetCrossPositionOfCurrentVMRFn)  \
+    X(znLoadMaskToCurrentVMR, CxznLoadMaskToCurrentVMRFn)                  \
+    X(znGetMaskOfCurrentVMR, CxznGetMaskOfCurrentVMRFn)
+
+extern "C" {
+#define CXZN_SDK_DECLARE(name, type) extern CXZN_SDK_HIDDEN type name;
+CXZN_SDK_HOST_FUNCTIONS(CXZN_SDK_DECLARE)
+#undef CXZN_SDK_DECLARE
+
+// Entry points every plug-in exports through the binding.
+CXZN_PLUGIN_EXPORT int cxznPluginAbiVersion(void);
+CXZN_PLUGIN_EXPORT void cxznPluginSetHost(const CxznHostFunctions* table);
+}
+
+// Fills the named pointers from the host's table; true when the version
+// function is bound.
+CXZN_SDK_HIDDEN bool InitZNAccess();
+
+// The first host function left unbound, or null.
+CXZN_SDK_HIDDEN const char* firstUnboundHostFunction();
+
+// True when version (major, minor, build) is at least the required one.
+CXZN_SDK_HIDDEN bool checkVersionGreaterEqualVersion(int major, int minor, int build, int requiredMajor,
+                                                     int requiredMinor, int requiredBuild);
+
+// The start of every execute(): binds, refuses an incomplete binding naming
+// the missing function, and refuses a host older than the minimum with
+// `refusalText`. False: execute() returns 0 at once.
+CXZN_SDK_HIDDEN bool startPluginRun(int minMajor, int minMinor, int minBuild, const char* refusalText);

@@ -6,9 +6,11 @@
 
 #include "app/cerebrix_zn.h"
 #include "app/document_window.h"
+#include "app/followed_dialogs.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "spatial/dialogs/find_acpc_point_dlgs.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/slice_view_globals.h"
 #include "volumetools/volume_tools_rules.h"
@@ -63,6 +65,11 @@ VolumeToolsDlg::~VolumeToolsDlg() = default;
 void VolumeToolsDlg::bindDocument(CerebrixZnDoc* doc)
 {
     m_pDoc = doc;
+}
+
+CerebrixZnDoc* VolumeToolsDlg::document() const
+{
+    return m_pDoc.data();
 }
 
 CerebrixZnView* VolumeToolsDlg::view() const
@@ -289,6 +296,19 @@ void VolumeToolsDlg::updateVolumeTools(bool resetBoundingBox)
     setBlocked(m_ClusterRange, d->SpreadAllDims);
     m_ClusterRange->setEnabled(d->funcSpreadSameForAllDims);
 
+    // The point dialogs of the AC-PC procedure follow the cross and the angles.
+    if (CerebrixZn* main = cxznMainWnd()) {
+        if (auto* ac = qobject_cast<FindACPointDlg*>(main->followedDialog(FollowedDialog::FindACPoint))) {
+            setBlocked(ac->TranslXDSpBx, d->CrossX);
+            setBlocked(ac->TranslYDSpBx, d->CrossY);
+            setBlocked(ac->TranslZDSpBx, d->CrossZ);
+        }
+        if (auto* pc = qobject_cast<FindPCPointDlg*>(main->followedDialog(FollowedDialog::FindPCPoint))) {
+            setBlocked(pc->RotXDSpBx, d->rotationX);
+            setBlocked(pc->RotYDSpBx, d->rotationY);
+            setBlocked(pc->RotZDSpBx, d->rotationZ);
+        }
+    }
     // The AC-PC buttons keep to the procedure's step once their commands are connected.
     m_VolRendSmoothGradients->setChecked(d->renderSmoothGradients);
     updatePrimarySecondaryVMROptions();

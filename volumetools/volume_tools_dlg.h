@@ -31,7 +31,7 @@ public:
     ~VolumeToolsDlg() override;
 
     void bindDocument(CerebrixZnDoc* doc);
-    CerebrixZnDoc* document() const { return m_pDoc.data(); }
+    CerebrixZnDoc* document() const;
 
     void init();
     void updateVolumeTools(bool resetBoundingBox);

@@ -553,58 +553,56 @@ void VolumeToolsDlg::slotOstrelArrangement()
     applyByRule();
 }
 
+void VolumeToolsDlg::checkLayoutButton(int layout)
+{
+    VMRArrangement1Btn->setChecked(layout == 1);
+    VMRArrangement2Btn->setChecked(layout == 2);
+    VMRArrangement3Btn->setChecked(layout == 3);
+}
+
 void VolumeToolsDlg::arrangeVMRinMode1()
 {
-    VMRArrangement1Btn->setChecked(true);
-    VMRArrangement2Btn->setChecked(false);
-    VMRArrangement3Btn->setChecked(false);
+    checkLayoutButton(1);
 }
 
 void VolumeToolsDlg::arrangeVMRinMode2()
 {
-    VMRArrangement1Btn->setChecked(false);
-    VMRArrangement2Btn->setChecked(true);
-    VMRArrangement3Btn->setChecked(false);
+    checkLayoutButton(2);
 }
 
 void VolumeToolsDlg::arrangeVMRinMode3()
 {
-    VMRArrangement1Btn->setChecked(false);
-    VMRArrangement2Btn->setChecked(false);
-    VMRArrangement3Btn->setChecked(true);
+    checkLayoutButton(3);
+}
+
+// Layouts 1 and 2 leave every coregistration mode; layout 3 keeps them.
+void VolumeToolsDlg::arrangeVMR(int layout)
+{
+    if (!m_pDoc)
+        return;
+    checkLayoutButton(layout);
+    if (layout != 3) {
+        m_SingleVMRTransformationMode->setChecked(false);
+        m_FMRVMRAlignmentMode->setChecked(false);
+        m_VMRVMRAlignmentMode->setChecked(false);
+    }
+    updateTwoRowsDisplayOptions();
+    applyByRule();
 }
 
 void VolumeToolsDlg::slotVMRArrangement1()
 {
-    if (!m_pDoc)
-        return;
-    arrangeVMRinMode1();
-    m_SingleVMRTransformationMode->setChecked(false);
-    m_FMRVMRAlignmentMode->setChecked(false);
-    m_VMRVMRAlignmentMode->setChecked(false);
-    updateTwoRowsDisplayOptions();
-    applyByRule();
+    arrangeVMR(1);
 }
 
 void VolumeToolsDlg::slotVMRArrangement2()
 {
-    if (!m_pDoc)
-        return;
-    arrangeVMRinMode2();
-    m_SingleVMRTransformationMode->setChecked(false);
-    m_FMRVMRAlignmentMode->setChecked(false);
-    m_VMRVMRAlignmentMode->setChecked(false);
-    updateTwoRowsDisplayOptions();
-    applyByRule();
+    arrangeVMR(2);
 }
 
 void VolumeToolsDlg::slotVMRArrangement3()
 {
-    if (!m_pDoc)
-        return;
-    arrangeVMRinMode3();
-    updateTwoRowsDisplayOptions();
-    applyByRule();
+    arrangeVMR(3);
 }
 
 void VolumeToolsDlg::slotSwitchToMiniDialog()

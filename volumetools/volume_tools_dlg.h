@@ -12,6 +12,7 @@
 //   tools->updateVolumeTools(false);   // after a change of the document
 
 #include "ui_volume_tools_dlg.h"
+#include "volumetools/volume_tools_rules.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -154,6 +155,11 @@ private:
     void changeTalCoord(int axis);
     void updateCrossLinking(bool on);
     void setLandmarkSetShown();
+    void showTALGrid(QCheckBox* box, QCheckBox* other);
+    void chooseTarget(int choice, bool alwaysApply);
+    void chooseSecondary(SecondaryDisplay (*next)(SecondaryDisplay));
+    void checkLayoutButton(int layout);
+    void arrangeVMR(int layout);
 
     QPointer<CerebrixZnDoc> m_pDoc;
     bool m_JustInitialized = false;

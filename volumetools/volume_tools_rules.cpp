@@ -8,16 +8,6 @@
 #include <cmath>
 #include <limits>
 
-int roundHalfUp(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    const double r = std::floor(v + 0.5);
-    constexpr double lo = std::numeric_limits<int>::min();
-    constexpr double hi = std::numeric_limits<int>::max();
-    return static_cast<int>(std::clamp(r, lo, hi));
-}
-
 float usableVoxelSize(float size)
 {
     return std::isfinite(size) && size > 0.0f ? size : 1.0f;

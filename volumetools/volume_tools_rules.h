@@ -16,7 +16,8 @@
 
 class CerebrixZnDoc;
 
-// Rounds half up (floor(v + 0.5)), clamped into the int range first.
+// Rounds half up (floor(v + 0.5)), clamped into the int range, NaN 0 (the
+// shared rounding of the scanner image loaders).
 int roundHalfUp(double v);
 
 // What the conversion needs per system axis (0 X, 1 Y, 2 Z).

@@ -88,12 +88,14 @@ void VolumeToolsDlg::slotSubjectTALPoints()
     setLandmarkSetShown();
 }
 
-void VolumeToolsDlg::slotShowFullTALGrid()
+// One grid box clicked: on, it clears the other box and turns the Talairach
+// displays on; off, it turns them off (unless the voxels are Talairach mm).
+void VolumeToolsDlg::showTALGrid(QCheckBox* box, QCheckBox* other)
 {
     if (!m_pDoc)
         return;
-    if (m_ShowFullTALGrid->isChecked()) {
-        m_ShowPartialTALGrid->setChecked(false);
+    if (box->isChecked()) {
+        other->setChecked(false);
         m_pDoc->talairachCoordsShown = true;
         enableTalCoordValues();
     } else {
@@ -103,19 +105,14 @@ void VolumeToolsDlg::slotShowFullTALGrid()
     applySettings(false);
 }
 
+void VolumeToolsDlg::slotShowFullTALGrid()
+{
+    showTALGrid(m_ShowFullTALGrid, m_ShowPartialTALGrid);
+}
+
 void VolumeToolsDlg::slotShowPartialTALGrid()
 {
-    if (!m_pDoc)
-        return;
-    if (m_ShowPartialTALGrid->isChecked()) {
-        m_ShowFullTALGrid->setChecked(false);
-        m_pDoc->talairachCoordsShown = true;
-        enableTalCoordValues();
-    } else {
-        m_pDoc->talairachCoordsShown = false;
-        disableTalCoordValues();
-    }
-    applySettings(false);
+    showTALGrid(m_ShowPartialTALGrid, m_ShowFullTALGrid);
 }
 
 // ---- Rendering, export, cluster range ----

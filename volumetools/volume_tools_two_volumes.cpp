@@ -106,12 +106,12 @@ void VolumeToolsDlg::updateTwoRowsDisplayOptions()
 }
 
 namespace {
+
 enum class TargetChoice { Transformed, Target, Transparent, Mosaic, Edges };
-}
 
 // One of the five target display buttons: the others of the group are
 // cleared, its own flag toggled.
-static void chooseTargetDisplay(CerebrixZnDoc& d, TargetChoice c)
+void chooseTargetDisplay(CerebrixZnDoc& d, TargetChoice c)
 {
     const bool wasTarget = d.showTargetVolume;
     const bool wasTransparent = d.transparentDisplay;
@@ -138,49 +138,43 @@ static void chooseTargetDisplay(CerebrixZnDoc& d, TargetChoice c)
     }
 }
 
-void VolumeToolsDlg::slotShowTransformedVMR()
+}  // namespace
+
+void VolumeToolsDlg::chooseTarget(int choice, bool alwaysApply)
 {
     if (!m_pDoc)
         return;
-    chooseTargetDisplay(*m_pDoc, TargetChoice::Transformed);
+    chooseTargetDisplay(*m_pDoc, TargetChoice(choice));
     updateTwoRowsDisplayOptions();
-    applyByRule();
+    if (alwaysApply)
+        applySettings(false);
+    else
+        applyByRule();
+}
+
+void VolumeToolsDlg::slotShowTransformedVMR()
+{
+    chooseTarget(int(TargetChoice::Transformed), false);
 }
 
 void VolumeToolsDlg::slotShowTargetVMR()
 {
-    if (!m_pDoc)
-        return;
-    chooseTargetDisplay(*m_pDoc, TargetChoice::Target);
-    updateTwoRowsDisplayOptions();
-    applyByRule();
+    chooseTarget(int(TargetChoice::Target), false);
 }
 
 void VolumeToolsDlg::slotTransparentDisplay()
 {
-    if (!m_pDoc)
-        return;
-    chooseTargetDisplay(*m_pDoc, TargetChoice::Transparent);
-    updateTwoRowsDisplayOptions();
-    applySettings(false);
+    chooseTarget(int(TargetChoice::Transparent), true);
 }
 
 void VolumeToolsDlg::slotMosaicDisplay()
 {
-    if (!m_pDoc)
-        return;
-    chooseTargetDisplay(*m_pDoc, TargetChoice::Mosaic);
-    updateTwoRowsDisplayOptions();
-    applyByRule();
+    chooseTarget(int(TargetChoice::Mosaic), false);
 }
 
 void VolumeToolsDlg::slotBlendEdgesDisplay()
 {
-    if (!m_pDoc)
-        return;
-    chooseTargetDisplay(*m_pDoc, TargetChoice::Edges);
-    updateTwoRowsDisplayOptions();
-    applyByRule();
+    chooseTarget(int(TargetChoice::Edges), false);
 }
 
 void VolumeToolsDlg::updatePrimarySecondaryVMROptions()
@@ -223,40 +217,33 @@ SecondaryDisplay secondaryDisplayOf(const CerebrixZnDoc& d)
 }
 }  // namespace
 
-void VolumeToolsDlg::slotShowPrimaryVMR()
+void VolumeToolsDlg::chooseSecondary(SecondaryDisplay (*next)(SecondaryDisplay))
 {
     if (!m_pDoc)
         return;
-    setSecondaryDisplay(*m_pDoc, afterShowPrimary(secondaryDisplayOf(*m_pDoc)));
+    setSecondaryDisplay(*m_pDoc, next(secondaryDisplayOf(*m_pDoc)));
     updatePrimarySecondaryVMROptions();
     applyByRule();
+}
+
+void VolumeToolsDlg::slotShowPrimaryVMR()
+{
+    chooseSecondary(afterShowPrimary);
 }
 
 void VolumeToolsDlg::slotShowSecondaryVMR()
 {
-    if (!m_pDoc)
-        return;
-    setSecondaryDisplay(*m_pDoc, afterShowSecondary(secondaryDisplayOf(*m_pDoc)));
-    updatePrimarySecondaryVMROptions();
-    applyByRule();
+    chooseSecondary(afterShowSecondary);
 }
 
 void VolumeToolsDlg::slotShowBlendPrimarySecondaryVMR1()
 {
-    if (!m_pDoc)
-        return;
-    setSecondaryDisplay(*m_pDoc, afterBlend(secondaryDisplayOf(*m_pDoc), 1));
-    updatePrimarySecondaryVMROptions();
-    applyByRule();
+    chooseSecondary([](SecondaryDisplay d) { return afterBlend(d, 1); });
 }
 
 void VolumeToolsDlg::slotShowBlendPrimarySecondaryVMR2()
 {
-    if (!m_pDoc)
-        return;
-    setSecondaryDisplay(*m_pDoc, afterBlend(secondaryDisplayOf(*m_pDoc), 2));
-    updatePrimarySecondaryVMROptions();
-    applyByRule();
+    chooseSecondary([](SecondaryDisplay d) { return afterBlend(d, 2); });
 }
 
 // The nine live transformation boxes: applySettings stores them and the view

@@ -241,6 +241,7 @@ TEST_F(VolumeToolsDoc, TalairachTypingLandmarksAndGrids)
     doc.CrossX = 100.0f;
     doc.CrossY = 140.0f;
     doc.CrossZ = 160.0f;
+    dlg.updateVolumeTools(false);
     dlg.m_ShowPartialTALGrid->click();
     EXPECT_TRUE(doc.talairachCoordsShown);
     EXPECT_TRUE(doc.showPartialTALGrid);

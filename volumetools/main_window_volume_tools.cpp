@@ -141,7 +141,7 @@ void CerebrixZn::installVolumeToolsHooks(VolumeToolsDlg* tools)
         if (t)
             t->m_FMRVMRAlignmentMode->setChecked(true);
     };
-    connect(tools, &QObject::destroyed, this, [] { removeVolumeToolsHooks(); });
+    connect(tools, &QObject::destroyed, tools, [] { removeVolumeToolsHooks(); });
 }
 
 void CerebrixZn::slotVolumeTools()

@@ -160,6 +160,7 @@ private:
     void chooseSecondary(SecondaryDisplay (*next)(SecondaryDisplay));
     void checkLayoutButton(int layout);
     void arrangeVMR(int layout);
+    void settlePair(QAbstractButton* chosen, QAbstractButton* other, bool force, bool alwaysApply);
 
     QPointer<CerebrixZnDoc> m_pDoc;
     bool m_JustInitialized = false;

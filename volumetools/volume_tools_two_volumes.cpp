@@ -282,40 +282,39 @@ void VolumeToolsDlg::slotSetTranslationFromPoint()
     slotCenterCrosses();
 }
 
-void VolumeToolsDlg::slotTrilinearInterpolation()
+// A pair of exclusive choices: `chosen` (checked first when `force`) clears `other`.
+void VolumeToolsDlg::settlePair(QAbstractButton* chosen, QAbstractButton* other, bool force, bool alwaysApply)
 {
     if (!m_pDoc)
         return;
-    if (m_TrilinearInterpolation->isChecked())
-        m_NearestNeighborInterpolation->setChecked(false);
-    applyByRule();
+    if (force)
+        chosen->setChecked(true);
+    if (chosen->isChecked())
+        other->setChecked(false);
+    if (alwaysApply)
+        applySettings(false);
+    else
+        applyByRule();
+}
+
+void VolumeToolsDlg::slotTrilinearInterpolation()
+{
+    settlePair(m_TrilinearInterpolation, m_NearestNeighborInterpolation, false, false);
 }
 
 void VolumeToolsDlg::slotNearestNeighborInterpolation()
 {
-    if (!m_pDoc)
-        return;
-    if (m_NearestNeighborInterpolation->isChecked())
-        m_TrilinearInterpolation->setChecked(false);
-    applyByRule();
+    settlePair(m_NearestNeighborInterpolation, m_TrilinearInterpolation, false, false);
 }
 
 void VolumeToolsDlg::slotReplaceTRFMode()
 {
-    if (!m_pDoc)
-        return;
-    m_ReplaceWhenLoadingTRF->setChecked(true);
-    m_AppendWhenLoadingTRF->setChecked(false);
-    applySettings(false);
+    settlePair(m_ReplaceWhenLoadingTRF, m_AppendWhenLoadingTRF, true, true);
 }
 
 void VolumeToolsDlg::slotAppendTRFMode()
 {
-    if (!m_pDoc)
-        return;
-    m_AppendWhenLoadingTRF->setChecked(true);
-    m_ReplaceWhenLoadingTRF->setChecked(false);
-    applySettings(false);
+    settlePair(m_AppendWhenLoadingTRF, m_ReplaceWhenLoadingTRF, true, true);
 }
 
 void VolumeToolsDlg::slotOverlayVMP()

@@ -12,10 +12,14 @@
 #include "document/vmr_file.h"
 #include "foundation/recording_feedback.h"
 #include "tests/support/main_window_suite.h"
+#include "tests/support/when_modal_shows.h"
+#include "app/workspace_zn.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/slice_view_globals.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QTest>
@@ -504,6 +508,41 @@ TEST_F(VolumeToolsWindow, OpeningAVolumeBringsTheMiniWindowBesideIt)
     ASSERT_NE(toolBox, nullptr);
     EXPECT_TRUE(toolBox->isEnabled());
     EXPECT_TRUE(toolBox->isChecked());
+}
+
+// The slice project opens only when it was written: a failed reslicing
+// must not open an older file of that name.
+TEST_F(VolumeToolsWindow, ExportedSliceProjectOpensOnlyWhenWritten)
+{
+    CerebrixZnDoc* doc = window->openFile(writeVolume(), false);
+    ASSERT_NE(doc, nullptr);
+    for (int i = 0; i < 100 && !tools(); ++i)
+        QTest::qWait(20);
+    D* t = tools();
+    ASSERT_NE(t, nullptr);
+    auto windows = [this] { return int(window->workspaceZN()->subWindowList().size()); };
+    const int before = windows();
+    const struct {
+        QString name;
+        int opened;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("missing/folder/slices.amr")), 0},
+        {dir.filePath(QStringLiteral("slices.amr")), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const size_t messages = rec.messages.size();
+        const ModalCheck dialog = whenModalShows([&c](QWidget* w) {
+            w->findChild<QSpinBox*>(QStringLiteral("NrOfSlicesSpinBox"))->setValue(4);
+            w->findChild<QLineEdit*>(QStringLiteral("AMRFileNameEd"))->setText(c.name);
+            w->findChild<QPushButton*>(QStringLiteral("GenerateAMRBtn"))->click();
+        });
+        t->ExportAMRBtn->click();
+        ASSERT_TRUE(dialog.ran());
+        EXPECT_EQ(windows(), before + c.opened);
+        EXPECT_EQ(QFile::exists(c.name), c.opened == 1);
+        EXPECT_EQ(rec.messages.size() > messages, c.opened == 0);   // the failed save says so
+    }
 }
 
 }  // namespace

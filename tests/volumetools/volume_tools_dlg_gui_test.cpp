@@ -206,7 +206,10 @@ TEST_F(VolumeToolsDoc, RoundTripOfDocumentStates)
     doc.crossGapSize = 12;
     doc.rotationY = -12.5f;
     g_3DToolsQuadrantArrangement2 = true;
+    doc.talairachFileName = QStringLiteral("/data/s1/subject.tal");
     dlg.updateVolumeTools(false);
+    EXPECT_EQ(dlg.m_TalairachFileName->text(), "subject.tal");
+    EXPECT_EQ(dlg.m_TalairachFileName->toolTip(), "/data/s1/subject.tal");
     EXPECT_EQ(dlg.m_XFOV->value(), 255);   // truncated
     EXPECT_TRUE(dlg.m_AppendWhenLoadingTRF->isChecked());
     EXPECT_FALSE(dlg.m_ShowCross->isChecked());
@@ -498,6 +501,14 @@ TEST_F(VolumeToolsWindow, OpeningAVolumeBringsTheMiniWindowBesideIt)
     EXPECT_FALSE(window->windowOfDocument(doc)->sliceView()->twoRowLayout);
     EXPECT_FALSE(g_3DToolsQuadrantArrangement2);
     g_SliceViewHooks.updateVolumeTools = installed;
+
+    // "Link VMRs" on the mini page links the crosses and checks its twin.
+    t->LinkCrossAcrossVMRsOp->click();
+    EXPECT_TRUE(g_linkCrossAcrossVMRs);
+    EXPECT_TRUE(t->LinkCrossAcrossVMRs2Op->isChecked());
+    t->LinkCrossAcrossVMRs2Op->click();
+    EXPECT_FALSE(g_linkCrossAcrossVMRs);
+    EXPECT_FALSE(t->LinkCrossAcrossVMRsOp->isChecked());
 
     // Closed, the window stays hidden; the command shows it again.
     t->QuitBtn->click();

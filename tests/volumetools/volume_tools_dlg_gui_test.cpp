@@ -440,12 +440,12 @@ TEST_F(VolumeToolsDoc, RenderingFromTheStartingTextsEqualsTheDirectCall)
 // With the main window: the command, the placement and the view's refresh.
 class VolumeToolsWindow : public MainWindowSuite {
 protected:
-    QString writeVolume()
+    QString writeVolume(const QString& name = QStringLiteral("head.vmr"), unsigned char value = 100)
     {
         VmrFileRecord rec;
         rec.dimX = rec.dimY = rec.dimZ = 200;
-        rec.voxels.assign(size_t(200) * 200 * 200, 100);
-        const QString path = dir.filePath(QStringLiteral("head.vmr"));
+        rec.voxels.assign(size_t(200) * 200 * 200, value);
+        const QString path = dir.filePath(name);
         QString why;
         EXPECT_TRUE(writeVmrFile(path, rec, why)) << why.toStdString();
         return path;
@@ -519,6 +519,34 @@ TEST_F(VolumeToolsWindow, OpeningAVolumeBringsTheMiniWindowBesideIt)
     ASSERT_NE(toolBox, nullptr);
     EXPECT_TRUE(toolBox->isEnabled());
     EXPECT_TRUE(toolBox->isChecked());
+}
+
+// A loaded secondary volume blends in and turns live with the rotation boxes.
+TEST_F(VolumeToolsWindow, SecondaryVolumeBlendsAndTurnsLive)
+{
+    CerebrixZnDoc* doc = window->openFile(writeVolume(), false);
+    ASSERT_NE(doc, nullptr);
+    for (int i = 0; i < 100 && !tools(); ++i)
+        QTest::qWait(20);
+    D* t = tools();
+    ASSERT_NE(t, nullptr);
+    doc->loadSecondaryVMR(writeVolume(QStringLiteral("second.vmr"), 180), false, true);
+    ASSERT_FALSE(doc->SecondaryVMRData.empty());
+    t->updateVolumeTools(false);
+    ASSERT_TRUE(t->m_BlendPrimarySecondaryVMR1->isEnabled());
+    t->m_BlendPrimarySecondaryVMR1->click();
+    EXPECT_TRUE(doc->ShowSecondaryVMR);
+    EXPECT_EQ(doc->SecondaryBlendMode, 1);
+
+    CerebrixZnView* view = window->windowOfDocument(doc)->sliceView();
+    t->m_SingleVMRTransformationMode->click();
+    EXPECT_TRUE(doc->singleVMRTransformationMode);
+    EXPECT_TRUE(view->twoRowLayout);
+    const QImage before = view->secondBuffer;
+    t->m_ZRot->setValue(30.0);
+    EXPECT_FLOAT_EQ(doc->rotationZ, 30.0f);
+    EXPECT_NE(view->secondBuffer, before);   // the lower row shows the turned volume
+    g_3DToolsQuadrantArrangement2 = false;
 }
 
 // The slice project opens only when it was written: a failed reslicing

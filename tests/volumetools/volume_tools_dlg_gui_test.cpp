@@ -451,17 +451,24 @@ protected:
         return path;
     }
     D* tools() const { return qobject_cast<D*>(window->followedDialog(FollowedDialog::VolumeTools)); }
+    // Opens the volume; the window comes up on its own shortly after.
+    void openWithTools(CerebrixZnDoc*& doc, D*& t)
+    {
+        doc = window->openFile(writeVolume(), false);
+        ASSERT_NE(doc, nullptr);
+        for (int i = 0; i < 100 && !tools(); ++i)
+            QTest::qWait(20);
+        t = tools();
+        ASSERT_NE(t, nullptr);
+    }
     RecordingFeedback rec;
 };
 
 TEST_F(VolumeToolsWindow, OpeningAVolumeBringsTheMiniWindowBesideIt)
 {
-    CerebrixZnDoc* doc = window->openFile(writeVolume(), false);
-    ASSERT_NE(doc, nullptr);
-    for (int i = 0; i < 100 && !tools(); ++i)
-        QTest::qWait(20);
-    D* t = tools();
-    ASSERT_NE(t, nullptr);
+    CerebrixZnDoc* doc = nullptr;
+    D* t = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWithTools(doc, t));
     EXPECT_TRUE(t->isVisible());
     EXPECT_EQ(t->document(), doc);
     EXPECT_EQ(t->VolumeToolsStackedWidgets->currentWidget(), t->MiniVolumeToolsPage);
@@ -524,12 +531,9 @@ TEST_F(VolumeToolsWindow, OpeningAVolumeBringsTheMiniWindowBesideIt)
 // A loaded secondary volume blends in and turns live with the rotation boxes.
 TEST_F(VolumeToolsWindow, SecondaryVolumeBlendsAndTurnsLive)
 {
-    CerebrixZnDoc* doc = window->openFile(writeVolume(), false);
-    ASSERT_NE(doc, nullptr);
-    for (int i = 0; i < 100 && !tools(); ++i)
-        QTest::qWait(20);
-    D* t = tools();
-    ASSERT_NE(t, nullptr);
+    CerebrixZnDoc* doc = nullptr;
+    D* t = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWithTools(doc, t));
     doc->loadSecondaryVMR(writeVolume(QStringLiteral("second.vmr"), 180), false, true);
     ASSERT_FALSE(doc->SecondaryVMRData.empty());
     t->updateVolumeTools(false);
@@ -553,12 +557,9 @@ TEST_F(VolumeToolsWindow, SecondaryVolumeBlendsAndTurnsLive)
 // must not open an older file of that name.
 TEST_F(VolumeToolsWindow, ExportedSliceProjectOpensOnlyWhenWritten)
 {
-    CerebrixZnDoc* doc = window->openFile(writeVolume(), false);
-    ASSERT_NE(doc, nullptr);
-    for (int i = 0; i < 100 && !tools(); ++i)
-        QTest::qWait(20);
-    D* t = tools();
-    ASSERT_NE(t, nullptr);
+    CerebrixZnDoc* doc = nullptr;
+    D* t = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWithTools(doc, t));
     auto windows = [this] { return int(window->workspaceZN()->subWindowList().size()); };
     const int before = windows();
     const struct {

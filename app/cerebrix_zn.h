@@ -61,6 +61,7 @@ class StimulationProtocolDlg;
 struct ScriptImageCreation;
 struct ProjectCreationSettings;
 class CorrespondingPointsDlg;
+class VolumeToolsDlg;
 
 class CerebrixZn : public QMainWindow, public StoredPreferences
 {
@@ -568,4 +569,15 @@ public:
 
 private:
     std::shared_ptr<PluginMenuState> m_plugins;
+
+    // ---- Volume tools (volumetools/main_window_volume_tools.cpp) ----
+public slots:
+    // Creates the volume tools window for the active VMR on first use, later
+    // shows or hides it; then refreshes the tool box.
+    void slotVolumeTools();
+    // Opens the window 100 ms later unless it is shown already.
+    void slotShowVolumeToolsDelayed();
+
+private:
+    void installVolumeToolsHooks(VolumeToolsDlg* tools);
 };

@@ -61,7 +61,7 @@ void CerebrixZn::slotUpdateToolBoxState()
     if (CerebrixZnDoc* doc = checkDocIsVMR()) {
         const QWidget* tools = followedDialog(FollowedDialog::VolumeTools);
         if (volumeTools) {
-            volumeTools->setEnabled(tools != nullptr);   // the command arrives with the volume tools
+            volumeTools->setEnabled(true);
             volumeTools->setChecked(tools && tools->isVisible());
         }
         if (border) {

@@ -117,6 +117,8 @@ CerebrixZnDoc* CerebrixZn::openFile(QString fileName, bool internalOpen)
     registerNewDocumentForScripts(doc);
     if (!internalOpen)
         appendLogLine(QStringLiteral("CerebrixZn.OpenDocument( %1 );").arg(scriptQuoted(fileName)));
+    if (m_showVolumeToolsAfterOpen && doc->TypeExtension == QLatin1String(".vmr"))
+        slotShowVolumeToolsDelayed();
     return doc;
 }
 

@@ -59,6 +59,7 @@ Slot slotForName(const char* name)
         {"slotAlignVMRSlices", &CerebrixZn::slotAlignVMRSlices},
         {"callContrastBrightnessV16VMRDlg", &CerebrixZn::callContrastBrightnessV16VMRDlg},
         {"slotV16Tools", &CerebrixZn::slotV16Tools},
+        {"slotVolumeTools", &CerebrixZn::slotVolumeTools},
         {"slotVMRProjectProperties", &CerebrixZn::slotVMRProjectProperties},
         {"slotFMRProjectProperties", &CerebrixZn::slotFMRProjectProperties},
         {"slotDMRProjectProperties", &CerebrixZn::slotDMRProjectProperties},

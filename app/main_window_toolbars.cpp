@@ -136,7 +136,7 @@ void CerebrixZn::initToolBox()
     m_toolBox->setAllowedAreas(Qt::AllToolBarAreas);
     m_toolBox->setIconSize(QSize(20, 19));
     fillToolBar(m_toolBox, kToolBox);
-    // The threshold steps act on the active map.
+    // The threshold steps act on the active map; the volume tools on the active VMR.
     for (QAction* action : m_toolBox->actions()) {
         if (action->objectName() == QLatin1String("toolBoxDecreaseThresholdAction")) {
             connect(action, &QAction::triggered, this, &CerebrixZn::slotDecreaseThreshold);
@@ -144,6 +144,8 @@ void CerebrixZn::initToolBox()
         } else if (action->objectName() == QLatin1String("toolBoxIncreaseThresholdAction")) {
             connect(action, &QAction::triggered, this, &CerebrixZn::slotIncreaseThreshold);
             action->setEnabled(true);
+        } else if (action->objectName() == QLatin1String("toolBoxVolumeToolsAction")) {
+            connect(action, &QAction::triggered, this, &CerebrixZn::slotVolumeTools);
         }
     }
 }

@@ -358,6 +358,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
              << "knownIssuesWebPageAction" << "automaticWebUpdateAction";
     // The mask commands.
     expected << "createMaskFromVMPAction" << "combineCortexBasedVTCMasksAction";
+    // The volume tools window.
+    expected << "volumeToolsAction";
     expected.sort();
     EXPECT_EQ(enabled, expected);
 }

@@ -34,6 +34,12 @@ QStringList floats(const std::vector<float>& w)
     return s;
 }
 
+// The reference prologue without its integer arguments (ours carry kernel weights).
+QString floatPrologue()
+{
+    return QString(kPythonPrologue).replace(QStringLiteral("args = [int(a) for a in sys.argv[6:]]"), QString());
+}
+
 struct ThreadCountGuard {
     int saved = NrOfWorkerThreads;
     ~ThreadCountGuard() { NrOfWorkerThreads = saved; }
@@ -57,7 +63,7 @@ TEST(GaussianSmoothing, MatchesTheBoxEdgeRuleAndCorrelate1dInside)
         QStringList args{QString::number(b.xFrom), QString::number(b.xTo), QString::number(b.yFrom),
                          QString::number(b.yTo),   QString::number(b.zFrom), QString::number(b.zTo)};
         args += floats(gaussianSmoothingKernel(r, gaussianSigma(c.fwhm)));
-        const std::vector<unsigned char> expected = pythonVolume(source, QString(kPythonPrologue) + R"(
+        const std::vector<unsigned char> expected = pythonVolume(source, floatPrologue() + R"(
 box = [int(a) for a in sys.argv[6:12]]
 w = np.array([float(a) for a in sys.argv[12:]], dtype=np.float32)
 r = len(w) // 2
@@ -88,7 +94,7 @@ save(a)
     // Inside, three correlate1d passes on floats stay within the byte truncations.
     TestVolume v = source;
     smoothBoxGaussian(v.view(), 2, VoxelBox::whole(v.view()), nullptr);
-    const std::vector<unsigned char> inner = pythonVolume(source, QString(kPythonPrologue) + R"(
+    const std::vector<unsigned char> inner = pythonVolume(source, floatPrologue() + R"(
 w = np.array([float(a) for a in sys.argv[6:]])
 a = vol.astype(np.float64)
 for ax in (2, 1, 0):
@@ -123,7 +129,7 @@ TEST(SigmaFilter, MatchesANumpyBruteForce)
                          QString::number(b.yFrom), QString::number(b.yTo), QString::number(b.zFrom),
                          QString::number(b.zTo), QString::number(r)};
         args += floats(gaussianKernel3D(r, gaussianSigma(c.fwhm)));
-        const std::vector<unsigned char> expected = pythonVolume(source, QString(kPythonPrologue) + R"(
+        const std::vector<unsigned char> expected = pythonVolume(source, floatPrologue() + R"(
 thr = np.float32(sys.argv[6]); x0, x1, y0, y1, z0, z1, r = [int(a) for a in sys.argv[7:14]]
 k = np.array([float(a) for a in sys.argv[14:]], dtype=np.float32)
 c = vol.astype(np.int32)

@@ -126,10 +126,12 @@ TEST(HistogramThresholds, FlanksAndFirstPeaks)
     int peak = -5;
     EXPECT_FALSE(findPeakInHistogram(80, 80, bell.data(), kHistogramBins, peak));
     EXPECT_EQ(peak, -5);
+    // The three-bin means fire one bin before the top on either flank of a bell
+    // (91 exceeds the means 82.7 and 89.7 at bin 99).
     EXPECT_TRUE(findPeakInHistogram(40, 180, bell.data(), kHistogramBins, peak));
-    EXPECT_EQ(peak, 100);
+    EXPECT_EQ(peak, 99);
     EXPECT_TRUE(findPeakInHistogram(200, 40, bell.data(), kHistogramBins, peak));
-    EXPECT_EQ(peak, 100);
+    EXPECT_EQ(peak, 101);
 }
 
 TEST(CubeHistograms, CountLikeBincountAndSkipLabels)

@@ -39,8 +39,9 @@ TEST(BrainPeeling, RemovesTheScalpAndKeepsTheBrain)
     size_t scalpLeft = 0;
     for (size_t i = 0; i < kept.size(); ++i) {
         kept[i] = doc.VMRData[i] != 0;
-        if (kept[i] && head.brain[i])
+        if (kept[i] && head.brain[i]) {
             ASSERT_EQ(doc.VMRData[i], head.volume.data[i]) << i;   // the file's intensities
+        }
         scalpLeft += kept[i] && head.scalp[i];
     }
     EXPECT_EQ(scalpLeft, 0u);

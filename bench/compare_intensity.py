@@ -10,20 +10,13 @@ work), numpy summing the 125 shifted copies with the sigma filter's rule
 Ours include copying the input volume each iteration. Milliseconds, best of three.
 """
 
-import json
-import subprocess
 import sys
 import timeit
 
 import numpy as np
 from scipy import ndimage
 
-
-def run_benchmarks(program):
-    result = subprocess.run([program, "--benchmark_format=json"], capture_output=True, text=True, check=True)
-    factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    return {b["name"].replace("/real_time", ""): b["real_time"] * factors[b["time_unit"]]
-            for b in json.loads(result.stdout)["benchmarks"]}
+from compare_segmentation import run_benchmarks
 
 
 def volume():

@@ -170,21 +170,12 @@ bool sigmaFilterBox(const SigmaFilterRun& run)
     const VolumeU8& v = run.volume;
     if (!v.valid())
         return true;
-    VoxelBox b = run.box.clamped(v, 0);
+    const VoxelBox b = run.box.clamped(v, 0);
     const int r = gaussianKernelRadius(run.fwhm);
-    Smooth3DThread task;
-    task.volume = v.data;
-    task.dimX = v.dimX;
-    task.dimY = v.dimY;
-    task.dimZ = v.dimZ;
-    task.x0 = b.xFrom;
-    task.x1 = b.xTo;
-    task.y0 = b.yFrom;
-    task.y1 = b.yTo;
-    task.radius = r;
-    task.bufferZ0 = b.zFrom;
-    task.threshold = run.threshold;
-    task.kernel = gaussianKernel3D(r, gaussianSigma(run.fwhm));
+    Smooth3DThread task{.volume = v.data, .dimX = v.dimX, .dimY = v.dimY, .dimZ = v.dimZ,
+                        .x0 = b.xFrom, .x1 = b.xTo, .y0 = b.yFrom, .y1 = b.yTo, .zStart = 0, .zEnd = 0,
+                        .radius = r, .bufferZ0 = b.zFrom, .threshold = run.threshold, .output = nullptr,
+                        .kernel = gaussianKernel3D(r, gaussianSigma(run.fwhm))};
     if (b.xFrom >= b.xTo || b.yFrom >= b.yTo || b.zFrom >= b.zTo)
         return true;
     const Index sz = Index(v.dimX) * v.dimY;

@@ -162,13 +162,10 @@ bool CerebrixZnDoc::computeIntensityHistogrammInAxialTALSlices()
         rows.push_back(const_cast<int*>(set.data()) + size_t(j) * kHistogramBins);
     int white[kPlanes], grey[kPlanes];
     findGreyAndWhiteMatterPeaksInSetOfHistograms(kHistogramBins, kPlanes, rows.data(), white, grey);
-    CurvePlotRequest peaks;
-    peaks.title = QStringLiteral("Grey and white matter peaks across axial slices");
-    peaks.points = kPlanes;
+    CurvePlotRequest peaks = histogramPlotRequest(QStringLiteral("Grey and white matter peaks across axial slices"),
+                                                  kPlanes);
     peaks.xAxisLabel = QStringLiteral("Axial slices (top to bottom)");
     peaks.xAxisSepSteps = 20;
-    peaks.width = 550;
-    peaks.height = 250;
     peaks.placement = CurvePlotRequest::Placement::BesideBottomLeft;
     peaks.curves = {curve(1, QStringLiteral("Grey matter peaks"), 255, 0, 0),
                     curve(2, QStringLiteral("White matter peaks"), 0, 0, 255)};

@@ -252,3 +252,51 @@ TEST(MarkedVoxelHistogram, CountsFileIntensitiesAndLeavesTheVolume)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TalairachPlaneHistograms, PeaksAcrossPlanesOrARefusal)
+{
+    // Planes of grey (90) and white (150) matter inside the landmark box.
+    TestVolume v{64, 180, 64, std::vector<unsigned char>(size_t(64) * 180 * 64, 0)};
+    for (int z = 0; z < 64; ++z)
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 64; ++x)
+                v.data[v.at(x, y, z)] = (unsigned char)((x + z) % 2 ? 90 : 150);
+    RecordingFeedback feedback;
+    RecordingCurveSink plots;
+    CerebrixZnDoc doc;
+    // Too few planes, or a landmark box without voxels: refused, nothing set.
+    TestVolume low{64, 170, 64, std::vector<unsigned char>(size_t(64) * 170 * 64, 90)};
+    setAnatomicalVolume(doc, low);
+    doc.meanGreyMatterPeak = -7;
+    EXPECT_FALSE(doc.computeIntensityHistogrammInAxialTALSlices());
+    setAnatomicalVolume(doc, v);
+    doc.landmarks().talAP.x = 63;
+    EXPECT_FALSE(doc.computeIntensityHistogrammInAxialTALSlices());
+    EXPECT_EQ(doc.meanGreyMatterPeak, -7);
+    EXPECT_TRUE(plots.plots.empty());
+    EXPECT_EQ(feedback.messages.size(), 2u);
+
+    doc.landmarks().talAP.x = 2;
+    doc.landmarks().talPP.x = 60;
+    doc.landmarks().talRP.z = 2;
+    doc.landmarks().talLP.z = 60;
+    ASSERT_TRUE(doc.computeIntensityHistogrammInAxialTALSlices());
+    EXPECT_NEAR(doc.meanGreyMatterPeak, 89, 2);
+    EXPECT_NEAR(doc.meanWhiteMatterPeak, 149, 2);
+    EXPECT_EQ(doc.greyWhiteDifference, doc.meanWhiteMatterPeak - doc.meanGreyMatterPeak);
+    EXPECT_LT(doc.whiteMatterCut, doc.meanWhiteMatterPeak);
+    EXPECT_GT(doc.whiteMatterCut, doc.meanGreyMatterPeak);
+    ASSERT_EQ(plots.plots.size(), 2u);
+    const CurvePlotRequest& planes = plots.plots[0]->request;
+    EXPECT_TRUE(planes.smoothedHistogramPlot);
+    ASSERT_EQ(planes.curves.size(), 10u);
+    EXPECT_EQ(planes.curves[0].name, QStringLiteral("Curve 1: Axial slice at Z = 59"));
+    EXPECT_EQ(planes.curves[0].b, 255);
+    EXPECT_EQ(planes.curves[9].r, 255);
+    EXPECT_EQ(plots.plots[1]->request.points, 117);
+    EXPECT_EQ(plots.plots[1]->request.placement, CurvePlotRequest::Placement::BesideBottomLeft);
+}
+
+} // namespace

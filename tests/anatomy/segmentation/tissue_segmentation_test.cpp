@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <cmath>
 
 namespace {
@@ -106,6 +108,34 @@ TEST(AdaptiveExpansion, StopsAfterThirtyFrontsAndDecidesByTheFixedThresholdWitho
             EXPECT_EQ(markers[w.at(2, 2, 2)], 230);
         }
     }
+}
+
+TEST(AdaptiveGrowth, PlainRangeGrowthUpTo256VoxelsAndReferenceFilesOfZeros)
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    TestVolume v{20, 10, 10, std::vector<unsigned char>(2000, 80)};
+    for (int z = 2; z < 8; ++z)
+        for (int y = 2; y < 8; ++y)
+            for (int x = 2; x < 12; ++x)
+                v.data[v.at(x, y, z)] = (unsigned char)(x == 7 ? 119 : 150);   // a wall splits the block
+    RecordingFeedback feedback;
+    CerebrixZnDoc doc;
+    setAnatomicalVolume(doc, v);
+    doc.CrossX = 3;
+    doc.CrossY = 3;
+    doc.CrossZ = 3;
+    EXPECT_EQ(doc.growRegionHistoAdaptive(240, 90, 150, 120, 225, 0, 0, 19, 0, 9, 0, 9), 5 * 6 * 6);
+    EXPECT_EQ(doc.VMRData[v.at(8, 3, 3)], 150);
+    for (const char* name : {"GMVol.vmr", "WMVol.vmr", "ThreshVol.vmr"}) {
+        CerebrixZnDoc file;
+        std::vector<unsigned char> data;
+        int dx = 0, dy = 0, dz = 0, ox = 0, oy = 0, oz = 0;
+        ASSERT_TRUE(file.readVMR(dir.filePath(name), data, dx, dy, dz, ox, oy, oz)) << name;
+        EXPECT_EQ(data, std::vector<unsigned char>(2000, 0)) << name;
+    }
+    QDir::setCurrent(previous);
 }
 
 TEST(TissueSegmentation, HeadsWithoutTwoPeakCubesOrPeaksChangeNothing)

@@ -358,6 +358,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
              << "knownIssuesWebPageAction" << "automaticWebUpdateAction";
     // The mask commands.
     expected << "createMaskFromVMPAction" << "combineCortexBasedVTCMasksAction";
+    // Brain peeling and the histogram of marked voxels.
+    expected << "peelBrainAction" << "intensityHistogramAction";
     expected.sort();
     EXPECT_EQ(enabled, expected);
 }

@@ -127,7 +127,8 @@ void CerebrixZnDoc::saveVMRTraSagCor()
 void CerebrixZnDoc::restoreVMRTraSagCor()
 {
     const qint64 n = qint64(ResolutionX) * ResolutionY * DimZ;
-    if (SavedTra.empty() || SavedSag.empty() || SavedCor.empty() || n <= 0 || qint64(VMRData.size()) < n)
+    // A plane that was not taken (the cross outside along its axis) stays empty.
+    if ((SavedTra.empty() && SavedSag.empty() && SavedCor.empty()) || n <= 0 || qint64(VMRData.size()) < n)
         return;
     SavedPlanes p;
     p.x = SavedPlanesVoxel[0];

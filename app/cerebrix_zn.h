@@ -331,6 +331,10 @@ public slots:
     void slotRenameDICOMFiles();
     // Alignment of histological slices: the slice-based alignment window of the active VMR.
     void slotAlignVMRSlices();
+    // Volumes > Segregate Brain From Head Tissue: peeling of the active VMR's 2D window.
+    void slotPeelBrain();
+    // Volumes > Intensity Histogram: the histogram of the marked voxels of the active VMR.
+    void slotShowIntensityHistogram();
     // The 16-bit contrast window of the active VMR (a 16-bit volume made for it when there is none).
     void callContrastBrightnessV16VMRDlg();
     // Slice-based alignment of the active anatomical document (modal).

@@ -57,6 +57,8 @@ Slot slotForName(const char* name)
         {"slotConvertFMRtoAMR", &CerebrixZn::slotConvertFMRtoAMR},
         {"slotAverageOverTimeAndConvertToAMR", &CerebrixZn::slotAverageOverTimeAndConvertToAMR},
         {"slotAlignVMRSlices", &CerebrixZn::slotAlignVMRSlices},
+        {"slotPeelBrain", &CerebrixZn::slotPeelBrain},
+        {"slotShowIntensityHistogram", &CerebrixZn::slotShowIntensityHistogram},
         {"callContrastBrightnessV16VMRDlg", &CerebrixZn::callContrastBrightnessV16VMRDlg},
         {"slotV16Tools", &CerebrixZn::slotV16Tools},
         {"slotVolumeTools", &CerebrixZn::slotVolumeTools},

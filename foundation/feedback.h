@@ -24,6 +24,15 @@ class CerebrixZn;
 inline CerebrixZn* pCXZNMainWnd = nullptr;
 // Set to 1 when the user asks a running computation to stop.
 inline unsigned char g_StopComputations = 0;
+// Set while a long computation on the GUI thread lets pending events through
+// (so a progress dialog's cancel button can set g_StopComputations).
+inline bool g_ProcessEvents = false;
+// Clears both flags before a computation starts.
+inline void resetComputationFlags()
+{
+    g_StopComputations = 0;
+    g_ProcessEvents = false;
+}
 
 // A progress dialog as engine code sees it; owned and deleted by the caller.
 class ProgressDialogHandle

@@ -360,6 +360,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     expected << "createMaskFromVMPAction" << "combineCortexBasedVTCMasksAction";
     // The volume tools window.
     expected << "volumeToolsAction";
+    // Brain peeling and the histogram of marked voxels.
+    expected << "peelBrainAction" << "intensityHistogramAction";
     expected.sort();
     EXPECT_EQ(enabled, expected);
 }

@@ -8,6 +8,7 @@
 #include "maps/dialogs/max_cluster_range_dlg.h"
 #include "maps/dialogs/overlay_lut_dlg.h"
 #include "maps/dialogs/volume_map_options_dlg.h"
+#include "maps/overlay_lut.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/when_modal_shows.h"
 #include "views/slice/marker_tables.h"

@@ -64,9 +64,11 @@ TEST(ROIDetailsDlg, SavesTheReportAsText)
     dlg.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
     rec.fileAnswers.push_back(dir.filePath("keys"));
-    QTest::keyClick(&dlg, Qt::Key_S, Qt::AltModifier);
+    QTest::keyClick(dlg.windowHandle(), Qt::Key_S, Qt::AltModifier);
+    QTest::qWait(300);   // a shortcut clicks the button after its animation
     EXPECT_TRUE(QFile::exists(dir.filePath("keys.txt")));
-    QTest::keyClick(&dlg, Qt::Key_C, Qt::AltModifier);
+    QTest::keyClick(dlg.windowHandle(), Qt::Key_C, Qt::AltModifier);
+    QTest::qWait(300);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }

@@ -1,6 +1,6 @@
 # Independent writer of the averaging inputs from the byte layouts alone.
-#   average_inputs.py DIR -> a1..a3.vmr (7x5x3, bare form), a1_v3.vmr (v3 head
-#   and a zero trailer), wide.vmr (8x5x3), t1..t3.vtc (4 volumes, Y 10..19,
+#   average_inputs.py DIR -> a1..a3.vmr (12x5x3, bare form), a1_v3.vmr (v3 head
+#   and a zero trailer), wide.vmr (13x5x3), t1..t3.vtc (4 volumes, Y 10..19,
 #   Z 20..26, X 30..37 at 3 -> 3x2x2, values in -900..900), res2.vtc (same box
 #   at resolution 2), short.vtc (t1's header, half its data).
 #   average_inputs.py --check OUT KIND IN... -> prints the count of values of
@@ -59,15 +59,15 @@ if sys.argv[1] == "--check":
 
 d = sys.argv[1]
 rng = np.random.default_rng(57)
-dims = (7, 5, 3)
+dims = (12, 5, 3)
 for i in range(1, 4):
     with open(f"{d}/a{i}.vmr", "wb") as f:
-        f.write(vmr_v1(dims, rng.integers(0, 256, 7 * 5 * 3)))
-v3 = rng.integers(0, 256, 7 * 5 * 3).astype(np.uint8)
+        f.write(vmr_v1(dims, rng.integers(0, 256, 12 * 5 * 3)))
+v3 = rng.integers(0, 256, 12 * 5 * 3).astype(np.uint8)
 with open(f"{d}/a1_v3.vmr", "wb") as f:
     f.write(struct.pack("<4h", 3, *dims) + v3.tobytes() + struct.pack("<4h", 0, 0, 0, 256))
 with open(f"{d}/wide.vmr", "wb") as f:
-    f.write(vmr_v1((8, 5, 3), rng.integers(0, 256, 8 * 5 * 3)))
+    f.write(vmr_v1((13, 5, 3), rng.integers(0, 256, 13 * 5 * 3)))
 
 box = (10, 19, 20, 26, 30, 37)
 n = 4 * 3 * 2 * 2

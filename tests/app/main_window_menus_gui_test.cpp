@@ -358,6 +358,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
              << "knownIssuesWebPageAction" << "automaticWebUpdateAction";
     // The mask commands.
     expected << "createMaskFromVMPAction" << "combineCortexBasedVTCMasksAction";
+    // The data-set averaging and the overlay colour editor.
+    expected << "combine3DDataSetsAction" << "overlayLUTAction";
     expected.sort();
     EXPECT_EQ(enabled, expected);
 }

@@ -1,43 +1,85 @@
 #include "maps/dialogs/data_set_average.h"
 
 #include "app/settings_globals.h"
+#include "foundation/regular_file.h"
 #include "document/vmr_file.h"
 #include "preprocessing/worker_pool.h"
 #include "spatial/vtc_file.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <new>
 #include <vector>
 
 namespace {
 
-// Adds values into sums, split over the worker threads.
+// Splits [0, n) over the pool in pieces of contiguous indices.
+template <class Work>
+void forPieces(qint64 n, WorkerPool& pool, const Work& work)
+{
+    const int pieces = int(std::min<qint64>(n, 64));
+    if (pieces == 0)
+        return;
+    pool.run(pieces, [&](int first, int end) { work(n * first / pieces, n * end / pieces); });
+}
+
+// Adds values into sums.
 template <class T>
 void addInto(std::vector<std::int32_t>& sums, const T* values, WorkerPool& pool)
 {
-    const qint64 n = qint64(sums.size());
-    const int pieces = int(std::min<qint64>(n, 4096));
-    pool.run(pieces, [&](int first, int end) {
-        const qint64 from = n * first / pieces;
-        const qint64 to = n * end / pieces;
+    std::int32_t* sum = sums.data();
+    forPieces(qint64(sums.size()), pool, [&](qint64 from, qint64 to) {
         for (qint64 i = from; i < to; ++i)
-            sums[size_t(i)] += std::int32_t(values[i]);
+            sum[i] += std::int32_t(values[i]);
     });
 }
 
 template <class T>
-void takeMeans(const std::vector<std::int32_t>& sums, int k, T* out)
+void takeMeans(const std::vector<std::int32_t>& sums, int k, T* out, WorkerPool& pool)
 {
     const float count = float(k);
-    for (size_t i = 0; i < sums.size(); ++i)
-        out[i] = T(std::floor(float(sums[i]) / count + 0.5f));
+    const std::int32_t* sum = sums.data();
+    forPieces(qint64(sums.size()), pool, [&](qint64 from, qint64 to) {
+        for (qint64 i = from; i < to; ++i) {
+            // floor() by truncation and a step down, which vectorises.
+            const float x = float(sum[i]) / count + 0.5f;
+            const std::int32_t t = std::int32_t(x);
+            out[i] = T(t - (float(t) > x ? 1 : 0));
+        }
+    });
 }
 
 QString cannotRead(const QString& file, const QString& why)
 {
     return QStringLiteral("ERROR: Can not read \"%1\" for averaging (%2).").arg(file, why);
+}
+
+// Reads the data block of a VTC whose header says it holds samples.size()
+// values (checked again here: the file may have changed since).
+bool readVtcSamples(const QString& path, std::vector<std::int16_t>& samples, QString& why)
+{
+    VtcFileRecord head;
+    if (!readVtcFile(path, false, false, head, why))
+        return false;
+    if (head.nrOfSamples() != qint64(samples.size())) {
+        why = QStringLiteral("ERROR - Unequal dimensions of VTC's not supported.");
+        return false;
+    }
+    QFile file(path);
+    if (!openRegularFile(file, why))
+        return false;
+    const qint64 bytes = qint64(samples.size()) * 2;
+    if (!file.seek(head.HeaderSize) || file.read(reinterpret_cast<char*>(samples.data()), bytes) != bytes) {
+        why = QStringLiteral("ERROR: Can not read the data of \"%1\".").arg(path);
+        return false;
+    }
+    for (auto& v : samples)
+        v = qFromLittleEndian(v);
+    return true;
 }
 
 }  // namespace
@@ -94,7 +136,7 @@ bool averageVmrFileList(const QStringList& files, const QString& outFile, QStrin
         }
         addInto(sums, voxels.data(), pool);
     }
-    takeMeans(sums, int(files.size()), voxels.data());
+    takeMeans(sums, int(files.size()), voxels.data(), pool);
     QString reason;
     if (!writeVmrFileVersion1(outFile, dims[0], dims[1], dims[2], voxels.data(), reason)) {
         why = reason;
@@ -134,23 +176,36 @@ bool averageVtcFileList(const QStringList& files, const QString& outFile, QStrin
         return false;
     }
     WorkerPool pool(std::max(1, NrOfWorkerThreads));
-    VtcFileRecord run;
-    for (const QString& file : files) {
-        QString reason;
-        if (!readVtcFile(file, false, true, run, reason)) {
-            why = cannotRead(file, reason);
-            return false;
-        }
-        if (run.nrOfSamples() != qint64(sums.size())) {   // the file changed since its header was read
-            why = QStringLiteral("ERROR - Unequal dimensions of VTC's not supported.");
-            return false;
-        }
-        addInto(sums, reinterpret_cast<const std::int16_t*>(run.Data.data()), pool);
+    // Two buffers: the next file is read into one while the other is added.
+    std::vector<std::int16_t> buffers[2];
+    try {
+        buffers[0].resize(sums.size());
+        buffers[1].resize(sums.size());
+    } catch (const std::bad_alloc&) {
+        why = QStringLiteral("ERROR - Insufficient memory for averaging VTC's!");
+        return false;
     }
-    run.SourceFile = QStringLiteral("Averaged");
-    takeMeans(sums, int(files.size()), reinterpret_cast<std::int16_t*>(run.Data.data()));
+    auto load = [&](int i) {
+        QString reason;
+        return readVtcSamples(files[i], buffers[i % 2], reason) ? QString() : cannotRead(files[i], reason);
+    };
+    std::future<QString> next = std::async(std::launch::async, load, 0);
+    for (int i = 0; i < files.size(); ++i) {
+        const QString failed = next.get();
+        if (!failed.isEmpty()) {
+            why = failed;
+            return false;
+        }
+        if (i + 1 < files.size())
+            next = std::async(std::launch::async, load, i + 1);
+        addInto(sums, buffers[i % 2].data(), pool);
+    }
+    VtcFileRecord result = first;
+    result.SourceFile = QStringLiteral("Averaged");
+    result.Data.resize(sums.size());
+    takeMeans(sums, int(files.size()), reinterpret_cast<std::int16_t*>(result.Data.data()), pool);
     QString reason;
-    if (!writeVtcFile(outFile, run, reason)) {
+    if (!writeVtcFile(outFile, result, reason, false)) {
         why = reason;
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "foundation/color_chooser.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
@@ -9,7 +10,6 @@
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/marker_tables.h"
 
-#include <QColorDialog>
 #include <QPixmap>
 
 namespace {
@@ -48,14 +48,6 @@ void applyOverlayColors(DisplayTables& tables, const OverlayColors& colors)
 QString overlayLutSaveName(const QString& chosen)
 {
     return getExtension(chosen) == QLatin1String("olt") ? chosen : chosen + QStringLiteral(".olt");
-}
-
-std::function<QColor(QWidget*, const QColor&)>& OverlayLookUpTableDlg::colorChooser()
-{
-    static std::function<QColor(QWidget*, const QColor&)> chooser = [](QWidget* parent, const QColor& current) {
-        return QColorDialog::getColor(current, parent);
-    };
-    return chooser;
 }
 
 OverlayLookUpTableDlg::OverlayLookUpTableDlg(QWidget* parent) : QDialog(parent)
@@ -147,7 +139,7 @@ void OverlayLookUpTableDlg::updateColorBtns()
 
 void OverlayLookUpTableDlg::changeColor(int entry)
 {
-    const QColor chosen = colorChooser()(this, entryColor(entry));
+    const QColor chosen = chooseColor(this, entryColor(entry));
     if (!chosen.isValid())
         return;
     const int k = entry - 1;

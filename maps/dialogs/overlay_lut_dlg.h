@@ -14,7 +14,6 @@
 #include <QDialog>
 
 #include <array>
-#include <functional>
 
 class CerebrixZnDoc;
 class QSpinBox;
@@ -41,9 +40,6 @@ public:
     explicit OverlayLookUpTableDlg(QWidget* parent = nullptr);
 
     CerebrixZnDoc* doc = nullptr;   // set by the opener before initDlgVars()
-
-    // The platform colour dialog; tests replace it. An invalid colour means cancelled.
-    static std::function<QColor(QWidget* parent, const QColor& current)>& colorChooser();
 
     void initDlgVars();
     void applyNewColors();

@@ -2,6 +2,7 @@
 // two combination forms, the volume map options with a recording stand-in
 // for the volume maps dialog, and the overlay colour editor.
 #include "document/cerebrix_zn_doc.h"
+#include "foundation/color_chooser.h"
 #include "foundation/recording_feedback.h"
 #include "maps/dialogs/combine_map_forms.h"
 #include "maps/dialogs/fdr_dlg.h"
@@ -429,13 +430,13 @@ TEST_F(OverlayLutEditor, EditsStayInTheDialogUntilApplied)
     EXPECT_EQ(overlayColorsOf(doc), original);
 
     // The colour button takes the chooser's colour; a cancelled chooser changes nothing.
-    const auto savedChooser = OverlayLookUpTableDlg::colorChooser();
+    const ColorChooser savedChooser = colorChooser();
     QColor answer(1, 2, 3);
-    OverlayLookUpTableDlg::colorChooser() = [&](QWidget*, const QColor&) { return answer; };
+    colorChooser() = [&](QWidget*, const QColor&) { return answer; };
     dlg.C20Btn->click();
     answer = QColor();
     dlg.C19Btn->click();
-    OverlayLookUpTableDlg::colorChooser() = savedChooser;
+    colorChooser() = savedChooser;
     EXPECT_EQ(dlg.R20SpinBox->value(), 1);
     EXPECT_EQ(dlg.B20SpinBox->value(), 3);
     EXPECT_EQ(dlg.shownColors().g[18], original.g[18]);

@@ -193,11 +193,7 @@ void OverlayLookUpTableDlg::slotLoadLUT()
         return;
     }
     OverlayColors c;
-    for (size_t k = 0; k < 20; ++k) {
-        c.r[k] = static_cast<unsigned char>(rgb[3 * k] & 0xFF);
-        c.g[k] = static_cast<unsigned char>(rgb[3 * k + 1] & 0xFF);
-        c.b[k] = static_cast<unsigned char>(rgb[3 * k + 2] & 0xFF);
-    }
+    overlayLutColors(rgb, c.r, c.g, c.b);
     showColors(c);
 }
 

@@ -252,6 +252,20 @@ public slots:
     void slotIncreaseThreshold();
     void slotCreateMaskFromVMP();
     void slotCombineCortexBasedVTCMasks();
+    // Data-set averaging and the overlay colour editor (maps/dialogs/main_window_data_sets.cpp,
+    // maps/dialogs/main_window_overlay_lut.cpp).
+    void callCombine3DDataSetsDlg();
+    void callOverlayLUTDlg();
+
+public:
+    // The averaging dialog with the given parent (the main window, or the volume
+    // tools window), then the averaging it asks for.
+    void runCombine3DDataSetsDlg(QWidget* parent);
+    // Voxel-wise averages; failures are shown in warning boxes and write nothing.
+    void averageVMRFiles(QStringList files, QString outFile, bool openResult);
+    void averageVTCFiles(QStringList files, QString outFile);
+
+public slots:
     void activateProjectItem();
     void closeWindow();
     void slotSetCoilFiducials();

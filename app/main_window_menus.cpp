@@ -79,6 +79,8 @@ Slot slotForName(const char* name)
         {"callVoxelBetaPlotDlg", &CerebrixZn::callVoxelBetaPlotDlg},
         {"slotRegionOfInterestAnalysis", &CerebrixZn::slotRegionOfInterestAnalysis},
         {"slotCreateMaskFromVMP", &CerebrixZn::slotCreateMaskFromVMP},
+        {"callCombine3DDataSetsDlg", &CerebrixZn::callCombine3DDataSetsDlg},
+        {"callOverlayLUTDlg", &CerebrixZn::callOverlayLUTDlg},
         {"slotCombineCortexBasedVTCMasks", &CerebrixZn::slotCombineCortexBasedVTCMasks},
     };
     for (const auto& built : kBuilt) {

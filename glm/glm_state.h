@@ -140,6 +140,7 @@ struct GLMState {
     bool fdrEnabled = true;        // the ANCOVA command clears it
     bool fdrIndependent = true;    // c(V) = 1
     float fdrQ = 0.05f;
+    bool fdrUseTimeCourseResolution = true;   // VMR correlation maps: p values at the VTC grid
     std::vector<float> fdrPValues;   // ascending; its size is the count
 
     QStringList PredictorNames;

@@ -362,6 +362,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     expected << "volumeToolsAction";
     // Brain peeling and the histogram of marked voxels.
     expected << "peelBrainAction" << "intensityHistogramAction";
+    // The data-set averaging and the overlay colour editor.
+    expected << "combine3DDataSetsAction" << "overlayLUTAction";
     expected.sort();
     EXPECT_EQ(enabled, expected);
 }

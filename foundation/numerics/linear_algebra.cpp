@@ -4,6 +4,7 @@
 #include "foundation/numerics/nr_arrays.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <utility>
 
@@ -307,7 +308,7 @@ bool svdvar(float** v, int ma, float w[], float** cvm)
     return true;
 }
 
-int getInverseMatrixUsingSVD(float** a, float** ainv, int n)
+int getInverseMatrixUsingSVDQuiet(float** a, float** ainv, int n, float* reciprocals)
 {
     float** u = matrix(1, n, 1, n);
     float** v = matrix(1, n, 1, n);
@@ -327,13 +328,13 @@ int getInverseMatrixUsingSVD(float** a, float** ainv, int n)
     };
     if (!u || !v || !w || !u0 || !v0 || !ut || !w0) {
         freeAll();
-        return 0;
+        return -1;
     }
 
     copy_matrix(a, u, n, n, 2);
     if (!svdcmp(u, n, n, w, v)) {
         freeAll();
-        return 0;
+        return -1;
     }
     if (NoConvergenceInSVD) {
         for (int i = 1; i <= n; ++i)
@@ -343,27 +344,17 @@ int getInverseMatrixUsingSVD(float** a, float** ainv, int n)
     for (int i = 1; i <= n; ++i)
         wmax = std::max(wmax, w[i]);
     const float threshold = float(1.0e-6 * double(wmax));
-    bool isSingular = false;
+    int dropped = 0;
     for (int i = 1; i <= n; ++i) {
         if (w[i] < threshold) {
             w[i] = 0.0f;
-            isSingular = true;
+            ++dropped;
         } else {
             w[i] = 1.0f / w[i];
         }
+        if (reciprocals)
+            reciprocals[i - 1] = w[i];
     }
-    if (isSingular)
-        showInfoMessageBox(QStringLiteral("INFO - A matrix has been inverted which is (close to) singular. For "
-                                          "details, inspect the Log tab in the sidebar."));
-
-    appendLogLine(QStringLiteral(" "));
-    appendLogLine(QStringLiteral("// Matrix inversion using Singular Value Decomposition (SVD)"));
-    if (NoConvergenceInSVD)
-        appendLogLine(QStringLiteral("// SVD: No convergence reached in 100 iterations !"));
-    appendLogLine(QStringLiteral("// SVD: Check for singular matrix using values of diagonal elements of matrix \"w\" "));
-    appendLogLine(QStringLiteral("// SVD: Matrix \"w\" - zero values indicate reduced dimensionality: "));
-    for (int i = 1; i <= n; ++i)
-        appendLogLine(QStringLiteral("// %1:  %2").arg(i).arg(QString::number(w[i], 'g', 6)));
 
     // ainv = V diag(w') U^T
     copy_matrix(u, u0, n, n, 3);
@@ -374,7 +365,28 @@ int getInverseMatrixUsingSVD(float** a, float** ainv, int n)
     diagmatrix_matrix_mult(w0, ut, n, n);
     matrix_matrix_mult(v0, ut, ainv, n, n, n);
     freeAll();
-    return isSingular ? 0 : 1;
+    return dropped;
+}
+
+int getInverseMatrixUsingSVD(float** a, float** ainv, int n)
+{
+    std::vector<float> w(size_t(std::max(n, 1)));
+    const int dropped = getInverseMatrixUsingSVDQuiet(a, ainv, n, w.data());
+    if (dropped < 0)
+        return 0;
+    if (dropped > 0)
+        showInfoMessageBox(QStringLiteral("INFO - A matrix has been inverted which is (close to) singular. For "
+                                          "details, inspect the Log tab in the sidebar."));
+
+    appendLogLine(QStringLiteral(" "));
+    appendLogLine(QStringLiteral("// Matrix inversion using Singular Value Decomposition (SVD)"));
+    if (NoConvergenceInSVD)
+        appendLogLine(QStringLiteral("// SVD: No convergence reached in 100 iterations !"));
+    appendLogLine(QStringLiteral("// SVD: Check for singular matrix using values of diagonal elements of matrix \"w\" "));
+    appendLogLine(QStringLiteral("// SVD: Matrix \"w\" - zero values indicate reduced dimensionality: "));
+    for (int i = 1; i <= n; ++i)
+        appendLogLine(QStringLiteral("// %1:  %2").arg(i).arg(QString::number(w[size_t(i - 1)], 'g', 6)));
+    return dropped > 0 ? 0 : 1;
 }
 
 bool gaussj(double** a, int n, double** b, int m)

@@ -1,0 +1,524 @@
+// The single-study GLM, its AR(1) correction, the normalisations, the
+// correlation and the contrast maps against numpy/scipy on a 7 x 5 x 4 VTC of
+// 120 volumes (two boxcars, drift, seeded noise; a threshold, a constant and
+// a >= 32768 voxel), in memory and on disk, and its FMR twin.
+
+#include "app/settings_globals.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/recording_feedback.h"
+#include "foundation/safe_write.h"
+#include "glm/glm_contrast_maps.h"
+#include "glm/glm_fit.h"
+#include "glm/glm_surface.h"
+#include "foundation/numerics/special_functions.h"
+#include "maps/lag_codec.h"
+#include "tests/support/python_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int kNx = 7, kNy = 5, kNz = 4, kT = 120, kN = kNx * kNy * kNz;
+constexpr int kThresholdVoxel = 5, kConstantVoxel = 9, kHighVoxel = 17;
+
+// Deterministic noise: sum of four uniform draws, sd about 5.
+struct Noise {
+    std::uint32_t s = 12345u;
+    float next()
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < 4; ++i) {
+            s = s * 1664525u + 1013904223u;
+            sum += float(s >> 8) / float(1 << 24) - 0.5f;
+        }
+        return sum * 17.0f;
+    }
+};
+
+// Design: two boxcars and a drift (the constant is appended by the GLM).
+std::vector<float> designValues()
+{
+    std::vector<float> v(size_t(3) * kT, 0.0f);
+    for (int t = 0; t < kT; ++t) {
+        v[size_t(t)] = (t / 10) % 4 == 1 ? 1.0f : 0.0f;
+        v[size_t(kT + t)] = (t / 10) % 4 == 3 ? 1.0f : 0.0f;
+        v[size_t(2 * kT + t)] = float(t) / (kT - 1) - 0.5f;
+    }
+    return v;
+}
+
+std::vector<std::uint16_t> vtcValues()
+{
+    const std::vector<float> d = designValues();
+    std::vector<std::uint16_t> data(size_t(kN) * kT);
+    Noise noise;
+    for (int e = 0; e < kN; ++e) {
+        // AR(1)-like noise with a voxel-dependent coefficient.
+        const float phi = 0.1f + 0.8f * float(e % 9) / 8.0f;
+        float prev = 0.0f;
+        for (int t = 0; t < kT; ++t) {
+            prev = phi * prev + noise.next();
+            float y = 1000.0f + 40.0f * float(e % 5) * d[size_t(t)] + 25.0f * float(e % 3) * d[size_t(kT + t)] +
+                      60.0f * d[size_t(2 * kT + t)] + prev;
+            if (e == kThresholdVoxel)
+                y = 50.0f + prev * 0.1f;
+            if (e == kConstantVoxel)
+                y = 500.0f;
+            if (e == kHighVoxel)
+                y = 33000.0f + prev;
+            data[size_t(e) * kT + t] = std::uint16_t(int(std::lround(y)) & 0xFFFF);
+        }
+    }
+    return data;
+}
+
+void setDesign(CerebrixZnDoc& doc)
+{
+    doc.designNrOfTimePoints = kT;
+    doc.designNrOfPredictors = 3;
+    doc.designIncludesConstant = false;
+    doc.designFirstConfoundPredictor = 2;
+    doc.designPredictorValues = designValues();
+    doc.designPredictorNames = QStringList{"A", "B", "Drift"};
+    doc.mdmZTransformation = 0;
+}
+
+void setVtc(CerebrixZnDoc& doc)
+{
+    doc.TypeExtension = ".vmr";
+    doc.VTCResolution = 3;
+    doc.VTCXStart = 30, doc.VTCXEnd = 30 + 3 * kNx;
+    doc.VTCYStart = 40, doc.VTCYEnd = 40 + 3 * kNy;
+    doc.VTCZStart = 50, doc.VTCZEnd = 50 + 3 * kNz;
+    doc.VTCNrOfVolumes = kT;
+    doc.VTCData = vtcValues();
+    doc.VTCLinked = false;
+}
+
+// Reference maps of numpy: per line, one map over all voxels.
+const char* kGlmScript = R"(
+import sys, numpy as np
+d = sys.argv[1]; T = int(sys.argv[2]); P = int(sys.argv[3]); ar = int(sys.argv[4])
+y = np.fromfile(d + '/y.raw', '<i2').astype(np.float64).reshape(-1, T)
+X = np.fromfile(d + '/X.raw', '<f4').astype(np.float64).reshape(T, P)
+N = y.shape[0]; M = 2 * P + 3 + ar
+out = np.zeros((M, N))
+def fit(X, v):
+    b = np.linalg.lstsq(X, v, rcond=None)[0]
+    f = X @ b
+    sst = np.sum((v - v.mean()) ** 2)
+    ssm = np.sum((f - v.mean()) ** 2)
+    return b, X.T @ v, sst, np.sqrt(ssm / sst), v.mean(), v - f
+for e in range(N):
+    v = y[e]
+    if not (v[T // 2] + v[T - 1]) * 0.5 > 100 or np.ptp(v) == 0:
+        continue
+    b, c, sst, R, mean, res = fit(X, v)
+    if ar:
+        r = np.corrcoef(res[:-1], res[1:])[0, 1]
+        k = min(max(int(r * 20 + 0.5) - 1, 0), 18)
+        rho = (k + 1) / 20.0
+        b, c, sst, R, mean, res = fit(X[1:] - rho * X[:-1], v[1:] - rho * v[:-1])
+        out[2 * P + 3, e] = r
+    out[0, e] = R; out[1, e] = sst; out[2:P + 2, e] = b; out[P + 2:2 * P + 2, e] = c; out[2 * P + 2, e] = mean
+for row in out:
+    print(' '.join(repr(float(v)) for v in row))
+)";
+
+class GlmCompute : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        oldCurrent = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        previous = installFeedbackSink(&feedback);
+        setDesign(doc);
+        setVtc(doc);
+    }
+    void TearDown() override
+    {
+        installFeedbackSink(previous);
+        QDir::setCurrent(oldCurrent);
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    void writeRaw(const QString& name, const void* data, qint64 bytes)
+    {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(static_cast<const char*>(data), bytes), bytes);
+    }
+    // numpy's maps for the document's data and fitted design.
+    std::vector<std::vector<double>> reference(bool ar)
+    {
+        writeRaw("y.raw", doc.VTCData.data(), qint64(doc.VTCData.size()) * 2);
+        writeRaw("X.raw", doc.GLMDesignMatrix.data(), qint64(doc.GLMDesignMatrix.size()) * 4);
+        return referenceLines(QString::fromLatin1(kGlmScript),
+                              {dir.path(), QString::number(kT), QString::number(doc.NrOfPredictors),
+                               QString::number(ar ? 1 : 0)});
+    }
+    // Every map within 1e-5 of its largest value (R within 1e-5); with
+    // AR(1), voxels whose estimate lies within 1e-3 of a level edge are skipped.
+    void expectMaps(const std::vector<std::vector<double>>& ref, bool ar)
+    {
+        const int P = doc.NrOfPredictors;
+        ASSERT_EQ(int(ref.size()), 2 * P + 3 + (ar ? 1 : 0));
+        ASSERT_EQ(doc.glmBetaMaps.size(), ref.size() * kN);
+        for (size_t k = 0; k < ref.size(); ++k) {
+            ASSERT_EQ(int(ref[k].size()), kN);
+            double largest = 0.0;
+            for (double v : ref[k])
+                largest = std::max(largest, std::fabs(v));
+            const double tol = k == 0 ? 1e-5 : 1e-5 * std::max(largest, 1.0);
+            for (int e = 0; e < kN; ++e) {
+                if (ar) {
+                    const double r = ref.back()[size_t(e)] * 20 + 0.5;
+                    if (std::fabs(r - std::round(r)) < 0.02)
+                        continue;
+                }
+                EXPECT_NEAR(doc.glmBetaMaps[k * kN + size_t(e)], ref[k][size_t(e)], ar && k == ref.size() - 1 ? 1e-4 : tol)
+                    << "map " << k << " voxel " << e;
+            }
+        }
+    }
+    QTemporaryDir dir;
+    QString oldCurrent;
+    RecordingFeedback feedback;
+    FeedbackSink* previous = nullptr;
+    CerebrixZnDoc doc;
+};
+
+TEST_F(GlmCompute, FitMatchesLeastSquaresInMemoryAndOnDisk)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    doc.computeSingleStudyGLM(2, nullptr, false);
+    ASSERT_EQ(doc.NrOfPredictors, 4);
+    EXPECT_EQ(doc.PredictorNames, (QStringList{"A", "B", "Drift", "Constant"}));
+    EXPECT_EQ(doc.designPredictorNames, (QStringList{"A", "B", "Drift"}));   // the document's design is not edited
+    EXPECT_EQ(doc.glmType, 1);
+    EXPECT_EQ(doc.glmNrOfMaskVoxels, kN - 2);   // the threshold and the >= 32768 voxel are out
+    // The default contrast: the predictors of interest.
+    ASSERT_EQ(doc.nrOfContrasts, 1);
+    EXPECT_EQ(std::vector<int>(doc.contrastValues.begin(), doc.contrastValues.begin() + 4), (std::vector<int>{1, 1, 0, 0}));
+    const auto ref = reference(false);
+    expectMaps(ref, false);
+    for (int k = 0; k < 2 * 4 + 3; ++k)
+        for (int e : {kThresholdVoxel, kConstantVoxel, kHighVoxel})
+            EXPECT_EQ(doc.glmBetaMaps[size_t(k) * kN + size_t(e)], 0.0f) << k << " " << e;
+
+    // The same VTC read from its file, with one and with many workers.
+    const MapValues memory = doc.glmBetaMaps;
+    ASSERT_TRUE(doc.saveVTCFile(path("run.vtc")));
+    int header = 0, volumes = 0, res = 0, a, b, c, d, e, f;
+    ASSERT_TRUE(doc.getHeaderSizeOfVTC(path("run.vtc"), header, volumes, res, a, b, c, d, e, f));
+    doc.VTCData.clear();
+    doc.VTCLinked = true;
+    doc.LinkedVTCFile = path("run.vtc");
+    doc.VTCHeaderSize = header;
+    for (int threads : {1, 5}) {
+        NrOfWorkerThreads = threads;
+        doc.computeSingleStudyGLM(2, nullptr, true);
+        ASSERT_EQ(doc.glmBetaMaps.size(), memory.size());
+        EXPECT_TRUE(std::equal(memory.begin(), memory.end(), doc.glmBetaMaps.begin())) << threads;
+    }
+    NrOfWorkerThreads = 1;
+}
+
+TEST_F(GlmCompute, SerialCorrelationMatchesCochraneOrcutt)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    doc.CorrectForSerialCorrelations = true;
+    doc.computeSingleStudyGLM(2, nullptr, false);
+    expectMaps(reference(true), true);
+    EXPECT_GT(doc.glmMeanAR1Before, 0.1f);
+    EXPECT_LT(std::fabs(doc.glmMeanAR1After), std::fabs(doc.glmMeanAR1Before));
+}
+
+TEST_F(GlmCompute, RefusalsLeaveThePreviousGlm)
+{
+    doc.computeSingleStudyGLM(2, nullptr, false);
+    const MapValues before = doc.glmBetaMaps;
+    struct Case {
+        const char* what;
+        int timePoints;
+        const char* message;
+    } cases[] = {
+        {"shorter design", kT - 1, "The design has 119 time points, the data 120"},
+        {"two time points", 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        feedback.clear();
+        setDesign(doc);
+        doc.designNrOfTimePoints = c.timePoints;
+        doc.computeSingleStudyGLM(2, nullptr, false);
+        if (c.message)
+            EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String(c.message)));
+        else
+            EXPECT_TRUE(feedback.messages.empty());
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), doc.glmBetaMaps.begin()));
+    }
+    // A mesh run without an installed surface reports no data.
+    feedback.clear();
+    setDesign(doc);
+    doc.computeSingleStudyGLM(3, reinterpret_cast<SurfaceMesh*>(&doc), false);
+    EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("INFO: No mesh time course data available.")));
+}
+
+// t, ESS F, contrast value and percent signal change of a contrast, p of
+// the t values and the Benjamini-Hochberg threshold (q 0.05) of numpy/scipy.
+const char* kContrastScript = R"(
+import sys, numpy as np, scipy.stats as st
+d = sys.argv[1]; T = int(sys.argv[2]); P = int(sys.argv[3])
+c = np.array([float(v) for v in sys.argv[4].split(',')])
+y = np.fromfile(d + '/y.raw', '<i2').astype(np.float64).reshape(-1, T)
+X = np.fromfile(d + '/X.raw', '<f4').astype(np.float64).reshape(T, P)
+N = y.shape[0]; inv = np.linalg.inv(X.T @ X)
+t = np.zeros(N); F = np.zeros(N); beta = np.zeros(N); psc = np.zeros(N)
+Xr = X[:, c == 0]; df1 = int(np.sum(c != 0))
+for e in range(N):
+    v = y[e]
+    if not (v[T // 2] + v[T - 1]) * 0.5 > 100 or np.ptp(v) == 0:
+        continue
+    b = np.linalg.lstsq(X, v, rcond=None)[0]
+    ssr = np.sum((v - X @ b) ** 2); s2 = ssr / (T - P)
+    t[e] = c @ b / np.sqrt(s2 * c @ inv @ c)
+    br = np.linalg.lstsq(Xr, v, rcond=None)[0]
+    F[e] = ((np.sum((v - Xr @ br) ** 2) - ssr) / df1) / s2
+    beta[e] = c @ b; psc[e] = 100 * c @ b / b[-1]
+for row in (t, F, beta, psc):
+    print(' '.join(repr(float(v)) for v in row))
+nz = t[t != 0]
+p = np.sort(2 * st.t.sf(np.abs(nz), T - P)); V = len(p)
+ok = np.nonzero(p < np.arange(1, V + 1) / V * 0.05)[0]
+print(repr(float(st.t.isf(p[ok[-1]] / 2, T - P))) if len(ok) else 'nan', repr(float(2 * st.t.sf(2.5, T - P))))
+)";
+
+TEST_F(GlmCompute, ContrastMapsMatchNumpy)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    doc.computeSingleStudyGLM(2, nullptr, false);
+    doc.setContrastString("1 -1 0 0");
+    writeRaw("y.raw", doc.VTCData.data(), qint64(doc.VTCData.size()) * 2);
+    writeRaw("X.raw", doc.GLMDesignMatrix.data(), qint64(doc.GLMDesignMatrix.size()) * 4);
+    const auto ref = referenceLines(QString::fromLatin1(kContrastScript),
+                                    {dir.path(), QString::number(kT), "4", "1,-1,0,0"});
+    ASSERT_EQ(ref.size(), 5u);
+    // Per map kind: options, expected type, name and reference row.
+    struct Case {
+        const char* what;
+        bool onlyPlus, beta, psc;
+        const char* contrast;
+        int type;
+        const char* name;
+        size_t row;
+    } cases[] = {
+        {"t", true, false, false, "1 -1 0 0", 1, "<GLM-t>", 0},
+        {"beta", true, true, false, "1 -1 0 0", 15, "<GLM-b>", 2},
+        {"psc", true, false, true, "1 -1 0 0", 11, "<GLM-%>", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc.setContrastString(c.contrast);
+        doc.glmOverlayOnlyPlusAsContrast = c.onlyPlus;
+        doc.glmOverlayPSC = c.psc;
+        doc.overlayGLM(2, nullptr, false, true, false, QString(), c.beta);
+        ASSERT_EQ(doc.cmpNrOfMaps, 1);
+        const VolumeMapNR& m = doc.CMPs[0];
+        EXPECT_EQ(m.cmpMapType, c.type);
+        EXPECT_EQ(m.cmpMapName, QLatin1String(c.name));
+        EXPECT_FALSE(doc.glmOverlayPSC);
+        for (int e = 0; e < kN; ++e)
+            EXPECT_NEAR(m.cmpData[size_t(e)], ref[c.row][size_t(e)], 1e-4 * std::max(1.0, std::fabs(ref[c.row][size_t(e)])))
+                << e;
+    }
+    EXPECT_EQ(doc.CMPs[0].cmpDF1, 0);   // percent signal change carries none
+
+    // ESS F of the positive-only contrast against the nested fit.
+    writeRaw("X.raw", doc.GLMDesignMatrix.data(), qint64(doc.GLMDesignMatrix.size()) * 4);
+    const auto refF = referenceLines(QString::fromLatin1(kContrastScript),
+                                     {dir.path(), QString::number(kT), "4", "1,1,0,0"});
+    doc.setContrastString("1 1 0 0");
+    doc.glmOverlayOnlyPlusAsContrast = false;
+    doc.overlayGLM(2, nullptr, false, true, false, QString(), false);
+    const VolumeMapNR& f = doc.CMPs[0];
+    EXPECT_EQ(f.cmpMapType, 4);
+    EXPECT_EQ(f.cmpMapName, QLatin1String("<GLM-F>"));
+    EXPECT_EQ(f.cmpDF1, 2);
+    EXPECT_EQ(f.cmpDF2, kT - 4);
+    for (int e = 0; e < kN; ++e)
+        EXPECT_NEAR(f.cmpData[size_t(e)], refF[1][size_t(e)], 1e-4 * std::max(1.0, refF[1][size_t(e)])) << e;
+
+    // p of t and the FDR threshold of the t map.
+    EXPECT_NEAR(nr::t_to_p(2.5f, kT - 4), ref[4][1], 1e-4 * ref[4][1]);
+    doc.setContrastString("1 -1 0 0");
+    doc.glmOverlayOnlyPlusAsContrast = true;
+    doc.overlayGLM(2, nullptr, false, true, false, QString(), false);
+    float threshold = 0.0f;
+    int V = 0;
+    const bool survives = glmFdrThreshold(doc.CMPs[0].cmpData.data(), kN, 1, kT - 4, 0, 0.05f, true, false, threshold, V);
+    EXPECT_EQ(V, kN - 3);
+    ASSERT_EQ(survives, !std::isnan(ref[4][0]));
+    if (survives)
+        EXPECT_NEAR(threshold, ref[4][0], 1e-3 * ref[4][0]);
+}
+
+TEST(GlmKernels, Ar1LevelsMatchPseudoInversesOfTheQuasiDifferencedDesign)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    std::vector<float> X(size_t(kT) * 4, 1.0f);
+    const std::vector<float> d = designValues();
+    for (int t = 0; t < kT; ++t)
+        for (int j = 0; j < 3; ++j)
+            X[size_t(t) * 4 + j] = d[size_t(j) * kT + t];
+    const float contrast[4] = {1, -1, 0, 0};
+    const Ar1Tables tables = createAR1CorrectedMatrices(X.data(), kT, 4, contrast, true, true, true, true);
+    EXPECT_EQ(tables.zeroColumns, (std::vector<int>{2, 3}));
+    EXPECT_EQ(tables.nonPositiveColumns, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(tables.nonNegativeColumns, (std::vector<int>{0, 2, 3}));
+    ASSERT_EQ(int(tables.full.size()), kAr1Levels);
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath("X.raw"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(X.data()), qint64(X.size()) * 4);
+    }
+    const auto ref = referenceLines(QStringLiteral(R"(
+import sys, numpy as np
+X = np.fromfile(sys.argv[1] + '/X.raw', '<f4').reshape(-1, 4)
+for k in range(19):
+    rho = np.float32((k + 1) / 20.0)
+    Xs = (X[1:] - rho * X[:-1]).astype(np.float64)
+    for cols in ([0, 1, 2, 3], [2, 3], [1, 2, 3], [0, 2, 3]):
+        A = Xs[:, cols]
+        print(' '.join(repr(float(v)) for v in np.linalg.pinv(A.T @ A, rcond=1e-6).ravel()))
+    print(' '.join(repr(float(v)) for v in Xs.mean(axis=0)))
+)"),
+                                    {dir.path()});
+    ASSERT_EQ(ref.size(), size_t(kAr1Levels) * 5);
+    for (int k = 0; k < kAr1Levels; ++k) {
+        const std::vector<double>* ours[4] = {&tables.full[size_t(k)], &tables.zeroSet[size_t(k)],
+                                              &tables.nonPositiveSet[size_t(k)], &tables.nonNegativeSet[size_t(k)]};
+        for (int s = 0; s < 4; ++s) {
+            const std::vector<double>& want = ref[size_t(k) * 5 + size_t(s)];
+            ASSERT_EQ(ours[s]->size(), want.size());
+            for (size_t i = 0; i < want.size(); ++i)
+                EXPECT_NEAR((*ours[s])[i], want[i], 1e-6 * std::max(1.0, std::fabs(want[i]))) << k << " " << s;
+        }
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(tables.columnMeans[size_t(k)][size_t(j)], ref[size_t(k) * 5 + 4][size_t(j)], 1e-6);
+    }
+    // Levels: below 0.075 (negative too) level 0, 0.5 level 9, 0.975 and above the last.
+    for (auto [r, level] : {std::pair{-0.4f, 0}, {0.07f, 0}, {0.5f, 9}, {0.974f, 18}, {0.99f, 18}, {NAN, 0}})
+        EXPECT_EQ(ar1Level(r), level) << r;
+}
+
+TEST(GlmKernels, NormalisationsMatchScipy)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    std::vector<float> tc(kT);
+    Noise noise;
+    for (float& v : tc)
+        v = 800.0f + noise.next() * 3.0f;
+    std::vector<float> z = tc;
+    EXPECT_TRUE(zTransformTimeCourse(z.data(), kT));
+    QString values;
+    for (float v : tc)
+        values += QString::number(double(v), 'g', 9) + QLatin1Char(',');
+    values.chop(1);
+    const auto ref = referenceNumbers(QStringLiteral(R"(
+import sys, numpy as np, scipy.stats as st
+v = np.array([float(x) for x in sys.argv[1].split(',')], dtype=np.float32).astype(np.float64)
+print(' '.join(repr(float(x)) for x in st.zscore(v, ddof=0)))
+print(' '.join(repr(float(x)) for x in (v / v.mean() - 1) * 100 + 100))
+)"),
+                                      {values});
+    ASSERT_EQ(ref.size(), size_t(2 * kT));
+    std::vector<float> psc = tc;
+    pscTransformTimeCourse(psc.data(), kT);
+    for (int t = 0; t < kT; ++t) {
+        EXPECT_NEAR(z[size_t(t)], ref[size_t(t)], 1e-4);
+        EXPECT_NEAR(psc[size_t(t)], ref[size_t(kT + t)], 1e-3);
+    }
+    // The edge cases of the operations.
+    struct Case {
+        std::vector<float> in, out;
+    } cases[] = {{{50, 100, 150}, {50, 100, 150}}, {{-1, 1}, {-1, 1}}};
+    for (Case& c : cases) {
+        pscTransformTimeCourse(c.in.data(), int(c.in.size()));
+        EXPECT_EQ(c.in, c.out);
+    }
+    std::vector<float> flat{5, 5, 5};
+    EXPECT_FALSE(zTransformTimeCourse(flat.data(), 3));
+    EXPECT_EQ(flat, (std::vector<float>{0, 0, 0}));
+    std::vector<float> three{1, 2, 3};
+    zTransformTimeCourse(three.data(), 3);
+    EXPECT_NEAR(three[0], -1.2247f, 1e-4);
+    EXPECT_NEAR(three[2], 1.2247f, 1e-4);
+    // Baseline only: 10 zero rows are enough, 9 are not.
+    for (int zeros : {9, 10}) {
+        std::vector<float> design(20, 1.0f), v(20);
+        for (int t = 0; t < 20; ++t)
+            v[size_t(t)] = float(t);
+        for (int t = 0; t < zeros; ++t)
+            design[size_t(t)] = 0.0f;
+        const std::vector<float> before = v;
+        const int r = zTransformTimeCourseBaselineOnly(v.data(), 20, design.data(), 1, 0.0f);
+        if (zeros == 9) {
+            EXPECT_EQ(r, -1);
+            EXPECT_EQ(v, before);
+        } else {
+            EXPECT_EQ(r, 1);
+            EXPECT_NEAR(v[0], -4.5f / std::sqrt(8.25f), 1e-5);   // mean 4.5, sd sqrt(8.25) of 0..9
+        }
+    }
+}
+
+TEST(GlmKernels, CorrelationsMatchScipyWithLagsByRoll)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    constexpr int K = 40;
+    std::vector<float> ref(K), d(K), shifted(K);
+    Noise noise;
+    for (int k = 0; k < K; ++k)
+        ref[size_t(k)] = (k / 5) % 2 ? 1.0f : 0.0f;
+    for (int k = 0; k < K; ++k)
+        d[size_t(k)] = 100.0f + 10.0f * ref[size_t((k - 2 + K) % K)] + noise.next() * 0.5f;
+    QString a, b;
+    for (int k = 0; k < K; ++k) {
+        a += QString::number(double(ref[size_t(k)])) + ',';
+        b += QString::number(double(d[size_t(k)]), 'g', 9) + ',';
+    }
+    a.chop(1);
+    b.chop(1);
+    const auto want = referenceNumbers(QStringLiteral(R"(
+import sys, numpy as np, scipy.stats as st
+r = np.array([float(x) for x in sys.argv[1].split(',')]); d = np.array([float(x) for x in sys.argv[2].split(',')])
+print(st.pearsonr(d, r)[0], st.spearmanr(d, r)[0])
+print(' '.join(repr(float(st.pearsonr(d, np.roll(r, lag))[0])) for lag in range(4)))
+)"),
+                                       {a, b});
+    ASSERT_EQ(want.size(), 6u);
+    EXPECT_NEAR(correlateWithReference(d.data(), ref.data(), K, 0, false, shifted.data()).r, want[0], 1e-5);
+    EXPECT_NEAR(correlateWithReference(d.data(), ref.data(), K, 0, true, shifted.data()).r, want[1], 1e-5);
+    const LagCorrelation best = correlateWithReference(d.data(), ref.data(), K, 4, false, shifted.data());
+    const int bestLag = int(std::max_element(want.begin() + 2, want.end()) - (want.begin() + 2));
+    EXPECT_EQ(best.lag, bestLag);
+    EXPECT_EQ(best.lag, 2);
+    EXPECT_NEAR(best.r, want[size_t(2 + bestLag)], 1e-5);
+    // Encodings of r 0.62 at lag 2 on the three targets.
+    EXPECT_FLOAT_EQ(encodeLagValue(2, 0.62f, kSurfaceLagScale, false), 2000.62f);
+    EXPECT_FLOAT_EQ(encodeLagValue(2, 0.62f, 1, false), 2.62f);
+    EXPECT_FLOAT_EQ(encodeLagValue(2, 0.62f, 1, true), 2.38f);
+}
+
+}  // namespace

@@ -12,6 +12,8 @@
 #include "glm/glm_surface.h"
 #include "foundation/numerics/special_functions.h"
 #include "maps/lag_codec.h"
+#include "spatial/vtc_file.h"
+#include "tests/support/functional_project.h"
 #include "tests/support/python_reference.h"
 
 #include <gtest/gtest.h>
@@ -370,6 +372,304 @@ TEST_F(GlmCompute, ContrastMapsMatchNumpy)
     ASSERT_EQ(survives, !std::isnan(ref[4][0]));
     if (survives)
         EXPECT_NEAR(threshold, ref[4][0], 1e-3 * ref[4][0]);
+}
+
+
+// The FMR twin of the VTC (pixel x, y of slice z holds voxel x, y, z) and a
+// fake mesh holding the same time courses fit to the same maps; so do the
+// maps of the t contrast on the three targets.
+TEST_F(GlmCompute, FmrAndMeshTwinsFitLikeTheVtc)
+{
+    doc.computeSingleStudyGLM(2, nullptr, false);
+    const MapValues vtcMaps = doc.glmBetaMaps;
+    doc.setContrastString("1 -1 0 0");
+    doc.overlayGLM(2, nullptr, false, true, false, QString(), false);
+    const std::vector<float> vtcT = doc.CMPs[0].cmpData;
+
+    const std::vector<std::uint16_t> data = vtcValues();
+    const QString fmrPath = writeFunctionalProject(path("fmr"), {kNy, kNx, kNz, kT}, 2, [&](int v, int s, int r, int c) {
+        return std::int16_t(data[size_t(c + kNx * (r + kNy * s)) * kT + size_t(v)]);
+    });
+    CerebrixZnDoc fmr;
+    ASSERT_TRUE(openFunctionalProject(fmr, fmrPath));
+    setDesign(fmr);
+    fmr.computeSingleStudyGLM(1, nullptr, false);
+    EXPECT_EQ(fmr.glmType, 0);
+    ASSERT_EQ(fmr.glmBetaMaps.size(), vtcMaps.size());
+    EXPECT_TRUE(std::equal(vtcMaps.begin(), vtcMaps.end(), fmr.glmBetaMaps.begin()));
+    fmr.setContrastString("1 -1 0 0");
+    fmr.overlayGLM(1, nullptr, false, true, false, QString(), false);
+    ASSERT_EQ(fmr.nrOfSliceMaps, kNz);
+    for (int z = 0; z < kNz; ++z)
+        for (int i = 0; i < kNx * kNy; ++i)
+            EXPECT_EQ(fmr.sliceMaps[size_t(z)][size_t(i)], vtcT[size_t(z * kNx * kNy + i)]);
+
+    std::vector<float> smp;
+    int smpType = 0;
+    GLMSurfaceAccess surface;
+    surface.vertexCount = [](SurfaceMesh*) { return kN; };
+    surface.mtcTimePoints = [](SurfaceMesh*) { return kT; };
+    surface.mtcFileName = [](SurfaceMesh*) { return QStringLiteral("mesh.mtc"); };
+    surface.mtcTimeCourses = [&](SurfaceMesh*, int first, int count, float* out, QString&) {
+        for (size_t i = 0; i < size_t(count) * kT; ++i)
+            out[i] = float(std::int16_t(data[size_t(first) * kT + i]));
+        return true;
+    };
+    surface.createSMPFromData = [&](SurfaceMesh*, const std::vector<float>& v, int type, const QString&, float, float,
+                                    int, bool, int) {
+        smp = v;
+        smpType = type;
+        return 0;
+    };
+    setGLMSurfaceAccess(surface);
+    CerebrixZnDoc meshDoc;
+    setDesign(meshDoc);
+    SurfaceMesh* mesh = reinterpret_cast<SurfaceMesh*>(&meshDoc);   // an opaque handle for the fake
+    meshDoc.computeSingleStudyGLM(3, mesh, false);
+    EXPECT_EQ(meshDoc.glmType, 2);
+    EXPECT_EQ(meshDoc.StudyNames, QStringList{"mesh.mtc"});
+    ASSERT_EQ(meshDoc.glmBetaMaps.size(), vtcMaps.size());
+    EXPECT_TRUE(std::equal(vtcMaps.begin(), vtcMaps.end(), meshDoc.glmBetaMaps.begin()));
+    meshDoc.setContrastString("1 -1 0 0");
+    meshDoc.overlayGLM(3, mesh, false, true, false, QString(), false);
+    resetGLMSurfaceAccess();
+    EXPECT_EQ(smpType, 1);
+    EXPECT_EQ(smp, vtcT);
+}
+
+// Residuals of the VTC: y - X b of each fitted voxel truncated toward zero,
+// 0 at voxels not fitted; refused for normalised time courses.
+TEST_F(GlmCompute, ResidualsAreTruncatedAndRefusedUnderNormalisation)
+{
+    doc.glmSaveResiduals = true;
+    doc.LinkedVTCFile = path("run.vtc");
+    doc.computeSingleStudyGLM(2, nullptr, false);
+    VtcFileRecord res;
+    QString why;
+    ASSERT_TRUE(readVtcFile(path("run_residuals.vtc"), false, true, res, why)) << why.toStdString();
+    ASSERT_EQ(res.Data.size(), doc.VTCData.size());
+    const int P = doc.NrOfPredictors;
+    for (int e = 0; e < kN; ++e) {
+        const bool fitted = doc.glmBetaMaps[size_t(e)] != 0.0f;
+        for (int t = 0; t < kT; ++t) {
+            double fit = 0.0;
+            for (int j = 0; j < P; ++j)
+                fit += double(doc.GLMDesignMatrix[size_t(t) * P + j]) * doc.glmBetaMaps[size_t(2 + j) * kN + size_t(e)];
+            const double want = fitted ? std::trunc(double(std::int16_t(doc.VTCData[size_t(e) * kT + t])) - fit) : 0.0;
+            EXPECT_NEAR(double(std::int16_t(res.Data[size_t(e) * kT + t])), want, 1.0) << e << " " << t;
+        }
+    }
+    EXPECT_EQ(saturateResidual(-3.7f), -3);
+    EXPECT_EQ(saturateResidual(40000.0f), 32767);
+    EXPECT_EQ(saturateResidual(-40000.0f), -32768);
+
+    QFile::remove(path("run_residuals.vtc"));
+    doc.mdmZTransformation = 1;
+    feedback.clear();
+    doc.computeSingleStudyGLM(2, nullptr, false);
+    EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("Residuals of normalised time courses are not saved")));
+    EXPECT_FALSE(QFile::exists(path("run_residuals.vtc")));
+    EXPECT_FALSE(doc.glmBetaMaps.empty());
+}
+
+
+// Regression on two referenced VTCs against per-voxel least squares of the
+// z-scored time courses; a wrong design and another volume count are refused.
+TEST_F(GlmCompute, AcrossReferencedVtcsMatchesZScoredLeastSquares)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    const std::vector<std::uint16_t> own = doc.VTCData;
+    std::vector<std::uint16_t> a = own, b = own;
+    Noise noise;
+    for (size_t i = 0; i < a.size(); ++i) {
+        a[i] = std::uint16_t(std::int16_t(a[i]) + int(noise.next()));
+        b[i] = std::uint16_t(700 + int(noise.next() * 2.0f));
+    }
+    for (int t = 0; t < kT; ++t)
+        b[size_t(20) * kT + size_t(t)] = 0;   // a constant referenced time course: voxel 20 is not fitted
+    ASSERT_TRUE(doc.saveVTCFile(path("a.vtc"), a.data()));
+    ASSERT_TRUE(doc.saveVTCFile(path("b.vtc"), b.data()));
+    writeRaw("y.raw", own.data(), qint64(own.size()) * 2);
+    writeRaw("a.raw", a.data(), qint64(a.size()) * 2);
+    writeRaw("b.raw", b.data(), qint64(b.size()) * 2);
+    doc.designNrOfPredictors = 2;
+    doc.designPredictorNames = QStringList{"VTC a", "VTC b"};
+    doc.referencedVTCFiles = QStringList{path("a.vtc"), path("b.vtc")};
+    doc.computeSingleStudyCrossVTCGLM();
+    ASSERT_EQ(doc.NrOfPredictors, 3);
+    ASSERT_EQ(doc.glmBetaMaps.size(), size_t(9) * kN);
+    EXPECT_EQ(doc.glmType, 1);
+    const auto ref = referenceLines(QStringLiteral(R"(
+import sys, numpy as np
+d = sys.argv[1]; T = int(sys.argv[2])
+def z(v):
+    sd = v.std()
+    return (v - v.mean()) / (sd if sd >= 0.01 else 1.0)
+y, a, b = (np.fromfile(d + '/' + n + '.raw', '<i2').astype(np.float64).reshape(-1, T) for n in ('y', 'a', 'b'))
+out = np.zeros((5, y.shape[0]))
+for e in range(y.shape[0]):
+    v = y[e]
+    if not (v[T // 2] + v[T - 1]) * 0.5 > 100 or np.ptp(v) == 0 or np.ptp(a[e]) == 0 or np.ptp(b[e]) == 0:
+        continue
+    X = np.column_stack([z(a[e]), z(b[e]), np.ones(T)])
+    w = z(v); beta = np.linalg.lstsq(X, w, rcond=None)[0]; f = X @ beta
+    out[0, e] = np.sqrt(np.sum(f ** 2) / np.sum(w ** 2)); out[1:4, e] = beta; out[4, e] = w.mean()
+for row in out:
+    print(' '.join(repr(float(x)) for x in row))
+)"),
+                                    {dir.path(), QString::number(kT)});
+    ASSERT_EQ(ref.size(), 5u);
+    for (int e = 0; e < kN; ++e) {
+        EXPECT_NEAR(doc.glmBetaMaps[size_t(e)], ref[0][size_t(e)], 1e-4) << e;
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(doc.glmBetaMaps[size_t(2 + j) * kN + size_t(e)], ref[size_t(1 + j)][size_t(e)], 1e-4) << e;
+        EXPECT_NEAR(doc.glmBetaMaps[size_t(8) * kN + size_t(e)], 0.0f, 1e-5);   // mean of a z-scored course
+    }
+    EXPECT_EQ(doc.glmBetaMaps[20], 0.0f);
+
+    const MapValues before = doc.glmBetaMaps;
+    struct Case {
+        const char* what;
+        int predictors;
+        const char* message;
+    } cases[] = {{"three predictors for two VTCs", 3, "one predictor per referenced VTC"}};
+    for (const Case& c : cases) {
+        feedback.clear();
+        doc.designNrOfPredictors = c.predictors;
+        doc.designPredictorValues.assign(size_t(c.predictors) * kT, 1.0f);
+        doc.computeSingleStudyCrossVTCGLM();
+        EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String(c.message))) << c.what;
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), doc.glmBetaMaps.begin()));
+    }
+    doc.designNrOfPredictors = 2;
+    CerebrixZnDoc shortDoc;
+    setVtc(shortDoc);
+    shortDoc.VTCNrOfVolumes = kT - 20;
+    shortDoc.VTCData.resize(size_t(kN) * (kT - 20));
+    ASSERT_TRUE(shortDoc.saveVTCFile(path("short.vtc")));
+    doc.referencedVTCFiles = QStringList{path("a.vtc"), path("short.vtc")};
+    feedback.clear();
+    doc.computeSingleStudyCrossVTCGLM();
+    EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("ERROR: Not all VTC files have the same number of data points")));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), doc.glmBetaMaps.begin()));
+}
+
+// Old random-effects t over subjects' contrast values against scipy's
+// one-sample, paired and pooled two-sample t tests; the fixed-effects
+// conjunction; the two-set RC bins.
+TEST(GlmKernels, RandomEffectsConjunctionAndRelativeContribution)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    constexpr int subjects = 6, P = 2 * subjects + 1, T = 60, N = 300;
+    GlmContrastInput in;
+    in.P = P, in.T = T, in.N = N;
+    std::vector<float> maps(size_t(2 * P + 3) * N, 0.0f), betas(size_t(N) * P);
+    Noise noise;
+    for (int e = 0; e < N; ++e) {
+        maps[size_t(e)] = 0.5f;
+        maps[size_t(N + e)] = 100.0f;
+        for (int j = 0; j < P; ++j)
+            betas[size_t(e) * P + j] = maps[size_t(2 + j) * N + size_t(e)] = noise.next() * 0.2f + (j % 2 ? 0.3f : 0.0f);
+    }
+    in.maps = maps.data();
+    in.X.assign(size_t(T) * P, 0.0f);
+    for (int t = 0; t < T; ++t)
+        for (int j = 0; j < P; ++j)
+            in.X[size_t(t) * P + j] = j == P - 1 ? 1.0f : float((t * (j + 3)) % 7 == 0);
+    in.xtxInverse.assign(size_t(P) * P, 0.0f);
+    for (int j = 0; j < P; ++j)
+        in.xtxInverse[size_t(j) * P + j] = 0.1f;
+    for (int s = 0; s < subjects; ++s) {
+        in.subjectFirst.push_back(2 * s);
+        in.subjectLength.push_back(2);
+    }
+    in.subjectGroup = {1, 1, 1, 2, 2, 2};
+    in.rfx = true;
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath("b.raw"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(betas.data()), qint64(betas.size()) * 4);
+    }
+    const auto ref = referenceLines(QStringLiteral(R"(
+import sys, numpy as np, scipy.stats as st
+b = np.fromfile(sys.argv[1] + '/b.raw', '<f4').astype(np.float64).reshape(-1, int(sys.argv[2]))
+A, B = b[:, 0:-1:2], b[:, 1:-1:2]
+print(' '.join(repr(float(x)) for x in st.ttest_1samp(A, 0, axis=1).statistic))
+print(' '.join(repr(float(x)) for x in st.ttest_rel(A, B, axis=1).statistic))
+print(' '.join(repr(float(x)) for x in st.ttest_ind(A[:, :3], A[:, 3:], axis=1, equal_var=True).statistic))
+)"),
+                                    {dir.path(), QString::number(P)});
+    ASSERT_EQ(ref.size(), 3u);
+    std::vector<float> onlyA(size_t(P), 0.0f), aMinusB(size_t(P), 0.0f);
+    for (int s = 0; s < subjects; ++s) {
+        onlyA[size_t(2 * s)] = 1.0f;
+        aMinusB[size_t(2 * s)] = 1.0f;
+        aMinusB[size_t(2 * s + 1)] = -1.0f;
+    }
+    struct Case {
+        const char* what;
+        std::vector<float> contrast;
+        bool twoGroups;
+        size_t row;
+        int df1;
+    } cases[] = {{"one sample", onlyA, false, 0, subjects - 1},
+                 {"paired", aMinusB, false, 1, subjects - 1},
+                 {"two groups", onlyA, true, 2, subjects - 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        in.contrast = c.contrast;
+        in.rfxTwoGroups = c.twoGroups;
+        const GlmContrastMap m = computeGlmContrastMap(in, nullptr);
+        EXPECT_EQ(m.type, 1);
+        EXPECT_EQ(m.df1, c.df1);
+        for (int e = 0; e < N; ++e)
+            EXPECT_NEAR(m.values[size_t(e)], ref[c.row][size_t(e)], 1e-4 * std::max(1.0, std::fabs(ref[c.row][size_t(e)])));
+    }
+
+    // Conjunction of two fixed-effects contrasts: the smaller t of the same sign, else 0.
+    in.rfx = false;
+    in.rfxTwoGroups = false;
+    std::vector<float> first(size_t(P), 0.0f), second(size_t(P), 0.0f);
+    first[0] = 1.0f;
+    second[1] = 1.0f;
+    in.contrasts = {first, second};
+    in.contrast = first;
+    const std::vector<float> t1 = computeGlmContrastMap(in, nullptr).values;
+    in.contrast = second;
+    const std::vector<float> t2 = computeGlmContrastMap(in, nullptr).values;
+    in.conjunction = true;
+    const std::vector<float> conj = computeGlmContrastMap(in, nullptr).values;
+    for (int e = 0; e < N; ++e) {
+        const float i = t1[size_t(e)], j = t2[size_t(e)];
+        const float want = (i > 0) != (j > 0) ? 0.0f : (std::fabs(i) < std::fabs(j) ? i : j);
+        EXPECT_FLOAT_EQ(conj[size_t(e)], want) << e;
+    }
+
+    // Two-set RC: lag-coded bins 0..19 (mesh: steps of 1000); significance
+    // gives bins 0, 9 and 19 only; an extreme fraction of 1 keeps 0 and 19.
+    in.conjunction = false;
+    in.twoSetRC = true;
+    in.contrast = aMinusB;
+    for (int target : {2, 3}) {
+        in.target = target;
+        const float scale = target == 3 ? 1000.0f : 1.0f;
+        for (auto [significance, extreme] : {std::pair{false, 0.0f}, {true, 0.0f}, {false, 1.0f}}) {
+            in.twoSetShowSignificance = significance;
+            in.extremeFraction = extreme;
+            const GlmContrastMap m = computeGlmContrastMap(in, nullptr);
+            EXPECT_EQ(m.type, 3);
+            EXPECT_EQ(m.name, QLatin1String("<GLM-RC>"));
+            for (float v : m.values) {
+                const int bin = int(std::floor(v / scale));
+                EXPECT_TRUE(bin >= 0 && bin <= 19) << v;
+                if (significance)
+                    EXPECT_TRUE(bin == 0 || bin == 9 || bin == 19) << v;
+                if (extreme == 1.0f)
+                    EXPECT_TRUE(bin == 0 || bin == 19) << v;
+            }
+        }
+    }
 }
 
 TEST(GlmKernels, Ar1LevelsMatchPseudoInversesOfTheQuasiDifferencedDesign)

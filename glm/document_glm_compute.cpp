@@ -137,15 +137,25 @@ void publishDesign(const FitDesignCopy& d)
                                           "\"DesignMatrix.txt\" - write protected?"));
 }
 
+// Thresholds, lag range and names after a correlation run.
+void closeCorrelationRun(CerebrixZnDoc& d, int lags)
+{
+    d.currentThreshMin = 0.4f;
+    d.currentThreshMax = 0.8f;
+    if (lags > 0) {
+        d.ccLagMin = 0;
+        d.ccLagMax = lags - 1;
+    }
+    d.currentMapName = QStringLiteral("<untitled>");
+    if (d.designFileName != QLatin1String("<untitled>"))
+        d.glmDesignFileName = d.designFileName;
+}
+
 // What every single-study GLM run ends with: thresholds, names, the default
 // contrast (all predictors but the confounds) and the overlay options.
 void closeGlmRun(CerebrixZnDoc& d)
 {
-    d.currentThreshMin = 0.4f;
-    d.currentThreshMax = 0.8f;
-    d.currentMapName = QStringLiteral("<untitled>");
-    if (d.designFileName != QLatin1String("<untitled>"))
-        d.glmDesignFileName = d.designFileName;
+    closeCorrelationRun(d, 0);
     d.currentMapType = 4;
     d.clearContrasts();
     d.addContrast();
@@ -731,15 +741,7 @@ void CerebrixZnDoc::computeLinearCorrelation(int dataType, SurfaceMesh* mesh)
                                                                     : QStringLiteral("<CORRELATION>"),
                                                            float(K - 2), 0.0f, std::max(lags, 1), lags > 0, counted)
                               : -1;
-        currentThreshMin = 0.4f;
-        currentThreshMax = 0.8f;
-        if (lags > 0) {
-            ccLagMin = 0;
-            ccLagMax = lags - 1;
-        }
-        currentMapName = QStringLiteral("<untitled>");
-        if (designFileName != QLatin1String("<untitled>"))
-            glmDesignFileName = designFileName;
+        closeCorrelationRun(*this, lags);
         if (fdrEnabled && currentDF1 > 0 && index >= 0) {
             float t = 0.0f;
             int V = 0;
@@ -802,15 +804,7 @@ void CerebrixZnDoc::computeLinearCorrelation(int dataType, SurfaceMesh* mesh)
             GLMBox = vbox;
             currentMapType = lags > 0 ? 3 : 2;
             sliceMapShown[0] = true;
-            currentThreshMin = 0.4f;
-            currentThreshMax = 0.8f;
-            if (lags > 0) {
-                ccLagMin = 0;
-                ccLagMax = lags - 1;
-            }
-            currentMapName = QStringLiteral("<untitled>");
-            if (designFileName != QLatin1String("<untitled>"))
-                glmDesignFileName = designFileName;
+            closeCorrelationRun(*this, lags);
             fdrPValues.clear();
             const bool wasAdd = cmpAddMode;
             cmpAddMode = false;
@@ -854,15 +848,7 @@ void CerebrixZnDoc::computeLinearCorrelation(int dataType, SurfaceMesh* mesh)
     setSliceMaps(*this, values, C, R, NrOfSlices);
     sliceMapShown[0] = true;
     currentMapType = lags > 0 ? 3 : 2;
-    currentThreshMin = 0.4f;
-    currentThreshMax = 0.8f;
-    if (lags > 0) {
-        ccLagMin = 0;
-        ccLagMax = lags - 1;
-    }
-    currentMapName = QStringLiteral("<untitled>");
-    if (designFileName != QLatin1String("<untitled>"))
-        glmDesignFileName = designFileName;
+    closeCorrelationRun(*this, lags);
     fdrPValues.clear();
     if (fdrEnabled && currentDF1 > 0) {
         float t = 0.0f;

@@ -44,28 +44,25 @@ void sums(const float* __restrict y, int n, double& S, double& Q)
     Q = q0 + q1;
 }
 
-// Pearson correlation of (v[t], v[t + 1]), t < n - 1, in double; 0 without variance.
+// Pearson correlation of (v[t], v[t + 1]), t < n - 1, in double (one pass:
+// residuals have a mean near 0); 0 without variance.
 float lagOneCorrelation(const float* v, int n)
 {
     const int m = n - 1;
     if (m < 2)
         return 0.0f;
-    double ax = 0.0, ay = 0.0;
+    double sx = 0.0, sy = 0.0, sxx = 0.0, syy = 0.0, sxy = 0.0;
     for (int t = 0; t < m; ++t) {
-        ax += v[t];
-        ay += v[t + 1];
-    }
-    ax /= m;
-    ay /= m;
-    double sxx = 0.0, syy = 0.0, sxy = 0.0;
-    for (int t = 0; t < m; ++t) {
-        const double x = v[t] - ax, y = v[t + 1] - ay;
+        const double x = v[t], y = v[t + 1];
+        sx += x;
+        sy += y;
         sxx += x * x;
         syy += y * y;
         sxy += x * y;
     }
-    const double root = std::sqrt(sxx * syy);
-    return root > 0.0 ? float(sxy / root) : 0.0f;
+    const double vx = sxx - sx * sx / m, vy = syy - sy * sy / m, cxy = sxy - sx * sy / m;
+    const double root = std::sqrt(vx * vy);
+    return root > 0.0 ? float(cxy / root) : 0.0f;
 }
 
 // One least-squares fit on a prepared design (columns of length n).

@@ -370,8 +370,9 @@ TEST_F(GlmCompute, ContrastMapsMatchNumpy)
     const bool survives = glmFdrThreshold(doc.CMPs[0].cmpData.data(), kN, 1, kT - 4, 0, 0.05f, true, false, threshold, V);
     EXPECT_EQ(V, kN - 3);
     ASSERT_EQ(survives, !std::isnan(ref[4][0]));
-    if (survives)
+    if (survives) {
         EXPECT_NEAR(threshold, ref[4][0], 1e-3 * ref[4][0]);
+    }
 }
 
 
@@ -459,6 +460,22 @@ TEST_F(GlmCompute, ResidualsAreTruncatedAndRefusedUnderNormalisation)
             EXPECT_NEAR(double(std::int16_t(res.Data[size_t(e) * kT + t])), want, 1.0) << e << " " << t;
         }
     }
+    // The FMR twin writes the same residuals as a project of their own.
+    const std::vector<std::uint16_t> data = vtcValues();
+    const QString fmrPath = writeFunctionalProject(path("fmr"), {kNy, kNx, kNz, kT}, 2, [&](int v, int s, int r, int c) {
+        return std::int16_t(data[size_t(c + kNx * (r + kNy * s)) * kT + size_t(v)]);
+    });
+    CerebrixZnDoc fmr;
+    ASSERT_TRUE(openFunctionalProject(fmr, fmrPath));
+    setDesign(fmr);
+    fmr.glmSaveResiduals = true;
+    fmr.computeSingleStudyGLM(1, nullptr, false);
+    const std::vector<std::int16_t> fmrResiduals = functionalProjectData(path("fmr/run1_Residuals.fmr"));
+    ASSERT_EQ(fmrResiduals.size(), res.Data.size());
+    for (int e = 0; e < kN; ++e)
+        for (int t = 0; t < kT; ++t)
+            ASSERT_EQ(fmrResiduals[size_t(t) * kN + size_t(e)], std::int16_t(res.Data[size_t(e) * kT + t])) << e << " " << t;
+    EXPECT_EQ(fmr.Prefix, QStringLiteral("run1"));   // the project itself is unchanged
     EXPECT_EQ(saturateResidual(-3.7f), -3);
     EXPECT_EQ(saturateResidual(40000.0f), 32767);
     EXPECT_EQ(saturateResidual(-40000.0f), -32768);
@@ -663,12 +680,129 @@ print(' '.join(repr(float(x)) for x in st.ttest_ind(A[:, :3], A[:, 3:], axis=1, 
             for (float v : m.values) {
                 const int bin = int(std::floor(v / scale));
                 EXPECT_TRUE(bin >= 0 && bin <= 19) << v;
-                if (significance)
+                if (significance) {
                     EXPECT_TRUE(bin == 0 || bin == 9 || bin == 19) << v;
-                if (extreme == 1.0f)
+                }
+                if (extreme == 1.0f) {
                     EXPECT_TRUE(bin == 0 || bin == 19) << v;
+                }
             }
         }
+    }
+}
+
+
+// Correlation of every voxel with the reference (time points of -1 left out)
+// against scipy, with 3 lags by numpy.roll; the FMR twin stores the folded
+// values; too short a reference and too many lags are refused.
+TEST_F(GlmCompute, CorrelationMapsMatchScipy)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    std::vector<float> ref(kT);
+    for (int t = 0; t < kT; ++t)
+        ref[size_t(t)] = (t / 10) % 4 == 1 ? 1.0f : 0.0f;
+    ref[3] = ref[50] = -1.0f;
+    doc.designNrOfPredictors = 1;
+    doc.designPredictorValues = ref;
+    writeRaw("y.raw", doc.VTCData.data(), qint64(doc.VTCData.size()) * 2);
+    writeRaw("r.raw", ref.data(), qint64(ref.size()) * 4);
+    const auto want = referenceLines(QStringLiteral(R"(
+import sys, numpy as np, scipy.stats as st
+d = sys.argv[1]; T = int(sys.argv[2])
+y = np.fromfile(d + '/y.raw', '<i2').astype(np.float64).reshape(-1, T)
+r = np.fromfile(d + '/r.raw', '<f4').astype(np.float64); use = r != -1; r = r[use]; K = len(r)
+out = np.zeros((5, y.shape[0]))
+for e in range(y.shape[0]):
+    v = y[e][use]
+    if not (v[K // 2] + v[K - 1]) * 0.5 > 100:
+        continue
+    out[4, e] = 1
+    if np.ptp(v) == 0:
+        continue
+    out[0, e] = st.pearsonr(v, r)[0]
+    out[1:4, e] = [st.pearsonr(v, np.roll(r, lag))[0] for lag in range(3)]
+for row in out:
+    print(' '.join(repr(float(x)) for x in row))
+)"),
+                                     {dir.path(), QString::number(kT)});
+    // Best lag and r of the three lags (r 0 at lag 0 when none is positive);
+    // near ties may take either lag.
+    const auto expectLagged = [&](float value, int e, bool fold) {
+        double best = 0.0;
+        for (int lag = 0; lag < 3; ++lag)
+            best = std::max(best, want[size_t(1 + lag)][size_t(e)]);
+        const LagValue got = decodeLagValue(value, 1, fold);
+        if (want[4][size_t(e)] == 0) {
+            EXPECT_EQ(value, 0.0f) << e;
+            return;
+        }
+        if (best <= 0) {   // lag 0, r 0; on slice maps 0 + (1 - 0)
+            EXPECT_EQ(value, fold ? 1.0f : 0.0f) << e;
+            return;
+        }
+        EXPECT_NEAR(got.r, best, 2e-5) << e;
+        EXPECT_NEAR(want[size_t(1 + got.lag)][size_t(e)], best, 2e-5) << e;
+    };
+    ASSERT_EQ(want.size(), 5u);
+    doc.computeLinearCorrelation(2, nullptr);
+    EXPECT_EQ(doc.currentDF1, kT - 2 - 2);
+    ASSERT_EQ(doc.cmpNrOfMaps, 1);
+    EXPECT_EQ(doc.CMPs[0].cmpMapName, QStringLiteral("<CORRELATION>"));
+    EXPECT_EQ(doc.CMPs[0].cmpMapType, 2);
+    for (int e = 0; e < kN; ++e)
+        EXPECT_NEAR(doc.CMPs[0].cmpData[size_t(e)], want[0][size_t(e)], 2e-5) << e;
+    doc.CrossCorrelation = true;
+    doc.currentNrOfLags = 3;
+    doc.computeLinearCorrelation(2, nullptr);
+    EXPECT_EQ(doc.CMPs[0].cmpMapName, QStringLiteral("<CROSS-CORRELATION>"));
+    EXPECT_EQ(doc.CMPs[0].cmpNrOfLags, 3);
+    for (int e = 0; e < kN; ++e)
+        expectLagged(doc.CMPs[0].cmpData[size_t(e)], e, false);
+
+    // The FMR twin: lag + (1 - r), and without lags 1 - r (r >= 0) or -1 - r.
+    const std::vector<std::uint16_t> data = vtcValues();
+    const QString fmrPath = writeFunctionalProject(path("fmr"), {kNy, kNx, kNz, kT}, 2, [&](int v, int s, int r, int c) {
+        return std::int16_t(data[size_t(c + kNx * (r + kNy * s)) * kT + size_t(v)]);
+    });
+    CerebrixZnDoc fmr;
+    ASSERT_TRUE(openFunctionalProject(fmr, fmrPath));
+    fmr.designNrOfTimePoints = kT;
+    fmr.designNrOfPredictors = 1;
+    fmr.designPredictorValues = ref;
+    fmr.fdrEnabled = false;
+    for (bool lags : {false, true}) {
+        fmr.CrossCorrelation = lags;
+        fmr.currentNrOfLags = 3;
+        fmr.computeLinearCorrelation(1, nullptr);
+        ASSERT_EQ(fmr.nrOfSliceMaps, kNz);
+        for (int e = 0; e < kN; ++e) {
+            const float v = fmr.sliceMaps[size_t(e / (kNx * kNy))][size_t(e % (kNx * kNy))];
+            if (lags)
+                expectLagged(v, e, true);
+            else
+                EXPECT_NEAR(v, want[4][size_t(e)] == 0 ? 0.0f : foldSliceR(float(want[0][size_t(e)])), 2e-5) << e;
+        }
+    }
+
+    struct Case {
+        const char* what;
+        int lags;
+        std::vector<float> reference;
+        const char* message;
+    } cases[] = {
+        {"two points", 0, {1, 0, -1, -1}, "at least 3 time points"},
+        {"lags past the points", 200, ref, "lags are more than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        feedback.clear();
+        std::vector<float> r = c.reference;
+        r.resize(size_t(kT), -1.0f);
+        doc.designPredictorValues = r;
+        doc.CrossCorrelation = c.lags > 0;
+        doc.currentNrOfLags = c.lags;
+        doc.computeLinearCorrelation(2, nullptr);
+        EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String(c.message)));
     }
 }
 

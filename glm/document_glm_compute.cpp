@@ -137,6 +137,30 @@ void publishDesign(const FitDesignCopy& d)
                                           "\"DesignMatrix.txt\" - write protected?"));
 }
 
+// The linked VTC's samples (memory or file) and, with glmMaskUsed, the mask
+// over its N voxels; false after the message.
+bool openLinkedVtc(CerebrixZnDoc& d, std::int64_t N, VtcSamples& samples, std::vector<std::uint8_t>& mask)
+{
+    QString why;
+    if (!d.VTCLinked && !d.VTCData.empty()) {
+        samples.useMemory(d.VTCData.data(), d.VTCData.size());
+    } else if (!samples.openFile(d.LinkedVTCFile, d.VTCHeaderSize, why)) {
+        showWarningMessageBox(why);
+        return false;
+    }
+    mask.clear();
+    if (d.glmMaskUsed) {
+        if (!d.loadCortexBasedMaskFile(1))
+            return false;
+        mask = d.vtcMask;
+        if (std::int64_t(mask.size()) != N) {
+            showWarningMessageBox(QStringLiteral("ERROR: The mask does not fit the VTC's box."));
+            return false;
+        }
+    }
+    return true;
+}
+
 // Thresholds, lag range and names after a correlation run.
 void closeCorrelationRun(CerebrixZnDoc& d, int lags)
 {
@@ -335,25 +359,9 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
         if (vtcRun) {
             GLMBox = vbox;
             VtcSamples samples;
-            bool open = true;
-            if (!VTCLinked && !VTCData.empty())
-                samples.useMemory(VTCData.data(), VTCData.size());
-            else
-                open = samples.openFile(LinkedVTCFile, VTCHeaderSize, why);
-            if (!open) {
-                showWarningMessageBox(why);
-                return;
-            }
             std::vector<std::uint8_t> mask;
-            if (glmMaskUsed) {
-                if (!loadCortexBasedMaskFile(1))
-                    return;
-                mask = vtcMask;
-                if (std::int64_t(mask.size()) != N) {
-                    showWarningMessageBox(QStringLiteral("ERROR: The mask does not fit the VTC's box."));
-                    return;
-                }
-            }
+            if (!openLinkedVtc(*this, N, samples, mask))
+                return;
             const int plane = box.nx * box.ny;
             completed = true;
             for (int z = 0; z < box.nz && completed; ++z) {
@@ -764,22 +772,9 @@ void CerebrixZnDoc::computeLinearCorrelation(int dataType, SurfaceMesh* mesh)
             const VolumeBox vbox{VTCXStart, VTCXEnd, VTCYStart, VTCYEnd, VTCZStart, VTCZEnd, VTCResolution};
             const BoxGrid box = gridOf(vbox);
             VtcSamples samples;
-            if (!VTCLinked && !VTCData.empty())
-                samples.useMemory(VTCData.data(), VTCData.size());
-            else if (!samples.openFile(LinkedVTCFile, VTCHeaderSize, why)) {
-                showWarningMessageBox(why);
-                return;
-            }
             std::vector<std::uint8_t> mask;
-            if (glmMaskUsed) {
-                if (!loadCortexBasedMaskFile(1))
-                    return;
-                mask = vtcMask;
-                if (std::int64_t(mask.size()) != box.n()) {
-                    showWarningMessageBox(QStringLiteral("ERROR: The mask does not fit the VTC's box."));
-                    return;
-                }
-            }
+            if (!openLinkedVtc(*this, box.n(), samples, mask))
+                return;
             values.assign(static_cast<size_t>(box.n()), 0.0f);
             const int plane = box.nx * box.ny;
             for (int z = 0; z < box.nz; ++z) {
@@ -930,11 +925,12 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
         referencedVTCHeaderSizes[size_t(i)] = header;
     }
     QString why;
+    const BoxGrid box = gridOf(vbox);
+    const std::int64_t N = box.n();
     VtcSamples samples;
-    if (!VTCLinked && !VTCData.empty())
-        samples.useMemory(VTCData.data(), VTCData.size());
-    else if (!samples.openFile(LinkedVTCFile, VTCHeaderSize, why)) {
-        refuse(why);
+    std::vector<std::uint8_t> mask;
+    if (!openLinkedVtc(*this, N, samples, mask)) {
+        closeDialog();
         return;
     }
     std::vector<std::unique_ptr<VtcSamples>> refs;
@@ -945,8 +941,6 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
             return;
         }
     }
-    const BoxGrid box = gridOf(vbox);
-    const std::int64_t N = box.n();
     const int M = 2 * P + 3;
     MapValues maps;
     std::vector<char> passed, dropped;
@@ -957,18 +951,6 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
     } catch (const std::bad_alloc&) {
         refuse(QStringLiteral("ERROR: Insufficient memory for creating GLM-VTC map file!"));
         return;
-    }
-    std::vector<std::uint8_t> mask;
-    if (glmMaskUsed) {
-        if (!loadCortexBasedMaskFile(1)) {
-            closeDialog();
-            return;
-        }
-        mask = vtcMask;
-        if (std::int64_t(mask.size()) != N) {
-            refuse(QStringLiteral("ERROR: The mask does not fit the VTC's box."));
-            return;
-        }
     }
     if (glmSaveResiduals)
         showWarningMessageBox(QStringLiteral("WARNING: Residuals of normalised time courses are not saved (they "

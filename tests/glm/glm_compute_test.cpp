@@ -5,6 +5,7 @@
 
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/msk_file.h"
 #include "foundation/recording_feedback.h"
 #include "foundation/safe_write.h"
 #include "glm/glm_contrast_maps.h"
@@ -104,6 +105,15 @@ void setVtc(CerebrixZnDoc& doc)
     doc.VTCNrOfVolumes = kT;
     doc.VTCData = vtcValues();
     doc.VTCLinked = false;
+}
+
+// The FMR twin of the VTC in folder: pixel x, y of slice z holds voxel x, y, z.
+QString writeFmrTwin(const QString& folder)
+{
+    const std::vector<std::uint16_t> data = vtcValues();
+    return writeFunctionalProject(folder, {kNy, kNx, kNz, kT}, 2, [&](int v, int s, int r, int c) {
+        return std::int16_t(data[size_t(c + kNx * (r + kNy * s)) * kT + size_t(v)]);
+    });
 }
 
 // Reference maps of numpy: per line, one map over all voxels.
@@ -376,6 +386,30 @@ TEST_F(GlmCompute, ContrastMapsMatchNumpy)
 }
 
 
+// A voxel outside the cortex-based mask is 0 in every map; the others keep their fit.
+TEST_F(GlmCompute, MaskedVoxelsAreNotFitted)
+{
+    doc.computeSingleStudyGLM(2, nullptr, false);
+    const MapValues all = doc.glmBetaMaps;
+    const int fitted = doc.glmNrOfMaskVoxels;
+    MskFileRecord mask;
+    mask.resolution = doc.VTCResolution;
+    mask.xStart = doc.VTCXStart, mask.xEnd = doc.VTCXEnd, mask.yStart = doc.VTCYStart, mask.yEnd = doc.VTCYEnd;
+    mask.zStart = doc.VTCZStart, mask.zEnd = doc.VTCZEnd;
+    mask.cells.assign(size_t(kN), 1);
+    constexpr int masked = 3;
+    mask.cells[masked] = 0;
+    QString why;
+    ASSERT_TRUE(writeMskFile(path("cortex.msk"), mask, why)) << why.toStdString();
+    doc.glmMaskFile = path("cortex.msk");
+    doc.glmMaskUsed = true;
+    doc.computeSingleStudyGLM(2, nullptr, false);
+    EXPECT_EQ(doc.glmNrOfMaskVoxels, fitted - 1);
+    ASSERT_EQ(doc.glmBetaMaps.size(), all.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(doc.glmBetaMaps[i], int(i % kN) == masked ? 0.0f : all[i]) << i;
+}
+
 // The FMR twin of the VTC (pixel x, y of slice z holds voxel x, y, z) and a
 // fake mesh holding the same time courses fit to the same maps; so do the
 // maps of the t contrast on the three targets.
@@ -387,12 +421,8 @@ TEST_F(GlmCompute, FmrAndMeshTwinsFitLikeTheVtc)
     doc.overlayGLM(2, nullptr, false, true, false, QString(), false);
     const std::vector<float> vtcT = doc.CMPs[0].cmpData;
 
-    const std::vector<std::uint16_t> data = vtcValues();
-    const QString fmrPath = writeFunctionalProject(path("fmr"), {kNy, kNx, kNz, kT}, 2, [&](int v, int s, int r, int c) {
-        return std::int16_t(data[size_t(c + kNx * (r + kNy * s)) * kT + size_t(v)]);
-    });
     CerebrixZnDoc fmr;
-    ASSERT_TRUE(openFunctionalProject(fmr, fmrPath));
+    ASSERT_TRUE(openFunctionalProject(fmr, writeFmrTwin(path("fmr"))));
     setDesign(fmr);
     fmr.computeSingleStudyGLM(1, nullptr, false);
     EXPECT_EQ(fmr.glmType, 0);
@@ -407,6 +437,7 @@ TEST_F(GlmCompute, FmrAndMeshTwinsFitLikeTheVtc)
 
     std::vector<float> smp;
     int smpType = 0;
+    const std::vector<std::uint16_t> data = vtcValues();
     GLMSurfaceAccess surface;
     surface.vertexCount = [](SurfaceMesh*) { return kN; };
     surface.mtcTimePoints = [](SurfaceMesh*) { return kT; };
@@ -461,12 +492,8 @@ TEST_F(GlmCompute, ResidualsAreTruncatedAndRefusedUnderNormalisation)
         }
     }
     // The FMR twin writes the same residuals as a project of their own.
-    const std::vector<std::uint16_t> data = vtcValues();
-    const QString fmrPath = writeFunctionalProject(path("fmr"), {kNy, kNx, kNz, kT}, 2, [&](int v, int s, int r, int c) {
-        return std::int16_t(data[size_t(c + kNx * (r + kNy * s)) * kT + size_t(v)]);
-    });
     CerebrixZnDoc fmr;
-    ASSERT_TRUE(openFunctionalProject(fmr, fmrPath));
+    ASSERT_TRUE(openFunctionalProject(fmr, writeFmrTwin(path("fmr"))));
     setDesign(fmr);
     fmr.glmSaveResiduals = true;
     fmr.computeSingleStudyGLM(1, nullptr, false);
@@ -760,12 +787,8 @@ for row in out:
         expectLagged(doc.CMPs[0].cmpData[size_t(e)], e, false);
 
     // The FMR twin: lag + (1 - r), and without lags 1 - r (r >= 0) or -1 - r.
-    const std::vector<std::uint16_t> data = vtcValues();
-    const QString fmrPath = writeFunctionalProject(path("fmr"), {kNy, kNx, kNz, kT}, 2, [&](int v, int s, int r, int c) {
-        return std::int16_t(data[size_t(c + kNx * (r + kNy * s)) * kT + size_t(v)]);
-    });
     CerebrixZnDoc fmr;
-    ASSERT_TRUE(openFunctionalProject(fmr, fmrPath));
+    ASSERT_TRUE(openFunctionalProject(fmr, writeFmrTwin(path("fmr"))));
     fmr.designNrOfTimePoints = kT;
     fmr.designNrOfPredictors = 1;
     fmr.designPredictorValues = ref;

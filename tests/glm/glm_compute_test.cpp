@@ -829,6 +829,38 @@ for row in out:
     }
 }
 
+// With no p under the FDR line nothing survives: the threshold lies above
+// every value (not at the smallest p), and the count of p values is kept.
+TEST(GlmKernels, FdrWithoutSurvivorsThresholdsAboveTheLargestValue)
+{
+    struct Case {
+        const char* what;
+        std::vector<float> values;
+        int type;
+        bool fold;
+    } cases[] = {
+        {"t", {0.1f, -0.3f, 0.0f, 0.2f}, 1, false},
+        {"lagged r", {2.05f, 1.02f}, 3, false},
+        {"folded slice r", {0.97f, -0.96f}, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        float threshold = 0.0f;
+        int V = 0;
+        EXPECT_FALSE(glmFdrThreshold(c.values.data(), std::int64_t(c.values.size()), c.type, 100, 0, 0.05f, true, c.fold,
+                                     threshold, V));
+        EXPECT_EQ(V, int(std::count_if(c.values.begin(), c.values.end(), [](float v) { return v != 0.0f; })));
+        float largest = 0.0f;
+        for (float v : c.values) {
+            float stat = c.type == 1 ? v : (c.type == 3 ? v - std::trunc(v) : v);
+            if (c.fold)
+                stat = unfoldSliceR(stat);
+            largest = std::max(largest, std::fabs(stat));
+        }
+        EXPECT_GT(threshold, largest);
+    }
+}
+
 TEST(GlmKernels, Ar1LevelsMatchPseudoInversesOfTheQuasiDifferencedDesign)
 {
     SKIP_WITHOUT_PYTHON("numpy");

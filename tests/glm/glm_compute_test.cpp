@@ -754,11 +754,11 @@ for row in out:
                                      {dir.path(), QString::number(kT)});
     // Best lag and r of the three lags (r 0 at lag 0 when none is positive);
     // near ties may take either lag.
-    const auto expectLagged = [&](float value, int e, bool fold) {
+    const auto expectLagged = [&](float value, int e, bool fold, int scale = 1) {
         double best = 0.0;
         for (int lag = 0; lag < 3; ++lag)
             best = std::max(best, want[size_t(1 + lag)][size_t(e)]);
-        const LagValue got = decodeLagValue(value, 1, fold);
+        const LagValue got = decodeLagValue(value, scale, fold);
         if (want[4][size_t(e)] == 0) {
             EXPECT_EQ(value, 0.0f) << e;
             return;
@@ -767,8 +767,9 @@ for row in out:
             EXPECT_EQ(value, fold ? 1.0f : 0.0f) << e;
             return;
         }
-        EXPECT_NEAR(got.r, best, 2e-5) << e;
-        EXPECT_NEAR(want[size_t(1 + got.lag)][size_t(e)], best, 2e-5) << e;
+        const double tol = scale > 1 ? 2e-4 : 2e-5;   // lag x 1000 + r keeps r to a float ulp of 1.2e-4
+        EXPECT_NEAR(got.r, best, tol) << e;
+        EXPECT_NEAR(want[size_t(1 + got.lag)][size_t(e)], best, tol) << e;
     };
     ASSERT_EQ(want.size(), 5u);
     doc.computeLinearCorrelation(2, nullptr);
@@ -785,6 +786,34 @@ for row in out:
     EXPECT_EQ(doc.CMPs[0].cmpNrOfLags, 3);
     for (int e = 0; e < kN; ++e)
         expectLagged(doc.CMPs[0].cmpData[size_t(e)], e, false);
+
+    // A mesh holding the same time courses: lag x 1000 + r.
+    const std::vector<std::uint16_t> data = vtcValues();
+    std::vector<float> smp;
+    GLMSurfaceAccess surface;
+    surface.vertexCount = [](SurfaceMesh*) { return kN; };
+    surface.mtcTimePoints = [](SurfaceMesh*) { return kT; };
+    surface.surfaceNrOfLags = [](CerebrixZnDoc&) { return 3; };
+    surface.mtcTimeCourses = [&](SurfaceMesh*, int first, int count, float* out, QString&) {
+        for (size_t i = 0; i < size_t(count) * kT; ++i)
+            out[i] = float(std::int16_t(data[size_t(first) * kT + i]));
+        return true;
+    };
+    surface.createSMPFromData = [&](SurfaceMesh*, const std::vector<float>& v, int type, const QString& name, float df1,
+                                    float, int lags, bool, int) {
+        smp = v;
+        EXPECT_EQ(type, 3);
+        EXPECT_EQ(name, QStringLiteral("<CROSS-CORRELATION>"));
+        EXPECT_EQ(df1, float(kT - 4));
+        EXPECT_EQ(lags, 3);
+        return 0;
+    };
+    setGLMSurfaceAccess(surface);
+    doc.computeLinearCorrelation(3, reinterpret_cast<SurfaceMesh*>(&doc));
+    resetGLMSurfaceAccess();
+    ASSERT_EQ(smp.size(), size_t(kN));
+    for (int e = 0; e < kN; ++e)
+        expectLagged(smp[size_t(e)], e, false, kSurfaceLagScale);
 
     // The FMR twin: lag + (1 - r), and without lags 1 - r (r >= 0) or -1 - r.
     CerebrixZnDoc fmr;

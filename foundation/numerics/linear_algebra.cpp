@@ -4,7 +4,6 @@
 #include "foundation/numerics/nr_arrays.h"
 
 #include <algorithm>
-#include <vector>
 #include <cmath>
 #include <utility>
 
@@ -308,7 +307,7 @@ bool svdvar(float** v, int ma, float w[], float** cvm)
     return true;
 }
 
-int getInverseMatrixUsingSVDQuiet(float** a, float** ainv, int n, float* reciprocals)
+int getInverseMatrixUsingSVD(float** a, float** ainv, int n)
 {
     float** u = matrix(1, n, 1, n);
     float** v = matrix(1, n, 1, n);
@@ -328,13 +327,13 @@ int getInverseMatrixUsingSVDQuiet(float** a, float** ainv, int n, float* recipro
     };
     if (!u || !v || !w || !u0 || !v0 || !ut || !w0) {
         freeAll();
-        return -1;
+        return 0;
     }
 
     copy_matrix(a, u, n, n, 2);
     if (!svdcmp(u, n, n, w, v)) {
         freeAll();
-        return -1;
+        return 0;
     }
     if (NoConvergenceInSVD) {
         for (int i = 1; i <= n; ++i)
@@ -344,37 +343,16 @@ int getInverseMatrixUsingSVDQuiet(float** a, float** ainv, int n, float* recipro
     for (int i = 1; i <= n; ++i)
         wmax = std::max(wmax, w[i]);
     const float threshold = float(1.0e-6 * double(wmax));
-    int dropped = 0;
+    bool isSingular = false;
     for (int i = 1; i <= n; ++i) {
         if (w[i] < threshold) {
             w[i] = 0.0f;
-            ++dropped;
+            isSingular = true;
         } else {
             w[i] = 1.0f / w[i];
         }
-        if (reciprocals)
-            reciprocals[i - 1] = w[i];
     }
-
-    // ainv = V diag(w') U^T
-    copy_matrix(u, u0, n, n, 3);
-    copy_matrix(v, v0, n, n, 3);
-    for (int i = 0; i < n; ++i)
-        w0[i] = w[i + 1];
-    matrix_transpose(u0, ut, n, n);
-    diagmatrix_matrix_mult(w0, ut, n, n);
-    matrix_matrix_mult(v0, ut, ainv, n, n, n);
-    freeAll();
-    return dropped;
-}
-
-int getInverseMatrixUsingSVD(float** a, float** ainv, int n)
-{
-    std::vector<float> w(size_t(std::max(n, 1)));
-    const int dropped = getInverseMatrixUsingSVDQuiet(a, ainv, n, w.data());
-    if (dropped < 0)
-        return 0;
-    if (dropped > 0)
+    if (isSingular)
         showInfoMessageBox(QStringLiteral("INFO - A matrix has been inverted which is (close to) singular. For "
                                           "details, inspect the Log tab in the sidebar."));
 
@@ -385,8 +363,18 @@ int getInverseMatrixUsingSVD(float** a, float** ainv, int n)
     appendLogLine(QStringLiteral("// SVD: Check for singular matrix using values of diagonal elements of matrix \"w\" "));
     appendLogLine(QStringLiteral("// SVD: Matrix \"w\" - zero values indicate reduced dimensionality: "));
     for (int i = 1; i <= n; ++i)
-        appendLogLine(QStringLiteral("// %1:  %2").arg(i).arg(QString::number(w[size_t(i - 1)], 'g', 6)));
-    return dropped > 0 ? 0 : 1;
+        appendLogLine(QStringLiteral("// %1:  %2").arg(i).arg(QString::number(w[i], 'g', 6)));
+
+    // ainv = V diag(w') U^T
+    copy_matrix(u, u0, n, n, 3);
+    copy_matrix(v, v0, n, n, 3);
+    for (int i = 0; i < n; ++i)
+        w0[i] = w[i + 1];
+    matrix_transpose(u0, ut, n, n);
+    diagmatrix_matrix_mult(w0, ut, n, n);
+    matrix_matrix_mult(v0, ut, ainv, n, n, n);
+    freeAll();
+    return isSingular ? 0 : 1;
 }
 
 bool gaussj(double** a, int n, double** b, int m)

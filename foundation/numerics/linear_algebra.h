@@ -15,9 +15,8 @@
 
 namespace nr {
 
-// Set by svdcmp when a singular value needed all 100 iterations; cleared on
-// entry. Per thread, so workers may decompose at once.
-inline thread_local unsigned char NoConvergenceInSVD = 0;
+// Set by svdcmp when a singular value needed all 100 iterations; cleared on entry.
+inline unsigned char NoConvergenceInSVD = 0;
 
 // a[1..m][1..n] = U diag(w) V^T: U replaces a, w[1..n] gets the singular values
 // (unsorted, non-negative), v[1..n][1..n] gets V. False only when the work
@@ -39,10 +38,6 @@ float pythag(float a, float b);
 // singular (reported once; ainv still holds the pseudo-inverse) or when a work
 // array cannot be allocated (ainv unchanged).
 [[nodiscard]] int getInverseMatrixUsingSVD(float** a, float** ainv, int n);
-// The same cut without a message or log line: the number of singular values
-// dropped (0 regular), -1 when a work array cannot be allocated (ainv
-// unchanged). reciprocals, when given, gets the n kept reciprocals (0 dropped).
-[[nodiscard]] int getInverseMatrixUsingSVDQuiet(float** a, float** ainv, int n, float* reciprocals = nullptr);
 
 // Full-pivoting Gauss-Jordan in double precision: a[1..n][1..n] becomes its
 // inverse and b[1..n][1..m] the solutions of a x = b. On a singular matrix it

@@ -1,7 +1,7 @@
 #include "glm/glm_fit.h"
 
-#include "ancova/ancova_linear.h"
 #include "foundation/numerics/statistics.h"
+#include "foundation/numerics/symmetric_pseudo_inverse.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ancova/ancova_linear.h"
+#include "foundation/numerics/symmetric_pseudo_inverse.h"
 
 #include "foundation/feedback.h"
 

@@ -67,8 +67,9 @@ std::unique_ptr<WorkerPool> makePool()
 }
 
 // The GLM design of a document: X (T x P, row after row) with the constant
-// appended when the design has none and all-zero columns dropped, its names
-// and the first confound lowered by the dropped predictors of interest.
+// appended when the design has none and (unless kept) all-zero columns
+// dropped, its names and the first confound lowered by the dropped
+// predictors of interest. The document's design is not changed.
 struct FitDesignCopy {
     int T = 0, P = 0;
     std::vector<float> X;
@@ -76,12 +77,12 @@ struct FitDesignCopy {
     int firstConfound = 0;
 };
 
-FitDesignCopy designCopy(const GLMState& g, bool alwaysAppendConstant)
+FitDesignCopy designCopy(const GLMState& g, bool keepZeroColumns)
 {
     FitDesignCopy d;
     d.T = g.designNrOfTimePoints;
     const int P0 = g.designNrOfPredictors;
-    const bool appendConstant = alwaysAppendConstant || !g.designIncludesConstant;
+    const bool appendConstant = !g.designIncludesConstant;
     const int P = P0 + (appendConstant ? 1 : 0);
     d.names = g.designPredictorNames;
     if (appendConstant)
@@ -93,7 +94,7 @@ FitDesignCopy designCopy(const GLMState& g, bool alwaysAppendConstant)
         for (int t = 0; t < d.T && zero && p < P0; ++t)
             zero = g.designPredictorValues.size() > size_t(p) * d.T + t &&
                    g.designPredictorValues[size_t(p) * d.T + t] == 0.0f;
-        if (p < P0 && zero && !alwaysAppendConstant) {
+        if (p < P0 && zero && !keepZeroColumns) {
             if (p < g.designFirstConfoundPredictor)
                 --d.firstConfound;
             continue;
@@ -135,6 +136,28 @@ void publishDesign(const FitDesignCopy& d)
     if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
         showInfoMessageBox(QStringLiteral("INFO: Can not write design matrix for information purposes to file "
                                           "\"DesignMatrix.txt\" - write protected?"));
+}
+
+// The members of a fitted single-study GLM: its maps, sizes, predictor
+// labels and names ("Mean (confound)" past the design's names), white colours.
+void setSingleStudyGlm(CerebrixZnDoc& d, MapValues&& maps, const FitDesignCopy& design)
+{
+    d.glmBetaMaps = std::move(maps);
+    d.NrOfStudies = 1;
+    d.NrOfPredictors = design.P;
+    d.glmSeparatePredictors = 0;
+    d.glmZTransformation = d.mdmZTransformation;
+    d.glmNrOfTimePoints = design.T;
+    d.studyNrOfTimePoints = {design.T};
+    d.glmPredictorLabels.clear();
+    d.PredictorNames.clear();
+    d.glmPredictorColorsR.assign(static_cast<size_t>(design.P), 255);
+    d.glmPredictorColorsG.assign(static_cast<size_t>(design.P), 255);
+    d.glmPredictorColorsB.assign(static_cast<size_t>(design.P), 255);
+    for (int j = 0; j < design.P; ++j) {
+        d.glmPredictorLabels.append(QStringLiteral("Predictor: %1").arg(j + 1));
+        d.PredictorNames.append(j < design.names.size() ? design.names[j] : QStringLiteral("Mean (confound)"));
+    }
 }
 
 // The linked VTC's samples (memory or file) and, with glmMaskUsed, the mask
@@ -528,31 +551,16 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
                 feedbackSink().setInfoPageHtml(QString());
             }
         }
-        glmBetaMaps = std::move(maps);
-        NrOfStudies = 1;
-        NrOfPredictors = P;
-        glmSeparatePredictors = 0;
-        glmZTransformation = mdmZTransformation;
-        glmNrOfTimePoints = T;
-        studyNrOfTimePoints = {T};
+        setSingleStudyGlm(*this, std::move(maps), design);
         glmFirstConfoundPredictor = design.firstConfound;
         NrOfConfoundsSet = P - glmFirstConfoundPredictor;
         CorrectForSerialCorrelations = ar1;
-        glmPredictorLabels.clear();
-        PredictorNames.clear();
-        glmPredictorColorsR.assign(static_cast<size_t>(P), 255);
-        glmPredictorColorsG.assign(static_cast<size_t>(P), 255);
-        glmPredictorColorsB.assign(static_cast<size_t>(P), 255);
-        for (int j = 0; j < P; ++j) {
-            glmPredictorLabels.append(QStringLiteral("Predictor: %1").arg(j + 1));
-            const QString name = j < design.names.size() ? design.names[j] : QStringLiteral("Mean (confound)");
-            PredictorNames.append(name);
-            if (j < P - NrOfStudies)
-                if (const std::optional<std::uint32_t> c = getConditionColorFromLinkedProtocol(name)) {
-                    glmPredictorColorsR[size_t(j)] = int((*c >> 16) & 255);
-                    glmPredictorColorsG[size_t(j)] = int((*c >> 8) & 255);
-                    glmPredictorColorsB[size_t(j)] = int(*c & 255);
-                }
+        for (int j = 0; j < P - NrOfStudies; ++j) {
+            if (const std::optional<std::uint32_t> c = getConditionColorFromLinkedProtocol(PredictorNames[j])) {
+                glmPredictorColorsR[size_t(j)] = int((*c >> 16) & 255);
+                glmPredictorColorsG[size_t(j)] = int((*c >> 8) & 255);
+                glmPredictorColorsB[size_t(j)] = int(*c & 255);
+            }
         }
         if (meshRun) {
             StudyNames = QStringList{surface->mtcFileName ? surface->mtcFileName(mesh) : QString()};
@@ -881,7 +889,7 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
         closeDialog();
     };
     const int T = designNrOfTimePoints;
-    const FitDesignCopy design = designCopy(*this, !designIncludesConstant);
+    const FitDesignCopy design = designCopy(*this, true);   // the columns are filled per voxel
     const int P = design.P;
     const bool vmr = TypeExtension.compare(QLatin1String(".vmr"), Qt::CaseInsensitive) == 0;
     if (!vmr || VTCNrOfVolumes < 1) {
@@ -1043,30 +1051,15 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
     publishDesign(kept);
     GLMDesignMatrix = X;
     glmXtXInverse.assign(fit.inverse.begin(), fit.inverse.end());
-    glmBetaMaps = std::move(maps);
+    setSingleStudyGlm(*this, std::move(maps), kept);
     GLMBox = vbox;
     glmMeanAR1Before = glmMeanAR1After = -2.0f;
     CorrectForSerialCorrelations = false;
-    NrOfStudies = 1;
-    NrOfPredictors = P;
-    glmSeparatePredictors = 0;
-    glmZTransformation = mdmZTransformation;
-    glmNrOfTimePoints = T;
-    studyNrOfTimePoints = {T};
-    glmPredictorLabels.clear();
-    PredictorNames.clear();
-    glmPredictorColorsR.assign(static_cast<size_t>(P), 255);
-    glmPredictorColorsG.assign(static_cast<size_t>(P), 255);
-    glmPredictorColorsB.assign(static_cast<size_t>(P), 255);
     const int fixed[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-    for (int j = 0; j < P; ++j) {
-        glmPredictorLabels.append(QStringLiteral("Predictor: %1").arg(j + 1));
-        PredictorNames.append(j < design.names.size() ? design.names[j] : QStringLiteral("Mean (confound)"));
-        if (j < 3) {
-            glmPredictorColorsR[size_t(j)] = fixed[j][0];
-            glmPredictorColorsG[size_t(j)] = fixed[j][1];
-            glmPredictorColorsB[size_t(j)] = fixed[j][2];
-        }
+    for (int j = 0; j < P && j < 3; ++j) {
+        glmPredictorColorsR[size_t(j)] = fixed[j][0];
+        glmPredictorColorsG[size_t(j)] = fixed[j][1];
+        glmPredictorColorsB[size_t(j)] = fixed[j][2];
     }
     StudyNames = QStringList{LinkedVTCFile};
     studyDesignFiles = QStringList{QStringLiteral("Interactive")};

@@ -890,6 +890,37 @@ TEST(GlmKernels, FdrWithoutSurvivorsThresholdsAboveTheLargestValue)
     }
 }
 
+// Percent signal change of two studies: a study's predictor is divided by
+// its study's constant, a predictor shared by both by their mean; the study
+// terms are averaged over the studies.
+TEST(GlmKernels, PercentSignalChangeTakesStudiesFromTheDesign)
+{
+    constexpr int T = 8, P = 5;
+    GlmContrastInput in;
+    in.P = P, in.T = T, in.N = 1, in.S = 2;
+    in.psc = true;
+    in.X.assign(size_t(T) * P, 0.0f);
+    for (int t = 0; t < T; ++t) {
+        const int study = t < T / 2 ? 0 : 1;
+        in.X[size_t(t) * P + 0] = study == 0 && t % 2 ? 1.0f : 0.0f;   // study 1's condition
+        in.X[size_t(t) * P + 1] = study == 1 && t % 2 ? 1.0f : 0.0f;   // study 2's condition
+        in.X[size_t(t) * P + 2] = float(t % 3);                        // shared by both studies
+        in.X[size_t(t) * P + 3 + study] = 1.0f;
+    }
+    in.xtxInverse.assign(size_t(P) * P, 0.0f);
+    const float b[P] = {4.0f, 9.0f, 2.0f, 200.0f, 300.0f};
+    std::vector<float> maps(size_t(2 * P + 3), 0.0f);
+    maps[0] = 0.5f;
+    maps[1] = 10.0f;
+    std::copy(b, b + P, maps.begin() + 2);
+    in.maps = maps.data();
+    in.contrast = {1, 1, 1, 0, 0};
+    const GlmContrastMap m = computeGlmContrastMap(in, nullptr);
+    EXPECT_EQ(m.type, 11);
+    EXPECT_EQ(m.name, QLatin1String("<GLM-%>"));
+    EXPECT_NEAR(m.values[0], 100.0 * (2.0 / 250.0 + (4.0 / 200.0 + 9.0 / 300.0) / 2.0), 1e-4);
+}
+
 TEST(GlmKernels, Ar1LevelsMatchPseudoInversesOfTheQuasiDifferencedDesign)
 {
     SKIP_WITHOUT_PYTHON("numpy");

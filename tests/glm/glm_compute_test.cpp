@@ -153,15 +153,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
         oldCurrent = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        previous = installFeedbackSink(&feedback);
         setDesign(doc);
         setVtc(doc);
     }
-    void TearDown() override
-    {
-        installFeedbackSink(previous);
-        QDir::setCurrent(oldCurrent);
-    }
+    void TearDown() override { QDir::setCurrent(oldCurrent); }
     QString path(const QString& name) const { return dir.filePath(name); }
     void writeRaw(const QString& name, const void* data, qint64 bytes)
     {
@@ -205,7 +200,6 @@ protected:
     QTemporaryDir dir;
     QString oldCurrent;
     RecordingFeedback feedback;
-    FeedbackSink* previous = nullptr;
     CerebrixZnDoc doc;
 };
 
@@ -596,6 +590,18 @@ for row in out:
     doc.computeSingleStudyCrossVTCGLM();
     EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("ERROR: Not all VTC files have the same number of data points")));
     EXPECT_TRUE(std::equal(before.begin(), before.end(), doc.glmBetaMaps.begin()));
+
+    // Abort in the progress dialog: the previous GLM stays, the dialog ends at 100.
+    doc.referencedVTCFiles = QStringList{path("a.vtc"), path("b.vtc")};
+    doc.designPredictorValues.assign(size_t(2) * kT, 0.0f);
+    doc.glmBetaMaps.clear();
+    feedback.progressDialogs.clear();
+    feedback.cancelProgressAfter = 2;
+    doc.computeSingleStudyCrossVTCGLM();
+    EXPECT_TRUE(doc.glmBetaMaps.empty());
+    ASSERT_FALSE(feedback.progressDialogs.empty());
+    EXPECT_EQ(feedback.progressDialogs.back()->value, 100);
+    EXPECT_EQ(g_StopComputations, 0);
 }
 
 // Old random-effects t over subjects' contrast values against scipy's

@@ -653,6 +653,22 @@ public:
     void saveGLM(int dataType, SurfaceMesh* mesh);
     void loadGLM(int dataType, SurfaceMesh* mesh, int minSubjectsForRFXFDR = 10);
     bool checkOverlayGLMType(int dataType);
+    // The single-study GLM (data type 1 FMR, 2 VTC, 3 MTC of mesh), the
+    // correlation with the design's first predictor, the GLM across the
+    // referenced VTCs and one contrast map (target 3 mesh, 2 native-resolution
+    // store, else slice maps); glm/document_glm_compute.cpp over glm/glm_fit.h
+    // and glm/glm_contrast_maps.h. Each refuses with a message and leaves the
+    // previous GLM when it can not run.
+    void computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool keepResponsive);
+    void computeLinearCorrelation(int dataType, SurfaceMesh* mesh);
+    void computeSingleStudyCrossVTCGLM();
+    void overlayGLM(int target, SurfaceMesh* mesh, bool ignoredFlag, bool showMap, bool useGivenName,
+                    const QString& name, bool betaMap);
+    // Normalisation of one time course (the z variants log a standard
+    // deviation below 0.01); the baseline variant reads the GLM design.
+    void PSCTransformTimeCourse(float* tc, int n);
+    void ZTransformTimeCourse(float* tc, int n);
+    bool ZTransformTimeCourseBaselineOnly(float* tc, int n, const float* design, int nrOfPredictors);
     // ---- end of GLM design ----
     // ---- ANCOVA (ancova/document_ancova.cpp over ancova/) ----
     // The map-wise ANCOVA of the block: computed on all cores from the GLM or

@@ -28,11 +28,11 @@ int firstRegionSliceIndex(const TimeCourseRegionRecord& plot)
     return plot.regions.front().sliceOrCluster - 1;
 }
 
-// Adds count samples, each taken as an unsigned 16-bit number, into sum.
-void addUnsigned(const std::int16_t* samples, qint64 stride, qint64 count, float* sum)
+// Adds count signed 16-bit samples into sum.
+void addSigned(const std::int16_t* samples, qint64 stride, qint64 count, float* sum)
 {
     for (qint64 t = 0; t < count; ++t)
-        sum[t] += float(std::uint16_t(samples[t * stride]));
+        sum[t] += float(samples[t * stride]);
 }
 
 bool allocateZeros(std::vector<float>& v, qint64 n, QString& why)
@@ -162,7 +162,7 @@ bool regionMeanOfFmrRun(const FmrDmrProbe& run, const StcGeometry& doc, const st
             if (!loadSecondaryFmrSlice(run, s + 1, cache, why))
                 return false;
         }
-        addUnsigned(cache.images.data() + qint64(y) * doc.columns + x, image, volumes, sum.data());
+        addSigned(cache.images.data() + qint64(y) * doc.columns + x, image, volumes, sum.data());
         ++used;
     }
     if (used > 0)
@@ -315,7 +315,7 @@ bool regionMeanOfVtcVoxels(const QString& path, const VtcFileRecord& h, const st
                 tc = reinterpret_cast<const uchar*>(copy.data());
             }
             for (qint64 t = 0; t < volumes; ++t)
-                sum[size_t(t)] += float(std::uint16_t(tc[2 * t] | (tc[2 * t + 1] << 8)));
+                sum[size_t(t)] += float(std::int16_t(std::uint16_t(tc[2 * t] | (tc[2 * t + 1] << 8))));
             ++used;
         }
     }

@@ -31,6 +31,7 @@ void removeVolumeToolsHooks()
     g_SliceViewHooks.updateVolumeTools = nullptr;
     g_SliceViewHooks.fmrFileForAlignment = nullptr;
     g_DocumentHooks.refreshVolumeTools = nullptr;
+    g_DocumentHooks.segmentationColourValue = nullptr;
     resetVolumeToolsAccess();
 }
 
@@ -117,6 +118,8 @@ void CerebrixZn::installVolumeToolsHooks(VolumeToolsDlg* tools)
         t->bindDocument(doc);
         t->updateVolumeTools(true);
     };
+    // The mark value of the Segmentation tab, which the histogram of marked voxels takes.
+    g_DocumentHooks.segmentationColourValue = [t] { return t ? t->m_NewMarkValue->value() : -1; };
 
     g_VolumeToolsAccess.window = tools;
     g_VolumeToolsAccess.document = [t] { return t ? t->document() : nullptr; };

@@ -162,13 +162,15 @@ void VolumeToolsDlg::connectControls()
     onClick(SetTALPointBtn, &D::slotSetTALPoint);
     onClick(ShowTALPointBtn, &D::slotShowTALPoint);
     onInt(m_ClusterRange, &D::slotChangeClusterRange);
+    onClick(SpreadClusterOptionsBtn, &D::slotClusterRangeOptions);
+    onClick(CombineDataSetsBtn, &D::slotCombineDataSets);
 
     // "Segmentation".
     onClick(MiniToolInSegTabBtn, &D::slotSwitchToMiniDialog);
 }
 
 // Controls whose commands arrive with the coregistration, transformation,
-// normalisation, segmentation, surface and data-set tools: shown, not connected.
+// normalisation, segmentation and surface tools: shown, not connected.
 void VolumeToolsDlg::disableWaitingControls()
 {
     for (QWidget* w : std::initializer_list<QWidget*>{
@@ -176,7 +178,7 @@ void VolumeToolsDlg::disableWaitingControls()
              StartFMRVMRCoregBtn, LoadSecondaryVMRBtn, AlignVMR2VMRBtn, SelectPointsBtn, AlignCorrespondingPointsBtn,
              CoregistrationOptionsBtn, LoadTRFBtn, SaveTRFBtn, ToSAGBtn, IsoVoxelBtn, ExportVMRBtn, ExportVMPBtn,
              ExportDICOMBtn, FindACBtn, FindPCBtn, ACPCTransformBtn, LoadTALPointsBtn, SaveTALPointsBtn,
-             TALScalingBtn, UnTALScalingBtn, SpreadClusterOptionsBtn, CombineDataSetsBtn, SegmentationOptionsBtn,
+             TALScalingBtn, UnTALScalingBtn, SegmentationOptionsBtn,
              AutoSegmentationBtn, SetRangeBtn, GrowRegionBtn, SetRegionBtn, ExpandSegmentationBtn,
              SmoothGaussianBtn, SigmaFilterBtn, DilateBorderBtn, SmoothBorderBtn, ReloadMarkedBtn,
              ReloadNonMarkedBtn, ReloadAllBtn, PrepareReconstructionBtn, m_DrawWithMouse, DrawWithMouse2DOp,

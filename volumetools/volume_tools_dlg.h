@@ -131,6 +131,8 @@ public slots:
     void renderVolume();
     void slotExportAMR();
     void slotChangeClusterRange();
+    void slotCombineDataSets();
+    void slotClusterRangeOptions();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -6,6 +6,7 @@
 #include "app/cerebrix_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
+#include "maps/dialogs/max_cluster_range_dlg.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/multi_slice_view_from_vmr_dlg.h"
 #include "volumetools/volume_tools_rules.h"
@@ -160,4 +161,19 @@ void VolumeToolsDlg::slotExportAMR()
 void VolumeToolsDlg::slotChangeClusterRange()
 {
     applyByRule();
+}
+
+// VMR or VTC averaging through the main window (the VMP choice is hidden there).
+void VolumeToolsDlg::slotCombineDataSets()
+{
+    if (CerebrixZn* main = cxznMainWnd())
+        main->runCombine3DDataSetsDlg(this);
+}
+
+void VolumeToolsDlg::slotClusterRangeOptions()
+{
+    if (!m_pDoc || !callMaxClusterRangeDlg(this, *m_pDoc))
+        return;
+    m_ClusterRange->setValue(m_pDoc->SpreadAllDims);   // its change applies by the rule
+    m_ClusterRange->setEnabled(m_pDoc->funcSpreadSameForAllDims);
 }

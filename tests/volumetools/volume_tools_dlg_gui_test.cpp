@@ -100,6 +100,9 @@ TEST(VolumeToolsForm, ControlsClassesRangesStartValuesAndSlots)
          linked(&Ui_VolumeToolsDlg::m_TALPoints, &QComboBox::activated, &D::slotNewTALPointSelected)},
         {"ShowTALPointBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::ShowTALPointBtn, &D::slotShowTALPoint)},
         {"m_ClusterRange", "QSpinBox", 1, 255, 1, spins(&Ui_VolumeToolsDlg::m_ClusterRange, &D::slotChangeClusterRange)},
+        {"SpreadClusterOptionsBtn", "QPushButton", 0, 0, 0,
+         clicks(&Ui_VolumeToolsDlg::SpreadClusterOptionsBtn, &D::slotClusterRangeOptions)},
+        {"CombineDataSetsBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::CombineDataSetsBtn, &D::slotCombineDataSets)},
         {"m_MinIntensityValue", "QSpinBox", 0, 255, 100, nullptr},
         {"m_NewMarkValue", "QSpinBox", 0, 255, 240, nullptr},
         {"m_MaxZValue", "QSpinBox", 0, 255, 255, nullptr},
@@ -145,9 +148,8 @@ TEST(VolumeToolsForm, ControlsClassesRangesStartValuesAndSlots)
         EXPECT_FALSE(b->icon().isNull());
     }
     EXPECT_EQ(dlg.VMRArrangement3Btn->icon().availableSizes().value(0), QSize(29, 22));
-    // Commands of the later tools and the data-set dialogs wait, disabled.
-    for (QWidget* w : {static_cast<QWidget*>(dlg.SurfaceModuleBtn), static_cast<QWidget*>(dlg.CombineDataSetsBtn),
-                       static_cast<QWidget*>(dlg.SpreadClusterOptionsBtn), static_cast<QWidget*>(dlg.LoadTRFBtn)})
+    // Commands of the later tools wait, disabled.
+    for (QWidget* w : {static_cast<QWidget*>(dlg.SurfaceModuleBtn), static_cast<QWidget*>(dlg.LoadTRFBtn)})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
 
     dlg.retranslateUi(&dlg);

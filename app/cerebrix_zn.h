@@ -208,6 +208,9 @@ signals:
     void workspaceItemsChanged();
 
 public slots:
+    // Analysis > correlation and single-study GLM (glm/dialogs/main_window_glm_commands.cpp).
+    void slotLinearCorrelation();
+    void slotSingleStudyGLM();
     void slotActiveWindowChanged(QWidget* window);
     void checkDialogs();
     void slotUpdateWorkspaceItems();

@@ -43,6 +43,8 @@ Slot slotForName(const char* name)
         {"slotReleaseNotes", &CerebrixZn::slotReleaseNotes},
         {"slotShowPluginsWebPage", &CerebrixZn::slotShowPluginsWebPage},
         {"slotDescribePlugins", &CerebrixZn::slotDescribePlugins},
+        {"slotLinearCorrelation", &CerebrixZn::slotLinearCorrelation},
+        {"slotSingleStudyGLM", &CerebrixZn::slotSingleStudyGLM},
         {"slotShowSamplesDataWebPage", &CerebrixZn::slotShowSamplesDataWebPage},
         {"slotShowWikiWebPage", &CerebrixZn::slotShowWikiWebPage},
         {"slotShowForumsWebPage", &CerebrixZn::slotShowForumsWebPage},

@@ -364,6 +364,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     expected << "peelBrainAction" << "intensityHistogramAction";
     // The data-set averaging and the overlay colour editor.
     expected << "combine3DDataSetsAction" << "overlayLUTAction";
+    // The correlation and single-study GLM commands.
+    expected << "linearCorrelationAction" << "singleStudyGLMAction";
     expected.sort();
     EXPECT_EQ(enabled, expected);
 }

@@ -49,7 +49,8 @@ bool validVertex(const SurfaceMesh& m, int v) { return m.holdsMesh() && m.neighb
 
 }  // namespace
 
-CutResult cutFromTo(SurfaceMesh& m, const VertexTrianglesTable& table, const CutSettings& s, int from, int to)
+CutResult cutFromTo(SurfaceMesh& m, const VertexTrianglesTable& table, const CutSettings& s, int from, int to,
+                    std::vector<int>* path)
 {
     if (!m.holdsMesh() || !m.neighbors || from < -1 || to < -1 || from >= m.nrOfVertices || to >= m.nrOfVertices)
         return CutResult::Refused;
@@ -57,6 +58,8 @@ CutResult cutFromTo(SurfaceMesh& m, const VertexTrianglesTable& table, const Cut
         return CutResult::Refused;
     const int code = s.fillCode();
     m.colorCodes[size_t(from)] = code;
+    if (path)
+        path->assign(1, from);
     if (from == to)
         return CutResult::Reached;
     std::vector<char> visited(size_t(m.nrOfVertices), 0);
@@ -80,6 +83,8 @@ CutResult cutFromTo(SurfaceMesh& m, const VertexTrianglesTable& table, const Cut
             return CutResult::Stuck;
         m.colorCodes[size_t(best)] = code;
         m.noDeletedRegions = false;
+        if (path)
+            path->push_back(best);
         if (best == to)
             return CutResult::Reached;
         if (visitedCount == kMaxCutPathLength) {
@@ -159,14 +164,17 @@ const AutoCutTable& standardCutTable()
 
 namespace {
 
-// The side of the current mesh: +1 when its mean z (the left-right voxel axis) is above 128.
-float sideOf(const SurfaceMesh& m)
+}  // namespace
+
+float hemisphereSide(const SurfaceMesh& m)
 {
     double sum = 0;
     for (int v = 0; v < m.nrOfVertices; ++v)
         sum += m.vertexZ[size_t(v)];
     return m.nrOfVertices > 0 && sum / m.nrOfVertices > 128 ? 1.0f : -1.0f;
 }
+
+namespace {
 
 struct Cutter
 {
@@ -199,7 +207,7 @@ bool autoCutInflatedCortexMesh(SurfaceScene& scene, CutSettings& s)
     if (!m || !m->neighbors)
         return false;
     const AutoCutTable& t = standardCutTable();
-    Cutter c{scene, *m, s, sideOf(*m)};
+    Cutter c{scene, *m, s, hemisphereSide(*m)};
     s.deleteOnCut = true;
     for (int k = 0; k <= 13; ++k) {
         const int a = c.closest(t.a[size_t(k)]);
@@ -235,7 +243,7 @@ bool autoDefineUnfoldingRegions(SurfaceScene& scene, CutSettings& s)
     if (!m || !m->neighbors)
         return false;
     const AutoCutTable& t = standardCutTable();
-    Cutter c{scene, *m, s, sideOf(*m)};
+    Cutter c{scene, *m, s, hemisphereSide(*m)};
     s.deleteOnCut = false;
     s.paintIndex = 0;
     const bool calcarine = s.useCalcarine && s.calcarine[0] >= 0 && s.calcarine[0] < m->nrOfVertices;

@@ -41,7 +41,9 @@ enum class CutResult { Reached, Stuck, TooLong, Refused };
 // Marks a greedy path of triangle edges from `from` toward `to` with the fill
 // code. Vertices outside -1 .. V-1 are refused; -1 cuts nothing; from == to
 // marks that vertex alone; a path of 10000 vertices stops there (with a message).
-CutResult cutFromTo(SurfaceMesh& mesh, const VertexTrianglesTable& table, const CutSettings& s, int from, int to);
+// `path`, when given, receives the marked vertices in order.
+CutResult cutFromTo(SurfaceMesh& mesh, const VertexTrianglesTable& table, const CutSettings& s, int from, int to,
+                    std::vector<int>* path = nullptr);
 // Stack flood fill from the seed with the fill code under the fill-mode rules.
 void spreadFrom(SurfaceMesh& mesh, const VertexTrianglesTable& table, const CutSettings& s, int seed);
 // The fill of the glass-brain construction: a packed colour code (unless
@@ -55,6 +57,8 @@ struct AutoCutTable
     std::array<std::array<float, 3>, 24> b;
 };
 const AutoCutTable& standardCutTable();
+// +1 when the mean z of the mesh (the left-right voxel axis) is above 128, else -1.
+float hemisphereSide(const SurfaceMesh& mesh);
 
 // The automatic cut of the scene's current (inflated, linked) mesh; false
 // when a loop point could not be found (the medial wall then stays).

@@ -5,6 +5,7 @@
 
 #include "foundation/recording_feedback.h"
 #include "surface/mesh/mesh_normals.h"
+#include "surface/mesh/sphere_mesh.h"
 #include "surface/mesh/srf_file.h"
 #include "surface/morphing/distortion_terms.h"
 #include "surface/morphing/morphing_engine.h"
@@ -462,4 +463,61 @@ TEST(MorphingEngine, ReferenceLengthsFromTheLinkedFileAreCheckedBeforeTheyReplac
         EXPECT_FALSE(feedback.messages.empty());
         EXPECT_EQ(referenceLengthsOf(m), table);
     }
+}
+
+TEST(MorphingEngine, AlignmentTurnsASphereTowardItsRotatedTargetPattern)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    RecordingFeedback feedback;
+    SurfaceMesh sphere;
+    QString why;
+    ASSERT_TRUE(buildSphereMesh(4, 50, 128, 128, 128, sphere, why)) << why.toStdString();
+    constexpr double kDeg = 3.14159265358979 / 180;
+    auto pattern = [](double theta, double phi) {
+        return 10 * (std::sin(theta) * std::cos(phi) + 0.6 * std::sin(theta) * std::sin(2 * phi) + 0.4 * std::cos(theta));
+    };
+    // The target is the pattern turned by 10 degrees about z.
+    std::vector<float> target(kSphereMapRows * kSphereMapColumns);
+    for (int t = 0; t < kSphereMapRows; ++t)
+        for (int u = 0; u < kSphereMapColumns; ++u)
+            target[size_t(t * kSphereMapColumns + u)] = float(pattern(t * kDeg, (u - 10) * kDeg));
+    std::vector<float> values(size_t(sphere.nrOfVertices));
+    for (int v = 0; v < sphere.nrOfVertices; ++v) {
+        const double x = sphere.vertexX[v] - 128, y = sphere.vertexY[v] - 128, z = sphere.vertexZ[v] - 128;
+        values[size_t(v)] = float(pattern(std::acos(std::clamp(z / 50, -1.0, 1.0)), std::atan2(y, x)));
+    }
+    Volume vol(4);
+    vol.inputs.targetMaps = {target.data()};
+    vol.inputs.meshMaps = {values.data()};
+    MorphingParameters p = quietParameters();
+    p.alignmentMode = true;
+    p.alignmentForce = 1.0f;
+    p.alignmentSphereRadius = 50;
+    p.sphereProjection = true;
+    p.sphereRadius = 50;
+    p.smoothingForce = 0.02f;
+    SurfaceMesh first = copyOfGeometry(sphere);
+    ASSERT_EQ(runMorphing(first, p, vol.inputs, {}, 1).iterations, 1);
+    const float before = p.alignmentError;
+    SurfaceMesh m = copyOfGeometry(sphere);
+    p.nrOfMorphingIterations = 400;
+    ASSERT_EQ(runMorphing(m, p, vol.inputs, {}, 3).iterations, 400);
+    EXPECT_LT(p.alignmentError, 0.5f * before);
+    EXPECT_TRUE(feedback.logLines.join('\n').contains("Result of spherical alignment:"));
+    QString a, b;
+    for (int v = 0; v < m.nrOfVertices; ++v) {
+        a += QStringLiteral("%1 %2 %3 ").arg(sphere.vertexX[v] - 128).arg(sphere.vertexY[v] - 128).arg(sphere.vertexZ[v] - 128);
+        b += QStringLiteral("%1 %2 %3 ").arg(m.vertexX[v] - 128).arg(m.vertexY[v] - 128).arg(m.vertexZ[v] - 128);
+    }
+    const auto fitted = referenceNumbers(
+        "import sys, numpy as np\nfrom scipy.spatial.transform import Rotation\n"
+        "a = np.array(sys.argv[1].split(), float).reshape(-1, 3)\nb = np.array(sys.argv[2].split(), float).reshape(-1, 3)\n"
+        "r, _ = Rotation.align_vectors(b, a)\nv = r.as_rotvec()\nprint(np.degrees(np.linalg.norm(v)), v[2] / np.linalg.norm(v))\n",
+        {a, b});
+    ASSERT_EQ(fitted.size(), 2u);
+    // Vertices move along the pattern's gradient only, so the best rigid
+    // rotation of the moved vertices stays somewhat below the target's.
+    EXPECT_GT(fitted[0], 5.0) << "degrees turned";
+    EXPECT_LT(fitted[0], 12.0) << "degrees turned";
+    EXPECT_GT(fitted[1], 0.9) << "about +z";
 }

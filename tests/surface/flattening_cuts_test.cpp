@@ -218,6 +218,13 @@ TEST(FlatteningCuts, SideCalcarineAndUnfoldingPreparation)
         const int deleted = countCode(m, -1000);
         EXPECT_GT(deleted, n / 20) << "the medial wall is gone";
         EXPECT_LT(deleted, n / 2);
+        // The five unfolding regions are painted with entries 0 to 4.
+        EXPECT_TRUE(autoDefineUnfoldingRegions(scene, s));
+        EXPECT_FALSE(s.deleteOnCut);
+        int painted = 0;
+        for (int e = 0; e < 5; ++e)
+            painted += countCode(m, 10000 + 2 * e) > 0;
+        EXPECT_GE(painted, 3);
     }
     // Without a link every search fails: nothing is cut.
     SurfaceScene unlinked;

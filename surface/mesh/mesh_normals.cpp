@@ -45,8 +45,8 @@ void forVertices(int n, int threads, const std::function<void(int, int)>& work, 
 // The normal of vertex v from the codes in `codes`; false when no pair counts.
 bool ringNormal(const SurfaceMesh& m, const int* codes, int v, float out[3])
 {
-    const QVector<int>& ring = m.neighbors->neighborLists[v];
-    const int n = m.neighbors->neighborCounts[v];
+    const QVector<int>& ring = m.neighbors->ring(v);
+    const int n = m.neighbors->count(v);
     float sum[3] = {0, 0, 0};
     int used = 0;
     float tri[3][3];
@@ -95,15 +95,15 @@ void collectNeighbourhood(const SurfaceMesh& m, int v, Take take, size_t limit, 
                 return;
         out.push_back(u);
     };
-    const QVector<int>& ring = m.neighbors->neighborLists[v];
-    const int n = m.neighbors->neighborCounts[v];
+    const QVector<int>& ring = m.neighbors->ring(v);
+    const int n = m.neighbors->count(v);
     for (int k = 0; k < n; ++k)
         add(ring[k]);
     const size_t first = out.size();
     for (size_t i = 0; i < first && out.size() < limit; ++i) {
         const int u = out[i];
-        const QVector<int>& second = m.neighbors->neighborLists[u];
-        for (int k = 0; k < m.neighbors->neighborCounts[u] && out.size() < limit; ++k)
+        const QVector<int>& second = m.neighbors->ring(u);
+        for (int k = 0; k < m.neighbors->count(u) && out.size() < limit; ++k)
             add(second[k]);
     }
 }

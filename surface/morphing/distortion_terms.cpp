@@ -17,8 +17,8 @@ bool isBorderVertex(const SurfaceMesh& m, int v)
 {
     if (m.noDeletedRegions)
         return false;
-    const QVector<int>& ring = m.neighbors->neighborLists[v];
-    const int n = m.neighbors->neighborCounts[v];
+    const QVector<int>& ring = m.neighbors->ring(v);
+    const int n = m.neighbors->count(v);
     for (int j = 0; j < n; ++j)
         if (!valid(m, ring[j]))
             return true;
@@ -36,11 +36,11 @@ void ReferenceLengths::build(const VertexNeighbors& rings, int n, const float* x
 {
     m_offsets.assign(size_t(n) + 1, 0);
     for (int v = 0; v < n; ++v)
-        m_offsets[size_t(v) + 1] = m_offsets[size_t(v)] + std::uint64_t(rings.neighborCounts[v]);
+        m_offsets[size_t(v) + 1] = m_offsets[size_t(v)] + std::uint64_t(rings.count(v));
     m_lengths.resize(m_offsets.back());
     for (int v = 0; v < n; ++v) {
-        const QVector<int>& ring = rings.neighborLists[v];
-        for (int j = 0; j < rings.neighborCounts[v]; ++j) {
+        const QVector<int>& ring = rings.ring(v);
+        for (int j = 0; j < rings.count(v); ++j) {
             const int nb = ring[j];
             const float dx = x[v] - x[nb], dy = y[v] - y[nb], dz = z[v] - z[nb];
             m_lengths[m_offsets[size_t(v)] + size_t(j)] = std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -60,8 +60,8 @@ bool computeDiffLength(const LengthTermContext& c, int v, double out[3])
     if (!m.holdsMesh())
         return false;
     out[0] = out[1] = out[2] = 0;
-    const QVector<int>& ring = m.neighbors->neighborLists[v];
-    const int n = m.neighbors->neighborCounts[v];
+    const QVector<int>& ring = m.neighbors->ring(v);
+    const int n = m.neighbors->count(v);
     const double px = c.p.x[v], py = c.p.y[v], pz = c.p.z[v];
     if (!isBorderVertex(m, v)) {
         for (int j = 0; j < n; ++j) {
@@ -106,8 +106,8 @@ void computeLengthForce(const LengthTermContext& c, int v, double& meanLength, d
     out[0] = out[1] = out[2] = 0;
     meanLength = 0;
     const bool border = isBorderVertex(m, v);
-    const QVector<int>& ring = m.neighbors->neighborLists[v];
-    const int n = m.neighbors->neighborCounts[v];
+    const QVector<int>& ring = m.neighbors->ring(v);
+    const int n = m.neighbors->count(v);
     const double px = c.p.x[v], py = c.p.y[v], pz = c.p.z[v];
     const bool reference = !c.useAverageLength && c.reference;
     const int rowSize = reference ? c.reference->rowSize(v) : 0;
@@ -149,12 +149,12 @@ bool isLengthReduced(const LengthTermContext& c, int v, double meanLength, const
     const SurfaceMesh& m = c.mesh;
     if (!m.holdsMesh())
         return false;
-    const int n = m.neighbors->neighborCounts[v];
+    const int n = m.neighbors->count(v);
     if (n == 0)
         return false;
     const Positions p = c.p.x ? c.p : positionsOf(m);
     const double q[3] = {p.x[v] + scale * move[0], p.y[v] + scale * move[1], p.z[v] + scale * move[2]};
-    const QVector<int>& ring = m.neighbors->neighborLists[v];
+    const QVector<int>& ring = m.neighbors->ring(v);
     double sum = 0;
     for (int j = 0; j < n; ++j) {
         const int nb = ring[j];
@@ -281,8 +281,8 @@ bool colorCodeLengthDistortion(SurfaceMesh& m, bool referenceMeshSwitch)
     for (int v = 0; v < m.nrOfVertices; ++v) {
         if (!valid(m, v))
             continue;
-        const QVector<int>& ring = m.neighbors->neighborLists[v];
-        const int n = std::min(m.neighbors->neighborCounts[v], ref->rowSize(v));
+        const QVector<int>& ring = m.neighbors->ring(v);
+        const int n = std::min(m.neighbors->count(v), ref->rowSize(v));
         double sum = 0;
         int count = 0;
         for (int j = 0; j < n; ++j) {

@@ -30,8 +30,8 @@ void fill(SurfaceMesh& m, int seed, int code, Reach reach)
     while (!stack.empty()) {
         const int v = stack.back();
         stack.pop_back();
-        const QVector<int>& ring = m.neighbors->neighborLists[v];
-        for (int j = 0; j < m.neighbors->neighborCounts[v]; ++j) {
+        const QVector<int>& ring = m.neighbors->ring(v);
+        for (int j = 0; j < m.neighbors->count(v); ++j) {
             const int nb = ring[j];
             const int c = m.colorCodes[size_t(nb)];
             // A vertex holding the fill code is done: each vertex is pushed once.
@@ -66,10 +66,10 @@ CutResult cutFromTo(SurfaceMesh& m, const VertexTrianglesTable& table, const Cut
     int visitedCount = 0;
     int cur = from;
     while (true) {
-        const QVector<int>& ring = m.neighbors->neighborLists[cur];
+        const QVector<int>& ring = m.neighbors->ring(cur);
         int best = -1;
         float bestCost = 0;
-        for (int j = 0; j < m.neighbors->neighborCounts[cur]; ++j) {
+        for (int j = 0; j < m.neighbors->count(cur); ++j) {
             const int nb = ring[j];
             if (visited[size_t(nb)] || !isEdgeFromTriangle(m, table, cur, nb))
                 continue;

@@ -9,6 +9,7 @@
 #include "surface/mesh/srf_file.h"
 #include "surface/morphing/distortion_terms.h"
 #include "surface/morphing/morphing_engine.h"
+#include "surface/scene/surface_scene.h"
 #include "tests/support/python_reference.h"
 #include "tests/surface/mesh_test_support.h"
 
@@ -520,4 +521,47 @@ TEST(MorphingEngine, AlignmentTurnsASphereTowardItsRotatedTargetPattern)
     EXPECT_GT(fitted[0], 5.0) << "degrees turned";
     EXPECT_LT(fitted[0], 12.0) << "degrees turned";
     EXPECT_GT(fitted[1], 0.9) << "about +z";
+}
+
+TEST(MorphingEngine, SceneRunsGoThroughTheInstalledEngine)
+{
+    RecordingFeedback feedback;
+    struct Events : SceneEvents
+    {
+        SurfaceScene* scene = nullptr;
+        int runningRedraws = 0;
+        void redraw() override { runningRedraws += scene && isMorphing(*scene); }
+    } events;
+    SurfaceScene scene(&events);
+    events.scene = &scene;
+    SurfaceMesh sphere;
+    QString why;
+    ASSERT_TRUE(buildSphereMesh(3, 50, 128, 128, 128, sphere, why)) << why.toStdString();
+    scene.placeBuiltMesh(copyOfGeometry(sphere), false);
+    Volume vol(4);
+    installMorphingEngine([&](SurfaceScene&) { return vol.inputs; });
+    scene.morphing.nrOfMorphingIterations = 5;
+    scene.morphing.smoothingMode = true;
+    scene.morphing.keepSurfaceAreaConstant = false;
+    scene.morphing.screenUpdatePeriod = 1;
+    EXPECT_TRUE(startMorphing(scene, false));
+    EXPECT_GE(events.runningRedraws, 5) << "the scene counts as morphing during the run";
+    EXPECT_FALSE(isMorphing(scene));
+    EXPECT_NE(scene.current()->vertexX, sphere.vertexX);
+    // A converged run is no failure for the callers.
+    scene.morphing.useMaxVertexMove = true;
+    scene.morphing.maxVertexMoveCriterion = 1000;
+    EXPECT_TRUE(startMorphing(scene, false));
+    double d[3];
+    EXPECT_TRUE(smoothingDisplacement(scene, 0, d));
+    // Pure smoothing keeps the sphere and alignment settings and sets the rest.
+    scene.morphing.sphereMode = true;
+    scene.morphing.useMaxVertexMove = false;
+    const MorphingOutcome r = smoothMesh(scene, vol.inputs, 3, 0.1f, 1);
+    EXPECT_EQ(r.iterations, 3);
+    EXPECT_TRUE(scene.morphing.smoothingMode && scene.morphing.sphereMode);
+    EXPECT_FALSE(scene.morphing.useAverageLength || scene.morphing.keepSurfaceAreaConstant);
+    EXPECT_EQ(smoothMesh(scene, vol.inputs, 0, 0.1f, 1).iterations, -1);
+    setMorphingEngine({});
+    setSmoothingDisplacement({});
 }

@@ -145,6 +145,12 @@ TEST(MorphingEngine, OneIterationOfEachTermEqualsNumpy)
              p.useRegionVectors = true;
              p.smoothingForce = 0.1f;
          }},
+        {"border",
+         [](MorphingParameters& p) {
+             p.smoothingMode = true;
+             p.smoothingForce = 0.2f;
+             p.borderControl = 0.5f;
+         }},
         {"reference",
          [](MorphingParameters& p) {
              p.useAverageLength = false;
@@ -162,6 +168,7 @@ TEST(MorphingEngine, OneIterationOfEachTermEqualsNumpy)
             expected.erase(expected.begin());
         }
         SurfaceMesh m = readMeshOrFail(dir.filePath("mesh.srf"));
+        m.noDeletedRegions = hasNoDeletedRegions(m);
         ASSERT_EQ(expected.size(), size_t(m.nrOfVertices));
         QFile raw(dir.filePath("volume.raw"));
         ASSERT_TRUE(raw.open(QIODevice::ReadOnly));

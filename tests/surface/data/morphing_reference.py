@@ -107,6 +107,28 @@ def main():
                     if np.linalg.norm(r) > 1:
                         U[:2] = 0.3 * r / np.linalg.norm(r)
             new.append(v[i] + 0.1 * S + U)
+    elif case == 'border':
+        # Every eleventh vertex deleted: its neighbours follow the border rule
+        # (valid edges only, half a spring to the average length).
+        codes = [-1000 if i % 11 == 0 else 0 for i in range(len(v))]
+        ok = [c >= 0 for c in codes]
+        avg = np.mean([np.linalg.norm(v[i] - v[j]) for i in range(len(v)) for j in rg[i] if j >= i and ok[i] and ok[j]])
+        new = []
+        for i in range(len(v)):
+            if not ok[i]:
+                new.append(v[i])
+                continue
+            if all(ok[j] for j in rg[i]):
+                S = v[rg[i]].mean(axis=0) - v[i]
+            else:
+                terms = []
+                for j in rg[i]:
+                    if ok[j]:
+                        d = v[j] - v[i]
+                        L = np.linalg.norm(d)
+                        terms.append(0.5 * d + 0.5 * d / L * (L - avg))
+                S = np.mean(terms, axis=0)
+            new.append(v[i] + 0.2 * S)
     elif case == 'reference':
         folded = v.copy()
         v = smooth(v, rg, 10, 0.5).astype(np.float32).astype(float)

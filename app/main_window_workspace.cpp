@@ -14,6 +14,7 @@
 #include "foundation/feedback.h"
 #include "plots/time_course_plot_dlg.h"
 #include "plots/time_course_plot_hooks.h"
+#include "surface/alignment/ssm_file.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QAction>
@@ -185,6 +186,8 @@ void CerebrixZn::removeDocumentHooks()
     g_DocumentHooks.clearDocumentOfWindow = nullptr;
     g_TimeCoursePlotHooks.forwardKeyToView = nullptr;
     g_TimeCoursePlotHooks.repaintView = nullptr;
+    g_TimeCoursePlotHooks.readSSMColumn = nullptr;
+    g_TimeCoursePlotHooks.meshHasMapping = nullptr;
 }
 
 void CerebrixZn::installTimeCourseWindowHooks()
@@ -203,6 +206,12 @@ void CerebrixZn::installTimeCourseWindowHooks()
     g_TimeCoursePlotHooks.repaintView = [](CerebrixZnDoc* doc, bool) {
         if (auto* view = qobject_cast<QWidget*>(doc ? doc->getCerebrixView() : nullptr))
             view->update();
+    };
+    // Mesh windows map vertices through SSM files.
+    g_TimeCoursePlotHooks.readSSMColumn = readSphereToSphereMappingForMultiStudy;
+    g_TimeCoursePlotHooks.meshHasMapping = [](SurfaceMesh* mesh, const QString& ssmFile) {
+        const SphereMapping* mapping = mesh ? sphereMappingOf(*mesh) : nullptr;
+        return mapping && mapping->fileName == ssmFile;
     };
 }
 

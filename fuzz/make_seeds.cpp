@@ -26,6 +26,7 @@
 #include "surface/mesh/srf_file.h"
 #include "surface/mesh/triangle_strips.h"
 #include "surface/scene/vwp_file.h"
+#include "surface/alignment/ssm_file.h"
 #include "spatial/slice_alignment.h"
 #include "spatial/tal_file.h"
 #include "registration/fit_files.h"
@@ -568,6 +569,15 @@ void surfaceSeeds(const QString& root)
     }
     writeBytes(folderFor(root, "vwp_fuzz") + "default.vwp", vwpFileText(ViewingParams{}).toLatin1());
     writeBytes(folderFor(root, "vwp_fuzz") + "legacy.vwp", vwpFileText(ViewingParams{}).section('\n', 2).toLatin1());
+    if (!saveIdentitySSMFile(4, folderFor(root, "ssm_fuzz") + "identity.ssm", why)) {
+        std::fprintf(stderr, "ssm seed: %s\n", qPrintable(why));
+        g_failed = true;
+    }
+    writeBytes(folderFor(root, "ssm_fuzz") + "v1.ssm",
+               QByteArray::fromHex("0100" "04000000" "03000000" "02000000" "01000000" "00000000"));
+    writeBytes(folderFor(root, "s2s_fuzz") + "group.s2s",
+               "FileVersion: 1\nNrOfEntries: 3\n\n\"S1\"  \"./identity.ssm\"\n\"S2\"  \"/tmp\"\n"
+               "\"S3\"  \"IdentityMapping\"\n");
 }
 
 int main(int argc, char** argv)

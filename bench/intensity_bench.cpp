@@ -6,6 +6,8 @@
 #include "anatomy/segmentation/intensity_histograms.h"
 #include "preprocessing/worker_pool.h"
 
+#include "bench/bench_volume.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -19,18 +21,9 @@ constexpr int kN = 256;
 // The same formula as bench/compare_intensity.py.
 const std::vector<unsigned char>& volume()
 {
-    static const std::vector<unsigned char> v = [] {
-        std::vector<unsigned char> out(size_t(kN) * kN * kN);
-        size_t i = 0;
-        for (int z = 0; z < kN; ++z)
-            for (int y = 0; y < kN; ++y)
-                for (int x = 0; x < kN; ++x, ++i) {
-                    const double r = std::sqrt((x - 128.0) * (x - 128.0) + (y - 120.0) * (y - 120.0) +
-                                               (z - 130.0) * (z - 130.0));
-                    out[i] = (unsigned char)(r < 90.0 ? 100 + (x * 7 + y * 3 + z) % 60 : 5 + (x + y + z) % 20);
-                }
-        return out;
-    }();
+    static const std::vector<unsigned char> v = makeBenchVolume(kN, [](int x, int y, int z, double r) {
+        return (unsigned char)(r < 90.0 ? 100 + (x * 7 + y * 3 + z) % 60 : 5 + (x + y + z) % 20);
+    });
     return v;
 }
 

@@ -269,37 +269,37 @@ QString chooseExistingDirectory(QWidget* parent, const QString& caption, const Q
     return feedbackSink().existingDirectory(parent, caption, dir);
 }
 
-std::optional<int> askIntegerInput(const QString& title, const QString& label, int value, int minimum, int maximum,
-                                   QWidget* parent)
+namespace {
+// A number question; the start value clamped into the range, first from above.
+std::optional<QVariant> askNumber(InputRequest::Kind kind, const QString& title, const QString& label, double value,
+                                  double minimum, double maximum, int decimals, QWidget* parent)
 {
     InputRequest r;
-    r.kind = InputRequest::Kind::Integer;
-    r.title = title;
-    r.label = label;
-    r.value = std::max(std::min(value, maximum), minimum);
-    r.minimum = minimum;
-    r.maximum = maximum;
-    const std::optional<QVariant> answer = feedbackSink().input(r, parent);
-    if (!answer)
-        return std::nullopt;
-    return answer->toInt();
-}
-
-std::optional<double> askNumberInput(const QString& title, const QString& label, double value, double minimum,
-                                     double maximum, int decimals, QWidget* parent)
-{
-    InputRequest r;
-    r.kind = InputRequest::Kind::Number;
+    r.kind = kind;
     r.title = title;
     r.label = label;
     r.value = std::max(std::min(value, maximum), minimum);
     r.minimum = minimum;
     r.maximum = maximum;
     r.decimals = decimals;
-    const std::optional<QVariant> answer = feedbackSink().input(r, parent);
-    if (!answer)
-        return std::nullopt;
-    return answer->toDouble();
+    return feedbackSink().input(r, parent);
+}
+}  // namespace
+
+std::optional<int> askIntegerInput(const QString& title, const QString& label, int value, int minimum, int maximum,
+                                   QWidget* parent)
+{
+    const std::optional<QVariant> a =
+        askNumber(InputRequest::Kind::Integer, title, label, value, minimum, maximum, 0, parent);
+    return a ? std::optional<int>(a->toInt()) : std::nullopt;
+}
+
+std::optional<double> askNumberInput(const QString& title, const QString& label, double value, double minimum,
+                                     double maximum, int decimals, QWidget* parent)
+{
+    const std::optional<QVariant> a =
+        askNumber(InputRequest::Kind::Number, title, label, value, minimum, maximum, decimals, parent);
+    return a ? std::optional<double>(a->toDouble()) : std::nullopt;
 }
 
 std::optional<QString> askTextInput(const QString& title, const QString& label, const QString& text, QWidget* parent)

@@ -133,8 +133,10 @@ void CerebrixZn::openFileFromMessage(QString fileName, QString meshFileName)
 
 void CerebrixZn::slotOpenFileName()
 {
-    if (pendingFileName.toLower().endsWith(QLatin1String(".srf")))
-        return;   // meshes load into 3D windows, which arrive with the 3D view
+    if (pendingFileName.toLower().endsWith(QLatin1String(".srf"))) {
+        loadMesh(pendingFileName);   // into the 3D window of the document just opened
+        return;
+    }
     openFile(pendingFileName, false);
 }
 
@@ -203,8 +205,10 @@ CerebrixZnDoc* CerebrixZn::createEmptyVMR(QString filename, int DimX, int DimY, 
 void CerebrixZn::slotFileOpen()
 {
     setStatusBarString(QStringLiteral(" Opening file..."));
-    if (qobject_cast<MDIWindowOpenGL*>(workspaceZN()->activeChildWindow()))
-        return;   // a 3D window loads meshes, which arrive with the 3D view
+    if (qobject_cast<MDIWindowOpenGL*>(workspaceZN()->activeChildWindow())) {
+        QTimer::singleShot(100, this, &CerebrixZn::slotLoadMeshDelayed);   // a 3D window opens meshes
+        return;
+    }
     const QString filters =
         tr("All Cerebrix Project Files (*.fmr *.vmr *.amr *.dmr)") +
         QStringLiteral(";;Functional MRI Files, \"*.fmr\" (*.fmr);;Anatomical 3D MRI Files, \"*.vmr\" (*.vmr);;"

@@ -14,6 +14,7 @@
 #include "foundation/feedback.h"
 #include "plots/time_course_plot_dlg.h"
 #include "plots/time_course_plot_hooks.h"
+#include "surface/view/cxzn_opengl_view.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QAction>
@@ -276,6 +277,8 @@ MDIWindowOpenGL* CerebrixZn::newMDIWindowOpenGL(QWidget* window2D)
     window->setAutoFillBackground(true);
     if (MDIWindow* owner = documentWindow(window2D); owner && owner->doc) {
         window->associatedDoc = owner->doc;
+        if (CXZNOpenGLView* view = openGLViewOf(window->glView))
+            view->setAssociatedDoc(owner->doc, owner->view);
         owner->doc->Linked3DView = window->glView.data();
         owner->doc->Has3DView = true;
     }

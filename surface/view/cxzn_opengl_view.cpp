@@ -1,0 +1,298 @@
+// The 3D view: construction, the link to the anatomical document, the title,
+// the redraw entry and the mesh commands that only switch how a mesh is drawn.
+#include "surface/view/cxzn_opengl_view.h"
+
+#include "app/cerebrix_zn.h"
+#include "app/shell_globals.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "surface/mesh/color_codes.h"
+#include "surface/scene/scene_animation.h"
+#include "surface/view/create_mesh_dlg.h"
+#include "surface/view/mesh_file_commands.h"
+#include "surface/view/mesh_transformations_dlg.h"
+#include "surface/view/scene_renderer.h"
+
+#include <QFileInfo>
+#include <QMouseEvent>
+
+class CXZNOpenGLView::Events : public SceneEvents
+{
+public:
+    explicit Events(CXZNOpenGLView& view) : m_view(view) {}
+    void redraw() override { m_view.refreshWindow(); }
+    void titleChanged(const QString&) override { m_view.setTitle(); }
+    void recentFileAdded(const QString& fileName) override
+    {
+        if (CerebrixZn* main = cxznMainWnd())
+            main->addToRecentlyOpenedFiles(fileName);
+    }
+
+private:
+    CXZNOpenGLView& m_view;
+};
+
+namespace {
+
+// Lets the document side reach a view's scene by its QObject.
+const bool kLookupInstalled = [] {
+    setSceneOfViewLookup([](QObject* view) -> SurfaceScene* {
+        auto* gl = qobject_cast<CXZNOpenGLView*>(view);
+        return gl ? &gl->scene() : nullptr;
+    });
+    return true;
+}();
+
+}  // namespace
+
+CXZNOpenGLView* openGLViewOf(QObject* widget)
+{
+    return qobject_cast<CXZNOpenGLView*>(widget);
+}
+
+QSurfaceFormat CXZNOpenGLView::surfaceFormat()
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setDepthBufferSize(24);
+    return format;
+}
+
+CXZNOpenGLView::CXZNOpenGLView(QWidget* parent)
+    : QOpenGLWidget(parent), m_events(std::make_unique<Events>(*this)),
+      m_renderer(std::make_unique<SceneRenderer>(m_scene))
+{
+    (void)kLookupInstalled;
+    setFormat(surfaceFormat());
+    setObjectName(QStringLiteral("OpenGLView"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_scene.setEvents(m_events.get());
+    m_animation = new SceneAnimation(m_scene, this);
+    if (const CerebrixZn* main = cxznMainWnd(); main && main->defaultSettingsForBESA) {
+        m_scene.view.light1Position = {-0.5f, -0.5f, 0.5f};
+        m_scene.view.light2Position = {-0.5f, -0.5f, -0.5f};
+    }
+}
+
+CXZNOpenGLView::~CXZNOpenGLView()
+{
+    makeCurrent();
+    m_scene.deleteAllMeshes();
+    m_renderer.reset();
+    doneCurrent();
+    m_scene.setEvents(nullptr);
+    if (m_associatedDoc && m_associatedDoc->Linked3DView.data() == this) {
+        m_associatedDoc->Has3DView = false;
+        m_associatedDoc->Linked3DView = nullptr;
+    }
+}
+
+void CXZNOpenGLView::setAssociatedDoc(CerebrixZnDoc* doc, QObject* sliceView)
+{
+    m_associatedDoc = doc;
+    m_associatedSliceView = sliceView;
+    if (doc) {
+        m_scene.render.volumeConvention = doc->RadiologicalConvention;
+        doc->Linked3DView = this;
+        doc->Has3DView = true;
+    }
+}
+
+CerebrixZnDoc* CXZNOpenGLView::associatedDoc() const
+{
+    return m_associatedDoc;
+}
+
+void CXZNOpenGLView::refreshWindow()
+{
+    update();
+    // At once, as the system expects after every change.
+    if (isVisible() && context())
+        repaint();
+}
+
+void CXZNOpenGLView::setTitle()
+{
+    if (QWidget* window = parentWidget())
+        window->setWindowTitle(QLatin1Char(' ') + QFileInfo(m_scene.currentFileName).fileName());
+}
+
+void CXZNOpenGLView::initVarsFromAssociatedDoc()
+{
+    if (!m_associatedDoc)
+        return;
+    m_scene.sceneCenterX = float(m_associatedDoc->dimX() / 2);
+    m_scene.sceneCenterY = float(m_associatedDoc->dimY() / 2);
+    m_scene.sceneCenterZ = float(m_associatedDoc->DimZ / 2);
+}
+
+void CXZNOpenGLView::setFocusSelf()
+{
+    if (QWidget* window = parentWidget()) {
+        window->showNormal();
+        window->setFocus(Qt::OtherFocusReason);
+    }
+    setFocus(Qt::OtherFocusReason);
+}
+
+void CXZNOpenGLView::toggleAnimationState()
+{
+    m_animation->toggle();
+}
+
+void CXZNOpenGLView::mousePressEvent(QMouseEvent* event)
+{
+    m_scene.render.lastMouseX = int(event->position().x());
+    m_scene.render.lastMouseY = int(event->position().y());
+    QOpenGLWidget::mousePressEvent(event);
+}
+
+// ---- Mesh files ----
+
+bool CXZNOpenGLView::slotLoadMesh(QString fileName)
+{
+    if (fileName.isEmpty())
+        return loadMeshCommand(m_scene);
+    return m_scene.loadMesh(fileName);
+}
+
+bool CXZNOpenGLView::slotLoadMesh()
+{
+    return slotLoadMesh(QString());
+}
+
+bool CXZNOpenGLView::slotAddMesh()
+{
+    return addMeshCommand(m_scene);
+}
+
+void CXZNOpenGLView::slotSaveMesh()
+{
+    saveMeshCommand(m_scene, m_associatedDoc);
+}
+
+void CXZNOpenGLView::slotLoadViewingParams()
+{
+    loadViewingParamsCommand(m_scene);
+}
+
+void CXZNOpenGLView::slotSaveViewingParams()
+{
+    saveViewingParamsCommand(m_scene);
+}
+
+void CXZNOpenGLView::slotExportMeshAsDXF()
+{
+    exportMeshAsDXFCommand(m_scene);
+}
+
+void CXZNOpenGLView::slotExportMeshAsSTL()
+{
+    exportMeshAsSTLCommand(m_scene, m_scene.render.mirrorZ);
+}
+
+void CXZNOpenGLView::slotExportMeshAsVRML()
+{
+    exportMeshAsVRMLCommand(m_scene, m_scene.render.mirrorZ, [] { return std::optional<VrmlColors>(); });
+}
+
+void CXZNOpenGLView::slotSurfWndMeshTransformDlg()
+{
+    spatialTransformationOfMeshes();
+}
+
+void CXZNOpenGLView::spatialTransformationOfMeshes()
+{
+    ::spatialTransformationOfMeshes(m_scene, m_associatedDoc, this);
+}
+
+void CXZNOpenGLView::slotCreateMesh()
+{
+    if (g_ShiftReleaseKey) {
+        g_ShiftReleaseKey = false;
+        slotCreateSurface();
+        return;
+    }
+    m_scene.createSurface(QStringLiteral("20480"), 140, m_scene.sceneCenterX, m_scene.sceneCenterY,
+                          m_scene.sceneCenterZ, false);
+}
+
+void CXZNOpenGLView::slotCreateSurface()
+{
+    if (!m_associatedDoc) {
+        showWarningMessageBox(QStringLiteral("There is no anatomical volume to reconstruct a surface from."));
+        return;
+    }
+    const CerebrixZn* main = cxznMainWnd();
+    runCreateMeshDialog(m_scene, *m_associatedDoc, main ? main->createMeshesWithExtendedNeighbors : true, this);
+}
+
+// ---- How the current mesh is drawn ----
+
+void CXZNOpenGLView::slotRenderWireframe()
+{
+    if (SurfaceMesh* m = m_scene.current()) {
+        m->renderMode = m->renderMode < 101 ? 2 : 102;
+        m_scene.view.polygonMode = int(glenum::kLine);
+    }
+    refreshWindow();
+}
+
+void CXZNOpenGLView::slotRenderGouraud()
+{
+    if (SurfaceMesh* m = m_scene.current()) {
+        m->renderMode = m->renderMode < 101 ? 1 : 101;
+        m_scene.view.polygonMode = int(glenum::kFill);
+        m_scene.view.shadeModel = int(glenum::kSmooth);
+    }
+    refreshWindow();
+}
+
+void CXZNOpenGLView::drawGouraudAndWireVersionOfMesh()
+{
+    SurfaceMesh* source = m_scene.current();
+    if (!source)
+        return;
+    source->renderMode = 1;
+    // A copy of the record in memory, so an edited or unsaved mesh gets its own overlay.
+    SurfaceMesh copy;
+    copy.surfaceType = source->surfaceType;
+    copy.nrOfVertices = source->nrOfVertices;
+    copy.nrOfTriangles = source->nrOfTriangles;
+    copy.vertexX = source->vertexX;
+    copy.vertexY = source->vertexY;
+    copy.vertexZ = source->vertexZ;
+    copy.normalX = source->normalX;
+    copy.normalY = source->normalY;
+    copy.normalZ = source->normalZ;
+    copy.triangles = source->triangles;
+    copy.centerX = source->centerX;
+    copy.centerY = source->centerY;
+    copy.centerZ = source->centerZ;
+    copy.meshRotationX = source->meshRotationX;
+    copy.meshRotationY = source->meshRotationY;
+    copy.meshRotationZ = source->meshRotationZ;
+    copy.fileName = source->fileName;
+    if (source->neighbors)
+        copy.neighbors = std::make_unique<VertexNeighbors>(*source->neighbors);
+    copy.convexColor = {1, 1, 1, 1};
+    copy.concaveColor = {0.9f, 0.9f, 0.9f, 1};
+    copy.renderMode = 2;
+    copy.visible = true;
+    const int n = copy.nrOfVertices;
+    for (int v = 0; v < n && size_t(v) < copy.normalX.size(); ++v) {
+        copy.vertexX[size_t(v)] -= 0.05f * copy.normalX[size_t(v)];
+        copy.vertexY[size_t(v)] -= 0.05f * copy.normalY[size_t(v)];
+        copy.vertexZ[size_t(v)] -= 0.05f * copy.normalZ[size_t(v)];
+    }
+    copy.colorCodes.assign(size_t(std::max(n, 0)), 1073741823);
+    copy.topologyChanged();
+    if (!m_scene.placeBuiltMesh(std::move(copy), true, true))
+        return;
+    if (SurfaceMesh* placed = m_scene.current())
+        placed->renderMode = 2;
+    refreshWindow();
+    if (openSceneOverview)
+        openSceneOverview();
+}

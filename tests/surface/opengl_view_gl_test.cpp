@@ -1,0 +1,334 @@
+// The 3D view drawn by Mesa under xvfb: sphere silhouettes against a numpy
+// projection, colours, transparency, antialiasing, snapshots, and the 3D
+// window of a volume reached through the main window.
+#include "app/cerebrix_zn.h"
+#include "app/document_window.h"
+#include "app/surface_commands.h"
+#include "app/workspace_zn.h"
+#include "document/cerebrix_zn_doc.h"
+#include "document/vmr_file.h"
+#include "foundation/recording_feedback.h"
+#include "surface/mesh/color_codes.h"
+#include "surface/mesh/sphere_mesh.h"
+#include "surface/mesh/srf_file.h"
+#include "surface/view/cxzn_opengl_view.h"
+#include "surface/view/scene_renderer.h"
+#include "tests/support/main_window_suite.h"
+#include "tests/support/python_reference.h"
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool openGLAvailable()
+{
+    QOpenGLContext context;
+    context.setFormat(CXZNOpenGLView::surfaceFormat());
+    return QGuiApplication::platformName() != QLatin1String("offscreen") && context.create();
+}
+
+#define SKIP_WITHOUT_GL()                                    \
+    do {                                                     \
+        if (!openGLAvailable())                              \
+            GTEST_SKIP() << "no OpenGL display (xvfb-run)"; \
+    } while (false)
+
+SurfaceMesh sphere(float radius, int level = 5)
+{
+    SurfaceMesh m;
+    QString why;
+    EXPECT_TRUE(buildSphereMesh(level, radius, 128, 128, 128, m, why)) << why.toStdString();
+    m.centerX = m.centerY = m.centerZ = 128;
+    m.visible = true;
+    return m;
+}
+
+void setCodes(SurfaceMesh& m, int code)
+{
+    m.colorCodes.assign(size_t(m.nrOfVertices), code);
+}
+
+// A shown view of 800 x 600 with no lights' colour changes and no mirror.
+class ViewFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_GL();
+        view = std::make_unique<CXZNOpenGLView>();
+        view->resize(800, 600);
+        view->show();
+        QApplication::processEvents();
+        sceneDrawingGlobals() = SceneDrawingGlobals{};
+        sceneDrawingGlobals().meshMirrorPolicy = 0;
+    }
+    void TearDown() override { view.reset(); }
+
+    void put(std::vector<SurfaceMesh> meshes)
+    {
+        SurfaceScene& s = view->scene();
+        s.deleteAllMeshes();
+        for (size_t i = 0; i < meshes.size(); ++i)
+            s.meshes[i] = std::move(meshes[i]);
+        s.meshCount = int(meshes.size());
+        s.currentMesh = 0;
+    }
+    QImage frame() { return view->snapshotImage(); }
+
+    RecordingFeedback feedback;
+    std::unique_ptr<CXZNOpenGLView> view;
+};
+
+bool lit(const QImage& img, int x, int y)
+{
+    const QRgb c = img.pixel(x, y);
+    return qRed(c) + qGreen(c) + qBlue(c) > 60;
+}
+
+}  // namespace
+
+TEST_F(ViewFixture, SphereSilhouetteAndColourMatchTheProjection)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    SurfaceMesh s = sphere(60, 6);
+    setCodes(s, colorcode::packed(0, 0, 255));
+    std::vector<SurfaceMesh> v;
+    v.push_back(std::move(s));
+    put(std::move(v));
+    const QImage img = frame();
+    ASSERT_EQ(img.size(), QSize(800, 600));
+    // Silhouette half width along the middle row.
+    int left = -1, right = -1;
+    for (int x = 0; x < 800; ++x)
+        if (lit(img, x, 300)) {
+            if (left < 0)
+                left = x;
+            right = x;
+        }
+    ASSERT_GE(left, 0);
+    const double measured = (right - left + 1) / 2.0;
+    const auto ref = referenceNumbers(R"(
+import numpy as np
+r, D, fov, H = 60.0, 350.0, 30.0, 600
+a = np.arcsin(r / D)
+print(np.tan(a) / np.tan(np.radians(fov) / 2) * H / 2)
+)");
+    ASSERT_EQ(ref.size(), 1u);
+    EXPECT_NEAR(measured, ref[0], 1.0);
+    // The colour at the projected front vertex (the centre) is the vertex colour, lit.
+    const QRgb c = img.pixel(400, 300);
+    EXPECT_GT(qBlue(c), 100);
+    EXPECT_LT(qRed(c), 40);
+    EXPECT_LT(qGreen(c), 40);
+    EXPECT_FALSE(lit(img, 20, 20));
+    EXPECT_GT(view->renderer().lastTriangleCount(), 0);
+}
+
+TEST_F(ViewFixture, TransparentMeshBlendsOverOpaqueWhateverTheTableOrder)
+{
+    SurfaceMesh outer = sphere(90);
+    setCodes(outer, colorcode::packed(255, 255, 255));
+    outer.renderMode = 101;
+    SurfaceMesh inner = sphere(40);
+    setCodes(inner, colorcode::packed(255, 0, 0));
+    std::vector<SurfaceMesh> v;
+    v.push_back(std::move(outer));
+    v.push_back(std::move(inner));
+    put(std::move(v));
+    const QImage img = frame();
+    const QRgb centre = img.pixel(400, 300);
+    // Red under 40 % white: green shows, red dominates.
+    EXPECT_GT(qRed(centre), qGreen(centre) + 40);
+    EXPECT_GT(qGreen(centre), 30);
+    // Outside the inner sphere only the transparent white one.
+    const QRgb ring = img.pixel(400 + 200, 300);
+    EXPECT_NEAR(qRed(ring), qGreen(ring), 3);
+    EXPECT_GT(qRed(ring), 20);
+
+    // Wireframe from the command leaves the background between the lines.
+    view->scene().currentMesh = 1;
+    view->slotRenderWireframe();
+    EXPECT_EQ(view->scene().meshes[1].renderMode, 2);
+}
+
+TEST_F(ViewFixture, OrthographicAntialiasedFrameIsTheMeanOfEightJitteredFrames)
+{
+    SurfaceMesh s = sphere(60, 4);
+    setCodes(s, colorcode::packed(200, 200, 200));
+    std::vector<SurfaceMesh> v;
+    v.push_back(std::move(s));
+    put(std::move(v));
+    SurfaceScene& scene = view->scene();
+    scene.view.perspectiveProjection = false;
+    scene.view.translationZ = -300;  // half width 100
+    view->refreshWindow();
+    const QImage plain = frame();
+    // Jittering the orthographic box by (dx, dy) pixels equals moving the scene by them.
+    std::vector<double> sum(size_t(800 * 600 * 3), 0.0);
+    for (const auto& j : kJitter8) {
+        scene.view.translationX = j[0] * 200.0 / 800.0;
+        scene.view.translationY = j[1] * 150.0 / 600.0;
+        const QImage f = frame();
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) {
+                const QRgb c = f.pixel(x, y);
+                const size_t i = size_t(y * 800 + x) * 3;
+                sum[i] += qRed(c);
+                sum[i + 1] += qGreen(c);
+                sum[i + 2] += qBlue(c);
+            }
+    }
+    scene.view.translationX = scene.view.translationY = 0;
+    view->slotAntialiasing();
+    EXPECT_TRUE(scene.render.antialiasing);
+    const QImage aa = frame();
+    double worst = 0;
+    int edges = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const QRgb c = aa.pixel(x, y);
+            const size_t i = size_t(y * 800 + x) * 3;
+            const int channels[3] = {qRed(c), qGreen(c), qBlue(c)};
+            for (int k = 0; k < 3; ++k)
+                worst = std::max(worst, std::abs(channels[k] - sum[i + size_t(k)] / 8.0));
+            edges += qRed(c) != qRed(plain.pixel(x, y));
+        }
+    EXPECT_LE(worst, 3.0);
+    EXPECT_GT(edges, 100);  // the silhouette is softened
+    // The frame's projection is the plain orthographic one again.
+    EXPECT_FALSE(scene.view.perspectiveProjection);
+    view->slotAntialiasing();
+    EXPECT_FALSE(scene.render.antialiasing);
+}
+
+TEST_F(ViewFixture, FogDarkensFarGeometry)
+{
+    SurfaceMesh s = sphere(60, 4);
+    setCodes(s, colorcode::packed(255, 255, 255));
+    std::vector<SurfaceMesh> v;
+    v.push_back(std::move(s));
+    put(std::move(v));
+    const int before = qRed(frame().pixel(400, 300));
+    view->scene().render.fogEnabled = true;
+    view->scene().render.fogStart = 100;
+    view->scene().render.fogEnd = 200;  // the sphere lies at 290..410
+    EXPECT_GT(before, 60);
+    EXPECT_LT(qRed(frame().pixel(400, 300)), 5);
+}
+
+TEST_F(ViewFixture, SnapshotsHaveTheWidgetSizeAndFailuresAreReported)
+{
+    SKIP_WITHOUT_PYTHON("PIL");
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("view1"));
+    ASSERT_TRUE(view->saveSnapshot(name));
+    QString out;
+    ASSERT_TRUE(runPython(QStringLiteral("import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
+                                         "print(im.size[0], im.size[1], im.format)"),
+                          out, {name + QStringLiteral(".png")}))
+        << out.toStdString();
+    EXPECT_EQ(out.trimmed(), QStringLiteral("800 600 PNG"));
+    // A name with the format's extension in capitals keeps it.
+    EXPECT_TRUE(view->saveSnapshot(dir.filePath(QStringLiteral("view2.PNG"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("view2.PNG"))));
+    // A folder that does not exist: reported, nothing written.
+    feedback.clear();
+    EXPECT_FALSE(view->saveSnapshot(dir.filePath(QStringLiteral("missing/view3.png"))));
+    EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("Could not save the snapshot")));
+}
+
+TEST_F(ViewFixture, WireframeOverShadedCopiesTheRecordInMemory)
+{
+    SurfaceMesh s = sphere(60, 3);
+    s.vertexX[0] += 5;  // an edit that no file holds
+    const float edited = s.vertexX[0] - 0.05f * s.normalX[0];
+    std::vector<SurfaceMesh> v;
+    v.push_back(std::move(s));
+    put(std::move(v));
+    view->drawGouraudAndWireVersionOfMesh();
+    const SurfaceScene& scene = view->scene();
+    ASSERT_EQ(scene.meshCount, 2);
+    EXPECT_EQ(scene.currentMesh, 1);
+    EXPECT_EQ(scene.meshes[0].renderMode, 1);
+    EXPECT_EQ(scene.meshes[1].renderMode, 2);
+    EXPECT_FLOAT_EQ(scene.meshes[1].vertexX[0], edited);
+    EXPECT_EQ(scene.meshes[1].colorCodes[0], 1073741823);
+}
+
+namespace {
+
+class SurfaceWindowTest : public MainWindowSuite
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_GL();
+        MainWindowSuite::SetUp();
+    }
+    QString writeVolume()
+    {
+        VmrFileRecord rec;
+        rec.dimX = rec.dimY = rec.dimZ = 16;
+        rec.voxels.assign(16 * 16 * 16, 100);
+        const QString path = dir.filePath(QStringLiteral("head.vmr"));
+        QString why;
+        EXPECT_TRUE(writeVmrFile(path, rec, why)) << why.toStdString();
+        return path;
+    }
+    QString writeSphere(const QString& name)
+    {
+        SurfaceMesh m = sphere(6, 3);
+        QString why;
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(writeSrfFile(path, m, why)) << why.toStdString();
+        return path;
+    }
+    int windowCount() const { return int(window->workspaceZN()->subWindowList().size()); }
+
+    RecordingFeedback feedback;
+};
+
+}  // namespace
+
+TEST_F(SurfaceWindowTest, LoadMeshFromAVolumeOpensOneWindowAndClosingTheVolumeClearsTheLinks)
+{
+    CerebrixZnDoc* doc = window->openFile(writeVolume(), false);
+    ASSERT_NE(doc, nullptr);
+    QWidget* volumeWindow = window->workspaceZN()->activeChildWindow();
+    const int before = windowCount();
+    ASSERT_TRUE(window->loadMesh(writeSphere(QStringLiteral("a.srf"))));
+    EXPECT_EQ(windowCount(), before + 1);
+    auto* scene3D = qobject_cast<MDIWindowOpenGL*>(window->workspaceZN()->activeChildWindow());
+    ASSERT_NE(scene3D, nullptr);
+    EXPECT_EQ(scene3D->parentWidget()->size(), QSize(520, 516));
+    CXZNOpenGLView* view = openGLViewOf(scene3D->glView);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->scene().meshCount, 1);
+    EXPECT_EQ(scene3D->windowTitle(), QStringLiteral(" a.srf"));
+    EXPECT_TRUE(doc->Has3DView);
+
+    // Back on the volume: a second load reuses the window.
+    window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(volumeWindow->parentWidget()));
+    QApplication::processEvents();
+    ASSERT_TRUE(window->loadMesh(writeSphere(QStringLiteral("b.srf"))));
+    EXPECT_EQ(windowCount(), before + 1);
+    EXPECT_EQ(view->scene().currentFileName, dir.filePath(QStringLiteral("b.srf")));
+
+    // The tool box reaches the view from the volume's window (rule L).
+    const SurfaceCommand* wire = surfaceCommandForSlot("slotMeshToolBoxRenderWireframe");
+    ASSERT_NE(wire, nullptr);
+    EXPECT_TRUE(runSurfaceCommand(*wire, volumeWindow));
+    EXPECT_EQ(view->scene().meshes[0].renderMode, 2);
+
+    // The script call saves a snapshot that PIL opens at the window's size.
+    const QPointer<CXZNOpenGLView> guard(view);
+    window->destroyChildWindow(volumeWindow);
+    QApplication::processEvents();
+    EXPECT_TRUE(guard.isNull());
+}

@@ -1,6 +1,7 @@
 // The document file commands: open, save, save as, close, and the secondary
 // volume of an anatomical document.
 #include "app/cerebrix_zn.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 #include "foundation/regular_file.h"
 
@@ -237,6 +238,9 @@ void CerebrixZn::slotFileSave()
             doc->setModifiedFlag(false);
         g_LastFileExt = doc->TypeExtension;
         hideBusyCursor();
+    } else if (auto* scene = qobject_cast<MDIWindowOpenGL*>(active)) {
+        if (CXZNOpenGLView* view = openGLViewOf(scene->glView))
+            view->slotSaveMesh();   // a 3D window saves its current mesh
     }
     setStatusBarString(QStringLiteral("Ready."));
 }
@@ -253,8 +257,12 @@ bool CerebrixZn::saveDocAs(QString name)
         return false;
     setStatusBarString(QStringLiteral(" Saving project under new filename..."));
     auto* window = qobject_cast<MDIWindow*>(active);
-    if (!window || !window->doc)
-        return true;   // a 3D window saves its mesh, which arrives with the 3D view
+    if (!window || !window->doc) {
+        if (auto* scene = qobject_cast<MDIWindowOpenGL*>(active))
+            if (CXZNOpenGLView* view = openGLViewOf(scene->glView))
+                view->slotSaveMesh();   // a 3D window saves its current mesh under a new name
+        return true;
+    }
     CerebrixZnDoc* doc = window->doc;
     const QString filter = saveFilterOf(doc->TypeExtension);
     if (filter.isEmpty())

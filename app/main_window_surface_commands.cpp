@@ -8,6 +8,8 @@
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
+#include "protocols/protocol_mesh_access.h"
+#include "views/slice/besa_seed.h"
 #include "surface/view/cxzn_opengl_view.h"
 
 #include <QByteArray>
@@ -94,6 +96,27 @@ QObject* linkedViewOf(QWidget* active)
     return window->doc->Linked3DView.data();
 }
 
+// What other subsystems ask of a 3D window: its current mesh, and whether a
+// document's 3D window holds a mesh (their own modules add the rest).
+const bool kHooksInstalled = [] {
+    if (!g_ProtocolMeshAccess.currentMesh)
+        g_ProtocolMeshAccess.currentMesh = [](QWidget* window3D) -> const void* {
+            auto* window = qobject_cast<MDIWindowOpenGL*>(window3D);
+            CXZNOpenGLView* view = window ? openGLViewOf(window->glView) : nullptr;
+            return view ? view->scene().current() : nullptr;
+        };
+    if (!g_besaSurfaceLink)
+        g_besaSurfaceLink = [](QObject* document) {
+            BesaSurfaceLink link;
+            auto* doc = qobject_cast<CerebrixZnDoc*>(document);
+            CXZNOpenGLView* view = doc && doc->Has3DView ? openGLViewOf(doc->Linked3DView.data()) : nullptr;
+            link.windowAvailable = view != nullptr;
+            link.hasMesh = view && view->scene().currentMesh >= 0;
+            return link;
+        };
+    return true;
+}();
+
 }  // namespace
 
 const std::vector<SurfaceCommand>& surfaceCommands()
@@ -119,6 +142,7 @@ const SurfaceCommand* surfaceCommandForAction(const char* actionName)
 
 bool surfaceCommandBuilt(const SurfaceCommand& command)
 {
+    (void)kHooksInstalled;
     const QByteArray signature = QByteArray(command.operation) + "()";
     return CXZNOpenGLView::staticMetaObject.indexOfMethod(signature.constData()) >= 0;
 }

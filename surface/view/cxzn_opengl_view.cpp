@@ -77,11 +77,11 @@ CXZNOpenGLView::CXZNOpenGLView(QWidget* parent)
 
 CXZNOpenGLView::~CXZNOpenGLView()
 {
+    m_scene.setEvents(nullptr);   // nothing redraws while the view goes
     makeCurrent();
     m_scene.deleteAllMeshes();
     m_renderer.reset();
     doneCurrent();
-    m_scene.setEvents(nullptr);
     if (m_associatedDoc && m_associatedDoc->Linked3DView.data() == this) {
         m_associatedDoc->Has3DView = false;
         m_associatedDoc->Linked3DView = nullptr;

@@ -32,6 +32,8 @@ class SceneRenderer;
 class CXZNOpenGLView : public QOpenGLWidget
 {
     Q_OBJECT
+    // The current mesh's index (-1 none), read by the workspace list.
+    Q_PROPERTY(int currentMeshIndex READ currentMeshIndex)
 
 public:
     explicit CXZNOpenGLView(QWidget* parent = nullptr);
@@ -59,6 +61,7 @@ public:
     void setFocusSelf();
     Q_INVOKABLE void toggleAnimationState();
     void setCurrentMesh(int index) { m_scene.setCurrentMesh(index); }
+    int currentMeshIndex() const { return m_scene.currentMesh; }
 
     // Writes the picture; an empty name asks for one. False (after a message)
     // when nothing was written; a cancelled dialog gives false silently.

@@ -17,7 +17,7 @@
 #endif
 
 SceneRenderer::SceneRenderer(SurfaceScene& scene)
-    : m_scene(scene), m_pool(std::make_unique<WorkerPool>(int(std::max(1u, std::thread::hardware_concurrency()))))
+    : m_scene(scene), m_pool(std::make_unique<WorkerPool>(int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u))))
 {
 }
 

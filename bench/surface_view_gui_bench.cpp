@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QOpenGLWidget>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -50,8 +51,8 @@ struct Fixture
     }
     void frame()
     {
-        view.repaint();
-        view.makeCurrent();
+        view.canvas()->repaint();
+        view.canvas()->makeCurrent();
         QOpenGLContext::currentContext()->functions()->glFinish();
     }
     RecordingFeedback silent;

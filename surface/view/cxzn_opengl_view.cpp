@@ -14,7 +14,31 @@
 #include "surface/view/scene_renderer.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
+#include <QVBoxLayout>
 #include <QMouseEvent>
+
+class CXZNOpenGLView::Canvas : public QOpenGLWidget
+{
+public:
+    explicit Canvas(CXZNOpenGLView& view) : QOpenGLWidget(&view), m_view(view)
+    {
+        setFormat(surfaceFormat());
+        setObjectName(QStringLiteral("OpenGLCanvas"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);   // the view takes the input
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void initializeGL() override { m_view.initializeGL(); }
+    void resizeGL(int w, int h) override { m_view.resizeGL(w, h); }
+    void paintGL() override { m_view.paintGL(); }
+
+private:
+    CXZNOpenGLView& m_view;
+};
 
 class CXZNOpenGLView::Events : public SceneEvents
 {
@@ -59,14 +83,31 @@ QSurfaceFormat CXZNOpenGLView::surfaceFormat()
     return format;
 }
 
+bool CXZNOpenGLView::openGLSupported()
+{
+    static const bool supported = [] {
+        const QString platform = QGuiApplication::platformName();
+        if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+            return false;
+        QOpenGLContext context;
+        context.setFormat(surfaceFormat());
+        return context.create();
+    }();
+    return supported;
+}
+
 CXZNOpenGLView::CXZNOpenGLView(QWidget* parent)
-    : QOpenGLWidget(parent), m_events(std::make_unique<Events>(*this)),
-      m_renderer(std::make_unique<SceneRenderer>(m_scene))
+    : QWidget(parent), m_events(std::make_unique<Events>(*this)), m_renderer(std::make_unique<SceneRenderer>(m_scene))
 {
     (void)kLookupInstalled;
-    setFormat(surfaceFormat());
     setObjectName(QStringLiteral("OpenGLView"));
     setFocusPolicy(Qt::StrongFocus);
+    if (openGLSupported()) {
+        m_canvas = new Canvas(*this);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_canvas);
+    }
     m_scene.setEvents(m_events.get());
     m_animation = new SceneAnimation(m_scene, this);
     if (const CerebrixZn* main = cxznMainWnd(); main && main->defaultSettingsForBESA) {
@@ -78,10 +119,12 @@ CXZNOpenGLView::CXZNOpenGLView(QWidget* parent)
 CXZNOpenGLView::~CXZNOpenGLView()
 {
     m_scene.setEvents(nullptr);   // nothing redraws while the view goes
-    makeCurrent();
+    if (m_canvas)
+        m_canvas->makeCurrent();
     m_scene.deleteAllMeshes();
     m_renderer.reset();
-    doneCurrent();
+    if (m_canvas)
+        m_canvas->doneCurrent();
     if (m_associatedDoc && m_associatedDoc->Linked3DView.data() == this) {
         m_associatedDoc->Has3DView = false;
         m_associatedDoc->Linked3DView = nullptr;
@@ -106,10 +149,13 @@ CerebrixZnDoc* CXZNOpenGLView::associatedDoc() const
 
 void CXZNOpenGLView::refreshWindow()
 {
-    update();
+    if (!m_canvas)
+        return;
     // At once, as the system expects after every change.
-    if (isVisible() && context())
-        repaint();
+    if (m_canvas->isVisible() && m_canvas->context())
+        m_canvas->repaint();
+    else
+        m_canvas->update();
 }
 
 void CXZNOpenGLView::setTitle()
@@ -145,7 +191,7 @@ void CXZNOpenGLView::mousePressEvent(QMouseEvent* event)
 {
     m_scene.render.lastMouseX = int(event->position().x());
     m_scene.render.lastMouseY = int(event->position().y());
-    QOpenGLWidget::mousePressEvent(event);
+    QWidget::mousePressEvent(event);
 }
 
 // ---- Mesh files ----

@@ -1,6 +1,6 @@
 #pragma once
-// The 3D view of a 3D window: an OpenGL widget (compatibility profile) that
-// owns one SurfaceScene (mesh table, viewpoint, lights, frame and drawing
+// The 3D view of a 3D window: a widget that draws through an OpenGL canvas
+// (a QOpenGLWidget child, compatibility profile) and owns one SurfaceScene (mesh table, viewpoint, lights, frame and drawing
 // state) and draws it through a SceneRenderer. Everything the scene changes
 // comes back through its SceneEvents: `redraw` repaints the widget at once
 // (refreshWindow), `titleChanged` sets the 3D window's title.
@@ -11,7 +11,9 @@
 //     drawing (see SceneSectionSlot), drawn with the matrices loaded;
 //   - patch marks: renderer().setPatchMarks(...).
 // After changing scene data call refreshWindow(), or updateCurrentMesh() when
-// a mesh's coordinates, colours or cut planes changed.
+// a mesh's coordinates, colours or cut planes changed. On a platform without
+// OpenGL (the offscreen test platform) the canvas is left out: the scene and
+// every command work, nothing is drawn and snapshots come out black.
 //
 //   auto* view = new CXZNOpenGLView(window);
 //   view->slotLoadMesh(QStringLiteral("lh.srf"));
@@ -19,8 +21,9 @@
 
 #include "surface/scene/surface_scene.h"
 
-#include <QOpenGLWidget>
+#include <QWidget>
 #include <QPointer>
+#include <QSurfaceFormat>
 
 #include <functional>
 #include <memory>
@@ -29,7 +32,9 @@ class CerebrixZnDoc;
 class SceneAnimation;
 class SceneRenderer;
 
-class CXZNOpenGLView : public QOpenGLWidget
+class QOpenGLWidget;
+
+class CXZNOpenGLView : public QWidget
 {
     Q_OBJECT
     // The current mesh's index (-1 none), read by the workspace list.
@@ -41,6 +46,11 @@ public:
 
     // The compatibility-profile format every 3D view asks for.
     static QSurfaceFormat surfaceFormat();
+
+    // Whether this platform can show OpenGL widgets.
+    static bool openGLSupported();
+    // The GL canvas, null without OpenGL.
+    QOpenGLWidget* canvas() const { return m_canvas; }
 
     SurfaceScene& scene() { return m_scene; }
     const SurfaceScene& scene() const { return m_scene; }
@@ -54,6 +64,10 @@ public:
 
     // Repaints at once; the one redraw entry of the system.
     void refreshWindow();
+    // After a change of a projection value: every frame builds the projection
+    // from the current values, so this only redraws.
+    void refreshFrustum() { refreshWindow(); }
+    void updateViewpointSettings() { refreshWindow(); }
     // Drops the current mesh's display list and redraws.
     void updateCurrentMesh() { m_scene.updateCurrentMesh(); }
     void setTitle();
@@ -104,14 +118,18 @@ public slots:
     void slotCreateSurface();
     void spatialTransformationOfMeshes();
 
+    // The canvas's three GL calls, with its context current.
+    void initializeGL();
+    void resizeGL(int w, int h);
+    void paintGL();
+
 protected:
-    void initializeGL() override;
-    void resizeGL(int w, int h) override;
-    void paintGL() override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     class Events;
+    class Canvas;
+    QOpenGLWidget* m_canvas = nullptr;
     SurfaceScene m_scene;
     std::unique_ptr<Events> m_events;
     std::unique_ptr<SceneRenderer> m_renderer;

@@ -5,6 +5,8 @@
 #include "foundation/feedback.h"
 #include "surface/view/scene_renderer.h"
 
+#include <QOpenGLWidget>
+
 void CXZNOpenGLView::initializeGL()
 {
     for (const QString& line : m_renderer->initialize())
@@ -13,7 +15,7 @@ void CXZNOpenGLView::initializeGL()
 
 void CXZNOpenGLView::paintGL()
 {
-    m_renderer->paint(defaultFramebufferObject());
+    m_renderer->paint(m_canvas->defaultFramebufferObject());
 }
 
 void CXZNOpenGLView::slotAntialiasing()

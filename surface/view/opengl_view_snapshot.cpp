@@ -7,6 +7,7 @@
 #include "foundation/path_helpers.h"
 
 #include <QImageWriter>
+#include <QOpenGLWidget>
 #include <QSaveFile>
 
 namespace {
@@ -37,7 +38,12 @@ bool writeImageFile(const QImage& image, const QString& fileName, const QString&
 
 QImage CXZNOpenGLView::snapshotImage()
 {
-    return grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    if (!m_canvas) {
+        QImage black(size(), QImage::Format_RGB32);
+        black.fill(Qt::black);
+        return black;
+    }
+    return m_canvas->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
 }
 
 bool CXZNOpenGLView::saveSnapshot(QString fileName)

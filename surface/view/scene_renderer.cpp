@@ -126,6 +126,9 @@ void SceneRenderer::paint(unsigned target)
     glClearDepth(s.depthFunction == GL_LESS ? 1.0 : 0.0);
     glEnable(GL_DEPTH_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The projection follows the view's values at every frame, so a changed
+    // projection or camera distance needs no separate rebuild.
+    loadProjection();
     loadModelView(m_scene.view);
     applyFog(s);
     if (s.antialiasing && s.viewportWidth > 0 && s.viewportHeight > 0) {

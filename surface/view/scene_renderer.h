@@ -33,7 +33,8 @@ public:
     // GL set-up of a fresh context; the lines for the log.
     QStringList initialize();
     void resize(int w, int h);
-    // One frame into the framebuffer `target` (the widget's default one).
+    // One frame into the framebuffer `target` (the widget's default one), with
+    // the plain projection of the view's current values.
     void paint(unsigned target);
     // The scene, with the matrices loaded by the caller.
     void renderScene();

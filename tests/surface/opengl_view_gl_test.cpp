@@ -28,9 +28,7 @@ namespace {
 
 bool openGLAvailable()
 {
-    QOpenGLContext context;
-    context.setFormat(CXZNOpenGLView::surfaceFormat());
-    return QGuiApplication::platformName() != QLatin1String("offscreen") && context.create();
+    return CXZNOpenGLView::openGLSupported();
 }
 
 #define SKIP_WITHOUT_GL()                                    \

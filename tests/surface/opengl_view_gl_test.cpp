@@ -8,6 +8,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/vmr_file.h"
 #include "foundation/recording_feedback.h"
+#include "scripting/script_calls.h"
 #include "surface/mesh/color_codes.h"
 #include "surface/mesh/sphere_mesh.h"
 #include "surface/mesh/srf_file.h"
@@ -329,7 +330,37 @@ TEST_F(SurfaceWindowTest, LoadMeshFromAVolumeOpensOneWindowAndClosingTheVolumeCl
     EXPECT_TRUE(runSurfaceCommand(*wire, volumeWindow));
     EXPECT_EQ(view->scene().meshes[0].renderMode, 2);
 
-    // The script call saves a snapshot that PIL opens at the window's size.
+    // Antialiased, the script call saves a snapshot that PIL opens at the view's size.
+    EXPECT_TRUE(runSurfaceCommand(*surfaceCommandForSlot("slotSceneAntialiasing"), scene3D));
+    EXPECT_TRUE(view->scene().render.antialiasing);
+    std::unique_ptr<DocumentScriptCalls> calls;
+    for (const auto& make : scriptCallsRegistry().document) {
+        std::unique_ptr<DocumentScriptCalls> c(make());
+        if (c->metaObject()->indexOfMethod("SaveSnapshotOfSurfaceWindow(QString)") >= 0) {
+            calls = std::move(c);
+            break;
+        }
+    }
+    ASSERT_TRUE(calls);
+    calls->setDocument(doc);
+    const auto snapshot = [&](const QString& path) {
+        bool ok = false;
+        QMetaObject::invokeMethod(calls.get(), "SaveSnapshotOfSurfaceWindow", Qt::DirectConnection,
+                                  Q_RETURN_ARG(bool, ok), Q_ARG(QString, path));
+        return ok;
+    };
+    const QString shot = dir.filePath(QStringLiteral("shot.png"));
+    ASSERT_TRUE(snapshot(shot));
+    EXPECT_FALSE(snapshot(dir.filePath(QStringLiteral("missing/shot.png"))));
+    EXPECT_FALSE(snapshot(QString()));
+    if (missingPythonFor({"PIL"}).empty()) {
+        QString out;
+        ASSERT_TRUE(runPython(QStringLiteral("import sys\nfrom PIL import Image\nprint(*Image.open(sys.argv[1]).size)"),
+                              out, {shot}))
+            << out.toStdString();
+        EXPECT_EQ(out.trimmed(), QStringLiteral("%1 %2").arg(view->width()).arg(view->height()));
+    }
+
     const QPointer<CXZNOpenGLView> guard(view);
     window->destroyChildWindow(volumeWindow);
     QApplication::processEvents();

@@ -2,9 +2,6 @@
 // table, the background, the tool-box check states, the cross link between
 // anatomical windows and a few small commands.
 #include "app/cerebrix_zn.h"
-#include "app/surface_commands.h"
-#include "surface/scene/scene_animation.h"
-#include "surface/view/cxzn_opengl_view.h"
 
 #include "foundation/regular_file.h"
 
@@ -16,6 +13,9 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/binary_stream.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "app/surface_commands.h"
+#include "surface/scene/scene_animation.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 #include <QAction>
 #include <QFile>

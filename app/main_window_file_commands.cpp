@@ -1,7 +1,6 @@
 // The document file commands: open, save, save as, close, and the secondary
 // volume of an anatomical document.
 #include "app/cerebrix_zn.h"
-#include "surface/view/cxzn_opengl_view.h"
 
 #include "foundation/regular_file.h"
 
@@ -14,6 +13,7 @@
 #include "foundation/path_helpers.h"
 #include "scripting/script_state.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 #include <QDir>
 #include <QFile>

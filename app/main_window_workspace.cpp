@@ -186,6 +186,8 @@ void CerebrixZn::removeDocumentHooks()
     g_DocumentHooks.clearDocumentOfWindow = nullptr;
     g_TimeCoursePlotHooks.forwardKeyToView = nullptr;
     g_TimeCoursePlotHooks.repaintView = nullptr;
+    g_TimeCoursePlotHooks.surfaceViewOf = nullptr;
+    g_TimeCoursePlotHooks.refreshSurfaceView = nullptr;
 }
 
 void CerebrixZn::installTimeCourseWindowHooks()
@@ -194,6 +196,15 @@ void CerebrixZn::installTimeCourseWindowHooks()
     g_DocumentHooks.clearDocumentOfWindow = [](QObject* window) {
         if (auto* plot = qobject_cast<TimeCoursePlotDlg*>(window))
             plot->document = nullptr;
+        else if (CXZNOpenGLView* view = openGLViewOf(window))
+            view->setAssociatedDoc(nullptr, nullptr);
+    };
+    g_TimeCoursePlotHooks.surfaceViewOf = [](CerebrixZnDoc* doc) -> QObject* {
+        return doc && doc->Has3DView ? doc->Linked3DView.data() : nullptr;
+    };
+    g_TimeCoursePlotHooks.refreshSurfaceView = [](QObject* view) {
+        if (CXZNOpenGLView* v = openGLViewOf(view))
+            v->refreshWindow();
     };
     g_TimeCoursePlotHooks.forwardKeyToView = [](CerebrixZnDoc* doc, QKeyEvent* event) {
         if (QObject* view = doc ? doc->getCerebrixView() : nullptr) {
@@ -378,9 +389,17 @@ CerebrixZnDoc* CerebrixZn::checkDocIsFMRorDMRorAMR()
 
 CerebrixZnDoc* CerebrixZn::checkDocWithMap()
 {
-    // A 3D window shows maps only on a current mesh, which no 3D view holds yet.
-    MDIWindow* w = documentWindow(workspaceZN()->activeChildWindow());
+    QWidget* active = workspaceZN()->activeChildWindow();
+    MDIWindow* w = documentWindow(active);
     CerebrixZnDoc* doc = w ? w->doc.data() : nullptr;
+    if (auto* scene = qobject_cast<MDIWindowOpenGL*>(active)) {
+        // A 3D window's document counts only while its view has a current mesh
+        // (the mesh's own map state arrives with the surface maps).
+        const CXZNOpenGLView* view = openGLViewOf(scene->glView);
+        doc = scene->document();
+        if (!doc || !doc->Has3DView || !view || view->currentMeshIndex() < 0)
+            return nullptr;
+    }
     const bool mapType = hasType(doc, ".fmr") || hasType(doc, ".dmr") || hasType(doc, ".vmr");
     return mapType && doc->mapOverlayShown ? doc : nullptr;
 }

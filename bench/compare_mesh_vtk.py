@@ -53,15 +53,7 @@ def main():
         print("skimage not installed: reconstruction reference skipped")
     try:
         import vtk
-        source = vtk.vtkPlatonicSolidSource()
-        source.SetSolidTypeToIcosahedron()
-        sub = vtk.vtkLinearSubdivisionFilter()
-        sub.SetInputConnection(source.GetOutputPort())
-        sub.SetNumberOfSubdivisions(7)
-        clean = vtk.vtkCleanPolyData()
-        clean.SetInputConnection(sub.GetOutputPort())
-        clean.Update()
-        sphere = clean.GetOutput()
+        sphere = icosphere(vtk)
 
         def decimate():
             d = vtk.vtkQuadricDecimation()
@@ -87,7 +79,8 @@ def main():
         print(f"{label:<28} {mine:>9.1f} {theirs:>9.1f} {mine / theirs:>6.2f}  {ref}")
 
 
-def rippled_sphere(vtk):
+def icosphere(vtk):
+    """The 327,680-triangle icosahedron subdivision."""
     source = vtk.vtkPlatonicSolidSource()
     source.SetSolidTypeToIcosahedron()
     sub = vtk.vtkLinearSubdivisionFilter()
@@ -96,7 +89,11 @@ def rippled_sphere(vtk):
     clean = vtk.vtkCleanPolyData()
     clean.SetInputConnection(sub.GetOutputPort())
     clean.Update()
-    poly = clean.GetOutput()
+    return clean.GetOutput()
+
+
+def rippled_sphere(vtk):
+    poly = icosphere(vtk)
     from vtk.util.numpy_support import numpy_to_vtk, vtk_to_numpy
     p = vtk_to_numpy(poly.GetPoints().GetData()).astype(float)
     p /= np.linalg.norm(p, axis=1)[:, None]

@@ -113,7 +113,6 @@ public slots:
     void slotExportMeshAsDXF();
     void slotExportMeshAsSTL();
     void slotExportMeshAsVRML();
-    void slotSurfWndMeshTransformDlg();
     void slotCreateMesh();
     void slotCreateSurface();
     void spatialTransformationOfMeshes();

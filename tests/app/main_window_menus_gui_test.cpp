@@ -358,6 +358,12 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
              << "knownIssuesWebPageAction" << "automaticWebUpdateAction";
     // The mask commands.
     expected << "createMaskFromVMPAction" << "combineCortexBasedVTCMasksAction";
+    // The 3D window commands whose view operations exist.
+    expected << "loadMeshAction" << "addMeshAction" << "createMeshAction" << "saveMeshAction"
+             << "exportMeshDXFAction" << "exportMeshSTLAction" << "exportMeshVRMLAction"
+             << "sceneAntialiasingAction" << "surfModuleAnimationStateAction"
+             << "drawWireframeOverShadedMeshAction" << "loadVWPsAction" << "saveVWPsAction"
+             << "spatialTransformationOfMeshesAction";
     expected.sort();
     EXPECT_EQ(enabled, expected);
 }

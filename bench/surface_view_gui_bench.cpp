@@ -2,6 +2,7 @@
 // two lights: one redraw, and loading the SRF file plus the first frame.
 // Run under xvfb-run; bench/compare_mesh_vtk.py times VTK on the same scene.
 
+#include "app/settings_globals.h"
 #include "foundation/recording_feedback.h"
 #include "surface/mesh/mesh_normals.h"
 #include "surface/mesh/sphere_mesh.h"
@@ -9,14 +10,13 @@
 #include "surface/view/cxzn_opengl_view.h"
 
 #include <QApplication>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
-#include <QOpenGLWidget>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -49,22 +49,22 @@ struct Fixture
         path = dir.filePath(QStringLiteral("rippled.srf"));
         writeSrfFile(path, rippledSphere(), why);
     }
-    void frame()
-    {
-        view.canvas()->repaint();
-        view.canvas()->makeCurrent();
-        QOpenGLContext::currentContext()->functions()->glFinish();
-    }
+    // One full frame, read back (the read-back of 800 x 600 is a small share).
+    void frame() { benchmark::DoNotOptimize(view.snapshotImage().constBits()); }
     RecordingFeedback silent;
     QTemporaryDir dir;
     QString path;
     CXZNOpenGLView view;
 };
 
+// Made on first use, gone before the application.
+std::unique_ptr<Fixture> g_fixture;
+
 Fixture& fixture()
 {
-    static Fixture f;
-    return f;
+    if (!g_fixture)
+        g_fixture = std::make_unique<Fixture>();
+    return *g_fixture;
 }
 
 void BM_RedrawRippledSphere(benchmark::State& state)
@@ -93,8 +93,10 @@ BENCHMARK(BM_LoadRippledSphereAndFirstFrame)->Unit(benchmark::kMillisecond)->Use
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    NrOfWorkerThreads = workerThreadsFromIdealCount(QThread::idealThreadCount());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_fixture.reset();
     return 0;
 }

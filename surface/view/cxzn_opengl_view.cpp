@@ -3,6 +3,7 @@
 #include "surface/view/cxzn_opengl_view.h"
 
 #include "app/cerebrix_zn.h"
+#include "app/settings_globals.h"
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
@@ -17,6 +18,8 @@
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 #include <QMouseEvent>
 
 class CXZNOpenGLView::Canvas : public QOpenGLWidget
@@ -108,6 +111,7 @@ CXZNOpenGLView::CXZNOpenGLView(QWidget* parent)
         layout->addWidget(m_canvas);
     }
     m_scene.setEvents(m_events.get());
+    m_scene.workerThreads = std::max(1, NrOfWorkerThreads);   // normals of large meshes
     m_animation = new SceneAnimation(m_scene, this);
     if (const CerebrixZn* main = cxznMainWnd(); main && main->defaultSettingsForBESA) {
         m_scene.view.light1Position = {-0.5f, -0.5f, 0.5f};

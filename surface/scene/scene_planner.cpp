@@ -8,12 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-SceneDrawingGlobals& sceneDrawingGlobals()
-{
-    static SceneDrawingGlobals globals;
-    return globals;
-}
-
 Mat4d identityMatrix()
 {
     Mat4d m{};
@@ -325,7 +319,7 @@ MeshDrawOptions meshDrawOptions(const SurfaceScene& scene)
     o.showDeleted = s.showDeletedTriangles();
     o.alpha = scene.transparencyAlpha;
     o.markOpacity = s.patchMarkOpacity;
-    o.partialDrawingStep = std::max(1, 100 / std::max(1, sceneDrawingGlobals().partialDrawingPercent));
+    o.partialDrawingStep = 100 / kPartialDrawingPercent;
     return o;
 }
 

@@ -120,7 +120,10 @@ public:
 std::vector<SceneRenderSection*> planSections(const std::vector<SceneRenderSection*>& sections,
                                               const SectionContext& context);
 
-// Mirror switch of a frame: policy 1 always, 2 by the volume's convention.
+// Share of the triangles drawn while the view animates; nothing changes it.
+inline constexpr int kPartialDrawingPercent = 100;
+
+// Mirror switch of a frame (g_MeshMirrorPolicy): 1 always, 2 by the volume's convention.
 bool mirrorForPolicy(int policy, bool volumeConvention);
 
 // z onto d: rotation angle (degrees) and axis, as the cylinders are turned.

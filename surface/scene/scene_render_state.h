@@ -82,12 +82,3 @@ struct SceneRenderState
         return showDeletedInStandardMode;
     }
 };
-
-// Process-wide drawing settings (changed in the preferences).
-struct SceneDrawingGlobals
-{
-    bool colorTracking = true;   // "OpenGLColorTracking"
-    int meshMirrorPolicy = 2;    // 0 never, 1 always, 2 by the volume's convention
-    int partialDrawingPercent = 100;
-};
-SceneDrawingGlobals& sceneDrawingGlobals();

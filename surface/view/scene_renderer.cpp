@@ -1,5 +1,6 @@
 #include "surface/view/scene_renderer.h"
 
+#include "app/settings_globals.h"
 #include "preprocessing/worker_pool.h"
 #include "surface/scene/surface_scene.h"
 
@@ -241,7 +242,7 @@ void SceneRenderer::applyLights(int mode)
 
 void SceneRenderer::setColor(const float* rgba) const
 {
-    if (sceneDrawingGlobals().colorTracking)
+    if (g_SurfModuleColorTracking)
         glColor4fv(rgba);
     else
         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, rgba);
@@ -266,7 +267,7 @@ void SceneRenderer::renderScene()
     m_namesReady = false;
     const bool selecting = s.selecting();
     glFrontFace(GL_CW);
-    s.mirrorZ = mirrorForPolicy(sceneDrawingGlobals().meshMirrorPolicy, s.volumeConvention);
+    s.mirrorZ = mirrorForPolicy(g_MeshMirrorPolicy, s.volumeConvention);
     const SectionContext context{&m_scene, &s, selecting, s.mirrorZ};
 
     drawSections(SceneSectionSlot::Axes, SceneSectionSlot::Axes, context);
@@ -280,7 +281,7 @@ void SceneRenderer::renderScene()
     } else {
         glDisable(GL_CULL_FACE);
     }
-    if (sceneDrawingGlobals().colorTracking) {
+    if (g_SurfModuleColorTracking) {
         glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
         glEnable(GL_COLOR_MATERIAL);
     } else {
@@ -412,7 +413,7 @@ void SceneRenderer::drawBatch(const MeshDrawBatch& b, bool selectingPolygons, bo
             glEnd();
         return;
     }
-    if (!sceneDrawingGlobals().colorTracking) {
+    if (!g_SurfModuleColorTracking) {
         // Colours as the diffuse material: one call per vertex.
         glBegin(GL_TRIANGLES);
         for (int t = 0; t < b.triangleCount(); ++t)

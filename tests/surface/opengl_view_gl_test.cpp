@@ -3,6 +3,7 @@
 // window of a volume reached through the main window.
 #include "app/cerebrix_zn.h"
 #include "app/document_window.h"
+#include "app/settings_globals.h"
 #include "app/surface_commands.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
@@ -64,10 +65,14 @@ protected:
         view->resize(800, 600);
         view->show();
         QApplication::processEvents();
-        sceneDrawingGlobals() = SceneDrawingGlobals{};
-        sceneDrawingGlobals().meshMirrorPolicy = 0;
+        g_SurfModuleColorTracking = true;
+        g_MeshMirrorPolicy = 0;
     }
-    void TearDown() override { view.reset(); }
+    void TearDown() override
+    {
+        view.reset();
+        g_MeshMirrorPolicy = 2;
+    }
 
     void put(std::vector<SurfaceMesh> meshes)
     {
@@ -127,6 +132,12 @@ print(np.tan(a) / np.tan(np.radians(fov) / 2) * H / 2)
     EXPECT_LT(qGreen(c), 40);
     EXPECT_FALSE(lit(img, 20, 20));
     EXPECT_GT(view->renderer().lastTriangleCount(), 0);
+    // Without colour tracking the colours go out as the diffuse material: the same picture.
+    g_SurfModuleColorTracking = false;
+    const QRgb material = frame().pixel(400, 300);
+    g_SurfModuleColorTracking = true;
+    EXPECT_NEAR(qBlue(material), qBlue(c), 2);
+    EXPECT_NEAR(qRed(material), qRed(c), 2);
 }
 
 TEST_F(ViewFixture, TransparentMeshBlendsOverOpaqueWhateverTheTableOrder)

@@ -132,6 +132,9 @@ print(np.tan(a) / np.tan(np.radians(fov) / 2) * H / 2)
     EXPECT_LT(qGreen(c), 40);
     EXPECT_FALSE(lit(img, 20, 20));
     EXPECT_GT(view->renderer().lastTriangleCount(), 0);
+    // The new context told the log what draws, once.
+    EXPECT_EQ(feedback.logLines.filter(QStringLiteral("// OpenGL Renderer: ")).size(), 1);
+    EXPECT_EQ(feedback.logLines.filter(QStringLiteral("// OpenGL Vendor: ")).size(), 1);
     // Without colour tracking the colours go out as the diffuse material: the same picture.
     g_SurfModuleColorTracking = false;
     const QRgb material = frame().pixel(400, 300);

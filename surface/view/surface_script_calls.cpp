@@ -13,24 +13,8 @@ class SurfaceScriptCalls : public DocumentScriptCalls
     Q_OBJECT
 
 public slots:
-    bool LoadMesh(QString MeshFileName)
-    {
-        CerebrixZn* main = cxznMainWnd();
-        if (MeshFileName.isEmpty() || !main)
-            return false;
-        const bool ok = main->loadMesh(MeshFileName);
-        processPendingEvents();
-        return ok;
-    }
-    bool AddMesh(QString MeshFileName)
-    {
-        CerebrixZn* main = cxznMainWnd();
-        if (MeshFileName.isEmpty() || !main)
-            return false;
-        const bool ok = main->addMesh(MeshFileName);
-        processPendingEvents();
-        return ok;
-    }
+    bool LoadMesh(QString MeshFileName) { return viaMainWindow(MeshFileName, &CerebrixZn::loadMesh); }
+    bool AddMesh(QString MeshFileName) { return viaMainWindow(MeshFileName, &CerebrixZn::addMesh); }
     // The view's save command asks for the file, as from its menu entry.
     bool SaveMesh(QString MeshFileName)
     {
@@ -53,6 +37,17 @@ public slots:
     }
 
 private:
+    // The main window's load or add into the active window's 3D view; false for an empty name.
+    static bool viaMainWindow(const QString& fileName, bool (CerebrixZn::*operation)(QString))
+    {
+        CerebrixZn* main = cxznMainWnd();
+        if (fileName.isEmpty() || !main)
+            return false;
+        const bool ok = (main->*operation)(fileName);
+        processPendingEvents();
+        return ok;
+    }
+
     CXZNOpenGLView* surfaceView() const
     {
         CerebrixZnDoc* doc = document();

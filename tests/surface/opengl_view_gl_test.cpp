@@ -83,11 +83,30 @@ protected:
         s.meshCount = int(meshes.size());
         s.currentMesh = 0;
     }
+    void putOne(SurfaceMesh mesh)
+    {
+        std::vector<SurfaceMesh> v;
+        v.push_back(std::move(mesh));
+        put(std::move(v));
+    }
     QImage frame() { return view->snapshotImage(); }
 
     RecordingFeedback feedback;
     std::unique_ptr<CXZNOpenGLView> view;
 };
+
+// The red, green and blue of every pixel, row by row.
+std::vector<double> channels(const QImage& img)
+{
+    std::vector<double> out;
+    out.reserve(size_t(img.width()) * size_t(img.height()) * 3);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            out.insert(out.end(), {double(qRed(c)), double(qGreen(c)), double(qBlue(c))});
+        }
+    return out;
+}
 
 bool lit(const QImage& img, int x, int y)
 {
@@ -102,9 +121,7 @@ TEST_F(ViewFixture, SphereSilhouetteAndColourMatchTheProjection)
     SKIP_WITHOUT_PYTHON("numpy");
     SurfaceMesh s = sphere(60, 6);
     setCodes(s, colorcode::packed(0, 0, 255));
-    std::vector<SurfaceMesh> v;
-    v.push_back(std::move(s));
-    put(std::move(v));
+    putOne(std::move(s));
     const QImage img = frame();
     ASSERT_EQ(img.size(), QSize(800, 600));
     // Silhouette half width along the middle row.
@@ -174,9 +191,7 @@ TEST_F(ViewFixture, OrthographicAntialiasedFrameIsTheMeanOfEightJitteredFrames)
 {
     SurfaceMesh s = sphere(60, 4);
     setCodes(s, colorcode::packed(200, 200, 200));
-    std::vector<SurfaceMesh> v;
-    v.push_back(std::move(s));
-    put(std::move(v));
+    putOne(std::move(s));
     SurfaceScene& scene = view->scene();
     scene.view.perspectiveProjection = false;
     scene.view.translationZ = -300;  // half width 100
@@ -187,34 +202,22 @@ TEST_F(ViewFixture, OrthographicAntialiasedFrameIsTheMeanOfEightJitteredFrames)
     for (const auto& j : kJitter8) {
         scene.view.translationX = j[0] * 200.0 / 800.0;
         scene.view.translationY = j[1] * 150.0 / 600.0;
-        const QImage f = frame();
-        for (int y = 0; y < 600; ++y)
-            for (int x = 0; x < 800; ++x) {
-                const QRgb c = f.pixel(x, y);
-                const size_t i = size_t(y * 800 + x) * 3;
-                sum[i] += qRed(c);
-                sum[i + 1] += qGreen(c);
-                sum[i + 2] += qBlue(c);
-            }
+        const std::vector<double> f = channels(frame());
+        for (size_t i = 0; i < sum.size(); ++i)
+            sum[i] += f[i];
     }
     scene.view.translationX = scene.view.translationY = 0;
     view->slotAntialiasing();
     EXPECT_TRUE(scene.render.antialiasing);
-    const QImage aa = frame();
+    const std::vector<double> aa = channels(frame()), before = channels(plain);
     double total = 0;
     int off = 0, edges = 0;
-    for (int y = 0; y < 600; ++y)
-        for (int x = 0; x < 800; ++x) {
-            const QRgb c = aa.pixel(x, y);
-            const size_t i = size_t(y * 800 + x) * 3;
-            const int channels[3] = {qRed(c), qGreen(c), qBlue(c)};
-            for (int k = 0; k < 3; ++k) {
-                const double d = std::abs(channels[k] - sum[i + size_t(k)] / 8.0);
-                total += d;
-                off += d > 3.0;
-            }
-            edges += qRed(c) != qRed(plain.pixel(x, y));
-        }
+    for (size_t i = 0; i < aa.size(); ++i) {
+        const double d = std::abs(aa[i] - sum[i] / 8.0);
+        total += d;
+        off += d > 3.0;
+        edges += aa[i] != before[i];
+    }
     // Equal up to rounding; a sample exactly on an edge may fall either way.
     EXPECT_LT(total / (800.0 * 600.0 * 3.0), 0.5);
     EXPECT_LT(off, 200);
@@ -229,9 +232,7 @@ TEST_F(ViewFixture, FogDarkensFarGeometry)
 {
     SurfaceMesh s = sphere(60, 4);
     setCodes(s, colorcode::packed(255, 255, 255));
-    std::vector<SurfaceMesh> v;
-    v.push_back(std::move(s));
-    put(std::move(v));
+    putOne(std::move(s));
     const int before = qRed(frame().pixel(400, 300));
     view->scene().render.fogEnabled = true;
     view->scene().render.fogStart = 100;
@@ -266,9 +267,7 @@ TEST_F(ViewFixture, WireframeOverShadedCopiesTheRecordInMemory)
     SurfaceMesh s = sphere(60, 3);
     s.vertexX[0] += 5;  // an edit that no file holds
     const float edited = s.vertexX[0] - 0.05f * s.normalX[0];
-    std::vector<SurfaceMesh> v;
-    v.push_back(std::move(s));
-    put(std::move(v));
+    putOne(std::move(s));
     view->drawGouraudAndWireVersionOfMesh();
     const SurfaceScene& scene = view->scene();
     ASSERT_EQ(scene.meshCount, 2);
@@ -374,6 +373,13 @@ TEST_F(SurfaceWindowTest, LoadMeshFromAVolumeOpensOneWindowAndClosingTheVolumeCl
             << out.toStdString();
         EXPECT_EQ(out.trimmed(), QStringLiteral("%1 %2").arg(view->width()).arg(view->height()));
     }
+
+    // The script's AddMesh reaches the view through the volume's window.
+    bool added = false;
+    QMetaObject::invokeMethod(calls.get(), "AddMesh", Qt::DirectConnection, Q_RETURN_ARG(bool, added),
+                              Q_ARG(QString, writeSphere(QStringLiteral("c.srf"))));
+    EXPECT_TRUE(added);
+    EXPECT_EQ(view->scene().meshCount, 2);
 
     const QPointer<CXZNOpenGLView> guard(view);
     window->destroyChildWindow(volumeWindow);

@@ -6,12 +6,15 @@
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "surface/mesh/sphere_mesh.h"
+#include "surface/mesh/srf_file.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "tests/support/main_window_suite.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,33 @@ TEST_F(SurfaceCommandsTest, AddMeshAnswers)
     CXZNOpenGLView* view = openGLViewOf(scene->glView);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->scene().meshCount, 0);
+}
+
+TEST_F(SurfaceCommandsTest, FileOpenInA3DWindowLoadsAMesh)
+{
+    SurfaceMesh sphere;
+    QString why;
+    ASSERT_TRUE(buildSphereMesh(3, 10, 128, 128, 128, sphere, why)) << why.toStdString();
+    const QString path = dir.filePath(QStringLiteral("lh.srf"));
+    ASSERT_TRUE(writeSrfFile(path, sphere, why)) << why.toStdString();
+
+    MDIWindowOpenGL* scene = window->newMDIWindowOpenGL(nullptr);
+    activate(scene);
+    CXZNOpenGLView* view = openGLViewOf(scene->glView);
+    ASSERT_NE(view, nullptr);
+    // File > Open hands over to the mesh loader 100 ms later; the file dialog answers.
+    feedback.fileAnswers.push_back(path);
+    window->slotFileOpen();
+    QTRY_COMPARE_WITH_TIMEOUT(view->scene().meshCount, 1, 3000);
+    EXPECT_EQ(scene->windowTitle(), QStringLiteral(" lh.srf"));
+    EXPECT_EQ(view->currentMeshIndex(), 0);
+    // The tool box follows the view: shaded, navigation.
+    window->slotUpdateMeshToolBoxState();
+    EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("meshToolBoxRenderGouraudAction"))->isChecked());
+    EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("meshToolBoxRenderWireframeAction"))->isChecked());
+    ASSERT_TRUE(window->runSurfaceCommand(QStringLiteral("slotMeshToolBoxRenderWireframe")));
+    EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("meshToolBoxRenderWireframeAction"))->isChecked());
+    EXPECT_EQ(view->scene().meshes[0].renderMode, 2);
 }
 
 #include "surface_commands_gui_test.moc"

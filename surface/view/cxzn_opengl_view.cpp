@@ -9,6 +9,7 @@
 #include "foundation/feedback.h"
 #include "surface/scene/scene_animation.h"
 #include "surface/view/create_mesh_dlg.h"
+#include "surface/view/export_vrml_dlg.h"
 #include "surface/view/mesh_file_commands.h"
 #include "surface/view/mesh_transformations_dlg.h"
 #include "surface/view/scene_renderer.h"
@@ -243,7 +244,7 @@ void CXZNOpenGLView::slotExportMeshAsSTL()
 
 void CXZNOpenGLView::slotExportMeshAsVRML()
 {
-    exportMeshAsVRMLCommand(m_scene, m_scene.render.mirrorZ, [] { return std::optional<VrmlColors>(); });
+    exportMeshAsVRMLCommand(m_scene, m_scene.render.mirrorZ, [] { return askVrmlColors(cxznMainWnd()); });
 }
 
 void CXZNOpenGLView::spatialTransformationOfMeshes()

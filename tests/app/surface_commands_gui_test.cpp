@@ -9,10 +9,14 @@
 #include "surface/mesh/sphere_mesh.h"
 #include "surface/mesh/srf_file.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "surface/view/export_vrml_dlg.h"
+#include "tests/support/when_modal_shows.h"
 #include "tests/support/main_window_suite.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QMdiSubWindow>
 #include <QtTest/QTest>
 
@@ -174,6 +178,27 @@ TEST_F(SurfaceCommandsTest, FileOpenInA3DWindowLoadsAMesh)
     ASSERT_TRUE(window->runSurfaceCommand(QStringLiteral("slotMeshToolBoxRenderWireframe")));
     EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("meshToolBoxRenderWireframeAction"))->isChecked());
     EXPECT_EQ(view->scene().meshes[0].renderMode, 2);
+}
+
+TEST(ExportVrmlDialog, OneColourModeAndCancel)
+{
+    ExportVRMLDlg dlg(nullptr, "ExportVMRDlg", true);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral(" Export VRML"));
+    EXPECT_EQ(dlg.colors(), VrmlColors::PerVertex);
+    dlg.m_ExportOneColor->click();
+    EXPECT_FALSE(dlg.m_ExportColorPerVertex->isChecked());
+    EXPECT_EQ(dlg.colors(), VrmlColors::OneColor);
+
+    const ModalCheck save = whenModalShows([](QWidget* w) {
+        auto* d = qobject_cast<ExportVRMLDlg*>(w);
+        d->m_ExportColorPerFace->click();
+        d->SaveBtn->click();
+    });
+    EXPECT_EQ(askVrmlColors(nullptr), VrmlColors::PerFace);
+    EXPECT_TRUE(save.ran());
+    const ModalCheck cancel = whenModalShows([](QWidget* w) { qobject_cast<ExportVRMLDlg*>(w)->CancelBtn->click(); });
+    EXPECT_FALSE(askVrmlColors(nullptr).has_value());
+    EXPECT_TRUE(cancel.ran());
 }
 
 #include "surface_commands_gui_test.moc"

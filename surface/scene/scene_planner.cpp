@@ -495,8 +495,14 @@ MeshDrawBatch planMeshBatch(const SurfaceMesh& mesh, int meshIndex, const PaintC
     applyRenderMode(mesh.renderMode, b.polygonMode, b.shadeModel);
     if (mesh.surfaceType < 0)
         return b;
-    const int nv = std::min({mesh.nrOfVertices, int(mesh.vertexX.size()), int(mesh.vertexY.size()),
-                             int(mesh.vertexZ.size())});
+    // Arrays shorter than the count (never after the mesh operations) limit it.
+    int nv = std::min({mesh.nrOfVertices, int(mesh.vertexX.size()), int(mesh.vertexY.size()),
+                       int(mesh.vertexZ.size())});
+    for (const auto* a : {&mesh.normalX, &mesh.normalY, &mesh.normalZ})
+        if (!a->empty())
+            nv = std::min(nv, int(a->size()));
+    if (!mesh.colorCodes.empty())
+        nv = std::min(nv, int(mesh.colorCodes.size()));
     const int nt = std::min(mesh.nrOfTriangles, int(mesh.triangles.size() / 3));
     if (nv <= 0 || nt <= 0)
         return b;

@@ -330,6 +330,11 @@ TEST(ScenePlanner, MeshBatches)
     marks.pop_back();                   // a vector of the wrong length is not used
     EXPECT_EQ(planMeshBatch(m, 0, paint, o, pm).colors[4], convex[0]);
 
+    // A colour table shorter than the vertex count drops the triangles past it.
+    SurfaceMesh shortCodes = twoTriangles();
+    shortCodes.colorCodes.resize(4);
+    EXPECT_EQ(planMeshBatch(shortCodes, 0, paint, MeshDrawOptions{}).triangleNames, (std::vector<int>{0}));
+
     // Rotation about the centre, applied after the cut, normals turned.
     m.meshRotationZ = 90;
     b = planMeshBatch(m, 0, paint, o);

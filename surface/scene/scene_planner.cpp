@@ -263,48 +263,100 @@ int roundedDistance(double distance)
     return int(std::floor(distance + 0.5));
 }
 
-std::vector<SliceQuad> planViewSliceQuads(const ViewSlicePlanes& planes, const std::array<float, 3>& c, float e,
-                                          bool mirrorZ)
+namespace {
+
+// The three quads of one plane set: centre c, extent e per axis, corners
+// turned by `rotation` when given.
+std::vector<SliceQuad> sliceQuads(const ViewSlicePlanes& planes, const std::array<float, 3>& c,
+                                  const std::array<float, 3>& e, const C3dMatrix* rotation, bool mirrorZ)
 {
     std::vector<SliceQuad> out;
     if (!planes.slicingOn)
         return out;
-    const auto zOf = [mirrorZ](float z) { return mirrorZ ? -z : z; };
+    const auto finish = [&](SliceQuad q) {
+        if (rotation) {
+            for (auto& p : q.corners) {
+                const C3dVector r = *rotation * C3dVector(p[0], p[1], p[2]);
+                p = {r.x, r.y, r.z};
+            }
+            const C3dVector n = *rotation * C3dVector(q.normal[0], q.normal[1], q.normal[2]);
+            q.normal = {n.x, n.y, n.z};
+        }
+        if (mirrorZ) {
+            for (auto& p : q.corners)
+                p[2] = -p[2];
+            q.normal[2] = -q.normal[2];
+        }
+        out.push_back(q);
+    };
     if (planes.sagSliceShown) {
         SliceQuad q;
         q.plane = 1;
-        const float p = zOf(float(planes.sagSlicePos) - c[2]);
-        q.corners = {{{-c[0], -c[1], p}, {-c[0], e - c[1], p}, {e - c[0], e - c[1], p}, {e - c[0], -c[1], p}}};
-        const float n = planes.sagCutSide == 0 ? 1.0f : -1.0f;
-        q.normal = {0, 0, zOf(n)};
+        const float p = float(planes.sagSlicePos) - c[2];
+        q.corners = {{{-c[0], -c[1], p}, {-c[0], e[1] - c[1], p}, {e[0] - c[0], e[1] - c[1], p}, {e[0] - c[0], -c[1], p}}};
+        q.normal = {0, 0, planes.sagCutSide == 0 ? 1.0f : -1.0f};
         q.backOffset = planes.sagCutSide == 0 ? 0.1f : -0.1f;
-        out.push_back(q);
+        finish(q);
     }
     if (planes.corSliceShown) {
         SliceQuad q;
         q.plane = 2;
         const float p = float(planes.corSlicePos) - c[0];
-        q.corners = {{{p, -c[1], zOf(-c[2])},
-                      {p, -c[1], zOf(e - c[2])},
-                      {p, e - c[1], zOf(e - c[2])},
-                      {p, e - c[1], zOf(-c[2])}}};
+        q.corners = {{{p, -c[1], -c[2]}, {p, -c[1], e[2] - c[2]}, {p, e[1] - c[1], e[2] - c[2]}, {p, e[1] - c[1], -c[2]}}};
         q.normal = {planes.corCutSide == 0 ? 1.0f : -1.0f, 0, 0};
         q.backOffset = planes.corCutSide == 0 ? -0.1f : 0.1f;
-        out.push_back(q);
+        finish(q);
     }
     if (planes.traSliceShown) {
         SliceQuad q;
         q.plane = 3;
         const float p = float(planes.traSlicePos) - c[1];
-        q.corners = {{{-c[0], p, zOf(-c[2])},
-                      {-c[0], p, zOf(e - c[2])},
-                      {e - c[0], p, zOf(e - c[2])},
-                      {e - c[0], p, zOf(-c[2])}}};
+        q.corners = {{{-c[0], p, -c[2]}, {-c[0], p, e[2] - c[2]}, {e[0] - c[0], p, e[2] - c[2]}, {e[0] - c[0], p, -c[2]}}};
         q.normal = {0, planes.traCutSide == 0 ? 1.0f : -1.0f, 0};
         q.backOffset = planes.traCutSide == 0 ? -0.1f : 0.1f;
-        out.push_back(q);
+        finish(q);
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<SliceQuad> planViewSliceQuads(const ViewSlicePlanes& planes, const std::array<float, 3>& c, float e,
+                                          bool mirrorZ)
+{
+    return sliceQuads(planes, c, {e, e, e}, nullptr, mirrorZ);
+}
+
+std::vector<SliceQuad> planMeshSliceQuads(const SurfaceMesh& mesh, const std::array<float, 3>& extent, bool mirrorZ)
+{
+    ViewSlicePlanes planes;
+    planes.slicingOn = mesh.slicingOn;
+    planes.sagSliceShown = mesh.sagSliceShown;
+    planes.corSliceShown = mesh.corSliceShown;
+    planes.traSliceShown = mesh.traSliceShown;
+    planes.sagSlicePos = mesh.sagSlicePos;
+    planes.corSlicePos = mesh.corSlicePos;
+    planes.traSlicePos = mesh.traSlicePos;
+    planes.sagCutSide = mesh.sagCutSide;
+    planes.corCutSide = mesh.corCutSide;
+    planes.traCutSide = mesh.traCutSide;
+    C3dMatrix rotation;
+    rotation.Rotate(mesh.meshRotationX, mesh.meshRotationY, mesh.meshRotationZ);
+    return sliceQuads(planes, {mesh.centerX, mesh.centerY, mesh.centerZ}, extent, &rotation, mirrorZ);
+}
+
+std::array<float, 3> sliceExtent(bool hasVolume, const std::array<int, 3>& dims, bool framed, int framingCube,
+                                 const std::array<float, 3>& voxelSize)
+{
+    if (!hasVolume)
+        return {256, 256, 256};
+    std::array<float, 3> e{};
+    for (size_t k = 0; k < 3; ++k) {
+        e[k] = float(framed ? framingCube : dims[k]);
+        if (voxelSize[0] >= 0)
+            e[k] *= voxelSize[k];
+    }
+    return e;
 }
 
 // ---- Meshes ----

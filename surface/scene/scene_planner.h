@@ -148,9 +148,17 @@ struct SliceQuad
     float backOffset = 0;  // added on the plane's axis for the second, reversed quad
 };
 // The view's own slices (no mesh loaded): centre c, square extent `extent`
-// (the framing cube of the volume, 256 for the usual volumes).
+// (the framing cube of the volume, so a 512 cube is not shown at half size).
 std::vector<SliceQuad> planViewSliceQuads(const ViewSlicePlanes& planes, const std::array<float, 3>& centre,
                                           float extent, bool mirrorZ);
+// A mesh's cut-plane slices: its own planes about its centre, spanning
+// `extent` (see sliceExtent), turned by the mesh rotation.
+std::vector<SliceQuad> planMeshSliceQuads(const SurfaceMesh& mesh, const std::array<float, 3>& extent, bool mirrorZ);
+// The volume's extent per axis: its dimensions, or the framing cube when it
+// is offset or framed, times the voxel sizes unless the first is negative;
+// 256 on every axis without a volume.
+std::array<float, 3> sliceExtent(bool hasVolume, const std::array<int, 3>& dims, bool framed, int framingCube,
+                                 const std::array<float, 3>& voxelSize);
 
 // ---- Meshes ----
 

@@ -211,6 +211,24 @@ TEST(ScenePlanner, SectionsAndHelpers)
     EXPECT_EQ(quads[1].corners[2], (std::array<float, 3>{256, -156, -256}));
     EXPECT_EQ(quads[1].normal, (std::array<float, 3>{0, 1, 0}));
     EXPECT_FLOAT_EQ(quads[1].backOffset, -0.1f);
+
+    // A mesh's slices: its own centre and planes, the volume's extent, turned with the mesh.
+    SurfaceMesh m;
+    m.slicingOn = m.corSliceShown = true;
+    m.corSlicePos = 100;
+    m.centerX = m.centerY = m.centerZ = 90;
+    m.meshRotationY = 180;
+    const auto extent = sliceExtent(true, {180, 200, 160}, false, 256, {1, 1, 1});
+    EXPECT_EQ(extent, (std::array<float, 3>{180, 200, 160}));
+    EXPECT_EQ(sliceExtent(true, {180, 200, 160}, true, 512, {0.5f, 0.5f, 0.5f}), (std::array<float, 3>{256, 256, 256}));
+    EXPECT_EQ(sliceExtent(false, {}, false, 0, {}), (std::array<float, 3>{256, 256, 256}));
+    const auto meshQuads = planMeshSliceQuads(m, extent, false);
+    ASSERT_EQ(meshQuads.size(), 1u);
+    // (10, 110, 70) turned 180 degrees about y: (-10, 110, -70).
+    EXPECT_NEAR(meshQuads[0].corners[2][0], -10.0f, 1e-4);
+    EXPECT_NEAR(meshQuads[0].corners[2][1], 110.0f, 1e-4);
+    EXPECT_NEAR(meshQuads[0].corners[2][2], -70.0f, 1e-4);
+    EXPECT_NEAR(meshQuads[0].normal[0], 1.0f, 1e-5);  // (-1, 0, 0) turned
 }
 
 namespace {

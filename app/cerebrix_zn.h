@@ -277,6 +277,19 @@ public slots:
     // FMR and DMR properties windows (preprocessing/dialogs/main_window_project_properties.cpp).
     void slotFMRProjectProperties();
     void slotDMRProjectProperties();
+    // 3D windows and meshes (app/main_window_surface_commands.cpp); the other
+    // surface commands run from one table there.
+    void slotSwitchToSurfaceModule();
+    bool loadMesh(QString fileName);
+    void slotLoadMesh();
+    void slotLoadMeshDelayed();
+    bool addMesh(QString fileName);
+    void slotAddMesh();
+    void slotCreateMesh();
+    void slotMeshToolBoxCreateMesh();
+    void slotCreateMeshDelayed();
+    // Runs the surface command of that slot name (see the table); false when none.
+    bool runSurfaceCommand(const QString& slotName);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -7,6 +7,7 @@
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
+#include "surface/view/cxzn_opengl_view.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QCloseEvent>
@@ -175,9 +176,7 @@ void MDIWindow::closeEvent(QCloseEvent* event)
 
 MDIWindowOpenGL::MDIWindowOpenGL(QWidget* parent) : QWidget(parent)
 {
-    auto* view = new QWidget(this);
-    view->setObjectName(QStringLiteral("OpenGLView"));
-    view->setFocusPolicy(Qt::StrongFocus);
+    auto* view = new CXZNOpenGLView(this);   // names itself "OpenGLView"
     glView = view;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,7 @@
 #include "spatial/dialogs/v16_tools_dlg.h"
 #include "spatial/dialogs/vmr_properties_dlg.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 #include <QFileInfo>
 #include <QMdiArea>
@@ -79,6 +80,11 @@ void CerebrixZn::slotVMRProjectProperties()
     if (dlg.exec() != QDialog::Accepted)
         return;
     dlg.writeBack();
+    // The 3D view mirrors by the volume's convention.
+    if (CXZNOpenGLView* view = doc->Has3DView ? openGLViewOf(doc->Linked3DView.data()) : nullptr) {
+        view->scene().render.volumeConvention = doc->RadiologicalConvention;
+        view->refreshWindow();
+    }
     emit doc->documentChanged();
 }
 

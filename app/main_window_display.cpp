@@ -13,6 +13,9 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/binary_stream.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "app/surface_commands.h"
+#include "surface/scene/scene_animation.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 #include <QAction>
 #include <QFile>
@@ -76,25 +79,42 @@ void CerebrixZn::slotUpdateToolBoxState()
 
 void CerebrixZn::slotUpdateMeshToolBoxState()
 {
-    // Meshes arrive with the 3D view: a 3D window has no current mesh, so the
-    // mesh modes are off and navigation is the mode.
-    if (!qobject_cast<MDIWindowOpenGL*>(workspaceZN()->activeChildWindow()))
+    // The buttons follow the view the tool box acts on (a 3D window's, or the
+    // one of the active 2D window's document).
+    CXZNOpenGLView* view = openGLViewOf(surfaceCommandTarget(workspaceZN()->activeChildWindow(), SurfaceCommand::L));
+    if (!view)
         return;
-    if (auto* navigate = findChild<QAction*>(QStringLiteral("meshToolBoxNavigationModeAction")))
-        navigate->setChecked(true);
-    for (const char* name : {"meshToolBoxSelectPolygonModeAction", "meshToolBoxCutMeshModeAction",
-                             "meshToolBoxFillColorModeAction", "meshToolBoxSelectMeshModeAction"}) {
+    const SurfaceScene& scene = view->scene();
+    const SceneRenderState& s = scene.render;
+    const SurfaceMesh* mesh = scene.currentMesh >= 0 ? &scene.meshes[size_t(scene.currentMesh)] : nullptr;
+    const auto set = [this](const char* name, bool checked) {
         if (auto* action = findChild<QAction*>(QLatin1String(name))) {
-            action->setEnabled(false);
-            action->setChecked(false);
+            if (const SurfaceCommand* command = surfaceCommandForAction(name))
+                action->setEnabled(surfaceCommandBuilt(*command));
+            action->setChecked(checked);
         }
-    }
+    };
+    const bool anyMode = s.polygonSelectionMode || s.meshSelectionMode || s.cutMeshMode || s.fillColorMode;
+    set("meshToolBoxNavigationModeAction", !anyMode);
+    set("meshToolBoxSelectPolygonModeAction", s.polygonSelectionMode);
+    set("meshToolBoxCutMeshModeAction", s.cutMeshMode);
+    set("meshToolBoxFillColorModeAction", s.fillColorMode);
+    set("meshToolBoxSelectMeshModeAction", s.meshSelectionMode);
+    const int style = mesh ? mesh->renderMode % 100 : 1;
+    set("meshToolBoxRenderGouraudAction", style != 2);
+    set("meshToolBoxRenderWireframeAction", style == 2);
+    const bool slicing = mesh ? mesh->slicingOn : s.slices.slicingOn;
+    set("meshToolBoxShowSliceTRAAction", slicing && (mesh ? mesh->traSliceShown : s.slices.traSliceShown));
+    set("meshToolBoxShowSliceSAGAction", slicing && (mesh ? mesh->sagSliceShown : s.slices.sagSliceShown));
+    set("meshToolBoxShowSliceCORAction", slicing && (mesh ? mesh->corSliceShown : s.slices.corSliceShown));
 }
 
 void CerebrixZn::slotMeshesRenderingMenuAboutToShow()
 {
-    if (m_animationAction)
-        m_animationAction->setChecked(false);   // no 3D view animates yet
+    if (!m_animationAction)
+        return;
+    CXZNOpenGLView* view = openGLViewOf(surfaceCommandTarget(workspaceZN()->activeChildWindow(), SurfaceCommand::W));
+    m_animationAction->setChecked(view && view->animation().running());
 }
 
 void CerebrixZn::slotShowBorder()

@@ -3,6 +3,7 @@
 #include "app/cerebrix_zn.h"
 
 #include "app/main_window_menu_table.h"
+#include "app/surface_commands.h"
 #include "app/workspace_zn.h"
 
 #include <QAction>
@@ -84,6 +85,9 @@ Slot slotForName(const char* name)
         {"callCombine3DDataSetsDlg", &CerebrixZn::callCombine3DDataSetsDlg},
         {"callOverlayLUTDlg", &CerebrixZn::callOverlayLUTDlg},
         {"slotCombineCortexBasedVTCMasks", &CerebrixZn::slotCombineCortexBasedVTCMasks},
+        {"slotLoadMesh", &CerebrixZn::slotLoadMesh},
+        {"slotAddMesh", &CerebrixZn::slotAddMesh},
+        {"slotCreateMesh", &CerebrixZn::slotCreateMesh},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)
@@ -114,6 +118,11 @@ QAction* CerebrixZn::makeAction(const MenuEntry& entry)
     action->setMenuRole(entry.role);
     if (Slot slot = slotForName(entry.slot)) {
         connect(action, &QAction::triggered, this, slot);
+    } else if (const SurfaceCommand* command = surfaceCommandForSlot(entry.slot)) {
+        // A surface command: enabled once the 3D view has its operation.
+        const QString name = QLatin1String(entry.slot);
+        connect(action, &QAction::triggered, this, [this, name] { runSurfaceCommand(name); });
+        action->setEnabled(surfaceCommandBuilt(*command));
     } else {
         action->setEnabled(false);  // the command arrives later; nothing pretends to work
     }

@@ -1,6 +1,7 @@
 // The main window's four tool bars and its status bar. The object names of
 // the bars are part of the stored dock and tool-bar state.
 #include "app/cerebrix_zn.h"
+#include "app/surface_commands.h"
 
 #include <QAction>
 #include <QIcon>
@@ -158,6 +159,17 @@ void CerebrixZn::initMeshToolBar()
     m_meshToolBox->setAllowedAreas(Qt::AllToolBarAreas);
     m_meshToolBox->setIconSize(QSize(20, 19));
     fillToolBar(m_meshToolBox, kMeshToolBox);
+    for (QAction* action : m_meshToolBox->actions()) {
+        const QByteArray name = action->objectName().toLatin1();
+        if (name == "meshToolBoxCreateMeshAction") {
+            connect(action, &QAction::triggered, this, &CerebrixZn::slotMeshToolBoxCreateMesh);
+            action->setEnabled(true);
+        } else if (const SurfaceCommand* command = surfaceCommandForAction(name.constData())) {
+            const QString slot = QLatin1String(command->slot);
+            connect(action, &QAction::triggered, this, [this, slot] { runSurfaceCommand(slot); });
+            action->setEnabled(surfaceCommandBuilt(*command));
+        }
+    }
 }
 
 void CerebrixZn::initStatusBar()

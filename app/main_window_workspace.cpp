@@ -15,6 +15,7 @@
 #include "plots/time_course_plot_dlg.h"
 #include "plots/time_course_plot_hooks.h"
 #include "surface/alignment/ssm_file.h"
+#include "surface/view/cxzn_opengl_view.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QAction>
@@ -188,6 +189,8 @@ void CerebrixZn::removeDocumentHooks()
     g_TimeCoursePlotHooks.repaintView = nullptr;
     g_TimeCoursePlotHooks.readSSMColumn = nullptr;
     g_TimeCoursePlotHooks.meshHasMapping = nullptr;
+    g_TimeCoursePlotHooks.surfaceViewOf = nullptr;
+    g_TimeCoursePlotHooks.refreshSurfaceView = nullptr;
 }
 
 void CerebrixZn::installTimeCourseWindowHooks()
@@ -196,6 +199,15 @@ void CerebrixZn::installTimeCourseWindowHooks()
     g_DocumentHooks.clearDocumentOfWindow = [](QObject* window) {
         if (auto* plot = qobject_cast<TimeCoursePlotDlg*>(window))
             plot->document = nullptr;
+        else if (CXZNOpenGLView* view = openGLViewOf(window))
+            view->setAssociatedDoc(nullptr, nullptr);
+    };
+    g_TimeCoursePlotHooks.surfaceViewOf = [](CerebrixZnDoc* doc) -> QObject* {
+        return doc && doc->Has3DView ? doc->Linked3DView.data() : nullptr;
+    };
+    g_TimeCoursePlotHooks.refreshSurfaceView = [](QObject* view) {
+        if (CXZNOpenGLView* v = openGLViewOf(view))
+            v->refreshWindow();
     };
     g_TimeCoursePlotHooks.forwardKeyToView = [](CerebrixZnDoc* doc, QKeyEvent* event) {
         if (QObject* view = doc ? doc->getCerebrixView() : nullptr) {
@@ -285,6 +297,8 @@ MDIWindowOpenGL* CerebrixZn::newMDIWindowOpenGL(QWidget* window2D)
     window->setAutoFillBackground(true);
     if (MDIWindow* owner = documentWindow(window2D); owner && owner->doc) {
         window->associatedDoc = owner->doc;
+        if (CXZNOpenGLView* view = openGLViewOf(window->glView))
+            view->setAssociatedDoc(owner->doc, owner->view);
         owner->doc->Linked3DView = window->glView.data();
         owner->doc->Has3DView = true;
     }
@@ -384,9 +398,17 @@ CerebrixZnDoc* CerebrixZn::checkDocIsFMRorDMRorAMR()
 
 CerebrixZnDoc* CerebrixZn::checkDocWithMap()
 {
-    // A 3D window shows maps only on a current mesh, which no 3D view holds yet.
-    MDIWindow* w = documentWindow(workspaceZN()->activeChildWindow());
+    QWidget* active = workspaceZN()->activeChildWindow();
+    MDIWindow* w = documentWindow(active);
     CerebrixZnDoc* doc = w ? w->doc.data() : nullptr;
+    if (auto* scene = qobject_cast<MDIWindowOpenGL*>(active)) {
+        // A 3D window's document counts only while its view has a current mesh
+        // (the mesh's own map state arrives with the surface maps).
+        const CXZNOpenGLView* view = openGLViewOf(scene->glView);
+        doc = scene->document();
+        if (!doc || !doc->Has3DView || !view || view->currentMeshIndex() < 0)
+            return nullptr;
+    }
     const bool mapType = hasType(doc, ".fmr") || hasType(doc, ".dmr") || hasType(doc, ".vmr");
     return mapType && doc->mapOverlayShown ? doc : nullptr;
 }

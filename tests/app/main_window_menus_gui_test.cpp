@@ -366,6 +366,12 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     expected << "combine3DDataSetsAction" << "overlayLUTAction";
     // The correlation and single-study GLM commands.
     expected << "linearCorrelationAction" << "singleStudyGLMAction";
+    // The 3D window commands whose view operations exist.
+    expected << "loadMeshAction" << "addMeshAction" << "createMeshAction" << "saveMeshAction"
+             << "exportMeshDXFAction" << "exportMeshSTLAction" << "exportMeshVRMLAction"
+             << "sceneAntialiasingAction" << "surfModuleAnimationStateAction"
+             << "drawWireframeOverShadedMeshAction" << "loadVWPsAction" << "saveVWPsAction"
+             << "spatialTransformationOfMeshesAction";
     expected.sort();
     EXPECT_EQ(enabled, expected);
 }

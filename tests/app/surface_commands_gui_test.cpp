@@ -8,6 +8,7 @@
 #include "foundation/recording_feedback.h"
 #include "surface/mesh/sphere_mesh.h"
 #include "surface/mesh/srf_file.h"
+#include "surface/morphing/morphing_engine.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "surface/view/export_vrml_dlg.h"
 #include "tests/support/when_modal_shows.h"
@@ -202,3 +203,23 @@ TEST(ExportVrmlDialog, OneColourModeAndCancel)
 }
 
 #include "surface_commands_gui_test.moc"
+
+// The morphing engine reads the anatomical volume of the document whose 3D
+// window holds the scene; a scene no window holds has none.
+TEST_F(SurfaceCommandsTest, MorphingReadsTheVolumeOfTheSceneWindow)
+{
+    MDIWindow* vmr = window->newMDIWindow(true);
+    vmr->doc->TypeExtension = QStringLiteral(".vmr");
+    vmr->doc->ResolutionX = vmr->doc->ResolutionY = 4;
+    vmr->doc->DimZ = 3;
+    vmr->doc->VMRData.assign(48, 100);
+    MDIWindowOpenGL* scene = window->newMDIWindowOpenGL(vmr);
+    CXZNOpenGLView* view = openGLViewOf(scene->glView);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(scene->document(), vmr->doc);
+    const MorphingInputs inputs = morphingInputsOfScene(view->scene());
+    EXPECT_EQ(inputs.volume.data, vmr->doc->VMRData.data());
+    EXPECT_EQ(inputs.volume.dimZ, 3);
+    SurfaceScene alone;
+    EXPECT_EQ(morphingInputsOfScene(alone).volume.data, nullptr);
+}

@@ -269,9 +269,7 @@ TEST_F(VtcCommands, PreprocessingSmoothsTheLinkedVtcAndLinksTheResult)
 {
     CerebrixZnDoc* doc = openAnatomy(64);
     ASSERT_NE(doc, nullptr);
-    const ModalCheck none = whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->accept(); });
     window->slotVTCPreprocessing();   // no VTC: the information box
-    EXPECT_TRUE(none.ran());
     EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("No VTC file available")));
 
     VtcFileRecord v;

@@ -408,6 +408,7 @@ public slots:
     void slotVMRProjectProperties();
     // VTC and VDW creation and the VTC link of the active anatomical document
     // (app/main_window_vtc_commands.cpp).
+    void slotVTCPreprocessing();
     void slotCreateVTCFile();
     void slotCreateVDWFile();
     void slotLinkVTCFile();

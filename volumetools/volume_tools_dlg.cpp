@@ -93,6 +93,8 @@ void VolumeToolsDlg::connectControls()
     onInt(m_YCoordMiniTools, &D::slotChangeYCoordMiniTools);
     onClick(MiniToolsQuitBtn, &D::slotQuit);
     onClick(FullToolsBtn, &D::slotSwitchToFullDialog);
+    onClick(MiniToolsSurfaceModuleBtn, &D::slotSurfaceModule);
+    onClick(SurfaceModuleBtn, &D::slotSurfaceModule);
     onClick(LinkCrossAcrossVMRsOp, &D::slotUpdateCrossLinking);
     onInt(m_ZCoord, &D::slotChangeZCoord);
     onInt(m_XCoord, &D::slotChangeXCoord);
@@ -170,11 +172,11 @@ void VolumeToolsDlg::connectControls()
 }
 
 // Controls whose commands arrive with the coregistration, transformation,
-// normalisation, segmentation and surface tools: shown, not connected.
+// normalisation and segmentation tools: shown, not connected.
 void VolumeToolsDlg::disableWaitingControls()
 {
     for (QWidget* w : std::initializer_list<QWidget*>{
-             MiniToolsSurfaceModuleBtn, SurfaceModuleBtn, m_VMRVMRAlignmentMode, SelectFMRorAMRFileBtn,
+             m_VMRVMRAlignmentMode, SelectFMRorAMRFileBtn,
              StartFMRVMRCoregBtn, LoadSecondaryVMRBtn, AlignVMR2VMRBtn, SelectPointsBtn, AlignCorrespondingPointsBtn,
              CoregistrationOptionsBtn, LoadTRFBtn, SaveTRFBtn, ToSAGBtn, IsoVoxelBtn, ExportVMRBtn, ExportVMPBtn,
              ExportDICOMBtn, FindACBtn, FindPCBtn, ACPCTransformBtn, LoadTALPointsBtn, SaveTALPointsBtn,
@@ -623,6 +625,16 @@ void VolumeToolsDlg::slotSwitchToMiniDialog()
     moveDialogToRightUpperSideOfVMR();
     if (CerebrixZn* main = cxznMainWnd())
         main->repositionAdvancedSegmentationDlg();
+}
+
+void VolumeToolsDlg::slotSurfaceModule()
+{
+    if (!m_pDoc)
+        return;
+    if (QWidget* focus = QApplication::focusWidget())
+        focus->clearFocus();
+    if (CerebrixZn* main = cxznMainWnd())
+        main->slotSwitchToSurfaceModule();
 }
 
 void VolumeToolsDlg::slotSwitchToFullDialog()

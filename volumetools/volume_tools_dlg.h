@@ -63,6 +63,7 @@ public slots:
     void slotQuit();
     void slotSwitchToMiniDialog();
     void slotSwitchToFullDialog();
+    void slotSurfaceModule();
     void slotUpdateCrossLinking();
     void slotUpdateCrossLinking2();
     void pageChanged(int index);

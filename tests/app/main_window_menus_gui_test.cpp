@@ -366,6 +366,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     expected << "combine3DDataSetsAction" << "overlayLUTAction";
     // The correlation and single-study GLM commands.
     expected << "linearCorrelationAction" << "singleStudyGLMAction";
+    // The VTC preprocessing command.
+    expected << "vtcPreprocessingAction";
     // The 3D window commands whose view operations exist.
     expected << "loadMeshAction" << "addMeshAction" << "createMeshAction" << "saveMeshAction"
              << "exportMeshDXFAction" << "exportMeshSTLAction" << "exportMeshVRMLAction"

@@ -103,6 +103,9 @@ TEST(VolumeToolsForm, ControlsClassesRangesStartValuesAndSlots)
         {"SpreadClusterOptionsBtn", "QPushButton", 0, 0, 0,
          clicks(&Ui_VolumeToolsDlg::SpreadClusterOptionsBtn, &D::slotClusterRangeOptions)},
         {"CombineDataSetsBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::CombineDataSetsBtn, &D::slotCombineDataSets)},
+        {"SurfaceModuleBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::SurfaceModuleBtn, &D::slotSurfaceModule)},
+        {"MiniToolsSurfaceModuleBtn", "QPushButton", 0, 0, 0,
+         clicks(&Ui_VolumeToolsDlg::MiniToolsSurfaceModuleBtn, &D::slotSurfaceModule)},
         {"m_MinIntensityValue", "QSpinBox", 0, 255, 100, nullptr},
         {"m_NewMarkValue", "QSpinBox", 0, 255, 240, nullptr},
         {"m_MaxZValue", "QSpinBox", 0, 255, 255, nullptr},
@@ -149,7 +152,7 @@ TEST(VolumeToolsForm, ControlsClassesRangesStartValuesAndSlots)
     }
     EXPECT_EQ(dlg.VMRArrangement3Btn->icon().availableSizes().value(0), QSize(29, 22));
     // Commands of the later tools wait, disabled.
-    for (QWidget* w : {static_cast<QWidget*>(dlg.SurfaceModuleBtn), static_cast<QWidget*>(dlg.LoadTRFBtn)})
+    for (QWidget* w : {static_cast<QWidget*>(dlg.LoadTRFBtn)})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
 
     dlg.retranslateUi(&dlg);

@@ -164,6 +164,7 @@ void CerebrixZn::installDocumentHooks()
     g_DocumentHooks.saveDocAs = [this](const QString& name) { return saveDocAs(name); };
     installTimeCourseWindowHooks();
     installCoregistrationHooks();
+    installVoiHooks();
 }
 
 void CerebrixZn::removeDocumentHooks()
@@ -176,6 +177,7 @@ void CerebrixZn::removeDocumentHooks()
     if (!m_ws)
         return;
     removeCoregistrationHooks();
+    removeVoiHooks();
     g_DocumentHooks.updateViewTitle = nullptr;
     g_DocumentHooks.updateDlgsAfterLoad = nullptr;
     g_DocumentHooks.detachClosingDocument = nullptr;

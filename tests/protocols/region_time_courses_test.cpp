@@ -271,7 +271,7 @@ def write(name, version):
             f.write(struct.pack('<hfffhh', 1, 2000.0, 2.5, 1.25, 10, 0))
         data.astype('<u2').tofile(f)
 write('v2.vtc', 2); write('v1.vtc', 1)
-mm = np.memmap(os.path.join(d, 'v2.vtc'), '<u2', 'r', offset=2 + 15 + 10 + 16 + 18).reshape(-1, V)
+mm = np.memmap(os.path.join(d, 'v2.vtc'), '<i2', 'r', offset=2 + 15 + 10 + 16 + 18).reshape(-1, V)
 def number(p):
     x, y, z = p
     if not (box[0] + 1 < x < box[1] - 1 and box[2] + 1 < y < box[3] - 1 and box[4] + 1 < z < box[5] - 1):

@@ -208,6 +208,13 @@ void drawMatchingPoints(const ThreePlaneInput& in, const Plane& plane, int n, in
     }
 }
 
+// Colour c over base with weight a.
+QRgb blendedColour(const MapColour& c, QRgb base, float a)
+{
+    auto ch = [a](int m, int b) { return std::clamp(int(float(m) * a + float(b) * (1.0f - a) + 0.5f), 0, 255); };
+    return qRgb(ch(c.r, qRed(base)), ch(c.g, qGreen(base)), ch(c.b, qBlue(base)));
+}
+
 // Map colours over one drawn plane: every pixel whose voxel lies in the
 // volume takes the mixed map colour, weighted by the map opacity.
 void drawMapColours(const ThreePlaneInput& in, const Plane& plane, int n, int oX, int oY, int oZ, int slices,
@@ -227,10 +234,28 @@ void drawMapColours(const ThreePlaneInput& in, const Plane& plane, int n, int oX
             const MapColour c = in.maps->colourOf(x, y, z, qRed(base), qGreen(base), qBlue(base));
             if (!c.isColour())
                 continue;
-            auto ch = [a](int m, int b) {
-                return std::clamp(int(float(m) * a + float(b) * (1.0f - a) + 0.5f), 0, 255);
-            };
-            line[u] = qRgb(ch(c.r, qRed(base)), ch(c.g, qGreen(base)), ch(c.b, qBlue(base)));
+            line[u] = blendedColour(c, base, a);
+        }
+    }
+}
+
+// VOI mark colours over one drawn plane, weighted by the mark opacity.
+void drawMarkColours(const ThreePlaneInput& in, const Plane& plane, int n, int oX, int oY, int oZ, int slices,
+                     QImage& image)
+{
+    if (!in.marks.isValid() || !in.markRed || !in.markGreen || !in.markBlue || in.volume != 0)
+        return;
+    const float a = std::clamp(in.markOpacity, 0.0f, 1.0f);
+    for (int v = 0; v < n; ++v) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(plane.origin.y() + v)) + plane.origin.x();
+        for (int u = 0; u < n; ++u) {
+            int x = 0, y = 0, z = 0;
+            voxelOfQuadrantPixel(plane.kind, oX, oY, oZ, slices, u, v, plane.fixed, x, y, z);
+            const MapColour c = getMarkColorForVoxel(in.marks, x, y, z, *in.markRed, *in.markGreen, *in.markBlue);
+            if (!c.isColour())
+                continue;
+            const QRgb base = line[u];
+            line[u] = blendedColour(c, base, a);
         }
     }
 }
@@ -303,6 +328,7 @@ QImage renderThreePlanes(const ThreePlaneInput& in)
             }
         }
         drawMapColours(in, plane, n, oX, oY, oZ, slices, image);
+        drawMarkColours(in, plane, n, oX, oY, oZ, slices, image);
         if (!grid.empty())
             drawRegionOutlines(in, plane, n, oX, oY, oZ, slices, grid, image);
         drawMatchingPoints(in, plane, n, oX, oY, oZ, slices, image);

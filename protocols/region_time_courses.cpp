@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -298,8 +299,11 @@ bool regionMeanOfVtcVoxels(const QString& path, const VtcFileRecord& h, const st
     for (const qint64 n : voxelNumbers) {
         if (n < 0 || n >= voxels || volumes <= 0)
             continue;
-        if (!samples.addTo(n, int(volumes), sums.data(), why))
+        const char* row = samples.rowBytes(n, int(volumes), why);
+        if (row == nullptr)
             return false;
+        for (qint64 t = 0; t < volumes; ++t)
+            sums[size_t(t)] += qFromLittleEndian<qint16>(row + 2 * t);
         ++used;
     }
     if (used > 0)

@@ -86,7 +86,7 @@ bool CerebrixZn::moveSelectedVOI(int voi, int step)
 
 void CerebrixZn::mirrorVOIsLeftRight()
 {
-    MDIWindow* window = documentWindow(workspaceZN()->activeChildWindow());
+    auto* window = qobject_cast<MDIWindow*>(workspaceZN()->activeChildWindow());
     const CerebrixZnDoc* doc = window ? window->doc : nullptr;
     ::mirrorVOIsLeftRight(voiList, doc && doc->DimZ > 0 ? doc->DimZ : 256);
 }
@@ -173,7 +173,7 @@ bool CerebrixZn::createMaskFromVOIs(bool, int resolution, bool useVTCBox, Cerebr
 
 void CerebrixZn::createProbabilityMapFromVOIs(QStringList pureNames, int resolution)
 {
-    MDIWindow* window = documentWindow(workspaceZN()->activeChildWindow());
+    auto* window = qobject_cast<MDIWindow*>(workspaceZN()->activeChildWindow());
     CerebrixZnDoc* doc = window ? window->doc : nullptr;
     if (!doc || doc->TypeExtension != QLatin1String(".vmr"))
         return;

@@ -6,6 +6,7 @@
 #include "roi/voi_edit.h"
 
 #include "foundation/recording_feedback.h"
+#include "tests/roi/voi_test_lists.h"
 #include "tests/support/python_reference.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +15,6 @@
 #include <random>
 
 namespace {
-
-void addVoi(VoiList& l, const QString& name, const std::vector<std::int32_t>& triples)
-{
-    l.voiFirstVoxel.push_back(l.nrOfVOIs ? l.voiFirstVoxel.back() + l.voiNrOfVoxels.back() : 0);
-    l.voiNrOfVoxels.push_back(std::int32_t(triples.size() / 3));
-    l.voiVoxels.insert(l.voiVoxels.end(), triples.begin(), triples.end());
-    l.voiNames.append(name);
-    ++l.nrOfVOIs;
-}
 
 std::vector<std::int32_t> storedOf(const VoiList& l, int i)
 {
@@ -75,7 +67,7 @@ TEST(VoiCombination, UnionAndIntersectionMatchPythonSets)
             t.insert(t.end(), {t[0], t[1], t[2]});
             t.insert(t.end(), tal ? std::initializer_list<int>{128, 1, 1} : std::initializer_list<int>{0, 3, 3});
             t.insert(t.end(), tal ? std::initializer_list<int>{-200, 1, 1} : std::initializer_list<int>{300, 1, 1});
-            addVoi(list, QStringLiteral("v%1").arg(v), t);
+            addTestVoi(list, QStringLiteral("v%1").arg(v), t);
             args << joined(t);
         }
         const std::vector<std::vector<double>> want = referenceLines(kSets, args);
@@ -95,8 +87,8 @@ TEST(VoiCombination, UnionAndIntersectionMatchPythonSets)
     // A VOI that lists a voxel twice does not make an intersection on its own;
     // VOIs that share nothing give the message and no VOI.
     VoiList l;
-    addVoi(l, "a", {5, 5, 5, 5, 5, 5});
-    addVoi(l, "b", {6, 6, 6});
+    addTestVoi(l, "a", {5, 5, 5, 5, 5, 5});
+    addTestVoi(l, "b", {6, 6, 6});
     l.voiCombinationIndices = {0, 1};
     EXPECT_FALSE(defineCombinationVOI(l, true));
     EXPECT_EQ(feedback.messages.back().text, "ERROR: No voxels in computed ROI! ROI will not be added!");
@@ -110,7 +102,7 @@ TEST(VoiCombination, IntersectionOfManyVoisCountsPast255)
     RecordingFeedback feedback;
     VoiList l;
     for (int i = 0; i < 300; ++i) {
-        addVoi(l, QString::number(i), {7, 8, 9, 7, 8, 9});
+        addTestVoi(l, QString::number(i), {7, 8, 9, 7, 8, 9});
         l.voiCombinationIndices.push_back(i);
     }
     ASSERT_TRUE(defineCombinationVOI(l, true));
@@ -126,7 +118,7 @@ TEST(VoiEditing, RandomRemoveAndSwapKeepTheList)
         std::vector<std::int32_t> t;
         for (int k = 0; k < int(rng() % 5); ++k)
             t.insert(t.end(), {i, k, 0});
-        addVoi(l, QString::number(i), t);
+        addTestVoi(l, QString::number(i), t);
         l.overlayColorsR[size_t(i)] = std::uint8_t(i);
     }
     for (int step = 0; step < 200 && l.nrOfVOIs > 0; ++step) {
@@ -156,7 +148,7 @@ TEST(VoiEditing, RandomRemoveAndSwapKeepTheList)
 TEST(VoiEditing, MirrorAndAppend)
 {
     VoiList internal;
-    addVoi(internal, "a", {1, 2, 0, 3, 4, 175});
+    addTestVoi(internal, "a", {1, 2, 0, 3, 4, 175});
     const VoiList before = internal;
     mirrorVOIsLeftRight(internal, 176);
     EXPECT_EQ(storedOf(internal, 0), (std::vector<std::int32_t>{1, 2, 175, 3, 4, 0}));
@@ -166,7 +158,7 @@ TEST(VoiEditing, MirrorAndAppend)
 
     VoiList tal;
     tal.voiCoordsTAL = true;
-    addVoi(tal, "t", {-30, 5, 7});
+    addTestVoi(tal, "t", {-30, 5, 7});
     mirrorVOIsLeftRight(tal, 256);
     EXPECT_EQ(storedOf(tal, 0), (std::vector<std::int32_t>{30, 5, 7}));
 
@@ -184,9 +176,9 @@ TEST(VoiEditing, CheckFindsRepeatsAndCorrectsOnYes)
 {
     RecordingFeedback feedback;
     VoiList l;
-    addVoi(l, "clean", {1, 1, 1});
-    addVoi(l, "dup", {4, 4, 4, 2, 2, 2, 4, 4, 4, 0, 9, 9});
-    addVoi(l, "after", {7, 7, 7});
+    addTestVoi(l, "clean", {1, 1, 1});
+    addTestVoi(l, "dup", {4, 4, 4, 2, 2, 2, 4, 4, 4, 0, 9, 9});
+    addTestVoi(l, "after", {7, 7, 7});
     EXPECT_TRUE(checkVOI(l, 0));
     EXPECT_EQ(feedback.messages.back().text, "  VOI \"clean\" OK  - no multiple voxel entries. ");
     feedback.answers = {false};

@@ -16,6 +16,7 @@
 #include "roi/voi_file.h"
 #include "roi/voi_probability_map_creation_dlg.h"
 #include "scripting/script_state.h"
+#include "tests/roi/voi_test_lists.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/temp_settings.h"
 #include "tests/support/when_modal_shows.h"
@@ -46,7 +47,8 @@ head += struct.pack('<Hfff2H', 1, 2000.0, 2.5, 1.25, 10, 0)
 open(path, 'wb').write(head + data.tobytes())
 d = data.view('<i2')
 for x, y, z in [(10, 9, 8), (20, 9, 8)]:
-    print(' '.join(str(v) for v in d[(z - 2) // r, (y - 2) // r, (x - 2) // r]))
+    c = [int(np.floor((v - 2) / r + 0.5)) for v in (x, y, z)]
+    print(' '.join(str(v) for v in d[c[2], c[1], c[0]]))
 )PY";
 
 class VoiHooksTest : public TemporarySettingsSuite
@@ -177,13 +179,8 @@ TEST_F(VoiHooksTest, SliceViewPlotsAndColoursTheListsVois)
 TEST_F(VoiHooksTest, ProbabilityMapDialogAndDefineDialogColour)
 {
     VoiList& list = window->voiList;
-    for (const char* name : {"S1_A", "S2_A"}) {
-        list.voiFirstVoxel.push_back(list.nrOfVOIs);
-        list.voiNrOfVoxels.push_back(1);
-        list.voiVoxels.insert(list.voiVoxels.end(), {10, 9, 8});
-        list.voiNames.append(name);
-        ++list.nrOfVOIs;
-    }
+    addTestVoi(list, "S1_A", {10, 9, 8});
+    addTestVoi(list, "S2_A", {10, 9, 8});
     list.voiNamingVOISubj = true;
     VOIProbabilityMapCreationDlg dlg(window);
     EXPECT_EQ(dlg.size(), QSize(396, 305));

@@ -7,6 +7,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "tests/roi/voi_test_lists.h"
 #include "tests/support/python_reference.h"
 
 #include <QFile>
@@ -17,15 +18,6 @@
 #include <random>
 
 namespace {
-
-void addVoi(VoiList& l, const QString& name, const std::vector<std::int32_t>& triples)
-{
-    l.voiFirstVoxel.push_back(l.nrOfVOIs ? l.voiFirstVoxel.back() + l.voiNrOfVoxels.back() : 0);
-    l.voiNrOfVoxels.push_back(std::int32_t(triples.size() / 3));
-    l.voiVoxels.insert(l.voiVoxels.end(), triples.begin(), triples.end());
-    l.voiNames.append(name);
-    ++l.nrOfVOIs;
-}
 
 // Expected maps of one pure name: counts per voxel (a subject once), then per
 // cell the window mean / subjects * 100, written as float32 for res 1, 2, 3
@@ -67,8 +59,8 @@ TEST(VoiProbabilityMaps, MatchNumpyCountsAndWindowMeans)
         for (int k = 0; k < 400; ++k)
             t.insert(t.end(), {int(100 + rng() % 12), int(90 + rng() % 10), int(120 + rng() % 9)});
         t.insert(t.end(), {t[0], t[1], t[2]});   // listed twice: still one subject
-        addVoi(list, QStringLiteral("%1_FFA").arg(s), t);
-        addVoi(list, QStringLiteral("%1_PPA").arg(s), {60, 60, 60});
+        addTestVoi(list, QStringLiteral("%1_FFA").arg(s), t);
+        addTestVoi(list, QStringLiteral("%1_PPA").arg(s), {60, 60, 60});
         QStringList n;
         for (int v : t)
             n << QString::number(v);
@@ -109,9 +101,9 @@ TEST(VoiProbabilityMaps, LogLineMissingVoiAndOneSubject)
     RecordingFeedback feedback;
     VoiList list;
     list.voiNamingVOISubj = false;
-    addVoi(list, "S1_A", {100, 100, 100, 101, 100, 100});
-    addVoi(list, "S2_A", {100, 100, 100});
-    addVoi(list, "S1_B", {1, 1, 1});
+    addTestVoi(list, "S1_A", {100, 100, 100, 101, 100, 100});
+    addTestVoi(list, "S2_A", {100, 100, 100});
+    addTestVoi(list, "S1_B", {1, 1, 1});
     ASSERT_TRUE(createVOIsSubjectsRepresentation(list));
     CerebrixZnDoc doc;
     ASSERT_TRUE(createProbabilityMapFromVOIs(list, {"A"}, 1, doc));
@@ -124,8 +116,8 @@ TEST(VoiProbabilityMaps, LogLineMissingVoiAndOneSubject)
 
     VoiList one;
     one.voiNamingVOISubj = false;
-    addVoi(one, "S1_A", {100, 100, 100});
-    addVoi(one, "S1_B", {100, 100, 100});
+    addTestVoi(one, "S1_A", {100, 100, 100});
+    addTestVoi(one, "S1_B", {100, 100, 100});
     ASSERT_TRUE(createVOIsSubjectsRepresentation(one));
     ASSERT_TRUE(createProbabilityMapFromVOIs(one, {"A"}, 1, doc));
     EXPECT_TRUE(feedback.logLines.back().contains("mean overlap: 0,  mean subjects: 1"));
@@ -139,8 +131,8 @@ TEST(VoiMask, CellsBoxEndAndVtcGrid)
     doc.SecondaryVMRData.assign(size_t(256) * 256 * 256, 0);
     VoiList list;
     // Two voxels of one cell, one at x 232 beyond the box end 231, one at x 60.
-    addVoi(list, "a", {60, 60, 61, 61, 61, 61, 232, 100, 100});
-    addVoi(list, "b", {90, 100, 110});
+    addTestVoi(list, "a", {60, 60, 61, 61, 61, 61, 232, 100, 100});
+    addTestVoi(list, "b", {90, 100, 110});
     MskFileRecord mask;
     int cells = -1;
     ASSERT_TRUE(createMaskFromVOIs(list, 3, false, doc, mask, cells));

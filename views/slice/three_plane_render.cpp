@@ -208,21 +208,14 @@ void drawMatchingPoints(const ThreePlaneInput& in, const Plane& plane, int n, in
     }
 }
 
-// Colour c over base with weight a.
-QRgb blendedColour(const MapColour& c, QRgb base, float a)
+// Lays colourOf(x, y, z, base) over every pixel of one drawn plane whose
+// voxel lies in the volume, weighted by a; pixels without a colour stay.
+template <typename ColourOf>
+void blendOverPlane(const ThreePlaneInput& in, const Plane& plane, int n, int oX, int oY, int oZ, int slices,
+                    QImage& image, float opacity, ColourOf colourOf)
 {
+    const float a = std::clamp(opacity, 0.0f, 1.0f);
     auto ch = [a](int m, int b) { return std::clamp(int(float(m) * a + float(b) * (1.0f - a) + 0.5f), 0, 255); };
-    return qRgb(ch(c.r, qRed(base)), ch(c.g, qGreen(base)), ch(c.b, qBlue(base)));
-}
-
-// Map colours over one drawn plane: every pixel whose voxel lies in the
-// volume takes the mixed map colour, weighted by the map opacity.
-void drawMapColours(const ThreePlaneInput& in, const Plane& plane, int n, int oX, int oY, int oZ, int slices,
-                    QImage& image)
-{
-    if (!in.maps || !in.maps->isActive())
-        return;
-    const float a = std::clamp(in.mapOpacity, 0.0f, 1.0f);
     for (int v = 0; v < n; ++v) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(plane.origin.y() + v)) + plane.origin.x();
         for (int u = 0; u < n; ++u) {
@@ -231,12 +224,22 @@ void drawMapColours(const ThreePlaneInput& in, const Plane& plane, int n, int oX
             if (x < 0 || y < 0 || z < 0 || x >= in.dimX || y >= in.dimY || z >= in.dimZ)
                 continue;
             const QRgb base = line[u];
-            const MapColour c = in.maps->colourOf(x, y, z, qRed(base), qGreen(base), qBlue(base));
-            if (!c.isColour())
-                continue;
-            line[u] = blendedColour(c, base, a);
+            const MapColour c = colourOf(x, y, z, base);
+            if (c.isColour())
+                line[u] = qRgb(ch(c.r, qRed(base)), ch(c.g, qGreen(base)), ch(c.b, qBlue(base)));
         }
     }
+}
+
+// Map colours over one drawn plane: the mixed map colour, weighted by the map opacity.
+void drawMapColours(const ThreePlaneInput& in, const Plane& plane, int n, int oX, int oY, int oZ, int slices,
+                    QImage& image)
+{
+    if (!in.maps || !in.maps->isActive())
+        return;
+    blendOverPlane(in, plane, n, oX, oY, oZ, slices, image, in.mapOpacity, [&in](int x, int y, int z, QRgb base) {
+        return in.maps->colourOf(x, y, z, qRed(base), qGreen(base), qBlue(base));
+    });
 }
 
 // VOI mark colours over one drawn plane, weighted by the mark opacity.
@@ -245,19 +248,9 @@ void drawMarkColours(const ThreePlaneInput& in, const Plane& plane, int n, int o
 {
     if (!in.marks.isValid() || !in.markRed || !in.markGreen || !in.markBlue || in.volume != 0)
         return;
-    const float a = std::clamp(in.markOpacity, 0.0f, 1.0f);
-    for (int v = 0; v < n; ++v) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(plane.origin.y() + v)) + plane.origin.x();
-        for (int u = 0; u < n; ++u) {
-            int x = 0, y = 0, z = 0;
-            voxelOfQuadrantPixel(plane.kind, oX, oY, oZ, slices, u, v, plane.fixed, x, y, z);
-            const MapColour c = getMarkColorForVoxel(in.marks, x, y, z, *in.markRed, *in.markGreen, *in.markBlue);
-            if (!c.isColour())
-                continue;
-            const QRgb base = line[u];
-            line[u] = blendedColour(c, base, a);
-        }
-    }
+    blendOverPlane(in, plane, n, oX, oY, oZ, slices, image, in.markOpacity, [&in](int x, int y, int z, QRgb) {
+        return getMarkColorForVoxel(in.marks, x, y, z, *in.markRed, *in.markGreen, *in.markBlue);
+    });
 }
 
 }  // namespace

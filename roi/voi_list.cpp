@@ -1,6 +1,6 @@
 #include "roi/voi_list.h"
 
-#include <QFileInfo>
+#include "foundation/path_helpers.h"
 
 void VoiList::resetColours()
 {
@@ -164,9 +164,7 @@ bool createVOIsSubjectsRepresentation(VoiList& list)
 
 QString getSubjectIDFromVTCFileName(const QString& vtcFile)
 {
-    const QString name = vtcFile.mid(vtcFile.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype cut = name.indexOf(QLatin1Char('_'));
-    return cut < 0 ? QString() : name.left(cut);
+    return getPartUntilUnderscore(getFileNameFromFullFileName(vtcFile));
 }
 
 int getVOIIndexFromPureVOIIndexAndVTCFileName(const VoiList& list, int pureIndex, const QString& vtcFile)

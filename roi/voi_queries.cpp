@@ -2,10 +2,13 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
 #include "maps/map_statistics.h"
 #include "plots/time_course_regions.h"
 #include "views/slice/document_overlays.h"
 #include "views/slice/map_colour.h"
+
+#include <QDir>
 
 #include <cmath>
 #include <new>
@@ -121,6 +124,30 @@ int getVOITC(const VoiList& list, int voi, const QString& vtcFile, CerebrixZnDoc
         for (int t = 0; t < grid.nrOfVolumes; ++t)
             tc[t] += sums.sums[size_t(t)] / float(sums.count);
     return sums.count;
+}
+
+bool checkSubjectsInMDMFileForVOIAnalysis(const VoiList& list, const QString& mdmFile, CerebrixZnDoc& doc,
+                                          bool silent)
+{
+    if (!doc.loadMDM(mdmFile, 2))
+        return false;
+    const QString folder = selectPath(mdmFile);
+    if (!folder.isEmpty())
+        QDir::setCurrent(folder);
+    const QStringList studies = doc.StudyNames;
+    doc.clearStudiesGLM();
+    for (const QString& vtc : studies)
+        for (int p = 0; p < list.nrOfPureVOIs; ++p)
+            if (getVOIIndexFromPureVOIIndexAndVTCFileName(list, p, vtc) < 0) {
+                if (!silent)
+                    showWarningMessageBox(
+                        QStringLiteral("WARNING - VTC file \"%1\" specified in MDM file refers to a subject ID which is "
+                                       "not known in VOI file.\n\nSubject-specific VOI analysis option will be "
+                                       "turned off.\n")
+                            .arg(getFileNameFromFullFileName(vtc)));
+                return false;
+            }
+    return true;
 }
 
 bool getCenterOfGravityOfVOI(const VoiList& list, int voi, const CerebrixZnDoc& doc, VoiCentre& out)

@@ -29,6 +29,13 @@ bool getVoxelTC(int x, int y, int z, const QString& vtcFile, const CerebrixZnDoc
 // for a subject without its VOI).
 int getVOITC(const VoiList& list, int voi, const QString& vtcFile, CerebrixZnDoc& doc, float* tc, bool otherVTC);
 
+// Loads the MDM's VTC studies into the document only to check that every
+// study's subject has a VOI of every pure name (voiPureNames built); the
+// study lists are emptied again either way. False after the loader's message,
+// or after the warning (unless silent) for the first VTC whose subject lacks one.
+bool checkSubjectsInMDMFileForVOIAnalysis(const VoiList& list, const QString& mdmFile, CerebrixZnDoc& doc,
+                                          bool silent);
+
 // Mean and population deviation of the VOI's Talairach coordinates; all 0
 // for a VOI without voxels. False for an invalid VOI.
 struct VoiCentre {

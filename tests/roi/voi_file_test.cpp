@@ -2,7 +2,7 @@
 // field; our version 3 text equals the writer's; the reader's rules as a
 // table (coordinate values, naming, count 0, append refusals, backslashes,
 // missing VTCs, colour 256, 300 VOIs); short files are refused and leave the
-// list as it was; a failed save keeps the old file.
+// list as it was; a failed save keeps the file name and the modified flag.
 #include "roi/voi_file.h"
 
 #include "foundation/recording_feedback.h"
@@ -303,18 +303,15 @@ TEST_F(VoiFileTest, ShortFilesAreRefusedAndManyVoisLoad)
     EXPECT_EQ(again.voiNames, big.voiNames);
 }
 
-TEST_F(VoiFileTest, FailedSaveKeepsTheOldFileAndTheState)
+TEST_F(VoiFileTest, FailedSaveKeepsTheListsState)
 {
     VoiList list;
     list.voiFileName = "before.voi";
     list.voiModified = true;
-    ASSERT_TRUE(QDir(dir.path()).mkdir("ro"));
-    QFile::setPermissions(path("ro"), QFile::ReadOwner | QFile::ExeOwner);
-    if (QFileInfo(path("ro")).isWritable())
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
-    EXPECT_FALSE(saveVOIFile(list, path("ro/x.voi")));
+    // The file's folder does not exist: nothing can be written there.
+    EXPECT_FALSE(saveVOIFile(list, path("missing/x.voi")));
     EXPECT_EQ(feedback.messages.back().text,
-              "WARNING: Can not open Volume-Of-Interest (.VOI) file: " + path("ro/x.voi"));
+              "WARNING: Can not open Volume-Of-Interest (.VOI) file: " + path("missing/x.voi"));
     EXPECT_EQ(list.voiFileName, "before.voi");
     EXPECT_TRUE(list.voiModified);
     EXPECT_FALSE(saveVOIFile(list, QString()));

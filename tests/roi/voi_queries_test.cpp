@@ -9,6 +9,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "glm/mdm_file.h"
 #include "tests/support/python_reference.h"
 
 #include <QFile>
@@ -160,6 +161,36 @@ TEST_F(VoiQueries, TimeCoursesFromMemoryDiskAndOtherVtcMatchNumpy)
     ASSERT_TRUE(getVoxelTC(59, 60, 65, vtc, doc, a.data(), true));
     ASSERT_TRUE(getVoxelTC(60, 60, 65, vtc, doc, b.data(), true));
     EXPECT_EQ(a, b);
+}
+
+TEST_F(VoiQueries, MdmCheckNeedsEverySubjectsVoi)
+{
+    MdmRecord mdm;
+    mdm.nrOfStudies = 2;
+    mdm.functionalFiles = {dir.filePath("S3_run1.vtc"), dir.filePath("S4_run1.vtc")};
+    mdm.designFiles = {dir.filePath("a.sdm"), dir.filePath("b.sdm")};
+    QFile f(dir.filePath("two.mdm"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(mdmText(mdm, 2));
+    f.close();
+    list.voiNames = {"S3_FFA", "S4_FFA"};
+    list.nrOfVOIs = 2;
+    list.voiNrOfVoxels = {0, 0};
+    list.voiFirstVoxel = {0, 0};
+    list.voiVoxels.clear();
+    ASSERT_TRUE(createVOIsSubjectsRepresentation(list));
+    EXPECT_TRUE(checkSubjectsInMDMFileForVOIAnalysis(list, dir.filePath("two.mdm"), doc, false));
+    EXPECT_TRUE(doc.StudyNames.isEmpty());
+    list.voiNames = {"S3_FFA", "S5_FFA"};
+    ASSERT_TRUE(createVOIsSubjectsRepresentation(list));
+    feedback.messages.clear();
+    EXPECT_FALSE(checkSubjectsInMDMFileForVOIAnalysis(list, dir.filePath("two.mdm"), doc, true));
+    EXPECT_TRUE(feedback.messages.empty());
+    EXPECT_FALSE(checkSubjectsInMDMFileForVOIAnalysis(list, dir.filePath("two.mdm"), doc, false));
+    EXPECT_EQ(feedback.messages.back().text,
+              "WARNING - VTC file \"S4_run1.vtc\" specified in MDM file refers to a subject ID which is not known in "
+              "VOI file.\n\nSubject-specific VOI analysis option will be turned off.\n");
+    EXPECT_TRUE(doc.StudyNames.isEmpty());
 }
 
 const char* kCog = R"PY(

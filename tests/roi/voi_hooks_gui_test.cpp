@@ -1,6 +1,7 @@
 // The main window's VOI list seen from the rest of the program, offscreen: a
 // VOI file loads; the slice view reports, plots and colours its VOIs; the
-// averaging's VOI time courses come through the main window; "Define VOI..."
+// averaging's VOI time courses come through the main window; the region
+// report lists a VOI curve's voxels; "Define VOI..."
 // of a plot window appends the plot's region as a VOI; mirroring and saving.
 #include "app/cerebrix_zn.h"
 
@@ -11,6 +12,7 @@
 #include "document/vmr_file.h"
 #include "foundation/recording_feedback.h"
 #include "plots/time_course_plot_dlg.h"
+#include "plots/roi_details_report.h"
 #include "plots/time_course_plot_hooks.h"
 #include "roi/define_roi_dlg.h"
 #include "roi/voi_file.h"
@@ -124,6 +126,19 @@ TEST_F(VoiHooksTest, SliceViewPlotsAndColoursTheListsVois)
     ASSERT_EQ(plot->nrOfTimePoints, 17);
     for (int t = 0; t < 17; ++t)
         EXPECT_EQ(plot->getTCValue(0, t), float(expected[0][size_t(t)])) << t;
+
+    // The region report lists the VOI's one voxel (10, 9, 8).
+    RoiDetailsInput details;
+    details.plot = plot;
+    details.anatomical = true;
+    details.regions = &doc->clusterVoxels;
+    const QString report = roiDetailsReport(details);
+    ASSERT_TRUE(report.contains("ListOfVOIVoxels:"));
+    const QStringList rows = report.section("----------------------------------------------\n", -1).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 1);
+    QStringList xyz = rows[0].simplified().split(' ').mid(0, 3);
+    std::sort(xyz.begin(), xyz.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    EXPECT_EQ(xyz, (QStringList{"8", "9", "10"}));
 
     // Overlay pixels take the VOI's colour (opacity 1).
     int cx = 0, cy = 0, cz = 0;

@@ -96,7 +96,9 @@ int getVOITC(const VoiList& list, int voi, const QString& vtcFile, CerebrixZnDoc
     VtcSamples samples;
     if (!openSamples(doc, grid, onDisk, vtcFile, samples))
         return -1;
-    const bool filter = list.voiSignificantOnly && doc.vmpNrOfShownMaps > 0 && mapStoreHasData(doc);
+    if (!mapStoreHasData(doc) || doc.vmpNrOfShownMaps <= 0)
+        doc.mapOverlayShown = false;
+    const bool filter = list.voiSignificantOnly && doc.mapOverlayShown;
     const MapDisplay display = filter ? mapDisplayOf(doc) : MapDisplay{};
     std::vector<ClusterVoxel> voxels;
     try {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // Writes a VOI file of the given version from a JSON description, padding
@@ -315,6 +317,39 @@ TEST_F(VoiFileTest, FailedSaveKeepsTheListsState)
     EXPECT_EQ(list.voiFileName, "before.voi");
     EXPECT_TRUE(list.voiModified);
     EXPECT_FALSE(saveVOIFile(list, QString()));
+}
+
+TEST(VoiFileMutations, MutatedFilesLeaveAConsistentList)
+{
+    RecordingFeedback feedback;
+    VoiList seed;
+    seed.voiNames = {"A_S1", "B_S2"};
+    seed.nrOfVOIs = 2;
+    seed.voiNrOfVoxels = {2, 1};
+    seed.voiFirstVoxel = {0, 2};
+    seed.voiVoxels = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const QByteArray text = voiFileText(seed);
+    std::mt19937 rng(17);
+    const char pieces[] = "0123456789- \n_:X";
+    for (int run = 0; run < 3000; ++run) {
+        QByteArray t = text;
+        for (int k = 0; k < 1 + int(rng() % 4); ++k) {
+            const int at = int(rng() % unsigned(t.size()));
+            switch (rng() % 3) {
+            case 0: t[at] = pieces[rng() % (sizeof(pieces) - 1)]; break;
+            case 1: t.remove(at, 1 + int(rng() % 8)); break;
+            default: t.insert(at, QByteArray::number(int(rng() % 2000000000) - 1000000000)); break;
+            }
+        }
+        for (const bool append : {false, true}) {
+            VoiList list = append ? seed : VoiList{};
+            const VoiList before = list;
+            const VoiLoadResult r = parseVoiText(t, QString(), append, list);
+            ASSERT_TRUE(list.consistent()) << t.toStdString();
+            if (r.status != VoiLoadStatus::Loaded)
+                ASSERT_EQ(list.voiVoxels, before.voiVoxels);
+        }
+    }
 }
 
 TEST(VoiNames, SubjectsAndLookups)

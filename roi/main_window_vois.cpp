@@ -112,7 +112,10 @@ void CerebrixZn::defineVOI(CerebrixZnDoc* doc, QString name, bool fromOverlay, i
     if (fromOverlay) {
         if (d.voiOverlay.empty() || fromPlot)
             return;
-        voxels = voxelsWithValue(d.voiOverlay, d.ResolutionX, d.ResolutionY, d.DimZ, value);
+        // The overlay of a functional project covers the 256 cube.
+        const bool fmr = d.TypeExtension == QLatin1String(".fmr");
+        voxels = voxelsWithValue(d.voiOverlay, fmr ? 256 : d.ResolutionX, fmr ? 256 : d.ResolutionY,
+                                 fmr ? 256 : d.DimZ, value);
         if (voxels.empty()) {
             showInfoMessageBox(QStringLiteral("ERROR: No voxels found !"));
             return;

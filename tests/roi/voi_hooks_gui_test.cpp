@@ -191,6 +191,55 @@ TEST_F(VoiHooksTest, SliceViewPlotsAndColoursTheListsVois)
     EXPECT_EQ(window->voiList.voiFileName, dir.filePath("saved.voi"));
 }
 
+TEST_F(VoiHooksTest, DefiningFromMarksOverlayAndClusters)
+{
+    VoiList& list = window->voiList;
+    auto at = [](int x, int y, int z) { return size_t(x) + size_t(kX) * (size_t(y) + size_t(kY) * size_t(z)); };
+    // No marked voxel: the message and no dialog.
+    window->defineVOI(doc, QString(), false, -1, false, nullptr, false, -1);
+    EXPECT_EQ(feedback.messages.back().text, "ERROR: No voxels marked in specified color value !");
+    doc->VMRData[at(3, 2, 1)] = 240;
+    doc->VMRData[at(1, 2, 3)] = 240;
+    // Cancel leaves the list alone; an empty name becomes "VOI: 1".
+    {
+        const ModalCheck cancel = whenModalShows([](QWidget* w) { qobject_cast<DefineROIDlg*>(w)->CancelBtn->click(); });
+        window->defineVOI(doc, QString(), false, -1, false, nullptr, false, -1);
+        EXPECT_TRUE(cancel.ran());
+        EXPECT_EQ(list.nrOfVOIs, 0);
+    }
+    {
+        const ModalCheck ok = whenModalShows([](QWidget* w) {
+            auto* dlg = qobject_cast<DefineROIDlg*>(w);
+            EXPECT_EQ(std::make_tuple(dlg->red, dlg->green, dlg->blue), std::make_tuple(138, 169, 217));
+            dlg->red = 1;
+            dlg->OkBtn->click();
+        });
+        window->defineVOI(doc, QString(), false, -1, false, nullptr, false, -1);
+        EXPECT_TRUE(ok.ran());
+    }
+    ASSERT_EQ(list.nrOfVOIs, 1);
+    EXPECT_EQ(list.voiNames[0], "VOI: 1");
+    EXPECT_FALSE(list.voiCoordsTAL);   // a 32 x 24 x 20 volume
+    EXPECT_EQ(list.overlayColorsR[0], 1);
+    EXPECT_EQ(list.voiVoxels, (std::vector<std::int32_t>{3, 2, 1, 1, 2, 3}));   // slice by slice
+    EXPECT_TRUE(list.voiModified);
+
+    // Overlay bytes of a value, and a value nobody holds.
+    doc->voiOverlay.assign(size_t(kX * kY * kZ), 255);
+    doc->voiOverlay[at(5, 6, 7)] = 7;
+    window->defineVOI(doc, "ov", true, 7, false, nullptr, false, -1);
+    window->defineVOI(doc, "none", true, 9, false, nullptr, false, -1);
+    EXPECT_EQ(feedback.messages.back().text, "ERROR: No voxels found !");
+    // A cluster in list order.
+    doc->clusterVoxels = {{{4, 4, 4, 0}, {2, 2, 2, 0}}};
+    window->defineVOI(doc, "cl", false, -1, false, nullptr, true, 0);
+    ASSERT_EQ(list.nrOfVOIs, 3);
+    EXPECT_EQ(list.voiNames, (QStringList{"VOI: 1", "ov", "cl"}));
+    EXPECT_TRUE(list.consistent());
+    EXPECT_EQ(voiStoredVoxels(list, 1)[0].z, 7);
+    EXPECT_EQ(voiStoredVoxels(list, 2)[1].x, 2);
+}
+
 TEST_F(VoiHooksTest, ProbabilityMapDialogAndDefineDialogColour)
 {
     VoiList& list = window->voiList;

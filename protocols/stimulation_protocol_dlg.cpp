@@ -1,13 +1,13 @@
 #include "protocols/stimulation_protocol_dlg.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "foundation/colour_chooser.h"
 #include "foundation/feedback.h"
 #include "protocols/protocol_mesh_access.h"
 #include "protocols/protocol_time_course_plot_dlg.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QInputDialog>
 #include <QPainter>
 #include <QPixmap>
@@ -52,10 +52,7 @@ std::function<std::optional<QString>(QWidget*, const QString&)>& StimulationProt
 
 std::function<QColor(QWidget*, const QColor&)>& StimulationProtocolDlg::colorChooser()
 {
-    static std::function<QColor(QWidget*, const QColor&)> chooser = [](QWidget* parent, const QColor& current) {
-        return QColorDialog::getColor(current, parent);
-    };
-    return chooser;
+    return colourChooser();
 }
 
 StimulationProtocolDlg::StimulationProtocolDlg(QWidget* parent)

@@ -1,6 +1,7 @@
 #include "roi/define_roi_dlg.h"
 
-#include <QColorDialog>
+#include "foundation/colour_chooser.h"
+
 #include <QPixmap>
 
 DefineROIDlg::DefineROIDlg(QWidget* parent) : QDialog(parent)
@@ -13,14 +14,6 @@ DefineROIDlg::DefineROIDlg(QWidget* parent) : QDialog(parent)
     connect(VOIColorBtn, &QToolButton::clicked, this, &DefineROIDlg::setVOIColor);
 }
 
-std::function<QColor(QWidget*, const QColor&)>& DefineROIDlg::colorChooser()
-{
-    static std::function<QColor(QWidget*, const QColor&)> chooser = [](QWidget* parent, const QColor& current) {
-        return QColorDialog::getColor(current, parent);
-    };
-    return chooser;
-}
-
 void DefineROIDlg::showColour()
 {
     QPixmap swatch(22, 14);
@@ -31,7 +24,7 @@ void DefineROIDlg::showColour()
 
 void DefineROIDlg::setVOIColor()
 {
-    const QColor chosen = colorChooser()(this, QColor(red, green, blue));
+    const QColor chosen = colourChooser()(this, QColor(red, green, blue));
     if (!chosen.isValid())
         return;
     red = chosen.red();

@@ -12,7 +12,6 @@
 #include <QColor>
 #include <QDialog>
 
-#include <functional>
 
 class DefineROIDlg : public QDialog, public Ui::DefineROIDlg
 {
@@ -27,9 +26,6 @@ public:
 
     // Shows the colour on the colour button (22 x 14 pixels).
     void showColour();
-
-    // Replaceable colour chooser (tests answer it); an invalid colour is a cancel.
-    static std::function<QColor(QWidget* parent, const QColor& current)>& colorChooser();
 
 public slots:
     void setVOIColor();

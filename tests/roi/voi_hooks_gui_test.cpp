@@ -10,6 +10,7 @@
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/vmr_file.h"
+#include "foundation/colour_chooser.h"
 #include "foundation/recording_feedback.h"
 #include "plots/time_course_plot_dlg.h"
 #include "plots/roi_details_report.h"
@@ -265,10 +266,10 @@ TEST_F(VoiHooksTest, ProbabilityMapDialogAndDefineDialogColour)
 
     // The colour button goes through the replaceable chooser.
     DefineROIDlg define(window);
-    const auto saved = DefineROIDlg::colorChooser();
-    DefineROIDlg::colorChooser() = [](QWidget*, const QColor&) { return QColor(7, 8, 9); };
+    const ColourChooser saved = colourChooser();
+    colourChooser() = [](QWidget*, const QColor&) { return QColor(7, 8, 9); };
     define.VOIColorBtn->click();
-    DefineROIDlg::colorChooser() = saved;
+    colourChooser() = saved;
     EXPECT_EQ(std::make_tuple(define.red, define.green, define.blue), std::make_tuple(7, 8, 9));
     EXPECT_EQ(define.windowTitle(), "Define Volume-Of-Interest (VOI)");
 }

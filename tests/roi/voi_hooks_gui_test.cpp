@@ -190,6 +190,12 @@ TEST_F(VoiHooksTest, SliceViewPlotsAndColoursTheListsVois)
     ASSERT_TRUE(loadVOIFile(again, dir.filePath("saved.voi"), false));
     EXPECT_EQ(again.voiVoxels, window->voiList.voiVoxels);
     EXPECT_EQ(window->voiList.voiFileName, dir.filePath("saved.voi"));
+
+    // The file name is kept between runs as "DefaultVOIFile".
+    window->writeSettings();
+    window->voiList.voiFileName.clear();
+    ASSERT_TRUE(window->readSettings());
+    EXPECT_EQ(window->defaultVOIFile, dir.filePath("saved.voi"));
 }
 
 TEST_F(VoiHooksTest, DefiningFromMarksOverlayAndClusters)

@@ -89,7 +89,7 @@ public:
             line.chop(1);
         return line;
     }
-    // Whether any text is left on the current line (blanks aside).
+    // Steps over white space, line ends included.
     void skipSpace()
     {
         while (m_p < m_end && isSpace(*m_p))
@@ -113,7 +113,8 @@ QString shortFile()
     return QStringLiteral("ERROR: The VOI file ends before the data it announces.");
 }
 
-// Keyword, then the first word of the rest of its line (empty when none).
+// Keyword, then the first word of the rest of its line (empty when none):
+// an empty value stays empty instead of taking the next keyword.
 QByteArray lineValue(VoiCursor& c)
 {
     c.word();

@@ -124,9 +124,9 @@ TEST(VoiEditing, RandomRemoveAndSwapKeepTheList)
     for (int step = 0; step < 200 && l.nrOfVOIs > 0; ++step) {
         const int i = int(rng() % unsigned(l.nrOfVOIs + 2)) - 1;
         if (rng() % 4 == 0) {
-            const bool inside = i >= 0 && i < l.nrOfVOIs;
+            const int before = l.nrOfVOIs;
             removeVOI(l, i);
-            (void)inside;
+            EXPECT_EQ(l.nrOfVOIs, before - (i >= 0 && i < before ? 1 : 0));
         } else {
             const int s = rng() % 2 ? 1 : -1;
             const bool valid = i >= 0 && i < l.nrOfVOIs && i + s >= 0 && i + s < l.nrOfVOIs;

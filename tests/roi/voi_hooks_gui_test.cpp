@@ -182,6 +182,13 @@ TEST_F(VoiHooksTest, SliceViewPlotsAndColoursTheListsVois)
     EXPECT_EQ(voiStoredVoxels(window->voiList, 2).size(), 1u);
     EXPECT_EQ(voiStoredVoxels(window->voiList, 2)[0].x, 10);
 
+    // A union of the two file VOIs, named by the caller.
+    window->voiList.voiCombinationIndices = {0, 1};
+    ASSERT_TRUE(window->defineCombinationVOI(false));
+    window->voiList.voiNames.append("both");
+    ASSERT_EQ(window->voiList.nrOfVOIs, 4);
+    EXPECT_EQ(window->voiList.voiNrOfVoxels[3], 2);
+
     // Mirrored with the document's slice count and saved.
     window->mirrorVOIsLeftRight();
     EXPECT_EQ(voiStoredVoxels(window->voiList, 0)[0].z, kZ - 1 - 8);

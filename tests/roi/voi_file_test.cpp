@@ -22,19 +22,19 @@ namespace {
 // the keywords as the format asks. Independent of our writer.
 const char* kVoiWriter = R"PY(
 import json, sys
-path, version, spec = sys.argv[1], int(sys.argv[2]), json.loads(sys.argv[3])
-L = ['', 'FileVersion:'.ljust(28) + str(version), '', 'CoordsType:'.ljust(28) + spec['coords'], '']
+path, version, desc = sys.argv[1], int(sys.argv[2]), json.loads(sys.argv[3])
+L = ['', 'FileVersion:'.ljust(28) + str(version), '', 'CoordsType:'.ljust(28) + desc['coords'], '']
 if version == 3:
-    L += ['SubjectVOINamingConvention: ' + spec['naming'], '', '']
-L += ['NrOfVOIs:'.ljust(28) + str(len(spec['vois'])), '']
-for v in spec['vois']:
+    L += ['SubjectVOINamingConvention: ' + desc['naming'], '', '']
+L += ['NrOfVOIs:'.ljust(28) + str(len(desc['vois'])), '']
+for v in desc['vois']:
     L.append('NameOfVOI:  ' + v['name'])
     if version >= 2:
         L += ['ColorOfVOI: %d %d %d' % tuple(v['rgb']), '']
     L.append('NrOfVoxels: ' + str(len(v['voxels'])))
     L += ['%d %d %d' % tuple(x) for x in v['voxels']]
     L.append('')
-L += ['', 'NrOfVOIVTCs: ' + str(len(spec['vtcs']))] + spec['vtcs']
+L += ['', 'NrOfVOIVTCs: ' + str(len(desc['vtcs']))] + desc['vtcs']
 open(path, 'w', newline='\n').write('\n'.join(L) + '\n')
 )PY";
 
@@ -44,7 +44,7 @@ struct PyVoi {
     std::vector<std::array<int, 3>> voxels;
 };
 
-QString specJson(const QString& coords, const QString& naming, const std::vector<PyVoi>& vois,
+QString descJson(const QString& coords, const QString& naming, const std::vector<PyVoi>& vois,
                  const QStringList& vtcs)
 {
     QString j = QStringLiteral("{\"coords\": \"%1\", \"naming\": \"%2\", \"vois\": [").arg(coords, naming);
@@ -74,10 +74,10 @@ class VoiFileTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QString path(const QString& name) const { return dir.filePath(name); }
-    void writePy(const QString& file, int version, const QString& spec)
+    void writePy(const QString& file, int version, const QString& desc)
     {
         QString out;
-        ASSERT_TRUE(runPython(kVoiWriter, out, {file, QString::number(version), spec})) << out.toStdString();
+        ASSERT_TRUE(runPython(kVoiWriter, out, {file, QString::number(version), desc})) << out.toStdString();
     }
     static void writeText(const QString& file, const QByteArray& text)
     {
@@ -101,7 +101,7 @@ TEST_F(VoiFileTest, PythonFilesOfEveryVersionLoadFieldByField)
     for (int version = 0; version <= 3; ++version) {
         SCOPED_TRACE(version);
         const QString file = path(QStringLiteral("v%1.voi").arg(version));
-        writePy(file, version, specJson("TAL", "<SUBJ>_<VOI>", twoVois, {"run1.vtc", "gone.vtc"}));
+        writePy(file, version, descJson("TAL", "<SUBJ>_<VOI>", twoVois, {"run1.vtc", "gone.vtc"}));
         VoiList list;
         list.voiNamingVOISubj = true;
         list.overlayColorsR[1] = 99;
@@ -137,7 +137,7 @@ TEST_F(VoiFileTest, OurVersion3EqualsThePythonWritersBytes)
     SKIP_WITHOUT_PYTHON();
     const std::vector<PyVoi> vois{{"A_S1", 1, 2, 3, {{1, 2, 3}}}, {"B b_S1", 255, 0, 9, {}}};
     const QString golden = path("golden.voi");
-    writePy(golden, 3, specJson("CX", "<VOI>_<SUBJ>", vois, {"/data/x.vtc"}));
+    writePy(golden, 3, descJson("CX", "<VOI>_<SUBJ>", vois, {"/data/x.vtc"}));
     VoiList list;
     list.voiCoordsTAL = false;
     list.voiNamingVOISubj = true;

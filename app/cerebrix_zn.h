@@ -11,6 +11,8 @@
 #include "app/close_questions.h"
 #include "app/followed_dialogs.h"
 #include "app/stored_preferences.h"
+#include "document/msk_file.h"
+#include "roi/voi_list.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -304,6 +306,38 @@ private:
     void detachPropertiesDialogs(CerebrixZnDoc* doc);
     std::unique_ptr<WorkspaceState> m_ws;
     // ---- End of workspace and document windows ----
+
+    // ---- VOI list ----
+    // Defined in roi/main_window_vois.cpp; the work is in roi/voi_*.h.
+public:
+    VoiList voiList;
+    // Opens or raises the VOI analysis window on a document after a VOI was
+    // defined there; set by the VOI analysis window's owner.
+    std::function<void(CerebrixZnDoc* doc, int newVoi)> showVOIAnalysis;
+    bool loadVOIFile(QString fileName, bool append);
+    void saveVOIFile(QString fileName);
+    int getVOIIndexFromVOIName(QString name) const;
+    bool createVOIsSubjectsRepresentation();
+    void defineVOI(CerebrixZnDoc* doc, QString name, bool fromOverlay, int value, bool fromPlot,
+                   class TimeCoursePlotDlg* plot, bool fromCluster, int clusterIndex);
+    bool defineCombinationVOI(bool intersection);
+    bool checkVOI(int voi);
+    void removeVOI(int voi);
+    bool moveSelectedVOI(int voi, int step);
+    // Mirrors with the slice count of the current anatomical document (256 without one).
+    void mirrorVOIsLeftRight();
+    // Mean VOI time course added into tc; false (reported) when no voxel counts.
+    bool getVOITC(int voi, QString vtcFile, CerebrixZnDoc* doc, float* tc, bool otherVTC);
+    // The VTC mask made from the VOIs (saved and combined by the mask file commands).
+    MskFileRecord vtcMask;
+    bool createMaskFromVOIs(bool allVOIs, int resolution, bool useVTCBox, CerebrixZnDoc* doc, int& nrOfMaskCells);
+    // Probability maps in the current anatomical document.
+    void createProbabilityMapFromVOIs(QStringList pureNames, int resolution);
+
+private:
+    void installVoiHooks();
+    void removeVoiHooks();
+    // ---- End of VOI list ----
 
     // ---- Event-related averaging ----
     // Defined in protocols/main_window_averaging.cpp.

@@ -27,18 +27,8 @@
 
 void CerebrixZn::initOverlayColors()
 {
-    static const unsigned char kFirst[6][3] = {{138, 169, 217}, {169, 214, 115}, {245, 219, 158},
-                                               {237, 120, 255}, {51, 153, 51},   {153, 51, 51}};
     WorkspaceState& st = *m_ws;
-    st.overlayRed.fill(255);
-    st.overlayGreen.fill(255);
-    st.overlayBlue.fill(255);
-    for (size_t i = 0; i < 6; ++i) {
-        st.overlayRed[i] = kFirst[i][0];
-        st.overlayGreen[i] = kFirst[i][1];
-        st.overlayBlue[i] = kFirst[i][2];
-    }
-    st.overlayRed[255] = st.overlayGreen[255] = st.overlayBlue[255] = 0;
+    voiList.resetColours();
     st.overlayColorCount = 255;
     st.selectedOverlayColor = -1;
 }

@@ -166,6 +166,7 @@ void CerebrixZn::installDocumentHooks()
     g_DocumentHooks.saveDocAs = [this](const QString& name) { return saveDocAs(name); };
     installTimeCourseWindowHooks();
     installCoregistrationHooks();
+    installVoiHooks();
 }
 
 void CerebrixZn::removeDocumentHooks()
@@ -178,6 +179,7 @@ void CerebrixZn::removeDocumentHooks()
     if (!m_ws)
         return;
     removeCoregistrationHooks();
+    removeVoiHooks();
     g_DocumentHooks.updateViewTitle = nullptr;
     g_DocumentHooks.updateDlgsAfterLoad = nullptr;
     g_DocumentHooks.detachClosingDocument = nullptr;

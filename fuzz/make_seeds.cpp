@@ -33,6 +33,7 @@
 #include "registration/records.h"
 #include "spatial/trf_file.h"
 #include "views/slice/roi_file.h"
+#include "roi/voi_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -461,6 +462,22 @@ void roiSeeds(const QString& root)
     check(writeRoiFile(dir + "regions.roi", record, why), why);
 }
 
+// VOI files: our version 3 list of two VOIs, and an old version 1 file.
+void voiSeeds(const QString& root)
+{
+    const QString dir = folderFor(root, "voi_fuzz");
+    VoiList list;
+    list.voiNames = {QStringLiteral("FFA_S1"), QStringLiteral("PPA S1")};
+    list.nrOfVOIs = 2;
+    list.voiNrOfVoxels = {2, 1};
+    list.voiFirstVoxel = {0, 2};
+    list.voiVoxels = {10, -20, 5, 11, -20, 5, 40, 2, -7};
+    list.voiCoordsTAL = true;
+    writeBytes(dir + "v3.voi", voiFileText(list));
+    writeBytes(dir + "v1.voi", "FileVersion: 1\nCoordsType: CX\nNrOfVOIs: 1\nNameOfVOI: a\nNrOfVoxels: 1\n1 2 3\n"
+                               "NrOfVOIVTCs: 1\nmissing.vtc\n");
+}
+
 }  // namespace
 
 void avgSeeds(const QString& root)
@@ -604,6 +621,7 @@ int main(int argc, char** argv)
     avgSeeds(root);
     scriptAndFormatSeeds(root);
     roiSeeds(root);
+    voiSeeds(root);
     cpsSeeds(root);
     surfaceSeeds(root);
     return g_failed ? 1 : 0;

@@ -144,26 +144,14 @@ bool sumRegionTimeCourses(const RegionGrid& grid, const std::vector<ClusterVoxel
 std::vector<ClusterVoxel> voiVoxels(const VoiList& list, int i, const AcPoint& ac, bool radiological)
 {
     std::vector<ClusterVoxel> out;
-    if (i < 0 || i >= list.names.size() || size_t(i) >= list.voxelCounts.size() || size_t(i) >= list.starts.size())
+    if (i >= list.voiNames.size())
         return out;
-    const qint64 n = list.voxelCounts[size_t(i)];
-    const qint64 start = list.starts[size_t(i)];
-    if (n <= 0 || start < 0 || (start + n) * 3 > qint64(list.coordinates.size()))
-        return out;
-    out.reserve(size_t(n));
-    for (qint64 k = 0; k < n; ++k) {
-        const int* c = list.coordinates.data() + (start + k) * 3;
-        ClusterVoxel v;
-        if (list.talairachCoordinates) {
-            v.x = ac.x - c[1];
-            v.y = ac.y - c[2];
-            v.z = radiological ? ac.z - c[0] : ac.z + c[0];
-        } else {
-            v.x = c[0];
-            v.y = c[1];
-            v.z = c[2];
-        }
-        out.push_back(v);
+    const std::vector<VoiVoxel> internal = voiInternalVoxels(list, i, ac, radiological);
+    out.resize(internal.size());
+    for (size_t k = 0; k < internal.size(); ++k) {
+        out[k].x = internal[k].x;
+        out[k].y = internal[k].y;
+        out[k].z = internal[k].z;
     }
     return out;
 }

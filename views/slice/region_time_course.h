@@ -14,6 +14,7 @@
 #include "maps/cluster_tables.h"
 #include "spatial/vtc_samples.h"
 #include "plots/time_course_regions.h"
+#include "roi/voi_list.h"
 #include "views/slice/slice_region_fields.h"
 
 #include <QFile>
@@ -57,19 +58,6 @@ struct RegionSums {
                                         VtcSamples& samples, RegionSums& out, QString& why);
 
 // ---- VOIs ----
-
-// The VOI list of the main window: names, voxel counts and one flat list of
-// x y z triples (each VOI's starting at its start index), in Talairach or
-// internal coordinates.
-struct VoiList {
-    QStringList names;
-    std::vector<int> voxelCounts;
-    std::vector<int> starts;
-    std::vector<int> coordinates;
-    bool talairachCoordinates = false;
-    bool significantVoxelsOnly = false;   // "m_SignificantVoxels" of the VOI dialog
-    int indexOf(const QString& name) const { return static_cast<int>(names.indexOf(name)); }
-};
 
 // Anatomical voxels of VOI i, in list order (Talairach triples converted with
 // the AC point and the convention); empty when i is not a valid VOI or its

@@ -80,10 +80,10 @@ TEST(SmpFile, EveryVersionReadsFieldByField)
         EXPECT_EQ(a.smpDF1, 12);
         EXPECT_EQ(b.smpDF2, 18);
         EXPECT_EQ(a.smpBonferroniValue, 100);
-        EXPECT_EQ(a.smpColorPosMin, version >= 2 ? MapColor{1, 2, 3} : MapColor{0, 0, 100});
-        EXPECT_EQ(b.smpColorPosMax, version >= 2 ? MapColor{255, 0, 0} : MapColor{0, 255, 0});
-        EXPECT_EQ(a.smpColorNegMin, version >= 4 ? MapColor{7, 8, 9} : MapColor{100, 100, 50});
-        EXPECT_EQ(a.smpColorNegMax, version >= 4 ? MapColor{10, 11, 12} : MapColor{200, 200, 100});
+        EXPECT_EQ(a.smpColorPosMin, (version >= 2 ? MapColor{1, 2, 3} : MapColor{0, 0, 100}));
+        EXPECT_EQ(b.smpColorPosMax, (version >= 2 ? MapColor{255, 0, 0} : MapColor{0, 255, 0}));
+        EXPECT_EQ(a.smpColorNegMin, (version >= 4 ? MapColor{7, 8, 9} : MapColor{100, 100, 50}));
+        EXPECT_EQ(a.smpColorNegMax, (version >= 4 ? MapColor{10, 11, 12} : MapColor{200, 200, 100}));
         EXPECT_EQ(a.smpUseOwnColors, version >= 2 ? 0 : 1);
         EXPECT_EQ(a.smpLUTName, version >= 5 ? QStringLiteral("my.olt") : QStringLiteral("<default>"));
         EXPECT_FLOAT_EQ(a.smpTransparency, version >= 2 ? 0.5f : 1.0f);

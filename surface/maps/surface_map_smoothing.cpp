@@ -17,8 +17,8 @@ void runOver(WorkerPool* pool, int n, const std::function<void(int, int)>& work)
 
 }  // namespace
 
-bool smoothSMP(SurfaceMesh& mesh, int mapIndex, bool smoothValues, bool averageLags, bool circularLags,
-               WorkerPool* pool)
+static bool smoothOnePass(SurfaceMesh& mesh, int mapIndex, bool smoothValues, bool averageLags, bool circularLags,
+                   WorkerPool* pool)
 {
     SurfaceMapSet* set = surfaceMapsOf(mesh);
     if (!set || mapIndex < 0 || mapIndex >= set->smpNrOfMaps() || !mesh.neighbors)
@@ -94,6 +94,92 @@ bool smoothSMP(SurfaceMesh& mesh, int mapIndex, bool smoothValues, bool averageL
     return true;
 }
 
+namespace {
+
+// Per non-deleted vertex: itself, then its non-deleted neighbours in ring
+// order (deleted vertices get an empty list and keep their values).
+struct SmoothingLists {
+    std::vector<int> offsets;
+    std::vector<int> members;
+};
+
+SmoothingLists smoothingLists(const SurfaceMesh& mesh, int n, WorkerPool* pool)
+{
+    SmoothingLists l;
+    l.offsets.assign(size_t(n) + 1, 0);
+    const VertexNeighbors& nb = *mesh.neighbors;
+    const std::vector<int>& codes = mesh.colorCodes;
+    auto visit = [&](int i, auto&& take) {
+        if (codes[size_t(i)] < 0)
+            return;
+        take(i);
+        const QVector<int>& ring = nb.neighborLists[i];
+        const int count = std::min<int>(nb.neighborCounts[i], ring.size());
+        for (int k = 0; k < count; ++k) {
+            const int u = ring[k];
+            if (u >= 0 && u < n && codes[size_t(u)] >= 0)
+                take(u);
+        }
+    };
+    runOver(pool, n, [&](int first, int end) {
+        for (int i = first; i < end; ++i) {
+            int c = 0;
+            visit(i, [&](int) { ++c; });
+            l.offsets[size_t(i) + 1] = c;
+        }
+    });
+    for (int i = 0; i < n; ++i)
+        l.offsets[size_t(i) + 1] += l.offsets[size_t(i)];
+    l.members.resize(size_t(l.offsets[size_t(n)]));
+    runOver(pool, n, [&](int first, int end) {
+        for (int i = first; i < end; ++i) {
+            int at = l.offsets[size_t(i)];
+            visit(i, [&](int u) { l.members[size_t(at++)] = u; });
+        }
+    });
+    return l;
+}
+
+}  // namespace
+
+bool smoothSMP(SurfaceMesh& mesh, int mapIndex, bool smoothValues, bool averageLags, bool circularLags,
+               WorkerPool* pool, int passes)
+{
+    SurfaceMapSet* set = surfaceMapsOf(mesh);
+    if (!set || mapIndex < 0 || mapIndex >= set->smpNrOfMaps() || !mesh.neighbors)
+        return false;
+    SurfaceMap& map = set->maps[size_t(mapIndex)];
+    if (map.smpType == kSmpTypeLags) {
+        for (int k = 0; k < passes; ++k)
+            if (!smoothOnePass(mesh, mapIndex, smoothValues, averageLags, circularLags, pool))
+                return false;
+        return true;
+    }
+    const int n = std::min<int>(mesh.nrOfVertices, int(map.smpData.size()));
+    const SmoothingLists lists = smoothingLists(mesh, n, pool);
+    std::vector<float> from = map.smpData, to = map.smpData;
+    for (int k = 0; k < passes; ++k) {
+        runOver(pool, n, [&](int first, int end) {
+            const int* off = lists.offsets.data();
+            const int* mem = lists.members.data();
+            const float* src = from.data();
+            float* dst = to.data();
+            for (int i = first; i < end; ++i) {
+                const int a = off[i], b = off[i + 1];
+                if (a == b)
+                    continue;
+                float sum = 0;
+                for (int j = a; j < b; ++j)
+                    sum += src[mem[j]];
+                dst[i] = sum / float(b - a);
+            }
+        });
+        from.swap(to);
+    }
+    map.smpData.swap(from);
+    return true;
+}
+
 float estimateSurfaceMapFwhm(const SurfaceMesh& mesh, const std::vector<float>& values, float vertexSpacing)
 {
     const int n = std::min<int>(mesh.nrOfVertices, int(values.size()));
@@ -140,6 +226,7 @@ SmoothingToFwhm smoothSMPUntilFWHM(SurfaceMesh& mesh, int map, float targetFWHM,
     }
     float fwhm = 0;
     int passes = 0;
+    // Each pass estimates the smoothness reached.
     while (targetFWHM > fwhm && passes < maxPasses) {
         if (!smoothSMP(mesh, map, true, false, false, pool))
             break;

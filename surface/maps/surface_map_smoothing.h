@@ -12,10 +12,11 @@
 
 class WorkerPool;
 
-// One pass over map `map`; false (map unchanged) when the mesh has no such
-// map, or circular lags are asked for a map without lags.
+// `passes` passes over map `map` (one by default); false (map unchanged)
+// when the mesh has no such map, or circular lags are asked for a map
+// without lags.
 bool smoothSMP(SurfaceMesh& mesh, int map, bool smoothValues, bool averageLags, bool circularLags,
-               WorkerPool* pool = nullptr);
+               WorkerPool* pool = nullptr, int passes = 1);
 
 // Smoothness of a map's values on the mesh: spacing x sqrt(-2 ln 2 / ln(1 -
 // var(d) / (2 var(v)))) over neighbour differences d; 1.0 when undefined.

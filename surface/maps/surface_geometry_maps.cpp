@@ -7,14 +7,6 @@
 
 namespace {
 
-void runOver(WorkerPool* pool, int n, const std::function<void(int, int)>& work)
-{
-    if (pool && n > 4096)
-        pool->run(n, work);
-    else
-        work(0, n);
-}
-
 struct Geometry {
     const float *x, *y, *z, *nx, *ny, *nz;
 };
@@ -31,21 +23,33 @@ Geometry geometryOf(const SurfaceMesh& m, bool useFolded)
 
 }  // namespace
 
-SurfaceMap curvatureMap(const SurfaceMesh& mesh, bool useFolded, bool greyColors, int index, WorkerPool* pool)
+namespace {
+
+// A new descriptive map: no lags, statistics or cluster size.
+SurfaceMap descriptiveMap(const SurfaceMesh& mesh, int index, bool greyColors, const QString& name, float min,
+                          float max)
 {
     SurfaceMap map = std::move(newSurfaceMaps(index, 1, greyColors, mesh.nrOfVertices).front());
-    map.smpMapName = QStringLiteral("Curvature");
-    map.smpThreshMin = 0.0f;
-    map.smpThreshMax = 0.3f;
+    map.smpMapName = name;
+    map.smpThreshMin = min;
+    map.smpThreshMax = max;
     map.smpNrOfLags = 0;
     map.smpClusterSize = 0;
     map.smpDF1 = map.smpDF2 = map.smpBonferroniValue = 0;
+    return map;
+}
+
+}  // namespace
+
+SurfaceMap curvatureMap(const SurfaceMesh& mesh, bool useFolded, bool greyColors, int index, WorkerPool* pool)
+{
+    SurfaceMap map = descriptiveMap(mesh, index, greyColors, QStringLiteral("Curvature"), 0.0f, 0.3f);
     if (!mesh.neighbors)
         return map;
     const Geometry g = geometryOf(mesh, useFolded);
     const VertexNeighbors& nb = *mesh.neighbors;
     const int nV = mesh.nrOfVertices;
-    runOver(pool, nV, [&](int first, int end) {
+    runOnPool(pool, nV, [&](int first, int end) {
         std::vector<int> ring2;
         for (int i = first; i < end; ++i) {
             if (mesh.colorCodes[size_t(i)] < 0)
@@ -197,14 +201,8 @@ float corticalThicknessAt(const GradientGrid& grid, const ThicknessSetup& setup,
 SurfaceMap corticalThicknessMap(const SurfaceMesh& mesh, const GradientGrid& grid, const ThicknessSetup& setup,
                                 bool useFolded, int index, WorkerPool* pool)
 {
-    SurfaceMap map = std::move(newSurfaceMaps(index, 1, false, mesh.nrOfVertices).front());
+    SurfaceMap map = descriptiveMap(mesh, index, false, QStringLiteral("Cortical Thickness"), 0.5f, 5.0f);
     map.smpType = kSmpTypeThickness;
-    map.smpMapName = QStringLiteral("Cortical Thickness");
-    map.smpThreshMin = 0.5f;
-    map.smpThreshMax = 5.0f;
-    map.smpNrOfLags = 0;
-    map.smpClusterSize = 0;
-    map.smpDF1 = map.smpDF2 = map.smpBonferroniValue = 0;
     map.smpUseOwnColors = 0;
     map.smpLUTName = kSmpDefaultLut;
     map.smpColorPosMin = {0, 0, 255};
@@ -220,7 +218,7 @@ SurfaceMap corticalThicknessMap(const SurfaceMesh& mesh, const GradientGrid& gri
     auto size = [&](int a) { return setup.voxelSize[size_t(a)] > 0 ? setup.voxelSize[size_t(a)] : 1.0f; };
     const bool unit = setup.voxelSize[0] < 0;
     const float sx = unit ? 1.0f : size(0), sy = unit ? 1.0f : size(1), sz = unit ? 1.0f : size(2);
-    runOver(pool, mesh.nrOfVertices, [&](int first, int end) {
+    runOnPool(pool, mesh.nrOfVertices, [&](int first, int end) {
         for (int i = first; i < end; ++i) {
             const std::array<float, 3> p0{g.x[i] / sx - float(setup.offset[0]), g.y[i] / sy - float(setup.offset[1]),
                                           g.z[i] / sz - float(setup.offset[2])};

@@ -122,6 +122,23 @@ bool SurfaceMapService::appendMaps(SurfaceMesh& mesh, std::vector<SurfaceMap>&& 
     return true;
 }
 
+bool SurfaceMapService::appendComputedMap(SurfaceMesh& mesh, const std::function<SurfaceMap()>& compute)
+{
+    try {
+        std::vector<SurfaceMap> one;
+        one.push_back(compute());
+        if (sceneFileName().isEmpty())
+            sceneFileName() = QStringLiteral("<noname>");
+        if (!appendMaps(mesh, std::move(one)))
+            return false;
+        surfaceMapsOf(mesh)->smpSRFName = sceneFileName().left(kSmpPathLength);
+        return true;
+    } catch (const std::bad_alloc&) {
+        showWarningMessageBox(kNoMemory);
+        return false;
+    }
+}
+
 bool SurfaceMapService::loadSMPs(const QString& fileName)
 {
     return readMaps(fileName, false);
@@ -381,19 +398,7 @@ bool SurfaceMapService::createCurvatureSMP(bool useFolded, bool greyColors)
     SurfaceMesh* mesh = currentMesh();
     if (!mesh)
         return false;
-    try {
-        std::vector<SurfaceMap> one;
-        one.push_back(curvatureMap(*mesh, useFolded, greyColors, nrOfSurfaceMaps(*mesh), pool()));
-        if (sceneFileName().isEmpty())
-            sceneFileName() = QStringLiteral("<noname>");
-        if (!appendMaps(*mesh, std::move(one)))
-            return false;
-        surfaceMapsOf(*mesh)->smpSRFName = sceneFileName().left(kSmpPathLength);
-        return true;
-    } catch (const std::bad_alloc&) {
-        showWarningMessageBox(kNoMemory);
-        return false;
-    }
+    return appendComputedMap(*mesh, [&] { return curvatureMap(*mesh, useFolded, greyColors, nrOfSurfaceMaps(*mesh), pool()); });
 }
 
 bool SurfaceMapService::createCortexThicknessSMPUsingLaplaceGradients(bool useFolded, bool trilinear)
@@ -423,18 +428,10 @@ bool SurfaceMapService::createCortexThicknessSMPUsingLaplaceGradients(bool useFo
     setup.voxelSize = {doc.VoxelSizeX, doc.VoxelSizeY, doc.VoxelSizeZ};
     setup.offset = {doc.OffsetX, doc.OffsetY, doc.OffsetZ};
     setup.trilinear = trilinear;
-    try {
-        std::vector<SurfaceMap> one;
-        one.push_back(corticalThicknessMap(*mesh, grid, setup, useFolded, nrOfSurfaceMaps(*mesh), pool()));
-        if (sceneFileName().isEmpty())
-            sceneFileName() = QStringLiteral("<noname>");
-        if (!appendMaps(*mesh, std::move(one)))
-            return false;
-        surfaceMapsOf(*mesh)->smpSRFName = sceneFileName().left(kSmpPathLength);
-    } catch (const std::bad_alloc&) {
-        showWarningMessageBox(kNoMemory);
+    if (!appendComputedMap(*mesh, [&] {
+            return corticalThicknessMap(*mesh, grid, setup, useFolded, nrOfSurfaceMaps(*mesh), pool());
+        }))
         return false;
-    }
     smpShowPositive = true;
     smpShowNegative = false;
     return true;

@@ -107,6 +107,8 @@ public:
 private:
     bool readMaps(const QString& fileName, bool add);
     bool appendMaps(SurfaceMesh& mesh, std::vector<SurfaceMap>&& maps);
+    // Appends one computed map for the scene's mesh file; false when memory ran out.
+    bool appendComputedMap(SurfaceMesh& mesh, const std::function<SurfaceMap()>& compute);
     SurfaceOverlayTable documentTable() const;
     WorkerPool* pool();
     void redraw();

@@ -5,18 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-void runOver(WorkerPool* pool, int n, const std::function<void(int, int)>& work)
-{
-    if (pool && n > 4096)
-        pool->run(n, work);
-    else
-        work(0, n);
-}
-
-}  // namespace
-
 static bool smoothOnePass(SurfaceMesh& mesh, int mapIndex, bool smoothValues, bool averageLags, bool circularLags,
                    WorkerPool* pool)
 {
@@ -34,7 +22,7 @@ static bool smoothOnePass(SurfaceMesh& mesh, int mapIndex, bool smoothValues, bo
     const std::vector<int>& codes = mesh.colorCodes;
     const VertexNeighbors& nb = *mesh.neighbors;
     const float nLags = float(map.smpNrOfLags);
-    runOver(pool, n, [&](int first, int end) {
+    runOnPool(pool, n, [&](int first, int end) {
         for (int i = first; i < end; ++i) {
             if (codes[size_t(i)] < 0)
                 continue;
@@ -121,7 +109,7 @@ SmoothingLists smoothingLists(const SurfaceMesh& mesh, int n, WorkerPool* pool)
                 take(u);
         }
     };
-    runOver(pool, n, [&](int first, int end) {
+    runOnPool(pool, n, [&](int first, int end) {
         for (int i = first; i < end; ++i) {
             int c = 0;
             visit(i, [&](int) { ++c; });
@@ -131,7 +119,7 @@ SmoothingLists smoothingLists(const SurfaceMesh& mesh, int n, WorkerPool* pool)
     for (int i = 0; i < n; ++i)
         l.offsets[size_t(i) + 1] += l.offsets[size_t(i)];
     l.members.resize(size_t(l.offsets[size_t(n)]));
-    runOver(pool, n, [&](int first, int end) {
+    runOnPool(pool, n, [&](int first, int end) {
         for (int i = first; i < end; ++i) {
             int at = l.offsets[size_t(i)];
             visit(i, [&](int u) { l.members[size_t(at++)] = u; });
@@ -159,7 +147,7 @@ bool smoothSMP(SurfaceMesh& mesh, int mapIndex, bool smoothValues, bool averageL
     const SmoothingLists lists = smoothingLists(mesh, n, pool);
     std::vector<float> from = map.smpData, to = map.smpData;
     for (int k = 0; k < passes; ++k) {
-        runOver(pool, n, [&](int first, int end) {
+        runOnPool(pool, n, [&](int first, int end) {
             const int* off = lists.offsets.data();
             const int* mem = lists.members.data();
             const float* src = from.data();

@@ -109,10 +109,7 @@ std::vector<SurfaceMap> surfaceMapsFromVolumeMaps(const SurfaceMesh& mesh, const
                                                                   significant ? marks.data() : nullptr);
             }
         };
-        if (pool && nV > 4096)
-            pool->run(nV, work);
-        else
-            work(0, nV);
+        runOnPool(pool, nV, work);
     }
     return out;
 }

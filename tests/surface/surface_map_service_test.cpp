@@ -5,6 +5,7 @@
 
 #include "foundation/recording_feedback.h"
 #include "surface/maps/surface_map_service.h"
+#include "surface/maps/surface_threshold_step.h"
 #include "surface/mesh/color_codes.h"
 #include "surface/mesh/sphere_mesh.h"
 #include "tests/surface/mesh_test_support.h"
@@ -123,4 +124,40 @@ TEST_F(ServiceFixture, MapsFromDataTakeTheirTypesThresholds)
     // Without a document there are no volume maps to sample.
     EXPECT_FALSE(maps.createSMPfromVMP(false));
     EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("no VMP map is available")));
+}
+
+TEST_F(ServiceFixture, ThresholdStepsInValueAndInQ)
+{
+    std::vector<float> t(size_t(mesh().nrOfVertices));
+    for (size_t v = 0; v < t.size(); ++v)
+        t[v] = float(v % 50) * 0.2f - 3.0f;
+    maps.createSMPFromData(t.data(), 1, QStringLiteral("t"), 30, 0, 0, false, 0);
+    EXPECT_FALSE(stepSurfaceMapThreshold(maps, true));  // nothing shown
+    maps.showSMP(0);
+    SurfaceMap& m = surfaceMapsOf(mesh())->maps[0];
+    struct Step {
+        bool increase;
+        float min;
+    };
+    for (const Step& s : {Step{true, 4.5f}, Step{false, 4.0f}, Step{false, 3.5f}}) {
+        ASSERT_TRUE(stepSurfaceMapThreshold(maps, s.increase));
+        EXPECT_FLOAT_EQ(m.smpThreshMin, s.min);
+    }
+    m.smpThreshMin = 0.2f;
+    stepSurfaceMapThreshold(maps, false);
+    EXPECT_FLOAT_EQ(m.smpThreshMin, 0.0f);
+    // In FDR mode the q value moves and the threshold follows it.
+    ASSERT_TRUE(maps.recomputeSortedPValuesForFDR(0));
+    m.smpFDRQ = 0.05f;
+    const int before = rebuilds;
+    ASSERT_TRUE(stepSurfaceMapThreshold(maps, true));
+    EXPECT_FLOAT_EQ(m.smpFDRQ, 0.04f);
+    EXPECT_FLOAT_EQ(m.smpThreshMin, maps.getThresholdFromFDR(0, 0.04f));
+    EXPECT_EQ(rebuilds, before + 1);
+    m.smpFDRQ = 0.001f;
+    const float min = m.smpThreshMin;
+    ASSERT_TRUE(stepSurfaceMapThreshold(maps, true));
+    EXPECT_EQ(m.smpThreshFromFDR, 0);
+    EXPECT_FLOAT_EQ(m.smpFDRQ, 0.05f);
+    EXPECT_FLOAT_EQ(m.smpThreshMin, min + 0.5f);
 }

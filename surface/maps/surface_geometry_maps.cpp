@@ -227,3 +227,47 @@ SurfaceMap corticalThicknessMap(const SurfaceMesh& mesh, const GradientGrid& gri
     });
     return map;
 }
+
+SurfaceMap corticalThicknessAlongNormals(const SurfaceMesh& mesh, const std::uint8_t* volume, int dimX, int dimY,
+                                         int dimZ, int minIntensity, bool useFolded, int index,
+                                         std::vector<std::uint8_t>* marks)
+{
+    SurfaceMap map = descriptiveMap(mesh, index, false, QStringLiteral("Cortical Thickness"), 0.0f, 5.0f);
+    map.smpType = kSmpTypeThickness;
+    map.smpUseOwnColors = 0;
+    map.smpLUTName = kSmpDefaultLut;
+    if (!volume || dimX < 2 || dimY < 2 || dimZ < 2)
+        return map;
+    const Geometry g = geometryOf(mesh, useFolded);
+    const size_t sliceSize = size_t(dimX) * size_t(dimY);
+    auto voxel = [&](int x, int y, int z) { return float(volume[size_t(x) + size_t(y) * size_t(dimX) + size_t(z) * sliceSize]); };
+    for (int i = 0; i < mesh.nrOfVertices; ++i) {
+        float d = 0.1f;
+        bool haveSample = false;
+        int sample = 0;
+        for (; d <= 6.0f; d += 0.2f) {
+            const float q[3] = {g.x[i] - g.nx[i] * d, g.y[i] - g.ny[i] * d, g.z[i] - g.nz[i] * d};
+            if (q[0] >= 0 && q[1] >= 0 && q[2] >= 0 && q[0] < float(dimX - 1) && q[1] < float(dimY - 1) &&
+                q[2] < float(dimZ - 1)) {
+                const int x = int(q[0]), y = int(q[1]), z = int(q[2]);
+                const float fx = q[0] - float(x), fy = q[1] - float(y), fz = q[2] - float(z);
+                float v = 0;
+                for (int c = 0; c < 8; ++c) {
+                    const int dx = c & 1, dy = (c >> 1) & 1, dz = (c >> 2) & 1;
+                    v += (dx ? fx : 1 - fx) * (dy ? fy : 1 - fy) * (dz ? fz : 1 - fz) * voxel(x + dx, y + dy, z + dz);
+                }
+                sample = int(std::lround(v));
+                haveSample = true;
+            }
+            // Outside the volume the previous sample stands; before any, nothing is tested.
+            if (haveSample && sample < minIntensity) {
+                const int x = int(q[0] + 0.5f), y = int(q[1] + 0.5f), z = int(q[2] + 0.5f);
+                if (marks && q[0] >= 0 && q[1] >= 0 && q[2] >= 0 && x < dimX && y < dimY && z < dimZ)
+                    (*marks)[size_t(x) + size_t(y) * size_t(dimX) + size_t(z) * sliceSize] = 225;
+                break;
+            }
+        }
+        map.smpData[size_t(i)] = d <= 6.0f ? d : 6.1f;
+    }
+    return map;
+}

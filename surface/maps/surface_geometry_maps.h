@@ -9,6 +9,8 @@
 #include "surface/maps/surface_map_block.h"
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 class WorkerPool;
 
@@ -35,6 +37,14 @@ struct ThicknessSetup {
 // Length of the two traces from grid point p0 (0 when either fails or
 // leaves the grid, or runs 1000 steps), in millimetres.
 float corticalThicknessAt(const GradientGrid& grid, const ThicknessSetup& setup, const std::array<float, 3>& p0);
+
+// Thickness along the inward normal through a byte volume (x fastest): the
+// depth d = 0.1, 0.3, ... up to 6.0 at which the trilinear sample first
+// rounds below minIntensity, 6.1 when none does. With `marks` (one byte per
+// voxel) the voxel nearest to each stopping point gets 225.
+SurfaceMap corticalThicknessAlongNormals(const SurfaceMesh& mesh, const std::uint8_t* volume, int dimX, int dimY,
+                                         int dimZ, int minIntensity, bool useFolded, int index,
+                                         std::vector<std::uint8_t>* marks);
 
 // The thickness map of every vertex (deleted ones too).
 SurfaceMap corticalThicknessMap(const SurfaceMesh& mesh, const GradientGrid& grid, const ThicknessSetup& setup,

@@ -437,6 +437,36 @@ bool SurfaceMapService::createCortexThicknessSMPUsingLaplaceGradients(bool useFo
     return true;
 }
 
+bool SurfaceMapService::createCortexThicknessSMP(bool useFolded, int minIntensity, bool markVolume)
+{
+    SurfaceMesh* mesh = currentMesh();
+    if (!mesh || !m_doc)
+        return false;
+    const VolumeRef anatomy = anatomyOf(*m_doc);
+    if (!anatomy.isValid())
+        return false;
+    std::vector<std::uint8_t> marks;
+    if (markVolume) {
+        try {
+            marks.assign(anatomy.size(), 0);
+        } catch (const std::bad_alloc&) {
+            showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
+            return false;
+        }
+    }
+    if (!appendComputedMap(*mesh, [&] {
+            return corticalThicknessAlongNormals(*mesh, anatomy.voxels, anatomy.dimX, anatomy.dimY, anatomy.dimZ,
+                                                 minIntensity, useFolded, nrOfSurfaceMaps(*mesh),
+                                                 markVolume ? &marks : nullptr);
+        }))
+        return false;
+    if (markVolume && m_doc->VMRData.size() >= marks.size())
+        for (size_t k = 0; k < marks.size(); ++k)
+            if (marks[k])
+                m_doc->VMRData[k] = 225;
+    return true;
+}
+
 // ---- Colouring and undo ----
 
 void SurfaceMapService::resetSurfaceColors(bool redrawAfter)

@@ -89,6 +89,7 @@ public:
     bool createSMPfromVMP(bool onlySignificantClusters);
     bool createCurvatureSMP(bool useFolded, bool greyColors);
     bool createCortexThicknessSMPUsingLaplaceGradients(bool useFolded, bool trilinear);
+    bool createCortexThicknessSMP(bool useFolded, int minIntensity, bool markVolume);
 
     // Colouring and undo.
     void resetSurfaceColors(bool redraw);

@@ -429,6 +429,27 @@ TEST(SurfaceGeometryMaps, ThicknessAlongALinearGradient)
     EXPECT_FLOAT_EQ(corticalThicknessAt(grid, setup, {38.9f, 20, 20}), 0.0f);
 }
 
+TEST(SurfaceGeometryMaps, ThicknessAlongNormals)
+{
+    // Bright below z = 13, dark from there: a vertex at z = 10 with normal -z
+    // (inward +z) stops once the sample rounds below 100.
+    const int d = 20;
+    std::vector<std::uint8_t> volume(size_t(d) * d * d, 200);
+    for (int z = 13; z < d; ++z)
+        for (int k = 0; k < d * d; ++k)
+            volume[size_t(z) * d * d + size_t(k)] = 0;
+    SurfaceMesh mesh = meshFrom({{10, 10, 10}, {10, 10, 2}, {30, 10, 10}}, {{0, 1, 2}});
+    mesh.normalZ.assign(3, -1.0f);
+    std::vector<std::uint8_t> marks(volume.size(), 0);
+    const SurfaceMap m = corticalThicknessAlongNormals(mesh, volume.data(), d, d, d, 100, false, 0, &marks);
+    EXPECT_EQ(m.smpType, kSmpTypeThickness);
+    // Samples at z = 10.1, 10.3, ...: 12.5 is 200 x 0.5 = 100, 12.7 gives 60.
+    EXPECT_NEAR(m.smpData[0], 2.7f, 1e-4);
+    EXPECT_EQ(marks[size_t(13) * d * d + size_t(10) * d + 10], 225);
+    EXPECT_NEAR(m.smpData[1], 6.1f, 1e-4);  // never below: 6.1
+    EXPECT_NEAR(m.smpData[2], 6.1f, 1e-4);  // outside the volume: no sample
+}
+
 TEST(MeshColoring, ResetsMajorityFieldSignAndUndo)
 {
     SurfaceMesh m = meshFrom({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 0, 0}, {2, 1, 0}},

@@ -29,6 +29,16 @@ SurfaceMapService::SurfaceMapService(SurfaceScene& scene) : lut(defaultSurfaceOv
 
 SurfaceMapService::~SurfaceMapService() = default;
 
+SurfaceMapService& SurfaceMapService::of(SurfaceScene& scene)
+{
+    if (SurfaceMapService* existing = scene.component<SurfaceMapService>())
+        return *existing;
+    auto fresh = std::make_unique<SurfaceMapService>(scene);
+    SurfaceMapService& ref = *fresh;
+    scene.addComponent(std::move(fresh));
+    return ref;
+}
+
 void SurfaceMapService::setDocument(CerebrixZnDoc* doc)
 {
     m_doc = doc;

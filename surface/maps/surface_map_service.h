@@ -29,6 +29,8 @@ class SurfaceMapService : public SceneComponent
 public:
     explicit SurfaceMapService(SurfaceScene& scene);
     ~SurfaceMapService() override;
+    // The scene's service, added to it on first use.
+    static SurfaceMapService& of(SurfaceScene& scene);
 
     // The anatomical document of the view (null when none).
     void setDocument(CerebrixZnDoc* doc);

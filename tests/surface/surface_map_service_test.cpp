@@ -120,6 +120,7 @@ TEST_F(ServiceFixture, MapsFromDataTakeTheirTypesThresholds)
     // Colours by position in the set: the sixth map and later are yellow.
     EXPECT_EQ(set.maps[2].smpColorPosMax, (MapColor{255, 0, 0}));
     maps.createSMPFromData(values.data(), 1, QStringLiteral("six"), 3, 0, 0, false, 0);
+    EXPECT_EQ(&SurfaceMapService::of(scene), &SurfaceMapService::of(scene));
     EXPECT_EQ(surfaceMapsOf(mesh())->maps[5].smpColorPosMax, (MapColor{255, 255, 0}));
     // Without a document there are no volume maps to sample.
     EXPECT_FALSE(maps.createSMPfromVMP(false));

@@ -23,6 +23,7 @@
 #include "protocols/avg_file.h"
 #include "scripting/script_project.h"
 #include "spatial/cps_file.h"
+#include "surface/maps/smp_file.h"
 #include "surface/mesh/srf_file.h"
 #include "surface/mesh/triangle_strips.h"
 #include "surface/scene/vwp_file.h"
@@ -595,6 +596,34 @@ void surfaceSeeds(const QString& root)
     writeBytes(folderFor(root, "s2s_fuzz") + "group.s2s",
                "FileVersion: 1\nNrOfEntries: 3\n\n\"S1\"  \"./identity.ssm\"\n\"S2\"  \"/tmp\"\n"
                "\"S3\"  \"IdentityMapping\"\n");
+
+    // Surface maps of the octahedron: a t map and a lag map.
+    SurfaceMapSet maps;
+    maps.smpSRFName = QStringLiteral("octahedron.srf");
+    maps.maps = newSurfaceMaps(0, 2, false, 6);
+    maps.maps[0].smpData = {1, 2, 3, 4, 5, -6};
+    maps.maps[1].smpType = kSmpTypeLags;
+    maps.maps[1].smpNrOfLags = 4;
+    maps.maps[1].smpMaxLag = 3;
+    maps.maps[1].smpData = {1000.5f, -2000.25f, 0.75f, 3000.5f, 0, 0};
+    if (!writeSmpFile(folderFor(root, "smp_fuzz") + "two_maps.smp", maps, 6, why)) {
+        std::fprintf(stderr, "smp seed: %s\n", qPrintable(why));
+        g_failed = true;
+    }
+    // Version 1: a header type and lag count, the shortest records.
+    QByteArray v1;
+    {
+        QDataStream out(&v1, QIODevice::WriteOnly);
+        out.setByteOrder(QDataStream::LittleEndian);
+        out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+        out << qint16(1) << qint32(6) << qint16(1) << qint16(1) << qint16(0);
+        out.writeRawData("old.srf", 8);
+        out << qint32(25) << 4.0f << 8.0f << qint32(10) << qint32(0) << qint32(0);
+        out.writeRawData("v1", 3);
+        for (int v = 0; v < 6; ++v)
+            out << float(v);
+    }
+    writeBytes(folderFor(root, "smp_fuzz") + "version1.smp", v1);
 }
 
 int main(int argc, char** argv)

@@ -83,9 +83,11 @@ void CerebrixZn::slotLinearCorrelation()
         cortexMaskOff(*doc);
         return;
     }
-    doc->NrOfReferenceTimeCourses = 1;
-    doc->ReferenceTimeCourses = dlg.model.values;
-    doc->ReferenceTimeCourseNames = QStringList{QStringLiteral("CorrelationReference")};
+    // The reference is the document's one-column design.
+    doc->designNrOfPredictors = 1;
+    doc->designNrOfTimePoints = int(dlg.model.values.size());
+    doc->designPredictorValues = dlg.model.values;
+    doc->designPredictorNames = QStringList{QStringLiteral("CorrelationReference")};
     const QString rtc = dataBaseName(*doc, code)
                         + (code == 2 ? QStringLiteral("_VTC_CorrRef_autosave.rtc") : QStringLiteral("_FMR_CorrRef_autosave.rtc"));
     if (tryOpenWrite(rtc))

@@ -284,7 +284,8 @@ TEST_F(GLMCommandsTest, CorrelationAndSingleStudyGLMOnAFunctionalProject)
     });
     window->slotLinearCorrelation();
     ASSERT_TRUE(reference.ran());
-    EXPECT_EQ(doc->ReferenceTimeCourseNames, QStringList{QStringLiteral("CorrelationReference")});
+    EXPECT_EQ(doc->designPredictorNames, QStringList{QStringLiteral("CorrelationReference")});
+    EXPECT_EQ(doc->designNrOfPredictors, 1);
     EXPECT_EQ(doc->currentNrOfLags, 1);
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("run1_FMR_CorrRef_autosave.rtc"))));
     EXPECT_GT(doc->nrOfSliceMaps, 0);

@@ -3,6 +3,7 @@
 #include "surface/view/cxzn_opengl_view.h"
 
 #include "app/cerebrix_zn.h"
+#include "foundation/feedback.h"
 #include "surface/maps/mesh_coloring_dlg.h"
 #include "surface/maps/surface_map_service.h"
 

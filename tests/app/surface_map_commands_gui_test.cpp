@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -59,13 +58,7 @@ protected:
         EXPECT_TRUE(QMetaObject::invokeMethod(view, slot, Q_RETURN_ARG(bool, ok), Q_ARG(QString, fileName))) << slot;
         return ok;
     }
-    QAction* toolBoxAction(const char* name)
-    {
-        for (QAction* a : window->toolBox()->actions())
-            if (a->objectName() == QLatin1String(name))
-                return a;
-        return nullptr;
-    }
+    QAction* action(const char* name) { return window->findChild<QAction*>(QLatin1String(name)); }
 
     RecordingFeedback rec;
     MDIWindow* vmr = nullptr;
@@ -147,8 +140,8 @@ TEST_F(SurfaceMapCommands, ColouringDialogFromTheMeshesMenu)
 
 TEST_F(SurfaceMapCommands, ThresholdButtonsStepTheShownSurfaceMap)
 {
-    QAction* up = toolBoxAction("toolBoxIncreaseThresholdAction");
-    QAction* down = toolBoxAction("toolBoxDecreaseThresholdAction");
+    QAction* up = action("toolBoxIncreaseThresholdAction");
+    QAction* down = action("toolBoxDecreaseThresholdAction");
     ASSERT_TRUE(up && down);
     view->maps().createSMPFromData(t.data(), 1, QStringLiteral("t map"), 20, 0, 0, false, 0);
     SurfaceMap& map = surfaceMapsOf(mesh())->maps[0];

@@ -116,7 +116,9 @@ CXZNOpenGLView::CXZNOpenGLView(QWidget* parent)
     m_scene.workerThreads = std::max(1, NrOfWorkerThreads);   // normals of large meshes
     m_animation = new SceneAnimation(m_scene, this);
     SurfaceMapService& maps = SurfaceMapService::of(m_scene);
-    maps.refreshWindow = [this] { refreshWindow(); };
+    // Every redraw the maps ask for follows a change of the current mesh's
+    // colours, which its drawing caches: rebuild it each time.
+    maps.refreshWindow = [this] { updateCurrentMesh(); };
     maps.rebuildCurrentMesh = [this] { updateCurrentMesh(); };
     if (const CerebrixZn* main = cxznMainWnd(); main && main->defaultSettingsForBESA) {
         m_scene.view.light1Position = {-0.5f, -0.5f, 0.5f};

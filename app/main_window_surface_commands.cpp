@@ -10,6 +10,7 @@
 #include "foundation/feedback.h"
 #include "protocols/protocol_mesh_access.h"
 #include "views/slice/besa_seed.h"
+#include "surface/maps/surface_threshold_step.h"
 #include "surface/view/cxzn_opengl_view.h"
 
 #include <QByteArray>
@@ -168,6 +169,16 @@ bool runSurfaceCommand(const SurfaceCommand& command, QWidget* active)
     }
     status(command.after);
     return ran;
+}
+
+bool stepActiveSurfaceMapThreshold(QWidget* active, bool increase)
+{
+    auto* window = qobject_cast<MDIWindowOpenGL*>(active);
+    if (!window)
+        return false;
+    if (CXZNOpenGLView* view = openGLViewOf(window->glView))
+        stepSurfaceMapThreshold(view->maps(), increase);
+    return true;
 }
 
 bool CerebrixZn::runSurfaceCommand(const QString& slotName)

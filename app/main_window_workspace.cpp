@@ -15,6 +15,7 @@
 #include "plots/time_course_plot_dlg.h"
 #include "plots/time_course_plot_hooks.h"
 #include "surface/alignment/ssm_file.h"
+#include "surface/maps/surface_map_block.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "views/slice/cerebrix_zn_view.h"
 
@@ -404,12 +405,13 @@ CerebrixZnDoc* CerebrixZn::checkDocWithMap()
     MDIWindow* w = documentWindow(active);
     CerebrixZnDoc* doc = w ? w->doc.data() : nullptr;
     if (auto* scene = qobject_cast<MDIWindowOpenGL*>(active)) {
-        // A 3D window's document counts only while its view has a current mesh
-        // (the mesh's own map state arrives with the surface maps).
-        const CXZNOpenGLView* view = openGLViewOf(scene->glView);
+        // A 3D window's document counts while its current mesh shows a map.
+        CXZNOpenGLView* view = openGLViewOf(scene->glView);
         doc = scene->document();
         if (!doc || !doc->Has3DView || !view || view->currentMeshIndex() < 0)
             return nullptr;
+        const SurfaceMapSet* set = surfaceMapsOf(*view->scene().current());
+        return set && set->smpNrOfShownMaps() > 0 ? doc : nullptr;
     }
     const bool mapType = hasType(doc, ".fmr") || hasType(doc, ".dmr") || hasType(doc, ".vmr");
     return mapType && doc->mapOverlayShown ? doc : nullptr;

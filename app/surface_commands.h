@@ -36,3 +36,7 @@ QObject* surfaceCommandTarget(QWidget* active, SurfaceCommand::Rule rule);
 // Status texts, target, operation; true when the operation ran. The caller
 // refreshes the mesh tool box when the row says so.
 bool runSurfaceCommand(const SurfaceCommand& command, QWidget* active);
+
+// One threshold step of the surface map shown in the active 3D window; false
+// (nothing done) when the active window is no 3D window.
+bool stepActiveSurfaceMapThreshold(QWidget* active, bool increase);

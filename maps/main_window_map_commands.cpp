@@ -4,6 +4,8 @@
 #include "app/cerebrix_zn.h"
 
 #include "app/shell_globals.h"
+#include "app/surface_commands.h"
+#include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "maps/map_clusters.h"
@@ -35,6 +37,8 @@ void CerebrixZn::slotDecreaseThreshold()
     CerebrixZnDoc* doc = checkDocWithMap();
     if (!doc || clickOpensDialog())
         return;
+    if (stepActiveSurfaceMapThreshold(workspaceZN()->activeChildWindow(), false))
+        return;
     stepMapThreshold(*doc, false);
 }
 
@@ -42,6 +46,8 @@ void CerebrixZn::slotIncreaseThreshold()
 {
     CerebrixZnDoc* doc = checkDocWithMap();
     if (!doc || clickOpensDialog())
+        return;
+    if (stepActiveSurfaceMapThreshold(workspaceZN()->activeChildWindow(), true))
         return;
     stepMapThreshold(*doc, true);
 }

@@ -7,6 +7,7 @@
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
+#include "surface/maps/surface_map_service.h"
 #include "surface/scene/scene_animation.h"
 #include "surface/view/create_mesh_dlg.h"
 #include "surface/view/export_vrml_dlg.h"
@@ -114,6 +115,11 @@ CXZNOpenGLView::CXZNOpenGLView(QWidget* parent)
     m_scene.setEvents(m_events.get());
     m_scene.workerThreads = std::max(1, NrOfWorkerThreads);   // normals of large meshes
     m_animation = new SceneAnimation(m_scene, this);
+    SurfaceMapService& maps = SurfaceMapService::of(m_scene);
+    // Every redraw the maps ask for follows a change of the current mesh's
+    // colours, which its drawing caches: rebuild it each time.
+    maps.refreshWindow = [this] { updateCurrentMesh(); };
+    maps.rebuildCurrentMesh = [this] { updateCurrentMesh(); };
     if (const CerebrixZn* main = cxznMainWnd(); main && main->defaultSettingsForBESA) {
         m_scene.view.light1Position = {-0.5f, -0.5f, 0.5f};
         m_scene.view.light2Position = {-0.5f, -0.5f, -0.5f};
@@ -123,6 +129,8 @@ CXZNOpenGLView::CXZNOpenGLView(QWidget* parent)
 CXZNOpenGLView::~CXZNOpenGLView()
 {
     m_scene.setEvents(nullptr);   // nothing redraws while the view goes
+    maps().refreshWindow = nullptr;
+    maps().rebuildCurrentMesh = nullptr;
     if (m_canvas)
         m_canvas->makeCurrent();
     m_scene.deleteAllMeshes();
@@ -139,6 +147,7 @@ void CXZNOpenGLView::setAssociatedDoc(CerebrixZnDoc* doc, QObject* sliceView)
 {
     m_associatedDoc = doc;
     m_associatedSliceView = sliceView;
+    maps().setDocument(doc);
     if (doc) {
         m_scene.render.volumeConvention = doc->RadiologicalConvention;
         doc->Linked3DView = this;

@@ -31,6 +31,7 @@
 class CerebrixZnDoc;
 class SceneAnimation;
 class SceneRenderer;
+class SurfaceMapService;
 
 class QOpenGLWidget;
 
@@ -94,6 +95,24 @@ public:
     // Set when the scene overview dialog should open (its module connects it).
     std::function<void()> openSceneOverview;
 
+    // The surface maps of the scene's meshes; its redraws come back here and
+    // it reads the associated document.
+    SurfaceMapService& maps();
+
+    // Map operations on the current mesh, handed to the map service.
+    void checkStatValueThreshMinMax(int index);
+    bool recomputeSortedPValuesForFDR(int map);
+    float getThresholdFromFDR(int map, float q);
+    bool getMaskFromThresholdedSMPs(bool removeSmallClusters);
+    int detectAllClusters();
+    bool smoothSMP(int map, bool smoothValues, bool averageLags, bool circularLags);
+    int smoothSMPUntilFWHM(int map, float targetFWHM, float vertexSpacing);
+    bool createSMPfromVMP(bool onlySignificantClusters);
+    bool createCurvatureSMP(bool useFolded, bool greyColors);
+    bool createCortexThicknessSMPUsingLaplaceGradients(bool useFolded, bool trilinear);
+    bool createCortexThicknessSMP(bool useFolded, int minIntensity, bool markVolume);
+    void undoMeshColors(bool redraw);
+
 public slots:
     bool slotLoadMesh(QString fileName);
     bool slotLoadMesh();
@@ -116,6 +135,18 @@ public slots:
     void slotCreateMesh();
     void slotCreateSurface();
     void spatialTransformationOfMeshes();
+
+    // Surface maps and mesh colours.
+    bool loadSMPs(const QString& fileName);
+    bool addSMPs(const QString& fileName);
+    bool saveSMPs(const QString& fileName);
+    void showSMP(int index);
+    bool overlaySMP();
+    void updateDisplayOfSMPsAndSHMs();
+    void slotMeshSurfaceFunctionsDlg();
+    void slotSaveMeshColorsForUndo();
+    void slotMeshColorUndo();
+    void readColorsFromVMR();
 
     // The canvas's three GL calls, with its context current.
     void initializeGL();

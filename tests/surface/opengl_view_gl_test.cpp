@@ -10,6 +10,7 @@
 #include "document/vmr_file.h"
 #include "foundation/recording_feedback.h"
 #include "scripting/script_calls.h"
+#include "surface/maps/surface_map_service.h"
 #include "surface/mesh/color_codes.h"
 #include "surface/mesh/sphere_mesh.h"
 #include "surface/mesh/srf_file.h"
@@ -158,6 +159,26 @@ print(np.tan(a) / np.tan(np.radians(fov) / 2) * H / 2)
     g_SurfModuleColorTracking = true;
     EXPECT_NEAR(qBlue(material), qBlue(c), 2);
     EXPECT_NEAR(qRed(material), qRed(c), 2);
+}
+
+TEST_F(ViewFixture, ShownSurfaceMapReachesTheNextFrame)
+{
+    SurfaceMesh s = sphere(60, 4);
+    setCodes(s, colorcode::packed(0, 0, 255));
+    putOne(std::move(s));
+    const QRgb base = frame().pixel(400, 300);
+    ASSERT_GT(qBlue(base), 100);
+    // A map above threshold everywhere, in its own red.
+    const std::vector<float> t(size_t(view->scene().current()->nrOfVertices), 6.0f);
+    view->maps().createSMPFromData(t.data(), 1, QStringLiteral("t"), 20, 0, 0, false, 0);
+    SurfaceMap& map = surfaceMapsOf(*view->scene().current())->maps[0];
+    map.smpColorPosMin = map.smpColorPosMax = MapColor{255, 0, 0};
+    view->showSMP(0);
+    const QRgb shown = frame().pixel(400, 300);
+    EXPECT_GT(qRed(shown), 100);
+    EXPECT_LT(qBlue(shown), 40);
+    view->slotMeshColorUndo();
+    EXPECT_NEAR(qBlue(frame().pixel(400, 300)), qBlue(base), 2);
 }
 
 TEST_F(ViewFixture, TransparentMeshBlendsOverOpaqueWhateverTheTableOrder)

@@ -2,6 +2,10 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
+#include "maps/map_clusters.h"
+#include "roi/voi_edit.h"
+#include "views/slice/document_overlays.h"
+#include "views/slice/map_colour.h"
 
 #include <algorithm>
 #include <new>

@@ -100,10 +100,11 @@ TEST(VoisFromMapClusters, MatchScipyClustersInScanOrder)
         EXPECT_EQ(doc.VMPs[0].vmpClusterSize, c.size);
         const bool asked = !c.check || c.size < 50;
         ASSERT_EQ(feedback.messages.size(), asked ? 1u : 0u);
-        if (asked && c.check)
-            EXPECT_TRUE(feedback.messages[0].text.contains(QStringLiteral("set to a small value (%1), which will\n").arg(c.size)));
-        if (asked && !c.check)
-            EXPECT_TRUE(feedback.messages[0].text.startsWith("INFO: The cluster size for showing activated regions is turned off"));
+        if (asked) {
+            const QString text = feedback.messages[0].text;
+            EXPECT_TRUE(c.check ? text.contains(QStringLiteral("set to a small value (%1), which will\n").arg(c.size))
+                                : text.startsWith("INFO: The cluster size for showing activated regions is turned off"));
+        }
         const auto ref = referenceLines(kClusters, {raw, QString::number(c.minimum)});
         ASSERT_GT(ref.size(), 0u);
         ASSERT_EQ(list.nrOfVOIs, int(ref.size()) + 1);

@@ -10,6 +10,7 @@
 #include "document/msk_file.h"
 #include "foundation/recording_feedback.h"
 #include "roi/roi_details_dlg.h"
+#include "tests/maps/map_test_document.h"
 #include "tests/support/main_window_suite.h"
 
 #include <QAction>
@@ -134,17 +135,8 @@ TEST_F(MapCommands, CreateMaskFromMapWritesTheClusters)
 
 TEST_F(MapCommands, VoisFromMapClustersFillTheListAndReportDetails)
 {
-    MDIWindow* vmr = addDocumentWindow(".vmr");
-    CerebrixZnDoc& d = *vmr->doc;
-    d.ResolutionX = d.ResolutionY = d.DimZ = 12;
-    d.VMRData.assign(12 * 12 * 12, 100);
-    d.vmpXStart = d.vmpYStart = d.vmpZStart = 0;
-    d.vmpXEnd = d.vmpYEnd = d.vmpZEnd = 11;
-    d.vmpNrOfMaps = 1;
-    d.allocateVMPMemory1(1);
-    d.allocateVMPMemory2(1);
-    d.vmpShownMaps = {0};
-    d.vmpNrOfShownMaps = 1;
+    CerebrixZnDoc& d = *addDocumentWindow(".vmr")->doc;
+    makeShownMapDocument(d, 12, 12, 12);
     d.VMPs[0].vmpThreshMin = 2.0f;
     d.VMPs[0].vmpData[(3 * 12 + 3) * 12 + 3] = 5.0f;
     d.VMPs[0].vmpData[(8 * 12 + 2) * 12 + 6] = 6.0f;

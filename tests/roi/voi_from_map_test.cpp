@@ -8,6 +8,7 @@
 #include "foundation/recording_feedback.h"
 #include "maps/map_clusters.h"
 #include "roi/voi_edit.h"
+#include "tests/maps/map_test_document.h"
 #include "tests/support/python_reference.h"
 #include "views/slice/document_overlays.h"
 
@@ -38,16 +39,7 @@ for k in range(1, n + 1):
 
 void makeDocument(CerebrixZnDoc& doc, const std::vector<float>& values)
 {
-    doc.TypeExtension = ".vmr";
-    doc.ResolutionX = kX, doc.ResolutionY = kY, doc.DimZ = kZ;
-    doc.VMRData.assign(values.size(), 100);
-    doc.vmpXStart = 0, doc.vmpXEnd = kX - 1, doc.vmpYStart = 0, doc.vmpYEnd = kY - 1, doc.vmpZStart = 0,
-    doc.vmpZEnd = kZ - 1;
-    doc.vmpNrOfMaps = 1;
-    doc.allocateVMPMemory1(1);
-    doc.allocateVMPMemory2(1);
-    doc.vmpShownMaps = {0};
-    doc.vmpNrOfShownMaps = 1;
+    makeShownMapDocument(doc, kX, kY, kZ);
     doc.currentMapType = 1;
     doc.currentThreshMin = 4.0f;
     doc.currentThreshMax = 8.0f;

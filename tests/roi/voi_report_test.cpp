@@ -5,6 +5,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "roi/voi_edit.h"
+#include "tests/maps/map_test_document.h"
 
 #include <QRegularExpression>
 
@@ -16,14 +17,7 @@ constexpr int kN = 8;
 
 void addMaps(CerebrixZnDoc& doc, int maps)
 {
-    doc.TypeExtension = ".vmr";
-    doc.ResolutionX = doc.ResolutionY = doc.DimZ = kN;
-    doc.VMRData.assign(std::size_t(kN) * kN * kN, 100);
-    doc.vmpXStart = doc.vmpYStart = doc.vmpZStart = 0;
-    doc.vmpXEnd = doc.vmpYEnd = doc.vmpZEnd = kN - 1;
-    doc.vmpNrOfMaps = maps;
-    doc.allocateVMPMemory1(maps);
-    doc.allocateVMPMemory2(maps);
+    makeShownMapDocument(doc, kN, kN, kN, maps);
     doc.currentMapType = 1;
     doc.currentDF1 = 10;
     for (int m = 0; m < maps; ++m) {

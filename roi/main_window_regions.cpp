@@ -56,12 +56,14 @@ void CerebrixZn::slotConvertROIsToVOIs()
         doc->vtcFATRFFileName = dlg->faTRFFileName;
         doc->vtcACPCTRFFileName = dlg->acpcTRFFileName;
         doc->vtcTALFileName = dlg->talFileName;
-        QString target = dlg->targetFileName();
+        QString target = dlg->targetFileName();   // ".voi" added unless there
+        if (target.isEmpty()) {
+            showWarningMessageBox(QStringLiteral("ERROR - No resulting VOI file specified !"));
+            return false;
+        }
         if (QFileInfo(target).isRelative() && !selectPath(doc->roiFileName).isEmpty())
             target = combinePathAndFileName(selectPath(doc->roiFileName), target);
-        if (getExtension(target).toLower() != QLatin1String("voi"))
-            target += QStringLiteral(".voi");
-        if (target.isEmpty() || !checkOverwrite(target))
+        if (!checkOverwrite(target))
             return false;
         (void)convertROIsToVOIs(voiList, *doc, target);   // a failure has said so
         return true;

@@ -8,6 +8,7 @@
 #include "views/slice/map_colour.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace {
@@ -251,4 +252,23 @@ bool convertVMPToVOIs(VoiList& list, CerebrixZnDoc& doc)
     m.vmpClusterCheck = check;
     m.vmpClusterSize = size;
     return true;
+}
+
+std::vector<int> convertVOIIndicesToNativeResolution(const VoiList& list, int voi, const CerebrixZnDoc& doc)
+{
+    std::vector<int> out;
+    const int r = doc.cmpResolution;
+    if (r < 1)
+        return out;
+    const int nx = (doc.cmpXEnd - doc.cmpXStart) / r, ny = (doc.cmpYEnd - doc.cmpYStart) / r;
+    for (const VoiVoxel& v : voiInternalVoxels(list, voi, doc.acPoint, radiologicalOf(doc))) {
+        if (v.x <= doc.cmpXStart + 1 || v.x >= doc.cmpXEnd - 1 || v.y <= doc.cmpYStart + 1 ||
+            v.y >= doc.cmpYEnd - 1 || v.z <= doc.cmpZStart + 1 || v.z >= doc.cmpZEnd - 1)
+            continue;
+        const int ix = int(std::lround(float(v.x - doc.cmpXStart) / float(r)));
+        const int iy = int(std::lround(float(v.y - doc.cmpYStart) / float(r)));
+        const int iz = int(std::lround(float(v.z - doc.cmpZStart) / float(r)));
+        out.push_back(ix + iy * nx + iz * nx * ny);
+    }
+    return out;
 }

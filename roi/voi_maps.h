@@ -46,3 +46,9 @@ int appendVoisFromMapClusters(VoiList& list, CerebrixZnDoc& doc);
 // conversion; the map's settings are back afterwards. False without an
 // anatomical document with map data.
 bool convertVMPToVOIs(VoiList& list, CerebrixZnDoc& doc);
+
+// Native-resolution map cells covered by VOI voi, one index per voxel in
+// store order (repeats kept): voxels strictly inside the native box shrunk by
+// one voxel, positions (v - start) / resolution rounded half away from zero,
+// index ix + iy * nx + iz * nx * ny.
+std::vector<int> convertVOIIndicesToNativeResolution(const VoiList& list, int voi, const CerebrixZnDoc& doc);

@@ -1,10 +1,12 @@
 // The VOI details report: title, statistic lines, summary over the first map
 // (smallest and largest absolute value with their signs), columns for one
-// and three maps, the bare list without maps, an empty VOI, p formats.
+// and three maps, the bare list without maps, an empty VOI, p formats; the
+// native-resolution cells of a VOI.
 #include "roi/voi_report.h"
 
 #include "document/cerebrix_zn_doc.h"
 #include "roi/voi_edit.h"
+#include "roi/voi_maps.h"
 #include "tests/maps/map_test_document.h"
 
 #include <QRegularExpression>
@@ -105,4 +107,18 @@ TEST(VoiReport, PValueFormats)
         {0.0000005f, "5.0000e-07"}, {0.01f, "0.010000"}, {0.0f, "0.000000"}, {0.000001f, "1.0000e-06"}};
     for (const auto& [p, text] : cases)
         EXPECT_EQ(voiPValueText(p), QString::fromLatin1(text));
+}
+
+TEST(VoiNativeIndices, BoxShrunkByOneAndRounding)
+{
+    CerebrixZnDoc doc;
+    doc.cmpResolution = 3;
+    doc.cmpXStart = 57, doc.cmpXEnd = 231, doc.cmpYStart = 52, doc.cmpYEnd = 172, doc.cmpZStart = 59,
+    doc.cmpZEnd = 197;
+    VoiList list;
+    appendVoi(list, "N", {{60, 100, 100}, {61, 100, 100}, {58, 100, 100}, {60, 100, 100}, {230, 100, 100}},
+              doc.acPoint, false, false);
+    const int nx = (231 - 57) / 3, ny = (172 - 52) / 3;
+    const int rest = 16 * nx + 14 * nx * ny;   // y 48 / 3 = 16, z 41 / 3 = 13.67 -> 14
+    EXPECT_EQ(convertVOIIndicesToNativeResolution(list, 0, doc), (std::vector<int>{1 + rest, 1 + rest, 1 + rest}));
 }

@@ -257,6 +257,10 @@ public slots:
     void slotIncreaseThreshold();
     void slotCreateMaskFromVMP();
     void slotCombineCortexBasedVTCMasks();
+    // VOIs from the clusters of the active anatomy's first map, and the
+    // regions of the active functional project as VOIs (roi/main_window_regions.cpp).
+    void slotCreateVOIsFromVMPClusters();
+    void slotConvertROIsToVOIs();
     // Data-set averaging and the overlay colour editor (maps/dialogs/main_window_data_sets.cpp,
     // maps/dialogs/main_window_overlay_lut.cpp).
     void callCombine3DDataSetsDlg();
@@ -321,6 +325,9 @@ public:
     void defineVOI(CerebrixZnDoc* doc, QString name, bool fromOverlay, int value, bool fromPlot,
                    class TimeCoursePlotDlg* plot, bool fromCluster, int clusterIndex);
     bool defineCombinationVOI(bool intersection);
+    // Opens a new, non-modal details window on VOI voi (its voxels and the
+    // document's map values there); the window deletes itself when closed.
+    class ROIDetailsDlg* showVOIDetails(CerebrixZnDoc* doc, int voi, QString name);
     bool checkVOI(int voi);
     void removeVOI(int voi);
     bool moveSelectedVOI(int voi, int step);

@@ -83,6 +83,7 @@ Slot slotForName(const char* name)
         {"callVoxelBetaPlotDlg", &CerebrixZn::callVoxelBetaPlotDlg},
         {"slotRegionOfInterestAnalysis", &CerebrixZn::slotRegionOfInterestAnalysis},
         {"slotCreateMaskFromVMP", &CerebrixZn::slotCreateMaskFromVMP},
+        {"slotCreateVOIsFromVMPClusters", &CerebrixZn::slotCreateVOIsFromVMPClusters},
         {"callCombine3DDataSetsDlg", &CerebrixZn::callCombine3DDataSetsDlg},
         {"callOverlayLUTDlg", &CerebrixZn::callOverlayLUTDlg},
         {"slotCombineCortexBasedVTCMasks", &CerebrixZn::slotCombineCortexBasedVTCMasks},

@@ -1,6 +1,6 @@
 // The main window's map commands: one threshold step of the active map (the
-// tool box's two threshold buttons), the mask from the shown map's clusters
-// and the merge of mask files.
+// tool box's two threshold buttons), the mask from the shown map's clusters,
+// the VOIs from its clusters and the merge of mask files.
 #include "app/cerebrix_zn.h"
 
 #include "app/shell_globals.h"
@@ -10,6 +10,7 @@
 #include "foundation/feedback.h"
 #include "maps/map_clusters.h"
 #include "maps/threshold_step.h"
+#include "roi/voi_maps.h"
 
 #include <QDir>
 
@@ -56,6 +57,17 @@ void CerebrixZn::slotCreateMaskFromVMP()
 {
     if (CerebrixZnDoc* doc = checkDocIsVMR())
         doc->createMaskFromMap(3);
+}
+
+void CerebrixZn::slotCreateVOIsFromVMPClusters()
+{
+    setStatusBarString(QStringLiteral(" Create a set of Volumes-Of-Interets from the current statistical map (VMP)..."));
+    CerebrixZnDoc* doc = checkDocIsVMR();
+    if (!doc)
+        return;
+    const int before = voiList.nrOfVOIs;
+    if (convertVMPToVOIs(voiList, *doc) && voiList.nrOfVOIs > before && showVOIAnalysis)
+        showVOIAnalysis(doc, voiList.nrOfVOIs - 1);
 }
 
 void CerebrixZn::slotCombineCortexBasedVTCMasks()

@@ -1,20 +1,73 @@
-// Main-window command of the region dialog of functional projects.
+// Main-window commands of the region dialog of functional projects and the
+// conversion of its regions into VOIs.
 #include "app/cerebrix_zn.h"
 
 #include "app/document_window.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
 #include "roi/region_of_interest_fmr_dlg.h"
+#include "roi/roi_to_voi.h"
+#include "spatial/dialogs/vtc_creation_dlg.h"
+
+#include <QFileInfo>
 
 void CerebrixZn::slotRegionOfInterestAnalysis()
 {
     auto* window = qobject_cast<MDIWindow*>(workspaceZN()->activeChildWindow());
     if (!window || !window->doc || window->doc->TypeExtension != QLatin1String(".fmr"))
         return;
-    RegionOfInterestFMRDlg dlg(this, "RegionOfInterestFMRDlg", true);
-    dlg.doc = window->doc;
-    dlg.ROIFileNameEd->setText(window->doc->roiFileName);
-    // The regions become VOIs once the VOI list exists.
-    dlg.ConvertToVOIsBtn->setEnabled(false);
-    dlg.exec();
+    int result = 0;
+    {
+        RegionOfInterestFMRDlg dlg(this, "RegionOfInterestFMRDlg", true);
+        dlg.doc = window->doc;
+        dlg.ROIFileNameEd->setText(window->doc->roiFileName);
+        result = dlg.exec();
+    }
+    if (result == 2)
+        slotConvertROIsToVOIs();
+}
+
+void CerebrixZn::slotConvertROIsToVOIs()
+{
+    CerebrixZnDoc* doc = checkDocIsFMR();
+    if (!doc)
+        return;
+    if (!tryOpen(doc->roiFileName)) {
+        showWarningMessageBox(QStringLiteral("WARNING - Can not open ROI file: \"%1\"").arg(doc->roiFileName));
+        return;
+    }
+    auto* dlg = new CreateVTCDlg(this, "CreateVOIsFromROIsDlg", true);
+    dlg->setWindowTitle(QStringLiteral(" Create VMR-VOIs From FMR-ROIs"));
+    dlg->voiMode = true;
+    dlg->SourceFMRFileGrpBx->setTitle(QStringLiteral("FMR Regions-Of-Interest File (ROI)"));
+    dlg->ResultingVTCFileGrpBx->setTitle(QStringLiteral("Resulting VOI file"));
+    dlg->BrowseSourceFMRFileBtn->hide();
+    dlg->OptionsBtn->hide();
+    dlg->roiFileName = doc->roiFileName;
+    dlg->m_SourceFMRFile->setText(QFileInfo(doc->roiFileName).fileName());
+    dlg->document = doc;
+    dlg->resetEntries();
+    dlg->checkForAutoFill();
+    // GO converts while the dialog is open: a declined overwrite keeps the choices.
+    dlg->setAcceptAction([this, dlg, doc] {
+        doc->vtcIATRFFileName = dlg->iaTRFFileName;
+        doc->vtcFATRFFileName = dlg->faTRFFileName;
+        doc->vtcACPCTRFFileName = dlg->acpcTRFFileName;
+        doc->vtcTALFileName = dlg->talFileName;
+        QString target = dlg->targetFileName();   // ".voi" added unless there
+        if (target.isEmpty()) {
+            showWarningMessageBox(QStringLiteral("ERROR - No resulting VOI file specified !"));
+            return false;
+        }
+        if (QFileInfo(target).isRelative() && !selectPath(doc->roiFileName).isEmpty())
+            target = combinePathAndFileName(selectPath(doc->roiFileName), target);
+        if (!checkOverwrite(target))
+            return false;
+        (void)convertROIsToVOIs(voiList, *doc, target);   // a failure has said so
+        return true;
+    });
+    dlg->exec();
+    delete dlg;
 }

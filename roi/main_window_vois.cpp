@@ -11,10 +11,12 @@
 #include "plots/time_course_plot_hooks.h"
 #include "protocols/region_time_courses.h"
 #include "roi/define_roi_dlg.h"
+#include "roi/roi_details_dlg.h"
 #include "roi/voi_edit.h"
 #include "roi/voi_file.h"
 #include "roi/voi_maps.h"
 #include "roi/voi_queries.h"
+#include "roi/voi_report.h"
 #include "views/slice/slice_view_globals.h"
 
 #include <algorithm>
@@ -158,10 +160,25 @@ void CerebrixZn::defineVOI(CerebrixZnDoc* doc, QString name, bool fromOverlay, i
     voiList.overlayColorsR[entry] = std::uint8_t(r);
     voiList.overlayColorsG[entry] = std::uint8_t(g);
     voiList.overlayColorsB[entry] = std::uint8_t(b);
-    const bool tal = d.VoxelResolutionInTALmm || (d.ResolutionX == 256 && d.ResolutionY == 256 && d.DimZ == 256);
-    appendVoi(voiList, name, voxels, d.acPoint, d.RadiologicalConvention, tal);
+    appendVoi(voiList, name, voxels, d.acPoint, d.RadiologicalConvention, voiListTalairachFor(d));
     if (d.TypeExtension != QLatin1String(".fmr") && showVOIAnalysis)
         showVOIAnalysis(doc, voiList.nrOfVOIs - 1);
+}
+
+ROIDetailsDlg* CerebrixZn::showVOIDetails(CerebrixZnDoc* doc, int voi, QString name)
+{
+    if (!doc)
+        return nullptr;
+    auto* dlg = new ROIDetailsDlg(nullptr, "ROIDetailsDlg", false,
+                                  Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                      Qt::WindowMaximizeButtonHint);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    QFont font(QStringLiteral("Courier New"), 10, QFont::Normal);
+    font.setStyleHint(QFont::TypeWriter);
+    dlg->ROIDetailsTxEd->setFont(font);
+    dlg->ROIDetailsTxEd->setPlainText(voiDetailsReport(voiList, voi, name, *doc));
+    dlg->show();
+    return dlg;
 }
 
 bool CerebrixZn::createMaskFromVOIs(bool, int resolution, bool useVTCBox, CerebrixZnDoc* doc, int& nrOfMaskCells)

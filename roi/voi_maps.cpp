@@ -2,8 +2,13 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
+#include "maps/map_clusters.h"
+#include "roi/voi_edit.h"
+#include "views/slice/document_overlays.h"
+#include "views/slice/map_colour.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace {
@@ -188,4 +193,82 @@ bool createProbabilityMapFromVOIs(const VoiList& list, const QStringList& pureNa
     store.cmpShownMaps = {0};
     store.cmpNrOfShownMaps = 1;
     return true;
+}
+
+bool voiListTalairachFor(const CerebrixZnDoc& doc)
+{
+    return doc.VoxelResolutionInTALmm || (doc.ResolutionX == 256 && doc.ResolutionY == 256 && doc.DimZ == 256);
+}
+
+int appendVoisFromMapClusters(VoiList& list, CerebrixZnDoc& doc)
+{
+    std::vector<MapClusterRegion> regions;
+    if (!significant3DClusterRegions(doc, mapDisplayOf(doc), anatomyOf(doc), 0, regions)) {
+        showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
+        return -1;
+    }
+    const bool tal = voiListTalairachFor(doc);
+    int n = 0;
+    for (const MapClusterRegion& r : regions) {
+        std::vector<VoiVoxel> voxels;
+        voxels.reserve(r.voxels.size());
+        for (const ClusterVoxel& c : r.voxels)
+            voxels.push_back({c.x, c.y, c.z});
+        appendVoi(list, QStringLiteral("Cluster %1").arg(++n), voxels, doc.acPoint, radiologicalOf(doc), tal);
+        const std::size_t entry = std::size_t(std::clamp(list.nrOfVOIs - 1, 0, 254));
+        const std::size_t step = std::size_t(std::clamp(r.colourStep, 0, 19));
+        list.overlayColorsR[entry] = doc.overlayColorR[step];
+        list.overlayColorsG[entry] = doc.overlayColorG[step];
+        list.overlayColorsB[entry] = doc.overlayColorB[step];
+    }
+    return n;
+}
+
+bool convertVMPToVOIs(VoiList& list, CerebrixZnDoc& doc)
+{
+    if (doc.TypeExtension != QLatin1String(".vmr") || doc.vmpNrOfMaps == 0 || doc.VMPs.empty() ||
+        !mapStoreHasData(doc))
+        return false;
+    VolumeMapAR& m = doc.VMPs[0];
+    const bool check = m.vmpClusterCheck;
+    const int size = m.vmpClusterSize;
+    if (!check || size <= 49) {
+        const QString tail = QStringLiteral(
+            "likely result in many small clusters.\n\nFor the creation of surface clusters, it is recommended to use a "
+            "larger cluster size.\n");
+        const QString text =
+            !check ? QStringLiteral("INFO: The cluster size for showing activated regions is turned off, which will\n") +
+                         tail + QStringLiteral("Shall Cerebrix turn the cluster size on with a size of 50 cubic mm ?")
+                   : QStringLiteral("INFO: The cluster size for showing activated regions is set to a small value "
+                                    "(%1), which will\n")
+                             .arg(size) +
+                         tail + QStringLiteral("Shall Cerebrix set the cluster size to 50 cubic mm ?");
+        if (showYesNoMessageBox(text))
+            m.vmpClusterCheck = true, m.vmpClusterSize = 50;
+    }
+    showBusyCursor();
+    appendVoisFromMapClusters(list, doc);
+    hideBusyCursor();
+    m.vmpClusterCheck = check;
+    m.vmpClusterSize = size;
+    return true;
+}
+
+std::vector<int> convertVOIIndicesToNativeResolution(const VoiList& list, int voi, const CerebrixZnDoc& doc)
+{
+    std::vector<int> out;
+    const int r = doc.cmpResolution;
+    if (r < 1)
+        return out;
+    const int nx = (doc.cmpXEnd - doc.cmpXStart) / r, ny = (doc.cmpYEnd - doc.cmpYStart) / r;
+    for (const VoiVoxel& v : voiInternalVoxels(list, voi, doc.acPoint, radiologicalOf(doc))) {
+        if (v.x <= doc.cmpXStart + 1 || v.x >= doc.cmpXEnd - 1 || v.y <= doc.cmpYStart + 1 ||
+            v.y >= doc.cmpYEnd - 1 || v.z <= doc.cmpZStart + 1 || v.z >= doc.cmpZEnd - 1)
+            continue;
+        const int ix = int(std::lround(float(v.x - doc.cmpXStart) / float(r)));
+        const int iy = int(std::lround(float(v.y - doc.cmpYStart) / float(r)));
+        const int iz = int(std::lround(float(v.z - doc.cmpZStart) / float(r)));
+        out.push_back(ix + iy * nx + iz * nx * ny);
+    }
+    return out;
 }

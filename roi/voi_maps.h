@@ -29,3 +29,26 @@ bool createMaskFromVOIs(const VoiList& list, int resolution, bool useVTCBox, Cer
 // and nothing changes. A voxel counts a subject once. False when nothing was built.
 bool createProbabilityMapFromVOIs(const VoiList& list, const QStringList& pureNames, int resolution,
                                   CerebrixZnDoc& doc);
+
+// Whether a list that starts afresh from this document holds Talairach
+// coordinates: Talairach-sized voxels or a 256 cube.
+bool voiListTalairachFor(const CerebrixZnDoc& doc);
+
+// Appends one VOI "Cluster N" per 3D cluster of map 0 that reaches its
+// minimum size (size 1 when its cluster test is off), in the order of the
+// first voxel (z, then y, then x), each coloured by the overlay colour of its
+// mean value. Returns the number of VOIs appended, -1 when memory ran out
+// (warned); the list is then unchanged.
+int appendVoisFromMapClusters(VoiList& list, CerebrixZnDoc& doc);
+
+// VOIs from the clusters of the document's first anatomical-resolution map:
+// with cluster sizes off or under 50 voxels the user may use 50 for this
+// conversion; the map's settings are back afterwards. False without an
+// anatomical document with map data.
+bool convertVMPToVOIs(VoiList& list, CerebrixZnDoc& doc);
+
+// Native-resolution map cells covered by VOI voi, one index per voxel in
+// store order (repeats kept): voxels strictly inside the native box shrunk by
+// one voxel, positions (v - start) / resolution rounded half away from zero,
+// index ix + iy * nx + iz * nx * ny.
+std::vector<int> convertVOIIndicesToNativeResolution(const VoiList& list, int voi, const CerebrixZnDoc& doc);

@@ -11,6 +11,7 @@
 #include "glm/dialogs/glm_single_study_dlg.h"
 #include "plots/plot2d_dlg.h"
 #include "surface/scene/surface_scene.h"
+#include "plots/plot2d_dlg.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 namespace {

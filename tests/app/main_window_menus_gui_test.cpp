@@ -357,7 +357,7 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
              << "samplesDataWebPageAction" << "wikiWebPageAction" << "forumsWebPageAction"
              << "knownIssuesWebPageAction" << "automaticWebUpdateAction";
     // The mask commands.
-    expected << "createMaskFromVMPAction" << "combineCortexBasedVTCMasksAction";
+    expected << "createMaskFromVMPAction" << "combineCortexBasedVTCMasksAction" << "createVOIsFromVMPClustersAction";
     // The volume tools window.
     expected << "volumeToolsAction";
     // Brain peeling and the histogram of marked voxels.

@@ -6,6 +6,7 @@
 #include "foundation/recording_feedback.h"
 #include "maps/cortex_mask.h"
 #include "maps/map_clusters.h"
+#include "tests/maps/map_test_document.h"
 #include "tests/support/python_reference.h"
 #include "views/slice/document_overlays.h"
 
@@ -33,16 +34,7 @@ bool writeRaw(const QString& path, const std::vector<T>& v)
 // volume: value 5 where `on` (index 0 of every axis left out), 0 elsewhere.
 void makeMapDocument(CerebrixZnDoc& doc, int nx, int ny, int nz, const std::vector<std::uint8_t>& on)
 {
-    doc.TypeExtension = ".vmr";
-    doc.ResolutionX = nx, doc.ResolutionY = ny, doc.DimZ = nz;
-    doc.VMRData.assign(std::size_t(nx) * ny * nz, 100);
-    doc.vmpXStart = 0, doc.vmpXEnd = nx - 1, doc.vmpYStart = 0, doc.vmpYEnd = ny - 1, doc.vmpZStart = 0,
-    doc.vmpZEnd = nz - 1;
-    doc.vmpNrOfMaps = 1;
-    doc.allocateVMPMemory1(1);
-    doc.allocateVMPMemory2(1);
-    doc.vmpShownMaps = {0};
-    doc.vmpNrOfShownMaps = 1;
+    makeShownMapDocument(doc, nx, ny, nz);
     doc.currentMapType = 1;
     VolumeMapAR& m = doc.VMPs[0];
     m.vmpThreshMin = 4.0f;

@@ -1,6 +1,7 @@
 // The tool box's threshold buttons offscreen: a VMR t map steps its lower
 // threshold, an FMR map in FDR mode steps its q; Shift held steps nothing.
-// The mask command writes the shown map's clusters.
+// The mask command writes the shown map's clusters; VOIs come from them and
+// a VOI's details window lists its voxels.
 #include "app/cerebrix_zn.h"
 #include "app/document_window.h"
 #include "app/shell_globals.h"
@@ -8,6 +9,8 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/msk_file.h"
 #include "foundation/recording_feedback.h"
+#include "roi/roi_details_dlg.h"
+#include "tests/maps/map_test_document.h"
 #include "tests/support/main_window_suite.h"
 
 #include <QAction>
@@ -128,4 +131,32 @@ TEST_F(MapCommands, CreateMaskFromMapWritesTheClusters)
     EXPECT_EQ(mask.resolution, 3);
     EXPECT_EQ(countMaskCells(mask), 1);
     EXPECT_EQ(mask.cells[(1 * mask.cellsY() + 1) * mask.cellsX() + 1], 1);
+}
+
+TEST_F(MapCommands, VoisFromMapClustersFillTheListAndReportDetails)
+{
+    CerebrixZnDoc& d = *addDocumentWindow(".vmr")->doc;
+    makeShownMapDocument(d, 12, 12, 12);
+    d.VMPs[0].vmpThreshMin = 2.0f;
+    d.VMPs[0].vmpData[(3 * 12 + 3) * 12 + 3] = 5.0f;
+    d.VMPs[0].vmpData[(8 * 12 + 2) * 12 + 6] = 6.0f;
+    d.VMPs[0].vmpData[(8 * 12 + 2) * 12 + 7] = 6.0f;
+    QAction* action = window->findChild<QAction*>(QStringLiteral("createVOIsFromVMPClustersAction"));
+    ASSERT_TRUE(action && action->isEnabled());
+    rec.defaultAnswer = false;   // keep the map's cluster size (off): every cluster
+    action->trigger();
+    ASSERT_EQ(window->voiList.nrOfVOIs, 2);
+    EXPECT_EQ(window->voiList.voiNames, (QStringList{"Cluster 1", "Cluster 2"}));
+    EXPECT_EQ(window->voiList.voiNrOfVoxels, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_FALSE(d.VMPs[0].vmpClusterCheck);
+
+    ROIDetailsDlg* details = window->showVOIDetails(&d, 1, QStringLiteral("Cluster 2"));
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->objectName(), QStringLiteral("ROIDetailsDlg"));
+    EXPECT_FALSE(details->isModal());
+    EXPECT_TRUE(details->isVisible());
+    EXPECT_EQ(details->ROIDetailsTxEd->font().family(), QStringLiteral("Courier New"));
+    EXPECT_TRUE(details->ROIDetailsTxEd->toPlainText().contains("NrOfVoxels:            2"));
+    EXPECT_TRUE(details->ROIDetailsTxEd->toPlainText().contains("  8   6   2     6.000000  "));
+    details->close();
 }

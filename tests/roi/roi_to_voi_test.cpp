@@ -1,0 +1,186 @@
+// Regions of a functional project as VOIs: three regions of a small ".roi"
+// file through identity alignment files against numpy (scaling by the voxel
+// size, nearest functional voxel, 255 outside); the file written; refusals
+// that leave the list and the marks alone.
+#include "roi/roi_to_voi.h"
+
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/recording_feedback.h"
+#include "roi/voi_file.h"
+#include "spatial/trf_file.h"
+#include "tests/support/python_reference.h"
+#include "views/slice/roi_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+
+namespace {
+
+constexpr int kCols = 20, kRows = 16, kSlices = 6;
+
+// Per region the grid voxels (x y z, scan order) whose nearest functional
+// voxel lies in it; argv: pixel lists "slice,c,w;..." per region.
+const char* kReference = R"PY(
+import sys, numpy as np
+C, R, S = 20, 16, 6
+lab = np.full((S, R, C), 255, np.int32)
+for r, spec in enumerate(sys.argv[1:]):
+    for t in spec.split(';'):
+        s, c, w = map(int, t.split(','))
+        lab[s, w, c] = r
+def near(size, n):
+    f = (np.arange(256) - 127.5) / size + (n - 1) / 2
+    f = np.where(f >= 0, np.floor(f + 0.5), np.ceil(f - 0.5)).astype(int)
+    return f, (f >= 0) & (f < n)
+fx, ix = near(3.0, C); fy, iy = near(3.0, R); fz, iz = near(5.0, S)
+g = np.full((256, 256, 256), 255, np.int32)
+Z, Y, X = np.nonzero(iz[:, None, None] & iy[None, :, None] & ix[None, None, :])
+g[Z, Y, X] = lab[fz[Z], fy[Y], fx[X]]
+for r in range(len(sys.argv) - 1):
+    z, y, x = np.nonzero(g == r)
+    print(' '.join('%d %d %d' % t for t in zip(x, y, z)))
+)PY";
+
+struct Fixture {
+    QTemporaryDir dir;
+    CerebrixZnDoc doc;
+    Fixture()
+    {
+        doc.TypeExtension = ".fmr";
+        doc.ResolutionX = kCols, doc.ResolutionY = kRows, doc.NrOfSlices = kSlices;
+        doc.InplaneResolutionX = doc.InplaneResolutionY = 3.0f;
+        doc.SliceThickness = 4.0f, doc.SliceGap = 1.0f;
+        doc.VoxelResolutionVerified = true;
+        TrfTransformation identity;
+        identity.trfMatrix.makeIdentity();
+        identity.extraVMRTransf.makeIdentity();
+        identity.transformationType = 1;
+        QString why;
+        EXPECT_TRUE(writeTrfFile(dir.filePath("ia.trf"), identity, true, why)) << why.toStdString();
+        EXPECT_TRUE(writeTrfFile(dir.filePath("fa.trf"), identity, true, why)) << why.toStdString();
+        EXPECT_TRUE(writeTrfFile(dir.filePath("old.trf"), identity, false, why)) << why.toStdString();
+        doc.vtcIATRFFileName = dir.filePath("ia.trf");
+        doc.vtcFATRFFileName = dir.filePath("fa.trf");
+        doc.extraVMRTransf.makeIdentity();
+    }
+};
+
+// Regions as the reference takes them and as the file holds them.
+const std::vector<std::vector<std::array<int, 3>>> kRegions = {
+    {{2, 9, 7}, {2, 10, 7}, {2, 10, 8}},
+    {{0, 0, 0}, {5, 19, 15}},
+    {{3, 4, 4}},
+};
+
+}  // namespace
+
+TEST(RoisToVois, ThreeRegionsMatchNumpyNearestVoxels)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    RecordingFeedback feedback;
+    Fixture f;
+    RoiFileRecord rec;
+    QStringList args;
+    for (const auto& region : kRegions) {
+        RoiPlotEntry p;
+        p.fromSlice = region[0][0] + 1;
+        QStringList parts;
+        for (const auto& [s, c, w] : region) {
+            p.pixelsX.push_back(c), p.pixelsY.push_back(w);
+            parts << QStringLiteral("%1,%2,%3").arg(p.fromSlice - 1).arg(c).arg(w);
+        }
+        p.left = p.right = p.pixelsX[0], p.top = p.bottom = p.pixelsY[0];
+        rec.plots.push_back(p);
+        args << parts.join(';');
+    }
+    // The second region's pixels lie in one slice as the file format wants.
+    rec.plots[1].fromSlice = 1;
+    args[1] = QStringLiteral("0,0,0;0,19,15");
+    f.doc.roiFileName = f.dir.filePath("run.roi");
+    QString why;
+    ASSERT_TRUE(writeRoiFile(f.doc.roiFileName, rec, why)) << why.toStdString();
+    const auto ref = referenceLines(kReference, args);
+    ASSERT_EQ(ref.size(), 3u);
+
+    VoiList list;
+    const QString out = f.dir.filePath("regions.voi");
+    ASSERT_TRUE(convertROIsToVOIs(list, f.doc, out));
+    EXPECT_TRUE(feedback.messages.empty());
+    ASSERT_EQ(list.nrOfVOIs, 3);
+    EXPECT_EQ(list.voiNames, (QStringList{"VOI 1", "VOI 2", "VOI 3"}));
+    EXPECT_TRUE(list.voiCoordsTAL);
+    EXPECT_TRUE(f.doc.voiOverlay.empty());
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        const std::vector<VoiVoxel> got = voiInternalVoxels(list, r, f.doc.acPoint, f.doc.RadiologicalConvention);
+        ASSERT_EQ(got.size() * 3, ref[std::size_t(r)].size());
+        int wrong = 0;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            wrong += got[i].x != int(ref[r][3 * i]) || got[i].y != int(ref[r][3 * i + 1]) ||
+                     got[i].z != int(ref[r][3 * i + 2]);
+        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_EQ(list.voiNrOfVoxels[2], 3 * 3 * 5);
+    VoiList back;
+    ASSERT_TRUE(loadVOIFile(back, out, false));
+    EXPECT_EQ(back.voiVoxels, list.voiVoxels);
+}
+
+TEST(RoisToVois, RefusalsKeepTheListAndTheMarks)
+{
+    RecordingFeedback feedback;
+    Fixture f;
+    RoiFileRecord rec;
+    RoiPlotEntry p;
+    p.pixelsX = {1};
+    p.pixelsY = {1};
+    rec.plots.push_back(p);
+    f.doc.roiFileName = f.dir.filePath("run.roi");
+    QString why;
+    ASSERT_TRUE(writeRoiFile(f.doc.roiFileName, rec, why));
+    VoiList list;
+    list.voiNames = {"old"};
+    list.nrOfVOIs = 1;
+    list.voiNrOfVoxels = {0};
+    list.voiFirstVoxel = {0};
+    f.doc.voiOverlay.assign(8, 3);
+    struct Case {
+        const char* what;
+        std::function<void(CerebrixZnDoc&)> spoil;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"sizes", [](CerebrixZnDoc& d) { d.VoxelResolutionVerified = false; },
+         "INFO - No voxel resolution available, which is required for ROI - VOI conversion."},
+        {"roi", [](CerebrixZnDoc& d) { d.roiFileName += "x"; }, "ERROR - Can not open .ROI file !"},
+        {"old", [&](CerebrixZnDoc& d) { d.vtcFATRFFileName = f.dir.filePath("old.trf"); },
+         "INFO - This function only works for new TRF files (version 4 and above)"},
+        {"missing", [&](CerebrixZnDoc& d) { d.vtcIATRFFileName = f.dir.filePath("none.trf"); }, "not found!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CerebrixZnDoc& d = f.doc;
+        const QString roi = d.roiFileName, ia = d.vtcIATRFFileName, fa = d.vtcFATRFFileName;
+        c.spoil(d);
+        feedback.messages.clear();
+        EXPECT_FALSE(convertROIsToVOIs(list, d, f.dir.filePath("r.voi")));
+        ASSERT_EQ(feedback.messages.size(), 1u);
+        EXPECT_TRUE(feedback.messages[0].text.contains(QLatin1String(c.message))) << feedback.messages[0].text.toStdString();
+        EXPECT_EQ(list.voiNames, QStringList{"old"});
+        EXPECT_EQ(d.voiOverlay.size(), 8u);
+        d.VoxelResolutionVerified = true, d.roiFileName = roi, d.vtcIATRFFileName = ia, d.vtcFATRFFileName = fa;
+    }
+    // 256 regions: refused before anything is read.
+    rec.plots.assign(256, p);
+    ASSERT_TRUE(writeRoiFile(f.doc.roiFileName, rec, why));
+    feedback.messages.clear();
+    EXPECT_FALSE(convertROIsToVOIs(list, f.doc, f.dir.filePath("r.voi")));
+    ASSERT_EQ(feedback.messages.size(), 1u);
+    EXPECT_TRUE(feedback.messages[0].text.contains("at most 255"));
+    EXPECT_FALSE(QFile::exists(f.dir.filePath("r.voi")));
+}

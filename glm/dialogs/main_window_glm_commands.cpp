@@ -11,7 +11,6 @@
 #include "glm/dialogs/glm_single_study_dlg.h"
 #include "plots/plot2d_dlg.h"
 #include "surface/scene/surface_scene.h"
-#include "plots/plot2d_dlg.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 namespace {

@@ -542,67 +542,57 @@ bool writeResultPage(const QString& folder, const QString& fileName, const QByte
 AncovaTableRun computeTableStatistics(const AncovaDesign& d, const QString& tableName)
 {
     AncovaTableRun run;
-    const int code = designCodeFor(d.nrOfWithinFactors, d.nrOfBetweenFactors, d.nrOfCovariates);
     const int W = d.nrOfWithinFactors, B = d.nrOfBetweenFactors, C = d.nrOfCovariates;
-    run.windowSize = QSize(680, 600);
-    switch (code) {
+    // One computation and its page; no page unless it computed.
+    const auto serve = [&](auto result, auto compute, auto page, const QString& fileName, QSize size) {
+        run.fileName = fileName;
+        run.windowSize = size;
+        run.computed = compute(d, result, run.note, run.message);
+        if (run.computed)
+            run.page = page(result);
+    };
+    const QSize large(680, 600);
+    switch (designCodeFor(W, B, C)) {
     case kAncovaOneWithin:
     case kAncovaTwoWithin:
-    case kAncovaThreeWithin: {
-        AncovaRepeatedResult r;
-        run.computed = computeTableRepeatedAnova(d, r, run.note, run.message);
-        run.fileName = QStringLiteral("ANCOVA.html");
-        if (run.computed)
-            run.page = repeatedAnovaPage(d, r, tableName, run.note);
+    case kAncovaThreeWithin:
+        serve(AncovaRepeatedResult(), computeTableRepeatedAnova,
+              [&](const AncovaRepeatedResult& r) { return repeatedAnovaPage(d, r, tableName, run.note); },
+              QStringLiteral("ANCOVA.html"), large);
         break;
-    }
     case kAncovaOneWithinOneBetween:
-    case kAncovaTwoWithinOneBetween: {
-        AncovaRepeatedResult r;
-        run.computed = computeTableMixedAnova(d, r, run.note, run.message);
-        run.fileName = W == 1 ? QStringLiteral("ANCOVA.html") : QStringLiteral("ANCOVA_2W1B.html");
-        if (run.computed)
-            run.page = mixedAnovaPage(d, r, tableName, run.note);
+    case kAncovaTwoWithinOneBetween:
+        serve(AncovaRepeatedResult(), computeTableMixedAnova,
+              [&](const AncovaRepeatedResult& r) { return mixedAnovaPage(d, r, tableName, run.note); },
+              W == 1 ? QStringLiteral("ANCOVA.html") : QStringLiteral("ANCOVA_2W1B.html"), large);
         break;
-    }
-    case kAncovaCovariatesOnly: {
-        AncovaCorrelationResult r;
-        run.computed = computeTableCorrelations(d, r, run.note, run.message);
-        run.fileName = QStringLiteral("COVARIATES.html");
-        run.windowSize = QSize(550, 600);
-        if (run.computed)
-            run.page = correlationPage(d, r, tableName, run.note);
+    case kAncovaCovariatesOnly:
+        serve(AncovaCorrelationResult(), computeTableCorrelations,
+              [&](const AncovaCorrelationResult& r) { return correlationPage(d, r, tableName, run.note); },
+              QStringLiteral("COVARIATES.html"), QSize(550, 600));
         break;
-    }
-    case kAncovaNoFactor: {
-        AncovaTTestResult r;
-        run.computed = computeTableTTest(d, r, run.note, run.message);
-        run.fileName = QStringLiteral("SingleGroupTTest.html");
-        run.windowSize = QSize(520, 300);
-        if (run.computed)
-            run.page = tTestPage(r, tableName, run.note);
+    case kAncovaNoFactor:
+        serve(AncovaTTestResult(), computeTableTTest,
+              [&](const AncovaTTestResult& r) { return tTestPage(r, tableName, run.note); },
+              QStringLiteral("SingleGroupTTest.html"), QSize(520, 300));
         break;
-    }
-    case kAncovaOneBetween: {
-        AncovaOneWayResult r;
-        run.computed = computeTableOneWayAnova(d, r, run.note, run.message);
-        run.fileName = QStringLiteral("ANOVA.html");
-        if (run.computed)
-            run.page = oneWayAnovaPage(d, r, tableName, run.note);
+    case kAncovaOneBetween:
+        serve(AncovaOneWayResult(), computeTableOneWayAnova,
+              [&](const AncovaOneWayResult& r) { return oneWayAnovaPage(d, r, tableName, run.note); },
+              QStringLiteral("ANOVA.html"), large);
         break;
-    }
-    case kAncovaRegression: {
-        run.computed = computeTableAncova(d, run.ancova, run.note, run.message);
-        run.fileName = ancovaReportFileName(tableName);
-        if (run.computed) {
-            if (run.ancova.noVarianceExplained)
-                run.warning = QStringLiteral("WARNING: overdetermined matrix or no variance in data vector !");
-            run.page = ancovaPage(d, run.ancova, tableName, run.note);
-            if (C == 1)
-                run.curves = ancovaScatterCurves(d, run.ancova);
-        }
+    case kAncovaRegression:
+        serve(AncovaCovarianceResult(), computeTableAncova,
+              [&](const AncovaCovarianceResult& r) {
+                  run.ancova = r;
+                  if (r.noVarianceExplained)
+                      run.warning = QStringLiteral("WARNING: overdetermined matrix or no variance in data vector !");
+                  if (C == 1)
+                      run.curves = ancovaScatterCurves(d, r);
+                  return ancovaPage(d, r, tableName, run.note);
+              },
+              ancovaReportFileName(tableName), large);
         break;
-    }
     default:
         run.message = QStringLiteral("No table statistics are computed for this design (%1 within, %2 between "
                                      "factors, %3 covariates).")
@@ -610,7 +600,5 @@ AncovaTableRun computeTableStatistics(const AncovaDesign& d, const QString& tabl
                           .arg(B)
                           .arg(C);
     }
-    if (!run.computed)
-        run.page.clear();
     return run;
 }

@@ -280,6 +280,24 @@ double quadratic(const std::vector<double>& inverse, const std::vector<double>& 
 
 } // namespace
 
+// Scheffe distances of a group design between the two smallest groups (0 with
+// one group) and the note that prints them.
+static void groupScheffe(const std::vector<int>& sizes, int dfA, int dfE, double msE, double& d05, double& d01,
+                         QString& note)
+{
+    d05 = d01 = 0.0;
+    if (sizes.size() > 1) {
+        std::vector<int> sorted = sizes;
+        std::sort(sorted.begin(), sorted.end());
+        const double F05 = double(float(nr::p_to_F(double(0.05f), dfA, dfE)));
+        const double F01 = double(float(nr::p_to_F(double(0.01f), dfA, dfE)));
+        d05 = scheffeDistance(F05, dfA, msE, sorted[0], sorted[1]);
+        d01 = scheffeDistance(F01, dfA, msE, sorted[0], sorted[1]);
+    }
+    note = QStringLiteral("Scheffe critical distance between means - p &lt; 0.05: %1,  p &lt; 0.01: %2")
+               .arg(gText(d05), gText(d01));
+}
+
 double scheffeDistance(double Fcrit, int dfEffect, double msError, int n1, int n2)
 {
     if (n1 < 1 || n2 < 1)
@@ -360,14 +378,7 @@ bool computeTableOneWayAnova(const AncovaDesign& d, AncovaOneWayResult& out, QSt
         out.treatments.F = 0.0;
         out.treatments.p = 0.0;
     }
-    std::vector<int> sorted = sizes;
-    std::sort(sorted.begin(), sorted.end());
-    const double F05 = double(float(nr::p_to_F(double(0.05f), k - 1, N - k)));
-    const double F01 = double(float(nr::p_to_F(double(0.01f), k - 1, N - k)));
-    out.d05 = scheffeDistance(F05, k - 1, out.error.ms, sorted[0], sorted[1]);
-    out.d01 = scheffeDistance(F01, k - 1, out.error.ms, sorted[0], sorted[1]);
-    note = QStringLiteral("Scheffe critical distance between means - p &lt; 0.05: %1,  p &lt; 0.01: %2")
-               .arg(gText(out.d05), gText(out.d01));
+    groupScheffe(sizes, k - 1, N - k, out.error.ms, out.d05, out.d01, note);
     return true;
 }
 
@@ -598,18 +609,7 @@ bool computeTableAncova(const AncovaDesign& d, AncovaCovarianceResult& out, QStr
         }
     }
 
-    // Scheffe distances between the two smallest groups.
-    if (G > 1) {
-        std::vector<int> sorted = sizes;
-        std::sort(sorted.begin(), sorted.end());
-        const int dfA = out.treatments.df, dfE = out.error.df;
-        const double F05 = double(float(nr::p_to_F(double(0.05f), dfA, dfE)));
-        const double F01 = double(float(nr::p_to_F(double(0.01f), dfA, dfE)));
-        out.d05 = scheffeDistance(F05, dfA, out.error.ms, sorted[0], sorted[1]);
-        out.d01 = scheffeDistance(F01, dfA, out.error.ms, sorted[0], sorted[1]);
-    }
-    note = QStringLiteral("Scheffe critical distance between means - p &lt; 0.05: %1,  p &lt; 0.01: %2")
-               .arg(gText(out.d05), gText(out.d01));
+    groupScheffe(sizes, out.treatments.df, out.error.df, out.error.ms, out.d05, out.d01, note);
 
     // Means before adjustment.
     out.means.assign(size_t(G), 0.0);

@@ -60,6 +60,21 @@ bool readGroups(const AncovaDesign& d, int G, const QString& outOfRange, std::ve
     return true;
 }
 
+// A design of 1..maxW within factors of at least 2 levels each, at least
+// minSubjects subjects and a full table; `cells` per subject. False (silent
+// unless the table is short) otherwise.
+bool withinTableReady(const AncovaDesign& d, int maxW, int minSubjects, int& cells, QString& message)
+{
+    const int W = d.nrOfWithinFactors;
+    if (W < 1 || W > maxW || d.nrOfSubjects < minSubjects)
+        return false;
+    for (int k = 0; k < W; ++k)
+        if (d.nrOfLevels[size_t(k)] < 2)
+            return false;
+    cells = cellsOf(d);
+    return tableHolds(d, cells, message);
+}
+
 const QString kGroupIdWarning = QStringLiteral("WARNING: Group id \"%1\" out of range, please adjust table!");
 
 // F and p of an effect over its error term; undefined when the error mean
@@ -387,13 +402,8 @@ bool computeTableRepeatedAnova(const AncovaDesign& d, AncovaRepeatedResult& out,
     note.clear();
     message.clear();
     const int W = d.nrOfWithinFactors, n = d.nrOfSubjects;
-    if (W < 1 || W > 3 || n < 2)
-        return false;
-    for (int k = 0; k < W; ++k)
-        if (d.nrOfLevels[size_t(k)] < 2)
-            return false;
-    const int cells = cellsOf(d);
-    if (!tableHolds(d, cells, message))
+    int cells = 0;
+    if (!withinTableReady(d, 3, 2, cells, message))
         return false;
     out = {};
     out.W = W;
@@ -443,13 +453,8 @@ bool computeTableMixedAnova(const AncovaDesign& d, AncovaRepeatedResult& out, QS
     note.clear();
     message.clear();
     const int W = d.nrOfWithinFactors, n = d.nrOfSubjects, g = d.nrOfGroups[0];
-    if (W < 1 || W > 2 || n < (W == 1 ? 4 : 6) || g < 2)
-        return false;
-    for (int k = 0; k < W; ++k)
-        if (d.nrOfLevels[size_t(k)] < 2)
-            return false;
-    const int cells = cellsOf(d);
-    if (!tableHolds(d, cells, message))
+    int cells = 0;
+    if (g < 2 || !withinTableReady(d, 2, W == 1 ? 4 : 6, cells, message))
         return false;
     std::vector<int> group, sizes;
     if (!readGroups(d, g, kGroupIdWarning, group, sizes, message))

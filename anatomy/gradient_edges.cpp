@@ -281,3 +281,17 @@ EdgeBox enclosingBoundingBox(const unsigned char* volume, const EdgeGrid& grid, 
     }
     return EdgeBox{from[0], to[0], from[1], to[1], from[2], to[2]};
 }
+
+std::vector<unsigned char> subsampledByTwo(const unsigned char* volume, const EdgeGrid& grid, EdgeGrid& halved)
+{
+    halved = {grid.dimX / 2, grid.dimY / 2, grid.dimZ / 2};
+    std::vector<unsigned char> level(size_t(std::max<std::int64_t>(halved.voxels(), 0)));
+    size_t i = 0;
+    for (int z = 0; z < halved.dimZ; ++z)
+        for (int y = 0; y < halved.dimY; ++y) {
+            const unsigned char* row = volume + (std::int64_t(2 * z) * grid.dimY + 2 * y) * grid.dimX;
+            for (int x = 0; x < halved.dimX; ++x)
+                level[i++] = row[2 * x];
+        }
+    return level;
+}

@@ -69,3 +69,8 @@ void suppressNonMaxima(unsigned char* volume, const EdgeGrid& grid, const EdgeBo
 // The box of the voxels above threshold, kept off the outermost layer: every
 // bound lies within 1 .. dim - 2, and an axis without such voxels spans 1 .. dim - 2.
 EdgeBox enclosingBoundingBox(const unsigned char* volume, const EdgeGrid& grid, int threshold);
+
+// One level of a Gaussian pyramid: the grid halved by integer division and
+// the voxel (x, y, z) taken from (2x, 2y, 2z) of the (smoothed) volume.
+// Throws std::bad_alloc when the level cannot be had.
+std::vector<unsigned char> subsampledByTwo(const unsigned char* volume, const EdgeGrid& grid, EdgeGrid& halved);

@@ -52,14 +52,21 @@ V16Statistics wholeV16Statistics(const std::uint16_t* v16, std::size_t count, in
     const auto [lo, hi] = std::minmax_element(v16, v16 + count);
     st.min = *lo;
     st.max = *hi;
-    double sum = 0.0;
+    double sum = 0.0, squares = 0.0;
     std::size_t n = 0;
     for (std::size_t i = 0; i < count; ++i)
         if (v16[i] >= blackThreshold) {
-            sum += v16[i];
+            const double v = v16[i];
+            sum += v;
+            squares += v * v;
             ++n;
         }
-    st.centre = int(std::floor(sum / double(n + 1) + 0.5));
+    if (n == 0)
+        return st;
+    const double mean = sum / double(n);
+    st.mean = float(mean);
+    st.stdDev = float(std::sqrt(std::max(0.0, squares / double(n) - mean * mean)));
+    st.centre = int(std::floor(mean + 0.5));
     return st;
 }
 
@@ -127,4 +134,48 @@ void invertV16(std::uint16_t* v16, std::size_t count)
     const std::uint16_t m = *std::max_element(v16, v16 + count);
     for (std::size_t i = 0; i < count; ++i)
         v16[i] = std::uint16_t(m - v16[i]);
+}
+
+void v16DisplayRange(const V16Statistics& st, float scale, int& low, int& high)
+{
+    low = int(st.mean) - int(scale * st.stdDev);
+    high = int(st.mean) + int(scale * st.stdDev);
+}
+
+SavedPlanes savePlanes(const unsigned char* vmr, int dimX, int dimY, int dimZ, int x, int y, int z)
+{
+    SavedPlanes p{x, y, z, {}, {}, {}};
+    const auto at = [&](int i, int j, int k) { return vmr[(std::size_t(k) * dimY + j) * dimX + i]; };
+    if (z >= 0 && z < dimZ) {
+        p.tra.resize(std::size_t(dimX) * dimY);
+        std::copy_n(vmr + std::size_t(z) * dimX * dimY, p.tra.size(), p.tra.begin());
+    }
+    if (x >= 0 && x < dimX) {
+        p.sag.resize(std::size_t(dimY) * dimZ);
+        for (int j = 0; j < dimY; ++j)
+            for (int k = 0; k < dimZ; ++k)
+                p.sag[std::size_t(j) * dimZ + k] = at(x, j, k);
+    }
+    if (y >= 0 && y < dimY) {
+        p.cor.resize(std::size_t(dimX) * dimZ);
+        for (int i = 0; i < dimX; ++i)
+            for (int k = 0; k < dimZ; ++k)
+                p.cor[std::size_t(i) * dimZ + k] = at(i, y, k);
+    }
+    return p;
+}
+
+void restorePlanes(unsigned char* vmr, int dimX, int dimY, int dimZ, const SavedPlanes& p)
+{
+    const auto at = [&](int i, int j, int k) -> unsigned char& { return vmr[(std::size_t(k) * dimY + j) * dimX + i]; };
+    if (!p.tra.empty() && p.z >= 0 && p.z < dimZ && p.tra.size() == std::size_t(dimX) * dimY)
+        std::copy(p.tra.begin(), p.tra.end(), vmr + std::size_t(p.z) * dimX * dimY);
+    if (!p.sag.empty() && p.x >= 0 && p.x < dimX && p.sag.size() == std::size_t(dimY) * dimZ)
+        for (int j = 0; j < dimY; ++j)
+            for (int k = 0; k < dimZ; ++k)
+                at(p.x, j, k) = p.sag[std::size_t(j) * dimZ + k];
+    if (!p.cor.empty() && p.y >= 0 && p.y < dimY && p.cor.size() == std::size_t(dimX) * dimZ)
+        for (int i = 0; i < dimX; ++i)
+            for (int k = 0; k < dimZ; ++k)
+                at(i, p.y, k) = p.cor[std::size_t(i) * dimZ + k];
 }

@@ -8,18 +8,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct V16Statistics {
     int min = 0;
     int max = 0;
     int centre = 0;   // median of the central box, or the mean of the whole volume
+    float mean = 0.0f;     // whole volume: mean and standard deviation of the counted voxels
+    float stdDev = 0.0f;
 };
 
 // Minimum, maximum and median (rank n / 2 counting from 1) over the central
 // box: the middle half of x and y, of z too when dimZ > 15.
 V16Statistics centralV16Statistics(const std::uint16_t* v16, int dimX, int dimY, int dimZ);
-// Minimum and maximum of all voxels, and the mean of the voxels at or above
-// blackThreshold (sum / (count + 1)) rounded half up.
+// Minimum and maximum of all voxels, and the mean and standard deviation of
+// the N voxels at or above blackThreshold (divided by N; 0 when N is 0), the
+// mean also rounded half up as the centre.
 V16Statistics wholeV16Statistics(const std::uint16_t* v16, std::size_t count, int blackThreshold);
 
 struct V16MappingParams {
@@ -40,6 +44,21 @@ void mapV16To8Bit(const std::uint16_t* v16, unsigned char* vmr, std::size_t coun
 // outside the volume leaves its plane out.
 void mapV16PlanesTo8Bit(const std::uint16_t* v16, unsigned char* vmr, int dimX, int dimY, int dimZ, int x, int y,
                         int z, V16Statistics st, V16MappingParams& p);
+
+// The display range of whole-volume statistics: trunc(mean) -+ trunc(scale * sd).
+void v16DisplayRange(const V16Statistics& st, float scale, int& low, int& high);
+
+// The three planes through a voxel: transversal (z; index y dimX + x),
+// sagittal (x; index y dimZ + z) and coronal (y; index x dimZ + z).
+struct SavedPlanes {
+    int x = 0, y = 0, z = 0;   // the voxel they were taken at
+    std::vector<unsigned char> tra, sag, cor;
+};
+// Copies the planes through (x, y, z); a coordinate outside leaves its plane
+// empty. Throws std::bad_alloc.
+SavedPlanes savePlanes(const unsigned char* vmr, int dimX, int dimY, int dimZ, int x, int y, int z);
+// Writes them back where they were taken.
+void restorePlanes(unsigned char* vmr, int dimX, int dimY, int dimZ, const SavedPlanes& planes);
 
 // Every value v becomes M - v, M the largest value.
 void invertV16(std::uint16_t* v16, std::size_t count);

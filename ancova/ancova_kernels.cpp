@@ -1,7 +1,7 @@
 #include "ancova/ancova_kernels.h"
 
 #include "ancova/ancova_design.h"
-#include "ancova/ancova_linear.h"
+#include "foundation/numerics/symmetric_pseudo_inverse.h"
 
 #include <algorithm>
 #include <bit>

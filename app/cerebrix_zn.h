@@ -11,6 +11,8 @@
 #include "app/close_questions.h"
 #include "app/followed_dialogs.h"
 #include "app/stored_preferences.h"
+#include "document/msk_file.h"
+#include "roi/voi_list.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -61,6 +63,7 @@ class StimulationProtocolDlg;
 struct ScriptImageCreation;
 struct ProjectCreationSettings;
 class CorrespondingPointsDlg;
+class VolumeToolsDlg;
 
 class CerebrixZn : public QMainWindow, public StoredPreferences
 {
@@ -207,6 +210,9 @@ signals:
     void workspaceItemsChanged();
 
 public slots:
+    // Analysis > correlation and single-study GLM (glm/dialogs/main_window_glm_commands.cpp).
+    void slotLinearCorrelation();
+    void slotSingleStudyGLM();
     void slotActiveWindowChanged(QWidget* window);
     void checkDialogs();
     void slotUpdateWorkspaceItems();
@@ -251,6 +257,20 @@ public slots:
     void slotIncreaseThreshold();
     void slotCreateMaskFromVMP();
     void slotCombineCortexBasedVTCMasks();
+    // Data-set averaging and the overlay colour editor (maps/dialogs/main_window_data_sets.cpp,
+    // maps/dialogs/main_window_overlay_lut.cpp).
+    void callCombine3DDataSetsDlg();
+    void callOverlayLUTDlg();
+
+public:
+    // The averaging dialog with the given parent (the main window, or the volume
+    // tools window), then the averaging it asks for.
+    void runCombine3DDataSetsDlg(QWidget* parent);
+    // Voxel-wise averages; failures are shown in warning boxes and write nothing.
+    void averageVMRFiles(QStringList files, QString outFile, bool openResult);
+    void averageVTCFiles(QStringList files, QString outFile);
+
+public slots:
     void activateProjectItem();
     void closeWindow();
     void slotSetCoilFiducials();
@@ -259,6 +279,19 @@ public slots:
     // FMR and DMR properties windows (preprocessing/dialogs/main_window_project_properties.cpp).
     void slotFMRProjectProperties();
     void slotDMRProjectProperties();
+    // 3D windows and meshes (app/main_window_surface_commands.cpp); the other
+    // surface commands run from one table there.
+    void slotSwitchToSurfaceModule();
+    bool loadMesh(QString fileName);
+    void slotLoadMesh();
+    void slotLoadMeshDelayed();
+    bool addMesh(QString fileName);
+    void slotAddMesh();
+    void slotCreateMesh();
+    void slotMeshToolBoxCreateMesh();
+    void slotCreateMeshDelayed();
+    // Runs the surface command of that slot name (see the table); false when none.
+    bool runSurfaceCommand(const QString& slotName);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -273,6 +306,38 @@ private:
     void detachPropertiesDialogs(CerebrixZnDoc* doc);
     std::unique_ptr<WorkspaceState> m_ws;
     // ---- End of workspace and document windows ----
+
+    // ---- VOI list ----
+    // Defined in roi/main_window_vois.cpp; the work is in roi/voi_*.h.
+public:
+    VoiList voiList;
+    // Opens or raises the VOI analysis window on a document after a VOI was
+    // defined there; set by the VOI analysis window's owner.
+    std::function<void(CerebrixZnDoc* doc, int newVoi)> showVOIAnalysis;
+    bool loadVOIFile(QString fileName, bool append);
+    void saveVOIFile(QString fileName);
+    int getVOIIndexFromVOIName(QString name) const;
+    bool createVOIsSubjectsRepresentation();
+    void defineVOI(CerebrixZnDoc* doc, QString name, bool fromOverlay, int value, bool fromPlot,
+                   class TimeCoursePlotDlg* plot, bool fromCluster, int clusterIndex);
+    bool defineCombinationVOI(bool intersection);
+    bool checkVOI(int voi);
+    void removeVOI(int voi);
+    bool moveSelectedVOI(int voi, int step);
+    // Mirrors with the slice count of the current anatomical document (256 without one).
+    void mirrorVOIsLeftRight();
+    // Mean VOI time course added into tc; false (reported) when no voxel counts.
+    bool getVOITC(int voi, QString vtcFile, CerebrixZnDoc* doc, float* tc, bool otherVTC);
+    // The VTC mask made from the VOIs (saved and combined by the mask file commands).
+    MskFileRecord vtcMask;
+    bool createMaskFromVOIs(bool allVOIs, int resolution, bool useVTCBox, CerebrixZnDoc* doc, int& nrOfMaskCells);
+    // Probability maps in the current anatomical document.
+    void createProbabilityMapFromVOIs(QStringList pureNames, int resolution);
+
+private:
+    void installVoiHooks();
+    void removeVoiHooks();
+    // ---- End of VOI list ----
 
     // ---- Event-related averaging ----
     // Defined in protocols/main_window_averaging.cpp.
@@ -330,6 +395,10 @@ public slots:
     void slotRenameDICOMFiles();
     // Alignment of histological slices: the slice-based alignment window of the active VMR.
     void slotAlignVMRSlices();
+    // Volumes > Segregate Brain From Head Tissue: peeling of the active VMR's 2D window.
+    void slotPeelBrain();
+    // Volumes > Intensity Histogram: the histogram of the marked voxels of the active VMR.
+    void slotShowIntensityHistogram();
     // The 16-bit contrast window of the active VMR (a 16-bit volume made for it when there is none).
     void callContrastBrightnessV16VMRDlg();
     // Slice-based alignment of the active anatomical document (modal).
@@ -373,6 +442,7 @@ public slots:
     void slotVMRProjectProperties();
     // VTC and VDW creation and the VTC link of the active anatomical document
     // (app/main_window_vtc_commands.cpp).
+    void slotVTCPreprocessing();
     void slotCreateVTCFile();
     void slotCreateVDWFile();
     void slotLinkVTCFile();
@@ -568,4 +638,15 @@ public:
 
 private:
     std::shared_ptr<PluginMenuState> m_plugins;
+
+    // ---- Volume tools (volumetools/main_window_volume_tools.cpp) ----
+public slots:
+    // Creates the volume tools window for the active VMR on first use, later
+    // shows or hides it; then refreshes the tool box.
+    void slotVolumeTools();
+    // Opens the window 100 ms later unless it is shown already.
+    void slotShowVolumeToolsDelayed();
+
+private:
+    void installVolumeToolsHooks(VolumeToolsDlg* tools);
 };

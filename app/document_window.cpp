@@ -7,9 +7,12 @@
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
+#include "surface/morphing/morphing_engine.h"
+#include "surface/view/cxzn_opengl_view.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QCloseEvent>
+#include <QApplication>
 #include <QCursor>
 #include <QMdiSubWindow>
 #include <QResizeEvent>
@@ -175,9 +178,7 @@ void MDIWindow::closeEvent(QCloseEvent* event)
 
 MDIWindowOpenGL::MDIWindowOpenGL(QWidget* parent) : QWidget(parent)
 {
-    auto* view = new QWidget(this);
-    view->setObjectName(QStringLiteral("OpenGLView"));
-    view->setFocusPolicy(Qt::StrongFocus);
+    auto* view = new CXZNOpenGLView(this);   // names itself "OpenGLView"
     glView = view;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -196,6 +197,29 @@ MDIWindowOpenGL::~MDIWindowOpenGL()
 CerebrixZnDoc* MDIWindowOpenGL::document() const
 {
     return associatedDoc;
+}
+
+void MDIWindowOpenGL::closeEvent(QCloseEvent* event)
+{
+    auto* view = qobject_cast<CXZNOpenGLView*>(glView.data());
+    if (view && isMorphing(view->scene()))
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
+}
+
+MorphingInputs morphingInputsOfScene(SurfaceScene& scene)
+{
+    MorphingInputs inputs;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (MDIWindowOpenGL* window : top->findChildren<MDIWindowOpenGL*>()) {
+            auto* view = qobject_cast<CXZNOpenGLView*>(window->glView.data());
+            if (view && &view->scene() == &scene && window->document()) {
+                inputs.volume = morphingVolumeOf(*window->document());
+                return inputs;
+            }
+        }
+    return inputs;
 }
 
 QSize MDIWindowOpenGL::sizeHint() const

@@ -76,4 +76,14 @@ public:
 
 signals:
     void message(const QString& text, int timeout);
+
+protected:
+    // A window whose mesh is being morphed stays open until the run ends.
+    void closeEvent(QCloseEvent* event) override;
 };
+
+struct MorphingInputs;
+class SurfaceScene;
+// What the morphing engine reads for a scene: the anatomical volume of the
+// document its 3D window belongs to (none when no window holds the scene).
+MorphingInputs morphingInputsOfScene(SurfaceScene& scene);

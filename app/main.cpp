@@ -2,6 +2,7 @@
 // folders, the updater swap, then the main window and the event loop.
 #include "app/cerebrix_zn.h"
 #include "app/cerebrix_zn_application.h"
+#include "app/document_window.h"
 #include "app/shell_globals.h"
 #include "app/startup.h"
 #include "foundation/feedback.h"
@@ -13,6 +14,7 @@
 #include "platform/platform.h"
 #include "plots/plot2d_curve_sink.h"
 #include "pluginhost/plugin_install.h"
+#include "surface/morphing/morphing_engine.h"
 #include "scripting/cerebrix_zn_interface.h"
 
 #include <QDir>
@@ -45,6 +47,7 @@ int main(int argc, char* argv[])
     installAnalyzeExportReaders();
     installMapHooks();
     installRegistrationEngine();
+    installMorphingEngine(morphingInputsOfScene);
     installMapGuiHooks();
     systemBigEndian = false;
     MachineEndianType = 1;

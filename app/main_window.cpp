@@ -62,6 +62,7 @@ CerebrixZn::CerebrixZn() : QMainWindow(nullptr)
     showSplashMessage(tr("Loading Settings..."));
     m_maxFilesShownSpinBox->setRange(1, 100);
     const bool settingsStored = readSettings();
+    voiList.voiFileName = defaultVOIFile;
     if (!settingsStored) {
         m_maxFilesShownSpinBox->setValue(maxShownRecentlyOpenedFilesPerType);
         updateRecentlyOpenedFiles();

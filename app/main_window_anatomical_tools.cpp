@@ -8,6 +8,8 @@
 #include "spatial/dialogs/slice_based_alignment_dlg.h"
 #include "spatial/dialogs/v16_tools_dlg.h"
 #include "spatial/dialogs/vmr_properties_dlg.h"
+#include "views/slice/cerebrix_zn_view.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 #include <QFileInfo>
 #include <QMdiArea>
@@ -78,6 +80,11 @@ void CerebrixZn::slotVMRProjectProperties()
     if (dlg.exec() != QDialog::Accepted)
         return;
     dlg.writeBack();
+    // The 3D view mirrors by the volume's convention.
+    if (CXZNOpenGLView* view = doc->Has3DView ? openGLViewOf(doc->Linked3DView.data()) : nullptr) {
+        view->scene().render.volumeConvention = doc->RadiologicalConvention;
+        view->refreshWindow();
+    }
     emit doc->documentChanged();
 }
 
@@ -127,4 +134,37 @@ void CerebrixZn::applySpatialTransformation(const QString& source, const QString
         openFile(target, false);
     if (MDIWindow* window = windowOfDocument(doc))
         destroyChildWindow(window);
+}
+
+void CerebrixZn::slotPeelBrain()
+{
+    // Only a 2D window showing the anatomical volume.
+    QMdiSubWindow* frame = workspace() ? workspace()->activeSubWindow() : nullptr;
+    auto* window = frame ? qobject_cast<MDIWindow*>(frame->widget()) : nullptr;
+    CerebrixZnDoc* doc = checkDocIsVMR();
+    if (!window || !doc || window->doc != doc)
+        return;
+    setStatusBarString(QStringLiteral(
+        " Segment brain from head tissue. For more control, see \"Segmentation Otpions\" dialog."));
+    processPendingEvents();
+    showBusyCursor();
+    doc->peelBrain(3, 0.25f, 1, 0);
+    if (window->view)
+        window->view->render3DVolumeAndRepaint();
+    const int dx = doc->ResolutionX, dy = doc->ResolutionY, dz = doc->DimZ;
+    doc->markVoxelsInIntensityRange(240, 1, 225, 0, dx, 0, dy, 0, dz);
+    doc->dilateBorder(240, 240, 0, dx, 0, dy, 0, dz);
+    doc->reloadMarkedSegment(doc->FileName, 240);
+    hideBusyCursor();
+    if (window->view)
+        window->view->render3DVolumeAndRepaint();
+}
+
+void CerebrixZn::slotShowIntensityHistogram()
+{
+    CerebrixZnDoc* doc = checkDocIsVMR();
+    if (!doc)
+        return;
+    setStatusBarString(QStringLiteral(" Compute intensity histogram for marked (typically \"blue\") voxels..."));
+    doc->computeIntensityHistogramm(-1, doc->FileName, nullptr, nullptr, true);
 }

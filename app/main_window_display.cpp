@@ -13,6 +13,9 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/binary_stream.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "app/surface_commands.h"
+#include "surface/scene/scene_animation.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 #include <QAction>
 #include <QFile>
@@ -24,18 +27,8 @@
 
 void CerebrixZn::initOverlayColors()
 {
-    static const unsigned char kFirst[6][3] = {{138, 169, 217}, {169, 214, 115}, {245, 219, 158},
-                                               {237, 120, 255}, {51, 153, 51},   {153, 51, 51}};
     WorkspaceState& st = *m_ws;
-    st.overlayRed.fill(255);
-    st.overlayGreen.fill(255);
-    st.overlayBlue.fill(255);
-    for (size_t i = 0; i < 6; ++i) {
-        st.overlayRed[i] = kFirst[i][0];
-        st.overlayGreen[i] = kFirst[i][1];
-        st.overlayBlue[i] = kFirst[i][2];
-    }
-    st.overlayRed[255] = st.overlayGreen[255] = st.overlayBlue[255] = 0;
+    voiList.resetColours();
     st.overlayColorCount = 255;
     st.selectedOverlayColor = -1;
 }
@@ -61,7 +54,7 @@ void CerebrixZn::slotUpdateToolBoxState()
     if (CerebrixZnDoc* doc = checkDocIsVMR()) {
         const QWidget* tools = followedDialog(FollowedDialog::VolumeTools);
         if (volumeTools) {
-            volumeTools->setEnabled(tools != nullptr);   // the command arrives with the volume tools
+            volumeTools->setEnabled(true);
             volumeTools->setChecked(tools && tools->isVisible());
         }
         if (border) {
@@ -76,25 +69,42 @@ void CerebrixZn::slotUpdateToolBoxState()
 
 void CerebrixZn::slotUpdateMeshToolBoxState()
 {
-    // Meshes arrive with the 3D view: a 3D window has no current mesh, so the
-    // mesh modes are off and navigation is the mode.
-    if (!qobject_cast<MDIWindowOpenGL*>(workspaceZN()->activeChildWindow()))
+    // The buttons follow the view the tool box acts on (a 3D window's, or the
+    // one of the active 2D window's document).
+    CXZNOpenGLView* view = openGLViewOf(surfaceCommandTarget(workspaceZN()->activeChildWindow(), SurfaceCommand::L));
+    if (!view)
         return;
-    if (auto* navigate = findChild<QAction*>(QStringLiteral("meshToolBoxNavigationModeAction")))
-        navigate->setChecked(true);
-    for (const char* name : {"meshToolBoxSelectPolygonModeAction", "meshToolBoxCutMeshModeAction",
-                             "meshToolBoxFillColorModeAction", "meshToolBoxSelectMeshModeAction"}) {
+    const SurfaceScene& scene = view->scene();
+    const SceneRenderState& s = scene.render;
+    const SurfaceMesh* mesh = scene.currentMesh >= 0 ? &scene.meshes[size_t(scene.currentMesh)] : nullptr;
+    const auto set = [this](const char* name, bool checked) {
         if (auto* action = findChild<QAction*>(QLatin1String(name))) {
-            action->setEnabled(false);
-            action->setChecked(false);
+            if (const SurfaceCommand* command = surfaceCommandForAction(name))
+                action->setEnabled(surfaceCommandBuilt(*command));
+            action->setChecked(checked);
         }
-    }
+    };
+    const bool anyMode = s.polygonSelectionMode || s.meshSelectionMode || s.cutMeshMode || s.fillColorMode;
+    set("meshToolBoxNavigationModeAction", !anyMode);
+    set("meshToolBoxSelectPolygonModeAction", s.polygonSelectionMode);
+    set("meshToolBoxCutMeshModeAction", s.cutMeshMode);
+    set("meshToolBoxFillColorModeAction", s.fillColorMode);
+    set("meshToolBoxSelectMeshModeAction", s.meshSelectionMode);
+    const int style = mesh ? mesh->renderMode % 100 : 1;
+    set("meshToolBoxRenderGouraudAction", style != 2);
+    set("meshToolBoxRenderWireframeAction", style == 2);
+    const bool slicing = mesh ? mesh->slicingOn : s.slices.slicingOn;
+    set("meshToolBoxShowSliceTRAAction", slicing && (mesh ? mesh->traSliceShown : s.slices.traSliceShown));
+    set("meshToolBoxShowSliceSAGAction", slicing && (mesh ? mesh->sagSliceShown : s.slices.sagSliceShown));
+    set("meshToolBoxShowSliceCORAction", slicing && (mesh ? mesh->corSliceShown : s.slices.corSliceShown));
 }
 
 void CerebrixZn::slotMeshesRenderingMenuAboutToShow()
 {
-    if (m_animationAction)
-        m_animationAction->setChecked(false);   // no 3D view animates yet
+    if (!m_animationAction)
+        return;
+    CXZNOpenGLView* view = openGLViewOf(surfaceCommandTarget(workspaceZN()->activeChildWindow(), SurfaceCommand::W));
+    m_animationAction->setChecked(view && view->animation().running());
 }
 
 void CerebrixZn::slotShowBorder()

@@ -13,6 +13,7 @@
 #include "foundation/path_helpers.h"
 #include "scripting/script_state.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,6 +118,8 @@ CerebrixZnDoc* CerebrixZn::openFile(QString fileName, bool internalOpen)
     registerNewDocumentForScripts(doc);
     if (!internalOpen)
         appendLogLine(QStringLiteral("CerebrixZn.OpenDocument( %1 );").arg(scriptQuoted(fileName)));
+    if (m_showVolumeToolsAfterOpen && doc->TypeExtension == QLatin1String(".vmr"))
+        slotShowVolumeToolsDelayed();
     return doc;
 }
 
@@ -133,8 +136,10 @@ void CerebrixZn::openFileFromMessage(QString fileName, QString meshFileName)
 
 void CerebrixZn::slotOpenFileName()
 {
-    if (pendingFileName.toLower().endsWith(QLatin1String(".srf")))
-        return;   // meshes load into 3D windows, which arrive with the 3D view
+    if (pendingFileName.toLower().endsWith(QLatin1String(".srf"))) {
+        loadMesh(pendingFileName);   // into the 3D window of the document just opened
+        return;
+    }
     openFile(pendingFileName, false);
 }
 
@@ -203,8 +208,10 @@ CerebrixZnDoc* CerebrixZn::createEmptyVMR(QString filename, int DimX, int DimY, 
 void CerebrixZn::slotFileOpen()
 {
     setStatusBarString(QStringLiteral(" Opening file..."));
-    if (qobject_cast<MDIWindowOpenGL*>(workspaceZN()->activeChildWindow()))
-        return;   // a 3D window loads meshes, which arrive with the 3D view
+    if (qobject_cast<MDIWindowOpenGL*>(workspaceZN()->activeChildWindow())) {
+        QTimer::singleShot(100, this, &CerebrixZn::slotLoadMeshDelayed);   // a 3D window opens meshes
+        return;
+    }
     const QString filters =
         tr("All Cerebrix Project Files (*.fmr *.vmr *.amr *.dmr)") +
         QStringLiteral(";;Functional MRI Files, \"*.fmr\" (*.fmr);;Anatomical 3D MRI Files, \"*.vmr\" (*.vmr);;"
@@ -233,6 +240,9 @@ void CerebrixZn::slotFileSave()
             doc->setModifiedFlag(false);
         g_LastFileExt = doc->TypeExtension;
         hideBusyCursor();
+    } else if (auto* scene = qobject_cast<MDIWindowOpenGL*>(active)) {
+        if (CXZNOpenGLView* view = openGLViewOf(scene->glView))
+            view->slotSaveMesh();   // a 3D window saves its current mesh
     }
     setStatusBarString(QStringLiteral("Ready."));
 }
@@ -249,8 +259,12 @@ bool CerebrixZn::saveDocAs(QString name)
         return false;
     setStatusBarString(QStringLiteral(" Saving project under new filename..."));
     auto* window = qobject_cast<MDIWindow*>(active);
-    if (!window || !window->doc)
-        return true;   // a 3D window saves its mesh, which arrives with the 3D view
+    if (!window || !window->doc) {
+        if (auto* scene = qobject_cast<MDIWindowOpenGL*>(active))
+            if (CXZNOpenGLView* view = openGLViewOf(scene->glView))
+                view->slotSaveMesh();   // a 3D window saves its current mesh under a new name
+        return true;
+    }
     CerebrixZnDoc* doc = window->doc;
     const QString filter = saveFilterOf(doc->TypeExtension);
     if (filter.isEmpty())

@@ -3,6 +3,7 @@
 #include "app/cerebrix_zn.h"
 
 #include "app/main_window_menu_table.h"
+#include "app/surface_commands.h"
 #include "app/workspace_zn.h"
 
 #include <QAction>
@@ -43,6 +44,9 @@ Slot slotForName(const char* name)
         {"slotReleaseNotes", &CerebrixZn::slotReleaseNotes},
         {"slotShowPluginsWebPage", &CerebrixZn::slotShowPluginsWebPage},
         {"slotDescribePlugins", &CerebrixZn::slotDescribePlugins},
+        {"slotLinearCorrelation", &CerebrixZn::slotLinearCorrelation},
+        {"slotSingleStudyGLM", &CerebrixZn::slotSingleStudyGLM},
+        {"slotVTCPreprocessing", &CerebrixZn::slotVTCPreprocessing},
         {"slotShowSamplesDataWebPage", &CerebrixZn::slotShowSamplesDataWebPage},
         {"slotShowWikiWebPage", &CerebrixZn::slotShowWikiWebPage},
         {"slotShowForumsWebPage", &CerebrixZn::slotShowForumsWebPage},
@@ -57,8 +61,11 @@ Slot slotForName(const char* name)
         {"slotConvertFMRtoAMR", &CerebrixZn::slotConvertFMRtoAMR},
         {"slotAverageOverTimeAndConvertToAMR", &CerebrixZn::slotAverageOverTimeAndConvertToAMR},
         {"slotAlignVMRSlices", &CerebrixZn::slotAlignVMRSlices},
+        {"slotPeelBrain", &CerebrixZn::slotPeelBrain},
+        {"slotShowIntensityHistogram", &CerebrixZn::slotShowIntensityHistogram},
         {"callContrastBrightnessV16VMRDlg", &CerebrixZn::callContrastBrightnessV16VMRDlg},
         {"slotV16Tools", &CerebrixZn::slotV16Tools},
+        {"slotVolumeTools", &CerebrixZn::slotVolumeTools},
         {"slotVMRProjectProperties", &CerebrixZn::slotVMRProjectProperties},
         {"slotFMRProjectProperties", &CerebrixZn::slotFMRProjectProperties},
         {"slotDMRProjectProperties", &CerebrixZn::slotDMRProjectProperties},
@@ -76,7 +83,12 @@ Slot slotForName(const char* name)
         {"callVoxelBetaPlotDlg", &CerebrixZn::callVoxelBetaPlotDlg},
         {"slotRegionOfInterestAnalysis", &CerebrixZn::slotRegionOfInterestAnalysis},
         {"slotCreateMaskFromVMP", &CerebrixZn::slotCreateMaskFromVMP},
+        {"callCombine3DDataSetsDlg", &CerebrixZn::callCombine3DDataSetsDlg},
+        {"callOverlayLUTDlg", &CerebrixZn::callOverlayLUTDlg},
         {"slotCombineCortexBasedVTCMasks", &CerebrixZn::slotCombineCortexBasedVTCMasks},
+        {"slotLoadMesh", &CerebrixZn::slotLoadMesh},
+        {"slotAddMesh", &CerebrixZn::slotAddMesh},
+        {"slotCreateMesh", &CerebrixZn::slotCreateMesh},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)
@@ -107,6 +119,11 @@ QAction* CerebrixZn::makeAction(const MenuEntry& entry)
     action->setMenuRole(entry.role);
     if (Slot slot = slotForName(entry.slot)) {
         connect(action, &QAction::triggered, this, slot);
+    } else if (const SurfaceCommand* command = surfaceCommandForSlot(entry.slot)) {
+        // A surface command: enabled once the 3D view has its operation.
+        const QString name = QLatin1String(entry.slot);
+        connect(action, &QAction::triggered, this, [this, name] { runSurfaceCommand(name); });
+        action->setEnabled(surfaceCommandBuilt(*command));
     } else {
         action->setEnabled(false);  // the command arrives later; nothing pretends to work
     }

@@ -10,7 +10,10 @@
 #include "pluginhost/plugin_discovery.h"
 #include "pluginhost/plugin_host_context.h"
 #include "pluginhost/plugin_loader.h"
+#include "preprocessing/dialogs/dmr_properties_dlg.h"
+#include "preprocessing/dialogs/fmr_properties_dlg.h"
 #include "surface/scene/surface_scene.h"
+#include "views/slice/cerebrix_zn_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,6 +61,33 @@ public:
     }
     PluginDialogParameters& parameters() override { return *m_block; }
     CerebrixZnDoc* currentDocument() const override { return m_main->checkDoc(); }
+    void documentChanged(CerebrixZnDoc* doc) override
+    {
+        if (auto* view = qobject_cast<CerebrixZnView*>(doc->View.data()))
+            view->updateTitle();
+        if (auto* fmr = qobject_cast<FMRPropertiesDlg*>(m_main->followedDialog(FollowedDialog::FMRProperties)))
+            fmr->updateProperties();
+        if (auto* dmr = qobject_cast<DMRPropertiesDlg*>(m_main->followedDialog(FollowedDialog::DMRProperties)))
+            dmr->updateProperties();
+    }
+    bool redrawActiveWindow() override
+    {
+        QWidget* active = m_main->workspaceZN()->activeChildWindow();
+        if (auto* window = qobject_cast<MDIWindow*>(active)) {
+            if (window->doc)
+                if (auto* view = qobject_cast<CerebrixZnView*>(window->doc->View.data())) {
+                    view->slotDocumentChangedUpdate();
+                    return true;
+                }
+            return false;
+        }
+        if (auto* scene3d = qobject_cast<MDIWindowOpenGL*>(active)) {
+            if (scene3d->glView)
+                scene3d->glView->update();
+            return true;
+        }
+        return false;
+    }
 
 private:
     QList<QWidget*> windows() const { return m_main->workspaceZN()->childWindows(); }

@@ -56,6 +56,7 @@ bool CerebrixZn::readSettings()
 
 void CerebrixZn::writeSettings()
 {
+    defaultVOIFile = voiList.voiFileName;
     setSettingsStoreNames();
     QSettings store;
     SettingsWindowState window;

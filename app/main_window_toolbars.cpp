@@ -1,6 +1,7 @@
 // The main window's four tool bars and its status bar. The object names of
 // the bars are part of the stored dock and tool-bar state.
 #include "app/cerebrix_zn.h"
+#include "app/surface_commands.h"
 
 #include <QAction>
 #include <QIcon>
@@ -136,7 +137,7 @@ void CerebrixZn::initToolBox()
     m_toolBox->setAllowedAreas(Qt::AllToolBarAreas);
     m_toolBox->setIconSize(QSize(20, 19));
     fillToolBar(m_toolBox, kToolBox);
-    // The threshold steps act on the active map.
+    // The threshold steps act on the active map; the volume tools on the active VMR.
     for (QAction* action : m_toolBox->actions()) {
         if (action->objectName() == QLatin1String("toolBoxDecreaseThresholdAction")) {
             connect(action, &QAction::triggered, this, &CerebrixZn::slotDecreaseThreshold);
@@ -144,6 +145,8 @@ void CerebrixZn::initToolBox()
         } else if (action->objectName() == QLatin1String("toolBoxIncreaseThresholdAction")) {
             connect(action, &QAction::triggered, this, &CerebrixZn::slotIncreaseThreshold);
             action->setEnabled(true);
+        } else if (action->objectName() == QLatin1String("toolBoxVolumeToolsAction")) {
+            connect(action, &QAction::triggered, this, &CerebrixZn::slotVolumeTools);
         }
     }
 }
@@ -156,6 +159,17 @@ void CerebrixZn::initMeshToolBar()
     m_meshToolBox->setAllowedAreas(Qt::AllToolBarAreas);
     m_meshToolBox->setIconSize(QSize(20, 19));
     fillToolBar(m_meshToolBox, kMeshToolBox);
+    for (QAction* action : m_meshToolBox->actions()) {
+        const QByteArray name = action->objectName().toLatin1();
+        if (name == "meshToolBoxCreateMeshAction") {
+            connect(action, &QAction::triggered, this, &CerebrixZn::slotMeshToolBoxCreateMesh);
+            action->setEnabled(true);
+        } else if (const SurfaceCommand* command = surfaceCommandForAction(name.constData())) {
+            const QString slot = QLatin1String(command->slot);
+            connect(action, &QAction::triggered, this, [this, slot] { runSurfaceCommand(slot); });
+            action->setEnabled(surfaceCommandBuilt(*command));
+        }
+    }
 }
 
 void CerebrixZn::initStatusBar()

@@ -5,6 +5,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_hooks.h"
 #include "foundation/feedback.h"
+#include "preprocessing/dialogs/vtc_preprocessing_dlg.h"
 #include "preprocessing/dialogs/vtc_properties_dlg.h"
 #include "spatial/dialogs/link_vtc_dlg.h"
 #include "spatial/dialogs/vtc_creation_dlg.h"
@@ -16,6 +17,49 @@ const char* const kActivateVMRForVTC =
     "and the FMR or DMR project is chosen in the next dialog.";
 
 }  // namespace
+
+// Analysis > VTC Data Preprocessing...: the chosen filters on the linked VTC
+// in memory, then the result saved under the new name and linked.
+void CerebrixZn::slotVTCPreprocessing()
+{
+    CerebrixZnDoc* doc = checkDocIsVMR();
+    if (!doc) {
+        setStatusBarString(
+            QStringLiteral(" Perform 3D motion correction, slice time correction and spatial/temporal filtering..."));
+        return;
+    }
+    const std::optional<VTCPreprocessingRun> run = openVTCPreprocessingDlg(this, *doc);
+    if (!run || !run->anyStep())
+        return;
+    if (doc->VTCData.empty()) {
+        doc->VTCLinked = false;
+        (void)doc->readLinkedVTCFile(2);   // every filter refuses a VTC without data
+    }
+    doc->spatialSmoothingFWHM = 0.0f;
+    doc->temporalSmoothingFWHM = 0.0f;
+    const VTCFilterSettings& f = run->settings;
+    if (f.spatial) {
+        doc->spatialSmoothingFWHM = f.spatialFWHMVoxels;
+        if (!doc->smoothVTCSpatiallyWithGaussKernel())
+            return;
+    }
+    if (f.linearTrend && !f.highPass && !doc->removeLinearTrendVTC())
+        return;
+    if (f.highPass) {
+        doc->hpfUpperLimitCycles = float(doc->VTCNrOfVolumes);
+        doc->hpfCutoffCycles = f.highPassCycles;
+        if (doc->VTCNrOfVolumes * 0.5f > f.highPassCycles && !doc->filterTimeCoursesWithFFTVTC())
+            return;
+    }
+    if (f.temporalSmoothing) {
+        doc->temporalSmoothingFWHM = f.temporalFWHMPoints;
+        if (!doc->smoothTemporallyWithGaussKernelVTC())
+            return;
+    }
+    doc->LinkedVTCFile = run->outputFile;
+    (void)doc->saveVTCFile(doc->LinkedVTCFile);   // a failed write has said so
+    updateDlgsAfterLoad();
+}
 
 void CerebrixZn::slotCreateVTCFile()
 {

@@ -14,6 +14,8 @@
 #include "foundation/feedback.h"
 #include "plots/time_course_plot_dlg.h"
 #include "plots/time_course_plot_hooks.h"
+#include "surface/alignment/ssm_file.h"
+#include "surface/view/cxzn_opengl_view.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QAction>
@@ -164,6 +166,7 @@ void CerebrixZn::installDocumentHooks()
     g_DocumentHooks.saveDocAs = [this](const QString& name) { return saveDocAs(name); };
     installTimeCourseWindowHooks();
     installCoregistrationHooks();
+    installVoiHooks();
 }
 
 void CerebrixZn::removeDocumentHooks()
@@ -176,6 +179,7 @@ void CerebrixZn::removeDocumentHooks()
     if (!m_ws)
         return;
     removeCoregistrationHooks();
+    removeVoiHooks();
     g_DocumentHooks.updateViewTitle = nullptr;
     g_DocumentHooks.updateDlgsAfterLoad = nullptr;
     g_DocumentHooks.detachClosingDocument = nullptr;
@@ -185,6 +189,10 @@ void CerebrixZn::removeDocumentHooks()
     g_DocumentHooks.clearDocumentOfWindow = nullptr;
     g_TimeCoursePlotHooks.forwardKeyToView = nullptr;
     g_TimeCoursePlotHooks.repaintView = nullptr;
+    g_TimeCoursePlotHooks.readSSMColumn = nullptr;
+    g_TimeCoursePlotHooks.meshHasMapping = nullptr;
+    g_TimeCoursePlotHooks.surfaceViewOf = nullptr;
+    g_TimeCoursePlotHooks.refreshSurfaceView = nullptr;
 }
 
 void CerebrixZn::installTimeCourseWindowHooks()
@@ -193,6 +201,15 @@ void CerebrixZn::installTimeCourseWindowHooks()
     g_DocumentHooks.clearDocumentOfWindow = [](QObject* window) {
         if (auto* plot = qobject_cast<TimeCoursePlotDlg*>(window))
             plot->document = nullptr;
+        else if (CXZNOpenGLView* view = openGLViewOf(window))
+            view->setAssociatedDoc(nullptr, nullptr);
+    };
+    g_TimeCoursePlotHooks.surfaceViewOf = [](CerebrixZnDoc* doc) -> QObject* {
+        return doc && doc->Has3DView ? doc->Linked3DView.data() : nullptr;
+    };
+    g_TimeCoursePlotHooks.refreshSurfaceView = [](QObject* view) {
+        if (CXZNOpenGLView* v = openGLViewOf(view))
+            v->refreshWindow();
     };
     g_TimeCoursePlotHooks.forwardKeyToView = [](CerebrixZnDoc* doc, QKeyEvent* event) {
         if (QObject* view = doc ? doc->getCerebrixView() : nullptr) {
@@ -203,6 +220,12 @@ void CerebrixZn::installTimeCourseWindowHooks()
     g_TimeCoursePlotHooks.repaintView = [](CerebrixZnDoc* doc, bool) {
         if (auto* view = qobject_cast<QWidget*>(doc ? doc->getCerebrixView() : nullptr))
             view->update();
+    };
+    // Mesh windows map vertices through SSM files.
+    g_TimeCoursePlotHooks.readSSMColumn = readSphereToSphereMappingForMultiStudy;
+    g_TimeCoursePlotHooks.meshHasMapping = [](SurfaceMesh* mesh, const QString& ssmFile) {
+        const SphereMapping* mapping = mesh ? sphereMappingOf(*mesh) : nullptr;
+        return mapping && mapping->fileName == ssmFile;
     };
 }
 
@@ -276,6 +299,8 @@ MDIWindowOpenGL* CerebrixZn::newMDIWindowOpenGL(QWidget* window2D)
     window->setAutoFillBackground(true);
     if (MDIWindow* owner = documentWindow(window2D); owner && owner->doc) {
         window->associatedDoc = owner->doc;
+        if (CXZNOpenGLView* view = openGLViewOf(window->glView))
+            view->setAssociatedDoc(owner->doc, owner->view);
         owner->doc->Linked3DView = window->glView.data();
         owner->doc->Has3DView = true;
     }
@@ -375,9 +400,17 @@ CerebrixZnDoc* CerebrixZn::checkDocIsFMRorDMRorAMR()
 
 CerebrixZnDoc* CerebrixZn::checkDocWithMap()
 {
-    // A 3D window shows maps only on a current mesh, which no 3D view holds yet.
-    MDIWindow* w = documentWindow(workspaceZN()->activeChildWindow());
+    QWidget* active = workspaceZN()->activeChildWindow();
+    MDIWindow* w = documentWindow(active);
     CerebrixZnDoc* doc = w ? w->doc.data() : nullptr;
+    if (auto* scene = qobject_cast<MDIWindowOpenGL*>(active)) {
+        // A 3D window's document counts only while its view has a current mesh
+        // (the mesh's own map state arrives with the surface maps).
+        const CXZNOpenGLView* view = openGLViewOf(scene->glView);
+        doc = scene->document();
+        if (!doc || !doc->Has3DView || !view || view->currentMeshIndex() < 0)
+            return nullptr;
+    }
     const bool mapType = hasType(doc, ".fmr") || hasType(doc, ".dmr") || hasType(doc, ".vmr");
     return mapType && doc->mapOverlayShown ? doc : nullptr;
 }

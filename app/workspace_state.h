@@ -35,10 +35,7 @@ struct WorkspaceState {
     bool fullScreen = false;
     Qt::WindowFlags savedWindowFlags;
 
-    // Overlay colours picked by the component overlays and VOI files.
-    std::array<unsigned char, 256> overlayRed{};
-    std::array<unsigned char, 256> overlayGreen{};
-    std::array<unsigned char, 256> overlayBlue{};
+    // The overlay colour table itself is the VOI list's (CerebrixZn::voiList).
     int overlayColorCount = 255;
     int selectedOverlayColor = -1;
 

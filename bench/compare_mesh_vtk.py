@@ -5,8 +5,10 @@ Usage: /usr/bin/python3 bench/compare_mesh_vtk.py <build folder>
 
 Runs <build>/bench/mesh_build_bench, then times skimage.measure.marching_cubes
 on the mask of the same two-hemisphere phantom and vtkQuadricDecimation of a
-327,680-triangle icosphere to 20,000 vertices. A reference that is not
-installed is skipped.
+327,680-triangle icosphere to 20,000 vertices. Under an X display (xvfb-run)
+it also runs <build>/bench/surface_view_gui_bench and draws the same rippled
+sphere at 800 x 600 with two lights in an offscreen VTK render window. A
+reference that is not installed is skipped.
 """
 
 import json
@@ -51,15 +53,7 @@ def main():
         print("skimage not installed: reconstruction reference skipped")
     try:
         import vtk
-        source = vtk.vtkPlatonicSolidSource()
-        source.SetSolidTypeToIcosahedron()
-        sub = vtk.vtkLinearSubdivisionFilter()
-        sub.SetInputConnection(source.GetOutputPort())
-        sub.SetNumberOfSubdivisions(7)
-        clean = vtk.vtkCleanPolyData()
-        clean.SetInputConnection(sub.GetOutputPort())
-        clean.Update()
-        sphere = clean.GetOutput()
+        sphere = icosphere(vtk)
 
         def decimate():
             d = vtk.vtkQuadricDecimation()
@@ -71,11 +65,95 @@ def main():
                      best_ms(decimate, 3), "vtkQuadricDecimation"))
     except ImportError:
         print("python3-vtk9 not installed: decimation reference skipped")
+    view_program = os.path.join(sys.argv[1], "bench", "surface_view_gui_bench")
+    if os.environ.get("DISPLAY") and os.path.exists(view_program):
+        try:
+            import vtk
+            rows += view_rows(vtk, view_program)
+        except ImportError:
+            print("python3-vtk9 not installed: drawing reference skipped")
     print(f"{'work':<28} {'ours ms':>9} {'ref ms':>9} {'ratio':>6}  reference")
     for label, mine, theirs, ref in rows:
         if mine is None:
             continue
         print(f"{label:<28} {mine:>9.1f} {theirs:>9.1f} {mine / theirs:>6.2f}  {ref}")
+
+
+def icosphere(vtk):
+    """The 327,680-triangle icosahedron subdivision."""
+    source = vtk.vtkPlatonicSolidSource()
+    source.SetSolidTypeToIcosahedron()
+    sub = vtk.vtkLinearSubdivisionFilter()
+    sub.SetInputConnection(source.GetOutputPort())
+    sub.SetNumberOfSubdivisions(7)
+    clean = vtk.vtkCleanPolyData()
+    clean.SetInputConnection(sub.GetOutputPort())
+    clean.Update()
+    return clean.GetOutput()
+
+
+def rippled_sphere(vtk):
+    poly = icosphere(vtk)
+    from vtk.util.numpy_support import numpy_to_vtk, vtk_to_numpy
+    p = vtk_to_numpy(poly.GetPoints().GetData()).astype(float)
+    p /= np.linalg.norm(p, axis=1)[:, None]
+    theta = np.arccos(p[:, 2])
+    phi = np.arctan2(p[:, 1], p[:, 0])
+    p *= (80 + 4 * np.sin(6 * theta) * np.sin(6 * phi))[:, None]
+    poly.GetPoints().SetData(numpy_to_vtk(p.astype(np.float32), deep=True))
+    normals = vtk.vtkPolyDataNormals()
+    normals.SetInputData(poly)
+    normals.Update()
+    return normals.GetOutput()
+
+
+def view_rows(vtk, program):
+    out = subprocess.run([program, "--benchmark_format=json"], capture_output=True, text=True, check=True)
+    ours = {b["name"].split("/")[0]: b["real_time"] for b in json.loads(out.stdout)["benchmarks"]}
+    import tempfile
+    sphere = rippled_sphere(vtk)
+    folder = tempfile.mkdtemp()
+    path = os.path.join(folder, "rippled.vtp")
+    writer = vtk.vtkXMLPolyDataWriter()
+    writer.SetFileName(path)
+    writer.SetInputData(sphere)
+    writer.SetDataModeToBinary()
+    writer.Write()
+
+    window = vtk.vtkRenderWindow()
+    window.SetOffScreenRendering(1)
+    window.SetSize(800, 600)
+    renderer = vtk.vtkRenderer()
+    window.AddRenderer(renderer)
+    for pos in ((-0.5, -0.2, -0.8), (0.5, -0.2, -0.8)):
+        light = vtk.vtkLight()
+        light.SetPosition(*pos)
+        light.SetFocalPoint(0, 0, 0)
+        renderer.AddLight(light)
+    mapper = vtk.vtkPolyDataMapper()
+    actor = vtk.vtkActor()
+    actor.SetMapper(mapper)
+    renderer.AddActor(actor)
+
+    def load_and_draw():
+        reader = vtk.vtkXMLPolyDataReader()
+        reader.SetFileName(path)
+        reader.Update()
+        mapper.SetInputData(reader.GetOutput())
+        mapper.Modified()
+        renderer.ResetCamera()
+        window.Render()
+
+    load_and_draw()
+
+    def redraw():
+        renderer.GetActiveCamera().Azimuth(1)
+        window.Render()
+
+    return [("redraw 327680 triangles", ours.get("BM_RedrawRippledSphere"), best_ms(redraw, 10),
+             "VTK offscreen render"),
+            ("load + first frame", ours.get("BM_LoadRippledSphereAndFirstFrame"), best_ms(load_and_draw, 3),
+             "VTK XML reader + render")]
 
 
 if __name__ == "__main__":

@@ -186,6 +186,26 @@ def glm_timings():
     }
 
 
+def glm_fit_timings(folder):
+    """numpy reading glm_bench's VTC (58 x 40 x 46 x 300) and numpy.linalg.lstsq
+    of its 11-column design against all voxels as one matrix."""
+    path = os.path.join(folder, "glm_bench.vtc")
+    if not os.path.exists(path):
+        return {}
+    header = int(open(os.path.join(folder, "glm_bench_header.txt")).read())
+    X = np.fromfile(os.path.join(folder, "glm_bench_design.raw"), np.float32).reshape(300, -1).astype(np.float64)
+
+    def fit():
+        y = np.fromfile(path, "<i2", offset=header).reshape(-1, 300).T.astype(np.float64)
+        return np.linalg.lstsq(X, y, rcond=None)[0]
+    fit()
+    numpy_ms = best_ms(fit, 3)
+    return {
+        "BM_GlmFit_VTC300": ("np.fromfile + np.linalg.lstsq of all voxels (aim ratio <= 0.33)", numpy_ms),
+        "BM_GlmFitAR1_VTC300": ("the same numpy fit (AR(1) aim: <= 2x our plain fit)", numpy_ms),
+    }
+
+
 def slice_cluster_timings(folder):
     """numpy memmap of slice_region_sums_bench's VTC: fancy-index its 2,000 cluster voxels and sum 300 points."""
     with open(os.path.join(folder, "slice_cluster.txt")) as f:
@@ -321,10 +341,10 @@ def main():
     ours.update(vtc)
     registration = run_benchmarks(os.path.join(bench_dir, "registration_bench"), "DirectBspline|AnisoGauss|CubicResample")
     ours.update(registration)
-    glm = run_benchmarks(os.path.join(bench_dir, "glm_bench"))
-    ours.update(glm)
     cluster_dir = tempfile.mkdtemp()
     os.environ["CXZN_BENCH_DIR"] = cluster_dir
+    glm = run_benchmarks(os.path.join(bench_dir, "glm_bench"))
+    ours.update(glm)
     cluster = run_benchmarks(os.path.join(bench_dir, "slice_region_sums_bench"))
     ours.update(cluster)
     maps = run_benchmarks(os.path.join(bench_dir, "maps_bench"))
@@ -340,6 +360,7 @@ def main():
         reference.update(vtc_timings())
     if glm:
         reference.update(glm_timings())
+        reference.update(glm_fit_timings(cluster_dir))
     if cluster:
         reference.update(slice_cluster_timings(cluster_dir))
     if maps:

@@ -1,14 +1,26 @@
-// The GLM file of 44 maps over a 58 x 40 x 46 grid read and written, and the
-// millisecond convolution of a 400-volume predictor at TR 2000.
-// bench/compare_numpy.py times numpy.fromfile/tofile and
-// scipy.signal.fftconvolve on the same sizes.
+// The GLM file of 44 maps over a 58 x 40 x 46 grid read and written, the
+// millisecond convolution of a 400-volume predictor at TR 2000, and the
+// single-study GLM of a 58 x 40 x 46 x 300 VTC on disk (10 predictors and
+// the constant) on all cores: plain, AR(1)-corrected, a t and an ESS F map,
+// and one pass over the GLM's maps. bench/compare_numpy.py times
+// numpy.fromfile/tofile, scipy.signal.fftconvolve and numpy.linalg.lstsq of
+// the same VTC file and design.
 
+#include "app/settings_globals.h"
+#include "document/cerebrix_zn_doc.h"
+#include "glm/glm_contrast_maps.h"
 #include "glm/glm_file.h"
 #include "glm/hrf_convolution.h"
+#include "preprocessing/worker_pool.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <cmath>
+#include <thread>
 
 namespace {
 
@@ -98,6 +110,125 @@ void BM_MsConvolution_400Volumes(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MsConvolution_400Volumes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- Single-study GLM of a whole-brain VTC ----
+
+constexpr int kVolumes = 300, kPredictors = 10;
+
+// The VTC (file in CXZN_BENCH_DIR when set, for compare_numpy.py, with the
+// design as "glm_bench_design.raw" (float32, T x 11) and the header size in
+// "glm_bench_header.txt") linked to an anatomical document on disk.
+struct GlmRun {
+    GlmRun()
+    {
+        const QByteArray env = qgetenv("CXZN_BENCH_DIR");
+        folder = env.isEmpty() ? tmp.path() : QString::fromLocal8Bit(env);
+        QDir::setCurrent(folder);
+        NrOfWorkerThreads = int(std::max(1u, std::thread::hardware_concurrency()));
+        doc.TypeExtension = ".vmr";
+        doc.VTCResolution = 3;
+        doc.VTCXStart = 0, doc.VTCXEnd = 174, doc.VTCYStart = 0, doc.VTCYEnd = 120, doc.VTCZStart = 0, doc.VTCZEnd = 138;
+        doc.VTCNrOfVolumes = kVolumes;
+        const size_t voxels = size_t(58) * 40 * 46;
+        doc.VTCData.resize(voxels * kVolumes);
+        std::uint32_t s = 7u;
+        for (size_t v = 0; v < voxels; ++v)
+            for (int t = 0; t < kVolumes; ++t) {
+                s = s * 1664525u + 1013904223u;
+                doc.VTCData[v * kVolumes + size_t(t)] =
+                    std::uint16_t(1000 + int(v % 7) * ((t / 15) % 2) * 10 + int((s >> 16) % 40));
+            }
+        doc.designNrOfTimePoints = kVolumes;
+        doc.designNrOfPredictors = kPredictors;
+        doc.designIncludesConstant = false;
+        doc.designFirstConfoundPredictor = kPredictors;
+        doc.designPredictorValues.assign(size_t(kPredictors) * kVolumes, 0.0f);
+        for (int p = 0; p < kPredictors; ++p) {
+            doc.designPredictorNames.append(QStringLiteral("P%1").arg(p + 1));
+            for (int t = 0; t < kVolumes; ++t)
+                doc.designPredictorValues[size_t(p) * kVolumes + size_t(t)] =
+                    float(std::sin(0.01 * (p + 1) * t + p)) + ((t / (10 + p)) % 2 ? 1.0f : 0.0f);
+        }
+        const QString path = QDir(folder).filePath(QStringLiteral("glm_bench.vtc"));
+        int header = 0, n = 0, r = 0, a, b, c, d, e, f;
+        if (!doc.saveVTCFile(path) || !doc.getHeaderSizeOfVTC(path, header, n, r, a, b, c, d, e, f))
+            qFatal("can not write the benchmark VTC");
+        doc.VTCData.clear();
+        doc.VTCLinked = true;
+        doc.LinkedVTCFile = path;
+        doc.VTCHeaderSize = header;
+        std::vector<float> X(size_t(kVolumes) * (kPredictors + 1), 1.0f);
+        for (int t = 0; t < kVolumes; ++t)
+            for (int p = 0; p < kPredictors; ++p)
+                X[size_t(t) * (kPredictors + 1) + size_t(p)] = doc.designPredictorValues[size_t(p) * kVolumes + size_t(t)];
+        QFile design(QDir(folder).filePath(QStringLiteral("glm_bench_design.raw")));
+        if (design.open(QIODevice::WriteOnly))
+            design.write(reinterpret_cast<const char*>(X.data()), qint64(X.size() * sizeof(float)));
+        QFile h(QDir(folder).filePath(QStringLiteral("glm_bench_header.txt")));
+        if (h.open(QIODevice::WriteOnly))
+            h.write(QByteArray::number(header));
+        doc.computeSingleStudyGLM(2, nullptr, false);   // warms the page cache
+    }
+    QTemporaryDir tmp;
+    QString folder;
+    CerebrixZnDoc doc;
+};
+
+GlmRun& glmRun()
+{
+    static GlmRun r;
+    return r;
+}
+
+void fitRuns(benchmark::State& state, bool ar1)
+{
+    GlmRun& r = glmRun();
+    r.doc.CorrectForSerialCorrelations = ar1;
+    for (auto _ : state)
+        r.doc.computeSingleStudyGLM(2, nullptr, false);
+    r.doc.CorrectForSerialCorrelations = false;
+    r.doc.computeSingleStudyGLM(2, nullptr, false);
+}
+void BM_GlmFit_VTC300(benchmark::State& state) { fitRuns(state, false); }
+void BM_GlmFitAR1_VTC300(benchmark::State& state) { fitRuns(state, true); }
+BENCHMARK(BM_GlmFit_VTC300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlmFitAR1_VTC300)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One contrast map (t, or the ESS F of the first three predictors) from the GLM.
+void contrastRuns(benchmark::State& state, bool ess)
+{
+    GlmRun& r = glmRun();
+    GlmContrastInput in;
+    in.maps = r.doc.glmBetaMaps.data();
+    in.P = r.doc.NrOfPredictors;
+    in.N = std::int64_t(r.doc.glmBetaMaps.size()) / (2 * in.P + 3);
+    in.T = r.doc.glmNrOfTimePoints;
+    in.X = r.doc.GLMDesignMatrix;
+    in.xtxInverse = r.doc.glmXtXInverse;
+    in.contrast.assign(size_t(in.P), 0.0f);
+    in.contrast[0] = in.contrast[1] = in.contrast[2] = 1.0f;
+    in.onlyPlusAsContrast = !ess;
+    WorkerPool pool(NrOfWorkerThreads);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(computeGlmContrastMap(in, &pool).values.data());
+}
+void BM_GlmTMap_VTC300(benchmark::State& state) { contrastRuns(state, false); }
+void BM_GlmEssFMap_VTC300(benchmark::State& state) { contrastRuns(state, true); }
+BENCHMARK(BM_GlmTMap_VTC300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlmEssFMap_VTC300)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One pass over every map of the GLM (the yardstick of the contrast maps).
+void BM_GlmMapsPass_VTC300(benchmark::State& state)
+{
+    GlmRun& r = glmRun();
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (float v : r.doc.glmBetaMaps)
+            sum += v;
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_GlmMapsPass_VTC300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

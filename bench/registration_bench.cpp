@@ -12,6 +12,8 @@
 #include "registration/registration_engine.h"
 #include "registration/resampling.h"
 
+#include "bench/bench_volume.h"
+
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -25,18 +27,9 @@ constexpr int kN = 256;
 
 const std::vector<unsigned char>& head()
 {
-    static const std::vector<unsigned char> v = [] {
-        std::vector<unsigned char> out(size_t(kN) * kN * kN);
-        size_t i = 0;
-        for (int z = 0; z < kN; ++z)
-            for (int y = 0; y < kN; ++y)
-                for (int x = 0; x < kN; ++x, ++i) {
-                    const double r = std::sqrt((x - 128.0) * (x - 128.0) + (y - 120.0) * (y - 120.0) +
-                                               (z - 130.0) * (z - 130.0));
-                    out[i] = (unsigned char)(r < 90.0 ? 120 + (x * 7 + y * 3 + z) % 60 : 8 + (x + y) % 5);
-                }
-        return out;
-    }();
+    static const std::vector<unsigned char> v = makeBenchVolume(kN, [](int x, int y, int z, double r) {
+        return (unsigned char)(r < 90.0 ? 120 + (x * 7 + y * 3 + z) % 60 : 8 + (x + y) % 5);
+    });
     return v;
 }
 

@@ -6,6 +6,8 @@
 #include "anatomy/segmentation/thinning.h"
 #include "preprocessing/worker_pool.h"
 
+#include "bench/bench_volume.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -20,23 +22,11 @@ constexpr int kN = 256;
 // intensities elsewhere (the same formula as the comparison script).
 const std::vector<unsigned char>& volume()
 {
-    static const std::vector<unsigned char> v = [] {
-        std::vector<unsigned char> out(size_t(kN) * kN * kN);
-        size_t i = 0;
-        for (int z = 0; z < kN; ++z)
-            for (int y = 0; y < kN; ++y)
-                for (int x = 0; x < kN; ++x, ++i) {
-                    const double r = std::sqrt((x - 128.0) * (x - 128.0) + (y - 120.0) * (y - 120.0) +
-                                               (z - 130.0) * (z - 130.0));
-                    if (r < 90.0 && (x * 7 + y * 3 + z * 5) % 23 != 0)
-                        out[i] = 240;
-                    else if ((x * 13 + y * 7 + z * 3) % 97 == 0)
-                        out[i] = 240;
-                    else
-                        out[i] = (unsigned char)(5 + (x + y + z) % 50);
-                }
-        return out;
-    }();
+    static const std::vector<unsigned char> v = makeBenchVolume(kN, [](int x, int y, int z, double r) {
+        if ((r < 90.0 && (x * 7 + y * 3 + z * 5) % 23 != 0) || (x * 13 + y * 7 + z * 3) % 97 == 0)
+            return (unsigned char)240;
+        return (unsigned char)(5 + (x + y + z) % 50);
+    });
     return v;
 }
 

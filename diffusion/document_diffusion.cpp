@@ -103,7 +103,6 @@ bool CerebrixZnDoc::adjustGradientDirectionsToVMRSpace(std::vector<GradientDirec
 
 bool CerebrixZnDoc::estimateDiffusionTensorsUsingOLS(bool useMaskFile, int intensityThreshold)
 {
-    Q_UNUSED(useMaskFile);   // the cortex-based mask of VDW data is not loaded yet
     const bool dmr = isDMR(*this);
     if (!dmr && !isVMR(*this)) {
         showInfoMessageBox(QStringLiteral("INFO - Estimation of tensors only available for DMR and VMR-VDW projects"));
@@ -186,6 +185,11 @@ bool CerebrixZnDoc::estimateDiffusionTensorsUsingOLS(bool useMaskFile, int inten
             return false;
         }
         in.samples = {reinterpret_cast<const std::int16_t*>(VTCData.data()), n, 1};
+        // Spatial masking of VDW data: on exactly when the mask loads and fits the box
+        // (the loader says why when it does not; the estimation then goes on unmasked).
+        if (useMaskFile && loadCortexBasedMaskFile(2)
+            && vtcMask.size() == size_t(qint64(in.dimX) * in.dimY * in.dimZ))
+            in.mask = vtcMask.data();
     }
 
     showBusyCursor();

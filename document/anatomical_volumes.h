@@ -38,6 +38,13 @@ struct AnatomicalVolumes {
     int v16Min = 0;
     int v16Max = 0;
     int v16Median = 0;
+    // Whole-volume statistics of V16Data (computeV16MinMaxMean): minimum,
+    // maximum, and mean and standard deviation of the voxels at or above the
+    // black threshold.
+    int v16WholeMin = 0;
+    int v16WholeMax = 0;
+    float v16Mean = 0.0f;
+    float v16StdDev = 0.0f;
 
     // Further byte buffers filled by anatomical processing.
     std::vector<unsigned char> SegmentationBuffer;
@@ -62,6 +69,7 @@ struct AnatomicalVolumes {
     int SavedTraDim = 0;
     int SavedSagDim = 0;
     int SavedCorDim = 0;
+    std::array<int, 3> SavedPlanesVoxel{-1, -1, -1};   // voxel the three planes were taken at
 
     // Gaussian pyramid of the volume: byte levels in slots 1..5 (slot 0 stays
     // empty; level 0 is the volume itself), each level the previous one halved.
@@ -72,6 +80,12 @@ struct AnatomicalVolumes {
     int PyramidDimZ = 0;
 
     int SmoothingOption = 1;
+
+    // Grey/white-matter statistics of the axial-plane histograms.
+    int meanGreyMatterPeak = 0;
+    int meanWhiteMatterPeak = 0;
+    int greyWhiteDifference = 0;
+    int whiteMatterCut = 0;
 
     int regionListCapacity = 3000000;   // sizes the work lists of the segmentation
     int voiMarkValue = 240;             // label value a VOI is taken from

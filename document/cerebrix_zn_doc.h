@@ -40,12 +40,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 struct SurfaceMesh;
 struct TimeCourseRegionRecord;
 
+class CurvePlot;
 class CerebrixZnDoc : public QObject,
                       public DocumentCore,
                       public SliceData,
@@ -334,6 +336,33 @@ public:
     void reloadMarkedSegment(const QString& fileName, int value);
     void reloadNonMarkedSegment(const QString& fileName, int value);
     void addMarkedSegment(const QString& fileName, int low, int high);
+
+    // Intensity histograms (anatomy/segmentation/document_histograms.cpp).
+    // Histogram of the voxels holding label (negative: the volume tools'
+    // value) with the intensities of the VMR file; nothing is written when the
+    // file cannot be read or fewer than 100 voxels count. The volume stays.
+    void computeIntensityHistogramm(int label, const QString& fileName, int* raw, int* smoothed, bool showPlot);
+    std::shared_ptr<CurvePlot> showHistogram(int bins, const int* histogram, const QString& title);
+    void computeIntensityHistogrammInCubes(int edge, int histograms, int binsToClear, int** set);
+    void computeIntensityHistogrammInAxialSlices();
+    // False (after a message, statistics unchanged) without planes 54..170 and the landmark box.
+    bool computeIntensityHistogrammInAxialTALSlices();
+    void findGreyAndWhiteMatterPeaksInSetOfHistograms(int bins, int histograms, int** set, int* whitePeaks,
+                                                      int* greyPeaks);
+    // Tissue segmentation (anatomy/segmentation/document_tissue_segmentation.cpp).
+    // Brain peeling and adaptive white-matter segmentation; a head without
+    // two-peak cubes, peak or seed leaves everything unchanged after a message.
+    void peelBrain(int erosions, float fraction, int averagedDisplay, int medianDisplay);
+    void segmentAdaptiveUsingHistos(float globalCut, float localCut);
+    // Growth from the cross with references that follow the local peaks; the
+    // references reached are written to GMVol.vmr, WMVol.vmr and ThreshVol.vmr
+    // in the current folder. Voxels labelled, or -1.
+    int growRegionHistoAdaptive(int label, int grey, int white, int threshold, int highest, int unused, int xFrom,
+                                int xTo, int yFrom, int yTo, int zFrom, int zTo);
+    // 1, or -1 after a memory failure; the third volume serves as markers and is gone afterwards.
+    int expandRegionHistoAdaptive(int label, int grey, int white, int threshold, int highest, int radius,
+                                  float fraction, unsigned char* intensities, unsigned char* mask, int maskThreshold,
+                                  int unused, int xFrom, int xTo, int yFrom, int yTo, int zFrom, int zTo);
     // ---- end of segmentation ----
 
     // ---- Anatomical volume files ----
@@ -624,6 +653,22 @@ public:
     void saveGLM(int dataType, SurfaceMesh* mesh);
     void loadGLM(int dataType, SurfaceMesh* mesh, int minSubjectsForRFXFDR = 10);
     bool checkOverlayGLMType(int dataType);
+    // The single-study GLM (data type 1 FMR, 2 VTC, 3 MTC of mesh), the
+    // correlation with the design's first predictor, the GLM across the
+    // referenced VTCs and one contrast map (target 3 mesh, 2 native-resolution
+    // store, else slice maps); glm/document_glm_compute.cpp over glm/glm_fit.h
+    // and glm/glm_contrast_maps.h. Each refuses with a message and leaves the
+    // previous GLM when it can not run.
+    void computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool keepResponsive);
+    void computeLinearCorrelation(int dataType, SurfaceMesh* mesh);
+    void computeSingleStudyCrossVTCGLM();
+    void overlayGLM(int target, SurfaceMesh* mesh, bool ignoredFlag, bool showMap, bool useGivenName,
+                    const QString& name, bool betaMap);
+    // Normalisation of one time course (the z variants log a standard
+    // deviation below 0.01); the baseline variant reads the GLM design.
+    void PSCTransformTimeCourse(float* tc, int n);
+    void ZTransformTimeCourse(float* tc, int n);
+    bool ZTransformTimeCourseBaselineOnly(float* tc, int n, const float* design, int nrOfPredictors);
     // ---- end of GLM design ----
     // ---- ANCOVA (ancova/document_ancova.cpp over ancova/) ----
     // The map-wise ANCOVA of the block: computed on all cores from the GLM or
@@ -741,6 +786,18 @@ public:
     // Separable Gaussian of `fwhm` voxels over a byte volume of that size, in
     // place, results in 10..225; false when out of memory (after the message).
     bool smoothGaussian(unsigned char* volume, int fwhm, int dimX, int dimY, int dimZ);
+    // ---- Intensity filters (anatomy/filters/document_intensity_filters.cpp) ----
+    // Gaussian (inclusive box) or edge-preserving sigma filter (half-open box,
+    // NrOfWorkerThreads z-slabs); a stop request leaves the volume unchanged.
+    void smoothGaussianVMR(bool edgePreserving, int fwhm, int threshold, int x0, int x1, int y0, int y1, int z0,
+                           int z1);
+    void filterMedian(int windowSize, int x0, int x1, int y0, int y1, int z0, int z1);
+    void subtractVMRs(const QString& fileA, const QString& fileB);
+    // Three smoothed and halved levels, edge-filtered and laid out side by side
+    // in the anatomical volume; 0 after a memory failure.
+    int createGaussianPyramid();
+    void applyCannyFilterToPyramid();
+    void visualizePyramid();
 
     // ---- Edge images (anatomy/document_gradient_edges.cpp) ----
     // Edges of volume 1 (VMRData), 2 (SecondaryVMRData) or 3 (GradientVolume)
@@ -756,6 +813,17 @@ public:
     void computeV16MinMaxMedian();
     void convert16To8Bit(int contrast, int brightness, bool noOriginalRangeScaling, bool useV16Statistics,
                          bool directCopy);
+    // Whole-volume statistics into v16WholeMin .. v16StdDev; the display
+    // range mean -+ StdDevScale sd through low and high.
+    void computeV16MinMaxMean(int& low, int& high);
+    void invert16BitIntensities();
+    // The mapping for the three planes through the cross only (a preview).
+    void convert16To8BitTraSagCor(int contrast, int brightness, bool noOriginalRangeScaling, bool useV16Statistics,
+                                  bool directCopy);
+    // Keeps the three planes through the cross; the restore writes them back
+    // where they were taken, also after the cross moved, and forgets them.
+    void saveVMRTraSagCor();
+    void restoreVMRTraSagCor();
     // Removes the bias field fitted at white-matter voxels (label 240) from the
     // 16-bit volume (anatomy/document_bias_field.cpp); with visualize the field
     // becomes the secondary volume. Refusals leave both volumes as they were.

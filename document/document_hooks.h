@@ -48,6 +48,9 @@ struct DocumentHooks {
     std::function<CreationContrastChoice(CerebrixZnDoc* doc)> runCreationContrastDialog;
     std::function<bool(const QString& proposedName)> saveDocAs;
     std::function<bool(CerebrixZnDoc* doc, const QString& targetName)> changeVoxelResolution;
+    // The volume tools' current segmentation colour value; -1 (or unset) when
+    // the volume tools were never opened.
+    std::function<int()> segmentationColourValue;
 };
 
 inline DocumentHooks g_DocumentHooks;

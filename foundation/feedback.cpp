@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -31,14 +32,14 @@ bool haveGuiApplication()
 }
 
 // Lifts the busy cursor while a box is shown and puts it back afterwards.
-int boxWithoutBusyCursor(MessageKind kind, const QString& text, QWidget* parent)
+int boxWithoutBusyCursor(MessageKind kind, const QString& text, QWidget* parent, const QString& title = kCerebrixTitle)
 {
     bool removed = false;
     if (haveGuiApplication() && QGuiApplication::overrideCursor()) {
         QGuiApplication::restoreOverrideCursor();
         removed = true;
     }
-    const int answer = feedbackSink().messageBox(kind, kCerebrixTitle, text, parent);
+    const int answer = feedbackSink().messageBox(kind, title, text, parent);
     if (removed)
         showBusyCursor();
     return answer;
@@ -87,6 +88,11 @@ void hideBusyCursor()
 {
     if (haveGuiApplication())
         QGuiApplication::restoreOverrideCursor();
+}
+
+int showTitledMessageBox(MessageKind kind, const QString& title, const QString& text, QWidget* parent)
+{
+    return boxWithoutBusyCursor(kind, text, parent, title);
 }
 
 int showInfoMessageBox(const QString& text, QWidget* parent)
@@ -261,4 +267,50 @@ QString chooseSaveFileName(QWidget* parent, const QString& caption, const QStrin
 QString chooseExistingDirectory(QWidget* parent, const QString& caption, const QString& dir)
 {
     return feedbackSink().existingDirectory(parent, caption, dir);
+}
+
+namespace {
+// A number question; the start value clamped into the range, first from above.
+std::optional<QVariant> askNumber(InputRequest::Kind kind, const QString& title, const QString& label, double value,
+                                  double minimum, double maximum, int decimals, QWidget* parent)
+{
+    InputRequest r;
+    r.kind = kind;
+    r.title = title;
+    r.label = label;
+    r.value = std::max(std::min(value, maximum), minimum);
+    r.minimum = minimum;
+    r.maximum = maximum;
+    r.decimals = decimals;
+    return feedbackSink().input(r, parent);
+}
+}  // namespace
+
+std::optional<int> askIntegerInput(const QString& title, const QString& label, int value, int minimum, int maximum,
+                                   QWidget* parent)
+{
+    const std::optional<QVariant> a =
+        askNumber(InputRequest::Kind::Integer, title, label, value, minimum, maximum, 0, parent);
+    return a ? std::optional<int>(a->toInt()) : std::nullopt;
+}
+
+std::optional<double> askNumberInput(const QString& title, const QString& label, double value, double minimum,
+                                     double maximum, int decimals, QWidget* parent)
+{
+    const std::optional<QVariant> a =
+        askNumber(InputRequest::Kind::Number, title, label, value, minimum, maximum, decimals, parent);
+    return a ? std::optional<double>(a->toDouble()) : std::nullopt;
+}
+
+std::optional<QString> askTextInput(const QString& title, const QString& label, const QString& text, QWidget* parent)
+{
+    InputRequest r;
+    r.kind = InputRequest::Kind::Text;
+    r.title = title;
+    r.label = label;
+    r.text = text;
+    const std::optional<QVariant> answer = feedbackSink().input(r, parent);
+    if (!answer)
+        return std::nullopt;
+    return answer->toString();
 }

@@ -11,9 +11,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 class CerebrixZn;
@@ -22,6 +24,15 @@ class CerebrixZn;
 inline CerebrixZn* pCXZNMainWnd = nullptr;
 // Set to 1 when the user asks a running computation to stop.
 inline unsigned char g_StopComputations = 0;
+// Set while a long computation on the GUI thread lets pending events through
+// (so a progress dialog's cancel button can set g_StopComputations).
+inline bool g_ProcessEvents = false;
+// Clears both flags before a computation starts.
+inline void resetComputationFlags()
+{
+    g_StopComputations = 0;
+    g_ProcessEvents = false;
+}
 
 // A progress dialog as engine code sees it; owned and deleted by the caller.
 class ProgressDialogHandle
@@ -57,6 +68,19 @@ enum class MessageKind { Info, Warning, Critical, Question, Plain, SaveDiscardCa
 // Answer of the Save / Discard / Cancel question.
 enum class SaveChoice { Save, Discard, Cancel };
 
+// A question for a number or a text: the input dialogs.
+struct InputRequest {
+    enum class Kind { Integer, Number, Text };
+    Kind kind = Kind::Text;
+    QString title;
+    QString label;
+    double value = 0.0;   // start value of a number, already inside the range
+    double minimum = 0.0;
+    double maximum = 0.0;
+    int decimals = 0;     // shown decimals of a Number
+    QString text;         // start text of a Text
+};
+
 // What the helpers forward to.
 class FeedbackSink
 {
@@ -80,6 +104,9 @@ public:
                                       const QString& filter) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) = 0;
     virtual QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) = 0;
+    // Input dialog; the value typed (int, double or QString after the kind), or
+    // nothing when the user cancelled.
+    virtual std::optional<QVariant> input(const InputRequest& request, QWidget* parent) = 0;
 };
 
 // Installs the sink the helpers use and returns the previous one (not owned).
@@ -105,6 +132,8 @@ int showInfoMessageBox(const QString& text, QWidget* parent = nullptr);
 int showWarningMessageBox(const QString& text, QWidget* parent = nullptr);
 int showCriticalErrorMessageBox(const QString& text, QWidget* parent = nullptr);
 bool showYesNoMessageBox(const QString& text, QWidget* parent = nullptr);
+// A box of `kind` under its own title; the busy cursor is lifted while it shows.
+int showTitledMessageBox(MessageKind kind, const QString& title, const QString& text, QWidget* parent = nullptr);
 void showQtMessageBox(const QString& text, QWidget* parent = nullptr);
 // Question with the buttons Save, Discard and Cancel (title "Cerebrix ZN").
 SaveChoice showSaveDiscardCancelMessageBox(const QString& text, QWidget* parent = nullptr);
@@ -148,3 +177,12 @@ QString chooseOpenFileName(QWidget* parent, const QString& caption, const QStrin
 QStringList chooseOpenFileNames(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString chooseSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString chooseExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);
+
+// Input dialogs through the sink; nothing when cancelled. The start value is
+// clamped into the range (first from above, then from below).
+std::optional<int> askIntegerInput(const QString& title, const QString& label, int value, int minimum, int maximum,
+                                   QWidget* parent = nullptr);
+std::optional<double> askNumberInput(const QString& title, const QString& label, double value, double minimum,
+                                     double maximum, int decimals, QWidget* parent = nullptr);
+std::optional<QString> askTextInput(const QString& title, const QString& label, const QString& text,
+                                    QWidget* parent = nullptr);

@@ -121,8 +121,9 @@ void RecordingFeedback::showLogTab()
 
 void RecordingFeedback::processEvents() {}
 
-QString RecordingFeedback::openFileName(QWidget*, const QString&, const QString&, const QString&)
+QString RecordingFeedback::openFileName(QWidget*, const QString&, const QString& dir, const QString&)
 {
+    fileDialogFolders << dir;
     return nextFileAnswer();
 }
 
@@ -132,14 +133,25 @@ QStringList RecordingFeedback::openFileNames(QWidget*, const QString&, const QSt
     return a.isEmpty() ? QStringList() : a.split(QLatin1Char('\n'));
 }
 
-QString RecordingFeedback::saveFileName(QWidget*, const QString&, const QString&, const QString&)
+QString RecordingFeedback::saveFileName(QWidget*, const QString&, const QString& dir, const QString&)
 {
+    fileDialogFolders << dir;
     return nextFileAnswer();
 }
 
 QString RecordingFeedback::existingDirectory(QWidget*, const QString&, const QString&)
 {
     return nextFileAnswer();
+}
+
+std::optional<QVariant> RecordingFeedback::input(const InputRequest& request, QWidget*)
+{
+    inputRequests.push_back(request);
+    if (inputAnswers.empty())
+        return std::nullopt;
+    std::optional<QVariant> a = inputAnswers.front();
+    inputAnswers.pop_front();
+    return a;
 }
 
 bool RecordingFeedback::hasMessageContaining(const QString& part) const

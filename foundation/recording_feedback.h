@@ -49,6 +49,7 @@ public:
                               const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
     QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) override;
+    std::optional<QVariant> input(const InputRequest& request, QWidget* parent) override;
 
     // Answers for questions and self-closing boxes, taken front first; `defaultAnswer` when empty.
     std::deque<bool> answers;
@@ -58,6 +59,11 @@ public:
     SaveChoice defaultSaveChoice = SaveChoice::Cancel;
     // Answers for file choosers, taken front first; empty (cancel) when none is left.
     std::deque<QString> fileAnswers;
+    // Answers for input dialogs, taken front first; nothing (cancel) when none is left.
+    std::deque<std::optional<QVariant>> inputAnswers;
+    // Every input dialog asked, and the start folder of every file chooser.
+    std::vector<InputRequest> inputRequests;
+    QStringList fileDialogFolders;
     // Cancels every progress dialog after this many setValue calls (-1: never).
     int cancelProgressAfter = -1;
 

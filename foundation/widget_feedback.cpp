@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMovie>
@@ -216,4 +218,24 @@ QString WidgetFeedback::saveFileName(QWidget* parent, const QString& caption, co
 QString WidgetFeedback::existingDirectory(QWidget* parent, const QString& caption, const QString& dir)
 {
     return QFileDialog::getExistingDirectory(parentOr(parent), caption, dir);
+}
+
+std::optional<QVariant> WidgetFeedback::input(const InputRequest& r, QWidget* parent)
+{
+    bool ok = false;
+    switch (r.kind) {
+    case InputRequest::Kind::Integer: {
+        const int v = QInputDialog::getInt(parent, r.title, r.label, int(r.value), int(r.minimum), int(r.maximum), 1, &ok);
+        return ok ? std::optional<QVariant>(v) : std::nullopt;
+    }
+    case InputRequest::Kind::Number: {
+        const double v = QInputDialog::getDouble(parent, r.title, r.label, r.value, r.minimum, r.maximum, r.decimals, &ok);
+        return ok ? std::optional<QVariant>(v) : std::nullopt;
+    }
+    case InputRequest::Kind::Text: {
+        const QString v = QInputDialog::getText(parent, r.title, r.label, QLineEdit::Normal, r.text, &ok);
+        return ok ? std::optional<QVariant>(v) : std::nullopt;
+    }
+    }
+    return std::nullopt;
 }

@@ -52,6 +52,7 @@ public:
                               const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
     QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) override;
+    std::optional<QVariant> input(const InputRequest& request, QWidget* parent) override;
 
 private:
     QWidget* parentOr(QWidget* parent) const;

@@ -23,15 +23,18 @@
 #include "protocols/avg_file.h"
 #include "scripting/script_project.h"
 #include "spatial/cps_file.h"
+#include "surface/maps/smp_file.h"
 #include "surface/mesh/srf_file.h"
 #include "surface/mesh/triangle_strips.h"
 #include "surface/scene/vwp_file.h"
+#include "surface/alignment/ssm_file.h"
 #include "spatial/slice_alignment.h"
 #include "spatial/tal_file.h"
 #include "registration/fit_files.h"
 #include "registration/records.h"
 #include "spatial/trf_file.h"
 #include "views/slice/roi_file.h"
+#include "roi/voi_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -460,6 +463,22 @@ void roiSeeds(const QString& root)
     check(writeRoiFile(dir + "regions.roi", record, why), why);
 }
 
+// VOI files: our version 3 list of two VOIs, and an old version 1 file.
+void voiSeeds(const QString& root)
+{
+    const QString dir = folderFor(root, "voi_fuzz");
+    VoiList list;
+    list.voiNames = {QStringLiteral("FFA_S1"), QStringLiteral("PPA S1")};
+    list.nrOfVOIs = 2;
+    list.voiNrOfVoxels = {2, 1};
+    list.voiFirstVoxel = {0, 2};
+    list.voiVoxels = {10, -20, 5, 11, -20, 5, 40, 2, -7};
+    list.voiCoordsTAL = true;
+    writeBytes(dir + "v3.voi", voiFileText(list));
+    writeBytes(dir + "v1.voi", "FileVersion: 1\nCoordsType: CX\nNrOfVOIs: 1\nNameOfVOI: a\nNrOfVoxels: 1\n1 2 3\n"
+                               "NrOfVOIVTCs: 1\nmissing.vtc\n");
+}
+
 }  // namespace
 
 void avgSeeds(const QString& root)
@@ -568,6 +587,43 @@ void surfaceSeeds(const QString& root)
     }
     writeBytes(folderFor(root, "vwp_fuzz") + "default.vwp", vwpFileText(ViewingParams{}).toLatin1());
     writeBytes(folderFor(root, "vwp_fuzz") + "legacy.vwp", vwpFileText(ViewingParams{}).section('\n', 2).toLatin1());
+    if (!saveIdentitySSMFile(4, folderFor(root, "ssm_fuzz") + "identity.ssm", why)) {
+        std::fprintf(stderr, "ssm seed: %s\n", qPrintable(why));
+        g_failed = true;
+    }
+    writeBytes(folderFor(root, "ssm_fuzz") + "v1.ssm",
+               QByteArray::fromHex("0100" "04000000" "03000000" "02000000" "01000000" "00000000"));
+    writeBytes(folderFor(root, "s2s_fuzz") + "group.s2s",
+               "FileVersion: 1\nNrOfEntries: 3\n\n\"S1\"  \"./identity.ssm\"\n\"S2\"  \"/tmp\"\n"
+               "\"S3\"  \"IdentityMapping\"\n");
+
+    // Surface maps of the octahedron: a t map and a lag map.
+    SurfaceMapSet maps;
+    maps.smpSRFName = QStringLiteral("octahedron.srf");
+    maps.maps = newSurfaceMaps(0, 2, false, 6);
+    maps.maps[0].smpData = {1, 2, 3, 4, 5, -6};
+    maps.maps[1].smpType = kSmpTypeLags;
+    maps.maps[1].smpNrOfLags = 4;
+    maps.maps[1].smpMaxLag = 3;
+    maps.maps[1].smpData = {1000.5f, -2000.25f, 0.75f, 3000.5f, 0, 0};
+    if (!writeSmpFile(folderFor(root, "smp_fuzz") + "two_maps.smp", maps, 6, why)) {
+        std::fprintf(stderr, "smp seed: %s\n", qPrintable(why));
+        g_failed = true;
+    }
+    // Version 1: a header type and lag count, the shortest records.
+    QByteArray v1;
+    {
+        QDataStream out(&v1, QIODevice::WriteOnly);
+        out.setByteOrder(QDataStream::LittleEndian);
+        out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+        out << qint16(1) << qint32(6) << qint16(1) << qint16(1) << qint16(0);
+        out.writeRawData("old.srf", 8);
+        out << qint32(25) << 4.0f << 8.0f << qint32(10) << qint32(0) << qint32(0);
+        out.writeRawData("v1", 3);
+        for (int v = 0; v < 6; ++v)
+            out << float(v);
+    }
+    writeBytes(folderFor(root, "smp_fuzz") + "version1.smp", v1);
 }
 
 int main(int argc, char** argv)
@@ -594,6 +650,7 @@ int main(int argc, char** argv)
     avgSeeds(root);
     scriptAndFormatSeeds(root);
     roiSeeds(root);
+    voiSeeds(root);
     cpsSeeds(root);
     surfaceSeeds(root);
     return g_failed ? 1 : 0;

@@ -1,6 +1,7 @@
 // Script calls of document objects that build the single-study design, the
 // contrasts and the multi-study list, and read and write GLM files.
 #include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "scripting/script_calls.h"
 
@@ -81,6 +82,26 @@ public slots:
     {
         if (CerebrixZnDoc* doc = documentOfType({".vmr", ".fmr"}))
             doc->saveGLMFile(FileName, kind(), nullptr);
+    }
+    void ComputeSingleStudyGLM()
+    {
+        CerebrixZnDoc* doc = documentOfType({".vmr", ".fmr"});
+        if (!doc)
+            return;
+        feedbackSink().processEvents();
+        showBusyCursor();
+        doc->computeSingleStudyGLM(kind(), nullptr, false);
+        hideBusyCursor();
+    }
+    void ShowGLM()
+    {
+        CerebrixZnDoc* doc = documentOfType({".vmr", ".fmr"});
+        if (!doc)
+            return;
+        feedbackSink().processEvents();
+        showBusyCursor();
+        doc->overlayGLM(kind(), nullptr, false, true, false, QString(), false);
+        hideBusyCursor();
     }
     void ClearContrasts()
     {

@@ -107,11 +107,18 @@ struct GLMState {
     bool glmAR1MapBefore = false;      // AR(1) maps before and after the correction
     bool glmAR1MapAfter = false;
     bool glmSaveResiduals = false;
+    bool glmResidualsAddConstant = false;   // the constant's estimate added to stored residuals
+    bool glmUseSSM = false;            // mesh GLMs read through the mesh's sphere-to-sphere mapping
     bool glmMaskUsed = false;          // restrict to a cortex-based mask
     QString glmMaskFile;
     QString MultiStudyOutputName;
-    bool UseOtherVTCsAsPredictors = false;
+    bool UseOtherVTCsAsPredictors = false;   // GLM across referenced VTCs
     bool CrossCorrelation = false;
+    bool spearmanCorrelationOn = false;      // rank correlation instead of Pearson
+    // The VTCs a GLM across referenced VTCs regresses on (one predictor each)
+    // and their header sizes, found when the GLM runs.
+    QStringList referencedVTCFiles;
+    std::vector<int> referencedVTCHeaderSizes;
 
     // Reference time courses of the correlation.
     int NrOfReferenceTimeCourses = 0;
@@ -140,6 +147,7 @@ struct GLMState {
     bool fdrEnabled = true;        // the ANCOVA command clears it
     bool fdrIndependent = true;    // c(V) = 1
     float fdrQ = 0.05f;
+    bool fdrUseTimeCourseResolution = true;   // VMR correlation maps: p values at the VTC grid
     std::vector<float> fdrPValues;   // ascending; its size is the count
 
     QStringList PredictorNames;

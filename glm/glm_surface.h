@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class CerebrixZnDoc;
 struct SurfaceMesh;
@@ -20,6 +21,26 @@ struct GLMSurfaceAccess {
     std::function<bool(CerebrixZnDoc& doc)> hasSurfaceView;
     std::function<void(CerebrixZnDoc& doc, const QString& mtcFile)> switchToMTC;
     std::function<bool(CerebrixZnDoc& doc, const QString& ssmFile, SurfaceMesh* mesh)> readSSMForSingleStudy;
+
+    // Mesh time courses of the single-study GLM and the correlation (called
+    // on the GUI thread only). Time points of the mesh's MTC (0: none), its
+    // file name, and the time courses of count vertices from `first` on,
+    // vertex after vertex (time points values each); false with the reason.
+    std::function<int(SurfaceMesh* mesh)> mtcTimePoints;
+    std::function<QString(SurfaceMesh* mesh)> mtcFileName;
+    std::function<bool(SurfaceMesh* mesh, int first, int count, float* out, QString& why)> mtcTimeCourses;
+    // The mesh's sphere-to-sphere vertex mapping (empty: none) and its file name.
+    std::function<std::vector<int>(SurfaceMesh* mesh)> ssmMapping;
+    std::function<QString(SurfaceMesh* mesh)> ssmFileName;
+    // Appends a surface map (the view's createSMPFromData) and answers its index.
+    std::function<int(SurfaceMesh* mesh, const std::vector<float>& values, int type, const QString& name, float df1,
+                      float df2, int nrOfLags, bool twoSetColouring, int nrOfVoxels)>
+        createSMPFromData;
+    // The map's lower threshold after an FDR search.
+    std::function<void(SurfaceMesh* mesh, int map, float threshold)> setSMPThreshold;
+    std::function<void(CerebrixZnDoc& doc, int map)> showSMP;
+    // Number of lags of surface cross-correlation maps (the view's surfaceNrOfLags).
+    std::function<int(CerebrixZnDoc& doc)> surfaceNrOfLags;
 };
 
 void setGLMSurfaceAccess(const GLMSurfaceAccess& access);

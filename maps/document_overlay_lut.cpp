@@ -19,11 +19,7 @@ void CerebrixZnDoc::loadOverlayLUT(const QString& fileName, bool intoMapTable)
     auto& r = intoMapTable ? mapLUTColorR : overlayColorR;
     auto& g = intoMapTable ? mapLUTColorG : overlayColorG;
     auto& b = intoMapTable ? mapLUTColorB : overlayColorB;
-    for (size_t k = 0; k < 20; ++k) {
-        r[k] = static_cast<unsigned char>(rgb[3 * k] & 0xFF);
-        g[k] = static_cast<unsigned char>(rgb[3 * k + 1] & 0xFF);
-        b[k] = static_cast<unsigned char>(rgb[3 * k + 2] & 0xFF);
-    }
+    overlayLutColors(rgb, r, g, b);
     if (intoMapTable)
         return;
     g_lut_r = overlayColorR;

@@ -30,6 +30,16 @@ LagValue decodeLagValue(float value, int scale, bool sliceFold)
     return out;
 }
 
+LagValue decodeRoundedLagValue(float value, int scale)
+{
+    const float whole = std::trunc(value);
+    LagValue out;
+    out.lag = int(std::fabs(whole) / float(scale > 0 ? scale : 1) + 0.5f);
+    out.signedLag = whole < 0.0f ? -out.lag : out.lag;
+    out.r = value - whole;
+    return out;
+}
+
 float encodeLagValue(int lag, float r, int scale, bool sliceFold)
 {
     const float code = float(std::abs(lag) * (scale > 0 ? scale : 1));

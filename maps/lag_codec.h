@@ -18,6 +18,9 @@ struct LagValue {
 };
 
 LagValue decodeLagValue(float value, int scale = kVolumeLagScale, bool sliceFold = false);
+// Surface maps, whose smoothed lag codes need not be multiples of the scale:
+// the lag is |integer part| / scale rounded to nearest (halves up).
+LagValue decodeRoundedLagValue(float value, int scale = kSurfaceLagScale);
 float encodeLagValue(int lag, float r, int scale = kVolumeLagScale, bool sliceFold = false);
 
 // Correlations of slice maps are kept folded: r >= 0 as 1 - r, r < 0 as -1 - r.

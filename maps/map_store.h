@@ -99,6 +99,10 @@ struct MapDisplayFields {
     std::vector<std::array<int, 20>> mapLutR;
     std::vector<std::array<int, 20>> mapLutG;
     std::vector<std::array<int, 20>> mapLutB;
+    // Map smoothing of cross-correlation maps: lags 0 not smoothed, 1 standard,
+    // 2 circular; keep significance leaves the correlation part as it was.
+    int mapSmoothingLagMode = 1;
+    bool mapSmoothingKeepSignificance = false;
     int currentClusterSize = 1;              // minimum cluster size of the current map
     // Legend of slice maps: Bonferroni test count (0 none) and the FDR threshold.
     int fmrBonferroniValue = 0;

@@ -40,6 +40,16 @@ bool readOverlayLutFile(const QString& path, std::array<int, 60>& values, QStrin
     return true;
 }
 
+void overlayLutColors(const std::array<int, 60>& values, std::array<unsigned char, 20>& r,
+                      std::array<unsigned char, 20>& g, std::array<unsigned char, 20>& b)
+{
+    for (size_t k = 0; k < 20; ++k) {
+        r[k] = static_cast<unsigned char>(values[3 * k] & 0xFF);
+        g[k] = static_cast<unsigned char>(values[3 * k + 1] & 0xFF);
+        b[k] = static_cast<unsigned char>(values[3 * k + 2] & 0xFF);
+    }
+}
+
 QByteArray overlayLutText(const std::array<unsigned char, 20>& r, const std::array<unsigned char, 20>& g,
                           const std::array<unsigned char, 20>& b)
 {

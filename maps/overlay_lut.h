@@ -23,5 +23,9 @@ OverlayLutParse parseOverlayLutText(const QByteArray& text);
 // A table is read only when all 60 numbers are there.
 [[nodiscard]] bool readOverlayLutFile(const QString& path, std::array<int, 60>& values, QString& why);
 
+// The 60 values read, each keeping its low 8 bits, as the red, green and blue of 20 entries.
+void overlayLutColors(const std::array<int, 60>& values, std::array<unsigned char, 20>& r,
+                      std::array<unsigned char, 20>& g, std::array<unsigned char, 20>& b);
+
 QByteArray overlayLutText(const std::array<unsigned char, 20>& r, const std::array<unsigned char, 20>& g,
                           const std::array<unsigned char, 20>& b);

@@ -4,6 +4,7 @@
 #include "foundation/feedback.h"
 #include "plots/plot2d_dlg.h"
 
+#include <QMdiArea>
 #include <QPointer>
 
 namespace {
@@ -34,6 +35,12 @@ public:
     {
         if (m_window)
             m_window->update();
+    }
+
+    void close() override
+    {
+        if (m_window)
+            m_window->close();
     }
 
 private:
@@ -74,7 +81,27 @@ std::shared_ptr<CurvePlot> Plot2DCurveSink::newCurvePlot(const CurvePlotRequest&
     window->init();
     for (int c = 0; c < curves && c < window->curveNames.size(); ++c)
         window->curveNames[c] = request.curves[size_t(c)].name;
+    if (!request.xAxisLabel.isEmpty()) {
+        window->title = request.title;
+        window->showTitle = true;
+        window->titleFontSize = 10.0f;
+        window->xAxisLabel = request.xAxisLabel;
+        window->showXAxisLabel = true;
+        window->generalFontSize = 9.0f;
+        window->axesFontSize = 8.0f;
+    }
     window->resize(request.width, request.height);
+    if (request.placement != CurvePlotRequest::Placement::Default && cxznMainWnd() && cxznMainWnd()->workspace()) {
+        // The frame's bottom on the workspace's bottom; beside: one frame width to the right.
+        QWidget* area = cxznMainWnd()->workspace();
+        const QPoint bottomLeft = area->mapToGlobal(QPoint(0, area->height()));
+        const QRect frame = window->frameGeometry();
+        const int x = bottomLeft.x() +
+                      (request.placement == CurvePlotRequest::Placement::BesideBottomLeft ? frame.width() : 0);
+        window->move(x, bottomLeft.y() - frame.height());
+    }
+    if (request.smoothedHistogramPlot)
+        g_pHistoSmoothedPlot = window;
     window->show();
     return std::make_shared<Plot2DCurvePlot>(window);
 }

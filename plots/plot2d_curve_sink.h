@@ -7,6 +7,14 @@
 
 #include "preprocessing/curve_sink.h"
 
+#include <QPointer>
+
+class Plot2DDlg;
+
+// The last plot of smoothed axial-plane histograms; the volume tools draw
+// their white/grey cut line into it.
+inline QPointer<Plot2DDlg> g_pHistoSmoothedPlot;
+
 class Plot2DCurveSink : public CurveSink
 {
 public:

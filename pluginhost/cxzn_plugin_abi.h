@@ -46,6 +46,65 @@ typedef struct PluginPastTransformationsHeader {
     float TransformationValues[10][100];
 } PluginPastTransformationsHeader;
 
+/* Scanner position of a slice stack (functional, diffusion or anatomical). */
+typedef struct PluginScannerPositionHeader {
+    int32_t PosInfosVerified;
+    int32_t CoordinateSystem;
+    float Slice1CenterX, Slice1CenterY, Slice1CenterZ;
+    float SliceNCenterX, SliceNCenterY, SliceNCenterZ;
+    float RowDirX, RowDirY, RowDirZ;
+    float ColDirX, ColDirY, ColDirZ;
+    int32_t NRows;
+    int32_t NCols;
+    float FoVRows, FoVCols;
+    float SliceThickness;
+    float GapThickness;
+} PluginScannerPositionHeader;
+
+#define CXZN_PREFIX_CAPACITY 256
+/* Header of a functional project. TE, TR and InterSliceTime are whole
+ * milliseconds; the memory format is the layout of the data held (0 none,
+ * 3 volume after volume, 4 voxel after voxel). */
+typedef struct PluginFmrHeader {
+    char FileName[304]; /* at most 300 characters */
+    int32_t NrOfVolumes;
+    int32_t ResolutionX, ResolutionY;
+    int32_t NrOfSlices;
+    float InplaneResolutionX, InplaneResolutionY;
+    float SliceDistance; /* SliceThickness + SliceGap */
+    float SliceThickness, SliceGap;
+    int32_t VoxelResolutionVerified;
+    int32_t TE, TR, InterSliceTime;
+    int32_t DataStorageFormat;
+    int32_t MemoryStorageFormat;
+    char Prefix[CXZN_PREFIX_CAPACITY];
+} PluginFmrHeader;
+
+/* Header of a diffusion project. The two tables belong to the document and
+ * are only read through these addresses: GradientDirections holds x, y, z of
+ * each volume (3 x NrOfVolumes floats), BValues one value per volume; either
+ * is null when the project has none. A setter ignores both addresses. */
+typedef struct PluginDmrHeader {
+    char FileName[304]; /* at most 300 characters */
+    int32_t NrOfVolumes;
+    int32_t ResolutionX, ResolutionY;
+    int32_t NrOfSlices;
+    float InplaneResolutionX, InplaneResolutionY;
+    float SliceDistance;
+    float SliceThickness, SliceGap;
+    int32_t VoxelResolutionVerified;
+    const float* GradientDirections;
+    int32_t GradientDirectionsVerified;
+    char reserved1[264]; /* not written by the host */
+    int32_t GradientXDirInterpretation, GradientYDirInterpretation, GradientZDirInterpretation;
+    const float* BValues;
+    int32_t reserved2[3]; /* not written by the host */
+    int32_t TE, TR, InterSliceTime;
+    int32_t DataStorageFormat;
+    int32_t MemoryStorageFormat;
+    char Prefix[CXZN_PREFIX_CAPACITY];
+} PluginDmrHeader;
+
 /* Host functions. Every text buffer a host function fills comes with its
  * capacity in bytes (terminating zero included); the host never writes
  * past it. A path that does not fit gives an empty buffer and 0. */
@@ -68,6 +127,20 @@ typedef void (*CxznShowLogTabFn)(void);
 typedef void (*CxznLogTextFn)(const char* text);
 typedef void (*CxznMessageBoxFn)(const char* text);
 typedef int (*CxznYesNoMessageBoxFn)(const char* text);
+typedef int (*CxznGetIntegerInputFn)(const char* label, int value, int minValue, int maxValue);
+typedef float (*CxznGetFloatInputFn)(const char* label, float value, float minValue, float maxValue);
+typedef int (*CxznGetTextInputFn)(const char* label, const char* defaultText, char* buffer, int capacity);
+typedef int (*CxznGetFileNameFn)(const char* caption, const char* startPath, const char* filter, char* buffer,
+                                 int capacity);
+typedef void (*CxznVoidFn)(void);
+
+typedef int (*CxznFmrHeaderFn)(PluginFmrHeader* header);
+typedef int (*CxznDmrHeaderFn)(PluginDmrHeader* header);
+typedef int (*CxznScannerPositionFn)(PluginScannerPositionHeader* header);
+typedef int16_t* (*CxznGetSliceDataFn)(void);
+typedef int (*CxznSaveProjectFn)(const char* fileName);
+typedef int (*CxznSaveProjectAndDataFn)(const char* fileName, const char* prefix);
+typedef int (*CxznConvertDWIFormatFn)(int format, int inMemoryOnly);
 
 typedef unsigned char* (*CxznGetCurrentVMRFn)(int* dimX, int* dimY, int* dimZ);
 typedef int (*CxznVmrMainHeaderFn)(PluginVmrMainHeader* header);
@@ -76,11 +149,19 @@ typedef int (*CxznReframeCurrentVMRFn)(int newDimX, int newDimY, int newDimZ);
 typedef int (*CxznGetCrossPositionOfCurrentVMRFn)(int* x, int* y, int* z);
 typedef int (*CxznLoadMaskToCurrentVMRFn)(const char* fileName);
 typedef unsigned char* (*CxznGetMaskOfCurrentVMRFn)(void);
+typedef int (*CxznCalculateIAMatrixFn)(const PluginScannerPositionHeader* source,
+                                       const PluginScannerPositionHeader* target,
+                                       const PluginPastTransformationsHeader* pastTransformations, float* iaMatrix,
+                                       float* pastMatrix, float* translationX, float* translationY,
+                                       float* translationZ, float* rotationX, float* rotationY, float* rotationZ);
 
-/* The table the host hands to a plug-in before each launch. The pointers
- * follow the order of the host function family; groups not yet provided by
- * this host are absent (a shorter `size`) and a plug-in that needs them is
- * refused by its binding. */
+/* A member this host does not provide yet: always null. */
+typedef void (*CxznAbsentFn)(void);
+
+/* The table the host hands to a plug-in before each launch: all 130 members
+ * of the host function family in their order. A member this host does not
+ * provide is null; the binding refuses to run a plug-in when a member it
+ * uses is null. */
 typedef struct CxznHostFunctions {
     int32_t version; /* CXZN_PLUGIN_ABI_VERSION */
     int32_t size;    /* sizeof(CxznHostFunctions) of the host */
@@ -100,21 +181,130 @@ typedef struct CxznHostFunctions {
     CxznGetDocumentTypeFn znGetDocumentType;
     CxznGetDocumentTypeNameFn znGetDocumentTypeName;
     CxznSetAsCurrentDocumentFn znSetAsCurrentDocument;
-    /* log and message boxes */
+    /* log, message boxes, input and file dialogs */
     CxznShowLogTabFn znShowLogTab;
     CxznLogTextFn znLogText;
     CxznMessageBoxFn znMessageBox;
     CxznYesNoMessageBoxFn znYesNoMessageBox;
-    /* anatomical volumes and masks */
+    CxznGetIntegerInputFn znGetIntegerInput;
+    CxznGetFloatInputFn znGetFloatInput;
+    CxznGetTextInputFn znGetTextInput;
+    CxznGetFileNameFn znGetOpenFileName;
+    CxznGetFileNameFn znGetSaveFileName;
+    CxznVoidFn znShowBusyCursor;
+    CxznVoidFn znStopBusyCursor;
+    CxznVoidFn znUpdateActiveWindow;
+    CxznVoidFn znLaunchICADialog;
+    /* functional and diffusion projects */
+    CxznFmrHeaderFn znGetHeaderOfCurrentFMR;
+    CxznFmrHeaderFn znSetHeaderOfCurrentFMR;
+    CxznGetSliceDataFn znGetSTCDataOfCurrentFMR;
+    CxznSaveProjectFn znSaveFMR;
+    CxznSaveProjectAndDataFn znSaveFMRAndSTC;
+    CxznScannerPositionFn znGetScannerPositionHeaderOfCurrentFMR;
+    CxznScannerPositionFn znSetScannerPositionHeaderOfCurrentFMR;
+    CxznDmrHeaderFn znGetHeaderOfCurrentDMR;
+    CxznDmrHeaderFn znSetHeaderOfCurrentDMR;
+    CxznGetSliceDataFn znGetDWIDataOfCurrentDMR;
+    CxznConvertDWIFormatFn znConvertDWIFormatOfCurrentDMR;
+    CxznSaveProjectFn znSaveDMR;
+    CxznSaveProjectAndDataFn znSaveDMRAndDWI;
+    /* anatomical volumes, masks and the initial alignment */
     CxznGetCurrentVMRFn znGetCurrentVMR;
     CxznVmrMainHeaderFn znGetMainHeaderOfCurrentVMR;
     CxznVmrMainHeaderFn znSetMainHeaderOfCurrentVMR;
+    CxznScannerPositionFn znGetScannerPositionHeaderOfCurrentVMR;
+    CxznScannerPositionFn znSetScannerPositionHeaderOfCurrentVMR;
     CxznPastTransformationsFn znGetPastTransformationsHeaderOfCurrentVMR;
     CxznPastTransformationsFn znSetPastTransformationsHeaderOfCurrentVMR;
     CxznReframeCurrentVMRFn znReframeCurrentVMR;
     CxznGetCrossPositionOfCurrentVMRFn znGetCrossPositionOfCurrentVMR;
     CxznLoadMaskToCurrentVMRFn znLoadMaskToCurrentVMR;
     CxznGetMaskOfCurrentVMRFn znGetMaskOfCurrentVMR;
+    CxznCalculateIAMatrixFn znCalculateIAMatrix;
+    /* maps (not provided yet) */
+    CxznAbsentFn znGetNRVMPsOfCurrentVMR;
+    CxznAbsentFn znGetNRVMPOfCurrentVMR;
+    CxznAbsentFn znSetNRVMPParametersOfCurrentVMR;
+    CxznAbsentFn znLoadNRVMPsToCurrentVMR;
+    CxznAbsentFn znSaveNRVMPsOfCurrentVMR;
+    CxznAbsentFn znCreateNRVMPsForCurrentVMR;
+    CxznAbsentFn znDeleteNRVMPsOfCurrentVMR;
+    CxznAbsentFn znSetNRVMPsParamsDisplayRange;
+    CxznAbsentFn znGetARVMPsOfCurrentVMR;
+    CxznAbsentFn znGetARVMPOfCurrentVMR;
+    CxznAbsentFn znSetARVMPParametersOfCurrentVMR;
+    CxznAbsentFn znLoadARVMPsToCurrentVMR;
+    CxznAbsentFn znSaveARVMPsOfCurrentVMR;
+    CxznAbsentFn znCreateARVMPsForCurrentVMR;
+    CxznAbsentFn znDeleteARVMPsOfCurrentVMR;
+    /* volume time courses and GLMs (not provided yet) */
+    CxznAbsentFn znLinkVTCToCurrentVMR;
+    CxznAbsentFn znGetVTCOfCurrentVMR;
+    CxznAbsentFn znSetVTCParametersOfCurrentVMR;
+    CxznAbsentFn znCreateVTCForCurrentVMR;
+    CxznAbsentFn znSaveVTCOfCurrentVMR;
+    CxznAbsentFn znClearMultiVTCAnalysis;
+    CxznAbsentFn znAddVTCRefForMultiVTCAnalysis;
+    CxznAbsentFn znGetVoxelTimeCourseOfVTC;
+    CxznAbsentFn znGetVoxelTimeCourseOfVTCs;
+    CxznAbsentFn znGetVoxelCoordsTimeCourseOfVTC;
+    CxznAbsentFn znGetVoxelCoordsTimeCourseOfVTCs;
+    CxznAbsentFn znGetGLMOfCurrentVMR;
+    /* meshes and surface maps (not provided yet) */
+    CxznAbsentFn znGetScene;
+    CxznAbsentFn znGetCurrentSRF;
+    CxznAbsentFn znReleaseSRFAccess;
+    CxznAbsentFn znSaveCurrentSRF;
+    CxznAbsentFn znSetCurrentSRF;
+    CxznAbsentFn znGetSMPsOfCurrentSRF;
+    CxznAbsentFn znGetSMPOfCurrentSRF;
+    CxznAbsentFn znSetSMPParametersOfCurrentSRF;
+    CxznAbsentFn znLoadSMPsToCurrentSRF;
+    CxznAbsentFn znSaveSMPsOfCurrentSRF;
+    CxznAbsentFn znCreateSMPForCurrentSRF;
+    CxznAbsentFn znDeleteSMPsOfCurrentSRF;
+    CxznAbsentFn znOverlaySMPsOnSRF;
+    /* mesh time courses and sphere mappings (not provided yet) */
+    CxznAbsentFn znLinkMTCToCurrentSRF;
+    CxznAbsentFn znGetMTCOfCurrentSRF;
+    CxznAbsentFn znSetMTCParametersOfCurrentSRF;
+    CxznAbsentFn znCreateMTCForCurrentSRF;
+    CxznAbsentFn znSaveMTCOfCurrentSRF;
+    CxznAbsentFn znClearMultiMTCRefsOfCurrentSRF;
+    CxznAbsentFn znAddMultiMTCRefToCurrentSRF;
+    CxznAbsentFn znGetVertexTimeCourseOfMTC;
+    CxznAbsentFn znGetVertexTimeCourseOfAllMTCs;
+    CxznAbsentFn znGetSSMOfCurrentSRF;
+    CxznAbsentFn znLoadSSMToCurrentSRF;
+    CxznAbsentFn znSaveSSMOfCurrentSRF;
+    CxznAbsentFn znCreateSSMForCurrentSRF;
+    CxznAbsentFn znDeleteSSMOfCurrentSRF;
+    /* protocols, designs, VOIs and POIs (not provided yet) */
+    CxznAbsentFn znClearProtocol;
+    CxznAbsentFn znLoadProtocol;
+    CxznAbsentFn znSaveProtocol;
+    CxznAbsentFn znGetProtocol;
+    CxznAbsentFn znSetProtocol;
+    CxznAbsentFn znGetProtocolCondition;
+    CxznAbsentFn znAddProtocolCondition;
+    CxznAbsentFn znAddProtocolConditionInterval;
+    CxznAbsentFn znClearDesignMatrix;
+    CxznAbsentFn znAddPredictor;
+    CxznAbsentFn znSetPredictorValuesFromCondition;
+    CxznAbsentFn znSetPredictorValuesFromConditionName;
+    CxznAbsentFn znApplyTwoGammaHRFToPredictor;
+    CxznAbsentFn znApplyTwoGammaHRFToPredictorWithName;
+    CxznAbsentFn znApplyBoyntonHRFToPredictor;
+    CxznAbsentFn znApplyBoyntonHRFToPredictorWithName;
+    CxznAbsentFn znGetPredictor;
+    CxznAbsentFn znGetPredictorByName;
+    CxznAbsentFn znLoadSingleStudyGLMDesignMatrix;
+    CxznAbsentFn znSaveSingleStudyGLMDesignMatrix;
+    CxznAbsentFn znGetVOIs;
+    CxznAbsentFn znGetVOI;
+    CxznAbsentFn znGetPOIs;
+    CxznAbsentFn znGetPOI;
 } CxznHostFunctions;
 
 #ifdef __cplusplus
@@ -124,10 +314,28 @@ static_assert(offsetof(CxznHostFunctions, size) == 4);
 static_assert(offsetof(CxznHostFunctions, znGetDlgStringParameter) == 8);
 static_assert(offsetof(CxznHostFunctions, znGetVersionOfCerebrixZn) == 56);
 static_assert(offsetof(CxznHostFunctions, znShowLogTab) == 120);
-static_assert(offsetof(CxznHostFunctions, znYesNoMessageBox) == 144);
-static_assert(offsetof(CxznHostFunctions, znGetCurrentVMR) == 152);
-static_assert(offsetof(CxznHostFunctions, znGetMaskOfCurrentVMR) == 216);
-static_assert(sizeof(CxznHostFunctions) == 224);
+static_assert(offsetof(CxznHostFunctions, znLaunchICADialog) == 216);
+static_assert(offsetof(CxznHostFunctions, znGetHeaderOfCurrentFMR) == 224);
+static_assert(offsetof(CxznHostFunctions, znGetCurrentVMR) == 328);
+static_assert(offsetof(CxznHostFunctions, znCalculateIAMatrix) == 416);
+static_assert(offsetof(CxznHostFunctions, znGetPOI) == 8 + 129 * 8);
+static_assert(sizeof(CxznHostFunctions) == 8 + 130 * 8);
+static_assert(sizeof(PluginScannerPositionHeader) == 80);
+static_assert(offsetof(PluginScannerPositionHeader, NRows) == 56);
+static_assert(offsetof(PluginScannerPositionHeader, GapThickness) == 76);
+static_assert(offsetof(PluginFmrHeader, NrOfVolumes) == 304);
+static_assert(offsetof(PluginFmrHeader, SliceDistance) == 328);
+static_assert(offsetof(PluginFmrHeader, TE) == 344);
+static_assert(offsetof(PluginFmrHeader, MemoryStorageFormat) == 360);
+static_assert(offsetof(PluginFmrHeader, Prefix) == 364);
+static_assert(sizeof(PluginFmrHeader) == 620);
+static_assert(offsetof(PluginDmrHeader, GradientDirections) == 344);
+static_assert(offsetof(PluginDmrHeader, GradientDirectionsVerified) == 352);
+static_assert(offsetof(PluginDmrHeader, GradientXDirInterpretation) == 620);
+static_assert(offsetof(PluginDmrHeader, BValues) == 632);
+static_assert(offsetof(PluginDmrHeader, TE) == 652);
+static_assert(offsetof(PluginDmrHeader, Prefix) == 672);
+static_assert(sizeof(PluginDmrHeader) == 928);
 static_assert(offsetof(PluginVmrMainHeader, DimX) == 304);
 static_assert(offsetof(PluginVmrMainHeader, FramingCube) == 328);
 static_assert(offsetof(PluginVmrMainHeader, VoxelSizeX) == 332);

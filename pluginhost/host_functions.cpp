@@ -1,7 +1,10 @@
 #include "pluginhost/host_functions.h"
 
 #include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
 #include "pluginhost/plugin_host_context.h"
+
+#include <QDir>
 
 #include <cstring>
 
@@ -21,6 +24,25 @@ void storeOutput(List& list, int index, const Value& value)
     if (list.size() < index + 1)
         list.resize(index + 1);
     list[index] = value;
+}
+
+const QString kPluginTitle = QStringLiteral(" Cerebrix ZN Plugin");
+
+QString latin1(const char* text)
+{
+    return QString::fromLatin1(text ? text : "");
+}
+
+// The start of a file dialog: the current folder for nothing, a bare name
+// inside the current folder, any other path as it is.
+QString fileDialogStart(const char* startPath)
+{
+    const QString start = latin1(startPath);
+    if (start.isEmpty())
+        return getCurrentDir();
+    if (!start.contains(QLatin1Char('/')) && !start.contains(QLatin1Char('\\')))
+        return combinePathAndFileName(getCurrentDir(), start);
+    return start;
 }
 
 int copyPath(const QString& path, char* buffer, int capacity)
@@ -176,12 +198,77 @@ void znLogText(const char* text)
 
 void znMessageBox(const char* text)
 {
-    showInfoMessageBox(QString::fromLatin1(text ? text : ""));
+    showTitledMessageBox(MessageKind::Info, kPluginTitle, latin1(text));
 }
 
 int znYesNoMessageBox(const char* text)
 {
-    return showYesNoMessageBox(QString::fromLatin1(text ? text : "")) ? 1 : 0;
+    return showTitledMessageBox(MessageKind::Question, kPluginTitle, latin1(text)) == 1 ? 1 : 0;
+}
+
+int znGetIntegerInput(const char* label, int value, int minValue, int maxValue)
+{
+    const std::optional<int> v = askIntegerInput(kPluginTitle, latin1(label), value, minValue, maxValue);
+    return v ? *v : minValue - 1;
+}
+
+float znGetFloatInput(const char* label, float value, float minValue, float maxValue)
+{
+    const std::optional<double> v = askNumberInput(kPluginTitle, latin1(label), value, minValue, maxValue, 3);
+    return v ? float(*v) : minValue - 1.0f;
+}
+
+int znGetTextInput(const char* label, const char* defaultText, char* buffer, int capacity)
+{
+    const std::optional<QString> v = askTextInput(kPluginTitle, latin1(label), latin1(defaultText));
+    copyTextToPluginBuffer(v ? v->toLatin1() : QByteArray(), buffer, capacity, true);
+    return v ? 1 : 0;
+}
+
+int znGetOpenFileName(const char* caption, const char* startPath, const char* filter, char* buffer, int capacity)
+{
+    const QString chosen = chooseOpenFileName(nullptr, latin1(caption), fileDialogStart(startPath), latin1(filter));
+    if (chosen.isEmpty() || !copyTextToPluginBuffer(chosen.toLocal8Bit(), buffer, capacity, false)) {
+        copyTextToPluginBuffer(QByteArray(), buffer, capacity, true);
+        return 0;
+    }
+    QDir::setCurrent(selectPath(chosen)); // outputs named relative to it land beside the input
+    return 1;
+}
+
+int znGetSaveFileName(const char* caption, const char* startPath, const char* filter, char* buffer, int capacity)
+{
+    const QString chosen = chooseSaveFileName(nullptr, latin1(caption), fileDialogStart(startPath), latin1(filter));
+    if (chosen.isEmpty() || !copyTextToPluginBuffer(chosen.toLocal8Bit(), buffer, capacity, false)) {
+        copyTextToPluginBuffer(QByteArray(), buffer, capacity, true);
+        return 0;
+    }
+    return 1;
+}
+
+void znShowBusyCursor(void)
+{
+    showBusyCursor();
+    processPendingEvents();
+}
+
+void znStopBusyCursor(void)
+{
+    hideBusyCursor();
+    processPendingEvents();
+}
+
+void znUpdateActiveWindow(void)
+{
+    if (g_context && g_context->redrawActiveWindow())
+        processPendingEvents();
+}
+
+void znLaunchICADialog(void)
+{
+    processPendingEvents();
+    if (g_context)
+        g_context->launchICADialog();
 }
 
 } // extern "C"
@@ -209,15 +296,41 @@ const CxznHostFunctions& hostFunctionTable()
         znLogText,
         znMessageBox,
         znYesNoMessageBox,
+        znGetIntegerInput,
+        znGetFloatInput,
+        znGetTextInput,
+        znGetOpenFileName,
+        znGetSaveFileName,
+        znShowBusyCursor,
+        znStopBusyCursor,
+        znUpdateActiveWindow,
+        znLaunchICADialog,
+        znGetHeaderOfCurrentFMR,
+        znSetHeaderOfCurrentFMR,
+        znGetSTCDataOfCurrentFMR,
+        znSaveFMR,
+        znSaveFMRAndSTC,
+        znGetScannerPositionHeaderOfCurrentFMR,
+        znSetScannerPositionHeaderOfCurrentFMR,
+        znGetHeaderOfCurrentDMR,
+        znSetHeaderOfCurrentDMR,
+        znGetDWIDataOfCurrentDMR,
+        znConvertDWIFormatOfCurrentDMR,
+        znSaveDMR,
+        znSaveDMRAndDWI,
         znGetCurrentVMR,
         znGetMainHeaderOfCurrentVMR,
         znSetMainHeaderOfCurrentVMR,
+        znGetScannerPositionHeaderOfCurrentVMR,
+        znSetScannerPositionHeaderOfCurrentVMR,
         znGetPastTransformationsHeaderOfCurrentVMR,
         znSetPastTransformationsHeaderOfCurrentVMR,
         znReframeCurrentVMR,
         znGetCrossPositionOfCurrentVMR,
         znLoadMaskToCurrentVMR,
         znGetMaskOfCurrentVMR,
+        znCalculateIAMatrix,
+        // the members of later groups stay null
     };
     return table;
 }

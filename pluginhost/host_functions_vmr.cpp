@@ -4,6 +4,7 @@
 #include "foundation/feedback.h"
 #include "pluginhost/host_functions.h"
 #include "pluginhost/plugin_host_context.h"
+#include "spatial/header_alignment.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,6 +36,38 @@ void writeThree(int* a, int* b, int* c, int x, int y, int z)
 size_t voxelCount(qint64 x, qint64 y, qint64 z)
 {
     return x > 0 && y > 0 && z > 0 ? size_t(x * y * z) : 0;
+}
+
+// Replaces the list of past transformations with the record's (at most 10,
+// each with at most 100 values).
+void pastTransformationsFromRecord(const PluginPastTransformationsHeader& header, AnatomicalHeader& to)
+{
+    const int count = std::clamp(header.NrOfPastSpatialTransformations, 0, CXZN_MAX_PAST_TRANSFORMATIONS);
+    to.NrOfPastSpatialTransformations = count;
+    to.NameOfSpatialTransformation.clear();
+    to.AppliedToFileName.clear();
+    to.TypeOfSpatialTransformation.assign(size_t(count), 0);
+    to.NrOfTransformationValues.assign(size_t(count), 0);
+    to.TransformationValuesStart.assign(size_t(count), 0);
+    to.TransformationValues.clear();
+    for (int i = 0; i < count; ++i) {
+        to.NameOfSpatialTransformation << QString::fromLatin1(header.NameOfSpatialTransformation[i],
+                                                              qstrnlen(header.NameOfSpatialTransformation[i], 100));
+        to.TypeOfSpatialTransformation[size_t(i)] = header.TypeOfSpatialTransformation[i];
+        to.AppliedToFileName << QString::fromLatin1(header.AppliedToFileName[i],
+                                                    qstrnlen(header.AppliedToFileName[i], 500));
+        const int n = std::clamp(header.NrOfTransformationValues[i], 0, CXZN_MAX_TRANSFORMATION_VALUES);
+        to.NrOfTransformationValues[size_t(i)] = n;
+        to.TransformationValuesStart[size_t(i)] = int(to.TransformationValues.size());
+        to.TransformationValues.insert(to.TransformationValues.end(), header.TransformationValues[i],
+                                       header.TransformationValues[i] + n);
+    }
+}
+
+void writeFloat(float* to, float value)
+{
+    if (to)
+        *to = value;
 }
 
 } // namespace
@@ -136,26 +169,25 @@ int znSetPastTransformationsHeaderOfCurrentVMR(PluginPastTransformationsHeader* 
     CerebrixZnDoc* doc = currentVMR();
     if (!doc || !header)
         return 0;
-    const int count = std::clamp(header->NrOfPastSpatialTransformations, 0, CXZN_MAX_PAST_TRANSFORMATIONS);
-    doc->NrOfPastSpatialTransformations = count;
-    doc->NameOfSpatialTransformation.clear();
-    doc->AppliedToFileName.clear();
-    doc->TypeOfSpatialTransformation.assign(size_t(count), 0);
-    doc->NrOfTransformationValues.assign(size_t(count), 0);
-    doc->TransformationValuesStart.assign(size_t(count), 0);
-    doc->TransformationValues.clear();
-    for (int i = 0; i < count; ++i) {
-        doc->NameOfSpatialTransformation << QString::fromLatin1(header->NameOfSpatialTransformation[i],
-                                                                qstrnlen(header->NameOfSpatialTransformation[i], 100));
-        doc->TypeOfSpatialTransformation[size_t(i)] = header->TypeOfSpatialTransformation[i];
-        doc->AppliedToFileName << QString::fromLatin1(header->AppliedToFileName[i],
-                                                      qstrnlen(header->AppliedToFileName[i], 500));
-        const int n = std::clamp(header->NrOfTransformationValues[i], 0, CXZN_MAX_TRANSFORMATION_VALUES);
-        doc->NrOfTransformationValues[size_t(i)] = n;
-        doc->TransformationValuesStart[size_t(i)] = int(doc->TransformationValues.size());
-        doc->TransformationValues.insert(doc->TransformationValues.end(), header->TransformationValues[i],
-                                         header->TransformationValues[i] + n);
-    }
+    pastTransformationsFromRecord(*header, *doc);
+    return 1;
+}
+
+int znGetScannerPositionHeaderOfCurrentVMR(PluginScannerPositionHeader* header)
+{
+    CerebrixZnDoc* doc = currentVMR();
+    if (!doc || !header)
+        return 0;
+    positionRecordFromBlock(doc->AnatomicalPosition, *header);
+    return 1;
+}
+
+int znSetScannerPositionHeaderOfCurrentVMR(PluginScannerPositionHeader* header)
+{
+    CerebrixZnDoc* doc = currentVMR();
+    if (!doc || !header)
+        return 0;
+    positionBlockFromRecord(*header, doc->AnatomicalPosition);
     return 1;
 }
 
@@ -207,6 +239,42 @@ unsigned char* znGetMaskOfCurrentVMR(void)
 {
     CerebrixZnDoc* doc = currentDoc();
     return doc && !doc->vtcMask.empty() ? doc->vtcMask.data() : nullptr;
+}
+
+int znCalculateIAMatrix(const PluginScannerPositionHeader* source, const PluginScannerPositionHeader* target,
+                        const PluginPastTransformationsHeader* pastTransformations, float* iaMatrix,
+                        float* pastMatrix, float* translationX, float* translationY, float* translationZ,
+                        float* rotationX, float* rotationY, float* rotationZ)
+{
+    if (!source || !target)
+        return -1;
+    PositionBlock functional, anatomical;
+    positionBlockFromRecord(*source, functional);
+    positionBlockFromRecord(*target, anatomical);
+    const HeaderAlignment a = computeHeaderAlignment(anatomical, functional, 1);
+    a.anatomical.centreOriginal.log(QStringLiteral("VMR Translation vector (original)"), false);
+    if (anatomical.CoordinateSystem == 2)
+        return -1;
+    const C3dMatrix& m = a.functionalToAnatomical;
+    if (m.checkCoordinateSystemFlip())
+        return -1;
+    float rx = 0.0f, ry = 0.0f, rz = 0.0f;
+    m.decomposeRotationZYX(rx, ry, rz);
+    writeFloat(rotationX, rx);
+    writeFloat(rotationY, ry);
+    writeFloat(rotationZ, rz);
+    writeFloat(translationX, m(0, 3));
+    writeFloat(translationY, m(1, 3));
+    writeFloat(translationZ, m(2, 3));
+    AnatomicalHeader past;
+    if (pastTransformations)
+        pastTransformationsFromRecord(*pastTransformations, past);
+    const C3dMatrix extra = extraAnatomicalTransformation(past);
+    for (int e = 0; e < 16; ++e) {
+        writeFloat(iaMatrix ? iaMatrix + e : nullptr, m(e / 4, e % 4));
+        writeFloat(pastMatrix ? pastMatrix + e : nullptr, extra(e / 4, e % 4));
+    }
+    return 1;
 }
 
 } // extern "C"

@@ -23,6 +23,14 @@ public:
     virtual PluginDialogParameters& parameters() = 0;
     // The document of the active window, or null.
     virtual CerebrixZnDoc* currentDocument() const = 0;
+    // After a plug-in changed or saved `doc`: its window title and open
+    // properties window follow.
+    virtual void documentChanged(CerebrixZnDoc*) {}
+    // Redraws the active window; false when there is none or it is neither a
+    // slice nor a 3D window.
+    virtual bool redrawActiveWindow() { return false; }
+    // Opens the host's ICA options dialog.
+    virtual void launchICADialog() {}
 };
 
 // The installed context, or null. The caller keeps ownership.

@@ -32,6 +32,13 @@ struct CurvePlotRequest {
     int width = 800;                // window size
     int height = 300;
     int xAxisSepSteps = 25;
+    // Histogram-style plots: the title repeated as heading, an x-axis label,
+    // and a place at the workspace's bottom-left corner (or beside it).
+    QString xAxisLabel;
+    enum class Placement { Default, BottomLeft, BesideBottomLeft };
+    Placement placement = Placement::Default;
+    // The plot the volume tools draw their white/grey cut line into.
+    bool smoothedHistogramPlot = false;
 };
 
 class CurvePlot
@@ -43,6 +50,8 @@ public:
     virtual float value(int curve, int point) const = 0;
     // Repaints after a series of setValue calls.
     virtual void refresh() = 0;
+    // Closes the plot's window (nothing when it is already gone).
+    virtual void close() {}
 };
 
 class CurveSink
@@ -67,10 +76,12 @@ public:
     void setValue(int curve, int point, float value) override;
     float value(int curve, int point) const override;
     void refresh() override { ++refreshCount; }
+    void close() override { closed = true; }
 
     CurvePlotRequest request;
     std::vector<std::vector<float>> values;
     int refreshCount = 0;
+    bool closed = false;
 };
 
 // A sink that keeps every plot it made; installs itself for its lifetime.

@@ -44,3 +44,14 @@ private:
     bool m_stop = false;
     std::exception_ptr m_error; // the first exception of a worker, rethrown by run
 };
+
+// Runs work over [0, n) on the pool when there is one and n exceeds
+// `serialBelow`, else on the calling thread.
+inline void runOnPool(WorkerPool* pool, int n, const std::function<void(int first, int end)>& work,
+                      int serialBelow = 4096)
+{
+    if (pool && n > serialBelow)
+        pool->run(n, work);
+    else
+        work(0, n);
+}

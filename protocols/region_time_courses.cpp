@@ -1,11 +1,14 @@
 #include "protocols/region_time_courses.h"
+#include "views/slice/region_time_course.h"
 
 #include "foundation/regular_file.h"
 
 #include "foundation/binary_stream.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -28,17 +31,18 @@ int firstRegionSliceIndex(const TimeCourseRegionRecord& plot)
     return plot.regions.front().sliceOrCluster - 1;
 }
 
-// Adds count samples, each taken as an unsigned 16-bit number, into sum.
-void addUnsigned(const std::int16_t* samples, qint64 stride, qint64 count, float* sum)
+// Adds count signed 16-bit samples into sum.
+void addSigned(const std::int16_t* samples, qint64 stride, qint64 count, float* sum)
 {
     for (qint64 t = 0; t < count; ++t)
-        sum[t] += float(std::uint16_t(samples[t * stride]));
+        sum[t] += float(samples[t * stride]);
 }
 
-bool allocateZeros(std::vector<float>& v, qint64 n, QString& why)
+template <typename T>
+bool allocateZeros(std::vector<T>& v, qint64 n, QString& why)
 {
     try {
-        v.assign(size_t(n), 0.0f);
+        v.assign(size_t(std::max<qint64>(n, 0)), T(0));
     } catch (const std::bad_alloc&) {
         why = QStringLiteral("ERROR: Insufficient memory!");
         return false;
@@ -162,7 +166,7 @@ bool regionMeanOfFmrRun(const FmrDmrProbe& run, const StcGeometry& doc, const st
             if (!loadSecondaryFmrSlice(run, s + 1, cache, why))
                 return false;
         }
-        addUnsigned(cache.images.data() + qint64(y) * doc.columns + x, image, volumes, sum.data());
+        addSigned(cache.images.data() + qint64(y) * doc.columns + x, image, volumes, sum.data());
         ++used;
     }
     if (used > 0)
@@ -273,56 +277,39 @@ bool regionMeanOfVtcVoxels(const QString& path, const VtcFileRecord& h, const st
                            std::vector<float>& out, QString& why)
 {
     const qint64 volumes = h.NrOfVolumes;
-    std::vector<float> sum;
-    if (!allocateZeros(sum, volumes, why))
+    std::vector<float> mean;
+    std::vector<std::int64_t> sums;
+    if (!allocateZeros(mean, volumes, why) || !allocateZeros(sums, volumes, why))
         return false;
-    QFile file(path);
-    if (!openRegularFile(file)) {
-        why = QStringLiteral("ERROR: Unable to open file \"%1\" for reading!").arg(path);
+    VtcSamples samples;
+    if (!samples.openFile(path, h.HeaderSize, why))
         return false;
-    }
     const qint64 voxels = qint64(h.dimY()) * h.dimZ() * h.dimX();
     const qint64 dataBytes = voxels * volumes * 2;
-    if (file.size() < h.HeaderSize + dataBytes) {
+    const qint64 size = QFileInfo(path).size();
+    if (size < h.HeaderSize + dataBytes) {
         why = QStringLiteral("ERROR: \"%1\" holds %2 bytes of data, but its header promises %3.")
                   .arg(path)
-                  .arg(file.size() - h.HeaderSize)
+                  .arg(size - h.HeaderSize)
                   .arg(dataBytes);
         return false;
     }
+    // Signed samples, as the format holds them (the same reading as the slice view's).
     qint64 used = 0;
-    if (dataBytes > 0 && !voxelNumbers.empty()) {
-        std::vector<std::int16_t> copy;
-        const uchar* data = file.map(h.HeaderSize, dataBytes);
-        if (!data) {
-            // Mapping can fail on some file systems: read the voxels one by one.
-            copy.resize(size_t(volumes));
-        }
-        for (const qint64 n : voxelNumbers) {
-            if (n < 0 || n >= voxels)
-                continue;
-            const qint64 offset = n * volumes * 2;
-            // Little-endian samples; a mapping may start at an odd address.
-            const uchar* tc = nullptr;
-            if (data) {
-                tc = data + offset;
-            } else {
-                if (!file.seek(h.HeaderSize + offset) ||
-                    file.read(reinterpret_cast<char*>(copy.data()), volumes * 2) != volumes * 2) {
-                    why = QStringLiteral("ERROR: Can not read the data of \"%1\".").arg(path);
-                    return false;
-                }
-                tc = reinterpret_cast<const uchar*>(copy.data());
-            }
-            for (qint64 t = 0; t < volumes; ++t)
-                sum[size_t(t)] += float(std::uint16_t(tc[2 * t] | (tc[2 * t + 1] << 8)));
-            ++used;
-        }
+    for (const qint64 n : voxelNumbers) {
+        if (n < 0 || n >= voxels || volumes <= 0)
+            continue;
+        const char* row = samples.rowBytes(n, int(volumes), why);
+        if (row == nullptr)
+            return false;
+        for (qint64 t = 0; t < volumes; ++t)
+            sums[size_t(t)] += qFromLittleEndian<qint16>(row + 2 * t);
+        ++used;
     }
     if (used > 0)
-        for (float& v : sum)
-            v /= float(used);
-    out.swap(sum);
+        for (qint64 t = 0; t < volumes; ++t)
+            mean[size_t(t)] = float(double(sums[size_t(t)]) / double(used));
+    out.swap(mean);
     return true;
 }
 

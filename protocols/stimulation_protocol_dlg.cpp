@@ -1,5 +1,7 @@
 #include "protocols/stimulation_protocol_dlg.h"
 
+#include "foundation/color_chooser.h"
+
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "protocols/protocol_mesh_access.h"
@@ -7,7 +9,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QInputDialog>
 #include <QPainter>
 #include <QPixmap>
@@ -52,10 +53,7 @@ std::function<std::optional<QString>(QWidget*, const QString&)>& StimulationProt
 
 std::function<QColor(QWidget*, const QColor&)>& StimulationProtocolDlg::colorChooser()
 {
-    static std::function<QColor(QWidget*, const QColor&)> chooser = [](QWidget* parent, const QColor& current) {
-        return QColorDialog::getColor(current, parent);
-    };
-    return chooser;
+    return ::colorChooser();
 }
 
 StimulationProtocolDlg::StimulationProtocolDlg(QWidget* parent)

@@ -6,12 +6,18 @@
 //   dlg->ROIDetailsTxEd->setPlainText(report);
 //   dlg->show();
 
-#include <QDialog>
+#include "foundation/form_dialog_base.h"
+#include "ui_roi_details_dlg_base.h"
 
-class QPlainTextEdit;
-class QPushButton;
+class ROIDetailsDlgBase : public FormDialog<Ui::ROIDetailsDlgBase>
+{
+    Q_OBJECT
 
-class ROIDetailsDlg : public QDialog
+public:
+    using FormDialog::FormDialog;
+};
+
+class ROIDetailsDlg : public ROIDetailsDlgBase
 {
     Q_OBJECT
 
@@ -22,10 +28,6 @@ public:
     // Writes the text to fileName (".txt" appended when missing); false after the message.
     bool saveText(const QString& fileName);
 
-    QPlainTextEdit* ROIDetailsTxEd = nullptr;
-    QPushButton* SaveBtn = nullptr;
-    QPushButton* CloseBtn = nullptr;
-
 public slots:
-    void slotSave();
+    void clickedSaveROIDetailsBtn();
 };

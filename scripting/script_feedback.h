@@ -51,6 +51,10 @@ public:
     {
         return m_next.existingDirectory(parent, caption, dir);
     }
+    std::optional<QVariant> input(const InputRequest& request, QWidget* parent) override
+    {
+        return m_next.input(request, parent);
+    }
 
 private:
     FeedbackSink& m_next;

@@ -70,6 +70,7 @@ struct TransformationState : TrfTransformation, TalairachLandmarks {
     bool fmrVmrAlignmentMode = false;
     // AC-PC procedure of the volume tools: 0 not started or finished, 1 AC point set, 2 AC-PC plane set.
     int acpcStep = 0;
+    QString talairachFileName;                 // TAL file the landmarks came from; empty: none
 
     // Resampling of the anatomical volume through the transformation.
     bool applyInverseTransformation = false;

@@ -264,24 +264,22 @@ bool vtcInTalairachSpace(const VtcFileRecord& r, const VTCCreationBox& b)
            r.XEnd == b.talBoxXEnd;
 }
 
-bool writeVtcFile(const QString& path, const VtcFileRecord& v, QString& why)
+bool writeVtcFile(const QString& path, const VtcFileRecord& v, QString& why, bool waitForDisk)
 {
     if (qint64(v.Data.size()) != v.nrOfSamples() || !headerIsWritable(v)) {
         why = QStringLiteral("ERROR: The %1 data do not match its header.").arg(v.IsVDW ? "VDW" : "VTC");
         return false;
     }
     QString inner;
-    const bool ok = saveFileSafely(
-        path,
-        [&v](QIODevice& device, QString& w) {
-            BinaryWriter out(&device);
-            writeHeader(out, v);
-            out.writeArray(v.Data.data(), qint64(v.Data.size()));
-            if (!out.ok())
-                w = device.errorString();
-            return out.ok();
-        },
-        inner);
+    const FileContentWriter write = [&v](QIODevice& device, QString& w) {
+        BinaryWriter out(&device);
+        writeHeader(out, v);
+        out.writeArray(v.Data.data(), qint64(v.Data.size()));
+        if (!out.ok())
+            w = device.errorString();
+        return out.ok();
+    };
+    const bool ok = waitForDisk ? saveFileSafely(path, write, inner) : saveFileByRename(path, write, inner);
     if (!ok)
         why = QStringLiteral("ERROR: Can not open .%1 file for saving !\n%2").arg(v.IsVDW ? "VDW" : "VTC", inner);
     return ok;

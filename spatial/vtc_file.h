@@ -85,8 +85,9 @@ struct VtcFileRecord {
 bool vtcBoxInsideGrid(const VtcFileRecord& vtc, int sizeY, int sizeZ, int sizeX);
 
 // Writes the record (VTC version 2 or VDW version 1) safely. Data must hold
-// nrOfSamples() values.
-[[nodiscard]] bool writeVtcFile(const QString& path, const VtcFileRecord& vtc, QString& why);
+// nrOfSamples() values. Without waitForDisk the new file replaces the old one
+// without the sync (saveFileByRename): for large results read back at once.
+[[nodiscard]] bool writeVtcFile(const QString& path, const VtcFileRecord& vtc, QString& why, bool waitForDisk = true);
 
 // Header length in bytes of the record as it would be written.
 qint64 vtcHeaderSize(const VtcFileRecord& vtc);

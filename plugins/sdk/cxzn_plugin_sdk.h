@@ -26,15 +26,40 @@
     X(znLogText, CxznLogTextFn)                                            \
     X(znMessageBox, CxznMessageBoxFn)                                      \
     X(znYesNoMessageBox, CxznYesNoMessageBoxFn)                            \
+    X(znGetIntegerInput, CxznGetIntegerInputFn)                            \
+    X(znGetFloatInput, CxznGetFloatInputFn)                                \
+    X(znGetTextInput, CxznGetTextInputFn)                                  \
+    X(znGetOpenFileName, CxznGetFileNameFn)                                \
+    X(znGetSaveFileName, CxznGetFileNameFn)                                \
+    X(znShowBusyCursor, CxznVoidFn)                                        \
+    X(znStopBusyCursor, CxznVoidFn)                                        \
+    X(znUpdateActiveWindow, CxznVoidFn)                                    \
+    X(znLaunchICADialog, CxznVoidFn)                                       \
+    X(znGetHeaderOfCurrentFMR, CxznFmrHeaderFn)                            \
+    X(znSetHeaderOfCurrentFMR, CxznFmrHeaderFn)                            \
+    X(znGetSTCDataOfCurrentFMR, CxznGetSliceDataFn)                        \
+    X(znSaveFMR, CxznSaveProjectFn)                                        \
+    X(znSaveFMRAndSTC, CxznSaveProjectAndDataFn)                           \
+    X(znGetScannerPositionHeaderOfCurrentFMR, CxznScannerPositionFn)       \
+    X(znSetScannerPositionHeaderOfCurrentFMR, CxznScannerPositionFn)       \
+    X(znGetHeaderOfCurrentDMR, CxznDmrHeaderFn)                            \
+    X(znSetHeaderOfCurrentDMR, CxznDmrHeaderFn)                            \
+    X(znGetDWIDataOfCurrentDMR, CxznGetSliceDataFn)                        \
+    X(znConvertDWIFormatOfCurrentDMR, CxznConvertDWIFormatFn)              \
+    X(znSaveDMR, CxznSaveProjectFn)                                        \
+    X(znSaveDMRAndDWI, CxznSaveProjectAndDataFn)                           \
     X(znGetCurrentVMR, CxznGetCurrentVMRFn)                                \
     X(znGetMainHeaderOfCurrentVMR, CxznVmrMainHeaderFn)                    \
     X(znSetMainHeaderOfCurrentVMR, CxznVmrMainHeaderFn)                    \
+    X(znGetScannerPositionHeaderOfCurrentVMR, CxznScannerPositionFn)       \
+    X(znSetScannerPositionHeaderOfCurrentVMR, CxznScannerPositionFn)       \
     X(znGetPastTransformationsHeaderOfCurrentVMR, CxznPastTransformationsFn) \
     X(znSetPastTransformationsHeaderOfCurrentVMR, CxznPastTransformationsFn) \
     X(znReframeCurrentVMR, CxznReframeCurrentVMRFn)                        \
     X(znGetCrossPositionOfCurrentVMR, CxznGetCrossPositionOfCurrentVMRFn)  \
     X(znLoadMaskToCurrentVMR, CxznLoadMaskToCurrentVMRFn)                  \
-    X(znGetMaskOfCurrentVMR, CxznGetMaskOfCurrentVMRFn)
+    X(znGetMaskOfCurrentVMR, CxznGetMaskOfCurrentVMRFn)                    \
+    X(znCalculateIAMatrix, CxznCalculateIAMatrixFn)
 
 extern "C" {
 #define CXZN_SDK_DECLARE(name, type) extern CXZN_SDK_HIDDEN type name;

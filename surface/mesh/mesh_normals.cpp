@@ -28,8 +28,12 @@ void calcNormal(const float v[3][3], float out[3])
 
 namespace {
 
-void forVertices(int n, int threads, const std::function<void(int, int)>& work)
+void forVertices(int n, int threads, const std::function<void(int, int)>& work, WorkerPool* shared = nullptr)
 {
+    if (shared && shared->threads() > 1 && n >= 4096) {
+        shared->run(n, work);
+        return;
+    }
     if (threads < 2 || n < 4096) {
         work(0, n);
         return;
@@ -41,8 +45,8 @@ void forVertices(int n, int threads, const std::function<void(int, int)>& work)
 // The normal of vertex v from the codes in `codes`; false when no pair counts.
 bool ringNormal(const SurfaceMesh& m, const int* codes, int v, float out[3])
 {
-    const QVector<int>& ring = m.neighbors->neighborLists[v];
-    const int n = m.neighbors->neighborCounts[v];
+    const QVector<int>& ring = m.neighbors->ring(v);
+    const int n = m.neighbors->count(v);
     float sum[3] = {0, 0, 0};
     int used = 0;
     float tri[3][3];
@@ -91,22 +95,20 @@ void collectNeighbourhood(const SurfaceMesh& m, int v, Take take, size_t limit, 
                 return;
         out.push_back(u);
     };
-    const QVector<int>& ring = m.neighbors->neighborLists[v];
-    const int n = m.neighbors->neighborCounts[v];
+    const QVector<int>& ring = m.neighbors->ring(v);
+    const int n = m.neighbors->count(v);
     for (int k = 0; k < n; ++k)
         add(ring[k]);
     const size_t first = out.size();
     for (size_t i = 0; i < first && out.size() < limit; ++i) {
         const int u = out[i];
-        const QVector<int>& second = m.neighbors->neighborLists[u];
-        for (int k = 0; k < m.neighbors->neighborCounts[u] && out.size() < limit; ++k)
+        const QVector<int>& second = m.neighbors->ring(u);
+        for (int k = 0; k < m.neighbors->count(u) && out.size() < limit; ++k)
             add(second[k]);
     }
 }
 
-}  // namespace
-
-void computeVertexNormals(SurfaceMesh& m, int threads)
+void computeVertexNormalsOn(SurfaceMesh& m, int threads, WorkerPool* pool)
 {
     if (!m.holdsMesh() || !m.neighbors)
         return;
@@ -114,7 +116,9 @@ void computeVertexNormals(SurfaceMesh& m, int threads)
     // Vertices that lose every pair become deleted, which changes the pairs of
     // later vertices: the first pass tells whether that happens at all.
     std::vector<unsigned char> lost(size_t(nV), 0);
-    forVertices(nV, threads, [&](int first, int end) {
+    forVertices(
+        nV, threads,
+        [&](int first, int end) {
         float normal[3];
         for (int v = first; v < end; ++v) {
             if (m.colorCodes[v] < 0)
@@ -127,7 +131,8 @@ void computeVertexNormals(SurfaceMesh& m, int threads)
                 lost[v] = 1;
             }
         }
-    });
+        },
+        pool);
     bool anyLost = false;
     for (unsigned char l : lost)
         anyLost = anyLost || l;
@@ -147,6 +152,17 @@ void computeVertexNormals(SurfaceMesh& m, int threads)
             m.colorCodes[v] = colorcode::kNoNormal;
         }
     }
+}
+}  // namespace
+
+void computeVertexNormals(SurfaceMesh& m, int threads)
+{
+    computeVertexNormalsOn(m, threads, nullptr);
+}
+
+void computeVertexNormals(SurfaceMesh& m, WorkerPool& pool)
+{
+    computeVertexNormalsOn(m, pool.threads(), &pool);
 }
 
 void computeConvexConcaveColors(SurfaceMesh& m, int threads)

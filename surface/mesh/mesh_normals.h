@@ -7,6 +7,8 @@
 
 #include "surface/mesh/surface_mesh.h"
 
+class WorkerPool;
+
 // Divides by the length; a zero vector stays as it is.
 void reduceToUnit(float v[3]);
 void calcNormal(const float v[3][3], float out[3]);
@@ -14,6 +16,8 @@ void calcNormal(const float v[3][3], float out[3]);
 // Recomputes every normal of the mesh; a vertex (with a non-negative code)
 // without a usable neighbour pair gets (0, 0, 0) and the code -10000.
 void computeVertexNormals(SurfaceMesh& mesh, int threads = 1);
+// The same on a pool that outlives the call (runs of many passes).
+void computeVertexNormals(SurfaceMesh& mesh, WorkerPool& pool);
 
 // Marks every vertex convex (0) or concave (1); paint codes switch between
 // their even (convex) and odd (concave) variants. Uses the linked mesh's

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 
 class SurfaceScene;
@@ -29,6 +30,37 @@ struct MorphingParameters
     bool distortionCorrection = false;
     bool keepSurfaceAreaConstant = true;
     float borderControl = 1.0f;
+
+    // Stops, ramps and the modes the dialog does not show.
+    float distortionStopThreshold = 13.0f;  // mean linear distortion in percent
+    float endDistortionReductionForce = 0;  // distortionReductionForce is the start value
+    bool sphereMode = false;
+    double sphereForce = 0, endSphereForce = 0;
+    float sphereRadius = 75.0f;
+    bool sphereProjection = false;
+    bool alignmentMode = false;
+    float alignmentForce = 0;
+    float alignmentSphereRadius = 0;
+    int selectedTargetMap = 1;  // 1-based: mesh map and target map compared
+    int maskSelector = -1;
+    std::array<float, 3> sphereCenter{0, 0, 0};
+    bool distortionPause = false;
+    int pausePeriod = 300, pauseLength = 60;
+    bool saveSteps = false;
+    int saveStepInterval = 500;
+    bool acceptanceTest = false;
+    std::array<float, 2> unfoldingCenter{144, 110};
+    float unfoldingPushForce = 0.3f;
+    bool leftHemisphere = true;
+    bool useRegionVectors = false;
+    std::array<std::array<float, 2>, 10> regionVectors{
+        {{10, 8}, {-2, 10}, {-10, 7}, {-10, -10}, {5, -10}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}};
+
+    // Results of the last run.
+    double averageReferenceLength = 0;
+    double meanLinearDistortion = 0;
+    int distortionEdgeCount = 0;
+    float alignmentError = 0;
 };
 
 // Runs the engine over the scene's current mesh with its parameters; the result of the run.

@@ -11,6 +11,7 @@
 #include "surface/mesh/mesh_topology.h"
 #include "surface/mesh/surface_mesh.h"
 #include "surface/scene/morphing_parameters.h"
+#include "surface/scene/scene_render_state.h"
 #include "surface/scene/vwp_file.h"
 
 #include <QString>
@@ -83,6 +84,7 @@ public:
     QString currentFileName;
     float sceneCenterX = 128, sceneCenterY = 128, sceneCenterZ = 128;
     ViewingParams view;
+    SceneRenderState render;  // frame, drawing and interaction state the renderer reads
     PaintColorTables paint;
     MorphingParameters morphing;
     // Mesh transformations: the order of the axis rotations and the

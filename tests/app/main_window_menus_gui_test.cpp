@@ -358,6 +358,22 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
              << "knownIssuesWebPageAction" << "automaticWebUpdateAction";
     // The mask commands.
     expected << "createMaskFromVMPAction" << "combineCortexBasedVTCMasksAction";
+    // The volume tools window.
+    expected << "volumeToolsAction";
+    // Brain peeling and the histogram of marked voxels.
+    expected << "peelBrainAction" << "intensityHistogramAction";
+    // The data-set averaging and the overlay colour editor.
+    expected << "combine3DDataSetsAction" << "overlayLUTAction";
+    // The correlation and single-study GLM commands.
+    expected << "linearCorrelationAction" << "singleStudyGLMAction";
+    // The VTC preprocessing command.
+    expected << "vtcPreprocessingAction";
+    // The 3D window commands whose view operations exist.
+    expected << "loadMeshAction" << "addMeshAction" << "createMeshAction" << "saveMeshAction"
+             << "exportMeshDXFAction" << "exportMeshSTLAction" << "exportMeshVRMLAction"
+             << "sceneAntialiasingAction" << "surfModuleAnimationStateAction"
+             << "drawWireframeOverShadedMeshAction" << "loadVWPsAction" << "saveVWPsAction"
+             << "spatialTransformationOfMeshesAction";
     expected.sort();
     EXPECT_EQ(enabled, expected);
 }

@@ -467,11 +467,12 @@ TEST_F(WorkspaceTest, DragReleaseSquaresTheWindowAndFullScreenHidesTheBars)
     EXPECT_TRUE(window->toolBox()->isVisible());
 
     // The overlay colour table after start-up.
-    EXPECT_EQ((std::array<int, 3>{st.overlayRed[0], st.overlayGreen[0], st.overlayBlue[0]}),
+    const VoiList& vl = window->voiList;
+    EXPECT_EQ((std::array<int, 3>{vl.overlayColorsR[0], vl.overlayColorsG[0], vl.overlayColorsB[0]}),
               (std::array<int, 3>{138, 169, 217}));
-    EXPECT_EQ((std::array<int, 3>{st.overlayRed[200], st.overlayGreen[6], st.overlayBlue[254]}),
+    EXPECT_EQ((std::array<int, 3>{vl.overlayColorsR[200], vl.overlayColorsG[6], vl.overlayColorsB[254]}),
               (std::array<int, 3>{255, 255, 255}));
-    EXPECT_EQ((std::array<int, 3>{st.overlayRed[255], st.overlayGreen[255], st.overlayBlue[255]}),
+    EXPECT_EQ((std::array<int, 3>{vl.overlayColorsR[255], vl.overlayColorsG[255], vl.overlayColorsB[255]}),
               (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(st.selectedOverlayColor, -1);
 }

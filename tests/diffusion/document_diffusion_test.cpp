@@ -7,6 +7,7 @@
 #include "diffusion/tensor_volume.h"
 #include "foundation/3dmath/c3d_matrix.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/msk_file.h"
 #include "foundation/recording_feedback.h"
 #include "preprocessing/stc_files.h"
 #include "tests/support/python_reference.h"
@@ -209,4 +210,37 @@ TEST(DocumentDiffusion, VDWEstimationTurnsDirectionsAndPlacesTheGrid)
         fitted += t.eigenvalue[0] != 0.0f ? 1 : 0;
     EXPECT_GT(fitted, 0);
     EXPECT_LT(fitted, voxels);   // reference signals 900 .. 905 are not greater than the threshold
+
+    // Spatial masking: voxels outside the mask get no tensor, the others the
+    // unmasked fit's; a mask of another box is refused by the loader's warning
+    // and the estimation goes on unmasked.
+    ASSERT_TRUE(doc.estimateDiffusionTensorsUsingOLS(false, -1));
+    const std::vector<DiagonalizedTensor> unmasked = doc.tensorVolume->data;
+    QTemporaryDir dir;
+    MskFileRecord mask;
+    mask.resolution = 3;
+    mask.xStart = doc.VTCXStart, mask.xEnd = doc.VTCXEnd;
+    mask.yStart = doc.VTCYStart, mask.yEnd = doc.VTCYEnd;
+    mask.zStart = doc.VTCZStart, mask.zEnd = doc.VTCZEnd;
+    for (int v = 0; v < voxels; ++v)
+        mask.cells.push_back(v % 3 == 0 ? 1 : 0);
+    doc.glmMaskFile = dir.filePath(QStringLiteral("brain.msk"));
+    ASSERT_TRUE(writeMskFile(doc.glmMaskFile, mask, why)) << why.toStdString();
+    ASSERT_TRUE(doc.estimateDiffusionTensorsUsingOLS(true, -1));
+    for (int v = 0; v < voxels; ++v) {
+        // Mask cells run x fastest; the tensor records z fastest.
+        const qint64 record = doc.tensorVolume->recordIndex(v % 4, v / 4 % 3, v / 12);
+        const DiagonalizedTensor& t = doc.tensorVolume->data[size_t(record)];
+        if (v % 3 == 0)
+            EXPECT_EQ(std::memcmp(&t, &unmasked[size_t(record)], sizeof t), 0) << v;
+        else
+            EXPECT_EQ(t.eigenvalue[0], 0.0f) << v;
+    }
+    mask.xEnd += 3;
+    mask.cells.resize(size_t(voxels / 2 * 3), 1);
+    ASSERT_TRUE(writeMskFile(doc.glmMaskFile, mask, why)) << why.toStdString();
+    rec.clear();
+    ASSERT_TRUE(doc.estimateDiffusionTensorsUsingOLS(true, -1));
+    EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("Mask dimensions do not match VDW data")));
+    EXPECT_EQ(std::memcmp(doc.tensorVolume->data.data(), unmasked.data(), sizeof(DiagonalizedTensor) * voxels), 0);
 }

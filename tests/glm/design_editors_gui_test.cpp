@@ -8,6 +8,8 @@
 #include "glm/dialogs/correlation_test_dlg.h"
 #include "glm/dialogs/glm_single_study_dlg.h"
 #include "plots/render_area.h"
+#include "tests/support/functional_project.h"
+#include "tests/support/main_window_suite.h"
 #include "tests/support/when_modal_shows.h"
 
 #include <QAbstractButton>
@@ -252,3 +254,69 @@ TEST(DesignEditorsGui, ReferenceEditorClicksFilesOptionsAndOK)
     EXPECT_EQ(dlg.nrOfLags(), 4);
     CorrelationTestDlg::setOptionsHook({});
 }
+
+namespace {
+
+class GLMCommandsTest : public MainWindowSuite {};
+
+// Analysis > Compute Linear Correlation Maps... and General Linear Model:
+// Single Study... on an FMR: the editors' results reach the document, the
+// autosaved files lie beside the data, and the maps are computed.
+TEST_F(GLMCommandsTest, CorrelationAndSingleStudyGLMOnAFunctionalProject)
+{
+    RecordingFeedback feedback;
+    const int T = 40;
+    const QString fmr = writeFunctionalProject(dir.path(), {2, 3, 2, T}, 2, [](int v, int s, int r, int c) {
+        return std::int16_t(1000 + ((v / 5) % 2) * (10 + 5 * (s * 6 + r * 3 + c)) + (v * 7 + c) % 3);
+    });
+    CerebrixZnDoc* doc = window->openFile(fmr, false);
+    ASSERT_NE(doc, nullptr);
+    auto boxcar = [](int t) { return float((t / 5) % 2); };
+
+    const ModalCheck reference = whenModalShows([&](QWidget* w) {
+        auto* dlg = qobject_cast<CorrelationTestDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->objectName(), QStringLiteral("CorrelationTestDlg"));
+        ASSERT_EQ(dlg->model.values.size(), size_t(T));
+        for (int t = 0; t < T; ++t)
+            dlg->model.values[size_t(t)] = boxcar(t);
+        dlg->accept();
+    });
+    window->slotLinearCorrelation();
+    ASSERT_TRUE(reference.ran());
+    EXPECT_EQ(doc->ReferenceTimeCourseNames, QStringList{QStringLiteral("CorrelationReference")});
+    EXPECT_EQ(doc->currentNrOfLags, 1);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("run1_FMR_CorrRef_autosave.rtc"))));
+    EXPECT_GT(doc->nrOfSliceMaps, 0);
+
+    const ModalCheck design = whenModalShows([&](QWidget* w) {
+        auto* dlg = qobject_cast<GLMSingleStudyDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->objectName(), QStringLiteral("GLMSingleStudyDlg"));
+        ASSERT_GE(dlg->model.nrOfPredictors, 1);
+        for (int t = 0; t < T; ++t)
+            dlg->model.value(0, t) = boxcar(t);
+        dlg->glmOptions.serialCorrelation = false;
+        dlg->glmOptions.intensityThreshold = 50;
+        dlg->accept();
+    });
+    window->slotSingleStudyGLM();
+    ASSERT_TRUE(design.ran());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("run1_FMR_autosave.sdm"))));
+    EXPECT_EQ(doc->glmIntensityThreshold, 50);
+    EXPECT_FALSE(doc->glmBetaMaps.empty());
+    EXPECT_GT(doc->nrOfSliceMaps, 0);
+    EXPECT_FALSE(feedback.hasMessageContaining(QStringLiteral("ERROR"))) << feedback.lastMessageText().toStdString();
+
+    // Cancel switches the cortex mask off and computes nothing new.
+    doc->glmMaskUsed = true;
+    doc->glmMaskFile = QStringLiteral("brain.msk");
+    const ModalCheck cancelled = whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    window->slotSingleStudyGLM();
+    ASSERT_TRUE(cancelled.ran());
+    EXPECT_FALSE(doc->glmMaskUsed);
+    EXPECT_TRUE(doc->glmMaskFile.isEmpty());
+}
+
+}  // namespace
+

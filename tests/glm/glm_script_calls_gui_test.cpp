@@ -20,21 +20,36 @@
 
 namespace {
 
+// The script runtime with the application object; script errors are collected.
+struct ScriptSession {
+    ScriptSession()
+    {
+        app->setScriptRuntime(&runtime);
+        QObject::connect(&runtime, &ScriptRuntime::error, &runtime,
+                         [this](const QString& m, const QString&, int) { errors.append(m); });
+    }
+    ~ScriptSession()
+    {
+        app.reset();
+        resetScriptState();
+    }
+    bool freshState = (resetScriptState(), true);   // before the runtime and the application object
+    ScriptRuntime runtime;
+    std::unique_ptr<CerebrixZnInterface> app = std::make_unique<CerebrixZnInterface>(nullptr);
+    QStringList errors;
+};
+
 TEST(GLMScriptCalls, DesignContrastsStudyListAndGLMFromAScript)
 {
-    resetScriptState();
     RecordingFeedback feedback;
     QTemporaryDir dir;
     const QString oldCurrent = QDir::currentPath();
     QString out;
     ASSERT_TRUE(runPython(QString::fromUtf8(fileBytes(CXZN_TEST_DATA_DIR "/glm_writer.py")), out, {dir.path()}))
         << out.toStdString();
-    ScriptRuntime runtime;
-    auto app = std::make_unique<CerebrixZnInterface>(nullptr);
-    app->setScriptRuntime(&runtime);
-    QStringList errors;
-    QObject::connect(&runtime, &ScriptRuntime::error, &runtime,
-                     [&errors](const QString& m, const QString&, int) { errors.append(m); });
+    ScriptSession session;
+    ScriptRuntime& runtime = session.runtime;
+    QStringList& errors = session.errors;
 
     auto fmr = std::make_unique<CerebrixZnDoc>();
     fmr->TypeExtension = QStringLiteral(".fmr");
@@ -122,7 +137,74 @@ TEST(GLMScriptCalls, DesignContrastsStudyListAndGLMFromAScript)
     EXPECT_EQ(curves[0], (std::vector<float>{float(24 % 97) * 0.125f + 1, float(36 % 97) * 0.125f + 1,
                                              float(48 % 97) * 0.125f + 1}));
 
-    app.reset();
+    session.app.reset();
+    resetScriptState();
+    QDir::setCurrent(oldCurrent);
+}
+
+
+// A script builds a boxcar design on an anatomical document with a linked
+// VTC, fits it with AR(1) correction and shows the first contrast; the map
+// is the t map of the design's default contrast and the voxel beta plot
+// shows the clicked voxel's estimates.
+TEST(GLMScriptCalls, ScriptFitsAVtcWithSerialCorrectionAndShowsTheFirstContrast)
+{
+    RecordingFeedback feedback;
+    QTemporaryDir dir;
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    ScriptSession session;
+    ScriptRuntime& runtime = session.runtime;
+    QStringList& errors = session.errors;
+    auto vmr = std::make_unique<CerebrixZnDoc>();
+    vmr->TypeExtension = QStringLiteral(".vmr");
+    vmr->FileName = QStringLiteral("anat.vmr");
+    constexpr int nx = 4, ny = 3, nz = 2, T = 60;
+    vmr->VTCResolution = 3;
+    vmr->VTCXStart = 30, vmr->VTCXEnd = 30 + 3 * nx, vmr->VTCYStart = 30, vmr->VTCYEnd = 30 + 3 * ny;
+    vmr->VTCZStart = 30, vmr->VTCZEnd = 30 + 3 * nz;
+    vmr->VTCNrOfVolumes = T;
+    vmr->VTCData.resize(size_t(nx) * ny * nz * T);
+    std::uint32_t seed = 3u;
+    for (size_t e = 0; e < size_t(nx) * ny * nz; ++e)
+        for (int t = 0; t < T; ++t) {
+            seed = seed * 1664525u + 1013904223u;
+            vmr->VTCData[e * T + size_t(t)] = std::uint16_t(900 + ((t / 6) % 2) * int(e % 5) * 8 + int(seed >> 28));
+        }
+    vmr->CorrectForSerialCorrelations = true;
+    vmr->designFirstConfoundPredictor = 1;   // one predictor of interest (kept by ClearDesignMatrix)
+    vmr->mdmZTransformation = 0;
+    registerNewDocumentForScripts(vmr.get());
+    ScriptProject project;
+    project.addScript(QStringLiteral("test.qs"), QStringLiteral(R"(function Main() {
+    anat_vmr.ClearDesignMatrix();
+    anat_vmr.AddPredictor("Task");
+    for (var on = 7; on <= 60; on += 12)
+        anat_vmr.SetPredictorValues("Task", on, on + 5, 1.0);
+    anat_vmr.ComputeSingleStudyGLM();
+    anat_vmr.ShowGLM();
+})"));
+    runtime.project() = std::move(project);
+    runtime.callFunction(QStringLiteral("Main"), {});
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+
+    ASSERT_EQ(vmr->NrOfPredictors, 2);
+    EXPECT_TRUE(vmr->CorrectForSerialCorrelations);
+    ASSERT_EQ(vmr->glmBetaMaps.size(), size_t(2 * 2 + 4) * nx * ny * nz);
+    ASSERT_EQ(vmr->cmpNrOfMaps, 1);
+    const VolumeMapNR& m = vmr->CMPs[0];
+    EXPECT_EQ(m.cmpMapType, 1);
+    EXPECT_EQ(m.cmpMapName, QStringLiteral("<GLM-t>"));
+    EXPECT_EQ(m.cmpDF1, T - 2);
+    // The voxel at functional (2, 1, 1): its estimates in the plot, its t in the map.
+    const size_t e = 2 + nx * (1 + ny * 1), N = size_t(nx) * ny * nz;
+    std::vector<std::vector<float>> curves;
+    ASSERT_TRUE(voxelBetaValues(*vmr, 30 + 3 * 2, 30 + 3 * 1, 30 + 3 * 1, curves));
+    ASSERT_EQ(curves.size(), 1u);
+    ASSERT_EQ(curves[0].size(), 1u);
+    EXPECT_EQ(curves[0][0], vmr->glmBetaMaps[2 * N + e]);
+    EXPECT_NE(m.cmpData[e], 0.0f);
+    session.app.reset();
     resetScriptState();
     QDir::setCurrent(oldCurrent);
 }

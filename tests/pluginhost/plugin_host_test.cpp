@@ -1,12 +1,14 @@
 // Plug-in host: discovery, description page, launching, parameter block and
 // the host functions, through small plug-ins built for the tests.
 #include "document/cerebrix_zn_doc.h"
+#include "foundation/path_helpers.h"
 #include "foundation/recording_feedback.h"
 #include "pluginhost/host_functions.h"
 #include "pluginhost/plugin_discovery.h"
 #include "pluginhost/plugin_host_context.h"
 #include "pluginhost/plugin_install.h"
 #include "pluginhost/plugin_loader.h"
+#include "tests/support/functional_project.h"
 #include "tests/support/python_reference.h"
 
 #include <QDateTime>
@@ -16,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -82,8 +86,18 @@ TEST(PluginAbi, LayoutEqualsAnIndependentCtypesMirror)
     const std::vector<double> mirror = referenceNumbers(QStringLiteral(R"(
 import ctypes as C
 fn = C.c_void_p
-host = [("version", C.c_int32), ("size", C.c_int32)] + [("f%d" % i, fn) for i in range(27)]
+host = [("version", C.c_int32), ("size", C.c_int32)] + [("f%d" % i, fn) for i in range(130)]
 class Host(C.Structure): _fields_ = host
+class Pos(C.Structure):
+    _fields_ = [("Verified", C.c_int32), ("System", C.c_int32)] + [("v%d" % i, C.c_float) for i in range(12)] \
+        + [("NRows", C.c_int32), ("NCols", C.c_int32)] + [("w%d" % i, C.c_float) for i in range(4)]
+common = [("FileName", C.c_char * 304)] + [(n, C.c_int32) for n in "Volumes ResX ResY Slices".split()] \
+    + [(n, C.c_float) for n in "InX InY Distance Thickness Gap".split()] + [("Verified", C.c_int32)]
+tail = [(n, C.c_int32) for n in "TE TR ISI Format Memory".split()] + [("Prefix", C.c_char * 256)]
+class Fmr(C.Structure): _fields_ = common + tail
+class Dmr(C.Structure):
+    _fields_ = common + [("Gradients", C.c_void_p), ("GradVerified", C.c_int32), ("r1", C.c_char * 264)] \
+        + [(n, C.c_int32) for n in "IX IY IZ".split()] + [("BValues", C.c_void_p), ("r2", C.c_int32 * 3)] + tail
 class Vmr(C.Structure):
     _fields_ = [("FileName", C.c_char * 304)] + [(n, C.c_int32) for n in "DimX DimY DimZ OffsetX OffsetY OffsetZ FramingCube".split()] \
         + [(n, C.c_float) for n in "VoxelSizeX VoxelSizeY VoxelSizeZ".split()] \
@@ -92,7 +106,10 @@ class Past(C.Structure):
     _fields_ = [("Nr", C.c_int32), ("Names", (C.c_char * 101) * 10), ("r1", C.c_char * 2), ("Types", C.c_int32 * 10),
                 ("Applied", (C.c_char * 501) * 10), ("r2", C.c_char * 2), ("NrValues", C.c_int32 * 10),
                 ("Values", (C.c_float * 100) * 10)]
-print(C.sizeof(Host), Host.f0.offset, Host.f6.offset, Host.f18.offset, Host.f26.offset)
+print(C.sizeof(Host), Host.f0.offset, Host.f6.offset, Host.f18.offset, Host.f27.offset, Host.f40.offset,
+      Host.f51.offset, Host.f129.offset)
+print(C.sizeof(Pos), Pos.NRows.offset, C.sizeof(Fmr), Fmr.TE.offset, Fmr.Prefix.offset)
+print(C.sizeof(Dmr), Dmr.Gradients.offset, Dmr.IX.offset, Dmr.BValues.offset, Dmr.TE.offset, Dmr.Prefix.offset)
 print(C.sizeof(Vmr), Vmr.DimX.offset, Vmr.VoxelSizeX.offset, Vmr.Verified.offset, Vmr.Min.offset)
 print(C.sizeof(Past), Past.Types.offset, Past.Applied.offset, Past.NrValues.offset, Past.Values.offset)
 )"));
@@ -100,8 +117,22 @@ print(C.sizeof(Past), Past.Types.offset, Past.Applied.offset, Past.NrValues.offs
         sizeof(CxznHostFunctions),
         offsetof(CxznHostFunctions, znGetDlgStringParameter),
         offsetof(CxznHostFunctions, znGetVersionOfCerebrixZn),
+        offsetof(CxznHostFunctions, znGetIntegerInput),
+        offsetof(CxznHostFunctions, znGetHeaderOfCurrentFMR),
         offsetof(CxznHostFunctions, znGetCurrentVMR),
-        offsetof(CxznHostFunctions, znGetMaskOfCurrentVMR),
+        offsetof(CxznHostFunctions, znCalculateIAMatrix),
+        offsetof(CxznHostFunctions, znGetPOI),
+        sizeof(PluginScannerPositionHeader),
+        offsetof(PluginScannerPositionHeader, NRows),
+        sizeof(PluginFmrHeader),
+        offsetof(PluginFmrHeader, TE),
+        offsetof(PluginFmrHeader, Prefix),
+        sizeof(PluginDmrHeader),
+        offsetof(PluginDmrHeader, GradientDirections),
+        offsetof(PluginDmrHeader, GradientXDirInterpretation),
+        offsetof(PluginDmrHeader, BValues),
+        offsetof(PluginDmrHeader, TE),
+        offsetof(PluginDmrHeader, Prefix),
         sizeof(PluginVmrMainHeader),
         offsetof(PluginVmrMainHeader, DimX),
         offsetof(PluginVmrMainHeader, VoxelSizeX),
@@ -485,6 +516,269 @@ TEST(PluginVmrFunctions, HeaderTransformationsReframeAndCross)
     RecordingFeedback feedback;
     EXPECT_EQ(znGetMaskOfCurrentVMR(), nullptr);
     EXPECT_EQ(znLoadMaskToCurrentVMR("/nonexistent/mask.msk"), 0);
+}
+
+TEST(PluginDialogFunctions, InputsFileDialogsAndBoxes)
+{
+    TestContext context;
+    RecordingFeedback feedback;
+    // Integer: the start value is clamped; a cancel answers one below the range.
+    feedback.inputAnswers = {QVariant(12), std::nullopt};
+    EXPECT_EQ(znGetIntegerInput("Components:", 50, 1, 30), 12);
+    ASSERT_EQ(feedback.inputRequests.size(), 1u);
+    EXPECT_EQ(feedback.inputRequests[0].value, 30.0);
+    EXPECT_EQ(feedback.inputRequests[0].title, QStringLiteral(" Cerebrix ZN Plugin"));
+    EXPECT_EQ(feedback.inputRequests[0].label, QStringLiteral("Components:"));
+    EXPECT_EQ(znGetIntegerInput("Components:", -5, 1, 30), 0);
+    EXPECT_EQ(feedback.inputRequests[1].value, 1.0);
+    // Number with three decimals; cancel gives minimum - 1.
+    feedback.inputAnswers = {QVariant(0.75), std::nullopt};
+    EXPECT_FLOAT_EQ(znGetFloatInput("q:", 0.05f, 0.5f, 2.0f), 0.75f);
+    EXPECT_EQ(feedback.inputRequests[2].decimals, 3);
+    EXPECT_FLOAT_EQ(float(feedback.inputRequests[2].value), 0.5f);
+    EXPECT_FLOAT_EQ(znGetFloatInput("q:", 1.0f, 0.5f, 2.0f), -0.5f);
+    // Text: accepted empty is 1 and ""; cancelled is 0 and ""; a long answer is cut to the buffer.
+    char text[8];
+    std::strcpy(text, "old");
+    feedback.inputAnswers = {QVariant(QString()), std::nullopt, QVariant(QStringLiteral("abcdefghijk"))};
+    EXPECT_EQ(znGetTextInput("Name:", "run", text, sizeof text), 1);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(feedback.inputRequests[4].text, QStringLiteral("run"));
+    std::strcpy(text, "old");
+    EXPECT_EQ(znGetTextInput("Name:", "", text, sizeof text), 0);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(znGetTextInput("Name:", "", text, sizeof text), 1);
+    EXPECT_STREQ(text, "abcdefg");
+
+    // File dialogs: a bare start name lies in the current folder; only the open
+    // dialog moves the current folder to the chosen file's folder.
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const QString cwd = getCurrentDir();
+    QDir(dir.path()).mkpath(QStringLiteral("in"));
+    const QString chosen = dir.path() + QStringLiteral("/in/run.vtc");
+    feedback.fileAnswers = {chosen, dir.path() + QStringLiteral("/out.vmp"), QString()};
+    char path[1024];
+    EXPECT_EQ(znGetSaveFileName("Save", "out.vmp", "Maps (*.vmp)", path, sizeof path), 1);
+    EXPECT_EQ(feedback.fileDialogFolders.last(), cwd + QStringLiteral("out.vmp"));
+    EXPECT_EQ(getCurrentDir(), cwd);
+    feedback.fileAnswers = {chosen, QString()};
+    EXPECT_EQ(znGetOpenFileName("Open", "", "VTC (*.vtc)", path, sizeof path), 1);
+    EXPECT_EQ(feedback.fileDialogFolders.last(), cwd);
+    EXPECT_STREQ(path, chosen.toLocal8Bit().constData());
+    EXPECT_EQ(QDir::currentPath(), QDir(dir.path() + QStringLiteral("/in")).canonicalPath());
+    EXPECT_EQ(znGetOpenFileName("Open", "/abs/start.vtc", "", path, sizeof path), 0); // cancelled
+    EXPECT_EQ(feedback.fileDialogFolders.last(), QStringLiteral("/abs/start.vtc"));
+    EXPECT_STREQ(path, "");
+    feedback.fileAnswers = {chosen};
+    char small[4];
+    EXPECT_EQ(znGetOpenFileName("Open", "", "", small, sizeof small), 0); // a path is never cut
+    QDir::setCurrent(before);
+
+    // Boxes carry the plug-in title.
+    feedback.answers = {true, false};
+    znMessageBox("Done.");
+    EXPECT_EQ(znYesNoMessageBox("Go on?"), 1);
+    EXPECT_EQ(znYesNoMessageBox("Go on?"), 0);
+    ASSERT_EQ(feedback.messages.size(), 3u);
+    for (const RecordingFeedback::Message& m : feedback.messages)
+        EXPECT_EQ(m.title, QStringLiteral(" Cerebrix ZN Plugin"));
+    EXPECT_EQ(feedback.messages[1].kind, MessageKind::Question);
+}
+
+TEST(PluginProjectFunctions, FunctionalHeaderDataAndSaves)
+{
+    QTemporaryDir dir;
+    const QString fmr = writeFunctionalProject(dir.path(), {2, 4, 2, 3}, 3,
+                                               [](int v, int s, int r, int c) { return std::int16_t(v * 100 + s * 10 + r * 4 + c); },
+                                               [](CerebrixZnDoc& d) {
+                                                   d.TR = 62.5f;
+                                                   d.TE = 29.75f;
+                                                   d.InterSliceTime = 31.25f;
+                                               });
+    TestContext context;
+    RecordingFeedback feedback;
+    PluginFmrHeader header{};
+    EXPECT_EQ(znGetHeaderOfCurrentFMR(&header), 0); // no document
+    CerebrixZnDoc doc;
+    ASSERT_TRUE(openFunctionalProject(doc, fmr));
+    context.doc = &doc;
+    EXPECT_EQ(znGetHeaderOfCurrentDMR(nullptr), 0); // an FMR is no DMR
+
+    ASSERT_EQ(znGetHeaderOfCurrentFMR(&header), 1);
+    EXPECT_STREQ(header.FileName, fmr.toLatin1().constData());
+    EXPECT_EQ(QVector<int>({header.NrOfVolumes, header.NrOfSlices, header.ResolutionY, header.ResolutionX}),
+              QVector<int>({3, 2, 2, 4}));
+    EXPECT_EQ(QVector<int>({header.TR, header.TE, header.InterSliceTime, header.DataStorageFormat,
+                            header.MemoryStorageFormat}),
+              QVector<int>({62, 29, 31, 3, 0}));
+    EXPECT_STREQ(header.Prefix, "run1");
+    // Written back unchanged: the fractions stay; a changed volume count is not taken.
+    header.NrOfVolumes = 99;
+    ASSERT_EQ(znSetHeaderOfCurrentFMR(&header), 1);
+    EXPECT_EQ(header.NrOfVolumes, 3);
+    EXPECT_EQ(QVector<float>({doc.TR, doc.TE, doc.InterSliceTime}), QVector<float>({62.5f, 29.75f, 31.25f}));
+    header.TR = 2000;
+    header.VoxelResolutionVerified = 7;
+    header.SliceGap = 0.5f;
+    ASSERT_EQ(znSetHeaderOfCurrentFMR(&header), 1);
+    EXPECT_EQ(doc.TR, 2000.0f);
+    EXPECT_TRUE(doc.VoxelResolutionVerified);
+    EXPECT_FLOAT_EQ(doc.SliceDistance, doc.SliceThickness + 0.5f);
+    header.MemoryStorageFormat = 4; // no data held in that layout
+    EXPECT_EQ(znSetHeaderOfCurrentFMR(&header), 0);
+
+    // The data: loaded on first request, volume after volume.
+    const std::int16_t* data = znGetSTCDataOfCurrentFMR();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data[2 * 16 + 1 * 8 + 1 * 4 + 3], 2 * 100 + 10 + 4 + 3);
+    ASSERT_EQ(znGetHeaderOfCurrentFMR(&header), 1);
+    EXPECT_EQ(header.MemoryStorageFormat, 3);
+
+    // Scanner position, both ways.
+    PluginScannerPositionHeader position{};
+    position.CoordinateSystem = 1;
+    position.NRows = 64;
+    position.GapThickness = 0.3f;
+    ASSERT_EQ(znSetScannerPositionHeaderOfCurrentFMR(&position), 1);
+    EXPECT_EQ(doc.FunctionalPosition.NRows, 64);
+    PluginScannerPositionHeader back{};
+    ASSERT_EQ(znGetScannerPositionHeaderOfCurrentFMR(&back), 1);
+    EXPECT_EQ(std::memcmp(&back, &position, sizeof back), 0);
+
+    // Saving: a bare name goes into the project's folder, "\" become "/".
+    ASSERT_EQ(znSaveFMR("copy.fmr"), 1);
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/copy.fmr")));
+    EXPECT_EQ(doc.FileName, dir.path() + QStringLiteral("/copy.fmr"));
+    QDir(dir.path()).mkpath(QStringLiteral("sub"));
+    const QString windowsName = QString(dir.path() + QStringLiteral("/sub/moved.fmr")).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    ASSERT_EQ(znSaveFMR(windowsName.toLatin1().constData()), 1);
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/sub/moved.fmr")));
+    EXPECT_EQ(doc.ProjectFolder, dir.path() + QStringLiteral("/sub/"));
+    // A failed write says so.
+    EXPECT_EQ(znSaveFMR((dir.path() + QStringLiteral("/none/x.fmr")).toLatin1().constData()), 0);
+    EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("Can not open FMR file")));
+
+    // With data: written under the new prefix beside the project, which then names it.
+    const QString saved = dir.path() + QStringLiteral("/sub/withdata.fmr");
+    ASSERT_EQ(znSaveFMRAndSTC(saved.toLatin1().constData(), "newdata"), 1);
+    EXPECT_EQ(functionalProjectData(saved), functionalProjectData(fmr));
+    // A prefix that would leave the folder writes nothing and keeps the project's.
+    EXPECT_EQ(znSaveFMRAndSTC(nullptr, "../escape"), 0);
+    EXPECT_EQ(doc.Prefix, QStringLiteral("newdata"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/escape.stc")));
+}
+
+TEST(PluginProjectFunctions, DiffusionHeaderKeepsItsTables)
+{
+    TestContext context;
+    CerebrixZnDoc doc;
+    doc.TypeExtension = QStringLiteral(".dmr");
+    doc.NrOfVolumes = 2;
+    doc.gradientDirections = {{1, 0, 0}, {0, 0.6f, 0.8f}};
+    doc.bValues = {0, 1000};
+    doc.gradientYDirInterpretation = 4;
+    context.doc = &doc;
+    EXPECT_EQ(znGetHeaderOfCurrentFMR(nullptr), 0);
+    auto header = std::make_unique<PluginDmrHeader>();
+    std::memset(header.get(), 0x5a, sizeof *header);
+    ASSERT_EQ(znGetHeaderOfCurrentDMR(header.get()), 1);
+    ASSERT_NE(header->GradientDirections, nullptr);
+    EXPECT_FLOAT_EQ(header->GradientDirections[5], 0.8f);
+    EXPECT_FLOAT_EQ(header->BValues[1], 1000.0f);
+    EXPECT_EQ(header->GradientYDirInterpretation, 4);
+    EXPECT_EQ(header->reserved1[0], 0x5a); // not written
+    // Addresses from a plug-in are never taken.
+    const float foreign[6] = {9, 9, 9, 9, 9, 9};
+    header->GradientDirections = foreign;
+    header->BValues = foreign;
+    header->GradientDirectionsVerified = 3;
+    header->GradientZDirInterpretation = 6;
+    ASSERT_EQ(znSetHeaderOfCurrentDMR(header.get()), 1);
+    EXPECT_EQ(doc.bValues, std::vector<float>({0, 1000}));
+    EXPECT_FLOAT_EQ(doc.gradientDirections[1].z, 0.8f);
+    EXPECT_TRUE(doc.gradientDirectionsVerified);
+    EXPECT_EQ(doc.gradientZDirInterpretation, 6);
+    EXPECT_EQ(znGetDWIDataOfCurrentDMR(), nullptr); // no data file to load
+}
+
+TEST(PluginVmrFunctions, InitialAlignmentMatrix)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    TestContext context;
+    RecordingFeedback feedback;
+    PluginScannerPositionHeader anat{}, func{};
+    auto setStack = [](PluginScannerPositionHeader& h, std::array<float, 12> v) {
+        h.Slice1CenterX = v[0], h.Slice1CenterY = v[1], h.Slice1CenterZ = v[2];
+        h.SliceNCenterX = v[3], h.SliceNCenterY = v[4], h.SliceNCenterZ = v[5];
+        h.RowDirX = v[6], h.RowDirY = v[7], h.RowDirZ = v[8];
+        h.ColDirX = v[9], h.ColDirY = v[10], h.ColDirZ = v[11];
+    };
+    setStack(anat, {-80, 2, 5, 90, 2, 5, 0, 1, 0, 0, 0, -1});
+    setStack(func, {-10, -30, -40, -10, 40, 30, 0.98f, 0, 0.2f, 0, 0.8f, -0.6f});
+    auto past = std::make_unique<PluginPastTransformationsHeader>();
+    std::memset(past.get(), 0, sizeof *past);
+    past->NrOfPastSpatialTransformations = 4;
+    const int types[4] = {2, 2, 4, 3};
+    const char* names[4] = {"IsoVoxel", "Shift", "Talairach", "Scale"};
+    for (int i = 0; i < 4; ++i) {
+        std::strcpy(past->NameOfSpatialTransformation[i], names[i]);
+        past->TypeOfSpatialTransformation[i] = types[i];
+        past->NrOfTransformationValues[i] = 16;
+        for (int e = 0; e < 16; ++e)
+            past->TransformationValues[i][e] = e % 5 == 0 ? 1.0f + float(i) * (e == 10 ? 1.0f : 0.0f) : 0.0f;
+        past->TransformationValues[i][3] = float(10 * (i + 1)); // x translation
+    }
+    float ia[16], pm[16], t[3], r[3];
+    ASSERT_EQ(znCalculateIAMatrix(&func, &anat, past.get(), ia, pm, &t[0], &t[1], &t[2], &r[0], &r[1], &r[2]), 1);
+    EXPECT_TRUE(feedback.logLines.join(QLatin1Char('\n')).contains(QStringLiteral("VMR Translation vector (original)")));
+
+    // The same matrix rebuilt with numpy from the two stacks.
+    const std::vector<double> ref = referenceNumbers(QStringLiteral(R"(
+import numpy as np
+def frame(s1, sn, row, col):
+    s1, sn, row, col = map(np.array, (s1, sn, row, col))
+    i = lambda v: np.array([v[1], -v[2], v[0]])
+    c = i((s1 + sn) / 2); r = i(row / np.linalg.norm(row)); k = i(col / np.linalg.norm(col))
+    n = np.cross(r, k); n /= np.linalg.norm(n)
+    return c, r, k, n
+ca, ra, ka, na = frame([-80, 2, 5], [90, 2, 5], [0, 1, 0], [0, 0, -1])
+cf, rf, kf, nf = frame([-10, -30, -40], [-10, 40, 30], [0.98, 0, 0.2], [0, 0.8, -0.6])
+G = np.eye(4); G[:3, :3] = np.array([ra, ka, na]); T = np.eye(4); T[:3, 3] = -ca; G = G @ T
+H = np.eye(4); H[:3, 3] = cf; R = np.eye(4); R[:3, :3] = np.array([rf, kf, nf]).T; H = H @ R
+M = G @ H
+def m(i, x):
+    a = np.eye(4); a[0, 3] = x; a[2, 2] = 1 + i; return a
+P = m(1, 20) @ m(3, 40)
+print(" ".join(str(v) for v in list(M.flatten()) + list(P.flatten())))
+)"));
+    ASSERT_EQ(ref.size(), 32u);
+    for (int e = 0; e < 16; ++e) {
+        EXPECT_NEAR(ia[e], ref[size_t(e)], 1e-4) << e;
+        EXPECT_NEAR(pm[e], ref[size_t(16 + e)], 1e-5) << e;
+    }
+    EXPECT_EQ(QVector<float>({t[0], t[1], t[2]}), QVector<float>({ia[3], ia[7], ia[11]}));
+
+    // Identical stacks: no rotation, no translation.
+    ASSERT_EQ(znCalculateIAMatrix(&anat, &anat, nullptr, ia, pm, &t[0], &t[1], &t[2], &r[0], &r[1], &r[2]), 1);
+    for (int e = 0; e < 16; ++e)
+        EXPECT_NEAR(ia[e], e % 5 == 0 ? 1.0 : 0.0, 1e-6) << e;
+    EXPECT_NEAR(std::fabs(r[0]) + std::fabs(r[1]) + std::fabs(r[2]), 0.0, 1e-4);
+    // Coordinate system 2 of the volume leaves the outputs alone.
+    ia[0] = 42.0f;
+    anat.CoordinateSystem = 2;
+    EXPECT_EQ(znCalculateIAMatrix(&func, &anat, nullptr, ia, pm, &t[0], &t[1], &t[2], &r[0], &r[1], &r[2]), -1);
+    EXPECT_EQ(ia[0], 42.0f);
+    anat.CoordinateSystem = 1;
+
+    // The VMR's own position record.
+    auto vmr = makeVMR(2, 2, 2);
+    context.doc = vmr.get();
+    ASSERT_EQ(znSetScannerPositionHeaderOfCurrentVMR(&func), 1);
+    PluginScannerPositionHeader back{};
+    ASSERT_EQ(znGetScannerPositionHeaderOfCurrentVMR(&back), 1);
+    EXPECT_EQ(std::memcmp(&back, &func, sizeof back), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Region means from slice data (STC formats 1 and 2), VTC files (versions 1
 // and 2) and DAT files, against numpy reading the same files, which numpy
-// writes with random 16-bit values (many above 32767, read as unsigned).
+// writes with random 16-bit values (many above 32767, read as signed like
+// every other reader of the samples).
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
@@ -36,8 +37,8 @@ data.astype('<u2').tofile(os.path.join(d, 'f2.stc'))
 pix = [(0, 0, 2), (8, 6, 2), (3, 4, 1), (5, 2, 2)]
 m1 = np.zeros(V); m2 = np.zeros(V)
 for x, y, s in pix:
-    m1 += np.memmap(os.path.join(d, 'f1_%d.stc' % (s + 1)), '<u2', 'r', offset=4).reshape(V, R, C)[:, y, x]
-    m2 += np.memmap(os.path.join(d, 'f2.stc'), '<u2', 'r').reshape(S, V, R, C)[s, :, y, x]
+    m1 += np.memmap(os.path.join(d, 'f1_%d.stc' % (s + 1)), '<i2', 'r', offset=4).reshape(V, R, C)[:, y, x]
+    m2 += np.memmap(os.path.join(d, 'f2.stc'), '<i2', 'r').reshape(S, V, R, C)[s, :, y, x]
 print(' '.join(repr(v) for v in m1 / len(pix)))
 print(' '.join(repr(v) for v in m2 / len(pix)))
 )";
@@ -190,7 +191,7 @@ TEST_F(RegionTimeCourses, RunsInOtherFoldersDoNotShareTheSliceCache)
     const std::vector<float> a = doc.RegionTimeCourse;
     ASSERT_TRUE(doc.getROITimeCourseOfFMR(path("b/f2.fmr")));
     for (size_t t = 0; t < a.size(); ++t)
-        EXPECT_EQ(a[t] + doc.RegionTimeCourse[t], 65535.0f);
+        EXPECT_EQ(a[t] + doc.RegionTimeCourse[t], -1.0f);   // v + ~v as signed samples
 }
 
 TEST(RegionPixels, FreeFormPixelsTakeTheFirstRegionsSlice)
@@ -271,7 +272,7 @@ def write(name, version):
             f.write(struct.pack('<hfffhh', 1, 2000.0, 2.5, 1.25, 10, 0))
         data.astype('<u2').tofile(f)
 write('v2.vtc', 2); write('v1.vtc', 1)
-mm = np.memmap(os.path.join(d, 'v2.vtc'), '<u2', 'r', offset=2 + 15 + 10 + 16 + 18).reshape(-1, V)
+mm = np.memmap(os.path.join(d, 'v2.vtc'), '<i2', 'r', offset=2 + 15 + 10 + 16 + 18).reshape(-1, V)
 def number(p):
     x, y, z = p
     if not (box[0] + 1 < x < box[1] - 1 and box[2] + 1 < y < box[3] - 1 and box[4] + 1 < z < box[5] - 1):

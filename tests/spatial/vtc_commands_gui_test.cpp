@@ -5,10 +5,12 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/vmr_file.h"
 #include "foundation/recording_feedback.h"
+#include "preprocessing/dialogs/vtc_preprocessing_dlg.h"
 #include "spatial/dialogs/link_vtc_dlg.h"
 #include "spatial/dialogs/vtc_creation_dlg.h"
 #include "spatial/tal_file.h"
 #include "spatial/trf_file.h"
+#include "spatial/vtc_file.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/when_modal_shows.h"
@@ -259,3 +261,51 @@ TEST_F(VtcCommands, RunFromTheFolderScanToTheLinkedTalairachVtc)
     EXPECT_TRUE(doc->LinkedVTCFile.isEmpty());
     EXPECT_EQ(doc->VTCNrOfVolumes, 0);
 }
+
+// Analysis > VTC Data Preprocessing...: the linked VTC is smoothed in memory
+// (8 mm in the space domain by default), saved under the proposed name beside
+// it and linked; Cancel leaves everything.
+TEST_F(VtcCommands, PreprocessingSmoothsTheLinkedVtcAndLinksTheResult)
+{
+    CerebrixZnDoc* doc = openAnatomy(64);
+    ASSERT_NE(doc, nullptr);
+    window->slotVTCPreprocessing();   // no VTC: the information box
+    EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("No VTC file available")));
+
+    VtcFileRecord v;
+    v.NrOfVolumes = 5;
+    v.Resolution = 3;
+    v.XStart = v.YStart = v.ZStart = 20;
+    v.XEnd = v.YEnd = v.ZEnd = 35;   // 5 cells each way
+    v.TR = 2000.0f;
+    v.Data.assign(size_t(v.nrOfSamples()), 1000);
+    v.Data[size_t(v.indexOf(2, 2, 2, 2))] = 3000;
+    const QString original = dir.filePath(QStringLiteral("run.vtc"));
+    QString why;
+    ASSERT_TRUE(writeVtcFile(original, v, why)) << why.toStdString();
+    ASSERT_TRUE(doc->linkVTCFile(original, 1));
+
+    const ModalCheck cancelled = whenModalShows([](QWidget* w) { modalAs<VTCPreprocessingDlg>(w)->reject(); });
+    window->slotVTCPreprocessing();
+    ASSERT_TRUE(cancelled.ran());
+    EXPECT_EQ(doc->LinkedVTCFile, original);
+
+    QString proposed;
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
+        auto* d = modalAs<VTCPreprocessingDlg>(w);
+        proposed = d->m_NewVTCFileName->text();
+        d->accept();
+    });
+    window->slotVTCPreprocessing();
+    ASSERT_TRUE(dialog.ran());
+    EXPECT_EQ(doc->LinkedVTCFile, dir.filePath(proposed));
+    VtcFileRecord smoothed;
+    ASSERT_TRUE(readVtcFile(doc->LinkedVTCFile, false, true, smoothed, why)) << why.toStdString();
+    EXPECT_LT(smoothed.Data[size_t(smoothed.indexOf(2, 2, 2, 2))], 3000);
+    EXPECT_GT(smoothed.Data[size_t(smoothed.indexOf(2, 2, 2, 3))], 1000);
+    EXPECT_EQ(smoothed.Data[size_t(smoothed.indexOf(0, 2, 2, 3))], 1000);   // other volumes stay flat
+    VtcFileRecord kept;
+    ASSERT_TRUE(readVtcFile(original, false, true, kept, why));
+    EXPECT_EQ(kept.Data, v.Data);
+}
+

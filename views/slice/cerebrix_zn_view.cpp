@@ -310,6 +310,15 @@ void CerebrixZnView::render3DVolume(int volume, int target)
         in.maps = &m_mapOverlay->rule();
         in.mapOpacity = m_doc->mapOpacity;
     }
+    // VOI overlay in the colours of the VOI list.
+    const VoiList* vois = g_SliceViewHooks.voiList ? g_SliceViewHooks.voiList() : nullptr;
+    if (vois && d.showVOIOverlay && qint64(d.voiOverlay.size()) >= volumeVoxels(d, d.DimZ)) {
+        in.marks = VolumeRef{d.voiOverlay.data(), d.ResolutionX, d.ResolutionY, d.DimZ};
+        in.markRed = &vois->overlayColorsR;
+        in.markGreen = &vois->overlayColorsG;
+        in.markBlue = &vois->overlayColorsB;
+        in.markOpacity = d.markOpacity;
+    }
     QImage picture = renderThreePlanes(in);
     if (picture.isNull())
         return;
@@ -1295,7 +1304,7 @@ void CerebrixZnView::reportVoxel(int x, int y, int z)
                                   .arg(int(volume[index]));
     const QString maps = mapReportLines(d, x, y, z);
     const VoiList* vois = g_SliceViewHooks.voiList ? g_SliceViewHooks.voiList() : nullptr;
-    const QString voi = voiReportText(d.showVOIOverlay, d.voiOverlay, index, vois ? vois->names : QStringList());
+    const QString voi = voiReportText(d.showVOIOverlay, d.voiOverlay, index, vois ? vois->voiNames : QStringList());
     CerebrixZn* main = cxznMainWnd();
     QTabWidget* tabs = main ? main->sideBarTabs() : nullptr;
     if (tabs && tabs->currentIndex() == 1 && tabs->isVisible() && main->infoPage()) {

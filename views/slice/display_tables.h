@@ -42,6 +42,7 @@ struct DisplayTables {
     unsigned int crossLength = 256;   // voxels
     int crossGapSize = 10;            // pixels
     int crossThickness = 1;           // pixels
+    int lineThickness = 1;            // pixels, lines of the Talairach grid and slice lines
 
     bool mapOverlayShown = false;     // statistical maps are shown over the slices
 
@@ -51,6 +52,8 @@ struct DisplayTables {
     bool showSliceLines = true;       // functional slice lines in FMR-VMR alignment mode
     bool showFullTALGrid = false;     // Talairach box with its subdivisions and labels
     bool showPartialTALGrid = false;  // Talairach box with the AC-PC and commissure lines
+    bool talairachCoordsShown = false; // the volume tools show the cross in Talairach coordinates
+    bool useSubjectTALPoints = false; // the landmarks are the subject's, not the standard set
     QString coregSourceFileName;      // project chosen for coregistration with this volume
     bool volumeToolsFollowView = true;
     bool showStatisticsText = true;

@@ -12,7 +12,9 @@
 //   if (!sumRegionTimeCourses(g, voxels, src, s, why)) report(why);
 
 #include "maps/cluster_tables.h"
+#include "spatial/vtc_samples.h"
 #include "plots/time_course_regions.h"
+#include "roi/voi_list.h"
 #include "views/slice/slice_region_fields.h"
 
 #include <QFile>
@@ -40,40 +42,6 @@ struct RegionGrid : VtcGrid {
     qint64 functionalIndex(int x, int y, int z) const;
 };
 
-// 16-bit samples of a volume time course, voxel after voxel with all time
-// points of a voxel together, read as the signed values the format holds
-// whether they come from memory or from the file.
-class VtcSamples
-{
-public:
-    // Samples held by the document (not copied; must outlive the reads).
-    void useMemory(const std::uint16_t* data, size_t count);
-    // Opens the file for this request; false with the message when it does not open.
-    [[nodiscard]] bool openFile(const QString& path, qint64 headerSize, QString& why);
-    // Reads the n samples of functional voxel `index` into out; false with
-    // the reason when the data end before them.
-    [[nodiscard]] bool read(qint64 index, int n, std::int16_t* out, QString& why);
-    // The same added into 64-bit sums.
-    [[nodiscard]] bool addTo(qint64 index, int n, std::int64_t* sums, QString& why);
-    // The n samples of voxel `index` as stored (little-endian in a file, host
-    // order in memory), at any alignment; null with the reason past the data.
-    [[nodiscard]] const char* rowBytes(qint64 index, int n, QString& why);
-    bool inMemory() const { return m_memory != nullptr; }
-    // count consecutive voxels from `first` read from the file in one go.
-    [[nodiscard]] const char* fileRows(qint64 first, qint64 count, int n, QString& why);
-    ~VtcSamples();
-
-private:
-    const std::uint16_t* m_memory = nullptr;
-    size_t m_count = 0;
-    QFile m_file;
-    uchar* m_mapped = nullptr;
-    qint64 m_size = 0;
-    qint64 m_headerSize = 0;
-    std::vector<char> m_row;
-    [[nodiscard]] const char* fileRow(qint64 index, int n);
-};
-
 // Sums of a region: one float per time point, the number of voxels summed
 // and the summed anatomical coordinates of those voxels.
 struct RegionSums {
@@ -90,19 +58,6 @@ struct RegionSums {
                                         VtcSamples& samples, RegionSums& out, QString& why);
 
 // ---- VOIs ----
-
-// The VOI list of the main window: names, voxel counts and one flat list of
-// x y z triples (each VOI's starting at its start index), in Talairach or
-// internal coordinates.
-struct VoiList {
-    QStringList names;
-    std::vector<int> voxelCounts;
-    std::vector<int> starts;
-    std::vector<int> coordinates;
-    bool talairachCoordinates = false;
-    bool significantVoxelsOnly = false;   // "m_SignificantVoxels" of the VOI dialog
-    int indexOf(const QString& name) const { return static_cast<int>(names.indexOf(name)); }
-};
 
 // Anatomical voxels of VOI i, in list order (Talairach triples converted with
 // the AC point and the convention); empty when i is not a valid VOI or its

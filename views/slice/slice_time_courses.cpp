@@ -244,7 +244,7 @@ void CerebrixZnView::showVOITC(int, int, int, int, QString voiName, bool newWind
         d.volumeMapsOverlaid = false;
     std::vector<ClusterVoxel> kept;
     for (const ClusterVoxel& v : voiVoxels(*list, i, d.acPoint, d.RadiologicalConvention)) {
-        if (list->significantVoxelsOnly && d.volumeMapsOverlaid && !isVoxelSignificant(v.x, v.y, v.z))
+        if (list->voiSignificantOnly && d.volumeMapsOverlaid && !isVoxelSignificant(v.x, v.y, v.z))
             continue;
         kept.push_back(v);
     }

@@ -208,14 +208,14 @@ void drawMatchingPoints(const ThreePlaneInput& in, const Plane& plane, int n, in
     }
 }
 
-// Map colours over one drawn plane: every pixel whose voxel lies in the
-// volume takes the mixed map colour, weighted by the map opacity.
-void drawMapColours(const ThreePlaneInput& in, const Plane& plane, int n, int oX, int oY, int oZ, int slices,
-                    QImage& image)
+// Lays colourOf(x, y, z, base) over every pixel of one drawn plane whose
+// voxel lies in the volume, weighted by a; pixels without a colour stay.
+template <typename ColourOf>
+void blendOverPlane(const ThreePlaneInput& in, const Plane& plane, int n, int oX, int oY, int oZ, int slices,
+                    QImage& image, float opacity, ColourOf colourOf)
 {
-    if (!in.maps || !in.maps->isActive())
-        return;
-    const float a = std::clamp(in.mapOpacity, 0.0f, 1.0f);
+    const float a = std::clamp(opacity, 0.0f, 1.0f);
+    auto ch = [a](int m, int b) { return std::clamp(int(float(m) * a + float(b) * (1.0f - a) + 0.5f), 0, 255); };
     for (int v = 0; v < n; ++v) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(plane.origin.y() + v)) + plane.origin.x();
         for (int u = 0; u < n; ++u) {
@@ -224,15 +224,33 @@ void drawMapColours(const ThreePlaneInput& in, const Plane& plane, int n, int oX
             if (x < 0 || y < 0 || z < 0 || x >= in.dimX || y >= in.dimY || z >= in.dimZ)
                 continue;
             const QRgb base = line[u];
-            const MapColour c = in.maps->colourOf(x, y, z, qRed(base), qGreen(base), qBlue(base));
-            if (!c.isColour())
-                continue;
-            auto ch = [a](int m, int b) {
-                return std::clamp(int(float(m) * a + float(b) * (1.0f - a) + 0.5f), 0, 255);
-            };
-            line[u] = qRgb(ch(c.r, qRed(base)), ch(c.g, qGreen(base)), ch(c.b, qBlue(base)));
+            const MapColour c = colourOf(x, y, z, base);
+            if (c.isColour())
+                line[u] = qRgb(ch(c.r, qRed(base)), ch(c.g, qGreen(base)), ch(c.b, qBlue(base)));
         }
     }
+}
+
+// Map colours over one drawn plane: the mixed map colour, weighted by the map opacity.
+void drawMapColours(const ThreePlaneInput& in, const Plane& plane, int n, int oX, int oY, int oZ, int slices,
+                    QImage& image)
+{
+    if (!in.maps || !in.maps->isActive())
+        return;
+    blendOverPlane(in, plane, n, oX, oY, oZ, slices, image, in.mapOpacity, [&in](int x, int y, int z, QRgb base) {
+        return in.maps->colourOf(x, y, z, qRed(base), qGreen(base), qBlue(base));
+    });
+}
+
+// VOI mark colours over one drawn plane, weighted by the mark opacity.
+void drawMarkColours(const ThreePlaneInput& in, const Plane& plane, int n, int oX, int oY, int oZ, int slices,
+                     QImage& image)
+{
+    if (!in.marks.isValid() || !in.markRed || !in.markGreen || !in.markBlue || in.volume != 0)
+        return;
+    blendOverPlane(in, plane, n, oX, oY, oZ, slices, image, in.markOpacity, [&in](int x, int y, int z, QRgb) {
+        return getMarkColorForVoxel(in.marks, x, y, z, *in.markRed, *in.markGreen, *in.markBlue);
+    });
 }
 
 }  // namespace
@@ -303,6 +321,7 @@ QImage renderThreePlanes(const ThreePlaneInput& in)
             }
         }
         drawMapColours(in, plane, n, oX, oY, oZ, slices, image);
+        drawMarkColours(in, plane, n, oX, oY, oZ, slices, image);
         if (!grid.empty())
             drawRegionOutlines(in, plane, n, oX, oY, oZ, slices, grid, image);
         drawMatchingPoints(in, plane, n, oX, oY, oZ, slices, image);

@@ -54,6 +54,15 @@ struct ThreePlaneInput {
     const MapColourRule* maps = nullptr;
     float mapOpacity = 1.0f;
 
+    // VOI marks (one VOI index per primary voxel, 255 none) laid over the
+    // picture in the colours of the tables, weighted by markOpacity; unused
+    // while `marks` is invalid or a table is missing.
+    VolumeRef marks;
+    const std::array<std::uint8_t, 256>* markRed = nullptr;
+    const std::array<std::uint8_t, 256>* markGreen = nullptr;
+    const std::array<std::uint8_t, 256>* markBlue = nullptr;
+    float markOpacity = 0.6f;
+
     // Region outlines: regions in primary coordinates, shown on the plane
     // through `outlineCross`, one colour per region (white when missing).
     const std::vector<std::vector<ClusterVoxel>>* regions = nullptr;

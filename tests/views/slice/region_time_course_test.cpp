@@ -340,14 +340,15 @@ TEST(AcRelative, TextsAndRounding)
 TEST(VoiOverlay, CubeCentreIndexAndTalairachConventions)
 {
     VoiList list;
-    list.names = {QStringLiteral("first"), QStringLiteral("cube"), QStringLiteral("empty")};
-    list.voxelCounts = {1, 27, 0};
-    list.starts = {0, 1, 28};
-    list.coordinates = {5, 5, 5};
+    list.voiNames = {QStringLiteral("first"), QStringLiteral("cube"), QStringLiteral("empty")};
+    list.nrOfVOIs = 3;
+    list.voiNrOfVoxels = {1, 27, 0};
+    list.voiFirstVoxel = {0, 1, 28};
+    list.voiVoxels = {5, 5, 5};
     for (int dz = -1; dz <= 1; ++dz)
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-                list.coordinates.insert(list.coordinates.end(), {100 + dx, 120 + dy, 90 + dz});
+                list.voiVoxels.insert(list.voiVoxels.end(), {100 + dx, 120 + dy, 90 + dz});
     const int dimX = 160, dimY = 150, dimZ = 130;
     std::vector<std::uint8_t> overlay(size_t(dimX) * dimY * dimZ, 255);
     int cx = -7, cy = -7, cz = -7;
@@ -367,11 +368,12 @@ TEST(VoiOverlay, CubeCentreIndexAndTalairachConventions)
 
     // Talairach (10, 0, 0) with the AC point at 128: z = 118 radiological, 138 neurological.
     VoiList tal;
-    tal.talairachCoordinates = true;
-    tal.names = {QStringLiteral("t")};
-    tal.voxelCounts = {1};
-    tal.starts = {0};
-    tal.coordinates = {10, 0, 0};
+    tal.voiCoordsTAL = true;
+    tal.voiNames = {QStringLiteral("t")};
+    tal.nrOfVOIs = 1;
+    tal.voiNrOfVoxels = {1};
+    tal.voiFirstVoxel = {0};
+    tal.voiVoxels = {10, 0, 0};
     std::vector<std::uint8_t> big(size_t(256) * 256 * 256, 255);
     for (bool radiological : {true, false}) {
         ASSERT_TRUE(addVOIToOverlay(tal, QStringLiteral("t"), AcPoint{}, radiological, 256, 256, 256, big, cx, cy, cz));
@@ -384,11 +386,12 @@ TEST(VoiOverlay, CubeCentreIndexAndTalairachConventions)
     // The 256th VOI (index 255) can not be written.
     VoiList many;
     for (int i = 0; i < 256; ++i) {
-        many.names << QStringLiteral("v%1").arg(i);
-        many.voxelCounts.push_back(1);
-        many.starts.push_back(i);
-        many.coordinates.insert(many.coordinates.end(), {1, 1, 1});
+        many.voiNames << QStringLiteral("v%1").arg(i);
+        many.voiNrOfVoxels.push_back(1);
+        many.voiFirstVoxel.push_back(i);
+        many.voiVoxels.insert(many.voiVoxels.end(), {1, 1, 1});
     }
+    many.nrOfVOIs = 256;
     EXPECT_TRUE(addVOIToOverlay(many, QStringLiteral("v254"), AcPoint{}, true, 4, 4, 4, big, cx, cy, cz));
     EXPECT_FALSE(addVOIToOverlay(many, QStringLiteral("v255"), AcPoint{}, true, 4, 4, 4, big, cx, cy, cz));
 }

@@ -203,10 +203,11 @@ TEST_F(SliceTimeCoursesTest, BoxMarginDecidesWhetherACurveShows)
 TEST_F(SliceTimeCoursesTest, VoxelReportNamesAxesZXYAndTheVOI)
 {
     VoiList list;
-    list.names = {QStringLiteral("motor")};
-    list.voxelCounts = {1};
-    list.starts = {0};
-    list.coordinates = {20, 4, 8};
+    list.voiNames = {QStringLiteral("motor")};
+    list.nrOfVOIs = 1;
+    list.voiNrOfVoxels = {1};
+    list.voiFirstVoxel = {0};
+    list.voiVoxels = {20, 4, 8};
     g_SliceViewHooks.voiList = [&list]() { return &list; };
     doc->voiOverlay.assign(size_t(kX * kY * kZ), 255);
     int cx = -1, cy = -1, cz = -1;

@@ -1,4 +1,4 @@
-#include "ancova/ancova_linear.h"
+#include "foundation/numerics/symmetric_pseudo_inverse.h"
 
 #include "foundation/feedback.h"
 
@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -56,7 +57,8 @@ void jacobiEigen(std::vector<double> a, int n, std::vector<double>& d, std::vect
 
 } // namespace
 
-int symmetricPseudoInverse(const std::vector<double>& a, int n, std::vector<double>& inverse)
+int symmetricPseudoInverseQuiet(const std::vector<double>& a, int n, std::vector<double>& inverse,
+                                std::vector<double>* reciprocals)
 {
     std::vector<double> d, v;
     jacobiEigen(a, n, d, v);
@@ -66,15 +68,32 @@ int symmetricPseudoInverse(const std::vector<double>& a, int n, std::vector<doub
         wmax = std::max(wmax, w);
     }
     const double threshold = 1.0e-6 * wmax;
-    bool singular = false;
+    int dropped = 0;
     for (double& w : d) {
         if (w < threshold || w == 0.0) {
             w = 0.0;
-            singular = true;
+            ++dropped;
         } else {
             w = 1.0 / w;
         }
     }
+    inverse.assign(size_t(n) * n, 0.0);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            double sum = 0.0;
+            for (int k = 0; k < n; ++k)
+                sum += v[size_t(i) * n + k] * d[size_t(k)] * v[size_t(j) * n + k];
+            inverse[size_t(i) * n + j] = sum;
+        }
+    if (reciprocals)
+        *reciprocals = std::move(d);
+    return dropped;
+}
+
+int symmetricPseudoInverse(const std::vector<double>& a, int n, std::vector<double>& inverse)
+{
+    std::vector<double> d;
+    const bool singular = symmetricPseudoInverseQuiet(a, n, inverse, &d) > 0;
     if (singular)
         showInfoMessageBox(QStringLiteral("INFO - A matrix has been inverted which is (close to) singular. For "
                                           "details, inspect the Log tab in the sidebar."));
@@ -84,13 +103,5 @@ int symmetricPseudoInverse(const std::vector<double>& a, int n, std::vector<doub
     appendLogLine(QStringLiteral("// SVD: Matrix \"w\" - zero values indicate reduced dimensionality: "));
     for (int i = 0; i < n; ++i)
         appendLogLine(QStringLiteral("// %1:  %2").arg(i + 1).arg(QString::number(d[size_t(i)], 'g', 6)));
-    inverse.assign(size_t(n) * n, 0.0);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-            double sum = 0.0;
-            for (int k = 0; k < n; ++k)
-                sum += v[size_t(i) * n + k] * d[size_t(k)] * v[size_t(j) * n + k];
-            inverse[size_t(i) * n + j] = sum;
-        }
     return singular ? 0 : 1;
 }

@@ -10,3 +10,7 @@
 #include <vector>
 
 int symmetricPseudoInverse(const std::vector<double>& a, int n, std::vector<double>& inverse);
+// The same cut without a message or log line: the number of eigenvalues
+// dropped (0 regular); reciprocals gets the kept reciprocals (0 dropped).
+int symmetricPseudoInverseQuiet(const std::vector<double>& a, int n, std::vector<double>& inverse,
+                                std::vector<double>* reciprocals = nullptr);

@@ -1,0 +1,160 @@
+// Analysis > Compute Linear Correlation Maps... and General Linear Model:
+// Single Study...: the data of the active window, the editor, the options
+// copied back, then the computation and the overlay.
+#include "app/cerebrix_zn.h"
+#include "app/document_window.h"
+#include "app/workspace_zn.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+#include "glm/dialogs/correlation_test_dlg.h"
+#include "glm/dialogs/glm_single_study_dlg.h"
+#include "plots/plot2d_dlg.h"
+#include "surface/scene/surface_scene.h"
+#include "views/slice/cerebrix_zn_view.h"
+
+namespace {
+
+// The data of the active window: 1 FMR slice time courses, 2 the VMR's linked
+// VTC, 3 the current mesh of a 3D window; 0 nothing the commands serve.
+int dataCodeOf(CerebrixZn& main, CerebrixZnDoc*& doc)
+{
+    QWidget* active = main.workspaceZN()->activeChildWindow();
+    doc = nullptr;
+    if (auto* window = qobject_cast<MDIWindow*>(active)) {
+        doc = window->doc;
+        if (!doc)
+            return 0;
+        if (doc->TypeExtension == QLatin1String(".fmr"))
+            return 1;
+        if (doc->TypeExtension == QLatin1String(".vmr"))
+            return 2;
+        return 0;
+    }
+    if (auto* window3d = qobject_cast<MDIWindowOpenGL*>(active)) {
+        doc = window3d->document();
+        const SurfaceScene* scene = window3d->glView ? sceneOfView(window3d->glView) : nullptr;
+        return doc && scene && scene->currentMesh >= 0 ? 3 : 0;
+    }
+    return 0;
+}
+
+CerebrixZnView* sliceViewOf(CerebrixZnDoc* doc)
+{
+    return doc ? qobject_cast<CerebrixZnView*>(doc->View.data()) : nullptr;
+}
+
+// The analysed data's file without its extension.
+QString dataBaseName(const CerebrixZnDoc& doc, int code)
+{
+    return removeExtension(code == 2 ? doc.LinkedVTCFile : doc.FileName);
+}
+
+void repaintAndLetEventsRun(CerebrixZn& main)
+{
+    main.repaint();
+    processPendingEvents();
+}
+
+void cortexMaskOff(CerebrixZnDoc& doc)
+{
+    doc.glmMaskUsed = false;
+    doc.glmMaskFile.clear();
+}
+
+} // namespace
+
+void CerebrixZn::slotLinearCorrelation()
+{
+    setStatusBarString(QStringLiteral(" Specify a correlation test..."));
+    CerebrixZnDoc* doc = nullptr;
+    const int code = dataCodeOf(*this, doc);
+    if (code == 0)
+        return;
+    if (code == 3) {
+        // Mesh time courses are not held by any mesh yet.
+        showInfoMessageBox(QStringLiteral("INFO: No mesh time course data available."));
+        return;
+    }
+    CorrelationTestDlg dlg(this);
+    dlg.setObjectName(QStringLiteral("CorrelationTestDlg"));
+    dlg.initVars(doc);
+    if (dlg.exec() != QDialog::Accepted) {
+        cortexMaskOff(*doc);
+        return;
+    }
+    doc->NrOfReferenceTimeCourses = 1;
+    doc->ReferenceTimeCourses = dlg.model.values;
+    doc->ReferenceTimeCourseNames = QStringList{QStringLiteral("CorrelationReference")};
+    const QString rtc = dataBaseName(*doc, code)
+                        + (code == 2 ? QStringLiteral("_VTC_CorrRef_autosave.rtc") : QStringLiteral("_FMR_CorrRef_autosave.rtc"));
+    if (tryOpenWrite(rtc))
+        (void)doc->saveFileRTC(rtc, 2);   // a failed write has said so
+    doc->CrossCorrelation = dlg.crossCorrelation();
+    doc->glmIntensityThreshold = dlg.editorIntensityThreshold;
+    doc->currentNrOfLags = std::max(1, dlg.nrOfLags());
+    repaintAndLetEventsRun(*this);
+    showBusyCursor();
+    doc->computeLinearCorrelation(code, nullptr);
+    hideBusyCursor();
+}
+
+void CerebrixZn::slotSingleStudyGLM()
+{
+    setStatusBarString(QStringLiteral(" Compute a single study General Linear Model..."));
+    CerebrixZnDoc* doc = nullptr;
+    const int code = dataCodeOf(*this, doc);
+    if (code == 0)
+        return;
+    if (code == 3) {
+        showInfoMessageBox(QStringLiteral("INFO: No mesh time course data available."));
+        return;
+    }
+    CerebrixZnView* view = sliceViewOf(doc);
+    if (code == 2 && view && view->betaPlot) {
+        view->betaPlot->close();
+        processPendingEvents();
+    }
+    GLMSingleStudyDlg dlg(this);
+    dlg.setObjectName(QStringLiteral("GLMSingleStudyDlg"));
+    dlg.initVars(doc, code);
+    dlg.glmOptions.serialCorrelation = doc->CorrectForSerialCorrelations;
+    dlg.glmOptions.ar1MapBefore = doc->glmAR1MapBefore;
+    dlg.glmOptions.ar1MapAfter = doc->glmAR1MapAfter;
+    dlg.glmOptions.zTransformation = doc->mdmZTransformation == 1;
+    dlg.glmOptions.pscTransformation = doc->glmPSCTransformation;
+    doc->removeGLM(true, true);
+    doc->glmSaveResiduals = false;
+    dlg.raise();
+    if (dlg.exec() != QDialog::Accepted) {
+        cortexMaskOff(*doc);
+        return;
+    }
+    repaintAndLetEventsRun(*this);
+    dlg.copyDesignMatrixToDoc();
+    const QString sdm = dataBaseName(*doc, code)
+                        + (code == 2 ? QStringLiteral("_VTC_autosave.sdm") : QStringLiteral("_FMR_autosave.sdm"));
+    if (tryOpenWrite(sdm))
+        (void)doc->saveSingleRunDesignMatrix(sdm);   // a failed write has said so
+    doc->glmIntensityThreshold = dlg.glmOptions.intensityThreshold;
+    doc->CorrectForSerialCorrelations = dlg.glmOptions.serialCorrelation;
+    doc->glmAR1MapBefore = dlg.glmOptions.ar1MapBefore;
+    doc->glmAR1MapAfter = dlg.glmOptions.ar1MapAfter;
+    doc->mdmZTransformation = dlg.glmOptions.zTransformation ? 1 : 0;
+    doc->glmPSCTransformation = dlg.glmOptions.pscTransformation;
+    doc->glmMaskFile = dlg.glmOptions.maskFile;
+    doc->glmMaskUsed = dlg.glmOptions.maskUsed;
+
+    if (doc->UseOtherVTCsAsPredictors && code == 2) {
+        doc->computeSingleStudyCrossVTCGLM();
+    } else {
+        showBusyCursor();
+        doc->computeSingleStudyGLM(code, nullptr, false);
+        hideBusyCursor();
+    }
+    showBusyCursor();
+    doc->overlayGLM(code, nullptr, false, true, false, QString(), false);
+    hideBusyCursor();
+    if (autoOpenVoxelBetaPlot && view)
+        view->createBetaPlotDlg(true);
+}

@@ -1,0 +1,1245 @@
+// The single-study GLM, the correlation with a reference, the GLM across
+// referenced VTCs and the contrast maps of a document: data are read in
+// blocks (a z plane of a VTC, a slice of an FMR, a run of vertices of an MTC)
+// on the GUI thread and fitted on the worker pool.
+
+#include "document/cerebrix_zn_doc.h"
+
+#include "app/settings_globals.h"
+#include "document/document_globals.h"
+#include "foundation/feedback.h"
+#include "foundation/numerics/linear_least_squares.h"
+#include "glm/design_model.h"
+#include "glm/glm_contrast_maps.h"
+#include "glm/glm_fit.h"
+#include "glm/glm_surface.h"
+#include "maps/lag_codec.h"
+#include "preprocessing/worker_pool.h"
+#include "spatial/vtc_samples.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const QString kNoMeshData = QStringLiteral("INFO: No mesh time course data available.");
+const QString kSingular = QStringLiteral("INFO - A matrix has been inverted which is (close to) singular. For details, "
+                                         "inspect the Log tab in the sidebar.");
+
+// Grid of a VTC box.
+struct BoxGrid {
+    int nx = 0, ny = 0, nz = 0;
+    std::int64_t n() const { return std::int64_t(nx) * ny * nz; }
+};
+
+BoxGrid gridOf(const VolumeBox& b)
+{
+    BoxGrid g;
+    if (b.Resolution > 0) {
+        g.nx = std::max(0, (b.XEnd - b.XStart) / b.Resolution);
+        g.ny = std::max(0, (b.YEnd - b.YStart) / b.Resolution);
+        g.nz = std::max(0, (b.ZEnd - b.ZStart) / b.Resolution);
+    }
+    return g;
+}
+
+// Samples of a block (little-endian int16) into floats.
+void samplesToFloats(const char* row, int n, float* y)
+{
+    for (int t = 0; t < n; ++t) {
+        std::int16_t v;
+        std::memcpy(&v, row + 2 * t, 2);
+        y[t] = float(qFromLittleEndian(v));
+    }
+}
+
+std::unique_ptr<WorkerPool> makePool()
+{
+    return std::make_unique<WorkerPool>(std::max(1, NrOfWorkerThreads));
+}
+
+// The GLM design of a document: X (T x P, row after row) with the constant
+// appended when the design has none and (unless kept) all-zero columns
+// dropped, its names and the first confound lowered by the dropped
+// predictors of interest. The document's design is not changed.
+struct FitDesignCopy {
+    int T = 0, P = 0;
+    std::vector<float> X;
+    QStringList names;
+    int firstConfound = 0;
+};
+
+FitDesignCopy designCopy(const GLMState& g, bool keepZeroColumns)
+{
+    FitDesignCopy d;
+    d.T = g.designNrOfTimePoints;
+    const int P0 = g.designNrOfPredictors;
+    const bool appendConstant = !g.designIncludesConstant;
+    const int P = P0 + (appendConstant ? 1 : 0);
+    d.names = g.designPredictorNames;
+    if (appendConstant)
+        d.names.append(QStringLiteral("Constant"));
+    std::vector<int> keep;
+    d.firstConfound = g.designFirstConfoundPredictor;
+    for (int p = 0; p < P; ++p) {
+        bool zero = true;
+        for (int t = 0; t < d.T && zero && p < P0; ++t)
+            zero = g.designPredictorValues.size() > size_t(p) * d.T + t &&
+                   g.designPredictorValues[size_t(p) * d.T + t] == 0.0f;
+        if (p < P0 && zero && !keepZeroColumns) {
+            if (p < g.designFirstConfoundPredictor)
+                --d.firstConfound;
+            continue;
+        }
+        keep.push_back(p);
+    }
+    d.P = int(keep.size());
+    d.X.assign(static_cast<size_t>(d.T) * d.P, 1.0f);
+    QStringList kept;
+    for (int a = 0; a < d.P; ++a) {
+        const int p = keep[size_t(a)];
+        if (p < d.names.size())
+            kept.append(d.names[p]);
+        if (p < P0)
+            for (int t = 0; t < d.T; ++t)
+                d.X[size_t(t) * d.P + a] = size_t(p) * d.T + t < g.designPredictorValues.size()
+                                               ? g.designPredictorValues[size_t(p) * d.T + t]
+                                               : 0.0f;
+    }
+    d.names = kept;
+    d.firstConfound = std::max(0, d.firstConfound);
+    return d;
+}
+
+// The process-wide copy of the fitted design and "DesignMatrix.txt".
+void publishDesign(const FitDesignCopy& d)
+{
+    nr::reallocateDesignMatrix(d.T, d.P);
+    QByteArray text;
+    for (int t = 0; t < d.T; ++t) {
+        for (int p = 0; p < d.P; ++p) {
+            if (nr::DesignMatrix)
+                nr::DesignMatrix[t][p] = d.X[size_t(t) * d.P + p];
+            text += QByteArray::number(double(d.X[size_t(t) * d.P + p]), 'f', 6).rightJustified(8, ' ') + ' ';
+        }
+        text += '\n';
+    }
+    QSaveFile f(QDir::current().filePath(QStringLiteral("DesignMatrix.txt")));
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
+        showInfoMessageBox(QStringLiteral("INFO: Can not write design matrix for information purposes to file "
+                                          "\"DesignMatrix.txt\" - write protected?"));
+}
+
+// The members of a fitted single-study GLM: its maps, sizes, predictor
+// labels and names ("Mean (confound)" past the design's names), white colours.
+void setSingleStudyGlm(CerebrixZnDoc& d, MapValues&& maps, const FitDesignCopy& design)
+{
+    d.glmBetaMaps = std::move(maps);
+    d.NrOfStudies = 1;
+    d.NrOfPredictors = design.P;
+    d.glmSeparatePredictors = 0;
+    d.glmZTransformation = d.mdmZTransformation;
+    d.glmNrOfTimePoints = design.T;
+    d.studyNrOfTimePoints = {design.T};
+    d.glmPredictorLabels.clear();
+    d.PredictorNames.clear();
+    d.glmPredictorColorsR.assign(static_cast<size_t>(design.P), 255);
+    d.glmPredictorColorsG.assign(static_cast<size_t>(design.P), 255);
+    d.glmPredictorColorsB.assign(static_cast<size_t>(design.P), 255);
+    for (int j = 0; j < design.P; ++j) {
+        d.glmPredictorLabels.append(QStringLiteral("Predictor: %1").arg(j + 1));
+        d.PredictorNames.append(j < design.names.size() ? design.names[j] : QStringLiteral("Mean (confound)"));
+    }
+}
+
+// The linked VTC's samples (memory or file) and, with glmMaskUsed, the mask
+// over its N voxels; false after the message.
+bool openLinkedVtc(CerebrixZnDoc& d, std::int64_t N, VtcSamples& samples, std::vector<std::uint8_t>& mask)
+{
+    QString why;
+    if (!d.VTCLinked && !d.VTCData.empty()) {
+        samples.useMemory(d.VTCData.data(), d.VTCData.size());
+    } else if (!samples.openFile(d.LinkedVTCFile, d.VTCHeaderSize, why)) {
+        showWarningMessageBox(why);
+        return false;
+    }
+    mask.clear();
+    if (d.glmMaskUsed) {
+        if (!d.loadCortexBasedMaskFile(1))
+            return false;
+        mask = d.vtcMask;
+        if (std::int64_t(mask.size()) != N) {
+            showWarningMessageBox(QStringLiteral("ERROR: The mask does not fit the VTC's box."));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Thresholds, lag range and names after a correlation run.
+void closeCorrelationRun(CerebrixZnDoc& d, int lags)
+{
+    d.currentThreshMin = 0.4f;
+    d.currentThreshMax = 0.8f;
+    if (lags > 0) {
+        d.ccLagMin = 0;
+        d.ccLagMax = lags - 1;
+    }
+    d.currentMapName = QStringLiteral("<untitled>");
+    if (d.designFileName != QLatin1String("<untitled>"))
+        d.glmDesignFileName = d.designFileName;
+}
+
+// What every single-study GLM run ends with: thresholds, names, the default
+// contrast (all predictors but the confounds) and the overlay options.
+void closeGlmRun(CerebrixZnDoc& d)
+{
+    closeCorrelationRun(d, 0);
+    d.currentMapType = 4;
+    d.clearContrasts();
+    d.addContrast();
+    if (d.nrOfContrasts > 0 && d.nrOfContrastValues == d.NrOfPredictors) {
+        const int leftOut = glmNrOfConfounds(d);
+        for (int j = 0; j < d.NrOfPredictors; ++j)
+            d.contrastValues[size_t(j)] = j < d.NrOfPredictors - leftOut ? 1 : 0;
+        d.updateContrastName(0, false);
+    }
+    d.glmOverlayTwoSetRC = false;
+    d.glmOverlayShowPositiveContributions = true;
+    d.glmOverlayShowNegativeContributions = g_ShowNegativeBetaContribsGLM;
+    d.rfxMaps = 0;
+    d.glmFileName = QStringLiteral("untitled.glm");
+}
+
+}  // namespace
+
+// ---- Normalisation ----
+
+void CerebrixZnDoc::PSCTransformTimeCourse(float* tc, int n) { pscTransformTimeCourse(tc, n); }
+
+namespace {
+void logLowSd()
+{
+    appendLogLine(QStringLiteral(" "));
+    appendLogLine(QStringLiteral("// WARNING: Standard dev of voxel time course < 0.01 !"));
+    appendLogLine(QStringLiteral("// Changed to 1.0 to avoid division by (close-to) zero value."));
+    appendLogLine(QStringLiteral(" "));
+}
+}  // namespace
+
+void CerebrixZnDoc::ZTransformTimeCourse(float* tc, int n)
+{
+    if (!zTransformTimeCourse(tc, n))
+        logLowSd();
+}
+
+bool CerebrixZnDoc::ZTransformTimeCourseBaselineOnly(float* tc, int n, const float* design, int nrOfPredictors)
+{
+    const int r = zTransformTimeCourseBaselineOnly(tc, n, design, nrOfPredictors, BaselineZThreshold);
+    if (r == 0)
+        logLowSd();
+    return r >= 0;
+}
+
+// ---- Single-study GLM ----
+
+void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool keepResponsive)
+{
+    const GLMSurfaceAccess* surface = glmSurfaceAccess();
+    const bool meshRun = dataType == 3 && mesh;
+    const bool vtcRun = !meshRun && TypeExtension.compare(QLatin1String(".vmr"), Qt::CaseInsensitive) == 0;
+    const bool fmrRun = !meshRun && !vtcRun;
+    if (meshRun && (!surface || !surface->mtcTimePoints || !surface->mtcTimeCourses || surface->mtcTimePoints(mesh) <= 0)) {
+        showInfoMessageBox(kNoMeshData);
+        return;
+    }
+    const int T = designNrOfTimePoints;
+    if (T < 3)
+        return;
+    // Time points of the data.
+    int dataPoints = 0;
+    if (meshRun)
+        dataPoints = surface->mtcTimePoints(mesh);
+    else if (vtcRun)
+        dataPoints = VTCNrOfVolumes;
+    else
+        dataPoints = NrOfVolumes;
+    const bool noVtc = vtcRun && VTCNrOfVolumes < 1;
+    if (!noVtc && dataPoints != T) {
+        showWarningMessageBox(QStringLiteral("ERROR: The design has %1 time points, the data %2. Please use a design "
+                                             "of the data's length.")
+                                  .arg(T)
+                                  .arg(dataPoints));
+        return;
+    }
+    const FitDesignCopy design = designCopy(*this, false);
+    const int P = design.P;
+    if (P < 1)
+        return;
+    const bool ar1 = CorrectForSerialCorrelations;
+    GlmFitDesign fit;
+    prepareGlmFitDesign(fit, design.X.data(), T, P, ar1);
+    publishDesign(design);
+    GLMDesignMatrix = design.X;
+    glmXtXInverse.assign(fit.inverse.begin(), fit.inverse.end());
+    if (fit.dropped > 0)
+        showInfoMessageBox(kSingular);
+
+    GlmFitOptions options;
+    options.intensityThreshold = float(glmIntensityThreshold);
+    options.zTransform = mdmZTransformation != 0;
+    options.psc = glmPSCTransformation;
+    options.serialCorrelation = ar1;
+    options.estimateAR1 = glmAR1MapBefore || ar1;
+    options.residualsAddConstant = glmResidualsAddConstant;
+    bool saveResiduals = glmSaveResiduals;
+    if (saveResiduals && (options.zTransform || options.psc)) {
+        showWarningMessageBox(QStringLiteral("WARNING: Residuals of normalised time courses are not saved (they "
+                                             "would not fit 16-bit values); the GLM is computed without them."));
+        saveResiduals = false;
+    }
+    const int M = glmMapCount(P, ar1);
+
+    std::int64_t N = 0;
+    BoxGrid box;
+    VolumeBox vbox;
+    if (meshRun) {
+        N = surface->vertexCount ? surface->vertexCount(mesh) : 0;
+    } else if (vtcRun) {
+        vbox = VolumeBox{VTCXStart, VTCXEnd, VTCYStart, VTCYEnd, VTCZStart, VTCZEnd, VTCResolution};
+        box = gridOf(vbox);
+        N = box.n();
+    } else {
+        N = std::int64_t(ResolutionX) * ResolutionY * NrOfSlices;
+    }
+
+    MapValues maps;
+    std::vector<float> rBefore, rAfter;   // per element, NaN where not estimated
+    std::vector<char> passed;
+    std::vector<std::int16_t> residualData;
+    bool completed = false;
+    if (!noVtc) {
+        try {
+            maps.resize(static_cast<size_t>(M) * size_t(N));
+            if (options.estimateAR1)
+                rBefore.assign(static_cast<size_t>(N), std::nanf(""));
+            if (ar1)
+                rAfter.assign(static_cast<size_t>(N), std::nanf(""));
+            passed.assign(static_cast<size_t>(N), 0);
+        } catch (const std::bad_alloc&) {
+            showWarningMessageBox(meshRun  ? QStringLiteral("ERROR: Insufficient memory for creating GLM-MTC map file!")
+                                  : vtcRun ? QStringLiteral("ERROR: Insufficient memory for creating GLM map file!")
+                                           : QStringLiteral("ERROR: Insufficient memory for creating GLM-VTC map file!"));
+            return;
+        }
+        if (saveResiduals && !fmrRun) {
+            try {
+                residualData.assign(static_cast<size_t>(N) * size_t(T), 0);
+            } catch (const std::bad_alloc&) {
+                showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory for storing residuals!"));
+                saveResiduals = false;
+            }
+        }
+        std::unique_ptr<WorkerPool> pool = makePool();
+        // Fits elements first .. first + count - 1 whose samples `read` gives.
+        const auto fitBlock = [&](std::int64_t first, int count, const std::function<bool(int i, float* y)>& read,
+                                  std::int16_t* residualOut) {
+            pool->run(count, [&](int a, int b) {
+                GlmFitWork work(fit);
+                std::vector<float> y(static_cast<size_t>(T)), res(static_cast<size_t>(T));
+                for (int i = a; i < b; ++i) {
+                    const std::int64_t e = first + i;
+                    float* out = maps.data() + e;
+                    GlmElementFit f;
+                    if (!read(i, y.data())) {
+                        for (int k = 0; k < M; ++k)
+                            out[size_t(k) * size_t(N)] = 0.0f;
+                        std::fill(res.begin(), res.end(), 0.0f);
+                    } else {
+                        f = fitGlmElement(fit, options, y.data(), out, size_t(N), saveResiduals ? res.data() : nullptr,
+                                          work);
+                    }
+                    passed[size_t(e)] = f.passed ? 1 : 0;
+                    if (f.estimated && !rBefore.empty())
+                        rBefore[size_t(e)] = f.r;
+                    if (f.estimated && !rAfter.empty())
+                        rAfter[size_t(e)] = f.rAfter;
+                    if (saveResiduals && residualOut)
+                        for (int t = 0; t < T; ++t)
+                            residualOut[std::int64_t(i) * T + t] = saturateResidual(res[size_t(t)]);
+                }
+            });
+        };
+        QString why;
+        if (vtcRun) {
+            GLMBox = vbox;
+            VtcSamples samples;
+            std::vector<std::uint8_t> mask;
+            if (!openLinkedVtc(*this, N, samples, mask))
+                return;
+            const int plane = box.nx * box.ny;
+            completed = true;
+            for (int z = 0; z < box.nz && completed; ++z) {
+                const std::int64_t first = std::int64_t(z) * plane;
+                const char* block = samples.rows(first, plane, T, why);
+                if (!block) {
+                    showWarningMessageBox(why);
+                    completed = false;
+                    break;
+                }
+                fitBlock(
+                    first, plane,
+                    [&](int i, float* y) {
+                        if (!mask.empty() && mask[size_t(first + i)] == 0)
+                            return false;
+                        samplesToFloats(block + std::int64_t(i) * T * 2, T, y);
+                        return true;
+                    },
+                    residualData.empty() ? nullptr : residualData.data() + first * T);
+                if (keepResponsive)
+                    feedbackSink().processEvents();
+            }
+            if (completed && saveResiduals && !residualData.empty()) {
+                std::vector<std::uint16_t> raw(residualData.size());
+                std::memcpy(raw.data(), residualData.data(), raw.size() * 2);
+                const QFileInfo fi(LinkedVTCFile);
+                saveVTCFile(QDir(fi.path()).filePath(fi.completeBaseName() + QStringLiteral("_residuals.vtc")),
+                            raw.data());
+            }
+        } else if (meshRun) {
+            const std::vector<int> mapping =
+                glmUseSSM && surface->ssmMapping ? surface->ssmMapping(mesh) : std::vector<int>();
+            const bool mapped = std::int64_t(mapping.size()) == N;
+            constexpr int kBlock = 4096;
+            std::vector<float> buffer;
+            completed = true;
+            for (std::int64_t first = 0; first < N && completed; first += kBlock) {
+                const int count = int(std::min<std::int64_t>(kBlock, N - first));
+                buffer.assign(static_cast<size_t>(count) * T, 0.0f);
+                bool ok = true;
+                if (mapped) {
+                    for (int i = 0; i < count && ok; ++i) {
+                        const int v = mapping[size_t(first + i)];
+                        ok = v >= 0 && v < N && surface->mtcTimeCourses(mesh, v, 1, buffer.data() + size_t(i) * T, why);
+                    }
+                } else {
+                    ok = surface->mtcTimeCourses(mesh, int(first), count, buffer.data(), why);
+                }
+                if (!ok) {
+                    showWarningMessageBox(why.isEmpty() ? kNoMeshData : why);
+                    completed = false;
+                    break;
+                }
+                fitBlock(
+                    first, count,
+                    [&](int i, float* y) {
+                        std::copy(buffer.data() + size_t(i) * T, buffer.data() + size_t(i + 1) * T, y);
+                        return true;
+                    },
+                    residualData.empty() ? nullptr : residualData.data() + first * T);
+                if (keepResponsive)
+                    feedbackSink().processEvents();
+            }
+        } else {
+            const int C = ResolutionX, R = ResolutionY, plane = C * R;
+            QString residualName;
+            if (saveResiduals)
+                residualName = ProjectFolder + Prefix + QStringLiteral("_Residuals.") + DataFileExtension;
+            std::vector<std::int16_t> sliceResiduals;
+            completed = true;
+            for (int s = 0; s < NrOfSlices && completed; ++s) {
+                if (loadedSTCSlice != s + 1 && !loadTimeCourseSTC(s + 1)) {
+                    completed = false;
+                    break;
+                }
+                if (sliceTimeCourse.size() < size_t(plane) * T) {
+                    showWarningMessageBox(QStringLiteral("ERROR: The slice data hold fewer time points than the design."));
+                    completed = false;
+                    break;
+                }
+                std::vector<std::int16_t> pixelResiduals;
+                if (saveResiduals)
+                    pixelResiduals.assign(static_cast<size_t>(plane) * T, 0);
+                const std::int16_t* images = sliceTimeCourse.data();
+                fitBlock(
+                    std::int64_t(s) * plane, plane,
+                    [&](int i, float* y) {
+                        for (int t = 0; t < T; ++t)
+                            y[t] = images[size_t(t) * plane + i];
+                        return true;
+                    },
+                    saveResiduals ? pixelResiduals.data() : nullptr);
+                if (saveResiduals) {
+                    // Residuals get their own images (time point after time point), written beside the data.
+                    sliceResiduals.assign(sliceTimeCourse.size(), 0);
+                    for (int i = 0; i < plane; ++i)
+                        for (int t = 0; t < T; ++t)
+                            sliceResiduals[size_t(t) * plane + i] = pixelResiduals[size_t(i) * T + t];
+                    std::swap(sliceTimeCourse, sliceResiduals);
+                    const bool written = saveSliceTimeCourseFormat2Append(s, residualName + QStringLiteral("_"));
+                    std::swap(sliceTimeCourse, sliceResiduals);
+                    if (!written)
+                        saveResiduals = false;
+                }
+            }
+            if (completed && saveResiduals) {
+                QFile::remove(residualName);
+                QFile::rename(residualName + QStringLiteral("_"), residualName);
+                QFile::remove(residualName + QStringLiteral("_"));
+                const QString oldFile = FileName, oldPrefix = Prefix;
+                Prefix = Prefix + QStringLiteral("_Residuals");
+                const QFileInfo fi(oldFile);
+                const QString base = fi.fileName().contains(QLatin1Char('.'))
+                                         ? fi.fileName().left(fi.fileName().lastIndexOf(QLatin1Char('.')))
+                                         : fi.fileName();
+                FileName = QDir(ProjectFolder).filePath(base + QStringLiteral("_Residuals.fmr"));
+                saveFMRFile();
+                FileName = oldFile;
+                Prefix = oldPrefix;
+            } else if (!completed && saveResiduals) {
+                QFile::remove(residualName + QStringLiteral("_"));
+            }
+        }
+    }
+    if (!noVtc && !completed)
+        return;   // the previous GLM members stay; nothing half-filled is kept
+
+    if (!noVtc) {
+        // AR(1) summary, in element order for the same sums at any thread count.
+        glmMeanAR1Before = glmMeanAR1After = 0.0f;
+        glmNrOfMaskVoxels = 0;
+        double sumBefore = 0.0, sumAfter = 0.0;
+        std::int64_t estimates = 0;
+        for (std::int64_t e = 0; e < N; ++e) {
+            glmNrOfMaskVoxels += passed[size_t(e)];
+            if (!rBefore.empty() && rBefore[size_t(e)] == rBefore[size_t(e)]) {
+                sumBefore += rBefore[size_t(e)];
+                ++estimates;
+                if (!rAfter.empty())
+                    sumAfter += rAfter[size_t(e)];
+            }
+        }
+        if (glmAR1MapBefore || glmAR1MapAfter || ar1) {
+            glmMeanAR1Before = (glmAR1MapBefore || ar1) && estimates > 0 ? float(sumBefore / estimates) : -2.0f;
+            glmMeanAR1After = ar1 && estimates > 0 ? float(sumAfter / estimates) : -2.0f;
+            const QString before = QString::asprintf("%6.4f", double(glmMeanAR1Before));
+            const QString after = QString::asprintf("%6.4f", double(glmMeanAR1After));
+            if (glmMeanAR1Before != -2.0f && glmMeanAR1After == -2.0f) {
+                setStatusBarString(QStringLiteral(" Mean AR(1) = ") + before);
+                feedbackSink().setInfoPageHtml(QStringLiteral("<html><head></head><body><br><h3>Single-Run GLM</h3><p><b>"
+                                                              "AR(1) = %1</b></p></body></html>")
+                                                   .arg(before));
+            } else if (glmMeanAR1Before != -2.0f) {
+                setStatusBarString(QStringLiteral(" Before correction of serial correlations, mean AR(1) = %1  After "
+                                                  "correction, mean AR(1) = %2")
+                                       .arg(before, after));
+                feedbackSink().setInfoPageHtml(
+                    QStringLiteral("<html><head></head><body><br><h3>Single-Run GLM</h3><p><b>AR(1) = %1</b> before "
+                                   "correction of serial correlations</p><p><b>AR(1) = %2</b> after correction of "
+                                   "serial correlations</p></body></html>")
+                        .arg(before, after));
+            } else {
+                setStatusBarString(QString());
+                feedbackSink().setInfoPageHtml(QString());
+            }
+        }
+        setSingleStudyGlm(*this, std::move(maps), design);
+        glmFirstConfoundPredictor = design.firstConfound;
+        NrOfConfoundsSet = P - glmFirstConfoundPredictor;
+        CorrectForSerialCorrelations = ar1;
+        for (int j = 0; j < P - NrOfStudies; ++j) {
+            if (const std::optional<std::uint32_t> c = getConditionColorFromLinkedProtocol(PredictorNames[j])) {
+                glmPredictorColorsR[size_t(j)] = int((*c >> 16) & 255);
+                glmPredictorColorsG[size_t(j)] = int((*c >> 8) & 255);
+                glmPredictorColorsB[size_t(j)] = int(*c & 255);
+            }
+        }
+        if (meshRun) {
+            StudyNames = QStringList{surface->mtcFileName ? surface->mtcFileName(mesh) : QString()};
+            const QString ssm = glmUseSSM && surface->ssmFileName ? surface->ssmFileName(mesh) : QString();
+            StudySSMNames = QStringList{ssm};
+        } else {
+            StudyNames = QStringList{vtcRun ? LinkedVTCFile : FileName};
+        }
+        studyDesignFiles = QStringList{QStringLiteral("Interactive")};
+    }
+    if (!meshRun)
+        sliceMapShown[0] = true;
+    closeGlmRun(*this);
+    glmType = dataType - 1;
+}
+
+// ---- Maps handed to the stores ----
+
+namespace {
+
+const QString kNothingSurvives = QStringLiteral("INFO: No value of the map survives the FDR threshold (q = %1); the "
+                                                "threshold is set above the largest value.");
+
+// Map m of the native-resolution store: thresholds, degrees of freedom and
+// the FDR table; q = 0.05 under c(V) = 1 becomes the lower threshold.
+void fillNativeMapRecord(CerebrixZnDoc& doc, int index, const QString& name, int type, int df1, int df2)
+{
+    VolumeMapNR& m = doc.CMPs[size_t(index)];
+    m.cmpMapName = name.size() > 100 ? name.left(99) + QLatin1Char(' ') : name;
+    m.cmpClusterSize = 4;
+    m.cmpClusterCheck = false;
+    m.cmpThreshMin = doc.currentThreshMin;
+    m.cmpThreshMax = doc.currentThreshMax;
+    m.cmpDF1 = df1;
+    m.cmpDF2 = df2;
+    m.cmpUseMapColors = false;
+    m.cmpLUTFileName = QStringLiteral("<default>");
+    m.cmpMapType = type;
+    m.cmpShowPosNeg = 3;
+    if (doc.computeFDRThresholdTableCMP(index)) {
+        m.cmpUseFDR = true;
+        m.cmpFDRLevelIndex = 1;
+        if (m.cmpFDRNrOfLevels > 1 && m.cmpFDRTable.size() > 4) {
+            m.cmpThreshMin = m.cmpFDRTable[4];
+            if (m.cmpThreshMin > m.cmpThreshMax)
+                m.cmpThreshMax = (type == 2 || type == 3) ? std::min(m.cmpThreshMin + 1.0f, 1.0f) : m.cmpThreshMin + 1.0f;
+        }
+    }
+}
+
+// Replaces (or, in add mode, extends) the native-resolution store by one map over the box.
+int addNativeMap(CerebrixZnDoc& doc, const VolumeBox& box, std::vector<float>&& values)
+{
+    if (!doc.cmpAddMode || doc.cmpNrOfMaps == 0 || doc.CMPs.empty()) {
+        doc.freeCMPsMemory();
+        doc.cmpResolution = box.Resolution;
+        doc.cmpXStart = box.XStart, doc.cmpXEnd = box.XEnd, doc.cmpYStart = box.YStart, doc.cmpYEnd = box.YEnd;
+        doc.cmpZStart = box.ZStart, doc.cmpZEnd = box.ZEnd;
+        doc.cmpNrOfTimePoints = doc.cmpNrOfComponentParams = 0;
+        doc.allocateCMPsMemory1(1, 0, 0);
+        doc.allocateCMPsMemory2();
+    } else {
+        doc.reallocateCMPMemory(1);
+    }
+    const int index = doc.cmpNrOfMaps - 1;
+    doc.CMPs[size_t(index)].cmpData = std::move(values);
+    return index;
+}
+
+void showNativeMap(CerebrixZnDoc& doc, int index, bool show)
+{
+    if (show) {
+        doc.cmpNrOfShownMaps = 1;
+        doc.cmpShownMaps = {index};
+        doc.showSelectedComponents(doc.cmpInterpolate);
+    } else {
+        doc.cmpNrOfShownMaps = 0;
+    }
+    doc.emitVolumeMapsChangedSignal();
+}
+
+// Slice maps from values over columns x rows x slices.
+void setSliceMaps(CerebrixZnDoc& doc, const std::vector<float>& values, int C, int R, int S)
+{
+    doc.sliceMaps.assign(static_cast<size_t>(std::max(S, 0)), {});
+    for (int s = 0; s < S; ++s)
+        doc.sliceMaps[size_t(s)].assign(values.begin() + std::ptrdiff_t(static_cast<size_t>(s) * C * R),
+                                        values.begin() + std::ptrdiff_t(static_cast<size_t>(s + 1) * C * R));
+    doc.nrOfSliceMaps = S;
+}
+
+}  // namespace
+
+// ---- Correlation ----
+
+void CerebrixZnDoc::computeLinearCorrelation(int dataType, SurfaceMesh* mesh)
+{
+    const GLMSurfaceAccess* surface = glmSurfaceAccess();
+    const bool meshRun = dataType == 3 && mesh;
+    const bool vtcRun = !meshRun && TypeExtension.compare(QLatin1String(".vmr"), Qt::CaseInsensitive) == 0;
+    if (meshRun && (!surface || !surface->mtcTimePoints || !surface->mtcTimeCourses || surface->mtcTimePoints(mesh) <= 0)) {
+        showInfoMessageBox(kNoMeshData);
+        return;
+    }
+    const int T = designNrOfTimePoints;
+    std::vector<float> ref;
+    std::vector<int> idx;
+    for (int t = 0; t < T && size_t(t) < designPredictorValues.size(); ++t)
+        if (designPredictorValues[size_t(t)] != -1.0f) {
+            ref.push_back(designPredictorValues[size_t(t)]);
+            idx.push_back(t);
+        }
+    const int K = int(ref.size());
+    if (K < 3) {
+        showWarningMessageBox(QStringLiteral("ERROR: The reference time course needs at least 3 time points with "
+                                             "values."));
+        return;
+    }
+    const int dataPoints = meshRun ? surface->mtcTimePoints(mesh) : vtcRun ? VTCNrOfVolumes : NrOfVolumes;
+    if (!(vtcRun && VTCNrOfVolumes < 1) && dataPoints != T) {
+        showWarningMessageBox(QStringLiteral("ERROR: The reference has %1 time points, the data %2. Please use a "
+                                             "reference of the data's length.")
+                                  .arg(T)
+                                  .arg(dataPoints));
+        return;
+    }
+    int lags = 0;
+    if (CrossCorrelation) {
+        lags = std::max(1, meshRun && surface->surfaceNrOfLags ? surface->surfaceNrOfLags(*this) : currentNrOfLags);
+        if (lags > K) {
+            showWarningMessageBox(QStringLiteral("ERROR: %1 lags are more than the %2 time points of the reference.")
+                                      .arg(lags)
+                                      .arg(K));
+            return;
+        }
+    }
+    currentDF1 = K - 2;
+    currentDF2 = 0;
+    rfxMaps = 0;
+    const float threshold = float(glmIntensityThreshold);
+    const bool spearman = spearmanCorrelationOn;
+    const float scale = meshRun ? float(kSurfaceLagScale) : 1.0f;
+    const bool fold = !meshRun && !vtcRun;
+    std::unique_ptr<WorkerPool> pool = makePool();
+    std::vector<float> values;
+    int counted = 0;
+    // Correlates elements first .. first + count - 1 whose K used samples `read` gives.
+    const auto correlateBlock = [&](std::int64_t first, int count, const std::function<bool(int i, float* d)>& read) {
+        pool->run(count, [&](int a, int b) {
+            std::vector<float> d(static_cast<size_t>(K)), shifted(static_cast<size_t>(K));
+            for (int i = a; i < b; ++i) {
+                float& out = values[size_t(first + i)];
+                out = 0.0f;
+                if (!read(i, d.data()))
+                    continue;
+                const float m = (d[size_t(K / 2)] + d[size_t(K - 1)]) * 0.5f;
+                if (!(m > threshold))
+                    continue;
+                const LagCorrelation c = correlateWithReference(d.data(), ref.data(), K, lags, spearman, shifted.data());
+                if (!c.valid)
+                    continue;
+                if (lags > 0)
+                    out = encodeLagValue(c.lag, c.r, int(scale), fold);
+                else
+                    out = fold ? foldSliceR(c.r) : c.r;
+            }
+        });
+        for (int i = 0; i < count; ++i)
+            if (values[size_t(first + i)] != 0.0f && (lags > 0 || values[size_t(first + i)] > 0.0f))
+                ++counted;
+    };
+    QString why;
+    if (meshRun) {
+        const int N = surface->vertexCount ? surface->vertexCount(mesh) : 0;
+        values.assign(static_cast<size_t>(std::max(N, 0)), 0.0f);
+        std::vector<float> buffer;
+        constexpr int kBlock = 4096;
+        for (int first = 0; first < N; first += kBlock) {
+            const int count = std::min(kBlock, N - first);
+            buffer.assign(static_cast<size_t>(count) * T, 0.0f);
+            if (!surface->mtcTimeCourses(mesh, first, count, buffer.data(), why)) {
+                showWarningMessageBox(why.isEmpty() ? kNoMeshData : why);
+                return;
+            }
+            correlateBlock(first, count, [&](int i, float* d) {
+                for (int k = 0; k < K; ++k)
+                    d[k] = buffer[size_t(i) * T + size_t(idx[size_t(k)])];
+                return true;
+            });
+        }
+        const int index = surface->createSMPFromData
+                              ? surface->createSMPFromData(mesh, values, lags > 0 ? 3 : 2,
+                                                           lags > 0 ? QStringLiteral("<CROSS-CORRELATION>")
+                                                                    : QStringLiteral("<CORRELATION>"),
+                                                           float(K - 2), 0.0f, std::max(lags, 1), lags > 0, counted)
+                              : -1;
+        closeCorrelationRun(*this, lags);
+        if (fdrEnabled && currentDF1 > 0 && index >= 0) {
+            float t = 0.0f;
+            int V = 0;
+            const bool survives = glmFdrThreshold(values.data(), std::int64_t(values.size()), lags > 0 ? 3 : 2,
+                                                  currentDF1, 0, fdrQ, fdrIndependent, false, t, V);
+            if (V > 0 && surface->setSMPThreshold)
+                surface->setSMPThreshold(mesh, index, t);
+            if (V > 0 && !survives)
+                showInfoMessageBox(kNothingSurvives.arg(double(fdrQ)));
+        }
+        if (index >= 0 && surface->showSMP)
+            surface->showSMP(*this, index);
+        mapOverlayShown = true;
+        return;
+    }
+    if (vtcRun) {
+        if (VTCNrOfVolumes < 1) {
+            sliceMapShown[0] = true;
+        } else {
+            const VolumeBox vbox{VTCXStart, VTCXEnd, VTCYStart, VTCYEnd, VTCZStart, VTCZEnd, VTCResolution};
+            const BoxGrid box = gridOf(vbox);
+            VtcSamples samples;
+            std::vector<std::uint8_t> mask;
+            if (!openLinkedVtc(*this, box.n(), samples, mask))
+                return;
+            values.assign(static_cast<size_t>(box.n()), 0.0f);
+            const int plane = box.nx * box.ny;
+            for (int z = 0; z < box.nz; ++z) {
+                const std::int64_t first = std::int64_t(z) * plane;
+                const char* block = samples.rows(first, plane, T, why);
+                if (!block) {
+                    showWarningMessageBox(why);
+                    return;
+                }
+                correlateBlock(first, plane, [&](int i, float* d) {
+                    if (!mask.empty() && mask[size_t(first + i)] == 0)
+                        return false;
+                    const char* row = block + (std::int64_t(i) * T) * 2;
+                    for (int k = 0; k < K; ++k) {
+                        std::int16_t v;
+                        std::memcpy(&v, row + 2 * idx[size_t(k)], 2);
+                        d[k] = float(qFromLittleEndian(v));
+                    }
+                    return true;
+                });
+            }
+            GLMBox = vbox;
+            currentMapType = lags > 0 ? 3 : 2;
+            sliceMapShown[0] = true;
+            closeCorrelationRun(*this, lags);
+            fdrPValues.clear();
+            const bool wasAdd = cmpAddMode;
+            cmpAddMode = false;
+            const int index = addNativeMap(*this, vbox, std::move(values));
+            cmpAddMode = wasAdd;
+            fillNativeMapRecord(*this, index, lags > 0 ? QStringLiteral("<CROSS-CORRELATION>")
+                                                       : QStringLiteral("<CORRELATION>"),
+                                currentMapType, currentDF1, currentDF2);
+            VolumeMapNR& m = CMPs[size_t(index)];
+            m.cmpFDRNrOfPValues = 0;
+            m.cmpCCOverlay = 1;
+            if (lags > 0) {
+                m.cmpNrOfLags = currentNrOfLags;
+                m.cmpLagMin = ccLagMin;
+                m.cmpLagMax = currentNrOfLags - 1;
+                m.cmpCCOverlay = 0;
+            }
+            cmpVTCFileName = LinkedVTCFile.left(260);
+            showNativeMap(*this, index, true);
+        }
+        mapOverlayShown = true;
+        return;
+    }
+    // Functional project: slice after slice.
+    const int C = ResolutionX, R = ResolutionY, plane = C * R;
+    values.assign(static_cast<size_t>(plane) * size_t(std::max(NrOfSlices, 0)), 0.0f);
+    for (int s = 0; s < NrOfSlices; ++s) {
+        if (loadedSTCSlice != s + 1 && !loadTimeCourseSTC(s + 1))
+            return;
+        if (sliceTimeCourse.size() < size_t(plane) * T) {
+            showWarningMessageBox(QStringLiteral("ERROR: The slice data hold fewer time points than the reference."));
+            return;
+        }
+        const std::int16_t* images = sliceTimeCourse.data();
+        correlateBlock(std::int64_t(s) * plane, plane, [&](int i, float* d) {
+            for (int k = 0; k < K; ++k)
+                d[k] = images[size_t(idx[size_t(k)]) * plane + i];
+            return true;
+        });
+    }
+    setSliceMaps(*this, values, C, R, NrOfSlices);
+    sliceMapShown[0] = true;
+    currentMapType = lags > 0 ? 3 : 2;
+    closeCorrelationRun(*this, lags);
+    fdrPValues.clear();
+    if (fdrEnabled && currentDF1 > 0) {
+        float t = 0.0f;
+        int V = 0;
+        const bool survives = glmFdrThreshold(values.data(), std::int64_t(values.size()), currentMapType, currentDF1,
+                                              0, fdrQ, fdrIndependent, true, t, V, &fdrPValues);
+        if (V > 0)
+            currentThreshMin = t;
+        if (V > 0 && !survives)
+            showInfoMessageBox(kNothingSurvives.arg(double(fdrQ)));
+    }
+    mapOverlayShown = true;
+    overlayPMap(currentThreshMin, currentThreshMax);
+}
+
+// ---- GLM across referenced VTCs ----
+
+void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
+{
+    std::unique_ptr<ProgressDialogHandle> progress =
+        newProgressDialog(QStringLiteral(" Cross-VTC Correlation..."), QStringLiteral("Abort"), 100, nullptr,
+                          QStringLiteral("ProgressDlg"));
+    g_StopComputations = 0;
+    if (progress)
+        progress->setValue(1);
+    feedbackSink().processEvents();
+    const auto closeDialog = [&] {
+        if (progress)
+            progress->setValue(100);
+        g_StopComputations = 0;
+        progress.reset();
+    };
+    const auto refuse = [&](const QString& text) {
+        showWarningMessageBox(text);
+        closeDialog();
+    };
+    const int T = designNrOfTimePoints;
+    const FitDesignCopy design = designCopy(*this, true);   // the columns are filled per voxel
+    const int P = design.P;
+    const bool vmr = TypeExtension.compare(QLatin1String(".vmr"), Qt::CaseInsensitive) == 0;
+    if (!vmr || VTCNrOfVolumes < 1) {
+        if (vmr)
+            sliceMapShown[0] = true;
+        closeDialog();
+        return;
+    }
+    if (P - 1 != int(referencedVTCFiles.size()) || P < 2) {
+        refuse(QStringLiteral("ERROR: The design needs one predictor per referenced VTC plus the constant (%1 "
+                              "referenced VTCs, %2 predictors).")
+                   .arg(referencedVTCFiles.size())
+                   .arg(P));
+        return;
+    }
+    if (T != VTCNrOfVolumes || T < 3) {
+        refuse(QStringLiteral("ERROR: The design has %1 time points, the VTC %2.").arg(T).arg(VTCNrOfVolumes));
+        return;
+    }
+    const VolumeBox vbox{VTCXStart, VTCXEnd, VTCYStart, VTCYEnd, VTCZStart, VTCZEnd, VTCResolution};
+    referencedVTCHeaderSizes.assign(static_cast<size_t>(referencedVTCFiles.size()), 0);
+    for (int i = 0; i < referencedVTCFiles.size(); ++i) {
+        int header = 0, volumes = 0, resolution = 0, x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
+        if (!getHeaderSizeOfVTC(referencedVTCFiles[i], header, volumes, resolution, x0, x1, y0, y1, z0, z1)) {
+            closeDialog();
+            return;
+        }
+        if (volumes != VTCNrOfVolumes) {
+            refuse(QStringLiteral("ERROR: Not all VTC files have the same number of data points"));
+            return;
+        }
+        if (resolution != VTCResolution) {
+            refuse(QStringLiteral("ERROR: Different resolutions of VTC files!"));
+            return;
+        }
+        if (x0 != vbox.XStart || x1 != vbox.XEnd || y0 != vbox.YStart || y1 != vbox.YEnd || z0 != vbox.ZStart ||
+            z1 != vbox.ZEnd) {
+            refuse(QStringLiteral("ERROR: The VTC \"%1\" has another bounding box.").arg(referencedVTCFiles[i]));
+            return;
+        }
+        referencedVTCHeaderSizes[size_t(i)] = header;
+    }
+    QString why;
+    const BoxGrid box = gridOf(vbox);
+    const std::int64_t N = box.n();
+    VtcSamples samples;
+    std::vector<std::uint8_t> mask;
+    if (!openLinkedVtc(*this, N, samples, mask)) {
+        closeDialog();
+        return;
+    }
+    std::vector<std::unique_ptr<VtcSamples>> refs;
+    for (int i = 0; i < referencedVTCFiles.size(); ++i) {
+        refs.push_back(std::make_unique<VtcSamples>());
+        if (!refs.back()->openFile(referencedVTCFiles[i], referencedVTCHeaderSizes[size_t(i)], why)) {
+            refuse(why);
+            return;
+        }
+    }
+    const int M = 2 * P + 3;
+    MapValues maps;
+    std::vector<char> passed, dropped;
+    try {
+        maps.resize(static_cast<size_t>(M) * size_t(N));
+        passed.assign(static_cast<size_t>(N), 0);
+        dropped.assign(static_cast<size_t>(N), 0);
+    } catch (const std::bad_alloc&) {
+        refuse(QStringLiteral("ERROR: Insufficient memory for creating GLM-VTC map file!"));
+        return;
+    }
+    if (glmSaveResiduals)
+        showWarningMessageBox(QStringLiteral("WARNING: Residuals of normalised time courses are not saved (they "
+                                             "would not fit 16-bit values); the GLM is computed without them."));
+    const float threshold = float(glmIntensityThreshold);
+    std::unique_ptr<WorkerPool> pool = makePool();
+    const int plane = box.nx * box.ny;
+    std::vector<std::vector<char>> refBlocks(refs.size());
+    for (int z = 0; z < box.nz; ++z) {
+        if (progress)
+            progress->setValue(int(std::lround(100.0 * z / box.nz)));
+        feedbackSink().processEvents();
+        if (g_StopComputations || (progress && progress->wasCanceled())) {
+            closeDialog();   // the previous GLM stays; nothing of this run is kept
+            return;
+        }
+        const std::int64_t first = std::int64_t(z) * plane;
+        const char* block = samples.rows(first, plane, T, why);
+        std::vector<const char*> refRows(refs.size());
+        for (size_t i = 0; i < refs.size() && block; ++i) {
+            // Each reference is copied: the next rows() call may reuse the buffer.
+            const char* rows = refs[i]->rows(first, plane, T, why);
+            if (!rows) {
+                block = nullptr;
+                break;
+            }
+            refBlocks[i].assign(rows, rows + std::int64_t(plane) * T * 2);
+            refRows[i] = refBlocks[i].data();
+        }
+        if (!block) {
+            refuse(why);
+            return;
+        }
+        pool->run(plane, [&](int a, int b) {
+            std::vector<float> y(static_cast<size_t>(T)), cols(static_cast<size_t>(P - 1) * T);
+            for (int i = a; i < b; ++i) {
+                const std::int64_t e = first + i;
+                float* out = maps.data() + e;
+                bool use = mask.empty() || mask[size_t(e)] != 0;
+                if (use) {
+                    samplesToFloats(block + std::int64_t(i) * T * 2, T, y.data());
+                    use = (y[size_t(T / 2)] + y[size_t(T - 1)]) * 0.5f > threshold;
+                }
+                if (!use) {
+                    for (int k = 0; k < M; ++k)
+                        out[size_t(k) * size_t(N)] = 0.0f;
+                    continue;
+                }
+                for (int j = 0; j + 1 < P; ++j)
+                    samplesToFloats(refRows[size_t(j)] + std::int64_t(i) * T * 2, T, cols.data() + size_t(j) * T);
+                int cut = 0;
+                passed[size_t(e)] = fitOnTimeCourses(y.data(), cols.data(), T, P, out, size_t(N), nullptr, false, cut);
+                dropped[size_t(e)] = cut > 0 ? 1 : 0;
+            }
+        });
+    }
+    // The design and inverse kept are those of the last fitted voxel.
+    std::int64_t last = -1;
+    glmNrOfMaskVoxels = 0;
+    bool anyDropped = false;
+    for (std::int64_t e = 0; e < N; ++e) {
+        if (passed[size_t(e)]) {
+            ++glmNrOfMaskVoxels;
+            last = e;
+        }
+        anyDropped = anyDropped || dropped[size_t(e)];
+    }
+    if (anyDropped)
+        showInfoMessageBox(kSingular);
+    std::vector<float> X(static_cast<size_t>(T) * P, 1.0f);
+    if (last >= 0) {
+        std::vector<float> y(static_cast<size_t>(T)), cols(static_cast<size_t>(P - 1) * T), scratch(static_cast<size_t>(M));
+        QString unused;
+        samplesToFloats(samples.rows(last, 1, T, unused), T, y.data());
+        for (int j = 0; j + 1 < P; ++j) {
+            const char* row = refs[size_t(j)]->rows(last, 1, T, unused);
+            if (row)
+                samplesToFloats(row, T, cols.data() + size_t(j) * T);
+        }
+        int cut = 0;
+        fitOnTimeCourses(y.data(), cols.data(), T, P, scratch.data(), 1, nullptr, false, cut);
+        for (int j = 0; j + 1 < P; ++j)
+            for (int t = 0; t < T; ++t)
+                X[size_t(t) * P + j] = cols[size_t(j) * T + t];
+    }
+    FitDesignCopy kept = design;
+    kept.X = X;
+    GlmFitDesign fit;
+    prepareGlmFitDesign(fit, X.data(), T, P, false);
+    publishDesign(kept);
+    GLMDesignMatrix = X;
+    glmXtXInverse.assign(fit.inverse.begin(), fit.inverse.end());
+    setSingleStudyGlm(*this, std::move(maps), kept);
+    GLMBox = vbox;
+    glmMeanAR1Before = glmMeanAR1After = -2.0f;
+    CorrectForSerialCorrelations = false;
+    const int fixed[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    for (int j = 0; j < P && j < 3; ++j) {
+        glmPredictorColorsR[size_t(j)] = fixed[j][0];
+        glmPredictorColorsG[size_t(j)] = fixed[j][1];
+        glmPredictorColorsB[size_t(j)] = fixed[j][2];
+    }
+    StudyNames = QStringList{LinkedVTCFile};
+    studyDesignFiles = QStringList{QStringLiteral("Interactive")};
+    sliceMapShown[0] = true;
+    closeGlmRun(*this);
+    glmType = 1;
+    closeDialog();
+}
+
+// ---- Contrast maps ----
+
+void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag*/, bool showMap, bool useGivenName,
+                               const QString& name, bool betaMap)
+{
+    if (glmFileVersion == 1) {
+        showInfoMessageBox(QStringLiteral("INFO: This is an old GLM file version (v1), which is no longer supported "
+                                          "in Cerebrix ZN."));
+        return;
+    }
+    if (glmBetaMaps.empty())
+        return;
+    const GLMSurfaceAccess* surface = glmSurfaceAccess();
+    const bool vmr = TypeExtension.compare(QLatin1String(".vmr"), Qt::CaseInsensitive) == 0;
+    const bool fmr = TypeExtension.compare(QLatin1String(".fmr"), Qt::CaseInsensitive) == 0;
+    std::int64_t N = 0;
+    if (target == 3) {
+        if (!surface || !surface->vertexCount || !surface->createSMPFromData || !mesh) {
+            showInfoMessageBox(kNoMeshData);
+            return;
+        }
+        N = surface->vertexCount(mesh);
+    } else if (vmr) {
+        N = gridOf(GLMBox).n();
+    } else {
+        N = std::int64_t(ResolutionX) * ResolutionY * NrOfSlices;
+    }
+    const int P = NrOfPredictors, T = glmNrOfTimePoints;
+    const int M = glmMapCount(P, CorrectForSerialCorrelations);
+    if (N <= 0 || glmBetaMaps.size() != size_t(M) * size_t(N) || GLMDesignMatrix.size() != size_t(T) * P ||
+        glmXtXInverse.size() != size_t(P) * P) {
+        showWarningMessageBox(QStringLiteral("ERROR: The GLM does not fit the current data: its maps do not cover "
+                                             "the %1 elements of the data's grid.")
+                                  .arg(N));
+        return;
+    }
+    GlmContrastInput in;
+    in.maps = glmBetaMaps.data();
+    in.N = N;
+    in.P = P;
+    in.T = T;
+    in.S = std::max(1, NrOfStudies);
+    in.serialCorrelation = CorrectForSerialCorrelations;
+    in.X = GLMDesignMatrix;
+    in.xtxInverse = glmXtXInverse;
+    for (int c = 0; c < nrOfContrasts; ++c) {
+        std::vector<float> w(static_cast<size_t>(P), 0.0f);
+        for (int j = 0; j < nrOfContrastValues && j < P; ++j)
+            if (static_cast<size_t>(c) * nrOfContrastValues + j < contrastValues.size())
+                w[size_t(j)] = float(contrastValues[size_t(c) * nrOfContrastValues + j]);
+        in.contrasts.push_back(std::move(w));
+    }
+    if (currentContrastIndex >= 0 && currentContrastIndex < int(in.contrasts.size()))
+        in.contrast = in.contrasts[size_t(currentContrastIndex)];
+    else
+        in.contrast.assign(static_cast<size_t>(P), 0.0f);
+    in.twoSetRC = glmOverlayTwoSetRC;
+    in.showPositive = glmOverlayShowPositiveContributions;
+    in.showNegative = glmOverlayShowNegativeContributions;
+    in.onlyPlusAsContrast = glmOverlayOnlyPlusAsContrast;
+    in.conjunction = glmOverlayConjunction != 0;
+    in.rfxOfConjunction = glmOverlayRFXOfConjunction != 0;
+    in.extremeFraction = glmOverlayExtremeFraction;
+    in.twoSetShowSignificance = glmOverlayTwoSetShowSignificance != 0.0f;
+    in.twoSetPThreshold = glmOverlayTwoSetPThreshold;
+    in.rfxTwoGroups = rfxTwoGroups;
+    in.subjectGroup = rfxSubjectGroup;
+    in.psc = glmOverlayPSC;
+    in.betaMap = betaMap;
+    in.target = target == 3 ? 3 : (target == 2 ? 2 : 1);
+    if (rfxMaps) {
+        glmNrOfSubjects = getNrOfGLMSubjects();
+        if (glmNrOfSubjects <= 2) {
+            rfxMaps = 0;
+            showInfoMessageBox(QStringLiteral("INFO: Random effects need more than two subjects; the map shows fixed "
+                                              "effects."));
+        } else {
+            std::vector<QString> subjects(static_cast<size_t>(std::max(0, P - in.S)));
+            for (int i = 0; i < P - in.S; ++i) {
+                QString subject, condition;
+                if (getPredictorSubjectAndCondition(i, subject, condition))
+                    subjects[size_t(i)] = subject;
+            }
+            glmSubjectRanges(subjects, glmNrOfSubjects, in.subjectFirst, in.subjectLength);
+            in.rfx = true;
+        }
+    }
+    std::unique_ptr<WorkerPool> pool = makePool();
+    GlmContrastMap map = computeGlmContrastMap(in, pool.get());
+    if (map.values.empty()) {
+        showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory for creating GLM map!"));
+        return;
+    }
+    if (map.dropped > 0)
+        showInfoMessageBox(kSingular);
+    const QString mapName = useGivenName ? name : map.name;
+    if (in.psc || betaMap)
+        fdrEnabled = false;
+    sliceMapShown[0] = true;
+    int smpIndex = -1;
+    if (target == 3) {
+        smpIndex = surface->createSMPFromData(mesh, map.values, map.type, mapName, float(map.df1), float(map.df2), 20,
+                                              map.twoSet, glmNrOfMaskVoxels);
+    } else {
+        currentMapType = map.type;
+        currentDF1 = map.df1;
+        currentDF2 = map.df2;
+    }
+    const int type = map.type;
+    if (type == 2 || type == 3)
+        currentThreshMin = 0.4f, currentThreshMax = 0.8f;
+    else if (type == 4 || map.df2 > 0)
+        currentThreshMin = 16.0f, currentThreshMax = 64.0f;
+    else if (type == 11)
+        currentThreshMin = 1.0f, currentThreshMax = 4.0f;
+    else
+        currentThreshMin = 4.0f, currentThreshMax = 8.0f;
+    const bool fdrType = type == 1 || type == 2 || type == 3 || (type == 4 && map.df2 > 0);
+    fdrPValues.clear();
+    if (fdrEnabled && target != 2 && fdrType && map.df1 > 0) {
+        float threshold = 0.0f;
+        int V = 0;
+        std::vector<float> sorted;
+        const bool survives = glmFdrThreshold(map.values.data(), N, type, type == 3 && map.df2 > 0 ? map.df2 : map.df1,
+                                              map.df2, fdrQ, fdrIndependent, false, threshold, V, &sorted);
+        if (V > 0) {
+            if (target == 3 && surface->setSMPThreshold)
+                surface->setSMPThreshold(mesh, smpIndex, threshold);
+            else if (target != 3)
+                currentThreshMin = threshold;
+            if (fmr && target != 3)
+                fdrPValues = std::move(sorted);
+            if (!survives)
+                showInfoMessageBox(kNothingSurvives.arg(double(fdrQ)));
+        }
+    }
+    if (type == 3) {
+        currentNrOfLags = 20;
+        ccLagMin = 0;
+        ccLagMax = 19;
+    }
+    if (target != 3 && target != 2) {
+        if (type == 3) {
+            for (float& v : map.values)
+                if (v >= 0.0f)
+                    v = std::trunc(v) + (1.0f - (v - std::trunc(v)));
+            ccShowCorrelationValues = false;
+        }
+        setSliceMaps(*this, map.values, ResolutionX, ResolutionY, NrOfSlices);
+    }
+    if (target == 2) {
+        const int index = addNativeMap(*this, GLMBox, std::move(map.values));
+        fillNativeMapRecord(*this, index, mapName, currentMapType, currentDF1, currentDF2);
+        VolumeMapNR& m = CMPs[size_t(index)];
+        m.cmpFDRNrOfPValues = glmNrOfMaskVoxels;
+        if (type == 3) {
+            m.cmpNrOfLags = 20;
+            m.cmpLagMin = 0;
+            m.cmpLagMax = 19;
+            m.cmpCCOverlay = 0;
+        }
+        if (referencedVTCFiles.size() <= 1)
+            cmpVTCFileName = LinkedVTCFile.left(260);
+        showNativeMap(*this, index, showMap);
+    }
+    if (target == 3 && showMap && smpIndex >= 0 && surface->showSMP)
+        surface->showSMP(*this, smpIndex);
+    if (target != 3) {
+        mapOverlayShown = true;
+        if (fmr)
+            overlayPMap(currentThreshMin, currentThreshMax);
+    }
+    glmOverlayPSC = false;
+}

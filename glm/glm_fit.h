@@ -1,0 +1,125 @@
+#pragma once
+// Kernels of the single-study GLM over plain arrays: the design prepared once
+// per run (X'X and its pseudo-inverse in double, the AR(1) levels), the fit
+// of one time course into the per-element maps, the time-course
+// normalisations, the correlation of one time course with a reference and
+// the fit of one voxel on other time courses. Nothing here reports; callers
+// turn the returned counts into messages. Elements never depend on each
+// other, so work split over WorkerPool gives the same maps for any count.
+//
+//   GlmFitDesign d;
+//   prepareGlmFitDesign(d, X.data(), T, P, /*ar1*/ true);
+//   GlmFitWork w(d);
+//   GlmElementFit f = fitGlmElement(d, options, y, maps + e, N, nullptr, w);
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// AR(1) levels: level k stands for rho = (k + 1) / 20; k = 0 .. 18 (rho of
+// 0.975 and more uses level 18, a rho of 1 would remove the constant).
+inline constexpr int kAr1Levels = 19;
+int ar1Level(float r);
+float ar1Rho(int level);
+
+// Pseudo-inverse of the symmetric n x n cross-product matrix (row-major,
+// double) with the system's cut: singular values below 1e-6 of the largest
+// dropped. Returns the number dropped.
+int glmPseudoInverse(const std::vector<double>& xtx, int n, std::vector<double>& inverse);
+
+// Cross products of the columns `keep` of X (T x P row-major) over rows
+// first .. T-1 of the quasi-differenced design X[t+1] - rho X[t] (rho 0:
+// the design itself, all T rows).
+std::vector<double> glmCrossProducts(const float* X, int T, int P, const std::vector<int>& keep, float rho);
+
+// The AR(1) correction tables of a design: per level the inverse of X*'X*
+// for the full design and, when asked, for the columns whose contrast weight
+// is 0, is <= 0, is >= 0 (order kept), and the column means of X*.
+struct Ar1Tables {
+    std::vector<std::vector<double>> full, zeroSet, nonPositiveSet, nonNegativeSet, columnMeans;
+    std::vector<int> zeroColumns, nonPositiveColumns, nonNegativeColumns;
+    int dropped = 0;   // singular values cut over all inversions
+};
+Ar1Tables createAR1CorrectedMatrices(const float* X, int T, int P, const float* contrast, bool zeroSet,
+                                     bool nonPositiveSet, bool nonNegativeSet, bool columnMeans);
+
+struct GlmFitDesign {
+    int T = 0, P = 0;
+    std::vector<float> Xt;            // P x T: column after column
+    std::vector<double> xtx;          // X'X
+    std::vector<double> inverse;      // (X'X)^-1
+    std::vector<double> columnSums;
+    // AR(1): quasi-differenced designs (P x (T-1)) per level, their
+    // cross products, inverses and column sums.
+    std::vector<std::vector<float>> arXt;
+    std::vector<std::vector<double>> arXtX, arInverse, arColumnSums;
+    int dropped = 0;                  // singular values cut
+};
+// False when T < 3 or P < 1.
+bool prepareGlmFitDesign(GlmFitDesign& d, const float* X, int T, int P, bool ar1);
+
+struct GlmFitOptions {
+    float intensityThreshold = 100.0f;
+    bool zTransform = false;
+    bool psc = false;
+    bool serialCorrelation = false;    // refit on the quasi-differenced model
+    bool estimateAR1 = false;          // lag-1 autocorrelation of the residuals
+    bool residualsAddConstant = false;
+};
+
+// Maps per element: 2P + 3, with AR(1) correction 2P + 4.
+inline int glmMapCount(int P, bool serialCorrelation) { return 2 * P + 3 + (serialCorrelation ? 1 : 0); }
+
+struct GlmFitWork {
+    explicit GlmFitWork(const GlmFitDesign& d);
+    std::vector<float> e, ys, es;
+};
+
+struct GlmElementFit {
+    bool passed = false;   // above the intensity threshold (counted as a mask voxel)
+    bool fitted = false;   // maps written
+    bool estimated = false;
+    float r = 0.0f;        // lag-1 autocorrelation of the residuals (estimated)
+    float rAfter = 0.0f;   // the same after the correction (serial correlation)
+};
+
+// Fits y (T values; normalised in place) and writes the maps to
+// out[k x stride] (0 everywhere when not fitted). residuals, when given, gets
+// T values (0 when not fitted).
+GlmElementFit fitGlmElement(const GlmFitDesign& d, const GlmFitOptions& o, float* y, float* out, std::size_t stride,
+                            float* residuals, GlmFitWork& w);
+
+// Residuals as stored: truncated toward zero and saturated to int16.
+std::int16_t saturateResidual(float v);
+
+// ---- Normalisation of one time course ----
+// Percent signal change when the mean is positive (single precision).
+void pscTransformTimeCourse(float* tc, int n);
+// z over all points; false when the sd was below 0.01 (divisor 1).
+bool zTransformTimeCourse(float* tc, int n);
+// z with the mean and sd of the baseline points (every predictor's absolute
+// value at most threshold); design is n x nrOfPredictors row-major. -1 when
+// fewer than 10 baseline points (tc unchanged), 0 when the sd was below 0.01,
+// 1 otherwise.
+int zTransformTimeCourseBaselineOnly(float* tc, int n, const float* design, int nrOfPredictors, float threshold);
+
+// ---- Correlation with a reference ----
+// ref: K values; d: the element's K values. lags <= 0: plain correlation.
+// With lags (1 .. K) the best positive correlation over circular shifts of
+// the reference to later times (ties keep the smaller lag; none positive:
+// lag 0, r 0). shifted: K floats of work.
+struct LagCorrelation {
+    int lag = 0;
+    float r = 0.0f;
+    bool valid = true;   // r is a number
+};
+LagCorrelation correlateWithReference(const float* d, const float* ref, int K, int lags, bool spearman,
+                                      float* shifted);
+
+// ---- One voxel regressed on other time courses ----
+// y (T) and predictors (P - 1 columns of T values, column after column) are
+// z-normalised in place; the constant is added as the last column. Writes
+// the 2P + 3 maps to out[k x stride]; false (maps 0) when a column is
+// constant or the fit has no R. dropped gets the singular values cut.
+bool fitOnTimeCourses(float* y, float* columns, int T, int P, float* out, std::size_t stride, float* residuals,
+                      bool residualsAddConstant, int& dropped);

@@ -1,0 +1,39 @@
+#pragma once
+// VOI text files: version 3 written, versions 0 to 3 read (0 like 1), into a
+// fresh list or appended to one. The reader takes values by position, not by
+// keyword; every count is checked against the text that is left, and a
+// refused file leaves the list as it was.
+//
+//   if (loadVOIFile(list, path, false)) ...    // messages through the feedback helpers
+//   saveVOIFile(list, path);
+
+#include "roi/voi_list.h"
+
+#include <QByteArray>
+#include <QString>
+
+enum class VoiLoadStatus {
+    Loaded,      // the list holds the file's VOIs
+    Empty,       // the file holds no VOI: information, list unchanged, true
+    Refused,     // warning, list unchanged (but see the naming check), false
+};
+
+struct VoiLoadResult {
+    VoiLoadStatus status = VoiLoadStatus::Refused;
+    QString message;   // the text of the box to show, empty for none
+};
+
+// Reads the file text into `list`. folder: where relative VTC paths are
+// looked for (the VOI file's folder). A VTC path that can not be opened is dropped.
+VoiLoadResult parseVoiText(const QByteArray& text, const QString& folder, bool append, VoiList& list);
+
+// Opens, parses and reports; true when loaded (or the file holds no VOI).
+// The process's current folder becomes the file's folder.
+bool loadVOIFile(VoiList& list, const QString& fileName, bool append);
+
+// Text of the whole list in version 3.
+QByteArray voiFileText(const VoiList& list);
+
+// Writes the list (replacing the file only once all was written); an empty
+// name writes nothing. On success voiFileName is the name and voiModified clear.
+bool saveVOIFile(VoiList& list, const QString& fileName);

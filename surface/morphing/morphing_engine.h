@@ -1,0 +1,60 @@
+#pragma once
+// The morphing engine: iterates the per-vertex rule over a mesh on one worker
+// pool, with the forces ramped over the run, normals after every pass, area
+// matching, step saving, progress, cancel and the status line. Results are
+// the same for any number of threads: workers write new positions that are
+// taken over after the pass, and sums are added per fixed block in block order.
+//
+//   MorphingOutcome r = runMorphing(mesh, params, inputs, hooks, NrOfWorkerThreads);
+//   if (r.status == MorphingStatus::Cancelled) return;
+
+#include "surface/morphing/morphing_step.h"
+
+#include <QString>
+
+#include <functional>
+
+class SurfaceScene;
+class CerebrixZnDoc;
+
+enum class MorphingStatus { Completed, Converged, Cancelled, Failed };
+
+struct MorphingOutcome
+{
+    int iterations = -1;  // completed iterations; -1 when nothing was done
+    MorphingStatus status = MorphingStatus::Failed;
+};
+
+// What the caller of a run does at updates and step saves.
+struct MorphingHooks
+{
+    bool showProgress = false;
+    std::function<void()> redraw;       // mesh changed: drop its display list, draw
+    std::function<void()> refreshMaps;  // alignment: show the maps again
+    // Writes the mesh under a step name; without it the engine writes the SRF itself.
+    std::function<bool(const QString& fileName)> saveStep;
+    QString meshFileName;  // step names: this without extension + "_00100.srf"
+};
+
+// One run over `mesh` with `params` (results of the run are written back into
+// it). Failed with -1 (mesh unchanged) for a missing mesh or volume, and, with
+// a message, when a term needs data that is absent.
+MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& params, const MorphingInputs& inputs,
+                            const MorphingHooks& hooks, int threads);
+
+// The volume of the document for surface finding.
+MorphingVolume morphingVolumeOf(const CerebrixZnDoc& doc);
+
+// Runs the scene's current mesh with the scene's parameters on
+// NrOfWorkerThreads; redraws go to the scene's window.
+MorphingOutcome morphSceneMesh(SurfaceScene& scene, const MorphingInputs& inputs, bool showProgress);
+// True while a run on the scene is under way (its window must not close).
+bool isMorphing(const SurfaceScene& scene);
+
+// Pure smoothing: sets the parameters as the smoothing command does and runs.
+MorphingOutcome smoothMesh(SurfaceScene& scene, const MorphingInputs& inputs, int iterations, float force,
+                           int updateInterval);
+
+// Installs the engine behind startMorphing() and the smoothing displacement;
+// `inputsOf` gives a scene's read-only inputs (its linked volume).
+void installMorphingEngine(std::function<MorphingInputs(SurfaceScene&)> inputsOf);

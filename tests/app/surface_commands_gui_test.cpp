@@ -1,0 +1,225 @@
+// The surface command table: for each kind of active window, which view a
+// command reaches, the status texts it leaves and whether the tool box follows.
+#include "app/cerebrix_zn.h"
+#include "app/document_window.h"
+#include "app/surface_commands.h"
+#include "app/workspace_zn.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/recording_feedback.h"
+#include "surface/mesh/sphere_mesh.h"
+#include "surface/mesh/srf_file.h"
+#include "surface/morphing/morphing_engine.h"
+#include "surface/view/cxzn_opengl_view.h"
+#include "surface/view/export_vrml_dlg.h"
+#include "tests/support/when_modal_shows.h"
+#include "tests/support/main_window_suite.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QMdiSubWindow>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Stands in for a 3D view: records the operations it is asked for.
+class RecordingView : public QWidget
+{
+    Q_OBJECT
+public:
+    QStringList calls;
+public slots:
+    void slotAntialiasing() { calls << QStringLiteral("slotAntialiasing"); }
+    void slotRenderWireframe() { calls << QStringLiteral("slotRenderWireframe"); }
+    void slotSceneOverviewDlg() { calls << QStringLiteral("slotSceneOverviewDlg"); }
+    void slotSaveMesh() { calls << QStringLiteral("slotSaveMesh"); }
+};
+
+class SurfaceCommandsTest : public MainWindowSuite
+{
+protected:
+    void activate(QWidget* w)
+    {
+        window->workspaceZN()->setActiveSubWindow(w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr);
+        QApplication::processEvents();
+    }
+    RecordingFeedback feedback;
+};
+
+}  // namespace
+
+TEST_F(SurfaceCommandsTest, RulesStatusTextsAndTargets)
+{
+    MDIWindow* linked = window->newMDIWindow(true);
+    linked->doc->TypeExtension = QStringLiteral(".vmr");
+    MDIWindow* unlinked = window->newMDIWindow(true);
+    unlinked->doc->TypeExtension = QStringLiteral(".vmr");
+    MDIWindowOpenGL* scene = window->newMDIWindowOpenGL(nullptr);
+    auto* linkedView = new RecordingView;
+    linkedView->setParent(linked);
+    linked->doc->Linked3DView = linkedView;
+    linked->doc->Has3DView = true;
+    auto* sceneView = new RecordingView;
+    sceneView->setParent(scene);
+    scene->glView = sceneView;
+
+    struct Case
+    {
+        const char* slot;
+        const char* window;  // "none", "linked", "unlinked", "3D"
+        RecordingView* reached;
+        QStringList status;
+    };
+    const QString ready = QStringLiteral("Ready.");
+    const QString aa = QStringLiteral(" Antialiasing of the surface window...");
+    const QString wire = QStringLiteral(" Wireframe rendering of current mesh...");
+    const QString overview = QStringLiteral(" Invoke Scene Overview dialog...");
+    const std::vector<Case> cases = {
+        {"slotSceneAntialiasing", "none", nullptr, {aa, ready}},
+        {"slotSceneAntialiasing", "linked", nullptr, {aa, ready}},  // rule W: a 3D window only
+        {"slotSceneAntialiasing", "unlinked", nullptr, {aa, ready}},
+        {"slotSceneAntialiasing", "3D", sceneView, {aa, ready}},
+        {"slotMeshToolBoxRenderWireframe", "none", nullptr, {wire, ready}},
+        {"slotMeshToolBoxRenderWireframe", "linked", linkedView, {wire, ready}},  // rule L
+        {"slotMeshToolBoxRenderWireframe", "unlinked", nullptr, {wire, ready}},
+        {"slotMeshToolBoxRenderWireframe", "3D", sceneView, {wire, ready}},
+        {"slotCallSceneOverviewDlg", "none", nullptr, {}},  // its text only with a target
+        {"slotCallSceneOverviewDlg", "linked", linkedView, {overview}},
+        {"slotCallSceneOverviewDlg", "3D", sceneView, {overview}},
+        {"slotExportMeshSTL", "3D", nullptr, {ready}},  // the recording view has no export
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.slot) + " / " + c.window);
+        QWidget* active = qstrcmp(c.window, "linked") == 0     ? static_cast<QWidget*>(linked)
+                          : qstrcmp(c.window, "unlinked") == 0 ? static_cast<QWidget*>(unlinked)
+                          : qstrcmp(c.window, "3D") == 0       ? static_cast<QWidget*>(scene)
+                                                               : nullptr;
+        linkedView->calls.clear();
+        sceneView->calls.clear();
+        feedback.statusTexts.clear();
+        const SurfaceCommand* command = surfaceCommandForSlot(c.slot);
+        ASSERT_NE(command, nullptr);
+        const bool ran = runSurfaceCommand(*command, active);
+        EXPECT_EQ(ran, c.reached != nullptr);
+        const QStringList expectedCall{QLatin1String(command->operation)};
+        EXPECT_EQ(linkedView->calls, c.reached == linkedView ? expectedCall : QStringList());
+        EXPECT_EQ(sceneView->calls, c.reached == sceneView ? expectedCall : QStringList());
+        EXPECT_EQ(feedback.statusTexts, c.status);
+    }
+}
+
+TEST_F(SurfaceCommandsTest, RowsOfOperationsNotBuiltStayDisabled)
+{
+    int built = 0;
+    for (const SurfaceCommand& c : surfaceCommands()) {
+        const bool has = surfaceCommandBuilt(c);
+        built += has;
+        if (!c.actionName)
+            continue;
+        auto* action = window->findChild<QAction*>(QLatin1String(c.actionName));
+        ASSERT_NE(action, nullptr) << c.actionName;
+        EXPECT_EQ(action->isEnabled(), has) << c.actionName;
+    }
+    EXPECT_TRUE(surfaceCommandBuilt(*surfaceCommandForSlot("slotSceneAntialiasing")));
+    EXPECT_TRUE(surfaceCommandBuilt(*surfaceCommandForSlot("slotDrawWireframeOverShadedMeshAction")));
+    EXPECT_FALSE(surfaceCommandBuilt(*surfaceCommandForSlot("slotMeshMorphing")));
+    auto* aa = window->findChild<QAction*>(QStringLiteral("sceneAntialiasingAction"));
+    ASSERT_NE(aa, nullptr);
+    EXPECT_TRUE(aa->isEnabled());
+    EXPECT_GT(built, 10);
+}
+
+TEST_F(SurfaceCommandsTest, AddMeshAnswers)
+{
+    // No window: false, no text.
+    EXPECT_FALSE(window->addMesh(QStringLiteral("x.srf")));
+    EXPECT_TRUE(feedback.statusTexts.isEmpty());
+    // A 2D window without a 3D view: false and no text.
+    MDIWindow* fmr = window->newMDIWindow(true);
+    fmr->doc->TypeExtension = QStringLiteral(".fmr");
+    activate(fmr);
+    EXPECT_FALSE(window->addMesh(QStringLiteral("x.srf")));
+    EXPECT_TRUE(feedback.statusTexts.isEmpty());
+    // A 3D window: a file that can not be read gives false; an empty name asks and answers true.
+    MDIWindowOpenGL* scene = window->newMDIWindowOpenGL(nullptr);
+    activate(scene);
+    EXPECT_FALSE(window->addMesh(QStringLiteral("/nonexistent/x.srf")));
+    EXPECT_EQ(feedback.statusTexts.value(0), QStringLiteral(" Loading an additional mesh..."));
+    EXPECT_TRUE(window->addMesh(QString()));  // the dialog is cancelled
+    CXZNOpenGLView* view = openGLViewOf(scene->glView);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->scene().meshCount, 0);
+}
+
+TEST_F(SurfaceCommandsTest, FileOpenInA3DWindowLoadsAMesh)
+{
+    SurfaceMesh sphere;
+    QString why;
+    ASSERT_TRUE(buildSphereMesh(3, 10, 128, 128, 128, sphere, why)) << why.toStdString();
+    const QString path = dir.filePath(QStringLiteral("lh.srf"));
+    ASSERT_TRUE(writeSrfFile(path, sphere, why)) << why.toStdString();
+
+    MDIWindowOpenGL* scene = window->newMDIWindowOpenGL(nullptr);
+    activate(scene);
+    CXZNOpenGLView* view = openGLViewOf(scene->glView);
+    ASSERT_NE(view, nullptr);
+    // File > Open hands over to the mesh loader 100 ms later; the file dialog answers.
+    feedback.fileAnswers.push_back(path);
+    window->slotFileOpen();
+    QTRY_COMPARE_WITH_TIMEOUT(view->scene().meshCount, 1, 3000);
+    EXPECT_EQ(scene->windowTitle(), QStringLiteral(" lh.srf"));
+    EXPECT_EQ(view->currentMeshIndex(), 0);
+    // The tool box follows the view: shaded, navigation.
+    window->slotUpdateMeshToolBoxState();
+    EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("meshToolBoxRenderGouraudAction"))->isChecked());
+    EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("meshToolBoxRenderWireframeAction"))->isChecked());
+    ASSERT_TRUE(window->runSurfaceCommand(QStringLiteral("slotMeshToolBoxRenderWireframe")));
+    EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("meshToolBoxRenderWireframeAction"))->isChecked());
+    EXPECT_EQ(view->scene().meshes[0].renderMode, 2);
+}
+
+TEST(ExportVrmlDialog, OneColourModeAndCancel)
+{
+    ExportVRMLDlg dlg(nullptr, "ExportVMRDlg", true);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral(" Export VRML"));
+    EXPECT_EQ(dlg.colors(), VrmlColors::PerVertex);
+    dlg.m_ExportOneColor->click();
+    EXPECT_FALSE(dlg.m_ExportColorPerVertex->isChecked());
+    EXPECT_EQ(dlg.colors(), VrmlColors::OneColor);
+
+    const ModalCheck save = whenModalShows([](QWidget* w) {
+        auto* d = qobject_cast<ExportVRMLDlg*>(w);
+        d->m_ExportColorPerFace->click();
+        d->SaveBtn->click();
+    });
+    EXPECT_EQ(askVrmlColors(nullptr), VrmlColors::PerFace);
+    EXPECT_TRUE(save.ran());
+    const ModalCheck cancel = whenModalShows([](QWidget* w) { qobject_cast<ExportVRMLDlg*>(w)->CancelBtn->click(); });
+    EXPECT_FALSE(askVrmlColors(nullptr).has_value());
+    EXPECT_TRUE(cancel.ran());
+}
+
+#include "surface_commands_gui_test.moc"
+
+// The morphing engine reads the anatomical volume of the document whose 3D
+// window holds the scene; a scene no window holds has none.
+TEST_F(SurfaceCommandsTest, MorphingReadsTheVolumeOfTheSceneWindow)
+{
+    MDIWindow* vmr = window->newMDIWindow(true);
+    vmr->doc->TypeExtension = QStringLiteral(".vmr");
+    vmr->doc->ResolutionX = vmr->doc->ResolutionY = 4;
+    vmr->doc->DimZ = 3;
+    vmr->doc->VMRData.assign(48, 100);
+    MDIWindowOpenGL* scene = window->newMDIWindowOpenGL(vmr);
+    CXZNOpenGLView* view = openGLViewOf(scene->glView);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(scene->document(), vmr->doc);
+    const MorphingInputs inputs = morphingInputsOfScene(view->scene());
+    EXPECT_EQ(inputs.volume.data, vmr->doc->VMRData.data());
+    EXPECT_EQ(inputs.volume.dimZ, 3);
+    SurfaceScene alone;
+    EXPECT_EQ(morphingInputsOfScene(alone).volume.data, nullptr);
+}

@@ -1,0 +1,1079 @@
+// The single-study GLM, its AR(1) correction, the normalisations, the
+// correlation and the contrast maps against numpy/scipy on a 7 x 5 x 4 VTC of
+// 120 volumes (two boxcars, drift, seeded noise; a threshold, a constant and
+// a >= 32768 voxel), in memory and on disk, and its FMR twin.
+
+#include "app/settings_globals.h"
+#include "document/cerebrix_zn_doc.h"
+#include "document/msk_file.h"
+#include "foundation/recording_feedback.h"
+#include "foundation/safe_write.h"
+#include "glm/glm_contrast_maps.h"
+#include "glm/glm_fit.h"
+#include "glm/glm_surface.h"
+#include "foundation/numerics/special_functions.h"
+#include "maps/lag_codec.h"
+#include "spatial/vtc_file.h"
+#include "tests/support/functional_project.h"
+#include "tests/support/python_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int kNx = 7, kNy = 5, kNz = 4, kT = 120, kN = kNx * kNy * kNz;
+constexpr int kThresholdVoxel = 5, kConstantVoxel = 9, kHighVoxel = 17;
+
+// Deterministic noise: sum of four uniform draws, sd about 5.
+struct Noise {
+    std::uint32_t s = 12345u;
+    float next()
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < 4; ++i) {
+            s = s * 1664525u + 1013904223u;
+            sum += float(s >> 8) / float(1 << 24) - 0.5f;
+        }
+        return sum * 17.0f;
+    }
+};
+
+// Design: two boxcars and a drift (the constant is appended by the GLM).
+std::vector<float> designValues()
+{
+    std::vector<float> v(size_t(3) * kT, 0.0f);
+    for (int t = 0; t < kT; ++t) {
+        v[size_t(t)] = (t / 10) % 4 == 1 ? 1.0f : 0.0f;
+        v[size_t(kT + t)] = (t / 10) % 4 == 3 ? 1.0f : 0.0f;
+        v[size_t(2 * kT + t)] = float(t) / (kT - 1) - 0.5f;
+    }
+    return v;
+}
+
+std::vector<std::uint16_t> vtcValues()
+{
+    const std::vector<float> d = designValues();
+    std::vector<std::uint16_t> data(size_t(kN) * kT);
+    Noise noise;
+    for (int e = 0; e < kN; ++e) {
+        // AR(1)-like noise with a voxel-dependent coefficient.
+        const float phi = 0.1f + 0.8f * float(e % 9) / 8.0f;
+        float prev = 0.0f;
+        for (int t = 0; t < kT; ++t) {
+            prev = phi * prev + noise.next();
+            float y = 1000.0f + 40.0f * float(e % 5) * d[size_t(t)] + 25.0f * float(e % 3) * d[size_t(kT + t)] +
+                      60.0f * d[size_t(2 * kT + t)] + prev;
+            if (e == kThresholdVoxel)
+                y = 50.0f + prev * 0.1f;
+            if (e == kConstantVoxel)
+                y = 500.0f;
+            if (e == kHighVoxel)
+                y = 33000.0f + prev;
+            data[size_t(e) * kT + t] = std::uint16_t(int(std::lround(y)) & 0xFFFF);
+        }
+    }
+    return data;
+}
+
+void setDesign(CerebrixZnDoc& doc)
+{
+    doc.designNrOfTimePoints = kT;
+    doc.designNrOfPredictors = 3;
+    doc.designIncludesConstant = false;
+    doc.designFirstConfoundPredictor = 2;
+    doc.designPredictorValues = designValues();
+    doc.designPredictorNames = QStringList{"A", "B", "Drift"};
+    doc.mdmZTransformation = 0;
+}
+
+void setVtc(CerebrixZnDoc& doc)
+{
+    doc.TypeExtension = ".vmr";
+    doc.VTCResolution = 3;
+    doc.VTCXStart = 30, doc.VTCXEnd = 30 + 3 * kNx;
+    doc.VTCYStart = 40, doc.VTCYEnd = 40 + 3 * kNy;
+    doc.VTCZStart = 50, doc.VTCZEnd = 50 + 3 * kNz;
+    doc.VTCNrOfVolumes = kT;
+    doc.VTCData = vtcValues();
+    doc.VTCLinked = false;
+}
+
+// The FMR twin of the VTC in folder: pixel x, y of slice z holds voxel x, y, z.
+QString writeFmrTwin(const QString& folder)
+{
+    const std::vector<std::uint16_t> data = vtcValues();
+    return writeFunctionalProject(folder, {kNy, kNx, kNz, kT}, 2, [&](int v, int s, int r, int c) {
+        return std::int16_t(data[size_t(c + kNx * (r + kNy * s)) * kT + size_t(v)]);
+    });
+}
+
+// Reference maps of numpy: per line, one map over all voxels.
+const char* kGlmScript = R"(
+import sys, numpy as np
+d = sys.argv[1]; T = int(sys.argv[2]); P = int(sys.argv[3]); ar = int(sys.argv[4])
+y = np.fromfile(d + '/y.raw', '<i2').astype(np.float64).reshape(-1, T)
+X = np.fromfile(d + '/X.raw', '<f4').astype(np.float64).reshape(T, P)
+N = y.shape[0]; M = 2 * P + 3 + ar
+out = np.zeros((M, N))
+def fit(X, v):
+    b = np.linalg.lstsq(X, v, rcond=None)[0]
+    f = X @ b
+    sst = np.sum((v - v.mean()) ** 2)
+    ssm = np.sum((f - v.mean()) ** 2)
+    return b, X.T @ v, sst, np.sqrt(ssm / sst), v.mean(), v - f
+for e in range(N):
+    v = y[e]
+    if not (v[T // 2] + v[T - 1]) * 0.5 > 100 or np.ptp(v) == 0:
+        continue
+    b, c, sst, R, mean, res = fit(X, v)
+    if ar:
+        r = np.corrcoef(res[:-1], res[1:])[0, 1]
+        k = min(max(int(r * 20 + 0.5) - 1, 0), 18)
+        rho = (k + 1) / 20.0
+        b, c, sst, R, mean, res = fit(X[1:] - rho * X[:-1], v[1:] - rho * v[:-1])
+        out[2 * P + 3, e] = r
+    out[0, e] = R; out[1, e] = sst; out[2:P + 2, e] = b; out[P + 2:2 * P + 2, e] = c; out[2 * P + 2, e] = mean
+for row in out:
+    print(' '.join(repr(float(v)) for v in row))
+)";
+
+class GlmCompute : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        oldCurrent = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        setDesign(doc);
+        setVtc(doc);
+    }
+    void TearDown() override { QDir::setCurrent(oldCurrent); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    void writeRaw(const QString& name, const void* data, qint64 bytes)
+    {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(static_cast<const char*>(data), bytes), bytes);
+    }
+    // numpy's maps for the document's data and fitted design.
+    std::vector<std::vector<double>> reference(bool ar)
+    {
+        writeRaw("y.raw", doc.VTCData.data(), qint64(doc.VTCData.size()) * 2);
+        writeRaw("X.raw", doc.GLMDesignMatrix.data(), qint64(doc.GLMDesignMatrix.size()) * 4);
+        return referenceLines(QString::fromLatin1(kGlmScript),
+                              {dir.path(), QString::number(kT), QString::number(doc.NrOfPredictors),
+                               QString::number(ar ? 1 : 0)});
+    }
+    // Every map within 1e-5 of its largest value (R within 1e-5); with
+    // AR(1), voxels whose estimate lies within 1e-3 of a level edge are skipped.
+    void expectMaps(const std::vector<std::vector<double>>& ref, bool ar)
+    {
+        const int P = doc.NrOfPredictors;
+        ASSERT_EQ(int(ref.size()), 2 * P + 3 + (ar ? 1 : 0));
+        ASSERT_EQ(doc.glmBetaMaps.size(), ref.size() * kN);
+        for (size_t k = 0; k < ref.size(); ++k) {
+            ASSERT_EQ(int(ref[k].size()), kN);
+            double largest = 0.0;
+            for (double v : ref[k])
+                largest = std::max(largest, std::fabs(v));
+            const double tol = k == 0 ? 1e-5 : 1e-5 * std::max(largest, 1.0);
+            for (int e = 0; e < kN; ++e) {
+                if (ar) {
+                    const double r = ref.back()[size_t(e)] * 20 + 0.5;
+                    if (std::fabs(r - std::round(r)) < 0.02)
+                        continue;
+                }
+                EXPECT_NEAR(doc.glmBetaMaps[k * kN + size_t(e)], ref[k][size_t(e)], ar && k == ref.size() - 1 ? 1e-4 : tol)
+                    << "map " << k << " voxel " << e;
+            }
+        }
+    }
+    QTemporaryDir dir;
+    QString oldCurrent;
+    RecordingFeedback feedback;
+    CerebrixZnDoc doc;
+};
+
+TEST_F(GlmCompute, FitMatchesLeastSquaresInMemoryAndOnDisk)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    doc.computeSingleStudyGLM(2, nullptr, false);
+    ASSERT_EQ(doc.NrOfPredictors, 4);
+    EXPECT_EQ(doc.PredictorNames, (QStringList{"A", "B", "Drift", "Constant"}));
+    EXPECT_EQ(doc.designPredictorNames, (QStringList{"A", "B", "Drift"}));   // the document's design is not edited
+    EXPECT_EQ(doc.glmType, 1);
+    EXPECT_EQ(doc.glmNrOfMaskVoxels, kN - 2);   // the threshold and the >= 32768 voxel are out
+    // The default contrast: the predictors of interest.
+    ASSERT_EQ(doc.nrOfContrasts, 1);
+    EXPECT_EQ(std::vector<int>(doc.contrastValues.begin(), doc.contrastValues.begin() + 4), (std::vector<int>{1, 1, 0, 0}));
+    const auto ref = reference(false);
+    expectMaps(ref, false);
+    for (int k = 0; k < 2 * 4 + 3; ++k)
+        for (int e : {kThresholdVoxel, kConstantVoxel, kHighVoxel})
+            EXPECT_EQ(doc.glmBetaMaps[size_t(k) * kN + size_t(e)], 0.0f) << k << " " << e;
+
+    // The same VTC read from its file, with one and with many workers.
+    const MapValues memory = doc.glmBetaMaps;
+    ASSERT_TRUE(doc.saveVTCFile(path("run.vtc")));
+    int header = 0, volumes = 0, res = 0, a, b, c, d, e, f;
+    ASSERT_TRUE(doc.getHeaderSizeOfVTC(path("run.vtc"), header, volumes, res, a, b, c, d, e, f));
+    doc.VTCData.clear();
+    doc.VTCLinked = true;
+    doc.LinkedVTCFile = path("run.vtc");
+    doc.VTCHeaderSize = header;
+    for (int threads : {1, 5}) {
+        NrOfWorkerThreads = threads;
+        doc.computeSingleStudyGLM(2, nullptr, true);
+        ASSERT_EQ(doc.glmBetaMaps.size(), memory.size());
+        EXPECT_TRUE(std::equal(memory.begin(), memory.end(), doc.glmBetaMaps.begin())) << threads;
+    }
+    NrOfWorkerThreads = 1;
+}
+
+TEST_F(GlmCompute, SerialCorrelationMatchesCochraneOrcutt)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    doc.CorrectForSerialCorrelations = true;
+    doc.computeSingleStudyGLM(2, nullptr, false);
+    expectMaps(reference(true), true);
+    EXPECT_GT(doc.glmMeanAR1Before, 0.1f);
+    EXPECT_LT(std::fabs(doc.glmMeanAR1After), std::fabs(doc.glmMeanAR1Before));
+}
+
+TEST_F(GlmCompute, RefusalsLeaveThePreviousGlm)
+{
+    doc.computeSingleStudyGLM(2, nullptr, false);
+    const MapValues before = doc.glmBetaMaps;
+    struct Case {
+        const char* what;
+        int timePoints;
+        const char* message;
+    } cases[] = {
+        {"shorter design", kT - 1, "The design has 119 time points, the data 120"},
+        {"two time points", 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        feedback.clear();
+        setDesign(doc);
+        doc.designNrOfTimePoints = c.timePoints;
+        doc.computeSingleStudyGLM(2, nullptr, false);
+        if (c.message)
+            EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String(c.message)));
+        else
+            EXPECT_TRUE(feedback.messages.empty());
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), doc.glmBetaMaps.begin()));
+    }
+    // A mesh run without an installed surface reports no data.
+    feedback.clear();
+    setDesign(doc);
+    doc.computeSingleStudyGLM(3, reinterpret_cast<SurfaceMesh*>(&doc), false);
+    EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("INFO: No mesh time course data available.")));
+}
+
+// t, ESS F, contrast value and percent signal change of a contrast, p of
+// the t values and the Benjamini-Hochberg threshold (q 0.05) of numpy/scipy.
+const char* kContrastScript = R"(
+import sys, numpy as np, scipy.stats as st
+d = sys.argv[1]; T = int(sys.argv[2]); P = int(sys.argv[3])
+c = np.array([float(v) for v in sys.argv[4].split(',')])
+y = np.fromfile(d + '/y.raw', '<i2').astype(np.float64).reshape(-1, T)
+X = np.fromfile(d + '/X.raw', '<f4').astype(np.float64).reshape(T, P)
+N = y.shape[0]; inv = np.linalg.inv(X.T @ X)
+t = np.zeros(N); F = np.zeros(N); beta = np.zeros(N); psc = np.zeros(N)
+Xr = X[:, c == 0]; df1 = int(np.sum(c != 0))
+for e in range(N):
+    v = y[e]
+    if not (v[T // 2] + v[T - 1]) * 0.5 > 100 or np.ptp(v) == 0:
+        continue
+    b = np.linalg.lstsq(X, v, rcond=None)[0]
+    ssr = np.sum((v - X @ b) ** 2); s2 = ssr / (T - P)
+    t[e] = c @ b / np.sqrt(s2 * c @ inv @ c)
+    br = np.linalg.lstsq(Xr, v, rcond=None)[0]
+    F[e] = ((np.sum((v - Xr @ br) ** 2) - ssr) / df1) / s2
+    beta[e] = c @ b; psc[e] = 100 * c @ b / b[-1]
+for row in (t, F, beta, psc):
+    print(' '.join(repr(float(v)) for v in row))
+nz = t[t != 0]
+p = np.sort(2 * st.t.sf(np.abs(nz), T - P)); V = len(p)
+ok = np.nonzero(p < np.arange(1, V + 1) / V * 0.05)[0]
+print(repr(float(st.t.isf(p[ok[-1]] / 2, T - P))) if len(ok) else 'nan', repr(float(2 * st.t.sf(2.5, T - P))))
+)";
+
+TEST_F(GlmCompute, ContrastMapsMatchNumpy)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    doc.computeSingleStudyGLM(2, nullptr, false);
+    doc.setContrastString("1 -1 0 0");
+    writeRaw("y.raw", doc.VTCData.data(), qint64(doc.VTCData.size()) * 2);
+    writeRaw("X.raw", doc.GLMDesignMatrix.data(), qint64(doc.GLMDesignMatrix.size()) * 4);
+    const auto ref = referenceLines(QString::fromLatin1(kContrastScript),
+                                    {dir.path(), QString::number(kT), "4", "1,-1,0,0"});
+    ASSERT_EQ(ref.size(), 5u);
+    // Per map kind: options, expected type, name and reference row.
+    struct Case {
+        const char* what;
+        bool onlyPlus, beta, psc;
+        const char* contrast;
+        int type;
+        const char* name;
+        size_t row;
+    } cases[] = {
+        {"t", true, false, false, "1 -1 0 0", 1, "<GLM-t>", 0},
+        {"beta", true, true, false, "1 -1 0 0", 15, "<GLM-b>", 2},
+        {"psc", true, false, true, "1 -1 0 0", 11, "<GLM-%>", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc.setContrastString(c.contrast);
+        doc.glmOverlayOnlyPlusAsContrast = c.onlyPlus;
+        doc.glmOverlayPSC = c.psc;
+        doc.overlayGLM(2, nullptr, false, true, false, QString(), c.beta);
+        ASSERT_EQ(doc.cmpNrOfMaps, 1);
+        const VolumeMapNR& m = doc.CMPs[0];
+        EXPECT_EQ(m.cmpMapType, c.type);
+        EXPECT_EQ(m.cmpMapName, QLatin1String(c.name));
+        EXPECT_FALSE(doc.glmOverlayPSC);
+        for (int e = 0; e < kN; ++e)
+            EXPECT_NEAR(m.cmpData[size_t(e)], ref[c.row][size_t(e)], 1e-4 * std::max(1.0, std::fabs(ref[c.row][size_t(e)])))
+                << e;
+    }
+    EXPECT_EQ(doc.CMPs[0].cmpDF1, 0);   // percent signal change carries none
+
+    // ESS F of the positive-only contrast against the nested fit.
+    writeRaw("X.raw", doc.GLMDesignMatrix.data(), qint64(doc.GLMDesignMatrix.size()) * 4);
+    const auto refF = referenceLines(QString::fromLatin1(kContrastScript),
+                                     {dir.path(), QString::number(kT), "4", "1,1,0,0"});
+    doc.setContrastString("1 1 0 0");
+    doc.glmOverlayOnlyPlusAsContrast = false;
+    doc.overlayGLM(2, nullptr, false, true, false, QString(), false);
+    const VolumeMapNR& f = doc.CMPs[0];
+    EXPECT_EQ(f.cmpMapType, 4);
+    EXPECT_EQ(f.cmpMapName, QLatin1String("<GLM-F>"));
+    EXPECT_EQ(f.cmpDF1, 2);
+    EXPECT_EQ(f.cmpDF2, kT - 4);
+    for (int e = 0; e < kN; ++e)
+        EXPECT_NEAR(f.cmpData[size_t(e)], refF[1][size_t(e)], 1e-4 * std::max(1.0, refF[1][size_t(e)])) << e;
+
+    // p of t and the FDR threshold of the t map.
+    EXPECT_NEAR(nr::t_to_p(2.5f, kT - 4), ref[4][1], 1e-4 * ref[4][1]);
+    doc.setContrastString("1 -1 0 0");
+    doc.glmOverlayOnlyPlusAsContrast = true;
+    doc.overlayGLM(2, nullptr, false, true, false, QString(), false);
+    float threshold = 0.0f;
+    int V = 0;
+    const bool survives = glmFdrThreshold(doc.CMPs[0].cmpData.data(), kN, 1, kT - 4, 0, 0.05f, true, false, threshold, V);
+    EXPECT_EQ(V, kN - 3);
+    ASSERT_EQ(survives, !std::isnan(ref[4][0]));
+    if (survives) {
+        EXPECT_NEAR(threshold, ref[4][0], 1e-3 * ref[4][0]);
+    }
+}
+
+
+// A voxel outside the cortex-based mask is 0 in every map; the others keep their fit.
+TEST_F(GlmCompute, MaskedVoxelsAreNotFitted)
+{
+    doc.computeSingleStudyGLM(2, nullptr, false);
+    const MapValues all = doc.glmBetaMaps;
+    const int fitted = doc.glmNrOfMaskVoxels;
+    MskFileRecord mask;
+    mask.resolution = doc.VTCResolution;
+    mask.xStart = doc.VTCXStart, mask.xEnd = doc.VTCXEnd, mask.yStart = doc.VTCYStart, mask.yEnd = doc.VTCYEnd;
+    mask.zStart = doc.VTCZStart, mask.zEnd = doc.VTCZEnd;
+    mask.cells.assign(size_t(kN), 1);
+    constexpr int masked = 3;
+    mask.cells[masked] = 0;
+    QString why;
+    ASSERT_TRUE(writeMskFile(path("cortex.msk"), mask, why)) << why.toStdString();
+    doc.glmMaskFile = path("cortex.msk");
+    doc.glmMaskUsed = true;
+    doc.computeSingleStudyGLM(2, nullptr, false);
+    EXPECT_EQ(doc.glmNrOfMaskVoxels, fitted - 1);
+    ASSERT_EQ(doc.glmBetaMaps.size(), all.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(doc.glmBetaMaps[i], int(i % kN) == masked ? 0.0f : all[i]) << i;
+}
+
+// The FMR twin of the VTC (pixel x, y of slice z holds voxel x, y, z) and a
+// fake mesh holding the same time courses fit to the same maps; so do the
+// maps of the t contrast on the three targets.
+TEST_F(GlmCompute, FmrAndMeshTwinsFitLikeTheVtc)
+{
+    doc.computeSingleStudyGLM(2, nullptr, false);
+    const MapValues vtcMaps = doc.glmBetaMaps;
+    doc.setContrastString("1 -1 0 0");
+    doc.overlayGLM(2, nullptr, false, true, false, QString(), false);
+    const std::vector<float> vtcT = doc.CMPs[0].cmpData;
+
+    CerebrixZnDoc fmr;
+    ASSERT_TRUE(openFunctionalProject(fmr, writeFmrTwin(path("fmr"))));
+    setDesign(fmr);
+    fmr.computeSingleStudyGLM(1, nullptr, false);
+    EXPECT_EQ(fmr.glmType, 0);
+    ASSERT_EQ(fmr.glmBetaMaps.size(), vtcMaps.size());
+    EXPECT_TRUE(std::equal(vtcMaps.begin(), vtcMaps.end(), fmr.glmBetaMaps.begin()));
+    fmr.setContrastString("1 -1 0 0");
+    fmr.overlayGLM(1, nullptr, false, true, false, QString(), false);
+    ASSERT_EQ(fmr.nrOfSliceMaps, kNz);
+    for (int z = 0; z < kNz; ++z)
+        for (int i = 0; i < kNx * kNy; ++i)
+            EXPECT_EQ(fmr.sliceMaps[size_t(z)][size_t(i)], vtcT[size_t(z * kNx * kNy + i)]);
+
+    std::vector<float> smp;
+    int smpType = 0;
+    const std::vector<std::uint16_t> data = vtcValues();
+    GLMSurfaceAccess surface;
+    surface.vertexCount = [](SurfaceMesh*) { return kN; };
+    surface.mtcTimePoints = [](SurfaceMesh*) { return kT; };
+    surface.mtcFileName = [](SurfaceMesh*) { return QStringLiteral("mesh.mtc"); };
+    surface.mtcTimeCourses = [&](SurfaceMesh*, int first, int count, float* out, QString&) {
+        for (size_t i = 0; i < size_t(count) * kT; ++i)
+            out[i] = float(std::int16_t(data[size_t(first) * kT + i]));
+        return true;
+    };
+    surface.createSMPFromData = [&](SurfaceMesh*, const std::vector<float>& v, int type, const QString&, float, float,
+                                    int, bool, int) {
+        smp = v;
+        smpType = type;
+        return 0;
+    };
+    setGLMSurfaceAccess(surface);
+    CerebrixZnDoc meshDoc;
+    setDesign(meshDoc);
+    SurfaceMesh* mesh = reinterpret_cast<SurfaceMesh*>(&meshDoc);   // an opaque handle for the fake
+    meshDoc.computeSingleStudyGLM(3, mesh, false);
+    EXPECT_EQ(meshDoc.glmType, 2);
+    EXPECT_EQ(meshDoc.StudyNames, QStringList{"mesh.mtc"});
+    ASSERT_EQ(meshDoc.glmBetaMaps.size(), vtcMaps.size());
+    EXPECT_TRUE(std::equal(vtcMaps.begin(), vtcMaps.end(), meshDoc.glmBetaMaps.begin()));
+    meshDoc.setContrastString("1 -1 0 0");
+    meshDoc.overlayGLM(3, mesh, false, true, false, QString(), false);
+    resetGLMSurfaceAccess();
+    EXPECT_EQ(smpType, 1);
+    EXPECT_EQ(smp, vtcT);
+}
+
+// Residuals of the VTC: y - X b of each fitted voxel truncated toward zero,
+// 0 at voxels not fitted; refused for normalised time courses.
+TEST_F(GlmCompute, ResidualsAreTruncatedAndRefusedUnderNormalisation)
+{
+    doc.glmSaveResiduals = true;
+    doc.LinkedVTCFile = path("run.vtc");
+    doc.computeSingleStudyGLM(2, nullptr, false);
+    VtcFileRecord res;
+    QString why;
+    ASSERT_TRUE(readVtcFile(path("run_residuals.vtc"), false, true, res, why)) << why.toStdString();
+    ASSERT_EQ(res.Data.size(), doc.VTCData.size());
+    const int P = doc.NrOfPredictors;
+    for (int e = 0; e < kN; ++e) {
+        const bool fitted = doc.glmBetaMaps[size_t(e)] != 0.0f;
+        for (int t = 0; t < kT; ++t) {
+            double fit = 0.0;
+            for (int j = 0; j < P; ++j)
+                fit += double(doc.GLMDesignMatrix[size_t(t) * P + j]) * doc.glmBetaMaps[size_t(2 + j) * kN + size_t(e)];
+            const double want = fitted ? std::trunc(double(std::int16_t(doc.VTCData[size_t(e) * kT + t])) - fit) : 0.0;
+            EXPECT_NEAR(double(std::int16_t(res.Data[size_t(e) * kT + t])), want, 1.0) << e << " " << t;
+        }
+    }
+    // The FMR twin writes the same residuals as a project of their own.
+    CerebrixZnDoc fmr;
+    ASSERT_TRUE(openFunctionalProject(fmr, writeFmrTwin(path("fmr"))));
+    setDesign(fmr);
+    fmr.glmSaveResiduals = true;
+    fmr.computeSingleStudyGLM(1, nullptr, false);
+    const std::vector<std::int16_t> fmrResiduals = functionalProjectData(path("fmr/run1_Residuals.fmr"));
+    ASSERT_EQ(fmrResiduals.size(), res.Data.size());
+    for (int e = 0; e < kN; ++e)
+        for (int t = 0; t < kT; ++t)
+            ASSERT_EQ(fmrResiduals[size_t(t) * kN + size_t(e)], std::int16_t(res.Data[size_t(e) * kT + t])) << e << " " << t;
+    EXPECT_EQ(fmr.Prefix, QStringLiteral("run1"));   // the project itself is unchanged
+    EXPECT_EQ(saturateResidual(-3.7f), -3);
+    EXPECT_EQ(saturateResidual(40000.0f), 32767);
+    EXPECT_EQ(saturateResidual(-40000.0f), -32768);
+
+    QFile::remove(path("run_residuals.vtc"));
+    doc.mdmZTransformation = 1;
+    feedback.clear();
+    doc.computeSingleStudyGLM(2, nullptr, false);
+    EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("Residuals of normalised time courses are not saved")));
+    EXPECT_FALSE(QFile::exists(path("run_residuals.vtc")));
+    EXPECT_FALSE(doc.glmBetaMaps.empty());
+}
+
+
+// Regression on two referenced VTCs against per-voxel least squares of the
+// z-scored time courses; a wrong design and another volume count are refused.
+TEST_F(GlmCompute, AcrossReferencedVtcsMatchesZScoredLeastSquares)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    const std::vector<std::uint16_t> own = doc.VTCData;
+    std::vector<std::uint16_t> a = own, b = own;
+    Noise noise;
+    for (size_t i = 0; i < a.size(); ++i) {
+        a[i] = std::uint16_t(std::int16_t(a[i]) + int(noise.next()));
+        b[i] = std::uint16_t(700 + int(noise.next() * 2.0f));
+    }
+    for (int t = 0; t < kT; ++t)
+        b[size_t(20) * kT + size_t(t)] = 0;   // a constant referenced time course: voxel 20 is not fitted
+    ASSERT_TRUE(doc.saveVTCFile(path("a.vtc"), a.data()));
+    ASSERT_TRUE(doc.saveVTCFile(path("b.vtc"), b.data()));
+    writeRaw("y.raw", own.data(), qint64(own.size()) * 2);
+    writeRaw("a.raw", a.data(), qint64(a.size()) * 2);
+    writeRaw("b.raw", b.data(), qint64(b.size()) * 2);
+    doc.designNrOfPredictors = 2;
+    doc.designPredictorNames = QStringList{"VTC a", "VTC b"};
+    doc.referencedVTCFiles = QStringList{path("a.vtc"), path("b.vtc")};
+    doc.computeSingleStudyCrossVTCGLM();
+    ASSERT_EQ(doc.NrOfPredictors, 3);
+    ASSERT_EQ(doc.glmBetaMaps.size(), size_t(9) * kN);
+    EXPECT_EQ(doc.glmType, 1);
+    const auto ref = referenceLines(QStringLiteral(R"(
+import sys, numpy as np
+d = sys.argv[1]; T = int(sys.argv[2])
+def z(v):
+    sd = v.std()
+    return (v - v.mean()) / (sd if sd >= 0.01 else 1.0)
+y, a, b = (np.fromfile(d + '/' + n + '.raw', '<i2').astype(np.float64).reshape(-1, T) for n in ('y', 'a', 'b'))
+out = np.zeros((5, y.shape[0]))
+for e in range(y.shape[0]):
+    v = y[e]
+    if not (v[T // 2] + v[T - 1]) * 0.5 > 100 or np.ptp(v) == 0 or np.ptp(a[e]) == 0 or np.ptp(b[e]) == 0:
+        continue
+    X = np.column_stack([z(a[e]), z(b[e]), np.ones(T)])
+    w = z(v); beta = np.linalg.lstsq(X, w, rcond=None)[0]; f = X @ beta
+    out[0, e] = np.sqrt(np.sum(f ** 2) / np.sum(w ** 2)); out[1:4, e] = beta; out[4, e] = w.mean()
+for row in out:
+    print(' '.join(repr(float(x)) for x in row))
+)"),
+                                    {dir.path(), QString::number(kT)});
+    ASSERT_EQ(ref.size(), 5u);
+    for (int e = 0; e < kN; ++e) {
+        EXPECT_NEAR(doc.glmBetaMaps[size_t(e)], ref[0][size_t(e)], 1e-4) << e;
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(doc.glmBetaMaps[size_t(2 + j) * kN + size_t(e)], ref[size_t(1 + j)][size_t(e)], 1e-4) << e;
+        EXPECT_NEAR(doc.glmBetaMaps[size_t(8) * kN + size_t(e)], 0.0f, 1e-5);   // mean of a z-scored course
+    }
+    EXPECT_EQ(doc.glmBetaMaps[20], 0.0f);
+
+    const MapValues before = doc.glmBetaMaps;
+    struct Case {
+        const char* what;
+        int predictors;
+        const char* message;
+    } cases[] = {{"three predictors for two VTCs", 3, "one predictor per referenced VTC"}};
+    for (const Case& c : cases) {
+        feedback.clear();
+        doc.designNrOfPredictors = c.predictors;
+        doc.designPredictorValues.assign(size_t(c.predictors) * kT, 1.0f);
+        doc.computeSingleStudyCrossVTCGLM();
+        EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String(c.message))) << c.what;
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), doc.glmBetaMaps.begin()));
+    }
+    doc.designNrOfPredictors = 2;
+    CerebrixZnDoc shortDoc;
+    setVtc(shortDoc);
+    shortDoc.VTCNrOfVolumes = kT - 20;
+    shortDoc.VTCData.resize(size_t(kN) * (kT - 20));
+    ASSERT_TRUE(shortDoc.saveVTCFile(path("short.vtc")));
+    doc.referencedVTCFiles = QStringList{path("a.vtc"), path("short.vtc")};
+    feedback.clear();
+    doc.computeSingleStudyCrossVTCGLM();
+    EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("ERROR: Not all VTC files have the same number of data points")));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), doc.glmBetaMaps.begin()));
+
+    // Abort in the progress dialog: the previous GLM stays, the dialog ends at 100.
+    doc.referencedVTCFiles = QStringList{path("a.vtc"), path("b.vtc")};
+    doc.designPredictorValues.assign(size_t(2) * kT, 0.0f);
+    doc.glmBetaMaps.clear();
+    feedback.progressDialogs.clear();
+    feedback.cancelProgressAfter = 2;
+    doc.computeSingleStudyCrossVTCGLM();
+    EXPECT_TRUE(doc.glmBetaMaps.empty());
+    ASSERT_FALSE(feedback.progressDialogs.empty());
+    EXPECT_EQ(feedback.progressDialogs.back()->value, 100);
+    EXPECT_EQ(g_StopComputations, 0);
+}
+
+// Old random-effects t over subjects' contrast values against scipy's
+// one-sample, paired and pooled two-sample t tests; the fixed-effects
+// conjunction; the two-set RC bins.
+TEST(GlmKernels, RandomEffectsConjunctionAndRelativeContribution)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    constexpr int subjects = 6, P = 2 * subjects + 1, T = 60, N = 300;
+    GlmContrastInput in;
+    in.P = P, in.T = T, in.N = N;
+    std::vector<float> maps(size_t(2 * P + 3) * N, 0.0f), betas(size_t(N) * P);
+    Noise noise;
+    for (int e = 0; e < N; ++e) {
+        maps[size_t(e)] = 0.5f;
+        maps[size_t(N + e)] = 100.0f;
+        for (int j = 0; j < P; ++j)
+            betas[size_t(e) * P + j] = maps[size_t(2 + j) * N + size_t(e)] = noise.next() * 0.2f + (j % 2 ? 0.3f : 0.0f);
+    }
+    in.maps = maps.data();
+    in.X.assign(size_t(T) * P, 0.0f);
+    for (int t = 0; t < T; ++t)
+        for (int j = 0; j < P; ++j)
+            in.X[size_t(t) * P + j] = j == P - 1 ? 1.0f : float((t * (j + 3)) % 7 == 0);
+    in.xtxInverse.assign(size_t(P) * P, 0.0f);
+    for (int j = 0; j < P; ++j)
+        in.xtxInverse[size_t(j) * P + j] = 0.1f;
+    for (int s = 0; s < subjects; ++s) {
+        in.subjectFirst.push_back(2 * s);
+        in.subjectLength.push_back(2);
+    }
+    in.subjectGroup = {1, 1, 1, 2, 2, 2};
+    in.rfx = true;
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath("b.raw"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(betas.data()), qint64(betas.size()) * 4);
+    }
+    const auto ref = referenceLines(QStringLiteral(R"(
+import sys, numpy as np, scipy.stats as st
+b = np.fromfile(sys.argv[1] + '/b.raw', '<f4').astype(np.float64).reshape(-1, int(sys.argv[2]))
+A, B = b[:, 0:-1:2], b[:, 1:-1:2]
+print(' '.join(repr(float(x)) for x in st.ttest_1samp(A, 0, axis=1).statistic))
+print(' '.join(repr(float(x)) for x in st.ttest_rel(A, B, axis=1).statistic))
+print(' '.join(repr(float(x)) for x in st.ttest_ind(A[:, :3], A[:, 3:], axis=1, equal_var=True).statistic))
+)"),
+                                    {dir.path(), QString::number(P)});
+    ASSERT_EQ(ref.size(), 3u);
+    std::vector<float> onlyA(size_t(P), 0.0f), aMinusB(size_t(P), 0.0f);
+    for (int s = 0; s < subjects; ++s) {
+        onlyA[size_t(2 * s)] = 1.0f;
+        aMinusB[size_t(2 * s)] = 1.0f;
+        aMinusB[size_t(2 * s + 1)] = -1.0f;
+    }
+    struct Case {
+        const char* what;
+        std::vector<float> contrast;
+        bool twoGroups;
+        size_t row;
+        int df1;
+    } cases[] = {{"one sample", onlyA, false, 0, subjects - 1},
+                 {"paired", aMinusB, false, 1, subjects - 1},
+                 {"two groups", onlyA, true, 2, subjects - 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        in.contrast = c.contrast;
+        in.rfxTwoGroups = c.twoGroups;
+        const GlmContrastMap m = computeGlmContrastMap(in, nullptr);
+        EXPECT_EQ(m.type, 1);
+        EXPECT_EQ(m.df1, c.df1);
+        for (int e = 0; e < N; ++e)
+            EXPECT_NEAR(m.values[size_t(e)], ref[c.row][size_t(e)], 1e-4 * std::max(1.0, std::fabs(ref[c.row][size_t(e)])));
+    }
+
+    // Conjunction of two fixed-effects contrasts: the smaller t of the same sign, else 0.
+    in.rfx = false;
+    in.rfxTwoGroups = false;
+    std::vector<float> first(size_t(P), 0.0f), second(size_t(P), 0.0f);
+    first[0] = 1.0f;
+    second[1] = 1.0f;
+    in.contrasts = {first, second};
+    in.contrast = first;
+    const std::vector<float> t1 = computeGlmContrastMap(in, nullptr).values;
+    in.contrast = second;
+    const std::vector<float> t2 = computeGlmContrastMap(in, nullptr).values;
+    in.conjunction = true;
+    const std::vector<float> conj = computeGlmContrastMap(in, nullptr).values;
+    for (int e = 0; e < N; ++e) {
+        const float i = t1[size_t(e)], j = t2[size_t(e)];
+        const float want = (i > 0) != (j > 0) ? 0.0f : (std::fabs(i) < std::fabs(j) ? i : j);
+        EXPECT_FLOAT_EQ(conj[size_t(e)], want) << e;
+    }
+
+    // Two-set RC: lag-coded bins 0..19 (mesh: steps of 1000); significance
+    // gives bins 0, 9 and 19 only; an extreme fraction of 1 keeps 0 and 19.
+    in.conjunction = false;
+    in.twoSetRC = true;
+    in.contrast = aMinusB;
+    for (int target : {2, 3}) {
+        in.target = target;
+        const float scale = target == 3 ? 1000.0f : 1.0f;
+        for (auto [significance, extreme] : {std::pair{false, 0.0f}, {true, 0.0f}, {false, 1.0f}}) {
+            in.twoSetShowSignificance = significance;
+            in.extremeFraction = extreme;
+            const GlmContrastMap m = computeGlmContrastMap(in, nullptr);
+            EXPECT_EQ(m.type, 3);
+            EXPECT_EQ(m.name, QLatin1String("<GLM-RC>"));
+            for (float v : m.values) {
+                const int bin = int(std::floor(v / scale));
+                EXPECT_TRUE(bin >= 0 && bin <= 19) << v;
+                if (significance) {
+                    EXPECT_TRUE(bin == 0 || bin == 9 || bin == 19) << v;
+                }
+                if (extreme == 1.0f) {
+                    EXPECT_TRUE(bin == 0 || bin == 19) << v;
+                }
+            }
+        }
+    }
+}
+
+
+// Correlation of every voxel with the reference (time points of -1 left out)
+// against scipy, with 3 lags by numpy.roll; the FMR twin stores the folded
+// values; too short a reference and too many lags are refused.
+TEST_F(GlmCompute, CorrelationMapsMatchScipy)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    std::vector<float> ref(kT);
+    for (int t = 0; t < kT; ++t)
+        ref[size_t(t)] = (t / 10) % 4 == 1 ? 1.0f : 0.0f;
+    ref[3] = ref[50] = -1.0f;
+    doc.designNrOfPredictors = 1;
+    doc.designPredictorValues = ref;
+    writeRaw("y.raw", doc.VTCData.data(), qint64(doc.VTCData.size()) * 2);
+    writeRaw("r.raw", ref.data(), qint64(ref.size()) * 4);
+    const auto want = referenceLines(QStringLiteral(R"(
+import sys, numpy as np, scipy.stats as st
+d = sys.argv[1]; T = int(sys.argv[2])
+y = np.fromfile(d + '/y.raw', '<i2').astype(np.float64).reshape(-1, T)
+r = np.fromfile(d + '/r.raw', '<f4').astype(np.float64); use = r != -1; r = r[use]; K = len(r)
+out = np.zeros((5, y.shape[0]))
+for e in range(y.shape[0]):
+    v = y[e][use]
+    if not (v[K // 2] + v[K - 1]) * 0.5 > 100:
+        continue
+    out[4, e] = 1
+    if np.ptp(v) == 0:
+        continue
+    out[0, e] = st.pearsonr(v, r)[0]
+    out[1:4, e] = [st.pearsonr(v, np.roll(r, lag))[0] for lag in range(3)]
+for row in out:
+    print(' '.join(repr(float(x)) for x in row))
+)"),
+                                     {dir.path(), QString::number(kT)});
+    // Best lag and r of the three lags (r 0 at lag 0 when none is positive);
+    // near ties may take either lag.
+    const auto expectLagged = [&](float value, int e, bool fold, int scale = 1) {
+        double best = 0.0;
+        for (int lag = 0; lag < 3; ++lag)
+            best = std::max(best, want[size_t(1 + lag)][size_t(e)]);
+        const LagValue got = decodeLagValue(value, scale, fold);
+        if (want[4][size_t(e)] == 0) {
+            EXPECT_EQ(value, 0.0f) << e;
+            return;
+        }
+        if (best <= 0) {   // lag 0, r 0; on slice maps 0 + (1 - 0)
+            EXPECT_EQ(value, fold ? 1.0f : 0.0f) << e;
+            return;
+        }
+        const double tol = scale > 1 ? 2e-4 : 2e-5;   // lag x 1000 + r keeps r to a float ulp of 1.2e-4
+        EXPECT_NEAR(got.r, best, tol) << e;
+        EXPECT_NEAR(want[size_t(1 + got.lag)][size_t(e)], best, tol) << e;
+    };
+    ASSERT_EQ(want.size(), 5u);
+    doc.computeLinearCorrelation(2, nullptr);
+    EXPECT_EQ(doc.currentDF1, kT - 2 - 2);
+    ASSERT_EQ(doc.cmpNrOfMaps, 1);
+    EXPECT_EQ(doc.CMPs[0].cmpMapName, QStringLiteral("<CORRELATION>"));
+    EXPECT_EQ(doc.CMPs[0].cmpMapType, 2);
+    for (int e = 0; e < kN; ++e)
+        EXPECT_NEAR(doc.CMPs[0].cmpData[size_t(e)], want[0][size_t(e)], 2e-5) << e;
+    doc.CrossCorrelation = true;
+    doc.currentNrOfLags = 3;
+    doc.computeLinearCorrelation(2, nullptr);
+    EXPECT_EQ(doc.CMPs[0].cmpMapName, QStringLiteral("<CROSS-CORRELATION>"));
+    EXPECT_EQ(doc.CMPs[0].cmpNrOfLags, 3);
+    for (int e = 0; e < kN; ++e)
+        expectLagged(doc.CMPs[0].cmpData[size_t(e)], e, false);
+
+    // A mesh holding the same time courses: lag x 1000 + r.
+    const std::vector<std::uint16_t> data = vtcValues();
+    std::vector<float> smp;
+    GLMSurfaceAccess surface;
+    surface.vertexCount = [](SurfaceMesh*) { return kN; };
+    surface.mtcTimePoints = [](SurfaceMesh*) { return kT; };
+    surface.surfaceNrOfLags = [](CerebrixZnDoc&) { return 3; };
+    surface.mtcTimeCourses = [&](SurfaceMesh*, int first, int count, float* out, QString&) {
+        for (size_t i = 0; i < size_t(count) * kT; ++i)
+            out[i] = float(std::int16_t(data[size_t(first) * kT + i]));
+        return true;
+    };
+    surface.createSMPFromData = [&](SurfaceMesh*, const std::vector<float>& v, int type, const QString& name, float df1,
+                                    float, int lags, bool, int) {
+        smp = v;
+        EXPECT_EQ(type, 3);
+        EXPECT_EQ(name, QStringLiteral("<CROSS-CORRELATION>"));
+        EXPECT_EQ(df1, float(kT - 4));
+        EXPECT_EQ(lags, 3);
+        return 0;
+    };
+    setGLMSurfaceAccess(surface);
+    doc.computeLinearCorrelation(3, reinterpret_cast<SurfaceMesh*>(&doc));
+    resetGLMSurfaceAccess();
+    ASSERT_EQ(smp.size(), size_t(kN));
+    for (int e = 0; e < kN; ++e)
+        expectLagged(smp[size_t(e)], e, false, kSurfaceLagScale);
+
+    // The FMR twin: lag + (1 - r), and without lags 1 - r (r >= 0) or -1 - r.
+    CerebrixZnDoc fmr;
+    ASSERT_TRUE(openFunctionalProject(fmr, writeFmrTwin(path("fmr"))));
+    fmr.designNrOfTimePoints = kT;
+    fmr.designNrOfPredictors = 1;
+    fmr.designPredictorValues = ref;
+    fmr.fdrEnabled = false;
+    for (bool lags : {false, true}) {
+        fmr.CrossCorrelation = lags;
+        fmr.currentNrOfLags = 3;
+        fmr.computeLinearCorrelation(1, nullptr);
+        ASSERT_EQ(fmr.nrOfSliceMaps, kNz);
+        for (int e = 0; e < kN; ++e) {
+            const float v = fmr.sliceMaps[size_t(e / (kNx * kNy))][size_t(e % (kNx * kNy))];
+            if (lags)
+                expectLagged(v, e, true);
+            else
+                EXPECT_NEAR(v, want[4][size_t(e)] == 0 ? 0.0f : foldSliceR(float(want[0][size_t(e)])), 2e-5) << e;
+        }
+    }
+
+    struct Case {
+        const char* what;
+        int lags;
+        std::vector<float> reference;
+        const char* message;
+    } cases[] = {
+        {"two points", 0, {1, 0, -1, -1}, "at least 3 time points"},
+        {"lags past the points", 200, ref, "lags are more than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        feedback.clear();
+        std::vector<float> r = c.reference;
+        r.resize(size_t(kT), -1.0f);
+        doc.designPredictorValues = r;
+        doc.CrossCorrelation = c.lags > 0;
+        doc.currentNrOfLags = c.lags;
+        doc.computeLinearCorrelation(2, nullptr);
+        EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String(c.message)));
+    }
+}
+
+// With no p under the FDR line nothing survives: the threshold lies above
+// every value (not at the smallest p), and the count of p values is kept.
+TEST(GlmKernels, FdrWithoutSurvivorsThresholdsAboveTheLargestValue)
+{
+    struct Case {
+        const char* what;
+        std::vector<float> values;
+        int type;
+        bool fold;
+    } cases[] = {
+        {"t", {0.1f, -0.3f, 0.0f, 0.2f}, 1, false},
+        {"lagged r", {2.05f, 1.02f}, 3, false},
+        {"folded slice r", {0.97f, -0.96f}, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        float threshold = 0.0f;
+        int V = 0;
+        EXPECT_FALSE(glmFdrThreshold(c.values.data(), std::int64_t(c.values.size()), c.type, 100, 0, 0.05f, true, c.fold,
+                                     threshold, V));
+        EXPECT_EQ(V, int(std::count_if(c.values.begin(), c.values.end(), [](float v) { return v != 0.0f; })));
+        float largest = 0.0f;
+        for (float v : c.values) {
+            float stat = c.type == 1 ? v : (c.type == 3 ? v - std::trunc(v) : v);
+            if (c.fold)
+                stat = unfoldSliceR(stat);
+            largest = std::max(largest, std::fabs(stat));
+        }
+        EXPECT_GT(threshold, largest);
+    }
+}
+
+// Percent signal change of two studies: a study's predictor is divided by
+// its study's constant, a predictor shared by both by their mean; the study
+// terms are averaged over the studies.
+TEST(GlmKernels, PercentSignalChangeTakesStudiesFromTheDesign)
+{
+    constexpr int T = 8, P = 5;
+    GlmContrastInput in;
+    in.P = P, in.T = T, in.N = 1, in.S = 2;
+    in.psc = true;
+    in.X.assign(size_t(T) * P, 0.0f);
+    for (int t = 0; t < T; ++t) {
+        const int study = t < T / 2 ? 0 : 1;
+        in.X[size_t(t) * P + 0] = study == 0 && t % 2 ? 1.0f : 0.0f;   // study 1's condition
+        in.X[size_t(t) * P + 1] = study == 1 && t % 2 ? 1.0f : 0.0f;   // study 2's condition
+        in.X[size_t(t) * P + 2] = float(t % 3);                        // shared by both studies
+        in.X[size_t(t) * P + 3 + study] = 1.0f;
+    }
+    in.xtxInverse.assign(size_t(P) * P, 0.0f);
+    const float b[P] = {4.0f, 9.0f, 2.0f, 200.0f, 300.0f};
+    std::vector<float> maps(size_t(2 * P + 3), 0.0f);
+    maps[0] = 0.5f;
+    maps[1] = 10.0f;
+    std::copy(b, b + P, maps.begin() + 2);
+    in.maps = maps.data();
+    in.contrast = {1, 1, 1, 0, 0};
+    const GlmContrastMap m = computeGlmContrastMap(in, nullptr);
+    EXPECT_EQ(m.type, 11);
+    EXPECT_EQ(m.name, QLatin1String("<GLM-%>"));
+    EXPECT_NEAR(m.values[0], 100.0 * (2.0 / 250.0 + (4.0 / 200.0 + 9.0 / 300.0) / 2.0), 1e-4);
+}
+
+TEST(GlmKernels, Ar1LevelsMatchPseudoInversesOfTheQuasiDifferencedDesign)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    std::vector<float> X(size_t(kT) * 4, 1.0f);
+    const std::vector<float> d = designValues();
+    for (int t = 0; t < kT; ++t)
+        for (int j = 0; j < 3; ++j)
+            X[size_t(t) * 4 + j] = d[size_t(j) * kT + t];
+    const float contrast[4] = {1, -1, 0, 0};
+    const Ar1Tables tables = createAR1CorrectedMatrices(X.data(), kT, 4, contrast, true, true, true, true);
+    EXPECT_EQ(tables.zeroColumns, (std::vector<int>{2, 3}));
+    EXPECT_EQ(tables.nonPositiveColumns, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(tables.nonNegativeColumns, (std::vector<int>{0, 2, 3}));
+    ASSERT_EQ(int(tables.full.size()), kAr1Levels);
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath("X.raw"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(X.data()), qint64(X.size()) * 4);
+    }
+    const auto ref = referenceLines(QStringLiteral(R"(
+import sys, numpy as np
+X = np.fromfile(sys.argv[1] + '/X.raw', '<f4').reshape(-1, 4)
+for k in range(19):
+    rho = np.float32((k + 1) / 20.0)
+    Xs = (X[1:] - rho * X[:-1]).astype(np.float64)
+    for cols in ([0, 1, 2, 3], [2, 3], [1, 2, 3], [0, 2, 3]):
+        A = Xs[:, cols]
+        print(' '.join(repr(float(v)) for v in np.linalg.pinv(A.T @ A, rcond=1e-6).ravel()))
+    print(' '.join(repr(float(v)) for v in Xs.mean(axis=0)))
+)"),
+                                    {dir.path()});
+    ASSERT_EQ(ref.size(), size_t(kAr1Levels) * 5);
+    for (int k = 0; k < kAr1Levels; ++k) {
+        const std::vector<double>* ours[4] = {&tables.full[size_t(k)], &tables.zeroSet[size_t(k)],
+                                              &tables.nonPositiveSet[size_t(k)], &tables.nonNegativeSet[size_t(k)]};
+        for (int s = 0; s < 4; ++s) {
+            const std::vector<double>& want = ref[size_t(k) * 5 + size_t(s)];
+            ASSERT_EQ(ours[s]->size(), want.size());
+            for (size_t i = 0; i < want.size(); ++i)
+                EXPECT_NEAR((*ours[s])[i], want[i], 1e-6 * std::max(1.0, std::fabs(want[i]))) << k << " " << s;
+        }
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(tables.columnMeans[size_t(k)][size_t(j)], ref[size_t(k) * 5 + 4][size_t(j)], 1e-6);
+    }
+    // Levels: below 0.075 (negative too) level 0, 0.5 level 9, 0.975 and above the last.
+    for (auto [r, level] : {std::pair{-0.4f, 0}, {0.07f, 0}, {0.5f, 9}, {0.974f, 18}, {0.99f, 18}, {NAN, 0}})
+        EXPECT_EQ(ar1Level(r), level) << r;
+}
+
+TEST(GlmKernels, NormalisationsMatchScipy)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    std::vector<float> tc(kT);
+    Noise noise;
+    for (float& v : tc)
+        v = 800.0f + noise.next() * 3.0f;
+    std::vector<float> z = tc;
+    EXPECT_TRUE(zTransformTimeCourse(z.data(), kT));
+    QString values;
+    for (float v : tc)
+        values += QString::number(double(v), 'g', 9) + QLatin1Char(',');
+    values.chop(1);
+    const auto ref = referenceNumbers(QStringLiteral(R"(
+import sys, numpy as np, scipy.stats as st
+v = np.array([float(x) for x in sys.argv[1].split(',')], dtype=np.float32).astype(np.float64)
+print(' '.join(repr(float(x)) for x in st.zscore(v, ddof=0)))
+print(' '.join(repr(float(x)) for x in (v / v.mean() - 1) * 100 + 100))
+)"),
+                                      {values});
+    ASSERT_EQ(ref.size(), size_t(2 * kT));
+    std::vector<float> psc = tc;
+    pscTransformTimeCourse(psc.data(), kT);
+    for (int t = 0; t < kT; ++t) {
+        EXPECT_NEAR(z[size_t(t)], ref[size_t(t)], 1e-4);
+        EXPECT_NEAR(psc[size_t(t)], ref[size_t(kT + t)], 1e-3);
+    }
+    // The edge cases of the operations.
+    struct Case {
+        std::vector<float> in, out;
+    } cases[] = {{{50, 100, 150}, {50, 100, 150}}, {{-1, 1}, {-1, 1}}};
+    for (Case& c : cases) {
+        pscTransformTimeCourse(c.in.data(), int(c.in.size()));
+        EXPECT_EQ(c.in, c.out);
+    }
+    std::vector<float> flat{5, 5, 5};
+    EXPECT_FALSE(zTransformTimeCourse(flat.data(), 3));
+    EXPECT_EQ(flat, (std::vector<float>{0, 0, 0}));
+    std::vector<float> three{1, 2, 3};
+    zTransformTimeCourse(three.data(), 3);
+    EXPECT_NEAR(three[0], -1.2247f, 1e-4);
+    EXPECT_NEAR(three[2], 1.2247f, 1e-4);
+    // Baseline only: 10 zero rows are enough, 9 are not.
+    for (int zeros : {9, 10}) {
+        std::vector<float> design(20, 1.0f), v(20);
+        for (int t = 0; t < 20; ++t)
+            v[size_t(t)] = float(t);
+        for (int t = 0; t < zeros; ++t)
+            design[size_t(t)] = 0.0f;
+        const std::vector<float> before = v;
+        const int r = zTransformTimeCourseBaselineOnly(v.data(), 20, design.data(), 1, 0.0f);
+        if (zeros == 9) {
+            EXPECT_EQ(r, -1);
+            EXPECT_EQ(v, before);
+        } else {
+            EXPECT_EQ(r, 1);
+            EXPECT_NEAR(v[0], -4.5f / std::sqrt(8.25f), 1e-5);   // mean 4.5, sd sqrt(8.25) of 0..9
+        }
+    }
+}
+
+TEST(GlmKernels, CorrelationsMatchScipyWithLagsByRoll)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    constexpr int K = 40;
+    std::vector<float> ref(K), d(K), shifted(K);
+    Noise noise;
+    for (int k = 0; k < K; ++k)
+        ref[size_t(k)] = (k / 5) % 2 ? 1.0f : 0.0f;
+    for (int k = 0; k < K; ++k)
+        d[size_t(k)] = 100.0f + 10.0f * ref[size_t((k - 2 + K) % K)] + noise.next() * 0.5f;
+    QString a, b;
+    for (int k = 0; k < K; ++k) {
+        a += QString::number(double(ref[size_t(k)])) + ',';
+        b += QString::number(double(d[size_t(k)]), 'g', 9) + ',';
+    }
+    a.chop(1);
+    b.chop(1);
+    const auto want = referenceNumbers(QStringLiteral(R"(
+import sys, numpy as np, scipy.stats as st
+r = np.array([float(x) for x in sys.argv[1].split(',')]); d = np.array([float(x) for x in sys.argv[2].split(',')])
+print(st.pearsonr(d, r)[0], st.spearmanr(d, r)[0])
+print(' '.join(repr(float(st.pearsonr(d, np.roll(r, lag))[0])) for lag in range(4)))
+)"),
+                                       {a, b});
+    ASSERT_EQ(want.size(), 6u);
+    EXPECT_NEAR(correlateWithReference(d.data(), ref.data(), K, 0, false, shifted.data()).r, want[0], 1e-5);
+    EXPECT_NEAR(correlateWithReference(d.data(), ref.data(), K, 0, true, shifted.data()).r, want[1], 1e-5);
+    const LagCorrelation best = correlateWithReference(d.data(), ref.data(), K, 4, false, shifted.data());
+    const int bestLag = int(std::max_element(want.begin() + 2, want.end()) - (want.begin() + 2));
+    EXPECT_EQ(best.lag, bestLag);
+    EXPECT_EQ(best.lag, 2);
+    EXPECT_NEAR(best.r, want[size_t(2 + bestLag)], 1e-5);
+    // Encodings of r 0.62 at lag 2 on the three targets.
+    EXPECT_FLOAT_EQ(encodeLagValue(2, 0.62f, kSurfaceLagScale, false), 2000.62f);
+    EXPECT_FLOAT_EQ(encodeLagValue(2, 0.62f, 1, false), 2.62f);
+    EXPECT_FLOAT_EQ(encodeLagValue(2, 0.62f, 1, true), 2.38f);
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// Cuts and fills for flattening on grid meshes (path lengths against scipy's
+// Dijkstra), the fill rules, the hemisphere side, the automatic cut with the
+// calcarine vertices, and the unfolding preparation.
+
+#include "foundation/recording_feedback.h"
+#include "surface/mesh/sphere_mesh.h"
+#include "surface/morphing/flattening_cuts.h"
+#include "surface/scene/surface_scene.h"
+#include "tests/support/python_reference.h"
+#include "tests/surface/mesh_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Grid of w x h vertices (index x + w y), spacing 1, two triangles per cell.
+SurfaceMesh grid(int w, int h)
+{
+    std::vector<std::array<float, 3>> v;
+    std::vector<std::array<int, 3>> t;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            v.push_back({float(x), float(y), 0.0f});
+    for (int y = 0; y + 1 < h; ++y)
+        for (int x = 0; x + 1 < w; ++x) {
+            const int a = x + w * y;
+            t.push_back({a, a + 1, a + w + 1});
+            t.push_back({a, a + w + 1, a + w});
+        }
+    return meshFrom(v, t);
+}
+
+double pathLength(const SurfaceMesh& m, const std::vector<int>& path)
+{
+    double sum = 0;
+    for (size_t k = 1; k < path.size(); ++k)
+        sum += std::hypot(m.vertexX[path[k]] - m.vertexX[path[k - 1]], m.vertexY[path[k]] - m.vertexY[path[k - 1]],
+                          m.vertexZ[path[k]] - m.vertexZ[path[k - 1]]);
+    return sum;
+}
+
+int countCode(const SurfaceMesh& m, int code)
+{
+    return int(std::count(m.colorCodes.begin(), m.colorCodes.end(), code));
+}
+
+}  // namespace
+
+TEST(FlatteningCuts, PathsAreTriangleEdgeChainsNoShorterThanDijkstra)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    RecordingFeedback feedback;
+    const int w = 12, h = 10;
+    SurfaceMesh m = grid(w, h);
+    // A bump so that the straight line is not always the shortest.
+    for (int v = 0; v < m.nrOfVertices; ++v)
+        m.vertexZ[v] = 3.0f * std::exp(-(std::pow(m.vertexX[v] - 6, 2) + std::pow(m.vertexY[v] - 5, 2)) / 6.0f);
+    const std::vector<std::pair<int, int>> pairs{{0, w * h - 1}, {3, 3 + w * 8}, {5, 60}, {w * 5, w * 5 + 11}};
+    QString edges;
+    for (int v = 0; v < m.nrOfVertices; ++v)
+        for (int nb : m.neighbors->ring(v))
+            edges += QStringLiteral("%1 %2 %3\n")
+                         .arg(v)
+                         .arg(nb)
+                         .arg(std::hypot(m.vertexX[v] - m.vertexX[nb], m.vertexY[v] - m.vertexY[nb],
+                                         m.vertexZ[v] - m.vertexZ[nb]),
+                              0, 'g', 9);
+    QString ends;
+    for (const auto& [a, b] : pairs)
+        ends += QStringLiteral("%1 %2 ").arg(a).arg(b);
+    const auto shortest = referenceNumbers(
+        "import sys, numpy as np\nfrom scipy.sparse import csr_matrix\nfrom scipy.sparse.csgraph import dijkstra\n"
+        "e = np.array([[float(x) for x in l.split()] for l in sys.argv[1].strip().split('\\n')])\n"
+        "g = csr_matrix((e[:, 2], (e[:, 0].astype(int), e[:, 1].astype(int))), shape=(int(sys.argv[3]),) * 2)\n"
+        "p = [int(x) for x in sys.argv[2].split()]\n"
+        "d = dijkstra(g, indices=p[0::2])\n"
+        "print(*[d[k, p[2 * k + 1]] for k in range(len(p) // 2)])\n",
+        {edges, ends, QString::number(m.nrOfVertices)});
+    ASSERT_EQ(shortest.size(), pairs.size());
+    VertexTrianglesTable table;
+    ASSERT_TRUE(table.buildFor(m));
+    CutSettings s;
+    s.deleteOnCut = true;
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        SCOPED_TRACE(k);
+        SurfaceMesh c = copyOfGeometry(m);
+        std::vector<int> path;
+        EXPECT_EQ(cutFromTo(c, table, s, pairs[k].first, pairs[k].second, &path), CutResult::Reached);
+        EXPECT_EQ(path.back(), pairs[k].second);
+        for (size_t j = 1; j < path.size(); ++j)
+            EXPECT_TRUE(isEdgeFromTriangle(c, table, path[j - 1], path[j]));
+        EXPECT_GE(pathLength(c, path), shortest[k] - 1e-4);
+        EXPECT_LT(pathLength(c, path), 1.5 * shortest[k]);
+        EXPECT_EQ(countCode(c, -1000), int(path.size()));
+        EXPECT_FALSE(c.noDeletedRegions);
+    }
+    // Ends outside the mesh are refused; -1 cuts nothing; from == to marks that vertex alone.
+    SurfaceMesh c = copyOfGeometry(m);
+    for (const auto& [a, b] : std::vector<std::pair<int, int>>{{-1, 5}, {5, -1}, {-2, 5}, {5, w * h}})
+        EXPECT_EQ(cutFromTo(c, table, s, a, b), CutResult::Refused);
+    EXPECT_EQ(countCode(c, -1000), 0);
+    EXPECT_EQ(cutFromTo(c, table, s, 17, 17), CutResult::Reached);
+    EXPECT_EQ(countCode(c, -1000), 1);
+    EXPECT_EQ(c.colorCodes[17], -1000);
+}
+
+TEST(FlatteningCuts, LongPathsStopAtTheCapAndSaySo)
+{
+    RecordingFeedback feedback;
+    SurfaceMesh strip = grid(11000, 2);
+    VertexTrianglesTable table;
+    ASSERT_TRUE(table.buildFor(strip));
+    CutSettings s;
+    std::vector<int> path;
+    EXPECT_EQ(cutFromTo(strip, table, s, 0, 10999, &path), CutResult::TooLong);
+    EXPECT_EQ(int(path.size()), kMaxCutPathLength + 2);
+    EXPECT_TRUE(feedback.hasMessageContaining("longer than 10000"));
+}
+
+TEST(FlatteningCuts, FillsKeepToTheirRules)
+{
+    RecordingFeedback feedback;
+    const int w = 9;
+    SurfaceMesh base = grid(w, w);
+    VertexTrianglesTable table;
+    ASSERT_TRUE(table.buildFor(base));
+    CutSettings cut;
+    cut.deleteOnCut = true;
+    const int corners[] = {20, 24, 60, 56, 20};  // (2,2) (6,2) (6,6) (2,6)
+    for (int k = 0; k < 4; ++k)
+        ASSERT_EQ(cutFromTo(base, table, cut, corners[k], corners[k + 1]), CutResult::Reached);
+    ASSERT_EQ(countCode(base, -1000), 16);
+    const int inside = 40;  // (4,4)
+
+    CutSettings paint;
+    paint.paintIndex = 3;
+    SurfaceMesh m = copyOfGeometry(base);
+    spreadFrom(m, table, paint, inside);
+    EXPECT_EQ(countCode(m, 10006), 8) << "the 3 x 3 inside but the seed";
+    EXPECT_EQ(m.colorCodes[inside], 0) << "the seed keeps its code";
+    EXPECT_EQ(countCode(m, -1000), 16);
+
+    // The fill code equal to the seed's pair base changes nothing.
+    SurfaceMesh same = copyOfGeometry(base);
+    spreadFrom(same, table, CutSettings{}, inside);
+    EXPECT_EQ(same.colorCodes, base.colorCodes);
+
+    // Mode 1 keeps to the seed's pair: only the painted region is repainted.
+    SurfaceMesh modeOne = copyOfGeometry(m);
+    modeOne.colorCodes[inside] = 10007;
+    CutSettings pairOnly;
+    pairOnly.fillMode = 1;
+    pairOnly.paintIndex = 5;
+    pairOnly.allowDeleted = true;
+    spreadFrom(modeOne, table, pairOnly, inside);
+    EXPECT_EQ(countCode(modeOne, 10010), 8);
+    EXPECT_EQ(countCode(modeOne, 0), 81 - 16 - 9);
+
+    // Vertices of a patch stay out of a mode 2 fill.
+    std::vector<std::uint8_t> patches(81, 255);
+    patches[31] = 7;  // (4,3)
+    CutSettings patched = paint;
+    patched.patchIndex = &patches;
+    SurfaceMesh p = copyOfGeometry(base);
+    spreadFrom(p, table, patched, inside);
+    EXPECT_EQ(p.colorCodes[31], 0);
+    EXPECT_EQ(countCode(p, 10006), 7);
+
+    // A packed colour from a painted seed ends (the fill never reaches its own code).
+    SurfaceMesh packed = copyOfGeometry(m);
+    packed.colorCodes[inside] = 10006;
+    const int colour = 1056964608 + 0x102030;
+    spreadToFillMesh(packed, CutSettings{}, inside, colour);
+    EXPECT_EQ(countCode(packed, colour), 8);
+    EXPECT_EQ(packed.colorCodes[inside], 10006);
+}
+
+TEST(FlatteningCuts, SideCalcarineAndUnfoldingPreparation)
+{
+    RecordingFeedback feedback;
+    SurfaceMesh flat = grid(3, 3);
+    std::fill(flat.vertexZ.begin(), flat.vertexZ.end(), 128.0f);
+    EXPECT_EQ(hemisphereSide(flat), -1.0f) << "a mean of exactly 128 mirrors the table";
+    flat.vertexZ[0] = 132.5f;
+    EXPECT_EQ(hemisphereSide(flat), 1.0f);
+
+    SurfaceMesh sphere;
+    QString why;
+    ASSERT_TRUE(buildSphereMesh(4, 70, 128, 128, 150, sphere, why)) << why.toStdString();
+    struct Case
+    {
+        std::array<int, 5> calcarine;
+        bool stillOn;
+    };
+    const int n = sphere.nrOfVertices;
+    for (const Case& c : {Case{{10, 400, -1, -1, -1}, true}, Case{{10, -1, 30, -1, -1}, false},
+                          Case{{10, n, -1, -1, -1}, false}}) {
+        SurfaceScene scene;
+        SurfaceMesh copy = copyOfGeometry(sphere);
+        copy.linkedX = copy.vertexX;
+        copy.linkedY = copy.vertexY;
+        copy.linkedZ = copy.vertexZ;
+        copy.linkedMeshOn = true;
+        scene.placeBuiltMesh(std::move(copy), false);
+        CutSettings s;
+        s.useCalcarine = true;
+        s.calcarine = c.calcarine;
+        EXPECT_TRUE(autoCutInflatedCortexMesh(scene, s));
+        EXPECT_TRUE(s.deleteOnCut);
+        EXPECT_EQ(s.useCalcarine, c.stillOn);
+        const SurfaceMesh& m = *scene.current();
+        if (c.stillOn) {
+            EXPECT_EQ(m.colorCodes[10], -1000);
+            EXPECT_EQ(m.colorCodes[400], -1000);
+        }
+        const int deleted = countCode(m, -1000);
+        EXPECT_GT(deleted, n / 20) << "the medial wall is gone";
+        EXPECT_LT(deleted, n / 2);
+        // The five unfolding regions are painted with entries 0 to 4.
+        EXPECT_TRUE(autoDefineUnfoldingRegions(scene, s));
+        EXPECT_FALSE(s.deleteOnCut);
+        int painted = 0;
+        for (int e = 0; e < 5; ++e)
+            painted += countCode(m, 10000 + 2 * e) > 0;
+        EXPECT_GE(painted, 3);
+    }
+    // Without a link every search fails: nothing is cut.
+    SurfaceScene unlinked;
+    unlinked.placeBuiltMesh(copyOfGeometry(sphere), false);
+    CutSettings s;
+    EXPECT_FALSE(autoCutInflatedCortexMesh(unlinked, s));
+    EXPECT_EQ(countCode(*unlinked.current(), -1000), 0);
+    EXPECT_TRUE(feedback.hasMessageContaining("No mesh linked"));
+
+    MorphingParameters p;
+    p.sphereMode = p.alignmentMode = true;
+    prepareUnfoldingMode(p, s, unlinked.current());
+    EXPECT_TRUE(p.unfoldingMode && p.useRegionVectors && p.keepSurfaceAreaConstant);
+    EXPECT_FALSE(p.sphereMode || p.alignmentMode || p.smoothingMode);
+    EXPECT_EQ(p.nrOfMorphingIterations, 400);
+    EXPECT_EQ(p.screenUpdatePeriod, 30);
+    EXPECT_EQ(s.paintIndex, 0);
+    EXPECT_FALSE(s.deleteOnCut);
+
+    // Centring: a sphere of radius 75 about (100, 100, 100).
+    SurfaceMesh ball;
+    ASSERT_TRUE(buildSphereMesh(3, 75, 100, 100, 100, ball, why));
+    EXPECT_NEAR(centerMorphedHemisphere(&ball, p), 75.0f, 1e-3);
+    EXPECT_NEAR(p.alignmentSphereRadius, 75.0f, 1e-3);
+    EXPECT_EQ(p.sphereCenter, (std::array<float, 3>{128, 128, 128}));
+    EXPECT_EQ(centerMorphedHemisphere(nullptr, p), -1.0f);
+    projectMeshOnXYPlane(ball);
+    EXPECT_EQ(ball.vertexZ[5], 128.0f);
+}

@@ -1,0 +1,172 @@
+#pragma once
+// The volume tools window: one tool window per process, bound to the
+// anatomical document of the active VMR window. It keeps almost no state of
+// its own: updateVolumeTools copies the document into the controls (signals
+// blocked) and applySettings copies the controls into the document and
+// redraws, with the document's refresh flag cleared so that the redraw does
+// not refresh the window again.
+//
+//   auto* tools = new VolumeToolsDlg(mainWindow);
+//   tools->bindDocument(doc);  tools->init();  tools->show();
+//   ...
+//   tools->updateVolumeTools(false);   // after a change of the document
+
+#include "ui_volume_tools_dlg.h"
+#include "volumetools/volume_tools_rules.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+class CerebrixZnDoc;
+class CerebrixZnView;
+class QKeyEvent;
+class QCloseEvent;
+
+class VolumeToolsDlg : public QDialog, public Ui::VolumeToolsDlg
+{
+    Q_OBJECT
+
+public:
+    explicit VolumeToolsDlg(QWidget* parent = nullptr);
+    ~VolumeToolsDlg() override;
+
+    void bindDocument(CerebrixZnDoc* doc);
+    CerebrixZnDoc* document() const;
+
+    void init();
+    void updateVolumeTools(bool resetBoundingBox);
+    void applySettings(bool focusView);
+    void moveDialogToRightUpperSideOfVMR();
+    void setBoxToFullSpace();
+    void setBoxToTALSpace();
+    void setBoxToHemiSeparationWall();
+    void enableTalCoordValues();
+    void disableTalCoordValues();
+    void updatePrimarySecondaryVMROptions();
+    void updateTwoRowsDisplayOptions();
+    void arrangeVMRinMode1();
+    void arrangeVMRinMode2();
+    void arrangeVMRinMode3();
+
+    // The coregistration dialogs read and set the chosen source project.
+    QString fmrFileName() const { return m_FMRFileName; }
+    void setFMRFileName(const QString& name) { m_FMRFileName = name; }
+    // Written by the landmark loading and saving of the normalisation tools.
+    QString talFileName() const { return m_TALFileName; }
+    void setTALFileName(const QString& name) { m_TALFileName = name; }
+
+    bool m_ShowWithVMR = true;
+
+public slots:
+    void slotApplySettings();
+    void slotQuit();
+    void slotSwitchToMiniDialog();
+    void slotSwitchToFullDialog();
+    void slotSurfaceModule();
+    void slotUpdateCrossLinking();
+    void slotUpdateCrossLinking2();
+    void pageChanged(int index);
+    void slotChangeXCoord();
+    void slotChangeYCoord();
+    void slotChangeZCoord();
+    void slotChangeXCoordMiniTools();
+    void slotChangeYCoordMiniTools();
+    void slotChangeZCoordMiniTools();
+    void slotShowCross();
+    void slotShowLabels();
+    void slotChangeCrossLength();
+    void slotChangeCrossGapSize();
+    void slotChangeCrossThickness();
+    void slotChangeLineThickness();
+    void slotVMRArrangement1();
+    void slotVMRArrangement2();
+    void slotVMRArrangement3();
+    void slotOstrelArrangement();
+
+    // Two-volume display and live transformation.
+    void slotSingleVMRTransformationMode();
+    void slotFMRVMRAlignmentMode();
+    void slotShowTransformedVMR();
+    void slotShowTargetVMR();
+    void slotTransparentDisplay();
+    void slotMosaicDisplay();
+    void slotBlendEdgesDisplay();
+    void slotChangeXTranslation();
+    void slotChangeYTranslation();
+    void slotChangeZTranslation();
+    void slotChangeXRotation();
+    void slotChangeYRotation();
+    void slotChangeZRotation();
+    void slotChangeXFOV();
+    void slotChangeYFOV();
+    void slotChangeZFOV();
+    void slotCenterCrosses();
+    void slotSetTranslationFromPoint();
+    void slotTrilinearInterpolation();
+    void slotNearestNeighborInterpolation();
+    void slotReplaceTRFMode();
+    void slotAppendTRFMode();
+    void slotShowPrimaryVMR();
+    void slotShowSecondaryVMR();
+    void slotShowBlendPrimarySecondaryVMR1();
+    void slotShowBlendPrimarySecondaryVMR2();
+    void slotOverlayVMP();
+    void slotShowVTC();
+    void slotChangeShowVTCVolume();
+    void slotCreateVTC();
+
+    // Talairach coordinates and reference points.
+    void slotChangeTalXCoord();
+    void slotChangeTalYCoord();
+    void slotChangeTalZCoord();
+    void slotShowTALPoint();
+    void slotNewTALPointSelected(int index);
+    void slotSetTALPoint();
+    void slotSubjectTALPoints();
+    void slotOriginalTALPoints();
+    void slotShowFullTALGrid();
+    void slotShowPartialTALGrid();
+
+    // Rendering and slice-project export.
+    void renderVolume();
+    void slotExportAMR();
+    void slotChangeClusterRange();
+    void slotCombineDataSets();
+    void slotClusterRangeOptions();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The controls of one system axis (0 X, 1 Y, 2 Z): its box, its Talairach box, its mini box.
+    struct AxisBoxes {
+        QSpinBox* coord;
+        QSpinBox* tal;
+        QSpinBox* mini;
+    };
+    AxisBoxes axisBoxes(int axis) const;
+    CerebrixZnView* view() const;
+    void connectControls();
+    void disableWaitingControls();
+    void applyByRule();
+    bool applyImmediately() const;
+    void setBox(int minX, int maxX, int minY, int maxY, int minZ, int maxZ);
+    void showTalairachEcho(int axis, int value);
+    void miniCoordChanged(int axis);
+    void changeTalCoord(int axis);
+    void updateCrossLinking(bool on);
+    void setLandmarkSetShown();
+    void showTALGrid(QCheckBox* box, QCheckBox* other);
+    void chooseTarget(int choice, bool alwaysApply);
+    void chooseSecondary(SecondaryDisplay (*next)(SecondaryDisplay));
+    void checkLayoutButton(int layout);
+    void arrangeVMR(int layout);
+    void settlePair(QAbstractButton* chosen, QAbstractButton* other, bool force, bool alwaysApply);
+
+    QPointer<CerebrixZnDoc> m_pDoc;
+    bool m_JustInitialized = false;
+    QString m_FMRFileName;
+    QString m_TALFileName;
+};

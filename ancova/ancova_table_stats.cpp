@@ -1,9 +1,9 @@
 #include "ancova/ancova_table_stats.h"
 
-#include "ancova/ancova_linear.h"
 #include "foundation/feedback.h"
 #include "foundation/numeric_helpers.h"
 #include "foundation/numerics/special_functions.h"
+#include "foundation/numerics/symmetric_pseudo_inverse.h"
 
 #include <algorithm>
 #include <cmath>

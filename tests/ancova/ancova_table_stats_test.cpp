@@ -1,0 +1,429 @@
+// The table statistics of the ANCOVA dialog against statsmodels and scipy on
+// float32 tables of 1000 + N(0, 1), the worked numbers, the error floors and
+// the refusals.
+
+#include "ancova/ancova_table_stats.h"
+#include "foundation/numerics/special_functions.h"
+#include "tests/support/python_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+
+namespace {
+
+struct TableCase {
+    const char* name;
+    int W;
+    std::array<int, 3> levels;
+    int n;
+    std::vector<int> groups;   // 1-based; empty: no between factor
+    int C = 0;
+};
+
+AncovaDesign designFor(const TableCase& k, unsigned seed)
+{
+    AncovaDesign d;
+    d.nrOfWithinFactors = k.W;
+    d.nrOfLevels = k.levels;
+    d.nrOfSubjects = k.n;
+    d.withinFactorNames = {QStringLiteral("Time"), QStringLiteral("Side"), QStringLiteral("Task")};
+    int cells = 1;
+    for (int i = 0; i < k.W; ++i) {
+        cells *= k.levels[size_t(i)];
+        for (int l = 0; l < k.levels[size_t(i)]; ++l)
+            d.levelNames[size_t(i)] << QStringLiteral("L%1").arg(l + 1);
+    }
+    if (!k.groups.empty()) {
+        d.nrOfBetweenFactors = 1;
+        d.nrOfGroups[0] = *std::max_element(k.groups.begin(), k.groups.end());
+        d.betweenFactorNames[0] = QStringLiteral("Group");
+        for (int g = 0; g < d.nrOfGroups[0]; ++g)
+            d.groupNames[0] << QStringLiteral("G%1").arg(g + 1);
+        d.groupingMatrix = QVector<int>(k.groups.begin(), k.groups.end());
+    }
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> z(0.0, 1.0);
+    for (int s = 0; s < k.n; ++s) {
+        const double subject = 2.0 * z(rng);   // a random subject intercept
+        for (int c = 0; c < cells; ++c)
+            d.dependentDataMatrix.push_back(
+                float(1000.0 + 0.4 * c + (k.groups.empty() ? 0.0 : 0.5 * k.groups[size_t(s)]) + subject + z(rng)));
+    }
+    d.nrOfCovariates = k.C;
+    for (int c = 0; c < k.C; ++c)
+        d.covariateNames << QStringLiteral("Cov%1").arg(c + 1);
+    for (int s = 0; s < k.n; ++s)
+        for (int c = 0; c < k.C; ++c)   // related to the dependent value
+            d.covariatesMatrix.push_back(float(20.0 + 0.8 * (d.dependentDataMatrix[s] - 1000.0) + z(rng)));
+    return d;
+}
+
+std::vector<std::vector<double>> reference(const QString& kind, const AncovaDesign& d, const QTemporaryDir& dir)
+{
+    QJsonObject o;
+    o["kind"] = kind;
+    o["n"] = d.nrOfSubjects;
+    QJsonArray levels, values, groups, covariates;
+    for (int i = 0; i < d.nrOfWithinFactors; ++i)
+        levels.append(d.nrOfLevels[size_t(i)]);
+    for (float v : d.dependentDataMatrix)
+        values.append(double(v));
+    for (int g : d.groupingMatrix)
+        groups.append(g);
+    for (float v : d.covariatesMatrix)
+        covariates.append(double(v));
+    o["levels"] = levels;
+    o["values"] = values;
+    o["groups"] = groups;
+    o["C"] = d.nrOfCovariates;
+    o["covariates"] = covariates;
+    const QString path = dir.filePath(kind + QStringLiteral(".json"));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    f.close();
+    QFile script(CXZN_TEST_DATA_DIR "/table_reference.py");
+    EXPECT_TRUE(script.open(QIODevice::ReadOnly));
+    return referenceLines(QString::fromUtf8(script.readAll()), {path});
+}
+
+void near(double ours, double ref, const char* what, double rel = 1e-6)
+{
+    EXPECT_NEAR(ours, ref, rel * std::max(1.0, std::fabs(ref))) << what;
+}
+
+void nearP(double ours, double ref, const char* what) { EXPECT_NEAR(ours, ref, 1e-5) << what; }
+
+const AncovaTableRow& byLabel(const std::vector<AncovaTableRow>& rows, const QString& label)
+{
+    for (const AncovaTableRow& r : rows)
+        if (r.label == label)
+            return r;
+    ADD_FAILURE() << "no row " << label.toStdString();
+    return rows.front();
+}
+
+} // namespace
+
+TEST(AncovaTableStats, RepeatedMeasuresMatchAnovaRM)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy", "pandas", "statsmodels");
+    const TableCase cases[] = {
+        {"one within", 1, {3, 1, 1}, 5, {}},
+        {"two within", 2, {3, 2, 1}, 5, {}},
+        {"three within", 3, {3, 2, 2}, 5, {}},
+    };
+    QTemporaryDir dir;
+    for (const TableCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        const AncovaDesign d = designFor(k, 3 + unsigned(k.W));
+        AncovaRepeatedResult r;
+        QString note, message;
+        ASSERT_TRUE(computeTableRepeatedAnova(d, r, note, message)) << message.toStdString();
+        const auto ref = reference(QStringLiteral("rm"), d, dir);
+        ASSERT_EQ(ref.size(), 5u);
+        const size_t E = ref[0].size();
+        ASSERT_EQ(r.rows.size(), 2 * E + 3);
+        for (size_t e = 0; e < E; ++e) {
+            near(r.rows[e].ss, ref[0][e], "effect SS");
+            near(r.rows[e].F, ref[1][e], "F");
+            nearP(r.rows[e].p, ref[2][e], "p");
+            near(r.rows[E + e].ss, ref[3][e], "error SS");
+            near(r.rows[e].ms / r.rows[e].F, r.rows[E + e].ms, "error MS");
+        }
+        ASSERT_EQ(r.cellMeans.size(), ref[4].size());
+        for (size_t c = 0; c < r.cellMeans.size(); ++c)
+            near(r.cellMeans[c], ref[4][c], "cell mean");
+        // Within + between = total.
+        const double total = r.rows.back().ss;
+        near(r.rows[2 * E].ss + r.rows[2 * E + 1].ss, total, "within + between");
+        EXPECT_EQ(r.rows.back().df, k.n * int(r.cellMeans.size()) - 1);
+        EXPECT_EQ(note.isEmpty(), k.W != 1);
+    }
+}
+
+TEST(AncovaTableStats, MixedMatchesStrataAndMixedLM)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy", "pandas", "statsmodels");
+    const std::vector<int> groups35{1, 2, 1, 2, 2, 1, 2, 2};
+    const std::vector<int> groups44{1, 2, 1, 2, 2, 1, 2, 1};
+    const TableCase cases[] = {
+        {"one within, groups of 3 and 5", 1, {3, 1, 1}, 8, groups35},
+        {"one within, balanced", 1, {3, 1, 1}, 8, groups44},
+        {"two within, groups of 3 and 5", 2, {2, 3, 1}, 8, groups35},
+    };
+    QTemporaryDir dir;
+    for (const TableCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        const AncovaDesign d = designFor(k, 17);
+        AncovaRepeatedResult r;
+        QString note = QStringLiteral("old"), message;
+        ASSERT_TRUE(computeTableMixedAnova(d, r, note, message)) << message.toStdString();
+        EXPECT_TRUE(note.isEmpty());
+        const auto ref = reference(QStringLiteral("mixed"), d, dir);
+        ASSERT_GE(ref.size(), 3u);
+        const QString g = k.W == 1 ? QStringLiteral("B") : QStringLiteral("C");
+        // Reference order: G, S/G, then per within effect: effect, x G, error.
+        QStringList labels{QStringLiteral("Factor %1 \"Group\"").arg(g),
+                           QStringLiteral("Error (Subjects within factor %1)").arg(g)};
+        const QStringList effects = k.W == 1 ? QStringList{QStringLiteral("A")}
+                                             : QStringList{QStringLiteral("A"), QStringLiteral("B"),
+                                                           QStringLiteral("A x B")};
+        const QStringList names{QStringLiteral("Time"), QStringLiteral("Side")};
+        for (int e = 0; e < effects.size(); ++e) {
+            labels << (e < 2 && effects[e].size() == 1 ? QStringLiteral("Factor %1 \"%2\"").arg(effects[e], names[e])
+                                                       : effects[e])
+                   << effects[e] + QStringLiteral(" x ") + g << QStringLiteral("Error (%1 x Subjects)").arg(effects[e]);
+        }
+        ASSERT_EQ(ref[0].size(), size_t(labels.size()));
+        for (int i = 0; i < labels.size(); ++i)
+            near(byLabel(r.rows, labels[i]).ss, ref[0][size_t(i)], labels[i].toLatin1().constData());
+        // F and p of the effects.
+        QStringList tested{labels[0]};
+        for (int e = 0; e < effects.size(); ++e)
+            tested << labels[2 + 3 * e] << labels[3 + 3 * e];
+        for (int i = 0; i < tested.size(); ++i) {
+            const AncovaTableRow& row = byLabel(r.rows, tested[i]);
+            near(row.F, ref[1][size_t(2 * i)], tested[i].toLatin1().constData());
+            nearP(row.p, ref[1][size_t(2 * i + 1)], tested[i].toLatin1().constData());
+        }
+        ASSERT_EQ(r.cellMeans.size(), ref[2].size());
+        for (size_t c = 0; c < r.cellMeans.size(); ++c)
+            near(r.cellMeans[c], ref[2][c], "cell mean");
+        if (ref.size() > 3) // REML scale of a random subject intercept = the A x S/G mean square
+            near(byLabel(r.rows, QStringLiteral("Error (A x Subjects)")).ms, ref[3][0], "MixedLM scale", 1e-5);
+    }
+}
+
+TEST(AncovaTableStats, TTestOneWayAndCorrelationsMatchScipy)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy", "pandas", "statsmodels");
+    QTemporaryDir dir;
+    {
+        const AncovaDesign d = designFor({"t", 0, {1, 1, 1}, 9, {}}, 5);
+        AncovaTTestResult r;
+        QString note = QStringLiteral("old"), message;
+        ASSERT_TRUE(computeTableTTest(d, r, note, message));
+        EXPECT_TRUE(note.isEmpty());
+        const auto ref = reference(QStringLiteral("t"), d, dir);
+        ASSERT_EQ(ref.size(), 1u);
+        near(r.mean, ref[0][0], "mean");
+        near(r.t, ref[0][1], "t");
+        nearP(r.p, ref[0][2], "p");
+        EXPECT_EQ(r.df, 8);
+    }
+    {
+        const AncovaDesign d = designFor({"one-way", 0, {1, 1, 1}, 11, {1, 2, 3, 1, 2, 3, 3, 3, 1, 2, 2}}, 6);
+        AncovaOneWayResult r;
+        QString note, message;
+        ASSERT_TRUE(computeTableOneWayAnova(d, r, note, message));
+        const auto ref = reference(QStringLiteral("oneway"), d, dir);
+        ASSERT_EQ(ref.size(), 2u);
+        near(r.treatments.ss, ref[0][0], "SS treatments");
+        near(r.error.ss, ref[0][1], "SS error");
+        near(r.total.ss, ref[0][0] + ref[0][1], "SS total");
+        near(r.treatments.F, ref[0][2], "F");
+        nearP(r.treatments.p, ref[0][3], "p");
+        for (size_t g = 0; g < 3; ++g)
+            near(r.means[g], ref[1][g], "group mean");
+        EXPECT_TRUE(note.startsWith(QStringLiteral("Scheffe critical distance between means - p &lt; 0.05: ")));
+    }
+    {
+        AncovaDesign d = designFor({"correlation", 0, {1, 1, 1}, 10, {}, 3}, 8);
+        for (int s = 0; s < 10; ++s)   // a covariate without variance: r 0, p 1
+            d.covariatesMatrix[s * 3 + 2] = 4.0f;
+        AncovaCorrelationResult r;
+        QString note = QStringLiteral("old"), message;
+        ASSERT_TRUE(computeTableCorrelations(d, r, note, message));
+        EXPECT_TRUE(note.isEmpty());
+        const auto ref = reference(QStringLiteral("corr"), d, dir);
+        ASSERT_EQ(ref.size(), 2u);
+        EXPECT_EQ(r.df, 8);
+        for (size_t c = 0; c < 2; ++c) {
+            near(r.r[c], ref[0][c], "r");
+            nearP(r.p[c], ref[1][c], "p");
+        }
+        EXPECT_EQ(r.r[2], 0.0);
+        EXPECT_EQ(r.p[2], 1.0);
+    }
+}
+
+TEST(AncovaTableStats, AncovaMatchesOls)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy", "pandas", "statsmodels");
+    const TableCase cases[] = {
+        {"two groups, one covariate", 0, {1, 1, 1}, 12, {1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 2, 2}, 1},
+        {"three groups, two covariates", 0, {1, 1, 1}, 15, {1, 2, 3, 1, 2, 3, 1, 2, 3, 3, 1, 2, 1, 1, 2}, 2},
+        {"three groups, one covariate", 0, {1, 1, 1}, 14, {1, 2, 3, 1, 2, 3, 1, 2, 3, 3, 1, 2, 3, 1}, 1},
+    };
+    QTemporaryDir dir;
+    for (const TableCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        const AncovaDesign d = designFor(k, 21);
+        AncovaCovarianceResult r;
+        QString note, message;
+        ASSERT_TRUE(computeTableAncova(d, r, note, message)) << message.toStdString();
+        const auto ref = reference(QStringLiteral("ancova"), d, dir);
+        ASSERT_GE(ref.size(), 5u);
+        near(r.treatments.ss, ref[0][0], "SS treatments");
+        near(r.error.ss, ref[0][1], "SSE");
+        near(r.treatments.F, ref[0][2], "F");
+        nearP(r.treatments.p, ref[0][3], "p");
+        near(r.total.ss, ref[0][4], "adjusted total");
+        near(r.FS, ref[0][5], "slopes F");
+        nearP(r.pS, ref[0][6], "slopes p");
+        for (int g = 0; g < r.G; ++g)
+            near(r.adjustedMeans[size_t(g)], ref[1][size_t(g)], "adjusted mean");
+        ASSERT_EQ(r.pairs.size(), ref[2].size());
+        for (size_t i = 0; i < r.pairs.size(); ++i) {
+            near(r.pairs[i].t, ref[2][i], "pair t");
+            nearP(r.pairs[i].p, ref[3][i], "pair p");
+        }
+        if (r.G == 2) // t^2 = F for two groups
+            near(r.pairs[0].t * r.pairs[0].t, r.treatments.F, "t^2 = F");
+        for (int c = 0; c < r.C; ++c) {
+            near(r.covariates[size_t(c)].coefficient, ref[4][size_t(c)], "coefficient");
+            near(r.covariates[size_t(c)].t, ref[4][size_t(r.C + c)], "covariate t");
+            nearP(r.covariates[size_t(c)].p, ref[4][size_t(2 * r.C + c)], "covariate p");
+        }
+        if (r.C == 1) {
+            ASSERT_EQ(ref.size(), 6u);
+            for (int g = 0; g < r.G; ++g)
+                near(r.groupSlopes[size_t(g)], ref[5][size_t(g)], "group slope");
+            near(r.meanSlope, ref[5][size_t(r.G)], "mean slope");
+            const auto curves = ancovaScatterCurves(d, r);
+            ASSERT_EQ(curves.size(), size_t(3 * r.G));
+            EXPECT_EQ(curves[0].rgb, 0xff0000u);
+            EXPECT_EQ(curves[1].rgb, 0x00ff00u);
+            EXPECT_EQ(curves[size_t(r.G)].rgb, 0xffff00u);
+            EXPECT_EQ(curves[size_t(r.G + 1)].rgb, 0xffffffu);
+        }
+        EXPECT_TRUE(note.startsWith(QStringLiteral("Scheffe critical distance between means - p &lt; 0.05: ")));
+    }
+}
+
+TEST(AncovaTableStats, WorkedNumbersAndFloors)
+{
+    AncovaDesign t;
+    t.nrOfSubjects = 3;
+    t.dependentDataMatrix = {1.0f, 2.0f, 3.0f};
+    AncovaTTestResult tr;
+    QString note, message;
+    ASSERT_TRUE(computeTableTTest(t, tr, note, message));
+    EXPECT_NEAR(tr.t, 3.464102, 1e-6);
+    EXPECT_EQ(tr.df, 2);
+    EXPECT_FALSE(tr.undefined);
+    // The same non-zero effect in every subject: no variance, t undefined.
+    t.dependentDataMatrix = {1000.1f, 1000.1f, 1000.1f};
+    ASSERT_TRUE(computeTableTTest(t, tr, note, message));
+    EXPECT_TRUE(tr.undefined);
+
+    AncovaDesign a;
+    a.nrOfSubjects = 4;
+    a.nrOfBetweenFactors = 1;
+    a.nrOfGroups[0] = 2;
+    a.dependentDataMatrix = {1.0f, 2.0f, 3.0f, 4.0f};
+    a.groupingMatrix = {1, 1, 2, 2};
+    AncovaOneWayResult ar;
+    ASSERT_TRUE(computeTableOneWayAnova(a, ar, note, message));
+    EXPECT_DOUBLE_EQ(ar.treatments.ss, 4.0);
+    EXPECT_DOUBLE_EQ(ar.error.ss, 1.0);
+    EXPECT_DOUBLE_EQ(ar.total.ss, 5.0);
+    EXPECT_DOUBLE_EQ(ar.treatments.F, 8.0);
+    EXPECT_DOUBLE_EQ(ar.means[0], 1.5);
+    EXPECT_DOUBLE_EQ(ar.means[1], 3.5);
+    // Scheffe distance of the two groups of 2: sqrt(1 * F05 * 0.5 * (1/2 + 1/2)).
+    const double F05 = double(float(nr::p_to_F(double(0.05f), 1, 2)));
+    EXPECT_NEAR(ar.d05, std::sqrt(F05 * 0.5), 1e-6);
+    // Values equal within each group: the error mean square is 0, F and p undefined.
+    a.dependentDataMatrix = {1.0f, 1.0f, 3.0f, 3.0f};
+    ASSERT_TRUE(computeTableOneWayAnova(a, ar, note, message));
+    EXPECT_TRUE(ar.treatments.undefined);
+
+    struct Floor { double ms, floor; bool below; };
+    const Floor floors[] = {
+        {1e-5, kAncovaWithinMsFloor, false},                  // exactly the floor: computed
+        {9.9999998e-6, kAncovaWithinMsFloor, true},           // within effects
+        {9.9999998e-6, kAncovaBetweenMsFloor, false},         // between effect
+        {std::nan(""), kAncovaWithinMsFloor, false},
+    };
+    for (const Floor& f : floors)
+        EXPECT_EQ(ancovaErrorTooSmall(f.ms, f.floor), f.below) << f.ms << " " << f.floor;
+
+    // All values equal: every within effect undefined.
+    AncovaDesign rm;
+    rm.nrOfWithinFactors = 1;
+    rm.nrOfLevels = {2, 1, 1};
+    rm.nrOfSubjects = 2;
+    rm.withinFactorNames[0] = QStringLiteral("Time");
+    rm.dependentDataMatrix = {1.0f, 1.0f, 1.0f, 1.0f};
+    AncovaRepeatedResult rr;
+    ASSERT_TRUE(computeTableRepeatedAnova(rm, rr, note, message));
+    EXPECT_TRUE(rr.rows[0].undefined);
+    EXPECT_EQ(rr.rows[0].df, 1);
+    EXPECT_EQ(rr.rows[1].df, 1);
+    EXPECT_EQ(rr.d05, 0.0);
+}
+
+TEST(AncovaTableStats, RefusesBadGroupsAndTooFewSubjects)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> groups;
+        int C;
+        QString message;
+    };
+    const QString emptyGroup = QStringLiteral("WARNING: Group \"2\" has no subjects, please adjust table!");
+    const Case cases[] = {
+        {"group 0, one-way", {1, 2, 0, 1, 2, 1}, 0, QStringLiteral("WARNING: Group id \"0\" out of range, please adjust table!")},
+        {"group G + 1, one-way", {1, 2, 3, 1, 2, 1}, 0, QStringLiteral("WARNING: Group id \"3\" out of range, please adjust table!")},
+        {"empty group, one-way", {1, 1, 1, 1, 1, 1}, 0, emptyGroup},
+        {"group 0, ANCOVA", {1, 2, 0, 1, 2, 1}, 1, QStringLiteral("ERROR: group \"0\" out of range!")},
+        {"empty group, ANCOVA", {1, 1, 1, 1, 1, 1}, 1, emptyGroup},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        AncovaDesign d = designFor({k.name, 0, {1, 1, 1}, 6, k.groups, k.C}, 2);
+        d.nrOfGroups[0] = 2;
+        QString note = QStringLiteral("old"), message;
+        if (k.C == 0) {
+            AncovaOneWayResult r;
+            EXPECT_FALSE(computeTableOneWayAnova(d, r, note, message));
+        } else {
+            AncovaCovarianceResult r;
+            EXPECT_FALSE(computeTableAncova(d, r, note, message));
+        }
+        EXPECT_EQ(message, k.message);
+        EXPECT_TRUE(note.isEmpty());
+    }
+    // Mixed designs refuse a group id out of range with the same warning.
+    AncovaDesign m = designFor({"mixed", 1, {2, 1, 1}, 4, {1, 2, 5, 1}}, 2);
+    m.nrOfGroups[0] = 2;
+    AncovaRepeatedResult mr;
+    QString note, message;
+    EXPECT_FALSE(computeTableMixedAnova(m, mr, note, message));
+    EXPECT_EQ(message, QStringLiteral("WARNING: Group id \"5\" out of range, please adjust table!"));
+    // ANCOVA with N <= P: refused with a message; N = 3 one-way: silent.
+    AncovaDesign small = designFor({"small", 0, {1, 1, 1}, 3, {1, 2, 1}, 1}, 2);
+    AncovaCovarianceResult cr;
+    EXPECT_FALSE(computeTableAncova(small, cr, note, message));
+    EXPECT_FALSE(message.isEmpty());
+    small.nrOfCovariates = 0;
+    AncovaOneWayResult orr;
+    EXPECT_FALSE(computeTableOneWayAnova(small, orr, note, message));
+    EXPECT_TRUE(message.isEmpty());
+    // N = Q: the slopes test is not testable.
+    AncovaDesign q = designFor({"slopes", 0, {1, 1, 1}, 4, {1, 2, 1, 2}, 1}, 2);
+    ASSERT_TRUE(computeTableAncova(q, cr, note, message)) << message.toStdString();
+    EXPECT_FALSE(cr.slopesTestable);
+}

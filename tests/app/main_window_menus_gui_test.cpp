@@ -374,8 +374,10 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
              << "sceneAntialiasingAction" << "surfModuleAnimationStateAction"
              << "drawWireframeOverShadedMeshAction" << "loadVWPsAction" << "saveVWPsAction"
              << "spatialTransformationOfMeshesAction";
+    // The mesh colouring tools of the surface maps.
+    expected << "meshSurfaceFunctionsAction";
     expected.sort();
-    EXPECT_EQ(enabled, expected);
+    EXPECT_EQ(enabled.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
 }
 
 TEST_F(MainWindowTest, ViewMenuFollowsTheBarsAndWindowMenuStartsDisabled)

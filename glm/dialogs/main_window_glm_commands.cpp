@@ -62,20 +62,27 @@ void cortexMaskOff(CerebrixZnDoc& doc)
     doc.glmMaskFile.clear();
 }
 
+// The status text, then the data the command runs on: 1 or 2, or 0 when it
+// does nothing (a mesh says so: no mesh holds time courses yet).
+int startCommand(CerebrixZn& main, const QString& status, CerebrixZnDoc*& doc)
+{
+    setStatusBarString(status);
+    const int code = dataCodeOf(main, doc);
+    if (code == 3) {
+        showInfoMessageBox(QStringLiteral("INFO: No mesh time course data available."));
+        return 0;
+    }
+    return code;
+}
+
 } // namespace
 
 void CerebrixZn::slotLinearCorrelation()
 {
-    setStatusBarString(QStringLiteral(" Specify a correlation test..."));
     CerebrixZnDoc* doc = nullptr;
-    const int code = dataCodeOf(*this, doc);
+    const int code = startCommand(*this, QStringLiteral(" Specify a correlation test..."), doc);
     if (code == 0)
         return;
-    if (code == 3) {
-        // Mesh time courses are not held by any mesh yet.
-        showInfoMessageBox(QStringLiteral("INFO: No mesh time course data available."));
-        return;
-    }
     CorrelationTestDlg dlg(this);
     dlg.setObjectName(QStringLiteral("CorrelationTestDlg"));
     dlg.initVars(doc);
@@ -103,15 +110,10 @@ void CerebrixZn::slotLinearCorrelation()
 
 void CerebrixZn::slotSingleStudyGLM()
 {
-    setStatusBarString(QStringLiteral(" Compute a single study General Linear Model..."));
     CerebrixZnDoc* doc = nullptr;
-    const int code = dataCodeOf(*this, doc);
+    const int code = startCommand(*this, QStringLiteral(" Compute a single study General Linear Model..."), doc);
     if (code == 0)
         return;
-    if (code == 3) {
-        showInfoMessageBox(QStringLiteral("INFO: No mesh time course data available."));
-        return;
-    }
     CerebrixZnView* view = sliceViewOf(doc);
     if (code == 2 && view && view->betaPlot) {
         view->betaPlot->close();

@@ -7,10 +7,27 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 int g_runDepth = 0;
+
+// Libraries stay loaded and plug-in objects alive for the whole process (the
+// objects' code lives in the libraries): both are kept here, one library
+// object per file.
+std::map<QString, std::unique_ptr<QLibrary>>& loadedLibraries()
+{
+    static auto* libraries = new std::map<QString, std::unique_ptr<QLibrary>>;
+    return *libraries;
+}
+
+std::vector<std::unique_ptr<CXZNPluginInterface>>& pluginObjects()
+{
+    static auto* objects = new std::vector<std::unique_ptr<CXZNPluginInterface>>;
+    return *objects;
+}
 
 // Opens the exact library file; null with `reason` otherwise. Never unloaded.
 QLibrary* openPluginLibrary(const QString& key, QString& reason)
@@ -21,12 +38,14 @@ QLibrary* openPluginLibrary(const QString& key, QString& reason)
         reason = QStringLiteral("no library file \"%1\"").arg(file);
         return nullptr;
     }
-    auto library = std::make_unique<QLibrary>(info.absoluteFilePath());
-    if (!library->load()) {
+    std::unique_ptr<QLibrary>& library = loadedLibraries()[info.absoluteFilePath()];
+    if (!library)
+        library = std::make_unique<QLibrary>(info.absoluteFilePath());
+    if (!library->isLoaded() && !library->load()) {
         reason = library->errorString();
         return nullptr;
     }
-    return library.release();
+    return library.get();
 }
 
 // Copies a returned text through a buffer of the agreed size.
@@ -108,6 +127,7 @@ bool launchPlugin(const QString& key, QString& reason, bool nested)
         return false;
     }
     // The object stays alive, as the library stays loaded.
+    pluginObjects().emplace_back(plugin);
     ++g_runDepth;
     plugin->execute();
     --g_runDepth;

@@ -156,7 +156,8 @@ SmpReadResult readSmpFile(const QString& fileName, int nrOfVertices, int firstIn
     if (qint64(nrOfMaps) * valueBytes > left)
         return fail(QStringLiteral("%1 maps of %2 vertices do not fit into the file").arg(nrOfMaps).arg(nV));
     try {
-        result.maps.reserve(size_t(nrOfMaps));
+        // No reservation: a record of a mesh without vertices holds no values,
+        // so only records actually read may take memory.
         for (int k = 0; k < nrOfMaps; ++k) {
             SurfaceMap m = std::move(newSurfaceMaps(firstIndex + k, 1, false, 0).front());
             if (!readRecord(in, version, headerType, headerLags, m))

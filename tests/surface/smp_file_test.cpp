@@ -140,6 +140,12 @@ TEST(SmpFile, BadFilesAreRefused)
         {"cut in the values", good.left(good.size() - 3), kVertices, SmpReadStatus::Damaged},
         {"cut in the header", good.left(5), kVertices, SmpReadStatus::Damaged},
         {"empty", QByteArray(), kVertices, SmpReadStatus::Damaged},
+        // Found by fuzzing: a mesh without vertices, many maps, a file cut short.
+        {"no vertices, many maps",
+         QByteArray::fromBase64("AQAAAAAAgEAAAABBCgAAAAAAAAAAAAAAdjHKysrKysrKysrKysrKysrKysrKyjg1ysrKysrKysrKysrKysrKysrKysrKysrK"
+                                "ysrKysrKysogysrKysrKysrKysrKysrKysrKysrKysrKysrKysrKysrKysrKysrKysrKysrKAAAAAAAAAIA/AAAAQAAAQEAA"
+                                "AIBAAACgQA=="),
+         0, SmpReadStatus::Damaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     input.require(back.status == SmpReadStatus::Ok && back.maps.size() == set.maps.size(),
                   "written maps can not be read");
     for (size_t k = 0; k < back.maps.size(); ++k)
-        input.require(std::memcmp(back.maps[k].smpData.data(), set.maps[k].smpData.data(), size_t(nV) * 4) == 0 &&
+        input.require((nV == 0 ||   // empty value arrays may have no address
+                       std::memcmp(back.maps[k].smpData.data(), set.maps[k].smpData.data(), size_t(nV) * 4) == 0) &&
                           back.maps[k].smpMapName == set.maps[k].smpMapName &&
                           back.maps[k].smpType == set.maps[k].smpType,
                       "written maps read back differently");

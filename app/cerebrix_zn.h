@@ -260,6 +260,7 @@ public slots:
     // VOIs from the clusters of the active anatomy's first map, and the
     // regions of the active functional project as VOIs (roi/main_window_regions.cpp).
     void slotCreateVOIsFromVMPClusters();
+    void slotGlassBrainOfVMPClusters();
     void slotConvertROIsToVOIs();
     // Data-set averaging and the overlay colour editor (maps/dialogs/main_window_data_sets.cpp,
     // maps/dialogs/main_window_overlay_lut.cpp).

@@ -84,6 +84,7 @@ Slot slotForName(const char* name)
         {"slotRegionOfInterestAnalysis", &CerebrixZn::slotRegionOfInterestAnalysis},
         {"slotCreateMaskFromVMP", &CerebrixZn::slotCreateMaskFromVMP},
         {"slotCreateVOIsFromVMPClusters", &CerebrixZn::slotCreateVOIsFromVMPClusters},
+        {"slotGlassBrainOfVMPClusters", &CerebrixZn::slotGlassBrainOfVMPClusters},
         {"callCombine3DDataSetsDlg", &CerebrixZn::callCombine3DDataSetsDlg},
         {"callOverlayLUTDlg", &CerebrixZn::callOverlayLUTDlg},
         {"slotCombineCortexBasedVTCMasks", &CerebrixZn::slotCombineCortexBasedVTCMasks},

@@ -1,6 +1,6 @@
 // The main window's map commands: one threshold step of the active map (the
 // tool box's two threshold buttons), the mask from the shown map's clusters,
-// the VOIs from its clusters and the merge of mask files.
+// the VOIs from its clusters, the glass brain and the merge of mask files.
 #include "app/cerebrix_zn.h"
 
 #include "app/shell_globals.h"
@@ -10,6 +10,7 @@
 #include "foundation/feedback.h"
 #include "maps/map_clusters.h"
 #include "maps/threshold_step.h"
+#include "roi/voi_glass_brain.h"
 #include "roi/voi_maps.h"
 
 #include <QDir>
@@ -68,6 +69,23 @@ void CerebrixZn::slotCreateVOIsFromVMPClusters()
     const int before = voiList.nrOfVOIs;
     if (convertVMPToVOIs(voiList, *doc) && voiList.nrOfVOIs > before && showVOIAnalysis)
         showVOIAnalysis(doc, voiList.nrOfVOIs - 1);
+}
+
+void CerebrixZn::slotGlassBrainOfVMPClusters()
+{
+    setStatusBarString(
+        QStringLiteral(" Create a glass brain surface representation of the current statistical map (VMP)..."));
+    CerebrixZnDoc* doc = checkDocIsVMR();
+    if (!doc)
+        return;
+    GlassBrainHost host;
+    host.surfaceModule = [this] {
+        slotSwitchToSurfaceModule();
+        slotUpdateToolBoxState();
+    };
+    convertVMPToSRFGlassBrain(voiList, *doc, host, PathToCerebrix);
+    slotUpdateToolBoxState();
+    slotUpdateMeshToolBoxState();
 }
 
 void CerebrixZn::slotCombineCortexBasedVTCMasks()

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -183,4 +185,53 @@ TEST(RoisToVois, RefusalsKeepTheListAndTheMarks)
     ASSERT_EQ(feedback.messages.size(), 1u);
     EXPECT_TRUE(feedback.messages[0].text.contains("at most 255"));
     EXPECT_FALSE(QFile::exists(f.dir.filePath("r.voi")));
+}
+
+TEST(RoisToVois, AcPcTranslationMovesTheRegionRigidly)
+{
+    RecordingFeedback feedback;
+    Fixture f;
+    RoiFileRecord rec;
+    RoiPlotEntry p;
+    p.fromSlice = 3;
+    p.pixelsX = {9, 10, 10};
+    p.pixelsY = {7, 7, 8};
+    p.left = 9, p.right = 10, p.top = 7, p.bottom = 8;
+    rec.plots.push_back(p);
+    f.doc.roiFileName = f.dir.filePath("run.roi");
+    QString why;
+    ASSERT_TRUE(writeRoiFile(f.doc.roiFileName, rec, why)) << why.toStdString();
+    VoiList plain;
+    ASSERT_TRUE(convertROIsToVOIs(plain, f.doc, f.dir.filePath("plain.voi")));
+
+    TrfTransformation acpc;
+    acpc.trfMatrix.makeIdentity();
+    acpc.extraVMRTransf.makeIdentity();
+    acpc.transformationType = 2;
+    acpc.translationX = 4, acpc.translationY = -6, acpc.translationZ = 2;
+    ASSERT_TRUE(writeTrfFile(f.dir.filePath("acpc.trf"), acpc, false, why)) << why.toStdString();
+    f.doc.vtcACPCTRFFileName = f.dir.filePath("acpc.trf");
+    VoiList moved;
+    ASSERT_TRUE(convertROIsToVOIs(moved, f.doc, f.dir.filePath("acpc.voi")));
+    EXPECT_TRUE(feedback.messages.empty());
+
+    const std::vector<VoiVoxel> a = voiStoredVoxels(plain, 0), b = voiStoredVoxels(moved, 0);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_FALSE(a.empty());
+    // One shift for every voxel, its sizes the translation's (axes may be named apart).
+    const int dx = b[0].x - a[0].x, dy = b[0].y - a[0].y, dz = b[0].z - a[0].z;
+    int off = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        off += b[i].x - a[i].x != dx || b[i].y - a[i].y != dy || b[i].z - a[i].z != dz;
+    EXPECT_EQ(off, 0);
+    std::array<int, 3> sizes{std::abs(dx), std::abs(dy), std::abs(dz)};
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::array<int, 3>{2, 4, 6}));
+
+    // Rotated in another order the AC-PC file is refused, list kept.
+    acpc.orderOfRotations = QStringLiteral("ZYX");
+    ASSERT_TRUE(writeTrfFile(f.dir.filePath("acpc.trf"), acpc, false, why));
+    EXPECT_FALSE(convertROIsToVOIs(moved, f.doc, f.dir.filePath("acpc2.voi")));
+    EXPECT_TRUE(feedback.hasMessageContaining("does not rotate in the order XYZ"));
+    EXPECT_EQ(moved.nrOfVOIs, 1);
 }

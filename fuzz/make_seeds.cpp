@@ -28,6 +28,8 @@
 #include "surface/mesh/triangle_strips.h"
 #include "surface/scene/vwp_file.h"
 #include "surface/alignment/ssm_file.h"
+#include "surface/patches/mesh_patches.h"
+#include "surface/patches/poi_file.h"
 #include "spatial/slice_alignment.h"
 #include "spatial/tal_file.h"
 #include "registration/fit_files.h"
@@ -596,6 +598,22 @@ void surfaceSeeds(const QString& root)
     writeBytes(folderFor(root, "s2s_fuzz") + "group.s2s",
                "FileVersion: 1\nNrOfEntries: 3\n\n\"S1\"  \"./identity.ssm\"\n\"S2\"  \"/tmp\"\n"
                "\"S3\"  \"IdentityMapping\"\n");
+
+    {
+        SurfaceMesh grid;
+        grid.surfaceType = 0;
+        grid.nrOfVertices = 36;
+        MeshPatchesOfInterest& poi = ensurePatches(grid);
+        poi.appendPOI(QStringLiteral("S01_V1"), {0, 1, 2, 7});
+        poi.appendPOI(QStringLiteral("with blanks"), {35});
+        poi.m_InfoTextFiles[1] = QStringLiteral("notes.txt");
+        poi.m_POIMTCFiles = {QStringLiteral("/tmp/run.mtc")};
+        poi.m_NrOfPOIMTCs = 1;
+        writeBytes(folderFor(root, "poi_fuzz") + "two.poi", poiFileText(poi, QStringLiteral("grid.srf"), 36));
+        writeBytes(folderFor(root, "poi_fuzz") + "v1.poi",
+                   "\nFileVersion: 1\n\nFromMeshFile: \"g.srf\"\n\nNrOfMeshVertices: 36\n\n\nNrOfPOIs: 1\n\n"
+                   "NameOfPOI: left;\nColorOfPOI: 300 2 3\nNrOfVertices: 2\n4\n5\n\n\nNrOfPOIMTCs: 0\n");
+    }
 
     // Surface maps of the octahedron: a t map and a lag map.
     SurfaceMapSet maps;

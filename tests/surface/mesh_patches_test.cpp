@@ -1,0 +1,311 @@
+// Patches of interest on a quad-grid mesh: removal and combination keep
+// every patch's vertices (also after a reorder), name splits, areas against
+// numpy; POI files of versions 0 to 2 from an independent Python writer,
+// round trips, and refusals that leave the store as it was.
+#include "surface/patches/mesh_patches.h"
+#include "surface/patches/poi_file.h"
+
+#include "foundation/recording_feedback.h"
+#include "tests/support/python_reference.h"
+#include "tests/surface/mesh_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kSide = 6;  // 6 x 6 vertices, 50 triangles
+
+SurfaceMesh grid()
+{
+    std::vector<std::array<float, 3>> v;
+    std::vector<std::array<int, 3>> t;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            v.push_back({float(x) * 2.0f, float(y) * 3.0f, float(x * y) * 0.25f});
+    for (int y = 0; y + 1 < kSide; ++y)
+        for (int x = 0; x + 1 < kSide; ++x) {
+            const int a = y * kSide + x;
+            t.push_back({a, a + 1, a + kSide + 1});
+            t.push_back({a, a + kSide + 1, a + kSide});
+        }
+    SurfaceMesh m = meshFrom(v, t);
+    m.fileName = QStringLiteral("/data/grid.srf");
+    return m;
+}
+
+// A POI file written from the format description alone.
+const char* kWriter = R"PY(
+import sys
+version, path = int(sys.argv[1]), sys.argv[2]
+pois = [("left V1", "", (300, 20, -1), 7, [7, 8, 13, 14]),
+        ("S01_V2", "v2 notes.txt", (1, 2, 3), 20, [20, 21, 26]),
+        ("empty", "", (9, 9, 9), -1, [])]
+out = ["", "FileVersion:      %d" % version, "", 'FromMeshFile:     "grid.srf"', "",
+       "NrOfMeshVertices: 36", "", "", "NrOfPOIs:         %d" % len(pois), ""]
+for name, info, rgb, label, verts in pois:
+    if version == 2:
+        out.append('NameOfPOI:        "%s"' % name)
+        out.append('InfoTextFile:     "%s"' % info)
+    else:
+        out.append('NameOfPOI:        %s;' % name)
+    out.append("ColorOfPOI:       %d %d %d" % rgb)
+    if version == 2:
+        out.append("LabelVertex:      %d" % label)
+    out.append("NrOfVertices:     %d" % len(verts))
+    out += [str(v) for v in verts]
+    out.append("")
+out += ["", "NrOfPOIMTCs: 2", sys.argv[3].replace("/", "\\"), "/no/such/run.mtc"]
+open(path, "w").write("\n".join(out) + "\n")
+)PY";
+
+void writeText(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+}  // namespace
+
+TEST(PatchStore, RemoveCombineAndReorderKeepEveryPatchsVertices)
+{
+    RecordingFeedback feedback;
+    SurfaceMesh mesh = grid();
+    MeshPatchesOfInterest& p = ensurePatches(mesh);
+    EXPECT_EQ(p.m_ColorR[0], 138);
+    EXPECT_EQ(p.m_ColorB[5], 51);
+    EXPECT_EQ(p.m_ColorR[6], 255);
+    EXPECT_EQ(p.m_ColorB[6], 0);
+    EXPECT_EQ(p.m_ColorR[255], 0);
+    ASSERT_TRUE(p.appendPOI("a", {1, 2, 3}));
+    ASSERT_TRUE(p.appendPOI("b", {10, 11}));
+    ASSERT_TRUE(p.appendPOI("c", {20, 21, 22, 23}));
+
+    // Union and intersection, a POI listed twice intersects to itself.
+    p.m_CombinationPOIs = {2, 0};
+    ASSERT_TRUE(p.defineCombinationPOI(false));
+    EXPECT_EQ(p.verticesOf(3), (std::vector<std::int32_t>{1, 2, 3, 20, 21, 22, 23}));
+    EXPECT_EQ(p.m_LabelVertices[3], 1);
+    p.m_CombinationPOIs = {1, 1};
+    ASSERT_TRUE(p.defineCombinationPOI(true));
+    EXPECT_EQ(p.verticesOf(4), (std::vector<std::int32_t>{10, 11}));
+    p.m_CombinationPOIs = {0, 1};
+    EXPECT_FALSE(p.defineCombinationPOI(true));
+    EXPECT_TRUE(feedback.hasMessageContaining("ERROR: No voxels in computed POI! POI will not be added!"));
+    EXPECT_EQ(p.m_NrOfPOIs, 5);
+
+    // Reorder (swap a and c as the window's move does), then define and remove.
+    std::swap(p.m_VertexOffsets[0], p.m_VertexOffsets[2]);
+    std::swap(p.m_NrOfVertices[0], p.m_NrOfVertices[2]);
+    p.m_POINames.swapItemsAt(0, 2);
+    EXPECT_FALSE(p.hasAscendingOffsets());
+    ASSERT_TRUE(p.appendPOI("d", {30, 31}));
+    p.removePOI(2);  // "a", whose block now lies after "b"
+    const std::vector<std::vector<std::int32_t>> expected = {
+        {20, 21, 22, 23}, {10, 11}, {1, 2, 3, 20, 21, 22, 23}, {10, 11}, {30, 31}};
+    ASSERT_EQ(p.m_NrOfPOIs, 5);
+    EXPECT_EQ(p.m_POINames, (QStringList{"c", "b", "", "", "d"}));
+    for (int i = 0; i < p.m_NrOfPOIs; ++i)
+        EXPECT_EQ(p.verticesOf(i), expected[std::size_t(i)]) << i;
+    EXPECT_EQ(p.usedLength(), 4 + 2 + 7 + 2 + 2);
+    EXPECT_EQ(int(p.m_Vertices.size()), p.usedLength());
+    while (p.m_NrOfPOIs)
+        p.removePOI(0);
+    EXPECT_TRUE(p.m_Vertices.empty());
+
+    // The store is full at 255.
+    for (int i = 0; i < 255; ++i)
+        ASSERT_TRUE(p.appendPOI(QString::number(i), {i % 36}));
+    feedback.messages.clear();
+    EXPECT_FALSE(p.appendPOI("one more", {0}));
+    p.m_CombinationPOIs = {0, 1};
+    EXPECT_FALSE(p.defineCombinationPOI(false));
+    EXPECT_TRUE(feedback.hasMessageContaining("INFO: Maximum number of POIs (255) reached"));
+    EXPECT_EQ(p.m_NrOfPOIs, 255);
+}
+
+TEST(PatchStore, NameSplitsAreasAndMarkedVertices)
+{
+    RecordingFeedback feedback;
+    SurfaceMesh mesh = grid();
+    MeshPatchesOfInterest& p = ensurePatches(mesh);
+    p.appendPOI("S01_V1_left", {0, 1, 6, 7, 8, 13});
+    p.appendPOI("S02_V1_left", {});
+    p.appendPOI("S01_MT", {});
+    EXPECT_EQ(p.getSubjectIDsFromPOINames(), (QStringList{"S01", "S02"}));
+    EXPECT_EQ(p.m_AreaNames, (QStringList{"V1_left", "MT"}));
+    p.m_SubjectIDFirst = false;
+    EXPECT_EQ(p.getSubjectIDsFromPOINames(), (QStringList{"left", "MT"}));
+    EXPECT_EQ(p.m_AreaNames, (QStringList{"S01_V1", "S02_V1", "S01"}));
+    EXPECT_EQ(p.getSubjectIDFromPOI(0), "left");
+    EXPECT_EQ(p.getSubjectIDFromPOI(9), "");
+    p.appendPOI("plain", {});
+    EXPECT_TRUE(p.getSubjectIDsFromPOINames().isEmpty());
+    EXPECT_TRUE(p.m_AreaNames.isEmpty());
+    EXPECT_TRUE(feedback.hasMessageContaining("must be separated by \"_\" token."));
+
+    // The area: triangles with all three corners in the patch, against numpy.
+    SKIP_WITHOUT_PYTHON("numpy");
+    const auto ref = referenceNumbers(R"PY(
+import numpy as np
+S = 6
+P = np.array([[x * 2.0, y * 3.0, x * y * 0.25] for y in range(S) for x in range(S)])
+T = []
+for y in range(S - 1):
+    for x in range(S - 1):
+        a = y * S + x
+        T += [(a, a + 1, a + S + 1), (a, a + S + 1, a + S)]
+inside = {0, 1, 6, 7, 8, 13}
+area = sum(0.5 * np.linalg.norm(np.cross(P[b] - P[a], P[c] - P[a])) for a, b, c in T if {a, b, c} <= inside)
+print(area)
+)PY");
+    ASSERT_EQ(ref.size(), 1u);
+    EXPECT_NEAR(p.getPOIArea(0), ref[0], 1e-4);
+    EXPECT_EQ(p.getPOIArea(1), 0.0f);
+    EXPECT_EQ(p.getPOIArea(-1), -1.0f);
+    mesh.colorCodes[7] = -1000;  // a deleted corner takes its triangles away
+    EXPECT_LT(p.getPOIArea(0), ref[0] - 1.0);
+
+    mesh.colorCodes[3] = 10004, mesh.colorCodes[4] = 10005, mesh.colorCodes[5] = 10006;
+    EXPECT_EQ(countMarkedVertices(mesh, 2), 2);
+    EXPECT_EQ(countMarkedVertices(SurfaceMesh{}, 2), -1);
+}
+
+TEST(PoiFile, ReadsEveryVersionOfAnIndependentWriter)
+{
+    SKIP_WITHOUT_PYTHON();
+    RecordingFeedback feedback;
+    QTemporaryDir dir;
+    const QString mtc = dir.filePath("run.mtc");
+    writeText(mtc, "x");
+    struct Case {
+        int version;
+        QStringList names;
+        QStringList info;
+        std::vector<std::int32_t> labels;
+    };
+    const Case cases[] = {
+        {2, {"left V1", "S01_V2", "empty"}, {"", "v2 notes.txt", ""}, {7, 20, -1}},
+        {1, {"left V1", "S01_V2", "empty"}, {"", "", ""}, {7, 20, -1}},
+        {0, {"left V1", "S01_V2", "empty"}, {"", "", ""}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        const QString path = dir.filePath(QStringLiteral("v%1.poi").arg(c.version));
+        QString out;
+        ASSERT_TRUE(runPython(kWriter, out, {QString::number(c.version), path, mtc})) << out.toStdString();
+        SurfaceMesh mesh = grid();
+        ASSERT_TRUE(loadPOIFile(mesh, path, false));
+        const MeshPatchesOfInterest* p = patchesOf(mesh);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->m_NrOfPOIs, 3);
+        EXPECT_EQ(p->m_POINames, c.names);
+        EXPECT_EQ(p->m_InfoTextFiles, c.info);
+        EXPECT_EQ(p->m_LabelVertices, c.labels);
+        EXPECT_EQ(p->m_ColorR[0], 44) << "300 keeps its low byte";
+        EXPECT_EQ(p->m_ColorG[0], 20);
+        EXPECT_EQ(p->m_ColorB[0], 255);
+        EXPECT_EQ(p->verticesOf(0), (std::vector<std::int32_t>{7, 8, 13, 14}));
+        EXPECT_EQ(p->verticesOf(1), (std::vector<std::int32_t>{20, 21, 26}));
+        EXPECT_TRUE(p->verticesOf(2).empty());
+        EXPECT_EQ(p->m_POIMTCFiles, QStringList{mtc}) << "backslashes turned, the missing file dropped";
+        EXPECT_EQ(p->m_NrOfPOIMTCs, 1);
+        EXPECT_EQ(p->m_POIFileName, path);
+        EXPECT_FALSE(p->m_Modified);
+    }
+}
+
+TEST(PoiFile, RoundTripAppendAndRefusals)
+{
+    RecordingFeedback feedback;
+    QTemporaryDir dir;
+    SurfaceMesh mesh = grid();
+    MeshPatchesOfInterest& p = ensurePatches(mesh);
+    p.appendPOI("with blanks", {5, 4, 3});
+    p.appendPOI("b", {35});
+    p.m_InfoTextFiles[1] = QStringLiteral("b.txt");
+    p.m_ColorR[1] = 7;
+    p.m_LabelVertices[1] = 35;
+    // Reordered blocks are written in POI order.
+    std::swap(p.m_VertexOffsets[0], p.m_VertexOffsets[1]);
+    std::swap(p.m_NrOfVertices[0], p.m_NrOfVertices[1]);
+    std::swap(p.m_LabelVertices[0], p.m_LabelVertices[1]);
+    p.m_POINames.swapItemsAt(0, 1);
+    p.m_InfoTextFiles.swapItemsAt(0, 1);
+    p.m_Modified = true;
+    const QString path = dir.filePath("set.poi");
+    ASSERT_TRUE(savePOIFile(mesh, path));
+    EXPECT_EQ(p.m_POIFileName, path);
+    EXPECT_TRUE(p.m_Modified) << "writing leaves the mark to the caller";
+
+    SurfaceMesh back = grid();
+    ASSERT_TRUE(loadPOIFile(back, path, false));
+    const MeshPatchesOfInterest& q = *patchesOf(back);
+    EXPECT_EQ(q.m_POINames, p.m_POINames);
+    EXPECT_EQ(q.m_InfoTextFiles, p.m_InfoTextFiles);
+    EXPECT_EQ(q.m_LabelVertices, p.m_LabelVertices);
+    EXPECT_TRUE(q.hasAscendingOffsets());
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(q.verticesOf(i), p.verticesOf(i));
+
+    // Appending keeps the file name and MTC list and sets the mark.
+    ASSERT_TRUE(loadPOIFile(back, path, true));
+    ASSERT_EQ(patchesOf(back)->m_NrOfPOIs, 4);
+    EXPECT_EQ(patchesOf(back)->verticesOf(3), p.verticesOf(1));
+    EXPECT_TRUE(patchesOf(back)->m_Modified);
+    EXPECT_EQ(patchesOf(back)->m_POIFileName, path);
+
+    // Refusals keep the store whole.
+    const QByteArray good = poiFileText(p, "grid.srf", 36);
+    struct Bad {
+        const char* what;
+        QByteArray text;
+        const char* message;
+    };
+    QByteArray many = "\nFileVersion: 2\n\nFromMeshFile: \"g\"\nNrOfMeshVertices: 36\nNrOfPOIs: 256\n";
+    for (int i = 0; i < 256; ++i)
+        many += "NameOfPOI: \"p\"\nInfoTextFile: \"\"\nColorOfPOI: 1 2 3\nLabelVertex: 0\nNrOfVertices: 1\n0\n";
+    const Bad bad[] = {
+        {"version 3", QByteArray(good).replace("FileVersion:      2", "FileVersion:      3"),
+         "ERROR: Unknown POI file version."},
+        {"other mesh", QByteArray(good).replace("NrOfMeshVertices: 36", "NrOfMeshVertices: 37"),
+         "ERROR: POI file does not match number of vertices of current mesh."},
+        {"short", good.left(good.indexOf("LabelVertex:      35")), "can not be read"},
+        {"bad index", QByteArray(good).replace("\n35\n", "\n36\n"), "vertex 36 is not on the mesh"},
+        {"count past the end", QByteArray(good).replace("NrOfVertices:     3", "NrOfVertices:     300000000"),
+         "more than the file holds"},
+        {"256 patches", many, "INFO: Maximum number of POIs (255) reached"},
+        {"missing", QByteArray(), "WARNING: Can not open Patch-Of-Interest (.POI) file"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.what);
+        const QString file = dir.filePath("bad.poi");
+        QFile::remove(file);
+        if (!b.text.isEmpty())
+            writeText(file, b.text);
+        feedback.messages.clear();
+        EXPECT_FALSE(loadPOIFile(back, file, false));
+        EXPECT_TRUE(feedback.hasMessageContaining(b.message));
+        EXPECT_EQ(patchesOf(back)->m_NrOfPOIs, 4);
+        EXPECT_EQ(patchesOf(back)->m_POIFileName, path);
+    }
+
+    // No POIs: the information, nothing changes.
+    const QString empty = dir.filePath("empty.poi");
+    writeText(empty, QByteArray(good).replace("NrOfPOIs:         2", "NrOfPOIs:         0"));
+    feedback.messages.clear();
+    EXPECT_TRUE(loadPOIFile(back, empty, false));
+    EXPECT_TRUE(feedback.hasMessageContaining("equals \"0\" - empty file?"));
+    EXPECT_EQ(patchesOf(back)->m_NrOfPOIs, 4);
+
+    // A name with a double quote is not written; the old file stays.
+    p.m_POINames[0] = QStringLiteral("say \"hi\"");
+    EXPECT_FALSE(savePOIFile(mesh, path));
+    SurfaceMesh again = grid();
+    ASSERT_TRUE(loadPOIFile(again, path, false));
+    EXPECT_EQ(patchesOf(again)->m_POINames, (QStringList{"b", "with blanks"}));
+}

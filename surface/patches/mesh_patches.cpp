@@ -262,3 +262,56 @@ int countMarkedVertices(const SurfaceMesh& mesh, int paintIndex)
     }
     return n;
 }
+
+std::vector<std::int32_t> markedVertices(const SurfaceMesh& mesh, int entry)
+{
+    std::vector<std::int32_t> out;
+    const int even = 10000 + 2 * entry;
+    for (int v = 0; v < mesh.nrOfVertices; ++v) {
+        const int c = mesh.colorCodes[std::size_t(v)];
+        if (c == even || c == even + 1)
+            out.push_back(v);
+    }
+    return out;
+}
+
+bool moveSelectedPOI(MeshPatchesOfInterest& s, int index, int delta)
+{
+    const int other = index + delta;
+    if (index < 0 || index >= s.m_NrOfPOIs || other < 0 || other >= s.m_NrOfPOIs)
+        return false;
+    const std::size_t a = std::size_t(index), b = std::size_t(other);
+    std::swap(s.m_VertexOffsets[a], s.m_VertexOffsets[b]);
+    std::swap(s.m_NrOfVertices[a], s.m_NrOfVertices[b]);
+    std::swap(s.m_LabelVertices[a], s.m_LabelVertices[b]);
+    std::swap(s.m_ColorR[a], s.m_ColorR[b]);
+    std::swap(s.m_ColorG[a], s.m_ColorG[b]);
+    std::swap(s.m_ColorB[a], s.m_ColorB[b]);
+    s.m_POINames.swapItemsAt(index, other);
+    s.m_InfoTextFiles.swapItemsAt(index, other);
+    return true;
+}
+
+void showSelectedPOIs(MeshPatchesOfInterest& s, const SurfaceMesh& mesh, const std::vector<bool>& selectedRows)
+{
+    s.m_VertexPOIIndex.assign(std::size_t(std::max(mesh.nrOfVertices, 0)), 255);
+    s.m_ShowPOI.assign(std::size_t(s.m_NrOfPOIs), 0);
+    for (int i = 0; i < s.m_NrOfPOIs && i < 255; ++i) {
+        if (std::size_t(i) >= selectedRows.size() || !selectedRows[std::size_t(i)])
+            continue;
+        s.m_ShowPOI[std::size_t(i)] = 1;
+        for (const std::int32_t v : s.verticesOf(i))
+            if (v >= 0 && v < mesh.nrOfVertices)
+                s.m_VertexPOIIndex[std::size_t(v)] = std::uint8_t(i);
+    }
+}
+
+bool paintPOIAsMarkedRegion(const MeshPatchesOfInterest& s, SurfaceMesh& mesh, int index)
+{
+    if (index < 0 || index > 254 || index >= s.m_NrOfPOIs)
+        return false;
+    for (const std::int32_t v : s.verticesOf(index))
+        if (v >= 0 && v < mesh.nrOfVertices)
+            mesh.colorCodes[std::size_t(v)] = 10000 + 2 * index;
+    return true;
+}

@@ -92,3 +92,18 @@ MeshPatchesOfInterest& ensurePatches(SurfaceMesh& mesh);
 // Vertices of the current mesh in paint entry paintIndex's marked region
 // (codes 10000 + 2 i and 10001 + 2 i).
 int countMarkedVertices(const SurfaceMesh& mesh, int paintIndex);
+
+// Vertices of paint entry entry's marked region in ascending order.
+std::vector<std::int32_t> markedVertices(const SurfaceMesh& mesh, int entry);
+
+// Swaps POI index with POI index + delta (offsets, counts, names, info
+// names, colours, label vertices); the blocks stay. False out of range.
+bool moveSelectedPOI(MeshPatchesOfInterest& store, int index, int delta);
+
+// Rebuilds the per-vertex lookup (255 none; a vertex of several selected
+// POIs keeps the highest index) and the shown flags from the selected rows.
+void showSelectedPOIs(MeshPatchesOfInterest& store, const SurfaceMesh& mesh, const std::vector<bool>& selectedRows);
+
+// Paints POI index onto the mesh as paint entry index's marked region (the
+// even code); false for an index outside 0..254 or the store.
+bool paintPOIAsMarkedRegion(const MeshPatchesOfInterest& store, SurfaceMesh& mesh, int index);

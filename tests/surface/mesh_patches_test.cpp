@@ -309,3 +309,34 @@ TEST(PoiFile, RoundTripAppendAndRefusals)
     ASSERT_TRUE(loadPOIFile(again, path, false));
     EXPECT_EQ(patchesOf(again)->m_POINames, (QStringList{"b", "with blanks"}));
 }
+
+TEST(PatchStore, PaintRegionsTintsAndMoves)
+{
+    SurfaceMesh mesh = grid();
+    mesh.colorCodes[9] = 10002, mesh.colorCodes[3] = 10003, mesh.colorCodes[4] = 10004;
+    EXPECT_EQ(markedVertices(mesh, 1), (std::vector<std::int32_t>{3, 9}));
+    MeshPatchesOfInterest& p = ensurePatches(mesh);
+    p.appendPOI("a", markedVertices(mesh, 1));
+    p.appendPOI("b", {9, 10});
+    p.m_ColorR[1] = 200;
+    // Two selected POIs sharing a vertex: the later one tints it.
+    showSelectedPOIs(p, mesh, {true, true});
+    EXPECT_EQ(p.m_VertexPOIIndex[3], 0);
+    EXPECT_EQ(p.m_VertexPOIIndex[9], 1);
+    EXPECT_EQ(p.m_VertexPOIIndex[11], 255);
+    showSelectedPOIs(p, mesh, {false, true});
+    EXPECT_EQ(p.m_ShowPOI, (std::vector<std::uint8_t>{0, 1}));
+    EXPECT_EQ(p.m_VertexPOIIndex[3], 255);
+
+    ASSERT_TRUE(moveSelectedPOI(p, 0, 1));
+    EXPECT_FALSE(moveSelectedPOI(p, 1, 1));
+    EXPECT_EQ(p.m_POINames, (QStringList{"b", "a"}));
+    EXPECT_EQ(p.verticesOf(0), (std::vector<std::int32_t>{9, 10}));
+    EXPECT_EQ(p.m_ColorR[0], 200);
+    EXPECT_EQ(p.m_LabelVertices[1], 3);
+
+    ASSERT_TRUE(paintPOIAsMarkedRegion(p, mesh, 0));
+    EXPECT_EQ(mesh.colorCodes[10], 10000);
+    EXPECT_EQ(markedVertices(mesh, 0), (std::vector<std::int32_t>{9, 10}));
+    EXPECT_FALSE(paintPOIAsMarkedRegion(p, mesh, 2));
+}

@@ -3,6 +3,7 @@
 // numpy; POI files of versions 0 to 2 from an independent Python writer,
 // round trips, and refusals that leave the store as it was.
 #include "surface/patches/mesh_patches.h"
+#include "surface/patches/patch_volume.h"
 #include "surface/patches/poi_file.h"
 
 #include "foundation/recording_feedback.h"
@@ -339,4 +340,101 @@ TEST(PatchStore, PaintRegionsTintsAndMoves)
     EXPECT_EQ(mesh.colorCodes[10], 10000);
     EXPECT_EQ(markedVertices(mesh, 0), (std::vector<std::int32_t>{9, 10}));
     EXPECT_FALSE(paintPOIAsMarkedRegion(p, mesh, 2));
+}
+
+namespace {
+
+// The patch-to-volume sampling written from its description, in float32.
+const char* kPatchVolume = R"PY(
+import sys, numpy as np
+f32 = np.float32
+S, mode, sel, d0, d1 = 6, sys.argv[1], int(sys.argv[2]), f32(sys.argv[3]), f32(sys.argv[4])
+P = np.array([[x * 2.0 + 5.3, y * 3.0 + 4.1, x * y * 0.25 + 6.7] for y in range(S) for x in range(S)], f32)
+N = np.tile(np.array([0.36, 0.48, 0.8], f32), (S * S, 1))
+N[7] = np.array([0.0, 0.6, 0.8], f32)
+T = []
+for y in range(S - 1):
+    for x in range(S - 1):
+        a = y * S + x
+        T += [(a, a + 1, a + S + 1), (a, a + S + 1, a + S)]
+D = (24, 26, 20)
+vol = np.full(D[::-1], 255, np.uint8)
+def unit(v):
+    return (v / f32(np.sqrt(np.sum(v * v, dtype=f32)))).astype(f32)
+def rnd(v):
+    return np.trunc(v + f32(0.5)).astype(f32)
+def sample(p, n, w):
+    d = d0
+    while d <= d1:
+        q = (p - n * d).astype(f32)
+        x, y, z = [int(c + f32(0.5)) for c in q]
+        if 0 <= x < D[0] and 0 <= y < D[1] and 0 <= z < D[2]:
+            vol[z, y, x] = w
+        d = f32(d + 1)
+patch = {7, 8, 13, 14, 19, 20}
+for a, b, c in T:
+    if mode == 'poi' and {a, b, c} <= patch:
+        C = ((P[a] + P[b] + P[c]) / f32(3)).astype(f32)
+        nC = unit((N[a] + N[b] + N[c]) / f32(3))
+        for p, n in ((P[a], N[a]), (P[b], N[b]), (P[c], N[c]), (C, nC)):
+            sample(p, n, sel)
+        sample(rnd((P[a] + C + P[b]) / f32(3)), unit((nC + N[a] + N[b]) / f32(3)), sel)
+        sample(rnd((P[b] + C + P[c]) / f32(3)), unit((nC + N[b] + N[c]) / f32(3)), sel)
+        sample(rnd((P[c] + P[a] + C) / f32(3)), unit((nC + N[a] + N[c]) / f32(3)), sel)
+    if mode == 'region' and a in (7, 8, 14):
+        C = ((P[a] + P[b] + P[c]) / f32(3)).astype(f32)
+        for p, n in ((P[a], N[a]), (P[b], N[b]), (P[c], N[c]), (C, unit((N[a] + N[b] + N[c]) / f32(3)))):
+            sample(p, n, sel)
+print(' '.join(str(i) for i in np.flatnonzero(vol != 255)))
+print(' '.join(str(int(v)) for v in vol.ravel()[vol.ravel() != 255]))
+)PY";
+
+}  // namespace
+
+TEST(PatchVolume, PatchesAndRegionsAlongNormalsMatchNumpy)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    SurfaceMesh mesh = grid();
+    for (int v = 0; v < mesh.nrOfVertices; ++v) {
+        mesh.vertexX[std::size_t(v)] += 5.3f;
+        mesh.vertexY[std::size_t(v)] += 4.1f;
+        mesh.vertexZ[std::size_t(v)] += 6.7f;
+        mesh.normalX[std::size_t(v)] = 0.36f, mesh.normalY[std::size_t(v)] = 0.48f, mesh.normalZ[std::size_t(v)] = 0.8f;
+    }
+    mesh.normalX[7] = 0.0f, mesh.normalY[7] = 0.6f;
+    MeshPatchesOfInterest& p = ensurePatches(mesh);
+    p.appendPOI("other", {0});
+    p.appendPOI("patch", {7, 8, 13, 14, 19, 20, 99});  // 99 is off the mesh
+    mesh.colorCodes[7] = 10006, mesh.colorCodes[14] = 10007, mesh.colorCodes[8] = 10006;
+    const std::array<int, 3> dims{24, 26, 20};
+    struct Case {
+        const char* mode;
+        float from, to;
+    };
+    const Case cases[] = {{"poi", -1, 3}, {"poi", 0.5f, 2}, {"region", -1, 3}, {"poi", 3, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.from));
+        const bool poi = std::string(c.mode) == "poi";
+        const auto ref = referenceLines(kPatchVolume, {c.mode, poi ? "1" : "3", QString::number(c.from),
+                                                       QString::number(c.to)});
+        std::vector<std::uint8_t> marks(5, 0);
+        ASSERT_TRUE(poi ? markPatchInVolume(mesh, 1, {c.from, c.to}, dims, marks)
+                        : markRegionInVolume(mesh, 3, {c.from, c.to}, dims, marks));
+        ASSERT_EQ(marks.size(), std::size_t(24 * 26 * 20));
+        std::vector<double> set, values;
+        for (std::size_t i = 0; i < marks.size(); ++i)
+            if (marks[i] != 255)
+                set.push_back(double(i)), values.push_back(marks[i]);
+        const std::vector<double> none;
+        EXPECT_EQ(set, ref.size() > 0 ? ref[0] : none);
+        EXPECT_EQ(values, ref.size() > 1 ? ref[1] : none);
+        if (c.from > c.to)
+            EXPECT_TRUE(set.empty());
+        else
+            EXPECT_FALSE(set.empty());
+    }
+    std::vector<std::uint8_t> kept(3, 9);
+    EXPECT_FALSE(markPatchInVolume(mesh, 2, {}, dims, kept));
+    EXPECT_FALSE(markRegionInVolume(mesh, 255, {}, dims, kept));
+    EXPECT_EQ(kept.size(), 3u);
 }

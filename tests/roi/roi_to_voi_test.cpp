@@ -7,6 +7,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
 #include "roi/voi_file.h"
+#include "spatial/tal_file.h"
 #include "spatial/trf_file.h"
 #include "tests/support/python_reference.h"
 #include "views/slice/roi_file.h"
@@ -187,7 +188,7 @@ TEST(RoisToVois, RefusalsKeepTheListAndTheMarks)
     EXPECT_FALSE(QFile::exists(f.dir.filePath("r.voi")));
 }
 
-TEST(RoisToVois, AcPcTranslationMovesTheRegionRigidly)
+TEST(RoisToVois, AcPcAndTalairachStepsMoveTheRegionRigidly)
 {
     RecordingFeedback feedback;
     Fixture f;
@@ -227,6 +228,25 @@ TEST(RoisToVois, AcPcTranslationMovesTheRegionRigidly)
     std::array<int, 3> sizes{std::abs(dx), std::abs(dy), std::abs(dz)};
     std::sort(sizes.begin(), sizes.end());
     EXPECT_EQ(sizes, (std::array<int, 3>{2, 4, 6}));
+
+    // Standard landmarks make the Talairach step an identity inside its box.
+    acpc.translationX = acpc.translationY = acpc.translationZ = 0;
+    ASSERT_TRUE(writeTrfFile(f.dir.filePath("acpc.trf"), acpc, false, why));
+    ASSERT_TRUE(writeTalFile(f.dir.filePath("anat.tal"), TalairachLandmarks{}, f.dir.filePath("anat.vmr"), why));
+    f.doc.vtcTALFileName = f.dir.filePath("anat.tal");
+    VoiList tal;
+    ASSERT_TRUE(convertROIsToVOIs(tal, f.doc, f.dir.filePath("tal.voi")));
+    const std::vector<VoiVoxel> c = voiStoredVoxels(tal, 0);
+    ASSERT_EQ(c.size(), a.size());
+    int shifted = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        shifted += c[i].x != a[i].x || c[i].y != a[i].y || c[i].z != a[i].z;
+    EXPECT_EQ(shifted, 0);
+    f.doc.vtcTALFileName = f.dir.filePath("none.tal");
+    EXPECT_FALSE(convertROIsToVOIs(tal, f.doc, f.dir.filePath("tal2.voi")));
+    EXPECT_TRUE(feedback.hasMessageContaining("none.tal"));
+    EXPECT_EQ(tal.nrOfVOIs, 1);
+    f.doc.vtcTALFileName.clear();
 
     // Rotated in another order the AC-PC file is refused, list kept.
     acpc.orderOfRotations = QStringLiteral("ZYX");

@@ -4,6 +4,7 @@
 // round trips, and refusals that leave the store as it was.
 #include "surface/patches/mesh_patches.h"
 #include "surface/patches/patch_volume.h"
+#include "surface/patches/patch_vertex_table.h"
 #include "surface/patches/poi_file.h"
 
 #include "foundation/recording_feedback.h"
@@ -437,4 +438,44 @@ TEST(PatchVolume, PatchesAndRegionsAlongNormalsMatchNumpy)
     EXPECT_FALSE(markPatchInVolume(mesh, 2, {}, dims, kept));
     EXPECT_FALSE(markRegionInVolume(mesh, 255, {}, dims, kept));
     EXPECT_EQ(kept.size(), 3u);
+}
+
+TEST(PatchVertexTable, LayoutsRowsAndColumns)
+{
+    SurfaceMesh mesh = grid();
+    mesh.normalX[8] = 0.36f, mesh.normalY[8] = 0.48f, mesh.normalZ[8] = 0.8f;
+    MeshPatchesOfInterest& p = ensurePatches(mesh);
+    p.appendPOI("p", {8, 99, 3});  // 99 is off the mesh: its column stays empty
+    const VertexCourseReader course = [](int v, float* out) {
+        for (int k = 0; k < 100; ++k)
+            out[k] = float(v * 1000 + k) + 0.5f;
+        return true;
+    };
+    struct Case {
+        int code;
+        int rows;
+        QString first;
+    };
+    const Case cases[] = {{111, 107, "ID"}, {0, 100, "t 1"}, {1, 103, "x"}, {10, 103, "nx"}, {101, 104, "ID"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        PatchVertexTable t;
+        ASSERT_TRUE(patchVertexTable(mesh, 0, c.code, 100, course, t));
+        EXPECT_EQ(int(t.rowLabels.size()), c.rows);
+        EXPECT_EQ(t.rowLabels.front(), c.first);
+        EXPECT_EQ(t.rowLabels.back(), "t 100");
+        EXPECT_EQ(t.columnLabels, (QStringList{"v 1", "v 2", "v 3"}));
+        EXPECT_EQ(t.cells.back()[0], "8099.5");
+        EXPECT_TRUE(t.cells.back()[1].isEmpty());
+    }
+    PatchVertexTable t;
+    ASSERT_TRUE(patchVertexTable(mesh, 0, 111, 100, course, t));
+    EXPECT_EQ(t.cells[0][0], "8");
+    EXPECT_EQ(t.cells[0][2], "3");
+    EXPECT_EQ(t.cells[1][0], "4");  // x of vertex 8 (column 2 of row 1)
+    EXPECT_EQ((std::vector<QString>{t.cells[4][0], t.cells[5][0], t.cells[6][0]}),
+              (std::vector<QString>{"-0.36", "-0.48", "-0.8"}));
+    EXPECT_FALSE(patchVertexTable(mesh, 0, 0, 0, course, t));
+    EXPECT_FALSE(patchVertexTable(mesh, 1, 0, 100, course, t));
+    EXPECT_FALSE(patchVertexTable(mesh, 0, 0, 100, [](int, float*) { return false; }, t));
 }

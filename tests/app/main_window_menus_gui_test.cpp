@@ -357,7 +357,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
              << "samplesDataWebPageAction" << "wikiWebPageAction" << "forumsWebPageAction"
              << "knownIssuesWebPageAction" << "automaticWebUpdateAction";
     // The mask commands.
-    expected << "createMaskFromVMPAction" << "combineCortexBasedVTCMasksAction" << "createVOIsFromVMPClustersAction";
+    expected << "createMaskFromVMPAction" << "combineCortexBasedVTCMasksAction" << "createVOIsFromVMPClustersAction"
+             << "glassBrainOfVMPClustersAction";
     // The volume tools window.
     expected << "volumeToolsAction";
     // Brain peeling and the histogram of marked voxels.

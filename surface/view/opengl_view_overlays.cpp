@@ -149,6 +149,23 @@ int& positionOf(Planes& p, int plane)
     return plane == 1 ? p.sagSlicePos : plane == 2 ? p.corSlicePos : p.traSlicePos;
 }
 
+// The plane's slice index; the stored position is pulled into the volume and
+// written back (view set: voxels; mesh set: scene units).
+template <typename Doc>
+int clampedSlice(const Doc& doc, SurfaceMesh* mesh, ViewSlicePlanes& own, int plane)
+{
+    const bool sizesKnown = doc.VoxelSizeX > 0 || std::isnan(doc.VoxelSizeX);
+    const std::array<float, 3> size = sizesKnown ? std::array<float, 3>{doc.VoxelSizeX, doc.VoxelSizeY, doc.VoxelSizeZ}
+                                                 : std::array<float, 3>{1, 1, 1};
+    const std::array<int, 3> dims{doc.dimX(), doc.dimY(), doc.DimZ};
+    const std::array<int, 3> offset{doc.OffsetX, doc.OffsetY, doc.OffsetZ};
+    // The plane's constant axis: z for sagittal, x for coronal, y for transversal.
+    const size_t axis = plane == 1 ? 2 : plane == 2 ? 0 : 1;
+    if (mesh)
+        return meshSliceIndex(positionOf(*mesh, plane), dims[axis], offset[axis], size[axis]);
+    return viewSliceIndex(positionOf(own, plane), dims[axis]);
+}
+
 }  // namespace
 
 void CXZNOpenGLView::installOverlaySections()
@@ -196,18 +213,9 @@ void CXZNOpenGLView::installOverlaySections()
             state->texelImage.assign(size_t(n) * size_t(n) * 4, 0);
             state->texelImageSize = n;
         }
-        const bool sizesKnown = doc->VoxelSizeX > 0 || std::isnan(doc->VoxelSizeX);
-        const std::array<float, 3> size = sizesKnown ? std::array<float, 3>{doc->VoxelSizeX, doc->VoxelSizeY, doc->VoxelSizeZ}
-                                                     : std::array<float, 3>{1, 1, 1};
         const std::array<int, 3> dims{doc->dimX(), doc->dimY(), doc->DimZ};
         const std::array<int, 3> offset{doc->OffsetX, doc->OffsetY, doc->OffsetZ};
-        // The plane's constant axis: z for sagittal, x for coronal, y for transversal.
-        const size_t axis = plane == 1 ? 2 : plane == 2 ? 0 : 1;
-        int k = 0;
-        if (mesh)
-            k = meshSliceIndex(positionOf(*mesh, plane), dims[axis], offset[axis], size[axis]);
-        else
-            k = viewSliceIndex(positionOf(own, plane), dims[axis]);
+        const int k = clampedSlice(*doc, mesh, own, plane);
         const auto lut = anatomyColors(m_associatedSliceView);
         SliceTexelInput in;
         in.volume = doc->VMRData.data();
@@ -276,6 +284,8 @@ void CXZNOpenGLView::installOverlaySections()
         },
         [this, drawQuads, volumeExtent](const SectionContext& c) {
             const std::array<float, 3> e = volumeExtent();
+            for (int plane = 1; plane <= 3; ++plane)
+                clampedSlice(*m_associatedDoc, nullptr, m_scene.render.slices, plane);
             drawQuads(-1, planViewSliceQuads(m_scene.render.slices,
                                              {m_scene.sceneCenterX, m_scene.sceneCenterY, m_scene.sceneCenterZ},
                                              std::max({e[0], e[1], e[2]}), c.mirrorZ));
@@ -293,9 +303,12 @@ void CXZNOpenGLView::installOverlaySections()
         [this, drawQuads, volumeExtent](const SectionContext& c) {
             const std::array<float, 3> e = volumeExtent();
             for (int i = 0; i < m_scene.meshCount; ++i) {
-                const SurfaceMesh& m = m_scene.meshes[size_t(i)];
-                if (m.visible && m.slicingOn)
-                    drawQuads(i, planMeshSliceQuads(m, e, c.mirrorZ));
+                SurfaceMesh& m = m_scene.meshes[size_t(i)];
+                if (!m.visible || !m.slicingOn)
+                    continue;
+                for (int plane = 1; plane <= 3; ++plane)
+                    clampedSlice(*m_associatedDoc, &m, m_scene.render.slices, plane);
+                drawQuads(i, planMeshSliceQuads(m, e, c.mirrorZ));
             }
         }));
 

@@ -94,13 +94,14 @@ int floodFillRegion(SurfaceMesh& mesh, const VertexTrianglesTable& table, int v,
     const bool type2 = params.fillType == 2;
     // Every accepted vertex takes f, which is never accepted again, so each
     // vertex enters the stack at most once.
+    // The region is the same in any visiting order; first-in first-out keeps
+    // the walk near its front, which reads memory more locally.
     std::vector<int> stack;
     stack.reserve(size_t(mesh.nrOfVertices));
     stack.push_back(v);
     int changed = 0;
-    while (!stack.empty()) {
-        const int u = stack.back();
-        stack.pop_back();
+    for (size_t head = 0; head < stack.size(); ++head) {
+        const int u = stack[head];
         for (int n : mesh.neighbors->ring(u)) {
             if (n < 0 || n >= mesh.nrOfVertices)
                 continue;

@@ -1,9 +1,11 @@
 // The 3D view's small dialogs offscreen, driven by object name: render
 // quality, material colours, the scene overview, and the context menu's
-// entries and states; plus the slice-plane slots with Shift, Ctrl and none.
+// entries and states; the slice-plane slots with Shift, Ctrl and none; the
+// frame and picture of a text label.
 #include "app/shell_globals.h"
 #include "foundation/recording_feedback.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "surface/view/string_texture.h"
 #include "surface/view/surface_view_dialogs.h"
 #include "tests/support/when_modal_shows.h"
 
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -275,6 +278,48 @@ TEST_F(ViewDialogs, SlicePlaneSlotsWithShiftCtrlAndNone)
     view->slotSetTextureSlicingTRA();
     EXPECT_TRUE(view->scene().current()->traSliceShown);
     EXPECT_EQ(view->scene().current()->activeSlicePlane, 3);
+}
+
+}  // namespace
+
+// ---- Text labels ----
+
+namespace {
+
+TEST(StringTextureTest, FrameFollowsTheTextUnlessStatic)
+{
+    StringTexture label;
+    EXPECT_EQ(label.getTexName(), 0u);
+    EXPECT_FALSE(label.getStaticFrame());
+    label.initWithAttributedString(QStringLiteral("Motor"), Qt::white, QColor(60, 30, 15), QColor(200, 100, 50));
+    EXPECT_EQ(label.getMarginSizeWidth(), 4);
+    EXPECT_EQ(label.getMarginSizeHeight(), 2);
+    label.updateFrameSize();
+    QFont f = QApplication::font();
+    f.setPointSize(10);
+    const QFontMetrics fm(f);
+    EXPECT_EQ(label.getFrameSizeWidth(), fm.horizontalAdvance(QStringLiteral("Motor")) + 8);
+    EXPECT_EQ(label.getFrameSizeHeight(), fm.height() + 4);
+    // A new text resets a dynamic frame; a static one stays.
+    label.setString(QStringLiteral("M"));
+    EXPECT_EQ(label.getFrameSizeWidth(), 0);
+    label.useStaticFrame(48, 18);
+    label.setString(QStringLiteral("Visual"));
+    EXPECT_EQ(label.getFrameSizeWidth(), 48);
+    // The picture: box colour inside, the border's colour at the edge, white text pixels.
+    const QImage img = label.renderImage().mirrored();
+    ASSERT_EQ(img.size(), QSize(48, 18));
+    EXPECT_EQ(QColor(img.pixel(0, 0)), QColor(200, 100, 50));
+    EXPECT_EQ(QColor(img.pixel(47, 17)), QColor(200, 100, 50));
+    EXPECT_EQ(QColor(img.pixel(2, 1)), QColor(60, 30, 15));
+    bool white = false;
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 48; ++x)
+            white = white || qGray(img.pixel(x, y)) > 200;
+    EXPECT_TRUE(white);
+    label.useDynamicFrame();
+    EXPECT_FALSE(label.getStaticFrame());
+    EXPECT_EQ(label.getFrameSizeHeight(), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "foundation/feedback.h"
 #include "surface/maps/surface_map_service.h"
 #include "surface/scene/scene_animation.h"
+#include "surface/scene/surface_globals.h"
 #include "surface/view/create_mesh_dlg.h"
 #include "surface/view/export_vrml_dlg.h"
 #include "surface/view/mesh_file_commands.h"
@@ -122,6 +123,7 @@ CXZNOpenGLView::CXZNOpenGLView(QWidget* parent)
     // colours, which its drawing caches: rebuild it each time.
     maps.refreshWindow = [this] { updateCurrentMesh(); };
     maps.rebuildCurrentMesh = [this] { updateCurrentMesh(); };
+    m_scene.view.axesMode = surfaceGlobals().showAxesAsDefault;
     setUpInteraction();
     installOverlaySections();
     if (const CerebrixZn* main = cxznMainWnd(); main && main->defaultSettingsForBESA) {

@@ -126,6 +126,31 @@ TEST_F(InteractionFixture, ClickOnAProjectedVertexPicksIt)
     EXPECT_TRUE(feedback.statusTexts.contains(QStringLiteral(" No surface hit by mouse selection!")));
 }
 
+TEST_F(InteractionFixture, MeshSelectionPicksTheNearerMesh)
+{
+    SurfaceMesh& inner = putSphere(30);
+    SurfaceMesh outer;
+    QString why;
+    ASSERT_TRUE(buildSphereMesh(4, 60, 128, 128, 128, outer, why));
+    outer.centerX = outer.centerY = outer.centerZ = 128;
+    outer.visible = true;
+    (void)inner;
+    SurfaceScene& s = view->scene();
+    s.meshes[1] = std::move(outer);
+    s.meshCount = 2;
+    s.currentMesh = 0;
+    view->slotSelectMeshMode();
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+    EXPECT_EQ(s.currentMesh, 1);
+    EXPECT_TRUE(feedback.statusTexts.contains(QStringLiteral(" Selected mesh: 2.")));
+    EXPECT_FALSE(s.render.meshSelectionMode);
+    // A click beside both leaves the current mesh.
+    view->slotSelectMeshMode();
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_EQ(s.currentMesh, 1);
+    EXPECT_EQ(feedback.statusTexts.last(), QStringLiteral(" No surface hit by mouse selection!"));
+}
+
 TEST_F(InteractionFixture, PolygonClicksMoveTheCrossAndCutClicksColour)
 {
     doc = std::make_unique<CerebrixZnDoc>();

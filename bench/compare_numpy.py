@@ -327,6 +327,46 @@ def map_timings():
     }
 
 
+def surface_interaction_timings():
+    """The fill's neighbour graph walked by scipy, and the texel planes gathered by numpy."""
+    import scipy.sparse
+    import scipy.sparse.csgraph
+    # The 327,680-triangle sphere: an icosahedron subdivided 7 times onto the sphere.
+    t = (1 + 5 ** 0.5) / 2
+    verts = [(-1, t, 0), (1, t, 0), (-1, -t, 0), (1, -t, 0), (0, -1, t), (0, 1, t), (0, -1, -t), (0, 1, -t),
+             (t, 0, -1), (t, 0, 1), (-t, 0, -1), (-t, 0, 1)]
+    faces = [(0, 11, 5), (0, 5, 1), (0, 1, 7), (0, 7, 10), (0, 10, 11), (1, 5, 9), (5, 11, 4), (11, 10, 2),
+             (10, 7, 6), (7, 1, 8), (3, 9, 4), (3, 4, 2), (3, 2, 6), (3, 6, 8), (3, 8, 9), (4, 9, 5), (2, 4, 11),
+             (6, 2, 10), (8, 6, 7), (9, 8, 1)]
+    v = np.array(verts, float)
+    f = np.array(faces)
+    for _ in range(7):
+        edges = np.sort(np.concatenate([f[:, [0, 1]], f[:, [1, 2]], f[:, [2, 0]]]), axis=1)
+        uniq, inv = np.unique(edges, axis=0, return_inverse=True)
+        mids = len(v) + np.arange(len(uniq))
+        v = np.vstack([v, (v[uniq[:, 0]] + v[uniq[:, 1]]) / 2])
+        m = mids[inv.reshape(3, -1)]
+        a, b, c = f[:, 0], f[:, 1], f[:, 2]
+        f = np.vstack([np.c_[a, m[0], m[2]], np.c_[b, m[1], m[0]], np.c_[c, m[2], m[1]], np.c_[m[0], m[1], m[2]]])
+    v /= np.linalg.norm(v, axis=1)[:, None]
+    lower = v[:, 2] <= 0
+    e = np.concatenate([f[:, [0, 1]], f[:, [1, 2]], f[:, [2, 0]]])
+    keep = lower[e[:, 0]] & lower[e[:, 1]]
+    e = e[keep]
+    n = len(v)
+    graph = scipy.sparse.coo_matrix((np.ones(len(e), np.int8), (e[:, 0], e[:, 1])), shape=(n, n)).tocsr()
+    start = int(np.argmin(v[:, 2]))
+    bfs = best_ms(lambda: scipy.sparse.csgraph.breadth_first_order(graph, start, directed=False), 3)
+    rng = np.random.default_rng(1)
+    vol = rng.integers(0, 256, size=(256, 256, 256), dtype=np.uint8)
+    lut = rng.integers(0, 256, size=(256, 4), dtype=np.uint8)
+    planes = best_ms(lambda: (lut[vol[128]], lut[vol[:, 128]], lut[vol[:, :, 128]]), 10)
+    return {
+        "BM_FillHalfSphere327680": ("csgraph.breadth_first_order, lower half of the sphere (aim ratio <= 1)", bfs),
+        "BM_SliceTexels256": ("numpy LUT gather of three 256^2 planes (aim ratio <= 1)", planes),
+    }
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -349,6 +389,8 @@ def main():
     ours.update(cluster)
     maps = run_benchmarks(os.path.join(bench_dir, "maps_bench"))
     ours.update(maps)
+    interaction = run_benchmarks(os.path.join(bench_dir, "surface_interaction_bench"))
+    ours.update(interaction)
     if not ours:
         sys.exit("no benchmark programs found in " + bench_dir)
     reference = numpy_timings()
@@ -367,6 +409,8 @@ def main():
         reference.update(map_timings())
     if registration:
         reference.update(registration_timings())
+    if interaction:
+        reference.update(surface_interaction_timings())
     print(f"{'benchmark':<20} {'ours ms':>10} {'numpy/scipy ms':>15}  {'ratio':>7}  reference")
     for name, (label, theirs) in reference.items():
         if name not in ours:

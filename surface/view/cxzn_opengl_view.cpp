@@ -9,11 +9,13 @@
 #include "foundation/feedback.h"
 #include "surface/maps/surface_map_service.h"
 #include "surface/scene/scene_animation.h"
+#include "surface/scene/surface_globals.h"
 #include "surface/view/create_mesh_dlg.h"
 #include "surface/view/export_vrml_dlg.h"
 #include "surface/view/mesh_file_commands.h"
 #include "surface/view/mesh_transformations_dlg.h"
 #include "surface/view/scene_renderer.h"
+#include "surface/view/surface_view_dialogs.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -50,6 +52,7 @@ public:
     explicit Events(CXZNOpenGLView& view) : m_view(view) {}
     void redraw() override { m_view.refreshWindow(); }
     void titleChanged(const QString&) override { m_view.setTitle(); }
+    void sceneOverviewChanged() override { checkSceneOverviewTable(&m_view); }
     void recentFileAdded(const QString& fileName) override
     {
         if (CerebrixZn* main = cxznMainWnd())
@@ -120,6 +123,9 @@ CXZNOpenGLView::CXZNOpenGLView(QWidget* parent)
     // colours, which its drawing caches: rebuild it each time.
     maps.refreshWindow = [this] { updateCurrentMesh(); };
     maps.rebuildCurrentMesh = [this] { updateCurrentMesh(); };
+    m_scene.view.axesMode = surfaceGlobals().showAxesAsDefault;
+    setUpInteraction();
+    installOverlaySections();
     if (const CerebrixZn* main = cxznMainWnd(); main && main->defaultSettingsForBESA) {
         m_scene.view.light1Position = {-0.5f, -0.5f, 0.5f};
         m_scene.view.light2Position = {-0.5f, -0.5f, -0.5f};
@@ -198,13 +204,6 @@ void CXZNOpenGLView::setFocusSelf()
 void CXZNOpenGLView::toggleAnimationState()
 {
     m_animation->toggle();
-}
-
-void CXZNOpenGLView::mousePressEvent(QMouseEvent* event)
-{
-    m_scene.render.lastMouseX = int(event->position().x());
-    m_scene.render.lastMouseY = int(event->position().y());
-    QWidget::mousePressEvent(event);
 }
 
 // ---- Mesh files ----

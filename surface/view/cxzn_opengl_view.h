@@ -19,20 +19,28 @@
 //   view->slotLoadMesh(QStringLiteral("lh.srf"));
 //   view->saveSnapshot(QStringLiteral("lh.png"));
 
+#include "surface/scene/scene_input.h"
+#include "surface/scene/scene_overlays.h"
+#include "surface/scene/scene_picking.h"
 #include "surface/scene/surface_scene.h"
 
 #include <QWidget>
 #include <QPointer>
 #include <QSurfaceFormat>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class CerebrixZnDoc;
 class SceneAnimation;
 class SceneRenderer;
 class SurfaceMapService;
 
+class QAction;
+class QMenu;
 class QOpenGLWidget;
 
 class CXZNOpenGLView : public QWidget
@@ -95,6 +103,36 @@ public:
     // Set when the scene overview dialog should open (its module connects it).
     std::function<void()> openSceneOverview;
 
+    // ---- Interaction and picking ----
+    SceneInput& input() { return *m_input; }
+    // Paint colour, fill type, cut line and pick history of the editing modes.
+    PickEditState& editState() { return m_edit; }
+    // Whether the current mesh or the linked document carries a time course
+    // (installed by the time-course module; none without it).
+    std::function<bool()> timeCourseAvailable;
+    // Shows the time course at the last mouse position (right-click command).
+    std::function<void()> showTimeCourseAtMouse;
+    // GL selection at (x, y from the bottom): a mesh index in mesh selection
+    // mode, else the first corner of the picked triangle; -1 for none.
+    int processSelection(int x, int y);
+    // The surface point under lastMouseX/Y in the frame of `mesh` (scene without
+    // one); none when the read-back found the background.
+    std::optional<std::array<float, 3>> getUnprojectedCoordinates(const SurfaceMesh* mesh);
+    int getSelectedVertexUsingUnprojection();
+    void processSelectedVertex(int vertex);
+    bool isDeletionMode() const { return m_scene.render.isDeletionMode(); }
+    bool isDrawingMode() const { return m_scene.render.isDrawingMode(); }
+
+    // ---- Overlays ----
+    bool showTalairachGrid = false;
+    std::vector<GridLineRecord> talairachGridLines;
+    // Rebuilds the grid from the document's landmarks (off without a document).
+    void makeTalairachGrid();
+    // The menu of a right click, built once; its entries are named by their texts.
+    QMenu* contextMenu() const { return m_contextMenu; }
+    // Sets the entries' states as the menu would show them now.
+    void updateContextMenuStates();
+
     // The surface maps of the scene's meshes; its redraws come back here and
     // it reads the associated document.
     SurfaceMapService& maps();
@@ -148,17 +186,58 @@ public slots:
     void slotMeshColorUndo();
     void readColorsFromVMR();
 
+    // Interaction modes of the mesh tool bar.
+    void slotSetNavigationMode();
+    void slotSelectPolygonMode();
+    void slotSelectMeshMode();
+    void slotCutMeshMode();
+    void slotFillColorMode();
+    void slotSwitchCuttedHalf();
+    // Slice planes: show and select ("Slicing Mode"), toggle ("Cut"), dialog.
+    void slotSetTextureSlicingSAG();
+    void slotSetTextureSlicingCOR();
+    void slotSetTextureSlicingTRA();
+    void slotShowTextureSliceSAG();
+    void slotShowTextureSliceCOR();
+    void slotShowTextureSliceTRA();
+    void slotRenderQuality();
+    void slotMeshMaterialColorsDlg();
+    void slotSceneOverviewDlg();
+    void checkContextMenuOrRMBMove();
+    void showContextMenu();
+
     // The canvas's three GL calls, with its context current.
     void initializeGL();
     void resizeGL(int w, int h);
     void paintGL();
 
+signals:
+    // A vertex was picked outside the editing modes (report mode), after the
+    // cross moved: the time-course side grows its patch from here.
+    void vertexPicked(int meshIndex, int vertex);
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     class Events;
     class Canvas;
+    struct OverlayState;
+    void paintOverlayTexts();
+    std::shared_ptr<OverlayState> m_overlays;
+    void setUpInteraction();
+    void createContextMenu();
+    void installOverlaySections();
+    void selectSlicePlane(int plane);
+    void toggleSlicePlane(int plane);
+    QMenu* m_contextMenu = nullptr;
+    std::unique_ptr<SceneInput> m_input;
+    PickEditState m_edit;
     QOpenGLWidget* m_canvas = nullptr;
     SurfaceScene m_scene;
     std::unique_ptr<Events> m_events;

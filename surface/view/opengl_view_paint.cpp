@@ -16,6 +16,7 @@ void CXZNOpenGLView::initializeGL()
 void CXZNOpenGLView::paintGL()
 {
     m_renderer->paint(m_canvas->defaultFramebufferObject());
+    paintOverlayTexts();
 }
 
 void CXZNOpenGLView::slotAntialiasing()

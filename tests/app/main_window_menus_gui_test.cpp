@@ -377,6 +377,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
              << "spatialTransformationOfMeshesAction";
     // The mesh colouring tools of the surface maps.
     expected << "meshSurfaceFunctionsAction";
+    // The 3D view's render quality, material and scene overview dialogs.
+    expected << "renderQualityAction" << "meshMaterialAction" << "sceneOverviewAction";
     expected.sort();
     EXPECT_EQ(enabled.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
 }

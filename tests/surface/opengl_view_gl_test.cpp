@@ -214,6 +214,7 @@ TEST_F(ViewFixture, OrthographicAntialiasedFrameIsTheMeanOfEightJitteredFrames)
     setCodes(s, colorcode::packed(200, 200, 200));
     putOne(std::move(s));
     SurfaceScene& scene = view->scene();
+    scene.view.axesMode = 0;  // the corner indicator does not move with the scene
     scene.view.perspectiveProjection = false;
     scene.view.translationZ = -300;  // half width 100
     view->refreshWindow();

@@ -12,6 +12,7 @@
 #include "maps/threshold_step.h"
 #include "roi/voi_glass_brain.h"
 #include "roi/voi_maps.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 #include <QDir>
 
@@ -82,6 +83,16 @@ void CerebrixZn::slotGlassBrainOfVMPClusters()
     host.surfaceModule = [this] {
         slotSwitchToSurfaceModule();
         slotUpdateToolBoxState();
+    };
+    host.prepareView = [doc](bool) {
+        if (CXZNOpenGLView* view = openGLViewOf(doc->Linked3DView.data())) {
+            view->showTalairachGrid = true;
+            view->makeTalairachGrid();
+        }
+    };
+    host.redraw = [doc] {
+        if (CXZNOpenGLView* view = openGLViewOf(doc->Linked3DView.data()))
+            view->update();
     };
     convertVMPToSRFGlassBrain(voiList, *doc, host, PathToCerebrix);
     slotUpdateToolBoxState();

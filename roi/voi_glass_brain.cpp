@@ -123,6 +123,7 @@ bool makeGlassBrainFromVOIs(const VoiList& list, CerebrixZnDoc& doc, const Glass
     if (!scene)
         return false;
     scene->view.translationZ = -500;
+    scene->view.axesMode = 3;  // the orientation indicator only
     if (host.prepareView)
         host.prepareView(displayOption);
     if (host.redraw)

@@ -114,6 +114,7 @@ TEST(VoiGlassBrain, OneColouredMeshPerVoiMergedIntoClusters)
     EXPECT_EQ(prepared, 1);
     EXPECT_FALSE(doc.ShowSecondaryVMR);
     EXPECT_EQ(scene.view.translationZ, -500.0f);
+    EXPECT_EQ(scene.view.axesMode, 3);
     EXPECT_TRUE(QFileInfo(dir.filePath("Clusters.srf")).isFile());
 
     // The merged mesh holds both cubes, each in its colour, apart in space.

@@ -599,7 +599,7 @@ void surfaceSeeds(const QString& root)
         GdsSample sample;
         writeBytes(folderFor(root, "gds_fuzz") + "two-factors.gds", QByteArray::fromStdString(sample.text()));
         sample.between = "0";
-        sample.factors = "W: \"A\" 2 L: 200 0 0 \"a1\" L: 100 0 0 \"a2\"\n";
+        sample.factors = "W: \"A\" N: 2 L: 200 0 0 \"a1\" L: 100 0 0 \"a2\"\n";
         sample.rest = "RestPeriods: No\n";
         sample.effects = "Effects: 1 2\n";
         writeBytes(folderFor(root, "gds_fuzz") + "one-factor.gds", QByteArray::fromStdString(sample.text()));

@@ -172,7 +172,7 @@ int znLoadProtocol(const char* fileName)
     CerebrixZnDoc* doc = currentDoc();
     if (!doc)
         return 0;
-    doc->protocolFileName = textOf(fileName);
+    doc->protocolFileName = withCurrentFolder(textOf(fileName));
     return doc->loadStimulationProtocol(true) ? 1 : 0;
 }
 
@@ -181,7 +181,7 @@ int znSaveProtocol(const char* fileName)
     CerebrixZnDoc* doc = currentDoc();
     if (!doc)
         return 0;
-    doc->protocolFileName = textOf(fileName);
+    doc->protocolFileName = withCurrentFolder(textOf(fileName));
     return doc->saveStimulationProtocol() ? 1 : 0;
 }
 

@@ -81,7 +81,7 @@ bool readVoxel(const VtcReference& ref, qint64 voxel, int16_t* values, qint64 ca
         return false;
     const qint64 bytes = qint64(ref.nrOfVolumes) * 2;
     const qint64 at = ref.headerSize + voxel * bytes;
-    if (at + bytes > ref.file->size() || !ref.file->seek(at))
+    if (!ref.file->seek(at)) // a file cut short reads fewer bytes below
         return false;
     return ref.file->read(reinterpret_cast<char*>(values), bytes) == bytes;
 }
@@ -254,6 +254,7 @@ int znCreateVTCForCurrentVMR(int nrOfVolumes, PluginVtcInfo* vtc)
     }
     doc->VTCData.swap(fresh);
     doc->VTCLinked = false;
+    doc->LinkedVTCFile.clear(); // the new data belong to no file yet
     doc->VTCXStart = xs, doc->VTCXEnd = xe, doc->VTCYStart = ys, doc->VTCYEnd = ye;
     doc->VTCZStart = zs, doc->VTCZEnd = ze, doc->VTCResolution = res;
     doc->VTCBoxIsCreationBox = inDefaultBox;
@@ -303,7 +304,8 @@ int znAddVTCRefForMultiVTCAnalysis(const char* fileName)
         ref.nrOfVolumes < 1 || ref.voxels() < 1)
         return 0;
     ref.file = std::make_unique<QFile>(path);
-    if (!ref.file->open(QIODevice::ReadOnly))
+    // Unbuffered: each time course is one read of its own bytes.
+    if (!ref.file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return 0;
     auto found = allReferences().find(doc);
     if (found == allReferences().end()) {

@@ -241,6 +241,7 @@ TEST(PluginVtcFunctions, CreateSaveLinkLoadAndProtocol)
     EXPECT_EQ(linked->VTCNrOfVolumes, 4);
 
     // "<none>" drops the protocol and loads none.
+    feedback.clear();
     linked->conditions.resize(2);
     linked->nrOfConditions = 2;
     linked->protocolFileName = QStringLiteral("old.prt");

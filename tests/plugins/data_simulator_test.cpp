@@ -188,7 +188,7 @@ TEST(DataSimulator, LowLevelsStopAt150AndRefusalsWriteNothing)
         Simulator run;
         GdsSample s;
         s.between = "0";
-        s.factors = "W: \"A\" 2 L: 200 0 0 \"a1\" L: 100 0 0 \"a2\"\n";
+        s.factors = "W: \"A\" N: 2 L: 200 0 0 \"a1\" L: 100 0 0 \"a2\"\n";
         s.subjects = "1";
         s.mean = "20";
         s.regions = "NrOfRegions: 0\n";
@@ -216,7 +216,7 @@ TEST(DataSimulator, LowLevelsStopAt150AndRefusalsWriteNothing)
     };
     const Case cases[] = {
         {"version", [](GdsSample& s) { s.version = "2"; }, "INFO - New GDS File Format, use updated plugin."},
-        {"no within factor", [](GdsSample& s) { s.within = "0"; s.factors = "B: \"G\" 1 L: 0 0 0 \"g\"\n"; s.between = "1"; s.effects = "E: 1\n"; },
+        {"no within factor", [](GdsSample& s) { s.within = "0"; s.factors = "B: \"G\" N: 1 L: 0 0 0 \"g\"\n"; s.between = "1"; s.effects = "E: 1\n"; },
          "Unsupported design. Only designs with 1, 2 or 3 within factors supported."},
         {"short", [](GdsSample& s) { s.effects = "Effects: 1 2\n"; }, "the effects of region 1"},
     };

@@ -59,7 +59,7 @@ TEST(GdsFile, ReadsTheModelAndItsDerivedCounts)
     // W = 4 (2 x 2), 5 repetitions, trials of 10, rests of 8, 5 before and 5 after: 378 volumes.
     GdsSample s;
     s.within = "2", s.between = "0", s.repetitions = "5";
-    s.factors = "W: \"A\" 2 L: 1 1 1 \"a1\" L: 1 1 1 \"a2\" W: \"B\" 2 L: 1 1 1 \"b1\" L: 1 1 1 \"b2\"\n";
+    s.factors = "W: \"A\" N: 2 L: 1 1 1 \"a1\" L: 1 1 1 \"a2\" W: \"B\" N: 2 L: 1 1 1 \"b1\" L: 1 1 1 \"b2\"\n";
     s.effects = "Effects: 1 2 3 4\n";
     const GdsDesign e = parsed(s.text());
     EXPECT_EQ(e.trialsPerSubject(), 20);
@@ -148,7 +148,7 @@ TEST(GdsFile, LimitsAndMalformedValuesAreRefusedByName)
     s.within = "3", s.between = "0";
     s.factors.clear();
     for (int f = 0; f < 3; ++f) {
-        s.factors += "W: \"F\" 5\n";
+        s.factors += "W: \"F\" N: 5\n";
         for (int l = 0; l < 5; ++l)
             s.factors += "L: 0 0 0 \"x\"\n";
     }

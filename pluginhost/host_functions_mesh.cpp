@@ -65,16 +65,25 @@ void takeSurfaceMapNamesBack()
         for (size_t i = 0; i < n.names.size() && i < n.set->maps.size(); ++i)
             n.set->maps[i].smpMapName =
                 QString::fromLatin1(n.names[i].data(), qsizetype(qstrnlen(n.names[i].data(), 100)));
-    n = SurfaceMapNames();
+}
+
+// After the maps were replaced or resized: the buffers belong to no map.
+void forgetSurfaceMapNames()
+{
+    takeSurfaceMapNamesBack();
+    mapNames() = SurfaceMapNames();
 }
 
 char* nameBuffer(SurfaceMesh& mesh, SurfaceMapSet& set, int index)
 {
     takeSurfaceMapNamesBack();
     SurfaceMapNames& n = mapNames();
-    n.mesh = &mesh;
-    n.set = &set;
-    n.names.resize(set.maps.size());
+    if (n.mesh != &mesh || n.set != &set) {
+        n = SurfaceMapNames();
+        n.mesh = &mesh;
+        n.set = &set;
+    }
+    n.names.resize(set.maps.size()); // the buffers handed out before keep their place
     for (size_t i = 0; i < set.maps.size(); ++i)
         copyTextToPluginBuffer(set.maps[i].smpMapName.toLatin1(), n.names[i].data(), 101, true);
     return n.names[size_t(index)].data();
@@ -90,7 +99,7 @@ SurfaceMapSet* mapsWithIndex(SurfaceMesh* mesh, int index)
 
 void takeBackPluginSurfaceMapNames()
 {
-    takeSurfaceMapNamesBack();
+    forgetSurfaceMapNames();
 }
 
 extern "C" {
@@ -264,7 +273,7 @@ int znCreateSMPForCurrentSRF(void)
     SurfaceMesh* mesh = currentMesh();
     if (!mesh)
         return 0;
-    takeSurfaceMapNamesBack();
+    forgetSurfaceMapNames();
     SurfaceScene& scene = access()->scene();
     if (scene.currentFileName.isEmpty())
         scene.currentFileName = QStringLiteral("<noname>");
@@ -282,7 +291,7 @@ int znCreateSMPForCurrentSRF(void)
 void znDeleteSMPsOfCurrentSRF(void)
 {
     if (SurfaceMesh* mesh = currentMesh()) {
-        takeSurfaceMapNamesBack();
+        forgetSurfaceMapNames();
         freeSMPMemory(*mesh);
     }
 }
@@ -291,7 +300,7 @@ int znLoadSMPsToCurrentSRF(const char* fileName)
 {
     if (!currentMesh())
         return 0;
-    takeSurfaceMapNamesBack();
+    forgetSurfaceMapNames();
     return SurfaceMapService::of(access()->scene()).loadSMPs(textOf(fileName)) ? 1 : 0;
 }
 

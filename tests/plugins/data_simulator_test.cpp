@@ -187,7 +187,7 @@ TEST(DataSimulator, LowLevelsStopAt150AndRefusalsWriteNothing)
     {
         Simulator run;
         GdsSample s;
-        s.between = "0";
+        s.within = "1", s.between = "0";
         s.factors = "W: \"A\" N: 2 L: 200 0 0 \"a1\" L: 100 0 0 \"a2\"\n";
         s.subjects = "1";
         s.mean = "20";

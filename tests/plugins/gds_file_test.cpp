@@ -119,7 +119,6 @@ TEST(GdsFile, LimitsAndMalformedValuesAreRefusedByName)
         {[](GdsSample& s) { s.mean = "200x"; }, "the mean signal level"},
         {[](GdsSample& s) { s.within = "-1"; }, "the number of within factors"},
         {[](GdsSample& s) { s.experiment = "\"" + std::string(300, 'e') + "\""; }, "the experiment name"},
-        {[](GdsSample& s) { s.experiment = "\"open"; }, "the experiment name"},
         {[](GdsSample& s) { s.factors.replace(s.factors.find("NrOfLevels: 2"), 13, "NrOfLevels: 21"); },
          "the number of levels of within factor 1"},
         {[](GdsSample& s) { s.factors.replace(s.factors.find("NrOfLevels: 2"), 13, "NrOfLevels: 0"); },

@@ -31,18 +31,26 @@ double nearest(double x)
     return std::floor(x + 0.5);
 }
 
-// A value kept in 16 bits without wrapping.
-int16_t toInt16(double x)
+// Nearest(x) kept in 16 bits without wrapping (the hot loops' form of
+// nearest: the cast truncates, one step down makes it the floor).
+int16_t nearestInt16(double x)
 {
-    return int16_t(std::clamp(x, -32768.0, 32767.0));
+    const double y = std::clamp(x + 0.5, -32768.0, 32767.0);
+    int i = int(y);
+    if (double(i) > y)
+        --i;
+    return int16_t(i);
 }
 
-// A time-course sample: the unsigned 16-bit range of the file, as the host's
-// buffer holds it.
+// A time-course sample: the integer part, kept in the unsigned 16-bit range
+// of the file, as the host's buffer holds it.
 int16_t toSample(float x)
 {
-    const double v = std::clamp(std::trunc(double(x)), 0.0, 65535.0);
-    return int16_t(uint16_t(v));
+    if (!(x > 0.0f))
+        return 0;
+    if (x >= 65535.0f)
+        return int16_t(uint16_t(65535));
+    return int16_t(uint16_t(int(x)));
 }
 
 void copyName(char* to, size_t capacity, const std::string& from)
@@ -201,7 +209,7 @@ void Simulation::background(float level, float sn)
                 const float b = level + deviate() * d.sdSpatialNoise;
                 int16_t* out = m_data + ((size_t(z) * size_t(ny) + size_t(y)) * size_t(nx) + size_t(x)) * size_t(nVols);
                 for (int t = 0; t < nVols; ++t) {
-                    const int16_t e = toInt16(nearest(double(deviate() * sn)));
+                    const int16_t e = nearestInt16(double(deviate() * sn));
                     out[t] = toSample(float(e) + b);
                 }
             }
@@ -238,8 +246,8 @@ void Simulation::region(const GdsRegion& r, int g, int predictors, float level, 
                                                      size_t(nVols)
                                       : nullptr;
                 for (int t = 0; t < nVols; ++t) {
-                    const int16_t sig = toInt16(nearest(double(scale * model[size_t(t)])));
-                    const int16_t e = toInt16(nearest(double(deviate() * sn)));
+                    const int16_t sig = nearestInt16(double(scale * model[size_t(t)]));
+                    const int16_t e = nearestInt16(double(deviate() * sn));
                     if (out)
                         out[t] = toSample((float(sig) + b) + float(e));
                 }

@@ -10,8 +10,10 @@
 #include "pluginhost/plugin_discovery.h"
 #include "pluginhost/plugin_host_context.h"
 #include "pluginhost/plugin_loader.h"
+#include "pluginhost/plugin_mesh_access.h"
 #include "preprocessing/dialogs/dmr_properties_dlg.h"
 #include "preprocessing/dialogs/fmr_properties_dlg.h"
+#include "surface/maps/surface_map_service.h"
 #include "surface/scene/surface_scene.h"
 #include "views/slice/cerebrix_zn_view.h"
 
@@ -24,6 +26,24 @@
 #include <list>
 
 namespace {
+
+// The scene of a 3D view as the mesh members of a running plug-in see it.
+class ViewMeshAccess : public PluginMeshAccess
+{
+public:
+    SurfaceScene* surfaces = nullptr;
+    SurfaceScene& scene() override { return *surfaces; }
+    void overlayMaps() override
+    {
+        SurfaceMapService& maps = SurfaceMapService::of(*surfaces);
+        if (maps.hasUndoColors())
+            maps.undoMeshColors(false);
+        else
+            maps.slotSaveMeshColorsForUndo();
+        maps.overlaySMP();
+        QApplication::processEvents();
+    }
+};
 
 // The main window as the running plug-in sees it.
 class MainWindowPluginContext : public PluginHostContext
@@ -89,10 +109,24 @@ public:
         return false;
     }
 
+    VoiList* voiList() override { return &m_main->voiList; }
+    // The active 3D window's view, else the 3D view linked to the current document.
+    PluginMeshAccess* meshAccess() override
+    {
+        QObject* view = nullptr;
+        if (auto* scene3d = qobject_cast<MDIWindowOpenGL*>(m_main->workspaceZN()->activeChildWindow()))
+            view = scene3d->glView;
+        else if (CerebrixZnDoc* doc = m_main->checkDoc())
+            view = doc->Linked3DView.data();
+        m_mesh.surfaces = view ? sceneOfView(view) : nullptr;
+        return m_mesh.surfaces ? &m_mesh : nullptr;
+    }
+
 private:
     QList<QWidget*> windows() const { return m_main->workspaceZN()->childWindows(); }
     CerebrixZn* m_main;
     PluginDialogParameters* m_block;
+    ViewMeshAccess m_mesh;
 };
 
 // Drops user input and window closing while a plug-in holds document buffers.

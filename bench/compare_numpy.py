@@ -4,7 +4,7 @@
 Usage: /usr/bin/python3 bench/compare_numpy.py <build folder>
 
 Runs <build>/bench/numerics_bench (and linalg_bench's BM_Svd300x30,
-spatial_bench's resamplings, vtc_creation_bench and registration_bench when they were built) with JSON output, times the matching numpy/scipy calls with timeit, and
+spatial_bench's resamplings, vtc_creation_bench, registration_bench and plugin_data_bench when they were built) with JSON output, times the matching numpy/scipy calls with timeit, and
 prints both side by side in milliseconds. The in-place transforms of ours
 include copying their input back each iteration; numpy's allocate an output.
 A second table sets the 1-D FFTs beside numpy.fft and scipy.fft (medians of
@@ -367,6 +367,37 @@ def surface_interaction_timings():
     }
 
 
+def plugin_data_timings():
+    """One simulated subject (58 x 40 x 46 voxels, 378 volumes): its normal deviates as 16-bit values; and
+    every voxel's row of three memory-mapped VTCs of 100 volumes, read one voxel after another."""
+    count = 58 * 40 * 46 * (378 + 1)
+    rng = np.random.default_rng()
+    simulate = best_ms(lambda: rng.standard_normal(count).astype(np.int16), 1)
+    folder = tempfile.mkdtemp()
+    voxels = 58 * 40 * 46
+    maps = []
+    for i in range(3):
+        path = os.path.join(folder, "run%d.vtc" % i)
+        with open(path, "wb") as f:
+            f.write(bytes(38))
+            rng.integers(0, 16384, size=voxels * 100).astype("<u2").tofile(f)
+        maps.append(np.memmap(path, dtype="<u2", mode="r", offset=38, shape=(voxels, 100)))
+
+    def rows():
+        total = 0
+        for v in range(voxels):
+            total += int(np.concatenate([m[v] for m in maps])[299])
+        return total
+
+    read = best_ms(rows, 1)
+    for i in range(3):
+        os.remove(os.path.join(folder, "run%d.vtc" % i))
+    return {
+        "BM_SimulateOneSubject": ("standard_normal(58*40*46*379).astype(int16)", simulate),
+        "BM_MultiVtcAllVoxels": ("memmap rows of 3 VTCs, voxel after voxel", read),
+    }
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -391,6 +422,8 @@ def main():
     ours.update(maps)
     interaction = run_benchmarks(os.path.join(bench_dir, "surface_interaction_bench"))
     ours.update(interaction)
+    plugin_data = run_benchmarks(os.path.join(bench_dir, "plugin_data_bench"))
+    ours.update(plugin_data)
     if not ours:
         sys.exit("no benchmark programs found in " + bench_dir)
     reference = numpy_timings()
@@ -411,6 +444,8 @@ def main():
         reference.update(registration_timings())
     if interaction:
         reference.update(surface_interaction_timings())
+    if plugin_data:
+        reference.update(plugin_data_timings())
     print(f"{'benchmark':<20} {'ours ms':>10} {'numpy/scipy ms':>15}  {'ratio':>7}  reference")
     for name, (label, theirs) in reference.items():
         if name not in ours:

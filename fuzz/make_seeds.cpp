@@ -30,6 +30,7 @@
 #include "surface/alignment/ssm_file.h"
 #include "surface/patches/mesh_patches.h"
 #include "surface/patches/poi_file.h"
+#include "tests/plugins/gds_sample.h"
 #include "spatial/slice_alignment.h"
 #include "spatial/tal_file.h"
 #include "registration/fit_files.h"
@@ -595,6 +596,16 @@ void surfaceSeeds(const QString& root)
     }
     writeBytes(folderFor(root, "ssm_fuzz") + "v1.ssm",
                QByteArray::fromHex("0100" "04000000" "03000000" "02000000" "01000000" "00000000"));
+    {
+        // Control files of the data simulator: two factors with rest periods, and one without.
+        GdsSample sample;
+        writeBytes(folderFor(root, "gds_fuzz") + "two-factors.gds", QByteArray::fromStdString(sample.text()));
+        sample.between = "0";
+        sample.factors = "W: \"A\" N: 2 L: 200 0 0 \"a1\" L: 100 0 0 \"a2\"\n";
+        sample.rest = "RestPeriods: No\n";
+        sample.effects = "Effects: 1 2\n";
+        writeBytes(folderFor(root, "gds_fuzz") + "one-factor.gds", QByteArray::fromStdString(sample.text()));
+    }
     writeBytes(folderFor(root, "s2s_fuzz") + "group.s2s",
                "FileVersion: 1\nNrOfEntries: 3\n\n\"S1\"  \"./identity.ssm\"\n\"S2\"  \"/tmp\"\n"
                "\"S3\"  \"IdentityMapping\"\n");

@@ -2,7 +2,11 @@
 
 #include "pluginhost/cxzn_plugin_abi.h"
 
+#include "maps/map_store.h"
+
 #include <QByteArray>
+
+#include <type_traits>
 
 // The table of host functions handed to every launched plug-in.
 const CxznHostFunctions& hostFunctionTable();
@@ -16,6 +20,16 @@ struct PositionBlock;
 // The scanner-position record and the document's block, both ways.
 void positionRecordFromBlock(const PositionBlock& block, PluginScannerPositionHeader& record);
 void positionBlockFromRecord(const PluginScannerPositionHeader& record, PositionBlock& block);
+
+// Colours as plug-ins see them: 0x00RRGGBB.
+int packMapColor(MapColor c);
+MapColor unpackMapColor(int packed);
+int packedColor(int red, int green, int blue);
+
+// Takes the map and surface-map names a plug-in wrote into its buffers back
+// into the documents; called when a run ends.
+void takeBackPluginMapNames();
+void takeBackPluginSurfaceMapNames();
 
 extern "C" {
 CXZN_PLUGIN_EXPORT int znGetDlgStringParameter(int index, char* buffer, int capacity);
@@ -78,3 +92,87 @@ CXZN_PLUGIN_EXPORT int znCalculateIAMatrix(const PluginScannerPositionHeader* so
                                            float* translationY, float* translationZ, float* rotationX,
                                            float* rotationY, float* rotationZ);
 }
+
+// The members of the later groups, declared by their table types.
+#define CXZN_HOST_DECLARE(name, type) CXZN_PLUGIN_EXPORT std::remove_pointer_t<type> name;
+extern "C" {
+CXZN_HOST_DECLARE(znGetNRVMPsOfCurrentVMR, CxznGetNRVMPsFn)
+CXZN_HOST_DECLARE(znGetNRVMPOfCurrentVMR, CxznGetNRVMPFn)
+CXZN_HOST_DECLARE(znSetNRVMPParametersOfCurrentVMR, CxznSetNRVMPParametersFn)
+CXZN_HOST_DECLARE(znLoadNRVMPsToCurrentVMR, CxznLoadFileFn)
+CXZN_HOST_DECLARE(znSaveNRVMPsOfCurrentVMR, CxznSaveFileFn)
+CXZN_HOST_DECLARE(znCreateNRVMPsForCurrentVMR, CxznCreateNRVMPsFn)
+CXZN_HOST_DECLARE(znDeleteNRVMPsOfCurrentVMR, CxznVoidFn)
+CXZN_HOST_DECLARE(znSetNRVMPsParamsDisplayRange, CxznNRVMPsDisplayRangeFn)
+CXZN_HOST_DECLARE(znGetARVMPsOfCurrentVMR, CxznGetARVMPsFn)
+CXZN_HOST_DECLARE(znGetARVMPOfCurrentVMR, CxznGetARVMPFn)
+CXZN_HOST_DECLARE(znSetARVMPParametersOfCurrentVMR, CxznSetARVMPParametersFn)
+CXZN_HOST_DECLARE(znLoadARVMPsToCurrentVMR, CxznLoadFileFn)
+CXZN_HOST_DECLARE(znSaveARVMPsOfCurrentVMR, CxznSaveFileFn)
+CXZN_HOST_DECLARE(znCreateARVMPsForCurrentVMR, CxznCreateARVMPsFn)
+CXZN_HOST_DECLARE(znDeleteARVMPsOfCurrentVMR, CxznVoidFn)
+CXZN_HOST_DECLARE(znLinkVTCToCurrentVMR, CxznLinkFileFn)
+CXZN_HOST_DECLARE(znGetVTCOfCurrentVMR, CxznGetVTCFn)
+CXZN_HOST_DECLARE(znSetVTCParametersOfCurrentVMR, CxznSetVTCParametersFn)
+CXZN_HOST_DECLARE(znCreateVTCForCurrentVMR, CxznCreateVTCFn)
+CXZN_HOST_DECLARE(znSaveVTCOfCurrentVMR, CxznSaveFileFn)
+CXZN_HOST_DECLARE(znClearMultiVTCAnalysis, CxznIntFn)
+CXZN_HOST_DECLARE(znAddVTCRefForMultiVTCAnalysis, CxznLoadFileFn)
+CXZN_HOST_DECLARE(znGetVoxelTimeCourseOfVTC, CxznVoxelTimeCourseOfVTCFn)
+CXZN_HOST_DECLARE(znGetVoxelTimeCourseOfVTCs, CxznVoxelTimeCourseOfVTCsFn)
+CXZN_HOST_DECLARE(znGetVoxelCoordsTimeCourseOfVTC, CxznVoxelCoordsTimeCourseOfVTCFn)
+CXZN_HOST_DECLARE(znGetVoxelCoordsTimeCourseOfVTCs, CxznVoxelCoordsTimeCourseOfVTCsFn)
+CXZN_HOST_DECLARE(znGetGLMOfCurrentVMR, CxznGetGLMFn)
+CXZN_HOST_DECLARE(znGetScene, CxznGetSceneFn)
+CXZN_HOST_DECLARE(znGetCurrentSRF, CxznGetCurrentSRFFn)
+CXZN_HOST_DECLARE(znReleaseSRFAccess, CxznReleaseSRFAccessFn)
+CXZN_HOST_DECLARE(znSaveCurrentSRF, CxznSaveFileFn)
+CXZN_HOST_DECLARE(znSetCurrentSRF, CxznIndexFn)
+CXZN_HOST_DECLARE(znGetSMPsOfCurrentSRF, CxznGetSMPsFn)
+CXZN_HOST_DECLARE(znGetSMPOfCurrentSRF, CxznGetSMPFn)
+CXZN_HOST_DECLARE(znSetSMPParametersOfCurrentSRF, CxznSetSMPParametersFn)
+CXZN_HOST_DECLARE(znLoadSMPsToCurrentSRF, CxznLoadFileFn)
+CXZN_HOST_DECLARE(znSaveSMPsOfCurrentSRF, CxznSaveFileFn)
+CXZN_HOST_DECLARE(znCreateSMPForCurrentSRF, CxznIntFn)
+CXZN_HOST_DECLARE(znDeleteSMPsOfCurrentSRF, CxznVoidFn)
+CXZN_HOST_DECLARE(znOverlaySMPsOnSRF, CxznVoidFn)
+CXZN_HOST_DECLARE(znLinkMTCToCurrentSRF, CxznLinkFileFn)
+CXZN_HOST_DECLARE(znGetMTCOfCurrentSRF, CxznGetMTCFn)
+CXZN_HOST_DECLARE(znSetMTCParametersOfCurrentSRF, CxznSetMTCParametersFn)
+CXZN_HOST_DECLARE(znCreateMTCForCurrentSRF, CxznIndexFn)
+CXZN_HOST_DECLARE(znSaveMTCOfCurrentSRF, CxznSaveFileFn)
+CXZN_HOST_DECLARE(znClearMultiMTCRefsOfCurrentSRF, CxznIntFn)
+CXZN_HOST_DECLARE(znAddMultiMTCRefToCurrentSRF, CxznLoadFileFn)
+CXZN_HOST_DECLARE(znGetVertexTimeCourseOfMTC, CxznVertexTimeCourseOfMTCFn)
+CXZN_HOST_DECLARE(znGetVertexTimeCourseOfAllMTCs, CxznVertexTimeCourseOfMTCsFn)
+CXZN_HOST_DECLARE(znGetSSMOfCurrentSRF, CxznGetSSMFn)
+CXZN_HOST_DECLARE(znLoadSSMToCurrentSRF, CxznLoadFileFn)
+CXZN_HOST_DECLARE(znSaveSSMOfCurrentSRF, CxznSaveFileFn)
+CXZN_HOST_DECLARE(znCreateSSMForCurrentSRF, CxznIntFn)
+CXZN_HOST_DECLARE(znDeleteSSMOfCurrentSRF, CxznVoidFn)
+CXZN_HOST_DECLARE(znClearProtocol, CxznVoidFn)
+CXZN_HOST_DECLARE(znLoadProtocol, CxznLoadFileFn)
+CXZN_HOST_DECLARE(znSaveProtocol, CxznLoadFileFn)
+CXZN_HOST_DECLARE(znGetProtocol, CxznProtocolInfoFn)
+CXZN_HOST_DECLARE(znSetProtocol, CxznSetProtocolFn)
+CXZN_HOST_DECLARE(znGetProtocolCondition, CxznGetProtocolConditionFn)
+CXZN_HOST_DECLARE(znAddProtocolCondition, CxznAddProtocolConditionFn)
+CXZN_HOST_DECLARE(znAddProtocolConditionInterval, CxznAddProtocolConditionIntervalFn)
+CXZN_HOST_DECLARE(znClearDesignMatrix, CxznIntFn)
+CXZN_HOST_DECLARE(znAddPredictor, CxznNameFn)
+CXZN_HOST_DECLARE(znSetPredictorValuesFromCondition, CxznPredictorFromConditionFn)
+CXZN_HOST_DECLARE(znSetPredictorValuesFromConditionName, CxznPredictorFromConditionNameFn)
+CXZN_HOST_DECLARE(znApplyTwoGammaHRFToPredictor, CxznIndexFn)
+CXZN_HOST_DECLARE(znApplyTwoGammaHRFToPredictorWithName, CxznNameFn)
+CXZN_HOST_DECLARE(znApplyBoyntonHRFToPredictor, CxznIndexFn)
+CXZN_HOST_DECLARE(znApplyBoyntonHRFToPredictorWithName, CxznNameFn)
+CXZN_HOST_DECLARE(znGetPredictor, CxznGetPredictorFn)
+CXZN_HOST_DECLARE(znGetPredictorByName, CxznGetPredictorByNameFn)
+CXZN_HOST_DECLARE(znLoadSingleStudyGLMDesignMatrix, CxznLoadFileFn)
+CXZN_HOST_DECLARE(znSaveSingleStudyGLMDesignMatrix, CxznLoadFileFn)
+CXZN_HOST_DECLARE(znGetVOIs, CxznGetVOIsFn)
+CXZN_HOST_DECLARE(znGetVOI, CxznGetVOIFn)
+CXZN_HOST_DECLARE(znGetPOIs, CxznGetPOIsFn)
+CXZN_HOST_DECLARE(znGetPOI, CxznGetPOIFn)
+}
+#undef CXZN_HOST_DECLARE

@@ -5,6 +5,8 @@
 #include <QString>
 
 class CerebrixZnDoc;
+class PluginMeshAccess;
+struct VoiList;
 
 // What the host functions of a running plug-in see of the main program. The
 // main window installs the real one; tests install one over their own data.
@@ -31,6 +33,10 @@ public:
     virtual bool redrawActiveWindow() { return false; }
     // Opens the host's ICA options dialog.
     virtual void launchICADialog() {}
+    // The main window's VOI list, or null.
+    virtual VoiList* voiList() { return nullptr; }
+    // The 3D view of the current document, or null without one.
+    virtual PluginMeshAccess* meshAccess() { return nullptr; }
 };
 
 // The installed context, or null. The caller keeps ownership.

@@ -131,6 +131,9 @@ bool launchPlugin(const QString& key, QString& reason, bool nested)
     ++g_runDepth;
     plugin->execute();
     --g_runDepth;
+    // Names written into the host's buffers reach the documents.
+    takeBackPluginMapNames();
+    takeBackPluginSurfaceMapNames();
     return true;
 }
 

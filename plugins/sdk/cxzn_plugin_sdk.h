@@ -59,7 +59,85 @@
     X(znGetCrossPositionOfCurrentVMR, CxznGetCrossPositionOfCurrentVMRFn)  \
     X(znLoadMaskToCurrentVMR, CxznLoadMaskToCurrentVMRFn)                  \
     X(znGetMaskOfCurrentVMR, CxznGetMaskOfCurrentVMRFn)                    \
-    X(znCalculateIAMatrix, CxznCalculateIAMatrixFn)
+    X(znCalculateIAMatrix, CxznCalculateIAMatrixFn)                        \
+    X(znGetNRVMPsOfCurrentVMR, CxznGetNRVMPsFn) \
+    X(znGetNRVMPOfCurrentVMR, CxznGetNRVMPFn) \
+    X(znSetNRVMPParametersOfCurrentVMR, CxznSetNRVMPParametersFn) \
+    X(znLoadNRVMPsToCurrentVMR, CxznLoadFileFn) \
+    X(znSaveNRVMPsOfCurrentVMR, CxznSaveFileFn) \
+    X(znCreateNRVMPsForCurrentVMR, CxznCreateNRVMPsFn) \
+    X(znDeleteNRVMPsOfCurrentVMR, CxznVoidFn) \
+    X(znSetNRVMPsParamsDisplayRange, CxznNRVMPsDisplayRangeFn) \
+    X(znGetARVMPsOfCurrentVMR, CxznGetARVMPsFn) \
+    X(znGetARVMPOfCurrentVMR, CxznGetARVMPFn) \
+    X(znSetARVMPParametersOfCurrentVMR, CxznSetARVMPParametersFn) \
+    X(znLoadARVMPsToCurrentVMR, CxznLoadFileFn) \
+    X(znSaveARVMPsOfCurrentVMR, CxznSaveFileFn) \
+    X(znCreateARVMPsForCurrentVMR, CxznCreateARVMPsFn) \
+    X(znDeleteARVMPsOfCurrentVMR, CxznVoidFn) \
+    X(znLinkVTCToCurrentVMR, CxznLinkFileFn) \
+    X(znGetVTCOfCurrentVMR, CxznGetVTCFn) \
+    X(znSetVTCParametersOfCurrentVMR, CxznSetVTCParametersFn) \
+    X(znCreateVTCForCurrentVMR, CxznCreateVTCFn) \
+    X(znSaveVTCOfCurrentVMR, CxznSaveFileFn) \
+    X(znClearMultiVTCAnalysis, CxznIntFn) \
+    X(znAddVTCRefForMultiVTCAnalysis, CxznLoadFileFn) \
+    X(znGetVoxelTimeCourseOfVTC, CxznVoxelTimeCourseOfVTCFn) \
+    X(znGetVoxelTimeCourseOfVTCs, CxznVoxelTimeCourseOfVTCsFn) \
+    X(znGetVoxelCoordsTimeCourseOfVTC, CxznVoxelCoordsTimeCourseOfVTCFn) \
+    X(znGetVoxelCoordsTimeCourseOfVTCs, CxznVoxelCoordsTimeCourseOfVTCsFn) \
+    X(znGetGLMOfCurrentVMR, CxznGetGLMFn) \
+    X(znGetScene, CxznGetSceneFn) \
+    X(znGetCurrentSRF, CxznGetCurrentSRFFn) \
+    X(znReleaseSRFAccess, CxznReleaseSRFAccessFn) \
+    X(znSaveCurrentSRF, CxznSaveFileFn) \
+    X(znSetCurrentSRF, CxznIndexFn) \
+    X(znGetSMPsOfCurrentSRF, CxznGetSMPsFn) \
+    X(znGetSMPOfCurrentSRF, CxznGetSMPFn) \
+    X(znSetSMPParametersOfCurrentSRF, CxznSetSMPParametersFn) \
+    X(znLoadSMPsToCurrentSRF, CxznLoadFileFn) \
+    X(znSaveSMPsOfCurrentSRF, CxznSaveFileFn) \
+    X(znCreateSMPForCurrentSRF, CxznIntFn) \
+    X(znDeleteSMPsOfCurrentSRF, CxznVoidFn) \
+    X(znOverlaySMPsOnSRF, CxznVoidFn) \
+    X(znLinkMTCToCurrentSRF, CxznLinkFileFn) \
+    X(znGetMTCOfCurrentSRF, CxznGetMTCFn) \
+    X(znSetMTCParametersOfCurrentSRF, CxznSetMTCParametersFn) \
+    X(znCreateMTCForCurrentSRF, CxznIndexFn) \
+    X(znSaveMTCOfCurrentSRF, CxznSaveFileFn) \
+    X(znClearMultiMTCRefsOfCurrentSRF, CxznIntFn) \
+    X(znAddMultiMTCRefToCurrentSRF, CxznLoadFileFn) \
+    X(znGetVertexTimeCourseOfMTC, CxznVertexTimeCourseOfMTCFn) \
+    X(znGetVertexTimeCourseOfAllMTCs, CxznVertexTimeCourseOfMTCsFn) \
+    X(znGetSSMOfCurrentSRF, CxznGetSSMFn) \
+    X(znLoadSSMToCurrentSRF, CxznLoadFileFn) \
+    X(znSaveSSMOfCurrentSRF, CxznSaveFileFn) \
+    X(znCreateSSMForCurrentSRF, CxznIntFn) \
+    X(znDeleteSSMOfCurrentSRF, CxznVoidFn) \
+    X(znClearProtocol, CxznVoidFn) \
+    X(znLoadProtocol, CxznLoadFileFn) \
+    X(znSaveProtocol, CxznLoadFileFn) \
+    X(znGetProtocol, CxznProtocolInfoFn) \
+    X(znSetProtocol, CxznSetProtocolFn) \
+    X(znGetProtocolCondition, CxznGetProtocolConditionFn) \
+    X(znAddProtocolCondition, CxznAddProtocolConditionFn) \
+    X(znAddProtocolConditionInterval, CxznAddProtocolConditionIntervalFn) \
+    X(znClearDesignMatrix, CxznIntFn) \
+    X(znAddPredictor, CxznNameFn) \
+    X(znSetPredictorValuesFromCondition, CxznPredictorFromConditionFn) \
+    X(znSetPredictorValuesFromConditionName, CxznPredictorFromConditionNameFn) \
+    X(znApplyTwoGammaHRFToPredictor, CxznIndexFn) \
+    X(znApplyTwoGammaHRFToPredictorWithName, CxznNameFn) \
+    X(znApplyBoyntonHRFToPredictor, CxznIndexFn) \
+    X(znApplyBoyntonHRFToPredictorWithName, CxznNameFn) \
+    X(znGetPredictor, CxznGetPredictorFn) \
+    X(znGetPredictorByName, CxznGetPredictorByNameFn) \
+    X(znLoadSingleStudyGLMDesignMatrix, CxznLoadFileFn) \
+    X(znSaveSingleStudyGLMDesignMatrix, CxznLoadFileFn) \
+    X(znGetVOIs, CxznGetVOIsFn) \
+    X(znGetVOI, CxznGetVOIFn) \
+    X(znGetPOIs, CxznGetPOIsFn) \
+    X(znGetPOI, CxznGetPOIFn)
 
 extern "C" {
 #define CXZN_SDK_DECLARE(name, type) extern CXZN_SDK_HIDDEN type name;

@@ -1,0 +1,512 @@
+// Host functions for the two volume-map stores of the current document.
+// Names and parameter names go to the plug-in as fixed buffers kept here,
+// beside each store; they are read back into the store before any call that
+// reads, changes or saves maps and when the run ends.
+#include "document/cerebrix_zn_doc.h"
+#include "maps/map_store_ops.h"
+#include "pluginhost/host_functions.h"
+#include "pluginhost/plugin_host_context.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+
+namespace {
+
+constexpr int kNameBytes = 101;
+constexpr int kParamNameBytes = 51;
+
+// The plug-in's view of one document's map stores.
+struct MapBuffers {
+    QPointer<CerebrixZnDoc> doc;
+    std::deque<std::array<char, kNameBytes>> nrNames, arNames;
+    std::deque<std::array<char, kParamNameBytes>> paramNames;
+    std::vector<char*> paramNamePointers;
+    std::vector<float*> nrData, arData;
+    std::array<QByteArray, 3> references;
+};
+
+std::map<const CerebrixZnDoc*, MapBuffers>& allBuffers()
+{
+    static std::map<const CerebrixZnDoc*, MapBuffers> buffers;
+    return buffers;
+}
+
+QString fromBuffer(const char* buffer, int size)
+{
+    return QString::fromLatin1(buffer, qstrnlen(buffer, size_t(size - 1)));
+}
+
+template <typename Names>
+void copyNamesIn(Names& names, int count, const std::function<QString(int)>& nameOf)
+{
+    names.resize(size_t(std::max(0, count)));
+    for (int i = 0; i < count; ++i)
+        copyTextToPluginBuffer(nameOf(i).toLatin1(), names[size_t(i)].data(), int(names[size_t(i)].size()), true);
+}
+
+// Takes what the plug-in wrote into the name buffers back into the stores.
+void takeNamesBack(MapBuffers& b)
+{
+    CerebrixZnDoc* doc = b.doc.data();
+    if (!doc)
+        return;
+    for (size_t i = 0; i < b.nrNames.size() && i < doc->CMPs.size(); ++i)
+        doc->CMPs[i].cmpMapName = fromBuffer(b.nrNames[i].data(), kNameBytes);
+    for (size_t i = 0; i < b.arNames.size() && i < doc->VMPs.size(); ++i)
+        doc->VMPs[i].vmpMapName = fromBuffer(b.arNames[i].data(), kNameBytes);
+    for (qsizetype i = 0; i < qsizetype(b.paramNames.size()) && i < doc->cmpComponentParamNames.size(); ++i)
+        doc->cmpComponentParamNames[i] = fromBuffer(b.paramNames[size_t(i)].data(), kParamNameBytes);
+}
+
+MapBuffers* buffersOf(CerebrixZnDoc* doc)
+{
+    auto it = allBuffers().find(doc);
+    return it == allBuffers().end() ? nullptr : &it->second;
+}
+
+// The buffers of `doc`, refilled from its stores (after taking back what a
+// plug-in wrote into the previous ones).
+MapBuffers& refreshedBuffers(CerebrixZnDoc* doc)
+{
+    MapBuffers* found = buffersOf(doc);
+    if (found)
+        takeNamesBack(*found);
+    MapBuffers& b = allBuffers()[doc];
+    if (!found) {
+        b.doc = doc;
+        QObject::connect(doc, &QObject::destroyed, [doc] { allBuffers().erase(doc); });
+    }
+    copyNamesIn(b.nrNames, int(doc->CMPs.size()), [doc](int i) { return doc->CMPs[size_t(i)].cmpMapName; });
+    copyNamesIn(b.arNames, int(doc->VMPs.size()), [doc](int i) { return doc->VMPs[size_t(i)].vmpMapName; });
+    copyNamesIn(b.paramNames, int(doc->cmpComponentParamNames.size()),
+                [doc](int i) { return doc->cmpComponentParamNames[i]; });
+    b.paramNamePointers.clear();
+    for (auto& name : b.paramNames)
+        b.paramNamePointers.push_back(name.data());
+    b.nrData.clear();
+    for (VolumeMapNR& m : doc->CMPs)
+        b.nrData.push_back(m.cmpData.data());
+    b.arData.clear();
+    for (VolumeMapAR& m : doc->VMPs)
+        b.arData.push_back(m.vmpData.data());
+    b.references = {doc->cmpVTCFileName.toLocal8Bit(), doc->cmpProtocolFileName.toLocal8Bit(),
+                    doc->cmpVOIFileName.toLocal8Bit()};
+    return b;
+}
+
+// Before a call that reads or replaces the maps of `doc`.
+void takeBack(CerebrixZnDoc* doc)
+{
+    if (MapBuffers* b = buffersOf(doc))
+        takeNamesBack(*b);
+}
+
+// After a call that replaced or resized the stores: the old buffers no
+// longer belong to any map.
+void forget(CerebrixZnDoc* doc)
+{
+    if (MapBuffers* b = buffersOf(doc)) {
+        b->nrNames.clear();
+        b->arNames.clear();
+        b->paramNames.clear();
+    }
+}
+
+CerebrixZnDoc* currentDoc()
+{
+    PluginHostContext* context = pluginHostContext();
+    return context ? context->currentDocument() : nullptr;
+}
+
+CerebrixZnDoc* currentVMR()
+{
+    CerebrixZnDoc* doc = currentDoc();
+    return doc && doc->TypeExtension.compare(QLatin1String(".vmr"), Qt::CaseInsensitive) == 0 ? doc : nullptr;
+}
+
+QString pathOf(const char* fileName)
+{
+    return QString::fromLocal8Bit(fileName ? fileName : "");
+}
+
+// Adds or removes `index` in a shown-maps list of `count` entries whose
+// first `shown` are in use; the list never grows past the map count.
+void updateShownList(std::vector<int>& list, int& shown, int index, int showMap, int nrOfMaps)
+{
+    shown = std::clamp(shown, 0, std::min(nrOfMaps, int(list.size())));
+    const auto begin = list.begin(), end = list.begin() + shown;
+    const auto at = std::find(begin, end, index);
+    if (showMap > 0 && at == end && shown < nrOfMaps) {
+        if (int(list.size()) < shown + 1)
+            list.resize(size_t(shown + 1), 0);
+        list[size_t(shown++)] = index;
+    } else if (showMap == 0 && at != end) {
+        std::move(at + 1, end, at);
+        --shown;
+    }
+}
+
+bool isShown(const std::vector<int>& list, int shown, int index)
+{
+    shown = std::clamp(shown, 0, int(list.size()));
+    return std::find(list.begin(), list.begin() + shown, index) != list.begin() + shown;
+}
+
+template <typename Record>
+void commonFieldsToRecord(Record& r, int type, float tMin, float tMax, int includeGreater, int clusterSize,
+                          bool clusterCheck, int df1, int df2, int showPosNeg, int fdrVoxels, int lags, int lagMin,
+                          int lagMax, int ccOverlay, MapColor c1, MapColor c2, MapColor c3, MapColor c4,
+                          bool useMapColors, float opacity)
+{
+    r.MapType = type;
+    r.ThreshMin = tMin;
+    r.ThreshMax = tMax;
+    r.IncludeValuesGreaterThreshMax = includeGreater;
+    r.ClusterSize = clusterSize;
+    r.EnableClusterCheck = clusterCheck ? 1 : 0;
+    r.DF1 = df1;
+    r.DF2 = df2;
+    r.ShowPosNegValues = showPosNeg;
+    r.NrOfVoxelsForFDR = fdrVoxels;
+    const bool lagged = type == 3;
+    r.NrOfLags = lagged ? lags : 0;
+    r.MinLag = lagged ? lagMin : 0;
+    r.MaxLag = lagged ? lagMax : 0;
+    r.ShowSignificance = lagged ? ccOverlay : 1;
+    r.ColorPosMin = packMapColor(c1);
+    r.ColorPosMax = packMapColor(c2);
+    r.ColorNegMin = packMapColor(c3);
+    r.ColorNegMax = packMapColor(c4);
+    r.UseColorOfMap = useMapColors ? 1 : 0;
+    r.TransparentColorFactor = opacity;
+}
+
+void boxOfDefault(const CerebrixZnDoc& doc, int& xs, int& xe, int& ys, int& ye, int& zs, int& ze)
+{
+    xs = doc.talBoxYStart;
+    xe = doc.talBoxYEnd;
+    ys = doc.talBoxZStart;
+    ye = doc.talBoxZEnd;
+    zs = doc.talBoxXStart;
+    ze = doc.talBoxXEnd;
+}
+
+} // namespace
+
+int packMapColor(MapColor c)
+{
+    return (int(c.r) << 16) | (int(c.g) << 8) | int(c.b);
+}
+
+MapColor unpackMapColor(int packed)
+{
+    return MapColor{static_cast<unsigned char>((packed >> 16) & 255), static_cast<unsigned char>((packed >> 8) & 255),
+                    static_cast<unsigned char>(packed & 255)};
+}
+
+void takeBackPluginMapNames()
+{
+    for (auto& [doc, b] : allBuffers())
+        takeNamesBack(b);
+    allBuffers().clear();
+}
+
+extern "C" {
+
+float** znGetNRVMPsOfCurrentVMR(PluginVolumeMapSet* set)
+{
+    CerebrixZnDoc* doc = currentDoc();
+    if (set)
+        set->NrOfMaps = 0;
+    if (!doc || doc->cmpNrOfMaps < 1 || !set)
+        return nullptr;
+    MapBuffers& b = refreshedBuffers(doc);
+    set->NrOfMaps = doc->cmpNrOfMaps;
+    copyTextToPluginBuffer(doc->cmpFileName.toLocal8Bit(), set->FileName, int(sizeof set->FileName), true);
+    set->NrOfTimePoints = doc->cmpNrOfTimePoints;
+    set->NrOfComponentParams = doc->cmpNrOfComponentParams;
+    set->ComponentParamsDisplayRange[0] = doc->cmpShowParamsFrom;
+    set->ComponentParamsDisplayRange[1] = doc->cmpShowParamsTo;
+    set->ComponentParamsDisplayRange[2] = doc->cmpFingerprintParamsFrom;
+    set->ComponentParamsDisplayRange[3] = doc->cmpFingerprintParamsTo;
+    for (int i = 0; i < 3; ++i)
+        set->ReferenceTexts[i] = b.references[size_t(i)].constData();
+    set->XStart = doc->cmpXStart;
+    set->XEnd = doc->cmpXEnd;
+    set->YStart = doc->cmpYStart;
+    set->YEnd = doc->cmpYEnd;
+    set->ZStart = doc->cmpZStart;
+    set->ZEnd = doc->cmpZEnd;
+    set->Resolution = doc->cmpResolution;
+    set->ComponentParamNames = b.paramNamePointers.empty() ? nullptr : b.paramNamePointers.data();
+    return b.nrData.data();
+}
+
+float* znGetNRVMPOfCurrentVMR(int index, PluginNrVolumeMap* map)
+{
+    CerebrixZnDoc* doc = currentDoc();
+    if (!doc || !map || index < 0 || index >= doc->cmpNrOfMaps || size_t(index) >= doc->CMPs.size())
+        return nullptr;
+    MapBuffers& b = refreshedBuffers(doc);
+    VolumeMapNR& m = doc->CMPs[size_t(index)];
+    map->Name = b.nrNames[size_t(index)].data();
+    commonFieldsToRecord(*map, m.cmpMapType, m.cmpThreshMin, m.cmpThreshMax, m.cmpIncludeValuesGreaterMax,
+                         m.cmpClusterSize, m.cmpClusterCheck, m.cmpDF1, m.cmpDF2, m.cmpShowPosNeg, m.cmpFDRNrOfPValues,
+                         m.cmpNrOfLags, m.cmpLagMin, m.cmpLagMax, m.cmpCCOverlay, m.cmpColorPosMin, m.cmpColorPosMax,
+                         m.cmpColorNegMin, m.cmpColorNegMax, m.cmpUseMapColors, m.cmpOpacity);
+    map->TimeCourse = doc->cmpNrOfTimePoints > 0 && !m.cmpTimeCourses.empty() ? m.cmpTimeCourses.data() : nullptr;
+    map->ComponentParams =
+        doc->cmpNrOfComponentParams > 0 && !m.cmpComponentParams.empty() ? m.cmpComponentParams.data() : nullptr;
+    map->ShowMap = isShown(doc->cmpShownMaps, doc->cmpNrOfShownMaps, index) ? 1 : 0;
+    return m.cmpData.data();
+}
+
+int znSetNRVMPParametersOfCurrentVMR(int index, const PluginNrVolumeMap* map)
+{
+    CerebrixZnDoc* doc = currentDoc();
+    if (!doc || !map || index < 0 || index >= doc->cmpNrOfMaps || size_t(index) >= doc->CMPs.size())
+        return 0;
+    takeBack(doc);
+    VolumeMapNR& m = doc->CMPs[size_t(index)];
+    m.cmpMapType = map->MapType;
+    m.cmpThreshMin = map->ThreshMin;
+    m.cmpThreshMax = map->ThreshMax;
+    m.cmpIncludeValuesGreaterMax = map->IncludeValuesGreaterThreshMax;
+    m.cmpClusterSize = map->ClusterSize;
+    m.cmpClusterCheck = map->EnableClusterCheck != 0;
+    m.cmpDF1 = map->DF1;
+    m.cmpDF2 = map->DF2;
+    m.cmpShowPosNeg = map->ShowPosNegValues;
+    m.cmpFDRNrOfPValues = std::clamp(map->NrOfVoxelsForFDR, 0, 255); // one byte in the document
+    if (map->MapType == 3) {
+        m.cmpNrOfLags = map->NrOfLags;
+        m.cmpLagMin = map->MinLag;
+        m.cmpLagMax = map->MaxLag;
+        m.cmpCCOverlay = map->ShowSignificance;
+    }
+    m.cmpColorPosMin = unpackMapColor(map->ColorPosMin);
+    m.cmpColorPosMax = unpackMapColor(map->ColorPosMax);
+    m.cmpColorNegMin = unpackMapColor(map->ColorNegMin);
+    m.cmpColorNegMax = unpackMapColor(map->ColorNegMax);
+    m.cmpUseMapColors = map->UseColorOfMap != 0;
+    m.cmpOpacity = map->TransparentColorFactor;
+    m.cmpLUTFileName = QStringLiteral("<default>");
+    updateShownList(doc->cmpShownMaps, doc->cmpNrOfShownMaps, index, map->ShowMap, doc->cmpNrOfMaps);
+    return 1;
+}
+
+int znCreateNRVMPsForCurrentVMR(int nrOfMaps, int nrOfTimePoints, int nrOfComponentParams,
+                                const PluginVolumeMapSet* set)
+{
+    CerebrixZnDoc* doc = currentDoc();
+    if (!doc)
+        return 0;
+    takeBack(doc);
+    int xs, xe, ys, ye, zs, ze, res = 3;
+    boxOfDefault(*doc, xs, xe, ys, ye, zs, ze);
+    if (set) {
+        xs = set->XStart, xe = set->XEnd, ys = set->YStart, ye = set->YEnd, zs = set->ZStart, ze = set->ZEnd;
+        res = set->Resolution;
+    }
+    if (doc->cmpNrOfMaps < 1 || doc->CMPs.empty()) {
+        if (nrOfMaps < 1 || res < 1)
+            return 0;
+        doc->cmpXStart = xs, doc->cmpXEnd = xe, doc->cmpYStart = ys, doc->cmpYEnd = ye;
+        doc->cmpZStart = zs, doc->cmpZEnd = ze, doc->cmpResolution = res;
+        doc->allocateCMPsMemory1(nrOfMaps, nrOfTimePoints, nrOfComponentParams);
+        doc->allocateCMPsMemory2();
+    } else {
+        // The maps held keep their grid; new maps join it or are refused.
+        if (set && (xs != doc->cmpXStart || xe != doc->cmpXEnd || ys != doc->cmpYStart || ye != doc->cmpYEnd ||
+                    zs != doc->cmpZStart || ze != doc->cmpZEnd || res != doc->cmpResolution))
+            return 0;
+        if (nrOfMaps > 0)
+            doc->reallocateCMPMemory(nrOfMaps);
+    }
+    forget(doc);
+    return doc->cmpNrOfMaps >= 1 ? 1 : 0;
+}
+
+void znDeleteNRVMPsOfCurrentVMR(void)
+{
+    if (CerebrixZnDoc* doc = currentDoc()) {
+        forget(doc);
+        doc->freeCMPsMemory();
+    }
+}
+
+int znSetNRVMPsParamsDisplayRange(const PluginVolumeMapSet* set)
+{
+    CerebrixZnDoc* doc = currentDoc();
+    if (!doc || !set || doc->cmpNrOfMaps < 1)
+        return 0;
+    int v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i] = std::min(set->ComponentParamsDisplayRange[i], doc->cmpNrOfComponentParams);
+        if (v[i] < 1)
+            v[i] = 0;
+    }
+    doc->cmpShowParamsFrom = v[0];
+    doc->cmpShowParamsTo = v[1];
+    doc->cmpFingerprintParamsFrom = v[2];
+    doc->cmpFingerprintParamsTo = v[3];
+    return 1;
+}
+
+int znLoadNRVMPsToCurrentVMR(const char* fileName)
+{
+    CerebrixZnDoc* doc = currentDoc();
+    if (!doc)
+        return 0;
+    takeBack(doc);
+    const int result = doc->loadCMPs(pathOf(fileName), false);
+    forget(doc);
+    return result;
+}
+
+void znSaveNRVMPsOfCurrentVMR(const char* fileName)
+{
+    if (CerebrixZnDoc* doc = currentDoc()) {
+        takeBack(doc);
+        doc->saveCMPs(pathOf(fileName));
+    }
+}
+
+float** znGetARVMPsOfCurrentVMR(PluginArVolumeMapSet* set)
+{
+    CerebrixZnDoc* doc = currentVMR();
+    if (set)
+        set->NrOfMaps = 0;
+    if (!doc || !set || doc->vmpNrOfMaps < 1)
+        return nullptr;
+    MapBuffers& b = refreshedBuffers(doc);
+    set->NrOfMaps = doc->vmpNrOfMaps;
+    copyTextToPluginBuffer(doc->vmpFileName.toLocal8Bit(), set->FileName, int(sizeof set->FileName), true);
+    set->XStart = doc->vmpXStart;
+    set->XEnd = doc->vmpXEnd;
+    set->YStart = doc->vmpYStart;
+    set->YEnd = doc->vmpYEnd;
+    set->ZStart = doc->vmpZStart;
+    set->ZEnd = doc->vmpZEnd;
+    set->Resolution = doc->vmpResolution;
+    return b.arData.data();
+}
+
+float* znGetARVMPOfCurrentVMR(int index, PluginVolumeMap* map)
+{
+    CerebrixZnDoc* doc = currentVMR();
+    if (!doc || !map || index < 0 || index >= doc->vmpNrOfMaps || size_t(index) >= doc->VMPs.size())
+        return nullptr;
+    MapBuffers& b = refreshedBuffers(doc);
+    VolumeMapAR& m = doc->VMPs[size_t(index)];
+    map->Name = b.arNames[size_t(index)].data();
+    commonFieldsToRecord(*map, m.vmpMapType, m.vmpThreshMin, m.vmpThreshMax, m.vmpIncludeValuesGreaterMax,
+                         m.vmpClusterSize, m.vmpClusterCheck, m.vmpDF1, m.vmpDF2, m.vmpShowPosNeg, m.vmpFDRNrOfPValues,
+                         m.vmpNrOfLags, m.vmpLagMin, m.vmpLagMax, m.vmpCCOverlay, m.vmpColorPosMin, m.vmpColorPosMax,
+                         m.vmpColorNegMin, m.vmpColorNegMax, m.vmpUseMapColors, m.vmpOpacity);
+    map->ShowMap = isShown(doc->vmpShownMaps, doc->vmpNrOfShownMaps, index) ? 1 : 0;
+    return m.vmpData.data();
+}
+
+int znSetARVMPParametersOfCurrentVMR(int index, const PluginVolumeMap* map)
+{
+    CerebrixZnDoc* doc = currentVMR();
+    if (!doc || !map || index < 0 || index >= doc->vmpNrOfMaps || size_t(index) >= doc->VMPs.size())
+        return 0;
+    takeBack(doc);
+    VolumeMapAR& m = doc->VMPs[size_t(index)];
+    m.vmpMapType = map->MapType;
+    m.vmpThreshMin = map->ThreshMin;
+    m.vmpThreshMax = map->ThreshMax;
+    m.vmpIncludeValuesGreaterMax = map->IncludeValuesGreaterThreshMax;
+    m.vmpClusterSize = map->ClusterSize;
+    m.vmpClusterCheck = map->EnableClusterCheck != 0;
+    m.vmpDF1 = map->DF1;
+    m.vmpDF2 = map->DF2;
+    m.vmpShowPosNeg = map->ShowPosNegValues;
+    m.vmpFDRNrOfPValues = map->NrOfVoxelsForFDR;
+    if (map->MapType == 3) {
+        m.vmpNrOfLags = map->NrOfLags;
+        m.vmpLagMin = map->MinLag;
+        m.vmpLagMax = map->MaxLag;
+        m.vmpCCOverlay = map->ShowSignificance;
+    }
+    m.vmpColorPosMin = unpackMapColor(map->ColorPosMin);
+    m.vmpColorPosMax = unpackMapColor(map->ColorPosMax);
+    m.vmpColorNegMin = unpackMapColor(map->ColorNegMin);
+    m.vmpColorNegMax = unpackMapColor(map->ColorNegMax);
+    m.vmpUseMapColors = map->UseColorOfMap != 0;
+    m.vmpOpacity = map->TransparentColorFactor;
+    m.vmpLUTFileName = QStringLiteral("<default>");
+    updateShownList(doc->vmpShownMaps, doc->vmpNrOfShownMaps, index, map->ShowMap, doc->vmpNrOfMaps);
+    return 1;
+}
+
+int znCreateARVMPsForCurrentVMR(int nrOfMaps, const PluginArVolumeMapSet* set)
+{
+    CerebrixZnDoc* doc = currentDoc();
+    if (!doc)
+        return 0;
+    takeBack(doc);
+    int xs, xe, ys, ye, zs, ze, res = 1;
+    boxOfDefault(*doc, xs, xe, ys, ye, zs, ze);
+    xe -= 1, ye -= 1, ze -= 1; // this store's ends are inclusive
+    if (set) {
+        xs = set->XStart, xe = set->XEnd, ys = set->YStart, ye = set->YEnd, zs = set->ZStart, ze = set->ZEnd;
+        res = set->Resolution;
+    }
+    if (doc->vmpNrOfMaps < 1 || doc->VMPs.empty()) {
+        if (nrOfMaps < 1 || res < 1)
+            return 0;
+        doc->vmpXStart = xs, doc->vmpXEnd = xe, doc->vmpYStart = ys, doc->vmpYEnd = ye;
+        doc->vmpZStart = zs, doc->vmpZEnd = ze, doc->vmpResolution = res;
+        doc->allocateVMPMemory1(nrOfMaps);
+        doc->allocateVMPMemory2(nrOfMaps);
+        doc->vmpNrOfMaps = nrOfMaps;
+    } else {
+        if (set && (xs != doc->vmpXStart || xe != doc->vmpXEnd || ys != doc->vmpYStart || ye != doc->vmpYEnd ||
+                    zs != doc->vmpZStart || ze != doc->vmpZEnd || res != doc->vmpResolution))
+            return 0;
+        if (nrOfMaps > 0) {
+            doc->reallocateVMPMemory(nrOfMaps);
+            doc->vmpNrOfMaps += nrOfMaps;
+        }
+    }
+    forget(doc);
+    return doc->vmpNrOfMaps >= 1 ? 1 : 0;
+}
+
+void znDeleteARVMPsOfCurrentVMR(void)
+{
+    if (CerebrixZnDoc* doc = currentDoc()) {
+        forget(doc);
+        doc->freeVMPMemory();
+    }
+}
+
+int znLoadARVMPsToCurrentVMR(const char* fileName)
+{
+    CerebrixZnDoc* doc = currentVMR();
+    if (!doc)
+        return 0;
+    takeBack(doc);
+    const int result = doc->loadVMPs(pathOf(fileName));
+    forget(doc);
+    return result == 1 ? 1 : 0;
+}
+
+void znSaveARVMPsOfCurrentVMR(const char* fileName)
+{
+    if (CerebrixZnDoc* doc = currentVMR()) {
+        takeBack(doc);
+        doc->saveVMPs(pathOf(fileName));
+    }
+}
+
+} // extern "C"

@@ -1,0 +1,320 @@
+// Host functions for the current document's protocol and single-study design
+// matrix, and for the main window's VOI list.
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/path_helpers.h"
+#include "pluginhost/host_functions.h"
+#include "pluginhost/plugin_host_context.h"
+#include "roi/voi_list.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+CerebrixZnDoc* currentDoc()
+{
+    PluginHostContext* context = pluginHostContext();
+    return context ? context->currentDocument() : nullptr;
+}
+
+// The current document when it has a time course for a design matrix.
+CerebrixZnDoc* docWithTimeCourse()
+{
+    CerebrixZnDoc* doc = currentDoc();
+    return doc && doc->getNrOfVolumes() >= 1 ? doc : nullptr;
+}
+
+QString textOf(const char* text)
+{
+    return QString::fromLocal8Bit(text ? text : "");
+}
+
+QString fixedText(const char* buffer, size_t size)
+{
+    return QString::fromLocal8Bit(buffer, qsizetype(qstrnlen(buffer, size - 1)));
+}
+
+int pack(const std::array<int, 3>& rgb)
+{
+    return packedColor(rgb[0], rgb[1], rgb[2]);
+}
+
+std::array<int, 3> unpack(int packed)
+{
+    return {(packed >> 16) & 255, (packed >> 8) & 255, packed & 255};
+}
+
+QString withCurrentFolder(const QString& name)
+{
+    return !name.isEmpty() && QFileInfo(name).fileName() == name ? combinePathAndFileName(getCurrentDir(), name)
+                                                                  : name;
+}
+
+// A predictor's first value, or null when the design's block does not hold it.
+float* predictorValues(CerebrixZnDoc* doc, int p)
+{
+    if (!doc || p < 0 || p >= doc->designNrOfPredictors)
+        return nullptr;
+    const size_t first = size_t(p) * size_t(std::max(doc->designNrOfTimePoints, 0));
+    if (first + size_t(std::max(doc->designNrOfTimePoints, 0)) > doc->designPredictorValues.size())
+        return nullptr;
+    return doc->designPredictorValues.data() + first;
+}
+
+int applyHRF(CerebrixZnDoc* doc, int p, bool boynton)
+{
+    if (!doc || p < 0 || p >= doc->designNrOfPredictors)
+        return 0;
+    if (!doc->applyHRFToPredictorIndex(p, !boynton, boynton))
+        return 0;
+    if (boynton)
+        doc->scalePredictorValuesIndex(p, 1.0f, false);
+    return 1;
+}
+
+} // namespace
+
+int packedColor(int red, int green, int blue)
+{
+    return ((red & 255) << 16) | ((green & 255) << 8) | (blue & 255);
+}
+
+extern "C" {
+
+int znGetProtocol(PluginProtocolInfo* info)
+{
+    CerebrixZnDoc* doc = currentDoc();
+    if (!doc || !info)
+        return 0;
+    info->NrOfConditions = doc->nrOfConditions;
+    copyTextToPluginBuffer(doc->experimentName.toLocal8Bit(), info->Experiment, int(sizeof info->Experiment), true);
+    info->ResolutionOfTime = doc->resolutionOfTime;
+    info->BackgroundColor = pack(doc->backgroundColor);
+    info->TextColor = pack(doc->textColor);
+    info->TimeCourseColor = pack(doc->timeCourseColor);
+    info->TimeCourseThick = doc->timeCourseThick;
+    info->ReferenceFuncColor = pack(doc->referenceFuncColor);
+    info->ReferenceFuncThick = doc->referenceFuncThick;
+    info->FileName[0] = 0;
+    if (doc->nrOfConditions < 1)
+        return 0;
+    copyTextToPluginBuffer(withCurrentFolder(doc->protocolFileName).toLocal8Bit(), info->FileName,
+                           int(sizeof info->FileName), true);
+    return 1;
+}
+
+int znSetProtocol(const PluginProtocolInfo* info)
+{
+    CerebrixZnDoc* doc = currentDoc();
+    if (!doc || !info)
+        return 0;
+    doc->protocolFileName = withCurrentFolder(fixedText(info->FileName, sizeof info->FileName));
+    doc->experimentName = fixedText(info->Experiment, sizeof info->Experiment);
+    doc->resolutionOfTime = info->ResolutionOfTime;
+    doc->backgroundColor = unpack(info->BackgroundColor);
+    doc->textColor = unpack(info->TextColor);
+    doc->timeCourseColor = unpack(info->TimeCourseColor);
+    doc->timeCourseThick = info->TimeCourseThick;
+    doc->referenceFuncColor = unpack(info->ReferenceFuncColor);
+    doc->referenceFuncThick = info->ReferenceFuncThick;
+    return 1;
+}
+
+int znGetProtocolCondition(int index, PluginProtocolCondition* condition)
+{
+    if (condition)
+        condition->NrOfIntervals = 0;
+    CerebrixZnDoc* doc = currentDoc();
+    if (!doc || !condition || index < 0 || index >= doc->nrOfConditions || size_t(index) >= doc->conditions.size())
+        return 0;
+    ProtocolCondition& c = doc->conditions[size_t(index)];
+    copyTextToPluginBuffer(c.name.toLocal8Bit(), condition->Name, int(sizeof condition->Name), true);
+    condition->NrOfIntervals = std::min({c.nrOfIntervals, int(c.from.size()), int(c.to.size())});
+    condition->From = c.from.empty() ? nullptr : c.from.data();
+    condition->To = c.to.empty() ? nullptr : c.to.data();
+    condition->Color = packedColor(c.red, c.green, c.blue);
+    return 1;
+}
+
+int znAddProtocolCondition(const PluginProtocolCondition* condition)
+{
+    CerebrixZnDoc* doc = currentDoc();
+    if (!doc || !condition)
+        return 0;
+    ProtocolCondition c;
+    c.name = fixedText(condition->Name, sizeof condition->Name);
+    const std::array<int, 3> rgb = unpack(condition->Color);
+    c.red = rgb[0], c.green = rgb[1], c.blue = rgb[2];
+    doc->conditions.resize(size_t(std::max(doc->nrOfConditions, 0)));
+    doc->conditions.push_back(std::move(c));
+    doc->nrOfConditions = int(doc->conditions.size());
+    return 1;
+}
+
+int znAddProtocolConditionInterval(int index, int from, int to)
+{
+    CerebrixZnDoc* doc = currentDoc();
+    if (!doc || index < 0 || index >= doc->nrOfConditions)
+        return 0;
+    doc->addIntervalAndAllocMem(index, from, to);
+    return 1;
+}
+
+void znClearProtocol(void)
+{
+    if (CerebrixZnDoc* doc = currentDoc())
+        doc->deleteProtocol(true);
+}
+
+int znLoadProtocol(const char* fileName)
+{
+    CerebrixZnDoc* doc = currentDoc();
+    if (!doc)
+        return 0;
+    doc->protocolFileName = withCurrentFolder(textOf(fileName));
+    return doc->loadStimulationProtocol(true) ? 1 : 0;
+}
+
+int znSaveProtocol(const char* fileName)
+{
+    CerebrixZnDoc* doc = currentDoc();
+    if (!doc)
+        return 0;
+    doc->protocolFileName = withCurrentFolder(textOf(fileName));
+    return doc->saveStimulationProtocol() ? 1 : 0;
+}
+
+int znClearDesignMatrix(void)
+{
+    CerebrixZnDoc* doc = docWithTimeCourse();
+    if (!doc)
+        return 0;
+    doc->clearDesignMatrix();
+    return 1;
+}
+
+int znAddPredictor(const char* name)
+{
+    CerebrixZnDoc* doc = docWithTimeCourse();
+    if (!doc)
+        return 0;
+    doc->addPredictor(textOf(name));
+    return 1;
+}
+
+int znSetPredictorValuesFromCondition(const char* predictorName, int conditionIndex, float value)
+{
+    CerebrixZnDoc* doc = docWithTimeCourse();
+    const QString name = textOf(predictorName);
+    if (!doc || doc->getPredictorNameIndex(name) < 0 || conditionIndex < 0 || conditionIndex >= doc->nrOfConditions)
+        return 0;
+    doc->setPredictorValuesFromConditionIndex(name, conditionIndex, value);
+    return 1;
+}
+
+int znSetPredictorValuesFromConditionName(const char* predictorName, const char* conditionName, float value)
+{
+    CerebrixZnDoc* doc = docWithTimeCourse();
+    const QString name = textOf(predictorName);
+    if (!doc || doc->getPredictorNameIndex(name) < 0)
+        return 0;
+    const QString condition = textOf(conditionName);
+    const auto& cs = doc->conditions;
+    if (std::none_of(cs.begin(), cs.end(), [&](const ProtocolCondition& c) { return c.name == condition; }))
+        return 0;
+    doc->setPredictorValuesFromCondition(name, condition, value);
+    return 1;
+}
+
+int znApplyTwoGammaHRFToPredictor(int index)
+{
+    return applyHRF(docWithTimeCourse(), index, false);
+}
+
+int znApplyTwoGammaHRFToPredictorWithName(const char* name)
+{
+    CerebrixZnDoc* doc = docWithTimeCourse();
+    return doc ? applyHRF(doc, doc->getPredictorNameIndex(textOf(name)), false) : 0;
+}
+
+int znApplyBoyntonHRFToPredictor(int index)
+{
+    return applyHRF(docWithTimeCourse(), index, true);
+}
+
+int znApplyBoyntonHRFToPredictorWithName(const char* name)
+{
+    CerebrixZnDoc* doc = docWithTimeCourse();
+    return doc ? applyHRF(doc, doc->getPredictorNameIndex(textOf(name)), true) : 0;
+}
+
+float* znGetPredictor(int index)
+{
+    return predictorValues(docWithTimeCourse(), index);
+}
+
+float* znGetPredictorByName(const char* name)
+{
+    CerebrixZnDoc* doc = docWithTimeCourse();
+    return doc ? predictorValues(doc, doc->getPredictorNameIndex(textOf(name))) : nullptr;
+}
+
+int znLoadSingleStudyGLMDesignMatrix(const char* fileName)
+{
+    CerebrixZnDoc* doc = docWithTimeCourse();
+    if (!doc)
+        return 0;
+    doc->designNrOfTimePoints = doc->getNrOfVolumes();
+    return doc->readFileRTC(textOf(fileName), 1, nullptr, 0) ? 1 : 0;
+}
+
+int znSaveSingleStudyGLMDesignMatrix(const char* fileName)
+{
+    CerebrixZnDoc* doc = docWithTimeCourse();
+    if (!doc)
+        return 0;
+    const int rows = doc->getNrOfVolumes();
+    // Rows are only renamed, never invented: the block must already hold them.
+    if (doc->designPredictorValues.size() < size_t(std::max(doc->designNrOfPredictors, 0)) * size_t(rows))
+        return 0;
+    doc->designNrOfTimePoints = rows;
+    return doc->saveFileRTC(textOf(fileName), 1) ? 1 : 0;
+}
+
+int znGetVOIs(PluginVoiSetInfo* set)
+{
+    PluginHostContext* context = pluginHostContext();
+    const VoiList* list = context ? context->voiList() : nullptr;
+    if (!set)
+        return 0;
+    set->NrOfVOIs = 0;
+    if (!list || list->nrOfVOIs < 1)
+        return 0;
+    set->NrOfVOIs = list->nrOfVOIs;
+    set->NrOfVOIVTCs = list->nrOfVOIVTCs;
+    copyTextToPluginBuffer(list->voiFileName.toLocal8Bit(), set->FileName, int(sizeof set->FileName), true);
+    set->TalairachCoords = list->voiCoordsTAL ? 1 : 0;
+    set->SubjectVOINamingConvention = list->voiNamingVOISubj ? 1 : 2;
+    return 1;
+}
+
+int32_t* znGetVOI(int index, PluginVoiInfo* voi)
+{
+    PluginHostContext* context = pluginHostContext();
+    VoiList* list = context ? context->voiList() : nullptr;
+    if (voi)
+        voi->NrOfVoxels = 0;
+    if (!list || !voi || index < 0 || index >= list->nrOfVOIs || !list->validVoi(index))
+        return nullptr;
+    voi->NrOfVoxels = list->voiNrOfVoxels[size_t(index)];
+    copyTextToPluginBuffer(list->voiNames.value(index).toLocal8Bit(), voi->Name, int(sizeof voi->Name), true);
+    const int entry = VoiList::colourEntry(index);
+    voi->Color = packedColor(list->overlayColorsR[size_t(entry)], list->overlayColorsG[size_t(entry)],
+                             list->overlayColorsB[size_t(entry)]);
+    if (voi->NrOfVoxels < 1)
+        return nullptr;
+    return list->voiVoxels.data() + size_t(list->voiFirstVoxel[size_t(index)]) * 3;
+}
+
+} // extern "C"

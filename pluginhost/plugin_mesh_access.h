@@ -1,0 +1,54 @@
+#pragma once
+
+// What the mesh members of the host function family see of a 3D view: its
+// scene (GL-free) and the services attached to the current mesh. The 3D view
+// of the current document installs one through PluginHostContext; tests
+// install one over a scene of their own. A service that is not connected
+// answers as with no data.
+
+#include <QString>
+
+class SurfaceScene;
+struct SurfaceMesh;
+struct PluginMtcInfo;
+struct PluginPoiSetInfo;
+struct PluginPoiInfo;
+
+// Mesh time courses of the current mesh, their multi-file references and
+// their protocol.
+class PluginMeshTimeCourses
+{
+public:
+    virtual ~PluginMeshTimeCourses() = default;
+    // Null and DataOffset -1 without time courses; the row table when they are in memory.
+    virtual float** get(SurfaceMesh& mesh, PluginMtcInfo& info) = 0;
+    virtual bool set(SurfaceMesh& mesh, const PluginMtcInfo& info) = 0;
+    virtual bool create(SurfaceMesh& mesh, int nrOfTimePoints) = 0;
+    virtual void save(SurfaceMesh& mesh, const QString& fileName) = 0;
+    virtual bool link(SurfaceMesh& mesh, const QString& fileName, bool loadData) = 0;
+    virtual bool addReference(SurfaceMesh& mesh, const QString& fileName) = 0;
+    virtual bool clearReferences(SurfaceMesh& mesh) = 0;
+    // Reads into at most `capacity` values; false for a file index or vertex outside the references.
+    virtual bool vertexTimeCourse(SurfaceMesh& mesh, int fileIndex, int vertex, float* values, int capacity) = 0;
+    virtual bool vertexTimeCourseOfAll(SurfaceMesh& mesh, int vertex, float* values, int capacity) = 0;
+};
+
+// Patches of interest of the current mesh.
+class PluginMeshPatches
+{
+public:
+    virtual ~PluginMeshPatches() = default;
+    virtual bool getSet(SurfaceMesh& mesh, PluginPoiSetInfo& set) = 0;
+    virtual int* get(SurfaceMesh& mesh, int index, PluginPoiInfo& poi) = 0;
+};
+
+class PluginMeshAccess
+{
+public:
+    virtual ~PluginMeshAccess() = default;
+    virtual SurfaceScene& scene() = 0;
+    // Colours the current mesh from its shown maps, keeping the colours for undo.
+    virtual void overlayMaps() {}
+    virtual PluginMeshTimeCourses* timeCourses() { return nullptr; }
+    virtual PluginMeshPatches* patches() { return nullptr; }
+};

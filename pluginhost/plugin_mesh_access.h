@@ -42,6 +42,14 @@ public:
     virtual int* get(SurfaceMesh& mesh, int index, PluginPoiInfo& poi) = 0;
 };
 
+// The patch store of the mesh record (surface/patches).
+class StorePluginPatches : public PluginMeshPatches
+{
+public:
+    bool getSet(SurfaceMesh& mesh, PluginPoiSetInfo& set) override;
+    int* get(SurfaceMesh& mesh, int index, PluginPoiInfo& poi) override;
+};
+
 class PluginMeshAccess
 {
 public:
@@ -50,5 +58,6 @@ public:
     // Colours the current mesh from its shown maps, keeping the colours for undo.
     virtual void overlayMaps() {}
     virtual PluginMeshTimeCourses* timeCourses() { return nullptr; }
-    virtual PluginMeshPatches* patches() { return nullptr; }
+    // The mesh's own patch store.
+    virtual PluginMeshPatches* patches();
 };

@@ -10,6 +10,7 @@
 #include "pluginhost/plugin_mesh_access.h"
 #include "protocols/prt_file.h"
 #include "roi/voi_list.h"
+#include "surface/patches/mesh_patches.h"
 #include "spatial/vtc_file.h"
 #include "surface/alignment/ssm_file.h"
 #include "surface/maps/surface_map_block.h"
@@ -508,14 +509,37 @@ TEST(PluginMeshFunctions, SceneMeshMapsMappingAndAbsentServices)
     znDeleteSSMOfCurrentSRF();
     EXPECT_EQ(znGetSSMOfCurrentSRF(&n1, &n2, &name), nullptr);
 
-    // Time courses and patches are not connected here: they answer as with no data.
+    // Time courses are not connected here: they answer as with no data.
     PluginMtcInfo mtc{};
     EXPECT_EQ(znGetMTCOfCurrentSRF(&mtc), nullptr);
     EXPECT_EQ(mtc.DataOffset, -1);
     EXPECT_EQ(znCreateMTCForCurrentSRF(100), 0);
     EXPECT_EQ(znClearMultiMTCRefsOfCurrentSRF(), 0);
+
+    // Patches come from the mesh's store: none yet, then two.
     PluginPoiSetInfo pois{};
     pois.NrOfPOIs = 3;
     EXPECT_EQ(znGetPOIs(&pois), 0);
     EXPECT_EQ(pois.NrOfPOIs, 0);
+    MeshPatchesOfInterest& store = ensurePatches(held);
+    store.appendPOI(QString(300, QLatin1Char('p')), {5, 6, 7});
+    store.appendPOI(QStringLiteral("V1"), {40961});
+    store.m_ColorR[1] = 1, store.m_ColorG[1] = 2, store.m_ColorB[1] = 3;
+    store.m_POIFileName = QStringLiteral("/data/lh.poi");
+    ASSERT_EQ(znGetPOIs(&pois), 1);
+    EXPECT_EQ(pois.NrOfPOIs, 2);
+    EXPECT_STREQ(pois.FileName, "/data/lh.poi");
+    PluginPoiInfo poi{};
+    const int32_t* first = znGetPOI(0, &poi);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(poi.NrOfVertices, 3);
+    EXPECT_EQ(std::strlen(poi.Name), 255u) << "a 300-character name is cut";
+    EXPECT_EQ(first[2], 7);
+    const int32_t* second = znGetPOI(1, &poi);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second[0], 40961);
+    EXPECT_STREQ(poi.Name, "V1");
+    EXPECT_EQ(poi.Color, (1 << 16) | (2 << 8) | 3);
+    EXPECT_EQ(znGetPOI(2, &poi), nullptr);
+    EXPECT_EQ(poi.NrOfVertices, 0);
 }

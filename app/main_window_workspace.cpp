@@ -165,6 +165,9 @@ void CerebrixZn::installDocumentHooks()
     };
     g_DocumentHooks.openDocumentFile = [this](const QString& name) { return openFile(name, false); };
     g_DocumentHooks.saveDocAs = [this](const QString& name) { return saveDocAs(name); };
+    g_DocumentHooks.changeVoxelResolution = [this](CerebrixZnDoc* doc, const QString& name) {
+        return changeVoxelResolutionWithVolumeTools(doc, name);
+    };
     installTimeCourseWindowHooks();
     installCoregistrationHooks();
     installVoiHooks();
@@ -187,6 +190,7 @@ void CerebrixZn::removeDocumentHooks()
     g_DocumentHooks.closeDocumentWindow = nullptr;
     g_DocumentHooks.openDocumentFile = nullptr;
     g_DocumentHooks.saveDocAs = nullptr;
+    g_DocumentHooks.changeVoxelResolution = nullptr;
     g_DocumentHooks.clearDocumentOfWindow = nullptr;
     g_TimeCoursePlotHooks.forwardKeyToView = nullptr;
     g_TimeCoursePlotHooks.repaintView = nullptr;

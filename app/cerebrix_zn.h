@@ -656,7 +656,4 @@ public slots:
 
 private:
     void installVolumeToolsHooks(VolumeToolsDlg* tools);
-    // The iso-voxel offer after a VMR was created: the volume tools' resampling
-    // (the window is made when needed) with the orientation check afterwards.
-    bool changeVoxelResolutionWithVolumeTools(CerebrixZnDoc* doc, const QString& proposedName);
 };

@@ -18,6 +18,7 @@
 #include "surface/maps/surface_map_block.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "volumetools/volume_tools_dlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -166,7 +167,7 @@ void CerebrixZn::installDocumentHooks()
     g_DocumentHooks.openDocumentFile = [this](const QString& name) { return openFile(name, false); };
     g_DocumentHooks.saveDocAs = [this](const QString& name) { return saveDocAs(name); };
     g_DocumentHooks.changeVoxelResolution = [this](CerebrixZnDoc* doc, const QString& name) {
-        return changeVoxelResolutionWithVolumeTools(doc, name);
+        return changeVoxelResolutionThroughVolumeTools(*this, doc, name);
     };
     installTimeCourseWindowHooks();
     installCoregistrationHooks();

@@ -733,8 +733,7 @@ public:
 
     // Rigid fit of the first nrOfPairs point pairs (-1: the corresponding-points count).
     bool alignSpecifiedPoints(int nrOfPairs = -1);
-    // Fits the corresponding points; false (with a message) for fewer than 3 pairs.
-    bool ICP(int iterations, float unused, bool logMatrix, bool logPoints);
+    void ICP(int iterations, float unused, bool logMatrix, bool logPoints);
     // ---- end of spatial transformations ----
     // ---- Functional data in anatomical space ----
     // VTC/VDW creation, its sampling, VTC volume display, source volumes,

@@ -1,5 +1,6 @@
 #include "spatial/coregistration_choices.h"
 
+#include "document/cerebrix_zn_doc.h"
 #include "foundation/path_helpers.h"
 #include "spatial/transformation_state.h"
 
@@ -108,4 +109,11 @@ void shiftSlabTo(PositionBlock& p, const std::array<float, 3>& entered)
             *last[a] += d;
         }
     }
+}
+
+bool fitCorrespondingPoints(CerebrixZnDoc& doc)
+{
+    const bool fits = std::min(doc.CorrespondingPoints.nrOfCorrespondingPoints, CorrespondingPointsTable::kCapacity) >= 3;
+    doc.ICP(1, 0.0f, true, false);
+    return fits;
 }

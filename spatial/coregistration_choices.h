@@ -16,6 +16,8 @@
 
 #include <array>
 
+class CerebrixZnDoc;
+
 struct TransformationState;
 
 struct AlignmentTrfNames {
@@ -62,3 +64,8 @@ void presetCoregistrationChoices(TransformationState& s, int completePairs);
 // Moves both slice centres of each axis by entered - old centre when that
 // exceeds 0.000001 in size; smaller differences leave the axis untouched.
 void shiftSlabTo(PositionBlock& p, const std::array<float, 3>& entered);
+
+// The document's point fit (ICP) of its corresponding points; false when it
+// refused (fewer than 3 pairs, after its message) and the transformation
+// stayed as it was.
+bool fitCorrespondingPoints(CerebrixZnDoc& doc);

@@ -302,14 +302,14 @@ SourceCoregistrationStep coregisterSourceWithVMR(CerebrixZnDoc& d, const QString
     }
     if ((d.iaHeaderBased || d.SecondaryVMRData.empty()) && !d.createFMROrDMRVolumeAndAlignWithVMR(true, isDMR))
         return Step::SourceVolume;
-    notifyVolumeTools(&d, SourceVolumeStep::AlignmentView);
+    notifyVolumeTools(&d, SourceVolumeStep::DMRAlignmentView);
     if (d.iaMatchPoints) {
         // The fit takes a moved copy: the points stay as picked, so a second run fits the same pairs.
         const C3dVector c((float(d.ResolutionX) - 1.0f) * 0.5f, (float(d.ResolutionY) - 1.0f) * 0.5f,
                           (float(d.SecondaryDimZ) - 1.0f) * 0.5f);
         const CorrespondingPointsTable picked = d.CorrespondingPoints;
         d.CorrespondingPoints = sourcePointsForFit(picked, d.sourceToSAGMatrix, c);
-        const bool fitted = d.ICP(1, 0.0f, true, false);
+        const bool fitted = fitCorrespondingPoints(d);
         d.CorrespondingPoints = picked;
         if (!fitted)
             return Step::PointFit;

@@ -131,13 +131,13 @@ bool CerebrixZnDoc::alignSpecifiedPoints(int nrOfPairs)
     return true;
 }
 
-bool CerebrixZnDoc::ICP(int iterations, float, bool logMatrix, bool logPoints)
+void CerebrixZnDoc::ICP(int iterations, float, bool logMatrix, bool logPoints)
 {
     const CorrespondingPointsTable& t = CorrespondingPoints;
     const int n = std::min(t.nrOfCorrespondingPoints, CorrespondingPointsTable::kCapacity);
     if (n < 3) {
         showInfoMessageBox(QStringLiteral("INFO: A minimum of 3 points is required for alignment of points"));
-        return false;
+        return;
     }
     // Centred on the volume middle; target z on the secondary volume's slices when there is one.
     const auto centred = [](float c, int d) { return c + float(d - 1) * -0.5f; };
@@ -152,7 +152,6 @@ bool CerebrixZnDoc::ICP(int iterations, float, bool logMatrix, bool logPoints)
                               centred(t.targetZ[k], targetDimZ));
     }
     fitPointPairs(*this, start, target, iterations, logMatrix, logPoints);
-    return true;
 }
 
 void fitPointPairs(CerebrixZnDoc& doc, const std::vector<C3dVector>& start, const std::vector<C3dVector>& target,

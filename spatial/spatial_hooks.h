@@ -20,7 +20,7 @@ enum class SourceVolumeStep {
     EdgesOff,          // disable the blend-edges display choice
     Built,             // refresh, third arrangement, apply the settings unless applied immediately
     BuildFailed,       // clear the FMR-VMR mode box and apply the settings
-    AlignmentView,     // FMR-VMR mode, transparent overlay, trilinear display, coregistration page
+    DMRAlignmentView,  // FMR-VMR mode, transparent overlay, trilinear display, coregistration page
 };
 
 struct SpatialHooks {

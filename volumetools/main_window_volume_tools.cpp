@@ -62,7 +62,7 @@ void takeSourceVolumeStep(VolumeToolsDlg& t, SourceVolumeStep step)
         t.m_FMRVMRAlignmentMode->setChecked(false);
         t.applySettings(false);
         break;
-    case SourceVolumeStep::AlignmentView:
+    case SourceVolumeStep::DMRAlignmentView:
         t.m_FMRVMRAlignmentMode->setChecked(true);
         t.slotFMRVMRAlignmentMode();
         t.m_TransparentOverlay->setChecked(true);
@@ -204,14 +204,14 @@ void CerebrixZn::slotVolumeTools()
     slotUpdateToolBoxState();
 }
 
-bool CerebrixZn::changeVoxelResolutionWithVolumeTools(CerebrixZnDoc* doc, const QString& proposedName)
+bool changeVoxelResolutionThroughVolumeTools(CerebrixZn& main, CerebrixZnDoc* doc, const QString& proposedName)
 {
     if (!doc)
         return false;
-    auto* tools = qobject_cast<VolumeToolsDlg*>(followedDialog(FollowedDialog::VolumeTools));
+    auto* tools = qobject_cast<VolumeToolsDlg*>(main.followedDialog(FollowedDialog::VolumeTools));
     if (!tools) {
-        slotVolumeTools();
-        tools = qobject_cast<VolumeToolsDlg*>(followedDialog(FollowedDialog::VolumeTools));
+        main.slotVolumeTools();
+        tools = qobject_cast<VolumeToolsDlg*>(main.followedDialog(FollowedDialog::VolumeTools));
     }
     if (!tools)
         return false;

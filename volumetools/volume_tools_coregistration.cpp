@@ -9,6 +9,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "spatial/coregistration_choices.h"
 #include "spatial/dialogs/coregistration_options_dlgs.h"
 #include "spatial/dialogs/corresponding_points_dlg.h"
 #include "spatial/dialogs/fmr_vmr_coregistration_dlg.h"
@@ -219,8 +220,8 @@ void VolumeToolsDlg::slotAlignVMR2VMR()
         return;
     enterVMRVMRDisplay();
     // A refused point fit or a failed registration leaves nothing to save.
-    const bool fitted = d->CorrespondingPoints.nrOfCorrespondingPoints > 0 ? d->ICP(1, 0.0f, true, false)
-                                                                          : d->alignVMR2VMR();
+    const bool fitted =
+        d->CorrespondingPoints.nrOfCorrespondingPoints > 0 ? fitCorrespondingPoints(*d) : d->alignVMR2VMR();
     if (fitted)
         (void)d->saveTransformationCheckFilename(QString(), false);
     redrawView();

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QString>
 
+class CerebrixZn;
 class CerebrixZnDoc;
 class CerebrixZnView;
 class QKeyEvent;
@@ -204,3 +205,7 @@ private:
     QString m_FMRFileName;
     QString m_TALFileName;
 };
+
+// The iso-voxel offer after a VMR was created: the volume tools' resampling
+// of doc (the window is made when needed) with the orientation check after.
+bool changeVoxelResolutionThroughVolumeTools(CerebrixZn& main, CerebrixZnDoc* doc, const QString& proposedName);

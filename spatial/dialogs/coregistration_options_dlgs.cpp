@@ -143,7 +143,7 @@ bool runVMRVMRCoregistration(QWidget* parent, CerebrixZnDoc& doc, const std::fun
     doc.trfTargetFile = doc.SecondaryVMRFileName.isEmpty() ? secondary : doc.SecondaryVMRFileName;
     if (beforeFit)
         beforeFit();
-    if (!(matchPoints ? doc.ICP(1, 0.0f, true, false) : doc.alignVMR2VMR()))
+    if (!(matchPoints ? fitCorrespondingPoints(doc) : doc.alignVMR2VMR()))
         return false;
     return doc.saveTransformationCheckFilename(path, true);
 }

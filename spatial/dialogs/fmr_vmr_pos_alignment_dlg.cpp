@@ -16,13 +16,13 @@ QString shortest(float v)
     return QString::number(double(v), 'g', 6);
 }
 
-void show(const std::array<QLineEdit*, 3>& edits, const std::array<float, 3>& v)
+void showValues(const std::array<QLineEdit*, 3>& edits, const std::array<float, 3>& v)
 {
     for (size_t i = 0; i < 3; ++i)
         edits[i]->setText(shortest(v[i]));
 }
 
-bool read(const std::array<QLineEdit*, 3>& edits, std::array<float, 3>& v)
+bool readValues(const std::array<QLineEdit*, 3>& edits, std::array<float, 3>& v)
 {
     for (size_t i = 0; i < 3; ++i) {
         bool ok = false;
@@ -66,19 +66,19 @@ std::array<QLineEdit*, 3> FMRVMRPosAlignmentDlg::colEdits(bool fmr) const
 
 void FMRVMRPosAlignmentDlg::showPosition(bool fmr, const PositionBlock& p)
 {
-    show(centreEdits(fmr), slabCentre(p));
-    show(rowEdits(fmr), {p.RowDirX, p.RowDirY, p.RowDirZ});
-    show(colEdits(fmr), {p.ColDirX, p.ColDirY, p.ColDirZ});
+    showValues(centreEdits(fmr), slabCentre(p));
+    showValues(rowEdits(fmr), {p.RowDirX, p.RowDirY, p.RowDirZ});
+    showValues(colEdits(fmr), {p.ColDirX, p.ColDirY, p.ColDirZ});
 }
 
 bool FMRVMRPosAlignmentDlg::enteredCentre(bool fmr, std::array<float, 3>& centre) const
 {
-    return read(centreEdits(fmr), centre);
+    return readValues(centreEdits(fmr), centre);
 }
 
 bool FMRVMRPosAlignmentDlg::enteredDirections(bool fmr, std::array<float, 3>& row, std::array<float, 3>& col) const
 {
-    return read(rowEdits(fmr), row) && read(colEdits(fmr), col);
+    return readValues(rowEdits(fmr), row) && readValues(colEdits(fmr), col);
 }
 
 void FMRVMRPosAlignmentDlg::accept()
@@ -100,9 +100,9 @@ bool FMRVMRPosAlignmentDlg::loadPosData(bool fmr, const QString& fileName)
         showWarningMessageBox(why, this);
         return false;
     }
-    show(centreEdits(fmr), pos.centre());
-    show(rowEdits(fmr), pos.rowDir);
-    show(colEdits(fmr), pos.colDir);
+    showValues(centreEdits(fmr), pos.centre());
+    showValues(rowEdits(fmr), pos.rowDir);
+    showValues(colEdits(fmr), pos.colDir);
     if (fmr && pos.coordinateSystem == 1)
         m_DicomStandardCoordSystem->setChecked(true);
     else if (fmr && pos.coordinateSystem == 2)

@@ -5,11 +5,6 @@
 
 #include <algorithm>
 
-QString withExtension(const QString& name, const QString& ext)
-{
-    return getExtension(name) == ext ? name : name + QLatin1Char('.') + ext;
-}
-
 QString inFolder(const QString& folder, const QString& name)
 {
     return name.contains(QLatin1Char('/')) ? name : combinePathAndFileName(folder, name);

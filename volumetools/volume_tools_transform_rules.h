@@ -8,6 +8,8 @@
 //   const QString trf = fineTuningTRFProposal("/d/run1.fmr", "anat.vmr");   // "/d/run1-TO-anat_FA.trf"
 
 
+#include "plots/time_course_export.h"   // withExtension: ".ext" unless the suffix is ext
+
 #include <QString>
 
 
@@ -15,8 +17,6 @@ struct AnatomicalHeader;
 
 // ---- Names ----
 
-// name, or name + "." + ext when its lower-cased suffix is not ext.
-QString withExtension(const QString& name, const QString& ext);
 // A name without folder part placed in folder; a name with one kept.
 QString inFolder(const QString& folder, const QString& name);
 // "Save .TRF..." in FMR-VMR mode: the FMR without extension, "-TO-", the

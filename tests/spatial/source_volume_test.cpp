@@ -409,7 +409,7 @@ TEST_F(SourceVolumeTest, CoregistrationRunEndsAtEachFailingStepKeepingEarlierRes
     makeVolume(doc, 256, 256, 40);
     doc.FileName = path("anat.vmr");
     const QString run = path("run.fmr");
-    g_SpatialHooks.volumeToolsFMRSourceName = [run] { return run; };
+    doc.trfSourceFile = run;   // as the options dialog records it
     const QString ia = path("run-TO-anat_IA.trf"), fa = path("run-TO-anat_FA.trf");
     const QString unwritable = path("no such folder/x.trf");
     C3dMatrix fit;
@@ -452,6 +452,7 @@ TEST_F(SourceVolumeTest, CoregistrationRunEndsAtEachFailingStepKeepingEarlierRes
         call.calls = 0;
         engineFails = c.engineFails;
         doc.SecondaryVMRData.clear();
+        g_SpatialHooks.volumeToolsFMRSourceName = [run] { return run; };
         if (!c.header)   // a source from an earlier run
             ASSERT_TRUE(doc.createFMROrDMRVolumeAndAlignWithVMR(false, false));
         doc.iaHeaderBased = c.header;
@@ -464,6 +465,7 @@ TEST_F(SourceVolumeTest, CoregistrationRunEndsAtEachFailingStepKeepingEarlierRes
         doc.CorrespondingPoints = CorrespondingPointsTable{};
         doc.CorrespondingPoints.nrOfCorrespondingPoints = c.points ? 2 : 0;
         const C3dMatrix fineBefore = doc.fineAlignmentMatrix;
+        g_SpatialHooks.volumeToolsFMRSourceName = [&c] { return c.source; };
         g_SpatialHooks.usePositionInfoDlg = c.positionDialog ? std::function<bool(CerebrixZnDoc*)>(
                                                                    [](CerebrixZnDoc*) { return true; })
                                                              : nullptr;
@@ -473,10 +475,9 @@ TEST_F(SourceVolumeTest, CoregistrationRunEndsAtEachFailingStepKeepingEarlierRes
         EXPECT_EQ(call.calls, c.engineCalls);
         // The header-based choice runs once: cleared only after its file was written.
         EXPECT_EQ(doc.iaHeaderBased, c.header && !c.iaWritten);
-        if (c.ends != Step::Done)
-            EXPECT_TRUE(doc.fineAlignmentMatrix == fineBefore);
-        else
-            EXPECT_TRUE(doc.fineAlignmentMatrix == fit);
+        // The fine-tuning matrix changes only with a registration that succeeded.
+        const bool registered = c.ends == Step::Done || c.ends == Step::FineSave;
+        EXPECT_TRUE(doc.fineAlignmentMatrix == (registered ? fit : fineBefore));
     }
     TrfFileRecord rec;
     QString why;

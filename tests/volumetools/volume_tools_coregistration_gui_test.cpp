@@ -20,6 +20,8 @@
 #include "spatial/dialogs/fmr_vmr_coregistration_dlg.h"
 #include "spatial/dialogs/fmr_vmr_pos_alignment_dlg.h"
 #include "spatial/dialogs/spatial_transformation_dlgs.h"
+#include "registration/registration_engine.h"
+#include "spatial/spatial_hooks.h"
 #include "spatial/trf_file.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/support/python_reference.h"
@@ -31,6 +33,8 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTest>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +187,17 @@ TEST_F(PositionDialog, RefusedFilesAndTextLeaveEverything)
 // With the main window: exports, iso-voxel, reorientation and the end-to-end run.
 class VolumeToolsTransforms : public MainWindowSuite {
 protected:
+    void SetUp() override
+    {
+        MainWindowSuite::SetUp();
+        installRegistrationEngine();   // as the program does at its start
+    }
+    void TearDown() override
+    {
+        MainWindowSuite::TearDown();
+        g_SpatialHooks.applyTransformationUsingSplineInterpolation = nullptr;
+        g_SpatialHooks.coregisterWithSplineInterpolation = nullptr;
+    }
     QString writeVolume(const QString& name, int dx, int dy, int dz, bool withV16Sizes = true)
     {
         VmrFileRecord r;
@@ -330,9 +345,14 @@ TEST_F(VolumeToolsTransforms, IsoVoxelRefusesBadSizesAndClosesTheSourceOnlyAfter
 TEST_F(VolumeToolsTransforms, IsoVoxelOfferChecksTheOrientation800msLater)
 {
     ASSERT_NO_FATAL_FAILURE(open(writeVolume(QStringLiteral("anat.vmr"), 24, 24, 24)));
-    const ModalCheck dialog = whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->accept(); });
+    const ModalCheck dialog = whenModalShows([](QWidget* w) {
+        auto* d = qobject_cast<IsoVoxelDlg*>(w);
+        ASSERT_NE(d, nullptr);
+        d->m_TrilinearInterpolation->setChecked(true);
+        d->accept();
+    });
     rec.fileAnswers.push_back(dir.filePath(QStringLiteral("anat_ISO.vmr")));
-    ASSERT_TRUE(t->changeVoxelResolution(dir.filePath(QStringLiteral("anat_ISO")), true));
+    ASSERT_TRUE(t->changeVoxelResolution(dir.filePath(QStringLiteral("anat_ISO")), true)) << rec.lastMessageText().toStdString();
     ASSERT_TRUE(dialog.ran());
     CerebrixZnDoc* opened = t->document();
     ASSERT_NE(opened, nullptr);
@@ -388,30 +408,31 @@ TEST_F(VolumeToolsTransforms, SelectedFmrAlignedWithTheRealEngineWritesBothFiles
     ASSERT_FALSE(doc->SecondaryVMRData.empty());
     EXPECT_EQ(t->VolumeToolsTabs->currentWidget(), t->Page2);
 
-    // Options: header-based and intensity; the unverified headers bring the position dialog.
-    const ModalCheck options = whenModalShows([this](QWidget* w) {
+    // Options: header-based and intensity; the unverified headers bring the position dialog next.
+    bool positionsShown = false;
+    std::optional<ModalCheck> positions;
+    const ModalCheck options = whenModalShows([&](QWidget* w) {
         auto* d = qobject_cast<FMRVMRCoregistrationDlg*>(w);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->m_InitialAlignmentTRFFileName->text(), "run1-TO-anat_IA.trf");
         EXPECT_EQ(d->m_FineTuningAlignmentTRFFileName->text(), "run1-TO-anat_FA.trf");
         d->m_HeaderBasedInitialAlignment->click();
         d->m_MinimizeIntensityDifferences->click();
+        auto state = std::make_shared<ModalCheck::State>();
+        state->deadline = QDeadlineTimer(30000);
+        state->act = [&positionsShown](QWidget* m) {
+            auto* p = qobject_cast<FMRVMRPosAlignmentDlg*>(m);
+            ASSERT_NE(p, nullptr);
+            positionsShown = true;
+            p->FMRRowDirX->setText("1");
+            p->FMRColDirY->setText("1");
+            p->VMRRowDirX->setText("1");
+            p->VMRColDirY->setText("1");
+            p->OkBtn->click();
+        };
+        positions.emplace(state);
         d->GoBtn->click();
-    });
-    bool positionsShown = false;
-    QTimer::singleShot(0, [&] {
-        // The position dialog comes after the options dialog closed.
-        for (int i = 0; i < 500 && !positionsShown; ++i) {
-            QTest::qWait(20);
-            if (auto* p = qobject_cast<FMRVMRPosAlignmentDlg*>(QApplication::activeModalWidget())) {
-                positionsShown = true;
-                p->FMRRowDirX->setText("1");
-                p->FMRColDirY->setText("1");
-                p->VMRRowDirX->setText("1");
-                p->VMRColDirY->setText("1");
-                p->OkBtn->click();
-            }
-        }
+        modal_check_detail::poll(state);
     });
     t->StartFMRVMRCoregBtn->click();
     ASSERT_TRUE(options.ran());

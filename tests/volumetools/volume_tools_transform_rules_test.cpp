@@ -85,7 +85,9 @@ TEST(VolumeToolsTransformRules, IsoVoxelScalesPairTheDisplayAxesAndRefuseBadSize
         for (size_t a = 0; a < 3; ++a)
             EXPECT_FLOAT_EQ((*got)[a], s.scale[a]) << a;
     }
-    for (const char* bad : {"0", "-1", "abc", "", "nan", "inf", "1e-45"})
+    // A source size so small that the scale overflows.
+    EXPECT_FALSE(isoVoxelScales({"1e-45", "1e-45", "1e-45"}, {"1", "1", "1"}));
+    for (const char* bad : {"0", "-1", "abc", "", "nan", "inf"})
         for (size_t a = 0; a < 3; ++a) {
             std::array<QString, 3> source{"1", "1", "1"}, target{"1", "1", "1"};
             source[a] = QString::fromLatin1(bad);

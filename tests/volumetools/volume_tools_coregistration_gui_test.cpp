@@ -294,6 +294,29 @@ TEST_F(VolumeToolsTransforms, MapsWithoutDataAndARefusedTransformationFile)
     EXPECT_TRUE(doc->initialAlignmentMatrix == initial);
 }
 
+TEST_F(VolumeToolsTransforms, LoadedFineTuningFileBecomesTheFineMatrixWhileAligningAnFmr)
+{
+    ASSERT_NO_FATAL_FAILURE(open(writeVolume(QStringLiteral("anat.vmr"), 24, 24, 24)));
+    TrfTransformation saved;
+    saved.trfMatrix.Translate(1.5f, -2.0f, 0.5f);
+    saved.transformationType = 1;
+    saved.alignmentStep = 2;
+    const QString file = dir.filePath(QStringLiteral("run1-TO-anat_FA.trf"));
+    QString why;
+    ASSERT_TRUE(writeTrfFile(file, saved, true, why)) << why.toStdString();
+    t->setFMRFileName(dir.filePath(QStringLiteral("run1.fmr")));
+    doc->fmrVmrAlignmentMode = true;
+    t->m_FMRVMRAlignmentMode->setChecked(true);
+    doc->faMinimizeIntensityDifferences = true;
+    rec.fileAnswers.push_back(file);
+    t->LoadTRFBtn->click();
+    EXPECT_TRUE(doc->trfMatrix.isIdentity());
+    for (int e = 0; e < 12; ++e)
+        EXPECT_NEAR(doc->fineAlignmentMatrix(e / 4, e % 4), saved.trfMatrix(e / 4, e % 4), 1e-5) << e;
+    EXPECT_FALSE(doc->faMinimizeIntensityDifferences);   // the next run skips the loaded step
+    EXPECT_FALSE(doc->faManual);
+}
+
 TEST_F(VolumeToolsTransforms, IsoVoxelRefusesBadSizesAndClosesTheSourceOnlyAfterTheResultOpened)
 {
     const QString source = writeVolume(QStringLiteral("anat.vmr"), 32, 32, 32);

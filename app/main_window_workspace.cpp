@@ -18,6 +18,7 @@
 #include "surface/maps/surface_map_block.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "volumetools/volume_tools_dlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -165,6 +166,9 @@ void CerebrixZn::installDocumentHooks()
     };
     g_DocumentHooks.openDocumentFile = [this](const QString& name) { return openFile(name, false); };
     g_DocumentHooks.saveDocAs = [this](const QString& name) { return saveDocAs(name); };
+    g_DocumentHooks.changeVoxelResolution = [this](CerebrixZnDoc* doc, const QString& name) {
+        return changeVoxelResolutionThroughVolumeTools(*this, doc, name);
+    };
     installTimeCourseWindowHooks();
     installCoregistrationHooks();
     installVoiHooks();
@@ -187,6 +191,7 @@ void CerebrixZn::removeDocumentHooks()
     g_DocumentHooks.closeDocumentWindow = nullptr;
     g_DocumentHooks.openDocumentFile = nullptr;
     g_DocumentHooks.saveDocAs = nullptr;
+    g_DocumentHooks.changeVoxelResolution = nullptr;
     g_DocumentHooks.clearDocumentOfWindow = nullptr;
     g_TimeCoursePlotHooks.forwardKeyToView = nullptr;
     g_TimeCoursePlotHooks.repaintView = nullptr;

@@ -33,6 +33,8 @@
 #include "tests/plugins/gds_sample.h"
 #include "spatial/slice_alignment.h"
 #include "spatial/tal_file.h"
+#include "import/creation/slice_positions.h"
+#include "import/loaders/scanner_image.h"
 #include "registration/fit_files.h"
 #include "registration/records.h"
 #include "spatial/trf_file.h"
@@ -303,6 +305,21 @@ void spatialSeeds(const QString& root)
     check(writeTrfFile(trf + "parameters.trf", t, false, why), why);
     t.transformationType = 2;
     check(writeTrfFile(trf + "matrix.trf", t, true, why), why);
+
+    // Slice position files: the writer's functional and anatomical forms, and an old one.
+    SlicePositionValues positions;
+    positions.nrOfSlices = 25;
+    positions.params[scanpos::Slice1CenterX] = -12.5;
+    positions.params[scanpos::SliceNCenterZ] = 40.0;
+    positions.params[scanpos::RowDirY] = 1.0;
+    positions.params[scanpos::ColDirZ] = -1.0;
+    const QString pos = folderFor(root, "pos_fuzz");
+    writeBytes(pos + "functional.pos", slicePositionFileText(positions, false));
+    writeBytes(pos + "anatomical.pos", slicePositionFileText(positions, true));
+    writeBytes(pos + "version1.pos", "NrOfSlices: 20\nSlice1CenterX: 1.5\nSlice1CenterY: -2\nSlice1CenterZ: 3\n"
+                                     "RowDirX: 0\nRowDirY: 1\nRowDirZ: 0\nColDirX: 0\nColDirY: 0\nColDirZ: -1\n"
+                                     "MatrixRows: 64\nMatrixCols: 64\nFoVRows: 192\nFoVCols: 192\n"
+                                     "SliceThickness: 3\nGapThickness: 0\n");
 
     TalairachLandmarks marks;
     marks.talAC = {127, 129, 126};

@@ -9,8 +9,14 @@
 //   doc.iaTRFFileName = alignmentTRFPath("/data/run.fmr", n.initial);   // "/data/run-TO-anat_IA.trf"
 
 #include "foundation/3dmath/c3d_matrix.h"
+#include "document/position_block.h"
+#include "spatial/corresponding_points.h"
 
 #include <QString>
+
+#include <array>
+
+class CerebrixZnDoc;
 
 struct TransformationState;
 
@@ -46,3 +52,20 @@ void presetCoregistrationChoices(TransformationState& s, int completePairs);
 [[nodiscard]] QString vmrVmrTRFPath(const QString& text, const QString& documentFullName);
 // The point-matching approach needs at least three complete pairs.
 [[nodiscard]] inline bool pointMatchingPossible(int completePairs) { return completePairs >= 3; }
+
+// The table the FMR/DMR-VMR point fit works on: each pair's lists exchanged
+// (the source point first) and the source point p moved to S (p - c) + c. The
+// table the user picked stays as it is.
+[[nodiscard]] CorrespondingPointsTable sourcePointsForFit(const CorrespondingPointsTable& picked, const C3dMatrix& S,
+                                                          const C3dVector& c);
+
+// Centre of a position slab: (Slice1Center + SliceNCenter) / 2 per axis.
+[[nodiscard]] std::array<float, 3> slabCentre(const PositionBlock& p);
+// Moves both slice centres of each axis by entered - old centre when that
+// exceeds 0.000001 in size; smaller differences leave the axis untouched.
+void shiftSlabTo(PositionBlock& p, const std::array<float, 3>& entered);
+
+// The document's point fit (ICP) of its corresponding points; false when it
+// refused (fewer than 3 pairs, after its message) and the transformation
+// stayed as it was.
+bool fitCorrespondingPoints(CerebrixZnDoc& doc);

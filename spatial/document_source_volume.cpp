@@ -10,6 +10,8 @@
 #include "foundation/path_helpers.h"
 #include "preprocessing/fmr_dmr_probe.h"
 #include "preprocessing/functional_images.h"
+#include "spatial/coregistration_choices.h"
+#include "spatial/source_coregistration.h"
 #include "spatial/source_volume.h"
 #include "spatial/spatial_hooks.h"
 
@@ -242,7 +244,7 @@ bool CerebrixZnDoc::createFMROrDMRVolumeAndAlignWithVMR(bool useInitialAlignment
     if (!built) {
         if (notifyVolumeTools(this, SourceVolumeStep::BuildFailed) && g_SpatialHooks.updateViewTitle)
             g_SpatialHooks.updateViewTitle(this);
-        return true;   // the builders reported why; the old secondary volume stays
+        return false;   // the builders reported why; the old secondary volume stays
     }
     if (createEdgesForSource) {
         showBusyCursor();
@@ -283,70 +285,66 @@ void CerebrixZnDoc::alignDMRVMR()
             g_SpatialHooks.updateVolumeTools(this);
         return;
     }
-    getInfosFromFMRDMR(dmrAlignFileName);
-    if (headerProbe.hasPosition)
-        coordinateSystem = headerProbe.position.CoordinateSystem;
-    const C3dMatrix s0 = sourceToSAGMatrix;
-    if (iaHeaderBased) {
-        const bool verified = AnatomicalPosition.PosInfosVerified != 0 && FunctionalPosition.PosInfosVerified != 0;
-        if (!alignFMROrDMRToVMRHeaderPosBased(!verified, true))
-            return;
+    (void)coregisterSourceWithVMR(*this, dmrAlignFileName, true);
+}
+
+SourceCoregistrationStep coregisterSourceWithVMR(CerebrixZnDoc& d, const QString& sourceFile, bool isDMR)
+{
+    using Step = SourceCoregistrationStep;
+    d.getInfosFromFMRDMR(sourceFile);
+    if (d.headerProbe.hasPosition)
+        d.coordinateSystem = d.headerProbe.position.CoordinateSystem;
+    const C3dMatrix s0 = d.sourceToSAGMatrix;
+    if (d.iaHeaderBased) {
+        const bool verified = d.AnatomicalPosition.PosInfosVerified != 0 && d.FunctionalPosition.PosInfosVerified != 0;
+        if (!d.alignFMROrDMRToVMRHeaderPosBased(!verified, isDMR))
+            return Step::HeaderBased;
     }
-    if ((iaHeaderBased || SecondaryVMRData.empty()) && !createFMROrDMRVolumeAndAlignWithVMR(true, true))
-        return;
-    notifyVolumeTools(this, SourceVolumeStep::DMRAlignmentView);
-    if (iaMatchPoints) {
-        CorrespondingPointsTable& t = CorrespondingPoints;
-        const int n = std::min(t.nrOfCorrespondingPoints, CorrespondingPointsTable::kCapacity);
-        const C3dVector c((float(ResolutionX) - 1.0f) * 0.5f, (float(ResolutionY) - 1.0f) * 0.5f,
-                          (float(SecondaryDimZ) - 1.0f) * 0.5f);
-        auto swapPairs = [&t, n] {
-            for (size_t i = 0; i < size_t(n); ++i) {
-                std::swap(t.sourceX[i], t.targetX[i]);
-                std::swap(t.sourceY[i], t.targetY[i]);
-                std::swap(t.sourceZ[i], t.targetZ[i]);
-            }
-        };
-        swapPairs();
-        for (size_t i = 0; i < size_t(n); ++i) {
-            const C3dVector q = c + sourceToSAGMatrix * (C3dVector(t.sourceX[i], t.sourceY[i], t.sourceZ[i]) - c);
-            t.sourceX[i] = q.x;
-            t.sourceY[i] = q.y;
-            t.sourceZ[i] = q.z;
-        }
-        ICP(1, 0.0f, true, false);
-        swapPairs();
-        initialAlignmentMatrix = trfMatrix;
-        if (!createFMROrDMRVolumeAndAlignWithVMR(true, true))
-            return;
+    if ((d.iaHeaderBased || d.SecondaryVMRData.empty()) && !d.createFMROrDMRVolumeAndAlignWithVMR(true, isDMR))
+        return Step::SourceVolume;
+    notifyVolumeTools(&d, SourceVolumeStep::DMRAlignmentView);
+    if (d.iaMatchPoints) {
+        // The fit takes a moved copy: the points stay as picked, so a second run fits the same pairs.
+        const C3dVector c((float(d.ResolutionX) - 1.0f) * 0.5f, (float(d.ResolutionY) - 1.0f) * 0.5f,
+                          (float(d.SecondaryDimZ) - 1.0f) * 0.5f);
+        const CorrespondingPointsTable picked = d.CorrespondingPoints;
+        d.CorrespondingPoints = sourcePointsForFit(picked, d.sourceToSAGMatrix, c);
+        const bool fitted = fitCorrespondingPoints(d);
+        d.CorrespondingPoints = picked;
+        if (!fitted)
+            return Step::PointFit;
+        d.initialAlignmentMatrix = d.trfMatrix;
+        if (!d.createFMROrDMRVolumeAndAlignWithVMR(true, isDMR))
+            return Step::PointFit;
     }
-    if (iaToSAGMatrix) {
-        sourceToSAGMatrix = s0;
-        initialAlignmentMatrix = s0;
-        initialAlignmentMatrix.Transpose();
-        (void)createFMROrDMRVolumeAndAlignWithVMR(true, true);
+    if (d.iaToSAGMatrix) {
+        d.sourceToSAGMatrix = s0;
+        d.initialAlignmentMatrix = s0;
+        d.initialAlignmentMatrix.Transpose();
+        (void)d.createFMROrDMRVolumeAndAlignWithVMR(true, isDMR);
     }
-    if (iaHeaderBased || iaMatchPoints || iaToSAGMatrix) {
-        alignmentStep = 1;
-        if (!saveTransformation(iaTRFFileName, true))
-            return;   // reported; no fine alignment on an unsaved initial one
-        iaHeaderBased = false;
+    if (d.iaHeaderBased || d.iaMatchPoints || d.iaToSAGMatrix) {
+        d.alignmentStep = 1;
+        if (!d.saveTransformationCheckFilename(d.iaTRFFileName, true))
+            return Step::InitialSave;   // reported; no fine alignment on an unsaved initial one
+        d.iaHeaderBased = false;
     }
-    iaToSAGMatrix = false;
-    if (faMinimizeIntensityDifferences) {
-        if (!alignVMR2VMR())
-            return;
-        alignmentStep = 2;
-        if (!saveTransformationCheckFilename(faTRFFileName, true))
-            return;
+    d.iaToSAGMatrix = false;
+    if (d.faMinimizeIntensityDifferences) {
+        if (!d.alignVMR2VMR())
+            return Step::IntensityFit;
+        d.alignmentStep = 2;
+        if (!d.saveTransformationCheckFilename(d.faTRFFileName, true))
+            return Step::FineSave;
     }
-    if (faManual) {
-        alignmentStep = 2;
-        setTRFMatrixFromTranslRotScaleParams(true, 1, QStringLiteral("ZYX"));
-        fineAlignmentMatrix = trfMatrix;
-        if (!saveTransformationCheckFilename(faTRFFileName, true))
-            return;
+    if (d.faManual) {
+        d.alignmentStep = 2;
+        d.setTRFMatrixFromTranslRotScaleParams(true, 1, QStringLiteral("ZYX"));
+        d.fineAlignmentMatrix = d.trfMatrix;
+        if (!d.saveTransformationCheckFilename(d.faTRFFileName, true))
+            return Step::FineSave;
     }
     if (g_SpatialHooks.redrawView)
-        g_SpatialHooks.redrawView(this);
+        g_SpatialHooks.redrawView(&d);
+    return Step::Done;
 }

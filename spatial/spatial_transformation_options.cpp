@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
+
 int normalizedTransformCubeSize(int size)
 {
     return (size == 384 || size == 512 || size == 1024) ? size : 256;
@@ -57,4 +59,32 @@ QString readBackSpatialTransformationChoice(const SpatialTransformationChoice& c
     if (QFileInfo(name).suffix().toLower() != ext)
         name += '.' + ext;
     return QDir(QDir::fromNativeSeparators(choice.folder)).filePath(name);
+}
+
+std::optional<float> positiveVoxelSize(const QString& text)
+{
+    bool ok = false;
+    const float v = text.trimmed().toFloat(&ok);
+    if (!ok || !std::isfinite(v) || !(v > 0.0f))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<std::array<float, 3>> isoVoxelScales(const std::array<QString, 3>& source,
+                                                    const std::array<QString, 3>& target)
+{
+    std::array<float, 3> s{}, t{};
+    for (size_t i = 0; i < 3; ++i) {
+        const auto sv = positiveVoxelSize(source[i]);
+        const auto tv = positiveVoxelSize(target[i]);
+        if (!sv || !tv)
+            return std::nullopt;
+        s[i] = *sv;
+        t[i] = *tv;
+    }
+    const std::array<float, 3> scales{256.0f * t[0] / s[1], 256.0f * t[1] / s[2], 256.0f * t[2] / s[0]};
+    for (float v : scales)
+        if (!std::isfinite(v) || !(v > 0.0f))
+            return std::nullopt;
+    return scales;
 }

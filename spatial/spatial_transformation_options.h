@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <array>
+#include <optional>
+
 struct TransformationState;
 
 enum class TransformInterpolation { NearestNeighbor, Trilinear, CubicSpline, Sinc };
@@ -35,3 +38,11 @@ QString readBackSpatialTransformationChoice(const SpatialTransformationChoice& c
 
 // The cube size passed on for a cube option value: 384, 512, 1024, else 256.
 int normalizedTransformCubeSize(int size);
+
+// A voxel size typed into the iso-voxel window: a finite number above 0.
+std::optional<float> positiveVoxelSize(const QString& text);
+// The iso-voxel scale (field of view) per internal axis X, Y, Z from the
+// window's source and target texts (display order x, y, z): X = 256 t_x / s_y,
+// Y = 256 t_y / s_z, Z = 256 t_z / s_x. None when a text is not a number above 0.
+std::optional<std::array<float, 3>> isoVoxelScales(const std::array<QString, 3>& source,
+                                                    const std::array<QString, 3>& target);

@@ -10,6 +10,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_hooks.h"
 #include "foundation/feedback.h"
+#include "spatial/dialogs/fmr_vmr_pos_alignment_dlg.h"
 #include "spatial/dialogs/volume_tools_access.h"
 #include "spatial/spatial_hooks.h"
 #include "views/slice/cerebrix_zn_view.h"
@@ -28,6 +29,7 @@ void removeVolumeToolsHooks()
     g_SpatialHooks.volumeToolsFMRSourceName = nullptr;
     g_SpatialHooks.volumeToolsSourceVolume = nullptr;
     g_SpatialHooks.volumeToolsTakeACPCStep = nullptr;
+    g_SpatialHooks.usePositionInfoDlg = nullptr;
     g_SliceViewHooks.updateVolumeTools = nullptr;
     g_SliceViewHooks.fmrFileForAlignment = nullptr;
     g_DocumentHooks.refreshVolumeTools = nullptr;
@@ -106,6 +108,13 @@ void CerebrixZn::installVolumeToolsHooks(VolumeToolsDlg* tools)
             t->slotSingleVMRTransformationMode();
         }
     };
+    // The position dialog of a header-based alignment, over the document that asks.
+    g_SpatialHooks.usePositionInfoDlg = [t](CerebrixZnDoc* doc) {
+        if (!t || !doc)
+            return false;
+        (void)runPositionInfoDlg(t, *doc);
+        return true;
+    };
     // The slice view refreshes the window after drawing the document it is bound to.
     g_SliceViewHooks.updateVolumeTools = [t](QObject* doc) {
         if (t && t->document() == doc)
@@ -127,6 +136,10 @@ void CerebrixZn::installVolumeToolsHooks(VolumeToolsDlg* tools)
     g_VolumeToolsAccess.setFMRSourceName = [t](const QString& name) {
         if (t)
             t->setFMRFileName(name);
+    };
+    g_VolumeToolsAccess.usePositionInfoDlg = [t] {
+        if (t)
+            t->usePositionInfoDlg();
     };
     g_VolumeToolsAccess.showTargetVMR = [t] {
         if (!t)
@@ -189,6 +202,21 @@ void CerebrixZn::slotVolumeTools()
     tools->moveDialogToRightUpperSideOfVMR();
     tools->show();
     slotUpdateToolBoxState();
+}
+
+bool changeVoxelResolutionThroughVolumeTools(CerebrixZn& main, CerebrixZnDoc* doc, const QString& proposedName)
+{
+    if (!doc)
+        return false;
+    auto* tools = qobject_cast<VolumeToolsDlg*>(main.followedDialog(FollowedDialog::VolumeTools));
+    if (!tools) {
+        main.slotVolumeTools();
+        tools = qobject_cast<VolumeToolsDlg*>(main.followedDialog(FollowedDialog::VolumeTools));
+    }
+    if (!tools)
+        return false;
+    tools->bindDocument(doc);
+    return tools->changeVoxelResolution(proposedName, true);
 }
 
 void CerebrixZn::slotShowVolumeToolsDelayed()

@@ -136,6 +136,14 @@ void VolumeToolsDlg::connectControls()
     onClick(CenterCrossesBtn, &D::slotCenterCrosses);
     onClick(SetTranslationBtn, &D::slotSetTranslationFromPoint);
     onClick(MiniToolInCoregTabBtn, &D::slotSwitchToMiniDialog);
+    onClick(m_VMRVMRAlignmentMode, &D::slotVMRVMRAlignmentMode);
+    onClick(SelectFMRorAMRFileBtn, &D::slotSelectFMRFileForFMR2VMRAlignment);
+    onClick(StartFMRVMRCoregBtn, &D::slotStartFMRVMRCoregistration);
+    onClick(LoadSecondaryVMRBtn, &D::slotSelectVMRFileForVMR2VMRAlignment);
+    onClick(AlignVMR2VMRBtn, &D::slotStartVMRVMRCoregistration);
+    onClick(SelectPointsBtn, &D::slotInvokeCorrespondingPointsDlg);
+    onClick(AlignCorrespondingPointsBtn, &D::slotStartCorrespondingPointsAlignment);
+    onClick(CoregistrationOptionsBtn, &D::slotCoregistrationOptions);
 
     // "Spatial Transf".
     onClick(ExportAMRBtn, &D::slotExportAMR);
@@ -151,6 +159,13 @@ void VolumeToolsDlg::connectControls()
     onClick(m_TrilinearInterpolation, &D::slotTrilinearInterpolation);
     onClick(m_NearestNeighborInterpolation, &D::slotNearestNeighborInterpolation);
     onClick(MiniToolInSpatialTransfTabBtn, &D::slotSwitchToMiniDialog);
+    onClick(LoadTRFBtn, &D::slotLoadTransformation);
+    onClick(SaveTRFBtn, &D::slotSaveTransformation);
+    onClick(ExportVMRBtn, &D::slotApplyTRFAndExportVMR);
+    onClick(ExportVMPBtn, &D::slotApplyTRFAndExportVMP);
+    onClick(ExportDICOMBtn, &D::slotExportDicom);
+    onClick(IsoVoxelBtn, &D::slotIsoVoxelTransformation);
+    onClick(ToSAGBtn, &D::slotToStandardOrientation);
 
     // "Vol Rend".
     onClick(VolRendBtn, &D::renderVolume);
@@ -171,15 +186,12 @@ void VolumeToolsDlg::connectControls()
     onClick(MiniToolInSegTabBtn, &D::slotSwitchToMiniDialog);
 }
 
-// Controls whose commands arrive with the coregistration, transformation,
-// normalisation and segmentation tools: shown, not connected.
+// Controls whose commands arrive with the normalisation and segmentation
+// tools: shown, not connected.
 void VolumeToolsDlg::disableWaitingControls()
 {
     for (QWidget* w : std::initializer_list<QWidget*>{
-             m_VMRVMRAlignmentMode, SelectFMRorAMRFileBtn,
-             StartFMRVMRCoregBtn, LoadSecondaryVMRBtn, AlignVMR2VMRBtn, SelectPointsBtn, AlignCorrespondingPointsBtn,
-             CoregistrationOptionsBtn, LoadTRFBtn, SaveTRFBtn, ToSAGBtn, IsoVoxelBtn, ExportVMRBtn, ExportVMPBtn,
-             ExportDICOMBtn, FindACBtn, FindPCBtn, ACPCTransformBtn, LoadTALPointsBtn, SaveTALPointsBtn,
+             FindACBtn, FindPCBtn, ACPCTransformBtn, LoadTALPointsBtn, SaveTALPointsBtn,
              TALScalingBtn, UnTALScalingBtn, SegmentationOptionsBtn,
              AutoSegmentationBtn, SetRangeBtn, GrowRegionBtn, SetRegionBtn, ExpandSegmentationBtn,
              SmoothGaussianBtn, SigmaFilterBtn, DilateBorderBtn, SmoothBorderBtn, ReloadMarkedBtn,

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QString>
 
+class CerebrixZn;
 class CerebrixZnDoc;
 class CerebrixZnView;
 class QKeyEvent;
@@ -55,6 +56,17 @@ public:
     // Written by the landmark loading and saving of the normalisation tools.
     QString talFileName() const { return m_TALFileName; }
     void setTALFileName(const QString& name) { m_TALFileName = name; }
+
+    // FMR-VMR coregistration.
+    void alignFMRVMR();
+    void usePositionInfoDlg();
+    // Resampled exports; false without a document, when cancelled or when
+    // the resampling failed.
+    bool applyTRFAndExportVMRFileName(QString fileName, const QString& transformationName);
+    bool applyTRFAndExportVMPFileName(QString fileName, const QString& transformationName);
+    // Iso-voxel copy of the volume under a proposed name; the source window
+    // closes only after the result opened. False when anything failed.
+    bool changeVoxelResolution(const QString& proposedName, bool checkOrientationAfterwards);
 
     bool m_ShowWithVMR = true;
 
@@ -116,6 +128,27 @@ public slots:
     void slotChangeShowVTCVolume();
     void slotCreateVTC();
 
+    // Coregistration tab: FMR-VMR and VMR-VMR coregistration.
+    bool slotSelectFMRAlignFile();
+    void slotSelectFMRFileForFMR2VMRAlignment();
+    void slotStartFMRVMRCoregistration();
+    void slotInvokeCorrespondingPointsDlg();
+    void slotCoregistrationOptions();
+    void slotSelectVMRFileForVMR2VMRAlignment();
+    void slotVMRVMRAlignmentMode();
+    void slotStartVMRVMRCoregistration();
+    void slotStartCorrespondingPointsAlignment();
+    void slotAlignVMR2VMR();
+
+    // Spatial Transf tab: TRF files, resampled exports, iso-voxel and sagittal.
+    void slotLoadTransformation();
+    void slotSaveTransformation();
+    void slotApplyTRFAndExportVMR();
+    void slotApplyTRFAndExportVMP();
+    void slotExportDicom();
+    void slotIsoVoxelTransformation();
+    void slotToStandardOrientation();
+
     // Talairach coordinates and reference points.
     void slotChangeTalXCoord();
     void slotChangeTalYCoord();
@@ -164,9 +197,15 @@ private:
     void checkLayoutButton(int layout);
     void arrangeVMR(int layout);
     void settlePair(QAbstractButton* chosen, QAbstractButton* other, bool force, bool alwaysApply);
+    void redrawView();
+    void enterVMRVMRDisplay();
 
     QPointer<CerebrixZnDoc> m_pDoc;
     bool m_JustInitialized = false;
     QString m_FMRFileName;
     QString m_TALFileName;
 };
+
+// The iso-voxel offer after a VMR was created: the volume tools' resampling
+// of doc (the window is made when needed) with the orientation check after.
+bool changeVoxelResolutionThroughVolumeTools(CerebrixZn& main, CerebrixZnDoc* doc, const QString& proposedName);

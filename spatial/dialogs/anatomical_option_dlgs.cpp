@@ -2,6 +2,8 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "spatial/orientation_preview.h"
+#include "spatial/spatial_transformation_options.h"
+#include "foundation/feedback.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -63,6 +65,16 @@ void IsoVoxelDlg::clickedCubeDim256() { checkOnly({CubeDim256Op, CubeDim384Op, C
 void IsoVoxelDlg::clickedCubeDim384() { checkOnly({CubeDim256Op, CubeDim384Op, CubeDim512Op, CubeDim1024Op}, CubeDim384Op); }
 void IsoVoxelDlg::clickedCubeDim512() { checkOnly({CubeDim256Op, CubeDim384Op, CubeDim512Op, CubeDim1024Op}, CubeDim512Op); }
 void IsoVoxelDlg::clickedCubeDim1024() { checkOnly({CubeDim256Op, CubeDim384Op, CubeDim512Op, CubeDim1024Op}, CubeDim1024Op); }
+
+std::optional<std::array<float, 3>> IsoVoxelDlg::scales()
+{
+    const auto s = isoVoxelScales({m_VoxelSizeX->text(), m_VoxelSizeY->text(), m_VoxelSizeZ->text()},
+                                  {m_TargetVoxelSizeX->text(), m_TargetVoxelSizeY->text(),
+                                   m_TargetVoxelSizeZ->text()});
+    if (!s)
+        showWarningMessageBox(QStringLiteral("ERROR: Each voxel size must be a number above 0."), this);
+    return s;
+}
 
 int IsoVoxelDlg::framingCube() const
 {

@@ -10,6 +10,9 @@
 
 #include <QPixmap>
 
+#include <array>
+#include <optional>
+
 class CerebrixZnDoc;
 class QTimer;
 
@@ -23,6 +26,9 @@ public:
 
     // The framing cube chosen: 256 unless 384, 512 or 1024 is selected.
     int framingCube() const;
+    // The scales the six size fields give (isoVoxelScales); none, after a
+    // warning over this window, when a size is not a number above 0.
+    std::optional<std::array<float, 3>> scales();
 
 public slots:
     virtual void clickedTrilinearInterpolation();

@@ -120,7 +120,7 @@ bool runCoregistrationTabOptions(QWidget* parent, CerebrixZnDoc& doc)
     return true;
 }
 
-bool runVMRVMRCoregistration(QWidget* parent, CerebrixZnDoc& doc)
+bool runVMRVMRCoregistration(QWidget* parent, CerebrixZnDoc& doc, const std::function<void()>& beforeFit)
 {
     if (doc.SecondaryVMRData.empty() || doc.SecondaryDimZ < 1)
         return false;
@@ -141,9 +141,9 @@ bool runVMRVMRCoregistration(QWidget* parent, CerebrixZnDoc& doc)
     const QString path = vmrVmrTRFPath(dlg.m_TRFFileName->text(), doc.FileName);
     doc.trfSourceFile = doc.FileName;
     doc.trfTargetFile = doc.SecondaryVMRFileName.isEmpty() ? secondary : doc.SecondaryVMRFileName;
-    if (matchPoints)
-        doc.ICP(1, 0.0f, true, false);
-    else if (!doc.alignVMR2VMR())
+    if (beforeFit)
+        beforeFit();
+    if (!(matchPoints ? fitCorrespondingPoints(doc) : doc.alignVMR2VMR()))
         return false;
     return doc.saveTransformationCheckFilename(path, true);
 }

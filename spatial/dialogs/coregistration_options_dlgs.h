@@ -13,6 +13,8 @@
 #include "ui_transformation_matrix_info_dlg_base.h"
 #include "ui_vmr_vmr_coregistration_options_dlg_base.h"
 
+#include <functional>
+
 class CerebrixZnDoc;
 
 class CoregistrationTabOptionsDlg : public QDialog, public Ui::CoregistrationTabOptionsDlg
@@ -86,7 +88,8 @@ void showTransformationMatrixInfo(QWidget* parent, const C3dMatrix& m);
 bool runCoregistrationTabOptions(QWidget* parent, CerebrixZnDoc& doc);
 
 // The volume tools' VMR-VMR coregistration (only with a secondary volume):
-// asks for the approach and the TRF name, runs point matching or the
-// intensity registration and saves the result. False when cancelled, without
-// a secondary volume or when the registration failed.
-bool runVMRVMRCoregistration(QWidget* parent, CerebrixZnDoc& doc);
+// asks for the approach and the TRF name, runs beforeFit (the caller's
+// display switch) once accepted, then point matching or the intensity
+// registration, and saves the result. False when cancelled, without a
+// secondary volume or when the fit or registration failed (nothing saved).
+bool runVMRVMRCoregistration(QWidget* parent, CerebrixZnDoc& doc, const std::function<void()>& beforeFit = {});

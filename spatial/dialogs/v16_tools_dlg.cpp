@@ -30,17 +30,6 @@ void checkOnly(std::initializer_list<QAbstractButton*> group, QAbstractButton* o
     }
 }
 
-// A voxel size typed into the iso-voxel window: a number above 0.
-bool positiveSize(const QLineEdit* edit, float& out)
-{
-    bool ok = false;
-    const float v = edit->text().trimmed().toFloat(&ok);
-    if (!ok || !(v > 0.0f) || !std::isfinite(v))
-        return false;
-    out = v;
-    return true;
-}
-
 }   // namespace
 
 V16ToolsDlg::V16ToolsDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -320,19 +309,14 @@ void V16ToolsDlg::makeIsoVoxel()
         framing->setChecked(true);
         if (iso.exec() != QDialog::Accepted)
             return;
-        float sX = 0, sY = 0, sZ = 0, tX = 0, tY = 0, tZ = 0;
-        if (!positiveSize(iso.m_VoxelSizeX, sX) || !positiveSize(iso.m_VoxelSizeY, sY) ||
-            !positiveSize(iso.m_VoxelSizeZ, sZ) || !positiveSize(iso.m_TargetVoxelSizeX, tX) ||
-            !positiveSize(iso.m_TargetVoxelSizeY, tY) || !positiveSize(iso.m_TargetVoxelSizeZ, tZ)) {
-            showWarningMessageBox(QStringLiteral("ERROR: Each voxel size must be a number above 0."), this);
+        const auto scales = iso.scales();
+        if (!scales)
             return;
-        }
         d.translationX = d.translationY = d.translationZ = 0.0f;
         d.rotationX = d.rotationY = d.rotationZ = 0.0f;
-        // Each scale divides by the source size along its own internal axis.
-        d.scaleX = 256.0f * tX / sY;
-        d.scaleY = 256.0f * tY / sZ;
-        d.scaleZ = 256.0f * tZ / sX;
+        d.scaleX = (*scales)[0];
+        d.scaleY = (*scales)[1];
+        d.scaleZ = (*scales)[2];
         d.trilinearInterpolation = iso.m_TrilinearInterpolation->isChecked();
         d.cubicSplineInterpolation = iso.m_CubicSplineInterpolation->isChecked();
         d.sincInterpolation = iso.m_SincInterpolation->isChecked() ? 1 : 0;

@@ -2,6 +2,8 @@
 // against numpy/scipy), the intensity registration through a recording
 // engine, and the DMR-VMR coregistration's files and refusals.
 
+#include "spatial/coregistration_choices.h"
+#include "spatial/source_coregistration.h"
 #include "spatial/source_volume.h"
 #include "spatial/trf_file.h"
 #include "spatial_test_support.h"
@@ -389,11 +391,158 @@ TEST_F(SourceVolumeTest, SourceVolumeStepsReachTheVolumeToolsInOrder)
     EXPECT_EQ(steps, (std::vector<SourceVolumeStep>{SourceVolumeStep::Building, SourceVolumeStep::EdgesOff,
                                                     SourceVolumeStep::Built}));
 
-    // A failed build reports, keeps the old source and still answers true.
+    // A failed build reports, keeps the old source and answers false, so no run goes on without it.
     source = path("absent.fmr");
     steps.clear();
     const std::vector<unsigned char> kept = doc.SecondaryVMRData;
-    EXPECT_TRUE(doc.createFMROrDMRVolumeAndAlignWithVMR(true, false));
+    EXPECT_FALSE(doc.createFMROrDMRVolumeAndAlignWithVMR(true, false));
     EXPECT_TRUE(doc.SecondaryVMRData == kept);
     EXPECT_EQ(steps, (std::vector<SourceVolumeStep>{SourceVolumeStep::Building, SourceVolumeStep::BuildFailed}));
+}
+
+TEST_F(SourceVolumeTest, CoregistrationRunEndsAtEachFailingStepKeepingEarlierResults)
+{
+    using Step = SourceCoregistrationStep;
+    writeRun("fmr", 12, 10, 8, 2);
+    CerebrixZnDoc doc;
+    current = &doc;
+    makeVolume(doc, 256, 256, 40);
+    doc.FileName = path("anat.vmr");
+    const QString run = path("run.fmr");
+    doc.trfSourceFile = run;   // as the options dialog records it
+    const QString ia = path("run-TO-anat_IA.trf"), fa = path("run-TO-anat_FA.trf");
+    const QString unwritable = path("no such folder/x.trf");
+    C3dMatrix fit;
+    fit.Translate(0.5f, -1.0f, 0.0f);
+    EngineCall call;
+    bool engineFails = false;
+    g_SpatialHooks.coregisterWithSplineInterpolation = [&](CerebrixZnDoc*, unsigned char*, unsigned char*, int, int,
+                                                           int, bool, int, int, int, int, bool) {
+        ++call.calls;
+        if (engineFails)
+            return false;
+        doc.trfMatrix = fit;
+        return true;
+    };
+    struct Case {
+        const char* what;
+        bool header, points, intensity;
+        bool positionDialog;      // the volume tools' position dialog exists
+        QString source;           // the FMR the window chose
+        QString iaFile, faFile;
+        bool engineFails;
+        Step ends;
+        bool iaWritten, faWritten;
+        int engineCalls;
+    };
+    const Case cases[] = {
+        {"no position dialog", true, false, true, false, run, ia, fa, false, Step::HeaderBased, false, false, 0},
+        {"source missing", true, false, true, true, path("absent.fmr"), ia, fa, false, Step::SourceVolume, false, false, 0},
+        {"initial file refused", true, false, true, true, run, unwritable, fa, false, Step::InitialSave, false, false, 0},
+        {"engine fails", true, false, true, true, run, ia, fa, true, Step::IntensityFit, true, false, 1},
+        {"fine file refused", true, false, true, true, run, ia, unwritable, false, Step::FineSave, true, false, 1},
+        {"two points do not fit", false, true, true, true, run, ia, fa, false, Step::PointFit, false, false, 0},
+        {"whole run", true, false, true, true, run, ia, fa, false, Step::Done, true, true, 1},
+        {"intensity only", false, false, true, true, run, ia, fa, false, Step::Done, false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(ia);
+        QFile::remove(fa);
+        call.calls = 0;
+        engineFails = c.engineFails;
+        doc.SecondaryVMRData.clear();
+        g_SpatialHooks.volumeToolsFMRSourceName = [run] { return run; };
+        if (!c.header)   // a source from an earlier run
+            ASSERT_TRUE(doc.createFMROrDMRVolumeAndAlignWithVMR(false, false));
+        doc.iaHeaderBased = c.header;
+        doc.iaMatchPoints = c.points;
+        doc.iaToSAGMatrix = false;
+        doc.faMinimizeIntensityDifferences = c.intensity;
+        doc.faManual = false;
+        doc.iaTRFFileName = c.iaFile;
+        doc.faTRFFileName = c.faFile;
+        doc.CorrespondingPoints = CorrespondingPointsTable{};
+        doc.CorrespondingPoints.nrOfCorrespondingPoints = c.points ? 2 : 0;
+        const C3dMatrix fineBefore = doc.fineAlignmentMatrix;
+        g_SpatialHooks.volumeToolsFMRSourceName = [&c] { return c.source; };
+        g_SpatialHooks.usePositionInfoDlg = c.positionDialog ? std::function<bool(CerebrixZnDoc*)>(
+                                                                   [](CerebrixZnDoc*) { return true; })
+                                                             : nullptr;
+        EXPECT_EQ(coregisterSourceWithVMR(doc, c.source, false), c.ends);
+        EXPECT_EQ(QFileInfo::exists(ia), c.iaWritten);
+        EXPECT_EQ(QFileInfo::exists(fa), c.faWritten);
+        EXPECT_EQ(call.calls, c.engineCalls);
+        // The header-based choice runs once: cleared only after its file was written.
+        EXPECT_EQ(doc.iaHeaderBased, c.header && !c.iaWritten);
+        // The fine-tuning matrix changes only with a registration that succeeded.
+        const bool registered = c.ends == Step::Done || c.ends == Step::FineSave;
+        EXPECT_TRUE(doc.fineAlignmentMatrix == (registered ? fit : fineBefore));
+    }
+    TrfFileRecord rec;
+    QString why;
+    ASSERT_TRUE(readTrfFile(fa, rec, why)) << why.toStdString();
+    EXPECT_EQ(rec.alignmentStep, 2);
+    EXPECT_EQ(rec.transformationType, 1);
+    EXPECT_EQ(rec.trfSourceFile, run);
+}
+
+TEST_F(SourceVolumeTest, PointAlignmentFitsAMovedCopyAndLeavesThePickedPoints)
+{
+    writeRun("dmr", 12, 10, 8, 2);
+    CerebrixZnDoc doc;
+    current = &doc;
+    makeVolume(doc, 64, 48, 40);
+    doc.FileName = path("anat.vmr");
+    doc.dmrAlignFileName = path("run.dmr");
+    doc.iaTRFFileName = path("ia.trf");
+    ASSERT_TRUE(doc.createFMROrDMRVolumeAndAlignWithVMR(false, true));
+    doc.sourceToSAGMatrix.Rotate(90.0f, 0.0f, 0.0f);
+    doc.sourceToSAGMatrix(0, 3) = 2.0f;
+    CorrespondingPointsTable& t = doc.CorrespondingPoints;
+    const float vmr[4][3] = {{10, 12, 14}, {40, 20, 9}, {22, 35, 30}, {5, 30, 20}};
+    const float fmr[4][3] = {{30, 14, 12}, {31, 40, 22}, {12, 20, 5}, {18, 9, 33}};
+    t.nrOfCorrespondingPoints = 4;
+    for (size_t i = 0; i < 4; ++i) {
+        t.sourceX[i] = vmr[i][0], t.sourceY[i] = vmr[i][1], t.sourceZ[i] = vmr[i][2];
+        t.targetX[i] = fmr[i][0], t.targetY[i] = fmr[i][1], t.targetZ[i] = fmr[i][2];
+    }
+    const CorrespondingPointsTable picked = t;
+    doc.iaHeaderBased = doc.iaToSAGMatrix = false;
+    doc.iaMatchPoints = true;
+    doc.faMinimizeIntensityDifferences = doc.faManual = false;
+
+    // The copy the fit works on: the FMR points first, moved by S (p - c) + c (numpy).
+    const C3dVector c(31.5f, 23.5f, float(doc.SecondaryDimZ - 1) * 0.5f);
+    const CorrespondingPointsTable moved = sourcePointsForFit(picked, doc.sourceToSAGMatrix, c);
+    QStringList args{matrixArgs(doc.sourceToSAGMatrix), QString::number(double(c.z))};
+    for (auto& p : fmr)
+        args << QStringLiteral("%1,%2,%3").arg(p[0]).arg(p[1]).arg(p[2]);
+    const auto ref = referenceLines(QStringLiteral(R"(
+import sys, numpy as np
+S = np.array(list(map(float, sys.argv[1].split(',')))).reshape(4, 4)
+c = np.array([31.5, 23.5, float(sys.argv[2])])
+for a in sys.argv[3:]:
+    p = np.array(list(map(float, a.split(','))))
+    print(*(S[:3, :3] @ (p - c) + S[:3, 3] + c))
+)"),
+                                    args);
+    ASSERT_EQ(ref.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(moved.sourceX[i], ref[i][0], 1e-4);
+        EXPECT_NEAR(moved.sourceY[i], ref[i][1], 1e-4);
+        EXPECT_NEAR(moved.sourceZ[i], ref[i][2], 1e-4);
+        EXPECT_EQ(moved.targetX[i], vmr[i][0]);
+    }
+
+    // Two runs fit the same pairs: one matrix, the points as picked.
+    ASSERT_EQ(coregisterSourceWithVMR(doc, doc.dmrAlignFileName, true), SourceCoregistrationStep::Done);
+    const C3dMatrix first = doc.initialAlignmentMatrix;
+    EXPECT_TRUE(std::equal(t.targetX.begin(), t.targetX.end(), picked.targetX.begin()));
+    EXPECT_TRUE(std::equal(t.sourceZ.begin(), t.sourceZ.end(), picked.sourceZ.begin()));
+    ASSERT_EQ(coregisterSourceWithVMR(doc, doc.dmrAlignFileName, true), SourceCoregistrationStep::Done);
+    for (int e = 0; e < 16; ++e)
+        EXPECT_NEAR(doc.initialAlignmentMatrix(e / 4, e % 4), first(e / 4, e % 4), 1e-5) << e;
+    EXPECT_TRUE(std::equal(t.targetY.begin(), t.targetY.end(), picked.targetY.begin()));
+    EXPECT_TRUE(QFileInfo::exists(doc.iaTRFFileName));
 }

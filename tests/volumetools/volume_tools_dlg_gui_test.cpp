@@ -113,6 +113,22 @@ TEST(VolumeToolsForm, ControlsClassesRangesStartValuesAndSlots)
         {"m_SigmaFilterRangeValue", "QSpinBox", 1, 255, 20, nullptr},
         {"m_MousePenWidth", "QSpinBox", 1, 100, 1, nullptr},
         {"MiniToolInSegTabBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::MiniToolInSegTabBtn, &D::slotSwitchToMiniDialog)},
+        // Coregistration and Spatial Transf commands.
+        {"m_VMRVMRAlignmentMode", "QCheckBox", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::m_VMRVMRAlignmentMode, &D::slotVMRVMRAlignmentMode)},
+        {"SelectFMRorAMRFileBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::SelectFMRorAMRFileBtn, &D::slotSelectFMRFileForFMR2VMRAlignment)},
+        {"StartFMRVMRCoregBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::StartFMRVMRCoregBtn, &D::slotStartFMRVMRCoregistration)},
+        {"LoadSecondaryVMRBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::LoadSecondaryVMRBtn, &D::slotSelectVMRFileForVMR2VMRAlignment)},
+        {"AlignVMR2VMRBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::AlignVMR2VMRBtn, &D::slotStartVMRVMRCoregistration)},
+        {"SelectPointsBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::SelectPointsBtn, &D::slotInvokeCorrespondingPointsDlg)},
+        {"AlignCorrespondingPointsBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::AlignCorrespondingPointsBtn, &D::slotStartCorrespondingPointsAlignment)},
+        {"CoregistrationOptionsBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::CoregistrationOptionsBtn, &D::slotCoregistrationOptions)},
+        {"LoadTRFBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::LoadTRFBtn, &D::slotLoadTransformation)},
+        {"SaveTRFBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::SaveTRFBtn, &D::slotSaveTransformation)},
+        {"ExportVMRBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::ExportVMRBtn, &D::slotApplyTRFAndExportVMR)},
+        {"ExportVMPBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::ExportVMPBtn, &D::slotApplyTRFAndExportVMP)},
+        {"ExportDICOMBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::ExportDICOMBtn, &D::slotExportDicom)},
+        {"IsoVoxelBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::IsoVoxelBtn, &D::slotIsoVoxelTransformation)},
+        {"ToSAGBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::ToSAGBtn, &D::slotToStandardOrientation)},
     };
     D dlg;
     for (const Control& c : controls) {
@@ -152,7 +168,7 @@ TEST(VolumeToolsForm, ControlsClassesRangesStartValuesAndSlots)
     }
     EXPECT_EQ(dlg.VMRArrangement3Btn->icon().availableSizes().value(0), QSize(29, 22));
     // Commands of the later tools wait, disabled.
-    for (QWidget* w : {static_cast<QWidget*>(dlg.LoadTRFBtn)})
+    for (QWidget* w : {static_cast<QWidget*>(dlg.FindACBtn)})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
 
     dlg.retranslateUi(&dlg);

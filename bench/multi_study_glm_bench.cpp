@@ -30,6 +30,7 @@ struct MultiStudyRun {
         QDir::setCurrent(folder);
         NrOfWorkerThreads = int(std::max(1u, std::thread::hardware_concurrency()));
         doc.TypeExtension = ".vmr";
+        doc.ResolutionX = doc.ResolutionY = doc.DimZ = 256;   // the anatomical grid the VTCs lie in
         doc.mdmZTransformation = 0;
         doc.glmIntensityThreshold = 100;
         QByteArray info;

@@ -403,6 +403,110 @@ TEST_F(MultiStudyGlm, RandomEffectsRefusalsAndNameMapping)
     }
 }
 
+TEST_F(MultiStudyGlm, MapsForAllContrastsNamedRestoredAndAborted)
+{
+    // Per-subject copies: 2 contrasts x 4 subjects give 8 maps.
+    list({"S1_a.vtc:S1_a.sdm", "S1_b.vtc:S1_b.sdm", "S2_a.vtc:S2_a.sdm", "S3_a.vtc:S3_a.sdm", "S4_a.vtc:S4_a.sdm"});
+    doc.mdmSeparatePredictors = 2;
+    ASSERT_TRUE(doc.computeMultiStudyGLM(false, 2, nullptr));
+    ASSERT_EQ(doc.NrOfPredictors, 13);
+    doc.clearContrasts();
+    doc.addContrast(QStringLiteral("A"));
+    doc.addContrast(QStringLiteral("A - B"));
+    std::vector<int> weights(26, 0);
+    weights[0] = 1;
+    weights[13] = 1, weights[14] = -1;
+    doc.contrastValues = weights;
+    doc.currentContrastIndex = 1;
+    doc.createMapsForAllContrasts(2, nullptr, true, false, false);
+    ASSERT_EQ(doc.cmpNrOfMaps, 8);
+    EXPECT_EQ(doc.CMPs[0].cmpMapName, QStringLiteral("Subject S1: A "));
+    EXPECT_EQ(doc.CMPs[1].cmpMapName, QStringLiteral("Subject S1: A > B "));
+    EXPECT_EQ(doc.CMPs[7].cmpMapName, QStringLiteral("Subject S4: A > B "));
+    EXPECT_EQ(doc.nrOfContrasts, 2);
+    EXPECT_EQ(doc.contrastValues, weights);
+    EXPECT_EQ(doc.contrastNames, (QStringList{"A", "A - B"}));
+    EXPECT_EQ(doc.currentContrastIndex, 1);
+    EXPECT_FALSE(doc.cmpAddMode);
+
+    // Separate subject maps of a GLM without subject predictors: refused before the maps go.
+    list({"S1_a.vtc:S1_a.sdm", "S2_a.vtc:S2_a.sdm"});
+    doc.mdmSeparatePredictors = 1;
+    ASSERT_TRUE(doc.computeMultiStudyGLM(false, 2, nullptr));
+    doc.clearContrasts();
+    doc.addContrast(QStringLiteral("c"));
+    doc.contrastValues = {1, -1, 0, 0, 0, 0};
+    feedback.clear();
+    doc.createMapsForAllContrasts(2, nullptr, true, false, false);
+    EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("works only for GLMs with separate subject predictor")));
+    EXPECT_EQ(doc.cmpNrOfMaps, 8);
+    // "Study 1: A > B " from the study predictors' names.
+    doc.createMapsForAllContrasts(2, nullptr, false, false, false);
+    ASSERT_EQ(doc.cmpNrOfMaps, 1);
+    EXPECT_EQ(doc.CMPs[0].cmpMapName, QStringLiteral("Study 1: A > B "));
+
+    // Abort after the third of ten contrasts keeps three maps and the ten contrasts.
+    doc.clearContrasts();
+    for (int c = 0; c < 10; ++c)
+        doc.addContrast(QStringLiteral("c%1").arg(c));
+    doc.contrastValues.assign(60, 0);
+    for (int c = 0; c < 10; ++c)
+        doc.contrastValues[size_t(c) * 6 + size_t(c % 4)] = 1;
+    feedback.cancelProgressAfter = 4;
+    doc.createMapsForAllContrasts(2, nullptr, false, true, false);
+    feedback.cancelProgressAfter = -1;
+    EXPECT_EQ(doc.cmpNrOfMaps, 3);
+    EXPECT_EQ(doc.nrOfContrasts, 10);
+    EXPECT_EQ(doc.CMPs[0].cmpMapType, 15);   // contrast values
+}
+
+TEST(RfxMaps, FdrThresholdFromTenSubjectsOn)
+{
+    RecordingFeedback feedback;
+    for (int n : {9, 10}) {
+        SCOPED_TRACE(n);
+        CerebrixZnDoc doc;
+        doc.TypeExtension = QStringLiteral(".vmr");
+        doc.GLMBox = VolumeBox{0, 12, 0, 6, 0, 6, 3};   // 4 x 2 x 2
+        const std::int64_t N = 16;
+        doc.glmRFX = true;
+        doc.rfxMaps = 1;
+        doc.glmNrOfSubjects = n;
+        doc.glmNrOfSubjectPredictors = 2;
+        doc.NrOfPredictors = 2 * n;
+        doc.NrOfStudies = n;
+        doc.glmBetaMaps.resize(size_t(1 + 2 * n) * N);
+        std::uint32_t seed = 5u;
+        for (std::int64_t e = 0; e < N; ++e) {
+            doc.glmBetaMaps[size_t(e)] = 1.0f;
+            for (int s = 0; s < n; ++s) {
+                seed = seed * 1664525u + 1013904223u;
+                doc.glmBetaMaps[size_t(rfxMapIndex(s, 0, 2) * N + e)] = float(e % 4) + float(seed >> 24) / 64.0f;
+                doc.glmBetaMaps[size_t(rfxMapIndex(s, 1, 2) * N + e)] = 100.0f;
+            }
+        }
+        for (int s = 0; s < n; ++s)
+            doc.PredictorNames.append(QStringLiteral("Subject S%1: A").arg(s + 1));
+        for (int s = 0; s < n; ++s)
+            doc.PredictorNames.append(QStringLiteral("Subject S%1: Constant").arg(s + 1));
+        doc.addContrast(QStringLiteral("A"));
+        for (int s = 0; s < n; ++s)
+            doc.contrastValues[size_t(s)] = 1;
+        doc.currentContrastIndex = 0;
+        doc.overlayRFXGLM(2, nullptr, false, false, false, QString(), false);
+        ASSERT_EQ(doc.cmpNrOfMaps, 1);
+        EXPECT_EQ(doc.CMPs[0].cmpUseFDR, n >= 10);
+        EXPECT_EQ(doc.CMPs[0].cmpDF1, n - 1);
+        if (n < 10)
+            EXPECT_EQ(doc.CMPs[0].cmpThreshMin, 4.0f);
+        // A beta map keeps the thresholds 1 and 3.
+        doc.overlayRFXGLM(2, nullptr, false, false, false, QString(), true);
+        EXPECT_EQ(doc.CMPs[0].cmpMapType, 15);
+        EXPECT_EQ(doc.currentThreshMin, 1.0f);
+        EXPECT_EQ(doc.currentThreshMax, 3.0f);
+    }
+}
+
 TEST(RfxKernels, ConjunctionsPercentSignalChangeAndBetaMatchNumpy)
 {
     // 3 subjects x (2 predictors + constant) over 4 elements.

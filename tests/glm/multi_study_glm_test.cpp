@@ -14,6 +14,7 @@
 #include "glm/glm_surface.h"
 #include "glm/multi_study_design.h"
 #include "preprocessing/worker_pool.h"
+#include "surface/alignment/ssm_file.h"
 #include "tests/support/python_reference.h"
 
 #include <gtest/gtest.h>
@@ -505,6 +506,84 @@ TEST(RfxMaps, FdrThresholdFromTenSubjectsOn)
         EXPECT_EQ(doc.currentThreshMin, 1.0f);
         EXPECT_EQ(doc.currentThreshMax, 3.0f);
     }
+}
+
+// Mesh time courses: z per study, then the whole course once more (numpy),
+// the second study read through its reversed SSM; then the GLM moved onto
+// the mesh through the same mapping.
+const char* kMeshScript = R"(
+import sys, struct, numpy as np
+d = sys.argv[1]
+def mtc(name):
+    b = open(d + '/' + name, 'rb').read()
+    V, T = struct.unpack_from('<ii', b, 4)
+    p = 12
+    for _ in range(2): p = b.index(b'\0', p) + 1
+    p += struct.calcsize('<ifffiib')
+    return np.frombuffer(b, '<f4', V * T, p).astype(np.float64).reshape(V, T)
+def design(name):
+    l = open(d + '/' + name).read().split('\n')
+    i = next(k for k, x in enumerate(l) if '"' in x)
+    return np.array([[float(x) for x in l[i + 1 + t].split()] for t in range(100)])
+m = struct.unpack_from('<30i', open(d + '/M2_a.ssm', 'rb').read(), 10)
+y1, y2 = mtc('M1_a.mtc'), mtc('M2_a.mtc')[list(m)]
+X1, X2 = design('M1_a.sdm'), design('M2_a.sdm')
+X = np.zeros((200, 4)); X[:100, :2] = X1[:, :2]; X[100:, :2] = X2[:, :2]; X[:100, 2] = 1; X[100:, 3] = 1
+z = lambda v: (v - v.mean()) / v.std()
+out = np.zeros((11, 30))
+for v in range(30):
+    y = z(np.concatenate([z(y1[v]), z(y2[v])]))
+    b = np.linalg.lstsq(X, y, rcond=None)[0]; f = X @ b
+    sst = np.sum((y - y.mean()) ** 2)
+    out[0, v] = np.sqrt(np.sum((f - y.mean()) ** 2) / sst); out[1, v] = sst
+    out[2:6, v] = b; out[6:10, v] = X.T @ y; out[10, v] = y.mean()
+for row in out: print(' '.join(repr(float(x)) for x in row))
+)";
+
+TEST_F(MultiStudyGlm, MeshStudiesAndProjectionOnTheMesh)
+{
+    std::vector<int> meshMapping;
+    GLMSurfaceAccess surface;
+    surface.vertexCount = [](SurfaceMesh*) { return 30; };
+    surface.hasSurfaceView = [](CerebrixZnDoc&) { return true; };
+    surface.currentMesh = [this](CerebrixZnDoc&) { return reinterpret_cast<SurfaceMesh*>(&doc); };
+    surface.readSSMForSingleStudy = [&](CerebrixZnDoc&, const QString& file, SurfaceMesh*) {
+        std::vector<std::vector<int>> table(30, std::vector<int>(1, 0));
+        if (!readSphereToSphereMappingForMultiStudy(file, 0, table))
+            return false;
+        meshMapping.clear();
+        for (const auto& row : table)
+            meshMapping.push_back(row[0]);
+        return true;
+    };
+    surface.ssmMapping = [&](SurfaceMesh*) { return meshMapping; };
+    setGLMSurfaceAccess(surface);
+    SurfaceMesh* mesh = reinterpret_cast<SurfaceMesh*>(&doc);
+    list({"M1_a.mtc:M1_a.sdm", "M2_a.mtc:M2_a.sdm"});
+    doc.StudySSMNames = QStringList{QString(), path("M2_a.ssm")};
+    doc.mdmZTransformation = 1;
+    doc.glmIntensityThreshold = 100;
+    ASSERT_TRUE(doc.computeMultiStudyGLM(false, 3, mesh)) << feedback.lastMessageText().toStdString();
+    EXPECT_EQ(doc.glmType, 2);
+    const std::vector<std::vector<double>> ref = referenceLines(QString::fromLatin1(kMeshScript), {dir.path()});
+    ASSERT_EQ(ref.size(), 11u);
+    ASSERT_EQ(doc.glmBetaMaps.size(), 11u * 30);
+    for (size_t k = 0; k < 11; ++k)
+        for (size_t v = 0; v < 30; ++v)
+            EXPECT_NEAR(doc.glmBetaMaps[k * 30 + v], ref[k][v], 1e-4 * std::max(1.0, std::fabs(ref[k][v]))) << k << " " << v;
+
+    // The GLM follows the current mesh's vertices through the SSM.
+    const MapValues before = doc.glmBetaMaps;
+    ASSERT_TRUE(doc.projectGroupGLMOnIndividualMesh(path("M2_a.ssm")));
+    ASSERT_EQ(meshMapping.size(), 30u);
+    for (size_t k = 0; k < 11; ++k)
+        for (size_t v = 0; v < 30; ++v)
+            ASSERT_EQ(doc.glmBetaMaps[k * 30 + v], before[k * 30 + size_t(meshMapping[v])]);
+    // A volume GLM is not projected.
+    doc.glmType = 1;
+    EXPECT_FALSE(doc.projectGroupGLMOnIndividualMesh(path("M2_a.ssm")));
+    EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("Only a GLM of mesh time courses")));
+    resetGLMSurfaceAccess();
 }
 
 TEST(RfxKernels, ConjunctionsPercentSignalChangeAndBetaMatchNumpy)

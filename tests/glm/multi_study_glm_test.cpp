@@ -15,6 +15,7 @@
 #include "glm/multi_study_design.h"
 #include "preprocessing/worker_pool.h"
 #include "surface/alignment/ssm_file.h"
+#include "tests/support/functional_project.h"
 #include "tests/support/python_reference.h"
 
 #include <gtest/gtest.h>
@@ -508,6 +509,48 @@ TEST(RfxMaps, FdrThresholdFromTenSubjectsOn)
     }
 }
 
+// The FMR twins of two VTC studies (pixel x, y of slice z holds voxel x, y,
+// z of the common box; slice files and one data file) fit like the VTCs.
+TEST_F(MultiStudyGlm, FunctionalProjectsFitLikeTheirVtcs)
+{
+    list({"S1_b.vtc:S1_b.sdm", "S2_a.vtc:S2_a.sdm"});
+    doc.mdmZTransformation = 1;
+    ASSERT_TRUE(doc.computeMultiStudyGLM(false, 2, nullptr));
+    const MapValues vtcMaps = doc.glmBetaMaps;
+    QStringList fmrs;
+    for (int s = 0; s < 2; ++s) {
+        const QString vtc = path(studies[s].section(':', 0, 0));
+        int header = 0, T = 0, res = 0, a, b, c, d, e, f;
+        ASSERT_TRUE(doc.getHeaderSizeOfVTC(vtc, header, T, res, a, b, c, d, e, f));
+        QFile file(vtc);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        file.seek(header);
+        const QByteArray bytes = file.readAll();
+        const auto* samples = reinterpret_cast<const std::int16_t*>(bytes.constData());
+        fmrs.append(writeFunctionalProject(path(QStringLiteral("fmr%1").arg(s)), {2, 57, 2, T}, s + 1,
+                                           [&](int v, int sl, int r, int col) {
+                                               return samples[((sl * 2 + r) * 57 + col) * T + v];
+                                           }));
+    }
+    CerebrixZnDoc fmr;
+    fmr.TypeExtension = QStringLiteral(".fmr");
+    fmr.ResolutionX = 57, fmr.ResolutionY = 2, fmr.NrOfSlices = 2;
+    fmr.glmIntensityThreshold = 100;
+    fmr.mdmZTransformation = 1;
+    fmr.addStudyAndDesignMatrix(fmrs[0], path("S1_b.sdm"));
+    fmr.addStudyAndDesignMatrix(fmrs[1], path("S2_a.sdm"));
+    ASSERT_TRUE(fmr.computeMultiStudyGLM(false, 1, nullptr)) << feedback.lastMessageText().toStdString();
+    EXPECT_EQ(fmr.glmType, 0);
+    ASSERT_EQ(fmr.glmBetaMaps.size(), vtcMaps.size());
+    for (size_t i = 0; i < vtcMaps.size(); ++i)
+        ASSERT_NEAR(fmr.glmBetaMaps[i], vtcMaps[i], 1e-5 * std::max(1.0f, std::fabs(vtcMaps[i]))) << i;
+    // A project of other slices is refused.
+    fmr.NrOfSlices = 3;
+    feedback.clear();
+    EXPECT_FALSE(fmr.computeMultiStudyGLM(false, 1, nullptr));
+    EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("ERROR: Different number of slices of functional data files!")));
+}
+
 // Mesh time courses: z per study, then the whole course once more (numpy),
 // the second study read through its reversed SSM; then the GLM moved onto
 // the mesh through the same mapping.
@@ -558,6 +601,9 @@ TEST_F(MultiStudyGlm, MeshStudiesAndProjectionOnTheMesh)
     };
     surface.ssmMapping = [&](SurfaceMesh*) { return meshMapping; };
     setGLMSurfaceAccess(surface);
+    struct Reset {
+        ~Reset() { resetGLMSurfaceAccess(); }
+    } reset;
     SurfaceMesh* mesh = reinterpret_cast<SurfaceMesh*>(&doc);
     list({"M1_a.mtc:M1_a.sdm", "M2_a.mtc:M2_a.sdm"});
     doc.StudySSMNames = QStringList{QString(), path("M2_a.ssm")};
@@ -583,7 +629,6 @@ TEST_F(MultiStudyGlm, MeshStudiesAndProjectionOnTheMesh)
     doc.glmType = 1;
     EXPECT_FALSE(doc.projectGroupGLMOnIndividualMesh(path("M2_a.ssm")));
     EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("Only a GLM of mesh time courses")));
-    resetGLMSurfaceAccess();
 }
 
 TEST(RfxKernels, ConjunctionsPercentSignalChangeAndBetaMatchNumpy)

@@ -759,8 +759,11 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
     if (!fillMultiStudyDesignMatrix(dataType, nullptr, true))
         return false;
     const int T = glmNrOfTimePoints, S = nrOfListedStudies, K = msPredictorsPerStudy;
-    if (!getSubjectPredictorNamesFromGLMStudies(K))
+    // From here on the sizes have replaced the GLM's: a refusal leaves no GLM.
+    if (!getSubjectPredictorNamesFromGLMStudies(K)) {
+        removeGLM(true, false);
         return false;
+    }
     std::map<QString, int> nameIndex;
     for (int g = 0; g < K && g < msStudyPredictorNames.size(); ++g)
         nameIndex[msStudyPredictorNames[g]] = g;
@@ -771,12 +774,16 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
     CommonVtcGrid vtc;
     if (dataType == 3) {
         if (!surface || !surface->hasSurfaceView || !surface->hasSurfaceView(*this) || !mesh || !surface->vertexCount ||
-            !surface->switchToMTC || !surface->mtcTimePoints)
+            !surface->switchToMTC || !surface->mtcTimePoints) {
+            removeGLM(true, false);
             return false;
+        }
         N = surface->vertexCount(mesh);
     } else {
-        if (!commonVtcGrid(*this, vtc))
+        if (!commonVtcGrid(*this, vtc)) {
+            removeGLM(true, false);
             return false;
+        }
         N = vtc.grid.n();
     }
     const int perSubject = K + 1;
@@ -788,6 +795,7 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
         showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory for creating GLM map file!\n\nRequested "
                                              "memory: %1 MB\n")
                                   .arg(qint64(size_t(mapCount) * size_t(N) * 4 / 1048576)));
+        removeGLM(true, false);
         return false;
     }
     const QStringList functional = StudyNames, designs = studyDesignFiles, ssms = StudySSMNames;

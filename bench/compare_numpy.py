@@ -206,6 +206,31 @@ def glm_fit_timings(folder):
     }
 
 
+def multi_study_timings(folder):
+    """numpy reading multi_study_glm_bench's four VTCs (58 x 40 x 46 x 300, boxes
+    one voxel apart), cutting the common box and solving numpy.linalg.lstsq of
+    the stacked design against all voxels as one matrix."""
+    listing = os.path.join(folder, "multi_study_files.txt")
+    if not os.path.exists(listing):
+        return {}
+    studies = [line.split() for line in open(listing).read().splitlines() if line]
+    X = np.fromfile(os.path.join(folder, "multi_study_design.raw"), np.float32).reshape(300 * len(studies), -1)
+    X = X.astype(np.float64)
+
+    def fit():
+        parts = []
+        for path, header, offset in studies:
+            y = np.fromfile(path, "<i2", offset=int(header)).reshape(46, 40, 58, 300)
+            parts.append(y[:, :, int(offset):int(offset) + 57].reshape(-1, 300).T.astype(np.float64))
+        return np.linalg.lstsq(X, np.vstack(parts), rcond=None)[0]
+    fit()
+    numpy_ms = best_ms(fit, 3)
+    return {
+        "BM_MultiStudyGlm_4VTC300": ("4 x np.fromfile + np.linalg.lstsq of the stacked data (aim ratio <= 0.33)",
+                                     numpy_ms),
+    }
+
+
 def slice_cluster_timings(folder):
     """numpy memmap of slice_region_sums_bench's VTC: fancy-index its 2,000 cluster voxels and sum 300 points."""
     with open(os.path.join(folder, "slice_cluster.txt")) as f:
@@ -416,6 +441,8 @@ def main():
     os.environ["CXZN_BENCH_DIR"] = cluster_dir
     glm = run_benchmarks(os.path.join(bench_dir, "glm_bench"))
     ours.update(glm)
+    multi_study = run_benchmarks(os.path.join(bench_dir, "multi_study_glm_bench"))
+    ours.update(multi_study)
     cluster = run_benchmarks(os.path.join(bench_dir, "slice_region_sums_bench"))
     ours.update(cluster)
     maps = run_benchmarks(os.path.join(bench_dir, "maps_bench"))
@@ -436,6 +463,8 @@ def main():
     if glm:
         reference.update(glm_timings())
         reference.update(glm_fit_timings(cluster_dir))
+    if multi_study:
+        reference.update(multi_study_timings(cluster_dir))
     if cluster:
         reference.update(slice_cluster_timings(cluster_dir))
     if maps:

@@ -664,6 +664,19 @@ public:
     void computeSingleStudyCrossVTCGLM();
     void overlayGLM(int target, SurfaceMesh* mesh, bool ignoredFlag, bool showMap, bool useGivenName,
                     const QString& name, bool betaMap);
+    // Multi-study GLMs of the study list (glm/document_glm_multi_study.cpp):
+    // the stacked design (taken over only when every study was probed and
+    // read), the fixed-effects fit over all studies, the random-effects
+    // per-subject estimates, their contrast maps, maps for every contrast and
+    // a group mesh GLM moved onto the current mesh's vertices.
+    bool fillMultiStudyDesignMatrix(int dataType, SurfaceMesh* mesh, bool sizesOnly);
+    bool computeMultiStudyGLM(bool showProgress, int dataType, SurfaceMesh* mesh);
+    bool computeMultiStudyRFXGLM(bool showProgress, int dataType, SurfaceMesh* mesh, int minSubjectsForRFXFDR = 10);
+    void overlayRFXGLM(int target, SurfaceMesh* mesh, bool ignoredFlag, bool showMap, bool useGivenName,
+                       const QString& name, bool betaMap, int minSubjectsForRFXFDR = 10);
+    void createMapsForAllContrasts(int target, SurfaceMesh* mesh, bool separateSubjects, bool betaMaps,
+                                   bool showMaps);
+    bool projectGroupGLMOnIndividualMesh(const QString& ssmFile);
     // Normalisation of one time course (the z variants log a standard
     // deviation below 0.01); the baseline variant reads the GLM design.
     void PSCTransformTimeCourse(float* tc, int n);

@@ -10,6 +10,7 @@
 #include "foundation/feedback.h"
 #include "foundation/numerics/linear_least_squares.h"
 #include "glm/design_model.h"
+#include "glm/document_glm_run.h"
 #include "glm/glm_contrast_maps.h"
 #include "glm/glm_fit.h"
 #include "glm/glm_surface.h"
@@ -28,17 +29,11 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+namespace glmrun {
 
 const QString kNoMeshData = QStringLiteral("INFO: No mesh time course data available.");
 const QString kSingular = QStringLiteral("INFO - A matrix has been inverted which is (close to) singular. For details, "
                                          "inspect the Log tab in the sidebar.");
-
-// Grid of a VTC box.
-struct BoxGrid {
-    int nx = 0, ny = 0, nz = 0;
-    std::int64_t n() const { return std::int64_t(nx) * ny * nz; }
-};
 
 BoxGrid gridOf(const VolumeBox& b)
 {
@@ -120,15 +115,15 @@ FitDesignCopy designCopy(const GLMState& g, bool keepZeroColumns)
 }
 
 // The process-wide copy of the fitted design and "DesignMatrix.txt".
-void publishDesign(const FitDesignCopy& d)
+void publishDesign(const float* X, int T, int P)
 {
-    nr::reallocateDesignMatrix(d.T, d.P);
+    nr::reallocateDesignMatrix(T, P);
     QByteArray text;
-    for (int t = 0; t < d.T; ++t) {
-        for (int p = 0; p < d.P; ++p) {
+    for (int t = 0; t < T; ++t) {
+        for (int p = 0; p < P; ++p) {
             if (nr::DesignMatrix)
-                nr::DesignMatrix[t][p] = d.X[size_t(t) * d.P + p];
-            text += QByteArray::number(double(d.X[size_t(t) * d.P + p]), 'f', 6).rightJustified(8, ' ') + ' ';
+                nr::DesignMatrix[t][p] = X[size_t(t) * P + p];
+            text += QByteArray::number(double(X[size_t(t) * P + p]), 'f', 6).rightJustified(8, ' ') + ' ';
         }
         text += '\n';
     }
@@ -137,6 +132,8 @@ void publishDesign(const FitDesignCopy& d)
         showInfoMessageBox(QStringLiteral("INFO: Can not write design matrix for information purposes to file "
                                           "\"DesignMatrix.txt\" - write protected?"));
 }
+
+void publishDesign(const FitDesignCopy& d) { publishDesign(d.X.data(), d.T, d.P); }
 
 // The members of a fitted single-study GLM: its maps, sizes, predictor
 // labels and names ("Mean (confound)" past the design's names), white colours.
@@ -200,10 +197,11 @@ void closeCorrelationRun(CerebrixZnDoc& d, int lags)
 
 // What every single-study GLM run ends with: thresholds, names, the default
 // contrast (all predictors but the confounds) and the overlay options.
-void closeGlmRun(CerebrixZnDoc& d)
+void closeGlmRun(CerebrixZnDoc& d, bool singleStudy)
 {
     closeCorrelationRun(d, 0);
-    d.currentMapType = 4;
+    if (singleStudy)
+        d.currentMapType = 4;
     d.clearContrasts();
     d.addContrast();
     if (d.nrOfContrasts > 0 && d.nrOfContrastValues == d.NrOfPredictors) {
@@ -216,10 +214,39 @@ void closeGlmRun(CerebrixZnDoc& d)
     d.glmOverlayShowPositiveContributions = true;
     d.glmOverlayShowNegativeContributions = g_ShowNegativeBetaContribsGLM;
     d.rfxMaps = 0;
-    d.glmFileName = QStringLiteral("untitled.glm");
+    if (singleStudy)
+        d.glmFileName = QStringLiteral("untitled.glm");
 }
 
-}  // namespace
+
+// Status bar and information pane after a run with AR(1) estimates (-2: none).
+void reportAr1Summary(float meanBefore, float meanAfter)
+{
+    const QString before = QString::asprintf("%6.4f", double(meanBefore));
+    const QString after = QString::asprintf("%6.4f", double(meanAfter));
+    if (meanBefore != -2.0f && meanAfter == -2.0f) {
+        setStatusBarString(QStringLiteral(" Mean AR(1) = ") + before);
+        feedbackSink().setInfoPageHtml(QStringLiteral("<html><head></head><body><br><h3>Single-Run GLM</h3><p><b>"
+                                                      "AR(1) = %1</b></p></body></html>")
+                                           .arg(before));
+    } else if (meanBefore != -2.0f) {
+        setStatusBarString(QStringLiteral(" Before correction of serial correlations, mean AR(1) = %1  After "
+                                          "correction, mean AR(1) = %2")
+                               .arg(before, after));
+        feedbackSink().setInfoPageHtml(
+            QStringLiteral("<html><head></head><body><br><h3>Single-Run GLM</h3><p><b>AR(1) = %1</b> before "
+                           "correction of serial correlations</p><p><b>AR(1) = %2</b> after correction of "
+                           "serial correlations</p></body></html>")
+                .arg(before, after));
+    } else {
+        setStatusBarString(QString());
+        feedbackSink().setInfoPageHtml(QString());
+    }
+}
+
+}  // namespace glmrun
+
+using namespace glmrun;
 
 // ---- Normalisation ----
 
@@ -530,26 +557,7 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
         if (glmAR1MapBefore || glmAR1MapAfter || ar1) {
             glmMeanAR1Before = (glmAR1MapBefore || ar1) && estimates > 0 ? float(sumBefore / estimates) : -2.0f;
             glmMeanAR1After = ar1 && estimates > 0 ? float(sumAfter / estimates) : -2.0f;
-            const QString before = QString::asprintf("%6.4f", double(glmMeanAR1Before));
-            const QString after = QString::asprintf("%6.4f", double(glmMeanAR1After));
-            if (glmMeanAR1Before != -2.0f && glmMeanAR1After == -2.0f) {
-                setStatusBarString(QStringLiteral(" Mean AR(1) = ") + before);
-                feedbackSink().setInfoPageHtml(QStringLiteral("<html><head></head><body><br><h3>Single-Run GLM</h3><p><b>"
-                                                              "AR(1) = %1</b></p></body></html>")
-                                                   .arg(before));
-            } else if (glmMeanAR1Before != -2.0f) {
-                setStatusBarString(QStringLiteral(" Before correction of serial correlations, mean AR(1) = %1  After "
-                                                  "correction, mean AR(1) = %2")
-                                       .arg(before, after));
-                feedbackSink().setInfoPageHtml(
-                    QStringLiteral("<html><head></head><body><br><h3>Single-Run GLM</h3><p><b>AR(1) = %1</b> before "
-                                   "correction of serial correlations</p><p><b>AR(1) = %2</b> after correction of "
-                                   "serial correlations</p></body></html>")
-                        .arg(before, after));
-            } else {
-                setStatusBarString(QString());
-                feedbackSink().setInfoPageHtml(QString());
-            }
+            reportAr1Summary(glmMeanAR1Before, glmMeanAR1After);
         }
         setSingleStudyGlm(*this, std::move(maps), design);
         glmFirstConfoundPredictor = design.firstConfound;
@@ -573,20 +581,20 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
     }
     if (!meshRun)
         sliceMapShown[0] = true;
-    closeGlmRun(*this);
+    closeGlmRun(*this, true);
     glmType = dataType - 1;
 }
 
 // ---- Maps handed to the stores ----
 
-namespace {
+namespace glmrun {
 
 const QString kNothingSurvives = QStringLiteral("INFO: No value of the map survives the FDR threshold (q = %1); the "
                                                 "threshold is set above the largest value.");
 
 // Map m of the native-resolution store: thresholds, degrees of freedom and
 // the FDR table; q = 0.05 under c(V) = 1 becomes the lower threshold.
-void fillNativeMapRecord(CerebrixZnDoc& doc, int index, const QString& name, int type, int df1, int df2)
+void fillNativeMapRecord(CerebrixZnDoc& doc, int index, const QString& name, int type, int df1, int df2, bool useFdr)
 {
     VolumeMapNR& m = doc.CMPs[size_t(index)];
     m.cmpMapName = name.size() > 100 ? name.left(99) + QLatin1Char(' ') : name;
@@ -600,7 +608,7 @@ void fillNativeMapRecord(CerebrixZnDoc& doc, int index, const QString& name, int
     m.cmpLUTFileName = QStringLiteral("<default>");
     m.cmpMapType = type;
     m.cmpShowPosNeg = 3;
-    if (doc.computeFDRThresholdTableCMP(index)) {
+    if (doc.computeFDRThresholdTableCMP(index) && useFdr) {
         m.cmpUseFDR = true;
         m.cmpFDRLevelIndex = 1;
         if (m.cmpFDRNrOfLevels > 1 && m.cmpFDRTable.size() > 4) {
@@ -652,7 +660,7 @@ void setSliceMaps(CerebrixZnDoc& doc, const std::vector<float>& values, int C, i
     doc.nrOfSliceMaps = S;
 }
 
-}  // namespace
+}  // namespace glmrun
 
 // ---- Correlation ----
 
@@ -1064,7 +1072,7 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
     StudyNames = QStringList{LinkedVTCFile};
     studyDesignFiles = QStringList{QStringLiteral("Interactive")};
     sliceMapShown[0] = true;
-    closeGlmRun(*this);
+    closeGlmRun(*this, true);
     glmType = 1;
     closeDialog();
 }

@@ -93,6 +93,30 @@ public slots:
         doc->computeSingleStudyGLM(kind(), nullptr, false);
         hideBusyCursor();
     }
+    // A fixed-effects GLM over the study list.
+    void ComputeMultiStudyGLM()
+    {
+        CerebrixZnDoc* doc = documentOfType({".vmr", ".fmr"});
+        if (!doc)
+            return;
+        doc->glmRFX = false;
+        feedbackSink().processEvents();
+        showBusyCursor();
+        doc->computeMultiStudyGLM(true, kind(), nullptr);
+        hideBusyCursor();
+    }
+    // Per-subject estimates of the study list's VTCs for random-effects maps.
+    void ComputeRFXGLM()
+    {
+        CerebrixZnDoc* doc = documentOfType({".vmr"});
+        if (!doc)
+            return;
+        doc->glmRFX = true;
+        feedbackSink().processEvents();
+        showBusyCursor();
+        doc->computeMultiStudyRFXGLM(true, 2, nullptr);
+        hideBusyCursor();
+    }
     void ShowGLM()
     {
         CerebrixZnDoc* doc = documentOfType({".vmr", ".fmr"});
@@ -100,7 +124,11 @@ public slots:
             return;
         feedbackSink().processEvents();
         showBusyCursor();
-        doc->overlayGLM(kind(), nullptr, false, true, false, QString(), false);
+        // A random-effects GLM has its own maps.
+        if (doc->glmRFX && kind() == 2)
+            doc->overlayRFXGLM(2, nullptr, false, true, false, QString(), false);
+        else
+            doc->overlayGLM(kind(), nullptr, false, true, false, QString(), false);
         hideBusyCursor();
     }
     void ClearContrasts()

@@ -158,6 +158,14 @@ struct GLMState {
     QStringList studyDesignFiles;     // SDM or RTC of each study
     std::vector<int> studyNrOfTimePoints;
     std::vector<int> listedStudyNrOfTimePoints;
+    // Probed with the stacked design of the study list: each study's data
+    // offset (VTC, MTC), STC prefix (FMR), the VTCs' resolution, the
+    // predictors of interest per study and the stacked design's column names.
+    std::vector<int> listedStudyHeaderSizes;
+    QStringList listedStudySTCPrefixes;
+    int listedStudyResolution = 0;
+    int msPredictorsPerStudy = 0;
+    QStringList msDesignPredictorNames;
     QStringList msStudyPredictorNames;
     bool vtcBoxesIdentical = true;
     bool vtcResolutionsDiffer = false;
@@ -175,8 +183,9 @@ struct GLMState {
     std::vector<float> GLMDesignMatrix;
     // Result maps of the current GLM (empty: no GLM), map after map over the
     // elements (x fastest): R, total sum of squares, the estimates, X'y, the
-    // mean, with AR(1) correction the AR(1) map; a random-effects design has
-    // one map before each subject's estimates.
+    // mean, with AR(1) correction the AR(1) map. A random-effects GLM holds
+    // the validity map first, then per subject its predictors' maps and its
+    // constant (glm/glm_rfx_maps.h, rfxMapIndex).
     MapValues glmBetaMaps;
     // Colour of each predictor of the design (0 .. 255).
     std::vector<int> glmPredictorColorsR;

@@ -39,6 +39,10 @@ struct GLMSurfaceAccess {
     // The map's lower threshold after an FDR search.
     std::function<void(SurfaceMesh* mesh, int map, float threshold)> setSMPThreshold;
     std::function<void(CerebrixZnDoc& doc, int map)> showSMP;
+    // The mesh shown in the document's surface view (null: none), and
+    // removing every surface map of a mesh.
+    std::function<SurfaceMesh*(CerebrixZnDoc& doc)> currentMesh;
+    std::function<void(CerebrixZnDoc& doc, SurfaceMesh* mesh)> freeSMPMemory;
     // Number of lags of surface cross-correlation maps (the view's surfaceNrOfLags).
     std::function<int(CerebrixZnDoc& doc)> surfaceNrOfLags;
 };

@@ -1,0 +1,53 @@
+#pragma once
+// Pieces the document's GLM runs share (glm/document_glm_compute.cpp, the
+// single-study side, and glm/document_glm_multi_study.cpp): the box grid, the
+// worker pool, the published design, the AR(1) summary, the closing of a
+// run and the hand-over of a map to the native-resolution store.
+
+#include "glm/glm_state.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CerebrixZnDoc;
+class WorkerPool;
+
+namespace glmrun {
+
+extern const QString kNoMeshData;
+extern const QString kSingular;
+extern const QString kNothingSurvives;
+
+struct BoxGrid {
+    int nx = 0, ny = 0, nz = 0;
+    std::int64_t n() const { return std::int64_t(nx) * ny * nz; }
+};
+BoxGrid gridOf(const VolumeBox& b);
+
+// Samples of a block (little-endian int16) into floats.
+void samplesToFloats(const char* row, int n, float* y);
+
+std::unique_ptr<WorkerPool> makePool();
+
+// The process-wide copy of the fitted design (T x P, row after row) and "DesignMatrix.txt".
+void publishDesign(const float* X, int T, int P);
+
+// Status bar and information pane after a run with AR(1) estimates (-2: none).
+void reportAr1Summary(float meanBefore, float meanAfter);
+
+// Thresholds, names, the default contrast (all predictors but the confounds)
+// and the overlay options; a single-study run also sets the map type and the
+// GLM file name.
+void closeGlmRun(CerebrixZnDoc& d, bool singleStudy);
+
+// The native-resolution store: one map over the box (appended in add mode),
+// its record (with useFdr the q = 0.05 threshold of its FDR table) and showing it.
+int addNativeMap(CerebrixZnDoc& doc, const VolumeBox& box, std::vector<float>&& values);
+void fillNativeMapRecord(CerebrixZnDoc& doc, int index, const QString& name, int type, int df1, int df2,
+                         bool useFdr = true);
+void showNativeMap(CerebrixZnDoc& doc, int index, bool show);
+
+}  // namespace glmrun

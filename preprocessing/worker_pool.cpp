@@ -2,6 +2,15 @@
 
 #include <algorithm>
 
+QThreadPool& sharedWorkerThreads(int threads)
+{
+    static QThreadPool pool;
+    const int count = std::clamp(threads, 1, 64);
+    if (pool.maxThreadCount() != count)
+        pool.setMaxThreadCount(count);
+    return pool;
+}
+
 WorkerPool::WorkerPool(int threads) : m_threads(std::clamp(threads, 1, 64))
 {
     m_workers.reserve(size_t(m_threads - 1));

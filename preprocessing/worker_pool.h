@@ -9,6 +9,8 @@
 //   WorkerPool pool(NrOfWorkerThreads);
 //   pool.run(rows, [&](int first, int end) { for (int r = first; r < end; ++r) doRow(r); });
 
+#include <QThreadPool>
+
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -55,3 +57,11 @@ inline void runOnPool(WorkerPool* pool, int n, const std::function<void(int firs
     else
         work(0, n);
 }
+
+// Threads kept for the whole process, for work handed out with QtConcurrent
+// (every index written by one call, so results do not depend on the count):
+// at most `threads` run at once. A thread start costs milliseconds on a busy
+// machine; these stay between runs (until idle for half a minute).
+//
+//   QtConcurrent::blockingMap(&sharedWorkerThreads(NrOfWorkerThreads), items, work);
+QThreadPool& sharedWorkerThreads(int threads);

@@ -10,6 +10,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "import/creation/large_buffers.h"
 #include "import/creation/series_files.h"
 #include "import/creation/slice_positions.h"
 #include "import/creation/staged_files.h"
@@ -18,6 +19,7 @@
 #include "import/headers/philips_par.h"
 #include "import/loaders/scanner_image.h"
 #include "import/loaders/scanner_loaders.h"
+#include "preprocessing/worker_pool.h"
 #include "app/settings_globals.h"
 
 #include <QDir>
@@ -177,8 +179,7 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
                                         .arg(d.createBigEndian ? 1 : 0)
                                         .arg(files[0]));
 
-    QThreadPool pool;
-    pool.setMaxThreadCount(std::max(1, NrOfWorkerThreads));
+    QThreadPool& pool = sharedWorkerThreads(NrOfWorkerThreads);
     // Files are mapped, not copied: the tiles are cut straight from the file cache.
     struct Source {
         std::unique_ptr<QFile> file;
@@ -233,7 +234,9 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
     const int runLength = std::max(1, pool.maxThreadCount());
     const size_t sliceValues = tileValues * size_t(V);
     struct Run {
-        std::vector<std::unique_ptr<std::uint16_t[]>> slices;   // every value is cut before it is written
+        // The run's slices one after the other, every value cut before it is
+        // written; in large pages, so that their first touch costs little.
+        std::unique_ptr<std::uint16_t[]> slices;
         std::vector<int> indices;
         QFuture<void> cutting;
     };
@@ -243,10 +246,12 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
         const int count = std::min(runLength, N - first);
         r.indices.resize(size_t(count));
         std::iota(r.indices.begin(), r.indices.end(), first);
-        while (int(r.slices.size()) < count)
-            r.slices.emplace_back(new std::uint16_t[sliceValues]);
+        if (!r.slices) {
+            r.slices.reset(new std::uint16_t[size_t(runLength) * sliceValues]);
+            adviseLargePages(r.slices.get(), size_t(runLength) * sliceValues * sizeof(std::uint16_t));
+        }
         r.cutting = QtConcurrent::map(&pool, r.indices, [&, first](int i) {
-            std::uint16_t* slice = r.slices[size_t(i - first)].get();
+            std::uint16_t* slice = r.slices.get() + size_t(i - first) * sliceValues;
             for (int j = 0; j < V; ++j) {
                 const int v = d.createNrOfSkippedVolumes + j;
                 const MosaicTileRequest rq{rows, columns, m.volumesPerSide, v % m.volumesPerFile,
@@ -286,7 +291,7 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
                 writeInt16(*file, rows);
                 writeInt16(*file, columns);
             }
-            if (!writeValues(*file, current.slices[size_t(i - first)].get(), sliceValues))
+            if (!writeValues(*file, current.slices.get() + size_t(i - first) * sliceValues, sliceValues))
                 return failCreationRun(run, QStringLiteral("ERROR: Can not write in target folder !"));
             if (format1 && !out.finish(why))
                 return failCreationRun(run, why);

@@ -56,7 +56,9 @@ void storeGeometry(CerebrixZnDoc& d, const ScanGeometry& g)
     d.SliceAcquisitionOrderVerified = g.SliceAcquisitionOrderVerified;
 }
 
-LoaderSettings settingsOf(const CerebrixZnDoc& d)
+}  // namespace
+
+LoaderSettings documentLoaderSettings(const CerebrixZnDoc& d)
 {
     LoaderSettings s;
     s.scanPosReadMode = d.scanPosReadMode;
@@ -70,6 +72,13 @@ LoaderSettings settingsOf(const CerebrixZnDoc& d)
     s.autoThreshold = bAutoThreshold;
     s.blackThreshold = g_BlackIntensityThreshold;
     return s;
+}
+
+namespace {
+
+LoaderSettings settingsOf(const CerebrixZnDoc& d)
+{
+    return documentLoaderSettings(d);
 }
 
 // The image and its statistics go into the document.

@@ -15,6 +15,8 @@
 #include <QByteArray>
 #include <QString>
 
+class CerebrixZnDoc;
+
 struct dcmhdr;
 struct multi_dcm_info;
 struct gehdr;
@@ -26,6 +28,17 @@ struct gehdr;
 [[nodiscard]] bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const LoaderSettings& settings,
                                   dcmhdr& hdr, const multi_dcm_info* multi, int frameIndex, ScanGeometry& geometry,
                                   LoadedImage& image, ImportReport& report, int* rawDataEndian = nullptr);
+
+// The pixels of a single-frame file of a series whose header hdr (Rows,
+// Columns) came from an earlier file, as loadDicomImage leaves them at stage
+// 0 (machine byte order, negative values 0) but without statistics: into
+// `pixels` (Rows x Columns values). Safe on worker threads.
+[[nodiscard]] bool loadDicomSeriesPixels(const QByteArray& bytes, const QString& fileName,
+                                         const LoaderSettings& settings, const dcmhdr& hdr, std::uint16_t* pixels,
+                                         ImportReport& report);
+
+// The settings the document's loaders read the next image with.
+LoaderSettings documentLoaderSettings(const CerebrixZnDoc& doc);
 
 // A Siemens IMA image: 6144-byte header, then a square 16-bit image.
 [[nodiscard]] bool loadImaImage(const QByteArray& bytes, const QString& fileName, const LoaderSettings& settings,

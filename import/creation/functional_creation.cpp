@@ -161,26 +161,9 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
             return failCreationRun(run, im.why);
         files[size_t(j)] = im.load.file;
     }
-    // The series' header and geometry, from its first file.
-    d.scanPosInfoRead = false;
-    d.scanPosReadMode = 2;
-    if (d.dicomHeader.Columns == -1) {
-        if (!d.setScanPositionParamsFromMosaicDicomHeader(files[0], rows, columns))
-            return failCreationRun(run, QString());
-        d.scanPosInfoRead = true;
-    }
-    d.scanPosReadMode = 0;
-    const int W = d.dicomHeader.Columns;
-    const int bits = d.dicomHeader.BitsAllocated;
-    if (bits != 8 && bits != 12 && bits != 16)
-        return failCreationRun(run, QStringLiteral("ERROR: Unable to decode the used packing scheme:\n bit depth "
-                                                   "%1\n byte swapping: %2\n(\"%3\")")
-                                        .arg(bits)
-                                        .arg(d.createBigEndian ? 1 : 0)
-                                        .arg(files[0]));
-
     QThreadPool& pool = sharedWorkerThreads(NrOfWorkerThreads);
-    // Files are mapped, not copied: the tiles are cut straight from the file cache.
+    // Files are mapped, not copied: the header, the protocol and the tiles are
+    // read straight from the file cache.
     struct Source {
         std::unique_ptr<QFile> file;
         QByteArray bytes;   // over the mapped file, or holding the file when it can not be mapped
@@ -190,13 +173,12 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
     std::vector<Source> sources(static_cast<size_t>(V));
     std::vector<int> volumes(static_cast<size_t>(V));
     std::iota(volumes.begin(), volumes.end(), 0);
-    const MosaicTileRequest lastTile{rows, columns, m.volumesPerSide, 0, (N - 1) % std::max(1, m.tilesPerMosaic)};
     QtConcurrent::blockingMap(&pool, volumes, [&](int j) {
         Source& src = sources[size_t(j)];
         const QString& name = files[size_t(j)];
         src.file = std::make_unique<QFile>(name);
         QFile& f = *src.file;
-        if (!f.open(QIODevice::ReadOnly)) {
+        if (!openRegularFile(f)) {
             src.why = QStringLiteral("Can not open DICOM file: \"%1\" !").arg(name);
             return;
         }
@@ -211,18 +193,41 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
             }
         }
         ImportReport report;
-        if (!locateMosaicPixels(src.bytes, name, d.createBigEndian, src.pixels, report)) {
+        if (!locateMosaicPixels(src.bytes, name, d.createBigEndian, src.pixels, report))
             src.why = report.text;
-            return;
-        }
-        // The tile farthest into the pixel data must be there.
-        std::vector<std::uint16_t> probe(tileValues, 0);
-        if (!cutMosaicTile(src.bytes, src.pixels, W, bits, lastTile, probe.data()))
-            src.why = mosaicTileMissingMessage(name, lastTile);
     });
-    for (const Source& src : sources)
+
+    // The series' header and geometry, from its first file.
+    d.scanPosInfoRead = false;
+    d.scanPosReadMode = 2;
+    if (d.dicomHeader.Columns == -1) {
+        const bool read = sources[0].bytes.isEmpty()
+                              ? d.setScanPositionParamsFromMosaicDicomHeader(files[0], rows, columns)
+                              : applyMosaicDicomHeader(d, sources[0].bytes, files[0], rows, columns);
+        if (!read)
+            return failCreationRun(run, QString());
+        d.scanPosInfoRead = true;
+    }
+    d.scanPosReadMode = 0;
+    const int W = d.dicomHeader.Columns;
+    const int bits = d.dicomHeader.BitsAllocated;
+    if (bits != 8 && bits != 12 && bits != 16)
+        return failCreationRun(run, QStringLiteral("ERROR: Unable to decode the used packing scheme:\n bit depth "
+                                                   "%1\n byte swapping: %2\n(\"%3\")")
+                                        .arg(bits)
+                                        .arg(d.createBigEndian ? 1 : 0)
+                                        .arg(files[0]));
+
+    // The tile farthest into the pixel data must be in every file.
+    const MosaicTileRequest lastTile{rows, columns, m.volumesPerSide, 0, (N - 1) % std::max(1, m.tilesPerMosaic)};
+    std::vector<std::uint16_t> probe(tileValues, 0);
+    for (size_t j = 0; j < sources.size(); ++j) {
+        const Source& src = sources[j];
         if (!src.why.isEmpty())
             return failCreationRun(run, src.why);
+        if (!cutMosaicTile(src.bytes, src.pixels, W, bits, lastTile, probe.data()))
+            return failCreationRun(run, mosaicTileMissingMessage(files[j], lastTile));
+    }
     if (sources[0].pixels.fromSyntax && sources[0].pixels.bigEndian != d.createBigEndian)
         appendLogLine(QStringLiteral("// INFO: The mosaic files are stored %1 as their transfer syntax says; the %2 "
                                      "byte order setting is not used.")
@@ -307,8 +312,14 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
     if (!last.ok || !run.loader->load(d, last.load))
         return failCreationRun(run, last.why);
     preloaded.clear();   // before the files it points into are unmapped
+    // The slice positions from the protocol of the list's first file (the
+    // series' first file unless volumes are skipped).
+    const QString protocolFile = run.sourcePath(run.sourceFileList.value(run.firstFileIndex));
+    if (protocolFile == files[0])
+        applyMosaicProtocolPositions(d, sources[0].bytes);
+    else
+        d.readMosaicSiemensDicomPosInfo(protocolFile);
     sources.clear();
-    d.readMosaicSiemensDicomPosInfo(run.sourcePath(run.sourceFileList.value(run.firstFileIndex)));
     return true;
 }
 

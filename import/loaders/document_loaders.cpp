@@ -247,13 +247,32 @@ bool CerebrixZnDoc::loadMosaicDicomFormatFromMem(const std::vector<QByteArray>& 
 bool CerebrixZnDoc::setScanPositionParamsFromMosaicDicomHeader(const QString& fileName, int tileRows,
                                                                int tileColumns)
 {
-    dcmhdr hdr = dicomHeader;
-    if (!readDicomHeader(fileName, &hdr, nullptr, 0))
+    ImportReport report;
+    QByteArray bytes;
+    if (!readWholeDicomFile(fileName, bytes, report)) {
+        showImportReport(report);
         return false;
-    dicomHeader = hdr;
-    ScanGeometry geo = geometryOf(*this);
-    mosaicGeometryFromHeader(hdr, tileRows, tileColumns, scanPosReadMode, geo);
-    storeGeometry(*this, geo);
+    }
+    return applyMosaicDicomHeader(*this, bytes, fileName, tileRows, tileColumns);
+}
+
+bool applyMosaicDicomHeader(CerebrixZnDoc& d, const QByteArray& bytes, const QString& fileName, int tileRows,
+                            int tileColumns)
+{
+    dcmhdr hdr = d.dicomHeader;
+    ImportReport report;
+    DicomWalkInfo info;
+    const bool ok = readDicomHeaderBytes(bytes, fileName, hdr, nullptr, 0, report, &info);
+    if (info.byteOrderFound) {
+        RawDataEndianType = hdr.DataByteOrder;
+        setStatusBarString(dicomByteOrderStatusText(hdr.DataByteOrder, hdr.ExplicitVR != 0));
+    }
+    if (!ok)
+        return failed(report);
+    d.dicomHeader = hdr;
+    ScanGeometry geo = geometryOf(d);
+    mosaicGeometryFromHeader(hdr, tileRows, tileColumns, d.scanPosReadMode, geo);
+    storeGeometry(d, geo);
     return true;
 }
 
@@ -262,8 +281,13 @@ bool CerebrixZnDoc::readMosaicSiemensDicomPosInfo(const QString& fileName)
     QByteArray bytes;
     if (!readFile(fileName, bytes, "ERROR: File \"%1\" not found !"))
         return false;
-    ScanGeometry geo = geometryOf(*this);
-    readMosaicProtocolPositions(bytes, createNrOfSlices, geo);
-    storeGeometry(*this, geo);
+    applyMosaicProtocolPositions(*this, bytes);
     return true;
+}
+
+void applyMosaicProtocolPositions(CerebrixZnDoc& d, const QByteArray& bytes)
+{
+    ScanGeometry geo = geometryOf(d);
+    readMosaicProtocolPositions(bytes, d.createNrOfSlices, geo);
+    storeGeometry(d, geo);
 }

@@ -40,6 +40,15 @@ struct gehdr;
 // The settings the document's loaders read the next image with.
 LoaderSettings documentLoaderSettings(const CerebrixZnDoc& doc);
 
+// The header and geometry of a mosaic series from the bytes of its first
+// file (fileName names it in messages), into the document as its
+// setScanPositionParamsFromMosaicDicomHeader does; false when reported.
+bool applyMosaicDicomHeader(CerebrixZnDoc& doc, const QByteArray& bytes, const QString& fileName, int tileRows,
+                            int tileColumns);
+// The slice positions, timing and order from a mosaic file's protocol, as
+// the document's readMosaicSiemensDicomPosInfo takes them.
+void applyMosaicProtocolPositions(CerebrixZnDoc& doc, const QByteArray& bytes);
+
 // A Siemens IMA image: 6144-byte header, then a square 16-bit image.
 [[nodiscard]] bool loadImaImage(const QByteArray& bytes, const QString& fileName, const LoaderSettings& settings,
                                 ScanGeometry& geometry, LoadedImage& image, ImportReport& report);

@@ -3,8 +3,6 @@
 #include "app/settings_globals.h"
 #include "preprocessing/worker_pool.h"
 
-#include <QtConcurrent/QtConcurrentMap>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -114,11 +112,10 @@ void mapV16To8Bit(const std::uint16_t* v16, unsigned char* vmr, std::size_t coun
     constexpr std::size_t kPiece = std::size_t(1) << 18;
     const std::size_t pieces = (count + kPiece - 1) / kPiece;
     if (NrOfWorkerThreads > 1 && pieces >= 8) {
-        std::vector<std::size_t> starts(pieces);
-        for (std::size_t k = 0; k < pieces; ++k)
-            starts[k] = k * kPiece;
-        QtConcurrent::blockingMap(&sharedWorkerThreads(NrOfWorkerThreads), starts,
-                                  [&](std::size_t first) { lookUp(first, std::min(count, first + kPiece)); });
+        forEachIndexOnWorkers(NrOfWorkerThreads, int(pieces), [&](int k) {
+            const std::size_t first = std::size_t(k) * kPiece;
+            lookUp(first, std::min(count, first + kPiece));
+        });
         return;
     }
     lookUp(0, count);

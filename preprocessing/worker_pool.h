@@ -65,3 +65,13 @@ inline void runOnPool(WorkerPool* pool, int n, const std::function<void(int firs
 //
 //   QtConcurrent::blockingMap(&sharedWorkerThreads(NrOfWorkerThreads), items, work);
 QThreadPool& sharedWorkerThreads(int threads);
+
+// Calls work(i) once for every i in [0, n), on at most `threads` of the kept
+// threads and the calling thread, and returns once every index is done.
+// Indices are taken one at a time, so a thread that waits for a processor
+// holds up nothing: threads that start late find nothing left and end by
+// themselves (work is never called after the return). An exception of any
+// call is rethrown here once all are done.
+//
+//   forEachIndexOnWorkers(NrOfWorkerThreads, slices, [&](int i) { load(i); });
+void forEachIndexOnWorkers(int threads, int n, const std::function<void(int)>& work);

@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QImage>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cmath>
@@ -111,15 +110,15 @@ bool loadInnerDicomSlices(CerebrixZnDoc& d, CreationRun& run, int n)
         bool ok = false;
         ImportReport report;
     };
-    QThreadPool& pool = sharedWorkerThreads(NrOfWorkerThreads);
-    const int chunk = std::max(256, 16 * pool.maxThreadCount());
+    const int chunk = std::max(256, 16 * NrOfWorkerThreads);
     std::vector<Slice> slices;
     for (int first = 1; first < n - 1; first += chunk) {
         const int count = std::min(chunk, n - 1 - first);
         slices.assign(size_t(count), Slice{});
         for (int k = 0; k < count; ++k)
             slices[size_t(k)].image = anatomicalSeriesImage(d, run, first + k);
-        QtConcurrent::blockingMap(&pool, slices, [&](Slice& sl) {
+        forEachIndexOnWorkers(NrOfWorkerThreads, count, [&](int k) {
+            Slice& sl = slices[size_t(k)];
             if (!sl.image.ok)
                 return;
             QFile file(sl.image.load.file);
@@ -130,9 +129,8 @@ bool loadInnerDicomSlices(CerebrixZnDoc& d, CreationRun& run, int n)
             if (file.read(bytes.data(), size) != size)
                 return;
             sl.opened = true;
-            const qint64 z = &sl - slices.data() + first;
             sl.ok = loadDicomSeriesPixels(bytes, sl.image.load.file, set, hdr,
-                                          d.V16Data.data() + size_t(z) * sliceValues, sl.report);
+                                          d.V16Data.data() + size_t(first + k) * sliceValues, sl.report);
         });
         for (int k = 0; k < count; ++k) {
             const Slice& sl = slices[size_t(k)];

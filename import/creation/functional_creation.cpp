@@ -27,16 +27,13 @@
 #include <QSet>
 #include <QIODevice>
 #include <QTextStream>
-#include <QFuture>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <numeric>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -161,7 +158,6 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
             return failCreationRun(run, im.why);
         files[size_t(j)] = im.load.file;
     }
-    QThreadPool& pool = sharedWorkerThreads(NrOfWorkerThreads);
     // Files are mapped, not copied: the header, the protocol and the tiles are
     // read straight from the file cache.
     struct Source {
@@ -171,9 +167,7 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
         QString why;
     };
     std::vector<Source> sources(static_cast<size_t>(V));
-    std::vector<int> volumes(static_cast<size_t>(V));
-    std::iota(volumes.begin(), volumes.end(), 0);
-    QtConcurrent::blockingMap(&pool, volumes, [&](int j) {
+    forEachIndexOnWorkers(NrOfWorkerThreads, V, [&](int j) {
         Source& src = sources[size_t(j)];
         const QString& name = files[size_t(j)];
         src.file = std::make_unique<QFile>(name);
@@ -234,57 +228,30 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
                           .arg(sources[0].pixels.bigEndian ? QStringLiteral("big-endian") : QStringLiteral("little-endian"),
                                d.createBigEndian ? QStringLiteral("big-endian") : QStringLiteral("little-endian")));
 
-    // Slices in runs: the worker threads cut the tiles of the next run while
-    // this thread writes the slices of the current one, in order.
-    const int runLength = std::max(1, pool.maxThreadCount());
+    // Slices in runs: the tiles of a run are cut on the worker threads, a
+    // copy per tile row, then written in order.
     const size_t sliceValues = tileValues * size_t(V);
-    struct Run {
-        // The run's slices one after the other, every value cut before it is
-        // written; in large pages, so that their first touch costs little.
-        std::unique_ptr<std::uint16_t[]> slices;
-        std::vector<int> indices;
-        QFuture<void> cutting;
-    };
-    Run runs[2];
-    std::atomic<bool> cut{true};
-    auto startCut = [&](Run& r, int first) {
+    const size_t sliceBytes = sliceValues * sizeof(std::uint16_t);
+    const int runLength = int(std::clamp<size_t>((size_t(32) << 20) / std::max<size_t>(sliceBytes, 1), 1,
+                                                 size_t(std::max(N, 1))));
+    // In large pages, so that the first touch of the run costs little.
+    const std::unique_ptr<std::uint16_t[]> runValues(new std::uint16_t[size_t(runLength) * sliceValues]);
+    adviseLargePages(runValues.get(), size_t(runLength) * sliceBytes);
+    for (int first = 0; first < N; first += runLength) {
         const int count = std::min(runLength, N - first);
-        r.indices.resize(size_t(count));
-        std::iota(r.indices.begin(), r.indices.end(), first);
-        if (!r.slices) {
-            r.slices.reset(new std::uint16_t[size_t(runLength) * sliceValues]);
-            adviseLargePages(r.slices.get(), size_t(runLength) * sliceValues * sizeof(std::uint16_t));
-        }
-        r.cutting = QtConcurrent::map(&pool, r.indices, [&, first](int i) {
-            std::uint16_t* slice = r.slices.get() + size_t(i - first) * sliceValues;
-            for (int j = 0; j < V; ++j) {
-                const int v = d.createNrOfSkippedVolumes + j;
-                const MosaicTileRequest rq{rows, columns, m.volumesPerSide, v % m.volumesPerFile,
-                                           i % m.tilesPerMosaic};
-                if (!cutMosaicTile(sources[size_t(j)].bytes, sources[size_t(j)].pixels, W, bits, rq,
-                                   slice + size_t(j) * tileValues))
-                    cut = false;
-            }
+        std::atomic<bool> cut{true};
+        forEachIndexOnWorkers(NrOfWorkerThreads, count * V, [&](int k) {
+            // Volume j of slice i, each a tile.
+            const int i = first + k / V, j = k % V;
+            const int v = d.createNrOfSkippedVolumes + j;
+            const MosaicTileRequest rq{rows, columns, m.volumesPerSide, v % m.volumesPerFile, i % m.tilesPerMosaic};
+            if (!cutMosaicTile(sources[size_t(j)].bytes, sources[size_t(j)].pixels, W, bits, rq,
+                               runValues.get() + size_t(k) * tileValues))
+                cut = false;
         });
-    };
-    // No return leaves a run being cut behind.
-    struct WaitForRuns {
-        Run* runs;
-        ~WaitForRuns()
-        {
-            runs[0].cutting.waitForFinished();
-            runs[1].cutting.waitForFinished();
-        }
-    } waitForRuns{runs};
-    startCut(runs[0], 0);
-    for (int first = 0, which = 0; first < N; first += runLength, which ^= 1) {
-        Run& current = runs[which];
-        current.cutting.waitForFinished();
         if (!cut)
             return failCreationRun(run, mosaicTileMissingMessage(files[0], lastTile));
-        if (first + runLength < N)
-            startCut(runs[which ^ 1], first + runLength);
-        for (int i = first; i < first + int(current.indices.size()); ++i) {
+        for (int i = first; i < first + count; ++i) {
             if (run.showProgress && !run.progressStep(creationProgressValue(i, N)))
                 return failCreationRun(run, QString());
             QIODevice* file = single;
@@ -296,7 +263,7 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
                 writeInt16(*file, rows);
                 writeInt16(*file, columns);
             }
-            if (!writeValues(*file, current.slices.get() + size_t(i - first) * sliceValues, sliceValues))
+            if (!writeValues(*file, runValues.get() + size_t(i - first) * sliceValues, sliceValues))
                 return failCreationRun(run, QStringLiteral("ERROR: Can not write in target folder !"));
             if (format1 && !out.finish(why))
                 return failCreationRun(run, why);

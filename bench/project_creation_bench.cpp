@@ -135,15 +135,16 @@ void createFromSeries(benchmark::State& state, const char* variable,
         return;
     }
     RecordingFeedback quiet;
-    QTemporaryDir out;
     for (auto _ : state) {
-        // The document is made and taken down outside the timed creation.
+        // The document and an empty target folder are made, and taken down,
+        // outside the timed creation.
         state.PauseTiming();
+        auto out = std::make_unique<QTemporaryDir>();
         auto doc = std::make_unique<CerebrixZnDoc>();
         doc->createSourceFormat = QStringLiteral("DICOM");
         doc->createSourceFolder = folder;
         doc->createFirstSourceFile = files.first();
-        doc->createTargetFolder = out.path();
+        doc->createTargetFolder = out->path();
         doc->createDelimiter = QStringLiteral("-");
         fill(*doc, files);
         state.ResumeTiming();
@@ -151,6 +152,7 @@ void createFromSeries(benchmark::State& state, const char* variable,
             state.SkipWithError(quiet.lastMessageText().toStdString().c_str());
         state.PauseTiming();
         doc.reset();
+        out.reset();
         state.ResumeTiming();
     }
 }

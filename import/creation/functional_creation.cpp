@@ -214,12 +214,11 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
 
     // The tile farthest into the pixel data must be in every file.
     const MosaicTileRequest lastTile{rows, columns, m.volumesPerSide, 0, (N - 1) % std::max(1, m.tilesPerMosaic)};
-    std::vector<std::uint16_t> probe(tileValues, 0);
     for (size_t j = 0; j < sources.size(); ++j) {
         const Source& src = sources[j];
         if (!src.why.isEmpty())
             return failCreationRun(run, src.why);
-        if (!cutMosaicTile(src.bytes, src.pixels, W, bits, lastTile, probe.data()))
+        if (!mosaicTileInData(src.bytes, src.pixels, W, bits, lastTile))
             return failCreationRun(run, mosaicTileMissingMessage(files[j], lastTile));
     }
     if (sources[0].pixels.fromSyntax && sources[0].pixels.bigEndian != d.createBigEndian)

@@ -118,6 +118,9 @@ struct MosaicPixels {
 // tileColumns values); false when the tile does not lie in the pixel data.
 [[nodiscard]] bool cutMosaicTile(const QByteArray& bytes, const MosaicPixels& pixels, int mosaicColumns, int bits,
                                  const MosaicTileRequest& request, std::uint16_t* dst);
+// True when that tile lies whole in the pixel data (nothing is copied).
+[[nodiscard]] bool mosaicTileInData(const QByteArray& bytes, const MosaicPixels& pixels, int mosaicColumns, int bits,
+                                    const MosaicTileRequest& request);
 QString mosaicTileMissingMessage(const QString& fileName, const MosaicTileRequest& request);
 
 // Geometry of a mosaic series from the header of one of its files.

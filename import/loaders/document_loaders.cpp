@@ -76,11 +76,6 @@ LoaderSettings documentLoaderSettings(const CerebrixZnDoc& d)
 
 namespace {
 
-LoaderSettings settingsOf(const CerebrixZnDoc& d)
-{
-    return documentLoaderSettings(d);
-}
-
 // The image and its statistics go into the document.
 void storeImage(CerebrixZnDoc& d, LoadedImage& image)
 {
@@ -126,7 +121,7 @@ bool CerebrixZnDoc::loadDicomFormat(const QString& fileName, int frameIndex)
     LoadedImage image;
     ImportReport report;
     int detected = 0;
-    const bool ok = loadDicomImage(bytes, fileName, settingsOf(*this), hdr, &multiDicomInfo, frameIndex, geo, image,
+    const bool ok = loadDicomImage(bytes, fileName, documentLoaderSettings(*this), hdr, &multiDicomInfo, frameIndex, geo, image,
                                    report, &detected);
     if (detected != 0) {
         RawDataEndianType = detected;
@@ -150,7 +145,7 @@ bool CerebrixZnDoc::loadIMA(const QString& fileName)
     ScanGeometry geo = geometryOf(*this);
     LoadedImage image;
     ImportReport report;
-    if (!loadImaImage(bytes, fileName, settingsOf(*this), geo, image, report))
+    if (!loadImaImage(bytes, fileName, documentLoaderSettings(*this), geo, image, report))
         return failed(report);
     storeGeometry(*this, geo);
     ResolutionX = image.columns;
@@ -170,7 +165,7 @@ bool CerebrixZnDoc::loadForeignFormat(const QString& fileName, int rows, int col
     ScanGeometry geo = geometryOf(*this);
     LoadedImage image;
     ImportReport report;
-    if (!loadForeignImage(fileName, rq, settingsOf(*this), ge, range, geo, image, report))
+    if (!loadForeignImage(fileName, rq, documentLoaderSettings(*this), ge, range, geo, image, report))
         return failed(report);
     geHeader = ge;
     foreignIntMin = range.intMin;
@@ -188,7 +183,7 @@ bool CerebrixZnDoc::loadMosaicIMA(const QString& fileName, int tileRows, int til
     ScanGeometry geo = geometryOf(*this);
     LoadedImage image;
     ImportReport report;
-    if (!loadMosaicImaTile(fileName, tileRows, tileColumns, mosaicColumns, tileIndex, settingsOf(*this), geo, image,
+    if (!loadMosaicImaTile(fileName, tileRows, tileColumns, mosaicColumns, tileIndex, documentLoaderSettings(*this), geo, image,
                            report))
         return failed(report);
     storeGeometry(*this, geo);
@@ -206,7 +201,7 @@ bool CerebrixZnDoc::loadMosaicDicomFormat(const QString& fileName, bool /*bigEnd
     LoadedImage image;
     ImportReport report;
     const MosaicTileRequest rq{tileRows, tileColumns, volumesPerSide, volumeInImage, tileIndex};
-    if (!loadMosaicDicomTile(bytes, fileName, rq, settingsOf(*this), geo, image, report))
+    if (!loadMosaicDicomTile(bytes, fileName, rq, documentLoaderSettings(*this), geo, image, report))
         return failed(report);
     storeGeometry(*this, geo);
     storeImage(*this, image);
@@ -229,7 +224,7 @@ bool CerebrixZnDoc::loadMosaicDicomFormatFromMem(const std::vector<QByteArray>& 
     int order = 0;
     bool usedBig = bigEndian;
     const MosaicTileRequest rq{tileRows, tileColumns, volumesPerSide, volumeInImage, tileIndex};
-    const bool ok = loadMosaicDicomTileFromMemory(bytes, fileIndex, dicomHeader, bigEndian, rq, settingsOf(*this),
+    const bool ok = loadMosaicDicomTileFromMemory(bytes, fileIndex, dicomHeader, bigEndian, rq, documentLoaderSettings(*this),
                                                   image, report, &order, &usedBig);
     if (order != 0)
         RawDataEndianType = order;

@@ -124,13 +124,18 @@ bool loadInnerDicomSlices(CerebrixZnDoc& d, CreationRun& run, int n)
             QFile file(sl.image.load.file);
             if (!openRegularFile(file))
                 return;
+            // One buffer kept per thread: a fresh one for each file would cost
+            // its page faults every time.
+            thread_local QByteArray bytes;
             const qint64 size = file.size();
-            QByteArray bytes(size, Qt::Uninitialized);
+            bytes.resize(size);
             if (file.read(bytes.data(), size) != size)
                 return;
             sl.opened = true;
             sl.ok = loadDicomSeriesPixels(bytes, sl.image.load.file, set, hdr,
                                           d.V16Data.data() + size_t(first + k) * sliceValues, sl.report);
+            if (bytes.capacity() > (qsizetype(16) << 20))
+                bytes = QByteArray();   // no large file's room is kept
         });
         for (int k = 0; k < count; ++k) {
             const Slice& sl = slices[size_t(k)];

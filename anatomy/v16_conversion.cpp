@@ -1,5 +1,8 @@
 #include "anatomy/v16_conversion.h"
 
+#include "app/settings_globals.h"
+#include "preprocessing/worker_pool.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -101,8 +104,21 @@ void mapV16To8Bit(const std::uint16_t* v16, unsigned char* vmr, std::size_t coun
     std::vector<unsigned char> table(65536);
     for (std::size_t v = 0; v < table.size(); ++v)
         table[v] = map(std::uint16_t(v));
-    for (std::size_t i = 0; i < count; ++i)
-        vmr[i] = table[v16[i]];
+    const auto lookUp = [&](std::size_t first, std::size_t end) {
+        for (std::size_t i = first; i < end; ++i)
+            vmr[i] = table[v16[i]];
+    };
+    // Large volumes in pieces on the worker threads; each value maps alone.
+    constexpr std::size_t kPiece = std::size_t(1) << 18;
+    const std::size_t pieces = (count + kPiece - 1) / kPiece;
+    if (NrOfWorkerThreads > 1 && pieces >= 8) {
+        forEachIndexOnWorkers(NrOfWorkerThreads, int(pieces), [&](int k) {
+            const std::size_t first = std::size_t(k) * kPiece;
+            lookUp(first, std::min(count, first + kPiece));
+        });
+        return;
+    }
+    lookUp(0, count);
 }
 
 void mapV16PlanesTo8Bit(const std::uint16_t* v16, unsigned char* vmr, int dimX, int dimY, int dimZ, int x, int y,

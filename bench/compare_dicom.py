@@ -5,7 +5,8 @@ Usage: /usr/bin/python3 bench/compare_dicom.py <build folder> [count]
 
 Then times an FMR created from a series of 20 Siemens mosaics (34 MB) and a
 VMR from 176 single-slice files, each beside a plain read of the same files
-and pydicom reading them with pixel_array.
+and pydicom reading them with pixel_array (medians of several runs; the
+creation into an empty folder, without making or dropping the document).
 
 Also times an FMR created from the same files (project_creation_bench: 30
 slices x count / 30 volumes) beside a plain read and write of the same bytes,
@@ -66,16 +67,30 @@ def write_anatomical_series(folder, count):
         template.save_as(os.path.join(folder, "anat-%03d.dcm" % (i + 1)))
 
 
-def ours(build, folder, program="dicom_load_bench", variable="CXZN_DICOM_BENCH_DIR", extra=None, only=None):
+def ours(build, folder, program="dicom_load_bench", variable="CXZN_DICOM_BENCH_DIR", extra=None, only=None,
+         repetitions=1):
+    """Real time in ms of each benchmark: the median of `repetitions` runs."""
     env = dict(os.environ, **{variable: folder})
     env.update(extra or {})
     args = [os.path.join(build, "bench", program), "--benchmark_format=json"]
     if only:
         args.append("--benchmark_filter=" + only)
+    if repetitions > 1:
+        args += ["--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true"]
     out = subprocess.run(args, capture_output=True, text=True, check=True, env=env)
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
     return {b["name"].split("/")[0]: b["real_time"] * factors[b["time_unit"]]
-            for b in json.loads(out.stdout)["benchmarks"]}
+            for b in json.loads(out.stdout)["benchmarks"]
+            if repetitions == 1 or b.get("aggregate_name") == "median"}
+
+
+def median_ms(fn, repeat=5):
+    times = []
+    for _ in range(repeat):
+        start = time.perf_counter()
+        fn()
+        times.append((time.perf_counter() - start) * 1e3)
+    return sorted(times)[len(times) // 2]
 
 
 def best_ms(fn, repeat=3):
@@ -126,9 +141,11 @@ def main():
                 writer(series, count)
                 names = sorted(os.path.join(series, f) for f in os.listdir(series))
                 size = sum(os.path.getsize(f) for f in names) / 1e6
-                t = ours(sys.argv[1], series, "project_creation_bench", variable, only=ours_name + "|" + plain_name)
-                py = best_ms(lambda: [pydicom.dcmread(f).pixel_array for f in names])
-                print(f"{kind}: {count} files, {size:.1f} MB")
+                t = ours(sys.argv[1], series, "project_creation_bench", variable, only=ours_name + "|" + plain_name,
+                         repetitions=7)
+                py = median_ms(lambda: [pydicom.dcmread(f).pixel_array for f in names])
+                load = os.getloadavg()[0]
+                print(f"{kind}: {count} files, {size:.1f} MB (medians; load average {load:.1f} on {os.cpu_count()} cores)")
                 print(f"  {'creation':<34} {t[ours_name]:>10.1f} ms")
                 print(f"  {'plain read':<34} {t[plain_name]:>10.1f} ms")
                 print(f"  {'pydicom dcmread + pixel_array':<34} {py:>10.1f} ms")

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -134,17 +135,25 @@ void createFromSeries(benchmark::State& state, const char* variable,
         return;
     }
     RecordingFeedback quiet;
-    QTemporaryDir out;
     for (auto _ : state) {
-        CerebrixZnDoc doc;
-        doc.createSourceFormat = QStringLiteral("DICOM");
-        doc.createSourceFolder = folder;
-        doc.createFirstSourceFile = files.first();
-        doc.createTargetFolder = out.path();
-        doc.createDelimiter = QStringLiteral("-");
-        fill(doc, files);
-        if (!doc.createProject(false))
+        // The document and an empty target folder are made, and taken down,
+        // outside the timed creation.
+        state.PauseTiming();
+        auto out = std::make_unique<QTemporaryDir>();
+        auto doc = std::make_unique<CerebrixZnDoc>();
+        doc->createSourceFormat = QStringLiteral("DICOM");
+        doc->createSourceFolder = folder;
+        doc->createFirstSourceFile = files.first();
+        doc->createTargetFolder = out->path();
+        doc->createDelimiter = QStringLiteral("-");
+        fill(*doc, files);
+        state.ResumeTiming();
+        if (!doc->createProject(false))
             state.SkipWithError(quiet.lastMessageText().toStdString().c_str());
+        state.PauseTiming();
+        doc.reset();
+        out.reset();
+        state.ResumeTiming();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/feedback.h"
 #include "preprocessing/functional_images.h"
 #include "preprocessing/stc_files.h"
+#include "preprocessing/worker_pool.h"
 
 #include <new>
 
@@ -108,8 +109,10 @@ void CerebrixZnDoc::convertPreparedSTCVolumeToAMR(int low, int high, bool fromTi
     if (!fromTimeCourses) {
         if (qint64(stcVolume.size()) < S * image)
             return;
-        for (int s = 0; s < S; ++s)
+        // Each slice's image alone, on the worker threads.
+        forEachIndexOnWorkers(NrOfWorkerThreads, S, [&](int s) {
             SlicePixmaps[size_t(s)] = sliceToImage(stcVolume.data() + s * image, ResolutionY, ResolutionX, low, high, lut);
+        });
         return;
     }
     const FunctionalDataSet& data = volumeTimeCourses;

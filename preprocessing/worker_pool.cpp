@@ -1,6 +1,57 @@
 #include "preprocessing/worker_pool.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+
+QThreadPool& sharedWorkerThreads(int threads)
+{
+    static QThreadPool pool;
+    const int count = std::clamp(threads, 1, 64);
+    if (pool.maxThreadCount() != count)
+        pool.setMaxThreadCount(count);
+    return pool;
+}
+
+void forEachIndexOnWorkers(int threads, int n, const std::function<void(int)>& work)
+{
+    if (n <= 0)
+        return;
+    // Shared with the helper threads, which may outlive this call.
+    struct State {
+        std::function<void(int)> work;
+        int n = 0;
+        std::atomic<int> next{0};
+        std::atomic<int> done{0};
+        std::mutex errorLock;
+        std::exception_ptr error;
+    };
+    const auto state = std::make_shared<State>();
+    state->work = work;
+    state->n = n;
+    const auto drain = [](State& s) {
+        for (int i = s.next++; i < s.n; i = s.next++) {
+            try {
+                s.work(i);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(s.errorLock);
+                if (!s.error)
+                    s.error = std::current_exception();
+            }
+            if (++s.done == s.n)
+                s.done.notify_all();
+        }
+    };
+    QThreadPool& pool = sharedWorkerThreads(threads);
+    const int helpers = std::min(pool.maxThreadCount(), n) - 1;
+    for (int t = 0; t < helpers; ++t)
+        pool.start([state, drain] { drain(*state); });
+    drain(*state);
+    for (int d = state->done.load(); d < n; d = state->done.load())
+        state->done.wait(d);
+    if (state->error)
+        std::rethrow_exception(state->error);
+}
 
 WorkerPool::WorkerPool(int threads) : m_threads(std::clamp(threads, 1, 64))
 {

@@ -9,6 +9,8 @@
 //   WorkerPool pool(NrOfWorkerThreads);
 //   pool.run(rows, [&](int first, int end) { for (int r = first; r < end; ++r) doRow(r); });
 
+#include <QThreadPool>
+
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -55,3 +57,21 @@ inline void runOnPool(WorkerPool* pool, int n, const std::function<void(int firs
     else
         work(0, n);
 }
+
+// Threads kept for the whole process, for work handed out with QtConcurrent
+// (every index written by one call, so results do not depend on the count):
+// at most `threads` run at once. A thread start costs milliseconds on a busy
+// machine; these stay between runs (until idle for half a minute).
+//
+//   QtConcurrent::blockingMap(&sharedWorkerThreads(NrOfWorkerThreads), items, work);
+QThreadPool& sharedWorkerThreads(int threads);
+
+// Calls work(i) once for every i in [0, n), on at most `threads` of the kept
+// threads and the calling thread, and returns once every index is done.
+// Indices are taken one at a time, so a thread that waits for a processor
+// holds up nothing: threads that start late find nothing left and end by
+// themselves (work is never called after the return). An exception of any
+// call is rethrown here once all are done.
+//
+//   forEachIndexOnWorkers(NrOfWorkerThreads, slices, [&](int i) { load(i); });
+void forEachIndexOnWorkers(int threads, int n, const std::function<void(int)>& work);

@@ -8,6 +8,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "foundation/regular_file.h"
+#include "import/creation/large_buffers.h"
 #include "import/creation/series_files.h"
 #include "import/creation/slice_positions.h"
 #include "import/creation/staged_files.h"
@@ -15,6 +16,8 @@
 #include "import/headers/dicom_header.h"
 #include "import/headers/philips_par.h"
 #include "import/loaders/scanner_image.h"
+#include "import/loaders/scanner_loaders.h"
+#include "preprocessing/worker_pool.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -89,6 +92,69 @@ bool loadSlice(CerebrixZnDoc& d, CreationRun& run, const SeriesImage& im, QStrin
     if (isSourceFormat(d, "BMP") || isSourceFormat(d, "PNG"))
         return loadPixmapSlice(d, im.load.file, isSourceFormat(d, "BMP"), why);
     return run.loader->load(d, im.load);
+}
+
+// Slices 1 .. n - 2 of a series of single-frame DICOM files read with the
+// document's loader: the header of slice 0 holds for them and their
+// statistics are not kept, so they are read on the worker threads straight
+// into the 16-bit volume. Each chunk of slices is checked in order: the first
+// slice that fails is reported as the slice-by-slice load reports it.
+bool loadInnerDicomSlices(CerebrixZnDoc& d, CreationRun& run, int n)
+{
+    const dcmhdr hdr = d.dicomHeader;
+    const LoaderSettings set = documentLoaderSettings(d);
+    const size_t sliceValues = size_t(hdr.Columns) * size_t(hdr.Rows);
+    struct Slice {
+        SeriesImage image;
+        bool opened = false;
+        bool ok = false;
+        ImportReport report;
+    };
+    const int chunk = std::max(256, 16 * NrOfWorkerThreads);
+    std::vector<Slice> slices;
+    for (int first = 1; first < n - 1; first += chunk) {
+        const int count = std::min(chunk, n - 1 - first);
+        slices.assign(size_t(count), Slice{});
+        for (int k = 0; k < count; ++k)
+            slices[size_t(k)].image = anatomicalSeriesImage(d, run, first + k);
+        forEachIndexOnWorkers(NrOfWorkerThreads, count, [&](int k) {
+            Slice& sl = slices[size_t(k)];
+            if (!sl.image.ok)
+                return;
+            QFile file(sl.image.load.file);
+            if (!openRegularFile(file))
+                return;
+            // One buffer kept per thread: a fresh one for each file would cost
+            // its page faults every time.
+            thread_local QByteArray bytes;
+            const qint64 size = file.size();
+            bytes.resize(size);
+            if (file.read(bytes.data(), size) != size)
+                return;
+            sl.opened = true;
+            sl.ok = loadDicomSeriesPixels(bytes, sl.image.load.file, set, hdr,
+                                          d.V16Data.data() + size_t(first + k) * sliceValues, sl.report);
+            if (bytes.capacity() > (qsizetype(16) << 20))
+                bytes = QByteArray();   // no large file's room is kept
+        });
+        for (int k = 0; k < count; ++k) {
+            const Slice& sl = slices[size_t(k)];
+            if (run.showProgress && !run.progressStep(creationProgressValue(first + k, n)))
+                return failCreationRun(run, QString());
+            if (!sl.image.ok)
+                return failCreationRun(run, sl.image.why);
+            if (!sl.opened) {
+                showWarningMessageBox(QStringLiteral("Can not open DICOM file: \"%1\" !").arg(sl.image.load.file));
+                return failCreationRun(run, QString());
+            }
+            if (!sl.ok) {
+                showImportReport(sl.report);
+                return failCreationRun(run, QString());
+            }
+            run.noteSource(sl.image.load.file);
+        }
+    }
+    return true;
 }
 
 // Columns become slices, slices rows (centred), rows columns: a 256^3 volume.
@@ -198,7 +264,14 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     // Slice loop.
     int columns = -1, rows = -1;
     QString lastFile;
+    const bool innerOnWorkers = isSourceFormat(d, "DICOM") && d.createDicomLayout != 2 && n > 2
+                                && dynamic_cast<DocumentImageLoader*>(run.loader) != nullptr;
     for (int s = 0; s < n; ++s) {
+        if (s == 1 && innerOnWorkers && d.dicomHeader.Columns == columns && d.dicomHeader.Rows == rows) {
+            if (!loadInnerDicomSlices(d, run, n))
+                return false;
+            s = n - 1;
+        }
         if (run.showProgress && !run.progressStep(creationProgressValue(s, n)))
             return failCreationRun(run, QString());
         const SeriesImage im = anatomicalSeriesImage(d, run, s);
@@ -217,7 +290,9 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
             columns = d.ResolutionX;
             rows = d.ResolutionY;
             const size_t voxels = size_t(columns) * size_t(rows) * size_t(n);
+            reserveLargeBuffer(d.V16Data, voxels);
             d.V16Data.assign(voxels, 0);
+            reserveLargeBuffer(d.VMRData, voxels);
             d.VMRData.assign(voxels, 0);
         }
         if (d.ResolutionX != columns || d.ResolutionY != rows

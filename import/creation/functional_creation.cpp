@@ -10,6 +10,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "import/creation/large_buffers.h"
 #include "import/creation/series_files.h"
 #include "import/creation/slice_positions.h"
 #include "import/creation/staged_files.h"
@@ -18,6 +19,7 @@
 #include "import/headers/philips_par.h"
 #include "import/loaders/scanner_image.h"
 #include "import/loaders/scanner_loaders.h"
+#include "preprocessing/worker_pool.h"
 #include "app/settings_globals.h"
 
 #include <QDir>
@@ -25,15 +27,11 @@
 #include <QSet>
 #include <QIODevice>
 #include <QTextStream>
-#include <QFuture>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <numeric>
 #include <cmath>
 
 namespace {
@@ -159,27 +157,8 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
             return failCreationRun(run, im.why);
         files[size_t(j)] = im.load.file;
     }
-    // The series' header and geometry, from its first file.
-    d.scanPosInfoRead = false;
-    d.scanPosReadMode = 2;
-    if (d.dicomHeader.Columns == -1) {
-        if (!d.setScanPositionParamsFromMosaicDicomHeader(files[0], rows, columns))
-            return failCreationRun(run, QString());
-        d.scanPosInfoRead = true;
-    }
-    d.scanPosReadMode = 0;
-    const int W = d.dicomHeader.Columns;
-    const int bits = d.dicomHeader.BitsAllocated;
-    if (bits != 8 && bits != 12 && bits != 16)
-        return failCreationRun(run, QStringLiteral("ERROR: Unable to decode the used packing scheme:\n bit depth "
-                                                   "%1\n byte swapping: %2\n(\"%3\")")
-                                        .arg(bits)
-                                        .arg(d.createBigEndian ? 1 : 0)
-                                        .arg(files[0]));
-
-    QThreadPool pool;
-    pool.setMaxThreadCount(std::max(1, NrOfWorkerThreads));
-    // Files are mapped, not copied: the tiles are cut straight from the file cache.
+    // Files are mapped, not copied: the header, the protocol and the tiles are
+    // read straight from the file cache.
     struct Source {
         std::unique_ptr<QFile> file;
         QByteArray bytes;   // over the mapped file, or holding the file when it can not be mapped
@@ -187,15 +166,12 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
         QString why;
     };
     std::vector<Source> sources(static_cast<size_t>(V));
-    std::vector<int> volumes(static_cast<size_t>(V));
-    std::iota(volumes.begin(), volumes.end(), 0);
-    const MosaicTileRequest lastTile{rows, columns, m.volumesPerSide, 0, (N - 1) % std::max(1, m.tilesPerMosaic)};
-    QtConcurrent::blockingMap(&pool, volumes, [&](int j) {
+    forEachIndexOnWorkers(NrOfWorkerThreads, V, [&](int j) {
         Source& src = sources[size_t(j)];
         const QString& name = files[size_t(j)];
         src.file = std::make_unique<QFile>(name);
         QFile& f = *src.file;
-        if (!f.open(QIODevice::ReadOnly)) {
+        if (!openRegularFile(f)) {
             src.why = QStringLiteral("Can not open DICOM file: \"%1\" !").arg(name);
             return;
         }
@@ -210,71 +186,70 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
             }
         }
         ImportReport report;
-        if (!locateMosaicPixels(src.bytes, name, d.createBigEndian, src.pixels, report)) {
+        if (!locateMosaicPixels(src.bytes, name, d.createBigEndian, src.pixels, report))
             src.why = report.text;
-            return;
-        }
-        // The tile farthest into the pixel data must be there.
-        std::vector<std::uint16_t> probe(tileValues, 0);
-        if (!cutMosaicTile(src.bytes, src.pixels, W, bits, lastTile, probe.data()))
-            src.why = mosaicTileMissingMessage(name, lastTile);
     });
-    for (const Source& src : sources)
+
+    // The series' header and geometry, from its first file.
+    d.scanPosInfoRead = false;
+    d.scanPosReadMode = 2;
+    if (d.dicomHeader.Columns == -1) {
+        const bool read = sources[0].bytes.isEmpty()
+                              ? d.setScanPositionParamsFromMosaicDicomHeader(files[0], rows, columns)
+                              : applyMosaicDicomHeader(d, sources[0].bytes, files[0], rows, columns);
+        if (!read)
+            return failCreationRun(run, QString());
+        d.scanPosInfoRead = true;
+    }
+    d.scanPosReadMode = 0;
+    const int W = d.dicomHeader.Columns;
+    const int bits = d.dicomHeader.BitsAllocated;
+    if (bits != 8 && bits != 12 && bits != 16)
+        return failCreationRun(run, QStringLiteral("ERROR: Unable to decode the used packing scheme:\n bit depth "
+                                                   "%1\n byte swapping: %2\n(\"%3\")")
+                                        .arg(bits)
+                                        .arg(d.createBigEndian ? 1 : 0)
+                                        .arg(files[0]));
+
+    // The tile farthest into the pixel data must be in every file.
+    const MosaicTileRequest lastTile{rows, columns, m.volumesPerSide, 0, (N - 1) % std::max(1, m.tilesPerMosaic)};
+    for (size_t j = 0; j < sources.size(); ++j) {
+        const Source& src = sources[j];
         if (!src.why.isEmpty())
             return failCreationRun(run, src.why);
+        if (!mosaicTileInData(src.bytes, src.pixels, W, bits, lastTile))
+            return failCreationRun(run, mosaicTileMissingMessage(files[j], lastTile));
+    }
     if (sources[0].pixels.fromSyntax && sources[0].pixels.bigEndian != d.createBigEndian)
         appendLogLine(QStringLiteral("// INFO: The mosaic files are stored %1 as their transfer syntax says; the %2 "
                                      "byte order setting is not used.")
                           .arg(sources[0].pixels.bigEndian ? QStringLiteral("big-endian") : QStringLiteral("little-endian"),
                                d.createBigEndian ? QStringLiteral("big-endian") : QStringLiteral("little-endian")));
 
-    // Slices in runs: the worker threads cut the tiles of the next run while
-    // this thread writes the slices of the current one, in order.
-    const int runLength = std::max(1, pool.maxThreadCount());
+    // Slices in runs: the tiles of a run are cut on the worker threads, a
+    // copy per tile row, then written in order.
     const size_t sliceValues = tileValues * size_t(V);
-    struct Run {
-        std::vector<std::unique_ptr<std::uint16_t[]>> slices;   // every value is cut before it is written
-        std::vector<int> indices;
-        QFuture<void> cutting;
-    };
-    Run runs[2];
-    std::atomic<bool> cut{true};
-    auto startCut = [&](Run& r, int first) {
+    const size_t sliceBytes = sliceValues * sizeof(std::uint16_t);
+    const int runLength = int(std::clamp<size_t>((size_t(32) << 20) / std::max<size_t>(sliceBytes, 1), 1,
+                                                 size_t(std::max(N, 1))));
+    // In large pages, so that the first touch of the run costs little.
+    const std::unique_ptr<std::uint16_t[]> runValues(new std::uint16_t[size_t(runLength) * sliceValues]);
+    adviseLargePages(runValues.get(), size_t(runLength) * sliceBytes);
+    for (int first = 0; first < N; first += runLength) {
         const int count = std::min(runLength, N - first);
-        r.indices.resize(size_t(count));
-        std::iota(r.indices.begin(), r.indices.end(), first);
-        while (int(r.slices.size()) < count)
-            r.slices.emplace_back(new std::uint16_t[sliceValues]);
-        r.cutting = QtConcurrent::map(&pool, r.indices, [&, first](int i) {
-            std::uint16_t* slice = r.slices[size_t(i - first)].get();
-            for (int j = 0; j < V; ++j) {
-                const int v = d.createNrOfSkippedVolumes + j;
-                const MosaicTileRequest rq{rows, columns, m.volumesPerSide, v % m.volumesPerFile,
-                                           i % m.tilesPerMosaic};
-                if (!cutMosaicTile(sources[size_t(j)].bytes, sources[size_t(j)].pixels, W, bits, rq,
-                                   slice + size_t(j) * tileValues))
-                    cut = false;
-            }
+        std::atomic<bool> cut{true};
+        forEachIndexOnWorkers(NrOfWorkerThreads, count * V, [&](int k) {
+            // Volume j of slice i, each a tile.
+            const int i = first + k / V, j = k % V;
+            const int v = d.createNrOfSkippedVolumes + j;
+            const MosaicTileRequest rq{rows, columns, m.volumesPerSide, v % m.volumesPerFile, i % m.tilesPerMosaic};
+            if (!cutMosaicTile(sources[size_t(j)].bytes, sources[size_t(j)].pixels, W, bits, rq,
+                               runValues.get() + size_t(k) * tileValues))
+                cut = false;
         });
-    };
-    // No return leaves a run being cut behind.
-    struct WaitForRuns {
-        Run* runs;
-        ~WaitForRuns()
-        {
-            runs[0].cutting.waitForFinished();
-            runs[1].cutting.waitForFinished();
-        }
-    } waitForRuns{runs};
-    startCut(runs[0], 0);
-    for (int first = 0, which = 0; first < N; first += runLength, which ^= 1) {
-        Run& current = runs[which];
-        current.cutting.waitForFinished();
         if (!cut)
             return failCreationRun(run, mosaicTileMissingMessage(files[0], lastTile));
-        if (first + runLength < N)
-            startCut(runs[which ^ 1], first + runLength);
-        for (int i = first; i < first + int(current.indices.size()); ++i) {
+        for (int i = first; i < first + count; ++i) {
             if (run.showProgress && !run.progressStep(creationProgressValue(i, N)))
                 return failCreationRun(run, QString());
             QIODevice* file = single;
@@ -286,7 +261,7 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
                 writeInt16(*file, rows);
                 writeInt16(*file, columns);
             }
-            if (!writeValues(*file, current.slices[size_t(i - first)].get(), sliceValues))
+            if (!writeValues(*file, runValues.get() + size_t(i - first) * sliceValues, sliceValues))
                 return failCreationRun(run, QStringLiteral("ERROR: Can not write in target folder !"));
             if (format1 && !out.finish(why))
                 return failCreationRun(run, why);
@@ -302,8 +277,14 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
     if (!last.ok || !run.loader->load(d, last.load))
         return failCreationRun(run, last.why);
     preloaded.clear();   // before the files it points into are unmapped
+    // The slice positions from the protocol of the list's first file (the
+    // series' first file unless volumes are skipped).
+    const QString protocolFile = run.sourcePath(run.sourceFileList.value(run.firstFileIndex));
+    if (protocolFile == files[0])
+        applyMosaicProtocolPositions(d, sources[0].bytes);
+    else
+        d.readMosaicSiemensDicomPosInfo(protocolFile);
     sources.clear();
-    d.readMosaicSiemensDicomPosInfo(run.sourcePath(run.sourceFileList.value(run.firstFileIndex)));
     return true;
 }
 

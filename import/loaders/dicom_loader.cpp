@@ -78,46 +78,25 @@ int roundHalfUp(double x)
     return r < 2147483647.0 ? int(r) : std::numeric_limits<int>::max();
 }
 
-bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const LoaderSettings& set, dcmhdr& hdr,
-                    const multi_dcm_info* multi, int frameIndex, ScanGeometry& geo, LoadedImage& image,
-                    ImportReport& report, int* rawDataEndian)
+namespace {
+
+// A file of a series whose header was read from an earlier file: compressed
+// pixels are refused before anything is read as raw values.
+bool refuseCompressedSyntax(const QByteArray& bytes, const QString& fileName, ImportReport& report)
 {
-    const bool multiFrame = set.createDicomLayout == 2;
-    const int stage = set.scanPosReadMode;
-    int dataSet = -1;
-    if (multiFrame) {
-        if (!multi || frameIndex < 0 || frameIndex >= qint64(multi->DataSetByInstance.size()) ||
-            multi->DataSetByInstance[size_t(frameIndex)] < 0 ||
-            multi->DataSetByInstance[size_t(frameIndex)] >= multi->NrOfDataSets)
-            return report.warn(QStringLiteral("ERROR: Image %1 is not in the multi-slice DICOM file \"%2\"!")
-                                   .arg(frameIndex + 1)
-                                   .arg(fileName));
-        dataSet = multi->DataSetByInstance[size_t(frameIndex)];
-    }
-    // Compressed pixels are refused before anything is read as raw values.
     const QByteArray syntax = dicomTransferSyntax(bytes);
-    if (!isUncompressedTransferSyntax(syntax))
-        return report.warn(QStringLiteral("ERROR: The pixel data of DICOM file \"%1\" are compressed "
-                                          "(transfer syntax %2); only uncompressed 16-bit images can be read!")
-                               .arg(fileName, QString::fromLatin1(syntax)));
-    // Files the reader does not take are named with their format, before the pixel search misreads them.
-    if ((hdr.Columns == -1 || stage != 0) && !refuseUnreadDicomImage(bytes, fileName, multiFrame, report))
-        return false;
-    DicomWalkInfo info;
-    if (hdr.Columns == -1 || stage != 0) {
-        if (!readDicomHeaderBytes(bytes, fileName, hdr, multiFrame ? multi : nullptr, dataSet, report, &info))
-            return false;
-        if (rawDataEndian && info.byteOrderFound)
-            *rawDataEndian = hdr.DataByteOrder;
-    }
+    if (isUncompressedTransferSyntax(syntax))
+        return true;
+    return report.warn(QStringLiteral("ERROR: The pixel data of DICOM file \"%1\" are compressed "
+                                      "(transfer syntax %2); only uncompressed 16-bit images can be read!")
+                           .arg(fileName, QString::fromLatin1(syntax)));
+}
+
+bool checkImageSize(const dcmhdr& hdr, const QString& fileName, ImportReport& report)
+{
     if (hdr.Rows <= 0 || hdr.Columns <= 0)
         return report.warn(QStringLiteral("ERROR: The DICOM file \"%1\" gives no image size (Rows, Columns)!")
                                .arg(fileName));
-
-    ScanGeometry g = geo;
-    if (stage == 1 || stage == 2)
-        applyDicomGeometry(hdr, stage, g);
-
     const int bits = hdr.BitsAllocated == 0 ? 16 : hdr.BitsAllocated;
     if (bits != 16)
         return report.fail(MessageKind::Critical,
@@ -125,14 +104,20 @@ bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const Load
                                           "Quellmark for help!\n(%1 bits in \"%2\")")
                                .arg(bits)
                                .arg(fileName));
-    const qint64 pixelCount = qint64(hdr.Columns) * hdr.Rows;
-    const qint64 imageBytes = pixelCount * 2;
+    return true;
+}
+
+// Start and byte order of the Rows x Columns 16-bit values: the data set's
+// offset in a multi-frame file (dataSet >= 0), else the pixel data element.
+bool findPixels(const QByteArray& bytes, const QString& fileName, const dcmhdr& hdr, const multi_dcm_info* multi,
+                int dataSet, qint64& start, int& order, ImportReport& report)
+{
+    const qint64 imageBytes = qint64(hdr.Columns) * hdr.Rows * 2;
     const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qint64 size = bytes.size();
-
-    qint64 start = 0;
-    int order = 1;
-    if (multiFrame) {
+    start = 0;
+    order = 1;
+    if (dataSet >= 0) {
         start = multi->PixelDataOffsets[size_t(dataSet)];
     } else {
         const DicomPixelLocation loc = searchPixelData(d, size, imageBytes);
@@ -152,15 +137,63 @@ bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const Load
                                .arg(fileName)
                                .arg(hdr.Columns)
                                .arg(hdr.Rows));
+    return true;
+}
 
+// The values in the machine's byte order.
+void copyPixels(const QByteArray& bytes, qint64 start, qint64 count, bool swap, std::uint16_t* dst)
+{
+    std::memcpy(dst, bytes.constData() + start, size_t(count) * 2);
+    if (swap)
+        for (qint64 i = 0; i < count; ++i)
+            dst[i] = quint16((dst[i] >> 8) | (dst[i] << 8));
+}
+
+}  // namespace
+
+bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const LoaderSettings& set, dcmhdr& hdr,
+                    const multi_dcm_info* multi, int frameIndex, ScanGeometry& geo, LoadedImage& image,
+                    ImportReport& report, int* rawDataEndian)
+{
+    const bool multiFrame = set.createDicomLayout == 2;
+    const int stage = set.scanPosReadMode;
+    int dataSet = -1;
+    if (multiFrame) {
+        if (!multi || frameIndex < 0 || frameIndex >= qint64(multi->DataSetByInstance.size()) ||
+            multi->DataSetByInstance[size_t(frameIndex)] < 0 ||
+            multi->DataSetByInstance[size_t(frameIndex)] >= multi->NrOfDataSets)
+            return report.warn(QStringLiteral("ERROR: Image %1 is not in the multi-slice DICOM file \"%2\"!")
+                                   .arg(frameIndex + 1)
+                                   .arg(fileName));
+        dataSet = multi->DataSetByInstance[size_t(frameIndex)];
+    }
+    if (!refuseCompressedSyntax(bytes, fileName, report))
+        return false;
+    // Files the reader does not take are named with their format, before the pixel search misreads them.
+    if ((hdr.Columns == -1 || stage != 0) && !refuseUnreadDicomImage(bytes, fileName, multiFrame, report))
+        return false;
+    DicomWalkInfo info;
+    if (hdr.Columns == -1 || stage != 0) {
+        if (!readDicomHeaderBytes(bytes, fileName, hdr, multiFrame ? multi : nullptr, dataSet, report, &info))
+            return false;
+        if (rawDataEndian && info.byteOrderFound)
+            *rawDataEndian = hdr.DataByteOrder;
+    }
+    qint64 start = 0;
+    int order = 1;
+    if (!checkImageSize(hdr, fileName, report) || !findPixels(bytes, fileName, hdr, multi, dataSet, start, order, report))
+        return false;
+
+    ScanGeometry g = geo;
+    if (stage == 1 || stage == 2)
+        applyDicomGeometry(hdr, stage, g);
+
+    const qint64 pixelCount = qint64(hdr.Columns) * hdr.Rows;
     LoadedImage out;
     out.rows = hdr.Rows;
     out.columns = hdr.Columns;
     out.pixels.resize(size_t(pixelCount));
-    std::memcpy(out.pixels.data(), d + start, size_t(imageBytes));
-    if (order != set.machineEndian)
-        for (auto& v : out.pixels)
-            v = quint16((v >> 8) | (v << 8));
+    copyPixels(bytes, start, pixelCount, order != set.machineEndian, out.pixels.data());
 
     const int s = set.autoThreshold ? hdr.Columns / 8 : 0;
     out.stats = computeImageStatistics(out.pixels.data(), out.rows, out.columns, statisticsRule(StatisticsLoader::Dicom),
@@ -172,6 +205,20 @@ bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const Load
     g.ResolutionX = hdr.Columns;
     geo = g;
     image = std::move(out);
+    return true;
+}
+
+bool loadDicomSeriesPixels(const QByteArray& bytes, const QString& fileName, const LoaderSettings& set,
+                           const dcmhdr& hdr, std::uint16_t* pixels, ImportReport& report)
+{
+    qint64 start = 0;
+    int order = 1;
+    if (!refuseCompressedSyntax(bytes, fileName, report) || !checkImageSize(hdr, fileName, report) ||
+        !findPixels(bytes, fileName, hdr, nullptr, -1, start, order, report))
+        return false;
+    const qint64 count = qint64(hdr.Columns) * hdr.Rows;
+    copyPixels(bytes, start, count, order != set.machineEndian, pixels);
+    clearNegativePixels(pixels, count);
     return true;
 }
 

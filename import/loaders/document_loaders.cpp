@@ -56,7 +56,9 @@ void storeGeometry(CerebrixZnDoc& d, const ScanGeometry& g)
     d.SliceAcquisitionOrderVerified = g.SliceAcquisitionOrderVerified;
 }
 
-LoaderSettings settingsOf(const CerebrixZnDoc& d)
+}  // namespace
+
+LoaderSettings documentLoaderSettings(const CerebrixZnDoc& d)
 {
     LoaderSettings s;
     s.scanPosReadMode = d.scanPosReadMode;
@@ -71,6 +73,8 @@ LoaderSettings settingsOf(const CerebrixZnDoc& d)
     s.blackThreshold = g_BlackIntensityThreshold;
     return s;
 }
+
+namespace {
 
 // The image and its statistics go into the document.
 void storeImage(CerebrixZnDoc& d, LoadedImage& image)
@@ -117,7 +121,7 @@ bool CerebrixZnDoc::loadDicomFormat(const QString& fileName, int frameIndex)
     LoadedImage image;
     ImportReport report;
     int detected = 0;
-    const bool ok = loadDicomImage(bytes, fileName, settingsOf(*this), hdr, &multiDicomInfo, frameIndex, geo, image,
+    const bool ok = loadDicomImage(bytes, fileName, documentLoaderSettings(*this), hdr, &multiDicomInfo, frameIndex, geo, image,
                                    report, &detected);
     if (detected != 0) {
         RawDataEndianType = detected;
@@ -141,7 +145,7 @@ bool CerebrixZnDoc::loadIMA(const QString& fileName)
     ScanGeometry geo = geometryOf(*this);
     LoadedImage image;
     ImportReport report;
-    if (!loadImaImage(bytes, fileName, settingsOf(*this), geo, image, report))
+    if (!loadImaImage(bytes, fileName, documentLoaderSettings(*this), geo, image, report))
         return failed(report);
     storeGeometry(*this, geo);
     ResolutionX = image.columns;
@@ -161,7 +165,7 @@ bool CerebrixZnDoc::loadForeignFormat(const QString& fileName, int rows, int col
     ScanGeometry geo = geometryOf(*this);
     LoadedImage image;
     ImportReport report;
-    if (!loadForeignImage(fileName, rq, settingsOf(*this), ge, range, geo, image, report))
+    if (!loadForeignImage(fileName, rq, documentLoaderSettings(*this), ge, range, geo, image, report))
         return failed(report);
     geHeader = ge;
     foreignIntMin = range.intMin;
@@ -179,7 +183,7 @@ bool CerebrixZnDoc::loadMosaicIMA(const QString& fileName, int tileRows, int til
     ScanGeometry geo = geometryOf(*this);
     LoadedImage image;
     ImportReport report;
-    if (!loadMosaicImaTile(fileName, tileRows, tileColumns, mosaicColumns, tileIndex, settingsOf(*this), geo, image,
+    if (!loadMosaicImaTile(fileName, tileRows, tileColumns, mosaicColumns, tileIndex, documentLoaderSettings(*this), geo, image,
                            report))
         return failed(report);
     storeGeometry(*this, geo);
@@ -197,7 +201,7 @@ bool CerebrixZnDoc::loadMosaicDicomFormat(const QString& fileName, bool /*bigEnd
     LoadedImage image;
     ImportReport report;
     const MosaicTileRequest rq{tileRows, tileColumns, volumesPerSide, volumeInImage, tileIndex};
-    if (!loadMosaicDicomTile(bytes, fileName, rq, settingsOf(*this), geo, image, report))
+    if (!loadMosaicDicomTile(bytes, fileName, rq, documentLoaderSettings(*this), geo, image, report))
         return failed(report);
     storeGeometry(*this, geo);
     storeImage(*this, image);
@@ -220,7 +224,7 @@ bool CerebrixZnDoc::loadMosaicDicomFormatFromMem(const std::vector<QByteArray>& 
     int order = 0;
     bool usedBig = bigEndian;
     const MosaicTileRequest rq{tileRows, tileColumns, volumesPerSide, volumeInImage, tileIndex};
-    const bool ok = loadMosaicDicomTileFromMemory(bytes, fileIndex, dicomHeader, bigEndian, rq, settingsOf(*this),
+    const bool ok = loadMosaicDicomTileFromMemory(bytes, fileIndex, dicomHeader, bigEndian, rq, documentLoaderSettings(*this),
                                                   image, report, &order, &usedBig);
     if (order != 0)
         RawDataEndianType = order;
@@ -238,13 +242,32 @@ bool CerebrixZnDoc::loadMosaicDicomFormatFromMem(const std::vector<QByteArray>& 
 bool CerebrixZnDoc::setScanPositionParamsFromMosaicDicomHeader(const QString& fileName, int tileRows,
                                                                int tileColumns)
 {
-    dcmhdr hdr = dicomHeader;
-    if (!readDicomHeader(fileName, &hdr, nullptr, 0))
+    ImportReport report;
+    QByteArray bytes;
+    if (!readWholeDicomFile(fileName, bytes, report)) {
+        showImportReport(report);
         return false;
-    dicomHeader = hdr;
-    ScanGeometry geo = geometryOf(*this);
-    mosaicGeometryFromHeader(hdr, tileRows, tileColumns, scanPosReadMode, geo);
-    storeGeometry(*this, geo);
+    }
+    return applyMosaicDicomHeader(*this, bytes, fileName, tileRows, tileColumns);
+}
+
+bool applyMosaicDicomHeader(CerebrixZnDoc& d, const QByteArray& bytes, const QString& fileName, int tileRows,
+                            int tileColumns)
+{
+    dcmhdr hdr = d.dicomHeader;
+    ImportReport report;
+    DicomWalkInfo info;
+    const bool ok = readDicomHeaderBytes(bytes, fileName, hdr, nullptr, 0, report, &info);
+    if (info.byteOrderFound) {
+        RawDataEndianType = hdr.DataByteOrder;
+        setStatusBarString(dicomByteOrderStatusText(hdr.DataByteOrder, hdr.ExplicitVR != 0));
+    }
+    if (!ok)
+        return failed(report);
+    d.dicomHeader = hdr;
+    ScanGeometry geo = geometryOf(d);
+    mosaicGeometryFromHeader(hdr, tileRows, tileColumns, d.scanPosReadMode, geo);
+    storeGeometry(d, geo);
     return true;
 }
 
@@ -253,8 +276,13 @@ bool CerebrixZnDoc::readMosaicSiemensDicomPosInfo(const QString& fileName)
     QByteArray bytes;
     if (!readFile(fileName, bytes, "ERROR: File \"%1\" not found !"))
         return false;
-    ScanGeometry geo = geometryOf(*this);
-    readMosaicProtocolPositions(bytes, createNrOfSlices, geo);
-    storeGeometry(*this, geo);
+    applyMosaicProtocolPositions(*this, bytes);
     return true;
+}
+
+void applyMosaicProtocolPositions(CerebrixZnDoc& d, const QByteArray& bytes)
+{
+    ScanGeometry geo = geometryOf(d);
+    readMosaicProtocolPositions(bytes, d.createNrOfSlices, geo);
+    storeGeometry(d, geo);
 }

@@ -424,12 +424,32 @@ bool locateMosaicPixels(const QByteArray& bytes, const QString& fileName, bool b
     return true;
 }
 
+namespace {
+
+// The tile's place in the pixel data, when it lies there whole.
+bool placeMosaicTile(const QByteArray& bytes, const MosaicPixels& px, int mosaicColumns, int bits,
+                     const MosaicTileRequest& rq, TileGeometry& t)
+{
+    if ((bits != 8 && bits != 12 && bits != 16) || px.start < 0 || px.start > bytes.size() ||
+        !tileGeometry(rq, mosaicColumns, t))
+        return false;
+    return mosaicStreamBytes(t.lastPixel + 1, bits) <= std::min<qint64>(px.available, bytes.size() - px.start);
+}
+
+}  // namespace
+
+bool mosaicTileInData(const QByteArray& bytes, const MosaicPixels& px, int mosaicColumns, int bits,
+                      const MosaicTileRequest& rq)
+{
+    TileGeometry t;
+    return placeMosaicTile(bytes, px, mosaicColumns, bits, rq, t);
+}
+
 bool cutMosaicTile(const QByteArray& bytes, const MosaicPixels& px, int mosaicColumns, int bits,
                    const MosaicTileRequest& rq, std::uint16_t* dst)
 {
     TileGeometry t;
-    if ((bits != 8 && bits != 12 && bits != 16) || px.start < 0 || px.start > bytes.size() ||
-        !tileGeometry(rq, mosaicColumns, t))
+    if (!placeMosaicTile(bytes, px, mosaicColumns, bits, rq, t))
         return false;
     return cutTileInto(reinterpret_cast<const unsigned char*>(bytes.constData()) + px.start,
                        std::min<qint64>(px.available, bytes.size() - px.start), mosaicColumns, bits, px.bigEndian, rq,

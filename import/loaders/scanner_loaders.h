@@ -15,6 +15,8 @@
 #include <QByteArray>
 #include <QString>
 
+class CerebrixZnDoc;
+
 struct dcmhdr;
 struct multi_dcm_info;
 struct gehdr;
@@ -26,6 +28,26 @@ struct gehdr;
 [[nodiscard]] bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const LoaderSettings& settings,
                                   dcmhdr& hdr, const multi_dcm_info* multi, int frameIndex, ScanGeometry& geometry,
                                   LoadedImage& image, ImportReport& report, int* rawDataEndian = nullptr);
+
+// The pixels of a single-frame file of a series whose header hdr (Rows,
+// Columns) came from an earlier file, as loadDicomImage leaves them at stage
+// 0 (machine byte order, negative values 0) but without statistics: into
+// `pixels` (Rows x Columns values). Safe on worker threads.
+[[nodiscard]] bool loadDicomSeriesPixels(const QByteArray& bytes, const QString& fileName,
+                                         const LoaderSettings& settings, const dcmhdr& hdr, std::uint16_t* pixels,
+                                         ImportReport& report);
+
+// The settings the document's loaders read the next image with.
+LoaderSettings documentLoaderSettings(const CerebrixZnDoc& doc);
+
+// The header and geometry of a mosaic series from the bytes of its first
+// file (fileName names it in messages), into the document as its
+// setScanPositionParamsFromMosaicDicomHeader does; false when reported.
+bool applyMosaicDicomHeader(CerebrixZnDoc& doc, const QByteArray& bytes, const QString& fileName, int tileRows,
+                            int tileColumns);
+// The slice positions, timing and order from a mosaic file's protocol, as
+// the document's readMosaicSiemensDicomPosInfo takes them.
+void applyMosaicProtocolPositions(CerebrixZnDoc& doc, const QByteArray& bytes);
 
 // A Siemens IMA image: 6144-byte header, then a square 16-bit image.
 [[nodiscard]] bool loadImaImage(const QByteArray& bytes, const QString& fileName, const LoaderSettings& settings,
@@ -96,6 +118,9 @@ struct MosaicPixels {
 // tileColumns values); false when the tile does not lie in the pixel data.
 [[nodiscard]] bool cutMosaicTile(const QByteArray& bytes, const MosaicPixels& pixels, int mosaicColumns, int bits,
                                  const MosaicTileRequest& request, std::uint16_t* dst);
+// True when that tile lies whole in the pixel data (nothing is copied).
+[[nodiscard]] bool mosaicTileInData(const QByteArray& bytes, const MosaicPixels& pixels, int mosaicColumns, int bits,
+                                    const MosaicTileRequest& request);
 QString mosaicTileMissingMessage(const QString& fileName, const MosaicTileRequest& request);
 
 // Geometry of a mosaic series from the header of one of its files.

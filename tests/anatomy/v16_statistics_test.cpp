@@ -38,6 +38,33 @@ TEST(V16Mapping, ContrastAndBrightnessLandmarks)
     }
 }
 
+TEST(V16Mapping, AWholeVolumeMapsAsEachValueAloneForEveryThreadCount)
+{
+    // A volume past the table size, in pieces over the worker threads: every
+    // value as the one-value mapping gives it.
+    std::vector<std::uint16_t> v(size_t(3) * 1024 * 1024 + 77);
+    unsigned seed = 11;
+    for (auto& x : v) {
+        seed = seed * 1103515245u + 12345u;
+        x = std::uint16_t(seed >> 9);
+    }
+    const V16Statistics st{100, 30000, 9000};
+    std::vector<unsigned char> single(v.size());
+    V16MappingParams p;
+    p.contrast = 35;
+    p.brightness = 60;
+    for (size_t i = 0; i < v.size(); ++i)
+        mapV16To8Bit(&v[i], &single[i], 1, st, p);
+    const int saved = NrOfWorkerThreads;
+    for (int threads : {1, 3, 8}) {
+        NrOfWorkerThreads = threads;
+        std::vector<unsigned char> whole(v.size(), 0);
+        mapV16To8Bit(v.data(), whole.data(), v.size(), st, p);
+        EXPECT_TRUE(whole == single) << threads << " threads";
+    }
+    NrOfWorkerThreads = saved;
+}
+
 TEST(V16Statistics, WholeVolumeMeanAndDeviationDivideByTheCount)
 {
     SKIP_WITHOUT_PYTHON("numpy");

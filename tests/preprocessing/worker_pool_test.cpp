@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <new>
 #include <vector>
 
@@ -43,4 +44,46 @@ TEST(WorkerPool, RethrowsAWorkersExceptionAfterEveryPieceIsDone)
             sum += i;
     });
     EXPECT_EQ(sum.load(), 3);
+}
+
+TEST(SharedWorkerThreads, EveryIndexOnceAndAnExceptionAfterAllAreDone)
+{
+    for (const int threads : {1, 3, 8})
+        for (const int n : {0, 1, 5, 1000}) {
+            std::vector<std::atomic<int>> hits(static_cast<size_t>(n));
+            forEachIndexOnWorkers(threads, n, [&](int i) { ++hits[size_t(i)]; });
+            int wrong = 0;
+            for (const auto& h : hits)
+                wrong += h.load() != 1;
+            EXPECT_EQ(wrong, 0) << threads << " threads, n " << n;
+        }
+    std::vector<std::atomic<int>> done(64);
+    EXPECT_THROW(forEachIndexOnWorkers(4, 64,
+                                       [&](int i) {
+                                           ++done[size_t(i)];
+                                           if (i % 9 == 2)
+                                               throw std::bad_alloc();
+                                       }),
+                 std::bad_alloc);
+    int missing = 0;
+    for (const auto& h : done)
+        missing += h.load() != 1;
+    EXPECT_EQ(missing, 0);
+}
+
+TEST(SharedWorkerThreads, TheCallerFinishesAloneWhenEveryThreadIsBusy)
+{
+    // Both kept threads are held: the calling thread takes every index itself.
+    QThreadPool& pool = sharedWorkerThreads(2);
+    std::atomic<bool> release{false};
+    for (int t = 0; t < 2; ++t)
+        pool.start([&] {
+            while (!release)
+                std::this_thread::yield();
+        });
+    int sum = 0;   // no other thread touches it
+    forEachIndexOnWorkers(2, 100, [&](int i) { sum += i; });
+    EXPECT_EQ(sum, 4950);
+    release = true;
+    pool.waitForDone();
 }

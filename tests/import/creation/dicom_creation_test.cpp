@@ -184,4 +184,45 @@ TEST_F(DicomCreationTest, AnUnreadableImageStopsTheRunAndRemovesItsFiles)
     EXPECT_TRUE(QFile::exists(QDir(series).filePath("img-1.dcm")));
 }
 
+TEST_F(DicomCreationTest, TheFirstUnreadableSliceInOrderStopsTheVolume)
+{
+    // Inner slices are read together; the first broken one in slice order is
+    // named, and nothing of the volume stays behind.
+    struct Case {
+        const char* name;
+        std::vector<const char*> broken;
+        const char* named;
+    };
+    // (Slice 2, anat-2.dcm, is read first as the representative image.)
+    const Case cases[] = {{"vmr_broken_inner", {"anat-4.dcm", "anat-3.dcm"}, "anat-3.dcm"},
+                          {"vmr_broken_last", {"anat-5.dcm"}, "anat-5.dcm"},
+                          {"vmr_broken_inner_and_last", {"anat-5.dcm", "anat-4.dcm"}, "anat-4.dcm"}};
+    for (const Case& c : cases) {
+        const QString series = target(QLatin1String(c.name));
+        for (const char* n : {"anat-1.dcm", "anat-2.dcm", "anat-3.dcm", "anat-4.dcm", "anat-5.dcm"})
+            QFile::copy(fixture(QStringLiteral("vmr/") + n), QDir(series).filePath(n));
+        for (const char* n : c.broken) {
+            const QByteArray bytes = fileText(QDir(series).filePath(n));
+            QFile cut(QDir(series).filePath(n));
+            ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+            cut.write(bytes.left(bytes.size() - 3000));   // pixels cut short
+        }
+        const QString out = target(QLatin1String(c.name) + QStringLiteral("_out"));
+        CerebrixZnDoc doc;
+        doc.createVMR = true;
+        doc.createSourceFormat = QStringLiteral("DICOM");
+        doc.createSourceFolder = series;
+        doc.createFirstSourceFile = QDir(series).filePath("anat-1.dcm");
+        doc.createTargetFolder = out;
+        doc.createNrOfSlices = 5;
+        doc.createImageColumns = 64;
+        doc.createImageRows = 64;
+        doc.createDelimiter = QStringLiteral("-");
+        EXPECT_FALSE(doc.createProject(true)) << c.name;
+        const QString shown = rec.lastMessageText();
+        EXPECT_TRUE(shown.contains(QLatin1String(c.named))) << c.name << ": " << shown.toStdString();
+        EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.name;
+    }
+}
+
 }  // namespace

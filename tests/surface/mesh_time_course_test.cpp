@@ -6,6 +6,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "preprocessing/worker_pool.h"
 #include "surface/maps/mesh_time_course_service.h"
 #include "surface/maps/mtc_file.h"
 #include "surface/maps/mtc_sampling.h"
@@ -437,8 +438,9 @@ TEST(MtcSampling, LinearVtcAgainstScipyAndNumpy)
         for (size_t v = 0; v < pts.size(); ++v)
             for (int t = 0; t < T; ++t)
                 EXPECT_NEAR(ours[v * T + size_t(t)], lines[v][size_t(t)], 2e-3) << "vertex " << v;
-        if (cs.d0 > cs.d1)
+        if (cs.d0 > cs.d1) {
             EXPECT_TRUE(std::all_of(ours.begin(), ours.end(), [](float x) { return x == 0.0f; }));
+        }
     }
     // The margins: x = start + 1 is skipped, start + 2 used.
     VtcGrid g;

@@ -88,7 +88,7 @@ void MeshTimeCourseService::setDocument(CerebrixZnDoc* doc)
 
 CerebrixZnDoc* MeshTimeCourseService::document() const
 {
-    return m_doc.data();
+    return m_doc ? m_doc.data() : SurfaceMapService::of(m_scene).document();
 }
 
 SurfaceMesh* MeshTimeCourseService::currentMesh()
@@ -134,7 +134,7 @@ void MeshTimeCourseService::releaseWithMeshes()
 
 void MeshTimeCourseService::takeHemoValuesFrom(const MtcHeader& h)
 {
-    if (CerebrixZnDoc* d = m_doc.data()) {
+    if (CerebrixZnDoc* d = document()) {
         d->HemoDelay = h.HemoDelay;
         d->HemoDelta = h.HemoDelta;
         d->HemoTau = h.HemoTau;
@@ -145,7 +145,7 @@ void MeshTimeCourseService::takeHemoValuesFrom(const MtcHeader& h)
 
 void MeshTimeCourseService::putHemoValuesInto(MtcHeader& h) const
 {
-    if (const CerebrixZnDoc* d = m_doc.data()) {
+    if (const CerebrixZnDoc* d = document()) {
         h.HemoDelay = d->HemoDelay;
         h.HemoDelta = d->HemoDelta;
         h.HemoTau = d->HemoTau;
@@ -356,7 +356,7 @@ bool MeshTimeCourseService::switchToMTC(const QString& fileNameIn, bool loadInto
                                           "was found in current directory \"%3\".")
                                .arg(name, part, current));
     } else {
-        CerebrixZnDoc* d = m_doc.data();
+        CerebrixZnDoc* d = document();
         if (!d || d->glmFileName.isEmpty()) {
             setStatusBarString(QStringLiteral("ERROR: Unable to open referenced MTC file \"%1\" for reading!\n Tried to "
                                               "read \"%2\" from current directory \"%3\".")
@@ -386,12 +386,18 @@ bool MeshTimeCourseService::switchToMTC(const QString& fileNameIn, bool loadInto
             return false;
         }
     }
+    return linkMTCFile(mesh, QFileInfo(found).absoluteFilePath(), loadIntoMemory);
+}
+
+bool MeshTimeCourseService::linkMTCFile(SurfaceMesh* mesh, const QString& fileName, bool loadIntoMemory)
+{
+    if (!holdsGeometry(mesh))
+        return false;
     // Read into the record first; the old time course goes only on success.
     MeshTimeCourse& tc = ensureTimeCourse(*mesh);
     const bool oldInFile = tc.mtcDataInFile;
     tc.mtcDataInFile = !loadIntoMemory;
-    const QString full = QFileInfo(found).absoluteFilePath();
-    if (!readMTCInto(*mesh, full, true)) {
+    if (!readMTCInto(*mesh, fileName, true)) {
         tc.mtcDataInFile = oldInFile;
         return false;
     }
@@ -406,7 +412,7 @@ bool MeshTimeCourseService::isMeshTimeCourseAvailable()
 
 bool MeshTimeCourseService::isVolumeTimeCourseAvailable()
 {
-    const CerebrixZnDoc* d = m_doc.data();
+    const CerebrixZnDoc* d = document();
     return d && (d->VTCNrOfVolumes > 0 || d->VTCLinked);
 }
 
@@ -418,6 +424,11 @@ bool MeshTimeCourseService::isTimeCourseAvailable()
 }
 
 bool MeshTimeCourseService::mtcTimeCourses(SurfaceMesh& mesh, int first, int count, float* out, QString& why)
+{
+    return readMeshTimeCourses(mesh, first, count, out, why);
+}
+
+bool readMeshTimeCourses(const SurfaceMesh& mesh, int first, int count, float* out, QString& why)
 {
     const MeshTimeCourse* tc = timeCourseOf(mesh);
     if (!tc || tc->mtcNrOfTimePoints <= 0) {
@@ -510,7 +521,7 @@ bool MeshTimeCourseService::loadStimulationProtocol(SurfaceMesh* mesh, const QSt
 
 bool MeshTimeCourseService::createMTCfromVTC(SurfaceMesh* mesh)
 {
-    CerebrixZnDoc* d = m_doc.data();
+    CerebrixZnDoc* d = document();
     if (!d || d->VTCNrOfVolumes <= 0)
         return false;
     if (d->VTCLinked) {
@@ -575,7 +586,7 @@ bool MeshTimeCourseService::createMTCfromVTC(SurfaceMesh* mesh)
 
 QString MeshTimeCourseService::proposedMTCFileName()
 {
-    const CerebrixZnDoc* d = m_doc.data();
+    const CerebrixZnDoc* d = document();
     if (!currentMesh() || !d || d->LinkedVTCFile.isEmpty())
         return QString();
     QString base = d->LinkedVTCFile;
@@ -814,7 +825,7 @@ std::vector<std::array<int, 3>> MeshTimeCourseService::patchVoxels(const Surface
                                                                   const std::vector<int>& members)
 {
     std::vector<std::array<int, 3>> voxels;
-    const CerebrixZnDoc* d = m_doc.data();
+    const CerebrixZnDoc* d = document();
     if (!d)
         return voxels;
     const int dims[3] = {d->ResolutionX, d->ResolutionY, d->DimZ};
@@ -844,7 +855,7 @@ int MeshTimeCourseService::showTimeCourseOfSurfacePatch(int vertex, bool ctrlHel
     SurfaceMesh* mesh = currentMesh();
     if (!mesh || vertex < 0 || vertex >= mesh->nrOfVertices)
         return -1;
-    CerebrixZnDoc* d = m_doc.data();
+    CerebrixZnDoc* d = document();
     const bool hasMTC = mtcTimePointsOf(*mesh) > 0;
     const bool hasVTC = d && (d->VTCNrOfVolumes >= 1 || d->VTCLinked);
     const bool folded = mesh->linkedMeshOn && mesh->linkedX.size() >= size_t(mesh->nrOfVertices);

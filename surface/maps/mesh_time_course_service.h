@@ -25,6 +25,10 @@
 class CerebrixZnDoc;
 class WorkerPool;
 
+// Time courses of count vertices of the mesh's MTC from `first` on, vertex
+// after vertex, from memory or its file; false with the reason.
+bool readMeshTimeCourses(const SurfaceMesh& mesh, int first, int count, float* out, QString& why);
+
 // The view's time-course plot windows as the patch code sees them.
 class PatchPlotWindows
 {
@@ -61,6 +65,9 @@ public:
     CerebrixZnDoc* document() const;
     // Redraw after marking (the view's updateCurrentMesh); the scene's when unset.
     std::function<void()> rebuildCurrentMesh;
+    // After an MTC was saved from the properties dialog (the main window
+    // refreshes its open dialogs).
+    std::function<void()> afterMTCSaved;
 
     SurfaceMesh* currentMesh();
     SurfaceScene& scene() { return m_scene; }
@@ -91,6 +98,9 @@ public:
     // Finds the file (as named, current folder, GLM folder, sub-folders) and
     // links it to the current mesh; the old time course stays on failure.
     bool switchToMTC(const QString& fileName, bool loadIntoMemory);
+    // Links the file to the mesh (values into memory or by reference); the
+    // old time course stays unless the file was read whole.
+    bool linkMTCFile(SurfaceMesh* mesh, const QString& fileName, bool loadIntoMemory);
     bool isTimeCourseAvailable();
     bool isMeshTimeCourseAvailable();
     bool isVolumeTimeCourseAvailable();
@@ -150,6 +160,8 @@ public:
     // Grows and marks a patch around the vertex of the current mesh and plots
     // its mean time course; the patch id, -1 when none was made.
     int showTimeCourseOfSurfacePatch(int vertex, bool ctrlHeld, bool shiftHeld);
+    // Mean time course of the vertices from the mesh's own MTC (memory or file).
+    bool patchMeanOfMesh(SurfaceMesh& mesh, const std::vector<int>& members, std::vector<float>& mean);
     // The anatomical voxels under the members (depth range along the normals).
     std::vector<std::array<int, 3>> patchVoxels(const SurfaceMesh& mesh, const std::vector<int>& members);
 
@@ -168,7 +180,6 @@ private:
     void putHemoValuesInto(MtcHeader& h) const;
     bool readMTCInto(SurfaceMesh& mesh, const QString& fileName, bool headerAgain);
     int choosePatchId(bool ctrl, bool shift);
-    bool patchMeanOfMesh(SurfaceMesh& mesh, const std::vector<int>& members, std::vector<float>& mean);
 
     SurfaceScene& m_scene;
     QPointer<CerebrixZnDoc> m_doc;

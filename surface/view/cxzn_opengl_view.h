@@ -32,6 +32,7 @@ class CerebrixZnDoc;
 class SceneAnimation;
 class SceneRenderer;
 class SurfaceMapService;
+class MeshTimeCourseService;
 
 class QOpenGLWidget;
 
@@ -98,6 +99,8 @@ public:
     // The surface maps of the scene's meshes; its redraws come back here and
     // it reads the associated document.
     SurfaceMapService& maps();
+    // The mesh time courses of the scene's meshes, patches and their plots.
+    MeshTimeCourseService& timeCourses();
 
     // Map operations on the current mesh, handed to the map service.
     void checkStatValueThreshMinMax(int index);
@@ -147,6 +150,11 @@ public slots:
     void slotSaveMeshColorsForUndo();
     void slotMeshColorUndo();
     void readColorsFromVMR();
+
+    // Mesh time courses and merging (surface/maps/dialogs/opengl_view_time_courses.cpp).
+    void slotMergeMeshes();
+    void slotMeshTimeCoursesDlg();
+    void slotROIAndTimeCourseSelectionDlg();
 
     // The canvas's three GL calls, with its context current.
     void initializeGL();

@@ -4,6 +4,9 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "glm/glm_surface.h"
+#include "protocols/averaging_surface.h"
+#include "protocols/protocol_editor.h"
+#include "protocols/protocol_mesh_access.h"
 #include "plots/time_course_plot_dlg.h"
 #include "plots/time_course_plot_hooks.h"
 #include "surface/alignment/ssm_file.h"
@@ -59,6 +62,75 @@ void placeBeside(QWidget* w, QWidget* previous)
     }
     w->move(at);
 }
+
+// What event-related averaging asks of a 3D view.
+class ServiceAveragingView : public AveragingSurfaceView, public SceneComponent
+{
+public:
+    explicit ServiceAveragingView(MeshTimeCourseService& service) : m_service(service) {}
+    CerebrixZnDoc* document() override { return m_service.document(); }
+    bool hasCurrentMesh() override { return m_service.currentMesh() != nullptr; }
+    int currentMeshVertexCount() override
+    {
+        const SurfaceMesh* m = m_service.currentMesh();
+        return m ? m->nrOfVertices : 0;
+    }
+    QString currentMeshMTCFile() override
+    {
+        const SurfaceMesh* m = m_service.currentMesh();
+        const MeshTimeCourse* tc = m ? timeCourseOf(*m) : nullptr;
+        return tc ? tc->mtcFileName : QString();
+    }
+    int currentMeshMTCTimePoints() override
+    {
+        const SurfaceMesh* m = m_service.currentMesh();
+        return m ? mtcTimePointsOf(*m) : 0;
+    }
+    QString currentMeshSSMFile() override
+    {
+        const SurfaceMesh* m = m_service.currentMesh();
+        const SphereMapping* ssm = m ? sphereMappingOf(*m) : nullptr;
+        return ssm ? ssm->fileName : QString();
+    }
+    bool getInfosFromMTC(const QString& mtcFile, QString& protocolFile, float& TR) override
+    {
+        if (!m_service.getInfosFromMTC(mtcFile))
+            return false;
+        protocolFile = m_service.mtcInfoProtocolFileName.isEmpty() ? QStringLiteral("<none>")
+                                                                  : m_service.mtcInfoProtocolFileName;
+        TR = m_service.mtcInfoTR;
+        return true;
+    }
+    bool getROITimeCourseOfMTC(const QString& ssmFile, const QString& mtcFile, const std::vector<int>& regionVertices,
+                               const std::vector<std::vector<int>>& mappingTable, int runIndex,
+                               std::vector<float>& values, float& TR) override
+    {
+        std::vector<int> vertices = regionVertices;
+        if (!ssmFile.isEmpty()) {
+            for (int& v : vertices) {
+                if (v < 0 || size_t(v) >= mappingTable.size() || runIndex < 0 ||
+                    size_t(runIndex) >= mappingTable[size_t(v)].size()) {
+                    showWarningMessageBox(
+                        QStringLiteral("ERROR: Vertex %1 has no entry in the sphere-to-sphere mapping.").arg(v));
+                    return false;
+                }
+                v = mappingTable[size_t(v)][size_t(runIndex)];
+            }
+        }
+        if (!m_service.meanTimeCourseOfMTC(mtcFile, vertices, true, values))
+            return false;
+        TR = m_service.mtcInfoTR;
+        return true;
+    }
+    bool readSphereToSphereMappingForMultiStudy(const QString& ssmFile, int column,
+                                                std::vector<std::vector<int>>& table) override
+    {
+        return ::readSphereToSphereMappingForMultiStudy(ssmFile, column, table);
+    }
+
+private:
+    MeshTimeCourseService& m_service;
+};
 
 }  // namespace
 
@@ -262,4 +334,59 @@ void installMeshTimeCourseHooks()
         return m ? m->fileName : QString();
     };
     setGLMSurfaceAccess(a);
+
+    // The protocol editor's mesh target.
+    g_ProtocolMeshAccess.nrOfTimePoints = [](const void* mesh) {
+        return mesh ? mtcTimePointsOf(*static_cast<const SurfaceMesh*>(mesh)) : 0;
+    };
+    g_ProtocolMeshAccess.takeProtocol = [](const void* mesh, ProtocolEditor& editor) {
+        const auto* m = static_cast<const SurfaceMesh*>(mesh);
+        const MeshProtocol* p = m ? protocolOf(*m) : nullptr;
+        ProtocolWorkingCopy& c = editor.copy;
+        c = ProtocolWorkingCopy{};
+        if (const MeshTimeCourse* tc = m ? timeCourseOf(*m) : nullptr; tc && tc->mtcTR > 0)
+            c.tr = int(tc->mtcTR);
+        if (!p)
+            return;
+        c.protocolFileName = p->protocolFileName.isEmpty() ? QStringLiteral("<none>") : p->protocolFileName;
+        c.experimentName = p->prt.experimentName;
+        c.conditions = p->prt.conditions;
+        c.timeCourseThick = p->prt.timeCourseThick;
+        c.timeCourseColor = p->prt.timeCourseColor;
+        c.referenceFuncThick = p->prt.referenceFuncThick;
+        c.referenceFuncColor = p->prt.referenceFuncColor;
+        c.backgroundColor = p->prt.backgroundColor;
+        c.textColor = p->prt.textColor;
+        c.resolutionOfTime = p->prt.resolutionOfTime;
+    };
+    g_ProtocolMeshAccess.applyProtocol = [](QWidget*, const void* mesh, const ProtocolEditor& editor) {
+        auto* m = const_cast<SurfaceMesh*>(static_cast<const SurfaceMesh*>(mesh));
+        if (!m)
+            return;
+        const ProtocolWorkingCopy& c = editor.copy;
+        MeshProtocol& p = ensureProtocol(*m);
+        p.prt.experimentName = c.experimentName.left(99);
+        p.prt.conditions = c.conditions;
+        p.prt.timeCourseThick = c.timeCourseThick;
+        p.prt.timeCourseColor = c.timeCourseColor;
+        p.prt.referenceFuncThick = c.referenceFuncThick;
+        p.prt.referenceFuncColor = c.referenceFuncColor;
+        p.prt.backgroundColor = c.backgroundColor;
+        p.prt.textColor = c.textColor;
+        p.prt.resolutionOfTime = c.resolutionOfTime;
+        p.protocolFileName = c.protocolFileName == QLatin1String("<none>") ? QString() : c.protocolFileName;
+    };
+
+    setAveragingSurfaceViewLookup([](QObject* glView) -> AveragingSurfaceView* {
+        CXZNOpenGLView* v = openGLViewOf(glView);
+        if (!v)
+            return nullptr;
+        SurfaceScene& scene = v->scene();
+        if (auto* existing = scene.component<ServiceAveragingView>())
+            return existing;
+        auto fresh = std::make_unique<ServiceAveragingView>(MeshTimeCourseService::of(scene));
+        ServiceAveragingView* ref = fresh.get();
+        scene.addComponent(std::move(fresh));
+        return ref;
+    });
 }

@@ -116,8 +116,17 @@ bool readMtcData(const QString& path, const MtcHeader& header, std::vector<float
     return true;
 }
 
+MtcReader::~MtcReader()
+{
+    if (m_mapped)
+        m_file.unmap(const_cast<uchar*>(m_mapped));
+}
+
 bool MtcReader::open(const QString& path, const MtcHeader& header, QString& why)
 {
+    if (m_mapped)
+        m_file.unmap(const_cast<uchar*>(m_mapped));
+    m_mapped = nullptr;
     m_file.close();
     m_file.setFileName(path);
     if (!openRegularFile(m_file)) {
@@ -131,6 +140,8 @@ bool MtcReader::open(const QString& path, const MtcHeader& header, QString& why)
         return false;
     }
     m_header = header;
+    if (m_file.size() > 0)
+        m_mapped = m_file.map(0, m_file.size());
     return true;
 }
 
@@ -146,7 +157,9 @@ bool MtcReader::readVertices(int first, int count, float* out, QString& why)
     const qint64 bytes = row * count;
     if (bytes == 0)
         return true;
-    if (!m_file.seek(m_header.HeaderSize + row * first) ||
+    if (m_mapped) {
+        std::memcpy(out, m_mapped + m_header.HeaderSize + row * first, size_t(bytes));
+    } else if (!m_file.seek(m_header.HeaderSize + row * first) ||
         m_file.read(reinterpret_cast<char*>(out), bytes) != bytes) {
         why = QStringLiteral("ERROR: Unable to read the time courses of the MTC file \"%1\".").arg(m_file.fileName());
         return false;

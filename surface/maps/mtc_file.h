@@ -51,9 +51,11 @@ public:
     // Adds vertex v's time courses into sums.
     [[nodiscard]] bool addVertex(int v, double* sums, QString& why);
     const MtcHeader& header() const { return m_header; }
+    ~MtcReader();
 
 private:
     QFile m_file;
+    const uchar* m_mapped = nullptr;   // the whole file when it can be mapped
     MtcHeader m_header;
     std::vector<float> m_row;
 };

@@ -934,6 +934,36 @@ int MeshTimeCourseService::showTimeCourseOfSurfacePatch(int vertex, bool ctrlHel
     return id;
 }
 
+// ---- Cortex-based VTC mask ----
+
+bool MeshTimeCourseService::createCortexBasedVTCMask()
+{
+    CerebrixZnDoc* d = document();
+    if (!d || !currentMesh())
+        return false;
+    if (!runCortexMaskDlg || !createCortexBasedMask) {
+        showWarningMessageBox(QStringLiteral("ERROR: Cortex-based VTC masks are not available in this version."));
+        return false;
+    }
+    CortexMaskChoice choice;
+    auto rounded = [](float x) { return x >= 0 ? int(x + 0.5f) : int(x - 0.5f); };
+    choice.depthFrom = rounded(samplingDepthStart());
+    choice.depthTo = rounded(samplingDepthEnd());
+    choice.resolution = 3;
+    choice.restrictToVTC = false;
+    if (!runCortexMaskDlg(choice))
+        return false;
+    samplingDepthStart() = float(choice.depthFrom);
+    samplingDepthEnd() = float(choice.depthTo);
+    const int resolution = choice.resolution == 1 || choice.resolution == 2 ? choice.resolution : 3;
+    if (choice.restrictToVTC && !d->switchToVTC(choice.vtcFile, false, 2)) {
+        showWarningMessageBox(
+            QStringLiteral("ERROR: Unable to link VTC file \"%1\" - no cortex-based mask created.").arg(choice.vtcFile));
+        return false;
+    }
+    return createCortexBasedMask(*d, resolution, choice.restrictToVTC);
+}
+
 // ---- Merging ----
 
 bool MeshTimeCourseService::mergeMeshes(const std::vector<int>& selection, bool mergeMTC, bool mergeSSM,

@@ -165,6 +165,22 @@ public:
     // The anatomical voxels under the members (depth range along the normals).
     std::vector<std::array<int, 3>> patchVoxels(const SurfaceMesh& mesh, const std::vector<int>& members);
 
+    // ---- Cortex-based VTC mask ----
+    // The choices of the mask dialog; its opener fills them from the view.
+    struct CortexMaskChoice {
+        int depthFrom = -1, depthTo = 3;
+        int resolution = 3;
+        bool restrictToVTC = false;
+        QString vtcFile;
+    };
+    // Installed by the mask's subsystem: the dialog (false: cancelled) and
+    // the mask built and saved by the document.
+    std::function<bool(CortexMaskChoice& choice)> runCortexMaskDlg;
+    std::function<bool(CerebrixZnDoc& doc, int resolution, bool restrictToVTC)> createCortexBasedMask;
+    // Runs the dialog and builds the mask; stops with a message when the VTC
+    // to restrict to can not be linked. False when no mask was made.
+    bool createCortexBasedVTCMask();
+
     // ---- Merging ----
     // Joins the listed meshes and, with mergeMTC, their time courses (equal
     // time points required) saved as mtcFile. False (scene unchanged) after a message.

@@ -155,6 +155,7 @@ public slots:
     void slotMergeMeshes();
     void slotMeshTimeCoursesDlg();
     void slotROIAndTimeCourseSelectionDlg();
+    void slotCreateCortexBasedVTCMask();
 
     // The canvas's three GL calls, with its context current.
     void initializeGL();

@@ -711,3 +711,34 @@ TEST(MultiMTCAccess, EntriesInOrderAndOneVertexOfAll)
     mesh.multiMTCAccess.reset();
     EXPECT_EQ(multiMTCAccessOf(mesh), nullptr);
 }
+
+TEST_F(MeshTimeCourses, CortexMaskStopsWhenItsVtcCanNotBeLinked)
+{
+    // Without the mask's subsystem: refused with a message.
+    EXPECT_FALSE(tc.createCortexBasedVTCMask());
+    EXPECT_TRUE(rec.hasMessageContaining("not available"));
+    int built = 0;
+    tc.createCortexBasedMask = [&](CerebrixZnDoc&, int resolution, bool restrict) {
+        EXPECT_EQ(resolution, 2);
+        ++built;
+        (void)restrict;
+        return true;
+    };
+    for (bool restrict : {true, false}) {
+        SCOPED_TRACE(restrict);
+        tc.runCortexMaskDlg = [&](MeshTimeCourseService::CortexMaskChoice& c) {
+            EXPECT_EQ(std::make_pair(c.depthFrom, c.depthTo), std::make_pair(-1, 3));
+            c.depthFrom = -2;
+            c.resolution = 2;
+            c.restrictToVTC = restrict;
+            c.vtcFile = dir.filePath("missing.vtc");
+            return true;
+        };
+        tc.samplingDepthStart() = -1;
+        rec.clear();
+        EXPECT_EQ(tc.createCortexBasedVTCMask(), !restrict);
+        EXPECT_EQ(tc.samplingDepthStart(), -2.0f);
+        EXPECT_EQ(rec.hasMessageContaining("no cortex-based mask created"), restrict);
+    }
+    EXPECT_EQ(built, 1);   // only the unrestricted mask
+}

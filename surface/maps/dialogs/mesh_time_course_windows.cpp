@@ -293,6 +293,19 @@ void installMeshTimeCourseHooks()
         plot->nrOfTimePoints = T;
         return true;
     };
+    // A run's mean over the window's selected curves (their marked patches).
+    h.regionTimeCourseOfMTCRun = [](CerebrixZnDoc*, const QString& mtcFile, const QString& ssmFile,
+                                    TimeCoursePlotDlg* plot, int run, std::vector<float>& out) {
+        MeshTimeCourseService* s = plot ? serviceOfView(plot->parent()) : nullptr;
+        if (!s)
+            return false;
+        std::vector<int> ids;
+        const int shown = plot->m_CurrentTC->value() - 1;
+        for (int c = 0; c < plot->nrOfCurves; ++c)
+            if (c == shown || plot->m_AverageTCs->isChecked())
+                ids.push_back(plot->funcPatchIndices[size_t(c)]);
+        return s->getROITimeCourseOfMTC(ssmFile, mtcFile, ids, &plot->ssmVertexMaps, run, out);
+    };
     h.switchToMTC = [](TimeCoursePlotDlg* plot, const QString& mtcFile, const QString& ssmFile) {
         MeshTimeCourseService* s = plot ? serviceOfView(plot->parent()) : nullptr;
         if (!s || !s->switchToMTC(mtcFile, false))

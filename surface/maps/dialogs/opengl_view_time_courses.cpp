@@ -33,3 +33,9 @@ void CXZNOpenGLView::slotROIAndTimeCourseSelectionDlg()
 {
     runTimeCourseSelectionOptionsDlg(timeCourses(), cxznMainWnd());
 }
+
+void CXZNOpenGLView::slotCreateCortexBasedVTCMask()
+{
+    if (timeCourses().createCortexBasedVTCMask())
+        refreshWindow();
+}

@@ -376,6 +376,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
              << "spatialTransformationOfMeshesAction";
     // The mesh colouring tools of the surface maps.
     expected << "meshSurfaceFunctionsAction";
+    // Mesh time courses, merging and the MTC properties.
+    expected << "mergeMeshesAction" << "meshTimeCoursesAction" << "timeCourseSelectionAction" << "mtcPropertiesAction";
     expected.sort();
     EXPECT_EQ(enabled.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
 }

@@ -589,12 +589,15 @@ TEST(SurfacePatch, GrowsOverItsColourClassUntilTheArea)
         std::vector<int> sorted = p.members;
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end());   // each vertex once
-        if (c.members)
+        if (c.members) {
             EXPECT_EQ(p.members.size(), c.members);
-        if (c.members == 49)
+        }
+        if (c.members == 49) {
             EXPECT_NEAR(p.area, 36 * 2 * 0.5, 1e-9);
-        if (c.members == 1)
+        }
+        if (c.members == 1) {
             EXPECT_EQ(p.border[0], 1);
+        }
         if (c.members == 0) {
             // Stops after the member whose neighbours pushed the area past the limit.
             EXPECT_GT(p.area, 2.0);

@@ -745,3 +745,35 @@ TEST_F(MeshTimeCourses, CortexMaskStopsWhenItsVtcCanNotBeLinked)
     }
     EXPECT_EQ(built, 1);   // only the unrestricted mask
 }
+
+TEST_F(MeshTimeCourses, WithoutAnMtcAPickReadsTheVoxelsBelowOrOnlyMovesTheCross)
+{
+    doc.ResolutionX = doc.ResolutionY = 64;
+    doc.DimZ = 64;
+    doc.VTCNrOfVolumes = 2;
+    doc.VTCResolution = 3;
+    doc.VTCXStart = 30, doc.VTCXEnd = 60, doc.VTCYStart = 30, doc.VTCYEnd = 60, doc.VTCZStart = 30,
+    doc.VTCZEnd = 60;
+    doc.VTCData.assign(10 * 10 * 10 * 2, 0);
+    for (size_t i = 0; i < doc.VTCData.size(); ++i)
+        doc.VTCData[i] = std::uint16_t(i % 2 ? 50 : 20);
+    mesh().colorCodes.assign(16, 7);
+    mesh().vertexX[3] = 41.6f;   // vertex 3 at (41.6, 40, 40)
+    int plotted = 0;
+    tc.plotVolumePatch = [&](CerebrixZnDoc&, const std::vector<float>& mean, int voxels, int x, int y, int z, int id,
+                             bool newWindow, bool) {
+        ++plotted;
+        EXPECT_EQ(mean, (std::vector<float>{20, 50}));
+        EXPECT_EQ(voxels, 5);   // depths -1 .. 3 along +z: five voxels
+        EXPECT_EQ(std::make_tuple(x, y, z), std::make_tuple(42, 40, 39));
+        EXPECT_EQ(id, 0);
+        EXPECT_TRUE(newWindow);
+    };
+    tc.surfacePatchToVoxels = false;
+    EXPECT_EQ(tc.showTimeCourseOfSurfacePatch(3, false, false), -1);
+    EXPECT_EQ(std::make_tuple(doc.CrossX, doc.CrossY, doc.CrossZ), std::make_tuple(42.0f, 40.0f, 40.0f));
+    EXPECT_EQ(plotted, 0);
+    tc.surfacePatchToVoxels = true;
+    EXPECT_EQ(tc.showTimeCourseOfSurfacePatch(3, false, false), 0);
+    EXPECT_EQ(plotted, 1);
+}

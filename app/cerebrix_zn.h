@@ -459,6 +459,7 @@ public slots:
     void slotAverageOverTimeAndConvertToAMR();
     // Properties of the VTC linked to the active anatomical document (modal).
     void slotVTCProperties();
+    void slotMTCProperties();
     void slotFileQuit();
     void slotStopComputations();
     void slotViewToolBar();

@@ -58,6 +58,7 @@ Slot slotForName(const char* name)
         {"slotSliceBasedAlignment", &CerebrixZn::slotSliceBasedAlignment},
         {"slotRenameDICOMFiles", &CerebrixZn::slotRenameDICOMFiles},
         {"slotVTCProperties", &CerebrixZn::slotVTCProperties},
+        {"slotMTCProperties", &CerebrixZn::slotMTCProperties},
         {"slotConvertFMRtoAMR", &CerebrixZn::slotConvertFMRtoAMR},
         {"slotAverageOverTimeAndConvertToAMR", &CerebrixZn::slotAverageOverTimeAndConvertToAMR},
         {"slotAlignVMRSlices", &CerebrixZn::slotAlignVMRSlices},

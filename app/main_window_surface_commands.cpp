@@ -10,7 +10,9 @@
 #include "foundation/feedback.h"
 #include "protocols/protocol_mesh_access.h"
 #include "views/slice/besa_seed.h"
+#include "surface/maps/mesh_time_course_service.h"
 #include "surface/maps/surface_threshold_step.h"
+#include "surface/mesh/dialogs/mtc_properties_dlg.h"
 #include "surface/view/cxzn_opengl_view.h"
 
 #include <QByteArray>
@@ -179,6 +181,17 @@ bool stepActiveSurfaceMapThreshold(QWidget* active, bool increase)
     if (CXZNOpenGLView* view = openGLViewOf(window->glView))
         stepSurfaceMapThreshold(view->maps(), increase);
     return true;
+}
+
+void CerebrixZn::slotMTCProperties()
+{
+    auto* window = qobject_cast<MDIWindowOpenGL*>(workspaceZN()->activeChildWindow());
+    CXZNOpenGLView* view = window ? openGLViewOf(window->glView) : nullptr;
+    if (!view || !view->scene().current())
+        return;
+    MeshTimeCourseService& service = view->timeCourses();
+    service.afterMTCSaved = [this] { updateDlgsAfterLoad(); };
+    runMTCPropertiesDlg(service, this);
 }
 
 bool CerebrixZn::runSurfaceCommand(const QString& slotName)

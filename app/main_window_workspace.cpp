@@ -14,6 +14,7 @@
 #include "foundation/feedback.h"
 #include "plots/time_course_plot_dlg.h"
 #include "plots/time_course_plot_hooks.h"
+#include "surface/maps/dialogs/mesh_time_course_windows.h"
 #include "surface/alignment/ssm_file.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/view/cxzn_opengl_view.h"
@@ -233,6 +234,7 @@ void CerebrixZn::installTimeCourseWindowHooks()
         const SphereMapping* mapping = mesh ? sphereMappingOf(*mesh) : nullptr;
         return mapping && mapping->fileName == ssmFile;
     };
+    installMeshTimeCourseHooks();
 }
 
 void CerebrixZn::connectWorkspaceCommands()

@@ -23,6 +23,7 @@
 #include "protocols/avg_file.h"
 #include "scripting/script_project.h"
 #include "spatial/cps_file.h"
+#include "surface/maps/mtc_file.h"
 #include "surface/maps/smp_file.h"
 #include "surface/mesh/srf_file.h"
 #include "surface/mesh/triangle_strips.h"
@@ -670,6 +671,25 @@ void surfaceSeeds(const QString& root)
             out << float(v);
     }
     writeBytes(folderFor(root, "smp_fuzz") + "version1.smp", v1);
+
+    // Mesh time courses: three vertices of four time points with both names,
+    // and a file without names or values.
+    MtcHeader mtc;
+    mtc.NrOfVertices = 3;
+    mtc.NrOfTimePoints = 4;
+    mtc.SourceVTCFile = QStringLiteral("run1.vtc");
+    mtc.LinkedProtocolFile = QStringLiteral("run1.prt");
+    mtc.TR = 2000.0f;
+    const std::vector<float> mtcValues = {0, 1, 2, 3, 10, 11, 12, 13, -1.5f, 2.5f, 3.5f, 4.5f};
+    if (!writeMtcFile(folderFor(root, "mtc_fuzz") + "three_vertices.mtc", mtc, mtcValues.data(), why)) {
+        std::fprintf(stderr, "mtc seed: %s\n", qPrintable(why));
+        g_failed = true;
+    }
+    MtcHeader empty;
+    if (!writeMtcFile(folderFor(root, "mtc_fuzz") + "empty.mtc", empty, nullptr, why)) {
+        std::fprintf(stderr, "mtc seed: %s\n", qPrintable(why));
+        g_failed = true;
+    }
 }
 
 int main(int argc, char** argv)

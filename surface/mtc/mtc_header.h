@@ -22,9 +22,10 @@ struct MtcHeader {
     float HemoTau = 0.0f;
     int SegmentSize = 0;
     int SegmentOffset = 0;
-    int ProtocolTimeResolution = 0;
+    int TailByte = 1;       // the header's last byte, kept and written back
     std::int64_t HeaderSize = 0;   // bytes before the time courses
 };
 
-// False with the reason for a file that cannot be opened or ends inside its header.
+// False with the reason for a file that cannot be opened, is of a newer
+// version or is shorter than its counts promise (see surface/maps/mtc_file.h).
 [[nodiscard]] bool readMtcHeader(const QString& path, MtcHeader& out, QString& why);

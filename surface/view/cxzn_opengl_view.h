@@ -38,6 +38,7 @@ class CerebrixZnDoc;
 class SceneAnimation;
 class SceneRenderer;
 class SurfaceMapService;
+class MeshTimeCourseService;
 
 class QAction;
 class QMenu;
@@ -136,6 +137,8 @@ public:
     // The surface maps of the scene's meshes; its redraws come back here and
     // it reads the associated document.
     SurfaceMapService& maps();
+    // The mesh time courses of the scene's meshes, patches and their plots.
+    MeshTimeCourseService& timeCourses();
 
     // Map operations on the current mesh, handed to the map service.
     void checkStatValueThreshMinMax(int index);
@@ -205,6 +208,11 @@ public slots:
     void slotSceneOverviewDlg();
     void checkContextMenuOrRMBMove();
     void showContextMenu();
+    // Mesh time courses and merging (surface/maps/dialogs/opengl_view_time_courses.cpp).
+    void slotMergeMeshes();
+    void slotMeshTimeCoursesDlg();
+    void slotROIAndTimeCourseSelectionDlg();
+    void slotCreateCortexBasedVTCMask();
 
     // The canvas's three GL calls, with its context current.
     void initializeGL();

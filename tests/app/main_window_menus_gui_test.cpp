@@ -379,6 +379,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     expected << "meshSurfaceFunctionsAction";
     // The 3D view's render quality, material and scene overview dialogs.
     expected << "renderQualityAction" << "meshMaterialAction" << "sceneOverviewAction";
+    // Mesh time courses, merging and the MTC properties.
+    expected << "mergeMeshesAction" << "meshTimeCoursesAction" << "timeCourseSelectionAction" << "mtcPropertiesAction";
     expected.sort();
     EXPECT_EQ(enabled.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
 }

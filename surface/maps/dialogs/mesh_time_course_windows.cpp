@@ -1,0 +1,405 @@
+#include "surface/maps/dialogs/mesh_time_course_windows.h"
+
+#include "app/shell_globals.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "glm/glm_surface.h"
+#include "protocols/averaging_surface.h"
+#include "protocols/protocol_editor.h"
+#include "protocols/protocol_mesh_access.h"
+#include "plots/time_course_plot_dlg.h"
+#include "plots/time_course_plot_hooks.h"
+#include "surface/alignment/ssm_file.h"
+#include "surface/maps/surface_map_block.h"
+#include "surface/maps/surface_map_service.h"
+#include "surface/view/cxzn_opengl_view.h"
+#include "views/slice/region_time_course.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalBlocker>
+
+namespace {
+
+class PatchWindowsComponent : public SceneComponent
+{
+public:
+    std::unique_ptr<ViewPatchPlotWindows> windows;
+};
+
+MeshTimeCourseService* serviceOfView(QObject* view)
+{
+    CXZNOpenGLView* v = openGLViewOf(view);
+    return v ? &MeshTimeCourseService::of(v->scene()) : nullptr;
+}
+
+void refreshWindow(TimeCoursePlotDlg& w)
+{
+    {
+        const QSignalBlocker block(w.m_CurrentTC);
+        w.m_CurrentTC->setValue(w.nrOfCurves);
+    }
+    w.m_NRTCsLbl->setText(QString::asprintf("/%i", w.nrOfCurves));
+    if (w.nrOfCurves > 1)
+        w.m_AverageTCs->setChecked(true);
+    w.rescaleRequested = true;
+    w.updateRenderArea(false);
+    w.updateAVGPlot();
+}
+
+void placeBeside(QWidget* w, QWidget* previous)
+{
+    QPoint at;
+    if (previous) {
+        at = QPoint(previous->frameGeometry().right() + 1, previous->frameGeometry().top());
+    } else if (QWidget* main = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        at = QPoint(main->geometry().left(), main->geometry().bottom() - w->frameGeometry().height());
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect s = screen->availableGeometry();
+        at.setX(std::min(at.x(), s.right() - 50));
+        at.setY(std::min(at.y(), s.bottom() - 50));
+    }
+    w->move(at);
+}
+
+// What event-related averaging asks of a 3D view.
+class ServiceAveragingView : public AveragingSurfaceView, public SceneComponent
+{
+public:
+    explicit ServiceAveragingView(MeshTimeCourseService& service) : m_service(service) {}
+    CerebrixZnDoc* document() override { return m_service.document(); }
+    bool hasCurrentMesh() override { return m_service.currentMesh() != nullptr; }
+    int currentMeshVertexCount() override
+    {
+        const SurfaceMesh* m = m_service.currentMesh();
+        return m ? m->nrOfVertices : 0;
+    }
+    QString currentMeshMTCFile() override
+    {
+        const SurfaceMesh* m = m_service.currentMesh();
+        const MeshTimeCourse* tc = m ? timeCourseOf(*m) : nullptr;
+        return tc ? tc->mtcFileName : QString();
+    }
+    int currentMeshMTCTimePoints() override
+    {
+        const SurfaceMesh* m = m_service.currentMesh();
+        return m ? mtcTimePointsOf(*m) : 0;
+    }
+    QString currentMeshSSMFile() override
+    {
+        const SurfaceMesh* m = m_service.currentMesh();
+        const SphereMapping* ssm = m ? sphereMappingOf(*m) : nullptr;
+        return ssm ? ssm->fileName : QString();
+    }
+    bool getInfosFromMTC(const QString& mtcFile, QString& protocolFile, float& TR) override
+    {
+        if (!m_service.getInfosFromMTC(mtcFile))
+            return false;
+        protocolFile = m_service.mtcInfoProtocolFileName.isEmpty() ? QStringLiteral("<none>")
+                                                                  : m_service.mtcInfoProtocolFileName;
+        TR = m_service.mtcInfoTR;
+        return true;
+    }
+    bool getROITimeCourseOfMTC(const QString& ssmFile, const QString& mtcFile, const std::vector<int>& regionVertices,
+                               const std::vector<std::vector<int>>& mappingTable, int runIndex,
+                               std::vector<float>& values, float& TR) override
+    {
+        std::vector<int> vertices = regionVertices;
+        if (!ssmFile.isEmpty()) {
+            for (int& v : vertices) {
+                if (v < 0 || size_t(v) >= mappingTable.size() || runIndex < 0 ||
+                    size_t(runIndex) >= mappingTable[size_t(v)].size()) {
+                    showWarningMessageBox(
+                        QStringLiteral("ERROR: Vertex %1 has no entry in the sphere-to-sphere mapping.").arg(v));
+                    return false;
+                }
+                v = mappingTable[size_t(v)][size_t(runIndex)];
+            }
+        }
+        if (!m_service.meanTimeCourseOfMTC(mtcFile, vertices, true, values))
+            return false;
+        TR = m_service.mtcInfoTR;
+        return true;
+    }
+    bool readSphereToSphereMappingForMultiStudy(const QString& ssmFile, int column,
+                                                std::vector<std::vector<int>>& table) override
+    {
+        return ::readSphereToSphereMappingForMultiStudy(ssmFile, column, table);
+    }
+
+private:
+    MeshTimeCourseService& m_service;
+};
+
+}  // namespace
+
+ViewPatchPlotWindows::ViewPatchPlotWindows(MeshTimeCourseService& service, QWidget* parent)
+    : m_service(service), m_parent(parent)
+{
+}
+
+void ViewPatchPlotWindows::prune()
+{
+    m_windows.removeIf([](const QPointer<TimeCoursePlotDlg>& w) { return w.isNull(); });
+}
+
+int ViewPatchPlotWindows::windowCount()
+{
+    prune();
+    return int(m_windows.size());
+}
+
+int ViewPatchPlotWindows::lastCurvePatchId()
+{
+    prune();
+    if (m_windows.isEmpty())
+        return -1;
+    const TimeCoursePlotDlg* w = m_windows.last();
+    return w->nrOfCurves > 0 ? w->funcPatchIndices[size_t(w->nrOfCurves - 1)] : -1;
+}
+
+QList<TimeCoursePlotDlg*> ViewPatchPlotWindows::windows()
+{
+    prune();
+    QList<TimeCoursePlotDlg*> out;
+    for (const auto& w : m_windows)
+        out.append(w.data());
+    return out;
+}
+
+void ViewPatchPlotWindows::forget(TimeCoursePlotDlg* window)
+{
+    m_windows.removeIf([window](const QPointer<TimeCoursePlotDlg>& w) { return w.data() == window; });
+}
+
+bool ViewPatchPlotWindows::showCurve(SurfaceMesh& mesh, int patchId, int vertexCount, const std::vector<float>& mean,
+                                     bool newWindow, bool addCurve)
+{
+    prune();
+    const MeshTimeCourse* tc = timeCourseOf(mesh);
+    TimeCourseRegionCurve curve;
+    curve.values = mean;
+    curve.voxelCount = vertexCount;
+    curve.regionIndex = -1;
+    curve.funcPatchIndex = patchId;
+    curve.sourceFile = tc && !tc->mtcFileName.isEmpty() ? tc->mtcFileName : QStringLiteral("unknown");
+    if (!newWindow && !m_windows.isEmpty()) {
+        TimeCoursePlotDlg& last = *m_windows.last();
+        QString why;
+        if (!placeCurve(last, curve, addCurve ? CurveRequest::Add : CurveRequest::Replace, why)) {
+            showWarningMessageBox(why);
+            return false;
+        }
+        last.mesh = &mesh;
+        last.setProtocolFromMesh(&mesh);
+        refreshWindow(last);
+        return true;
+    }
+    auto* w = new TimeCoursePlotDlg(m_parent);
+    w->setObjectName(QStringLiteral("TimeCoursePlotDlg"));
+    w->sourceKind = kTimeCourseSourceMTC;
+    w->mesh = &mesh;
+    w->document = m_service.document();
+    w->dataFileName = curve.sourceFile;
+    if (!w->addCurve(curve)) {
+        delete w;
+        return false;
+    }
+    if (const SphereMapping* ssm = sphereMappingOf(mesh))
+        w->ssmFileName = ssm->fileName;
+    w->setProtocolFromMesh(&mesh);
+    w->updateDlgCaption();
+    placeBeside(w, m_windows.isEmpty() ? nullptr : m_windows.last().data());
+    m_windows.append(w);
+    w->show();
+    w->updateAVGPlot();
+    return true;
+}
+
+ViewPatchPlotWindows& patchPlotWindowsOf(MeshTimeCourseService& service, QWidget* parent)
+{
+    SurfaceScene& scene = service.scene();
+    PatchWindowsComponent* c = scene.component<PatchWindowsComponent>();
+    if (!c) {
+        auto fresh = std::make_unique<PatchWindowsComponent>();
+        c = fresh.get();
+        scene.addComponent(std::move(fresh));
+    }
+    if (!c->windows) {
+        c->windows = std::make_unique<ViewPatchPlotWindows>(service, parent);
+        service.setPlotWindows(c->windows.get());
+    }
+    return *c->windows;
+}
+
+int showTimeCourseOfPickedVertex(SurfaceScene& scene, QWidget* view, int vertex)
+{
+    MeshTimeCourseService& service = MeshTimeCourseService::of(scene);
+    patchPlotWindowsOf(service, view);
+    return service.showTimeCourseOfSurfacePatch(vertex, g_CtrlKey, g_ShiftKey);
+}
+
+void installMeshTimeCourseHooks()
+{
+    TimeCoursePlotHooks& h = g_TimeCoursePlotHooks;
+    h.meshWindows = [](QObject* view) {
+        MeshTimeCourseService* s = serviceOfView(view);
+        return s ? patchPlotWindowsOf(*s, qobject_cast<QWidget*>(view)).windows() : QList<TimeCoursePlotDlg*>();
+    };
+    h.forgetMeshWindow = [](QObject* view, TimeCoursePlotDlg* plot) {
+        if (MeshTimeCourseService* s = serviceOfView(view))
+            patchPlotWindowsOf(*s, qobject_cast<QWidget*>(view)).forget(plot);
+    };
+    h.deleteFuncPatch = [](QObject* view, int patch) {
+        if (MeshTimeCourseService* s = serviceOfView(view)) {
+            s->unmarkFuncPatch(patch);
+            if (FuncPatch* p = s->funcPatch(patch))
+                *p = FuncPatch{};
+        }
+    };
+    h.protocolFromMesh = [](TimeCoursePlotDlg* plot, SurfaceMesh* mesh) {
+        const MeshProtocol* p = mesh ? protocolOf(*mesh) : nullptr;
+        if (!plot || !p)
+            return;
+        plot->conditions = p->prt.conditions;
+        plot->nrOfConditions = int(p->prt.conditions.size());
+        plot->protocolFileName = p->protocolFileName;
+        plot->ResolutionOfTime = p->prt.resolutionOfTime;
+        plot->TimeCourseThick = p->prt.timeCourseThick;
+        plot->TimeCourseColor = p->prt.timeCourseColor;
+        plot->ReferenceFuncThick = p->prt.referenceFuncThick;
+        plot->ReferenceFuncColor = p->prt.referenceFuncColor;
+        plot->BackgroundColor = p->prt.backgroundColor;
+        plot->TextColor = p->prt.textColor;
+        if (const MeshTimeCourse* tc = timeCourseOf(*mesh); tc && tc->mtcTR > 0)
+            plot->protocolTR = int(tc->mtcTR);
+    };
+    h.timeCourseFromMTC = [](TimeCoursePlotDlg* plot) {
+        MeshTimeCourseService* s = plot ? serviceOfView(plot->parent()) : nullptr;
+        if (!s || !plot->mesh)
+            return false;
+        const int T = mtcTimePointsOf(*plot->mesh);
+        if (T <= 0)
+            return false;
+        std::vector<float> store(size_t(plot->nrOfCurves) * size_t(T));
+        for (int c = 0; c < plot->nrOfCurves; ++c) {
+            std::vector<float> mean;
+            if (!s->patchMeanOfMesh(*plot->mesh, s->patchVertices({plot->funcPatchIndices[size_t(c)]}), mean))
+                return false;
+            std::copy(mean.begin(), mean.end(), store.begin() + std::ptrdiff_t(size_t(c) * size_t(T)));
+        }
+        plot->timeCourses.swap(store);
+        plot->nrOfTimePoints = T;
+        return true;
+    };
+    // A run's mean over the window's selected curves (their marked patches).
+    h.regionTimeCourseOfMTCRun = [](CerebrixZnDoc*, const QString& mtcFile, const QString& ssmFile,
+                                    TimeCoursePlotDlg* plot, int run, std::vector<float>& out) {
+        MeshTimeCourseService* s = plot ? serviceOfView(plot->parent()) : nullptr;
+        if (!s)
+            return false;
+        std::vector<int> ids;
+        const int shown = plot->m_CurrentTC->value() - 1;
+        for (int c = 0; c < plot->nrOfCurves; ++c)
+            if (c == shown || plot->m_AverageTCs->isChecked())
+                ids.push_back(plot->funcPatchIndices[size_t(c)]);
+        return s->getROITimeCourseOfMTC(ssmFile, mtcFile, ids, &plot->ssmVertexMaps, run, out);
+    };
+    h.switchToMTC = [](TimeCoursePlotDlg* plot, const QString& mtcFile, const QString& ssmFile) {
+        MeshTimeCourseService* s = plot ? serviceOfView(plot->parent()) : nullptr;
+        if (!s || !s->switchToMTC(mtcFile, false))
+            return false;
+        if (!ssmFile.isEmpty() && plot->mesh)
+            return readSphereToSphereMappingForSingleStudy(ssmFile, *plot->mesh);
+        return true;
+    };
+
+    // The GLM reads mesh time courses and writes surface maps through the
+    // document's 3D view.
+    GLMSurfaceAccess a;
+    auto serviceOfDoc = [](CerebrixZnDoc& doc) -> MeshTimeCourseService* {
+        return doc.Has3DView ? serviceOfView(doc.Linked3DView.data()) : nullptr;
+    };
+    a.vertexCount = [](SurfaceMesh* mesh) { return mesh ? mesh->nrOfVertices : 0; };
+    a.hasSurfaceView = [serviceOfDoc](CerebrixZnDoc& doc) { return serviceOfDoc(doc) != nullptr; };
+    a.switchToMTC = [serviceOfDoc](CerebrixZnDoc& doc, const QString& file) {
+        if (MeshTimeCourseService* s = serviceOfDoc(doc))
+            s->switchToMTC(file, false);
+    };
+    a.readSSMForSingleStudy = [](CerebrixZnDoc&, const QString& file, SurfaceMesh* mesh) {
+        return mesh && readSphereToSphereMappingForSingleStudy(file, *mesh);
+    };
+    a.mtcTimePoints = [](SurfaceMesh* mesh) { return mesh ? mtcTimePointsOf(*mesh) : 0; };
+    a.mtcFileName = [](SurfaceMesh* mesh) {
+        const MeshTimeCourse* tc = mesh ? timeCourseOf(*mesh) : nullptr;
+        return tc ? tc->mtcFileName : QString();
+    };
+    a.mtcTimeCourses = [](SurfaceMesh* mesh, int first, int count, float* out, QString& why) {
+        return mesh && readMeshTimeCourses(*mesh, first, count, out, why);
+    };
+    a.ssmMapping = [](SurfaceMesh* mesh) {
+        const SphereMapping* m = mesh ? sphereMappingOf(*mesh) : nullptr;
+        return m ? m->entries : std::vector<int>();
+    };
+    a.ssmFileName = [](SurfaceMesh* mesh) {
+        const SphereMapping* m = mesh ? sphereMappingOf(*mesh) : nullptr;
+        return m ? m->fileName : QString();
+    };
+    setGLMSurfaceAccess(a);
+
+    // The protocol editor's mesh target.
+    g_ProtocolMeshAccess.nrOfTimePoints = [](const void* mesh) {
+        return mesh ? mtcTimePointsOf(*static_cast<const SurfaceMesh*>(mesh)) : 0;
+    };
+    g_ProtocolMeshAccess.takeProtocol = [](const void* mesh, ProtocolEditor& editor) {
+        const auto* m = static_cast<const SurfaceMesh*>(mesh);
+        const MeshProtocol* p = m ? protocolOf(*m) : nullptr;
+        ProtocolWorkingCopy& c = editor.copy;
+        c = ProtocolWorkingCopy{};
+        if (const MeshTimeCourse* tc = m ? timeCourseOf(*m) : nullptr; tc && tc->mtcTR > 0)
+            c.tr = int(tc->mtcTR);
+        if (!p)
+            return;
+        c.protocolFileName = p->protocolFileName.isEmpty() ? QStringLiteral("<none>") : p->protocolFileName;
+        c.experimentName = p->prt.experimentName;
+        c.conditions = p->prt.conditions;
+        c.timeCourseThick = p->prt.timeCourseThick;
+        c.timeCourseColor = p->prt.timeCourseColor;
+        c.referenceFuncThick = p->prt.referenceFuncThick;
+        c.referenceFuncColor = p->prt.referenceFuncColor;
+        c.backgroundColor = p->prt.backgroundColor;
+        c.textColor = p->prt.textColor;
+        c.resolutionOfTime = p->prt.resolutionOfTime;
+    };
+    g_ProtocolMeshAccess.applyProtocol = [](QWidget*, const void* mesh, const ProtocolEditor& editor) {
+        auto* m = const_cast<SurfaceMesh*>(static_cast<const SurfaceMesh*>(mesh));
+        if (!m)
+            return;
+        const ProtocolWorkingCopy& c = editor.copy;
+        MeshProtocol& p = ensureProtocol(*m);
+        p.prt.experimentName = c.experimentName.left(99);
+        p.prt.conditions = c.conditions;
+        p.prt.timeCourseThick = c.timeCourseThick;
+        p.prt.timeCourseColor = c.timeCourseColor;
+        p.prt.referenceFuncThick = c.referenceFuncThick;
+        p.prt.referenceFuncColor = c.referenceFuncColor;
+        p.prt.backgroundColor = c.backgroundColor;
+        p.prt.textColor = c.textColor;
+        p.prt.resolutionOfTime = c.resolutionOfTime;
+        p.protocolFileName = c.protocolFileName == QLatin1String("<none>") ? QString() : c.protocolFileName;
+    };
+
+    setAveragingSurfaceViewLookup([](QObject* glView) -> AveragingSurfaceView* {
+        CXZNOpenGLView* v = openGLViewOf(glView);
+        if (!v)
+            return nullptr;
+        SurfaceScene& scene = v->scene();
+        if (auto* existing = scene.component<ServiceAveragingView>())
+            return existing;
+        auto fresh = std::make_unique<ServiceAveragingView>(MeshTimeCourseService::of(scene));
+        ServiceAveragingView* ref = fresh.get();
+        scene.addComponent(std::move(fresh));
+        return ref;
+    });
+}

@@ -1,0 +1,41 @@
+// The 3D view's mesh time-course commands: merging meshes, the mesh time
+// courses dialog and the selection options.
+#include "surface/view/cxzn_opengl_view.h"
+
+#include "app/cerebrix_zn.h"
+#include "surface/maps/dialogs/mesh_time_course_windows.h"
+#include "surface/maps/dialogs/mesh_time_courses_dlg.h"
+#include "surface/maps/mesh_time_course_service.h"
+#include "surface/mesh/dialogs/merge_meshes_dlg.h"
+
+MeshTimeCourseService& CXZNOpenGLView::timeCourses()
+{
+    MeshTimeCourseService& s = MeshTimeCourseService::of(m_scene);
+    patchPlotWindowsOf(s, this);
+    return s;
+}
+
+void CXZNOpenGLView::slotMergeMeshes()
+{
+    if (runMergeMeshesDlg(timeCourses(), cxznMainWnd()))
+        refreshWindow();
+}
+
+void CXZNOpenGLView::slotMeshTimeCoursesDlg()
+{
+    if (!m_scene.current())
+        return;
+    runMeshTimeCoursesDlg(timeCourses(), cxznMainWnd());
+    refreshWindow();
+}
+
+void CXZNOpenGLView::slotROIAndTimeCourseSelectionDlg()
+{
+    runTimeCourseSelectionOptionsDlg(timeCourses(), cxznMainWnd());
+}
+
+void CXZNOpenGLView::slotCreateCortexBasedVTCMask()
+{
+    if (timeCourses().createCortexBasedVTCMask())
+        refreshWindow();
+}

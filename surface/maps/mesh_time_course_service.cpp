@@ -1,4 +1,5 @@
 #include "surface/maps/mesh_time_course_service.h"
+#include "surface/patches/mesh_patches.h"
 
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_globals.h"
@@ -67,7 +68,18 @@ const QString kNoMemory = QStringLiteral("ERROR: Insufficient memory!");
 
 }  // namespace
 
-MeshTimeCourseService::MeshTimeCourseService(SurfaceScene& scene) : m_scene(scene) {}
+MeshTimeCourseService::MeshTimeCourseService(SurfaceScene& scene) : m_scene(scene)
+{
+    // The mesh's own patch store.
+    poiVertices = [](SurfaceMesh& mesh, int poi, std::vector<int>& vertices) {
+        const MeshPatchesOfInterest* store = patchesOf(mesh);
+        if (!store || poi < 0 || poi >= store->m_NrOfPOIs)
+            return false;
+        const std::vector<std::int32_t> v = store->verticesOf(poi);
+        vertices.assign(v.begin(), v.end());
+        return true;
+    };
+}
 
 MeshTimeCourseService::~MeshTimeCourseService() = default;
 

@@ -139,6 +139,9 @@ public:
     SurfaceMapService& maps();
     // The mesh time courses of the scene's meshes, patches and their plots.
     MeshTimeCourseService& timeCourses();
+    // A picked vertex (Shift or Ctrl click, "Show Time Course") plots the
+    // mean time course of the patch around it.
+    void connectTimeCourses();
 
     // Map operations on the current mesh, handed to the map service.
     void checkStatValueThreshMinMax(int index);

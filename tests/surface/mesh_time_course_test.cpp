@@ -8,6 +8,7 @@
 #include "foundation/recording_feedback.h"
 #include "preprocessing/worker_pool.h"
 #include "surface/maps/mesh_time_course_service.h"
+#include "surface/patches/mesh_patches.h"
 #include "surface/maps/mtc_file.h"
 #include "surface/maps/mtc_sampling.h"
 #include "surface/maps/surface_patch.h"
@@ -500,6 +501,12 @@ TEST_F(MeshTimeCourses, RegionMeansReadTheFileAndDivideOnce)
             EXPECT_NEAR(got[size_t(t)], s / double(vertices.size()), 1e-4) << t;
         }
     };
+    // The mesh's own patch store serves by default.
+    ensurePatches(mesh()).appendPOI("p", {1, 4, 9});
+    std::vector<float> fromStore;
+    ASSERT_TRUE(tc.getPOITimeCourseOfMTC(0, QString(), file, nullptr, 0, fromStore));
+    expectMean(fromStore, {1, 4, 9});
+    EXPECT_FALSE(tc.getPOITimeCourseOfMTC(1, QString(), file, nullptr, 0, fromStore));
     tc.poiVertices = [](SurfaceMesh&, int poi, std::vector<int>& out) {
         if (poi != 0)
             return false;

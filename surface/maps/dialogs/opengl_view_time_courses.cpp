@@ -15,6 +15,16 @@ MeshTimeCourseService& CXZNOpenGLView::timeCourses()
     return s;
 }
 
+void CXZNOpenGLView::connectTimeCourses()
+{
+    timeCourseAvailable = [this] { return timeCourses().isTimeCourseAvailable(); };
+    showTimeCourseAtMouse = [this] {
+        const int vertex = getSelectedVertexUsingUnprojection();
+        if (vertex >= 0)
+            showTimeCourseOfPickedVertex(m_scene, this, vertex);
+    };
+}
+
 void CXZNOpenGLView::slotMergeMeshes()
 {
     if (runMergeMeshesDlg(timeCourses(), cxznMainWnd()))

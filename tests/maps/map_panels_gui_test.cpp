@@ -86,6 +86,13 @@ struct Panel {
 TEST(VolumeMapsDlg, ListTextsMarksAndShownMaps)
 {
     Panel p;
+    for (const char* name : {"VMPTreeWdg", "ThresholdWithFDROp", "qValuesCmBx", "NrOfVoxelsFDREd", "m_VMPClusterSize",
+                             "m_MinLag", "m_MaxLag", "MaxStatValueDSpBx", "MinStatValueDSpBx", "ColorNegMaxBtn",
+                             "IncludeValuesGreaterMaxOp", "m_UpdateVMRImmediately", "m_UpdateImmediately",
+                             "CombineVMPsBtn", "UpdateVMRBtn", "line5"})
+        EXPECT_NE(p.dlg.findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
+    EXPECT_EQ(p.dlg.windowTitle(), " Volume Maps");
+    EXPECT_EQ(p.dlg.m_VMPClusterSize->maximum(), 100000);
     QTreeWidget* tree = p.dlg.VMPTreeWdg;
     ASSERT_EQ(tree->topLevelItemCount(), 5);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), " 1");
@@ -382,6 +389,10 @@ TEST(FMRMapsDlg, FillAndWriteBack)
     doc.currentDF1 = 30;
     {
         FMRMapsDlg dlg;
+        for (const char* name : {"m_ThresholdWithFDR", "MaxLagSpBx", "MinLagSpBx", "qValueDSpBx", "m_cVCorrection",
+                                 "m_NrOfVoxelsFDR", "MaxStatValDSpBx", "m_df", "ClusterSizeSpBx", "m_ShowNegValues",
+                                 "LoadMapsBtn", "SaveMapsBtn", "line11"})
+            EXPECT_NE(dlg.findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
         dlg.doc = &doc;
         dlg.initDlg();
         EXPECT_EQ(dlg.StatRangeGrpBx->title(), "Max CrossCorr range");
@@ -432,6 +443,15 @@ TEST(FMRMapsDlg, FillAndWriteBack)
     }
     EXPECT_TRUE(QFile::exists(dir.filePath("maps.txt.map")));
     EXPECT_TRUE(QFile::exists(dir.filePath("upper.MAP")));
+
+    // Loading them back shows them and fills the dialog again.
+    doc.sliceMapShown[0] = false;
+    doc.sliceMaps.assign(2, std::vector<float>(16, 0.0f));
+    feedback.fileAnswers.push_back(dir.filePath("maps.txt.map"));
+    dlg.slotLoadMaps();
+    EXPECT_TRUE(doc.sliceMapShown[0]);
+    ASSERT_EQ(doc.sliceMaps.size(), 2u);
+    EXPECT_EQ(doc.sliceMaps[1][15], 1.0f);
 }
 
 namespace {

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::size_t kBlock = 8192;
+constexpr std::size_t kBlock = 2048;   // sums of a block stay in the first-level cache
 
 // Runs f(begin, end) over [0, n) in blocks, on the pool when it is worth it.
 template <class F>
@@ -106,39 +106,76 @@ void reduceMaps(std::span<const float* const> maps, std::span<const int> types, 
                 MapReduction op, int resultType, int nrOfLags, int lagScale, WorkerPool* pool)
 {
     const std::size_t k = maps.size();
+    const bool product = op == MapReduction::Product;
     const bool lagMean = op == MapReduction::Average && resultType == kCrossCorrelationMapType;
     const double turn = nrOfLags > 0 ? 2.0 * std::numbers::pi / (double(nrOfLags) * double(lagScale)) : 0.0;
+    // Map by map over a block of values: each map is read in order.
     forValues(pool, n, [&](std::size_t b, std::size_t e) {
-        for (std::size_t i = b; i < e; ++i) {
-            double result = op == MapReduction::Product ? 1.0 : 0.0;
-            double c = 0.0, s = 0.0;
-            for (std::size_t m = 0; m < k; ++m) {
-                float v = maps[m][i];
-                if (types[m] == kCrossCorrelationMapType) {
-                    const float whole = std::trunc(v);
-                    v -= whole;
+        const std::size_t len = e - b;
+        std::vector<double> acc(len, product ? 1.0 : 0.0), c, s;
+        if (lagMean) {
+            c.assign(len, 0.0);
+            s.assign(len, 0.0);
+        }
+        for (std::size_t m = 0; m < k; ++m) {
+            const float* src = maps[m] + b;
+            if (types[m] == kCrossCorrelationMapType) {
+                for (std::size_t i = 0; i < len; ++i) {
+                    const float whole = std::trunc(src[i]);
+                    const float r = src[i] - whole;
                     if (lagMean) {
                         const double theta = std::fabs(double(whole)) * turn;
-                        c += std::cos(theta);
-                        s += std::sin(theta);
+                        c[i] += std::cos(theta);
+                        s[i] += std::sin(theta);
                     }
+                    acc[i] = product ? acc[i] * r : acc[i] + r;
                 }
-                if (op == MapReduction::Product)
-                    result *= v;
-                else
-                    result += v;
-            }
-            if (op == MapReduction::Average)
-                result /= double(k);
-            if (lagMean) {
-                const float g = circularMeanLagCode(c, s, int(k), nrOfLags, lagScale);
-                out[i] = result >= 0.0 ? g + float(result) : float(result) - g;
+            } else if (product) {
+                for (std::size_t i = 0; i < len; ++i)
+                    acc[i] *= src[i];
+            } else if (m + 3 < k && types[m + 1] != kCrossCorrelationMapType &&
+                       types[m + 2] != kCrossCorrelationMapType && types[m + 3] != kCrossCorrelationMapType) {
+                // Four plain maps at a time: a quarter of the passes over the sums.
+                const float *s1 = maps[m + 1] + b, *s2 = maps[m + 2] + b, *s3 = maps[m + 3] + b;
+                for (std::size_t i = 0; i < len; ++i)
+                    acc[i] += (double(src[i]) + double(s1[i])) + (double(s2[i]) + double(s3[i]));
+                m += 3;
             } else {
-                out[i] = float(result);
+                for (std::size_t i = 0; i < len; ++i)
+                    acc[i] += src[i];
+            }
+        }
+        for (std::size_t i = 0; i < len; ++i) {
+            const double result = op == MapReduction::Average ? acc[i] / double(k) : acc[i];
+            if (lagMean) {
+                const float g = circularMeanLagCode(c[i], s[i], int(k), nrOfLags, lagScale);
+                out[b + i] = result >= 0.0 ? g + float(result) : float(result) - g;
+            } else {
+                out[b + i] = float(result);
             }
         }
     });
 }
+
+namespace {
+
+// Sums and sums of squares of the maps over one block of values.
+void sumsOverBlock(std::span<const float* const> maps, std::size_t b, std::size_t len, std::vector<double>& sum,
+                   std::vector<double>& squares)
+{
+    sum.assign(len, 0.0);
+    squares.assign(len, 0.0);
+    for (const float* map : maps) {
+        const float* src = map + b;
+        for (std::size_t i = 0; i < len; ++i) {
+            const double x = src[i];
+            sum[i] += x;
+            squares[i] += x * x;
+        }
+    }
+}
+
+}  // namespace
 
 bool varianceIsZero(double var, double mean)
 {
@@ -147,23 +184,17 @@ bool varianceIsZero(double var, double mean)
 
 void oneGroupT(std::span<const float* const> maps, float* out, std::size_t n, WorkerPool* pool)
 {
-    const std::size_t k = maps.size();
-    const double dk = double(k);
+    const double dk = double(maps.size());
     forValues(pool, n, [&](std::size_t b, std::size_t e) {
-        for (std::size_t i = b; i < e; ++i) {
-            double s = 0.0, q = 0.0;
-            for (std::size_t m = 0; m < k; ++m) {
-                const double x = maps[m][i];
-                s += x;
-                q += x * x;
-            }
-            const double mean = s / dk;
-            const double var = (q - s * s / dk) / (dk - 1.0);
-            if (std::isnan(var)) {
-                out[i] = float(var);
-                continue;
-            }
-            out[i] = varianceIsZero(var, mean) ? 0.0f : float(mean / std::sqrt(var / dk));
+        std::vector<double> sum, squares;
+        sumsOverBlock(maps, b, e - b, sum, squares);
+        for (std::size_t i = 0; i < e - b; ++i) {
+            const double mean = sum[i] / dk;
+            const double var = (squares[i] - sum[i] * sum[i] / dk) / (dk - 1.0);
+            if (std::isnan(var))
+                out[b + i] = float(var);
+            else
+                out[b + i] = varianceIsZero(var, mean) ? 0.0f : float(mean / std::sqrt(var / dk));
         }
     });
 }
@@ -171,27 +202,18 @@ void oneGroupT(std::span<const float* const> maps, float* out, std::size_t n, Wo
 void twoGroupT(std::span<const float* const> group1, std::span<const float* const> group2, float* out,
                std::size_t n, WorkerPool* pool)
 {
-    const std::size_t k1 = group1.size(), k2 = group2.size();
-    const double n1 = double(k1), n2 = double(k2);
+    const double n1 = double(group1.size()), n2 = double(group2.size());
     const double scale = std::sqrt(1.0 / n1 + 1.0 / n2);
     forValues(pool, n, [&](std::size_t b, std::size_t e) {
-        for (std::size_t i = b; i < e; ++i) {
-            double s1 = 0.0, q1 = 0.0, s2 = 0.0, q2 = 0.0;
-            for (std::size_t m = 0; m < k1; ++m) {
-                const double x = group1[m][i];
-                s1 += x;
-                q1 += x * x;
-            }
-            for (std::size_t m = 0; m < k2; ++m) {
-                const double y = group2[m][i];
-                s2 += y;
-                q2 += y * y;
-            }
-            const double m1 = s1 / n1, m2 = s2 / n2;
-            double v1 = (q1 - s1 * s1 / n1) / (n1 - 1.0);
-            double v2 = (q2 - s2 * s2 / n2) / (n2 - 1.0);
+        std::vector<double> s1, q1, s2, q2;
+        sumsOverBlock(group1, b, e - b, s1, q1);
+        sumsOverBlock(group2, b, e - b, s2, q2);
+        for (std::size_t i = 0; i < e - b; ++i) {
+            const double m1 = s1[i] / n1, m2 = s2[i] / n2;
+            double v1 = (q1[i] - s1[i] * s1[i] / n1) / (n1 - 1.0);
+            double v2 = (q2[i] - s2[i] * s2[i] / n2) / (n2 - 1.0);
             if (std::isnan(v1) || std::isnan(v2)) {
-                out[i] = std::numeric_limits<float>::quiet_NaN();
+                out[b + i] = std::numeric_limits<float>::quiet_NaN();
                 continue;
             }
             if (varianceIsZero(v1, m1))
@@ -201,7 +223,7 @@ void twoGroupT(std::span<const float* const> group1, std::span<const float* cons
             const double sp = std::sqrt(((n1 - 1.0) * v1 + (n2 - 1.0) * v2) / (n1 + n2 - 2.0));
             const double se = sp * scale;
             // Two constant groups have no t: 0, not the difference of the means.
-            out[i] = se > 0.0 ? float((m1 - m2) / se) : 0.0f;
+            out[b + i] = se > 0.0 ? float((m1 - m2) / se) : 0.0f;
         }
     });
 }

@@ -266,6 +266,11 @@ public slots:
     // maps/dialogs/main_window_overlay_lut.cpp).
     void callCombine3DDataSetsDlg();
     void callOverlayLUTDlg();
+    // Map dialogs (maps/dialogs/main_window_map_dialogs.cpp): the anatomical-resolution
+    // maps of a VMR, the slice maps of an FMR or DMR, and the menu's map command.
+    void slotOverlayMaps();
+    void slotOverlayCMPs();
+    void slotOverlayFMRorDMRMaps();
 
 public:
     // The averaging dialog with the given parent (the main window, or the volume

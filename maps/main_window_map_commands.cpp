@@ -18,12 +18,14 @@
 
 namespace {
 
-// Shift or Control held during the click open the map dialogs instead, which
-// arrive with their own commands; the click steps nothing.
-bool clickOpensDialog()
+// Shift held during the click opens the anatomical-resolution maps dialog
+// instead, Control the contrast overlay (which arrives with its command);
+// the click steps nothing.
+bool clickOpensDialog(CerebrixZn& main)
 {
     if (g_ShiftReleaseKey) {
         g_ShiftReleaseKey = false;
+        main.slotOverlayMaps();
         return true;
     }
     if (g_CtrlReleaseKey) {
@@ -38,7 +40,7 @@ bool clickOpensDialog()
 void CerebrixZn::slotDecreaseThreshold()
 {
     CerebrixZnDoc* doc = checkDocWithMap();
-    if (!doc || clickOpensDialog())
+    if (!doc || clickOpensDialog(*this))
         return;
     if (stepActiveSurfaceMapThreshold(workspaceZN()->activeChildWindow(), false))
         return;
@@ -48,7 +50,7 @@ void CerebrixZn::slotDecreaseThreshold()
 void CerebrixZn::slotIncreaseThreshold()
 {
     CerebrixZnDoc* doc = checkDocWithMap();
-    if (!doc || clickOpensDialog())
+    if (!doc || clickOpensDialog(*this))
         return;
     if (stepActiveSurfaceMapThreshold(workspaceZN()->activeChildWindow(), true))
         return;

@@ -51,11 +51,6 @@ std::function<std::optional<QString>(QWidget*, const QString&)>& StimulationProt
     return chooser;
 }
 
-std::function<QColor(QWidget*, const QColor&)>& StimulationProtocolDlg::colorChooser()
-{
-    return ::colorChooser();
-}
-
 StimulationProtocolDlg::StimulationProtocolDlg(QWidget* parent)
     : QDialog(parent)
 {
@@ -322,7 +317,7 @@ void StimulationProtocolDlg::slotEditConditionColor()
     if (!m_editor.hasCurrentCondition())
         return;
     const ProtocolCondition& c = m_editor.copy.conditions[size_t(m_editor.currentCondition)];
-    const QColor chosen = colorChooser()(this, QColor(qBound(0, c.red, 255), qBound(0, c.green, 255), qBound(0, c.blue, 255)));
+    const QColor chosen = chooseColor(this, QColor(qBound(0, c.red, 255), qBound(0, c.green, 255), qBound(0, c.blue, 255)));
     if (!chosen.isValid())
         return;
     m_editor.setConditionColor(chosen.red(), chosen.green(), chosen.blue());

@@ -46,10 +46,9 @@ public:
     // The workspace's active child window (MDIWindow or MDIWindowOpenGL); set by the main window.
     std::function<QWidget*()> activeWindow;
 
-    // Replaceable choosers (tests answer them): a new name (nothing when
-    // cancelled) and a colour (invalid when cancelled).
+    // Replaceable name chooser (tests answer it): nothing when cancelled.
+    // Colours come from chooseColor (foundation/color_chooser.h).
     static std::function<std::optional<QString>(QWidget* parent, const QString& current)>& nameChooser();
-    static std::function<QColor(QWidget* parent, const QColor& current)>& colorChooser();
 
     void updateProtocol();
     bool checkProtocol() const;

@@ -1,5 +1,7 @@
 #include "protocols/stimulation_protocol_options_dlg.h"
 
+#include "foundation/color_chooser.h"
+
 #include "foundation/feedback.h"
 #include "protocols/stimulation_protocol_dlg.h"
 
@@ -77,7 +79,7 @@ void StimulationProtocolOptionsDlg::clickedOkBtn()
 
 void StimulationProtocolOptionsDlg::chooseColour(QColor& colour, QToolButton* button)
 {
-    const QColor chosen = StimulationProtocolDlg::colorChooser()(this, colour);
+    const QColor chosen = chooseColor(this, colour);
     if (!chosen.isValid())
         return;
     colour = chosen;

@@ -365,6 +365,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     expected << "peelBrainAction" << "intensityHistogramAction";
     // The data-set averaging and the overlay colour editor.
     expected << "combine3DDataSetsAction" << "overlayLUTAction";
+    // The map dialogs of the Analysis menu.
+    expected << "overlayCMPsAction";
     // The correlation and single-study GLM commands.
     expected << "linearCorrelationAction" << "singleStudyGLMAction";
     // The VTC preprocessing command.

@@ -12,9 +12,11 @@
 #include "roi/roi_details_dlg.h"
 #include "tests/maps/map_test_document.h"
 #include "tests/support/main_window_suite.h"
+#include "tests/support/when_modal_shows.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMdiSubWindow>
 #include <QToolBar>
 
@@ -76,8 +78,15 @@ TEST_F(MapCommands, ThresholdButtonsStepTheActiveMap)
     down->trigger();
     down->trigger();
     EXPECT_EQ(d.VMPs[0].vmpThreshMin, 2.5f);
-    g_ShiftReleaseKey = true;   // Shift held: the click steps nothing
-    up->trigger();
+    g_ShiftReleaseKey = true;   // Shift held: the maps dialog opens, the click steps nothing
+    {
+        const ModalCheck dialog = whenModalShows([](QWidget* w) {
+            EXPECT_EQ(w->objectName(), "VolumeMapsDlg");
+            qobject_cast<QDialog*>(w)->reject();
+        });
+        up->trigger();
+        EXPECT_TRUE(dialog.ran());
+    }
     EXPECT_EQ(d.VMPs[0].vmpThreshMin, 2.5f);
     EXPECT_FALSE(g_ShiftReleaseKey);
 

@@ -2,6 +2,7 @@
 // edits through the widgets, the check timer and apply button against the
 // active window, PRT load and save, imports, the options dialog, the plot
 // window, a closing target window and a script edit refreshing the editor.
+#include "foundation/color_chooser.h"
 #include "app/cerebrix_zn.h"
 
 #include "app/document_window.h"
@@ -104,7 +105,7 @@ protected:
         closingCX = false;
         setProtocolEditorRefreshHook({});
         StimulationProtocolDlg::nameChooser() = savedName;
-        StimulationProtocolDlg::colorChooser() = savedColor;
+        colorChooser() = savedColor;
     }
     MDIWindow* addDocumentWindow(const char* type, const char* name)
     {
@@ -144,7 +145,7 @@ protected:
     QPointer<CerebrixZn> window;
     QTemporaryDir dir;
     const std::function<std::optional<QString>(QWidget*, const QString&)> savedName = StimulationProtocolDlg::nameChooser();
-    const std::function<QColor(QWidget*, const QColor&)> savedColor = StimulationProtocolDlg::colorChooser();
+    const ColorChooser savedColor = colorChooser();
 };
 
 TEST_F(EditorOnMainWindow, BuildMarkConvertSaveApplyAndReadBack)
@@ -367,7 +368,7 @@ TEST_F(EditorOnMainWindow, OptionsDialogResults)
     dlg->editor().copy.conditions[0].from = {3, 20};
     dlg->editor().copy.conditions[0].to = {6, 25};
     dlg->editor().copy.conditions[0].nrOfIntervals = 2;
-    StimulationProtocolDlg::colorChooser() = [](QWidget*, const QColor&) { return QColor(10, 20, 30); };
+    colorChooser() = [](QWidget*, const QColor&) { return QColor(10, 20, 30); };
     const auto run = [&](const char* button, bool changeColour) {
         int result = -1;
         const ModalCheck dialog = whenModalShows([&result, button, changeColour](QWidget* w) {

@@ -1,0 +1,65 @@
+#pragma once
+// Thresholds and display of the slice maps of a functional (FMR) or
+// diffusion (DMR) project: FDR level or statistic values, cluster size,
+// signs and the lag range of cross-correlation maps; and the ".map" files.
+// The dialog keeps nothing: its opener writes the controls back after OK.
+//
+//   FMRMapsDlg dlg(mainWindow); dlg.doc = doc; dlg.initDlg();
+//   if (dlg.exec() == QDialog::Accepted) writeBackFMRMaps(dlg, *doc);
+
+#include <QDialog>
+
+class CerebrixZnDoc;
+class QCheckBox;
+class QDoubleSpinBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+// The shown lag range from the two fields: lo >= 0, lo <= hi <= nrOfLags - 1.
+void clampLagRange(int minField, int maxField, int nrOfLags, int& lo, int& hi);
+
+class FMRMapsDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit FMRMapsDlg(QWidget* parent = nullptr);
+    CerebrixZnDoc* doc = nullptr;
+
+    QGroupBox *ThresholdingGrpBx, *CrossCorrOverlayTypeGrpBx, *CrossCorrLagRangeGrpBx, *FDRGrpBx, *StatRangeGrpBx,
+        *ClusterSizeGrpBx, *OverlayValuesGrpBx;
+    QRadioButton *m_ThresholdWithFDR, *m_ThresholdWithStatisticValue, *m_cVEquals1, *m_cVCorrection;
+    QCheckBox *m_LagValues, *m_MaxCorrelationValues, *m_ShowPosValues, *m_ShowNegValues;
+    QLabel *MinLagLbl, *MaxLagLbl, *qLbl, *NrOfVoxelsLbl, *MaxStatValLbl, *MinStatValLbl, *MapTypeLbl, *df1Lbl,
+        *ClusterSizeLbl;
+    QSpinBox *MaxLagSpBx, *MinLagSpBx, *ClusterSizeSpBx;
+    QDoubleSpinBox *qValueDSpBx, *MaxStatValDSpBx, *MinStatValDSpBx;
+    QLineEdit *m_NrOfVoxelsFDR, *m_MapType, *m_df;
+    QFrame *line1, *line11;
+    QPushButton *LoadMapsBtn, *SaveMapsBtn, *CancelBtn, *OkBtn;
+
+public slots:
+    void initDlg();
+    void clickedThresholdWithFDR();
+    void clickedThresholdWithStatisticValue();
+    void clickedcVEquals1();
+    void clickedcVCorrection();
+    void clickedLagValues();
+    void clickedCorrValues();
+    void on_MinLagChanged(int);
+    void on_MaxLagChanged(int);
+    void slotLoadMaps();
+    void slotSaveMaps();
+
+private:
+    void buildForm();
+};
+
+// The opener's part after OK: FDR choice, thresholds (clamped), cluster
+// size, signs and, for cross-correlation maps, the lag range and display.
+void writeBackFMRMaps(const FMRMapsDlg& dlg, CerebrixZnDoc& doc);

@@ -1,0 +1,106 @@
+// The main window's map dialogs: the anatomical-resolution maps of a VMR,
+// the slice maps of an FMR or DMR project, and the map command of the
+// Analysis menu, which picks one of them for the active window.
+#include "app/cerebrix_zn.h"
+
+#include "app/shell_globals.h"
+#include "app/workspace_windows.h"
+#include "app/workspace_zn.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "maps/dialogs/fmr_maps_dlg.h"
+#include "maps/dialogs/volume_maps_dlg.h"
+
+#include <QApplication>
+#include <QMetaObject>
+
+namespace {
+
+// A 3D window opens the surface maps dialog, once that command exists.
+void openSurfaceMaps(CerebrixZn* main)
+{
+    if (main->metaObject()->indexOfSlot("slotSurfaceMaps()") >= 0)
+        QMetaObject::invokeMethod(main, "slotSurfaceMaps");
+}
+
+}  // namespace
+
+void CerebrixZn::slotOverlayMaps()
+{
+    setStatusBarString(QStringLiteral(" Overlay (statistical) volume maps..."));
+    QWidget* active = workspaceZN()->activeChildWindow();
+    if (!active)
+        return;
+    const WorkspaceWindowInfo info = inspectWorkspaceWindow(active);
+    if (info.kind == WorkspaceWindowKind::View3D) {
+        openSurfaceMaps(this);
+        return;
+    }
+    if (info.kind != WorkspaceWindowKind::Document2D)
+        return;
+    if (info.fileType == QLatin1String(".fmr") || info.fileType == QLatin1String(".dmr")) {
+        slotOverlayFMRorDMRMaps();
+        return;
+    }
+    CerebrixZnDoc* doc = checkDocIsVMR();
+    if (!doc)
+        return;
+    auto* dlg = new VolumeMapsDlg(this);
+    dlg->setObjectName(QStringLiteral("VolumeMapsDlg"));
+    dlg->doc = doc;
+    dlg->initDlg();
+    const int result = dlg->exec();
+    delete dlg;
+    if (result != QDialog::Accepted)
+        return;
+    repaint();
+    QApplication::processEvents();
+    doc->overlayPMap(doc->currentThreshMin, doc->currentThreshMax);
+}
+
+void CerebrixZn::slotOverlayCMPs()
+{
+    if (g_ShiftKey || g_ShiftReleaseKey) {
+        slotOverlayMaps();
+        return;
+    }
+    QWidget* active = workspaceZN()->activeChildWindow();
+    if (!active)
+        return;
+    const WorkspaceWindowInfo info = inspectWorkspaceWindow(active);
+    if (info.kind == WorkspaceWindowKind::View3D) {
+        openSurfaceMaps(this);
+        return;
+    }
+    if (info.kind != WorkspaceWindowKind::Document2D)
+        return;
+    if (info.fileType == QLatin1String(".fmr") || info.fileType == QLatin1String(".dmr")) {
+        slotOverlayFMRorDMRMaps();
+        return;
+    }
+    if (info.fileType == QLatin1String(".vmr"))
+        setStatusBarString(QStringLiteral(" Native-resolution volume maps: hold Shift for the anatomical-resolution "
+                                          "maps dialog."));
+}
+
+void CerebrixZn::slotOverlayFMRorDMRMaps()
+{
+    CerebrixZnDoc* doc = checkDocIsFMR();
+    if (!doc)
+        doc = checkDocIsDMR();
+    if (!doc)
+        return;
+    auto* dlg = new FMRMapsDlg(this);
+    dlg->setObjectName(QStringLiteral("FMRMapsDlg"));
+    dlg->doc = doc;
+    dlg->initDlg();
+    if (dlg->exec() != QDialog::Accepted) {
+        delete dlg;
+        return;
+    }
+    writeBackFMRMaps(*dlg, *doc);
+    delete dlg;
+    repaint();
+    QApplication::processEvents();
+    doc->overlayPMap(doc->currentThreshMin, doc->currentThreshMax);
+}

@@ -1,0 +1,137 @@
+#pragma once
+// The anatomical-resolution maps of a VMR: the list of maps with their shown
+// marks, the files (load, add, save, delete all), the combination and
+// options dialogs, and the settings panel of the selected map. The dialog
+// keeps no map settings of its own: every edit goes into the document's
+// store at once, so Cancel undoes nothing.
+//
+//   VolumeMapsDlg dlg(mainWindow); dlg.doc = doc; dlg.initDlg();
+//   if (dlg.exec() == QDialog::Accepted) doc->overlayPMap(doc->currentThreshMin, doc->currentThreshMax);
+
+#include "maps/dialogs/volume_map_options_dlg.h"
+
+#include <QDialog>
+#include <QColor>
+#include <QIcon>
+
+#include <array>
+#include <optional>
+
+class CerebrixZnDoc;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// Texts and ranges of the settings panel for a map type; nothing for a type
+// the panel leaves as it was.
+struct MapTypeDisplay {
+    QString typeText;
+    QString dfText;
+    double maximum = 0.0;
+    double step = 0.0;
+};
+std::optional<MapTypeDisplay> volumeMapTypeDisplay(int type, int df1, int df2);
+
+class VolumeMapsDlg : public QDialog, public VolumeMapsLink
+{
+    Q_OBJECT
+
+public:
+    explicit VolumeMapsDlg(QWidget* parent = nullptr);
+
+    CerebrixZnDoc* doc = nullptr;
+    void initDlg();
+    void checkControls(int map) override;
+
+    // The form.
+    QTreeWidget* VMPTreeWdg;
+    QGroupBox *ThresholdingGrpBx, *MapInfoGrpBx, *FDRGrpBx, *OverlayValuesGrpBx, *ClusterSizeGrpBx, *CCTypeGrpBx,
+        *CCLagRangeGrpBx, *ConfidenceRangeGrpBx;
+    QRadioButton *ThresholdWithFDROp, *ThresholdWithStatisticValueOp, *cVCorrectionOp, *cVEquals1Op;
+    QLabel *MapTypeLbl, *df1Lbl, *qLbl, *NrOfVoxelsLbl, *ThreshmmLbl, *MinLagRangeLbl, *MaxLagRangeLbl, *MaxConfLbl,
+        *MinConfLbl, *PosColorFromLbl, *PosColorToLbl, *NegColorFromLbl, *NegColorToLbl;
+    QLineEdit *m_MapType, *m_df, *NrOfVoxelsFDREd;
+    QComboBox* qValuesCmBx;
+    QCheckBox *ShowPosValuesOp, *ShowNegValuesOp, *m_EnableVMPClusterSize, *m_ShowLags, *m_ShowSignificance,
+        *m_UseOverlayLUT, *m_UseColorOfVMP, *IncludeValuesGreaterMaxOp, *m_UpdateVMRImmediately, *m_UpdateImmediately;
+    QSpinBox *m_VMPClusterSize, *m_MinLag, *m_MaxLag;
+    QDoubleSpinBox *MaxStatValueDSpBx, *MinStatValueDSpBx;
+    QToolButton *ColorPosMinBtn, *ColorPosMaxBtn, *ColorNegMinBtn, *ColorNegMaxBtn;
+    QFrame* line5;
+    QPushButton *LoadVMPBtn, *AddVMPBtn, *SetValuesBtn, *OptionsBtn, *OkBtn, *SaveVMPBtn, *CombineVMPsBtn,
+        *DeleteAllBtn, *UpdateVMRBtn, *CancelBtn;
+
+    // The four dialog colours: positive minimum, positive maximum, negative minimum, negative maximum.
+    std::array<QColor, 4> colors;
+
+    void updateVMPList(bool resetMarks);
+    int getIndexOfHighlightedItem() const;
+    void setIndexAsCurrentVMPItem(int index);
+    void setVMPFocus();
+    void checkImmediateValueUpdate(bool alsoRedraw);
+    void checkImmediateVMRUpdate();
+    void updateMinMaxColorBtns(int map);
+    void checkLagValues(int map);
+    void checkStatValueThreshMinMax(int map);
+
+public slots:
+    void slotUpdateVMR() override;
+    void slotOk();
+    void slotCancel();
+    void slotClickedVMP(QTreeWidgetItem* item, int column);
+    void slotLoadVMPs();
+    void slotAddVMPs();
+    void slotSaveVMPs();
+    void slotVMPDeleteAll();
+    void invokeCombineVMPsDlg();
+    void callVMPOptionsDlg();
+    void slotLoadAnalyzeMaps();
+    void slotVMPSetValues();
+    void slotUpdateThresholdingMode();
+    void slotUpdateFDRcV();
+    void selectedNewQValue(int index);
+    void slotSetMinThresh();
+    void slotSetMaxThresh();
+    void slotSetSpinBoxValue(int);
+    void slotSetFloatSpinBoxValue(double);
+    void slotSetEditValue(QString);
+    void slotEnableClusterThreshold();
+    void clickedShowPosValues();
+    void clickedShowNegValues();
+    void slotCCShowPvalsVMP();
+    void slotCCShowLagsVMP();
+    void slotUseOverlayLUT();
+    void slotUseColorOfVMP();
+    void slotChangeColorPosMin() { changeColor(0); }
+    void slotChangeColorPosMax() { changeColor(1); }
+    void slotChangeColorNegMin() { changeColor(2); }
+    void slotChangeColorNegMax() { changeColor(3); }
+    void slotIncludeValuesGreaterMax();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildForm();
+    int selectedMap() const;
+    void setMark(QTreeWidgetItem* item, int mark);
+    void changeColor(int which);
+    void paintColorButton(int which);
+    void setColorButtonsRaised(bool raised);
+    void redraw();
+    int mapCount() const;
+
+    QIcon m_shownMark;
+    QIcon m_notShownMark;
+    int m_lastPressX = -1;   // x of the last press on the list, from its left edge
+};

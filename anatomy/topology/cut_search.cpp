@@ -1,0 +1,372 @@
+// Peeling in layers from the other side inwards, then the growth back out
+// that takes a voxel only while the grown region stays one piece in its
+// 3x3x3 block; what has to be taken anyway forms the cuts.
+
+#include "anatomy/topology/bridge_removal_run.h"
+#include "foundation/feedback.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+namespace {
+
+constexpr int kDeepestLayer = 62;
+
+const int kFace[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+
+}   // namespace
+
+void BridgeRemovalRun::setFlag(TopologyVolume& vol, size_t i, unsigned char bit)
+{
+    if (!(vol[i] & (kFringeBit | kFluidBit)))
+        (&vol == &posObj ? m_flaggedPos : m_flaggedNeg).push_back(i);
+    vol[i] |= bit;
+}
+
+void BridgeRemovalRun::clearFlags(TopologyVolume& vol)
+{
+    auto& flagged = &vol == &posObj ? m_flaggedPos : m_flaggedNeg;
+    for (size_t i : flagged)
+        vol[i] &= kLabelMask;
+    flagged.clear();
+}
+
+bool BridgeRemovalRun::progressAt(int percent)
+{
+    if (!pPD)
+        return true;
+    if (pPD->wasCanceled()) {
+        m_canceled = true;
+        return false;
+    }
+    pPD->setValue(int(std::floor(double(percent) * double(PercentScale) + 0.5)) + TotalStepsWhenPDWasCalled);
+    if (letEventsThrough)
+        processPendingEvents();
+    return true;
+}
+
+bool BridgeRemovalRun::cutAllST(psq<cutC*>& cuts, TopologyVolume& vol)
+{
+    initPasEasNSas(tables);
+    int k = 0;
+    int sum = 1;
+    int deepest = 0;   // the deepest layer that received voxels
+    while (k + 1 <= kDeepestLayer && sum > 0) {
+        voxT cursor{minX, minY, minZ};
+        sum = 0;
+        while (existsCoreAdjacentToST(k, cursor, vol)) {
+            sum += surFloodfillST(k + 1, cursor, vol);
+            deepest = k + 1;
+        }
+        if (letEventsThrough)
+            processPendingEvents();
+        ++k;
+    }
+    clearFlags(vol);
+    // When the peeling used up the object, the last layer tried is empty:
+    // the growth starts in the deepest layer there is.
+    const int innermost = (deepest > 0 && deepest < k) ? deepest : k;
+    const voxT seed = someLowestVox_normST(innermost, vol);
+    return uVolFloodfillST(seed, cuts, vol);
+}
+
+int BridgeRemovalRun::invCutting()
+{
+    otherThreadDoneF = false;
+    const bool ok = cutAllST(listOfNegativeCutPs, negObj);
+    otherThreadDoneF = true;
+    otherThreadErrorF = !ok;
+    return 0;
+}
+
+bool BridgeRemovalRun::existsCoreAdjacentToST(int label, voxT& cursor, const TopologyVolume& vol) const
+{
+    for (; cursor.x < maxX; ++cursor.x) {
+        for (; cursor.y < maxY; ++cursor.y) {
+            for (; cursor.z < maxZ; ++cursor.z)
+                if (coreVoxAdjacentToST(label, cursor, vol))
+                    return true;
+            cursor.z = minZ;
+        }
+        cursor.y = minY;
+    }
+    cursor.x = minX;
+    return false;
+}
+
+bool BridgeRemovalRun::coreVoxAdjacentToST(int label, const voxT& v, const TopologyVolume& vol) const
+{
+    if (!inBox(v.x, v.y, v.z) || (vol.at(v) & kLabelMask) != kUnlabelled)
+        return false;
+    for (const auto& d : kFace)
+        if ((vol(v.x + d[0], v.y + d[1], v.z + d[2]) & kLabelMask) == label)
+            return true;
+    return false;
+}
+
+int BridgeRemovalRun::surFloodfillST(int label, const voxT& seed, TopologyVolume& vol)
+{
+    clearFlags(vol);
+    std::deque<voxT> main{seed};
+    std::deque<voxT> deferred;
+    int pending = 1;
+    int deferrals = 0;
+    int forced = 0;
+    for (;;) {
+        voxT v;
+        if (!main.empty()) {
+            v = main.front();
+            main.pop_front();
+        } else if (!deferred.empty()) {
+            v = deferred.front();
+            deferred.pop_front();
+        } else {
+            break;
+        }
+        if (surSelftouchingST(v, vol)) {
+            if (pending > deferrals) {
+                deferred.push_back(v);
+                ++deferrals;
+                continue;
+            }
+            ++forced;
+        }
+        const size_t vi = vol.index(v.x, v.y, v.z);
+        vol[vi] = (unsigned char)label;
+        setFlag(vol, vi, kFluidBit);
+        --pending;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dz = -1; dz <= 1; ++dz) {
+                    if (dx != 0 && dy != 0 && dz != 0)
+                        continue;
+                    const voxT n{v.x + dx, v.y + dy, v.z + dz};
+                    if (!inBox(n.x, n.y, n.z))
+                        continue;
+                    const size_t ni = vol.index(n.x, n.y, n.z);
+                    if (vol[ni] & (kFringeBit | kFluidBit))
+                        continue;
+                    if (coreVoxAdjacentToST(label - 1, n, vol)) {
+                        setFlag(vol, ni, kFringeBit);
+                        main.push_back(n);
+                        ++pending;
+                    }
+                }
+        deferrals = 0;
+    }
+    return forced;
+}
+
+bool BridgeRemovalRun::selftouching(const voxT& v, const TopologyVolume& vol, bool faceAndEdge,
+                                    bool wholeBlockInBox) const
+{
+    unsigned marks = 0;
+    int lastMarked = -1;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int x = v.x + dx, y = v.y + dy;
+            const size_t row = vol.index(x, y, v.z);
+            for (int dz = -1; dz <= 1; ++dz) {
+                const int c = index3x3(dx + 1, dy + 1, dz + 1);
+                if (c == 13)
+                    continue;
+                if (!wholeBlockInBox && !inBox(x, y, v.z + dz))
+                    continue;
+                if (vol[size_t(std::ptrdiff_t(row) + dz)] & kFluidBit) {
+                    marks |= 1u << c;
+                    lastMarked = c;
+                }
+            }
+        }
+    if (!marks)
+        return false;
+    unsigned visited = 1u << lastMarked;
+    int stack[27];
+    int top = 0;
+    stack[top++] = lastMarked;
+    while (top > 0) {
+        const int c = stack[--top];
+        const int* row = faceAndEdge ? tables.eas[c] : tables.pas[c];
+        for (int i = 0; row[i] != 99; ++i) {
+            const unsigned bit = 1u << row[i];
+            if ((marks & bit) && !(visited & bit)) {
+                visited |= bit;
+                stack[top++] = row[i];
+            }
+        }
+    }
+    return visited != marks;
+}
+
+bool BridgeRemovalRun::surSelftouchingST(const voxT& v, const TopologyVolume& vol) const
+{
+    return selftouching(v, vol, true, false);
+}
+
+bool BridgeRemovalRun::volSelftouchingST(const voxT& v, const TopologyVolume& vol)
+{
+    ++nVolSelftouchingChecks;
+    const bool inside = v.x - 1 >= minX && v.x + 1 <= maxX && v.y - 1 >= minY && v.y + 1 <= maxY &&
+                        v.z - 1 >= minZ && v.z + 1 <= maxZ;
+    return selftouching(v, vol, false, inside);
+}
+
+voxT BridgeRemovalRun::someLowestVox_normST(int label, TopologyVolume& vol)
+{
+    voxT result;
+    for (int x = minX; x <= maxX; ++x)
+        for (int y = minY; y <= maxY; ++y) {
+            const size_t row = vol.index(x, y, 0);
+            for (int z = minZ; z <= maxZ; ++z) {
+                unsigned char& b = vol[row + size_t(z)];
+                b &= kLabelMask;
+                if (b == kUnlabelled)
+                    b = (unsigned char)label;
+                if (b == label)
+                    result = voxT{x, y, z};
+            }
+        }
+    (&vol == &posObj ? m_flaggedPos : m_flaggedNeg).clear();
+    return result;
+}
+
+bool BridgeRemovalRun::uVolFloodfillST(const voxT& seed, psq<cutC*>& cuts, TopologyVolume& vol)
+{
+    const int L = vol.at(seed);
+    if (L < 1 || L > 63)
+        return false;
+    std::vector<std::unique_ptr<arrayFringeQueueC>> Q(size_t(64));
+    for (int j = 1; j <= 63; ++j)
+        Q[size_t(j)] = std::make_unique<arrayFringeQueueC>(4096, 4096);
+    Q[size_t(L)]->push(seed);
+    int top = L;
+    cutC* open = nullptr;
+    const bool isPos = &vol == &posObj;
+    const int total = nVoxInPosObj + nVoxInNegObj;
+
+    for (;;) {   // one pass
+        int level = top;
+        bool force = false;
+        int tries = 0;
+        voxT v;
+        int j = 0;
+        for (;;) {
+            j = level;
+            while (j >= 1 && Q[size_t(j)]->count() == 0)
+                --j;
+            if (j < 1) {
+                // Nothing left at or below the level. Voxels put back above it
+                // would stay ungrown: take the lowest of them by force in a new cut.
+                int k = level + 1;
+                while (k <= top && Q[size_t(k)]->count() == 0)
+                    ++k;
+                if (k > top) {
+                    if (open)
+                        cuts.stackpush(open);
+                    return true;
+                }
+                if (open)
+                    cuts.stackpush(open);
+                open = newCut();
+                force = true;
+                level = k;
+                continue;
+            }
+            Q[size_t(j)]->pop(v);
+            if (!force && volSelftouchingST(v, vol)) {
+                ++tries;
+                Q[size_t(j)]->push(v);
+                if (tries != Q[size_t(j)]->count())
+                    continue;
+                if (j == 1) {
+                    if (open)
+                        cuts.stackpush(open);
+                    open = newCut();
+                    force = true;
+                    continue;
+                }
+                --level;
+                tries = 0;
+                continue;
+            }
+            break;
+        }
+
+        const size_t vi = vol.index(v.x, v.y, v.z);
+        vol[vi] = (unsigned char)((vol[vi] & kLabelMask) + kFluidBit);
+        if (isPos)
+            ++nVoxIncludedInPosObj;
+        else
+            ++nVoxIncludedInNegObj;
+        const int grown = nVoxIncludedInPosObj + nVoxIncludedInNegObj;
+        if (grown % 500 == 0 && total > 0) {
+            const float fraction = float(grown) / float(total);
+            int p = int((double(fraction) * 0.84 + 0.08) * 100.0);
+            if (p >= 100)
+                p = 99;
+            if (!progressAt(p))
+                return false;   // the open cut is dropped with the run's records
+        }
+        if (open) {
+            if (outerObjVoxST(v, vol))
+                open->outerVox.stackpush(v);
+            else
+                open->innerVox.stackpush(v);
+            open->damage += isPos ? deletionDamage(v) : additionDamage(v);
+        }
+        for (const auto& d : kFace) {
+            const voxT n{v.x + d[0], v.y + d[1], v.z + d[2]};
+            if (!inBox(n.x, n.y, n.z))
+                continue;
+            const size_t ni = vol.index(n.x, n.y, n.z);
+            const unsigned char b = vol[ni];
+            if (b == 0 || (b & (kFringeBit | kFluidBit)))
+                continue;
+            vol[ni] = (unsigned char)(b | kFringeBit);
+            const int label = b & kLabelMask;
+            Q[size_t(label)]->push(n);
+            top = std::max(top, label);
+        }
+    }
+}
+
+bool BridgeRemovalRun::outerObjVoxST(const voxT& v, const TopologyVolume& vol) const
+{
+    if ((vol.at(v) & kLabelMask) == 0)
+        return false;
+    for (const auto& d : kFace)
+        if ((vol(v.x + d[0], v.y + d[1], v.z + d[2]) & kLabelMask) == 0)
+            return true;
+    return false;
+}
+
+float BridgeRemovalRun::deletionDamage(const voxT& v) const
+{
+    const float I = float(unsegVMRobj.at(v));
+    const float GM = g_averageGrayIntensity, T = g_thresholdIntensity, WM = g_averageWhiteIntensity;
+    if (I < GM)
+        return 9.0f * I / GM - 10.0f;
+    if (I < T)
+        return (I - GM) / (T - GM) - 1.0f;
+    if (I < WM)
+        return (I - T) / (WM - T) + 0.0f;
+    if (WM >= 255.0f)
+        return 1.0f;   // no room above white matter: the value at WM
+    return (I - WM) / (255.0f - WM) * 0.5f + 1.0f;
+}
+
+float BridgeRemovalRun::additionDamage(const voxT& v) const
+{
+    const float I = float(unsegVMRobj.at(v));
+    const float GM = g_averageGrayIntensity, T = g_thresholdIntensity, WM = g_averageWhiteIntensity;
+    if (I < GM)
+        return -9.0f * I / GM + 10.0f;
+    if (I < T)
+        return 1.0f - (I - GM) / (T - GM);
+    if (I < WM)
+        return 0.0f - (I - T) / (WM - T);
+    if (WM >= 255.0f)
+        return -1.0f;
+    return (I - WM) / (255.0f - WM) * (-0.5f) - 1.0f;
+}

@@ -95,13 +95,13 @@ TEST_F(BridgeRemovalRunTest, PhantomsComeOutWithoutHandles)
         EXPECT_EQ(files(), (QStringList{QStringLiteral("cutsDescr_wm_BL2.txt"), QStringLiteral("head.vmr"),
                                         QStringLiteral("wm.vmr"), QStringLiteral("wm_BL2.vmr"),
                                         QStringLiteral("wm_vis2.vmr")}));
-        const auto r = referenceNumbers(referenceScript(), {unseg(), dir.filePath(QStringLiteral("wm_BL2.vmr"))});
+        const auto r = referenceNumbers(referenceScript(), {seg(), dir.filePath(QStringLiteral("wm_BL2.vmr"))});
         ASSERT_EQ(r.size(), 5u);
         EXPECT_EQ(r[0], c.phantom.expectedEuler) << "phantom";
         EXPECT_EQ(r[1], 1) << "euler number after the run";
         EXPECT_EQ(r[2], 1) << "object components";
         EXPECT_EQ(r[3], 1) << "background components";
-        EXPECT_EQ(r[4], 1) << "header and trailer of the unsegmented input";
+        EXPECT_EQ(r[4], 1) << "header and trailer of the inputs";
         for (const QString& f : {QStringLiteral("cutsDescr_wm_BL2.txt"), QStringLiteral("wm_BL2.vmr"),
                                  QStringLiteral("wm_vis2.vmr")})
             QFile::remove(dir.filePath(f));
@@ -197,6 +197,7 @@ TEST_F(BridgeRemovalRunTest, RefusedInputsAndCancelLeaveNoOutput)
 void loadDocument(CerebrixZnDoc& doc, const QString& name)
 {
     doc.TypeExtension = QStringLiteral(".vmr");
+    doc.FileName = name;
     ASSERT_TRUE(doc.load(name));
 }
 
@@ -242,6 +243,7 @@ TEST_F(BridgeRemovalRunTest, LaunchIntoTheDocumentOrANewOne)
         CerebrixZnDoc opened;
         g_DocumentHooks.openDocumentFile = [&opened](const QString& name) -> CerebrixZnDoc* {
             opened.TypeExtension = QStringLiteral(".vmr");
+            opened.FileName = name;
             return opened.load(name) ? &opened : nullptr;
         };
         ASSERT_TRUE(launchBridgeRemoval(doc, 80, 135, 107, seg(), unseg(), false, reuse, nullptr, 30));

@@ -40,7 +40,7 @@ public:
     int nVoxInNegObj = 0;
     int nVoxIncludedInPosObj = 0;
     int nVoxIncludedInNegObj = 0;
-    int nVolSelftouchingChecks = 0;
+    qint64 nVolSelftouchingChecks = 0;   // exceeds 32 bits on whole heads
     float g_averageGrayIntensity = 0.0f;
     float g_thresholdIntensity = 0.0f;
     float g_averageWhiteIntensity = 0.0f;

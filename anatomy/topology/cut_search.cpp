@@ -242,6 +242,11 @@ bool BridgeRemovalRun::uVolFloodfillST(const voxT& seed, psq<cutC*>& cuts, Topol
     Q[size_t(L)]->push(seed);
     int top = L;
     cutC* open = nullptr;
+    // A queue whose every voxel was found self-touching in a whole cycle, with
+    // no voxel pushed into it and none taken next to one of its voxels since,
+    // would cycle again to the same order with the same answers: its cycle is
+    // skipped, counting its tests.
+    bool clean[64] = {};
     const bool isPos = &vol == &posObj;
     const int total = nVoxInPosObj + nVoxInNegObj;
 
@@ -273,25 +278,34 @@ bool BridgeRemovalRun::uVolFloodfillST(const voxT& seed, psq<cutC*>& cuts, Topol
                 level = k;
                 continue;
             }
-            Q[size_t(j)]->pop(v);
-            if (!force && volSelftouchingST(v, vol)) {
+            if (force) {
+                Q[size_t(j)]->pop(v);
+                break;
+            }
+            if (tries == 0 && clean[j]) {
+                nVolSelftouchingChecks += Q[size_t(j)]->count();
+            } else {
+                Q[size_t(j)]->pop(v);
+                if (!volSelftouchingST(v, vol))
+                    break;
                 ++tries;
                 Q[size_t(j)]->push(v);
                 if (tries != Q[size_t(j)]->count())
                     continue;
-                if (j == 1) {
-                    if (open)
-                        cuts.stackpush(open);
-                    open = newCut();
-                    force = true;
-                    continue;
-                }
-                --level;
-                tries = 0;
+                clean[j] = true;
+            }
+            // Every voxel of Q[j] went back.
+            if (j == 1) {
+                if (open)
+                    cuts.stackpush(open);
+                open = newCut();
+                force = true;
                 continue;
             }
-            break;
+            --level;
+            tries = 0;
         }
+        clean[j] = false;
 
         const size_t vi = vol.index(v.x, v.y, v.z);
         vol[vi] = (unsigned char)((vol[vi] & kLabelMask) + kFluidBit);
@@ -315,6 +329,14 @@ bool BridgeRemovalRun::uVolFloodfillST(const voxT& seed, psq<cutC*>& cuts, Topol
                 open->innerVox.stackpush(v);
             open->damage += isPos ? deletionDamage(v) : additionDamage(v);
         }
+        // Waiting voxels around v may have changed their answer.
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dz = -1; dz <= 1; ++dz) {
+                    const unsigned char b = vol(v.x + dx, v.y + dy, v.z + dz);
+                    if ((b & kFringeBit) && !(b & kFluidBit))
+                        clean[b & kLabelMask] = false;
+                }
         for (const auto& d : kFace) {
             const voxT n{v.x + d[0], v.y + d[1], v.z + d[2]};
             if (!inBox(n.x, n.y, n.z))
@@ -323,6 +345,7 @@ bool BridgeRemovalRun::uVolFloodfillST(const voxT& seed, psq<cutC*>& cuts, Topol
             const unsigned char b = vol[ni];
             if (b == 0 || (b & (kFringeBit | kFluidBit)))
                 continue;
+            clean[b & kLabelMask] = false;
             vol[ni] = (unsigned char)(b | kFringeBit);
             const int label = b & kLabelMask;
             Q[size_t(label)]->push(n);

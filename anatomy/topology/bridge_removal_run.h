@@ -132,6 +132,7 @@ private:
     std::vector<std::unique_ptr<choiceC>> m_choices;
     std::vector<size_t> m_flaggedPos;
     std::vector<size_t> m_flaggedNeg;
+    std::vector<voxT> m_layerVoxels;   // voxels the peeling gave the current layer
     bool m_canceled = false;
     mutable bool m_warnedHeuristic = false;
 };

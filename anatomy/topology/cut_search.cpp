@@ -52,12 +52,39 @@ bool BridgeRemovalRun::cutAllST(psq<cutC*>& cuts, TopologyVolume& vol)
     int k = 0;
     int sum = 1;
     int deepest = 0;   // the deepest layer that received voxels
+    std::vector<size_t> candidates;
     while (k + 1 <= kDeepestLayer && sum > 0) {
-        voxT cursor{minX, minY, minZ};
         sum = 0;
-        while (existsCoreAdjacentToST(k, cursor, vol)) {
-            sum += surFloodfillST(k + 1, cursor, vol);
-            deepest = k + 1;
+        if (k == 0) {
+            m_layerVoxels.clear();
+            voxT cursor{minX, minY, minZ};
+            while (existsCoreAdjacentToST(k, cursor, vol)) {
+                sum += surFloodfillST(k + 1, cursor, vol);
+                deepest = k + 1;
+            }
+        } else {
+            // The seeds of the next layer lie beside the voxels of this one;
+            // in scan order (x, then y, then z, as their indices run) they
+            // are found as the scan of the box would find them.
+            candidates.clear();
+            for (const voxT& v : m_layerVoxels)
+                for (const auto& d : kFace) {
+                    const int x = v.x + d[0], y = v.y + d[1], z = v.z + d[2];
+                    if (x >= minX && x < maxX && y >= minY && y < maxY && z >= minZ && z < maxZ &&
+                        (vol(x, y, z) & kLabelMask) == kUnlabelled)
+                        candidates.push_back(vol.index(x, y, z));
+                }
+            std::sort(candidates.begin(), candidates.end());
+            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+            m_layerVoxels.clear();
+            const size_t sx = vol.strideX(), sy = vol.strideY();
+            for (size_t i : candidates) {
+                const voxT c{int(i / sx) - 1, int((i % sx) / sy) - 1, int(i % sy) - 1};
+                if (coreVoxAdjacentToST(k, c, vol)) {
+                    sum += surFloodfillST(k + 1, c, vol);
+                    deepest = k + 1;
+                }
+            }
         }
         if (letEventsThrough)
             processPendingEvents();
@@ -135,6 +162,7 @@ int BridgeRemovalRun::surFloodfillST(int label, const voxT& seed, TopologyVolume
         const size_t vi = vol.index(v.x, v.y, v.z);
         vol[vi] = (unsigned char)label;
         setFlag(vol, vi, kFluidBit);
+        m_layerVoxels.push_back(v);
         --pending;
         for (int dx = -1; dx <= 1; ++dx)
             for (int dy = -1; dy <= 1; ++dy)
@@ -247,6 +275,9 @@ bool BridgeRemovalRun::uVolFloodfillST(const voxT& seed, psq<cutC*>& cuts, Topol
     // would cycle again to the same order with the same answers: its cycle is
     // skipped, counting its tests.
     bool clean[64] = {};
+    // The same per voxel: waiting voxels found self-touching with no taking
+    // next to them since.
+    std::vector<unsigned char> knownStuck(vol.size(), 0);
     const bool isPos = &vol == &posObj;
     const int total = nVoxInPosObj + nVoxInNegObj;
 
@@ -286,8 +317,12 @@ bool BridgeRemovalRun::uVolFloodfillST(const voxT& seed, psq<cutC*>& cuts, Topol
                 nVolSelftouchingChecks += Q[size_t(j)]->count();
             } else {
                 Q[size_t(j)]->pop(v);
-                if (!volSelftouchingST(v, vol))
+                unsigned char& known = knownStuck[vol.index(v.x, v.y, v.z)];
+                if (known)
+                    ++nVolSelftouchingChecks;
+                else if (!volSelftouchingST(v, vol))
                     break;
+                known = 1;
                 ++tries;
                 Q[size_t(j)]->push(v);
                 if (tries != Q[size_t(j)]->count())
@@ -333,9 +368,12 @@ bool BridgeRemovalRun::uVolFloodfillST(const voxT& seed, psq<cutC*>& cuts, Topol
         for (int dx = -1; dx <= 1; ++dx)
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dz = -1; dz <= 1; ++dz) {
-                    const unsigned char b = vol(v.x + dx, v.y + dy, v.z + dz);
-                    if ((b & kFringeBit) && !(b & kFluidBit))
+                    const size_t ni = vol.index(v.x + dx, v.y + dy, v.z + dz);
+                    const unsigned char b = vol[ni];
+                    if ((b & kFringeBit) && !(b & kFluidBit)) {
                         clean[b & kLabelMask] = false;
+                        knownStuck[ni] = 0;
+                    }
                 }
         for (const auto& d : kFace) {
             const voxT n{v.x + d[0], v.y + d[1], v.z + d[2]};

@@ -11,6 +11,14 @@ BridgeRemovalRun::BridgeRemovalRun(int dimX, int dimY, int dimZ)
       unsegVMRobj(dimX, dimY, dimZ)
 {
     initPasEasNSas(tables);
+    for (int c = 0; c < 27; ++c) {
+        m_cellOffsets[c] = std::ptrdiff_t(c / 9 - 1) * std::ptrdiff_t(posObj.strideX()) +
+                           std::ptrdiff_t((c / 3) % 3 - 1) * std::ptrdiff_t(posObj.strideY()) + (c % 3 - 1);
+        for (int i = 0; i < 13 && tables.eas[c][i] != 99; ++i)
+            m_easMasks[c] |= 1u << tables.eas[c][i];
+        for (int i = 0; i < 17 && tables.pas[c][i] != 99; ++i)
+            m_pasMasks[c] |= 1u << tables.pas[c][i];
+    }
 }
 
 cutC* BridgeRemovalRun::newCut()

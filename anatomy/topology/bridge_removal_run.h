@@ -126,7 +126,17 @@ private:
     {
         return x >= minX && x <= maxX && y >= minY && y <= maxY && z >= minZ && z <= maxZ;
     }
+    bool blockInBox(const voxT& v) const
+    {
+        return v.x - 1 >= minX && v.x + 1 <= maxX && v.y - 1 >= minY && v.y + 1 <= maxY && v.z - 1 >= minZ &&
+               v.z + 1 <= maxZ;
+    }
     bool selftouching(const voxT& v, const TopologyVolume& vol, bool faceAndEdge, bool wholeBlockInBox) const;
+    // Index steps to the 27 cells of a voxel's block, and the rows of the
+    // neighbour tables as cell masks.
+    std::ptrdiff_t m_cellOffsets[27] = {};
+    unsigned m_easMasks[27] = {};
+    unsigned m_pasMasks[27] = {};
 
     std::vector<std::unique_ptr<cutC>> m_cuts;
     std::vector<std::unique_ptr<choiceC>> m_choices;

@@ -190,54 +190,40 @@ bool BridgeRemovalRun::selftouching(const voxT& v, const TopologyVolume& vol, bo
                                     bool wholeBlockInBox) const
 {
     unsigned marks = 0;
-    int lastMarked = -1;
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-            const int x = v.x + dx, y = v.y + dy;
-            const size_t row = vol.index(x, y, v.z);
-            for (int dz = -1; dz <= 1; ++dz) {
-                const int c = index3x3(dx + 1, dy + 1, dz + 1);
-                if (c == 13)
-                    continue;
-                if (!wholeBlockInBox && !inBox(x, y, v.z + dz))
-                    continue;
-                if (vol[size_t(std::ptrdiff_t(row) + dz)] & kFluidBit) {
-                    marks |= 1u << c;
-                    lastMarked = c;
-                }
-            }
-        }
+    const std::ptrdiff_t base = std::ptrdiff_t(vol.index(v.x, v.y, v.z));
+    for (int c = 0; c < 27; ++c) {
+        if (c == 13)
+            continue;
+        if (!wholeBlockInBox && !inBox(v.x + c / 9 - 1, v.y + (c / 3) % 3 - 1, v.z + c % 3 - 1))
+            continue;
+        if (vol[size_t(base + m_cellOffsets[c])] & kFluidBit)
+            marks |= 1u << c;
+    }
     if (!marks)
         return false;
-    unsigned visited = 1u << lastMarked;
-    int stack[27];
-    int top = 0;
-    stack[top++] = lastMarked;
-    while (top > 0) {
-        const int c = stack[--top];
-        const int* row = faceAndEdge ? tables.eas[c] : tables.pas[c];
-        for (int i = 0; row[i] != 99; ++i) {
-            const unsigned bit = 1u << row[i];
-            if ((marks & bit) && !(visited & bit)) {
-                visited |= bit;
-                stack[top++] = row[i];
-            }
-        }
+    // Flood from the last marked cell over the marked cells.
+    const unsigned* neighbours = faceAndEdge ? m_easMasks : m_pasMasks;
+    unsigned visited = 1u << (31 - __builtin_clz(marks));
+    unsigned frontier = visited;
+    while (frontier) {
+        unsigned next = 0;
+        for (unsigned f = frontier; f; f &= f - 1)
+            next |= neighbours[__builtin_ctz(f)];
+        frontier = next & marks & ~visited;
+        visited |= frontier;
     }
     return visited != marks;
 }
 
 bool BridgeRemovalRun::surSelftouchingST(const voxT& v, const TopologyVolume& vol) const
 {
-    return selftouching(v, vol, true, false);
+    return selftouching(v, vol, true, blockInBox(v));
 }
 
 bool BridgeRemovalRun::volSelftouchingST(const voxT& v, const TopologyVolume& vol)
 {
     ++nVolSelftouchingChecks;
-    const bool inside = v.x - 1 >= minX && v.x + 1 <= maxX && v.y - 1 >= minY && v.y + 1 <= maxY &&
-                        v.z - 1 >= minZ && v.z + 1 <= maxZ;
-    return selftouching(v, vol, false, inside);
+    return selftouching(v, vol, false, blockInBox(v));
 }
 
 voxT BridgeRemovalRun::someLowestVox_normST(int label, TopologyVolume& vol)

@@ -90,10 +90,15 @@ void BridgeRemovalRun::initNegObj()
 void BridgeRemovalRun::fillFrameWithAir(TopologyVolume& vol)
 {
     for (int x = 0; x < DimX; ++x)
-        for (int y = 0; y < DimY; ++y)
-            for (int z = 0; z < DimZ; ++z)
-                if (x == 0 || x == DimX - 1 || y == 0 || y == DimY - 1 || z == 0 || z == DimZ - 1)
+        for (int y = 0; y < DimY; ++y) {
+            if (x == 0 || x == DimX - 1 || y == 0 || y == DimY - 1) {
+                for (int z = 0; z < DimZ; ++z)
                     vol(x, y, z) = 0;
+            } else {
+                vol(x, y, 0) = 0;
+                vol(x, y, DimZ - 1) = 0;
+            }
+        }
 }
 
 void BridgeRemovalRun::determineBoxDimensions(const TopologyVolume& vol)

@@ -79,6 +79,9 @@ TEST(BridgeRemovalBox, OneVoxelObjectGivesAThreeCubedBox)
     BridgeRemovalRun run(12, 12, 12);
     std::vector<unsigned char> object(12 * 12 * 12, 0);
     object[(size_t(7) * 12 + 6) * 12 + 5] = 240;
+    // Voxels on the outer planes of the volume become air.
+    for (size_t i : {size_t(0), (size_t(5) * 12 + 5) * 12 + 11, (size_t(11) * 12 + 3) * 12 + 4, size_t(6 * 12 + 0) * 12 + 6})
+        object[i] = 240;
     run.setObject(object.data());
     run.prepare();
     EXPECT_EQ(std::vector<int>({run.minX, run.maxX, run.minY, run.maxY, run.minZ, run.maxZ}),
@@ -88,6 +91,9 @@ TEST(BridgeRemovalBox, OneVoxelObjectGivesAThreeCubedBox)
     EXPECT_EQ(run.nVoxInNegObj, 26);
     EXPECT_EQ(run.negObj(5, 6, 7), 0);
     EXPECT_EQ(run.negObj(4, 6, 7), 63);
+    EXPECT_EQ(run.posObj(11, 5, 5), 0);
+    EXPECT_EQ(run.posObj(4, 3, 11), 0);
+    EXPECT_EQ(run.posObj(6, 0, 6), 0);
 }
 
 // A prepared run over a phantom, both cut searches done.

@@ -3,6 +3,7 @@
 #include "app/settings_dlg.h"
 #include "app/settings_globals.h"
 #include "app/stored_preferences.h"
+#include "foundation/color_chooser.h"
 #include "ui_settings_dlg.h"
 
 #include <QIcon>
@@ -29,13 +30,6 @@ const std::array<FormatButton, 5> kFormatButtons = {{
     {&Ui::SettingsDlg::m_SaveBitmapsAsJPGs, "jpeg", "JPG"},
     {&Ui::SettingsDlg::m_SaveBitmapsAsTIFs, "tiff", "TIF"},
 }};
-
-QIcon colorSwatch(const QColor& color)
-{
-    QPixmap swatch(22, 14);
-    swatch.fill(color);
-    return QIcon(swatch);
-}
 
 void fillFormatButtons(Ui::SettingsDlg& ui, const StoredPreferences& prefs, const QList<QByteArray>& writerFormats)
 {

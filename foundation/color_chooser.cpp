@@ -1,6 +1,9 @@
 #include "foundation/color_chooser.h"
 
+#include <QAbstractButton>
 #include <QColorDialog>
+#include <QIcon>
+#include <QPixmap>
 
 ColorChooser& colorChooser()
 {
@@ -13,4 +16,17 @@ ColorChooser& colorChooser()
 QColor chooseColor(QWidget* parent, const QColor& current)
 {
     return colorChooser()(parent, current);
+}
+
+QIcon colorSwatch(const QColor& color)
+{
+    QPixmap swatch(22, 14);
+    swatch.fill(color);
+    return QIcon(swatch);
+}
+
+void showColorSwatch(QAbstractButton* button, const QColor& color)
+{
+    button->setIcon(colorSwatch(color));
+    button->setIconSize(QSize(22, 14));
 }

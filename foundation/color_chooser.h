@@ -10,9 +10,16 @@
 
 #include <functional>
 
+class QAbstractButton;
+class QIcon;
 class QWidget;
 
 using ColorChooser = std::function<QColor(QWidget* parent, const QColor& current)>;
 
 ColorChooser& colorChooser();
 QColor chooseColor(QWidget* parent, const QColor& current);
+
+// The colour as the 22 x 14 pixel swatch of a colour button.
+QIcon colorSwatch(const QColor& color);
+// Puts the swatch on the button, at its own size.
+void showColorSwatch(QAbstractButton* button, const QColor& color);

@@ -9,13 +9,6 @@
 
 namespace {
 
-QIcon swatch(const QColor& colour)
-{
-    QPixmap pixmap(22, 14);
-    pixmap.fill(colour);
-    return QIcon(pixmap);
-}
-
 QColor colourOf(const std::array<int, 3>& c)
 {
     return QColor(qBound(0, c[0], 255), qBound(0, c[1], 255), qBound(0, c[2], 255));
@@ -55,10 +48,10 @@ void StimulationProtocolOptionsDlg::initDlgVars()
     referenceFunctionColor = colourOf(c.referenceFuncColor);
     textLabelsColor = colourOf(c.textColor);
     backgroundColor = colourOf(c.backgroundColor);
-    TimeCourseColorBtn->setIcon(swatch(timeCourseColor));
-    ReferenceFunctionColorBtn->setIcon(swatch(referenceFunctionColor));
-    TextLabelsColorBtn->setIcon(swatch(textLabelsColor));
-    BackgroundColorBtn->setIcon(swatch(backgroundColor));
+    TimeCourseColorBtn->setIcon(colorSwatch(timeCourseColor));
+    ReferenceFunctionColorBtn->setIcon(colorSwatch(referenceFunctionColor));
+    TextLabelsColorBtn->setIcon(colorSwatch(textLabelsColor));
+    BackgroundColorBtn->setIcon(colorSwatch(backgroundColor));
     TimeCoursePenSizeSpinBox->setValue(c.timeCourseThick);
     ReferenceFunctionPenSizeSpinBox->setValue(c.referenceFuncThick);
 }
@@ -83,7 +76,7 @@ void StimulationProtocolOptionsDlg::chooseColour(QColor& colour, QToolButton* bu
     if (!chosen.isValid())
         return;
     colour = chosen;
-    button->setIcon(swatch(chosen));
+    button->setIcon(colorSwatch(chosen));
 }
 
 void StimulationProtocolOptionsDlg::changedTimeCourseColor()

@@ -16,10 +16,7 @@ DefineROIDlg::DefineROIDlg(QWidget* parent) : QDialog(parent)
 
 void DefineROIDlg::showColour()
 {
-    QPixmap swatch(22, 14);
-    swatch.fill(QColor(red, green, blue));
-    VOIColorBtn->setIcon(QIcon(swatch));
-    VOIColorBtn->setIconSize(swatch.size());
+    showColorSwatch(VOIColorBtn, QColor(red, green, blue));
 }
 
 void DefineROIDlg::setVOIColor()

@@ -21,13 +21,6 @@ QString lutFolder()
     return combinePathAndFileName(PathToCerebrix, QStringLiteral("MapLUTs"));
 }
 
-QIcon swatch(const QColor& color)
-{
-    QPixmap pixmap(22, 14);
-    pixmap.fill(color);
-    return QIcon(pixmap);
-}
-
 }  // namespace
 
 OverlayColors overlayColorsOf(const DisplayTables& tables)
@@ -128,7 +121,7 @@ QColor OverlayLookUpTableDlg::entryColor(int entry) const
 
 void OverlayLookUpTableDlg::updateColor(int entry)
 {
-    m_btn[entry - 1]->setIcon(swatch(entryColor(entry)));
+    m_btn[entry - 1]->setIcon(colorSwatch(entryColor(entry)));
 }
 
 void OverlayLookUpTableDlg::updateColorBtns()
@@ -143,7 +136,7 @@ void OverlayLookUpTableDlg::changeColor(int entry)
     if (!chosen.isValid())
         return;
     const int k = entry - 1;
-    m_btn[k]->setIcon(swatch(chosen));
+    m_btn[k]->setIcon(colorSwatch(chosen));
     m_r[k]->setValue(chosen.red());
     m_g[k]->setValue(chosen.green());
     m_b[k]->setValue(chosen.blue());

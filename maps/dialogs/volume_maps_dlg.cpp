@@ -80,13 +80,6 @@ QIcon swatch(const QColor& max, const QColor& min)
     return QIcon(p);
 }
 
-QIcon filled(const QColor& c)
-{
-    QPixmap p(22, 14);
-    p.fill(c);
-    return QIcon(p);
-}
-
 template <class T>
 T* named(T* w, const char* name, QWidget* parent = nullptr)
 {
@@ -933,7 +926,7 @@ void VolumeMapsDlg::updateMinMaxColorBtns(int i)
 void VolumeMapsDlg::paintColorButton(int which)
 {
     QToolButton* buttons[] = {ColorPosMinBtn, ColorPosMaxBtn, ColorNegMinBtn, ColorNegMaxBtn};
-    buttons[which]->setIcon(filled(colors[size_t(which)]));
+    buttons[which]->setIcon(colorSwatch(colors[size_t(which)]));
     buttons[which]->setIconSize(QSize(22, 14));
 }
 

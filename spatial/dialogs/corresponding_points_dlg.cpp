@@ -1,6 +1,7 @@
 #include "spatial/dialogs/corresponding_points_dlg.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "foundation/color_chooser.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "spatial/cps_file.h"
@@ -124,9 +125,8 @@ void CorrespondingPointsDlg::redraw()
 
 void CorrespondingPointsDlg::showCurrentPairColor()
 {
-    QPixmap swatch(22, 14);
-    swatch.fill(pointPairColor(m_doc, m_doc ? m_doc->CorrespondingPoints.currentCorrespondingPoint : 0));
-    PointColorBtn->setIcon(QIcon(swatch));
+    PointColorBtn->setIcon(
+        colorSwatch(pointPairColor(m_doc, m_doc ? m_doc->CorrespondingPoints.currentCorrespondingPoint : 0)));
 }
 
 void CorrespondingPointsDlg::selectCurrentRow()

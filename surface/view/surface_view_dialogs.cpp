@@ -3,6 +3,7 @@
 #include "app/cerebrix_zn.h"
 #include "app/surface_commands.h"
 #include "app/workspace_zn.h"
+#include "foundation/color_chooser.h"
 #include "surface/scene/surface_scene.h"
 #include "surface/view/cxzn_opengl_view.h"
 
@@ -121,20 +122,12 @@ void MaterialColorsDlg::init()
 
 namespace {
 
-void paintSwatch(QAbstractButton* button, const QColor& color)
-{
-    QPixmap swatch(22, 14);
-    swatch.fill(color);
-    button->setIcon(QIcon(swatch));
-    button->setIconSize(swatch.size());
-}
-
 void pickColor(QWidget* parent, QAbstractButton* button, QSpinBox* r, QSpinBox* g, QSpinBox* b)
 {
     const QColor c = QColorDialog::getColor(QColor(r->value(), g->value(), b->value()), parent);
     if (!c.isValid())
         return;
-    paintSwatch(button, c);
+    showColorSwatch(button, c);
     r->setValue(c.red());
     g->setValue(c.green());
     b->setValue(c.blue());
@@ -144,12 +137,12 @@ void pickColor(QWidget* parent, QAbstractButton* button, QSpinBox* r, QSpinBox* 
 
 void MaterialColorsDlg::adjustColorButton1()
 {
-    paintSwatch(Color1Btn, QColor(m_M1R->value(), m_M1G->value(), m_M1B->value()));
+    showColorSwatch(Color1Btn, QColor(m_M1R->value(), m_M1G->value(), m_M1B->value()));
 }
 
 void MaterialColorsDlg::adjustColorButton2()
 {
-    paintSwatch(Color2Btn, QColor(m_M2R->value(), m_M2G->value(), m_M2B->value()));
+    showColorSwatch(Color2Btn, QColor(m_M2R->value(), m_M2G->value(), m_M2B->value()));
 }
 
 void MaterialColorsDlg::slotSetColor1()

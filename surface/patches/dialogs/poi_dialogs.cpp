@@ -11,18 +11,6 @@
 #include <QFileInfo>
 #include <QPixmap>
 
-namespace {
-
-void showSwatch(QToolButton* button, const QColor& c)
-{
-    QPixmap swatch(22, 14);
-    swatch.fill(c);
-    button->setIcon(QIcon(swatch));
-    button->setIconSize(swatch.size());
-}
-
-}  // namespace
-
 DefinePOIDlg::DefinePOIDlg(QWidget* parent) : QDialog(parent)
 {
     setupUi(this);
@@ -30,13 +18,13 @@ DefinePOIDlg::DefinePOIDlg(QWidget* parent) : QDialog(parent)
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_PaintIndexSpinBox, &QSpinBox::valueChanged, this, &DefinePOIDlg::changedPaintIndex);
     connect(POIColorBtn, &QToolButton::clicked, this, &DefinePOIDlg::changedPOIColor);
-    showSwatch(POIColorBtn, colour());
+    showColorSwatch(POIColorBtn, colour());
 }
 
 void DefinePOIDlg::setColour(const QColor& c)
 {
     red = c.red(), green = c.green(), blue = c.blue();
-    showSwatch(POIColorBtn, c);
+    showColorSwatch(POIColorBtn, c);
 }
 
 int DefinePOIDlg::displayChoice() const
@@ -70,13 +58,13 @@ EditPOIDlg::EditPOIDlg(QWidget* parent) : QDialog(parent)
     connect(InfoTextTxEd, &QTextEdit::textChanged, this, &EditPOIDlg::changedInfoText);
     connect(DrawPOIAsMeshColorBtn, &QPushButton::clicked, this, &EditPOIDlg::drawPOIAsMeshColor);
     connect(SetPOIVerticesBtn, &QPushButton::clicked, this, &EditPOIDlg::setPOIVertices);
-    showSwatch(POIColorBtn, colour());
+    showColorSwatch(POIColorBtn, colour());
 }
 
 void EditPOIDlg::setColour(const QColor& c)
 {
     red = c.red(), green = c.green(), blue = c.blue();
-    showSwatch(POIColorBtn, c);
+    showColorSwatch(POIColorBtn, c);
 }
 
 void EditPOIDlg::setLabelVertex(int vertex, int nrOfVertices)

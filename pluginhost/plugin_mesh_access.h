@@ -8,6 +8,9 @@
 
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 class SurfaceScene;
 struct SurfaceMesh;
 struct PluginMtcInfo;
@@ -50,6 +53,28 @@ public:
     int* get(SurfaceMesh& mesh, int index, PluginPoiInfo& poi) override;
 };
 
+// The time course of the mesh record (surface/maps), reached through the
+// scene's time-course service.
+class ServicePluginTimeCourses : public PluginMeshTimeCourses
+{
+public:
+    explicit ServicePluginTimeCourses(SurfaceScene& scene) : m_scene(scene) {}
+    SurfaceScene& scene() const { return m_scene; }
+    float** get(SurfaceMesh& mesh, PluginMtcInfo& info) override;
+    bool set(SurfaceMesh& mesh, const PluginMtcInfo& info) override;
+    bool create(SurfaceMesh& mesh, int nrOfTimePoints) override;
+    void save(SurfaceMesh& mesh, const QString& fileName) override;
+    bool link(SurfaceMesh& mesh, const QString& fileName, bool loadData) override;
+    bool addReference(SurfaceMesh& mesh, const QString& fileName) override;
+    bool clearReferences(SurfaceMesh& mesh) override;
+    bool vertexTimeCourse(SurfaceMesh& mesh, int fileIndex, int vertex, float* values, int capacity) override;
+    bool vertexTimeCourseOfAll(SurfaceMesh& mesh, int vertex, float* values, int capacity) override;
+
+private:
+    SurfaceScene& m_scene;
+    std::vector<float*> m_rows;  // the row table handed out by get
+};
+
 class PluginMeshAccess
 {
 public:
@@ -57,7 +82,11 @@ public:
     virtual SurfaceScene& scene() = 0;
     // Colours the current mesh from its shown maps, keeping the colours for undo.
     virtual void overlayMaps() {}
-    virtual PluginMeshTimeCourses* timeCourses() { return nullptr; }
+    // The mesh's own time course, through the scene's service.
+    virtual PluginMeshTimeCourses* timeCourses();
     // The mesh's own patch store.
     virtual PluginMeshPatches* patches();
+
+private:
+    std::unique_ptr<ServicePluginTimeCourses> m_timeCourses;
 };

@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -509,11 +510,45 @@ TEST(PluginMeshFunctions, SceneMeshMapsMappingAndAbsentServices)
     znDeleteSSMOfCurrentSRF();
     EXPECT_EQ(znGetSSMOfCurrentSRF(&n1, &n2, &name), nullptr);
 
-    // Time courses are not connected here: they answer as with no data.
+    // Mesh time courses: none, then one made here, saved by a bare name into
+    // the current folder, and read back as further files of the mesh.
     PluginMtcInfo mtc{};
     EXPECT_EQ(znGetMTCOfCurrentSRF(&mtc), nullptr);
     EXPECT_EQ(mtc.DataOffset, -1);
-    EXPECT_EQ(znCreateMTCForCurrentSRF(100), 0);
+    EXPECT_EQ(znClearMultiMTCRefsOfCurrentSRF(), 0);
+    QTemporaryDir folder;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    for (const int points : {100, 120}) {
+        ASSERT_EQ(znCreateMTCForCurrentSRF(points), 1);
+        float** rows = znGetMTCOfCurrentSRF(&mtc);
+        ASSERT_NE(rows, nullptr);
+        EXPECT_EQ(mtc.NrOfTimePoints, points);
+        EXPECT_EQ(mtc.NrOfVertices, 40962);
+        EXPECT_EQ(mtc.DataOffset, 0);
+        EXPECT_EQ(mtc.DataInMemory, 1);
+        EXPECT_EQ(mtc.TR, 2000);
+        EXPECT_STREQ(mtc.FileName, "");
+        rows[7][points - 1] = float(points) + 0.5f;  // written in place
+        znSaveMTCOfCurrentSRF(points == 100 ? "a.mtc" : "b.mtc");
+    }
+    QDir::setCurrent(before);
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("a.mtc")));
+    mtc.NrOfVertices = 5;
+    EXPECT_EQ(znSetMTCParametersOfCurrentSRF(&mtc), 0) << "counts other than the values held";
+    ASSERT_EQ(znAddMultiMTCRefToCurrentSRF(folder.filePath("a.mtc").toLocal8Bit().constData()), 1);
+    ASSERT_EQ(znAddMultiMTCRefToCurrentSRF(folder.filePath("b.mtc").toLocal8Bit().constData()), 1);
+    EXPECT_EQ(znAddMultiMTCRefToCurrentSRF(folder.filePath("none.mtc").toLocal8Bit().constData()), 0);
+    std::vector<float> all(220, -1.0f);
+    ASSERT_EQ(znGetVertexTimeCourseOfAllMTCs(7, all.data(), 220), 1);
+    EXPECT_EQ(all[99], 100.5f);
+    EXPECT_EQ(all[219], 120.5f);
+    EXPECT_EQ(all[0], 0.0f);
+    EXPECT_EQ(znGetVertexTimeCourseOfAllMTCs(7, all.data(), 219), 0) << "a buffer too small";
+    EXPECT_EQ(znGetVertexTimeCourseOfMTC(1, 7, all.data(), 120), 1);
+    EXPECT_EQ(all[119], 120.5f);
+    EXPECT_EQ(znGetVertexTimeCourseOfMTC(2, 7, all.data(), 220), 0);
+    EXPECT_EQ(znClearMultiMTCRefsOfCurrentSRF(), 1);
     EXPECT_EQ(znClearMultiMTCRefsOfCurrentSRF(), 0);
 
     // Patches come from the mesh's store: none yet, then two.

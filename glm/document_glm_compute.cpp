@@ -219,6 +219,29 @@ void closeGlmRun(CerebrixZnDoc& d, bool singleStudy)
 }
 
 
+void summariseAr1(CerebrixZnDoc& d, const std::vector<char>& fitted, const std::vector<float>& rBefore,
+                  const std::vector<float>& rAfter, bool ar1)
+{
+    d.glmMeanAR1Before = d.glmMeanAR1After = 0.0f;
+    d.glmNrOfMaskVoxels = 0;
+    double sumBefore = 0.0, sumAfter = 0.0;
+    std::int64_t estimates = 0;
+    for (size_t e = 0; e < fitted.size(); ++e) {
+        d.glmNrOfMaskVoxels += fitted[e];
+        if (e < rBefore.size() && rBefore[e] == rBefore[e]) {
+            sumBefore += rBefore[e];
+            ++estimates;
+            if (e < rAfter.size())
+                sumAfter += rAfter[e];
+        }
+    }
+    if (d.glmAR1MapBefore || d.glmAR1MapAfter || ar1) {
+        d.glmMeanAR1Before = (d.glmAR1MapBefore || ar1) && estimates > 0 ? float(sumBefore / estimates) : -2.0f;
+        d.glmMeanAR1After = ar1 && estimates > 0 ? float(sumAfter / estimates) : -2.0f;
+        reportAr1Summary(d.glmMeanAR1Before, d.glmMeanAR1After);
+    }
+}
+
 // Status bar and information pane after a run with AR(1) estimates (-2: none).
 void reportAr1Summary(float meanBefore, float meanAfter)
 {
@@ -540,25 +563,7 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
         return;   // the previous GLM members stay; nothing half-filled is kept
 
     if (!noVtc) {
-        // AR(1) summary, in element order for the same sums at any thread count.
-        glmMeanAR1Before = glmMeanAR1After = 0.0f;
-        glmNrOfMaskVoxels = 0;
-        double sumBefore = 0.0, sumAfter = 0.0;
-        std::int64_t estimates = 0;
-        for (std::int64_t e = 0; e < N; ++e) {
-            glmNrOfMaskVoxels += passed[size_t(e)];
-            if (!rBefore.empty() && rBefore[size_t(e)] == rBefore[size_t(e)]) {
-                sumBefore += rBefore[size_t(e)];
-                ++estimates;
-                if (!rAfter.empty())
-                    sumAfter += rAfter[size_t(e)];
-            }
-        }
-        if (glmAR1MapBefore || glmAR1MapAfter || ar1) {
-            glmMeanAR1Before = (glmAR1MapBefore || ar1) && estimates > 0 ? float(sumBefore / estimates) : -2.0f;
-            glmMeanAR1After = ar1 && estimates > 0 ? float(sumAfter / estimates) : -2.0f;
-            reportAr1Summary(glmMeanAR1Before, glmMeanAR1After);
-        }
+        summariseAr1(*this, passed, rBefore, rAfter, ar1);
         setSingleStudyGlm(*this, std::move(maps), design);
         glmFirstConfoundPredictor = design.firstConfound;
         NrOfConfoundsSet = P - glmFirstConfoundPredictor;

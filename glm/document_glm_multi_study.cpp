@@ -638,25 +638,7 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
         }
     }
 
-    // AR(1) summary and the mask count, in element order (the same at any thread count).
-    glmNrOfMaskVoxels = 0;
-    double sumBefore = 0.0, sumAfter = 0.0;
-    std::int64_t estimates = 0;
-    for (std::int64_t e = 0; e < N; ++e) {
-        glmNrOfMaskVoxels += fitted[size_t(e)];
-        if (!rBefore.empty() && rBefore[size_t(e)] == rBefore[size_t(e)]) {
-            sumBefore += rBefore[size_t(e)];
-            ++estimates;
-            if (!rAfter.empty())
-                sumAfter += rAfter[size_t(e)];
-        }
-    }
-    glmMeanAR1Before = glmMeanAR1After = 0.0f;
-    if (glmAR1MapBefore || glmAR1MapAfter || ar1) {
-        glmMeanAR1Before = estimates > 0 ? float(sumBefore / estimates) : -2.0f;
-        glmMeanAR1After = ar1 && estimates > 0 ? float(sumAfter / estimates) : -2.0f;
-        reportAr1Summary(glmMeanAR1Before, glmMeanAR1After);
-    }
+    summariseAr1(*this, fitted, rBefore, rAfter, ar1);
 
     // The GLM.
     glmBetaMaps = std::move(maps);

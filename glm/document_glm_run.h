@@ -37,6 +37,11 @@ void publishDesign(const float* X, int T, int P);
 
 // Status bar and information pane after a run with AR(1) estimates (-2: none).
 void reportAr1Summary(float meanBefore, float meanAfter);
+// The mask count and the mean AR(1) estimates (NaN where none) before and
+// after the correction, summed in element order (the same at any thread
+// count); reported when AR(1) maps or the correction were asked for.
+void summariseAr1(CerebrixZnDoc& d, const std::vector<char>& fitted, const std::vector<float>& rBefore,
+                  const std::vector<float>& rAfter, bool ar1);
 
 // Thresholds, names, the default contrast (all predictors but the confounds)
 // and the overlay options; a single-study run also sets the map type and the

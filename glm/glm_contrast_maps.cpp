@@ -50,22 +50,6 @@ double quad(const std::vector<double>& A, int P, const float* w)
     return s;
 }
 
-int signOf(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
-
-// Running minimum of magnitudes; a sign change gives 0.
-double conjunctionOf(const std::vector<double>& t)
-{
-    if (t.empty())
-        return 0.0;
-    double run = t[0];
-    for (size_t j = 1; j < t.size(); ++j) {
-        if (signOf(t[j]) != signOf(run))
-            return 0.0;
-        if (std::fabs(t[j]) < std::fabs(run))
-            run = t[j];
-    }
-    return run;
-}
 
 double oneGroupT(const std::vector<double>& v)
 {
@@ -444,4 +428,19 @@ bool glmFdrThreshold(const float* values, std::int64_t n, int type, int df1, int
     if (sortedP)
         *sortedP = std::move(p);
     return survives;
+}
+
+double conjunctionOf(const std::vector<double>& t)
+{
+    const auto signOf = [](double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); };
+    if (t.empty())
+        return 0.0;
+    double run = t[0];
+    for (size_t j = 1; j < t.size(); ++j) {
+        if (signOf(t[j]) != signOf(run))
+            return 0.0;
+        if (std::fabs(t[j]) < std::fabs(run))
+            run = t[j];
+    }
+    return run;
 }

@@ -66,3 +66,6 @@ GlmContrastMap computeGlmContrastMap(const GlmContrastInput& in, WorkerPool* poo
 // none lies under the line (threshold then lies above every value).
 bool glmFdrThreshold(const float* values, std::int64_t n, int type, int df1, int df2, float q, bool independent,
                      bool sliceFold, float& threshold, int& V, std::vector<float>* sortedP = nullptr);
+
+// The value of smallest magnitude; 0 when the signs differ (or none is given).
+double conjunctionOf(const std::vector<double>& values);

@@ -1,5 +1,7 @@
 #include "glm/glm_rfx_maps.h"
 
+#include "glm/glm_contrast_maps.h"
+
 #include "preprocessing/worker_pool.h"
 
 #include <algorithm>
@@ -7,8 +9,6 @@
 #include <new>
 
 namespace {
-
-int signOf(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 // One-sample t of v; 0 when the squared standard error is below `bound`.
 double oneSampleT(const std::vector<double>& v, double bound)
@@ -25,20 +25,6 @@ double oneSampleT(const std::vector<double>& v, double bound)
     return se2 >= bound ? (s / n) / std::sqrt(se2) : 0.0;
 }
 
-// The value of smaller magnitude, 0 once the sign changes.
-double conjunctionOf(const std::vector<double>& v)
-{
-    if (v.empty())
-        return 0.0;
-    double run = v[0];
-    for (size_t j = 1; j < v.size(); ++j) {
-        if (signOf(v[j]) != signOf(run))
-            return 0.0;
-        if (std::fabs(v[j]) < std::fabs(run))
-            run = v[j];
-    }
-    return run;
-}
 
 double twoSampleT(const std::vector<double>& v, const std::vector<int>& group)
 {

@@ -7,6 +7,7 @@
 #include "pluginhost/plugin_host_context.h"
 #include "pluginhost/plugin_loader.h"
 #include "spatial/vtc_file.h"
+#include "tests/support/one_document_plugin_host.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,22 +20,7 @@
 
 namespace {
 
-class BenchHost : public PluginHostContext
-{
-public:
-    CerebrixZnDoc* doc = nullptr;
-    PluginDialogParameters block;
-    BenchHost() { setPluginHostContext(this); }
-    ~BenchHost() override { setPluginHostContext(nullptr); }
-    QString programPath() const override { return {}; }
-    QString pluginsPath() const override { return {}; }
-    int windowCount() const override { return 1; }
-    int activeWindowIndex() const override { return 0; }
-    int documentType(int) const override { return 3; }
-    void activateWindow(int) override {}
-    PluginDialogParameters& parameters() override { return block; }
-    CerebrixZnDoc* currentDocument() const override { return doc; }
-};
+using BenchHost = OneDocumentPluginHost;
 
 // W = 4, 5 repetitions, trials of 10, rests of 8, 5 before and after: 378 volumes; no regions.
 const char* const kSubject = R"(FileVersion: 1 NrOfWithinFactors: 2 NrOfBetweenFactors: 0 Unused: 0

@@ -15,6 +15,7 @@
 #include "surface/alignment/ssm_file.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/scene/surface_scene.h"
+#include "tests/support/one_document_plugin_host.h"
 #include "tests/support/python_reference.h"
 
 #include <QDir>
@@ -29,28 +30,13 @@
 
 namespace {
 
-class Host : public PluginHostContext, public PluginMeshAccess
+class Host : public OneDocumentPluginHost, public PluginMeshAccess
 {
 public:
-    CerebrixZnDoc* doc = nullptr;
     VoiList vois;
     std::unique_ptr<SurfaceScene> surfaces; // the 3D view, when there is one
-    PluginDialogParameters block;
 
-    Host() { setPluginHostContext(this); }
-    ~Host() override
-    {
-        takeBackPluginMapNames();
-        setPluginHostContext(nullptr);
-    }
-    QString programPath() const override { return {}; }
-    QString pluginsPath() const override { return {}; }
-    int windowCount() const override { return 1; }
-    int activeWindowIndex() const override { return 0; }
-    int documentType(int) const override { return 3; }
-    void activateWindow(int) override {}
-    PluginDialogParameters& parameters() override { return block; }
-    CerebrixZnDoc* currentDocument() const override { return doc; }
+    ~Host() override { takeBackPluginMapNames(); }
     VoiList* voiList() override { return &vois; }
     PluginMeshAccess* meshAccess() override { return surfaces ? this : nullptr; }
     SurfaceScene& scene() override { return *surfaces; }

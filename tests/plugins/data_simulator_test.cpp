@@ -10,6 +10,7 @@
 #include "protocols/prt_file.h"
 #include "spatial/vtc_file.h"
 #include "tests/plugins/gds_sample.h"
+#include "tests/support/one_document_plugin_host.h"
 #include "tests/support/python_reference.h"
 
 #include <QDir>
@@ -23,22 +24,7 @@
 
 namespace {
 
-class Host : public PluginHostContext
-{
-public:
-    CerebrixZnDoc* doc = nullptr;
-    PluginDialogParameters block;
-    Host() { setPluginHostContext(this); }
-    ~Host() override { setPluginHostContext(nullptr); }
-    QString programPath() const override { return {}; }
-    QString pluginsPath() const override { return {}; }
-    int windowCount() const override { return 1; }
-    int activeWindowIndex() const override { return 0; }
-    int documentType(int) const override { return 3; }
-    void activateWindow(int) override {}
-    PluginDialogParameters& parameters() override { return block; }
-    CerebrixZnDoc* currentDocument() const override { return doc; }
-};
+using Host = OneDocumentPluginHost;
 
 std::unique_ptr<CerebrixZnDoc> talairachVMR(int dim = 256)
 {

@@ -6,6 +6,10 @@
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "plots/time_course_plot_dlg.h"
+#include "surface/maps/dialogs/mesh_time_course_windows.h"
+#include "surface/maps/mesh_time_course.h"
+#include "surface/maps/mesh_time_course_service.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/maps/surface_map_service.h"
 #include "surface/mesh/sphere_mesh.h"
@@ -18,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -283,6 +288,40 @@ TEST_F(InteractionFixture, ColourBarOfTheShownMap)
     static_cast<SurfaceMapSet*>(m.surfaceMaps.get())->smpShownMaps = {0, 1};
     img = view->snapshotImage();
     EXPECT_LT(qRed(img.pixel(800 - 384 + 360, 384 - 66)), 20);
+}
+
+TEST_F(InteractionFixture, ShowTimeCoursePlotsThePatchMeanAroundThePickedVertex)
+{
+    SurfaceMesh& m = putSphere();
+    EXPECT_FALSE(view->timeCourseAvailable()) << "no time course yet";
+    MeshTimeCourse& tc = ensureTimeCourse(m);
+    tc.mtcNrOfVertices = m.nrOfVertices;
+    tc.mtcNrOfTimePoints = 4;
+    tc.mtcData.resize(size_t(m.nrOfVertices) * 4);
+    for (int v = 0; v < m.nrOfVertices; ++v)
+        for (int t = 0; t < 4; ++t)
+            tc.mtcData[size_t(v) * 4 + size_t(t)] = float(v) + 1000.0f * float(t);
+    ASSERT_TRUE(view->timeCourseAvailable());
+    view->refreshWindow();
+    const int v = frontVertex(m);
+    const auto p = projected(m, v);
+    view->scene().render.lastMouseX = int(p[0]);
+    view->scene().render.lastMouseY = int(p[1]);
+    view->showTimeCourseAtMouse();
+
+    MeshTimeCourseService& service = view->timeCourses();
+    const QList<TimeCoursePlotDlg*> windows = patchPlotWindowsOf(service, view.get()).windows();
+    ASSERT_EQ(windows.size(), 1);
+    const FuncPatch* patch = service.funcPatch(0);
+    ASSERT_NE(patch, nullptr);
+    ASSERT_FALSE(patch->vertices.empty());
+    EXPECT_NE(std::find(patch->vertices.begin(), patch->vertices.end(), v), patch->vertices.end());
+    double mean = 0;
+    for (int u : patch->vertices)
+        mean += u;
+    mean /= double(patch->vertices.size());
+    for (int t = 0; t < 4; ++t)
+        EXPECT_NEAR(windows[0]->getTCValue(0, t), mean + 1000.0 * t, 1e-2) << t;
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include "surface/maps/surface_map_block.h"
 #include "surface/maps/surface_map_overlay.h"
 #include "surface/maps/surface_map_service.h"
+#include "surface/patches/mesh_patches.h"
 #include "surface/scene/scene_planner.h"
 #include "surface/view/scene_renderer.h"
+#include "surface/view/string_texture.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QApplication>
@@ -27,6 +29,15 @@
 
 struct CXZNOpenGLView::OverlayState
 {
+    // Name labels of the current mesh's shown patches, made anew when the
+    // store or a patch's label generation changes.
+    struct Label {
+        std::unique_ptr<StringTexture> texture;
+        std::uint32_t generation = 0;
+    };
+    const MeshPatchesOfInterest* labelStore = nullptr;
+    std::array<Label, 256> labels;
+
     std::vector<std::uint8_t> texelImage;
     int texelImageSize = 0;
     std::vector<LegendText> legendTexts;   // painted over the frame after the GL drawing
@@ -176,6 +187,71 @@ void CXZNOpenGLView::installOverlaySections()
     m_renderer->addSection(std::make_unique<LambdaSection>(
         SceneSectionSlot::Axes, [this](const SectionContext&) { return m_scene.view.axesMode != 0; },
         [this](const SectionContext& c) { draw3DAxes(m_scene, c.mirrorZ); }));
+
+    // Patch names at their label vertices, on a line 50 units out along the normal.
+    const auto shownPatches = [this]() -> const MeshPatchesOfInterest* {
+        const SurfaceMesh* mesh = m_scene.current();
+        const MeshPatchesOfInterest* store = mesh ? patchesOf(*mesh) : nullptr;
+        if (!store || !mesh->visible || int(store->m_VertexPOIIndex.size()) != mesh->nrOfVertices ||
+            int(store->m_ShowPOI.size()) != store->m_NrOfPOIs)
+            return nullptr;
+        return store;
+    };
+    m_renderer->addSection(std::make_unique<LambdaSection>(
+        SceneSectionSlot::TextLabels,
+        [this, shownPatches](const SectionContext&) {
+            return m_scene.render.rectangleTexturesAvailable && shownPatches() != nullptr;
+        },
+        [this, state, shownPatches](const SectionContext& c) {
+            const MeshPatchesOfInterest* store = shownPatches();
+            const SurfaceMesh& m = *m_scene.current();
+            if (store != state->labelStore) {
+                for (OverlayState::Label& l : state->labels)
+                    l.texture.reset();
+                state->labelStore = store;
+            }
+            glEnable(kGlTextureRectangle);
+            glDisable(GL_LIGHTING);
+            glDisable(GL_CULL_FACE);
+            glLineWidth(1);
+            for (int i = 0; i < store->m_NrOfPOIs && i < 256; ++i) {
+                const int v = store->m_LabelVertices[size_t(i)];
+                if (!store->m_ShowPOI[size_t(i)] || v < 0 || v >= m.nrOfVertices)
+                    continue;
+                const size_t k = size_t(v);
+                std::array<float, 3> p{m.vertexX[k] - m.centerX, m.vertexY[k] - m.centerY, m.vertexZ[k] - m.centerZ};
+                const std::array<float, 3> n{m.normalX[k], m.normalY[k], m.normalZ[k]};
+                const std::array<float, 3> q = labelAnchor(p, n, c.mirrorZ);
+                if (c.mirrorZ)
+                    p[2] = -p[2];
+                glColor3ub(180, 180, 180);
+                glBegin(GL_LINES);
+                glVertex3f(p[0], p[1], p[2]);
+                glVertex3f(q[0], q[1], q[2]);
+                glEnd();
+                glColor3ub(255, 255, 255);
+                OverlayState::Label& label = state->labels[size_t(i)];
+                if (!label.texture || label.generation != store->m_LabelGenerations[size_t(i)]) {
+                    const std::array<int, 3> colour{store->m_ColorR[size_t(i)], store->m_ColorG[size_t(i)],
+                                                    store->m_ColorB[size_t(i)]};
+                    const std::array<int, 3> box = labelBoxColor(colour);
+                    label.texture = std::make_unique<StringTexture>();
+                    label.texture->initWithAttributedString(store->m_POINames.value(i), QColor(255, 255, 255, 255),
+                                                            QColor(box[0], box[1], box[2]),
+                                                            QColor(colour[0], colour[1], colour[2]));
+                    label.generation = store->m_LabelGenerations[size_t(i)];
+                }
+                label.texture->drawAt3DPoint(q[0], q[1], q[2], q[2] > 0);
+            }
+            if (m_scene.view.cullBackFaces) {
+                glEnable(GL_CULL_FACE);
+                glCullFace(GL_BACK);
+            } else {
+                glDisable(GL_CULL_FACE);
+            }
+            glEnable(GL_LIGHTING);
+            glDisable(kGlTextureRectangle);
+        }));
 
     m_renderer->addSection(std::make_unique<LambdaSection>(
         SceneSectionSlot::TalairachGrid,

@@ -13,6 +13,7 @@
 #include "surface/maps/surface_map_block.h"
 #include "surface/maps/surface_map_service.h"
 #include "surface/mesh/sphere_mesh.h"
+#include "surface/patches/mesh_patches.h"
 #include "surface/scene/scene_planner.h"
 #include "surface/view/cxzn_opengl_view.h"
 
@@ -322,6 +323,30 @@ TEST_F(InteractionFixture, ShowTimeCoursePlotsThePatchMeanAroundThePickedVertex)
     mean /= double(patch->vertices.size());
     for (int t = 0; t < 4; ++t)
         EXPECT_NEAR(windows[0]->getTCValue(0, t), mean + 1000.0 * t, 1e-2) << t;
+}
+
+TEST_F(InteractionFixture, ShownPatchesCarryTheirNameLabels)
+{
+    SurfaceMesh& m = putSphere();
+    MeshPatchesOfInterest& patches = ensurePatches(m);
+    const int v = frontVertex(m);
+    patches.appendPOI(QStringLiteral("V1"), {v});
+    patches.m_ColorR[0] = 0, patches.m_ColorG[0] = 255, patches.m_ColorB[0] = 0;
+    const auto greenPixels = [this] {
+        const QImage img = view->snapshotImage();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixelColor(x, y) == QColor(0, 255, 0);
+        return n;
+    };
+    showSelectedPOIs(patches, m, {false});
+    view->refreshWindow();
+    ASSERT_TRUE(view->scene().render.rectangleTexturesAvailable);
+    EXPECT_EQ(greenPixels(), 0) << "a hidden patch has no label";
+    showSelectedPOIs(patches, m, {true});
+    view->refreshWindow();
+    EXPECT_GT(greenPixels(), 20) << "the label's border in the patch colour";
 }
 
 }  // namespace

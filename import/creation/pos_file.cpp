@@ -1,6 +1,9 @@
 #include "import/creation/pos_file.h"
 
+#include "foundation/regular_file.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 
 #include <cmath>
@@ -139,14 +142,14 @@ bool parsePosText(const QByteArray& text, PosFileRecord& out, QString& why)
 
 bool readPosFile(const QString& fileName, PosFileRecord& out, QString& why)
 {
-    QFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        why = QStringLiteral("ERROR: Can not open POS file: \"%1\" !").arg(fileName);
-        return false;
-    }
-    const QByteArray text = file.read(kMaxPosFileSize + 1);
-    if (text.size() > kMaxPosFileSize) {
-        why = QStringLiteral("ERROR: The POS file \"%1\" is too large to be a position file.").arg(fileName);
+    // Only regular files, read no further than their size.
+    QByteArray text;
+    QString reason;
+    if (fileName.isEmpty() || !readRegularFile(fileName, text, reason, kMaxPosFileSize)) {
+        const QFileInfo info(fileName);
+        why = !fileName.isEmpty() && info.isFile() && info.size() > kMaxPosFileSize
+                  ? QStringLiteral("ERROR: The POS file \"%1\" is too large to be a position file.").arg(fileName)
+                  : QStringLiteral("ERROR: Can not open POS file: \"%1\" !").arg(fileName);
         return false;
     }
     if (!parsePosText(text, out, why)) {

@@ -80,6 +80,11 @@ MtcStatus readMtcFileHeader(const QString& path, MtcHeader& out, QString& why)
         why = QStringLiteral("negative version or count in the header");
         return MtcStatus::Damaged;
     }
+    // Without vertices or time points the other count is not bounded by the file.
+    if (vertices == 0 || points == 0) {
+        why = QStringLiteral("the header names %1 vertices and %2 time points").arg(vertices).arg(points);
+        return MtcStatus::Damaged;
+    }
     h.Version = version;
     h.NrOfVertices = vertices;
     h.NrOfTimePoints = points;

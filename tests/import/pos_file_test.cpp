@@ -152,4 +152,9 @@ TEST(PosFile, RefusesShortNonNumericAndUnknownFiles)
     PosFileRecord pos;
     EXPECT_FALSE(readPosFile(QStringLiteral("/nonexistent/run.pos"), pos, why));
     EXPECT_EQ(why, "ERROR: Can not open POS file: \"/nonexistent/run.pos\" !");
+    // A folder or a device is no position file.
+    for (const char* name : {"/tmp", "/dev/zero"}) {
+        EXPECT_FALSE(readPosFile(QString::fromLatin1(name), pos, why)) << name;
+        EXPECT_EQ(why, QStringLiteral("ERROR: Can not open POS file: \"%1\" !").arg(QLatin1String(name)));
+    }
 }

@@ -197,6 +197,8 @@ TEST(MtcFile, DamagedFilesAreRefused)
         {"huge_vertices.mtc", patched(4, 0x7fffffff), MtcStatus::Damaged},
         {"huge_points.mtc", patched(8, 0x7fffffff), MtcStatus::Damaged},
         {"negative.mtc", patched(4, -4), MtcStatus::Damaged},
+        {"no_vertices.mtc", patched(8, 0x7fffffff).replace(4, 4, QByteArray(4, 0)), MtcStatus::Damaged},
+        {"no_points.mtc", patched(4, 0x7fffffff).replace(8, 4, QByteArray(4, 0)), MtcStatus::Damaged},
         {"v2.mtc", bytesOf(v2), MtcStatus::NewerVersion},
     };
     for (const Case& c : cases) {

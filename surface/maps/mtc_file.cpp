@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace {
@@ -15,9 +16,11 @@ namespace {
 // A name longer than this is taken for a damaged file.
 constexpr int kMaxMtcNameLength = 1 << 20;
 
+// Bytes of the values; counts too large for any file give the largest size.
 qint64 dataBytes(const MtcHeader& h)
 {
-    return qint64(h.NrOfVertices) * qint64(h.NrOfTimePoints) * 4;
+    const qint64 values = qint64(h.NrOfVertices) * qint64(h.NrOfTimePoints);  // both below 2^31
+    return values > std::numeric_limits<qint64>::max() / 4 ? std::numeric_limits<qint64>::max() : values * 4;
 }
 
 void toHostOrder(float* values, qint64 count)

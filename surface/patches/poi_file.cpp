@@ -61,9 +61,9 @@ PoiParseResult parsePoiText(const QString& text, PoiFileRecord& out, QString& wh
         return damaged(QStringLiteral("no number of POIs"));
     if (count > 100000)
         return damaged(QStringLiteral("%1 POIs").arg(count));
-    rec.patches.resize(std::size_t(count));
+    // Patches are added as they are read: the count alone allocates nothing.
     for (std::int32_t i = 0; i < count; ++i) {
-        PoiFileRecord::Patch& p = rec.patches[std::size_t(i)];
+        PoiFileRecord::Patch& p = rec.patches.emplace_back();
         const QString where = QStringLiteral("POI %1").arg(i + 1);
         if (!t.word())
             return damaged(where + QStringLiteral(" is missing"));
@@ -88,14 +88,13 @@ PoiParseResult parsePoiText(const QString& text, PoiFileRecord& out, QString& wh
         // Every index takes at least two characters.
         if (qsizetype(n) > t.remaining() / 2 + 1)
             return damaged(where + QStringLiteral(": %1 vertices, more than the file holds").arg(n));
-        p.vertices.resize(std::size_t(n));
         for (std::int32_t k = 0; k < n; ++k) {
             std::int32_t v = 0;
             if (!readInt(t, v))
                 return damaged(where + QStringLiteral(": the file ends in its vertex list"));
             if (v < 0 || v >= vertices)
                 return damaged(where + QStringLiteral(": vertex %1 is not on the mesh").arg(v));
-            p.vertices[std::size_t(k)] = v;
+            p.vertices.push_back(v);
         }
         if (rec.version == 1)
             p.labelVertex = n > 0 ? p.vertices.front() : -1;

@@ -8,11 +8,15 @@
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
+#include "maps/dialogs/native_resolution_volume_maps_dlg.h"
 #include "maps/map_clusters.h"
 #include "maps/threshold_step.h"
 #include "roi/voi_glass_brain.h"
 #include "roi/voi_maps.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "views/slice/cerebrix_zn_view.h"
+
+#include <algorithm>
 
 #include <QDir>
 
@@ -35,6 +39,20 @@ bool clickOpensDialog(CerebrixZn& main)
     return false;
 }
 
+// The native-resolution maps window of the document's view follows a step
+// of the first shown map.
+void refreshNativeMapsWindow(CerebrixZnDoc& doc)
+{
+    auto* view = qobject_cast<CerebrixZnView*>(doc.View.data());
+    if (!view || !view->nativeMapsDlg || doc.cmpNrOfShownMaps <= 0 || doc.cmpShownMaps.empty())
+        return;
+    const int n = doc.cmpShownMaps.front();
+    if (n < 0 || n >= std::min<int>(doc.cmpNrOfMaps, int(doc.CMPs.size())))
+        return;
+    view->nativeMapsDlg->checkStatValueThreshMinMax(n);
+    view->nativeMapsDlg->showCMPValues(n);
+}
+
 }  // namespace
 
 void CerebrixZn::slotDecreaseThreshold()
@@ -44,7 +62,8 @@ void CerebrixZn::slotDecreaseThreshold()
         return;
     if (stepActiveSurfaceMapThreshold(workspaceZN()->activeChildWindow(), false))
         return;
-    stepMapThreshold(*doc, false);
+    if (stepMapThreshold(*doc, false))
+        refreshNativeMapsWindow(*doc);
 }
 
 void CerebrixZn::slotIncreaseThreshold()
@@ -54,7 +73,8 @@ void CerebrixZn::slotIncreaseThreshold()
         return;
     if (stepActiveSurfaceMapThreshold(workspaceZN()->activeChildWindow(), true))
         return;
-    stepMapThreshold(*doc, true);
+    if (stepMapThreshold(*doc, true))
+        refreshNativeMapsWindow(*doc);
 }
 
 void CerebrixZn::slotCreateMaskFromVMP()

@@ -4,39 +4,51 @@
 #include "foundation/numerics/special_functions.h"
 #include "foundation/path_helpers.h"
 #include "maps/map_store_ops.h"
+#include "preprocessing/worker_pool.h"
 
 #include <algorithm>
 
-std::vector<float> probabilityMapValues(const MapStoreNR& store)
+std::vector<float> probabilityMapValues(const MapStoreNR& store, int threads)
 {
     const int n = std::min<int>(store.cmpNrOfMaps, int(store.CMPs.size()));
     if (n <= 0)
         return {};
     const auto voxels = size_t(std::max<std::int64_t>(0, cmpGridVoxels(store)));
-    // Counting map by map keeps each pass on one contiguous array.
-    std::vector<std::uint32_t> count(voxels, 0);
-    for (int i = 0; i < n; ++i) {
-        const VolumeMapNR& map = store.CMPs[size_t(i)];
-        const float thr = map.cmpThreshMin;
-        const float* v = map.cmpData.data();
-        const size_t len = std::min(voxels, map.cmpData.size());
-        std::uint32_t* c = count.data();
-        for (size_t k = 0; k < len; ++k)
-            c[k] += v[k] > thr ? 1u : 0u;
-    }
     std::vector<float> out(voxels);
+    // Blocks of voxels over all maps keep the counters in the first-level cache.
+    constexpr size_t kBlock = 4096;
     const float scale = 100.0f / float(n);
-    for (size_t k = 0; k < voxels; ++k)
-        out[k] = float(count[k]) * scale;
+    const int blocks = int((voxels + kBlock - 1) / kBlock);
+    forEachIndexOnWorkers(std::max(1, threads), blocks, [&](int b) {
+        const size_t begin = size_t(b) * kBlock;
+        const size_t end = std::min(voxels, begin + kBlock);
+        std::uint32_t count[kBlock] = {};
+        for (int i = 0; i < n; ++i) {
+            const VolumeMapNR& map = store.CMPs[size_t(i)];
+            const float thr = map.cmpThreshMin;
+            const size_t last = std::min(end, map.cmpData.size());
+            const float* v = map.cmpData.data() + begin;
+            if (last - begin == kBlock) {
+                // A fixed trip count lets the compiler vectorise the compare.
+                for (size_t k = 0; k < kBlock; ++k)
+                    count[k] += v[k] > thr ? 1u : 0u;
+            } else {
+                for (size_t k = 0; begin + k < last; ++k)
+                    count[k] += v[k] > thr ? 1u : 0u;
+            }
+        }
+        for (size_t k = begin; k < end; ++k)
+            out[k] = float(count[k - begin]) * scale;
+    });
     return out;
 }
 
-int addProbabilityMap(MapStoreNR& store, bool removeSources)
+int addProbabilityMap(MapStoreNR& store, bool removeSources, int threads)
 {
     const int n = store.cmpNrOfMaps;
     if (n <= 0)
         return -1;
-    std::vector<float> values = probabilityMapValues(store);
+    std::vector<float> values = probabilityMapValues(store, threads);
     int index = n;
     if (removeSources) {
         freeCMPsMemory(store);

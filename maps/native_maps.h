@@ -20,13 +20,14 @@
 #include <vector>
 
 // Per voxel the percentage of the store's maps whose value is strictly above
-// their own lower threshold (single precision); empty without maps.
-std::vector<float> probabilityMapValues(const MapStoreNR& store);
+// their own lower threshold (single precision); empty without maps. Blocks
+// of voxels go to at most `threads` worker threads.
+std::vector<float> probabilityMapValues(const MapStoreNR& store, int threads = 1);
 
 // Appends the probability map of the store's maps, or with removeSources
 // makes it the store's only map (no time points, no parameters). Returns
 // its index, -1 without maps.
-int addProbabilityMap(MapStoreNR& store, bool removeSources);
+int addProbabilityMap(MapStoreNR& store, bool removeSources, int threads = 1);
 
 // Map numbers (1-based) in ascending order of the values (nr::indexx); empty
 // for no values.

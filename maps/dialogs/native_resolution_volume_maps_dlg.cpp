@@ -1,6 +1,7 @@
 #include "maps/dialogs/native_resolution_volume_maps_dlg.h"
 
 #include "app/cerebrix_zn.h"
+#include "app/settings_globals.h"
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/color_chooser.h"
@@ -866,7 +867,7 @@ void NativeResolutionVolumeMapsDlg::createProbabilityMap()
         showInfoMessageBox(QStringLiteral("INFO - No maps available!"));
         return;
     }
-    const int m = addProbabilityMap(*doc, RemoveSourceMapsOp->isChecked());
+    const int m = addProbabilityMap(*doc, RemoveSourceMapsOp->isChecked(), NrOfWorkerThreads);
     if (m < 0)
         return;
     CMPsTabWidget->setCurrentIndex(0);

@@ -15,12 +15,14 @@
 #include "plots/simple_time_course_plot_dlg.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/when_modal_shows.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -389,4 +391,51 @@ TEST_F(NativeMapsWindow, TimeCourseOfOneMarkedMap)
     d->ShowComponentTCsOp->click();
     EXPECT_TRUE(d->timeCoursePlot.isNull());
     EXPECT_FALSE(d->ShowComponentTCsOp->isChecked());
+}
+
+TEST_F(NativeMapsWindow, FilesSaveLoadAndHandOverAnatomicalMaps)
+{
+    NativeResolutionVolumeMapsDlg* d = open();
+    ASSERT_NE(d, nullptr);
+    for (const char* name : {"maps", "upper.VMP"}) {
+        rec.fileAnswers.push_back(dir.filePath(name));
+        d->SaveDataBtn->click();
+    }
+    EXPECT_TRUE(QFile::exists(dir.filePath("maps.vmp")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("upper.VMP")));
+    EXPECT_EQ(d->windowTitle(), " Volume Maps - [upper.VMP]");
+
+    // Loading replaces the store, marks and shows row 0, back in map order.
+    d->selectedColumnForSorting(1);
+    doc->deleteCMP(0);
+    rec.fileAnswers.push_back(dir.filePath("maps.vmp"));
+    d->LoadDataBtn->click();
+    ASSERT_EQ(doc->cmpNrOfMaps, 4);
+    EXPECT_EQ(d->sortChoice, 0);
+    EXPECT_EQ(shown(), std::vector<int>{0});
+    EXPECT_EQ(d->ComponentListTrWdg->topLevelItem(0)->text(0), " 1");
+
+    // A file of anatomical-resolution maps closes the window and opens the other dialog.
+    CerebrixZnDoc ar;
+    ar.TypeExtension = QStringLiteral(".vmr");
+    ar.ResolutionX = ar.ResolutionY = ar.DimZ = 24;   // as the window's VMR
+    ar.vmpXStart = ar.vmpYStart = ar.vmpZStart = 0;
+    ar.vmpXEnd = ar.vmpYEnd = ar.vmpZEnd = 3;
+    ar.vmpResolution = 1;
+    ar.vmpNrOfMaps = 1;
+    ar.allocateVMPMemory1(1);
+    ar.allocateVMPMemory2(1);
+    ar.saveVMPs(dir.filePath("anatomical.vmp"));
+    ASSERT_TRUE(QFile::exists(dir.filePath("anatomical.vmp")));
+    rec.fileAnswers.push_back(dir.filePath("anatomical.vmp"));
+    const ModalCheck other = whenModalShows([](QWidget* w) {
+        EXPECT_EQ(w->objectName(), "VolumeMapsDlg");
+        if (auto* dlg = qobject_cast<QDialog*>(w))
+            dlg->reject();
+    });
+    d->LoadDataBtn->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(view->nativeMapsDlg.isNull());
+    EXPECT_TRUE(other.ran());
 }

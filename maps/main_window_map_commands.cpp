@@ -40,18 +40,35 @@ bool clickOpensDialog(CerebrixZn& main)
 }
 
 // The native-resolution maps window of the document's view follows a step
-// of the first shown map.
-void refreshNativeMapsWindow(CerebrixZnDoc& doc)
+// of the first shown map; its list keeps the current row it had before.
+class NativeMapsFollower
 {
-    auto* view = qobject_cast<CerebrixZnView*>(doc.View.data());
-    if (!view || !view->nativeMapsDlg || doc.cmpNrOfShownMaps <= 0 || doc.cmpShownMaps.empty())
-        return;
-    const int n = doc.cmpShownMaps.front();
-    if (n < 0 || n >= std::min<int>(doc.cmpNrOfMaps, int(doc.CMPs.size())))
-        return;
-    view->nativeMapsDlg->checkStatValueThreshMinMax(n);
-    view->nativeMapsDlg->showCMPValues(n);
-}
+public:
+    explicit NativeMapsFollower(CerebrixZnDoc& doc) : m_doc(doc)
+    {
+        if (auto* view = qobject_cast<CerebrixZnView*>(doc.View.data()))
+            m_dlg = view->nativeMapsDlg;
+        if (m_dlg)
+            m_row = m_dlg->getIndexOfHighlightedItem(true);
+    }
+    void follow()
+    {
+        if (!m_dlg || m_doc.cmpNrOfShownMaps <= 0 || m_doc.cmpShownMaps.empty())
+            return;
+        const int n = m_doc.cmpShownMaps.front();
+        if (n < 0 || n >= std::min<int>(m_doc.cmpNrOfMaps, int(m_doc.CMPs.size())))
+            return;
+        if (m_row >= 0)
+            m_dlg->setIndexAsCurrentCMPItem(m_row);
+        m_dlg->checkStatValueThreshMinMax(n);
+        m_dlg->showCMPValues(n);
+    }
+
+private:
+    CerebrixZnDoc& m_doc;
+    QPointer<NativeResolutionVolumeMapsDlg> m_dlg;
+    int m_row = -1;
+};
 
 }  // namespace
 
@@ -62,8 +79,9 @@ void CerebrixZn::slotDecreaseThreshold()
         return;
     if (stepActiveSurfaceMapThreshold(workspaceZN()->activeChildWindow(), false))
         return;
+    NativeMapsFollower follower(*doc);
     if (stepMapThreshold(*doc, false))
-        refreshNativeMapsWindow(*doc);
+        follower.follow();
 }
 
 void CerebrixZn::slotIncreaseThreshold()
@@ -73,8 +91,9 @@ void CerebrixZn::slotIncreaseThreshold()
         return;
     if (stepActiveSurfaceMapThreshold(workspaceZN()->activeChildWindow(), true))
         return;
+    NativeMapsFollower follower(*doc);
     if (stepMapThreshold(*doc, true))
-        refreshNativeMapsWindow(*doc);
+        follower.follow();
 }
 
 void CerebrixZn::slotCreateMaskFromVMP()

@@ -364,6 +364,7 @@ TEST_F(NativeMapsWindow, SortedRowsRenameAndDeleteTheirMaps)
     EXPECT_FLOAT_EQ(doc->CMPs[2].cmpThreshMin, before + 0.5f);
     ASSERT_FALSE(view->nativeMapsDlg.isNull());
     EXPECT_NEAR(view->nativeMapsDlg->MinStatValueDSpBx->value(), before + 0.5, 1e-4);
+    EXPECT_EQ(view->nativeMapsDlg->getIndexOfHighlightedItem(true), 0);   // the current row stays
 }
 
 TEST_F(NativeMapsWindow, TimeCourseOfOneMarkedMap)

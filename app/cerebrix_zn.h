@@ -271,6 +271,9 @@ public slots:
     void slotOverlayMaps();
     void slotOverlayCMPs();
     void slotOverlayFMRorDMRMaps();
+    // The native-resolution maps window of a component loader's registration
+    // text "Title (ext)".
+    void callGenericComponentOverlayDlg(const QString& registration);
 
 public:
     // The averaging dialog with the given parent (the main window, or the volume
@@ -324,6 +327,9 @@ public:
     // Opens or raises the VOI analysis window on a document after a VOI was
     // defined there; set by the VOI analysis window's owner.
     std::function<void(CerebrixZnDoc* doc, int newVoi)> showVOIAnalysis;
+    // Opens the ANCOVA dialog (source 1 GLM, 2 native-resolution maps); set by
+    // the ANCOVA module, unset while there is none.
+    std::function<void(int source)> callANCOVADlg;
     bool loadVOIFile(QString fileName, bool append);
     void saveVOIFile(QString fileName);
     int getVOIIndexFromVOIName(QString name) const;

@@ -8,11 +8,15 @@
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
+#include "maps/dialogs/native_resolution_volume_maps_dlg.h"
 #include "maps/map_clusters.h"
 #include "maps/threshold_step.h"
 #include "roi/voi_glass_brain.h"
 #include "roi/voi_maps.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "views/slice/cerebrix_zn_view.h"
+
+#include <algorithm>
 
 #include <QDir>
 
@@ -35,6 +39,37 @@ bool clickOpensDialog(CerebrixZn& main)
     return false;
 }
 
+// The native-resolution maps window of the document's view follows a step
+// of the first shown map; its list keeps the current row it had before.
+class NativeMapsFollower
+{
+public:
+    explicit NativeMapsFollower(CerebrixZnDoc& doc) : m_doc(doc)
+    {
+        if (auto* view = qobject_cast<CerebrixZnView*>(doc.View.data()))
+            m_dlg = view->nativeMapsDlg;
+        if (m_dlg)
+            m_row = m_dlg->getIndexOfHighlightedItem(true);
+    }
+    void follow()
+    {
+        if (!m_dlg || m_doc.cmpNrOfShownMaps <= 0 || m_doc.cmpShownMaps.empty())
+            return;
+        const int n = m_doc.cmpShownMaps.front();
+        if (n < 0 || n >= std::min<int>(m_doc.cmpNrOfMaps, int(m_doc.CMPs.size())))
+            return;
+        if (m_row >= 0)
+            m_dlg->setIndexAsCurrentCMPItem(m_row);
+        m_dlg->checkStatValueThreshMinMax(n);
+        m_dlg->showCMPValues(n);
+    }
+
+private:
+    CerebrixZnDoc& m_doc;
+    QPointer<NativeResolutionVolumeMapsDlg> m_dlg;
+    int m_row = -1;
+};
+
 }  // namespace
 
 void CerebrixZn::slotDecreaseThreshold()
@@ -44,7 +79,9 @@ void CerebrixZn::slotDecreaseThreshold()
         return;
     if (stepActiveSurfaceMapThreshold(workspaceZN()->activeChildWindow(), false))
         return;
-    stepMapThreshold(*doc, false);
+    NativeMapsFollower follower(*doc);
+    if (stepMapThreshold(*doc, false))
+        follower.follow();
 }
 
 void CerebrixZn::slotIncreaseThreshold()
@@ -54,7 +91,9 @@ void CerebrixZn::slotIncreaseThreshold()
         return;
     if (stepActiveSurfaceMapThreshold(workspaceZN()->activeChildWindow(), true))
         return;
-    stepMapThreshold(*doc, true);
+    NativeMapsFollower follower(*doc);
+    if (stepMapThreshold(*doc, true))
+        follower.follow();
 }
 
 void CerebrixZn::slotCreateMaskFromVMP()

@@ -1,5 +1,5 @@
-// The main window's map dialogs: the anatomical-resolution maps of a VMR,
-// the slice maps of an FMR or DMR project, and the map command of the
+// The main window's map dialogs: the anatomical- and native-resolution maps
+// of a VMR, the slice maps of an FMR or DMR project, and the map command of the
 // Analysis menu, which picks one of them for the active window.
 #include "app/cerebrix_zn.h"
 
@@ -9,9 +9,14 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "maps/dialogs/fmr_maps_dlg.h"
+#include "maps/dialogs/native_resolution_volume_maps_dlg.h"
+#include "maps/native_maps.h"
+#include "views/slice/cerebrix_zn_view.h"
 #include "maps/dialogs/volume_maps_dlg.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QCheckBox>
 #include <QMetaObject>
 
 namespace {
@@ -21,6 +26,27 @@ void openSurfaceMaps(CerebrixZn* main)
 {
     if (main->metaObject()->indexOfSlot("slotSurfaceMaps()") >= 0)
         QMetaObject::invokeMethod(main, "slotSurfaceMaps");
+}
+
+// A new native-resolution maps window of the view, bound to the document.
+NativeResolutionVolumeMapsDlg* openNativeMapsDlg(CerebrixZn* main, CerebrixZnView* view, CerebrixZnDoc* doc,
+                                                 const QString& fileKind)
+{
+    auto* dlg = new NativeResolutionVolumeMapsDlg(view);
+    dlg->setObjectName(QStringLiteral("NativeResolutionVolumeMapsDlg"));
+    view->nativeMapsDlg = dlg;
+    dlg->doc = doc;
+    dlg->fileKind = fileKind;
+    const QString kind = fileKind.toUpper();
+    dlg->LoadDataBtn->setText(QStringLiteral(" Load .") + kind + QStringLiteral("..."));
+    dlg->SaveDataBtn->setText(QStringLiteral(" Save .") + kind + QStringLiteral("..."));
+    dlg->AddDataBtn->setText(QStringLiteral(" Add .") + kind + QStringLiteral("..."));
+    QObject::connect(doc, &CerebrixZnDoc::volumeMapsChanged, dlg, &NativeResolutionVolumeMapsDlg::initDlg);
+    dlg->InterpolationOp->setChecked(doc->cmpInterpolate);
+    dlg->ShowPosValuesOp->setChecked(doc->cmpShowPositive);
+    dlg->ShowNegValuesOp->setChecked(doc->cmpShowNegative);
+    dlg->ANCOVABtn->setEnabled(bool(main->callANCOVADlg));
+    return dlg;
 }
 
 }  // namespace
@@ -78,9 +104,43 @@ void CerebrixZn::slotOverlayCMPs()
         slotOverlayFMRorDMRMaps();
         return;
     }
-    if (info.fileType == QLatin1String(".vmr"))
-        setStatusBarString(QStringLiteral(" Native-resolution volume maps: hold Shift for the anatomical-resolution "
-                                          "maps dialog."));
+    CerebrixZnDoc* doc = checkDocIsVMR();
+    if (!doc)
+        return;
+    auto* view = qobject_cast<CerebrixZnView*>(doc->View.data());
+    if (!view)
+        return;
+    if (view->nativeMapsDlg) {
+        if (view->nativeMapsDlg->isHidden())
+            view->nativeMapsDlg->show();
+        return;
+    }
+    setStatusBarString(QStringLiteral(" Overlay (statistical) volume maps..."));
+    NativeResolutionVolumeMapsDlg* dlg = openNativeMapsDlg(this, view, doc, QStringLiteral("VMP"));
+    dlg->initDlg();
+    dlg->move(mapToGlobal(QPoint(0, 0)));
+    dlg->show();
+}
+
+void CerebrixZn::callGenericComponentOverlayDlg(const QString& registration)
+{
+    CerebrixZnDoc* doc = checkDocIsVMR();
+    if (!doc)
+        return;
+    auto* view = qobject_cast<CerebrixZnView*>(doc->View.data());
+    if (!view)
+        return;
+    if (view->nativeMapsDlg) {
+        if (view->nativeMapsDlg->isHidden())
+            view->nativeMapsDlg->show();
+        return;
+    }
+    setStatusBarString(QStringLiteral(" Overlay computed Independent Components (ICA files)..."));
+    NativeResolutionVolumeMapsDlg* dlg = openNativeMapsDlg(this, view, doc, componentLoaderFileKind(registration));
+    dlg->initDlg();
+    dlg->setWindowTitle(componentLoaderTitle(registration));
+    dlg->move(mapToGlobal(QPoint(0, 0)));
+    dlg->show();
 }
 
 void CerebrixZn::slotOverlayFMRorDMRMaps()

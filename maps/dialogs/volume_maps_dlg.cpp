@@ -7,6 +7,7 @@
 #include "foundation/path_helpers.h"
 #include "foundation/string_helpers.h"
 #include "maps/dialogs/combine_maps_dlg.h"
+#include "maps/dialogs/map_list_icons.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QApplication>
@@ -47,39 +48,6 @@ MapColor mapColorOf(const QColor& c)
             static_cast<unsigned char>(c.blue())};
 }
 
-QIcon markIcon(bool shown)
-{
-    QImage image(16, 16, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const QRgb outline = qRgb(0x52, 0x69, 0x84);
-    for (int i = 4; i <= 12; ++i) {
-        image.setPixel(i, 3, outline);
-        image.setPixel(i, 11, outline);
-    }
-    for (int j = 3; j <= 11; ++j) {
-        image.setPixel(4, j, outline);
-        image.setPixel(12, j, outline);
-    }
-    if (shown) {
-        const QRgb blue = qRgb(0, 0, 255);
-        for (int j = 5; j <= 9; ++j)
-            image.setPixel(8, j, blue);
-        for (int i = 6; i <= 10; ++i)
-            image.setPixel(i, 7, blue);
-    }
-    return QIcon(QPixmap::fromImage(image));
-}
-
-QIcon swatch(const QColor& max, const QColor& min)
-{
-    QPixmap p(16, 16);
-    p.fill(Qt::white);
-    QPainter painter(&p);
-    painter.fillRect(4, 2, 10, 6, max);
-    painter.fillRect(4, 8, 10, 6, min);
-    return QIcon(p);
-}
-
 template <class T>
 T* named(T* w, const char* name, QWidget* parent = nullptr)
 {
@@ -117,8 +85,8 @@ VolumeMapsDlg::VolumeMapsDlg(QWidget* parent)
     : QDialog(parent)
 {
     buildForm();
-    m_shownMark = markIcon(true);
-    m_notShownMark = markIcon(false);
+    m_shownMark = mapMarkIcon(true);
+    m_notShownMark = mapMarkIcon(false);
     colors = {QColor(0, 0, 50), QColor(0, 0, 255), QColor(0, 0, 50), QColor(0, 0, 255)};
     VMPTreeWdg->clear();
     VMPTreeWdg->viewport()->installEventFilter(this);
@@ -415,7 +383,7 @@ void VolumeMapsDlg::updateVMPList(bool resetMarks)
                                                : QColor(doc->overlayColorR[9], doc->overlayColorG[9], doc->overlayColorB[9]);
         const QColor min = map.vmpUseMapColors ? colorOf(map.vmpColorPosMin)
                                                : QColor(doc->overlayColorR[0], doc->overlayColorG[0], doc->overlayColorB[0]);
-        item->setIcon(1, swatch(max, min));
+        item->setIcon(1, mapSwatchIcon(max, min));
         item->setText(2, map.vmpMapName);
         item->setText(3, strfromfloat(map.vmpThreshMin, 3));
         item->setText(4, strfromfloat(map.vmpThreshMax, 3));

@@ -24,6 +24,7 @@
 
 class CerebrixZnDoc;
 class MapOverlayState;
+class NativeResolutionVolumeMapsDlg;
 class Plot2DDlg;
 class QMenu;
 struct ThreePlaneInput;
@@ -225,6 +226,7 @@ public:
     void updateBetaPlotForVoxel(int x, int y, int z);
     void updateBetaPlotForPixel(int slice, int x, int y);
     QPointer<Plot2DDlg> betaPlot;
+    QPointer<NativeResolutionVolumeMapsDlg> nativeMapsDlg;   // the native-resolution maps window
     QPointer<Plot2DDlg> hrfPlot;
     QPointer<Plot2DDlg> icFingerprintPlot;
 

@@ -4,6 +4,8 @@
 // against scipy.stats.
 
 #include "surface/maps/surface_map_controls.h"
+#include "surface/maps/surface_probability_map.h"
+#include "surface/mesh/surface_mesh.h"
 #include "tests/support/python_reference.h"
 
 #include <gtest/gtest.h>
@@ -170,4 +172,50 @@ print(t.isf(0.0005, 20), t.isf(0.05 / 1000 / 2, 120), f.isf(0.01, 3, 120), norm.
         EXPECT_FALSE(applyThreshFromP(m, 0.01f, false, 100)) << type;
         EXPECT_EQ(m.smpThreshMin, 3.0f);
     }
+}
+
+TEST(SurfaceProbabilityMap, PercentagesAndSourceRemoval)
+{
+    auto meshWith = [](const std::vector<std::vector<float>>& maps) {
+        SurfaceMesh mesh;
+        mesh.nrOfVertices = 3;
+        std::vector<SurfaceMap> made = newSurfaceMaps(0, int(maps.size()), false, 3);
+        for (size_t k = 0; k < maps.size(); ++k) {
+            made[k].smpData = maps[k];
+            made[k].smpThreshMin = 3.0f;
+        }
+        appendSurfaceMaps(mesh, std::move(made));
+        return mesh;
+    };
+    SurfaceMesh none;
+    none.nrOfVertices = 3;
+    EXPECT_EQ(createSurfaceProbabilityMap(none, false), -1);
+
+    // Vertex 0: 4, 2, -5 -> one of three; vertex 1: equal to the threshold does not count.
+    SurfaceMesh mesh = meshWith({{4, 3, 9}, {2, 3, 9}, {-5, 3.0001f, 1}});
+    ASSERT_EQ(createSurfaceProbabilityMap(mesh, false), 3);
+    const SurfaceMapSet& set = *surfaceMapsOf(mesh);
+    ASSERT_EQ(set.smpNrOfMaps(), 4);
+    const SurfaceMap& pm = set.maps[3];
+    EXPECT_EQ(pm.smpData[0], 33.333336f);
+    EXPECT_EQ(pm.smpData[0], 1.0f / (3.0f / 100.0f));
+    EXPECT_EQ(pm.smpData[1], 1.0f / (3.0f / 100.0f));
+    EXPECT_EQ(pm.smpData[2], 2.0f / (3.0f / 100.0f));
+    EXPECT_EQ(pm.smpType, kSmpTypeProbability);
+    EXPECT_EQ(pm.smpDF1, 3);
+    EXPECT_EQ(pm.smpMapName, QLatin1String("Probability Map"));
+    EXPECT_EQ(pm.smpThreshMin, 0.1f);
+    EXPECT_EQ(pm.smpColorPosMin, (MapColor{0, 100, 0}));
+    EXPECT_EQ(set.maps[0].smpData, (std::vector<float>{4, 3, 9}));
+
+    // A second one counts the first probability map (values above 0.1).
+    ASSERT_EQ(createSurfaceProbabilityMap(mesh, true), 0);
+    ASSERT_EQ(surfaceMapsOf(mesh)->smpNrOfMaps(), 1);
+    EXPECT_EQ(surfaceMapsOf(mesh)->maps[0].smpDF1, 4);
+    EXPECT_EQ(surfaceMapsOf(mesh)->maps[0].smpData[0], 2.0f / (4.0f / 100.0f));
+
+    SurfaceMesh one = meshWith({{4, 1, 3}});
+    ASSERT_EQ(createSurfaceProbabilityMap(one, false), 1);
+    EXPECT_EQ(surfaceMapsOf(one)->maps[1].smpData, (std::vector<float>{100, 0, 0}));
+    EXPECT_EQ(surfaceMapsOf(one)->maps[1].smpDF1, 1);
 }

@@ -23,42 +23,52 @@ inline void advance(std::int32_t* idum)
         *idum += kIM;
 }
 
-std::int32_t g_lastOutput = 0;
-std::int32_t g_table[kTableSize];
-
-bool g_haveStoredDeviate = false;
-float g_storedDeviate = 0.0f;
+RandomGenerator& shared()
+{
+    static RandomGenerator generator;
+    return generator;
+}
 
 }  // namespace
 
 float ran1(std::int32_t* idum)
 {
-    if (*idum <= 0 || g_lastOutput == 0) {
+    return shared().ran1(idum);
+}
+
+float gasdev(std::int32_t* idum)
+{
+    return shared().gasdev(idum);
+}
+
+float RandomGenerator::ran1(std::int32_t* idum)
+{
+    if (*idum <= 0 || m_lastOutput == 0) {
         // max(-seed, 1), computed in 64 bits so that the most negative seed cannot overflow.
         const std::int64_t negated = -static_cast<std::int64_t>(*idum);
         *idum = negated < 1 ? 1 : static_cast<std::int32_t>(negated > kIM - 1 ? kIM - 1 : negated);
         for (int j = kTableSize + 7; j >= 0; --j) {
             advance(idum);
             if (j < kTableSize)
-                g_table[j] = *idum;
+                m_table[j] = *idum;
         }
-        g_lastOutput = g_table[0];
+        m_lastOutput = m_table[0];
     }
     advance(idum);
-    const int j = g_lastOutput / kNDiv;
-    g_lastOutput = g_table[j];
-    g_table[j] = *idum;
-    const double temp = 4.656612875245797e-10 * g_lastOutput;
+    const int j = m_lastOutput / kNDiv;
+    m_lastOutput = m_table[j];
+    m_table[j] = *idum;
+    const double temp = 4.656612875245797e-10 * m_lastOutput;
     if (temp > kRnMax)
         return kRnMax;
     return static_cast<float>(temp);
 }
 
-float gasdev(std::int32_t* idum)
+float RandomGenerator::gasdev(std::int32_t* idum)
 {
-    if (g_haveStoredDeviate) {
-        g_haveStoredDeviate = false;
-        return g_storedDeviate;
+    if (m_haveStoredDeviate) {
+        m_haveStoredDeviate = false;
+        return m_storedDeviate;
     }
     float v1;
     float v2;
@@ -69,8 +79,8 @@ float gasdev(std::int32_t* idum)
         rsq = v1 * v1 + v2 * v2;
     } while (rsq >= 1.0f || rsq == 0.0f);
     const float fac = std::sqrt(-2.0f * std::log(rsq) / rsq);
-    g_storedDeviate = v1 * fac;
-    g_haveStoredDeviate = true;
+    m_storedDeviate = v1 * fac;
+    m_haveStoredDeviate = true;
     return v2 * fac;
 }
 

@@ -82,15 +82,6 @@ static bool smoothOnePass(SurfaceMesh& mesh, int mapIndex, bool smoothValues, bo
     return true;
 }
 
-namespace {
-
-// Per non-deleted vertex: itself, then its non-deleted neighbours in ring
-// order (deleted vertices get an empty list and keep their values).
-struct SmoothingLists {
-    std::vector<int> offsets;
-    std::vector<int> members;
-};
-
 SmoothingLists smoothingLists(const SurfaceMesh& mesh, int n, WorkerPool* pool)
 {
     SmoothingLists l;
@@ -128,7 +119,20 @@ SmoothingLists smoothingLists(const SurfaceMesh& mesh, int n, WorkerPool* pool)
     return l;
 }
 
-}  // namespace
+void smoothOnLists(const SmoothingLists& lists, const float* src, float* dst, int first, int end)
+{
+    const int* off = lists.offsets.data();
+    const int* mem = lists.members.data();
+    for (int i = first; i < end; ++i) {
+        const int a = off[i], b = off[i + 1];
+        if (a == b)
+            continue;
+        float sum = 0;
+        for (int j = a; j < b; ++j)
+            sum += src[mem[j]];
+        dst[i] = sum / float(b - a);
+    }
+}
 
 bool smoothSMP(SurfaceMesh& mesh, int mapIndex, bool smoothValues, bool averageLags, bool circularLags,
                WorkerPool* pool, int passes)
@@ -147,21 +151,7 @@ bool smoothSMP(SurfaceMesh& mesh, int mapIndex, bool smoothValues, bool averageL
     const SmoothingLists lists = smoothingLists(mesh, n, pool);
     std::vector<float> from = map.smpData, to = map.smpData;
     for (int k = 0; k < passes; ++k) {
-        runOnPool(pool, n, [&](int first, int end) {
-            const int* off = lists.offsets.data();
-            const int* mem = lists.members.data();
-            const float* src = from.data();
-            float* dst = to.data();
-            for (int i = first; i < end; ++i) {
-                const int a = off[i], b = off[i + 1];
-                if (a == b)
-                    continue;
-                float sum = 0;
-                for (int j = a; j < b; ++j)
-                    sum += src[mem[j]];
-                dst[i] = sum / float(b - a);
-            }
-        });
+        runOnPool(pool, n, [&](int first, int end) { smoothOnLists(lists, from.data(), to.data(), first, end); });
         from.swap(to);
     }
     map.smpData.swap(from);

@@ -22,6 +22,16 @@ bool smoothSMP(SurfaceMesh& mesh, int map, bool smoothValues, bool averageLags, 
 // var(d) / (2 var(v)))) over neighbour differences d; 1.0 when undefined.
 float estimateSurfaceMapFwhm(const SurfaceMesh& mesh, const std::vector<float>& values, float vertexSpacing);
 
+// Per non-deleted vertex: itself, then its non-deleted neighbours in ring
+// order (deleted vertices get an empty list and keep their values). One
+// pass over `from` into `to` is the pass of smoothSMP for plain maps.
+struct SmoothingLists {
+    std::vector<int> offsets;
+    std::vector<int> members;
+};
+SmoothingLists smoothingLists(const SurfaceMesh& mesh, int n, WorkerPool* pool = nullptr);
+void smoothOnLists(const SmoothingLists& lists, const float* from, float* to, int first, int end);
+
 inline constexpr int kMaxFwhmSmoothingPasses = 500;
 struct SmoothingToFwhm {
     int passes = 0;        // passes made minus one, at least 0

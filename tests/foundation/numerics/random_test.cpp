@@ -98,3 +98,26 @@ TEST(RandomNumbers, GasdevIsReproducibleStandardNormalAndReturnsItsStoredDeviate
 }
 
 }  // namespace
+
+TEST(RandomNumbers, GeneratorObjectsKeepTheirOwnState)
+{
+    // An object's ran1 follows the shared function's sequence (a seed <= 0
+    // restarts both); interleaving two objects changes neither.
+    std::int32_t shared = -17;
+    std::vector<float> uniform;
+    for (int i = 0; i < 200; ++i)
+        uniform.push_back(nr::ran1(&shared));
+    nr::RandomGenerator u;
+    std::int32_t su = -17;
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(u.ran1(&su), uniform[size_t(i)]) << i;
+
+    nr::RandomGenerator alone, a, b;
+    std::int32_t s0 = -23, sa = -23, sb = -99;
+    for (int i = 0; i < 200; ++i) {
+        const float expected = alone.gasdev(&s0);
+        EXPECT_EQ(a.gasdev(&sa), expected) << i;
+        b.gasdev(&sb);
+        b.ran1(&sb);
+    }
+}

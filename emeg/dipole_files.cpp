@@ -1,12 +1,13 @@
 #include "emeg/dipole_files.h"
 
+#include "emeg/text_tokens.h"
+
 #include "foundation/regular_file.h"
 #include "foundation/safe_write.h"
 
 #include <QFile>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -16,82 +17,10 @@ constexpr qint64 kMaxDipoleFileSize = qint64(64) << 20;
 // count reserves no more records than the text can hold.
 constexpr qsizetype kShortestRecord = 24;
 
-QByteArray number(float value)
-{
-    return QByteArray::number(double(value), 'g', 6);
-}
-
-QByteArray triple(const C3dVector& v)
-{
-    return number(v.x) + ' ' + number(v.y) + ' ' + number(v.z);
-}
-
 QString fileWord(DipoleFileKind kind)
 {
     return kind == DipoleFileKind::Dipoles ? QStringLiteral("dipole") : QStringLiteral("vector");
 }
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// Whitespace tokens and quoted names over the whole text.
-class Tokens
-{
-public:
-    explicit Tokens(const QByteArray& text) : m_text(text) {}
-
-    bool word(QByteArray& out)
-    {
-        const qsizetype n = m_text.size();
-        while (m_pos < n && isBlank(m_text[m_pos]))
-            ++m_pos;
-        const qsizetype start = m_pos;
-        while (m_pos < n && !isBlank(m_text[m_pos]))
-            ++m_pos;
-        out = m_text.mid(start, m_pos - start);
-        return m_pos > start;
-    }
-
-    bool integer(int& value)
-    {
-        QByteArray token;
-        bool ok = false;
-        if (word(token))
-            value = token.toInt(&ok);
-        return ok;
-    }
-
-    bool real(float& value)
-    {
-        QByteArray token;
-        bool ok = false;
-        if (word(token))
-            value = token.toFloat(&ok);
-        return ok && std::isfinite(value);
-    }
-
-    bool vector(C3dVector& v) { return real(v.x) && real(v.y) && real(v.z); }
-
-    // The text between the next two double quotes; anything before the first is skipped.
-    bool quoted(QString& out)
-    {
-        const qsizetype open = m_text.indexOf('"', m_pos);
-        if (open < 0)
-            return false;
-        const qsizetype close = m_text.indexOf('"', open + 1);
-        if (close < 0)
-            return false;
-        out = QString::fromLatin1(m_text.constData() + open + 1, std::min<qsizetype>(close - open - 1, kDipoleNameLength));
-        m_pos = close + 1;
-        return true;
-    }
-
-private:
-    const QByteArray& m_text;
-    qsizetype m_pos = 0;
-};
 
 }  // namespace
 
@@ -100,19 +29,19 @@ QByteArray dipoleTableText(DipoleFileKind kind, const std::vector<DipoleRecord>&
     const bool dipoles = kind == DipoleFileKind::Dipoles;
     QByteArray text;
     text.reserve(100 + qsizetype(table.size()) * 120);
-    text += "FileVersion: 1\nCoordsType:  CXI\nOrigin:      " + triple(origin) + '\n';
+    text += "FileVersion: 1\nCoordsType:  CXI\nOrigin:      " + pointFileTriple(origin) + '\n';
     text += (dipoles ? "NrOfDipoles: " : "NrOfVectors: ") + QByteArray::number(qsizetype(table.size())) + '\n';
     for (const DipoleRecord& r : table) {
         // A quote inside a name would end it early when read back.
         QByteArray name = r.name.left(kDipoleNameLength).toLatin1();
         name.replace('"', '\'');
-        text += '"' + name + "\"   " + triple(r.position) + "   " + triple(r.orientation) + "   "
+        text += '"' + name + "\"   " + pointFileTriple(r.position) + "   " + pointFileTriple(r.orientation) + "   "
                 + QByteArray::number(r.red) + ' ' + QByteArray::number(r.green) + ' ' + QByteArray::number(r.blue)
                 + "   ";
         if (dipoles)
-            text += QByteArray::number(r.flags) + "   " + number(r.size) + "   " + QByteArray::number(r.nearestVertex);
+            text += QByteArray::number(r.flags) + "   " + pointFileNumber(r.size) + "   " + QByteArray::number(r.nearestVertex);
         else
-            text += number(r.size);
+            text += pointFileNumber(r.size);
         text += '\n';
     }
     if (!dipoles)
@@ -130,7 +59,7 @@ DipoleFileRead parseDipoleTable(DipoleFileKind kind, const QByteArray& text, con
         why = QStringLiteral("ERROR - Can not read %1: %2").arg(what, reason);
         return DipoleFileRead::Failed;
     };
-    Tokens tokens(text);
+    TextTokens tokens(text);
     QByteArray word;
     int version = 0;
     if (!tokens.word(word) || !tokens.integer(version))
@@ -150,7 +79,8 @@ DipoleFileRead parseDipoleTable(DipoleFileKind kind, const QByteArray& text, con
     table.reserve(size_t(std::min<qsizetype>(count, text.size() / kShortestRecord + 1)));
     for (int i = 0; i < count; ++i) {
         DipoleRecord r;
-        bool ok = tokens.quoted(r.name) && tokens.vector(r.position) && tokens.vector(r.orientation)
+        QByteArray name;
+        bool ok = tokens.quoted(name) && tokens.vector(r.position) && tokens.vector(r.orientation)
                   && tokens.integer(r.red) && tokens.integer(r.green) && tokens.integer(r.blue);
         if (dipoles)
             ok = ok && tokens.integer(r.flags) && tokens.real(r.size) && tokens.integer(r.nearestVertex);
@@ -158,6 +88,7 @@ DipoleFileRead parseDipoleTable(DipoleFileKind kind, const QByteArray& text, con
             ok = ok && tokens.real(r.size);
         if (!ok)
             return failed(QStringLiteral("record %1 of %2 is missing or incomplete.").arg(i + 1).arg(count));
+        r.name = QString::fromLatin1(name.left(kDipoleNameLength));
         table.push_back(std::move(r));
     }
     out = std::move(table);

@@ -719,6 +719,11 @@ void dipoleSeeds(const QString& root)
     HeadFiducials fiducials;
     fiducials.set(Fiducial::Nasion, C3dVector(1.2e-05f, 12.5f, -3.14159f));
     fiducials.set(Fiducial::RightPreauricular, C3dVector(70.f, -0.5f, 128.f));
+    const QString besa = folderFor(root, "besa_fuzz");
+    const QByteArray besaHead = "FSA_1.10\ntype x-loc y-loc z-loc x-ori y-ori z-ori color stat size\n"
+                                + QByteArray(99, '=') + '\n';
+    writeBytes(besa + "two.fsa", besaHead + "SngDip 1 2 3 0 0 1 255 2 5.0\n\nRegSrc -1.5 0 4e1 0.6 0.8 0 0xff00 010 2\n");
+    writeBytes(besa + "head.sfh", "3\nfid 1 2 3\nVolume:  C:\\a.vmr\nSurface: b.srf\nAC: 1 2 3\nextra\n");
     writeBytes(folderFor(root, "fdp_fuzz") + "head.fdp", fdpText(fiducials, QStringLiteral("C:\\meshes\\head.srf")));
 }
 

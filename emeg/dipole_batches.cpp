@@ -95,25 +95,3 @@ CylinderBatch dipoleCylinder(double r0, double r1, double h, int slices, int sta
     }
     return batch;
 }
-
-bool rotationTowards(const C3dVector& orientation, AxisRotation& rotation)
-{
-    if (orientation.x == 0.f && orientation.y == 0.f && orientation.z == 0.f)
-        return false;
-    C3dVector d = orientation;
-    d.Normalize();
-    const C3dVector a(0.f, 0.f, 1.f);
-    const float c = a.Dot(d);
-    if (c == -1.0f) {
-        rotation = {180.f, C3dVector(0.f, 1.f, 0.f)};
-        return true;
-    }
-    if (c == 1.0f) {
-        rotation = {0.f, C3dVector(0.f, 0.f, 1.f)};
-        return true;
-    }
-    C3dVector axis = a * d;
-    axis.Normalize();
-    rotation = {float(std::acos(double(c)) * 180.0 / 3.14159265359), axis};
-    return true;
-}

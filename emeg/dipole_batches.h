@@ -6,8 +6,7 @@
 //   const DipoleSphere sphere(2);                  // 162 vertices, 320 triangles
 //   const TriangleBatch ball = sphere.scaled(d.size);
 //   const CylinderBatch stick = dipoleCylinder(d.size / 3, d.size / 3, d.size * 3, 20, 10, true);
-
-#include "foundation/3dmath/c3d_vector.h"
+//   (turned onto the orientation with orientZOnto of surface/scene/scene_planner.h)
 
 #include <vector>
 
@@ -43,12 +42,3 @@ private:
 // r1 at the top, in `stacks` strips of `slices` sides; the base stays open,
 // the top is capped when asked. Side normals (s, c, (r0 - r1) / h), normalised.
 CylinderBatch dipoleCylinder(double r0, double r1, double h, int slices, int stacks, bool closeTop);
-
-// The rotation that turns +z into the direction of `orientation`: an angle
-// in degrees about an axis. (0, 0, 0) for +z itself; 180 degrees about y for -z.
-struct AxisRotation {
-    float degrees = 0.f;
-    C3dVector axis{0.f, 1.f, 0.f};
-};
-// False for the zero orientation, which has no direction to draw.
-bool rotationTowards(const C3dVector& orientation, AxisRotation& rotation);

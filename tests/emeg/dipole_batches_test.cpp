@@ -1,5 +1,4 @@
-// The sphere and cylinder batches of the point objects and the rotation that
-// turns a cylinder along a record's orientation.
+// The sphere and cylinder batches of the point objects.
 
 #include "emeg/dipole_batches.h"
 
@@ -69,41 +68,6 @@ TEST(DipoleBatches, CylinderStripsCloseAndTheTopIsCapped)
 
     EXPECT_TRUE(dipoleCylinder(r0, r1, h, slices, stacks, false).cap.positions.empty());
     EXPECT_TRUE(dipoleCylinder(r0, r1, 0.0, slices, stacks, true).quadStrips.empty());
-}
-
-// Turns v about the unit axis by the angle (Rodrigues).
-C3dVector rotated(const C3dVector& v, const AxisRotation& r)
-{
-    const double a = r.degrees * M_PI / 180.0;
-    const C3dVector& k = r.axis;
-    const C3dVector kxv = k * v;
-    const float dot = k.Dot(v);
-    return C3dVector(float(v.x * std::cos(a) + kxv.x * std::sin(a) + k.x * dot * (1 - std::cos(a))),
-                     float(v.y * std::cos(a) + kxv.y * std::sin(a) + k.y * dot * (1 - std::cos(a))),
-                     float(v.z * std::cos(a) + kxv.z * std::sin(a) + k.z * dot * (1 - std::cos(a))));
-}
-
-TEST(DipoleBatches, RotationTurnsZOntoTheOrientation)
-{
-    AxisRotation r;
-    EXPECT_FALSE(rotationTowards(C3dVector(0, 0, 0), r));
-    ASSERT_TRUE(rotationTowards(C3dVector(0, 0, -3), r));
-    EXPECT_EQ(r.degrees, 180.f);
-    EXPECT_EQ(r.axis.x, 0.f);
-    EXPECT_EQ(r.axis.y, 1.f);
-    EXPECT_EQ(r.axis.z, 0.f);
-    ASSERT_TRUE(rotationTowards(C3dVector(0, 0, 2), r));
-    EXPECT_EQ(r.degrees, 0.f);
-    const C3dVector directions[] = {{1, 0, 0}, {0.6f, 0.8f, 0}, {-1, 2, -3}, {0.1f, 0, 1}};
-    for (const C3dVector& d : directions) {
-        ASSERT_TRUE(rotationTowards(d, r));
-        C3dVector unit = d;
-        unit.Normalize();
-        const C3dVector z = rotated(C3dVector(0, 0, 1), r);
-        EXPECT_NEAR(z.x, unit.x, 1e-5f);
-        EXPECT_NEAR(z.y, unit.y, 1e-5f);
-        EXPECT_NEAR(z.z, unit.z, 1e-5f);
-    }
 }
 
 }  // namespace

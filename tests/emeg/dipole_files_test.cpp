@@ -2,6 +2,7 @@
 // for byte, a hand-edited file (tabs, CRLF, split lines, long and Latin-1
 // names) read, the byte-array round trip, and refusals that keep the table.
 
+#include "emeg/besa_seed_files.h"
 #include "emeg/dipole_files.h"
 #include "tests/support/python_reference.h"
 
@@ -249,6 +250,28 @@ TEST(DipoleFiles, RefusalsKeepTheTable)
     EXPECT_EQ(parseDipoleTable(DipoleFileKind::Dipoles, head + "NrOfDipoles: 0\n", {}, table, why),
               DipoleFileRead::Read);
     EXPECT_TRUE(table.empty());
+}
+
+// The seed dipole file the views write is read back as one dipole.
+TEST(DipoleFiles, SeedDipoleFileReadsAsOneDipole)
+{
+    std::vector<DipoleRecord> table;
+    QString why;
+    ASSERT_EQ(parseDipoleTable(DipoleFileKind::Dipoles, seedDipoleFileText({130.25f, 100.f, 128.f, 0}, 256, 256, 200),
+                               {}, table, why),
+              DipoleFileRead::Read)
+        << why.toStdString();
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].name, "Seeded dipole");
+    EXPECT_FLOAT_EQ(table[0].position.x, 2.25f);
+    EXPECT_FLOAT_EQ(table[0].position.y, -28.f);
+    EXPECT_FLOAT_EQ(table[0].position.z, 28.f);
+    EXPECT_TRUE(table[0].orientation.IsNull());
+    EXPECT_EQ(table[0].red, 255);
+    EXPECT_EQ(table[0].green, 0);
+    EXPECT_EQ(table[0].flags, 0);
+    EXPECT_EQ(table[0].size, 4.f);
+    EXPECT_EQ(table[0].nearestVertex, -1);
 }
 
 }  // namespace

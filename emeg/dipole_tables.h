@@ -54,7 +54,12 @@ public:
     bool write(DipoleFileKind kind, const QString& fileName, QByteArray* buffer, QString& why) const;
 
     void sceneReplaced() override { attachDipoles(); }
-    void releaseWithMeshes() override { attachDipoles(); }
+    // The meshes go: no dipole sits at a vertex any more.
+    void releaseWithMeshes() override
+    {
+        for (DipoleRecord& d : dipoles)
+            d.nearestVertex = -1;
+    }
 
 private:
     SurfaceScene& m_scene;

@@ -63,6 +63,10 @@ TEST(DipoleTables, ByteArrayCopyRestoresAndWritesNeedAMesh)
     ASSERT_EQ(t.unfoldingVectors.size(), 1u);
     EXPECT_EQ(t.unfoldingVectors[0].position.z, 9.f);
 
+    t.dipoles[0].nearestVertex = 3;
+    scene.deleteAllMeshes();
+    EXPECT_EQ(t.dipoles[0].nearestVertex, -1);
+
     t.headCoordinateSystemDefined = true;
     t.removeDipoles();
     EXPECT_TRUE(t.dipoles.empty());

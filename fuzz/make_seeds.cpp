@@ -6,6 +6,8 @@
 #include "app/settings_globals.h"
 #include "app/stored_preferences.h"
 #include "diffusion/ddt_file.h"
+#include "emeg/dipole_files.h"
+#include "emeg/head_fiducials.h"
 #include "document/msk_file.h"
 #include "foundation/3dmath/c3d_matrix.h"
 #include "maps/map_store_ops.h"
@@ -692,6 +694,39 @@ void surfaceSeeds(const QString& root)
     }
 }
 
+// Dipole and vector tables of our writer; the first byte picks the kind (odd: vectors).
+void dipoleSeeds(const QString& root)
+{
+    const QString dir = folderFor(root, "dipole_files_fuzz");
+    DipoleRecord a;
+    a.name = QStringLiteral("Left occipital");
+    a.position = C3dVector(12.5f, -40.f, 3.f);
+    a.orientation = C3dVector(0.6f, 0.8f, 0.f);
+    a.size = 3.f;
+    a.flags = kDipoleActiveFlag;
+    a.red = 255;
+    a.nearestVertex = 17;
+    DipoleRecord b = a;
+    b.name.clear();
+    b.position = C3dVector(1.2e-05f, 0.f, -99.f);
+    b.flags = 0;
+    const std::vector<DipoleRecord> table{a, b};
+    const C3dVector origin(128.f, 128.f, 128.f);
+    writeBytes(dir + "two.dpl", dipoleTableText(DipoleFileKind::Dipoles, table, origin));
+    writeBytes(dir + "none.dpl", dipoleTableText(DipoleFileKind::Dipoles, {}, origin));
+    writeBytes(dir + "two.uvc", "\x01" + dipoleTableText(DipoleFileKind::UnfoldingVectors, table, origin));
+
+    HeadFiducials fiducials;
+    fiducials.set(Fiducial::Nasion, C3dVector(1.2e-05f, 12.5f, -3.14159f));
+    fiducials.set(Fiducial::RightPreauricular, C3dVector(70.f, -0.5f, 128.f));
+    const QString besa = folderFor(root, "besa_fuzz");
+    const QByteArray besaHead = "FSA_1.10\ntype x-loc y-loc z-loc x-ori y-ori z-ori color stat size\n"
+                                + QByteArray(99, '=') + '\n';
+    writeBytes(besa + "two.fsa", besaHead + "SngDip 1 2 3 0 0 1 255 2 5.0\n\nRegSrc -1.5 0 4e1 0.6 0.8 0 0xff00 010 2\n");
+    writeBytes(besa + "head.sfh", "3\nfid 1 2 3\nVolume:  C:\\a.vmr\nSurface: b.srf\nAC: 1 2 3\nextra\n");
+    writeBytes(folderFor(root, "fdp_fuzz") + "head.fdp", fdpText(fiducials, QStringLiteral("C:\\meshes\\head.srf")));
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -703,6 +738,7 @@ int main(int argc, char** argv)
     vmrSeeds(root);
     mskSeeds(root);
     ddtSeeds(root);
+    dipoleSeeds(root);
     vmpSeeds(root);
     v16Seeds(root);
     plotSeeds(root, QStringLiteral(CXZN_SOURCE_DIR));

@@ -10,6 +10,8 @@
 //   QString why;
 //   if (!saveBytesSafely(dplPath, seedDipoleFileText(seed, dimX, dimY, dimZ), why)) ...
 
+#include "emeg/besa_seed_files.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -18,20 +20,9 @@
 
 struct ClusterTables;
 
-struct SeedPoint {
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-    int voxelCount = 0;   // 0: the clicked voxel itself
-};
-
 // The mean voxel of every gathered cluster (allRegions) or of the current one;
 // false, seed unchanged, when they hold no voxel.
 bool clusterSeedCentre(const ClusterTables& tables, bool allRegions, SeedPoint& seed);
-
-// File texts, byte for byte.
-QByteArray besaSourceFileText(float besaX, float besaY, float besaZ);
-QByteArray seedDipoleFileText(const SeedPoint& seed, int dimX, int dimY, int dimZ);
 
 // The seed description of the seed dialog.
 QString seedDialogText(bool userHasBESA, const SeedPoint& seed, float besaX, float besaY, float besaZ);
@@ -46,18 +37,3 @@ struct BesaSurfaceLink {
     std::function<void(float& x, float& y, float& z)> toHeadCoordinates;
 };
 inline std::function<BesaSurfaceLink(QObject* document)> g_besaSurfaceLink;
-
-// Folders of the seed files: the exchange folder of the source-analysis
-// program (empty: the bare file name), the data folder that keeps a copy,
-// and the folder of the dipole file.
-struct SeedFileFolders {
-    QString besaFolder;
-    QString copyFolder;
-    QString dipoleFolder;
-};
-
-// Writes "SEED_SA.FSA" (only withBESA) to the exchange folder and its copy,
-// then "seed_point.dpl"; each replaces an earlier file only when written
-// whole. False with the reason at the first failure.
-[[nodiscard]] bool writeSeedFiles(const SeedFileFolders& folders, bool withBESA, const SeedPoint& seed,
-                                  float besaX, float besaY, float besaZ, int dimX, int dimY, int dimZ, QString& why);

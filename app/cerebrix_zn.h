@@ -213,6 +213,7 @@ public slots:
     // Analysis > correlation and single-study GLM (glm/dialogs/main_window_glm_commands.cpp).
     void slotLinearCorrelation();
     void slotSingleStudyGLM();
+    void slotMultiStudyGLM();
     void slotActiveWindowChanged(QWidget* window);
     void checkDialogs();
     void slotUpdateWorkspaceItems();

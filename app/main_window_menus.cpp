@@ -46,6 +46,7 @@ Slot slotForName(const char* name)
         {"slotDescribePlugins", &CerebrixZn::slotDescribePlugins},
         {"slotLinearCorrelation", &CerebrixZn::slotLinearCorrelation},
         {"slotSingleStudyGLM", &CerebrixZn::slotSingleStudyGLM},
+        {"slotMultiStudyGLM", &CerebrixZn::slotMultiStudyGLM},
         {"slotVTCPreprocessing", &CerebrixZn::slotVTCPreprocessing},
         {"slotShowSamplesDataWebPage", &CerebrixZn::slotShowSamplesDataWebPage},
         {"slotShowWikiWebPage", &CerebrixZn::slotShowWikiWebPage},

@@ -8,10 +8,14 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/dialogs/correlation_test_dlg.h"
+#include "glm/dialogs/glm_multi_study_dlg.h"
 #include "glm/dialogs/glm_single_study_dlg.h"
+#include "ui_glm_multi_study_dlg.h"
 #include "plots/plot2d_dlg.h"
 #include "surface/scene/surface_scene.h"
 #include "views/slice/cerebrix_zn_view.h"
+
+#include <QDir>
 
 namespace {
 
@@ -158,6 +162,71 @@ void CerebrixZn::slotSingleStudyGLM()
     }
     showBusyCursor();
     doc->overlayGLM(code, nullptr, false, true, false, QString(), false);
+    hideBusyCursor();
+    if (autoOpenVoxelBetaPlot && view)
+        view->createBetaPlotDlg(true);
+}
+
+void CerebrixZn::slotMultiStudyGLM()
+{
+    setStatusBarString(QStringLiteral(" Compute a multi study General Linear Model..."));
+    CerebrixZnDoc* doc = nullptr;
+    const int code = dataCodeOf(*this, doc);
+    if (code == 0)
+        return;
+    SurfaceMesh* mesh = nullptr;
+    if (code == 3) {
+        auto* window3d = qobject_cast<MDIWindowOpenGL*>(workspaceZN()->activeChildWindow());
+        SurfaceScene* scene = window3d && window3d->glView ? sceneOfView(window3d->glView) : nullptr;
+        mesh = scene ? scene->current() : nullptr;
+        if (!mesh)
+            return;
+    }
+    CerebrixZnView* view = sliceViewOf(doc);
+    if (view && view->betaPlot) {
+        view->betaPlot->close();
+        processPendingEvents();
+    }
+
+    auto dlg = std::make_unique<GLMMultiStudyDlg>(this);
+    dlg->setObjectName(QStringLiteral("GLMMultiStudyDlg"));
+    dlg->dataType = code;
+    dlg->mesh = mesh;
+    dlg->doc = doc;
+    Ui::GLMMultiStudyDlg& form = dlg->form();
+    form.m_GLMFileName->setText(combinePathAndFileName(QDir::currentPath(), QStringLiteral("model.glm")));
+    form.m_CorrectSerialCorrelations->setChecked(doc->CorrectForSerialCorrelations);
+    dlg->createAR1MapBefore = doc->glmAR1MapBefore;
+    dlg->createAR1MapAfter = doc->glmAR1MapAfter;
+    doc->glmMaskUsed = false;
+    doc->glmMaskFile.clear();
+    doc->glmNrOfMaskVoxels = 0;
+    doc->NrOfStudies = 0;
+    doc->removeGLM(true, true);
+    dlg->init();
+    if (dlg->exec() != QDialog::Accepted || dlg->studyCount() < 1)
+        return;
+
+    doc->MultiStudyOutputName = form.m_GLMFileName->text();
+    doc->mdmSeparatePredictors = dlg->separatePredictorsMode();
+    doc->mdmZTransformation = dlg->zTransformationMode();
+    doc->glmPSCTransformation = form.PSCTransformationOption->isChecked();
+    doc->glmRFX = form.RFXGLMOption->isChecked();
+    doc->CorrectForSerialCorrelations = form.m_CorrectSerialCorrelations->isChecked();
+    doc->glmAR1MapBefore = dlg->createAR1MapBefore;
+    doc->glmAR1MapAfter = dlg->createAR1MapAfter;
+    dlg.reset();
+    repaintAndLetEventsRun(*this);
+
+    const bool rfx = (code == 2 || code == 3) && doc->glmRFX;
+    const bool computed = rfx ? doc->computeMultiStudyRFXGLM(true, code, mesh) : doc->computeMultiStudyGLM(true, code, mesh);
+    if (!computed)
+        return;
+    showBusyCursor();
+    if (rfx)
+        doc->overlayRFXGLM(code, mesh, false, true, false, QString(), false);
+    else
+        doc->overlayGLM(code, mesh, false, true, false, QString(), false);
     hideBusyCursor();
     if (autoOpenVoxelBetaPlot && view)
         view->createBetaPlotDlg(true);

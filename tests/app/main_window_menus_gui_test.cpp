@@ -368,7 +368,7 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     // The map dialogs of the Analysis menu.
     expected << "overlayCMPsAction";
     // The correlation and single-study GLM commands.
-    expected << "linearCorrelationAction" << "singleStudyGLMAction";
+    expected << "linearCorrelationAction" << "singleStudyGLMAction" << "multiStudyGLMAction";
     // The VTC preprocessing command.
     expected << "vtcPreprocessingAction";
     // The 3D window commands whose view operations exist.

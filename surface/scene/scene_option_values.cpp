@@ -182,22 +182,3 @@ std::array<QString, 16> matrixTexts(const C3dMatrix& matrix)
         texts[i] = strfromfloat(matrix.m[i], 4);
     return texts;
 }
-
-QString decimatedNameSuffix(int targetVertices)
-{
-    const QString number = targetVertices > 999 && targetVertices % 1000 == 0
-                               ? QStringLiteral("%1k").arg(targetVertices / 1000)
-                               : QString::number(targetVertices);
-    return QStringLiteral("_D%1.srf").arg(number);
-}
-
-QString suggestedDecimatedName(const QString& name, int targetVertices)
-{
-    const qsizetype at = name.lastIndexOf(QStringLiteral("_D"));
-    return (at < 0 ? QString() : name.left(at)) + decimatedNameSuffix(targetVertices);
-}
-
-int defaultDecimationTarget(int nrOfVertices)
-{
-    return nrOfVertices <= 100000 ? nrOfVertices / 3 : 80000;
-}

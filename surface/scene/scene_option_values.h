@@ -92,15 +92,3 @@ double numberOfText(const QString& text);
 
 // The sixteen elements in storage order, row after row, with 4 decimals.
 std::array<QString, 16> matrixTexts(const C3dMatrix& matrix);
-
-// ---- Mesh simplification ----
-
-// "_D80k.srf" for 80000, "_D1500.srf" for 1500.
-QString decimatedNameSuffix(int targetVertices);
-// The name with everything from its last "_D" on replaced by the suffix (all
-// of it when it holds no "_D").
-QString suggestedDecimatedName(const QString& name, int targetVertices);
-// A third of the vertices, or 80000 for meshes of more than 100000.
-int defaultDecimationTarget(int nrOfVertices);
-// The fewest vertices a simplified mesh keeps; a mesh needs more than this.
-inline constexpr int kMinDecimatedVertices = 100;

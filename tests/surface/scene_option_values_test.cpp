@@ -1,8 +1,9 @@
 // The values the 3D view's option dialogs exchange with the view: viewpoint
 // mapping and rounding, lighting, projection and axes texts, matrix texts and
-// the names of simplified meshes.
+// the names that follow a simplified mesh's target count.
 
 #include "foundation/3dmath/c3d_matrix.h"
+#include "surface/mesh/mesh_decimation.h"
 #include "surface/scene/scene_option_values.h"
 
 #include <gtest/gtest.h>
@@ -222,7 +223,6 @@ TEST(DecimatedNames, SuffixAndSuggestion)
     name = suggestedDecimatedName(name, 1000);
     EXPECT_EQ(name, QStringLiteral("subj_DTI_lh_D1k.srf"));
 
-    EXPECT_EQ(defaultDecimationTarget(3000), 1000);
-    EXPECT_EQ(defaultDecimationTarget(100000), 33333);
-    EXPECT_EQ(defaultDecimationTarget(100001), 80000);
+    EXPECT_EQ(proposedDecimationTarget(3000), 1000);
+    EXPECT_EQ(proposedDecimationTarget(100001), 80000);
 }

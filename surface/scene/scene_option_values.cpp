@@ -3,6 +3,8 @@
 #include "foundation/3dmath/c3d_matrix.h"
 #include "foundation/numeric_helpers.h"
 #include "foundation/string_helpers.h"
+#include "surface/scene/scene_picking.h"
+#include "surface/scene/scene_render_state.h"
 
 #include <QStringList>
 
@@ -181,4 +183,53 @@ std::array<QString, 16> matrixTexts(const C3dMatrix& matrix)
     for (size_t i = 0; i < 16; ++i)
         texts[i] = strfromfloat(matrix.m[i], 4);
     return texts;
+}
+
+namespace {
+BclColorPair pairOf(const Rgb& a, const Rgb& b)
+{
+    return {colorByteOf(a.r), colorByteOf(a.g), colorByteOf(a.b), colorByteOf(b.r), colorByteOf(b.g), colorByteOf(b.b)};
+}
+}  // namespace
+
+PaintingValues paintingValuesOf(const SceneRenderState& render, const PickEditState& edit,
+                                const PaintColorTables& paint, const SurfaceMesh& mesh)
+{
+    PaintingValues v;
+    v.deletionMode = render.deletionModeOn;
+    v.showDeletedInDeletionMode = render.showDeletedInDeletionMode;
+    v.showDeletedInPaintingMode = render.showDeletedInPaintingMode;
+    v.showDeletedInStandardMode = render.showDeletedInStandardMode;
+    v.showUnfoldingVectors = render.showUnfoldingVectors;
+    v.fillType = edit.fillType;
+    v.paintColorIndex = edit.paintColorIndex;
+    v.colors.meshColors = pairOf(Rgb{mesh.convexColor[0], mesh.convexColor[1], mesh.convexColor[2]},
+                                 Rgb{mesh.concaveColor[0], mesh.concaveColor[1], mesh.concaveColor[2]});
+    v.colors.entries.resize(paint.basic.size());
+    for (size_t i = 0; i < paint.basic.size(); ++i)
+        v.colors.entries[i] = pairOf(paint.basic[i], paint.concave[i]);
+    return v;
+}
+
+void applyPaintingValues(const PaintingValues& v, SceneRenderState& render, PickEditState& edit,
+                         PaintColorTables& paint, SurfaceMesh& mesh)
+{
+    render.deletionModeOn = v.deletionMode;
+    render.showDeletedInDeletionMode = v.showDeletedInDeletionMode;
+    render.showDeletedInPaintingMode = v.showDeletedInPaintingMode;
+    render.showDeletedInStandardMode = v.showDeletedInStandardMode;
+    render.showUnfoldingVectors = v.showUnfoldingVectors;
+    edit.fillType = v.fillType;
+    edit.paintColorIndex = v.paintColorIndex < 0 ? -1 : std::min(v.paintColorIndex, int(paint.basic.size()) - 1);
+    const BclColorPair& m = v.colors.meshColors;
+    for (int c = 0; c < 3; ++c) {
+        mesh.convexColor[size_t(c)] = float(m[size_t(c)]) / 255.0f;
+        mesh.concaveColor[size_t(c)] = float(m[size_t(c + 3)]) / 255.0f;
+    }
+    const size_t n = std::min(v.colors.entries.size(), paint.basic.size());
+    for (size_t i = 0; i < n; ++i) {
+        const BclColorPair& p = v.colors.entries[i];
+        paint.setBasic(int(i), p[0], p[1], p[2]);
+        paint.setConcave(int(i), p[3], p[4], p[5]);
+    }
 }

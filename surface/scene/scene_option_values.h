@@ -8,6 +8,7 @@
 //   QString why;
 //   if (!applyProjectionValues(p, view.scene().viewing, why)) showQtMessageBox(why);
 
+#include "surface/mesh/bcl_file.h"
 #include "surface/scene/vwp_file.h"
 
 #include <QString>
@@ -15,6 +16,8 @@
 #include <array>
 
 class C3dMatrix;
+struct PickEditState;
+struct SceneRenderState;
 
 // ---- Viewpoint ----
 
@@ -92,3 +95,25 @@ double numberOfText(const QString& text);
 
 // The sixteen elements in storage order, row after row, with 4 decimals.
 std::array<QString, 16> matrixTexts(const C3dMatrix& matrix);
+
+// ---- Painting and deletion ----
+
+// What the mesh drawing dialog edits: the fill mode, the deleted regions
+// shown per mode, where a fill stops, the paint entry (-1: the mesh's own
+// colours) and the colours as 0..255 (the mesh's convex and concave colours,
+// then the paint table).
+struct PaintingValues
+{
+    bool deletionMode = false;
+    bool showDeletedInDeletionMode = true, showDeletedInPaintingMode = false, showDeletedInStandardMode = false;
+    bool showUnfoldingVectors = false;
+    int fillType = 2;
+    int paintColorIndex = 0;
+    BclColorSet colors;
+};
+PaintingValues paintingValuesOf(const SceneRenderState& render, const PickEditState& edit,
+                                const PaintColorTables& paint, const SurfaceMesh& mesh);
+// Stores the values; the paint index is held within the table (or -1), the
+// colours' alpha is kept.
+void applyPaintingValues(const PaintingValues& values, SceneRenderState& render, PickEditState& edit,
+                         PaintColorTables& paint, SurfaceMesh& mesh);

@@ -216,6 +216,7 @@ public slots:
     void slotAxesOptionsDlg();
     void slotMeshSimplificationDlg();
     void slotStandardViewpointsDlg();
+    void slotFloodfillOptionsDlg();
     void slotSceneOverviewDlg();
     void checkContextMenuOrRMBMove();
     void showContextMenu();

@@ -9,6 +9,7 @@
 #include "app/workspace_zn.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "surface/mesh/dialogs/mesh_drawing_dlg.h"
 #include "surface/mesh/dialogs/view_option_dlgs.h"
 #include "surface/mesh/dialogs/viewpoint_dlg.h"
 #include "surface/mesh/mesh_decimation.h"
@@ -173,4 +174,20 @@ void CXZNOpenGLView::updateViewpointDlg()
     flag = true;
     dlg->updateDlgVars(true);
     flag = before;
+}
+
+// ---- Painting and deletion ----
+
+void CXZNOpenGLView::slotFloodfillOptionsDlg()
+{
+    SurfaceMesh* mesh = m_scene.current();
+    if (!mesh)
+        return;
+    PaintingValues values = paintingValuesOf(m_scene.render, m_edit, m_scene.paint, *mesh);
+    // No unfolding vectors are built here yet: "Compute vectors" stays disabled.
+    if (!runMeshDrawingDlg(cxznMainWnd(), values, {}))
+        return;
+    applyPaintingValues(values, m_scene.render, m_edit, m_scene.paint, *mesh);
+    updateCurrentMesh();
+    refreshWindow();
 }

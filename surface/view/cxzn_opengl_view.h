@@ -217,6 +217,7 @@ public slots:
     void slotMeshSimplificationDlg();
     void slotStandardViewpointsDlg();
     void slotFloodfillOptionsDlg();
+    void slotTriangleStripDlg();
     void slotSceneOverviewDlg();
     void checkContextMenuOrRMBMove();
     void showContextMenu();

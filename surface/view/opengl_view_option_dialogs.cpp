@@ -13,6 +13,7 @@
 #include "surface/mesh/dialogs/view_option_dlgs.h"
 #include "surface/mesh/dialogs/viewpoint_dlg.h"
 #include "surface/mesh/mesh_decimation.h"
+#include "surface/mesh/triangle_strips.h"
 #include "surface/morphing/morphing_engine.h"
 #include "surface/scene/surface_globals.h"
 
@@ -86,8 +87,7 @@ void CXZNOpenGLView::slotMeshSimplificationDlg()
     mesh->timeCourse.reset();
     mesh->multiMTCAccess.reset();
     mesh->patchesOfInterest.reset();
-    mesh->stripsValid = false;
-    mesh->stripElements.clear();
+    deleteTriangleStrip(*mesh);
     mesh->dropLink(0);
     showBusyCursor();
     const DecimationResult r = decimateMesh(*mesh, choice->target, choice->byShapeChange);
@@ -188,6 +188,30 @@ void CXZNOpenGLView::slotFloodfillOptionsDlg()
     if (!runMeshDrawingDlg(cxznMainWnd(), values, {}))
         return;
     applyPaintingValues(values, m_scene.render, m_edit, m_scene.paint, *mesh);
+    updateCurrentMesh();
+    refreshWindow();
+}
+
+// ---- Triangle strips ----
+
+void CXZNOpenGLView::slotTriangleStripDlg()
+{
+    SurfaceMesh* mesh = m_scene.current();
+    if (!mesh)
+        return;
+    const std::optional<bool> use = runTriangleStripDlg(
+        cxznMainWnd(), !mesh->stripElements.empty(), mesh->stripsValid,
+        [this, mesh] {
+            createTriangleStrip(*mesh);
+            updateCurrentMesh();
+        },
+        [this, mesh] {
+            deleteTriangleStrip(*mesh);
+            updateCurrentMesh();
+        });
+    if (!use)
+        return;
+    mesh->stripsValid = *use && !mesh->stripElements.empty();
     updateCurrentMesh();
     refreshWindow();
 }

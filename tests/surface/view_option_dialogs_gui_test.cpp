@@ -254,3 +254,37 @@ TEST(MeshSimplificationDlg, NameFollowsTargetAndSmallMeshesAreRefused)
     EXPECT_FALSE(runMeshSimplification(nullptr, 100, 196, QStringLiteral("small.srf")).has_value());
     EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("more than 100")));
 }
+
+TEST(TriangleStripDlg, BuildAndDeleteActAtOnceUseWaitsForOk)
+{
+    int created = 0, deleted = 0;
+    const auto create = [&] { ++created; };
+    const auto remove = [&] { ++deleted; };
+    {
+        const ModalCheck dialog = whenModalShows([](QWidget* w) {
+            auto* use = child<QCheckBox>(w, "m_UseTriangleStrip");
+            EXPECT_FALSE(use->isEnabled());
+            EXPECT_FALSE(use->isChecked());
+            child<QPushButton>(w, "CreateStripBtn")->click();
+            EXPECT_TRUE(use->isEnabled());
+            EXPECT_TRUE(use->isChecked());
+            child<QPushButton>(w, "CancelBtn")->click();
+        });
+        EXPECT_FALSE(runTriangleStripDlg(nullptr, false, false, create, remove).has_value());
+        ASSERT_TRUE(dialog.ran());
+    }
+    EXPECT_EQ(created, 1) << "Cancel keeps the strips built";
+    {
+        const ModalCheck dialog = whenModalShows([](QWidget* w) {
+            EXPECT_TRUE(child<QCheckBox>(w, "m_UseTriangleStrip")->isChecked());
+            child<QPushButton>(w, "DeleteStripBtn")->click();
+            EXPECT_FALSE(child<QCheckBox>(w, "m_UseTriangleStrip")->isEnabled());
+            child<QPushButton>(w, "OkBtn")->click();
+        });
+        const std::optional<bool> use = runTriangleStripDlg(nullptr, true, true, create, remove);
+        ASSERT_TRUE(dialog.ran());
+        ASSERT_TRUE(use.has_value());
+        EXPECT_FALSE(*use);
+    }
+    EXPECT_EQ(deleted, 1);
+}

@@ -212,3 +212,42 @@ std::optional<SimplificationChoice> runMeshSimplification(QWidget* parent, int n
     c.fileName = dlg.DecimatedMeshNameEd->text();
     return c;
 }
+
+TriangleStripDlg::TriangleStripDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
+    : TriangleStripDlgBase(parent, name, modal, flags)
+{
+    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(CreateStripBtn, &QPushButton::clicked, this, &TriangleStripDlg::slotCreateTriangleStrip);
+    connect(DeleteStripBtn, &QPushButton::clicked, this, &TriangleStripDlg::slotDeleteTriangleStrip);
+}
+
+void TriangleStripDlg::slotCreateTriangleStrip()
+{
+    if (createStrip)
+        createStrip();
+    m_UseTriangleStrip->setEnabled(true);
+    m_UseTriangleStrip->setChecked(true);
+}
+
+void TriangleStripDlg::slotDeleteTriangleStrip()
+{
+    if (deleteStrip)
+        deleteStrip();
+    m_UseTriangleStrip->setChecked(false);
+    m_UseTriangleStrip->setEnabled(false);
+}
+
+std::optional<bool> runTriangleStripDlg(QWidget* parent, bool hasStrips, bool useStrips,
+                                        const std::function<void()>& createStrip,
+                                        const std::function<void()>& deleteStrip)
+{
+    TriangleStripDlg dlg(parent, "TriangleStripDlg", true);
+    dlg.createStrip = createStrip;
+    dlg.deleteStrip = deleteStrip;
+    dlg.m_UseTriangleStrip->setChecked(hasStrips && useStrips);
+    dlg.m_UseTriangleStrip->setEnabled(hasStrips);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.m_UseTriangleStrip->isChecked();
+}

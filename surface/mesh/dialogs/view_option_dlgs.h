@@ -12,6 +12,7 @@
 #include "ui_lighting_options_dlg_base.h"
 #include "ui_mesh_simplification_dlg.h"
 #include "ui_projection_options_dlg_base.h"
+#include "ui_triangle_strip_dlg_base.h"
 
 #include <functional>
 #include <optional>
@@ -84,6 +85,32 @@ public:
 public slots:
     void updateSuggestedName(int nr_new_vertices);
 };
+
+class TriangleStripDlgBase : public FormDialog<Ui::TriangleStripDlgBase>
+{
+    Q_OBJECT
+public:
+    using FormDialog::FormDialog;
+};
+
+class TriangleStripDlg : public TriangleStripDlgBase
+{
+    Q_OBJECT
+public:
+    TriangleStripDlg(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,
+                     Qt::WindowFlags flags = Qt::WindowFlags());
+    // Build or delete the current mesh's strips at once.
+    std::function<void()> createStrip, deleteStrip;
+public slots:
+    void slotCreateTriangleStrip();
+    void slotDeleteTriangleStrip();
+};
+
+// Triangle strips: building and deleting act at once; after OK whether the
+// mesh is drawn through its strips, nothing after Cancel.
+std::optional<bool> runTriangleStripDlg(QWidget* parent, bool hasStrips, bool useStrips,
+                                        const std::function<void()>& createStrip,
+                                        const std::function<void()>& deleteStrip);
 
 // Lighting: redraws after OK and after Cancel; true after OK.
 bool runLightingOptions(QWidget* parent, ViewingParams& view, bool& moveLightsWithViewpoint,

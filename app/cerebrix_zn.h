@@ -55,6 +55,7 @@ class CerebrixZnDoc;
 class C3dMatrix;
 class MDIWindow;
 class MDIWindowOpenGL;
+class ViewpointDlg;
 class WorkspaceZN;
 struct WorkspaceState;
 class ScriptSession;
@@ -151,6 +152,8 @@ public:
                                     bool trilinear, bool cubicSpline, bool sinc, int sincHalfWidth, bool talairach,
                                     const QString& talairachText, CerebrixZnDoc* document);
     MDIWindowOpenGL* newMDIWindowOpenGL(QWidget* window2D);
+    // The one viewpoint window, made by the first 3D view that opens it.
+    QPointer<ViewpointDlg> viewpointDlg;
     CerebrixZnDoc* openFile(QString fileName, bool internalOpen);
     // Opens a document and then, when meshFileName names an existing ".srf"
     // file, schedules loading that mesh (slotOpenFileName, 300 ms later).

@@ -9,6 +9,7 @@
 #include "app/workspace_state.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "surface/mesh/dialogs/viewpoint_dlg.h"
 #include "document/document_busy.h"
 #include "document/document_hooks.h"
 #include "foundation/feedback.h"
@@ -510,6 +511,8 @@ void CerebrixZn::slotActiveWindowChanged(QWidget* w)
         for (size_t i = 0; i < kFollowedDialogCount; ++i)
             applyStep(m_ws->dialogs[i], steps[i], doc);
     }
+    if (viewpointDlg && viewpointDlg->isVisible())
+        viewpointDlg->updateDlgVars(true);
     slotUpdateToolBoxState();
     slotUpdateMeshToolBoxState();
     updateWorkspaceItemsDelayed();

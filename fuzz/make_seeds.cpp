@@ -26,6 +26,7 @@
 #include "scripting/script_project.h"
 #include "spatial/cps_file.h"
 #include "surface/maps/mtc_file.h"
+#include "surface/mesh/bcl_file.h"
 #include "surface/maps/smp_file.h"
 #include "surface/mesh/srf_file.h"
 #include "surface/mesh/triangle_strips.h"
@@ -727,6 +728,21 @@ void dipoleSeeds(const QString& root)
     writeBytes(folderFor(root, "fdp_fuzz") + "head.fdp", fdpText(fiducials, QStringLiteral("C:\\meshes\\head.srf")));
 }
 
+// Paint colour sets: the full table, the mesh colours alone, and C-style
+// integers (octal, hexadecimal) beside values that clamp.
+void bclSeeds(const QString& root)
+{
+    const QString folder = folderFor(root, "bcl_fuzz");
+    BclColorSet set;
+    set.meshColors = {200, 180, 160, 100, 90, 5};
+    for (int i = 0; i < kNrOfPaintColors; ++i)
+        set.entries.push_back({i, (i * 7) % 256, 255 - i, (i * 3) % 256, (i * 11) % 256, i / 2});
+    writeBytes(folder + "full.bcl", bclFileText(set));
+    writeBytes(folder + "mesh_only.bcl", "BCLversion: 1.0\nNrOfConvexConcaveColors: 1\n\n 10  20  30    40  50  60\n");
+    writeBytes(folder + "c_integers.bcl",
+               "BCLversion: 1.0\nNrOfConvexConcaveColors: 2\n\n010 0x1f -3   300 255 0\n  1   2   3     4   5   6\n");
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -754,6 +770,7 @@ int main(int argc, char** argv)
     roiSeeds(root);
     voiSeeds(root);
     cpsSeeds(root);
+    bclSeeds(root);
     surfaceSeeds(root);
     return g_failed ? 1 : 0;
 }

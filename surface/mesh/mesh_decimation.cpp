@@ -464,10 +464,20 @@ DecimationResult decimateMesh(SurfaceMesh& mesh, int target, bool byShapeChange)
 
 QString decimatedMeshName(const QString& meshFileName, int target)
 {
-    const QString base = removeExtension(getFileNameFromFullFileName(meshFileName));
+    return removeExtension(getFileNameFromFullFileName(meshFileName)) + decimatedNameSuffix(target);
+}
+
+QString decimatedNameSuffix(int target)
+{
     const QString count = target >= 1000 && target % 1000 == 0 ? QStringLiteral("%1k").arg(target / 1000)
                                                                 : QString::number(target);
-    return base + QStringLiteral("_D%1.srf").arg(count);
+    return QStringLiteral("_D%1.srf").arg(count);
+}
+
+QString suggestedDecimatedName(const QString& name, int target)
+{
+    const qsizetype at = name.lastIndexOf(QStringLiteral("_D"));
+    return (at < 0 ? QString() : name.left(at)) + decimatedNameSuffix(target);
 }
 
 int proposedDecimationTarget(int nrOfVertices)

@@ -33,5 +33,12 @@ DecimationResult decimateMesh(SurfaceMesh& mesh, int target, bool byShapeChange)
 
 // The proposed name of a decimated mesh: "<base>_D20k.srf", "<base>_D12345.srf".
 QString decimatedMeshName(const QString& meshFileName, int target);
+// The suffix alone: "_D80k.srf" for 80000, "_D1500.srf" for 1500.
+QString decimatedNameSuffix(int target);
+// A name with everything from its last "_D" on replaced by the suffix (all of
+// it when it holds no "_D"), as the name field follows the target count.
+QString suggestedDecimatedName(const QString& name, int target);
+// The fewest vertices a decimated mesh keeps; a mesh needs more than this.
+inline constexpr int kMinDecimatedVertices = 100;
 // The dialog's proposed target: a third of the vertices, or 80000 above 100000.
 int proposedDecimationTarget(int nrOfVertices);

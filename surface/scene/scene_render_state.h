@@ -63,6 +63,7 @@ struct SceneRenderState
     bool sliceLighting = true, sliceBothSides = true;
     bool showMapBars = true, showTextLabels = true;
     float axesLength = 120;
+    bool showUnfoldingVectors = false;
     ViewSlicePlanes slices;
 
     // Interaction modes read by the drawing.

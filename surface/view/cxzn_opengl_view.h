@@ -78,6 +78,8 @@ public:
     // from the current values, so this only redraws.
     void refreshFrustum() { refreshWindow(); }
     void updateViewpointSettings() { refreshWindow(); }
+    // A shown viewpoint dialog follows this view's viewpoint (nothing is written back).
+    void updateViewpointDlg();
     // Drops the current mesh's display list and redraws.
     void updateCurrentMesh() { m_scene.updateCurrentMesh(); }
     void setTitle();
@@ -208,6 +210,14 @@ public slots:
     void slotShowTextureSliceTRA();
     void slotRenderQuality();
     void slotMeshMaterialColorsDlg();
+    // Option dialogs (opengl_view_option_dialogs.cpp).
+    void slotLightingOptionsDlg();
+    void slotProjectionDlg();
+    void slotAxesOptionsDlg();
+    void slotMeshSimplificationDlg();
+    void slotStandardViewpointsDlg();
+    void slotFloodfillOptionsDlg();
+    void slotTriangleStripDlg();
     void slotSceneOverviewDlg();
     void checkContextMenuOrRMBMove();
     void showContextMenu();

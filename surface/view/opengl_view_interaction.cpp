@@ -75,6 +75,7 @@ void CXZNOpenGLView::setUpInteraction()
             m_animation->stop();
     };
     in.openViewpointDialog = [this] { QMetaObject::invokeMethod(this, "slotStandardViewpointsDlg"); };
+    in.viewpointChanged = [this] { updateViewpointDlg(); };
     openSceneOverview = [this] { slotSceneOverviewDlg(); };
     createContextMenu();
 }

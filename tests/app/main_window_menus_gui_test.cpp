@@ -383,6 +383,10 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     expected << "renderQualityAction" << "meshMaterialAction" << "sceneOverviewAction";
     // Mesh time courses, merging and the MTC properties.
     expected << "mergeMeshesAction" << "meshTimeCoursesAction" << "timeCourseSelectionAction" << "mtcPropertiesAction";
+    // The option dialogs of the 3D view.
+    expected << "floodFillOptionsAction" << "lightingOptionsAction" << "meshDecimationAction"
+             << "projectionOptionsAction" << "surfWindAxesOptionsAction" << "triangleStripSettingsAction"
+             << "viewpointSettingsAction";
     expected.sort();
     EXPECT_EQ(enabled.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
 }

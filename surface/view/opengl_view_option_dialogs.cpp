@@ -1,0 +1,217 @@
+// The 3D view's option dialogs: lighting, projection, axes and mesh
+// simplification. The dialogs exchange plain values; these openers hand the
+// scene's fields to them and redraw.
+
+#include "surface/view/cxzn_opengl_view.h"
+
+#include "app/cerebrix_zn.h"
+#include "app/document_window.h"
+#include "app/workspace_zn.h"
+#include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+#include "surface/mesh/dialogs/mesh_drawing_dlg.h"
+#include "surface/mesh/dialogs/view_option_dlgs.h"
+#include "surface/mesh/dialogs/viewpoint_dlg.h"
+#include "surface/mesh/mesh_decimation.h"
+#include "surface/mesh/triangle_strips.h"
+#include "surface/morphing/morphing_engine.h"
+#include "surface/scene/surface_globals.h"
+
+void CXZNOpenGLView::slotLightingOptionsDlg()
+{
+    runLightingOptions(cxznMainWnd(), m_scene.view, m_scene.render.moveLightsWithViewpoint,
+                       [this] { refreshWindow(); });
+}
+
+void CXZNOpenGLView::slotProjectionDlg()
+{
+    runProjectionOptions(
+        cxznMainWnd(), m_scene.view,
+        [this] {
+            // Every frame builds the projection from the values.
+            updateViewpointDlg();
+            refreshFrustum();
+        },
+        [this] { refreshWindow(); });
+}
+
+void CXZNOpenGLView::slotAxesOptionsDlg()
+{
+    ViewingParams& v = m_scene.view;
+    const std::optional<AxesValues> chosen =
+        runAxesOptions(cxznMainWnd(), v.axesMode, m_scene.render.axesLength, showTalairachGrid);
+    if (!chosen)
+        return;
+    showTalairachGrid = chosen->showGrid;
+    if (showTalairachGrid) {
+        makeTalairachGrid();
+        const float thickness = float(numberOfText(chosen->gridThickness));
+        for (GridLineRecord& line : talairachGridLines) {
+            line.radius = thickness;
+            line.red = chosen->gridRed;
+            line.green = chosen->gridGreen;
+            line.blue = chosen->gridBlue;
+        }
+    } else {
+        talairachGridLines.clear();
+    }
+    v.axesMode = axesModeOf(chosen->showTalAxes, chosen->showOpenGLAxes);
+    surfaceGlobals().showAxesAsDefault = v.axesMode;
+    m_scene.render.axesLength = axesLengthFrom(chosen->length);
+    refreshWindow();
+}
+
+void CXZNOpenGLView::slotMeshSimplificationDlg()
+{
+    SurfaceMesh* mesh = m_scene.current();
+    if (!mesh)
+        return;
+    if (mesh->surfaceType == 0) {
+        showQtMessageBox(QStringLiteral(
+                             "INFO - This function works only with new mesh type with more neighbors per vertex.\n\n"
+                             "Please reconstruct the segmented volume with the \"Use extended set of neighbors\" "
+                             "option and then simplify the mesh (after smoothing)."),
+                         this);
+        return;
+    }
+    const std::optional<SimplificationChoice> choice =
+        runMeshSimplification(this, mesh->nrOfVertices, mesh->nrOfTriangles, mesh->fileName);
+    if (!choice)
+        return;
+    const QString target = combinePathAndFileName(getPathFromFullFileName(mesh->fileName), choice->fileName);
+    // The saved mesh may replace an existing file, the source mesh included.
+    if (!checkOverwrite(target))
+        return;
+    // Per-vertex attachments no longer fit once vertices are removed.
+    mesh->surfaceMaps.reset();
+    mesh->timeCourse.reset();
+    mesh->multiMTCAccess.reset();
+    mesh->patchesOfInterest.reset();
+    deleteTriangleStrip(*mesh);
+    mesh->dropLink(0);
+    showBusyCursor();
+    const DecimationResult r = decimateMesh(*mesh, choice->target, choice->byShapeChange);
+    hideBusyCursor();
+    if (!r.completed) {
+        showWarningMessageBox(r.why, this);
+        refreshWindow();
+        return;
+    }
+    updateCurrentMesh();
+    if (choice->byShapeChange)
+        smoothMesh(m_scene, MorphingInputs{}, 1, 0.01f, 20);
+    else
+        smoothMesh(m_scene, MorphingInputs{}, 5, 0.02f, 20);
+    m_scene.saveMesh(target, true);
+    refreshWindow();
+}
+
+// ---- Viewpoint window ----
+
+namespace {
+
+// The viewing values of the active workspace window when it is a 3D window.
+ViewpointTarget activeViewpointTarget()
+{
+    CerebrixZn* main = cxznMainWnd();
+    auto* window = main ? qobject_cast<MDIWindowOpenGL*>(main->workspaceZN()->activeChildWindow()) : nullptr;
+    auto* view = window ? qobject_cast<CXZNOpenGLView*>(window->glView.data()) : nullptr;
+    if (!view)
+        return {};
+    return {&view->scene().view, [view] { view->updateViewpointSettings(); }};
+}
+
+void placeAtWorkspaceCorner(ViewpointDlg* dlg, CerebrixZn* main)
+{
+    QWidget* ws = main->workspace();
+    if (!ws)
+        return;
+    const QPoint corner = ws->mapToGlobal(QPoint(ws->width(), ws->height()));
+    const QSize size = dlg->frameGeometry().size();
+    dlg->move(corner.x() - size.width(), corner.y() - size.height());
+}
+
+}  // namespace
+
+void CXZNOpenGLView::slotStandardViewpointsDlg()
+{
+    CerebrixZn* main = cxznMainWnd();
+    if (!main)
+        return;
+    const ViewpointTarget self{&m_scene.view, [this] { updateViewpointSettings(); }};
+    ViewpointDlg* dlg = main->viewpointDlg;
+    if (!dlg) {
+        dlg = new ViewpointDlg(main);
+        dlg->setObjectName(QStringLiteral("ViewpointDlg"));
+        main->viewpointDlg = dlg;
+        dlg->activeTarget = activeViewpointTarget;
+        dlg->bindTo(self);
+        dlg->setSliders(viewpointSlidersFor(m_scene.view));
+        dlg->initDlg();
+        dlg->PerspectiveProjectionOp->setChecked(m_scene.view.perspectiveProjection);
+        placeAtWorkspaceCorner(dlg, main);
+        dlg->show();
+        return;
+    }
+    if (dlg->isVisible()) {
+        dlg->hide();
+        return;
+    }
+    dlg->bindTo(self);
+    placeAtWorkspaceCorner(dlg, main);
+    dlg->show();
+    dlg->updateDlgVars(true);
+}
+
+void CXZNOpenGLView::updateViewpointDlg()
+{
+    CerebrixZn* main = cxznMainWnd();
+    ViewpointDlg* dlg = main ? main->viewpointDlg.data() : nullptr;
+    if (!dlg || !dlg->isVisible())
+        return;
+    bool& flag = surfaceGlobals().updateViewpointDlgCalledFromExtern;
+    const bool before = flag;
+    flag = true;
+    dlg->updateDlgVars(true);
+    flag = before;
+}
+
+// ---- Painting and deletion ----
+
+void CXZNOpenGLView::slotFloodfillOptionsDlg()
+{
+    SurfaceMesh* mesh = m_scene.current();
+    if (!mesh)
+        return;
+    PaintingValues values = paintingValuesOf(m_scene.render, m_edit, m_scene.paint, *mesh);
+    // No unfolding vectors are built here yet: "Compute vectors" stays disabled.
+    if (!runMeshDrawingDlg(cxznMainWnd(), values, {}))
+        return;
+    applyPaintingValues(values, m_scene.render, m_edit, m_scene.paint, *mesh);
+    updateCurrentMesh();
+    refreshWindow();
+}
+
+// ---- Triangle strips ----
+
+void CXZNOpenGLView::slotTriangleStripDlg()
+{
+    SurfaceMesh* mesh = m_scene.current();
+    if (!mesh)
+        return;
+    const std::optional<bool> use = runTriangleStripDlg(
+        cxznMainWnd(), !mesh->stripElements.empty(), mesh->stripsValid,
+        [this, mesh] {
+            createTriangleStrip(*mesh);
+            updateCurrentMesh();
+        },
+        [this, mesh] {
+            deleteTriangleStrip(*mesh);
+            updateCurrentMesh();
+        });
+    if (!use)
+        return;
+    mesh->stripsValid = *use && !mesh->stripElements.empty();
+    updateCurrentMesh();
+    refreshWindow();
+}

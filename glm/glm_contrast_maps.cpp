@@ -53,16 +53,7 @@ double quad(const std::vector<double>& A, int P, const float* w)
 
 double oneGroupT(const std::vector<double>& v)
 {
-    const double n = double(v.size());
-    if (n < 2)
-        return 0.0;
-    double s = 0.0, q = 0.0;
-    for (double x : v) {
-        s += x;
-        q += x * x;
-    }
-    const double se2 = (q - s * s / n) / (n - 1) / n;
-    return se2 >= 1e-6 ? (s / n) / std::sqrt(se2) : 0.0;
+    return oneSampleT(v, 1e-6);
 }
 
 }  // namespace
@@ -443,4 +434,18 @@ double conjunctionOf(const std::vector<double>& t)
             run = t[j];
     }
     return run;
+}
+
+double oneSampleT(const std::vector<double>& v, double bound)
+{
+    const double n = double(v.size());
+    if (n < 2)
+        return 0.0;
+    double s = 0.0, q = 0.0;
+    for (double x : v) {
+        s += x;
+        q += x * x;
+    }
+    const double se2 = (q - s * s / n) / (n - 1) / n;
+    return se2 >= bound ? (s / n) / std::sqrt(se2) : 0.0;
 }

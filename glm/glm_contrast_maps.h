@@ -69,3 +69,6 @@ bool glmFdrThreshold(const float* values, std::int64_t n, int type, int df1, int
 
 // The value of smallest magnitude; 0 when the signs differ (or none is given).
 double conjunctionOf(const std::vector<double>& values);
+// One-sample t of the values; 0 for fewer than two or a squared standard
+// error below `bound`.
+double oneSampleT(const std::vector<double>& values, double bound);

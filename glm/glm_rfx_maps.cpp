@@ -10,22 +10,6 @@
 
 namespace {
 
-// One-sample t of v; 0 when the squared standard error is below `bound`.
-double oneSampleT(const std::vector<double>& v, double bound)
-{
-    const double n = double(v.size());
-    if (n < 2)
-        return 0.0;
-    double s = 0.0, q = 0.0;
-    for (double x : v) {
-        s += x;
-        q += x * x;
-    }
-    const double se2 = (q - s * s / n) / (n - 1) / n;
-    return se2 >= bound ? (s / n) / std::sqrt(se2) : 0.0;
-}
-
-
 double twoSampleT(const std::vector<double>& v, const std::vector<int>& group)
 {
     double sA = 0, qA = 0, sB = 0, qB = 0, cA = 0, cB = 0;

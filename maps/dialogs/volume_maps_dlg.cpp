@@ -37,17 +37,6 @@ namespace {
 
 constexpr int kMarkWidth = 19;   // a click at most this far right of the list's edge toggles the mark
 
-QColor colorOf(const MapColor& c)
-{
-    return QColor(c.r, c.g, c.b);
-}
-
-MapColor mapColorOf(const QColor& c)
-{
-    return {static_cast<unsigned char>(c.red()), static_cast<unsigned char>(c.green()),
-            static_cast<unsigned char>(c.blue())};
-}
-
 template <class T>
 T* named(T* w, const char* name, QWidget* parent = nullptr)
 {

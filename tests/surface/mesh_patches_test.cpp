@@ -281,6 +281,8 @@ TEST(PoiFile, RoundTripAppendAndRefusals)
         {"count past the end", QByteArray(good).replace("NrOfVertices:     3", "NrOfVertices:     300000000"),
          "more than the file holds"},
         {"256 patches", many, "INFO: Maximum number of POIs (255) reached"},
+        {"declared patches missing", QByteArray(good).replace("NrOfPOIs:         2", "NrOfPOIs:         90000"),
+         "POI 3"},
         {"missing", QByteArray(), "WARNING: Can not open Patch-Of-Interest (.POI) file"},
     };
     for (const Bad& b : bad) {

@@ -199,6 +199,7 @@ TEST(MtcFile, DamagedFilesAreRefused)
         {"negative.mtc", patched(4, -4), MtcStatus::Damaged},
         {"no_vertices.mtc", patched(8, 0x7fffffff).replace(4, 4, QByteArray(4, 0)), MtcStatus::Damaged},
         {"no_points.mtc", patched(4, 0x7fffffff).replace(8, 4, QByteArray(4, 0)), MtcStatus::Damaged},
+        {"huge_both.mtc", patched(4, 0x7fffffff).replace(8, 4, QByteArray("\xff\xff\xff\x7f", 4)), MtcStatus::Damaged},
         {"v2.mtc", bytesOf(v2), MtcStatus::NewerVersion},
     };
     for (const Case& c : cases) {

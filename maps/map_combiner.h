@@ -74,7 +74,7 @@ public:
     // Appends k maps with the container's defaults (the count may stay until
     // finishAppend); returns the index of the first.
     virtual int append(int k) = 0;
-    // Map `to` takes the settings of map `from`, then the spec.
+    // Map `to` takes the settings of map `from`, then those the result settings set.
     virtual void takeSettings(int from, int to, const ResultSpec& spec) = 0;
     // Raises the count where append left it.
     virtual void finishAppend(int k) = 0;

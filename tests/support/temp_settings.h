@@ -6,6 +6,7 @@
 //   TemporarySettingsStore store;  // QSettings() now opens a file below store.path()
 // A fixture derived from TemporarySettingsSuite shares one store per suite.
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -17,6 +18,7 @@ class TemporarySettingsStore
 {
 public:
     TemporarySettingsStore();
+    ~TemporarySettingsStore();
     TemporarySettingsStore(const TemporarySettingsStore&) = delete;
     TemporarySettingsStore& operator=(const TemporarySettingsStore&) = delete;
 
@@ -26,6 +28,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QByteArray m_home;   // restored when the store goes
 };
 
 // Fixture base: one temporary settings store for the whole test suite.

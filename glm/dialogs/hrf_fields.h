@@ -1,0 +1,75 @@
+#pragma once
+// The haemodynamic controls that the single-study and the correlation options
+// share by name: the three model buttons kept exclusive, the two-gamma, Boynton
+// and shift fields in the editor's order, and the dispersion check.
+//
+//   HRFFields f = hrfFieldsOf(*this);
+//   f.show(v.twoGammaFields, v.hemoDelay, v.hemoDelta, v.hemoTau, v.repetitionTime);
+//   if (f.checkDispersions()) v.twoGammaFields = f.twoGammaFields();
+
+#include "glm/design_editor_model.h"
+#include "foundation/feedback.h"
+#include "glm/single_study_options.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <array>
+
+struct HRFFields {
+    QRadioButton *twoGamma, *boynton, *shift;
+    QLineEdit *onset, *responsePeak, *undershootPeak, *responseDispersion, *undershootDispersion, *ratio;
+    QLineEdit *delta, *tau, *tr;
+    QSpinBox* shiftValue;
+
+    void setModel(EditorHRF m) const
+    {
+        twoGamma->setChecked(m == EditorHRF::TwoGamma);
+        boynton->setChecked(m == EditorHRF::Boynton);
+        shift->setChecked(m == EditorHRF::Shift);
+    }
+    EditorHRF model() const
+    {
+        return boynton->isChecked() ? EditorHRF::Boynton : (shift->isChecked() ? EditorHRF::Shift : EditorHRF::TwoGamma);
+    }
+    // Fields as shown: response peak - 1, undershoot peak - 1, onset, ratio,
+    // response dispersion, undershoot dispersion.
+    void show(const std::array<float, 6>& f, int delay, float d, float t, float repetitionTime) const
+    {
+        auto number = [](float v) { return QString::number(double(v), 'g', 6); };
+        responsePeak->setText(number(f[0]));
+        undershootPeak->setText(number(f[1]));
+        onset->setText(number(f[2]));
+        ratio->setText(number(f[3]));
+        responseDispersion->setText(number(f[4]));
+        undershootDispersion->setText(number(f[5]));
+        shiftValue->setValue(delay);
+        delta->setText(number(d));
+        tau->setText(number(t));
+        tr->setText(number(repetitionTime));
+    }
+    std::array<float, 6> twoGammaFields() const
+    {
+        return {fieldNumber(responsePeak->text()),       fieldNumber(undershootPeak->text()),
+                fieldNumber(onset->text()),              fieldNumber(ratio->text()),
+                fieldNumber(responseDispersion->text()), fieldNumber(undershootDispersion->text())};
+    }
+    // Warns and returns false when a dispersion is not above 0.
+    bool checkDispersions() const
+    {
+        if (twoGammaFieldsValid(twoGammaFields()))
+            return true;
+        showWarningMessageBox(kDispersionMessage);
+        return false;
+    }
+};
+
+template <class Form>
+HRFFields hrfFieldsOf(const Form& f)
+{
+    return {f.TwoGammaHRFOp,        f.BoyntonHRFOp,           f.ShiftHRFOp,      f.TwoGammaOnsetEd,
+            f.TimeToResponsePeakEd, f.TimeToUndershootPeakEd, f.ResponseDispersionEd, f.UndershootDispersionEd,
+            f.ResponseUndershootRatioEd, f.m_HRFDelta,        f.m_HRFTau,         f.m_InfoTR,
+            f.m_ShiftPredsValue};
+}

@@ -472,13 +472,13 @@ void GLMSingleStudyOptionsDlg::showHRF()
     Plot2DDlg* plot = view->hrfPlot;
     if (!plot)
         return;
-    // A square beside this dialog, tops aligned.
+    // A square beside this dialog, tops aligned; shown first so that its frame is known.
+    plot->show();
     const int side = std::min(width(), height());
     plot->resize(side, side);
     const QRect frame = plot->frameGeometry(), client = plot->geometry();
     const QPoint corner(geometry().x() + frameGeometry().width(), geometry().y());
     plot->move(corner.x() - (client.x() - frame.x()), corner.y() - (client.y() - frame.y()));
-    plot->show();
 }
 
 void GLMSingleStudyOptionsDlg::browseSSMFile()

@@ -60,22 +60,12 @@ void CorrelationTestOptionsDlg::useShiftHemoModel()
 
 void CorrelationTestOptionsDlg::slotEnableCortexBasedStatistics()
 {
-    if (m_EnableCbMask->isChecked())
-        browseMaskFile();
-    else
-        m_CortexMaskFile->clear();
+    maskFieldsOf(*this).enableClicked();
 }
 
 void CorrelationTestOptionsDlg::browseMaskFile()
 {
-    const QString file = chooseOpenFileName(this, QStringLiteral("Select MSK File"), getCurrentDir(),
-                                            QStringLiteral("VTC mask files (*.msk)"));
-    if (file.isEmpty()) {
-        m_EnableCbMask->setChecked(false);
-        return;
-    }
-    m_CortexMaskFile->setText(file);
-    m_EnableCbMask->setChecked(true);
+    maskFieldsOf(*this).browse();
 }
 
 void CorrelationTestOptionsDlg::accept()

@@ -31,6 +31,20 @@ int exclusionOf(const QCheckBox* first, const QCheckBox* last)
     return exclusionMode(first->isChecked(), last->isChecked());
 }
 
+// The pair interlocks: the other box is unchecked when this one is now checked,
+// or this one is checked and the other unchecked.
+void uncheckWhenChecked(const QAbstractButton* clicked, QAbstractButton* other)
+{
+    if (clicked->isChecked())
+        other->setChecked(false);
+}
+
+void checkOnly(QAbstractButton* on, QAbstractButton* off)
+{
+    on->setChecked(true);
+    off->setChecked(false);
+}
+
 }  // namespace
 
 GLMSingleStudyOptionsDlg::GLMSingleStudyOptionsDlg(QWidget* parent, const QStringList& conditionNames)
@@ -288,26 +302,22 @@ void GLMSingleStudyOptionsDlg::slotOneFactorAutoDefinePredictors()
 
 void GLMSingleStudyOptionsDlg::slotOneFactorExcludeFirstCondClicked()
 {
-    if (m_OneFactorExcludeFirstCond->isChecked())
-        m_OneFactorExcludeLastCond->setChecked(false);
+    uncheckWhenChecked(m_OneFactorExcludeFirstCond, m_OneFactorExcludeLastCond);
 }
 
 void GLMSingleStudyOptionsDlg::slotOneFactorExcludeLastCondClicked()
 {
-    if (m_OneFactorExcludeLastCond->isChecked())
-        m_OneFactorExcludeFirstCond->setChecked(false);
+    uncheckWhenChecked(m_OneFactorExcludeLastCond, m_OneFactorExcludeFirstCond);
 }
 
 void GLMSingleStudyOptionsDlg::slotOneFactorDummyCodingClicked()
 {
-    m_OneFactorDummyCoding->setChecked(true);
-    m_OneFactorEffectCoding->setChecked(false);
+    checkOnly(m_OneFactorDummyCoding, m_OneFactorEffectCoding);
 }
 
 void GLMSingleStudyOptionsDlg::slotOneFactorEffectCodingClicked()
 {
-    m_OneFactorEffectCoding->setChecked(true);
-    m_OneFactorDummyCoding->setChecked(false);
+    checkOnly(m_OneFactorEffectCoding, m_OneFactorDummyCoding);
 }
 
 void GLMSingleStudyOptionsDlg::slotTwoFactorsAutoDefinePredictors()
@@ -318,14 +328,12 @@ void GLMSingleStudyOptionsDlg::slotTwoFactorsAutoDefinePredictors()
 
 void GLMSingleStudyOptionsDlg::slotTwoFactorsExcludeFirstLevelClicked()
 {
-    m_TwoFactorsExcludeFirstLevel->setChecked(true);
-    m_TwoFactorsExcludeLastLevel->setChecked(false);
+    checkOnly(m_TwoFactorsExcludeFirstLevel, m_TwoFactorsExcludeLastLevel);
 }
 
 void GLMSingleStudyOptionsDlg::slotTwoFactorsExcludeLastLevelClicked()
 {
-    m_TwoFactorsExcludeLastLevel->setChecked(true);
-    m_TwoFactorsExcludeFirstLevel->setChecked(false);
+    checkOnly(m_TwoFactorsExcludeLastLevel, m_TwoFactorsExcludeFirstLevel);
 }
 
 void GLMSingleStudyOptionsDlg::slotChangeLevelsOfFactorA(int value)
@@ -342,14 +350,12 @@ void GLMSingleStudyOptionsDlg::slotChangeLevelsOfFactorB(int value)
 
 void GLMSingleStudyOptionsDlg::slotDeconvExcludeFirstCondClicked()
 {
-    if (m_DeconvExcludeFirstCond->isChecked())
-        m_DeconvExcludeLastCond->setChecked(false);
+    uncheckWhenChecked(m_DeconvExcludeFirstCond, m_DeconvExcludeLastCond);
 }
 
 void GLMSingleStudyOptionsDlg::slotDeconvExcludeLastCondClicked()
 {
-    if (m_DeconvExcludeLastCond->isChecked())
-        m_DeconvExcludeFirstCond->setChecked(false);
+    uncheckWhenChecked(m_DeconvExcludeLastCond, m_DeconvExcludeFirstCond);
 }
 
 void GLMSingleStudyOptionsDlg::slotDeconvAutoDefinePredictors()
@@ -416,10 +422,7 @@ void GLMSingleStudyOptionsDlg::callSerialCorrelationsDlg()
 
 void GLMSingleStudyOptionsDlg::slotEnableCortexBasedStatistics()
 {
-    if (m_EnableCbMask->isChecked())
-        browseMaskFile();
-    else
-        m_CortexMaskFile->clear();
+    maskFieldsOf(*this).enableClicked();
 }
 
 void GLMSingleStudyOptionsDlg::slotClickedScalePredAfterHRF()
@@ -434,26 +437,22 @@ void GLMSingleStudyOptionsDlg::slotZTransformPredictor()
 
 void GLMSingleStudyOptionsDlg::slotZTransfCurPredOption()
 {
-    CurPredZTransfOption->setChecked(true);
-    AllPredsZTransfOption->setChecked(false);
+    checkOnly(CurPredZTransfOption, AllPredsZTransfOption);
 }
 
 void GLMSingleStudyOptionsDlg::slotZTransfAllPredsOption()
 {
-    AllPredsZTransfOption->setChecked(true);
-    CurPredZTransfOption->setChecked(false);
+    checkOnly(AllPredsZTransfOption, CurPredZTransfOption);
 }
 
 void GLMSingleStudyOptionsDlg::clickedPSCTransformationOption()
 {
-    if (PSCTransformationOption->isChecked())
-        ZTransformationOption->setChecked(false);
+    uncheckWhenChecked(PSCTransformationOption, ZTransformationOption);
 }
 
 void GLMSingleStudyOptionsDlg::clickedZTransformationOption()
 {
-    if (ZTransformationOption->isChecked())
-        PSCTransformationOption->setChecked(false);
+    uncheckWhenChecked(ZTransformationOption, PSCTransformationOption);
 }
 
 void GLMSingleStudyOptionsDlg::showHRF()
@@ -493,14 +492,7 @@ void GLMSingleStudyOptionsDlg::browseSSMFile()
 
 void GLMSingleStudyOptionsDlg::browseMaskFile()
 {
-    const QString file = chooseOpenFileName(this, QStringLiteral("Select MSK File"), getCurrentDir(),
-                                            QStringLiteral("VTC mask files (*.msk)"));
-    if (file.isEmpty()) {
-        m_EnableCbMask->setChecked(false);
-        return;
-    }
-    m_CortexMaskFile->setText(file);
-    m_EnableCbMask->setChecked(true);
+    maskFieldsOf(*this).browse();
 }
 
 void GLMSingleStudyOptionsDlg::clickedAutoYRangeOption()

@@ -1,7 +1,7 @@
 #pragma once
-// The haemodynamic controls that the single-study and the correlation options
-// share by name: the three model buttons kept exclusive, the two-gamma, Boynton
-// and shift fields in the editor's order, and the dispersion check.
+// The controls that the single-study and the correlation options share by
+// name: the three model buttons kept exclusive, the two-gamma, Boynton and
+// shift fields in the editor's order, the dispersion check, and the mask.
 //
 //   HRFFields f = hrfFieldsOf(*this);
 //   f.show(v.twoGammaFields, v.hemoDelay, v.hemoDelta, v.hemoTau, v.repetitionTime);
@@ -9,8 +9,10 @@
 
 #include "glm/design_editor_model.h"
 #include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
 #include "glm/single_study_options.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -72,4 +74,35 @@ HRFFields hrfFieldsOf(const Form& f)
             f.TimeToResponsePeakEd, f.TimeToUndershootPeakEd, f.ResponseDispersionEd, f.UndershootDispersionEd,
             f.ResponseUndershootRatioEd, f.m_HRFDelta,        f.m_HRFTau,         f.m_InfoTR,
             f.m_ShiftPredsValue};
+}
+
+// The mask restriction: a check box that asks for the file and the file field.
+struct MaskFields {
+    QWidget* parent;
+    QCheckBox* enable;
+    QLineEdit* file;
+
+    // A chosen file is shown and checks the box; a cancelled chooser unchecks it and keeps the field.
+    void browse() const
+    {
+        const QString chosen = chooseOpenFileName(parent, QStringLiteral("Select MSK File"), getCurrentDir(),
+                                                  QStringLiteral("VTC mask files (*.msk)"));
+        if (!chosen.isEmpty())
+            file->setText(chosen);
+        enable->setChecked(!chosen.isEmpty());
+    }
+    // After a click: checked asks for the file, unchecked clears the field.
+    void enableClicked() const
+    {
+        if (enable->isChecked())
+            browse();
+        else
+            file->clear();
+    }
+};
+
+template <class Form>
+MaskFields maskFieldsOf(Form& f)
+{
+    return {&f, f.m_EnableCbMask, f.m_CortexMaskFile};
 }

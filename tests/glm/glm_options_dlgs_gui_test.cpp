@@ -14,7 +14,10 @@
 #include "glm/dialogs/glm_single_study_dlg.h"
 #include "glm/dialogs/glm_single_study_options_dlg.h"
 #include "maps/dialogs/fdr_dlg.h"
+#include "app/cerebrix_zn.h"
 #include "plots/plot2d_dlg.h"
+#include "tests/support/functional_project.h"
+#include "tests/support/main_window_suite.h"
 #include "tests/support/when_modal_shows.h"
 #include "views/slice/cerebrix_zn_view.h"
 
@@ -538,3 +541,108 @@ TEST(GLMOptionsDlgs, CorrelationOptionsThroughTheReferenceEditor)
     CorrelationTestDlg::setOptionsHook({});
     resetDocumentGlobals();
 }
+
+namespace {
+
+class GLMOptionsCommandsTest : public MainWindowSuite {};
+
+// The Options buttons inside the two Analysis commands on a functional
+// project: an A x B design with interaction from the grid, the HRF plot,
+// the preview, AR(1) and residuals, then the GLM; the correlation with a
+// Boynton HRF shifted by -2.
+TEST_F(GLMOptionsCommandsTest, FactorialGLMAndBoyntonCorrelationThroughTheOptions)
+{
+    RecordingFeedback feedback;
+    installGLMOptionsHooks();
+    const int T = 40;
+    const QString fmr = writeFunctionalProject(dir.path(), {2, 3, 2, T}, 2, [](int v, int s, int r, int c) {
+        return std::int16_t(1000 + (v >= 8) * (10 + 5 * (s * 6 + r * 3 + c)) + ((v / 8) == 3) * 20 + (v * 7 + c) % 3);
+    });
+    CerebrixZnDoc* doc = window->openFile(fmr, false);
+    ASSERT_NE(doc, nullptr);
+    doc->conditions = {cond("Rest", 1, 8), cond("A1B1", 9, 16), cond("A1B2", 17, 24), cond("A2B1", 25, 32),
+                       cond("A2B2", 33, 40)};
+    doc->nrOfConditions = 5;
+    auto* view = qobject_cast<CerebrixZnView*>(doc->View.data());
+    ASSERT_NE(view, nullptr);
+
+    const ModalCheck design = whenModalShows([&](QWidget* w) {
+        auto* editor = qobject_cast<GLMSingleStudyDlg*>(w);
+        ASSERT_NE(editor, nullptr);
+        {   // first opening: the HRF plot, AR(1) and residuals, then the preview closes it
+            const ModalCheck options = whenModalShows([&](QWidget* o) {
+                auto* d = qobject_cast<GLMSingleStudyOptionsDlg*>(o);
+                ASSERT_NE(d, nullptr);
+                d->ShowHRFBtn->click();
+                ASSERT_TRUE(view->hrfPlot);
+                EXPECT_TRUE(view->hrfPlot->isVisible());
+                EXPECT_GE(view->hrfPlot->geometry().x(), d->geometry().x() + d->frameGeometry().width());
+                onResiduals(*d, [](GLMSerialCorrelationOptionsDlg& s) {
+                    s.m_RemoveAR1->click();
+                    s.m_SaveResiduals->setChecked(true);
+                    s.OkBtn->click();
+                });
+                const ModalCheck preview = whenModalShows([](QWidget* p) { qobject_cast<QDialog*>(p)->accept(); });
+                d->DesignMatrixBtn->click();
+                EXPECT_TRUE(preview.ran());
+            });
+            editor->findChild<QPushButton*>("OptionsBtn")->click();
+            EXPECT_TRUE(options.ran());
+        }
+        EXPECT_EQ(doc->designPredictorNames, QStringList({"Constant"}));   // the empty "P 1" dropped
+        {   // second opening: A x B with interaction, the first level of each factor left out
+            const ModalCheck options = whenModalShows([&](QWidget* o) {
+                auto* d = qobject_cast<GLMSingleStudyOptionsDlg*>(o);
+                QTableWidget* t = d->TwoFactorsTableWdg;
+                const char* cells[] = {"A1B1", "A1B2", "A2B1", "A2B2"};
+                for (int i = 0; i < 4; ++i)
+                    t->item(i / 2, i % 2)->setText(cells[i]);
+                d->m_CorrectSerialCorrelations->setChecked(true);
+                d->TwoFactorsDefinePredsBtn->click();
+            });
+            editor->findChild<QPushButton*>("OptionsBtn")->click();
+            EXPECT_TRUE(options.ran());
+        }
+        EXPECT_EQ(editor->model.names, QStringList({"A2", "B2", "A2 x B2"}));
+        EXPECT_TRUE(editor->glmOptions.serialCorrelation);
+        editor->accept();
+    });
+    window->slotSingleStudyGLM();
+    ASSERT_TRUE(design.ran());
+    EXPECT_TRUE(doc->CorrectForSerialCorrelations);
+    EXPECT_TRUE(doc->glmSaveResiduals);
+    EXPECT_EQ(doc->designPredictorNames, QStringList({"A2", "B2", "A2 x B2", "Constant"}));
+    EXPECT_FALSE(doc->glmBetaMaps.empty());
+    EXPECT_GT(doc->nrOfSliceMaps, 0);
+    EXPECT_FALSE(feedback.hasMessageContaining("ERROR")) << feedback.lastMessageText().toStdString();
+
+    const ModalCheck reference = whenModalShows([&](QWidget* w) {
+        auto* editor = qobject_cast<CorrelationTestDlg*>(w);
+        ASSERT_NE(editor, nullptr);
+        const ModalCheck options = whenModalShows([](QWidget* o) {
+            auto* d = qobject_cast<CorrelationTestOptionsDlg*>(o);
+            ASSERT_NE(d, nullptr);
+            d->BoyntonHRFOp->click();
+            d->m_ShiftPredsValue->setValue(-2);
+            d->OkBtn->click();
+        });
+        editor->findChild<QPushButton*>("OptionsBtn")->click();
+        EXPECT_TRUE(options.ran());
+        for (int t = 0; t < T; ++t)
+            editor->model.values[size_t(t)] = float(t >= 24);
+        editor->findChild<QPushButton*>("HRFBtn")->click();
+        EXPECT_NE(editor->model.values[30], 1.0f);   // convolved
+        editor->accept();
+    });
+    window->slotLinearCorrelation();
+    ASSERT_TRUE(reference.ran());
+    EXPECT_EQ(doc->HemoDelay, -2);
+    EXPECT_EQ(G_hemodelay, -2);
+    EXPECT_GT(doc->nrOfSliceMaps, 0);
+    EXPECT_FALSE(feedback.hasMessageContaining("ERROR")) << feedback.lastMessageText().toStdString();
+    GLMSingleStudyDlg::setOptionsHook({});
+    CorrelationTestDlg::setOptionsHook({});
+    resetDocumentGlobals();
+}
+
+}  // namespace

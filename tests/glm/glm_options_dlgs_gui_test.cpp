@@ -153,6 +153,7 @@ TEST(GLMOptionsDlgs, ControlsHiddenOrDisabledByKindOfData)
         EXPECT_EQ(dlg.minimumWidth(), 850);
         EXPECT_EQ(dlg.m_ShiftPredsValue->minimum(), -1000);
         EXPECT_EQ(dlg.m_ShiftPredsValue->maximum(), 1000);
+        EXPECT_TRUE(dlg.m_ScaleHRFedPred->whatsThis().contains("+1.0.<br>\n\nIf the option \"Only if values >= 0\""));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "foundation/feedback.h"
 #include "foundation/widget_feedback.h"
+#include "glm/dialogs/glm_options_hooks.h"
 #include "import/headers/analyze_export_readers.h"
 #include "maps/map_gui_hooks.h"
 #include "maps/map_hooks.h"
@@ -49,6 +50,7 @@ int main(int argc, char* argv[])
     installRegistrationEngine();
     installMorphingEngine(morphingInputsOfScene);
     installMapGuiHooks();
+    installGLMOptionsHooks();
     systemBigEndian = false;
     MachineEndianType = 1;
     checkUpdateAutoUpdater();

@@ -16,7 +16,9 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
+class CerebrixZnDoc;
 class QWidget;
 
 // The GLM options the editor carries between the document and the dialog.
@@ -66,7 +68,30 @@ struct DesignOptionsValues {
     bool dctFilter = false;                   // else the Fourier set filters
     float scaleTarget = 1.0f;
     int firstConfoundSpin = 2;                // 1-based, range 1..predictors + 1
+    // What the dialog's own buttons read: the document (not owned; may be
+    // null), the protocol's condition names and the editor's predictors.
+    CerebrixZnDoc* document = nullptr;
+    QStringList conditionNames;
+    int nrOfTimePoints = 0;
+    int nrOfPredictors = 0;
+    std::vector<float> predictorValues;       // predictor p at p x nrOfTimePoints + t
+    QStringList predictorNames;
+    // The across-VTC design as the document holds it after the dialog.
+    bool acrossVTC = false;
+    QStringList acrossVTCFiles;
 };
+
+// The editor's work for a result code, as the opener carries it out.
+struct DesignOptionsAction {
+    enum class Kind { None, ZTransformCurrent, ZTransformAll, ScaleAll, AddDCT, AddFourier, FilterDCT, FilterFourier };
+    Kind kind = Kind::None;
+    int count = 0;            // basis functions or cycles
+    float value = 0.0f;       // the new maximum of ScaleAll
+    bool includeLinear = false;
+    bool operator==(const DesignOptionsAction&) const = default;
+};
+// Codes 3..8; a basis count that is not above 0 gives None.
+DesignOptionsAction designOptionsAction(int code, const DesignOptionsValues& v);
 
 // Runs the options dialog on the values; returns its result code.
 using DesignOptionsHook = std::function<int(QWidget* parent, DesignOptionsValues& values)>;
@@ -75,7 +100,9 @@ DesignOptionsValues designOptionsFromEditor(const DesignEditorModel& m, const Ed
                                             bool excludeFirst, bool excludeLast);
 // Takes over the result. The confound index and the value range are taken
 // whatever the code; the rest only when it is not 0. Requests and actions
-// that are refused report through the feedback sink.
+// that are refused report through the feedback sink. With the across-VTC
+// design on VTC data the predictors become one per listed file; an empty list
+// keeps them (and says so).
 void applyDesignOptions(DesignEditorModel& m, EditorGLMOptions& glm, int code, const DesignOptionsValues& v);
 
 // The six two-gamma fields as shown (peaks less 1) and back.

@@ -5,6 +5,7 @@
 #include "foundation/path_helpers.h"
 #include "glm/design_editor_options.h"
 #include "glm/dialogs/editor_plot.h"
+#include "glm/single_study_options.h"
 #include "plots/render_area.h"
 #include "ui_correlation_test_dlg.h"
 
@@ -175,6 +176,7 @@ void CorrelationTestDlg::callOptionsDlg()
     if (editorDoc) {
         editorDoc->glmMaskFile = v.maskFile;
         editorDoc->glmMaskUsed = v.maskUsed;
+        storeHRFSettings(*editorDoc, model.twoGamma, model.hemoDelay, model.hemoDelta, model.hemoTau);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/dialogs/editor_plot.h"
+#include "glm/single_study_options.h"
 #include "plots/render_area.h"
 #include "ui_glm_single_study_dlg.h"
 
@@ -243,10 +244,21 @@ void GLMSingleStudyDlg::slotOptions()
     if (!optionsHook())
         return;
     DesignOptionsValues v = designOptionsFromEditor(model, glmOptions, dataMode, defaultExcludeFirst, defaultExcludeLast);
+    v.document = editorDoc;
     const int r = optionsHook()(this, v);
     showBusyCursor();
     applyDesignOptions(model, glmOptions, r, v);
     hideBusyCursor();
+    // The convolution reads the document's HRF: a taken-over dialog sets it,
+    // else the editor follows what "Show HRF" may have committed.
+    if (editorDoc && r != 0) {
+        storeHRFSettings(*editorDoc, model.twoGamma, model.hemoDelay, model.hemoDelta, model.hemoTau);
+    } else if (editorDoc) {
+        model.twoGamma = editorDoc->HRFValues;
+        model.hemoDelay = editorDoc->HemoDelay;
+        model.hemoDelta = editorDoc->HemoDelta;
+        model.hemoTau = editorDoc->HemoTau;
+    }
     syncSpin();
     updatePlot();
 }

@@ -307,6 +307,21 @@ std::vector<float> timeCourses(const FastIcaResult& r, int T, int u)
     return C;
 }
 
+bool voiGridVoxel(int a, int b, int c, bool talairach, const GridBox& box, int& gx, int& gy, int& gz)
+{
+    if (talairach) {
+        const int x = 128 - b, y = 128 - c, z = 128 - a;
+        a = x, b = y, c = z;
+    }
+    auto axis = [&](int coordinate, int start) {
+        return int(std::floor(double(float(coordinate - start) / float(box.resolution)) + 0.5));
+    };
+    gx = axis(a, box.xStart);
+    gy = axis(b, box.yStart);
+    gz = axis(c, box.zStart);
+    return gx >= 0 && gy >= 0 && gz >= 0 && gx < box.dimX && gy < box.dimY && gz < box.dimZ;
+}
+
 void ICA_tscale(std::vector<float>& M, int n, int m)
 {
     const std::size_t rows = std::size_t(n), cols = std::size_t(m);

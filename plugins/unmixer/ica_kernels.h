@@ -69,6 +69,14 @@ std::vector<float> componentMaps(const FastIcaResult& r, int T, const std::vecto
 // Time courses C (T x K) from the mixing columns.
 std::vector<float> timeCourses(const FastIcaResult& r, int T, int u);
 
+// The grid voxel of a VOI voxel (a, b, c); Talairach voxels first become
+// system coordinates (128 - b, 128 - c, 128 - a). Each axis is rounded half
+// up; false outside the grid.
+struct GridBox {
+    int xStart = 0, yStart = 0, zStart = 0, resolution = 1, dimX = 0, dimY = 0, dimZ = 0;
+};
+bool voiGridVoxel(int a, int b, int c, bool talairach, const GridBox& box, int& gx, int& gy, int& gz);
+
 // Scales every column of the n x m matrix M to 0 .. 1; a constant column becomes 0.
 void ICA_tscale(std::vector<float>& M, int n, int m);
 

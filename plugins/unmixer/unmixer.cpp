@@ -62,12 +62,6 @@ void copyText(char* to, std::size_t capacity, const std::string& from)
     to[n] = 0;
 }
 
-// Grid voxel of a VOI coordinate on one axis, rounded half up.
-int gridIndex(int coordinate, int start, int resolution)
-{
-    return int(std::floor(double(float(coordinate - start) / float(resolution)) + 0.5));
-}
-
 struct Grid {
     int dimX = 0, dimY = 0, dimZ = 0;
     std::size_t voxels() const { return std::size_t(dimX) * std::size_t(dimY) * std::size_t(dimZ); }
@@ -202,19 +196,15 @@ int ICADouble::run()
                 }
     }
     std::vector<float> templates(std::size_t(V) * N, 0.0f);
+    const ica::GridBox box{vtc.XStart, vtc.YStart, vtc.ZStart, r, grid.dimX, grid.dimY, grid.dimZ};
     for (int v = 0; v < V; ++v) {
         PluginVoiInfo voi;
         std::memset(&voi, 0, sizeof voi);
         const int32_t* voxels = znGetVOI(v, &voi);
         for (int j = 0; voxels && j < voi.NrOfVoxels; ++j) {
-            int a = voxels[3 * j], b = voxels[3 * j + 1], c = voxels[3 * j + 2];
-            if (voiSet.TalairachCoords) {
-                const int sx = 128 - b, sy = 128 - c, sz = 128 - a;
-                a = sx, b = sy, c = sz;
-            }
-            const int gx = gridIndex(a, vtc.XStart, r), gy = gridIndex(b, vtc.YStart, r),
-                      gz = gridIndex(c, vtc.ZStart, r);
-            if (gx < 0 || gy < 0 || gz < 0 || gx >= grid.dimX || gy >= grid.dimY || gz >= grid.dimZ)
+            int gx = 0, gy = 0, gz = 0;
+            if (!ica::voiGridVoxel(voxels[3 * j], voxels[3 * j + 1], voxels[3 * j + 2], voiSet.TalairachCoords != 0,
+                                   box, gx, gy, gz))
                 continue;
             const std::int64_t i =
                 used[std::size_t(gx) + std::size_t(grid.dimX) * (std::size_t(gy) + std::size_t(grid.dimY) * std::size_t(gz))];

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -314,4 +315,19 @@ TEST(UnmixerKernels, TimeCourseScaling)
     std::vector<float> C = {1, 5, -4, 2, 5, -2, 3, 5, -3};
     ica::ICA_tscale(C, 3, 3);
     EXPECT_EQ(C, (std::vector<float>{0, 0, 0, 0.5f, 0, 1, 1, 0, 0.5f}));
+}
+
+TEST(UnmixerKernels, VoiVoxelsOnTheGrid)
+{
+    const ica::GridBox box{59, 57, 52, 3, 58, 40, 46};
+    int x = 0, y = 0, z = 0;
+    ASSERT_TRUE(ica::voiGridVoxel(10, -20, 30, true, box, x, y, z)); // system (148, 98, 118)
+    EXPECT_EQ((std::array<int, 3>{x, y, z}), (std::array<int, 3>{30, 14, 22}));
+    ASSERT_TRUE(ica::voiGridVoxel(148, 98, 118, false, box, x, y, z));
+    EXPECT_EQ((std::array<int, 3>{x, y, z}), (std::array<int, 3>{30, 14, 22}));
+    // (61 - 59) / 3 = 0.67 goes to the nearer position 1
+    ASSERT_TRUE(ica::voiGridVoxel(59 + 2, 57, 52, false, box, x, y, z));
+    EXPECT_EQ(x, 1);
+    EXPECT_FALSE(ica::voiGridVoxel(59 - 3, 57, 52, false, box, x, y, z));
+    EXPECT_FALSE(ica::voiGridVoxel(59 + 3 * 58, 57, 52, false, box, x, y, z));
 }

@@ -113,32 +113,47 @@ CentredMaps centreMaps(const std::vector<const float*>& maps, const std::vector<
     return c;
 }
 
-double mapCorrelation(const CentredMaps& a, int c1, const CentredMaps& b, int c2)
-{
-    const float* x = &a.deviations[std::size_t(c1) * a.n];
-    const float* y = &b.deviations[std::size_t(c2) * b.n];
-    double s = 0.0;
-    for (std::size_t k = 0; k < a.n; ++k)
-        s += double(x[k] * y[k]);
-    const double root = std::sqrt(a.squares[std::size_t(c1)] * b.squares[std::size_t(c2)]);
-    return root > 0.0 ? s / root : 0.0;
-}
-
 std::vector<double> fileDistances(const CentredMaps& a, const CentredMaps& b, float w,
                                   const std::vector<float>& coursesA, const std::vector<float>& coursesB, int T)
 {
-    const std::size_t M = std::size_t(a.M);
+    const std::size_t M = std::size_t(a.M), n = a.n;
+    // all M x M sums over one chunk of voxels at a time, so both chunks stay in cache;
+    // the chunks' sums are added in chunk order
+    constexpr std::size_t kChunk = 2048;
+    const std::size_t chunks = plugnum::blockCount(n, kChunk);
+    std::vector<double> partial(chunks * M * M, 0.0);
+    plugnum::runBlocks(chunks, [&](std::size_t chunk) {
+        const std::size_t from = chunk * kChunk, to = std::min(n, from + kChunk);
+        double* out = &partial[chunk * M * M];
+        for (std::size_t c1 = 0; c1 < M; ++c1) {
+            const float* x = &a.deviations[c1 * n];
+            for (std::size_t c2 = 0; c2 < M; ++c2) {
+                const float* y = &b.deviations[c2 * n];
+                double acc[4] = {0.0, 0.0, 0.0, 0.0};
+                std::size_t k = from;
+                for (; k + 4 <= to; k += 4)
+                    for (std::size_t l = 0; l < 4; ++l)
+                        acc[l] += double(x[k + l] * y[k + l]);
+                for (; k < to; ++k)
+                    acc[0] += double(x[k] * y[k]);
+                out[c1 * M + c2] = (acc[0] + acc[1]) + (acc[2] + acc[3]);
+            }
+        }
+    });
     std::vector<double> d(M * M, 0.0);
     const double spatialWeight = double(1.0f - w);
-    plugnum::runBlocks(M * M, [&](std::size_t pair) {
-        const int c1 = int(pair / M), c2 = int(pair % M);
-        const double rs = mapCorrelation(a, c1, b, c2);
+    for (std::size_t pair = 0; pair < M * M; ++pair) {
+        double s = 0.0;
+        for (std::size_t chunk = 0; chunk < chunks; ++chunk)
+            s += partial[chunk * M * M + pair];
+        const std::size_t c1 = pair / M, c2 = pair % M;
+        const double root = std::sqrt(a.squares[c1] * b.squares[c2]);
+        const double rs = root > 0.0 ? s / root : 0.0;
         double rt = 0.0;
         if (w > 0.0f)
-            rt = plugnum::pearsnd(&coursesA[std::size_t(c1) * std::size_t(T)],
-                                  &coursesB[std::size_t(c2) * std::size_t(T)], std::size_t(T));
+            rt = plugnum::pearsnd(&coursesA[c1 * std::size_t(T)], &coursesB[c2 * std::size_t(T)], std::size_t(T));
         d[pair] = componentDistance(spatialWeight * rs + double(w) * rt);
-    });
+    }
     return d;
 }
 

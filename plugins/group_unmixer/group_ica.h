@@ -36,9 +36,6 @@ struct CentredMaps {
 };
 CentredMaps centreMaps(const std::vector<const float*>& maps, const std::vector<int>& voxels);
 
-// Correlation of map c1 of a with map c2 of b, as `pearsnd` computes it.
-double mapCorrelation(const CentredMaps& a, int c1, const CentredMaps& b, int c2);
-
 // M x M distances between the components of two files; courses (M x T
 // each, or empty) enter with the temporal weight w.
 std::vector<double> fileDistances(const CentredMaps& a, const CentredMaps& b, float w,

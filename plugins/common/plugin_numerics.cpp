@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -487,6 +488,15 @@ bool writeFileAtomically(const std::string& path, const std::string& content)
         return true;
     ::unlink(temp.c_str());
     return false;
+}
+
+void copyText(char* to, std::size_t capacity, const std::string& from)
+{
+    if (!capacity)
+        return;
+    const std::size_t n = std::min(from.size(), capacity - 1);
+    std::memcpy(to, from.data(), n);
+    to[n] = 0;
 }
 
 namespace {

@@ -62,6 +62,9 @@ inline std::size_t blockCount(std::size_t n, std::size_t block)
 // (old file kept) when anything fails.
 bool writeFileAtomically(const std::string& path, const std::string& content);
 
+// Copies a text into a fixed buffer of `capacity` bytes, cut to fit, zero-terminated.
+void copyText(char* to, std::size_t capacity, const std::string& from);
+
 // printf into a std::string in the C locale.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

@@ -30,13 +30,6 @@ void log(const std::string& text)
     znLogText(text.c_str());
 }
 
-void copyText(char* to, std::size_t capacity, const std::string& from)
-{
-    const std::size_t n = std::min(from.size(), capacity - 1);
-    std::memcpy(to, from.data(), n);
-    to[n] = 0;
-}
-
 struct Box {
     int xs = 0, xe = 0, ys = 0, ye = 0, zs = 0, ze = 0, res = 0;
     bool operator==(const Box&) const = default;
@@ -407,9 +400,9 @@ int SogUnmixer::run()
             return false;
         }
         if (params == 3 && made.ComponentParamNames && made.NrOfComponentParams >= 3) {
-            copyText(made.ComponentParamNames[0], 51, "Similarity Min");
-            copyText(made.ComponentParamNames[1], 51, "Similarity Mean");
-            copyText(made.ComponentParamNames[2], 51, "Similarity Max");
+            plugnum::copyText(made.ComponentParamNames[0], 51, "Similarity Min");
+            plugnum::copyText(made.ComponentParamNames[1], 51, "Similarity Mean");
+            plugnum::copyText(made.ComponentParamNames[2], 51, "Similarity Max");
         }
         return true;
     };
@@ -422,7 +415,7 @@ int SogUnmixer::run()
         if (!values)
             continue;
         if (map.Name)
-            copyText(map.Name, 101, format("Group-IC n. %zu", c + 1));
+            plugnum::copyText(map.Name, 101, format("Group-IC n. %zu", c + 1));
         map.ThreshMin = type < 3 ? 3.0f : 0.5f;
         map.ThreshMax = type < 3 ? 10.0f : 1.0f;
         std::copy(&group[c * V], &group[c * V] + V, values);
@@ -449,7 +442,7 @@ int SogUnmixer::run()
             if (!values)
                 continue;
             if (map.Name)
-                copyText(map.Name, 101, format("SUBJ%i: CLUS%zu", f + 1, c + 1));
+                plugnum::copyText(map.Name, 101, format("SUBJ%i: CLUS%zu", f + 1, c + 1));
             map.UseColorOfMap = 1;
             map.ThreshMin = 2.0f;
             map.ThreshMax = 8.0f;
@@ -469,29 +462,9 @@ int SogUnmixer::run()
 
 } // namespace
 
-extern "C" {
-CXZN_PLUGIN_EXPORT void* createPlugin(void)
-{
-    return static_cast<CXZNPluginInterface*>(new SogUnmixer);
-}
-CXZN_PLUGIN_EXPORT const char* getPluginName(void)
-{
-    return kPluginName;
-}
-CXZN_PLUGIN_EXPORT const char* getPluginDescription(void)
-{
-    return kPluginDescription;
-}
-CXZN_PLUGIN_EXPORT const char* getAuthor(void)
-{
-    return kAuthor;
-}
-CXZN_PLUGIN_EXPORT const char* getHelpFile(void)
+CXZN_PLUGIN_ENTRY_POINTS(SogUnmixer, kPluginName, kPluginDescription, kAuthor)
+
+extern "C" CXZN_PLUGIN_EXPORT const char* getRegistrationOfGenericComponentLoader(void)
 {
     return "";
-}
-CXZN_PLUGIN_EXPORT const char* getRegistrationOfGenericComponentLoader(void)
-{
-    return "";
-}
 }

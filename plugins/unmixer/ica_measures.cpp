@@ -206,7 +206,10 @@ float entropy(const std::vector<float>& H)
     return e;
 }
 
-std::vector<float> kurt(const std::vector<float>& S, int K, std::size_t n)
+namespace {
+
+// Mean of ((s - mean) / sd)^power over each of the K rows; 0 for a constant row.
+std::vector<float> standardMoment(const std::vector<float>& S, int K, std::size_t n, int power)
 {
     std::vector<float> out(std::size_t(std::max(K, 0)), 0.0f);
     for (std::size_t k = 0; k < out.size(); ++k) {
@@ -217,31 +220,27 @@ std::vector<float> kurt(const std::vector<float>& S, int K, std::size_t n)
             continue;
         double sum = 0.0;
         for (std::size_t i = 0; i < n; ++i) {
-            const double z = double((s[i] - mean) / sd);
-            sum += z * z * z * z;
+            const double z = double(s[i] - mean) / double(sd);
+            sum += power == 4 ? (z * z) * (z * z) : z * z * z;
         }
-        out[k] = float(sum / double(n) - 3.0);
+        out[k] = float(sum / double(n));
     }
+    return out;
+}
+
+} // namespace
+
+std::vector<float> kurt(const std::vector<float>& S, int K, std::size_t n)
+{
+    std::vector<float> out = standardMoment(S, K, n, 4);
+    for (float& v : out)
+        v = v != 0.0f ? v - 3.0f : 0.0f;
     return out;
 }
 
 std::vector<float> skew(const std::vector<float>& S, int K, std::size_t n)
 {
-    std::vector<float> out(std::size_t(std::max(K, 0)), 0.0f);
-    for (std::size_t k = 0; k < out.size(); ++k) {
-        const float* s = &S[k * n];
-        float mean = 0.0f;
-        const float sd = sdOf(s, n, mean);
-        if (!(sd > 0.0f))
-            continue;
-        double sum = 0.0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const double d = double(s[i] - mean);
-            sum += d * d * d;
-        }
-        out[k] = float(sum / double(n) / (double(sd) * double(sd) * double(sd)));
-    }
-    return out;
+    return standardMoment(S, K, n, 3);
 }
 
 std::vector<float> norm_log1(const std::vector<float>& a)

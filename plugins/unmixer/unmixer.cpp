@@ -55,13 +55,6 @@ std::string stringParameter(int index)
     return buffer;
 }
 
-void copyText(char* to, std::size_t capacity, const std::string& from)
-{
-    const std::size_t n = std::min(from.size(), capacity - 1);
-    std::memcpy(to, from.data(), n);
-    to[n] = 0;
-}
-
 struct Grid {
     int dimX = 0, dimY = 0, dimZ = 0;
     std::size_t voxels() const { return std::size_t(dimX) * std::size_t(dimY) * std::size_t(dimZ); }
@@ -236,7 +229,7 @@ int ICADouble::run()
     const std::string eigenPath = vtcPath + ".eig";
     if (znYesNoMessageBox("Eigenvalue decomposition already performed?")) {
         char chosen[4096];
-        copyText(chosen, sizeof chosen, eigenPath);
+        plugnum::copyText(chosen, sizeof chosen, eigenPath);
         if (znGetOpenFileName("Eigenvalues file", eigenPath.c_str(), "EIG files (*.EIG)", chosen, int(sizeof chosen)) <= 0) {
             znStopBusyCursor();
             return 0;
@@ -334,7 +327,7 @@ int ICADouble::run()
     set.ComponentParamsDisplayRange[3] = 16;
     znSetNRVMPsParamsDisplayRange(&set);
     for (int p = 0; p < 16 && set.ComponentParamNames && p < set.NrOfComponentParams; ++p)
-        copyText(set.ComponentParamNames[p], 51, kParameterNames[p]);
+        plugnum::copyText(set.ComponentParamNames[p], 51, kParameterNames[p]);
     znStopBusyCursor();
     znShowBusyCursor();
     for (int k = 0; k < K; ++k) {
@@ -345,7 +338,7 @@ int ICADouble::run()
             continue;
         map.MapType = 12;
         if (map.Name)
-            copyText(map.Name, 101, plugnum::format("IC %i", k + 1));
+            plugnum::copyText(map.Name, 101, plugnum::format("IC %i", k + 1));
         const float* row = &S[std::size_t(k) * N];
         std::size_t i = 0;
         for (std::size_t g = 0; g < grid.voxels(); ++g)
@@ -367,29 +360,9 @@ int ICADouble::run()
 
 } // namespace
 
-extern "C" {
-CXZN_PLUGIN_EXPORT void* createPlugin(void)
-{
-    return static_cast<CXZNPluginInterface*>(new ICADouble);
-}
-CXZN_PLUGIN_EXPORT const char* getPluginName(void)
-{
-    return kPluginName;
-}
-CXZN_PLUGIN_EXPORT const char* getPluginDescription(void)
-{
-    return kPluginDescription;
-}
-CXZN_PLUGIN_EXPORT const char* getAuthor(void)
-{
-    return kAuthor;
-}
-CXZN_PLUGIN_EXPORT const char* getHelpFile(void)
-{
-    return "";
-}
-CXZN_PLUGIN_EXPORT const char* getPluginVersion(void)
+CXZN_PLUGIN_ENTRY_POINTS(ICADouble, kPluginName, kPluginDescription, kAuthor)
+
+extern "C" CXZN_PLUGIN_EXPORT const char* getPluginVersion(void)
 {
     return "2.0";
-}
 }

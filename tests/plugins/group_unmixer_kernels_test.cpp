@@ -3,6 +3,7 @@
 // values against scipy.
 #include "plugins/common/plugin_numerics.h"
 #include "plugins/group_unmixer/group_ica.h"
+#include "tests/plugins/number_arguments.h"
 #include "tests/support/python_reference.h"
 
 #include <QString>
@@ -11,18 +12,6 @@
 
 #include <cmath>
 #include <random>
-
-namespace {
-
-QString numbers(const std::vector<float>& v)
-{
-    QString s;
-    for (float x : v)
-        s += QString::number(double(x), 'g', 9) + ' ';
-    return s;
-}
-
-} // namespace
 
 TEST(GroupUnmixerKernels, OptionsFile)
 {
@@ -115,7 +104,7 @@ rt = np.corrcoef(np.vstack([ca, cb]))[:3, 3:]
 e = 1 - np.abs(0.75 * rs + 0.25 * rt)
 print(*(e * (e * np.log(2) / np.log1p(e)) ** 99).ravel())
 )"),
-                                                     {numbers(a), numbers(b), numbers(ca), numbers(cb)});
+                                                     {numberArgument(a), numberArgument(b), numberArgument(ca), numberArgument(cb)});
     ASSERT_EQ(ref.size(), 9u);
     for (std::size_t k = 0; k < 9; ++k)
         EXPECT_NEAR(d[k], ref[k], 1e-6 * std::max(1e-3, ref[k])) << k;
@@ -214,7 +203,7 @@ g = 10 ** np.mean(np.where(kept > 0, np.log10(np.abs(kept)), 0)) if kept.mean() 
 S = np.sum((s[:len(kept)] - g) ** 2)
 print(g * np.sqrt(len(kept)) / np.sqrt(S))
 )"),
-                                                     {numbers(values), numbers(g)});
+                                                     {numberArgument(values), numberArgument(g)});
     ASSERT_EQ(ref.size(), 2u);
     EXPECT_NEAR(t, ref[0], 1e-5 * std::fabs(ref[0]));
     EXPECT_NEAR(grubb, ref[1], 1e-3 * std::fabs(ref[1]));

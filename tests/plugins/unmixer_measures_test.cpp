@@ -4,6 +4,7 @@
 #include "plugins/common/plugin_numerics.h"
 #include "plugins/unmixer/ica_files.h"
 #include "plugins/unmixer/ica_measures.h"
+#include "tests/plugins/number_arguments.h"
 #include "tests/support/python_reference.h"
 
 #include <QFile>
@@ -29,13 +30,6 @@ void writeText(const QString& path, const std::string& text)
     std::ofstream(path.toStdString(), std::ios::binary) << text;
 }
 
-QString numbers(const std::vector<float>& v)
-{
-    QString s;
-    for (float x : v)
-        s += QString::number(double(x), 'g', 9) + ' ';
-    return s;
-}
 
 } // namespace
 
@@ -115,7 +109,7 @@ for row in x:
     print(*p)
 print(*f)
 )"),
-                                                               {numbers(Ct)});
+                                                               {numberArgument(Ct)});
     ASSERT_EQ(ref.size(), 3u);
     ASSERT_EQ(s.L, 66);
     for (int k = 0; k < K; ++k)
@@ -156,7 +150,7 @@ for row in x:
     h = np.histogram(row, bins=20)[0] / n
     print(k, s, stats.entropy(h, base=2))
 )"),
-                                                               {numbers(S)});
+                                                               {numberArgument(S)});
     ASSERT_EQ(ref.size(), 2u);
     for (std::size_t c = 0; c < 2; ++c) {
         EXPECT_NEAR(k[c], ref[c][0], 1e-3);
@@ -230,7 +224,7 @@ sizes = np.bincount(lab.ravel())
 out = np.where(lab > 0, sizes[lab], 0)
 print(*out.ravel())
 )"),
-                                                     {numbers(map)});
+                                                     {numberArgument(map)});
         ASSERT_EQ(ref.size(), N) << c.what;
         for (std::size_t i = 0; i < N; ++i)
             ASSERT_EQ(ours[i], float(ref[i])) << c.what << " voxel " << i;

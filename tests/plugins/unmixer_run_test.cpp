@@ -78,15 +78,22 @@ struct IcaRun {
     QString file(const QString& name) const { return dir.filePath(name); }
 
     // The spatial ICA of `vtc` into `ica` with `components` sought.
-    bool ica(const QString& vtc, const QString& ica, int components, const QString& mask = {})
+    void fillBlock(const QString& vtc, const QString& ica, int components, const QString& mask = {},
+                   const QString& rtc = {})
     {
         PluginDialogParameters& b = host.block;
         b.clear();
         b.strings[0] = vtc;
         b.strings[1] = mask;
         b.strings[2] = ica;
+        b.strings[3] = rtc;
         b.integers[0] = 1, b.integers[5] = 0, b.integers[3] = 0, b.integers[8] = 500, b.integers[9] = components;
         b.floats[0] = 1e-5f;
+    }
+
+    bool ica(const QString& vtc, const QString& ica, int components, const QString& mask = {})
+    {
+        fillBlock(vtc, ica, components, mask);
         feedback.answers = {false};                           // no eigen file yet
         feedback.inputAnswers = {QVariant(4), QVariant(2.0)}; // cluster size, z threshold
         return launch(QStringLiteral(CXZN_UNMIXER_PLUGIN));
@@ -154,13 +161,7 @@ TEST(UnmixerRun, ComponentsMeasuresAndFiles)
 
     run.feedback.answers = {true};
     run.feedback.fileAnswers = {run.file("run1.vtc.eig")};
-    PluginDialogParameters& b = run.host.block;
-    b.clear();
-    b.strings[0] = run.file("run1.vtc");
-    b.strings[2] = run.file("again.ica");
-    b.strings[3] = run.file("missing.rtc");
-    b.integers[0] = 1, b.integers[8] = 500, b.integers[9] = 3;
-    b.floats[0] = 1e-5f;
+    run.fillBlock(run.file("run1.vtc"), run.file("again.ica"), 3, {}, run.file("missing.rtc"));
     run.feedback.inputAnswers = {QVariant(4), QVariant(2.0)};
     ASSERT_TRUE(run.launch(QStringLiteral(CXZN_UNMIXER_PLUGIN)));
     EXPECT_FALSE(run.logged("// Plugin>  Computing covariance matrix of data..."));
@@ -217,11 +218,7 @@ TEST(UnmixerRun, MaskDialogAndRefusals)
     run.feedback.messages.clear();
     run.feedback.answers = {true};
     run.feedback.fileAnswers = {run.file("part.msk")};
-    PluginDialogParameters& b = run.host.block;
-    b.clear();
-    b.strings[0] = run.file("run1.vtc");
-    b.strings[2] = run.file("none.ica");
-    b.integers[0] = 1, b.integers[8] = 500, b.integers[9] = 3;
+    run.fillBlock(run.file("run1.vtc"), run.file("none.ica"), 3);
     ASSERT_TRUE(run.launch(QStringLiteral(CXZN_UNMIXER_PLUGIN)));
     EXPECT_TRUE(run.feedback.hasMessageContaining("can not be used"));
     EXPECT_FALSE(QFile::exists(run.file("none.ica")));

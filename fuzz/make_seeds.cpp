@@ -743,6 +743,20 @@ void bclSeeds(const QString& root)
                "BCLversion: 1.0\nNrOfConvexConcaveColors: 2\n\n010 0x1f -3   300 255 0\n  1   2   3     4   5   6\n");
 }
 
+// Files of the ICA plug-ins: a reference design, an eigen file of three
+// volumes and a group options file.
+void icaSeeds(const QString& root)
+{
+    writeBytes(folderFor(root, "ica_rtc_fuzz") + "three.rtc",
+               "FileVersion:     2\nType:            DesignMatrix\nNrOfPredictors:  2\nNrOfDataPoints:  3\n\n"
+               "\"A\" \"B\"\n0.000000 -1.500000\n2.250000 1.000000\n12.500000 0.000000\n");
+    QByteArray eigen;
+    for (double v : {9.0, 4.0, 1.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0})
+        eigen.append(reinterpret_cast<const char*>(&v), sizeof v);
+    writeBytes(folderFor(root, "ica_eigen_fuzz") + "run.vtc.eig", eigen);
+    writeBytes(folderFor(root, "sog_options_fuzz") + "group.txt", "run.ica\n1\n2\n1\n3\ns1.ica\ns2.ica\n");
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -772,5 +786,6 @@ int main(int argc, char** argv)
     cpsSeeds(root);
     bclSeeds(root);
     surfaceSeeds(root);
+    icaSeeds(root);
     return g_failed ? 1 : 0;
 }

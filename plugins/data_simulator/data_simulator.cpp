@@ -2,6 +2,7 @@
 // protocol, a design matrix and a volume time course of noise plus
 // region-specific effects, all written through the host.
 #include "foundation/numerics/random_numbers.h"
+#include "plugins/common/plugin_numerics.h"
 #include "plugins/data_simulator/gds_file.h"
 #include "plugins/sdk/cxzn_plugin_sdk.h"
 
@@ -51,13 +52,6 @@ int16_t toSample(float x)
     if (x >= 65535.0f)
         return int16_t(uint16_t(65535));
     return int16_t(uint16_t(int(x)));
-}
-
-void copyName(char* to, size_t capacity, const std::string& from)
-{
-    const size_t n = std::min(from.size(), capacity - 1);
-    std::memcpy(to, from.data(), n);
-    to[n] = 0;
 }
 
 void log(const std::string& text)
@@ -124,14 +118,14 @@ bool Simulation::protocol(const std::string& fileName)
     std::memset(&info, 0, sizeof info);
     znGetProtocol(&info);
     info.ResolutionOfTime = 1;
-    copyName(info.Experiment, sizeof info.Experiment, d.experiment);
-    copyName(info.FileName, sizeof info.FileName, fileName);
+    plugnum::copyText(info.Experiment, sizeof info.Experiment, d.experiment);
+    plugnum::copyText(info.FileName, sizeof info.FileName, fileName);
     znSetProtocol(&info);
 
     auto addCondition = [](const std::string& name, int r, int g, int b) {
         PluginProtocolCondition c;
         std::memset(&c, 0, sizeof c);
-        copyName(c.Name, kConditionNameLength + 1, name);
+        plugnum::copyText(c.Name, kConditionNameLength + 1, name);
         c.Color = std::min(r, 255) * 65536 + std::min(g, 255) * 256 + std::min(b, 255);
         znAddProtocolCondition(&c);
     };
@@ -360,25 +354,4 @@ int DataSimulatorPlugin::execute()
 
 } // namespace
 
-extern "C" {
-CXZN_PLUGIN_EXPORT void* createPlugin(void)
-{
-    return static_cast<CXZNPluginInterface*>(new DataSimulatorPlugin);
-}
-CXZN_PLUGIN_EXPORT const char* getPluginName(void)
-{
-    return kPluginName;
-}
-CXZN_PLUGIN_EXPORT const char* getPluginDescription(void)
-{
-    return kPluginDescription;
-}
-CXZN_PLUGIN_EXPORT const char* getAuthor(void)
-{
-    return kAuthor;
-}
-CXZN_PLUGIN_EXPORT const char* getHelpFile(void)
-{
-    return "";
-}
-}
+CXZN_PLUGIN_ENTRY_POINTS(DataSimulatorPlugin, kPluginName, kPluginDescription, kAuthor)

@@ -164,3 +164,17 @@ CXZN_SDK_HIDDEN bool checkVersionGreaterEqualVersion(int major, int minor, int b
 // the missing function, and refuses a host older than the minimum with
 // `refusalText`. False: execute() returns 0 at once.
 CXZN_SDK_HIDDEN bool startPluginRun(int minMajor, int minMinor, int minBuild, const char* refusalText);
+
+// The entry points of a delivered plug-in library: its object and its texts
+// (no help file). A library adds any further entry point itself.
+#define CXZN_PLUGIN_ENTRY_POINTS(Class, name, description, author)                  \
+    extern "C" {                                                                    \
+    CXZN_PLUGIN_EXPORT void* createPlugin(void)                                     \
+    {                                                                               \
+        return static_cast<CXZNPluginInterface*>(new Class);                        \
+    }                                                                               \
+    CXZN_PLUGIN_EXPORT const char* getPluginName(void) { return name; }             \
+    CXZN_PLUGIN_EXPORT const char* getPluginDescription(void) { return description; } \
+    CXZN_PLUGIN_EXPORT const char* getAuthor(void) { return author; }               \
+    CXZN_PLUGIN_EXPORT const char* getHelpFile(void) { return ""; }                 \
+    }

@@ -1,0 +1,96 @@
+// The ICA plug-ins' kernels on all cores: the spatial ICA's whole
+// decomposition (centring, covariance, eigen decomposition, whitening,
+// FastICA by deflation with tanh, maps) of 60,000 voxels x 300 volumes with
+// planted sources, and the group ICA's distances of 20 files x 30 components
+// over 60,000 voxels. bench/compare_multivariate.py times the references.
+#include "plugins/common/plugin_numerics.h"
+#include "plugins/group_unmixer/group_ica.h"
+#include "plugins/unmixer/ica_kernels.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+constexpr std::size_t kVoxels = 60000;
+constexpr int kVolumes = 300, kSources = 30;
+
+// X (N x T) = S A + noise, with Laplacian sources S; the same data the
+// comparison script builds.
+const std::vector<double>& planted()
+{
+    static const std::vector<double> X = [] {
+        std::mt19937_64 gen(17);
+        std::exponential_distribution<double> e(1.0);
+        std::normal_distribution<double> n(0.0, 1.0);
+        std::vector<double> S(kVoxels * kSources), A(std::size_t(kSources) * kVolumes);
+        for (double& s : S)
+            s = e(gen) - e(gen);
+        for (double& a : A)
+            a = n(gen);
+        std::vector<double> x(kVoxels * kVolumes);
+        for (std::size_t i = 0; i < kVoxels; ++i)
+            for (int t = 0; t < kVolumes; ++t) {
+                double v = 0.1 * n(gen);
+                for (int k = 0; k < kSources; ++k)
+                    v += S[i * kSources + std::size_t(k)] * A[std::size_t(k) * kVolumes + std::size_t(t)];
+                x[i * kVolumes + std::size_t(t)] = v;
+            }
+        return x;
+    }();
+    return X;
+}
+
+void BM_SpatialIca_60000x300_30(benchmark::State& state)
+{
+    const std::vector<double>& source = planted();
+    for (auto _ : state) {
+        std::vector<double> X = source;
+        ica::removeSpatialMean(X, kVoxels, kVolumes);
+        ica::Eigen e;
+        ica::eigenDecomposition(ica::covariance(X, kVoxels, kVolumes), kVolumes, e);
+        const ica::Whitening w = ica::whiten(e, kSources, X, kVoxels);
+        std::mt19937 gen(3);
+        ica::FastIcaOptions o;
+        o.epsilon = 1e-4;
+        o.maxIterations = 200;
+        const ica::FastIcaResult r = ica::fastIcaDeflation(
+            w, kVoxels, o, [&] { return int(gen() & 0x7fffffff); }, [](const std::string&) {});
+        benchmark::DoNotOptimize(ica::componentMaps(r, kVolumes, X, kVoxels));
+    }
+}
+
+void BM_GroupDistances_20x30_60000(benchmark::State& state)
+{
+    const int files = 20, M = 30;
+    std::mt19937 gen(5);
+    std::normal_distribution<float> n(0.0f, 1.0f);
+    std::vector<std::vector<float>> maps(std::size_t(files), std::vector<float>(std::size_t(M) * kVoxels));
+    for (auto& f : maps)
+        for (float& v : f)
+            v = n(gen);
+    std::vector<int> voxels(kVoxels);
+    for (std::size_t v = 0; v < kVoxels; ++v)
+        voxels[v] = int(v);
+    for (auto _ : state) {
+        std::vector<sog::CentredMaps> centred;
+        for (const auto& f : maps) {
+            std::vector<const float*> ptr;
+            for (int k = 0; k < M; ++k)
+                ptr.push_back(&f[std::size_t(k) * kVoxels]);
+            centred.push_back(sog::centreMaps(ptr, voxels));
+        }
+        double sum = 0.0;
+        for (int i = 0; i < files; ++i)
+            for (int j = i; j < files; ++j)
+                sum += sog::fileDistances(centred[std::size_t(i)], centred[std::size_t(j)], 0.0f, {}, {}, 0)[1];
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_SpatialIca_60000x300_30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_GroupDistances_20x30_60000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();

@@ -1,0 +1,66 @@
+#pragma once
+// The self-organising group ICA over plain arrays: the options file, the
+// distances of components, the clustering by a growing threshold and the
+// group maps.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sog {
+
+struct GroupOptions {
+    std::string runName;
+    int sessions = 0, subjects = 0, groups = 0;
+    int M = 0; // components taken from each file
+    std::vector<std::string> paths;
+    int files() const { return sessions * subjects * groups; }
+};
+
+// Reads the options file; false with `why` naming the bad line. `o` is
+// left as it was on failure.
+bool readGroupOptions(const std::string& path, GroupOptions& o, std::string& why);
+bool parseGroupOptions(const std::string& text, GroupOptions& o, std::string& why);
+
+// Distance of two components from their correlation: 0 for |r| = 1, 1 for r = 0.
+double componentDistance(double r);
+
+// The maps of one file over the voxel list, centred, with their sums of
+// squares: the form in which pairs are correlated.
+struct CentredMaps {
+    int M = 0;
+    std::size_t n = 0;
+    std::vector<float> deviations; // M x n
+    std::vector<double> squares;   // M
+};
+CentredMaps centreMaps(const std::vector<const float*>& maps, const std::vector<int>& voxels);
+
+// M x M distances between the components of two files; courses (M x T
+// each, or empty) enter with the temporal weight w.
+std::vector<double> fileDistances(const CentredMaps& a, const CentredMaps& b, float w,
+                                  const std::vector<float>& coursesA, const std::vector<float>& coursesB, int T);
+
+// Clusters of one component of every file, formed while the threshold grows
+// from 0.0001 in steps of 0.0001 below 1. `distances` is NC x NC (NC = N x M)
+// row-major. Each cluster lists the member's number (1..M) per file;
+// `line` receives every text of the log and the clusters file.
+std::vector<std::vector<int>> clusterComponents(const std::vector<double>& distances, int N, int M, int K,
+                                                const std::vector<std::string>& paths,
+                                                const std::function<void(const std::string&)>& line);
+
+// Sorts n values ascending; median and spread (squared deviations from the
+// median, divisor n - 1).
+void medvar(float* a, std::size_t n, float& median, float& spread);
+
+// Share of values beyond +-2 on the side of the median's sign.
+float nptest(const float* x, std::size_t n);
+
+// Outlier-trimmed geometric-mean statistic.
+float grubbtest(const float* x, std::size_t n, float alpha);
+
+// Group value of N aligned values: 1 mean, 2 random-effects t, 3 ratio of
+// values beyond z on the median's side; 0 otherwise.
+float groupValue(std::vector<float>& values, int type, float z);
+
+} // namespace sog

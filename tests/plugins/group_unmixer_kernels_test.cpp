@@ -1,0 +1,210 @@
+// The group ICA's kernels: the options file, the distance transform and the
+// distance matrix against a numpy rebuild, the clustering, and the group
+// values against scipy.
+#include "plugins/common/plugin_numerics.h"
+#include "plugins/group_unmixer/group_ica.h"
+#include "tests/plugins/number_arguments.h"
+#include "tests/support/python_reference.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+TEST(GroupUnmixerKernels, OptionsFile)
+{
+    sog::GroupOptions o;
+    std::string why;
+    ASSERT_TRUE(sog::parseGroupOptions("run.ica\n1\n  2\n1\n3\na.ica\nsub dir/b.ica\n", o, why)) << why;
+    EXPECT_EQ(o.runName, "run.ica");
+    EXPECT_EQ(o.files(), 2);
+    EXPECT_EQ(o.M, 3);
+    EXPECT_EQ(o.paths, (std::vector<std::string>{"a.ica", "sub dir/b.ica"}));
+    // CR line ends, trailing blanks and paths far beyond 50 characters
+    const std::string longPath(120, 'p');
+    ASSERT_TRUE(sog::parseGroupOptions("run.ica\r\n1 \r\n12\r\n1\r\n2\r\n" + [&] {
+        std::string s;
+        for (int i = 0; i < 12; ++i)
+            s += longPath + std::to_string(i) + ".ica\r\n";
+        return s;
+    }(), o, why)) << why;
+    EXPECT_EQ(o.subjects, 12);
+    EXPECT_EQ(o.paths[11], longPath + "11.ica");
+
+    struct Case {
+        const char* text;
+        const char* mentions;
+    };
+    const Case refused[] = {
+        {"run\n1\n2 x\n1\n3\na\nb\n", "Line 3"},
+        {"run\n1\n-2\n1\n3\na\nb\n", "Line 3"},
+        {"run\n1\n\n1\n3\na\nb\n", "Line 3"},
+        {"run\n1\n2\n1\nthree\na\nb\n", "Line 5"},
+        {"run\n1\n2\n1\n0\na\nb\n", "at least 1"},
+        {"run\n1\n1\n1\n3\na\n", "at least 2"},
+        {"run\n1\n2\n1\n3\na\n", "Line 7"},
+        {"run\n1\n2\n1\n3\na\n\nb\n", "Line 7"},
+        {"run\n1\n2\n", "lines"},
+        {"\n1\n2\n1\n3\na\nb\n", "Line 1"},
+        {"run\n99999999999\n2\n1\n3\na\nb\n", "Line 2"},
+    };
+    for (const Case& c : refused) {
+        sog::GroupOptions kept;
+        kept.runName = "kept";
+        why.clear();
+        EXPECT_FALSE(sog::parseGroupOptions(c.text, kept, why)) << c.text;
+        EXPECT_NE(why.find(c.mentions), std::string::npos) << why;
+        EXPECT_EQ(kept.runName, "kept");
+    }
+    EXPECT_FALSE(sog::readGroupOptions("/nonexistent/options.txt", o, why));
+}
+
+TEST(GroupUnmixerKernels, DistanceTransformAndMatrix)
+{
+    EXPECT_EQ(plugnum::format("%8.15g", sog::componentDistance(0.1)), "0.0536772501949271");
+    EXPECT_EQ(plugnum::format("%8.15g", sog::componentDistance(-0.1)), "0.0536772501949271");
+    EXPECT_EQ(plugnum::format("%8.15g", sog::componentDistance(0.0)), "       1");
+    EXPECT_EQ(plugnum::format("%8.15g", sog::componentDistance(1.0)), "       0");
+    EXPECT_EQ(sog::componentDistance(-1.0), 0.0);
+    EXPECT_NEAR(sog::componentDistance(0.3), 9.94e-5, 0.01e-5);
+    EXPECT_NEAR(sog::componentDistance(0.5), 8.94e-8, 0.01e-8);
+
+    // two files of three maps over a masked voxel list; courses weighted 0.25
+    SKIP_WITHOUT_PYTHON("numpy");
+    const int M = 3, T = 10;
+    const std::size_t V = 500;
+    std::mt19937 gen(4);
+    std::normal_distribution<float> g(0.0f, 1.0f);
+    std::vector<float> a(M * V), b(M * V), ca(M * T), cb(M * T);
+    for (std::size_t i = 0; i < M * V; ++i) {
+        a[i] = g(gen);
+        b[i] = 0.6f * a[(i + V) % (M * V)] + g(gen); // b's map k resembles a's map k + 1
+    }
+    for (float& v : ca)
+        v = g(gen);
+    for (float& v : cb)
+        v = g(gen);
+    std::vector<int> voxels;
+    for (int v = 0; v < int(V); v += 3)
+        voxels.push_back(v);
+    const sog::CentredMaps A = sog::centreMaps({&a[0], &a[V], &a[2 * V]}, voxels);
+    const sog::CentredMaps B = sog::centreMaps({&b[0], &b[V], &b[2 * V]}, voxels);
+    const std::vector<double> d = sog::fileDistances(A, B, 0.25f, ca, cb, T);
+    const std::vector<double> self = sog::fileDistances(A, A, 0.0f, ca, ca, T);
+    const std::vector<double> ref = referenceNumbers(QStringLiteral(R"(
+import numpy as np, sys
+a = np.array(sys.argv[1].split(), float).reshape(3, -1)[:, ::3]
+b = np.array(sys.argv[2].split(), float).reshape(3, -1)[:, ::3]
+ca = np.array(sys.argv[3].split(), float).reshape(3, -1)
+cb = np.array(sys.argv[4].split(), float).reshape(3, -1)
+rs = np.corrcoef(np.vstack([a, b]))[:3, 3:]
+rt = np.corrcoef(np.vstack([ca, cb]))[:3, 3:]
+e = 1 - np.abs(0.75 * rs + 0.25 * rt)
+print(*(e * (e * np.log(2) / np.log1p(e)) ** 99).ravel())
+)"),
+                                                     {numberArgument(a), numberArgument(b), numberArgument(ca), numberArgument(cb)});
+    ASSERT_EQ(ref.size(), 9u);
+    for (std::size_t k = 0; k < 9; ++k)
+        EXPECT_NEAR(d[k], ref[k], 1e-6 * std::max(1e-3, ref[k])) << k;
+    for (int k = 0; k < M; ++k)
+        EXPECT_EQ(self[std::size_t(k * M + k)], 0.0);
+    EXPECT_LT(d[0 * M + 1], d[0 * M + 0]); // the planted resemblance is the nearest
+}
+
+TEST(GroupUnmixerKernels, ClusteringSteps)
+{
+    // two files of two components: only (1 of file 1, 2 of file 2) are near
+    std::vector<double> d(16, 1.0);
+    for (int k = 0; k < 4; ++k)
+        d[std::size_t(k * 4 + k)] = 0.0;
+    d[0 * 4 + 1] = d[1 * 4 + 0] = 1.0; // same file
+    d[0 * 4 + 3] = d[3 * 4 + 0] = 0.00005;
+    std::vector<std::string> lines;
+    const std::vector<std::string> paths = {"s1.ica", "s2.ica"};
+    auto clusters = sog::clusterComponents(d, 2, 2, 2, paths, [&](const std::string& l) {
+        if (l != " ")
+            lines.push_back(l);
+    });
+    ASSERT_EQ(clusters.size(), 1u);
+    EXPECT_EQ(clusters[0], (std::vector<int>{1, 2}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"// // Cluster n. 1 // //", "s1.ica : IC n. 1", "s2.ica : IC n. 2"}));
+
+    // three files; component 1 of file 3 is near both of file 1 at one distance: the lower number stays
+    const int N = 3, M = 2, NC = 6;
+    std::vector<double> e(NC * NC, 1.0);
+    auto set = [&](int x, int y, double v) { e[std::size_t(x * NC + y)] = e[std::size_t(y * NC + x)] = v; };
+    for (int k = 0; k < NC; ++k)
+        set(k, k, 0.0);
+    set(4, 0, 0.0002);
+    set(4, 1, 0.0002);
+    set(4, 2, 0.00015);
+    set(0, 2, 0.5), set(1, 2, 0.5);
+    set(3, 5, 0.0003), set(3, 1, 0.0003), set(5, 1, 0.0003);
+    lines.clear();
+    clusters = sog::clusterComponents(e, N, M, 2, {"a", "b", "c"}, [&](const std::string& l) { lines.push_back(l); });
+    // the first pass that admits 0.0002 forms the cluster around component 1 of file 3 (number 5)
+    ASSERT_EQ(clusters.size(), 2u);
+    EXPECT_EQ(clusters[0], (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(clusters[1], (std::vector<int>{2, 2, 2}));
+    // K = 1 stops after the first cluster
+    clusters = sog::clusterComponents(e, N, M, 1, {"a", "b", "c"}, [](const std::string&) {});
+    EXPECT_EQ(clusters.size(), 1u);
+    // no cluster at all
+    clusters = sog::clusterComponents(std::vector<double>(16, 1.0), 2, 2, 2, paths, [](const std::string&) {});
+    EXPECT_TRUE(clusters.empty());
+}
+
+TEST(GroupUnmixerKernels, GroupValuesAndStatistics)
+{
+    std::vector<float> v = {3, 2.5f, -1, 0.5f, 2};
+    EXPECT_FLOAT_EQ(sog::groupValue(v, 3, 2.0f), 0.6f);
+    v = {-3, -2.5f, 1, -0.5f, -2};
+    EXPECT_FLOAT_EQ(sog::groupValue(v, 3, 2.0f), -0.6f);
+    v = {1.5f, 1.5f, 1.5f};
+    EXPECT_EQ(sog::groupValue(v, 2, 2.0f), 0.0f);
+    v = {1, 2, 3};
+    EXPECT_FLOAT_EQ(sog::groupValue(v, 1, 2.0f), 2.0f);
+    EXPECT_EQ(sog::groupValue(v, 7, 2.0f), 0.0f);
+
+    float median = 0, spread = 0;
+    std::vector<float> m = {5, 1, 4, 2};
+    sog::medvar(m.data(), 4, median, spread);
+    EXPECT_EQ(m, (std::vector<float>{1, 2, 4, 5}));
+    EXPECT_FLOAT_EQ(median, 3.0f);
+    EXPECT_FLOAT_EQ(spread, (1 + 4 + 1 + 4) / 3.0f);
+    m = {5, 1, 4};
+    sog::medvar(m.data(), 3, median, spread);
+    EXPECT_FLOAT_EQ(median, 4.0f);
+    std::vector<float> np = {3, 2, -1, 2.5f, 1};
+    EXPECT_FLOAT_EQ(sog::nptest(np.data(), np.size()), 0.6f);
+
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    std::vector<float> values = {0.3f, 1.2f, 2.5f, -0.4f, 1.9f, 0.8f, 1.1f};
+    std::vector<float> copy = values;
+    const float t = sog::groupValue(copy, 2, 2.0f);
+    // grubbtest on values with one far outlier, rebuilt in numpy with scipy's t quantile
+    std::vector<float> g = {2.1f, 2.4f, 1.9f, 2.2f, 2.0f, 2.3f, 9.0f, 2.15f};
+    const float grubb = sog::grubbtest(g.data(), g.size(), 0.05f);
+    const std::vector<double> ref = referenceNumbers(QStringLiteral(R"(
+import numpy as np, sys
+from scipy import stats
+x = np.array(sys.argv[1].split(), float)
+print(stats.ttest_1samp(x, 0).statistic)
+s = np.sort(np.array(sys.argv[2].split(), float)); n = len(s)
+t = stats.t.isf(0.05 / (2 * n) / 2, n - 2)          # two-sided p
+G = (n - 1) / np.sqrt(n) * np.sqrt(t * t / (n - 2 + t * t))
+first, last = 0, n
+while first < n and (s[first:].mean() - s[first]) / s[first:].std(ddof=1) > G: first += 1
+while last > 0 and (s[last - 1] - s[:last].mean()) / s[:last].std(ddof=1) > G: last -= 1
+kept = s[first:last]
+g = 10 ** np.mean(np.where(kept > 0, np.log10(np.abs(kept)), 0)) if kept.mean() > 0 else 0
+S = np.sum((s[:len(kept)] - g) ** 2)
+print(g * np.sqrt(len(kept)) / np.sqrt(S))
+)"),
+                                                     {numberArgument(values), numberArgument(g)});
+    ASSERT_EQ(ref.size(), 2u);
+    EXPECT_NEAR(t, ref[0], 1e-5 * std::fabs(ref[0]));
+    EXPECT_NEAR(grubb, ref[1], 1e-3 * std::fabs(ref[1]));
+}

@@ -1,0 +1,333 @@
+// The decomposition of the spatial ICA: the eigen routines against numpy,
+// whitening, the eigen file, and FastICA by deflation against planted sources
+// and against sklearn's FastICA.
+#include "plugins/common/plugin_numerics.h"
+#include "plugins/unmixer/ica_files.h"
+#include "plugins/unmixer/ica_kernels.h"
+#include "tests/support/python_reference.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <random>
+
+namespace {
+
+void writeDoubles(const QString& path, const std::vector<double>& v)
+{
+    std::ofstream f(path.toStdString(), std::ios::binary);
+    f.write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size() * sizeof(double)));
+}
+
+// Six super-Gaussian (Laplacian) spatial sources over N voxels mixed into T
+// volumes by a known matrix: X = S A, N x T.
+struct Planted {
+    std::size_t N = 20000;
+    int T = 120, K = 6;
+    std::vector<double> S, A, X;
+    Planted()
+    {
+        std::mt19937_64 gen(20240611);
+        std::exponential_distribution<double> e(1.0);
+        std::normal_distribution<double> n(0.0, 1.0);
+        S.resize(N * std::size_t(K));
+        for (double& s : S)
+            s = e(gen) - e(gen); // Laplacian
+        A.resize(std::size_t(K) * std::size_t(T));
+        for (double& a : A)
+            a = n(gen);
+        X.assign(N * std::size_t(T), 0.0);
+        for (std::size_t i = 0; i < N; ++i)
+            for (int t = 0; t < T; ++t) {
+                double v = 100.0;
+                for (int k = 0; k < K; ++k)
+                    v += S[i * std::size_t(K) + std::size_t(k)] * A[std::size_t(k) * std::size_t(T) + std::size_t(t)];
+                X[i * std::size_t(T) + std::size_t(t)] = v;
+            }
+    }
+};
+
+struct Decomposed {
+    ica::FastIcaResult result;
+    std::vector<float> maps;
+    std::vector<std::string> log;
+};
+
+Decomposed decompose(std::vector<double> X, std::size_t N, int T, int u, const ica::FastIcaOptions& o,
+                     unsigned seed = 7)
+{
+    ica::removeSpatialMean(X, N, T);
+    ica::Eigen e;
+    EXPECT_TRUE(ica::eigenDecomposition(ica::covariance(X, N, T), T, e));
+    const ica::Whitening w = ica::whiten(e, u, X, N);
+    std::mt19937 gen(seed);
+    Decomposed d;
+    d.result = ica::fastIcaDeflation(
+        w, N, o, [&] { return int(gen() & 0x7fffffff); }, [&](const std::string& l) { d.log.push_back(l); });
+    d.maps = ica::componentMaps(d.result, T, X, N);
+    return d;
+}
+
+// The smallest over the planted sources of the best |r| with a map.
+double worstMatch(const std::vector<float>& maps, int K, const Planted& p)
+{
+    double worst = 1.0;
+    std::vector<float> source(p.N);
+    for (int s = 0; s < p.K; ++s) {
+        for (std::size_t i = 0; i < p.N; ++i)
+            source[i] = float(p.S[i * std::size_t(p.K) + std::size_t(s)]);
+        double best = 0.0;
+        for (int k = 0; k < K; ++k)
+            best = std::max(best, std::fabs(double(plugnum::pearsn(source.data(), &maps[std::size_t(k) * p.N], p.N))));
+        worst = std::min(worst, best);
+    }
+    return worst;
+}
+
+} // namespace
+
+TEST(UnmixerKernels, JacobiMatchesNumpyEigh)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    const int n = 40;
+    std::mt19937_64 gen(5);
+    std::normal_distribution<double> g(0.0, 1.0);
+    std::vector<double> a(std::size_t(n * n));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j <= i; ++j)
+            a[std::size_t(i * n + j)] = a[std::size_t(j * n + i)] = g(gen);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.bin");
+    writeDoubles(path, a);
+    std::vector<double> d, v;
+    int rotations = 0;
+    std::vector<double> work = a;
+    ASSERT_TRUE(plugnum::jacobi_d(work, n, d, v, rotations));
+    plugnum::eigsrt_d(d, v, n);
+    EXPECT_GT(rotations, 0);
+    // the lower triangle and the diagonal stay
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j <= i; ++j)
+            EXPECT_EQ(work[std::size_t(i * n + j)], a[std::size_t(i * n + j)]);
+
+    const std::vector<std::vector<double>> ref = referenceLines(QStringLiteral(R"(
+import numpy as np, sys
+a = np.fromfile(sys.argv[1]).reshape(40, 40)
+w, v = np.linalg.eigh(a)
+order = np.argsort(w)[::-1]
+print(*w[order])
+for k in order:
+    print(*v[:, k])
+)"),
+                                                               {path});
+    ASSERT_EQ(ref.size(), 41u);
+    for (int k = 0; k < n; ++k) {
+        EXPECT_NEAR(d[std::size_t(k)], ref[0][std::size_t(k)], 1e-10);
+        double dot = 0.0;
+        for (int i = 0; i < n; ++i)
+            dot += v[std::size_t(i * n + k)] * ref[std::size_t(k) + 1][std::size_t(i)];
+        EXPECT_NEAR(std::fabs(dot), 1.0, 1e-9) << "vector " << k; // equal up to sign
+    }
+}
+
+TEST(UnmixerKernels, DiagonalCovarianceSortsAndRetainsVariance)
+{
+    // four voxels whose volumes have covariance diag(4, 1, 9)
+    std::vector<double> X = {2, 1, 3, -2, 1, -3, 2, -1, -3, -2, -1, 3};
+    ica::removeSpatialMean(X, 4, 3);
+    const std::vector<double> R = ica::covariance(X, 4, 3);
+    EXPECT_EQ(R, (std::vector<double>{4, 0, 0, 0, 1, 0, 0, 0, 9}));
+    std::vector<double> work = R, d, v;
+    int rotations = -1;
+    ASSERT_TRUE(plugnum::jacobi_d(work, 3, d, v, rotations));
+    EXPECT_EQ(rotations, 0);
+    ica::Eigen e;
+    ASSERT_TRUE(ica::eigenDecomposition(R, 3, e));
+    EXPECT_EQ(e.values, (std::vector<double>{9, 4, 1}));
+    EXPECT_EQ(e.vectors, (std::vector<double>{0, 1, 0, 0, 0, 1, 1, 0, 0}));
+    EXPECT_EQ(plugnum::format("%f %%", double(ica::retainedVariance(e, 2))), "92.857140 %");
+    EXPECT_EQ(ica::positiveComponents(e, 3), 3);
+
+    // whitened: every component has mean 0 and mean square 1 over the voxels
+    const ica::Whitening w = ica::whiten(e, 2, X, 4);
+    for (int k = 0; k < 2; ++k) {
+        double s = 0.0, s2 = 0.0;
+        for (int i = 0; i < 4; ++i)
+            s += w.Zt[std::size_t(i * 2 + k)], s2 += w.Zt[std::size_t(i * 2 + k)] * w.Zt[std::size_t(i * 2 + k)];
+        EXPECT_NEAR(s / 4, 0.0, 1e-12);
+        EXPECT_NEAR(s2 / 4, 1.0, 1e-12);
+    }
+
+    // among equal values the last moves forward first
+    std::vector<double> equal = {1, 2, 2}, columns = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    plugnum::eigsrt_d(equal, columns, 3);
+    EXPECT_EQ(columns, (std::vector<double>{0, 0, 1, 0, 1, 0, 1, 0, 0}));
+
+    // zero and negative eigenvalues are not whitened
+    ica::Eigen flat;
+    flat.T = 3;
+    flat.values = {5, 0, -1};
+    EXPECT_EQ(ica::positiveComponents(flat, 3), 1);
+    flat.values = {5, std::nan(""), 1};
+    EXPECT_EQ(ica::positiveComponents(flat, 3), 1);
+}
+
+TEST(UnmixerKernels, EigenFileRoundTripAndRefusals)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("run1.vtc.eig").toStdString();
+    ica::Eigen e;
+    e.T = 3;
+    e.values = {9, 4, 1};
+    e.vectors = {0, 1, 0, 0, 0, 1, 1, 0, 0.5};
+    ASSERT_TRUE(ica::saveBinaryEigvalEigVec(path, e));
+    EXPECT_EQ(QFile(QString::fromStdString(path)).size(), 8 * (3 + 9));
+    ica::Eigen back;
+    std::string why;
+    ASSERT_TRUE(ica::readBinaryEigvalEigVec(path, 3, back, why)) << why;
+    EXPECT_EQ(back.values, e.values);
+    EXPECT_EQ(back.vectors, e.vectors);
+
+    const std::string untouched = "untouched";
+    struct Case {
+        const char* what;
+        std::vector<double> content;
+        int T;
+    };
+    const Case cases[] = {
+        {"another data set's size", std::vector<double>(12, 1.0), 4},
+        {"one value short", std::vector<double>(11, 1.0), 3},
+        {"not a number", {9, 4, std::nan(""), 0, 1, 0, 0, 0, 1, 1, 0, 0}, 3},
+        {"infinite", {9, 4, 1, 0, 1, 0, 0, 0, HUGE_VAL, 1, 0, 0}, 3},
+    };
+    for (const Case& c : cases) {
+        const QString bad = dir.filePath("bad.eig");
+        writeDoubles(bad, c.content);
+        ica::Eigen kept = e;
+        why.clear();
+        EXPECT_FALSE(ica::readBinaryEigvalEigVec(bad.toStdString(), c.T, kept, why)) << c.what;
+        EXPECT_FALSE(why.empty()) << c.what;
+        EXPECT_EQ(kept.values, e.values) << c.what;
+    }
+    EXPECT_FALSE(ica::readBinaryEigvalEigVec(dir.filePath("missing.eig").toStdString(), 3, back, why));
+}
+
+TEST(UnmixerKernels, FastIcaFindsPlantedSourcesAndAgreesWithSklearn)
+{
+    const Planted p;
+    QTemporaryDir dir;
+    writeDoubles(dir.filePath("x.bin"), p.X);
+    struct Case {
+        ica::Nonlinearity g;
+        const char* fun;
+    };
+    for (const Case c : {Case{ica::Nonlinearity::Tanh, "logcosh"}, Case{ica::Nonlinearity::Gauss, "exp"},
+                         Case{ica::Nonlinearity::Cubic, "cube"}}) {
+        ica::FastIcaOptions o;
+        o.g = c.g;
+        o.epsilon = 1e-6;
+        o.maxIterations = 1000;
+        const Decomposed d = decompose(p.X, p.N, p.T, p.K, o);
+        ASSERT_EQ(d.result.K, p.K) << c.fun;
+        EXPECT_GE(worstMatch(d.maps, d.result.K, p), 0.99) << c.fun;
+        // the maps read as z-scores: mean 0, mean square 1
+        for (int k = 0; k < p.K; ++k) {
+            double s = 0.0, s2 = 0.0;
+            for (std::size_t i = 0; i < p.N; ++i) {
+                const double v = d.maps[std::size_t(k) * p.N + i];
+                s += v, s2 += v * v;
+            }
+            EXPECT_NEAR(s / double(p.N), 0.0, 1e-4);
+            EXPECT_NEAR(s2 / double(p.N), 1.0, 1e-3);
+        }
+        ASSERT_EQ(d.log.size(), 7u);
+        EXPECT_EQ(d.log[0], "// Plugin>  Running FastICA computation (deflation approach)...");
+        EXPECT_EQ(d.log[1].rfind("// Plugin>  IC #: 1  Number of Iterations: ", 0), 0u);
+
+        SKIP_WITHOUT_PYTHON("numpy", "sklearn");
+        std::vector<double> maps(d.maps.begin(), d.maps.end());
+        writeDoubles(dir.filePath("s.bin"), maps);
+        const std::vector<double> worst = referenceNumbers(QStringLiteral(R"(
+import numpy as np, sys
+from sklearn.decomposition import FastICA
+x = np.fromfile(sys.argv[1]).reshape(-1, 120)
+ours = np.fromfile(sys.argv[2]).reshape(6, -1)
+theirs = FastICA(n_components=6, algorithm="deflation", whiten="unit-variance", fun=sys.argv[3],
+                 max_iter=1000, tol=1e-6, random_state=0).fit_transform(x).T
+r = np.abs(np.corrcoef(np.vstack([ours, theirs]))[:6, 6:])
+print(min(r.max(axis=0).min(), r.max(axis=1).min()))
+)"),
+                                                               {dir.filePath("x.bin"), dir.filePath("s.bin"), c.fun});
+        ASSERT_EQ(worst.size(), 1u);
+        EXPECT_GE(worst[0], 0.99) << c.fun;
+    }
+}
+
+TEST(UnmixerKernels, DeflationEdgeCases)
+{
+    const Planted p;
+    ica::FastIcaOptions o;
+    o.epsilon = 1e-4;
+
+    // no iteration allowed: five restarts with the count 0, then the give-up
+    o.maxIterations = 0;
+    Decomposed d = decompose(p.X, p.N, p.T, 3, o);
+    EXPECT_EQ(d.result.K, 0);
+    ASSERT_EQ(d.log.size(), 7u);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(d.log[std::size_t(i)], "// Plugin>  IC #: 1  Number of Iterations: 0 (restarting)");
+    EXPECT_EQ(d.log[6], "// Plugin>  Too many failures to converge....giving up!");
+    EXPECT_TRUE(d.maps.empty());
+
+    // a threshold above 1 accepts the first iteration of every component
+    o.maxIterations = 100;
+    o.epsilon = 1.5;
+    d = decompose(p.X, p.N, p.T, 4, o);
+    ASSERT_EQ(d.result.K, 4);
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ(d.log[std::size_t(k)], plugnum::format("// Plugin>  IC #: %i  Number of Iterations: 1", k));
+
+    // one component: +-1 after every normalisation, converged at the second iteration
+    o.epsilon = 1e-4;
+    d = decompose(p.X, p.N, p.T, 1, o);
+    ASSERT_EQ(d.result.K, 1);
+    EXPECT_EQ(d.log[1], "// Plugin>  IC #: 1  Number of Iterations: 2");
+
+    // one thread gives the same components as all
+    o.maxIterations = 1000;
+    plugnum::setThreadCount(1);
+    const Decomposed one = decompose(p.X, p.N, p.T, p.K, o);
+    plugnum::setThreadCount(0);
+    const Decomposed all = decompose(p.X, p.N, p.T, p.K, o);
+    EXPECT_EQ(one.maps, all.maps);
+    EXPECT_EQ(one.log, all.log);
+}
+
+TEST(UnmixerKernels, TimeCourseScaling)
+{
+    // columns: a ramp, a constant, a negative course
+    std::vector<float> C = {1, 5, -4, 2, 5, -2, 3, 5, -3};
+    ica::ICA_tscale(C, 3, 3);
+    EXPECT_EQ(C, (std::vector<float>{0, 0, 0, 0.5f, 0, 1, 1, 0, 0.5f}));
+}
+
+TEST(UnmixerKernels, VoiVoxelsOnTheGrid)
+{
+    const ica::GridBox box{59, 57, 52, 3, 58, 40, 46};
+    int x = 0, y = 0, z = 0;
+    ASSERT_TRUE(ica::voiGridVoxel(10, -20, 30, true, box, x, y, z)); // system (148, 98, 118)
+    EXPECT_EQ((std::array<int, 3>{x, y, z}), (std::array<int, 3>{30, 14, 22}));
+    ASSERT_TRUE(ica::voiGridVoxel(148, 98, 118, false, box, x, y, z));
+    EXPECT_EQ((std::array<int, 3>{x, y, z}), (std::array<int, 3>{30, 14, 22}));
+    // (61 - 59) / 3 = 0.67 goes to the nearer position 1
+    ASSERT_TRUE(ica::voiGridVoxel(59 + 2, 57, 52, false, box, x, y, z));
+    EXPECT_EQ(x, 1);
+    EXPECT_FALSE(ica::voiGridVoxel(59 - 3, 57, 52, false, box, x, y, z));
+    EXPECT_FALSE(ica::voiGridVoxel(59 + 3 * 58, 57, 52, false, box, x, y, z));
+}

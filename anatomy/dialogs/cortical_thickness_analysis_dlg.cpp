@@ -241,18 +241,25 @@ void CorticalThicknessAnalysisDlg::loadGroupList()
     makeCurrentFolderOf(name);
 }
 
+QString CorticalThicknessAnalysisDlg::chooseSaveName(const QString& caption, const QString& filter,
+                                                     const QString& extension)
+{
+    enteringModalDlg();
+    QString name = chooseSaveFileName(this, caption, getCurrentDir(), filter);
+    leavingModalDlg();
+    if (!name.isEmpty() && getExtension(name) != extension)
+        name += QLatin1Char('.') + extension;
+    return name;
+}
+
 void CorticalThicknessAnalysisDlg::saveGroupList()
 {
     if (GroupsListTrWdg->topLevelItemCount() == 0)
         return;
-    enteringModalDlg();
-    QString name = chooseSaveFileName(this, QStringLiteral("Save CTL File"), getCurrentDir(),
-                                      QStringLiteral("Cortical thickness group list files (*.ctl)"));
-    leavingModalDlg();
+    const QString name = chooseSaveName(QStringLiteral("Save CTL File"),
+                                        QStringLiteral("Cortical thickness group list files (*.ctl)"), QStringLiteral("ctl"));
     if (name.isEmpty())
         return;
-    if (getExtension(name) != QLatin1String("ctl"))
-        name += QStringLiteral(".ctl");
     std::vector<ThicknessGroupEntry> entries;
     for (int i = 0; i < m_SMPFileNames.size() && i < m_SSMFileNames.size() && i < m_GroupIDs.size(); ++i)
         entries.push_back({m_SMPFileNames[i], m_SSMFileNames[i], m_GroupIDs[i]});

@@ -72,6 +72,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A name to save under, with ".extension" appended when it has another; empty when cancelled.
+    QString chooseSaveName(const QString& caption, const QString& filter, const QString& extension);
     // The common mesh, or null after the information box.
     SurfaceMesh* commonMesh();
     void appendGroupRow(const QString& smp, const QString& ssm, const QString& id, bool centred);

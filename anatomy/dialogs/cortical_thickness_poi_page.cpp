@@ -148,14 +148,10 @@ void CorticalThicknessAnalysisDlg::saveSubjectsPOIsTable()
 {
     if (!tableIsFilled())
         return;
-    enteringModalDlg();
-    QString name = chooseSaveFileName(this, QStringLiteral("Save DAT File"), getCurrentDir(),
-                                      QStringLiteral("Table text files (*.dat)"));
-    leavingModalDlg();
+    const QString name =
+        chooseSaveName(QStringLiteral("Save DAT File"), QStringLiteral("Table text files (*.dat)"), QStringLiteral("dat"));
     if (name.isEmpty())
         return;
-    if (getExtension(name) != QLatin1String("dat"))
-        name += QStringLiteral(".dat");
     const int rows = SubjectsPOIsThicknessTableWdg->rowCount(), columns = SubjectsPOIsThicknessTableWdg->columnCount() - 1;
     QString why;
     if (!saveBytesSafely(name, subjectsPOIsTableText(m_SubjectsPOIsValues, rows, columns), why))

@@ -15,9 +15,13 @@
 #include "plots/data_table_dlg.h"
 #include "surface/alignment/ssm_file.h"
 #include "surface/maps/smp_file.h"
+#include "surface/mesh/sphere_mesh.h"
+#include "surface/mesh/srf_file.h"
 #include "surface/patches/mesh_patches.h"
 #include "surface/patches/poi_file.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "tests/anatomy/thickness/sphere_phantom.h"
+#include "document/vmr_file.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/when_modal_shows.h"
@@ -458,6 +462,72 @@ TEST_F(ThicknessAnalysis, TheViewOpensTheDialogOnItsMesh)
     EXPECT_TRUE(trilinear);
     EXPECT_EQ(srf, QStringLiteral("CG_WM.srf"));
     EXPECT_EQ(smp, QStringLiteral("CG_WM_Thickness.smp"));
+}
+
+TEST_F(ThicknessAnalysis, OnTheViewGoWritesTheThicknessMapAndTheTTestMapsTheGroup)
+{
+    // The two-sphere VMR with its Laplace maps, and a white-matter sphere mesh.
+    const TestVolume v = twoSpherePhantom(48, 10.0, 15.0);
+    const QString vmr = dir.filePath(QStringLiteral("CG_WMGM.vmr"));
+    ASSERT_TRUE(gSaveVMR(vmr, 48, 48, 48, v.data.data()));
+    CerebrixZnDoc* doc = window->openFile(vmr, false);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->createCortexThicknessVMPUsingLaplaceApproach(true));
+    const QString vmp = dir.filePath(QStringLiteral("CG_WMGM_Thickness.vmp"));
+    doc->saveCMPs(vmp);
+    SurfaceMesh sphere;
+    QString why;
+    ASSERT_TRUE(buildSphereMesh(3, 10.5f, 24.0f, 24.0f, 24.0f, sphere, why)) << why.toStdString();
+    const QString srf = dir.filePath(QStringLiteral("CG_WM.srf"));
+    ASSERT_TRUE(writeSrfFile(srf, sphere, why)) << why.toStdString();
+    CXZNOpenGLView view;
+    view.setAssociatedDoc(doc, nullptr);
+    ASSERT_TRUE(view.slotLoadMesh(srf));
+
+    // Two groups of two subjects on this mesh, mapped one to one.
+    const int n = sphere.nrOfVertices;
+    std::vector<ThicknessGroupEntry> group;
+    for (int s = 0; s < 4; ++s) {
+        SurfaceMapSet set;
+        set.maps = newSurfaceMaps(0, 1, false, n);
+        for (int k = 0; k < n; ++k)
+            set.maps[0].smpData[size_t(k)] = 2.0f + 0.01f * float((k + s) % 7) + (s < 2 ? 1.0f : 0.0f);
+        const QString smp = dir.filePath(QStringLiteral("G%1.smp").arg(s)), ssm = dir.filePath(QStringLiteral("G%1.ssm").arg(s));
+        ASSERT_TRUE(writeSmpFile(smp, set, n, why));
+        ASSERT_TRUE(saveIdentitySSMFile(n, ssm, why));
+        group.push_back({smp, ssm, QString::number(s < 2 ? 1 : 2)});
+    }
+    const QString list = dir.filePath(QStringLiteral("sphere.ctl"));
+    ASSERT_TRUE(writeThicknessGroupList(list, group, why));
+
+    QString shownSmp;
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
+        auto* d = qobject_cast<CorticalThicknessAnalysisDlg*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->GradientsVMPFileEd->text(), QStringLiteral("CG_WMGM_Thickness.vmp"));
+        shownSmp = d->ThicknessSMPFileEd->text();
+        d->ComputeThicknessBtn->click();
+        feedback.fileAnswers = {list};
+        d->LoadGroupListBtn->click();
+        d->CompareGroupsWitthTTestBtn->click();
+        d->CloseBtn->click();
+    });
+    view.analyzeCortexThickness();
+    ASSERT_TRUE(dialog.ran());
+    EXPECT_EQ(shownSmp, QStringLiteral("CG_WM_Thickness.smp"));
+    const SmpReadResult written = readSmpFile(dir.filePath(QStringLiteral("CG_WM_Thickness.smp")), n, 0);
+    ASSERT_EQ(written.status, SmpReadStatus::Ok);
+    ASSERT_EQ(written.maps.size(), 1u);
+    EXPECT_EQ(written.maps[0].smpMapName, QStringLiteral("Cortical Thickness"));
+    std::vector<float> t = written.maps[0].smpData;
+    std::nth_element(t.begin(), t.begin() + t.size() / 2, t.end());
+    EXPECT_GT(t[t.size() / 2], 2.0f);   // a shell five voxels thick
+    EXPECT_LT(t[t.size() / 2], 8.0f);
+    // The t map of group 1 (one thicker) against group 2 on the view's mesh.
+    const SurfaceMap& tMap = surfaceMapsOf(*view.scene().current())->maps[0];
+    EXPECT_EQ(tMap.smpMapName, QStringLiteral("<Group T-Test>"));
+    EXPECT_EQ(tMap.smpDF1, 2);
+    EXPECT_GT(*std::min_element(tMap.smpData.begin(), tMap.smpData.end()), 2.0f);
 }
 
 }  // namespace

@@ -422,6 +422,9 @@ public slots:
     void slotPeelBrain();
     // Volumes > Intensity Histogram: the histogram of the marked voxels of the active VMR.
     void slotShowIntensityHistogram();
+    // Volumes > Cortical Thickness Measurement...: the Laplace thickness maps of the active VMR,
+    // saved beside it and shown (anatomy/dialogs/main_window_thickness_commands.cpp).
+    void slotCortexThicknessMeasurement();
     // The 16-bit contrast window of the active VMR (a 16-bit volume made for it when there is none).
     void callContrastBrightnessV16VMRDlg();
     // Slice-based alignment of the active anatomical document (modal).

@@ -65,6 +65,7 @@ Slot slotForName(const char* name)
         {"slotAlignVMRSlices", &CerebrixZn::slotAlignVMRSlices},
         {"slotPeelBrain", &CerebrixZn::slotPeelBrain},
         {"slotShowIntensityHistogram", &CerebrixZn::slotShowIntensityHistogram},
+        {"slotCortexThicknessMeasurement", &CerebrixZn::slotCortexThicknessMeasurement},
         {"callContrastBrightnessV16VMRDlg", &CerebrixZn::callContrastBrightnessV16VMRDlg},
         {"slotV16Tools", &CerebrixZn::slotV16Tools},
         {"slotVolumeTools", &CerebrixZn::slotVolumeTools},

@@ -260,6 +260,12 @@ public:
     void showMaskPreview(const QString& name);
     // ---- end of volume maps ----
 
+    // ---- Cortical thickness (anatomy/thickness/document_laplace_thickness.cpp) ----
+    // The five Laplace maps of the grey/white segmentation in the anatomical
+    // volume (left unchanged) replace the native-resolution maps; false, with
+    // the old maps kept, after a message, a cancel or when nothing was measured.
+    bool createCortexThicknessVMPUsingLaplaceApproach(bool trilinear);
+
     // ---- Segmentation (anatomy/segmentation/document_*.cpp) ----
     // Operations on the anatomical volume (0 empty, 1..225 intensities,
     // 226..255 labels). Boxes are inclusive (x from, x to, y from, ...); each

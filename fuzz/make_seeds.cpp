@@ -630,6 +630,9 @@ void surfaceSeeds(const QString& root)
     writeBytes(folderFor(root, "s2s_fuzz") + "group.s2s",
                "FileVersion: 1\nNrOfEntries: 3\n\n\"S1\"  \"./identity.ssm\"\n\"S2\"  \"/tmp\"\n"
                "\"S3\"  \"IdentityMapping\"\n");
+    writeBytes(folderFor(root, "ctl_fuzz") + "two-groups.ctl",
+               "FileVersion: 1\n\nNrOfEntries: 3\n\"/d/S1_Thickness.smp\" \"/d/S1.ssm\" 1\n"
+               "\"/d/S 2_Thickness.smp\" \"/d/S 2.ssm\" 2\n\"/d/S3_Thickness.smp\" \"/d/S3.ssm\" 01\n");
 
     {
         SurfaceMesh grid;

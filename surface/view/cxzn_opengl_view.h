@@ -226,6 +226,9 @@ public slots:
     void slotMeshTimeCoursesDlg();
     void slotROIAndTimeCourseSelectionDlg();
     void slotCreateCortexBasedVTCMask();
+    // Meshes > Cortical Thickness Analysis...: the thickness analysis dialog on the
+    // current mesh (anatomy/dialogs/opengl_view_thickness.cpp).
+    void analyzeCortexThickness();
 
     // The canvas's three GL calls, with its context current.
     void initializeGL();

@@ -1,0 +1,67 @@
+// The 3D view's cortical thickness analysis: the dialog on the view's current
+// mesh and linked document, through the view's surface operations.
+#include "anatomy/dialogs/cortical_thickness_analysis_dlg.h"
+#include "anatomy/thickness/thickness_surface_host.h"
+#include "app/cerebrix_zn.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+#include "surface/alignment/ssm_file.h"
+#include "surface/patches/poi_file.h"
+#include "surface/view/cxzn_opengl_view.h"
+
+namespace {
+
+class OpenGLViewThicknessHost : public ThicknessSurfaceHost
+{
+public:
+    explicit OpenGLViewThicknessHost(CXZNOpenGLView& view) : m_view(view) {}
+
+    SurfaceMesh* currentMesh() override { return m_view.scene().current(); }
+    QString currentMeshFileName() override { return m_view.scene().currentFileName; }
+    CerebrixZnDoc* linkedDocument() override { return m_view.associatedDoc(); }
+    bool loadMesh(const QString& fileName) override { return m_view.slotLoadMesh(fileName); }
+    bool createCortexThicknessSMPUsingLaplaceGradients(bool useFolded, bool trilinear) override
+    {
+        return m_view.createCortexThicknessSMPUsingLaplaceGradients(useFolded, trilinear);
+    }
+    bool loadSMPs(const QString& fileName) override { return m_view.loadSMPs(fileName); }
+    bool saveSMPs(const QString& fileName) override { return m_view.saveSMPs(fileName); }
+    void showSMP(int index) override { m_view.showSMP(index); }
+    bool overlaySMP() override { return m_view.overlaySMP(); }
+    void updateCurrentMesh() override { m_view.updateCurrentMesh(); }
+    bool loadPOIFile(const QString& fileName, bool append) override
+    {
+        SurfaceMesh* mesh = currentMesh();
+        if (!mesh || !::loadPOIFile(*mesh, fileName, append))
+            return false;
+        m_view.refreshWindow();
+        return true;
+    }
+    bool readSphereToSphereMappingForSingleStudy(const QString& fileName, SurfaceMesh& mesh) override
+    {
+        return ::readSphereToSphereMappingForSingleStudy(fileName, mesh);
+    }
+
+private:
+    CXZNOpenGLView& m_view;
+};
+
+}  // namespace
+
+void CXZNOpenGLView::analyzeCortexThickness()
+{
+    CorticalThicknessAnalysisDlg dlg(cxznMainWnd());
+    dlg.setObjectName(QStringLiteral("CorticalThicknessAnalysisDlg"));
+    OpenGLViewThicknessHost host(*this);
+    dlg.setHost(&host);
+    dlg.TrilinearIntegrationOp->setChecked(true);
+    const CerebrixZnDoc* doc = associatedDoc();
+    dlg.m_GradientsVMPFileName = doc ? doc->cmpFileName : QString();
+    if (!dlg.m_GradientsVMPFileName.isEmpty())
+        dlg.GradientsVMPFileEd->setText(getFileNameFromFullFileName(dlg.m_GradientsVMPFileName));
+    dlg.m_SRFFileName = scene().currentFileName;
+    dlg.SRFFileEd->setText(getFileNameFromFullFileName(dlg.m_SRFFileName));
+    dlg.recommendSMPFileName();
+    dlg.exec();
+}

@@ -424,3 +424,106 @@ TEST(FiberTracking, StraightAndCurvedBundlesMatchANumpyVersionOfTheRules)
         }
     }
 }
+
+namespace {
+
+// dipy's deterministic tracking through the peaks of a tensor fit of signals
+// made from the same field (voxel centres at integer coordinates there, at
+// +0.5 here); per seed its two end points in our coordinates.
+constexpr const char* kDipyTracker = R"(
+import sys
+import numpy as np
+from dipy.core.gradients import gradient_table
+from dipy.reconst.dti import TensorModel, fractional_anisotropy
+from dipy.direction import peaks_from_model
+from dipy.core.sphere import Sphere
+from dipy.data import default_sphere
+from dipy.tracking.local_tracking import LocalTracking
+from dipy.tracking.stopping_criterion import ThresholdStoppingCriterion
+d, dx, dy, dz = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+step, fat = float(sys.argv[5]), float(sys.argv[6])
+E = np.fromfile(d + "/e.raw", np.float32).reshape(dx, dy, dz, 3).astype(float)
+FA = np.fromfile(d + "/fa.raw", np.float32).reshape(dx, dy, dz)
+seeds = np.fromfile(d + "/seeds.raw", np.float32).reshape(-1, 3).astype(float) - 0.5
+rng = np.random.default_rng(7)
+g = rng.normal(size=(60, 3)); g /= np.linalg.norm(g, axis=1)[:, None]
+gtab = gradient_table(np.r_[0, np.full(60, 1000.0)], np.r_[[[0, 0, 0]], g])
+l1, l2 = np.where(FA > 0.5, 1.7e-3, 1.0e-3), np.where(FA > 0.5, 0.3e-3, 1.0e-3)
+D = l2[..., None, None] * np.eye(3) + (l1 - l2)[..., None, None] * np.einsum("...i,...j->...ij", E, E)
+adc = np.einsum("ni,...ij,nj->...n", g, D, g)
+data = np.concatenate([np.ones(FA.shape + (1,)), np.exp(-1000.0 * adc)], axis=-1)
+fit = TensorModel(gtab).fit(data)
+# Peaks are sphere vertices: a field of one direction gets it as a vertex,
+# a curved one a finer sphere.
+dirs = np.unique(np.round(E.reshape(-1, 3), 6), axis=0)
+sphere = (Sphere(xyz=np.vstack([default_sphere.vertices, dirs, -dirs])) if len(dirs) <= 2
+          else Sphere(xyz=default_sphere.subdivide(1).vertices))
+peaks = peaks_from_model(TensorModel(gtab), data, sphere, 0.5, 25, mask=FA > 0.5, npeaks=1)
+crit = ThresholdStoppingCriterion(fractional_anisotropy(fit.evals), fat)
+lines = LocalTracking(peaks, crit, seeds, np.eye(4), step_size=step, maxlen=100000, return_all=True)
+for s in lines:
+    e = np.array([s[0], s[-1]]) + 0.5
+    print(*e.flatten())
+)";
+
+// The face of the box (0..dims) an end point lies closest to: 0..5.
+int nearestFace(const Point3D& p, int dx, int dy, int dz)
+{
+    const float d[6] = {p.x, float(dx) - p.x, p.y, float(dy) - p.y, p.z, float(dz) - p.z};
+    return int(std::min_element(d, d + 6) - d);
+}
+
+}  // namespace
+
+TEST(FiberTracking, DipyDeterministicTrackingEndsWhereOursDoes)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "dipy");
+    const int dx = 41, dy = 37, dz = 9;
+    const struct
+    {
+        const char* name;
+        std::function<Voxel(int, int, int)> field;
+        bool straight;
+    } bundles[] = {
+        {"straight", [](int, int, int) { return Voxel{{0.8f, 0.36f, 0.1f}}; }, true},
+        {"curved", [](int x, int y, int) {
+             const float px = float(x) + 0.5f, py = float(y) + 0.5f, r = std::hypot(px, py);
+             return Voxel{{-py, px, 0.0f}, r > 12 && r < 34};
+         }, false},
+    };
+    for (const auto& b : bundles) {
+        SCOPED_TRACE(b.name);
+        const TensorVolume tv = makeField(dx, dy, dz, b.field);
+        std::vector<Point3D> seeds;
+        for (int k = 0; k < 10; ++k)
+            seeds.push_back({16.3f + float(k % 5), 17.7f + 0.5f * float(k), 4.2f + 0.3f * float(k % 3)});
+        const FiberTrackingParams p = params(60, 0.2f, 1);
+        const auto ours = track(tv, p, seeds);
+        ASSERT_EQ(ours.size(), seeds.size());
+        QTemporaryDir dir;
+        writeField(dir, tv, seeds);
+        const auto theirs = referenceLines(QString::fromLatin1(kDipyTracker),
+                                           {dir.path(), QString::number(dx), QString::number(dy), QString::number(dz),
+                                            QString::number(p.stepSize), QString::number(p.faThreshold)});
+        ASSERT_EQ(theirs.size(), seeds.size());
+        for (size_t i = 0; i < seeds.size(); ++i) {
+            const auto pts = joined(ours[i]);
+            ASSERT_EQ(theirs[i].size(), 6u);
+            Point3D ends[2] = {{float(theirs[i][0]), float(theirs[i][1]), float(theirs[i][2])},
+                               {float(theirs[i][3]), float(theirs[i][4]), float(theirs[i][5])}};
+            // Either may run first: pair each of our ends with the nearer one.
+            const auto dist = [](const Point3D& a, const Point3D& c) {
+                return std::hypot(double(a.x - c.x), double(a.y - c.y), double(a.z - c.z));
+            };
+            if (dist(pts.front(), ends[0]) > dist(pts.front(), ends[1]))
+                std::swap(ends[0], ends[1]);
+            if (b.straight) {
+                EXPECT_LE(dist(pts.front(), ends[0]), p.stepSize + 1e-3) << "seed " << i;
+                EXPECT_LE(dist(pts.back(), ends[1]), p.stepSize + 1e-3) << "seed " << i;
+            } else {
+                EXPECT_EQ(nearestFace(pts.front(), dx, dy, dz), nearestFace(ends[0], dx, dy, dz)) << "seed " << i;
+                EXPECT_EQ(nearestFace(pts.back(), dx, dy, dz), nearestFace(ends[1], dx, dy, dz)) << "seed " << i;
+            }
+        }
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "diffusion/tensor_volume.h"
 #include "foundation/3dmath/c3d_matrix.h"
+#include "preprocessing/worker_pool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,29 +120,65 @@ void removeComponent(D3& v, const D3& n)
             c /= l;
 }
 
+// Where the next vertex and primitive of a batch go: room made beforehand.
+struct TubeCursor
+{
+    FiberTubeBatch* batch = nullptr;
+    size_t vertex = 0, primitive = 0;
+};
+
 class TubeWriter
 {
 public:
-    TubeWriter(FiberTubeBatch& out, const Frame& frame) : m_out(out), m_frame(frame) {}
+    TubeWriter(TubeCursor& cursor, const Frame& frame) : m_c(cursor), m_frame(frame) {}
     void begin(FiberTubeBatch::Kind kind)
     {
-        m_out.primitives.push_back({kind, m_out.vertexCount(), 0});
+        m_prim = &m_c.batch->primitives[m_c.primitive++];
+        *m_prim = {kind, int(m_c.vertex), 0};
     }
     void vertex(const D3& local, const D3& localNormal, const float* color)
     {
         const D3 p = m_frame.point(local), n = m_frame.vector(localNormal);
-        m_out.positions.insert(m_out.positions.end(), p.begin(), p.end());
-        m_out.normals.insert(m_out.normals.end(), n.begin(), n.end());
         static const float white[3] = {1, 1, 1};
         const float* c = color ? color : white;
-        m_out.colors.insert(m_out.colors.end(), c, c + 3);
-        ++m_out.primitives.back().count;
+        const size_t i = m_c.vertex * 3;
+        FiberTubeBatch& b = *m_c.batch;
+        std::copy(p.begin(), p.end(), b.positions.begin() + std::ptrdiff_t(i));
+        std::copy(n.begin(), n.end(), b.normals.begin() + std::ptrdiff_t(i));
+        std::copy(c, c + 3, b.colors.begin() + std::ptrdiff_t(i));
+        ++m_c.vertex;
+        ++m_prim->count;
     }
 
 private:
-    FiberTubeBatch& m_out;
+    TubeCursor& m_c;
     const Frame& m_frame;
+    FiberTubeBatch::Primitive* m_prim = nullptr;
 };
+
+// Vertices and primitives the sweep of these points makes (the loop below, counted).
+std::pair<size_t, size_t> tubeSize(int contourCount, bool strips, int pointCount, const float (*p)[3])
+{
+    if (contourCount <= 0 || pointCount < 3)
+        return {0, 0};
+    size_t vertices = 0, primitives = 0;
+    double length = 0;
+    int end = advance(p, pointCount, 1, length);
+    bool first = true;
+    while (end < pointCount - 1) {
+        const int nextEnd = advance(p, pointCount, end, length);
+        if (first) {
+            vertices += size_t(contourCount), ++primitives;
+            first = false;
+        }
+        if (end == pointCount - 2)
+            vertices += size_t(contourCount), ++primitives;
+        if (strips)
+            vertices += 2 * size_t(contourCount + 1), ++primitives;
+        end = nextEnd;
+    }
+    return {vertices, primitives};
+}
 
 void frontCap(TubeWriter& w, D3 normal, const std::vector<D3>& ring, const float* color)
 {
@@ -256,9 +293,10 @@ std::array<float, 3> normal3f(float x, float y, float z)
     return {x, y, z};
 }
 
-void extrusionAngleJoin(int contourCount, const float (*contour)[2], const float (*contourNormals)[2],
-                        const float* upIn, int pointCount, const float (*p)[3], const float (*colors)[3],
-                        FiberTubeBatch& out)
+namespace {
+
+void extrude(int contourCount, const float (*contour)[2], const float (*contourNormals)[2], const float* upIn,
+             int pointCount, const float (*p)[3], const float (*colors)[3], TubeCursor& out)
 {
     if (contourCount <= 0 || pointCount < 3)
         return;
@@ -314,22 +352,73 @@ void extrusionAngleJoin(int contourCount, const float (*contour)[2], const float
     }
 }
 
+}  // namespace
+
+void extrusionAngleJoin(int contourCount, const float (*contour)[2], const float (*contourNormals)[2],
+                        const float* up, int pointCount, const float (*points)[3], const float (*colors)[3],
+                        FiberTubeBatch& out)
+{
+    const auto [vertices, primitives] = tubeSize(contourCount, colors && contourNormals, pointCount, points);
+    TubeCursor cursor{&out, size_t(out.vertexCount()), out.primitives.size()};
+    out.positions.resize(out.positions.size() + vertices * 3);
+    out.normals.resize(out.normals.size() + vertices * 3);
+    out.colors.resize(out.colors.size() + vertices * 3);
+    out.primitives.resize(out.primitives.size() + primitives);
+    extrude(contourCount, contour, contourNormals, up, pointCount, points, colors, cursor);
+}
+
+namespace {
+
+struct TubeContour
+{
+    float normal[7][2];
+    float contour[7][2];
+};
+
+// The shown points of fibre i as drawing positions and colours 0 to 1.
+int tubePoints(const FiberGroup& g, size_t i, const std::array<float, 3>& origin, int colorMode, bool mirrorZ,
+               std::vector<float>& positions, std::vector<float>& colours)
+{
+    const Fiber& f = g.fibers[i];
+    const int n = g.animate >= 0 ? std::min(f.nrOfPoints(), g.animate) : f.nrOfPoints();
+    if (n <= 2)
+        return 0;
+    positions.resize(size_t(n) * 3);
+    colours.resize(size_t(n) * 3);
+    for (int k = 0; k < n; ++k) {
+        const size_t j = size_t(k);
+        const auto q = fiberDrawingPosition(f.x[j], f.y[j], f.z[j], origin, mirrorZ);
+        std::copy(q.begin(), q.end(), positions.begin() + std::ptrdiff_t(j * 3));
+        const ColorRGB col = colorMode == 1 ? g.color : f.color(j);
+        colours[j * 3] = float(col.r / 255.0);
+        colours[j * 3 + 1] = float(col.g / 255.0);
+        colours[j * 3 + 2] = float(col.b / 255.0);
+    }
+    return n;
+}
+
+const float (*triples(const std::vector<float>& v))[3]
+{
+    return reinterpret_cast<const float(*)[3]>(v.data());
+}
+
+}  // namespace
+
 std::vector<FiberTubeBatch> buildFiberTubes(std::vector<FiberGroup>& groups, const std::array<float, 3>& origin,
-                                            int colorMode, bool mirrorZ, bool animating)
+                                            int colorMode, bool mirrorZ, bool animating, WorkerPool* pool)
 {
     // The seven-sided contour: each normal the last turned by 2 pi / 7 in double.
-    float normal[7][2], contour[7][2];
-    normal[0][0] = 1;
-    normal[0][1] = 0;
+    TubeContour c;
+    c.normal[0][0] = 1;
+    c.normal[0][1] = 0;
     const double angle = 0.8975979010256552;
     for (int j = 1; j < 7; ++j) {
-        const double x = normal[j - 1][0], y = normal[j - 1][1];
-        normal[j][0] = float(std::cos(angle) * x - std::sin(angle) * y);
-        normal[j][1] = float(std::sin(angle) * x + std::cos(angle) * y);
+        const double x = c.normal[j - 1][0], y = c.normal[j - 1][1];
+        c.normal[j][0] = float(std::cos(angle) * x - std::sin(angle) * y);
+        c.normal[j][1] = float(std::sin(angle) * x + std::cos(angle) * y);
     }
     const float up[3] = {0, 1, 0};
     std::vector<FiberTubeBatch> batches(groups.size());
-    std::vector<float> positions, colours;
     for (size_t gi = 0; gi < groups.size(); ++gi) {
         FiberGroup& g = groups[gi];
         int longest = 0;
@@ -340,27 +429,38 @@ std::vector<FiberTubeBatch> buildFiberTubes(std::vector<FiberGroup>& groups, con
         if (g.animate >= 0 && animating)
             ++g.animate;
         for (int j = 0; j < 7; ++j) {
-            contour[j][0] = g.thickness * normal[j][0];
-            contour[j][1] = g.thickness * normal[j][1];
+            c.contour[j][0] = g.thickness * c.normal[j][0];
+            c.contour[j][1] = g.thickness * c.normal[j][1];
         }
-        for (const Fiber& f : g.fibers) {
-            const int n = g.animate >= 0 ? std::min(f.nrOfPoints(), g.animate) : f.nrOfPoints();
-            if (n <= 2)
-                continue;
-            positions.resize(size_t(n) * 3);
-            colours.resize(size_t(n) * 3);
-            for (int k = 0; k < n; ++k) {
-                const size_t i = size_t(k);
-                const auto q = fiberDrawingPosition(f.x[i], f.y[i], f.z[i], origin, mirrorZ);
-                std::copy(q.begin(), q.end(), positions.begin() + std::ptrdiff_t(i * 3));
-                const ColorRGB c = colorMode == 1 ? g.color : f.color(i);
-                colours[i * 3] = float(c.r / 255.0);
-                colours[i * 3 + 1] = float(c.g / 255.0);
-                colours[i * 3 + 2] = float(c.b / 255.0);
+        // Each fibre's place in the batch first, then every fibre swept into
+        // its place: the batch is the same for any thread count.
+        const int nf = int(g.fibers.size());
+        std::vector<std::pair<size_t, size_t>> at(size_t(nf) + 1, {0, 0});
+        runOnPool(pool, nf, [&](int first, int end) {
+            std::vector<float> positions, colours;
+            for (int i = first; i < end; ++i) {
+                const int n = tubePoints(g, size_t(i), origin, colorMode, mirrorZ, positions, colours);
+                at[size_t(i) + 1] = tubeSize(7, true, n, triples(positions));
             }
-            extrusionAngleJoin(7, contour, normal, up, n, reinterpret_cast<const float(*)[3]>(positions.data()),
-                               reinterpret_cast<const float(*)[3]>(colours.data()), batches[gi]);
+        }, 256);
+        for (size_t i = 0; i < size_t(nf); ++i) {
+            at[i + 1].first += at[i].first;
+            at[i + 1].second += at[i].second;
         }
+        FiberTubeBatch& b = batches[gi];
+        b.positions.resize(at.back().first * 3);
+        b.normals.resize(at.back().first * 3);
+        b.colors.resize(at.back().first * 3);
+        b.primitives.resize(at.back().second);
+        runOnPool(pool, nf, [&](int first, int end) {
+            std::vector<float> positions, colours;
+            for (int i = first; i < end; ++i) {
+                const int n = tubePoints(g, size_t(i), origin, colorMode, mirrorZ, positions, colours);
+                TubeCursor cursor{&b, at[size_t(i)].first, at[size_t(i)].second};
+                if (n > 2)
+                    extrude(7, c.contour, c.normal, up, n, triples(positions), triples(colours), cursor);
+            }
+        }, 256);
     }
     return batches;
 }

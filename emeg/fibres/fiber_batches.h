@@ -13,10 +13,15 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class C3dMatrix;
 class TensorVolume;
+class WorkerPool;
 
 // Every fibre of every group as one strip of the shared arrays.
 struct FiberLineBatch
@@ -32,6 +37,33 @@ struct FiberLineBatch
     std::vector<Strip> strips;
 };
 
+// Leaves resized elements unset: a tube batch is sized first and then
+// written whole (by several threads), so zeroing it first would only cost.
+template <typename T>
+struct UnsetOnResize : std::allocator<T>
+{
+    template <typename U>
+    struct rebind
+    {
+        using other = UnsetOnResize<U>;
+    };
+    UnsetOnResize() = default;
+    template <typename U>
+    UnsetOnResize(const UnsetOnResize<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... A>
+    void construct(U* p, A&&... a)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+
 // The tube primitives of one group in scene coordinates.
 struct FiberTubeBatch
 {
@@ -42,8 +74,8 @@ struct FiberTubeBatch
         int first = 0;   // in vertices
         int count = 0;
     };
-    std::vector<double> positions, normals;   // 3 per vertex
-    std::vector<float> colors;                // 3 per vertex, 0 to 1
+    std::vector<double, UnsetOnResize<double>> positions, normals;   // 3 per vertex
+    std::vector<float, UnsetOnResize<float>> colors;                 // 3 per vertex, 0 to 1
     std::vector<Primitive> primitives;
     int vertexCount() const { return int(positions.size() / 3); }
 };
@@ -68,8 +100,10 @@ FiberLineBatch buildFiberLines(const std::vector<FiberGroup>& groups, const std:
 // -1 past its longest fibre and grows by one while the view animates; the
 // fibres show that many first points. Fibres of fewer than 3 (shown) points
 // make no tube.
+// make no tube. The fibres of a group may be swept on the pool; the batch is
+// the same for any thread count.
 std::vector<FiberTubeBatch> buildFiberTubes(std::vector<FiberGroup>& groups, const std::array<float, 3>& origin,
-                                            int colorMode, bool mirrorZ, bool animating);
+                                            int colorMode, bool mirrorZ, bool animating, WorkerPool* pool = nullptr);
 
 // The contour swept along the points (p[1] to p[n - 2]; the first and last
 // only orient the caps). Normals and colours may be null, up null means (0, 0, 1).

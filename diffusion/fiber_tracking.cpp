@@ -214,12 +214,21 @@ std::vector<Point3D> fiberSeedGrid(const std::vector<Point3D>& centres, float se
     } else {
         s = seedRange / (seedDensity - 1);
     }
+    // At most density + 1 values per axis, even where adding s no longer
+    // changes a large coordinate.
+    const int most = h > 0 ? int(std::min(seedDensity, 1000.0f)) + 1 : 1;
     std::vector<Point3D> seeds;
-    for (const Point3D& c : centres)
-        for (float z = c.z - h; z <= c.z + h; z += s)
-            for (float y = c.y - h; y <= c.y + h; y += s)
-                for (float x = c.x - h; x <= c.x + h; x += s)
+    for (const Point3D& c : centres) {
+        int nz = 0;
+        for (float z = c.z - h; z <= c.z + h && nz < most; z += s, ++nz) {
+            int ny = 0;
+            for (float y = c.y - h; y <= c.y + h && ny < most; y += s, ++ny) {
+                int nx = 0;
+                for (float x = c.x - h; x <= c.x + h && nx < most; x += s, ++nx)
                     seeds.push_back({x, y, z});
+            }
+        }
+    }
     return seeds;
 }
 

@@ -14,9 +14,11 @@ bool insideSphere(const FiberROI& roi, float r, float x, float y, float z)
     return double(r) > std::sqrt(double(squares));
 }
 
-int nearest(float v)
+// The nearest integer (halves up) when it lies in 0 .. dim - 1, else -1.
+int nearestIndex(float v, int dim)
 {
-    return int(std::floor(double(v) + 0.5));
+    const double r = std::floor(double(v) + 0.5);
+    return r >= 0 && r < double(dim) ? int(r) : -1;
 }
 
 // The axis index of an order letter.
@@ -170,8 +172,9 @@ std::vector<int> projectFibersIntoVolume(const std::vector<FiberGroup>& groups, 
         marked.clear();
         for (const Fiber& f : g.fibers)
             for (size_t k = 0; k < size_t(f.nrOfPoints()); ++k) {
-                const int x = nearest(f.x[k]), y = nearest(f.y[k]), z = nearest(f.z[k]);
-                if (x < 0 || x >= target.dimX || y < 0 || y >= target.dimY || z < 0 || z >= target.dimZ)
+                const int x = nearestIndex(f.x[k], target.dimX), y = nearestIndex(f.y[k], target.dimY),
+                          z = nearestIndex(f.z[k], target.dimZ);
+                if (x < 0 || y < 0 || z < 0)
                     continue;
                 const size_t i = size_t(x) + size_t(target.dimX) * (size_t(y) + size_t(target.dimY) * size_t(z));
                 if (overlay[i] != std::uint8_t(m)) {

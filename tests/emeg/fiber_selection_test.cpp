@@ -196,7 +196,7 @@ TEST(FiberProjection, VisibleGroupsBecomeVOIsNumberedAfterTheList)
     std::vector<FiberGroup> groups{
         group({fibre({{1.5f, 2.49f, 3}, {7.4f, 8, 9}})}, {1, 1, 1}),   // (2, 2, 3) and (7, 8, 9)
         group({fibre({{4, 4, 4}})}, {2, 2, 2}, 0),                    // hidden
-        group({fibre({{50, 0, 0}, {-1, 0, 0}})}, {3, 3, 3}),          // nothing inside: skipped
+        group({fibre({{50, 0, 0}, {-1, 0, 0}, {3e30f, 0, 0}})}, {3, 3, 3}),   // nothing inside: skipped
         group({fibre({{0, 0, 0}})}, {4, 4, 4}),
     };
     groups[0].name = "first";

@@ -56,6 +56,7 @@ class C3dMatrix;
 class MDIWindow;
 class MDIWindowOpenGL;
 class ViewpointDlg;
+class TensorVisualizationDlg;
 class WorkspaceZN;
 struct WorkspaceState;
 class ScriptSession;
@@ -154,6 +155,8 @@ public:
     MDIWindowOpenGL* newMDIWindowOpenGL(QWidget* window2D);
     // The one viewpoint window, made by the first 3D view that opens it.
     QPointer<ViewpointDlg> viewpointDlg;
+    // The one tensor glyph window, made by the first 3D view that opens it.
+    QPointer<TensorVisualizationDlg> tensorVisualizationDlg;
     CerebrixZnDoc* openFile(QString fileName, bool internalOpen);
     // Opens a document and then, when meshFileName names an existing ".srf"
     // file, schedules loading that mesh (slotOpenFileName, 300 ms later).

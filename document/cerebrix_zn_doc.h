@@ -886,6 +886,13 @@ public:
     void computeMeanDiffusivityMap();
     void computeFractionalAnisotropyMap();
     void computeDirectionColorMap(int mode, bool weightWithFA);
+    // Tracks from the cross point (voiIndex < 0) or the voxels of a VOI and
+    // hands the fibres to the linked 3D view, in seed order; the mask (may be
+    // null) keeps the fibres that pass through it. Nothing without tensors,
+    // a 3D view or valid parameters; no redraw (diffusion/document_fiber_tracking.cpp).
+    void trackFibers(float stepSize, float inertia, float faThreshold, float projectionThreshold,
+                     float angleThreshold, float seedRange, float seedDensity, int interpolation, int voiIndex,
+                     const unsigned char* targetMask, int maskDimX, int maskDimY, int maskDimZ);
     // ---- end of diffusion ----
 
 public slots:

@@ -23,6 +23,8 @@ public:
     bool vector(C3dVector& v) { return real(v.x) && real(v.y) && real(v.z); }
     // The bytes between the next two double quotes; anything before the first is skipped.
     bool quoted(QByteArray& out);
+    // Bytes not read yet.
+    qsizetype remaining() const { return m_text.size() - m_pos; }
 
 private:
     const QByteArray& m_text;

@@ -7,6 +7,7 @@
 #include "app/stored_preferences.h"
 #include "diffusion/ddt_file.h"
 #include "emeg/dipole_files.h"
+#include "emeg/fibres/fbr_file.h"
 #include "emeg/head_fiducials.h"
 #include "document/msk_file.h"
 #include "foundation/3dmath/c3d_matrix.h"
@@ -731,6 +732,26 @@ void dipoleSeeds(const QString& root)
     writeBytes(folderFor(root, "fdp_fuzz") + "head.fdp", fdpText(fiducials, QStringLiteral("C:\\meshes\\head.srf")));
 }
 
+// Fibre groups of our writer (version 4) and hand-written older versions.
+void fbrSeeds(const QString& root)
+{
+    const QString dir = folderFor(root, "fbr_fuzz");
+    FiberGroup a;
+    a.name = "Left arcuate";
+    Fiber f;
+    f.append({120.5f, 128.f, 90.25f}, {255, 0, 12});
+    f.append({1.5e-05f, 123456.7f, -3.f}, {0, 0, 0});
+    a.fibers = {f, f};
+    FiberGroup b;
+    b.animate = 5;
+    writeBytes(dir + "two_groups.fbr", fbrText({a, b}, 2, {128.f, 127.5f, -0.25f}));
+    writeBytes(dir + "none.fbr", fbrText({}, 1, {128.f, 128.f, 128.f}));
+    writeBytes(dir + "version1.fbr", "FileVersion: 1\nCoordsType: TAL\nNrOfGroups: 1\nName: \"old one\"\n"
+                                     "Thickness: 0.5\nColor: 1 2 3\nNrOfFibers: 1\nNrOfPoints: 2\n1 2 3\n4 5 6\n");
+    writeBytes(dir + "version3.fbr", "FileVersion: 3\nCoordsType: CXI\nNrOfGroups: 1\nName: \"g\"\nVisible: 0\n"
+                                     "Animate: 2\nThickness: 0.5\nColor: 1 2 3\nNrOfFibers: 1\nNrOfPoints: 1\n1 2 3\n");
+}
+
 // Paint colour sets: the full table, the mesh colours alone, and C-style
 // integers (octal, hexadecimal) beside values that clamp.
 void bclSeeds(const QString& root)
@@ -772,6 +793,7 @@ int main(int argc, char** argv)
     mskSeeds(root);
     ddtSeeds(root);
     dipoleSeeds(root);
+    fbrSeeds(root);
     vmpSeeds(root);
     v16Seeds(root);
     plotSeeds(root, QStringLiteral(CXZN_SOURCE_DIR));

@@ -126,6 +126,7 @@ CXZNOpenGLView::CXZNOpenGLView(QWidget* parent)
     m_scene.view.axesMode = surfaceGlobals().showAxesAsDefault;
     setUpInteraction();
     installOverlaySections();
+    installFiberSections();
     connectTimeCourses();
     if (const CerebrixZn* main = cxznMainWnd(); main && main->defaultSettingsForBESA) {
         m_scene.view.light1Position = {-0.5f, -0.5f, 0.5f};

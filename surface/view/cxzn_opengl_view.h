@@ -27,6 +27,7 @@
 #include <QWidget>
 #include <QPointer>
 #include <QSurfaceFormat>
+#include <QVector>
 
 #include <array>
 #include <functional>
@@ -35,7 +36,10 @@
 #include <vector>
 
 class CerebrixZnDoc;
+class FiberStore;
 class SceneAnimation;
+struct ColorRGB;
+struct Point3D;
 class SceneRenderer;
 class SurfaceMapService;
 class MeshTimeCourseService;
@@ -159,6 +163,23 @@ public:
     bool createCortexThicknessSMP(bool useFolded, int minIntensity, bool markVolume);
     void undoMeshColors(bool redraw);
 
+    // ---- Fibres and tensor glyphs (emeg/fibres/opengl_view_fibres.cpp) ----
+    FiberStore& fibers();
+    void initFiberVariables();
+    void freeFibers();
+    void addTrackedFiber(QVector<Point3D> forwardPoints, QVector<Point3D> backwardPoints,
+                         QVector<ColorRGB> forwardColors, QVector<ColorRGB> backwardColors);
+    // Replaces the groups by the file's; false (after a message) keeps them.
+    bool loadFibers(QString fileName);
+    // False (after a message) when nothing was written; the old file stays.
+    bool saveFibers(QString fileName);
+    void applyROIFiberSelection();
+    void selectFibersFromVoxel(int x, int y, int z);
+    void applySpatialTransformationToFibers(float tx, float ty, float tz, float rx, float ry, float rz, float sx,
+                                            float sy, float sz, bool backward);
+    // Burns the visible groups into the linked document as VOIs.
+    void projectFibersIntoVMR();
+
 public slots:
     bool slotLoadMesh(QString fileName);
     bool slotLoadMesh();
@@ -229,6 +250,10 @@ public slots:
     // Meshes > Cortical Thickness Analysis...: the thickness analysis dialog on the
     // current mesh (anatomy/dialogs/opengl_view_thickness.cpp).
     void analyzeCortexThickness();
+    // Fibres (emeg/fibres/opengl_view_fibres.cpp).
+    void slotLoadFibers();
+    void slotSaveFibers();
+    void callVisualizeTensorsDlg();
 
     // The canvas's three GL calls, with its context current.
     void initializeGL();
@@ -257,6 +282,7 @@ private:
     void setUpInteraction();
     void createContextMenu();
     void installOverlaySections();
+    void installFiberSections();
     void selectSlicePlane(int plane);
     void toggleSlicePlane(int plane);
     QMenu* m_contextMenu = nullptr;

@@ -7,6 +7,7 @@
 #include "app/cerebrix_zn.h"
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "emeg/fibres/fiber_store.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/maps/surface_map_overlay.h"
 #include "surface/maps/surface_map_service.h"
@@ -551,6 +552,7 @@ void CXZNOpenGLView::selectSlicePlane(int plane)
     }
     const bool keep = g_CtrlReleaseKey;
     g_CtrlReleaseKey = false;
+    fibers().tensorLinesValid = false;   // the glyphs near the slices follow
     if (SurfaceMesh* m = m_scene.current()) {
         selectPlane(*m, plane, keep);
         updateCurrentMesh();
@@ -569,6 +571,7 @@ void CXZNOpenGLView::toggleSlicePlane(int plane)
     }
     const bool keep = g_CtrlReleaseKey;
     g_CtrlReleaseKey = false;
+    fibers().tensorLinesValid = false;   // the glyphs near the slices follow
     if (SurfaceMesh* m = m_scene.current()) {
         togglePlane(*m, plane, keep);
         updateCurrentMesh();

@@ -40,6 +40,8 @@ public:
     void renderScene();
     // Loads the view's plain projection.
     void loadProjection();
+    // The two lights of a mode (1 the scene's, 2 for fibre tubes: no ambient part).
+    void setLights(int mode) { applyLights(mode); }
 
     // Triangles sent in the last scene drawing (all meshes).
     int lastTriangleCount() const { return m_lastTriangles; }

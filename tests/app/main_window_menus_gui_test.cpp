@@ -389,6 +389,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     expected << "floodFillOptionsAction" << "lightingOptionsAction" << "meshDecimationAction"
              << "projectionOptionsAction" << "surfWindAxesOptionsAction" << "triangleStripSettingsAction"
              << "viewpointSettingsAction";
+    // The fibre files and the tensor glyphs.
+    expected << "loadFibersAction" << "saveFibersAction" << "visualizeTensorsAction";
     expected.sort();
     EXPECT_EQ(enabled.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
 }

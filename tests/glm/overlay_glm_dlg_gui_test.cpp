@@ -591,6 +591,21 @@ TEST_F(OverlayCommandTest, ReadBackAndNoMapWithoutWeights)
     action->trigger();
     ASSERT_TRUE(cancelled.ran());
     EXPECT_FALSE(doc->glmOverlayPSC);
+
+    // "RFX ANCOVA..." shows once the main window can open the ANCOVA dialog, and reaches it.
+    std::vector<int> sources;
+    window->callANCOVADlg = [&sources](int source) { sources.push_back(source); };
+    const ModalCheck ancova = whenModalShows([](QWidget* w) {
+        auto* d = qobject_cast<OverlayGLMDlg*>(w);
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(d->ui.ANCOVABtn->isVisible());
+        d->ui.ANCOVABtn->click();
+    });
+    window->slotOverlayGLM();
+    ASSERT_TRUE(ancova.ran());
+    EXPECT_EQ(sources, std::vector<int>{1});
+    EXPECT_TRUE(rec.statusTexts.contains(" Run a random effects ANCOVA analysis..."));
+    window->callANCOVADlg = nullptr;
 }
 
 TEST_F(OverlayCommandTest, SixSubjectRandomEffectsContrastEndToEnd)

@@ -216,10 +216,12 @@ signals:
     void workspaceItemsChanged();
 
 public slots:
-    // Analysis > correlation and single-study GLM (glm/dialogs/main_window_glm_commands.cpp).
+    // Analysis > correlation, single- and multi-study GLM and the contrast overlay
+    // (glm/dialogs/main_window_glm_commands.cpp).
     void slotLinearCorrelation();
     void slotSingleStudyGLM();
     void slotMultiStudyGLM();
+    void slotOverlayGLM();
     void slotActiveWindowChanged(QWidget* window);
     void checkDialogs();
     void slotUpdateWorkspaceItems();

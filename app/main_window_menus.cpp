@@ -47,6 +47,7 @@ Slot slotForName(const char* name)
         {"slotLinearCorrelation", &CerebrixZn::slotLinearCorrelation},
         {"slotSingleStudyGLM", &CerebrixZn::slotSingleStudyGLM},
         {"slotMultiStudyGLM", &CerebrixZn::slotMultiStudyGLM},
+        {"slotOverlayGLM", &CerebrixZn::slotOverlayGLM},
         {"slotVTCPreprocessing", &CerebrixZn::slotVTCPreprocessing},
         {"slotShowSamplesDataWebPage", &CerebrixZn::slotShowSamplesDataWebPage},
         {"slotShowWikiWebPage", &CerebrixZn::slotShowWikiWebPage},

@@ -1,5 +1,7 @@
 #include "glm/design_model.h"
 
+#include "glm/contrast_edits.h"
+
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 
@@ -24,10 +26,7 @@ bool inDesign(const GLMState& g, int p, int t)
 // Weight slot of predictor p in contrast c, or null.
 int* weightOf(GLMState& g, int c, int p)
 {
-    if (c < 0 || c >= g.nrOfContrasts || p < 0 || p >= g.nrOfContrastValues)
-        return nullptr;
-    const size_t i = size_t(c) * size_t(g.nrOfContrastValues) + size_t(p);
-    return i < g.contrastValues.size() ? &g.contrastValues[i] : nullptr;
+    return contrastWeight(g, c, p);
 }
 
 // Rows of the weights laid out for the current GLM's predictor count.

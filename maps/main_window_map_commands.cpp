@@ -23,8 +23,7 @@
 namespace {
 
 // Shift held during the click opens the anatomical-resolution maps dialog
-// instead, Control the contrast overlay (which arrives with its command);
-// the click steps nothing.
+// instead, Control the contrast overlay; the click steps nothing.
 bool clickOpensDialog(CerebrixZn& main)
 {
     if (g_ShiftReleaseKey) {
@@ -34,6 +33,7 @@ bool clickOpensDialog(CerebrixZn& main)
     }
     if (g_CtrlReleaseKey) {
         g_CtrlReleaseKey = false;
+        main.slotOverlayGLM();
         return true;
     }
     return false;

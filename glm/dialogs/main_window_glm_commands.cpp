@@ -1,6 +1,6 @@
 // Analysis > Compute Linear Correlation Maps... and General Linear Model:
-// Single Study...: the data of the active window, the editor, the options
-// copied back, then the computation and the overlay.
+// Single Study..., Multi Study... and Overlay: the data of the active window,
+// the editor, the options copied back, then the computation and the overlay.
 #include "app/cerebrix_zn.h"
 #include "app/document_window.h"
 #include "app/workspace_zn.h"
@@ -10,6 +10,8 @@
 #include "glm/dialogs/correlation_test_dlg.h"
 #include "glm/dialogs/glm_multi_study_dlg.h"
 #include "glm/dialogs/glm_single_study_dlg.h"
+#include "glm/dialogs/overlay_glm_dlg.h"
+#include "document/document_globals.h"
 #include "ui_glm_multi_study_dlg.h"
 #include "plots/plot2d_dlg.h"
 #include "surface/scene/surface_scene.h"
@@ -52,6 +54,14 @@ CerebrixZnView* sliceViewOf(CerebrixZnDoc* doc)
 QString dataBaseName(const CerebrixZnDoc& doc, int code)
 {
     return removeExtension(code == 2 ? doc.LinkedVTCFile : doc.FileName);
+}
+
+// The current mesh of the active 3D window; null without one.
+SurfaceMesh* currentMeshOf(CerebrixZn& main)
+{
+    auto* window3d = qobject_cast<MDIWindowOpenGL*>(main.workspaceZN()->activeChildWindow());
+    SurfaceScene* scene = window3d && window3d->glView ? sceneOfView(window3d->glView) : nullptr;
+    return scene ? scene->current() : nullptr;
 }
 
 void repaintAndLetEventsRun(CerebrixZn& main)
@@ -176,9 +186,7 @@ void CerebrixZn::slotMultiStudyGLM()
         return;
     SurfaceMesh* mesh = nullptr;
     if (code == 3) {
-        auto* window3d = qobject_cast<MDIWindowOpenGL*>(workspaceZN()->activeChildWindow());
-        SurfaceScene* scene = window3d && window3d->glView ? sceneOfView(window3d->glView) : nullptr;
-        mesh = scene ? scene->current() : nullptr;
+        mesh = currentMeshOf(*this);
         if (!mesh)
             return;
     }
@@ -229,5 +237,64 @@ void CerebrixZn::slotMultiStudyGLM()
         doc->overlayGLM(code, mesh, false, true, false, QString(), false);
     hideBusyCursor();
     if (autoOpenVoxelBetaPlot && view)
+        view->createBetaPlotDlg(true);
+}
+
+void CerebrixZn::slotOverlayGLM()
+{
+    setStatusBarString(QStringLiteral(" Overlay a General Linear Model..."));
+    CerebrixZnDoc* doc = nullptr;
+    const int code = dataCodeOf(*this, doc);
+    if (code == 0)
+        return;
+    SurfaceMesh* mesh = code == 3 ? currentMeshOf(*this) : nullptr;
+    if (code == 3 && !mesh)
+        return;
+    auto dlg = std::make_unique<OverlayGLMDlg>(this);
+    dlg->setObjectName(QStringLiteral("OverlayGLMDlg"));
+    dlg->glmKind = code;
+    dlg->doc = doc;
+    dlg->mesh = mesh;
+    if (!doc->checkOverlayGLMType(code))
+        return;
+    CerebrixZnView* view = sliceViewOf(doc);
+    if (code == 2 && view && view->betaPlot) {
+        view->betaPlot->close();
+        processPendingEvents();
+    }
+    dlg->extremeRCThreshold = doc->glmOverlayExtremeFraction;
+    dlg->twoSetDisplayMode = doc->glmOverlayTwoSetShowSignificance;
+    dlg->twoSetPThreshold = doc->glmOverlayTwoSetPThreshold;
+    dlg->trilinearInterpolation = doc->InterpolationGLM;
+    dlg->onlyPlusAsContrast = doc->glmOverlayOnlyPlusAsContrast;
+    dlg->ui.m_TwoSetRC->setChecked(doc->glmOverlayTwoSetRC);
+    dlg->ancovaAvailable = bool(callANCOVADlg);
+    dlg->initDlg();
+    if (dlg->exec() != QDialog::Accepted) {
+        const bool ancova = dlg->ancovaRequested;
+        dlg.reset();
+        doc->glmOverlayPSC = false;
+        if (ancova && callANCOVADlg) {
+            repaintAndLetEventsRun(*this);
+            setStatusBarString(QStringLiteral(" Run a random effects ANCOVA analysis..."));
+            callANCOVADlg(1);
+        }
+        return;
+    }
+    applyOverlayReadBack(*doc, dlg->readBack());
+    g_ShowNegativeBetaContribsGLM = doc->glmOverlayShowNegativeContributions;
+    dlg.reset();
+    repaintAndLetEventsRun(*this);
+    const int contrasts = prepareOverlayContrasts(*doc);
+    if (contrasts == 0)
+        return;
+    const QString name = doc->contrastNames.value(0);
+    showBusyCursor();
+    if (doc->glmRFX)
+        doc->overlayRFXGLM(code, mesh, false, true, contrasts < 2, name, false);
+    else
+        doc->overlayGLM(code, mesh, false, true, contrasts < 2, name, false);
+    hideBusyCursor();
+    if (autoOpenVoxelBetaPlot && code != 3 && view)
         view->createBetaPlotDlg(true);
 }

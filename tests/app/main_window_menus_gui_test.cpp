@@ -369,8 +369,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     expected << "combine3DDataSetsAction" << "overlayLUTAction";
     // The map dialogs of the Analysis menu.
     expected << "overlayCMPsAction";
-    // The correlation and single-study GLM commands.
-    expected << "linearCorrelationAction" << "singleStudyGLMAction" << "multiStudyGLMAction";
+    // The correlation, GLM and contrast overlay commands.
+    expected << "linearCorrelationAction" << "singleStudyGLMAction" << "multiStudyGLMAction" << "overlayGLMAction";
     // The VTC preprocessing command.
     expected << "vtcPreprocessingAction";
     // The 3D window commands whose view operations exist.

@@ -1,0 +1,197 @@
+#include "surface/movies/vmv_file.h"
+
+#include "foundation/binary_stream.h"
+#include "foundation/safe_write.h"
+
+#include <QFile>
+
+#include <QtGlobal>
+
+#include <cstring>
+#include <limits>
+#include <new>
+
+bool readBoundedName(BinaryReader& in, int maxLength, QString& out)
+{
+    QString name;
+    if (!in.readZString(name, maxLength + 1) || name.size() > maxLength)
+        return false;
+    out = name;
+    return true;
+}
+
+namespace {
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "vertex blocks are copied as they lie in the file");
+
+bool readVmvStream(BinaryReader& in, qint64 fileSize, MeshVertexMovie& m, QString& why)
+{
+    qint16 version = 0, position = 0, color = 0;
+    qint32 states = 0, vertices = 0;
+    in.read(version);
+    in.read(states);
+    in.read(vertices);
+    in.read(position);
+    in.read(color);
+    if (!in.ok()) {
+        why = QStringLiteral("the file is shorter than its header");
+        return false;
+    }
+    if (version > 1)
+        return false;
+    if (states < 0 || vertices < 0) {
+        why = QStringLiteral("the header holds a negative count");
+        return false;
+    }
+    // Each state needs its vertex records, the viewpoint, the frame count and a zero byte.
+    const qint64 perVertex = color ? 28 : 24;
+    const qint64 header = 14 + 1;
+    const qint64 room = fileSize - header;
+    if (room < 0 || (states > 0 && vertices > room / perVertex)) {
+        why = QStringLiteral("the header promises more vertices than the file holds");
+        return false;
+    }
+    const qint64 perState = qint64(vertices) * perVertex + (position ? 28 : 0) + 5;
+    if (states > room / perState) {
+        why = QStringLiteral("the header promises %1 states of %2 vertices; the file holds %3 bytes")
+                  .arg(states)
+                  .arg(vertices)
+                  .arg(fileSize);
+        return false;
+    }
+    m.nrOfVertices = vertices;
+    m.includePosition = position != 0;
+    m.includeColor = color != 0;
+    if (!readBoundedName(in, kMaxVmvMeshName, m.firstMeshName)) {
+        why = in.ok() ? QStringLiteral("the first mesh name is longer than %1 characters").arg(kMaxVmvMeshName)
+                      : QStringLiteral("the file ends inside the first mesh name");
+        return false;
+    }
+    m.allocateVertexMovieMemory(states);
+    std::vector<char> block(size_t(vertices) * size_t(perVertex));
+    qint64 frameSum = 0;
+    for (int s = 0; s < states; ++s) {
+        const size_t k = size_t(s);
+        if (!in.readRaw(block.data(), qint64(block.size()))) {
+            why = QStringLiteral("the file ends inside state %1").arg(s + 1);
+            return false;
+        }
+        const char* p = block.data();
+        auto take = [&p](auto& v) {
+            std::memcpy(&v, p, sizeof(v));   // the file is little-endian, as this machine
+            p += sizeof(v);
+        };
+        for (int i = 0; i < vertices; ++i) {
+            const size_t v = size_t(i);
+            take(m.vertexX[k][v]);
+            take(m.vertexY[k][v]);
+            take(m.vertexZ[k][v]);
+            take(m.normalX[k][v]);
+            take(m.normalY[k][v]);
+            take(m.normalZ[k][v]);
+            if (m.includeColor)
+                take(m.vertexColor[k][v]);
+        }
+        if (m.includePosition) {
+            for (float& t : m.stateTranslation[k])
+                in.read(t);
+            for (float& r : m.stateRotation[k])
+                in.read(r);
+            in.read(m.statePerspective[k]);
+        }
+        in.read(m.nrOfFrames[k]);
+        if (!in.ok()) {
+            why = QStringLiteral("the file ends inside state %1").arg(s + 1);
+            return false;
+        }
+        if (s + 1 < states && m.nrOfFrames[k] < 1) {
+            why = QStringLiteral("state %1 has %2 frames to the next state").arg(s + 1).arg(m.nrOfFrames[k]);
+            return false;
+        }
+        if (s + 1 < states && (frameSum += m.nrOfFrames[k]) > std::numeric_limits<int>::max()) {
+            why = QStringLiteral("the movie has more frames than can be counted");
+            return false;
+        }
+        if (!readBoundedName(in, MeshVertexMovie::kMaxStateName, m.stateName[k])) {
+            why = in.ok() ? QStringLiteral("the name of state %1 is longer than %2 characters")
+                                .arg(s + 1)
+                                .arg(MeshVertexMovie::kMaxStateName)
+                          : QStringLiteral("the file ends inside the name of state %1").arg(s + 1);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+VmvRead readVmvFile(const QString& path, MeshVertexMovie& out, QString& why)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = file.errorString();
+        return VmvRead::Failed;
+    }
+    BinaryReader in(&file);
+    MeshVertexMovie fresh;
+    try {
+        why.clear();
+        if (!readVmvStream(in, file.size(), fresh, why))
+            return why.isEmpty() ? VmvRead::UnknownVersion : VmvRead::Failed;
+    } catch (const std::bad_alloc&) {
+        why = QStringLiteral("not enough memory for the movie");
+        return VmvRead::Failed;
+    }
+    out = std::move(fresh);
+    return VmvRead::Ok;
+}
+
+bool writeVmvFile(const QString& path, const MeshVertexMovie& m, QString& why)
+{
+    return saveFileSafely(
+        path,
+        [&m](QIODevice& device, QString& w) {
+            BinaryWriter out(&device);
+            out.write(qint16(1));
+            out.write(qint32(m.nrOfStates));
+            out.write(qint32(m.nrOfVertices));
+            out.write(qint16(m.includePosition ? 1 : 0));
+            out.write(qint16(m.includeColor ? 1 : 0));
+            out.writeZString(m.firstMeshName);
+            const size_t n = size_t(std::max(0, m.nrOfVertices));
+            std::vector<char> block;
+            for (int s = 0; s < m.nrOfStates && out.ok(); ++s) {
+                const size_t k = size_t(s);
+                block.resize(n * (m.includeColor ? 28 : 24));
+                char* p = block.data();
+                auto put = [&p](const auto& v) {
+                    std::memcpy(p, &v, sizeof(v));
+                    p += sizeof(v);
+                };
+                for (size_t v = 0; v < n; ++v) {
+                    put(m.vertexX[k][v]);
+                    put(m.vertexY[k][v]);
+                    put(m.vertexZ[k][v]);
+                    put(m.normalX[k][v]);
+                    put(m.normalY[k][v]);
+                    put(m.normalZ[k][v]);
+                    if (m.includeColor)
+                        put(m.vertexColor[k][v]);
+                }
+                out.writeRaw(block.data(), qint64(block.size()));
+                if (m.includePosition) {
+                    for (float t : m.stateTranslation[k])
+                        out.write(t);
+                    for (float r : m.stateRotation[k])
+                        out.write(r);
+                    out.write(qint32(m.statePerspective[k]));
+                }
+                out.write(qint32(m.nrOfFrames[k]));
+                out.writeZString(m.stateName[k]);
+            }
+            if (!out.ok())
+                w = device.errorString();
+            return out.ok();
+        },
+        why);
+}

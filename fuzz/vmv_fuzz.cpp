@@ -2,6 +2,7 @@
 // frame of the movie shown on a mesh of the movie's size.
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/movie_fuzz_support.h"
 #include "surface/movies/vmv_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -20,17 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     input.require(back.nrOfStates == movie.nrOfStates && back.nrOfFrames == movie.nrOfFrames &&
                       back.vertexColor == movie.vertexColor && back.stateName == movie.stateName,
                   "a written movie reads back differently");
-    if (movie.nrOfVertices > 4096 || movie.nrOfStates > 64)
+    std::unique_ptr<SurfaceScene> shown = sceneForMovie(movie.nrOfVertices, movie.nrOfStates);
+    if (!shown)
         return 0;
-    SurfaceScene scene;
-    SurfaceMesh mesh;
-    mesh.surfaceType = 2;
-    mesh.nrOfVertices = movie.nrOfVertices;
-    for (auto* a : {&mesh.vertexX, &mesh.vertexY, &mesh.vertexZ, &mesh.normalX, &mesh.normalY, &mesh.normalZ})
-        a->assign(size_t(mesh.nrOfVertices), 0.0f);
-    mesh.neighbors = std::make_unique<VertexNeighbors>();
-    mesh.neighbors->resize(mesh.nrOfVertices);
-    scene.placeBuiltMesh(std::move(mesh), false);
+    SurfaceScene& scene = *shown;
     for (int s = 0; s + 1 < movie.nrOfStates; ++s)
         for (int f : {0, 1, movie.nrOfFrames[size_t(s)]})
             input.require(movie.setAnimationStateFrame(scene, {}, s, f, false, QString()), "a frame is refused");

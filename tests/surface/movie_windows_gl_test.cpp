@@ -389,3 +389,16 @@ TEST_F(MovieWindowsTest, AddStateWorksAfterAFailedLoad)
     studio->PlayBtn->click();
     EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("INFO - You need at least two states to run a movie.")));
 }
+
+TEST_F(MovieStudioTest, AFailedSnapshotStopsThePlayerAndSaysSo)
+{
+    studio->SaveFramesDuringAnimationOp->setChecked(true);
+    studio->MovieNameEd->setText(dir.filePath(QStringLiteral("no such folder/CerebrixMovie")));
+    studio->CurrentStateSpBx->setValue(1);
+    feedback.clear();
+    studio->PlayBtn->click();
+    ASSERT_TRUE(waitUntilStopped(studio->timer()));
+    EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("Could not save the snapshot")));
+    EXPECT_EQ(feedback.messages.size(), 1u) << "one report, then the player stops";
+    EXPECT_LT(studio->currentSubFrame, 2);
+}

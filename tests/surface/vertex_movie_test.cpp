@@ -304,3 +304,29 @@ TEST(VertexMovie, LongMeshNamesBecomeLongFileName)
     }
     EXPECT_EQ(movie.firstMeshName, m.fileName.left(3) + QString(255, QLatin1Char('a')) + QStringLiteral(".srf"));
 }
+
+TEST(VertexMovie, RunningTheWholeMovieShowsBothEndsOfEveryTransition)
+{
+    const MeshVertexMovie movie = movieOf({2, 3, 1}, true, false);
+    SurfaceScene scene;
+    scene.placeBuiltMesh(fan(5, 0.0f), false);
+    scene.view.translationX = 99;
+    std::vector<QString> saved;
+    MovieViewHooks hooks;
+    hooks.saveSnapshot = [&saved](const QString& name) {
+        saved.push_back(name);
+        return true;
+    };
+    ASSERT_TRUE(movie.runVertexMovie(scene, hooks, true, true));
+    ASSERT_EQ(saved.size(), 7u);   // 2 + 1 and 3 + 1 frames
+    EXPECT_EQ(saved.front(), QStringLiteral("VertexMovie-1"));
+    EXPECT_EQ(saved.back(), QStringLiteral("VertexMovie-7"));
+    for (size_t v = 0; v < 5; ++v)
+        EXPECT_NEAR(scene.current()->vertexX[v], movie.vertexX[2][v], 1e-4);
+    EXPECT_DOUBLE_EQ(scene.view.translationX, 99.0) << "the viewpoint stays";
+    ASSERT_TRUE(movie.runVertexMovie(scene, hooks, false, false));
+    for (size_t v = 0; v < 5; ++v)
+        EXPECT_NEAR(scene.current()->vertexX[v], movie.vertexX[1][v], 1e-4) << "backward ends each transition at its first state";
+    EXPECT_TRUE(movie.setAnimationState(scene, 0));
+    EXPECT_EQ(scene.current()->vertexX, movie.vertexX[0]);
+}

@@ -8,6 +8,7 @@
 #include "app/surface_commands.h"
 #include "app/workspace_zn.h"
 #include "foundation/recording_feedback.h"
+#include "surface/maps/surface_map_block.h"
 #include "surface/mesh/sphere_mesh.h"
 #include "surface/movies/movie_playback.h"
 #include "surface/movies/movie_studio.h"
@@ -401,4 +402,39 @@ TEST_F(MovieStudioTest, AFailedSnapshotStopsThePlayerAndSaysSo)
     EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("Could not save the snapshot")));
     EXPECT_EQ(feedback.messages.size(), 1u) << "one report, then the player stops";
     EXPECT_LT(studio->currentSubFrame, 2);
+}
+
+TEST_F(MovieWindowsTest, SurfaceMapsBecomeOneStateEach)
+{
+    ASSERT_TRUE(run("on_callMovieStudioMainWindow"));
+    auto* studio = qobject_cast<MovieStudio*>(window->followedDialog(FollowedDialog::MovieStudio));
+    ASSERT_NE(studio, nullptr);
+    SurfaceMesh& mesh = *view->scene().current();
+    SurfaceMapSet& maps = ensureSurfaceMaps(mesh);
+    maps.smpNrOfVertices = mesh.nrOfVertices;
+    for (int i = 0; i < 3; ++i) {
+        SurfaceMap map;
+        map.smpClusterCheck = 0;
+        map.smpData.resize(size_t(mesh.nrOfVertices));
+        for (int v = 0; v < mesh.nrOfVertices; ++v)
+            map.smpData[size_t(v)] = v % 3 == i ? 6.0f : 0.0f;
+        maps.maps.push_back(std::move(map));
+    }
+    studio->AddSMPsBtn->click();
+    ASSERT_TRUE(movies().sceneMovie);
+    const MovieData3D& movie = *movies().sceneMovie;
+    ASSERT_EQ(movie.nrOfStates(), 3);
+    std::vector<int> frames;
+    for (const SceneMovieState& s : movie.states)
+        frames.push_back(s.frameNumber);
+    EXPECT_EQ(frames, (std::vector<int>{1, 11, 21}));
+    EXPECT_FALSE(studio->IncludeMeshVertexColorsOp->isChecked()) << "the option as it was";
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<int>& codes = movie.states[size_t(i)].colorCodes;
+        ASSERT_EQ(codes.size(), size_t(mesh.nrOfVertices));
+        // Map i colours exactly its third of the vertices.
+        for (int v = 0; v < 6; ++v)
+            EXPECT_EQ(codes[size_t(v)] >= 1056964608, v % 3 == i) << i << " " << v;
+    }
+    EXPECT_EQ(maps.smpShownMaps, (std::vector<int>{2}));
 }

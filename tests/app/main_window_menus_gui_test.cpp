@@ -388,6 +388,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     expected << "floodFillOptionsAction" << "lightingOptionsAction" << "meshDecimationAction"
              << "projectionOptionsAction" << "surfWindAxesOptionsAction" << "triangleStripSettingsAction"
              << "viewpointSettingsAction";
+    // The vertex movie dialog and the movie studio.
+    expected << "vertexMovieAction" << "movieStudioAction";
     expected.sort();
     EXPECT_EQ(enabled.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
 }

@@ -76,21 +76,21 @@ bool readVmvStream(BinaryReader& in, qint64 fileSize, MeshVertexMovie& m, QStrin
             why = QStringLiteral("the file ends inside state %1").arg(s + 1);
             return false;
         }
+        // Raw pointers: the byte copies below may otherwise alias the vectors' own pointers.
+        float* out[6] = {m.vertexX[k].data(), m.vertexY[k].data(), m.vertexZ[k].data(),
+                         m.normalX[k].data(), m.normalY[k].data(), m.normalZ[k].data()};
+        int* codes = m.includeColor ? m.vertexColor[k].data() : nullptr;
         const char* p = block.data();
-        auto take = [&p](auto& v) {
-            std::memcpy(&v, p, sizeof(v));   // the file is little-endian, as this machine
-            p += sizeof(v);
-        };
         for (int i = 0; i < vertices; ++i) {
-            const size_t v = size_t(i);
-            take(m.vertexX[k][v]);
-            take(m.vertexY[k][v]);
-            take(m.vertexZ[k][v]);
-            take(m.normalX[k][v]);
-            take(m.normalY[k][v]);
-            take(m.normalZ[k][v]);
-            if (m.includeColor)
-                take(m.vertexColor[k][v]);
+            float record[6];
+            std::memcpy(record, p, sizeof(record));   // the file is little-endian, as this machine
+            p += sizeof(record);
+            for (int f = 0; f < 6; ++f)
+                out[f][i] = record[f];
+            if (codes) {
+                std::memcpy(&codes[i], p, 4);
+                p += 4;
+            }
         }
         if (m.includePosition) {
             for (float& t : m.stateTranslation[k])
@@ -163,20 +163,18 @@ bool writeVmvFile(const QString& path, const MeshVertexMovie& m, QString& why)
             for (int s = 0; s < m.nrOfStates && out.ok(); ++s) {
                 const size_t k = size_t(s);
                 block.resize(n * (m.includeColor ? 28 : 24));
+                const float* in[6] = {m.vertexX[k].data(), m.vertexY[k].data(), m.vertexZ[k].data(),
+                                      m.normalX[k].data(), m.normalY[k].data(), m.normalZ[k].data()};
+                const int* codes = m.includeColor ? m.vertexColor[k].data() : nullptr;
                 char* p = block.data();
-                auto put = [&p](const auto& v) {
-                    std::memcpy(p, &v, sizeof(v));
-                    p += sizeof(v);
-                };
                 for (size_t v = 0; v < n; ++v) {
-                    put(m.vertexX[k][v]);
-                    put(m.vertexY[k][v]);
-                    put(m.vertexZ[k][v]);
-                    put(m.normalX[k][v]);
-                    put(m.normalY[k][v]);
-                    put(m.normalZ[k][v]);
-                    if (m.includeColor)
-                        put(m.vertexColor[k][v]);
+                    const float record[6] = {in[0][v], in[1][v], in[2][v], in[3][v], in[4][v], in[5][v]};
+                    std::memcpy(p, record, sizeof(record));
+                    p += sizeof(record);
+                    if (codes) {
+                        std::memcpy(p, &codes[v], 4);
+                        p += 4;
+                    }
                 }
                 out.writeRaw(block.data(), qint64(block.size()));
                 if (m.includePosition) {

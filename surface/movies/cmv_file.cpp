@@ -145,6 +145,8 @@ bool CmvReader::readState(MovieData3D& m, int s)
     m_in.read(st.frameNumber);
     if (!m_in.ok())
         return fail(QStringLiteral("the file ends inside state %1").arg(s + 1));
+    if (st.frameNumber > kMaxMovieFrameNumber || st.frameNumber < -kMaxMovieFrameNumber)
+        return fail(QStringLiteral("state %1 has the frame number %2").arg(s + 1).arg(st.frameNumber));
     if (s > 0 && st.frameNumber <= m.states.back().frameNumber)
         return fail(QStringLiteral("state %1 has frame number %2, not above the state before it")
                         .arg(s + 1)

@@ -84,6 +84,7 @@ void SceneMovies::freeVertexMovie()
 void SceneMovies::freeMovieData3D()
 {
     sceneMovie.reset();
+    screenBitmapQuad.reset();   // the screen bitmap goes with its movie
 }
 
 bool screenBitmapInScreenPlane(const MovieData3D* movie, int currentPlayState)

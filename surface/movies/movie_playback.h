@@ -95,6 +95,7 @@ public:
     std::uint64_t screenBitmapStamp = 0;
 
     void freeVertexMovie();
+    // Also takes the screen bitmap out of the scene.
     void freeMovieData3D();
 };
 

@@ -228,7 +228,8 @@ void MovieStudio::changedTimelineTableInCell(int row, int col)
     if (col == 0) {
         const int v = text.trimmed().toInt();
         const int n = m->nrOfStates();
-        const bool refused = (row < n - 1 && v >= m->states[size_t(row) + 1].frameNumber) ||
+        const bool refused = v > kMaxMovieFrameNumber || v < -kMaxMovieFrameNumber ||
+                             (row < n - 1 && v >= m->states[size_t(row) + 1].frameNumber) ||
                              (row > 0 && v <= m->states[size_t(row) - 1].frameNumber);
         if (refused) {
             const QSignalBlocker block(TimelineTbWdg);
@@ -261,10 +262,13 @@ void MovieStudio::addStateFromCurrentScene()
         showInfoMessageBox(sceneMovieVertexCountMessage());
         return;
     }
+    const int step = std::max(AddFramesSpBx->value(), 1);
+    if (m.nrOfStates() > 0 && m.states.back().frameNumber > kMaxMovieFrameNumber - step)
+        return;   // no frame number is left for another state
     m.allocateMemoryForOneNewState(coords, colors, viewpoint, slices);
     m.setInfoForNewState(view->scene().view, *mesh);
     const int n = m.nrOfStates();
-    m.states.back().frameNumber = n == 1 ? 1 : m.states[size_t(n) - 2].frameNumber + std::max(AddFramesSpBx->value(), 1);
+    m.states.back().frameNumber = n == 1 ? 1 : m.states[size_t(n) - 2].frameNumber + step;
     updateDlgVars(true);
     if (CurrentStateSpBx->value() == n)
         on_CurrentStateChanged(n);   // the slot runs also when the box holds n already

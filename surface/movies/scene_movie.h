@@ -34,6 +34,8 @@ struct ScreenBitmap
 };
 
 inline constexpr int kSliceOff = -9999;
+// Frame numbers lie within +-this, so that every difference and sum of two fits an int.
+inline constexpr int kMaxMovieFrameNumber = 1000000000;
 
 struct SceneMovieState
 {

@@ -68,7 +68,7 @@ bool readVmvStream(BinaryReader& in, qint64 fileSize, MeshVertexMovie& m, QStrin
         return false;
     }
     m.allocateVertexMovieMemory(states);
-    std::vector<char> block(size_t(vertices) * size_t(perVertex));
+    std::vector<char> block(states > 0 ? size_t(vertices) * size_t(perVertex) : 0);
     qint64 frameSum = 0;
     for (int s = 0; s < states; ++s) {
         const size_t k = size_t(s);

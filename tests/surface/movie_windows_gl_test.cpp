@@ -341,6 +341,7 @@ TEST_F(MovieStudioTest, RecordsASnapshotSeriesAtTheRenderSizeAndLoadsItBack)
     ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("scene.CMV")))) << "no second extension";
     studio->ClearMovieBtn->click();
     EXPECT_FALSE(movies().sceneMovie);
+    EXPECT_FALSE(movies().screenBitmapQuad) << "the bitmap goes with the movie";
     qobject_cast<QMdiSubWindow*>(window3D->parentWidget())->resize(400, 300);
     delete studio;
     ASSERT_TRUE(run("on_callMovieStudioMainWindow"));

@@ -185,6 +185,7 @@ TEST(CmvFile, CutAndHostileFilesAreRefusedAndTheMovieKept)
         {"huge vertex count", patched(6, int32(0x10000000))},
         {"negative vertex count", patched(6, int32(-1))},
         {"equal frame numbers", patched(secondFrame, int32(1))},
+        {"frame numbers too far apart", patched(firstFrame, int32(-2000000000))},
         {"huge bitmap count", patched(nameEnd + 4, QByteArray("\xff\xff", 2))},
         {"name without end", bytes.left(19) + QByteArray(3000, 'n')},
     };

@@ -151,6 +151,23 @@ TEST(VmvFile, VersionTwoIsRefusedAndVersionZeroRead)
     }
 }
 
+TEST(VmvFile, AMovieWithoutStatesReadsWhateverItsVertexCount)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("empty.vmv"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00\x00\x40\x00\x00\x01\x00name\x00", 19));
+    out.close();
+    MeshVertexMovie movie;
+    QString why;
+    ASSERT_EQ(readVmvFile(path, movie, why), VmvRead::Ok) << why.toStdString();
+    EXPECT_EQ(movie.nrOfStates, 0);
+    EXPECT_EQ(movie.nrOfVertices, 0x40000000);
+    EXPECT_FALSE(movie.includePosition);
+    EXPECT_TRUE(movie.includeColor);
+}
+
 TEST(VmvFile, CutAndHostileFilesAreRefusedAndTheMovieKept)
 {
     QTemporaryDir dir;

@@ -4,7 +4,9 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 void blendFloats(const float* a, const float* b, float t, float* out, int n)
 {
@@ -63,7 +65,9 @@ void blendColorCodes(const int* a, const int* b, float t, const SurfaceMesh& mes
 
 int roundSliceLevel(float blended)
 {
-    return int(std::floor(blended + 0.5f));
+    // Levels from a file may lie at the ends of the int range.
+    const double rounded = std::floor(double(blended + 0.5f));
+    return int(std::clamp(rounded, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 std::vector<std::uint8_t> screenBitmapBuffer(const QImage& image)

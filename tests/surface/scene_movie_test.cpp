@@ -265,7 +265,8 @@ TEST(SceneMovie, ScreenBitmapIsCentredAsNumpyCentresIt)
 TEST(SceneMovie, FramesBlendLevelsCoordinatesAndColours)
 {
     for (const auto& [blended, rounded] : {std::pair{-2.5f, -2}, std::pair{2.5f, 3}, std::pair{-2.6f, -3},
-                                           std::pair{0.49f, 0}}) {
+                                           std::pair{0.49f, 0}, std::pair{3e9f, 2147483647},
+                                           std::pair{-3e9f, -2147483647 - 1}}) {
         EXPECT_EQ(roundSliceLevel(blended), rounded) << blended;
     }
     RecordingFeedback feedback;

@@ -1,6 +1,7 @@
 #include "surface/movies/cmv_file.h"
 
 #include "foundation/binary_stream.h"
+#include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
 #include "surface/movies/vmv_file.h"
@@ -293,4 +294,33 @@ bool writeCmvFile(const QString& path, const MovieData3D& m, const CmvRenderSize
             return out.ok();
         },
         why);
+}
+
+bool loadSceneMovie(SceneMovies& movies, const QString& fileName, CmvRenderSize& size)
+{
+    MovieData3D fresh;
+    QString why;
+    switch (readCmvFile(fileName, fresh, size, why)) {
+    case CmvRead::UnknownVersion:
+        showInfoMessageBox(QStringLiteral("INFO - Can not read Cerebrix movie, unknown file version."));
+        return false;
+    case CmvRead::Failed:
+        showWarningMessageBox(
+            QStringLiteral("WARNING - Can not open specified movie file \"%1\" for loading !").arg(fileName) +
+            QStringLiteral("\n\n") + why);
+        return false;
+    case CmvRead::Ok:
+        break;
+    }
+    movies.sceneMovie = std::make_unique<MovieData3D>(std::move(fresh));
+    return true;
+}
+
+bool saveSceneMovie(const MovieData3D& movie, const QString& fileName, const CmvRenderSize& size)
+{
+    QString why;
+    if (writeCmvFile(fileName, movie, size, why))
+        return true;
+    showWarningMessageBox(QStringLiteral("ERROR - Can not open specified Movie (CMV) file for writing !"));
+    return false;
 }

@@ -30,6 +30,12 @@ inline constexpr int kMaxCmvName = 1024;
 [[nodiscard]] bool writeCmvFile(const QString& path, const MovieData3D& movie, const CmvRenderSize& size,
                                 QString& why);
 
+// The movie operations: read into a new movie that replaces the scene's only
+// on success (the render size then handed back), and write; each reports its
+// failure once.
+[[nodiscard]] bool loadSceneMovie(SceneMovies& movies, const QString& fileName, CmvRenderSize& size);
+[[nodiscard]] bool saveSceneMovie(const MovieData3D& movie, const QString& fileName, const CmvRenderSize& size);
+
 // Where a stored bitmap name is found: the name itself when it is an absolute
 // file, else the name or its file-name part in the movie's folder.
 QString resolveMovieBitmap(const QString& storedName, const QString& movieFolder);

@@ -651,9 +651,7 @@ void MovieStudio::on_saveCMV()
         name += QStringLiteral(".cmv");
     const CmvRenderSize size{UseRenderWindowSize->isChecked(), RenderWindowWidthSpBx->value(),
                              RenderWindowHeightSpBx->value()};
-    QString why;
-    if (!writeCmvFile(name, *m, size, why))
-        showWarningMessageBox(QStringLiteral("ERROR - Can not open specified Movie (CMV) file for writing !"));
+    (void)saveSceneMovie(*m, name, size);   // a failure is reported there
 }
 
 void MovieStudio::on_loadCMV()
@@ -667,21 +665,9 @@ void MovieStudio::on_loadCMV()
     const QString folder = QFileInfo(name).absolutePath();
     QDir::setCurrent(folder);
     // The movie in place stays until the new one has been read whole.
-    MovieData3D fresh;
     CmvRenderSize size;
-    QString why;
-    switch (readCmvFile(name, fresh, size, why)) {
-    case CmvRead::UnknownVersion:
-        showInfoMessageBox(QStringLiteral("INFO - Can not read Cerebrix movie, unknown file version."));
+    if (!loadSceneMovie(SceneMovies::of(view->scene()), name, size))
         return;
-    case CmvRead::Failed:
-        showWarningMessageBox(QStringLiteral("WARNING - Can not open specified movie file \"%1\" for loading !").arg(name) +
-                              QStringLiteral("\n\n") + why);
-        return;
-    case CmvRead::Ok:
-        break;
-    }
-    SceneMovies::of(view->scene()).sceneMovie = std::make_unique<MovieData3D>(std::move(fresh));
     UseRenderWindowSize->setChecked(size.use);
     RenderWindowWidthSpBx->setValue(size.width);
     RenderWindowHeightSpBx->setValue(size.height);

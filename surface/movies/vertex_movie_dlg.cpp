@@ -286,9 +286,7 @@ void VertexMovieDlg::clickedSaveVMV()
     QDir::setCurrent(QFileInfo(name).absolutePath());
     if (getExtension(name) != QLatin1String("vmv"))
         name += QStringLiteral(".vmv");
-    QString why;
-    if (!writeVmvFile(name, *m, why))
-        showWarningMessageBox(QStringLiteral("Can not open specified Vertex Movie (VMV) file for writing !"));
+    (void)saveVertexMovie(*m, name);   // a failure is reported there
 }
 
 void VertexMovieDlg::clickedLoadVMV()
@@ -301,20 +299,10 @@ void VertexMovieDlg::clickedLoadVMV()
     if (name.isEmpty())
         return;
     QDir::setCurrent(QFileInfo(name).absolutePath());
-    MeshVertexMovie fresh;
-    QString why;
-    switch (readVmvFile(name, fresh, why)) {
-    case VmvRead::UnknownVersion:
-        showInfoMessageBox(QStringLiteral("INFO - Can not read vertex movie, unknown file version."));
-        return;
-    case VmvRead::Failed:
-        showWarningMessageBox(QStringLiteral("Can not read the vertex movie \"%1\": %2").arg(name, why));
+    if (!loadVertexMovie(SceneMovies::of(view->scene()), name)) {
         view->refreshWindow();
         return;
-    case VmvRead::Ok:
-        break;
     }
-    SceneMovies::of(view->scene()).vertexMovie = std::make_unique<MeshVertexMovie>(std::move(fresh));
     const MeshVertexMovie& m = *movie();
     if (!m.firstMeshName.isEmpty()) {
         QString first = m.firstMeshName;

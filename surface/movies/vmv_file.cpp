@@ -1,6 +1,7 @@
 #include "surface/movies/vmv_file.h"
 
 #include "foundation/binary_stream.h"
+#include "foundation/feedback.h"
 #include "foundation/safe_write.h"
 
 #include <QFile>
@@ -192,4 +193,31 @@ bool writeVmvFile(const QString& path, const MeshVertexMovie& m, QString& why)
             return out.ok();
         },
         why);
+}
+
+bool loadVertexMovie(SceneMovies& movies, const QString& fileName)
+{
+    MeshVertexMovie fresh;
+    QString why;
+    switch (readVmvFile(fileName, fresh, why)) {
+    case VmvRead::UnknownVersion:
+        showInfoMessageBox(QStringLiteral("INFO - Can not read vertex movie, unknown file version."));
+        return false;
+    case VmvRead::Failed:
+        showWarningMessageBox(QStringLiteral("Can not read the vertex movie \"%1\": %2").arg(fileName, why));
+        return false;
+    case VmvRead::Ok:
+        break;
+    }
+    movies.vertexMovie = std::make_unique<MeshVertexMovie>(std::move(fresh));
+    return true;
+}
+
+bool saveVertexMovie(const MeshVertexMovie& movie, const QString& fileName)
+{
+    QString why;
+    if (writeVmvFile(fileName, movie, why))
+        return true;
+    showWarningMessageBox(QStringLiteral("Can not open specified Vertex Movie (VMV) file for writing !"));
+    return false;
 }

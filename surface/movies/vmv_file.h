@@ -22,6 +22,11 @@ inline constexpr int kMaxVmvMeshName = 1024;
 // Replaces the file only when the whole movie was written.
 [[nodiscard]] bool writeVmvFile(const QString& path, const MeshVertexMovie& movie, QString& why);
 
+// The operations of the 3D view: read into a new movie that replaces the
+// scene's only on success, and write; each reports its failure once.
+[[nodiscard]] bool loadVertexMovie(SceneMovies& movies, const QString& fileName);
+[[nodiscard]] bool saveVertexMovie(const MeshVertexMovie& movie, const QString& fileName);
+
 // Reads a zero-ended name of at most maxLength characters; false (stream
 // kept in step) for a longer one or a short file.
 class BinaryReader;

@@ -347,3 +347,28 @@ TEST(VertexMovie, RunningTheWholeMovieShowsBothEndsOfEveryTransition)
     EXPECT_TRUE(movie.setAnimationState(scene, 0));
     EXPECT_EQ(scene.current()->vertexX, movie.vertexX[0]);
 }
+
+TEST(VmvFile, TheOperationsReportOnceAndKeepTheMovie)
+{
+    RecordingFeedback feedback;
+    QTemporaryDir dir;
+    SceneMovies movies;
+    movies.vertexMovie = std::make_unique<MeshVertexMovie>(movieOf({3, 3}, false, false));
+    const MeshVertexMovie* before = movies.vertexMovie.get();
+    EXPECT_FALSE(saveVertexMovie(*before, dir.filePath(QStringLiteral("no folder/m.vmv"))));
+    EXPECT_EQ(feedback.lastMessageText(), QStringLiteral("Can not open specified Vertex Movie (VMV) file for writing !"));
+    const QString path = dir.filePath(QStringLiteral("v2.vmv"));
+    runVmvWriter(path, 2, 3, false, false);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.write("\x02", 1);
+    file.close();
+    EXPECT_FALSE(loadVertexMovie(movies, path));
+    EXPECT_EQ(feedback.lastMessageText(), QStringLiteral("INFO - Can not read vertex movie, unknown file version."));
+    EXPECT_FALSE(loadVertexMovie(movies, dir.filePath(QStringLiteral("missing.vmv"))));
+    EXPECT_EQ(movies.vertexMovie.get(), before);
+    EXPECT_EQ(feedback.messages.size(), 3u);
+    ASSERT_TRUE(saveVertexMovie(*before, dir.filePath(QStringLiteral("ok.vmv"))));
+    ASSERT_TRUE(loadVertexMovie(movies, dir.filePath(QStringLiteral("ok.vmv"))));
+    EXPECT_EQ(movies.vertexMovie->nrOfFrames, (std::vector<int>{3, 3}));
+}

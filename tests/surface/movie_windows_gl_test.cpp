@@ -293,7 +293,7 @@ TEST_F(MovieStudioTest, StatesTimelineAndSlider)
 TEST_F(MovieStudioTest, RecordsASnapshotSeriesAtTheRenderSizeAndLoadsItBack)
 {
     // A screen bitmap on the first state, placed in the screen plane.
-    QImage bitmap(64, 48, QImage::Format_RGB32);
+    QImage bitmap(512, 512, QImage::Format_RGB32);
     bitmap.fill(QColor(200, 30, 40));
     ASSERT_TRUE(bitmap.save(dir.filePath(QStringLiteral("screen.png"))));
     studio->CurrentStateSpBx->setValue(1);
@@ -311,6 +311,23 @@ TEST_F(MovieStudioTest, RecordsASnapshotSeriesAtTheRenderSizeAndLoadsItBack)
     EXPECT_EQ(studio->NrOfStateBitmapsLbl->text(), QStringLiteral("/0"));
     studio->CurrentStateSpBx->setValue(1);
     EXPECT_TRUE(movies().screenBitmapQuad.has_value());
+    // Shown in the screen plane, the red bitmap covers a good part of the picture.
+    auto redPixels = [this] {
+        const QImage shot = view->snapshotImage();
+        int red = 0;
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width(); x += 2) {
+                const QRgb p = shot.pixel(x, y);
+                red += qRed(p) > 150 && qGreen(p) < 80 && qBlue(p) < 80;
+            }
+        return red;
+    };
+    const int beforeRed = redPixels();
+    studio->Use2DModeOp->setChecked(true);
+    ASSERT_TRUE(movies().screenBitmapQuad && movies().screenBitmapQuad->screenPlane);
+    const int shownRed = redPixels();
+    EXPECT_GT(shownRed, 2000) << beforeRed;
+    EXPECT_GT(shownRed, 4 * beforeRed + 100);
 
     // Recorded at 720 x 576 from the first frame: 21 snapshots, the last one the last state.
     studio->UseRenderWindowSize->setChecked(true);

@@ -10,6 +10,7 @@
 #include "foundation/recording_feedback.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/mesh/sphere_mesh.h"
+#include "surface/mesh/srf_file.h"
 #include "surface/movies/movie_playback.h"
 #include "surface/movies/movie_studio.h"
 #include "surface/movies/scene_movie.h"
@@ -352,7 +353,10 @@ TEST_F(MovieStudioTest, RecordsASnapshotSeriesAtTheRenderSizeAndLoadsItBack)
     ASSERT_TRUE(pil.waitForFinished(60000) && pil.exitCode() == 0) << pil.readAllStandardError().toStdString();
     EXPECT_EQ(pil.readAllStandardOutput().trimmed(), QByteArray("{(720, 576)}"));
 
-    // Saved, cleared and loaded back in a fresh studio after the 3D window was resized.
+    // Saved (its mesh beside it), cleared and loaded back in a fresh studio after the 3D window was resized.
+    QString why;
+    ASSERT_TRUE(writeSrfFile(dir.filePath(QStringLiteral("head.srf")), *view->scene().current(), why));
+    movie().meshFileName = QStringLiteral("/elsewhere/head.srf");
     feedback.fileAnswers.push_back(dir.filePath(QStringLiteral("scene.CMV")));
     studio->SaveCMVBtn->click();
     ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("scene.CMV")))) << "no second extension";
@@ -377,6 +381,22 @@ TEST_F(MovieStudioTest, RecordsASnapshotSeriesAtTheRenderSizeAndLoadsItBack)
     QApplication::processEvents();
     EXPECT_EQ(view->size(), QSize(720, 576));
     EXPECT_EQ(meshX(), movie().states[0].x);
+
+    // As after a restart: a new 3D window without a mesh takes the mesh from beside the movie.
+    MDIWindowOpenGL* second = window->newMDIWindowOpenGL(nullptr);
+    ASSERT_NE(second, nullptr);
+    window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(second->parentWidget()));
+    QApplication::processEvents();
+    CXZNOpenGLView* fresh = openGLViewOf(second->glView);
+    ASSERT_EQ(fresh->scene().meshCount, 0);
+    feedback.fileAnswers.push_back(dir.filePath(QStringLiteral("scene.CMV")));
+    studio->LoadCMVBtn->click();
+    ASSERT_EQ(fresh->scene().meshCount, 1);
+    const MovieData3D* loaded = SceneMovies::of(fresh->scene()).sceneMovie.get();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->nrOfStates(), 3);
+    EXPECT_EQ(fresh->scene().current()->vertexX, loaded->states[0].x);
+    EXPECT_EQ(QDir::currentPath(), QDir(dir.path()).canonicalPath());
 }
 
 TEST_F(MovieWindowsTest, AddStateWorksAfterAFailedLoad)

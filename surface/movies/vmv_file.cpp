@@ -129,7 +129,8 @@ bool readVmvStream(BinaryReader& in, qint64 fileSize, MeshVertexMovie& m, QStrin
 VmvRead readVmvFile(const QString& path, MeshVertexMovie& out, QString& why)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Unbuffered: the vertex blocks go straight from the file into the reader's buffer.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         why = file.errorString();
         return VmvRead::Failed;
     }

@@ -212,6 +212,7 @@ std::vector<MenuEntry> meshesMenu()
         entry("Cortical Thickness Analysis...", "", "cortexThicknessAnalysisAction", "slotCortexThicknessAnalysis"),
         separator(),
         entry("Vertex Movie...", "", "vertexMovieAction", "slotVertexMovieDlg"),
+        entry("Movie Studio...", "", "movieStudioAction", "on_callMovieStudioMainWindow"),
     };
 }
 

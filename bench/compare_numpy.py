@@ -4,7 +4,7 @@
 Usage: /usr/bin/python3 bench/compare_numpy.py <build folder>
 
 Runs <build>/bench/numerics_bench (and linalg_bench's BM_Svd300x30,
-spatial_bench's resamplings, vtc_creation_bench, registration_bench and plugin_data_bench when they were built) with JSON output, times the matching numpy/scipy calls with timeit, and
+spatial_bench's resamplings, vtc_creation_bench, registration_bench, plugin_data_bench and surface_movies_bench when they were built) with JSON output, times the matching numpy/scipy calls with timeit, and
 prints both side by side in milliseconds. The in-place transforms of ours
 include copying their input back each iteration; numpy's allocate an output.
 A second table sets the 1-D FFTs beside numpy.fft and scipy.fft (medians of
@@ -392,6 +392,32 @@ def surface_interaction_timings():
     }
 
 
+def movie_timings(vmv_ms):
+    """One blended movie frame of the 163,842-vertex sphere (x, y, z and packed colours) by numpy."""
+    rng = np.random.default_rng(3)
+    n = 163842
+    a = [rng.normal(size=n).astype(np.float32) for _ in range(3)]
+    b = [rng.normal(size=n).astype(np.float32) for _ in range(3)]
+    ca = (1056964608 + rng.integers(0, 1 << 24, n)).astype(np.int32)
+    cb = (1056964608 + rng.integers(0, 1 << 24, n)).astype(np.int32)
+    t = np.float32(0.37)
+    u = np.float32(1) - t
+
+    def frame():
+        xyz = [u * p + t * q for p, q in zip(a, b)]
+        out = np.full(n, 1056964608, np.int32)
+        for shift in (16, 8, 0):
+            blended = (((cb >> shift) & 255) * t + ((ca >> shift) & 255) * u).astype(np.int32)
+            out += blended << shift
+        return xyz, out
+
+    result = {"BM_MovieFrame163842": ("numpy lerp of x, y, z and the colour channels (aim ratio <= 1)",
+                                      best_ms(frame, 20))}
+    if vmv_ms is not None:
+        result["BM_ReadVmv10States163842"] = ("our plain read of the same bytes (aim ratio <= 1.5)", vmv_ms)
+    return result
+
+
 def plugin_data_timings():
     """One simulated subject (58 x 40 x 46 voxels, 378 volumes): its normal deviates as 16-bit values; and
     every voxel's row of three memory-mapped VTCs of 100 volumes, read one voxel after another."""
@@ -451,6 +477,8 @@ def main():
     ours.update(interaction)
     plugin_data = run_benchmarks(os.path.join(bench_dir, "plugin_data_bench"))
     ours.update(plugin_data)
+    movies = run_benchmarks(os.path.join(bench_dir, "surface_movies_bench"))
+    ours.update(movies)
     if not ours:
         sys.exit("no benchmark programs found in " + bench_dir)
     reference = numpy_timings()
@@ -475,6 +503,8 @@ def main():
         reference.update(surface_interaction_timings())
     if plugin_data:
         reference.update(plugin_data_timings())
+    if movies:
+        reference.update(movie_timings(movies.get("BM_ReadVmvBytes163842")))
     print(f"{'benchmark':<20} {'ours ms':>10} {'numpy/scipy ms':>15}  {'ratio':>7}  reference")
     for name, (label, theirs) in reference.items():
         if name not in ours:

@@ -32,6 +32,8 @@
 #include "surface/mesh/srf_file.h"
 #include "surface/mesh/triangle_strips.h"
 #include "surface/scene/vwp_file.h"
+#include "surface/movies/cmv_file.h"
+#include "surface/movies/vmv_file.h"
 #include "surface/alignment/ssm_file.h"
 #include "surface/patches/mesh_patches.h"
 #include "surface/patches/poi_file.h"
@@ -781,6 +783,35 @@ void icaSeeds(const QString& root)
     writeBytes(folderFor(root, "sog_options_fuzz") + "group.txt", "run.ica\n1\n2\n1\n3\ns1.ica\ns2.ica\n");
 }
 
+void movieSeeds(const QString& root)
+{
+    MeshVertexMovie vmv;
+    vmv.nrOfVertices = 3;
+    SurfaceMesh m;
+    m.nrOfVertices = 3;
+    for (auto* a : {&m.vertexX, &m.vertexY, &m.vertexZ, &m.normalX, &m.normalY, &m.normalZ})
+        *a = {1, 2, 3};
+    m.colorCodes = {0, 1005, colorcode::packed(1, 2, 3)};
+    m.sagSliceShown = true;
+    MovieData3D cmv;
+    cmv.nrOfVertices = 3;
+    for (int s = 0; s < 3; ++s) {
+        vmv.reAllocateVertexMovieMemory(1);
+        vmv.copyStateFromMesh(ViewingParams{}, m);
+        vmv.nrOfFrames.back() = 2 + s;
+        cmv.allocateMemoryForOneNewState(s != 1, true, true, s != 2);
+        cmv.setInfoForNewState(ViewingParams{}, m);
+        cmv.states.back().frameNumber = 1 + 3 * s;
+    }
+    cmv.states[1].bitmaps.push_back(ScreenBitmap{QStringLiteral("missing.png")});
+    QString why;
+    if (!writeVmvFile(folderFor(root, "vmv_fuzz") + "three.vmv", vmv, why) ||
+        !writeCmvFile(folderFor(root, "cmv_fuzz") + "three.cmv", cmv, CmvRenderSize{true, 720, 576}, why)) {
+        std::fprintf(stderr, "movie seeds: %s\n", qPrintable(why));
+        g_failed = true;
+    }
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -812,5 +843,6 @@ int main(int argc, char** argv)
     bclSeeds(root);
     surfaceSeeds(root);
     icaSeeds(root);
+    movieSeeds(root);
     return g_failed ? 1 : 0;
 }

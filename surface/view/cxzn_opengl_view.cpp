@@ -8,6 +8,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "surface/maps/surface_map_service.h"
+#include "surface/movies/opengl_view_movies.h"
 #include "surface/scene/scene_animation.h"
 #include "surface/scene/surface_globals.h"
 #include "surface/view/create_mesh_dlg.h"
@@ -127,6 +128,7 @@ CXZNOpenGLView::CXZNOpenGLView(QWidget* parent)
     setUpInteraction();
     installOverlaySections();
     installFiberSections();
+    installSceneMovies(*this);
     connectTimeCourses();
     if (const CerebrixZn* main = cxznMainWnd(); main && main->defaultSettingsForBESA) {
         m_scene.view.light1Position = {-0.5f, -0.5f, 0.5f};
@@ -136,6 +138,7 @@ CXZNOpenGLView::CXZNOpenGLView(QWidget* parent)
 
 CXZNOpenGLView::~CXZNOpenGLView()
 {
+    deleteMovieWindows();   // made again at the next use
     m_scene.setEvents(nullptr);   // nothing redraws while the view goes
     maps().refreshWindow = nullptr;
     maps().rebuildCurrentMesh = nullptr;

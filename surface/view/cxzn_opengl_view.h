@@ -202,6 +202,9 @@ public slots:
     void slotCreateMesh();
     void slotCreateSurface();
     void spatialTransformationOfMeshes();
+    // The vertex movie dialog and the movie studio (surface/movies/opengl_view_movies.cpp).
+    void slotCallVertexMovieDlg();
+    void on_callMovieStudio();
 
     // Surface maps and mesh colours.
     bool loadSMPs(const QString& fileName);

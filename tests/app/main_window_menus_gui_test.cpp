@@ -188,7 +188,8 @@ std::vector<ExpectedMenu> expectedMenus()
           kSep,
           {"Cortical Thickness Analysis...", "", "cortexThicknessAnalysisAction"},
           kSep,
-          {"Vertex Movie...", "", "vertexMovieAction"}}},
+          {"Vertex Movie...", "", "vertexMovieAction"},
+          {"Movie Studio...", "", "movieStudioAction"}}},
         {"Export Mesh",
          {{"Export Mesh As DXF...", "", "exportMeshDXFAction"},
           {"Export Mesh As STL...", "", "exportMeshSTLAction"},
@@ -391,6 +392,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
              << "viewpointSettingsAction";
     // The fibre files and the tensor glyphs.
     expected << "loadFibersAction" << "saveFibersAction" << "visualizeTensorsAction";
+    // The vertex movie dialog and the movie studio.
+    expected << "vertexMovieAction" << "movieStudioAction";
     expected.sort();
     EXPECT_EQ(enabled.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
 }

@@ -66,6 +66,7 @@ Slot slotForName(const char* name)
         {"slotPeelBrain", &CerebrixZn::slotPeelBrain},
         {"slotShowIntensityHistogram", &CerebrixZn::slotShowIntensityHistogram},
         {"slotCortexThicknessMeasurement", &CerebrixZn::slotCortexThicknessMeasurement},
+        {"slotAdvancedSegmentationTools", &CerebrixZn::slotAdvancedSegmentationTools},
         {"callContrastBrightnessV16VMRDlg", &CerebrixZn::callContrastBrightnessV16VMRDlg},
         {"slotV16Tools", &CerebrixZn::slotV16Tools},
         {"slotVolumeTools", &CerebrixZn::slotVolumeTools},

@@ -8,6 +8,9 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <cmath>
 #include <new>
 #include <optional>
@@ -562,4 +565,99 @@ bool SegmentationSteps::correctGMBorder(CerebrixZnDoc& doc)
     m_host.redraw(doc);
     m_host.processEvents();
     return saved;
+}
+
+void cleanUpMaskLabels(CerebrixZnDoc& mask)
+{
+    struct Pass { int value, low, high; };
+    for (const Pass& p : {Pass{245, 235, 244}, Pass{229, 230, 234}, Pass{229, 228, 228}, Pass{226, 227, 227},
+                          Pass{226, 120, 225}, Pass{0, 1, 119}})
+        mark(mask, p.value, p.low, p.high);
+}
+
+bool createBrainTalMaskInACPCSpace(SegmentationStepHost& host, const QString& maskSource, const QString& talFile,
+                                   const QString& resultName, bool showResult)
+{
+    if (!QFileInfo::exists(maskSource)) {
+        showWarningMessageBox(
+            QStringLiteral("ERROR - Brain mask file \"%1\" not found in Cerebrix ZN folder !").arg(maskSource));
+        return false;
+    }
+    if (talFile.isEmpty() || !QFileInfo::exists(talFile))
+        return false;
+    std::optional<BusyCursor> cursor(std::in_place);
+    CerebrixZnDoc* source = host.openFile(maskSource);
+    if (!source)
+        return false;
+    if (!source->loadTalairachLandmarks(talFile))
+        return false;
+    host.processEvents();
+    const QString name =
+        resultName.isEmpty() ? combinePathAndFileName(selectPath(talFile), QStringLiteral("BrainTalMask_ACPC.vmr"))
+                             : resultName;
+    source->trilinearInterpolation = true;
+    source->cubicSplineInterpolation = false;
+    source->sincInterpolation = 0;
+    // A failed export must not reopen an older file of the name.
+    if (!source->applyUnTALAndExportVMR(name))
+        return false;
+    host.processEvents();
+    CerebrixZnDoc* result = host.openFile(name);
+    if (!result)
+        return false;
+    cleanUpMaskLabels(*result);
+    result->VoxelResolutionInTALmm = false;
+    host.redraw(*result);
+    host.processEvents();
+    const bool saved = result->save();
+    host.closeDocumentWindow(*source);
+    host.processEvents();
+    if (!showResult)
+        host.closeDocumentWindow(*result);
+    return saved;
+}
+
+QString createHalfMillimeterACPCMask(SegmentationStepHost& host, const QString& maskSource, const QString& talFile,
+                                     const QString& mask1mm)
+{
+    if (!createBrainTalMaskInACPCSpace(host, maskSource, talFile, mask1mm, false))
+        return {};
+    CerebrixZnDoc* mask = host.openFile(mask1mm);
+    host.processEvents();
+    if (!mask)
+        return {};
+    const QString half = removeExtension(mask->FileName) + QStringLiteral("_0.5.vmr");
+    mask->rotationX = mask->rotationY = mask->rotationZ = 0.0f;
+    mask->translationX = mask->translationY = mask->translationZ = 0.0f;
+    mask->scaleX = mask->scaleY = mask->scaleZ = 128.0f;
+    mask->trilinearInterpolation = true;
+    mask->cubicSplineInterpolation = false;
+    mask->sincInterpolation = 0;
+    mask->ExportTargetName = half;
+    mask->applyInverseTransformation = false;
+    bool ok = false;
+    {
+        BusyCursor cursor;
+        ok = mask->applyTRFAndExportVMR(half, false, QStringLiteral("IsoVoxelation"), 512);
+    }
+    mask->scaleX = mask->scaleY = mask->scaleZ = 256.0f;
+    host.closeDocumentWindow(*mask);
+    host.processEvents();
+    if (!ok)
+        return {};
+    CerebrixZnDoc* fine = host.openFile(half);
+    host.processEvents();
+    if (!fine)
+        return {};
+    bool saved = false;
+    {
+        BusyCursor cursor;
+        cleanUpMaskLabels(*fine);
+        fine->minimizeVMRDims(1, 255, 1);
+        saved = fine->save();
+    }
+    host.closeDocumentWindow(*fine);
+    host.processEvents();
+    QFile::remove(mask1mm);
+    return saved ? half : QString();
 }

@@ -57,6 +57,21 @@ struct GradientFileNames {
 };
 GradientFileNames gradientFileNames(const QString& preparedInput);
 
+// Interpolated mask values back onto the labels 0, 226, 229 and 245.
+void cleanUpMaskLabels(CerebrixZnDoc& mask);
+
+// The program's Talairach brain mask (maskSource) carried into the AC-PC
+// space of the landmark file and saved as resultName; the result's window
+// stays open only with showResult. False after a message for a missing
+// source; silently for a missing landmark file.
+bool createBrainTalMaskInACPCSpace(SegmentationStepHost& host, const QString& maskSource, const QString& talFile,
+                                   const QString& resultName, bool showResult);
+// That mask at 0.5 mm in the 512 frame: the 1 mm mask1mm is made, resampled
+// to mask1mm's name with "_0.5.vmr", cleaned up, cropped and saved, and
+// deleted again. The 0.5 mm file's name, or empty when any part failed.
+QString createHalfMillimeterACPCMask(SegmentationStepHost& host, const QString& maskSource, const QString& talFile,
+                                     const QString& mask1mm);
+
 class SegmentationSteps
 {
 public:

@@ -404,4 +404,49 @@ TEST(HalfMillimeterStep, RefusesBadSizesAndClosesNothingWhenTheExportFails)
     EXPECT_EQ(doc.scaleX, 256.0f);
 }
 
+TEST(AcPcBrainMask, CarriesTheTalairachMaskIntoTheLandmarksSpaceWithOnlyItsLabels)
+{
+    QTemporaryDir program, subject;
+    RecordingFeedback feedback;
+    FakeHost host;
+    const QString source = program.filePath("BrainTalMask.vmr");
+    const QString tal = subject.filePath("s1.tal");
+    const QString result = subject.filePath("s1_BrainTalMask_ACPC.vmr");
+    EXPECT_FALSE(createBrainTalMaskInACPCSpace(host, source, tal, result, false));
+    EXPECT_TRUE(feedback.hasMessageContaining("not found in Cerebrix ZN folder"));
+
+    // An ellipsoid cerebrum of 226 and 229 halves, a 245 core, nothing below.
+    TestVolume mask{256, 256, 256, std::vector<unsigned char>(size_t(256) * 256 * 256, 0)};
+    for (int z = 0; z < 256; ++z)
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const double r = std::hypot((x - 128) / 70.0, (y - 110) / 60.0, (z - 128) / 65.0);
+                if (r < 1.0)
+                    mask.data[mask.at(x, y, z)] = r < 0.3 ? 245 : z < 128 ? 226 : 229;
+            }
+    ASSERT_TRUE(gSaveVMR(source, 256, 256, 256, mask.data.data()));
+    feedback.clear();
+    EXPECT_FALSE(createBrainTalMaskInACPCSpace(host, source, tal, result, false));   // no landmarks: silent
+    EXPECT_TRUE(feedback.messages.empty());
+
+    CerebrixZnDoc landmarks;
+    landmarks.landmarks().talAC = {100, 110, 95};
+    landmarks.landmarks().talPC = {125, 111, 96};
+    landmarks.landmarks().talAP = {40, 110, 95};
+    landmarks.landmarks().talPP = {210, 112, 94};
+    landmarks.landmarks().talSP = {101, 50, 95};
+    landmarks.landmarks().talIP = {100, 150, 95};
+    landmarks.landmarks().talRP = {100, 110, 40};
+    landmarks.landmarks().talLP = {99, 111, 160};
+    ASSERT_TRUE(landmarks.saveTalairachLandmarks(tal));
+    ASSERT_TRUE(createBrainTalMaskInACPCSpace(host, source, tal, result, false));
+    ASSERT_EQ(host.opened.size(), 2u);
+    ASSERT_EQ(host.closed.size(), 2u);   // both windows closed without showResult
+    CerebrixZnDoc saved;
+    ASSERT_TRUE(saved.readVMR(result, false, true));
+    const std::set<int> values(saved.VMRData.begin(), saved.VMRData.end());
+    EXPECT_EQ(values, (std::set<int>{0, 226, 229, 245}));
+    EXPECT_FALSE(saved.VoxelResolutionInTALmm);
+}
+
 }   // namespace

@@ -1,7 +1,7 @@
 // The step window of the white/grey-matter segmentation.
 #include "anatomy/dialogs/advanced_segmentation_dlg.h"
 
-#include "anatomy/segmentation/segmentation_steps.h"
+#include "anatomy/dialogs/main_window_step_host.h"
 #include "app/cerebrix_zn.h"
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
@@ -23,46 +23,12 @@ namespace {
 
 const QString kVmrFilter = QStringLiteral("3D anatomical data sets (*.vmr)");
 
-CerebrixZnView* viewOf(CerebrixZnDoc& doc)
+// The steps' host, or null without a main window (nothing then runs).
+std::unique_ptr<MainWindowStepHost> stepHost()
 {
-    return qobject_cast<CerebrixZnView*>(doc.getCerebrixView());
+    CerebrixZn* main = cxznMainWnd();
+    return main ? std::make_unique<MainWindowStepHost>(*main) : nullptr;
 }
-
-// The windows around the steps: the document's slice view and the main window.
-class WindowHost : public SegmentationStepHost
-{
-public:
-    void redraw(CerebrixZnDoc& doc) override
-    {
-        if (CerebrixZnView* v = viewOf(doc))
-            v->slotDocumentChangedUpdate();
-    }
-    void updateTitle(CerebrixZnDoc& doc) override
-    {
-        if (CerebrixZnView* v = viewOf(doc))
-            v->updateTitle();
-    }
-    void processEvents() override { processPendingEvents(); }
-    void closeDocumentWindow(CerebrixZnDoc& doc) override
-    {
-        CerebrixZn* main = cxznMainWnd();
-        if (!main)
-            return;
-        // The document window is the widget right below its workspace frame.
-        QWidget* w = viewOf(doc);
-        while (w && !qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-            w = w->parentWidget();
-        if (w)
-            main->destroyChildWindow(w);
-        else
-            main->slotFileClose();
-    }
-    CerebrixZnDoc* openFile(const QString& fileName) override
-    {
-        CerebrixZn* main = cxznMainWnd();
-        return main ? main->openFile(fileName, false) : nullptr;
-    }
-};
 
 }   // namespace
 
@@ -218,9 +184,10 @@ QString AdvancedSegmentationDlg::maskFileName() const
                : combinePathAndFileName(PathToCerebrix, QStringLiteral("BrainTalMask_0.5mm.vmr"));
 }
 
-void AdvancedSegmentationDlg::runStep(const std::function<void(CerebrixZnDoc&)>& step)
+void AdvancedSegmentationDlg::runStep(const std::function<void(CerebrixZnDoc&, SegmentationStepHost&)>& step)
 {
-    if (!m_Doc)
+    const auto host = stepHost();
+    if (!m_Doc || !host)
         return;
     // Events run inside the steps: no other button, no closing of the document meanwhile.
     QPointer<AdvancedSegmentationDlg> self(this);
@@ -228,7 +195,7 @@ void AdvancedSegmentationDlg::runStep(const std::function<void(CerebrixZnDoc&)>&
     setEnabled(false);
     {
         DocumentBusyScope busy(doc.data());
-        step(*doc);
+        step(*doc, *host);
     }
     if (self)
         setEnabled(true);
@@ -278,11 +245,10 @@ void AdvancedSegmentationDlg::slotToHalfMillimeterIsoVoxel()
     QPointer<AdvancedSegmentationDlg> self(this);
     QPointer<CerebrixZnDoc> result;
     setEnabled(false);
-    {
-        WindowHost host;
+    if (const auto host = stepHost()) {
         CerebrixZnDoc* doc = m_Doc;
         // The source document closes inside the step: no busy mark on it.
-        result = SegmentationSteps(host).toHalfMillimeterIsoVoxel(*doc, request);
+        result = SegmentationSteps(*host).toHalfMillimeterIsoVoxel(*doc, request);
     }
     if (!self)
         return;
@@ -299,8 +265,7 @@ void AdvancedSegmentationDlg::slotPeelBrain()
     const int erosions = NrOfErodesDilatesSpBx->value();
     const float inclusion = grayMatterInclusion(GMInclusionThreshEd->text());
     const int fringe = NrOfGetFringeStepsSpBx->value();
-    runStep([&](CerebrixZnDoc& d) {
-        WindowHost host;
+    runStep([&](CerebrixZnDoc& d, SegmentationStepHost& host) {
         SegmentationSteps(host).peelBrain(d, erosions, inclusion, fringe);
     });
 }
@@ -308,8 +273,7 @@ void AdvancedSegmentationDlg::slotPeelBrain()
 void AdvancedSegmentationDlg::slotEnhanceTissueContrastUsingSigmaFilter()
 {
     const int range = SigmaRangeSpBx->value(), cycles = SigmaCyclesSpBx->value();
-    runStep([&](CerebrixZnDoc& d) {
-        WindowHost host;
+    runStep([&](CerebrixZnDoc& d, SegmentationStepHost& host) {
         SegmentationSteps(host).enhanceTissueContrast(d, cycles, range);
     });
 }
@@ -317,8 +281,7 @@ void AdvancedSegmentationDlg::slotEnhanceTissueContrastUsingSigmaFilter()
 void AdvancedSegmentationDlg::slotFillVentricles()
 {
     const QString mask = maskFileName();
-    runStep([&](CerebrixZnDoc& d) {
-        WindowHost host;
+    runStep([&](CerebrixZnDoc& d, SegmentationStepHost& host) {
         SegmentationSteps(host).labelSubcorticalAsWM(d, mask);
     });
 }
@@ -326,16 +289,14 @@ void AdvancedSegmentationDlg::slotFillVentricles()
 void AdvancedSegmentationDlg::slotRemoveCerebellum()
 {
     const QString mask = maskFileName();
-    runStep([&](CerebrixZnDoc& d) {
-        WindowHost host;
+    runStep([&](CerebrixZnDoc& d, SegmentationStepHost& host) {
         SegmentationSteps(host).removeCerebellum(d, mask);
     });
 }
 
 void AdvancedSegmentationDlg::slotLoadGradientFiles()
 {
-    runStep([&](CerebrixZnDoc& d) {
-        WindowHost host;
+    runStep([&](CerebrixZnDoc& d, SegmentationStepHost& host) {
         GradientFileNames names;
         const bool ok = SegmentationSteps(host).loadGradientFiles(d, m_PreparedInputFileName, names);
         m_GradsMagFileName = names.magnitude;
@@ -349,8 +310,7 @@ void AdvancedSegmentationDlg::slotLoadGradientFiles()
 
 void AdvancedSegmentationDlg::slotCannyEdgeFilter()
 {
-    runStep([&](CerebrixZnDoc& d) {
-        WindowHost host;
+    runStep([&](CerebrixZnDoc& d, SegmentationStepHost& host) {
         GradientFileNames names;
         if (!SegmentationSteps(host).calculateGradients(d, m_PreparedInputFileName, names))
             return;
@@ -365,32 +325,28 @@ void AdvancedSegmentationDlg::slotSegmentAdaptively()
 {
     const float global = GMWMGlobalCutPointEd->text().toFloat();
     const float local = GMWMLocalCutPointEd->text().toFloat();
-    runStep([&](CerebrixZnDoc& d) {
-        WindowHost host;
+    runStep([&](CerebrixZnDoc& d, SegmentationStepHost& host) {
         SegmentationSteps(host).segmentAdaptively(d, global, local, m_WMOutputFileName);
     });
 }
 
 void AdvancedSegmentationDlg::slotCorrectWMBorder()
 {
-    runStep([&](CerebrixZnDoc& d) {
-        WindowHost host;
+    runStep([&](CerebrixZnDoc& d, SegmentationStepHost& host) {
         SegmentationSteps(host).correctWMBorder(d, m_PreparedInputFileName);
     });
 }
 
 void AdvancedSegmentationDlg::slotDilateToCSF()
 {
-    runStep([&](CerebrixZnDoc& d) {
-        WindowHost host;
+    runStep([&](CerebrixZnDoc& d, SegmentationStepHost& host) {
         SegmentationSteps(host).dilateToCSF(d, m_WMInputFileName, m_GradsMagFileName, m_WMGMOutputFileName);
     });
 }
 
 void AdvancedSegmentationDlg::slotCorrectGMBorder()
 {
-    runStep([&](CerebrixZnDoc& d) {
-        WindowHost host;
+    runStep([&](CerebrixZnDoc& d, SegmentationStepHost& host) {
         SegmentationSteps(host).correctGMBorder(d);
     });
 }
@@ -403,9 +359,8 @@ void AdvancedSegmentationDlg::slotCreateACPCMask()
     setEnabled(false);
     QPointer<AdvancedSegmentationDlg> self(this);
     QString made;
-    {
-        WindowHost host;
-        made = createHalfMillimeterACPCMask(host, combinePathAndFileName(PathToCerebrix, QStringLiteral("BrainTalMask.vmr")),
+    if (const auto host = stepHost()) {
+        made = createHalfMillimeterACPCMask(*host, combinePathAndFileName(PathToCerebrix, QStringLiteral("BrainTalMask.vmr")),
                                             TalFileEd->text(), mask1mm);
     }
     if (!self)

@@ -17,6 +17,7 @@
 #include <functional>
 
 class CerebrixZnDoc;
+class SegmentationStepHost;
 class QCloseEvent;
 
 class AdvancedSegmentationDlg : public QDialog, public Ui::AdvancedSegmentationDlg
@@ -74,5 +75,5 @@ protected:
 private:
     QString maskFileName() const;
     // Runs a step with the window disabled and the document marked busy.
-    void runStep(const std::function<void(CerebrixZnDoc&)>& step);
+    void runStep(const std::function<void(CerebrixZnDoc&, SegmentationStepHost&)>& step);
 };

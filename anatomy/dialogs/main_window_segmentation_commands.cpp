@@ -1,7 +1,7 @@
 // Volumes > Advanced Segmentation Tools... and the Talairach brain mask in a
 // subject's AC-PC space.
 #include "anatomy/dialogs/advanced_segmentation_dlg.h"
-#include "anatomy/segmentation/segmentation_steps.h"
+#include "anatomy/dialogs/main_window_step_host.h"
 #include "app/cerebrix_zn.h"
 #include "app/document_window.h"
 #include "app/followed_dialogs.h"
@@ -15,40 +15,6 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
-namespace {
-
-// Opens and closes document windows of the main window for the mask steps.
-class MainWindowHost : public SegmentationStepHost
-{
-public:
-    explicit MainWindowHost(CerebrixZn& main) : m_main(main) {}
-    void redraw(CerebrixZnDoc& doc) override
-    {
-        if (auto* v = qobject_cast<CerebrixZnView*>(doc.getCerebrixView()))
-            v->slotDocumentChangedUpdate();
-    }
-    void updateTitle(CerebrixZnDoc& doc) override
-    {
-        if (auto* v = qobject_cast<CerebrixZnView*>(doc.getCerebrixView()))
-            v->updateTitle();
-    }
-    void processEvents() override { processPendingEvents(); }
-    void closeDocumentWindow(CerebrixZnDoc& doc) override
-    {
-        QWidget* w = qobject_cast<QWidget*>(doc.getCerebrixView());
-        while (w && !qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-            w = w->parentWidget();
-        if (w)
-            m_main.destroyChildWindow(w);
-        m_main.setFocus();
-    }
-    CerebrixZnDoc* openFile(const QString& fileName) override { return m_main.openFile(fileName, false); }
-
-private:
-    CerebrixZn& m_main;
-};
-
-}   // namespace
 
 void CerebrixZn::slotAdvancedSegmentationTools()
 {
@@ -94,7 +60,7 @@ bool CerebrixZn::createBrainTalMaskInACPCSpace(QString talFileName, QString mask
                                          QStringLiteral("Talairach landmark files (*.tal)"));
         leavingModalDlg();
     }
-    MainWindowHost host(*this);
+    MainWindowStepHost host(*this);
     return ::createBrainTalMaskInACPCSpace(host, source, talFileName, maskFileName, showResult);
 }
 

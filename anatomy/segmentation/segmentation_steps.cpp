@@ -384,6 +384,18 @@ bool SegmentationSteps::segmentAdaptively(CerebrixZnDoc& doc, float globalCut, f
     return doc.saveAs(wmOutput, false);
 }
 
+// The saved file's values inside the largest part of the values low..high, 0 outside; saved.
+bool SegmentationSteps::keepLargestPartAndSave(CerebrixZnDoc& doc, int low, int high)
+{
+    mark(doc, 240, low, high);
+    doc.labelLargestComponentInVMR(doc.VMRData.data(), 240, doc.ResolutionX, doc.ResolutionY, doc.DimZ);
+    doc.reloadMarkedSegment(doc.FileName, 240);
+    const bool saved = doc.save();
+    m_host.redraw(doc);
+    m_host.processEvents();
+    return saved;
+}
+
 bool SegmentationSteps::correctWMBorder(CerebrixZnDoc& doc, const QString& preparedInput)
 {
     if (!hasVolume(doc))
@@ -436,14 +448,8 @@ bool SegmentationSteps::correctWMBorder(CerebrixZnDoc& doc, const QString& prepa
             doc.VMRData[i] = work[i];
     m_host.redraw(doc);
     m_host.processEvents();
-    bool saved = doc.save();
-    mark(doc, 240, 11, 255);
-    doc.labelLargestComponentInVMR(doc.VMRData.data(), 240, dx, dy, dz);
-    doc.reloadMarkedSegment(doc.FileName, 240);
-    saved = doc.save() && saved;
-    m_host.redraw(doc);
-    m_host.processEvents();
-    return saved;
+    const bool saved = doc.save();
+    return keepLargestPartAndSave(doc, 11, 255) && saved;
 }
 
 bool SegmentationSteps::dilateToCSF(CerebrixZnDoc& doc, const QString& wmInput, const QString& gradsMagFile,
@@ -556,15 +562,9 @@ bool SegmentationSteps::correctGMBorder(CerebrixZnDoc& doc)
     mark(doc, 150, 240, 240);
     m_host.redraw(doc);
     m_host.processEvents();
-    bool saved = doc.save();
+    const bool saved = doc.save();
     m_host.updateTitle(doc);
-    mark(doc, 240, 1, 225);
-    doc.labelLargestComponentInVMR(doc.VMRData.data(), 240, dx, dy, dz);
-    doc.reloadMarkedSegment(doc.FileName, 240);
-    saved = doc.save() && saved;
-    m_host.redraw(doc);
-    m_host.processEvents();
-    return saved;
+    return keepLargestPartAndSave(doc, 1, 225) && saved;
 }
 
 void cleanUpMaskLabels(CerebrixZnDoc& mask)

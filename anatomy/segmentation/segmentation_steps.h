@@ -102,5 +102,6 @@ public:
     bool correctGMBorder(CerebrixZnDoc& doc);
 
 private:
+    bool keepLargestPartAndSave(CerebrixZnDoc& doc, int low, int high);
     SegmentationStepHost& m_host;
 };

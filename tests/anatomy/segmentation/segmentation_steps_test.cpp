@@ -217,6 +217,42 @@ TEST(SubcorticalSteps, RefusesAVolumeOutsideTheSubcorticalRegion)
     }
 }
 
+TEST(PeelStep, KeepsTheBrainWithTheFileIntensitiesAndSavesTheBrainFile)
+{
+    QTemporaryDir dir;
+    RecordingFeedback feedback;
+    RecordingCurveSink plots;
+    FakeHost host;
+    SegmentationSteps steps(host);
+    const Head head = headPhantom();
+    std::vector<size_t> sizes;
+    for (const int fringe : {0, 2}) {
+        CerebrixZnDoc doc;
+        writeVmr(doc, head.volume, dir.filePath(QStringLiteral("s%1.vmr").arg(fringe)));
+        steps.peelBrain(doc, 3, 0.25f, fringe);
+        EXPECT_EQ(doc.FileName, dir.filePath(QStringLiteral("s%1_BRAIN.vmr").arg(fringe)));
+        CerebrixZnDoc saved;
+        ASSERT_TRUE(saved.readVMR(doc.FileName, false, true));
+        EXPECT_EQ(saved.VMRData, doc.VMRData);
+        // Cropped with a margin of 10: the offsets place the brain in the head.
+        size_t kept = 0;
+        for (int z = 0; z < doc.DimZ; ++z)
+            for (int y = 0; y < doc.ResolutionY; ++y)
+                for (int x = 0; x < doc.ResolutionX; ++x) {
+                    const unsigned char v = doc.VMRData[(size_t(z) * doc.ResolutionY + y) * doc.ResolutionX + x];
+                    if (!v)
+                        continue;
+                    ++kept;
+                    const size_t i = head.volume.at(x + doc.OffsetX, y + doc.OffsetY, z + doc.OffsetZ);
+                    ASSERT_EQ(v, head.volume.data[i]);
+                    if (fringe == 0)
+                        ASSERT_FALSE(head.scalp[i]);   // exactly what peeling left
+                }
+        sizes.push_back(kept);
+    }
+    EXPECT_GT(sizes[1], sizes[0]);   // the fringe steps take in more of the border
+}
+
 TEST(EnhanceStep, ProgressPerCycleSavesAndStopsWhenCancelled)
 {
     QTemporaryDir dir;

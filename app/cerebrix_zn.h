@@ -430,6 +430,12 @@ public slots:
     // Volumes > Cortical Thickness Measurement...: the Laplace thickness maps of the active VMR,
     // saved beside it and shown (anatomy/dialogs/main_window_thickness_commands.cpp).
     void slotCortexThicknessMeasurement();
+    // Volumes > Advanced Segmentation Tools...: the step window that follows the active VMR
+    // (anatomy/dialogs/main_window_segmentation_commands.cpp).
+    void slotAdvancedSegmentationTools();
+    // The program's Talairach brain mask in the AC-PC space of a landmark file.
+    bool createBrainTalMaskInACPCSpace(QString talFileName, QString maskFileName, bool showResult);
+    void slotCreateBrainTalMaskInACPCSpace();
     // The 16-bit contrast window of the active VMR (a 16-bit volume made for it when there is none).
     void callContrastBrightnessV16VMRDlg();
     // Slice-based alignment of the active anatomical document (modal).

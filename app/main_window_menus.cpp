@@ -67,6 +67,7 @@ Slot slotForName(const char* name)
         {"slotPeelBrain", &CerebrixZn::slotPeelBrain},
         {"slotShowIntensityHistogram", &CerebrixZn::slotShowIntensityHistogram},
         {"slotCortexThicknessMeasurement", &CerebrixZn::slotCortexThicknessMeasurement},
+        {"slotAdvancedSegmentationTools", &CerebrixZn::slotAdvancedSegmentationTools},
         {"callContrastBrightnessV16VMRDlg", &CerebrixZn::callContrastBrightnessV16VMRDlg},
         {"slotV16Tools", &CerebrixZn::slotV16Tools},
         {"slotVolumeTools", &CerebrixZn::slotVolumeTools},

@@ -364,8 +364,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     expected << "volumeToolsAction";
     // Brain peeling and the histogram of marked voxels.
     expected << "peelBrainAction" << "intensityHistogramAction";
-    // The cortical thickness measurement and, on a 3D view, its analysis.
-    expected << "cortexThicknessMeasurementAction" << "cortexThicknessAnalysisAction";
+    // The segmentation steps window, the cortical thickness measurement and, on a 3D view, its analysis.
+    expected << "advancedSegmentationToolsAction" << "cortexThicknessMeasurementAction" << "cortexThicknessAnalysisAction";
     // The data-set averaging and the overlay colour editor.
     expected << "combine3DDataSetsAction" << "overlayLUTAction";
     // The map dialogs of the Analysis menu.

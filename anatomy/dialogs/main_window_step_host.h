@@ -1,0 +1,42 @@
+#pragma once
+// The step host of the main window: the document's slice view redraws and
+// retitles, files open in new windows, a document's window closes.
+
+#include "anatomy/segmentation/segmentation_steps.h"
+#include "app/cerebrix_zn.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "views/slice/cerebrix_zn_view.h"
+
+#include <QMdiSubWindow>
+
+class MainWindowStepHost : public SegmentationStepHost
+{
+public:
+    explicit MainWindowStepHost(CerebrixZn& main) : m_main(main) {}
+    void redraw(CerebrixZnDoc& doc) override
+    {
+        if (auto* v = qobject_cast<CerebrixZnView*>(doc.getCerebrixView()))
+            v->slotDocumentChangedUpdate();
+    }
+    void updateTitle(CerebrixZnDoc& doc) override
+    {
+        if (auto* v = qobject_cast<CerebrixZnView*>(doc.getCerebrixView()))
+            v->updateTitle();
+    }
+    void processEvents() override { processPendingEvents(); }
+    void closeDocumentWindow(CerebrixZnDoc& doc) override
+    {
+        // The document window is the widget right below its workspace frame.
+        QWidget* w = qobject_cast<QWidget*>(doc.getCerebrixView());
+        while (w && !qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            w = w->parentWidget();
+        if (w)
+            m_main.destroyChildWindow(w);
+        m_main.setFocus();
+    }
+    CerebrixZnDoc* openFile(const QString& fileName) override { return m_main.openFile(fileName, false); }
+
+private:
+    CerebrixZn& m_main;
+};

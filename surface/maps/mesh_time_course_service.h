@@ -152,6 +152,7 @@ public:
     int nrOfFuncPatches() const { return int(m_patches.size()); }
     void unmarkFuncPatch(int id);
     void setPlotWindows(PatchPlotWindows* windows) { m_windows = windows; }
+    PatchPlotWindows* plotWindows() const { return m_windows; }
     // The VTC path: the voxels under a patch and the volumes' mean go to the
     // document's slice view (installed by the GUI; unset, only the cross moves).
     std::function<void(CerebrixZnDoc& doc, const std::vector<float>& mean, int voxels, int x, int y, int z,

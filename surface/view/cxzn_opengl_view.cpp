@@ -8,6 +8,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "surface/maps/surface_map_service.h"
+#include "surface/patches/dialogs/opengl_view_patches.h"
 #include "surface/movies/opengl_view_movies.h"
 #include "surface/scene/scene_animation.h"
 #include "surface/scene/surface_globals.h"
@@ -129,6 +130,7 @@ CXZNOpenGLView::CXZNOpenGLView(QWidget* parent)
     installOverlaySections();
     installFiberSections();
     installSceneMovies(*this);
+    installPatchWindow(*this);
     connectTimeCourses();
     if (const CerebrixZn* main = cxznMainWnd(); main && main->defaultSettingsForBESA) {
         m_scene.view.light1Position = {-0.5f, -0.5f, 0.5f};

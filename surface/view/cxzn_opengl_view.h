@@ -180,6 +180,16 @@ public:
     // Burns the visible groups into the linked document as VOIs.
     void projectFibersIntoVMR();
 
+    // A picked vertex becomes the reference vertex of the patch selected in
+    // the patch analysis window (nothing without the window).
+    void setPOIReferenceVertex(int vertex);
+    // Asks for a new patch of mesh (the current one when null) from the
+    // painted region of the current entry, or from the plot's patches.
+    void definePOI(SurfaceMesh* mesh, QString name, bool fromTimeCourse, class TimeCoursePlotDlg* plot);
+    // Carries patch k of the current mesh into the document's marks and
+    // makes a VOI of them named name.
+    void defineVOIFromPOI(int k, QString name);
+
 public slots:
     bool slotLoadMesh(QString fileName);
     bool slotLoadMesh();
@@ -257,6 +267,10 @@ public slots:
     void slotLoadFibers();
     void slotSaveFibers();
     void callVisualizeTensorsDlg();
+    // The patch analysis window (surface/patches/dialogs/opengl_view_patches.cpp).
+    void slotPatchOfInterestAnalysisDlg();
+    // Right-click "Define Patch-Of-Interest (POI)...": the painted region of the current entry.
+    void slotDefinePOI();
 
     // The canvas's three GL calls, with its context current.
     void initializeGL();

@@ -394,6 +394,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     expected << "loadFibersAction" << "saveFibersAction" << "visualizeTensorsAction";
     // The vertex movie dialog and the movie studio.
     expected << "vertexMovieAction" << "movieStudioAction";
+    // The patch analysis window.
+    expected << "patchOfInterestAnalysisAction";
     expected.sort();
     EXPECT_EQ(enabled.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
 }

@@ -1,0 +1,325 @@
+// The 3D view's patches of interest: the window's host, its opener, the
+// window following the current mesh and the shown patches tinting the mesh.
+#include "surface/patches/dialogs/opengl_view_patches.h"
+
+#include "app/cerebrix_zn.h"
+#include "app/followed_dialogs.h"
+#include "app/shell_globals.h"
+#include "app/workspace_zn.h"
+#include "foundation/feedback.h"
+#include "document/cerebrix_zn_doc.h"
+#include "surface/maps/mesh_time_course_service.h"
+#include "surface/maps/surface_map_service.h"
+#include "surface/mesh/color_codes.h"
+#include "surface/patches/dialogs/poi_dialogs.h"
+#include "surface/patches/patch_volume.h"
+#include "surface/maps/surface_map_block.h"
+#include "surface/patches/dialogs/patch_of_interest_dlg.h"
+#include "surface/patches/mesh_patches.h"
+#include "surface/patches/poi_file.h"
+#include "surface/view/cxzn_opengl_view.h"
+#include "surface/view/scene_renderer.h"
+
+#include <QMdiArea>
+
+#include <algorithm>
+
+namespace {
+
+// The per-vertex patch index of each mesh slot, as the renderer reads it.
+class PatchMarksComponent : public SceneComponent
+{
+public:
+    explicit PatchMarksComponent(CXZNOpenGLView& view) : m_view(view) {}
+    std::array<std::vector<int>, SurfaceScene::kMeshCapacity> marks;
+
+    void currentMeshChanged(int index) override
+    {
+        PatchOfInterestDlg* dlg = patchOfInterestWindow();
+        if (!dlg)
+            return;
+        if (index < 0) {
+            dlg->hide();
+            dlg->deleteLater();
+        } else {
+            dlg->initDlg();
+        }
+    }
+    void releaseWithMeshes() override
+    {
+        for (auto& m : marks)
+            m.clear();
+    }
+
+private:
+    CXZNOpenGLView& m_view;
+};
+
+class ViewPatchHost : public PatchWindowHost
+{
+public:
+    explicit ViewPatchHost(CXZNOpenGLView& view) : PatchWindowHost(&view), m_view(view) {}
+
+    int currentMeshIndex() const override { return m_view.currentMeshIndex(); }
+    SurfaceMesh* currentMesh() override { return m_view.scene().current(); }
+    bool loadPOIFile(const QString& fileName, bool append) override
+    {
+        SurfaceMesh* mesh = currentMesh();
+        return mesh && ::loadPOIFile(*mesh, fileName, append);
+    }
+    bool savePOIFile(const QString& fileName) override
+    {
+        SurfaceMesh* mesh = currentMesh();
+        return mesh && ::savePOIFile(*mesh, fileName);
+    }
+    void showSelectedPOIsAsSRFOverlay(SurfaceMesh* mesh) override
+    {
+        if (!mesh)
+            return;
+        MeshPatchesOfInterest* store = patchesOf(*mesh);
+        auto* marks = m_view.scene().component<PatchMarksComponent>();
+        const int slot = int(mesh - m_view.scene().meshes.data());
+        if (!store || !marks || slot < 0 || slot >= SurfaceScene::kMeshCapacity)
+            return;
+        PatchOfInterestDlg* dlg = patchOfInterestWindow();
+        showSelectedPOIs(*store, *mesh, dlg ? dlg->selectedPOIRows() : std::vector<bool>());
+        std::vector<int>& m = marks->marks[size_t(slot)];
+        m.assign(store->m_VertexPOIIndex.begin(), store->m_VertexPOIIndex.end());
+        updateCurrentMesh();
+    }
+    void showPOITimeCourse(SurfaceMesh* mesh, int patch, bool newWindow, bool addToPlot) override
+    {
+        if (!mesh)
+            return;
+        const MeshPatchesOfInterest* store = patchesOf(*mesh);
+        if (!store || patch < 0 || patch >= store->m_NrOfPOIs)
+            return;
+        const std::vector<std::int32_t> v = store->verticesOf(patch);
+        std::vector<int> members(v.begin(), v.end());
+        std::vector<float> mean;
+        MeshTimeCourseService& tc = m_view.timeCourses();
+        if (!tc.patchMeanOfMesh(*mesh, members, mean))
+            return;
+        if (PatchPlotWindows* windows = tc.plotWindows())
+            windows->showCurve(*mesh, -1, int(members.size()), mean, newWindow, addToPlot);
+    }
+    bool switchToMTC(const QString& fileName, bool loadIntoMemory) override
+    {
+        return m_view.timeCourses().switchToMTC(fileName, loadIntoMemory);
+    }
+    bool hasSurfaceMaps(SurfaceMesh* mesh) override
+    {
+        const SurfaceMapSet* maps = mesh ? surfaceMapsOf(*mesh) : nullptr;
+        return maps && maps->smpNrOfMaps() > 0;
+    }
+    void updateCurrentMesh() override { m_view.updateCurrentMesh(); }
+    void refreshWindow() override { m_view.refreshWindow(); }
+
+private:
+    CXZNOpenGLView& m_view;
+};
+
+ViewPatchHost* hostOf(CXZNOpenGLView& view)
+{
+    return view.findChild<ViewPatchHost*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// The lower right corner of the main window's workspace, on the screen.
+QPoint workspaceLowerRight(const CerebrixZn& main)
+{
+    const QWidget* area = main.workspaceZN();
+    return area ? area->mapToGlobal(QPoint(area->width(), area->height()))
+                : main.mapToGlobal(QPoint(main.width(), main.height()));
+}
+
+}  // namespace
+
+PatchOfInterestDlg* patchOfInterestWindow()
+{
+    CerebrixZn* main = cxznMainWnd();
+    return main ? qobject_cast<PatchOfInterestDlg*>(main->followedDialog(FollowedDialog::PatchOfInterest)) : nullptr;
+}
+
+void installPatchWindow(CXZNOpenGLView& view)
+{
+    auto component = std::make_unique<PatchMarksComponent>(view);
+    PatchMarksComponent* marks = component.get();
+    view.scene().addComponent(std::move(component));
+    new ViewPatchHost(view);
+    // A Ctrl-picked vertex becomes the selected patch's reference vertex.
+    QObject::connect(&view, &CXZNOpenGLView::vertexPicked, &view, [&view](int, int vertex) {
+        if (g_CtrlKey)
+            view.setPOIReferenceVertex(vertex);
+    });
+    SurfaceScene* scene = &view.scene();
+    view.renderer().setPatchMarks([marks, scene](int meshIndex) {
+        PatchMarks out;
+        if (meshIndex < 0 || meshIndex >= SurfaceScene::kMeshCapacity)
+            return out;
+        const MeshPatchesOfInterest* store = patchesOf(scene->meshes[size_t(meshIndex)]);
+        if (!store || marks->marks[size_t(meshIndex)].empty())
+            return out;
+        out.marks = &marks->marks[size_t(meshIndex)];
+        out.colorOf = [store](int mark) -> std::array<int, 3> {
+            std::uint8_t r = 0, g = 0, b = 0;
+            if (mark < 0 || mark > 255 || !store->markColorForVertex(mark, r, g, b))
+                return {-1, -1, -1};
+            return {r, g, b};
+        };
+        return out;
+    });
+}
+
+void CXZNOpenGLView::slotPatchOfInterestAnalysisDlg()
+{
+    CerebrixZn* main = cxznMainWnd();
+    if (!main || currentMeshIndex() < 0)
+        return;
+    if (PatchOfInterestDlg* dlg = patchOfInterestWindow()) {
+        if (dlg->isHidden())
+            dlg->show();
+        return;
+    }
+    auto* dlg = new PatchOfInterestDlg(main);
+    CerebrixZn::FollowedDialogHooks hooks;
+    QPointer<PatchOfInterestDlg> guard(dlg);
+    hooks.boundView = [guard]() -> QObject* {
+        return guard && guard->m_View ? guard->m_View->parent() : nullptr;
+    };
+    main->setFollowedDialog(FollowedDialog::PatchOfInterest, dlg, std::move(hooks));
+    dlg->m_View = hostOf(*this);
+    dlg->initDlg();
+    if (!guard)
+        return;
+    dlg->adjustSize();
+    const QPoint corner = workspaceLowerRight(*main);
+    const QSize frame = dlg->frameGeometry().size();
+    dlg->move(std::max(0, corner.x() - frame.width()), std::max(0, corner.y() - frame.height()));
+    dlg->show();
+}
+
+void CXZNOpenGLView::setPOIReferenceVertex(int vertex)
+{
+    if (PatchOfInterestDlg* dlg = patchOfInterestWindow())
+        dlg->setReferenceVertexForCurrentPOI(vertex);
+}
+
+void CXZNOpenGLView::slotDefinePOI()
+{
+    definePOI(nullptr, QString(), false, nullptr);
+}
+
+void CXZNOpenGLView::definePOI(SurfaceMesh* mesh, QString name, bool fromTimeCourse, TimeCoursePlotDlg* plot)
+{
+    (void)plot;
+    if (currentMeshIndex() < 0 || fromTimeCourse)
+        return;
+    SurfaceMesh& target = mesh ? *mesh : *scene().current();
+    MeshPatchesOfInterest& store = ensurePatches(target);
+    if (store.m_NrOfPOIs >= store.m_MaxNrOfPOIs) {
+        showInfoMessageBox(QStringLiteral("INFO: Maximum number of POIs (%1) reached").arg(store.m_MaxNrOfPOIs));
+        return;
+    }
+    const int entry = std::clamp(editState().paintColorIndex, 0, kNrOfPaintColors - 1);
+    const Rgb basic = scene().paint.basic[size_t(entry)];
+    QPointer<DefinePOIDlg> dlg = new DefinePOIDlg(this);
+    dlg->setObjectName(QStringLiteral("DefinePOIDlg"));
+    dlg->host.setCurrentPaintEntry = [this](int e) { editState().paintColorIndex = e; };
+    dlg->host.paintBasicColor = [this](int e) {
+        const Rgb c = scene().paint.basic[size_t(std::clamp(e, 0, kNrOfPaintColors - 1))];
+        return QColor(int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f));
+    };
+    dlg->m_PaintIndexSpinBox->setValue(std::max(1, editState().paintColorIndex + 1));
+    dlg->m_ResetMeshColorMarkedRegion->setChecked(true);
+    dlg->setColour(QColor(int(basic.r * 255 + 0.5f), int(basic.g * 255 + 0.5f), int(basic.b * 255 + 0.5f)));
+    dlg->m_ShowAllPOIs->setChecked(true);
+    dlg->m_NameOfPOI->setText(name);
+    dlg->m_NameOfPOI->setFocus(Qt::OtherFocusReason);
+    const int result = dlg->exec();
+    if (!dlg)
+        return;
+    if (result != QDialog::Accepted || patchesOf(target) != &store) {
+        delete dlg;
+        return;
+    }
+    const int n = store.m_NrOfPOIs;
+    editState().paintColorIndex = dlg->m_PaintIndexSpinBox->value() - 1;
+    const std::vector<std::int32_t> vertices = markedVertices(target, editState().paintColorIndex);
+    if (vertices.empty()) {
+        delete dlg;
+        showInfoMessageBox(QStringLiteral("ERROR: No vertices marked with current paint color index \"%1\"!")
+                               .arg(editState().paintColorIndex));
+        return;
+    }
+    QString poiName = dlg->m_NameOfPOI->text();
+    if (poiName.isEmpty())
+        poiName = QStringLiteral("POI %1").arg(n + 1);
+    const QColor colour = dlg->colour();
+    const bool createVOI = dlg->m_CreateVOIOption->isChecked();
+    const int display = dlg->displayChoice();
+    const bool clearPaint = dlg->m_ResetMeshColorMarkedRegion->isChecked();
+    delete dlg;
+    if (n == 0) {
+        store.m_POIFileName.clear();
+        store.m_POINames.clear();
+        store.m_InfoTextFiles.clear();
+        store.m_POIMTCFiles.clear();
+        store.m_NrOfPOIMTCs = 0;
+    }
+    if (!store.appendPOI(poiName, vertices))
+        return;
+    const size_t slot = size_t(std::min(n, 255));
+    store.m_ColorR[slot] = std::uint8_t(colour.red());
+    store.m_ColorG[slot] = std::uint8_t(colour.green());
+    store.m_ColorB[slot] = std::uint8_t(colour.blue());
+    store.m_Modified = true;
+    if (clearPaint)
+        undoMeshColors(false);
+
+    slotPatchOfInterestAnalysisDlg();
+    if (PatchOfInterestDlg* window = patchOfInterestWindow()) {
+        window->m_View = hostOf(*this);
+        const int mtc = window->getSelectedMTCIndex();
+        window->fillPOIAndMTCListBox();
+        if (mtc >= 0)
+            window->selectMTCFromIndex(mtc);
+        if (display == 1)
+            window->selectPOIFromIndex(n);
+        else if (display == 2)
+            window->selectAllPOIs();
+    }
+    if (ViewPatchHost* host = hostOf(*this))
+        host->showSelectedPOIsAsSRFOverlay(&target);
+    if (createVOI) {
+        defineVOIFromPOI(n, poiName);
+        if (CerebrixZn* main = cxznMainWnd()) {
+            main->activateWindow();
+            main->slotVolumeTools();
+        }
+    }
+    editState().paintColorIndex = std::min(editState().paintColorIndex + 1, 254);
+    if (scene().render.isDrawingMode()) {
+        SceneRenderState& r = scene().render;
+        r.cutMeshMode = r.fillColorMode = r.polygonSelectionMode = r.meshSelectionMode = false;
+        updateCurrentMesh();
+        if (CerebrixZn* main = cxznMainWnd())
+            main->slotUpdateMeshToolBoxState();
+    }
+}
+
+void CXZNOpenGLView::defineVOIFromPOI(int k, QString name)
+{
+    SurfaceMesh* mesh = scene().current();
+    CerebrixZnDoc* doc = associatedDoc();
+    if (!mesh || !patchesOf(*mesh) || !doc)
+        return;
+    const std::array<int, 3> dims{doc->ResolutionX, doc->ResolutionY, doc->DimZ};
+    std::vector<std::uint8_t> marks;
+    const SamplingDepths depths{maps().samplingDepthStart, maps().samplingDepthEnd};
+    if (!markPatchInVolume(*mesh, k, depths, dims, marks))
+        return;
+    doc->voiOverlay.swap(marks);
+    doc->showVOIOverlay = true;
+    if (CerebrixZn* main = cxznMainWnd())
+        main->defineVOI(doc, name, true, k, false, nullptr, false, 0);
+}

@@ -1,0 +1,184 @@
+// The patch window from the 3D view offscreen: a painted region defined as a
+// patch with "Create corresponding VOI" (the marks shown in the slice view,
+// the VOI in the main window's list), the window opened once by Ctrl+I's
+// command and following the current mesh, a picked reference vertex.
+#include "app/cerebrix_zn.h"
+#include "app/document_window.h"
+#include "app/followed_dialogs.h"
+#include "app/surface_commands.h"
+#include "app/workspace_zn.h"
+#include "document/cerebrix_zn_doc.h"
+#include "document/vmr_file.h"
+#include "foundation/color_chooser.h"
+#include "foundation/recording_feedback.h"
+#include "roi/voi_list.h"
+#include "surface/patches/dialogs/patch_of_interest_dlg.h"
+#include "surface/patches/dialogs/poi_dialogs.h"
+#include "surface/patches/mesh_patches.h"
+#include "surface/view/cxzn_opengl_view.h"
+#include "tests/support/main_window_suite.h"
+#include "tests/support/when_modal_shows.h"
+#include "tests/surface/mesh_test_support.h"
+
+#include <QApplication>
+#include <QMdiSubWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kX = 32, kY = 24, kZ = 20;
+
+// A 6 x 6 grid in the plane z = 10, normals along +z.
+SurfaceMesh flatGrid()
+{
+    std::vector<std::array<float, 3>> v;
+    std::vector<std::array<int, 3>> t;
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
+            v.push_back({float(8 + 2 * x), float(6 + 2 * y), 10.0f});
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x) {
+            const int a = y * 6 + x;
+            t.push_back({a, a + 1, a + 7});
+            t.push_back({a, a + 7, a + 6});
+        }
+    SurfaceMesh m = meshFrom(v, t);
+    m.normalZ.assign(v.size(), 1.0f);
+    m.colorCodes.assign(v.size(), 0);
+    m.fileName = QStringLiteral("/meshes/grid.srf");
+    m.visible = true;
+    return m;
+}
+
+class PatchWindowTest : public MainWindowSuite
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowSuite::SetUp();
+        VmrFileRecord rec;
+        rec.dimX = kX, rec.dimY = kY, rec.dimZ = kZ;
+        rec.voxels.assign(size_t(kX * kY * kZ), 60);
+        QString why;
+        ASSERT_TRUE(writeVmrFile(dir.filePath("phantom.vmr"), rec, why)) << why.toStdString();
+        doc = window->openFile(dir.filePath("phantom.vmr"), false);
+        ASSERT_NE(doc, nullptr);
+        window3D = window->newMDIWindowOpenGL(nullptr);
+        ASSERT_NE(window3D, nullptr);
+        view = openGLViewOf(window3D->glView);
+        ASSERT_NE(view, nullptr);
+        view->setAssociatedDoc(doc, nullptr);
+        window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window3D->parentWidget()));
+        view->scene().placeBuiltMesh(flatGrid(), false);
+        saved = colorChooser();
+        colorChooser() = [](QWidget*, const QColor&) { return QColor(); };
+    }
+    void TearDown() override
+    {
+        colorChooser() = saved;
+        if (view)
+            view->setAssociatedDoc(nullptr, nullptr);
+        MainWindowSuite::TearDown();
+    }
+    PatchOfInterestDlg* patchWindow()
+    {
+        return qobject_cast<PatchOfInterestDlg*>(window->followedDialog(FollowedDialog::PatchOfInterest));
+    }
+
+    RecordingFeedback feedback;
+    CerebrixZnDoc* doc = nullptr;
+    MDIWindowOpenGL* window3D = nullptr;
+    CXZNOpenGLView* view = nullptr;
+    ColorChooser saved;
+};
+
+}  // namespace
+
+TEST_F(PatchWindowTest, PaintedRegionBecomesPatchAndVOI)
+{
+    SurfaceMesh& mesh = *view->scene().current();
+    mesh.colorCodes.assign(size_t(mesh.nrOfVertices), 0);
+    // Paint entry 2 (codes 10004 and 10005) on the lower left 3 x 3 vertices.
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            mesh.colorCodes[size_t(y * 6 + x)] = 10004 + (x + y) % 2;
+    view->editState().paintColorIndex = 2;
+    {
+        const ModalCheck define = whenModalShows([](QWidget* w) {
+            auto* dlg = qobject_cast<DefinePOIDlg*>(w);
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(dlg->objectName(), "DefinePOIDlg");
+            EXPECT_EQ(dlg->m_PaintIndexSpinBox->value(), 3);
+            dlg->m_NameOfPOI->setText("V1");
+            dlg->m_CreateVOIOption->setChecked(true);
+            dlg->m_ResetMeshColorMarkedRegion->setChecked(false);
+            dlg->accept();
+        });
+        view->slotDefinePOI();
+        EXPECT_TRUE(define.ran());
+    }
+    MeshPatchesOfInterest* store = patchesOf(mesh);
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(store->m_NrOfPOIs, 1);
+    EXPECT_EQ(store->verticesOf(0), (std::vector<std::int32_t>{0, 1, 2, 6, 7, 8, 12, 13, 14}));
+    EXPECT_EQ(store->m_POINames, QStringList{"V1"});
+    EXPECT_TRUE(store->m_Modified);
+    EXPECT_EQ(view->editState().paintColorIndex, 3) << "the next paint entry";
+
+    PatchOfInterestDlg* dlg = patchWindow();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->objectName(), "PatchOfInterestDlg");
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->selectedPOIRows(), std::vector<bool>{true}) << "\"Show all POIs\"";
+    EXPECT_EQ(dlg->m_POIFileName->text(), "*");
+    EXPECT_EQ(store->m_VertexPOIIndex[7], 0);
+    EXPECT_EQ(store->m_VertexPOIIndex[3], 255);
+
+    // The VOI: voxels of the patch's triangles at depths -1..3 against +z.
+    ASSERT_EQ(doc->voiOverlay.size(), size_t(kX * kY * kZ));
+    EXPECT_TRUE(doc->showVOIOverlay);
+    const auto at = [](int x, int y, int z) { return size_t(x) + size_t(kX) * (size_t(y) + size_t(kY) * size_t(z)); };
+    EXPECT_EQ(doc->voiOverlay[at(10, 8, 10)], 0);
+    EXPECT_EQ(doc->voiOverlay[at(10, 8, 7)], 0);
+    EXPECT_EQ(doc->voiOverlay[at(10, 8, 11)], 0);
+    EXPECT_EQ(doc->voiOverlay[at(10, 8, 6)], 255);
+    EXPECT_EQ(doc->voiOverlay[at(18, 8, 10)], 255) << "outside the patch";
+    ASSERT_EQ(window->voiList.nrOfVOIs, 1);
+    EXPECT_EQ(window->voiList.voiNames[0], "V1");
+
+    // Ctrl+I's command shows the one window again.
+    dlg->CloseBtn->click();
+    EXPECT_FALSE(dlg->isVisible());
+    ASSERT_TRUE(window->runSurfaceCommand("slotPatchOfInterestAnalysis"));
+    EXPECT_EQ(patchWindow(), dlg);
+    EXPECT_TRUE(dlg->isVisible());
+
+    // A picked reference vertex for the selected patch.
+    dlg->selectPOIFromIndex(0);
+    view->setPOIReferenceVertex(14);
+    EXPECT_EQ(store->m_LabelVertices[0], 14);
+
+    // No current mesh: the window goes.
+    QPointer<PatchOfInterestDlg> guard(dlg);
+    view->setCurrentMesh(-1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(patchWindow(), nullptr);
+}
+
+TEST_F(PatchWindowTest, NothingPaintedAndAFullStore)
+{
+    const ModalCheck define = whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->accept(); });
+    view->slotDefinePOI();
+    EXPECT_TRUE(define.ran());
+    EXPECT_TRUE(feedback.hasMessageContaining("ERROR: No vertices marked with current paint color index \"0\"!"));
+    MeshPatchesOfInterest& store = *patchesOf(*view->scene().current());
+    EXPECT_EQ(store.m_NrOfPOIs, 0);
+    for (int i = 0; i < 255; ++i)
+        ASSERT_TRUE(store.appendPOI(QStringLiteral("P%1").arg(i), {i % 36}));
+    feedback.clear();
+    view->slotDefinePOI();
+    EXPECT_TRUE(feedback.hasMessageContaining("INFO: Maximum number of POIs (255) reached"));
+    EXPECT_EQ(patchWindow(), nullptr);
+}

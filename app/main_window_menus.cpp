@@ -83,6 +83,8 @@ Slot slotForName(const char* name)
         {"slotLinkVTCFile", &CerebrixZn::slotLinkVTCFile},
         {"slotCoregisterDMRToVMR", &CerebrixZn::slotCoregisterDMRToVMR},
         {"callVoxelBetaPlotDlg", &CerebrixZn::callVoxelBetaPlotDlg},
+        {"callCortexBasedICADlg", &CerebrixZn::callCortexBasedICADlg},
+        {"callOverlayICADlg", &CerebrixZn::callOverlayICADlg},
         {"slotRegionOfInterestAnalysis", &CerebrixZn::slotRegionOfInterestAnalysis},
         {"slotCreateMaskFromVMP", &CerebrixZn::slotCreateMaskFromVMP},
         {"slotCreateVOIsFromVMPClusters", &CerebrixZn::slotCreateVOIsFromVMPClusters},

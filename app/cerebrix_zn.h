@@ -255,6 +255,8 @@ public slots:
     // ICA options with the plug-in run, and the component overlay (multivariate/dialogs/main_window_ica_commands.cpp).
     void callCortexBasedICADlg();
     void callOverlayICADlg();
+    // Pattern analysis (multivariate/dialogs/main_window_pattern_analysis_commands.cpp).
+    void slotMultiVoxelPatternAnalysis();
     // Region dialog of the active functional project (roi/main_window_regions.cpp); the VOI
     // analysis of other documents comes with the VOI list.
     void slotRegionOfInterestAnalysis();

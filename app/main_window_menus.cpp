@@ -85,6 +85,7 @@ Slot slotForName(const char* name)
         {"callVoxelBetaPlotDlg", &CerebrixZn::callVoxelBetaPlotDlg},
         {"callCortexBasedICADlg", &CerebrixZn::callCortexBasedICADlg},
         {"callOverlayICADlg", &CerebrixZn::callOverlayICADlg},
+        {"slotMultiVoxelPatternAnalysis", &CerebrixZn::slotMultiVoxelPatternAnalysis},
         {"slotRegionOfInterestAnalysis", &CerebrixZn::slotRegionOfInterestAnalysis},
         {"slotCreateMaskFromVMP", &CerebrixZn::slotCreateMaskFromVMP},
         {"slotCreateVOIsFromVMPClusters", &CerebrixZn::slotCreateVOIsFromVMPClusters},

@@ -4,8 +4,9 @@
 #include "foundation/feedback.h"
 #include "foundation/form_dialog_base.h"
 #include "foundation/path_helpers.h"
+#include "maps/dialogs/map_list_icons.h"
 #include "maps/map_store_ops.h"
-#include "multivariate/svm.h"
+#include "maps/native_maps.h"
 #include "plots/plot2d_dlg.h"
 #include "plots/simple_time_course_plot_dlg.h"
 #include "views/slice/cerebrix_zn_view.h"
@@ -40,27 +41,6 @@ namespace {
 
 constexpr int kMarkRole = Qt::UserRole;
 
-QPixmap markIcon(bool plus)
-{
-    QImage image(16, 16, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const QRgb box = qRgb(0x52, 0x69, 0x84);
-    for (int i = 3; i <= 11; ++i) {
-        image.setPixel(i + 1, 3, box);
-        image.setPixel(i + 1, 11, box);
-        image.setPixel(4, i, box);
-        image.setPixel(12, i, box);
-    }
-    if (plus) {
-        const QRgb blue = qRgb(0, 0, 255);
-        for (int r = 5; r <= 9; ++r)
-            image.setPixel(8, r, blue);
-        for (int c = 6; c <= 10; ++c)
-            image.setPixel(c, 7, blue);
-    }
-    return QPixmap::fromImage(image);
-}
-
 QIcon swatch(const std::array<int, 3>& c, int w, int h)
 {
     QPixmap p(w, h);
@@ -68,25 +48,14 @@ QIcon swatch(const std::array<int, 3>& c, int w, int h)
     return QIcon(p);
 }
 
-QIcon componentIcon(const QColor& max, const QColor& min)
-{
-    QPixmap p(16, 16);
-    p.fill(Qt::white);
-    QPainter painter(&p);
-    painter.fillRect(4, 2, 10, 6, max);
-    painter.fillRect(4, 8, 10, 6, min);
-    return QIcon(p);
-}
-
-std::array<int, 3> colorOf(const MapColor& c)
+std::array<int, 3> rgbOf(const MapColor& c)
 {
     return {c.r, c.g, c.b};
 }
 
-MapColor mapColorOf(const std::array<int, 3>& c)
+MapColor mapColorOfRgb(const std::array<int, 3>& c)
 {
-    const auto byte = [](int v) { return static_cast<unsigned char>(std::clamp(v, 0, 255)); };
-    return MapColor{byte(c[0]), byte(c[1]), byte(c[2])};
+    return mapColorOf(QColor(std::clamp(c[0], 0, 255), std::clamp(c[1], 0, 255), std::clamp(c[2], 0, 255)));
 }
 
 struct TypeLook {
@@ -117,8 +86,8 @@ OverlayICADlg::OverlayICADlg(QWidget* parent) : QDialog(parent)
     setWindowTitle(tr(" Independent Component Maps"));
     resize(598, 444);
     setSizeGripEnabled(true);
-    unmarkedIcon = markIcon(false);
-    markedIcon = markIcon(true);
+    unmarkedIcon = mapMarkIcon(false).pixmap(16, 16);
+    markedIcon = mapMarkIcon(true).pixmap(16, 16);
     editColors = {{{0, 0, 50}, {0, 0, 255}, {0, 0, 50}, {0, 0, 255}}};
 
     auto* top = new QVBoxLayout(this);
@@ -258,12 +227,8 @@ OverlayICADlg::~OverlayICADlg() = default;
 
 int OverlayICADlg::componentOfRow(int row) const
 {
-    if (sortColumn == 0 || sortIndex.empty())
-        return row;
-    const int n = static_cast<int>(sortIndex.size());
-    if (row < 0 || row >= n)
-        return -1;
-    return static_cast<int>(sortIndex[static_cast<size_t>(n - 1 - row)]) - 1;
+    const int n = doc ? std::min(doc->cmpNrOfMaps, static_cast<int>(doc->CMPs.size())) : 0;
+    return ::mapOfRow(row, n, sortColumn != 0 ? sortIndex : std::vector<std::uint32_t>{});
 }
 
 int OverlayICADlg::getIndexOfHighlightedItem(bool raw) const
@@ -368,13 +333,13 @@ void OverlayICADlg::updateICList(bool resetMarks)
         item->setIcon(0, QIcon(mark ? markedIcon : unmarkedIcon));
         QColor max, min;
         if (map.cmpUseMapColors) {
-            max = QColor(map.cmpColorPosMax.r, map.cmpColorPosMax.g, map.cmpColorPosMax.b);
-            min = QColor(map.cmpColorPosMin.r, map.cmpColorPosMin.g, map.cmpColorPosMin.b);
+            max = colorOf(map.cmpColorPosMax);
+            min = colorOf(map.cmpColorPosMin);
         } else {
             max = QColor(doc->overlayColorR[9], doc->overlayColorG[9], doc->overlayColorB[9]);
             min = QColor(doc->overlayColorR[0], doc->overlayColorG[0], doc->overlayColorB[0]);
         }
-        item->setIcon(1, componentIcon(max, min));
+        item->setIcon(1, mapSwatchIcon(max, min));
         item->setText(2, map.cmpMapName);
         for (int p = from; p < to; ++p) {
             const float v =
@@ -401,15 +366,13 @@ void OverlayICADlg::selectedColumnForSorting(int index)
         endSort();
     } else {
         const int p = doc->cmpShowParamsFrom + index - 1;
-        NRvector<double> values(n);
+        std::vector<float> values(static_cast<size_t>(n), 0.0f);
         for (int c = 0; c < n; ++c) {
             const auto& params = doc->CMPs[static_cast<size_t>(c)].cmpComponentParams;
-            values[c] = p >= 0 && static_cast<size_t>(p) < params.size() ? params[static_cast<size_t>(p)] : 0.0;
+            if (p >= 0 && static_cast<size_t>(p) < params.size())
+                values[static_cast<size_t>(c)] = params[static_cast<size_t>(p)];
         }
-        const Indexx order(values);
-        sortIndex.resize(static_cast<size_t>(n));
-        for (int k = 0; k < n; ++k)
-            sortIndex[static_cast<size_t>(k)] = static_cast<unsigned>(order.order[k] + 1);
+        sortIndex = ascendingMapOrder(values);
         sortColumn = index;
     }
     updateICList(true);
@@ -598,8 +561,8 @@ void OverlayICADlg::updateMinMaxColorBtns(int c)
         return;
     const VolumeMapNR& map = doc->CMPs[static_cast<size_t>(c)];
     if (m_UseColorOfIC->isChecked()) {
-        editColors = {colorOf(map.cmpColorPosMin), colorOf(map.cmpColorPosMax), colorOf(map.cmpColorNegMin),
-                      colorOf(map.cmpColorNegMax)};
+        editColors = {rgbOf(map.cmpColorPosMin), rgbOf(map.cmpColorPosMax), rgbOf(map.cmpColorNegMin),
+                      rgbOf(map.cmpColorNegMax)};
     } else {
         const auto entry = [&](int i) {
             return std::array<int, 3>{doc->overlayColorR[static_cast<size_t>(i)], doc->overlayColorG[static_cast<size_t>(i)],
@@ -635,10 +598,10 @@ void OverlayICADlg::setCMPValues()
         MaxStatValueDSpBx->setValue(map.cmpThreshMax);
     }
     if (m_UseColorOfIC->isChecked()) {
-        map.cmpColorPosMin = mapColorOf(editColors[0]);
-        map.cmpColorPosMax = mapColorOf(editColors[1]);
-        map.cmpColorNegMin = mapColorOf(editColors[2]);
-        map.cmpColorNegMax = mapColorOf(editColors[3]);
+        map.cmpColorPosMin = mapColorOfRgb(editColors[0]);
+        map.cmpColorPosMax = mapColorOfRgb(editColors[1]);
+        map.cmpColorNegMin = mapColorOfRgb(editColors[2]);
+        map.cmpColorNegMax = mapColorOfRgb(editColors[3]);
     }
     const int row = getIndexOfHighlightedItem(true);
     updateICList(false);

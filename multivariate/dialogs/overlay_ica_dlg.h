@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 class CerebrixZnDoc;
@@ -38,7 +39,7 @@ public:
     QPointer<SimpleTimeCoursePlotDlg> timeCoursePlot;
     QString protocolFileName;
     int sortColumn = 0;
-    std::vector<unsigned> sortIndex;        // 1-based component numbers, ascending; empty: no sort
+    std::vector<std::uint32_t> sortIndex;   // 1-based component numbers, ascending; empty: no sort
     QPixmap unmarkedIcon;
     QPixmap markedIcon;
     std::array<std::array<int, 3>, 4> editColors{};   // positive min, positive max, negative min, negative max

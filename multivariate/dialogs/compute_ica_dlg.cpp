@@ -1,16 +1,16 @@
 #include "multivariate/dialogs/compute_ica_dlg.h"
 
+#include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "pluginhost/plugin_parameters.h"
 
 #include <QDir>
-#include <QFileDialog>
 
 namespace {
 
 QString chooseFile(QWidget* parent, const QString& title, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent, title, getCurrentDir(), filter);
+    return chooseOpenFileName(parent, title, getCurrentDir(), filter);
 }
 
 void checkOnly(QRadioButton* on, std::initializer_list<QRadioButton*> others)

@@ -11,7 +11,6 @@
 #include "roi/voi_list.h"
 
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -206,7 +205,7 @@ void MultiVoxelPatternAnalysisDlg::fillClassBoxes()
 
 void MultiVoxelPatternAnalysisDlg::loadTrainingData()
 {
-    const QString name = QFileDialog::getOpenFileName(this, tr("Open VMP File"), getCurrentDir(),
+    const QString name = chooseOpenFileName(this, tr("Open VMP File"), getCurrentDir(),
                                                       tr("Native resolution volume map files (*.vmp)"));
     if (name.isEmpty() || !doc)
         return;
@@ -220,7 +219,7 @@ void MultiVoxelPatternAnalysisDlg::loadTrainingData()
 
 void MultiVoxelPatternAnalysisDlg::loadTestData()
 {
-    const QString name = QFileDialog::getOpenFileName(this, tr("Open VMP File"), getCurrentDir(),
+    const QString name = chooseOpenFileName(this, tr("Open VMP File"), getCurrentDir(),
                                                       tr("Native resolution volume map files (*.vmp)"));
     if (name.isEmpty() || !doc)
         return;
@@ -234,7 +233,7 @@ void MultiVoxelPatternAnalysisDlg::loadTestData()
 void MultiVoxelPatternAnalysisDlg::loadROIs()
 {
     const QString name =
-        QFileDialog::getOpenFileName(this, tr("Select VOI File"), getCurrentDir(), tr("VOI definition files (*.voi)"));
+        chooseOpenFileName(this, tr("Select VOI File"), getCurrentDir(), tr("VOI definition files (*.voi)"));
     if (name.isEmpty() || !mainWindow)
         return;
     if (mainWindow->loadVOIFile(name, false))
@@ -294,11 +293,11 @@ TrainingRegion regionOf(const VoiList& list, int row, const CerebrixZnDoc& doc)
 
 void MultiVoxelPatternAnalysisDlg::trainSVM()
 {
-    if (!doc || !voiList())
+    if (!doc)
         return;
     QString first, second;
     const int row = checkedVoiRow(first, second);
-    if (row < 0)
+    if (row < 0 || !voiList())
         return;
     NRmatrix<double> data;
     NRvector<double> labels;
@@ -343,11 +342,9 @@ void MultiVoxelPatternAnalysisDlg::testTrainSVM()
 
 void MultiVoxelPatternAnalysisDlg::plotTrainingData()
 {
-    if (!voiList())
-        return;
     QString first, second;
     const int row = checkedVoiRow(first, second);
-    if (row < 0)
+    if (row < 0 || !voiList())
         return;
     NRmatrix<double> data;
     NRvector<double> labels;

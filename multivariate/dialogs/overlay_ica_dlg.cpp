@@ -18,7 +18,6 @@
 #include <QCursor>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -72,8 +71,8 @@ constexpr TypeLook kTypeLooks[] = {{1, " t", 10000, 0.1},    {2, " r", 1, 0.01},
 QString chooseIcaFile(QWidget* parent, bool save)
 {
     const QString filter = QObject::tr("Independent Component Files (*.ica)");
-    QString name = save ? QFileDialog::getSaveFileName(parent, QObject::tr("Save ICA File"), getCurrentDir(), filter)
-                        : QFileDialog::getOpenFileName(parent, QObject::tr("Open ICA File"), getCurrentDir(), filter);
+    QString name = save ? chooseSaveFileName(parent, QObject::tr("Save ICA File"), getCurrentDir(), filter)
+                        : chooseOpenFileName(parent, QObject::tr("Open ICA File"), getCurrentDir(), filter);
     if (!name.isEmpty() && QFileInfo(name).suffix().toLower() != QLatin1String("ica"))
         name += QStringLiteral(".ica");
     return name;
@@ -472,7 +471,7 @@ void OverlayICADlg::loadICA()
 void OverlayICADlg::addICA()
 {
     const QString name =
-        QFileDialog::getOpenFileName(this, tr("Open ICA File"), getCurrentDir(), tr("Independent Component Files (*.ica)"));
+        chooseOpenFileName(this, tr("Open ICA File"), getCurrentDir(), tr("Independent Component Files (*.ica)"));
     if (name.isEmpty() || !doc)
         return;
     showBusyCursor();
@@ -813,7 +812,7 @@ void OverlayICADlg::showComponentTimeCourse()
 
 void OverlayICADlg::clickedBrowseProtocolBtn()
 {
-    const QString name = QFileDialog::getOpenFileName(this, tr("Open PRT File"), getCurrentDir(),
+    const QString name = chooseOpenFileName(this, tr("Open PRT File"), getCurrentDir(),
                                                       tr("Stimulation Protocol Files (*.prt)"));
     if (!name.isEmpty())
         updateProtocol(name);

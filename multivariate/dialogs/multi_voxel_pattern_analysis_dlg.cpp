@@ -291,21 +291,26 @@ TrainingRegion regionOf(const VoiList& list, int row, const CerebrixZnDoc& doc)
 
 } // namespace
 
-void MultiVoxelPatternAnalysisDlg::trainSVM()
+bool MultiVoxelPatternAnalysisDlg::buildTrainingData(NRmatrix<double>& data, NRvector<double>& labels)
 {
-    if (!doc)
-        return;
     QString first, second;
     const int row = checkedVoiRow(first, second);
     if (row < 0 || !voiList())
-        return;
-    NRmatrix<double> data;
-    NRvector<double> labels;
+        return false;
     QString why;
     if (!fillTrainingData(*doc, regionOf(*voiList(), row, *doc), first, second, data, labels, why)) {
         showInfoMessageBox(why, this);
-        return;
+        return false;
     }
+    return true;
+}
+
+void MultiVoxelPatternAnalysisDlg::trainSVM()
+{
+    NRmatrix<double> data;
+    NRvector<double> labels;
+    if (!doc || !buildTrainingData(data, labels))
+        return;
     logMatrix(QStringLiteral("SVM Input"), data);
     std::unique_ptr<Svmgenkernel> kernel;
     if (GaussianKernelOp->isChecked())
@@ -342,17 +347,10 @@ void MultiVoxelPatternAnalysisDlg::testTrainSVM()
 
 void MultiVoxelPatternAnalysisDlg::plotTrainingData()
 {
-    QString first, second;
-    const int row = checkedVoiRow(first, second);
-    if (row < 0 || !voiList())
-        return;
     NRmatrix<double> data;
     NRvector<double> labels;
-    QString why;
-    if (!fillTrainingData(*doc, regionOf(*voiList(), row, *doc), first, second, data, labels, why)) {
-        showInfoMessageBox(why, this);
+    if (!buildTrainingData(data, labels))
         return;
-    }
     QStringList conditions;
     QVector<int> counts;
     getConditionNamesFromNrVMP(conditions, counts);

@@ -7,6 +7,7 @@
 //   dlg.docType = 2; dlg.doc = doc; dlg.initDlg();
 //   if (dlg.exec() == QDialog::Accepted) run(dlg.selectedMapIndex, dlg.SphereRadiusDSpBx->value());
 
+#include "multivariate/nr_containers.h"
 #include "ui_multi_voxel_pattern_analysis_dlg.h"
 
 #include <QDialog>
@@ -53,4 +54,6 @@ private:
     void fillClassBoxes();
     // The preconditions of training and plotting; the VOI row when they hold.
     int checkedVoiRow(QString& first, QString& second);
+    // The training matrix of the selected VOI once the preconditions hold.
+    bool buildTrainingData(NRmatrix<double>& data, NRvector<double>& labels);
 };

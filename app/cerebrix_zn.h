@@ -257,6 +257,11 @@ public slots:
     void callContrastBrightnessDlg();
     // Beta plot of the active anatomical or functional document (views/slice/main_window_voxel_plots.cpp).
     void callVoxelBetaPlotDlg();
+    // ICA options with the plug-in run, and the component overlay (multivariate/dialogs/main_window_ica_commands.cpp).
+    void callCortexBasedICADlg();
+    void callOverlayICADlg();
+    // Pattern analysis (multivariate/dialogs/main_window_pattern_analysis_commands.cpp).
+    void slotMultiVoxelPatternAnalysis();
     // Region dialog of the active functional project (roi/main_window_regions.cpp); the VOI
     // analysis of other documents comes with the VOI list.
     void slotRegionOfInterestAnalysis();

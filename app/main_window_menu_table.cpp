@@ -114,6 +114,7 @@ std::vector<MenuEntry> analysisMenu()
         separator(),
         entry("Independent Component Analysis...", "", "cortexBasedICAAction", "callCortexBasedICADlg"),
         entry("Overlay ICA...", "", "overlayICAAction", "callOverlayICADlg"),
+        entry("Multi-Voxel Pattern Analysis...", "", "multiVoxelPatternAnalysisAction", "slotMultiVoxelPatternAnalysis"),
         separator(),
         entry("Create 3D-Aligned Time Course (VTC) Data...", "", "createVTCFileAction", "slotCreateVTCFile"),
         entry("Link 3D Time Course (VTC) File...", "Ctrl+K", "linkVTCFileAction", "slotLinkVTCFile"),

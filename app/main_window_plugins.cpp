@@ -109,6 +109,7 @@ public:
         return false;
     }
 
+    void launchICADialog() override { m_main->callCortexBasedICADlg(); }
     VoiList* voiList() override { return &m_main->voiList; }
     // The active 3D window's view, else the 3D view linked to the current document.
     PluginMeshAccess* meshAccess() override
@@ -135,6 +136,12 @@ class InputBlocker : public QObject
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // A dialog the plug-in opens through the host (message, file, ICA options) takes input.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w == modal || modal->isAncestorOf(w))
+                return QObject::eventFilter(watched, event);
+        }
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:

@@ -4,7 +4,7 @@
 Usage: /usr/bin/python3 bench/compare_numpy.py <build folder>
 
 Runs <build>/bench/numerics_bench (and linalg_bench's BM_Svd300x30,
-spatial_bench's resamplings, vtc_creation_bench, registration_bench, plugin_data_bench and surface_movies_bench when they were built) with JSON output, times the matching numpy/scipy calls with timeit, and
+spatial_bench's resamplings, vtc_creation_bench, registration_bench, plugin_data_bench surface_movies_bench and pattern_analysis_bench when they were built) with JSON output, times the matching numpy/scipy calls with timeit, and
 prints both side by side in milliseconds. The in-place transforms of ours
 include copying their input back each iteration; numpy's allocate an output.
 A second table sets the 1-D FFTs beside numpy.fft and scipy.fft (medians of
@@ -449,6 +449,40 @@ def plugin_data_timings():
     }
 
 
+
+def pattern_analysis_timings():
+    """The searchlight as scipy.ndimage.correlate of m^2 and of ones with the
+    same ball (87 x 60 x 69, r 2 and 4), and the single-trial fits as one
+    batched numpy.linalg.lstsq per trial over 60,000 windows of 21 points,
+    as pattern_analysis_bench does."""
+    rng = np.random.default_rng(1)
+    m = rng.normal(0, 2, (69, 60, 87)).astype(np.float32)
+    out = {}
+    for r, name in ((2.0, "BM_SearchlightR2"), (4.0, "BM_SearchlightR4")):
+        h = int(np.floor(r + 0.5))
+        g = np.arange(-h, h + 1)
+        ball = ((g[:, None, None] ** 2 + g[None, :, None] ** 2 + g[None, None, :] ** 2) <= r * r).astype(np.float32)
+
+        def run(ball=ball):
+            s = scipy.ndimage.correlate(m * m, ball, mode="constant")
+            c = scipy.ndimage.correlate(np.ones_like(m), ball, mode="constant")
+            return np.where(c < 1.5, m, s / np.maximum(c, 1))
+        out[name] = (f"ndimage.correlate m^2 and ones, r {r:g}", best_ms(run, 2))
+    data = rng.integers(900, 1100, (60000, 300)).astype(np.float64)
+    col = np.convolve(np.r_[np.zeros(5), np.ones(4), np.zeros(12)], [0, 0.1, 0.3, 0.35, 0.2, 0.05])[:21]
+    X = np.c_[np.ones(21), col]
+    onsets = [6 + 7 * t for t in range(40)]
+
+    def fits():
+        for o in onsets:
+            w = data[:, np.clip(np.arange(21) + o - 1 - 5, 0, 299)]
+            b, res, rk, sv = np.linalg.lstsq(X, w.T, rcond=None)
+            e = w.T - X @ b
+            se = np.sqrt((e * e).sum(0) / 19 * np.linalg.inv(X.T @ X)[1, 1])
+            np.where(se >= 1e-6, b[1] / np.maximum(se, 1e-30), 0.0)
+    out["BM_SingleTrialMaps"] = ("lstsq per trial, 60000 x 21, 40 trials", best_ms(fits, 1))
+    return out
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -479,6 +513,8 @@ def main():
     ours.update(plugin_data)
     movies = run_benchmarks(os.path.join(bench_dir, "surface_movies_bench"))
     ours.update(movies)
+    pattern = run_benchmarks(os.path.join(bench_dir, "pattern_analysis_bench"))
+    ours.update(pattern)
     if not ours:
         sys.exit("no benchmark programs found in " + bench_dir)
     reference = numpy_timings()
@@ -505,6 +541,8 @@ def main():
         reference.update(plugin_data_timings())
     if movies:
         reference.update(movie_timings(movies.get("BM_ReadVmvBytes163842")))
+    if pattern:
+        reference.update(pattern_analysis_timings())
     print(f"{'benchmark':<20} {'ours ms':>10} {'numpy/scipy ms':>15}  {'ratio':>7}  reference")
     for name, (label, theirs) in reference.items():
         if name not in ours:

@@ -115,6 +115,7 @@ std::vector<ExpectedMenu> expectedMenus()
           kSep,
           {"Independent Component Analysis...", "", "cortexBasedICAAction"},
           {"Overlay ICA...", "", "overlayICAAction"},
+          {"Multi-Voxel Pattern Analysis...", "", "multiVoxelPatternAnalysisAction"},
           kSep,
           {"Create 3D-Aligned Time Course (VTC) Data...", "", "createVTCFileAction"},
           {"Link 3D Time Course (VTC) File...", "Ctrl+K", "linkVTCFileAction"}}},
@@ -362,6 +363,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
              << "glassBrainOfVMPClustersAction";
     // The volume tools window.
     expected << "volumeToolsAction";
+    // The ICA options, the component overlay and the pattern analysis.
+    expected << "cortexBasedICAAction" << "overlayICAAction" << "multiVoxelPatternAnalysisAction";
     // Brain peeling and the histogram of marked voxels.
     expected << "peelBrainAction" << "intensityHistogramAction";
     // The segmentation steps window, the cortical thickness measurement and, on a 3D view, its analysis.

@@ -1,0 +1,49 @@
+// The main window's pattern analysis: the dialog, then the searchlight of
+// the chosen map (anatomical) or of the slice maps (functional).
+#include "app/cerebrix_zn.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "multivariate/dialogs/multi_voxel_pattern_analysis_dlg.h"
+#include "multivariate/searchlight_maps.h"
+#include "views/slice/cerebrix_zn_view.h"
+
+void CerebrixZn::slotMultiVoxelPatternAnalysis()
+{
+    CerebrixZnDoc* doc = checkDoc();
+    if (!doc)
+        return;
+    const QString type = doc->TypeExtension.toLower();
+    const int docType = type == QLatin1String(".fmr") ? 1 : type == QLatin1String(".vmr") ? 2 : 0;
+    if (docType == 0)
+        return;
+    auto* dlg = new MultiVoxelPatternAnalysisDlg(this);
+    dlg->docType = docType;
+    dlg->doc = doc;
+    dlg->initDlg();
+    const bool accepted = dlg->exec() == QDialog::Accepted;
+    const float radius = float(dlg->SphereRadiusDSpBx->value());
+    const int mapIndex = dlg->selectedMapIndex;
+    delete dlg;
+    if (!accepted)
+        return;
+    if (docType == 1) {
+        showBusyCursor();
+        const bool done = simpleMultivariateSearchlightFMR(*doc, radius);
+        hideBusyCursor();
+        if (done)
+            if (auto* view = qobject_cast<CerebrixZnView*>(doc->getCerebrixView()))
+                view->slotDocumentChangedUpdate();
+        return;
+    }
+    // The chosen map must be a t map.
+    if (mapIndex < 0 || mapIndex >= doc->cmpNrOfMaps || size_t(mapIndex) >= doc->CMPs.size() ||
+        doc->CMPs[size_t(mapIndex)].cmpMapType != 1) {
+        showInfoMessageBox(QStringLiteral("INFO - multivoxel searchlight can only be applied for t contrast map."));
+        return;
+    }
+    showBusyCursor();
+    simpleMultivariateSearchlightVMR(*doc, mapIndex, radius);
+    hideBusyCursor();
+    if (auto* view = qobject_cast<CerebrixZnView*>(doc->getCerebrixView()))
+        view->slotDocumentChangedUpdate();
+}

@@ -4,7 +4,7 @@
 Usage: /usr/bin/python3 bench/compare_numpy.py <build folder>
 
 Runs <build>/bench/numerics_bench (and linalg_bench's BM_Svd300x30,
-spatial_bench's resamplings, vtc_creation_bench, registration_bench, plugin_data_bench surface_movies_bench and pattern_analysis_bench when they were built) with JSON output, times the matching numpy/scipy calls with timeit, and
+spatial_bench's resamplings, vtc_creation_bench, registration_bench, plugin_data_bench, surface_movies_bench and pattern_analysis_bench when they were built) with JSON output, times the matching numpy/scipy calls with timeit, and
 prints both side by side in milliseconds. The in-place transforms of ours
 include copying their input back each iteration; numpy's allocate an output.
 A second table sets the 1-D FFTs beside numpy.fft and scipy.fft (medians of

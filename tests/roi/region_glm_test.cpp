@@ -5,6 +5,7 @@
 // corrcoef and a numpy refit, the time-course transformations, the t tests
 // over subjects and the per-subject fit against lstsq.
 #include "roi/region_glm.h"
+#include "roi/region_glm_report.h"
 
 #include "foundation/recording_feedback.h"
 #include "tests/support/python_reference.h"
@@ -401,6 +402,194 @@ for sub in sys.argv[1].split('#')[:-1]:
     zero[0][0].y[3] = 1.0f;
     ASSERT_TRUE(fitRegionSubjects(names, zero, true, out, error));
     EXPECT_EQ(out.size(), 3u);
+}
+
+// Parses an HTML page: "balanced" or the first unbalanced tag, then every
+// table row of td cells, cells separated by tabs.
+const char* kParse = R"PY(
+import sys
+from html.parser import HTMLParser
+class P(HTMLParser):
+    def __init__(s):
+        super().__init__(); s.stack = []; s.bad = None; s.rows = []; s.row = None; s.cell = None
+    def handle_starttag(s, tag, a):
+        if tag in ('meta', 'br'): return
+        s.stack.append(tag)
+        if tag == 'tr': s.row = []
+        if tag in ('td', 'th'): s.cell = ''
+    def handle_startendtag(s, tag, a):
+        pass
+    def handle_endtag(s, tag):
+        if not s.stack or s.stack[-1] != tag:
+            s.bad = s.bad or tag; return
+        s.stack.pop()
+        if tag == 'td': s.row.append(s.cell.strip()); s.cell = None
+        if tag == 'th': s.cell = None; s.row = None
+        if tag == 'tr' and s.row: s.rows.append(s.row)
+    def handle_data(s, d):
+        if s.cell is not None: s.cell += d
+p = P(); p.feed(open(sys.argv[1], encoding='latin-1').read())
+print('balanced' if p.bad is None and not p.stack else 'unbalanced ' + str(p.bad) + str(p.stack))
+for r in p.rows: print('\t'.join(r))
+)PY";
+
+QStringList parsedRows(const QString& html, const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath("page.html");
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(html.toLatin1());
+    f.close();
+    QString out;
+    EXPECT_TRUE(runPython(kParse, out, {path})) << out.toStdString();
+    QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    EXPECT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.value(0), QStringLiteral("balanced"));
+    return lines.mid(1);
+}
+
+// Equal texts, or numbers that differ by at most one unit of the last
+// printed place (a value at a rounding boundary).
+void expectSameCells(const QStringList& rows, const QStringList& want)
+{
+    ASSERT_EQ(rows.size(), want.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList a = rows[i].split('\t'), b = want[i].split('\t');
+        ASSERT_EQ(a.size(), b.size()) << rows[i].toStdString();
+        for (int k = 0; k < a.size(); ++k) {
+            bool okA = false, okB = false;
+            const double x = a[k].toDouble(&okA), y = b[k].toDouble(&okB);
+            const int dot = b[k].indexOf('.');
+            if (okA && okB && dot >= 0)
+                EXPECT_LE(std::fabs(x - y), 1.01 * std::pow(10.0, -(b[k].size() - dot - 1)))
+                    << rows[i].toStdString() << " / " << want[i].toStdString();
+            else
+                EXPECT_EQ(a[k].toStdString(), b[k].toStdString());
+        }
+    }
+}
+
+QString f3(double v) { return QString::asprintf("%6.3f", v).trimmed(); }
+QString f6(double v) { return QString::asprintf("%8.6f", v).trimmed(); }
+
+// The expected td rows of one model from the numpy lines of kFit.
+void expectedRows(const std::vector<std::vector<double>>& ref, size_t& line, int n, int p, int c, double ar1,
+                  const QStringList& names, QStringList& rows)
+{
+    const auto& a = ref[line++];
+    const auto& mc = ref[line++];
+    rows << QStringList{"Regression", QString::number(p - 1), f3(a[0]), f3(a[0] / (p - 1)), f3(a[6]), f6(a[7])}.join('\t');
+    rows << QStringList{"Model | Confounds", QString::number(p - c), f3(mc[1]), f3(mc[1] / (p - c)), f3(mc[2]), f6(mc[3])}
+                .join('\t');
+    rows << QStringList{"Residual", QString::number(n - p), f3(a[1]), f3(a[3]), "", ""}.join('\t');
+    rows << QStringList{"Total", QString::number(n - 1), f3(a[2]), f3(a[2] / (n - 1)), "", ""}.join('\t');
+    rows << QString::asprintf("data points = %i \u00a0 \u00a0 Model | confounds: R = %4.3f \u00a0 adj.R = %4.3f \u00a0 "
+                              "\u00a0 AR(1) = %4.3f", n, mc[4], mc[5], ar1);
+    std::vector<std::vector<double>> pred(4);
+    for (int k = 0; k < 4; ++k)
+        pred[size_t(k)] = ref[line++];
+    for (int j = 0; j < p - c; ++j)
+        rows << QStringList{names[j], f3(pred[0][size_t(j)]), f3(pred[1][size_t(j)]), f3(pred[2][size_t(j)]),
+                            f6(pred[3][size_t(j)])}.join('\t');
+    for (const RegionGlmContrast& k : kContrasts) {
+        const auto& v = ref[line++];
+        rows << QStringList{k.name, f3(v[0]), f3(v[1]), f3(v[2]), f6(v[3])}.join('\t');
+    }
+    for (int i = 1; i < 4; ++i) {
+        const auto& v = ref[line++];
+        rows << QStringList{kContrasts[size_t(i)].name, QString::number(int(v[0])), f3(v[1]), f3(v[2]), f3(v[3]), f6(v[4])}
+                    .join('\t');
+    }
+}
+
+TEST(RegionGlm, ReportCellsMatchNumpyAndDesignTextLoads)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    RecordingFeedback feedback;
+    Fixture fx;
+    QTemporaryDir dir;
+    const auto ref = referenceLines(kFit, {fx.write(dir), "ar"});
+    RegionGlmResult r;
+    QString error;
+    ASSERT_TRUE(fitRegionGlm(fx.y.data(), fx.X.data(), fx.n, fx.p, fx.c, kContrasts, r, error));
+    const QStringList names{"A", "B", "drift 1", "drift 2", "Constant 1", "Constant 2"};
+    RegionGlmReportOptions o;
+    o.nrOfStudies = 2;
+    o.afterCorrection = true;
+    const QStringList rows = parsedRows(regionGlmReportHtml(r, names, kContrasts, o), dir);
+    QStringList want;
+    size_t line = 0;
+    const size_t acfLine = 2 + 4 + 4 + 3;
+    expectedRows(ref, line, fx.n, fx.p, fx.c, ref[acfLine][1], names, want);
+    line = acfLine + 1;
+    expectedRows(ref, line, fx.n - 1, fx.p, fx.c, ref[line + 13][1], names, want);
+    expectSameCells(rows, want);
+
+    // The design text, read back by numpy.loadtxt.
+    const QString design = dir.filePath("DesignMatrixROI.txt");
+    ASSERT_TRUE(writeRegionDesignText(design, fx.X.data(), fx.n, fx.p, error)) << error.toStdString();
+    const auto back = referenceLines("import sys, numpy as np\nd = np.loadtxt(sys.argv[1])\nprint(*d.shape)\n"
+                                     "print(*d.ravel())\n", {design});
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0], (std::vector<double>{double(fx.n), double(fx.p)}));
+    for (size_t i = 0; i < fx.X.size(); ++i)
+        ASSERT_NEAR(back[1][i], fx.X[i], 5e-7) << i;
+}
+
+TEST(RegionGlm, RfxPageCellsMatchScipy)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    // Four subjects, two predictors each, the constant last.
+    RegionGlmStore store;
+    store.kind = RegionGlmStore::Kind::PerSubject;
+    store.roiGLMNrOfSubjects = 4;
+    store.roiGLMNrOfConstantBetas = 4;
+    store.roiGLMPredictorNames = {"A", "B"};
+    store.roiGLMSubjectIDs = {"s1", "s2", "s3"};   // the fourth has no ID
+    store.roiGLMResults = {1.0f, 0.5f, 100.f, 2.5f, 0.7f, 90.f, 1.9f, 1.6f, 95.f, 3.1f, 0.2f, 99.f};
+    std::vector<float> w;
+    for (int s = 0; s < 4; ++s)
+        w.insert(w.end(), {1.0f, -1.0f});
+    const std::vector<RegionGlmContrast> contrasts{{"A - B", w}};
+    const auto ref = referenceLines(R"PY(
+from scipy import stats
+x = [0.5, 1.8, 0.3, 2.9]
+r = stats.ttest_1samp(x, 0); print(r.statistic, r.pvalue)
+r = stats.ttest_ind([0.5, 0.3], [1.8, 2.9], equal_var=True); print(r.statistic, r.pvalue)
+)PY");
+    ASSERT_EQ(ref.size(), 2u);
+    QTemporaryDir dir;
+    for (bool groups : {false, true}) {
+        QString html, error;
+        const std::vector<int> groupOf{1, 2, 1, 2};
+        ASSERT_TRUE(regionRfxGlmPageHtml(store, "RFX GLM Results", contrasts, groups, groupOf, html, error))
+            << error.toStdString();
+        const QStringList rows = parsedRows(html, dir);
+        ASSERT_EQ(rows.size(), 12 + (groups ? 3 : 1));
+        EXPECT_EQ(rows[0], QStringLiteral("Subject 1 [s1]: Baseline\t100.000"));
+        EXPECT_EQ(rows[9], QStringLiteral("Baseline\t99.000"));
+        const QStringList cells = rows.last().split('\t');
+        const auto& want = ref[groups ? 1 : 0];
+        if (groups) {
+            EXPECT_EQ(rows[12], QStringLiteral("1\tS1 S3"));
+            ASSERT_EQ(cells.size(), 7);
+            EXPECT_EQ(cells[1], "2");
+            expectSameCells({cells[5]}, {f3(want[0])});
+            expectSameCells({cells[6]}, {f6(want[1])});
+        } else {
+            ASSERT_EQ(cells.size(), 6);
+            EXPECT_EQ(cells[1], "3");
+            expectSameCells({cells[4]}, {f3(want[0])});
+            expectSameCells({cells[5]}, {f6(want[1])});
+        }
+    }
+    // Contrasts or a store that do not fit are refused.
+    QString html, error;
+    EXPECT_FALSE(regionRfxGlmPageHtml(store, "x", {{"short", {1, -1}}}, false, {}, html, error));
+    EXPECT_FALSE(regionRfxGlmPageHtml(store, "x", contrasts, true, {1, 2}, html, error));
+    RegionGlmStore odd = store;
+    odd.roiGLMResults.pop_back();
+    EXPECT_FALSE(regionRfxGlmPageHtml(odd, "x", contrasts, false, {}, html, error));
 }
 
 }  // namespace

@@ -471,3 +471,24 @@ bool fitRegionSubjects(const QStringList& subjectPredictorNames,
     out = std::move(A);
     return true;
 }
+
+RegionGlmStore regionFitStore(const RegionGlmResult& result, int P, bool corrected, const QStringList& predictorNames,
+                              int nrOfSubjects, int nrOfStudies, const QStringList& subjectIDs,
+                              const std::vector<int>& studySubjectIndex)
+{
+    const RegionGlmModel& m = corrected && result.arFitted ? result.ar : result.ols;
+    RegionGlmStore store;
+    store.kind = RegionGlmStore::Kind::RegionFit;
+    store.roiGLMPredictorNames = predictorNames;
+    store.roiGLMNrOfSubjects = nrOfSubjects;
+    store.roiGLMNrOfConstantBetas = nrOfStudies;
+    store.roiGLMStudySubjectIndex = studySubjectIndex;
+    store.roiGLMSubjectIDs = subjectIDs;
+    const int count = std::clamp(P, 0, int(m.predictors.size()));
+    store.roiGLMResults.reserve(size_t(count) * 4);
+    for (int j = 0; j < count; ++j) {
+        const RegionGlmStat& s = m.predictors[size_t(j)];
+        store.roiGLMResults.insert(store.roiGLMResults.end(), {s.value, s.se, s.t, s.p});
+    }
+    return store;
+}

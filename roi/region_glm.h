@@ -130,3 +130,9 @@ struct RegionGlmStore {
     std::vector<float> roiGLMResults;
     std::vector<int> roiGLMStudySubjectIndex;
 };
+
+// The store after a region fit: 4 values (beta, se, t, p) for each of the
+// first P predictors, of the plain fit or of the AR(1) refit.
+RegionGlmStore regionFitStore(const RegionGlmResult& result, int P, bool corrected, const QStringList& predictorNames,
+                              int nrOfSubjects, int nrOfStudies, const QStringList& subjectIDs,
+                              const std::vector<int>& studySubjectIndex);

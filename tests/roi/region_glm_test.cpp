@@ -178,6 +178,11 @@ TEST(RegionGlm, FitAndAr1RefitMatchNumpy)
         EXPECT_EQ(r.ar.n, fx.n - 1);
         EXPECT_EQ(r.ar.dfResidual, fx.n - 1 - fx.p);
         compareModel(r.ar, ref, line);
+        // The store of an engine-mode fit: 4 values per reported predictor.
+        const RegionGlmStore store = regionFitStore(r, fx.p - fx.c, true, {"A", "B"}, -1, 2, {}, {0, 1});
+        ASSERT_EQ(store.roiGLMResults.size(), size_t(4 * (fx.p - fx.c)));
+        EXPECT_EQ(store.roiGLMResults[5], r.ar.predictors[1].se);
+        EXPECT_EQ(store.roiGLMNrOfConstantBetas, 2);
         const auto& acf2 = ref[line++];
         ASSERT_EQ(acf2.size(), r.acfCorrected.size());
         for (size_t k = 0; k < acf2.size(); ++k)

@@ -12,11 +12,38 @@
 
 namespace {
 
-// Least squares of y on the columns `cols` of X; yhat (n) and, when asked,
-// the inverse of the cross products. Returns the regression sum of squares
-// (0 when negative; 0 for no columns).
-double fitColumns(const float* y, const float* X, int n, int p, const std::vector<int>& cols, std::vector<double>* inverse,
-                  std::vector<double>* beta, std::vector<double>* yhat)
+// Cross products of a design with one time course: X'X, X'y and the column sums.
+struct CrossProducts {
+    int p = 0;
+    std::vector<double> xtx, xty, colSum;
+};
+
+CrossProducts crossProducts(const float* y, const float* X, int n, int p)
+{
+    CrossProducts cp;
+    cp.p = p;
+    std::vector<int> all(static_cast<size_t>(p));
+    for (int j = 0; j < p; ++j)
+        all[size_t(j)] = j;
+    cp.xtx = glmCrossProducts(X, n, p, all, 0.0f);
+    cp.xty.assign(size_t(p), 0.0);
+    cp.colSum.assign(size_t(p), 0.0);
+    for (int t = 0; t < n; ++t) {
+        const float* row = X + size_t(t) * p;
+        const double yt = y[t];
+        for (int j = 0; j < p; ++j) {
+            cp.xty[size_t(j)] += double(row[j]) * yt;
+            cp.colSum[size_t(j)] += row[j];
+        }
+    }
+    return cp;
+}
+
+// Least squares on the columns `cols` from the cross products; the regression
+// sum of squares b'X'Xb - (sum of the model)^2 / n (0 when negative; 0 for
+// no columns), and when asked the betas and the inverse.
+double fitColumns(const CrossProducts& cp, int n, const std::vector<int>& cols, std::vector<double>* inverse,
+                  std::vector<double>* beta)
 {
     const int m = int(cols.size());
     if (m == 0) {
@@ -24,43 +51,34 @@ double fitColumns(const float* y, const float* X, int n, int p, const std::vecto
             inverse->clear();
         if (beta)
             beta->clear();
-        if (yhat)
-            yhat->assign(size_t(n), 0.0);
         return 0.0;
     }
+    std::vector<double> sub(size_t(m) * m);
+    for (int a = 0; a < m; ++a)
+        for (int c = 0; c < m; ++c)
+            sub[size_t(a) * m + c] = cp.xtx[size_t(cols[size_t(a)]) * cp.p + cols[size_t(c)]];
     std::vector<double> inv;
-    glmPseudoInverse(glmCrossProducts(X, n, p, cols, 0.0f), m, inv);
-    std::vector<double> xty(static_cast<size_t>(m), 0.0);
-    for (int t = 0; t < n; ++t) {
-        const float* row = X + size_t(t) * p;
-        const double yt = y[t];
-        for (int a = 0; a < m; ++a)
-            xty[size_t(a)] += double(row[cols[size_t(a)]]) * yt;
-    }
+    glmPseudoInverse(sub, m, inv);
     std::vector<double> b(static_cast<size_t>(m), 0.0);
+    double sum = 0.0;
     for (int a = 0; a < m; ++a) {
-        double s = 0.0;
-        for (int k = 0; k < m; ++k)
-            s += inv[size_t(a) * m + k] * xty[size_t(k)];
-        b[size_t(a)] = s;
-    }
-    double sum = 0.0, sum2 = 0.0;
-    std::vector<double> fitted(static_cast<size_t>(n));
-    for (int t = 0; t < n; ++t) {
-        const float* row = X + size_t(t) * p;
         double v = 0.0;
-        for (int a = 0; a < m; ++a)
-            v += double(row[cols[size_t(a)]]) * b[size_t(a)];
-        fitted[size_t(t)] = v;
-        sum += v;
-        sum2 += v * v;
+        for (int k = 0; k < m; ++k)
+            v += inv[size_t(a) * m + k] * cp.xty[size_t(cols[size_t(k)])];
+        b[size_t(a)] = v;
+        sum += v * cp.colSum[size_t(cols[size_t(a)])];
+    }
+    double sum2 = 0.0;
+    for (int a = 0; a < m; ++a) {
+        double v = 0.0;
+        for (int c = 0; c < m; ++c)
+            v += sub[size_t(a) * m + c] * b[size_t(c)];
+        sum2 += b[size_t(a)] * v;
     }
     if (inverse)
         *inverse = std::move(inv);
     if (beta)
         *beta = std::move(b);
-    if (yhat)
-        *yhat = std::move(fitted);
     return std::max(0.0, sum2 - sum * sum / n);
 }
 
@@ -92,8 +110,9 @@ bool fitRegionModel(const float* y, const float* X, int n, int p, int c, const s
     std::vector<int> all(static_cast<size_t>(p));
     for (int j = 0; j < p; ++j)
         all[size_t(j)] = j;
-    std::vector<double> b, yhat;
-    m.ssr = fitColumns(y, X, n, p, all, &m.inverse, &b, &yhat);
+    const CrossProducts cp = crossProducts(y, X, n, p);
+    std::vector<double> b;
+    fitColumns(cp, n, all, &m.inverse, &b);
     double sy = 0.0, syy = 0.0;
     for (int t = 0; t < n; ++t) {
         sy += y[t];
@@ -101,16 +120,24 @@ bool fitRegionModel(const float* y, const float* X, int n, int p, int c, const s
     }
     m.mean = sy / n;
     m.sst = syy - sy * sy / n;
-    m.sse = m.sst - m.ssr;
     const int dE = n - p;
-    m.mse = m.sse / dE;
     m.b.assign(b.begin(), b.end());
     m.yhat.resize(size_t(n));
     m.e.resize(size_t(n));
+    double fs = 0.0, fs2 = 0.0;
     for (int t = 0; t < n; ++t) {
-        m.yhat[size_t(t)] = float(yhat[size_t(t)]);
-        m.e[size_t(t)] = float(double(y[t]) - yhat[size_t(t)]);
+        const float* row = X + size_t(t) * p;
+        double v = 0.0;
+        for (int j = 0; j < p; ++j)
+            v += double(row[j]) * b[size_t(j)];
+        fs += v;
+        fs2 += v * v;
+        m.yhat[size_t(t)] = float(v);
+        m.e[size_t(t)] = float(double(y[t]) - v);
     }
+    m.ssr = std::max(0.0, fs2 - fs * fs / n);
+    m.sse = m.sst - m.ssr;
+    m.mse = m.sse / dE;
     m.noVariance = !(m.ssr > 0.0);
     m.R = m.noVariance ? 0.0f : rootOrZero(m.ssr / m.sst);
     const double R2 = double(m.R) * m.R;
@@ -124,7 +151,7 @@ bool fitRegionModel(const float* y, const float* X, int n, int p, int c, const s
     std::vector<int> confounds;
     for (int j = p - c; j < p; ++j)
         confounds.push_back(j);
-    m.ssrConfounds = fitColumns(y, X, n, p, confounds, nullptr, nullptr, nullptr);
+    m.ssrConfounds = fitColumns(cp, n, confounds, nullptr, nullptr);
     m.ssBeyond = float(m.ssr - m.ssrConfounds);
     m.dfBeyond = std::max(1, p - c);
     m.fBeyond = float((m.ssBeyond / m.dfBeyond) / (m.sse / dE));
@@ -174,7 +201,7 @@ bool fitRegionModel(const float* y, const float* X, int n, int p, int c, const s
             continue;
         RegionGlmContribution ct;
         ct.contrast = k;
-        ct.ss = float(m.ssr - fitColumns(y, X, n, p, zeroCols, nullptr, nullptr, nullptr));
+        ct.ss = float(m.ssr - fitColumns(cp, n, zeroCols, nullptr, nullptr));
         ct.df = std::max(1, p - int(zeroCols.size()));
         ct.ms = ct.ss / ct.df;
         ct.F = float(ct.ms / (m.sse / dE));
@@ -444,7 +471,7 @@ bool fitRegionSubjects(const QStringList& subjectPredictorNames,
             for (int a = 0; a < K; ++a)
                 cols[size_t(a)] = a;
             std::vector<double> b;
-            fitColumns(st.y.data(), X.data(), N, K, cols, nullptr, &b, nullptr);
+            fitColumns(crossProducts(st.y.data(), X.data(), N, K), N, cols, nullptr, &b);
             const float constant = float(b[size_t(K - 1)]);
             acc[P] += constant;
             const int M = interest - droppedInterest;

@@ -12,7 +12,6 @@
 #include "app/followed_dialogs.h"
 #include "app/stored_preferences.h"
 #include "document/msk_file.h"
-#include "roi/region_glm.h"
 #include "roi/voi_list.h"
 
 #include <QByteArray>
@@ -334,8 +333,6 @@ private:
     // Defined in roi/main_window_vois.cpp; the work is in roi/voi_*.h.
 public:
     VoiList voiList;
-    // Left by the last region GLM in engine mode or per-subject fit; read by the VOI tables.
-    RegionGlmStore regionGlmStore;
     // Opens or raises the VOI analysis window on a document after a VOI was
     // defined there; set by the VOI analysis window's owner.
     std::function<void(CerebrixZnDoc* doc, int newVoi)> showVOIAnalysis;

@@ -26,6 +26,14 @@ void runFiberTracking(CerebrixZnDoc& doc, const FiberTrackingSettings& s, int vo
                     s.trackingTrilinear, voiIndex, mask, dimX, dimY, dimZ);
 }
 
+void switchFiberDisplayPair(QAbstractButton* clicked, QAbstractButton* partner, int& field, int clickedValue,
+                            int partnerValue)
+{
+    const bool on = clicked->isChecked();
+    partner->setChecked(!on);
+    field = on ? clickedValue : partnerValue;
+}
+
 FiberTrackingDlg::FiberTrackingDlg(QWidget* parent)
     : QDialog(parent, Qt::Tool), m_ui(std::make_unique<Ui::FiberTrackingDlg>())
 {
@@ -41,8 +49,7 @@ FiberTrackingDlg::FiberTrackingDlg(QWidget* parent)
     connect(u.TrackingSeedRangeSpBx, &D::valueChanged, this, &FiberTrackingDlg::changeTrackingSeedRange);
     connect(u.TrackingSeedDensitySpBx, &S::valueChanged, this, &FiberTrackingDlg::changeTrackingSeedDensity);
     connect(u.TrackingFAThresholdSpBx, &D::valueChanged, this, &FiberTrackingDlg::changeTrackingFAThreshold);
-    connect(u.TrackingProjectionThrehold, &D::valueChanged, this,
-            &FiberTrackingDlg::changeTrackingProjectionThreshold);
+    connect(u.TrackingProjectionThrehold, &D::valueChanged, this, &FiberTrackingDlg::changeTrackingProjectionThreshold);
     connect(u.TrackingAngleThresholdSpBx, &S::valueChanged, this, &FiberTrackingDlg::changeTrackingAngleThreshold);
     connect(u.TrackWithTrilinInterpolOp, &QCheckBox::clicked, this, &FiberTrackingDlg::changedTrilinearInterpolation);
     connect(u.FibersAsLinesOp, &QRadioButton::clicked, this, &FiberTrackingDlg::showFibersAsLines);
@@ -194,9 +201,7 @@ void FiberTrackingDlg::showFibersAsLines()
 {
     if (!m_view)
         return;
-    const bool lines = m_ui->FibersAsLinesOp->isChecked();
-    m_ui->FibersAsTubesOp->setChecked(!lines);
-    m_view->fibers().fiberDisplayMode = lines ? 1 : 2;
+    switchFiberDisplayPair(m_ui->FibersAsLinesOp, m_ui->FibersAsTubesOp, m_view->fibers().fiberDisplayMode, 1, 2);
     displayChanged();
 }
 
@@ -204,9 +209,7 @@ void FiberTrackingDlg::showFibersAsTubes()
 {
     if (!m_view)
         return;
-    const bool tubes = m_ui->FibersAsTubesOp->isChecked();
-    m_ui->FibersAsLinesOp->setChecked(!tubes);
-    m_view->fibers().fiberDisplayMode = tubes ? 2 : 1;
+    switchFiberDisplayPair(m_ui->FibersAsTubesOp, m_ui->FibersAsLinesOp, m_view->fibers().fiberDisplayMode, 2, 1);
     displayChanged();
 }
 
@@ -214,9 +217,8 @@ void FiberTrackingDlg::useFiberGroupsColors()
 {
     if (!m_view)
         return;
-    const bool groups = m_ui->UseFiberGroupsColorOp->isChecked();
-    m_ui->UseElementsColorOp->setChecked(!groups);
-    m_view->fibers().fiberColorMode = groups ? 1 : 2;
+    switchFiberDisplayPair(m_ui->UseFiberGroupsColorOp, m_ui->UseElementsColorOp, m_view->fibers().fiberColorMode, 1,
+                           2);
     displayChanged();
 }
 
@@ -224,9 +226,8 @@ void FiberTrackingDlg::useFiberElementsColors()
 {
     if (!m_view)
         return;
-    const bool elements = m_ui->UseElementsColorOp->isChecked();
-    m_ui->UseFiberGroupsColorOp->setChecked(!elements);
-    m_view->fibers().fiberColorMode = elements ? 2 : 1;
+    switchFiberDisplayPair(m_ui->UseElementsColorOp, m_ui->UseFiberGroupsColorOp, m_view->fibers().fiberColorMode, 2,
+                           1);
     displayChanged();
 }
 
@@ -253,7 +254,8 @@ void FiberTrackingDlg::changedDefaultFiberGroupColor()
         return;
     showColorSwatch(m_ui->FiberGroupColorBtn, c);
     m_color = c;
-    m_view->fibers().newFiberGroupColor = ColorRGB{std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())};
+    m_view->fibers().newFiberGroupColor =
+        ColorRGB{std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())};
 }
 
 void FiberTrackingDlg::deleteAllFibers()

@@ -17,6 +17,7 @@
 
 class CerebrixZnDoc;
 class CXZNOpenGLView;
+class QAbstractButton;
 class QCloseEvent;
 struct FiberTrackingSettings;
 namespace Ui {
@@ -30,6 +31,11 @@ FiberTracker& fiberTracker();
 // The document's trackFibers with the settings' values.
 void runFiberTracking(CerebrixZnDoc& doc, const FiberTrackingSettings& settings, int voiIndex,
                       const unsigned char* mask = nullptr, int dimX = -1, int dimY = -1, int dimZ = -1);
+
+// Two radio buttons that act as one switch: the partner takes the other state
+// and the field the value of whichever is now checked.
+void switchFiberDisplayPair(QAbstractButton* clicked, QAbstractButton* partner, int& field, int clickedValue,
+                            int partnerValue);
 
 class FiberTrackingDlg : public QDialog
 {

@@ -231,9 +231,7 @@ void FibersTableDlg::showFibersAsLines()
 {
     if (!m_view)
         return;
-    const bool lines = m_ui->FibersAsLinesOp->isChecked();
-    m_ui->FibersAsTubesOp->setChecked(!lines);
-    m_view->fibers().fiberDisplayMode = lines ? 1 : 2;
+    switchFiberDisplayPair(m_ui->FibersAsLinesOp, m_ui->FibersAsTubesOp, m_view->fibers().fiberDisplayMode, 1, 2);
     displayChanged(true);
 }
 
@@ -241,9 +239,7 @@ void FibersTableDlg::showFibersAsTubes()
 {
     if (!m_view)
         return;
-    const bool tubes = m_ui->FibersAsTubesOp->isChecked();
-    m_ui->FibersAsLinesOp->setChecked(!tubes);
-    m_view->fibers().fiberDisplayMode = tubes ? 2 : 1;
+    switchFiberDisplayPair(m_ui->FibersAsTubesOp, m_ui->FibersAsLinesOp, m_view->fibers().fiberDisplayMode, 2, 1);
     displayChanged(true);
 }
 
@@ -251,9 +247,8 @@ void FibersTableDlg::useFiberGroupsColors()
 {
     if (!m_view)
         return;
-    const bool groups = m_ui->UseFiberGroupsColorOp->isChecked();
-    m_ui->UseElementsColorOp->setChecked(!groups);
-    m_view->fibers().fiberColorMode = groups ? 1 : 2;
+    switchFiberDisplayPair(m_ui->UseFiberGroupsColorOp, m_ui->UseElementsColorOp, m_view->fibers().fiberColorMode, 1,
+                           2);
     displayChanged(true);
 }
 
@@ -261,9 +256,8 @@ void FibersTableDlg::useFiberElementsColors()
 {
     if (!m_view)
         return;
-    const bool elements = m_ui->UseElementsColorOp->isChecked();
-    m_ui->UseFiberGroupsColorOp->setChecked(!elements);
-    m_view->fibers().fiberColorMode = elements ? 2 : 1;
+    switchFiberDisplayPair(m_ui->UseElementsColorOp, m_ui->UseFiberGroupsColorOp, m_view->fibers().fiberColorMode, 2,
+                           1);
     displayChanged(true);
 }
 
@@ -271,8 +265,8 @@ void FibersTableDlg::slotLoadFibers()
 {
     if (!m_view)
         return;
-    const QString name =
-        chooseOpenFileName(this, QStringLiteral("Open FBR File"), getCurrentDir(), QStringLiteral("Fiber files (*.fbr)"));
+    const QString name = chooseOpenFileName(this, QStringLiteral("Open FBR File"), getCurrentDir(),
+                                            QStringLiteral("Fiber files (*.fbr)"));
     if (name.isEmpty())
         return;
     m_view->loadFibers(name);
@@ -284,8 +278,8 @@ void FibersTableDlg::slotSaveFibers()
     if (!m_view)
         return;
     enteringModalDlg();
-    QString name =
-        chooseSaveFileName(this, QStringLiteral("Save FBR File"), getCurrentDir(), QStringLiteral("Fiber files (*.fbr)"));
+    QString name = chooseSaveFileName(this, QStringLiteral("Save FBR File"), getCurrentDir(),
+                                      QStringLiteral("Fiber files (*.fbr)"));
     leavingModalDlg();
     if (name.isEmpty())
         return;

@@ -57,6 +57,7 @@ class MDIWindow;
 class MDIWindowOpenGL;
 class ViewpointDlg;
 class TensorVisualizationDlg;
+class FiberTrackingDlg;
 class WorkspaceZN;
 struct WorkspaceState;
 class ScriptSession;
@@ -157,6 +158,8 @@ public:
     QPointer<ViewpointDlg> viewpointDlg;
     // The one tensor glyph window, made by the first 3D view that opens it.
     QPointer<TensorVisualizationDlg> tensorVisualizationDlg;
+    // The one fibre tracking window, made by the first 3D view that opens it.
+    QPointer<FiberTrackingDlg> fiberTrackingDlg;
     CerebrixZnDoc* openFile(QString fileName, bool internalOpen);
     // Opens a document and then, when meshFileName names an existing ".srf"
     // file, schedules loading that mesh (slotOpenFileName, 300 ms later).
@@ -648,6 +651,9 @@ public slots:
     void slotEstimateTensorsDMR();
     void slotLoadTensorsDMR();
     void slotLoadTensors();
+    // DTI > Fiber Tracking And Rendering...: the tracking window of the active
+    // 3D view, or of a 2D window's 3D view, made first (diffusion/dialogs/main_window_fiber_dialogs.cpp).
+    void slotTrackFibers();
     void slotComputeFractionalAnisotropyMap();
 
     // ---- Coregistration (main_window_coregistration.cpp) ----
@@ -664,6 +670,8 @@ public:
 private:
     void installCoregistrationHooks();
     void removeCoregistrationHooks();
+    void installFiberTrackingHooks();
+    void removeFiberTrackingHooks();
     // ---- Plug-ins (app/main_window_plugins.cpp) ----
 public slots:
     void slotPluginsMenuAboutToShow();

@@ -102,6 +102,7 @@ Slot slotForName(const char* name)
         {"slotLoadMesh", &CerebrixZn::slotLoadMesh},
         {"slotAddMesh", &CerebrixZn::slotAddMesh},
         {"slotCreateMesh", &CerebrixZn::slotCreateMesh},
+        {"slotTrackFibers", &CerebrixZn::slotTrackFibers},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

@@ -174,6 +174,7 @@ void CerebrixZn::installDocumentHooks()
     installTimeCourseWindowHooks();
     installCoregistrationHooks();
     installVoiHooks();
+    installFiberTrackingHooks();
 }
 
 void CerebrixZn::removeDocumentHooks()
@@ -187,6 +188,7 @@ void CerebrixZn::removeDocumentHooks()
         return;
     removeCoregistrationHooks();
     removeVoiHooks();
+    removeFiberTrackingHooks();
     g_DocumentHooks.updateViewTitle = nullptr;
     g_DocumentHooks.updateDlgsAfterLoad = nullptr;
     g_DocumentHooks.detachClosingDocument = nullptr;

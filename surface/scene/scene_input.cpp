@@ -159,9 +159,11 @@ void SceneInput::mousePress(int x, int y, Qt::MouseButton button, Qt::MouseButto
                 done = true;
             }
         }
-        // Ctrl+Alt seeds fibre tracking, which this build does not have.
-        if (!done && ctrl && alt && !shift)
+        // Ctrl seeds fibre tracking while it is armed; Ctrl+Alt always does.
+        if (!done && ctrl && ((trackingArmed && trackingArmed()) || (alt && !shift))) {
+            call(seedFibers);
             done = true;
+        }
         if (!done) {
             const PickSwitches saved = clearPickSwitches();
             if (s.meshSelectionMode) {

@@ -56,6 +56,8 @@ public:
     std::function<void()> openViewpointDialog;
     std::function<void()> toggleAnimation;
     std::function<void()> stopAnimation;
+    std::function<bool()> trackingArmed;     // interactive fibre tracking is on
+    std::function<void()> seedFibers;        // track from the point under the mouse
 
     // State of the modes and the drag.
     bool moveMeshMode = false;

@@ -271,6 +271,16 @@ public slots:
     void slotPatchOfInterestAnalysisDlg();
     // Right-click "Define Patch-Of-Interest (POI)...": the painted region of the current entry.
     void slotDefinePOI();
+    // Opens the fibre tracking window (armed), or tracks at the cross point
+    // while interactive tracking is on (diffusion/dialogs/opengl_view_tracking.cpp).
+    void callTrackFibersDlg();
+    // Ctrl+click: the point under the mouse on the current mesh becomes the
+    // cross point and is tracked at once.
+    void seedFibersAtMouse();
+    // The modal fibres table; OK redraws with fresh caches.
+    void slotFibersList();
+    // The modal fibre selection; OK keeps its values, Apply selects.
+    void slotFiberSelectionFromROIs();
 
     // The canvas's three GL calls, with its context current.
     void initializeGL();

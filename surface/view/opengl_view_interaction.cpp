@@ -7,6 +7,7 @@
 #include "app/settings_globals.h"
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "emeg/fibres/fiber_store.h"
 #include "foundation/feedback.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/mesh/nearest_vertex.h"
@@ -69,6 +70,8 @@ void CXZNOpenGLView::setUpInteraction()
             showTimeCourseAtMouse();
     };
     in.openContextMenu = [this] { showContextMenu(); };
+    in.trackingArmed = [this] { return fibers().interactiveTrackingActive; };
+    in.seedFibers = [this] { seedFibersAtMouse(); };
     in.toggleAnimation = [this] { toggleAnimationState(); };
     in.stopAnimation = [this] {
         if (m_animation->running())

@@ -252,6 +252,40 @@ TEST(SceneInputTest, RightClickOpensTheMenuAfter200MsUnlessDragged)
     EXPECT_EQ(opened, 2);
 }
 
+TEST(SceneInputTest, ControlClickSeedsFibreTrackingWhileArmedOrWithAlt)
+{
+    SurfaceScene scene;
+    SceneInput input(scene);
+    bool armed = false;
+    int seeds = 0, picks = 0;
+    input.trackingArmed = [&] { return armed; };
+    input.seedFibers = [&] { ++seeds; };
+    input.pickVertex = [&] { ++picks; };
+    InputFlags f;
+    struct Case
+    {
+        bool armed;
+        Qt::KeyboardModifiers mods;
+        int seeds;
+    };
+    const Case cases[] = {
+        {false, Qt::ControlModifier, 0},   // a plain Ctrl pick
+        {true, Qt::ControlModifier, 1},
+        {false, Qt::ControlModifier | Qt::AltModifier, 1},
+        {false, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, 0},
+        {true, Qt::NoModifier, 0},
+    };
+    for (const Case& c : cases) {
+        armed = c.armed;
+        seeds = picks = 0;
+        input.mousePress(10, 10, Qt::LeftButton, Qt::LeftButton, c.mods, f);
+        input.mouseRelease(f);
+        EXPECT_EQ(seeds, c.seeds) << int(c.mods) << " armed " << c.armed;
+        if (c.seeds)
+            EXPECT_EQ(picks, 0) << "a seed click picks no vertex";
+    }
+}
+
 TEST(SceneInputTest, MeshMovingAndPlaneDrags)
 {
     SurfaceScene scene;

@@ -651,9 +651,10 @@ public slots:
     void slotEstimateTensorsDMR();
     void slotLoadTensorsDMR();
     void slotLoadTensors();
-    // DTI > Fiber Tracking And Rendering...: the tracking window of the active
-    // 3D view, or of a 2D window's 3D view, made first (diffusion/dialogs/main_window_fiber_dialogs.cpp).
+    // DTI > Fiber Tracking And Rendering... and Tensor Visualization...: the windows of
+    // the active 3D view, or of a 2D window's 3D view, made first (diffusion/dialogs/main_window_fiber_dialogs.cpp).
     void slotTrackFibers();
+    void slotVisualizeTensors();
     void slotComputeFractionalAnisotropyMap();
 
     // ---- Coregistration (main_window_coregistration.cpp) ----

@@ -103,6 +103,7 @@ Slot slotForName(const char* name)
         {"slotAddMesh", &CerebrixZn::slotAddMesh},
         {"slotCreateMesh", &CerebrixZn::slotCreateMesh},
         {"slotTrackFibers", &CerebrixZn::slotTrackFibers},
+        {"slotVisualizeTensors", &CerebrixZn::slotVisualizeTensors},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

@@ -54,7 +54,6 @@ const std::vector<SurfaceCommand> kCommands = {
     {"slotTextureSlicing", nullptr, " Specify texture slice planes...", "Ready.", R::W, "slotTextureSlicingDlg", false},
     {"slotTriangleStripSettings", nullptr, " Create/use triangle strips to increase surface navigation speed...", "Ready.", R::W, "slotTriangleStripDlg", false},
     {"slotCortexThicknessAnalysis", nullptr, " Analyze the thickness of the cortex...", "Ready.", R::W, "analyzeCortexThickness", false},
-    {"slotVisualizeTensors", nullptr, " Visualize tensors in surface window...", nullptr, R::L, "callVisualizeTensorsDlg", false},
     {"slotLoadFibers", nullptr, " Load fibers (.FBR) file...", " Fibers file loaded.", R::W, "slotLoadFibers", false},
     {"slotSaveFibers", nullptr, " Save fibers (.FBR) file...", " Fibers file saved.", R::W, "slotSaveFibers", false},
     {"slotFibersTable", nullptr, " Invoke fibers dialog...", "Ready.", R::W, "slotFibersList", false},

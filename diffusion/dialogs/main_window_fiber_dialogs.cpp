@@ -5,6 +5,7 @@
 #include "app/document_window.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
 #include "emeg/fibres/fiber_store.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "views/slice/cerebrix_zn_view.h"
@@ -33,6 +34,13 @@ void CerebrixZn::slotTrackFibers()
 {
     if (CXZNOpenGLView* view = activeTrackingView(*this))
         view->callTrackFibersDlg();
+}
+
+void CerebrixZn::slotVisualizeTensors()
+{
+    setStatusBarString(QStringLiteral(" Visualize tensors in surface window..."));
+    if (CXZNOpenGLView* view = activeTrackingView(*this))
+        view->callVisualizeTensorsDlg();
 }
 
 void CerebrixZn::installFiberTrackingHooks()

@@ -11,6 +11,7 @@
 #include "surface/morphing/morphing_engine.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "surface/view/export_vrml_dlg.h"
+#include "emeg/fibres/tensor_visualization_dlg.h"
 #include "tests/support/when_modal_shows.h"
 #include "tests/support/main_window_suite.h"
 
@@ -222,4 +223,34 @@ TEST_F(SurfaceCommandsTest, MorphingReadsTheVolumeOfTheSceneWindow)
     EXPECT_EQ(inputs.volume.dimZ, 3);
     SurfaceScene alone;
     EXPECT_EQ(morphingInputsOfScene(alone).volume.data, nullptr);
+}
+
+// DTI > Tensor Visualization... on a VMR window without a 3D window makes the
+// document's 3D window first, then opens the tensor window on its view; a
+// second call shows the same window.
+TEST_F(SurfaceCommandsTest, TensorVisualizationFromA2DWindowMakesItsSceneFirst)
+{
+    MDIWindow* vmr = window->newMDIWindow(true);
+    vmr->doc->TypeExtension = QStringLiteral(".vmr");
+    vmr->doc->ResolutionX = vmr->doc->ResolutionY = 4;
+    vmr->doc->DimZ = 3;
+    vmr->doc->VMRData.assign(48, 100);
+    activate(vmr);
+    ASSERT_FALSE(vmr->doc->Has3DView);
+    auto* action = window->findChild<QAction*>(QStringLiteral("visualizeTensorsAction"));
+    ASSERT_TRUE(action && action->isEnabled());
+    action->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(vmr->doc->Has3DView);
+    CXZNOpenGLView* view = openGLViewOf(vmr->doc->Linked3DView.data());
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(window->tensorVisualizationDlg.isNull());
+    EXPECT_TRUE(window->tensorVisualizationDlg->isVisible());
+    EXPECT_EQ(window->tensorVisualizationDlg->parent(), view);
+    QPointer<TensorVisualizationDlg> first = window->tensorVisualizationDlg;
+    window->tensorVisualizationDlg->hide();
+    activate(vmr);
+    action->trigger();
+    EXPECT_EQ(window->tensorVisualizationDlg, first);
+    EXPECT_TRUE(first->isVisible());
 }

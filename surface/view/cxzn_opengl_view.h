@@ -214,6 +214,7 @@ public slots:
     bool overlaySMP();
     void updateDisplayOfSMPsAndSHMs();
     void slotMeshSurfaceFunctionsDlg();
+    void slotSurfaceMapsDlg();
     void slotSaveMeshColorsForUndo();
     void slotMeshColorUndo();
     void readColorsFromVMR();

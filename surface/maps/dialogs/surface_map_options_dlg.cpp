@@ -146,6 +146,8 @@ void SurfaceMapOptionsDlg::calculateClusterThreshold()
         return;  // no map shown in the dialog
     m_maps.smpShowPositive = true;
     m_maps.smpShowNegative = false;
+    // The map becomes the only shown one, in the list as on the mesh, so redraws keep it.
+    m_MapsDlg.markOnly(m);
     WorkerPool pool(std::max(1, m_maps.scene().workerThreads));
     ClusterThresholdOptions o;
     o.iterations = NrOfItsForClusterSizeEstimationSpBx->value();

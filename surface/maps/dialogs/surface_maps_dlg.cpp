@@ -98,6 +98,12 @@ void SurfaceMapsDlg::setMark(QTreeWidgetItem* item, bool marked)
     item->setData(0, Qt::UserRole, marked ? 1 : 0);
 }
 
+void SurfaceMapsDlg::markOnly(int index)
+{
+    for (int i = 0; i < SMPTreeWdg->topLevelItemCount(); ++i)
+        setMark(SMPTreeWdg->topLevelItem(i), i == index);
+}
+
 void SurfaceMapsDlg::resizeColumns()
 {
     for (int c = 0; c < kColumns; ++c)
@@ -815,7 +821,7 @@ void SurfaceMapsDlg::createProbabilityMap(bool removeSourceMaps, bool)
     m_maps.smpShowPositive = true;
     m_maps.smpShowNegative = false;
     updateSMPList(true);
-    setMark(SMPTreeWdg->topLevelItem(j), true);
+    markOnly(j);
     setIndexAsCurrentSMPItem(j);
     setSMPFocus();
     checkControls(j);

@@ -54,6 +54,8 @@ public:
     void checkImmediateValueUpdate(bool alsoRecolour);
     void checkImmediateSRFUpdate();
     bool isMarked(int row) const;
+    // Marks row `index` alone (the others unmarked).
+    void markOnly(int index);
     // The probability map of all maps, made the only marked map.
     void createProbabilityMap(bool removeSourceMaps, bool);
 

@@ -8,6 +8,7 @@
 #include "maps/dialogs/combine_maps_dlg.h"
 #include "maps/dialogs/map_list_icons.h"
 #include "surface/maps/dialogs/surface_map_options_dlg.h"
+#include "surface/maps/surface_map_alignment_files.h"
 #include "surface/maps/surface_map_controls.h"
 #include "surface/maps/surface_probability_map.h"
 #include "surface/maps/surface_map_service.h"
@@ -832,6 +833,7 @@ void runSurfaceMapsDlg(SurfaceMapService& maps, QWidget* parent)
 {
     if (!maps.currentMesh())
         return;
+    installFileSphereToSphereMappings();
     auto* dlg = new SurfaceMapsDlg(maps, parent, "SurfaceMapsDlg");
     dlg->initDlg();
     enteringModalDlg();

@@ -87,6 +87,13 @@ SurfaceMapSet* SurfaceMapsDlg::mapSet()
     return mesh ? surfaceMapsOf(*mesh) : nullptr;
 }
 
+SurfaceMap* SurfaceMapsDlg::selectedMap()
+{
+    SurfaceMapSet* set = mapSet();
+    const int index = getIndexOfHighlightedItem();
+    return set && index >= 0 && index < set->smpNrOfMaps() ? &set->maps[size_t(index)] : nullptr;
+}
+
 bool SurfaceMapsDlg::isMarked(int row) const
 {
     const QTreeWidgetItem* item = SMPTreeWdg->topLevelItem(row);
@@ -480,21 +487,16 @@ void SurfaceMapsDlg::clickedShowNegValues() { checkImmediateValueUpdate(true); }
 
 bool SurfaceMapsDlg::checkFDRPvalues()
 {
-    SurfaceMapSet* set = mapSet();
-    const int index = getIndexOfHighlightedItem();
-    if (!set || index < 0 || index >= set->smpNrOfMaps())
-        return false;
-    const SurfaceMap& map = set->maps[size_t(index)];
-    return !map.smpSortedPValues.empty() && map.smpNrOfPValues > 0;
+    const SurfaceMap* map = selectedMap();
+    return map && !map->smpSortedPValues.empty() && map->smpNrOfPValues > 0;
 }
 
 bool SurfaceMapsDlg::recomputeFDRThreshFromPValues()
 {
-    SurfaceMapSet* set = mapSet();
-    const int index = getIndexOfHighlightedItem();
-    if (!set || index < 0 || index >= set->smpNrOfMaps())
+    SurfaceMap* selected = selectedMap();
+    if (!selected)
         return false;
-    SurfaceMap& map = set->maps[size_t(index)];
+    SurfaceMap& map = *selected;
     switch (::recomputeFDRThreshFromPValues(map)) {
     case FdrThresholdOutcome::NoPValues:
         return true;
@@ -514,10 +516,8 @@ bool SurfaceMapsDlg::recomputeFDRThreshFromPValues()
 
 void SurfaceMapsDlg::disableFDRFlagOfCurrentSMP()
 {
-    SurfaceMapSet* set = mapSet();
-    const int index = getIndexOfHighlightedItem();
-    if (set && index >= 0 && index < set->smpNrOfMaps())
-        set->maps[size_t(index)].smpThreshFromFDR = 0;
+    if (SurfaceMap* map = selectedMap())
+        map->smpThreshFromFDR = 0;
 }
 
 void SurfaceMapsDlg::clickedThresholdWithFDR()
@@ -557,46 +557,34 @@ void SurfaceMapsDlg::clickedThresholdWithStatisticValue()
 
 void SurfaceMapsDlg::slotSetQValue()
 {
-    SurfaceMapSet* set = mapSet();
-    const int index = getIndexOfHighlightedItem();
-    if (!set || index < 0 || index >= set->smpNrOfMaps())
+    SurfaceMap* map = selectedMap();
+    if (!map)
         return;
-    set->maps[size_t(index)].smpFDRQ = float(std::clamp(qValueDSpBx->value(), 0.0, 1.0));
+    map->smpFDRQ = float(std::clamp(qValueDSpBx->value(), 0.0, 1.0));
+    refreshFdrThreshold();
+}
+
+void SurfaceMapsDlg::setCVIsOne(bool one)
+{
+    m_cVEquals1->setChecked(one);
+    m_cVCorrection->setChecked(!one);
+    SurfaceMap* map = selectedMap();
+    if (!map)
+        return;
+    map->smpFDRcVIsOne = one ? 1 : 0;
+    refreshFdrThreshold();
+}
+
+void SurfaceMapsDlg::refreshFdrThreshold()
+{
     if (m_ThresholdWithFDR->isChecked() && recomputeFDRThreshFromPValues()) {
         checkImmediateValueUpdate(false);
         slotUpdateSRF();
     }
 }
 
-void SurfaceMapsDlg::clickedcVEquals1()
-{
-    m_cVEquals1->setChecked(true);
-    m_cVCorrection->setChecked(false);
-    SurfaceMapSet* set = mapSet();
-    const int index = getIndexOfHighlightedItem();
-    if (!set || index < 0 || index >= set->smpNrOfMaps())
-        return;
-    set->maps[size_t(index)].smpFDRcVIsOne = 1;
-    if (m_ThresholdWithFDR->isChecked() && recomputeFDRThreshFromPValues()) {
-        checkImmediateValueUpdate(false);
-        slotUpdateSRF();
-    }
-}
-
-void SurfaceMapsDlg::clickedcVCorrection()
-{
-    m_cVEquals1->setChecked(false);
-    m_cVCorrection->setChecked(true);
-    SurfaceMapSet* set = mapSet();
-    const int index = getIndexOfHighlightedItem();
-    if (!set || index < 0 || index >= set->smpNrOfMaps())
-        return;
-    set->maps[size_t(index)].smpFDRcVIsOne = 0;
-    if (m_ThresholdWithFDR->isChecked() && recomputeFDRThreshFromPValues()) {
-        checkImmediateValueUpdate(false);
-        slotUpdateSRF();
-    }
-}
+void SurfaceMapsDlg::clickedcVEquals1() { setCVIsOne(true); }
+void SurfaceMapsDlg::clickedcVCorrection() { setCVIsOne(false); }
 
 // ---- Colours ----
 

@@ -18,6 +18,7 @@
 class QTreeWidgetItem;
 class SurfaceMapService;
 class SurfaceMesh;
+struct SurfaceMap;
 struct SurfaceMapSet;
 
 class SurfaceMapsDlgBase : public FormDialog<Ui::SurfaceMapsDlgBase>
@@ -100,6 +101,9 @@ protected:
 
 private:
     SurfaceMapSet* mapSet();
+    SurfaceMap* selectedMap();
+    void setCVIsOne(bool one);
+    void refreshFdrThreshold();
     void setMark(QTreeWidgetItem* item, bool marked);
     void setFdrRadio(bool useFdr);
     void changeColor(QToolButton* button, MapColor& color);

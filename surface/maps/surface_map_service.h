@@ -58,6 +58,9 @@ public:
     std::function<void(SurfaceMesh&)> colorCodeLengthDistortion;
 
     SurfaceMesh* currentMesh() { return m_scene.current(); }
+    SurfaceScene& scene() { return m_scene; }
+    // The document's overlay table (the fresh table without a document).
+    SurfaceOverlayTable documentTable() const;
     QString& sceneFileName() { return m_scene.currentFileName; }
 
     // Files.
@@ -112,7 +115,6 @@ private:
     bool appendMaps(SurfaceMesh& mesh, std::vector<SurfaceMap>&& maps);
     // Appends one computed map for the scene's mesh file; false when memory ran out.
     bool appendComputedMap(SurfaceMesh& mesh, const std::function<SurfaceMap()>& compute);
-    SurfaceOverlayTable documentTable() const;
     WorkerPool* pool();
     void redraw();
 

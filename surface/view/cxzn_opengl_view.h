@@ -224,6 +224,7 @@ public slots:
     bool overlaySMP();
     void updateDisplayOfSMPsAndSHMs();
     void slotMeshSurfaceFunctionsDlg();
+    void slotSurfaceMapsDlg();
     void slotSaveMeshColorsForUndo();
     void slotMeshColorUndo();
     void readColorsFromVMR();

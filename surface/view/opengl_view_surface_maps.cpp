@@ -4,6 +4,7 @@
 
 #include "app/cerebrix_zn.h"
 #include "foundation/feedback.h"
+#include "surface/maps/dialogs/surface_maps_dlg.h"
 #include "surface/maps/mesh_coloring_dlg.h"
 #include "surface/maps/surface_map_service.h"
 
@@ -122,4 +123,11 @@ void CXZNOpenGLView::slotMeshSurfaceFunctionsDlg()
     if (!m_scene.current())
         return;
     runMeshColoringDlg(maps(), cxznMainWnd());
+}
+
+void CXZNOpenGLView::slotSurfaceMapsDlg()
+{
+    if (!m_scene.current())
+        return;
+    runSurfaceMapsDlg(maps(), cxznMainWnd());
 }

@@ -383,8 +383,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
              << "sceneAntialiasingAction" << "surfModuleAnimationStateAction"
              << "drawWireframeOverShadedMeshAction" << "loadVWPsAction" << "saveVWPsAction"
              << "spatialTransformationOfMeshesAction";
-    // The mesh colouring tools of the surface maps.
-    expected << "meshSurfaceFunctionsAction";
+    // The mesh colouring tools and the maps dialog of the surface maps.
+    expected << "meshSurfaceFunctionsAction" << "surfaceMapsAction";
     // The 3D view's render quality, material and scene overview dialogs.
     expected << "renderQualityAction" << "meshMaterialAction" << "sceneOverviewAction";
     // Mesh time courses, merging and the MTC properties.

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,26 @@ TEST_F(SurfaceMapCommands, ColouringDialogFromTheMeshesMenu)
     ASSERT_TRUE(dialog.ran());
     EXPECT_EQ(name, QStringLiteral("MeshColoringDlg"));
     EXPECT_TRUE(undoEnabled);
+}
+
+TEST_F(SurfaceMapCommands, MapsDialogFromTheMeshesMenu)
+{
+    const SurfaceCommand* command = surfaceCommandForSlot("slotSurfaceMaps");
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(surfaceCommandBuilt(*command));
+    view->maps().createSMPFromData(t.data(), 1, QStringLiteral("t map"), 20, 0, 0, false, 0);
+    QString name;
+    int rows = -1;
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
+        name = w->objectName();
+        if (auto* list = w->findChild<QTreeWidget*>(QStringLiteral("SMPTreeWdg")))
+            rows = list->topLevelItemCount();
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    EXPECT_TRUE(window->runSurfaceCommand(QStringLiteral("slotSurfaceMaps")));
+    ASSERT_TRUE(dialog.ran());
+    EXPECT_EQ(name, QStringLiteral("SurfaceMapsDlg"));
+    EXPECT_EQ(rows, 1);
 }
 
 TEST_F(SurfaceMapCommands, ThresholdButtonsStepTheShownSurfaceMap)

@@ -1,8 +1,13 @@
 // Aligning subjects' surface maps through sphere-to-sphere mappings of a
 // fake mapping interface: identity and permuted mappings, the checks before
-// any map changes, and failures inside the run that change no map.
+// any map changes, and failures inside the run that change no map; and the
+// mappings read from S2S and SSM files.
 
+#include "foundation/recording_feedback.h"
+#include "surface/alignment/cortex_alignment_info.h"
+#include "surface/alignment/ssm_file.h"
 #include "surface/maps/surface_map_alignment.h"
+#include "surface/maps/surface_map_alignment_files.h"
 #include "surface/mesh/surface_mesh.h"
 
 #include <QDir>
@@ -118,4 +123,38 @@ TEST(SurfaceMapAlignment, FailuresChangeNoMap)
         for (size_t k = 0; k < before.maps.size(); ++k)
             EXPECT_EQ(surfaceMapsOf(mesh)->maps[k].smpData, before.maps[k].smpData) << c.message;
     }
+}
+
+TEST(SurfaceMapAlignment, MappingsReadFromS2SAndSsmFiles)
+{
+    QTemporaryDir dir;
+    QString why;
+    const QString s01 = dir.filePath(QStringLiteral("s01.ssm")), s02 = dir.filePath(QStringLiteral("s02.ssm"));
+    const int permuted[4] = {3, 2, 0, 1};
+    ASSERT_TRUE(saveIdentitySSMFile(4, s01, why)) << why.toStdString();
+    ASSERT_TRUE(saveSphereToSphereMapping(s02, permuted, 4, 4, why)) << why.toStdString();
+    CortexAlignementInfo info(nullptr);
+    info.m_SubjectToSSMFile = {{QStringLiteral("S01"), s01}, {QStringLiteral("S02"), s02}};
+    const QString s2s = dir.filePath(QStringLiteral("group.s2s"));
+    ASSERT_TRUE(info.saveSubjectsToSSMMappingFile(s2s, why)) << why.toStdString();
+
+    RecordingFeedback rec;
+    FileSphereToSphereMappings files;
+    SurfaceMesh mesh = meshWithMaps({QStringLiteral("Subject S01: thickness"), QStringLiteral("Subject S02: thickness")});
+    const SurfaceMapAlignment a = alignSurfaceMapsToSpheres(mesh, s2s, files);
+    ASSERT_TRUE(a.aligned) << a.message.toStdString();
+    EXPECT_EQ(surfaceMapsOf(mesh)->maps[0].smpData, (std::vector<float>{10, 11, 12, 13}));
+    EXPECT_EQ(surfaceMapsOf(mesh)->maps[1].smpData, (std::vector<float>{23, 22, 20, 21}));
+
+    // A mapping for another vertex count is refused by the reader; no map changes.
+    ASSERT_TRUE(saveIdentitySSMFile(5, s02, why));
+    SurfaceMesh other = meshWithMaps({QStringLiteral("Subject S01: t"), QStringLiteral("Subject S02: t")});
+    const SurfaceMapAlignment refused = alignSurfaceMapsToSpheres(other, s2s, files);
+    EXPECT_FALSE(refused.aligned);
+    EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("Number of expected vertices")));
+    EXPECT_EQ(surfaceMapsOf(other)->maps[0].smpData, (std::vector<float>{10, 11, 12, 13}));
+
+    QHash<QString, QString> table;
+    EXPECT_FALSE(files.loadSubjectsToSsm(dir.filePath(QStringLiteral("none.s2s")), table, why));
+    EXPECT_TRUE(table.isEmpty());
 }

@@ -63,11 +63,10 @@ FiberTrackingDlg::FiberTrackingDlg(QWidget* parent)
     connect(u.FiberGroupColorBtn, &QToolButton::clicked, this, &FiberTrackingDlg::changedDefaultFiberGroupColor);
 }
 
-FiberTrackingDlg::~FiberTrackingDlg()
-{
-    if (m_view)
-        m_view->fibers().newGroupStarted = nullptr;
-}
+// The view's group callback only reaches the box through a guarded pointer, so
+// nothing is undone here: the dialog is a child of the view and goes while the
+// view is being destroyed, when its scene is already gone.
+FiberTrackingDlg::~FiberTrackingDlg() = default;
 
 void FiberTrackingDlg::setView(CXZNOpenGLView* view, CerebrixZnDoc* doc)
 {

@@ -395,6 +395,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
              << "viewpointSettingsAction";
     // The fibre files and the tensor glyphs.
     expected << "loadFibersAction" << "saveFibersAction" << "visualizeTensorsAction";
+    // The fibre tracking window, the fibres table and the fibre selection.
+    expected << "trackFibersAction" << "fibersTableAction" << "fiberSelectionFromROIsAction";
     // The vertex movie dialog and the movie studio.
     expected << "vertexMovieAction" << "movieStudioAction";
     // The patch analysis window.

@@ -200,3 +200,20 @@ TEST(FiberTrackingDialog, DisplayTogglesAndTheNextGroup)
     u.DeleteAllFibersBtn->click();
     EXPECT_EQ(store.nrOfFiberGroups(), 0);
 }
+
+// The window is a child of its view: a view that goes with the window open
+// takes the window along without reaching into its own destroyed scene.
+TEST(FiberTrackingDialog, GoesWithItsViewWhileOpen)
+{
+    RecordingFeedback rec;
+    CerebrixZnDoc doc;
+    doc.tensorVolume = std::make_shared<TensorVolume>(2, 2, 2, 1, 1, 1, 0, 0, 0, 0, 0, 0);
+    auto* view = new CXZNOpenGLView;
+    view->setAssociatedDoc(&doc, nullptr);
+    view->callTrackFibersDlg();
+    QPointer<FiberTrackingDlg> dlg = view->findChild<FiberTrackingDlg*>(QStringLiteral("FiberTrackingDlg"));
+    ASSERT_FALSE(dlg.isNull());
+    delete view;
+    EXPECT_TRUE(dlg.isNull());
+    EXPECT_FALSE(doc.Has3DView);
+}

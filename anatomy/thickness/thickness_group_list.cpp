@@ -117,7 +117,9 @@ QByteArray thicknessGroupListText(const std::vector<ThicknessGroupEntry>& entrie
             why = QStringLiteral("a file name holds a double quote");
             return {};
         }
-        text += QStringLiteral("\"%1\" \"%2\" %3\n").arg(e.smpFile, e.ssmFile).arg(e.groupID.trimmed().toInt());
+        // One substitution pass: a name may hold "%1" itself.
+        text += QStringLiteral("\"%1\" \"%2\" %3\n")
+                    .arg(e.smpFile, e.ssmFile, QString::number(e.groupID.trimmed().toInt()));
     }
     return text.toUtf8();
 }

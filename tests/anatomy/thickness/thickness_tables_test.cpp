@@ -102,6 +102,10 @@ TEST(ThicknessGroupList, RefusesShortAndMalformedFiles)
     // A typed ID that is no integer is written as group 0, so the file reads back.
     ASSERT_TRUE(writeThicknessGroupList(dir.filePath(QStringLiteral("t.ctl")), {{"a.smp", "c.ssm", "abc"}}, why));
     EXPECT_EQ(readThicknessGroupList(dir.filePath(QStringLiteral("t.ctl"))).entries[0].groupID, QStringLiteral("0"));
+    // Names that look like placeholders are written as they stand.
+    const std::vector<ThicknessGroupEntry> percent{{"s%0 %1.smp", "%3%2.ssm", "7"}};
+    ASSERT_TRUE(writeThicknessGroupList(dir.filePath(QStringLiteral("p.ctl")), percent, why));
+    EXPECT_EQ(readThicknessGroupList(dir.filePath(QStringLiteral("p.ctl"))).entries, percent);
 }
 
 TEST(ThicknessTables, PoiMeansKeepTheRangeAgainstNumpy)

@@ -62,6 +62,7 @@ typedef struct PluginScannerPositionHeader {
 } PluginScannerPositionHeader;
 
 #define CXZN_PREFIX_CAPACITY 256
+#define CXZN_REFERENCE_TEXT_CAPACITY 4096
 /* Header of a functional project. TE, TR and InterSliceTime are whole
  * milliseconds; the memory format is the layout of the data held (0 none,
  * 3 volume after volume, 4 voxel after voxel). */
@@ -115,7 +116,8 @@ typedef struct PluginVolumeMapSet {
     int32_t NrOfTimePoints;
     int32_t NrOfComponentParams;
     int32_t ComponentParamsDisplayRange[4];
-    const char* ReferenceTexts[3]; /* VTC, protocol and VOI file names of the set */
+    char* ReferenceTexts[3]; /* VTC, protocol and VOI file names of the set: buffers of
+                                CXZN_REFERENCE_TEXT_CAPACITY bytes a plug-in may write into */
     int32_t XStart, XEnd, YStart, YEnd, ZStart, ZEnd;
     int32_t Resolution;
     char** ComponentParamNames; /* NrOfComponentParams buffers of 51 bytes */

@@ -28,7 +28,10 @@ struct MapBuffers {
     std::deque<std::array<char, kParamNameBytes>> paramNames;
     std::vector<char*> paramNamePointers;
     std::vector<float*> nrData, arData;
+    // The set's VTC, protocol and VOI names as handed out, and the buffers
+    // the plug-in may overwrite.
     std::array<QByteArray, 3> references;
+    std::array<std::array<char, CXZN_REFERENCE_TEXT_CAPACITY>, 3> referenceBuffers{};
 };
 
 std::map<const CerebrixZnDoc*, MapBuffers>& allBuffers()
@@ -62,6 +65,14 @@ void takeNamesBack(MapBuffers& b)
         doc->VMPs[i].vmpMapName = fromBuffer(b.arNames[i].data(), kNameBytes);
     for (qsizetype i = 0; i < qsizetype(b.paramNames.size()) && i < doc->cmpComponentParamNames.size(); ++i)
         doc->cmpComponentParamNames[i] = fromBuffer(b.paramNames[size_t(i)].data(), kParamNameBytes);
+    // Only a name the plug-in changed is taken, so a long one handed out cut stays whole.
+    QString* const references[3] = {&doc->cmpVTCFileName, &doc->cmpProtocolFileName, &doc->cmpVOIFileName};
+    for (size_t i = 0; i < 3; ++i) {
+        const char* buffer = b.referenceBuffers[i].data();
+        const QByteArray now(buffer, qsizetype(qstrnlen(buffer, b.referenceBuffers[i].size() - 1)));
+        if (now != b.references[i].left(qsizetype(b.referenceBuffers[i].size() - 1)))
+            *references[i] = QString::fromLocal8Bit(now);
+    }
 }
 
 MapBuffers* buffersOf(CerebrixZnDoc* doc)
@@ -97,6 +108,8 @@ MapBuffers& refreshedBuffers(CerebrixZnDoc* doc)
         b.arData.push_back(m.vmpData.data());
     b.references = {doc->cmpVTCFileName.toLocal8Bit(), doc->cmpProtocolFileName.toLocal8Bit(),
                     doc->cmpVOIFileName.toLocal8Bit()};
+    for (size_t i = 0; i < 3; ++i)
+        copyTextToPluginBuffer(b.references[i], b.referenceBuffers[i].data(), int(b.referenceBuffers[i].size()), true);
     return b;
 }
 
@@ -236,7 +249,7 @@ float** znGetNRVMPsOfCurrentVMR(PluginVolumeMapSet* set)
     set->ComponentParamsDisplayRange[2] = doc->cmpFingerprintParamsFrom;
     set->ComponentParamsDisplayRange[3] = doc->cmpFingerprintParamsTo;
     for (int i = 0; i < 3; ++i)
-        set->ReferenceTexts[i] = b.references[size_t(i)].constData();
+        set->ReferenceTexts[i] = b.referenceBuffers[size_t(i)].data();
     set->XStart = doc->cmpXStart;
     set->XEnd = doc->cmpXEnd;
     set->YStart = doc->cmpYStart;

@@ -113,7 +113,6 @@ int ICADouble::run()
     }
     const std::string rtcPath = stringParameter(3);
     const std::string voiPath = stringParameter(4);
-    (void)voiPath; // the set's reference texts are the host's
 
     znLinkVTCToCurrentVMR(vtcPath.c_str(), 1);
     const unsigned char* mask = nullptr;
@@ -326,6 +325,11 @@ int ICADouble::run()
     set.ComponentParamsDisplayRange[2] = 5;
     set.ComponentParamsDisplayRange[3] = 16;
     znSetNRVMPsParamsDisplayRange(&set);
+    const std::string protocol(vtc.ProtocolFileName, strnlen(vtc.ProtocolFileName, sizeof vtc.ProtocolFileName));
+    const std::string setReferences[3] = {vtcPath, protocol, voiPath};
+    for (int i = 0; i < 3; ++i)
+        if (set.ReferenceTexts[i])
+            plugnum::copyText(set.ReferenceTexts[i], CXZN_REFERENCE_TEXT_CAPACITY, setReferences[i]);
     for (int p = 0; p < 16 && set.ComponentParamNames && p < set.NrOfComponentParams; ++p)
         plugnum::copyText(set.ComponentParamNames[p], 51, kParameterNames[p]);
     znStopBusyCursor();

@@ -87,6 +87,7 @@ struct IcaRun {
         b.strings[1] = mask;
         b.strings[2] = ica;
         b.strings[3] = rtc;
+        b.strings[4] = dir.filePath(QStringLiteral("template.voi"));
         b.integers[0] = 1, b.integers[5] = 0, b.integers[3] = 0, b.integers[8] = 500, b.integers[9] = components;
         b.floats[0] = 1e-5f;
     }
@@ -131,6 +132,8 @@ TEST(UnmixerRun, ComponentsMeasuresAndFiles)
     EXPECT_EQ(doc.cmpComponentParamNames.value(0), QStringLiteral("DM pred max"));
     EXPECT_EQ(doc.cmpComponentParamNames.value(15), QStringLiteral("Power Spectrum Band 5"));
     EXPECT_EQ(doc.cmpFingerprintParamsTo, 16);
+    EXPECT_EQ(doc.cmpVTCFileName, run.file("run1.vtc"));
+    EXPECT_EQ(doc.cmpVOIFileName, run.file("template.voi"));
     for (int k = 0; k < 5; ++k) {
         const VolumeMapNR& m = doc.CMPs[size_t(k)];
         EXPECT_EQ(m.cmpMapName, QStringLiteral("IC %1").arg(k + 1));
@@ -151,6 +154,8 @@ TEST(UnmixerRun, ComponentsMeasuresAndFiles)
     ASSERT_EQ(back.loadCMPs(run.file("run1.ica"), true), 1);
     ASSERT_EQ(back.cmpNrOfMaps, 5);
     EXPECT_EQ(back.CMPs[0].cmpData, doc.CMPs[0].cmpData);
+    EXPECT_EQ(back.cmpVTCFileName, run.file("run1.vtc"));
+    EXPECT_EQ(back.cmpVOIFileName, run.file("template.voi"));
 
     // more components than volumes; a second run reads the eigen file of the first
     ASSERT_TRUE(writeVtc(run.file("short.vtc"), 25, 2));

@@ -6,6 +6,7 @@
 #include "foundation/recording_feedback.h"
 #include "pluginhost/plugin_loader.h"
 #include "tests/support/one_document_plugin_host.h"
+#include "tests/support/ica_test_vtc.h"
 #include "tests/support/python_reference.h"
 
 #include <QDir>
@@ -32,33 +33,6 @@ std::unique_ptr<CerebrixZnDoc> vmr256()
     doc->ResolutionX = doc->ResolutionY = doc->DimZ = 256;
     doc->VMRData.assign(size_t(256) * 256 * 256, 0);
     return doc;
-}
-
-// A VTC of `volumes` volumes on a 10 x 10 x 10 grid (box `start` .. start + 30,
-// resolution 3): three blobs with their own courses over noise.
-bool writeVtc(const QString& path, int volumes, int seed, int start = 60)
-{
-    QString out;
-    const bool ok = runPython(QStringLiteral(R"(
-import numpy as np, struct, sys
-path, nv, seed, s = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
-rng = np.random.default_rng(seed)
-g = np.mgrid[0:10, 0:10, 0:10]
-def blob(c):
-    return np.exp(-((g[0] - c[0]) ** 2 + (g[1] - c[1]) ** 2 + (g[2] - c[2]) ** 2) / 3.0)
-t = np.arange(nv)
-courses = [np.sin(t / 3.0), np.where((t // 5) % 2 == 0, 1.0, -1.0), rng.standard_normal(nv)]
-data = 1000 + rng.standard_normal((10, 10, 10, nv)) * 3
-for c, tc in zip([(2, 2, 2), (7, 7, 3), (3, 7, 7)], courses):
-    data += 40 * blob(c)[..., None] * tc
-head = struct.pack('<h', 2) + b'run.fmr\0' + b'<none>\0'
-head += struct.pack('<8h', nv, 3, s, s + 30, s, s + 30, s, s + 30)
-head += struct.pack('<hfffhh', 1, 2000.0, 2.5, 1.25, 10, 0)
-open(path, 'wb').write(head + np.round(data).astype('<u2').tobytes())
-)"),
-                                    out, {path, QString::number(volumes), QString::number(seed), QString::number(start)});
-    EXPECT_TRUE(ok) << out.toStdString();
-    return ok;
 }
 
 struct IcaRun {
@@ -118,7 +92,7 @@ TEST(UnmixerRun, ComponentsMeasuresAndFiles)
 {
     SKIP_WITHOUT_PYTHON("numpy");
     IcaRun run;
-    ASSERT_TRUE(writeVtc(run.file("run1.vtc"), 40, 1));
+    ASSERT_TRUE(writeIcaTestVtc(run.file("run1.vtc"), 40, 1));
     ASSERT_TRUE(run.ica(run.file("run1.vtc"), run.file("run1.ica"), 5));
     ASSERT_TRUE(run.logged("// Plugin>  ICA Plugin completed!")) << run.feedback.logLines.join('\n').toStdString();
     EXPECT_TRUE(run.logged("// Plugin>  Number of used VTC voxels: 1000"));
@@ -158,7 +132,7 @@ TEST(UnmixerRun, ComponentsMeasuresAndFiles)
     EXPECT_EQ(back.cmpVOIFileName, run.file("template.voi"));
 
     // more components than volumes; a second run reads the eigen file of the first
-    ASSERT_TRUE(writeVtc(run.file("short.vtc"), 25, 2));
+    ASSERT_TRUE(writeIcaTestVtc(run.file("short.vtc"), 25, 2));
     ASSERT_TRUE(run.ica(run.file("short.vtc"), run.file("short.ica"), 30));
     EXPECT_TRUE(run.logged("// Plugin>  Reducing the number of components from 30 to 25"));
     EXPECT_TRUE(run.logged("// Plugin>  ICA Plugin completed!"));
@@ -178,7 +152,7 @@ TEST(UnmixerRun, MaskDialogAndRefusals)
 {
     SKIP_WITHOUT_PYTHON("numpy");
     IcaRun run;
-    ASSERT_TRUE(writeVtc(run.file("run1.vtc"), 40, 3));
+    ASSERT_TRUE(writeIcaTestVtc(run.file("run1.vtc"), 40, 3));
     MskFileRecord mask;
     mask.resolution = 3;
     mask.xStart = mask.yStart = mask.zStart = 60;
@@ -233,9 +207,9 @@ TEST(GroupUnmixerRun, TwoSubjectsGiveGroupAndIndividualMaps)
 {
     SKIP_WITHOUT_PYTHON("numpy");
     IcaRun run;
-    ASSERT_TRUE(writeVtc(run.file("s1.vtc"), 40, 11));
-    ASSERT_TRUE(writeVtc(run.file("s2.vtc"), 40, 12));
-    ASSERT_TRUE(writeVtc(run.file("far.vtc"), 40, 13, 30));
+    ASSERT_TRUE(writeIcaTestVtc(run.file("s1.vtc"), 40, 11));
+    ASSERT_TRUE(writeIcaTestVtc(run.file("s2.vtc"), 40, 12));
+    ASSERT_TRUE(writeIcaTestVtc(run.file("far.vtc"), 40, 13, 30));
     for (const char* s : {"s1", "s2", "far"}) {
         ASSERT_TRUE(run.ica(run.file(QString(s) + ".vtc"), run.file(QString(s) + ".ica"), 3));
         ASSERT_TRUE(run.logged("// Plugin>  ICA Plugin completed!")) << s;

@@ -7,6 +7,8 @@
 //   auto* dlg = new OverlayICADlg(view);   // one per view, kept until the view goes
 //   dlg->doc = doc; dlg->initDlg(); dlg->show();
 
+#include "ui_overlay_ica_dlg.h"
+
 #include <QDialog>
 #include <QPixmap>
 #include <QPointer>
@@ -16,18 +18,10 @@
 #include <vector>
 
 class CerebrixZnDoc;
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
-class QToolButton;
-class QTreeWidget;
 class QTreeWidgetItem;
 class SimpleTimeCoursePlotDlg;
 
-class OverlayICADlg : public QDialog
+class OverlayICADlg : public QDialog, public Ui::OverlayICADlg
 {
     Q_OBJECT
 
@@ -44,17 +38,6 @@ public:
     QPixmap markedIcon;
     std::array<std::array<int, 3>, 4> editColors{};   // positive min, positive max, negative min, negative max
 
-    QTreeWidget* ComponentListTrWdg;
-    QCheckBox *ShowPosValuesOp, *ShowNegValuesOp, *InterpolationOp, *ShowComponentTCsOp, *SingleSelectAndApplyClick,
-        *m_UseOverlayLUT, *m_UseColorOfIC;
-    QComboBox* SortByColumnCmBx;
-    QSpinBox* BrowseComponentSpBx;
-    QLineEdit *ProtocolEd, *m_MapType;
-    QToolButton* BrowseProtocolBtn;
-    QDoubleSpinBox *MaxStatValueDSpBx, *MinStatValueDSpBx;
-    QToolButton *ColorPosMaxBtn, *ColorNegMaxBtn, *ColorPosMinBtn, *ColorNegMinBtn;
-    QPushButton *LoadICABtn, *SaveICABtn, *AddICABtn, *FlipPosNegZValuesBtn, *ICFingerprintBtn, *UpdateICOverlayBtn,
-        *CloseBtn;
 
     int getIndexOfHighlightedItem(bool raw) const;
     void setIndexAsCurrentCMPItem(int row);

@@ -767,9 +767,14 @@ void MeshTimeCourseService::unmarkFuncPatch(int id)
 
 int MeshTimeCourseService::choosePatchId(bool ctrl, bool shift)
 {
+    return choosePatchSlot(ctrl && shift, shift && !ctrl);
+}
+
+int MeshTimeCourseService::choosePatchSlot(bool newWindow, bool addCurve)
+{
     const int windows = m_windows ? m_windows->windowCount() : 0;
-    openNewPlotWindow = ctrl && shift;
-    addPlotCurve = shift && !ctrl;
+    openNewPlotWindow = newWindow;
+    addPlotCurve = addCurve;
     if (windows == 0) {
         openNewPlotWindow = true;
         addPlotCurve = false;

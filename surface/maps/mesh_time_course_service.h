@@ -161,6 +161,9 @@ public:
     // Grows and marks a patch around the vertex of the current mesh and plots
     // its mean time course; the patch id, -1 when none was made.
     int showTimeCourseOfSurfacePatch(int vertex, bool ctrlHeld, bool shiftHeld);
+    // The slot of a new course: a new patch for a new window or an added
+    // curve, else the last window's last patch emptied (or the next id).
+    int choosePatchSlot(bool newWindow, bool addCurve);
     // Mean time course of the vertices from the mesh's own MTC (memory or file).
     bool patchMeanOfMesh(SurfaceMesh& mesh, const std::vector<int>& members, std::vector<float>& mean);
     // The anatomical voxels under the members (depth range along the normals).

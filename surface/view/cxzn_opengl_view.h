@@ -189,6 +189,11 @@ public:
     // Carries patch k of the current mesh into the document's marks and
     // makes a VOI of them named name.
     void defineVOIFromPOI(int k, QString name);
+    // A details window on patch index of the current mesh, titled name.
+    void showPOIDetails(int index, QString name);
+    // The time courses of every vertex of the patch in a table window
+    // (layout: 100 index row, 10 normal rows, 1 coordinate rows, summed).
+    void showPOIVerticesTCsInTable(int patch, int layout, SurfaceMesh* mesh);
 
 public slots:
     bool slotLoadMesh(QString fileName);

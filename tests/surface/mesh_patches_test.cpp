@@ -6,6 +6,8 @@
 #include "surface/patches/patch_volume.h"
 #include "surface/patches/patch_vertex_table.h"
 #include "surface/patches/poi_file.h"
+#include "surface/patches/poi_details.h"
+#include "surface/maps/surface_map_block.h"
 
 #include "foundation/recording_feedback.h"
 #include "tests/support/python_reference.h"
@@ -480,4 +482,41 @@ TEST(PatchVertexTable, LayoutsRowsAndColumns)
     EXPECT_FALSE(patchVertexTable(mesh, 0, 0, 0, course, t));
     EXPECT_FALSE(patchVertexTable(mesh, 1, 0, 100, course, t));
     EXPECT_FALSE(patchVertexTable(mesh, 0, 0, 100, [](int, float*) { return false; }, t));
+}
+
+TEST(PoiDetails, ReportWithoutAndWithMapsSplittingLags)
+{
+    SurfaceMesh mesh = grid();
+    MeshPatchesOfInterest& p = ensurePatches(mesh);
+    p.appendPOI("p", {8, 99, 3});  // 99 is off the mesh: no line
+    p.appendPOI("square", {0, 1, 6, 7});
+    EXPECT_EQ(poiDetailsText(mesh, p, 0, "p", nullptr),
+              "\n        DETAILS FOR POI \"p\"\n\n"
+              "NrOfSurfaceMaps:  0\n\n"
+              "NrOfVertices:     3\n"
+              "Area:             0\n\n"
+              "     8      4.000   3.000   0.500    \n"
+              "     3      6.000   0.000   0.000    \n");
+
+    appendSurfaceMaps(mesh, newSurfaceMaps(0, 2, false, mesh.nrOfVertices));
+    SurfaceMapSet* maps = surfaceMapsOf(mesh);
+    ASSERT_NE(maps, nullptr);
+    maps->maps[0].smpType = kSmpTypeT;
+    maps->maps[1].smpType = kSmpTypeLags;
+    maps->maps[0].smpData[8] = 2.5f, maps->maps[0].smpData[3] = -1.0f;
+    maps->maps[1].smpData[8] = -2000.375f;   // lag 2, r -0.375
+    maps->maps[1].smpData[3] = 1000.25f;     // lag 1, r 0.25
+    const QStringList lines = poiDetailsText(mesh, p, 0, "p", maps).split('\n');
+    EXPECT_EQ(lines[4], "TypeOfMaps:       1 3");
+    EXPECT_EQ(lines[9], "     8      4.000   3.000   0.500      2.500000    2  -0.375000");
+    EXPECT_EQ(lines[10], "     3      6.000   0.000   0.000     -1.000000    1   0.250000");
+    // The example of a lag map value: -(2 x 1000 + 0.4) shows lag 2 and about -0.4.
+    maps->maps[1].smpData[8] = -2000.4f;
+    const QString line = poiDetailsText(mesh, p, 0, "p", maps).split(QLatin1Char(10))[9];
+    EXPECT_EQ(line.mid(49, 4), "  2 ");
+    EXPECT_NEAR(line.mid(53).trimmed().toDouble(), -0.4, 1e-3) << line.toStdString();
+    // Two triangles of the square: 2 x 3 / 2 each (z = x * y / 4 tilts one corner).
+    const QString area = poiDetailsText(mesh, p, 1, "square", nullptr).split('\n')[6];
+    EXPECT_EQ(area, QStringLiteral("Area:             %1").arg(double(p.getPOIArea(1)), 0, 'g', 6));
+    EXPECT_GT(p.getPOIArea(1), 5.9f);
 }

@@ -15,6 +15,12 @@
 #include "surface/patches/dialogs/patch_of_interest_dlg.h"
 #include "surface/patches/dialogs/poi_dialogs.h"
 #include "surface/patches/mesh_patches.h"
+#include "surface/maps/mesh_time_course_service.h"
+#include "surface/maps/mtc_file.h"
+#include "surface/maps/surface_map_block.h"
+#include "plots/data_table_dlg.h"
+#include "plots/time_course_plot_dlg.h"
+#include "roi/roi_details_dlg.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/support/when_modal_shows.h"
@@ -22,6 +28,8 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -181,4 +189,129 @@ TEST_F(PatchWindowTest, NothingPaintedAndAFullStore)
     view->slotDefinePOI();
     EXPECT_TRUE(feedback.hasMessageContaining("INFO: Maximum number of POIs (255) reached"));
     EXPECT_EQ(patchWindow(), nullptr);
+}
+
+namespace {
+
+QList<TimeCoursePlotDlg*> plotWindows()
+{
+    QList<TimeCoursePlotDlg*> out;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* p = qobject_cast<TimeCoursePlotDlg*>(w); p && !p->testAttribute(Qt::WA_WState_Hidden))
+            out << p;
+    return out;
+}
+
+}  // namespace
+
+TEST_F(PatchWindowTest, PatchTimeCoursesDetailsAndVertexTable)
+{
+    SurfaceMesh& mesh = *view->scene().current();
+    MeshPatchesOfInterest& store = ensurePatches(mesh);
+    store.appendPOI("A", {0, 1, 2, 6, 7, 8, 12, 13, 14});
+    store.appendPOI("B", {3, 9, 15});
+    // Vertex v at time t holds 10 v + t; the file stays on disk.
+    MtcHeader h;
+    h.NrOfVertices = 36;
+    h.NrOfTimePoints = 5;
+    std::vector<float> values(size_t(36 * 5));
+    for (int v = 0; v < 36; ++v)
+        for (int t = 0; t < 5; ++t)
+            values[size_t(v * 5 + t)] = float(10 * v + t);
+    QString why;
+    const QString mtc = dir.filePath("run.mtc");
+    ASSERT_TRUE(writeMtcFile(mtc, h, values.data(), why)) << why.toStdString();
+    ASSERT_TRUE(view->timeCourses().switchToMTC(mtc, false));
+
+    view->slotPatchOfInterestAnalysisDlg();
+    PatchOfInterestDlg* dlg = patchWindow();
+    ASSERT_NE(dlg, nullptr);
+    PatchWindowHost* host = dlg->m_View;
+    ASSERT_NE(host, nullptr);
+    // Nothing before the patches were shown (no per-vertex lookup).
+    host->showPOITimeCourse(&mesh, 0, true, false);
+    EXPECT_TRUE(plotWindows().isEmpty());
+    dlg->selectAllPOIs();
+    dlg->ShowPOIsBtn->click();
+    ASSERT_EQ(store.m_VertexPOIIndex.size(), size_t(36));
+
+    MeshTimeCourseService& tc = view->timeCourses();
+    host->showPOITimeCourse(&mesh, 0, false, false);   // no window yet: a new one
+    ASSERT_EQ(plotWindows().size(), 1);
+    TimeCoursePlotDlg* plot = plotWindows().front();
+    ASSERT_EQ(plot->nrOfTimePoints, 5);
+    for (int t = 0; t < 5; ++t)
+        EXPECT_FLOAT_EQ(plot->timeCourses[size_t(t)], 70.0f + float(t));   // mean vertex 7
+    const int first = plot->funcPatchIndices[0];
+    FuncPatch* patch = tc.funcPatch(first);
+    ASSERT_NE(patch, nullptr);
+    EXPECT_EQ(patch->vertices, (std::vector<int>{0, 1, 2, 6, 7, 8, 12, 13, 14}));
+    // Border vertices have a neighbour outside A (in B or in no patch).
+    EXPECT_EQ(patch->borderFlags, (std::vector<int>{0, 0, 1, 0, 0, 1, 1, 1, 1}));
+    EXPECT_EQ(mesh.colorCodes[2], patch->colorCode);
+    EXPECT_EQ(mesh.colorCodes[7], 0);
+
+    // Replacing reuses the window's patch; a new window makes another.
+    host->showPOITimeCourse(&mesh, 1, false, false);
+    EXPECT_EQ(plotWindows().size(), 1);
+    EXPECT_EQ(tc.funcPatch(first)->vertices, (std::vector<int>{3, 9, 15}));
+    EXPECT_EQ(mesh.colorCodes[2], 0) << "A's border colours restored";
+    host->showPOITimeCourse(&mesh, 0, true, false);
+    ASSERT_EQ(plotWindows().size(), 2);
+    TimeCoursePlotDlg* last = plotWindows().front() == plot ? plotWindows().back() : plotWindows().front();
+    EXPECT_EQ(tc.nrOfFuncPatches(), 2);
+
+    // Significant vertices only: without maps every vertex counts, with a
+    // shown map only those above its threshold; none gives the message.
+    store.m_SignificantVerticesOnly = true;
+    host->showPOITimeCourse(&mesh, 0, false, false);
+    EXPECT_FLOAT_EQ(last->timeCourses[0], 70.0f);
+    appendSurfaceMaps(mesh, newSurfaceMaps(0, 1, false, mesh.nrOfVertices));
+    SurfaceMapSet* maps = surfaceMapsOf(mesh);
+    ASSERT_NE(maps, nullptr);
+    SurfaceMap& map = maps->maps[0];
+    map.smpData.assign(36, 0.0f);
+    map.smpData[0] = map.smpData[1] = map.smpData[2] = 10.0f;
+    map.smpClusterCheck = 0;
+    maps->smpShownMaps = {0};
+    host->showPOITimeCourse(&mesh, 0, false, false);
+    EXPECT_FLOAT_EQ(last->timeCourses[0], 10.0f);   // mean of vertices 0, 1, 2
+    host->showPOITimeCourse(&mesh, 1, false, false);
+    EXPECT_TRUE(feedback.hasMessageContaining("INFO - no significant vertex in POI"));
+    store.m_SignificantVerticesOnly = false;
+
+    // Details of the selected patches, one window each.
+    dlg->selectPOIFromIndex(1);
+    dlg->showPOIDetails();
+    auto* details = view->findChild<ROIDetailsDlg*>("POIDetailsDlg");
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->windowTitle(), " POI Details");
+    EXPECT_TRUE(details->ROIDetailsTxEd->toPlainText().contains("DETAILS FOR POI \"B\""));
+    EXPECT_TRUE(details->ROIDetailsTxEd->toPlainText().contains("NrOfVertices:     3"));
+
+    // The vertex table reads the same values from the file and from memory.
+    QStringList cells[2];
+    for (int memory = 0; memory < 2; ++memory) {
+        SCOPED_TRACE(memory);
+        if (memory)
+            ASSERT_TRUE(view->timeCourses().switchToMTC(mtc, true));
+        dlg->createPOIVertexTimeCoursesTable(1, 111);
+        auto* table = window->findChild<DataTableDlg*>("DataTableDlg");
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->windowTitle(), " Vertex-Level POI Time Course Data Table [POI: B, MTC: run.mtc]");
+        QTableWidget* w = table->TableWdg;
+        ASSERT_EQ(w->rowCount(), 12);
+        ASSERT_EQ(w->columnCount(), 3);
+        EXPECT_EQ(w->verticalHeaderItem(0)->text(), "ID");
+        EXPECT_EQ(w->verticalHeaderItem(11)->text(), "t 5");
+        EXPECT_EQ(w->item(0, 1)->text(), "9");
+        for (int r = 0; r < 12; ++r)
+            for (int c = 0; c < 3; ++c)
+                cells[memory] << w->item(r, c)->text();
+        EXPECT_EQ(w->item(11, 2)->text(), "154");
+        delete table;
+    }
+    EXPECT_EQ(cells[0], cells[1]);
+    dlg->createPOIVertexTimeCoursesTable(-1, 0);
+    EXPECT_TRUE(feedback.hasMessageContaining("INFO - You must select a POI before running this function!"));
 }

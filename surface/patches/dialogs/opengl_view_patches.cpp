@@ -17,10 +17,20 @@
 #include "surface/patches/dialogs/patch_of_interest_dlg.h"
 #include "surface/patches/mesh_patches.h"
 #include "surface/patches/poi_file.h"
+#include "surface/patches/poi_details.h"
+#include "surface/patches/patch_vertex_table.h"
+#include "surface/maps/mesh_time_course.h"
+#include "surface/maps/mtc_file.h"
+#include "plots/data_table_dlg.h"
+#include "roi/roi_details_dlg.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "surface/view/scene_renderer.h"
 
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QTableWidget>
 
 #include <algorithm>
 
@@ -92,16 +102,49 @@ public:
         if (!mesh)
             return;
         const MeshPatchesOfInterest* store = patchesOf(*mesh);
-        if (!store || patch < 0 || patch >= store->m_NrOfPOIs)
+        const int V = mesh->nrOfVertices;
+        if (!store || patch < 0 || patch >= store->m_NrOfPOIs || int(store->m_VertexPOIIndex.size()) != V)
             return;
-        const std::vector<std::int32_t> v = store->verticesOf(patch);
-        std::vector<int> members(v.begin(), v.end());
-        std::vector<float> mean;
+        std::vector<int> members;
+        for (const std::int32_t v : store->verticesOf(patch))
+            if (v >= 0 && v < V)
+                members.push_back(v);
+        if (store->m_SignificantVerticesOnly && mesh == m_view.scene().current() &&
+            m_view.getMaskFromThresholdedSMPs(true) && mesh->vertexMask.size() >= size_t(V)) {
+            std::erase_if(members, [mesh](int v) { return mesh->vertexMask[size_t(v)] == 0; });
+            if (members.empty()) {
+                showInfoMessageBox(QStringLiteral("INFO - no significant vertex in POI"));
+                return;
+            }
+        }
         MeshTimeCourseService& tc = m_view.timeCourses();
-        if (!tc.patchMeanOfMesh(*mesh, members, mean))
+        const int id = tc.choosePatchSlot(newWindow, addToPlot);
+        FuncPatch* p = tc.funcPatch(id);
+        if (!p)
+            return;
+        // Border vertices (a neighbour outside this patch) take the patch's border colour.
+        const VertexNeighbors* rings = mesh->neighbors.get();
+        p->vertices = members;
+        p->borderFlags.assign(members.size(), 0);
+        p->savedCodes.resize(members.size());
+        for (size_t i = 0; i < members.size(); ++i) {
+            const int v = members[i];
+            p->savedCodes[i] = mesh->colorCodes[size_t(v)];
+            bool border = false;
+            if (rings && v < rings->neighborLists.size())
+                for (const int n : rings->ring(v))
+                    if (n >= 0 && n < V && store->m_VertexPOIIndex[size_t(n)] != patch)
+                        border = true;
+            if (border) {
+                p->borderFlags[i] = 1;
+                mesh->colorCodes[size_t(v)] = p->colorCode;
+            }
+        }
+        std::vector<float> mean;
+        if (mtcTimePointsOf(*mesh) < 1 || !tc.patchMeanOfMesh(*mesh, members, mean))
             return;
         if (PatchPlotWindows* windows = tc.plotWindows())
-            windows->showCurve(*mesh, -1, int(members.size()), mean, newWindow, addToPlot);
+            windows->showCurve(*mesh, id, int(members.size()), mean, tc.openNewPlotWindow, tc.addPlotCurve);
     }
     bool switchToMTC(const QString& fileName, bool loadIntoMemory) override
     {
@@ -111,6 +154,11 @@ public:
     {
         const SurfaceMapSet* maps = mesh ? surfaceMapsOf(*mesh) : nullptr;
         return maps && maps->smpNrOfMaps() > 0;
+    }
+    void showPOIDetails(int patch, const QString& name) override { m_view.showPOIDetails(patch, name); }
+    void showPOIVerticesTCsInTable(int patch, int layout, SurfaceMesh* mesh) override
+    {
+        m_view.showPOIVerticesTCsInTable(patch, layout, mesh);
     }
     void updateCurrentMesh() override { m_view.updateCurrentMesh(); }
     void refreshWindow() override { m_view.refreshWindow(); }
@@ -322,4 +370,89 @@ void CXZNOpenGLView::defineVOIFromPOI(int k, QString name)
     doc->showVOIOverlay = true;
     if (CerebrixZn* main = cxznMainWnd())
         main->defineVOI(doc, name, true, k, false, nullptr, false, 0);
+}
+
+void CXZNOpenGLView::showPOIDetails(int index, QString name)
+{
+    const SurfaceMesh* mesh = scene().current();
+    const MeshPatchesOfInterest* store = mesh ? patchesOf(*mesh) : nullptr;
+    if (!store || index < 0 || index >= store->m_NrOfPOIs)
+        return;
+    auto* dlg = new ROIDetailsDlg(this, "POIDetailsDlg", false,
+                                  Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->setWindowTitle(QStringLiteral(" POI Details"));
+    QFont font(QStringLiteral("Courier New"), 10, QFont::Normal);
+    font.setStyleHint(QFont::TypeWriter);
+    dlg->ROIDetailsTxEd->setFont(font);
+    dlg->ROIDetailsTxEd->setPlainText(poiDetailsText(*mesh, *store, index, name, surfaceMapsOf(*mesh)));
+    dlg->show();
+}
+
+void CXZNOpenGLView::showPOIVerticesTCsInTable(int patch, int layout, SurfaceMesh* mesh)
+{
+    const MeshPatchesOfInterest* store = mesh ? patchesOf(*mesh) : nullptr;
+    if (!store)
+        return;
+    const MeshTimeCourse* tc = timeCourseOf(*mesh);
+    const int T = tc ? tc->mtcNrOfTimePoints : 0;
+    if (T < 1) {
+        showInfoMessageBox(QStringLiteral("INFO - No time course availble. Please link a mesh time course (MTC) "
+                                          "before calling this function."));
+        return;
+    }
+    if (patch < 0 || patch >= store->m_NrOfPOIs || store->verticesOf(patch).empty())
+        return;
+    // Vertex by vertex from memory, or one read per vertex from the file.
+    MtcReader reader;
+    VertexCourseReader read;
+    if (tc->hasData()) {
+        read = [tc, T](int v, float* out) {
+            if (v < 0 || v >= tc->mtcNrOfVertices)
+                return false;
+            std::copy_n(tc->vertex(v), T, out);
+            return true;
+        };
+    } else {
+        MtcHeader h;
+        h.NrOfVertices = tc->mtcNrOfVertices;
+        h.NrOfTimePoints = T;
+        h.HeaderSize = tc->mtcHeaderSize;
+        QString why;
+        if (!reader.open(tc->mtcFileName, h, why)) {
+            showWarningMessageBox(
+                QStringLiteral("ERROR - Unable to open file \"%1\" for reading!").arg(tc->mtcFileName));
+            return;
+        }
+        read = [&reader](int v, float* out) {
+            QString why;
+            if (reader.readVertex(v, out, why))
+                return true;
+            showWarningMessageBox(why);
+            return false;
+        };
+    }
+    PatchVertexTable table;
+    showBusyCursor();
+    const bool ok = patchVertexTable(*mesh, patch, layout, T, read, table);
+    hideBusyCursor();
+    if (!ok)
+        return;
+    auto* dlg = new DataTableDlg(cxznMainWnd());
+    dlg->setObjectName(QStringLiteral("DataTableDlg"));
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->hasRowLabels = true;
+    dlg->setWindowTitle(QStringLiteral(" Vertex-Level POI Time Course Data Table [POI: %1, MTC: %2]")
+                            .arg(store->m_POINames.value(patch), QFileInfo(tc->mtcFileName).fileName()));
+    QTableWidget* w = dlg->TableWdg;
+    w->setRowCount(int(table.rowLabels.size()));
+    w->setColumnCount(int(table.columnLabels.size()));
+    w->setVerticalHeaderLabels(table.rowLabels);
+    dlg->setDlgsTableHeaderLabels(table.columnLabels);
+    for (int r = 0; r < int(table.cells.size()); ++r)
+        for (int c = 0; c < int(table.cells[size_t(r)].size()); ++c)
+            if (!table.cells[size_t(r)][size_t(c)].isEmpty())
+                w->setItem(r, c, new QTableWidgetItem(table.cells[size_t(r)][size_t(c)]));
+    w->resizeColumnsToContents();
+    dlg->show();
 }

@@ -171,6 +171,27 @@ std::vector<bool> PatchOfInterestDlg::selectedPOIRows() const
     return rows;
 }
 
+void PatchOfInterestDlg::showPOIDetails()
+{
+    if (!windowCheck())
+        return;
+    for (int r = 0; r < POIsLsWdg->count(); ++r)
+        if (POIsLsWdg->item(r)->isSelected() && m_View)
+            m_View->showPOIDetails(r, POIsLsWdg->item(r)->text());
+}
+
+void PatchOfInterestDlg::createPOIVertexTimeCoursesTable(int patch, int layoutCode)
+{
+    if (!windowCheck())
+        return;
+    if (patch < 0) {
+        showInfoMessageBox(QStringLiteral("INFO - You must select a POI before running this function!"));
+        return;
+    }
+    if (m_View)
+        m_View->showPOIVerticesTCsInTable(patch, layoutCode, m_Mesh);
+}
+
 // ---- Files ----
 
 void PatchOfInterestDlg::slotBrowsePOIDefinitionFile()

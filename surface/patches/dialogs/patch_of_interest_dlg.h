@@ -38,6 +38,8 @@ public:
     virtual void showPOITimeCourse(SurfaceMesh* mesh, int patch, bool newWindow, bool addToPlot) = 0;
     virtual bool switchToMTC(const QString& fileName, bool loadIntoMemory) = 0;
     virtual bool hasSurfaceMaps(SurfaceMesh* mesh) = 0;
+    virtual void showPOIDetails(int /*patch*/, const QString& /*name*/) {}
+    virtual void showPOIVerticesTCsInTable(int /*patch*/, int /*layout*/, SurfaceMesh* /*mesh*/) {}
     virtual void updateCurrentMesh() = 0;
     virtual void refreshWindow() = 0;
 };
@@ -63,6 +65,10 @@ public:
     int getSelectedMTCIndex() const;
     void setReferenceVertexForCurrentPOI(int vertex);
     void addCombinedPOI(bool intersection);
+    // A details window per selected patch row.
+    void showPOIDetails();
+    // The per-vertex time courses of patch in a table (layout as the view takes it).
+    void createPOIVertexTimeCoursesTable(int patch, int layoutCode);
     // Per patch row: whether it is selected (what the view shows).
     std::vector<bool> selectedPOIRows() const;
 

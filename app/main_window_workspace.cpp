@@ -203,6 +203,7 @@ void CerebrixZn::removeDocumentHooks()
     g_TimeCoursePlotHooks.meshHasMapping = nullptr;
     g_TimeCoursePlotHooks.surfaceViewOf = nullptr;
     g_TimeCoursePlotHooks.refreshSurfaceView = nullptr;
+    g_TimeCoursePlotHooks.definePOI = nullptr;
 }
 
 void CerebrixZn::installTimeCourseWindowHooks()
@@ -220,6 +221,14 @@ void CerebrixZn::installTimeCourseWindowHooks()
     g_TimeCoursePlotHooks.refreshSurfaceView = [](QObject* view) {
         if (CXZNOpenGLView* v = openGLViewOf(view))
             v->refreshWindow();
+    };
+    // A mesh window's patches become a patch of interest of its mesh.
+    g_TimeCoursePlotHooks.definePOI = [](TimeCoursePlotDlg* plot) {
+        CXZNOpenGLView* view =
+            plot && g_TimeCoursePlotHooks.surfaceViewOf ? openGLViewOf(g_TimeCoursePlotHooks.surfaceViewOf(plot->document))
+                                                         : nullptr;
+        if (view)
+            view->definePOI(plot->mesh, QString(), true, plot);
     };
     g_TimeCoursePlotHooks.forwardKeyToView = [](CerebrixZnDoc* doc, QKeyEvent* event) {
         if (QObject* view = doc ? doc->getCerebrixView() : nullptr) {

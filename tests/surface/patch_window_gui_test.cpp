@@ -315,3 +315,56 @@ TEST_F(PatchWindowTest, PatchTimeCoursesDetailsAndVertexTable)
     dlg->createPOIVertexTimeCoursesTable(-1, 0);
     EXPECT_TRUE(feedback.hasMessageContaining("INFO - You must select a POI before running this function!"));
 }
+
+TEST_F(PatchWindowTest, TimeCourseWindowPatchesBecomeAPatchOfInterest)
+{
+    SurfaceMesh& mesh = *view->scene().current();
+    MeshPatchesOfInterest& store = ensurePatches(mesh);
+    store.appendPOI("A", {0, 1, 2, 6, 7, 8, 12, 13, 14});
+    store.appendPOI("B", {3, 9, 15});
+    MtcHeader h;
+    h.NrOfVertices = 36;
+    h.NrOfTimePoints = 4;
+    const std::vector<float> values(size_t(36 * 4), 1.0f);
+    QString why;
+    ASSERT_TRUE(writeMtcFile(dir.filePath("run.mtc"), h, values.data(), why)) << why.toStdString();
+    ASSERT_TRUE(view->timeCourses().switchToMTC(dir.filePath("run.mtc"), true));
+    view->slotPatchOfInterestAnalysisDlg();
+    PatchOfInterestDlg* dlg = patchWindow();
+    ASSERT_NE(dlg, nullptr);
+    dlg->selectAllPOIs();
+    dlg->ShowPOIsBtn->click();
+    dlg->m_View->showPOITimeCourse(&mesh, 1, true, false);
+    dlg->m_View->showPOITimeCourse(&mesh, 0, false, true);   // a second curve in the same window
+    ASSERT_EQ(plotWindows().size(), 1);
+    TimeCoursePlotDlg* plot = plotWindows().front();
+    ASSERT_EQ(plot->nrOfCurves, 2);
+    view->editState().paintColorIndex = 5;
+
+    struct Case {
+        bool average;
+        int shown;   // "Nr.:"
+        std::vector<std::int32_t> vertices;
+    };
+    const Case cases[] = {{false, 1, {3, 9, 15}}, {true, 1, {3, 9, 15, 0, 1, 2, 6, 7, 8, 12, 13, 14}}};
+    int expected = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.average);
+        plot->m_AverageTCs->setChecked(c.average);
+        plot->m_CurrentTC->setValue(c.shown);
+        const ModalCheck define = whenModalShows([](QWidget* w) {
+            auto* d = qobject_cast<DefinePOIDlg*>(w);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->m_PaintIndexSpinBox->value(), -1);
+            EXPECT_FALSE(d->m_PaintIndexSpinBox->isEnabled());
+            EXPECT_FALSE(d->m_ResetMeshColorMarkedRegion->isEnabled());
+            d->accept();
+        });
+        plot->slotDefinePOI();
+        ASSERT_TRUE(define.ran());
+        ASSERT_EQ(store.m_NrOfPOIs, ++expected);
+        EXPECT_EQ(store.verticesOf(expected - 1), c.vertices);
+        EXPECT_EQ(store.m_POINames.back(), QStringLiteral("POI %1").arg(expected));
+    }
+    EXPECT_EQ(view->editState().paintColorIndex, 5) << "the paint entry stays";
+}

@@ -22,6 +22,7 @@
 #include "surface/maps/mesh_time_course.h"
 #include "surface/maps/mtc_file.h"
 #include "plots/data_table_dlg.h"
+#include "plots/time_course_plot_dlg.h"
 #include "roi/roi_details_dlg.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "surface/view/scene_renderer.h"
@@ -30,6 +31,7 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -259,8 +261,7 @@ void CXZNOpenGLView::slotDefinePOI()
 
 void CXZNOpenGLView::definePOI(SurfaceMesh* mesh, QString name, bool fromTimeCourse, TimeCoursePlotDlg* plot)
 {
-    (void)plot;
-    if (currentMeshIndex() < 0 || fromTimeCourse)
+    if (currentMeshIndex() < 0 || (fromTimeCourse && !plot))
         return;
     SurfaceMesh& target = mesh ? *mesh : *scene().current();
     MeshPatchesOfInterest& store = ensurePatches(target);
@@ -277,8 +278,17 @@ void CXZNOpenGLView::definePOI(SurfaceMesh* mesh, QString name, bool fromTimeCou
         const Rgb c = scene().paint.basic[size_t(std::clamp(e, 0, kNrOfPaintColors - 1))];
         return QColor(int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f));
     };
-    dlg->m_PaintIndexSpinBox->setValue(std::max(1, editState().paintColorIndex + 1));
-    dlg->m_ResetMeshColorMarkedRegion->setChecked(true);
+    if (fromTimeCourse) {
+        // No paint entry: the view's current one stays as it is.
+        const QSignalBlocker quiet(dlg->m_PaintIndexSpinBox);
+        dlg->m_PaintIndexSpinBox->setMinimum(-1);
+        dlg->m_PaintIndexSpinBox->setValue(-1);
+        dlg->m_PaintIndexSpinBox->setEnabled(false);
+        dlg->m_ResetMeshColorMarkedRegion->setEnabled(false);
+    } else {
+        dlg->m_PaintIndexSpinBox->setValue(std::max(1, editState().paintColorIndex + 1));
+        dlg->m_ResetMeshColorMarkedRegion->setChecked(true);
+    }
     dlg->setColour(QColor(int(basic.r * 255 + 0.5f), int(basic.g * 255 + 0.5f), int(basic.b * 255 + 0.5f)));
     dlg->m_ShowAllPOIs->setChecked(true);
     dlg->m_NameOfPOI->setText(name);
@@ -291,8 +301,20 @@ void CXZNOpenGLView::definePOI(SurfaceMesh* mesh, QString name, bool fromTimeCou
         return;
     }
     const int n = store.m_NrOfPOIs;
-    editState().paintColorIndex = dlg->m_PaintIndexSpinBox->value() - 1;
-    const std::vector<std::int32_t> vertices = markedVertices(target, editState().paintColorIndex);
+    std::vector<std::int32_t> vertices;
+    if (fromTimeCourse) {
+        // The shown curve's patch, or every curve's with "Average" (duplicates kept).
+        QPointer<TimeCoursePlotDlg> guard(plot);
+        for (int i = 0; guard && i < plot->nrOfCurves && i < int(plot->funcPatchIndices.size()); ++i) {
+            if (i != plot->m_CurrentTC->value() - 1 && !plot->m_AverageTCs->isChecked())
+                continue;
+            if (const FuncPatch* p = timeCourses().funcPatch(plot->funcPatchIndices[size_t(i)]))
+                vertices.insert(vertices.end(), p->vertices.begin(), p->vertices.end());
+        }
+    } else {
+        editState().paintColorIndex = dlg->m_PaintIndexSpinBox->value() - 1;
+        vertices = markedVertices(target, editState().paintColorIndex);
+    }
     if (vertices.empty()) {
         delete dlg;
         showInfoMessageBox(QStringLiteral("ERROR: No vertices marked with current paint color index \"%1\"!")
@@ -305,7 +327,7 @@ void CXZNOpenGLView::definePOI(SurfaceMesh* mesh, QString name, bool fromTimeCou
     const QColor colour = dlg->colour();
     const bool createVOI = dlg->m_CreateVOIOption->isChecked();
     const int display = dlg->displayChoice();
-    const bool clearPaint = dlg->m_ResetMeshColorMarkedRegion->isChecked();
+    const bool clearPaint = !fromTimeCourse && dlg->m_ResetMeshColorMarkedRegion->isChecked();
     delete dlg;
     if (n == 0) {
         store.m_POIFileName.clear();
@@ -345,7 +367,8 @@ void CXZNOpenGLView::definePOI(SurfaceMesh* mesh, QString name, bool fromTimeCou
             main->slotVolumeTools();
         }
     }
-    editState().paintColorIndex = std::min(editState().paintColorIndex + 1, 254);
+    if (!fromTimeCourse)
+        editState().paintColorIndex = std::min(editState().paintColorIndex + 1, 254);
     if (scene().render.isDrawingMode()) {
         SceneRenderState& r = scene().render;
         r.cutMeshMode = r.fillColorMode = r.polygonSelectionMode = r.meshSelectionMode = false;

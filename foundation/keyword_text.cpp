@@ -16,6 +16,40 @@ bool KeywordText::word(QString& out)
     return true;
 }
 
+bool KeywordText::wholeNumber(qint64& out, bool& valid)
+{
+    skipSpace();
+    valid = false;
+    const qsizetype size = m_text.size();
+    if (m_pos >= size)
+        return false;
+    const QChar* text = m_text.constData();
+    qsizetype i = m_pos;
+    bool negative = false;
+    if (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))
+        negative = text[i++] == QLatin1Char('-');
+    quint64 value = 0;
+    bool digits = false, other = false;
+    for (; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            value = value < (quint64(1) << 40) ? value * 10 + (c - u'0') : value;
+            other = other || value >= (quint64(1) << 40);
+            digits = true;
+        } else if (c == u' ' || c == u'\n' || c == u'\r' || c == u'\t' || text[i].isSpace()) {
+            break;
+        } else {
+            other = true;
+        }
+    }
+    m_pos = i;
+    if (!digits || other)
+        return true;
+    out = negative ? -qint64(value) : qint64(value);
+    valid = true;
+    return true;
+}
+
 bool KeywordText::integer(int& out)
 {
     QString w;
@@ -79,6 +113,8 @@ bool KeywordText::restOfLine(QString& out)
 
 void KeywordText::skipSpace()
 {
-    while (m_pos < m_text.size() && m_text.at(m_pos).isSpace())
+    const QChar* text = m_text.constData();
+    const qsizetype size = m_text.size();
+    while (m_pos < size && text[m_pos].isSpace())
         ++m_pos;
 }

@@ -17,6 +17,10 @@ public:
     }
     // "3.0" where an integer stands reads as 3; past the int range it is malformed.
     bool integer(int& out);
+    // The next word as a whole decimal number (optional sign); valid is false
+    // when it is something else or far past the 32-bit range. Nothing is
+    // copied, so long lists of indices read fast.
+    bool wholeNumber(qint64& out, bool& valid);
     bool number(float& out);
     bool number(int& out) { return integer(out); }
     // A keyword word, then a value.

@@ -5,8 +5,10 @@ Usage: /usr/bin/python3 bench/compare_patches.py <build folder>
 
 Runs <build>/bench/patches_bench with its files in a temporary folder; then
 numpy averages the same 10 patches of 2,000 vertices by fancy indexing a
-memmap of the same MTC file. Prints both with their ratio (target 1.5 or
-less), and the POI file read beside a plain read of it (target 2 or less).
+memmap of the same MTC file (target ratio 1.5 or less), the POI file is read
+beside a plain read of it (target 2 or less), and probability maps of 10
+areas x 20 subjects on the 163,842-vertex sphere beside np.add.at over the
+same vertex lists (target 1 or less).
 """
 
 import json
@@ -50,6 +52,22 @@ def main():
                                              mine / numpy_ms))
         poi, plain = ours["BM_ReadPoiFile254"], ours["BM_PlainReadPoiFile254"]
         print("%-44s %10.2f %10.2f %7.2f" % ("POI file of 254 patches (plain read)", poi, plain, poi / plain))
+        lists = [np.array(line.split(), dtype=np.int64)
+                 for line in open(os.path.join(d, "areas.txt")) if line.strip()]
+        V = 163842
+
+        def probability():
+            maps = []
+            for a in range(10):
+                P = np.zeros(V)
+                for s in range(20):
+                    np.add.at(P, np.unique(lists[a * 20 + s]), 1)
+                maps.append((P / 20 * 100).astype(np.float32))
+            return maps
+
+        numpy_ms = best_ms(probability, 1, 3)
+        mine = ours["BM_ProbabilityMaps10x20"]
+        print("%-44s %10.2f %10.2f %7.2f" % ("probability maps 10 x 20 (np.add.at)", mine, numpy_ms, mine / numpy_ms))
 
 
 if __name__ == "__main__":

@@ -1,12 +1,15 @@
 // Patches of interest: the mean time courses of 10 patches of 2,000 vertices
-// read from a 300-point MTC on disk (as a patch's course is read), and a POI
+// read from a 300-point MTC on disk (as a patch's course is read), a POI
 // file of 254 patches read into a mesh's store beside a plain read of the
-// same bytes. bench/compare_patches.py times numpy on a memmap of the same MTC.
+// same bytes, and probability maps of 10 areas x 20 subjects on the
+// 163,842-vertex sphere. bench/compare_patches.py times numpy on a memmap of
+// the same MTC and np.add.at over the same vertex lists.
 // The files go to $CXZN_BENCH_DIR when set.
 
 #include "surface/maps/mtc_file.h"
 #include "surface/mesh/sphere_mesh.h"
 #include "surface/patches/mesh_patches.h"
+#include "surface/patches/patch_probability_maps.h"
 #include "surface/patches/poi_file.h"
 
 #include <benchmark/benchmark.h>
@@ -65,12 +68,32 @@ struct Data {
         }
         if (!savePOIFile(sphere, path("bench.poi")))
             qFatal("can not write the benchmark POI file");
+
+        // 20 subjects x 10 areas of 3,000 vertices on the large sphere.
+        if (!buildSphereMesh(7, 55.0f, 127.0f, 120.0f, 119.0f, large, why))
+            qFatal("no sphere");
+        MeshPatchesOfInterest& areas = ensurePatches(large);
+        QFile groups(path("areas.txt"));
+        if (!groups.open(QIODevice::WriteOnly))
+            qFatal("can not write the area list");
+        std::uniform_int_distribution<int> anywhere(0, large.nrOfVertices - 1);
+        for (int a = 0; a < 10; ++a)
+            for (int s = 0; s < 20; ++s) {
+                std::vector<std::int32_t> vertices(3000);
+                const int first = anywhere(rng);
+                for (int k = 0; k < 3000; ++k)
+                    vertices[size_t(k)] = (first + k * 3) % large.nrOfVertices;
+                areas.appendPOI(QStringLiteral("S%1_A%2").arg(s).arg(a), vertices);
+                for (auto v : vertices)
+                    groups.write(QByteArray::number(v) + ' ');
+                groups.write("\n");
+            }
     }
     QString path(const char* name) const { return QDir(folder).filePath(QLatin1String(name)); }
 
     QTemporaryDir temp;
     QString folder;
-    SurfaceMesh sphere;
+    SurfaceMesh sphere, large;
     MtcHeader header;
     std::vector<std::vector<int>> patches;
 };
@@ -124,6 +147,23 @@ void BM_PlainReadPoiFile254(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainReadPoiFile254)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ProbabilityMaps10x20(benchmark::State& state)
+{
+    Data& d = data();
+    QStringList areas;
+    for (int a = 0; a < 10; ++a)
+        areas << QStringLiteral("A%1").arg(a);
+    MeshPatchesOfInterest& store = *patchesOf(d.large);
+    for (auto _ : state) {
+        std::vector<PoiProbabilityMap> maps;
+        QString why;
+        if (!poiProbabilityMaps(store, d.large.nrOfVertices, areas, maps, why))
+            state.SkipWithError("maps failed");
+        benchmark::DoNotOptimize(maps.data());
+    }
+}
+BENCHMARK(BM_ProbabilityMaps10x20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

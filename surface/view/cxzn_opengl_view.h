@@ -194,6 +194,8 @@ public:
     // The time courses of every vertex of the patch in a table window
     // (layout: 100 index row, 10 normal rows, 1 coordinate rows, summed).
     void showPOIVerticesTCsInTable(int patch, int layout, SurfaceMesh* mesh);
+    // One probability map per area of the mesh's subject-named patches, shown.
+    void createProbabilityMapFromPOIs(SurfaceMesh* mesh, QStringList areas);
 
 public slots:
     bool slotLoadMesh(QString fileName);

@@ -7,6 +7,7 @@
 #include "surface/patches/patch_vertex_table.h"
 #include "surface/patches/poi_file.h"
 #include "surface/patches/poi_details.h"
+#include "surface/patches/patch_probability_maps.h"
 #include "surface/maps/surface_map_block.h"
 
 #include "foundation/recording_feedback.h"
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -519,4 +522,95 @@ TEST(PoiDetails, ReportWithoutAndWithMapsSplittingLags)
     const QString area = poiDetailsText(mesh, p, 1, "square", nullptr).split('\n')[6];
     EXPECT_EQ(area, QStringLiteral("Area:             %1").arg(double(p.getPOIArea(1)), 0, 'g', 6));
     EXPECT_GT(p.getPOIArea(1), 5.9f);
+}
+
+TEST(PatchProbabilityMaps, TwoSubjectsOverlapAndTheLoggedStatistics)
+{
+    RecordingFeedback feedback;
+    SurfaceMesh mesh = grid();   // 36 vertices
+    MeshPatchesOfInterest& p = ensurePatches(mesh);
+    // V1 of S1: 0..14, of S2: 5..19 (10 shared, 5 + 5 own); S1's lists vertex 3 twice.
+    std::vector<std::int32_t> s1(15), s2(15);
+    for (int i = 0; i < 15; ++i)
+        s1[size_t(i)] = i, s2[size_t(i)] = i + 5;
+    s1.push_back(3);
+    p.appendPOI("S1_V1", s1);
+    p.appendPOI("S1_MT", {30, 31});
+    p.appendPOI("S2_V1", s2);
+    p.appendPOI("S2_MT", {31});
+    std::vector<PoiProbabilityMap> maps;
+    QString why;
+    ASSERT_TRUE(poiProbabilityMaps(p, 36, {"V1", "MT"}, maps, why)) << why.toStdString();
+    ASSERT_EQ(maps.size(), 2u);
+    EXPECT_EQ(maps[0].area, "V1");
+    EXPECT_EQ(maps[0].nrOfSubjects, 2);
+    for (int v = 0; v < 36; ++v)
+        EXPECT_EQ(maps[0].values[size_t(v)], v >= 5 && v < 15 ? 100.0f : v < 20 ? 50.0f : 0.0f) << v;
+    EXPECT_EQ(maps[0].logLine, QStringLiteral("POI \"V1\": extent: 20, mean overlap: 0.5, mean subjects: 0.75  "
+                                              "histogram:        0.5        0.5"));
+    EXPECT_EQ(maps[1].values[31], 100.0f);
+    EXPECT_EQ(maps[1].values[30], 50.0f);
+    EXPECT_EQ(p.m_AreaNames, (QStringList{"V1", "MT"}));
+
+    // Area first: the same names give the areas S1 and S2.
+    p.m_SubjectIDFirst = false;
+    maps.clear();
+    ASSERT_TRUE(poiProbabilityMaps(p, 36, {"S1"}, maps, why));
+    EXPECT_EQ(p.m_AreaNames, (QStringList{"S1", "S2"}));
+    EXPECT_EQ(maps[0].values[0], 50.0f) << "S1_V1 of subject V1";
+    // A subject without the area's patch stops after the earlier areas.
+    p.m_SubjectIDFirst = true;
+    p.appendPOI("S3_V1", {0});
+    maps.clear();
+    EXPECT_FALSE(poiProbabilityMaps(p, 36, {"V1", "MT"}, maps, why));
+    EXPECT_EQ(maps.size(), 1u);
+    EXPECT_EQ(why, "ERROR - Unable to retrieve information for referenced POI No. 0.");
+
+    // One subject: the overlap is not defined; nothing covered: no means.
+    SurfaceMesh single = grid();
+    MeshPatchesOfInterest& q = ensurePatches(single);
+    q.appendPOI("S1_V1_left", {1, 2});
+    q.appendPOI("S1_V2_left", {});
+    maps.clear();
+    ASSERT_TRUE(poiProbabilityMaps(q, 36, {"V1_left", "V2_left"}, maps, why));
+    EXPECT_EQ(maps[0].logLine, QStringLiteral("POI \"V1_left\": extent: 2, mean overlap: n/a, mean subjects: 1  "
+                                              "histogram:          1"));
+    EXPECT_EQ(maps[1].logLine, QStringLiteral("POI \"V2_left\": extent: 0, mean overlap: n/a, mean subjects: n/a  "
+                                              "histogram:        n/a"));
+}
+
+TEST(PatchProbabilityMaps, TwentySubjectsAgainstNumpy)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    QTemporaryDir dir;
+    SurfaceMesh mesh = grid();
+    MeshPatchesOfInterest& p = ensurePatches(mesh);
+    QFile lists(dir.filePath("patches.txt"));
+    ASSERT_TRUE(lists.open(QIODevice::WriteOnly));
+    std::mt19937 rng(9);
+    std::uniform_int_distribution<int> vertex(0, 35);
+    for (int s = 0; s < 20; ++s) {
+        std::vector<std::int32_t> v(12);
+        for (auto& x : v)
+            x = vertex(rng);   // repeats included
+        p.appendPOI(QStringLiteral("S%1_A").arg(s), v);
+        for (auto x : v)
+            lists.write(QByteArray::number(x) + ' ');
+        lists.write("\n");
+    }
+    lists.close();
+    std::vector<PoiProbabilityMap> maps;
+    QString why;
+    ASSERT_TRUE(poiProbabilityMaps(p, 36, {"A"}, maps, why));
+    const std::vector<double> ref = referenceNumbers(QStringLiteral(R"(
+import sys, numpy as np
+P = np.zeros(36)
+for line in open(sys.argv[1]):
+    if line.strip():
+        np.add.at(P, np.unique(np.array(line.split(), dtype=int)), 1)
+print(*(P / 20 * 100))
+)"), {dir.filePath("patches.txt")});
+    ASSERT_EQ(ref.size(), 36u);
+    for (int v = 0; v < 36; ++v)
+        EXPECT_NEAR(maps[0].values[size_t(v)], ref[size_t(v)], 1e-4) << v;
 }

@@ -14,6 +14,7 @@
 #include "roi/voi_list.h"
 #include "surface/patches/dialogs/patch_of_interest_dlg.h"
 #include "surface/patches/dialogs/poi_dialogs.h"
+#include "surface/patches/dialogs/poi_probability_map_creation_dlg.h"
 #include "surface/patches/mesh_patches.h"
 #include "surface/maps/mesh_time_course_service.h"
 #include "surface/maps/mtc_file.h"
@@ -367,4 +368,52 @@ TEST_F(PatchWindowTest, TimeCourseWindowPatchesBecomeAPatchOfInterest)
         EXPECT_EQ(store.m_POINames.back(), QStringLiteral("POI %1").arg(expected));
     }
     EXPECT_EQ(view->editState().paintColorIndex, 5) << "the paint entry stays";
+}
+
+TEST_F(PatchWindowTest, ProbabilityMapsOfChosenAreasAreAddedAndShown)
+{
+    SurfaceMesh& mesh = *view->scene().current();
+    appendSurfaceMaps(mesh, newSurfaceMaps(0, 1, false, mesh.nrOfVertices));   // a map before
+    MeshPatchesOfInterest& store = ensurePatches(mesh);
+    store.appendPOI("S1_V1", {0, 1, 2});
+    store.appendPOI("S1_MT", {20});
+    store.appendPOI("S2_V1", {1, 2, 3});
+    store.appendPOI("S2_MT", {21});
+    POIProbabilityMapCreationDlg dlg(window);
+    dlg.m_View = view;
+    dlg.m_MeshIndex = view->currentMeshIndex();
+    dlg.FirstSubjThenAreaOp->setChecked(true);
+    dlg.fillPOITable();
+    ASSERT_EQ(dlg.PurePOIsLsWdg->count(), 2);
+    EXPECT_EQ(dlg.PurePOIsLsWdg->item(0)->text(), "V1");
+    dlg.FirstAreaThenSubjOp->click();
+    EXPECT_EQ(dlg.PurePOIsLsWdg->item(1)->text(), "S2");
+    EXPECT_FALSE(store.m_SubjectIDFirst);
+    dlg.FirstSubjThenAreaOp->click();
+
+    dlg.GoBtn->click();
+    EXPECT_TRUE(feedback.hasMessageContaining("INFO - You must select at least one POI to calculate probability map!"));
+    EXPECT_EQ(nrOfSurfaceMaps(mesh), 1);
+    // Both areas, MT's row chosen first: maps in row order after the old one.
+    dlg.PurePOIsLsWdg->item(1)->setSelected(true);
+    dlg.PurePOIsLsWdg->item(0)->setSelected(true);
+    dlg.GoBtn->click();
+    const SurfaceMapSet* maps = surfaceMapsOf(mesh);
+    ASSERT_EQ(maps->smpNrOfMaps(), 3);
+    EXPECT_EQ(maps->maps[1].smpMapName, "ProbMap for POI: V1");
+    EXPECT_EQ(maps->maps[2].smpMapName, "ProbMap for POI: MT");
+    EXPECT_EQ(maps->maps[1].smpType, kSmpTypeProbability);
+    EXPECT_EQ(maps->maps[1].smpDF1, 2);
+    EXPECT_FLOAT_EQ(maps->maps[1].smpThreshMin, 0.1f);
+    EXPECT_FLOAT_EQ(maps->maps[1].smpData[1], 100.0f);
+    EXPECT_FLOAT_EQ(maps->maps[1].smpData[3], 50.0f);
+    EXPECT_EQ(maps->smpShownMaps, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(feedback.logLines.join('\n').contains("POI \"V1\": extent: 4, mean overlap: 0.5, mean subjects: 0.75"));
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+
+    // A name without "_": the message and an empty list.
+    store.appendPOI("loose", {5});
+    dlg.fillPOITable();
+    EXPECT_EQ(dlg.PurePOIsLsWdg->count(), 0);
+    EXPECT_TRUE(feedback.hasMessageContaining("Subject ID's and area names must be separated"));
 }

@@ -18,6 +18,7 @@
 #include "surface/patches/mesh_patches.h"
 #include "surface/patches/poi_file.h"
 #include "surface/patches/poi_details.h"
+#include "surface/patches/patch_probability_maps.h"
 #include "surface/patches/patch_vertex_table.h"
 #include "surface/maps/mesh_time_course.h"
 #include "surface/maps/mtc_file.h"
@@ -478,4 +479,59 @@ void CXZNOpenGLView::showPOIVerticesTCsInTable(int patch, int layout, SurfaceMes
                 w->setItem(r, c, new QTableWidgetItem(table.cells[size_t(r)][size_t(c)]));
     w->resizeColumnsToContents();
     dlg->show();
+}
+
+void CXZNOpenGLView::createProbabilityMapFromPOIs(SurfaceMesh* mesh, QStringList areas)
+{
+    MeshPatchesOfInterest* store = mesh ? patchesOf(*mesh) : nullptr;
+    if (!store)
+        return;
+    std::vector<PoiProbabilityMap> made;
+    QString why;
+    const bool ok = poiProbabilityMaps(*store, mesh->nrOfVertices, areas, made, why);
+    if (made.empty() && !ok) {
+        if (!why.isEmpty())
+            showWarningMessageBox(why);
+        return;
+    }
+    QString& sceneName = maps().sceneFileName();
+    if (sceneName.isEmpty())
+        sceneName = QStringLiteral("<noname>");
+    const int first = nrOfSurfaceMaps(*mesh);
+    try {
+        std::vector<SurfaceMap> added = newSurfaceMaps(first, int(made.size()), false, mesh->nrOfVertices);
+        for (size_t i = 0; i < made.size(); ++i) {
+            SurfaceMap& m = added[i];
+            m.smpData = std::move(made[i].values);
+            m.smpType = kSmpTypeProbability;
+            m.smpNrOfLags = 0;
+            m.smpClusterSize = 0;
+            m.smpThreshMin = 0.1f;
+            m.smpThreshMax = 100.0f;
+            m.smpDF1 = made[i].nrOfSubjects;
+            m.smpDF2 = 0;
+            m.smpBonferroniValue = 0;
+            m.smpMapName = QStringLiteral("ProbMap for POI: %1").arg(made[i].area).left(100);
+            m.smpUseOwnColors = 1;
+            m.smpLUTName = kSmpDefaultLut;
+            appendLogLine(made[i].logLine);
+        }
+        appendSurfaceMaps(*mesh, std::move(added));
+    } catch (const std::bad_alloc&) {
+        showWarningMessageBox(QStringLiteral("Insufficient memory!"));
+        return;
+    }
+    SurfaceMapSet* set = surfaceMapsOf(*mesh);
+    set->smpSRFName = sceneName.left(kSmpPathLength);
+    maps().smpShowPositive = true;
+    maps().smpShowNegative = false;
+    if (!ok) {
+        showWarningMessageBox(why);
+        return;
+    }
+    // The new maps are shown (also on a mesh that had maps before).
+    set->smpShownMaps.clear();
+    for (int k = first; k < set->smpNrOfMaps(); ++k)
+        set->smpShownMaps.push_back(k);
+    updateDisplayOfSMPsAndSHMs();
 }

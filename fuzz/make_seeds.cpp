@@ -53,6 +53,8 @@
 #include <QFile>
 #include <QSettings>
 
+#include "surface/patches/poi_palette.h"
+
 #include <cstdio>
 #include <numeric>
 #include <vector>
@@ -633,6 +635,12 @@ void surfaceSeeds(const QString& root)
     writeBytes(folderFor(root, "s2s_fuzz") + "group.s2s",
                "FileVersion: 1\nNrOfEntries: 3\n\n\"S1\"  \"./identity.ssm\"\n\"S2\"  \"/tmp\"\n"
                "\"S3\"  \"IdentityMapping\"\n");
+    {
+        PoiPalette palette;
+        palette.entries = {{255, 0, 0}, {0, 255, 0}, {0, 0, 0}};
+        palette.indices = {1, 2, 3, 1};
+        writeBytes(folderFor(root, "ppl_fuzz") + "three.ppl", pplText(palette));
+    }
     writeBytes(folderFor(root, "ctl_fuzz") + "two-groups.ctl",
                "FileVersion: 1\n\nNrOfEntries: 3\n\"/d/S1_Thickness.smp\" \"/d/S1.ssm\" 1\n"
                "\"/d/S 2_Thickness.smp\" \"/d/S 2.ssm\" 2\n\"/d/S3_Thickness.smp\" \"/d/S3.ssm\" 01\n");

@@ -8,6 +8,7 @@
 #include "surface/patches/poi_file.h"
 #include "surface/patches/poi_details.h"
 #include "surface/patches/patch_probability_maps.h"
+#include "surface/patches/poi_palette.h"
 #include "surface/maps/surface_map_block.h"
 
 #include "foundation/recording_feedback.h"
@@ -613,4 +614,70 @@ print(*(P / 20 * 100))
     ASSERT_EQ(ref.size(), 36u);
     for (int v = 0; v < 36; ++v)
         EXPECT_NEAR(maps[0].values[size_t(v)], ref[size_t(v)], 1e-4) << v;
+}
+
+TEST(PoiPalette, FilesOfAnIndependentWriterReadAndOursWritten)
+{
+    SKIP_WITHOUT_PYTHON();
+    QTemporaryDir dir;
+    const QString theirs = dir.filePath("theirs.ppl");
+    // Written from the file layout: keywords padded to 23 characters.
+    const std::vector<double> n = referenceNumbers(QStringLiteral(R"(
+import sys
+entries = [(255, 0, 0), (0, 128, 255), (7, 7, 7)]
+mapping = [1, 3, 2, 2]
+lines = ["", "%-23s1" % "FileVersion:", "", "%-23s%d" % ("NrOfPaletteEntries:", len(entries))]
+lines += ["%d %d %d" % e for e in entries]
+lines += ["", "%-23s%d" % ("NrOfPOIIndexMappings:", len(mapping))]
+lines += ["%d %d" % (i + 1, m) for i, m in enumerate(mapping)]
+open(sys.argv[1], "w", newline="\n").write("\n".join(lines) + "\n")
+print(len(entries))
+)"), {theirs});
+    ASSERT_EQ(n, std::vector<double>{3});
+    QFile f(theirs);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    PoiPalette p;
+    QString why;
+    ASSERT_TRUE(parsePplText(bytes, p, why)) << why.toStdString();
+    EXPECT_EQ(p.entries, (std::vector<std::array<int, 3>>{{255, 0, 0}, {0, 128, 255}, {7, 7, 7}}));
+    EXPECT_EQ(p.indices, (std::vector<int>{1, 3, 2, 2}));
+    EXPECT_EQ(pplText(p), bytes);
+
+    const struct {
+        const char* text;
+        const char* why;
+    } refusals[] = {
+        {"", "no version"},
+        {"FileVersion: 1\nNrOfPaletteEntries: 0\n", "0 palette entries"},
+        {"FileVersion: 1\nNrOfPaletteEntries: 100\n", "100 palette entries"},
+        {"FileVersion: 1\nNrOfPaletteEntries: 2\n1 2 3\n", "entry 2"},
+        {"FileVersion: 1\nNrOfPaletteEntries: 1\n1 256 3\n", "entry 1"},
+        {"FileVersion: 1\nNrOfPaletteEntries: 1\n1 x 3\n", "entry 1"},
+        {"FileVersion: 1\nNrOfPaletteEntries: 1\n1 2 3\nNrOfPOIIndexMappings: 2\n1 1\n2\n", "line 2"},
+        {"FileVersion: 1\nNrOfPaletteEntries: 1\n1 2 3\nNrOfPOIIndexMappings: 99999\n1 1\n", "more than"},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(parsePplText(c.text, p, why));
+        EXPECT_TRUE(why.contains(QLatin1String(c.why))) << why.toStdString();
+    }
+
+    // Applying: all or nothing.
+    SurfaceMesh mesh = grid();
+    MeshPatchesOfInterest& store = ensurePatches(mesh);
+    for (int i = 0; i < 3; ++i)
+        store.appendPOI(QStringLiteral("P%1").arg(i), {i});
+    const std::vector<std::array<int, 3>> entries{{10, 20, 30}, {40, 50, 60}};
+    store.m_ColorR[0] = 1;
+    EXPECT_FALSE(applyPoiPalette(store, entries, {1, 3, 1}, why));
+    EXPECT_TRUE(why.contains("row 2")) << why.toStdString();
+    EXPECT_EQ(store.m_ColorR[0], 1);
+    EXPECT_FALSE(applyPoiPalette(store, entries, {0, 1, 1}, why));
+    EXPECT_FALSE(applyPoiPalette(store, {{10, 300, 30}}, {1, 1, 1}, why));
+    EXPECT_EQ(store.m_ColorR[0], 1);
+    ASSERT_TRUE(applyPoiPalette(store, entries, {2, 1, 2}, why));
+    EXPECT_EQ((std::array<int, 3>{store.m_ColorR[0], store.m_ColorG[0], store.m_ColorB[0]}),
+              (std::array<int, 3>{40, 50, 60}));
+    EXPECT_EQ(store.m_ColorB[1], 30);
 }

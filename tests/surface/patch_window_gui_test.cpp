@@ -15,6 +15,7 @@
 #include "surface/patches/dialogs/patch_of_interest_dlg.h"
 #include "surface/patches/dialogs/poi_dialogs.h"
 #include "surface/patches/dialogs/poi_probability_map_creation_dlg.h"
+#include "surface/patches/dialogs/pois_color_palette_dlg.h"
 #include "surface/patches/mesh_patches.h"
 #include "surface/maps/mesh_time_course_service.h"
 #include "surface/maps/mtc_file.h"
@@ -416,4 +417,68 @@ TEST_F(PatchWindowTest, ProbabilityMapsOfChosenAreasAreAddedAndShown)
     dlg.fillPOITable();
     EXPECT_EQ(dlg.PurePOIsLsWdg->count(), 0);
     EXPECT_TRUE(feedback.hasMessageContaining("Subject ID's and area names must be separated"));
+}
+
+TEST_F(PatchWindowTest, PaletteFilledSavedLoadedAndApplied)
+{
+    SurfaceMesh& mesh = *view->scene().current();
+    MeshPatchesOfInterest& store = ensurePatches(mesh);
+    for (int i = 0; i < 8; ++i)
+        store.appendPOI(QStringLiteral("P%1").arg(i), {i});
+    view->slotPatchOfInterestAnalysisDlg();
+    PatchOfInterestDlg* window3 = patchWindow();
+    ASSERT_NE(window3, nullptr);
+    POIsColorPaletteDlg dlg(window);
+    dlg.m_View = window3->m_View;
+    dlg.fillPOIsColorsTable();
+    ASSERT_EQ(dlg.POIsColorsTbl->rowCount(), 8);
+    QStringList indices;
+    for (int r = 0; r < 8; ++r)
+        indices << dlg.POIsColorsTbl->item(r, 4)->text();
+    EXPECT_EQ(indices, (QStringList{"1", "2", "3", "4", "5", "6", "1", "2"}));
+    EXPECT_EQ(dlg.PaletteColorsTbl->rowCount(), 6);
+
+    // Saved right after filling: six black entries and eight mappings.
+    const QString file = dir.filePath("eight");
+    feedback.fileAnswers = {file};
+    dlg.SavePaletteBtn->click();
+    QFile saved(file + ".ppl");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(saved.readAll());
+    EXPECT_TRUE(text.startsWith("\nFileVersion:           1\n\nNrOfPaletteEntries:    6\n0 0 0\n"));
+    EXPECT_TRUE(text.endsWith("NrOfPOIIndexMappings:  8\n1 1\n2 2\n3 3\n4 4\n5 5\n6 6\n7 1\n8 2\n"));
+
+    // Loading changes the tables only; "Set Palette Colors" colours every patch.
+    dlg.PaletteColorsTbl->item(0, 0)->setText("200");
+    dlg.POIsColorsTbl->item(0, 4)->setText("2");
+    feedback.fileAnswers = {file + ".ppl"};
+    dlg.LoadPaletteBtn->click();
+    EXPECT_EQ(dlg.PaletteColorsTbl->item(0, 0)->text(), "0");
+    EXPECT_EQ(dlg.POIsColorsTbl->item(0, 4)->text(), "1");
+    dlg.PaletteColorsTbl->item(0, 0)->setText("250");
+    dlg.PaletteColorsTbl->item(1, 1)->setText("120");
+    const std::uint8_t before = store.m_ColorR[0];
+    dlg.POIsColorsTbl->item(3, 4)->setText("x");
+    dlg.SetPaletteColorsBtn->click();
+    EXPECT_TRUE(feedback.hasMessageContaining("row 4"));
+    EXPECT_EQ(store.m_ColorR[0], before);
+    dlg.POIsColorsTbl->item(3, 4)->setText("4");
+    view->scene().render.showTextLabels = true;
+    dlg.SetPaletteColorsBtn->click();
+    EXPECT_EQ(store.m_ColorR[0], 250);
+    EXPECT_EQ(store.m_ColorG[1], 120);
+    EXPECT_EQ(store.m_ColorR[6], 250);
+    EXPECT_FALSE(view->scene().render.showTextLabels);
+    EXPECT_EQ(window3->selectedPOIRows(), std::vector<bool>(8, true));
+
+    // A file saved for eight patches gives a seven-patch mesh its palette only.
+    store.removePOI(7);
+    POIsColorPaletteDlg seven(window);
+    seven.m_View = window3->m_View;
+    seven.fillPOIsColorsTable();
+    seven.POIsColorsTbl->item(0, 4)->setText("5");
+    feedback.fileAnswers = {file + ".ppl"};
+    seven.LoadPaletteBtn->click();
+    EXPECT_EQ(seven.POIsColorsTbl->item(0, 4)->text(), "5");
+    EXPECT_EQ(seven.PaletteColorsTbl->rowCount(), 6);
 }

@@ -159,6 +159,7 @@ public:
         return maps && maps->smpNrOfMaps() > 0;
     }
     void showPOIDetails(int patch, const QString& name) override { m_view.showPOIDetails(patch, name); }
+    void setShowTextLabels(bool on) override { m_view.scene().render.showTextLabels = on; }
     void showPOIVerticesTCsInTable(int patch, int layout, SurfaceMesh* mesh) override
     {
         m_view.showPOIVerticesTCsInTable(patch, layout, mesh);

@@ -5,6 +5,7 @@
 #include "foundation/path_helpers.h"
 #include "surface/mesh/surface_mesh.h"
 #include "surface/patches/dialogs/poi_dialogs.h"
+#include "surface/patches/dialogs/pois_color_palette_dlg.h"
 #include "surface/patches/mesh_patches.h"
 
 #include <QDir>
@@ -190,6 +191,17 @@ void PatchOfInterestDlg::createPOIVertexTimeCoursesTable(int patch, int layoutCo
     }
     if (m_View)
         m_View->showPOIVerticesTCsInTable(patch, layoutCode, m_Mesh);
+}
+
+void PatchOfInterestDlg::showPOIsPaletteFunctionsDlg()
+{
+    if (!windowCheck())
+        return;
+    POIsColorPaletteDlg dlg(parentWidget());
+    dlg.setObjectName(QStringLiteral("POIsColorPaletteDlg"));
+    dlg.m_View = m_View;
+    dlg.fillPOIsColorsTable();
+    dlg.exec();
 }
 
 // ---- Files ----

@@ -39,6 +39,7 @@ public:
     virtual bool switchToMTC(const QString& fileName, bool loadIntoMemory) = 0;
     virtual bool hasSurfaceMaps(SurfaceMesh* mesh) = 0;
     virtual void showPOIDetails(int /*patch*/, const QString& /*name*/) {}
+    virtual void setShowTextLabels(bool /*on*/) {}
     virtual void showPOIVerticesTCsInTable(int /*patch*/, int /*layout*/, SurfaceMesh* /*mesh*/) {}
     virtual void updateCurrentMesh() = 0;
     virtual void refreshWindow() = 0;
@@ -89,6 +90,7 @@ public slots:
     void slotRestrictToSignificantVertices();
     void movePOIUp() { movePOI(-1); }
     void movePOIDown() { movePOI(1); }
+    void showPOIsPaletteFunctionsDlg();
 
 private:
     enum class Check { Full, ViewAndMesh };

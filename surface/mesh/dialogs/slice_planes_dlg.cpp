@@ -87,41 +87,18 @@ void SlicePlanesDlg::changedTraSlicing(int) { applyIfImmediate(); }
 void SlicePlanesDlg::changedCorSlicing(int) { applyIfImmediate(); }
 
 // Each pair keeps its two buttons opposite: one click always flips the side.
-void SlicePlanesDlg::slotSagSideA()
+void SlicePlanesDlg::followSide(QRadioButton* clicked, QRadioButton* other)
 {
-    SagSideBOp->setChecked(!SagSideAOp->isChecked());
+    other->setChecked(!clicked->isChecked());
     applyIfImmediate();
 }
 
-void SlicePlanesDlg::slotSagSideB()
-{
-    SagSideAOp->setChecked(!SagSideBOp->isChecked());
-    applyIfImmediate();
-}
-
-void SlicePlanesDlg::slotTraSideA()
-{
-    TraSideBOp->setChecked(!TraSideAOp->isChecked());
-    applyIfImmediate();
-}
-
-void SlicePlanesDlg::slotTraSideB()
-{
-    TraSideAOp->setChecked(!TraSideBOp->isChecked());
-    applyIfImmediate();
-}
-
-void SlicePlanesDlg::slotCorSideA()
-{
-    CorSideBOp->setChecked(!CorSideAOp->isChecked());
-    applyIfImmediate();
-}
-
-void SlicePlanesDlg::slotCorSideB()
-{
-    CorSideAOp->setChecked(!CorSideBOp->isChecked());
-    applyIfImmediate();
-}
+void SlicePlanesDlg::slotSagSideA() { followSide(SagSideAOp, SagSideBOp); }
+void SlicePlanesDlg::slotSagSideB() { followSide(SagSideBOp, SagSideAOp); }
+void SlicePlanesDlg::slotTraSideA() { followSide(TraSideAOp, TraSideBOp); }
+void SlicePlanesDlg::slotTraSideB() { followSide(TraSideBOp, TraSideAOp); }
+void SlicePlanesDlg::slotCorSideA() { followSide(CorSideAOp, CorSideBOp); }
+void SlicePlanesDlg::slotCorSideB() { followSide(CorSideBOp, CorSideAOp); }
 
 void SlicePlanesDlg::changeLighting() { applyIfImmediate(); }
 void SlicePlanesDlg::drawBothSidesOfSlices() { applyIfImmediate(); }

@@ -59,6 +59,7 @@ public slots:
 private:
     void applyIfImmediate();
     void selectPlane(int plane);
+    void followSide(QRadioButton* clicked, QRadioButton* other);
 };
 
 // Runs the dialog with "Apply immediately" checked; OK applies once more,

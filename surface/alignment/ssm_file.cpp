@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <new>
 #include <numeric>
 
 namespace {
@@ -130,6 +131,34 @@ bool readSphereToSphereMappingForMultiStudy(const QString& fileName, int column,
         return false;
     for (int r = 0; r < rows; ++r)
         table[size_t(r)][size_t(column)] = entries[size_t(r)];
+    return true;
+}
+
+bool joinSphereMappings(const std::vector<const SurfaceMesh*>& meshes, std::vector<int>& joined, QString& why)
+{
+    size_t total = 0;
+    for (const SurfaceMesh* m : meshes) {
+        const SphereMapping* ssm = m ? sphereMappingOf(*m) : nullptr;
+        if (!ssm || m->nrOfVertices < 0 || ssm->entries.size() != size_t(m->nrOfVertices)) {
+            why = QStringLiteral("ERROR - Every mesh to merge needs a sphere-to-sphere mapping (SSM) of its own vertices!");
+            return false;
+        }
+        total += ssm->entries.size();
+    }
+    std::vector<int> out;
+    try {
+        out.reserve(total);
+    } catch (const std::bad_alloc&) {
+        why = QStringLiteral("ERROR - Not enough memory for merging SSM data!");
+        return false;
+    }
+    int offset = 0;
+    for (const SurfaceMesh* m : meshes) {
+        for (int entry : sphereMappingOf(*m)->entries)
+            out.push_back(entry + offset);
+        offset += m->nrOfVertices;
+    }
+    joined.swap(out);
     return true;
 }
 

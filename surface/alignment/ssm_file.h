@@ -51,6 +51,10 @@ bool readSphereToSphereMapping(const QString& fileName, int mesh0Count, int mesh
 bool readSphereToSphereMappingForSingleStudy(const QString& fileName, SurfaceMesh& mesh);
 // Column `column` of a table with one row per vertex (rows of equal width).
 bool readSphereToSphereMappingForMultiStudy(const QString& fileName, int column, std::vector<std::vector<int>>& table);
+// The meshes' own mappings end to end, in the given order, each entry moved
+// by its mesh's vertex offset (as the meshes' vertices are when merged). False
+// with the reason when a mesh has no mapping of its own vertex count.
+bool joinSphereMappings(const std::vector<const SurfaceMesh*>& meshes, std::vector<int>& joined, QString& why);
 // The mesh's mapping, or null.
 const SphereMapping* sphereMappingOf(const SurfaceMesh& mesh);
 void freeSSMMemory(SurfaceMesh& mesh);

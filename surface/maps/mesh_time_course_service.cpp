@@ -1,4 +1,5 @@
 #include "surface/maps/mesh_time_course_service.h"
+#include "surface/alignment/ssm_file.h"
 #include "surface/patches/mesh_patches.h"
 
 #include "document/cerebrix_zn_doc.h"
@@ -986,8 +987,21 @@ bool MeshTimeCourseService::createCortexBasedVTCMask()
 bool MeshTimeCourseService::mergeMeshes(const std::vector<int>& selection, bool mergeMTC, bool mergeSSM,
                                         const QString& meshFile, const QString& mtcFile, const QString& ssmFile)
 {
-    (void)mergeSSM;
-    (void)ssmFile;
+    // Everything is checked and joined before the scene changes.
+    std::vector<int> joinedMapping;
+    if (mergeSSM) {
+        std::vector<const SurfaceMesh*> chosen;
+        for (int index : selection) {
+            if (index < 0 || index >= m_scene.meshCount)
+                return false;
+            chosen.push_back(&m_scene.meshes[size_t(index)]);
+        }
+        QString why;
+        if (!joinSphereMappings(chosen, joinedMapping, why)) {
+            showWarningMessageBox(why);
+            return false;
+        }
+    }
     std::vector<float> joinedData;
     int points = -1, vertices = 0;
     float TR = 0;
@@ -1039,6 +1053,23 @@ bool MeshTimeCourseService::mergeMeshes(const std::vector<int>& selection, bool 
         tc.mtcSourceVTCFileName = QStringLiteral("<Merged>");
         if (!mtcFile.isEmpty() && !saveMTCFile(mtcFile, merged))
             return false;
+    }
+    if (mergeSSM) {
+        SurfaceMesh* merged = m_scene.current();
+        if (!merged || size_t(merged->nrOfVertices) != joinedMapping.size())
+            return false;
+        auto mapping = std::make_unique<SphereMapping>();
+        mapping->entries.swap(joinedMapping);
+        mapping->fileName = ssmFile;
+        const SphereMapping& kept = *mapping;
+        merged->sphereMapping = std::move(mapping);
+        QString why;
+        if (!ssmFile.isEmpty() &&
+            !saveSphereToSphereMapping(ssmFile, kept.entries.data(), int(kept.entries.size()),
+                                       int(kept.entries.size()), why)) {
+            showWarningMessageBox(why);
+            return false;
+        }
     }
     return true;
 }

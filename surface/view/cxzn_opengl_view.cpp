@@ -13,7 +13,7 @@
 #include "surface/scene/scene_animation.h"
 #include "surface/scene/surface_globals.h"
 #include "surface/view/create_mesh_dlg.h"
-#include "surface/view/export_vrml_dlg.h"
+#include "surface/mesh/dialogs/export_vrml_dlg.h"
 #include "surface/view/mesh_file_commands.h"
 #include "surface/view/mesh_transformations_dlg.h"
 #include "surface/view/scene_renderer.h"

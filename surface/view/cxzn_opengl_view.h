@@ -261,6 +261,9 @@ public slots:
     void slotFloodfillOptionsDlg();
     void slotTriangleStripDlg();
     void slotSceneOverviewDlg();
+    // Slice planes and global mesh transformation (opengl_view_scene_dialogs.cpp).
+    void slotTextureSlicingDlg();
+    void slotSurfWndMeshTransformDlg();
     void checkContextMenuOrRMBMove();
     void showContextMenu();
     // Mesh time courses and merging (surface/maps/dialogs/opengl_view_time_courses.cpp).

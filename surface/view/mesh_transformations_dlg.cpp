@@ -4,6 +4,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "foundation/string_helpers.h"
+#include "surface/mesh/dialogs/mesh_transform_forms.h"
 #include "surface/mesh/mesh_transformations.h"
 #include "surface/scene/surface_scene.h"
 
@@ -38,6 +39,7 @@ MeshTransformationsDlg::MeshTransformationsDlg(SurfaceScene& scene, CerebrixZnDo
     setModal(true);
     connect(ApplyBtn, &QPushButton::clicked, this, &MeshTransformationsDlg::slotApplyTransformation);
     connect(ResetBtn, &QPushButton::clicked, this, &MeshTransformationsDlg::slotResetTransformationMatrix);
+    connect(MatrixBtn, &QPushButton::clicked, this, &MeshTransformationsDlg::slotShowTransformationMatrix);
     connect(LoadTRFBtn, &QPushButton::clicked, this, &MeshTransformationsDlg::slotLoadSurfTRF);
     connect(SaveTRFBtn, &QPushButton::clicked, this, &MeshTransformationsDlg::slotSaveSurfTRF);
     connect(FlipXAxisBtn, &QPushButton::clicked, this, &MeshTransformationsDlg::slotFlipXAxis);
@@ -46,8 +48,7 @@ MeshTransformationsDlg::MeshTransformationsDlg(SurfaceScene& scene, CerebrixZnDo
     connect(ProjectSRFintoVMRBtn, &QPushButton::clicked, this, &MeshTransformationsDlg::slotShowSurfaceInVMR);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
-    // The matrix window and the patch colours come with their own modules.
-    MatrixBtn->setEnabled(false);
+    // The patch colours come with their own module.
     ProjectMarkedRegionsIntoVMRBtn->setEnabled(false);
     const bool withDoc = m_doc != nullptr;
     ACPC2TALBtn->setEnabled(withDoc);
@@ -113,6 +114,14 @@ void MeshTransformationsDlg::slotResetTransformationMatrix()
         e->setText(QStringLiteral("0"));
     for (QLineEdit* e : {m_RealScaleSurfX, m_RealScaleSurfY, m_RealScaleSurfZ})
         e->setText(QStringLiteral("1"));
+}
+
+// The rotation of the fields in the view's order (translation and scale do not enter).
+void MeshTransformationsDlg::slotShowTransformationMatrix()
+{
+    const MeshTransformValues v = values(false);
+    showTransformationMatrix(this, meshRotationMatrix(m_scene.rotationOrder, v.rotation[0], v.rotation[1],
+                                                      v.rotation[2], v.backward));
 }
 
 void MeshTransformationsDlg::slotLoadSurfTRF()

@@ -27,6 +27,7 @@ public:
 public slots:
     void slotApplyTransformation();
     void slotResetTransformationMatrix();
+    void slotShowTransformationMatrix();
     void slotLoadSurfTRF();
     void slotSaveSurfTRF();
     void slotFlipXAxis();

@@ -393,6 +393,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     expected << "floodFillOptionsAction" << "lightingOptionsAction" << "meshDecimationAction"
              << "projectionOptionsAction" << "surfWindAxesOptionsAction" << "triangleStripSettingsAction"
              << "viewpointSettingsAction";
+    // The slice planes and global mesh transformation dialogs of the 3D view.
+    expected << "textureSlicingAction" << "surfWndMeshTransformationsAction";
     // The fibre files and the tensor glyphs.
     expected << "loadFibersAction" << "saveFibersAction" << "visualizeTensorsAction";
     // The fibre tracking window, the fibres table and the fibre selection.

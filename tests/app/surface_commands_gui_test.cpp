@@ -10,7 +10,7 @@
 #include "surface/mesh/srf_file.h"
 #include "surface/morphing/morphing_engine.h"
 #include "surface/view/cxzn_opengl_view.h"
-#include "surface/view/export_vrml_dlg.h"
+#include "surface/mesh/dialogs/export_vrml_dlg.h"
 #include "emeg/fibres/tensor_visualization_dlg.h"
 #include "tests/support/when_modal_shows.h"
 #include "tests/support/main_window_suite.h"

@@ -257,8 +257,15 @@ TEST_F(ViewDialogs, SlicePlaneSlotsWithShiftCtrlAndNone)
     EXPECT_TRUE(own.corSliceShown);
     EXPECT_FALSE(own.traSliceShown || own.sagSliceShown);
     // Shift asks for the dialog instead: the planes stay.
-    g_ShiftReleaseKey = true;
-    view->slotShowTextureSliceCOR();
+    {
+        const ModalCheck dialog = whenModalShows([](QWidget* w) {
+            EXPECT_EQ(w->objectName(), QStringLiteral("SlicePlanesDlg"));
+            child<QPushButton>(w, "CancelBtn")->click();
+        });
+        g_ShiftReleaseKey = true;
+        view->slotShowTextureSliceCOR();
+        EXPECT_TRUE(dialog.ran());
+    }
     EXPECT_FALSE(g_ShiftReleaseKey);
     EXPECT_TRUE(own.corSliceShown);
     // Toggling the only plane off ends slicing.

@@ -1,0 +1,108 @@
+// Merging meshes with their sphere-to-sphere mappings: the merged mapping
+// lays the meshes' mappings end to end in the merge order, each moved by its
+// mesh's vertex offset, and is written as an SSM file that a small Python
+// reader checks; a mesh without a mapping of its own size refuses the merge
+// before the scene changes.
+
+#include "foundation/recording_feedback.h"
+#include "surface/alignment/ssm_file.h"
+#include "surface/maps/mesh_time_course_service.h"
+#include "surface/scene/surface_scene.h"
+#include "tests/support/python_reference.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class MergeSsm : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(scene.createSurface("1280", 40, 128, 128, 128, false));
+        ASSERT_TRUE(scene.createSurface("5120", 40, 228, 128, 128, true));
+        ASSERT_EQ(scene.meshCount, 2);
+        n0 = scene.meshes[0].nrOfVertices;
+        n1 = scene.meshes[1].nrOfVertices;
+        // Mesh 0 points each vertex at the next one, mesh 1 reverses its vertices.
+        give(0, [this](int i) { return (i + 1) % n0; });
+        give(1, [this](int i) { return n1 - 1 - i; });
+    }
+    template <typename F>
+    void give(int mesh, F entry)
+    {
+        auto mapping = std::make_unique<SphereMapping>();
+        for (int i = 0; i < scene.meshes[size_t(mesh)].nrOfVertices; ++i)
+            mapping->entries.push_back(entry(i));
+        mapping->fileName = dir.filePath(QStringLiteral("m%1.ssm").arg(mesh));
+        scene.meshes[size_t(mesh)].sphereMapping = std::move(mapping);
+    }
+    QTemporaryDir dir;
+    RecordingFeedback rec;
+    SurfaceScene scene;
+    MeshTimeCourseService& service = MeshTimeCourseService::of(scene);
+    int n0 = 0, n1 = 0;
+};
+
+}  // namespace
+
+TEST_F(MergeSsm, MappingsJoinInMergeOrderAndAreWritten)
+{
+    SKIP_WITHOUT_PYTHON();
+    const QString ssm = dir.filePath("Merged.ssm");
+    ASSERT_TRUE(service.mergeMeshes({1, 0}, false, true, dir.filePath("Merged.srf"), QString(), ssm))
+        << rec.lastMessageText().toStdString();
+    ASSERT_EQ(scene.meshCount, 1);
+    const SurfaceMesh& merged = *scene.current();
+    ASSERT_EQ(merged.nrOfVertices, n0 + n1);
+    const SphereMapping* mapping = sphereMappingOf(merged);
+    ASSERT_TRUE(mapping);
+    EXPECT_EQ(mapping->fileName, ssm);
+    std::vector<int> expected;
+    for (int i = 0; i < n1; ++i)
+        expected.push_back(n1 - 1 - i);  // mesh 1 first, offset 0
+    for (int i = 0; i < n0; ++i)
+        expected.push_back((i + 1) % n0 + n1);  // then mesh 0, moved by mesh 1's count
+    EXPECT_EQ(mapping->entries, expected);
+
+    const std::vector<double> file = referenceNumbers(
+        "import struct,sys\nb=open(sys.argv[1],'rb').read()\n"
+        "v,=struct.unpack_from('<h',b,0); n,m=struct.unpack_from('<ii',b,2)\n"
+        "e=struct.unpack_from('<%di'%n,b,10)\nassert len(b)==10+4*n\n"
+        "print(v,n,m,*e)\n",
+        {ssm});
+    ASSERT_EQ(file.size(), size_t(3 + n0 + n1));
+    EXPECT_EQ(file[0], 2);
+    EXPECT_EQ(file[1], n0 + n1);
+    EXPECT_EQ(file[2], n0 + n1);
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(file[3 + i], expected[i]) << i;
+}
+
+TEST_F(MergeSsm, AMeshWithoutItsOwnMappingRefusesBeforeTheSceneChanges)
+{
+    for (int variant = 0; variant < 2; ++variant) {
+        if (variant == 0) {
+            scene.meshes[1].sphereMapping.reset();
+        } else {
+            // A mapping one entry short of the mesh.
+            give(1, [](int) { return 0; });
+            static_cast<SphereMapping*>(scene.meshes[1].sphereMapping.get())->entries.pop_back();
+        }
+        rec.clear();
+        EXPECT_FALSE(service.mergeMeshes({0, 1}, false, true, dir.filePath("M.srf"), QString(), dir.filePath("M.ssm")));
+        EXPECT_TRUE(rec.hasMessageContaining("SSM")) << variant;
+        EXPECT_EQ(scene.meshCount, 2) << "scene unchanged";
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("M.srf")));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("M.ssm")));
+    }
+    // Without asking for the mappings the same meshes merge.
+    EXPECT_TRUE(service.mergeMeshes({0, 1}, false, false, dir.filePath("M.srf"), QString(), QString()));
+    EXPECT_EQ(sphereMappingOf(*scene.current()), nullptr);
+}

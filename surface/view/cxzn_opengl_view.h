@@ -196,6 +196,10 @@ public:
     void showPOIVerticesTCsInTable(int patch, int layout, SurfaceMesh* mesh);
     // One probability map per area of the mesh's subject-named patches, shown.
     void createProbabilityMapFromPOIs(SurfaceMesh* mesh, QStringList areas);
+    // Patch p of the current mesh takes the vertices of marked region p.
+    void setPOIVertices(int p);
+    // The marked regions of every mesh into the document's mark volume.
+    void projectMarkedRegionsIntoVMR();
 
 public slots:
     bool slotLoadMesh(QString fileName);
@@ -282,6 +286,8 @@ public slots:
     void slotPatchOfInterestAnalysisDlg();
     // Right-click "Define Patch-Of-Interest (POI)...": the painted region of the current entry.
     void slotDefinePOI();
+    void slotSaveMarkedRegion();
+    void slotLoadMarkedRegion();
     // Opens the fibre tracking window (armed), or tracks at the cross point
     // while interactive tracking is on (diffusion/dialogs/opengl_view_tracking.cpp).
     void callTrackFibersDlg();

@@ -1,5 +1,7 @@
 #include "surface/view/mesh_transformations_dlg.h"
 
+#include "surface/patches/marked_regions.h"
+
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -48,9 +50,9 @@ MeshTransformationsDlg::MeshTransformationsDlg(SurfaceScene& scene, CerebrixZnDo
     connect(ProjectSRFintoVMRBtn, &QPushButton::clicked, this, &MeshTransformationsDlg::slotShowSurfaceInVMR);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
-    // The patch colours come with their own module.
-    ProjectMarkedRegionsIntoVMRBtn->setEnabled(false);
+    connect(ProjectMarkedRegionsIntoVMRBtn, &QPushButton::clicked, this, &MeshTransformationsDlg::slotColorsToVMR);
     const bool withDoc = m_doc != nullptr;
+    ProjectMarkedRegionsIntoVMRBtn->setEnabled(withDoc);
     ACPC2TALBtn->setEnabled(withDoc);
     UnTALBtn->setEnabled(withDoc);
     ProjectSRFintoVMRBtn->setEnabled(withDoc);
@@ -219,6 +221,23 @@ void MeshTransformationsDlg::slotUndoTAL()
         showWarningMessageBox(why);
     m_scene.updateCurrentMesh();
     reject();
+}
+
+void MeshTransformationsDlg::slotColorsToVMR()
+{
+    if (!m_doc)
+        return;
+    std::vector<const SurfaceMesh*> meshes;
+    for (const SurfaceMesh& m : m_scene.meshes)
+        meshes.push_back(&m);
+    try {
+        projectMarkedRegions(meshes, {m_doc->ResolutionX, m_doc->ResolutionY, m_doc->DimZ}, m_doc->voiOverlay);
+    } catch (const std::bad_alloc&) {
+        showWarningMessageBox(QStringLiteral("Insufficient memory for displaying marked regions in slice view!"));
+        return;
+    }
+    m_doc->showVOIOverlay = true;
+    m_volumeChanged = true;
 }
 
 void MeshTransformationsDlg::slotShowSurfaceInVMR()

@@ -34,6 +34,8 @@ public slots:
     void slotACPCToTAL();
     void slotUndoTAL();
     void slotShowSurfaceInVMR();
+    // The scene's marked regions into the document's mark volume ("Colors -> VMR").
+    void slotColorsToVMR();
 
 private:
     void preset();

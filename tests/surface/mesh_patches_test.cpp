@@ -9,6 +9,8 @@
 #include "surface/patches/poi_details.h"
 #include "surface/patches/patch_probability_maps.h"
 #include "surface/patches/poi_palette.h"
+#include "surface/patches/marked_regions.h"
+#include "surface/mesh/color_codes.h"
 #include "surface/maps/surface_map_block.h"
 
 #include "foundation/recording_feedback.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <random>
 
 namespace {
@@ -680,4 +683,118 @@ print(len(entries))
     EXPECT_EQ((std::array<int, 3>{store.m_ColorR[0], store.m_ColorG[0], store.m_ColorB[0]}),
               (std::array<int, 3>{40, 50, 60}));
     EXPECT_EQ(store.m_ColorB[1], 30);
+}
+
+TEST(MarkedRegions, SrgFilesBothFormsAndRefusals)
+{
+    SKIP_WITHOUT_PYTHON();
+    QTemporaryDir dir;
+    const QString theirs = dir.filePath("theirs.srg");
+    ASSERT_EQ(referenceNumbers(QStringLiteral(R"(
+import sys
+lines = ["%-18s1" % "FileVersion:", "", "%-18s3" % "RegionColorIndex:",
+         "%-18s%3i %3i %3i" % ("ConvexColor:", 255, 12, 0), "%-18s%3i %3i %3i" % ("ConcaveColor:", 128, 6, 0), "",
+         "%-18s3" % "NrOfVertices:", "4", "9", "17"]
+open(sys.argv[1], "w", newline="\n").write("\n".join(lines) + "\n")
+print(1)
+)"), {theirs}), std::vector<double>{1});
+    QFile f(theirs);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    SrgRegion r;
+    QString why;
+    ASSERT_TRUE(parseSrgText(bytes, r, why)) << why.toStdString();
+    EXPECT_EQ(r.entry, 3);
+    EXPECT_TRUE(r.hasColors);
+    EXPECT_EQ(r.convex, (std::array<int, 3>{255, 12, 0}));
+    EXPECT_EQ(r.concave, (std::array<int, 3>{128, 6, 0}));
+    EXPECT_EQ(r.vertices, (std::vector<std::int32_t>{4, 9, 17}));
+    EXPECT_EQ(srgText(r), bytes);
+
+    ASSERT_TRUE(parseSrgText("RegionColorIndex: 7\nNrOfVertices: 2\n1\n2\n", r, why));
+    EXPECT_FALSE(r.hasColors);
+    EXPECT_EQ(r.entry, 7);
+    ASSERT_TRUE(parseSrgText("RegionColorIndex: 7\nNrOfVertices: 0\n", r, why));
+    EXPECT_TRUE(r.vertices.empty());
+    for (const char* bad : {"", "RegionColorIndex: 256\nNrOfVertices: 0\n", "RegionColorIndex: -1\nNrOfVertices: 0\n",
+                            "RegionColorIndex: 1\nNrOfVertices: 3\n1\n2\n", "FileVersion: 1\nRegionColorIndex: 1\n"
+                            "ConvexColor: 1 2\n", "RegionColorIndex: 1\nNrOfVertices: 999999\n1\n"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(parseSrgText(bad, r, why));
+        EXPECT_FALSE(why.isEmpty());
+    }
+    EXPECT_EQ(paintChannel(0.5f), 128);
+    EXPECT_EQ(paintChannel(1.2f), 255);
+}
+
+TEST(MarkedRegions, APatchTakesItsRegionAndLaterBlocksMove)
+{
+    SurfaceMesh mesh = grid();
+    MeshPatchesOfInterest& p = ensurePatches(mesh);
+    p.appendPOI("a", {0, 1, 2, 3, 4});
+    p.appendPOI("b", {5, 6, 7, 8, 9, 10, 11, 12});
+    p.appendPOI("c", {30, 31, 32, 33});
+    std::vector<std::int32_t> eleven(11);
+    std::iota(eleven.begin(), eleven.end(), 13);
+    ASSERT_TRUE(replacePOIVertices(p, 1, eleven));
+    EXPECT_EQ(p.m_Vertices.size(), 20u);
+    EXPECT_EQ(p.m_VertexOffsets[2], 16);
+    EXPECT_EQ(p.verticesOf(1), eleven);
+    EXPECT_EQ(p.verticesOf(2), (std::vector<std::int32_t>{30, 31, 32, 33}));
+    EXPECT_EQ(p.verticesOf(0), (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
+    ASSERT_TRUE(replacePOIVertices(p, 1, {7}));   // shrinking too
+    EXPECT_EQ(p.m_Vertices.size(), 10u);
+    EXPECT_EQ(p.verticesOf(2), (std::vector<std::int32_t>{30, 31, 32, 33}));
+    // Reordered blocks are refused.
+    std::swap(p.m_VertexOffsets[0], p.m_VertexOffsets[2]);
+    std::swap(p.m_NrOfVertices[0], p.m_NrOfVertices[2]);
+    EXPECT_FALSE(replacePOIVertices(p, 0, {1}));
+}
+
+TEST(MarkedRegions, ProjectionIntoTheVolumeAgainstNumpy)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    SurfaceMesh mesh = grid();   // x 0..10, y 0..15, z = x y / 4
+    mesh.colorCodes.assign(36, 0);
+    for (int v = 0; v < 36; ++v)
+        if (v % 3 != 2)
+            mesh.colorCodes[size_t(v)] = colorcode::kPaintBase + 2 * (v % 5) + (v % 2);   // both codes of entries 0..4
+    mesh.colorCodes[7] = 10000 + 2 * 255;   // entry 255 reads as unmarked
+    std::vector<std::uint8_t> marks;
+    projectMarkedRegions({&mesh}, {8, 12, 30}, marks);   // x beyond 7 and y beyond 11 fall outside
+    QString triangles, points, codes;
+    for (int t = 0; t < mesh.nrOfTriangles; ++t)
+        triangles += QStringLiteral("%1 %2 %3 ").arg(mesh.triangles[size_t(3 * t)]).arg(mesh.triangles[size_t(3 * t + 1)]).arg(mesh.triangles[size_t(3 * t + 2)]);
+    for (int v = 0; v < 36; ++v) {
+        points += QStringLiteral("%1 %2 %3 ").arg(double(mesh.vertexX[size_t(v)]), 0, 'g', 9).arg(double(mesh.vertexY[size_t(v)]), 0, 'g', 9).arg(double(mesh.vertexZ[size_t(v)]), 0, 'g', 9);
+        codes += QString::number(mesh.colorCodes[size_t(v)]) + QLatin1Char(' ');
+    }
+    const std::vector<double> ref = referenceNumbers(QStringLiteral(R"(
+import sys, numpy as np
+T = np.array(sys.argv[1].split(), dtype=int).reshape(-1, 3)
+P = np.array(sys.argv[2].split(), dtype=np.float32).reshape(-1, 3)
+C = np.array(sys.argv[3].split(), dtype=int)
+vol = np.full((30, 12, 8), 255, dtype=np.uint8)
+for a, b, c in T:
+    code = C[a]
+    if not (10000 <= code < 10000 + 512):
+        continue
+    p0, p1, p2 = P[a], P[b], P[c]
+    ce = (p0 + p1 + p2) / np.float32(3)
+    pts = [p0, p1, p2, ce, (p0 + ce + p1) / np.float32(3), (p1 + ce + p2) / np.float32(3), (p2 + p0 + ce) / np.float32(3)]
+    for p in pts:
+        f = p + np.float32(0.5)
+        if np.all(f > -1) and f[0] < 8 and f[1] < 12 and f[2] < 30:
+            x, y, z = np.trunc(f).astype(int)
+            vol[z, y, x] = (code - 10000) // 2
+print(*vol.ravel())
+)"), {triangles, points, codes});
+    ASSERT_EQ(ref.size(), marks.size());
+    size_t differ = 0, marked = 0;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        differ += marks[i] != std::uint8_t(ref[i]);
+        marked += marks[i] != 255;
+    }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(marked, 10u);
 }

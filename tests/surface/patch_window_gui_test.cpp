@@ -23,6 +23,9 @@
 #include "plots/data_table_dlg.h"
 #include "plots/time_course_plot_dlg.h"
 #include "roi/roi_details_dlg.h"
+#include "surface/mesh/color_codes.h"
+#include "surface/patches/marked_regions.h"
+#include "surface/view/mesh_transformations_dlg.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/support/when_modal_shows.h"
@@ -481,4 +484,72 @@ TEST_F(PatchWindowTest, PaletteFilledSavedLoadedAndApplied)
     seven.LoadPaletteBtn->click();
     EXPECT_EQ(seven.POIsColorsTbl->item(0, 4)->text(), "5");
     EXPECT_EQ(seven.PaletteColorsTbl->rowCount(), 6);
+}
+
+TEST_F(PatchWindowTest, MarkedRegionFilesPatchVerticesAndColorsIntoTheVolume)
+{
+    SurfaceMesh& mesh = *view->scene().current();
+    mesh.colorCodes.assign(36, 0);
+    for (int v : {3, 4, 5})
+        mesh.colorCodes[size_t(v)] = 10007;   // entry 3, concave
+    view->editState().paintColorIndex = 3;
+    view->scene().paint.setBasic(3, 250, 10, 0);
+    // Saved: all concave vertices; loaded back: the basic code.
+    const QString file = dir.filePath("three");
+    feedback.fileAnswers = {file};
+    view->slotSaveMarkedRegion();
+    SrgRegion saved;
+    QFile f(file + ".srg");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString why;
+    ASSERT_TRUE(parseSrgText(f.readAll(), saved, why)) << why.toStdString();
+    EXPECT_EQ(saved.vertices, (std::vector<std::int32_t>{3, 4, 5}));
+    EXPECT_EQ(saved.convex, (std::array<int, 3>{250, 10, 0}));
+    mesh.colorCodes.assign(36, 0);
+    view->scene().paint.setBasic(3, 0, 0, 0);
+
+    // A short-form file of entry 9 after it: colours of entry 9 stay, the entry is the last file's.
+    QFile shortForm(dir.filePath("short.srg"));
+    ASSERT_TRUE(shortForm.open(QIODevice::WriteOnly));
+    shortForm.write("RegionColorIndex: 9\nNrOfVertices: 3\n20\n21\n99\n");
+    shortForm.close();
+    const Rgb nine = view->scene().paint.basic[9];
+    view->editState().paintColorIndex = 0;
+    feedback.fileAnswers = {QStringList{file + ".srg", dir.filePath("missing.srg"), dir.filePath("short.srg")}.join('\n')};
+    view->slotLoadMarkedRegion();
+    EXPECT_EQ(mesh.colorCodes[4], 10006);
+    EXPECT_EQ(mesh.colorCodes[20], 10018);
+    EXPECT_EQ(view->editState().paintColorIndex, 9);
+    EXPECT_EQ(view->scene().paint.basic[3].r, 250.0f / 255.0f);
+    EXPECT_EQ(view->scene().paint.basic[9].r, nine.r);
+
+    // "Use bgnd color" (entry -1) saves nothing.
+    view->editState().paintColorIndex = -1;
+    feedback.fileAnswers = {dir.filePath("none.srg")};
+    view->slotSaveMarkedRegion();
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.srg")));
+
+    // A patch takes over its marked region; no marked vertex keeps it.
+    MeshPatchesOfInterest& store = ensurePatches(mesh);
+    store.appendPOI("a", {0});
+    store.appendPOI("b", {1, 2});
+    mesh.colorCodes[30] = 10002;   // entry 1
+    mesh.colorCodes[31] = 10003;
+    view->setPOIVertices(1);
+    EXPECT_EQ(store.verticesOf(1), (std::vector<std::int32_t>{30, 31}));
+    view->setPOIVertices(0);
+    EXPECT_TRUE(feedback.hasMessageContaining("ERROR: No vertices marked with POIs current paint color index \"0\"!"));
+    EXPECT_EQ(store.verticesOf(0), (std::vector<std::int32_t>{0}));
+    EXPECT_EQ(view->editState().paintColorIndex, 0);
+
+    // "Colors -> VMR": the painted triangles' entries in the document's marks.
+    MeshTransformationsDlg transformations(view->scene(), doc, window);
+    ASSERT_TRUE(transformations.ProjectMarkedRegionsIntoVMRBtn->isEnabled());
+    transformations.ProjectMarkedRegionsIntoVMRBtn->click();
+    ASSERT_EQ(doc->voiOverlay.size(), size_t(kX * kY * kZ));
+    EXPECT_TRUE(doc->showVOIOverlay);
+    const auto at = [](int x, int y, int z) { return size_t(x) + size_t(kX) * (size_t(y) + size_t(kY) * size_t(z)); };
+    // Vertex 4 (x 16, y 6) carries entry 3 and starts triangles 8 and 9.
+    EXPECT_EQ(doc->voiOverlay[at(16, 6, 10)], 3);
+    EXPECT_EQ(doc->voiOverlay[at(8, 16, 10)], 255);
 }

@@ -19,6 +19,10 @@
 #include "surface/patches/poi_file.h"
 #include "surface/patches/poi_details.h"
 #include "surface/patches/patch_probability_maps.h"
+#include "surface/patches/marked_regions.h"
+#include "foundation/path_helpers.h"
+#include "foundation/regular_file.h"
+#include "foundation/safe_write.h"
 #include "surface/patches/patch_vertex_table.h"
 #include "surface/maps/mesh_time_course.h"
 #include "surface/maps/mtc_file.h"
@@ -535,4 +539,107 @@ void CXZNOpenGLView::createProbabilityMapFromPOIs(SurfaceMesh* mesh, QStringList
     for (int k = first; k < set->smpNrOfMaps(); ++k)
         set->smpShownMaps.push_back(k);
     updateDisplayOfSMPsAndSHMs();
+}
+
+// ---- Marked regions ----
+
+void CXZNOpenGLView::slotSaveMarkedRegion()
+{
+    SurfaceMesh* mesh = scene().current();
+    if (!mesh)
+        return;
+    const int entry = editState().paintColorIndex;
+    if (entry < 0 || entry >= kNrOfPaintColors) {
+        showInfoMessageBox(QStringLiteral("INFO - Choose a paint color index first: the mesh's own color is no marked "
+                                          "region."));
+        return;
+    }
+    QString name = chooseSaveFileName(this, QStringLiteral("Save SRG File"),
+                                      combinePathAndFileName(getCurrentDir(), QStringLiteral("region.srg")),
+                                      QStringLiteral("Surface region files (*.srg)"));
+    if (name.isEmpty())
+        return;
+    if (getExtension(name) != QLatin1String("srg"))
+        name += QStringLiteral(".srg");
+    SrgRegion region;
+    region.entry = entry;
+    const Rgb basic = scene().paint.basic[size_t(entry)], concave = scene().paint.concave[size_t(entry)];
+    region.convex = {paintChannel(basic.r), paintChannel(basic.g), paintChannel(basic.b)};
+    region.concave = {paintChannel(concave.r), paintChannel(concave.g), paintChannel(concave.b)};
+    region.vertices = markedVertices(*mesh, entry);
+    QString why;
+    if (!saveBytesSafely(name, srgText(region), why))
+        showWarningMessageBox(QStringLiteral("ERROR: The region file \"%1\" could not be saved: %2").arg(name, why));
+}
+
+void CXZNOpenGLView::slotLoadMarkedRegion()
+{
+    SurfaceMesh* mesh = scene().current();
+    if (!mesh)
+        return;
+    const QStringList files = chooseOpenFileNames(this, QStringLiteral("Open SRG Files"), getCurrentDir(),
+                                                  QStringLiteral("Surface region files (*.srg)"));
+    bool painted = false;
+    for (const QString& file : files) {
+        QByteArray bytes;
+        QString why;
+        if (!readRegularFile(file, bytes, why, qint64(1) << 28))
+            continue;   // unreadable files are passed over
+        SrgRegion region;
+        if (!parseSrgText(bytes, region, why)) {
+            showWarningMessageBox(QStringLiteral("ERROR: The region file \"%1\" can not be read: %2.").arg(file, why));
+            continue;
+        }
+        editState().paintColorIndex = region.entry;
+        if (region.hasColors) {
+            scene().paint.setBasic(region.entry, region.convex[0], region.convex[1], region.convex[2]);
+            scene().paint.setConcave(region.entry, region.concave[0], region.concave[1], region.concave[2]);
+        }
+        for (const std::int32_t v : region.vertices)
+            if (v >= 0 && v < mesh->nrOfVertices)
+                mesh->colorCodes[size_t(v)] = colorcode::kPaintBase + 2 * region.entry;
+        painted = true;
+    }
+    if (painted) {
+        updateCurrentMesh();
+        refreshWindow();
+    }
+}
+
+void CXZNOpenGLView::setPOIVertices(int p)
+{
+    SurfaceMesh* mesh = scene().current();
+    MeshPatchesOfInterest* store = mesh ? patchesOf(*mesh) : nullptr;
+    if (!store || p < 0 || p >= store->m_NrOfPOIs)
+        return;
+    if (!store->hasAscendingOffsets()) {
+        showInfoMessageBox(QStringLiteral("INFO - The vertices defining the current POI can not be updated since POIs "
+                                          "have been reordered. Saving and reopening the POI file will allow using "
+                                          "this function."));
+        return;
+    }
+    editState().paintColorIndex = p;
+    const std::vector<std::int32_t> vertices = markedVertices(*mesh, p);
+    if (vertices.empty()) {
+        showInfoMessageBox(QStringLiteral("ERROR: No vertices marked with POIs current paint color index \"%1\"!").arg(p));
+        return;
+    }
+    replacePOIVertices(*store, p, vertices);
+}
+
+void CXZNOpenGLView::projectMarkedRegionsIntoVMR()
+{
+    CerebrixZnDoc* doc = associatedDoc();
+    if (!doc)
+        return;
+    std::vector<const SurfaceMesh*> meshes;
+    for (const SurfaceMesh& m : scene().meshes)
+        meshes.push_back(&m);
+    try {
+        projectMarkedRegions(meshes, {doc->ResolutionX, doc->ResolutionY, doc->DimZ}, doc->voiOverlay);
+    } catch (const std::bad_alloc&) {
+        showWarningMessageBox(QStringLiteral("Insufficient memory for displaying marked regions in slice view!"));
+        return;
+    }
+    doc->showVOIOverlay = true;
 }

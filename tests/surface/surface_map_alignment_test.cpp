@@ -24,7 +24,7 @@ public:
     QHash<QString, QString> table;
     QHash<QString, std::vector<int>> files;
     int reads = 0;
-    bool loadSubjectsToSsm(const QString&, QHash<QString, QString>& t, QString&) override
+    bool loadSubjectsToSsm(SurfaceMesh&, const QString&, QHash<QString, QString>& t, QString&) override
     {
         t = table;
         return true;
@@ -155,6 +155,6 @@ TEST(SurfaceMapAlignment, MappingsReadFromS2SAndSsmFiles)
     EXPECT_EQ(surfaceMapsOf(other)->maps[0].smpData, (std::vector<float>{10, 11, 12, 13}));
 
     QHash<QString, QString> table;
-    EXPECT_FALSE(files.loadSubjectsToSsm(dir.filePath(QStringLiteral("none.s2s")), table, why));
+    EXPECT_FALSE(files.loadSubjectsToSsm(other, dir.filePath(QStringLiteral("none.s2s")), table, why));
     EXPECT_TRUE(table.isEmpty());
 }

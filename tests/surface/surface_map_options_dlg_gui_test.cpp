@@ -32,7 +32,7 @@ class FakeMappings : public SphereToSphereMappings
 public:
     QHash<QString, QString> table;
     std::vector<int> mapping;
-    bool loadSubjectsToSsm(const QString&, QHash<QString, QString>& t, QString&) override
+    bool loadSubjectsToSsm(SurfaceMesh&, const QString&, QHash<QString, QString>& t, QString&) override
     {
         t = table;
         return true;

@@ -12,6 +12,7 @@
 #include "surface/morphing/distortion_terms.h"
 #include "surface/scene/scene_picking.h"
 #include "surface/scene/surface_scene.h"
+#include "surface/view/cxzn_opengl_view.h"
 #include "tests/support/when_modal_shows.h"
 
 #include <QDir>
@@ -366,4 +367,32 @@ TEST_F(MorphingDialogs, AutoCutOfALinkedInflatedSphere)
     EXPECT_EQ(edit.paintColorIndex, 0);
     EXPECT_EQ(m.colorCodesUndo.size(), size_t(n));
     EXPECT_EQ(toolBoxUpdates, 1);
+}
+
+TEST_F(MorphingDialogs, AMeshReadWithItsFoldedFileUsesItsEdgeLengths)
+{
+    SurfaceMesh folded;
+    QString why;
+    ASSERT_TRUE(buildSphereMesh(3, 40, 128, 128, 128, folded, why));
+    const QString foldedFile = writeMesh(folded, QStringLiteral("folded.srf"));
+    SurfaceMesh inflated;
+    ASSERT_TRUE(buildSphereMesh(3, 70, 128, 128, 128, inflated, why));
+    inflated.linkedMeshFile = foldedFile;
+    const QString inflatedFile = writeMesh(inflated, QStringLiteral("inflated.srf"));
+    SurfaceMesh lost = copyOfGeometry(inflated);
+    lost.surfaceType = inflated.surfaceType;
+    lost.linkedMeshFile = dir.filePath(QStringLiteral("gone.srf"));
+    const QString lostFile = writeMesh(lost, QStringLiteral("lost.srf"));
+
+    CXZNOpenGLView view;
+    ASSERT_TRUE(view.slotLoadMesh(inflatedFile));
+    const SurfaceMesh& m = *view.scene().current();
+    EXPECT_TRUE(m.linkedMeshOn);
+    ASSERT_NE(referenceLengthsOf(m), nullptr);
+    EXPECT_TRUE(view.scene().morphing.useReferencedMeshLengths);
+    EXPECT_FALSE(view.scene().morphing.useAverageLength);
+
+    ASSERT_TRUE(view.slotLoadMesh(lostFile));
+    EXPECT_FALSE(view.scene().current()->linkedMeshOn);
+    EXPECT_EQ(referenceLengthsOf(*view.scene().current()), nullptr);
 }

@@ -290,8 +290,7 @@ void MeshMorphingDlg::slotInvokeAutoCutUnfoldDlg()
     }
     takeCutSettings(cut, scene.render, *m_View.edit);
     if (dlg.m_ProjectOnPlane->isChecked())
-        projectMeshOnXYPlane(*m);
-    computeVertexNormals(*m);
+        projectMeshOnXYPlane(*m);  // the normals stay those of the inflated mesh: they pick the side of the push
     hideBusyCursor();
     SceneRenderState& r = scene.render;
     r.polygonSelectionMode = r.meshSelectionMode = r.cutMeshMode = r.fillColorMode = false;

@@ -38,7 +38,7 @@ SurfaceMapAlignment alignSurfaceMapsToSpheres(SurfaceMesh& mesh, const QString& 
     }
     QHash<QString, QString> table;
     QString why;
-    mappings.loadSubjectsToSsm(s2sFile, table, why);
+    mappings.loadSubjectsToSsm(mesh, s2sFile, table, why);
     const QStringList subjects = getSubjectIDsFromSMPNames(mesh);
     if (subjects.isEmpty()) {
         a.message = QStringLiteral("INFO - Could not retrieve subject ID's from map names.\n\n"
@@ -70,10 +70,13 @@ SurfaceMapAlignment alignSurfaceMapsToSpheres(SurfaceMesh& mesh, const QString& 
         auto it = read.find(path);
         if (it == read.end()) {
             std::vector<int> mapping;
+            why.clear();
             if (!mappings.readSsm(path, n, mapping, why)) {
-                a.message = QStringLiteral("ERROR - Can not read SSMFile: \"%1\" for map \"%2\".%3\n\n"
-                                           "No map has been aligned.")
-                                .arg(path, map.smpMapName, why.isEmpty() ? QString() : QStringLiteral(" ") + why);
+                // Without a reason the reader has said why: one message is enough.
+                if (!why.isEmpty())
+                    a.message = QStringLiteral("ERROR - Can not read SSMFile: \"%1\" for map \"%2\". %3\n\n"
+                                               "No map has been aligned.")
+                                    .arg(path, map.smpMapName, why);
                 a.warning = true;
                 return a;
             }
@@ -102,6 +105,8 @@ SurfaceMapAlignment alignSurfaceMapsToSpheres(SurfaceMesh& mesh, const QString& 
     }
     for (size_t i = 0; i < set->maps.size(); ++i)
         set->maps[i].smpData.swap(aligned[i]);
+    const QString lastPath = table.value(getSubjectIDFromSMPName(set->maps.back().smpMapName));
+    mappings.keepMapping(mesh, lastPath, read.value(lastPath));
     QString base = set->smpFileName;
     const QFileInfo info(base);
     if (!info.suffix().isEmpty())

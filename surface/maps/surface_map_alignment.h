@@ -20,10 +20,15 @@ class SphereToSphereMappings
 {
 public:
     virtual ~SphereToSphereMappings() = default;
-    // Subject ID -> SSM file path of an S2S file; false with `why`.
-    virtual bool loadSubjectsToSsm(const QString& s2sFile, QHash<QString, QString>& table, QString& why) = 0;
-    // Per mesh vertex the index of the subject sphere's vertex; false with `why`.
+    // Subject ID -> SSM file path of an S2S file, also kept as the mesh's
+    // alignment information; false with `why`.
+    virtual bool loadSubjectsToSsm(SurfaceMesh& mesh, const QString& s2sFile, QHash<QString, QString>& table,
+                                   QString& why) = 0;
+    // Per mesh vertex the index of the subject sphere's vertex; false with
+    // `why`, or with `why` empty when the reader has reported the refusal.
     virtual bool readSsm(const QString& ssmFile, int nrOfVertices, std::vector<int>& mapping, QString& why) = 0;
+    // After all maps were aligned: the mesh keeps the mapping of the last map.
+    virtual void keepMapping(SurfaceMesh& /*mesh*/, const QString& /*ssmFile*/, std::vector<int> /*mapping*/) {}
 };
 
 // The installed interface, null while none is (the alignment buttons stay disabled).

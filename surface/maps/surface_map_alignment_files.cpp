@@ -3,10 +3,12 @@
 #include "surface/alignment/cortex_alignment_info.h"
 #include "surface/alignment/ssm_file.h"
 
-bool FileSphereToSphereMappings::loadSubjectsToSsm(const QString& s2sFile, QHash<QString, QString>& table,
-                                                   QString& why)
+#include <QFile>
+
+bool FileSphereToSphereMappings::loadSubjectsToSsm(SurfaceMesh& mesh, const QString& s2sFile,
+                                                   QHash<QString, QString>& table, QString& why)
 {
-    CortexAlignementInfo info(nullptr);
+    CortexAlignementInfo& info = alignmentInfoOf(mesh);
     if (info.loadSubjectsToSSMMappingFile(s2sFile) == CortexAlignementInfo::NotRead) {
         why = QStringLiteral("The S2S file can not be read.");
         return false;
@@ -19,8 +21,12 @@ bool FileSphereToSphereMappings::loadSubjectsToSsm(const QString& s2sFile, QHash
 }
 
 bool FileSphereToSphereMappings::readSsm(const QString& ssmFile, int nrOfVertices, std::vector<int>& mapping,
-                                         QString&)
+                                         QString& why)
 {
+    if (QFile file(ssmFile); !file.open(QIODevice::ReadOnly)) {
+        why = QStringLiteral("The file can not be opened.");  // the reader says nothing then
+        return false;
+    }
     // The reader reports a refused file itself.
     const QString count = QStringLiteral("ERROR: Number of expected vertices does not match with those in current mesh.");
     const SsmMessages messages{count, count,
@@ -30,6 +36,16 @@ bool FileSphereToSphereMappings::readSsm(const QString& ssmFile, int nrOfVertice
         return false;
     mapping.swap(entries);
     return true;
+}
+
+void FileSphereToSphereMappings::keepMapping(SurfaceMesh& mesh, const QString& ssmFile, std::vector<int> mapping)
+{
+    if (mapping.size() != size_t(mesh.nrOfVertices))
+        return;
+    auto kept = std::make_unique<SphereMapping>();
+    kept->entries = std::move(mapping);
+    kept->fileName = ssmFile;
+    mesh.sphereMapping = std::move(kept);
 }
 
 void installFileSphereToSphereMappings()

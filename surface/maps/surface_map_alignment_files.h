@@ -9,8 +9,10 @@
 class FileSphereToSphereMappings : public SphereToSphereMappings
 {
 public:
-    bool loadSubjectsToSsm(const QString& s2sFile, QHash<QString, QString>& table, QString& why) override;
+    bool loadSubjectsToSsm(SurfaceMesh& mesh, const QString& s2sFile, QHash<QString, QString>& table,
+                           QString& why) override;
     bool readSsm(const QString& ssmFile, int nrOfVertices, std::vector<int>& mapping, QString& why) override;
+    void keepMapping(SurfaceMesh& mesh, const QString& ssmFile, std::vector<int> mapping) override;
 };
 
 // Installs the file-based mappings unless an interface is installed already.

@@ -169,7 +169,10 @@ void computeConvexConcaveColors(SurfaceMesh& m, int threads)
 {
     if (!m.holdsMesh() || !m.neighbors)
         return;
-    const bool linked = m.linkedMeshOn && m.linkedX.size() >= size_t(m.nrOfVertices);
+    const size_t n = size_t(m.nrOfVertices);
+    // The linked positions only with their normals: both are read below.
+    const bool linked = m.linkedMeshOn && m.linkedX.size() >= n && m.linkedY.size() >= n && m.linkedZ.size() >= n &&
+                        m.linkedNormalX.size() >= n && m.linkedNormalY.size() >= n && m.linkedNormalZ.size() >= n;
     const float* px = linked ? m.linkedX.data() : m.vertexX.data();
     const float* py = linked ? m.linkedY.data() : m.vertexY.data();
     const float* pz = linked ? m.linkedZ.data() : m.vertexZ.data();

@@ -53,6 +53,7 @@ struct MorphingParameters
     float unfoldingPushForce = 0.3f;
     bool leftHemisphere = true;
     bool useRegionVectors = false;
+    bool useCalcarineCut = false;  // the picked calcarine vertices replace the standard calcarine cut
     std::array<std::array<float, 2>, 10> regionVectors{
         {{10, 8}, {-2, 10}, {-10, 7}, {-10, -10}, {5, -10}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}};
 

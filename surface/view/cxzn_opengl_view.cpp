@@ -8,6 +8,8 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "surface/maps/surface_map_service.h"
+#include "surface/morphing/dialogs/opengl_view_morphing.h"
+#include "surface/morphing/morphing_form_values.h"
 #include "surface/patches/dialogs/opengl_view_patches.h"
 #include "surface/movies/opengl_view_movies.h"
 #include "surface/scene/scene_animation.h"
@@ -55,6 +57,11 @@ public:
     void redraw() override { m_view.refreshWindow(); }
     void titleChanged(const QString&) override { m_view.setTitle(); }
     void sceneOverviewChanged() override { checkSceneOverviewTable(&m_view); }
+    // A mesh read with its folded file: its edge lengths, or the average length.
+    bool linkedMeshLoaded(SurfaceMesh& mesh, const QString& fileName) override
+    {
+        return linkReferenceLengths(m_view.scene().morphing, mesh, fileName, false);
+    }
     void recentFileAdded(const QString& fileName) override
     {
         if (CerebrixZn* main = cxznMainWnd())
@@ -132,6 +139,7 @@ CXZNOpenGLView::CXZNOpenGLView(QWidget* parent)
     installSceneMovies(*this);
     installPatchWindow(*this);
     connectTimeCourses();
+    installViewMorphingEngine();
     if (const CerebrixZn* main = cxznMainWnd(); main && main->defaultSettingsForBESA) {
         m_scene.view.light1Position = {-0.5f, -0.5f, 0.5f};
         m_scene.view.light2Position = {-0.5f, -0.5f, -0.5f};

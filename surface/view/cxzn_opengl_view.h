@@ -298,6 +298,10 @@ public slots:
     void slotFibersList();
     // The modal fibre selection; OK keeps its values, Apply selects.
     void slotFiberSelectionFromROIs();
+    // Morphing (surface/morphing/dialogs/opengl_view_morphing.cpp): the morphing
+    // dialog, and Morph Mesh (with Shift held, the dialog).
+    void slotMeshMorphingDlg();
+    void slotStartMorphing();
 
     // The canvas's three GL calls, with its context current.
     void initializeGL();

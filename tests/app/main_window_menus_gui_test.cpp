@@ -387,6 +387,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     expected << "meshSurfaceFunctionsAction" << "surfaceMapsAction";
     // The 3D view's render quality, material and scene overview dialogs.
     expected << "renderQualityAction" << "meshMaterialAction" << "sceneOverviewAction";
+    // The mesh morphing dialog.
+    expected << "meshMorphingAction";
     // Mesh time courses, merging and the MTC properties.
     expected << "mergeMeshesAction" << "meshTimeCoursesAction" << "timeCourseSelectionAction" << "mtcPropertiesAction";
     // The option dialogs of the 3D view.

@@ -24,7 +24,7 @@ public:
     QHash<QString, QString> table;
     QHash<QString, std::vector<int>> files;
     int reads = 0;
-    bool loadSubjectsToSsm(const QString&, QHash<QString, QString>& t, QString&) override
+    bool loadSubjectsToSsm(SurfaceMesh&, const QString&, QHash<QString, QString>& t, QString&) override
     {
         t = table;
         return true;
@@ -145,6 +145,13 @@ TEST(SurfaceMapAlignment, MappingsReadFromS2SAndSsmFiles)
     ASSERT_TRUE(a.aligned) << a.message.toStdString();
     EXPECT_EQ(surfaceMapsOf(mesh)->maps[0].smpData, (std::vector<float>{10, 11, 12, 13}));
     EXPECT_EQ(surfaceMapsOf(mesh)->maps[1].smpData, (std::vector<float>{23, 22, 20, 21}));
+    // The mesh keeps the loaded assignment and the mapping of the last map.
+    const auto* kept = dynamic_cast<const CortexAlignementInfo*>(mesh.alignmentInfo.get());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->m_SubjectToSSMFile.size(), 2u);
+    ASSERT_NE(sphereMappingOf(mesh), nullptr);
+    EXPECT_EQ(sphereMappingOf(mesh)->fileName, s02);
+    EXPECT_EQ(sphereMappingOf(mesh)->entries, (std::vector<int>{3, 2, 0, 1}));
 
     // A mapping for another vertex count is refused by the reader; no map changes.
     ASSERT_TRUE(saveIdentitySSMFile(5, s02, why));
@@ -152,9 +159,11 @@ TEST(SurfaceMapAlignment, MappingsReadFromS2SAndSsmFiles)
     const SurfaceMapAlignment refused = alignSurfaceMapsToSpheres(other, s2s, files);
     EXPECT_FALSE(refused.aligned);
     EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("Number of expected vertices")));
+    EXPECT_TRUE(refused.message.isEmpty()) << "the reader's warning is the only one";
+    EXPECT_EQ(sphereMappingOf(other), nullptr) << "nothing aligned, no mapping kept";
     EXPECT_EQ(surfaceMapsOf(other)->maps[0].smpData, (std::vector<float>{10, 11, 12, 13}));
 
     QHash<QString, QString> table;
-    EXPECT_FALSE(files.loadSubjectsToSsm(dir.filePath(QStringLiteral("none.s2s")), table, why));
+    EXPECT_FALSE(files.loadSubjectsToSsm(other, dir.filePath(QStringLiteral("none.s2s")), table, why));
     EXPECT_TRUE(table.isEmpty());
 }

@@ -4,6 +4,9 @@
 // interface.
 
 #include "foundation/recording_feedback.h"
+#include "surface/alignment/cortex_alignment_info.h"
+#include "surface/alignment/dialogs/subject_to_cba_data_assignment_dlg.h"
+#include "surface/alignment/ssm_file.h"
 #include "surface/maps/dialogs/surface_map_options_dlg.h"
 #include "surface/maps/dialogs/surface_maps_dlg.h"
 #include "surface/maps/surface_map_alignment.h"
@@ -32,7 +35,7 @@ class FakeMappings : public SphereToSphereMappings
 public:
     QHash<QString, QString> table;
     std::vector<int> mapping;
-    bool loadSubjectsToSsm(const QString&, QHash<QString, QString>& t, QString&) override
+    bool loadSubjectsToSsm(SurfaceMesh&, const QString&, QHash<QString, QString>& t, QString&) override
     {
         t = table;
         return true;
@@ -282,5 +285,39 @@ TEST_F(OptionsFixture, AlignmentButtonsThroughTheMappingInterface)
         ASSERT_EQ(set().maps[1].smpData[size_t(v)], before[size_t(n - 1 - v)]) << v;
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("thick_ALIGNED.smp")));
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral(" Surface Maps - [thick_ALIGNED.smp]"));
+    installSphereToSphereMappings(nullptr);
+}
+
+TEST_F(OptionsFixture, CreateS2SAssignsTheMapsSubjectsAndTakesTheSavedFile)
+{
+    SurfaceMapsDlg dlg(maps);
+    dlg.initDlg();
+    installSphereToSphereMappings(std::make_unique<FakeMappings>());
+    QTemporaryDir dir;
+    QString why;
+    const QString ssm = dir.filePath("S2.ssm"), s2s = dir.filePath("made.s2s");
+    ASSERT_TRUE(saveIdentitySSMFile(mesh().nrOfVertices, ssm, why));
+    rec.fileAnswers = {ssm, s2s};
+    QString field;
+    runOptions(dlg, 0, [&](SurfaceMapOptionsDlg& o) {
+        ASSERT_TRUE(o.CreateS2SFileBtn->isEnabled());
+        const ModalCheck assignment = whenModalShows([&](QWidget* w) {
+            auto* a = qobject_cast<SubjectToCBADataAssignmentDlg*>(w);
+            ASSERT_NE(a, nullptr);
+            ASSERT_EQ(a->SubjectsAndSSMTblWdg->rowCount(), 3);
+            EXPECT_EQ(a->SubjectsAndSSMTblWdg->item(1, 0)->text(), "S2");
+            a->SubjectsAndSSMTblWdg->setCurrentCell(1, 0);
+            a->LinkSSMFileBtn->click();
+            a->SaveSubjectsSSMMapBtn->click();
+        });
+        o.CreateS2SFileBtn->click();
+        EXPECT_TRUE(assignment.ran());
+        field = o.S2SFileEd->text();
+    });
+    EXPECT_EQ(field, s2s);
+    CortexAlignementInfo back(nullptr);
+    EXPECT_EQ(back.loadSubjectsToSSMMappingFile(s2s), CortexAlignementInfo::SomeMissing) << "two identity subjects";
+    EXPECT_EQ(back.m_SubjectToSSMFile, (std::map<QString, QString>{{"S2", ssm}}));
+    EXPECT_EQ(alignmentInfoOf(mesh()).m_SubjectToSSMFile.size(), 3u) << "the mesh keeps the assignment";
     installSphereToSphereMappings(nullptr);
 }

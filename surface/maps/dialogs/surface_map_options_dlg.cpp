@@ -3,7 +3,9 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "preprocessing/worker_pool.h"
+#include "surface/alignment/dialogs/subject_to_cba_data_assignment_dlg.h"
 #include "surface/maps/dialogs/surface_maps_dlg.h"
+#include "surface/maps/surface_maps_from_volume.h"
 #include "surface/maps/surface_cluster_threshold.h"
 #include "surface/maps/surface_map_alignment.h"
 #include "surface/maps/surface_map_controls.h"
@@ -55,9 +57,9 @@ SurfaceMapOptionsDlg::SurfaceMapOptionsDlg(SurfaceMapsDlg& mapsDlg, const char* 
     connect(CreateS2SFileBtn, &QPushButton::clicked, this, &SurfaceMapOptionsDlg::callS2SDlg);
     connect(BrowseS2SFileBtn, &QToolButton::clicked, this, &SurfaceMapOptionsDlg::browseS2SFile);
     connect(AlignSMPsUsingSSMsBtn, &QPushButton::clicked, this, &SurfaceMapOptionsDlg::cbAlignSMPs);
-    // Alignment needs the sphere-to-sphere mappings; the assignment editor is not part of this build.
+    // Alignment needs the sphere-to-sphere mappings.
     const bool alignment = sphereToSphereMappings() != nullptr;
-    CreateS2SFileBtn->setEnabled(false);
+    CreateS2SFileBtn->setEnabled(alignment);
     BrowseS2SFileBtn->setEnabled(alignment);
     AlignSMPsUsingSSMsBtn->setEnabled(alignment);
 }
@@ -181,7 +183,20 @@ void SurfaceMapOptionsDlg::calculateClusterThreshold()
 
 void SurfaceMapOptionsDlg::callS2SDlg()
 {
-    // The subject-to-mapping assignment editor is not available; the button stays disabled.
+    if (!m_Mesh)
+        return;
+    const QStringList subjects = getSubjectIDsFromSMPNames(*m_Mesh);
+    if (subjects.isEmpty()) {
+        showInfoMessageBox(QStringLiteral("INFO - Could not retrieve subject ID's from map names.\n\n"
+                                          "Rename maps as \"Subject <ID>: <Name>\" and try again."),
+                           this);
+        return;
+    }
+    SubjectToCBADataAssignmentDlg dlg(this);
+    dlg.m_Mesh = m_Mesh;
+    dlg.initTableFromSubjectIDs(subjects);
+    if (dlg.exec() == QDialog::Accepted)
+        S2SFileEd->setText(dlg.m_S2SFileName);
 }
 
 void SurfaceMapOptionsDlg::browseS2SFile()

@@ -104,6 +104,7 @@ Slot slotForName(const char* name)
         {"slotCreateMesh", &CerebrixZn::slotCreateMesh},
         {"slotTrackFibers", &CerebrixZn::slotTrackFibers},
         {"slotVisualizeTensors", &CerebrixZn::slotVisualizeTensors},
+        {"slotTrackFibersFromVOIsDlg", &CerebrixZn::slotTrackFibersFromVOIsDlg},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

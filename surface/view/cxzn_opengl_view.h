@@ -282,6 +282,8 @@ public slots:
     void slotFibersList();
     // The modal fibre selection; OK keeps its values, Apply selects.
     void slotFiberSelectionFromROIs();
+    // The modal fibre transformation; OK applies what Apply has not.
+    void spatialTransformationOfFibers();
 
     // The canvas's three GL calls, with its context current.
     void initializeGL();

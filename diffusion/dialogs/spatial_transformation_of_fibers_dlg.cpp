@@ -17,7 +17,7 @@ std::array<float, 3> numbers(const QLineEdit* x, const QLineEdit* y, const QLine
     return {fiberNumberFromText(x->text()), fiberNumberFromText(y->text()), fiberNumberFromText(z->text())};
 }
 
-void show(const std::array<float, 3>& v, QLineEdit* x, QLineEdit* y, QLineEdit* z)
+void showValues(const std::array<float, 3>& v, QLineEdit* x, QLineEdit* y, QLineEdit* z)
 {
     x->setText(strfromfloat(v[0], 3));
     y->setText(strfromfloat(v[1], 3));
@@ -152,9 +152,9 @@ void SpatialTransformationOfFibersDlg::slotLoadTRF()
                                              "coregistration.\nThese transformations are not possible in the surface "
                                              "module."));
     Ui::SpatialTransformationOfFibersDlg& u = *m_ui;
-    show(t.translation, u.m_RealShiftX, u.m_RealShiftY, u.m_RealShiftZ);
-    show(t.rotation, u.m_RealRotX, u.m_RealRotY, u.m_RealRotZ);
-    show(t.scale, u.m_RealScaleX, u.m_RealScaleY, u.m_RealScaleZ);
+    showValues(t.translation, u.m_RealShiftX, u.m_RealShiftY, u.m_RealShiftZ);
+    showValues(t.rotation, u.m_RealRotX, u.m_RealRotY, u.m_RealRotZ);
+    showValues(t.scale, u.m_RealScaleX, u.m_RealScaleY, u.m_RealScaleZ);
 }
 
 void SpatialTransformationOfFibersDlg::slotSaveTRF()

@@ -657,6 +657,10 @@ public slots:
     void slotVisualizeTensors();
     // DTI > Track Fibers From VOIs...: the VOI dialog, then one group per VOI or pair.
     void slotTrackFibersFromVOIsDlg();
+    // The VDW analysis and VDW properties dialogs of the active VMR
+    // (diffusion/dialogs/main_window_diffusion_dialogs.cpp).
+    void slotAnalyzeDiffusionData();
+    void slotVDWProperties();
     void slotComputeFractionalAnisotropyMap();
 
     // ---- Coregistration (main_window_coregistration.cpp) ----

@@ -105,6 +105,8 @@ Slot slotForName(const char* name)
         {"slotTrackFibers", &CerebrixZn::slotTrackFibers},
         {"slotVisualizeTensors", &CerebrixZn::slotVisualizeTensors},
         {"slotTrackFibersFromVOIsDlg", &CerebrixZn::slotTrackFibersFromVOIsDlg},
+        {"slotAnalyzeDiffusionData", &CerebrixZn::slotAnalyzeDiffusionData},
+        {"slotVDWProperties", &CerebrixZn::slotVDWProperties},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

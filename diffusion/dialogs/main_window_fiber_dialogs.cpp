@@ -4,6 +4,7 @@
 
 #include "app/document_window.h"
 #include "app/workspace_zn.h"
+#include "diffusion/dialogs/dwi_volumes_specifications_dlg.h"
 #include "diffusion/dialogs/fiber_tracking_dlg.h"
 #include "diffusion/dialogs/voi_fiber_tracking_dlg.h"
 #include "document/cerebrix_zn_doc.h"
@@ -13,6 +14,7 @@
 #include "ui_fiber_tracking_dlg.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "preprocessing/dialogs/project_properties_common.h"
 #include "views/slice/slice_view_globals.h"
 
 namespace {
@@ -157,10 +159,13 @@ void CerebrixZn::installFiberTrackingHooks()
     };
     // "Track Fibers From VOIs" of the slice view: the command on its window.
     g_SliceViewHooks.trackFibersFromVOIs = [this](QObject*) { slotTrackFibersFromVOIsDlg(); };
+    // " DWI Data..." of the DMR properties dialog.
+    installDWIVolumesSpecificationsHook();
 }
 
 void CerebrixZn::removeFiberTrackingHooks()
 {
     g_SliceViewHooks.trackFibersFromCrossPosition = nullptr;
     g_SliceViewHooks.trackFibersFromVOIs = nullptr;
+    g_ProjectPropertiesHooks.runDWIVolumesSpecificationsDlg = nullptr;
 }

@@ -1,6 +1,7 @@
 #include "diffusion/dialogs/dwi_volumes_specifications_dlg.h"
 
 #include "diffusion/dialogs/diffusion_dialog_values.h"
+#include "diffusion/dialogs/gradient_table_widgets.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -118,7 +119,7 @@ void DWIVolumesSpecificationsDlg::estimateTensors()
         return;
     const int threshold =
         estimationThreshold(m_ui->IntensityBasedMaskingOp->isChecked(), m_ui->ExcludeIntensityThreshSpBx->value());
-    if (m_doc->estimateDiffusionTensorsUsingOLS(false, threshold)) {
+    if (estimateTensorsOf(*m_doc, false, threshold)) {
         m_ui->DDTFileEd->setText(QStringLiteral("untitled_dmr.ddt"));
         saveTensors();
     }

@@ -3,6 +3,7 @@
 #include "diffusion/dialogs/diffusion_dialog_values.h"
 #include "diffusion/diffusion_state.h"
 #include "diffusion/grb_file.h"
+#include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 
@@ -128,4 +129,17 @@ void GradientTableWidgets::saveGRB(QWidget* parent, int n) const
     copyTo(rows, n);
     QString why;
     (void)writeGRBFile(name, rows.gradientDirections, rows.bValues, n, why);   // silent, as the format's writer
+}
+
+TensorEstimator& tensorEstimator()
+{
+    static TensorEstimator estimator;
+    return estimator;
+}
+
+bool estimateTensorsOf(CerebrixZnDoc& doc, bool useMaskFile, int intensityThreshold)
+{
+    if (const TensorEstimator& e = tensorEstimator())
+        return e(doc, useMaskFile, intensityThreshold);
+    return doc.estimateDiffusionTensorsUsingOLS(useMaskFile, intensityThreshold);
 }

@@ -12,7 +12,9 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
+class CerebrixZnDoc;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -43,3 +45,8 @@ struct GradientTableWidgets
     // Writes the first n rows as a GRB file.
     void saveGRB(QWidget* parent, int n) const;
 };
+
+// The tensor estimation both diffusion dialogs start; tests replace it with a recorder.
+using TensorEstimator = std::function<bool(CerebrixZnDoc& doc, bool useMaskFile, int intensityThreshold)>;
+TensorEstimator& tensorEstimator();
+bool estimateTensorsOf(CerebrixZnDoc& doc, bool useMaskFile, int intensityThreshold);

@@ -2,6 +2,7 @@
 
 #include "app/cerebrix_zn.h"
 #include "diffusion/dialogs/diffusion_dialog_values.h"
+#include "diffusion/dialogs/gradient_table_widgets.h"
 #include "diffusion/tensor_volume.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
@@ -94,7 +95,7 @@ void VDWAnalysisDlg::estimateTensors()
     m_doc->glmMaskFile = useMask ? m_ui->MaskFileNameEd->text() : QString();
     const int threshold =
         estimationThreshold(m_ui->IntensityBasedMaskingOp->isChecked(), m_ui->ExcludeIntensityThreshSpBx->value());
-    if (m_doc->estimateDiffusionTensorsUsingOLS(useMask, threshold)) {
+    if (estimateTensorsOf(*m_doc, useMask, threshold)) {
         m_ui->DDTFileNameEd->setText(QStringLiteral("untitled.ddt"));
         saveTensors();
     }

@@ -12,6 +12,8 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/path_helpers.h"
 #include "foundation/recording_feedback.h"
+#include "preprocessing/dialogs/dmr_properties_dlg.h"
+#include "preprocessing/dialogs/project_properties_common.h"
 #include "preprocessing/stc_files.h"
 #include "spatial/vtc_file.h"
 #include "tests/support/python_reference.h"
@@ -378,4 +380,37 @@ print(*d[::-1].ravel())
     again.setDocument(&doc);
     again.fillGeneralTab();
     EXPECT_EQ(again.form().CurrentVDWFileEd->text(), saved);
+}
+
+TEST(DWIDataDialog, ThePropertiesDialogOpensItAndSavesAfterOK)
+{
+    RecordingFeedback rec;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString dmr = writeDmr(dir.path(), QStringLiteral("sub2"));
+    CerebrixZnDoc doc;
+    ASSERT_TRUE(openDmr(doc, dmr));
+    doc.gradientDirectionsVerified = true;
+    installDWIVolumesSpecificationsHook();
+    DMRPropertiesDlg props;
+    props.doc = &doc;
+    props.updateProperties();
+    ASSERT_TRUE(props.GradientsTableBtn->isEnabled());
+    const ModalCheck dialog = whenModalShows([](QWidget* w) {
+        auto* dlg = qobject_cast<DWIVolumesSpecificationsDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->objectName(), QStringLiteral("DWIVolumesSpecificationsDlg"));
+        dlg->form().GradientsTblWdg->item(1, 0)->setText(QStringLiteral("1"));
+        dlg->form().OkBtn->click();
+    });
+    props.GradientsTableBtn->click();
+    ASSERT_TRUE(dialog.ran());
+    g_ProjectPropertiesHooks.runDWIVolumesSpecificationsDlg = nullptr;
+    // OK stored the table and kept the verified flag; the project on disk has both.
+    CerebrixZnDoc reread;
+    ASSERT_TRUE(openDmr(reread, dmr));
+    ASSERT_EQ(reread.gradientDirections.size(), 6u);
+    EXPECT_FLOAT_EQ(reread.gradientDirections[1].x, 1.0f);
+    EXPECT_EQ(reread.bValues[1], 1000.0f);
+    EXPECT_TRUE(reread.gradientDirectionsVerified);
 }

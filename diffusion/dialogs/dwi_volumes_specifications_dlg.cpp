@@ -13,13 +13,6 @@
 
 #include <QDir>
 
-namespace {
-
-const char kNoTensors[] = "INFO - No tensor volume available for saving. Estimate tensors and then try again.";
-const char kDDTFilter[] = "Diagonalized diffusion tensor files (*.ddt)";
-
-}  // namespace
-
 DWIVolumesSpecificationsDlg::DWIVolumesSpecificationsDlg(QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::DWIVolumesSpecificationsDlg>())
 {
@@ -108,9 +101,8 @@ void DWIVolumesSpecificationsDlg::setBValueForVolumesRange()
 
 void DWIVolumesSpecificationsDlg::useIntensityMasking(int)
 {
-    const bool on = m_ui->IntensityBasedMaskingOp->isChecked();
-    m_ui->ExcludeIntensityThreshSpBx->setEnabled(on);
-    m_ui->ExcludeThresholdLbl->setEnabled(on);
+    enableIntensityThreshold(m_ui->IntensityBasedMaskingOp->isChecked(), m_ui->ExcludeIntensityThreshSpBx,
+                             m_ui->ExcludeThresholdLbl);
 }
 
 void DWIVolumesSpecificationsDlg::estimateTensors()
@@ -127,39 +119,14 @@ void DWIVolumesSpecificationsDlg::estimateTensors()
 
 void DWIVolumesSpecificationsDlg::saveTensors()
 {
-    if (!m_doc)
-        return;
-    if (!m_doc->tensorVolume) {
-        showInfoMessageBox(QString::fromLatin1(kNoTensors));
-        return;
-    }
-    QString name = chooseSaveFileName(this, QStringLiteral("Save DDT File"),
-                                      proposedDDTName(m_ui->DDTFileEd->text(), getCurrentDir()),
-                                      QString::fromLatin1(kDDTFilter));
-    if (name.isEmpty())
-        return;
-    name = withFileExtension(name, QStringLiteral("ddt"));
-    QDir::setCurrent(getPathFromFullFileName(name));
-    showBusyCursor();
-    m_doc->saveDiffusionTensors(name, false);
-    hideBusyCursor();
-    m_ui->DDTFileEd->setText(name);
-    checkAvailableActions();
+    if (m_doc && saveTensorsOfDialog(this, *m_doc, m_ui->DDTFileEd))
+        checkAvailableActions();
 }
 
 void DWIVolumesSpecificationsDlg::loadTensors()
 {
-    if (!m_doc)
-        return;
-    const QString name = chooseOpenFileName(this, QStringLiteral("Open DDT File"), getCurrentDir(),
-                                            QString::fromLatin1(kDDTFilter));
-    if (name.isEmpty())
-        return;
-    QDir::setCurrent(getPathFromFullFileName(name));
-    if (!m_doc->loadDiffusionTensors(name))
-        return;
-    m_ui->DDTFileEd->setText(name);
-    checkAvailableActions();
+    if (m_doc && loadTensorsOfDialog(this, *m_doc, m_ui->DDTFileEd, false))
+        checkAvailableActions();
 }
 
 void DWIVolumesSpecificationsDlg::calculateMDMap()

@@ -3,6 +3,7 @@
 #include "diffusion/dialogs/diffusion_dialog_values.h"
 #include "diffusion/diffusion_state.h"
 #include "diffusion/grb_file.h"
+#include "diffusion/tensor_volume.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -142,4 +144,48 @@ bool estimateTensorsOf(CerebrixZnDoc& doc, bool useMaskFile, int intensityThresh
     if (const TensorEstimator& e = tensorEstimator())
         return e(doc, useMaskFile, intensityThreshold);
     return doc.estimateDiffusionTensorsUsingOLS(useMaskFile, intensityThreshold);
+}
+
+bool saveTensorsOfDialog(QWidget* dialog, CerebrixZnDoc& doc, QLineEdit* nameEdit)
+{
+    if (!doc.tensorVolume) {
+        showInfoMessageBox(
+            QStringLiteral("INFO - No tensor volume available for saving. Estimate tensors and then try again."));
+        return false;
+    }
+    QString name = chooseSaveFileName(dialog, QStringLiteral("Save DDT File"),
+                                      proposedDDTName(nameEdit->text(), getCurrentDir()),
+                                      QStringLiteral("Diagonalized diffusion tensor files (*.ddt)"));
+    if (name.isEmpty())
+        return false;
+    name = withFileExtension(name, QStringLiteral("ddt"));
+    QDir::setCurrent(getPathFromFullFileName(name));
+    showBusyCursor();
+    doc.saveDiffusionTensors(name, false);
+    hideBusyCursor();
+    nameEdit->setText(name);
+    return true;
+}
+
+bool loadTensorsOfDialog(QWidget* dialog, CerebrixZnDoc& doc, QLineEdit* nameEdit, bool withFAMap)
+{
+    const QString name = chooseOpenFileName(dialog, QStringLiteral("Open DDT File"), getCurrentDir(),
+                                            QStringLiteral("Diagonalized diffusion tensor files (*.ddt)"));
+    if (name.isEmpty())
+        return false;
+    QDir::setCurrent(getPathFromFullFileName(name));
+    showBusyCursor();
+    const bool read = doc.loadDiffusionTensors(name);
+    if (read && withFAMap && doc.tensorVolume)
+        (void)doc.tensorVolume->computeFAMap();
+    hideBusyCursor();
+    if (read)
+        nameEdit->setText(name);
+    return read;
+}
+
+void enableIntensityThreshold(bool on, QSpinBox* threshold, QLabel* label)
+{
+    threshold->setEnabled(on);
+    label->setEnabled(on);
 }

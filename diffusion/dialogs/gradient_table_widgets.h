@@ -16,6 +16,7 @@
 
 class CerebrixZnDoc;
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
@@ -50,3 +51,11 @@ struct GradientTableWidgets
 using TensorEstimator = std::function<bool(CerebrixZnDoc& doc, bool useMaskFile, int intensityThreshold)>;
 TensorEstimator& tensorEstimator();
 bool estimateTensorsOf(CerebrixZnDoc& doc, bool useMaskFile, int intensityThreshold);
+
+// DDT files of both diffusion dialogs, the name shown in `nameEdit`: Save
+// asks (proposing the field's name) and writes; Load asks and reads, the FA
+// map built when asked. True when a file was written or read.
+bool saveTensorsOfDialog(QWidget* dialog, CerebrixZnDoc& doc, QLineEdit* nameEdit);
+bool loadTensorsOfDialog(QWidget* dialog, CerebrixZnDoc& doc, QLineEdit* nameEdit, bool withFAMap);
+// The threshold box and its label enabled while intensity masking is on.
+void enableIntensityThreshold(bool on, QSpinBox* threshold, QLabel* label);

@@ -15,7 +15,6 @@
 namespace {
 
 const char kNoTensors[] = "INFO - No tensor volume available for saving. Estimate tensors and then try again.";
-const char kDDTFilter[] = "Diagonalized diffusion tensor files (*.ddt)";
 
 }  // namespace
 
@@ -82,9 +81,8 @@ void VDWAnalysisDlg::checkAvailableActions()
 
 void VDWAnalysisDlg::useIntensityMasking(int)
 {
-    const bool on = m_ui->IntensityBasedMaskingOp->isChecked();
-    m_ui->ExcludeIntensityThreshSpBx->setEnabled(on);
-    m_ui->ExcludeThresholdLbl->setEnabled(on);
+    enableIntensityThreshold(m_ui->IntensityBasedMaskingOp->isChecked(), m_ui->ExcludeIntensityThreshSpBx,
+                             m_ui->ExcludeThresholdLbl);
 }
 
 void VDWAnalysisDlg::estimateTensors()
@@ -103,45 +101,14 @@ void VDWAnalysisDlg::estimateTensors()
 
 void VDWAnalysisDlg::saveTensors()
 {
-    if (!m_doc)
-        return;
-    if (!m_doc->tensorVolume) {
-        showInfoMessageBox(QString::fromLatin1(kNoTensors));
-        return;
-    }
-    QString name = chooseSaveFileName(this, QStringLiteral("Save DDT File"),
-                                      proposedDDTName(m_ui->DDTFileNameEd->text(), getCurrentDir()),
-                                      QString::fromLatin1(kDDTFilter));
-    if (name.isEmpty())
-        return;
-    name = withFileExtension(name, QStringLiteral("ddt"));
-    QDir::setCurrent(getPathFromFullFileName(name));
-    showBusyCursor();
-    m_doc->saveDiffusionTensors(name, false);
-    hideBusyCursor();
-    m_ui->DDTFileNameEd->setText(name);
-    checkAvailableActions();
+    if (m_doc && saveTensorsOfDialog(this, *m_doc, m_ui->DDTFileNameEd))
+        checkAvailableActions();
 }
 
 void VDWAnalysisDlg::loadTensors()
 {
-    if (!m_doc)
-        return;
-    const QString name = chooseOpenFileName(this, QStringLiteral("Open DDT File"), getCurrentDir(),
-                                            QString::fromLatin1(kDDTFilter));
-    if (name.isEmpty())
-        return;
-    QDir::setCurrent(getPathFromFullFileName(name));
-    showBusyCursor();
-    if (!m_doc->loadDiffusionTensors(name)) {
-        hideBusyCursor();
-        return;
-    }
-    if (m_doc->tensorVolume)
-        (void)m_doc->tensorVolume->computeFAMap();
-    hideBusyCursor();
-    m_ui->DDTFileNameEd->setText(name);
-    checkAvailableActions();
+    if (m_doc && loadTensorsOfDialog(this, *m_doc, m_ui->DDTFileNameEd, true))
+        checkAvailableActions();
 }
 
 void VDWAnalysisDlg::exportTensorsToStrandix()

@@ -655,6 +655,12 @@ public slots:
     // the active 3D view, or of a 2D window's 3D view, made first (diffusion/dialogs/main_window_fiber_dialogs.cpp).
     void slotTrackFibers();
     void slotVisualizeTensors();
+    // DTI > Track Fibers From VOIs...: the VOI dialog, then one group per VOI or pair.
+    void slotTrackFibersFromVOIsDlg();
+    // The VDW analysis and VDW properties dialogs of the active VMR
+    // (diffusion/dialogs/main_window_diffusion_dialogs.cpp).
+    void slotAnalyzeDiffusionData();
+    void slotVDWProperties();
     void slotComputeFractionalAnisotropyMap();
 
     // ---- Coregistration (main_window_coregistration.cpp) ----

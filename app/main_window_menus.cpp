@@ -104,6 +104,9 @@ Slot slotForName(const char* name)
         {"slotCreateMesh", &CerebrixZn::slotCreateMesh},
         {"slotTrackFibers", &CerebrixZn::slotTrackFibers},
         {"slotVisualizeTensors", &CerebrixZn::slotVisualizeTensors},
+        {"slotTrackFibersFromVOIsDlg", &CerebrixZn::slotTrackFibersFromVOIsDlg},
+        {"slotAnalyzeDiffusionData", &CerebrixZn::slotAnalyzeDiffusionData},
+        {"slotVDWProperties", &CerebrixZn::slotVDWProperties},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)

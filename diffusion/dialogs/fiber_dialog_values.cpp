@@ -16,3 +16,10 @@ float fiberThicknessFromText(const QString& text)
     const double v = text.trimmed().toDouble(&ok);
     return ok && std::isfinite(v) ? float(std::clamp(v, 0.0, 100.0)) : 0.0f;
 }
+
+float fiberNumberFromText(const QString& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? float(v) : 0.0f;
+}

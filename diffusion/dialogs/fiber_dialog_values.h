@@ -9,3 +9,5 @@
 int fiberColorFromText(const QString& text);
 // A tube thickness: the text as a number (unreadable gives 0), limited to 0..100.
 float fiberThicknessFromText(const QString& text);
+// A decimal number of a transformation box (unreadable gives 0).
+float fiberNumberFromText(const QString& text);

@@ -4,11 +4,17 @@
 
 #include "app/document_window.h"
 #include "app/workspace_zn.h"
+#include "diffusion/dialogs/dwi_volumes_specifications_dlg.h"
+#include "diffusion/dialogs/fiber_tracking_dlg.h"
+#include "diffusion/dialogs/voi_fiber_tracking_dlg.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "emeg/fibres/fiber_store.h"
+#include "roi/voi_list.h"
+#include "ui_fiber_tracking_dlg.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "preprocessing/dialogs/project_properties_common.h"
 #include "views/slice/slice_view_globals.h"
 
 namespace {
@@ -30,10 +36,101 @@ CXZNOpenGLView* activeTrackingView(CerebrixZn& main)
 
 }  // namespace
 
+void trackFibersFromVOIs(CXZNOpenGLView& view, CerebrixZnDoc& doc, const VoiList& list, VoiTrackingMode mode,
+                         const std::vector<int>& seedVOIs, const std::vector<bool>* selectedPairs)
+{
+    const std::vector<VoiTrackingCall> plan = planVoiFiberTracking(list, mode, seedVOIs, selectedPairs);
+    FiberStore& store = view.fibers();
+    std::vector<std::uint8_t> mask;
+    const int dx = doc.dimX(), dy = doc.dimY(), dz = doc.DimZ;
+    if (mode != VoiTrackingMode::FromVOIs) {
+        try {
+            mask.resize(size_t(std::max(0, dx)) * size_t(std::max(0, dy)) * size_t(std::max(0, dz)));
+        } catch (const std::bad_alloc&) {
+            return;   // silent, as the run has nothing to show
+        }
+        if (mask.empty())
+            return;
+    }
+    for (size_t k = 0; k < plan.size(); ++k) {
+        const VoiTrackingCall& call = plan[k];
+        if (!call.joinsPrevious) {
+            store.newFiberGroupColor = call.color;
+            store.newFiberGroupRequested = true;
+            store.newFiberGroupName = call.groupName;
+        }
+        if (call.maskVoi < 0) {
+            runFiberTracking(doc, store.tracking, call.seedVoi);
+        } else {
+            fillVoiTargetMask(mask, dx, dy, dz, list, call.maskVoi, doc.acPoint, doc.RadiologicalConvention);
+            runFiberTracking(doc, store.tracking, call.seedVoi, mask.data(), dx, dy, dz);
+        }
+        // One redraw per VOI or pair, once both ways of a pair are tracked.
+        if (k + 1 == plan.size() || !plan[k + 1].joinsPrevious)
+            view.refreshWindow();
+    }
+}
+
 void CerebrixZn::slotTrackFibers()
 {
+    setStatusBarString(QStringLiteral(" Track fibers..."));
+    QWidget* active = workspaceZN() ? workspaceZN()->activeChildWindow() : nullptr;
+    if (qobject_cast<MDIWindow*>(active))
+        slotSwitchToSurfaceModule();   // brings an existing 3D window to the front
     if (CXZNOpenGLView* view = activeTrackingView(*this))
         view->callTrackFibersDlg();
+}
+
+void CerebrixZn::slotTrackFibersFromVOIsDlg()
+{
+    setStatusBarString(QStringLiteral(" Track fibers from defined VOIs..."));
+    QWidget* active = workspaceZN() ? workspaceZN()->activeChildWindow() : nullptr;
+    CXZNOpenGLView* view = nullptr;
+    CerebrixZnDoc* doc = nullptr;
+    if (auto* window = qobject_cast<MDIWindowOpenGL*>(active)) {
+        view = openGLViewOf(window->glView);
+        doc = view ? view->associatedDoc() : nullptr;
+    } else if (auto* window2D = qobject_cast<MDIWindow*>(active); window2D && window2D->doc) {
+        doc = window2D->doc;
+        slotSwitchToSurfaceModule();
+        view = doc->Has3DView ? openGLViewOf(doc->Linked3DView.data()) : nullptr;
+    }
+    if (!view || !doc)
+        return;
+    if (!doc->tensorVolume) {
+        if (auto* slice = qobject_cast<QWidget*>(doc->View.data()))
+            slice->setFocus(Qt::OtherFocusReason);
+        showInfoMessageBox(
+            QStringLiteral("INFO - You need to load a diffusion tensor \".DDT\" file before using this dialog."));
+        return;
+    }
+    VOIFiberTrackingDlg dlg(this);
+    dlg.setObjectName(QStringLiteral("VOIFiberTrackingDlg"));
+    dlg.setDocument(doc);
+    dlg.prepareDlg();
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    QPointer<CerebrixZnDoc> guardDoc(doc);
+    QPointer<CXZNOpenGLView> guardView(view);
+    FiberStore& store = view->fibers();
+    store.fibersVisible = true;
+    store.fiberColorMode = 1;
+    store.invalidate();
+    if (FiberTrackingDlg* tracking = fiberTrackingDlg.data()) {
+        tracking->form().UseFiberGroupsColorOp->setChecked(true);
+        tracking->form().UseElementsColorOp->setChecked(store.fiberColorMode == 2);
+    }
+    slotSwitchToSurfaceModule();
+    const std::vector<int> seeds = dlg.seedVOIs();
+    const std::optional<std::vector<bool>> selected = dlg.selectedPairs();
+    const VoiTrackingMode mode = dlg.trackingMode();
+    dlg.hide();
+    processPendingEvents();
+    if (!guardDoc || !guardView)
+        return;
+    showBusyCursor();
+    trackFibersFromVOIs(*view, *doc, voiList, mode, seeds, selected ? &*selected : nullptr);
+    hideBusyCursor();
 }
 
 void CerebrixZn::slotVisualizeTensors()
@@ -60,9 +157,15 @@ void CerebrixZn::installFiberTrackingHooks()
         view->fibers().interactiveTrackingActive = true;
         view->callTrackFibersDlg();
     };
+    // "Track Fibers From VOIs" of the slice view: the command on its window.
+    g_SliceViewHooks.trackFibersFromVOIs = [this](QObject*) { slotTrackFibersFromVOIsDlg(); };
+    // " DWI Data..." of the DMR properties dialog.
+    installDWIVolumesSpecificationsHook();
 }
 
 void CerebrixZn::removeFiberTrackingHooks()
 {
     g_SliceViewHooks.trackFibersFromCrossPosition = nullptr;
+    g_SliceViewHooks.trackFibersFromVOIs = nullptr;
+    g_ProjectPropertiesHooks.runDWIVolumesSpecificationsDlg = nullptr;
 }

@@ -8,9 +8,11 @@
 #include "diffusion/dialogs/fiber_tracking_dlg.h"
 #include "diffusion/dialogs/fibers_table_dlg.h"
 #include "diffusion/dialogs/select_fibers_from_roi_dlg.h"
+#include "diffusion/dialogs/spatial_transformation_of_fibers_dlg.h"
 #include "document/cerebrix_zn_doc.h"
 #include "emeg/fibres/fiber_store.h"
 #include "foundation/feedback.h"
+#include "views/slice/cerebrix_zn_view.h"
 
 #include <algorithm>
 
@@ -93,4 +95,26 @@ void CXZNOpenGLView::slotFiberSelectionFromROIs()
     dlg.setView(this);
     if (dlg.exec() == QDialog::Accepted)
         dlg.storeInto(store);
+}
+
+void CXZNOpenGLView::spatialTransformationOfFibers()
+{
+    CerebrixZnDoc* doc = m_associatedDoc;
+    if (!doc && !m_scene.current())
+        return;
+    QWidget* parent = cxznMainWnd() ? static_cast<QWidget*>(cxznMainWnd()) : this;
+    SpatialTransformationOfFibersDlg dlg(parent);
+    dlg.setObjectName(QStringLiteral("SpatialTransformationOfFibersDlg"));
+    dlg.setModal(true);
+    dlg.setView(this);
+    dlg.fillFromView();
+    if (dlg.exec() == QDialog::Accepted) {
+        dlg.applyOnAccept();
+        refreshWindow();
+    } else if (dlg.fibersProjected() && doc) {
+        if (auto* slice = qobject_cast<CerebrixZnView*>(doc->View.data()))
+            slice->render3DVolumeAndRepaint();
+    } else {
+        refreshWindow();
+    }
 }

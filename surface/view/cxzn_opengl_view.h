@@ -302,6 +302,8 @@ public slots:
     // dialog, and Morph Mesh (with Shift held, the dialog).
     void slotMeshMorphingDlg();
     void slotStartMorphing();
+    // The modal fibre transformation; OK applies what Apply has not.
+    void spatialTransformationOfFibers();
 
     // The canvas's three GL calls, with its context current.
     void initializeGL();

@@ -401,6 +401,9 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     expected << "loadFibersAction" << "saveFibersAction" << "visualizeTensorsAction";
     // The fibre tracking window, the fibres table and the fibre selection.
     expected << "trackFibersAction" << "fibersTableAction" << "fiberSelectionFromROIsAction";
+    // Tracking from VOIs, the fibre transformation and the VDW dialogs.
+    expected << "trackFibersFromVOIsAction" << "spatialTransformationOfFibersAction" << "analyzeDiffusionDataAction"
+             << "vdwPropertiesAction";
     // The vertex movie dialog and the movie studio.
     expected << "vertexMovieAction" << "movieStudioAction";
     // The patch analysis window.

@@ -1,0 +1,191 @@
+#include "diffusion/dialogs/gradient_table_widgets.h"
+
+#include "diffusion/dialogs/diffusion_dialog_values.h"
+#include "diffusion/diffusion_state.h"
+#include "diffusion/grb_file.h"
+#include "diffusion/tensor_volume.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+
+namespace {
+
+const char kGRBFilter[] = "Gradient directions and b values files (*.grb)";
+
+QString cellText(const QTableWidget* t, int r, int c)
+{
+    const QTableWidgetItem* item = t->item(r, c);
+    return item ? item->text() : QString();
+}
+
+}  // namespace
+
+void GradientTableWidgets::setUp() const
+{
+    table->setColumnCount(4);
+    table->setHorizontalHeaderLabels({QStringLiteral("Grad X"), QStringLiteral("Grad Y"), QStringLiteral("Grad Z"),
+                                      QStringLiteral("b value")});
+    const QStringList texts{QStringLiteral("Left to Right"),         QStringLiteral("Right to Left"),
+                            QStringLiteral("Anterior to Posterior"), QStringLiteral("Posterior to Anterior"),
+                            QStringLiteral("Inferior to Superior"),  QStringLiteral("Superior to Inferior")};
+    for (QComboBox* c : interpretation) {
+        c->clear();
+        c->addItems(texts);
+    }
+    fromVolume->setRange(0, 9999);
+    toVolume->setRange(0, 9999);
+}
+
+void GradientTableWidgets::fill(const DiffusionState& state, int n) const
+{
+    const std::vector<QStringList> rows = gradientTableTexts(state.gradientDirections, state.bValues, n);
+    table->setRowCount(n);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < 4; ++c)
+            table->setItem(r, c, new QTableWidgetItem(rows[size_t(r)][c]));
+    table->resizeColumnsToContents();
+    table->resizeRowsToContents();
+    const int codes[3] = {state.gradientXDirInterpretation, state.gradientYDirInterpretation,
+                          state.gradientZDirInterpretation};
+    for (int a = 0; a < 3; ++a)
+        interpretation[size_t(a)]->setCurrentIndex(codes[a] >= 1 && codes[a] <= 6 ? codes[a] - 1 : -1);
+    bValue->setText(QStringLiteral("1000"));
+    fromVolume->setValue(1);
+    toVolume->setValue(n);
+}
+
+void GradientTableWidgets::copyTo(DiffusionState& state, int n) const
+{
+    std::vector<GradientDirection> directions(size_t(std::max(0, n)));
+    std::vector<float> bValues(size_t(std::max(0, n)));
+    for (int r = 0; r < n && r < table->rowCount(); ++r) {
+        directions[size_t(r)] = {gradientCellValue(cellText(table, r, 0)), gradientCellValue(cellText(table, r, 1)),
+                                 gradientCellValue(cellText(table, r, 2))};
+        bValues[size_t(r)] = gradientCellValue(cellText(table, r, 3));
+    }
+    state.gradientDirections = std::move(directions);
+    state.bValues = std::move(bValues);
+    state.gradientXDirInterpretation = interpretation[0]->currentIndex() + 1;
+    state.gradientYDirInterpretation = interpretation[1]->currentIndex() + 1;
+    state.gradientZDirInterpretation = interpretation[2]->currentIndex() + 1;
+    state.gradientDirectionsVerified = verified->isChecked();
+}
+
+void GradientTableWidgets::setBValueForVolumesRange() const
+{
+    for (int r : bValueRangeRows(fromVolume->value(), toVolume->value(), table->rowCount())) {
+        auto* item = new QTableWidgetItem(bValue->text());
+        item->setTextAlignment(Qt::AlignCenter);
+        table->setItem(r, 3, item);
+    }
+    table->resizeColumnsToContents();
+}
+
+bool GradientTableWidgets::loadGRB(QWidget* parent, int n) const
+{
+    const QString name = chooseOpenFileName(parent, QStringLiteral("Open GRB File"), getCurrentDir(),
+                                            QString::fromLatin1(kGRBFilter));
+    if (name.isEmpty())
+        return false;
+    QString why;
+    GRBTable grb;
+    const int rows = table->rowCount();
+    const GRBRead read = readGRBFile(
+        name, rows, [&](int m) { return m == n || showYesNoMessageBox(grbCountQuestion(m, n)); }, grb, why);
+    if (read == GRBRead::Failed) {
+        showWarningMessageBox(why);
+        return false;
+    }
+    QDir::setCurrent(getPathFromFullFileName(name));
+    if (read == GRBRead::Declined)
+        return false;
+    for (size_t r = 0; r < grb.directions.size() && int(r) < rows; ++r) {
+        const GradientDirection& g = grb.directions[r];
+        table->setItem(int(r), 0, new QTableWidgetItem(QString::fromLatin1(grbNumber(g.x))));
+        table->setItem(int(r), 1, new QTableWidgetItem(QString::fromLatin1(grbNumber(g.y))));
+        table->setItem(int(r), 2, new QTableWidgetItem(QString::fromLatin1(grbNumber(g.z))));
+        if (grb.withBValues && r < grb.bValues.size())
+            table->setItem(int(r), 3, new QTableWidgetItem(QString::fromLatin1(grbNumber(grb.bValues[r]))));
+    }
+    table->resizeColumnsToContents();
+    return true;
+}
+
+void GradientTableWidgets::saveGRB(QWidget* parent, int n) const
+{
+    QString name = chooseSaveFileName(parent, QStringLiteral("Save GRB File"), getCurrentDir(),
+                                      QString::fromLatin1(kGRBFilter));
+    if (name.isEmpty())
+        return;
+    name = withFileExtension(name, QStringLiteral("grb"));
+    QDir::setCurrent(getPathFromFullFileName(name));
+    DiffusionState rows;
+    copyTo(rows, n);
+    QString why;
+    (void)writeGRBFile(name, rows.gradientDirections, rows.bValues, n, why);   // silent, as the format's writer
+}
+
+TensorEstimator& tensorEstimator()
+{
+    static TensorEstimator estimator;
+    return estimator;
+}
+
+bool estimateTensorsOf(CerebrixZnDoc& doc, bool useMaskFile, int intensityThreshold)
+{
+    if (const TensorEstimator& e = tensorEstimator())
+        return e(doc, useMaskFile, intensityThreshold);
+    return doc.estimateDiffusionTensorsUsingOLS(useMaskFile, intensityThreshold);
+}
+
+bool saveTensorsOfDialog(QWidget* dialog, CerebrixZnDoc& doc, QLineEdit* nameEdit)
+{
+    if (!doc.tensorVolume) {
+        showInfoMessageBox(
+            QStringLiteral("INFO - No tensor volume available for saving. Estimate tensors and then try again."));
+        return false;
+    }
+    QString name = chooseSaveFileName(dialog, QStringLiteral("Save DDT File"),
+                                      proposedDDTName(nameEdit->text(), getCurrentDir()),
+                                      QStringLiteral("Diagonalized diffusion tensor files (*.ddt)"));
+    if (name.isEmpty())
+        return false;
+    name = withFileExtension(name, QStringLiteral("ddt"));
+    QDir::setCurrent(getPathFromFullFileName(name));
+    showBusyCursor();
+    doc.saveDiffusionTensors(name, false);
+    hideBusyCursor();
+    nameEdit->setText(name);
+    return true;
+}
+
+bool loadTensorsOfDialog(QWidget* dialog, CerebrixZnDoc& doc, QLineEdit* nameEdit, bool withFAMap)
+{
+    const QString name = chooseOpenFileName(dialog, QStringLiteral("Open DDT File"), getCurrentDir(),
+                                            QStringLiteral("Diagonalized diffusion tensor files (*.ddt)"));
+    if (name.isEmpty())
+        return false;
+    QDir::setCurrent(getPathFromFullFileName(name));
+    showBusyCursor();
+    const bool read = doc.loadDiffusionTensors(name);
+    if (read && withFAMap && doc.tensorVolume)
+        (void)doc.tensorVolume->computeFAMap();
+    hideBusyCursor();
+    if (read)
+        nameEdit->setText(name);
+    return read;
+}
+
+void enableIntensityThreshold(bool on, QSpinBox* threshold, QLabel* label)
+{
+    threshold->setEnabled(on);
+    label->setEnabled(on);
+}

@@ -1,0 +1,48 @@
+// The main window's diffusion dialogs of an anatomical document: the VDW
+// analysis and the VDW properties.
+#include "app/cerebrix_zn.h"
+
+#include "diffusion/dialogs/vdw_analysis_dlg.h"
+#include "diffusion/dialogs/vdw_properties_dlg.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+#include "ui_vdw_properties_dlg.h"
+
+#include <QDir>
+
+void CerebrixZn::slotAnalyzeDiffusionData()
+{
+    CerebrixZnDoc* doc = checkDocIsVMR();
+    if (!doc)
+        return;
+    setStatusBarString(QStringLiteral(" Analyze 3D-aligned diffusion weighted (VDW/DDT) data..."));
+    VDWAnalysisDlg dlg(this);
+    dlg.setObjectName(QStringLiteral("VDWAnalysisDlg"));
+    dlg.setDocument(doc);
+    dlg.prepareDlg();
+    dlg.exec();
+}
+
+void CerebrixZn::slotVDWProperties()
+{
+    setStatusBarString(QStringLiteral(" Inspect and modify properties of linked VDW file..."));
+    CerebrixZnDoc* doc = checkDocIsVMR();
+    if (!doc) {
+        showInfoMessageBox(QStringLiteral("INFO: No VMR/VDW project selected."));
+        return;
+    }
+    if (doc->VTCNrOfVolumes <= 0) {
+        showInfoMessageBox(QStringLiteral("INFO: No VDW file linked to VMR project."));
+        return;
+    }
+    VDWPropertiesDlg dlg(this);
+    dlg.setObjectName(QStringLiteral("VDWPropertiesDlg"));
+    dlg.setDocument(doc);
+    dlg.form().SaveVDWBtn->setFocus();
+    if (const QString folder = getPathFromFullFileName(doc->LinkedVDWFile); !folder.isEmpty())
+        QDir::setCurrent(folder);
+    dlg.fillGeneralTab();
+    dlg.fillGradientsTable();
+    dlg.exec();
+}

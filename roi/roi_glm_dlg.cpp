@@ -10,8 +10,26 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
+#include <QMouseEvent>
 
 namespace {
+
+// Remembers where the last press in the predictor tree's viewport was, so a
+// click can be tested against the icon part of its item's rectangle.
+class PressRecorder : public QObject
+{
+public:
+    PressRecorder(QObject* parent, int& x) : QObject(parent), m_x(x) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_x = static_cast<QMouseEvent*>(event)->position().toPoint().x();
+        return false;
+    }
+
+private:
+    int& m_x;
+};
 
 // 16 x 16: a square outline in #526984 on white, with a plus or a minus in blue.
 QPixmap stateIcon(int state)
@@ -61,6 +79,7 @@ ROIGLMDlg::ROIGLMDlg(QWidget* parent) : QDialog(parent)
     m_CurrentContrast->setEnabled(false);
     m_ShowConfounds->setChecked(false);
     resultStore = cxznMainWnd() ? &cxznMainWnd()->regionGlmStore : &m_ownStore;
+    ContrastListTrWdg->viewport()->installEventFilter(new PressRecorder(this, m_lastPressX));
 
     connect(FitGLMBtn, &QPushButton::clicked, this, &ROIGLMDlg::slotCallFitGLM);
     connect(CancelBtn, &QPushButton::clicked, this, &ROIGLMDlg::slotCancel);

@@ -106,11 +106,6 @@ public slots:
     void slotSaveContrasts();
     void slotSpecifyRandomEffectsGroups();
 
-public:
-    // The click position test of the predictor tree (global cursor x minus
-    // the tree's global left x); tests set it, else the cursor is read.
-    int clickOffsetForTests = -1;
-
 private:
     void separatePredictorsClicked();
     int currentContrast() const { return m_CurrentContrast->value() - 1; }
@@ -127,5 +122,6 @@ private:
     bool writeAndShowHtml(const QString& name, const QString& html, const QSize& size);
 
     QPixmap m_stateIcons[3];
+    int m_lastPressX = -1;   // viewport x of the last press in the predictor tree
     RegionGlmStore m_ownStore;
 };

@@ -10,7 +10,6 @@
 #include "glm/contrast_edits.h"
 #include "roi/region_glm_outputs.h"
 
-#include <QCursor>
 #include <QDir>
 #include <QSignalBlocker>
 
@@ -91,9 +90,7 @@ void ROIGLMDlg::slotClickedPredictorList(QTreeWidgetItem* item, int)
     const int i = tree->indexOfTopLevelItem(item);
     if (i < 0 || (m_ShowConfounds->isChecked() && i >= doc->NrOfPredictors - doc->NrOfStudies))
         return;
-    const int offset =
-        clickOffsetForTests >= 0 ? clickOffsetForTests : QCursor::pos().x() - tree->mapToGlobal(QPoint(0, 0)).x();
-    if (offset > 19)
+    if (m_lastPressX < 0 || m_lastPressX - tree->visualItemRect(item).left() > 19)
         return;   // only the state icon takes clicks
     int c = currentContrast();
     if (c < 0 || c >= doc->nrOfContrasts) {

@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -305,16 +306,19 @@ protected:
         dlg->doc = doc;
         dlg->m_ROIGLMFile->setText(design);
         dlg->init();
+        dlg->ROIGLMTabWdg->setCurrentWidget(dlg->ContrastsTab);
+        dlg->resize(520, 900);
+        dlg->show();
         return dlg;
     }
-    void clickRow(ROIGLMDlg& dlg, int row, int offset = 5)
+    void clickRow(ROIGLMDlg& dlg, int row, int offset = 5, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTreeWidgetItem* item = dlg.ContrastListTrWdg->topLevelItem(row);
+        QTreeWidget* tree = dlg.ContrastListTrWdg;
+        QTreeWidgetItem* item = tree->topLevelItem(row);
         ASSERT_NE(item, nullptr);
-        dlg.ContrastListTrWdg->setCurrentItem(item);
-        item->setSelected(true);
-        dlg.clickOffsetForTests = offset;
-        dlg.slotClickedPredictorList(item, 0);
+        tree->scrollToItem(item);
+        const QRect r = tree->visualItemRect(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers, QPoint(r.left() + offset, r.center().y()));
     }
     std::vector<int> weights(int c, int count = -1) const
     {
@@ -343,9 +347,7 @@ protected:
         ASSERT_EQ(dlg->ContrastListTrWdg->topLevelItemCount(), 12);
         dlg->m_OutputAllAfterSerCorrCorrection->click();
         dlg->m_OutputAutocorrGraphs->click();
-        g_CtrlKey = true;   // one click weights condition A of every subject
-        clickRow(*dlg, 0);
-        g_CtrlKey = false;
+        clickRow(*dlg, 0, 5, Qt::ControlModifier);   // condition A of every subject
         for (int s = 0; s < 3; ++s) {
             clickRow(*dlg, 2 * s + 1);
             clickRow(*dlg, 2 * s + 1);
@@ -353,9 +355,7 @@ protected:
         dlg->BalanceBtn->click();
         EXPECT_EQ(dlg->m_ContrastName->text(), "  1 -2  1 -2  1 -2  1  0  1  0  1  0");
         dlg->AddContrastBtn->click();
-        g_CtrlKey = true;
-        clickRow(*dlg, 0);
-        g_CtrlKey = false;
+        clickRow(*dlg, 0, 5, Qt::ControlModifier);
         {
             const ModalCheck groups = whenModalShows([](QWidget* w) {
                 auto* g = qobject_cast<SubjectGroupingDlg*>(w);
@@ -476,14 +476,10 @@ TEST_F(RegionGlmDialog, ContrastsFollowClicksBalanceAndCtrFiles)
     clickRow(*dlg, 0);
     EXPECT_EQ(doc->contrastNames[0], "  1  0  0  0  0  0  0  0  0  0  0  0");
     // Shift: the typed weight; then balancing +2, +4, -3 gives +1, +2, -3.
-    g_ShiftKey = true;
-    feedback.inputAnswers.push_back(QVariant(QStringLiteral("2")));
-    clickRow(*dlg, 0);
-    feedback.inputAnswers.push_back(QVariant(QStringLiteral("4")));
-    clickRow(*dlg, 1);
-    feedback.inputAnswers.push_back(QVariant(QStringLiteral("-3")));
-    clickRow(*dlg, 2);
-    g_ShiftKey = false;
+    for (const auto& [row, text] : std::vector<std::pair<int, QString>>{{0, "2"}, {1, "4"}, {2, "-3"}}) {
+        feedback.inputAnswers.push_back(QVariant(text));
+        clickRow(*dlg, row, 5, Qt::ShiftModifier);
+    }
     dlg->BalanceBtn->click();
     EXPECT_EQ(weights(0, 3), (std::vector<int>{1, 2, -3}));
     EXPECT_EQ(dlg->m_ContrastName->text(), "  1  2 -3  0  0  0  0  0  0  0  0  0");

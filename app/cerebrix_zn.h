@@ -12,6 +12,7 @@
 #include "app/followed_dialogs.h"
 #include "app/stored_preferences.h"
 #include "document/msk_file.h"
+#include "roi/region_glm.h"
 #include "roi/voi_list.h"
 
 #include <QByteArray>
@@ -67,6 +68,7 @@ struct ScriptImageCreation;
 struct ProjectCreationSettings;
 class CorrespondingPointsDlg;
 class VolumeToolsDlg;
+class TimeCoursePlotDlg;
 
 class CerebrixZn : public QMainWindow, public StoredPreferences
 {
@@ -369,6 +371,24 @@ public:
     bool createMaskFromVOIs(bool allVOIs, int resolution, bool useVTCBox, CerebrixZnDoc* doc, int& nrOfMaskCells);
     // Probability maps in the current anatomical document.
     void createProbabilityMapFromVOIs(QStringList pureNames, int resolution);
+
+    // ---- Region GLM ----
+    // Defined in roi/main_window_region_glm.cpp; the dialog is roi/roi_glm_dlg.h.
+    // The results of the last engine-mode region fit or per-subject fit.
+    RegionGlmStore regionGlmStore;
+    // The region GLM dialog of a time-course window ("ROI GLM..."), run modally.
+    void runROIGLMDlg(TimeCoursePlotDlg* plot);
+    // The GLM of one VOI with its full report, the dialog preset and modal;
+    // true when its fit ran.
+    bool computeSingleVOIGLM(CerebrixZnDoc* doc, int voi, const QString& designFile,
+                             const struct RegionGlmCallerOptions& options);
+    // Hidden fits of several VOIs: one store per VOI in out (the main window's
+    // store holds the last one). False when a fit fails.
+    bool fitVOIGLMs(CerebrixZnDoc* doc, const QString& designFile, const std::vector<int>& vois,
+                    const RegionGlmCallerOptions& options, std::vector<RegionGlmStore>& out);
+    // The per-subject fit of one VOI (an MDM design) into regionGlmStore.
+    bool fitVOIRFXGLMForANCOVA(CerebrixZnDoc* doc, int voi, const QString& designFile,
+                               const RegionGlmCallerOptions& options);
 
 private:
     void installVoiHooks();

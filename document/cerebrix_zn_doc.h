@@ -565,6 +565,9 @@ public:
     // Through the hook the regions-of-interest subsystem installs.
     [[nodiscard]] bool getVOITimeCourseOfVTC(const QString& fileName, int voiIndex);
     [[nodiscard]] bool getTimeCourseOfDAT(const QString& fileName);
+    // The design file the region GLM dialog set last (kept when a plot window
+    // restores its design after the dialog).
+    QString roiGLMDesignFile;
     // One slice (from 1) of the run prefix (with path) + format into volumeImages,
     // entries firstVolume .. firstVolume + nrOfVolumes - 1 (the multi-study GLM's table).
     [[nodiscard]] bool loadTimeCourseSTCforGLM(const QString& prefix, int format, int slice, int firstVolume,

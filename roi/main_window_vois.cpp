@@ -211,6 +211,7 @@ void CerebrixZn::installVoiHooks()
     g_TimeCoursePlotHooks.defineVOI = [this](CerebrixZnDoc* doc, TimeCoursePlotDlg* plot) {
         defineVOI(doc, QString(), false, -1, true, plot, false, -1);
     };
+    g_TimeCoursePlotHooks.runROIGLMDlg = [this](TimeCoursePlotDlg* plot) { runROIGLMDlg(plot); };
     setVoiTimeCourseHook([this](int voi, const QString& vtcFile, CerebrixZnDoc& doc, std::vector<float>& values) {
         // The header read last (doc.vtcInfo) gives the grid; its data stay in the file.
         if (int(values.size()) < doc.vtcInfo.NrOfVolumes)
@@ -223,5 +224,6 @@ void CerebrixZn::removeVoiHooks()
 {
     g_SliceViewHooks.voiList = nullptr;
     g_TimeCoursePlotHooks.defineVOI = nullptr;
+    g_TimeCoursePlotHooks.runROIGLMDlg = nullptr;
     setVoiTimeCourseHook({});
 }

@@ -1,0 +1,140 @@
+// The main window's side of the region GLM: the dialog opened from a
+// time-course window, the preset single-VOI GLM, the hidden fits of the VOI
+// tables and the per-subject fit of a VOI. Results stay in regionGlmStore.
+#include "app/cerebrix_zn.h"
+
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/path_helpers.h"
+#include "plots/time_course_plot_dlg.h"
+#include "roi/region_glm_outputs.h"
+#include "roi/roi_glm_dlg.h"
+
+#include <memory>
+
+namespace {
+
+void clearDialogContrasts(CerebrixZnDoc& doc)
+{
+    doc.contrastValues.clear();
+    doc.contrastNames.clear();
+    doc.nrOfContrasts = 0;
+    doc.nrOfContrastValues = 0;
+}
+
+// The set-up of a VOI creator: options into the document and the boxes,
+// then the design file with the options kept. Null when the design is refused.
+std::unique_ptr<ROIGLMDlg> presetVOIDialog(QWidget* parent, CerebrixZnDoc* doc, const QString& designFile,
+                                           const RegionGlmCallerOptions& o)
+{
+    auto dlg = std::make_unique<ROIGLMDlg>(parent);
+    dlg->setObjectName(QStringLiteral("ROIGLMDlg"));
+    dlg->dataType = 2;
+    dlg->doc = doc;
+    dlg->m_ROIGLMFile->clear();
+    dlg->init();
+    dlg->m_OutputGLMGraphs->setChecked(o.graphs);
+    dlg->m_OutputGLMTables->setChecked(o.tables);
+    dlg->m_OutputAutocorrGraphs->setChecked(o.autocorrelationGraphs);
+    dlg->m_OutputAllAfterSerCorrCorrection->setChecked(o.afterCorrection);
+    doc->mdmZTransformation = o.zTransformation;
+    dlg->m_ZTransformEachStudy->setChecked(o.zTransformation == 1);
+    dlg->m_ZTransformUsingBaselineOnly->setChecked(o.zTransformation == 2);
+    dlg->BaselineZTransformationThresholdDSpBx->setValue(o.baselineThreshold);
+    doc->glmPSCTransformation = o.psc;
+    dlg->PSCTransformationOption->setChecked(o.psc);
+    doc->mdmSeparatePredictors = o.separatePredictors;
+    dlg->m_SepPredsForEachStudy->setChecked(o.separatePredictors == 1);
+    dlg->m_SepPredsForEachSubject->setChecked(o.separatePredictors == 2);
+    dlg->m_ShowConfounds->setChecked(o.showConfounds);
+    dlg->m_ROIGLMFile->setText(designFile);
+    if (!dlg->updateNewGLMRTCFile(designFile, true))
+        return nullptr;
+    return dlg;
+}
+
+}  // namespace
+
+void CerebrixZn::runROIGLMDlg(TimeCoursePlotDlg* plot)
+{
+    if (plot == nullptr || plot->document == nullptr)
+        return;
+    CerebrixZnDoc* doc = plot->document;
+    auto dlg = std::make_unique<ROIGLMDlg>(plot);
+    dlg->setObjectName(QStringLiteral("ROIGLMDlg"));
+    dlg->dataType = plot->sourceKind;
+    dlg->mesh = plot->mesh;
+    dlg->plotDlg = plot;
+    dlg->doc = doc;
+    dlg->m_ROIGLMFile->setText(tryOpen(doc->roiGLMDesignFile) ? doc->roiGLMDesignFile : QString());
+    dlg->init();
+    dlg->m_OutputGLMGraphs->setChecked(true);
+    dlg->m_OutputGLMTables->setChecked(true);
+    dlg->m_OutputAutocorrGraphs->setChecked(false);
+    dlg->m_OutputAllAfterSerCorrCorrection->setChecked(false);
+    dlg->m_SepPredsForEachStudy->setChecked(doc->mdmSeparatePredictors == 1);
+    dlg->m_SepPredsForEachSubject->setChecked(doc->mdmSeparatePredictors == 2);
+    dlg->exec();
+    dlg.reset();
+    clearDialogContrasts(*doc);
+}
+
+bool CerebrixZn::computeSingleVOIGLM(CerebrixZnDoc* doc, int voi, const QString& designFile,
+                                     const RegionGlmCallerOptions& options)
+{
+    if (doc == nullptr)
+        return false;
+    std::unique_ptr<ROIGLMDlg> dlg = presetVOIDialog(this, doc, designFile, options);
+    if (!dlg)
+        return false;
+    dlg->calledFromROIDlg = true;
+    dlg->voiIndex = voi;
+    dlg->lastVOIToProcess = true;
+    dlg->singleVOIGLMFromROIDlg = true;
+    dlg->checkRandomEffectsOption();
+    const bool accepted = dlg->exec() == QDialog::Accepted;
+    dlg.reset();
+    clearDialogContrasts(*doc);
+    return accepted;
+}
+
+bool CerebrixZn::fitVOIGLMs(CerebrixZnDoc* doc, const QString& designFile, const std::vector<int>& vois,
+                            const RegionGlmCallerOptions& options, std::vector<RegionGlmStore>& out)
+{
+    if (doc == nullptr)
+        return false;
+    std::unique_ptr<ROIGLMDlg> dlg = presetVOIDialog(this, doc, designFile, options);
+    if (!dlg)
+        return false;
+    std::vector<RegionGlmStore> stores;
+    for (size_t i = 0; i < vois.size(); ++i) {
+        if (!dlg->slotFitGLM(true, vois[i], i + 1 == vois.size(), false))
+            return false;
+        stores.push_back(regionGlmStore);
+    }
+    out = std::move(stores);
+    return true;
+}
+
+bool CerebrixZn::fitVOIRFXGLMForANCOVA(CerebrixZnDoc* doc, int voi, const QString& designFile,
+                                       const RegionGlmCallerOptions& options)
+{
+    if (doc == nullptr)
+        return false;
+    auto dlg = std::make_unique<ROIGLMDlg>(this);
+    dlg->setObjectName(QStringLiteral("ROIGLMDlg"));
+    dlg->dataType = 2;
+    dlg->doc = doc;
+    dlg->calledFromROIDlg = true;
+    dlg->m_ROIGLMFile->clear();
+    dlg->init();
+    // The study list comes from the design file; the caller's options win.
+    if (getExtension(designFile) == QLatin1String("mdm") && tryOpen(designFile) &&
+        (!doc->loadMDM(designFile, 2) || !doc->checkMSGLMStudies(2, false)))
+        return false;
+    doc->NrOfStudies = doc->nrOfListedStudies;
+    doc->mdmZTransformation = options.zTransformation;
+    doc->glmPSCTransformation = options.psc;
+    doc->mdmSeparatePredictors = options.separatePredictors;
+    doc->BaselineZThreshold = options.baselineThreshold;
+    return dlg->fitRFXGLMForANCOVA(voi, designFile);
+}

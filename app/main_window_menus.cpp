@@ -104,6 +104,8 @@ Slot slotForName(const char* name)
         {"slotCreateMesh", &CerebrixZn::slotCreateMesh},
         {"slotTrackFibers", &CerebrixZn::slotTrackFibers},
         {"slotVisualizeTensors", &CerebrixZn::slotVisualizeTensors},
+        {"slotSetHeadFiducials", &CerebrixZn::slotSetHeadFiducials},
+        {"slotEMEGSuite", &CerebrixZn::slotEMEGSuite},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)
@@ -183,6 +185,7 @@ void CerebrixZn::initMenuBar()
         else if (qstrcmp(def.objectName, "scriptsMenu") == 0)
             m_scriptsMenu = menu;
     }
+    showEEGMEGMenu();
 
     for (const char* name : {"fileCreateProjectWizardAction", "fileNewAction", "fileOpenAction", "fileSaveAction"})
         m_toolBarFileActions.append(findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly));

@@ -7,6 +7,7 @@
 #include "app/settings_globals.h"
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "emeg/dipole_tables.h"
 #include "emeg/fibres/fiber_store.h"
 #include "foundation/feedback.h"
 #include "surface/maps/surface_map_block.h"
@@ -114,7 +115,10 @@ void CXZNOpenGLView::mouseReleaseEvent(QMouseEvent* event)
 
 void CXZNOpenGLView::keyPressEvent(QKeyEvent* event)
 {
-    if (m_input->keyPress(event->key(), currentInputFlags()))
+    const bool taken = m_input->keyPress(event->key(), currentInputFlags());
+    if (!dipoleTables().dipoles.empty())
+        setSliceAtActiveDipole();
+    if (taken)
         event->accept();
     else
         event->ignore();

@@ -7,19 +7,6 @@
 #include "foundation/path_helpers.h"
 #include "surface/view/cxzn_opengl_view.h"
 
-#include <cmath>
-#include <limits>
-
-namespace {
-
-int nearest(float v)
-{
-    const double r = std::floor(double(v) + 0.5);
-    return int(std::clamp(r, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
-}
-
-}  // namespace
-
 VectorDipolePropertiesDlg::VectorDipolePropertiesDlg(QWidget* parent, const char* name, bool modal,
                                                      Qt::WindowFlags flags)
     : VectorDipolePropertiesDlgBase(parent, name, modal, flags)
@@ -55,9 +42,9 @@ void VectorDipolePropertiesDlg::setValues()
     if (!d)
         return;
     const std::pair<QSpinBox*, int> values[] = {
-        {DipolePosXSpBx, nearest(d->position.x)},    {DipolePosYSpBx, nearest(d->position.y)},
-        {DipolePosZSpBx, nearest(d->position.z)},    {DipoleOriXSpBx, nearest(d->orientation.x)},
-        {DipoleOriYSpBx, nearest(d->orientation.y)}, {DipoleOriZSpBx, nearest(d->orientation.z)},
+        {DipolePosXSpBx, roundHalfUp(d->position.x)},    {DipolePosYSpBx, roundHalfUp(d->position.y)},
+        {DipolePosZSpBx, roundHalfUp(d->position.z)},    {DipoleOriXSpBx, roundHalfUp(d->orientation.x)},
+        {DipoleOriYSpBx, roundHalfUp(d->orientation.y)}, {DipoleOriZSpBx, roundHalfUp(d->orientation.z)},
         {DipoleColorR, d->red},                      {DipoleColorG, d->green},
         {DipoleColorB, d->blue}};
     for (const auto& [box, value] : values)

@@ -414,6 +414,10 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     expected << "vertexMovieAction" << "movieStudioAction";
     // The patch analysis window.
     expected << "patchOfInterestAnalysisAction";
+    // The dipoles, fiducials and source-analysis suite (the neuronavigation window comes later).
+    expected << "dipolePropertiesAction" << "unfoldingVectorPropertiesAction" << "headMeshFiducialsAction"
+             << "emegSourceAnalysisAction" << "loadSurfacePointsAction" << "loadDipoleModelAction"
+             << "removeDipolesAction" << "setFiducialsAction" << "fitFiducialsAction" << "fitSurfacePointsAction";
     expected.sort();
     EXPECT_EQ(enabled.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
 }

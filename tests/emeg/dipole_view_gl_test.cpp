@@ -3,6 +3,8 @@
 // three Ctrl+clicks on a sphere mesh with the fiducials dialog shown set the
 // nasion and the two preauricular points on its surface, saved as FDP.
 #include "app/settings_globals.h"
+#include "document/cerebrix_zn_doc.h"
+#include "emeg/send_cluster_to_besa_dlg.h"
 #include "emeg/dipole_tables.h"
 #include "emeg/fiducials_dlg.h"
 #include "foundation/recording_feedback.h"
@@ -11,8 +13,11 @@
 #include "surface/scene/scene_planner.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "tests/support/main_window_suite.h"
+#include "tests/support/when_modal_shows.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QLineEdit>
 #include <QtTest/QTest>
@@ -163,4 +168,55 @@ TEST_F(DipoleViewGl, ThreeCtrlClicksSetTheFiducialsOnTheSurface)
     QFile saved(dir.filePath(QStringLiteral("head.FDP")));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("UsedMeshFile:      \"" + mesh.toLatin1() + "\""));
+}
+
+// Without "UserHasBESA" the picked vertex is saved as "seed_point.dpl" in the
+// current folder, relative to the volume centre; "Add to cluster" writes nothing.
+TEST_F(DipoleViewGl, SeedPointOfThePickedVertexWithoutBESA)
+{
+    SurfaceMesh sphere;
+    QString why;
+    ASSERT_TRUE(buildSphereMesh(4, 60, 128, 128, 128, sphere, why)) << why.toStdString();
+    const QString mesh = dir.filePath(QStringLiteral("head.srf"));
+    ASSERT_TRUE(writeSrfFile(mesh, sphere, why)) << why.toStdString();
+    ASSERT_TRUE(view->addMesh(mesh));
+    CerebrixZnDoc doc;
+    doc.ResolutionX = doc.ResolutionY = doc.DimZ = 256;
+    view->setAssociatedDoc(&doc, nullptr);
+    frame();
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    view->scene().render.lastMouseX = 400;
+    view->scene().render.lastMouseY = 300;
+
+    const ModalCheck join = whenModalShows([](QWidget* w) {
+        EXPECT_EQ(w->objectName(), QStringLiteral("SendClusterToBESADlg"));
+        qobject_cast<SendClusterToBESADlg*>(w)->addToClusterBtn->click();
+    });
+    view->slotSendSeedToBESA();
+    EXPECT_TRUE(join.ran());
+    EXPECT_TRUE(doc.seedAddToCluster);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("seed_point.dpl"))));
+
+    const ModalCheck send = whenModalShows([](QWidget* w) {
+        auto* dlg = qobject_cast<SendClusterToBESADlg*>(w);
+        EXPECT_EQ(dlg->sendToBESABtn->text(), QStringLiteral("Save seed point"));
+        dlg->sendToBESABtn->click();
+    });
+    view->slotSendSeedToBESA();
+    EXPECT_TRUE(send.ran());
+    EXPECT_FALSE(doc.seedAddToCluster);
+    QDir::setCurrent(before);
+    QFile f(dir.filePath(QStringLiteral("seed_point.dpl")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_EQ(lines[2], QByteArray("Origin:       128.0000  128.0000  128.0000"));
+    const QList<QByteArray> t = lines[5].simplified().split(' ');
+    ASSERT_GE(t.size(), 5);
+    // A vertex of the sphere of radius 60 about the volume centre.
+    EXPECT_NEAR(std::hypot(t[2].toDouble(), t[3].toDouble(), t[4].toDouble()), 60.0, 0.01);
+    view->setAssociatedDoc(nullptr, nullptr);
+    doc.Linked3DView = nullptr;
+    doc.Has3DView = false;
 }

@@ -432,12 +432,7 @@ void CXZNOpenGLView::slotSendSeedToBESA()
     if (!mesh)
         return;
     DipoleTables& t = dipoleTables();
-    const bool showDipoles = t.showDipoles, showVectors = m_scene.render.showUnfoldingVectors;
-    t.showDipoles = false;
-    m_scene.render.showUnfoldingVectors = false;
-    const int vertex = getSelectedVertexUsingUnprojection();
-    t.showDipoles = showDipoles;
-    m_scene.render.showUnfoldingVectors = showVectors;
+    const int vertex = getSelectedVertexUsingUnprojection();   // dipoles off while it picks
     if (vertex < 0 || vertex >= mesh->nrOfVertices)
         return;
     const size_t v = size_t(vertex);

@@ -29,6 +29,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <utility>
+
 namespace {
 
 InputFlags currentInputFlags()
@@ -256,7 +258,13 @@ std::optional<std::array<float, 3>> CXZNOpenGLView::getUnprojectedCoordinates(co
     // switches leave (no axes, no cut planes) and no antialiasing pass.
     const bool antialiasing = s.antialiasing;
     s.antialiasing = false;
+    // Dipoles and vectors are not picked: the surface behind them is.
+    DipoleTables& dipoles = dipoleTables();
+    const bool showDipoles = std::exchange(dipoles.showDipoles, false);
+    const bool showVectors = std::exchange(s.showUnfoldingVectors, false);
     m_renderer->paint(m_canvas->defaultFramebufferObject());
+    dipoles.showDipoles = showDipoles;
+    s.showUnfoldingVectors = showVectors;
     s.antialiasing = antialiasing;
     float depth = 1.0f;
     glReadPixels(wx, wy, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);

@@ -214,3 +214,28 @@ TEST_F(DipoleDialogs, FiducialsDialogSetBoxesResetFileAndToggle)
     view.reset();   // a view that goes takes the dialog with it
     EXPECT_EQ(window->fiducialsDlg.data(), nullptr);
 }
+
+// "Compute vectors" of the painting dialog: one vector per painted region,
+// at its mean vertex, shown at once.
+TEST_F(DipoleDialogs, PaintingDialogComputesTheUnfoldingVectors)
+{
+    SurfaceMesh& m = view->scene().meshes[0];
+    std::fill(m.colorCodes.begin(), m.colorCodes.end(), 0);
+    m.colorCodes[5] = 10000 + 2 * 3 + 1;   // odd and even codes of paint index 3: region 3
+    m.colorCodes[9] = 10000 + 2 * 3;
+    m.colorCodes[11] = 10000 + 2 * 12;    // paint index 12 has no region
+    const ModalCheck dialog = whenModalShows([](QWidget* w) {
+        auto* compute = child<QPushButton>(w, "ShowUnfoldingVectorsBtn");
+        EXPECT_TRUE(compute->isEnabled());
+        compute->click();
+        EXPECT_TRUE(child<QCheckBox>(w, "ShowUnfoldingVectorsOp")->isChecked());
+        child<QPushButton>(w, "OkBtn")->click();
+    });
+    view->slotFloodfillOptionsDlg();
+    ASSERT_TRUE(dialog.ran());
+    const std::vector<DipoleRecord>& v = view->dipoleTables().unfoldingVectors;
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].name, QStringLiteral("UnfoldVector"));
+    EXPECT_FLOAT_EQ(v[0].position.x, (m.vertexX[5] + m.vertexX[9]) / 2 - m.centerX);
+    EXPECT_TRUE(view->scene().render.showUnfoldingVectors);
+}

@@ -141,6 +141,21 @@ TEST_F(DipoleViewGl, ThreeCtrlClicksSetTheFiducialsOnTheSurface)
     FiducialsDlg* dlg = window->fiducialsDlg;
     ASSERT_NE(dlg, nullptr);
     HeadFiducials& f = view->dipoleTables().fiducials;
+    // A dipole in front of the picked point is not picked itself.
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::ControlModifier, QPoint(400, 300));
+    ASSERT_TRUE(f.isDefined(Fiducial::Nasion));
+    const C3dVector first = f.point(Fiducial::Nasion);
+    f.reset();
+    DipoleRecord blocker = redDipole({1.4f * (first.x - 128.f), 1.4f * (first.y - 128.f), 1.4f * (first.z - 128.f)},
+                                     {0.f, 0.f, 0.f});
+    blocker.size = 8.f;
+    view->dipoleTables().dipoles = {blocker};
+    ASSERT_TRUE(near(frame(), QPoint(400, 300), 0, red));
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::ControlModifier, QPoint(400, 300));
+    const C3dVector again = f.point(Fiducial::Nasion);
+    EXPECT_NEAR(std::hypot(again.x - first.x, again.y - first.y, again.z - first.z), 0.0, 0.5);
+    view->dipoleTables().dipoles.clear();
+    f.reset();
     const QPoint clicks[] = {{400, 300}, {370, 280}, {430, 320}, {400, 250}};
     for (const QPoint& p : clicks) {
         QTest::mouseClick(view.get(), Qt::LeftButton, Qt::ControlModifier, p);

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSettings>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,10 @@ TEST_F(EMEGCommands, ADipoleFileOnAVMRsMeshFollowedByTheSlicesAndEdited)
     view->stepActiveDipole(1);
     EXPECT_EQ(t.activeDipole(), 0);
     EXPECT_EQ(view->scene().meshes[0].traSlicePos, 33);   // N(0.5 + 32)
+    QTest::keyClick(view, Qt::Key_PageUp);   // back past the first: the last one
+    EXPECT_EQ(t.activeDipole(), 1);
+    EXPECT_EQ(view->scene().meshes[0].traSlicePos, 30);
+    view->stepActiveDipole(1);
 
     // From the 2D window, the 3D view's dipoles.
     activate(vmr);

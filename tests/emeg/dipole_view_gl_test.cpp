@@ -50,6 +50,15 @@ protected:
         g_MeshMirrorPolicy = 2;
         MainWindowSuite::TearDown();
     }
+    // A sphere of radius 60 about (128, 128, 128) as the current mesh.
+    void addHeadSphere(const QString& path)
+    {
+        SurfaceMesh sphere;
+        QString why;
+        ASSERT_TRUE(buildSphereMesh(4, 60, 128, 128, 128, sphere, why)) << why.toStdString();
+        ASSERT_TRUE(writeSrfFile(path, sphere, why)) << why.toStdString();
+        ASSERT_TRUE(view->addMesh(path));
+    }
     QImage frame()
     {
         view->refreshWindow();
@@ -130,12 +139,8 @@ TEST_F(DipoleViewGl, FiducialMarkersOnlyOnceDefined)
 
 TEST_F(DipoleViewGl, ThreeCtrlClicksSetTheFiducialsOnTheSurface)
 {
-    SurfaceMesh sphere;
-    QString why;
-    ASSERT_TRUE(buildSphereMesh(4, 60, 128, 128, 128, sphere, why)) << why.toStdString();
     const QString mesh = dir.filePath(QStringLiteral("head.srf"));
-    ASSERT_TRUE(writeSrfFile(mesh, sphere, why)) << why.toStdString();
-    ASSERT_TRUE(view->addMesh(mesh));
+    ASSERT_NO_FATAL_FAILURE(addHeadSphere(mesh));
     frame();
     view->setFiducials();
     FiducialsDlg* dlg = window->fiducialsDlg;
@@ -189,12 +194,8 @@ TEST_F(DipoleViewGl, ThreeCtrlClicksSetTheFiducialsOnTheSurface)
 // current folder, relative to the volume centre; "Add to cluster" writes nothing.
 TEST_F(DipoleViewGl, SeedPointOfThePickedVertexWithoutBESA)
 {
-    SurfaceMesh sphere;
-    QString why;
-    ASSERT_TRUE(buildSphereMesh(4, 60, 128, 128, 128, sphere, why)) << why.toStdString();
     const QString mesh = dir.filePath(QStringLiteral("head.srf"));
-    ASSERT_TRUE(writeSrfFile(mesh, sphere, why)) << why.toStdString();
-    ASSERT_TRUE(view->addMesh(mesh));
+    ASSERT_NO_FATAL_FAILURE(addHeadSphere(mesh));
     CerebrixZnDoc doc;
     doc.ResolutionX = doc.ResolutionY = doc.DimZ = 256;
     view->setAssociatedDoc(&doc, nullptr);

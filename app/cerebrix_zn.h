@@ -59,6 +59,8 @@ class MDIWindowOpenGL;
 class ViewpointDlg;
 class TensorVisualizationDlg;
 class FiberTrackingDlg;
+class FiducialsDlg;
+class EMEGSuiteDlg;
 class WorkspaceZN;
 struct WorkspaceState;
 class ScriptSession;
@@ -162,6 +164,14 @@ public:
     QPointer<TensorVisualizationDlg> tensorVisualizationDlg;
     // The one fibre tracking window, made by the first 3D view that opens it.
     QPointer<FiberTrackingDlg> fiberTrackingDlg;
+    // The one head fiducials window and the one source-analysis suite (emeg/).
+    QPointer<FiducialsDlg> fiducialsDlg;
+    QPointer<EMEGSuiteDlg> emegSuiteDlg;
+    // The EEG-MEG menu, shown while "UserHasBESA" is on; the head fiducials
+    // (titled "Head Mesh Fiducials") and the suite of the active 3D view (emeg/main_window_emeg.cpp).
+    void showEEGMEGMenu();
+    void slotSetHeadFiducials();
+    void slotEMEGSuite();
     CerebrixZnDoc* openFile(QString fileName, bool internalOpen);
     // Opens a document and then, when meshFileName names an existing ".srf"
     // file, schedules loading that mesh (slotOpenFileName, 300 ms later).
@@ -709,7 +719,8 @@ public slots:
 public:
     // Launches the plug-in of `key` (its library is key + ".so"); `nested` for a
     // host dialog that launches from inside a plug-in's run.
-    void callPlugin(QString key, bool nested = false);
+    // False when the plug-in could not be launched (after its message).
+    bool callPlugin(QString key, bool nested = false);
     void clearPluginDialogParameters();
     PluginDialogParameters& pluginDialogParameters();
     QStringList pluginKeys() const;

@@ -209,11 +209,29 @@ std::vector<MenuEntry> meshesMenu()
         entry("Dipole Properties...", "", "dipolePropertiesAction", "slotDipoleProperties"),
         entry("Unfolding Vector Properties...", "", "unfoldingVectorPropertiesAction",
               "slotUnfoldingVectorProperties"),
+        entry("Head Mesh Fiducials...", "", "headMeshFiducialsAction", "slotSetHeadFiducials"),
+        entry("EEG/MEG Source Analysis...", "", "emegSourceAnalysisAction", "slotEMEGSuite"),
+        entry("TMS Neuronavigation...", "", "tmsNeuronavigationAction", "slotDigitizerNeuronavigation"),
         separator(),
         entry("Cortical Thickness Analysis...", "", "cortexThicknessAnalysisAction", "slotCortexThicknessAnalysis"),
         separator(),
         entry("Vertex Movie...", "", "vertexMovieAction", "slotVertexMovieDlg"),
         entry("Movie Studio...", "", "movieStudioAction", "on_callMovieStudioMainWindow"),
+    };
+}
+
+// Shown while "UserHasBESA" is on.
+std::vector<MenuEntry> eegMegMenu()
+{
+    return {
+        entry("Load Surface Points...", "", "loadSurfacePointsAction", "slotLoadSurfacePoints"),
+        separator(),
+        entry("Load Dipoles...", "", "loadDipoleModelAction", "slotLoadDipoleModel"),
+        entry("Remove Dipoles / Surface Points", "", "removeDipolesAction", "slotRemoveDipoles"),
+        separator(),
+        entry("Set Fiducials...", "", "setFiducialsAction", "slotSetFiducials"),
+        entry("Fit Fiducials...", "", "fitFiducialsAction", "slotFitFiducials"),
+        entry("Fit Surface Points...", "", "fitSurfacePointsAction", "slotFitSurfacePoints"),
     };
 }
 
@@ -285,6 +303,7 @@ const std::vector<MenuDefinition>& menuDefinitions()
         {"&Volumes", "volumesMenu", false, volumesMenu()},
         {"&Meshes", "meshesMenu", false, meshesMenu()},
         {"&DTI", "dtiMenu", false, dtiMenu()},
+        {"&EEG-MEG BESA", "eegMegBesaMenu", false, eegMegMenu()},
         {"&Plugins", "pluginsMenu", false,
          {entry("Plugins Web Page", "", "pluginsWebPageAction", "slotShowPluginsWebPage"), separator(),
           entry("Description Of Plugins...", "", "describePluginsAction", "slotDescribePlugins"), separator()}},

@@ -107,6 +107,8 @@ Slot slotForName(const char* name)
         {"slotTrackFibersFromVOIsDlg", &CerebrixZn::slotTrackFibersFromVOIsDlg},
         {"slotAnalyzeDiffusionData", &CerebrixZn::slotAnalyzeDiffusionData},
         {"slotVDWProperties", &CerebrixZn::slotVDWProperties},
+        {"slotSetHeadFiducials", &CerebrixZn::slotSetHeadFiducials},
+        {"slotEMEGSuite", &CerebrixZn::slotEMEGSuite},
     };
     for (const auto& built : kBuilt) {
         if (qstrcmp(built.name, name) == 0)
@@ -186,6 +188,7 @@ void CerebrixZn::initMenuBar()
         else if (qstrcmp(def.objectName, "scriptsMenu") == 0)
             m_scriptsMenu = menu;
     }
+    showEEGMEGMenu();
 
     for (const char* name : {"fileCreateProjectWizardAction", "fileNewAction", "fileOpenAction", "fileSaveAction"})
         m_toolBarFileActions.append(findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly));

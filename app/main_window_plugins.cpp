@@ -265,7 +265,7 @@ void CerebrixZn::slotCallPlugin()
         callPlugin(key);
 }
 
-void CerebrixZn::callPlugin(QString key, bool nested)
+bool CerebrixZn::callPlugin(QString key, bool nested)
 {
     PluginMenuState& s = state(m_plugins, this);
     PluginHostContext* previous = pluginHostContext();
@@ -278,9 +278,10 @@ void CerebrixZn::callPlugin(QString key, bool nested)
             busy.emplace_back(window->doc.data());
     InputBlocker blocker;
     qApp->installEventFilter(&blocker);
-    ::callPlugin(key, nested);
+    const bool launched = ::callPlugin(key, nested);
     qApp->removeEventFilter(&blocker);
     setPluginHostContext(previous);
+    return launched;
 }
 
 void CerebrixZn::slotDescribePlugins()

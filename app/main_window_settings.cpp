@@ -83,6 +83,7 @@ void CerebrixZn::slotSettings()
         return;
     const QString previousScriptProject = defaultScriptProject;
     takeSettingsDlgValues(*dlg, *this);
+    showEEGMEGMenu();
     if (defaultScriptProject != previousScriptProject && m_scriptEditor)
         m_scriptEditor->loadProject(defaultScriptProject);  // the open editor follows the new start-up project
     setDefaultOpenGLDoubleBuffering(g_DoubleBuffer);

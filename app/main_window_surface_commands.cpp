@@ -23,6 +23,8 @@ namespace {
 
 using R = SurfaceCommand::Rule;
 
+const char* const kBesaText = " Loading surface points for interaction with BESA (dipole seeding and visualization)...";
+
 // clang-format off
 const std::vector<SurfaceCommand> kCommands = {
     // Menu commands.
@@ -65,6 +67,16 @@ const std::vector<SurfaceCommand> kCommands = {
     {"on_Mesh2SamplesMesh1", nullptr, " Map mesh-to-mesh and create SSM file...", nullptr, R::W, "mapMesh2ToMesh1", false},
     {"slotLoadVWPs", nullptr, " Loading viewpoint parameter file...", "Ready.", R::W, "slotLoadViewingParams", false},
     {"slotSaveVWPs", nullptr, " Saving viewpoint parameter file...", "Ready.", R::W, "slotSaveViewingParams", false},
+    // EEG/MEG: the active 3D window's view or the linked one; the text only with a view.
+    {"slotLoadSurfacePoints", nullptr, kBesaText, nullptr, R::L, "loadSurfacePoints", true, true, true},
+    {"slotLoadDipoleModel", nullptr, kBesaText, nullptr, R::L, "loadDipoleModel", true, true, true},
+    {"slotRemoveDipoles", nullptr, kBesaText, nullptr, R::L, "removeDipoles", true, true, true},
+    {"slotSetFiducials", nullptr, " Specify fiducial points on mesh...", nullptr, R::L, "setFiducials", false, true},
+    {"slotFitFiducials", nullptr, kBesaText, nullptr, R::L, "fitFiducials", false, true},
+    {"slotFitSurfacePoints", nullptr, kBesaText, nullptr, R::L, "fitSurfacePoints", false, true},
+    {"slotDipoleProperties", nullptr, kBesaText, nullptr, R::L, "callDipolePropertiesDlg", false, true},
+    {"slotUnfoldingVectorProperties", nullptr, kBesaText, nullptr, R::L, "callUnfoldingVectorPropertiesDlg", false, true},
+    {"slotDigitizerNeuronavigation", nullptr, " Invoke Neuronavigation dialog...", nullptr, R::L, "callDigitizerNeuronavigationDlg", false, true},
     // Mesh tool box.
     {"slotMeshToolBoxStartMorphing", "meshToolBoxStartMorphingAction", " Morphing mesh...", "Ready.", R::L, "slotStartMorphing", false},
     {"slotMeshToolBoxSetNavigationMode", "meshToolBoxNavigationModeAction", nullptr, "Ready.", R::L, "slotSetNavigationMode", true},
@@ -201,6 +213,8 @@ bool CerebrixZn::runSurfaceCommand(const QString& slotName)
     if (!command)
         return false;
     ::runSurfaceCommand(*command, workspaceZN()->activeChildWindow());
+    if (command->refreshMainToolBox)
+        slotUpdateToolBoxState();
     if (command->refreshToolBox)
         slotUpdateMeshToolBoxState();
     return true;

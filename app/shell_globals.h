@@ -10,7 +10,8 @@ inline QString PathToCerebrix;
 // The user's extension folders for script projects and plug-in libraries.
 inline QString PathToScripts;
 inline QString PathToPlugins;
-// Folder of the files exchanged with the outside source-analysis program; empty unless set.
+// Folder of the files exchanged with the outside source-analysis program (the
+// stored setting "PathToBESA"); empty: the current folder.
 inline QString PathToBESA;
 // Byte order of the machine; readers compare a file's byte order with it.
 inline bool systemBigEndian = false;

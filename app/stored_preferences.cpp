@@ -3,6 +3,7 @@
 #include "foundation/regular_file.h"
 
 #include "app/settings_globals.h"
+#include "app/shell_globals.h"
 #include "foundation/path_helpers.h"
 
 #include <QColor>
@@ -110,6 +111,8 @@ void readDefaultsAndOptions(const QSettings& store, StoredPreferences& prefs)
     g_SurfModuleColorTracking = readBool(store, QStringLiteral("OpenGLColorTracking"), true);
     prefs.userHasBESA = readBool(store, QStringLiteral("UserHasBESA"), prefs.userHasBESA);
     prefs.defaultSettingsForBESA = readBool(store, QStringLiteral("DefaultSettingsForBESA"), prefs.defaultSettingsForBESA);
+    // Folder of the files exchanged with the source-analysis program; empty: the current folder.
+    PathToBESA = readString(store, QStringLiteral("PathToBESA"), QString());
     prefs.switchToDefaultOrthoViewAfterBESACall = readBool(
         store, QStringLiteral("SwitchToDefaultOrhtoViewAfterBESACall"), prefs.switchToDefaultOrthoViewAfterBESACall);
     prefs.autoOpenVoxelBetaPlot = readBool(store, QStringLiteral("AutoOpenVoxelBetaPlot"), true);
@@ -170,6 +173,7 @@ void writeDefaultsAndOptions(QSettings& store, const StoredPreferences& prefs)
     store.setValue(QStringLiteral("OpenGLColorTracking"), g_SurfModuleColorTracking);
     store.setValue(QStringLiteral("UserHasBESA"), prefs.userHasBESA);
     store.setValue(QStringLiteral("DefaultSettingsForBESA"), prefs.defaultSettingsForBESA);
+    store.setValue(QStringLiteral("PathToBESA"), PathToBESA);
     store.setValue(QStringLiteral("SwitchToDefaultOrhtoViewAfterBESACall"), prefs.switchToDefaultOrthoViewAfterBESACall);
     store.setValue(QStringLiteral("AutoOpenVoxelBetaPlot"), prefs.autoOpenVoxelBetaPlot);
     store.setValue(QStringLiteral("DefaultCoilIndex"), prefs.defaultCoilIndex);

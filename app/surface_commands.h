@@ -24,6 +24,7 @@ struct SurfaceCommand
     const char* operation;   // method of the 3D view
     bool refreshToolBox;
     bool beforeOnlyWithTarget = false;
+    bool refreshMainToolBox = false;   // the main tool box follows too (before the mesh tool box)
 };
 
 const std::vector<SurfaceCommand>& surfaceCommands();

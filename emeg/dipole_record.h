@@ -11,6 +11,10 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 // Flag bit of the active dipole: the first record with it is the one the slices follow.
 inline constexpr int kDipoleActiveFlag = 2;
 // Longest name a record keeps (Latin-1 characters).
@@ -27,3 +31,12 @@ struct DipoleRecord {
     QString name;              // at most kDipoleNameLength characters
     int nearestVertex = -1;    // vertex of the current mesh it is drawn at, -1 for none
 };
+
+// N(v): the nearest integer, halves upward, kept within int.
+inline int roundHalfUp(float v)
+{
+    const double r = std::floor(double(v) + 0.5);
+    if (std::isnan(r))
+        return 0;
+    return int(std::clamp(r, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}

@@ -5,17 +5,6 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-int nearestInt(float v)
-{
-    const double r = std::floor(double(v) + 0.5);
-    return r < -2147483648.0 ? std::numeric_limits<int>::min()
-                             : r > 2147483647.0 ? std::numeric_limits<int>::max() : int(r);
-}
-
-}  // namespace
-
 DipoleTables& DipoleTables::of(SurfaceScene& scene)
 {
     if (DipoleTables* existing = scene.component<DipoleTables>())
@@ -93,9 +82,9 @@ DipoleSlicePlacement placeSlicesAtActiveDipole(SurfaceMesh& mesh, const std::vec
     }
     if (!active)
         return placement;
-    const int x = nearestInt(active->position.x + mesh.centerX);
-    const int y = nearestInt(active->position.y + mesh.centerY);
-    const int z = nearestInt(active->position.z + mesh.centerZ);
+    const int x = roundHalfUp(active->position.x + mesh.centerX);
+    const int y = roundHalfUp(active->position.y + mesh.centerY);
+    const int z = roundHalfUp(active->position.z + mesh.centerZ);
     const bool sagittal = !mesh.traSliceShown && mesh.sagSliceShown;
     const bool coronal = !mesh.traSliceShown && !mesh.sagSliceShown && mesh.corSliceShown;
     if (sagittal) {

@@ -25,7 +25,6 @@ public:
     std::vector<DipoleRecord> dipoles;
     std::vector<DipoleRecord> unfoldingVectors;
     bool showDipoles = true;
-    bool showUnfoldingVectors = false;
     // Whether positions of the source-analysis program can be carried into
     // mesh coordinates; no fitted transformation exists yet, so nothing sets it.
     bool headCoordinateSystemDefined = false;

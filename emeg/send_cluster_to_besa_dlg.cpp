@@ -14,21 +14,21 @@ SendClusterToBESADlg::SendClusterToBESADlg(QWidget* parent, const char* name, bo
     setModal(modal);
     auto* outer = new QVBoxLayout(this);
     clusterInfoGroup = new QGroupBox(this);
-    clusterInfoGroup->setObjectName(QStringLiteral("clusterInfoGroup"));
+    clusterInfoGroup->setObjectName(QStringLiteral("ClusterInfoGrpBx"));
     auto* groupLayout = new QVBoxLayout(clusterInfoGroup);
     seedText = new QTextEdit(clusterInfoGroup);
-    seedText->setObjectName(QStringLiteral("seedText"));
+    seedText->setObjectName(QStringLiteral("ClusterSeedInfoTxEd"));
     seedText->setReadOnly(true);
     groupLayout->addWidget(seedText);
     outer->addWidget(clusterInfoGroup);
 
     auto* buttons = new QHBoxLayout;
     addToClusterBtn = new QPushButton(this);
-    addToClusterBtn->setObjectName(QStringLiteral("addToClusterBtn"));
+    addToClusterBtn->setObjectName(QStringLiteral("JoinClusterBtn"));
     cancelBtn = new QPushButton(this);
-    cancelBtn->setObjectName(QStringLiteral("cancelBtn"));
+    cancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     sendToBESABtn = new QPushButton(this);
-    sendToBESABtn->setObjectName(QStringLiteral("sendToBESABtn"));
+    sendToBESABtn->setObjectName(QStringLiteral("SendToBESABtn"));
     sendToBESABtn->setDefault(true);
     buttons->addWidget(addToClusterBtn);
     buttons->addStretch();
@@ -40,7 +40,8 @@ SendClusterToBESADlg::SendClusterToBESADlg(QWidget* parent, const char* name, bo
     connect(cancelBtn, &QPushButton::clicked, this, [this] { done(0); });
     connect(sendToBESABtn, &QPushButton::clicked, this, &SendClusterToBESADlg::clickedSendToBESA);
     languageChange();
-    resize(460, 220);
+    setSizeGripEnabled(true);
+    resize(359, 152);
 }
 
 void SendClusterToBESADlg::languageChange()

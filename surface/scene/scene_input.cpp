@@ -151,7 +151,8 @@ void SceneInput::mousePress(int x, int y, Qt::MouseButton button, Qt::MouseButto
         s.lastMouseX = x;
         s.lastMouseY = y;
         bool done = false;
-        // Head fiducials need their dialog, which this build does not have.
+        if (ctrl && !shift && !alt && pickFiducial && pickFiducial())
+            return;
         if ((shift && !ctrl && !alt) || ctrl) {
             if (m_scene.current() && timeCourseAvailable && timeCourseAvailable()) {
                 call(showTimeCourse);
@@ -378,9 +379,13 @@ bool SceneInput::keyPress(int key, const InputFlags& flags)
         return true;
     case Qt::Key_PageDown:
     case Qt::Key_Plus:
+        if (stepDipole)
+            stepDipole(1);
+        return true;
     case Qt::Key_PageUp:
     case Qt::Key_Minus:
-        // Stepping through dipoles: none are held in this build.
+        if (stepDipole)
+            stepDipole(-1);
         return true;
     case Qt::Key_A:
         v.axesMode = (v.axesMode + 1) % 4;

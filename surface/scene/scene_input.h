@@ -58,6 +58,8 @@ public:
     std::function<void()> stopAnimation;
     std::function<bool()> trackingArmed;     // interactive fibre tracking is on
     std::function<void()> seedFibers;        // track from the point under the mouse
+    std::function<bool()> pickFiducial;      // Ctrl+click: false when no fiducial pick is open
+    std::function<void(int step)> stepDipole;  // the next (1) or previous (-1) dipole becomes active
 
     // State of the modes and the drag.
     bool moveMeshMode = false;

@@ -136,6 +136,7 @@ CXZNOpenGLView::CXZNOpenGLView(QWidget* parent)
     setUpInteraction();
     installOverlaySections();
     installFiberSections();
+    installDipoleSections();
     installSceneMovies(*this);
     installPatchWindow(*this);
     connectTimeCourses();
@@ -149,6 +150,7 @@ CXZNOpenGLView::CXZNOpenGLView(QWidget* parent)
 CXZNOpenGLView::~CXZNOpenGLView()
 {
     deleteMovieWindows();   // made again at the next use
+    deleteFiducialsDialog();   // made again by the next view that asks
     m_scene.setEvents(nullptr);   // nothing redraws while the view goes
     maps().refreshWindow = nullptr;
     maps().rebuildCurrentMesh = nullptr;

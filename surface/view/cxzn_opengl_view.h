@@ -36,6 +36,7 @@
 #include <vector>
 
 class CerebrixZnDoc;
+class DipoleTables;
 class FiberStore;
 class SceneAnimation;
 struct ColorRGB;
@@ -345,6 +346,43 @@ private:
     SceneAnimation* m_animation = nullptr;
     QPointer<CerebrixZnDoc> m_associatedDoc;
     QPointer<QObject> m_associatedSliceView;
+
+    // ---- Dipoles, unfolding vectors and head fiducials (emeg/opengl_view_dipoles.cpp) ----
+public:
+    DipoleTables& dipoleTables();
+    // DPL / UVC text of a file, or of `buffer` when given (the dialog's undo copy).
+    bool readDipoleFile(const QString& fileName, const QByteArray* buffer = nullptr);
+    bool writeDipoleFile(const QString& fileName, QByteArray* buffer = nullptr);
+    bool readUnfoldingVectorFile(const QString& fileName, const QByteArray* buffer = nullptr);
+    bool writeUnfoldingVectorFile(const QString& fileName, QByteArray* buffer = nullptr);
+    bool readBESADipoleFile(const QString& fileName);
+    void callFromBESA();
+    // The head surface points are kept by name only; nothing is read yet.
+    bool readSurfacePointsFile(const QString&, bool) { return true; }
+    void prepareDipolesForVMR();
+    void computeUnfoldingVectors();
+    void setSliceAtActiveDipole();
+    // Page keys: the next (+1) or previous (-1) dipole becomes the active one.
+    void stepActiveDipole(int step);
+    // Ctrl+click while the fiducials dialog is shown; false when it is not.
+    bool pickFiducialAtMouse();
+    bool saveMeshFiducialPoints(const QString& fileName);
+    bool loadMeshFiducialPoints(const QString& fileName);
+public slots:
+    void removeDipoles();
+    void removeUnfoldingDipoles();
+    void findClosestVerticesForDipoles();
+    void callDipolePropertiesDlg();
+    void callUnfoldingVectorPropertiesDlg();
+    void loadDipoleModel();
+    void slotSendSeedToBESA();
+    void loadSurfacePoints();
+    void fitFiducials() {}
+    void fitSurfacePoints() {}
+    void setFiducials();
+private:
+    void installDipoleSections();
+    void deleteFiducialsDialog();
 };
 
 // The view of a 3D window's child widget, or null.

@@ -7,6 +7,7 @@
 #include "app/settings_globals.h"
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "emeg/dipole_tables.h"
 #include "emeg/fibres/fiber_store.h"
 #include "foundation/feedback.h"
 #include "surface/maps/surface_map_block.h"
@@ -27,6 +28,8 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+
+#include <utility>
 
 namespace {
 
@@ -114,7 +117,10 @@ void CXZNOpenGLView::mouseReleaseEvent(QMouseEvent* event)
 
 void CXZNOpenGLView::keyPressEvent(QKeyEvent* event)
 {
-    if (m_input->keyPress(event->key(), currentInputFlags()))
+    const bool taken = m_input->keyPress(event->key(), currentInputFlags());
+    if (!dipoleTables().dipoles.empty())
+        setSliceAtActiveDipole();
+    if (taken)
         event->accept();
     else
         event->ignore();
@@ -252,7 +258,13 @@ std::optional<std::array<float, 3>> CXZNOpenGLView::getUnprojectedCoordinates(co
     // switches leave (no axes, no cut planes) and no antialiasing pass.
     const bool antialiasing = s.antialiasing;
     s.antialiasing = false;
+    // Dipoles and vectors are not picked: the surface behind them is.
+    DipoleTables& dipoles = dipoleTables();
+    const bool showDipoles = std::exchange(dipoles.showDipoles, false);
+    const bool showVectors = std::exchange(s.showUnfoldingVectors, false);
     m_renderer->paint(m_canvas->defaultFramebufferObject());
+    dipoles.showDipoles = showDipoles;
+    s.showUnfoldingVectors = showVectors;
     s.antialiasing = antialiasing;
     float depth = 1.0f;
     glReadPixels(wx, wy, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);

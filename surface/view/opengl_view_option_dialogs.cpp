@@ -184,8 +184,10 @@ void CXZNOpenGLView::slotFloodfillOptionsDlg()
     if (!mesh)
         return;
     PaintingValues values = paintingValuesOf(m_scene.render, m_edit, m_scene.paint, *mesh);
-    // No unfolding vectors are built here yet: "Compute vectors" stays disabled.
-    if (!runMeshDrawingDlg(cxznMainWnd(), values, {}))
+    if (!runMeshDrawingDlg(cxznMainWnd(), values, [this] {
+            computeUnfoldingVectors();
+            refreshWindow();
+        }))
         return;
     applyPaintingValues(values, m_scene.render, m_edit, m_scene.paint, *mesh);
     updateCurrentMesh();

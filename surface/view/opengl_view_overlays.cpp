@@ -7,6 +7,7 @@
 #include "app/cerebrix_zn.h"
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "emeg/dipole_tables.h"
 #include "emeg/fibres/fiber_store.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/maps/surface_map_overlay.h"
@@ -555,6 +556,8 @@ void CXZNOpenGLView::selectSlicePlane(int plane)
     fibers().tensorLinesValid = false;   // the glyphs near the slices follow
     if (SurfaceMesh* m = m_scene.current()) {
         selectPlane(*m, plane, keep);
+        if (!dipoleTables().dipoles.empty())
+            setSliceAtActiveDipole();
         updateCurrentMesh();
     } else {
         selectPlane(m_scene.render.slices, plane, keep);
@@ -574,6 +577,8 @@ void CXZNOpenGLView::toggleSlicePlane(int plane)
     fibers().tensorLinesValid = false;   // the glyphs near the slices follow
     if (SurfaceMesh* m = m_scene.current()) {
         togglePlane(*m, plane, keep);
+        if (!dipoleTables().dipoles.empty())
+            setSliceAtActiveDipole();
         updateCurrentMesh();
     } else {
         togglePlane(m_scene.render.slices, plane, keep);

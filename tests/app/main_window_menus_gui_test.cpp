@@ -186,6 +186,9 @@ std::vector<ExpectedMenu> expectedMenus()
           kSep,
           {"Dipole Properties...", "", "dipolePropertiesAction"},
           {"Unfolding Vector Properties...", "", "unfoldingVectorPropertiesAction"},
+          {"Head Mesh Fiducials...", "", "headMeshFiducialsAction"},
+          {"EEG/MEG Source Analysis...", "", "emegSourceAnalysisAction"},
+          {"TMS Neuronavigation...", "", "tmsNeuronavigationAction"},
           kSep,
           {"Cortical Thickness Analysis...", "", "cortexThicknessAnalysisAction"},
           kSep,
@@ -221,6 +224,15 @@ std::vector<ExpectedMenu> expectedMenus()
           {"Spatial Transformations...", "", "spatialTransformationOfFibersAction"},
           kSep,
           {"Select Fibers...", "", "fiberSelectionFromROIsAction"}}},
+        {"&EEG-MEG BESA",
+         {{"Load Surface Points...", "", "loadSurfacePointsAction"},
+          kSep,
+          {"Load Dipoles...", "", "loadDipoleModelAction"},
+          {"Remove Dipoles / Surface Points", "", "removeDipolesAction"},
+          kSep,
+          {"Set Fiducials...", "", "setFiducialsAction"},
+          {"Fit Fiducials...", "", "fitFiducialsAction"},
+          {"Fit Surface Points...", "", "fitSurfacePointsAction"}}},
         {"&Plugins",
          {{"Plugins Web Page", "", "pluginsWebPageAction"},
           kSep,
@@ -274,7 +286,8 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryMenuAndEntryInOrder)
     QStringList barTitles;
     for (QAction* a : window->menuBar()->actions())
         barTitles << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(barTitles, QStringList({"&File", "&Analysis", "&Options", "&Volumes", "&Meshes", "&DTI", "&Plugins",
+    EXPECT_EQ(barTitles, QStringList({"&File", "&Analysis", "&Options", "&Volumes", "&Meshes", "&DTI",
+                                      "&EEG-MEG BESA", "&Plugins",
                                       "&Scripts", "-", "&View", "&Window", "-", "&Help"}));
 
     for (const ExpectedMenu& expected : expectedMenus()) {
@@ -408,6 +421,10 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     expected << "vertexMovieAction" << "movieStudioAction";
     // The patch analysis window.
     expected << "patchOfInterestAnalysisAction";
+    // The dipoles, fiducials and source-analysis suite (the neuronavigation window comes later).
+    expected << "dipolePropertiesAction" << "unfoldingVectorPropertiesAction" << "headMeshFiducialsAction"
+             << "emegSourceAnalysisAction" << "loadSurfacePointsAction" << "loadDipoleModelAction"
+             << "removeDipolesAction" << "setFiducialsAction" << "fitFiducialsAction" << "fitSurfacePointsAction";
     expected.sort();
     EXPECT_EQ(enabled.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
 }

@@ -1,4 +1,5 @@
 #include "app/settings_globals.h"
+#include "app/shell_globals.h"
 #include "app/stored_preferences.h"
 #include "tests/support/temp_settings.h"
 
@@ -168,6 +169,7 @@ TEST_F(SettingsStore, EveryKeyIsWrittenAndReadBack)
     NrOfWorkerThreads = 6;
     NrOfThreadsEqualsNrOfProcessors = false;
     g_SurfModuleColorTracking = false;
+    PathToBESA = QStringLiteral("/exchange/besa");
 
     SettingsWindowState window;
     window.size = QSize(1001, 702);
@@ -190,6 +192,7 @@ TEST_F(SettingsStore, EveryKeyIsWrittenAndReadBack)
     EXPECT_EQ(out.sidebarTab, 1);
 
     resetSettingsGlobals();
+    PathToBESA.clear();
     StoredPreferences in;
     ASSERT_TRUE(read(in));
 
@@ -235,6 +238,7 @@ TEST_F(SettingsStore, EveryKeyIsWrittenAndReadBack)
         {"UserHasBESA", true, [&] { return in.userHasBESA; }},
         {"DefaultSettingsForBESA", true, [&] { return in.defaultSettingsForBESA; }},
         {"SwitchToDefaultOrhtoViewAfterBESACall", true, [&] { return in.switchToDefaultOrthoViewAfterBESACall; }},
+        {"PathToBESA", QStringLiteral("/exchange/besa"), [] { return PathToBESA == "/exchange/besa"; }},
         {"DefaultCoilIndex", 3, [&] { return in.defaultCoilIndex == 3; }},
         {"QSAEditor/DocksAndToolbarsState", QByteArray("QSA"),
          [&] { return in.scriptEditorDocksAndToolbarsState == "QSA"; }},

@@ -128,14 +128,14 @@ TEST_F(SliceViewSeedPlotsTest, SeedWithoutTheOutsideProgramWritesOnlyTheDipoleFi
 {
     QSettings().setValue(QStringLiteral("UserHasBESA"), false);
     QString sendText;
-    const QString text = exportWith("cancelBtn", 16, 12, 10, &sendText);
+    const QString text = exportWith("CancelBtn", 16, 12, 10, &sendText);
     EXPECT_EQ(sendText, QStringLiteral("Save seed point"));
     EXPECT_TRUE(text.contains(QLatin1String("Selected voxel: x = 16.0 y = 12.0 z = 10.0")))
         << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("BESA coordinates")));
     EXPECT_FALSE(QFile::exists(dir.filePath("work/seed_point.dpl")));   // cancelled: nothing written
 
-    exportWith("sendToBESABtn", 16, 12, 10);
+    exportWith("SendToBESABtn", 16, 12, 10);
     EXPECT_EQ(fileBytes(dir.filePath("work/seed_point.dpl")), seedDipoleFileText({16, 12, 10, 0}, kX, kY, kZ));
     EXPECT_FALSE(QFile::exists(PathToBESA + "/SEED_SA.FSA"));
 
@@ -171,7 +171,7 @@ TEST_F(SliceViewSeedPlotsTest, OutsideProgramNeedsTheSurfaceWindowAndGetsBothFil
         return BesaSurfaceLink{true, true, true, [](float& x, float& y, float& z) { x -= 16, y = -y, z += 0.5f; }};
     };
     QString sendText;
-    const QString text = exportWith("sendToBESABtn", 16, 12, 10, &sendText);
+    const QString text = exportWith("SendToBESABtn", 16, 12, 10, &sendText);
     EXPECT_EQ(sendText, QStringLiteral("Send to BESA"));
     EXPECT_TRUE(text.contains(QLatin1String("BESA coordinates: x = 0.0 y = -12.0 z = 10.5")))
         << text.toStdString();
@@ -199,13 +199,13 @@ TEST_F(SliceViewSeedPlotsTest, GatheredClustersGiveTheirVoxelWeightedCentre)
     doc->vmpNrOfShownMaps = 1;
     doc->volumeMapsOverlaid = true;
 
-    QString text = exportWith("addToClusterBtn", 4, 4, 4);
+    QString text = exportWith("JoinClusterBtn", 4, 4, 4);
     EXPECT_TRUE(text.contains(QLatin1String("Number of voxels: 2"))) << text.toStdString();
     EXPECT_TRUE(doc->seedAddToCluster);
-    text = exportWith("addToClusterBtn", 20, 10, 8);
+    text = exportWith("JoinClusterBtn", 20, 10, 8);
     EXPECT_TRUE(text.contains(QLatin1String("Number of voxels: 3"))) << text.toStdString();
     EXPECT_EQ(doc->clusterVoxels.size(), 2u);   // both shown until the export
-    text = exportWith("sendToBESABtn", 10, 19, 15);
+    text = exportWith("SendToBESABtn", 10, 19, 15);
     EXPECT_TRUE(text.contains(QLatin1String("Number of voxels: 6"))) << text.toStdString();
     EXPECT_FALSE(doc->seedAddToCluster);
     EXPECT_EQ(doc->clusterCount, 0);

@@ -492,8 +492,6 @@ void ANCOVADlg::slotDoubleClickedItemInFactorList(QListWidgetItem* item)
     }
     renamedFactorItem = item;
     ui.FactorsLsWdg->editItem(item);
-    const QSignalBlocker block(ui.FactorsLsWdg);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
 }
 
 void ANCOVADlg::slotChangedFactorNameHelp(QListWidgetItem* item)
@@ -529,8 +527,6 @@ void ANCOVADlg::slotDoubleClickedItemInLevelsList(QListWidgetItem* item)
     }
     renamedLevelItem = item;
     ui.LevelsLsWdg->editItem(item);
-    const QSignalBlocker block(ui.LevelsLsWdg);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
 }
 
 void ANCOVADlg::slotChangedLevelNameHelp(QListWidgetItem* item)
@@ -799,7 +795,9 @@ void ANCOVADlg::fillTable()
     if (updateContrastValues(*this))
         for (int s = 0; s < nrOfSubjects; ++s)
             setCellText(ui.ANCOVATblWdg, s, 1, tableValueText(contrastValues[s]));
-    updateDependentDataFromAssignedConditions(*this);
+    // A typed table without conditions holds the values itself; only input values feed the cells.
+    if (!(inputFromTable && conditionNames.isEmpty()))
+        updateDependentDataFromAssignedConditions(*this);
     copyDependentDataMatrixToTable();
     copyGroupingMatrixToTable();
     copyCovariatesMatrixToTable();

@@ -225,7 +225,7 @@ public slots:
     void slotSingleStudyGLM();
     void slotMultiStudyGLM();
     void slotOverlayGLM();
-    // Analysis > ANCOVA Random Effects Analysis... (ancova/dialogs/main_window_ancova.cpp).
+    // Analysis > ANCOVA Random Effects Analysis... (ancova/main_window_ancova.cpp).
     void slotComputeANCOVA();
     void slotActiveWindowChanged(QWidget* window);
     void checkDialogs();

@@ -98,29 +98,25 @@ AncovaDesign tableDesign(int W, int B, int C)
     return d;
 }
 
-void BM_TableRepeatedThreeWithin(benchmark::State& state)
+template <typename Result>
+void runTable(benchmark::State& state, const AncovaDesign& d,
+              bool (*compute)(const AncovaDesign&, Result&, QString&, QString&))
 {
-    const AncovaDesign d = tableDesign(3, 0, 0);
     for (auto _ : state) {
-        AncovaRepeatedResult r;
+        Result r;
         QString note, message;
-        if (!computeTableRepeatedAnova(d, r, note, message))
+        if (!compute(d, r, note, message))
             state.SkipWithError(message.toStdString().c_str());
         benchmark::DoNotOptimize(r);
     }
 }
 
-void BM_TableAncova(benchmark::State& state)
+void BM_TableRepeatedThreeWithin(benchmark::State& state)
 {
-    const AncovaDesign d = tableDesign(0, 1, 2);
-    for (auto _ : state) {
-        AncovaCovarianceResult r;
-        QString note, message;
-        if (!computeTableAncova(d, r, note, message))
-            state.SkipWithError(message.toStdString().c_str());
-        benchmark::DoNotOptimize(r);
-    }
+    runTable(state, tableDesign(3, 0, 0), &computeTableRepeatedAnova);
 }
+
+void BM_TableAncova(benchmark::State& state) { runTable(state, tableDesign(0, 1, 2), &computeTableAncova); }
 
 } // namespace
 

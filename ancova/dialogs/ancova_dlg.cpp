@@ -61,6 +61,19 @@ QString cellText(const QTableWidget* table, int row, int column)
     return item ? item->text() : QString();
 }
 
+// The in-place editor on a list item, showing its bare name (the text after ": ").
+void openNameEditor(QListWidget* list, QListWidgetItem* item)
+{
+    {
+        const QSignalBlocker block(list);
+        const QString text = item->text();
+        const qsizetype colon = text.indexOf(QLatin1Char(':'));
+        item->setText(colon >= 0 ? text.mid(colon + 2) : text);
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    }
+    list->editItem(item);
+}
+
 void setHeaders(QTableWidget* table, const QStringList& headers)
 {
     for (int c = 0; c < headers.size() && c < table->columnCount(); ++c) {
@@ -483,15 +496,8 @@ void ANCOVADlg::slotDoubleClickedItemInFactorList(QListWidgetItem* item)
 {
     if (!item || currentFactor < 1)
         return;
-    {
-        const QSignalBlocker block(ui.FactorsLsWdg);
-        const QString text = item->text();
-        const qsizetype colon = text.indexOf(QLatin1Char(':'));
-        item->setText(colon >= 0 ? text.mid(colon + 2) : text);
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
-    }
     renamedFactorItem = item;
-    ui.FactorsLsWdg->editItem(item);
+    openNameEditor(ui.FactorsLsWdg, item);
 }
 
 void ANCOVADlg::slotChangedFactorNameHelp(QListWidgetItem* item)
@@ -518,15 +524,8 @@ void ANCOVADlg::slotDoubleClickedItemInLevelsList(QListWidgetItem* item)
 {
     if (!item || currentFactor < 1)
         return;
-    {
-        const QSignalBlocker block(ui.LevelsLsWdg);
-        const QString text = item->text();
-        const qsizetype colon = text.indexOf(QLatin1Char(':'));
-        item->setText(colon >= 0 ? text.mid(colon + 2) : text);
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
-    }
     renamedLevelItem = item;
-    ui.LevelsLsWdg->editItem(item);
+    openNameEditor(ui.LevelsLsWdg, item);
 }
 
 void ANCOVADlg::slotChangedLevelNameHelp(QListWidgetItem* item)
@@ -872,77 +871,52 @@ void ANCOVADlg::copyCovariatesMatrixToTable()
     ui.ANCOVACovariatesTblWdg->resizeColumnsToContents();
 }
 
-void ANCOVADlg::copyTableToDataMatrix()
+void ANCOVADlg::readTable(QTableWidget* table, Kind kind, int width, int firstColumn)
 {
-    const int nData = getNrOfDataColumns(), n = nrOfSubjects;
-    dependentDataMatrix.resize(qsizetype(n) * nData, 0.0f);
+    const int n = nrOfSubjects;
+    if (kind == Kind::Groups)
+        groupingMatrix.resize(qsizetype(n) * width, 0);
+    QVector<float>& values = kind == Kind::Data ? dependentDataMatrix : covariatesMatrix;
+    if (kind != Kind::Groups)
+        values.resize(qsizetype(n) * width, 0.0f);
     for (int s = 0; s < n; ++s)
-        for (int c = 0; c < nData; ++c) {
-            const qsizetype at = qsizetype(s) * nData + c;
-            dependentDataMatrix[at] = readValue(ui.ANCOVATblWdg, s, c + 1, Kind::Data, at);
+        for (int k = 0; k < width; ++k) {
+            const qsizetype at = qsizetype(s) * width + k;
+            if (kind == Kind::Groups)
+                groupingMatrix[at] = readGroup(table, s, firstColumn + k, at);
+            else
+                values[at] = readValue(table, s, firstColumn + k, kind, at);
         }
 }
 
+void ANCOVADlg::copyTableToDataMatrix() { readTable(ui.ANCOVATblWdg, Kind::Data, getNrOfDataColumns(), 1); }
+
 void ANCOVADlg::copyMeasurementsTableToDataMatrix()
 {
-    const int nData = getNrOfDataColumns(), n = nrOfSubjects;
-    if (nData == 0)
-        return;
-    dependentDataMatrix.resize(qsizetype(n) * nData, 0.0f);
-    for (int s = 0; s < n; ++s)
-        for (int c = 0; c < nData; ++c) {
-            const qsizetype at = qsizetype(s) * nData + c;
-            dependentDataMatrix[at] = readValue(ui.ANCOVAMeasurementsTblWdg, s, c + 1, Kind::Data, at);
-        }
+    if (getNrOfDataColumns() > 0)
+        readTable(ui.ANCOVAMeasurementsTblWdg, Kind::Data, getNrOfDataColumns(), 1);
 }
 
 void ANCOVADlg::copyTableToGroupingMatrix()
 {
-    const int B = nrOfBetweenFactors, n = nrOfSubjects, first = getNrOfDataColumns() + 1;
-    groupingMatrix.resize(qsizetype(n) * B, 0);
-    for (int s = 0; s < n; ++s)
-        for (int f = 0; f < B; ++f) {
-            const qsizetype at = qsizetype(s) * B + f;
-            groupingMatrix[at] = readGroup(ui.ANCOVATblWdg, s, first + f, at);
-        }
+    readTable(ui.ANCOVATblWdg, Kind::Groups, nrOfBetweenFactors, getNrOfDataColumns() + 1);
 }
 
 void ANCOVADlg::copyGroupingTableToGroupingMatrix()
 {
-    const int B = nrOfBetweenFactors, n = nrOfSubjects;
-    if (B < 1)
-        return;
-    groupingMatrix.resize(qsizetype(n) * B, 0);
-    for (int s = 0; s < n; ++s)
-        for (int f = 0; f < B; ++f) {
-            const qsizetype at = qsizetype(s) * B + f;
-            groupingMatrix[at] = readGroup(ui.ANCOVAGroupingTblWdg, s, f + 1, at);
-        }
+    if (nrOfBetweenFactors > 0)
+        readTable(ui.ANCOVAGroupingTblWdg, Kind::Groups, nrOfBetweenFactors, 1);
 }
 
 void ANCOVADlg::copyTableToCovariatesMatrix()
 {
-    const int C = nrOfCovariates, n = nrOfSubjects;
-    const int first = ui.ANCOVATblWdg->columnCount() - C;
-    covariatesMatrix.resize(qsizetype(n) * C, 0.0f);
-    for (int s = 0; s < n; ++s)
-        for (int k = 0; k < C; ++k) {
-            const qsizetype at = qsizetype(s) * C + k;
-            covariatesMatrix[at] = readValue(ui.ANCOVATblWdg, s, first + k, Kind::Covariates, at);
-        }
+    readTable(ui.ANCOVATblWdg, Kind::Covariates, nrOfCovariates, ui.ANCOVATblWdg->columnCount() - nrOfCovariates);
 }
 
 void ANCOVADlg::copyCovariatesTableToCovariatesMatrix()
 {
-    const int C = nrOfCovariates, n = nrOfSubjects;
-    if (C < 1)
-        return;
-    covariatesMatrix.resize(qsizetype(n) * C, 0.0f);
-    for (int s = 0; s < n; ++s)
-        for (int k = 0; k < C; ++k) {
-            const qsizetype at = qsizetype(s) * C + k;
-            covariatesMatrix[at] = readValue(ui.ANCOVACovariatesTblWdg, s, k + 1, Kind::Covariates, at);
-        }
+    if (nrOfCovariates > 0)
+        readTable(ui.ANCOVACovariatesTblWdg, Kind::Covariates, nrOfCovariates, 1);
 }
 
 void ANCOVADlg::saveCurrentSubTableToSubMatrixAndFullTable()

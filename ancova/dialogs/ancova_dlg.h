@@ -163,6 +163,8 @@ private:
     // Matrix <-> table copies of one kind of values.
     enum class Kind { Data, Groups, Covariates };
     void writeCell(QTableWidget* table, int row, int column, Kind kind, qsizetype index, const QString& text);
+    // Reads `width` columns from `firstColumn` on into the matrix of the kind.
+    void readTable(QTableWidget* table, Kind kind, int width, int firstColumn);
     float readValue(QTableWidget* table, int row, int column, Kind kind, qsizetype index);
     int readGroup(QTableWidget* table, int row, int column, qsizetype index);
 

@@ -10,6 +10,7 @@
 #include "app/html_infos_dlg.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "tests/ancova/ancova_test_support.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/when_modal_shows.h"
@@ -155,17 +156,7 @@ TEST_F(AncovaCommandTest, GlmDesignComputesOverlaysAndKeepsEarlierResults)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(values.toLatin1());
     f.close();
-    const auto ref = referenceNumbers(QStringLiteral(R"(
-import sys
-import numpy as np
-import pandas as pd
-from statsmodels.stats.anova import AnovaRM
-t = np.loadtxt(sys.argv[1]).reshape(-1, 6, 3)
-for tab in t:
-    df = pd.DataFrame([dict(s=s, a=j, y=tab[s, j]) for s in range(6) for j in range(3)])
-    print(AnovaRM(df, "y", "s", within=["a"]).fit().anova_table["F Value"].iloc[0])
-)"),
-                                      {dir.filePath("tables.txt")});
+    const auto ref = anovaRMFPerTable(dir.filePath("tables.txt"), kSubjects, 3);
     ASSERT_EQ(ref.size(), size_t(kVoxels));
     for (int x = 0; x < kVoxels; ++x)
         EXPECT_NEAR(m.cmpData[size_t(x)], ref[size_t(x)], 1e-4 * std::max(1.0, ref[size_t(x)])) << "voxel " << x;

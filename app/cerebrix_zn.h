@@ -237,6 +237,8 @@ public slots:
     void slotSingleStudyGLM();
     void slotMultiStudyGLM();
     void slotOverlayGLM();
+    // Analysis > ANCOVA Random Effects Analysis... (ancova/main_window_ancova.cpp).
+    void slotComputeANCOVA();
     void slotActiveWindowChanged(QWidget* window);
     void checkDialogs();
     void slotUpdateWorkspaceItems();
@@ -403,6 +405,9 @@ public:
 private:
     void installVoiHooks();
     void removeVoiHooks();
+    // The ANCOVA dialog's hooks: callANCOVADlg and the region tables' hook.
+    void installAncovaHooks();
+    void removeAncovaHooks();
     // ---- End of VOI list ----
 
     // ---- Event-related averaging ----

@@ -48,6 +48,7 @@ Slot slotForName(const char* name)
         {"slotSingleStudyGLM", &CerebrixZn::slotSingleStudyGLM},
         {"slotMultiStudyGLM", &CerebrixZn::slotMultiStudyGLM},
         {"slotOverlayGLM", &CerebrixZn::slotOverlayGLM},
+        {"slotComputeANCOVA", &CerebrixZn::slotComputeANCOVA},
         {"slotVTCPreprocessing", &CerebrixZn::slotVTCPreprocessing},
         {"slotShowSamplesDataWebPage", &CerebrixZn::slotShowSamplesDataWebPage},
         {"slotShowWikiWebPage", &CerebrixZn::slotShowWikiWebPage},

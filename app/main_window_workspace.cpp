@@ -174,6 +174,7 @@ void CerebrixZn::installDocumentHooks()
     installTimeCourseWindowHooks();
     installCoregistrationHooks();
     installVoiHooks();
+    installAncovaHooks();
     installFiberTrackingHooks();
 }
 
@@ -188,6 +189,7 @@ void CerebrixZn::removeDocumentHooks()
         return;
     removeCoregistrationHooks();
     removeVoiHooks();
+    removeAncovaHooks();
     removeFiberTrackingHooks();
     g_DocumentHooks.updateViewTitle = nullptr;
     g_DocumentHooks.updateDlgsAfterLoad = nullptr;

@@ -1,10 +1,13 @@
 // Map-wise ANCOVA over native maps of 20 subjects x 4 conditions in a 1-mm
 // box of 128^3 voxels (about 2 million), on all cores (CXZN_BENCH_THREADS
 // to choose fewer): one within factor, one within and one between factor
-// (2 groups), and the regression ANCOVA (2 groups, 2 covariates).
+// (2 groups), and the regression ANCOVA (2 groups, 2 covariates). On the
+// ANCOVA dialog's table of 100,000 subjects: the three-factor repeated-measures
+// ANOVA (2 x 3 x 4 cells) and the one-factor ANCOVA (3 groups, 2 covariates).
 
 #include "ancova/ancova_compute.h"
 #include "ancova/ancova_design.h"
+#include "ancova/ancova_table_stats.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,8 +74,54 @@ void BM_AncovaOneWithin(benchmark::State& state) { runDesign(state, 1, 0, 0); }
 void BM_AncovaMixed(benchmark::State& state) { runDesign(state, 1, 1, 0); }
 void BM_AncovaRegression(benchmark::State& state) { runDesign(state, 0, 1, 2); }
 
+constexpr int kTableSubjects = 100000;
+
+AncovaDesign tableDesign(int W, int B, int C)
+{
+    AncovaDesign d;
+    d.nrOfSubjects = kTableSubjects;
+    d.nrOfWithinFactors = W;
+    d.nrOfLevels = {2, 3, 4};
+    d.nrOfBetweenFactors = B;
+    d.nrOfGroups = {3, 0};
+    d.nrOfCovariates = C;
+    const int cells = W == 3 ? 24 : 1;
+    std::mt19937 rng(5);
+    std::normal_distribution<float> z(0.0f, 1.0f);
+    d.dependentDataMatrix.resize(qsizetype(kTableSubjects) * cells);
+    for (float& v : d.dependentDataMatrix)
+        v = 1000.0f + z(rng);
+    for (int s = 0; s < kTableSubjects * B; ++s)
+        d.groupingMatrix.push_back(s % 3 + 1);
+    for (int i = 0; i < kTableSubjects * C; ++i)
+        d.covariatesMatrix.push_back(float(20 + (i * 7) % 13) + 0.1f * z(rng));
+    return d;
+}
+
+template <typename Result>
+void runTable(benchmark::State& state, const AncovaDesign& d,
+              bool (*compute)(const AncovaDesign&, Result&, QString&, QString&))
+{
+    for (auto _ : state) {
+        Result r;
+        QString note, message;
+        if (!compute(d, r, note, message))
+            state.SkipWithError(message.toStdString().c_str());
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+void BM_TableRepeatedThreeWithin(benchmark::State& state)
+{
+    runTable(state, tableDesign(3, 0, 0), &computeTableRepeatedAnova);
+}
+
+void BM_TableAncova(benchmark::State& state) { runTable(state, tableDesign(0, 1, 2), &computeTableAncova); }
+
 } // namespace
 
+BENCHMARK(BM_TableRepeatedThreeWithin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_TableAncova)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_AncovaOneWithin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_AncovaMixed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_AncovaRegression)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -5,8 +5,11 @@ Usage: /usr/bin/python3 bench/compare_ancova.py <build folder>
 
 20 subjects x 4 conditions over 128^3 voxels: one within factor (MS A, MS A x S, level means), one within and
 one between factor (2 groups: MS A, S/G, G, G x A, A x S/G, cell means), regression ANCOVA (2 groups, 2
-covariates: full, reduced and slopes models by least squares).
+covariates: full, reduced and slopes models by least squares). On a table of 100,000 subjects: the
+three-factor repeated-measures ANOVA (2 x 3 x 4 cells: every effect and its error term) and the one-factor
+ANCOVA (3 groups, 2 covariates: full, reduced and slopes models, adjusted means).
 """
+import itertools
 import json
 import subprocess
 import sys
@@ -66,6 +69,52 @@ def regression():
     return (res[0] - res[1]), (ss_t - res[0]) / (N - 4), (res[2] - res[0]) / 2, (ss_t - res[2]) / (N - 6)
 
 
+TN = 100000
+trng = np.random.default_rng(5)
+TY = (1000 + trng.standard_normal((TN, 4, 3, 2))).astype(np.float32)   # subject, C, B, A (A fastest in memory)
+TG = np.arange(TN) % 3
+TZ = (20 + (np.arange(TN * 2).reshape(TN, 2) * 7) % 13 + 0.1 * trng.standard_normal((TN, 2))).astype(np.float32)
+TD = (1000 + trng.standard_normal(TN)).astype(np.float32)
+
+
+def table_repeated():
+    y = TY.astype(np.float64)
+    axes = (0, 1, 2, 3)
+    means = {}
+    for k in range(5):
+        for keep in itertools.combinations(axes, k):
+            means[keep] = y.mean(axis=tuple(a for a in axes if a not in keep), keepdims=True)
+    ss = {}
+    for k in range(1, 5):
+        for keep in itertools.combinations(axes, k):
+            effect = 0
+            for j in range(k + 1):
+                for sub in itertools.combinations(keep, j):
+                    effect = effect + (-1) ** (k - j) * means[sub]
+            ss[keep] = (effect ** 2).sum() * (y.size / effect.size)
+    return ss
+
+
+def table_ancova():
+    y = TD.astype(np.float64)
+    z = TZ.astype(np.float64)
+    z -= z.mean(axis=0)
+    e = np.zeros((TN, 2))
+    for g in range(3):
+        e[TG == g] = [1, 0] if g == 0 else ([0, 1] if g == 1 else [-1, -1])
+    X = np.hstack([np.ones((TN, 1)), e, z])
+    R = np.hstack([np.ones((TN, 1)), z])
+    H = np.hstack([X] + [e[:, [i]] * z for i in range(2)])
+    out = []
+    for M in (X, R, H):
+        inv = np.linalg.pinv(M.T @ M)
+        b = inv @ (M.T @ y)
+        r = y - M @ b
+        out.append((b, (r ** 2).sum(), inv))
+    adjusted = [out[0][0][0] + (out[0][0][1 + g] if g < 2 else -out[0][0][1] - out[0][0][2]) for g in range(3)]
+    return out, adjusted
+
+
 def ms(f):
     t = time.perf_counter()
     f()
@@ -81,6 +130,9 @@ def main():
     print("%-28s %10.1f %10.1f" % ("one within (code 1)", ours["BM_AncovaOneWithin"], ms(one_within)))
     print("%-28s %10.1f %10.1f" % ("one within, G 2 (code 3)", ours["BM_AncovaMixed"], ms(mixed)))
     print("%-28s %10.1f %10.1f" % ("regression G 2 C 2 (11)", ours["BM_AncovaRegression"], ms(regression)))
+    print("%-28s %10.1f %10.1f" % ("table RM 2x3x4, n 100000", ours["BM_TableRepeatedThreeWithin"],
+                                    ms(table_repeated)))
+    print("%-28s %10.1f %10.1f" % ("table ANCOVA G 3 C 2, n 1e5", ours["BM_TableAncova"], ms(table_ancova)))
 
 
 if __name__ == "__main__":

@@ -78,21 +78,31 @@ bool createSinCosTable()
 namespace {
 
 template <typename ValueAt>
+QString matrixLine(int r, int cols, const ValueAt& valueAt)
+{
+    // As a text stream of field width 12 writes "value" and " " (right-aligned,
+    // six significant digits).
+    QString line;
+    line.reserve(cols * 24);
+    for (int c = 0; c < cols; ++c) {
+        const QString v = QString::number(double(valueAt(r, c)), 'g', 6);
+        if (v.size() < 12)
+            line += QString(12 - v.size(), QLatin1Char(' '));
+        line += v;
+        line += QString(12, QLatin1Char(' '));
+    }
+    return line;
+}
+
+template <typename ValueAt>
 void printMatrixLines(int rows, int cols, const QString& title, bool quiet, ValueAt valueAt)
 {
     if (quiet)
         return;
     appendLogLine(QStringLiteral(" "));
     appendLogLine(title);
-    for (int r = 0; r < rows; ++r) {
-        QString line;
-        QTextStream stream(&line);
-        stream.setFieldWidth(12);
-        for (int c = 0; c < cols; ++c)
-            stream << valueAt(r, c) << " ";
-        stream.flush();
-        appendLogLine(line);
-    }
+    for (int r = 0; r < rows; ++r)
+        appendLogLine(matrixLine(r, cols, valueAt));
 }
 
 }  // namespace

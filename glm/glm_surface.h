@@ -8,6 +8,7 @@
 //   if (const GLMSurfaceAccess* s = glmSurfaceAccess()) n = s->vertexCount(mesh);
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -45,6 +46,13 @@ struct GLMSurfaceAccess {
     std::function<void(CerebrixZnDoc& doc, SurfaceMesh* mesh)> freeSMPMemory;
     // Number of lags of surface cross-correlation maps (the view's surfaceNrOfLags).
     std::function<int(CerebrixZnDoc& doc)> surfaceNrOfLags;
+    // Surface maps as ANCOVA input: the map names and SMP file of a mesh,
+    // loading an SMP file into the view's current mesh, and discarding the
+    // mesh's cortex-alignment record.
+    std::function<QStringList(SurfaceMesh* mesh)> smpMapNames;
+    std::function<QString(SurfaceMesh* mesh)> smpFileName;
+    std::function<bool(CerebrixZnDoc& doc, const QString& smpFile)> loadSMPs;
+    std::function<void(SurfaceMesh* mesh)> discardAlignment;
 };
 
 void setGLMSurfaceAccess(const GLMSurfaceAccess& access);

@@ -4,6 +4,7 @@
 
 #include "ancova/ancova_design.h"
 #include "ancova/ancova_state.h"
+#include "tests/support/python_reference.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -91,4 +92,22 @@ inline QByteArray referenceJson(const ANCOVAState& s, const std::vector<float>& 
     o["covariates"] = floats(s.ancovaCovariatesMatrix);
     o["table"] = floats(table);
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+// statsmodels' one-within AnovaRM F of every table in the file (blank-separated
+// values, tables of subjects x levels, subject-major), one per table.
+inline std::vector<double> anovaRMFPerTable(const QString& file, int subjects, int levels)
+{
+    return referenceNumbers(QStringLiteral(R"(
+import sys
+import numpy as np
+import pandas as pd
+from statsmodels.stats.anova import AnovaRM
+n, a = int(sys.argv[2]), int(sys.argv[3])
+t = np.loadtxt(sys.argv[1]).reshape(-1, n, a)
+for tab in t:
+    df = pd.DataFrame([dict(s=s, a=j, y=tab[s, j]) for s in range(n) for j in range(a)])
+    print(AnovaRM(df, "y", "s", within=["a"]).fit().anova_table["F Value"].iloc[0])
+)"),
+                            {file, QString::number(subjects), QString::number(levels)});
 }

@@ -94,17 +94,7 @@ TEST_F(DocumentAncova, OneWithinDesignRunsReloadsBitForBitAndOverlaysStatsmodels
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(values.toLatin1());
     f.close();
-    const auto ref = referenceNumbers(QStringLiteral(R"(
-import sys
-import numpy as np
-import pandas as pd
-from statsmodels.stats.anova import AnovaRM
-t = np.loadtxt(sys.argv[1]).reshape(-1, 8, 3)
-for tab in t:
-    df = pd.DataFrame([dict(s=s, a=j, y=tab[s, j]) for s in range(8) for j in range(3)])
-    print(AnovaRM(df, "y", "s", within=["a"]).fit().anova_table["F Value"].iloc[0])
-)"),
-                                      {dir.filePath("tables.txt")});
+    const auto ref = anovaRMFPerTable(dir.filePath("tables.txt"), kSubjects, kConditions);
     ASSERT_EQ(ref.size(), size_t(nVox));
     for (int v = 0; v < nVox; ++v)
         EXPECT_NEAR(m.cmpData[size_t(v)], ref[size_t(v)], 1e-5 * std::max(1.0, ref[size_t(v)])) << "voxel " << v;

@@ -117,7 +117,7 @@ TEST_F(NativeMapsWindow, OneWindowPerViewRebuiltOnMapChanges)
     EXPECT_EQ(d->windowTitle(), " Volume Maps - [untitled.vmp]");
     EXPECT_EQ(d->ComponentListTrWdg->topLevelItemCount(), 4);
     EXPECT_EQ(d->ComponentListTrWdg->columnCount(), 4);   // three fixed and "Var"
-    EXPECT_FALSE(d->ANCOVABtn->isEnabled());              // no ANCOVA module
+    EXPECT_TRUE(d->ANCOVABtn->isEnabled());               // the ANCOVA dialog is built
     EXPECT_EQ(open(), d);                                 // the same window again
 
     // The store changes elsewhere: the list follows with the shown maps marked.

@@ -130,7 +130,9 @@ class Run
 {
 public:
     Run(AutoSegmentationHost& host, const AutoSegmentationOptions& o, CerebrixZnDoc& doc)
-        : h(host), opt(o), d(doc), busy(&doc)
+        : h(host), opt(o), d(doc), busy(&doc),
+          work(o.workFolderParent.isEmpty() ? QDir::temp().filePath(QStringLiteral("cxzn_autoseg_XXXXXX"))
+                                            : QDir(o.workFolderParent).filePath(QStringLiteral("cxzn_autoseg_XXXXXX")))
     {
     }
 

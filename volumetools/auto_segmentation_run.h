@@ -47,6 +47,8 @@ struct AutoSegmentationOptions {
     bool createGMSRF = false;
     bool reconstructLH = true;
     bool reconstructRH = true;
+    // Where the run's work folder is made; empty: the system's temporary folder.
+    QString workFolderParent;
 };
 
 // The settings of one mesh morphing.

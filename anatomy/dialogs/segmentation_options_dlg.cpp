@@ -85,8 +85,6 @@ SegmentationOptionsDlg::SegmentationOptionsDlg(QWidget* parent, const char* name
         m_MaskFile->setToolTip(mask);
         m_MaskFile->setText(getFileNameFromFullFileName(mask));
     }
-    // "Define VOI" waits for the VOI list's definition from a mark.
-    DefineROIBtn->setEnabled(false);
     selectSpace(m_TALSpace);
 }
 

@@ -217,6 +217,31 @@ TEST_F(SegmentationTab, OptionsPresetWriteBackSubSpaceAndCanny)
     EXPECT_EQ(dlg.VolumeToolsStackedWidgets->currentWidget(), dlg.MiniVolumeToolsPage);
 }
 
+TEST_F(SegmentationTab, AcPcButtonsFollowTheStepAndTheTransformResetsIt)
+{
+    for (int step : {0, 1, 2}) {
+        doc.acpcStep = step;
+        dlg.updateVolumeTools(false);
+        EXPECT_EQ(dlg.FindACBtn->isEnabled(), step == 0);
+        EXPECT_EQ(dlg.FindPCBtn->isEnabled(), step == 1);
+        EXPECT_EQ(dlg.ACPCTransformBtn->isEnabled(), step == 2);
+    }
+    // The transformation file is written beside the volume; the resampling's
+    // dialog is cancelled, the step goes back to 0 in every case.
+    doc.translationX = 3.0f;
+    doc.rotationY = 5.0f;
+    {
+        const ModalCheck check = whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+        dlg.ACPCTransformBtn->click();
+        EXPECT_TRUE(check.ran());
+    }
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("s1_ACPC.trf")));
+    EXPECT_EQ(doc.trfSourceFile, file);
+    EXPECT_EQ(doc.trfTargetFile, dir.filePath("s1_ACPC.vmr"));
+    EXPECT_EQ(doc.acpcStep, 0);
+    EXPECT_TRUE(dlg.FindACBtn->isEnabled());
+}
+
 TEST(CutLine, IntervalsAroundTheCutAndNothingWithoutAPlot)
 {
     RecordingFeedback rec;

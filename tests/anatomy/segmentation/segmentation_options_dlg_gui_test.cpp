@@ -101,6 +101,19 @@ TEST(SegmentationOptionsDlg, ExclusiveBoxesCheckingModeAtOnceAndTheRequests)
     dlg.m_FullSpace->click();
     EXPECT_FALSE(dlg.m_HemiSeparation->isChecked());
 
+    // Define VOI takes the mark value and closes the dialog.
+    {
+        D d(nullptr, "SegmentationOptionsDlg", true);
+        d.m_Doc = &doc;
+        d.show();
+        d.MarkedColorIndexForVOISpBx->setValue(233);
+        EXPECT_TRUE(d.DefineROIBtn->isEnabled());
+        d.DefineROIBtn->click();
+        EXPECT_EQ(doc.voiMarkValue, 233);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.result(), int(QDialog::Rejected));
+    }
+
     struct Request { QPushButton* Ui_SegmentationOptionsDlgBase::*button; bool D::*flag; };
     for (const Request& r : {Request{&Ui_SegmentationOptionsDlgBase::ApplySubSpaceBtn, &D::m_ApplySubSpaceSelection},
                              Request{&Ui_SegmentationOptionsDlgBase::CannyFilterBtn, &D::m_ApplyCannyFilter}}) {

@@ -38,7 +38,13 @@ public:
             v->slotDocumentChangedUpdate();
     }
     void processEvents() override { QApplication::processEvents(); }
-    void sleep(int ms) override { MySleep(ms); }
+    void sleep(int ms) override
+    {
+        if (VolumeToolsDlg::autoSegmentationWait)
+            VolumeToolsDlg::autoSegmentationWait(ms);
+        else
+            MySleep(ms);
+    }
     void setTitle(const QString& title) override
     {
         if (m_progress)

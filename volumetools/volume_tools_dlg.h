@@ -81,6 +81,8 @@ public:
     bool changeVoxelResolution(const QString& proposedName, bool checkOrientationAfterwards);
 
     bool m_ShowWithVMR = true;
+    // The waits of the automatic segmentation (MySleep; tests replace it).
+    static inline std::function<void(int ms)> autoSegmentationWait;
 
     // The box spin boxes as they stand.
     int boxMinX() const override;

@@ -15,10 +15,15 @@
 #include "foundation/recording_feedback.h"
 #include "plots/plot2d_curve_sink.h"
 #include "plots/plot2d_dlg.h"
+#include "document/document_busy.h"
+#include "tests/support/python_reference.h"
 #include "spatial/dialogs/talairach_transformation_dlg.h"
 #include "tests/anatomy/segmentation/segmentation_test_support.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/support/when_modal_shows.h"
+#include "tests/volumetools/hemisphere_phantom.h"
+#include "anatomy/dialogs/automatic_segmentation_dlg.h"
+#include "volumetools/get_integer_input_dlg.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -375,6 +380,64 @@ TEST_F(TalairachTab, ATALFileThatDoesNotLoadChangesNothing)
     EXPECT_EQ(doc->talairachFileName, good);
     EXPECT_TRUE(tools->m_UseSubjectTALPoints->isChecked());
     EXPECT_TRUE(tools->m_ShowPartialTALGrid->isChecked());
+}
+
+TEST_F(TalairachTab, AutomaticSegmentationFromTheButtonAsksForTheCutAndWritesBesideTheInput)
+{
+    const QString name = dir.filePath("s1_TAL.vmr");
+    const std::vector<unsigned char> v = phantom(false);
+    ASSERT_TRUE(gSaveVMR(name, N, N, N, v.data()));
+    const QString mask = dir.filePath("BrainTalMask.vmr");
+    QString out;
+    ASSERT_TRUE(runPython(kMaskWriter, out, {mask})) << out.toStdString();
+    CerebrixZnDoc* doc = nullptr;
+    VolumeToolsDlg* tools = openTools(doc, name);
+    ASSERT_NE(tools, nullptr);
+    int waited = 0;
+    VolumeToolsDlg::autoSegmentationWait = [&](int ms) { waited += ms; };
+    // An unsaved edit: the normal end reloads the input file.
+    doc->markVoxelsInBoundingBox(0, 0, 5, 0, 5, 0, 5);
+
+    std::unique_ptr<ModalCheck> cutQuestion;
+    bool asked = false;
+    {
+        const ModalCheck options = whenModalShows([&](QWidget* w) {
+            auto* o = qobject_cast<AutomaticSegmentationDlg*>(w);
+            ASSERT_NE(o, nullptr);
+            EXPECT_EQ(o->objectName(), QStringLiteral("AutomaticSegmentationDlg"));
+            o->BrainMaskFileEd->setText(mask);
+            o->m_NrOfSigmaFilterApplications->setValue(1);
+            o->m_CreateWMSRF->setChecked(false);
+            cutQuestion.reset(new ModalCheck(whenModalShows([&](QWidget* q) {
+                auto* g = qobject_cast<GetIntegerInputDlg*>(q);
+                ASSERT_NE(g, nullptr);
+                EXPECT_EQ(g->objectName(), QStringLiteral("GetIntegerInputDlg"));
+                EXPECT_EQ(g->windowTitle(), QStringLiteral("Cerebrix ZN"));
+                EXPECT_EQ(g->GetInputLbl->text(), QStringLiteral("Accept or adjust white/grey matter cut value:"));
+                EXPECT_EQ(g->ValueSpinBox->minimum(), 20);
+                EXPECT_EQ(g->ValueSpinBox->maximum(), 220);
+                EXPECT_NEAR(g->ValueSpinBox->value(), 150, 6);
+                asked = true;
+                g->ValueSpinBox->setValue(148);
+                g->OkBtn->click();
+            }, 120000)));
+            o->GoBtn->click();
+        });
+        tools->AutoSegmentationBtn->click();
+        EXPECT_TRUE(options.ran());
+    }
+    ASSERT_TRUE(cutQuestion && cutQuestion->ran());
+    EXPECT_TRUE(asked);
+    for (const char* suffix : {"_LH_WM.vmr", "_RH_WM.vmr"})
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("s1_TAL") + suffix))) << suffix;
+    EXPECT_EQ(doc->VMRData, v);
+    EXPECT_TRUE(tools->isVisible());
+    EXPECT_EQ(g_StopComputations, 0);
+    EXPECT_FALSE(g_ProcessEvents);
+    EXPECT_FALSE(isDocumentBusy(doc));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("TempSigmaMask.vmr")));
+    EXPECT_EQ(waited, 2000 * 3 + 1000 * 2);
+    VolumeToolsDlg::autoSegmentationWait = nullptr;
 }
 
 }  // namespace

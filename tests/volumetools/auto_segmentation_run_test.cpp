@@ -77,6 +77,8 @@ public:
         {
             v = value;
             owner->values.push_back(value);
+            if (value == owner->cancelAt)
+                g_StopComputations = 1;   // as the abort button's command does
         }
         int value() const override { return v; }
         void setMaximum(int m) override { max = m; }
@@ -209,7 +211,7 @@ TEST(AutoSegmentationRun, MeshStagesThroughTheHostWithTheThreeMorphings)
 {
     Subject s;
     makeSubject(s, false);
-    RecordingFeedback feedback;
+    CancelAt feedback;
     CerebrixZnDoc doc;
     openInput(doc, s);
     RecordingHost host;
@@ -237,6 +239,47 @@ TEST(AutoSegmentationRun, MeshStagesThroughTheHostWithTheThreeMorphings)
     EXPECT_TRUE(host.titles.contains(QStringLiteral(" Create WM mesh - LH...")));
     EXPECT_FALSE(host.titles.contains(QStringLiteral(" Create WM mesh - RH...")));
     EXPECT_TRUE(QDir(s.work.path()).isEmpty());
+    // Checkpoints of the left meshes only, then the end.
+    std::vector<int> late;
+    for (int v : feedback.values)
+        if (v > 50)
+            late.push_back(v);
+    EXPECT_EQ(late, (std::vector<int>{82, 84, 86, 94, 96, 100}));
+    EXPECT_EQ(feedback.labels, QStringList{QStringLiteral("  Auto Segmentation...")});
+}
+
+TEST(AutoSegmentationRun, DilationOnlyAfterThisRunsWhiteMatterAndAFailedSaveEndsEarly)
+{
+    Subject s;
+    makeSubject(s, false);
+    RecordingFeedback feedback;
+    CerebrixZnDoc doc;
+    openInput(doc, s);
+    RecordingHost host;
+    AutoSegmentationOptions o = fastOptions(s);
+    o.sigmaFilter = false;
+    o.segmentWM = false;
+    o.disconnectHemis = false;
+    const AutoSegmentationResult r = AutoSegmentationRun(host, o).run(doc);
+    EXPECT_TRUE(r.completed);
+    EXPECT_FALSE(host.titles.contains(QStringLiteral("  Dilate white matter...")));
+    EXPECT_TRUE(host.titles.contains(QStringLiteral("  Smooth WM boundary...")));
+
+    // A folder where the left hemisphere's file should go: the save fails, the run ends there.
+    ASSERT_TRUE(QDir(s.dir.path()).mkdir("s1_TAL_LH_WM.vmr"));
+    CerebrixZnDoc again;
+    openInput(again, s);
+    RecordingHost host2;
+    o = fastOptions(s);
+    o.sigmaFilter = false;
+    o.createGMSRF = true;
+    const AutoSegmentationResult failed = AutoSegmentationRun(host2, o).run(again);
+    EXPECT_TRUE(failed.started);
+    EXPECT_FALSE(failed.completed);
+    EXPECT_FALSE(QFileInfo::exists(s.dir.filePath("s1_TAL_RH_WM.vmr")));
+    EXPECT_FALSE(QFileInfo::exists(s.dir.filePath("s1_TAL_LH_GM.vmr")));
+    EXPECT_TRUE(QDir(s.work.path()).isEmpty());
+    EXPECT_EQ(g_StopComputations, 0);
 }
 
 TEST(AutoSegmentationRun, CancelAtEachCheckpointEndsEarlyWithFlagsClearAndNoWorkFiles)

@@ -20,13 +20,6 @@
 
 namespace {
 
-struct BusyCursor {
-    BusyCursor() { showBusyCursor(); }
-    ~BusyCursor() { hideBusyCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 int markValue(int v)
 {
     return std::clamp(v, 0, 255);
@@ -75,10 +68,9 @@ void VolumeToolsDlg::runSegmentationOperation(const std::function<void(CerebrixZ
     CerebrixZnDoc* d = m_pDoc;
     if (!d)
         return;
-    {
-        BusyCursor cursor;
-        op(*d, toolsBox(insideDimension));
-    }
+    showBusyCursor();
+    op(*d, toolsBox(insideDimension));
+    hideBusyCursor();
     if (CerebrixZnView* v = view())
         v->slotDocumentChangedUpdate();
 }

@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -146,6 +147,21 @@ std::vector<unsigned char> voxelsOf(const QString& file)
     return d.VMRData;
 }
 
+// Voxels marked 235 and up below and above the midline z = 128.
+std::pair<long long, long long> marksBelowAndAboveMidline(const QString& file)
+{
+    const std::vector<unsigned char> v = voxelsOf(file);
+    std::pair<long long, long long> counts{0, 0};
+    if (v.size() != size_t(N) * N * N) {
+        ADD_FAILURE() << "cannot read " << file.toStdString();
+        return counts;
+    }
+    for (int z = 0; z < N; ++z)
+        for (int i = 0; i < N * N; ++i)
+            (z < 128 ? counts.first : counts.second) += v[size_t(z) * N * N + size_t(i)] >= 235 ? 1 : 0;
+    return counts;
+}
+
 TEST(AutoSegmentationRun, WritesHemisphereVolumesAndLeavesTheDocumentAndNoWorkFiles)
 {
     Subject s;
@@ -186,18 +202,8 @@ TEST(AutoSegmentationRun, WritesHemisphereVolumesAndLeavesTheDocumentAndNoWorkFi
     EXPECT_TRUE(host.meshes.isEmpty());
 
     // Each hemisphere file holds only its own side, prepared for reconstruction.
-    const std::vector<unsigned char> lh = voxelsOf(s.dir.filePath("s1_TAL_LH_WM.vmr"));
-    const std::vector<unsigned char> rh = voxelsOf(s.dir.filePath("s1_TAL_RH_WM.vmr"));
-    ASSERT_EQ(lh.size(), before.size());
-    ASSERT_EQ(rh.size(), before.size());
-    long long lhLow = 0, lhHigh = 0, rhLow = 0, rhHigh = 0;
-    for (int z = 0; z < N; ++z)
-        for (int y = 0; y < N; ++y)
-            for (int x = 0; x < N; ++x) {
-                const size_t i = at(x, y, z);
-                (z < 128 ? lhLow : lhHigh) += lh[i] >= 235 ? 1 : 0;
-                (z < 128 ? rhLow : rhHigh) += rh[i] >= 235 ? 1 : 0;
-            }
+    const auto [lhLow, lhHigh] = marksBelowAndAboveMidline(s.dir.filePath("s1_TAL_LH_WM.vmr"));
+    const auto [rhLow, rhHigh] = marksBelowAndAboveMidline(s.dir.filePath("s1_TAL_RH_WM.vmr"));
     EXPECT_GT(rhLow, 50000);   // the right hemisphere lies below the midline
     EXPECT_GT(lhHigh, 50000);
     EXPECT_LT(rhHigh, rhLow / 20);
@@ -387,11 +393,7 @@ TEST(AutoSegmentationRun, ConnectedHemispheresFallBackToTheMidsagittalCut)
         shown += m.text.contains(QStringLiteral("Disconnecting hemispheres failed")) ? 1 : 0;
     EXPECT_EQ(shown, 1);
     // Attempt 1 (x 90..255) leaves the outer bridge; attempt 2 cuts it: two clean halves.
-    const std::vector<unsigned char> rh = voxelsOf(s.dir.filePath("s1_TAL_RH_WM.vmr"));
-    long long high = 0, low = 0;
-    for (int z = 0; z < N; ++z)
-        for (int i = 0; i < N * N; ++i)
-            (z < 128 ? low : high) += rh[size_t(z) * N * N + i] >= 235 ? 1 : 0;
+    const auto [low, high] = marksBelowAndAboveMidline(s.dir.filePath("s1_TAL_RH_WM.vmr"));
     EXPECT_GT(low, 50000);
     EXPECT_LT(high, low / 20);
 }

@@ -140,8 +140,9 @@ TEST_F(SegmentationTab, EachButtonEqualsItsOperationOnACopy)
         c.op(copy);
         (dlg.*c.button)->click();
         EXPECT_EQ(countDifferences(doc.VMRData, copy.VMRData), 0u);
-        if (c.changes)
+        if (c.changes) {
             EXPECT_GT(countDifferences(doc.VMRData, start), 0u);
+        }
     }
 }
 

@@ -98,35 +98,32 @@ TEST_F(SegmentationTab, EachButtonEqualsItsOperationOnACopy)
         QPushButton* Ui_VolumeToolsDlg::*button;
         const char* name;
         Op op;
-        bool changes;
     };
     const Case cases[] = {
         {&Ui_VolumeToolsDlg::GrowRegionBtn, "grow",
-         [&](CerebrixZnDoc& d) { d.growRegion(240, 100, 200, B[0], B[1], B[2], B[3], B[4], B[5], nullptr, 1, 225); }, true},
+         [&](CerebrixZnDoc& d) { d.growRegion(240, 100, 200, B[0], B[1], B[2], B[3], B[4], B[5], nullptr, 1, 225); }},
         {&Ui_VolumeToolsDlg::ExpandSegmentationBtn, "expand",
-         [&](CerebrixZnDoc& d) { d.expandSegmentation(240, 100, 200, B[0], B[1], B[2], B[3], B[4], B[5]); }, true},
+         [&](CerebrixZnDoc& d) { d.expandSegmentation(240, 100, 200, B[0], B[1], B[2], B[3], B[4], B[5]); }},
         {&Ui_VolumeToolsDlg::SetRangeBtn, "range",
-         [&](CerebrixZnDoc& d) { d.markVoxelsInIntensityRange(240, 100, 200, B[0], B[1], B[2], B[3], B[4], B[5]); }, true},
+         [&](CerebrixZnDoc& d) { d.markVoxelsInIntensityRange(240, 100, 200, B[0], B[1], B[2], B[3], B[4], B[5]); }},
         // "Fill Box" ignores the intensity range.
         {&Ui_VolumeToolsDlg::SetRegionBtn, "fill box",
-         [&](CerebrixZnDoc& d) { d.markVoxelsInBoundingBox(240, B[0], B[1], B[2], B[3], B[4], B[5]); }, true},
+         [&](CerebrixZnDoc& d) { d.markVoxelsInBoundingBox(240, B[0], B[1], B[2], B[3], B[4], B[5]); }},
         {&Ui_VolumeToolsDlg::DilateBorderBtn, "dilate",
-         [&](CerebrixZnDoc& d) { d.dilateBorder(235, 100, B[0], B[1], B[2], B[3], B[4], B[5]); }, true},
+         [&](CerebrixZnDoc& d) { d.dilateBorder(235, 100, B[0], B[1], B[2], B[3], B[4], B[5]); }},
         {&Ui_VolumeToolsDlg::SmoothBorderBtn, "smooth border",
-         [&](CerebrixZnDoc& d) { d.smoothBorder(235, 100, 240, 0.55f, B[0], B[1], B[2], B[3], B[4], B[5]); }, true},
+         [&](CerebrixZnDoc& d) { d.smoothBorder(235, 100, 240, 0.55f, B[0], B[1], B[2], B[3], B[4], B[5]); }},
         {&Ui_VolumeToolsDlg::SmoothGaussianBtn, "gaussian",
-         [&](CerebrixZnDoc& d) { d.smoothGaussianVMR(false, 3, 20, B[0], B[1], B[2], B[3], B[4], B[5]); }, true},
+         [&](CerebrixZnDoc& d) { d.smoothGaussianVMR(false, 3, 20, B[0], B[1], B[2], B[3], B[4], B[5]); }},
         {&Ui_VolumeToolsDlg::SigmaFilterBtn, "sigma",
-         [&](CerebrixZnDoc& d) { d.smoothGaussianVMR(true, 3, 20, B[0], B[1], B[2], B[3], B[4], B[5]); }, true},
+         [&](CerebrixZnDoc& d) { d.smoothGaussianVMR(true, 3, 20, B[0], B[1], B[2], B[3], B[4], B[5]); }},
         {&Ui_VolumeToolsDlg::PrepareReconstructionBtn, "prepare",
-         [&](CerebrixZnDoc& d) { d.prepareBorderReconstruction(240, 100, 255, B[0], B[1], B[2], B[3], B[4], B[5]); },
-         true},
+         [&](CerebrixZnDoc& d) { d.prepareBorderReconstruction(240, 100, 255, B[0], B[1], B[2], B[3], B[4], B[5]); }},
         {&Ui_VolumeToolsDlg::ReloadMarkedBtn, "reload marked",
-         [&](CerebrixZnDoc& d) { d.reloadMarkedSegment(file, 240); }, true},
+         [&](CerebrixZnDoc& d) { d.reloadMarkedSegment(file, 240); }},
         {&Ui_VolumeToolsDlg::ReloadNonMarkedBtn, "reload non-marked",
-         [&](CerebrixZnDoc& d) { d.reloadNonMarkedSegment(file, 240); }, true},
-        {&Ui_VolumeToolsDlg::ReloadAllBtn, "reload all", [&](CerebrixZnDoc& d) { (void)d.readVMR(file, true, false); },
-         true},
+         [&](CerebrixZnDoc& d) { d.reloadNonMarkedSegment(file, 240); }},
+        {&Ui_VolumeToolsDlg::ReloadAllBtn, "reload all", [&](CerebrixZnDoc& d) { (void)d.readVMR(file, true, false); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,9 +137,7 @@ TEST_F(SegmentationTab, EachButtonEqualsItsOperationOnACopy)
         c.op(copy);
         (dlg.*c.button)->click();
         EXPECT_EQ(countDifferences(doc.VMRData, copy.VMRData), 0u);
-        if (c.changes) {
-            EXPECT_GT(countDifferences(doc.VMRData, start), 0u);
-        }
+        EXPECT_GT(countDifferences(doc.VMRData, start), 0u);
     }
 }
 

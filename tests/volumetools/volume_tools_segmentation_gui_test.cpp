@@ -18,6 +18,7 @@
 #include "document/document_busy.h"
 #include "tests/support/python_reference.h"
 #include "spatial/dialogs/talairach_transformation_dlg.h"
+#include "spatial/talairach_command.h"
 #include "tests/anatomy/segmentation/segmentation_test_support.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/support/when_modal_shows.h"
@@ -342,6 +343,66 @@ TEST_F(TalairachTab, InverseScalingOfASegmentationLeavesTheDocumentAsItWas)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), old);
     EXPECT_EQ(doc->VMRData, before);
+}
+
+TEST_F(TalairachTab, ScalingIntoTalairachSpaceWithASubjectTALFileEqualsTheDirectResampling)
+{
+    const QString name = dir.filePath("s1_ACPC.vmr");
+    std::vector<unsigned char> v(size_t(256) * 256 * 256);
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = (unsigned char)(20 + (i % 256 + (i / 256) % 256 / 2 + i / 65536 / 3) % 200);
+    ASSERT_TRUE(gSaveVMR(name, 256, 256, 256, v.data()));
+    CerebrixZnDoc* doc = nullptr;
+    VolumeToolsDlg* tools = openTools(doc, name);
+    ASSERT_NE(tools, nullptr);
+    // Subject landmarks other than the reference box.
+    CerebrixZnDoc subject;
+    TalairachLandmarks& m = subject.landmarks();
+    m.talAP = {62, 128, 128};
+    m.talPP = {222, 128, 128};
+    m.talSP = {128, 60, 128};
+    m.talIP = {128, 164, 128};
+    m.talRP = {128, 128, 66};
+    m.talLP = {128, 128, 190};
+    m.talPC = {152, 128, 128};
+    const QString tal = dir.filePath("s1.tal");
+    ASSERT_TRUE(subject.saveTalairachLandmarks(tal));
+    tools->setTALFileName(tal);
+    TalairachDlgValues chosen;
+    {
+        const ModalCheck check = whenModalShows([&](QWidget* w) {
+            auto* t = qobject_cast<TalairachTransformationDlg*>(w);
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(t->objectName(), QStringLiteral("TalairachTransformationDlg"));
+            t->m_TrilinearInterpolation->setChecked(true);
+            chosen = t->values();
+            EXPECT_TRUE(chosen.trilinear);
+            EXPECT_EQ(chosen.resultingFileName, QStringLiteral("s1_TAL"));
+            EXPECT_FALSE(t->SpecialProcessingOfSegmentationFilesGrpBx->isVisible());
+            t->accept();
+        });
+        tools->TALScalingBtn->click();
+        EXPECT_TRUE(check.ran());
+    }
+    const QString result = dir.filePath("s1_TAL.vmr");
+    ASSERT_TRUE(QFileInfo::exists(result));
+    EXPECT_EQ(doc->landmarks(), m);
+    EXPECT_EQ(doc->VMRData, v);
+    // The same resampling called on the document directly.
+    CerebrixZnDoc direct;
+    ASSERT_TRUE(direct.readVMR(name, false, true));
+    direct.FileName = name;
+    ASSERT_TRUE(direct.loadTalairachLandmarks(tal));
+    direct.trilinearInterpolation = chosen.trilinear;
+    direct.cubicSplineInterpolation = chosen.cubicSpline;
+    direct.sincInterpolation = chosen.sinc ? 1 : 0;
+    direct.sincKernelSize = chosen.sincRadius;
+    const QString reference = dir.filePath("reference.vmr");
+    ASSERT_TRUE(direct.applyTALAndExportVMR(reference, false, QStringLiteral("NoName"), 256));
+    CerebrixZnDoc a, b;
+    ASSERT_TRUE(a.readVMR(result, false, true));
+    ASSERT_TRUE(b.readVMR(reference, false, true));
+    EXPECT_EQ(countDifferences(a.VMRData, b.VMRData), 0u);
 }
 
 TEST_F(TalairachTab, ATALFileThatDoesNotLoadChangesNothing)

@@ -195,9 +195,7 @@ TEST(AutoSegmentationRun, WritesHemisphereVolumesAndLeavesTheDocumentAndNoWorkFi
     EXPECT_EQ(doc.VMRData, before);
     EXPECT_EQ(doc.FileName, s.input);
     EXPECT_TRUE(QDir(s.work.path()).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("TempSigmaMask.vmr")) &&
-                 QFileInfo(QDir::current().filePath("TempSigmaMask.vmr")).lastModified() >
-                     QFileInfo(s.input).lastModified());
+    EXPECT_EQ(QDir(s.dir.path()).entryList({QStringLiteral("Temp*")}, QDir::Files).size(), 0);
     // No 3D view: no mesh.
     EXPECT_TRUE(host.meshes.isEmpty());
 

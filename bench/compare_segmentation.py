@@ -5,8 +5,9 @@ Usage: /usr/bin/python3 bench/compare_segmentation.py <build folder>
 
 Runs <build>/bench/segmentation_bench with JSON output and times, in the same
 run, ndimage.label + bincount (largest component), binary_dilation and
-binary_erosion with the same ball (radius 1 and 2) and binary_fill_holes on a
-256^3 volume built by the same formula. Ours include copying the input volume
+binary_erosion with the same ball (radius 1 and 2), binary_fill_holes and, for
+the hemisphere propagation, binary_dilation of each of the two labels within
+the white matter, on a 256^3 volume built by the same formula. Ours include copying the input volume
 each iteration. Milliseconds, best of five.
 """
 
@@ -53,6 +54,32 @@ def largest(v):
     return lab == np.argmax(counts)
 
 
+def hemisphere_labels(v):
+    n = 256
+    z, y, x = np.meshgrid(np.arange(n), np.arange(n), np.arange(n), indexing="ij")
+    r = np.sqrt((x - 128.0) ** 2 + (y - 120.0) ** 2 + (z - 130.0) ** 2)
+    wm = v == 240
+    labels = np.zeros(v.shape, np.uint8)
+    labels[(r < 60.0) & (z < 120) & wm] = 227
+    labels[(r < 60.0) & (z > 136) & wm] = 234
+    return labels, wm
+
+
+_hemispheres = None
+
+
+def propagation(v):
+    global _hemispheres
+    if _hemispheres is None:
+        _hemispheres = hemisphere_labels(v)
+    labels, wm = _hemispheres
+    out = labels.copy()
+    for label in (227, 234):
+        grown = ndimage.binary_dilation(labels == label, structure=np.ones((3, 3, 3)), mask=wm)
+        out[grown & (labels == 0)] = label
+    return out
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     ours = run_benchmarks(build + "/bench/segmentation_bench")
@@ -65,6 +92,7 @@ def main():
         "BM_Erode/1": best_ms(lambda: ndimage.binary_erosion(inside, structure=ball(1))),
         "BM_Erode/2": best_ms(lambda: ndimage.binary_erosion(inside, structure=ball(2))),
         "BM_FillHoles": best_ms(lambda: ndimage.binary_fill_holes(v == 240)),
+        "BM_HemispherePropagation": best_ms(lambda: propagation(v)),
     }
     print(f"{'benchmark':24s} {'ours ms':>10s} {'scipy ms':>10s}")
     for name, t in theirs.items():

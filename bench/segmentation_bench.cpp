@@ -5,6 +5,7 @@
 #include "anatomy/segmentation/morphology.h"
 #include "anatomy/segmentation/thinning.h"
 #include "preprocessing/worker_pool.h"
+#include "volumetools/auto_segmentation_run.h"
 
 #include "bench/bench_volume.h"
 
@@ -78,6 +79,52 @@ void BM_FillHoles(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FillHoles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// White matter: the same ball; the right label below z = 120 and the left
+// above z = 136 inside a smaller ball, both grown by one pass into the rest.
+struct Hemispheres {
+    std::vector<unsigned char> labels, wm;
+};
+const Hemispheres& hemispheres()
+{
+    static const Hemispheres h = [] {
+        Hemispheres r;
+        r.wm = volume();
+        for (auto& b : r.wm)
+            b = b == 240 ? 1 : 0;
+        r.labels = makeBenchVolume(kN, [](int, int, int z, double radius) {
+            if (radius >= 60.0)
+                return (unsigned char)0;
+            return (unsigned char)(z < 120 ? 227 : z > 136 ? 234 : 0);
+        });
+        for (size_t i = 0; i < r.labels.size(); ++i)
+            if (!r.wm[i])
+                r.labels[i] = 0;
+        return r;
+    }();
+    return h;
+}
+
+void BM_HemispherePropagation(benchmark::State& state)
+{
+    const Hemispheres& h = hemispheres();
+    const int box[6] = {0, kN, 0, kN, 0, kN};
+    // All cores give what one thread gives.
+    std::vector<unsigned char> one = h.labels, all = h.labels;
+    propagateLabelsOnce({one.data(), kN, kN, kN}, h.labels.data(), h.wm.data(), box, nullptr);
+    propagateLabelsOnce({all.data(), kN, kN, kN}, h.labels.data(), h.wm.data(), box, &pool());
+    if (one != all) {
+        state.SkipWithError("threads differ from one thread");
+        return;
+    }
+    std::vector<unsigned char> v, snapshot;
+    for (auto _ : state) {
+        v = h.labels;
+        snapshot = v;
+        benchmark::DoNotOptimize(propagateLabelsOnce({v.data(), kN, kN, kN}, snapshot.data(), h.wm.data(), box, &pool()));
+    }
+}
+BENCHMARK(BM_HemispherePropagation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }   // namespace
 

@@ -32,6 +32,7 @@ void removeVolumeToolsHooks()
     g_SpatialHooks.usePositionInfoDlg = nullptr;
     g_SliceViewHooks.updateVolumeTools = nullptr;
     g_SliceViewHooks.fmrFileForAlignment = nullptr;
+    g_SliceViewHooks.growRegion = nullptr;
     g_DocumentHooks.refreshVolumeTools = nullptr;
     g_DocumentHooks.segmentationColourValue = nullptr;
     resetVolumeToolsAccess();
@@ -121,6 +122,11 @@ void CerebrixZn::installVolumeToolsHooks(VolumeToolsDlg* tools)
             t->updateVolumeTools(false);
     };
     g_SliceViewHooks.fmrFileForAlignment = [t] { return t ? t->fmrFileName() : QString(); };
+    // The slice view's G key grows a region when the window is bound to its document.
+    g_SliceViewHooks.growRegion = [t](QObject* doc) {
+        if (t && t->document() == doc)
+            t->slotGrowRegion();
+    };
     g_DocumentHooks.refreshVolumeTools = [t](CerebrixZnDoc* doc) {
         if (!t)
             return;

@@ -56,7 +56,6 @@ VolumeToolsDlg::VolumeToolsDlg(QWidget* parent) : QDialog(parent)
     setupUi(this);
     setWindowFlags(windowFlags() | Qt::Tool);
     connectControls();
-    disableWaitingControls();
     m_ShowWithVMR = true;
 }
 
@@ -182,22 +181,37 @@ void VolumeToolsDlg::connectControls()
     onClick(SpreadClusterOptionsBtn, &D::slotClusterRangeOptions);
     onClick(CombineDataSetsBtn, &D::slotCombineDataSets);
 
+    onClick(FindACBtn, &D::slotFindACPoint);
+    onClick(FindPCBtn, &D::slotFindPCPoint);
+    onClick(ACPCTransformBtn, &D::slotSaveAndApplyACPCTransformation);
+    onClick(LoadTALPointsBtn, &D::slotLoadTALPoints);
+    onClick(SaveTALPointsBtn, &D::slotSaveTALPoints);
+    onClick(TALScalingBtn, &D::slotTALScalingOfVMRVMP);
+    onClick(UnTALScalingBtn, &D::slotUnTALVMRVMP);
+
     // "Segmentation".
     onClick(MiniToolInSegTabBtn, &D::slotSwitchToMiniDialog);
-}
-
-// Controls whose commands arrive with the normalisation and segmentation
-// tools: shown, not connected.
-void VolumeToolsDlg::disableWaitingControls()
-{
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             FindACBtn, FindPCBtn, ACPCTransformBtn, LoadTALPointsBtn, SaveTALPointsBtn,
-             TALScalingBtn, UnTALScalingBtn, SegmentationOptionsBtn,
-             AutoSegmentationBtn, SetRangeBtn, GrowRegionBtn, SetRegionBtn, ExpandSegmentationBtn,
-             SmoothGaussianBtn, SigmaFilterBtn, DilateBorderBtn, SmoothBorderBtn, ReloadMarkedBtn,
-             ReloadNonMarkedBtn, ReloadAllBtn, PrepareReconstructionBtn, m_DrawWithMouse, DrawWithMouse2DOp,
-             DrawWithMouse3DOp, m_MousePenWidth, m_MinIntensityValue, m_MaxIntensityValue, m_NewMarkValue})
-        w->setEnabled(false);
+    onInt(m_MinIntensityValue, &D::slotChangeMinIntensityValue);
+    onInt(m_MaxIntensityValue, &D::slotChangeMaxIntensityValue);
+    onInt(m_NewMarkValue, &D::slotChangeNewMarkValue);
+    onClick(SegmentationOptionsBtn, &D::slotSegmentationOptionsDlg);
+    onClick(AutoSegmentationBtn, &D::slotAutomaticSegmentationDlg);
+    onClick(SetRangeBtn, &D::slotMarkVoxelsInIntensityRange);
+    onClick(GrowRegionBtn, &D::slotGrowRegion);
+    onClick(SetRegionBtn, &D::slotMarkVoxelsInBoundingBox);
+    onClick(ExpandSegmentationBtn, &D::slotExpandSegmentation);
+    onClick(SmoothGaussianBtn, &D::slotSmoothGaussian);
+    onClick(SigmaFilterBtn, &D::slotSigmaFilter);
+    onClick(DilateBorderBtn, &D::slotDilateBorder);
+    onClick(SmoothBorderBtn, &D::slotSmoothBorder);
+    onClick(ReloadMarkedBtn, &D::slotReloadMarkedSegment);
+    onClick(ReloadNonMarkedBtn, &D::slotReloadNonMarkedSegment);
+    onClick(ReloadAllBtn, &D::slotReloadVMR);
+    onClick(m_DrawWithMouse, &D::slotDrawWithMouse);
+    onClick(DrawWithMouse2DOp, &D::slotDrawWithMouse);
+    onClick(DrawWithMouse3DOp, &D::slotDrawWithMouse);
+    onInt(m_MousePenWidth, &D::slotDrawWithMouse);
+    onClick(PrepareReconstructionBtn, &D::slotPrepareForReconstruction);
 }
 
 bool VolumeToolsDlg::applyImmediately() const
@@ -325,7 +339,10 @@ void VolumeToolsDlg::updateVolumeTools(bool resetBoundingBox)
             setBlocked(pc->RotZDSpBx, d->rotationZ);
         }
     }
-    // The AC-PC buttons keep to the procedure's step once their commands are connected.
+    // The AC-PC buttons follow the procedure's step.
+    FindACBtn->setEnabled(d->acpcStep == 0);
+    FindPCBtn->setEnabled(d->acpcStep == 1);
+    ACPCTransformBtn->setEnabled(d->acpcStep == 2);
     m_VolRendSmoothGradients->setChecked(d->renderSmoothGradients);
     updatePrimarySecondaryVMROptions();
     updateTwoRowsDisplayOptions();

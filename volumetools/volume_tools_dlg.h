@@ -11,6 +11,7 @@
 //   ...
 //   tools->updateVolumeTools(false);   // after a change of the document
 
+#include "anatomy/dialogs/segmentation_options_dlg.h"
 #include "ui_volume_tools_dlg.h"
 #include "volumetools/volume_tools_rules.h"
 
@@ -18,13 +19,24 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class CerebrixZn;
+struct Plot2DData;
 class CerebrixZnDoc;
 class CerebrixZnView;
 class QKeyEvent;
 class QCloseEvent;
 
-class VolumeToolsDlg : public QDialog, public Ui::VolumeToolsDlg
+// The six box values clamped to 0 .. the dimension, or .. dimension - 1.
+struct ToolsBox {
+    int v[6] = {0, 0, 0, 0, 0, 0};
+};
+
+// The smoothed histogram's cut at v: intervals [-v, v] and [v + 1, 0], shaded.
+void setCutLineIntervals(Plot2DData& plot, int v);
+
+class VolumeToolsDlg : public QDialog, public Ui::VolumeToolsDlg, public SegmentationBoxBounds
 {
     Q_OBJECT
 
@@ -69,6 +81,17 @@ public:
     bool changeVoxelResolution(const QString& proposedName, bool checkOrientationAfterwards);
 
     bool m_ShowWithVMR = true;
+    // The waits of the automatic segmentation (MySleep; tests replace it).
+    static inline std::function<void(int ms)> autoSegmentationWait;
+
+    // The box spin boxes as they stand.
+    int boxMinX() const override;
+    int boxMaxX() const override;
+    int boxMinY() const override;
+    int boxMaxY() const override;
+    int boxMinZ() const override;
+    int boxMaxZ() const override;
+    ToolsBox toolsBox(bool insideDimension) const;
 
 public slots:
     void slotApplySettings();
@@ -168,6 +191,38 @@ public slots:
     void slotCombineDataSets();
     void slotClusterRangeOptions();
 
+    // AC-PC and Talairach normalisation.
+    void slotFindACPoint();
+    void slotFindPCPoint();
+    void slotSaveAndApplyACPCTransformation();
+    void slotLoadTALPoints();
+    void slotSaveTALPoints();
+    void slotTALScalingOfVMRVMP();
+    void slotUnTALVMRVMP();
+
+    // Segmentation tools.
+    void slotGrowRegion();
+    void slotExpandSegmentation();
+    void slotMarkVoxelsInIntensityRange();
+    void slotMarkVoxelsInBoundingBox();
+    void slotDilateBorder();
+    void slotSmoothBorder();
+    void slotSmoothGaussian();
+    void slotSigmaFilter();
+    void slotPrepareForReconstruction();
+    void slotReloadVMR();
+    void slotReloadMarkedSegment();
+    void slotReloadNonMarkedSegment();
+    void slotChangeMinIntensityValue();
+    void slotChangeMaxIntensityValue();
+    void slotChangeNewMarkValue();
+    void slotDrawWithMouse();
+    void slotDrawWithMouseIn2D();
+    void slotDrawWithMouseIn3D();
+    void slotSegmentationOptionsDlg();
+    void slotUpdateCutLineInHistoPlot(int v);
+    void slotAutomaticSegmentationDlg();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -182,7 +237,6 @@ private:
     AxisBoxes axisBoxes(int axis) const;
     CerebrixZnView* view() const;
     void connectControls();
-    void disableWaitingControls();
     void applyByRule();
     bool applyImmediately() const;
     void setBox(int minX, int maxX, int minY, int maxY, int minZ, int maxZ);
@@ -199,6 +253,10 @@ private:
     void settlePair(QAbstractButton* chosen, QAbstractButton* other, bool force, bool alwaysApply);
     void redrawView();
     void enterVMRVMRDisplay();
+    void runSegmentationOperation(const std::function<void(CerebrixZnDoc&, const ToolsBox&)>& op,
+                                  bool insideDimension = false);
+    void talairachScaling(bool inverse);
+    void showTALFile(const QString& fileName);
 
     QPointer<CerebrixZnDoc> m_pDoc;
     bool m_JustInitialized = false;

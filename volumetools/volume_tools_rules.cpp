@@ -149,3 +149,20 @@ int vtcVolumeIndex(int boxValue, int nrOfVolumes)
         return -1;
     return std::clamp(boxValue - 1, 0, nrOfVolumes - 1);
 }
+
+bool looksLikeSegmentation(const unsigned char* volume, int dimX, int dimY, int dimZ)
+{
+    if (!volume)
+        return false;
+    const int ex = std::min(dimX, 160), ey = std::min(dimY, 160), ez = std::min(dimZ, 160);
+    long long marked = 0, intensities = 0;
+    for (int z = 100; z < ez; ++z)
+        for (int y = 100; y < ey; ++y) {
+            const unsigned char* row = volume + (size_t(z) * dimY + y) * dimX;
+            for (int x = 100; x < ex; ++x) {
+                marked += row[x] == 240 ? 1 : 0;
+                intensities += row[x] >= 11 && row[x] <= 225 ? 1 : 0;
+            }
+        }
+    return marked > intensities;
+}

@@ -90,3 +90,8 @@ SecondaryDisplay afterBlend(SecondaryDisplay d, int mode);
 // keeps, and the index shown (-1: no VTC).
 int clampedVTCVolumeBox(int value, int nrOfVolumes);
 int vtcVolumeIndex(int boxValue, int nrOfVolumes);
+
+// The inverse Talairach dialog's judgement of a segmentation result: over the
+// block of voxels with every coordinate from 100 up to (excluding) the
+// smaller of the dimension and 160, more voxels of 240 than of 11 to 225.
+bool looksLikeSegmentation(const unsigned char* volume, int dimX, int dimY, int dimZ);

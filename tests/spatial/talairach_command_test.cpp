@@ -26,6 +26,7 @@ TEST(TalairachCommand, ProposedNamesDropTheTailOfTheFilePartOnly)
         {"/d/subj_ACPC_x.vmr", false, "/d/subj_ACPC_x_TAL"},   // not at the end: kept
         {"/d_ACPC/subj_ACPC.vmr", false, "/d_ACPC/subj_TAL"},   // the folder stays
         {"/d/subj_TAL.vmr", true, "/d/subj_UnTAL2ACPC"},
+        {"/d/s1_TAL/b_TAL.vmr", true, "/d/s1_TAL/b_UnTAL2ACPC"},
         {"/d/subj_ACPC.vmr", true, "/d/subj_ACPC_UnTAL2ACPC"},
         {"/d.v/maps_TAL.vmp", true, "/d.v/maps_UnTAL2ACPC"},
     };

@@ -106,12 +106,12 @@ TEST(VolumeToolsForm, ControlsClassesRangesStartValuesAndSlots)
         {"SurfaceModuleBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::SurfaceModuleBtn, &D::slotSurfaceModule)},
         {"MiniToolsSurfaceModuleBtn", "QPushButton", 0, 0, 0,
          clicks(&Ui_VolumeToolsDlg::MiniToolsSurfaceModuleBtn, &D::slotSurfaceModule)},
-        {"m_MinIntensityValue", "QSpinBox", 0, 255, 100, nullptr},
-        {"m_NewMarkValue", "QSpinBox", 0, 255, 240, nullptr},
+        {"m_MinIntensityValue", "QSpinBox", 0, 255, 100, spins(&Ui_VolumeToolsDlg::m_MinIntensityValue, &D::slotChangeMinIntensityValue)},
+        {"m_NewMarkValue", "QSpinBox", 0, 255, 240, spins(&Ui_VolumeToolsDlg::m_NewMarkValue, &D::slotChangeNewMarkValue)},
         {"m_MaxZValue", "QSpinBox", 0, 255, 255, nullptr},
         {"m_FWHM", "QSpinBox", 2, 100, 2, nullptr},
         {"m_SigmaFilterRangeValue", "QSpinBox", 1, 255, 20, nullptr},
-        {"m_MousePenWidth", "QSpinBox", 1, 100, 1, nullptr},
+        {"m_MousePenWidth", "QSpinBox", 1, 100, 1, spins(&Ui_VolumeToolsDlg::m_MousePenWidth, &D::slotDrawWithMouse)},
         {"MiniToolInSegTabBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::MiniToolInSegTabBtn, &D::slotSwitchToMiniDialog)},
         // Coregistration and Spatial Transf commands.
         {"m_VMRVMRAlignmentMode", "QCheckBox", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::m_VMRVMRAlignmentMode, &D::slotVMRVMRAlignmentMode)},
@@ -129,6 +129,32 @@ TEST(VolumeToolsForm, ControlsClassesRangesStartValuesAndSlots)
         {"ExportDICOMBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::ExportDICOMBtn, &D::slotExportDicom)},
         {"IsoVoxelBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::IsoVoxelBtn, &D::slotIsoVoxelTransformation)},
         {"ToSAGBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::ToSAGBtn, &D::slotToStandardOrientation)},
+        // Normalisation and segmentation commands.
+        {"FindACBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::FindACBtn, &D::slotFindACPoint)},
+        {"FindPCBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::FindPCBtn, &D::slotFindPCPoint)},
+        {"ACPCTransformBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::ACPCTransformBtn, &D::slotSaveAndApplyACPCTransformation)},
+        {"LoadTALPointsBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::LoadTALPointsBtn, &D::slotLoadTALPoints)},
+        {"SaveTALPointsBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::SaveTALPointsBtn, &D::slotSaveTALPoints)},
+        {"TALScalingBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::TALScalingBtn, &D::slotTALScalingOfVMRVMP)},
+        {"UnTALScalingBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::UnTALScalingBtn, &D::slotUnTALVMRVMP)},
+        {"m_MaxIntensityValue", "QSpinBox", 0, 255, 255, spins(&Ui_VolumeToolsDlg::m_MaxIntensityValue, &D::slotChangeMaxIntensityValue)},
+        {"SegmentationOptionsBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::SegmentationOptionsBtn, &D::slotSegmentationOptionsDlg)},
+        {"AutoSegmentationBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::AutoSegmentationBtn, &D::slotAutomaticSegmentationDlg)},
+        {"SetRangeBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::SetRangeBtn, &D::slotMarkVoxelsInIntensityRange)},
+        {"GrowRegionBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::GrowRegionBtn, &D::slotGrowRegion)},
+        {"SetRegionBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::SetRegionBtn, &D::slotMarkVoxelsInBoundingBox)},
+        {"ExpandSegmentationBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::ExpandSegmentationBtn, &D::slotExpandSegmentation)},
+        {"SmoothGaussianBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::SmoothGaussianBtn, &D::slotSmoothGaussian)},
+        {"SigmaFilterBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::SigmaFilterBtn, &D::slotSigmaFilter)},
+        {"DilateBorderBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::DilateBorderBtn, &D::slotDilateBorder)},
+        {"SmoothBorderBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::SmoothBorderBtn, &D::slotSmoothBorder)},
+        {"ReloadMarkedBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::ReloadMarkedBtn, &D::slotReloadMarkedSegment)},
+        {"ReloadNonMarkedBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::ReloadNonMarkedBtn, &D::slotReloadNonMarkedSegment)},
+        {"ReloadAllBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::ReloadAllBtn, &D::slotReloadVMR)},
+        {"m_DrawWithMouse", "QCheckBox", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::m_DrawWithMouse, &D::slotDrawWithMouse)},
+        {"DrawWithMouse2DOp", "QRadioButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::DrawWithMouse2DOp, &D::slotDrawWithMouse)},
+        {"DrawWithMouse3DOp", "QRadioButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::DrawWithMouse3DOp, &D::slotDrawWithMouse)},
+        {"PrepareReconstructionBtn", "QPushButton", 0, 0, 0, clicks(&Ui_VolumeToolsDlg::PrepareReconstructionBtn, &D::slotPrepareForReconstruction)},
     };
     D dlg;
     for (const Control& c : controls) {
@@ -167,9 +193,6 @@ TEST(VolumeToolsForm, ControlsClassesRangesStartValuesAndSlots)
         EXPECT_FALSE(b->icon().isNull());
     }
     EXPECT_EQ(dlg.VMRArrangement3Btn->icon().availableSizes().value(0), QSize(29, 22));
-    // Commands of the later tools wait, disabled.
-    for (QWidget* w : {static_cast<QWidget*>(dlg.FindACBtn)})
-        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
 
     dlg.retranslateUi(&dlg);
     dlg.retranslateUi(&dlg);

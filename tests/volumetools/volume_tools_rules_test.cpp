@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -184,3 +185,36 @@ TEST(VolumeToolsRules, VTCVolumeBox)
 }
 
 }  // namespace
+
+TEST(VolumeToolsRules, SegmentationTestCountsOnlyTheCentralBlock)
+{
+    struct Case {
+        int dim;
+        int x, y, z;          // one voxel set to `value`, the rest to `rest`
+        unsigned char value, rest;
+        bool expected;
+    };
+    const Case cases[] = {
+        {256, 100, 100, 100, 240, 0, true},     // the block's first voxel
+        {256, 159, 159, 159, 240, 0, true},     // its last
+        {256, 160, 120, 120, 240, 0, false},    // outside: nothing counts
+        {256, 99, 120, 120, 240, 0, false},
+        {130, 129, 129, 129, 240, 0, true},     // the block ends at the dimension
+        {100, 99, 99, 99, 240, 0, false},       // below 101: no block
+        {256, 120, 120, 120, 241, 0, false},    // other marks count for neither side
+        {256, 120, 120, 120, 240, 10, true},    // 10 and below are no intensity
+        {256, 120, 120, 120, 240, 11, false},   // one mark against the block's intensities
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> v(size_t(c.dim) * c.dim * c.dim, c.rest);
+        v[(size_t(c.z) * c.dim + c.y) * c.dim + c.x] = c.value;
+        EXPECT_EQ(looksLikeSegmentation(v.data(), c.dim, c.dim, c.dim), c.expected)
+            << c.dim << " " << c.x << " " << int(c.value) << " " << int(c.rest);
+    }
+    // Mostly marked with some intensities left: a segmentation.
+    std::vector<unsigned char> v(size_t(256) * 256 * 256, 240);
+    for (size_t i = 0; i < v.size(); i += 3)
+        v[i] = 120;
+    EXPECT_TRUE(looksLikeSegmentation(v.data(), 256, 256, 256));
+    EXPECT_FALSE(looksLikeSegmentation(nullptr, 256, 256, 256));
+}

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -483,6 +484,32 @@ TEST(AcPcBrainMask, CarriesTheTalairachMaskIntoTheLandmarksSpaceWithOnlyItsLabel
     const std::set<int> values(saved.VMRData.begin(), saved.VMRData.end());
     EXPECT_EQ(values, (std::set<int>{0, 226, 229, 245}));
     EXPECT_FALSE(saved.VoxelResolutionInTALmm);
+
+    // The 0.5 mm half: twice the grid, cropped into the 512 frame, the same
+    // labels, each label's share of the volume eight times its 1 mm count;
+    // the 1 mm file it came from is gone.
+    const QString mask1mm = subject.filePath("s1_mask.vmr");
+    const QString half = createHalfMillimeterACPCMask(host, source, tal, mask1mm);
+    ASSERT_EQ(half, subject.filePath("s1_mask_0.5.vmr")) << feedback.lastMessageText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(mask1mm));
+    CerebrixZnDoc fine;
+    ASSERT_TRUE(fine.readVMR(half, false, true));
+    EXPECT_LT(fine.ResolutionX, 512);
+    EXPECT_LE(fine.OffsetX + fine.ResolutionX, 512);
+    EXPECT_LE(fine.OffsetY + fine.ResolutionY, 512);
+    EXPECT_LE(fine.OffsetZ + fine.DimZ, 512);
+    EXPECT_GT(fine.OffsetX + fine.OffsetY + fine.OffsetZ, 0);
+    EXPECT_EQ(std::set<int>(fine.VMRData.begin(), fine.VMRData.end()), (std::set<int>{0, 226, 229, 245}));
+    for (int label : {245, 226, 229}) {
+        const double coarse = double(std::count(saved.VMRData.begin(), saved.VMRData.end(), label));
+        const double at05 = double(std::count(fine.VMRData.begin(), fine.VMRData.end(), label));
+        EXPECT_NEAR(at05 / (8.0 * coarse), 1.0, 0.15) << label;
+    }
+    // A landmark file that is not there: no file, empty name.
+    EXPECT_TRUE(createHalfMillimeterACPCMask(host, source, subject.filePath("none.tal"),
+                                             subject.filePath("s2_mask.vmr"))
+                    .isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(subject.filePath("s2_mask_0.5.vmr")));
 }
 
 }   // namespace

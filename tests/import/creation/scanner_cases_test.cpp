@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 
 #include <sys/stat.h>
 
@@ -73,6 +74,18 @@ std::vector<std::int16_t> rawI16(const QString& path)
 {
     const std::vector<std::uint16_t> u = rawU16(path);
     return std::vector<std::int16_t>(u.begin(), u.end());
+}
+
+// Slice s of each volume of the fixture's mosaics is tile s of its pattern.
+bool tileEquals(const std::uint16_t* values, int s)
+{
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const int Y = (s / 7) * 128 + y, X = (s % 7) * 128 + x;
+            if (values[y * 128 + x] != std::uint16_t((Y * 7 + X * 13) % 3000 + 1))
+                return false;
+        }
+    return true;
 }
 
 TEST_F(ScannerCasesTest, SlicesWithoutTheSpacingTagAreAsFarApartAsTheirPositions)
@@ -158,16 +171,6 @@ TEST_F(ScannerCasesTest, BigEndianMosaicsAreReadInTheirTransferSyntaxOrder)
 {
     if (!reference["dcmtk"].toBool())
         GTEST_SKIP() << "dcmconv is needed for the big-endian copy";
-    // Slice s of each volume is tile s of the pattern the fixture wrote.
-    auto tileEquals = [](const std::uint16_t* values, int s) {
-        for (int y = 0; y < 128; ++y)
-            for (int x = 0; x < 128; ++x) {
-                const int Y = (s / 7) * 128 + y, X = (s % 7) * 128 + x;
-                if (values[y * 128 + x] != std::uint16_t((Y * 7 + X * 13) % 3000 + 1))
-                    return false;
-            }
-        return true;
-    };
     for (int format : {1, 2}) {
         SCOPED_TRACE(format);
         const QString out = target(QStringLiteral("mosaic_big_out%1").arg(format));
@@ -200,6 +203,47 @@ TEST_F(ScannerCasesTest, BigEndianMosaicsAreReadInTheirTransferSyntaxOrder)
         EXPECT_TRUE(equal);
         EXPECT_TRUE(rec.logLines.join('\n').contains(QLatin1String("stored big-endian as their transfer syntax says")))
             << rec.logLines.join('\n').toStdString();
+    }
+}
+
+// 14 volumes of 48 tiles: more slice data than the cutting ring holds, so
+// its room is taken again while the writing goes on; the first volume's
+// slice images made from memory are those the written data give.
+TEST_F(ScannerCasesTest, LongMosaicSeriesAreWrittenWholeWhileCutInAFewChunks)
+{
+    const QString series = target(QStringLiteral("mosaic_long"));
+    constexpr int kVolumes = 14;
+    for (int v = 1; v <= kVolumes; ++v)
+        ASSERT_TRUE(QFile::copy(fixture("mosaic_short/m-1.dcm"), QDir(series).filePath(QStringLiteral("m-%1.dcm").arg(v))));
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        const QString out = target(QStringLiteral("mosaic_long_out%1").arg(format));
+        CerebrixZnDoc doc;
+        doc.createFMR = true;
+        doc.createMosaic = true;
+        doc.DataStorageFormat = format;
+        fill(doc, "DICOM", "mosaic_long", "m-1.dcm", out, 48, kVolumes, 896);
+        doc.createSliceColumns = doc.createSliceRows = 128;
+        doc.createVolumesPerImageSide = 1;
+        NrOfWorkerThreads = 4;
+        rec.clear();
+        ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+        int wrong = 0;
+        for (int s = 0; s < 48; ++s) {
+            const std::vector<std::uint16_t> stc =
+                format == 2 ? rawU16(QDir(out).filePath("run.stc"))
+                            : rawU16(QDir(out).filePath(QStringLiteral("run%1.stc").arg(s + 1)));
+            const size_t head = format == 2 ? size_t(s) * kVolumes * 128 * 128 : 2;
+            ASSERT_EQ(stc.size(), format == 2 ? size_t(48) * kVolumes * 128 * 128 : size_t(2 + kVolumes * 128 * 128));
+            for (int v = 0; v < kVolumes; ++v)
+                wrong += tileEquals(stc.data() + head + size_t(v) * 128 * 128, s) ? 0 : 1;
+        }
+        EXPECT_EQ(wrong, 0);
+        const std::vector<QImage> made = doc.SlicePixmaps;
+        ASSERT_EQ(made.size(), size_t(48));
+        ASSERT_TRUE(doc.convertFuncImagesToAMR());   // from the written data
+        for (int s = 0; s < 48; ++s)
+            EXPECT_TRUE(made[size_t(s)] == doc.SlicePixmaps[size_t(s)]) << s;
     }
 }
 

@@ -6,7 +6,9 @@ Usage: /usr/bin/python3 bench/compare_dicom.py <build folder> [count]
 Then times an FMR created from a series of 20 Siemens mosaics (34 MB) and a
 VMR from 176 single-slice files, each beside a plain read of the same files
 and pydicom reading them with pixel_array (medians of several runs; the
-creation into an empty folder, without making or dropping the document).
+creation into an empty folder, without making or dropping the document),
+with the CPU time of all threads; the FMR also beside a plain write of its
+slice bytes into a new file.
 
 Also times an FMR created from the same files (project_creation_bench: 30
 slices x count / 30 volumes) beside a plain read and write of the same bytes,
@@ -68,8 +70,11 @@ def write_anatomical_series(folder, count):
 
 
 def ours(build, folder, program="dicom_load_bench", variable="CXZN_DICOM_BENCH_DIR", extra=None, only=None,
-         repetitions=1):
-    """Real time in ms of each benchmark: the median of `repetitions` runs."""
+         repetitions=1, cpu=None):
+    """Real time in ms of each benchmark: the median of `repetitions` runs.
+
+    When `cpu` is a dict it receives the CPU time in ms of each benchmark (of
+    every thread of the process where the benchmark measures it so)."""
     env = dict(os.environ, **{variable: folder})
     env.update(extra or {})
     args = [os.path.join(build, "bench", program), "--benchmark_format=json"]
@@ -79,9 +84,11 @@ def ours(build, folder, program="dicom_load_bench", variable="CXZN_DICOM_BENCH_D
         args += ["--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true"]
     out = subprocess.run(args, capture_output=True, text=True, check=True, env=env)
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    return {b["name"].split("/")[0]: b["real_time"] * factors[b["time_unit"]]
-            for b in json.loads(out.stdout)["benchmarks"]
-            if repetitions == 1 or b.get("aggregate_name") == "median"}
+    picked = [b for b in json.loads(out.stdout)["benchmarks"]
+              if repetitions == 1 or b.get("aggregate_name") == "median"]
+    if cpu is not None:
+        cpu.update({b["name"].split("/")[0]: b["cpu_time"] * factors[b["time_unit"]] for b in picked})
+    return {b["name"].split("/")[0]: b["real_time"] * factors[b["time_unit"]] for b in picked}
 
 
 def median_ms(fn, repeat=5):
@@ -130,27 +137,37 @@ def main():
         ratio = creation["BM_CreateFmrFromDicomSeries"] / creation["BM_PlainReadAndWrite"]
         print(f"creation / plain read and write: {ratio:.2f} (goal: within 2)")
         # Project creation from a mosaic series (20 volumes) and from an anatomical series (176 slices),
-        # beside a plain read of the same files and pydicom reading them with pixel_array.
-        for kind, variable, count, writer, ours_name, plain_name in (
+        # beside a plain read of the same files and pydicom reading them with pixel_array. The mosaic
+        # FMR also beside a plain write of its slice bytes into a new file: the least its writing costs.
+        for kind, variable, count, writer, ours_name, plain_name, write_name in (
                 ("mosaic FMR", "CXZN_MOSAIC_BENCH_DIR", 20, write_mosaic_series,
-                 "BM_CreateFmrFromMosaicSeries", "BM_PlainReadMosaicSeries"),
+                 "BM_CreateFmrFromMosaicSeries", "BM_PlainReadMosaicSeries", "BM_PlainWriteMosaicSlices"),
                 ("anatomical VMR", "CXZN_ANAT_BENCH_DIR", 176, write_anatomical_series,
-                 "BM_CreateVmrFromSliceSeries", "BM_PlainReadSliceSeries")):
+                 "BM_CreateVmrFromSliceSeries", "BM_PlainReadSliceSeries", None)):
             series = tempfile.mkdtemp()
             try:
                 writer(series, count)
                 names = sorted(os.path.join(series, f) for f in os.listdir(series))
                 size = sum(os.path.getsize(f) for f in names) / 1e6
-                t = ours(sys.argv[1], series, "project_creation_bench", variable, only=ours_name + "|" + plain_name,
-                         repetitions=7)
+                cpu = {}
+                t = ours(sys.argv[1], series, "project_creation_bench", variable,
+                         only="|".join(n for n in (ours_name, plain_name, write_name) if n), repetitions=15, cpu=cpu)
                 py = median_ms(lambda: [pydicom.dcmread(f).pixel_array for f in names])
                 load = os.getloadavg()[0]
                 print(f"{kind}: {count} files, {size:.1f} MB (medians; load average {load:.1f} on {os.cpu_count()} cores)")
-                print(f"  {'creation':<34} {t[ours_name]:>10.1f} ms")
-                print(f"  {'plain read':<34} {t[plain_name]:>10.1f} ms")
+                print(f"  {'':<34} {'real':>10}    {'CPU (all threads)':>17}")
+                rows = [("creation", ours_name), ("plain read", plain_name)]
+                if write_name:
+                    rows.append(("plain write of the slice bytes", write_name))
+                for label, name in rows:
+                    print(f"  {label:<34} {t[name]:>10.1f} ms {cpu[name]:>10.1f} ms")
                 print(f"  {'pydicom dcmread + pixel_array':<34} {py:>10.1f} ms")
                 print(f"  creation / plain read: {t[ours_name] / t[plain_name]:.2f} (goal: at most 3)")
                 print(f"  pydicom / creation: {py / t[ours_name]:.2f} (goal: at least 5)")
+                if write_name:
+                    both = t[plain_name] + t[write_name]
+                    print(f"  plain write / plain read: {t[write_name] / t[plain_name]:.2f}; "
+                          f"creation / (plain read + plain write): {t[ours_name] / both:.2f}")
             finally:
                 shutil.rmtree(series)
     finally:

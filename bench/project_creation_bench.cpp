@@ -121,7 +121,37 @@ void BM_PlainReadMosaicSeries(benchmark::State& state)
 {
     plainRead(state, "CXZN_MOSAIC_BENCH_DIR");
 }
-BENCHMARK(BM_PlainReadMosaicSeries)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReadMosaicSeries)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// The slice bytes of the mosaic FMR (48 tiles of 128 x 128 from each file)
+// written with plain write() calls, a slice at a time, into a new file in an
+// empty folder: the least the creation's writing can cost.
+void BM_PlainWriteMosaicSlices(benchmark::State& state)
+{
+    QString folder;
+    const QStringList files = seriesFiles("CXZN_MOSAIC_BENCH_DIR", folder);
+    if (files.isEmpty()) {
+        state.SkipWithError("no series folder");
+        return;
+    }
+    const qint64 sliceBytes = qint64(128) * 128 * 2 * files.size();
+    const QByteArray slice(sliceBytes, '\x5a');
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto out = std::make_unique<QTemporaryDir>();
+        state.ResumeTiming();
+        QFile data(out->filePath(QStringLiteral("plain.stc")));
+        if (!data.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            state.SkipWithError("can not write");
+        for (int i = 0; i < 48; ++i)
+            benchmark::DoNotOptimize(data.write(slice));
+        data.close();
+        state.PauseTiming();
+        out.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PlainWriteMosaicSlices)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // Creates a project from the series folder named by `variable` per iteration;
 // `fill` sets what differs from the common settings.
@@ -173,13 +203,13 @@ void BM_CreateFmrFromMosaicSeries(benchmark::State& state)
         doc.DataStorageFormat = 2;
     });
 }
-BENCHMARK(BM_CreateFmrFromMosaicSeries)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CreateFmrFromMosaicSeries)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_PlainReadSliceSeries(benchmark::State& state)
 {
     plainRead(state, "CXZN_ANAT_BENCH_DIR");
 }
-BENCHMARK(BM_PlainReadSliceSeries)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReadSliceSeries)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // A VMR from single-slice files (an anatomical series of 256 x 256 slices).
 void BM_CreateVmrFromSliceSeries(benchmark::State& state)
@@ -190,7 +220,7 @@ void BM_CreateVmrFromSliceSeries(benchmark::State& state)
         doc.createImageColumns = doc.createImageRows = 256;
     });
 }
-BENCHMARK(BM_CreateVmrFromSliceSeries)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CreateVmrFromSliceSeries)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // Listing and ordering the folder alone.
 void BM_DiscoverSourceFiles(benchmark::State& state)

@@ -291,7 +291,9 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
             rows = d.ResolutionY;
             const size_t voxels = size_t(columns) * size_t(rows) * size_t(n);
             reserveLargeBuffer(d.V16Data, voxels);
-            d.V16Data.assign(voxels, 0);
+            // Zeros by resize (one memset), not assign (a loop of 16-bit stores).
+            d.V16Data.clear();
+            d.V16Data.resize(voxels);
             reserveLargeBuffer(d.VMRData, voxels);
             d.VMRData.assign(voxels, 0);
         }

@@ -93,6 +93,10 @@ struct CreationRun {
     std::vector<int> philipsRecIndex;
     int philipsRecSlices = 0;
 
+    // The first volume's slice images were made from the sources in memory
+    // while the slice data were written.
+    bool firstVolumeImagesMade = false;
+
     QStringList createdFiles;    // written by this run; removed when it fails
     QStringList readSources;     // source files read, first read first; deleted after success when asked
     QSet<QString> readSourceSet;

@@ -10,6 +10,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "import/creation/background_writer.h"
 #include "import/creation/large_buffers.h"
 #include "import/creation/series_files.h"
 #include "import/creation/slice_positions.h"
@@ -43,24 +44,23 @@ void writeInt16(QIODevice& out, int value)
     out.write(b, 2);
 }
 
-// Values as little-endian int16 values.
-bool writeValues(QIODevice& out, const std::uint16_t* values, size_t count)
-{
-    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        const qint64 bytes = qint64(count) * 2;
-        return out.write(reinterpret_cast<const char*>(values), bytes) == bytes;
-    } else {
-        QByteArray b(qsizetype(count) * 2, Qt::Uninitialized);
-        for (size_t k = 0; k < count; ++k)
-            qToLittleEndian(values[k], b.data() + 2 * k);
-        return out.write(b) == b.size();
-    }
-}
-
 // The loaded image as little-endian int16 values.
 bool writeImage(QIODevice& out, const std::vector<std::uint16_t>& image)
 {
-    return writeValues(out, image.data(), image.size());
+    return writeLittleEndianValues(out, image.data(), image.size());
+}
+
+// The first volume's slice images from stcVolume (volume 0 of every slice),
+// as the document makes them from the slice data files.
+void makeFirstVolumeImages(CerebrixZnDoc& d, int slices)
+{
+    d.NrOfSlices = slices;
+    d.SlicePixmaps.clear();
+    d.SlicePixmaps.resize(size_t(slices));
+    int low = 0;
+    int high = 0;
+    d.getMinMaxOfSTCVolume(low, high, slices, d.ResolutionY, d.ResolutionX, nullptr);
+    d.convertPreparedSTCVolumeToAMR(low, high, false, 0);
 }
 
 QString sliceFileName(const CerebrixZnDoc& d, int sliceNumber)
@@ -138,16 +138,18 @@ bool readSliceSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODe
 }
 
 // A DICOM mosaic series of one volume per file with the document's own
-// loaders: every file is read and its pixel data found once, on the worker
-// threads; the tiles of a run of slices are cut (a copy per tile row) on the
-// worker threads too and written slice after slice. The document ends as the
-// tile-by-tile run leaves it: the last tile in ImportBuffer with its statistics.
+// loaders: every file is mapped and its pixel data found once, on the worker
+// threads; the tiles are cut (a copy per tile row) on the worker threads too.
+// A single data file is written on a thread of its own while the next tiles
+// are cut and, after the last, while the last tile, the positions and the
+// first volume's slice images are taken from the files in memory. The
+// document ends as the tile-by-tile run leaves it: the last tile in
+// ImportBuffer with its statistics.
 bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODevice* single,
                                const MosaicLayout& m)
 {
     const int N = d.createNrOfSlices;
     const int V = d.createNrOfVolumes;
-    const bool format1 = d.DataStorageFormat <= 1;
     const int rows = d.mosaicSliceRows, columns = d.mosaicSliceColumns;
     const size_t tileValues = size_t(rows) * size_t(columns);
     std::vector<QString> files(static_cast<size_t>(V));
@@ -226,49 +228,74 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
                           .arg(sources[0].pixels.bigEndian ? QStringLiteral("big-endian") : QStringLiteral("little-endian"),
                                d.createBigEndian ? QStringLiteral("big-endian") : QStringLiteral("little-endian")));
 
-    // Slices in runs: the tiles of a run are cut on the worker threads, a
-    // copy per tile row, then written in order.
-    const size_t sliceValues = tileValues * size_t(V);
-    const size_t sliceBytes = sliceValues * sizeof(std::uint16_t);
-    const int runLength = int(std::clamp<size_t>((size_t(32) << 20) / std::max<size_t>(sliceBytes, 1), 1,
-                                                 size_t(std::max(N, 1))));
-    // In large pages, so that the first touch of the run costs little.
-    const std::unique_ptr<std::uint16_t[]> runValues(new std::uint16_t[size_t(runLength) * sliceValues]);
-    adviseLargePages(runValues.get(), size_t(runLength) * sliceBytes);
-    for (int first = 0; first < N; first += runLength) {
-        const int count = std::min(runLength, N - first);
+    // Tile k of the data is volume k % V of slice k / V; each is cut with a
+    // copy per tile row.
+    const int K = d.createNrOfSkippedVolumes;
+    const auto cutTiles = [&sources, &m, rows, columns, W, bits, V, K, tileValues](int firstTile, int count,
+                                                                                     std::uint16_t* values) {
         std::atomic<bool> cut{true};
-        forEachIndexOnWorkers(NrOfWorkerThreads, count * V, [&](int k) {
-            // Volume j of slice i, each a tile.
-            const int i = first + k / V, j = k % V;
-            const int v = d.createNrOfSkippedVolumes + j;
-            const MosaicTileRequest rq{rows, columns, m.volumesPerSide, v % m.volumesPerFile, i % m.tilesPerMosaic};
+        forEachIndexOnWorkers(NrOfWorkerThreads, count, [&](int t) {
+            const int k = firstTile + t, i = k / V, j = k % V;
+            const MosaicTileRequest rq{rows, columns, m.volumesPerSide, (K + j) % m.volumesPerFile,
+                                       i % m.tilesPerMosaic};
             if (!cutMosaicTile(sources[size_t(j)].bytes, sources[size_t(j)].pixels, W, bits, rq,
-                               runValues.get() + size_t(k) * tileValues))
+                               values + size_t(t) * tileValues))
                 cut = false;
         });
-        if (!cut)
-            return failCreationRun(run, mosaicTileMissingMessage(files[0], lastTile));
-        for (int i = first; i < first + count; ++i) {
-            if (run.showProgress && !run.progressStep(creationProgressValue(i, N)))
+        return cut.load();
+    };
+    const int tiles = N * V;
+    const size_t sliceValues = tileValues * size_t(V);
+    const size_t sliceBytes = sliceValues * sizeof(std::uint16_t);
+    const QString writeFailed = QStringLiteral("ERROR: Can not write in target folder !");
+    std::unique_ptr<BackgroundWriter> writer;
+    if (single) {
+        // One data file: chunks of about 4 MB are cut into a ring of 16 MB
+        // and written on a thread of their own meanwhile.
+        out.reserve(qint64(sliceBytes) * N);
+        const int chunkTiles = int(std::clamp<size_t>((size_t(4) << 20) / (tileValues * 2), 1, size_t(tiles)));
+        const int chunks = (tiles + chunkTiles - 1) / chunkTiles;
+        const size_t chunkValues = size_t(chunkTiles) * tileValues;
+        const int rooms = std::min(chunks, std::max(2, int((size_t(16) << 20) / (chunkValues * 2))));
+        writer = std::make_unique<BackgroundWriter>(*single, chunkValues, rooms);
+        for (int c = 0; c < chunks; ++c) {
+            const int first = c * chunkTiles, count = std::min(chunkTiles, tiles - first);
+            if (!cutTiles(first, count, writer->room(c)))
+                return failCreationRun(run, mosaicTileMissingMessage(files[0], lastTile));
+            writer->queue(size_t(count) * tileValues);
+            if (run.showProgress && !run.progressStep(creationProgressValue((first + count) / V - 1, N)))
                 return failCreationRun(run, QString());
-            QIODevice* file = single;
-            QString why;
-            if (format1) {
-                file = out.begin(sliceFileName(d, i + 1), why);
+        }
+    } else {
+        // A file per slice: runs of slices of at most 32 MB, cut then written.
+        const int runLength = int(std::clamp<size_t>((size_t(32) << 20) / std::max<size_t>(sliceBytes, 1), 1,
+                                                     size_t(std::max(N, 1))));
+        const std::unique_ptr<std::uint16_t[]> runValues(new std::uint16_t[size_t(runLength) * sliceValues]);
+        adviseLargePages(runValues.get(), size_t(runLength) * sliceBytes);
+        for (int first = 0; first < N; first += runLength) {
+            const int count = std::min(runLength, N - first);
+            if (!cutTiles(first * V, count * V, runValues.get()))
+                return failCreationRun(run, mosaicTileMissingMessage(files[0], lastTile));
+            for (int i = first; i < first + count; ++i) {
+                if (run.showProgress && !run.progressStep(creationProgressValue(i, N)))
+                    return failCreationRun(run, QString());
+                QString why;
+                QIODevice* file = out.begin(sliceFileName(d, i + 1), why);
                 if (!file)
-                    return failCreationRun(run, QStringLiteral("ERROR: Can not write in target folder !"));
+                    return failCreationRun(run, writeFailed);
+                out.reserve(4 + qint64(sliceBytes));
                 writeInt16(*file, rows);
                 writeInt16(*file, columns);
+                if (!writeLittleEndianValues(*file, runValues.get() + size_t(i - first) * sliceValues, sliceValues))
+                    return failCreationRun(run, writeFailed);
+                if (!out.finish(why))
+                    return failCreationRun(run, why);
             }
-            if (!writeValues(*file, runValues.get() + size_t(i - first) * sliceValues, sliceValues))
-                return failCreationRun(run, QStringLiteral("ERROR: Can not write in target folder !"));
-            if (format1 && !out.finish(why))
-                return failCreationRun(run, why);
         }
     }
 
-    // The last tile through the document's loader, as the tile-by-tile run ends.
+    // While the data are written: the last tile through the document's
+    // loader, as the tile-by-tile run ends.
     std::vector<QByteArray> preloaded(static_cast<size_t>(V));
     for (int j = 0; j < V; ++j)
         preloaded[size_t(j)] = sources[size_t(j)].bytes;
@@ -284,7 +311,24 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
         applyMosaicProtocolPositions(d, sources[0].bytes);
     else
         d.readMosaicSiemensDicomPosInfo(protocolFile);
+    // The first volume's slice images, from the files in memory: square tiles
+    // are written as they are, so these are the images of the slice data.
+    if (rows == columns) {
+        d.stcVolume.clear();
+        d.stcVolume.resize(size_t(N) * tileValues);
+        for (int i = 0; i < N; ++i) {
+            const MosaicTileRequest rq{rows, columns, m.volumesPerSide, K % m.volumesPerFile, i % m.tilesPerMosaic};
+            if (!cutMosaicTile(sources[0].bytes, sources[0].pixels, W, bits, rq,
+                               reinterpret_cast<std::uint16_t*>(d.stcVolume.data()) + size_t(i) * tileValues))
+                return failCreationRun(run, mosaicTileMissingMessage(files[0], lastTile));
+        }
+        makeFirstVolumeImages(d, N);
+        run.firstVolumeImagesMade = true;
+    }
+    // Every tile is cut: the files are unmapped while the rest is written.
     sources.clear();
+    if (writer && !writer->finish())
+        return failCreationRun(run, writeFailed);
     return true;
 }
 
@@ -645,10 +689,12 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
 
     if (!out.commitAll(why))
         return failCreationRun(run, why);
-    d.SlicePixmaps.clear();
-    d.SlicePixmaps.resize(size_t(d.createNrOfSlices));
-    if (!d.convertFuncImagesToAMR())
-        return failCreationRun(run, QString());
+    if (!run.firstVolumeImagesMade) {
+        d.SlicePixmaps.clear();
+        d.SlicePixmaps.resize(size_t(d.createNrOfSlices));
+        if (!d.convertFuncImagesToAMR())
+            return failCreationRun(run, QString());
+    }
     d.ShowAMRFile = true;
     d.computeDefaultLayout(d.createNrOfSlices);
     if (run.showProgress && run.progress)

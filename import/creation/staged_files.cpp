@@ -7,6 +7,12 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cstdio>
+
+#if defined(__linux__)
+#include <fcntl.h>
+#endif
+
 StagedFiles::~StagedFiles()
 {
     discardAll();
@@ -33,6 +39,16 @@ QIODevice* StagedFiles::begin(const QString& finalPath, QString& why)
         return nullptr;
     }
     return m_current.get();
+}
+
+void StagedFiles::reserve(long long bytes)
+{
+#if defined(__linux__) && defined(FALLOC_FL_KEEP_SIZE)
+    if (m_current && bytes > 0)
+        (void)::fallocate(m_current->handle(), FALLOC_FL_KEEP_SIZE, 0, off_t(bytes));
+#else
+    (void)bytes;
+#endif
 }
 
 bool StagedFiles::add(const QString& finalPath, const QByteArray& bytes, QString& why)
@@ -66,8 +82,8 @@ bool StagedFiles::commitAll(QString& why)
         return false;
     for (const Entry& e : m_entries) {
         giveReplacementFileMode(e.tempPath, e.finalPath);
-        QFile::remove(e.finalPath);
-        if (!QFile::rename(e.tempPath, e.finalPath)) {
+        // rename() replaces an old file in one step: a failed rename keeps it.
+        if (std::rename(QFile::encodeName(e.tempPath).constData(), QFile::encodeName(e.finalPath).constData()) != 0) {
             why = QStringLiteral("ERROR: Can not write \"%1\" !").arg(e.finalPath);
             return false;
         }

@@ -26,6 +26,10 @@ public:
     // A new temporary file in the folder of finalPath, open for writing; null
     // (with why) when the folder takes no file. The previous one is closed.
     QIODevice* begin(const QString& finalPath, QString& why);
+    // Room for `bytes` bytes in the current file, taken at once where the
+    // system allows (the file's size is not changed): a full disk is met
+    // before the writing, and the writing costs less.
+    void reserve(long long bytes);
     // Whole content at once.
     [[nodiscard]] bool add(const QString& finalPath, const QByteArray& bytes, QString& why);
     // Closes the current file; false when its data could not all be written.

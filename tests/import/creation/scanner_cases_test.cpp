@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 
 #include <sys/stat.h>
 
@@ -61,6 +62,16 @@ protected:
         doc.createDelimiter = QStringLiteral("-");
         doc.createBytesPerPixel = 2;
     }
+    // An FMR from mosaics of 48 tiles of 128 x 128 (896 x 896), a volume per file.
+    static void fillMosaic(CerebrixZnDoc& doc, const QString& series, const QString& out, int volumes, int format)
+    {
+        doc.createFMR = true;
+        doc.createMosaic = true;
+        doc.DataStorageFormat = format;
+        fill(doc, "DICOM", series, "m-1.dcm", out, 48, volumes, 896);
+        doc.createSliceColumns = doc.createSliceRows = 128;
+        doc.createVolumesPerImageSide = 1;
+    }
     QString m_cwd;
 };
 
@@ -73,6 +84,43 @@ std::vector<std::int16_t> rawI16(const QString& path)
 {
     const std::vector<std::uint16_t> u = rawU16(path);
     return std::vector<std::int16_t>(u.begin(), u.end());
+}
+
+// Slice s of each volume of the fixture's mosaics is tile s of its pattern.
+bool tileEquals(const std::uint16_t* values, int s)
+{
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const int Y = (s / 7) * 128 + y, X = (s % 7) * 128 + x;
+            if (values[y * 128 + x] != std::uint16_t((Y * 7 + X * 13) % 3000 + 1))
+                return false;
+        }
+    return true;
+}
+
+// Tiles of the slice data in `out` (run.stc, or run<s>.stc after its 128 x 128
+// header) that are not tile s of the pattern; -1 when a file has the wrong size.
+int wrongMosaicTiles(const QString& out, int format, int volumes)
+{
+    constexpr size_t kTile = 128 * 128;
+    const std::vector<std::uint16_t> all = format == 2 ? rawU16(QDir(out).filePath("run.stc")) : std::vector<std::uint16_t>();
+    if (format == 2 && all.size() != 48 * size_t(volumes) * kTile)
+        return -1;
+    int wrong = 0;
+    for (int s = 0; s < 48; ++s) {
+        const std::uint16_t* slice = all.data() + size_t(s) * size_t(volumes) * kTile;
+        std::vector<std::uint16_t> own;
+        if (format != 2) {
+            own = rawU16(QDir(out).filePath(QStringLiteral("run%1.stc").arg(s + 1)));
+            if (own.size() != 2 + size_t(volumes) * kTile)
+                return -1;
+            wrong += own[0] == 128 && own[1] == 128 ? 0 : 1;
+            slice = own.data() + 2;
+        }
+        for (int v = 0; v < volumes; ++v)
+            wrong += tileEquals(slice + size_t(v) * kTile, s) ? 0 : 1;
+    }
+    return wrong;
 }
 
 TEST_F(ScannerCasesTest, SlicesWithoutTheSpacingTagAreAsFarApartAsTheirPositions)
@@ -158,48 +206,44 @@ TEST_F(ScannerCasesTest, BigEndianMosaicsAreReadInTheirTransferSyntaxOrder)
 {
     if (!reference["dcmtk"].toBool())
         GTEST_SKIP() << "dcmconv is needed for the big-endian copy";
-    // Slice s of each volume is tile s of the pattern the fixture wrote.
-    auto tileEquals = [](const std::uint16_t* values, int s) {
-        for (int y = 0; y < 128; ++y)
-            for (int x = 0; x < 128; ++x) {
-                const int Y = (s / 7) * 128 + y, X = (s % 7) * 128 + x;
-                if (values[y * 128 + x] != std::uint16_t((Y * 7 + X * 13) % 3000 + 1))
-                    return false;
-            }
-        return true;
-    };
     for (int format : {1, 2}) {
         SCOPED_TRACE(format);
         const QString out = target(QStringLiteral("mosaic_big_out%1").arg(format));
         CerebrixZnDoc doc;
-        doc.createFMR = true;
-        doc.createMosaic = true;
-        doc.DataStorageFormat = format;
-        fill(doc, "DICOM", "mosaic_big", "m-1.dcm", out, 48, 2, 896);
-        doc.createSliceColumns = doc.createSliceRows = 128;
-        doc.createVolumesPerImageSide = 1;
+        fillMosaic(doc, "mosaic_big", out, 2, format);
         doc.createBigEndian = false;   // the setting disagrees with the files
         NrOfWorkerThreads = format == 1 ? 4 : 1;   // runs cut on several threads, and on one
         rec.clear();
         ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
-        bool equal = true;
-        if (format == 2) {
-            const std::vector<std::uint16_t> stc = rawU16(QDir(out).filePath("run.stc"));
-            ASSERT_EQ(stc.size(), size_t(48 * 2 * 128 * 128));
-            for (int s = 0; s < 48; ++s)
-                for (int v = 0; v < 2; ++v)
-                    equal = equal && tileEquals(stc.data() + (size_t(s) * 2 + size_t(v)) * 128 * 128, s);
-        } else {
-            for (int s = 0; s < 48; ++s) {
-                const std::vector<std::uint16_t> stc = rawU16(QDir(out).filePath(QStringLiteral("run%1.stc").arg(s + 1)));
-                ASSERT_EQ(stc.size(), size_t(2 + 2 * 128 * 128)) << s;
-                equal = equal && stc[0] == 128 && stc[1] == 128 && tileEquals(stc.data() + 2, s) &&
-                        tileEquals(stc.data() + 2 + 128 * 128, s);
-            }
-        }
-        EXPECT_TRUE(equal);
+        EXPECT_EQ(wrongMosaicTiles(out, format, 2), 0);
         EXPECT_TRUE(rec.logLines.join('\n').contains(QLatin1String("stored big-endian as their transfer syntax says")))
             << rec.logLines.join('\n').toStdString();
+    }
+}
+
+// 14 volumes of 48 tiles: more slice data than the cutting ring holds, so
+// its room is taken again while the writing goes on; the first volume's
+// slice images made from memory are those the written data give.
+TEST_F(ScannerCasesTest, LongMosaicSeriesAreWrittenWholeWhileCutInAFewChunks)
+{
+    const QString series = target(QStringLiteral("mosaic_long"));
+    constexpr int kVolumes = 14;
+    for (int v = 1; v <= kVolumes; ++v)
+        ASSERT_TRUE(QFile::copy(fixture("mosaic_short/m-1.dcm"), QDir(series).filePath(QStringLiteral("m-%1.dcm").arg(v))));
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        const QString out = target(QStringLiteral("mosaic_long_out%1").arg(format));
+        CerebrixZnDoc doc;
+        fillMosaic(doc, "mosaic_long", out, kVolumes, format);
+        NrOfWorkerThreads = 4;
+        rec.clear();
+        ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+        EXPECT_EQ(wrongMosaicTiles(out, format, kVolumes), 0);
+        const std::vector<QImage> made = doc.SlicePixmaps;
+        ASSERT_EQ(made.size(), size_t(48));
+        ASSERT_TRUE(doc.convertFuncImagesToAMR());   // from the written data
+        for (int s = 0; s < 48; ++s)
+            EXPECT_TRUE(made[size_t(s)] == doc.SlicePixmaps[size_t(s)]) << s;
     }
 }
 

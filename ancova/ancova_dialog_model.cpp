@@ -1,5 +1,7 @@
 #include "ancova/ancova_dialog_model.h"
 
+#include "glm/contrast_edits.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -404,19 +406,7 @@ QString contrastNameFor(const QStringList& names, const QVector<int>& weights)
 {
     if (names.size() != weights.size())
         return QString();
-    QStringList plus, minus;
-    for (int b = 0; b < weights.size(); ++b) {
-        if (weights[b] > 0)
-            plus << names[b];
-        else if (weights[b] < 0)
-            minus << names[b];
-    }
-    QString name = plus.join(QStringLiteral(" + "));
-    if (!plus.isEmpty() && !minus.isEmpty())
-        name += QStringLiteral(" >");
-    for (int i = 0; i < minus.size(); ++i)
-        name += (i == 0 ? QStringLiteral(" ") : QStringLiteral(" + ")) + minus[i];
-    return name;
+    return contrastNameFromWeights(names, std::vector<int>(weights.begin(), weights.end()), int(names.size()));
 }
 
 bool updateContrastValues(AncovaDesign& d)

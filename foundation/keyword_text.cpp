@@ -50,6 +50,21 @@ bool KeywordText::wholeNumber(qint64& out, bool& valid)
     return true;
 }
 
+bool KeywordText::strictInteger(int& out)
+{
+    qint64 v = 0;
+    bool valid = false;
+    if (!wholeNumber(v, valid) || !valid || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    out = int(v);
+    return true;
+}
+
+QString paddedKeyword(const char* keyword, int width)
+{
+    return QString::fromLatin1(keyword).leftJustified(width, QLatin1Char(' '));
+}
+
 bool KeywordText::integer(int& out)
 {
     QString w;

@@ -4,6 +4,10 @@
 // running off the end; a malformed number reads as 0, as a text stream would.
 #include <QString>
 
+// A keyword padded with blanks to `width` characters, so its value starts
+// in the column after it.
+QString paddedKeyword(const char* keyword, int width);
+
 class KeywordText
 {
 public:
@@ -21,6 +25,8 @@ public:
     // when it is something else or far past the 32-bit range. Nothing is
     // copied, so long lists of indices read fast.
     bool wholeNumber(qint64& out, bool& valid);
+    // The next word as a whole 32-bit number; false at the end or for anything else.
+    bool strictInteger(int& out);
     bool number(float& out);
     bool number(int& out) { return integer(out); }
     // A keyword word, then a value.

@@ -285,3 +285,20 @@ int prepareOverlayContrasts(GLMState& g)
         g.glmOverlayConjunction = 0;
     return g.nrOfContrasts;
 }
+
+QString contrastNameFromWeights(const QStringList& names, const std::vector<int>& weights, int n)
+{
+    QStringList plus, minus;
+    for (int i = 0; i < n && i < int(weights.size()) && i < names.size(); ++i) {
+        if (weights[size_t(i)] > 0)
+            plus << names[i];
+        else if (weights[size_t(i)] < 0)
+            minus << names[i];
+    }
+    QString name = plus.join(QStringLiteral(" + "));
+    if (!plus.isEmpty() && !minus.isEmpty())
+        name += QStringLiteral(" >");
+    for (int i = 0; i < minus.size(); ++i)
+        name += (i == 0 ? QStringLiteral(" ") : QStringLiteral(" + ")) + minus[i];
+    return name;
+}

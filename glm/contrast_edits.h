@@ -16,6 +16,9 @@
 
 // Sign shown for a weight: 1 for [+] (1 or more), 2 for [-], 0 for none.
 int contrastWeightSign(int w);
+// "a + b > c + d" from the names of the positive and the negative weights
+// (the first n names; "a + b" or " c" when one side is empty).
+QString contrastNameFromWeights(const QStringList& names, const std::vector<int>& weights, int n);
 // The weight after a click on the sign icon: none -> 1, [+] -> -1, [-] -> 0.
 int cycledContrastWeight(int w);
 // A typed weight: the text as a base-10 integer; 0 for text that is no number.

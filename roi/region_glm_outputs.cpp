@@ -1,5 +1,7 @@
 #include "roi/region_glm_outputs.h"
 
+#include "glm/contrast_edits.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -200,19 +202,7 @@ std::vector<RegionGlmContrast> regionContrastsOf(const GLMState& g)
 
 QString rfxContrastNameFromPredictorNames(const std::vector<int>& weights, const QStringList& names, int n)
 {
-    QStringList plus, minus;
-    for (int i = 0; i < n && i < int(weights.size()) && i < names.size(); ++i) {
-        if (weights[size_t(i)] > 0)
-            plus << names[i];
-        else if (weights[size_t(i)] < 0)
-            minus << names[i];
-    }
-    QString name = plus.join(QStringLiteral(" + "));
-    if (!plus.isEmpty() && !minus.isEmpty())
-        name += QStringLiteral(" >");
-    for (int i = 0; i < minus.size(); ++i)
-        name += (i == 0 ? QStringLiteral(" ") : QStringLiteral(" + ")) + minus[i];
-    return name;
+    return contrastNameFromWeights(names, weights, n);
 }
 
 bool stackRegionTimeCourses(const QStringList& files, const std::vector<int>& studyNrOfTimePoints,

@@ -11,22 +11,12 @@ namespace {
 
 QString keyword(const char* name)
 {
-    return QString::fromLatin1(name).leftJustified(18, QLatin1Char(' '));
+    return paddedKeyword(name, 18);
 }
 
 QString colorText(const std::array<int, 3>& c)
 {
     return QString::asprintf("%3i %3i %3i", c[0], c[1], c[2]);
-}
-
-bool readNumber(KeywordText& t, int& out)
-{
-    qint64 v = 0;
-    bool valid = false;
-    if (!t.wholeNumber(v, valid) || !valid || v < INT32_MIN || v > INT32_MAX)
-        return false;
-    out = int(v);
-    return true;
 }
 
 }  // namespace
@@ -59,11 +49,11 @@ bool parseSrgText(const QByteArray& text, SrgRegion& out, QString& why)
     }
     int version = 0;
     const bool full = first.toUpper() == QLatin1String("FILEVERSION:");
-    if (full && (!readNumber(t, version) || !t.word())) {
+    if (full && (!t.strictInteger(version) || !t.word())) {
         why = QStringLiteral("the file has no version or colour index");
         return false;
     }
-    if (!readNumber(t, r.entry)) {
+    if (!t.strictInteger(r.entry)) {
         why = QStringLiteral("the file has no colour index");
         return false;
     }
@@ -78,7 +68,7 @@ bool parseSrgText(const QByteArray& text, SrgRegion& out, QString& why)
                 return false;
             }
             for (int& channel : *c)
-                if (!readNumber(t, channel)) {
+                if (!t.strictInteger(channel)) {
                     why = QStringLiteral("a colour is not three numbers");
                     return false;
                 }
@@ -88,7 +78,7 @@ bool parseSrgText(const QByteArray& text, SrgRegion& out, QString& why)
         r.hasColors = true;
     }
     int n = 0;
-    if (!t.word() || !readNumber(t, n) || n < 0) {
+    if (!t.word() || !t.strictInteger(n) || n < 0) {
         why = QStringLiteral("the file has no vertex count");
         return false;
     }
@@ -99,7 +89,7 @@ bool parseSrgText(const QByteArray& text, SrgRegion& out, QString& why)
     r.vertices.reserve(size_t(n));
     for (int k = 0; k < n; ++k) {
         int v = 0;
-        if (!readNumber(t, v)) {
+        if (!t.strictInteger(v)) {
             why = QStringLiteral("the vertex list ends after %1 of %2 vertices").arg(k).arg(n);
             return false;
         }

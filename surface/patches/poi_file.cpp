@@ -22,12 +22,7 @@ QString openFailure(const QString& fileName)
 // Reads a count or index token; false when the file ended or it is no number.
 bool readInt(KeywordText& t, std::int32_t& out)
 {
-    qint64 v = 0;
-    bool ok = false;
-    if (!t.wholeNumber(v, ok) || !ok || v < INT32_MIN || v > INT32_MAX)
-        return false;
-    out = std::int32_t(v);
-    return true;
+    return t.strictInteger(out);
 }
 
 }  // namespace

@@ -7,17 +7,7 @@ namespace {
 
 QString keyword(const char* name)
 {
-    return QString::fromLatin1(name).leftJustified(23, QLatin1Char(' '));
-}
-
-bool readNumber(KeywordText& t, int& out)
-{
-    qint64 v = 0;
-    bool valid = false;
-    if (!t.wholeNumber(v, valid) || !valid || v < INT32_MIN || v > INT32_MAX)
-        return false;
-    out = int(v);
-    return true;
+    return paddedKeyword(name, 23);
 }
 
 }  // namespace
@@ -40,7 +30,7 @@ bool parsePplText(const QByteArray& text, PoiPalette& out, QString& why)
     KeywordText t(QString::fromLatin1(text));
     PoiPalette p;
     int version = 0, count = 0;
-    if (!t.word() || !readNumber(t, version) || !t.word() || !readNumber(t, count)) {
+    if (!t.word() || !t.strictInteger(version) || !t.word() || !t.strictInteger(count)) {
         why = QStringLiteral("the file has no version or number of palette entries");
         return false;
     }
@@ -51,21 +41,21 @@ bool parsePplText(const QByteArray& text, PoiPalette& out, QString& why)
     for (int e = 0; e < count; ++e) {
         std::array<int, 3> c{};
         for (int& channel : c)
-            if (!readNumber(t, channel) || channel < 0 || channel > 255) {
+            if (!t.strictInteger(channel) || channel < 0 || channel > 255) {
                 why = QStringLiteral("palette entry %1 is not three values from 0 to 255").arg(e + 1);
                 return false;
             }
         p.entries.push_back(c);
     }
     int mappings = 0;
-    if (t.word() && readNumber(t, mappings) && mappings > 0) {
+    if (t.word() && t.strictInteger(mappings) && mappings > 0) {
         if (qsizetype(mappings) > t.remaining() / 4 + 1) {
             why = QStringLiteral("%1 patch indices, more than the file holds").arg(mappings);
             return false;
         }
         for (int m = 0; m < mappings; ++m) {
             int patch = 0, index = 0;
-            if (!readNumber(t, patch) || !readNumber(t, index)) {
+            if (!t.strictInteger(patch) || !t.strictInteger(index)) {
                 why = QStringLiteral("patch index line %1 is missing or not two numbers").arg(m + 1);
                 return false;
             }

@@ -207,26 +207,35 @@ QList<TimeCoursePlotDlg*> plotWindows()
     return out;
 }
 
+// Patches A (9 vertices, only vertex 7 inside) and B (3 vertices) on the
+// grid, and the file of a mesh time course of T points in which vertex v at
+// time t holds 10 v + t; empty when it could not be written.
+QString twoPatchesAndTheirMtc(SurfaceMesh& mesh, const QTemporaryDir& dir, int T)
+{
+    MeshPatchesOfInterest& store = ensurePatches(mesh);
+    store.appendPOI("A", {0, 1, 2, 6, 7, 8, 12, 13, 14});
+    store.appendPOI("B", {3, 9, 15});
+    MtcHeader h;
+    h.NrOfVertices = 36;
+    h.NrOfTimePoints = T;
+    std::vector<float> values(size_t(36 * T));
+    for (int v = 0; v < 36; ++v)
+        for (int t = 0; t < T; ++t)
+            values[size_t(v * T + t)] = float(10 * v + t);
+    QString why;
+    const QString mtc = dir.filePath("run.mtc");
+    return writeMtcFile(mtc, h, values.data(), why) ? mtc : QString();
+}
+
 }  // namespace
 
 TEST_F(PatchWindowTest, PatchTimeCoursesDetailsAndVertexTable)
 {
     SurfaceMesh& mesh = *view->scene().current();
     MeshPatchesOfInterest& store = ensurePatches(mesh);
-    store.appendPOI("A", {0, 1, 2, 6, 7, 8, 12, 13, 14});
-    store.appendPOI("B", {3, 9, 15});
-    // Vertex v at time t holds 10 v + t; the file stays on disk.
-    MtcHeader h;
-    h.NrOfVertices = 36;
-    h.NrOfTimePoints = 5;
-    std::vector<float> values(size_t(36 * 5));
-    for (int v = 0; v < 36; ++v)
-        for (int t = 0; t < 5; ++t)
-            values[size_t(v * 5 + t)] = float(10 * v + t);
-    QString why;
-    const QString mtc = dir.filePath("run.mtc");
-    ASSERT_TRUE(writeMtcFile(mtc, h, values.data(), why)) << why.toStdString();
-    ASSERT_TRUE(view->timeCourses().switchToMTC(mtc, false));
+    const QString mtc = twoPatchesAndTheirMtc(mesh, dir, 5);
+    ASSERT_FALSE(mtc.isEmpty());
+    ASSERT_TRUE(view->timeCourses().switchToMTC(mtc, false));   // the file stays on disk
 
     view->slotPatchOfInterestAnalysisDlg();
     PatchOfInterestDlg* dlg = patchWindow();
@@ -325,15 +334,9 @@ TEST_F(PatchWindowTest, TimeCourseWindowPatchesBecomeAPatchOfInterest)
 {
     SurfaceMesh& mesh = *view->scene().current();
     MeshPatchesOfInterest& store = ensurePatches(mesh);
-    store.appendPOI("A", {0, 1, 2, 6, 7, 8, 12, 13, 14});
-    store.appendPOI("B", {3, 9, 15});
-    MtcHeader h;
-    h.NrOfVertices = 36;
-    h.NrOfTimePoints = 4;
-    const std::vector<float> values(size_t(36 * 4), 1.0f);
-    QString why;
-    ASSERT_TRUE(writeMtcFile(dir.filePath("run.mtc"), h, values.data(), why)) << why.toStdString();
-    ASSERT_TRUE(view->timeCourses().switchToMTC(dir.filePath("run.mtc"), true));
+    const QString mtc = twoPatchesAndTheirMtc(mesh, dir, 4);
+    ASSERT_FALSE(mtc.isEmpty());
+    ASSERT_TRUE(view->timeCourses().switchToMTC(mtc, true));
     view->slotPatchOfInterestAnalysisDlg();
     PatchOfInterestDlg* dlg = patchWindow();
     ASSERT_NE(dlg, nullptr);

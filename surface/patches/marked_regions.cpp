@@ -1,11 +1,13 @@
 #include "surface/patches/marked_regions.h"
 
 #include "foundation/keyword_text.h"
+#include "surface/maps/surface_map_block.h"
 #include "surface/mesh/color_codes.h"
 #include "surface/mesh/surface_mesh.h"
 #include "surface/patches/mesh_patches.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -20,6 +22,36 @@ QString colorText(const std::array<int, 3>& c)
 }
 
 }  // namespace
+
+QByteArray smrText(const SurfaceMesh& mesh, int entry, const QString& name, const SurfaceMapSet* maps)
+{
+    const int M = maps ? maps->smpNrOfMaps() : 0;
+    const std::vector<std::int32_t> vertices = markedVertices(mesh, entry);
+    QString s = QStringLiteral("\n\n\n\"") + name + QStringLiteral("\"\n\n");
+    s += keyword("RegionColorIndex:") + QString::number(entry) + QStringLiteral("\n\n");
+    s += keyword("NrOfSurfaceMaps:") + QString::number(M) + QLatin1Char('\n');
+    s += QStringLiteral("TypeOfMaps:      ");
+    for (int m = 0; m < M; ++m)
+        s += QStringLiteral(" %1").arg(maps->maps[size_t(m)].smpType);
+    s += QStringLiteral("\n\n");
+    s += keyword("NrOfVertices:") + QString::number(vertices.size()) + QStringLiteral("\n\n");
+    for (const std::int32_t v : vertices) {
+        const size_t i = size_t(v);
+        s += QString::asprintf("%6i %7.3f %7.3f %7.3f    ", v, mesh.vertexX[i], mesh.vertexY[i], mesh.vertexZ[i]);
+        for (int m = 0; m < M; ++m) {
+            const SurfaceMap& map = maps->maps[size_t(m)];
+            double value = i < map.smpData.size() ? double(map.smpData[i]) : 0.0;
+            if (map.smpType == kSmpTypeLags) {
+                const int whole = int(value);   // lag x 1000 + r, truncated
+                s += QString::asprintf("%10.6f ", double(int(std::abs(whole) / 1000.0 + 0.5)));
+                value -= whole;
+            }
+            s += QString::asprintf(m + 1 < M ? "%10.6f  " : "%10.6f", value);
+        }
+        s += QLatin1Char('\n');
+    }
+    return s.toLatin1();
+}
 
 int paintChannel(float value)
 {

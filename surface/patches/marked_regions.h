@@ -15,6 +15,7 @@
 
 class MeshPatchesOfInterest;
 struct SurfaceMesh;
+class SurfaceMapSet;
 
 struct SrgRegion {
     int entry = 0;                  // paint entry 0..255
@@ -29,6 +30,11 @@ QByteArray srgText(const SrgRegion& region);
 // Either form; refuses an entry outside 0..255, a short file or a non-number.
 // Vertex indices are kept as read (the caller skips those off the mesh).
 bool parseSrgText(const QByteArray& text, SrgRegion& out, QString& why);
+
+// The SMR text of marked region `entry`: the region's name, the maps' types
+// and per vertex its coordinates and every map's value (a lag map's value as
+// lag and r). `maps` may be null.
+QByteArray smrText(const SurfaceMesh& mesh, int entry, const QString& name, const SurfaceMapSet* maps);
 
 // A colour channel 0..1 as 0..255 (times 255 plus 0.5, truncated, clamped).
 int paintChannel(float value);

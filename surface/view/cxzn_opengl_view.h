@@ -289,6 +289,7 @@ public slots:
     void slotDefinePOI();
     void slotSaveMarkedRegion();
     void slotLoadMarkedRegion();
+    void slotSaveSMPInfosOfMarkedRegion();
     // Opens the fibre tracking window (armed), or tracks at the cross point
     // while interactive tracking is on (diffusion/dialogs/opengl_view_tracking.cpp).
     void callTrackFibersDlg();

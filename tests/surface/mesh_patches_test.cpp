@@ -798,3 +798,24 @@ print(*vol.ravel())
     EXPECT_EQ(differ, 0u);
     EXPECT_GT(marked, 10u);
 }
+
+TEST(MarkedRegions, SmrTextWithALagMapAndWithoutMaps)
+{
+    SurfaceMesh mesh = grid();
+    mesh.colorCodes.assign(36, 0);
+    mesh.colorCodes[8] = colorcode::kPaintBase + 2 * 4;       // entry 4, basic
+    mesh.colorCodes[13] = colorcode::kPaintBase + 2 * 4 + 1;  // and concave
+    mesh.colorCodes[14] = colorcode::kPaintBase + 2 * 5;
+    EXPECT_EQ(smrText(mesh, 4, "V1", nullptr),
+              "\n\n\n\"V1\"\n\nRegionColorIndex: 4\n\nNrOfSurfaceMaps:  0\nTypeOfMaps:      \n\nNrOfVertices:     2\n\n"
+              "     8   4.000   3.000   0.500    \n    13   2.000   6.000   0.500    \n");
+    appendSurfaceMaps(mesh, newSurfaceMaps(0, 2, false, mesh.nrOfVertices));
+    SurfaceMapSet* maps = surfaceMapsOf(mesh);
+    maps->maps[0].smpType = kSmpTypeT;
+    maps->maps[1].smpType = kSmpTypeLags;
+    maps->maps[0].smpData[8] = 2.5f;
+    maps->maps[1].smpData[8] = 3000.375f;   // lag 3, r 0.375
+    const QStringList lines = QString::fromLatin1(smrText(mesh, 4, "V1", maps)).split(QLatin1Char(10));
+    EXPECT_EQ(lines[8], "TypeOfMaps:       1 3");
+    EXPECT_EQ(lines[12], "     8   4.000   3.000   0.500      2.500000    3.000000   0.375000");
+}

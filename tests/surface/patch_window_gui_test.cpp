@@ -526,11 +526,26 @@ TEST_F(PatchWindowTest, MarkedRegionFilesPatchVerticesAndColorsIntoTheVolume)
     EXPECT_EQ(view->scene().paint.basic[3].r, 250.0f / 255.0f);
     EXPECT_EQ(view->scene().paint.basic[9].r, nine.r);
 
+    // "Save SMP Infos" of the same region, with a typed name.
+    mesh.colorCodes[3] = 10006;
+    view->editState().paintColorIndex = 3;
+    feedback.fileAnswers = {dir.filePath("info")};
+    feedback.inputAnswers = {QVariant(QStringLiteral("Area 3"))};
+    view->slotSaveSMPInfosOfMarkedRegion();
+    QFile smr(dir.filePath("info.smr"));
+    ASSERT_TRUE(smr.open(QIODevice::ReadOnly));
+    const QString smrText = QString::fromLatin1(smr.readAll());
+    EXPECT_TRUE(smrText.startsWith("\n\n\n\"Area 3\"\n\nRegionColorIndex: 3\n")) << smrText.toStdString();
+    EXPECT_TRUE(smrText.contains("NrOfVertices:     3\n")) << smrText.toStdString();
+
     // "Use bgnd color" (entry -1) saves nothing.
     view->editState().paintColorIndex = -1;
     feedback.fileAnswers = {dir.filePath("none.srg")};
     view->slotSaveMarkedRegion();
     EXPECT_FALSE(QFile::exists(dir.filePath("none.srg")));
+    feedback.fileAnswers = {dir.filePath("none.smr")};
+    view->slotSaveSMPInfosOfMarkedRegion();
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.smr")));
 
     // A patch takes over its marked region; no marked vertex keeps it.
     MeshPatchesOfInterest& store = ensurePatches(mesh);

@@ -606,6 +606,32 @@ void CXZNOpenGLView::slotLoadMarkedRegion()
     }
 }
 
+void CXZNOpenGLView::slotSaveSMPInfosOfMarkedRegion()
+{
+    SurfaceMesh* mesh = scene().current();
+    if (!mesh)
+        return;
+    const int entry = editState().paintColorIndex;
+    if (entry < 0 || entry >= kNrOfPaintColors) {
+        showInfoMessageBox(QStringLiteral("INFO - Choose a paint color index first: the mesh's own color is no marked "
+                                          "region."));
+        return;
+    }
+    QString name = chooseSaveFileName(this, QStringLiteral("Save SMR File"),
+                                      combinePathAndFileName(getCurrentDir(), QStringLiteral("SMPRegionInfo.smr")),
+                                      QStringLiteral("SMP info region files (*.smr)"));
+    if (name.isEmpty())
+        return;
+    if (getExtension(name) != QLatin1String("smr"))
+        name += QStringLiteral(".smr");
+    const std::optional<QString> typed =
+        askTextInput(QStringLiteral("Cerebrix ZN"), QStringLiteral("Enter Name for Marked Region"), QString(), this);
+    const QString region = typed && !typed->isEmpty() ? *typed : QStringLiteral("<nonname>");
+    QString why;
+    if (!saveBytesSafely(name, smrText(*mesh, entry, region, surfaceMapsOf(*mesh)), why))
+        showWarningMessageBox(QStringLiteral("ERROR: The file \"%1\" could not be saved: %2").arg(name, why));
+}
+
 void CXZNOpenGLView::setPOIVertices(int p)
 {
     SurfaceMesh* mesh = scene().current();

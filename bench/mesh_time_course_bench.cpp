@@ -6,6 +6,7 @@
 // memmap of the same file beside them. The files go to $CXZN_BENCH_DIR when set.
 
 #include "preprocessing/worker_pool.h"
+#include "bench/bench_patch_means.h"
 #include "surface/maps/mtc_file.h"
 #include "surface/maps/mtc_sampling.h"
 #include "surface/mesh/sphere_mesh.h"
@@ -111,20 +112,7 @@ BENCHMARK(BM_SampleVtcOntoSphere)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_PatchMeansFromMtc(benchmark::State& state)
 {
     Data& d = data();
-    std::vector<double> sums(kVolumes);
-    for (auto _ : state) {
-        MtcReader reader;
-        QString why;
-        if (!reader.open(d.mtcPath(), d.mtcHeader, why))
-            state.SkipWithError("no MTC");
-        for (const auto& patch : d.patches) {
-            std::fill(sums.begin(), sums.end(), 0.0);
-            for (int v : patch)
-                if (!reader.addVertex(v, sums.data(), why))
-                    state.SkipWithError("read failed");
-            benchmark::DoNotOptimize(sums.data());
-        }
-    }
+    benchPatchMeansFromMtc(state, d.mtcPath(), d.mtcHeader, d.patches);
 }
 BENCHMARK(BM_PatchMeansFromMtc)->Unit(benchmark::kMillisecond)->UseRealTime();
 

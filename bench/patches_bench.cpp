@@ -6,6 +6,7 @@
 // the same MTC and np.add.at over the same vertex lists.
 // The files go to $CXZN_BENCH_DIR when set.
 
+#include "bench/bench_patch_means.h"
 #include "surface/maps/mtc_file.h"
 #include "surface/mesh/sphere_mesh.h"
 #include "surface/patches/mesh_patches.h"
@@ -107,20 +108,7 @@ Data& data()
 void BM_PoiMeansFromMtcOnDisk(benchmark::State& state)
 {
     Data& d = data();
-    std::vector<double> sums(kTimePoints);
-    for (auto _ : state) {
-        MtcReader reader;
-        QString why;
-        if (!reader.open(d.path("bench.mtc"), d.header, why))
-            state.SkipWithError("no MTC");
-        for (const auto& patch : d.patches) {
-            std::fill(sums.begin(), sums.end(), 0.0);
-            for (int v : patch)
-                if (!reader.addVertex(v, sums.data(), why))
-                    state.SkipWithError("read failed");
-            benchmark::DoNotOptimize(sums.data());
-        }
-    }
+    benchPatchMeansFromMtc(state, d.path("bench.mtc"), d.header, d.patches);
 }
 BENCHMARK(BM_PoiMeansFromMtcOnDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -192,7 +192,7 @@ VoiLoadResult parseVoiText(const QByteArray& text, const QString& folder, bool a
         if (!c.word() || !c.integer(m))
             return refused(shortFile());
         // Three numbers per voxel, each at least one digit and a separator.
-        if (m < 0 || m * 6 > c.left() + 1 || next + m > INT_MAX / 3)
+        if (m < 0 || m > (c.left() + 1) / 6 || next + m > INT_MAX / 3)
             return refused(shortFile());
         out.voiNrOfVoxels.push_back(std::int32_t(m));
         out.voiFirstVoxel.push_back(std::int32_t(next));

@@ -273,6 +273,7 @@ TEST_F(VoiFileTest, ShortFilesAreRefusedAndManyVoisLoad)
         "FileVersion: 1\nCoordsType: CX\nNrOfVOIs: 2\nNameOfVOI: a\nNrOfVoxels: 1\n1 2 3\n",
         "FileVersion: 1\nCoordsType: CX\nNrOfVOIs: -3\n",
         "FileVersion: 1\nCoordsType: CX\nNrOfVOIs: 1\nNameOfVOI: a\nNrOfVoxels: -1\n",
+        "FileVersion: 1\nCoordsType: CX\nNrOfVOIs: 1\nNameOfVOI: a\nNrOfVoxels: 1999999999999999999\n1 2 3\n",
     };
     VoiList list;
     list.voiNames = {"keep"};

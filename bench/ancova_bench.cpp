@@ -9,6 +9,8 @@
 #include "ancova/ancova_design.h"
 #include "ancova/ancova_table_stats.h"
 
+#include "foundation/recording_feedback.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -118,10 +120,18 @@ void BM_TableRepeatedThreeWithin(benchmark::State& state)
 
 void BM_TableAncova(benchmark::State& state) { runTable(state, tableDesign(0, 1, 2), &computeTableAncova); }
 
+// The same with a sink that keeps the log: the three design matrices are formatted.
+void BM_TableAncovaKeepingTheLog(benchmark::State& state)
+{
+    RecordingFeedback log;
+    runTable(state, tableDesign(0, 1, 2), &computeTableAncova);
+}
+
 } // namespace
 
 BENCHMARK(BM_TableRepeatedThreeWithin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_TableAncova)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_TableAncovaKeepingTheLog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_AncovaOneWithin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_AncovaMixed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_AncovaRegression)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

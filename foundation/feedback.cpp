@@ -14,9 +14,19 @@ namespace {
 
 FeedbackSink* s_sink = nullptr;
 
+// Without an installed sink nothing is shown and log lines are dropped, so
+// long headless runs do not pile them up.
+class SilentFeedback : public RecordingFeedback
+{
+public:
+    SilentFeedback() : RecordingFeedback(false) {}
+    void appendLog(const QString&) override {}
+    bool keepsLog() const override { return false; }
+};
+
 FeedbackSink& silentSink()
 {
-    static RecordingFeedback sink(false);
+    static SilentFeedback sink;
     return sink;
 }
 
@@ -237,6 +247,11 @@ void leavingModalDlg() {}
 void appendLogLine(const QString& line)
 {
     feedbackSink().appendLog(line);
+}
+
+bool logIsKept()
+{
+    return feedbackSink().keepsLog();
 }
 
 void showLogTab()

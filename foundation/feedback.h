@@ -96,6 +96,8 @@ public:
     virtual QString infoPageHtml() const = 0;
     virtual void setInfoPageHtml(const QString& html) = 0;
     virtual void appendLog(const QString& line) = 0;
+    // False when log lines are dropped, so long logs need not be formatted.
+    virtual bool keepsLog() const { return true; }
     virtual void showLogTab() = 0;
     virtual void processEvents() = 0;
     // File choosers; an empty result means the user cancelled.
@@ -167,6 +169,8 @@ void leavingModalDlg();
 
 // The side bar's log: one line (a "// " comment or a script line) at a time.
 void appendLogLine(const QString& line);
+// Whether the installed sink keeps log lines (none installed: they are dropped).
+bool logIsKept();
 void showLogTab();
 
 // Lets pending events run once (inside long loops).

@@ -3,7 +3,9 @@
 #include "foundation/feedback.h"
 
 #include <QTextStream>
+#include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -97,12 +99,32 @@ QString matrixLine(int r, int cols, const ValueAt& valueAt)
 template <typename ValueAt>
 void printMatrixLines(int rows, int cols, const QString& title, bool quiet, ValueAt valueAt)
 {
-    if (quiet)
+    if (quiet || !logIsKept())
         return;
     appendLogLine(QStringLiteral(" "));
     appendLogLine(title);
-    for (int r = 0; r < rows; ++r)
-        appendLogLine(matrixLine(r, cols, valueAt));
+    // Large matrices (design matrices of many subjects) are formatted in
+    // blocks on the thread pool and appended in order.
+    constexpr int kBlock = 4096;
+    if (rows <= kBlock) {
+        for (int r = 0; r < rows; ++r)
+            appendLogLine(matrixLine(r, cols, valueAt));
+        return;
+    }
+    std::vector<int> starts;
+    for (int r = 0; r < rows; r += kBlock)
+        starts.push_back(r);
+    std::vector<QStringList> blocks(starts.size());
+    QtConcurrent::blockingMap(starts, [&](const int& first) {
+        QStringList& lines = blocks[size_t(first / kBlock)];
+        const int end = std::min(rows, first + kBlock);
+        lines.reserve(end - first);
+        for (int r = first; r < end; ++r)
+            lines.append(matrixLine(r, cols, valueAt));
+    });
+    for (const QStringList& lines : blocks)
+        for (const QString& line : lines)
+            appendLogLine(line);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 #include <limits>
 
@@ -85,6 +87,32 @@ TEST(NumericHelpers, MatricesInTheLog)
     printMatrix(rows, 1, 3, "F", false);
     ASSERT_EQ(rec.logLines.size(), 3);
     EXPECT_EQ(rec.logLines[2], "        0.25" + gap + "           3" + gap + "          10" + gap);
+}
+
+TEST(NumericHelpers, LongMatricesKeepTheirRowOrderAndAreDroppedWithoutASink)
+{
+    // More rows than one formatting block: every row in order, the last one short.
+    const int rows = 10000;
+    std::vector<double> values(size_t(rows) * 2);
+    for (int r = 0; r < rows; ++r) {
+        values[size_t(r) * 2] = r;
+        values[size_t(r) * 2 + 1] = -0.5 * r;
+    }
+    {
+        RecordingFeedback rec;
+        EXPECT_TRUE(logIsKept());
+        printMatrixD(values.data(), rows, 2, "X", false);
+        ASSERT_EQ(rec.logLines.size(), rows + 2);
+        const QString gap(12, ' ');
+        for (int r : {0, 4095, 4096, 8191, 8192, rows - 1})
+            EXPECT_EQ(rec.logLines[r + 2], QString::number(r).rightJustified(12) + gap +
+                                               QString::number(-0.5 * r, 'g', 6).rightJustified(12) + gap);
+    }
+    // No sink installed: nothing is kept.
+    FeedbackSink* previous = installFeedbackSink(nullptr);
+    EXPECT_FALSE(logIsKept());
+    printMatrixD(values.data(), rows, 2, "X", false);
+    installFeedbackSink(previous);
 }
 
 TEST(NumericHelpers, CursorPathAndWaiting)

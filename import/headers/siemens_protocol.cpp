@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -74,10 +75,11 @@ int intValue(const QString& line)
     return leadingInt(lineValue(line).toLatin1());
 }
 
+// Microseconds to whole milliseconds; a value no int holds (or no number) is unknown, 0.
 int roundedMilliseconds(const QString& line)
 {
-    const float x = numberValue(line) / 1000.0f;
-    return int(std::floor(x + 0.5f));
+    const double x = std::floor(double(numberValue(line)) / 1000.0 + 0.5);
+    return std::isfinite(x) && std::fabs(x) <= 2147483647.0 ? int(x) : 0;
 }
 
 // 1, 2 or 3 for "0x1", "0x2", "0x4"; 0 for any other value.
@@ -113,8 +115,10 @@ void readSiemensProtocolValues(const QByteArray& bytes, SiemensProtocolValues& v
                 v.baseResolution = intValue(line);
             if (has("lPhaseEncodingLines"))
                 v.phaseEncodingLines = intValue(line);
-            if (has("lRepetitions "))
-                v.nrOfVolumes = intValue(line) + 1;
+            if (has("lRepetitions ")) {
+                const int repetitions = intValue(line);
+                v.nrOfVolumes = repetitions < std::numeric_limits<int>::max() ? repetitions + 1 : 0;
+            }
         }
         if (has("alTR[0]"))
             v.repetitionTime = roundedMilliseconds(line);

@@ -109,6 +109,9 @@ TEST(SiemensProtocol, DialogValuesFromProtocolLines)
         {"lRepetitions = 5\nsSliceArray.lSize = 9\nsSliceArray.asSlice[0].sPosition.dTra = 1\n"
          "lRepetitionsX = 7\nsSliceArray.ucMode = 0x8\n",
          {0, 0, 0, 0, 0, 0, 0}},
+        // Values no count or time can hold are unknown.
+        {"alTR[0] = 6.5e24\nalTE[0] = nan\nsSliceArray.asSlice[0].sPosition.dTra = 1\nlRepetitions = 2147483647\n",
+         {0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         SiemensProtocolValues v;

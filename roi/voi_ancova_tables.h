@@ -67,8 +67,13 @@ struct AncovaMapLayout {
 // multiple of k (the window shows "ERROR - Can not assign maps to subject's
 // conditions!\nPlease edit map VMP names or load appropriate VMP file.").
 bool ancovaMapLayout(const QStringList& mapNames, AncovaMapLayout& out);
-// Means of each subject's condition maps over the VOI's map cells (a cell
+// The checks before the extraction; false with the information text.
+bool checkVoiAncovaMapRequest(const QString& vmpFile, const std::vector<int>& vois, QString& info);
+// Loads vmpFile as the document's native-resolution maps, then takes the
+// means of each subject's condition maps over the VOI's map cells (a cell
 // listed twice counts twice; 0 without cells). With subject-specific VOIs
-// each subject's own VOI; a missing one gives a warning and zeros.
+// each subject's own VOI; a missing one gives a warning and zeros. False
+// with the information text for a file that is no native-resolution map
+// file or whose names do not give the layout.
 bool voiAncovaTablesFromMaps(const VoiList& list, const std::vector<int>& vois, const QString& vmpFile,
-                             const CerebrixZnDoc& doc, const QString& folder, VoiAncovaRun& run, QString& why);
+                             CerebrixZnDoc& doc, const QString& folder, VoiAncovaRun& run, QString& why);

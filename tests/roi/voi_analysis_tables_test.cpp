@@ -20,7 +20,11 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <map>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -128,6 +132,35 @@ TEST(VoiAnalysisTables, VgdFileOfFakeFitsReadsBackInNumpy)
     ASSERT_TRUE(voiGlmTable(names, fits, false, t, why));
     EXPECT_FALSE(writeVGDFile(dir.filePath("none/x.vgd"), t, VoiGlmArguments{}, why));
     EXPECT_TRUE(why.startsWith("ERROR: Could not write VGD file")) << why.toStdString();
+}
+
+TEST(VoiAnalysisTables, FastFloatTextEqualsPrintf)
+{
+    std::vector<float> values = {0.0f, -0.0f, 1e-4f, 9.99999e-5f, 0.000100001f, 999999.5f, 999999.4f, 99999.95f,
+                                 99999.96f, 9.999995f, 12345.25f, 12345.35f, -12345.25f, 0.5f, 1.0f, 100000.0f,
+                                 -3.0f, 1234.5625f, 0.123456789f, 1e6f, 1e7f, 65535.5f, -32768.0f,
+                                 std::numeric_limits<float>::infinity(), std::nanf("")};
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<int> sample(-32768, 32767), count(1, 400);
+    std::uniform_real_distribution<float> exponent(-6.0f, 7.0f), mantissa(-1.0f, 1.0f);
+    for (int i = 0; i < 300000; ++i) {
+        int n = count(rng);   // means of 16-bit samples, as the courses hold
+        long long sum = 0;
+        for (int k = 0; k < 3; ++k)
+            sum += sample(rng);
+        values.push_back(float(double(sum * 37) / n));
+        values.push_back(mantissa(rng) * std::pow(10.0f, exponent(rng)));
+        values.push_back(float(sample(rng)) / 8.0f);   // exact ties of the sixth digit
+    }
+    int bad = 0;
+    for (float v : values) {
+        char got[32], want[64];
+        const int n = floatValueChars(got, v);
+        std::snprintf(want, sizeof want, "%.6g", double(v));
+        if (std::string(got, size_t(n)) != want && ++bad < 10)
+            ADD_FAILURE() << want << " written as " << std::string(got, size_t(n));
+    }
+    EXPECT_EQ(bad, 0);
 }
 
 TEST(VoiAnalysisTables, RequestsAndCallerOptions)
@@ -415,6 +448,8 @@ TEST(VoiCentres, TextsAndTheAcrossSubjectTableAgainstNumpy)
     list.subjectSpecificVOIs = true;
     ASSERT_TRUE(voiCentreOfGravityAcrossSubjectsTable(list, doc, t, missing, info));
     EXPECT_EQ(missing, QStringList{"PPA_S3"});
+    EXPECT_TRUE(missingSubjectVoisWarning(missing).endsWith(":\nPPA_S3"));
+    EXPECT_TRUE(missingSubjectVoisWarning({}).isEmpty());
     EXPECT_EQ(t.rowTitles, (QStringList{"FFA", "PPA"}));
     EXPECT_EQ(t.columnTitles, (QStringList{"mean x", "mean y", "mean z", "stdev x", "stdev y", "stdev z", "NrOfVoxels"}));
 

@@ -573,4 +573,41 @@ TEST(VoiPeaks, CrossPointOfBothConventions)
     EXPECT_EQ(voiPeakMapIndex(doc), -1);
 }
 
+TEST(VoiPeaks, TableOfTheFirstShownMap)
+{
+    CerebrixZnDoc doc;
+    doc.vmpNrOfMaps = 2;
+    doc.vmpXStart = 10, doc.vmpXEnd = 12, doc.vmpYStart = 10, doc.vmpYEnd = 12, doc.vmpZStart = 10, doc.vmpZEnd = 12;
+    doc.VMPs.resize(2);
+    for (VolumeMapAR& m : doc.VMPs) {
+        m.vmpData.assign(27, 0.0f);
+        m.vmpMapType = 1;
+        m.vmpDF1 = 20;
+    }
+    doc.VMPs[1].vmpData[13] = -6.0f;   // (11, 11, 11)
+    doc.VMPs[1].vmpData[0] = 5.0f;
+    doc.vmpNrOfShownMaps = 0;
+    EXPECT_EQ(voiPeakMapIndex(doc), -1);
+    doc.vmpNrOfShownMaps = 2;
+    doc.vmpShownMaps = {1, 0};   // two shown: the first one counts
+    ASSERT_EQ(voiPeakMapIndex(doc), 1);
+    VoiList list;
+    addTestVoi(list, "a", {10, 10, 10, 11, 11, 11});
+    addTestVoi(list, "outside", {50, 50, 50});
+    DataTableContents t;
+    QString why;
+    ASSERT_TRUE(voiPeakTable(list, doc, 1, t, why));
+    EXPECT_EQ(t.columnTitles, (QStringList{"Peak X", "Peak Y", "Peak Z", "t", "p"}));
+    EXPECT_EQ(t.rowTitles, (QStringList{"a", "outside"}));
+    EXPECT_TRUE(t.hasRowLabels);
+    const VoiVoxel peak = internalToTalairach({11, 11, 11}, doc.acPoint, doc.RadiologicalConvention);
+    ASSERT_EQ(t.cells[0].size(), 5);
+    EXPECT_EQ(t.cells[0].mid(0, 4), (QStringList{QString::number(peak.x), QString::number(peak.y),
+                                                 QString::number(peak.z), "-6.000000"}));
+    EXPECT_TRUE(t.cells[0][4].startsWith("0.0000"));
+    EXPECT_EQ(t.cells[1], QStringList(5, QString()));   // no voxel in the map box: nothing to jump to
+    EXPECT_FALSE(voiPeakTable(list, doc, 2, t, why));
+    EXPECT_EQ(voiPeakTableTitle(), " Cluster Peak Table  [Talairach Coordinates]");
+}
+
 }  // namespace

@@ -3,7 +3,8 @@
 // saved from the mesh time courses dialog (read back by an independent
 // reader), linked again by reference, a Shift-click on the mesh plotting the
 // patch's time course with the protocol (before the MTC, the voxels below it), and Analysis > Event-Related
-// Averaging... writing the AVG that the plot window then averages.
+// Averaging... writing the AVG that the plot window then averages. Then the
+// region GLM, GLM maps and cortex mask reaching the mesh through its view.
 
 #include "app/cerebrix_zn.h"
 #include "app/document_window.h"
@@ -12,15 +13,21 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/vmr_file.h"
 #include "foundation/recording_feedback.h"
+#include "glm/glm_surface.h"
+#include "maps/cortex_mask.h"
 #include "plots/plot2d_dlg.h"
 #include "plots/time_course_plot_dlg.h"
 #include "protocols/event_related_averaging_mtc_dlg.h"
+#include "roi/region_glm_outputs.h"
 #include "spatial/vtc_file.h"
+#include "surface/alignment/ssm_file.h"
 #include "surface/maps/dialogs/mesh_time_course_windows.h"
 #include "surface/maps/dialogs/mesh_time_courses_dlg.h"
 #include "surface/maps/mesh_time_course_service.h"
+#include "surface/maps/surface_map_block.h"
 #include "surface/mesh/sphere_mesh.h"
 #include "surface/mesh/srf_file.h"
+#include "surface/patches/mesh_patches.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/surface/projected_vertex.h"
@@ -101,6 +108,18 @@ protected:
         ASSERT_TRUE(writeSrfFile(dir.filePath("subj_LH_sphere.srf"), sphere, why)) << why.toStdString();
     }
 
+    // The VMR with its VTC linked and the sphere in its 3D window; null on failure.
+    CXZNOpenGLView* openScene(CerebrixZnDoc*& doc)
+    {
+        writeFiles();
+        doc = window->openFile(dir.filePath("head.vmr"), false);
+        if (!doc || !doc->switchToVTC(dir.filePath("run1.vtc"), false, 2) ||
+            !window->loadMesh(dir.filePath("subj_LH_sphere.srf")))
+            return nullptr;
+        auto* scene3D = qobject_cast<MDIWindowOpenGL*>(window->workspaceZN()->activeChildWindow());
+        return scene3D ? openGLViewOf(scene3D->glView) : nullptr;
+    }
+
     RecordingFeedback feedback;
 };
 
@@ -109,16 +128,10 @@ protected:
 TEST_F(MeshTimeCourseFlow, CreatedSavedRelinkedClickedAndAveraged)
 {
     SKIP_WITHOUT_PYTHON("numpy");
-    writeFiles();
-    CerebrixZnDoc* doc = window->openFile(dir.filePath("head.vmr"), false);
-    ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(doc->switchToVTC(dir.filePath("run1.vtc"), false, 2));
+    CerebrixZnDoc* doc = nullptr;
+    CXZNOpenGLView* view = openScene(doc);
+    ASSERT_NE(view, nullptr) << feedback.lastMessageText().toStdString();
     ASSERT_TRUE(doc->VTCLinked);
-    ASSERT_TRUE(window->loadMesh(dir.filePath("subj_LH_sphere.srf")));
-    auto* scene3D = qobject_cast<MDIWindowOpenGL*>(window->workspaceZN()->activeChildWindow());
-    ASSERT_NE(scene3D, nullptr);
-    CXZNOpenGLView* view = openGLViewOf(scene3D->glView);
-    ASSERT_NE(view, nullptr);
     MeshTimeCourseService& service = view->timeCourses();
     ASSERT_EQ(service.document(), doc);
     SurfaceMesh& mesh = *view->scene().current();
@@ -252,4 +265,66 @@ TEST_F(MeshTimeCourseFlow, CreatedSavedRelinkedClickedAndAveraged)
     const float expected[6] = {100, 100, 120, 120, 120, 120};
     for (size_t k = 0; k < 6; ++k)
         EXPECT_NEAR(curve[k], expected[k], 1e-2) << k;
+}
+
+// The region GLM, the GLM's surface maps and the cortex mask reach the mesh
+// through the 3D view that holds it.
+TEST_F(MeshTimeCourseFlow, RegionGlmGlmMapsAndCortexMaskReachTheViewsMesh)
+{
+    CerebrixZnDoc* doc = nullptr;
+    CXZNOpenGLView* view = openScene(doc);
+    ASSERT_NE(view, nullptr) << feedback.lastMessageText().toStdString();
+    MeshTimeCourseService& service = view->timeCourses();
+    SurfaceMesh& mesh = *view->scene().current();
+    const QString mtcFile = dir.filePath("run1.mtc");
+    ASSERT_TRUE(service.createMTCfromVTC(&mesh));
+    ASSERT_TRUE(service.saveMTCFile(mtcFile, &mesh));
+    ensurePatches(mesh).appendPOI("V1 patch", {3, 7, 11});
+    QString why;
+    ASSERT_TRUE(saveIdentitySSMFile(mesh.nrOfVertices, dir.filePath("id.ssm"), why)) << why.toStdString();
+
+    const RegionGlmMeshHooks& r = g_RegionGlmMeshHooks;
+    ASSERT_TRUE(r.poiTimeCourse && r.poiName && r.linkedMTCFile && r.ssmFile);
+    EXPECT_EQ(r.linkedMTCFile(&mesh), mtcFile);
+    EXPECT_EQ(r.poiName(&mesh, 0), "V1 patch");
+    struct Case {
+        QString ssm;
+        int study;
+    } cases[] = {{QString(), 0}, {dir.filePath("id.ssm"), 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.study);
+        std::vector<float> values;
+        ASSERT_TRUE(r.poiTimeCourse(&mesh, 0, mtcFile, c.ssm, c.study, values))
+            << feedback.lastMessageText().toStdString();
+        ASSERT_EQ(values.size(), size_t(kVolumes));
+        for (int t = 0; t < kVolumes; ++t)
+            EXPECT_NEAR(values[size_t(t)], valueAt(t), 1e-3) << t;
+    }
+    std::vector<float> values;
+    EXPECT_FALSE(r.poiTimeCourse(&mesh, 1, mtcFile, QString(), 0, values));   // no such patch
+    SurfaceMesh elsewhere;
+    EXPECT_FALSE(r.poiTimeCourse(&elsewhere, 0, mtcFile, QString(), 0, values));
+
+    // A GLM's map lands on the mesh, takes its threshold and is shown.
+    const GLMSurfaceAccess* glm = glmSurfaceAccess();
+    ASSERT_TRUE(glm && glm->createSMPFromData && glm->setSMPThreshold && glm->currentMesh && glm->showSMP);
+    EXPECT_EQ(glm->currentMesh(*doc), &mesh);
+    const std::vector<float> t(size_t(mesh.nrOfVertices), 5.0f);
+    const int map = glm->createSMPFromData(&mesh, t, 1, QStringLiteral("Task > Rest"), 22, 0, 1, false, 0);
+    ASSERT_EQ(map, 0);
+    glm->setSMPThreshold(&mesh, map, 3.5f);
+    glm->showSMP(*doc, map);
+    const SurfaceMapSet* set = surfaceMapsOf(mesh);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->maps[0].smpMapName, "Task > Rest");
+    EXPECT_EQ(set->maps[0].smpThreshMin, 3.5f);
+    EXPECT_EQ(set->smpShownMaps, std::vector<int>{0});
+    EXPECT_EQ(glm->smpMapNames(&mesh), QStringList{"Task > Rest"});
+
+    // The cortex mask reads the view's mesh vertices and depths.
+    ASSERT_TRUE(g_CortexMaskSource);
+    CortexMaskMeshes meshes;
+    ASSERT_TRUE(g_CortexMaskSource(view, meshes));
+    EXPECT_EQ(int(meshes.vertices.size()), mesh.nrOfVertices);
+    EXPECT_EQ(std::make_pair(meshes.depthFrom, meshes.depthTo), std::make_pair(-1, 3));
 }

@@ -13,6 +13,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/vmr_file.h"
 #include "foundation/recording_feedback.h"
+#include "glm/dialogs/correlation_test_dlg.h"
 #include "glm/glm_surface.h"
 #include "maps/cortex_mask.h"
 #include "plots/plot2d_dlg.h"
@@ -37,9 +38,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -268,7 +273,7 @@ TEST_F(MeshTimeCourseFlow, CreatedSavedRelinkedClickedAndAveraged)
 }
 
 // The region GLM, the GLM's surface maps and the cortex mask reach the mesh
-// through the 3D view that holds it.
+// through the 3D view that holds it; the correlation command runs on the mesh.
 TEST_F(MeshTimeCourseFlow, RegionGlmGlmMapsAndCortexMaskReachTheViewsMesh)
 {
     CerebrixZnDoc* doc = nullptr;
@@ -283,10 +288,10 @@ TEST_F(MeshTimeCourseFlow, RegionGlmGlmMapsAndCortexMaskReachTheViewsMesh)
     QString why;
     ASSERT_TRUE(saveIdentitySSMFile(mesh.nrOfVertices, dir.filePath("id.ssm"), why)) << why.toStdString();
 
-    const RegionGlmMeshHooks& r = g_RegionGlmMeshHooks;
-    ASSERT_TRUE(r.poiTimeCourse && r.poiName && r.linkedMTCFile && r.ssmFile);
-    EXPECT_EQ(r.linkedMTCFile(&mesh), mtcFile);
-    EXPECT_EQ(r.poiName(&mesh, 0), "V1 patch");
+    const RegionGlmMeshHooks& hooks = g_RegionGlmMeshHooks;
+    ASSERT_TRUE(hooks.poiTimeCourse && hooks.poiName && hooks.linkedMTCFile && hooks.ssmFile);
+    EXPECT_EQ(hooks.linkedMTCFile(&mesh), mtcFile);
+    EXPECT_EQ(hooks.poiName(&mesh, 0), "V1 patch");
     struct Case {
         QString ssm;
         int study;
@@ -294,16 +299,16 @@ TEST_F(MeshTimeCourseFlow, RegionGlmGlmMapsAndCortexMaskReachTheViewsMesh)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.study);
         std::vector<float> values;
-        ASSERT_TRUE(r.poiTimeCourse(&mesh, 0, mtcFile, c.ssm, c.study, values))
+        ASSERT_TRUE(hooks.poiTimeCourse(&mesh, 0, mtcFile, c.ssm, c.study, values))
             << feedback.lastMessageText().toStdString();
         ASSERT_EQ(values.size(), size_t(kVolumes));
         for (int t = 0; t < kVolumes; ++t)
             EXPECT_NEAR(values[size_t(t)], valueAt(t), 1e-3) << t;
     }
     std::vector<float> values;
-    EXPECT_FALSE(r.poiTimeCourse(&mesh, 1, mtcFile, QString(), 0, values));   // no such patch
+    EXPECT_FALSE(hooks.poiTimeCourse(&mesh, 1, mtcFile, QString(), 0, values));   // no such patch
     SurfaceMesh elsewhere;
-    EXPECT_FALSE(r.poiTimeCourse(&elsewhere, 0, mtcFile, QString(), 0, values));
+    EXPECT_FALSE(hooks.poiTimeCourse(&elsewhere, 0, mtcFile, QString(), 0, values));
 
     // A GLM's map lands on the mesh, takes its threshold and is shown.
     const GLMSurfaceAccess* glm = glmSurfaceAccess();
@@ -327,4 +332,33 @@ TEST_F(MeshTimeCourseFlow, RegionGlmGlmMapsAndCortexMaskReachTheViewsMesh)
     ASSERT_TRUE(g_CortexMaskSource(view, meshes));
     EXPECT_EQ(int(meshes.vertices.size()), mesh.nrOfVertices);
     EXPECT_EQ(std::make_pair(meshes.depthFrom, meshes.depthTo), std::make_pair(-1, 3));
+
+    // A correlation of the mesh's run: the editor gets its time points and
+    // protocol, the map lands on the mesh, the reference is kept beside the MTC.
+    {
+        const ModalCheck dialog = whenModalShows([&](QWidget* w) {
+            auto* dlg = qobject_cast<CorrelationTestDlg*>(w);
+            ASSERT_TRUE(dlg);
+            EXPECT_EQ(dlg->model.values.size(), size_t(kVolumes));
+            ASSERT_EQ(dlg->model.conditions.size(), 2u);
+            // As clicks on the conditions do: rest 0, task 1.
+            setReferenceConditionIntervals(dlg->model, 0, 0.0f, false);
+            setReferenceConditionIntervals(dlg->model, 1, 1.0f, false);
+            dlg->findChild<QPushButton*>(QStringLiteral("GoBtn"))->click();
+        });
+        window->slotLinearCorrelation();
+        ASSERT_TRUE(dialog.ran());
+    }
+    ASSERT_EQ(set->smpNrOfMaps(), 2) << feedback.lastMessageText().toStdString();
+    const SurfaceMap& r = set->maps[1];
+    EXPECT_EQ(r.smpMapName, "<CORRELATION>");
+    EXPECT_NEAR(r.smpData[0], 1.0f, 1e-4);   // the reference is the data's own block pattern
+    EXPECT_TRUE(std::all_of(r.smpData.begin(), r.smpData.end(), [&](float x) { return std::abs(x - r.smpData[0]) < 1e-4f; }));
+    EXPECT_TRUE(QFile::exists(dir.filePath("run1_MTC_CorrRef_autosave.rtc")));
+
+    // Without a time course on the mesh the command says so.
+    service.freeMTCMemory(&mesh, false);
+    feedback.clear();
+    window->slotLinearCorrelation();
+    EXPECT_TRUE(feedback.hasMessageContaining("INFO: No mesh time course data available."));
 }

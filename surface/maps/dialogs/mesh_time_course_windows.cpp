@@ -279,6 +279,9 @@ bool ViewPatchPlotWindows::showCurve(SurfaceMesh& mesh, int patchId, int vertexC
     w->sourceKind = kTimeCourseSourceMTC;
     w->mesh = &mesh;
     w->document = m_service.document();
+    // The window may outlive its document (it goes with the 3D view).
+    if (w->document)
+        QObject::connect(w->document, &QObject::destroyed, w, [w] { w->document = nullptr; });
     w->dataFileName = curve.sourceFile;
     w->averaging.meshVertexCount = mesh.nrOfVertices;   // rows of the averaging's mapping table
     if (!w->addCurve(curve)) {

@@ -14,6 +14,8 @@
 #include "document/document_globals.h"
 #include "ui_glm_multi_study_dlg.h"
 #include "plots/plot2d_dlg.h"
+#include "protocols/prt_file.h"
+#include "surface/maps/mesh_time_course.h"
 #include "surface/scene/surface_scene.h"
 #include "views/slice/cerebrix_zn_view.h"
 
@@ -50,9 +52,13 @@ CerebrixZnView* sliceViewOf(CerebrixZnDoc* doc)
     return doc ? qobject_cast<CerebrixZnView*>(doc->View.data()) : nullptr;
 }
 
-// The analysed data's file without its extension.
-QString dataBaseName(const CerebrixZnDoc& doc, int code)
+// The analysed data's file without its extension (a mesh's: its MTC file).
+QString dataBaseName(const CerebrixZnDoc& doc, int code, const SurfaceMesh* mesh)
 {
+    if (code == 3) {
+        const MeshTimeCourse* tc = mesh ? timeCourseOf(*mesh) : nullptr;
+        return removeExtension(tc ? tc->mtcFileName : QString());
+    }
     return removeExtension(code == 2 ? doc.LinkedVTCFile : doc.FileName);
 }
 
@@ -76,17 +82,42 @@ void cortexMaskOff(CerebrixZnDoc& doc)
     doc.glmMaskFile.clear();
 }
 
-// The status text, then the data the command runs on: 1 or 2, or 0 when it
-// does nothing (a mesh says so: no mesh holds time courses yet).
-int startCommand(CerebrixZn& main, const QString& status, CerebrixZnDoc*& doc)
+// The status text, then the data the command runs on: 1, 2 or 3 (with the
+// current mesh, which must hold a time course), or 0 when it does nothing.
+int startCommand(CerebrixZn& main, const QString& status, CerebrixZnDoc*& doc, SurfaceMesh*& mesh)
 {
     setStatusBarString(status);
+    mesh = nullptr;
     const int code = dataCodeOf(main, doc);
     if (code == 3) {
-        showInfoMessageBox(QStringLiteral("INFO: No mesh time course data available."));
-        return 0;
+        mesh = currentMeshOf(main);
+        if (!mesh || mtcTimePointsOf(*mesh) <= 0) {
+            showInfoMessageBox(QStringLiteral("INFO: No mesh time course data available."));
+            return 0;
+        }
     }
     return code;
+}
+
+// The mesh run an editor works on: its time points, TR, protocol and file.
+struct MeshRun {
+    int nrOfTimePoints = 0;
+    float TR = 0;
+    ProtocolState protocol;
+    QString file;
+};
+MeshRun meshRunOf(const SurfaceMesh& mesh)
+{
+    MeshRun run;
+    const MeshTimeCourse* tc = timeCourseOf(mesh);
+    run.nrOfTimePoints = tc ? tc->mtcNrOfTimePoints : 0;
+    run.TR = tc ? tc->mtcTR : 0;
+    run.file = tc ? tc->mtcFileName : QString();
+    if (const MeshProtocol* p = protocolOf(mesh)) {
+        applyPrtProtocol(p->prt, run.protocol);
+        run.protocol.protocolFileName = p->protocolFileName.isEmpty() ? QStringLiteral("<none>") : p->protocolFileName;
+    }
+    return run;
 }
 
 } // namespace
@@ -94,12 +125,17 @@ int startCommand(CerebrixZn& main, const QString& status, CerebrixZnDoc*& doc)
 void CerebrixZn::slotLinearCorrelation()
 {
     CerebrixZnDoc* doc = nullptr;
-    const int code = startCommand(*this, QStringLiteral(" Specify a correlation test..."), doc);
+    SurfaceMesh* mesh = nullptr;
+    const int code = startCommand(*this, QStringLiteral(" Specify a correlation test..."), doc, mesh);
     if (code == 0)
         return;
     CorrelationTestDlg dlg(this);
     dlg.setObjectName(QStringLiteral("CorrelationTestDlg"));
     dlg.initVars(doc);
+    if (code == 3) {
+        const MeshRun run = meshRunOf(*mesh);
+        dlg.initRun(run.nrOfTimePoints, run.TR, run.protocol);
+    }
     if (dlg.exec() != QDialog::Accepted) {
         cortexMaskOff(*doc);
         return;
@@ -109,8 +145,10 @@ void CerebrixZn::slotLinearCorrelation()
     doc->designNrOfTimePoints = int(dlg.model.values.size());
     doc->designPredictorValues = dlg.model.values;
     doc->designPredictorNames = QStringList{QStringLiteral("CorrelationReference")};
-    const QString rtc = dataBaseName(*doc, code)
-                        + (code == 2 ? QStringLiteral("_VTC_CorrRef_autosave.rtc") : QStringLiteral("_FMR_CorrRef_autosave.rtc"));
+    const QString rtc = dataBaseName(*doc, code, mesh)
+                        + (code == 3   ? QStringLiteral("_MTC_CorrRef_autosave.rtc")
+                           : code == 2 ? QStringLiteral("_VTC_CorrRef_autosave.rtc")
+                                       : QStringLiteral("_FMR_CorrRef_autosave.rtc"));
     if (tryOpenWrite(rtc))
         (void)doc->saveFileRTC(rtc, 2);   // a failed write has said so
     doc->CrossCorrelation = dlg.crossCorrelation();
@@ -118,14 +156,15 @@ void CerebrixZn::slotLinearCorrelation()
     doc->currentNrOfLags = std::max(1, dlg.nrOfLags());
     repaintAndLetEventsRun(*this);
     showBusyCursor();
-    doc->computeLinearCorrelation(code, nullptr);
+    doc->computeLinearCorrelation(code, mesh);
     hideBusyCursor();
 }
 
 void CerebrixZn::slotSingleStudyGLM()
 {
     CerebrixZnDoc* doc = nullptr;
-    const int code = startCommand(*this, QStringLiteral(" Compute a single study General Linear Model..."), doc);
+    SurfaceMesh* mesh = nullptr;
+    const int code = startCommand(*this, QStringLiteral(" Compute a single study General Linear Model..."), doc, mesh);
     if (code == 0)
         return;
     CerebrixZnView* view = sliceViewOf(doc);
@@ -136,6 +175,10 @@ void CerebrixZn::slotSingleStudyGLM()
     GLMSingleStudyDlg dlg(this);
     dlg.setObjectName(QStringLiteral("GLMSingleStudyDlg"));
     dlg.initVars(doc, code);
+    if (code == 3) {
+        const MeshRun run = meshRunOf(*mesh);
+        dlg.initRun(run.nrOfTimePoints, run.TR, run.protocol, getFileNameFromFullFileName(run.file));
+    }
     dlg.glmOptions.serialCorrelation = doc->CorrectForSerialCorrelations;
     dlg.glmOptions.ar1MapBefore = doc->glmAR1MapBefore;
     dlg.glmOptions.ar1MapAfter = doc->glmAR1MapAfter;
@@ -143,15 +186,18 @@ void CerebrixZn::slotSingleStudyGLM()
     dlg.glmOptions.pscTransformation = doc->glmPSCTransformation;
     doc->removeGLM(true, true);
     doc->glmSaveResiduals = false;
-    dlg.raise();
+    if (code != 3)
+        dlg.raise();
     if (dlg.exec() != QDialog::Accepted) {
         cortexMaskOff(*doc);
         return;
     }
     repaintAndLetEventsRun(*this);
     dlg.copyDesignMatrixToDoc();
-    const QString sdm = dataBaseName(*doc, code)
-                        + (code == 2 ? QStringLiteral("_VTC_autosave.sdm") : QStringLiteral("_FMR_autosave.sdm"));
+    const QString sdm = dataBaseName(*doc, code, mesh)
+                        + (code == 3   ? QStringLiteral("_MTC_autosave.sdm")
+                           : code == 2 ? QStringLiteral("_VTC_autosave.sdm")
+                                       : QStringLiteral("_FMR_autosave.sdm"));
     if (tryOpenWrite(sdm))
         (void)doc->saveSingleRunDesignMatrix(sdm);   // a failed write has said so
     doc->glmIntensityThreshold = dlg.glmOptions.intensityThreshold;
@@ -167,13 +213,13 @@ void CerebrixZn::slotSingleStudyGLM()
         doc->computeSingleStudyCrossVTCGLM();
     } else {
         showBusyCursor();
-        doc->computeSingleStudyGLM(code, nullptr, false);
+        doc->computeSingleStudyGLM(code, mesh, false);
         hideBusyCursor();
     }
     showBusyCursor();
-    doc->overlayGLM(code, nullptr, false, true, false, QString(), false);
+    doc->overlayGLM(code, mesh, false, true, false, QString(), false);
     hideBusyCursor();
-    if (autoOpenVoxelBetaPlot && view)
+    if (autoOpenVoxelBetaPlot && view && code != 3)
         view->createBetaPlotDlg(true);
 }
 

@@ -9,6 +9,7 @@
 #include "surface/maps/mtc_file.h"
 #include "surface/maps/mtc_sampling.h"
 #include "surface/maps/surface_map_service.h"
+#include "views/slice/region_time_course.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -774,6 +775,11 @@ int MeshTimeCourseService::choosePatchId(bool ctrl, bool shift)
 int MeshTimeCourseService::choosePatchSlot(bool newWindow, bool addCurve)
 {
     const int windows = m_windows ? m_windows->windowCount() : 0;
+    return choosePatchSlotFor(newWindow, addCurve, windows, windows > 0 ? m_windows->lastCurvePatchId() : -1);
+}
+
+int MeshTimeCourseService::choosePatchSlotFor(bool newWindow, bool addCurve, int windows, int lastPatchId)
+{
     openNewPlotWindow = newWindow;
     addPlotCurve = addCurve;
     if (windows == 0) {
@@ -782,18 +788,15 @@ int MeshTimeCourseService::choosePatchSlot(bool newWindow, bool addCurve)
     }
     if (openNewPlotWindow || addPlotCurve) {
         currentFuncPatch = nextFuncPatch++;
+    } else if (lastPatchId < 0) {
+        currentFuncPatch = nextFuncPatch;
     } else {
-        const int last = m_windows ? m_windows->lastCurvePatchId() : -1;
-        if (last < 0) {
-            currentFuncPatch = nextFuncPatch;
-        } else {
-            currentFuncPatch = last;
-            unmarkFuncPatch(last);
-            if (FuncPatch* p = funcPatch(last)) {
-                p->vertices.clear();
-                p->borderFlags.clear();
-                p->savedCodes.clear();
-            }
+        currentFuncPatch = lastPatchId;
+        unmarkFuncPatch(lastPatchId);
+        if (FuncPatch* p = funcPatch(lastPatchId)) {
+            p->vertices.clear();
+            p->borderFlags.clear();
+            p->savedCodes.clear();
         }
     }
     if (size_t(currentFuncPatch) >= m_patches.size())
@@ -877,13 +880,17 @@ int MeshTimeCourseService::showTimeCourseOfSurfacePatch(int vertex, bool ctrlHel
     const bool hasMTC = mtcTimePointsOf(*mesh) > 0;
     const bool hasVTC = d && (d->VTCNrOfVolumes >= 1 || d->VTCLinked);
     const bool folded = mesh->linkedMeshOn && mesh->linkedX.size() >= size_t(mesh->nrOfVertices);
-    if (!hasMTC && hasVTC && !surfacePatchToVoxels) {
+    // The document's cross to the voxel under the picked vertex.
+    const auto moveCross = [&] {
         const float p[3] = {folded ? mesh->linkedX[size_t(vertex)] : mesh->vertexX[size_t(vertex)],
                             folded ? mesh->linkedY[size_t(vertex)] : mesh->vertexY[size_t(vertex)],
                             folded ? mesh->linkedZ[size_t(vertex)] : mesh->vertexZ[size_t(vertex)]};
-        d->CrossX = (float)std::clamp(int(p[0] + 0.5f), 0, std::max(d->ResolutionX - 1, 0));
-        d->CrossY = std::clamp(int(p[1] + 0.5f), 0, std::max(d->ResolutionY - 1, 0));
-        d->CrossZ = std::clamp(int(p[2] + 0.5f), 0, std::max(d->DimZ - 1, 0));
+        d->CrossX = float(std::clamp(int(p[0] + 0.5f), 0, std::max(d->ResolutionX - 1, 0)));
+        d->CrossY = float(std::clamp(int(p[1] + 0.5f), 0, std::max(d->ResolutionY - 1, 0)));
+        d->CrossZ = float(std::clamp(int(p[2] + 0.5f), 0, std::max(d->DimZ - 1, 0)));
+    };
+    if (!hasMTC && hasVTC && !surfacePatchToVoxels) {
+        moveCross();
         return -1;
     }
     if (!hasMTC && !(hasVTC && surfacePatchToVoxels))
@@ -891,7 +898,17 @@ int MeshTimeCourseService::showTimeCourseOfSurfacePatch(int vertex, bool ctrlHel
     const SurfacePatch patch = growSurfacePatch(*mesh, folded ? mesh->linkedX : mesh->vertexX,
                                                 folded ? mesh->linkedY : mesh->vertexY,
                                                 folded ? mesh->linkedZ : mesh->vertexZ, vertex, maxSpreadArea);
-    const int id = choosePatchId(ctrlHeld, shiftHeld);
+    int id = -1, region = -1;
+    if (hasMTC) {
+        id = choosePatchId(ctrlHeld, shiftHeld);
+    } else {
+        // The VTC path follows the document's windows.
+        const int windows = volumePlotWindowCount ? volumePlotWindowCount(*d) : 0;
+        const std::pair<int, int> last =
+            windows > 0 && volumeLastCurve ? volumeLastCurve(*d) : std::pair<int, int>(-1, -1);
+        id = choosePatchSlotFor(ctrlHeld && shiftHeld, shiftHeld && !ctrlHeld, windows, last.first);
+        region = last.second;
+    }
     FuncPatch& p = m_patches[size_t(id)];
     p.vertices = patch.members;
     p.borderFlags.assign(patch.border.begin(), patch.border.end());
@@ -907,49 +924,59 @@ int MeshTimeCourseService::showTimeCourseOfSurfacePatch(int vertex, bool ctrlHel
         if (patchMeanOfMesh(*mesh, patch.members, mean) && m_windows)
             m_windows->showCurve(*mesh, id, int(patch.members.size()), mean, openNewPlotWindow, addPlotCurve);
     } else {
-        const std::vector<std::array<int, 3>> voxels = patchVoxels(*mesh, patch.members);
-        std::vector<ClusterVoxel> cluster;
-        cluster.reserve(voxels.size());
-        long long sx = 0, sy = 0, sz = 0;
-        for (const auto& c : voxels) {
-            ClusterVoxel cv{};
-            cv.x = c[0];
-            cv.y = c[1];
-            cv.z = c[2];
-            cluster.push_back(cv);
-        }
-        const float px = folded ? mesh->linkedX[size_t(vertex)] : mesh->vertexX[size_t(vertex)];
-        const float py = folded ? mesh->linkedY[size_t(vertex)] : mesh->vertexY[size_t(vertex)];
-        const float pz = folded ? mesh->linkedZ[size_t(vertex)] : mesh->vertexZ[size_t(vertex)];
-        d->CrossX = std::clamp(int(px + 0.5f), 0, std::max(d->ResolutionX - 1, 0));
-        d->CrossY = std::clamp(int(py + 0.5f), 0, std::max(d->ResolutionY - 1, 0));
-        d->CrossZ = std::clamp(int(pz + 0.5f), 0, std::max(d->DimZ - 1, 0));
-        const VtcGrid grid = vtcGridOf(*d);
-        std::vector<float> mean;
-        int used = 0;
-        bool ok = true;
-        if (!d->VTCLinked) {
-            vtcRegionMean(grid, cluster, d->VTCData.data(), d->VTCData.size(), mean, used);
-        } else {
-            QFile file(d->LinkedVTCFile);
-            QString why;
-            ok = file.open(QIODevice::ReadOnly) && vtcRegionMeanFromFile(grid, cluster, file, mean, used, why);
-            if (!ok)
-                showWarningMessageBox(
-                    QStringLiteral("ERROR: Unable to open file \"%1\" for reading!").arg(d->LinkedVTCFile));
-        }
-        for (const auto& c : voxels) {
-            sx += c[0];
-            sy += c[1];
-            sz += c[2];
-        }
-        const long long n = std::max<long long>(1, (long long)voxels.size());
-        if (ok && plotVolumePatch)
-            plotVolumePatch(*d, mean, used, int(sx / n), int(sy / n), int(sz / n), id, openNewPlotWindow,
-                            addPlotCurve);
+        moveCross();
+        plotPatchOfVolume(*d, *mesh, patch.members, id, region);
     }
     redraw();
     return id;
+}
+
+void MeshTimeCourseService::plotPatchOfVolume(CerebrixZnDoc& d, SurfaceMesh& mesh, const std::vector<int>& members,
+                                              int id, int region)
+{
+    const std::vector<std::array<int, 3>> voxels = patchVoxels(mesh, members);
+    std::vector<ClusterVoxel> cluster;
+    cluster.reserve(voxels.size());
+    for (const auto& c : voxels)
+        cluster.push_back(ClusterVoxel{c[0], c[1], c[2], 0});
+    RegionGrid grid;
+    static_cast<VtcGrid&>(grid) = vtcGridOf(d);
+    VtcSamples samples;
+    RegionSums sums;
+    QString why;
+    if (d.VTCLinked) {
+        if (!samples.openFile(d.LinkedVTCFile, grid.dataOffset, why)) {
+            showWarningMessageBox(QStringLiteral("ERROR: Unable to open file \"%1\" for reading!").arg(d.LinkedVTCFile));
+            return;
+        }
+    } else {
+        samples.useMemory(d.VTCData.data(), d.VTCData.size());
+    }
+    if (!sumRegionTimeCourses(grid, cluster, samples, sums, why)) {
+        showWarningMessageBox(why);
+        return;
+    }
+    // A new region for a new window or an added curve, else the last curve's region refilled.
+    const bool asNew = openNewPlotWindow || addPlotCurve || region < 0 || region >= int(d.clusterVoxels.size());
+    const int size = int(cluster.size());
+    if (asNew) {
+        d.clusterVoxels.push_back(std::move(cluster));
+        region = int(d.clusterVoxels.size()) - 1;
+    } else {
+        d.clusterVoxels[size_t(region)] = std::move(cluster);
+    }
+    d.clusterSizes.resize(d.clusterVoxels.size(), 0);
+    d.clusterSizes[size_t(region)] = size;
+    d.clusterCount = int(d.clusterVoxels.size());
+    d.clusterIndex = region;
+    if (!plotVolumePatch || sums.count < 1)
+        return;
+    std::vector<float> mean(sums.sums.size());
+    for (size_t t = 0; t < mean.size(); ++t)
+        mean[t] = sums.sums[t] / float(sums.count);
+    int cx = 0, cy = 0, cz = 0;
+    sums.centre(cx, cy, cz);
+    plotVolumePatch(d, mean, sums.count, cx, cy, cz, id, openNewPlotWindow, addPlotCurve);
 }
 
 // ---- Cortex-based VTC mask ----
@@ -980,6 +1007,28 @@ bool MeshTimeCourseService::createCortexBasedVTCMask()
         return false;
     }
     return createCortexBasedMask(*d, resolution, choice.restrictToVTC);
+}
+
+bool MeshTimeCourseService::cortexMaskMeshes(CortexMaskMeshes& out)
+{
+    CortexMaskMeshes fresh;
+    const auto whole = [](float d) { return d >= 0 ? int(d + 0.5f) : int(d - 0.5f); };
+    fresh.depthFrom = whole(samplingDepthStart());
+    fresh.depthTo = whole(samplingDepthEnd());
+    for (int i = 0; i < m_scene.meshCount; ++i) {
+        const SurfaceMesh& m = m_scene.meshes[size_t(i)];
+        const size_t n = size_t(std::max(m.nrOfVertices, 0));
+        if (!m.holdsMesh() || m.vertexX.size() < n || m.normalX.size() < n || m.colorCodes.size() < n)
+            continue;
+        for (size_t v = 0; v < n; ++v)
+            if (m.colorCodes[v] >= 0)
+                fresh.vertices.push_back(CortexMaskVertex{m.vertexX[v], m.vertexY[v], m.vertexZ[v], m.normalX[v],
+                                                          m.normalY[v], m.normalZ[v]});
+    }
+    if (fresh.vertices.empty())
+        return false;
+    out = std::move(fresh);
+    return true;
 }
 
 // ---- Merging ----

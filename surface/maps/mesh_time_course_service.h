@@ -10,6 +10,7 @@
 //   if (tc.createMTCfromVTC(scene.current()) && tc.saveMTCFile("run1_LH.mtc", scene.current())) ...
 //   tc.showTimeCourseOfSurfacePatch(pickedVertex, ctrlHeld, shiftHeld);
 
+#include "maps/cortex_mask.h"
 #include "surface/maps/mesh_time_course.h"
 #include "surface/maps/surface_patch.h"
 #include "surface/mtc/mtc_header.h"
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CerebrixZnDoc;
@@ -153,11 +155,17 @@ public:
     void unmarkFuncPatch(int id);
     void setPlotWindows(PatchPlotWindows* windows) { m_windows = windows; }
     PatchPlotWindows* plotWindows() const { return m_windows; }
-    // The VTC path: the voxels under a patch and the volumes' mean go to the
-    // document's slice view (installed by the GUI; unset, only the cross moves).
+    // The VTC path: the voxels under a patch become a region of the document
+    // (its clusters) and their mean goes to the document's slice view, whose
+    // windows decide the patch id (installed by the GUI; unset, the document
+    // has no windows and nothing is plotted). voxels counts the region's
+    // voxels read, x y z is their mean voxel.
     std::function<void(CerebrixZnDoc& doc, const std::vector<float>& mean, int voxels, int x, int y, int z,
                        int patchId, bool newWindow, bool addCurve)>
         plotVolumePatch;
+    std::function<int(CerebrixZnDoc& doc)> volumePlotWindowCount;
+    // Patch id and region index of the last curve of the document's last window.
+    std::function<std::pair<int, int>(CerebrixZnDoc& doc)> volumeLastCurve;
     // Grows and marks a patch around the vertex of the current mesh and plots
     // its mean time course; the patch id, -1 when none was made.
     int showTimeCourseOfSurfacePatch(int vertex, bool ctrlHeld, bool shiftHeld);
@@ -184,6 +192,9 @@ public:
     // Runs the dialog and builds the mask; stops with a message when the VTC
     // to restrict to can not be linked. False when no mask was made.
     bool createCortexBasedVTCMask();
+    // What the document's mask reads of the scene: every vertex of every mesh
+    // whose colour code is not negative, with the depth range; false without any.
+    bool cortexMaskMeshes(CortexMaskMeshes& out);
 
     // ---- Merging ----
     // Joins the listed meshes and, with mergeMTC, their time courses (equal
@@ -200,6 +211,10 @@ private:
     void putHemoValuesInto(MtcHeader& h) const;
     bool readMTCInto(SurfaceMesh& mesh, const QString& fileName, bool headerAgain);
     int choosePatchId(bool ctrl, bool shift);
+    int choosePatchSlotFor(bool newWindow, bool addCurve, int windows, int lastPatchId);
+    // The VTC path's curve for the members (region stored in the document).
+    void plotPatchOfVolume(CerebrixZnDoc& d, SurfaceMesh& mesh, const std::vector<int>& members, int id,
+                           int region);
 
     SurfaceScene& m_scene;
     QPointer<CerebrixZnDoc> m_doc;

@@ -786,4 +786,80 @@ TEST_F(MeshTimeCourses, WithoutAnMtcAPickReadsTheVoxelsBelowOrOnlyMovesTheCross)
     tc.surfacePatchToVoxels = true;
     EXPECT_EQ(tc.showTimeCourseOfSurfacePatch(3, false, false), 0);
     EXPECT_EQ(plotted, 1);
+    ASSERT_EQ(doc.clusterVoxels.size(), 1u);
+    EXPECT_EQ(doc.clusterVoxels[0].size(), 5u);
+    EXPECT_EQ(doc.clusterIndex, 0);
+
+    // The document's windows choose the patch id and the region: a new region
+    // for a new window or an added curve, else the last curve's one refilled.
+    int windows = 1;
+    std::pair<int, int> last{0, 0};
+    tc.volumePlotWindowCount = [&](CerebrixZnDoc&) { return windows; };
+    tc.volumeLastCurve = [&](CerebrixZnDoc&) { return last; };
+    struct Plot {
+        int id, voxels;
+        bool newWindow, addCurve;
+    };
+    std::vector<Plot> plots;
+    tc.plotVolumePatch = [&](CerebrixZnDoc&, const std::vector<float>&, int voxels, int, int, int, int id,
+                             bool newWindow, bool addCurve) { plots.push_back({id, voxels, newWindow, addCurve}); };
+    mesh().vertexX[0] = 31.4f;   // rounds to x = start + 1: inside the box, but within its margin
+    struct Step {
+        int vertex;
+        bool ctrl, shift;
+        std::pair<int, int> last;
+        int id;
+        size_t regions;
+        int region;
+        bool plotted;
+    } steps[] = {
+        {5, false, false, {0, 0}, 0, 1, 0, true},    // replaces the curve: its patch and region
+        {6, false, true, {0, 0}, 1, 2, 1, true},     // Shift: a further patch and region
+        {7, false, false, {-1, 1}, 2, 2, 1, true},   // a curve without patch: the next id, kept for later
+        {0, true, true, {2, 1}, 2, 3, 2, false},     // Ctrl+Shift: no voxel outside the margin, nothing plotted
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.vertex);
+        last = st.last;
+        const size_t before = plots.size();
+        EXPECT_EQ(tc.showTimeCourseOfSurfacePatch(st.vertex, st.ctrl, st.shift), st.id);
+        EXPECT_EQ(doc.clusterVoxels.size(), st.regions);
+        EXPECT_EQ(doc.clusterIndex, st.region);
+        ASSERT_EQ(plots.size(), before + (st.plotted ? 1 : 0));
+        if (st.plotted) {
+            EXPECT_EQ(plots.back().id, st.id);
+            EXPECT_EQ(plots.back().voxels, 5);
+            EXPECT_EQ(plots.back().newWindow, st.ctrl && st.shift);
+            EXPECT_EQ(plots.back().addCurve, st.shift && !st.ctrl);
+        }
+    }
+    EXPECT_EQ(tc.nextFuncPatch, 3);
+
+    // A linked VTC that can not be read: a warning, no curve, the link kept.
+    doc.VTCLinked = true;
+    doc.VTCData.clear();
+    doc.LinkedVTCFile = dir.filePath("gone.vtc");
+    rec.clear();
+    const size_t before = plots.size();
+    tc.showTimeCourseOfSurfacePatch(5, false, false);
+    EXPECT_TRUE(rec.hasMessageContaining("ERROR: Unable to open file"));
+    EXPECT_EQ(plots.size(), before);
+    EXPECT_TRUE(doc.VTCLinked);
+}
+
+TEST_F(MeshTimeCourses, CortexMaskReadsEveryMeshVertexNotDeleted)
+{
+    CortexMaskMeshes out;
+    mesh().colorCodes.assign(16, 0);
+    mesh().colorCodes[2] = -1;   // deleted
+    tc.samplingDepthStart() = -1.6f;
+    tc.samplingDepthEnd() = 2.4f;
+    ASSERT_TRUE(tc.cortexMaskMeshes(out));
+    EXPECT_EQ(out.vertices.size(), 15u);
+    EXPECT_EQ(std::make_pair(out.depthFrom, out.depthTo), std::make_pair(-2, 2));
+    EXPECT_EQ(out.vertices[2].x, mesh().vertexX[3]);
+    EXPECT_EQ(out.vertices[2].nz, 1.0f);
+    mesh().colorCodes.assign(16, -1);
+    EXPECT_FALSE(tc.cortexMaskMeshes(out));
+    EXPECT_EQ(out.vertices.size(), 15u);   // kept
 }

@@ -16,6 +16,7 @@
 #include "surface/patches/mesh_patches.h"
 #include "surface/scene/scene_planner.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "tests/surface/projected_vertex.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -69,31 +70,9 @@ protected:
         return s.meshes[0];
     }
     // The window pixel (y down) where vertex v is drawn, and its depth.
-    std::array<double, 3> projected(const SurfaceMesh& m, int v)
-    {
-        const SurfaceScene& s = view->scene();
-        C3dMatrix r;
-        r.Rotate(m.meshRotationX, m.meshRotationY, m.meshRotationZ);
-        const C3dVector q = r * C3dVector(m.vertexX[size_t(v)] - m.centerX, m.vertexY[size_t(v)] - m.centerY,
-                                          m.vertexZ[size_t(v)] - m.centerZ);
-        const Mat4d mvp = multiply(projectionMatrix(s.view, s.render.aspectRatio), modelViewMatrix(s.view));
-        const auto c = transform(mvp, {q.x, q.y, q.z, 1});
-        const double w = s.render.viewportWidth, h = s.render.viewportHeight;
-        return {(c[0] / c[3] + 1) / 2 * w, h - (c[1] / c[3] + 1) / 2 * h, c[2] / c[3]};
-    }
+    std::array<double, 3> projected(const SurfaceMesh& m, int v) { return projectedVertex(view->scene(), m, v); }
     // A vertex facing the viewer near the middle of the picture.
-    int frontVertex(const SurfaceMesh& m, double dx = 0)
-    {
-        int best = -1;
-        double bestScore = 1e9;
-        for (int v = 0; v < m.nrOfVertices; ++v) {
-            const auto p = projected(m, v);
-            const double score = p[2] * 1000 + std::abs(p[0] - 400 - dx) + std::abs(p[1] - 300);
-            if (score < bestScore)
-                bestScore = score, best = v;
-        }
-        return best;
-    }
+    int frontVertex(const SurfaceMesh& m, double dx = 0) { return frontVertexNear(view->scene(), m, 400 + dx, 300); }
     int pickAt(const std::array<double, 3>& p)
     {
         view->scene().render.lastMouseX = int(p[0]);

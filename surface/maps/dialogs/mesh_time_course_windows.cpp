@@ -9,12 +9,16 @@
 #include "protocols/protocol_mesh_access.h"
 #include "plots/time_course_plot_dlg.h"
 #include "plots/time_course_plot_hooks.h"
+#include "roi/region_glm_outputs.h"
 #include "surface/alignment/ssm_file.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/maps/surface_map_service.h"
+#include "surface/patches/mesh_patches.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/region_time_course.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -31,6 +35,21 @@ MeshTimeCourseService* serviceOfView(QObject* view)
 {
     CXZNOpenGLView* v = openGLViewOf(view);
     return v ? &MeshTimeCourseService::of(v->scene()) : nullptr;
+}
+
+// The scene of the 3D view that holds the mesh, or null.
+SurfaceScene* sceneOfMesh(const SurfaceMesh* mesh)
+{
+    if (!mesh)
+        return nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* v = qobject_cast<CXZNOpenGLView*>(w)) {
+            SurfaceScene& s = v->scene();
+            for (int i = 0; i < s.meshCount; ++i)
+                if (&s.meshes[size_t(i)] == mesh)
+                    return &s;
+        }
+    return nullptr;
 }
 
 void refreshWindow(TimeCoursePlotDlg& w)
@@ -132,6 +151,65 @@ private:
     MeshTimeCourseService& m_service;
 };
 
+// Column `column` of a mapping table with one row per vertex of the current
+// mesh, read from the SSM file (columns before it stay 0).
+bool mappingColumnOf(MeshTimeCourseService& s, const QString& ssmFile, int column,
+                     std::vector<std::vector<int>>& table)
+{
+    const SurfaceMesh* mesh = s.currentMesh();
+    if (!mesh || column < 0) {
+        showWarningMessageBox(QStringLiteral("ERROR: No mesh to map through \"%1\".").arg(ssmFile));
+        return false;
+    }
+    try {
+        table.assign(size_t(mesh->nrOfVertices), std::vector<int>(size_t(column) + 1, 0));
+    } catch (const std::bad_alloc&) {
+        showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
+        return false;
+    }
+    return readSphereToSphereMappingForMultiStudy(ssmFile, column, table);
+}
+
+// The document's time-course windows of its slice view.
+QList<TimeCoursePlotDlg*> documentPlotWindows(const CerebrixZnDoc& d)
+{
+    QList<TimeCoursePlotDlg*> out;
+    for (const QPointer<QObject>& w : d.TimeCourseWindows)
+        if (auto* plot = qobject_cast<TimeCoursePlotDlg*>(w.data()))
+            out.append(plot);
+    return out;
+}
+
+// The VTC path of a picked vertex: the document's windows choose the patch
+// id, the curve goes to the document's slice view.
+void installVolumePatchPlots(MeshTimeCourseService& service)
+{
+    service.volumePlotWindowCount = [](CerebrixZnDoc& d) { return int(documentPlotWindows(d).size()); };
+    service.volumeLastCurve = [](CerebrixZnDoc& d) {
+        const QList<TimeCoursePlotDlg*> windows = documentPlotWindows(d);
+        const TimeCoursePlotDlg* last = windows.isEmpty() ? nullptr : windows.last();
+        if (!last || last->nrOfCurves < 1 || last->nrOfCurves > kMaxTimeCourseCurves)
+            return std::pair<int, int>(-1, -1);
+        const size_t k = size_t(last->nrOfCurves - 1);
+        return std::pair<int, int>(last->funcPatchIndices[k], last->regionIndices[k]);
+    };
+    service.plotVolumePatch = [](CerebrixZnDoc& d, const std::vector<float>& mean, int voxels, int x, int y, int z,
+                                 int patchId, bool newWindow, bool addCurve) {
+        auto* view = qobject_cast<CerebrixZnView*>(d.View.data());
+        if (!view || voxels < 1)
+            return;
+        std::vector<float> sums(mean.size());
+        for (size_t t = 0; t < mean.size(); ++t)
+            sums[t] = mean[t] * float(voxels);
+        d.tcNewWindow = newWindow;
+        d.tcAddCurve = addCurve;
+        view->showRTCWindow(sums.data(), voxels, x, y, z, -1, -1, -1, -1, QStringLiteral("FromSurface"), false,
+                            patchId);
+        d.tcNewWindow = d.tcAddCurve = false;
+        view->render3DVolumeAndRepaint();
+    };
+}
+
 }  // namespace
 
 ViewPatchPlotWindows::ViewPatchPlotWindows(MeshTimeCourseService& service, QWidget* parent)
@@ -201,7 +279,11 @@ bool ViewPatchPlotWindows::showCurve(SurfaceMesh& mesh, int patchId, int vertexC
     w->sourceKind = kTimeCourseSourceMTC;
     w->mesh = &mesh;
     w->document = m_service.document();
+    // The window may outlive its document (it goes with the 3D view).
+    if (w->document)
+        QObject::connect(w->document, &QObject::destroyed, w, [w] { w->document = nullptr; });
     w->dataFileName = curve.sourceFile;
+    w->averaging.meshVertexCount = mesh.nrOfVertices;   // rows of the averaging's mapping table
     if (!w->addCurve(curve)) {
         delete w;
         return false;
@@ -229,6 +311,7 @@ ViewPatchPlotWindows& patchPlotWindowsOf(MeshTimeCourseService& service, QWidget
     if (!c->windows) {
         c->windows = std::make_unique<ViewPatchPlotWindows>(service, parent);
         service.setPlotWindows(c->windows.get());
+        installVolumePatchPlots(service);
     }
     return *c->windows;
 }
@@ -304,7 +387,18 @@ void installMeshTimeCourseHooks()
         for (int c = 0; c < plot->nrOfCurves; ++c)
             if (c == shown || plot->m_AverageTCs->isChecked())
                 ids.push_back(plot->funcPatchIndices[size_t(c)]);
-        return s->getROITimeCourseOfMTC(ssmFile, mtcFile, ids, &plot->ssmVertexMaps, run, out);
+        if (ssmFile.isEmpty())
+            return s->getROITimeCourseOfMTC(ssmFile, mtcFile, ids, nullptr, run, out);
+        // The run's column of the averaging's table, else read from the mapping file.
+        const auto hasColumn = [run](const std::vector<std::vector<int>>& table) {
+            return !table.empty() && run >= 0 && size_t(run) < table.front().size();
+        };
+        if (hasColumn(plot->averaging.mappingTable))
+            return s->getROITimeCourseOfMTC(ssmFile, mtcFile, ids, &plot->averaging.mappingTable, run, out);
+        std::vector<std::vector<int>> table;
+        if (!mappingColumnOf(*s, ssmFile, run, table))
+            return false;
+        return s->getROITimeCourseOfMTC(ssmFile, mtcFile, ids, &table, run, out);
     };
     h.switchToMTC = [](TimeCoursePlotDlg* plot, const QString& mtcFile, const QString& ssmFile) {
         MeshTimeCourseService* s = plot ? serviceOfView(plot->parent()) : nullptr;
@@ -346,7 +440,98 @@ void installMeshTimeCourseHooks()
         const SphereMapping* m = mesh ? sphereMappingOf(*mesh) : nullptr;
         return m ? m->fileName : QString();
     };
+    // The maps a GLM leaves on a mesh.
+    a.createSMPFromData = [](SurfaceMesh* mesh, const std::vector<float>& values, int type, const QString& name,
+                             float df1, float df2, int nrOfLags, bool twoSetColouring, int nrOfVoxels) {
+        if (!mesh || values.size() < size_t(std::max(mesh->nrOfVertices, 0)))
+            return -1;
+        SurfaceScene* scene = sceneOfMesh(mesh);
+        QString sceneFile = scene ? scene->currentFileName : QString();
+        try {
+            createSMPFromData(values.data(), *mesh, type, name, df1, df2, nrOfLags, twoSetColouring, nrOfVoxels,
+                              sceneFile);
+        } catch (const std::bad_alloc&) {
+            showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
+            return -1;
+        }
+        if (scene)
+            scene->currentFileName = sceneFile;
+        return nrOfSurfaceMaps(*mesh) - 1;
+    };
+    a.setSMPThreshold = [](SurfaceMesh* mesh, int map, float threshold) {
+        SurfaceMapSet* set = mesh ? surfaceMapsOf(*mesh) : nullptr;
+        if (set && map >= 0 && map < set->smpNrOfMaps())
+            set->maps[size_t(map)].smpThreshMin = threshold;
+    };
+    a.currentMesh = [serviceOfDoc](CerebrixZnDoc& doc) -> SurfaceMesh* {
+        MeshTimeCourseService* s = serviceOfDoc(doc);
+        return s ? s->currentMesh() : nullptr;
+    };
+    a.showSMP = [serviceOfDoc](CerebrixZnDoc& doc, int map) {
+        if (MeshTimeCourseService* s = serviceOfDoc(doc)) {
+            SurfaceMapService::of(s->scene()).showSMP(map);
+            if (CXZNOpenGLView* v = openGLViewOf(doc.Linked3DView.data()))
+                v->refreshWindow();
+        }
+    };
+    a.freeSMPMemory = [](CerebrixZnDoc&, SurfaceMesh* mesh) {
+        if (mesh)
+            freeSMPMemory(*mesh);
+    };
+    a.smpMapNames = [](SurfaceMesh* mesh) {
+        QStringList names;
+        if (const SurfaceMapSet* set = mesh ? surfaceMapsOf(*mesh) : nullptr)
+            for (const SurfaceMap& m : set->maps)
+                names << m.smpMapName;
+        return names;
+    };
+    a.smpFileName = [](SurfaceMesh* mesh) {
+        const SurfaceMapSet* set = mesh ? surfaceMapsOf(*mesh) : nullptr;
+        return set ? set->smpFileName : QString();
+    };
+    a.loadSMPs = [serviceOfDoc](CerebrixZnDoc& doc, const QString& file) {
+        MeshTimeCourseService* s = serviceOfDoc(doc);
+        return s && SurfaceMapService::of(s->scene()).loadSMPs(file);
+    };
     setGLMSurfaceAccess(a);
+
+    // The region GLM's mesh time courses: a patch of interest's mean in each
+    // study's MTC, through the study's mapping file when it names one.
+    RegionGlmMeshHooks r;
+    r.linkedMTCFile = [](SurfaceMesh* mesh) {
+        const MeshTimeCourse* tc = mesh ? timeCourseOf(*mesh) : nullptr;
+        return tc ? tc->mtcFileName : QString();
+    };
+    r.ssmFile = [](SurfaceMesh* mesh) {
+        const SphereMapping* m = mesh ? sphereMappingOf(*mesh) : nullptr;
+        return m ? m->fileName : QString();
+    };
+    r.poiName = [](SurfaceMesh* mesh, int poi) {
+        const MeshPatchesOfInterest* p = mesh ? patchesOf(*mesh) : nullptr;
+        return p ? p->m_POINames.value(poi) : QString();
+    };
+    r.poiTimeCourse = [](SurfaceMesh* mesh, int poi, const QString& mtcFile, const QString& ssmFile, int study,
+                         std::vector<float>& out) {
+        SurfaceScene* scene = sceneOfMesh(mesh);
+        if (!scene || scene->current() != mesh) {
+            showWarningMessageBox(QStringLiteral("ERROR: The mesh of the patch of interest is not the current mesh "
+                                                 "of a 3D view."));
+            return false;
+        }
+        MeshTimeCourseService& s = MeshTimeCourseService::of(*scene);
+        if (ssmFile.isEmpty())
+            return s.getPOITimeCourseOfMTC(poi, ssmFile, mtcFile, nullptr, study, out);
+        std::vector<std::vector<int>> table;
+        return mappingColumnOf(s, ssmFile, study, table) &&
+               s.getPOITimeCourseOfMTC(poi, ssmFile, mtcFile, &table, study, out);
+    };
+    g_RegionGlmMeshHooks = r;
+
+    // The cortex-based VTC mask reads the meshes of the view it was asked from.
+    g_CortexMaskSource = [](QObject* view, CortexMaskMeshes& out) {
+        CXZNOpenGLView* v = openGLViewOf(view);
+        return v && MeshTimeCourseService::of(v->scene()).cortexMaskMeshes(out);
+    };
 
     // The protocol editor's mesh target.
     g_ProtocolMeshAccess.nrOfTimePoints = [](const void* mesh) {

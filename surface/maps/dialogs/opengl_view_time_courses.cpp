@@ -3,6 +3,7 @@
 #include "surface/view/cxzn_opengl_view.h"
 
 #include "app/cerebrix_zn.h"
+#include "document/cerebrix_zn_doc.h"
 #include "surface/maps/dialogs/mesh_time_course_windows.h"
 #include "surface/maps/dialogs/mesh_time_courses_dlg.h"
 #include "surface/maps/mesh_time_course_service.h"
@@ -17,6 +18,12 @@ MeshTimeCourseService& CXZNOpenGLView::timeCourses()
 
 void CXZNOpenGLView::connectTimeCourses()
 {
+    // The mask is built by the document from this view's meshes.
+    MeshTimeCourseService::of(m_scene).createCortexBasedMask = [this](CerebrixZnDoc& doc, int resolution,
+                                                                      bool restrictToVTC) {
+        doc.createCortexBasedMask(this, resolution, restrictToVTC);
+        return true;
+    };
     timeCourseAvailable = [this] { return timeCourses().isTimeCourseAvailable(); };
     showTimeCourseAtMouse = [this] {
         const int vertex = getSelectedVertexUsingUnprojection();

@@ -97,7 +97,7 @@ class RecordingAlignmentOps : public AlignmentSceneOps
 public:
     struct MorphCall
     {
-        float alignForce = 0, smoothForce = 0;
+        float alignForce = 0, smoothForce = 0, radius = 0;
         int iterations = 0, targetMap = 0;
         std::vector<int> shownMaps;
     };
@@ -150,6 +150,7 @@ public:
         const MorphingParameters& p = sceneRecord.morphing;
         c.alignForce = p.alignmentForce;
         c.smoothForce = p.smoothingForce;
+        c.radius = p.alignmentSphereRadius;
         c.iterations = p.nrOfMorphingIterations;
         c.targetMap = p.selectedTargetMap;
         if (const SurfaceMapSet* s = surfaceMapsOf(sceneRecord.meshes[0]))

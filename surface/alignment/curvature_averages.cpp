@@ -14,11 +14,6 @@
 
 namespace {
 
-const SsmMessages kMultiStudyMessages{
-    QStringLiteral("ERROR: Number of expected vertices does not match."),
-    QStringLiteral("ERROR: Number of expected vertices does not match."),
-    QStringLiteral("ERROR: A referenced vertex not found in mesh - incompatible SSM file?")};
-
 constexpr int kLevelsPerSubject = 4;
 
 bool enoughEntries(const AlignmentState& a)
@@ -44,7 +39,7 @@ bool readSubjectMappings(const QStringList& ssmFiles, int standardVertices, std:
 {
     std::vector<std::vector<int>> fresh(size_t(ssmFiles.size()));
     for (qsizetype i = 0; i < ssmFiles.size(); ++i)
-        if (!parseSsmFile(ssmFiles[i], standardVertices, standardVertices, kMultiStudyMessages, fresh[size_t(i)])) {
+        if (!readSphereToSphereMappingColumn(ssmFiles[i], standardVertices, fresh[size_t(i)])) {
             showWarningMessageBox(QStringLiteral("ERROR: The sphere-to-sphere mapping of subject %1 (\"%2\") can not "
                                                  "be used.")
                                       .arg(i + 1)

@@ -11,9 +11,6 @@
 #include <new>
 
 namespace {
-const SsmMessages kMessages{QStringLiteral("ERROR: Number of expected vertices does not match."),
-                            QStringLiteral("ERROR: Number of expected vertices does not match."),
-                            QStringLiteral("ERROR: A referenced vertex not found in mesh - incompatible SSM file?")};
 constexpr int kFrames = 201;
 }  // namespace
 
@@ -84,7 +81,7 @@ void morphMeshToMesh(AlignmentSceneOps& ops, const QString& mesh1File, const QSt
     try {
         if (!ssm1File.isEmpty()) {
             std::vector<int> column0;
-            if (!parseSsmFile(ssm1File, n, n, kMessages, column0)) {
+            if (!readSphereToSphereMappingColumn(ssm1File, n, column0)) {
                 ops.loadMesh(mesh1File);
                 return;
             }
@@ -96,7 +93,7 @@ void morphMeshToMesh(AlignmentSceneOps& ops, const QString& mesh1File, const QSt
                               .arg(nonMapped)
                               .arg(failed));
         }
-        if (!ssm2File.isEmpty() && !parseSsmFile(ssm2File, n, n, kMessages, column1)) {
+        if (!ssm2File.isEmpty() && !readSphereToSphereMappingColumn(ssm2File, n, column1)) {
             ops.loadMesh(mesh1File);
             return;
         }

@@ -19,10 +19,6 @@ namespace {
 
 constexpr std::uint8_t kNoPatch = 255;
 
-const SsmMessages kSphereMessages{
-    QStringLiteral("ERROR: Number of expected vertices does not match."),
-    QStringLiteral("ERROR: Number of expected vertices does not match."),
-    QStringLiteral("ERROR: A referenced vertex not found in mesh - incompatible SSM file?")};
 
 bool bothExist(const QString& a, const QString& b)
 {
@@ -164,7 +160,7 @@ bool copyPOIsFromTargetSphere(AlignmentSceneOps& ops, const QString& poiFile, co
     scene.setCurrentMesh(0);
     const int V = receiver.nrOfVertices;
     std::vector<int> map;
-    if (!parseSsmFile(ssmFile, V, V, kSphereMessages, map)) {
+    if (!readSphereToSphereMappingColumn(ssmFile, V, map)) {
         ops.loadMesh(sourceMeshFile);
         return false;
     }

@@ -2,22 +2,6 @@
 
 #include <cmath>
 
-namespace {
-void offer(NearestThree& best, int v, float d)
-{
-    if (d < best.distance[0]) {
-        best.vertex = {v, best.vertex[0], best.vertex[1]};
-        best.distance = {d, best.distance[0], best.distance[1]};
-    } else if (d < best.distance[1]) {
-        best.vertex = {best.vertex[0], v, best.vertex[1]};
-        best.distance = {best.distance[0], d, best.distance[1]};
-    } else if (d < best.distance[2]) {
-        best.vertex[2] = v;
-        best.distance[2] = d;
-    }
-}
-}  // namespace
-
 VertexSearch::VertexSearch(const SurfaceMesh& m)
 {
     const size_t n = size_t(std::max(m.nrOfVertices, 0));
@@ -85,7 +69,7 @@ NearestThree VertexSearch::nearestThree(float x, float y, float z) const
         const float d2 = dx * dx + dy * dy + dz * dz;
         if (d2 > limit)
             continue;
-        offer(best, v, std::sqrt(d2));
+        offerNearest(best, v, std::sqrt(d2));
         limit = best.distance[2] * best.distance[2] * kLooseMargin;
     }
     return best;
@@ -144,6 +128,6 @@ NearestThree VertexSearch::nearestThreeAround(int start, int maxVertices, float 
 {
     NearestThree best;
     for (int v : gather(start, maxVertices, marks))
-        offer(best, v, distance(v, x, y, z));
+        offerNearest(best, v, distance(v, x, y, z));
     return best;
 }

@@ -1,10 +1,17 @@
 // The patch copy, mesh-to-mesh and group-alignment parameter dialogs
-// offscreen: forms, browse rules, the parameter table with its GAP file, and
-// the view's mesh-to-mesh command opening the patch copy for two meshes.
+// offscreen: forms, browse rules, the parameter table with its GAP file, the
+// view's mesh-to-mesh command opening the patch copy for two meshes, and a
+// group run with a patch copy through the view's operations.
 
 #include "app/shell_globals.h"
 #include "foundation/recording_feedback.h"
+#include "surface/alignment/alignment_runs.h"
 #include "surface/alignment/alignment_state.h"
+#include "surface/alignment/sphere_maps.h"
+#include "surface/maps/smp_file.h"
+#include "surface/morphing/morphing_engine.h"
+#include "surface/patches/mesh_patches.h"
+#include "surface/patches/poi_file.h"
 #include "surface/alignment/dialogs/cb_group_align_parameters_dlg.h"
 #include "surface/alignment/dialogs/copy_poi_labels_dlg.h"
 #include "surface/alignment/dialogs/mesh_to_mesh_morphing_dlg.h"
@@ -12,6 +19,7 @@
 #include "tests/support/when_modal_shows.h"
 #include "tests/surface/alignment_test_support.h"
 
+#include <QDir>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -126,4 +134,62 @@ TEST(CopyPOILabelsDlg, MeshToMeshCommandOpensItOnlyForTwoMeshes)
     EXPECT_TRUE(dialog.ran());
     EXPECT_EQ(shownMesh, QStringLiteral("S1_LH_SPH.srf"));
     EXPECT_EQ(view.scene().meshCount, 2);  // rejected: nothing copied
+}
+
+// Through the view's own operations: three synthetic subjects aligned as a
+// group (one update per level, short runs) end with their SSM files, and the
+// atlas patches of the standard sphere reach the first subject's sphere.
+TEST(ViewAlignment, GroupRunThenAtlasPatchesOntoASubjectSphere)
+{
+    RecordingFeedback rec;
+    QTemporaryDir dir;
+    CXZNOpenGLView view;
+    static std::uint8_t voxel = 0;
+    installMorphingEngine([](SurfaceScene& s) {
+        MorphingInputs in;
+        in.volume.data = &voxel;
+        in.volume.dimX = in.volume.dimY = in.volume.dimZ = 1;
+        addAlignmentInputs(s, in);
+        return in;
+    });
+    AlignmentState& a = alignmentStateOf(view.scene());
+    a.lowResolution = true;
+    a.groupAlignParameters = {1, 0.5f, 20, 1, 0.9f, 0.6f, 20, 1, 0.7f, 0.7f, 20, 1, 0.5f, 0.8f, 20, 1};
+    MorphingParameters& p = view.scene().morphing;
+    p.alignmentMode = p.sphereProjection = true;
+    p.keepSurfaceAreaConstant = p.useAverageLength = false;
+    p.surfaceFindingForce = 0;
+    p.screenUpdatePeriod = 20;
+    for (int i = 1; i <= 3; ++i) {
+        SurfaceMesh s = icosphere(5);
+        const float turn = 0.05f * float(i);
+        giveMaps(s, {[=](float x, float, float) { return std::sin(turn + (x - 128) / 30); },
+                     [=](float, float y, float) { return std::sin(turn + (y - 128) / 30); },
+                     [=](float, float, float z) { return std::sin(turn + (z - 128) / 30); },
+                     [=](float x, float y, float) { return std::sin(turn + (x - y) / 40); }});
+        QDir(dir.path()).mkpath(QStringLiteral("s%1").arg(i));
+        const QString smp = dir.filePath(QStringLiteral("s%1/s%1_SPH_CURVATURE.smp").arg(i));
+        QString why;
+        ASSERT_TRUE(writeSmpFile(smp, *surfaceMapsOf(s), s.nrOfVertices, why)) << why.toStdString();
+        a.groupAlignmentFiles << smp;
+    }
+    ASSERT_EQ(view.alignGroupOfSpheres(false), int(AlignmentRunResult::Completed)) << rec.lastMessageText().toStdString();
+    for (int i = 1; i <= 3; ++i)
+        for (const char* end : {".ssm", "_INV.ssm"})
+            EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("s%1/S%1_SPH_GROUPALIGNED%2").arg(i).arg(end))));
+    EXPECT_TRUE(QFile::exists(dir.filePath("AveragePMP-1-1.pmp")));
+
+    SurfaceMesh atlas = icosphere(5);
+    ASSERT_TRUE(ensurePatches(atlas).appendPOI(QStringLiteral("V1"), {0, 1, 2, 3, 4}));
+    const QString poi = dir.filePath("Atlas_LH.poi");
+    ASSERT_TRUE(savePOIFile(atlas, poi));
+    const QString sphere = dir.filePath("s1/S1_SPH_GROUPALIGNED.srf");
+    ASSERT_TRUE(view.copyPOIsFromTargetSphere(poi, sphere, dir.filePath("s1/S1_SPH_GROUPALIGNED_INV.ssm")))
+        << rec.lastMessageText().toStdString();
+    EXPECT_EQ(view.scene().meshCount, 1);
+    const MeshPatchesOfInterest* copied = patchesOf(*view.scene().current());
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->m_POINames, QStringList{QStringLiteral("V1")});
+    EXPECT_FALSE(copied->verticesOf(0).empty());
+    EXPECT_TRUE(QFile::exists(dir.filePath("s1/Atlas_LH_Copied.poi")));
 }

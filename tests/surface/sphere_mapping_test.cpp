@@ -4,6 +4,7 @@
 // SSM pair of an aligned sphere and the derived file names.
 
 #include "foundation/recording_feedback.h"
+#include "preprocessing/worker_pool.h"
 #include "surface/alignment/alignment_state.h"
 #include "surface/alignment/scene_sphere_mapping.h"
 #include "surface/alignment/sphere_mapping.h"
@@ -52,6 +53,11 @@ TEST(SphereMapping, RotatedSphereAgreesWithKdTreeAndLeavesNoGap)
     // The bounded search may miss the global nearest only where two target
     // vertices are nearly equally far; such ties are rare on a 4 degree turn.
     EXPECT_GE(double(agree) / double(map.size()), 0.995);
+    // Searching the levels of the walk on several threads gives the same entries.
+    WorkerPool pool(4);
+    std::vector<int> parallel;
+    mapSphereToSphere(source, target, parallel, &pool);
+    EXPECT_EQ(parallel, map);
 }
 
 // Two triangles, the second not connected to vertex 0.

@@ -11,6 +11,19 @@ int wrapColumn(int c)
 {
     return ((c % kSphereGridColumns) + kSphereGridColumns) % kSphereGridColumns;
 }
+
+// Angles made finite and into 0 .. 180 and 0 .. 360 before any integer is taken of them.
+float tidyTheta(float theta)
+{
+    return theta >= 0 ? std::min(theta, 180.0f) : 0.0f;  // also NaN
+}
+
+float tidyPhi(float phi)
+{
+    if (!std::isfinite(phi))
+        return 0;
+    return phi - 360.0f * std::floor(phi / 360.0f);
+}
 }  // namespace
 
 SphericalAngles sphericalAnglesOf(float x, float y, float z, const std::array<float, 3>& centre, float radius)
@@ -24,6 +37,8 @@ SphericalAngles sphericalAnglesOf(float x, float y, float z, const std::array<fl
 
 int nearestSphereGridCell(float theta, float phi)
 {
+    theta = tidyTheta(theta);
+    phi = tidyPhi(phi);
     const int row = std::clamp(int(std::floor(theta + 0.5f)), 0, kSphereGridRows - 1);
     const int column = wrapColumn(int(std::floor(phi + 0.5f)));
     return row * kSphereGridColumns + column;
@@ -33,6 +48,8 @@ float sampleSphereGrid(const float* grid, float theta, float phi, GridSampling s
 {
     if (sampling == GridSampling::Nearest)
         return grid[nearestSphereGridCell(theta, phi)];
+    theta = tidyTheta(theta);
+    phi = tidyPhi(phi);
     const float ft = std::floor(theta), fp = std::floor(phi);
     const int i0 = std::clamp(int(ft), 0, kSphereGridRows - 1);
     const int i1 = std::min(i0 + 1, kSphereGridRows - 1);

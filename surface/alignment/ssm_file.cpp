@@ -117,17 +117,22 @@ bool readSphereToSphereMappingForSingleStudy(const QString& fileName, SurfaceMes
     return true;
 }
 
+bool readSphereToSphereMappingColumn(const QString& fileName, int vertices, std::vector<int>& column)
+{
+    const QString count = QStringLiteral("ERROR: Number of expected vertices does not match.");
+    const SsmMessages messages{count, count,
+                               QStringLiteral("ERROR: A referenced vertex not found in mesh - incompatible SSM file?")};
+    return parseSsmFile(fileName, vertices, vertices, messages, column);
+}
+
 bool readSphereToSphereMappingForMultiStudy(const QString& fileName, int column, std::vector<std::vector<int>>& table)
 {
     const int rows = int(table.size());
     for (const std::vector<int>& row : table)
         if (column < 0 || size_t(column) >= row.size())
             return false;
-    const QString count = QStringLiteral("ERROR: Number of expected vertices does not match.");
-    const SsmMessages messages{count, count,
-                               QStringLiteral("ERROR: A referenced vertex not found in mesh - incompatible SSM file?")};
     std::vector<int> entries;
-    if (!parseSsmFile(fileName, rows, rows, messages, entries))
+    if (!readSphereToSphereMappingColumn(fileName, rows, entries))
         return false;
     for (int r = 0; r < rows; ++r)
         table[size_t(r)][size_t(column)] = entries[size_t(r)];

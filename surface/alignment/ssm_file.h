@@ -49,6 +49,9 @@ bool readSphereToSphereMapping(const QString& fileName, int mesh0Count, int mesh
                                std::vector<int>& viewArray);
 // A mesh's own mapping; both counts must equal the mesh's vertex count.
 bool readSphereToSphereMappingForSingleStudy(const QString& fileName, SurfaceMesh& mesh);
+// One subject's column as a vector: both counts must be `vertices` (the
+// multi-study messages); `column` is written only on success.
+bool readSphereToSphereMappingColumn(const QString& fileName, int vertices, std::vector<int>& column);
 // Column `column` of a table with one row per vertex (rows of equal width).
 bool readSphereToSphereMappingForMultiStudy(const QString& fileName, int column, std::vector<std::vector<int>>& table);
 // The meshes' own mappings end to end, in the given order, each entry moved

@@ -31,7 +31,9 @@ float distanceTo(const Coords& c, int v, float x, float y, float z)
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-void offer(NearestThree& best, int v, float d)
+}  // namespace
+
+void offerNearest(NearestThree& best, int v, float d)
 {
     if (d < best.distance[0]) {
         best.vertex = {v, best.vertex[0], best.vertex[1]};
@@ -44,6 +46,8 @@ void offer(NearestThree& best, int v, float d)
         best.distance[2] = d;
     }
 }
+
+namespace {
 
 // Breadth-first members from the start over non-deleted vertices.
 const std::vector<int>& neighbourhood(const SurfaceMesh& m, int start, int maxVertices, NeighbourhoodMarks& marks)
@@ -105,7 +109,7 @@ NearestThree getNearestThreeVertices(const SurfaceMesh& m, float x, float y, flo
     const Coords c = chosenCoords(m, useLinked);
     NearestThree best;
     for (int v = 0; v < m.nrOfVertices; ++v)
-        offer(best, v, distanceTo(c, v, x, y, z));
+        offerNearest(best, v, distanceTo(c, v, x, y, z));
     return best;
 }
 
@@ -131,7 +135,7 @@ NearestThree getNearestThreeVerticesInNeighborhood(const SurfaceMesh& m, float x
     const Coords c = chosenCoords(m, useLinked);
     NearestThree best;
     for (int v : neighbourhood(m, startVertex, maxVertices, marks))
-        offer(best, v, distanceTo(c, v, x, y, z));
+        offerNearest(best, v, distanceTo(c, v, x, y, z));
     return best;
 }
 

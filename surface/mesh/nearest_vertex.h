@@ -20,6 +20,10 @@ struct NearestThree
     std::array<float, 3> distance{kNoVertexDistance, kNoVertexDistance, kNoVertexDistance};
 };
 
+// Takes vertex v at distance d into the three nearest when strictly nearer
+// than one of them (the earlier vertex keeps a tie).
+void offerNearest(NearestThree& best, int v, float d);
+
 // With `useLinked` and no linked coordinates: -1 and `distance` untouched.
 int getNearestVertex(const SurfaceMesh& mesh, float x, float y, float z, float& distance, bool useLinked);
 // With `useLinked` the linked coordinates when present, else the mesh's own.

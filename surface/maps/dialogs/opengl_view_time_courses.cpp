@@ -3,6 +3,9 @@
 #include "surface/view/cxzn_opengl_view.h"
 
 #include "app/cerebrix_zn.h"
+#include "document/cerebrix_zn_doc.h"
+#include "maps/cortex_mask.h"
+#include "surface/alignment/dialogs/cortex_based_vtc_mask_dlgs.h"
 #include "surface/maps/dialogs/mesh_time_course_windows.h"
 #include "surface/maps/dialogs/mesh_time_courses_dlg.h"
 #include "surface/maps/mesh_time_course_service.h"
@@ -15,8 +18,50 @@ MeshTimeCourseService& CXZNOpenGLView::timeCourses()
     return s;
 }
 
+namespace {
+
+// The vertices of every mesh of a 3D view (deleted ones left out) with the
+// view's sampling depths, for the cortex-based mask.
+bool cortexMaskMeshesOfView(QObject* object, CortexMaskMeshes& out)
+{
+    CXZNOpenGLView* view = openGLViewOf(object);
+    if (!view)
+        return false;
+    SurfaceScene& scene = view->scene();
+    out.vertices.clear();
+    for (int m = 0; m < scene.meshCount; ++m) {
+        const SurfaceMesh& mesh = scene.meshes[m];
+        if (!mesh.holdsMesh() || mesh.normalX.size() < size_t(mesh.nrOfVertices))
+            continue;
+        for (int v = 0; v < mesh.nrOfVertices; ++v)
+            if (mesh.colorCodes.size() <= size_t(v) || mesh.colorCodes[v] >= 0)
+                out.vertices.push_back({mesh.vertexX[v], mesh.vertexY[v], mesh.vertexZ[v], mesh.normalX[v],
+                                        mesh.normalY[v], mesh.normalZ[v]});
+    }
+    MeshTimeCourseService& tc = MeshTimeCourseService::of(scene);
+    auto rounded = [](float x) { return x >= 0 ? int(x + 0.5f) : int(x - 0.5f); };
+    out.depthFrom = rounded(tc.samplingDepthStart());
+    out.depthTo = rounded(tc.samplingDepthEnd());
+    return true;
+}
+
+}  // namespace
+
 void CXZNOpenGLView::connectTimeCourses()
 {
+    g_CortexMaskSource = cortexMaskMeshesOfView;
+    MeshTimeCourseService& tc = MeshTimeCourseService::of(m_scene);
+    tc.runCortexMaskDlg = [](MeshTimeCourseService::CortexMaskChoice& c) {
+        CortexBasedVTCMaskValues v{c.depthFrom, c.depthTo, c.resolution, c.restrictToVTC, c.vtcFile};
+        if (!runCortexBasedVTCMaskDlg(v, cxznMainWnd()))
+            return false;
+        c = {v.samplingFrom, v.samplingTo, v.resolution, v.restrictToVTC, v.vtcFile};
+        return true;
+    };
+    tc.createCortexBasedMask = [this](CerebrixZnDoc& doc, int resolution, bool restrictToVTC) {
+        doc.createCortexBasedMask(this, resolution, restrictToVTC);
+        return true;
+    };
     timeCourseAvailable = [this] { return timeCourses().isTimeCourseAvailable(); };
     showTimeCourseAtMouse = [this] {
         const int vertex = getSelectedVertexUsingUnprojection();

@@ -7,6 +7,7 @@
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
+#include "surface/alignment/sphere_maps.h"
 #include "surface/morphing/morphing_engine.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "views/slice/cerebrix_zn_view.h"
@@ -216,6 +217,7 @@ MorphingInputs morphingInputsOfScene(SurfaceScene& scene)
             auto* view = qobject_cast<CXZNOpenGLView*>(window->glView.data());
             if (view && &view->scene() == &scene && window->document()) {
                 inputs.volume = morphingVolumeOf(*window->document());
+                addAlignmentInputs(scene, inputs);
                 return inputs;
             }
         }

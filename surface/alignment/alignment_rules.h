@@ -44,7 +44,7 @@ inline const QString kTemporaryMorphSphereName = QStringLiteral("tmp_morph_spher
 // ---- Standard spheres ----
 inline constexpr int kStandardSphereTriangles = 81920;
 inline constexpr int kLowResolutionSphereTriangles = 20480;
-inline int standardSphereTriangles(bool lowResolution)
+inline int standardSphereTriangleCount(bool lowResolution)
 {
     return lowResolution ? kLowResolutionSphereTriangles : kStandardSphereTriangles;
 }

@@ -88,7 +88,8 @@ public:
     virtual bool fillSphereMapFromSMPs() = 0;
     virtual bool saveSphericalCoordinateMaps(const QString& fileName) = 0;
     virtual bool loadSphericalCoordinateMaps(const QString& fileName) = 0;
-    virtual void prepareSphereMapMaskFromPOI(int patch) = 0;
+    // The grid mask of the patch the morphing parameters' mask selector names.
+    virtual void prepareSphereMapMaskFromPOI() = 0;
 
     // ---- Patches of interest of the current mesh ----
     virtual bool loadPOIFile(const QString& fileName) = 0;
@@ -96,8 +97,9 @@ public:
     virtual QString poiFileName() = 0;
 
     // ---- Group runs and the dialogs of the view ----
-    virtual MorphingStatus alignEachSourceToTarget() = 0;
-    virtual MorphingStatus alignGroupOfSpheres(bool continueRun) = 0;
+    // True when the run completed.
+    virtual bool alignEachSourceToTarget() = 0;
+    virtual bool alignGroupOfSpheres(bool continueRun) = 0;
     virtual bool averageCurvatureOrShapeOfSpheres() = 0;
     virtual void runGroupAlignParametersDlg(QWidget* parent) = 0;
     virtual void callMeshToMeshMorphingDlg() = 0;

@@ -152,6 +152,19 @@ int overlayCodeOfValue(const SurfaceMesh& mesh, const SurfaceMap& map, int verte
 bool overlaySMP(SurfaceMesh& mesh, const SurfaceOverlayOptions& options, SurfaceOverlayTable& lut,
                 const SurfaceOverlayTable& documentTable)
 {
+    const SurfaceMapSet* maps = surfaceMapsOf(mesh);
+    return overlayMapValues(mesh, options, lut, documentTable, [maps](int m, int v, float& value) {
+        const std::vector<float>& data = maps->maps[size_t(m)].smpData;
+        if (size_t(v) >= data.size())
+            return false;
+        value = data[size_t(v)];
+        return true;
+    });
+}
+
+bool overlayMapValues(SurfaceMesh& mesh, const SurfaceOverlayOptions& options, SurfaceOverlayTable& lut,
+                      const SurfaceOverlayTable& documentTable, const OverlayValueSource& valueOf)
+{
     SurfaceMapSet* set = surfaceMapsOf(mesh);
     if (!set || set->maps.empty() || set->smpShownMaps.empty() || !mesh.holdsMesh())
         return false;
@@ -172,10 +185,10 @@ bool overlaySMP(SurfaceMesh& mesh, const SurfaceOverlayOptions& options, Surface
         }
         std::vector<int>& codes = work[s];
         codes.assign(size_t(nV), -1);
-        const int n = std::min<int>(nV, int(map.smpData.size()));
-        for (int v = 0; v < n; ++v)
-            if (mesh.colorCodes[size_t(v)] >= 0)
-                codes[size_t(v)] = overlayCodeOfValue(mesh, map, v, map.smpData[size_t(v)], options, lut);
+        float value = 0;
+        for (int v = 0; v < nV; ++v)
+            if (mesh.colorCodes[size_t(v)] >= 0 && valueOf(shown[s], v, value))
+                codes[size_t(v)] = overlayCodeOfValue(mesh, map, v, value, options, lut);
     }
     for (size_t s = 0; s < shown.size(); ++s) {
         const SurfaceMap& map = set->maps[size_t(shown[s])];

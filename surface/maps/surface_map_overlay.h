@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 struct SurfaceOverlayTable {
     std::array<unsigned char, 20> r{}, g{}, b{};
@@ -34,6 +35,13 @@ struct SurfaceOverlayOptions {
 // "<default>". False (nothing changed) without maps, shown maps or geometry.
 bool overlaySMP(SurfaceMesh& mesh, const SurfaceOverlayOptions& options, SurfaceOverlayTable& lut,
                 const SurfaceOverlayTable& documentTable);
+
+// The value map `map` gives vertex `vertex`; false when it gives none.
+using OverlayValueSource = std::function<bool(int map, int vertex, float& value)>;
+// overlaySMP with the values from `valueOf` instead of the maps' own values
+// (the maps still give thresholds, colours and cluster rules).
+bool overlayMapValues(SurfaceMesh& mesh, const SurfaceOverlayOptions& options, SurfaceOverlayTable& lut,
+                      const SurfaceOverlayTable& documentTable, const OverlayValueSource& valueOf);
 
 // The code of map `map` at one vertex (-1: no colour), before cluster removal.
 int overlayCodeOfValue(const SurfaceMesh& mesh, const SurfaceMap& map, int vertex, float value,

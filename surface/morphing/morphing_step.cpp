@@ -1,6 +1,7 @@
 #include "surface/morphing/morphing_step.h"
 
 #include "spatial/resampling_kernels.h"
+#include "surface/alignment/sphere_grid.h"
 #include "surface/mesh/color_codes.h"
 
 #include <cmath>
@@ -31,14 +32,7 @@ double sampleVolume(const MorphingVolume& vol, bool trilinear, double x, double 
 
 float sampleSphereMap(const float* map, float theta, float phi)
 {
-    const int t = int(theta), u = int(phi);
-    const int t0 = std::min(t, kSphereMapRows - 1), t1 = std::min(t + 1, kSphereMapRows - 1);
-    const int u0 = ((u % kSphereMapColumns) + kSphereMapColumns) % kSphereMapColumns;
-    const int u1 = (u0 + 1) % kSphereMapColumns;
-    const float ft = theta - float(t), fu = phi - float(u);
-    auto at = [&](int r, int col) { return map[r * kSphereMapColumns + col]; };
-    return (1 - ft) * (1 - fu) * at(t0, u0) + ft * (1 - fu) * at(t1, u0) + ft * fu * at(t1, u1) +
-           (1 - ft) * fu * at(t0, u1);
+    return sampleSphereGrid(map, theta, phi, GridSampling::Bilinear);
 }
 
 void morphVertices(const StepContext& c, const IterationForces& f, int first, int end, float* newX, float* newY,

@@ -260,6 +260,7 @@ void SurfaceScene::takeViewpointBeside(const QString& fileName)
 
 void SurfaceScene::reportLoaded(const SurfaceMesh& m, const QString& fileName)
 {
+    lastLoadedMeshFile = fileName;
     setStatusBarString(
         QStringLiteral(" Mesh loaded successfully -> NrOfVertices: %1   NrOfTriangles: %2   TriangleStrips: %3")
             .arg(m.nrOfVertices)

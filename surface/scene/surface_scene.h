@@ -82,6 +82,7 @@ public:
     int meshCount = 0;
     int currentMesh = -1;
     QString currentFileName;
+    QString lastLoadedMeshFile;  // the file of the last mesh read into the scene
     float sceneCenterX = 128, sceneCenterY = 128, sceneCenterZ = 128;
     ViewingParams view;
     SceneRenderState render;  // frame, drawing and interaction state the renderer reads

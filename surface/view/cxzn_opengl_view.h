@@ -35,6 +35,7 @@
 #include <optional>
 #include <vector>
 
+class AlignmentSceneOps;
 class CerebrixZnDoc;
 class DipoleTables;
 class FiberStore;
@@ -349,6 +350,42 @@ private:
     SceneAnimation* m_animation = nullptr;
     QPointer<CerebrixZnDoc> m_associatedDoc;
     QPointer<QObject> m_associatedSliceView;
+
+    // ---- Sphere mapping and cortex-based alignment (surface/alignment/dialogs/opengl_view_alignment.cpp) ----
+public:
+    // The scene operations of the alignment runs, with this view's redraw and tool box.
+    std::unique_ptr<AlignmentSceneOps> alignmentOps();
+    bool mapSphereToSphere(bool fromMesh0);
+    bool setSphereVerticesToHemiVertices(bool unused, bool longEdgeRule, float maxEdge);
+    bool readSphereToSphereMapping(const QString& fileName, bool reversed);
+    bool createAndSaveSSMFile(const QString& sphereFile);
+    bool createAndSaveGroupSSMFiles();
+    int fillSphereMapFromSMPs();
+    bool loadSphericalCoordinateMaps(QString fileName);
+    bool saveSphericalCoordinateMaps(QString fileName);
+    void overlaySphereMapsAsSMP();
+    float computePotentialSphereRadius();
+    void createCoordCirclesAsFibers();
+    void prepareSphereMapMaskFromPOI();
+    bool averageCurvatureSMPOrShapeOfSpheres();
+    bool createProbabilityCurvatureMapOfSpheres();
+    bool averageShapeOfFoldedSpheres();
+    bool averageCurvatureOfSpheres();
+    bool computeAveragePMPForGroupOfSpheresAlignment(int mapCount, int level, bool loadAligned, bool save, int step);
+    // Completed, TooFewEntries, Cancelled or Failed (AlignmentRunResult as int).
+    int alignEachSourceToTarget();
+    int alignGroupOfSpheres(bool continueFromAligned);
+    bool saveGroupAlignParameters(QString fileName);
+    bool loadGroupAlignParameters(QString fileName);
+    void callCopyPOIsFromTargetMeshDlg();
+    void callCopyPOIsFromTargetSphereDlg();
+    bool copyPOIsFromMesh1ToMesh2(QString poiFile, QString ssmFile);
+    bool copyPOIsFromTargetSphere(QString poiFile, QString sourceMeshFile, QString ssmFile);
+    void callMeshToMeshMorphingDlg();
+    void morphMeshToMesh(QString mesh1File, QString mesh2File, QString ssm1File, QString ssm2File);
+public slots:
+    // Main window "Map mesh-to-mesh": the patch copy between the scene's two meshes.
+    void mapMesh2ToMesh1();
 
     // ---- Dipoles, unfolding vectors and head fiducials (emeg/opengl_view_dipoles.cpp) ----
 public:

@@ -15,7 +15,7 @@
 namespace {
 
 // Writes one list file: argv = path, version, pairs (0/1), then the paths.
-const char* kPythonWriter = R"(
+const char* kPythonWriter = R"py(
 import sys
 path, version, pairs = sys.argv[1], sys.argv[2], sys.argv[3] == '1'
 entries = sys.argv[4:]
@@ -25,10 +25,10 @@ with open(path, 'wb') as f:
     f.write(('FileVersion: %s\n\nNrOfEntries: %d\n' % (version, len(rows))).encode('latin-1'))
     for row in rows:
         f.write(('"' + '" "'.join(row) + '"\n').encode('latin-1'))
-)";
+)py";
 
 // Prints one entry per line, pair members joined by a tab, after the count.
-const char* kPythonReader = R"(
+const char* kPythonReader = R"py(
 import sys, re
 text = open(sys.argv[1], 'rb').read().decode('latin-1')
 lines = text.split('\n')
@@ -40,7 +40,7 @@ print(n)
 for line in lines[3:3 + n]:
     print('\t'.join(re.findall(r'"([^"]*)"', line)))
 assert lines[3 + n:] == ['']
-)";
+)py";
 
 QStringList pythonLines(const QString& script, const QStringList& args)
 {

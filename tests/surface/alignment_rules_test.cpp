@@ -53,8 +53,8 @@ TEST(AlignmentRules, TargetMapsWrapAndPresetTheAlignmentControls)
         EXPECT_EQ(got->steps, p.steps) << p.map;
     }
     EXPECT_FALSE(targetMapPreset(5));
-    EXPECT_EQ(standardSphereTriangles(true), 20480);
-    EXPECT_EQ(sphereVertexCount(standardSphereTriangles(false)), 40962);
+    EXPECT_EQ(standardSphereTriangleCount(true), 20480);
+    EXPECT_EQ(sphereVertexCount(standardSphereTriangleCount(false)), 40962);
 }
 
 TEST(AlignmentRules, EachRunWritesItsParameterSet)

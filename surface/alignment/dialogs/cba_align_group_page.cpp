@@ -74,7 +74,7 @@ void CortexBasedAlignmentDlg::initCurvatureListView()
 void CortexBasedAlignmentDlg::fillGroupAlignmentList()
 {
     InitialCurvatureSMPListTrWdg->clear();
-    for (const QString& path : state().groupList) {
+    for (const QString& path : state().groupAlignmentFiles) {
         const auto [smp, srf] = groupListRow(path);
         addRow(InitialCurvatureSMPListTrWdg, smp, srf);
     }
@@ -83,10 +83,10 @@ void CortexBasedAlignmentDlg::fillGroupAlignmentList()
 void CortexBasedAlignmentDlg::fillAverageCurvatureOrShapeList()
 {
     CurvatureAveragingListTrWdg->clear();
-    const CortexAlignmentState& s = state();
-    for (qsizetype i = 0; i < s.averagingFirst.size(); ++i)
-        addRow(CurvatureAveragingListTrWdg, getFileNameFromFullFileName(s.averagingFirst[i]),
-               getFileNameFromFullFileName(s.averagingSecond.value(i)));
+    const AlignmentState& s = state();
+    for (qsizetype i = 0; i < s.averageFiles.size(); ++i)
+        addRow(CurvatureAveragingListTrWdg, getFileNameFromFullFileName(s.averageFiles[i]),
+               getFileNameFromFullFileName(s.averageMappings.value(i)));
 }
 
 void CortexBasedAlignmentDlg::addInitialCurvatureSMPsForGroupAlignment()
@@ -98,20 +98,19 @@ void CortexBasedAlignmentDlg::addInitialCurvatureSMPsForGroupAlignment()
         return;
     const auto [smp, srf] = groupListRow(file);
     addRow(InitialCurvatureSMPListTrWdg, smp, srf);
-    state().groupList << file;
+    state().groupAlignmentFiles << file;
 }
 
 void CortexBasedAlignmentDlg::clearInitialCurvatureSMPList()
 {
     InitialCurvatureSMPListTrWdg->clear();
-    state().groupList.clear();
+    state().groupAlignmentFiles.clear();
 }
 
 void CortexBasedAlignmentDlg::clickedAlignToGroupAverage()
 {
     AlignToGroupAverageOp->setChecked(true);
     AlignEachSphereToTargetOp->setChecked(false);
-    state().alignToGroupAverage = true;
     state().alignEachToTarget = false;
 }
 
@@ -120,7 +119,6 @@ void CortexBasedAlignmentDlg::clickedAlignPairwiseEachEntryToTarget()
     AlignEachSphereToTargetOp->setChecked(true);
     AlignToGroupAverageOp->setChecked(false);
     state().alignEachToTarget = true;
-    state().alignToGroupAverage = false;
 }
 
 void CortexBasedAlignmentDlg::alignGroupOfSpheres()
@@ -151,7 +149,7 @@ void CortexBasedAlignmentDlg::clickedGroupAlignmentOptions()
 
 void CortexBasedAlignmentDlg::saveGroupAlignmentList()
 {
-    const QStringList& list = state().groupList;
+    const QStringList& list = state().groupAlignmentFiles;
     if (list.isEmpty())
         return;
     const QString name = askSaveName(QStringLiteral("Save GAL File"), kGroupFilter, QString(), QStringLiteral("gal"),
@@ -174,7 +172,7 @@ void CortexBasedAlignmentDlg::loadGroupAlignmentList()
         showWarningMessageBox(QStringLiteral("Can not open group alignment list file !\n\n%1").arg(why), this);
         return;
     }
-    state().groupList = read.first;
+    state().groupAlignmentFiles = read.first;
     fillGroupAlignmentList();
     fitColumns(InitialCurvatureSMPListTrWdg);
 }
@@ -201,15 +199,15 @@ void CortexBasedAlignmentDlg::addSMPFileForCurvatureAveraging()
         return;
     addRow(CurvatureAveragingListTrWdg, getFileNameFromFullFileName(first), getFileNameFromFullFileName(ssm));
     fitColumns(CurvatureAveragingListTrWdg);
-    state().averagingFirst << first;
-    state().averagingSecond << ssm;
+    state().averageFiles << first;
+    state().averageMappings << ssm;
 }
 
 void CortexBasedAlignmentDlg::clearCurvatureAveragingSMPList()
 {
     CurvatureAveragingListTrWdg->clear();
-    state().averagingFirst.clear();
-    state().averagingSecond.clear();
+    state().averageFiles.clear();
+    state().averageMappings.clear();
 }
 
 void CortexBasedAlignmentDlg::clickedAverageCurvatureOption()
@@ -219,7 +217,7 @@ void CortexBasedAlignmentDlg::clickedAverageCurvatureOption()
     clearCurvatureAveragingSMPList();
     CurvatureAveragingListTrWdg->setHeaderLabels(
         {QStringLiteral("Curvature SMP files"), QStringLiteral("Sphere-to-sphere mapping files")});
-    state().averageCurvature = true;
+    state().averageShape = false;
 }
 
 void CortexBasedAlignmentDlg::clickedAverageShapeOption()
@@ -229,7 +227,7 @@ void CortexBasedAlignmentDlg::clickedAverageShapeOption()
     clearCurvatureAveragingSMPList();
     CurvatureAveragingListTrWdg->setHeaderLabels(
         {QStringLiteral("Folded sphere mesh files"), QStringLiteral("Sphere-to-sphere mapping files")});
-    state().averageCurvature = false;
+    state().averageShape = true;
 }
 
 void CortexBasedAlignmentDlg::averageCurvatureOfSpheres()
@@ -244,8 +242,8 @@ void CortexBasedAlignmentDlg::averageCurvatureOfSpheres()
 
 void CortexBasedAlignmentDlg::saveAverageCurvatureOrShapeList()
 {
-    const CortexAlignmentState& s = state();
-    if (s.averagingFirst.isEmpty())
+    const AlignmentState& s = state();
+    if (s.averageFiles.isEmpty())
         return;
     const bool curvature = m_AverageCurvatureOption->isChecked();
     const QString extension = alignmentListExtension(curvature ? AlignmentListKind::Curvature : AlignmentListKind::Shape);
@@ -254,7 +252,7 @@ void CortexBasedAlignmentDlg::saveAverageCurvatureOrShapeList()
     if (name.isEmpty())
         return;
     QString why;
-    if (!writeAlignmentListFile(name, {s.averagingFirst, s.averagingSecond}, true, why))
+    if (!writeAlignmentListFile(name, {s.averageFiles, s.averageMappings}, true, why))
         showWarningMessageBox(QStringLiteral("ERROR: Can not write averaging list file: %1").arg(why), this);
 }
 
@@ -273,8 +271,8 @@ void CortexBasedAlignmentDlg::loadAverageCurvatureOrShapeList()
         showWarningMessageBox(QStringLiteral("Can not open averaging list file !\n\n%1").arg(why), this);
         return;
     }
-    state().averagingFirst = read.first;
-    state().averagingSecond = read.second;
+    state().averageFiles = read.first;
+    state().averageMappings = read.second;
     fillAverageCurvatureOrShapeList();
     fitColumns(CurvatureAveragingListTrWdg);
 }
@@ -294,15 +292,15 @@ bool CortexBasedAlignmentDlg::eventFilter(QObject* watched, QEvent* event)
         if (row < 0)
             return false;
         delete list->takeTopLevelItem(row);
-        CortexAlignmentState& s = state();
+        AlignmentState& s = state();
         if (list == InitialCurvatureSMPListTrWdg) {
-            if (row < s.groupList.size())
-                s.groupList.removeAt(row);
+            if (row < s.groupAlignmentFiles.size())
+                s.groupAlignmentFiles.removeAt(row);
         } else {
-            if (row < s.averagingFirst.size())
-                s.averagingFirst.removeAt(row);
-            if (row < s.averagingSecond.size())
-                s.averagingSecond.removeAt(row);
+            if (row < s.averageFiles.size())
+                s.averageFiles.removeAt(row);
+            if (row < s.averageMappings.size())
+                s.averageMappings.removeAt(row);
         }
         return true;
     }

@@ -4,7 +4,8 @@
 
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
-#include "surface/alignment/alignment_state.h"
+#include "surface/alignment/alignment_dialog_state.h"
+#include "surface/maps/surface_map_service.h"
 #include "surface/alignment/cortex_alignment_view.h"
 
 #include <QApplication>
@@ -47,7 +48,7 @@ void CortexBasedAlignmentDlg::loadSourceCurvatureSMPFile()
                            this);
         return;
     }
-    state().sourceSMPFileName = file;
+    AlignmentDialogState::of(openGLView->scene()).sourceSMPFileName = file;
     if (SpinTargetPMP->value() - 1 < maps && SpinTargetPMP->value() >= 1)
         openGLView->showMapWithSphereMaps(SpinTargetPMP->value() - 1);
 }
@@ -115,9 +116,9 @@ void CortexBasedAlignmentDlg::showSourceAndTargetCurvature()
 
 void CortexBasedAlignmentDlg::checkCurvatureDisplay()
 {
-    CortexAlignmentState& s = state();
-    s.showSourceAndTarget = m_ShowSourceAndTargetOnSphere->isChecked();
-    s.showTargetOnly = !s.showSourceAndTarget && m_ShowTargetPMPOnSphere->isChecked();
+    SurfaceMapService& maps = SurfaceMapService::of(openGLView->scene());
+    maps.blendSphereMapsWithSMPs = m_ShowSourceAndTargetOnSphere->isChecked();
+    maps.showSphereMaps = !maps.blendSphereMapsWithSMPs && m_ShowTargetPMPOnSphere->isChecked();
     openGLView->updateMapDisplay();
 }
 

@@ -43,7 +43,7 @@ void CortexBasedAlignmentDlg::createStandardSphere()
 {
     m_ShowSphericalCoordinateSystem->setChecked(false);
     showBusyCursor();
-    createSphere(standardSphereTriangles(state().lowResolution), 80);
+    createSphere(standardSphereTriangleCount(state().lowResolution), 80);
     hideBusyCursor();
     openGLView->redraw();
     const QString name = askSaveName(QStringLiteral("Save SRF File"), QStringLiteral("Surface meshes (*.srf)"),

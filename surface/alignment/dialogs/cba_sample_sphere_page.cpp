@@ -4,6 +4,7 @@
 
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "surface/alignment/alignment_dialog_state.h"
 #include "surface/alignment/alignment_state.h"
 #include "surface/alignment/cortex_alignment_view.h"
 
@@ -72,7 +73,7 @@ void CortexBasedAlignmentDlg::createStandardSphereAndAddCurrentMesh()
     const QString cortex = openGLView->scene().currentFileName;
     {
         BusyCursor busy;
-        createSphere(standardSphereTriangles(state().lowResolution), 100);
+        createSphere(standardSphereTriangleCount(state().lowResolution), 100);
     }
     openGLView->renderWireframe();
     openGLView->updateMeshToolBox();
@@ -110,7 +111,7 @@ void CortexBasedAlignmentDlg::mapStandardSphereToCortexSphere()
     openGLView->redraw();
     if (!mapped)
         return;
-    state().mappingOrigin = {cortexSphereFileName, scene.meshes[0].nrOfVertices, scene.meshes[1].nrOfVertices};
+    AlignmentDialogState::of(scene).mappingSphere = cortexSphereFileName;
     saveSphereToSphereMapping();
 }
 
@@ -139,7 +140,7 @@ void CortexBasedAlignmentDlg::loadSphereToSphereMapping()
     const QString file = chooseOpenFileName(this, QStringLiteral("Select SSM File"), getCurrentDir(), kSsmFilter);
     if (file.isEmpty() || !openGLView->readSphereToSphereMapping(file))
         return;
-    state().mappingOrigin = {scene.meshes[1].fileName, scene.meshes[0].nrOfVertices, scene.meshes[1].nrOfVertices};
+    AlignmentDialogState::of(scene).mappingSphere = scene.meshes[1].fileName;
 }
 
 void CortexBasedAlignmentDlg::browseMeshForVertexSetting()
@@ -164,12 +165,14 @@ void CortexBasedAlignmentDlg::setSphereToMesh()
 {
     if (foldedMeshFileName.isEmpty())
         return;
-    CortexAlignmentState& s = state();
-    const int triangles = standardSphereTriangles(s.lowResolution);
-    // The mapping must relate a standard sphere of this size to the cortex sphere of this page.
-    const SphereMappingOrigin& origin = s.mappingOrigin;
-    if (!openGLView->hasSphereMapping() || !origin.valid() || origin.standardVertices != sphereVertexCount(triangles) ||
-        (!cortexSphereFileName.isEmpty() && origin.cortexSphereFile != cortexSphereFileName)) {
+    AlignmentState& s = state();
+    const int triangles = standardSphereTriangleCount(s.lowResolution);
+    // The mapping must go from a standard sphere of this size to the cortex sphere of this page.
+    const SceneSphereMapping& mapping = s.mapping;
+    const QString& mappedSphere = AlignmentDialogState::of(openGLView->scene()).mappingSphere;
+    if (!openGLView->hasSphereMapping() || mapping.firstMesh != 0 ||
+        mapping.firstCount != sphereVertexCount(triangles) ||
+        (!cortexSphereFileName.isEmpty() && mappedSphere != cortexSphereFileName)) {
         showInfoMessageBox(QStringLiteral("INFO: No sphere-to-sphere mapping for the current standard sphere and "
                                           "cortex sphere. Run \"Map Std Sphere\" or \"Load Mapping...\" first."),
                            this);
@@ -182,11 +185,11 @@ void CortexBasedAlignmentDlg::setSphereToMesh()
         openGLView->createSphere(triangles, 100);
         if (openGLView->addMesh(foldedMeshFileName) && scene.meshCount == 2) {
             const SurfaceMesh& folded = scene.meshes[1];
-            if (folded.nrOfVertices != origin.cortexVertices) {
+            if (folded.nrOfVertices != mapping.secondCount) {
                 showInfoMessageBox(QStringLiteral("INFO: The folded mesh has %1 vertices, the cortex sphere of the "
                                                   "mapping %2; choose the folded mesh of that sphere.")
                                        .arg(folded.nrOfVertices)
-                                       .arg(origin.cortexVertices),
+                                       .arg(mapping.secondCount),
                                    this);
                 return;
             }

@@ -167,5 +167,5 @@ void CortexBasedAlignmentDlg::setParamatersFromDialogForAlignMorphing()
     const MorphRunValues v = runValues(AlignmentRun::Align);
     writeRunParameters(AlignmentRun::Align, v, openGLView->scene().morphing);
     if (RestrictToPOIOption->isChecked() && v.maskSelector >= 0)
-        openGLView->prepareSphereMapMaskFromPOI(v.maskSelector);
+        openGLView->prepareSphereMapMaskFromPOI();
 }

@@ -4,7 +4,9 @@
 
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "surface/alignment/alignment_dialog_state.h"
 #include "surface/alignment/alignment_state.h"
+#include "surface/maps/surface_map_service.h"
 #include "surface/alignment/cortex_alignment_view.h"
 
 #include <QCloseEvent>
@@ -54,9 +56,9 @@ CortexBasedAlignmentDlg::CortexBasedAlignmentDlg(QWidget* parent) : QDialog(pare
     connectOptionsPage();
 }
 
-CortexAlignmentState& CortexBasedAlignmentDlg::state()
+AlignmentState& CortexBasedAlignmentDlg::state()
 {
-    return CortexAlignmentState::of(openGLView->scene());
+    return alignmentStateOf(openGLView->scene());
 }
 
 SurfaceMesh* CortexBasedAlignmentDlg::mesh()
@@ -75,7 +77,7 @@ void CortexBasedAlignmentDlg::initFromView()
     SurfaceMesh* m = mesh();
     if (!m)
         return;
-    CortexAlignmentState& s = state();
+    AlignmentState& s = state();
     setCurvatureFromLinked(m->linkedMeshOn);
     if (m->linkedMeshFile && !m->linkedMeshFile->isEmpty())
         showFileName(m_LinkedMeshFileName, *m->linkedMeshFile);
@@ -94,11 +96,13 @@ void CortexBasedAlignmentDlg::initFromView()
     m_AutoSaveMorphingSteps->setValue(p.saveStepInterval);
     targetPMPFileName = openGLView->targetPMPFileName();
     showFileName(m_TargetCurvaturePMPFile, targetPMPFileName);
-    (s.showSourceAndTarget ? m_ShowSourceAndTargetOnSphere
-                           : s.showTargetOnly ? m_ShowTargetPMPOnSphere : m_ShowSourceSMPOnSphere)
+    const SurfaceMapService& maps = SurfaceMapService::of(openGLView->scene());
+    (maps.blendSphereMapsWithSMPs ? m_ShowSourceAndTargetOnSphere
+                                  : maps.showSphereMaps ? m_ShowTargetPMPOnSphere : m_ShowSourceSMPOnSphere)
         ->setChecked(true);
-    if (!s.sourceSMPFileName.isEmpty() && s.sourceSMPFileName == openGLView->loadedMapFileName()) {
-        sourceSMPFileName = s.sourceSMPFileName;
+    const QString source = AlignmentDialogState::of(openGLView->scene()).sourceSMPFileName;
+    if (!source.isEmpty() && source == openGLView->loadedMapFileName()) {
+        sourceSMPFileName = source;
         showFileName(m_SourceCurvatureSMPFile, sourceSMPFileName);
     }
     if (!openGLView->patchNames().isEmpty()) {
@@ -106,8 +110,8 @@ void CortexBasedAlignmentDlg::initFromView()
         setPOIFields();
     }
     initCurvatureListView();
-    (s.averageCurvature ? m_AverageCurvatureOption : m_AverageShapeOption)->setChecked(true);
-    if (!s.averageCurvature)
+    (!s.averageShape ? m_AverageCurvatureOption : m_AverageShapeOption)->setChecked(true);
+    if (s.averageShape)
         CurvatureAveragingListTrWdg->setHeaderLabels(
             {QStringLiteral("Folded sphere mesh files"), QStringLiteral("Sphere-to-sphere mapping files")});
     m_ShowSphericalCoordinateSystem->setChecked(openGLView->fiberGroupCount() == 2);
@@ -128,7 +132,7 @@ void CortexBasedAlignmentDlg::pageChanged()
     } else if (page == 3) {
         checkSpinPMP();
     } else if (page == 4) {
-        const QString source = state().sourceSMPFileName;
+        const QString source = AlignmentDialogState::of(openGLView->scene()).sourceSMPFileName;
         if (!source.isEmpty() && source == openGLView->loadedMapFileName()) {
             sourceSMPFileName = source;
             showFileName(m_SourceCurvatureSMPFile, sourceSMPFileName);

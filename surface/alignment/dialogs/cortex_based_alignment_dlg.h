@@ -19,7 +19,9 @@
 #include <QDialog>
 
 class CortexAlignmentView;
-class CortexAlignmentState;
+class AlignmentState;
+class AlignmentDialogState;
+class SurfaceMapService;
 struct SurfaceMesh;
 
 class CortexBasedAlignmentDlg : public QDialog, public Ui::CortexBasedAlignmentDlg
@@ -128,7 +130,7 @@ private:
     void connectAlignPairPage();
     void connectAlignGroupPage();
     void connectOptionsPage();
-    CortexAlignmentState& state();
+    AlignmentState& state();
     SurfaceMesh* mesh();
     // Shows a file name without its folder, the full path as tool tip.
     static void showFileName(QLineEdit* edit, const QString& fileName);

@@ -6,7 +6,10 @@
 #include "app/cerebrix_zn.h"
 #include "emeg/fibres/fiber_store.h"
 #include "foundation/feedback.h"
+#include "surface/alignment/alignment_runs.h"
 #include "surface/alignment/alignment_state.h"
+#include "surface/alignment/dialogs/cb_group_align_parameters_dlg.h"
+#include "surface/alignment/ssm_file.h"
 #include "surface/alignment/cortex_alignment_view.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/maps/surface_map_service.h"
@@ -23,13 +26,6 @@
 #include <QScreen>
 
 namespace {
-
-// Every operation of the alignment engine not in this build ends here.
-bool engineMissing(const char* what)
-{
-    showWarningMessageBox(QStringLiteral("ERROR: %1 is not available in this version.").arg(QLatin1String(what)));
-    return false;
-}
 
 class ViewCortexAlignment : public CortexAlignmentView
 {
@@ -52,10 +48,10 @@ public:
     }
     void showCoordinateCircles(bool show) override
     {
-        if (!show)
-            m_View.freeFibers();
+        if (show)
+            m_View.createCoordCirclesAsFibers();
         else
-            engineMissing("Drawing the spherical coordinate circles");
+            m_View.freeFibers();
     }
     int fiberGroupCount() override { return m_View.fibers().nrOfFiberGroups(); }
 
@@ -137,33 +133,52 @@ public:
     {
         return ::smoothMesh(scene(), morphingInputsOfView(scene()), iterations, force, updateInterval).status;
     }
-    float computePotentialSphereRadius() override
-    {
-        engineMissing("The sphere radius of a linked mesh");
-        return 0;
-    }
+    float computePotentialSphereRadius() override { return m_View.computePotentialSphereRadius(); }
     void centerMorphedHemisphere() override
     {
         if (SurfaceMesh* m = scene().current())
             ::centerMorphedHemisphere(m, scene().morphing);
     }
 
-    bool mapSphereToSphere() override { return engineMissing("Sphere-to-sphere mapping"); }
-    bool hasSphereMapping() override { return false; }
-    bool saveSphereToSphereMapping(const QString&) override { return engineMissing("Saving the sphere mapping"); }
-    bool readSphereToSphereMapping(const QString&) override { return engineMissing("Reading the sphere mapping"); }
-    bool setSphereVerticesToHemiVertices(bool, float) override
+    bool mapSphereToSphere() override { return m_View.mapSphereToSphere(true); }
+    bool hasSphereMapping() override { return !alignmentStateOf(scene()).mapping.isEmpty(); }
+    bool saveSphereToSphereMapping(const QString& fileName) override
     {
-        return engineMissing("Setting the standard sphere's vertices");
+        const SurfaceScene& s = scene();
+        const SceneSphereMapping& mapping = alignmentStateOf(scene()).mapping;
+        QString why;
+        if (s.meshCount == 2 && ::saveSphereToSphereMapping(fileName, mapping.entries.data(), int(mapping.entries.size()),
+                                                          s.meshes[1 - mapping.firstMesh].nrOfVertices, why))
+            return true;
+        showWarningMessageBox(QStringLiteral("ERROR: Can not write SSM file \"%1\": %2")
+                                  .arg(fileName, why.isEmpty() ? QStringLiteral("no two meshes") : why));
+        return false;
+    }
+    bool readSphereToSphereMapping(const QString& fileName) override
+    {
+        return m_View.readSphereToSphereMapping(fileName, false);
+    }
+    bool setSphereVerticesToHemiVertices(bool longEdgeRule, float longestEdge) override
+    {
+        return m_View.setSphereVerticesToHemiVertices(true, longEdgeRule, longestEdge);
     }
 
-    int targetMapCount() override { return 0; }
-    QString targetPMPFileName() override { return QString(); }
-    void setTargetPMPFileName(const QString&) override {}
-    bool fillSphereMapFromSMPs() override { return engineMissing("Spherical coordinate maps"); }
-    bool saveSphericalCoordinateMaps(const QString&) override { return engineMissing("Saving PMP files"); }
-    bool loadSphericalCoordinateMaps(const QString&) override { return engineMissing("Reading PMP files"); }
-    void prepareSphereMapMaskFromPOI(int) override { engineMissing("The patch mask of spherical maps"); }
+    int targetMapCount() override { return alignmentStateOf(scene()).nrOfSphereMaps(); }
+    QString targetPMPFileName() override { return alignmentStateOf(scene()).sphereMapsFileName; }
+    void setTargetPMPFileName(const QString& fileName) override
+    {
+        alignmentStateOf(scene()).sphereMapsFileName = fileName;
+    }
+    bool fillSphereMapFromSMPs() override { return m_View.fillSphereMapFromSMPs() != 0; }
+    bool saveSphericalCoordinateMaps(const QString& fileName) override
+    {
+        return m_View.saveSphericalCoordinateMaps(fileName);
+    }
+    bool loadSphericalCoordinateMaps(const QString& fileName) override
+    {
+        return m_View.loadSphericalCoordinateMaps(fileName);
+    }
+    void prepareSphereMapMaskFromPOI() override { m_View.prepareSphereMapMaskFromPOI(); }
 
     bool loadPOIFile(const QString& fileName) override
     {
@@ -185,20 +200,25 @@ public:
         return p ? p->m_POIFileName : QString();
     }
 
-    MorphingStatus alignEachSourceToTarget() override
+    bool alignEachSourceToTarget() override
     {
-        engineMissing("Aligning each entry to the target");
-        return MorphingStatus::Failed;
+        return m_View.alignEachSourceToTarget() == int(AlignmentRunResult::Completed);
     }
-    MorphingStatus alignGroupOfSpheres(bool) override
+    bool alignGroupOfSpheres(bool continueRun) override
     {
-        engineMissing("Group alignment");
-        return MorphingStatus::Failed;
+        return m_View.alignGroupOfSpheres(continueRun) == int(AlignmentRunResult::Completed);
     }
-    bool averageCurvatureOrShapeOfSpheres() override { return engineMissing("Averaging curvature or shape"); }
-    void runGroupAlignParametersDlg(QWidget*) override { engineMissing("The group alignment parameters"); }
-    void callMeshToMeshMorphingDlg() override { engineMissing("Mesh-to-mesh morphing"); }
-    void callCopyPOIsFromTargetSphereDlg() override { engineMissing("Copying patches from the target sphere"); }
+    bool averageCurvatureOrShapeOfSpheres() override { return m_View.averageCurvatureSMPOrShapeOfSpheres(); }
+    void runGroupAlignParametersDlg(QWidget* parent) override
+    {
+        CbGroupAlignParametersDlg dlg(parent, "CbGroupAlignParametersDlg", true);
+        dlg.m_View = &m_View;
+        dlg.updateTable();
+        if (dlg.exec() == QDialog::Accepted)
+            dlg.copyFromTable();
+    }
+    void callMeshToMeshMorphingDlg() override { m_View.callMeshToMeshMorphingDlg(); }
+    void callCopyPOIsFromTargetSphereDlg() override { m_View.callCopyPOIsFromTargetSphereDlg(); }
 
 private:
     CXZNOpenGLView& m_View;

@@ -4,6 +4,7 @@
 #include "app/cerebrix_zn.h"
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "surface/alignment/sphere_maps.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/morphing/dialogs/mesh_morphing_dlg.h"
 #include "surface/morphing/morphing_engine.h"
@@ -26,6 +27,7 @@ MorphingInputs morphingInputsOfView(SurfaceScene& scene)
                 for (const SurfaceMap& map : maps->maps)
                     in.meshMaps.push_back(map.smpData.size() >= size_t(m->nrOfVertices) ? map.smpData.data()
                                                                                           : nullptr);
+        addAlignmentInputs(scene, in);
         break;
     }
     return in;

@@ -1,0 +1,194 @@
+// Nearest-vertex sphere mappings: identity on a copy, a rotated icosphere
+// against scipy's cKDTree (k = 1), unreached parts and their completion,
+// resampling with the long-edge rule, the mapping's recorded direction, the
+// SSM pair of an aligned sphere and the derived file names.
+
+#include "foundation/recording_feedback.h"
+#include "surface/alignment/alignment_state.h"
+#include "surface/alignment/scene_sphere_mapping.h"
+#include "surface/alignment/sphere_mapping.h"
+#include "surface/alignment/ssm_file.h"
+#include "tests/support/python_reference.h"
+#include "tests/surface/alignment_test_support.h"
+#include "tests/surface/mesh_test_support.h"
+
+#include <QTemporaryDir>
+
+#include <numeric>
+
+TEST(SphereMapping, IdenticalCopyGivesTheIdentity)
+{
+    const SurfaceMesh a = icosphere(4), b = icosphere(4);
+    std::vector<int> map;
+    mapSphereToSphere(a, b, map);
+    std::vector<int> identity(map.size());
+    std::iota(identity.begin(), identity.end(), 0);
+    EXPECT_EQ(map, identity);
+}
+
+TEST(SphereMapping, RotatedSphereAgreesWithKdTreeAndLeavesNoGap)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    const SurfaceMesh target = icosphere(5);
+    SurfaceMesh source = icosphere(5);
+    rotateAboutCentre(source, rotationAbout({0.3, -0.5, 0.8}, 4.0));
+    std::vector<int> map;
+    mapSphereToSphere(source, target, map);
+    QTemporaryDir dir;
+    writeCoordinates(dir.filePath("s.bin"), source);
+    writeCoordinates(dir.filePath("t.bin"), target);
+    const std::vector<double> nearest = referenceNumbers(
+        QStringLiteral("import sys, numpy as np\nfrom scipy.spatial import cKDTree\n"
+                       "s = np.fromfile(sys.argv[1], '<f4').reshape(-1, 3)\n"
+                       "t = np.fromfile(sys.argv[2], '<f4').reshape(-1, 3)\n"
+                       "print(' '.join(map(str, cKDTree(t).query(s, k=1)[1])))\n"),
+        {dir.filePath("s.bin"), dir.filePath("t.bin")});
+    ASSERT_EQ(nearest.size(), map.size());
+    size_t agree = 0;
+    for (size_t v = 0; v < map.size(); ++v) {
+        ASSERT_GE(map[v], 0) << v;
+        agree += map[v] == int(nearest[v]) ? 1 : 0;
+    }
+    // The bounded search may miss the global nearest only where two target
+    // vertices are nearly equally far; such ties are rare on a 4 degree turn.
+    EXPECT_GE(double(agree) / double(map.size()), 0.995);
+}
+
+// Two triangles, the second not connected to vertex 0.
+SurfaceMesh twoPieces(float shift)
+{
+    return meshFrom({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5 + shift, 0, 0}, {6 + shift, 0, 0}, {5 + shift, 1, 0}},
+                    {{0, 1, 2}, {3, 4, 5}});
+}
+
+TEST(SphereMapping, UnreachedPartStaysUnsetUntilCompleted)
+{
+    const SurfaceMesh source = twoPieces(0), target = twoPieces(0);
+    std::vector<int> map;
+    mapSphereToSphere(source, target, map);
+    EXPECT_EQ(map, (std::vector<int>{0, 1, 2, -1, -1, -1}));
+    QString why;
+    ASSERT_TRUE(completeSphereMapping(source, target, map, why)) << why.toStdString();
+    EXPECT_EQ(map, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST(SphereMapping, SpheresThatDoNotOverlapAreRefusedByTheCompletion)
+{
+    const SurfaceMesh source = icosphere(3);
+    const SurfaceMesh far = icosphere(3, 80, {3000, 128, 128});
+    std::vector<int> map;
+    mapSphereToSphere(source, far, map);
+    EXPECT_EQ(std::count(map.begin(), map.end(), -1), qsizetype(map.size()));  // no search from -1
+    QString why;
+    EXPECT_FALSE(completeSphereMapping(source, far, map, why));
+    EXPECT_TRUE(why.contains(QStringLiteral("do not overlap"))) << why.toStdString();
+}
+
+TEST(SphereResampling, LongEdgeRuleCutsTheFirstAndSecondCorner)
+{
+    // Mesh 1 holds a triangle whose three edges are all longer than 15.
+    SurfaceMesh mesh0 = meshFrom({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    const SurfaceMesh mesh1 = meshFrom({{0, 0, 0}, {20, 0, 0}, {0, 20, 0}}, {{0, 1, 2}});
+    resampleMeshOntoMapping(mesh0, mesh1, {0, 1, 2}, true, 15.0f);
+    EXPECT_EQ(mesh0.colorCodes, (std::vector<int>{-1, -1000, 0}));
+    EXPECT_EQ(mesh0.vertexX[1], 20.0f);
+}
+
+TEST(SphereResampling, RefusesMappingsOfAnotherShapeAndMovesNothing)
+{
+    RecordingFeedback rec;
+    SurfaceScene scene;
+    scene.placeBuiltMesh(icosphere(3), false);
+    SurfaceMesh folded = icosphere(3, 60);
+    scene.placeBuiltMesh(std::move(folded), true);
+    AlignmentState& a = alignmentStateOf(scene);
+    const std::vector<float> before = scene.meshes[0].vertexX;
+    const int n = scene.meshes[0].nrOfVertices;
+    std::vector<int> identity(static_cast<size_t>(n));
+    std::iota(identity.begin(), identity.end(), 0);
+    struct Case
+    {
+        const char* name;
+        SceneSphereMapping mapping;
+        const char* message;
+    };
+    std::vector<int> withGap = identity;
+    withGap[size_t(n - 1)] = -1;
+    const std::vector<Case> cases = {
+        {"none", {}, "No mapping established"},
+        {"reversed", {identity, 1, n, n}, "does not lead from mesh 1"},
+        {"short", {std::vector<int>(10, 0), 0, n, n}, "does not lead from mesh 1"},
+        {"unset entry at the end", {withGap, 0, n, n}, "Referenced vertex \"-1\" does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.clear();
+        a.mapping = c.mapping;
+        EXPECT_FALSE(setSphereVerticesToHemiVertices(scene, true, 15.0f));
+        EXPECT_TRUE(rec.hasMessageContaining(QString::fromLatin1(c.message))) << rec.lastMessageText().toStdString();
+        EXPECT_EQ(scene.meshes[0].vertexX, before);
+    }
+    ASSERT_TRUE(mapSphereToSphereInScene(scene, true));
+    EXPECT_TRUE(setSphereVerticesToHemiVertices(scene, false, 15.0f));
+    EXPECT_NEAR(std::hypot(scene.meshes[0].vertexX[0] - 128, scene.meshes[0].vertexY[0] - 128,
+                           scene.meshes[0].vertexZ[0] - 128),
+                60, 1e-3);
+    EXPECT_FALSE(scene.meshes[1].visible);
+}
+
+TEST(SphereMapping, SceneWithoutTwoMeshesKeepsThePreviousArray)
+{
+    RecordingFeedback rec;
+    SurfaceScene scene;
+    scene.placeBuiltMesh(icosphere(3), false);
+    AlignmentState& a = alignmentStateOf(scene);
+    a.mapping = {{1, 2, 3}, 0, 3, 3};
+    EXPECT_FALSE(mapSphereToSphereInScene(scene, true));
+    EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("exactly two spherical surface meshes")));
+    EXPECT_EQ(a.mapping.entries, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(SsmPair, AlignedSphereGetsBothCompleteMappingsBesideIt)
+{
+    RecordingFeedback rec;
+    QTemporaryDir dir;
+    RecordingAlignmentOps ops;
+    // The fake's spheres are all level 3; the aligned one is read as such too.
+    const QString sphere = dir.filePath(QStringLiteral("S1_SPH_ALIGNED.srf"));
+    ASSERT_TRUE(createAndSaveSSMFile(ops, sphere)) << rec.lastMessageText().toStdString();
+    const int n = icosphere(3).nrOfVertices;
+    for (const QString& f : {dir.filePath("S1_SPH_ALIGNED.ssm"), dir.filePath("S1_SPH_ALIGNED_INV.ssm")}) {
+        std::vector<int> entries;
+        EXPECT_TRUE(parseSsmFile(f, n, n, {}, entries)) << f.toStdString();
+        EXPECT_EQ(entries.size(), size_t(n));
+    }
+    // The scene keeps the standard-to-aligned array.
+    EXPECT_EQ(alignmentStateOf(ops.scene()).mapping.firstMesh, 0);
+    EXPECT_TRUE(ops.calls.contains(QStringLiteral("createSphere 81920 100")));
+}
+
+TEST(AlignedSphereNames, FollowTheCurvatureEndings)
+{
+    struct Case
+    {
+        const char* entry;
+        const char* target;
+        const char* group;
+        const char* pair;
+    };
+    const Case cases[] = {
+        {"/data/s1/s1_recosm_sph_curvature.smp", "S07_TEMPLATE.pmp", "/data/s1/S1_SPH_GROUPALIGNED.srf",
+         "/data/s1/S1_SPH_ALIGNED_TO_S07.srf"},
+        {"/data/s01_sph_curvature.smp", "/t/template.pmp", "/data/S01_SPH_GROUPALIGNED.srf",
+         "/data/S01_SPH_ALIGNED_TO_.srf"},
+        {"x.smp", "A_B.pmp", "X_GROUPALIGNED.srf", "X_ALIGNED_TO_A.srf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(groupAlignedSphereName(QString::fromLatin1(c.entry)), QString::fromLatin1(c.group));
+        EXPECT_EQ(pairAlignedSphereName(QString::fromLatin1(c.entry), QString::fromLatin1(c.target)),
+                  QString::fromLatin1(c.pair));
+    }
+    EXPECT_EQ(ssmFileNameOf(QStringLiteral("X_GROUPALIGNED.srf")), QStringLiteral("X_GROUPALIGNED.ssm"));
+    EXPECT_EQ(inverseSsmFileNameOf(QStringLiteral("/d/X.srf")), QStringLiteral("/d/X_INV.ssm"));
+}

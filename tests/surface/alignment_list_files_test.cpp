@@ -42,7 +42,7 @@ for line in lines[3:3 + n]:
 assert lines[3 + n:] == ['']
 )py";
 
-QStringList pythonLines(const QString& script, const QStringList& args)
+QStringList pythonLines(const char* script, const QStringList& args)
 {
     QString out;
     EXPECT_TRUE(runPython(QString::fromLatin1(script), out, args)) << out.toStdString();

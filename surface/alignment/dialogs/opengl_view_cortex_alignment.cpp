@@ -60,9 +60,8 @@ public:
     bool saveMesh(const QString& fileName, bool rename) override { return scene().saveMesh(fileName, rename); }
     bool createSphere(int triangles, float radius) override
     {
-        SurfaceScene& s = scene();
-        return s.createSurface(QString::number(triangles), radius, s.sceneCenterX, s.sceneCenterY, s.sceneCenterZ,
-                               false);
+        // Standard spheres lie about the centre that morphed spheres are moved to.
+        return scene().createSurface(QString::number(triangles), radius, 128, 128, 128, false);
     }
     QString loadLinkedMesh(QWidget* parent) override { return loadLinkedMeshCommand(scene(), parent); }
     QString loadLinkedMeshFromFile(const QString& fileName) override

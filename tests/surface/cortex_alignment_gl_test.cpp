@@ -8,14 +8,12 @@
 #include "app/document_window.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
-#include "document/vmr_file.h"
 #include "foundation/recording_feedback.h"
 #include "surface/alignment/alignment_state.h"
 #include "surface/alignment/dialogs/cortex_based_alignment_dlg.h"
-#include "surface/mesh/sphere_mesh.h"
-#include "surface/mesh/srf_file.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "tests/support/main_window_suite.h"
+#include "tests/surface/sphere_window_fixture.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/when_modal_shows.h"
 
@@ -76,19 +74,11 @@ TEST_F(CortexAlignmentGlTest, LowResolutionPassFromMorphToSavedResult)
 {
     SKIP_WITHOUT_PYTHON("numpy");
     QDir::setCurrent(dir.path());
-    VmrFileRecord vmr;
-    vmr.dimX = vmr.dimY = vmr.dimZ = 32;
-    vmr.voxels.assign(32 * 32 * 32, 100);
-    QString why;
-    ASSERT_TRUE(writeVmrFile(dir.filePath("head.vmr"), vmr, why)) << why.toStdString();
-    ASSERT_NE(window->openFile(dir.filePath("head.vmr"), false), nullptr);
-    SurfaceMesh folded;
-    ASSERT_TRUE(buildSphereMesh(3, 10, 16, 16, 16, folded, why)) << why.toStdString();
-    for (int v = 0; v < folded.nrOfVertices; ++v)
-        folded.vertexZ[size_t(v)] += 1.5f * std::sin(0.9f * folded.vertexX[size_t(v)]);
     const QString hemisphere = dir.filePath("s1_LH_RECOSM.srf");
-    ASSERT_TRUE(writeSrfFile(hemisphere, folded, why)) << why.toStdString();
-    ASSERT_TRUE(window->loadMesh(hemisphere));
+    ASSERT_TRUE(openSphereOverVolume(*window, dir.path(), hemisphere, 3, 10, [](SurfaceMesh& m) {
+        for (int v = 0; v < m.nrOfVertices; ++v)
+            m.vertexZ[size_t(v)] += 1.5f * std::sin(0.9f * m.vertexX[size_t(v)]);
+    }));
     auto* window3D = qobject_cast<MDIWindowOpenGL*>(window->workspaceZN()->activeChildWindow());
     ASSERT_NE(window3D, nullptr);
     CXZNOpenGLView* view = openGLViewOf(window3D->glView);

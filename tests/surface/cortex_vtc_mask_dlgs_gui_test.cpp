@@ -3,9 +3,14 @@
 // main window combining two masks from the dialog's list.
 #include "surface/alignment/dialogs/cortex_based_vtc_mask_dlgs.h"
 
+#include "app/document_window.h"
+#include "app/surface_commands.h"
+#include "app/workspace_zn.h"
 #include "document/msk_file.h"
+#include "surface/view/cxzn_opengl_view.h"
 #include "foundation/recording_feedback.h"
 #include "tests/support/main_window_suite.h"
+#include "tests/surface/sphere_window_fixture.h"
 #include "tests/support/when_modal_shows.h"
 
 #include <QDir>
@@ -110,5 +115,41 @@ TEST_F(CombineMasksCommand, CombinesTwoMasksIntoTheNamedFile)
     MskFileRecord both;
     ASSERT_TRUE(readMskFile(dir.filePath("both.msk"), both, why)) << why.toStdString();
     EXPECT_EQ(both.cells, (std::vector<unsigned char>{1, 1}));
+    QDir::setCurrent(before);
+}
+
+TEST_F(CombineMasksCommand, CreateCortexMaskRunsTheDialogAndWritesTheMaskOfTheMeshes)
+{
+    RecordingFeedback rec;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(openSphereOverVolume(*window, dir.path(), dir.filePath("ball.srf"), 2, 6));
+    QString why;
+    QWidget* window3D = window->workspaceZN()->activeChildWindow();
+    const QString mask = dir.filePath("ball.msk");
+    rec.fileAnswers = {mask};
+    const ModalCheck dialog = whenModalShows([](QWidget* w) {
+        auto* d = qobject_cast<CortexBasedVTCMaskDlg*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->objectName(), QStringLiteral("CortexBasedVTCMaskDlg"));
+        EXPECT_EQ(d->values().samplingFrom, -1);
+        EXPECT_EQ(d->values().samplingTo, 3);
+        EXPECT_TRUE(d->m_Resolution3x3x3->isChecked());
+        EXPECT_FALSE(d->m_RestrictToVTC->isChecked());
+        d->SamplingToSpinBox->setValue(1);
+        d->m_Resolution2x2x2->click();
+        d->GoBtn->click();
+    });
+    const SurfaceCommand* command = surfaceCommandForSlot("slotCreateCortexBasedVTCMask");
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(runSurfaceCommand(*command, window3D));
+    ASSERT_TRUE(dialog.ran());
+    EXPECT_TRUE(rec.statusTexts.contains(QStringLiteral("Ready.")));
+    MskFileRecord written;
+    ASSERT_TRUE(readMskFile(mask, written, why)) << why.toStdString();
+    EXPECT_EQ(written.resolution, 2);
+    EXPECT_GT(countMaskCells(written), 0);
+    // Box: the sphere of radius 6 about 16 with 2 voxels of margin.
+    EXPECT_EQ(written.xStart, 8);
+    EXPECT_EQ(written.xEnd, 24);
     QDir::setCurrent(before);
 }

@@ -34,6 +34,8 @@
 #include "surface/scene/vwp_file.h"
 #include "surface/movies/cmv_file.h"
 #include "surface/movies/vmv_file.h"
+#include "surface/alignment/gap_file.h"
+#include "surface/alignment/pmp_file.h"
 #include "surface/alignment/ssm_file.h"
 #include "surface/patches/mesh_patches.h"
 #include "surface/patches/poi_file.h"
@@ -824,6 +826,15 @@ void movieSeeds(const QString& root)
     }
 }
 
+void alignmentSeeds(const QString& root)
+{
+    QString why;
+    check(writePmpFile(folderFor(root, "pmp_fuzz") + "one.pmp", {SphereGrid(size_t(kSphereGridCells), 0.5f)}, why),
+          "pmp seed");
+    check(writePmpFile(folderFor(root, "pmp_fuzz") + "empty.pmp", {}, why), "pmp seed");
+    writeBytes(folderFor(root, "gap_fuzz") + "default.gap", gapFileText(defaultGroupAlignParameters()));
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -856,5 +867,6 @@ int main(int argc, char** argv)
     surfaceSeeds(root);
     icaSeeds(root);
     movieSeeds(root);
+    alignmentSeeds(root);
     return g_failed ? 1 : 0;
 }

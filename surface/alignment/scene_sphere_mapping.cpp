@@ -2,11 +2,14 @@
 
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "preprocessing/worker_pool.h"
 #include "surface/alignment/alignment_scene.h"
 #include "surface/alignment/alignment_state.h"
 #include "surface/alignment/ssm_file.h"
 #include "surface/mesh/mesh_normals.h"
 #include "surface/scene/surface_scene.h"
+
+#include <QThread>
 
 #include <new>
 
@@ -34,7 +37,8 @@ bool writeCompleteMapping(SurfaceScene& scene, int from, const QString& fileName
     const SurfaceMesh& source = scene.meshes[size_t(from)];
     const SurfaceMesh& target = scene.meshes[size_t(1 - from)];
     std::vector<int> entries;
-    mapSphereToSphere(source, target, entries);
+    WorkerPool pool(QThread::idealThreadCount());
+    mapSphereToSphere(source, target, entries, &pool);
     QString why;
     if (!completeSphereMapping(source, target, entries, why)) {
         showWarningMessageBox(why);
@@ -62,7 +66,8 @@ bool mapSphereToSphereInScene(SurfaceScene& scene, bool fromMesh0)
     const SurfaceMesh& target = scene.meshes[size_t(1 - from)];
     try {
         std::vector<int> entries;
-        mapSphereToSphere(source, target, entries);
+        WorkerPool pool(QThread::idealThreadCount());
+        mapSphereToSphere(source, target, entries, &pool);
         alignmentStateOf(scene).mapping = {std::move(entries), from, source.nrOfVertices, target.nrOfVertices};
     } catch (const std::bad_alloc&) {
         showCriticalErrorMessageBox(QStringLiteral("ERROR: Insufficient memory!"));

@@ -15,6 +15,8 @@
 
 #include <vector>
 
+class WorkerPool;
+
 inline constexpr int kMappingSearchVertices = 150;
 
 // The view's mapping array: one entry per vertex of scene mesh `firstMesh`,
@@ -33,7 +35,10 @@ struct SceneSphereMapping
 // counterpart of the vertex that reached it), -1 for vertices the walk never
 // met or for which nothing lay nearer than 1000. A vertex reached from one
 // without a counterpart gets none either: no search starts from -1.
-void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std::vector<int>& entries);
+// With a pool, the vertices of each breadth-first level are searched at once
+// (each starts from a counterpart of the level before): the same entries.
+void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std::vector<int>& entries,
+                       WorkerPool* pool = nullptr);
 
 // Gives every entry of -1 a counterpart: a full search for the first vertex
 // of each unreached part, then the same walk over it. False with the reason

@@ -1,12 +1,12 @@
 #include "surface/alignment/sphere_maps.h"
 
-#include "app/settings_globals.h"
 #include "emeg/fibres/fiber_store.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "preprocessing/worker_pool.h"
 #include "surface/alignment/alignment_state.h"
 #include "surface/alignment/pmp_file.h"
+#include "surface/alignment/vertex_search.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/maps/surface_map_service.h"
 #include "surface/mesh/nearest_vertex.h"
@@ -14,6 +14,8 @@
 #include "surface/morphing/morphing_step.h"
 #include "surface/patches/mesh_patches.h"
 #include "surface/scene/surface_scene.h"
+
+#include <QThread>
 
 #include <cmath>
 #include <memory>
@@ -25,16 +27,15 @@ const QString kPmpFilter = QStringLiteral("Surface maps in spherical coordinates
 constexpr int kResampleSearchVertices = 100;
 
 // One row of the resampling: the nearest two vertices of every grid point.
-void resampleRow(const SurfaceMesh& mesh, const SurfaceMapSet& set, const std::array<float, 3>& centre, float radius,
-                 int row, std::vector<SphereGrid>& grids, NeighbourhoodMarks& marks)
+void resampleRow(const VertexSearch& search, const SurfaceMapSet& set, const std::array<float, 3>& centre,
+                 float radius, int row, std::vector<SphereGrid>& grids, VertexSearch::Marks& marks)
 {
     int start = -1;
     for (int column = 0; column < kSphereGridColumns; ++column) {
         const std::array<float, 3> q = sphereGridPoint(row, column, centre, radius);
         const NearestThree n = column == 0 || start < 0
-                                   ? getNearestThreeVertices(mesh, q[0], q[1], q[2], false)
-                                   : getNearestThreeVerticesInNeighborhood(mesh, q[0], q[1], q[2], start,
-                                                                           kResampleSearchVertices, false, marks);
+                                   ? search.nearestThree(q[0], q[1], q[2])
+                                   : search.nearestThreeAround(start, kResampleSearchVertices, q[0], q[1], q[2], marks);
         start = n.vertex[1] >= 0 ? n.vertex[1] : n.vertex[0];
         const int a = n.vertex[0], b = n.vertex[1];
         const float da = n.distance[0], db = n.distance[1];
@@ -63,12 +64,13 @@ std::vector<SphereGrid> resampleMapsOntoSphereGrids(const SurfaceMesh& mesh, con
         if (m.smpData.size() < size_t(mesh.nrOfVertices))
             return {};
     std::vector<SphereGrid> grids(set->maps.size(), SphereGrid(size_t(kSphereGridCells), 0.0f));
+    const VertexSearch search(mesh);
     runOnPool(
         pool, kSphereGridRows,
         [&](int first, int end) {
-            NeighbourhoodMarks marks;
+            VertexSearch::Marks marks;
             for (int row = first; row < end; ++row)
-                resampleRow(mesh, *set, centre, radius, row, grids, marks);
+                resampleRow(search, *set, centre, radius, row, grids, marks);
         },
         8);
     return grids;
@@ -81,7 +83,7 @@ bool fillSphereMapFromSMPs(SurfaceScene& scene)
         return false;
     centerMorphedHemisphere(mesh, scene.morphing);
     try {
-        WorkerPool pool(std::max(NrOfWorkerThreads, 1));
+        WorkerPool pool(QThread::idealThreadCount());
         std::vector<SphereGrid> grids =
             resampleMapsOntoSphereGrids(*mesh, scene.morphing.sphereCenter, scene.morphing.alignmentSphereRadius, &pool);
         if (grids.empty())

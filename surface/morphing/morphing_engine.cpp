@@ -4,6 +4,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "preprocessing/worker_pool.h"
+#include "surface/maps/surface_map_service.h"
 #include "surface/mesh/mesh_normals.h"
 #include "surface/mesh/srf_file.h"
 #include "surface/mesh/surface_reconstruction.h"
@@ -287,6 +288,7 @@ MorphingOutcome morphSceneMesh(SurfaceScene& scene, const MorphingInputs& inputs
     MorphingHooks hooks;
     hooks.showProgress = showProgress;
     hooks.redraw = [&scene] { scene.updateCurrentMesh(); };
+    hooks.refreshMaps = [&scene] { SurfaceMapService::of(scene).updateDisplayOfSMPsAndSHMs(); };
     hooks.saveStep = [&scene](const QString& name) { return scene.saveMesh(name, false); };
     hooks.meshFileName = scene.currentFileName;
     runningScenes().insert(&scene);

@@ -97,7 +97,7 @@ class RecordingAlignmentOps : public AlignmentSceneOps
 public:
     struct MorphCall
     {
-        float alignForce = 0, smoothForce = 0;
+        float alignForce = 0, smoothForce = 0, radius = 0;
         int iterations = 0, targetMap = 0;
         std::vector<int> shownMaps;
     };
@@ -108,17 +108,18 @@ public:
     std::vector<MorphCall> morphs;
     int cancelAtMorph = -1;  // the run of this index (from 0) is cancelled
     std::function<void(SurfaceMesh&, const QString&)> mapsFor;  // fills the maps of a "read" SMP
+    std::function<SurfaceMesh(const QString&)> meshFor;          // the mesh of a "read" SRF (else a sphere)
 
     SurfaceScene& scene() override { return sceneRecord; }
     bool loadMesh(const QString& f) override
     {
         calls << QStringLiteral("loadMesh ") + f;
-        return sceneRecord.placeBuiltMesh(icosphere(sphereLevel), false) != nullptr;
+        return sceneRecord.placeBuiltMesh(meshFor ? meshFor(f) : icosphere(sphereLevel), false) != nullptr;
     }
     bool addMesh(const QString& f) override
     {
         calls << QStringLiteral("addMesh ") + f;
-        return sceneRecord.placeBuiltMesh(icosphere(sphereLevel), true) != nullptr;
+        return sceneRecord.placeBuiltMesh(meshFor ? meshFor(f) : icosphere(sphereLevel), true) != nullptr;
     }
     bool createSphere(const QString& triangles, float radius, bool add) override
     {
@@ -150,6 +151,7 @@ public:
         const MorphingParameters& p = sceneRecord.morphing;
         c.alignForce = p.alignmentForce;
         c.smoothForce = p.smoothingForce;
+        c.radius = p.alignmentSphereRadius;
         c.iterations = p.nrOfMorphingIterations;
         c.targetMap = p.selectedTargetMap;
         if (const SurfaceMapSet* s = surfaceMapsOf(sceneRecord.meshes[0]))

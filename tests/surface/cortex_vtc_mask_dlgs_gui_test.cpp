@@ -122,7 +122,7 @@ TEST_F(CombineMasksCommand, CreateCortexMaskRunsTheDialogAndWritesTheMaskOfTheMe
 {
     RecordingFeedback rec;
     const QString before = QDir::currentPath();
-    ASSERT_TRUE(openSphereOverVolume(*window, dir.path(), dir.filePath("ball.srf"), 2, 6));
+    ASSERT_TRUE(openSphereOverVolume(*window, dir.path(), dir.filePath("ball.srf"), 3, 6));
     QString why;
     QWidget* window3D = window->workspaceZN()->activeChildWindow();
     const QString mask = dir.filePath("ball.msk");

@@ -288,6 +288,8 @@ public slots:
     void slotIncreaseThreshold();
     void slotCreateMaskFromVMP();
     void slotCombineCortexBasedVTCMasks();
+    // The masks of maskFilesToCombine (at least two) into one MSK file.
+    void combineCortexBasedVTCMaskFiles(QString outputFile);
     // VOIs from the clusters of the active anatomy's first map, and the
     // regions of the active functional project as VOIs (roi/main_window_regions.cpp).
     void slotCreateVOIsFromVMPClusters();
@@ -380,6 +382,9 @@ public:
     bool getVOITC(int voi, QString vtcFile, CerebrixZnDoc* doc, float* tc, bool otherVTC);
     // The VTC mask made from the VOIs (saved and combined by the mask file commands).
     MskFileRecord vtcMask;
+    // The mask files the combination dialog listed.
+    QStringList maskFilesToCombine;
+    int nrOfMaskFilesToCombine = 0;
     bool createMaskFromVOIs(bool allVOIs, int resolution, bool useVTCBox, CerebrixZnDoc* doc, int& nrOfMaskCells);
     // Probability maps in the current anatomical document.
     void createProbabilityMapFromVOIs(QStringList pureNames, int resolution);

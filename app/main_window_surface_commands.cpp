@@ -38,6 +38,7 @@ const std::vector<SurfaceCommand> kCommands = {
     {"slotMeshTimeCourses", nullptr, " Create, load, save mesh time courses and link them to a mesh...", "Ready.", R::W, "slotMeshTimeCoursesDlg", false},
     {"slotCallTimeCourseSelectionDlg", nullptr, " Change options controlling the selection of mesh-ROIs and associated time courses...", "Ready.", R::W, "slotROIAndTimeCourseSelectionDlg", false},
     {"slotCortexBasedAlignment", nullptr, " Morph reconstructed cortices to spheres and align them with each other...", "Ready.", R::W, "slotCortexBasedAlignmentDlg", false},
+    {"slotCreateCortexBasedVTCMask", nullptr, " Create cortex-based VTC mask...", "Ready.", R::W, "slotCreateCortexBasedVTCMask", false},
     {"slotExportMeshDXF", nullptr, " Export mesh as DXF file...", "Ready.", R::W, "slotExportMeshAsDXF", false},
     {"slotExportMeshSTL", nullptr, nullptr, "Ready.", R::W, "slotExportMeshAsSTL", false},
     {"slotExportMeshVRML", nullptr, nullptr, "Ready.", R::W, "slotExportMeshAsVRML", false},

@@ -634,6 +634,10 @@ void surfaceSeeds(const QString& root)
         sample.effects = "Effects: 1 2\n";
         writeBytes(folderFor(root, "gds_fuzz") + "one-factor.gds", QByteArray::fromStdString(sample.text()));
     }
+    writeBytes(folderFor(root, "alignment_list_fuzz") + "pairs.cal",
+               "FileVersion: 1\n\nNrOfEntries: 2\n\"/d/s 1/S1.smp\" \"/d/s 1/S1.ssm\"\n\"/d/S2.smp\" \"/d/S2.ssm\"\n");
+    writeBytes(folderFor(root, "alignment_list_fuzz") + "group.gal",
+               "FileVersion: 1\n\nNrOfEntries: 2\n\"/d/S1_SPH_CURVATURE.smp\"\n\"/d/S2_SPH_CURVATURE.smp\"\n");
     writeBytes(folderFor(root, "s2s_fuzz") + "group.s2s",
                "FileVersion: 1\nNrOfEntries: 3\n\n\"S1\"  \"./identity.ssm\"\n\"S2\"  \"/tmp\"\n"
                "\"S3\"  \"IdentityMapping\"\n");

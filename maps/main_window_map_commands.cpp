@@ -10,6 +10,8 @@
 #include "foundation/feedback.h"
 #include "maps/dialogs/native_resolution_volume_maps_dlg.h"
 #include "maps/map_clusters.h"
+#include "foundation/path_helpers.h"
+#include "surface/alignment/dialogs/cortex_based_vtc_mask_dlgs.h"
 #include "maps/threshold_step.h"
 #include "roi/voi_glass_brain.h"
 #include "roi/voi_maps.h"
@@ -142,13 +144,19 @@ void CerebrixZn::slotGlassBrainOfVMPClusters()
 
 void CerebrixZn::slotCombineCortexBasedVTCMasks()
 {
-    const QStringList files = chooseOpenFileNames(this, tr("Select Mask Files To Combine"), QDir::currentPath(),
-                                                  QStringLiteral("3D mask files (*.msk)"));
-    if (files.size() < 2)
+    CombineCortexBasedVTCMasksDlg dlg(this, "CombineCortexBasedVTCMasksDlg", true);
+    dlg.setMaskFileList(&maskFilesToCombine);
+    dlg.setValues({{}, getCurrentDir(), QStringLiteral("subjects.msk")});
+    if (dlg.exec() != QDialog::Accepted)
         return;
-    const QString out =
-        chooseSaveFileName(this, tr("Save Combined MSK File"), QDir::current().filePath(QStringLiteral("subjects.msk")),
-                           QStringLiteral("3D mask files (*.msk)"));
-    if (!out.isEmpty())
-        combineMaskFiles(files, out);
+    nrOfMaskFilesToCombine = int(maskFilesToCombine.size());
+    const CombineCortexBasedVTCMasksValues v = dlg.values();
+    combineCortexBasedVTCMaskFiles(combinePathAndFileName(v.folder, v.fileName));
+}
+
+void CerebrixZn::combineCortexBasedVTCMaskFiles(QString outputFile)
+{
+    if (maskFilesToCombine.size() < 2)
+        return;
+    combineMaskFiles(maskFilesToCombine, outputFile);
 }

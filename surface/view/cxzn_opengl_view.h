@@ -277,6 +277,8 @@ public slots:
     void slotMeshTimeCoursesDlg();
     void slotROIAndTimeCourseSelectionDlg();
     void slotCreateCortexBasedVTCMask();
+    // Meshes > Cortex-Based Alignment... (surface/alignment/dialogs/opengl_view_cortex_alignment.cpp).
+    void slotCortexBasedAlignmentDlg();
     // Meshes > Cortical Thickness Analysis...: the thickness analysis dialog on the
     // current mesh (anatomy/dialogs/opengl_view_thickness.cpp).
     void analyzeCortexThickness();

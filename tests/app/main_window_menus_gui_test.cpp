@@ -404,6 +404,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     expected << "renderQualityAction" << "meshMaterialAction" << "sceneOverviewAction";
     // The mesh morphing dialog.
     expected << "meshMorphingAction";
+    // Cortex-based alignment and the cortex-based VTC mask of the 3D view.
+    expected << "cortexBasedAlignmentAction" << "createCortexBasedVTCMaskAction";
     // Mesh time courses, merging and the MTC properties.
     expected << "mergeMeshesAction" << "meshTimeCoursesAction" << "timeCourseSelectionAction" << "mtcPropertiesAction";
     // The option dialogs of the 3D view.

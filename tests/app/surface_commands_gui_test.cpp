@@ -127,7 +127,7 @@ TEST_F(SurfaceCommandsTest, RowsOfOperationsNotBuiltStayDisabled)
     EXPECT_TRUE(surfaceCommandBuilt(*surfaceCommandForSlot("slotSceneAntialiasing")));
     EXPECT_TRUE(surfaceCommandBuilt(*surfaceCommandForSlot("slotDrawWireframeOverShadedMeshAction")));
     EXPECT_TRUE(surfaceCommandBuilt(*surfaceCommandForSlot("slotMeshMorphing")));
-    EXPECT_FALSE(surfaceCommandBuilt(*surfaceCommandForSlot("slotCortexBasedAlignment")));
+    EXPECT_TRUE(surfaceCommandBuilt(*surfaceCommandForSlot("slotCortexBasedAlignment")));
     auto* aa = window->findChild<QAction*>(QStringLiteral("sceneAntialiasingAction"));
     ASSERT_NE(aa, nullptr);
     EXPECT_TRUE(aa->isEnabled());

@@ -4,6 +4,7 @@
 
 #include "app/cerebrix_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "surface/alignment/dialogs/cortex_based_vtc_mask_dlgs.h"
 #include "surface/maps/dialogs/mesh_time_course_windows.h"
 #include "surface/maps/dialogs/mesh_time_courses_dlg.h"
 #include "surface/maps/mesh_time_course_service.h"
@@ -18,9 +19,17 @@ MeshTimeCourseService& CXZNOpenGLView::timeCourses()
 
 void CXZNOpenGLView::connectTimeCourses()
 {
-    // The mask is built by the document from this view's meshes.
-    MeshTimeCourseService::of(m_scene).createCortexBasedMask = [this](CerebrixZnDoc& doc, int resolution,
-                                                                      bool restrictToVTC) {
+    // The mask is built by the document from this view's meshes, after the
+    // mask dialog.
+    MeshTimeCourseService& tc = MeshTimeCourseService::of(m_scene);
+    tc.runCortexMaskDlg = [](MeshTimeCourseService::CortexMaskChoice& c) {
+        CortexBasedVTCMaskValues v{c.depthFrom, c.depthTo, c.resolution, c.restrictToVTC, c.vtcFile};
+        if (!runCortexBasedVTCMaskDlg(v, cxznMainWnd()))
+            return false;
+        c = {v.samplingFrom, v.samplingTo, v.resolution, v.restrictToVTC, v.vtcFile};
+        return true;
+    };
+    tc.createCortexBasedMask = [this](CerebrixZnDoc& doc, int resolution, bool restrictToVTC) {
         doc.createCortexBasedMask(this, resolution, restrictToVTC);
         return true;
     };

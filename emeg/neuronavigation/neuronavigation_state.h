@@ -28,6 +28,9 @@
 #include <array>
 #include <vector>
 
+// The panel's record button is on (a digitizer source runs).
+inline bool ZebrisIsRecording = false;
+
 struct FiducialMark {
     int fiducial = 0;   // 0..7
     C3dVector local;    // head-marker frame (0..2) or coil-marker frame (3..7)
@@ -122,6 +125,8 @@ public:
     // ---- Target point ----
     std::vector<DipoleRecord> targetPoints;   // at most one, plain mesh coordinates
     float coilTargetDistance = 0.f, beamTargetDistance = 1000.f;
+    // Set while a target is picked: the pen and coil stay out of the depth read-back.
+    bool picking = false;
     // Distances of target `selected` (1-based) from the coil; false when out of range.
     bool updateTargetPointDistanceInfo(int selected, const C3dVector& meshCentre);
 

@@ -246,6 +246,7 @@ private:
         if (m_generation != m_n.coilTextureGeneration) {
             m_texture.upload(m_n.coilTextureImage);
             m_generation = m_n.coilTextureGeneration;
+
         }
         glEnable(GL_LIGHTING);
         glEnable(GL_TEXTURE_2D);
@@ -630,22 +631,29 @@ void CXZNOpenGLView::updateTargetPointDistanceInfo()
 
 void CXZNOpenGLView::paintNeuronavigationTexts()
 {
-    const Neuronavigation* n = m_scene.component<Neuronavigation>();
+    Neuronavigation* n = m_scene.component<Neuronavigation>();
     if (!n || n->targetPoints.empty() || !m_canvas || m_scene.render.selecting())
         return;
-    QPainter painter(m_canvas);
     const QFont font(QApplication::font().family(), 12, QFont::Bold);
-    painter.setFont(font);
     const QFontMetrics metrics(font);
     const int h = metrics.height(), w = metrics.horizontalAdvance(QStringLiteral("Beam-Target Distance: "));
-    const QColor grey = QColor::fromRgbF(0.8f, 0.8f, 0.8f);
-    painter.setPen(grey);
-    painter.drawText(10, h + 2, QStringLiteral("Coil-Target Distance: "));
-    painter.drawText(10, 2 * h + 7, QStringLiteral("Beam-Target Distance: "));
-    painter.drawText(w + 10, h + 2, QString::number(roundedDistance(n->coilTargetDistance)));
-    const auto c = beamDistanceColor(n->beamTargetDistance);
-    painter.setPen(QColor::fromRgbF(c[0], c[1], c[2]));
-    painter.drawText(w + 10, 2 * h + 7, QString::number(roundedDistance(n->beamTargetDistance)));
+    // Drawn into a picture first: the glyphs then do not depend on the GL state the scene left.
+    QImage texts(w + 10 + metrics.horizontalAdvance(QStringLiteral("-00000")), 2 * h + 12,
+                 QImage::Format_ARGB32_Premultiplied);
+    texts.fill(Qt::transparent);
+    {
+        QPainter p(&texts);
+        p.setFont(font);
+        p.setPen(QColor::fromRgbF(0.8f, 0.8f, 0.8f));
+        p.drawText(10, h + 2, QStringLiteral("Coil-Target Distance: "));
+        p.drawText(10, 2 * h + 7, QStringLiteral("Beam-Target Distance: "));
+        p.drawText(w + 10, h + 2, QString::number(roundedDistance(n->coilTargetDistance)));
+        const auto c = beamDistanceColor(n->beamTargetDistance);
+        p.setPen(QColor::fromRgbF(c[0], c[1], c[2]));
+        p.drawText(w + 10, 2 * h + 7, QString::number(roundedDistance(n->beamTargetDistance)));
+    }
+    QPainter painter(m_canvas);
+    painter.drawImage(0, 0, texts);
 }
 
 // ---- The panel ----

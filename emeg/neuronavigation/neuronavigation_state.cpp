@@ -180,13 +180,11 @@ PointRegistration Neuronavigation::fitCoilToDigitizedPoints()
             r.message = QStringLiteral("ERROR - You have not digitized all five fiducials for the coil!");
             return r;
         }
-    const std::vector<C3dVector> source(coil.modelFiducials.begin(), coil.modelFiducials.begin() + n);
-    const std::vector<C3dVector> target(digitizedCoil.begin(), digitizedCoil.begin() + n);
-    r = coregisterPoints(source, target, 1, true, false);
-    if (r.status == PointRegistration::Status::Fitted) {
-        coilFitMatrix = r.matrix;
+    icpSourcePoints.assign(coil.modelFiducials.begin(), coil.modelFiducials.begin() + n);
+    icpTargetPoints.assign(digitizedCoil.begin(), digitizedCoil.begin() + n);
+    r = coregisterUsingICP(1, 2, true, false);
+    if (r.status == PointRegistration::Status::Fitted)
         coilFitted = true;
-    }
     return r;
 }
 
@@ -271,18 +269,29 @@ PointRegistration Neuronavigation::fitDigitizedFiducialsToMesh(const HeadFiducia
                                    "the two preauricular points with the digitizer pen before using this function.");
         return r;
     }
-    const std::vector<C3dVector> source(digitizedHead.begin(), digitizedHead.end());
-    const std::vector<C3dVector> target{mesh.point(Fiducial::Nasion) - centre,
-                                        mesh.point(Fiducial::LeftPreauricular) - centre,
-                                        mesh.point(Fiducial::RightPreauricular) - centre};
-    r = coregisterPoints(source, target, 1, true, false);
+    icpSourcePoints.assign(digitizedHead.begin(), digitizedHead.end());
+    icpTargetPoints = {mesh.point(Fiducial::Nasion) - centre, mesh.point(Fiducial::LeftPreauricular) - centre,
+                       mesh.point(Fiducial::RightPreauricular) - centre};
+    r = coregisterUsingICP(1, 1, true, false);
     if (r.status != PointRegistration::Status::Fitted)
         return r;
-    frame.headToMeshMatrix = r.matrix;
-    frame.headCoregistered = true;
     updateDigitizedPoint(currentDigitizedSample, dipoles);
     computePositionOfDigitizerTip();
     computePositionOfCoil(dipoles);
+    return r;
+}
+
+PointRegistration Neuronavigation::coregisterUsingICP(int iterations, int resultMatrix, bool logMatrix, bool logPoints)
+{
+    PointRegistration r = coregisterPoints(icpSourcePoints, icpTargetPoints, iterations, logMatrix, logPoints);
+    if (r.status != PointRegistration::Status::Fitted)
+        return r;
+    if (resultMatrix == 1) {
+        frame.headToMeshMatrix = r.matrix;
+        frame.headCoregistered = true;
+    } else if (resultMatrix == 2) {
+        coilFitMatrix = r.matrix;
+    }
     return r;
 }
 

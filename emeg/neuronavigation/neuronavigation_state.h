@@ -122,6 +122,12 @@ public:
     PointRegistration fitDigitizedFiducialsToMesh(const HeadFiducials& mesh, const C3dVector& centre,
                                                   std::vector<DipoleRecord>& dipoles);
 
+    // The point pairs of the last registration (source i belongs to target i).
+    std::vector<C3dVector> icpSourcePoints, icpTargetPoints;
+    // Fits the pairs; result 1 goes to headToMeshMatrix (the head then counts
+    // as registered), 2 to coilFitMatrix, any other nowhere.
+    PointRegistration coregisterUsingICP(int iterations, int resultMatrix, bool logMatrix, bool logPoints);
+
     // ---- Target point ----
     std::vector<DipoleRecord> targetPoints;   // at most one, plain mesh coordinates
     float coilTargetDistance = 0.f, beamTargetDistance = 1000.f;

@@ -124,8 +124,6 @@ TEST(NeuronavigationState, CoilMarksFollowTheCoilHeadMarksStayWithTheirFiducials
 
 TEST(DmpReplaySource, PlaysEverySampleOnceWithTheButtonFromItsChannel)
 {
-    int argc = 0;
-    QCoreApplication app(argc, nullptr);
     MarkerMovie m = movie(4);
     m.data[(2 * 8 + 7) * 3] = kMarkerNotSeen;   // the button channel (7) unseen at sample 2
     DmpReplaySource source(m, 7, 1);

@@ -61,6 +61,7 @@ class TensorVisualizationDlg;
 class FiberTrackingDlg;
 class FiducialsDlg;
 class EMEGSuiteDlg;
+class NeuronavigationDlg;
 class WorkspaceZN;
 struct WorkspaceState;
 class ScriptSession;
@@ -167,6 +168,10 @@ public:
     // The one head fiducials window and the one source-analysis suite (emeg/).
     QPointer<FiducialsDlg> fiducialsDlg;
     QPointer<EMEGSuiteDlg> emegSuiteDlg;
+    // The one neuronavigation panel, bound to the 3D view that showed it last,
+    // and the coil model chosen last (emeg/neuronavigation/).
+    QPointer<NeuronavigationDlg> neuronavigationDlg;
+    int currentCoilType = 0;
     // The EEG-MEG menu, shown while "UserHasBESA" is on; the head fiducials
     // (titled "Head Mesh Fiducials") and the suite of the active 3D view (emeg/main_window_emeg.cpp).
     void showEEGMEGMenu();

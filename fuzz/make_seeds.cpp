@@ -56,6 +56,9 @@
 #include <QSettings>
 
 #include "surface/patches/poi_palette.h"
+#include "emeg/neuronavigation/coil_model.h"
+#include "emeg/neuronavigation/digitizer_setup.h"
+#include "emeg/neuronavigation/target_point.h"
 
 #include <cstdio>
 #include <numeric>
@@ -748,6 +751,20 @@ void dipoleSeeds(const QString& root)
     writeBytes(folderFor(root, "fdp_fuzz") + "head.fdp", fdpText(fiducials, QStringLiteral("C:\\meshes\\head.srf")));
 }
 
+// Neuronavigation files: our set-up and target texts, a version-2 movie, a coil picture's points.
+void neuronavigationSeeds(const QString& root)
+{
+    writeBytes(folderFor(root, "dcp_fuzz") + "default.dcp", dcpText(defaultDigitizerSetup().channels));
+    writeBytes(folderFor(root, "tgp_fuzz") + "one.tgp",
+               tgpText({targetPointRecord(C3dVector(120.5f, 98.f, 140.25f))}, C3dVector(128.f, 128.f, 128.f)));
+    writeBytes(folderFor(root, "dmp_fuzz") + "two.dmp",
+               "FileVersion: 2\nNrOfChannels: 2\nNrOfSamples: 3\nNasion: 1\nLeft: 2\nRight: 3\nC1: 1\nC2: 1\n"
+               "C3: 2\nC4: 2\nC5: 3\n(1.5, 2, 3)   (0, 4, 5)\n(6, -7, 8.25)   (9, 10, 11)\n(12, 13, 14)   (15,\n");
+    writeBytes(folderFor(root, "cip_fuzz") + "five.cip",
+               "NrOfPoints: 5\nCenterX: 257\nCenterY: 134\nWidthMM: 174\nWidthPixels: 512\nThickness: 53\n"
+               "WingOffset: 122\nWingRadius: 134\n257 164\n303 164\n417 49\n86 46\n210 164\n");
+}
+
 // Fibre groups of our writer (version 4) and hand-written older versions.
 void fbrSeeds(const QString& root)
 {
@@ -848,6 +865,7 @@ int main(int argc, char** argv)
     ddtSeeds(root);
     dipoleSeeds(root);
     fbrSeeds(root);
+    neuronavigationSeeds(root);
     vmpSeeds(root);
     v16Seeds(root);
     plotSeeds(root, QStringLiteral(CXZN_SOURCE_DIR));

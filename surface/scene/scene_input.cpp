@@ -142,6 +142,7 @@ void SceneInput::mousePress(int x, int y, Qt::MouseButton button, Qt::MouseButto
     const bool right = button == Qt::RightButton || middle;
     const bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier, alt = mods & Qt::AltModifier;
     m_lastFlags = flags;
+    pressModifiers = mods;
 
     if (right) {
         rightButtonState = 1;

@@ -69,6 +69,8 @@ public:
     bool pendingContextMenu = false;
     int rotationStepX = 5, rotationStepY = 5;
     int contextMenuDelayMs = 200;
+    // Modifiers of the last mouse press (the pick hooks read them).
+    Qt::KeyboardModifiers pressModifiers;
 
     // Events (widget pixels, y down).
     void mousePress(int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,

@@ -6,6 +6,7 @@
 #include "app/settings_globals.h"
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "emeg/neuronavigation/digitizer_source.h"
 #include "foundation/feedback.h"
 #include "surface/maps/surface_map_service.h"
 #include "surface/morphing/dialogs/opengl_view_morphing.h"
@@ -137,6 +138,7 @@ CXZNOpenGLView::CXZNOpenGLView(QWidget* parent)
     installOverlaySections();
     installFiberSections();
     installDipoleSections();
+    installNeuronavigationSections();
     installSceneMovies(*this);
     installPatchWindow(*this);
     connectTimeCourses();

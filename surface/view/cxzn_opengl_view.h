@@ -38,6 +38,10 @@
 class AlignmentSceneOps;
 class CerebrixZnDoc;
 class DipoleTables;
+class DigitizerSource;
+class Neuronavigation;
+class NeuronavigationPanel;
+struct PointRegistration;
 class FiberStore;
 class SceneAnimation;
 struct ColorRGB;
@@ -423,6 +427,49 @@ public slots:
 private:
     void installDipoleSections();
     void deleteFiducialsDialog();
+
+    // ---- TMS neuronavigation (emeg/neuronavigation/opengl_view_neuronavigation.cpp) ----
+public:
+    Neuronavigation& neuronavigation();
+    // The open panel while it controls this view, else null.
+    NeuronavigationPanel* neuronavigationPanel();
+    void initTMSNeuronavigationVariables();
+    void buildRoleToChannelMap();
+    // False (after a message) when nothing was written; the old file stays.
+    bool saveDigitizerChannelSetup(QString fileName);
+    // False (after a message) keeps the set-up: a bad file or one whose channel count is not the movie's.
+    bool loadDigitizerChannelSetup(QString fileName);
+    // Shows sample 0 of the movie and installs its replay as the digitizer source.
+    bool loadDigitizedMarkerPointsMovie(QString fileName);
+    bool initDigitizedMarkerDisplay(int sampleIndex);
+    void updateDigitizedPoint(int sampleIndex);
+    // Every sample once, redrawn after each; stops when the view goes meanwhile.
+    void runDigitizedPointsMovie();
+    // Starts the installed digitizer source (the record button); frames arrive in showDigitizerFrame.
+    void runZebrisDigitizerForNeuronavigation();
+    void stopDigitizerSource();
+    void setDigitizerSource(std::unique_ptr<DigitizerSource> source);
+    DigitizerSource* digitizerSource() const { return m_digitizerSource.get(); }
+    void determineHeadMarkerCoordSystem(int sampleIndex);
+    void computePositionOfDigitizerTip(int sampleIndex);
+    void checkStickButton();
+    void switchCoilType(int coilType);
+    void computePositionOfCoil(int sampleIndex);
+    void fitCoilToDigitizedPoints();
+    void fitDigitizedFiducialsToMesh();
+    void applyCoregistrationMatrixToDipoles();
+    void defineNeuronavigationTargetPointFromVertex(int vertexIndex);
+public slots:
+    void slotDefineTargetPoint();
+    void updateTargetPointDistanceInfo();
+    void callDigitizerNeuronavigationDlg();
+    void showDigitizerFrame(const std::vector<C3dVector>& triples, bool penButtonDown);
+private:
+    void installNeuronavigationSections();
+    void showMarkerDisplayInPanel();
+    bool reportRegistration(const PointRegistration& r);
+    void paintNeuronavigationTexts();
+    std::unique_ptr<DigitizerSource> m_digitizerSource;
 };
 
 // The view of a 3D window's child widget, or null.

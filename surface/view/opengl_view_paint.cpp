@@ -17,6 +17,7 @@ void CXZNOpenGLView::paintGL()
 {
     m_renderer->paint(m_canvas->defaultFramebufferObject());
     paintOverlayTexts();
+    paintNeuronavigationTexts();
 }
 
 void CXZNOpenGLView::slotAntialiasing()

@@ -425,10 +425,11 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     expected << "vertexMovieAction" << "movieStudioAction";
     // The patch analysis window.
     expected << "patchOfInterestAnalysisAction";
-    // The dipoles, fiducials and source-analysis suite (the neuronavigation window comes later).
+    // The dipoles, fiducials, source-analysis suite and the neuronavigation panel.
     expected << "dipolePropertiesAction" << "unfoldingVectorPropertiesAction" << "headMeshFiducialsAction"
              << "emegSourceAnalysisAction" << "loadSurfacePointsAction" << "loadDipoleModelAction"
-             << "removeDipolesAction" << "setFiducialsAction" << "fitFiducialsAction" << "fitSurfacePointsAction";
+             << "removeDipolesAction" << "setFiducialsAction" << "fitFiducialsAction" << "fitSurfacePointsAction"
+             << "tmsNeuronavigationAction";
     expected.sort();
     EXPECT_EQ(enabled.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
 }

@@ -13,6 +13,7 @@
 #include "surface/scene/scene_planner.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "tests/support/main_window_suite.h"
+#include "tests/support/scene_pixels.h"
 #include "tests/support/when_modal_shows.h"
 
 #include <QApplication>
@@ -64,23 +65,10 @@ protected:
         view->refreshWindow();
         return view->snapshotImage();
     }
-    // The widget pixel of a mesh-centred point through the view's camera.
-    QPoint projected(float x, float y, float z)
-    {
-        const SurfaceScene& s = view->scene();
-        const Mat4d m = multiply(projectionMatrix(s.view, s.render.aspectRatio), modelViewMatrix(s.view));
-        const auto c = transform(m, {x, y, z, 1.0});
-        const double w = s.render.viewportWidth, h = s.render.viewportHeight;
-        return QPoint(int(std::lround((c[0] / c[3] + 1) / 2 * w - 0.5)),
-                      int(std::lround((1 - c[1] / c[3]) / 2 * h - 0.5)));
-    }
+    QPoint projected(float x, float y, float z) { return projectedPixel(view->scene(), x, y, z); }
     static bool near(const QImage& img, QPoint p, int r, const std::function<bool(QRgb)>& is)
     {
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx)
-                if (img.valid(p.x() + dx, p.y() + dy) && is(img.pixel(p.x() + dx, p.y() + dy)))
-                    return true;
-        return false;
+        return pixelNear(img, p, r, is);
     }
     static bool red(QRgb c) { return qRed(c) > 120 && qGreen(c) < 60 && qBlue(c) < 60; }
     static bool pale(QRgb c) { return qBlue(c) > 120 && qBlue(c) >= qRed(c) && qGreen(c) > 60; }

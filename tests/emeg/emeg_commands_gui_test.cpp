@@ -136,7 +136,7 @@ TEST_F(EMEGCommands, TheMenuShowsWhileTheUserHasBESA)
                              "setFiducialsAction", "fitFiducialsAction", "fitSurfacePointsAction",
                              "headMeshFiducialsAction", "emegSourceAnalysisAction", "dipolePropertiesAction"})
         EXPECT_TRUE(action(name)->isEnabled()) << name;
-    EXPECT_FALSE(action("tmsNeuronavigationAction")->isEnabled());   // its window comes later
+    EXPECT_TRUE(action("tmsNeuronavigationAction")->isEnabled());
 }
 
 TEST_F(EMEGCommands, ADipoleFileOnAVMRsMeshFollowedByTheSlicesAndEdited)

@@ -1,0 +1,295 @@
+// The 3D view's patch analyses: the region GLM of one patch, the ANCOVA
+// tables of selected patches from a per-subject GLM or a multi-subject SMP,
+// and the mesh time courses the region GLM reads for patches.
+#include "surface/patches/dialogs/opengl_view_patch_analyses.h"
+
+#include "ancova/ancova_hooks.h"
+#include "ancova/atd_file.h"
+#include "app/cerebrix_zn.h"
+#include "app/shell_globals.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+#include "roi/region_glm_outputs.h"
+#include "roi/roi_glm_dlg.h"
+#include "surface/alignment/ssm_file.h"
+#include "surface/maps/mesh_time_course.h"
+#include "surface/maps/mtc_file.h"
+#include "surface/maps/surface_map_block.h"
+#include "surface/patches/mesh_patches.h"
+#include "surface/patches/patch_analyses.h"
+#include "surface/view/cxzn_opengl_view.h"
+
+#include <QDir>
+
+namespace {
+
+void clearContrasts(GLMState& g)
+{
+    g.contrastValues.clear();
+    g.contrastNames.clear();
+    g.nrOfContrasts = 0;
+    g.nrOfContrastValues = 0;
+}
+
+// Writes one patch's table beside the others in `folder`; false (reported) when it can not.
+bool writePatchTable(const QString& folder, const QString& poiName, const QString& designName,
+                     const AncovaDesign& design, QStringList& written)
+{
+    QString name, why;
+    if (!patchAtdFileName(poiName, designName, name, why)) {
+        showWarningMessageBox(why);
+        return false;
+    }
+    const QString path = QDir(folder).filePath(name);
+    if (!writeAtdFile(path, atdTableFromDesign(design), why)) {
+        showWarningMessageBox(QStringLiteral("ERROR - The ANCOVA table \"%1\" could not be written: %2").arg(path, why));
+        return false;
+    }
+    written << path;
+    return true;
+}
+
+// The last table in the ANCOVA dialog, or, without it, where the files are.
+void showPatchTables(QWidget* parent, const QString& poiName, const AncovaDesign& design, const QStringList& written)
+{
+    if (const AncovaTableHook& open = ancovaTableHook()) {
+        open(parent, QStringLiteral("POI ANCOVADlg"), QStringLiteral("POI: ") + poiName, design);
+        return;
+    }
+    if (!written.isEmpty())
+        showInfoMessageBox(QStringLiteral("INFO - The ANCOVA tables were written:\n%1").arg(written.join('\n')));
+}
+
+QStringList subjectRowNames(const PatchAncovaTable& t)
+{
+    if (!t.rowNames.isEmpty())
+        return t.rowNames;
+    QStringList names;
+    for (int s = 0; s < t.nrOfSubjects; ++s)
+        names << QStringLiteral("Subject %1").arg(s + 1);
+    return names;
+}
+
+// Mean time course of the patch's vertices in the MTC file, through the
+// mapping (mesh vertex v read at the file's vertex entry v) when one is named.
+bool patchCourseFromFile(SurfaceMesh* mesh, int poi, const QString& mtcFile, const QString& ssmFile,
+                         std::vector<float>& out)
+{
+    const MeshPatchesOfInterest* store = mesh ? patchesOf(*mesh) : nullptr;
+    if (!store || poi < 0 || poi >= store->m_NrOfPOIs)
+        return false;
+    MtcHeader h;
+    QString why;
+    if (readMtcFileHeader(mtcFile, h, why) != MtcStatus::Ok) {
+        showWarningMessageBox(why);
+        return false;
+    }
+    std::vector<int> map;
+    if (!ssmFile.isEmpty()) {
+        const QString count = QStringLiteral("ERROR: Number of expected vertices does not match.");
+        const SsmMessages messages{count, count,
+                                   QStringLiteral("ERROR: A referenced vertex not found in mesh - incompatible SSM file?")};
+        if (!parseSsmFile(ssmFile, mesh->nrOfVertices, h.NrOfVertices, messages, map))
+            return false;
+    }
+    MtcReader reader;
+    if (!reader.open(mtcFile, h, why)) {
+        showWarningMessageBox(why);
+        return false;
+    }
+    std::vector<double> sums(size_t(std::max(h.NrOfTimePoints, 0)), 0.0);
+    int n = 0;
+    for (const std::int32_t v : store->verticesOf(poi)) {
+        const int source = map.empty() ? v : (v >= 0 && size_t(v) < map.size() ? map[size_t(v)] : -1);
+        if (source < 0 || source >= h.NrOfVertices)
+            continue;
+        if (!reader.addVertex(source, sums.data(), why)) {
+            showWarningMessageBox(why);
+            return false;
+        }
+        ++n;
+    }
+    if (n == 0) {
+        showWarningMessageBox(QStringLiteral("ERROR - No vertex of POI \"%1\" lies in \"%2\".")
+                                  .arg(store->m_POINames.value(poi), mtcFile));
+        return false;
+    }
+    out.resize(sums.size());
+    for (size_t t = 0; t < sums.size(); ++t)
+        out[t] = float(sums[t] / n);
+    return true;
+}
+
+}  // namespace
+
+void installPatchGlmHooks()
+{
+    g_RegionGlmMeshHooks.linkedMTCFile = [](SurfaceMesh* mesh) {
+        const MeshTimeCourse* tc = mesh ? timeCourseOf(*mesh) : nullptr;
+        return tc ? tc->mtcFileName : QString();
+    };
+    g_RegionGlmMeshHooks.ssmFile = [](SurfaceMesh* mesh) {
+        const SphereMapping* m = mesh ? sphereMappingOf(*mesh) : nullptr;
+        return m ? m->fileName : QString();
+    };
+    g_RegionGlmMeshHooks.poiName = [](SurfaceMesh* mesh, int poi) {
+        const MeshPatchesOfInterest* store = mesh ? patchesOf(*mesh) : nullptr;
+        return store ? store->m_POINames.value(poi) : QString();
+    };
+    g_RegionGlmMeshHooks.poiTimeCourse = [](SurfaceMesh* mesh, int poi, const QString& mtc, const QString& ssm, int,
+                                            std::vector<float>& out) {
+        return patchCourseFromFile(mesh, poi, mtc, ssm, out);
+    };
+}
+
+void CXZNOpenGLView::computeSinglePOIGLM(SurfaceMesh* mesh, QString designFile, QString mtcFile, int patch,
+                                         const RegionGlmCallerOptions& options)
+{
+    const MeshPatchesOfInterest* store = mesh ? patchesOf(*mesh) : nullptr;
+    CerebrixZnDoc* doc = associatedDoc();
+    if (!store || !doc || patch >= store->m_NrOfPOIs)
+        return;
+    if (designFile.isEmpty()) {
+        showInfoMessageBox(QStringLiteral("INFO: You must specify a design matrix file before running this function!"));
+        return;
+    }
+    if (patch < 0) {
+        showInfoMessageBox(QStringLiteral("INFO: You must select a POI before running this function!"));
+        return;
+    }
+    const QString ext = getExtension(designFile).toUpper();
+    if (ext != QLatin1String("RTC") && ext != QLatin1String("MDM"))
+        return;
+    if (ext == QLatin1String("RTC") && !timeCourses().switchToMTC(mtcFile, false))
+        return;
+    std::unique_ptr<ROIGLMDlg> dlg = presetRegionGlmDialog(this, doc, designFile, options, 3, mesh);
+    if (!dlg)
+        return;
+    dlg->setObjectName(QStringLiteral("POIGLMDlg"));
+    dlg->calledFromROIDlg = true;
+    dlg->lastVOIToProcess = true;
+    dlg->singleVOIGLMFromROIDlg = true;
+    dlg->voiIndex = patch;
+    dlg->checkRandomEffectsOption();
+    dlg->exec();
+    dlg.reset();
+    clearContrasts(*doc);
+}
+
+void CXZNOpenGLView::POIRFXGLMForANCOVATableAnalysis(SurfaceMesh* mesh, QString mdmFile, QVector<int> patches,
+                                                     bool separateSubjects, const RegionGlmCallerOptions& options)
+{
+    const MeshPatchesOfInterest* store = mesh ? patchesOf(*mesh) : nullptr;
+    CerebrixZnDoc* doc = associatedDoc();
+    CerebrixZn* main = cxznMainWnd();
+    if (!store || !doc || !main)
+        return;
+    QString refusal;
+    if (mdmFile.isEmpty())
+        refusal = QStringLiteral("INFO: You must specify a design matrix file before running this function!");
+    else if (patches.isEmpty())
+        refusal = QStringLiteral("INFO: You must select at least one POI before running this function!");
+    else if (!separateSubjects)
+        refusal = QStringLiteral("INFO: You must use a multi-subject design matrix (\"separate subject predictors\") "
+                                 "in order to run a GLM/ANCOVA analysis!");
+    else if (getExtension(mdmFile).toUpper() != QLatin1String("MDM"))
+        refusal = QStringLiteral("INFO: A multi-subject MDM file is required for this function!");
+    if (!refusal.isEmpty()) {
+        showInfoMessageBox(refusal);
+        return;
+    }
+    RegionGlmCallerOptions o = options;
+    o.separatePredictors = 2;
+    const QString designName = QFileInfo(mdmFile).completeBaseName();
+    const QString folder = QDir::currentPath();
+    QStringList written;
+    AncovaDesign last;
+    QString lastName;
+    showBusyCursor();
+    for (const int k : patches) {
+        if (!fitRegionRFXGLMForANCOVA(main, doc, k, mdmFile, o, 3, mesh)) {
+            hideBusyCursor();
+            return;
+        }
+        clearContrasts(*doc);
+        const RegionGlmStore& r = main->regionGlmStore;
+        PatchAncovaTable t;
+        QString why;
+        if (!patchAncovaTable(r.roiGLMResults, r.roiGLMNrOfSubjects, r.roiGLMNrOfConstantBetas, r.roiGLMPredictorNames,
+                              r.roiGLMSubjectIDs, t, why)) {
+            hideBusyCursor();
+            showInfoMessageBox(why);
+            return;
+        }
+        const QString name = store->m_POINames.value(k);
+        last = tableDesignFor(subjectRowNames(t), t.levelNames, QVector<float>(t.rows.begin(), t.rows.end()));
+        lastName = name;
+        if (!writePatchTable(folder, name, designName, last, written)) {
+            hideBusyCursor();
+            return;
+        }
+    }
+    hideBusyCursor();
+    showPatchTables(this, lastName, last, written);
+}
+
+void CXZNOpenGLView::POISMPANCOVATableExtraction(SurfaceMesh* mesh, QString smpFile, QVector<int> patches)
+{
+    const MeshPatchesOfInterest* store = mesh ? patchesOf(*mesh) : nullptr;
+    if (!store || !associatedDoc())
+        return;
+    if (smpFile.isEmpty()) {
+        showInfoMessageBox(QStringLiteral("INFO: You must specify a SMP file before running this function!"));
+        return;
+    }
+    if (patches.isEmpty()) {
+        showInfoMessageBox(QStringLiteral("INFO: You must select at least one POI before running this function!"));
+        return;
+    }
+    if (mesh != scene().current() || !loadSMPs(smpFile)) {
+        showInfoMessageBox(QStringLiteral("ERROR - Can not load SMP file: \"%1\".").arg(smpFile));
+        return;
+    }
+    const SurfaceMapSet* maps = surfaceMapsOf(*mesh);
+    store = patchesOf(*mesh);
+    if (!maps || !store)
+        return;
+    QStringList names;
+    for (const SurfaceMap& m : maps->maps)
+        names << m.smpMapName;
+    QStringList conditions;
+    int S = 0;
+    QString why;
+    if (!conditionsFromMapNames(names, conditions, S, why)) {
+        showInfoMessageBox(why);
+        return;
+    }
+    const int K = int(conditions.size());
+    QStringList subjects;
+    for (int s = 0; s < S; ++s)
+        subjects << QStringLiteral("Subject %1").arg(s + 1);
+    const QString designName = QFileInfo(smpFile).completeBaseName();
+    const QString folder = QDir::currentPath();
+    QStringList written;
+    AncovaDesign last;
+    QString lastName;
+    showBusyCursor();
+    for (const int k : patches) {
+        std::vector<float> means;
+        const std::vector<std::int32_t> vertices = store->verticesOf(k);
+        if (!smpPatchMeans(*maps, std::vector<int>(vertices.begin(), vertices.end()), K, S, means, why)) {
+            hideBusyCursor();
+            showInfoMessageBox(why);
+            return;
+        }
+        lastName = store->m_POINames.value(k);
+        last = tableDesignFor(subjects, conditions, QVector<float>(means.begin(), means.end()));
+        if (!writePatchTable(folder, lastName, designName, last, written)) {
+            hideBusyCursor();
+            return;
+        }
+    }
+    hideBusyCursor();
+    showPatchTables(this, lastName, last, written);
+}

@@ -14,6 +14,7 @@
 #include "roi/roi_glm_dlg.h"
 #include "surface/alignment/ssm_file.h"
 #include "surface/maps/mesh_time_course.h"
+#include "surface/maps/mesh_time_course_service.h"
 #include "surface/maps/mtc_file.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/patches/mesh_patches.h"

@@ -25,8 +25,8 @@ class CerebrixZnDoc;
 // The VOI name of a selected index: the pure name with subject-specific VOIs.
 QString voiAncovaName(const VoiList& list, int voi);
 // "VOI-%1_%2.atd" with the VOI name and the input's file name without folder
-// and extension; characters other than letters, digits, blank, '_', '-',
-// '+', '(' and ')' become '_', and no part may be "." or "..".
+// and extension; path separators, control characters and the characters
+// that file systems refuse (: * ? " < > |) become '_'.
 QString voiAncovaFileName(const QString& voiName, const QString& inputFile);
 
 // The outcome of a run: the last VOI's table and the files written.

@@ -1,11 +1,14 @@
 #include "surface/patches/patch_analyses.h"
 
+#include "ancova/ancova_hooks.h"
+#include "ancova/atd_file.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "surface/alignment/ssm_file.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/patches/mesh_patches.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <memory>
@@ -136,6 +139,88 @@ bool patchAtdFileName(const QString& poiName, const QString& designName, QString
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     name.replace(QLatin1Char('\\'), QLatin1Char('_'));
     fileName = name;
+    return true;
+}
+
+namespace {
+
+// Writes one patch's table; false (reported) when it can not.
+bool writePatchTable(const QString& folder, const QString& poiName, const QString& designName,
+                     const AncovaDesign& design, PatchTablesRun& run)
+{
+    QString name, why;
+    if (!patchAtdFileName(poiName, designName, name, why)) {
+        showWarningMessageBox(why);
+        return false;
+    }
+    const QString path = QDir(folder).filePath(name);
+    if (!writeAtdFile(path, atdTableFromDesign(design), why)) {
+        showWarningMessageBox(QStringLiteral("ERROR - The ANCOVA table \"%1\" could not be written: %2").arg(path, why));
+        return false;
+    }
+    run.written << path;
+    run.last = design;
+    run.lastName = poiName;
+    return true;
+}
+
+QStringList numberedSubjects(int S)
+{
+    QStringList names;
+    for (int s = 0; s < S; ++s)
+        names << QStringLiteral("Subject %1").arg(s + 1);
+    return names;
+}
+
+}  // namespace
+
+bool writePatchGlmTables(const MeshPatchesOfInterest& store, const QVector<int>& patches, const PatchSubjectFit& fit,
+                         const QString& folder, const QString& designName, PatchTablesRun& run)
+{
+    for (const int k : patches) {
+        RegionGlmStore r;
+        if (!fit(k, r))
+            return false;
+        PatchAncovaTable t;
+        QString why;
+        if (!patchAncovaTable(r.roiGLMResults, r.roiGLMNrOfSubjects, r.roiGLMNrOfConstantBetas, r.roiGLMPredictorNames,
+                              r.roiGLMSubjectIDs, t, why)) {
+            showInfoMessageBox(why);
+            return false;
+        }
+        const QStringList rows = t.rowNames.isEmpty() ? numberedSubjects(t.nrOfSubjects) : t.rowNames;
+        const AncovaDesign design = tableDesignFor(rows, t.levelNames, QVector<float>(t.rows.begin(), t.rows.end()));
+        if (!writePatchTable(folder, store.m_POINames.value(k), designName, design, run))
+            return false;
+    }
+    return true;
+}
+
+bool writePatchSmpTables(const MeshPatchesOfInterest& store, const SurfaceMapSet& maps, const QVector<int>& patches,
+                         const QString& folder, const QString& designName, PatchTablesRun& run)
+{
+    QStringList names, conditions;
+    for (const SurfaceMap& m : maps.maps)
+        names << m.smpMapName;
+    int S = 0;
+    QString why;
+    if (!conditionsFromMapNames(names, conditions, S, why)) {
+        showInfoMessageBox(why);
+        return false;
+    }
+    for (const int k : patches) {
+        std::vector<float> means;
+        const std::vector<std::int32_t> vertices = store.verticesOf(k);
+        if (!smpPatchMeans(maps, std::vector<int>(vertices.begin(), vertices.end()), int(conditions.size()), S, means,
+                           why)) {
+            showInfoMessageBox(why);
+            return false;
+        }
+        const AncovaDesign design =
+            tableDesignFor(numberedSubjects(S), conditions, QVector<float>(means.begin(), means.end()));
+        if (!writePatchTable(folder, store.m_POINames.value(k), designName, design, run))
+            return false;
+    }
     return true;
 }
 

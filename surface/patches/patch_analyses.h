@@ -10,11 +10,15 @@
 //   QString file;
 //   if (patchAtdFileName(poiName, "Group", file, why)) ...
 
+#include "ancova/ancova_design.h"
 #include "glm/glm_state.h"
+#include "roi/region_glm.h"
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -66,6 +70,22 @@ bool smpPatchMeans(const SurfaceMapSet& maps, const std::vector<int>& vertices, 
 // "POI-<patch>_<design>.atd" with folder separators replaced by "_"; false
 // with the message for a name holding "..".
 bool patchAtdFileName(const QString& poiName, const QString& designName, QString& fileName, QString& why);
+
+// What a run of patch tables wrote: the files and the last patch's table.
+struct PatchTablesRun {
+    QStringList written;
+    AncovaDesign last;
+    QString lastName;
+};
+// The per-subject fit of one patch into the store; false ends the run (the fit reports).
+using PatchSubjectFit = std::function<bool(int patch, RegionGlmStore& out)>;
+// One table file per patch in `folder` from each patch's per-subject betas.
+// Stops at the first refusal or failed write (reported); earlier files stay.
+bool writePatchGlmTables(const MeshPatchesOfInterest& store, const QVector<int>& patches, const PatchSubjectFit& fit,
+                         const QString& folder, const QString& designName, PatchTablesRun& run);
+// The same from the patch means of a multi-subject SMP's maps.
+bool writePatchSmpTables(const MeshPatchesOfInterest& store, const SurfaceMapSet& maps, const QVector<int>& patches,
+                         const QString& folder, const QString& designName, PatchTablesRun& run);
 
 // ---- The document's design kept across the options ----
 

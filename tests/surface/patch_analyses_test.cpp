@@ -336,3 +336,114 @@ TEST(PatchAlignmentNames, AlignedFileBesideTheSetOrInTheFolder)
     EXPECT_EQ(alignedPOIFileName("/d/lh.poi", "/cur"), "/d/lh_ALIGNED.poi");
     EXPECT_EQ(alignedPOIFileName("", "/cur"), "/cur/_ALIGNED.poi");
 }
+
+namespace {
+
+// The expected table file of subjects x values with no group or covariate
+// column, from the layout description: counts padded to 22, quoted names
+// filled to the longest + 3, values "%g" right-aligned in 12, 11 blanks.
+const char* kAtdWriter = R"PY(
+import sys
+names = sys.argv[1].split("|")
+heads = sys.argv[2].split("|")
+vals = [float(x) for x in sys.argv[3].split(",")]
+D = len(heads)
+w = max(len(n) for n in names) + 3
+out = "FileVersion:          2\n\n"
+out += "NrOfSubjectRows:      %d\nNrOfDataColumns:      %d\n" % (len(names), D)
+out += "NrOfGroupingColumns:  0\nNrOfCovariateColumns: 0\n\n"
+out += '"Subjects"'.ljust(w) + "".join((' "%s"' % h).rjust(12) for h in heads) + "\n"
+for s, n in enumerate(names):
+    out += ('"%s"' % n).ljust(w) + "".join(("%g" % v).rjust(12) for v in vals[s * D:(s + 1) * D]) + " " * 11 + "\n"
+sys.stdout.write(out)
+)PY";
+
+}  // namespace
+
+TEST(PatchAncovaFiles, GlmTablesFromAFakeFitMatchAnIndependentWriter)
+{
+    SKIP_WITHOUT_PYTHON();
+    RecordingFeedback feedback;
+    QTemporaryDir dir;
+    SurfaceMesh mesh = strip(8);
+    MeshPatchesOfInterest& p = ensurePatches(mesh);
+    for (const char* name : {"S1_V1", "left/V2", "..", "S1_MT"})
+        ASSERT_TRUE(p.appendPOI(name, {1, 2}));
+    QVector<int> fitted;
+    const PatchSubjectFit fit = [&fitted](int k, RegionGlmStore& out) {
+        fitted << k;
+        out.roiGLMNrOfSubjects = 3;
+        out.roiGLMNrOfConstantBetas = 3;
+        out.roiGLMResults = {2, 5, 1, 3, 4, 1.5f, 1, 1, 0.5f};
+        out.roiGLMPredictorNames = {"S1: Face", "S1: House"};
+        out.roiGLMSubjectIDs = {"S1", "S2", "S3"};
+        return true;
+    };
+    PatchTablesRun run;
+    EXPECT_FALSE(writePatchGlmTables(p, {0, 1, 2, 3}, fit, dir.path(), "Group", run));
+    EXPECT_EQ(fitted, (QVector<int>{0, 1, 2})) << "the run stops at the refused name";
+    EXPECT_TRUE(feedback.hasMessageContaining(".."));
+    EXPECT_EQ(run.written, (QStringList{dir.filePath("POI-S1_V1_Group.atd"), dir.filePath("POI-left_V2_Group.atd")}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(run.lastName, "left/V2");
+    QString expected;
+    ASSERT_TRUE(runPython(QString::fromLatin1(kAtdWriter), expected,
+                          {"Subject S1|Subject S2|Subject S3", "Baseline|Face|House", "1,3,6,1.5,4.5,5.5,0.5,1.5,1.5"}))
+        << expected.toStdString();
+    for (const QString& file : run.written) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromLatin1(f.readAll()), expected) << file.toStdString();
+    }
+
+    // Betas that do not split: refused before anything is written.
+    const PatchSubjectFit uneven = [](int, RegionGlmStore& out) {
+        out.roiGLMNrOfSubjects = 2;
+        out.roiGLMNrOfConstantBetas = 2;
+        out.roiGLMResults = {1, 2, 3, 4, 5};
+        return true;
+    };
+    PatchTablesRun none;
+    EXPECT_FALSE(writePatchGlmTables(p, {3}, uneven, dir.path(), "Other", none));
+    EXPECT_TRUE(none.written.isEmpty());
+    EXPECT_TRUE(feedback.hasMessageContaining("ERROR - RFX analysis requires same number of betas for each subject"));
+
+    // A folder that can not take the file: reported, not claimed.
+    feedback.clear();
+    PatchTablesRun failed;
+    EXPECT_FALSE(writePatchGlmTables(p, {0}, fit, dir.filePath("missing/folder"), "Group", failed));
+    EXPECT_TRUE(failed.written.isEmpty());
+    EXPECT_TRUE(feedback.hasMessageContaining("could not be written"));
+}
+
+TEST(PatchAncovaFiles, SmpTablesHoldThePatchMeans)
+{
+    RecordingFeedback feedback;
+    QTemporaryDir dir;
+    SurfaceMesh mesh = strip(4);
+    MeshPatchesOfInterest& p = ensurePatches(mesh);
+    ASSERT_TRUE(p.appendPOI("S1_V1", {0, 1}));
+    SurfaceMapSet maps;
+    int m = 0;
+    for (const char* name : {"S1: A", "S1: B", "S2: A", "S2: B"}) {
+        SurfaceMap map;
+        map.smpMapName = name;
+        map.smpData = {float(m), float(m + 2), 100.0f, 100.0f};
+        maps.maps.push_back(map);
+        ++m;
+    }
+    PatchTablesRun run;
+    ASSERT_TRUE(writePatchSmpTables(p, maps, {0}, dir.path(), "group", run));
+    ASSERT_EQ(run.written.size(), 1);
+    EXPECT_EQ(run.last.originalMatrix, (QVector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(run.last.levelNames[0], (QStringList{"A", "B"}));
+    QFile f(run.written[0]);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(f.readAll());
+    EXPECT_TRUE(text.contains("NrOfSubjectRows:      2"));
+    EXPECT_FALSE(text.contains("           0           0")) << "the cells hold the means, not zeros";
+
+    maps.maps[1].smpMapName = "no colon";
+    EXPECT_FALSE(writePatchSmpTables(p, maps, {0}, dir.path(), "other", run));
+    EXPECT_TRUE(feedback.hasMessageContaining("Can not assign maps"));
+}

@@ -342,8 +342,7 @@ TEST(PatchOptionsDlg, GlmAndAncovaHandOver)
     }
     f.window->addMTCUnique("/runs/a.mtc");
     f.window->addMTCUnique("/runs/b.mtc");
-    f.window->MTCsLsWdg->item(0)->setSelected(true);
-    f.window->MTCsLsWdg->item(1)->setSelected(true);
+    f.window->selectMTCFromIndex(0);   // not the last added
     {
         auto d = f.options();
         d->setDesignMatrixFile(rtc, true);

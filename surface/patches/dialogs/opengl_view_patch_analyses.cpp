@@ -4,7 +4,6 @@
 #include "surface/patches/dialogs/opengl_view_patch_analyses.h"
 
 #include "ancova/ancova_hooks.h"
-#include "ancova/atd_file.h"
 #include "app/cerebrix_zn.h"
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
@@ -33,43 +32,16 @@ void clearContrasts(GLMState& g)
     g.nrOfContrastValues = 0;
 }
 
-// Writes one patch's table beside the others in `folder`; false (reported) when it can not.
-bool writePatchTable(const QString& folder, const QString& poiName, const QString& designName,
-                     const AncovaDesign& design, QStringList& written)
-{
-    QString name, why;
-    if (!patchAtdFileName(poiName, designName, name, why)) {
-        showWarningMessageBox(why);
-        return false;
-    }
-    const QString path = QDir(folder).filePath(name);
-    if (!writeAtdFile(path, atdTableFromDesign(design), why)) {
-        showWarningMessageBox(QStringLiteral("ERROR - The ANCOVA table \"%1\" could not be written: %2").arg(path, why));
-        return false;
-    }
-    written << path;
-    return true;
-}
-
 // The last table in the ANCOVA dialog, or, without it, where the files are.
-void showPatchTables(QWidget* parent, const QString& poiName, const AncovaDesign& design, const QStringList& written)
+void showPatchTables(QWidget* parent, const PatchTablesRun& run)
 {
+    if (run.written.isEmpty())
+        return;
     if (const AncovaTableHook& open = ancovaTableHook()) {
-        open(parent, QStringLiteral("POI ANCOVADlg"), QStringLiteral("POI: ") + poiName, design);
+        open(parent, QStringLiteral("POI ANCOVADlg"), QStringLiteral("POI: ") + run.lastName, run.last);
         return;
     }
-    if (!written.isEmpty())
-        showInfoMessageBox(QStringLiteral("INFO - The ANCOVA tables were written:\n%1").arg(written.join('\n')));
-}
-
-QStringList subjectRowNames(const PatchAncovaTable& t)
-{
-    if (!t.rowNames.isEmpty())
-        return t.rowNames;
-    QStringList names;
-    for (int s = 0; s < t.nrOfSubjects; ++s)
-        names << QStringLiteral("Subject %1").arg(s + 1);
-    return names;
+    showInfoMessageBox(QStringLiteral("INFO - The ANCOVA tables were written:\n%1").arg(run.written.join('\n')));
 }
 
 // Mean time course of the patch's vertices in the MTC file, through the
@@ -202,37 +174,19 @@ void CXZNOpenGLView::POIRFXGLMForANCOVATableAnalysis(SurfaceMesh* mesh, QString 
     }
     RegionGlmCallerOptions o = options;
     o.separatePredictors = 2;
-    const QString designName = QFileInfo(mdmFile).completeBaseName();
-    const QString folder = QDir::currentPath();
-    QStringList written;
-    AncovaDesign last;
-    QString lastName;
-    showBusyCursor();
-    for (const int k : patches) {
-        if (!fitRegionRFXGLMForANCOVA(main, doc, k, mdmFile, o, 3, mesh)) {
-            hideBusyCursor();
-            return;
-        }
+    const PatchSubjectFit fit = [&](int k, RegionGlmStore& out) {
+        if (!fitRegionRFXGLMForANCOVA(main, doc, k, mdmFile, o, 3, mesh))
+            return false;
         clearContrasts(*doc);
-        const RegionGlmStore& r = main->regionGlmStore;
-        PatchAncovaTable t;
-        QString why;
-        if (!patchAncovaTable(r.roiGLMResults, r.roiGLMNrOfSubjects, r.roiGLMNrOfConstantBetas, r.roiGLMPredictorNames,
-                              r.roiGLMSubjectIDs, t, why)) {
-            hideBusyCursor();
-            showInfoMessageBox(why);
-            return;
-        }
-        const QString name = store->m_POINames.value(k);
-        last = tableDesignFor(subjectRowNames(t), t.levelNames, QVector<float>(t.rows.begin(), t.rows.end()));
-        lastName = name;
-        if (!writePatchTable(folder, name, designName, last, written)) {
-            hideBusyCursor();
-            return;
-        }
-    }
+        out = main->regionGlmStore;
+        return true;
+    };
+    PatchTablesRun run;
+    showBusyCursor();
+    const bool ok = writePatchGlmTables(*store, patches, fit, QDir::currentPath(), QFileInfo(mdmFile).completeBaseName(), run);
     hideBusyCursor();
-    showPatchTables(this, lastName, last, written);
+    if (ok)
+        showPatchTables(this, run);
 }
 
 void CXZNOpenGLView::POISMPANCOVATableExtraction(SurfaceMesh* mesh, QString smpFile, QVector<int> patches)
@@ -256,41 +210,11 @@ void CXZNOpenGLView::POISMPANCOVATableExtraction(SurfaceMesh* mesh, QString smpF
     store = patchesOf(*mesh);
     if (!maps || !store)
         return;
-    QStringList names;
-    for (const SurfaceMap& m : maps->maps)
-        names << m.smpMapName;
-    QStringList conditions;
-    int S = 0;
-    QString why;
-    if (!conditionsFromMapNames(names, conditions, S, why)) {
-        showInfoMessageBox(why);
-        return;
-    }
-    const int K = int(conditions.size());
-    QStringList subjects;
-    for (int s = 0; s < S; ++s)
-        subjects << QStringLiteral("Subject %1").arg(s + 1);
-    const QString designName = QFileInfo(smpFile).completeBaseName();
-    const QString folder = QDir::currentPath();
-    QStringList written;
-    AncovaDesign last;
-    QString lastName;
+    PatchTablesRun run;
     showBusyCursor();
-    for (const int k : patches) {
-        std::vector<float> means;
-        const std::vector<std::int32_t> vertices = store->verticesOf(k);
-        if (!smpPatchMeans(*maps, std::vector<int>(vertices.begin(), vertices.end()), K, S, means, why)) {
-            hideBusyCursor();
-            showInfoMessageBox(why);
-            return;
-        }
-        lastName = store->m_POINames.value(k);
-        last = tableDesignFor(subjects, conditions, QVector<float>(means.begin(), means.end()));
-        if (!writePatchTable(folder, lastName, designName, last, written)) {
-            hideBusyCursor();
-            return;
-        }
-    }
+    const bool ok =
+        writePatchSmpTables(*store, *maps, patches, QDir::currentPath(), QFileInfo(smpFile).completeBaseName(), run);
     hideBusyCursor();
-    showPatchTables(this, lastName, last, written);
+    if (ok)
+        showPatchTables(this, run);
 }

@@ -447,3 +447,44 @@ TEST(PatchAncovaFiles, SmpTablesHoldThePatchMeans)
     EXPECT_FALSE(writePatchSmpTables(p, maps, {0}, dir.path(), "other", run));
     EXPECT_TRUE(feedback.hasMessageContaining("Can not assign maps"));
 }
+
+TEST(PatchCourses, MeansFromAnMtcDirectAndThroughAMappingMatchNumpy)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    RecordingFeedback feedback;
+    QTemporaryDir dir;
+    // An MTC of 10 vertices x 7 time points from the format description
+    // (int32 version, vertices, time points, two zero-ended names, int32
+    // delay, three floats, two int32, one byte, then floats vertex after
+    // vertex), and the means numpy takes of it.
+    const std::vector<std::vector<double>> ref = referenceLines(
+        "import numpy as np, struct, sys\n"
+        "d = sys.argv[1]\n"
+        "V, T = 10, 7\n"
+        "data = np.random.default_rng(3).normal(50, 9, (V, T)).astype('<f4')\n"
+        "head = struct.pack('<3i', 1, V, T) + b'run.vtc\\0' + b'run.prt\\0' + struct.pack('<i3f2iB', 5, 2000, 2.5, 1.25, 0, 0, 1)\n"
+        "open(d + '/run.mtc', 'wb').write(head + data.tobytes())\n"
+        "m = list(range(V))[::-1]\n"   // mesh vertex v reads file vertex 9 - v, 10 and 11 read 0 and 1
+        "open(d + '/rev.ssm', 'wb').write(struct.pack('<hii', 2, 12, V) + struct.pack('<12i', *(m + [0, 1])))\n"
+        "print(' '.join('%.9g' % x for x in data[[2, 5, 5, 8]].mean(axis=0)))\n"
+        "print(' '.join('%.9g' % x for x in data[[7, 4, 4, 1, 1]].mean(axis=0)))\n",
+        {dir.path()});
+    ASSERT_EQ(ref.size(), 2u);
+    SurfaceMesh mesh = strip(12);   // two vertices more than the file: 10 and 11 lie outside
+    MeshPatchesOfInterest& p = ensurePatches(mesh);
+    ASSERT_TRUE(p.appendPOI("S1_V1", {2, 5, 5, 8, 11}));
+    std::vector<float> course;
+    ASSERT_TRUE(patchCourseFromMTC(mesh, 0, dir.filePath("run.mtc"), QString(), course));
+    ASSERT_EQ(course.size(), ref[0].size());
+    for (size_t t = 0; t < course.size(); ++t)
+        EXPECT_NEAR(course[t], ref[0][t], 1e-4) << t;   // float data, double sums
+    ASSERT_TRUE(patchCourseFromMTC(mesh, 0, dir.filePath("run.mtc"), dir.filePath("rev.ssm"), course));
+    for (size_t t = 0; t < course.size(); ++t)
+        EXPECT_NEAR(course[t], ref[1][t], 1e-4) << t;
+    // A missing file, a patch beyond the set, a patch with no vertex in the file.
+    EXPECT_FALSE(patchCourseFromMTC(mesh, 0, dir.filePath("none.mtc"), QString(), course));
+    EXPECT_FALSE(patchCourseFromMTC(mesh, 1, dir.filePath("run.mtc"), QString(), course));
+    ASSERT_TRUE(p.appendPOI("S1_out", {10, 11}));
+    EXPECT_FALSE(patchCourseFromMTC(mesh, 1, dir.filePath("run.mtc"), QString(), course));
+    EXPECT_TRUE(feedback.hasMessageContaining("No vertex of POI \"S1_out\""));
+}

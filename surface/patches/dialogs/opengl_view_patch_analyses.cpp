@@ -11,10 +11,8 @@
 #include "foundation/path_helpers.h"
 #include "roi/region_glm_outputs.h"
 #include "roi/roi_glm_dlg.h"
-#include "surface/alignment/ssm_file.h"
 #include "surface/maps/mesh_time_course.h"
 #include "surface/maps/mesh_time_course_service.h"
-#include "surface/maps/mtc_file.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/patches/mesh_patches.h"
 #include "surface/patches/patch_analyses.h"
@@ -44,56 +42,6 @@ void showPatchTables(QWidget* parent, const PatchTablesRun& run)
     showInfoMessageBox(QStringLiteral("INFO - The ANCOVA tables were written:\n%1").arg(run.written.join('\n')));
 }
 
-// Mean time course of the patch's vertices in the MTC file, through the
-// mapping (mesh vertex v read at the file's vertex entry v) when one is named.
-bool patchCourseFromFile(SurfaceMesh* mesh, int poi, const QString& mtcFile, const QString& ssmFile,
-                         std::vector<float>& out)
-{
-    const MeshPatchesOfInterest* store = mesh ? patchesOf(*mesh) : nullptr;
-    if (!store || poi < 0 || poi >= store->m_NrOfPOIs)
-        return false;
-    MtcHeader h;
-    QString why;
-    if (readMtcFileHeader(mtcFile, h, why) != MtcStatus::Ok) {
-        showWarningMessageBox(why);
-        return false;
-    }
-    std::vector<int> map;
-    if (!ssmFile.isEmpty()) {
-        const QString count = QStringLiteral("ERROR: Number of expected vertices does not match.");
-        const SsmMessages messages{count, count,
-                                   QStringLiteral("ERROR: A referenced vertex not found in mesh - incompatible SSM file?")};
-        if (!parseSsmFile(ssmFile, mesh->nrOfVertices, h.NrOfVertices, messages, map))
-            return false;
-    }
-    MtcReader reader;
-    if (!reader.open(mtcFile, h, why)) {
-        showWarningMessageBox(why);
-        return false;
-    }
-    std::vector<double> sums(size_t(std::max(h.NrOfTimePoints, 0)), 0.0);
-    int n = 0;
-    for (const std::int32_t v : store->verticesOf(poi)) {
-        const int source = map.empty() ? v : (v >= 0 && size_t(v) < map.size() ? map[size_t(v)] : -1);
-        if (source < 0 || source >= h.NrOfVertices)
-            continue;
-        if (!reader.addVertex(source, sums.data(), why)) {
-            showWarningMessageBox(why);
-            return false;
-        }
-        ++n;
-    }
-    if (n == 0) {
-        showWarningMessageBox(QStringLiteral("ERROR - No vertex of POI \"%1\" lies in \"%2\".")
-                                  .arg(store->m_POINames.value(poi), mtcFile));
-        return false;
-    }
-    out.resize(sums.size());
-    for (size_t t = 0; t < sums.size(); ++t)
-        out[t] = float(sums[t] / n);
-    return true;
-}
-
 }  // namespace
 
 void installPatchGlmHooks()
@@ -112,7 +60,7 @@ void installPatchGlmHooks()
     };
     g_RegionGlmMeshHooks.poiTimeCourse = [](SurfaceMesh* mesh, int poi, const QString& mtc, const QString& ssm, int,
                                             std::vector<float>& out) {
-        return patchCourseFromFile(mesh, poi, mtc, ssm, out);
+        return mesh && patchCourseFromMTC(*mesh, poi, mtc, ssm, out);
     };
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/path_helpers.h"
 #include "roi/region_glm_outputs.h"
 #include "roi/roi_glm_dlg.h"
+#include "surface/alignment/ssm_file.h"
 #include "surface/maps/mesh_time_course.h"
 #include "surface/maps/mesh_time_course_service.h"
 #include "surface/maps/surface_map_block.h"

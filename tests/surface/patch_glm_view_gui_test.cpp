@@ -9,6 +9,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/vmr_file.h"
 #include "foundation/recording_feedback.h"
+#include "roi/roi_glm_dlg.h"
 #include "surface/patches/dialogs/patch_of_interest_dlg.h"
 #include "surface/patches/dialogs/patch_of_interest_options_dlg.h"
 #include "surface/patches/mesh_patches.h"
@@ -184,4 +185,59 @@ TEST_F(PatchGlmView, AncovaTableOfAPatchFromThePerSubjectFit)
     EXPECT_EQ(doc->nrOfContrasts, 1);
     EXPECT_EQ(doc->StudyNames, QStringList{"own.vtc"});
     EXPECT_EQ(doc->mdmSeparatePredictors, 0);
+}
+
+TEST_F(PatchGlmView, PatchGlmOnAnMdmReportsUnderThePatchsName)
+{
+    ASSERT_EQ(referenceLines(QString::fromLatin1(kWriter), {dir.path()}).size(), 3u);
+    SurfaceMesh& mesh = *view->scene().current();
+    MeshPatchesOfInterest& store = ensurePatches(mesh);
+    store.m_Mesh = &mesh;
+    ASSERT_TRUE(store.appendPOI("S1_far", {30, 35}));
+    ASSERT_TRUE(store.appendPOI("S1_V1", {7, 8, 13, 14}));
+    view->slotPatchOfInterestAnalysisDlg();
+    auto* patchWindow = qobject_cast<PatchOfInterestDlg*>(window->followedDialog(FollowedDialog::PatchOfInterest));
+    ASSERT_NE(patchWindow, nullptr);
+    doc->contrastNames = {"own"};
+    doc->contrastValues = {1};
+    doc->nrOfContrasts = 1;
+    doc->nrOfContrastValues = 1;
+
+    const QString mdm = dir.filePath("Group.mdm");
+    bool fitted = false;
+    const ModalCheck shown = whenModalShows([mdm, &fitted](QWidget* w) {
+        auto* d = qobject_cast<PatchOfInterestOptionsDlg*>(w);
+        ASSERT_NE(d, nullptr);
+        d->setDesignMatrixFile(mdm, true);
+        d->SepPredsForEachSubjectOp->click();   // a fixed-effects fit over the three runs
+        d->POIForGLMLsWdg->setCurrentRow(1);
+        const ModalCheck glm = whenModalShows([&fitted](QWidget* g) {
+            auto* roi = qobject_cast<ROIGLMDlg*>(g);
+            ASSERT_NE(roi, nullptr);
+            EXPECT_EQ(roi->objectName(), "POIGLMDlg");
+            EXPECT_EQ(roi->dataType, 3);
+            EXPECT_EQ(roi->voiIndex, 1);
+            EXPECT_TRUE(roi->m_OutputGLMGraphs->isChecked());
+            EXPECT_FALSE(roi->m_SepPredsForEachSubject->isChecked());
+            roi->m_OutputGLMGraphs->setChecked(false);
+            roi->FitGLMBtn->click();
+            ASSERT_FALSE(roi->lastReport.isNull());
+            bool titled = false;   // the report file written for the window
+            for (const QFileInfo& f : QDir(QDir::currentPath()).entryInfoList({"*.html", "*.htm"}, QDir::Files)) {
+                QFile html(f.filePath());
+                titled |= html.open(QIODevice::ReadOnly) && html.readAll().contains("POI S1_V1 - GLM Results");
+            }
+            EXPECT_TRUE(titled);
+            fitted = roi->lastResult.ols.b.size() >= 2;
+            if (roi->isVisible())
+                roi->reject();
+        });
+        d->POIGLMBtn->click();
+        EXPECT_TRUE(glm.ran());
+    });
+    patchWindow->OptionsBtn->click();
+    EXPECT_TRUE(shown.ran());
+    EXPECT_TRUE(fitted);
+    EXPECT_EQ(doc->contrastNames, QStringList{"own"});
+    EXPECT_EQ(doc->nrOfContrasts, 1);
 }

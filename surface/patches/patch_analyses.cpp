@@ -1,5 +1,6 @@
 #include "surface/patches/patch_analyses.h"
 
+#include "ancova/ancova_dialog_model.h"
 #include "ancova/ancova_hooks.h"
 #include "ancova/atd_file.h"
 #include "foundation/feedback.h"
@@ -173,6 +174,27 @@ QStringList numberedSubjects(int S)
     return names;
 }
 
+// One condition: its value per subject under one between factor; else a
+// within factor over the conditions.
+AncovaDesign smpTableDesign(const QStringList& subjects, const QStringList& conditions, const std::vector<float>& values)
+{
+    AncovaDesign d = tableDesignFor(subjects, conditions, QVector<float>(values.begin(), values.end()));
+    if (conditions.size() != 1)
+        return d;
+    d.nrOfWithinFactors = 0;
+    d.levelNames[0].clear();
+    d.nrOfBetweenFactors = 1;
+    d.betweenFactorNames[0] = QStringLiteral("Between Factor 1");
+    d.nrOfGroups[0] = 2;
+    d.groupNames[0].clear();
+    ensureTwoLevelNames(d, true, true);
+    d.nrOfLevels[0] = 2;
+    d.assignedConditions1W.clear();
+    d.assignedCondition1B0W = 0;
+    d.groupingMatrix = QVector<int>(subjects.size(), 0);   // groups are the user's to assign
+    return d;
+}
+
 }  // namespace
 
 bool writePatchGlmTables(const MeshPatchesOfInterest& store, const QVector<int>& patches, const PatchSubjectFit& fit,
@@ -217,8 +239,7 @@ bool writePatchSmpTables(const MeshPatchesOfInterest& store, const SurfaceMapSet
             showInfoMessageBox(why);
             return false;
         }
-        const AncovaDesign design =
-            tableDesignFor(numberedSubjects(S), conditions, QVector<float>(means.begin(), means.end()));
+        const AncovaDesign design = smpTableDesign(numberedSubjects(S), conditions, means);
         if (!writePatchTable(folder, store.m_POINames.value(k), designName, design, run))
             return false;
     }

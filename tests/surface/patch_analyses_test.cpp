@@ -443,6 +443,20 @@ TEST(PatchAncovaFiles, SmpTablesHoldThePatchMeans)
     EXPECT_TRUE(text.contains("NrOfSubjectRows:      2"));
     EXPECT_FALSE(text.contains("           0           0")) << "the cells hold the means, not zeros";
 
+    // One condition per subject: a between-subjects table of the means.
+    SurfaceMapSet one;
+    for (int k : {0, 2})
+        one.maps.push_back(maps.maps[size_t(k)]);
+    one.maps[1].smpMapName = "S2: A";
+    PatchTablesRun single;
+    ASSERT_TRUE(writePatchSmpTables(p, one, {0}, dir.path(), "single", single));
+    EXPECT_EQ(single.last.nrOfWithinFactors, 0);
+    EXPECT_EQ(single.last.nrOfBetweenFactors, 1);
+    EXPECT_EQ(single.last.dependentDataMatrix, (QVector<float>{1, 3}));
+    QFile s1(single.written.value(0));
+    ASSERT_TRUE(s1.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(s1.readAll().contains("NrOfGroupingColumns:  1"));
+
     maps.maps[1].smpMapName = "no colon";
     EXPECT_FALSE(writePatchSmpTables(p, maps, {0}, dir.path(), "other", run));
     EXPECT_TRUE(feedback.hasMessageContaining("Can not assign maps"));

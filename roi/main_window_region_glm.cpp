@@ -12,18 +12,6 @@
 
 #include <memory>
 
-namespace {
-
-void clearDialogContrasts(CerebrixZnDoc& doc)
-{
-    doc.contrastValues.clear();
-    doc.contrastNames.clear();
-    doc.nrOfContrasts = 0;
-    doc.nrOfContrastValues = 0;
-}
-
-}  // namespace
-
 std::unique_ptr<ROIGLMDlg> presetRegionGlmDialog(QWidget* parent, CerebrixZnDoc* doc, const QString& designFile,
                                                  const RegionGlmCallerOptions& o, int dataType, SurfaceMesh* mesh)
 {
@@ -75,7 +63,7 @@ void CerebrixZn::runROIGLMDlg(TimeCoursePlotDlg* plot)
     dlg->m_SepPredsForEachSubject->setChecked(doc->mdmSeparatePredictors == 2);
     dlg->exec();
     dlg.reset();
-    clearDialogContrasts(*doc);
+    clearRegionContrasts(*doc);
 }
 
 bool CerebrixZn::computeSingleVOIGLM(CerebrixZnDoc* doc, int voi, const QString& designFile,
@@ -93,7 +81,7 @@ bool CerebrixZn::computeSingleVOIGLM(CerebrixZnDoc* doc, int voi, const QString&
     dlg->checkRandomEffectsOption();
     const bool accepted = dlg->exec() == QDialog::Accepted;
     dlg.reset();
-    clearDialogContrasts(*doc);
+    clearRegionContrasts(*doc);
     return accepted;
 }
 

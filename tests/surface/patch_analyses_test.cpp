@@ -10,7 +10,7 @@
 #include "surface/maps/surface_map_block.h"
 #include "surface/patches/mesh_patches.h"
 #include "tests/support/python_reference.h"
-#include "tests/surface/mesh_test_support.h"
+#include "tests/surface/patch_test_meshes.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,17 +21,6 @@
 #include <random>
 
 namespace {
-
-SurfaceMesh strip(int n)
-{
-    std::vector<std::array<float, 3>> v;
-    std::vector<std::array<int, 3>> t;
-    for (int i = 0; i < n; ++i)
-        v.push_back({float(i), float(i % 2), 0.0f});
-    for (int i = 0; i + 2 < n; ++i)
-        t.push_back({i, i + 1, i + 2});
-    return meshFrom(v, t);
-}
 
 // SSM files from the format description: int16 version 2, int32 count,
 // int32 second count, int32 entries.
@@ -267,7 +256,7 @@ protected:
     void SetUp() override
     {
         SKIP_WITHOUT_PYTHON();
-        mesh = strip(8);
+        mesh = patchStripMesh(8);
         MeshPatchesOfInterest& p = ensurePatches(mesh);
         p.m_Mesh = &mesh;
         ASSERT_TRUE(p.appendPOI("S1_V1", {5, 1, 3}));
@@ -365,7 +354,7 @@ TEST(PatchAncovaFiles, GlmTablesFromAFakeFitMatchAnIndependentWriter)
     SKIP_WITHOUT_PYTHON();
     RecordingFeedback feedback;
     QTemporaryDir dir;
-    SurfaceMesh mesh = strip(8);
+    SurfaceMesh mesh = patchStripMesh(8);
     MeshPatchesOfInterest& p = ensurePatches(mesh);
     for (const char* name : {"S1_V1", "left/V2", "..", "S1_MT"})
         ASSERT_TRUE(p.appendPOI(name, {1, 2}));
@@ -420,7 +409,7 @@ TEST(PatchAncovaFiles, SmpTablesHoldThePatchMeans)
 {
     RecordingFeedback feedback;
     QTemporaryDir dir;
-    SurfaceMesh mesh = strip(4);
+    SurfaceMesh mesh = patchStripMesh(4);
     MeshPatchesOfInterest& p = ensurePatches(mesh);
     ASSERT_TRUE(p.appendPOI("S1_V1", {0, 1}));
     SurfaceMapSet maps;
@@ -484,7 +473,7 @@ TEST(PatchCourses, MeansFromAnMtcDirectAndThroughAMappingMatchNumpy)
         "print(' '.join('%.9g' % x for x in data[[7, 4, 4, 1, 1]].mean(axis=0)))\n",
         {dir.path()});
     ASSERT_EQ(ref.size(), 2u);
-    SurfaceMesh mesh = strip(12);   // two vertices more than the file: 10 and 11 lie outside
+    SurfaceMesh mesh = patchStripMesh(12);   // two vertices more than the file: 10 and 11 lie outside
     MeshPatchesOfInterest& p = ensurePatches(mesh);
     ASSERT_TRUE(p.appendPOI("S1_V1", {2, 5, 5, 8, 11}));
     std::vector<float> course;

@@ -13,7 +13,7 @@
 #include "surface/patches/mesh_patches.h"
 #include "surface/patches/poi_file.h"
 #include "tests/support/when_modal_shows.h"
-#include "tests/surface/mesh_test_support.h"
+#include "tests/surface/patch_test_meshes.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,13 +25,7 @@ namespace {
 
 SurfaceMesh strip(int n)
 {
-    std::vector<std::array<float, 3>> v;
-    std::vector<std::array<int, 3>> t;
-    for (int i = 0; i < n; ++i)
-        v.push_back({float(i), float(i % 2), 0.0f});
-    for (int i = 0; i + 2 < n; ++i)
-        t.push_back({i, i + 1, i + 2});
-    SurfaceMesh m = meshFrom(v, t);
+    SurfaceMesh m = patchStripMesh(n);
     m.fileName = QStringLiteral("/data/strip.srf");
     return m;
 }

@@ -23,14 +23,6 @@
 
 namespace {
 
-void clearContrasts(GLMState& g)
-{
-    g.contrastValues.clear();
-    g.contrastNames.clear();
-    g.nrOfContrasts = 0;
-    g.nrOfContrastValues = 0;
-}
-
 // The last table in the ANCOVA dialog, or, without it, where the files are.
 void showPatchTables(QWidget* parent, const PatchTablesRun& run)
 {
@@ -96,7 +88,7 @@ void CXZNOpenGLView::computeSinglePOIGLM(SurfaceMesh* mesh, QString designFile, 
     dlg->checkRandomEffectsOption();
     dlg->exec();
     dlg.reset();
-    clearContrasts(*doc);
+    clearRegionContrasts(*doc);
 }
 
 void CXZNOpenGLView::POIRFXGLMForANCOVATableAnalysis(SurfaceMesh* mesh, QString mdmFile, QVector<int> patches,
@@ -126,7 +118,7 @@ void CXZNOpenGLView::POIRFXGLMForANCOVATableAnalysis(SurfaceMesh* mesh, QString 
     const PatchSubjectFit fit = [&](int k, RegionGlmStore& out) {
         if (!fitRegionRFXGLMForANCOVA(main, doc, k, mdmFile, o, 3, mesh))
             return false;
-        clearContrasts(*doc);
+        clearRegionContrasts(*doc);
         out = main->regionGlmStore;
         return true;
     };

@@ -1,6 +1,7 @@
 // The main window's side of the region GLM: the dialog opened from a
 // time-course window, the preset single-VOI GLM, the hidden fits of the VOI
-// tables and the per-subject fit of a VOI. Results stay in regionGlmStore.
+// tables and the per-subject fit of a VOI or a patch. Results stay in
+// regionGlmStore.
 #include "app/cerebrix_zn.h"
 
 #include "document/cerebrix_zn_doc.h"
@@ -11,24 +12,13 @@
 
 #include <memory>
 
-namespace {
-
-void clearDialogContrasts(CerebrixZnDoc& doc)
-{
-    doc.contrastValues.clear();
-    doc.contrastNames.clear();
-    doc.nrOfContrasts = 0;
-    doc.nrOfContrastValues = 0;
-}
-
-// The set-up of a VOI creator: options into the document and the boxes,
-// then the design file with the options kept. Null when the design is refused.
-std::unique_ptr<ROIGLMDlg> presetVOIDialog(QWidget* parent, CerebrixZnDoc* doc, const QString& designFile,
-                                           const RegionGlmCallerOptions& o)
+std::unique_ptr<ROIGLMDlg> presetRegionGlmDialog(QWidget* parent, CerebrixZnDoc* doc, const QString& designFile,
+                                                 const RegionGlmCallerOptions& o, int dataType, SurfaceMesh* mesh)
 {
     auto dlg = std::make_unique<ROIGLMDlg>(parent);
     dlg->setObjectName(QStringLiteral("ROIGLMDlg"));
-    dlg->dataType = 2;
+    dlg->dataType = dataType;
+    dlg->mesh = mesh;
     dlg->doc = doc;
     dlg->m_ROIGLMFile->clear();
     dlg->init();
@@ -52,8 +42,6 @@ std::unique_ptr<ROIGLMDlg> presetVOIDialog(QWidget* parent, CerebrixZnDoc* doc, 
     return dlg;
 }
 
-}  // namespace
-
 void CerebrixZn::runROIGLMDlg(TimeCoursePlotDlg* plot)
 {
     if (plot == nullptr || plot->document == nullptr)
@@ -75,7 +63,7 @@ void CerebrixZn::runROIGLMDlg(TimeCoursePlotDlg* plot)
     dlg->m_SepPredsForEachSubject->setChecked(doc->mdmSeparatePredictors == 2);
     dlg->exec();
     dlg.reset();
-    clearDialogContrasts(*doc);
+    clearRegionContrasts(*doc);
 }
 
 bool CerebrixZn::computeSingleVOIGLM(CerebrixZnDoc* doc, int voi, const QString& designFile,
@@ -83,7 +71,7 @@ bool CerebrixZn::computeSingleVOIGLM(CerebrixZnDoc* doc, int voi, const QString&
 {
     if (doc == nullptr)
         return false;
-    std::unique_ptr<ROIGLMDlg> dlg = presetVOIDialog(this, doc, designFile, options);
+    std::unique_ptr<ROIGLMDlg> dlg = presetRegionGlmDialog(this, doc, designFile, options, 2, nullptr);
     if (!dlg)
         return false;
     dlg->calledFromROIDlg = true;
@@ -93,7 +81,7 @@ bool CerebrixZn::computeSingleVOIGLM(CerebrixZnDoc* doc, int voi, const QString&
     dlg->checkRandomEffectsOption();
     const bool accepted = dlg->exec() == QDialog::Accepted;
     dlg.reset();
-    clearDialogContrasts(*doc);
+    clearRegionContrasts(*doc);
     return accepted;
 }
 
@@ -102,7 +90,7 @@ bool CerebrixZn::fitVOIGLMs(CerebrixZnDoc* doc, const QString& designFile, const
 {
     if (doc == nullptr)
         return false;
-    std::unique_ptr<ROIGLMDlg> dlg = presetVOIDialog(this, doc, designFile, options);
+    std::unique_ptr<ROIGLMDlg> dlg = presetRegionGlmDialog(this, doc, designFile, options, 2, nullptr);
     if (!dlg)
         return false;
     std::vector<RegionGlmStore> stores;
@@ -118,23 +106,30 @@ bool CerebrixZn::fitVOIGLMs(CerebrixZnDoc* doc, const QString& designFile, const
 bool CerebrixZn::fitVOIRFXGLMForANCOVA(CerebrixZnDoc* doc, int voi, const QString& designFile,
                                        const RegionGlmCallerOptions& options)
 {
+    return fitRegionRFXGLMForANCOVA(this, doc, voi, designFile, options, 2, nullptr);
+}
+
+bool fitRegionRFXGLMForANCOVA(QWidget* parent, CerebrixZnDoc* doc, int region, const QString& designFile,
+                              const RegionGlmCallerOptions& options, int dataType, SurfaceMesh* mesh)
+{
     if (doc == nullptr)
         return false;
-    auto dlg = std::make_unique<ROIGLMDlg>(this);
+    auto dlg = std::make_unique<ROIGLMDlg>(parent);
     dlg->setObjectName(QStringLiteral("ROIGLMDlg"));
-    dlg->dataType = 2;
+    dlg->dataType = dataType;
+    dlg->mesh = mesh;
     dlg->doc = doc;
     dlg->calledFromROIDlg = true;
     dlg->m_ROIGLMFile->clear();
     dlg->init();
     // The study list comes from the design file; the caller's options win.
     if (getExtension(designFile) == QLatin1String("mdm") && tryOpen(designFile) &&
-        (!doc->loadMDM(designFile, 2) || !doc->checkMSGLMStudies(2, false)))
+        (!doc->loadMDM(designFile, dataType) || !doc->checkMSGLMStudies(dataType, false)))
         return false;
     doc->NrOfStudies = doc->nrOfListedStudies;
     doc->mdmZTransformation = options.zTransformation;
     doc->glmPSCTransformation = options.psc;
     doc->mdmSeparatePredictors = options.separatePredictors;
     doc->BaselineZThreshold = options.baselineThreshold;
-    return dlg->fitRFXGLMForANCOVA(voi, designFile);
+    return dlg->fitRFXGLMForANCOVA(region, designFile);
 }

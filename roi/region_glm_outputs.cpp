@@ -238,3 +238,11 @@ bool stackRegionTimeCourses(const QStringList& files, const std::vector<int>& st
     y = std::move(out);
     return true;
 }
+
+void clearRegionContrasts(GLMState& g)
+{
+    g.contrastValues.clear();
+    g.contrastNames.clear();
+    g.nrOfContrasts = 0;
+    g.nrOfContrastValues = 0;
+}

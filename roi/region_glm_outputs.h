@@ -60,6 +60,8 @@ int removeZeroPredictorColumns(std::vector<float>& X, int rows, int cols, std::v
 
 // The contrasts of the document (weights as floats, missing ones 0).
 std::vector<RegionGlmContrast> regionContrastsOf(const GLMState& g);
+// Empties the document's contrasts, as every region GLM caller does after its dialog.
+void clearRegionContrasts(GLMState& g);
 
 // "A + B > C + D" from the first n predictor names by the signs of the weights.
 QString rfxContrastNameFromPredictorNames(const std::vector<int>& weights, const QStringList& names, int n);

@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <memory>
 #include <vector>
 
 class CerebrixZnDoc;
@@ -125,3 +126,15 @@ private:
     int m_lastPressX = -1;   // viewport x of the last press in the predictor tree
     RegionGlmStore m_ownStore;
 };
+
+struct RegionGlmCallerOptions;
+
+// The dialog of a region caller (data kind 2 VOIs, 3 patches of mesh): the
+// options into the document and the boxes, then the design file with the
+// options kept. Null when the design is refused.
+std::unique_ptr<ROIGLMDlg> presetRegionGlmDialog(QWidget* parent, CerebrixZnDoc* doc, const QString& designFile,
+                                                 const RegionGlmCallerOptions& options, int dataType, SurfaceMesh* mesh);
+// The per-subject fit of region `region` on an MDM design, hidden; the
+// results in the main window's region GLM store.
+bool fitRegionRFXGLMForANCOVA(QWidget* parent, CerebrixZnDoc* doc, int region, const QString& designFile,
+                              const RegionGlmCallerOptions& options, int dataType, SurfaceMesh* mesh);

@@ -206,6 +206,16 @@ public:
     void setPOIVertices(int p);
     // The marked regions of every mesh into the document's mark volume.
     void projectMarkedRegionsIntoVMR();
+    // The region GLM dialog on patch `patch` of mesh (an RTC design with
+    // its MTC, or an MDM), preset and modal; the contrasts go afterwards.
+    void computeSinglePOIGLM(SurfaceMesh* mesh, QString designFile, QString mtcFile, int patch,
+                             const struct RegionGlmCallerOptions& options);
+    // One ANCOVA table file per patch from a per-subject GLM on an MDM, the
+    // last in the ANCOVA dialog.
+    void POIRFXGLMForANCOVATableAnalysis(SurfaceMesh* mesh, QString mdmFile, QVector<int> patches,
+                                         bool separateSubjects, const RegionGlmCallerOptions& options);
+    // The same from the patch means of a multi-subject SMP's maps.
+    void POISMPANCOVATableExtraction(SurfaceMesh* mesh, QString smpFile, QVector<int> patches);
 
 public slots:
     bool slotLoadMesh(QString fileName);

@@ -14,7 +14,9 @@
 #include "surface/patches/dialogs/poi_dialogs.h"
 #include "surface/patches/patch_volume.h"
 #include "surface/maps/surface_map_block.h"
+#include "surface/patches/dialogs/opengl_view_patch_analyses.h"
 #include "surface/patches/dialogs/patch_of_interest_dlg.h"
+#include "surface/patches/dialogs/poi_probability_map_creation_dlg.h"
 #include "surface/patches/mesh_patches.h"
 #include "surface/patches/poi_file.h"
 #include "surface/patches/poi_details.h"
@@ -32,6 +34,7 @@
 #include "surface/view/cxzn_opengl_view.h"
 #include "surface/view/scene_renderer.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMdiArea>
@@ -171,8 +174,85 @@ public:
     void updateCurrentMesh() override { m_view.updateCurrentMesh(); }
     void refreshWindow() override { m_view.refreshWindow(); }
 
+    PatchDisplaySettings patchDisplaySettings() const override
+    {
+        PatchDisplaySettings s = m_settings;
+        s.samplingFrom = m_view.maps().samplingDepthStart;
+        s.samplingTo = m_view.maps().samplingDepthEnd;
+        s.showLabels = m_view.scene().render.showTextLabels;
+        return s;
+    }
+    void setPatchDisplaySettings(const PatchDisplaySettings& s) override
+    {
+        m_settings = s;
+        m_view.maps().samplingDepthStart = s.samplingFrom;
+        m_view.maps().samplingDepthEnd = s.samplingTo;
+        m_view.scene().render.showTextLabels = s.showLabels;
+    }
+    bool ctrlClickReferenceVertex() const { return m_settings.ctrlClickReferenceVertex; }
+    GLMState* designState() override
+    {
+        CerebrixZnDoc* doc = m_view.associatedDoc();
+        return doc ? static_cast<GLMState*>(doc) : nullptr;
+    }
+    bool loadPatchDesign(const QString& mdmFile) override
+    {
+        CerebrixZnDoc* doc = m_view.associatedDoc();
+        if (!doc || !doc->loadMDM(mdmFile, 3))
+            return false;
+        const QString folder = selectPath(mdmFile);
+        if (!folder.isEmpty())
+            QDir::setCurrent(folder);
+        return doc->checkMSGLMStudies(3, true);
+    }
+    void computeSinglePOIGLM(SurfaceMesh* mesh, const QString& design, const QString& mtc, int patch,
+                             const RegionGlmCallerOptions& options) override
+    {
+        m_view.computeSinglePOIGLM(mesh, design, mtc, patch, options);
+    }
+    void POIRFXGLMForANCOVATableAnalysis(SurfaceMesh* mesh, const QString& mdm, const QVector<int>& patches,
+                                         bool separateSubjects, const RegionGlmCallerOptions& options) override
+    {
+        m_view.POIRFXGLMForANCOVATableAnalysis(mesh, mdm, patches, separateSubjects, options);
+    }
+    void POISMPANCOVATableExtraction(SurfaceMesh* mesh, const QString& smp, const QVector<int>& patches) override
+    {
+        m_view.POISMPANCOVATableExtraction(mesh, smp, patches);
+    }
+    QString surfaceMapFileName(SurfaceMesh* mesh) override
+    {
+        const SurfaceMapSet* maps = mesh ? surfaceMapsOf(*mesh) : nullptr;
+        return maps ? maps->smpFileName : QString();
+    }
+    void defineVOIFromPOI(int patch, const QString& name) override { m_view.defineVOIFromPOI(patch, name); }
+    void defineMarkedRegionFromPOI(int patch) override
+    {
+        SurfaceMesh* mesh = currentMesh();
+        const MeshPatchesOfInterest* store = mesh ? patchesOf(*mesh) : nullptr;
+        if (store && paintPOIAsMarkedRegion(*store, *mesh, patch))
+            m_view.updateCurrentMesh();
+    }
+    void openVolumeTools() override
+    {
+        if (CerebrixZn* main = cxznMainWnd()) {
+            main->activateWindow();
+            main->slotVolumeTools();
+        }
+    }
+    void runPOIProbabilityMapDlg(QWidget* parent) override
+    {
+        POIProbabilityMapCreationDlg dlg(parent);
+        dlg.setObjectName(QStringLiteral("POIProbabilityMapCreationDlg"));
+        dlg.m_View = &m_view;
+        dlg.m_MeshIndex = m_view.currentMeshIndex();
+        dlg.FirstSubjThenAreaOp->setChecked(true);
+        dlg.fillPOITable();
+        dlg.exec();
+    }
+
 private:
     CXZNOpenGLView& m_view;
+    PatchDisplaySettings m_settings;
 };
 
 ViewPatchHost* hostOf(CXZNOpenGLView& view)
@@ -201,10 +281,12 @@ void installPatchWindow(CXZNOpenGLView& view)
     auto component = std::make_unique<PatchMarksComponent>(view);
     PatchMarksComponent* marks = component.get();
     view.scene().addComponent(std::move(component));
-    new ViewPatchHost(view);
-    // A Ctrl-picked vertex becomes the selected patch's reference vertex.
-    QObject::connect(&view, &CXZNOpenGLView::vertexPicked, &view, [&view](int, int vertex) {
-        if (g_CtrlKey)
+    auto* host = new ViewPatchHost(view);
+    installPatchGlmHooks();
+    // A Ctrl-picked vertex becomes the selected patch's reference vertex
+    // (while the patch options allow it).
+    QObject::connect(&view, &CXZNOpenGLView::vertexPicked, &view, [&view, host](int, int vertex) {
+        if (g_CtrlKey && host->ctrlClickReferenceVertex())
             view.setPOIReferenceVertex(vertex);
     });
     SurfaceScene* scene = &view.scene();

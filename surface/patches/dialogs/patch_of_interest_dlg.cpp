@@ -43,9 +43,7 @@ PatchOfInterestDlg::PatchOfInterestDlg(QWidget* parent) : QDialog(parent)
     RestrictToSignificantVerticesOp->setChecked(false);
     POIsLsWdg->setSelectionMode(QAbstractItemView::ExtendedSelection);
     MTCsLsWdg->setSelectionMode(QAbstractItemView::SingleSelection);
-    // The options dialog is not part of this window yet.
-    OptionsBtn->setEnabled(false);
-
+    connect(OptionsBtn, &QPushButton::clicked, this, &PatchOfInterestDlg::slotOptionsDlg);
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(NewBtn, &QPushButton::clicked, this, &PatchOfInterestDlg::clearAll);
     connect(BrowsePOIFileBtn, &QPushButton::clicked, this, &PatchOfInterestDlg::slotBrowsePOIDefinitionFile);

@@ -11,15 +11,26 @@
 //   dlg->initDlg();
 //   dlg->show();
 
+#include "glm/glm_state.h"
 #include "ui_patch_of_interest_dlg.h"
 
 #include <QDialog>
 #include <QPointer>
+#include <QVector>
 
 #include <vector>
 
 struct SurfaceMesh;
+struct RegionGlmCallerOptions;
 class MeshPatchesOfInterest;
+
+// The view's patch display settings the options dialog shows and takes back.
+struct PatchDisplaySettings {
+    float transparency = 0.0f;
+    float samplingFrom = -1.0f, samplingTo = 3.0f;   // depth range along the normals (mm)
+    bool showLabels = true;
+    bool ctrlClickReferenceVertex = true;
+};
 
 // What the window asks of its 3D view. It lives as long as the view (a child
 // of it), so the window's guarded pointer empties when the view goes.
@@ -43,6 +54,29 @@ public:
     virtual void showPOIVerticesTCsInTable(int /*patch*/, int /*layout*/, SurfaceMesh* /*mesh*/) {}
     virtual void updateCurrentMesh() = 0;
     virtual void refreshWindow() = 0;
+
+    // ---- What the options dialog and its actions use ----
+    virtual PatchDisplaySettings patchDisplaySettings() const { return {}; }
+    virtual void setPatchDisplaySettings(const PatchDisplaySettings& /*settings*/) {}
+    // The document's GLM design, or null without a document.
+    virtual GLMState* designState() { return nullptr; }
+    // Reads an MDM for mesh time courses into the document and checks its
+    // studies (the readers report); makes its folder current.
+    virtual bool loadPatchDesign(const QString& /*mdmFile*/) { return false; }
+    virtual void computeSinglePOIGLM(SurfaceMesh* /*mesh*/, const QString& /*designFile*/, const QString& /*mtcFile*/,
+                                     int /*patch*/, const RegionGlmCallerOptions& /*options*/) {}
+    virtual void POIRFXGLMForANCOVATableAnalysis(SurfaceMesh* /*mesh*/, const QString& /*mdmFile*/,
+                                                 const QVector<int>& /*patches*/, bool /*separateSubjects*/,
+                                                 const RegionGlmCallerOptions& /*options*/) {}
+    virtual void POISMPANCOVATableExtraction(SurfaceMesh* /*mesh*/, const QString& /*smpFile*/,
+                                             const QVector<int>& /*patches*/) {}
+    // The mesh's surface-map file name (empty without maps).
+    virtual QString surfaceMapFileName(SurfaceMesh* /*mesh*/) { return {}; }
+    virtual void defineVOIFromPOI(int /*patch*/, const QString& /*name*/) {}
+    virtual void defineMarkedRegionFromPOI(int /*patch*/) {}
+    virtual void openVolumeTools() {}
+    // The probability-map dialog on the current mesh, modal.
+    virtual void runPOIProbabilityMapDlg(QWidget* /*parent*/) {}
 };
 
 class PatchOfInterestDlg : public QDialog, public Ui::PatchOfInterestDlg
@@ -73,6 +107,17 @@ public:
     // Per patch row: whether it is selected (what the view shows).
     std::vector<bool> selectedPOIRows() const;
 
+    // The options dialog and what it asked for.
+    void saveDocDesignAndGLMVars();
+    void restoreDocDesignAndGLMVars();
+    void defineVOIsFromPOIs();
+    void defineMarkedRegionsFromPOIs();
+    int m_VertexTablePOIIndex = -1;
+    bool m_PaletteRequested = false;
+    // The document's design while the options run (contrasts included).
+    GLMState m_SavedGLMState;
+    bool m_HasSavedGLMState = false;
+
 public slots:
     void clearAll();
     void slotShowSelectedPOIs();
@@ -91,6 +136,7 @@ public slots:
     void movePOIUp() { movePOI(-1); }
     void movePOIDown() { movePOI(1); }
     void showPOIsPaletteFunctionsDlg();
+    void slotOptionsDlg();
 
 private:
     enum class Check { Full, ViewAndMesh };

@@ -246,56 +246,6 @@ bool writePatchSmpTables(const MeshPatchesOfInterest& store, const SurfaceMapSet
     return true;
 }
 
-// ---- Patch courses ----
-
-bool patchCourseFromMTC(const SurfaceMesh& mesh, int poi, const QString& mtcFile, const QString& ssmFile,
-                        std::vector<float>& out)
-{
-    const MeshPatchesOfInterest* store = patchesOf(mesh);
-    if (!store || poi < 0 || poi >= store->m_NrOfPOIs)
-        return false;
-    MtcHeader h;
-    QString why;
-    if (readMtcFileHeader(mtcFile, h, why) != MtcStatus::Ok) {
-        showWarningMessageBox(why);
-        return false;
-    }
-    std::vector<int> map;
-    if (!ssmFile.isEmpty()) {
-        const QString count = QStringLiteral("ERROR: Number of expected vertices does not match.");
-        const SsmMessages messages{count, count,
-                                   QStringLiteral("ERROR: A referenced vertex not found in mesh - incompatible SSM file?")};
-        if (!parseSsmFile(ssmFile, mesh.nrOfVertices, h.NrOfVertices, messages, map))
-            return false;
-    }
-    MtcReader reader;
-    if (!reader.open(mtcFile, h, why)) {
-        showWarningMessageBox(why);
-        return false;
-    }
-    std::vector<double> sums(size_t(std::max(h.NrOfTimePoints, 0)), 0.0);
-    int n = 0;
-    for (const std::int32_t v : store->verticesOf(poi)) {
-        const int source = map.empty() ? v : (v >= 0 && size_t(v) < map.size() ? map[size_t(v)] : -1);
-        if (source < 0 || source >= h.NrOfVertices)
-            continue;
-        if (!reader.addVertex(source, sums.data(), why)) {
-            showWarningMessageBox(why);
-            return false;
-        }
-        ++n;
-    }
-    if (n == 0) {
-        showWarningMessageBox(QStringLiteral("ERROR - No vertex of POI \"%1\" lies in \"%2\".")
-                                  .arg(store->m_POINames.value(poi), mtcFile));
-        return false;
-    }
-    out.resize(sums.size());
-    for (size_t t = 0; t < sums.size(); ++t)
-        out[t] = float(sums[t] / n);
-    return true;
-}
-
 // ---- Design state ----
 
 GLMState snapshotGLMDesign(GLMState& state)

@@ -87,15 +87,6 @@ bool writePatchGlmTables(const MeshPatchesOfInterest& store, const QVector<int>&
 bool writePatchSmpTables(const MeshPatchesOfInterest& store, const SurfaceMapSet& maps, const QVector<int>& patches,
                          const QString& folder, const QString& designName, PatchTablesRun& run);
 
-// ---- Patch courses for the region GLM ----
-
-// Mean time course of the patch's vertices in an MTC file; with a mapping
-// file named, mesh vertex v is read at the file's vertex entry v (the SSM
-// relates the mesh to the file's vertices). False, reported, when a file
-// can not be read or no vertex lies in the file.
-bool patchCourseFromMTC(const SurfaceMesh& mesh, int poi, const QString& mtcFile, const QString& ssmFile,
-                        std::vector<float>& out);
-
 // ---- The document's design kept across the options ----
 
 // The design state with contrasts, without the estimated maps (which a

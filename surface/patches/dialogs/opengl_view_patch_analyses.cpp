@@ -1,7 +1,6 @@
 // The 3D view's patch analyses: the region GLM of one patch, the ANCOVA
 // tables of selected patches from a per-subject GLM or a multi-subject SMP,
 // and the mesh time courses the region GLM reads for patches.
-#include "surface/patches/dialogs/opengl_view_patch_analyses.h"
 
 #include "ancova/ancova_hooks.h"
 #include "app/cerebrix_zn.h"
@@ -36,26 +35,6 @@ void showPatchTables(QWidget* parent, const PatchTablesRun& run)
 }
 
 }  // namespace
-
-void installPatchGlmHooks()
-{
-    g_RegionGlmMeshHooks.linkedMTCFile = [](SurfaceMesh* mesh) {
-        const MeshTimeCourse* tc = mesh ? timeCourseOf(*mesh) : nullptr;
-        return tc ? tc->mtcFileName : QString();
-    };
-    g_RegionGlmMeshHooks.ssmFile = [](SurfaceMesh* mesh) {
-        const SphereMapping* m = mesh ? sphereMappingOf(*mesh) : nullptr;
-        return m ? m->fileName : QString();
-    };
-    g_RegionGlmMeshHooks.poiName = [](SurfaceMesh* mesh, int poi) {
-        const MeshPatchesOfInterest* store = mesh ? patchesOf(*mesh) : nullptr;
-        return store ? store->m_POINames.value(poi) : QString();
-    };
-    g_RegionGlmMeshHooks.poiTimeCourse = [](SurfaceMesh* mesh, int poi, const QString& mtc, const QString& ssm, int,
-                                            std::vector<float>& out) {
-        return mesh && patchCourseFromMTC(*mesh, poi, mtc, ssm, out);
-    };
-}
 
 void CXZNOpenGLView::computeSinglePOIGLM(SurfaceMesh* mesh, QString designFile, QString mtcFile, int patch,
                                          const RegionGlmCallerOptions& options)

@@ -14,7 +14,6 @@
 #include "surface/patches/dialogs/poi_dialogs.h"
 #include "surface/patches/patch_volume.h"
 #include "surface/maps/surface_map_block.h"
-#include "surface/patches/dialogs/opengl_view_patch_analyses.h"
 #include "surface/patches/dialogs/patch_of_interest_dlg.h"
 #include "surface/patches/dialogs/poi_probability_map_creation_dlg.h"
 #include "surface/patches/mesh_patches.h"
@@ -282,7 +281,6 @@ void installPatchWindow(CXZNOpenGLView& view)
     PatchMarksComponent* marks = component.get();
     view.scene().addComponent(std::move(component));
     auto* host = new ViewPatchHost(view);
-    installPatchGlmHooks();
     // A Ctrl-picked vertex becomes the selected patch's reference vertex
     // (while the patch options allow it).
     QObject::connect(&view, &CXZNOpenGLView::vertexPicked, &view, [&view, host](int, int vertex) {

@@ -258,7 +258,9 @@ bool applyAtdRecord(const AtdFileRecord& t, AncovaDesign& d, const AtdLoadOption
         if (options.tableMode) {
             for (int c = 0; c < Df; ++c)
                 n.originalMatrix[qsizetype(s) * Df + c] = t.values[qsizetype(s) * Df + c];
-            if (W == 0 && B > 0 && Df > 0)
+            // Without within factor the first column is the dependent value, also
+            // without a between factor, so that a saved table loads back.
+            if (W == 0 && Df > 0)
                 n.dependentDataMatrix[s] = t.values[qsizetype(s) * Df];
         }
         if (!ignoreGroups)

@@ -71,15 +71,16 @@ TEST_F(AncovaDlgFiles, ATypedTableAndATwoCovariateDesignLoadBackUnchanged)
 {
     ANCOVADlg typed;
     tableMode(typed, 3);
+    typed.ui.NrOfCovariatesSpBx->setValue(1);
     typed.ui.NrOfCovariatesSpBx->setValue(2);
     nameCovariate(typed, 0, "Age");
     nameCovariate(typed, 1, "IQ");
     typed.ui.ANCOVATabWidget->setCurrentWidget(typed.ui.TablePage);
     QTableWidget* full = typed.ui.ANCOVATblWdg;
-    ASSERT_EQ(full->columnCount(), 5);
-    const char* values[3][4] = {{"1.5", "-2.25", "31", "101.5"}, {"0.001", "7", "45", "99"}, {"3", "4", "28", "-3"}};
+    ASSERT_EQ(full->columnCount(), 4);   // covariates go without within factor: one value per subject
+    const char* values[3][3] = {{"1.5", "31", "101.5"}, {"0.001", "45", "99"}, {"-2.25", "28", "-3"}};
     for (int s = 0; s < 3; ++s)
-        for (int c = 0; c < 4; ++c)
+        for (int c = 0; c < 3; ++c)
             edit(full, s, c + 1, values[s][c]);
     const QStringList shown = allCells(full);
     rec.fileAnswers = {path("typed"), path("design.ads")};

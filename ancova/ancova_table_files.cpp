@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 // ---- Token reader ----
 
@@ -39,7 +40,8 @@ bool AncovaTokenReader::real(double& out)
         return false;
     bool ok = false;
     out = t.toDouble(&ok);   // QString reads numbers in the C locale
-    return ok && std::isfinite(out);
+    // The values are kept in single precision.
+    return ok && std::isfinite(out) && std::fabs(out) <= double(std::numeric_limits<float>::max());
 }
 
 bool AncovaTokenReader::quoted(QString& out) { return getNextQString(QLatin1Char('"'), out, m_stream); }

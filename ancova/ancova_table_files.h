@@ -37,7 +37,7 @@ public:
     }
     // The next token as a whole decimal number; false at the end or for anything else.
     bool integer(int& out);
-    // The next token as a finite real number.
+    // The next token as a real number within single precision's range.
     bool real(double& out);
     // A key token, then a whole number.
     bool keyAndInteger(int& out) { return token() && integer(out); }

@@ -6,6 +6,8 @@
 #include "ancova/dialogs/ancova_dlg.h"
 #include "foundation/recording_feedback.h"
 
+#include "tests/ancova/ancova_gui_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -13,18 +15,7 @@
 
 namespace {
 
-QString cell(const QTableWidget* t, int r, int c)
-{
-    const QTableWidgetItem* i = t->item(r, c);
-    return i ? i->text() : QString();
-}
 
-void edit(QTableWidget* t, int r, int c, const QString& text)
-{
-    if (!t->item(r, c))
-        t->setItem(r, c, new QTableWidgetItem);
-    t->item(r, c)->setText(text);
-}
 
 QStringList allCells(const QTableWidget* t)
 {
@@ -33,7 +24,7 @@ QStringList allCells(const QTableWidget* t)
         out << (t->horizontalHeaderItem(c) ? t->horizontalHeaderItem(c)->text() : QString());
     for (int r = 0; r < t->rowCount(); ++r)
         for (int c = 0; c < t->columnCount(); ++c)
-            out << cell(t, r, c);
+            out << cellText(t, r, c);
     return out;
 }
 
@@ -81,7 +72,7 @@ TEST_F(AncovaDlgFiles, ATypedTableAndATwoCovariateDesignLoadBackUnchanged)
     const char* values[3][3] = {{"1.5", "31", "101.5"}, {"0.001", "45", "99"}, {"-2.25", "28", "-3"}};
     for (int s = 0; s < 3; ++s)
         for (int c = 0; c < 3; ++c)
-            edit(full, s, c + 1, values[s][c]);
+            typeIntoCell(full, s, c + 1, values[s][c]);
     const QStringList shown = allCells(full);
     rec.fileAnswers = {path("typed"), path("design.ads")};
     typed.ui.SaveTableDataBtn->click();
@@ -114,7 +105,7 @@ TEST_F(AncovaDlgFiles, ACellThatIsNoNumberStopsTheSaveAndKeepsTheOldFile)
     dlg.ui.SaveTableDataBtn->click();
     const QByteArray before = bytesOf(path("t.atd"));
     ASSERT_FALSE(before.isEmpty());
-    edit(dlg.ui.ANCOVATblWdg, 1, 2, "1,5");
+    typeIntoCell(dlg.ui.ANCOVATblWdg, 1, 2, "1,5");
     rec.fileAnswers = {path("t.atd"), path("t.dpv")};
     dlg.ui.SaveTableDataBtn->click();
     EXPECT_TRUE(rec.hasMessageContaining("\"1,5\"")) << rec.lastMessageText().toStdString();
@@ -128,7 +119,7 @@ TEST_F(AncovaDlgFiles, ADamagedTableFileLeavesTheDialogAsItWas)
     ANCOVADlg dlg;
     tableMode(dlg, 2);
     dlg.ui.ANCOVATabWidget->setCurrentWidget(dlg.ui.TablePage);
-    edit(dlg.ui.ANCOVATblWdg, 0, 1, "4");
+    typeIntoCell(dlg.ui.ANCOVATblWdg, 0, 1, "4");
     rec.fileAnswers = {path("t.atd")};
     dlg.ui.SaveTableDataBtn->click();
     QByteArray damaged = bytesOf(path("t.atd"));
@@ -137,7 +128,7 @@ TEST_F(AncovaDlgFiles, ADamagedTableFileLeavesTheDialogAsItWas)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(damaged);
     f.close();
-    edit(dlg.ui.ANCOVATblWdg, 0, 1, "5");
+    typeIntoCell(dlg.ui.ANCOVATblWdg, 0, 1, "5");
     const QStringList shown = allCells(dlg.ui.ANCOVATblWdg);
     rec.clear();
     rec.fileAnswers = {path("damaged.atd")};

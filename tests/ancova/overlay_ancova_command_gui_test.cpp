@@ -8,7 +8,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
 #include "tests/support/main_window_suite.h"
-#include "tests/support/python_reference.h"
+#include "tests/ancova/ancova_test_support.h"
 #include "tests/support/when_modal_shows.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +23,8 @@ protected:
     // A VMR window whose document holds the two-within result.
     CerebrixZnDoc* vmrWithResult()
     {
-        QFile script(CXZN_TEST_DATA_DIR "/ava_writer.py");
         QString out;
-        if (!script.open(QIODevice::ReadOnly) || !runPython(QString::fromUtf8(script.readAll()), out, {dir.path()})) {
+        if (!writeAvaFixtures(dir.path(), out)) {
             ADD_FAILURE() << out.toStdString();
             return nullptr;
         }

@@ -8,7 +8,9 @@
 #include "ancova/dialogs/overlay_ancova_dlg.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
-#include "tests/support/python_reference.h"
+#include "tests/ancova/ancova_test_support.h"
+
+#include "tests/ancova/ancova_gui_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +19,6 @@
 
 namespace {
 
-QString cell(const QTableWidget* t, int r, int c)
-{
-    const QTableWidgetItem* i = t->item(r, c);
-    return i ? i->text() : QString();
-}
 
 class OverlayAncovaDlgTest : public ::testing::Test {
 protected:
@@ -29,10 +26,8 @@ protected:
     {
         SKIP_WITHOUT_PYTHON();
         ASSERT_TRUE(dir.isValid());
-        QFile script(CXZN_TEST_DATA_DIR "/ava_writer.py");
-        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
         QString out;
-        ASSERT_TRUE(runPython(QString::fromUtf8(script.readAll()), out, {dir.path()})) << out.toStdString();
+        ASSERT_TRUE(writeAvaFixtures(dir.path(), out)) << out.toStdString();
         doc.TypeExtension = QStringLiteral(".vmr");
         doc.fdrEnabled = true;
         doc.StudyNames = QStringList{"kept_run1.vtc"};
@@ -103,11 +98,11 @@ TEST_F(OverlayAncovaDlgTest, TheFactorBTestIsChosenSavedLoadedBackAndOverlaid)
 
     // Clicks cycle a cell and name the contrast; a typed 3 gets its plus sign.
     emit table->cellClicked(0, 0);
-    EXPECT_EQ(cell(table, 0, 0), "+1");
+    EXPECT_EQ(cellText(table, 0, 0), "+1");
     emit table->cellClicked(0, 0);
-    EXPECT_EQ(cell(table, 0, 0), "-1");
+    EXPECT_EQ(cellText(table, 0, 0), "-1");
     table->item(2, 1)->setText("3");
-    EXPECT_EQ(cell(table, 2, 1), "+3");
+    EXPECT_EQ(cellText(table, 2, 1), "+3");
     const QString a0 = doc.ancovaLevelNames[0][0], a1 = doc.ancovaLevelNames[0][1];
     const QString b0 = doc.ancovaLevelNames[1][0], b2 = doc.ancovaLevelNames[1][2];
     EXPECT_EQ(dlg->ui.ContrastNameEd->text(), QStringLiteral("[%1 x %2] > [%3 x %4]").arg(a1, b2, a0, b0));

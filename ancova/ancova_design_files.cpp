@@ -47,7 +47,7 @@ QString misfit(const char* what)
 
 // ---- Records from the design ----
 
-bool atdRecordFromDesign(const AncovaDesign& d, AtdFileRecord& out, QString& why)
+bool atdRecordFromDesign(const AncovaDesign& d, AtdTable& out, QString& why)
 {
     const int S = d.nrOfSubjects, D = getNrOfDataColumns(d), B = d.nrOfBetweenFactors, C = d.nrOfCovariates;
     if (S < 0 || d.dependentDataMatrix.size() != qsizetype(S) * D || d.groupingMatrix.size() != qsizetype(S) * B ||
@@ -55,17 +55,12 @@ bool atdRecordFromDesign(const AncovaDesign& d, AtdFileRecord& out, QString& why
         why = misfit("table values");
         return false;
     }
-    AtdFileRecord t;
-    t.dataColumns = D, t.groupingColumns = B, t.covariateColumns = C;
-    t.headers = tableLayoutFor(d).fullHeaders.mid(1);
-    t.subjectNames = tableSubjectNames(d);
-    t.values = d.dependentDataMatrix;
-    t.groups = d.groupingMatrix;
-    t.covariates = d.covariatesMatrix;
-    if (t.headers.size() != D + B + C) {
-        why = misfit("table headers");
+    AtdTable t = atdTableFromDesign(d);
+    if (!checkAtdTable(t, why))
         return false;
-    }
+    why = quotedNameProblem(t.columnHeaders + t.subjectNames);
+    if (!why.isEmpty())
+        return false;
     out = std::move(t);
     return true;
 }
@@ -146,10 +141,12 @@ bool valueRecordFromDesign(const AncovaDesign& d, AncovaValueFileKind kind, Anco
 
 bool saveAtdFromDesign(const QString& path, const AncovaDesign& d)
 {
-    AtdFileRecord t;
+    AtdTable t;
     QString why;
-    if (!atdRecordFromDesign(d, t, why) || !writeAtdFile(path, t, why))
+    if (!atdRecordFromDesign(d, t, why))
         return refuse(why);
+    if (!writeAtdFile(path, t, why))
+        return refuse(QStringLiteral("ERROR - Can not save file \"%1\": %2").arg(path, why));
     return true;
 }
 
@@ -183,7 +180,7 @@ bool saveValuesFromDesign(const QString& path, const AncovaDesign& d, AncovaValu
 
 bool loadAtdIntoDesign(const QString& path, AncovaDesign& d, const AtdLoadOptions& options)
 {
-    AtdFileRecord t;
+    AtdTable t;
     QString why;
     if (!readAtdFile(path, t, why)) {
         if (why.startsWith(QLatin1String("ERROR - Can not open")))
@@ -194,9 +191,13 @@ bool loadAtdIntoDesign(const QString& path, AncovaDesign& d, const AtdLoadOption
     return applyAtdRecord(t, d, options);
 }
 
-bool applyAtdRecord(const AtdFileRecord& t, AncovaDesign& d, const AtdLoadOptions& options)
+bool applyAtdRecord(const AtdTable& t, AncovaDesign& d, const AtdLoadOptions& options)
 {
-    const int S = t.nrOfSubjects(), Df = t.dataColumns, Bf = t.groupingColumns, Cf = t.covariateColumns;
+    const int S = int(t.subjectNames.size()), Df = t.nrOfDataColumns, Bf = t.nrOfGroupingColumns,
+              Cf = t.nrOfCovariateColumns;
+    QString why;
+    if (!checkAtdTable(t, why))
+        return refuse(why);
     const int W = d.nrOfWithinFactors, B = d.nrOfBetweenFactors, C = d.nrOfCovariates, D = getNrOfDataColumns(d);
     if (S != d.nrOfSubjects &&
         !showYesNoMessageBox(QStringLiteral("Expected number of subjects (%1) differs from number (%2) found in file."
@@ -230,7 +231,7 @@ bool applyAtdRecord(const AtdFileRecord& t, AncovaDesign& d, const AtdLoadOption
     AncovaDesign n = d;
     n.assignedCondition1B0W = 0;
     n.dependentVariableName = QStringLiteral("Dependent Variable");
-    n.conditionNames = t.headers.mid(0, Df);
+    n.conditionNames = t.columnHeaders.mid(0, Df);
     if (options.rename) {
         if (W == 1 && n.nrOfLevels[0] == Df)
             n.levelNames[0] = n.conditionNames;
@@ -238,12 +239,12 @@ bool applyAtdRecord(const AtdFileRecord& t, AncovaDesign& d, const AtdLoadOption
             n.dependentVariableName = n.conditionNames.value(0);
         if (!ignoreGroups)
             for (int g = 0; g < Bf && g < 2; ++g)
-                n.betweenFactorNames[size_t(g)] = t.headers.value(Df + g);
+                n.betweenFactorNames[size_t(g)] = t.columnHeaders.value(Df + g);
         if (!ignoreCovariates)
             for (int k = 0; k < Cf && k < C; ++k) {
                 while (n.covariateNames.size() <= k)
                     n.covariateNames << QString();
-                n.covariateNames[k] = t.headers.value(Df + Bf + k);
+                n.covariateNames[k] = t.columnHeaders.value(Df + Bf + k);
             }
     }
     n.nrOfSubjects = S;
@@ -257,18 +258,18 @@ bool applyAtdRecord(const AtdFileRecord& t, AncovaDesign& d, const AtdLoadOption
     for (int s = 0; s < S; ++s) {
         if (options.tableMode) {
             for (int c = 0; c < Df; ++c)
-                n.originalMatrix[qsizetype(s) * Df + c] = t.values[qsizetype(s) * Df + c];
+                n.originalMatrix[qsizetype(s) * Df + c] = t.dependentData[qsizetype(s) * Df + c];
             // Without within factor the first column is the dependent value, also
             // without a between factor, so that a saved table loads back.
             if (W == 0 && Df > 0)
-                n.dependentDataMatrix[s] = t.values[qsizetype(s) * Df];
+                n.dependentDataMatrix[s] = t.dependentData[qsizetype(s) * Df];
         }
         if (!ignoreGroups)
             for (int g = 0; g < B; ++g)
-                n.groupingMatrix[qsizetype(s) * B + g] = t.groups[qsizetype(s) * B + g];
+                n.groupingMatrix[qsizetype(s) * B + g] = t.groupingCells[qsizetype(s) * B + g].toInt();
         if (!ignoreCovariates)
             for (int k = 0; k < C; ++k)
-                n.covariatesMatrix[qsizetype(s) * C + k] = t.covariates[qsizetype(s) * C + k];
+                n.covariatesMatrix[qsizetype(s) * C + k] = t.covariateCells[qsizetype(s) * C + k].toFloat();
     }
     d = std::move(n);
     return true;

@@ -16,8 +16,8 @@
 // ---- Records from the design ----
 // The full table: subject names, dependent values, group numbers and
 // covariate values with the table's column headers. False (why set) when a
-// matrix does not hold subjects x its columns.
-[[nodiscard]] bool atdRecordFromDesign(const AncovaDesign& d, AtdFileRecord& out, QString& why);
+// matrix does not hold subjects x its columns or a name holds a double quote.
+[[nodiscard]] bool atdRecordFromDesign(const AncovaDesign& d, AtdTable& out, QString& why);
 AdsFileRecord adsRecordFromDesign(const AncovaDesign& d);
 // False (why set) without within factor or conditions, or when the
 // assignment does not hold one condition per cell.
@@ -37,7 +37,7 @@ struct AtdLoadOptions {
     bool tableMode = false;   // the values feed the table (Compute enabled)
 };
 bool loadAtdIntoDesign(const QString& path, AncovaDesign& d, const AtdLoadOptions& options);
-bool applyAtdRecord(const AtdFileRecord& t, AncovaDesign& d, const AtdLoadOptions& options);
+bool applyAtdRecord(const AtdTable& t, AncovaDesign& d, const AtdLoadOptions& options);
 
 struct AdsLoadOptions {
     bool tableMode = false;       // the dialog's table input

@@ -152,67 +152,24 @@ QString quotedNameProblem(const QStringList& names)
 
 // ---- ATD ----
 
-QByteArray atdFileBytes(const AtdFileRecord& t)
-{
-    const int S = t.nrOfSubjects(), D = t.dataColumns, B = t.groupingColumns, C = t.covariateColumns;
-    qsizetype M = 0;
-    for (const QString& n : t.subjectNames)
-        M = std::max(M, n.size());
-    const int first = int(M) + 3;
-    QString text = QStringLiteral("FileVersion:          2\n\n");
-    text += countLine("NrOfSubjectRows:", 22, S);
-    text += countLine("NrOfDataColumns:", 22, D);
-    text += countLine("NrOfGroupingColumns:", 22, B);
-    text += countLine("NrOfCovariateColumns:", 22, C);
-    text += QLatin1Char('\n');
-    text += quote(QStringLiteral("Subjects")).leftJustified(first);
-    for (const QString& h : t.headers)
-        text += (QLatin1Char(' ') + quote(h)).rightJustified(12);
-    text += QLatin1Char('\n');
-    for (int s = 0; s < S; ++s) {
-        text += quote(t.subjectNames[s]).leftJustified(first);
-        for (int c = 0; c < D; ++c)
-            text += valueText(t.values.value(qsizetype(s) * D + c)).rightJustified(12);
-        for (int g = 0; g < B; ++g)
-            text += QString::number(t.groups.value(qsizetype(s) * B + g)).rightJustified(5);
-        for (int k = 0; k < C; ++k)
-            text += valueText(t.covariates.value(qsizetype(s) * C + k)).rightJustified(12);
-        text += QStringLiteral("\n").rightJustified(12);
-    }
-    return text.toLatin1();
-}
-
-bool writeAtdFile(const QString& path, const AtdFileRecord& t, QString& why)
-{
-    const int S = t.nrOfSubjects();
-    if (t.values.size() != qsizetype(S) * t.dataColumns || t.groups.size() != qsizetype(S) * t.groupingColumns ||
-        t.covariates.size() != qsizetype(S) * t.covariateColumns ||
-        t.headers.size() != t.dataColumns + t.groupingColumns + t.covariateColumns) {
-        why = QStringLiteral("ERROR - The table does not fit its design; the file \"%1\" was not written.").arg(path);
-        return false;
-    }
-    why = quotedNameProblem(t.headers + t.subjectNames);
-    return why.isEmpty() && saveText(path, atdFileBytes(t), why);
-}
-
-bool readAtdBytes(const QByteArray& bytes, AtdFileRecord& out, QString& why)
+bool readAtdBytes(const QByteArray& bytes, AtdTable& out, QString& why)
 {
     TextIn text(bytes);
     AncovaTokenReader& in = text.reader;
-    AtdFileRecord t;
+    AtdTable t;
     QString first;
-    if (!in.token(first) || !first.startsWith(QLatin1String("FileVersion")) || !in.integer(t.version) ||
-        t.version > 2) {
+    int version = 0;
+    if (!in.token(first) || !first.startsWith(QLatin1String("FileVersion")) || !in.integer(version) || version > 2) {
         why = QStringLiteral("it is no table data file of version 2 or less");
         return false;
     }
     int S = 0;
-    if (!in.keyAndInteger(S) || !in.keyAndInteger(t.dataColumns) || !in.keyAndInteger(t.groupingColumns) ||
-        !in.keyAndInteger(t.covariateColumns)) {
+    if (!in.keyAndInteger(S) || !in.keyAndInteger(t.nrOfDataColumns) || !in.keyAndInteger(t.nrOfGroupingColumns) ||
+        !in.keyAndInteger(t.nrOfCovariateColumns)) {
         why = kEndsEarly;
         return false;
     }
-    const int D = t.dataColumns, B = t.groupingColumns, C = t.covariateColumns;
+    const int D = t.nrOfDataColumns, B = t.nrOfGroupingColumns, C = t.nrOfCovariateColumns;
     if (!countInRange(S, kAncovaFileMaxCount, "subjects", why) || !countInRange(D, kAncovaFileMaxCount, "data columns", why) ||
         !countInRange(B, 2, "grouping columns", why) || !countInRange(C, 99, "covariate columns", why) ||
         !valuesFit(in, qint64(S) + 1, qint64(D) + B + C + 1, why))
@@ -227,25 +184,27 @@ bool readAtdBytes(const QByteArray& bytes, AtdFileRecord& out, QString& why)
             why = kEndsEarly;
             return false;
         }
-        t.headers << name;
+        t.columnHeaders << name;
     }
-    t.values.resize(qsizetype(S) * D);
-    t.groups.resize(qsizetype(S) * B);
-    t.covariates.resize(qsizetype(S) * C);
+    t.dependentData.resize(qsizetype(S) * D);
+    t.groupingCells.reserve(qsizetype(S) * B);
+    t.covariateCells.reserve(qsizetype(S) * C);
     for (int s = 0; s < S; ++s) {
         bool ok = in.quoted(name);
         t.subjectNames << name;
+        double v = 0.0;
         for (int c = 0; ok && c < D; ++c) {
-            double v = 0.0;
             ok = in.real(v);
-            t.values[qsizetype(s) * D + c] = float(v);
+            t.dependentData[qsizetype(s) * D + c] = float(v);
         }
-        for (int g = 0; ok && g < B; ++g)
-            ok = in.integer(t.groups[qsizetype(s) * B + g]);
+        int g = 0;
+        for (int k = 0; ok && k < B; ++k) {
+            ok = in.integer(g);
+            t.groupingCells << QString::number(g);
+        }
         for (int k = 0; ok && k < C; ++k) {
-            double v = 0.0;
             ok = in.real(v);
-            t.covariates[qsizetype(s) * C + k] = float(v);
+            t.covariateCells << valueText(float(v));
         }
         if (!ok) {
             why = QStringLiteral("the row of subject %1 ends early or holds a value that is no number").arg(s + 1);
@@ -256,7 +215,7 @@ bool readAtdBytes(const QByteArray& bytes, AtdFileRecord& out, QString& why)
     return true;
 }
 
-bool readAtdFile(const QString& path, AtdFileRecord& out, QString& why)
+bool readAtdFile(const QString& path, AtdTable& out, QString& why)
 {
     return readThroughBytes(path, out, why, readAtdBytes);
 }

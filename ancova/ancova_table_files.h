@@ -7,9 +7,11 @@
 // Files are Latin-1 text; keys are padded, names quoted; readers take
 // tokens and quoted names in order and never compare keys.
 //
-//   AtdFileRecord t;  QString why;
+//   AtdTable t;  QString why;
 //   if (!readAtdFile(path, t, why)) showWarningMessageBox(why);
-//   if (!writeAtdFile(path, t, why)) showWarningMessageBox(why);
+//   if (!writeAdsFile(path, design, why)) showWarningMessageBox(why);
+
+#include "ancova/atd_file.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,26 +52,12 @@ private:
     qint64 m_size = 0;
 };
 
-// ---- ATD: the full table ----
-struct AtdFileRecord {
-    int version = 2;
-    int dataColumns = 0;        // D
-    int groupingColumns = 0;    // B
-    int covariateColumns = 0;   // C
-    QStringList headers;        // D + B + C column headers, after the subject column
-    QStringList subjectNames;   // S
-    QVector<float> values;      // S x D, subject-major
-    QVector<int> groups;        // S x B
-    QVector<float> covariates;  // S x C
-    int nrOfSubjects() const { return int(subjectNames.size()); }
-};
-// The file's text, as the writer stores it.
-QByteArray atdFileBytes(const AtdFileRecord& t);
-[[nodiscard]] bool writeAtdFile(const QString& path, const AtdFileRecord& t, QString& why);
+// ---- ATD: the full table (record and writer in ancova/atd_file.h) ----
 // Refuses a first token without "FileVersion", a version above 2, counts
-// out of range and a file that ends early.
-[[nodiscard]] bool readAtdFile(const QString& path, AtdFileRecord& out, QString& why);
-[[nodiscard]] bool readAtdBytes(const QByteArray& bytes, AtdFileRecord& out, QString& why);
+// out of range and a file that ends early. Group and covariate cells hold
+// the numbers read, as the table shows them.
+[[nodiscard]] bool readAtdFile(const QString& path, AtdTable& out, QString& why);
+[[nodiscard]] bool readAtdBytes(const QByteArray& bytes, AtdTable& out, QString& why);
 
 // ---- ADS: the design ----
 struct AdsFileRecord {

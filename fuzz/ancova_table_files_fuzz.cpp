@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".atd");
     QString why;
-    AtdFileRecord atd;
+    AtdTable atd;
     if (readAtdFile(input.path(), atd, why))
         roundTrip(input, atd, writeAtdFile, readAtdFile, atdFileBytes, "a written ATD file reads back other text");
     else

@@ -177,13 +177,13 @@ void avaSeeds(const QString& root)
 void ancovaTableSeeds(const QString& root)
 {
     const QString dir = folderFor(root, "ancova_table_files_fuzz");
-    AtdFileRecord t;
-    t.dataColumns = 2, t.groupingColumns = 1, t.covariateColumns = 1;
-    t.headers = QStringList{"Faces", "Houses", "Group", "Age"};
+    AtdTable t;
+    t.nrOfDataColumns = 2, t.nrOfGroupingColumns = 1, t.nrOfCovariateColumns = 1;
+    t.columnHeaders = QStringList{"Faces", "Houses", "Group", "Age"};
     t.subjectNames = QStringList{"s1", "subject two"};
-    t.values = {1.5f, -2, 3, 4e-7f};
-    t.groups = {1, 2};
-    t.covariates = {31, 45.5f};
+    t.dependentData = {1.5f, -2, 3, 4e-7f};
+    t.groupingCells = QStringList{"1", "2"};
+    t.covariateCells = QStringList{"31", "45.5"};
     writeBytes(dir + "table.atd", atdFileBytes(t));
     AdsFileRecord d;
     d.nrOfWithinFactors = 2, d.nrOfBetweenFactors = 1, d.nrOfCovariates = 2;

@@ -82,6 +82,28 @@ TEST_F(AncovaDesignFiles, ATableSavedFromTheDesignLoadsBackUnchanged)
     EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
 }
 
+TEST_F(AncovaDesignFiles, NamesWithADoubleQuoteAreRefusedAtSaveAndTheOldFileStays)
+{
+    AncovaDesign d = mixedDesign();
+    ASSERT_TRUE(saveAtdFromDesign(path("t.atd"), d));
+    ASSERT_TRUE(saveAdsFromDesign(path("d.ads"), d));
+    const auto bytes = [this](const char* name) {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray table = bytes("t.atd"), design = bytes("d.ads");
+    AncovaDesign subject = d, level = d;
+    subject.subjectNames[2] = "Bob \"B\"";
+    level.levelNames[0][1] = "Hou\"ses";
+    EXPECT_FALSE(saveAtdFromDesign(path("t.atd"), subject));
+    EXPECT_FALSE(saveAtdFromDesign(path("t.atd"), level));   // a column header
+    EXPECT_FALSE(saveAdsFromDesign(path("d.ads"), level));
+    EXPECT_EQ(rec.messages.size(), 3u);
+    EXPECT_TRUE(rec.hasMessageContaining("Bob \"B\"\" holds a double quote"));
+    EXPECT_EQ(bytes("t.atd"), table);   // read anew: a replaced file would show
+    EXPECT_EQ(bytes("d.ads"), design);
+}
+
 TEST_F(AncovaDesignFiles, CountMismatchesAskAndADeclinedOrRefusedLoadKeepsTheDesign)
 {
     const AncovaDesign d = mixedDesign();
@@ -116,23 +138,23 @@ TEST_F(AncovaDesignFiles, CountMismatchesAskAndADeclinedOrRefusedLoadKeepsTheDes
             EXPECT_TRUE(sameTable(into, before));
     }
     // A file of one data column for a within design, and none for a group design.
-    AtdFileRecord one;
+    AtdTable one;
     QString why;
     ASSERT_TRUE(readAtdFile(path("t.atd"), one, why));
-    one.dataColumns = 1;
-    one.headers.removeAt(1);
+    one.nrOfDataColumns = 1;
+    one.columnHeaders.removeAt(1);
     for (int s = 3; s >= 0; --s)
-        one.values.removeAt(s * 2 + 1);
+        one.dependentData.removeAt(s * 2 + 1);
     AncovaDesign into = mixedDesign();
     rec.clear();
     EXPECT_FALSE(applyAtdRecord(one, into, {false, true}));
     EXPECT_TRUE(rec.hasMessageContaining("Incompatible designs - not enough columns"));
     AncovaDesign groups = mixedDesign();
     groups.nrOfWithinFactors = 0;
-    AtdFileRecord noGroups = one;
-    noGroups.groupingColumns = 0;
-    noGroups.headers.removeAt(1);
-    noGroups.groups.clear();
+    AtdTable noGroups = one;
+    noGroups.nrOfGroupingColumns = 0;
+    noGroups.columnHeaders.removeAt(1);
+    noGroups.groupingCells.clear();
     rec.clear();
     EXPECT_FALSE(applyAtdRecord(noGroups, groups, {false, true}));
     EXPECT_TRUE(rec.hasMessageContaining("Incompatible designs - grouping factor expected!"));

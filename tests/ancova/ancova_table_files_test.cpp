@@ -4,6 +4,7 @@
 // files are refused with a reason, and a refused save keeps the old file.
 
 #include "ancova/ancova_table_files.h"
+#include "ancova/atd_file.h"
 #include "tests/support/golden_files_test.h"
 
 #include <QDir>
@@ -22,15 +23,15 @@ QByteArray bytesOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-AtdFileRecord tableRecord()
+AtdTable tableRecord()
 {
-    AtdFileRecord t;
-    t.dataColumns = 2, t.groupingColumns = 1, t.covariateColumns = 2;
-    t.headers = {"Faces", "Houses", "Group", "Age", "IQ"};
+    AtdTable t;
+    t.nrOfDataColumns = 2, t.nrOfGroupingColumns = 1, t.nrOfCovariateColumns = 2;
+    t.columnHeaders = {"Faces", "Houses", "Group", "Age", "IQ"};
     t.subjectNames = {"Anna", QString::fromUtf8("Bartholomäus"), "Cy"};
-    t.values = {1.5f, -2.25f, 1e-07f, 123456789.0f, 0.1234567f, 10.0f};
-    t.groups = {1, 2, 2};
-    t.covariates = {31.0f, 101.5f, 45.25f, 99.0f, 28.0f, -3.0f};
+    t.dependentData = {1.5f, -2.25f, 1e-07f, 123456789.0f, 0.1234567f, 10.0f};
+    t.groupingCells = {"1", "2", "2"};
+    t.covariateCells = {"31", "101.5", "45.25", "99", "28", "-3"};
     return t;
 }
 
@@ -101,7 +102,7 @@ std::vector<GoldenCase> goldenCases()
     two.betweenFactorNames = {"Group", "Site"};
     two.groupNames = {QStringList{"A", "B"}, QStringList{"North", "South", "East"}};
     return {
-        {"table.atd", [] { return atdFileBytes(tableRecord()); }, through<AtdFileRecord>(readAtdFile, atdFileBytes)},
+        {"table.atd", [] { return atdFileBytes(tableRecord()); }, through<AtdTable>(readAtdFile, atdFileBytes)},
         {"design.ads", [] { return adsFileBytes(designRecord()); }, through<AdsFileRecord>(readAdsFile, adsFileBytes)},
         {"nothing.ads", [] { return adsFileBytes(AdsFileRecord()); }, through<AdsFileRecord>(readAdsFile, adsFileBytes)},
         {"twobetween.ads", [two] { return adsFileBytes(two); }, nullptr},   // two between factors: refused on reading
@@ -146,16 +147,16 @@ TEST_F(AncovaTableFiles, OurWritersGiveTheIndependentBytesAndOurReadersReadThemB
 
 TEST_F(AncovaTableFiles, TheTableReadsFieldByField)
 {
-    AtdFileRecord t;
+    AtdTable t;
     QString why;
     ASSERT_TRUE(readAtdFile(golden("table.atd"), t, why)) << why.toStdString();
-    const AtdFileRecord want = tableRecord();
+    const AtdTable want = tableRecord();
     EXPECT_EQ(t.subjectNames, want.subjectNames);   // Latin-1 umlaut kept
-    EXPECT_EQ(t.headers, want.headers);
-    EXPECT_EQ(t.groups, want.groups);
-    ASSERT_EQ(t.values.size(), 6);
-    EXPECT_FLOAT_EQ(t.values[3], 123457000.0f);     // six digits in the file
-    EXPECT_FLOAT_EQ(t.covariates[1], 101.5f);
+    EXPECT_EQ(t.columnHeaders, want.columnHeaders);
+    EXPECT_EQ(t.groupingCells, want.groupingCells);
+    EXPECT_EQ(t.covariateCells, want.covariateCells);
+    ASSERT_EQ(t.dependentData.size(), 6);
+    EXPECT_FLOAT_EQ(t.dependentData[3], 123457000.0f);   // six digits in the file
 }
 
 TEST_F(AncovaTableFiles, NumpyReadsTheValueFilesWeWrite)
@@ -232,7 +233,7 @@ TEST_F(AncovaTableFiles, MalformedFilesAreRefusedWithAReason)
         SCOPED_TRACE(c.what);
         QString why;
         bool read = true;
-        AtdFileRecord t;
+        AtdTable t;
         AdsFileRecord d;
         CasFileRecord a;
         AncovaValueFileRecord v;
@@ -255,10 +256,8 @@ TEST_F(AncovaTableFiles, RefusedSavesKeepTheOldFile)
     QString why;
     ASSERT_TRUE(writeAtdFile(path, tableRecord(), why));
     const QByteArray before = bytesOf(path);
-    AtdFileRecord quoted = tableRecord();
-    quoted.subjectNames[1] = "Bob \"the\" Builder";
-    AtdFileRecord misfit = tableRecord();
-    misfit.values.removeLast();
+    AtdTable misfit = tableRecord();
+    misfit.dependentData.removeLast();
     AdsFileRecord quotedLevel = designRecord();
     quotedLevel.levelNames[1][0] = "Ea\"sy";
     const struct {
@@ -266,8 +265,7 @@ TEST_F(AncovaTableFiles, RefusedSavesKeepTheOldFile)
         std::function<bool(QString&)> save;
         const char* reason;
     } cases[] = {
-        {"name with a quote", [&](QString& w) { return writeAtdFile(path, quoted, w); }, "double quote"},
-        {"values that do not fit", [&](QString& w) { return writeAtdFile(path, misfit, w); }, "not written"},
+        {"values that do not fit", [&](QString& w) { return writeAtdFile(path, misfit, w); }, "do not fit"},
         {"design level with a quote", [&](QString& w) { return writeAdsFile(path, quotedLevel, w); }, "double quote"},
         {"assignment that does not fit",
          [&](QString& w) { return writeCasFile(path, casRecord(kSix, {2, 3, 0}, 2, {0, 1}), w); }, "not written"},
@@ -282,6 +280,6 @@ TEST_F(AncovaTableFiles, RefusedSavesKeepTheOldFile)
         EXPECT_TRUE(w.contains(QLatin1String(c.reason))) << w.toStdString();
         EXPECT_EQ(bytesOf(path), before);
     }
-    EXPECT_FALSE(writeAtdFile(dir->filePath("no/such/folder/t.atd"), tableRecord(), why));
+    EXPECT_FALSE(writeAdsFile(dir->filePath("no/such/folder/t.ads"), designRecord(), why));
     EXPECT_TRUE(why.contains("Can not save")) << why.toStdString();
 }

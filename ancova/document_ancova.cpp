@@ -63,21 +63,22 @@ void CerebrixZnDoc::saveANCOVAFile(const QString& fileName, int dataType, Surfac
     ancovaFileName = fileName;
 }
 
-void CerebrixZnDoc::readANCOVAFile(const QString& fileName, int dataType, SurfaceMesh* mesh)
+bool CerebrixZnDoc::readANCOVAFile(const QString& fileName, int dataType, SurfaceMesh* mesh)
 {
     if (dataType == 3 && verticesOf(mesh) < 0) {
         showWarningMessageBox(kNoSurface);
-        return;
+        return false;
     }
     ANCOVAState next;
     QString why;
     if (readAvaFile(fileName, dataType, verticesOf(mesh), *this, next, why) != AvaReadStatus::Read) {
         showWarningMessageBox(why);
-        return;
+        return false;
     }
     static_cast<ANCOVAState&>(*this) = std::move(next);
     StudyNames = ancovaStudyFiles;
     nrOfListedStudies = int(ancovaStudyFiles.size());
+    return true;
 }
 
 void CerebrixZnDoc::loadANCOVA(int dataType, SurfaceMesh* mesh)
@@ -88,7 +89,7 @@ void CerebrixZnDoc::loadANCOVA(int dataType, SurfaceMesh* mesh)
         return;
     if (QFileInfo(name).suffix().toLower() != QLatin1String("ava"))
         name += QStringLiteral(".ava");
-    readANCOVAFile(name, dataType, mesh);
+    (void)readANCOVAFile(name, dataType, mesh);
 }
 
 void CerebrixZnDoc::saveANCOVA(int dataType, SurfaceMesh* mesh)

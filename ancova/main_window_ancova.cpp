@@ -5,6 +5,7 @@
 #include "ancova/ancova_design.h"
 #include "ancova/ancova_hooks.h"
 #include "ancova/dialogs/ancova_dlg.h"
+#include "ancova/dialogs/overlay_ancova_dlg.h"
 #include "app/cerebrix_zn.h"
 #include "app/document_window.h"
 #include "app/workspace_zn.h"
@@ -12,6 +13,9 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "surface/scene/surface_scene.h"
+#include "views/slice/cerebrix_zn_view.h"
+
+#include <QMdiSubWindow>
 
 #include <QPointer>
 #include <QSignalBlocker>
@@ -122,7 +126,82 @@ void openAncovaTable(QWidget* parent, const QString& objectName, const QString& 
     dlg.exec();
 }
 
+// The workspace window that holds `widget`, made the active one; false without one.
+template <typename Window> bool activateWindowOf(CerebrixZn& main, QWidget* widget)
+{
+    Window* window = nullptr;
+    for (QWidget* w = widget; w && !window; w = w->parentWidget())
+        window = qobject_cast<Window*>(w);
+    auto* frame = window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
+    if (!frame || !main.workspaceZN())
+        return false;
+    main.workspaceZN()->setActiveSubWindow(frame);
+    if (widget)
+        widget->setFocus(Qt::OtherFocusReason);
+    return main.workspaceZN()->activeChildWindow() == window;
+}
+
+// The overlay dialog on the active window's result; a volume result seen
+// from its surface window (or a surface result from its VMR) moves there first.
+void runAncovaOverlay(CerebrixZn& main, bool moved)
+{
+    QWidget* active = main.workspaceZN() ? main.workspaceZN()->activeChildWindow() : nullptr;
+    CerebrixZnDoc* doc = nullptr;
+    SurfaceMesh* mesh = nullptr;
+    int dataType = 0;
+    if (auto* window3d = qobject_cast<MDIWindowOpenGL*>(active)) {
+        doc = window3d->document();
+        if (doc && doc->ancovaDataType == 2) {
+            if (!moved && activateWindowOf<MDIWindow>(main, qobject_cast<QWidget*>(doc->View.data())))
+                runAncovaOverlay(main, true);
+            return;
+        }
+        SurfaceScene* scene = window3d->glView ? sceneOfView(window3d->glView) : nullptr;
+        if (!doc || !scene || scene->currentMesh < 0)
+            return;
+        mesh = scene->current();
+        dataType = 3;
+    } else if (auto* window = qobject_cast<MDIWindow*>(active)) {
+        doc = window->doc;
+        if (!doc || doc->TypeExtension != QLatin1String(".vmr"))
+            return;
+        if (doc->ancovaDataType == 3) {
+            QWidget* view = doc->Has3DView ? qobject_cast<QWidget*>(doc->Linked3DView.data()) : nullptr;
+            if (!moved && activateWindowOf<MDIWindowOpenGL>(main, view))
+                runAncovaOverlay(main, true);
+            return;
+        }
+        dataType = 2;
+    } else {
+        return;
+    }
+    QPointer<CerebrixZnDoc> guard(doc);
+    auto dlg = std::make_unique<OverlayANCOVADlg>(&main);
+    dlg->setObjectName(QStringLiteral("OverlayANCOVADlg"));
+    dlg->doc = doc;
+    dlg->dataType = dataType;
+    dlg->mesh = mesh;
+    dlg->initDlg();
+    const bool accepted = dlg->exec() == QDialog::Accepted;
+    dlg.reset();
+    if (!accepted || !guard)
+        return;
+    main.repaint();
+    processPendingEvents();
+    if (!guard)
+        return;
+    showBusyCursor();
+    doc->overlayANCOVA(dataType, mesh);
+    hideBusyCursor();
+}
+
 } // namespace
+
+void CerebrixZn::slotOverlayANCOVA()
+{
+    setStatusBarString(QStringLiteral(" Overlay a ANCOVA model..."));
+    runAncovaOverlay(*this, false);
+}
 
 void CerebrixZn::slotComputeANCOVA()
 {

@@ -244,6 +244,8 @@ public slots:
     void slotOverlayGLM();
     // Analysis > ANCOVA Random Effects Analysis... (ancova/main_window_ancova.cpp).
     void slotComputeANCOVA();
+    // Analysis > Overlay RFX ANCOVA... (ancova/main_window_ancova.cpp).
+    void slotOverlayANCOVA();
     void slotActiveWindowChanged(QWidget* window);
     void checkDialogs();
     void slotUpdateWorkspaceItems();

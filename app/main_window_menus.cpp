@@ -49,6 +49,7 @@ Slot slotForName(const char* name)
         {"slotMultiStudyGLM", &CerebrixZn::slotMultiStudyGLM},
         {"slotOverlayGLM", &CerebrixZn::slotOverlayGLM},
         {"slotComputeANCOVA", &CerebrixZn::slotComputeANCOVA},
+        {"slotOverlayANCOVA", &CerebrixZn::slotOverlayANCOVA},
         {"slotVTCPreprocessing", &CerebrixZn::slotVTCPreprocessing},
         {"slotShowSamplesDataWebPage", &CerebrixZn::slotShowSamplesDataWebPage},
         {"slotShowWikiWebPage", &CerebrixZn::slotShowWikiWebPage},

@@ -699,7 +699,8 @@ public:
     void removeANCOVA();
     bool computeANCOVA(bool saveFile, int dataType, SurfaceMesh* mesh);
     void saveANCOVAFile(const QString& fileName, int dataType, SurfaceMesh* mesh);
-    void readANCOVAFile(const QString& fileName, int dataType, SurfaceMesh* mesh);
+    // False (after a message) when the file was refused; the block then stays.
+    bool readANCOVAFile(const QString& fileName, int dataType, SurfaceMesh* mesh);
     void loadANCOVA(int dataType, SurfaceMesh* mesh);
     void saveANCOVA(int dataType, SurfaceMesh* mesh);
     void overlayANCOVA(int dataType, SurfaceMesh* mesh, int minSubjectsForRFXFDR = 10);

@@ -13,6 +13,7 @@
 #include "foundation/3dmath/c3d_matrix.h"
 #include "maps/map_store_ops.h"
 #include "ancova/ava_file.h"
+#include "ancova/ancova_table_files.h"
 #include "maps/vmp_file.h"
 #include "maps/slice_map_file.h"
 #include "maps/vmp_native_file.h"
@@ -175,6 +176,44 @@ void avaSeeds(const QString& root)
     s.ancovaCovariateGroupMeans.assign(1, std::vector<float>(2, 30.0f));
     s.ancovaMaps.assign(7 * 3, -2.0f);
     check(writeAvaFile(dir + "regression.ava", s, 3, 3, why), why);
+}
+
+// The ANCOVA dialog's text files, one of each kind.
+void ancovaTableSeeds(const QString& root)
+{
+    const QString dir = folderFor(root, "ancova_table_files_fuzz");
+    AtdTable t;
+    t.nrOfDataColumns = 2, t.nrOfGroupingColumns = 1, t.nrOfCovariateColumns = 1;
+    t.columnHeaders = QStringList{"Faces", "Houses", "Group", "Age"};
+    t.subjectNames = QStringList{"s1", "subject two"};
+    t.dependentData = {1.5f, -2, 3, 4e-7f};
+    t.groupingCells = QStringList{"1", "2"};
+    t.covariateCells = QStringList{"31", "45.5"};
+    writeBytes(dir + "table.atd", atdFileBytes(t));
+    AdsFileRecord d;
+    d.nrOfWithinFactors = 2, d.nrOfBetweenFactors = 1, d.nrOfCovariates = 2;
+    d.withinFactorNames = {"Stimulus", "Task", ""};
+    d.levelNames[0] = QStringList{"Faces", "Houses"};
+    d.levelNames[1] = QStringList{"Easy", "Hard", "Odd"};
+    d.betweenFactorNames[0] = "Group";
+    d.groupNames[0] = QStringList{"Patients", "Controls"};
+    d.covariateNames = QStringList{"Age", "IQ"};
+    writeBytes(dir + "design.ads", adsFileBytes(d));
+    writeBytes(dir + "example.ads", "FileVersion: 1\nNrOfWithinFactors: 0\nNrOfBetweenFactors: 1\nNrOfCovariates: 0\n"
+                                    "NameOfBetweenFactor1: \"G\" Type: Fixed NrOfLevels: 2 Level-1: \"a\" Level-2: \"b\"\n"
+                                    "ExampleData: YES\nNrOfSubjects: 2 Values: 1.5 1 2.5 2\n"
+                                    "NrOfConditions: 2 Weights: 1 -1 4 2.5 6 3.5\n");
+    CasFileRecord c;
+    c.conditionNames = QStringList{"a", "b", "c", "d", "e", "f", "g", "h"};
+    c.nrOfWithinFactors = 3;
+    c.nrOfLevels = {2, 2, 2};
+    c.assignment = {7, 6, 5, 4, 3, 2, 1, 0};
+    writeBytes(dir + "three.cas", casFileBytes(c));
+    AncovaValueFileRecord v;
+    v.rows = 2, v.columns = 2, v.values = {1, 2, 1, 3};
+    writeBytes(dir + "values.dpv", valueFileBytes(AncovaValueFileKind::Dependent, v));
+    writeBytes(dir + "groups.gpa", valueFileBytes(AncovaValueFileKind::Groups, v));
+    writeBytes(dir + "covs.cov", valueFileBytes(AncovaValueFileKind::Covariates, v));
 }
 
 void vmpSeeds(const QString& root)
@@ -874,6 +913,7 @@ int main(int argc, char** argv)
     glmSeeds(root);
     spatialSeeds(root);
     avaSeeds(root);
+    ancovaTableSeeds(root);
     stcSeeds(root);
     importSeeds(root);
     avgSeeds(root);

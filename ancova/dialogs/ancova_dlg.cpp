@@ -134,6 +134,7 @@ ANCOVADlg::ANCOVADlg(QWidget* parent) : QDialog(parent)
     connect(ui.ConditionAssignmentTblWdg, &QTableWidget::cellChanged, this, &ANCOVADlg::changedAssignedConditionInCell);
     connect(ui.AutoAssignBetasBtn, &QPushButton::clicked, this, &ANCOVADlg::autoAssignConditions);
     connect(ui.DesignDataTabWdg, &QTabWidget::currentChanged, this, &ANCOVADlg::newDesignDataPage);
+    connectFileButtons();
 
     zeroIcon = weightIcon(0);
     plusIcon = weightIcon(1);

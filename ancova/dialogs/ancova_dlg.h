@@ -115,6 +115,12 @@ public:
     // The table hook's set-up: Table page current, Cancel hidden, OK "Close".
     void showTableForRegion();
 
+    // The full table as an ATD file, after the table copies; false (after a
+    // message) while a cell is no number or the file can not be written.
+    bool saveTableData(const QString& fileName);
+    // Reads an ATD file into the dialog; false (after a message) leaves it unchanged.
+    bool loadTableData(const QString& fileName);
+
 public slots:
     void clickedOk();
     void clickedCancel();
@@ -145,6 +151,18 @@ public slots:
     void computeANCOVAForTableData();
     void changedNrOfSubjects();
     void newDesignDataPage();
+    void slotSaveTableData();
+    void slotLoadTableData();
+    void saveDesign();
+    void loadDesign();
+    void loadConditionAssignment();
+    void saveConditionAssignment();
+    void loadMeasurements();
+    void saveMeasurements();
+    void loadGroupsAssignment();
+    void saveGroupsAssignment();
+    void loadCovariateValues();
+    void saveCovariateValues();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -159,6 +177,11 @@ private:
     void refuseInput(bool removeContrastPage);
     void acceptInput(const QString& fileName, QLineEdit* field);
     void installConditionDelegate();
+    void connectFileButtons();
+    // A file name from the save dialog with its extension; the folder becomes current. Empty: cancelled.
+    QString chooseSaveFile(const char* caption, const char* filter, const char* suffix);
+    QString chooseOpenFile(const char* caption, const char* filter);
+    void clearBadCellMarks() { badData.clear(), badGroups.clear(), badCovariates.clear(); }
     void takeMapInput(const QStringList& mapNames, const QString& fileName, bool surface);
     // Matrix <-> table copies of one kind of values.
     enum class Kind { Data, Groups, Covariates };

@@ -7,6 +7,8 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
 
+#include "tests/ancova/ancova_gui_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -55,18 +57,7 @@ QStringList tabTexts(const QTabWidget* tabs)
     return t;
 }
 
-QString cell(const QTableWidget* t, int r, int c)
-{
-    const QTableWidgetItem* i = t->item(r, c);
-    return i ? i->text() : QString();
-}
 
-void edit(QTableWidget* t, int r, int c, const QString& text)
-{
-    if (!t->item(r, c))
-        t->setItem(r, c, new QTableWidgetItem);
-    t->item(r, c)->setText(text);
-}
 
 class AncovaDlgTest : public ::testing::Test {
 protected:
@@ -192,7 +183,7 @@ TEST_F(AncovaDlgTest, GlmInputListsAndInPlaceRenaming)
     showPage(dlg->ui.AssignConditionsPage);
     dlg->ui.AutoAssignBetasBtn->click();
     EXPECT_EQ(dlg->assignedConditions1W, (QVector<int>{1, 2, 0}));
-    EXPECT_EQ(cell(dlg->ui.ConditionAssignmentTblWdg, 0, 2), "Baseline");
+    EXPECT_EQ(cellText(dlg->ui.ConditionAssignmentTblWdg, 0, 2), "Baseline");
     showPage(dlg->ui.DesignPage);
     dlg->ui.NrOfCovariatesSpBx->setValue(1);
     EXPECT_EQ(dlg->nrOfWithinFactors, 0);
@@ -242,15 +233,15 @@ TEST_F(AncovaDlgTest, TableModeKeepsEditsRefusesBadCellsAndClosesWithTheGLM)
     EXPECT_EQ(full->columnCount(), 3);
     EXPECT_EQ(full->horizontalHeaderItem(1)->text(), "Level 1");
     EXPECT_EQ(dlg->ui.ANCOVATypeEd->text(), "Single-Factor Repeated Measures ANOVA");
-    edit(full, 0, 1, "2.5");
-    edit(full, 1, 2, "1,5");
-    edit(full, 2, 2, "abc");
+    typeIntoCell(full, 0, 1, "2.5");
+    typeIntoCell(full, 1, 2, "1,5");
+    typeIntoCell(full, 2, 2, "abc");
     showPage(dlg->ui.DesignPage);
     EXPECT_EQ(dlg->dependentDataMatrix.value(0), 2.5f);
     EXPECT_EQ(dlg->dependentDataMatrix.value(3), 0.0f);   // reads 0 ...
     showPage(dlg->ui.TablePage);
-    EXPECT_EQ(cell(full, 0, 1), "2.5");
-    EXPECT_EQ(cell(full, 1, 2), "1,5");                   // ... and keeps its text
+    EXPECT_EQ(cellText(full, 0, 1), "2.5");
+    EXPECT_EQ(cellText(full, 1, 2), "1,5");                   // ... and keeps its text
     const QString old = QDir::currentPath();
     QDir::setCurrent(dir.path());
     const size_t before = rec.messages.size();
@@ -258,17 +249,17 @@ TEST_F(AncovaDlgTest, TableModeKeepsEditsRefusesBadCellsAndClosesWithTheGLM)
     ASSERT_GT(rec.messages.size(), before);
     EXPECT_TRUE(rec.lastMessageText().contains("\"1,5\" of Subject 2 in column \"Level 2\"")) << rec.lastMessageText().toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("ANCOVA.html")));
-    edit(full, 1, 2, "");   // blank reads 0
-    edit(full, 2, 2, "3");
+    typeIntoCell(full, 1, 2, "");   // blank reads 0
+    typeIntoCell(full, 2, 2, "3");
     dlg->ui.ComputeBtn->click();
     EXPECT_TRUE(QFile::exists(dir.filePath("ANCOVA.html"))) << rec.lastMessageText().toStdString();
     QDir::setCurrent(old);
 
     // A sub-page edit reaches the full table when the sub-page is left.
     dlg->ui.DesignDataTabWdg->setCurrentWidget(dlg->ui.DependentVarsPage);
-    edit(dlg->ui.ANCOVAMeasurementsTblWdg, 3, 1, "7");
+    typeIntoCell(dlg->ui.ANCOVAMeasurementsTblWdg, 3, 1, "7");
     dlg->ui.DesignDataTabWdg->setCurrentWidget(dlg->ui.FullTablePage);
-    EXPECT_EQ(cell(full, 3, 1), "7");
+    EXPECT_EQ(cellText(full, 3, 1), "7");
     EXPECT_EQ(dlg->dependentDataMatrix.value(6), 7.0f);
 
     doc.ancovaInputSource = 1;
@@ -313,8 +304,8 @@ TEST_F(AncovaDlgTest, MapInputAndRefusals)
     dlg->ui.NrOfWithinFactorsSpBx->setValue(1);
     EXPECT_EQ(dlg->nrOfWithinFactors, 0);
     showPage(dlg->ui.TablePage);
-    EXPECT_EQ(cell(dlg->ui.ANCOVATblWdg, 0, 1), " ");   // map values come per voxel
-    EXPECT_EQ(cell(dlg->ui.ANCOVATblWdg, 3, 2), "2");   // default groups 1, 1, 2, 2
+    EXPECT_EQ(cellText(dlg->ui.ANCOVATblWdg, 0, 1), " ");   // map values come per voxel
+    EXPECT_EQ(cellText(dlg->ui.ANCOVATblWdg, 3, 2), "2");   // default groups 1, 1, 2, 2
 
     // A GLM whose subjects can not be told: refused with the betas message.
     doc.PredictorNames.clear();

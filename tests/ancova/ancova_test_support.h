@@ -6,6 +6,7 @@
 #include "ancova/ancova_state.h"
 #include "tests/support/python_reference.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -111,3 +112,17 @@ for tab in t:
 )"),
                             {file, QString::number(subjects), QString::number(levels)});
 }
+
+#ifdef CXZN_TEST_DATA_DIR
+// Runs the independent AVA writer (data/ava_writer.py) into `folder`: one file
+// per design code and a JSON line per file in `out` (python's error text on failure).
+inline bool writeAvaFixtures(const QString& folder, QString& out)
+{
+    QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/ava_writer.py"));
+    if (!script.open(QIODevice::ReadOnly)) {
+        out = QStringLiteral("no ava_writer.py");
+        return false;
+    }
+    return runPython(QString::fromUtf8(script.readAll()), out, {folder});
+}
+#endif

@@ -4,6 +4,7 @@
 
 #include "ancova/ancova_design.h"
 #include "ancova/ava_file.h"
+#include "tests/ancova/ancova_test_support.h"
 #include "tests/support/python_reference.h"
 
 #include <gtest/gtest.h>
@@ -39,10 +40,8 @@ protected:
     {
         SKIP_WITHOUT_PYTHON();
         ASSERT_TRUE(dir.isValid());
-        QFile script(CXZN_TEST_DATA_DIR "/ava_writer.py");
-        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
         QString out;
-        ASSERT_TRUE(runPython(QString::fromUtf8(script.readAll()), out, {dir.path()})) << out.toStdString();
+        ASSERT_TRUE(writeAvaFixtures(dir.path(), out)) << out.toStdString();
         for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
             files.push_back(QJsonDocument::fromJson(line.toUtf8()).object());
         ASSERT_EQ(files.size(), 11u);

@@ -388,8 +388,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
     expected << "overlayCMPsAction";
     // The correlation, GLM and contrast overlay commands.
     expected << "linearCorrelationAction" << "singleStudyGLMAction" << "multiStudyGLMAction" << "overlayGLMAction";
-    // The random-effects ANCOVA.
-    expected << "computeANCOVAAction";
+    // The random-effects ANCOVA and its overlay.
+    expected << "computeANCOVAAction" << "overlayANCOVAAction";
     // The VTC preprocessing command.
     expected << "vtcPreprocessingAction";
     // The 3D window commands whose view operations exist.

@@ -18,9 +18,9 @@ void appendVertex(TriangleBatch& b, const C3dVector& n, const C3dVector& p)
 
 }  // namespace
 
-const std::array<CoilModelSpec, kCoilModelCount>& coilModels()
+const std::array<CoilModelShape, kCoilModelCount>& coilModels()
 {
-    static const std::array<CoilModelSpec, kCoilModelCount> models{{
+    static const std::array<CoilModelShape, kCoilModelCount> models{{
         {"Magstim Double 70 mm", "Coil_Magstim_Fiducials_BGblack.bmp", "Coil_Magstim_Fiducials_BGwhite.bmp", 258, 135,
          188, 510, 22, 128, 128, {{{258, 170}, {506, 135}, {381, 7}, {133, 7}, {6, 135}}}},
         {"Magstim Double 50 mm", "Coil_Magstim_Fiducials_BGblack.bmp", "Coil_Magstim_Fiducials_BGwhite.bmp", 258, 135,
@@ -90,7 +90,7 @@ void CoilModel::applyModel(int type)
 {
     if (type < 0 || type >= kCoilModelCount)
         return;
-    const CoilModelSpec& m = coilModels()[size_t(type)];
+    const CoilModelShape& m = coilModels()[size_t(type)];
     nrOfCoilFiducials = 5;
     coilImageCenterX = float(m.centerX);
     coilImageCenterY = float(m.centerY);

@@ -26,7 +26,7 @@ inline constexpr int kMaxCoilFiducials = 20;
 inline constexpr int kCoilModelCount = 8;
 inline constexpr int kCoilTextureSize = 512;
 
-struct CoilModelSpec {
+struct CoilModelShape {
     const char* name;
     const char* texturePicture;   // black background: black is transparent
     const char* panelPicture;     // white background, shown for digitizing
@@ -37,7 +37,7 @@ struct CoilModelSpec {
     std::array<std::array<int, 2>, 5> fiducials;   // pixels
 };
 // The eight models in the order of the panel's coil list.
-const std::array<CoilModelSpec, kCoilModelCount>& coilModels();
+const std::array<CoilModelShape, kCoilModelCount>& coilModels();
 // The folder of the pictures beside the program.
 inline const QString kCoilPictureFolder = QStringLiteral("ZEBRIS_TMS");
 

@@ -508,7 +508,7 @@ void CXZNOpenGLView::switchCoilType(int coilType)
     NeuronavigationDlg* dlg = panelOf();
     if (!dlg || coilType < 0 || coilType >= kCoilModelCount)
         return;
-    const CoilModelSpec& spec = coilModels()[size_t(coilType)];
+    const CoilModelShape& spec = coilModels()[size_t(coilType)];
     const QImage texture = coilPicture(spec.texturePicture);
     if (texture.isNull()) {
         showWarningMessageBox(QStringLiteral("INFO - Could not read \"%1\" image file.").arg(QLatin1String(spec.texturePicture)));
@@ -710,7 +710,7 @@ void CXZNOpenGLView::callDigitizerNeuronavigationDlg()
         dlg->BeamLengthSpBx->setValue(roundHalfUp(n.coilBeamLength));
     }
     dlg->CoilSelectionBox->clear();
-    for (const CoilModelSpec& m : coilModels())
+    for (const CoilModelShape& m : coilModels())
         dlg->CoilSelectionBox->addItem(QString::fromLatin1(m.name));
     {
         QLineEdit* const fields[] = {dlg->ScaleZebrisXCoordinatesValue, dlg->ScaleZebrisYCoordinatesValue,

@@ -115,7 +115,7 @@ VoiAnalysisRequest RegionOfInterestOptionsDlg::request() const
     r.useSelectedVTC = m_UseSelectedVTC->isChecked();
     r.saveHeader = m_SaveHeaderToVVDFile->isChecked();
     VoiGlmArguments& g = r.glm;
-    g.normalisation = voiNormalisationCode(m_ZTransformEachStudy->isChecked(), m_ZTransformUsingBaselineOnly->isChecked());
+    g.zTransformation = voiNormalisationCode(m_ZTransformEachStudy->isChecked(), m_ZTransformUsingBaselineOnly->isChecked());
     g.psc = m_PSCTransformationOption->isChecked();
     g.baselineThreshold = float(BaselineZTransformationThresholdDSpBx->value());
     const bool glmTable = doVOIGLMTable || doVOIGLMFile;
@@ -126,10 +126,10 @@ VoiAnalysisRequest RegionOfInterestOptionsDlg::request() const
     }
     if (glmTable) {
         g.betaStatistics = m_IncludeBetaStatistics->isChecked();
-        g.confounds = m_IncludeConfounds->isChecked();
+        g.includeConfounds = m_IncludeConfounds->isChecked();
         g.serialCorrection = m_CorrectForSerialCorrelations->isChecked();
     } else if (doFitVOIGLM) {
-        g.confounds = m_IncludeConfounds2->isChecked();
+        g.includeConfounds = m_IncludeConfounds2->isChecked();
         g.serialCorrection = m_OutputAllAfterSerCorrCorrection->isChecked();
         r.fit.voiRow = VOIForGLMListWdg->currentRow();
         r.fit.graphs = m_OutputGLMGraphs->isChecked();

@@ -18,10 +18,10 @@ VoiGlmArguments ancovaGlmArguments(const VoiAnalysisRequest& request)
     VoiGlmArguments a;
     a.designFile = request.ancovaFile;
     a.betaStatistics = false;
-    a.confounds = true;
+    a.includeConfounds = true;
     a.separateSubjectPredictors = true;
     a.separateStudyPredictors = false;
-    a.normalisation = request.glm.normalisation;
+    a.zTransformation = request.glm.zTransformation;
     a.psc = request.glm.psc;
     a.baselineThreshold = request.glm.baselineThreshold;
     a.serialCorrection = false;

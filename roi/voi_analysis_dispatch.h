@@ -8,23 +8,12 @@
 //   VoiAnalysisActions a;  a.rawDataTable = [&](bool selectedVTC) { ... };
 //   dispatchVoiAnalysis(r, a);
 
+#include "roi/voi_analysis_tables.h"
+
 #include <QString>
 
 #include <functional>
 #include <vector>
-
-// The transformation and predictor options of the VOI GLM functions.
-struct VoiGlmArguments {
-    QString designFile;
-    bool betaStatistics = false;
-    bool confounds = false;
-    bool separateSubjectPredictors = false;
-    bool separateStudyPredictors = false;
-    int normalisation = 0;            // 0 none, 1 z-transform, 2 baseline-based z-transform
-    bool psc = false;
-    float baselineThreshold = 0.1f;
-    bool serialCorrection = false;
-};
 
 // The outputs of the GLM of one VOI.
 struct VoiGlmFitOutputs {

@@ -18,13 +18,6 @@
 
 namespace {
 
-struct BusyCursor {
-    BusyCursor() { showBusyCursor(); }
-    ~BusyCursor() { hideBusyCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 const QString kVoiFilter = QStringLiteral("VOI definition files (*.voi)");
 
 CerebrixZnView* sliceViewOf(CerebrixZnDoc* doc)
@@ -85,6 +78,16 @@ RegionOfInterestDlg::RegionOfInterestDlg(QWidget* parent) : QDialog(parent)
 }
 
 RegionOfInterestDlg::~RegionOfInterestDlg() = default;
+
+RegionOfInterestDlg::BusyCursor::BusyCursor()
+{
+    showBusyCursor();
+}
+
+RegionOfInterestDlg::BusyCursor::~BusyCursor()
+{
+    hideBusyCursor();
+}
 
 VoiList& RegionOfInterestDlg::vois() const
 {

@@ -87,7 +87,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    struct BusyCursor {
+        BusyCursor();
+        ~BusyCursor();
+        BusyCursor(const BusyCursor&) = delete;
+        BusyCursor& operator=(const BusyCursor&) = delete;
+    };
     VoiList& vois() const;
+    // The VTC set of the time-course outputs; false after the information.
+    bool vtcSetOrInform(bool useSelectedVTC, QStringList& vtcs);
+    // A single-study design reads the VTC selected in the list; false after
+    // the information or the document's report.
+    bool switchToSelectedVTCForGLM();
     bool docIsVMR() const;
     std::vector<int> selectedVOIRows() const;
     void addCombinedVOI(bool intersection);

@@ -20,13 +20,6 @@
 
 namespace {
 
-struct BusyCursor {
-    BusyCursor() { showBusyCursor(); }
-    ~BusyCursor() { hideBusyCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 // A table window of the main window; several in a row go 30 right and 25 down.
 DataTableDlg* showTable(const DataTableContents& t, const QString& title, DataTableDlg* previous)
 {
@@ -73,6 +66,28 @@ QString selectedVTCText(const QListWidget* list)
 
 }  // namespace
 
+bool RegionOfInterestDlg::vtcSetOrInform(bool useSelectedVTC, QStringList& vtcs)
+{
+    QString info;
+    if (voiAnalysisVtcSet(vois(), useSelectedVTC, selectedVTCText(VTCsLsWdg), vtcs, info))
+        return true;
+    showInfoMessageBox(info, this);
+    return false;
+}
+
+bool RegionOfInterestDlg::switchToSelectedVTCForGLM()
+{
+    vois().subjectSpecificVOIs = false;
+    const QString vtc = selectedVTCText(VTCsLsWdg);
+    if (vtc.isEmpty()) {
+        showInfoMessageBox(QStringLiteral("INFO: No VTC file selected!<br><br>Select a VTC file in the \"<b>Time "
+                                          "course (VTC) Files</b>\" list box and then repeat this operation."),
+                           this);
+        return false;
+    }
+    return doc->switchToVTC(vtc, false, 2);
+}
+
 void RegionOfInterestDlg::installAnalysisActions()
 {
     VoiAnalysisActions& a = analysisActions;
@@ -107,13 +122,8 @@ void RegionOfInterestDlg::installAnalysisActions()
     // Mean VOI time courses: one table per VTC, or one VVD file.
     a.rawDataTable = [this](bool useSelectedVTC) {
         QStringList vtcs;
-        QString info;
-        if (!docIsVMR())
+        if (!docIsVMR() || !vtcSetOrInform(useSelectedVTC, vtcs))
             return;
-        if (!voiAnalysisVtcSet(vois(), useSelectedVTC, selectedVTCText(VTCsLsWdg), vtcs, info)) {
-            showInfoMessageBox(info, this);
-            return;
-        }
         BusyCursor busy;
         DataTableDlg* previous = nullptr;
         for (const QString& vtc : vtcs) {
@@ -139,11 +149,8 @@ void RegionOfInterestDlg::installAnalysisActions()
         if (chosen.isEmpty())
             return;
         QStringList vtcs;
-        QString info;
-        if (!voiAnalysisVtcSet(vois(), useSelectedVTC, selectedVTCText(VTCsLsWdg), vtcs, info)) {
-            showInfoMessageBox(info, this);
+        if (!vtcSetOrInform(useSelectedVTC, vtcs))
             return;
-        }
         BusyCursor busy;
         QString why;
         if (!writeVVDFile(vvdFileName(chosen), vois(), vtcs, header, *doc, why))
@@ -157,11 +164,8 @@ void RegionOfInterestDlg::installAnalysisActions()
             return;
         }
         QStringList vtcs;
-        QString info;
-        if (!voiAnalysisVtcSet(vois(), useSelectedVTC, selectedVTCText(VTCsLsWdg), vtcs, info)) {
-            showInfoMessageBox(info, this);
+        if (!vtcSetOrInform(useSelectedVTC, vtcs))
             return;
-        }
         BusyCursor busy;
         DataTableDlg* previous = nullptr;
         for (const QString& vtc : vtcs) {
@@ -183,19 +187,8 @@ void RegionOfInterestDlg::installAnalysisActions()
                 showInfoMessageBox(info, this);
             return false;
         }
-        if (voiGlmDesignKind(g.designFile) == VoiGlmDesign::SingleStudy) {
-            vois().subjectSpecificVOIs = false;
-            const QString vtc = selectedVTCText(VTCsLsWdg);
-            if (vtc.isEmpty()) {
-                showInfoMessageBox(QStringLiteral("INFO: No VTC file selected!<br><br>Select a VTC file in the "
-                                                  "\"<b>Time course (VTC) Files</b>\" list box and then repeat this "
-                                                  "operation."),
-                                   this);
-                return false;
-            }
-            if (!doc->switchToVTC(vtc, false, 2))
-                return false;
-        }
+        if (voiGlmDesignKind(g.designFile) == VoiGlmDesign::SingleStudy && !switchToSelectedVTCForGLM())
+            return false;
         std::vector<int> regions(size_t(voiGlmRegionNames(vois()).size()));
         for (size_t i = 0; i < regions.size(); ++i)
             regions[i] = int(i);
@@ -235,18 +228,8 @@ void RegionOfInterestDlg::installAnalysisActions()
                 showInfoMessageBox(info, this);
             return;
         }
-        if (voiGlmDesignKind(g.designFile) == VoiGlmDesign::SingleStudy) {
-            vois().subjectSpecificVOIs = false;
-            const QString vtc = selectedVTCText(VTCsLsWdg);
-            if (vtc.isEmpty() || !doc->switchToVTC(vtc, false, 2)) {
-                if (vtc.isEmpty())
-                    showInfoMessageBox(QStringLiteral("INFO: No VTC file selected!<br><br>Select a VTC file in the "
-                                                      "\"<b>Time course (VTC) Files</b>\" list box and then repeat "
-                                                      "this operation."),
-                                       this);
-                return;
-            }
-        }
+        if (voiGlmDesignKind(g.designFile) == VoiGlmDesign::SingleStudy && !switchToSelectedVTCForGLM())
+            return;
         (void)main->computeSingleVOIGLM(
             doc, out.voiRow, g.designFile,
             singleVoiGlmCallerOptions(g, out.graphs, out.tables, out.autocorrelationGraphs, g.serialCorrection));

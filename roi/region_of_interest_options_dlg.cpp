@@ -97,20 +97,7 @@ RegionOfInterestDlg* RegionOfInterestOptionsDlg::analysisDlg() const
 VoiAnalysisRequest RegionOfInterestOptionsDlg::request() const
 {
     VoiAnalysisRequest r;
-    r.doSurfaceClusters = doSurfaceClusters;
-    r.doTableOutput = doTableOutput;
-    r.doFileOutput = doFileOutput;
-    r.doVOIGLMTable = doVOIGLMTable;
-    r.doVOIGLMFile = doVOIGLMFile;
-    r.doVerifyVOI = doVerifyVOI;
-    r.doFitVOIGLM = doFitVOIGLM;
-    r.doVoxelLevelTables = doVoxelLevelTables;
-    r.doCenterOfGravityTable = doCenterOfGravityTable;
-    r.doMapPeakVoxels = doMapPeakVoxels;
-    r.doMirrorVOIs = doMirrorVOIs;
-    r.doMaskFromVOIs = doMaskFromVOIs;
-    r.doExtractANCOVAValues = doExtractANCOVAValues;
-    r.doVOIDetails = doVOIDetails;
+    static_cast<VoiAnalysisFlags&>(r) = *this;
 
     r.useSelectedVTC = m_UseSelectedVTC->isChecked();
     r.saveHeader = m_SaveHeaderToVVDFile->isChecked();

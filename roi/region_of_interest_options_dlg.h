@@ -19,7 +19,7 @@ class CerebrixZnDoc;
 class RegionOfInterestDlg;
 struct VoiList;
 
-class RegionOfInterestOptionsDlg : public QDialog, public Ui::RegionOfInterestOptionsDlg
+class RegionOfInterestOptionsDlg : public QDialog, public Ui::RegionOfInterestOptionsDlg, public VoiAnalysisFlags
 {
     Q_OBJECT
 
@@ -27,21 +27,7 @@ public:
     explicit RegionOfInterestOptionsDlg(QWidget* parent = nullptr);
 
     CerebrixZnDoc* doc = nullptr;   // not owned; may be none
-
-    bool doSurfaceClusters = false;
-    bool doTableOutput = false;
-    bool doFileOutput = false;
-    bool doVOIGLMTable = false;
-    bool doVOIGLMFile = false;
-    bool doVerifyVOI = false;
-    bool doFitVOIGLM = false;
-    bool doVoxelLevelTables = false;
-    bool doCenterOfGravityTable = false;
-    bool doMapPeakVoxels = false;
-    bool doMirrorVOIs = false;
-    bool doMaskFromVOIs = false;
-    bool doExtractANCOVAValues = false;
-    bool doVOIDetails = false;
+    // The request flags (VoiAnalysisFlags) are all false until a button sets one.
 
     // The request flags and the values handed on, read from the widgets now.
     VoiAnalysisRequest request() const;

@@ -23,8 +23,8 @@ struct VoiGlmFitOutputs {
     bool autocorrelationGraphs = false;
 };
 
-struct VoiAnalysisRequest {
-    // At most one is set: each analysis button sets its own and closes.
+// The request flags: at most one is set, each analysis button sets its own and closes.
+struct VoiAnalysisFlags {
     bool doSurfaceClusters = false;
     bool doTableOutput = false;
     bool doFileOutput = false;
@@ -39,7 +39,9 @@ struct VoiAnalysisRequest {
     bool doMaskFromVOIs = false;
     bool doExtractANCOVAValues = false;
     bool doVOIDetails = false;
+};
 
+struct VoiAnalysisRequest : VoiAnalysisFlags {
     bool useSelectedVTC = false;      // else every VTC of the list
     bool saveHeader = false;          // of the VVD file
     VoiGlmArguments glm;              // design file empty unless a GLM function is asked for

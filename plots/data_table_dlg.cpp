@@ -1,9 +1,12 @@
 #include "plots/data_table_dlg.h"
 
+#include "app/cerebrix_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
+#include "roi/voi_analysis_tables.h"
+#include "views/slice/cerebrix_zn_view.h"
 
 #include <QHeaderView>
 #include <QTableWidgetItem>
@@ -37,6 +40,46 @@ DataTableContents DataTableDlg::contents() const
             t.cells[r] << text(TableWdg->item(r, c));
     }
     return t;
+}
+
+void DataTableDlg::setContents(const DataTableContents& table)
+{
+    hasRowLabels = table.hasRowLabels;
+    TableWdg->clear();
+    TableWdg->setRowCount(int(table.cells.size()));
+    TableWdg->setColumnCount(int(table.columnTitles.size()));
+    for (int r = 0; r < int(table.cells.size()); ++r) {
+        const QStringList& row = table.cells[size_t(r)];
+        for (int c = 0; c < int(row.size()) && c < TableWdg->columnCount(); ++c)
+            TableWdg->setItem(r, c, new QTableWidgetItem(row[c]));
+    }
+    if (!table.rowTitles.isEmpty())
+        TableWdg->setVerticalHeaderLabels(table.rowTitles);
+    setDlgsTableHeaderLabels(table.columnTitles);
+}
+
+void DataTableDlg::showClustersPeakVoxel()
+{
+    CerebrixZn* main = cxznMainWnd();
+    if (!doc || main == nullptr || main->checkDocIsVMR() != doc.data())
+        return;
+    const int row = TableWdg->currentRow();
+    if (row < 0 || TableWdg->columnCount() < 3)
+        return;
+    std::array<int, 3> talairach{};
+    for (int a = 0; a < 3; ++a) {
+        const QTableWidgetItem* item = TableWdg->item(row, a);
+        bool ok = false;
+        talairach[size_t(a)] = item ? item->text().trimmed().toInt(&ok) : 0;
+        if (!ok)
+            return;
+    }
+    const std::array<float, 3> cross = peakCrossPointOf(*doc, talairach);
+    doc->CrossX = cross[0];
+    doc->CrossY = cross[1];
+    doc->CrossZ = cross[2];
+    if (auto* view = qobject_cast<CerebrixZnView*>(doc->getCerebrixView()))
+        view->slotDocumentChangedUpdate();
 }
 
 void DataTableDlg::clickedSaveBtn()

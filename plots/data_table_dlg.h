@@ -28,6 +28,9 @@ public:
     void setDlgsTableHeaderLabels(const QStringList& labels);
     // What the table widget shows, as values.
     DataTableContents contents() const;
+    // Fills the table widget with the values (counts, cells, both titles) and
+    // the row-label flag, then fits the columns to their contents.
+    void setContents(const DataTableContents& table);
 
     // The anatomical document of a cluster peak table.
     QPointer<CerebrixZnDoc> doc;
@@ -35,4 +38,7 @@ public:
 
 public slots:
     void clickedSaveBtn();
+    // With the linked document the current anatomical one: the cross moves to
+    // the Talairach X, Y, Z in the first three cells of the current row.
+    void showClustersPeakVoxel();
 };

@@ -26,17 +26,7 @@ DataTableDlg* showTable(const DataTableContents& t, const QString& title, DataTa
     auto* dlg = new DataTableDlg(cxznMainWnd());
     dlg->setObjectName(QStringLiteral("DataTableDlg"));
     dlg->setAttribute(Qt::WA_DeleteOnClose);
-    const int rows = int(t.cells.size());
-    const int columns = int(t.columnTitles.size());
-    dlg->TableWdg->setRowCount(rows);
-    dlg->TableWdg->setColumnCount(columns);
-    dlg->setDlgsTableHeaderLabels(t.columnTitles);
-    dlg->hasRowLabels = t.hasRowLabels;
-    if (t.hasRowLabels)
-        dlg->TableWdg->setVerticalHeaderLabels(t.rowTitles);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns && c < t.cells[size_t(r)].size(); ++c)
-            dlg->TableWdg->setItem(r, c, new QTableWidgetItem(t.cells[size_t(r)][c]));
+    dlg->setContents(t);
     dlg->TableWdg->resizeColumnsToContents();
     if (!title.isEmpty())
         dlg->setWindowTitle(title);
@@ -259,21 +249,8 @@ void RegionOfInterestDlg::installAnalysisActions()
         dlg->doc = doc;
         dlg->SpecialBtn->setText(QStringLiteral("Show Voxel"));
         dlg->SpecialBtn->show();
-        connect(dlg->SpecialBtn, &QPushButton::clicked, dlg, [dlg] {
-            CerebrixZnDoc* d = dlg->doc;
-            const int row = dlg->TableWdg->currentRow();
-            if (!d || row < 0 || cxznMainWnd()->checkDocIsVMR() != d)
-                return;
-            std::array<int, 3> tal{};
-            for (int c = 0; c < 3; ++c) {
-                const QTableWidgetItem* item = dlg->TableWdg->item(row, c);
-                tal[size_t(c)] = item ? item->text().toInt() : 0;
-            }
-            const std::array<float, 3> cross = peakCrossPointOf(*d, tal);
-            d->CrossX = cross[0], d->CrossY = cross[1], d->CrossZ = cross[2];
-            if (auto* view = qobject_cast<CerebrixZnView*>(d->View.data()))
-                view->slotDocumentChangedUpdate();
-        });
+        connect(dlg->SpecialBtn, &QPushButton::clicked, dlg, &DataTableDlg::showClustersPeakVoxel);
+        dlg->TableWdg->setSelectionBehavior(QAbstractItemView::SelectRows);
     };
     a.centreOfGravityTable = [this](bool acrossSubjects) {
         if (!docIsVMR())

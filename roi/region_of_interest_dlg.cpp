@@ -25,13 +25,6 @@ CerebrixZnView* sliceViewOf(CerebrixZnDoc* doc)
     return doc ? qobject_cast<CerebrixZnView*>(doc->View.data()) : nullptr;
 }
 
-QIcon swatch(int r, int g, int b)
-{
-    QPixmap pixmap(22, 14);
-    pixmap.fill(QColor(r, g, b));
-    return QIcon(pixmap);
-}
-
 }  // namespace
 
 RegionOfInterestDlg::RegionOfInterestDlg(QWidget* parent) : QDialog(parent)
@@ -338,7 +331,6 @@ void RegionOfInterestDlg::slotEditVOIProperties()
     dlg.setObjectName(QStringLiteral("DefineROIDlg"));
     dlg.red = l.overlayColorsR[size_t(i)], dlg.green = l.overlayColorsG[size_t(i)], dlg.blue = l.overlayColorsB[size_t(i)];
     dlg.showColour();
-    dlg.VOIColorBtn->setIcon(swatch(dlg.red, dlg.green, dlg.blue));
     dlg.m_NameOfROI->setText(l.voiNames.value(i));
     dlg.m_NameOfROI->setFocus();
     if (dlg.exec() != QDialog::Accepted)

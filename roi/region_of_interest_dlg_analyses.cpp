@@ -15,6 +15,7 @@
 #include "roi/voi_glass_brain.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "views/slice/slice_view_globals.h"
 
 #include <QDir>
 
@@ -276,7 +277,7 @@ void RegionOfInterestDlg::installAnalysisActions()
                                   this);
         showTable(table, voiCentreOfGravityTitle(true), nullptr);
     };
-    a.maskFromVOIs = [this, main](bool allVOIs, int resolution) {
+    a.maskFromVOIs = [this](bool allVOIs, int resolution) {
         if (!docIsVMR() || vois().nrOfVOIs < 1)
             return;
         const QString file = chooseSaveFileName(this, QStringLiteral("Save MSK File"), getCurrentDir(),
@@ -298,8 +299,9 @@ void RegionOfInterestDlg::installAnalysisActions()
             reportUnlessEmpty(why);
             return;
         }
-        addOnTopOfHTMLInfoPageReplaceStandard(maskFromVOIsReport(cells));
-        (void)main;
+        if (g_SliceViewHooks.updateVolumeTools)
+            g_SliceViewHooks.updateVolumeTools(doc);
+        feedbackSink().setInfoPageHtml(maskFromVOIsReport(cells));
     };
 
     // ANCOVA input tables.

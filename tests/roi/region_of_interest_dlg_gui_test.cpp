@@ -19,6 +19,7 @@
 #include "views/slice/slice_view_globals.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -232,6 +233,38 @@ TEST_F(RegionOfInterestDlgTest, CombinationNeedsTwoToTwoHundredFiftyFourVoisAndK
     EXPECT_EQ(l.nrOfVOIs, 256);
     EXPECT_EQ(l.voiNames.last(), "VOI: 256");
     EXPECT_EQ(dlg->VOIsLsWdg->count(), 256);
+}
+
+TEST_F(RegionOfInterestDlgTest, EditingAndMovingWorkOnTheSelectedRow)
+{
+    RegionOfInterestDlg* dlg = open(kFive);
+    ASSERT_NE(dlg, nullptr);
+    VoiList& l = window->voiList;
+    // The third VOI renamed to nothing gets its default name.
+    selectRows(dlg->VOIsLsWdg, {2});
+    const ModalCheck edit = whenModalShows([](QWidget* w) {
+        EXPECT_EQ(w->objectName(), "DefineROIDlg");
+        auto* d = qobject_cast<QDialog*>(w);
+        d->findChild<QLineEdit*>("m_NameOfROI")->clear();
+        d->accept();
+    });
+    click(dlg, "RenameVOIBtn");
+    EXPECT_TRUE(edit.ran());
+    EXPECT_EQ(l.voiNames[2], "VOI: 3");
+    EXPECT_EQ(dlg->VOIsLsWdg->item(2)->text(), "VOI: 3");
+    // Moving: the first row up does nothing, the selection follows a move down,
+    // two rows selected are refused.
+    selectRows(dlg->VOIsLsWdg, {0});
+    click(dlg, "MoveVOIUpBtn");
+    EXPECT_EQ(l.voiNames[0], "a_S1");
+    click(dlg, "MoveVOIDownBtn");
+    EXPECT_EQ(l.voiNames.mid(0, 2), QStringList({"b_S1", "a_S1"}));
+    EXPECT_TRUE(dlg->VOIsLsWdg->item(1)->isSelected());
+    selectRows(dlg->VOIsLsWdg, {0, 1});
+    feedback.clear();
+    click(dlg, "MoveVOIDownBtn");
+    EXPECT_EQ(feedback.lastMessageText(), "INFO - More than one VOI selected.\n\nSelect a single VOI and try again.");
+    EXPECT_EQ(l.voiNames.mid(0, 2), QStringList({"b_S1", "a_S1"}));
 }
 
 TEST_F(RegionOfInterestDlgTest, EscapeIsIgnoredAndRHides)

@@ -47,6 +47,23 @@ void reportUnlessEmpty(const QString& why, bool warning = true)
         showInfoMessageBox(why);
 }
 
+// The warnings of a run, its failure, or its last table in the ANCOVA dialog
+// (without one, where the tables were written).
+void finishAncovaRun(QWidget* parent, const VoiAncovaRun& run, bool ok, const QString& why, bool failureAsWarning)
+{
+    for (const QString& w : run.warnings)
+        showWarningMessageBox(w, parent);
+    if (!ok) {
+        reportUnlessEmpty(why, failureAsWarning);
+        return;
+    }
+    if (const AncovaTableHook& open = ancovaTableHook())
+        open(parent, QStringLiteral("ROI ANCOVADlg"), run.tableName, run.design);
+    else if (!run.writtenFiles.isEmpty())
+        showInfoMessageBox(QStringLiteral("INFO: The ANCOVA tables were written:\n%1").arg(run.writtenFiles.join('\n')),
+                           parent);
+}
+
 QString selectedVTCText(const QListWidget* list)
 {
     for (int row = 0; row < list->count(); ++row)
@@ -327,17 +344,7 @@ void RegionOfInterestDlg::installAnalysisActions()
             BusyCursor busy;
             ok = voiAncovaTablesFromGlm(vois(), rows, mdm, fit, QDir::currentPath(), run, why);
         }
-        for (const QString& w : run.warnings)
-            showWarningMessageBox(w, this);
-        if (!ok) {
-            reportUnlessEmpty(why);
-            return;
-        }
-        if (const AncovaTableHook& open = ancovaTableHook())
-            open(this, QStringLiteral("ROI ANCOVADlg"), run.tableName, run.design);
-        else if (!run.writtenFiles.isEmpty())
-            showInfoMessageBox(QStringLiteral("INFO: The ANCOVA tables were written:\n%1").arg(run.writtenFiles.join('\n')),
-                               this);
+        finishAncovaRun(this, run, ok, why, true);
     };
     a.vmpANCOVATables = [this](const QString& vmp, const std::vector<int>& rows) {
         QString info;
@@ -353,16 +360,6 @@ void RegionOfInterestDlg::installAnalysisActions()
             BusyCursor busy;
             ok = voiAncovaTablesFromMaps(vois(), rows, vmp, *doc, QDir::currentPath(), run, why);
         }
-        for (const QString& w : run.warnings)
-            showWarningMessageBox(w, this);
-        if (!ok) {
-            reportUnlessEmpty(why, false);
-            return;
-        }
-        if (const AncovaTableHook& open = ancovaTableHook())
-            open(this, QStringLiteral("ROI ANCOVADlg"), run.tableName, run.design);
-        else if (!run.writtenFiles.isEmpty())
-            showInfoMessageBox(QStringLiteral("INFO: The ANCOVA tables were written:\n%1").arg(run.writtenFiles.join('\n')),
-                               this);
+        finishAncovaRun(this, run, ok, why, false);
     };
 }

@@ -2,29 +2,18 @@
 // one window or one window each, their VVD file through the options (values
 // against numpy), and the multi-VOI averaging plot of "Generate Plot" over
 // the same run.
-#include "app/cerebrix_zn.h"
-
-#include "app/shell_globals.h"
-#include "document/cerebrix_zn_doc.h"
-#include "document/vmr_file.h"
-#include "foundation/recording_feedback.h"
 #include "plots/plot2d_dlg.h"
 #include "plots/time_course_plot_dlg.h"
 #include "roi/region_of_interest_dlg.h"
 #include "roi/region_of_interest_options_dlg.h"
-#include "scripting/script_state.h"
+#include "tests/roi/voi_window_fixture.h"
 #include "tests/support/python_reference.h"
-#include "tests/support/temp_settings.h"
-#include "views/slice/slice_view_globals.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr int kX = 32, kY = 24, kZ = 20;
 
 // VTC over box 2..30 x 2..22 x 2..18 at resolution 2 (17 volumes, TR 2000)
 // and an AVG file of two curves on it; prints the signed courses of the
@@ -53,28 +42,17 @@ for x, y, z in [(10, 9, 8), (20, 9, 8)]:
     print(' '.join(str(v) for v in s[c[2], c[1], c[0]]))
 )PY";
 
-class RegionOfInterestDataTest : public TemporarySettingsSuite
+class RegionOfInterestDataTest : public VoiWindowFixture
 {
 protected:
     void SetUp() override
     {
         SKIP_WITHOUT_PYTHON("numpy");
-        closingCX = false;
-        resetSliceViewHooks();
-        window = new CerebrixZn;
-        pCXZNMainWnd = window;
-        window->resize(1400, 1000);
-        window->show();
-        ASSERT_TRUE(dir.isValid());
-        VmrFileRecord rec;
-        rec.dimX = kX, rec.dimY = kY, rec.dimZ = kZ;
-        rec.voxels.assign(size_t(kX * kY * kZ), 60);
-        QString why;
-        ASSERT_TRUE(writeVmrFile(dir.filePath("phantom.vmr"), rec, why)) << why.toStdString();
+        VoiWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         expected = referenceLines(kWriter, {dir.path()});
         ASSERT_EQ(expected.size(), 2u);
-        doc = window->openFile(dir.filePath("phantom.vmr"), false);
-        ASSERT_NE(doc, nullptr);
         QFile f(dir.filePath("two.voi"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("FileVersion: 3\nCoordsType: CX\nSubjectVOINamingConvention: <VOI>_<SUBJ>\nNrOfVOIs: 2\n"
@@ -91,14 +69,6 @@ protected:
         dlg->addVTCUnique(dir.filePath("S1_run.vtc"));
         dlg->VOIsLsWdg->selectAll();
     }
-    void TearDown() override
-    {
-        delete window.data();
-        pCXZNMainWnd = nullptr;
-        closingCX = false;
-        resetSliceViewHooks();
-        resetScriptState();
-    }
     QList<TimeCoursePlotDlg*> plots() const
     {
         QList<TimeCoursePlotDlg*> out;
@@ -108,12 +78,8 @@ protected:
         return out;
     }
 
-    QPointer<CerebrixZn> window;
-    QTemporaryDir dir;
     std::vector<std::vector<double>> expected;
-    CerebrixZnDoc* doc = nullptr;
     RegionOfInterestDlg* dlg = nullptr;
-    RecordingFeedback feedback;
 };
 
 TEST_F(RegionOfInterestDataTest, TwoVoisShareOnePlotWindowOrGetOneEach)

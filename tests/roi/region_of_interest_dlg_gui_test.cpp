@@ -3,20 +3,10 @@
 // combination limits, the overlay bytes (of two same-named VOIs the one
 // selected), keys, saving and replacing a modified list, and its options:
 // exclusive boxes, the design file, the three results with the design kept.
-#include "app/cerebrix_zn.h"
-
-#include "app/document_window.h"
-#include "app/shell_globals.h"
-#include "app/workspace_zn.h"
-#include "document/cerebrix_zn_doc.h"
-#include "document/vmr_file.h"
-#include "foundation/recording_feedback.h"
 #include "roi/region_of_interest_dlg.h"
 #include "roi/region_of_interest_options_dlg.h"
-#include "scripting/script_state.h"
-#include "tests/support/temp_settings.h"
+#include "tests/roi/voi_window_fixture.h"
 #include "tests/support/when_modal_shows.h"
-#include "views/slice/slice_view_globals.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -26,8 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr int kX = 32, kY = 24, kZ = 20;
 
 struct Voi {
     const char* name;
@@ -47,34 +35,9 @@ QByteArray voiFileText(const std::vector<Voi>& vois)
     return t + "NrOfVOIVTCs: 0\n";
 }
 
-class RegionOfInterestDlgTest : public TemporarySettingsSuite
+class RegionOfInterestDlgTest : public VoiWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        closingCX = false;
-        resetSliceViewHooks();
-        window = new CerebrixZn;
-        pCXZNMainWnd = window;
-        window->resize(1400, 1000);
-        window->show();
-        ASSERT_TRUE(dir.isValid());
-        VmrFileRecord rec;
-        rec.dimX = kX, rec.dimY = kY, rec.dimZ = kZ;
-        rec.voxels.assign(size_t(kX * kY * kZ), 60);
-        QString why;
-        ASSERT_TRUE(writeVmrFile(dir.filePath("phantom.vmr"), rec, why)) << why.toStdString();
-        doc = window->openFile(dir.filePath("phantom.vmr"), false);
-        ASSERT_NE(doc, nullptr);
-    }
-    void TearDown() override
-    {
-        delete window.data();
-        pCXZNMainWnd = nullptr;
-        closingCX = false;
-        resetSliceViewHooks();
-        resetScriptState();
-    }
     // Loads the VOIs and opens the window through the menu command.
     RegionOfInterestDlg* open(const std::vector<Voi>& vois)
     {
@@ -105,11 +68,6 @@ protected:
     }
     static void click(QObject* parent, const char* name) { child<QAbstractButton>(parent, name)->click(); }
     std::uint8_t overlayAt(int x, int y, int z) const { return doc->voiOverlay[size_t((z * kY + y) * kX + x)]; }
-
-    QPointer<CerebrixZn> window;
-    QTemporaryDir dir;
-    CerebrixZnDoc* doc = nullptr;
-    RecordingFeedback feedback;
 };
 
 const std::vector<Voi> kFive = {{"a_S1", {{1, 1, 1}}}, {"b_S1", {{2, 2, 2}}}, {"a_S2", {{3, 3, 3}}},

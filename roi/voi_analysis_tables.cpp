@@ -10,8 +10,11 @@
 #include "roi/voi_queries.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -22,6 +25,8 @@ int gChars(char* buf, int size, double v, int digits)
     const auto r = std::to_chars(buf, buf + size, v, std::chars_format::general, digits);
     return r.ec == std::errc() ? int(r.ptr - buf) : 0;
 }
+
+constexpr std::uint64_t kPow10[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
 QString gText(double v, int digits)
 {
@@ -68,6 +73,63 @@ bool isVmr(const CerebrixZnDoc& doc) { return doc.TypeExtension == QLatin1String
 }  // namespace
 
 // ---- Shared ----
+
+int floatValueChars(char* out, float value)
+{
+    const double a = std::fabs(double(value));
+    if (!(a >= 1e-4 && a < 1e6))   // zero, exponent forms, nan and inf
+        return gChars(out, 32, double(value), 6);
+    // 10^e <= a < 10^(e+1); no float lies between a power of ten and its double.
+    int e = -4;
+    for (const double p : {1e-3, 1e-2, 1e-1, 1.0, 1e1, 1e2, 1e3, 1e4, 1e5})
+        e += a >= p;
+    int decimals = 5 - e;
+    // The float is m 2^-shift exactly (normal here, shift 4 .. 37), so
+    // m 10^decimals 2^-shift is rounded half to even in integers, as printf does.
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    const std::uint64_t m = (bits & 0x7fffffu) | 0x800000u;
+    const int shift = 150 - int((bits >> 23) & 0xffu);
+    auto rounded = [&](int d) {
+        const std::uint64_t n = m * kPow10[d];
+        std::uint64_t q = n >> shift;
+        const std::uint64_t rest = n & ((std::uint64_t(1) << shift) - 1), half = std::uint64_t(1) << (shift - 1);
+        if (rest > half || (rest == half && (q & 1u)))
+            ++q;
+        return q;
+    };
+    std::uint64_t r = rounded(decimals);
+    if (r >= 1000000u) {   // rounded up into the next decade
+        if (++e >= 6)
+            return gChars(out, 32, double(value), 6);
+        r = rounded(--decimals);
+    }
+    char digits[6];
+    std::uint64_t n = r;
+    for (int i = 5; i >= 0; --i, n /= 10)
+        digits[i] = char('0' + n % 10);
+    char* p = out;
+    if (value < 0)
+        *p++ = '-';
+    int integerDigits = 6 - decimals;   // <= 0 below 1
+    if (integerDigits > 0) {
+        std::memcpy(p, digits, size_t(integerDigits));
+        p += integerDigits;
+    } else {
+        *p++ = '0';
+    }
+    int last = 6;   // trailing zeros of the fraction go
+    while (last > std::max(integerDigits, 0) && digits[last - 1] == '0')
+        --last;
+    if (last > std::max(integerDigits, 0)) {
+        *p++ = '.';
+        for (int z = integerDigits; z < 0; ++z)
+            *p++ = '0';
+        const int from = std::max(integerDigits, 0);
+        std::memcpy(p, digits + from, size_t(last - from));
+        p += last - from;
+    }
+    return int(p - out);
+}
 
 QString voiValueText(double v) { return gText(v, 6); }
 
@@ -283,9 +345,11 @@ QByteArray vvdFileBytes(const QStringList& voiNames, const std::vector<VoiTimeCo
 {
     QByteArray out;
     qsizetype values = 0;
-    for (const VoiTimeCourseBlock& b : blocks)
+    for (const VoiTimeCourseBlock& b : blocks) {
+        if (b.nrOfVolumes < 0 || b.nrOfVOIs < 0 || b.values.size() != size_t(b.nrOfVolumes) * size_t(b.nrOfVOIs))
+            return {};
         values += qsizetype(b.values.size());
-    out.reserve(1024 + values * 11);
+    }
     if (header) {
         out += "\n<header>\n";
         out += "NrOfVOIs: " + QByteArray::number(voiNames.size()) + '\n';
@@ -297,17 +361,29 @@ QByteArray vvdFileBytes(const QStringList& voiNames, const std::vector<VoiTimeCo
         out += "</header>\n\n";
     }
     out += quotedList(voiNames) + '\n';
-    char buf[64];
+    // Rows straight into the buffer: a value takes at most 13 characters with its blank.
+    qsizetype rows = 0;
+    for (const VoiTimeCourseBlock& b : blocks)
+        rows += b.nrOfVolumes;
+    const qsizetype start = out.size();
+    out.resize(start + values * 16 + rows + 16);
+    char* p = out.data() + start;
     for (const VoiTimeCourseBlock& b : blocks)
         for (int t = 0; t < b.nrOfVolumes; ++t) {
+            const float* row = b.values.data() + size_t(t) * size_t(b.nrOfVOIs);
             for (int k = 0; k < b.nrOfVOIs; ++k) {
                 if (k > 0)
-                    out += ' ';
-                appendPadded(out, buf, gChars(buf, sizeof buf, double(b.values[size_t(t) * b.nrOfVOIs + size_t(k)]), 6),
-                             10);
+                    *p++ = ' ';
+                char text[32];
+                const int length = floatValueChars(text, row[k]);
+                for (int pad = length; pad < 10; ++pad)
+                    *p++ = ' ';
+                std::memcpy(p, text, size_t(length));
+                p += length;
             }
-            out += '\n';
+            *p++ = '\n';
         }
+    out.resize(p - out.data());
     return out;
 }
 
@@ -323,7 +399,13 @@ bool writeVVDFile(const QString& path, const VoiList& list, const QStringList& v
         blocks.push_back(std::move(b));
     }
     const QStringList names = list.voiNames.mid(0, std::max(0, list.nrOfVOIs));
-    if (!saveBytesSafely(path, vvdFileBytes(names, blocks, header), why)) {
+    const QByteArray bytes = vvdFileBytes(names, blocks, header);
+    if (bytes.isEmpty()) {
+        why = QStringLiteral("ERROR: The VOI time courses do not fit their VTCs.");
+        return false;
+    }
+    // Temporary file and rename without waiting for the disk: a failure still keeps the old file.
+    if (!saveBytesByRename(path, bytes, why)) {
         why = QStringLiteral("ERROR: Could not write VVD file \"%1\": %2").arg(path, why);
         return false;
     }
@@ -459,6 +541,14 @@ bool voiCentreOfGravityAcrossSubjectsTable(const VoiList& list, const CerebrixZn
     }
     out = std::move(t);
     return true;
+}
+
+QString missingSubjectVoisWarning(const QStringList& missing)
+{
+    if (missing.isEmpty())
+        return {};
+    return QStringLiteral("WARNING - No VOI of these names in the VOI list; the subjects are left out of their rows:\n%1")
+        .arg(missing.join(QStringLiteral(", ")));
 }
 
 PeakVoxelFrame peakVoxelFrameOf(const CerebrixZnDoc& doc)

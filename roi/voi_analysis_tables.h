@@ -32,6 +32,8 @@ class CerebrixZnDoc;
 
 // "%g" text of v with 6 significant digits (C locale).
 QString voiValueText(double v);
+// The same text of a float written into out (room for 32), fast; its length.
+int floatValueChars(char* out, float value);
 // The VTC set of the time-course tables: the selected VTC (empty: none
 // selected) when useSelectedVTC, else the VOI list's VTC files in order.
 // False with the information text when the set is empty.
@@ -97,6 +99,7 @@ QString voiTimeCourseTableTitle(const QString& vtcFile);
 // T rows, V columns titled by the VOI names.
 DataTableContents voiTimeCourseTable(const QStringList& voiNames, const VoiTimeCourseBlock& block);
 QString vvdFileName(const QString& chosen);
+// Empty when a block's values do not fit its counts.
 QByteArray vvdFileBytes(const QStringList& voiNames, const std::vector<VoiTimeCourseBlock>& blocks, bool header);
 // Reads the blocks of every VTC of the set, then writes the file safely.
 bool writeVVDFile(const QString& path, const VoiList& list, const QStringList& vtcFiles, bool header,
@@ -120,6 +123,8 @@ DataTableContents voiCentreOfGravityTable(const VoiList& list, const CerebrixZnD
 // information text outside subject-specific mode.
 bool voiCentreOfGravityAcrossSubjectsTable(const VoiList& list, const CerebrixZnDoc& doc, DataTableContents& out,
                                            QStringList& missing, QString& info);
+// The warning that names the subject VOIs left out (empty when none).
+QString missingSubjectVoisWarning(const QStringList& missing);
 // The document's frame for the peak voxel and the cross point of a
 // Talairach peak; a neurological document mirrors X first.
 PeakVoxelFrame peakVoxelFrameOf(const CerebrixZnDoc& doc);

@@ -20,7 +20,11 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <map>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -128,6 +132,35 @@ TEST(VoiAnalysisTables, VgdFileOfFakeFitsReadsBackInNumpy)
     ASSERT_TRUE(voiGlmTable(names, fits, false, t, why));
     EXPECT_FALSE(writeVGDFile(dir.filePath("none/x.vgd"), t, VoiGlmArguments{}, why));
     EXPECT_TRUE(why.startsWith("ERROR: Could not write VGD file")) << why.toStdString();
+}
+
+TEST(VoiAnalysisTables, FastFloatTextEqualsPrintf)
+{
+    std::vector<float> values = {0.0f, -0.0f, 1e-4f, 9.99999e-5f, 0.000100001f, 999999.5f, 999999.4f, 99999.95f,
+                                 99999.96f, 9.999995f, 12345.25f, 12345.35f, -12345.25f, 0.5f, 1.0f, 100000.0f,
+                                 -3.0f, 1234.5625f, 0.123456789f, 1e6f, 1e7f, 65535.5f, -32768.0f,
+                                 std::numeric_limits<float>::infinity(), std::nanf("")};
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<int> sample(-32768, 32767), count(1, 400);
+    std::uniform_real_distribution<float> exponent(-6.0f, 7.0f), mantissa(-1.0f, 1.0f);
+    for (int i = 0; i < 300000; ++i) {
+        int n = count(rng);   // means of 16-bit samples, as the courses hold
+        long long sum = 0;
+        for (int k = 0; k < 3; ++k)
+            sum += sample(rng);
+        values.push_back(float(double(sum * 37) / n));
+        values.push_back(mantissa(rng) * std::pow(10.0f, exponent(rng)));
+        values.push_back(float(sample(rng)) / 8.0f);   // exact ties of the sixth digit
+    }
+    int bad = 0;
+    for (float v : values) {
+        char got[32], want[64];
+        const int n = floatValueChars(got, v);
+        std::snprintf(want, sizeof want, "%.6g", double(v));
+        if (std::string(got, size_t(n)) != want && ++bad < 10)
+            ADD_FAILURE() << want << " written as " << std::string(got, size_t(n));
+    }
+    EXPECT_EQ(bad, 0);
 }
 
 TEST(VoiAnalysisTables, RequestsAndCallerOptions)
@@ -415,6 +448,8 @@ TEST(VoiCentres, TextsAndTheAcrossSubjectTableAgainstNumpy)
     list.subjectSpecificVOIs = true;
     ASSERT_TRUE(voiCentreOfGravityAcrossSubjectsTable(list, doc, t, missing, info));
     EXPECT_EQ(missing, QStringList{"PPA_S3"});
+    EXPECT_TRUE(missingSubjectVoisWarning(missing).endsWith(":\nPPA_S3"));
+    EXPECT_TRUE(missingSubjectVoisWarning({}).isEmpty());
     EXPECT_EQ(t.rowTitles, (QStringList{"FFA", "PPA"}));
     EXPECT_EQ(t.columnTitles, (QStringList{"mean x", "mean y", "mean z", "stdev x", "stdev y", "stdev z", "NrOfVoxels"}));
 
@@ -536,6 +571,43 @@ TEST(VoiPeaks, CrossPointOfBothConventions)
     doc.RadiologicalConvention = true;
     EXPECT_EQ(peakCrossPointOf(doc, {-500, 0, 0})[2], 255.0f);
     EXPECT_EQ(voiPeakMapIndex(doc), -1);
+}
+
+TEST(VoiPeaks, TableOfTheFirstShownMap)
+{
+    CerebrixZnDoc doc;
+    doc.vmpNrOfMaps = 2;
+    doc.vmpXStart = 10, doc.vmpXEnd = 12, doc.vmpYStart = 10, doc.vmpYEnd = 12, doc.vmpZStart = 10, doc.vmpZEnd = 12;
+    doc.VMPs.resize(2);
+    for (VolumeMapAR& m : doc.VMPs) {
+        m.vmpData.assign(27, 0.0f);
+        m.vmpMapType = 1;
+        m.vmpDF1 = 20;
+    }
+    doc.VMPs[1].vmpData[13] = -6.0f;   // (11, 11, 11)
+    doc.VMPs[1].vmpData[0] = 5.0f;
+    doc.vmpNrOfShownMaps = 0;
+    EXPECT_EQ(voiPeakMapIndex(doc), -1);
+    doc.vmpNrOfShownMaps = 2;
+    doc.vmpShownMaps = {1, 0};   // two shown: the first one counts
+    ASSERT_EQ(voiPeakMapIndex(doc), 1);
+    VoiList list;
+    addTestVoi(list, "a", {10, 10, 10, 11, 11, 11});
+    addTestVoi(list, "outside", {50, 50, 50});
+    DataTableContents t;
+    QString why;
+    ASSERT_TRUE(voiPeakTable(list, doc, 1, t, why));
+    EXPECT_EQ(t.columnTitles, (QStringList{"Peak X", "Peak Y", "Peak Z", "t", "p"}));
+    EXPECT_EQ(t.rowTitles, (QStringList{"a", "outside"}));
+    EXPECT_TRUE(t.hasRowLabels);
+    const VoiVoxel peak = internalToTalairach({11, 11, 11}, doc.acPoint, doc.RadiologicalConvention);
+    ASSERT_EQ(t.cells[0].size(), 5);
+    EXPECT_EQ(t.cells[0].mid(0, 4), (QStringList{QString::number(peak.x), QString::number(peak.y),
+                                                 QString::number(peak.z), "-6.000000"}));
+    EXPECT_TRUE(t.cells[0][4].startsWith("0.0000"));
+    EXPECT_EQ(t.cells[1], QStringList(5, QString()));   // no voxel in the map box: nothing to jump to
+    EXPECT_FALSE(voiPeakTable(list, doc, 2, t, why));
+    EXPECT_EQ(voiPeakTableTitle(), " Cluster Peak Table  [Talairach Coordinates]");
 }
 
 }  // namespace

@@ -288,10 +288,8 @@ void RegionOfInterestDlg::installAnalysisActions()
                 return;
             }
         }
-        if (!missing.isEmpty())
-            showWarningMessageBox(QStringLiteral("WARNING: These subject VOIs were not found and are left out:\n%1")
-                                      .arg(missing.join(QLatin1Char('\n'))),
-                                  this);
+        if (const QString warning = missingSubjectVoisWarning(missing); !warning.isEmpty())
+            showWarningMessageBox(warning, this);
         showTable(table, voiCentreOfGravityTitle(true), nullptr);
     };
     a.maskFromVOIs = [this](bool allVOIs, int resolution) {

@@ -7,6 +7,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "roi/region_of_interest_dlg.h"
 #include "roi/region_of_interest_fmr_dlg.h"
 #include "roi/roi_to_voi.h"
 #include "spatial/dialogs/vtc_creation_dlg.h"
@@ -16,8 +17,11 @@
 void CerebrixZn::slotRegionOfInterestAnalysis()
 {
     auto* window = qobject_cast<MDIWindow*>(workspaceZN()->activeChildWindow());
-    if (!window || !window->doc || window->doc->TypeExtension != QLatin1String(".fmr"))
+    if (!window || !window->doc || window->doc->TypeExtension != QLatin1String(".fmr")) {
+        setStatusBarString(QStringLiteral(" Visualize ROIs, analyze time courses from selected ROIs ..."));
+        (void)showRegionOfInterestDlg(*this, checkDoc());
         return;
+    }
     int result = 0;
     {
         RegionOfInterestFMRDlg dlg(this, "RegionOfInterestFMRDlg", true);

@@ -11,6 +11,7 @@
 #include "plots/time_course_plot_hooks.h"
 #include "protocols/region_time_courses.h"
 #include "roi/define_roi_dlg.h"
+#include "roi/region_of_interest_dlg.h"
 #include "roi/roi_details_dlg.h"
 #include "roi/voi_edit.h"
 #include "roi/voi_file.h"
@@ -212,6 +213,7 @@ void CerebrixZn::installVoiHooks()
         defineVOI(doc, QString(), false, -1, true, plot, false, -1);
     };
     g_TimeCoursePlotHooks.runROIGLMDlg = [this](TimeCoursePlotDlg* plot) { runROIGLMDlg(plot); };
+    installVoiAnalysisHooks(*this);
     setVoiTimeCourseHook([this](int voi, const QString& vtcFile, CerebrixZnDoc& doc, std::vector<float>& values) {
         // The header read last (doc.vtcInfo) gives the grid; its data stay in the file.
         if (int(values.size()) < doc.vtcInfo.NrOfVolumes)
@@ -225,5 +227,6 @@ void CerebrixZn::removeVoiHooks()
     g_SliceViewHooks.voiList = nullptr;
     g_TimeCoursePlotHooks.defineVOI = nullptr;
     g_TimeCoursePlotHooks.runROIGLMDlg = nullptr;
+    showVOIAnalysis = nullptr;
     setVoiTimeCourseHook({});
 }

@@ -127,7 +127,8 @@ public:
 
     // Time courses of a voxel, its map cluster or a VOI into the document's
     // time-course windows (views/slice/slice_time_courses.cpp). The unnamed
-    // integers and flags are passed on by callers and not used.
+    // integers and flags are passed on by callers and not used, except that
+    // showVOITC's first one names the VOI's list index when it carries voiName.
     void showTimeCourse();
     void showTC(int x, int y, int z, bool singleVoxel, int, int, int, int, QString name, bool);
     void showVOITC(int, int, int, int, QString voiName, bool newWindow, bool addCurve, bool);
@@ -135,8 +136,9 @@ public:
     void showRTCWindow(const float* sums, int count, int x, int y, int z, int, int, int, int, QString name, bool,
                        int patchIndex);
     // Writes the VOI's list index into the document's VOI overlay; out: its
-    // mean voxel (left alone when nothing was written).
-    bool addVOIToVMROverlay(QString name, int& cx, int& cy, int& cz);
+    // mean voxel (left alone when nothing was written). voiIndex: the list
+    // index meant when that VOI carries the name (several may).
+    bool addVOIToVMROverlay(QString name, int& cx, int& cy, int& cz, int voiIndex = -1);
     // A new time-course window goes below `previous`, or with its top-right
     // corner at the workspace's; kept 50 pixels inside the screen.
     static void placeTimeCourseWindow(QWidget* window, QWidget* previous);

@@ -156,10 +156,22 @@ std::vector<ClusterVoxel> voiVoxels(const VoiList& list, int i, const AcPoint& a
     return out;
 }
 
+int voiIndexOfNameAndHint(const VoiList& list, const QString& name, int hint)
+{
+    if (hint >= 0 && hint < list.nrOfVOIs && list.voiNames.value(hint) == name)
+        return hint;
+    return list.indexOf(name);
+}
+
 bool addVOIToOverlay(const VoiList& list, const QString& name, const AcPoint& ac, bool radiological, int dimX,
                      int dimY, int dimZ, std::vector<std::uint8_t>& overlay, int& cx, int& cy, int& cz)
 {
-    const int i = list.indexOf(name);
+    return addVOIToOverlay(list, list.indexOf(name), ac, radiological, dimX, dimY, dimZ, overlay, cx, cy, cz);
+}
+
+bool addVOIToOverlay(const VoiList& list, int i, const AcPoint& ac, bool radiological, int dimX, int dimY, int dimZ,
+                     std::vector<std::uint8_t>& overlay, int& cx, int& cy, int& cz)
+{
     // 255 marks "no VOI" in the overlay.
     if (i < 0 || i > 254)
         return false;

@@ -70,6 +70,12 @@ std::vector<ClusterVoxel> voiVoxels(const VoiList& list, int i, const AcPoint& a
 // above 254 or a VOI without voxels changes nothing, outputs included.
 bool addVOIToOverlay(const VoiList& list, const QString& name, const AcPoint& ac, bool radiological, int dimX,
                      int dimY, int dimZ, std::vector<std::uint8_t>& overlay, int& cx, int& cy, int& cz);
+// The same for the VOI at list index i.
+bool addVOIToOverlay(const VoiList& list, int i, const AcPoint& ac, bool radiological, int dimX, int dimY, int dimZ,
+                     std::vector<std::uint8_t>& overlay, int& cx, int& cy, int& cz);
+// The VOI a caller means: `hint` when that list index carries `name` (one of
+// several of the same name), else the first VOI of the name; -1 for none.
+int voiIndexOfNameAndHint(const VoiList& list, const QString& name, int hint);
 
 // ---- Where a curve goes ----
 

@@ -229,13 +229,13 @@ void CerebrixZnView::showTC(int x, int y, int z, bool singleVoxel, int, int, int
 
 // ---- VOIs ----
 
-void CerebrixZnView::showVOITC(int, int, int, int, QString voiName, bool newWindow, bool addCurve, bool)
+void CerebrixZnView::showVOITC(int voiIndex, int, int, int, QString voiName, bool newWindow, bool addCurve, bool)
 {
     const VoiList* list = g_SliceViewHooks.voiList ? g_SliceViewHooks.voiList() : nullptr;
     if (!m_doc || list == nullptr || m_doc->VTCNrOfVolumes < 1)
         return;
     CerebrixZnDoc& d = *m_doc;
-    const int i = list->indexOf(voiName);
+    const int i = voiIndexOfNameAndHint(*list, voiName, voiIndex);
     if (i < 0)
         return;
     d.tcNewWindow = newWindow || d.clusterVoxels.empty();
@@ -264,13 +264,13 @@ void CerebrixZnView::showVOITC(int, int, int, int, QString voiName, bool newWind
         m_doc->tcNewWindow = m_doc->tcAddCurve = false;
 }
 
-bool CerebrixZnView::addVOIToVMROverlay(QString name, int& cx, int& cy, int& cz)
+bool CerebrixZnView::addVOIToVMROverlay(QString name, int& cx, int& cy, int& cz, int voiIndex)
 {
     const VoiList* list = g_SliceViewHooks.voiList ? g_SliceViewHooks.voiList() : nullptr;
     if (!m_doc || list == nullptr)
         return false;
     CerebrixZnDoc& d = *m_doc;
-    return addVOIToOverlay(*list, name, d.acPoint, d.RadiologicalConvention, d.ResolutionX, d.ResolutionY, d.DimZ,
+    return addVOIToOverlay(*list, voiIndexOfNameAndHint(*list, name, voiIndex), d.acPoint, d.RadiologicalConvention, d.ResolutionX, d.ResolutionY, d.DimZ,
                            d.voiOverlay, cx, cy, cz);
 }
 

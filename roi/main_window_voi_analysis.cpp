@@ -1,0 +1,70 @@
+// The main window's VOI analysis window: made once, bound to the active
+// anatomical document as windows change, raised by a new VOI and asked
+// about in the close question.
+#include "app/cerebrix_zn.h"
+
+#include "document/cerebrix_zn_doc.h"
+#include "roi/region_of_interest_dlg.h"
+
+namespace {
+
+CerebrixZnDoc* anatomical(CerebrixZnDoc* doc)
+{
+    return doc && doc->TypeExtension == QLatin1String(".vmr") ? doc : nullptr;
+}
+
+RegionOfInterestDlg* existingDlg(const CerebrixZn& mainWindow)
+{
+    return qobject_cast<RegionOfInterestDlg*>(mainWindow.followedDialog(FollowedDialog::RegionOfInterest));
+}
+
+}  // namespace
+
+RegionOfInterestDlg* showRegionOfInterestDlg(CerebrixZn& mainWindow, CerebrixZnDoc* doc)
+{
+    RegionOfInterestDlg* dlg = existingDlg(mainWindow);
+    if (!dlg) {
+        if (!anatomical(doc))
+            return nullptr;
+        dlg = new RegionOfInterestDlg(&mainWindow);
+        CerebrixZn::FollowedDialogHooks hooks;
+        hooks.bind = [dlg](CerebrixZnDoc* d) { dlg->doc = anatomical(d); };
+        mainWindow.setFollowedDialog(FollowedDialog::RegionOfInterest, dlg, std::move(hooks));
+    }
+    if (anatomical(doc))
+        dlg->doc = doc;
+    dlg->m_SignificantVoxels->setChecked(mainWindow.voiList.voiSignificantOnly);
+    if (dlg->doc && !dlg->doc->LinkedVTCFile.isEmpty() && (dlg->doc->VTCLinked || !dlg->doc->VTCData.empty()))
+        dlg->addVTCUnique(dlg->doc->LinkedVTCFile);
+    dlg->show();
+    dlg->raise();
+    dlg->activateWindow();
+    return dlg;
+}
+
+void installVoiAnalysisHooks(CerebrixZn& mainWindow)
+{
+    CerebrixZn* main = &mainWindow;
+    mainWindow.showVOIAnalysis = [main](CerebrixZnDoc* doc, int newVoi) {
+        RegionOfInterestDlg* dlg = showRegionOfInterestDlg(*main, doc);
+        if (!dlg)
+            return;
+        const int vtcRow = dlg->getSelectedVTCIndex();
+        dlg->fillVOIAndVTCListBox();
+        dlg->selectVTCFromIndex(vtcRow);
+        dlg->selectVOIFromIndex(newVoi);
+        dlg->slotShowSelectedVOIsAsVMROverlay();
+    };
+    mainWindow.addModifiedItemsSource([main]() -> std::vector<ModifiedItem> {
+        RegionOfInterestDlg* dlg = existingDlg(*main);
+        if (!dlg || !main->voiList.voiModified)
+            return {};
+        ModifiedItem item;
+        item.name = QStringLiteral("VOI definitions");
+        item.question = QStringLiteral("The VOI definitions have been modified.\nDo you want to save them before "
+                                       "quitting Cerebrix ZN?");
+        QPointer<RegionOfInterestDlg> guarded = dlg;
+        item.save = [guarded] { return guarded && guarded->saveVOIDefinitionFile(); };
+        return {item};
+    });
+}

@@ -13,7 +13,7 @@
 #include "surface/scene/scene_planner.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "tests/support/main_window_suite.h"
-#include "tests/support/scene_pixels.h"
+#include "tests/support/scene_view_gl_suite.h"
 #include "tests/support/when_modal_shows.h"
 
 #include <QApplication>
@@ -29,28 +29,9 @@
 
 namespace {
 
-class DipoleViewGl : public MainWindowSuite
+class DipoleViewGl : public SceneViewGlSuite
 {
 protected:
-    void SetUp() override
-    {
-        MainWindowSuite::SetUp();
-        if (!CXZNOpenGLView::openGLSupported())
-            GTEST_SKIP() << "no OpenGL display (xvfb-run)";
-        view = std::make_unique<CXZNOpenGLView>();
-        view->resize(800, 600);
-        view->show();
-        QApplication::processEvents();
-        g_SurfModuleColorTracking = true;
-        g_MeshMirrorPolicy = 0;
-        view->scene().view.axesMode = 0;
-    }
-    void TearDown() override
-    {
-        view.reset();
-        g_MeshMirrorPolicy = 2;
-        MainWindowSuite::TearDown();
-    }
     // A sphere of radius 60 about (128, 128, 128) as the current mesh.
     void addHeadSphere(const QString& path)
     {
@@ -60,21 +41,8 @@ protected:
         ASSERT_TRUE(writeSrfFile(path, sphere, why)) << why.toStdString();
         ASSERT_TRUE(view->addMesh(path));
     }
-    QImage frame()
-    {
-        view->refreshWindow();
-        return view->snapshotImage();
-    }
-    QPoint projected(float x, float y, float z) { return projectedPixel(view->scene(), x, y, z); }
-    static bool near(const QImage& img, QPoint p, int r, const std::function<bool(QRgb)>& is)
-    {
-        return pixelNear(img, p, r, is);
-    }
     static bool red(QRgb c) { return qRed(c) > 120 && qGreen(c) < 60 && qBlue(c) < 60; }
     static bool pale(QRgb c) { return qBlue(c) > 120 && qBlue(c) >= qRed(c) && qGreen(c) > 60; }
-
-    RecordingFeedback feedback;
-    std::unique_ptr<CXZNOpenGLView> view;
 };
 
 DipoleRecord redDipole(C3dVector p, C3dVector o)

@@ -14,7 +14,7 @@
 #include "surface/scene/scene_planner.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "tests/support/main_window_suite.h"
-#include "tests/support/scene_pixels.h"
+#include "tests/support/scene_view_gl_suite.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -27,46 +27,14 @@
 
 namespace {
 
-class NeuronavigationViewGl : public MainWindowSuite
+class NeuronavigationViewGl : public SceneViewGlSuite
 {
 protected:
-    void SetUp() override
-    {
-        MainWindowSuite::SetUp();
-        if (!CXZNOpenGLView::openGLSupported())
-            GTEST_SKIP() << "no OpenGL display (xvfb-run)";
-        view = std::make_unique<CXZNOpenGLView>();
-        view->resize(800, 600);
-        view->show();
-        QApplication::processEvents();
-        g_SurfModuleColorTracking = true;
-        g_MeshMirrorPolicy = 0;
-        view->scene().view.axesMode = 0;
-    }
-    void TearDown() override
-    {
-        view.reset();
-        g_MeshMirrorPolicy = 2;
-        MainWindowSuite::TearDown();
-    }
-    QImage frame()
-    {
-        view->refreshWindow();
-        return view->snapshotImage();
-    }
-    QPoint projected(float x, float y, float z) { return projectedPixel(view->scene(), x, y, z); }
-    static bool near(const QImage& img, QPoint p, int r, const std::function<bool(QRgb)>& is)
-    {
-        return pixelNear(img, p, r, is);
-    }
     static bool red(QRgb c) { return qRed(c) > 100 && qGreen(c) < 70 && qBlue(c) < 90; }
     static bool pink(QRgb c) { return qRed(c) > 150 && qGreen(c) < 90; }
     static bool bluish(QRgb c) { return qBlue(c) > 100 && qBlue(c) > qRed(c) + 20; }
     static bool yellow(QRgb c) { return qRed(c) > 180 && qGreen(c) > 180 && qBlue(c) < 90; }
     static bool grey(QRgb c) { return qRed(c) > 90 && std::abs(qRed(c) - qGreen(c)) < 25 && std::abs(qRed(c) - qBlue(c)) < 40; }
-
-    RecordingFeedback feedback;
-    std::unique_ptr<CXZNOpenGLView> view;
 };
 
 TEST_F(NeuronavigationViewGl, PenBeamTargetAndReadOutWhereTheyAre)

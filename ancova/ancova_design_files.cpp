@@ -58,9 +58,6 @@ bool atdRecordFromDesign(const AncovaDesign& d, AtdTable& out, QString& why)
     AtdTable t = atdTableFromDesign(d);
     if (!checkAtdTable(t, why))
         return false;
-    why = quotedNameProblem(t.columnHeaders + t.subjectNames);
-    if (!why.isEmpty())
-        return false;
     out = std::move(t);
     return true;
 }

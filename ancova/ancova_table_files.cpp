@@ -140,16 +140,6 @@ struct TextIn {
 
 } // namespace
 
-QString quotedNameProblem(const QStringList& names)
-{
-    for (const QString& n : names)
-        if (n.contains(QLatin1Char('"')))
-            return QStringLiteral("ERROR - The name \"%1\" holds a double quote, which the file can not keep.\n\n"
-                                  "Please rename it and save again.")
-                .arg(n);
-    return QString();
-}
-
 // ---- ATD ----
 
 bool readAtdBytes(const QByteArray& bytes, AtdTable& out, QString& why)

@@ -123,6 +123,3 @@ QByteArray valueFileBytes(AncovaValueFileKind kind, const AncovaValueFileRecord&
 [[nodiscard]] bool readValueBytes(const QByteArray& bytes, AncovaValueFileKind kind, AncovaValueFileRecord& out,
                                   QString& why);
 
-// The message refusing a name that holds a double quote (every later field
-// of the file would be misread); empty when no name holds one.
-QString quotedNameProblem(const QStringList& names);

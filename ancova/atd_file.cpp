@@ -55,6 +55,16 @@ AtdTable atdTableFromDesign(const AncovaDesign& d)
     return t;
 }
 
+QString quotedNameProblem(const QStringList& names)
+{
+    for (const QString& n : names)
+        if (n.contains(QLatin1Char('"')))
+            return QStringLiteral("ERROR - The name \"%1\" holds a double quote, which the file can not keep.\n\n"
+                                  "Please rename it and save again.")
+                .arg(n);
+    return QString();
+}
+
 bool checkAtdTable(const AtdTable& t, QString& why)
 {
     const qsizetype S = t.subjectNames.size();
@@ -73,7 +83,9 @@ bool checkAtdTable(const AtdTable& t, QString& why)
         why = QStringLiteral("The ANCOVA table's values do not fit its %1 subjects.").arg(S);
         return false;
     }
-    return true;
+    // Names are written in quotes: one holding a quote would shift every later field.
+    why = quotedNameProblem(t.columnHeaders + t.subjectNames);
+    return why.isEmpty();
 }
 
 QByteArray atdFileBytes(const AtdTable& t)

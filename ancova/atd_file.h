@@ -40,6 +40,10 @@ AtdTable atdTableFromDesign(const AncovaDesign& design);
 // False with the reason when the counts and the lists do not agree.
 bool checkAtdTable(const AtdTable& table, QString& why);
 
+// The message refusing a name that holds a double quote (every later field
+// of a table file would be misread); empty when no name holds one.
+QString quotedNameProblem(const QStringList& names);
+
 // The file's bytes (Latin-1, "\n" line ends); empty when the table is refused.
 QByteArray atdFileBytes(const AtdTable& table);
 

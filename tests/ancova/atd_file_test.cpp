@@ -172,6 +172,8 @@ TEST(AtdFile, RefusedTablesLeaveTheOldFile)
         {"group cell missing", [](AtdTable& t) { t.groupingCells.removeLast(); }},
         {"covariate cell extra", [](AtdTable& t) { t.covariateCells << "1"; }},
         {"negative count", [](AtdTable& t) { t.nrOfCovariateColumns = -1; }},
+        {"quote in a subject name", [](AtdTable& t) { t.subjectNames[0] = "S\"1"; }},
+        {"quote in a header", [](AtdTable& t) { t.columnHeaders[0] = "A\"B"; }},
     };
     for (const Case& c : cases) {
         AtdTable t = mixedTable();

@@ -39,18 +39,21 @@ TimeCoursePlotDlg* asPlot(QObject* o) { return qobject_cast<TimeCoursePlotDlg*>(
 
 QList<TimeCoursePlotDlg*> documentWindows(CerebrixZnDoc* doc)
 {
-    QList<TimeCoursePlotDlg*> out;
-    if (doc == nullptr)
-        return out;
-    for (const QPointer<QObject>& w : doc->TimeCourseWindows)
-        if (TimeCoursePlotDlg* p = asPlot(w.data()))
-            out.append(p);
-    return out;
+    return doc ? openTimeCourseWindows(*doc) : QList<TimeCoursePlotDlg*>();
 }
 
 bool isVMR(const CerebrixZnDoc* doc) { return doc != nullptr && doc->TypeExtension == QLatin1String(".vmr"); }
 
 }  // namespace
+
+QList<TimeCoursePlotDlg*> openTimeCourseWindows(const CerebrixZnDoc& doc)
+{
+    QList<TimeCoursePlotDlg*> out;
+    for (const QPointer<QObject>& w : doc.TimeCourseWindows)
+        if (TimeCoursePlotDlg* p = asPlot(w.data()))
+            out.append(p);
+    return out;
+}
 
 TimeCoursePlotDlg::TimeCoursePlotDlg(QWidget* parent) : QDialog(parent)
 {

@@ -143,3 +143,6 @@ private:
 
     std::unique_ptr<QMenu> contextMenu;
 };
+
+// The document's open time-course windows, in the order they were made.
+QList<TimeCoursePlotDlg*> openTimeCourseWindows(const CerebrixZnDoc& doc);

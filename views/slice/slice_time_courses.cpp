@@ -28,15 +28,6 @@ bool hasType(const CerebrixZnDoc& d, const char* ext)
     return d.TypeExtension.compare(QLatin1String(ext), Qt::CaseInsensitive) == 0;
 }
 
-QList<TimeCoursePlotDlg*> plotWindowsOf(const CerebrixZnDoc& d)
-{
-    QList<TimeCoursePlotDlg*> out;
-    for (const QPointer<QObject>& w : d.TimeCourseWindows)
-        if (auto* plot = qobject_cast<TimeCoursePlotDlg*>(w.data()))
-            out.append(plot);
-    return out;
-}
-
 RegionGrid regionGridOf(const CerebrixZnDoc& d)
 {
     RegionGrid g;
@@ -101,7 +92,7 @@ void dropReplacedPatch(CerebrixZnDoc& d, TimeCoursePlotDlg& w, int newPatch)
     const int patch = w.funcPatchIndices[size_t(k)];
     hooks.deleteFuncPatch(view, patch);
     w.funcPatchIndices[size_t(k)] = -1;
-    QList<TimeCoursePlotDlg*> windows = plotWindowsOf(d);
+    QList<TimeCoursePlotDlg*> windows = openTimeCourseWindows(d);
     if (hooks.meshWindows)
         windows += hooks.meshWindows(view);
     for (TimeCoursePlotDlg* other : windows)
@@ -143,7 +134,7 @@ void CerebrixZnView::showTimeCourse()
     CerebrixZnDoc& d = *m_doc;
     d.tcNewWindow = g_CtrlKey && g_ShiftKey;
     d.tcAddCurve = g_ShiftKey && !g_CtrlKey;
-    const QList<TimeCoursePlotDlg*> windows = plotWindowsOf(d);
+    const QList<TimeCoursePlotDlg*> windows = openTimeCourseWindows(d);
     if (windows.isEmpty()) {
         d.tcNewWindow = true;
         d.tcAddCurve = false;
@@ -285,7 +276,7 @@ void CerebrixZnView::showRTCWindow(const float* sums, int count, int x, int y, i
     const int n = d.VTCNrOfVolumes;
     if (n < 1)
         return;
-    const QList<TimeCoursePlotDlg*> windows = plotWindowsOf(d);
+    const QList<TimeCoursePlotDlg*> windows = openTimeCourseWindows(d);
     TimeCoursePlotDlg* last = windows.isEmpty() ? nullptr : windows.last();
     if (last == nullptr || last->sourceKind >= kTimeCourseSourceMTC) {
         d.tcNewWindow = true;
@@ -438,7 +429,7 @@ void CerebrixZnView::finishRectangle()
     curve.y1 = rect.y1 + 1;
     curve.y2 = rect.y2 + 1;
     curve.sourceFile = d.DocumentName;
-    const QList<TimeCoursePlotDlg*> windows = plotWindowsOf(d);
+    const QList<TimeCoursePlotDlg*> windows = openTimeCourseWindows(d);
     TimeCoursePlotDlg* last = windows.isEmpty() ? nullptr : windows.last();
     const bool newWindow = last == nullptr || g_CtrlKey || g_CtrlReleaseKey;
     TimeCoursePlotDlg* w = last;

@@ -170,23 +170,13 @@ bool mappingColumnOf(MeshTimeCourseService& s, const QString& ssmFile, int colum
     return readSphereToSphereMappingForMultiStudy(ssmFile, column, table);
 }
 
-// The document's time-course windows of its slice view.
-QList<TimeCoursePlotDlg*> documentPlotWindows(const CerebrixZnDoc& d)
-{
-    QList<TimeCoursePlotDlg*> out;
-    for (const QPointer<QObject>& w : d.TimeCourseWindows)
-        if (auto* plot = qobject_cast<TimeCoursePlotDlg*>(w.data()))
-            out.append(plot);
-    return out;
-}
-
 // The VTC path of a picked vertex: the document's windows choose the patch
 // id, the curve goes to the document's slice view.
 void installVolumePatchPlots(MeshTimeCourseService& service)
 {
-    service.volumePlotWindowCount = [](CerebrixZnDoc& d) { return int(documentPlotWindows(d).size()); };
+    service.volumePlotWindowCount = [](CerebrixZnDoc& d) { return int(openTimeCourseWindows(d).size()); };
     service.volumeLastCurve = [](CerebrixZnDoc& d) {
-        const QList<TimeCoursePlotDlg*> windows = documentPlotWindows(d);
+        const QList<TimeCoursePlotDlg*> windows = openTimeCourseWindows(d);
         const TimeCoursePlotDlg* last = windows.isEmpty() ? nullptr : windows.last();
         if (!last || last->nrOfCurves < 1 || last->nrOfCurves > kMaxTimeCourseCurves)
             return std::pair<int, int>(-1, -1);

@@ -9,10 +9,11 @@
 
 #include <algorithm>
 
+#include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 bool writeLittleEndianValues(QIODevice& out, const std::uint16_t* values, std::size_t count)
 {
@@ -28,45 +29,49 @@ bool writeLittleEndianValues(QIODevice& out, const std::uint16_t* values, std::s
 }
 
 struct BackgroundWriter::State {
-    struct Block {
-        const std::uint16_t* values;
-        std::size_t count;
-    };
     QIODevice* device = nullptr;
     std::size_t roomValues = 0;
     int rooms = 1;
     std::unique_ptr<std::uint16_t[]> ring;
-    long long queued = 0;    // blocks queued
+    // Per room: the block filled into it and its count, once ready.
+    std::vector<long long> readyBlock;
+    std::vector<std::size_t> readyCount;
     std::mutex lock;
     std::condition_variable changed;
-    std::deque<Block> blocks;
     long long written = 0;   // blocks done: written, or dropped after a failure
+    std::atomic<long long> writtenSoFar{0};   // the same, read without the lock
     bool closing = false;    // no more blocks come
     bool failed = false;
     std::thread thread;
+
+    std::size_t slot(long long block) const { return std::size_t(block % rooms); }
+    bool isReady(long long block) const { return readyBlock[slot(block)] == block; }
 
     void run()
     {
         std::unique_lock<std::mutex> guard(lock);
         for (;;) {
-            changed.wait(guard, [&] { return closing || !blocks.empty(); });
-            if (blocks.empty())
+            changed.wait(guard, [&] { return closing || isReady(written); });
+            if (!isReady(written))
                 return;
-            const Block b = blocks.front();
+            const std::size_t room = slot(written);
+            const std::uint16_t* values = ring.get() + room * roomValues;
+            const std::size_t count = readyCount[room];
             const bool skip = failed;
             guard.unlock();
             bool ok = true;
             if (!skip) {
                 try {
-                    ok = writeLittleEndianValues(*device, b.values, b.count);
+                    ok = writeLittleEndianValues(*device, values, count);
                 } catch (...) {
                     ok = false;
                 }
             }
             guard.lock();
-            blocks.pop_front();
+            readyBlock[room] = -1;
             failed = failed || !ok;
             ++written;
+            writtenSoFar = written;
             changed.notify_all();
         }
     }
@@ -78,6 +83,8 @@ BackgroundWriter::BackgroundWriter(QIODevice& device, std::size_t roomValues, in
     m_state->device = &device;
     m_state->roomValues = roomValues;
     m_state->rooms = std::max(rooms, 1);
+    m_state->readyBlock.assign(std::size_t(m_state->rooms), -1);
+    m_state->readyCount.assign(std::size_t(m_state->rooms), 0);
     const std::size_t values = roomValues * std::size_t(m_state->rooms);
     m_state->ring.reset(new std::uint16_t[values]);
     // In large pages, so that the first touch of the ring costs little.
@@ -101,17 +108,19 @@ BackgroundWriter::~BackgroundWriter()
 std::uint16_t* BackgroundWriter::room(long long block)
 {
     State& s = *m_state;
-    std::unique_lock<std::mutex> guard(s.lock);
-    s.changed.wait(guard, [&] { return s.written > block - s.rooms; });
-    return s.ring.get() + std::size_t(block % s.rooms) * s.roomValues;
+    if (s.writtenSoFar.load() <= block - s.rooms) {
+        std::unique_lock<std::mutex> guard(s.lock);
+        s.changed.wait(guard, [&] { return s.written > block - s.rooms; });
+    }
+    return s.ring.get() + s.slot(block) * s.roomValues;
 }
 
-void BackgroundWriter::queue(std::size_t count)
+void BackgroundWriter::ready(long long block, std::size_t count)
 {
     State& s = *m_state;
     const std::lock_guard<std::mutex> guard(s.lock);
-    s.blocks.push_back({s.ring.get() + std::size_t(s.queued % s.rooms) * s.roomValues, std::min(count, s.roomValues)});
-    ++s.queued;
+    s.readyBlock[s.slot(block)] = block;
+    s.readyCount[s.slot(block)] = std::min(count, s.roomValues);
     s.changed.notify_all();
 }
 

@@ -34,6 +34,7 @@
 #include <atomic>
 #include <memory>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -231,18 +232,10 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
     // Tile k of the data is volume k % V of slice k / V; each is cut with a
     // copy per tile row.
     const int K = d.createNrOfSkippedVolumes;
-    const auto cutTiles = [&sources, &m, rows, columns, W, bits, V, K, tileValues](int firstTile, int count,
-                                                                                     std::uint16_t* values) {
-        std::atomic<bool> cut{true};
-        forEachIndexOnWorkers(NrOfWorkerThreads, count, [&](int t) {
-            const int k = firstTile + t, i = k / V, j = k % V;
-            const MosaicTileRequest rq{rows, columns, m.volumesPerSide, (K + j) % m.volumesPerFile,
-                                       i % m.tilesPerMosaic};
-            if (!cutMosaicTile(sources[size_t(j)].bytes, sources[size_t(j)].pixels, W, bits, rq,
-                               values + size_t(t) * tileValues))
-                cut = false;
-        });
-        return cut.load();
+    const auto cutTile = [&sources, &m, rows, columns, W, bits, V, K](int k, std::uint16_t* values) {
+        const int i = k / V, j = k % V;
+        const MosaicTileRequest rq{rows, columns, m.volumesPerSide, (K + j) % m.volumesPerFile, i % m.tilesPerMosaic};
+        return cutMosaicTile(sources[size_t(j)].bytes, sources[size_t(j)].pixels, W, bits, rq, values);
     };
     const int tiles = N * V;
     const size_t sliceValues = tileValues * size_t(V);
@@ -250,22 +243,41 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
     const QString writeFailed = QStringLiteral("ERROR: Can not write in target folder !");
     std::unique_ptr<BackgroundWriter> writer;
     if (single) {
-        // One data file: chunks of about 4 MB are cut into a ring of 16 MB
-        // and written on a thread of their own meanwhile.
+        // One data file: chunks of about 1 MB are cut into a ring of up to
+        // 64 MB and written in order on a thread of their own meanwhile; one
+        // worker is left for that thread.
         out.reserve(qint64(sliceBytes) * N);
-        const int chunkTiles = int(std::clamp<size_t>((size_t(4) << 20) / (tileValues * 2), 1, size_t(tiles)));
+        const int chunkTiles = int(std::clamp<size_t>((size_t(1) << 20) / (tileValues * 2), 1, size_t(tiles)));
         const int chunks = (tiles + chunkTiles - 1) / chunkTiles;
         const size_t chunkValues = size_t(chunkTiles) * tileValues;
-        const int rooms = std::min(chunks, std::max(2, int((size_t(16) << 20) / (chunkValues * 2))));
+        const int rooms = std::min(chunks, std::max(2, int((size_t(64) << 20) / (chunkValues * 2))));
         writer = std::make_unique<BackgroundWriter>(*single, chunkValues, rooms);
-        for (int c = 0; c < chunks; ++c) {
-            const int first = c * chunkTiles, count = std::min(chunkTiles, tiles - first);
-            if (!cutTiles(first, count, writer->room(c)))
-                return failCreationRun(run, mosaicTileMissingMessage(files[0], lastTile));
-            writer->queue(size_t(count) * tileValues);
-            if (run.showProgress && !run.progressStep(creationProgressValue((first + count) / V - 1, N)))
-                return failCreationRun(run, QString());
-        }
+        // Tiles are taken in order by every worker, so the chunks fill in
+        // order; the worker that cuts a chunk's last tile hands it over.
+        // Progress and cancelling stay on this thread, which cuts tiles too.
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<bool> cut{true}, cancelled{false};
+        const std::unique_ptr<std::atomic<int>[]> left(new std::atomic<int>[size_t(chunks)]);
+        for (int c = 0; c < chunks; ++c)
+            left[size_t(c)] = std::min(chunkTiles, tiles - c * chunkTiles);
+        forEachIndexOnWorkers(std::max(1, NrOfWorkerThreads - 1), tiles, [&](int k) {
+            const int c = k / chunkTiles;
+            std::uint16_t* room = writer->room(c);
+            if (cut && !cancelled && !cutTile(k, room + size_t(k - c * chunkTiles) * tileValues))
+                cut = false;
+            // Every chunk is handed over, cut or not, so no worker waits for ever.
+            if (--left[size_t(c)] == 0) {
+                const size_t count = size_t(std::min(chunkTiles, tiles - c * chunkTiles));
+                writer->ready(c, cut && !cancelled ? count * tileValues : 0);
+            }
+            if (run.showProgress && std::this_thread::get_id() == caller && (k + 1) % V == 0
+                && !run.progressStep(creationProgressValue(k / V, N)))
+                cancelled = true;
+        });
+        if (cancelled)
+            return failCreationRun(run, QString());
+        if (!cut)
+            return failCreationRun(run, mosaicTileMissingMessage(files[0], lastTile));
     } else {
         // A file per slice: runs of slices of at most 32 MB, cut then written.
         const int runLength = int(std::clamp<size_t>((size_t(32) << 20) / std::max<size_t>(sliceBytes, 1), 1,
@@ -274,7 +286,12 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
         adviseLargePages(runValues.get(), size_t(runLength) * sliceBytes);
         for (int first = 0; first < N; first += runLength) {
             const int count = std::min(runLength, N - first);
-            if (!cutTiles(first * V, count * V, runValues.get()))
+            std::atomic<bool> cut{true};
+            forEachIndexOnWorkers(NrOfWorkerThreads, count * V, [&](int t) {
+                if (!cutTile(first * V + t, runValues.get() + size_t(t) * tileValues))
+                    cut = false;
+            });
+            if (!cut)
                 return failCreationRun(run, mosaicTileMissingMessage(files[0], lastTile));
             for (int i = first; i < first + count; ++i) {
                 if (run.showProgress && !run.progressStep(creationProgressValue(i, N)))

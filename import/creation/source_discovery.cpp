@@ -13,7 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTextStream>
+
+#include <cstdio>
 
 namespace {
 
@@ -44,10 +47,19 @@ void writeSortedList(const QString& folder, const QStringList& list)
     QByteArray text;
     for (const QString& entry : list)
         text += entry.toLatin1() + '\n';
-    QString ignored;   // a list that cannot be written is skipped silently, and no older list stays
+    // A list that cannot be written is skipped silently, and no older list
+    // stays. As the old list goes either way, it is removed before the new
+    // one takes its name: a rename over a file makes the file system write
+    // the new file out at once, which costs more than the whole listing.
     const QString path = QDir(folder).filePath(kSortedListName);
-    if (!saveBytesByRename(path, text, ignored))
-        QFile::remove(path);
+    QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
+    const bool written = temp.open() && temp.write(text) == text.size() && temp.flush();
+    temp.close();
+    if (written)
+        giveReplacementFileMode(temp.fileName(), path);
+    QFile::remove(path);
+    if (written && std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) == 0)
+        temp.setAutoRemove(false);
 }
 
 // The list this program writes into the folder is never a source file.

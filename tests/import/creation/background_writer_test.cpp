@@ -1,4 +1,5 @@
-// The writer thread of the slice data: blocks in queue order, a ring room
+// The writer thread of the slice data: blocks in block order whatever the
+// order and threads they are filled in, a ring room
 // given out again only once its block is written, and a failed write
 // reported, never hung on.
 
@@ -8,8 +9,10 @@
 
 #include <QBuffer>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -51,7 +54,7 @@ TEST(BackgroundWriter, BlocksArriveInOrderThroughTheRingAndAFailedWriteIsReporte
                 std::uint16_t* room = writer.room(b);
                 for (int k = 0; k < kValues; ++k)
                     room[k] = std::uint16_t(b * 1000 + k);
-                writer.queue(b == kBlocks - 1 ? kValues / 2 : kValues);   // the last block is short
+                writer.ready(b, b == kBlocks - 1 ? kValues / 2 : kValues);   // the last block is short
             }
             EXPECT_EQ(writer.finish(), c.ok);
         }
@@ -69,6 +72,41 @@ TEST(BackgroundWriter, BlocksArriveInOrderThroughTheRingAndAFailedWriteIsReporte
     }
 }
 
+// Blocks taken from a shared counter by several threads, filled at uneven
+// speeds and so made ready out of order, arrive in block order; with more
+// threads than rooms nobody waits for ever.
+TEST(BackgroundWriter, BlocksFilledOutOfOrderOnSeveralThreadsArriveInOrder)
+{
+    constexpr int kBlocks = 40, kValues = 64;
+    for (const int threads : {1, 3, 8}) {
+        SCOPED_TRACE(threads);
+        QBuffer device;
+        device.open(QIODevice::WriteOnly);
+        BackgroundWriter writer(device, kValues, 4);
+        std::atomic<int> next{0};
+        std::vector<std::thread> fillers;
+        for (int t = 0; t < threads; ++t)
+            fillers.emplace_back([&] {
+                for (int b = next++; b < kBlocks; b = next++) {
+                    std::uint16_t* room = writer.room(b);
+                    std::this_thread::sleep_for(std::chrono::microseconds((b * 7919) % 5 * 300));
+                    for (int k = 0; k < kValues; ++k)
+                        room[k] = std::uint16_t(b * kValues + k);
+                    writer.ready(b, kValues);
+                }
+            });
+        for (std::thread& f : fillers)
+            f.join();
+        ASSERT_TRUE(writer.finish());
+        const QByteArray& bytes = device.data();
+        ASSERT_EQ(bytes.size(), kBlocks * kValues * 2);
+        int wrong = 0;
+        for (int k = 0; k < kBlocks * kValues; ++k)
+            wrong += (quint8(bytes[2 * k]) | (quint8(bytes[2 * k + 1]) << 8)) == k ? 0 : 1;
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(BackgroundWriter, LeavingBeforeTheEndNeitherHangsNorWritesHalfBlocks)
 {
     SlowDevice device(1 << 30);
@@ -76,7 +114,7 @@ TEST(BackgroundWriter, LeavingBeforeTheEndNeitherHangsNorWritesHalfBlocks)
         BackgroundWriter writer(device, 1000, 200);
         for (int b = 0; b < 200; ++b) {
             (void)writer.room(b);
-            writer.queue(1000);
+            writer.ready(b, 1000);
         }
     }   // no finish: the blocks not yet begun are dropped
     EXPECT_EQ(device.bytes.size() % 2000, 0);

@@ -36,6 +36,8 @@
 #include <cmath>
 #include <thread>
 
+std::size_t g_MosaicCutAheadBytes = std::size_t(64) << 20;
+
 namespace {
 
 void writeInt16(QIODevice& out, int value)
@@ -243,14 +245,14 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
     const QString writeFailed = QStringLiteral("ERROR: Can not write in target folder !");
     std::unique_ptr<BackgroundWriter> writer;
     if (single) {
-        // One data file: chunks of about 1 MB are cut into a ring of up to
-        // 64 MB and written in order on a thread of their own meanwhile; one
-        // worker is left for that thread.
+        // One data file: chunks of about 1 MB are cut into a ring (of 64 MB)
+        // and written in order on a thread of their own meanwhile; one worker
+        // is left for that thread.
         out.reserve(qint64(sliceBytes) * N);
         const int chunkTiles = int(std::clamp<size_t>((size_t(1) << 20) / (tileValues * 2), 1, size_t(tiles)));
         const int chunks = (tiles + chunkTiles - 1) / chunkTiles;
         const size_t chunkValues = size_t(chunkTiles) * tileValues;
-        const int rooms = std::min(chunks, std::max(2, int((size_t(64) << 20) / (chunkValues * 2))));
+        const int rooms = std::min(chunks, std::max(2, int(g_MosaicCutAheadBytes / (chunkValues * 2))));
         writer = std::make_unique<BackgroundWriter>(*single, chunkValues, rooms);
         // Tiles are taken in order by every worker, so the chunks fill in
         // order; the worker that cuts a chunk's last tile hands it over.

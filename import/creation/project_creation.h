@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,10 @@ class StagedFiles;
 struct philipshdr;
 
 [[nodiscard]] bool createProjectWith(CerebrixZnDoc& doc, bool showProgress, CreationImageLoader& loader);
+
+// Room for mosaic tiles cut ahead of the writing of a single data file
+// (64 MB; tests make it small so that its rooms are taken again).
+extern std::size_t g_MosaicCutAheadBytes;
 
 // The builders, after discovery; files go to `out` and are put in place by
 // the builder once its data are complete.

@@ -7,6 +7,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/safe_write.h"
+#include "import/creation/project_creation.h"
 #include "import/creation/staged_files.h"
 #include "import/headers/dicom_header.h"
 #include "import/headers/siemens_protocol.h"
@@ -221,21 +222,31 @@ TEST_F(ScannerCasesTest, BigEndianMosaicsAreReadInTheirTransferSyntaxOrder)
     }
 }
 
-// 14 volumes of 48 tiles: more slice data than the cutting ring holds, so
-// its room is taken again while the writing goes on; the first volume's
-// slice images made from memory are those the written data give.
+// 14 volumes of 48 tiles (21 MB) with room for 4 MB cut ahead: the ring's
+// rooms are taken again while the writing goes on, with fewer and with more
+// cutting threads than rooms; the first volume's slice images made from
+// memory are those the written data give.
 TEST_F(ScannerCasesTest, LongMosaicSeriesAreWrittenWholeWhileCutInAFewChunks)
 {
     const QString series = target(QStringLiteral("mosaic_long"));
     constexpr int kVolumes = 14;
     for (int v = 1; v <= kVolumes; ++v)
         ASSERT_TRUE(QFile::copy(fixture("mosaic_short/m-1.dcm"), QDir(series).filePath(QStringLiteral("m-%1.dcm").arg(v))));
-    for (int format : {1, 2}) {
-        SCOPED_TRACE(format);
-        const QString out = target(QStringLiteral("mosaic_long_out%1").arg(format));
+    struct Restore {
+        std::size_t bytes;
+        ~Restore() { g_MosaicCutAheadBytes = bytes; }
+    } restore{g_MosaicCutAheadBytes};
+    g_MosaicCutAheadBytes = std::size_t(4) << 20;
+    const struct {
+        int format, threads;
+    } cases[] = {{1, 4}, {2, 3}, {2, 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << ", threads " << c.threads);
+        const QString out = target(QStringLiteral("mosaic_long_out%1_%2").arg(c.format).arg(c.threads));
+        const int format = c.format;
         CerebrixZnDoc doc;
         fillMosaic(doc, "mosaic_long", out, kVolumes, format);
-        NrOfWorkerThreads = 4;
+        NrOfWorkerThreads = c.threads;
         rec.clear();
         ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
         EXPECT_EQ(wrongMosaicTiles(out, format, kVolumes), 0);

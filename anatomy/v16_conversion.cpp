@@ -104,11 +104,11 @@ void mapV16To8Bit(const std::uint16_t* v16, unsigned char* vmr, std::size_t coun
     std::vector<unsigned char> table(65536);
     for (std::size_t v = 0; v < table.size(); ++v)
         table[v] = map(std::uint16_t(v));
-    // Pointers in locals: a store through unsigned char may alias anything,
-    // so values read through references would be read again after each store.
-    const unsigned char* const lut = table.data();
-    const auto lookUp = [lut, v16, vmr](std::size_t first, std::size_t end) {
-        const unsigned char* const t = lut;
+    const auto lookUp = [&](std::size_t first, std::size_t end) {
+        // Pointers in locals: a store through unsigned char may alias
+        // anything, so values read through references would be read again
+        // after each store.
+        const unsigned char* const t = table.data();
         const std::uint16_t* const in = v16;
         unsigned char* const out = vmr;
         for (std::size_t i = first; i < end; ++i)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 
 namespace {
@@ -66,8 +68,18 @@ std::vector<double> parseNumbers(const QString& text)
     std::vector<double> v;
     const QStringList tokens = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     v.reserve(tokens.size());
-    for (const QString& t : tokens)
-        v.push_back(t.toDouble());
+    for (const QString& t : tokens) {
+        bool ok = false;
+        const double x = t.toDouble(&ok);
+        // "None", "nan", "True" or an overflow is no reference value: fail, and
+        // keep a NaN in its place so no comparison with it can pass.
+        if (!ok || !std::isfinite(x)) {
+            ADD_FAILURE() << "not a finite number in the reference output: \"" << t.toStdString() << "\"";
+            v.push_back(std::numeric_limits<double>::quiet_NaN());
+            continue;
+        }
+        v.push_back(x);
+    }
     return v;
 }
 

@@ -32,7 +32,8 @@ std::string missingPythonFor(std::initializer_list<const char*> modules);
         if (const std::string missing_ = missingPythonFor({__VA_ARGS__}); !missing_.empty()) \
             GTEST_SKIP() << missing_ << " is needed";                                    \
     } while (false)
-// Parses whitespace-separated numbers.
+// Parses whitespace-separated numbers. A token that is not a finite number
+// ("None", "nan", "inf", "True") fails the calling test, naming the token.
 std::vector<double> parseNumbers(const QString& text);
 
 // Runs the script and returns every number it printed; on failure records a

@@ -105,6 +105,18 @@ bool writeTVLFile(const QString& fileName, const TensorVolume& volume, QString& 
     }, why);
 }
 
+int ddtFileKind(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!openRegularFile(file))
+        return 0;
+    BinaryReader in(&file);
+    qint16 version = 0, kind = 0;
+    in.read(version);
+    in.read(kind);
+    return in.ok() ? kind : 0;
+}
+
 bool readDDTFile(const QString& fileName, DDTFile& out, QString& why)
 {
     QFile file(fileName);

@@ -36,6 +36,9 @@ struct DDTFile {
                                 const C3dMatrix& gradientToAnatomy, QString& why);
 [[nodiscard]] bool writeTVLFile(const QString& fileName, const TensorVolume& volume, QString& why);
 
+// The data kind a DDT file names; 0 when it cannot be read that far.
+int ddtFileKind(const QString& fileName);
+
 // Reads and checks a whole DDT file: its kind (1 or 2), dimensions, resolution
 // and box, and that its length is exactly header plus records. `out` changes only on success.
 [[nodiscard]] bool readDDTFile(const QString& fileName, DDTFile& out, QString& why);

@@ -243,19 +243,34 @@ bool CerebrixZnDoc::saveDiffusionTensors(const QString& fileName, bool tvl)
 
 bool CerebrixZnDoc::loadDiffusionTensors(const QString& fileName)
 {
+    // The project type first: any kind but the DMR one is VMR data, whether
+    // or not this reader knows its layout.
+    const auto typeFits = [this](int kind) {
+        if (kind == kDDTKindDMR && !isDMR(*this)) {
+            showWarningMessageBox(QStringLiteral(
+                "ERROR - Project type of diffusion tensor data (DMR-DDT) does not fit current project type!"));
+            return false;
+        }
+        if (kind != kDDTKindDMR && !isVMR(*this)) {
+            showWarningMessageBox(QStringLiteral(
+                "ERROR - Project type of diffusion tensor data (VMR-DDT) does not fit current project type!"));
+            return false;
+        }
+        return true;
+    };
+    const int kind = ddtFileKind(fileName);
+    if (kind != 0 && !typeFits(kind))
+        return false;
     DDTFile f;
     QString why;
     if (!readDDTFile(fileName, f, why)) {
         showWarningMessageBox(why);
         return false;
     }
+    if (!typeFits(f.kind))
+        return false;
     std::unique_ptr<TensorVolume> volume;
     if (f.kind == kDDTKindDMR) {
-        if (!isDMR(*this)) {
-            showWarningMessageBox(QStringLiteral(
-                "ERROR - Project type of diffusion tensor data (DMR-DDT) does not fit current project type!"));
-            return false;
-        }
         if (f.dim[0] != ResolutionX || f.dim[1] != ResolutionY || f.dim[2] != NrOfSlices) {
             showWarningMessageBox(
                 QStringLiteral("ERROR - Dimensions of diffusion tensor file do not match dimensions of DMR project!"));
@@ -265,11 +280,6 @@ bool CerebrixZnDoc::loadDiffusionTensors(const QString& fileName)
                                                 SliceThickness, 0.0, 0.0, SliceGap, 0.0, 0.0, 0.0,
                                                 std::move(f.records));
     } else {
-        if (!isVMR(*this)) {
-            showWarningMessageBox(QStringLiteral(
-                "ERROR - Project type of diffusion tensor data (VMR-DDT) does not fit current project type!"));
-            return false;
-        }
         const double r = f.resolution;
         volume = std::make_unique<TensorVolume>(f.dim[0], f.dim[1], f.dim[2], r, r, r, 0.0, 0.0, 0.0, f.box[0],
                                                 f.box[2], f.box[4], std::move(f.records));

@@ -101,8 +101,12 @@ private:
         return i >= 0 && i < m_t.dimX && j >= 0 && j < m_t.dimY && k >= 0 && k < m_t.dimZ;
     }
 
-    // The trilinear sample of the cell holding p, each corner turned to the
-    // side of d first; none outside the grid or below the FA threshold.
+    // The trilinear sample of the cell holding p; none outside the grid. The
+    // FA is interpolated at p and must reach the threshold, so a fibre stops
+    // where the bundle ends, not one cell later. Only corners whose own FA
+    // reaches it lend their axis (a voxel too isotropic to go on into has no
+    // direction to steer by), each turned to the side of d first, as an axis
+    // has no sign.
     bool trilinear(Vec p, Vec d, int& i, int& j, int& k, Vec& v) const
     {
         const float r = float(m_grid.r);
@@ -112,23 +116,29 @@ private:
         i = int(fx);
         j = int(fy);
         k = int(fz);
-        if (i >= m_t.dimX || j >= m_t.dimY || k >= m_t.dimZ || fa(i, j, k) < m_p.faThreshold)
+        if (i >= m_t.dimX || j >= m_t.dimY || k >= m_t.dimZ)
             return false;
         const float t[3] = {fx - float(i), fy - float(j), fz - float(k)};
         // In the last layer of an axis the last voxel is the upper corner too.
         const int hi[3] = {std::min(i + 1, m_t.dimX - 1), std::min(j + 1, m_t.dimY - 1), std::min(k + 1, m_t.dimZ - 1)};
         Vec sum;
+        float anisotropy = 0;
         for (int c = 0; c < 8; ++c) {
             const int ci = (c & 1) ? hi[0] : i, cj = (c & 2) ? hi[1] : j, ck = (c & 4) ? hi[2] : k;
             const float w = ((c & 1) ? t[0] : 1 - t[0]) * ((c & 2) ? t[1] : 1 - t[1]) * ((c & 4) ? t[2] : 1 - t[2]);
+            const float cornerFA = fa(ci, cj, ck);
+            anisotropy += w * cornerFA;
+            if (!(cornerFA >= m_p.faThreshold))
+                continue;
             Vec e = principal(m_t.record(ci, cj, ck));
-            // Eigenvectors have no sign: opposite corners would cancel.
             if (dot(e, d) < 0)
                 e = {-e.x, -e.y, -e.z};
             sum.x += w * e.x;
             sum.y += w * e.y;
             sum.z += w * e.z;
         }
+        if (!(anisotropy >= m_p.faThreshold))
+            return false;
         const float len = length(sum);
         if (!(len >= 1e-6f))
             return false;

@@ -135,12 +135,12 @@ VDWBox vdwBoxOf(const LinkedTimeCourse& linked)
 {
     VDWBox b;
     b.resolution = linked.VTCResolution;
-    b.xStart = linked.VTCYStart;
-    b.xEnd = linked.VTCYEnd;
-    b.yStart = linked.VTCZStart;
-    b.yEnd = linked.VTCZEnd;
-    b.zStart = linked.VTCXStart;
-    b.zEnd = linked.VTCXEnd;
+    b.xStart = linked.VTCXStart;
+    b.xEnd = linked.VTCXEnd;
+    b.yStart = linked.VTCYStart;
+    b.yEnd = linked.VTCYEnd;
+    b.zStart = linked.VTCZStart;
+    b.zEnd = linked.VTCZEnd;
     return b;
 }
 

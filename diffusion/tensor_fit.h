@@ -66,8 +66,10 @@ std::vector<GradientDirection> gradientsInAnatomicalFrame(const std::vector<Grad
                                                           const std::vector<VdwTransformation>& transformations,
                                                           class C3dMatrix& matrix);
 
-// The box of VDW data in diffusion naming: X the first (fastest) axis of the
-// data, Z the slowest. The VTC fields name these Y, Z and X.
+// The box of VDW data on the anatomical grid: x the first (fastest) axis of the
+// data, z the slowest, as the document holds it (its VTCXStart..VTCZEnd; the
+// file names these axes Y, Z and X). The tensor grid, the diffusion maps, the
+// DDT box and tracking all take it in this naming.
 struct VDWBox {
     int resolution = 1;
     int xStart = 0, xEnd = 0, yStart = 0, yEnd = 0, zStart = 0, zEnd = 0;

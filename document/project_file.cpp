@@ -297,11 +297,24 @@ bool readDmrBody(KeywordText& t, ProjectFileRecord& r, const Failure& fail)
             return fail(ProjectReadError::UnexpectedTokens, QStringLiteral("gradient table is shorter than NrOfVolumes"));
         r.gradientDirections.resize(size_t(r.NrOfVolumes));
         r.bValues.resize(size_t(r.NrOfVolumes));
+        // Every value must be a finite number, as in a GRB file: a word read as 0
+        // would turn every tensor.
         for (int i = 0; i < r.NrOfVolumes; ++i) {
             GradientDirection& d = r.gradientDirections[size_t(i)];
-            if (!t.number(d.x) || !t.number(d.y) || !t.number(d.z) || !t.number(r.bValues[size_t(i)]))
-                return fail(ProjectReadError::UnexpectedTokens,
-                            QStringLiteral("gradient table is shorter than NrOfVolumes"));
+            for (float* value : {&d.x, &d.y, &d.z, &r.bValues[size_t(i)]}) {
+                QString word;
+                if (!t.word(word))
+                    return fail(ProjectReadError::UnexpectedTokens,
+                                QStringLiteral("gradient table is shorter than NrOfVolumes"));
+                bool ok = false;
+                *value = word.toFloat(&ok);
+                if (!ok || !std::isfinite(*value))
+                    return fail(ProjectReadError::InvalidValue,
+                                QStringLiteral("line %1 (gradient table, volume %2) holds \"%3\", which is no number")
+                                    .arg(t.lineOfLastWord())
+                                    .arg(i + 1)
+                                    .arg(word.left(40)));
+            }
         }
     }
     return true;

@@ -91,7 +91,7 @@ enum class ProjectReadError {
     CannotOpen,
     UnsupportedVersion,
     UnexpectedTokens,   // a keyword out of place, or the text ends early
-    InvalidValue,       // a count or size outside what the file can hold
+    InvalidValue,       // a count or size outside what the file can hold, or a gradient value that is no number
 };
 
 // Largest slice, volume and in-plane counts accepted from a project file.

@@ -126,6 +126,12 @@ bool KeywordText::restOfLine(QString& out)
     return true;
 }
 
+int KeywordText::lineOfLastWord() const
+{
+    // A word read stops at its end, before the blank that follows it.
+    return int(std::count(m_text.constBegin(), m_text.constBegin() + m_pos, QLatin1Char('\n'))) + 1;
+}
+
 void KeywordText::skipSpace()
 {
     const QChar* text = m_text.constData();

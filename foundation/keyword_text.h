@@ -39,6 +39,8 @@ public:
     // The remainder of the current line, cleaned, at most 1024 characters.
     bool restOfLine(QString& out);
     qsizetype remaining() const { return m_text.size() - m_pos; }
+    // The line (from 1) of the word read last; counts, so for messages only.
+    int lineOfLastWord() const;
 
 private:
     void skipSpace();

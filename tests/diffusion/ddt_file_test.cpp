@@ -182,6 +182,7 @@ TEST(DDTFile, DocumentRoundTripsAndRefusesWhatDoesNotFit)
         {"resolution 0", true, zeroR, "resolution is 0"},
         {"negative box", true, negative, "is empty"},
         {"unknown kind", true, kind3, "Unknown data kind 3"},
+        {"unknown kind in a DMR", false, kind3, "(VMR-DDT) does not fit current project type"},
         {"header cut", true, header, "ends inside its header"},
     };
     for (const auto& r : refusals) {

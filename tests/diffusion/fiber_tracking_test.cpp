@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -298,55 +299,6 @@ TEST(FiberTracking, TheDocumentTracksFromItsCrossIntoTheLinkedScene)
 
 namespace {
 
-// The rules in numpy (nearest voxels, float32 as ours), on the field and
-// seeds written beside it: per fibre its point count, length and end points.
-constexpr const char* kNumpyTracker = R"(
-import math, sys
-import numpy as np
-f32 = np.float32
-d, dx, dy, dz = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
-step, inertia, fat, pt, at = (f32(v) for v in sys.argv[5:10])
-limit = int(sys.argv[10])
-E = np.fromfile(d + "/e.raw", np.float32).reshape(dx, dy, dz, 3)
-FA = np.fromfile(d + "/fa.raw", np.float32).reshape(dx, dy, dz)
-seeds = np.fromfile(d + "/seeds.raw", np.float32).reshape(-1, 3)
-dims = (dx, dy, dz)
-def dot(a, b): return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]
-def voxel(p):
-    ijk = tuple(int(math.trunc(float(p[k]))) for k in range(3))
-    return ijk if all(0 <= ijk[k] < dims[k] for k in range(3)) else None
-def inside(p): return all(f32(0) < p[k] < f32(dims[k]) for k in range(3))
-def run(p, dvec):
-    pts = []
-    for _ in range(limit):
-        p = np.array([p[k] + step * dvec[k] for k in range(3)], dtype=f32)
-        if not inside(p): break
-        ijk = voxel(p)
-        if ijk is None or FA[ijk] < fat: break
-        pts.append(p)
-        v = E[ijk]
-        if not np.sqrt(dot(v, v)) >= f32(1e-6): break
-        a = dot(dvec, v)
-        w = np.array([a * v[k] for k in range(3)], dtype=f32)
-        L = np.sqrt(dot(w, w))
-        if L < pt or not L > 0: break
-        u = np.array([w[k] / L for k in range(3)], dtype=f32)
-        theta = f32(math.acos(max(-1.0, min(1.0, float(dot(dvec, u))))) * 57.29578)
-        if theta > at: break
-        nd = np.array([inertia * dvec[k] + (f32(1) - inertia) * u[k] for k in range(3)], dtype=f32)
-        n = np.sqrt(dot(nd, nd))
-        dvec = np.array([nd[k] / n for k in range(3)], dtype=f32)
-    return pts
-for s in seeds:
-    ijk = voxel(s)
-    if not inside(s) or ijk is None or FA[ijk] < fat: continue
-    e = E[ijk]
-    fibre = run(s, -e)[::-1] + [s] + run(s, e)
-    q = np.array(fibre, dtype=np.float64)
-    length = np.sum(np.linalg.norm(np.diff(q, axis=0), axis=1)) if len(q) > 1 else 0.0
-    print(len(q), length, *q[0], *q[-1])
-)";
-
 void writeRaw(const QString& path, const void* data, qsizetype bytes)
 {
     QFile f(path);
@@ -370,78 +322,22 @@ void writeField(const QTemporaryDir& dir, const TensorVolume& tv, const std::vec
     writeRaw(dir.filePath("seeds.raw"), seeds.data(), qsizetype(seeds.size() * 12));
 }
 
-}  // namespace
-
-TEST(FiberTracking, StraightAndCurvedBundlesMatchANumpyVersionOfTheRules)
-{
-    SKIP_WITHOUT_PYTHON("numpy");
-    const struct
-    {
-        const char* name;
-        std::function<Voxel(int, int, int)> field;
-        float inertia;
-    } bundles[] = {
-        {"straight", [](int, int, int) { return Voxel{{0.8f, 0.36f, 0.1f}}; }, 0.0f},
-        {"curved", [](int x, int y, int) {
-             const float px = float(x) + 0.5f, py = float(y) + 0.5f, r = std::hypot(px, py);
-             return Voxel{{-py, px, 0.05f}, r > 12 && r < 34};
-         }, 0.3f},
-    };
-    for (const auto& b : bundles) {
-        SCOPED_TRACE(b.name);
-        const TensorVolume tv = makeField(41, 37, 9, b.field);
-        std::vector<Point3D> centres;
-        for (int k = 0; k < 12; ++k)
-            centres.push_back({14.3f + float(k), 15.7f + 0.5f * float(k), 4.2f});
-        const auto seeds = fiberSeedGrid(centres, 1.0f, 3.0f);
-        FiberTrackingParams p = params(45, 0.3f, 0);
-        p.inertia = b.inertia;
-        const auto ours = track(tv, p, seeds);
-        QTemporaryDir dir;
-        writeField(dir, tv, seeds);
-        const auto want = referenceLines(
-            QString::fromLatin1(kNumpyTracker),
-            {dir.path(), "41", "37", "9", QString::number(p.stepSize), QString::number(p.inertia),
-             QString::number(p.faThreshold), QString::number(p.projectionThreshold),
-             QString::number(p.angleThreshold), QString::number(fiberTrackingStepLimit(tv, p.stepSize))});
-        ASSERT_EQ(ours.size(), want.size());
-        ASSERT_GT(ours.size(), 100u);
-        for (size_t i = 0; i < ours.size(); ++i) {
-            const auto pts = joined(ours[i]);
-            ASSERT_EQ(want[i].size(), 8u);
-            ASSERT_EQ(double(pts.size()), want[i][0]) << "fibre " << i;
-            double length = 0;
-            for (size_t k = 1; k < pts.size(); ++k)
-                length += std::hypot(double(pts[k].x - pts[k - 1].x), double(pts[k].y - pts[k - 1].y),
-                                     double(pts[k].z - pts[k - 1].z));
-            EXPECT_NEAR(length, want[i][1], 1e-3);
-            const Point3D ends[2] = {pts.front(), pts.back()};
-            for (int e = 0; e < 2; ++e) {
-                EXPECT_NEAR(ends[e].x, want[i][size_t(2 + 3 * e)], 1e-4);
-                EXPECT_NEAR(ends[e].y, want[i][size_t(3 + 3 * e)], 1e-4);
-                EXPECT_NEAR(ends[e].z, want[i][size_t(4 + 3 * e)], 1e-4);
-            }
-        }
-    }
-}
-
-namespace {
-
-// dipy's deterministic tracking through the peaks of a tensor fit of signals
-// made from the same field (voxel centres at integer coordinates there, at
-// +0.5 here); per seed its two end points in our coordinates.
+// dipy's deterministic tracking: signals made from the field (a prolate
+// tensor along each anisotropic voxel's axis, isotropic elsewhere), dipy's
+// tensor fit, its principal axes as the peaks of a EuDX tracker, stopped by
+// the fit's FA. Voxel centres lie at integer coordinates there, at +0.5 here.
+// Per seed: the fibre's length and its two end points in our coordinates.
 constexpr const char* kDipyTracker = R"(
 import sys
 import numpy as np
 from dipy.core.gradients import gradient_table
-from dipy.reconst.dti import TensorModel, fractional_anisotropy
-from dipy.direction import peaks_from_model
 from dipy.core.sphere import Sphere
-from dipy.data import default_sphere
-from dipy.tracking.local_tracking import LocalTracking
+from dipy.direction.peaks import PeaksAndMetrics
+from dipy.reconst.dti import TensorModel
+from dipy.tracking.localtrack import local_tracker
 from dipy.tracking.stopping_criterion import ThresholdStoppingCriterion
 d, dx, dy, dz = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
-step, fat = float(sys.argv[5]), float(sys.argv[6])
+step, fat, angle = float(sys.argv[5]), float(sys.argv[6]), float(sys.argv[7])
 E = np.fromfile(d + "/e.raw", np.float32).reshape(dx, dy, dz, 3).astype(float)
 FA = np.fromfile(d + "/fa.raw", np.float32).reshape(dx, dy, dz)
 seeds = np.fromfile(d + "/seeds.raw", np.float32).reshape(-1, 3).astype(float) - 0.5
@@ -453,76 +349,232 @@ D = l2[..., None, None] * np.eye(3) + (l1 - l2)[..., None, None] * np.einsum("..
 adc = np.einsum("ni,...ij,nj->...n", g, D, g)
 data = np.concatenate([np.ones(FA.shape + (1,)), np.exp(-1000.0 * adc)], axis=-1)
 fit = TensorModel(gtab).fit(data)
-# Peaks are sphere vertices: a field of one direction gets it as a vertex,
-# a curved one a finer sphere.
-dirs = np.unique(np.round(E.reshape(-1, 3), 6), axis=0)
-sphere = (Sphere(xyz=np.vstack([default_sphere.vertices, dirs, -dirs])) if len(dirs) <= 2
-          else Sphere(xyz=default_sphere.subdivide(1).vertices))
-peaks = peaks_from_model(TensorModel(gtab), data, sphere, 0.5, 25, mask=FA > 0.5, npeaks=1)
-crit = ThresholdStoppingCriterion(fractional_anisotropy(fit.evals), fat)
-lines = LocalTracking(peaks, crit, seeds, np.eye(4), step_size=step, maxlen=100000, return_all=True)
-for s in lines:
-    e = np.array([s[0], s[-1]]) + 0.5
-    print(*e.flatten())
+fa = np.nan_to_num(fit.fa)
+axis = fit.evecs[..., :, 0]
+peaked = fa >= fat
+index = np.full(fa.shape + (1,), -1, dtype=np.int32)
+index[peaked, 0] = np.arange(int(peaked.sum()))
+vertices = axis[peaked]
+pam = PeaksAndMetrics()
+pam.sphere = Sphere(xyz=np.vstack([vertices, -vertices]))
+pam.peak_indices = index
+pam.peak_dirs = np.where(peaked[..., None], axis, 0.0)[..., None, :]
+pam.peak_values = pam.qa = np.where(peaked, fa, 0.0)[..., None]
+pam.gfa = fa
+pam.ang_thr = angle
+crit = ThresholdStoppingCriterion(fa, fat)
+# dipy's own one-direction tracker, each pass from a fresh copy of the seed's
+# peak (LocalTracking turns the backward pass from the direction the forward
+# pass ended with).
+voxel = np.ones(3)
+buffers = np.empty((100001, 3)), np.empty((100001, 3))
+for s in seeds:
+    first = pam.initial_direction(s)
+    assert len(first) == 1
+    n = [local_tracker(pam, crit, s, np.array(sign * first[0]), voxel, buf, step, 1)[0]
+         for sign, buf in zip((1.0, -1.0), buffers)]
+    q = np.concatenate([buffers[1][n[1] - 1:0:-1], buffers[0][:n[0]]]) + 0.5
+    print(np.sum(np.linalg.norm(np.diff(q, axis=0), axis=1)), *q[0], *q[-1])
 )";
 
-// The face of the box (0..dims) an end point lies closest to: 0..5.
-int nearestFace(const Point3D& p, int dx, int dy, int dz)
+double distance(const Point3D& a, const Point3D& b)
 {
-    const float d[6] = {p.x, float(dx) - p.x, p.y, float(dy) - p.y, p.z, float(dz) - p.z};
-    return int(std::min_element(d, d + 6) - d);
+    return std::hypot(double(a.x - b.x), double(a.y - b.y), double(a.z - b.z));
+}
+
+double fibreLength(const std::vector<Point3D>& pts)
+{
+    double length = 0;
+    for (size_t k = 1; k < pts.size(); ++k)
+        length += distance(pts[k - 1], pts[k]);
+    return length;
+}
+
+// Angle in degrees between the steps a -> b and c -> e.
+double turn(const Point3D& a, const Point3D& b, const Point3D& c, const Point3D& e)
+{
+    const double u[3] = {double(b.x - a.x), double(b.y - a.y), double(b.z - a.z)};
+    const double v[3] = {double(e.x - c.x), double(e.y - c.y), double(e.z - c.z)};
+    const double dot = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+    const double norm = std::sqrt((u[0] * u[0] + u[1] * u[1] + u[2] * u[2]) * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
+    return std::acos(std::clamp(dot / norm, -1.0, 1.0)) * 180.0 / M_PI;
+}
+
+// A bundle of the test grid: its field, how far along it a point lies (must
+// grow or shrink steadily along a fibre), the length a fibre from a seed can
+// have, and how far an end point lies from where the bundle ends.
+struct Bundle
+{
+    const char* name;
+    std::function<Voxel(float, float, float)> field;   // at a voxel centre
+    std::function<double(const Point3D&)> progress;
+    std::function<double(const Point3D&)> arcLength;
+    std::function<double(const Point3D&)> pastTheEnd;
+    Point3D middle;
+};
+
+constexpr int kDx = 64, kDy = 40, kDz = 9;
+
+bool insideGrid(const Point3D& p)
+{
+    return p.x >= 0 && p.x <= kDx && p.y >= 0 && p.y <= kDy && p.z >= 0 && p.z <= kDz;
+}
+
+// Distance to the nearest grid face.
+double toFace(const Point3D& p)
+{
+    return std::min({double(p.x), kDx - double(p.x), double(p.y), kDy - double(p.y), double(p.z), kDz - double(p.z)});
+}
+
+std::vector<Bundle> testBundles()
+{
+    // A half circle of radius 22 about (32, 31), its ends on the plane y = 31,
+    // a tube of radius 2.5 about z = 4.5: 69 mm along its middle.
+    const double cx = 32, cy = 31, radius = 22;
+    const auto polar = [=](const Point3D& p) { return std::atan2(cy - double(p.y), double(p.x) - cx); };
+    const auto fromCentre = [=](const Point3D& p) { return std::hypot(double(p.x) - cx, double(p.y) - cy); };
+    // A straight tube of radius 2.5 along a, 40 long, about (32, 20, 4.5).
+    const double a[3] = {0.9 / 0.9861, 0.42 / 0.9861, 0.05 / 0.9861};   // |(0.9, 0.42, 0.05)| = 0.9861
+    const auto along = [=](const Point3D& p) {
+        return (double(p.x) - 32) * a[0] + (double(p.y) - 20) * a[1] + (double(p.z) - 4.5) * a[2];
+    };
+    const auto offAxis = [=](const Point3D& p) {
+        const double s = along(p);
+        return std::hypot(double(p.x) - 32 - s * a[0], double(p.y) - 20 - s * a[1], double(p.z) - 4.5 - s * a[2]);
+    };
+    // Through the whole grid: the fibre's line through the seed between the faces.
+    const double b[3] = {0.8, 0.6, 0.0};
+    const auto chord = [=](const Point3D& p) {
+        const double q[3] = {p.x, p.y, p.z}, dims[3] = {kDx, kDy, kDz};
+        double lo = -1e9, hi = 1e9;
+        for (int k = 0; k < 3; ++k) {
+            const double t0 = -q[k] / b[k], t1 = (dims[k] - q[k]) / b[k];
+            lo = std::max(lo, std::min(t0, t1));
+            hi = std::min(hi, std::max(t0, t1));
+        }
+        return hi - lo;
+    };
+    return {
+        {"half circle",
+         [=](float x, float y, float z) {
+             const Point3D p{x, y, z};
+             if (y <= cy && std::hypot(fromCentre(p) - radius, double(z) - 4.5) < 2.5)
+                 return Voxel{{float(cy - y), float(x - cx), 0}};
+             return Voxel{{0, 0, 0}, false};
+         },
+         polar, [=](const Point3D& s) { return M_PI * fromCentre(s); },
+         [=](const Point3D& p) { return std::fabs(double(p.y) - cy); }, {32, 9, 4.5f}},
+        {"straight, ends inside",
+         [=](float x, float y, float z) {
+             const Point3D p{x, y, z};
+             if (std::fabs(along(p)) < 20 && offAxis(p) < 2.5)
+                 return Voxel{{float(a[0]), float(a[1]), float(a[2])}};
+             return Voxel{{0, 0, 0}, false};
+         },
+         along, [](const Point3D&) { return 40.0; }, [=](const Point3D& p) { return std::fabs(std::fabs(along(p)) - 20); },
+         {32, 20, 4.5f}},
+        {"straight, through the grid",
+         [=](float, float, float) { return Voxel{{float(b[0]), float(b[1]), float(b[2])}}; },
+         [=](const Point3D& p) { return double(p.x) * b[0] + double(p.y) * b[1] + double(p.z) * b[2]; }, chord,
+         toFace, {32, 20, 4.5f}},
+    };
 }
 
 }  // namespace
 
-TEST(FiberTracking, DipyDeterministicTrackingEndsWhereOursDoes)
+TEST(FiberTracking, BundlesEndWhereTheyEndInBothModesAsDipyTracksThem)
 {
     SKIP_WITHOUT_PYTHON("numpy", "dipy");
-    const int dx = 41, dy = 37, dz = 9;
-    const struct
-    {
-        const char* name;
-        std::function<Voxel(int, int, int)> field;
-        bool straight;
-    } bundles[] = {
-        {"straight", [](int, int, int) { return Voxel{{0.8f, 0.36f, 0.1f}}; }, true},
-        {"curved", [](int x, int y, int) {
-             const float px = float(x) + 0.5f, py = float(y) + 0.5f, r = std::hypot(px, py);
-             return Voxel{{-py, px, 0.0f}, r > 12 && r < 34};
-         }, false},
-    };
-    for (const auto& b : bundles) {
+    const FiberTrackingParams base = params(60, 0.2f, 0);
+    for (const Bundle& b : testBundles()) {
         SCOPED_TRACE(b.name);
-        const TensorVolume tv = makeField(dx, dy, dz, b.field);
-        std::vector<Point3D> seeds;
-        for (int k = 0; k < 10; ++k)
-            seeds.push_back({16.3f + float(k % 5), 17.7f + 0.5f * float(k), 4.2f + 0.3f * float(k % 3)});
-        const FiberTrackingParams p = params(60, 0.2f, 1);
-        const auto ours = track(tv, p, seeds);
-        ASSERT_EQ(ours.size(), seeds.size());
+        // Isotropic voxels get axes at random: they must steer nothing.
+        std::mt19937 rng(5);
+        std::normal_distribution<float> normal;
+        std::vector<Point3D> everyVoxel;
+        const TensorVolume tv = makeField(kDx, kDy, kDz, [&](int x, int y, int z) {
+            const Point3D c{float(x) + 0.5f, float(y) + 0.5f, float(z) + 0.5f};
+            Voxel v = b.field(c.x, c.y, c.z);
+            if (v.anisotropic)
+                everyVoxel.push_back(c);
+            else
+                v.e = {normal(rng), normal(rng), normal(rng)};
+            return v;
+        });
+        ASSERT_GT(everyVoxel.size(), 700u);
+        const std::vector<Point3D> middle = fiberSeedGrid({b.middle}, 1.0f, 3.0f);
+        double longest = 0;
+        for (const Point3D& s : everyVoxel)
+            longest = std::max(longest, b.arcLength(s));
+
+        std::vector<std::vector<Point3D>> middleFibres[2];
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE(mode == 1 ? "trilinear" : "nearest");
+            FiberTrackingParams p = base;
+            p.interpolation = mode;
+            // Every bundle voxel as a seed: each fibre steps steadily along the
+            // bundle, turns no step beyond the limit and no more than 60 degrees
+            // over 10 mm (the half circle turns 29 over 10 mm at its inner side),
+            // is no longer than the bundle, and ends inside the grid.
+            const auto all = track(tv, p, everyVoxel);
+            ASSERT_EQ(all.size(), everyVoxel.size()) << "every seed lies in the bundle";
+            int unsound = 0;
+            for (size_t f = 0; f < all.size() && unsound < 5; ++f) {
+                const auto pts = joined(all[f]);
+                bool ok = insideGrid(pts.front()) && insideGrid(pts.back())
+                          && fibreLength(pts) <= longest + 2.0;
+                const double sense = pts.size() > 1 && b.progress(pts.back()) < b.progress(pts.front()) ? -1 : 1;
+                const size_t window = size_t(10.0 / double(p.stepSize));
+                for (size_t k = 1; ok && k < pts.size(); ++k) {
+                    ok = sense * (b.progress(pts[k]) - b.progress(pts[k - 1])) > 0 && std::isfinite(pts[k].x);
+                    if (ok && k >= 2)
+                        ok = turn(pts[k - 2], pts[k - 1], pts[k - 1], pts[k]) <= double(p.angleThreshold) + 1e-3;
+                    if (ok && k > window)
+                        ok = turn(pts[k - window - 1], pts[k - window], pts[k - 1], pts[k]) <= 60.0;
+                }
+                if (!ok) {
+                    ++unsound;
+                    ADD_FAILURE() << "fibre from (" << everyVoxel[f].x << ", " << everyVoxel[f].y << ", "
+                                  << everyVoxel[f].z << "): " << pts.size() << " points, " << fibreLength(pts)
+                                  << " mm, ends (" << pts.front().x << ", " << pts.front().y << ", " << pts.front().z
+                                  << ") and (" << pts.back().x << ", " << pts.back().y << ", " << pts.back().z << ")";
+                }
+            }
+            // From the middle: both ends within 1.5 mm of where the bundle ends
+            // (half a voxel diagonal and a step), the length that of the bundle
+            // at the seed within twice that.
+            const auto fibres = track(tv, p, middle);
+            ASSERT_EQ(fibres.size(), middle.size());
+            for (size_t f = 0; f < fibres.size(); ++f) {
+                const auto pts = joined(fibres[f]);
+                EXPECT_LE(b.pastTheEnd(pts.front()), 1.5) << "seed " << f;
+                EXPECT_LE(b.pastTheEnd(pts.back()), 1.5) << "seed " << f;
+                EXPECT_NEAR(fibreLength(pts), b.arcLength(middle[f]), 3.0) << "seed " << f;
+                middleFibres[mode].push_back(pts);
+            }
+        }
+
         QTemporaryDir dir;
-        writeField(dir, tv, seeds);
+        writeField(dir, tv, middle);
         const auto theirs = referenceLines(QString::fromLatin1(kDipyTracker),
-                                           {dir.path(), QString::number(dx), QString::number(dy), QString::number(dz),
-                                            QString::number(p.stepSize), QString::number(p.faThreshold)});
-        ASSERT_EQ(theirs.size(), seeds.size());
-        for (size_t i = 0; i < seeds.size(); ++i) {
-            const auto pts = joined(ours[i]);
-            ASSERT_EQ(theirs[i].size(), 6u);
-            Point3D ends[2] = {{float(theirs[i][0]), float(theirs[i][1]), float(theirs[i][2])},
-                               {float(theirs[i][3]), float(theirs[i][4]), float(theirs[i][5])}};
-            // Either may run first: pair each of our ends with the nearer one.
-            const auto dist = [](const Point3D& a, const Point3D& c) {
-                return std::hypot(double(a.x - c.x), double(a.y - c.y), double(a.z - c.z));
-            };
-            if (dist(pts.front(), ends[0]) > dist(pts.front(), ends[1]))
-                std::swap(ends[0], ends[1]);
-            if (b.straight) {
-                EXPECT_LE(dist(pts.front(), ends[0]), p.stepSize + 1e-3) << "seed " << i;
-                EXPECT_LE(dist(pts.back(), ends[1]), p.stepSize + 1e-3) << "seed " << i;
-            } else {
-                EXPECT_EQ(nearestFace(pts.front(), dx, dy, dz), nearestFace(ends[0], dx, dy, dz)) << "seed " << i;
-                EXPECT_EQ(nearestFace(pts.back(), dx, dy, dz), nearestFace(ends[1], dx, dy, dz)) << "seed " << i;
+                                           {dir.path(), QString::number(kDx), QString::number(kDy),
+                                            QString::number(kDz), QString::number(base.stepSize),
+                                            QString::number(base.faThreshold), QString::number(base.angleThreshold)});
+        ASSERT_EQ(theirs.size(), middle.size());
+        for (size_t f = 0; f < middle.size(); ++f) {
+            ASSERT_EQ(theirs[f].size(), 7u);
+            Point3D ends[2] = {{float(theirs[f][1]), float(theirs[f][2]), float(theirs[f][3])},
+                               {float(theirs[f][4]), float(theirs[f][5]), float(theirs[f][6])}};
+            EXPECT_LE(b.pastTheEnd(ends[0]), 1.5) << "dipy, seed " << f;
+            EXPECT_LE(b.pastTheEnd(ends[1]), 1.5) << "dipy, seed " << f;
+            for (int mode : {0, 1}) {
+                const auto& pts = middleFibres[mode][f];
+                // Either may run first: pair each of our ends with the nearer one.
+                if (distance(pts.front(), ends[0]) > distance(pts.front(), ends[1]))
+                    std::swap(ends[0], ends[1]);
+                EXPECT_LE(distance(pts.front(), ends[0]), 1.5) << "mode " << mode << ", seed " << f;
+                EXPECT_LE(distance(pts.back(), ends[1]), 1.5) << "mode " << mode << ", seed " << f;
+                EXPECT_NEAR(fibreLength(pts), theirs[f][0], 3.0) << "mode " << mode << ", seed " << f;
             }
         }
     }

@@ -3,7 +3,7 @@
 // numpy, the voxel guards and the log.
 
 #include "diffusion/tensor_fit.h"
-#include "document/linked_time_course.h"
+#include "spatial/vtc_file.h"
 #include "foundation/3dmath/c3d_matrix.h"
 #include "tests/support/python_reference.h"
 
@@ -311,23 +311,4 @@ TEST(TensorFit, VDWDirectionsPlacedByCodesAndTurnedLikeNumpy)
     EXPECT_TRUE(interpretationCodesValid(3, 5, 2));
     EXPECT_FALSE(interpretationCodesValid(0, 0, 0));
     EXPECT_FALSE(interpretationCodesValid(1, 2, 5));   // two components on the x axis
-}
-
-TEST(TensorFit, VDWBoxAxesInDiffusionNaming)
-{
-    LinkedTimeCourse l;
-    l.VTCResolution = 3;
-    l.VTCXStart = 10;   // slice axis: the diffusion Z
-    l.VTCXEnd = 22;
-    l.VTCYStart = 100;  // fastest: the diffusion X
-    l.VTCYEnd = 130;
-    l.VTCZStart = 50;
-    l.VTCZEnd = 71;
-    const VDWBox b = vdwBoxOf(l);
-    EXPECT_EQ(b.xStart, 100);
-    EXPECT_EQ(b.yStart, 50);
-    EXPECT_EQ(b.zStart, 10);
-    EXPECT_EQ(b.dimX(), 10);
-    EXPECT_EQ(b.dimY(), 7);
-    EXPECT_EQ(b.dimZ(), 4);
 }

@@ -177,6 +177,46 @@ INSTANTIATE_TEST_SUITE_P(
                        "SliceAcquisitionOrder: 0\nSliceAcquisitionOrderVerified: 0\nResolutionX: 4\nResolutionY: 4\n",
                        "ERROR - Can not read FMR file - \"NrOfSlices:\" -4 is out of range!"}));
 
+// A gradient value that is no number is refused as the GRB reader refuses
+// it, naming the line (counted here from the written text), not read as 0.
+TEST_F(ProjectDocument, AGradientValueThatIsNoNumberIsRefusedNamingItsLine)
+{
+    QString why;
+    ASSERT_TRUE(writeDmrFile(path("dti.dmr"), smallProject(true), why));
+    QFile written(path("dti.dmr"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = written.readAll().split('\n');
+    const qsizetype table = lines.indexOf("GradientInformationAvailable: YES") + 1;
+    ASSERT_GT(table, 0);
+    const struct {
+        int volume, column;
+        QByteArray token;
+    } cases[] = {{2, 0, "abc"}, {3, 3, "1000b"}, {1, 2, "nan"}, {3, 1, "1e99"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.token.toStdString());
+        QList<QByteArray> edited = lines;
+        QList<QByteArray> values = edited[table + c.volume - 1].split('\t');
+        ASSERT_EQ(values.size(), 5);   // four values, each followed by a tab
+        values[c.column] = c.token;
+        edited[table + c.volume - 1] = values.join('\t');
+        ASSERT_TRUE(saveBytesSafely(path("bad.dmr"), edited.join('\n'), why));
+        rec.clear();
+        CerebrixZnDoc doc;
+        prepare(doc, "bad.dmr");
+        EXPECT_FALSE(doc.load(doc.FileName));
+        EXPECT_EQ(rec.lastMessageText().toStdString(),
+                  QStringLiteral("ERROR - Can not read DMR file - line %1 (gradient table, volume %2) holds \"%3\", "
+                                 "which is no number!")
+                      .arg(table + c.volume)
+                      .arg(c.volume)
+                      .arg(QString::fromLatin1(c.token))
+                      .toStdString());
+        EXPECT_EQ(rec.messages.size(), 1u);
+        EXPECT_TRUE(doc.gradientDirections.empty());
+        EXPECT_EQ(doc.NrOfSlices, 0);
+    }
+}
+
 TEST_F(ProjectDocument, AMissingFileIsNamed)
 {
     CerebrixZnDoc doc;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <climits>
 #include <cmath>
@@ -14,6 +15,7 @@ namespace {
 constexpr int kSweeps = 200;
 constexpr int kMaxPathSteps = 1000;
 constexpr int kProgressEvery = 1000;
+constexpr int kSweepChunk = 8192;  // grey voxels a worker takes at a time
 
 struct Point {
     float x, y, z;
@@ -209,17 +211,27 @@ LaplaceStatus measureLaplaceThickness(const VolumeU8& volume, float voxelSizeX, 
     });
 
     // Jacobi sweeps: all new values from the previous sweep.
+    const int threads = pool ? std::max(1, pool->threads()) : 1;
+    const int chunks = (n + kSweepChunk - 1) / kSweepChunk;
     for (int s = 0; s < kSweeps; ++s) {
         if (stopped(progress, int(double(s) / double(kSweeps) * 70.0 + 10.0)))
             return LaplaceStatus::Stopped;
-        runOnPool(pool, n, [&](int first, int end) {
+        // Chunks are taken one at a time, so a thread that waits for a
+        // processor holds up one chunk, not a fixed share of the sweep.
+        std::atomic<int> nextChunk{0};
+        const auto sweep = [&](int, int) {
             const float* f = current.data();
             float* to = next.data();
-            for (int i = first; i < end; ++i) {
-                const std::array<int, 6>& nb = neighbours[size_t(i)];
-                to[i] = (f[nb[0]] + f[nb[1]] + f[nb[2]] + f[nb[3]] + f[nb[4]] + f[nb[5]]) / 6.0f;
-            }
-        });
+            for (int c = nextChunk++; c < chunks; c = nextChunk++)
+                for (int i = c * kSweepChunk, end = std::min(n, i + kSweepChunk); i < end; ++i) {
+                    const std::array<int, 6>& nb = neighbours[size_t(i)];
+                    to[i] = (f[nb[0]] + f[nb[1]] + f[nb[2]] + f[nb[3]] + f[nb[4]] + f[nb[5]]) / 6.0f;
+                }
+        };
+        if (pool && n > 4096)
+            pool->run(threads, sweep);
+        else
+            sweep(0, 1);
         current.swap(next);
     }
     next = {};
@@ -283,7 +295,6 @@ LaplaceStatus measureLaplaceThickness(const VolumeU8& volume, float voxelSizeX, 
     const float step = 0.1f / scale;
     const PathTracer tracer(maps, step, trilinear);
     float* thickness = maps.maps[kCorticalThickness].data();
-    const int threads = pool ? std::max(1, pool->threads()) : 1;
     const int block = kProgressEvery * threads;
     for (int from = 0; from < n; from += block) {
         if (stopped(progress, int(double(from) / double(n) * 20.0 + 79.0)))

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Times mesh building: ours beside skimage and VTK, in one run.
 
-Usage: /usr/bin/python3 bench/compare_mesh_vtk.py <build folder>
+Usage: /usr/bin/python3 bench/compare_mesh_vtk.py <build folder> [nearest]
 
 Runs <build>/bench/mesh_build_bench, then times skimage.measure.marching_cubes
 on the mask of the same two-hemisphere phantom and vtkQuadricDecimation of a
@@ -9,12 +9,19 @@ on the mask of the same two-hemisphere phantom and vtkQuadricDecimation of a
 it also runs <build>/bench/surface_view_gui_bench and draws the same rippled
 sphere at 800 x 600 with two lights in an offscreen VTK render window. A
 reference that is not installed is skipped.
+
+It also runs <build>/bench/nearest_vertex_bench (5,000 nearest-vertex
+queries on 55,568 vertices, index built and queried, one thread) and
+scipy's cKDTree built and queried on the same points, medians of 5 each.
+With "nearest" only that row is measured.
 """
 
 import json
 import os
+import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 import numpy as np
@@ -29,6 +36,49 @@ def best_ms(fn, repeat):
     return best * 1e3
 
 
+def median_ms(fn, repeat=5):
+    times = []
+    for _ in range(repeat):
+        t = time.perf_counter()
+        fn()
+        times.append(time.perf_counter() - t)
+    return statistics.median(times) * 1e3
+
+
+def nearest_rows(build):
+    program = os.path.join(build, "bench", "nearest_vertex_bench")
+    try:
+        from scipy.spatial import cKDTree
+    except ImportError:
+        print("scipy not installed: nearest-vertex reference skipped")
+        return []
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "points.f32")
+        out = subprocess.run([program, "--benchmark_format=json", "--benchmark_filter=Index|Finder",
+                              "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"],
+                             env=dict(os.environ, CXZN_NEAREST_POINTS=path), capture_output=True, text=True,
+                             check=True)
+        data = np.fromfile(path, np.float32)
+    medians = {b["run_name"].split("/")[0]: b["real_time"] for b in json.loads(out.stdout)["benchmarks"]
+               if b.get("aggregate_name") == "median"}
+    n = 55568
+    points = data[:3 * n].reshape(3, n).T.copy()
+    queries = data[3 * n:].reshape(3, -1).T.copy()
+    reference = median_ms(lambda: cKDTree(points).query(queries))
+    return [("nearest 5000 of 55568", medians.get("BM_NearestVertexIndex5000Of55568"), reference,
+             "cKDTree build + query"),
+            ("  through the finder", medians.get("BM_NearestVertexFinder5000Of55568"), reference,
+             "cKDTree build + query")]
+
+
+def print_rows(rows):
+    print(f"{'work':<28} {'ours ms':>9} {'ref ms':>9} {'ratio':>6}  reference")
+    for label, mine, theirs, ref in rows:
+        if mine is None:
+            continue
+        print(f"{label:<28} {mine:>9.1f} {theirs:>9.1f} {mine / theirs:>6.2f}  {ref}")
+
+
 def phantom():
     z, y, x = np.mgrid[0:256, 0:256, 0:256]
     mask = np.zeros((256, 256, 256), bool)
@@ -38,8 +88,11 @@ def phantom():
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3) or (len(sys.argv) == 3 and sys.argv[2] != "nearest"):
         sys.exit(__doc__)
+    if len(sys.argv) == 3:
+        print_rows(nearest_rows(sys.argv[1]))
+        return
     program = os.path.join(sys.argv[1], "bench", "mesh_build_bench")
     out = subprocess.run([program, "--benchmark_format=json"], capture_output=True, text=True, check=True)
     ours = {b["name"].split("/")[0]: b["real_time"] for b in json.loads(out.stdout)["benchmarks"]}
@@ -72,11 +125,8 @@ def main():
             rows += view_rows(vtk, view_program)
         except ImportError:
             print("python3-vtk9 not installed: drawing reference skipped")
-    print(f"{'work':<28} {'ours ms':>9} {'ref ms':>9} {'ratio':>6}  reference")
-    for label, mine, theirs, ref in rows:
-        if mine is None:
-            continue
-        print(f"{label:<28} {mine:>9.1f} {theirs:>9.1f} {mine / theirs:>6.2f}  {ref}")
+    rows += nearest_rows(sys.argv[1])
+    print_rows(rows)
 
 
 def icosphere(vtk):

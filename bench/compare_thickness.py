@@ -53,6 +53,8 @@ def main():
     print(f"{'numpy Jacobi, 200 sweeps':36s} {numpy_ms:10.1f}")
     labels = {"BM_LaplaceThickness/0/1": "ours, all cores, trilinear",
               "BM_LaplaceThickness/1/1": "ours, one thread, trilinear",
+              "BM_LaplaceThickness/4/1": "ours, 4 threads, trilinear",
+              "BM_LaplaceThickness/8/1": "ours, 8 threads, trilinear",
               "BM_LaplaceThickness/0/0": "ours, all cores, nearest voxel"}
     for name, label in labels.items():
         ms, identical = ours.get(name, (float("nan"), None))

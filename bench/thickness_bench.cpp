@@ -1,6 +1,6 @@
 // The Laplace thickness measurement of a 256^3 two-sphere phantom (white ball
-// to r 90, grey shell to r 96 about the bench centre) on one thread and on
-// every core; bench/compare_thickness.py sets it beside a numpy Jacobi over
+// to r 90, grey shell to r 96 about the bench centre) on one, 4, 8 threads
+// and on every core; bench/compare_thickness.py sets it beside a numpy Jacobi over
 // the same grey-matter list and checks that both thread counts agree.
 
 #include "anatomy/thickness/laplace_thickness.h"
@@ -27,7 +27,7 @@ const std::vector<unsigned char>& phantom()
 
 void BM_LaplaceThickness(benchmark::State& state)
 {
-    const int threads = state.range(0) == 0 ? int(std::max(1u, std::thread::hardware_concurrency())) : 1;
+    const int threads = state.range(0) == 0 ? int(std::max(1u, std::thread::hardware_concurrency())) : int(state.range(0));
     WorkerPool pool(threads);
     std::vector<unsigned char> v = phantom();
     for (auto _ : state) {
@@ -44,8 +44,15 @@ void BM_LaplaceThickness(benchmark::State& state)
         state.counters["identical"] = a.maps == b.maps ? 1 : 0;
     }
 }
-// Args: (0 all cores, 1 one thread), (1 trilinear, 0 nearest voxel).
-BENCHMARK(BM_LaplaceThickness)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+// Args: (threads, 0 for all cores), (1 trilinear, 0 nearest voxel).
+BENCHMARK(BM_LaplaceThickness)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({4, 1})
+    ->Args({8, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "surface/mesh/color_codes.h"
 #include "surface/mesh/nearest_vertex.h"
 #include "surface/mesh/surface_mesh.h"
+#include "surface/mesh/vertex_index.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,14 +22,16 @@ void attachDipolesToMesh(std::vector<DipoleRecord>& dipoles, const SurfaceMesh& 
 {
     const bool folded = mesh.linkedMeshOn && mesh.linkedX.size() >= size_t(std::max(mesh.nrOfVertices, 0))
                         && mesh.linkedY.size() >= mesh.linkedX.size() && mesh.linkedZ.size() >= mesh.linkedX.size();
-    for (DipoleRecord& d : dipoles) {
-        if (!folded) {
+    if (!folded) {
+        for (DipoleRecord& d : dipoles)
             d.nearestVertex = -1;
-            continue;
-        }
+        return;
+    }
+    const NearestVertexFinder folds(mesh.linkedX.data(), mesh.linkedY.data(), mesh.linkedZ.data(), mesh.nrOfVertices);
+    for (DipoleRecord& d : dipoles) {
         float distance = kNoVertexDistance;
-        const int v = getNearestVertex(mesh, d.position.x + mesh.centerX, d.position.y + mesh.centerY,
-                                       d.position.z + mesh.centerZ, distance, true);
+        const int v = folds.nearest(d.position.x + mesh.centerX, d.position.y + mesh.centerY,
+                                    d.position.z + mesh.centerZ, distance);
         d.nearestVertex = v >= 0 && v < mesh.nrOfVertices && distance < 5.0f ? v : -1;
     }
 }

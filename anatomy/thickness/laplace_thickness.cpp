@@ -3,6 +3,9 @@
 #include "preprocessing/worker_pool.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstddef>
 #include <climits>
 #include <cmath>
 #include <new>
@@ -12,6 +15,7 @@ namespace {
 constexpr int kSweeps = 200;
 constexpr int kMaxPathSteps = 1000;
 constexpr int kProgressEvery = 1000;
+constexpr int kSweepChunk = 8192;  // grey voxels a worker takes at a time
 
 struct Point {
     float x, y, z;
@@ -154,7 +158,7 @@ LaplaceStatus measureLaplaceThickness(const VolumeU8& volume, float voxelSizeX, 
     }
     if (grey.empty())
         return LaplaceStatus::NoGreyMatter;
-    if (grey.size() > size_t(INT_MAX))
+    if (grey.size() > size_t(INT_MAX) - 2)
         return LaplaceStatus::NoMemoryForList;
     const int n = int(grey.size());
     // The box: widened by 2, kept 2 voxels from the faces.
@@ -162,43 +166,76 @@ LaplaceStatus measureLaplaceThickness(const VolumeU8& volume, float voxelSizeX, 
     box.yStart = std::max(box.yStart - 2, 2), box.yEnd = std::min(box.yEnd + 2, dy - 2);
     box.zStart = std::max(box.zStart - 2, 2), box.zEnd = std::min(box.zEnd + 2, dz - 2);
 
-    std::vector<float> potential, next;
+    // The relaxation works on the grey voxels alone: their values in list
+    // order, two fixed slots (50 and 150) behind them, and for every voxel
+    // the slots of its six face neighbours. A sweep gathers from one such
+    // array into the other, so it stays in cache and splits over the pool.
+    std::vector<float> current, next;
+    std::vector<std::array<int, 6>> neighbours;
     LaplaceThicknessMaps maps;
     try {
-        potential.resize(volume.voxels());
-        next.resize(size_t(n));
+        current.assign(size_t(n) + 2, 100.0f);
+        next.assign(size_t(n) + 2, 100.0f);
+        neighbours.resize(size_t(n));
     } catch (const std::bad_alloc&) {
         return LaplaceStatus::NoMemoryForLaplace;
     }
-    runOnPool(pool, dz, [&](int first, int end) {
-        for (int z = first; z < end; ++z)
-            for (int y = 0; y < dy; ++y) {
-                const size_t row = size_t(z) * sz + size_t(y) * sy;
-                const bool rim = z < 2 || z >= dz - 2 || y < 2 || y >= dy - 2;
-                for (int x = 0; x < dx; ++x)
-                    potential[row + size_t(x)] = rim || x < 2 || x >= dx - 2
-                                                     ? 50.0f
-                                                     : float(thicknessClassOf(volume.data[row + size_t(x)]));
+    const int outsideSlot = n, whiteSlot = n + 1;
+    current[size_t(outsideSlot)] = next[size_t(outsideSlot)] = 50.0f;
+    current[size_t(whiteSlot)] = next[size_t(whiteSlot)] = 150.0f;
+    // The fixed slot of a voxel outside the list: the outer two layers are outside.
+    auto fixedSlot = [&](size_t c) {
+        const int z = int(c / sz), y = int((c % sz) / sy), x = int(c % sy);
+        if (x < 2 || y < 2 || z < 2 || x >= dx - 2 || y >= dy - 2 || z >= dz - 2)
+            return outsideSlot;
+        return thicknessClassOf(volume.data[c]) == 150 ? whiteSlot : outsideSlot;
+    };
+    // The list is in volume order, so the neighbours along one offset come in
+    // increasing order too: one merge walk per offset finds them.
+    const std::ptrdiff_t offsets[6] = {-1, 1, -std::ptrdiff_t(sy), std::ptrdiff_t(sy), -std::ptrdiff_t(sz),
+                                       std::ptrdiff_t(sz)};
+    runOnPool(pool, n, [&](int first, int end) {
+        if (first >= end)
+            return;
+        for (int k = 0; k < 6; ++k) {
+            const std::ptrdiff_t o = offsets[k];
+            size_t j = size_t(std::lower_bound(grey.begin(), grey.end(), size_t(std::ptrdiff_t(grey[size_t(first)]) + o)) -
+                              grey.begin());
+            for (int i = first; i < end; ++i) {
+                const size_t target = size_t(std::ptrdiff_t(grey[size_t(i)]) + o);
+                while (j < grey.size() && grey[j] < target)
+                    ++j;
+                neighbours[size_t(i)][size_t(k)] = j < grey.size() && grey[j] == target ? int(j) : fixedSlot(target);
             }
-    }, 0);
+        }
+    });
 
-    // Jacobi sweeps: all new values from the previous sweep, then written back.
+    // Jacobi sweeps: all new values from the previous sweep.
+    const int threads = pool ? std::max(1, pool->threads()) : 1;
+    const int chunks = (n + kSweepChunk - 1) / kSweepChunk;
     for (int s = 0; s < kSweeps; ++s) {
         if (stopped(progress, int(double(s) / double(kSweeps) * 70.0 + 10.0)))
             return LaplaceStatus::Stopped;
-        runOnPool(pool, n, [&](int first, int end) {
-            const float* f = potential.data();
-            for (int i = first; i < end; ++i) {
-                const size_t c = grey[size_t(i)];
-                next[size_t(i)] = (f[c - 1] + f[c + 1] + f[c - sy] + f[c + sy] + f[c - sz] + f[c + sz]) / 6.0f;
-            }
-        });
-        runOnPool(pool, n, [&](int first, int end) {
-            for (int i = first; i < end; ++i)
-                potential[grey[size_t(i)]] = next[size_t(i)];
-        });
+        // Chunks are taken one at a time, so a thread that waits for a
+        // processor holds up one chunk, not a fixed share of the sweep.
+        std::atomic<int> nextChunk{0};
+        const auto sweep = [&](int, int) {
+            const float* f = current.data();
+            float* to = next.data();
+            for (int c = nextChunk++; c < chunks; c = nextChunk++)
+                for (int i = c * kSweepChunk, end = std::min(n, i + kSweepChunk); i < end; ++i) {
+                    const std::array<int, 6>& nb = neighbours[size_t(i)];
+                    to[i] = (f[nb[0]] + f[nb[1]] + f[nb[2]] + f[nb[3]] + f[nb[4]] + f[nb[5]]) / 6.0f;
+                }
+        };
+        if (pool && n > 4096)
+            pool->run(threads, sweep);
+        else
+            sweep(0, 1);
+        current.swap(next);
     }
     next = {};
+    neighbours = {};
 
     const int nx = box.nx(), ny = box.ny(), nz = box.nz();
     try {
@@ -209,16 +246,26 @@ LaplaceStatus measureLaplaceThickness(const VolumeU8& volume, float voxelSizeX, 
     }
     maps.box = box;
     maps.greyMatterVoxels = n;
+    // The potential over the box: the class values (the box lies inside the
+    // outer layers), then the relaxed grey voxels.
     float* f = maps.maps[kLaplaceSmoothed].data();
     runOnPool(pool, nz, [&](int first, int end) {
         for (int k = first; k < end; ++k)
             for (int j = 0; j < ny; ++j) {
-                const float* from = potential.data() + size_t(box.zStart + k) * sz + size_t(box.yStart + j) * sy +
-                                    size_t(box.xStart);
-                std::copy(from, from + nx, f + (size_t(k) * size_t(ny) + size_t(j)) * size_t(nx));
+                const unsigned char* from = volume.data + size_t(box.zStart + k) * sz + size_t(box.yStart + j) * sy +
+                                            size_t(box.xStart);
+                float* row = f + (size_t(k) * size_t(ny) + size_t(j)) * size_t(nx);
+                for (int i = 0; i < nx; ++i)
+                    row[i] = float(thicknessClassOf(from[i]));
             }
     }, 0);
-    potential = {};
+    runOnPool(pool, n, [&](int first, int end) {
+        for (int i = first; i < end; ++i) {
+            const size_t c = grey[size_t(i)];
+            f[box.index(int(c % sy), int((c % sz) / sy), int(c / sz))] = current[size_t(i)];
+        }
+    });
+    current = {};
 
     // Normalised central differences; the outer layer of the box keeps 0.
     const size_t my = size_t(nx), mz = size_t(nx) * size_t(ny);
@@ -248,7 +295,6 @@ LaplaceStatus measureLaplaceThickness(const VolumeU8& volume, float voxelSizeX, 
     const float step = 0.1f / scale;
     const PathTracer tracer(maps, step, trilinear);
     float* thickness = maps.maps[kCorticalThickness].data();
-    const int threads = pool ? std::max(1, pool->threads()) : 1;
     const int block = kProgressEvery * threads;
     for (int from = 0; from < n; from += block) {
         if (stopped(progress, int(double(from) / double(n) * 20.0 + 79.0)))

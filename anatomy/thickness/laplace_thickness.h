@@ -2,11 +2,12 @@
 // Cortical thickness of a grey/white segmentation by the Laplace approach.
 // The volume is read, never changed: every voxel is classed as outside (0 to
 // 74, and every voxel of the two outer layers of the volume), grey matter
-// (75 to 125) or white matter (126 to 255) into a private potential volume
-// (50, 100, 150). 200 Jacobi sweeps relax the grey matter between the two
-// fixed boundaries; the normalised gradient of the relaxed potential and the
-// length of the streamline through each grey voxel, from the white matter
-// to the outside, give five maps over the grey matter's box widened by 2.
+// (75 to 125) or white matter (126 to 255), at potentials 50, 100 and 150.
+// 200 Jacobi sweeps relax the grey matter between the two fixed boundaries,
+// on the grey voxels' values alone with a table of their face neighbours;
+// the normalised gradient of the relaxed potential and the length of the
+// streamline through each grey voxel, from the white matter to the
+// outside, give five maps over the grey matter's box widened by 2.
 // Sweeps and paths are split over the worker pool; every value depends only
 // on the previous sweep, so any thread count gives the same floats.
 //

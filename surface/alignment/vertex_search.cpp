@@ -12,6 +12,7 @@ VertexSearch::VertexSearch(const SurfaceMesh& m)
     m_x = m.vertexX.data();
     m_y = m.vertexY.data();
     m_z = m.vertexZ.data();
+    m_whole = std::make_unique<NearestVertexFinder>(m_x, m_y, m_z, m_n);
     m_deleted.resize(n);
     for (size_t v = 0; v < n; ++v)
         m_deleted[v] = m.colorCodes[v] < 0 ? 1 : 0;
@@ -36,43 +37,15 @@ float VertexSearch::distance(int v, float x, float y, float z) const
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// The full searches skip the square root for vertices whose squared distance
-// lies clearly above the current limit; the loose margin keeps every vertex
-// that the exact comparison could take, so the results are the exact ones.
-constexpr float kLooseMargin = 1.0001f;
-
 int VertexSearch::nearest(float x, float y, float z) const
 {
-    int best = -1;
-    float bestD = kNoVertexDistance, limit = bestD * bestD * kLooseMargin;
-    for (int v = 0; v < m_n; ++v) {
-        const float dx = m_x[v] - x, dy = m_y[v] - y, dz = m_z[v] - z;
-        const float d2 = dx * dx + dy * dy + dz * dz;
-        if (d2 > limit)
-            continue;
-        const float d = std::sqrt(d2);
-        if (d < bestD) {
-            bestD = d;
-            best = v;
-            limit = bestD * bestD * kLooseMargin;
-        }
-    }
-    return best;
+    float d = kNoVertexDistance;
+    return m_whole ? m_whole->nearest(x, y, z, d) : -1;
 }
 
 NearestThree VertexSearch::nearestThree(float x, float y, float z) const
 {
-    NearestThree best;
-    float limit = best.distance[2] * best.distance[2] * kLooseMargin;
-    for (int v = 0; v < m_n; ++v) {
-        const float dx = m_x[v] - x, dy = m_y[v] - y, dz = m_z[v] - z;
-        const float d2 = dx * dx + dy * dy + dz * dz;
-        if (d2 > limit)
-            continue;
-        offerNearest(best, v, std::sqrt(d2));
-        limit = best.distance[2] * best.distance[2] * kLooseMargin;
-    }
-    return best;
+    return m_whole ? m_whole->nearestThree(x, y, z) : NearestThree{};
 }
 
 const std::vector<int>& VertexSearch::gather(int start, int maxVertices, Marks& marks) const

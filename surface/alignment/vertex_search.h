@@ -10,7 +10,9 @@
 //   const int w = search.nearestAround(start, 150, x, y, z, marks);
 
 #include "surface/mesh/nearest_vertex.h"
+#include "surface/mesh/vertex_index.h"
 
+#include <memory>
 #include <vector>
 
 class VertexSearch
@@ -27,7 +29,7 @@ public:
     };
 
     int vertexCount() const { return m_n; }
-    // Over all vertices.
+    // Over all vertices (through a k-d tree once there are many such queries).
     int nearest(float x, float y, float z) const;
     NearestThree nearestThree(float x, float y, float z) const;
     // Among at most `maxVertices` vertices gathered breadth first from `start`
@@ -45,4 +47,5 @@ private:
     const float* m_z = nullptr;
     std::vector<int> m_offsets, m_neighbours;
     std::vector<unsigned char> m_deleted;
+    std::unique_ptr<NearestVertexFinder> m_whole;
 };

@@ -1,5 +1,7 @@
 #include "surface/mesh/nearest_vertex.h"
 
+#include "surface/mesh/vertex_index.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -91,26 +93,13 @@ int getNearestVertex(const SurfaceMesh& m, float x, float y, float z, float& dis
     if (useLinked && (!m.linkedMeshOn || m.linkedX.empty()))
         return -1;
     const Coords c = useLinked ? Coords{m.linkedX.data(), m.linkedY.data(), m.linkedZ.data()} : ownCoords(m);
-    int best = -1;
-    float bestD = kNoVertexDistance;
-    for (int v = 0; v < m.nrOfVertices; ++v) {
-        const float d = distanceTo(c, v, x, y, z);
-        if (d < bestD) {
-            bestD = d;
-            best = v;
-        }
-    }
-    distance = bestD;
-    return best;
+    return scanNearestVertex(c.x, c.y, c.z, m.nrOfVertices, x, y, z, distance);
 }
 
 NearestThree getNearestThreeVertices(const SurfaceMesh& m, float x, float y, float z, bool useLinked)
 {
     const Coords c = chosenCoords(m, useLinked);
-    NearestThree best;
-    for (int v = 0; v < m.nrOfVertices; ++v)
-        offerNearest(best, v, distanceTo(c, v, x, y, z));
-    return best;
+    return scanNearestThreeVertices(c.x, c.y, c.z, m.nrOfVertices, x, y, z);
 }
 
 int getNearestVertexInNeighborhood(const SurfaceMesh& m, float x, float y, float z, int startVertex, int maxVertices,

@@ -24,6 +24,8 @@ struct NearestThree
 // than one of them (the earlier vertex keeps a tie).
 void offerNearest(NearestThree& best, int v, float d);
 
+// One query each, by a linear scan; many queries over coordinates that stay
+// unchanged go through NearestVertexFinder (vertex_index.h), same answers.
 // With `useLinked` and no linked coordinates: -1 and `distance` untouched.
 int getNearestVertex(const SurfaceMesh& mesh, float x, float y, float z, float& distance, bool useLinked);
 // With `useLinked` the linked coordinates when present, else the mesh's own.

@@ -3,9 +3,11 @@
 #include "foundation/feedback.h"
 #include "surface/mesh/color_codes.h"
 #include "surface/mesh/mesh_normals.h"
+#include "surface/mesh/vertex_index.h"
 #include "surface/scene/surface_scene.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -183,9 +185,22 @@ struct Cutter
     CutSettings& s;
     float side;
 
+    std::unique_ptr<NearestVertexFinder> folded;  // the link's coordinates stay put while cutting
+
+    // findClosestVertexToVoxel(p, q, r, true), its many queries through one index.
+    int vertexAt(float p, float q, float r)
+    {
+        if (!mesh.linkedMeshOn || mesh.linkedX.empty())
+            return scene.findClosestVertexToVoxel(p, q, r, true);
+        if (!folded)
+            folded = std::make_unique<NearestVertexFinder>(mesh.linkedX.data(), mesh.linkedY.data(),
+                                                           mesh.linkedZ.data(), mesh.nrOfVertices);
+        float d = kNoVertexDistance;
+        return folded->nearest(q, r, p, d);
+    }
     int closest(const std::array<float, 3>& p)
     {
-        return scene.findClosestVertexToVoxel((p[0] - 128) * side + 128, p[1], p[2], true);
+        return vertexAt((p[0] - 128) * side + 128, p[1], p[2]);
     }
     void cut(int a, int b)
     {
@@ -207,7 +222,7 @@ bool autoCutInflatedCortexMesh(SurfaceScene& scene, CutSettings& s)
     if (!m || !m->neighbors)
         return false;
     const AutoCutTable& t = standardCutTable();
-    Cutter c{scene, *m, s, hemisphereSide(*m)};
+    Cutter c{scene, *m, s, hemisphereSide(*m), nullptr};
     s.deleteOnCut = true;
     for (int k = 0; k <= 13; ++k) {
         const int a = c.closest(t.a[size_t(k)]);
@@ -243,7 +258,7 @@ bool autoDefineUnfoldingRegions(SurfaceScene& scene, CutSettings& s)
     if (!m || !m->neighbors)
         return false;
     const AutoCutTable& t = standardCutTable();
-    Cutter c{scene, *m, s, hemisphereSide(*m)};
+    Cutter c{scene, *m, s, hemisphereSide(*m), nullptr};
     s.deleteOnCut = false;
     s.paintIndex = 0;
     const bool calcarine = s.useCalcarine && s.calcarine[0] >= 0 && s.calcarine[0] < m->nrOfVertices;
@@ -253,7 +268,7 @@ bool autoDefineUnfoldingRegions(SurfaceScene& scene, CutSettings& s)
     const float side = c.side;
     auto at = [&](float dx, float y, float z) {
         // Seeds are given as offsets from the midline: the side applies to dx only.
-        return scene.findClosestVertexToVoxel(side * dx + 128, y, z, true);
+        return c.vertexAt(side * dx + 128, y, z);
     };
     const int a25 = c.closest(t.a[25]), a16 = c.closest(t.a[16]), a18 = c.closest(t.a[18]), a20 = c.closest(t.a[20]),
               a24 = c.closest(t.a[24]), a22 = c.closest(t.a[22]);

@@ -1,5 +1,7 @@
 #include "surface/morphing/morphing_engine.h"
 
+#include "surface/morphing/smoothing_pass.h"
+
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
@@ -11,6 +13,7 @@
 #include "surface/scene/surface_scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <set>
 
@@ -101,8 +104,8 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
     WorkerPool pool(std::max(threads, 1));
     const int blocks = (V + kBlock - 1) / kBlock;
     std::vector<StepSums> sums(static_cast<size_t>(blocks));
-    const size_t nV = static_cast<size_t>(V);
-    std::vector<float> newX(nV), newY(nV), newZ(nV);
+    // New positions go to a second set of arrays that then trades places with the mesh's.
+    std::vector<float> newX(mesh.vertexX), newY(mesh.vertexY), newZ(mesh.vertexZ);
     const int s = p.selectedTargetMap;
     const bool alignmentData = p.alignmentMode && s >= 1 && s <= int(in.targetMaps.size()) &&
                                s <= int(in.meshMaps.size());
@@ -116,12 +119,24 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
     const bool needAverage = (!mesh.noDeletedRegions && p.borderControl != 0 && p.smoothingForce != 0) ||
                              (lengthTermMayAct(p) && p.useAverageLength);
 
+    // Passes of smoothing alone read no normals: they are then made only
+    // where they are looked at (step files, updates, the end).
+    std::unique_ptr<FlatRings> rings;
+    const bool normalsOnDemand = !normalsMayChangeTheMesh(mesh);
+    bool normalsStale = false;
+    auto freshNormals = [&] {
+        if (normalsStale)
+            computeVertexNormals(mesh, pool);
+        normalsStale = false;
+    };
+
     MorphingStatus status = MorphingStatus::Completed;
     double distortionForce = p.distortionReductionForce;
     int i = 0;
     while (i < N) {
         const int n = i + 1;
         if (p.saveSteps && n % saveInterval == 0) {
+            freshNormals();
             const QString base = hooks.meshFileName.left(hooks.meshFileName.lastIndexOf('.') >= 0
                                                              ? hooks.meshFileName.lastIndexOf('.')
                                                              : hooks.meshFileName.size());
@@ -166,14 +181,28 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
         distortionForce = forces.distortion;
 
         std::fill(sums.begin(), sums.end(), StepSums{});
-        pool.run(blocks, [&](int firstBlock, int endBlock) {
-            for (int b = firstBlock; b < endBlock; ++b)
-                morphVertices(ctx, forces, b * kBlock, std::min(V, (b + 1) * kBlock), newX.data(), newY.data(),
-                              newZ.data(), sums[size_t(b)]);
+        const bool plain = normalsOnDemand && isPlainSmoothingPass(ctx, forces);
+        if (plain && !rings)
+            rings = std::make_unique<FlatRings>(mesh);
+        if (!plain)
+            freshNormals();
+        // Blocks are taken one at a time, so a thread that waits for a
+        // processor holds up one block, not a fixed share of the pass.
+        std::atomic<int> nextBlock{0};
+        pool.run(pool.threads(), [&](int, int) {
+            for (int b = nextBlock++; b < blocks; b = nextBlock++) {
+                const int first = b * kBlock, end = std::min(V, (b + 1) * kBlock);
+                if (plain)
+                    smoothVertices(*rings, ctx, forces, first, end, newX.data(), newY.data(), newZ.data(),
+                                   sums[size_t(b)]);
+                else
+                    morphVertices(ctx, forces, first, end, newX.data(), newY.data(), newZ.data(), sums[size_t(b)]);
+            }
         });
-        std::copy(newX.begin(), newX.end(), mesh.vertexX.begin());
-        std::copy(newY.begin(), newY.end(), mesh.vertexY.begin());
-        std::copy(newZ.begin(), newZ.end(), mesh.vertexZ.begin());
+        mesh.vertexX.swap(newX);
+        mesh.vertexY.swap(newY);
+        mesh.vertexZ.swap(newZ);
+        ctx.terms.p = positionsOf(mesh);
         StepSums total;
         for (const StepSums& b : sums) {
             total.maxMove = std::max(total.maxMove, b.maxMove);
@@ -181,12 +210,14 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
             total.distortionCount += b.distortionCount;
             total.alignmentError += b.alignmentError;
         }
+        normalsStale = true;
         if (p.useMaxVertexMove && p.maxVertexMoveCriterion > total.maxMove) {
-            computeVertexNormals(mesh, pool);
+            freshNormals();
             status = MorphingStatus::Converged;
             break;
         }
-        computeVertexNormals(mesh, pool);
+        if (!plain || (i + 1) % update == 0)
+            freshNormals();
         p.distortionEdgeCount = total.distortionCount;
         p.meanLinearDistortion = total.distortionCount > 0 ? total.distortionSum / total.distortionCount * 100 : 0;
         p.alignmentError = float(total.alignmentError / V);
@@ -212,6 +243,7 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
         }
     }
 
+    freshNormals();
     if (progress) {
         progress->setValue(N);
         progress.reset();

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -110,6 +111,98 @@ TEST(MorphingEngine, SmoothingFiftyIterationsEqualsTheNumpyRuleAndFlattensTheRip
     EXPECT_LT(worstDifference(m, expected), 2e-3);
     EXPECT_LT(radiusVariance(m), 0.5 * before);
     EXPECT_EQ(feedback.statusTexts.back().trimmed(), "Iteration: 50 / 50");
+}
+
+// 150 passes of smoothing alone, bit for bit against numpy of the rule: the
+// mean offset to the ring neighbours summed in double precision in ring
+// order, divided by the ring size, times the force, added to the position
+// and rounded to single precision. The normals at the end are those of the
+// final positions.
+TEST(MorphingEngine, SmoothingPassesEqualTheRuleBitForBitOnAnyThreadCount)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    RecordingFeedback feedback;
+    QTemporaryDir dir;
+    const SurfaceMesh start = sphereMesh(dir, 5, 0.2);
+    const int n = start.nrOfVertices;
+    ASSERT_EQ(n, 10242);
+    QFile positions(dir.filePath("positions.f32")), rings(dir.filePath("rings.i32"));
+    ASSERT_TRUE(positions.open(QIODevice::WriteOnly) && rings.open(QIODevice::WriteOnly));
+    for (const std::vector<float>* a : {&start.vertexX, &start.vertexY, &start.vertexZ})
+        positions.write(reinterpret_cast<const char*>(a->data()), qint64(n * sizeof(float)));
+    for (int v = 0; v < n; ++v) {
+        const std::int32_t count = start.neighbors->count(v);
+        rings.write(reinterpret_cast<const char*>(&count), sizeof count);
+        for (int j = 0; j < count; ++j) {
+            const std::int32_t w = start.neighbors->ring(v)[j];
+            rings.write(reinterpret_cast<const char*>(&w), sizeof w);
+        }
+    }
+    positions.close();
+    rings.close();
+    const QString out = dir.filePath("smoothed.f32");
+    const std::vector<double> done = referenceNumbers(QStringLiteral(R"(
+import sys
+import numpy as np
+n = 10242
+x = np.fromfile(sys.argv[1], np.float32).reshape(3, n)
+words = np.fromfile(sys.argv[2], np.int32)
+rings, at = [], 0
+for v in range(n):
+    rings.append(words[at + 1:at + 1 + words[at]])
+    at += 1 + words[at]
+count = np.array([len(r) for r in rings])
+table = np.zeros((n, count.max()), np.int64)
+for v, r in enumerate(rings):
+    table[v, :len(r)] = r
+force = np.float64(np.float32(0.07))
+for _ in range(150):
+    p = x.astype(np.float64)
+    s = np.zeros((3, n))
+    for j in range(count.max()):
+        s += np.where(j < count, p[:, table[:, j]] - p, 0.0)
+    x = (p + (force * (s / count) + 0.0)).astype(np.float32)
+x.tofile(sys.argv[3])
+print(150)
+)"),
+                                                      {positions.fileName(), rings.fileName(), out});
+    ASSERT_EQ(done, std::vector<double>{150});
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_EQ(bytes.size(), qsizetype(3 * n * sizeof(float)));
+    std::vector<float> expected[3];
+    for (int k = 0; k < 3; ++k) {
+        expected[k].resize(size_t(n));
+        std::memcpy(expected[k].data(), bytes.constData() + size_t(k) * size_t(n) * sizeof(float),
+                    size_t(n) * sizeof(float));
+        for (float e : expected[k])
+            ASSERT_TRUE(std::isfinite(e));
+    }
+    for (int threads : {1, 4, 8}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        SurfaceMesh m = copyOfGeometry(start);
+        MorphingParameters p = quietParameters();
+        p.nrOfMorphingIterations = 150;
+        p.smoothingForce = 0.07f;
+        p.smoothingMode = true;
+        p.screenUpdatePeriod = 40;  // normals and redraws at 40, 80 and 120, none at the end
+        int redraws = 0;
+        MorphingHooks hooks;
+        hooks.redraw = [&] { ++redraws; };
+        Volume vol(4);
+        EXPECT_EQ(runMorphing(m, p, vol.inputs, hooks, threads).iterations, 150);
+        EXPECT_EQ(m.vertexX, expected[0]);
+        EXPECT_EQ(m.vertexY, expected[1]);
+        EXPECT_EQ(m.vertexZ, expected[2]);
+        EXPECT_EQ(redraws, 4);
+        SurfaceMesh again = copyOfGeometry(m);
+        computeVertexNormals(again);
+        EXPECT_EQ(m.normalX, again.normalX);
+        EXPECT_EQ(m.normalY, again.normalY);
+        EXPECT_EQ(m.normalZ, again.normalZ);
+        EXPECT_EQ(m.colorCodes, start.colorCodes);
+    }
 }
 
 TEST(MorphingEngine, OneIterationOfEachTermEqualsNumpy)

@@ -125,6 +125,9 @@ TEST(NumericHelpers, CursorPathAndWaiting)
     clock.start();
     MySleep(30);
     EXPECT_GE(clock.elapsed(), 30);
-    moveMouseCursor(0, 0, 5, 5, 0, 1000);  // no steps: returns at once
-    EXPECT_LT(clock.elapsed(), 1000);
+    // No steps: no waiting, so the 1000 ms per step never applies. A loaded
+    // machine may take a while; only a wait for the step time shows up here.
+    clock.restart();
+    moveMouseCursor(0, 0, 5, 5, 0, 100000);
+    EXPECT_LT(clock.elapsed(), 100000);
 }

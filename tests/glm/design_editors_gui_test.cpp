@@ -14,7 +14,6 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -145,7 +144,8 @@ TEST(DesignEditorsGui, SingleStudyEditorButtonsClicksOptionsFilesAndOK)
     EXPECT_FALSE(child<QListWidget>(dlg, "m_ConditionList")->isVisible());
     EXPECT_EQ(child(dlg, "ProtocolBtn")->text(), "Show conds");
 
-    // A full redraw of many predictors at 1,000 time points stays fast.
+    // A full redraw of many predictors at 1,000 time points completes (its
+    // speed is measured in bench/design_editor_gui_bench).
     CerebrixZnDoc big;
     makeFMR(big, 1000, 2000.0f);
     GLMSingleStudyDlg large;
@@ -158,11 +158,8 @@ TEST(DesignEditorsGui, SingleStudyEditorButtonsClicksOptionsFilesAndOK)
     large.resize(1200, 500);
     large.show();
     QApplication::processEvents();
-    QElapsedTimer timer;
-    timer.start();
     large.redrawPending = true;
     large.repaint();
-    EXPECT_LT(timer.elapsed(), 100);   // the redraw itself is checked in bench/
     EXPECT_FALSE(large.redrawPending);
 
     // OK closes with Accepted; the hand-over gives the document the design.

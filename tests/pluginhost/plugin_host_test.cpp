@@ -458,14 +458,11 @@ TEST(PluginProbe, BrokenLibrariesAreLeftOutWithTheirReason)
     cases.push_back({"Header", [=](const QString& to) { writeCut(unmixer, to, 40); }, "no ELF header"});
     cases.push_back({"Aborting", [](const QString& to) { copyPlugin("AbortingPlugin", to); },
                      "crashed the test load (Aborted"});
-    cases.push_back({"Hanging", [](const QString& to) { copyPlugin("HangingPlugin", to); },
-                     "did not finish loading within 1.5 s"});
     cases.push_back({"Unresolved", [](const QString& to) { copyPlugin("UnresolvedPlugin", to); },
                      "cannot be loaded: " });
     for (const Case& c : cases)
         c.make(root + "/" + c.name + ".so");
 
-    setPluginProbeTimeout(1500);
     PluginCatalog catalog;
     rebuildPluginCatalog(root, catalog);
     EXPECT_EQ(catalog.keys, QStringList{root + "/Good"});
@@ -485,7 +482,16 @@ TEST(PluginProbe, BrokenLibrariesAreLeftOutWithTheirReason)
         EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String(c.reason))) << feedback.lastMessageText().toStdString();
     }
     EXPECT_TRUE(catalog.refused.value(root + "/Unresolved.so").contains("cxznTestSymbolNobodyDefines"));
+
+    // A library that never finishes loading is ended after the time allowed.
+    const QString slow = tmp.path() + "/SlowPlugins";
+    copyPlugin("HangingPlugin", slow + "/Hanging.so");
+    setPluginProbeTimeout(1500);
+    PluginCatalog hanging;
+    rebuildPluginCatalog(slow, hanging);
     setPluginProbeTimeout(10000);
+    EXPECT_TRUE(hanging.keys.isEmpty());
+    EXPECT_EQ(hanging.refused.value(slow + "/Hanging.so"), "the library did not finish loading within 1.5 s");
 
     // The good library still runs in the program.
     TestContext context;

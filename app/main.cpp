@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "plots/plot2d_curve_sink.h"
 #include "pluginhost/plugin_install.h"
+#include "pluginhost/plugin_probe.h"
 #include "surface/morphing/morphing_engine.h"
 #include "scripting/cerebrix_zn_interface.h"
 
@@ -32,6 +33,9 @@ void checkUpdateAutoUpdater()
 
 int main(int argc, char* argv[])
 {
+    // Started to test-load a plug-in library: nothing of the program starts.
+    if (const int probed = runPluginProbeIfAsked(argc, argv); probed >= 0)
+        return probed;
     CerebrixZnApplication app(argc, argv);
     pCXZNApp = &app;
     QCoreApplication::setApplicationVersion(QStringLiteral(CXZN_VERSION));

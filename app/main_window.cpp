@@ -10,6 +10,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "foundation/widget_feedback.h"
+#include "pluginhost/plugin_loader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -251,6 +252,12 @@ std::vector<ModifiedItem> CerebrixZn::modifiedItems() const
 
 void CerebrixZn::closeEvent(QCloseEvent* event)
 {
+    // A running plug-in holds the documents and this window; it ends first.
+    if (pluginIsRunning()) {
+        showInfoMessageBox(QStringLiteral("A plugin is running; quit the program when it has ended."));
+        event->ignore();
+        return;
+    }
     // Unsaved work is asked about first, so that Cancel keeps everything as it was.
     if (!askToSaveModifiedItems(modifiedItems())) {
         event->ignore();

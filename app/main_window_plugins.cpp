@@ -7,6 +7,7 @@
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_busy.h"
+#include "foundation/feedback.h"
 #include "pluginhost/plugin_discovery.h"
 #include "pluginhost/plugin_host_context.h"
 #include "pluginhost/plugin_loader.h"
@@ -19,7 +20,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QEvent>
 #include <QHash>
 #include <QMenu>
 
@@ -130,41 +130,6 @@ private:
     ViewMeshAccess m_mesh;
 };
 
-// Drops user input and window closing while a plug-in holds document buffers.
-class InputBlocker : public QObject
-{
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        // A dialog the plug-in opens through the host (message, file, ICA options) takes input.
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && watched->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(watched);
-            if (w == modal || modal->isAncestorOf(w))
-                return QObject::eventFilter(watched, event);
-        }
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-            return true;
-        case QEvent::Close:
-            if (watched->isWidgetType()) {
-                event->ignore();
-                return true;
-            }
-            return false;
-        default:
-            return QObject::eventFilter(watched, event);
-        }
-    }
-};
-
 } // namespace
 
 struct PluginMenuState
@@ -174,6 +139,7 @@ struct PluginMenuState
     QHash<QAction*, QString> actionTargets;
     PluginDialogParameters block;
     std::unique_ptr<MainWindowPluginContext> context;
+    QHash<QString, QString> loggedRefusals; // library file -> reason already written to the log
 };
 
 namespace {
@@ -224,6 +190,13 @@ void CerebrixZn::addPluginCallsToPluginsMenu()
     s.actionTargets.clear();
 
     rebuildPluginCatalog(PathToPlugins, s.catalog);
+    // A library left out is named once in the log, with the reason.
+    for (auto it = s.catalog.refused.constBegin(); it != s.catalog.refused.constEnd(); ++it) {
+        if (s.loggedRefusals.value(it.key()) == it.value())
+            continue;
+        s.loggedRefusals.insert(it.key(), it.value());
+        appendLogLine(QStringLiteral("Plugin library \"%1\" is left out: %2").arg(it.key(), it.value()));
+    }
     for (const PluginCatalog::Folder& folder : s.catalog.folders) {
         QMenu* target = m_pluginsMenu;
         if (folder.isSubFolder) {
@@ -270,16 +243,14 @@ bool CerebrixZn::callPlugin(QString key, bool nested)
     PluginMenuState& s = state(m_plugins, this);
     PluginHostContext* previous = pluginHostContext();
     setPluginHostContext(s.context.get());
-    // While the plug-in holds document buffers, no input reaches the windows
-    // and no document closes.
+    // The user interface stays live while the plug-in runs (its boxes and
+    // dialogs, and those of its launch, take input); only the documents whose
+    // buffers it may hold refuse to close.
     std::list<DocumentBusyScope> busy;
     for (QWidget* w : workspaceZN()->childWindows())
         if (auto* window = qobject_cast<MDIWindow*>(w); window && window->doc)
             busy.emplace_back(window->doc.data());
-    InputBlocker blocker;
-    qApp->installEventFilter(&blocker);
     const bool launched = ::callPlugin(key, nested);
-    qApp->removeEventFilter(&blocker);
     setPluginHostContext(previous);
     return launched;
 }

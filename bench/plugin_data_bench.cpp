@@ -6,6 +6,7 @@
 #include "pluginhost/host_functions.h"
 #include "pluginhost/plugin_host_context.h"
 #include "pluginhost/plugin_loader.h"
+#include "pluginhost/plugin_probe.h"
 #include "spatial/vtc_file.h"
 #include "tests/support/one_document_plugin_host.h"
 
@@ -97,4 +98,15 @@ BENCHMARK(BM_MultiVtcAllVoxels)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The launch test-loads the library with this program.
+int main(int argc, char** argv)
+{
+    if (const int probed = runPluginProbeIfAsked(argc, argv); probed >= 0)
+        return probed;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -55,6 +55,33 @@ seed_from import/data/dicom_fixtures.py mosaic_pos_fuzz explicit_le.dcm implicit
 # tests keep, and projects with their companion files.
 /usr/bin/python3 "$root/fuzz/outside_seeds.py" "$build/fuzz-seeds" "$fixtures" "$root"
 rm -rf "$fixtures"
+# Plug-in libraries: the bundled ones whole and cut short as an interrupted
+# copy leaves them, the test libraries also with a few bytes changed.
+/usr/bin/python3 - "$build/fuzz-seeds/plugin_library_fuzz" "$build"/Plugins/*.so -- "$build"/fuzz/seed-plugins/*.so <<'EOF'
+import os, random, sys
+out = sys.argv[1]
+os.makedirs(out, exist_ok=True)
+rng = random.Random(112)
+changed = False
+for path in sys.argv[2:]:
+    if path == '--':
+        changed = True
+        continue
+    data = open(path, 'rb').read()
+    name = os.path.basename(path)
+    def put(suffix, body):
+        open(os.path.join(out, name + suffix), 'wb').write(body)
+    put('', data)
+    for kb in (4, 16, 64, 128):
+        if kb * 1024 < len(data):
+            put('.cut%d' % kb, data[:kb * 1024])
+    put('.cutodd', data[:len(data) * 2 // 3 + 7])
+    for k in range(3 if changed else 0):
+        body = bytearray(data)
+        for _ in range(8):
+            body[rng.randrange(len(body))] = rng.randrange(256)
+        put('.changed%d' % k, bytes(body))
+EOF
 
 targets=()
 for program in "$build"/fuzz/*_fuzz; do

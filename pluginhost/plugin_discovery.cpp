@@ -3,6 +3,7 @@
 #include "foundation/feedback.h"
 #include "foundation/safe_write.h"
 #include "pluginhost/plugin_loader.h"
+#include "pluginhost/plugin_probe.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -77,17 +78,26 @@ void rebuildPluginCatalog(const QString& pluginsPath, PluginCatalog& catalog)
     catalog.descriptions.clear();
     catalog.helpFiles.clear();
     catalog.componentRegistrations.clear();
+    catalog.refused.clear();
     const QStringList folders = pluginFolders(pluginsPath);
+    QList<QStringList> librariesOfFolders;
+    QStringList all;
+    for (const QString& folder : folders) {
+        librariesOfFolders << pluginLibrariesInFolder(folder);
+        all << librariesOfFolders.last();
+    }
+    probePluginLibraries(all); // side by side; the reads below find the results
     for (int f = 0; f < folders.size(); ++f) {
         PluginCatalog::Folder folder;
         folder.path = folders[f];
         folder.title = QFileInfo(folders[f]).fileName();
         folder.isSubFolder = f + 1 < folders.size();
-        const QStringList libraries = pluginLibrariesInFolder(folders[f]);
+        const QStringList& libraries = librariesOfFolders[f];
         for (int j = 0; j < libraries.size(); ++j) {
             const QString key = pluginKeyOfLibrary(libraries[j]);
             PluginTexts texts;
-            readPluginTexts(key, texts);
+            if (!readPluginTexts(key, texts))
+                catalog.refused[libraries[j]] = texts.reason;
             if (texts.hasName)
                 catalog.names[key] = texts.name;
             if (texts.hasDescription)

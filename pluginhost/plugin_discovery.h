@@ -46,10 +46,13 @@ struct PluginCatalog
     QList<Folder> folders;
     QStringList keys;
     QMap<QString, QString> names, descriptions, authors, helpFiles, componentRegistrations;
+    // Library files left out, with the reason (cut short, crashed while loading, ...).
+    QMap<QString, QString> refused;
 };
 
-// Scans the plug-ins folder, reads each library's texts and fills `catalog`
-// (the authors table only gains entries, as it outlives rebuilds).
+// Scans the plug-ins folder, reads each library's texts (the libraries are
+// probed side by side first) and fills `catalog` (the authors table only
+// gains entries, as it outlives rebuilds).
 void rebuildPluginCatalog(const QString& pluginsPath, PluginCatalog& catalog);
 
 // The description page of the catalogued plug-ins (names escaped).

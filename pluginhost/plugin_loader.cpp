@@ -3,10 +3,12 @@
 #include "foundation/feedback.h"
 #include "pluginhost/cxzn_plugin_abi.h"
 #include "pluginhost/host_functions.h"
+#include "pluginhost/plugin_probe.h"
 
 #include <QFileInfo>
 #include <QLibrary>
 
+#include <exception>
 #include <map>
 #include <memory>
 #include <vector>
@@ -29,7 +31,8 @@ std::vector<std::unique_ptr<CXZNPluginInterface>>& pluginObjects()
     return *objects;
 }
 
-// Opens the exact library file; null with `reason` otherwise. Never unloaded.
+// Opens the exact library file once a child process has loaded it without
+// harm; null with `reason` otherwise. Never unloaded.
 QLibrary* openPluginLibrary(const QString& key, QString& reason)
 {
     const QString file = pluginLibraryFile(key);
@@ -39,28 +42,22 @@ QLibrary* openPluginLibrary(const QString& key, QString& reason)
         return nullptr;
     }
     std::unique_ptr<QLibrary>& library = loadedLibraries()[info.absoluteFilePath()];
+    if (library && library->isLoaded())
+        return library.get();
+    const PluginProbe probe = probePluginLibrary(info.absoluteFilePath());
+    if (!probe.loads) {
+        reason = probe.reason;
+        return nullptr;
+    }
     if (!library)
         library = std::make_unique<QLibrary>(info.absoluteFilePath());
-    if (!library->isLoaded() && !library->load()) {
+    if (!library->load()) {
         reason = library->errorString();
         return nullptr;
     }
     return library.get();
 }
 
-// Copies a returned text through a buffer of the agreed size.
-QString pluginText(QLibrary& library, const char* entry, int capacity, bool& found)
-{
-    auto fn = reinterpret_cast<CxznPluginTextFn>(library.resolve(entry));
-    found = fn != nullptr;
-    if (!fn)
-        return {};
-    const char* text = fn();
-    if (!text)
-        return {};
-    const QByteArray bytes(text, qsizetype(qstrnlen(text, size_t(capacity - 1))));
-    return QString::fromLatin1(bytes);
-}
 } // namespace
 
 QString pluginLibraryFile(const QString& key)
@@ -71,18 +68,16 @@ QString pluginLibraryFile(const QString& key)
 bool readPluginTexts(const QString& key, PluginTexts& texts)
 {
     texts = PluginTexts();
-    QString reason;
-    QLibrary* library = openPluginLibrary(key, reason);
-    if (!library)
+    const QString file = pluginLibraryFile(key);
+    const QFileInfo info(file);
+    if (!info.exists() || !info.isFile() || info.isSymLink()) {
+        texts.reason = QStringLiteral("no library file \"%1\"").arg(file);
         return false;
-    texts.opened = true;
-    bool found = false;
-    texts.name = pluginText(*library, "getPluginName", 512, texts.hasName);
-    texts.description = pluginText(*library, "getPluginDescription", 4096, texts.hasDescription);
-    texts.author = pluginText(*library, "getAuthor", 512, texts.hasAuthor);
-    texts.helpFile = pluginText(*library, "getHelpFile", 1024, texts.hasHelpFile);
-    texts.componentRegistration = pluginText(*library, "getRegistrationOfGenericComponentLoader", 1024, found);
-    return true;
+    }
+    const PluginProbe probe = probePluginLibrary(info.absoluteFilePath());
+    texts = probe.texts;
+    texts.reason = probe.reason;
+    return probe.loads;
 }
 
 bool pluginIsRunning()
@@ -128,12 +123,28 @@ bool launchPlugin(const QString& key, QString& reason, bool nested)
     }
     // The object stays alive, as the library stays loaded.
     pluginObjects().emplace_back(plugin);
-    ++g_runDepth;
-    plugin->execute();
-    --g_runDepth;
+    QString failure;
+    {
+        struct Depth
+        {
+            Depth() { ++g_runDepth; }
+            ~Depth() { --g_runDepth; }
+        } depth;
+        try {
+            plugin->execute();
+        } catch (const std::exception& e) {
+            failure = QString::fromLocal8Bit(e.what());
+            if (failure.isEmpty())
+                failure = QStringLiteral("an exception without a message");
+        } catch (...) {
+            failure = QStringLiteral("an exception of an unknown kind");
+        }
+    }
     // Names written into the host's buffers reach the documents.
     takeBackPluginMapNames();
     takeBackPluginSurfaceMapNames();
+    if (!failure.isEmpty())
+        showWarningMessageBox(QStringLiteral("ERROR - Plugin \"%1\" stopped with an error:\n%2").arg(key, failure));
     return true;
 }
 

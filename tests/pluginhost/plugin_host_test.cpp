@@ -8,9 +8,11 @@
 #include "pluginhost/plugin_host_context.h"
 #include "pluginhost/plugin_install.h"
 #include "pluginhost/plugin_loader.h"
+#include "pluginhost/plugin_probe.h"
 #include "tests/support/functional_project.h"
 #include "tests/support/python_reference.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -420,6 +422,164 @@ TEST(PluginLaunch, RunsRefusesAndReports)
     ASSERT_TRUE(callPlugin(key));
     EXPECT_FALSE(pluginIsRunning());
     EXPECT_EQ(duringRun, (QStringList{"0 another plug-in is running", "1"}));
+}
+
+// The first `bytes` of `from`, as an interrupted copy leaves a library.
+void writeCut(const QString& from, const QString& to, qint64 bytes)
+{
+    QFile in(from), out(to);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << from.toStdString();
+    ASSERT_GT(in.size(), bytes) << from.toStdString();
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(in.read(bytes)), bytes);
+}
+
+// Libraries that are cut short, abort, hang or miss a symbol while they load
+// are left out of the catalog with their reason and refused at launch; the
+// program goes on and the good library beside them is listed.
+TEST(PluginProbe, BrokenLibrariesAreLeftOutWithTheirReason)
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + "/Plugins";
+    copyPlugin("TestPlugin", root + "/Good.so");
+    struct Case
+    {
+        QString name;
+        std::function<void(const QString&)> make;
+        const char* reason;
+    };
+    const QString unmixer = QStringLiteral(CXZN_BUNDLED_PLUGIN_DIR "/Unmixer.so");
+    std::vector<Case> cases;
+    for (const qint64 kb : {4, 16, 64, 128})
+        cases.push_back({QStringLiteral("UnmixerCut%1").arg(kb),
+                         [=](const QString& to) { writeCut(unmixer, to, kb * 1024); }, "is cut short"});
+    cases.push_back({"UnmixerCutOdd", [=](const QString& to) { writeCut(unmixer, to, 100001); }, "is cut short"});
+    cases.push_back({"TestCut", [](const QString& to) { writeCut(builtPlugin("TestPlugin"), to, 9000); }, "is cut short"});
+    cases.push_back({"Header", [=](const QString& to) { writeCut(unmixer, to, 40); }, "no ELF header"});
+    cases.push_back({"Aborting", [](const QString& to) { copyPlugin("AbortingPlugin", to); },
+                     "crashed the test load (Aborted"});
+    cases.push_back({"Unresolved", [](const QString& to) { copyPlugin("UnresolvedPlugin", to); },
+                     "cannot be loaded: " });
+    for (const Case& c : cases)
+        c.make(root + "/" + c.name + ".so");
+
+    PluginCatalog catalog;
+    rebuildPluginCatalog(root, catalog);
+    EXPECT_EQ(catalog.keys, QStringList{root + "/Good"});
+    EXPECT_EQ(catalog.names.value(root + "/Good"), "Test Plugin");
+    EXPECT_EQ(catalog.refused.size(), qsizetype(cases.size()));
+    for (const Case& c : cases) {
+        const QString library = root + "/" + c.name + ".so";
+        EXPECT_TRUE(catalog.refused.value(library).contains(QLatin1String(c.reason)))
+            << c.name.toStdString() << ": " << catalog.refused.value(library).toStdString();
+        EXPECT_FALSE(catalog.names.contains(root + "/" + c.name)) << c.name.toStdString();
+        // A launch by key is refused with the same reason.
+        TestContext context;
+        RecordingFeedback feedback;
+        EXPECT_FALSE(callPlugin(root + "/" + c.name)) << c.name.toStdString();
+        EXPECT_TRUE(feedback.hasMessageContaining(
+            QStringLiteral("ERROR - Could not launch plugin \"%1\".").arg(root + "/" + c.name)));
+        EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String(c.reason))) << feedback.lastMessageText().toStdString();
+    }
+    EXPECT_TRUE(catalog.refused.value(root + "/Unresolved.so").contains("cxznTestSymbolNobodyDefines"));
+
+    // A library that never finishes loading is ended after the time allowed.
+    const QString slow = tmp.path() + "/SlowPlugins";
+    copyPlugin("HangingPlugin", slow + "/Hanging.so");
+    setPluginProbeTimeout(1500);
+    PluginCatalog hanging;
+    rebuildPluginCatalog(slow, hanging);
+    setPluginProbeTimeout(10000);
+    EXPECT_TRUE(hanging.keys.isEmpty());
+    EXPECT_EQ(hanging.refused.value(slow + "/Hanging.so"), "the library did not finish loading within 1.5 s");
+
+    // The good library still runs in the program.
+    TestContext context;
+    RecordingFeedback feedback;
+    ASSERT_TRUE(callPlugin(root + "/Good"));
+    EXPECT_EQ(feedback.logLines, QStringList{"test plugin ran"});
+}
+
+// The prober is any program given; results are kept while a library's size
+// and modification time stay, and a changed file is probed again.
+TEST(PluginProbe, ProbesOncePerFileStateThroughTheGivenProgram)
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + "/Plugins";
+    copyPlugin("TestPlugin", root + "/A.so");
+    copyPlugin("ComponentPlugin", root + "/B.so");
+    writeCut(builtPlugin("TestPlugin"), root + "/Cut.so", 5000); // refused by its header, never probed
+    const QString count = tmp.path() + "/count";
+    // Every probe appends a line, then the test program probes as usual.
+    setPluginProber(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), QStringLiteral("echo probe >> '%1'; exec \"$0\" \"$@\"").arg(count),
+                     QCoreApplication::applicationFilePath()});
+    auto probes = [&] {
+        QFile f(count);
+        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
+    };
+    PluginCatalog catalog;
+    rebuildPluginCatalog(root, catalog);
+    EXPECT_EQ(catalog.keys, (QStringList{root + "/A", root + "/B"}));
+    EXPECT_EQ(catalog.componentRegistrations.value(root + "/B"), "ICA Components (ica)");
+    EXPECT_EQ(probes(), 2);
+    rebuildPluginCatalog(root, catalog);
+    {
+        TestContext context;
+        RecordingFeedback feedback;
+        EXPECT_TRUE(callPlugin(root + "/A"));
+    }
+    EXPECT_EQ(probes(), 2);
+    EXPECT_EQ(catalog.keys.size(), 2);
+
+    // A library replaced in place (other size and time) is looked at again.
+    QFile::remove(root + "/B.so");
+    writeCut(builtPlugin("TestPlugin"), root + "/B.so", 9000);
+    rebuildPluginCatalog(root, catalog);
+    EXPECT_EQ(catalog.keys, QStringList{root + "/A"});
+    EXPECT_TRUE(catalog.refused.value(root + "/B.so").contains("is cut short"));
+    QFile::remove(root + "/B.so");
+    copyPlugin("AbortingPlugin", root + "/B.so");
+    rebuildPluginCatalog(root, catalog);
+    EXPECT_EQ(probes(), 3);
+    EXPECT_TRUE(catalog.refused.value(root + "/B.so").contains("crashed")) << catalog.refused.value(root + "/B.so").toStdString();
+
+    // A prober that does not start leaves every library out, with that reason, and is tried again next time.
+    setPluginProber(tmp.path() + "/no-such-program");
+    rebuildPluginCatalog(root, catalog);
+    EXPECT_TRUE(catalog.keys.isEmpty());
+    EXPECT_TRUE(catalog.refused.value(root + "/A.so").contains("could not be tested"));
+    setPluginProber(QString());
+    rebuildPluginCatalog(root, catalog);
+    EXPECT_EQ(catalog.keys, QStringList{root + "/A"});
+}
+
+// An exception out of execute() is reported naming the plug-in; the host goes on.
+TEST(PluginLaunch, ThrowingExecuteIsReported)
+{
+    QTemporaryDir tmp;
+    struct Case
+    {
+        const char* plugin;
+        const char* what;
+    };
+    for (const Case c : {Case{"ThrowingPlugin", "no volume to work on"}, Case{"ThrowingValuePlugin", "unknown kind"}}) {
+        const QString key = tmp.path() + "/" + c.plugin;
+        copyPlugin(c.plugin, key + ".so");
+        TestContext context;
+        RecordingFeedback feedback;
+        EXPECT_TRUE(callPlugin(key)) << c.plugin; // it ran
+        ASSERT_EQ(feedback.messages.size(), 1u) << c.plugin;
+        EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("ERROR - Plugin \"%1\" stopped with an error").arg(key)));
+        EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String(c.what))) << feedback.lastMessageText().toStdString();
+        EXPECT_FALSE(pluginIsRunning());
+    }
+    // Another plug-in launches afterwards.
+    copyPlugin("TestPlugin", tmp.path() + "/TestPlugin.so");
+    TestContext context;
+    RecordingFeedback feedback;
+    ASSERT_TRUE(callPlugin(tmp.path() + "/TestPlugin"));
+    EXPECT_EQ(feedback.logLines, QStringList{"test plugin ran"});
 }
 
 TEST(PluginVmrFunctions, HeaderTransformationsReframeAndCross)

@@ -6,6 +6,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
 #include "pluginhost/plugin_parameters.h"
+#include "pluginhost/plugin_probe.h"
 #include "tests/support/main_window_suite.h"
 
 #include <QAction>
@@ -46,6 +47,14 @@ protected:
         MainWindowSuite::TearDown();
     }
     QMenu* pluginsMenu() { return window->findChild<QMenu*>(QStringLiteral("pluginsMenu")); }
+    // The sub-menu of the last rebuild.
+    QMenu* mine()
+    {
+        for (QAction* a : pluginsMenu()->actions())
+            if (a->menu() && a->text() == QLatin1String("MyPlugins"))
+                return a->menu();
+        return nullptr;
+    }
     QStringList texts(QMenu* menu)
     {
         QStringList out;
@@ -99,6 +108,71 @@ TEST_F(PluginsMenuTest, MenuListsFoldersRunsAndDescribes)
     EXPECT_EQ(file.readAll().count("<td bgcolor=\"#71E0A7\""), 3);
     page->close();
     delete page;
+}
+
+// Broken libraries, test-loaded by the program itself, are left out of the
+// menu and named once in the log; a launch by key is refused; a plug-in
+// whose run throws is reported and the documents stay; the main window does
+// not close under a running plug-in.
+TEST_F(PluginsMenuTest, BrokenLibrariesThrowingRunsAndClosingDuringARun)
+{
+    EventfulFeedback feedback;
+    setPluginProber(QStringLiteral(CXZN_PROGRAM));
+    QFile unmixer(QStringLiteral(CXZN_BUNDLED_PLUGIN_DIR "/Unmixer.so"));
+    ASSERT_TRUE(unmixer.open(QIODevice::ReadOnly));
+    QFile cut(dir.path() + "/Unmixer.so");
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(unmixer.read(64 * 1024));
+    cut.close();
+    for (const char* name : {"AbortingPlugin", "ThrowingPlugin"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CXZN_TEST_PLUGIN_DIR "/%1.so").arg(name), dir.path() + "/" + name + ".so"));
+
+    QMenu* menu = pluginsMenu();
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    EXPECT_EQ(texts(menu), (QStringList{"Plugins Web Page...", "-", "Description Of Plugins...", "-", "MyPlugins", "-",
+                                        "Components...", "Test Plugin...", "Throwing...", "-", "ICA Components... (off)"}));
+    QStringList leftOut = feedback.logLines.filter(QStringLiteral("is left out"));
+    ASSERT_EQ(leftOut.size(), 2) << feedback.logLines.join('\n').toStdString();
+    EXPECT_TRUE(leftOut[0].startsWith(QStringLiteral("Plugin library \"%1/AbortingPlugin.so\" is left out: the library "
+                                                     "crashed the test load (Aborted").arg(dir.path())))
+        << leftOut[0].toStdString();
+    EXPECT_TRUE(leftOut[1].startsWith(
+        QStringLiteral("Plugin library \"%1/Unmixer.so\" is left out: the library is cut short").arg(dir.path())))
+        << leftOut[1].toStdString();
+    emit menu->aboutToShow(); // named once
+    EXPECT_EQ(feedback.logLines.filter(QStringLiteral("is left out")).size(), 2);
+
+    // The ICA options dialog launches by key: refused with the reason.
+    EXPECT_FALSE(window->callPlugin(PathToPlugins + "/Unmixer"));
+    EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("ERROR - Could not launch plugin \"%1/Unmixer\".").arg(dir.path())));
+    EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("is cut short")));
+
+    MDIWindow* w = window->newMDIWindow(true);
+    QPointer<MDIWindow> guard(w);
+    feedback.messages.clear();
+    QAction* throwing = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == QLatin1String("Throwing..."))
+            throwing = a;
+    ASSERT_TRUE(throwing);
+    throwing->trigger();
+    ASSERT_EQ(feedback.messages.size(), 1u);
+    EXPECT_TRUE(feedback.hasMessageContaining(
+        QStringLiteral("ERROR - Plugin \"%1/ThrowingPlugin\" stopped with an error:\nno volume to work on").arg(dir.path())))
+        << feedback.lastMessageText().toStdString();
+    EXPECT_TRUE(guard);
+    EXPECT_TRUE(window->workspaceZN()->childWindows().contains(w));
+
+    // A close of the program asked for while a plug-in runs is refused.
+    feedback.messages.clear();
+    QCoreApplication::postEvent(window, new QCloseEvent);
+    ASSERT_TRUE(mine());
+    mine()->actions().first()->trigger();
+    EXPECT_TRUE(feedback.logLines.contains(QStringLiteral("test plugin ran")));
+    EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("A plugin is running")));
+    EXPECT_TRUE(window && window->isVisible());
+    setPluginProber(QString());
 }
 
 } // namespace

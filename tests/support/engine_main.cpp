@@ -1,5 +1,6 @@
 // Test entry for engine tests: a core application and a recording feedback sink.
 #include "foundation/recording_feedback.h"
+#include "pluginhost/plugin_probe.h"
 
 #include <QCoreApplication>
 
@@ -7,6 +8,9 @@
 
 int main(int argc, char** argv)
 {
+    // A test program also test-loads plug-in libraries for the tests it runs.
+    if (const int probed = runPluginProbeIfAsked(argc, argv); probed >= 0)
+        return probed;
     QCoreApplication app(argc, argv);
     RecordingFeedback silent;  // nothing in a test may block on a box
     testing::InitGoogleTest(&argc, argv);

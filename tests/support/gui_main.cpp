@@ -1,6 +1,7 @@
 // Test entry for widget tests: a widget application on the offscreen platform
 // (or the X display for OpenGL tests) and a recording feedback sink.
 #include "foundation/recording_feedback.h"
+#include "pluginhost/plugin_probe.h"
 
 #include <QApplication>
 
@@ -8,6 +9,9 @@
 
 int main(int argc, char** argv)
 {
+    // A test program also test-loads plug-in libraries for the tests it runs.
+    if (const int probed = runPluginProbeIfAsked(argc, argv); probed >= 0)
+        return probed;
     // Widget tests draw offscreen; OpenGL tests need an X display (xvfb-run) and
     // fall back to offscreen without one, where they skip.
 #ifdef CXZN_GL_TESTS

@@ -4,7 +4,12 @@
 #include "plugins/sdk/cxzn_plugin_sdk.h"
 #endif
 
+#include <cstdlib>
 #include <cstring>
+#include <stdexcept>
+#ifdef TEST_HANG_ON_LOAD
+#include <unistd.h>
+#endif
 
 #ifndef TEST_PLUGIN_NAME
 #define TEST_PLUGIN_NAME "Test Plugin"
@@ -16,8 +21,21 @@
 #define TEST_REFUSAL "Can not execute this plugin - CerebrixZn version 1.10.4 or higher required."
 #endif
 
+#ifdef TEST_UNRESOLVED
+extern "C" int cxznTestSymbolNobodyDefines(void);
+#endif
+
 namespace {
 int g_objects = 0;
+
+// Variants that go wrong while the library loads.
+#if defined(TEST_ABORT_ON_LOAD)
+const int g_loading = (std::abort(), 0);
+#elif defined(TEST_HANG_ON_LOAD)
+const int g_loading = (pause(), 0);
+#elif defined(TEST_UNRESOLVED)
+const int g_loading = cxznTestSymbolNobodyDefines();
+#endif
 
 class TestPlugin : public CXZNPluginInterface
 {
@@ -30,6 +48,12 @@ public:
 #else
         if (!startPluginRun(TEST_MIN_VERSION, TEST_REFUSAL))
             return 0;
+#if defined(TEST_THROW_STD)
+        znLogText("about to throw");
+        throw std::runtime_error("no volume to work on");
+#elif defined(TEST_THROW_VALUE)
+        throw 7;
+#endif
         znSetDlgIntegerOutputParameter(0, g_objects);
         znSetDlgIntegerOutputParameter(1, znGetDlgIntegerParameter(0) + 1);
         znSetDlgIntegerOutputParameter(2, znGetDocumentType(0));

@@ -1,0 +1,321 @@
+// Each bundled plug-in from the Plugins menu through its real boxes and
+// dialogs (and those of its launch) to its result; every dialog is answered
+// with mouse clicks, as a user would, so input to them must get through while
+// the plug-in runs.
+#include "app/cerebrix_zn.h"
+#include "app/document_window.h"
+#include "app/shell_globals.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/widget_feedback.h"
+#include "multivariate/dialogs/compute_ica_dlg.h"
+#include "multivariate/dialogs/overlay_ica_dlg.h"
+#include "spatial/vtc_file.h"
+#include "tests/plugins/gds_sample.h"
+#include "tests/support/ica_test_vtc.h"
+#include "tests/support/main_window_suite.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+namespace {
+
+// The program's real boxes and dialogs, with the log lines kept for the test.
+class LoggingWidgetFeedback : public WidgetFeedback
+{
+public:
+    void appendLog(const QString& line) override
+    {
+        lines << line;
+        WidgetFeedback::appendLog(line);
+    }
+    QStringList lines;
+};
+
+// A click as the window system delivers it: to the dialog's window first.
+void click(QAbstractButton* button)
+{
+    ASSERT_TRUE(button);
+    QWidget* top = button->window();
+    ASSERT_TRUE(top->windowHandle());
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, button->mapTo(top, button->rect().center()));
+}
+
+// Answers each modal dialog once it is up, from typed queues, by clicking its
+// buttons. A dialog still up a while after its answer did not take the input:
+// it is noted and closed from code, so the test ends and fails.
+class RealDialogs : public QObject
+{
+public:
+    std::deque<QString> files;    // typed into file dialogs
+    std::deque<QVariant> inputs;  // number dialogs
+    std::deque<bool> questions;   // Yes / No boxes
+    std::function<void(QWidget*)> optionsDialog; // any other dialog
+    QStringList boxes;            // texts of the information boxes, answered with OK
+    QStringList stuck;            // dialogs that ignored their answer
+    QStringList unexpected;       // dialogs without an answer in the queues
+
+    RealDialogs()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &RealDialogs::look);
+        m_timer.start(20);
+    }
+
+private:
+    void look()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (modal->property("answered").toBool()) {
+            if (m_answeredAt.value(modal).hasExpired() && !modal->property("stuck").toBool()) {
+                modal->setProperty("stuck", true);
+                stuck << modal->metaObject()->className() + QStringLiteral(" ") + modal->windowTitle();
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+            }
+            return;
+        }
+        modal->setProperty("answered", true);
+        m_answeredAt.insert(modal, QDeadlineTimer(5000));
+        // Answered outside this timer's handler: an answer that opens a
+        // further dialog leaves the timer free to answer that one.
+        QPointer<QWidget> target(modal);
+        QTimer::singleShot(0, this, [this, target] {
+            if (target)
+                answer(target);
+        });
+    }
+
+    void answer(QWidget* modal)
+    {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (box->button(QMessageBox::Yes)) {
+                if (questions.empty())
+                    return note(modal);
+                const bool yes = questions.front();
+                questions.pop_front();
+                click(box->button(yes ? QMessageBox::Yes : QMessageBox::No));
+            } else {
+                boxes << box->text();
+                click(box->button(QMessageBox::Ok));
+            }
+        } else if (auto* fileDialog = qobject_cast<QFileDialog*>(modal)) {
+            if (files.empty())
+                return note(modal);
+            auto* name = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(name);
+            name->setText(files.front());
+            files.pop_front();
+            auto* buttons = fileDialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            ASSERT_TRUE(buttons);
+            click(buttons->button(QDialogButtonBox::Open) ? buttons->button(QDialogButtonBox::Open)
+                                                          : buttons->button(QDialogButtonBox::Save));
+        } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+            if (inputs.empty())
+                return note(modal);
+            if (input->inputMode() == QInputDialog::IntInput)
+                input->setIntValue(inputs.front().toInt());
+            else if (input->inputMode() == QInputDialog::DoubleInput)
+                input->setDoubleValue(inputs.front().toDouble());
+            else
+                input->setTextValue(inputs.front().toString());
+            inputs.pop_front();
+            auto* buttons = input->findChild<QDialogButtonBox*>();
+            ASSERT_TRUE(buttons);
+            click(buttons->button(QDialogButtonBox::Ok));
+        } else if (optionsDialog) {
+            optionsDialog(modal);
+        } else {
+            note(modal);
+        }
+    }
+    void note(QWidget* modal) { unexpected << modal->metaObject()->className() + QStringLiteral(" ") + modal->windowTitle(); }
+
+    QTimer m_timer;
+    QHash<QWidget*, QDeadlineTimer> m_answeredAt;
+};
+
+class BundledPluginsTest : public MainWindowSuite
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowSuite::SetUp();
+        m_plugins = PathToPlugins;
+        m_folder = QDir::currentPath();
+        PathToPlugins = dir.filePath(QStringLiteral("Plugins"));
+        QDir().mkpath(PathToPlugins);
+        for (const char* name : {"DataSimulator.so", "Unmixer.so", "GroupUnmixer.so"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(CXZN_BUNDLED_PLUGIN_DIR "/") + name,
+                                    PathToPlugins + "/" + name));
+        QDir::setCurrent(dir.path());
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(m_folder);
+        PathToPlugins = m_plugins;
+        MainWindowSuite::TearDown();
+    }
+
+    CerebrixZnDoc* vmrWindow(int dim)
+    {
+        MDIWindow* w = window->newMDIWindow(true);
+        if (!w || !w->doc)
+            return nullptr;
+        w->doc->TypeExtension = QStringLiteral(".vmr");
+        w->doc->ResolutionX = w->doc->ResolutionY = w->doc->DimZ = dim;
+        w->doc->VMRData.assign(size_t(dim) * size_t(dim) * size_t(dim), 0);
+        return w->doc;
+    }
+
+    // Chooses the entry of the Plugins menu as the user does.
+    bool runFromMenu(const QString& text)
+    {
+        auto* menu = window->findChild<QMenu*>(QStringLiteral("pluginsMenu"));
+        if (!menu)
+            return false;
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions())
+            if (action->text() == text) {
+                action->trigger();
+                return true;
+            }
+        return false;
+    }
+
+    OverlayICADlg* overlayOf(CerebrixZnDoc* doc) const
+    {
+        auto* view = qobject_cast<QWidget*>(doc->getCerebrixView());
+        return view ? view->findChild<OverlayICADlg*>(QStringLiteral("OverlayICADlg")) : nullptr;
+    }
+
+    LoggingWidgetFeedback feedback; // made before the window, which attaches its log to it
+    RealDialogs dialogs;
+
+private:
+    QString m_plugins, m_folder;
+};
+
+TEST_F(BundledPluginsTest, DataSimulatorRefusesASmallVolumeAndSimulatesOnA256Volume)
+{
+    ASSERT_TRUE(vmrWindow(128));
+    ASSERT_TRUE(runFromMenu(QStringLiteral("Group Data Simulator v1.0...")));
+    EXPECT_EQ(dialogs.boxes, QStringList{"This plugin requires a Talairach-VMR with \"256\" dimensions."});
+
+    CerebrixZnDoc* doc = vmrWindow(256);
+    ASSERT_TRUE(doc);
+    const QString gds = dir.filePath(QStringLiteral("study.gds"));
+    QFile f(gds);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(GdsSample().text()));
+    f.close();
+    dialogs.files = {gds};
+    ASSERT_TRUE(runFromMenu(QStringLiteral("Group Data Simulator v1.0...")));
+    EXPECT_TRUE(feedback.lines.contains(QStringLiteral("// Plugin>  Group Data Simulator Plugin completed!")))
+        << feedback.lines.join('\n').toStdString();
+    EXPECT_TRUE(dialogs.files.empty());
+    VtcFileRecord vtc;
+    QString why;
+    ASSERT_TRUE(readVtcFile(dir.filePath(QStringLiteral("S6_G2_Faces Houses.vtc")), false, true, vtc, why))
+        << why.toStdString();
+    EXPECT_EQ(vtc.NrOfVolumes, 126);
+    EXPECT_EQ(vtc.dimX() * vtc.dimY() * vtc.dimZ(), 1000);
+    EXPECT_TRUE(dialogs.stuck.isEmpty()) << dialogs.stuck.join(", ").toStdString();
+    EXPECT_TRUE(dialogs.unexpected.isEmpty()) << dialogs.unexpected.join(", ").toStdString();
+}
+
+TEST_F(BundledPluginsTest, IcaThroughItsOptionsDialogThenGroupIcaOfThreeComponentFiles)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    CerebrixZnDoc* doc = vmrWindow(256);
+    ASSERT_TRUE(doc);
+    for (int s = 1; s <= 3; ++s)
+        ASSERT_TRUE(writeIcaTestVtc(dir.filePath(QStringLiteral("s%1.vtc").arg(s)), 40, 10 + s));
+    doc->LinkedVTCFile = dir.filePath(QStringLiteral("s1.vtc"));
+    doc->VTCLinked = true;
+
+    // The plug-in opens the options dialog (preset with the linked VTC), whose
+    // Browse button opens a file dialog; Go runs the plug-in again, which asks
+    // about an eigen file, a cluster size and a threshold.
+    QString presetVtc;
+    int options = 0;
+    dialogs.optionsDialog = [&](QWidget* w) {
+        auto* dlg = qobject_cast<ComputeICADlg*>(w);
+        ASSERT_TRUE(dlg);
+        if (options++ == 0)
+            presetVtc = dlg->VTCInputFileEd->text();
+        click(dlg->BrowseVTCFileBtn); // answered from dialogs.files
+        dlg->LastEigenValueSpBx->setValue(3);
+        click(dlg->GoBtn);
+    };
+    auto runIca = [&](int s, auto&& start) {
+        dialogs.files = {dir.filePath(QStringLiteral("s%1.vtc").arg(s))};
+        dialogs.questions = {false};                   // no eigen file yet
+        dialogs.inputs = {QVariant(4), QVariant(2.0)}; // cluster size, z threshold
+        feedback.lines.clear();
+        start();
+        EXPECT_TRUE(feedback.lines.contains(QStringLiteral("// Plugin>  ICA Plugin completed!")))
+            << s << feedback.lines.join('\n').toStdString();
+        EXPECT_TRUE(dialogs.files.empty() && dialogs.questions.empty() && dialogs.inputs.empty()) << s;
+        EXPECT_EQ(doc->cmpNrOfMaps, 3) << s;
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("s%1.ica").arg(s)))) << s;
+    };
+    runIca(1, [&] { ASSERT_TRUE(runFromMenu(QStringLiteral("Independent Component Analysis (ICA)..."))); });
+    EXPECT_EQ(presetVtc, dir.filePath(QStringLiteral("s1.vtc")));
+    OverlayICADlg* overlay = overlayOf(doc);
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->ComponentListTrWdg->topLevelItemCount(), 3);
+    for (int s = 2; s <= 3; ++s)
+        runIca(s, [&] { window->callCortexBasedICADlg(); });
+    EXPECT_EQ(options, 3);
+
+    // The group ICA: its options file from a file dialog, two thresholds, no
+    // mask, the number of group components and the kind of map.
+    QFile group(dir.filePath(QStringLiteral("group.txt")));
+    ASSERT_TRUE(group.open(QIODevice::WriteOnly));
+    group.write("run.ica\n1\n3\n1\n3\ns1.ica\ns2.ica\ns3.ica\n");
+    group.close();
+    dialogs.files = {group.fileName()};
+    dialogs.inputs = {QVariant(0.0), QVariant(0.0), QVariant(3), QVariant(1)};
+    dialogs.questions = {false};
+    feedback.lines.clear();
+    ASSERT_TRUE(runFromMenu(QStringLiteral("Self-Organizing Group ICA...")));
+    EXPECT_TRUE(feedback.lines.contains(QStringLiteral("// Plugin> Self-Organizing Group ICA Plugin completed!")))
+        << feedback.lines.join('\n').toStdString() << dialogs.boxes.join('\n').toStdString();
+    EXPECT_TRUE(dialogs.files.empty() && dialogs.questions.empty() && dialogs.inputs.empty());
+    CerebrixZnDoc maps;
+    ASSERT_EQ(maps.loadCMPs(dir.filePath(QStringLiteral("GRP_run.ica")), true), 1);
+    ASSERT_GE(maps.cmpNrOfMaps, 1);
+    EXPECT_EQ(maps.CMPs[0].cmpMapName, QStringLiteral("Group-IC n. 1"));
+    ASSERT_EQ(maps.CMPs[0].cmpData.size(), 1000u);
+    // Components of the same blob in three runs: highly similar.
+    EXPECT_GT(maps.CMPs[0].cmpComponentParams[0], 0.8f);
+    CerebrixZnDoc individual;
+    ASSERT_EQ(individual.loadCMPs(dir.filePath(QStringLiteral("IND_run.ica")), true), 1);
+    EXPECT_EQ(individual.cmpNrOfMaps, 3 * maps.cmpNrOfMaps);
+
+    EXPECT_TRUE(dialogs.stuck.isEmpty()) << dialogs.stuck.join(", ").toStdString();
+    EXPECT_TRUE(dialogs.unexpected.isEmpty()) << dialogs.unexpected.join(", ").toStdString();
+}
+
+} // namespace

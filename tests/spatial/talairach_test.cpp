@@ -240,18 +240,117 @@ TEST_F(TalairachDocument, RefusalsCancelAndTheFirstFileForm)
 
 TEST_F(TalairachDocument, SixteenBitTalairachRoundsAndCaps)
 {
+    // A small source of unequal sides whose landmarks shrink the Talairach box
+    // about fourfold, so every target voxel falls between source voxels.
+    const int nx = 48, ny = 40, nz = 36;
     CerebrixZnDoc doc;
-    makeVolume(doc, 256, 256, 256);
+    makeVolume(doc, nx, ny, nz);
+    TalairachLandmarks& m = doc.landmarks();
+    m.talAC = {20, 20, 18};
+    m.talPC = {26, 20, 18};
+    m.talAP = {4, 20, 18};
+    m.talPP = {44, 20, 18};
+    m.talSP = {20, 3, 18};
+    m.talIP = {20, 36, 18};
+    m.talRP = {20, 20, 2};
+    m.talLP = {20, 20, 33};
     doc.V16Data.assign(doc.VMRData.size(), 0);
-    for (size_t i = 0; i < doc.V16Data.size(); ++i)
-        doc.V16Data[i] = std::uint16_t(doc.VMRData[i] * 250);
-    ASSERT_TRUE(doc.applyTALAndExportV16(path("tal.v16"), false, 0, 3));
+    for (int z = 0; z < nz; ++z)
+        for (int y = 0; y < ny; ++y)
+            for (int x = 0; x < nx; ++x)
+                doc.V16Data[size_t((z * ny + y) * nx + x)] = std::uint16_t(1000 + 37 * x + 53 * y + 71 * z + (x * y) % 17);
+    const QString src = path("src16.raw");
+    ASSERT_TRUE(writeRawFile(src, doc.V16Data));
+
+    // Trilinear: each value is the interpolation rounded to the nearest integer.
+    ASSERT_TRUE(doc.applyTALAndExportV16(path("tal.v16"), true, 0, 3));
     const QJsonObject h = parse("v16", path("tal.v16"), path("tal16.raw"));
     EXPECT_EQ(ints(h["dims"]), (std::vector<int>{256, 256, 256}));
     EXPECT_EQ(h["rest"].toInt(), 0);
-    EXPECT_TRUE(readRaw<std::uint16_t>(path("tal16.raw")) == doc.V16Data);   // default landmarks: identity
+    QStringList args{src, path("ref16.raw")};
+    args << landmarkArgs(m);
+    QString out;
+    ASSERT_TRUE(runPython(QStringLiteral(R"(
+import sys, numpy as np
+from scipy.ndimage import map_coordinates
+f = np.float32
+v = [int(a) for a in sys.argv[3:]]
+AC, PC, AP, PP, SP, IP, RP, LP = [v[i:i + 3] for i in range(0, 24, 3)]
+vol = np.fromfile(sys.argv[1], dtype=np.uint16).reshape(36, 40, 48).astype(np.float64)
+t = np.arange(256)
+x = np.interp(t, [58, 128, 151, 230], [AP[0], AC[0], PC[0], PP[0]], left=np.nan, right=np.nan)
+y = np.interp(t, [54, 128, 170], [SP[1], AC[1], IP[1]], left=np.nan, right=np.nan)
+z = np.interp(t, [60, 128, 196], [RP[2], AC[2], LP[2]], left=np.nan, right=np.nan)
+Z, Y, X = np.meshgrid(z, y, x, indexing='ij')
+# Only positions with all eight neighbours inside the source: edges follow
+# their own rule and are left out (-1).
+inside = (X >= 0) & (X <= 46) & (Y >= 0) & (Y <= 38) & (Z >= 0) & (Z <= 34)
+ref = np.full((256, 256, 256), -1.0)
+ref[inside] = map_coordinates(vol, [Z[inside], Y[inside], X[inside]], order=1)
+assert np.isfinite(ref).all() and inside.sum() > 100000
+ref.astype(f).tofile(sys.argv[2])
+print(int(inside.sum()))
+)"),
+                          out, args))
+        << out.toStdString();
+    const std::vector<std::uint16_t> ours = readRaw<std::uint16_t>(path("tal16.raw"));
+    const std::vector<float> ref = readRaw<float>(path("ref16.raw"));
+    ASSERT_EQ(ours.size(), size_t(256 * 256 * 256));
+    ASSERT_EQ(ref.size(), ours.size());
+    size_t compared = 0, ties = 0, rounded = 0, fractional = 0;
+    for (size_t i = 0; i < ref.size(); ++i) {
+        if (ref[i] < 0.0f)
+            continue;
+        ++compared;
+        const double frac = ref[i] - std::floor(ref[i]);
+        if (std::abs(frac - 0.5) < 1e-3) {
+            ++ties;   // too near a tie for single precision to decide
+            EXPECT_LE(std::abs(ours[i] - ref[i]), 0.501) << i;
+            continue;
+        }
+        fractional += frac > 0.05 && frac < 0.95;
+        rounded += ours[i] == std::uint16_t(std::lround(ref[i]));
+    }
+    EXPECT_EQ(QString::number(compared), out.trimmed());
+    EXPECT_GT(fractional, compared / 2);          // the rounding really is exercised
+    EXPECT_EQ(rounded, compared - ties) << rounded << " of " << compared - ties;
+
+    // Sinc on a bright block at the top of the range rings above 65535 and
+    // below 0 at its edges: both are capped, never wrapped round.
+    for (int z = 0; z < nz; ++z)
+        for (int y = 0; y < ny; ++y)
+            for (int x = 0; x < nx; ++x)
+                doc.V16Data[size_t((z * ny + y) * nx + x)] =
+                    (x >= 12 && x < 34 && y >= 10 && y < 30 && z >= 8 && z < 28) ? 65535 : 0;
+    ASSERT_TRUE(doc.applyTALAndExportV16(path("s1.v16"), false, 1, 3));
+    parse("v16", path("s1.v16"), path("s1.raw"));
+    const std::vector<std::uint16_t> sinc = readRaw<std::uint16_t>(path("s1.raw"));
+    ASSERT_EQ(sinc.size(), size_t(256 * 256 * 256));
+    // Source position of each target voxel, by the mapping checked above.
+    auto pos = [&](int axis, int t) { return double(talairachToAcpc(m, axis, t)); };
+    size_t atMax = 0, bright = 0, dark = 0;
+    for (int z = 0; z < 256; ++z)
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const double px = pos(0, x), py = pos(1, y), pz = pos(2, z);
+                const std::uint16_t value = sinc[size_t((z * 256 + y) * 256 + x)];
+                const bool inBlock = px >= 12.5 && px <= 32.5 && py >= 10.5 && py <= 28.5 && pz >= 8.5 && pz <= 26.5;
+                const bool nearBlock = px > 8 && px < 38 && py > 6 && py < 34 && pz > 4 && pz < 32;
+                if (inBlock) {
+                    ++bright;
+                    EXPECT_GE(value, 50000) << x << " " << y << " " << z;   // an overshoot wrapped round would be small
+                    atMax += value == 65535;
+                } else if (nearBlock && !(px >= 11 && px <= 34 && py >= 9 && py <= 30 && pz >= 7 && pz <= 28)) {
+                    ++dark;
+                    EXPECT_LT(value, 20000) << x << " " << y << " " << z;   // an undershoot wrapped round would be large
+                }
+                if (::testing::Test::HasFailure())
+                    return;
+            }
+    EXPECT_GT(bright, 1000u);
+    EXPECT_GT(dark, 1000u);
+    EXPECT_GT(atMax, 100u);   // the overshoot is there, and capped
     // Sinc 1 and 2 are the same method.
-    ASSERT_TRUE(doc.applyTALAndExportV16(path("s1.v16"), false, 1, 2));
-    ASSERT_TRUE(doc.applyTALAndExportV16(path("s2.v16"), false, 2, 2));
+    ASSERT_TRUE(doc.applyTALAndExportV16(path("s2.v16"), false, 2, 3));
     EXPECT_EQ(readRaw<char>(path("s1.v16")), readRaw<char>(path("s2.v16")));
 }

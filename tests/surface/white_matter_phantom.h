@@ -1,7 +1,7 @@
 #pragma once
 // A white-matter-like segmentation for the mesh tests: an ellipsoid with two
-// bumps and, on top, a handle that makes the surface genus 1 (or, cut at one
-// end, a hook that leaves it genus 0). Reconstructed by the program's own
+// bumps and, on top, a thin handle that makes the surface genus 1 (without
+// it, a bumpy blob of genus 0). Reconstructed by the program's own
 // surface step with the extended rings, then smoothed by the morphing engine,
 // it gives a folded mesh with a known Euler characteristic.
 
@@ -44,9 +44,7 @@ struct WhiteMatterPhantom
                     // top of the body: its lower half runs inside, its upper arc stands free.
                     const double ring = std::hypot(x, z - 14.5) - 10;
                     const bool tube = ring * ring + y * y <= 1.2 * 1.2;
-                    // Cut at one end, the tube is a hook and the hole is gone.
-                    const bool cut = !handle && x > 5 && x < 9 && z > 14.5;
-                    in = in || (tube && !cut);
+                    in = in || (tube && handle);
                     if (in)
                         voxels[size_t(i) + size_t(n) * (size_t(j) + size_t(n) * size_t(k))] = 235;
                 }
@@ -62,11 +60,12 @@ struct WhiteMatterPhantom
 };
 
 // Reconstructs the phantom and smooths it (the engine's smoothing mode).
-inline SurfaceMesh smoothedPhantomMesh(const WhiteMatterPhantom& phantom, int iterations, float force)
+inline SurfaceMesh smoothedPhantomMesh(const WhiteMatterPhantom& phantom, int iterations, float force,
+                                       bool extendedRings = true)
 {
     SurfaceMesh m;
     QString why;
-    EXPECT_TRUE(reconstructSurfaceMesh(phantom.volume(), true, m, why)) << why.toStdString();
+    EXPECT_TRUE(reconstructSurfaceMesh(phantom.volume(), extendedRings, m, why)) << why.toStdString();
     std::vector<std::uint8_t> voxel(8, 0);
     MorphingInputs in;
     in.volume.data = voxel.data();

@@ -116,9 +116,11 @@ private:
 
     int otherEnd(const MeshEdge& e, int v) const { return e.a == v ? e.b : e.a; }
 
-    void trianglesOfEdge(int a, int b, int& first, int& second) const
+    // The first two triangles of the edge; the result is how many there are.
+    int trianglesOfEdge(int a, int b, int& first, int& second) const
     {
         first = second = -1;
+        int found = 0;
         for (int t : tris[size_t(a)]) {
             if (removedTri[size_t(t)])
                 continue;
@@ -128,9 +130,25 @@ private:
                     first = t;
                 else if (second < 0)
                     second = t;
+                ++found;
             }
         }
+        return found;
     }
+
+    // Where the survivor goes: the edge's target, or the midpoint when the
+    // target lies more than twice the edge's length away in any coordinate.
+    Vec3 collapsePosition(const MeshEdge& e) const
+    {
+        const float ax = m.vertexX[e.a], ay = m.vertexY[e.a], az = m.vertexZ[e.a];
+        const float far = 2.0f * e.length;
+        if (std::abs(e.x - ax) > far || std::abs(e.y - ay) > far || std::abs(e.z - az) > far)
+            return Vec3(0.5f * (ax + m.vertexX[e.b]), 0.5f * (ay + m.vertexY[e.b]), 0.5f * (az + m.vertexZ[e.b]));
+        return Vec3(e.x, e.y, e.z);
+    }
+
+    bool keepsSurface(const MeshEdge& e, int t1, int t2, const Vec3& to);
+    void unparkAround(int a);
 
     bool collapse(int edgeIndex, int t1, int t2);
     void mergeRings(int a, int b);
@@ -142,6 +160,11 @@ private:
     std::vector<std::vector<int>> edgesOf;
     std::vector<std::vector<int>> tris;
     std::vector<unsigned char> removedVertex, removedTri;
+    // Edges refused because their collapse would break the surface; they are
+    // tried again when the surface around them changes.
+    std::vector<unsigned char> parked;
+    std::vector<int> stamp;  // per vertex: the collapse test that last marked it
+    int stampNow = 0;
     std::vector<QueueEntry> queue;  // a heap under LaterInQueue
     std::int64_t inserted = 0;
     int live = 0;
@@ -189,6 +212,8 @@ bool Decimator::run(int target, DecimationResult& result)
         }
     }
 
+    parked.assign(edges.size(), 0);
+    stamp.assign(size_t(n), 0);
     const int budget = n - target;
     const VertexNeighbors& nb = *m.neighbors;
     while (result.collapses < budget) {
@@ -207,15 +232,20 @@ bool Decimator::run(int target, DecimationResult& result)
         }
         if (thin || nb.neighborCounts[a] + nb.neighborCounts[b] - 4 > 15)
             continue;
-        ++result.collapses;
         int t1 = -1, t2 = -1;
-        trianglesOfEdge(a, b, t1, t2);
+        const int shared = trianglesOfEdge(a, b, t1, t2);
+        if (t1 >= 0 && t2 >= 0 && (shared != 2 || !keepsSurface(e, t1, t2, collapsePosition(e)))) {
+            parked[size_t(index)] = 1;
+            continue;
+        }
+        ++result.collapses;
         if (t1 < 0 || t2 < 0)
             continue;
         if (!collapse(index, t1, t2)) {
             result.why = QStringLiteral("Internal Error - Too many triangles for vertex!");
             return false;
         }
+        unparkAround(a);
     }
 
     // Renumbering: every vertex moves down by the removed vertices up to and including it.
@@ -300,17 +330,10 @@ bool Decimator::collapse(int edgeIndex, int t1, int t2)
         }
     }
     quadrics[size_t(a)] += quadrics[size_t(b)];
-    const float ax = m.vertexX[a], ay = m.vertexY[a], az = m.vertexZ[a];
-    const float far = 2.0f * e.length;
-    if (std::abs(e.x - ax) > far || std::abs(e.y - ay) > far || std::abs(e.z - az) > far) {
-        m.vertexX[a] = 0.5f * (ax + m.vertexX[b]);
-        m.vertexY[a] = 0.5f * (ay + m.vertexY[b]);
-        m.vertexZ[a] = 0.5f * (az + m.vertexZ[b]);
-    } else {
-        m.vertexX[a] = e.x;
-        m.vertexY[a] = e.y;
-        m.vertexZ[a] = e.z;
-    }
+    const Vec3 to = collapsePosition(e);
+    m.vertexX[a] = float(to[0]);
+    m.vertexY[a] = float(to[1]);
+    m.vertexZ[a] = float(to[2]);
     std::vector<int>& ea = edgesOf[size_t(a)];
     for (auto it = ea.begin(); it != ea.end(); ++it)
         if (otherEnd(edges[size_t(*it)], a) == b) {
@@ -384,6 +407,94 @@ bool Decimator::collapse(int edgeIndex, int t1, int t2)
     }
     removedVertex[size_t(b)] = 1;
     return true;
+}
+
+// A collapse keeps a closed surface a surface when the two end vertices share
+// no neighbour but the corners opposite the edge (the link condition), when
+// the merged vertex keeps three neighbours, and when no triangle that stays
+// turns over, shrinks to nothing or repeats another.
+bool Decimator::keepsSurface(const MeshEdge& e, int t1, int t2, const Vec3& to)
+{
+    const int a = e.a, b = e.b;
+    auto opposite = [&](int t) {
+        const int* c = &m.triangles[3 * size_t(t)];
+        for (int k = 0; k < 3; ++k)
+            if (c[k] != a && c[k] != b)
+                return c[k];
+        return -1;
+    };
+    const int c1 = opposite(t1), c2 = opposite(t2);
+    if (c1 < 0 || c2 < 0 || c1 == c2)
+        return false;
+    const VertexNeighbors& nb = *m.neighbors;
+    if (nb.neighborCounts[a] + nb.neighborCounts[b] - 4 < 3)
+        return false;
+    ++stampNow;
+    for (int t : tris[size_t(a)]) {
+        const int* c = &m.triangles[3 * size_t(t)];
+        for (int k = 0; k < 3; ++k)
+            stamp[size_t(c[k])] = stampNow;
+    }
+    for (int t : tris[size_t(b)]) {
+        const int* c = &m.triangles[3 * size_t(t)];
+        for (int k = 0; k < 3; ++k)
+            if (c[k] != a && c[k] != b && c[k] != c1 && c[k] != c2 && stamp[size_t(c[k])] == stampNow)
+                return false;
+    }
+    auto position = [&](int v) {
+        return v == a || v == b ? to : Vec3(m.vertexX[v], m.vertexY[v], m.vertexZ[v]);
+    };
+    for (int end : {a, b}) {
+        for (int t : tris[size_t(end)]) {
+            if (t == t1 || t == t2)
+                continue;
+            const int* c = &m.triangles[3 * size_t(t)];
+            const Vec3 p0(m.vertexX[c[0]], m.vertexY[c[0]], m.vertexZ[c[0]]);
+            const Vec3 p1(m.vertexX[c[1]], m.vertexY[c[1]], m.vertexZ[c[1]]);
+            const Vec3 p2(m.vertexX[c[2]], m.vertexY[c[2]], m.vertexZ[c[2]]);
+            const Vec3 q0 = position(c[0]), q1 = position(c[1]), q2 = position(c[2]);
+            const Vec3 before = cross(p1 - p0, p2 - p0), after = cross(q1 - q0, q2 - q0);
+            const double size = norm2(q1 - q0) + norm2(q2 - q1) + norm2(q0 - q2);
+            if (!(norm(after) > 1e-5 * size) || !(before * after > 0))
+                return false;
+        }
+    }
+    // A triangle of b that, renamed, would repeat one of a's.
+    for (int t : tris[size_t(b)]) {
+        if (t == t1 || t == t2)
+            continue;
+        const int* c = &m.triangles[3 * size_t(t)];
+        int x = -1, y = -1;
+        for (int k = 0; k < 3; ++k)
+            if (c[k] != b)
+                (x < 0 ? x : y) = c[k];
+        for (int u : tris[size_t(a)]) {
+            if (u == t1 || u == t2)
+                continue;
+            const int* d = &m.triangles[3 * size_t(u)];
+            const bool hasX = d[0] == x || d[1] == x || d[2] == x, hasY = d[0] == y || d[1] == y || d[2] == y;
+            if (hasX && hasY)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The surface around the merged vertex changed: the refused edges of its
+// neighbours may now collapse.
+void Decimator::unparkAround(int a)
+{
+    const VertexNeighbors& nb = *m.neighbors;
+    for (int k = 0; k < nb.neighborCounts[a]; ++k) {
+        const int w = nb.neighborLists[a][k];
+        for (int i : edgesOf[size_t(w)]) {
+            MeshEdge& e = edges[size_t(i)];
+            if (!parked[size_t(i)] || e.queued >= 0 || removedVertex[size_t(e.a)] || removedVertex[size_t(e.b)])
+                continue;
+            parked[size_t(i)] = 0;
+            enqueue(i);
+        }
+    }
 }
 
 void Decimator::mergeRings(int a, int b)

@@ -144,6 +144,28 @@ void computeLengthForce(const LengthTermContext& c, int v, double& meanLength, d
     }
 }
 
+void addLengthDistortion(const LengthTermContext& c, int v, double& distortionSum, int& distortionCount)
+{
+    const SurfaceMesh& m = c.mesh;
+    if (!m.holdsMesh() || !c.reference)
+        return;
+    const bool border = isBorderVertex(m, v);
+    const QVector<int>& ring = m.neighbors->ring(v);
+    const int n = std::min(m.neighbors->count(v), c.reference->rowSize(v));
+    const double px = c.p.x[v], py = c.p.y[v], pz = c.p.z[v];
+    for (int j = 0; j < n; ++j) {
+        const int nb = ring[j];
+        if (v >= nb || !valid(m, nb) || (border && !triangleEdge(c, v, nb)))
+            continue;
+        const double d[3] = {px - c.p.x[nb], py - c.p.y[nb], pz - c.p.z[nb]};
+        const double L = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        if (L <= 0.001)
+            continue;
+        distortionSum += std::fabs(c.reference->at(v, j) - L) / L;
+        ++distortionCount;
+    }
+}
+
 bool isLengthReduced(const LengthTermContext& c, int v, double meanLength, const double move[3], double scale)
 {
     const SurfaceMesh& m = c.mesh;

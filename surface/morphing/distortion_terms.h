@@ -61,6 +61,9 @@ bool computeDiffLength(const LengthTermContext& c, int v, double out[3]);
 // each reference-mode edge once (v < neighbour) to the distortion sum and count.
 void computeLengthForce(const LengthTermContext& c, int v, double& meanLength, double out[3], double& distortionSum,
                         int& distortionCount);
+// What computeLengthForce adds in reference mode to the distortion sum and
+// count for vertex v, without the force: its edges to higher neighbours.
+void addLengthDistortion(const LengthTermContext& c, int v, double& distortionSum, int& distortionCount);
 // True when moving v by scale * move shortens its mean edge below meanLength.
 bool isLengthReduced(const LengthTermContext& c, int v, double meanLength, const double move[3], double scale);
 

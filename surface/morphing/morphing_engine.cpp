@@ -13,7 +13,10 @@
 #include "surface/scene/surface_scene.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -52,6 +55,94 @@ QString missingInput(const SurfaceMesh& m, const MorphingParameters& p, const Mo
             return QStringLiteral("ERROR: The alignment sphere radius must be positive.");
     }
     return {};
+}
+
+// The correction's step control: the rule's displacement is taken in full
+// while that lowers the distortion; a step that would raise it, or fold a
+// triangle of the sphere over, is undone and tried at half the length.
+constexpr double kMinStepScale = 1.0 / 1024;
+constexpr int kTriesPerIteration = 3;
+
+struct MeshQuality
+{
+    double distortion = 0;  // mean linear distortion, percent
+    int folded = 0;         // triangles of a sphere facing against its orientation
+};
+
+// +1 when the triangles of a sphere about `centre` face outward, -1 inward.
+int sphereOrientation(const SurfaceMesh& m, const std::array<float, 3>& centre)
+{
+    double total = 0;
+    for (int t = 0; t < m.nrOfTriangles; ++t) {
+        const int* k = &m.triangles[3 * size_t(t)];
+        double p[3][3];
+        for (int i = 0; i < 3; ++i) {
+            p[i][0] = m.vertexX[size_t(k[i])];
+            p[i][1] = m.vertexY[size_t(k[i])];
+            p[i][2] = m.vertexZ[size_t(k[i])];
+        }
+        const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+        const double w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+        const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+        for (int i = 0; i < 3; ++i)
+            total += n[i] * ((p[0][i] + p[1][i] + p[2][i]) / 3 - centre[size_t(i)]);
+    }
+    return total >= 0 ? 1 : -1;
+}
+
+// Distortion at the given positions and, with an orientation (not 0), the
+// folded triangles, each flagged in `folded`; sums per block in block order.
+MeshQuality meshQuality(const LengthTermContext& terms, Positions at, int orientation,
+                        const std::array<float, 3>& centre, std::vector<std::uint8_t>& folded, WorkerPool& pool)
+{
+    const SurfaceMesh& m = terms.mesh;
+    LengthTermContext c = terms;
+    c.p = at;
+    const int V = m.nrOfVertices, T = m.nrOfTriangles;
+    const int blocks = (std::max(V, T) + kBlock - 1) / kBlock;
+    std::vector<double> sums(size_t(blocks), 0.0);
+    std::vector<int> counts(size_t(blocks), 0), flips(size_t(blocks), 0);
+    folded.assign(size_t(T), 0);
+    pool.run(blocks, [&](int firstBlock, int endBlock) {
+        for (int b = firstBlock; b < endBlock; ++b) {
+            for (int v = b * kBlock; v < std::min(V, (b + 1) * kBlock); ++v)
+                if (m.colorCodes[size_t(v)] >= 0)
+                    addLengthDistortion(c, v, sums[size_t(b)], counts[size_t(b)]);
+            if (orientation == 0)
+                continue;
+            for (int t = b * kBlock; t < std::min(T, (b + 1) * kBlock); ++t) {
+                const int* k = &m.triangles[3 * size_t(t)];
+                double p[3][3];
+                for (int i = 0; i < 3; ++i) {
+                    p[i][0] = at.x[k[i]];
+                    p[i][1] = at.y[k[i]];
+                    p[i][2] = at.z[k[i]];
+                }
+                const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+                const double w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+                const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+                double r = 0;
+                for (int i = 0; i < 3; ++i)
+                    r += n[i] * ((p[0][i] + p[1][i] + p[2][i]) / 3 - centre[size_t(i)]);
+                if (!(r * orientation > 0)) {
+                    folded[size_t(t)] = 1;
+                    ++flips[size_t(b)];
+                }
+            }
+        }
+    });
+    double sum = 0;
+    int count = 0;
+    MeshQuality q;
+    for (int b = 0; b < blocks; ++b) {
+        sum += sums[size_t(b)];
+        count += counts[size_t(b)];
+        q.folded += flips[size_t(b)];
+    }
+    q.distortion = count > 0 ? sum / count * 100 : 0;
+    if (!std::isfinite(sum))
+        q.distortion = std::numeric_limits<double>::infinity();
+    return q;
 }
 
 }  // namespace
@@ -130,6 +221,51 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
         normalsStale = false;
     };
 
+    // A distortion correction against reference lengths never takes a step
+    // that raises the distortion or folds triangles over (on a sphere).
+    const bool guarded = p.distortionCorrection && !p.useAverageLength && ctx.terms.reference &&
+                         lengthTermMayAct(p) && !p.unfoldingMode;
+    const bool onSphere = p.sphereProjection;
+    MeshQuality startQuality, quality;
+    std::vector<float> startX, startY, startZ;
+    std::vector<std::uint8_t> foldedNow, foldedAfter;
+    double stepScale = 1;
+    int orientation = 0;
+    if (guarded) {
+        orientation = onSphere ? sphereOrientation(mesh, p.sphereCenter) : 0;
+        startQuality = quality = meshQuality(ctx.terms, positionsOf(mesh), orientation, p.sphereCenter, foldedNow, pool);
+        startX = mesh.vertexX;
+        startY = mesh.vertexY;
+        startZ = mesh.vertexZ;
+    }
+    // Measures the trial positions; on a sphere, first puts back the corners
+    // of every triangle the trial would fold over (a few rounds, as a vertex
+    // put back can fold a triangle of its moved neighbours).
+    auto measureTrial = [&] {
+        const Positions trial{newX.data(), newY.data(), newZ.data()};
+        MeshQuality q = meshQuality(ctx.terms, trial, orientation, p.sphereCenter, foldedAfter, pool);
+        for (int round = 0; round < 4 && orientation != 0 && q.folded > 0; ++round) {
+            int putBack = 0;
+            for (int t = 0; t < mesh.nrOfTriangles; ++t) {
+                if (!foldedAfter[size_t(t)] || foldedNow[size_t(t)])
+                    continue;
+                for (int k = 0; k < 3; ++k) {
+                    const size_t c = size_t(mesh.triangles[3 * size_t(t) + size_t(k)]);
+                    if (newX[c] != mesh.vertexX[c] || newY[c] != mesh.vertexY[c] || newZ[c] != mesh.vertexZ[c]) {
+                        newX[c] = mesh.vertexX[c];
+                        newY[c] = mesh.vertexY[c];
+                        newZ[c] = mesh.vertexZ[c];
+                        ++putBack;
+                    }
+                }
+            }
+            if (putBack == 0)
+                break;
+            q = meshQuality(ctx.terms, trial, orientation, p.sphereCenter, foldedAfter, pool);
+        }
+        return q;
+    };
+
     MorphingStatus status = MorphingStatus::Completed;
     double distortionForce = p.distortionReductionForce;
     int i = 0;
@@ -180,29 +316,69 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
         forces.iterations = N;
         distortionForce = forces.distortion;
 
-        std::fill(sums.begin(), sums.end(), StepSums{});
         const bool plain = normalsOnDemand && isPlainSmoothingPass(ctx, forces);
         if (plain && !rings)
             rings = std::make_unique<FlatRings>(mesh);
         if (!plain)
             freshNormals();
-        // Blocks are taken one at a time, so a thread that waits for a
-        // processor holds up one block, not a fixed share of the pass.
-        std::atomic<int> nextBlock{0};
-        pool.run(pool.threads(), [&](int, int) {
-            for (int b = nextBlock++; b < blocks; b = nextBlock++) {
-                const int first = b * kBlock, end = std::min(V, (b + 1) * kBlock);
-                if (plain)
-                    smoothVertices(*rings, ctx, forces, first, end, newX.data(), newY.data(), newZ.data(),
-                                   sums[size_t(b)]);
-                else
-                    morphVertices(ctx, forces, first, end, newX.data(), newY.data(), newZ.data(), sums[size_t(b)]);
+        bool moved = true;
+        const bool paused = p.distortionPause && i % std::max(p.pausePeriod, 1) < p.pauseLength;
+        const bool lengthActs = forces.distortion != 0 && !paused;
+        for (int tries = 1;; ++tries) {
+            IterationForces trial = forces;
+            if (guarded && lengthActs) {
+                // Every term is linear in its force: scaling them all scales the step.
+                trial.smoothing *= stepScale;
+                trial.distortion *= stepScale;
+                trial.surfaceFinding *= stepScale;
+                trial.sphere *= stepScale;
+                trial.alignment *= stepScale;
             }
-        });
-        mesh.vertexX.swap(newX);
-        mesh.vertexY.swap(newY);
-        mesh.vertexZ.swap(newZ);
-        ctx.terms.p = positionsOf(mesh);
+            std::fill(sums.begin(), sums.end(), StepSums{});
+            // Blocks are taken one at a time, so a thread that waits for a
+            // processor holds up one block, not a fixed share of the pass.
+            std::atomic<int> nextBlock{0};
+            pool.run(pool.threads(), [&](int, int) {
+                for (int b = nextBlock++; b < blocks; b = nextBlock++) {
+                    const int first = b * kBlock, end = std::min(V, (b + 1) * kBlock);
+                    if (plain)
+                        smoothVertices(*rings, ctx, trial, first, end, newX.data(), newY.data(), newZ.data(),
+                                       sums[size_t(b)]);
+                    else
+                        morphVertices(ctx, trial, first, end, newX.data(), newY.data(), newZ.data(), sums[size_t(b)]);
+                }
+            });
+            if (!guarded)
+                break;
+            const MeshQuality after = measureTrial();
+            if (!lengthActs) {
+                // Smoothing alone (a pause) may raise the distortion, never the folds.
+                moved = after.folded <= quality.folded && std::isfinite(after.distortion);
+                if (moved) {
+                    quality = after;
+                    foldedNow.swap(foldedAfter);
+                }
+                break;
+            }
+            if (after.distortion <= quality.distortion && after.folded <= quality.folded) {
+                quality = after;
+                foldedNow.swap(foldedAfter);
+                stepScale = std::min(1.0, stepScale * 1.25);
+                break;
+            }
+            if (tries >= kTriesPerIteration || stepScale <= kMinStepScale) {
+                moved = false;
+                break;
+            }
+            stepScale = std::max(kMinStepScale, stepScale / 2);
+        }
+        if (moved) {
+            // Every vertex of the trial was written: it trades places with the mesh's.
+            mesh.vertexX.swap(newX);
+            mesh.vertexY.swap(newY);
+            mesh.vertexZ.swap(newZ);
+            ctx.terms.p = positionsOf(mesh);
+        }
         StepSums total;
         for (const StepSums& b : sums) {
             total.maxMove = std::max(total.maxMove, b.maxMove);
@@ -210,7 +386,10 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
             total.distortionCount += b.distortionCount;
             total.alignmentError += b.alignmentError;
         }
-        normalsStale = true;
+        if (moved)
+            normalsStale = true;
+        else
+            total.maxMove = 0;
         if (p.useMaxVertexMove && p.maxVertexMoveCriterion > total.maxMove) {
             freshNormals();
             status = MorphingStatus::Converged;
@@ -235,8 +414,12 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
                 if (hooks.refreshMaps)
                     hooks.refreshMaps();
             }
-            if (keepArea)
+            if (keepArea) {
                 adjustAreaToRef(mesh);
+                if (guarded)
+                    quality =
+                        meshQuality(ctx.terms, positionsOf(mesh), orientation, p.sphereCenter, foldedNow, pool);
+            }
             setStatusBarString(statusText(i, N, text1, text2));
             if (hooks.redraw)
                 hooks.redraw();
@@ -247,6 +430,28 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
     if (progress) {
         progress->setValue(N);
         progress.reset();
+    }
+    if (guarded) {
+        // The distortion of the mesh as it is left, not of the last step's start.
+        const MeshQuality final =
+            meshQuality(ctx.terms, positionsOf(mesh), orientation, p.sphereCenter, foldedAfter, pool);
+        p.meanLinearDistortion = final.distortion;
+        const bool worse = !(final.distortion <= startQuality.distortion) || final.folded > startQuality.folded;
+        if (worse && status != MorphingStatus::Cancelled) {
+            mesh.vertexX = startX;
+            mesh.vertexY = startY;
+            mesh.vertexZ = startZ;
+            computeVertexNormals(mesh, pool);
+            p.meanLinearDistortion = startQuality.distortion;
+            showWarningMessageBox(
+                QStringLiteral("ERROR - Distortion correction failed: the mean linear distortion went from %1 % to "
+                               "%2 % and %3 triangles were folded over (%4 before). The mesh is left as it was.")
+                    .arg(startQuality.distortion, 0, 'f', 2)
+                    .arg(final.distortion, 0, 'f', 2)
+                    .arg(final.folded)
+                    .arg(startQuality.folded));
+            status = MorphingStatus::Failed;
+        }
     }
     if (p.updateCurvatureColors)
         computeConvexConcaveColors(mesh, threads);

@@ -2,7 +2,9 @@
 // resolution: a rippled hemisphere is morphed to a sphere, corrected, sampled
 // by the standard sphere, set onto the folded mesh, given its four curvature
 // maps, aligned to a target PMP and saved with its mapping; Python reads
-// every file written.
+// every file written and measures the correction: the saved sphere's length
+// distortion against the folded mesh is below the uncorrected sphere's, with
+// no more triangles folded over.
 
 #include "app/cerebrix_zn.h"
 #include "app/document_window.h"
@@ -11,6 +13,7 @@
 #include "foundation/recording_feedback.h"
 #include "surface/alignment/alignment_state.h"
 #include "surface/alignment/dialogs/cortex_based_alignment_dlg.h"
+#include "surface/mesh/srf_file.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/surface/sphere_window_fixture.h"
@@ -68,6 +71,34 @@ for path in sys.argv[1:]:
         print(nv, nmaps)
 )py";
 
+// For each sphere after the folded mesh: the mean of |r - L| / L over its
+// ring edges (r on the folded mesh) in percent, and the triangles whose normal
+// faces the other way than most, seen from the sphere's centroid.
+const char* kDistortion = R"py(
+import sys, struct, numpy as np
+def read(path):
+    b = open(path, 'rb').read()
+    version, _, nv, nt = struct.unpack_from('<fiii', b, 0)
+    xyz = np.frombuffer(b, '<f4', 3 * nv, 28).reshape(3, nv).T.astype(float)
+    pos = 28 + 24 * nv + (32 if version >= 1.0 else 0) + 4 * nv
+    src, dst = [], []
+    for v in range(nv):
+        c = struct.unpack_from('<i', b, pos)[0]
+        dst += list(np.frombuffer(b, '<i4', c, pos + 4)); src += [v] * c
+        pos += 4 + 4 * c
+    return xyz, np.array(src), np.array(dst), np.frombuffer(b, '<i4', 3 * nt, pos).reshape(nt, 3)
+f, src, dst, _ = read(sys.argv[1])
+once = src < dst
+r = np.linalg.norm(f[src] - f[dst], axis=1)[once]
+for path in sys.argv[2:]:
+    p, s2, d2, tris = read(path)
+    assert np.array_equal(s2, src) and np.array_equal(d2, dst) and np.all(np.isfinite(p))
+    L = np.linalg.norm(p[src] - p[dst], axis=1)[once]
+    a, b, c = p[tris[:, 0]], p[tris[:, 1]], p[tris[:, 2]]
+    radial = np.einsum('ij,ij->i', np.cross(b - a, c - a), (a + b + c) / 3 - p.mean(axis=0))
+    print(100 * np.mean(np.abs(r - L) / L), np.count_nonzero(np.sign(radial) != np.sign(radial.sum())))
+)py";
+
 }  // namespace
 
 TEST_F(CortexAlignmentGlTest, LowResolutionPassFromMorphToSavedResult)
@@ -90,6 +121,7 @@ TEST_F(CortexAlignmentGlTest, LowResolutionPassFromMorphToSavedResult)
     const QString smp = dir.filePath("s1_LH_RECOSM_LORES_SPH_CURVATURE.smp");
     const QString aligned = dir.filePath("S1_LH_RECOSM_LORES_SPH_ALIGNED.srf");
     const QString alignedSsm = dir.filePath("S1_LH_RECOSM_LORES_SPH_ALIGNED_LORES.ssm");
+    const QString uncorrected = dir.filePath("uncorrected.srf");
     const ModalCheck dialog = whenModalShows([&](QWidget* w) {
         auto* d = qobject_cast<CortexBasedAlignmentDlg*>(w);
         ASSERT_NE(d, nullptr);
@@ -97,7 +129,10 @@ TEST_F(CortexAlignmentGlTest, LowResolutionPassFromMorphToSavedResult)
         d->LowResolutionOp->click();
         d->m_NrOfToSphereMorphingSteps->setValue(60);
         d->MorphToSphereBtn->click();
-        d->m_NrOfSphereDistortionCorrectionSteps->setValue(30);
+        QString why;
+        EXPECT_TRUE(writeSrfFile(uncorrected, *view->scene().current(), why)) << why.toStdString();
+        // Past the 60 iterations of the first pause, so that the length term acts.
+        d->m_NrOfSphereDistortionCorrectionSteps->setValue(200);
         feedback.fileAnswers = {sphere};
         d->CorrectDistortionBtn->click();
         d->tabCbAlignment->setCurrentIndex(2);
@@ -138,4 +173,11 @@ TEST_F(CortexAlignmentGlTest, LowResolutionPassFromMorphToSavedResult)
     const std::vector<std::vector<double>> expected = {
         {642, 1280}, {10242, 642}, {10242, 20480}, {10242, 4}, {10242, 20480}, {10242, 10242}};
     EXPECT_EQ(lines, expected);
+
+    // Distortion (percent) and folded triangles of the sphere before and after
+    // the correction, against the edge lengths of the folded hemisphere.
+    const std::vector<double> measured = referenceNumbers(QString::fromLatin1(kDistortion), {hemisphere, uncorrected, sphere});
+    ASSERT_EQ(measured.size(), 4u);
+    EXPECT_LT(measured[2], measured[0]) << "distortion before " << measured[0] << ", after " << measured[2];
+    EXPECT_LE(measured[3], measured[1]) << "folded triangles before " << measured[1] << ", after " << measured[3];
 }

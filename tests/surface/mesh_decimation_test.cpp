@@ -1,18 +1,22 @@
-// Mesh decimation: a sphere reduced to a third stays a closed manifold with
-// rings that follow its triangles; the quadrics against numpy; the shape
-// error against VTK's quadric decimation; proposed names and targets.
+// Mesh decimation: a sphere reduced to a third and a folded genus-1 mesh
+// reduced to deep targets by both criteria stay closed manifolds of their
+// Euler characteristic with rings that follow their triangles; the quadrics
+// against numpy; the shape error against VTK's quadric decimation; proposed
+// names and targets.
 
 #include "foundation/recording_feedback.h"
 #include "surface/mesh/mesh_decimation.h"
 #include "surface/mesh/sphere_mesh.h"
 #include "tests/support/python_reference.h"
 #include "tests/surface/mesh_test_support.h"
+#include "tests/surface/white_matter_phantom.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -67,6 +71,75 @@ TEST(MeshDecimation, SphereToAThirdStaysAClosedManifold)
     EXPECT_TRUE(feedback.messages.empty()) << "no internal error";
 }
 
+// Rings that list every vertex's neighbours in the order of its triangles.
+int ringsOffTheirTriangles(const SurfaceMesh& m)
+{
+    std::set<std::array<int, 3>> oriented;
+    for (int t = 0; t < m.nrOfTriangles; ++t) {
+        const int* k = &m.triangles[3 * t];
+        for (int e = 0; e < 3; ++e)
+            oriented.insert({k[e], k[(e + 1) % 3], k[(e + 2) % 3]});
+    }
+    int bad = 0;
+    for (int v = 0; v < m.nrOfVertices; ++v) {
+        const QVector<int>& ring = m.neighbors->ring(v);
+        bad += ring.size() < 3;
+        for (int k = 0; k < ring.size(); ++k)
+            bad += !oriented.count({v, ring[k], ring[(k + 1) % ring.size()]});
+    }
+    return bad;
+}
+
+// The volume enclosed by a closed mesh (sum of signed tetrahedra).
+double enclosedVolume(const SurfaceMesh& m)
+{
+    double sum = 0;
+    for (int t = 0; t < m.nrOfTriangles; ++t) {
+        const int* k = &m.triangles[3 * t];
+        const double a[3] = {m.vertexX[k[0]], m.vertexY[k[0]], m.vertexZ[k[0]]};
+        const double b[3] = {m.vertexX[k[1]], m.vertexY[k[1]], m.vertexZ[k[1]]};
+        const double c[3] = {m.vertexX[k[2]], m.vertexY[k[2]], m.vertexZ[k[2]]};
+        sum += a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+               a[2] * (b[0] * c[1] - b[1] * c[0]);
+    }
+    return std::abs(sum) / 6;
+}
+
+TEST(MeshDecimation, FoldedGenusOneMeshKeepsItsTopologyAtDeepTargets)
+{
+    RecordingFeedback feedback;
+    const WhiteMatterPhantom phantom(1.5, true);
+    const SurfaceMesh folded = smoothedPhantomMesh(phantom, 30, 0.5f);
+    const SurfaceTopology before = surfaceTopology(folded);
+    ASSERT_TRUE(before.closedManifold()) << describe(before);
+    ASSERT_EQ(before.euler, 0) << "the handle makes it genus 1";
+    const int n = folded.nrOfVertices;
+    const double volume = enclosedVolume(folded);
+    const struct
+    {
+        int target;
+        bool byShape;
+    } cases[] = {{n / 3, false}, {n / 3, true}, {n / 10, false}, {n / 10, true}, {n / 25, false}, {n / 25, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.target) + (c.byShape ? " by shape change" : " by edge length"));
+        SurfaceMesh m = copyOfGeometry(folded);
+        m.topologyChanged();
+        const DecimationResult r = decimateMesh(m, c.target, c.byShape);
+        ASSERT_TRUE(r.completed) << r.why.toStdString();
+        EXPECT_EQ(m.nrOfVertices, c.target);
+        EXPECT_TRUE(checkMeshInvariants(m).isEmpty()) << checkMeshInvariants(m).toStdString();
+        const SurfaceTopology after = surfaceTopology(m);
+        EXPECT_TRUE(after.closedManifold()) << describe(after);
+        EXPECT_EQ(after.euler, 0) << describe(after);
+        EXPECT_EQ(ringsOffTheirTriangles(m), 0);
+        for (int v = 0; v < m.nrOfVertices; ++v)
+            ASSERT_TRUE(std::isfinite(m.vertexX[v]) && std::isfinite(m.vertexY[v]) && std::isfinite(m.vertexZ[v]));
+        EXPECT_NEAR(enclosedVolume(m), volume, 0.05 * volume) << "no folded-over triangles";
+    }
+    for (const auto& message : feedback.messages)
+        ADD_FAILURE() << message.text.toStdString();
+}
+
 TEST(MeshDecimation, QuadricsAgreeWithNumpy)
 {
     SKIP_WITHOUT_PYTHON("numpy");
@@ -97,6 +170,10 @@ TEST(MeshDecimation, ShapeErrorWithinOneAndAHalfOfVtk)
     runMeshFixture({"sphere", input, "4", "0.15"});
     SurfaceMesh m = readMeshOrFail(input);
     ASSERT_TRUE(decimateMesh(m, 800, true).completed);
+    const SurfaceTopology topology = surfaceTopology(m);
+    EXPECT_TRUE(topology.closedManifold()) << describe(topology);
+    EXPECT_EQ(topology.euler, 2);
+    EXPECT_EQ(ringsOffTheirTriangles(m), 0);
     QString why;
     ASSERT_TRUE(writeSrfFile(dir.filePath("ours.srf"), m, why));
     const auto d = referenceNumbers(

@@ -91,6 +91,9 @@ void CortexBasedAlignmentDlg::clickedDistortionCorrection()
     openGLView->centerMorphedHemisphere();
     p.distortionPause = false;
     openGLView->redraw();
+    // A correction that failed has said so and left the sphere as it was: nothing to save.
+    if (status == MorphingStatus::Failed)
+        return;
     const QString name =
         askSaveName(QStringLiteral("Save SRF File"), QStringLiteral("Surface meshes (*.srf)"),
                     distortionCorrectedSphereName(openGLView->scene().currentFileName), QStringLiteral("srf"), true);

@@ -1,0 +1,247 @@
+// Distortion correction of a sphere against its folded mesh, as the "Correct"
+// step of the cortex-based alignment runs it: a reconstructed, smoothed and
+// sphere-mapped genus-0 phantom (plain and extended rings) corrected at the
+// dialog's settings. The first iterations follow numpy of the rule; over the
+// whole run the distortion falls below what the rule reaches before it
+// diverges, no triangle folds over and every vertex stays finite; a run that
+// only smooths an already corrected sphere says that it failed.
+
+#include "foundation/recording_feedback.h"
+#include "surface/alignment/alignment_rules.h"
+#include "surface/alignment/sphere_maps.h"
+#include "surface/mesh/srf_file.h"
+#include "surface/morphing/distortion_terms.h"
+#include "surface/morphing/flattening_cuts.h"
+#include "surface/morphing/morphing_engine.h"
+#include "tests/support/python_reference.h"
+#include "tests/surface/white_matter_phantom.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct Sphere
+{
+    SurfaceMesh mesh;
+    QString folded, sphere;  // the files
+    MorphingParameters p;
+    std::vector<std::uint8_t> voxel = std::vector<std::uint8_t>(8, 0);
+    MorphingInputs in;
+};
+
+// Mean linear distortion against the reference lengths and the triangles whose
+// normal faces the other way than most, about (128, 128, 128).
+std::pair<double, int> measure(const SurfaceMesh& m)
+{
+    const ReferenceLengths* ref = referenceLengthsOf(m);
+    double sum = 0;
+    int count = 0;
+    for (int v = 0; v < m.nrOfVertices; ++v) {
+        const QVector<int>& ring = m.neighbors->ring(v);
+        for (int j = 0; j < ring.size(); ++j) {
+            const int w = ring[j];
+            const double L = std::hypot(m.vertexX[v] - m.vertexX[w], m.vertexY[v] - m.vertexY[w],
+                                        m.vertexZ[v] - m.vertexZ[w]);
+            if (v < w && L > 0.001) {
+                sum += std::abs(ref->at(v, j) - L) / L;
+                ++count;
+            }
+        }
+    }
+    std::vector<double> radial(size_t(m.nrOfTriangles));
+    double total = 0;
+    for (int t = 0; t < m.nrOfTriangles; ++t) {
+        const int* k = &m.triangles[3 * size_t(t)];
+        double p[3][3];
+        for (int c = 0; c < 3; ++c) {
+            p[c][0] = m.vertexX[k[c]];
+            p[c][1] = m.vertexY[k[c]];
+            p[c][2] = m.vertexZ[k[c]];
+        }
+        const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+        const double w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+        const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+        double r = 0;
+        for (int c = 0; c < 3; ++c)
+            r += n[c] * ((p[0][c] + p[1][c] + p[2][c]) / 3 - 128);
+        radial[size_t(t)] = r;
+        total += r;
+    }
+    int folded = 0;
+    for (double r : radial)
+        folded += (r > 0) != (total > 0);
+    return {100 * sum / std::max(count, 1), folded};
+}
+
+void makeSphere(Sphere& s, QTemporaryDir& dir, bool ext)
+{
+    const WhiteMatterPhantom phantom(1.0, false);
+    s.mesh = smoothedPhantomMesh(phantom, 30, 0.5f, ext);
+    s.folded = dir.filePath("folded.srf");
+    s.sphere = dir.filePath("sphere.srf");
+    QString why;
+    ASSERT_TRUE(writeSrfFile(s.folded, s.mesh, why)) << why.toStdString();
+    ASSERT_FALSE(readLinkedMeshVertices(s.folded, s.mesh, false).isEmpty());
+    s.mesh.linkedMeshOn = true;
+    s.in.volume.data = s.voxel.data();
+    s.in.volume.dimX = s.in.volume.dimY = s.in.volume.dimZ = 2;
+    // "Morph": to a sphere at the dialog's settings for a mesh with extended rings.
+    MorphRunValues v;
+    v.iterations = 800;
+    v.distortionStart = ext ? 0.001 : 0.01;
+    v.distortionEnd = ext ? 0.03 : 0.1;
+    v.sphereForceStart = 0.01;
+    v.sphereForceEnd = 0.69;
+    v.sphereRadius = float(std::sqrt(linkedMeshArea(s.mesh) / 4.0 / 3.14159265359));
+    s.p.sphereMode = true;
+    writeRunParameters(AlignmentRun::MorphToSphere, v, s.p);
+    ASSERT_EQ(runMorphing(s.mesh, s.p, s.in, {}, 4).iterations, v.iterations);
+    centerMorphedHemisphere(&s.mesh, s.p);
+    ASSERT_TRUE(loadAndComputeMeshDistances(s.folded, s.mesh, false));
+    // "Correct" at the dialog's settings.
+    v.iterations = 3000;
+    v.distortionStart = ext ? 0.1 : 0.2;
+    v.distortionEnd = ext ? 0.16 : 0.33;
+    s.p.sphereMode = false;
+    s.p.sphereProjection = true;
+    s.p.alignmentMode = false;
+    s.p.useAverageLength = false;
+    s.p.useReferencedMeshLengths = true;
+    writeRunParameters(AlignmentRun::CorrectDistortion, v, s.p);
+    // The sphere the correction starts from, on its radius.
+    for (int i = 0; i < s.mesh.nrOfVertices; ++i) {
+        const double d[3] = {s.mesh.vertexX[i] - 128.0, s.mesh.vertexY[i] - 128.0, s.mesh.vertexZ[i] - 128.0};
+        const double r = std::hypot(d[0], d[1], d[2]);
+        s.mesh.vertexX[i] = float(128 + v.sphereRadius * d[0] / r);
+        s.mesh.vertexY[i] = float(128 + v.sphereRadius * d[1] / r);
+        s.mesh.vertexZ[i] = float(128 + v.sphereRadius * d[2] / r);
+    }
+    ASSERT_TRUE(writeSrfFile(s.sphere, s.mesh, why)) << why.toStdString();
+}
+
+bool allFinite(const SurfaceMesh& m)
+{
+    for (int v = 0; v < m.nrOfVertices; ++v)
+        if (!std::isfinite(m.vertexX[v]) || !std::isfinite(m.vertexY[v]) || !std::isfinite(m.vertexZ[v]))
+            return false;
+    return true;
+}
+
+std::vector<std::vector<double>> ruleInNumpy(const Sphere& s, int iterations)
+{
+    return referenceLines(QStringLiteral("import runpy, sys\nsys.argv = ['rule'] + sys.argv[1:]\n"
+                                         "runpy.run_path('" CXZN_TEST_DATA_DIR
+                                         "/sphere_correction_reference.py', run_name='__main__')\n"),
+                          {s.sphere, s.folded, QString::number(s.p.nrOfMorphingIterations),
+                           QString::number(s.p.distortionReductionForce),
+                           QString::number(s.p.endDistortionReductionForce), QString::number(s.p.sphereRadius),
+                           QString::number(iterations)});
+}
+
+}  // namespace
+
+TEST(SphereCorrection, FollowsTheRuleThenKeepsLoweringTheDistortionWithoutFolds)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    for (bool extended : {false, true}) {
+        SCOPED_TRACE(extended ? "extended rings" : "plain rings");
+        RecordingFeedback feedback;
+        QTemporaryDir dir;
+        Sphere s;
+        makeSphere(s, dir, extended);
+        ASSERT_EQ(s.p.nrOfMorphingIterations, 3000);
+        const auto [startDistortion, startFolds] = measure(s.mesh);
+
+        // The rule in numpy: 80 iterations (60 of them a pause), and 300.
+        const auto early = ruleInNumpy(s, 80);
+        const auto rule = ruleInNumpy(s, 300);
+        ASSERT_EQ(early.size(), size_t(81 + s.mesh.nrOfVertices));
+        ASSERT_EQ(rule.size(), size_t(301 + s.mesh.nrOfVertices));
+        EXPECT_NEAR(rule[0][0], startDistortion, 1e-3);
+        double bestOfRule = rule[0][0];
+        for (int i = 0; i < 300; ++i)
+            bestOfRule = std::min(bestOfRule, rule[size_t(i)][0]);
+
+        MorphingHooks hooks;
+        int done = 0;
+        std::vector<double> distortions;  // after every 20 iterations
+        std::vector<std::array<float, 3>> at80;
+        int worstFolds = 0;
+        bool finite = true;
+        hooks.redraw = [&] {
+            done += 20;
+            if (done > s.p.nrOfMorphingIterations)
+                return;
+            const auto [d, folds] = measure(s.mesh);
+            distortions.push_back(d);
+            worstFolds = std::max(worstFolds, folds);
+            finite = finite && allFinite(s.mesh);
+            if (done == 80)
+                for (int v = 0; v < s.mesh.nrOfVertices; ++v)
+                    at80.push_back({s.mesh.vertexX[v], s.mesh.vertexY[v], s.mesh.vertexZ[v]});
+        };
+        const MorphingOutcome r = runMorphing(s.mesh, s.p, s.in, hooks, 4);
+        EXPECT_EQ(r.iterations, 3000);
+        EXPECT_EQ(r.status, MorphingStatus::Completed);
+        ASSERT_EQ(at80.size(), size_t(s.mesh.nrOfVertices));
+        double worst = 0;
+        for (int v = 0; v < s.mesh.nrOfVertices; ++v)
+            for (int k = 0; k < 3; ++k)
+                worst = std::max(worst, std::abs(at80[size_t(v)][size_t(k)] - early[size_t(81 + v)][size_t(k)]));
+        EXPECT_LT(worst, 0.01) << "the first 80 iterations are the rule's";
+        EXPECT_TRUE(finite);
+        EXPECT_LE(worstFolds, startFolds);
+        // Every 20 iterations outside the pauses lower the distortion.
+        for (size_t k = 1; k < distortions.size(); ++k) {
+            const int from = int(k) * 20;
+            if (from % 300 >= 60)
+                EXPECT_LE(distortions[k], distortions[k - 1]) << "iterations " << from << " to " << from + 20;
+        }
+        const auto [endDistortion, endFolds] = measure(s.mesh);
+        EXPECT_LE(endFolds, startFolds);
+        EXPECT_LT(endDistortion, 0.5 * startDistortion);
+        EXPECT_LT(endDistortion, bestOfRule) << "below the best the rule reaches in its first 300 iterations";
+        EXPECT_NEAR(s.p.meanLinearDistortion, endDistortion, 1e-3) << "the result reported is the mesh's";
+        EXPECT_TRUE(feedback.messages.empty());
+        ASSERT_FALSE(feedback.logLines.isEmpty());
+        EXPECT_TRUE(feedback.logLines.contains(QString::asprintf("// Linear distortion: %5.2f", endDistortion)));
+
+        // Fifty more iterations are all pause: smoothing alone raises the
+        // distortion of the corrected sphere, so the run says it failed and
+        // leaves the sphere as it was.
+        const std::vector<float> x = s.mesh.vertexX;
+        s.p.nrOfMorphingIterations = 50;
+        const MorphingOutcome again = runMorphing(s.mesh, s.p, s.in, {}, 4);
+        EXPECT_EQ(again.status, MorphingStatus::Failed);
+        EXPECT_EQ(s.mesh.vertexX, x);
+        ASSERT_EQ(feedback.messages.size(), 1u);
+        EXPECT_TRUE(feedback.messages[0].text.startsWith("ERROR - Distortion correction failed")) 
+            << feedback.messages[0].text.toStdString();
+    }
+}
+
+TEST(SphereCorrection, OneAndThreeThreadsGiveTheSameSphere)
+{
+    RecordingFeedback feedback;
+    QTemporaryDir dir;
+    Sphere s;
+    makeSphere(s, dir, true);
+    s.p.nrOfMorphingIterations = 200;
+    const SurfaceMesh start = copyOfGeometry(s.mesh);
+    const MorphingParameters p = s.p;
+    ASSERT_EQ(runMorphing(s.mesh, s.p, s.in, {}, 1).iterations, 200);
+    const std::vector<float> x = s.mesh.vertexX, y = s.mesh.vertexY, z = s.mesh.vertexZ;
+    s.mesh.vertexX = start.vertexX;
+    s.mesh.vertexY = start.vertexY;
+    s.mesh.vertexZ = start.vertexZ;
+    s.p = p;
+    ASSERT_EQ(runMorphing(s.mesh, s.p, s.in, {}, 3).iterations, 200);
+    EXPECT_EQ(s.mesh.vertexX, x);
+    EXPECT_EQ(s.mesh.vertexY, y);
+    EXPECT_EQ(s.mesh.vertexZ, z);
+    EXPECT_NE(x, start.vertexX);
+}

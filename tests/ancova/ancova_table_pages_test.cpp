@@ -1,19 +1,23 @@
-// Result pages of the table statistics: one golden page per computation on a
-// small table (pages in data/table_pages; CXZN_WRITE_TABLE_PAGES=1 rewrites
-// them for review), escaped names, report names, window placement and the
-// dispatch of every design.
+// Result pages of the table statistics: the layout of one golden page per
+// computation on a small table (pages in data/table_pages, their decimal
+// values masked; CXZN_WRITE_TABLE_PAGES=1 rewrites them for review), every
+// statistic on the page from statsmodels and scipy, escaped names, report
+// names, window placement and the dispatch of every design.
 
 #include "ancova/ancova_table_pages.h"
+#include "tests/ancova/ancova_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -52,6 +56,14 @@ AncovaDesign smallDesign(int W, std::array<int, 3> levels, int n, std::vector<in
     return d;
 }
 
+// The page with every decimal value replaced by "#": what the golden page
+// checks is the layout, the numbers come from the references.
+std::string layoutOf(const QByteArray& page)
+{
+    static const QRegularExpression decimal(QStringLiteral("-?\\d+\\.\\d+(e[-+]\\d+)?|-?nan|-?inf"));
+    return QString::fromLatin1(page).replace(decimal, QStringLiteral("#")).toStdString();
+}
+
 void expectGolden(const QByteArray& page, const QString& name)
 {
     const QString path = QDir(QStringLiteral(CXZN_TEST_DATA_DIR "/table_pages")).filePath(name);
@@ -64,7 +76,7 @@ void expectGolden(const QByteArray& page, const QString& name)
     }
     QFile golden(path);
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << name.toStdString();
-    EXPECT_EQ(page.toStdString(), golden.readAll().toStdString()) << name.toStdString();
+    EXPECT_EQ(layoutOf(page), layoutOf(golden.readAll())) << name.toStdString();
 }
 
 } // namespace
@@ -77,21 +89,24 @@ TEST(AncovaTablePages, EveryComputationWritesItsGoldenPage)
         AncovaDesign design;
         const char* fileName;
         QSize size;
+        const char* kind;   // of the reference script
     };
     const Case cases[] = {
-        {"ttest.html", smallDesign(0, {1, 1, 1}, 5, {}, 0), "SingleGroupTTest.html", QSize(520, 300)},
-        {"oneway.html", smallDesign(0, {1, 1, 1}, 8, g44, 0), "ANOVA.html", QSize(680, 600)},
-        {"rm1.html", smallDesign(1, {3, 1, 1}, 4, {}, 0), "ANCOVA.html", QSize(680, 600)},
-        {"rm2.html", smallDesign(2, {3, 2, 1}, 4, {}, 0), "ANCOVA.html", QSize(680, 600)},
-        {"rm3.html", smallDesign(3, {2, 2, 2}, 3, {}, 0), "ANCOVA.html", QSize(680, 600)},
-        {"mixed1.html", smallDesign(1, {2, 1, 1}, 8, g44, 0), "ANCOVA.html", QSize(680, 600)},
-        {"mixed2.html", smallDesign(2, {2, 2, 1}, 8, g44, 0), "ANCOVA_2W1B.html", QSize(680, 600)},
+        {"ttest.html", smallDesign(0, {1, 1, 1}, 5, {}, 0), "SingleGroupTTest.html", QSize(520, 300), "t"},
+        {"oneway.html", smallDesign(0, {1, 1, 1}, 8, g44, 0), "ANOVA.html", QSize(680, 600), "oneway"},
+        {"rm1.html", smallDesign(1, {3, 1, 1}, 4, {}, 0), "ANCOVA.html", QSize(680, 600), "rm"},
+        {"rm2.html", smallDesign(2, {3, 2, 1}, 4, {}, 0), "ANCOVA.html", QSize(680, 600), "rm"},
+        {"rm3.html", smallDesign(3, {2, 2, 2}, 3, {}, 0), "ANCOVA.html", QSize(680, 600), "rm"},
+        {"mixed1.html", smallDesign(1, {2, 1, 1}, 8, g44, 0), "ANCOVA.html", QSize(680, 600), "mixed"},
+        {"mixed2.html", smallDesign(2, {2, 2, 1}, 8, g44, 0), "ANCOVA_2W1B.html", QSize(680, 600), "mixed"},
         {"ancova1.html", smallDesign(0, {1, 1, 1}, 12, {1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2}, 1), "ANCOVA_Area_left_1.html",
-         QSize(680, 600)},
+         QSize(680, 600), "ancova"},
         {"ancova2.html", smallDesign(0, {1, 1, 1}, 12, {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}, 2),
-         "ANCOVA_Area_left_1.html", QSize(680, 600)},
-        {"correlation.html", smallDesign(0, {1, 1, 1}, 6, {}, 2), "COVARIATES.html", QSize(550, 600)},
+         "ANCOVA_Area_left_1.html", QSize(680, 600), "ancova"},
+        {"correlation.html", smallDesign(0, {1, 1, 1}, 6, {}, 2), "COVARIATES.html", QSize(550, 600), "corr"},
     };
+    SKIP_WITHOUT_PYTHON("numpy", "scipy", "pandas", "statsmodels");
+    QTemporaryDir dir;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.page);
         const AncovaTableRun run = computeTableStatistics(k.design, QStringLiteral("Area: left 1"));
@@ -99,6 +114,48 @@ TEST(AncovaTablePages, EveryComputationWritesItsGoldenPage)
         EXPECT_EQ(run.fileName, QString::fromLatin1(k.fileName));
         EXPECT_EQ(run.windowSize, k.size);
         expectGolden(run.page, QString::fromLatin1(k.page));
+        // Every statistic the page shows, as the page prints it, from the reference.
+        const QString kind = QString::fromLatin1(k.kind);
+        const std::vector<std::vector<double>> ref = tableReference(kind, k.design, dir);
+        ASSERT_FALSE(ref.empty());
+        std::vector<std::pair<const char*, double>> shown;
+        auto all = [&](const char* format, const std::vector<double>& values) {
+            for (double v : values)
+                shown.emplace_back(format, v);
+        };
+        if (kind == "t") {
+            all("<td>%9.6f</td>", ref[0]);   // mean, t, p
+        } else if (kind == "oneway") {
+            all("<td>%6.3f</td>", {ref[0][0], ref[0][1], ref[0][2]});   // SS of groups and error, F
+            all("<td>%8.6f</td>", {ref[0][3]});
+        } else if (kind == "rm") {
+            all("<td>%6.3f</td>", ref[0]);   // effect SS
+            all("<td>%6.3f</td>", ref[1]);   // F
+            all("<td>%8.6f</td>", ref[2]);   // p
+            all("<td>%6.3f</td>", ref[3]);   // error SS
+        } else if (kind == "mixed") {
+            all("<td>%6.3f</td>", ref[0]);   // every stratum's SS
+            for (size_t i = 0; i + 1 < ref[1].size(); i += 2) {
+                all("<td>%6.3f</td>", {ref[1][i]});
+                all("<td>%8.6f</td>", {ref[1][i + 1]});
+            }
+        } else if (kind == "ancova") {
+            all("<td>%6.3f</td>", {ref[0][0], ref[0][1], ref[0][2]});   // groups SS, error SS, F
+            all("<td>%8.6f</td>", {ref[0][3]});
+            all("<td>%.6f</td>", {ref[0][5], ref[0][6]});                // homogeneous slopes F and p
+            all("<td>%.6f</td>", ref[2]);                                // pairwise t
+            all("<td>%.6f</td>", ref[3]);                                // pairwise p
+            all("<td>%.6f</td>", ref[4]);                                // covariate coefficients, t, p
+        } else if (kind == "corr") {
+            all("<td>%9.6f</td>", ref[0]);   // r
+            all("<td>%9.6f</td>", ref[1]);   // p
+        }
+        ASSERT_FALSE(shown.empty());
+        for (const auto& [format, value] : shown) {
+            ASSERT_TRUE(std::isfinite(value));
+            const QByteArray text = QByteArray::fromStdString(QString::asprintf(format, value).toStdString());
+            EXPECT_TRUE(run.page.contains(text)) << text.toStdString() << " (" << value << ") not on the page";
+        }
     }
     // The ANCOVA page with its picture paragraph.
     const AncovaDesign d = cases[7].design;

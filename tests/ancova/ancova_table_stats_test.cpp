@@ -4,6 +4,7 @@
 
 #include "ancova/ancova_table_stats.h"
 #include "foundation/numerics/special_functions.h"
+#include "tests/ancova/ancova_test_support.h"
 #include "tests/support/python_reference.h"
 
 #include <gtest/gtest.h>
@@ -68,34 +69,6 @@ AncovaDesign designFor(const TableCase& k, unsigned seed)
     return d;
 }
 
-std::vector<std::vector<double>> reference(const QString& kind, const AncovaDesign& d, const QTemporaryDir& dir)
-{
-    QJsonObject o;
-    o["kind"] = kind;
-    o["n"] = d.nrOfSubjects;
-    QJsonArray levels, values, groups, covariates;
-    for (int i = 0; i < d.nrOfWithinFactors; ++i)
-        levels.append(d.nrOfLevels[size_t(i)]);
-    for (float v : d.dependentDataMatrix)
-        values.append(double(v));
-    for (int g : d.groupingMatrix)
-        groups.append(g);
-    for (float v : d.covariatesMatrix)
-        covariates.append(double(v));
-    o["levels"] = levels;
-    o["values"] = values;
-    o["groups"] = groups;
-    o["C"] = d.nrOfCovariates;
-    o["covariates"] = covariates;
-    const QString path = dir.filePath(kind + QStringLiteral(".json"));
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
-    f.close();
-    QFile script(CXZN_TEST_DATA_DIR "/table_reference.py");
-    EXPECT_TRUE(script.open(QIODevice::ReadOnly));
-    return referenceLines(QString::fromUtf8(script.readAll()), {path});
-}
 
 void near(double ours, double ref, const char* what, double rel = 1e-6)
 {
@@ -130,7 +103,7 @@ TEST(AncovaTableStats, RepeatedMeasuresMatchAnovaRM)
         AncovaRepeatedResult r;
         QString note, message;
         ASSERT_TRUE(computeTableRepeatedAnova(d, r, note, message)) << message.toStdString();
-        const auto ref = reference(QStringLiteral("rm"), d, dir);
+        const auto ref = tableReference(QStringLiteral("rm"), d, dir);
         ASSERT_EQ(ref.size(), 5u);
         const size_t E = ref[0].size();
         ASSERT_EQ(r.rows.size(), 2 * E + 3);
@@ -170,7 +143,7 @@ TEST(AncovaTableStats, MixedMatchesStrataAndMixedLM)
         QString note = QStringLiteral("old"), message;
         ASSERT_TRUE(computeTableMixedAnova(d, r, note, message)) << message.toStdString();
         EXPECT_TRUE(note.isEmpty());
-        const auto ref = reference(QStringLiteral("mixed"), d, dir);
+        const auto ref = tableReference(QStringLiteral("mixed"), d, dir);
         ASSERT_GE(ref.size(), 3u);
         const QString g = k.W == 1 ? QStringLiteral("B") : QStringLiteral("C");
         // Reference order: G, S/G, then per within effect: effect, x G, error.
@@ -215,7 +188,7 @@ TEST(AncovaTableStats, TTestOneWayAndCorrelationsMatchScipy)
         QString note = QStringLiteral("old"), message;
         ASSERT_TRUE(computeTableTTest(d, r, note, message));
         EXPECT_TRUE(note.isEmpty());
-        const auto ref = reference(QStringLiteral("t"), d, dir);
+        const auto ref = tableReference(QStringLiteral("t"), d, dir);
         ASSERT_EQ(ref.size(), 1u);
         near(r.mean, ref[0][0], "mean");
         near(r.t, ref[0][1], "t");
@@ -227,7 +200,7 @@ TEST(AncovaTableStats, TTestOneWayAndCorrelationsMatchScipy)
         AncovaOneWayResult r;
         QString note, message;
         ASSERT_TRUE(computeTableOneWayAnova(d, r, note, message));
-        const auto ref = reference(QStringLiteral("oneway"), d, dir);
+        const auto ref = tableReference(QStringLiteral("oneway"), d, dir);
         ASSERT_EQ(ref.size(), 2u);
         near(r.treatments.ss, ref[0][0], "SS treatments");
         near(r.error.ss, ref[0][1], "SS error");
@@ -246,7 +219,7 @@ TEST(AncovaTableStats, TTestOneWayAndCorrelationsMatchScipy)
         QString note = QStringLiteral("old"), message;
         ASSERT_TRUE(computeTableCorrelations(d, r, note, message));
         EXPECT_TRUE(note.isEmpty());
-        const auto ref = reference(QStringLiteral("corr"), d, dir);
+        const auto ref = tableReference(QStringLiteral("corr"), d, dir);
         ASSERT_EQ(ref.size(), 2u);
         EXPECT_EQ(r.df, 8);
         for (size_t c = 0; c < 2; ++c) {
@@ -273,7 +246,7 @@ TEST(AncovaTableStats, AncovaMatchesOls)
         AncovaCovarianceResult r;
         QString note, message;
         ASSERT_TRUE(computeTableAncova(d, r, note, message)) << message.toStdString();
-        const auto ref = reference(QStringLiteral("ancova"), d, dir);
+        const auto ref = tableReference(QStringLiteral("ancova"), d, dir);
         ASSERT_GE(ref.size(), 5u);
         near(r.treatments.ss, ref[0][0], "SS treatments");
         near(r.error.ss, ref[0][1], "SSE");

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdint>
@@ -126,3 +127,34 @@ inline bool writeAvaFixtures(const QString& folder, QString& out)
     return runPython(QString::fromUtf8(script.readAll()), out, {folder});
 }
 #endif
+
+// Reference numbers of the table statistics (data/table_reference.py, statsmodels
+// and scipy) for a design: one vector per printed line.
+inline std::vector<std::vector<double>> tableReference(const QString& kind, const AncovaDesign& d, const QTemporaryDir& dir)
+{
+    QJsonObject o;
+    o["kind"] = kind;
+    o["n"] = d.nrOfSubjects;
+    QJsonArray levels, values, groups, covariates;
+    for (int i = 0; i < d.nrOfWithinFactors; ++i)
+        levels.append(d.nrOfLevels[size_t(i)]);
+    for (float v : d.dependentDataMatrix)
+        values.append(double(v));
+    for (int g : d.groupingMatrix)
+        groups.append(g);
+    for (float v : d.covariatesMatrix)
+        covariates.append(double(v));
+    o["levels"] = levels;
+    o["values"] = values;
+    o["groups"] = groups;
+    o["C"] = d.nrOfCovariates;
+    o["covariates"] = covariates;
+    const QString path = dir.filePath(kind + QStringLiteral(".json"));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    f.close();
+    QFile script(CXZN_TEST_DATA_DIR "/table_reference.py");
+    EXPECT_TRUE(script.open(QIODevice::ReadOnly));
+    return referenceLines(QString::fromUtf8(script.readAll()), {path});
+}

@@ -350,6 +350,11 @@ bool CerebrixZnDoc::createVTC(bool scripted, bool vdw)
                                             "file will not be in Talairach space! \n\nDo you want to continue?\n")
                                  .arg(word)))
         return false;
+    if (!tryOpen(vtcSourceFileName)) {
+        showWarningMessageBox(QStringLiteral("ERROR - The %1 project \"%2\" to create the %3 file from was not found!")
+                                  .arg(vdw ? QStringLiteral("DMR") : QStringLiteral("FMR"), vtcSourceFileName, word));
+        return false;
+    }
     // Every named file, the fine alignment too: a stale transformation must not make a file.
     QStringList needed{vtcIATRFFileName};
     if (!vtcFATRFFileName.isEmpty())

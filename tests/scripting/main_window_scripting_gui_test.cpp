@@ -185,6 +185,34 @@ TEST_F(MainWindowScriptingTest, NewFunctionGetsAMenuEntryRunsAndShowsItsError)
     EXPECT_EQ(editor->currentEditor()->toPlainText(), before);
 }
 
+TEST_F(MainWindowScriptingTest, NewScriptFunctionInAFreshInstallOpensTheScriptManager)
+{
+    window = new CerebrixZn;
+    window->defaultScriptProject = projectFile;   // never written: a fresh install
+    window->initQtScripting();
+    ASSERT_TRUE(window->scriptSession());
+    ASSERT_EQ(window->scriptSession()->project().count(), 0);
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        shown = dlg->objectName();
+        dlg->findChild<QLineEdit*>(QStringLiteral("m_ScriptName"))->setText(QStringLiteral("first one"));
+        dlg->findChild<QPushButton*>(QStringLiteral("AddScriptBtn"))->click();
+    });
+    window->slotNewScriptFunction();
+    EXPECT_EQ(shown, QStringLiteral("ScriptManagerDlg"));
+    EXPECT_TRUE(feedback.messages.empty()) << feedback.lastMessageText().toStdString();
+    // The entry is there and the editor is open for the project's first script.
+    QStringList texts;
+    for (QAction* a : scriptsMenu()->actions())
+        texts << a->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("first one"))) << texts.join(u';').toStdString();
+    ASSERT_TRUE(window->scriptEditor());
+    EXPECT_TRUE(window->scriptEditor()->isVisible());
+}
+
 TEST_F(MainWindowScriptingTest, QuittingWithEditsAsksAndKeepsTheProject)
 {
     start(QStringLiteral("function A() {}\n"));
@@ -249,6 +277,9 @@ function SaveCopy() {
     return [d.SaveAs(""), d.SaveAs("copy of run.vmr"), d.Save(), d.AutoTransformToSAG("sag.vmr")];
 }
 function Missing() { return CerebrixZn.OpenDocument("/no/such/file.vmr") === null; }
+function MissingRun(trf) {
+    return DocumentList.Item(0).CreateVDWInVMRSpace("/no/such/run.dmr", trf, "", "x.vdw", 3, 1, 100);
+}
 )"));
     window->scriptSession()->project() = std::move(project);
     ScriptRuntime& runtime = window->scriptSession()->runtime();
@@ -268,6 +299,16 @@ function Missing() { return CerebrixZn.OpenDocument("/no/such/file.vmr") === nul
     EXPECT_TRUE(saved.property(1).toBool());
     EXPECT_TRUE(saved.property(2).toBool());
     EXPECT_FALSE(saved.property(3).toBool());  // no scanner position: nothing to reorient by
+    EXPECT_FALSE(feedback.logLines.filter(QStringLiteral("AutoTransformToSAG: \"copy of run.vmr\" holds no verified "
+                                                         "scanner slice positions"))
+                     .isEmpty())
+        << feedback.logLines.join(u'\n').toStdString();
+    // A diffusion project that is not there is named as what is missing.
+    feedback.clear();
+    EXPECT_FALSE(runtime.callFunction(QStringLiteral("MissingRun"), {QJSValue(path)}).toBool());
+    EXPECT_TRUE(feedback.logLines.contains(QStringLiteral(
+        "// ERROR - The DMR project \"/no/such/run.dmr\" to create the VDW file from was not found!")))
+        << feedback.logLines.join(u'\n').toStdString();
     EXPECT_TRUE(QFile::exists(scripts.filePath(QStringLiteral("copy of run.vmr"))));
     EXPECT_TRUE(window->recentlyOpenedVMRFiles.contains(scripts.filePath(QStringLiteral("copy of run.vmr"))))
         << window->recentlyOpenedVMRFiles.join(u';').toStdString();

@@ -103,9 +103,9 @@ protected:
     {
         constexpr StcGeometry g{16, 16, 8, 8};
         return writeFunctionalProject(folder, g, 2, [](int v, int s, int r, int c) {
-            const double x = c - 7.5 - 0.35 * std::sin(0.9 * v);
-            const double y = r - 7.5 + 0.25 * std::cos(0.7 * v);
-            const double z = s - 3.5 + 0.15 * v / 8.0;
+            const double x = c - 7.5 - 0.02 * std::sin(0.9 * v);
+            const double y = r - 7.5 + 0.015 * std::cos(0.7 * v);
+            const double z = s - 3.5 + 0.01 * v / 8.0;
             return std::int16_t(120 + std::lround(2400.0 * std::exp(-(x * x + y * y) / 18.0 - z * z / 6.0)));
         });
     }
@@ -305,7 +305,6 @@ function LoadDesign(fmr, sdm) {
     constexpr int kVolumes = 8;
     std::vector<double> logged(6 * kVolumes, 0.0);   // the reference volume's row stays 0
     int rows = 0;
-    bool smallValue = false;
     for (auto it = line.globalMatch(mcLog); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const int v = m.captured(1).toInt() - 1;
@@ -314,13 +313,18 @@ function LoadDesign(fmr, sdm) {
             bool ok = false;
             logged[size_t(k * kVolumes + v)] = m.captured(2 + k).toDouble(&ok);
             ASSERT_TRUE(ok) << m.captured(2 + k).toStdString();
-            smallValue = smallValue || (std::fabs(logged[size_t(k * kVolumes + v)]) < 1e-3 &&
-                                        logged[size_t(k * kVolumes + v)] != 0.0);
         }
         ++rows;
     }
     ASSERT_EQ(rows, kVolumes - 1) << mcLog.toStdString();
-    EXPECT_TRUE(smallValue);   // values whose text fills the field are there
+    // Values whose text fills the 12-character field are there (they ran into their neighbours once).
+    const QList<QByteArray> sdmLines = bytesOf(sdmFile).split('\n');
+    ASSERT_GE(sdmLines.size(), 9 + kVolumes);
+    int fieldFilling = 0;
+    for (int v = 0; v < kVolumes; ++v)
+        for (const QByteArray& token : sdmLines[9 + v].simplified().split(' '))
+            fieldFilling += token.size() >= 12;
+    EXPECT_GT(fieldFilling, 0) << bytesOf(sdmFile).toStdString();
     rec.clear();
     EXPECT_EQ(runtime().callFunction(QStringLiteral("LoadDesign"), {QJSValue(source), QJSValue(sdmFile)}).toInt(),
               kVolumes);
@@ -338,22 +342,25 @@ TEST_F(ScriptPipeline, AnArgumentOfTheWrongTypeIsRefusedWithALogLine)
 {
     start(QStringLiteral(R"(function Wrong(from) {
     var d = CerebrixZn.OpenDocument(from);
-    var x = CerebrixZn.x;
-    return [d.CorrectMotion("abc"), d.SetVoxelIntensity(1, "two", 3, 4), CerebrixZn.MoveWindow("left", 20),
-            CerebrixZn.x === x];
+    return [d.CorrectMotion("abc"), d.TemporalHighPassFilter("high", "cycles"),
+            CerebrixZn.CreateProjectFMR("DICOM", "a.dcm", "three", 0, false, 2, "p", false, 64, 64, 2, ""),
+            DocumentList.Count];
 })"));
     const QString folder = dir.filePath(QStringLiteral("wrong"));
     const QString source = writeMovingBlob(folder);
     const std::map<QString, QByteArray> before = folderContents(folder);
     const QJSValue r = runtime().callFunction(QStringLiteral("Wrong"), {QJSValue(source)});
     ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-    EXPECT_TRUE(r.property(0).isUndefined());
-    EXPECT_TRUE(r.property(3).toBool());
+    for (quint32 i = 0; i < 3; ++i)
+        EXPECT_TRUE(r.property(i).isUndefined()) << i;
+    EXPECT_EQ(r.property(3).toInt(), 1);   // no project was made
     EXPECT_TRUE(folderContents(folder) == before);   // no correction ran
     for (const char* expected :
          {"// CorrectMotion: argument 1 (TargetVolume) must be a number, not the text \"abc\" - nothing was done.",
-          "// SetVoxelIntensity: argument 2 (y) must be a number, not the text \"two\" - nothing was done.",
-          "// MoveWindow: argument 1 (new_x) must be a number, not the text \"left\" - nothing was done."})
+          "// TemporalHighPassFilter: argument 1 (HighPassValue) must be a number, not the text \"high\" - nothing "
+          "was done.",
+          "// CreateProjectFMR: argument 3 (NrOfVolumes) must be a number, not the text \"three\" - nothing was "
+          "done."})
         EXPECT_TRUE(rec.logLines.contains(QLatin1String(expected))) << expected << "\n"
                                                                     << rec.logLines.join(u'\n').toStdString();
 }

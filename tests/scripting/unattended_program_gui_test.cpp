@@ -152,6 +152,7 @@ TEST_F(UnattendedProgram, AStudyRunsStartToFinishAndEndsByItself)
             doc.InplaneResolutionX = doc.InplaneResolutionY = 3.5f;
             doc.SliceThickness = 3.0f;
             doc.SliceGap = 1.0f;
+            doc.VoxelResolutionVerified = true;
             doc.protocolFileName = QStringLiteral("blocks.prt");
             doc.nrOfLinkedProtocols = 1;
         });
@@ -196,7 +197,8 @@ function StartUpScript() {
     notes.push(anat.CreateVTCInVMRSpace(mc.FileNameOfPreprocessdFMR, folder + "/ia.trf", "", folder + "/study.vtc",
                                         3, 1, 100));
     notes.push(anat.LinkVTC(folder + "/study.vtc"));
-    notes.push(anat.LinkStimulationProtocol("blocks.prt"));
+    File.write(folder + "/notes.txt", notes.join(" ") + "\n");
+    notes.push(notes[notes.length - 1] && anat.LinkStimulationProtocol("blocks.prt"));
     anat.ClearDesignMatrix();
     anat.AddPredictor("Task");
     anat.SetPredictorValuesFromCondition("Task", "Task", 1.0);

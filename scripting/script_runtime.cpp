@@ -20,7 +20,9 @@ namespace {
 
 // Copies the published members of a call object onto a script object. The
 // members forward to the call object, so Qt converts the arguments as for
-// any slot; properties become accessors.
+// any slot, after a check of their kinds: a call whose argument can not be
+// what its parameter is (a text that is no number for a number) does nothing
+// and says so in the log. Properties become accessors.
 // Every call lets pending events run when 50 ms have passed since the last
 // time (pulse), so windows repaint and a stop can be clicked while a loop runs.
 const char* const kCopyMembers = R"((function (target, source, methods, properties, pulse, signatures, refuse) {
@@ -258,14 +260,6 @@ QJSValue ScriptRuntime::wrap(QObject* object)
     }
     QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
     QJSValue value = m_engine->newQObject(object);
-    {
-        // The object's own calls get the argument check too.
-        QStringList methods;
-        QStringList properties;
-        publishedMembers(object->metaObject(), methods, properties);
-        m_copyMembers.call({value, value, stringArray(*m_engine, methods), stringArray(*m_engine, {}), m_pulse,
-                            methodSignatures(*m_engine, object->metaObject()), m_refuse});
-    }
     for (QObject* child : object->children()) {
         if (!qobject_cast<DocumentScriptCalls*>(child) && !qobject_cast<ApplicationScriptCalls*>(child))
             continue;

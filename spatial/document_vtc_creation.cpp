@@ -351,8 +351,9 @@ bool CerebrixZnDoc::createVTC(bool scripted, bool vdw)
                                  .arg(word)))
         return false;
     if (!tryOpen(vtcSourceFileName)) {
-        showWarningMessageBox(QStringLiteral("ERROR - The %1 project \"%2\" to create the %3 file from was not found!")
-                                  .arg(vdw ? QStringLiteral("DMR") : QStringLiteral("FMR"), vtcSourceFileName, word));
+        // Before the temporary file beside it, whose failure would hide what is missing.
+        showWarningMessageBox(QStringLiteral("ERROR - Can not open %1 file: \"%2\" !")
+                                  .arg(vdw ? QStringLiteral("DMR") : QStringLiteral("FMR"), vtcSourceFileName));
         return false;
     }
     // Every named file, the fine alignment too: a stale transformation must not make a file.

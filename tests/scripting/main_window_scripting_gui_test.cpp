@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -246,6 +247,47 @@ TEST_F(MainWindowScriptingTest, ExitDuringAScriptClosesWhenTheScriptsHaveEnded)
     EXPECT_TRUE(window.isNull());
 }
 
+TEST_F(MainWindowScriptingTest, ExitFromAMenuEntryOrTheEditorClosesTheWindowAskingNobody)
+{
+    for (const bool fromEditor : {false, true}) {
+        SCOPED_TRACE(fromEditor ? "editor" : "menu");
+        feedback.clear();
+        closingCX = false;
+        start(QStringLiteral("function Leave() {\n    CerebrixZn.PrintToLog(\"// leaving\");\n    CerebrixZn.Exit();\n}\n"));
+        CerebrixZnInterface app(nullptr);   // no application object: no second window
+        pCXZNMainWnd = window;
+        app.setScriptRuntime(&window->scriptSession()->runtime());
+        if (fromEditor) {
+            window->slotCallQSEditor();
+            ASSERT_TRUE(window->scriptEditor());
+            // Edited but not committed: kept without a question.
+            window->scriptEditor()->currentEditor()->moveCursor(QTextCursor::End);
+            window->scriptEditor()->currentEditor()->insertPlainText(QStringLiteral("// kept\n"));
+            window->scriptEditor()->slotSaveChangesToMem();
+            const QList<QListWidgetItem*> items =
+                window->scriptEditor()->functionsList()->findItems(QStringLiteral("Leave()"), Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1);
+            window->scriptEditor()->functionItemDoubleClicked(items.first());
+        } else {
+            emit scriptsMenu()->aboutToShow();
+            QAction* entry = scriptEntry(QStringLiteral("Leave"));
+            ASSERT_TRUE(entry);
+            entry->trigger();
+        }
+        for (int i = 0; i < 100 && !window.isNull(); ++i) {
+            QTest::qWait(20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(window.isNull());
+        EXPECT_TRUE(closingCX);
+        EXPECT_TRUE(feedback.logLines.contains(QStringLiteral("// leaving")));
+        EXPECT_TRUE(feedback.messages.empty()) << feedback.lastMessageText().toStdString();
+        if (fromEditor)
+            EXPECT_TRUE(fileText(projectFile).contains(QLatin1String("// kept")));
+        pCXZNMainWnd = nullptr;
+    }
+}
+
 TEST_F(MainWindowScriptingTest, OpenedDocumentsGetScriptObjectsFromScriptsAndFromTheUser)
 {
     VmrFileRecord vmr;
@@ -307,7 +349,7 @@ function MissingRun(trf) {
     feedback.clear();
     EXPECT_FALSE(runtime.callFunction(QStringLiteral("MissingRun"), {QJSValue(path)}).toBool());
     EXPECT_TRUE(feedback.logLines.contains(QStringLiteral(
-        "// ERROR - The DMR project \"/no/such/run.dmr\" to create the VDW file from was not found!")))
+        "// ERROR - Can not open DMR file: \"/no/such/run.dmr\" !")))
         << feedback.logLines.join(u'\n').toStdString();
     EXPECT_TRUE(QFile::exists(scripts.filePath(QStringLiteral("copy of run.vmr"))));
     EXPECT_TRUE(window->recentlyOpenedVMRFiles.contains(scripts.filePath(QStringLiteral("copy of run.vmr"))))

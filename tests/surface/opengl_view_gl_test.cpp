@@ -433,14 +433,14 @@ function Read() {
     return [d.ViewpointTranslationX, d.ViewpointTranslationY, d.ViewpointTranslationZ,
             d.ViewpointRotationX, d.ViewpointRotationY, d.ViewpointRotationZ];
 }
-function Set(v) {
-    var d = head_vmr;
+function Set(tx, ty, tz, rx, ry, rz) {
+    var d = head_vmr, v = [tx, ty, tz, rx, ry, rz];
     d.ViewpointTranslationX = v[0]; d.ViewpointTranslationY = v[1]; d.ViewpointTranslationZ = v[2];
     d.ViewpointRotationX = v[3]; d.ViewpointRotationY = v[4]; d.ViewpointRotationZ = v[5];
     return Read();
 }
-function Shot(v, file) {
-    Set(v);
+function Shot(tx, ty, tz, rx, ry, rz, file) {
+    Set(tx, ty, tz, rx, ry, rz);
     head_vmr.UpdateSurfaceWindow();
     return head_vmr.SaveSnapshotOfSurfaceWindow(file);
 }
@@ -451,15 +451,18 @@ function Shot(v, file) {
             out.push_back(list.property(i).toNumber());
         return out;
     };
-    const auto array = [&runtime](const std::vector<double>& v) {
-        QJSValue a = runtime.engine()->newArray(6);
-        for (quint32 i = 0; i < 6; ++i)
-            a.setProperty(i, v[i]);
+    // Plain values: the engine is made anew when the project changes.
+    const auto array = [](const std::vector<double>& v, const QString& file = QString()) {
+        QJSValueList a;
+        for (double x : v)
+            a << QJSValue(x);
+        if (!file.isEmpty())
+            a << QJSValue(file);
         return a;
     };
     // Without a surface window every value reads 0 and a write is ignored.
     const std::vector<double> moved{12.5, -7.25, -600.0, 30.0, -45.5, 90.0};
-    EXPECT_EQ(numbers(runtime.callFunction(QStringLiteral("Set"), {array(moved)})), std::vector<double>(6, 0.0));
+    EXPECT_EQ(numbers(runtime.callFunction(QStringLiteral("Set"), array(moved))), std::vector<double>(6, 0.0));
 
     ASSERT_TRUE(window->loadMesh(writeSphere(QStringLiteral("a.srf"))));
     auto* scene3D = qobject_cast<MDIWindowOpenGL*>(window->workspaceZN()->activeChildWindow());
@@ -470,7 +473,7 @@ function Shot(v, file) {
     EXPECT_EQ(numbers(runtime.callFunction(QStringLiteral("Read"))),
               (std::vector<double>{start.translationX, start.translationY, start.translationZ, start.rotationX,
                                    start.rotationY, start.rotationZ}));
-    EXPECT_EQ(numbers(runtime.callFunction(QStringLiteral("Set"), {array(moved)})), moved);
+    EXPECT_EQ(numbers(runtime.callFunction(QStringLiteral("Set"), array(moved))), moved);
     const ViewingParams& now = view->scene().view;
     EXPECT_EQ((std::vector<double>{now.translationX, now.translationY, now.translationZ, now.rotationX, now.rotationY,
                                    now.rotationZ}),
@@ -485,9 +488,9 @@ function Shot(v, file) {
     const QString a = dir.filePath(QStringLiteral("a.png"));
     const QString b = dir.filePath(QStringLiteral("b.png"));
     const QString c = dir.filePath(QStringLiteral("c.png"));
-    ASSERT_TRUE(runtime.callFunction(QStringLiteral("Shot"), {array(first), QJSValue(a)}).toBool());
-    ASSERT_TRUE(runtime.callFunction(QStringLiteral("Shot"), {array(aside), QJSValue(b)}).toBool());
-    ASSERT_TRUE(runtime.callFunction(QStringLiteral("Shot"), {array(first), QJSValue(c)}).toBool());
+    ASSERT_TRUE(runtime.callFunction(QStringLiteral("Shot"), array(first, a)).toBool());
+    ASSERT_TRUE(runtime.callFunction(QStringLiteral("Shot"), array(aside, b)).toBool());
+    ASSERT_TRUE(runtime.callFunction(QStringLiteral("Shot"), array(first, c)).toBool());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     const QImage imageA(a), imageB(b), imageC(c);
     ASSERT_FALSE(imageA.isNull());

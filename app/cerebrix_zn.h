@@ -449,6 +449,7 @@ public slots:
     void slotScriptsMenuAboutToShow();
     void slotScriptError(QString msg, QString file, int line);
     // Closes the window; while a script runs, once the scripts have ended.
+    // Nobody is asked: unsaved work keeps the window open and the log names it.
     void closeCalledFromScript();
 
 private:
@@ -462,6 +463,9 @@ private:
     QPointer<ScriptEditorMainWindow> m_scriptEditor;
     QList<QPointer<QAction>> m_scriptActions;  // script entries of the Scripts menu
     bool m_closeAfterScripts = false;
+    // The close of a script's Exit: edited scripts are kept without a
+    // question; other unsaved work refuses it with a log line.
+    void closeForScript();
     // ---- End of scripting ----
 
 public:

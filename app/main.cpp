@@ -70,6 +70,8 @@ int main(int argc, char* argv[])
         delete splash;
         app.clearSplashScreen();
     }
-    // A normal close destroys the window, the loop ends and the program exits with 0.
-    return app.exec();
+    // A normal close (File > Quit, the close box, a script's Exit) destroys
+    // the window and ends the loop; the program then exits with status 1.
+    const int loopResult = app.exec();
+    return closingCX ? 1 : loopResult;
 }

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -215,7 +216,10 @@ void CerebrixZn::scheduleStartUpDialogs()
 
 void CerebrixZn::showDisclaimerDlg()
 {
-    auto dlg = std::make_unique<DisclaimerDlg>(this);
+    // The window may close while the dialog runs (a script's Exit): the
+    // window then deletes the dialog it parents, so both are held weakly.
+    QPointer<CerebrixZn> self(this);
+    QPointer<DisclaimerDlg> dlg = new DisclaimerDlg(this);
     dlg->setObjectName(QStringLiteral("DisclaimerDlg"));
     dlg->AnimationLbl->setPixmap(QPixmap(DisclaimerImage));
     QPalette white = dlg->AnimationLbl->palette();
@@ -226,7 +230,9 @@ void CerebrixZn::showDisclaimerDlg()
     dlg->DisclaimerTextEdit->setHtml(disclaimerHtml());
     dlg->resize(750, 220);
     const int result = dlg->exec();
-    dlg.reset();
+    if (!dlg || !self || closingCX)
+        return;   // the program is closing: nothing more to ask
+    delete dlg.data();
     if (result != QDialog::Accepted) {
         terminateCerebrix();  // ends the process without writing the settings
         return;

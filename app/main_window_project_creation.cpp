@@ -34,9 +34,9 @@ bool runCreateProject(CerebrixZnDoc& doc)
 }
 
 // Asks before each existing file that the creation would replace; false at the first No.
-bool confirmReplacedFiles(const ProjectCreationSettings& s)
+bool confirmReplacedFiles(const CerebrixZnDoc& doc)
 {
-    for (const QString& file : creationReplacedFiles(s))
+    for (const QString& file : creationReplacedFiles(doc, doc.DataStorageFormat))
         if (!checkOverwrite(file))
             return false;
     return true;

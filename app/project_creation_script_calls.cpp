@@ -115,16 +115,26 @@ private:
         if (isScriptRunning()) {
             // Nobody may be there to answer the overwrite question: a running
             // script replaces no file, it gets null and the reason in the log.
-            ProjectCreationSettings planned;
-            planned.createDMR = dmr;
-            planned.createFMR = !dmr;
-            planned.createAMRFromFirstVolume = createAMR;
             QString first = firstFile;
             convertWinDirSlashes2UnixSlashes(first);
-            const QString source = getPathFromFullFileName(first);
-            planned.createTargetFolder =
-                !targetFolder.isEmpty() ? targetFolder : (source.isEmpty() ? getCurrentDir() : source);
-            const QStringList existing = creationReplacedFiles(planned);
+            QString target = targetFolder;
+            convertWinDirSlashes2UnixSlashes(target);
+            ScriptFMRCreation c;
+            c.dmr = dmr;
+            c.fileType = fileType;
+            c.firstFile = first;
+            c.nrOfVolumes = nrOfVolumes;
+            c.skipNVolumes = skipVolumes;
+            c.pseudoAMR = createAMR;
+            c.nrOfSlices = nrOfSlices;
+            c.stcPrefix = stcPrefix;
+            c.targetFolder = target;
+            c.mosaic = mosaic;
+            ProjectCreationSettings planned;
+            int storageFormat = 2;
+            const QStringList existing = fillScriptFMRCreation(planned, storageFormat, c, getCurrentDir())
+                                             ? creationReplacedFiles(planned, storageFormat)
+                                             : QStringList();
             if (!existing.isEmpty()) {
                 appendLogLine(QStringLiteral("// Script: no project was created - \"%1\" exists already.")
                                   .arg(existing.join(QStringLiteral("\", \""))));

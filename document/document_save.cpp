@@ -15,6 +15,7 @@
 #include "document/project_document.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "preprocessing/stc_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -105,8 +106,41 @@ bool CerebrixZnDoc::saveAs(const QString& newFileName, bool saveCopy)
     // along (a placeholder-named one moves them with its renames).
     std::vector<QString> copies;
     const bool slices = ext == QLatin1String(".fmr") || ext == QLatin1String(".dmr");
-    if (slices && !plan.active && !old.projectFolder.isEmpty()
-        && QFileInfo(ProjectFolder).absoluteFilePath() != QFileInfo(old.projectFolder).absoluteFilePath()) {
+    const bool otherFolder =
+        QFileInfo(ProjectFolder).absoluteFilePath() != QFileInfo(old.projectFolder).absoluteFilePath();
+    if (slices && !plan.active && !saveCopy && !old.projectFolder.isEmpty() && !otherFolder
+        && !sameFile(FileName, old.fileName) && !Prefix.isEmpty()) {
+        // A named project saved under another name beside itself gets data of
+        // its own, named after it: steps on the copy then write the copy's
+        // names, and its removal leaves the original's data in place.
+        const QString newBase = removeExtension(DocumentName);
+        const QString newPrefix = newBase + (DataStorageFormat == 1 ? QStringLiteral("-") : QString());
+        if (newPrefix != Prefix) {
+            const QString ext = DataFileExtension.isEmpty() ? QStringLiteral("stc") : DataFileExtension;
+            const QStringList from = stcFileNames({old.projectFolder, Prefix, ext, DataStorageFormat}, NrOfSlices);
+            const QStringList to = stcFileNames({ProjectFolder, newPrefix, ext, DataStorageFormat}, NrOfSlices);
+            ProjectCopyPlan copy;
+            for (qsizetype i = 0; i < from.size() && i < to.size(); ++i)
+                if (QFileInfo(from[i]).isFile())
+                    copy.copies.emplace_back(from[i], to[i]);
+            const QString pos = ext == QLatin1String("dwi") || TypeExtension.toLower() == QLatin1String(".dmr")
+                                    ? QStringLiteral("_DMR.pos")
+                                    : QStringLiteral("_FMR.pos");
+            const QString oldPos = addPathSlash(old.projectFolder) + removeExtension(old.documentName) + pos;
+            if (QFileInfo(oldPos).isFile())
+                copy.copies.emplace_back(oldPos, addPathSlash(ProjectFolder) + newBase + pos);
+            QString why;
+            if (!copyProjectFiles(copy, copies, why)) {
+                restoreNames(*this, old);
+                showWarningMessageBox(
+                    QStringLiteral("ERROR: The project's data could not be copied for \"%1\" (%2). Nothing was saved.")
+                        .arg(name, why));
+                return false;
+            }
+            Prefix = newPrefix;
+        }
+    }
+    if (slices && !plan.active && !old.projectFolder.isEmpty() && otherFolder) {
         const ProjectCopyPlan copy = planProjectCopy(*this, old.projectFolder, removeExtension(old.documentName),
                                                      ProjectFolder, removeExtension(DocumentName));
         QString why;

@@ -1,6 +1,7 @@
 // Script call of every document object for the reorientation of an
 // anatomical volume into the standard sagittal orientation.
 #include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
 #include "scripting/script_calls.h"
 
 namespace {
@@ -17,6 +18,12 @@ public slots:
         CerebrixZnDoc* doc = documentOfType({".vmr"});
         if (!doc)
             return false;
+        if (doc->AnatomicalPosition.PosInfosVerified == 0) {
+            appendLogLine(QStringLiteral("// AutoTransformToSAG: \"%1\" holds no verified scanner slice positions, "
+                                         "so its orientation is not known - nothing was saved.")
+                              .arg(doc->DocumentName));
+            return false;
+        }
         doc->ExportTargetName = SagVMRFileName;
         return doc->checkToSAG(true);
     }

@@ -75,7 +75,12 @@ QByteArray motionSdmText(const std::array<std::vector<float>, 6>& parameters)
         QString line;
         for (const std::vector<float>& column : parameters) {
             const float value = v < column.size() ? column[v] : 0.0f;
-            line += QStringLiteral("%1").arg(QString::number(double(value), 'g', 6), 12);
+            // Right-aligned in 12 characters; a value that fills the field
+            // gets a blank before it, so no two values run together.
+            const QString number = QString::number(double(value), 'g', 6);
+            if (number.size() >= 12)
+                line += QLatin1Char(' ');
+            line += number.rightJustified(12);
         }
         text += latin(line) + "\n";
     }

@@ -4,6 +4,11 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "preprocessing/preprocessing_values.h"
+#include "preprocessing/stc_files.h"
+#include "scripting/script_state.h"
+
+#include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -22,6 +27,24 @@ bool prepareEntryNames(CerebrixZnDoc& doc, const QString& newFMRFileName, const 
     if (!checkOutputName(chosen.prefix, why) || !checkOutputName(chosen.fmrFileName, why)) {
         showWarningMessageBox(why);
         return false;
+    }
+    // The output must not replace another project's files: a running script
+    // is refused with a log line, the user is asked.
+    const QString ext = doc.DataFileExtension.isEmpty() ? QStringLiteral("stc") : doc.DataFileExtension;
+    QStringList outputs{combinePathAndFileName(doc.ProjectFolder, chosen.fmrFileName)};
+    outputs << stcFileNames({doc.ProjectFolder, chosen.prefix, ext, doc.DataStorageFormat}, doc.NrOfSlices);
+    for (const QString& file : std::as_const(outputs)) {
+        if (!QFileInfo::exists(file))
+            continue;
+        if (isScriptRunning()) {
+            appendLogLine(QStringLiteral("// Script: the step was not run on \"%1\" - its output \"%2\" exists "
+                                         "already.")
+                              .arg(doc.DocumentName, file));
+            return false;
+        }
+        if (!checkOverwrite(file))
+            return false;
+        break;   // one answer for the whole output
     }
     names = chosen;
     doc.newSTCPrefix = chosen.prefix;

@@ -3,8 +3,10 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "preprocessing/stc_files.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -184,6 +186,22 @@ PreprocessingOutcome runFMRPreprocessing(CerebrixZnDoc& d, const FMRPreprocessin
     }
     applyPreprocessingOptions(d, v);
     const SourceNames source(d);
+    // New names whose files exist (an earlier run's, or another project's):
+    // the user says whether they are replaced.
+    if (!v.overwrite && !d.newFMRFileName.isEmpty()) {
+        const QString ext = d.DataFileExtension.isEmpty() ? QStringLiteral("stc") : d.DataFileExtension;
+        QStringList outputs{combinePathAndFileName(d.ProjectFolder, d.newFMRFileName)};
+        outputs << stcFileNames({d.ProjectFolder, d.newSTCPrefix, ext, d.DataStorageFormat}, d.NrOfSlices);
+        for (const QString& file : std::as_const(outputs)) {
+            if (!QFileInfo::exists(file))
+                continue;
+            if (!checkOverwrite(file)) {
+                out.refused = true;
+                return out;
+            }
+            break;   // one answer for the whole output
+        }
+    }
 
     // Runs one step; on success the next step reads its output.
     auto step = [&](bool ok) {

@@ -46,7 +46,7 @@ void CerebrixZn::initQtScripting()
         }
         if (m_closeAfterScripts) {
             m_closeAfterScripts = false;
-            close();
+            closeForScript();
         }
     });
     connect(m_scriptSession, &ScriptSession::fileNameChanged, this,
@@ -167,14 +167,10 @@ void CerebrixZn::slotNewScriptFunction()
     setStatusBarString(QStringLiteral(" Add new global script functions (macros)..."));
     if (!m_scriptSession)
         initQtScripting();
-    // A new function goes into the current script of the script project.
-    if (!m_scriptSession || m_scriptSession->project().count() == 0) {
-        showInfoMessageBox(QStringLiteral("INFO: No script project is open. Please open or create a script project "
-                                          "with Scripts > Edit Scripts... first: a new function is added to its "
-                                          "current script."),
-                           this);
+    if (!m_scriptSession)
         return;
-    }
+    // A new function goes into the editor's current script; without one (an
+    // empty project) it gets its menu entry only.
     ScriptManagerDlg dlg(this);
     dlg.setObjectName(QStringLiteral("ScriptManagerDlg"));
     // A name already taken is refused with the dialog kept open for another.
@@ -266,6 +262,24 @@ void CerebrixZn::closeCalledFromScript()
 {
     if (isScriptRunning()) {
         m_closeAfterScripts = true;  // closes when the outermost script has ended
+        return;
+    }
+    closeForScript();
+}
+
+void CerebrixZn::closeForScript()
+{
+    if (m_scriptEditor && m_scriptEditor->isModified())
+        m_scriptEditor->slotSaveChangesToMem();
+    if (m_scriptSession && m_scriptSession->hasUnsavedChanges() && m_scriptSession->fileWritable())
+        (void)m_scriptSession->save();   // a failure is shown, and the project is named below
+    QStringList names;
+    for (const ModifiedItem& item : modifiedItems())
+        names << item.name;
+    if (!names.isEmpty()) {
+        appendLogLine(QStringLiteral("// CerebrixZn.Exit(): Cerebrix ZN stays open - not saved: \"%1\". "
+                                     "Save or close it first.")
+                          .arg(names.join(QStringLiteral("\", \""))));
         return;
     }
     close();

@@ -4,6 +4,7 @@
 #include "scripting/script_calls.h"
 #include "scripting/script_feedback.h"
 #include "scripting/script_state.h"
+#include "scripting/script_utilities.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,13 +20,62 @@ namespace {
 
 // Copies the published members of a call object onto a script object. The
 // members forward to the call object, so Qt converts the arguments as for
-// any slot; properties become accessors.
+// any slot, after a check of their kinds: a call whose argument can not be
+// what its parameter is (a text that is no number for a number) does nothing
+// and says so in the log. Properties become accessors.
 // Every call lets pending events run when 50 ms have passed since the last
 // time (pulse), so windows repaint and a stop can be clicked while a loop runs.
-const char* const kCopyMembers = R"((function (target, source, methods, properties, pulse) {
+const char* const kCopyMembers = R"((function (target, source, methods, properties, pulse, signatures, refuse) {
+    var numbers = ["int", "double", "float", "uint", "qint64", "quint64", "qlonglong", "qulonglong", "long",
+                   "short", "qreal", "unsigned int"];
+    function fits(type, value) {
+        var kind = value === null ? "null" : typeof value;
+        if (numbers.indexOf(type) >= 0)
+            return kind === "number" || (kind === "string" && value.trim() !== "" && isFinite(Number(value)));
+        if (type === "QString") return kind === "string" || kind === "number" || kind === "boolean";
+        if (type === "bool") return kind === "boolean" || kind === "number";
+        if (type.charAt(type.length - 1) === "*") return kind === "object" || kind === "null" || kind === "undefined";
+        return true;
+    }
+    function wanted(type) {
+        if (numbers.indexOf(type) >= 0) return "a number";
+        if (type === "QString") return "a text";
+        if (type === "bool") return "true or false";
+        return "an object";
+    }
+    function given(value) {
+        if (value === null) return "null";
+        if (typeof value === "string") return "the text \"" + value + "\"";
+        if (typeof value === "number" || typeof value === "boolean") return String(value);
+        if (typeof value === "undefined") return "undefined";
+        return "an object";
+    }
+    // Empty when some overload of that many parameters takes the arguments;
+    // a count that no overload has is left to the engine's own error.
+    function problem(name, overloads, args) {
+        var first = "";
+        for (var i = 0; i < overloads.length; ++i) {
+            var o = overloads[i];
+            if (o.types.length !== args.length) continue;
+            var bad = -1;
+            for (var k = 0; k < args.length && bad < 0; ++k)
+                if (!fits(o.types[k], args[k])) bad = k;
+            if (bad < 0) return "";
+            if (first === "")
+                first = "// " + name + ": argument " + (bad + 1) + " (" + o.names[bad] + ") must be " +
+                        wanted(o.types[bad]) + ", not " + given(args[bad]) + " - nothing was done.";
+        }
+        return first;
+    }
     methods.forEach(function (name) {
         var method = source[name];
-        target[name] = function () { pulse(); return method.apply(source, arguments); };
+        var overloads = signatures[name] || [];
+        target[name] = function () {
+            pulse();
+            var why = problem(name, overloads, arguments);
+            if (why !== "") { refuse(why); return undefined; }
+            return method.apply(source, arguments);
+        };
     });
     properties.forEach(function (name) {
         Object.defineProperty(target, name, {
@@ -49,6 +99,40 @@ const char* const kTrampoline = R"((function (f, args) {
     try { return { ok: true, value: f.apply(undefined, args) }; }
     catch (e) { return { ok: false, error: e }; }
 }))";
+
+// Parameter types and names of every script-visible method, by name (one
+// entry per overload), for the argument check of kCopyMembers.
+QJSValue methodSignatures(QJSEngine& engine, const QMetaObject* meta)
+{
+    QJSValue all = engine.newObject();
+    for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+        const QMetaMethod m = meta->method(i);
+        if (m.access() != QMetaMethod::Public)
+            continue;
+        if (m.methodType() != QMetaMethod::Slot && m.methodType() != QMetaMethod::Method)
+            continue;
+        const QString name = QString::fromLatin1(m.name());
+        QJSValue list = all.property(name);
+        if (!list.isArray()) {
+            list = engine.newArray();
+            all.setProperty(name, list);
+        }
+        QJSValue types = engine.newArray(static_cast<uint>(m.parameterCount()));
+        QJSValue names = engine.newArray(static_cast<uint>(m.parameterCount()));
+        const QList<QByteArray> parameterNames = m.parameterNames();
+        for (int k = 0; k < m.parameterCount(); ++k) {
+            types.setProperty(static_cast<quint32>(k), QString::fromLatin1(m.parameterTypeName(k)));
+            names.setProperty(static_cast<quint32>(k), k < parameterNames.size()
+                                                           ? QString::fromLatin1(parameterNames[k])
+                                                           : QString::number(k + 1));
+        }
+        QJSValue entry = engine.newObject();
+        entry.setProperty(QStringLiteral("types"), types);
+        entry.setProperty(QStringLiteral("names"), names);
+        list.setProperty(list.property(QStringLiteral("length")).toUInt(), entry);
+    }
+    return all;
+}
 
 // Script-visible slots, invokables and properties of a call object's class.
 void publishedMembers(const QMetaObject* meta, QStringList& methods, QStringList& properties)
@@ -94,6 +178,11 @@ void ScriptEventPulse::runEvents()
     scriptEventPulse();
 }
 
+void ScriptEventPulse::refuse(const QString& line)
+{
+    appendLogLine(line);
+}
+
 void scriptEventPulse()
 {
     static QElapsedTimer sinceEvents;
@@ -107,7 +196,11 @@ void scriptEventPulse()
     QCoreApplication::processEvents();
 }
 
-ScriptRuntime::ScriptRuntime(QObject* parent) : QObject(parent), m_eventPulse(std::make_unique<ScriptEventPulse>()) {}
+ScriptRuntime::ScriptRuntime(QObject* parent)
+    : QObject(parent), m_eventPulse(std::make_unique<ScriptEventPulse>()),
+      m_utilities(std::make_unique<ScriptUtilities>())
+{
+}
 
 ScriptRuntime::~ScriptRuntime()
 {
@@ -115,6 +208,7 @@ ScriptRuntime::~ScriptRuntime()
     m_copyMembers = QJSValue();
     m_trampoline = QJSValue();
     m_pulse = QJSValue();
+    m_refuse = QJSValue();
     QMutexLocker lock(&m_engineMutex);
     m_engine.reset();
 }
@@ -132,6 +226,7 @@ void ScriptRuntime::makeEngine()
     m_copyMembers = QJSValue();
     m_trampoline = QJSValue();
     m_pulse = QJSValue();
+    m_refuse = QJSValue();
     auto engine = std::make_unique<QJSEngine>();
     engine->installExtensions(QJSEngine::ConsoleExtension);  // console.* and print()
     QJSValue global = engine->globalObject();
@@ -140,8 +235,10 @@ void ScriptRuntime::makeEngine()
     m_copyMembers = engine->evaluate(QString::fromLatin1(kCopyMembers));
     m_trampoline = engine->evaluate(QString::fromLatin1(kTrampoline));
     QJSEngine::setObjectOwnership(m_eventPulse.get(), QJSEngine::CppOwnership);
-    m_pulse = engine->evaluate(QString::fromLatin1(kPulse))
-                  .call({engine->newQObject(m_eventPulse.get()).property(QStringLiteral("runEvents"))});
+    const QJSValue pulseObject = engine->newQObject(m_eventPulse.get());
+    m_pulse = engine->evaluate(QString::fromLatin1(kPulse)).call({pulseObject.property(QStringLiteral("runEvents"))});
+    m_refuse = pulseObject.property(QStringLiteral("refuse"));
+    m_utilities->install(*engine);
     {
         QMutexLocker lock(&m_engineMutex);
         m_engine = std::move(engine);
@@ -171,7 +268,8 @@ QJSValue ScriptRuntime::wrap(QObject* object)
         publishedMembers(child->metaObject(), methods, properties);
         QJSEngine::setObjectOwnership(child, QJSEngine::CppOwnership);
         m_copyMembers.call({value, m_engine->newQObject(child), stringArray(*m_engine, methods),
-                            stringArray(*m_engine, properties), m_pulse});
+                            stringArray(*m_engine, properties), m_pulse, methodSignatures(*m_engine, child->metaObject()),
+                            m_refuse});
     }
     m_wrappers.emplace_back(QPointer<QObject>(object), value);
     return value;

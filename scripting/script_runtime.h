@@ -28,6 +28,7 @@
 #include <vector>
 
 class QJSEngine;
+class ScriptUtilities;
 
 // Lets pending events run for a running script (see kPulse).
 class ScriptEventPulse : public QObject
@@ -37,6 +38,8 @@ class ScriptEventPulse : public QObject
 public:
     explicit ScriptEventPulse(QObject* parent = nullptr);
     Q_INVOKABLE void runEvents();
+    // Logs why a call was refused (an argument of the wrong type).
+    Q_INVOKABLE void refuse(const QString& line);
 };
 
 class ScriptRuntime : public QObject
@@ -117,7 +120,9 @@ private:
     QJSValue m_copyMembers;
     QJSValue m_trampoline;
     QJSValue m_pulse;
+    QJSValue m_refuse;
     std::unique_ptr<ScriptEventPulse> m_eventPulse;
+    std::unique_ptr<ScriptUtilities> m_utilities;   // Input, File, Process, ... (script_utilities.h)
     std::atomic<bool> m_stopRequested{false};
     std::pair<QString, int> m_stopPlace;   // where a stop from the GUI found the script
     mutable QMutex m_engineMutex;      // guards m_engine against interrupt() from other threads

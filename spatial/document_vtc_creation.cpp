@@ -350,6 +350,12 @@ bool CerebrixZnDoc::createVTC(bool scripted, bool vdw)
                                             "file will not be in Talairach space! \n\nDo you want to continue?\n")
                                  .arg(word)))
         return false;
+    if (!tryOpen(vtcSourceFileName)) {
+        // Before the temporary file beside it, whose failure would hide what is missing.
+        showWarningMessageBox(QStringLiteral("ERROR - Can not open %1 file: \"%2\" !")
+                                  .arg(vdw ? QStringLiteral("DMR") : QStringLiteral("FMR"), vtcSourceFileName));
+        return false;
+    }
     // Every named file, the fine alignment too: a stale transformation must not make a file.
     QStringList needed{vtcIATRFFileName};
     if (!vtcFATRFFileName.isEmpty())

@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 
 #include <new>
 
@@ -29,6 +31,26 @@ QString creationTitle(const CerebrixZnDoc& d)
     if (d.createDMR)
         return QStringLiteral("  Creating DMR Project...");
     return QString();
+}
+
+// A DICOM file (its "DICM" mark at byte 128) given as one of the other
+// built-in scanner formats is refused before anything is read as that format.
+bool sourceMatchesFormat(const QString& file, const QString& format, QString& why)
+{
+    static const QStringList notDicom{"SIEMENS", "ANALYZE", "GE_I",  "GE_MR", "PHILIPS_REC",
+                                      "BMP",     "PNG",     "TIFF", "MA",    "BSHORT"};
+    if (!notDicom.contains(format.toUpper()))
+        return true;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return true;   // a missing file is reported by the reader
+    const QByteArray head = f.read(132);
+    if (head.size() < 132 || head.mid(128, 4) != "DICM")
+        return true;
+    why = QStringLiteral("ERROR: \"%1\" is a DICOM file, but the file type given is %2. No project was created - "
+                         "create it with the file type DICOM.")
+              .arg(file, format);
+    return false;
 }
 
 bool runBuilder(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out)
@@ -86,6 +108,11 @@ bool createProjectWith(CerebrixZnDoc& d, bool showProgress, CreationImageLoader&
         return false;
     };
     QString why;
+    const QString firstSource = QFileInfo(d.createFirstSourceFile).isRelative()
+                                    ? QDir(run.listFolder).filePath(d.createFirstSourceFile)
+                                    : d.createFirstSourceFile;
+    if (!sourceMatchesFormat(firstSource, d.createSourceFormat, why))
+        return failed(why);
     if (run.namingScheme == 4 && d.createSourceFormat != QLatin1String("PHILIPS_REC")
         && !discoverSourceFiles(d, run, why))
         return failed(why);

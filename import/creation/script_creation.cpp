@@ -3,9 +3,11 @@
 #include "foundation/path_helpers.h"
 #include "import/import_globals.h"
 #include "import/project_creation_settings.h"
+#include "preprocessing/stc_files.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -131,8 +133,11 @@ QString fmrCreationEchoLine(const ScriptFMRCreation& c)
     QString call;
     if (c.mosaic)
         call = c.dmr ? QStringLiteral("CreateProjectMosaicDMR") : QStringLiteral("CreateProjectMosaicFMR");
+    else if (c.dmr)
+        call = QStringLiteral("CreateProjectDMR");
     else
-        call = c.dmr && !c.slicesTimeLooping ? QStringLiteral("CreateProjectDMR") : QStringLiteral("CreateProjectFMR");
+        call = c.slicesTimeLooping ? QStringLiteral("CreateProjectFMRSlicesTimeLooping")
+                                   : QStringLiteral("CreateProjectFMR");
     QString line = QStringLiteral("CerebrixZn.%1( %2, %3, %4, %5, %6, %7, ")
                        .arg(call, scriptStringArgument(scriptCreationFileType(c.fileType)),
                             scriptStringArgument(c.firstFile))
@@ -187,16 +192,22 @@ QString creationEchoLine(const ProjectCreationSettings& s, const QString& fileTy
     return fmrCreationEchoLine(c);
 }
 
-QStringList creationReplacedFiles(const ProjectCreationSettings& s)
+QStringList creationReplacedFiles(const ProjectCreationSettings& s, int dataStorageFormat)
 {
     QStringList names;
+    QStringList files;
     if (s.createFMR || s.createDMR) {
         const QString kind = s.createDMR ? QStringLiteral("dmr") : QStringLiteral("fmr");
         names << QStringLiteral("untitled.") + kind;
         if (s.createAMRFromFirstVolume)
             names << QStringLiteral("untitled_firstvol_as_anat.amr") << QStringLiteral("untitled_firstvol.") + kind;
+        // The slice data: an earlier project saved under another name may own them.
+        if (!s.createDataPrefix.isEmpty() && !s.createDataExtension.isEmpty()) {
+            const StcLocation at{s.createTargetFolder, s.createDataPrefix, s.createDataExtension,
+                                 dataStorageFormat <= 1 ? 1 : 2};
+            files << stcFileNames(at, std::max(1, s.createNrOfSlices));
+        }
     }
-    QStringList files;
     for (const QString& name : names)
         files << combinePathAndFileName(s.createTargetFolder, name);
     if (!s.createProjectFile.isEmpty()) {

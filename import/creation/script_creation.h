@@ -68,9 +68,10 @@ QString imageCreationEchoLine(const ScriptImageCreation& c);
 QString fmrCreationEchoLine(const ScriptFMRCreation& c);
 
 // Files that exist and that the creation would replace: the functional or
-// diffusion project's "untitled" files and first-volume projects in the target
-// folder, and the name the project is saved under.
-QStringList creationReplacedFiles(const ProjectCreationSettings& s);
+// diffusion project's "untitled" files, first-volume projects and slice data
+// files (of the storage format given) in the target folder, and the name the
+// project is saved under.
+QStringList creationReplacedFiles(const ProjectCreationSettings& s, int dataStorageFormat = 2);
 
 // The script call that repeats a creation from the dialog or the wizard;
 // fileType and firstFile as they were before creation.

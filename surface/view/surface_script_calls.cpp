@@ -11,6 +11,29 @@ namespace {
 class SurfaceScriptCalls : public DocumentScriptCalls
 {
     Q_OBJECT
+    // The surface window's viewpoint; 0.0 without a surface window, where a
+    // write does nothing. A write refreshes the viewpoint dialog but not the
+    // view (UpdateSurfaceWindow redraws it).
+    Q_PROPERTY(double ViewpointTranslationX READ translationX WRITE setTranslationX)
+    Q_PROPERTY(double ViewpointTranslationY READ translationY WRITE setTranslationY)
+    Q_PROPERTY(double ViewpointTranslationZ READ translationZ WRITE setTranslationZ)
+    Q_PROPERTY(double ViewpointRotationX READ rotationX WRITE setRotationX)
+    Q_PROPERTY(double ViewpointRotationY READ rotationY WRITE setRotationY)
+    Q_PROPERTY(double ViewpointRotationZ READ rotationZ WRITE setRotationZ)
+
+public:
+    double translationX() const { return viewpoint(&ViewingParams::translationX); }
+    double translationY() const { return viewpoint(&ViewingParams::translationY); }
+    double translationZ() const { return viewpoint(&ViewingParams::translationZ); }
+    double rotationX() const { return viewpoint(&ViewingParams::rotationX); }
+    double rotationY() const { return viewpoint(&ViewingParams::rotationY); }
+    double rotationZ() const { return viewpoint(&ViewingParams::rotationZ); }
+    void setTranslationX(double v) { setViewpoint(&ViewingParams::translationX, v); }
+    void setTranslationY(double v) { setViewpoint(&ViewingParams::translationY, v); }
+    void setTranslationZ(double v) { setViewpoint(&ViewingParams::translationZ, v); }
+    void setRotationX(double v) { setViewpoint(&ViewingParams::rotationX, v); }
+    void setRotationY(double v) { setViewpoint(&ViewingParams::rotationY, v); }
+    void setRotationZ(double v) { setViewpoint(&ViewingParams::rotationZ, v); }
 
 public slots:
     bool LoadMesh(QString MeshFileName) { return viaMainWindow(MeshFileName, &CerebrixZn::loadMesh); }
@@ -46,6 +69,19 @@ private:
         const bool ok = (main->*operation)(fileName);
         processPendingEvents();
         return ok;
+    }
+
+    double viewpoint(double ViewingParams::*field) const
+    {
+        const CXZNOpenGLView* view = surfaceView();
+        return view ? view->scene().view.*field : 0.0;
+    }
+    void setViewpoint(double ViewingParams::*field, double value)
+    {
+        if (CXZNOpenGLView* view = surfaceView()) {
+            view->scene().view.*field = value;
+            view->updateViewpointDlg();
+        }
     }
 
     CXZNOpenGLView* surfaceView() const

@@ -66,8 +66,6 @@ TEST_F(CommandStatesTest, EachCommandThatCanNotActSaysWhatToDo)
          "INFO: Please activate an FMR or DMR window first"},
         {"Time Course Movie, one volume", Active::FmrOfOneVolume,
          [](CerebrixZn& w, CerebrixZnView*) { w.callTimeCourseMovieDlg(); }, "INFO: The active project has only one volume"},
-        {"New Script Function, no script project", Active::Nothing,
-         [](CerebrixZn& w, CerebrixZnView*) { w.slotNewScriptFunction(); }, "INFO: No script project is open"},
         {"Track Fibers From Cross Position", Active::Vmr,
          [](CerebrixZn&, CerebrixZnView* v) { v->slotTrackFibersFromCrossPosition(); }, kFiberTrackingNotAvailable},
         {"Track Fibers From VOIs", Active::Vmr, [](CerebrixZn&, CerebrixZnView* v) { v->slotTrackFibersFromVOIs(); },

@@ -131,7 +131,7 @@ TEST_F(ProjectCreationScriptTest, EachCallBuildsItsKindAndRepeatsItselfInTheLog)
          "320 );"},
         {"CreateProjectFMRSlicesTimeLooping", "10, 2, false, 25, \"run-\", false, 64, 64, 2, \"@OUT@\"", false, true,
          false, false, false, true, 2,
-         "CreateProjectFMR( \"SIEMENS\", \"%1\", 10, 2, false, 25, \"run-\", false, 64, 64, 2, \"@OUT@\" );"},
+         "CreateProjectFMRSlicesTimeLooping( \"SIEMENS\", \"%1\", 10, 2, false, 25, \"run-\", false, 64, 64, 2, \"@OUT@\" );"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);

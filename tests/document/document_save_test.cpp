@@ -176,9 +176,17 @@ TEST_F(DocumentSave, OnlyAPlaceholderNameRenamesAndACopyKeepsTheDocumentsNames)
     ASSERT_TRUE(doc.saveAs(path("run1.fmr")));
     ASSERT_TRUE(doc.saveAs(path("run2")));   // the extension is added
     EXPECT_EQ(doc.FileName, path("run2.fmr"));
-    EXPECT_EQ(doc.Prefix, "run1-");
-    EXPECT_TRUE(QFile::exists(path("run1.fmr")));   // not a placeholder: kept
+    // Not a placeholder: run1 keeps its files, and the copy beside it gets
+    // data of its own, so nothing done to run2 reaches run1's data.
+    EXPECT_EQ(doc.Prefix, "run2-");
+    EXPECT_TRUE(QFile::exists(path("run1.fmr")));
     EXPECT_TRUE(QFile::exists(path("run1-1.stc")));
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(fileBytes(path(QStringLiteral("run1-%1.stc").arg(i))), QByteArray("slice") + QByteArray::number(i));
+        EXPECT_EQ(fileBytes(path(QStringLiteral("run2-%1.stc").arg(i))), QByteArray("slice") + QByteArray::number(i));
+    }
+    EXPECT_EQ(fileBytes(path("run2_FMR.pos")), QByteArray("pos"));
+    EXPECT_EQ(fileBytes(path("run1_FMR.pos")), QByteArray("pos"));
 }
 
 // A renamed file that can not go to its new name undoes every rename and

@@ -6,6 +6,7 @@
 
 #include "foundation/3dmath/c3d_matrix.h"
 #include "foundation/recording_feedback.h"
+#include "glm/design_files.h"
 #include "preprocessing/motion_correction.h"
 #include "preprocessing/motion_correction_files.h"
 #include "preprocessing/worker_pool.h"
@@ -297,5 +298,56 @@ TEST(MotionCorrection, LogAndDesignMatrixText)
                          "\"Translation CX-X [mm]\" \"Translation CX-Y [mm]\" \"Translation CX-Z [mm]\" "
                          "\"Rotation CX-X [deg]\" \"Rotation CX-Y [deg]\" \"Rotation CX-Z [deg]\"\n"
                          "           0           0           0           0           0           0\n"
-                         "   0.0512345-1.23457e-05           1        -0.5        2.25          10\n"));
+                         "   0.0512345 -1.23457e-05           1        -0.5        2.25          10\n"));
+}
+
+// Values whose text fills the 12-character field (negative, small, large)
+// stay apart: the program's design reader and numpy's whitespace reader both
+// read every value back.
+TEST(MotionCorrectionFiles, DesignFileReadsBackEveryValue)
+{
+    const std::vector<float> planted = {-0.000335341f, -0.00034111f, -1.23457e-05f, 123456.0f, -98765.4f,
+                                        0.0f,          -7.5e-10f,    1.5f,          -0.000999999f, 3.25e+07f,
+                                        -4.2e-07f,     0.125f};
+    std::array<std::vector<float>, 6> params;
+    for (size_t k = 0; k < 6; ++k)
+        params[k] = {planted[k], planted[k + 6]};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run_3DMC.sdm"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(motionSdmText(params));
+    }
+    SdmRecord sdm;
+    QString why;
+    ASSERT_TRUE(readSdmFile(path, sdm, why)) << why.toStdString();
+    ASSERT_EQ(sdm.nrOfPredictors, 6);
+    ASSERT_EQ(sdm.nrOfDataPoints, 2);
+    ASSERT_EQ(sdm.values.size(), size_t(12));
+    for (size_t k = 0; k < 6; ++k)
+        for (size_t v = 0; v < 2; ++v)
+            EXPECT_NEAR(sdm.values[k * 2 + v], planted[v * 6 + k], std::fabs(planted[v * 6 + k]) * 1e-5)
+                << "predictor " << k << ", volume " << v;
+
+    SKIP_WITHOUT_PYTHON("numpy");
+    const std::vector<std::vector<double>> rows = referenceLines(
+        QStringLiteral("import sys, numpy\n"
+                       "m = numpy.loadtxt(sys.argv[1], skiprows=9, ndmin=2)\n"
+                       "assert m.shape == (2, 6), m.shape\n"
+                       "for r in m: print(' '.join(repr(float(x)) for x in r))\n"),
+        {path});
+    ASSERT_EQ(rows.size(), size_t(2));
+    for (size_t v = 0; v < 2; ++v) {
+        ASSERT_EQ(rows[v].size(), size_t(6));
+        for (size_t k = 0; k < 6; ++k) {
+            const double want = planted[v * 6 + k];
+            EXPECT_TRUE(std::isfinite(rows[v][k]));
+            EXPECT_NEAR(rows[v][k], want, std::fabs(want) * 1e-5) << v << " " << k;
+        }
+    }
+    // Values that fit keep the field of 12; one that fills it gets a blank before it.
+    const QList<QByteArray> lines = motionSdmText(params).split('\n');
+    ASSERT_GE(lines.size(), 11);
+    EXPECT_EQ(lines[9], QByteArray(" -0.000335341 -0.00034111 -1.23457e-05      123456    -98765.4           0"));
 }

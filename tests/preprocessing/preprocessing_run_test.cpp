@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -156,6 +159,42 @@ TEST_F(PreprocessingRun, OverwritingReadsTheOwnDataEveryTimeAndWritesNoProject)
     EXPECT_EQ(steps.calls[1].prefix, QStringLiteral("run1"));
     EXPECT_TRUE(steps.written.isEmpty());
     EXPECT_TRUE(out.newProjectFile.isEmpty());
+}
+
+TEST_F(PreprocessingRun, NewNamesThatExistAreReplacedOnlyWhenTheUserSaysSo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    doc.ProjectFolder = dir.path() + QStringLiteral("/");
+    doc.DataStorageFormat = 2;
+    v.motionCorrection = true;
+    const struct {
+        const char* existing;
+        bool answer;
+        bool runs;
+    } cases[] = {{"run1_pp.fmr", false, false}, {"run1_pp.stc", false, false}, {"run1_pp.stc", true, true},
+                 {nullptr, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.existing ? c.existing : "nothing there");
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(dir.filePath(name));
+        if (c.existing) {
+            QFile f(dir.filePath(QLatin1String(c.existing)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("another project's");
+        }
+        rec.clear();
+        rec.answers = {c.answer};
+        steps.calls.clear();
+        steps.written.clear();
+        doc.Prefix = QStringLiteral("run1");
+        doc.FileName = dir.filePath(QStringLiteral("run1.fmr"));
+        const PreprocessingOutcome out = run();
+        EXPECT_EQ(rec.messages.size(), c.existing ? 1u : 0u);
+        EXPECT_EQ(out.refused, !c.runs);
+        EXPECT_EQ(steps.names(), c.runs ? QStringList{"motion"} : QStringList{});
+        EXPECT_EQ(steps.written.isEmpty(), !c.runs);
+    }
 }
 
 TEST_F(PreprocessingRun, TimingCheckStopsBeforeSliceTimingAndKeepsEarlierOutput)

@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -185,6 +186,34 @@ TEST_F(MainWindowScriptingTest, NewFunctionGetsAMenuEntryRunsAndShowsItsError)
     EXPECT_EQ(editor->currentEditor()->toPlainText(), before);
 }
 
+TEST_F(MainWindowScriptingTest, NewScriptFunctionInAFreshInstallOpensTheScriptManager)
+{
+    window = new CerebrixZn;
+    window->defaultScriptProject = projectFile;   // never written: a fresh install
+    window->initQtScripting();
+    ASSERT_TRUE(window->scriptSession());
+    ASSERT_EQ(window->scriptSession()->project().count(), 0);
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        shown = dlg->objectName();
+        dlg->findChild<QLineEdit*>(QStringLiteral("m_ScriptName"))->setText(QStringLiteral("first one"));
+        dlg->findChild<QPushButton*>(QStringLiteral("AddScriptBtn"))->click();
+    });
+    window->slotNewScriptFunction();
+    EXPECT_EQ(shown, QStringLiteral("ScriptManagerDlg"));
+    EXPECT_TRUE(feedback.messages.empty()) << feedback.lastMessageText().toStdString();
+    // The entry is there and the editor is open for the project's first script.
+    QStringList texts;
+    for (QAction* a : scriptsMenu()->actions())
+        texts << a->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("first one"))) << texts.join(u';').toStdString();
+    ASSERT_TRUE(window->scriptEditor());
+    EXPECT_TRUE(window->scriptEditor()->isVisible());
+}
+
 TEST_F(MainWindowScriptingTest, QuittingWithEditsAsksAndKeepsTheProject)
 {
     start(QStringLiteral("function A() {}\n"));
@@ -218,6 +247,47 @@ TEST_F(MainWindowScriptingTest, ExitDuringAScriptClosesWhenTheScriptsHaveEnded)
     EXPECT_TRUE(window.isNull());
 }
 
+TEST_F(MainWindowScriptingTest, ExitFromAMenuEntryOrTheEditorClosesTheWindowAskingNobody)
+{
+    for (const bool fromEditor : {false, true}) {
+        SCOPED_TRACE(fromEditor ? "editor" : "menu");
+        feedback.clear();
+        closingCX = false;
+        start(QStringLiteral("function Leave() {\n    CerebrixZn.PrintToLog(\"// leaving\");\n    CerebrixZn.Exit();\n}\n"));
+        CerebrixZnInterface app(nullptr);   // no application object: no second window
+        pCXZNMainWnd = window;
+        app.setScriptRuntime(&window->scriptSession()->runtime());
+        if (fromEditor) {
+            window->slotCallQSEditor();
+            ASSERT_TRUE(window->scriptEditor());
+            // Edited but not committed: kept without a question.
+            window->scriptEditor()->currentEditor()->moveCursor(QTextCursor::End);
+            window->scriptEditor()->currentEditor()->insertPlainText(QStringLiteral("// kept\n"));
+            window->scriptEditor()->slotSaveChangesToMem();
+            const QList<QListWidgetItem*> items =
+                window->scriptEditor()->functionsList()->findItems(QStringLiteral("Leave()"), Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1);
+            window->scriptEditor()->functionItemDoubleClicked(items.first());
+        } else {
+            emit scriptsMenu()->aboutToShow();
+            QAction* entry = scriptEntry(QStringLiteral("Leave"));
+            ASSERT_TRUE(entry);
+            entry->trigger();
+        }
+        for (int i = 0; i < 100 && !window.isNull(); ++i) {
+            QTest::qWait(20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(window.isNull());
+        EXPECT_TRUE(closingCX);
+        EXPECT_TRUE(feedback.logLines.contains(QStringLiteral("// leaving")));
+        EXPECT_TRUE(feedback.messages.empty()) << feedback.lastMessageText().toStdString();
+        if (fromEditor)
+            EXPECT_TRUE(fileText(projectFile).contains(QLatin1String("// kept")));
+        pCXZNMainWnd = nullptr;
+    }
+}
+
 TEST_F(MainWindowScriptingTest, OpenedDocumentsGetScriptObjectsFromScriptsAndFromTheUser)
 {
     VmrFileRecord vmr;
@@ -249,6 +319,9 @@ function SaveCopy() {
     return [d.SaveAs(""), d.SaveAs("copy of run.vmr"), d.Save(), d.AutoTransformToSAG("sag.vmr")];
 }
 function Missing() { return CerebrixZn.OpenDocument("/no/such/file.vmr") === null; }
+function MissingRun(trf) {
+    return DocumentList.Item(0).CreateVDWInVMRSpace("/no/such/run.dmr", trf, "", "x.vdw", 3, 1, 100);
+}
 )"));
     window->scriptSession()->project() = std::move(project);
     ScriptRuntime& runtime = window->scriptSession()->runtime();
@@ -268,6 +341,16 @@ function Missing() { return CerebrixZn.OpenDocument("/no/such/file.vmr") === nul
     EXPECT_TRUE(saved.property(1).toBool());
     EXPECT_TRUE(saved.property(2).toBool());
     EXPECT_FALSE(saved.property(3).toBool());  // no scanner position: nothing to reorient by
+    EXPECT_FALSE(feedback.logLines.filter(QStringLiteral("AutoTransformToSAG: \"copy of run.vmr\" holds no verified "
+                                                         "scanner slice positions"))
+                     .isEmpty())
+        << feedback.logLines.join(u'\n').toStdString();
+    // A diffusion project that is not there is named as what is missing.
+    feedback.clear();
+    EXPECT_FALSE(runtime.callFunction(QStringLiteral("MissingRun"), {QJSValue(path)}).toBool());
+    EXPECT_TRUE(feedback.logLines.contains(QStringLiteral(
+        "// ERROR - Can not open DMR file: \"/no/such/run.dmr\" !")))
+        << feedback.logLines.join(u'\n').toStdString();
     EXPECT_TRUE(QFile::exists(scripts.filePath(QStringLiteral("copy of run.vmr"))));
     EXPECT_TRUE(window->recentlyOpenedVMRFiles.contains(scripts.filePath(QStringLiteral("copy of run.vmr"))))
         << window->recentlyOpenedVMRFiles.join(u';').toStdString();

@@ -7,25 +7,31 @@
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "glm/design_files.h"
 #include "preprocessing/stc_files.h"
 #include "scripting/cerebrix_zn_interface.h"
 #include "scripting/script_editor_main_window.h"
 #include "scripting/script_session.h"
 #include "scripting/script_state.h"
 #include "tests/support/functional_project.h"
+#include "tests/support/python_reference.h"
 #include "tests/support/temp_settings.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <memory>
 
 namespace {
@@ -90,6 +96,31 @@ protected:
                     doc.nrOfLinkedProtocols = 1;
                 }
             });
+    }
+
+    // folder/run1.fmr in format 2 whose volumes show a blob moved by a fraction of a voxel each.
+    QString writeMovingBlob(const QString& folder)
+    {
+        constexpr StcGeometry g{16, 16, 8, 8};
+        return writeFunctionalProject(folder, g, 2, [](int v, int s, int r, int c) {
+            const double x = c - 7.5 - 0.02 * std::sin(0.9 * v);
+            const double y = r - 7.5 + 0.015 * std::cos(0.7 * v);
+            const double z = s - 3.5 + 0.01 * v / 8.0;
+            return std::int16_t(120 + std::lround(2400.0 * std::exp(-(x * x + y * y) / 18.0 - z * z / 6.0)));
+        });
+    }
+    static QByteArray bytesOf(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Every file of a folder with its bytes.
+    static std::map<QString, QByteArray> folderContents(const QString& folder)
+    {
+        std::map<QString, QByteArray> all;
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            all[name] = bytesOf(QDir(folder).filePath(name));
+        return all;
     }
 
     QTemporaryDir scripts;
@@ -227,6 +258,188 @@ function CreateNothing() {
     rec.clear();
     EXPECT_EQ(window->openFile(QStringLiteral("/no/such/run.fmr"), false), nullptr);
     EXPECT_FALSE(rec.messages.empty());
+}
+
+TEST_F(ScriptPipeline, StepsOnASavedCopyLeaveTheSourceAndReplaceNothing)
+{
+    start(QStringLiteral(R"(function Copy(from) {
+    var d = CerebrixZn.OpenDocument(from);
+    var saved = d.SaveAs("twin.fmr");
+    var corrected = d.CorrectMotion(1);
+    var output = d.FileNameOfPreprocessdFMR;
+    var again = d.CorrectMotion(1);
+    return [saved, corrected, output, again];
+}
+function LoadDesign(fmr, sdm) {
+    var d = CerebrixZn.OpenDocument(fmr);
+    d.LoadSingleStudyGLMDesignMatrix(sdm);
+    return d.NrOfVolumes;
+})"));
+    const QString folder = dir.filePath(QStringLiteral("study"));
+    const QString source = writeMovingBlob(folder);
+    const std::map<QString, QByteArray> before = folderContents(folder);
+    const QJSValue r = runtime().callFunction(QStringLiteral("Copy"), {QJSValue(source)});
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    const QString log = rec.logLines.join(u'\n');
+    EXPECT_TRUE(r.property(0).toBool()) << log.toStdString();
+    EXPECT_TRUE(r.property(1).toBool()) << log.toStdString();
+    // The copy's output is named after the copy, and the source's files are as they were.
+    EXPECT_EQ(QFileInfo(r.property(2).toString()).fileName(), QStringLiteral("twin_3DMCTS.fmr"));
+    const std::map<QString, QByteArray> after = folderContents(folder);
+    for (const auto& [name, bytes] : before) {
+        ASSERT_TRUE(after.count(name)) << name.toStdString();
+        EXPECT_TRUE(after.at(name) == bytes) << name.toStdString() << " changed";
+    }
+    // The same step again finds its output there: refused, with the reason in the log.
+    EXPECT_FALSE(r.property(3).toBool());
+    EXPECT_TRUE(log.contains(QStringLiteral("exists already"))) << log.toStdString();
+    EXPECT_TRUE(folderContents(folder) == after);
+    EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
+
+    // The motion design file reads back as a design: every value is the log's.
+    const QString sdmFile = QDir(folder).filePath(QStringLiteral("twin_3DMC.sdm"));
+    const QString mcLog = QString::fromLatin1(bytesOf(QDir(folder).filePath(QStringLiteral("twin_3DMC.log"))));
+    static const QRegularExpression line(QStringLiteral(
+        "-> volume:\\s+(\\d+)\\s+n_its:\\s+\\d+\\s+dx: (\\S+) mm\\s+dy: (\\S+) mm\\s+dz: (\\S+) mm\\s+"
+        "rx: (\\S+) degs\\s+ry: (\\S+) degs\\s+rz: (\\S+) degs"));
+    constexpr int kVolumes = 8;
+    std::vector<double> logged(6 * kVolumes, 0.0);   // the reference volume's row stays 0
+    int rows = 0;
+    for (auto it = line.globalMatch(mcLog); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int v = m.captured(1).toInt() - 1;
+        ASSERT_TRUE(v >= 0 && v < kVolumes);
+        for (int k = 0; k < 6; ++k) {
+            bool ok = false;
+            logged[size_t(k * kVolumes + v)] = m.captured(2 + k).toDouble(&ok);
+            ASSERT_TRUE(ok) << m.captured(2 + k).toStdString();
+        }
+        ++rows;
+    }
+    ASSERT_EQ(rows, kVolumes - 1) << mcLog.toStdString();
+    // Values whose text fills the 12-character field are there (they ran into their neighbours once).
+    const QList<QByteArray> sdmLines = bytesOf(sdmFile).split('\n');
+    ASSERT_GE(sdmLines.size(), 9 + kVolumes);
+    int fieldFilling = 0;
+    for (int v = 0; v < kVolumes; ++v)
+        for (const QByteArray& token : sdmLines[9 + v].simplified().split(' '))
+            fieldFilling += token.size() >= 12;
+    EXPECT_GT(fieldFilling, 0) << bytesOf(sdmFile).toStdString();
+    rec.clear();
+    EXPECT_EQ(runtime().callFunction(QStringLiteral("LoadDesign"), {QJSValue(source), QJSValue(sdmFile)}).toInt(),
+              kVolumes);
+    EXPECT_TRUE(rec.logLines.filter(QStringLiteral("ERROR")).isEmpty()) << rec.logLines.join(u'\n').toStdString();
+    CerebrixZnDoc* doc = window->checkDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->designNrOfPredictors, 6);
+    ASSERT_EQ(doc->designPredictorValues.size(), size_t(6 * kVolumes));
+    for (size_t i = 0; i < logged.size(); ++i)
+        EXPECT_NEAR(doc->designPredictorValues[i], logged[i], 5.01e-5) << "predictor " << i / kVolumes << ", volume "
+                                                                         << i % kVolumes;
+}
+
+TEST_F(ScriptPipeline, AnArgumentOfTheWrongTypeIsRefusedWithALogLine)
+{
+    start(QStringLiteral(R"(function Wrong(from) {
+    var d = CerebrixZn.OpenDocument(from);
+    return [d.CorrectMotion("abc"), d.TemporalHighPassFilter("high", "cycles"),
+            CerebrixZn.CreateProjectFMR("DICOM", "a.dcm", "three", 0, false, 2, "p", false, 64, 64, 2, ""),
+            DocumentList.Count];
+})"));
+    const QString folder = dir.filePath(QStringLiteral("wrong"));
+    const QString source = writeMovingBlob(folder);
+    const std::map<QString, QByteArray> before = folderContents(folder);
+    const QJSValue r = runtime().callFunction(QStringLiteral("Wrong"), {QJSValue(source)});
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    for (quint32 i = 0; i < 3; ++i)
+        EXPECT_TRUE(r.property(i).isUndefined()) << i;
+    EXPECT_EQ(r.property(3).toInt(), 1);   // no project was made
+    EXPECT_TRUE(folderContents(folder) == before);   // no correction ran
+    for (const char* expected :
+         {"// CorrectMotion: argument 1 (TargetVolume) must be a number, not the text \"abc\" - nothing was done.",
+          "// TemporalHighPassFilter: argument 1 (HighPassValue) must be a number, not the text \"high\" - nothing "
+          "was done.",
+          "// CreateProjectFMR: argument 3 (NrOfVolumes) must be a number, not the text \"three\" - nothing was "
+          "done."})
+        EXPECT_TRUE(rec.logLines.contains(QLatin1String(expected))) << expected << "\n"
+                                                                    << rec.logLines.join(u'\n').toStdString();
+}
+
+TEST_F(ScriptPipeline, CreationsReplaceNoProjectsDataAndRefuseAWrongFormat)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "pydicom");
+    {
+        QFile fixtures(QStringLiteral(CXZN_SOURCE_DIR "/tests/import/creation/data/creation_fixtures.py"));
+        ASSERT_TRUE(fixtures.open(QIODevice::ReadOnly));
+        QString out;
+        ASSERT_TRUE(runPython(QString::fromUtf8(fixtures.readAll()), out, {dir.path()})) << out.toStdString();
+    }
+    start(QStringLiteral(R"(
+function Create(first, target) {
+    return CerebrixZn.CreateProjectFMR("DICOM", first, 3, 0, false, 2, "run1-", false, 64, 64, 2, target);
+}
+function First(first, target) {
+    var d = Create(first, target);
+    return d !== null && d.SaveAs(target + "/run1.fmr");
+}
+function Second(first, target) { return Create(first, target) === null; }
+function Mosaic(first, target) {
+    return CerebrixZn.CreateProjectMosaicFMR("SIEMENS", first, 3, 0, false, 2, "mos-", false, 64, 64, 2, target,
+                                             1, 64, 64) === null;
+}
+function Leave(first, target) {
+    var d = Create(first, target + "/other");
+    CerebrixZn.Exit();
+    return d !== null;
+}
+function SaveAndLeave(target) {
+    var saved = DocumentList.Item(DocumentList.Count - 1).SaveAs(target + "/other/later.fmr");
+    CerebrixZn.Exit();
+    return saved;
+})"));
+    const QString first = dir.filePath(QStringLiteral("fmr/img-1.dcm"));
+    const QString target = dir.filePath(QStringLiteral("made"));
+    ASSERT_TRUE(QDir().mkpath(target + QStringLiteral("/other")));
+    const QJSValueList args{QJSValue(first), QJSValue(target)};
+    ASSERT_TRUE(runtime().callFunction(QStringLiteral("First"), args).toBool()) << rec.logLines.join(u'\n').toStdString();
+    const std::map<QString, QByteArray> saved = folderContents(target);
+    ASSERT_TRUE(saved.count(QStringLiteral("run1.stc")));
+
+    // The same creation again would write run1.stc, which run1.fmr owns now.
+    rec.clear();
+    EXPECT_TRUE(runtime().callFunction(QStringLiteral("Second"), args).toBool());
+    EXPECT_TRUE(folderContents(target) == saved);
+    EXPECT_FALSE(rec.logLines.filter(QStringLiteral("run1.stc\" exists already")).isEmpty())
+        << rec.logLines.join(u'\n').toStdString();
+
+    // A DICOM file given as a Siemens file: refused, naming the file and both formats.
+    rec.clear();
+    EXPECT_TRUE(runtime().callFunction(QStringLiteral("Mosaic"), args).toBool());
+    EXPECT_TRUE(folderContents(target) == saved);
+    const QStringList refusal = rec.logLines.filter(first);
+    ASSERT_FALSE(refusal.isEmpty()) << rec.logLines.join(u'\n').toStdString();
+    EXPECT_TRUE(refusal.first().contains(QLatin1String("DICOM")) && refusal.first().contains(QLatin1String("SIEMENS")))
+        << refusal.first().toStdString();
+    EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
+
+    // Exit with the new, unsaved project asks nobody and stays open, naming it ...
+    rec.clear();
+    EXPECT_TRUE(runtime().callFunction(QStringLiteral("Leave"), args).toBool());
+    QTest::qWait(400);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
+    EXPECT_FALSE(rec.logLines.filter(QRegularExpression(QStringLiteral("^// CerebrixZn.Exit\\(\\): .*untitled.fmr")))
+                     .isEmpty())
+        << rec.logLines.join(u'\n').toStdString();
+    // ... and closes once the script has saved it.
+    EXPECT_TRUE(runtime().callFunction(QStringLiteral("SaveAndLeave"), {QJSValue(target)}).toBool());
+    for (int i = 0; i < 100 && !window.isNull(); ++i) {
+        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(closingCX);
 }
 
 }  // namespace

@@ -502,3 +502,56 @@ TEST_F(HeadlessScripts, LinkingAProtocolFindsItBesideTheDataAndReportsTheReaders
 }
 
 #include "script_runtime_gui_test.moc"
+
+namespace {
+
+// The input-dialog and utility objects: answers come from the feedback sink
+// (a cancel gives undefined), files are written whole and read back, a
+// process's exit code and output reach the script.
+TEST_F(HeadlessScripts, InputAndUtilityObjectsReachDialogsFilesAndProcesses)
+{
+    feedback.inputAnswers = {QVariant(QStringLiteral("typed")), std::nullopt, QVariant(2.5)};
+    feedback.fileAnswers = {dir.filePath(QStringLiteral("chosen.txt"))};
+    const QString file = dir.filePath(QStringLiteral("sub/notes.txt"));
+    const QJSValue r = runMain(QStringLiteral(R"(function Main() {
+    var out = [];
+    out.push(Input.getText("Name:", "start", "Who"));
+    out.push(Input.getText("Again:") === undefined);
+    out.push(Input.getNumber("Width:", 1, 2, 0, 10));
+    out.push(FileDialog.getOpenFileName("*.txt"));
+    out.push(Dir.mkdirs(%1) && File.write(%2, "line 1\nline 2"));
+    out.push(File.read(%2));
+    out.push(File.exists(%2) && File.isFile(%2) && !File.isDir(%2) && Dir.exists(%1));
+    out.push(Dir.entryList(%1).join(","));
+    out.push(Process.execute(["/bin/sh", "-c", "read x; echo got $x; echo oops >&2; exit 3"], "it\n"));
+    out.push(Process.stdout.trim() + "|" + Process.stderr.trim());
+    out.push(Process.execute("/no/such/program") === -1);
+    out.push(File.read(%1 + "/missing.txt") === undefined);
+    out.push(File.remove(%2) && !File.exists(%2));
+    return out;
+})")
+                                     .replace(QStringLiteral("%1"), QLatin1Char('"') + dir.filePath(QStringLiteral("sub")) + QLatin1Char('"'))
+                                     .replace(QStringLiteral("%2"), QLatin1Char('"') + file + QLatin1Char('"')));
+    ASSERT_TRUE(errors.empty()) << errors[0].message.toStdString();
+    EXPECT_EQ(r.property(0).toString(), QStringLiteral("typed"));
+    EXPECT_TRUE(r.property(1).toBool());
+    EXPECT_DOUBLE_EQ(r.property(2).toNumber(), 2.5);
+    EXPECT_EQ(r.property(3).toString(), dir.filePath(QStringLiteral("chosen.txt")));
+    EXPECT_TRUE(r.property(4).toBool());
+    EXPECT_EQ(r.property(5).toString(), QStringLiteral("line 1\nline 2"));
+    EXPECT_TRUE(r.property(6).toBool());
+    EXPECT_EQ(r.property(7).toString(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(r.property(8).toInt(), 3);
+    EXPECT_EQ(r.property(9).toString(), QStringLiteral("got it|oops"));
+    EXPECT_TRUE(r.property(10).toBool());
+    EXPECT_TRUE(r.property(11).toBool());
+    EXPECT_TRUE(r.property(12).toBool());
+    ASSERT_EQ(feedback.inputRequests.size(), 3u);
+    EXPECT_EQ(feedback.inputRequests[0].label, QStringLiteral("Name:"));
+    EXPECT_EQ(feedback.inputRequests[0].text, QStringLiteral("start"));
+    EXPECT_EQ(feedback.inputRequests[2].decimals, 2);
+    EXPECT_DOUBLE_EQ(feedback.inputRequests[2].maximum, 10.0);
+    EXPECT_FALSE(feedback.logLines.filter(QStringLiteral("// File.read: can not read")).isEmpty());
+}
+
+}  // namespace

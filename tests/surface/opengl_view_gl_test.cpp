@@ -9,7 +9,10 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/vmr_file.h"
 #include "foundation/recording_feedback.h"
+#include "scripting/cerebrix_zn_interface.h"
+#include "scripting/document_interface.h"
 #include "scripting/script_calls.h"
+#include "scripting/script_runtime.h"
 #include "surface/maps/surface_map_service.h"
 #include "surface/mesh/color_codes.h"
 #include "surface/mesh/sphere_mesh.h"
@@ -20,12 +23,15 @@
 #include "tests/support/python_reference.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMdiSubWindow>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -407,4 +413,106 @@ TEST_F(SurfaceWindowTest, LoadMeshFromAVolumeOpensOneWindowAndClosingTheVolumeCl
     window->destroyChildWindow(volumeWindow);
     QApplication::processEvents();
     EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(SurfaceWindowTest, ScriptViewpointPropertiesRoundTripAndMoveTheSnapshotCamera)
+{
+    CerebrixZnDoc* doc = window->openFile(writeVolume(), false);
+    ASSERT_NE(doc, nullptr);
+    CerebrixZnInterface app(nullptr);   // no application object: no second window
+    DocumentInterface* object = app.addNewDocumentToScriptAndCOMAccess(doc);
+    ASSERT_NE(object, nullptr);
+    ScriptRuntime runtime;
+    app.setScriptRuntime(&runtime);
+    QStringList errors;
+    QObject::connect(&runtime, &ScriptRuntime::error, &runtime,
+                     [&errors](const QString& m, const QString&, int) { errors << m; });
+    runtime.project().addScript(QStringLiteral("view.qs"), QStringLiteral(R"(
+function Read() {
+    var d = head_vmr;
+    return [d.ViewpointTranslationX, d.ViewpointTranslationY, d.ViewpointTranslationZ,
+            d.ViewpointRotationX, d.ViewpointRotationY, d.ViewpointRotationZ];
+}
+function Set(tx, ty, tz, rx, ry, rz) {
+    var d = head_vmr, v = [tx, ty, tz, rx, ry, rz];
+    d.ViewpointTranslationX = v[0]; d.ViewpointTranslationY = v[1]; d.ViewpointTranslationZ = v[2];
+    d.ViewpointRotationX = v[3]; d.ViewpointRotationY = v[4]; d.ViewpointRotationZ = v[5];
+    return Read();
+}
+function Shot(tx, ty, tz, rx, ry, rz, file) {
+    Set(tx, ty, tz, rx, ry, rz);
+    head_vmr.UpdateSurfaceWindow();
+    return head_vmr.SaveSnapshotOfSurfaceWindow(file);
+}
+)"));
+    const auto numbers = [](const QJSValue& list) {
+        std::vector<double> out;
+        for (quint32 i = 0; i < 6; ++i)
+            out.push_back(list.property(i).toNumber());
+        return out;
+    };
+    // Plain values: the engine is made anew when the project changes.
+    const auto array = [](const std::vector<double>& v, const QString& file = QString()) {
+        QJSValueList a;
+        for (double x : v)
+            a << QJSValue(x);
+        if (!file.isEmpty())
+            a << QJSValue(file);
+        return a;
+    };
+    // Without a surface window every value reads 0 and a write is ignored.
+    const std::vector<double> moved{12.5, -7.25, -600.0, 30.0, -45.5, 90.0};
+    EXPECT_EQ(numbers(runtime.callFunction(QStringLiteral("Set"), array(moved))), std::vector<double>(6, 0.0));
+
+    ASSERT_TRUE(window->loadMesh(writeSphere(QStringLiteral("a.srf"))));
+    auto* scene3D = qobject_cast<MDIWindowOpenGL*>(window->workspaceZN()->activeChildWindow());
+    ASSERT_NE(scene3D, nullptr);
+    CXZNOpenGLView* view = openGLViewOf(scene3D->glView);
+    ASSERT_NE(view, nullptr);
+    const ViewingParams start = view->scene().view;
+    EXPECT_EQ(numbers(runtime.callFunction(QStringLiteral("Read"))),
+              (std::vector<double>{start.translationX, start.translationY, start.translationZ, start.rotationX,
+                                   start.rotationY, start.rotationZ}));
+    EXPECT_EQ(numbers(runtime.callFunction(QStringLiteral("Set"), array(moved))), moved);
+    const ViewingParams& now = view->scene().view;
+    EXPECT_EQ((std::vector<double>{now.translationX, now.translationY, now.translationZ, now.rotationX, now.rotationY,
+                                   now.rotationZ}),
+              moved);
+
+    // The snapshot shows what the camera sees: another viewpoint, another
+    // picture; the first viewpoint again, the first picture again.
+    const std::vector<double> first{start.translationX, start.translationY, start.translationZ,
+                                    start.rotationX,    start.rotationY,    start.rotationZ};
+    const std::vector<double> aside{start.translationX + 40.0, start.translationY, start.translationZ,
+                                    start.rotationX,           start.rotationY,    start.rotationZ};
+    const QString a = dir.filePath(QStringLiteral("a.png"));
+    const QString b = dir.filePath(QStringLiteral("b.png"));
+    const QString c = dir.filePath(QStringLiteral("c.png"));
+    ASSERT_TRUE(runtime.callFunction(QStringLiteral("Shot"), array(first, a)).toBool());
+    ASSERT_TRUE(runtime.callFunction(QStringLiteral("Shot"), array(aside, b)).toBool());
+    ASSERT_TRUE(runtime.callFunction(QStringLiteral("Shot"), array(first, c)).toBool());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    const QImage imageA(a), imageB(b), imageC(c);
+    ASSERT_FALSE(imageA.isNull());
+    ASSERT_EQ(imageA.size(), imageB.size());
+    EXPECT_EQ(imageA, imageC);
+    EXPECT_NE(imageA, imageB);
+    // The sphere moved sideways: the centre of its drawn pixels moved along x.
+    const auto centreX = [](const QImage& image) {
+        const QRgb background = image.pixel(0, 0);
+        double sum = 0;
+        long long n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != background) {
+                    sum += x;
+                    ++n;
+                }
+        return n > 0 ? sum / double(n) : -1.0;
+    };
+    const double before = centreX(imageA);
+    const double after = centreX(imageB);
+    ASSERT_GT(before, 0.0);
+    ASSERT_GT(after, 0.0);
+    EXPECT_GT(std::fabs(after - before), 5.0) << before << " " << after;
 }

@@ -122,12 +122,12 @@ TEST(ScriptCreation, EchoLines)
     EXPECT_EQ(fmrCreationEchoLine(c),
               QStringLiteral("CerebrixZn.CreateProjectMosaicDMR( \"SIEMENS\", \"/scans/run1/0001.dcm\", 100, 2, true, "
                              "25, \"run1-\", false, 64, 64, 2, \"/out\", 3, 384, 384 );"));
-    // Time looping repeats with the plain head; quotes and backslashes are escaped.
+    // Time looping repeats with its own call; quotes and backslashes are escaped.
     c = functional();
     c.slicesTimeLooping = true;
     c.firstFile = QStringLiteral("C:\\scans\\say \"hi\".dcm");
     EXPECT_EQ(fmrCreationEchoLine(c),
-              QStringLiteral("CerebrixZn.CreateProjectFMR( \"DICOM\", \"C:\\\\scans\\\\say \\\"hi\\\".dcm\", 100, 2, "
+              QStringLiteral("CerebrixZn.CreateProjectFMRSlicesTimeLooping( \"DICOM\", \"C:\\\\scans\\\\say \\\"hi\\\".dcm\", 100, 2, "
                              "true, 25, \"run1-\", false, 64, 64, 2, \"/out\" );"));
     EXPECT_EQ(imageCreationEchoLine({false, QStringLiteral("Ima"), QStringLiteral("t1.ima"), 176, true, 256, 256, 2}),
               QStringLiteral("CerebrixZn.CreateProjectVMR( \"SIEMENS\", \"t1.ima\", 176, true, 256, 256, 2 );"));

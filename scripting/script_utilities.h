@@ -1,0 +1,72 @@
+#pragma once
+
+// The input-dialog and utility objects every script sees beside the program's
+// own objects:
+//
+//   Input.getText(label [, text [, title]])            the text, or undefined when cancelled
+//   Input.getNumber(label [, value [, decimals [, minimum [, maximum [, title]]]]])
+//                                                      the number, or undefined when cancelled
+//   MessageBox.information(text [, title]), .warning(...), .critical(...)   a box, also while a script runs
+//   MessageBox.question(text [, title])                true for Yes
+//   FileDialog.getOpenFileName([filter [, title]]), .getOpenFileNames(...), .getSaveFileName(...)
+//   FileDialog.getExistingDirectory([folder [, title]]) the choice, "" (or []) when cancelled
+//   File.exists(name), File.isFile(name), File.isDir(name), File.remove(name)
+//   File.read(name)                                    the whole text, or undefined (and a log line)
+//   File.write(name, text)                             true when the whole file was replaced
+//   Dir.current, Dir.home, Dir.exists(folder), Dir.mkdirs(folder), Dir.entryList(folder [, pattern])
+//   Process.execute(command [, input])                 the exit code (-1: did not start or crashed);
+//                                                      Process.stdout and Process.stderr hold the output
+//   System.getenv(name), System.setenv(name, value)
+//
+// A command is a list [program, arguments...] or one text split as a shell
+// would split it. Relative names are taken from the current folder. While a
+// process runs, pending events keep running.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+class QJSEngine;
+
+class ScriptUtilities : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ScriptUtilities(QObject* parent = nullptr);
+
+    // Defines the objects above as globals of the engine, forwarding to this object.
+    void install(QJSEngine& engine);
+
+    // {ok, value} each; ok is false when the user cancelled.
+    Q_INVOKABLE QVariantMap getText(const QString& label, const QString& text, const QString& title);
+    Q_INVOKABLE QVariantMap getNumber(const QString& label, double value, int decimals, double minimum,
+                                      double maximum, const QString& title);
+    Q_INVOKABLE void message(int kind, const QString& text, const QString& title);
+    Q_INVOKABLE bool question(const QString& text, const QString& title);
+    Q_INVOKABLE QString openFileName(const QString& filter, const QString& title);
+    Q_INVOKABLE QStringList openFileNames(const QString& filter, const QString& title);
+    Q_INVOKABLE QString saveFileName(const QString& filter, const QString& title);
+    Q_INVOKABLE QString existingDirectory(const QString& folder, const QString& title);
+
+    Q_INVOKABLE bool fileExists(const QString& name) const;
+    Q_INVOKABLE bool isFile(const QString& name) const;
+    Q_INVOKABLE bool isDir(const QString& name) const;
+    Q_INVOKABLE bool removeFile(const QString& name);
+    // {ok, value}; a failure is logged.
+    Q_INVOKABLE QVariantMap readFile(const QString& name);
+    Q_INVOKABLE bool writeFile(const QString& name, const QString& text);
+
+    Q_INVOKABLE QString currentDir() const;
+    Q_INVOKABLE QString homeDir() const;
+    Q_INVOKABLE bool mkdirs(const QString& folder);
+    Q_INVOKABLE QStringList entryList(const QString& folder, const QString& pattern) const;
+
+    // {exitCode, stdout, stderr}; command is [program, arguments...], or one
+    // text in command[0] to split when split is set.
+    Q_INVOKABLE QVariantMap execute(const QStringList& command, bool split, const QString& input);
+
+    Q_INVOKABLE QString getenv(const QString& name) const;
+    Q_INVOKABLE void setenv(const QString& name, const QString& value);
+};

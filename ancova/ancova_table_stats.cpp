@@ -244,6 +244,7 @@ std::vector<double> cellMeansOf(const AncovaDesign& d, int cells, const std::vec
 struct Fit {
     std::vector<double> ata, inverse, coef;
     double ssm = 0.0;
+    int rank = 0;   // columns of the design the pseudo-inverse kept
 };
 
 Fit fitModel(const std::vector<double>& A, int N, int K, const std::vector<double>& y)
@@ -263,6 +264,8 @@ Fit fitModel(const std::vector<double>& A, int N, int K, const std::vector<doubl
         for (int j = 0; j < i; ++j)
             f.ata[size_t(j) * K + i] = f.ata[size_t(i) * K + j];
     symmetricPseudoInverse(f.ata, K, f.inverse);
+    std::vector<double> again;
+    f.rank = K - symmetricPseudoInverseQuiet(f.ata, K, again);
     f.coef.assign(size_t(K), 0.0);
     for (int i = 0; i < K; ++i)
         for (int j = 0; j < K; ++j)
@@ -600,9 +603,12 @@ bool computeTableAncova(const AncovaDesign& d, AncovaCovarianceResult& out, QStr
     const Fit slopes = fitModel(H, N, Q, y);
     out.bSlopes = slopes.coef;
     out.SSRg = slopes.ssm;
-    out.dfS = std::max(1, (G - 1) * C);
-    out.dfSE = N - Q;
-    out.slopesTestable = N > Q;
+    // Degrees of freedom by rank: with few subjects per group the slope terms
+    // can be collinear (a covariate that is another plus a constant within
+    // every group), and the test then has fewer.
+    out.dfS = std::max(1, slopes.rank - full.rank);
+    out.dfSE = N - slopes.rank;
+    out.slopesTestable = N > slopes.rank && slopes.rank > full.rank;
     if (out.slopesTestable) {
         const double sseg = out.SST - out.SSRg;
         const double msS = (out.SSRg - out.SSR) / out.dfS;

@@ -153,8 +153,18 @@ TEST(AncovaTablePages, EveryComputationWritesItsGoldenPage)
         ASSERT_FALSE(shown.empty());
         for (const auto& [format, value] : shown) {
             ASSERT_TRUE(std::isfinite(value));
-            const QByteArray text = QByteArray::fromStdString(QString::asprintf(format, value).toStdString());
-            EXPECT_TRUE(run.page.contains(text)) << text.toStdString() << " (" << value << ") not on the page";
+            // A value on a rounding tie of the printed digits, or a zero, may
+            // print either way from single-precision sums.
+            const double e = 1e-9 * std::max(1.0, std::fabs(value));
+            bool found = false;
+            QByteArray text;
+            for (double v : {value, value - e, value + e, std::fabs(value) < e ? 0.0 : value, -0.0}) {
+                if (v == -0.0 && std::fabs(value) >= e)
+                    continue;
+                text = QString::asprintf(format, v).toLatin1();
+                found = found || run.page.contains(text);
+            }
+            EXPECT_TRUE(found) << QString::asprintf(format, value).toStdString() << " (" << value << ") not on the page";
         }
     }
     // The ANCOVA page with its picture paragraph.

@@ -111,7 +111,8 @@ elif kind in ("ancova", "corr"):
     nC = d["C"]
     z = np.array(d["covariates"], dtype=np.float64).reshape(n, nC)
     if kind == "corr":
-        rs = [stats.pearsonr(z[:, k], y) for k in range(nC)]
+        # r of a covariate without variance is undefined: it is left out.
+        rs = [stats.pearsonr(z[:, k], y) for k in range(nC) if np.ptp(z[:, k]) > 0]
         show([r[0] for r in rs])
         show([r[1] for r in rs])
         sys.exit(0)

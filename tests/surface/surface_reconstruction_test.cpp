@@ -154,6 +154,14 @@ TEST(SurfaceReconstruction, SceneCommandUsesTheDocumentVolume)
     EXPECT_FALSE(scene.reconstructSurface(doc, false)) << "no volume";
     doc.ResolutionX = doc.ResolutionY = 8;
     doc.DimZ = 8;
+    // A labelled volume whose border was never marked says which step marks it.
+    doc.VMRData.assign(512, 0);
+    for (int i : {(3 * 8 + 3) * 8 + 3, (3 * 8 + 3) * 8 + 4})
+        doc.VMRData[size_t(i)] = 240;
+    EXPECT_FALSE(scene.reconstructSurface(doc, false));
+    ASSERT_FALSE(feedback.messages.empty());
+    EXPECT_TRUE(feedback.lastMessageText().contains("\"Prepare\"")) << feedback.lastMessageText().toStdString();
+    EXPECT_EQ(scene.meshCount, 0);
     doc.VMRData.assign(512, 0);
     doc.VMRData[(3 * 8 + 3) * 8 + 3] = 235;
     doc.VoxelSizeX = doc.VoxelSizeY = doc.VoxelSizeZ = 2;

@@ -118,13 +118,14 @@ TEST_F(CloseModifiedTest, FileCloseAsksAboutTheVolumeAndTheMeshAndFollowsTheAnsw
         bool closes;
         bool volumeSaved;
         bool meshSaved;
-        size_t questions;
+        QStringList askedAbout;   // the item each question names, in order
     };
-    // Cancel first: each later case starts from the same unsaved edits.
+    // In order: a saved volume is not asked about again.
+    const QStringList both{QStringLiteral("\"brain.vmr\""), QStringLiteral("Mesh \"brain.srf\"")};
     const Case cases[] = {
-        {"cancel at the volume", {SaveChoice::Cancel}, false, false, false, 1},
-        {"save the volume, cancel at the mesh", {SaveChoice::Save, SaveChoice::Cancel}, false, true, false, 2},
-        {"save both", {SaveChoice::Save, SaveChoice::Save}, true, true, true, 2},
+        {"cancel at the volume", {SaveChoice::Cancel}, false, false, false, {both[0]}},
+        {"save the volume, cancel at the mesh", {SaveChoice::Save, SaveChoice::Cancel}, false, true, false, both},
+        {"save the mesh", {SaveChoice::Save}, true, true, true, {both[1]}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,12 +133,12 @@ TEST_F(CloseModifiedTest, FileCloseAsksAboutTheVolumeAndTheMeshAndFollowsTheAnsw
         RecordingFeedback rec;
         rec.saveChoices = c.answers;
         window->slotFileClose();
-        EXPECT_EQ(rec.messages.size(), c.questions);
-        for (const auto& m : rec.messages)
-            EXPECT_EQ(m.kind, MessageKind::SaveDiscardCancel);
-        EXPECT_TRUE(rec.messages.front().text.contains("\"brain.vmr\"")) << rec.messages.front().text.toStdString();
-        if (c.questions > 1)
-            EXPECT_TRUE(rec.messages[1].text.contains("\"brain.srf\"")) << rec.messages[1].text.toStdString();
+        ASSERT_EQ(rec.messages.size(), size_t(c.askedAbout.size()));
+        for (size_t i = 0; i < rec.messages.size(); ++i) {
+            EXPECT_EQ(rec.messages[i].kind, MessageKind::SaveDiscardCancel);
+            EXPECT_TRUE(rec.messages[i].text.startsWith(c.askedAbout[int(i)])) << rec.messages[i].text.toStdString();
+            EXPECT_TRUE(rec.messages[i].text.contains("closing it")) << rec.messages[i].text.toStdString();
+        }
         EXPECT_EQ(window->workspaceZN()->childWindows().isEmpty(), c.closes);
         EXPECT_EQ(volumeOnDisk() == editedVolume, c.volumeSaved);
         EXPECT_EQ(meshXOnDisk() == editedX, c.meshSaved);

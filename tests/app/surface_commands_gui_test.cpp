@@ -280,7 +280,8 @@ TEST_F(SurfaceCommandsTest, TensorVisualizationOfADMRTurnsAboutItsDataAndIsNamed
     CXZNOpenGLView* view = openGLViewOf(dmr->doc->Linked3DView.data());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->parentWidget()->windowTitle(), QStringLiteral(" dwi.dmr"));
-    const std::array<float, 3> centre{20 + 9.0f, 30 + 7.0f, 40 + 5.0f};   // first and last voxel, halfway
+    // Halfway between the first and the last glyph, which lie half a unit past their voxels.
+    const std::array<float, 3> centre{20 + 9.5f, 30 + 7.5f, 40 + 5.5f};
     EXPECT_EQ(view->fibers().fibersOrigin, centre);
 
     // The glyphs as drawn lie symmetric about the turning point.

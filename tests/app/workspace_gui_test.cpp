@@ -485,6 +485,7 @@ TEST_F(WorkspaceTest, ClosingAMaximizedDocumentKeepsTheMaximizedMode)
     MDIWindow* second = addDocumentWindow(".fmr", "second");
     MDIWindow* third = addDocumentWindow(".fmr", "third");
     auto frameOf = [](QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); };
+    const QPointer<QMdiSubWindow> firstFrame = frameOf(first), secondFrame = frameOf(second);
     frameOf(third)->showMaximized();
     settle();
     ASSERT_TRUE(frameOf(third)->isMaximized());
@@ -506,7 +507,7 @@ TEST_F(WorkspaceTest, ClosingAMaximizedDocumentKeepsTheMaximizedMode)
     QMdiSubWindow* last = window->workspaceZN()->activeSubWindow();
     ASSERT_NE(last, nullptr);
     EXPECT_TRUE(last->isMaximized());
-    EXPECT_TRUE(last == frameOf(first) || last == frameOf(second));
+    EXPECT_TRUE(last == firstFrame || last == secondFrame);
 
     // A normal window that closes changes nothing for the others.
     last->showNormal();

@@ -55,6 +55,7 @@ struct MenuEntry;
 class CerebrixZnDoc;
 class C3dMatrix;
 class MDIWindow;
+class CXZNOpenGLView;
 class MDIWindowOpenGL;
 class ViewpointDlg;
 class TensorVisualizationDlg;
@@ -210,8 +211,9 @@ public:
     void checkDialogsDelayed();
     void updateWorkspaceItemsDelayed();
 
-    // Asks Save / Discard / Cancel for a modified document of the window;
-    // true when the window may close. Destroying takes the workspace frame along.
+    // Asks Save / Discard / Cancel for a modified document of the window and
+    // for each modified mesh of the 3D window that closes with it (the window
+    // itself, or the document's 3D window); true when the window may close. Destroying takes the workspace frame along.
     bool askToCloseChildWindow(QWidget* window);
     void destroyChildWindow(QWidget* window);
 
@@ -264,6 +266,11 @@ public slots:
     void slotLoadSecondaryVMR();
     void slotSaveSecondaryVMR();
     void slotLoadMSKAsSecondaryVMR();
+    // File > Export To Analyze Format... and File > Save Snapshot Of Program
+    // Window... (app/main_window_snapshot.cpp); an empty name lets the user choose.
+    void slotExportToAnalyze();
+    void slotSaveSnapshot();
+    void saveSnapshot(QString fileName);
     void slotAdjustWindowSize();
     void slotZoomIn();
     void slotZoomOut();
@@ -343,6 +350,8 @@ public slots:
     void slotCreateMesh();
     void slotMeshToolBoxCreateMesh();
     void slotCreateMeshDelayed();
+    // The surface maps of the active 3D window (the side panel's "Surface Maps...").
+    void slotSurfaceMaps();
     // Runs the surface command of that slot name (see the table); false when none.
     bool runSurfaceCommand(const QString& slotName);
 
@@ -635,6 +644,10 @@ private:
     int m_updaterStartMode = 2;
 
     std::vector<ModifiedItemsSource> m_modifiedItemsSources;
+    // The close questions about a window's modified document and about the
+    // modified meshes of a 3D view; `ending` finishes the question.
+    void addDocumentItem(MDIWindow* window, const QString& ending, std::vector<ModifiedItem>& items);
+    void addMeshItems(CXZNOpenGLView* view, const QString& ending, std::vector<ModifiedItem>& items);
 
     // ---- Application-wide event filter (main_window_event_filter.cpp) ----
 public:

@@ -9,6 +9,11 @@ QString documentSaveQuestion(const QString& documentName, const QString& dataTex
     return QStringLiteral("%1 has been modified. Do you want to save the changes before %2?").arg(what, ending);
 }
 
+QString meshSaveQuestion(const QString& meshName, const QString& ending)
+{
+    return QStringLiteral("Mesh \"%1\" has been modified. Do you want to save it before %2?").arg(meshName, ending);
+}
+
 CloseChoice askCloseChoice(const ModifiedItem& item)
 {
     const QString question = item.question.isEmpty()
@@ -19,11 +24,16 @@ CloseChoice askCloseChoice(const ModifiedItem& item)
 
 bool askToSaveModifiedItems(const std::vector<ModifiedItem>& items)
 {
+    return askToSaveModifiedItems(items, QStringLiteral(" Saving \"%1\" failed - Cerebrix ZN keeps running."));
+}
+
+bool askToSaveModifiedItems(const std::vector<ModifiedItem>& items, const QString& failedStatus)
+{
     for (const ModifiedItem& item : items) {
         switch (askCloseChoice(item)) {
         case CloseChoice::Save:
             if (item.save && !item.save()) {
-                setStatusBarString(QStringLiteral(" Saving \"%1\" failed - Cerebrix ZN keeps running.").arg(item.name));
+                setStatusBarString(failedStatus.arg(item.name));
                 return false;  // never lose unsaved work because a save failed
             }
             break;

@@ -1,6 +1,6 @@
 #pragma once
-// Before the program closes, each modified item (a document, the VOI
-// definitions) gets the choice Save, Discard or Cancel; Cancel keeps the
+// Before the program or a window closes, each modified item (a document, a
+// mesh, the VOI definitions) gets the choice Save, Discard or Cancel; Cancel keeps the
 // program running. The questions go through the feedback helpers.
 //
 //   std::vector<ModifiedItem> items{{"scan.vmr", {}, [&] { return doc.save(); }}};
@@ -27,9 +27,14 @@ using CloseChoice = SaveChoice;
 // Cerebrix ZN" or "closing it".
 QString documentSaveQuestion(const QString& documentName, const QString& dataText, const QString& ending);
 
+// The save question about a modified (or never saved) mesh of a 3D window.
+QString meshSaveQuestion(const QString& meshName, const QString& ending);
+
 // Asks the Save / Discard / Cancel question about one item.
 CloseChoice askCloseChoice(const ModifiedItem& item);
 
 // Asks about every item in order and saves those chosen. Returns false when
 // the user cancelled or a save failed: the program must then keep running.
 [[nodiscard]] bool askToSaveModifiedItems(const std::vector<ModifiedItem>& items);
+// The same with the status text of a failed save (%1: the item's name).
+[[nodiscard]] bool askToSaveModifiedItems(const std::vector<ModifiedItem>& items, const QString& failedStatus);

@@ -203,10 +203,14 @@ CerebrixZnDoc* MDIWindowOpenGL::document() const
 void MDIWindowOpenGL::closeEvent(QCloseEvent* event)
 {
     auto* view = qobject_cast<CXZNOpenGLView*>(glView.data());
-    if (view && isMorphing(view->scene()))
+    CerebrixZn* main = cxznMainWnd();
+    if (view && isMorphing(view->scene())) {
         event->ignore();
-    else
-        QWidget::closeEvent(event);
+    } else if (closingCX || !main || main->askToCloseChildWindow(this)) {
+        QWidget::closeEvent(event);   // unsaved meshes were asked about
+    } else {
+        event->ignore();
+    }
 }
 
 MorphingInputs morphingInputsOfScene(SurfaceScene& scene)

@@ -5,6 +5,9 @@
 #include "app/recent_files.h"
 #include "app/shell_pictures.h"
 #include "app/workspace_windows.h"
+#include "app/document_window.h"
+#include "surface/scene/surface_scene.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,6 +72,7 @@ struct WindowCommand
     const char* text;
     const char* fileInfoSlot;    // slot of the view the entry runs
     const char* mainWindowSlot;  // what that slot calls after activating the window
+    bool onSurfaceView = false;  // the slot belongs to the active 3D window's view
 };
 
 using CommandGroup = std::vector<WindowCommand>;
@@ -95,7 +99,7 @@ const WindowCommand kProtocol{"Protocol...", "triggeredStimulationProtocol()", "
 const WindowCommand kPreprocessing{"Data Preprocessing...", "triggeredFMRPreprocessing()", "slotFMRPreprocessing()"};
 const WindowCommand kERA{"Event-Related Averaging...", "triggeredEventRelatedAVG()", "slotEventRelatedAVG()"};
 const WindowCommand kLoadMesh{"Load Mesh...", "triggeredLoadMesh()", "slotLoadMesh()"};
-const WindowCommand kMTC{"Mesh Time Course...", "triggeredMeshTimeCoursesDlg()", "slotMeshTimeCoursesDlg()"};
+const WindowCommand kMTC{"Mesh Time Course...", "triggeredMeshTimeCoursesDlg()", "slotMeshTimeCoursesDlg()", true};
 const WindowCommand kSurfaceMaps{"Surface Maps...", "triggeredSurfaceMaps()", "slotSurfaceMaps()"};
 
 // The menu groups of a window (each group follows a separator).
@@ -118,17 +122,26 @@ std::vector<CommandGroup> commandGroupsFor(const WorkspaceWindowInfo& info)
     return {};
 }
 
-// The main-window slot a view slot runs (by the view slot's signature).
-const char* mainWindowSlotOf(const char* fileInfoSlot)
+// The command of a view slot (by the view slot's signature).
+const WindowCommand* commandOf(const char* fileInfoSlot)
 {
     for (const WindowCommand* c : {&kLinkVTC, &kSingleGLM, &kMultiGLM, &kOverlayGLM, &kANCOVA, &kOverlayANCOVA,
                                    &kVolumeMaps, &kTensorsVMR, &kSurfaceModule, &kGradients, &kEstimate, &kTensorsDMR,
                                    &kFA, &kEditMaps, &kProtocol, &kPreprocessing, &kERA, &kLoadMesh, &kMTC,
                                    &kSurfaceMaps}) {
         if (qstrcmp(c->fileInfoSlot, fileInfoSlot) == 0)
-            return c->mainWindowSlot;
+            return c;
     }
-    return "";
+    return nullptr;
+}
+
+// The view of the active 3D window when it has a current mesh.
+QObject* activeSurfaceViewWithMesh(const CerebrixZn* window)
+{
+    const QMdiSubWindow* active = window && window->workspace() ? window->workspace()->activeSubWindow() : nullptr;
+    auto* scene = active ? qobject_cast<MDIWindowOpenGL*>(active->widget()) : nullptr;
+    CXZNOpenGLView* view = scene ? openGLViewOf(scene->glView) : nullptr;
+    return view && view->scene().current() ? view : nullptr;
 }
 
 }  // namespace
@@ -358,7 +371,9 @@ void FileInfoListView::addWindowMenuEntries(QMenu* menu, int index, const QWidge
             if (slot >= 0)  // through the meta-object, so that the slot sees the entry as its sender
                 connect(action, QMetaMethod::fromSignal(&QAction::triggered), this, metaObject()->method(slot));
             // A command of a part that is not built yet stays disabled.
-            action->setEnabled(hasSlot(mainWindow, command.mainWindowSlot));
+            action->setEnabled(command.onSurfaceView
+                                   ? CXZNOpenGLView::staticMetaObject.indexOfMethod(command.mainWindowSlot) >= 0
+                                   : hasSlot(mainWindow, command.mainWindowSlot));
         }
     }
 }
@@ -402,21 +417,27 @@ void FileInfoListView::updateWorkspaceItems()
     bar->show();
 }
 
-void FileInfoListView::runWindowCommand(const char* mainWindowSlot)
+void FileInfoListView::runWindowCommand(const char* fileInfoSlot)
 {
     const auto* action = qobject_cast<const QAction*>(sender());
-    if (!action || !mainWindow)
+    const WindowCommand* command = commandOf(fileInfoSlot);
+    if (!action || !mainWindow || !command)
         return;
     const int index = action->data().toInt();
     if (hasSlot(mainWindow, "windowsMenuActivated(int)"))
         QMetaObject::invokeMethod(mainWindow, "windowsMenuActivated", Q_ARG(int, index));
-    QByteArray name(mainWindowSlot);
+    QByteArray name(command->mainWindowSlot);
     name.truncate(name.indexOf('('));
-    invokeIfPresent(mainWindow, mainWindowSlot, name.constData());
+    if (command->onSurfaceView) {
+        if (QObject* view = activeSurfaceViewWithMesh(mainWindow))
+            invokeIfPresent(view, command->mainWindowSlot, name.constData());
+        return;
+    }
+    invokeIfPresent(mainWindow, command->mainWindowSlot, name.constData());
 }
 
 #define CXZN_WINDOW_COMMAND(slotName)                                                                                  \
-    void FileInfoListView::slotName() { runWindowCommand(mainWindowSlotOf(#slotName "()")); }
+    void FileInfoListView::slotName() { runWindowCommand(#slotName "()"); }
 
 CXZN_WINDOW_COMMAND(triggerdLinkVTCFile)
 CXZN_WINDOW_COMMAND(triggeredSingleStudyGLM)

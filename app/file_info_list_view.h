@@ -103,7 +103,7 @@ private:
     // Opens, loads or links the file of an entry by its heading.
     void actOnFileEntry(const FileInfoListViewItem* entry);
     // Activates the window of the triggering entry, then runs the main window's command.
-    void runWindowCommand(const char* mainWindowSlot);
+    void runWindowCommand(const char* fileInfoSlot);
     void addWindowMenuEntries(QMenu* menu, int index, const QWidget* windowWidget);
 
     CerebrixZn* mainWindow = nullptr;  // not owned

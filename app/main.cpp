@@ -63,6 +63,8 @@ int main(int argc, char* argv[])
     // deletes itself when closed; the object lives until the loop has ended.
     CerebrixZnInterface scriptApplication(nullptr);
     CerebrixZn* window = cxznMainWnd();
+    for (const QString& line : extensionFolderLogLines(folders))
+        appendLogLine(line);
     window->scheduleStartUpDialogs();
 
     if (QSplashScreen* splash = app.splashScreen()) {

@@ -30,6 +30,8 @@ Slot slotForName(const char* name)
         Slot slot;
     } kBuilt[] = {
         {"slotFileQuit", &CerebrixZn::slotFileQuit},
+        {"slotExportToAnalyze", &CerebrixZn::slotExportToAnalyze},
+        {"slotSaveSnapshot", &CerebrixZn::slotSaveSnapshot},
         {"slotSettings", &CerebrixZn::slotSettings},
         {"slotViewToolBar", &CerebrixZn::slotViewToolBar},
         {"slotViewToolBox", &CerebrixZn::slotViewToolBox},

@@ -207,6 +207,11 @@ void CerebrixZn::slotMTCProperties()
     runMTCPropertiesDlg(service, this);
 }
 
+void CerebrixZn::slotSurfaceMaps()
+{
+    runSurfaceCommand(QStringLiteral("slotSurfaceMaps"));
+}
+
 bool CerebrixZn::runSurfaceCommand(const QString& slotName)
 {
     const QByteArray name = slotName.toLatin1();

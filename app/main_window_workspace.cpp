@@ -19,6 +19,10 @@
 #include "surface/alignment/ssm_file.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "surface/view/mesh_file_commands.h"
+#include "foundation/path_helpers.h"
+#include "surface/mesh/surface_mesh.h"
+#include "surface/scene/surface_scene.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "volumetools/volume_tools_dlg.h"
 
@@ -34,6 +38,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <memory>
+
 namespace {
 
 // A frame for the child window. The frame's system menu brings its own keys
@@ -46,6 +52,16 @@ QMdiSubWindow* addFrame(WorkspaceZN* workspace, QWidget* window)
     if (QMenu* system = frame->systemMenu())
         for (QAction* action : system->actions())
             action->setShortcuts({});
+    // When a maximized window closes, the window that follows it stays in the
+    // maximized mode instead of coming back cascaded.
+    auto maximized = std::make_shared<bool>(false);
+    QObject::connect(frame, &QMdiSubWindow::windowStateChanged, frame,
+                     [maximized](Qt::WindowStates, Qt::WindowStates now) { *maximized = now & Qt::WindowMaximized; });
+    QPointer<WorkspaceZN> guarded = workspace;
+    QObject::connect(frame, &QObject::destroyed, workspace, [guarded, maximized] {
+        if (*maximized && guarded && !closingCX)
+            QTimer::singleShot(0, guarded, [guarded] { guarded->keepMaximizedMode(); });
+    });
     return frame;
 }
 
@@ -128,22 +144,60 @@ void CerebrixZn::setUpWorkspace()
     initOverlayColors();
     connectWorkspaceCommands();
     installDocumentHooks();
-    // Every modified document is asked about when the program closes.
+    // Every modified document and mesh is asked about when the program closes.
     addModifiedItemsSource([this] {
+        const QString ending = QStringLiteral("quitting Cerebrix ZN");
         std::vector<ModifiedItem> items;
         for (QWidget* w : workspaceZN()->childWindows()) {
-            MDIWindow* window = documentWindow(w);
-            if (!window || !window->doc || !window->doc->isModified())
-                continue;
-            QPointer<CerebrixZnDoc> doc = window->doc;
-            const QString data = doc->modifiedDataText();
-            const QString question =
-                data.isEmpty() ? QString()
-                               : documentSaveQuestion(doc->DocumentName, data, QStringLiteral("quitting Cerebrix ZN"));
-            items.push_back({doc->DocumentName, question, [doc] { return doc && doc->save(); }});
+            addDocumentItem(documentWindow(w), ending, items);
+            if (auto* scene = qobject_cast<MDIWindowOpenGL*>(w))
+                addMeshItems(openGLViewOf(scene->glView), ending, items);
         }
         return items;
     });
+}
+
+void CerebrixZn::addDocumentItem(MDIWindow* window, const QString& ending, std::vector<ModifiedItem>& items)
+{
+    if (!window || !window->doc || !window->doc->isModified())
+        return;
+    QPointer<CerebrixZnDoc> doc = window->doc;
+    QPointer<MDIWindow> guarded = window;
+    const QString question = documentSaveQuestion(doc->DocumentName, doc->modifiedDataText(), ending);
+    items.push_back({doc->DocumentName, question, [this, doc, guarded] {
+                         if (!doc || !guarded)
+                             return false;
+                         if (doc->DocumentName.startsWith(QLatin1String("untitled"))) {
+                             workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(guarded->parentWidget()));
+                             return saveDocAs(QString());
+                         }
+                         showBusyCursor();
+                         const bool saved = doc->save();
+                         hideBusyCursor();
+                         if (saved)
+                             doc->setModifiedFlag(false);
+                         return saved;   // a failed save keeps the window; the writer said why
+                     }});
+}
+
+void CerebrixZn::addMeshItems(CXZNOpenGLView* view, const QString& ending, std::vector<ModifiedItem>& items)
+{
+    if (!view)
+        return;
+    const SurfaceScene& scene = view->scene();
+    QPointer<CXZNOpenGLView> guarded = view;
+    for (int i = 0; i < scene.meshCount; ++i) {
+        const SurfaceMesh& mesh = scene.meshes[size_t(i)];
+        if (!meshHasUnsavedChanges(mesh))
+            continue;
+        QString name = getFileNameFromFullFileName(mesh.fileName);
+        if (name.isEmpty())
+            name = QStringLiteral("untitled.srf");
+        const QString question = meshSaveQuestion(name, ending);
+        items.push_back({name, question, [guarded, i] {
+                             return guarded && saveSceneMeshBeforeClosing(guarded->scene(), i, guarded->associatedDoc());
+                         }});
+    }
 }
 
 void CerebrixZn::installDocumentHooks()
@@ -342,27 +396,17 @@ bool CerebrixZn::askToCloseChildWindow(QWidget* window)
                                .arg(w->doc->DocumentName));
         return false;
     }
-    if (closingCX || !w || !w->doc || !w->doc->isModified())
+    if (closingCX)
         return true;
-    CerebrixZnDoc* doc = w->doc;
-    const QString question =
-        documentSaveQuestion(doc->DocumentName, doc->modifiedDataText(), QStringLiteral("closing it"));
-    switch (showSaveDiscardCancelMessageBox(question)) {
-    case SaveChoice::Discard:
-        return true;
-    case SaveChoice::Cancel:
-        return false;
-    case SaveChoice::Save:
-        break;
-    }
-    if (doc->DocumentName.startsWith(QLatin1String("untitled"))) {
-        workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
-        return saveDocAs(QString());
-    }
-    showBusyCursor();
-    const bool saved = doc->save();
-    hideBusyCursor();
-    return saved;   // a failed save keeps the window; the writer said why
+    const QString ending = QStringLiteral("closing it");
+    std::vector<ModifiedItem> items;
+    addDocumentItem(w, ending, items);
+    // A document's 3D window closes with it, and so do its meshes.
+    if (w && w->doc && w->doc->Has3DView)
+        addMeshItems(openGLViewOf(w->doc->Linked3DView.data()), ending, items);
+    else if (auto* scene = qobject_cast<MDIWindowOpenGL*>(window))
+        addMeshItems(openGLViewOf(scene->glView), ending, items);
+    return askToSaveModifiedItems(items, QStringLiteral(" Saving \"%1\" failed - the window stays open."));
 }
 
 void CerebrixZn::destroyChildWindow(QWidget* window)

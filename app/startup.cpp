@@ -14,11 +14,10 @@ QString joinPath(const QString& folder, const QString& name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-void makeFolderIfMissing(const QString& path)
+void makeFolderIfMissing(const QString& path, QStringList& failed)
 {
-    QDir dir;
-    if (!dir.exists(path))
-        dir.mkdir(path);  // one level only: a missing parent makes this fail silently
+    if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
+        failed << path;
 }
 
 }  // namespace
@@ -30,13 +29,22 @@ ExtensionFolders makeExtensionFolders(const QString& homeFolder, const QString& 
         folders.extension = programFolder;
     } else {
         folders.extension = joinPath(homeFolder, QStringLiteral("Documents/CXZNExtensions"));
-        makeFolderIfMissing(folders.extension);
+        makeFolderIfMissing(folders.extension, folders.failed);
     }
     folders.scripts = joinPath(folders.extension, QStringLiteral("Scripts"));
-    makeFolderIfMissing(folders.scripts);
+    makeFolderIfMissing(folders.scripts, folders.failed);
     folders.plugins = joinPath(folders.extension, QStringLiteral("Plugins"));
-    makeFolderIfMissing(folders.plugins);
+    makeFolderIfMissing(folders.plugins, folders.failed);
     return folders;
+}
+
+QStringList extensionFolderLogLines(const ExtensionFolders& folders)
+{
+    QStringList lines;
+    for (const QString& folder : folders.failed)
+        lines << QStringLiteral("// The folder \"%1\" could not be created: scripts and plug-ins can not be saved "
+                                "there.").arg(folder);
+    return lines;
 }
 
 QString updaterProgramPath(const QString& programFolder)

@@ -6,8 +6,10 @@
 //   const ExtensionFolders folders = makeExtensionFolders(platform::homeFolder(), PathToCerebrix);
 //   PathToScripts = folders.scripts;
 //   swapUpdatedUpdater(PathToCerebrix);
+//   for (const QString& line : extensionFolderLogLines(folders)) appendLogLine(line);
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -16,12 +18,16 @@ struct ExtensionFolders
     QString extension;  // home + "/Documents/CXZNExtensions", or the program folder without a home
     QString scripts;    // extension + "/Scripts"
     QString plugins;    // extension + "/Plugins"
+    QStringList failed; // folders that could not be made, for the log
 };
 
-// Works out the extension folders and creates each missing one (one level,
-// no parents; a folder that cannot be made is left to later writes to report).
-// With an empty home the program folder serves and only the two sub-folders are made.
+// Works out the extension folders and creates each missing one with its
+// missing parents (an account may have no "Documents" folder yet). With an
+// empty home the program folder serves and only the two sub-folders are made.
 ExtensionFolders makeExtensionFolders(const QString& homeFolder, const QString& programFolder);
+
+// One log line per folder that could not be made.
+QStringList extensionFolderLogLines(const ExtensionFolders& folders);
 
 // The updater program in the program folder and the new copy it leaves behind.
 QString updaterProgramPath(const QString& programFolder);

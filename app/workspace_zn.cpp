@@ -35,6 +35,19 @@ QWidget* WorkspaceZN::activeChildWindow() const
     return active ? active->widget() : nullptr;
 }
 
+void WorkspaceZN::keepMaximizedMode()
+{
+    QMdiSubWindow* next = activeSubWindow();
+    if (!next) {
+        const QList<QMdiSubWindow*> windows = subWindowList(QMdiArea::ActivationHistoryOrder);
+        next = windows.isEmpty() ? nullptr : windows.last();
+    }
+    if (!next || next->isMaximized())
+        return;
+    setActiveSubWindow(next);
+    next->showMaximized();
+}
+
 void WorkspaceZN::tileWorkspace()
 {
     tileSubWindows();

@@ -23,6 +23,9 @@ public:
     // The child widgets (MDIWindow, MDIWindowOpenGL) in creation order.
     QList<QWidget*> childWindows() const;
     QWidget* activeChildWindow() const;
+    // Maximizes the active window (else the one active last): after a
+    // maximized window has closed, the workspace stays in the maximized mode.
+    void keepMaximizedMode();
 
 public slots:
     void tileWorkspace();

@@ -212,8 +212,10 @@ void CerebrixZnDoc::slotEstimateTensorsDMR()
 {
     if (!estimateDiffusionTensorsUsingOLS(false, -1))
         return;
+    const QString own = removeExtension(FileName);
+    const bool named = !DocumentName.startsWith(QLatin1String("untitled")) && own != FileName;
     QString name = chooseSaveFileName(nullptr, QStringLiteral("Save DDT File"),
-                                      getCurrentDir(), kDDTFilter);
+                                      named ? own + QStringLiteral(".ddt") : getCurrentDir(), kDDTFilter);
     if (name.isEmpty())
         return;
     if (getExtension(name) != QLatin1String("ddt"))

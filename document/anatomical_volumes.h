@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // In-plane rigid placement of one slice of a volume assembled from separately
@@ -21,6 +23,9 @@ struct SliceAlignmentRecord {
 
 struct AnatomicalVolumes {
     std::vector<unsigned char> VMRData;           // DimX x DimY x DimZ bytes; empty when none
+    // Content stamp of VMRData as last read from or written to the project
+    // file, so that an edit no command marked still counts as unsaved.
+    std::optional<std::size_t> VMRDataSavedStamp;
 
     std::vector<unsigned char> SecondaryVMRData;  // same grid in x and y; empty when none
     int SecondaryDimZ = 0;                        // third dimension of the secondary volume

@@ -84,8 +84,13 @@ public:
 
     // Core operations.
     QObject* getCerebrixView() const { return View.data(); }
-    bool isModified() const { return ModifiedFlag; }
-    void setModifiedFlag(bool modified) { ModifiedFlag = modified; }
+    // True when the modified mark is set or the anatomical volume differs
+    // from the one last read or saved (segmentation steps write it in place).
+    bool isModified() const;
+    // Clearing the mark also takes the volume as it is now as saved.
+    void setModifiedFlag(bool modified);
+    // The content stamp of VMRData.
+    std::size_t vmrDataStamp() const;
     // An edit of the 16-bit volume: the document is modified and Save writes the volume too.
     void setV16Modified() { V16Modified = ModifiedFlag = true; }
     // What a modified document would lose beyond its own file, for the save

@@ -6,6 +6,8 @@
 #include "document/vmr_file.h"
 #include "foundation/feedback.h"
 
+#include <QHashFunctions>
+
 #include <algorithm>
 
 namespace {
@@ -55,6 +57,7 @@ bool CerebrixZnDoc::readVMR(const QString& fileName, bool reload, bool /*setName
     ResolutionY = rec.dimY;
     DimZ = rec.dimZ;
     VMRData.swap(rec.voxels);
+    VMRDataSavedStamp = vmrDataStamp();
     if (rec.crossCorrelationMap)
         MapResolution = rec.mapResolution;
     OffsetX = rec.offsetX;
@@ -210,5 +213,23 @@ int CerebrixZnDoc::saveVMRFile()
         reportVmrSaveFailure(why);
         return 0;
     }
+    VMRDataSavedStamp = vmrDataStamp();
     return 1;
+}
+
+std::size_t CerebrixZnDoc::vmrDataStamp() const
+{
+    return qHashBits(VMRData.data(), VMRData.size(), 0);
+}
+
+bool CerebrixZnDoc::isModified() const
+{
+    return ModifiedFlag || (VMRDataSavedStamp && *VMRDataSavedStamp != vmrDataStamp());
+}
+
+void CerebrixZnDoc::setModifiedFlag(bool modified)
+{
+    ModifiedFlag = modified;
+    if (!modified && !VMRData.empty() && TypeExtension.toLower() == QLatin1String(".vmr"))
+        VMRDataSavedStamp = vmrDataStamp();
 }

@@ -17,6 +17,7 @@
 #include "roi/voi_maps.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "views/slice/map_colour.h"
 
 #include <algorithm>
 
@@ -100,8 +101,19 @@ void CerebrixZn::slotIncreaseThreshold()
 
 void CerebrixZn::slotCreateMaskFromVMP()
 {
-    if (CerebrixZnDoc* doc = checkDocIsVMR())
-        doc->createMaskFromMap(3);
+    setStatusBarString(QStringLiteral(" Create a VTC mask (MSK) file from the current statistical map (VMP)..."));
+    CerebrixZnDoc* doc = checkDocIsVMR();
+    if (!doc) {
+        showInfoMessageBox(QStringLiteral("INFO: Please activate a VMR window first: the mask is made from the "
+                                          "statistical map shown on the active VMR."));
+        return;
+    }
+    if (!mapStoreHasData(*doc)) {
+        showInfoMessageBox(QStringLiteral("INFO: The active VMR shows no statistical map. Compute a GLM or load a map "
+                                          "(Analysis > Overlay Volume Maps...) first, then create the mask from it."));
+        return;
+    }
+    doc->createMaskFromMap(3);
 }
 
 void CerebrixZn::slotCreateVOIsFromVMPClusters()

@@ -1,5 +1,7 @@
 #include "updater/zip_archive.h"
 
+#include "updater/zip_device.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -45,7 +47,7 @@ bool zip::setArchiveName(const QString& name)
     return true;
 }
 
-int zip::open(zipMode mode, const QString&)
+int zip::open(zipMode mode, const QString& password)
 {
     qCDebug(cxznZip, "zipImpl::open %d", int(mode));
     if (mode == m_mode)
@@ -71,11 +73,13 @@ int zip::open(zipMode mode, const QString&)
         return -1;
     }
     m_mode = mode;
+    m_password = password;
     return 0;
 }
 
 void zip::close()
 {
+    releaseEntryDevice();
     if (m_unzip)
         unzClose(U(m_unzip));
     if (m_zip)

@@ -5,9 +5,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 Q_DECLARE_LOGGING_CATEGORY(cxznZip)
 
 enum zipMode { zipModeNone = 0, zipModeCreate = 1, zipModeAdd = 2, zipModeDecompress = 3 };
+
+class zipDevice;      // updater/zip_device.h
+struct zipIterator;   // updater/zip_device.h
 
 // A zip archive over minizip: read, list and extract packages, or write one.
 // Extraction checks the whole archive first: absolute names, "..", links and
@@ -38,6 +43,17 @@ public:
     // Why the last extraction was refused or failed.
     QString lastError() const { return m_error; }
 
+    // One entry into the destination folder (empty: the current folder) under
+    // the given name, or under its own name when that is empty; 0 or -1. An
+    // entry name that would leave the destination is refused.
+    int extractFile(const QString& destination, const QString& entryName = QString());
+    // The entry device, positioned on the named entry (empty: as it stands);
+    // none when the archive is not open or the entry is not found.
+    zipDevice* device(const QString& entryName = QString());
+    // The first entry (the current entry name when one is set) and the end.
+    zipIterator begin();
+    zipIterator end();
+
 private:
     struct Entry
     {
@@ -55,4 +71,12 @@ private:
     void* m_zip = nullptr;
     zipMode m_mode = zipModeNone;
     QString m_error;
+    // The entry device and what it needs (updater/zip_entries.cpp).
+    zipDevice& entryDevice();
+    void releaseEntryDevice();
+    int findFile(const QString& name);
+    static bool createPath(const QString& path);
+    std::unique_ptr<zipDevice> m_device;
+    QString m_password;
+    QString m_currentEntry;
 };

@@ -4,6 +4,8 @@
 #include "diffusion/grb_file.h"
 #include "foundation/path_helpers.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,6 +26,15 @@ QString proposedDDTName(const QString& text, const QString& currentDir)
     if (!text.contains(QLatin1Char('/')))
         return currentDir + text;
     return text;
+}
+
+QString tensorFileNameFor(const QString& dataFile, const QString& fallback)
+{
+    const QFileInfo info(dataFile);
+    if (dataFile.isEmpty() || info.completeBaseName().isEmpty() || info.fileName().startsWith(QLatin1String("untitled")))
+        return fallback;
+    const QString folder = dataFile.contains(QLatin1Char('/')) ? info.path() + QLatin1Char('/') : QString();
+    return folder + info.completeBaseName() + QStringLiteral(".ddt");
 }
 
 int estimationThreshold(bool intensityMasking, int value)

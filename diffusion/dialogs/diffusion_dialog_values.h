@@ -25,6 +25,9 @@ VDWAnalysisEnabling vdwAnalysisEnabling(bool byReference, bool dataInMemory, boo
 // The save dialog's proposal: the current folder for an empty text, the
 // folder joined with a bare file name, a path as it stands.
 QString proposedDDTName(const QString& text, const QString& currentDir);
+// The tensor file named after a data file (a project or a VDW file): its
+// name with ".ddt" for its extension; `fallback` when there is none.
+QString tensorFileNameFor(const QString& dataFile, const QString& fallback);
 // The estimation's intensity threshold: the value when masking is on, else -1.
 int estimationThreshold(bool intensityMasking, int value);
 // name with ".ext" appended unless its last extension, lower-cased, is ext.

@@ -112,7 +112,7 @@ void DWIVolumesSpecificationsDlg::estimateTensors()
     const int threshold =
         estimationThreshold(m_ui->IntensityBasedMaskingOp->isChecked(), m_ui->ExcludeIntensityThreshSpBx->value());
     if (estimateTensorsOf(*m_doc, false, threshold)) {
-        m_ui->DDTFileEd->setText(QStringLiteral("untitled_dmr.ddt"));
+        m_ui->DDTFileEd->setText(tensorFileNameFor(m_doc->FileName, QStringLiteral("untitled_dmr.ddt")));
         saveTensors();
     }
 }

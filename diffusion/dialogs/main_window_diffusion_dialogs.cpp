@@ -14,8 +14,19 @@
 void CerebrixZn::slotAnalyzeDiffusionData()
 {
     CerebrixZnDoc* doc = checkDocIsVMR();
-    if (!doc)
+    if (!doc) {
+        // The analysis works on a VMR's 3D-aligned data; a diffusion project has its own tensor commands.
+        const QString what =
+            checkDocIsDMR()
+                ? QStringLiteral("INFO: Diffusion Weighted Data Analysis works on the 3D-aligned diffusion data (VDW) "
+                                 "of a VMR. For the active DMR project, use \"Estimate Tensors...\" in its menu of the "
+                                 "Workspace tool bar, or create VDW data with DTI > Create 3D-Aligned Diffusion "
+                                 "Weighted (VDW) Data... and activate the VMR window.")
+                : QStringLiteral("INFO: Please activate a VMR window first: Diffusion Weighted Data Analysis works on "
+                                 "the 3D-aligned diffusion data (VDW) linked to the active VMR.");
+        showInfoMessageBox(what);
         return;
+    }
     setStatusBarString(QStringLiteral(" Analyze 3D-aligned diffusion weighted (VDW/DDT) data..."));
     VDWAnalysisDlg dlg(this);
     dlg.setObjectName(QStringLiteral("VDWAnalysisDlg"));

@@ -94,7 +94,8 @@ void VDWAnalysisDlg::estimateTensors()
     const int threshold =
         estimationThreshold(m_ui->IntensityBasedMaskingOp->isChecked(), m_ui->ExcludeIntensityThreshSpBx->value());
     if (estimateTensorsOf(*m_doc, useMask, threshold)) {
-        m_ui->DDTFileNameEd->setText(QStringLiteral("untitled.ddt"));
+        const QString data = m_doc->LinkedVDWFile.isEmpty() ? m_doc->FileName : m_doc->LinkedVDWFile;
+        m_ui->DDTFileNameEd->setText(tensorFileNameFor(data, QStringLiteral("untitled.ddt")));
         saveTensors();
     }
 }

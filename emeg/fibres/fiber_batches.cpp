@@ -467,6 +467,16 @@ std::vector<FiberTubeBatch> buildFiberTubes(std::vector<FiberGroup>& groups, con
 
 // ---- Tensor glyphs ----
 
+std::array<float, 3> tensorVolumeCentre(const TensorVolume& t)
+{
+    const int r = int(std::trunc(t.voxelSizeX));
+    // Glyphs sit half a unit past their voxel's grid position.
+    const auto middle = [r](int dim, float origin) {
+        return float(std::max(dim - 1, 0) * r) * 0.5f + float(int(std::trunc(origin))) + 0.5f;
+    };
+    return {middle(t.dimX, t.originX), middle(t.dimY, t.originY), middle(t.dimZ, t.originZ)};
+}
+
 TensorGlyphBatch buildTensorGlyphs(const TensorVolume& t, const C3dMatrix& gradientToAnatomy,
                                    const TensorGlyphParams& p)
 {

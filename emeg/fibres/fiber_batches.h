@@ -137,5 +137,8 @@ struct TensorGlyphParams
 // One segment per voxel with a tensor whose FA exceeds the threshold, one
 // tensor voxel long through the voxel, coloured by the direction in the
 // diffusion data's axes (the transpose of gradientToAnatomy), strongest channel 255.
+// The middle of the glyph positions of a tensor volume (the voxel grid as
+// buildTensorGlyphs places it).
+std::array<float, 3> tensorVolumeCentre(const TensorVolume& tensors);
 TensorGlyphBatch buildTensorGlyphs(const TensorVolume& tensors, const C3dMatrix& gradientToAnatomy,
                                    const TensorGlyphParams& params);

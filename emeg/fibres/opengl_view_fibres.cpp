@@ -267,6 +267,7 @@ void CXZNOpenGLView::callVisualizeTensorsDlg()
         main->tensorVisualizationDlg->show();
         return;
     }
+    centreSceneOnTensors();
     auto* dlg = new TensorVisualizationDlg(this);
     if (main)
         main->tensorVisualizationDlg = dlg;
@@ -292,6 +293,23 @@ void CXZNOpenGLView::callVisualizeTensorsDlg()
     dlg->move(std::max(0, x), y);
     dlg->show();
     refreshWindow();
+}
+
+void CXZNOpenGLView::centreSceneOnTensors()
+{
+    // A diffusion project's 3D window holds no mesh: its tensors lie in the
+    // project's own grid, so the scene turns about their centre, not about
+    // the middle of an anatomical volume.
+    const CerebrixZnDoc* doc = associatedDoc();
+    if (!doc || !doc->tensorVolume || doc->TypeExtension.toLower() != QLatin1String(".dmr") || m_scene.meshCount > 0 ||
+        fibers().nrOfFiberGroups() > 0)
+        return;
+    fibers().fibersOrigin = tensorVolumeCentre(*doc->tensorVolume);
+    fibers().tensorLinesValid = false;
+    m_scene.sceneCenterX = fibers().fibersOrigin[0];
+    m_scene.sceneCenterY = fibers().fibersOrigin[1];
+    m_scene.sceneCenterZ = fibers().fibersOrigin[2];
+    setTitle();
 }
 
 void CXZNOpenGLView::installFiberSections()

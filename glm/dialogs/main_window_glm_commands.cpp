@@ -23,6 +23,14 @@
 
 namespace {
 
+// After a model is computed or overlaid the beta plot shows it: an open plot
+// takes it in place, and a new one opens when the setting asks for one.
+void refreshBetaPlot(CerebrixZnView* view, int code, bool autoOpen)
+{
+    if (view && code != 3 && (autoOpen || view->betaPlot))
+        view->createBetaPlotDlg(true);
+}
+
 // The data of the active window: 1 FMR slice time courses, 2 the VMR's linked
 // VTC, 3 the current mesh of a 3D window; 0 nothing the commands serve.
 int dataCodeOf(CerebrixZn& main, CerebrixZnDoc*& doc)
@@ -167,11 +175,8 @@ void CerebrixZn::slotSingleStudyGLM()
     const int code = startCommand(*this, QStringLiteral(" Compute a single study General Linear Model..."), doc, mesh);
     if (code == 0)
         return;
+    // An open beta plot stays and takes the new model afterwards.
     CerebrixZnView* view = sliceViewOf(doc);
-    if (code == 2 && view && view->betaPlot) {
-        view->betaPlot->close();
-        processPendingEvents();
-    }
     GLMSingleStudyDlg dlg(this);
     dlg.setObjectName(QStringLiteral("GLMSingleStudyDlg"));
     dlg.initVars(doc, code);
@@ -219,8 +224,7 @@ void CerebrixZn::slotSingleStudyGLM()
     showBusyCursor();
     doc->overlayGLM(code, mesh, false, true, false, QString(), false);
     hideBusyCursor();
-    if (autoOpenVoxelBetaPlot && view && code != 3)
-        view->createBetaPlotDlg(true);
+    refreshBetaPlot(view, code, autoOpenVoxelBetaPlot);
 }
 
 void CerebrixZn::slotMultiStudyGLM()
@@ -237,10 +241,6 @@ void CerebrixZn::slotMultiStudyGLM()
             return;
     }
     CerebrixZnView* view = sliceViewOf(doc);
-    if (view && view->betaPlot) {
-        view->betaPlot->close();
-        processPendingEvents();
-    }
 
     auto dlg = std::make_unique<GLMMultiStudyDlg>(this);
     dlg->setObjectName(QStringLiteral("GLMMultiStudyDlg"));
@@ -282,8 +282,7 @@ void CerebrixZn::slotMultiStudyGLM()
     else
         doc->overlayGLM(code, mesh, false, true, false, QString(), false);
     hideBusyCursor();
-    if (autoOpenVoxelBetaPlot && view)
-        view->createBetaPlotDlg(true);
+    refreshBetaPlot(view, code, autoOpenVoxelBetaPlot);
 }
 
 void CerebrixZn::slotOverlayGLM()
@@ -304,10 +303,6 @@ void CerebrixZn::slotOverlayGLM()
     if (!doc->checkOverlayGLMType(code))
         return;
     CerebrixZnView* view = sliceViewOf(doc);
-    if (code == 2 && view && view->betaPlot) {
-        view->betaPlot->close();
-        processPendingEvents();
-    }
     dlg->extremeRCThreshold = doc->glmOverlayExtremeFraction;
     dlg->twoSetDisplayMode = doc->glmOverlayTwoSetShowSignificance;
     dlg->twoSetPThreshold = doc->glmOverlayTwoSetPThreshold;
@@ -341,6 +336,5 @@ void CerebrixZn::slotOverlayGLM()
     else
         doc->overlayGLM(code, mesh, false, true, contrasts < 2, name, false);
     hideBusyCursor();
-    if (autoOpenVoxelBetaPlot && code != 3 && view)
-        view->createBetaPlotDlg(true);
+    refreshBetaPlot(view, code, autoOpenVoxelBetaPlot);
 }

@@ -17,6 +17,11 @@ LinkVTCDlg::LinkVTCDlg(QWidget* parent, const char* name, bool modal, Qt::Window
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(BrowseBtn, &QPushButton::clicked, this, &LinkVTCDlg::slotBrowseVTCFileName);
     connect(DetachVTCBtn, &QPushButton::clicked, this, &LinkVTCDlg::slotDetachVTC);
+    // A typed name is linked like a chosen one: by reference unless a mode is set.
+    connect(m_VTCFileName, &QLineEdit::textEdited, this, [this] {
+        if (!m_ReferenceToVTC->isChecked() && !m_LoadVTCInMemory->isChecked())
+            setAccessMode(m_ReferenceToVTC);
+    });
 }
 
 void LinkVTCDlg::setAccessMode(QRadioButton* on)
@@ -60,10 +65,16 @@ bool linkVTCFileUsingDlg(CerebrixZnDoc& doc, QWidget* parent)
         dlg->setAccessMode(dlg->m_LoadVTCInMemory);
     dlg->m_VTCFileName->setText(doc.LinkedVTCFile);
     // OK links while the dialog is open: a file that fails keeps the dialog with its name.
-    dlg->setAcceptAction([dlg, &doc] {
-        const QString name = dlg->m_VTCFileName->text();
+    const bool hadVTC = doc.VTCLinked || !doc.VTCData.empty() || !doc.LinkedVTCFile.isEmpty();
+    dlg->setAcceptAction([dlg, &doc, hadVTC] {
+        const QString name = dlg->m_VTCFileName->text().trimmed();
         const bool reference = dlg->m_ReferenceToVTC->isChecked();
         const bool load = dlg->m_LoadVTCInMemory->isChecked();
+        if (name.isEmpty() && !hadVTC) {
+            showInfoMessageBox(QStringLiteral("INFO: No VTC file is chosen. Click \"Browse...\" to select the VTC "
+                                              "file (or type its name), then OK; \"Cancel\" closes without linking."));
+            return false;   // the dialog stays open
+        }
         if (name.isEmpty() || (!reference && !load)) {
             doc.detachVTC();
             return true;

@@ -1,5 +1,8 @@
 #include "surface/mesh/surface_mesh.h"
 
+#include <QHashFunctions>
+
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -75,6 +78,39 @@ void takeGeometry(SurfaceMesh& to, SurfaceMesh&& from)
     to.triangles = std::move(from.triangles);
     to.neighbors = std::move(from.neighbors);
     to.topologyChanged();
+}
+
+namespace {
+
+template <typename T>
+std::size_t stampOf(const std::vector<T>& values, std::size_t count, std::size_t seed)
+{
+    return qHashBits(values.data(), std::min(values.size(), count) * sizeof(T), seed);
+}
+
+}  // namespace
+
+std::size_t meshContentStamp(const SurfaceMesh& m)
+{
+    const std::size_t n = std::size_t(std::max(m.nrOfVertices, 0));
+    const std::size_t t = 3 * std::size_t(std::max(m.nrOfTriangles, 0));
+    std::size_t h = qHashMulti(0, m.nrOfVertices, m.nrOfTriangles, m.surfaceType);
+    for (const auto* axis : {&m.vertexX, &m.vertexY, &m.vertexZ})
+        h = stampOf(*axis, n, h);
+    h = stampOf(m.colorCodes, n, h);
+    h = stampOf(m.triangles, t, h);
+    h = qHashBits(m.convexColor.data(), sizeof m.convexColor, h);
+    return qHashBits(m.concaveColor.data(), sizeof m.concaveColor, h);
+}
+
+bool meshHasUnsavedChanges(const SurfaceMesh& mesh)
+{
+    return mesh.holdsMesh() && (!mesh.savedContentStamp || *mesh.savedContentStamp != meshContentStamp(mesh));
+}
+
+void markMeshSaved(SurfaceMesh& mesh)
+{
+    mesh.savedContentStamp = meshContentStamp(mesh);
 }
 
 bool hasNoDeletedRegions(const SurfaceMesh& mesh)

@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -111,6 +112,9 @@ struct SurfaceMesh
     // Changes whenever the triangles are replaced, so that tables derived from
     // them (vertex-to-triangles) never describe another mesh.
     std::uint64_t topologyStamp = 0;
+    // Content stamp (meshContentStamp) as last read from or written to its
+    // file; none for a mesh that was built here and never saved.
+    std::optional<std::size_t> savedContentStamp;
 
     bool holdsMesh() const { return surfaceType >= 0; }
     // Gives the mesh a new topology stamp; call after replacing the triangles.
@@ -126,6 +130,14 @@ struct SurfaceMesh
 SurfaceMesh copyOfGeometry(const SurfaceMesh& mesh);
 // Moves the geometry and topology of `from` into `to`; everything else of `to` stays.
 void takeGeometry(SurfaceMesh& to, SurfaceMesh&& from);
+
+// A stamp of what the mesh file holds of the mesh: counts, vertices, colour
+// codes, triangles and the two mesh colours (normals are derived, not counted).
+std::size_t meshContentStamp(const SurfaceMesh& mesh);
+// True for a mesh that differs from its file, or was never saved.
+bool meshHasUnsavedChanges(const SurfaceMesh& mesh);
+// The mesh as it is now is the one in its file.
+void markMeshSaved(SurfaceMesh& mesh);
 
 // True when no vertex has a negative colour code.
 bool hasNoDeletedRegions(const SurfaceMesh& mesh);

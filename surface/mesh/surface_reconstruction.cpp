@@ -111,11 +111,13 @@ bool reconstructSurfaceMesh(const ReconstructionVolume& vol, bool extended, Surf
                 raw[size_t(vertex) * size_t(perVertex) + size_t(count++)] = value;
         };
         // Border voxels of the interior, in scan order.
+        std::size_t borderVoxels = 0;
         for (int s = 1; s < nz - 1; ++s)
             for (int r = 1; r < ny - 1; ++r)
                 for (int c = 1; c < nx - 1; ++c) {
                     if (v[at(c, r, s)] != kBorderValue)
                         continue;
+                    ++borderVoxels;
                     for (const Face& f : kFaces) {
                         if (v[at(c + f.dc, r + f.dr, s + f.ds)] >= 100)
                             continue;
@@ -136,6 +138,17 @@ bool reconstructSurfaceMesh(const ReconstructionVolume& vol, bool extended, Surf
                                 m.triangles.push_back(q[e]);
                     }
                 }
+        if (borderVoxels == 0) {
+            why = QStringLiteral("The volume holds no border voxels (value 235), so there is no surface to reconstruct. "
+                                 "Mark the border of the segmented object first: 3D Volume Tools, \"Segmentation\" "
+                                 "tab, \"Prepare\" (Reconstruction).");
+            return false;
+        }
+        if (m.triangles.empty()) {
+            why = QStringLiteral("No border voxel (value 235) of the volume touches the outside (values below 100), so "
+                                 "there is no surface to reconstruct.");
+            return false;
+        }
         const int nV = int(m.vertexX.size());
         m.nrOfVertices = nV;
         m.nrOfTriangles = int(m.triangles.size() / 3);

@@ -21,6 +21,11 @@ QString sideFileBase(const QString& path)
     return base == path ? QString() : base;
 }
 
+bool sameFileName(const QString& a, const QString& b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
 void resetCutPlanes(SurfaceMesh& m)
 {
     m.slicingOn = m.sagSliceShown = m.corSliceShown = m.traSliceShown = false;
@@ -188,6 +193,7 @@ bool SurfaceScene::readFresh(const QString& fileName, SurfaceMesh& fresh, QStrin
     SrfExtras extras;
     if (!readSrfFile(fileName, fresh, extras, why))
         return false;
+    markMeshSaved(fresh);
     if (!extras.linkedMeshName.isEmpty()) {
         fresh.linkedMeshFile = extras.linkedMeshName;
         if (!readLinkedMeshVertices(extras.linkedMeshName, fresh, true).isEmpty()) {
@@ -455,6 +461,8 @@ bool SurfaceScene::saveMesh(const QString& fileName, bool rename)
         m_events->redraw();
         return false;
     }
+    if (rename || sameFileName(fileName, m->fileName))
+        markMeshSaved(*m);   // a copy under another name leaves the mesh unsaved
     if (rename) {
         currentFileName = fileName;
         m->fileName = fileName;

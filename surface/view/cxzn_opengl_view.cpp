@@ -198,8 +198,12 @@ void CXZNOpenGLView::refreshWindow()
 
 void CXZNOpenGLView::setTitle()
 {
+    // Without a mesh the window is named after its project.
+    QString name = QFileInfo(m_scene.currentFileName).fileName();
+    if (name.isEmpty() && m_associatedDoc)
+        name = m_associatedDoc->DocumentName;
     if (QWidget* window = parentWidget())
-        window->setWindowTitle(QLatin1Char(' ') + QFileInfo(m_scene.currentFileName).fileName());
+        window->setWindowTitle(QLatin1Char(' ') + name);
 }
 
 void CXZNOpenGLView::initVarsFromAssociatedDoc()

@@ -218,6 +218,9 @@ public:
     void POISMPANCOVATableExtraction(SurfaceMesh* mesh, QString smpFile, QVector<int> patches);
 
 public slots:
+    // Carries the marked region of the current paint entry into the document's
+    // marks and lets the main window make a VOI of them (it asks for the name).
+    void slotDefineVOIFromMarkedRegion();
     bool slotLoadMesh(QString fileName);
     bool slotLoadMesh();
     bool slotAddMesh();
@@ -300,6 +303,8 @@ public slots:
     void slotLoadFibers();
     void slotSaveFibers();
     void callVisualizeTensorsDlg();
+    // A diffusion project's scene without meshes turns about its tensors' centre.
+    void centreSceneOnTensors();
     // The patch analysis window (surface/patches/dialogs/opengl_view_patches.cpp).
     void slotPatchOfInterestAnalysisDlg();
     // Right-click "Define Patch-Of-Interest (POI)...": the painted region of the current entry.

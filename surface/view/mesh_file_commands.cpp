@@ -76,6 +76,37 @@ bool saveMeshCommand(SurfaceScene& scene, const CerebrixZnDoc* associatedDoc)
     return true;
 }
 
+bool saveSceneMeshBeforeClosing(SurfaceScene& scene, int index, const CerebrixZnDoc* associatedDoc)
+{
+    if (index < 0 || index >= scene.meshCount || !scene.meshes[size_t(index)].holdsMesh())
+        return false;
+    const int current = scene.currentMesh;
+    const QString currentName = scene.currentFileName;
+    scene.currentMesh = index;   // the scene saves its current mesh
+    const QString own = scene.meshes[size_t(index)].fileName;
+    bool saved = false;
+    if (!own.isEmpty() && !getFileNameFromFullFileName(own).startsWith(QLatin1String("untitled"))) {
+        saved = scene.saveMesh(own, false);
+    } else {
+        QString proposal = QStringLiteral("untitled.srf");
+        if (associatedDoc && removeExtension(associatedDoc->FileName) != associatedDoc->FileName)
+            proposal = removeExtension(associatedDoc->FileName) + QStringLiteral(".srf");
+        const QString chosen = chooseSaveFileName(nullptr, QStringLiteral("Save SRF File"), proposal, kMeshFilter);
+        if (!chosen.isEmpty()) {
+            const QString name = withExtension(chosen, QStringLiteral("srf"));
+            saved = scene.saveMesh(name, true);
+            if (saved)
+                scene.events().recentFileAdded(name);
+        }
+    }
+    scene.currentMesh = current;
+    if (current != index && scene.currentFileName != currentName) {
+        scene.currentFileName = currentName;
+        scene.events().titleChanged(currentName);
+    }
+    return saved;
+}
+
 QString loadLinkedMeshCommand(SurfaceScene& scene, QWidget* parent)
 {
     SurfaceMesh* m = scene.current();

@@ -17,6 +17,9 @@ bool addMeshCommand(SurfaceScene& scene);
 // Proposes the mesh's name, else the document's name with ".srf"; appends
 // ".srf" when the chosen name has another extension.
 bool saveMeshCommand(SurfaceScene& scene, const CerebrixZnDoc* associatedDoc);
+// Saves mesh `index` of the scene before it closes: under its own file when it
+// has one, else under a name the user chooses. The current mesh stays.
+bool saveSceneMeshBeforeClosing(SurfaceScene& scene, int index, const CerebrixZnDoc* associatedDoc);
 // Reads the vertices of the folded mesh into the current mesh; the file name,
 // or empty when nothing was read.
 QString loadLinkedMeshCommand(SurfaceScene& scene, QWidget* parent = nullptr);

@@ -17,7 +17,7 @@
 
 namespace {
 
-enum class Active { Nothing, Vmr, FmrOfOneVolume };
+enum class Active { Nothing, Vmr, FmrOfOneVolume, Dmr };
 
 class CommandStatesTest : public MainWindowSuite
 {
@@ -28,9 +28,9 @@ protected:
             window->destroyChildWindow(w);
         if (state == Active::Vmr) {
             ASSERT_NE(window->createEmptyVMR(dir.filePath("scan.vmr"), 8, 8, 8), nullptr);
-        } else if (state == Active::FmrOfOneVolume) {
+        } else if (state == Active::FmrOfOneVolume || state == Active::Dmr) {
             MDIWindow* w = window->newMDIWindow(true);
-            w->doc->TypeExtension = QStringLiteral(".fmr");
+            w->doc->TypeExtension = state == Active::Dmr ? QStringLiteral(".dmr") : QStringLiteral(".fmr");
             w->doc->NrOfSlices = 2;
             w->doc->NrOfVolumes = 1;
             window->workspaceZN()->setActiveSubWindow(window->workspaceZN()->subWindowList().value(0));
@@ -70,6 +70,16 @@ TEST_F(CommandStatesTest, EachCommandThatCanNotActSaysWhatToDo)
          [](CerebrixZn&, CerebrixZnView* v) { v->slotTrackFibersFromCrossPosition(); }, kFiberTrackingNotAvailable},
         {"Track Fibers From VOIs", Active::Vmr, [](CerebrixZn&, CerebrixZnView* v) { v->slotTrackFibersFromVOIs(); },
          kFiberTrackingNotAvailable},
+        {"Diffusion Weighted Data Analysis, DMR active", Active::Dmr,
+         [](CerebrixZn& w, CerebrixZnView*) { w.slotAnalyzeDiffusionData(); },
+         "INFO: Diffusion Weighted Data Analysis works on the 3D-aligned diffusion data (VDW) of a VMR. For the "
+         "active DMR project, use \"Estimate Tensors...\""},
+        {"Diffusion Weighted Data Analysis, no document", Active::Nothing,
+         [](CerebrixZn& w, CerebrixZnView*) { w.slotAnalyzeDiffusionData(); }, "INFO: Please activate a VMR window first"},
+        {"Create Mask From Map, no document", Active::Nothing,
+         [](CerebrixZn& w, CerebrixZnView*) { w.slotCreateMaskFromVMP(); }, "INFO: Please activate a VMR window first"},
+        {"Create Mask From Map, no map", Active::Vmr, [](CerebrixZn& w, CerebrixZnView*) { w.slotCreateMaskFromVMP(); },
+         "INFO: The active VMR shows no statistical map. Compute a GLM or load a map"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,4 +91,14 @@ TEST_F(CommandStatesTest, EachCommandThatCanNotActSaysWhatToDo)
         EXPECT_TRUE(rec.lastMessageText().startsWith(QLatin1String(c.message))) << rec.lastMessageText().toStdString();
         EXPECT_EQ(int(window->workspaceZN()->subWindowList().size()), windows);
     }
+}
+
+TEST_F(CommandStatesTest, CreateMaskFromMapSaysWhatItDoesFirst)
+{
+    enter(Active::Nothing);
+    RecordingFeedback rec;
+    window->slotCreateMaskFromVMP();
+    ASSERT_FALSE(rec.statusTexts.isEmpty());
+    EXPECT_EQ(rec.statusTexts.front(),
+              QStringLiteral(" Create a VTC mask (MSK) file from the current statistical map (VMP)..."));
 }

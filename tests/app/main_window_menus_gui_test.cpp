@@ -430,6 +430,8 @@ TEST_F(MainWindowTest, OnlyEntriesWithACommandAreEnabled)
              << "emegSourceAnalysisAction" << "loadSurfacePointsAction" << "loadDipoleModelAction"
              << "removeDipolesAction" << "setFiducialsAction" << "fitFiducialsAction" << "fitSurfacePointsAction"
              << "tmsNeuronavigationAction";
+    // The ANALYZE export and the snapshot of the program window.
+    expected << "exportToAnalyzeAction" << "saveSnapshotAction";
     expected.sort();
     EXPECT_EQ(enabled.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
 }

@@ -41,12 +41,27 @@ TEST(StartupFolders, CreatesExtensionScriptsAndPluginsUnderDocuments)
     EXPECT_EQ(again.scripts, f.scripts);
 }
 
-TEST(StartupFolders, WithoutDocumentsNothingIsCreatedAndStartGoesOn)
+TEST(StartupFolders, WithoutDocumentsTheWholePathIsCreated)
 {
     QTemporaryDir home;
     const ExtensionFolders f = makeExtensionFolders(home.path(), QStringLiteral("/program"));
     EXPECT_EQ(f.scripts, home.path() + "/Documents/CXZNExtensions/Scripts");
-    EXPECT_FALSE(QFileInfo::exists(home.path() + "/Documents"));
+    EXPECT_TRUE(QFileInfo(f.scripts).isDir());
+    EXPECT_TRUE(QFileInfo(f.plugins).isDir());
+    EXPECT_TRUE(f.failed.isEmpty());
+    EXPECT_TRUE(extensionFolderLogLines(f).isEmpty());
+}
+
+TEST(StartupFolders, AFolderThatCanNotBeMadeIsLogged)
+{
+    // A file where the "Documents" folder would be: nothing below it can be made.
+    QTemporaryDir home;
+    writeFile(home.path() + "/Documents", "not a folder");
+    const ExtensionFolders f = makeExtensionFolders(home.path(), QStringLiteral("/program"));
+    EXPECT_EQ(f.failed, (QStringList{f.extension, f.scripts, f.plugins}));
+    const QStringList lines = extensionFolderLogLines(f);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].startsWith("// The folder \"" + f.scripts + "\" could not be created")) << lines[1].toStdString();
 }
 
 TEST(StartupFolders, EmptyHomeUsesTheProgramFolder)

@@ -12,6 +12,9 @@
 #include "surface/view/cxzn_opengl_view.h"
 #include "surface/mesh/dialogs/export_vrml_dlg.h"
 #include "emeg/fibres/tensor_visualization_dlg.h"
+#include "emeg/fibres/fiber_batches.h"
+#include "diffusion/tensor_volume.h"
+#include "emeg/fibres/fiber_store.h"
 #include "tests/support/when_modal_shows.h"
 #include "tests/support/main_window_suite.h"
 
@@ -254,4 +257,42 @@ TEST_F(SurfaceCommandsTest, TensorVisualizationFromA2DWindowMakesItsSceneFirst)
     action->trigger();
     EXPECT_EQ(window->tensorVisualizationDlg, first);
     EXPECT_TRUE(first->isVisible());
+}
+
+// A diffusion project's tensors are shown about their own centre, in a window
+// named after the project (its grid is not the middle of an anatomical volume).
+TEST_F(SurfaceCommandsTest, TensorVisualizationOfADMRTurnsAboutItsDataAndIsNamedAfterIt)
+{
+    MDIWindow* dmr = window->newMDIWindow(true);
+    dmr->doc->TypeExtension = QStringLiteral(".dmr");
+    dmr->doc->DocumentName = QStringLiteral("dwi.dmr");
+    dmr->doc->FileName = QStringLiteral("/data/dwi.dmr");
+    // 10 x 8 x 6 tensors of 2 mm from (20, 30, 40), every one along x.
+    auto tensors = std::make_shared<TensorVolume>(10, 8, 6, 2.0, 2.0, 2.0, 0.0, 0.0, 0.0, 20.0, 30.0, 40.0);
+    for (DiagonalizedTensor& t : tensors->data) {
+        t.eigenvalue[0] = 1.0f, t.eigenvalue[1] = 0.2f, t.eigenvalue[2] = 0.1f;
+        t.eigenvector[0][0] = 1.0f;
+    }
+    dmr->doc->tensorVolume = tensors;
+    activate(dmr);
+    window->slotVisualizeTensors();
+    QApplication::processEvents();
+    CXZNOpenGLView* view = openGLViewOf(dmr->doc->Linked3DView.data());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->parentWidget()->windowTitle(), QStringLiteral(" dwi.dmr"));
+    // Halfway between the first and the last glyph, which lie half a unit past their voxels.
+    const std::array<float, 3> centre{20 + 9.5f, 30 + 7.5f, 40 + 5.5f};
+    EXPECT_EQ(view->fibers().fibersOrigin, centre);
+
+    // The glyphs as drawn lie symmetric about the turning point.
+    TensorGlyphParams params;
+    params.origin = view->fibers().fibersOrigin;
+    const TensorGlyphBatch glyphs = buildTensorGlyphs(*tensors, C3dMatrix(), params);
+    ASSERT_EQ(glyphs.count(), 10 * 8 * 6);
+    for (int axis = 0; axis < 3; ++axis) {
+        float low = 1e9f, high = -1e9f;
+        for (size_t i = size_t(axis); i < glyphs.vertices.size(); i += 3)
+            low = std::min(low, glyphs.vertices[i]), high = std::max(high, glyphs.vertices[i]);
+        EXPECT_NEAR(low, -high, 1e-4f) << "axis " << axis;
+    }
 }

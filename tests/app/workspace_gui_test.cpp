@@ -476,3 +476,44 @@ TEST_F(WorkspaceTest, DragReleaseSquaresTheWindowAndFullScreenHidesTheBars)
               (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(st.selectedOverlayColor, -1);
 }
+
+// Closing a maximized document leaves the workspace maximized: the window
+// that follows comes up maximized, by File > Close and by the frame's button.
+TEST_F(WorkspaceTest, ClosingAMaximizedDocumentKeepsTheMaximizedMode)
+{
+    MDIWindow* first = addDocumentWindow(".fmr", "first");
+    MDIWindow* second = addDocumentWindow(".fmr", "second");
+    MDIWindow* third = addDocumentWindow(".fmr", "third");
+    auto frameOf = [](QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); };
+    const QPointer<QMdiSubWindow> firstFrame = frameOf(first), secondFrame = frameOf(second);
+    frameOf(third)->showMaximized();
+    settle();
+    ASSERT_TRUE(frameOf(third)->isMaximized());
+
+    window->slotFileClose();
+    settle();
+    ASSERT_EQ(windowCount(), 2);
+    QMdiSubWindow* next = window->workspaceZN()->activeSubWindow();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->isMaximized());
+
+    QPointer<QMdiSubWindow> closing = next;
+    next->close();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    ASSERT_EQ(windowCount(), 1);
+    EXPECT_TRUE(closing.isNull());
+    QMdiSubWindow* last = window->workspaceZN()->activeSubWindow();
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->isMaximized());
+    EXPECT_TRUE(last == firstFrame || last == secondFrame);
+
+    // A normal window that closes changes nothing for the others.
+    last->showNormal();
+    addDocumentWindow(".fmr", "fourth");
+    window->slotFileClose();
+    settle();
+    ASSERT_NE(window->workspaceZN()->activeSubWindow(), nullptr);
+    EXPECT_FALSE(window->workspaceZN()->activeSubWindow()->isMaximized());
+}

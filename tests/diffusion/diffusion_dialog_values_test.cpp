@@ -35,6 +35,11 @@ TEST(DiffusionDialogValues, NamesThresholdsAndCells)
     EXPECT_EQ(proposedDDTName(QString(), dir), dir);
     EXPECT_EQ(proposedDDTName(QStringLiteral("untitled.ddt"), dir), QStringLiteral("/data/s1/untitled.ddt"));
     EXPECT_EQ(proposedDDTName(QStringLiteral("/x/t.ddt"), dir), QStringLiteral("/x/t.ddt"));
+    // New tensors are named after their project (or VDW file); a placeholder name keeps the fallback.
+    EXPECT_EQ(tensorFileNameFor(QStringLiteral("/data/s1/dwi.run1.dmr"), "untitled_dmr.ddt"), "/data/s1/dwi.run1.ddt");
+    EXPECT_EQ(tensorFileNameFor(QStringLiteral("dwi.dmr"), "untitled_dmr.ddt"), "dwi.ddt");
+    EXPECT_EQ(tensorFileNameFor(QString(), "untitled_dmr.ddt"), "untitled_dmr.ddt");
+    EXPECT_EQ(tensorFileNameFor(QStringLiteral("/data/untitled.dmr"), "untitled_dmr.ddt"), "untitled_dmr.ddt");
     EXPECT_EQ(withFileExtension(QStringLiteral("/a/t.DDT"), QStringLiteral("ddt")), QStringLiteral("/a/t.DDT"));
     EXPECT_EQ(withFileExtension(QStringLiteral("/a.b/t"), QStringLiteral("ddt")), QStringLiteral("/a.b/t.ddt"));
     EXPECT_EQ(estimationThreshold(false, 250), -1);

@@ -119,7 +119,7 @@ TEST(VDWAnalysisDialog, EnablingMaskBrowsingEstimationAndProposedNames)
     EXPECT_EQ(u.MaskFileNameEd->text(), QStringLiteral("/d/brain.msk"));
 
     // Estimation: the mask name and threshold reach the document's operation,
-    // then the save dialog proposes "untitled.ddt" in the current folder.
+    // then the save dialog proposes the linked VDW file's name with ".ddt".
     std::vector<EstimateCall> calls;
     tensorEstimator() = [&](CerebrixZnDoc& d, bool mask, int threshold) {
         calls.push_back({mask, threshold, d.glmMaskFile});
@@ -141,8 +141,8 @@ TEST(VDWAnalysisDialog, EnablingMaskBrowsingEstimationAndProposedNames)
     EXPECT_FALSE(calls[1].useMask);
     EXPECT_EQ(calls[1].threshold, 250);
     EXPECT_TRUE(calls[1].maskFile.isEmpty());
-    EXPECT_EQ(rec.fileDialogFolders.last(), getCurrentDir() + QStringLiteral("untitled.ddt"));
-    EXPECT_EQ(u.DDTFileNameEd->text(), QStringLiteral("untitled.ddt"));
+    EXPECT_EQ(rec.fileDialogFolders.last(), QStringLiteral("/d/dwi.ddt"));
+    EXPECT_EQ(u.DDTFileNameEd->text(), QStringLiteral("/d/dwi.ddt"));
 
     // No tensors: Save says so.
     doc.tensorVolume.reset();
@@ -216,6 +216,16 @@ with open(sys.argv[1], "w") as f:
     ASSERT_EQ(doc.bValues.size(), 6u);
     EXPECT_FLOAT_EQ(doc.bValues[4], 800.0f);
     EXPECT_FLOAT_EQ(doc.gradientDirections[4].x, -1.0f);
+
+    // New tensors are proposed under the project's own name.
+    tensorEstimator() = [](CerebrixZnDoc& d, bool, int) {
+        d.tensorVolume = std::make_shared<TensorVolume>(2, 2, 2, 1, 1, 1, 0, 0, 0, 0, 0, 0);
+        return true;
+    };
+    rec.fileAnswers.push_back(QString());   // the save dialog cancelled
+    u.EstimateTensorsBtn->click();
+    tensorEstimator() = nullptr;
+    EXPECT_EQ(rec.fileDialogFolders.last(), removeExtension(doc.FileName) + QStringLiteral(".ddt"));
 }
 
 TEST(DWIDataDialog, ChoosingAB0VolumeWritesTheProjectsSliceImagesAndSaves)

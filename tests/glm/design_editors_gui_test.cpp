@@ -7,12 +7,15 @@
 #include "glm/design_files.h"
 #include "glm/dialogs/correlation_test_dlg.h"
 #include "glm/dialogs/glm_single_study_dlg.h"
+#include "plots/plot2d_dlg.h"
 #include "plots/render_area.h"
+#include "views/slice/cerebrix_zn_view.h"
 #include "tests/support/functional_project.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/support/when_modal_shows.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -314,6 +317,57 @@ TEST_F(GLMCommandsTest, CorrelationAndSingleStudyGLMOnAFunctionalProject)
     ASSERT_TRUE(cancelled.ran());
     EXPECT_FALSE(doc->glmMaskUsed);
     EXPECT_TRUE(doc->glmMaskFile.isEmpty());
+}
+
+
+// Two models in a row keep one beta plot: the window the user placed takes
+// the second model instead of a new one opening over the slice view.
+TEST_F(GLMCommandsTest, TwoModelsShowOneBetaPlot)
+{
+    RecordingFeedback feedback;
+    const int T = 40;
+    const QString fmr = writeFunctionalProject(dir.path(), {2, 3, 2, T}, 2, [](int v, int s, int r, int c) {
+        return std::int16_t(1000 + ((v / 5) % 2) * (10 + 5 * (s * 6 + r * 3 + c)) + (v * 7 + c) % 3);
+    });
+    CerebrixZnDoc* doc = window->openFile(fmr, false);
+    ASSERT_NE(doc, nullptr);
+    window->autoOpenVoxelBetaPlot = true;
+    auto view = [&] { return qobject_cast<CerebrixZnView*>(doc->View.data()); };
+    ASSERT_NE(view(), nullptr);
+    auto runGLM = [&](int period) {
+        const ModalCheck design = whenModalShows([&](QWidget* w) {
+            auto* dlg = qobject_cast<GLMSingleStudyDlg*>(w);
+            ASSERT_NE(dlg, nullptr);
+            for (int t = 0; t < T; ++t)
+                dlg->model.value(0, t) = float((t / period) % 2);
+            dlg->glmOptions.serialCorrelation = false;
+            dlg->accept();
+        });
+        window->slotSingleStudyGLM();
+        ASSERT_TRUE(design.ran());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const auto betaPlots = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += w->isVisible() && w->windowTitle() == QLatin1String(" Voxel Beta Plot") ? 1 : 0;
+        return n;
+    };
+
+    runGLM(5);
+    QPointer<Plot2DDlg> first = view()->betaPlot;
+    ASSERT_TRUE(first);
+    EXPECT_EQ(betaPlots(), 1);
+    first->move(first->pos() + QPoint(60, 40));   // the user puts it aside
+    const QPoint placed = first->pos();
+
+    runGLM(4);
+    EXPECT_EQ(betaPlots(), 1);
+    EXPECT_EQ(view()->betaPlot, first) << "a second beta plot window was opened";
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->pos(), placed);
+    EXPECT_EQ(first->NrOfCurveDataPoints[0], doc->NrOfPredictors - glmNrOfConfounds(*doc));
+    EXPECT_FALSE(feedback.hasMessageContaining(QStringLiteral("ERROR"))) << feedback.lastMessageText().toStdString();
 }
 
 }  // namespace

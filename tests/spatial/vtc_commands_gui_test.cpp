@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -309,3 +310,40 @@ TEST_F(VtcCommands, PreprocessingSmoothsTheLinkedVtcAndLinksTheResult)
     EXPECT_EQ(kept.Data, v.Data);
 }
 
+
+// The link dialog's OK without a file says what to do and stays open; its
+// name field takes a typed name, linked by reference.
+TEST_F(VtcCommands, LinkDialogWithoutAFileSaysWhatToDoAndTakesATypedName)
+{
+    RecordingFeedback rec;
+    CerebrixZnDoc* doc = window->createEmptyVMR(dir.filePath("scan.vmr"), 8, 8, 8);
+    ASSERT_NE(doc, nullptr);
+    const QString typed = dir.filePath("typed.vtc");
+    bool stayedOpen = false, stayedAfterFailedLink = false;
+    QString text;
+    bool byReference = false;
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
+        auto* d = modalAs<LinkVTCDlg>(w);
+        d->OkBtn->click();
+        stayedOpen = d->isVisible();
+        d->m_VTCFileName->setFocus();
+        QTest::keyClicks(d->m_VTCFileName, typed);
+        text = d->m_VTCFileName->text();
+        byReference = d->m_ReferenceToVTC->isChecked();
+        d->OkBtn->click();   // the typed file does not exist: the link fails and says so
+        stayedAfterFailedLink = d->isVisible();
+        d->CancelBtn->click();
+    });
+    window->slotLinkVTCFile();
+    ASSERT_TRUE(dialog.ran());
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_FALSE(rec.messages.empty());
+    EXPECT_TRUE(rec.messages.front().text.startsWith("INFO: No VTC file is chosen. Click \"Browse...\""))
+        << rec.messages.front().text.toStdString();
+    EXPECT_EQ(text, typed);
+    EXPECT_TRUE(byReference);
+    EXPECT_TRUE(stayedAfterFailedLink);
+    EXPECT_GE(rec.messages.size(), 2u) << "the failed link says why";
+    EXPECT_TRUE(doc->LinkedVTCFile.isEmpty());
+    EXPECT_EQ(doc->VTCNrOfVolumes, 0);
+}

@@ -84,10 +84,24 @@ TEST(SurfaceReconstruction, VoxelFixtures)
     EXPECT_EQ(build(inside, false).nrOfTriangles, 10);
     inside.at(3, 2, 2) = 99;
     EXPECT_EQ(build(inside, false).nrOfTriangles, 12);
-    // The outermost layer is never examined.
+    // The outermost layer is never examined: no border voxel is found, and
+    // the refusal names the step that marks them.
     Grid edge(5);
     edge.at(0, 2, 2) = 235;
-    EXPECT_EQ(build(edge, false).nrOfVertices, 0);
+    SurfaceMesh none;
+    QString why;
+    EXPECT_FALSE(reconstructSurfaceMesh(edge.volume(), false, none, why));
+    EXPECT_EQ(none.nrOfVertices, 0);
+    EXPECT_TRUE(why.contains("\"Prepare\"")) << why.toStdString();
+    // Border voxels without an outside neighbour give no surface either.
+    Grid buried(5);
+    for (int c = 1; c < 4; ++c)
+        for (int r = 1; r < 4; ++r)
+            for (int s = 1; s < 4; ++s)
+                buried.at(c, r, s) = 200;
+    buried.at(2, 2, 2) = 235;
+    EXPECT_FALSE(reconstructSurfaceMesh(buried.volume(), false, none, why));
+    EXPECT_TRUE(why.contains("touches the outside")) << why.toStdString();
 }
 
 TEST(SurfaceReconstruction, BlobsAreClosedWoundInwardAndEncloseTheirVoxels)
@@ -154,6 +168,14 @@ TEST(SurfaceReconstruction, SceneCommandUsesTheDocumentVolume)
     EXPECT_FALSE(scene.reconstructSurface(doc, false)) << "no volume";
     doc.ResolutionX = doc.ResolutionY = 8;
     doc.DimZ = 8;
+    // A labelled volume whose border was never marked says which step marks it.
+    doc.VMRData.assign(512, 0);
+    for (int i : {(3 * 8 + 3) * 8 + 3, (3 * 8 + 3) * 8 + 4})
+        doc.VMRData[size_t(i)] = 240;
+    EXPECT_FALSE(scene.reconstructSurface(doc, false));
+    ASSERT_FALSE(feedback.messages.empty());
+    EXPECT_TRUE(feedback.lastMessageText().contains("\"Prepare\"")) << feedback.lastMessageText().toStdString();
+    EXPECT_EQ(scene.meshCount, 0);
     doc.VMRData.assign(512, 0);
     doc.VMRData[(3 * 8 + 3) * 8 + 3] = 235;
     doc.VoxelSizeX = doc.VoxelSizeY = doc.VoxelSizeZ = 2;

@@ -13,21 +13,29 @@ void CerebrixZnView::createBetaPlotDlg(bool recreate)
 {
     if (!m_doc)
         return;
-    if (betaPlot) {
-        if (!recreate)
-            return;
-        delete betaPlot.data();
-    }
-    BetaPlotShape shape;
-    if (!betaPlotShape(*m_doc, shape))
+    if (betaPlot && !recreate)
         return;
-    auto* plot = new Plot2DDlg(this);
-    plot->setAttribute(Qt::WA_DeleteOnClose);
+    BetaPlotShape shape;
+    if (!betaPlotShape(*m_doc, shape)) {
+        if (betaPlot)
+            betaPlot->close();   // the plot of the previous model has nothing left to show
+        return;
+    }
+    // An open plot takes the new model where the user left it: one window per view.
+    const bool fresh = !betaPlot;
+    Plot2DDlg* plot = fresh ? new Plot2DDlg(this) : betaPlot.data();
+    if (fresh)
+        plot->setAttribute(Qt::WA_DeleteOnClose);
     plot->NrOfCurves = shape.curves;
     plot->init();
     configureVoxelPlot(*plot, VoxelPlotKind::Beta, shape.curves, shape.points, shape.subjects, m_doc);
     plot->setWindowTitle(plot->plotWindowTitle);
     betaPlot = plot;
+    if (!fresh) {
+        plot->show();
+        plot->update();
+        return;
+    }
 
     // A square of half the view's smaller side, its client area's top-left
     // corner at the view's position in its parent mapped to the screen, lowered by the side.

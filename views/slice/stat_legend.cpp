@@ -2,6 +2,7 @@
 
 #include "foundation/numerics/special_functions.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -226,7 +227,7 @@ StatLegend layoutVmrLegend(const LegendInput& in, const VmrLegendGeometry& g, co
 {
     const float s = vmrLegendScale(in.width, g);
     LegendBuilder b(in, s, width, lineHeight, Flavour::Vmr);
-    b.m_out.textColour = QColor(0, 0, 0);
+    b.m_out.textColour = QColor();   // chosen against the picture under each text
     if (s > 0.66f && (in.showPositive || in.showNegative))
         b.texts(g.singlePlane ? 10 : in.width / 2 + 10);
     b.numbers();
@@ -258,15 +259,38 @@ QFont legendFont(const QFont& base, int pointSize)
     return f;
 }
 
+QColor legendTextColourOn(const QImage& target, const QRect& area)
+{
+    const QRect r = area.intersected(target.rect());
+    if (r.isEmpty())
+        return QColor(255, 255, 255);
+    qint64 sum = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            sum += qGray(target.pixel(x, y));
+    const qint64 mean = sum / (qint64(r.width()) * r.height());
+    return mean < 128 ? QColor(255, 255, 255) : QColor(0, 0, 0);
+}
+
 void paintStatLegend(QImage& target, const StatLegend& legend, const QFont& font)
 {
     if (target.isNull() || (legend.texts.empty() && legend.boxes.empty()))
         return;
+    const QFontMetrics fm(font);
+    // Colours are chosen on the picture as it is before any text is drawn.
+    std::vector<QColor> colours;
+    colours.reserve(legend.texts.size());
+    for (const LegendText& t : legend.texts) {
+        const QRect area(t.position.x(), t.position.y() - fm.ascent(), std::max(1, fm.horizontalAdvance(t.text)),
+                         fm.ascent() + fm.descent());
+        colours.push_back(legend.textColour.isValid() ? legend.textColour : legendTextColourOn(target, area));
+    }
     QPainter p(&target);
     p.setFont(font);
-    p.setPen(QPen(legend.textColour, 1, Qt::SolidLine));
-    for (const LegendText& t : legend.texts)
-        p.drawText(t.position, t.text);
+    for (size_t i = 0; i < legend.texts.size(); ++i) {
+        p.setPen(QPen(colours[i], 1, Qt::SolidLine));
+        p.drawText(legend.texts[i].position, legend.texts[i].text);
+    }
     for (const LegendBox& b : legend.boxes)
         p.fillRect(b.rect, QColor::fromRgb(b.colour));
 }

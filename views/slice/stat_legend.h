@@ -35,7 +35,7 @@ struct LegendBox {
 struct StatLegend {
     std::vector<LegendText> texts;
     std::vector<LegendBox> boxes;
-    QColor textColour;
+    QColor textColour;   // invalid: white on a dark picture, black on a light one, per text
 };
 
 // What the legend says about one map (or the slice maps of a project).
@@ -93,3 +93,5 @@ StatLegend layoutFmrLegend(const LegendInput& in, const FmrLegendGeometry& g, co
 // The application font's family at the point size, weight 75 (bold).
 QFont legendFont(const QFont& base, int pointSize);
 void paintStatLegend(QImage& target, const StatLegend& legend, const QFont& font);
+// White on a dark area of the picture, black on a light one.
+QColor legendTextColourOn(const QImage& target, const QRect& area);

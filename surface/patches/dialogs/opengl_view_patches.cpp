@@ -481,6 +481,46 @@ void CXZNOpenGLView::defineVOIFromPOI(int k, QString name)
         main->defineVOI(doc, name, true, k, false, nullptr, false, 0);
 }
 
+void CXZNOpenGLView::slotDefineVOIFromMarkedRegion()
+{
+    SurfaceMesh* mesh = scene().current();
+    if (!mesh)
+        return;
+    CerebrixZnDoc* doc = associatedDoc();
+    if (!doc) {
+        showInfoMessageBox(QStringLiteral("INFO: This 3D window belongs to no anatomical project. Open the mesh from "
+                                          "a VMR window to make a VOI of its marked region."));
+        return;
+    }
+    const std::array<int, 3> dims{doc->ResolutionX, doc->ResolutionY, doc->DimZ};
+    const int entry = editState().paintColorIndex;
+    std::vector<std::uint8_t> marks;
+    bool prepared = false;
+    if (entry < 0 || entry > 254) {
+        // No entry can be carried into the volume: it stays unmarked, and the
+        // main window says that no voxels were found.
+        try {
+            marks.assign(std::size_t(std::max(dims[0], 0)) * std::size_t(std::max(dims[1], 0)) *
+                             std::size_t(std::max(dims[2], 0)),
+                         255);
+            prepared = !marks.empty();
+        } catch (const std::bad_alloc&) {
+            prepared = false;
+        }
+    } else {
+        const SamplingDepths depths{maps().samplingDepthStart, maps().samplingDepthEnd};
+        prepared = markRegionInVolume(*mesh, entry, depths, dims, marks);
+    }
+    if (!prepared) {
+        showCriticalErrorMessageBox(QStringLiteral("Insufficient memory for displaying marked regions in slice view!"));
+        return;
+    }
+    doc->voiOverlay.swap(marks);
+    doc->showVOIOverlay = true;
+    if (CerebrixZn* main = cxznMainWnd())
+        main->defineVOI(doc, QString(), true, entry, false, nullptr, false, 0);
+}
+
 void CXZNOpenGLView::showPOIDetails(int index, QString name)
 {
     const SurfaceMesh* mesh = scene().current();

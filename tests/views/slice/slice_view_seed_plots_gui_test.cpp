@@ -261,13 +261,16 @@ TEST_F(SliceViewSeedPlotsTest, BetaPlotFollowsTheVoxelUnderTheMouse)
     EXPECT_EQ(first->curveValues[0], expected[0]);
     EXPECT_FLOAT_EQ(first->curveValues[0][0], 2.5f + 0.001f * float((10 * (kY - 1) + 7) * (kX - 1) + 12));
 
-    // The main window's command makes it anew.
+    // The main window's command refreshes the open plot where the user left it.
+    first->move(first->pos() + QPoint(37, 23));
+    const QPoint placed = first->pos();
     QAction* command = window->findChild<QAction*>(QStringLiteral("voxelBetaPlotAction"));
     ASSERT_NE(command, nullptr);
     ASSERT_TRUE(command->isEnabled());
     command->trigger();
-    EXPECT_TRUE(first.isNull());
-    EXPECT_TRUE(view->betaPlot);
+    EXPECT_EQ(view->betaPlot, first);
+    EXPECT_EQ(first->pos(), placed);
+    EXPECT_EQ(first->curveValues[0].size(), 4u);
 
     // Separate predictors without the random-effects form: no plot.
     delete view->betaPlot.data();

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 TEST(StatLegendPaint, BoxesAndTextsLandWhereTheLayoutPutsThem)
 {
     LegendInput in;
@@ -42,5 +45,37 @@ TEST(StatLegendPaint, BoxesAndTextsLandWhereTheLayoutPutsThem)
             for (int x = area.left(); x <= area.right(); ++x)
                 black += target.pixel(x, y) == qRgb(0, 0, 0) ? 1 : 0;
         EXPECT_GT(black, 3) << t.text.toStdString();
+    }
+}
+
+TEST(StatLegendPaint, TextsShowOnDarkAndLightPictures)
+{
+    // The anatomical legend sits over a black quadrant as often as over a
+    // light one: each text takes the colour that shows on its own background.
+    LegendInput in;
+    in.width = 1024;
+    in.mapType = 1;
+    in.df1 = 22;
+    in.bonferroni = 100;
+    const VmrLegendGeometry g{256, false, false};
+    const QFont font = legendFont(QApplication::font(), vmrLegendPointSize(vmrLegendScale(in.width, g)));
+    const QFontMetrics fm(font);
+    const StatLegend legend =
+        layoutVmrLegend(in, g, [&fm](const QString& t) { return fm.horizontalAdvance(t); }, fm.height());
+    ASSERT_FALSE(legend.texts.empty());
+    const QRgb backgrounds[] = {qRgb(0, 0, 0), qRgb(40, 40, 40), qRgb(200, 200, 200), qRgb(255, 255, 255)};
+    for (const QRgb background : backgrounds) {
+        QImage target(1024, 1024, QImage::Format_RGB32);
+        target.fill(background);
+        paintStatLegend(target, legend, font);
+        for (const LegendText& t : legend.texts) {
+            // The strongest contrast of a text pixel against the background.
+            int contrast = 0;
+            const QRect area(t.position.x(), t.position.y() - fm.ascent(), fm.horizontalAdvance(t.text), fm.ascent());
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    contrast = std::max(contrast, std::abs(qGray(target.pixel(x, y)) - qGray(background)));
+            EXPECT_GE(contrast, 128) << t.text.toStdString() << " on grey " << qGray(background);
+        }
     }
 }

@@ -1,0 +1,222 @@
+// Closing a window or quitting asks Save / Discard / Cancel about every
+// modified document and every modified mesh: a VMR that a segmentation step
+// changed in place and a mesh inflated since it was saved are not lost.
+#include "app/cerebrix_zn.h"
+
+#include "app/document_window.h"
+#include "app/workspace_zn.h"
+#include "document/cerebrix_zn_doc.h"
+#include "document/vmr_file.h"
+#include "foundation/recording_feedback.h"
+#include "surface/mesh/srf_file.h"
+#include "surface/morphing/morphing_engine.h"
+#include "surface/scene/surface_scene.h"
+#include "surface/view/cxzn_opengl_view.h"
+#include "tests/support/main_window_suite.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMdiSubWindow>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kDim = 14;
+
+class CloseModifiedTest : public MainWindowSuite
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowSuite::SetUp();
+        vmrFile = dir.filePath("brain.vmr");
+        srfFile = dir.filePath("brain.srf");
+        // A labelled block saved as the project, opened as a user opens it.
+        CerebrixZnDoc* made = window->createEmptyVMR(vmrFile, kDim, kDim, kDim);
+        ASSERT_NE(made, nullptr);
+        for (int z = 4; z < 10; ++z)
+            for (int y = 4; y < 10; ++y)
+                for (int x = 4; x < 10; ++x)
+                    made->VMRData[size_t((z * kDim + y) * kDim + x)] = 240;
+        ASSERT_TRUE(made->save());
+        window->destroyChildWindow(window->workspaceZN()->childWindows().value(0));
+        doc = window->openFile(vmrFile, false);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_FALSE(doc->isModified());
+        savedVolume = doc->VMRData;
+
+        // Its 3D window with a sphere saved beside it.
+        window->slotSwitchToSurfaceModule();
+        view = openGLViewOf(doc->Linked3DView.data());
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->scene().createSurface(QStringLiteral("1280"), 3.0f, 7, 7, 7, false));
+        ASSERT_TRUE(view->scene().saveMesh(srfFile, true));
+        savedX = view->scene().meshes[0].vertexX;
+    }
+
+    // The two edits of the session: Prepare marks the border, the mesh is inflated twice.
+    void editBoth()
+    {
+        doc->prepareBorderReconstruction(240, 100, 255, 0, kDim - 1, 0, kDim - 1, 0, kDim - 1);
+        ASSERT_NE(doc->VMRData, savedVolume) << "Prepare wrote no border";
+        SurfaceScene& scene = view->scene();
+        scene.morphing.inflationMode = true;
+        scene.morphing.smoothingMode = false;
+        scene.morphing.nrOfMorphingIterations = 10;
+        for (int run = 0; run < 2; ++run)
+            morphSceneMesh(scene, morphingInputsOfScene(scene), false);
+        ASSERT_NE(scene.meshes[0].vertexX, savedX) << "the inflation moved nothing";
+        editedVolume = doc->VMRData;
+        editedX = scene.meshes[0].vertexX;
+    }
+
+    void activateDocumentWindow()
+    {
+        for (QMdiSubWindow* frame : window->workspaceZN()->subWindowList())
+            if (qobject_cast<MDIWindow*>(frame->widget()))
+                window->workspaceZN()->setActiveSubWindow(frame);
+    }
+
+    std::vector<unsigned char> volumeOnDisk() const
+    {
+        VmrFileRecord rec;
+        QString why;
+        EXPECT_TRUE(readVmrFile(vmrFile, rec, why)) << why.toStdString();
+        return rec.voxels;
+    }
+
+    std::vector<float> meshXOnDisk() const
+    {
+        SurfaceMesh mesh;
+        SrfExtras extras;
+        QString why;
+        EXPECT_TRUE(readSrfFile(srfFile, mesh, extras, why)) << why.toStdString();
+        mesh.vertexX.resize(size_t(mesh.nrOfVertices));
+        return mesh.vertexX;
+    }
+
+    QString vmrFile, srfFile;
+    CerebrixZnDoc* doc = nullptr;
+    CXZNOpenGLView* view = nullptr;
+    std::vector<unsigned char> savedVolume, editedVolume;
+    std::vector<float> savedX, editedX;
+};
+
+}  // namespace
+
+TEST_F(CloseModifiedTest, FileCloseAsksAboutTheVolumeAndTheMeshAndFollowsTheAnswers)
+{
+    editBoth();
+    const std::vector<float> onDiskBefore = meshXOnDisk();
+    struct Case
+    {
+        const char* name;
+        std::deque<SaveChoice> answers;
+        bool closes;
+        bool volumeSaved;
+        bool meshSaved;
+        QStringList askedAbout;   // the item each question names, in order
+    };
+    // In order: a saved volume is not asked about again.
+    const QStringList both{QStringLiteral("\"brain.vmr\""), QStringLiteral("Mesh \"brain.srf\"")};
+    const Case cases[] = {
+        {"cancel at the volume", {SaveChoice::Cancel}, false, false, false, {both[0]}},
+        {"save the volume, cancel at the mesh", {SaveChoice::Save, SaveChoice::Cancel}, false, true, false, both},
+        {"save the mesh", {SaveChoice::Save}, true, true, true, {both[1]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        activateDocumentWindow();
+        RecordingFeedback rec;
+        rec.saveChoices = c.answers;
+        window->slotFileClose();
+        ASSERT_EQ(rec.messages.size(), size_t(c.askedAbout.size()));
+        for (size_t i = 0; i < rec.messages.size(); ++i) {
+            EXPECT_EQ(rec.messages[i].kind, MessageKind::SaveDiscardCancel);
+            EXPECT_TRUE(rec.messages[i].text.startsWith(c.askedAbout[int(i)])) << rec.messages[i].text.toStdString();
+            EXPECT_TRUE(rec.messages[i].text.contains("closing it")) << rec.messages[i].text.toStdString();
+        }
+        EXPECT_EQ(window->workspaceZN()->childWindows().isEmpty(), c.closes);
+        EXPECT_EQ(volumeOnDisk() == editedVolume, c.volumeSaved);
+        EXPECT_EQ(meshXOnDisk() == editedX, c.meshSaved);
+        if (!c.meshSaved)
+            EXPECT_EQ(meshXOnDisk(), onDiskBefore);
+        if (!c.closes) {
+            EXPECT_EQ(doc->VMRData, editedVolume);   // the edits are still in the window
+            EXPECT_EQ(view->scene().meshes[0].vertexX, editedX);
+        }
+    }
+}
+
+TEST_F(CloseModifiedTest, DiscardClosesAndLeavesTheFilesAsTheyWere)
+{
+    editBoth();
+    activateDocumentWindow();
+    RecordingFeedback rec;
+    rec.saveChoices = {SaveChoice::Discard, SaveChoice::Discard};
+    window->slotFileClose();
+    EXPECT_EQ(rec.messages.size(), 2u);
+    EXPECT_TRUE(window->workspaceZN()->childWindows().isEmpty());
+    EXPECT_EQ(volumeOnDisk(), savedVolume);
+    EXPECT_EQ(meshXOnDisk(), savedX);
+}
+
+TEST_F(CloseModifiedTest, ClosingThe3DWindowAsksAboutItsMeshOnly)
+{
+    editBoth();
+    auto* scene = qobject_cast<MDIWindowOpenGL*>(view->parentWidget());
+    ASSERT_NE(scene, nullptr);
+    window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(scene->parentWidget()));
+    RecordingFeedback rec;
+    rec.saveChoices = {SaveChoice::Cancel};
+    window->slotFileClose();
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_TRUE(rec.messages[0].text.startsWith("Mesh \"brain.srf\"")) << rec.messages[0].text.toStdString();
+    EXPECT_EQ(window->workspaceZN()->childWindows().size(), 2);
+
+    // The frame's own close button asks as well.
+    rec.clear();
+    rec.saveChoices = {SaveChoice::Save};
+    qobject_cast<QMdiSubWindow*>(scene->parentWidget())->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(meshXOnDisk(), editedX);
+    EXPECT_EQ(window->workspaceZN()->childWindows().size(), 1);
+    EXPECT_TRUE(doc->isModified());   // the volume's edit stays with its window
+}
+
+TEST_F(CloseModifiedTest, QuittingAsksAboutBothAndCancelKeepsTheProgramWithItsEdits)
+{
+    editBoth();
+    {
+        RecordingFeedback rec;
+        rec.saveChoices = {SaveChoice::Discard, SaveChoice::Cancel};
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(window.isNull());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(rec.messages.size(), 2u);
+        EXPECT_TRUE(rec.messages[1].text.contains("quitting")) << rec.messages[1].text.toStdString();
+        EXPECT_EQ(doc->VMRData, editedVolume);
+        EXPECT_EQ(view->scene().meshes[0].vertexX, editedX);
+    }
+    RecordingFeedback rec;
+    rec.saveChoices = {SaveChoice::Save, SaveChoice::Save};
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(rec.messages.size(), 2u);
+    EXPECT_EQ(volumeOnDisk(), editedVolume);
+    EXPECT_EQ(meshXOnDisk(), editedX);
+}
+
+TEST_F(CloseModifiedTest, AnUntouchedSessionClosesWithoutAQuestion)
+{
+    activateDocumentWindow();
+    RecordingFeedback rec;
+    window->slotFileClose();
+    EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
+    EXPECT_TRUE(window->workspaceZN()->childWindows().isEmpty());
+}

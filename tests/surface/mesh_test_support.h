@@ -5,11 +5,16 @@
 #include "surface/mesh/srf_file.h"
 #include "surface/mesh/surface_mesh.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 // Runs data/mesh_fixtures.py; a failing script fails the test.
 inline QString runMeshFixture(const QStringList& args)
@@ -88,4 +93,29 @@ inline SurfaceMesh meshFrom(const std::vector<std::array<float, 3>>& v, const st
     }
     m.topologyChanged();
     return m;
+}
+
+// Writes vertices (with their colour codes and values), triangles and
+// neighbour rings as "mesh.txt" in `dir`, text for a python reference.
+inline QString writeMeshText(const QTemporaryDir& dir, const SurfaceMesh& m, const std::vector<float>& values)
+{
+    const QString path = dir.filePath(QStringLiteral("mesh.txt"));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
+    QTextStream out(&f);
+    out.setRealNumberPrecision(9);
+    out << m.nrOfVertices << ' ' << m.nrOfTriangles << '\n';
+    for (int i = 0; i < m.nrOfVertices; ++i)
+        out << m.vertexX[size_t(i)] << ' ' << m.vertexY[size_t(i)] << ' ' << m.vertexZ[size_t(i)] << ' '
+            << m.colorCodes[size_t(i)] << ' ' << values[size_t(i)] << '\n';
+    for (int t = 0; t < m.nrOfTriangles; ++t)
+        out << m.triangles[size_t(3 * t)] << ' ' << m.triangles[size_t(3 * t + 1)] << ' '
+            << m.triangles[size_t(3 * t + 2)] << '\n';
+    for (int i = 0; i < m.nrOfVertices; ++i) {
+        out << m.neighbors->neighborCounts[i];
+        for (int k = 0; k < m.neighbors->neighborCounts[i]; ++k)
+            out << ' ' << m.neighbors->neighborLists[i][k];
+        out << '\n';
+    }
+    return path;
 }

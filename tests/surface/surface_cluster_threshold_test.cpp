@@ -47,28 +47,6 @@ SurfaceMesh sphereWithMap(int type, float t0, int df1 = 0, int df2 = 0)
     return m;
 }
 
-QString writeMesh(const QTemporaryDir& dir, const SurfaceMesh& m, const std::vector<float>& values)
-{
-    const QString path = dir.filePath(QStringLiteral("mesh.txt"));
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
-    QTextStream out(&f);
-    out.setRealNumberPrecision(9);
-    out << m.nrOfVertices << ' ' << m.nrOfTriangles << '\n';
-    for (int i = 0; i < m.nrOfVertices; ++i)
-        out << m.vertexX[size_t(i)] << ' ' << m.vertexY[size_t(i)] << ' ' << m.vertexZ[size_t(i)] << ' '
-            << m.colorCodes[size_t(i)] << ' ' << values[size_t(i)] << '\n';
-    for (int t = 0; t < m.nrOfTriangles; ++t)
-        out << m.triangles[size_t(3 * t)] << ' ' << m.triangles[size_t(3 * t + 1)] << ' '
-            << m.triangles[size_t(3 * t + 2)] << '\n';
-    for (int i = 0; i < m.nrOfVertices; ++i) {
-        out << m.neighbors->neighborCounts[i];
-        for (int k = 0; k < m.neighbors->neighborCounts[i]; ++k)
-            out << ' ' << m.neighbors->neighborLists[i][k];
-        out << '\n';
-    }
-    return path;
-}
 
 const char* kRunScript = "import runpy, sys; sys.argv = sys.argv[1:]; runpy.run_path(sys.argv[0], run_name='__main__')";
 
@@ -99,7 +77,7 @@ TEST(SurfaceClusterThreshold, InjectedDeviatesMatchNumpy)
         f.write(reinterpret_cast<const char*>(dev.data()), qint64(dev.size() * sizeof(float)));
     }
     const SurfaceMap before = surfaceMapsOf(mesh)->maps[1];
-    const QString meshPath = writeMesh(dir, mesh, before.smpData);
+    const QString meshPath = writeMeshText(dir, mesh, before.smpData);
 
     WorkerPool pool(4);
     ClusterThresholdOptions o;
@@ -180,7 +158,7 @@ TEST(SurfaceClusterThreshold, ThreadCountsGiveEqualTablesAndNumpyDistribution)
     // threshold of the t map's p).
     SurfaceMesh zmesh = sphereWithMap(kSmpTypeZ, 0);
     QTemporaryDir dir;
-    const QString meshPath = writeMesh(dir, zmesh, surfaceMapsOf(zmesh)->maps[1].smpData);
+    const QString meshPath = writeMeshText(dir, zmesh, surfaceMapsOf(zmesh)->maps[1].smpData);
     const double p = double(runs[0].p);
     QString out;
     const QString script = QStringLiteral(R"(

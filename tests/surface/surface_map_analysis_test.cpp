@@ -42,29 +42,6 @@ std::vector<float> field(const SurfaceMesh& m, float scale)
     return v;
 }
 
-// Writes vertices, triangles, rings, codes and values as text for python.
-QString writeMesh(const QTemporaryDir& dir, const SurfaceMesh& m, const std::vector<float>& values)
-{
-    const QString path = dir.filePath(QStringLiteral("mesh.txt"));
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
-    QTextStream out(&f);
-    out.setRealNumberPrecision(9);
-    out << m.nrOfVertices << ' ' << m.nrOfTriangles << '\n';
-    for (int i = 0; i < m.nrOfVertices; ++i)
-        out << m.vertexX[size_t(i)] << ' ' << m.vertexY[size_t(i)] << ' ' << m.vertexZ[size_t(i)] << ' '
-            << m.colorCodes[size_t(i)] << ' ' << values[size_t(i)] << '\n';
-    for (int t = 0; t < m.nrOfTriangles; ++t)
-        out << m.triangles[size_t(3 * t)] << ' ' << m.triangles[size_t(3 * t + 1)] << ' '
-            << m.triangles[size_t(3 * t + 2)] << '\n';
-    for (int i = 0; i < m.nrOfVertices; ++i) {
-        out << m.neighbors->neighborCounts[i];
-        for (int k = 0; k < m.neighbors->neighborCounts[i]; ++k)
-            out << ' ' << m.neighbors->neighborLists[i][k];
-        out << '\n';
-    }
-    return path;
-}
 
 const char* kReadMesh = R"(
 import sys, numpy as np
@@ -118,7 +95,7 @@ sizes = sorted(int((lab == i).sum()) for i in ids)
 print(' '.join(str(x) for x in areas))
 print(' '.join(str(x) for x in sizes))
 )");
-    const auto lines = referenceLines(script, {writeMesh(dir, mesh, values)});
+    const auto lines = referenceLines(script, {writeMeshText(dir, mesh, values)});
     ASSERT_EQ(lines.size(), 2u);
     std::vector<float> areas = r.clusterAreas;
     std::vector<int> sizes = r.clusterNrOfVertices;
@@ -223,7 +200,7 @@ d = np.array([v[j] - v[i] for i in range(nv) for j in rings[i] if j > i])
 a = -2 * v.var(ddof=1)
 print(1.5 * np.sqrt(-2 * np.log(2) / np.log(1 + d.var(ddof=1) / a)))
 )"),
-                                    {writeMesh(dir, mesh, values)});
+                                    {writeMeshText(dir, mesh, values)});
     ASSERT_EQ(ref.size(), 2u);
     const std::vector<float>& got = surfaceMapsOf(mesh)->maps[0].smpData;
     ASSERT_EQ(ref[0].size(), got.size());

@@ -38,12 +38,24 @@ public:
     // Why the last extraction was refused or failed.
     QString lastError() const { return m_error; }
 
+    // Bounds for extractAll, checked against the entries' recorded sizes
+    // before anything is written (0: none); reason ends the refusal text.
+    void setUnpackLimit(quint64 totalBytes, qint64 maxEntries, const QString& reason)
+    {
+        m_unpackLimit = totalBytes;
+        m_entryLimit = maxEntries;
+        m_limitReason = reason;
+    }
+
 private:
     struct Entry
     {
         QString name;
         bool folder = false;
         unsigned long dosDate = 0;
+        quint64 size = 0;   // recorded uncompressed size (also from a 64-bit extra field)
+        quint32 crc = 0;
+        unsigned mode = 0;  // permission bits when made on a Unix system, else 0
     };
     bool readEntries(QList<Entry>& entries);
     bool checkEntry(const QString& name, unsigned long externalAttributes, const QString& destination);
@@ -55,4 +67,7 @@ private:
     void* m_zip = nullptr;
     zipMode m_mode = zipModeNone;
     QString m_error;
+    quint64 m_unpackLimit = 0;
+    qint64 m_entryLimit = 0;
+    QString m_limitReason;
 };

@@ -131,6 +131,25 @@ QStringList programsToCheck(const QString& installFolder, const QList<InstallRes
     return programs;
 }
 
+// A program the update placed from an entry without permission bits (and
+// without an executable file before it) is made executable where it is readable.
+void makeExecutable(const QString& program, const QList<InstallResult>& done)
+{
+    bool placed = false;
+    for (const InstallResult& r : done)
+        for (const auto& swap : r.swaps)
+            placed = placed || QDir::cleanPath(swap.first) == program;
+    QFileDevice::Permissions p = QFile::permissions(program);
+    if (!placed || !QFileInfo(program).isFile() || (p & QFileDevice::ExeOwner))
+        return;
+    p |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    if (p & QFileDevice::ReadGroup)
+        p |= QFileDevice::ExeGroup;
+    if (p & QFileDevice::ReadOther)
+        p |= QFileDevice::ExeOther;
+    QFile::setPermissions(program, p);
+}
+
 // Moves the packages worth keeping out of the hidden download folder into
 // the install folder's kKeptDownloadsFolder; empty when none is kept.
 QString keepDownloads(const QList<PlannedFile>& plan, const QList<bool>& keep, const QString& installFolder)
@@ -310,6 +329,7 @@ ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& c, UpdateTrans
         keep[run.failed] = false; // the package that was refused
     } else if (c.canRun) {
         for (const QString& program : programsToCheck(c.installFolder, run.done)) {
+            makeExecutable(program, run.done);
             QString why;
             if (c.canRun(program, why))
                 continue;

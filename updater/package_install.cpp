@@ -126,7 +126,7 @@ void placeFiles(const QList<QPair<QString, QString>>& staged, const QString& tar
     const QDir targetDir(targetFolder);
     const QDir backupDir(backupFolder);
     const auto fail = [&](const QString& why) {
-        undoInstall(result);
+        result.restored = undoInstall(result);
         result.swaps.clear();
         result.backedUp.clear();
         result.error = why;

@@ -45,6 +45,7 @@ struct InstallResult
     // (target, backup) of every file put in place; an empty backup marks a new file.
     QList<QPair<QString, QString>> swaps;
     QStringList createdFolders; // folders the install made, outermost first
+    bool restored = true;       // after a failure: every replaced file is back
 };
 
 // Puts back every file an install replaced, removes the files it added and

@@ -164,8 +164,10 @@ bool zip::readEntries(QList<Entry>& entries)
         bool offsetIn64Bits = false;
         if (readZip64Field(extra, wide)) {
             const int sizes = (info.uncompressed_size == 0xffffffffu) + (info.compressed_size == 0xffffffffu);
-            if (info.uncompressed_size == 0xffffffffu && !wide.isEmpty())
+            if (info.uncompressed_size == 0xffffffffu && !wide.isEmpty()) {
                 e.size = wide.first();
+                e.ownCrc = true;
+            }
             offsetIn64Bits = wide.size() > sizes;
         }
         e.crc = quint32(info.crc);
@@ -252,8 +254,9 @@ int zip::extractCurrent(const Entry& entry, const QString& destination)
         m_error = QStringLiteral("Cannot write \"%1\".").arg(path);
         return -1;
     }
-    // Never more than the recorded size is read or written; the CRC is ours,
-    // since minizip skips it for entries it did not read to their end.
+    // Never more than the recorded size is read or written. minizip checks
+    // the CRC of an entry it reads to its recorded end; for sizes from the
+    // 64-bit field it does not, so we do.
     quint64 remaining = entry.size;
     uLong crc = crc32(0L, nullptr, 0);
     while (remaining > 0) {
@@ -272,11 +275,13 @@ int zip::extractCurrent(const Entry& entry, const QString& destination)
             m_error = QStringLiteral("Cannot write \"%1\": %2").arg(path, out.errorString());
             return -1;
         }
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(m_buffer.constData()), uInt(n));
+        if (entry.ownCrc)
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(m_buffer.constData()), uInt(n));
         remaining -= quint64(n);
     }
     // A bad CRC of a fully read entry also shows here.
-    if (unzCloseCurrentFile(U(m_unzip)) != UNZ_OK || remaining != 0 || quint32(crc) != entry.crc) {
+    if (unzCloseCurrentFile(U(m_unzip)) != UNZ_OK || remaining != 0 ||
+        (entry.ownCrc && quint32(crc) != entry.crc)) {
         m_error = QStringLiteral("\"%1\" in the package is damaged.").arg(entry.name);
         return -1;
     }

@@ -55,6 +55,7 @@ private:
         unsigned long dosDate = 0;
         quint64 size = 0;   // recorded uncompressed size (also from a 64-bit extra field)
         quint32 crc = 0;
+        bool ownCrc = false; // minizip cannot check it (size from the 64-bit field)
         unsigned mode = 0;  // permission bits when made on a Unix system, else 0
     };
     bool readEntries(QList<Entry>& entries);

@@ -35,11 +35,19 @@ QDateTime dosDateToLocal(unsigned long dos)
 // entry's data in full buffers even where the file ends; past the end the
 // archive reads as zeros. Our extraction stops at the real size and checks
 // the CRC, so nothing of the zeros is used.
-read_file_func g_plainRead = nullptr;
+read_file_func plainRead()
+{
+    static const read_file_func read = [] {
+        zlib_filefunc64_def files;
+        fill_fopen64_filefunc(&files);
+        return files.zread_file;
+    }();
+    return read;
+}
 
 uLong ZCALLBACK readPastEnd(voidpf opaque, voidpf stream, void* buf, uLong size)
 {
-    const uLong n = g_plainRead(opaque, stream, buf, size);
+    const uLong n = plainRead()(opaque, stream, buf, size);
     if (n < size && std::feof(static_cast<FILE*>(stream))) {
         std::memset(static_cast<char*>(buf) + n, 0, size - n);
         return size;
@@ -87,7 +95,6 @@ int zip::open(zipMode mode, const QString&)
     else if (mode == zipModeDecompress) {
         zlib_filefunc64_def files;
         fill_fopen64_filefunc(&files);
-        g_plainRead = files.zread_file;
         files.zread_file = readPastEnd;
         m_unzip = unzOpen2_64(path.constData(), &files);
     }

@@ -3,6 +3,7 @@
 #include "app/cerebrix_zn.h"
 #include "app/cerebrix_zn_application.h"
 #include "app/document_window.h"
+#include "app/program_version.h"
 #include "app/shell_globals.h"
 #include "app/startup.h"
 #include "foundation/feedback.h"
@@ -22,11 +23,19 @@
 #include <QDir>
 #include <QSplashScreen>
 
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 void checkUpdateAutoUpdater()
 {
-    swapUpdatedUpdater(PathToCerebrix);  // on failure the old updater stays and "_UPD" waits for the next start
+    // On a failed rename the old updater stays and "_UPD" waits for the next start.
+    QString why;
+    if (swapUpdatedUpdater(PathToCerebrix, &why) == UpdaterSwap::NotRunnable)
+        showWarningMessageBox(QStringLiteral("The updated update program could not be run (%1). The previous update "
+                                             "program is kept.")
+                                  .arg(why));
 }
 
 }  // namespace
@@ -36,6 +45,11 @@ int main(int argc, char* argv[])
     // Started to test-load a plug-in library: nothing of the program starts.
     if (const int probed = runPluginProbeIfAsked(argc, argv); probed >= 0)
         return probed;
+    // Answered before any window system is needed: the updater checks an installed program with it.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Cerebrix ZN %s (build %d)\n", CXZN_VERSION, kProgramBuildNumber);
+        return 0;
+    }
     CerebrixZnApplication app(argc, argv);
     pCXZNApp = &app;
     QCoreApplication::setApplicationVersion(QStringLiteral(CXZN_VERSION));

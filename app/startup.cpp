@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,20 +60,78 @@ QString updatedUpdaterProgramPath(const QString& programFolder)
     return updaterProgramPath(programFolder) + QStringLiteral("_UPD");
 }
 
-UpdaterSwap swapUpdatedUpdater(const QString& programFolder)
+bool checkProgramRuns(const QString& program, QString& why)
 {
-    return swapUpdatedUpdater(programFolder, [](const QString& from, const QString& to) {
-        return QFile::rename(from, to);
-    });
+    const QFileInfo info(program);
+    if (!info.isFile()) {
+        why = QStringLiteral("\"%1\" is missing").arg(program);
+        return false;
+    }
+    struct stat st{};
+    if (::stat(QFile::encodeName(program).constData(), &st) == 0 && (st.st_mode & (S_ISUID | S_ISGID))) {
+        why = QStringLiteral("\"%1\" has set-user-ID or set-group-ID bits").arg(program);
+        return false;
+    }
+    if (!info.isExecutable()) {
+        why = QStringLiteral("\"%1\" is not executable").arg(program);
+        return false;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, {QStringLiteral("--version")});
+    if (!process.waitForStarted(10000)) {
+        why = QStringLiteral("\"%1\" cannot be started: %2").arg(program, process.errorString());
+        return false;
+    }
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        why = QStringLiteral("\"%1\" did not answer \"--version\" within 30 s").arg(program);
+        return false;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        why = QStringLiteral("\"%1\" failed when asked for its version (exit status %2)")
+                  .arg(program)
+                  .arg(process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1);
+        return false;
+    }
+    return true;
 }
 
-UpdaterSwap swapUpdatedUpdater(const QString& programFolder, const RenameFunction& rename)
+UpdaterSwap swapUpdatedUpdater(const QString& programFolder, QString* why)
+{
+    return swapUpdatedUpdater(
+        programFolder, [](const QString& from, const QString& to) { return QFile::rename(from, to); },
+        checkProgramRuns, why);
+}
+
+UpdaterSwap swapUpdatedUpdater(const QString& programFolder, const RenameFunction& rename, const RunCheck& canRun,
+                               QString* why)
 {
     const QString fresh = updatedUpdaterProgramPath(programFolder);
     if (!QFileInfo::exists(fresh))
         return UpdaterSwap::NothingToDo;
     const QString target = updaterProgramPath(programFolder);
     const QString aside = target + QStringLiteral("_OLD");
+
+    // The copy may come without permission bits: it gets the old program's,
+    // executable wherever it is readable; setting them clears set-ID bits.
+    QFileDevice::Permissions permissions =
+        QFileInfo::exists(target) ? QFile::permissions(target) : QFile::permissions(fresh);
+    permissions |= QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (permissions & QFileDevice::ReadGroup)
+        permissions |= QFileDevice::ExeGroup;
+    if (permissions & QFileDevice::ReadOther)
+        permissions |= QFileDevice::ExeOther;
+    QFile::setPermissions(fresh, permissions);
+    QString reason;
+    if (canRun && !canRun(fresh, reason)) {
+        // A copy that cannot run would make every start try again; the old program stays.
+        QFile::remove(fresh);
+        if (why)
+            *why = reason;
+        return UpdaterSwap::NotRunnable;
+    }
 
     const bool hadTarget = QFileInfo::exists(target);
     if (hadTarget) {

@@ -33,15 +33,26 @@ QStringList extensionFolderLogLines(const ExtensionFolders& folders);
 QString updaterProgramPath(const QString& programFolder);
 QString updatedUpdaterProgramPath(const QString& programFolder);
 
-enum class UpdaterSwap { NothingToDo, Swapped, Failed };
+// True when the program is an executable file without set-user-ID or
+// set-group-ID bits that answers "--version" with exit status 0 within 30 s;
+// otherwise false with the reason ("... is not executable").
+bool checkProgramRuns(const QString& program, QString& why);
+using RunCheck = std::function<bool(const QString& program, QString& why)>;
 
-// Replaces the updater program by its "_UPD" copy: the old program is renamed
-// aside, the new one renamed in, and the old one removed only after that
-// succeeded. On failure the old program is put back and the "_UPD" file stays.
-UpdaterSwap swapUpdatedUpdater(const QString& programFolder);
-// The same with the renaming step given (tests make it fail).
+// NotRunnable: the "_UPD" copy cannot be run; the old program stays and the
+// copy is removed (why says what failed).
+enum class UpdaterSwap { NothingToDo, Swapped, Failed, NotRunnable };
+
+// Replaces the updater program by its "_UPD" copy: the copy gets the old
+// program's permissions (executable, never set-ID bits) and must run before
+// anything is swapped; the old program is renamed aside, the new one renamed
+// in, and the old one removed only after that succeeded. On a failed rename
+// the old program is put back and the "_UPD" file stays.
+UpdaterSwap swapUpdatedUpdater(const QString& programFolder, QString* why = nullptr);
+// The same with the renaming step and the run check given (tests make them fail).
 using RenameFunction = std::function<bool(const QString& from, const QString& to)>;
-UpdaterSwap swapUpdatedUpdater(const QString& programFolder, const RenameFunction& rename);
+UpdaterSwap swapUpdatedUpdater(const QString& programFolder, const RenameFunction& rename,
+                               const RunCheck& canRun = checkProgramRuns, QString* why = nullptr);
 
 // Full path of the running executable worked out from the program's first
 // argument, through the current folder or PATH; empty when it cannot be found.

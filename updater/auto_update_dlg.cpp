@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 const QString kBoxTitle = QStringLiteral("Cerebrix ZN Update");
@@ -32,6 +34,40 @@ public:
 private:
     QWidget* m_parent;
 };
+
+} // namespace
+
+// Boxes (or the test's answers) for questions and warnings; the log and the
+// bar for progress.
+class DialogPrompt : public UpdatePrompt
+{
+public:
+    explicit DialogPrompt(AutoUpdateDlg& dialog) : m_dialog(dialog), m_boxes(&dialog) {}
+    bool askYesNo(const QString& text) override { return target().askYesNo(text); }
+    void warn(const QString& text) override { target().warn(text); }
+    void log(const QString& line) override
+    {
+        m_dialog.m_log->append(line);
+        if (m_dialog.prompt)
+            m_dialog.prompt->log(line);
+    }
+    void progress(qint64 done, qint64 total) override
+    {
+        // The bar counts in ints: large files in KB.
+        const qint64 scale = total > std::numeric_limits<int>::max() ? 1024 : 1;
+        m_dialog.m_progress->setRange(0, int(qMax<qint64>(total, 0) / scale));
+        m_dialog.m_progress->setValue(int(qBound<qint64>(0, done, qMax<qint64>(total, 0)) / scale));
+        if (m_dialog.prompt)
+            m_dialog.prompt->progress(done, total);
+    }
+
+private:
+    UpdatePrompt& target() { return m_dialog.prompt ? *m_dialog.prompt : m_boxes; }
+    AutoUpdateDlg& m_dialog;
+    BoxPrompt m_boxes;
+};
+
+namespace {
 
 QPushButton* button(const char* name, const QString& text, QWidget* parent)
 {
@@ -87,64 +123,81 @@ AutoUpdateDlg::AutoUpdateDlg(QWidget* parent) : QDialog(parent)
     auto* help = button("HelpBtn", QStringLiteral("&Help"), this);
     auto* program = button("CheckProgramUpdateBtn", QStringLiteral(" Check For &Program Updates..."), this);
     auto* guide = button("CheckHelpUpdateBtn", QStringLiteral(" Check For &Help Updates..."), this);
+    m_cancel = button("CancelBtn", QStringLiteral("C&ancel"), this);
+    m_cancel->setEnabled(false);
     auto* close = button("CloseBtn", QStringLiteral("&Close"), this);
+    m_checkButtons = {program, guide};
     row->addWidget(help);
     row->addStretch();
     row->addWidget(program);
     row->addWidget(guide);
     row->addStretch();
+    row->addWidget(m_cancel);
     row->addWidget(close);
     layout->addLayout(row);
     connect(help, &QPushButton::clicked, this, &AutoUpdateDlg::slotHelpDlg);
     connect(program, &QPushButton::clicked, this, &AutoUpdateDlg::slotCheckForProgramUpdates);
     connect(guide, &QPushButton::clicked, this, &AutoUpdateDlg::slotCheckForHelpUpdates);
     connect(close, &QPushButton::clicked, this, &AutoUpdateDlg::slotClose);
+    connect(m_cancel, &QPushButton::clicked, this, &AutoUpdateDlg::slotCancel);
 
     transportFactory = [] { return makeUpdateTransport(updateServerSetting()); };
     launcher = detachedLauncher();
     openFile = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 }
 
-void AutoUpdateDlg::slotCheckForProgramUpdates()
+bool AutoUpdateDlg::runCheck(const std::function<void(UpdateTransport&, UpdatePrompt&)>& check)
 {
+    if (m_running)
+        return true;
     std::unique_ptr<UpdateTransport> transport = transportFactory();
     if (!transport) {
         m_info->setHtml(QStringLiteral("<br>No update server is set: name one as \"UpdateServer\" in the settings."));
-        return;
+        return false;
     }
-    BoxPrompt boxes(this);
-    m_log->append(QStringLiteral("Checking for program updates..."));
-    const ProgramUpdateOutcome out = runProgramUpdate(context(), *transport, prompt ? *prompt : boxes);
-    if (!out.statusText.isEmpty())
-        m_info->setHtml(out.statusText);
-    if (out.programUpdated) {
-        m_log->append(QStringLiteral("Done!"));
-        m_log->append(QStringLiteral(" "));
-        m_programUpdated = true;
-        if (!out.releaseNotes.isEmpty() && openFile)
-            openFile(out.releaseNotes);
-        setFocus();
-    }
-    m_progress->setValue(100);
+    DialogPrompt dialogPrompt(*this);
+    m_running = transport.get();
+    for (QPushButton* b : m_checkButtons)
+        b->setEnabled(false);
+    m_cancel->setEnabled(true);
+    check(*transport, dialogPrompt);
+    m_cancel->setEnabled(false);
+    for (QPushButton* b : m_checkButtons)
+        b->setEnabled(true);
+    m_running = nullptr;
+    return true;
+}
+
+void AutoUpdateDlg::slotCheckForProgramUpdates()
+{
+    runCheck([this](UpdateTransport& transport, UpdatePrompt& dialogPrompt) {
+        m_log->append(QStringLiteral("Checking for program updates..."));
+        const ProgramUpdateOutcome out = runProgramUpdate(context(), transport, dialogPrompt);
+        if (!out.statusText.isEmpty())
+            m_info->setHtml(out.statusText);
+        if (out.programUpdated) {
+            m_programUpdated = true;
+            if (!out.releaseNotes.isEmpty() && openFile)
+                openFile(out.releaseNotes);
+            setFocus();
+        }
+    });
 }
 
 void AutoUpdateDlg::slotCheckForHelpUpdates()
 {
-    std::unique_ptr<UpdateTransport> transport = transportFactory();
-    if (!transport) {
-        m_info->setHtml(QStringLiteral("<br>No update server is set: name one as \"UpdateServer\" in the settings."));
-        return;
-    }
-    BoxPrompt boxes(this);
-    m_log->append(QStringLiteral("Checking for user's guide updates..."));
-    const GuideUpdateOutcome out = runGuideUpdate(context(), *transport, prompt ? *prompt : boxes);
-    if (!out.statusText.isEmpty())
-        m_info->setHtml(out.statusText);
-    if (out.updated) {
-        m_log->append(QStringLiteral("Done!"));
-        m_log->append(QStringLiteral(" "));
-    }
-    m_progress->setValue(100);
+    runCheck([this](UpdateTransport& transport, UpdatePrompt& dialogPrompt) {
+        m_log->append(QStringLiteral("Checking for user's guide updates..."));
+        const GuideUpdateOutcome out = runGuideUpdate(context(), transport, dialogPrompt);
+        if (!out.statusText.isEmpty())
+            m_info->setHtml(out.statusText);
+    });
+}
+
+void AutoUpdateDlg::slotCancel()
+{
+    if (m_running)
+        m_running->cancel();
 }
 
 ProgramUpdateContext AutoUpdateDlg::context() const
@@ -174,6 +227,12 @@ void AutoUpdateDlg::slotClose()
 
 void AutoUpdateDlg::closeEvent(QCloseEvent* event)
 {
+    // Closing during a transfer ends it; nothing is restarted.
+    if (m_running) {
+        m_running->cancel();
+        event->accept();
+        return;
+    }
     if (m_programUpdated && !m_restarted && launcher) {
         m_restarted = true;
         launcher(mainProgramPath(m_command.installFolder), m_command.installFolder);

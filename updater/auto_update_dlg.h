@@ -10,6 +10,7 @@
 
 class QPlainTextEdit;
 class QProgressBar;
+class QPushButton;
 class QTextEdit;
 
 // The updater's window: checks for program updates through the server the
@@ -32,6 +33,8 @@ public:
 
 public slots:
     void slotClose();
+    // Ends the running download; the program folder stays as it was.
+    void slotCancel();
     void slotHelpDlg();
     void slotCheckForProgramUpdates();
     void slotCheckForHelpUpdates();
@@ -40,8 +43,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    friend class DialogPrompt;
     ProgramUpdateContext context() const;
+    // Runs one check with the buttons set for it; false without a server.
+    bool runCheck(const std::function<void(UpdateTransport&, UpdatePrompt&)>& check);
     UpdaterCommand m_command;
+    UpdateTransport* m_running = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QList<QPushButton*> m_checkButtons;
     bool m_programUpdated = false;
     bool m_restarted = false;
     QTextEdit* m_info = nullptr;

@@ -1,4 +1,5 @@
 // CerebrixZnAutoUpdate: updates Cerebrix ZN from the update server.
+#include "app/program_version.h"
 #include "updater/auto_update_dlg.h"
 #include "updater/update_command_line.h"
 
@@ -6,9 +7,16 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
+    // Needs no window system: an install is checked with it.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("CerebrixZnAutoUpdate %d.%d.%d (build %d)\n", kProgramVersionMajor, kProgramVersionMinor,
+                    kProgramVersionBuild, kProgramBuildNumber);
+        return 0;
+    }
     QApplication app(argc, argv);
     const UpdaterCommand command = parseUpdaterCommandLine(app.arguments().mid(1));
     if (command.kind == UpdaterCommand::Kind::Info) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -50,8 +51,9 @@ QString makeBackupFolder(const QString& installFolder, const UpdateVersion& vers
     return QString();
 }
 
-void undoInstall(const InstallResult& result)
+bool undoInstall(const InstallResult& result)
 {
+    bool restored = true;
     for (auto it = result.swaps.crbegin(); it != result.swaps.crend(); ++it) {
         if (it->second.isEmpty()) {
             QFile::remove(it->first);
@@ -59,12 +61,53 @@ void undoInstall(const InstallResult& result)
         }
         const QString temporary = it->first + QStringLiteral(".cxzn-restore");
         QFile::remove(temporary);
-        if (QFile::copy(it->second, temporary))
-            std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(it->first).constData());
+        // The copy keeps the backup's permissions.
+        if (!QFile::copy(it->second, temporary) ||
+            std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(it->first).constData()) != 0) {
+            QFile::remove(temporary);
+            restored = false;
+        }
     }
+    for (auto it = result.createdFolders.crbegin(); it != result.createdFolders.crend(); ++it)
+        QDir().rmdir(*it); // only when empty
+    return restored;
 }
 
 namespace {
+
+// mkpath that records each folder it makes, outermost first.
+bool makeFolders(const QString& path, QStringList& created)
+{
+    QStringList missing;
+    for (QString folder = QDir::cleanPath(path); !QFileInfo::exists(folder);
+         folder = QFileInfo(folder).absolutePath()) {
+        missing.prepend(folder);
+        if (QFileInfo(folder).absolutePath() == folder)
+            break;
+    }
+    for (const QString& folder : missing) {
+        if (!QDir().mkdir(folder))
+            return false;
+        created.append(folder);
+    }
+    return QFileInfo(path).isDir();
+}
+
+// A file that replaces an executable one stays executable.
+void keepExecutableBits(const QString& staged, const QFileInfo& replaced)
+{
+    constexpr QFileDevice::Permissions exec =
+        QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    const QFileDevice::Permissions old = replaced.permissions() & exec;
+    const QFileDevice::Permissions now = QFile::permissions(staged);
+    if (old && !(now & QFileDevice::ExeOwner))
+        QFile::setPermissions(staged, now | old);
+}
+
+QString megabytes(quint64 bytes)
+{
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
+}
 
 // The old file stays in the backup: a second name for it where the file
 // system allows (the rename that follows leaves it untouched), else a copy.
@@ -78,22 +121,31 @@ bool keepBackup(const QString& target, const QString& backup)
 // Moves each staged file (absolute, relative target name) over its target
 // with a backup; undoes everything on the first failure.
 void placeFiles(const QList<QPair<QString, QString>>& staged, const QString& targetFolder, const QString& backupFolder,
-                InstallResult& result)
+                InstallLedger* ledger, InstallResult& result)
 {
     const QDir targetDir(targetFolder);
     const QDir backupDir(backupFolder);
     const auto fail = [&](const QString& why) {
-        undoInstall(result);
+        result.restored = undoInstall(result);
         result.swaps.clear();
         result.backedUp.clear();
         result.error = why;
         result.installed = 0;
+        result.createdFolders.clear();
     };
     for (const auto& [source, name] : staged) {
         const QString target = targetDir.filePath(name);
         QPair<QString, QString> swap{target, QString()};
         const QFileInfo existing(target);
-        if (existing.exists() || existing.isSymLink()) {
+        const auto earlier = ledger ? ledger->placed.constFind(target) : QHash<QString, QString>::const_iterator();
+        if (ledger && earlier != ledger->placed.cend()) {
+            // Placed by an earlier package of this update: its first backup
+            // (or none, for a file the update added) stays the one to restore.
+            if (!existing.isFile())
+                return fail(QStringLiteral("\"%1\" is in the way of the update.").arg(target));
+            swap.second = *earlier;
+            keepExecutableBits(source, existing);
+        } else if (existing.exists() || existing.isSymLink()) {
             if (!existing.isFile())
                 return fail(QStringLiteral("\"%1\" is in the way of the update.").arg(target));
             const QString backup = backupDir.filePath(name);
@@ -102,8 +154,9 @@ void placeFiles(const QList<QPair<QString, QString>>& staged, const QString& tar
                 return fail(QStringLiteral("\"%1\" could not be backed up.").arg(target));
             swap.second = backup;
             result.backedUp.append(name);
+            keepExecutableBits(source, existing);
         }
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) ||
+        if (!makeFolders(QFileInfo(target).absolutePath(), result.createdFolders) ||
             std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
             if (!swap.second.isEmpty())
                 result.swaps.append(swap);
@@ -113,62 +166,101 @@ void placeFiles(const QList<QPair<QString, QString>>& staged, const QString& tar
         ++result.installed;
     }
     result.ok = true;
+    if (ledger)
+        for (const auto& [target, backup] : result.swaps)
+            ledger->placed.insert(target, backup);
 }
 
 } // namespace
 
-InstallResult installPackage(const QString& packagePath, const QString& targetFolder, const QString& backupFolder)
+InstallResult installPackage(const QString& packagePath, const QString& targetFolder, const QString& backupFolder,
+                             const UnpackBounds& bounds, InstallLedger* ledger)
 {
     InstallResult result;
-    if (!QDir().mkpath(targetFolder)) {
+    if (!makeFolders(targetFolder, result.createdFolders)) {
         result.error = QStringLiteral("Cannot create the folder \"%1\".").arg(targetFolder);
+        undoInstall(result);
         return result;
     }
+    const auto failed = [&](const QString& why) {
+        undoInstall(result);
+        result.createdFolders.clear();
+        result.error = why;
+        return result;
+    };
     QTemporaryDir staging(QDir(targetFolder).filePath(QStringLiteral(".cxzn-staging-XXXXXX")));
-    if (!staging.isValid()) {
-        result.error = QStringLiteral("Cannot create a staging folder in \"%1\".").arg(targetFolder);
-        return result;
-    }
+    if (!staging.isValid())
+        return failed(QStringLiteral("Cannot create a staging folder in \"%1\".").arg(targetFolder));
     zip archive(packagePath, 10240);
-    if (archive.open(zipModeDecompress) != 0) {
-        result.error = QStringLiteral("The package \"%1\" cannot be opened.").arg(packagePath);
-        return result;
+    if (archive.open(zipModeDecompress) != 0)
+        return failed(QStringLiteral("The package \"%1\" cannot be opened.").arg(packagePath));
+
+    const quint64 packageBytes = quint64(qMax<qint64>(QFileInfo(packagePath).size(), 0));
+    quint64 limit = qMin(qMax(bounds.floor, quint64(bounds.ratio * double(packageBytes))), bounds.total);
+    QString reason = QStringLiteral("a package may unpack to %1 times its size, at most %2")
+                         .arg(bounds.ratio)
+                         .arg(megabytes(qMin(qMax(bounds.floor, quint64(bounds.ratio * double(packageBytes))),
+                                             bounds.total)));
+    const QStorageInfo disk(staging.path());
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && quint64(disk.bytesAvailable()) < limit) {
+        limit = quint64(disk.bytesAvailable());
+        reason = QStringLiteral("only %1 are free in \"%2\"").arg(megabytes(limit), targetFolder);
     }
+    archive.setUnpackLimit(qMax<quint64>(limit, 1), bounds.entries, reason);
     QStringList names;
     const int listed = archive.listFiles(names);
     const int extracted = archive.extractAll(staging.path());
     archive.close();
-    if (extracted < 0 || extracted != listed) {
-        result.error = archive.lastError().isEmpty()
-                           ? QStringLiteral("The package \"%1\" could not be unpacked completely.").arg(packagePath)
-                           : archive.lastError();
-        return result;
-    }
+    if (extracted < 0 || extracted != listed)
+        return failed(archive.lastError().isEmpty()
+                          ? QStringLiteral("The package \"%1\" could not be unpacked completely.").arg(packagePath)
+                          : archive.lastError());
 
     QList<QPair<QString, QString>> staged;
     const QDir stageDir(staging.path());
     for (const QString& name : names)
         if (!name.endsWith(QLatin1Char('/')))
             staged.append({stageDir.filePath(name), name});
-    placeFiles(staged, targetFolder, backupFolder, result);
+    const QStringList targetFolders = result.createdFolders;
+    result.createdFolders.clear();
+    placeFiles(staged, targetFolder, backupFolder, ledger, result);
+    if (!result.ok) {
+        staging.remove();
+        for (auto it = targetFolders.crbegin(); it != targetFolders.crend(); ++it)
+            QDir().rmdir(*it);
+    } else {
+        result.createdFolders = targetFolders + result.createdFolders;
+    }
     return result;
 }
 
 InstallResult installSingleFile(const QString& sourcePath, const QString& targetFolder, const QString& name,
-                                const QString& backupFolder)
+                                const QString& backupFolder, InstallLedger* ledger)
 {
     InstallResult result;
-    if (!QDir().mkpath(targetFolder)) {
+    if (!makeFolders(targetFolder, result.createdFolders)) {
         result.error = QStringLiteral("Cannot create the folder \"%1\".").arg(targetFolder);
+        undoInstall(result);
         return result;
     }
-    // Copied next to the target first, so the final rename stays on one file system.
-    QTemporaryDir staging(QDir(targetFolder).filePath(QStringLiteral(".cxzn-staging-XXXXXX")));
-    const QString staged = QDir(staging.path()).filePath(name);
-    if (!staging.isValid() || !QFile::copy(sourcePath, staged)) {
-        result.error = QStringLiteral("Cannot stage \"%1\" in \"%2\".").arg(name, targetFolder);
-        return result;
+    const QStringList targetFolders = result.createdFolders;
+    result.createdFolders.clear();
+    {
+        // Copied next to the target first, so the final rename stays on one file system.
+        QTemporaryDir staging(QDir(targetFolder).filePath(QStringLiteral(".cxzn-staging-XXXXXX")));
+        const QString staged = QDir(staging.path()).filePath(name);
+        if (!staging.isValid() || !QFile::copy(sourcePath, staged)) {
+            result.error = QStringLiteral("Cannot stage \"%1\" in \"%2\".").arg(name, targetFolder);
+        } else {
+            placeFiles({{staged, name}}, targetFolder, backupFolder, ledger, result);
+        }
     }
-    placeFiles({{staged, name}}, targetFolder, backupFolder, result);
+    if (!result.ok) {
+        for (auto it = targetFolders.crbegin(); it != targetFolders.crend(); ++it)
+            QDir().rmdir(*it);
+        result.createdFolders.clear();
+    } else {
+        result.createdFolders = targetFolders + result.createdFolders;
+    }
     return result;
 }

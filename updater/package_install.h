@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QList>
 #include <QPair>
@@ -16,6 +17,25 @@ bool verifyFileChecksum(const QString& path, qint64 size, const QString& sha256,
 // folder; a suffix keeps it unique. Empty when it cannot be made.
 QString makeBackupFolder(const QString& installFolder, const UpdateVersion& version, int build, const QDateTime& time);
 
+// What one package may unpack to: at most ratio times its own size (but
+// always floor bytes) and never more than total, in at most entries
+// entries; no real update comes near. Tests set small bounds.
+struct UnpackBounds
+{
+    quint64 total = quint64(16) << 30;
+    double ratio = 100.0;
+    quint64 floor = quint64(64) << 20;
+    qint64 entries = 100000;
+};
+
+// The files one update has already put in place (target, its backup or an
+// empty text for a file the update added), so that a later package of the
+// same update may replace them again while the first backup stays.
+struct InstallLedger
+{
+    QHash<QString, QString> placed;
+};
+
 struct InstallResult
 {
     bool ok = false;
@@ -24,18 +44,27 @@ struct InstallResult
     QStringList backedUp;   // relative names saved in the backup folder
     // (target, backup) of every file put in place; an empty backup marks a new file.
     QList<QPair<QString, QString>> swaps;
+    QStringList createdFolders; // folders the install made, outermost first
+    bool restored = true;       // after a failure: every replaced file is back
 };
 
-// Puts back every file an install replaced and removes the files it added.
-void undoInstall(const InstallResult& result);
+// Puts back every file an install replaced, removes the files it added and
+// the folders it made (when empty); false when a file could not be restored.
+bool undoInstall(const InstallResult& result);
 
 // Unpacks a verified package into a staging folder inside targetFolder,
 // checks the count, backs every file to be replaced up into backupFolder
 // (never overwriting a backup) and renames the staged files over their
 // targets. On any failure every replaced file is restored and new files are
-// removed. The package itself is left alone.
-InstallResult installPackage(const QString& packagePath, const QString& targetFolder, const QString& backupFolder);
+// removed. The package itself is left alone. A package that would unpack
+// beyond the bounds (or the free space) is refused before anything is
+// written. Extracted files keep their entries' permission bits; a file that
+// replaces an executable one stays executable. With a ledger, files an
+// earlier package of the same update placed are replaced again, their first
+// backup kept; the ledger then records this package's files.
+InstallResult installPackage(const QString& packagePath, const QString& targetFolder, const QString& backupFolder,
+                             const UnpackBounds& bounds = UnpackBounds(), InstallLedger* ledger = nullptr);
 
 // The same for a single verified file that is placed as targetFolder/name.
 InstallResult installSingleFile(const QString& sourcePath, const QString& targetFolder, const QString& name,
-                                const QString& backupFolder);
+                                const QString& backupFolder, InstallLedger* ledger = nullptr);

@@ -1,6 +1,7 @@
 #include "updater/program_update.h"
 
 #include "updater/package_install.h"
+#include "updater/update_command_line.h"
 #include "updater/update_list.h"
 #include "updater/update_transport.h"
 
@@ -24,12 +25,6 @@ struct PlannedFile
     bool extract;
 };
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Backup sub-folder of a target folder: its place below the install folder,
 // or below "PluginsFolder" / "ScriptsFolder".
 QString backupPlace(const QString& target, const ProgramUpdateContext& c)
@@ -50,7 +45,7 @@ QString backupPlace(const QString& target, const ProgramUpdateContext& c)
 bool fetchVerifiedFiles(const QList<UpdateFileRecord>& selected,
                         const std::function<QString(const UpdateFileRecord&)>& targetFolder,
                         const std::function<QString(const QString&)>& backupPlaceOf, UpdateTransport& transport,
-                        const QDir& downloads, QList<PlannedFile>& plan, QString& error)
+                        const QDir& downloads, UpdatePrompt& prompt, QList<PlannedFile>& plan, QString& error)
 {
     for (qsizetype i = 0; i < selected.size(); ++i) {
         const UpdateFileRecord& record = selected[i];
@@ -63,32 +58,117 @@ bool fetchVerifiedFiles(const QList<UpdateFileRecord>& selected,
             return false;
         }
         const QString file = downloads.filePath(QStringLiteral("%1_%2").arg(i).arg(name));
-        if (!transport.fetch(kServerFolder + record.download, file, error) ||
+        const QString serverPath = kServerFolder + record.download;
+        prompt.log(QStringLiteral("Downloading file: %1 ...").arg(serverPath));
+        prompt.progress(0, record.size);
+        const auto progress = [&](qint64 done, qint64 total) { prompt.progress(done, total); };
+        if (!transport.fetch(serverPath, file, error, progress, record.size) ||
             !verifyFileChecksum(file, record.size, record.sha256, error)) {
             error += QStringLiteral("\nNothing was installed.");
             return false;
         }
         plan.append({file, target, name, backupPlaceOf(target), record.action == QLatin1String("DownloadExtract")});
     }
+    prompt.log(QStringLiteral("Done!"));
+    prompt.log(QStringLiteral(" "));
     return true;
 }
 
-bool installAll(const QList<PlannedFile>& plan, const QString& backupRoot, QString& error)
+// Undoes installs in reverse order; false when a file could not be restored.
+bool undoAll(const QList<InstallResult>& done)
 {
-    QList<InstallResult> done;
-    for (const PlannedFile& p : plan) {
+    bool restored = true;
+    for (auto it = done.crbegin(); it != done.crend(); ++it)
+        restored = undoInstall(*it) && restored;
+    return restored;
+}
+
+struct InstallRun
+{
+    QList<InstallResult> done; // one per plan entry put in place
+    qsizetype failed = -1;     // plan entry that failed
+    bool restored = true;      // every replaced file is back after a failure
+    QString error;
+};
+
+InstallRun installAll(const QList<PlannedFile>& plan, const QString& backupRoot, const UnpackBounds& bounds,
+                      UpdatePrompt& prompt)
+{
+    InstallRun run;
+    InstallLedger ledger;
+    for (qsizetype i = 0; i < plan.size(); ++i) {
+        const PlannedFile& p = plan[i];
         const QString backup = QDir(backupRoot).filePath(p.backupPlace);
-        const InstallResult r = p.extract ? installPackage(p.file, p.targetFolder, backup)
-                                          : installSingleFile(p.file, p.targetFolder, p.name, backup);
+        if (p.extract)
+            prompt.log(QStringLiteral("Extracting files from: %1 ...").arg(p.name));
+        const InstallResult r = p.extract ? installPackage(p.file, p.targetFolder, backup, bounds, &ledger)
+                                          : installSingleFile(p.file, p.targetFolder, p.name, backup, &ledger);
         if (!r.ok) {
-            for (auto it = done.crbegin(); it != done.crend(); ++it)
-                undoInstall(*it);
-            error = r.error;
-            return false;
+            run.restored = undoAll(run.done);
+            run.done.clear();
+            run.failed = i;
+            run.error = r.error;
+            return run;
         }
-        done.append(r);
+        run.done.append(r);
     }
-    return true;
+    prompt.log(QStringLiteral("Done!"));
+    prompt.log(QStringLiteral(" "));
+    return run;
+}
+
+// The programs to try after a program update: the main program, and each
+// updater program the update placed.
+QStringList programsToCheck(const QString& installFolder, const QList<InstallResult>& done)
+{
+    QStringList programs{QDir::cleanPath(mainProgramPath(installFolder))};
+    const QStringList updaters{QDir::cleanPath(updaterProgramPath(installFolder)),
+                               QDir::cleanPath(updatedUpdaterProgramPath(installFolder))};
+    for (const InstallResult& r : done)
+        for (const auto& swap : r.swaps)
+            if (updaters.contains(QDir::cleanPath(swap.first)) && !programs.contains(QDir::cleanPath(swap.first)))
+                programs.append(QDir::cleanPath(swap.first));
+    return programs;
+}
+
+// A program the update placed from an entry without permission bits (and
+// without an executable file before it) is made executable where it is readable.
+void makeExecutable(const QString& program, const QList<InstallResult>& done)
+{
+    bool placed = false;
+    for (const InstallResult& r : done)
+        for (const auto& swap : r.swaps)
+            placed = placed || QDir::cleanPath(swap.first) == program;
+    QFileDevice::Permissions p = QFile::permissions(program);
+    if (!placed || !QFileInfo(program).isFile() || (p & QFileDevice::ExeOwner))
+        return;
+    p |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    if (p & QFileDevice::ReadGroup)
+        p |= QFileDevice::ExeGroup;
+    if (p & QFileDevice::ReadOther)
+        p |= QFileDevice::ExeOther;
+    QFile::setPermissions(program, p);
+}
+
+// Moves the packages worth keeping out of the hidden download folder into
+// the install folder's kKeptDownloadsFolder; empty when none is kept.
+QString keepDownloads(const QList<PlannedFile>& plan, const QList<bool>& keep, const QString& installFolder)
+{
+    const QString folder = QDir(installFolder).filePath(kKeptDownloadsFolder);
+    QDir(folder).removeRecursively();
+    bool any = false;
+    for (qsizetype i = 0; i < plan.size(); ++i) {
+        if (!keep.value(i))
+            continue;
+        if (!any && !QDir().mkpath(folder))
+            return QString();
+        any = true;
+        QString target = QDir(folder).filePath(plan[i].name);
+        if (QFileInfo::exists(target))
+            target = QDir(folder).filePath(QFileInfo(plan[i].file).fileName());
+        QFile::rename(plan[i].file, target);
+    }
+    return any ? folder : QString();
 }
 
 // The list comes over a verified HTTPS connection (or from the local mirror);
@@ -97,9 +177,14 @@ bool fetchList(UpdateTransport& transport, const QString& serverPath, const QDir
                QString& error)
 {
     const QString file = downloads.filePath(serverPath.section(QLatin1Char('/'), -1));
-    if (!transport.fetch(serverPath, file, error))
+    if (!transport.fetch(serverPath, file, error, {}, kMaxUpdateListBytes))
         return false;
-    data = readFile(file);
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Cannot read \"%1\".").arg(file);
+        return false;
+    }
+    data = f.read(kMaxUpdateListBytes + 1);
     return true;
 }
 
@@ -111,7 +196,8 @@ bool loadList(UpdateTransport& transport, const QString& serverPath, const QDir&
     QString error;
     QByteArray data;
     if (!fetchList(transport, serverPath, downloads, data, error)) {
-        prompt.warn(error);
+        if (!transport.canceled())
+            prompt.warn(error);
         return false;
     }
     switch (read(data, list, error)) {
@@ -121,11 +207,15 @@ bool loadList(UpdateTransport& transport, const QString& serverPath, const QDir&
         return false;
     case ListReadResult::ParseError:
     case ListReadResult::Unverifiable:
+    case ListReadResult::NoSection:
+    case ListReadResult::TooLarge:
         break;
     }
     prompt.warn(error);
     return false;
 }
+
+const QString kCanceledText = QStringLiteral("<br>The update was canceled; nothing was installed.");
 
 bool openableNotes(const QString& name)
 {
@@ -146,8 +236,12 @@ ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& c, UpdateTrans
     }
     const QDir dl(downloads.path());
     ProgramUpdateList list;
-    if (!loadList(transport, kProgramListPath, dl, readProgramUpdateList, list, prompt))
+    if (!loadList(transport, kProgramListPath, dl, readProgramUpdateList, list, prompt)) {
+        out.canceled = transport.canceled();
+        if (out.canceled)
+            out.statusText = kCanceledText;
         return out;
+    }
     QString error;
 
     const ProgramDecision decision = decideProgramUpdate(list, c.installed, c.installedBuild);
@@ -173,8 +267,16 @@ ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& c, UpdateTrans
         const QString fetched = dl.filePath(name);
         const QString target = QDir(c.desktopFolder).filePath(name);
         InstallResult placed;
-        if (!transport.fetch(QStringLiteral("/cxzn/") + list.lastFullInstall, fetched, error) ||
+        const QString serverPath = QStringLiteral("/cxzn/") + list.lastFullInstall;
+        prompt.log(QStringLiteral("Downloading file: %1 ...").arg(serverPath));
+        const auto progress = [&](qint64 done, qint64 total) { prompt.progress(done, total); };
+        if (!transport.fetch(serverPath, fetched, error, progress, list.lastFullInstallSize) ||
             !verifyFileChecksum(fetched, list.lastFullInstallSize, list.lastFullInstallSha256, error)) {
+            if (transport.canceled()) {
+                out.canceled = true;
+                out.statusText = QStringLiteral("<br>The download was canceled.");
+                return out;
+            }
             prompt.warn(error);
             return out;
         }
@@ -206,7 +308,12 @@ ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& c, UpdateTrans
         return resolveTargetFolder(record.installFolder, c.installFolder, c.pluginsFolder, c.scriptsFolder);
     };
     const auto place = [&](const QString& folder) { return backupPlace(folder, c); };
-    if (!fetchVerifiedFiles(selected, target, place, transport, dl, plan, error)) {
+    if (!fetchVerifiedFiles(selected, target, place, transport, dl, prompt, plan, error)) {
+        if (transport.canceled()) {
+            out.canceled = true;
+            out.statusText = kCanceledText;
+            return out;
+        }
         prompt.warn(error);
         return out;
     }
@@ -216,14 +323,45 @@ ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& c, UpdateTrans
         prompt.warn(QStringLiteral("Cannot create a backup folder in \"%1\"; nothing was installed.").arg(c.installFolder));
         return out;
     }
-    QString installError;
-    if (!installAll(plan, out.backupFolder, installError)) {
-        downloads.setAutoRemove(false);
-        out.keptPackages = downloads.path();
-        out.statusText = QStringLiteral("<br>The update could not be installed: %1<br>The previous files have "
-                                        "been restored; the downloaded packages are kept in \"%2\".")
-                             .arg(installError, out.keptPackages);
-        prompt.warn(installError);
+    InstallRun run = installAll(plan, out.backupFolder, c.bounds, prompt);
+    QList<bool> keep(plan.size(), true);
+    if (run.failed >= 0) {
+        keep[run.failed] = false; // the package that was refused
+    } else if (c.canRun) {
+        for (const QString& program : programsToCheck(c.installFolder, run.done)) {
+            makeExecutable(program, run.done);
+            QString why;
+            if (c.canRun(program, why))
+                continue;
+            run.error = QStringLiteral("the installed program cannot be run: %1").arg(why);
+            // Not worth keeping: the packages that placed it.
+            for (qsizetype i = 0; i < run.done.size(); ++i)
+                for (const auto& swap : run.done[i].swaps)
+                    if (QDir::cleanPath(swap.first) == program)
+                        keep[i] = false;
+            run.restored = undoAll(run.done);
+            run.failed = plan.size();
+            break;
+        }
+    }
+    if (run.failed >= 0) {
+        QString backupText;
+        if (run.restored) {
+            QDir(out.backupFolder).removeRecursively();
+            backupText = QStringLiteral("The previous files have been restored.");
+        } else {
+            backupText = QStringLiteral("Not every previous file could be restored; they are all in \"%1\".")
+                             .arg(out.backupFolder);
+        }
+        out.backupFolder.clear();
+        out.keptPackages = keepDownloads(plan, keep, c.installFolder);
+        const QString keptText =
+            out.keptPackages.isEmpty()
+                ? QStringLiteral("The downloaded packages were removed.")
+                : QStringLiteral("The downloaded packages that may still serve are kept in \"%1\".").arg(out.keptPackages);
+        out.statusText = QStringLiteral("<br>The update could not be installed: %1<br>%2<br>%3")
+                             .arg(run.error.toHtmlEscaped(), backupText, keptText);
+        prompt.warn(QStringLiteral("The update could not be installed: %1\n%2\n%3").arg(run.error, backupText, keptText));
         return out;
     }
 
@@ -252,8 +390,12 @@ GuideUpdateOutcome runGuideUpdate(const ProgramUpdateContext& c, UpdateTransport
     }
     const QDir dl(downloads.path());
     GuideUpdateList list;
-    if (!loadList(transport, kGuideListPath, dl, readGuideUpdateList, list, prompt))
+    if (!loadList(transport, kGuideListPath, dl, readGuideUpdateList, list, prompt)) {
+        out.canceled = transport.canceled();
+        if (out.canceled)
+            out.statusText = kCanceledText;
         return out;
+    }
     QString error;
     QString versionError;
     const UpdateVersion installed = readInstalledGuideVersion(c.installFolder, versionError);
@@ -280,9 +422,19 @@ GuideUpdateOutcome runGuideUpdate(const ProgramUpdateContext& c, UpdateTransport
                                    QString());
     };
     const auto place = [&](const QString& folder) { return QDir(c.installFolder).relativeFilePath(folder); };
-    if (!fetchVerifiedFiles(selected, target, place, transport, dl, plan, error) ||
-        !installAll(plan, undoFolder.path(), error)) {
-        prompt.warn(error);
+    if (!fetchVerifiedFiles(selected, target, place, transport, dl, prompt, plan, error)) {
+        out.canceled = transport.canceled();
+        if (out.canceled)
+            out.statusText = kCanceledText;
+        else
+            prompt.warn(error);
+        return out;
+    }
+    const InstallRun run = installAll(plan, undoFolder.path(), c.bounds, prompt);
+    if (run.failed >= 0) {
+        prompt.warn(run.restored ? run.error + QStringLiteral("\nThe previous pages have been restored.") : run.error);
+        if (!run.restored)
+            undoFolder.setAutoRemove(false);
         return out;
     }
     out.statusText = QStringLiteral("<br>Your User's Guide has been updated to the current version!");

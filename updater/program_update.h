@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/startup.h"
+#include "updater/package_install.h"
 #include "updater/update_versions.h"
 
 #include <QByteArray>
@@ -8,13 +10,18 @@
 
 class UpdateTransport;
 
-// Questions and warnings of an update; the dialog shows boxes, tests answer.
+// Questions, warnings and progress of an update; the dialog shows boxes,
+// its log and its bar, tests answer and record.
 class UpdatePrompt
 {
 public:
     virtual ~UpdatePrompt() = default;
     virtual bool askYesNo(const QString& text) = 0;
     virtual void warn(const QString& text) = 0;
+    // A line of the download log ("Downloading file: %1 ...").
+    virtual void log(const QString&) {}
+    // Bytes of the running package download.
+    virtual void progress(qint64 /*done*/, qint64 /*total*/) {}
 };
 
 struct ProgramUpdateContext
@@ -26,7 +33,15 @@ struct ProgramUpdateContext
     QString scriptsFolder;
     QString desktopFolder;
     QDateTime now = QDateTime::currentDateTime();
+    UnpackBounds bounds;
+    // Asked after a program update for the main program and each updater
+    // program it placed; a program that cannot run undoes the update.
+    RunCheck canRun = checkProgramRuns;
 };
+
+// Where a failed program update keeps the packages that may still serve
+// (its earlier contents are replaced each time).
+inline const QString kKeptDownloadsFolder = QStringLiteral("Downloads_CXZN");
 
 struct ProgramUpdateOutcome
 {
@@ -35,13 +50,16 @@ struct ProgramUpdateOutcome
     QString backupFolder;
     QString releaseNotes;   // a checked file in the install folder to open, or empty
     QString keptPackages;   // where the downloads stay after a failed install
+    bool canceled = false;
 };
 
 inline const QString kProgramListPath = QStringLiteral("/cxzn/autoupdate/updatecxznmasterfile.xml");
 
 // Fetches the program list, decides, asks, fetches and verifies every
-// changed file, and installs them all with one backup; any failure restores
-// the previous files. Nothing downloaded is used before its checksum matches.
+// changed file, and installs them all with one backup; any failure
+// (including a program that cannot run afterwards) restores the previous
+// files and removes what the attempt made. Nothing downloaded is used before
+// its checksum matches. A cancel of the transport leaves everything as it was.
 ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& context, UpdateTransport& transport,
                                       UpdatePrompt& prompt);
 
@@ -51,6 +69,7 @@ struct GuideUpdateOutcome
 {
     QString statusText;
     bool updated = false;
+    bool canceled = false;
 };
 
 // The same for the user's guide below "UsersGuide": a list, verified

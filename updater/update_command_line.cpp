@@ -64,7 +64,12 @@ bool unzipFileForZN(const QString& package, const QString& installFolder, bool r
     if (!backup.isEmpty() && result.backedUp.isEmpty())
         QDir().rmdir(backup);
     if (!result.ok) {
-        error = result.error;
+        // The backup served to put the files back; it stays only when that failed.
+        if (!backup.isEmpty() && result.restored)
+            QDir(backup).removeRecursively();
+        error = result.restored ? result.error
+                                : QStringLiteral("%1 Not every file could be put back; the old files are in \"%2\".")
+                                      .arg(result.error, backup);
         return false;
     }
     if (removePackage)

@@ -92,17 +92,38 @@ bool parseXml(const QByteArray& xml, QDomDocument& doc, QString& error)
     return false;
 }
 
+bool tooLarge(const QByteArray& xml, QString& error)
+{
+    if (xml.size() <= kMaxUpdateListBytes)
+        return false;
+    error = QStringLiteral("The update list has %1 bytes, more than the %2 an update list may have; it is refused.")
+                .arg(xml.size())
+                .arg(kMaxUpdateListBytes);
+    return true;
+}
+
 } // namespace
 
 ListReadResult readProgramUpdateList(const QByteArray& xml, ProgramUpdateList& list, QString& error)
 {
     list = ProgramUpdateList();
+    if (tooLarge(xml, error))
+        return ListReadResult::TooLarge;
     QDomDocument doc(QStringLiteral("ProgramUpdateFiles"));
     if (!parseXml(xml, doc, error))
         return ListReadResult::ParseError;
     const QDomElement root = doc.documentElement();
     if (root.tagName() != QLatin1String("cxzn-update"))
         return ListReadResult::WrongRoot;
+    if (root.firstChildElement(QStringLiteral("Linux")).isNull()) {
+        QStringList sections;
+        for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+            sections << QStringLiteral("\"%1\"").arg(e.tagName());
+        error = QStringLiteral("The update list has no section for this platform (\"Linux\")%1.")
+                    .arg(sections.isEmpty() ? QString()
+                                            : QStringLiteral("; it has %1").arg(sections.join(QStringLiteral(", "))));
+        return ListReadResult::NoSection;
+    }
     bool installerHash = false;
     bool installerSize = false;
     for (QDomElement section = root.firstChildElement(QStringLiteral("Linux")); !section.isNull();
@@ -236,6 +257,8 @@ QString localFileName(const QString& download)
 ListReadResult readGuideUpdateList(const QByteArray& xml, GuideUpdateList& list, QString& error)
 {
     list = GuideUpdateList();
+    if (tooLarge(xml, error))
+        return ListReadResult::TooLarge;
     QDomDocument doc(QStringLiteral("HelpUpdateFiles"));
     if (!parseXml(xml, doc, error))
         return ListReadResult::ParseError;

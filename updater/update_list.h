@@ -31,11 +31,16 @@ struct ProgramUpdateList
     QList<UpdateFileRecord> files;
 };
 
-enum class ListReadResult { Ok, ParseError, WrongRoot, Unverifiable };
+enum class ListReadResult { Ok, ParseError, WrongRoot, Unverifiable, NoSection, TooLarge };
+
+// No real update list comes near this size; a larger one is refused unread.
+inline constexpr qint64 kMaxUpdateListBytes = 4 * 1024 * 1024;
 
 // Reads a program update list ("cxzn-update" root, "Linux" section). Every
 // file (and the full installer, when named) must carry "sha256" and "size";
 // a list without them is refused as Unverifiable with the reason in error.
+// A list without a "Linux" section gives NoSection, one larger than
+// kMaxUpdateListBytes TooLarge, each with the reason in error.
 ListReadResult readProgramUpdateList(const QByteArray& xml, ProgramUpdateList& list, QString& error);
 
 enum class ProgramDecision {
@@ -71,7 +76,8 @@ struct GuideUpdateList
 };
 
 // Reads a user's guide update list ("cxzn-update-help" root, "WebHelp"
-// section); every file must carry "sha256" and "size".
+// section); every file must carry "sha256" and "size"; larger than
+// kMaxUpdateListBytes gives TooLarge.
 ListReadResult readGuideUpdateList(const QByteArray& xml, GuideUpdateList& list, QString& error);
 
 // The installed guide's version from "UsersGuide/Content/UsersGuideVersionInfo.xml":

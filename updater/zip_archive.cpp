@@ -6,9 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(cxznZip, "cxzn.updater.zip", QtWarningMsg)
 
@@ -26,6 +31,30 @@ QDateTime dosDateToLocal(unsigned long dos)
     const int minute = int((dos >> 5) & 0x3f);
     const int second = int(dos & 0x1f) * 2;
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
+}
+
+// minizip leaves sizes from a 64-bit extra field unread and so reads an
+// entry's data in full buffers even where the file ends; past the end the
+// archive reads as zeros. Our extraction stops at the real size and checks
+// the CRC, so nothing of the zeros is used.
+read_file_func plainRead()
+{
+    static const read_file_func read = [] {
+        zlib_filefunc64_def files;
+        fill_fopen64_filefunc(&files);
+        return files.zread_file;
+    }();
+    return read;
+}
+
+uLong ZCALLBACK readPastEnd(voidpf opaque, voidpf stream, void* buf, uLong size)
+{
+    const uLong n = plainRead()(opaque, stream, buf, size);
+    if (n < size && std::feof(static_cast<FILE*>(stream))) {
+        std::memset(static_cast<char*>(buf) + n, 0, size - n);
+        return size;
+    }
+    return n;
 }
 
 } // namespace
@@ -65,8 +94,12 @@ int zip::open(zipMode mode, const QString& password)
         m_zip = zipOpen(path.constData(), APPEND_STATUS_CREATE);
     else if (mode == zipModeAdd)
         m_zip = zipOpen(path.constData(), APPEND_STATUS_ADDINZIP);
-    else if (mode == zipModeDecompress)
-        m_unzip = unzOpen(path.constData());
+    else if (mode == zipModeDecompress) {
+        zlib_filefunc64_def files;
+        fill_fopen64_filefunc(&files);
+        files.zread_file = readPastEnd;
+        m_unzip = unzOpen2_64(path.constData(), &files);
+    }
     const bool ok = mode == zipModeDecompress ? m_unzip != nullptr : (mode != zipModeNone && m_zip != nullptr);
     if (!ok) {
         qCDebug(cxznZip, "open: failed to open %s", path.constData());
@@ -89,9 +122,38 @@ void zip::close()
     m_mode = zipModeNone;
 }
 
+namespace {
+
+// The 64-bit extra field (id 1), which minizip leaves unread here: it holds,
+// in this order, the uncompressed size, the compressed size and the entry's
+// offset, each only when its 32-bit field is 0xffffffff. Sizes over 4 GiB
+// (and over 2 GiB from some writers) are there; true when it is present.
+bool readZip64Field(const QByteArray& extra, QList<quint64>& values)
+{
+    const auto u16 = [&](int at) { return uint(uchar(extra[at])) | uint(uchar(extra[at + 1])) << 8; };
+    for (int at = 0; at + 4 <= extra.size();) {
+        const uint id = u16(at);
+        const int length = int(u16(at + 2));
+        if (id == 1) {
+            for (int v = at + 4; v + 8 <= qMin(at + 4 + length, int(extra.size())); v += 8) {
+                quint64 value = 0;
+                for (int i = 7; i >= 0; --i)
+                    value = value << 8 | uchar(extra[v + i]);
+                values.append(value);
+            }
+            return true;
+        }
+        at += 4 + length;
+    }
+    return false;
+}
+
+} // namespace
+
 bool zip::readEntries(QList<Entry>& entries)
 {
     entries.clear();
+    QSet<QString> seen;
     int status = unzGoToFirstFile(U(m_unzip));
     if (status == UNZ_END_OF_LIST_OF_FILE)
         return true;
@@ -100,15 +162,42 @@ bool zip::readEntries(QList<Entry>& entries)
         if (unzGetCurrentFileInfo64(U(m_unzip), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             return false;
         QByteArray name(int(info.size_filename), Qt::Uninitialized);
-        if (unzGetCurrentFileInfo64(U(m_unzip), &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0) !=
-            UNZ_OK)
+        QByteArray extra(int(info.size_file_extra), Qt::Uninitialized);
+        if (unzGetCurrentFileInfo64(U(m_unzip), &info, name.data(), uLong(name.size()), extra.data(),
+                                    uLong(extra.size()), nullptr, 0) != UNZ_OK)
             return false;
         Entry e;
         e.name = QString::fromUtf8(name);
         e.folder = e.name.endsWith(QLatin1Char('/'));
         e.dosDate = info.dosDate;
+        e.size = quint64(info.uncompressed_size);
+        QList<quint64> wide;
+        bool offsetIn64Bits = false;
+        if (readZip64Field(extra, wide)) {
+            const int sizes = (info.uncompressed_size == 0xffffffffu) + (info.compressed_size == 0xffffffffu);
+            if (info.uncompressed_size == 0xffffffffu && !wide.isEmpty()) {
+                e.size = wide.first();
+                e.ownCrc = true;
+            }
+            offsetIn64Bits = wide.size() > sizes;
+        }
+        e.crc = quint32(info.crc);
+        const unsigned unixMode = unsigned(info.external_fa >> 16) & 0xffffu;
+        if ((info.version >> 8) == 3 && (unixMode & 0170000u) == 0100000u)
+            e.mode = unixMode & 0777u;
         if (!checkEntry(e.name, info.external_fa, QString()))
             return false;
+        if (offsetIn64Bits) {
+            m_error = QStringLiteral("\"%1\" lies so far into the package that its place is written in 64 bits, "
+                                     "which the updater cannot read; put large entries last.")
+                          .arg(e.name);
+            return false;
+        }
+        if (seen.contains(e.name)) {
+            m_error = QStringLiteral("The package holds \"%1\" twice.").arg(e.name);
+            return false;
+        }
+        seen.insert(e.name);
         entries.append(e);
         status = unzGoToNextFile(U(m_unzip));
     }
@@ -123,7 +212,9 @@ bool zip::checkEntry(const QString& name, unsigned long externalAttributes, cons
     };
     if (name.isEmpty())
         return refuse("empty name");
-    if (name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':')))
+    if (name.contains(QLatin1Char('\\')))
+        return refuse("backslash in the name");
+    if (name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char(':')))
         return refuse("absolute name");
     const QStringList parts = name.split(QLatin1Char('/'));
     if (parts.contains(QStringLiteral("..")))
@@ -174,20 +265,47 @@ int zip::extractCurrent(const Entry& entry, const QString& destination)
         m_error = QStringLiteral("Cannot write \"%1\".").arg(path);
         return -1;
     }
-    for (;;) {
-        const int n = unzReadCurrentFile(U(m_unzip), m_buffer.data(), unsigned(m_buffer.size()));
+    // Never more than the recorded size is read or written. minizip checks
+    // the CRC of an entry it reads to its recorded end; for sizes from the
+    // 64-bit field it does not, so we do.
+    quint64 remaining = entry.size;
+    uLong crc = crc32(0L, nullptr, 0);
+    while (remaining > 0) {
+        const unsigned want = unsigned(qMin<quint64>(quint64(m_buffer.size()), remaining));
+        const int n = unzReadCurrentFile(U(m_unzip), m_buffer.data(), want);
         if (n == 0)
             break;
-        if (n < 0 || out.write(m_buffer.constData(), n) != n) {
+        if (n < 0) {
             qCDebug(cxznZip, "extractFile: file read failed! %d", n);
             unzCloseCurrentFile(U(m_unzip));
-            m_error = QStringLiteral("Cannot extract \"%1\".").arg(entry.name);
+            m_error = QStringLiteral("\"%1\" in the package is damaged (zip error %2).").arg(entry.name).arg(n);
             return -1;
         }
+        if (out.write(m_buffer.constData(), n) != n) {
+            unzCloseCurrentFile(U(m_unzip));
+            m_error = QStringLiteral("Cannot write \"%1\": %2").arg(path, out.errorString());
+            return -1;
+        }
+        if (entry.ownCrc)
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(m_buffer.constData()), uInt(n));
+        remaining -= quint64(n);
     }
-    // A bad CRC shows here.
-    if (unzCloseCurrentFile(U(m_unzip)) != UNZ_OK) {
+    // A bad CRC of a fully read entry also shows here.
+    if (unzCloseCurrentFile(U(m_unzip)) != UNZ_OK || remaining != 0 ||
+        (entry.ownCrc && quint32(crc) != entry.crc)) {
         m_error = QStringLiteral("\"%1\" in the package is damaged.").arg(entry.name);
+        return -1;
+    }
+    // The entry's permission bits, without set-id bits or write access for others.
+    if (entry.mode != 0 &&
+        !out.setPermissions(QFileDevice::Permissions(
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser |
+            ((entry.mode & 0100u) ? QFileDevice::ExeOwner | QFileDevice::ExeUser : QFileDevice::Permissions()) |
+            ((entry.mode & 0040u) ? QFileDevice::ReadGroup : QFileDevice::Permissions()) |
+            ((entry.mode & 0010u) ? QFileDevice::ExeGroup : QFileDevice::Permissions()) |
+            ((entry.mode & 0004u) ? QFileDevice::ReadOther : QFileDevice::Permissions()) |
+            ((entry.mode & 0001u) ? QFileDevice::ExeOther : QFileDevice::Permissions())))) {
+        m_error = QStringLiteral("Cannot set the permissions of \"%1\".").arg(path);
         return -1;
     }
     const QDateTime stamp = dosDateToLocal(entry.dosDate);
@@ -211,6 +329,33 @@ int zip::extractAll(const QString& destination)
         if (m_error.isEmpty())
             m_error = QStringLiteral("The package \"%1\" cannot be read.").arg(m_name);
         return -1;
+    }
+    if (m_entryLimit > 0 && entries.size() > m_entryLimit) {
+        m_error = QStringLiteral("The package holds %1 entries, more than the %2 allowed (%3); nothing was unpacked.")
+                      .arg(entries.size())
+                      .arg(m_entryLimit)
+                      .arg(m_limitReason);
+        return -1;
+    }
+    for (const Entry& entry : entries)
+        if (entry.size > 0xffffffffu) {
+            // minizip reads at most 4 GiB of one entry.
+            m_error = QStringLiteral("\"%1\" in the package is larger than 4 GiB, which the updater cannot unpack; "
+                                     "nothing was unpacked.")
+                          .arg(entry.name);
+            return -1;
+        }
+    if (m_unpackLimit > 0) {
+        quint64 total = 0;
+        for (const Entry& entry : entries) {
+            total += qMin(entry.size, m_unpackLimit + 1); // no overflow
+            if (total > m_unpackLimit) {
+                m_error = QStringLiteral("The package unpacks to more than %1 bytes (%2); nothing was unpacked.")
+                              .arg(m_unpackLimit)
+                              .arg(m_limitReason);
+                return -1;
+            }
+        }
     }
     const QString target = destination.isEmpty() ? QDir::currentPath() : destination;
     int count = 0;

@@ -53,6 +53,14 @@ public:
     // The first entry (the current entry name when one is set) and the end.
     zipIterator begin();
     zipIterator end();
+    // Bounds for extractAll, checked against the entries' recorded sizes
+    // before anything is written (0: none); reason ends the refusal text.
+    void setUnpackLimit(quint64 totalBytes, qint64 maxEntries, const QString& reason)
+    {
+        m_unpackLimit = totalBytes;
+        m_entryLimit = maxEntries;
+        m_limitReason = reason;
+    }
 
 private:
     struct Entry
@@ -60,6 +68,10 @@ private:
         QString name;
         bool folder = false;
         unsigned long dosDate = 0;
+        quint64 size = 0;   // recorded uncompressed size (also from a 64-bit extra field)
+        quint32 crc = 0;
+        bool ownCrc = false; // minizip cannot check it (size from the 64-bit field)
+        unsigned mode = 0;  // permission bits when made on a Unix system, else 0
     };
     bool readEntries(QList<Entry>& entries);
     bool checkEntry(const QString& name, unsigned long externalAttributes, const QString& destination);
@@ -79,4 +91,7 @@ private:
     std::unique_ptr<zipDevice> m_device;
     QString m_password;
     QString m_currentEntry;
+    quint64 m_unpackLimit = 0;
+    qint64 m_entryLimit = 0;
+    QString m_limitReason;
 };

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -22,6 +24,23 @@ QByteArray readFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Stand-ins for updater programs: they answer "--version".
+const QByteArray kOld = "#!/bin/sh\necho old\n";
+const QByteArray kNew = "#!/bin/sh\necho new\n";
+
+void writeProgram(const QString& path, const QByteArray& bytes, QFileDevice::Permissions extra = {})
+{
+    writeFile(path, bytes);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                    QFileDevice::ReadGroup | QFileDevice::ExeGroup | extra);
+}
+
+unsigned modeOf(const QString& path)
+{
+    struct stat st{};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode) & 07777u : 0u;
 }
 
 }  // namespace
@@ -80,39 +99,90 @@ TEST(UpdaterSwap, ReplacesTheOldProgramWithTheNewCopy)
     EXPECT_EQ(target, dir.path() + "/CerebrixZnAutoUpdate");
     EXPECT_EQ(updatedUpdaterProgramPath(dir.path()), dir.path() + "/CerebrixZnAutoUpdate_UPD");
 
-    writeFile(target, "old");
-    writeFile(target + "_UPD", "new");
+    writeProgram(target, kOld);
+    writeProgram(target + "_UPD", kNew);
     EXPECT_EQ(swapUpdatedUpdater(dir.path()), UpdaterSwap::Swapped);
-    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(readFile(target), kNew);
     EXPECT_FALSE(QFileInfo::exists(target + "_UPD"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"CerebrixZnAutoUpdate"});
 
     // No "_UPD" file: the program is left alone.
     EXPECT_EQ(swapUpdatedUpdater(dir.path()), UpdaterSwap::NothingToDo);
-    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(readFile(target), kNew);
 }
 
 TEST(UpdaterSwap, InstallsTheNewCopyWhenNoProgramExists)
 {
     QTemporaryDir dir;
-    writeFile(updatedUpdaterProgramPath(dir.path()), "new");
+    writeProgram(updatedUpdaterProgramPath(dir.path()), kNew);
     EXPECT_EQ(swapUpdatedUpdater(dir.path()), UpdaterSwap::Swapped);
-    EXPECT_EQ(readFile(updaterProgramPath(dir.path())), "new");
+    EXPECT_EQ(readFile(updaterProgramPath(dir.path())), kNew);
+}
+
+// The copy as an update leaves it: without execute bits (an entry without
+// permission bits), or with a set-user-ID bit. The swapped-in program runs,
+// with the old program's bits and no set-ID bit.
+TEST(UpdaterSwap, TheSwappedProgramIsExecutableWithoutSetIdBits)
+{
+    struct Case { const char* what; bool oldThere; QFileDevice::Permissions copy; bool setUid; unsigned mode; };
+    const Case cases[] = {
+        {"copy 0644, old 0750", true, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ReadOther, false, 0750u},
+        {"copy 0644, no old", false, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                         QFileDevice::ReadOther, false, 0755u},
+        {"copy 4755, no old", false, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner,
+         true, 0700u},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString target = updaterProgramPath(dir.path());
+        if (c.oldThere)
+            writeProgram(target, kOld);
+        writeFile(target + "_UPD", kNew);
+        QFile::setPermissions(target + "_UPD", c.copy);
+        if (c.setUid)
+            ::chmod(QFile::encodeName(target + "_UPD").constData(), 04700);
+        QString why;
+        EXPECT_EQ(swapUpdatedUpdater(dir.path(), &why), UpdaterSwap::Swapped) << c.what << ": " << why.toStdString();
+        EXPECT_EQ(modeOf(target), c.mode) << c.what;
+        EXPECT_TRUE(checkProgramRuns(target, why)) << c.what << ": " << why.toStdString();
+    }
+}
+
+// A copy that cannot run is not swapped in: the old program stays, the copy
+// goes (so that later starts do not try again), and the reason is given.
+TEST(UpdaterSwap, ACopyThatCannotRunLeavesTheOldProgram)
+{
+    struct Case { const char* what; QByteArray copy; const char* reason; };
+    const Case cases[] = {{"exits 1", "#!/bin/sh\nexit 1\n", "exit status 1"},
+                          {"no program", "garbage", "cannot be started"}};
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString target = updaterProgramPath(dir.path());
+        writeProgram(target, kOld);
+        writeProgram(target + "_UPD", c.copy);
+        QString why;
+        EXPECT_EQ(swapUpdatedUpdater(dir.path(), &why), UpdaterSwap::NotRunnable) << c.what;
+        EXPECT_TRUE(why.contains(QLatin1String(c.reason))) << why.toStdString();
+        EXPECT_EQ(readFile(target), kOld);
+        EXPECT_FALSE(QFileInfo::exists(target + "_UPD"));
+        EXPECT_TRUE(checkProgramRuns(target, why)) << why.toStdString();
+    }
 }
 
 TEST(UpdaterSwap, FailedRenameKeepsTheOldProgramAndTheNewCopy)
 {
     QTemporaryDir dir;
     const QString target = updaterProgramPath(dir.path());
-    writeFile(target, "old");
-    writeFile(target + "_UPD", "new");
+    writeProgram(target, kOld);
+    writeProgram(target + "_UPD", kNew);
     // Moving the new copy in fails; every other rename works.
     const auto failNewCopy = [](const QString& from, const QString& to) {
         return from.endsWith("_UPD") ? false : QFile::rename(from, to);
     };
     EXPECT_EQ(swapUpdatedUpdater(dir.path(), failNewCopy), UpdaterSwap::Failed);
-    EXPECT_EQ(readFile(target), "old");
-    EXPECT_EQ(readFile(target + "_UPD"), "new");
+    EXPECT_EQ(readFile(target), kOld);
+    EXPECT_EQ(readFile(target + "_UPD"), kNew);
     EXPECT_FALSE(QFileInfo::exists(target + "_OLD"));
 
     // Moving the old program aside fails: nothing changes either.
@@ -120,12 +190,12 @@ TEST(UpdaterSwap, FailedRenameKeepsTheOldProgramAndTheNewCopy)
         return to.endsWith("_OLD") ? false : QFile::rename(from, to);
     };
     EXPECT_EQ(swapUpdatedUpdater(dir.path(), failAside), UpdaterSwap::Failed);
-    EXPECT_EQ(readFile(target), "old");
-    EXPECT_EQ(readFile(target + "_UPD"), "new");
+    EXPECT_EQ(readFile(target), kOld);
+    EXPECT_EQ(readFile(target + "_UPD"), kNew);
 
     // The next start succeeds.
     EXPECT_EQ(swapUpdatedUpdater(dir.path()), UpdaterSwap::Swapped);
-    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(readFile(target), kNew);
 }
 
 TEST(GetSelf, FindsTheExecutableFromItsFirstArgument)

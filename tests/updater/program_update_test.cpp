@@ -1,5 +1,6 @@
 #include "tests/updater/update_test_helpers.h"
 #include "updater/program_update.h"
+#include "updater/update_list.h"
 #include "updater/update_transport.h"
 
 #include <QCryptographicHash>
@@ -15,14 +16,37 @@ class Answers : public UpdatePrompt
 {
 public:
     bool answer = true;
-    QStringList asked, warnings;
+    QStringList asked, warnings, lines;
+    qint64 lastDone = -1, lastTotal = -1;
     bool askYesNo(const QString& text) override
     {
         asked << text;
         return answer;
     }
     void warn(const QString& text) override { warnings << text; }
+    void log(const QString& line) override { lines << line; }
+    void progress(qint64 done, qint64 total) override
+    {
+        lastDone = done;
+        lastTotal = total;
+    }
 };
+
+// Stand-ins for the programs: they answer "--version" like the real ones.
+const QByteArray kOldProgram = "#!/bin/sh\necho old\n";
+const QByteArray kNewProgram = "#!/bin/sh\necho new\n";
+const QByteArray kNewUpdater = "#!/bin/sh\necho updater\n";
+
+void makeExecutable(const QString& path)
+{
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+}
+
+QStringList leftovers(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".cxzn-*"), QStringLiteral("Backup_CXZN_*")},
+                                  QDir::AllEntries | QDir::Hidden);
+}
 
 // An install tree at 1.10.4 build 1250 and a mirror that offers build 1300.
 class ProgramUpdateFlow : public testing::Test
@@ -37,7 +61,8 @@ protected:
         install = dir.filePath(QStringLiteral("install"));
         mirror = dir.filePath(QStringLiteral("mirror"));
         plugins = dir.filePath(QStringLiteral("plugins"));
-        writeFile(install + QStringLiteral("/CerebrixZn"), "old program");
+        writeFile(install + QStringLiteral("/CerebrixZn"), kOldProgram);
+        makeExecutable(install + QStringLiteral("/CerebrixZn"));
         writeFile(install + QStringLiteral("/lib/core.dat"), "old core");
         writeFile(plugins + QStringLiteral("/Extra/p.so"), "old plugin");
         context.installFolder = install;
@@ -62,7 +87,8 @@ protected:
 
     void expectUntouched()
     {
-        EXPECT_EQ(readAll(install + QStringLiteral("/CerebrixZn")), QByteArray("old program"));
+        EXPECT_EQ(readAll(install + QStringLiteral("/CerebrixZn")), kOldProgram);
+        EXPECT_TRUE(QFileInfo(install + QStringLiteral("/CerebrixZn")).isExecutable());
         EXPECT_EQ(readAll(install + QStringLiteral("/lib/core.dat")), QByteArray("old core"));
         EXPECT_EQ(readAll(plugins + QStringLiteral("/Extra/p.so")), QByteArray("old plugin"));
     }
@@ -72,8 +98,8 @@ TEST_F(ProgramUpdateFlow, RebuildInstallsChangedFilesWithABackup)
 {
     const QByteArray files =
         package(QStringLiteral("main.zip"),
-                {{QStringLiteral("CerebrixZn"), "new program"}, {QStringLiteral("notes.html"), "<p>notes</p>"},
-                 {QStringLiteral("CerebrixZnAutoUpdate_UPD"), "new updater"}},
+                {{QStringLiteral("CerebrixZn"), kNewProgram}, {QStringLiteral("notes.html"), "<p>notes</p>"},
+                 {QStringLiteral("CerebrixZnAutoUpdate_UPD"), kNewUpdater}},
                 "$CXZN$", "1.10.4") +
         package(QStringLiteral("plug.zip"), {{QStringLiteral("p.so"), "new plugin"}}, "$PluginsFolder$/Extra",
                 "1.10.4") +
@@ -85,15 +111,26 @@ TEST_F(ProgramUpdateFlow, RebuildInstallsChangedFilesWithABackup)
     EXPECT_TRUE(prompt.warnings.isEmpty()) << prompt.warnings.join('\n').toStdString();
     ASSERT_TRUE(out.programUpdated) << out.statusText.toStdString();
     EXPECT_EQ(prompt.asked.size(), 1);
-    EXPECT_EQ(readAll(install + QStringLiteral("/CerebrixZn")), QByteArray("new program"));
-    EXPECT_EQ(readAll(install + QStringLiteral("/CerebrixZnAutoUpdate_UPD")), QByteArray("new updater"));
+    EXPECT_EQ(readAll(install + QStringLiteral("/CerebrixZn")), kNewProgram);
+    EXPECT_EQ(readAll(install + QStringLiteral("/CerebrixZnAutoUpdate_UPD")), kNewUpdater);
+    // Both can run from the install folder.
+    for (const char* program : {"/CerebrixZn", "/CerebrixZnAutoUpdate_UPD"}) {
+        QString why;
+        EXPECT_TRUE(checkProgramRuns(install + QLatin1String(program), why)) << why.toStdString();
+    }
+    EXPECT_TRUE(prompt.lines.contains(QStringLiteral("Downloading file: /cxzn/autoupdate/main.zip ...")));
+    EXPECT_TRUE(prompt.lines.contains(QStringLiteral("Extracting files from: plug.zip ...")));
+    EXPECT_EQ(prompt.lines.last(), QStringLiteral(" "));
+    EXPECT_EQ(prompt.lastDone, prompt.lastTotal);
+    EXPECT_EQ(prompt.lastTotal, QFileInfo(mirror + QStringLiteral("/cxzn/autoupdate/plug.zip")).size());
     EXPECT_EQ(readAll(plugins + QStringLiteral("/Extra/p.so")), QByteArray("new plugin"));
     EXPECT_EQ(readAll(install + QStringLiteral("/lib/core.dat")), QByteArray("old core"));
-    EXPECT_EQ(readAll(out.backupFolder + QStringLiteral("/CerebrixZn")), QByteArray("old program"));
+    EXPECT_EQ(readAll(out.backupFolder + QStringLiteral("/CerebrixZn")), kOldProgram);
     EXPECT_EQ(readAll(out.backupFolder + QStringLiteral("/PluginsFolder/Extra/p.so")), QByteArray("old plugin"));
     EXPECT_TRUE(out.statusText.contains(out.backupFolder));
     EXPECT_EQ(out.releaseNotes, QDir::cleanPath(install + QStringLiteral("/notes.html")));
     EXPECT_TRUE(QDir(install).entryList({QStringLiteral(".cxzn-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(install + QLatin1Char('/') + kKeptDownloadsFolder));
 
     // Run again at the new build: nothing to do, and the first backup stays.
     context.installedBuild = 1300;
@@ -198,6 +235,131 @@ TEST_F(ProgramUpdateFlow, GuideUpdateFollowsTheInstalledGuideVersion)
         }
         EXPECT_TRUE(QDir(install).entryList({QStringLiteral(".cxzn-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
     }
+}
+
+TEST_F(ProgramUpdateFlow, AProgramThatCannotRunAfterwardsUndoesTheUpdate)
+{
+    struct Case { const char* what; QByteArray program; QByteArray updater; const char* reason; bool keepsMain; };
+    const Case cases[] = {
+        {"program exits 3", "#!/bin/sh\nexit 3\n", {}, "exit status 3", false},
+        {"program is no program", "garbage, not a program", {}, "cannot be started", false},
+        {"updater is no program", kNewProgram, "garbage", "CerebrixZnAutoUpdate_UPD", true},
+    };
+    for (const Case& c : cases) {
+        QByteArray files = package(QStringLiteral("main.zip"), {{QStringLiteral("CerebrixZn"), c.program},
+                                                                {QStringLiteral("lib/core.dat"), "new core"}},
+                                   "$CXZN$", "1.10.4");
+        if (!c.updater.isEmpty())
+            files += package(QStringLiteral("upd.zip"), {{QStringLiteral("CerebrixZnAutoUpdate_UPD"), c.updater}},
+                             "$CXZN$", "1.10.4");
+        publish(files);
+        FolderTransport transport(mirror);
+        Answers prompt;
+        const ProgramUpdateOutcome out = runProgramUpdate(context, transport, prompt);
+        EXPECT_FALSE(out.programUpdated) << c.what;
+        ASSERT_EQ(prompt.warnings.size(), 1) << c.what;
+        EXPECT_TRUE(prompt.warnings[0].contains(QStringLiteral("cannot be run"))) << prompt.warnings[0].toStdString();
+        EXPECT_TRUE(prompt.warnings[0].contains(QLatin1String(c.reason))) << prompt.warnings[0].toStdString();
+        EXPECT_TRUE(out.statusText.contains(QStringLiteral("restored"))) << out.statusText.toStdString();
+        expectUntouched();
+        EXPECT_FALSE(QFileInfo::exists(install + QStringLiteral("/CerebrixZnAutoUpdate_UPD"))) << c.what;
+        EXPECT_TRUE(leftovers(install).isEmpty()) << leftovers(install).join(' ').toStdString();
+        // Only a package that did not place the broken program is kept.
+        const QString kept = install + QLatin1Char('/') + kKeptDownloadsFolder;
+        EXPECT_EQ(QFileInfo::exists(kept + QStringLiteral("/main.zip")), c.keepsMain) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(kept + QStringLiteral("/upd.zip"))) << c.what;
+    }
+}
+
+TEST_F(ProgramUpdateFlow, TwoPackagesWithTheSameFileInstallTheLaterOne)
+{
+    publish(package(QStringLiteral("a.zip"), {{QStringLiteral("lib/core.dat"), "core from a"}}, "$CXZN$", "1.10.4") +
+            package(QStringLiteral("b.zip"), {{QStringLiteral("lib/core.dat"), "core from b"}}, "$CXZN$", "1.10.4"));
+    FolderTransport transport(mirror);
+    Answers prompt;
+    const ProgramUpdateOutcome out = runProgramUpdate(context, transport, prompt);
+    EXPECT_TRUE(prompt.warnings.isEmpty()) << prompt.warnings.join('\n').toStdString();
+    ASSERT_TRUE(out.programUpdated);
+    EXPECT_EQ(readAll(install + QStringLiteral("/lib/core.dat")), QByteArray("core from b"));
+    EXPECT_EQ(readAll(out.backupFolder + QStringLiteral("/lib/core.dat")), QByteArray("old core"));
+}
+
+// A failed install removes its backup folder, its download folder and the
+// folders it made, keeps the packages that may serve in one place, and
+// repeated attempts do not pile anything up.
+TEST_F(ProgramUpdateFlow, AFailedInstallLeavesOnlyTheUsefulDownloads)
+{
+    writeFile(install + QStringLiteral("/lib/core.dat.d/inside"), "x");
+    publish(package(QStringLiteral("a.zip"), {{QStringLiteral("CerebrixZn"), kNewProgram},
+                                              {QStringLiteral("newdir/deeper/n.txt"), "n"}},
+                    "$CXZN$", "1.10.4") +
+            package(QStringLiteral("b.zip"), {{QStringLiteral("lib/core.dat"), "y"}, {QStringLiteral("lib/core.dat.d"), "z"}},
+                    "$CXZN$", "1.10.4"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        FolderTransport transport(mirror);
+        Answers prompt;
+        const ProgramUpdateOutcome out = runProgramUpdate(context, transport, prompt);
+        EXPECT_FALSE(out.programUpdated);
+        expectUntouched();
+        EXPECT_FALSE(QFileInfo::exists(install + QStringLiteral("/newdir")));
+        EXPECT_TRUE(leftovers(install).isEmpty()) << leftovers(install).join(' ').toStdString();
+        const QString kept = install + QLatin1Char('/') + kKeptDownloadsFolder;
+        EXPECT_EQ(out.keptPackages, kept);
+        EXPECT_EQ(QDir(kept).entryList(QDir::Files), QStringList{QStringLiteral("a.zip")});
+        ASSERT_EQ(prompt.warnings.size(), 1);
+        EXPECT_TRUE(prompt.warnings[0].contains(kept)) << prompt.warnings[0].toStdString();
+        EXPECT_TRUE(out.statusText.contains(kept));
+    }
+}
+
+TEST_F(ProgramUpdateFlow, APackageBeyondItsBoundsIsRefusedBeforeWriting)
+{
+    publish(package(QStringLiteral("bomb.zip"), {{QStringLiteral("CerebrixZn"), kNewProgram},
+                                                 {QStringLiteral("zeros.bin"), QByteArray(8 << 20, '\0')}},
+                    "$CXZN$", "1.10.4"));
+    context.bounds.floor = 64 * 1024;
+    context.bounds.ratio = 20.0;
+    FolderTransport transport(mirror);
+    Answers prompt;
+    const ProgramUpdateOutcome out = runProgramUpdate(context, transport, prompt);
+    EXPECT_FALSE(out.programUpdated);
+    ASSERT_EQ(prompt.warnings.size(), 1);
+    EXPECT_TRUE(prompt.warnings[0].contains(QStringLiteral("unpacks to more than"))) << prompt.warnings[0].toStdString();
+    expectUntouched();
+    EXPECT_FALSE(QFileInfo::exists(install + QStringLiteral("/zeros.bin")));
+    EXPECT_TRUE(leftovers(install).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(install + QLatin1Char('/') + kKeptDownloadsFolder));
+}
+
+TEST_F(ProgramUpdateFlow, ListsWithoutThisPlatformOrTooLargeAreRefusedWithAReason)
+{
+    const QString path = mirror + QStringLiteral("/cxzn/autoupdate/updatecxznmasterfile.xml");
+    const QByteArray files = package(QStringLiteral("a.zip"), {{QStringLiteral("CerebrixZn"), kNewProgram}}, "$CXZN$", "1.10.4");
+    struct Case { const char* what; QByteArray list; const char* reason; };
+    QByteArray huge = "<cxzn-update><Linux><update-available>yes</update-available><!--";
+    huge += QByteArray(int(kMaxUpdateListBytes), 'x') + "--></Linux></cxzn-update>";
+    const Case cases[] = {
+        {"MacOSX only", "<cxzn-update><MacOSX><update-available>yes</update-available><update-to-version>1.10.5"
+                        "</update-to-version><file-list>" + files + "</file-list></MacOSX></cxzn-update>",
+         "no section for this platform (\"Linux\"); it has \"MacOSX\""},
+        {"too large", huge, "more than the 4194304"},
+    };
+    for (const Case& c : cases) {
+        writeFile(path, c.list);
+        FolderTransport transport(mirror);
+        Answers prompt;
+        const ProgramUpdateOutcome out = runProgramUpdate(context, transport, prompt);
+        EXPECT_FALSE(out.programUpdated) << c.what;
+        ASSERT_EQ(prompt.warnings.size(), 1) << c.what;
+        EXPECT_TRUE(prompt.warnings[0].contains(QString::fromUtf8(c.reason))) << prompt.warnings[0].toStdString();
+        EXPECT_TRUE(prompt.asked.isEmpty());
+        expectUntouched();
+        EXPECT_TRUE(leftovers(install).isEmpty());
+    }
+    // The reader itself says the same without the transport's bound.
+    ProgramUpdateList list;
+    QString error;
+    EXPECT_EQ(readProgramUpdateList(huge, list, error), ListReadResult::TooLarge);
 }
 
 } // namespace

@@ -83,6 +83,8 @@ TEST(UpdaterCommandLine, UnpacksBesideThePackageAndRestartsOnlyOnSuccess)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(bad.exists());
     EXPECT_TRUE(started.isEmpty());
+    // A failed unpack leaves no backup folder of its own.
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("Backup_CXZN_*")}, QDir::Dirs).isEmpty());
 }
 
 } // namespace

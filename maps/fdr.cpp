@@ -1,31 +1,146 @@
 #include "maps/fdr.h"
 
-#include <cmath>
+#include "foundation/numerics/special_functions.h"
+#include "maps/lag_codec.h"
+#include "maps/map_statistics.h"
 
-float fdrConstant(std::size_t nrOfPValues, bool independent)
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <thread>
+
+namespace {
+
+struct Entry {
+    double p;
+    float strength;
+};
+
+bool before(const Entry& a, const Entry& b)
 {
-    if (independent || nrOfPValues == 0)
-        return 1.0f;
-    return float(std::log(double(nrOfPValues)) + 0.5772);
+    return a.p < b.p || (a.p == b.p && a.strength > b.strength);
 }
 
-long fdrWalkIndex(const float* p, std::size_t nrOfPValues, float q, float c)
+// The statistic a stored value stands for, and its strength.
+double statisticOf(float v, int type, bool sliceFold)
 {
-    const float V = float(nrOfPValues);
-    const float line = q / c;
+    if (type == 2)
+        return sliceFold ? unfoldSliceR(v) : v;
+    if (type == 3)
+        return decodeLagValue(v, kVolumeLagScale, sliceFold).r;
+    return v;
+}
+
+Entry entryOf(float v, int type, int df1, int df2, bool sliceFold)
+{
+    const double s = statisticOf(v, type, sliceFold);
+    const double p = fdrPOfStatistic(s, type, df1, df2);
+    if (std::isnan(p))
+        return {1.0, 0.0f};
+    return {p, float(type == 4 ? s : std::fabs(s))};
+}
+
+}  // namespace
+
+double fdrPOfStatistic(double s, int type, int df1, int df2)
+{
+    switch (type) {
+    case 2:
+    case 3:
+        return nr::rToPDouble(s, df1);
+    case 4:
+        return nr::FToPDouble(s, df1, df2);
+    case 5:
+        return nr::zToPDouble(s);
+    default:
+        return nr::tToPDouble(s, df1);
+    }
+}
+
+FdrTable fdrTableOfValues(const float* values, std::int64_t count, int type, int df1, int df2, bool sliceFold,
+                          int threads)
+{
+    threads = std::clamp(threads, 1, 64);
+    if (count < 65536)
+        threads = 1;
+    std::vector<std::vector<Entry>> parts(static_cast<size_t>(threads));
+    auto work = [&](int t) {
+        const std::int64_t from = count * t / threads, to = count * (t + 1) / threads;
+        std::vector<Entry>& out = parts[size_t(t)];
+        for (std::int64_t i = from; i < to; ++i)
+            if (values[i] != 0.0f)
+                out.push_back(entryOf(values[i], type, df1, df2, sliceFold));
+        std::sort(out.begin(), out.end(), before);
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(work, t);
+    work(0);
+    for (std::thread& th : pool)
+        th.join();
+    // Each part is sorted: merge them pairwise.
+    std::vector<Entry> all = std::move(parts[0]);
+    for (int t = 1; t < threads; ++t) {
+        const size_t middle = all.size();
+        all.insert(all.end(), parts[size_t(t)].begin(), parts[size_t(t)].end());
+        std::vector<Entry>().swap(parts[size_t(t)]);
+        std::inplace_merge(all.begin(), all.begin() + std::ptrdiff_t(middle), all.end(), before);
+    }
+    FdrTable table;
+    table.p.resize(all.size());
+    table.strength.resize(all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        table.p[i] = all[i].p;
+        table.strength[i] = all[i].strength;
+    }
+    return table;
+}
+
+double fdrConstant(std::size_t nrOfPValues, bool independent)
+{
+    if (independent || nrOfPValues == 0)
+        return 1.0;
+    return std::log(double(nrOfPValues)) + 0.5772;
+}
+
+double fdrLevel(float q)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof(text) - 1, q);   // shortest form that reads back as q
+    *written.ptr = '\0';
+    return std::strtod(text, nullptr);
+}
+
+long fdrWalkIndex(const FdrTable& t, double q, double c)
+{
+    const std::size_t V = t.size();
+    const double line = q / c;
     std::size_t k = 0;
-    while (k < nrOfPValues && !(p[k] > (float(k + 1) / V) * line))
+    while (k < V && t.p[k] <= double(k + 1) / double(V) * line)
         ++k;
     return long(k) - 1;
 }
 
-long fdrStepUpIndex(const float* p, std::size_t nrOfPValues, float q, float c, long from)
+long fdrStepUpIndex(const FdrTable& t, double q, double c, long from)
 {
-    const float V = float(nrOfPValues);
-    const float line = q / c;
+    const std::size_t V = t.size();
+    const double line = q / c;
     const long first = from > 0 ? from : 0;
-    for (long i = long(nrOfPValues) - 1; i >= first; --i)
-        if ((float(i + 1) / V) * line > p[i])
+    for (long i = long(V) - 1; i >= first; --i)
+        if (t.p[size_t(i)] <= double(i + 1) / double(V) * line)
             return i;
     return first > 0 ? first : -1;
+}
+
+float fdrThresholdAt(const FdrTable& t, long i, int type, int df1, int df2)
+{
+    if (type < 1 || type > 5 || t.empty())
+        return std::numeric_limits<float>::quiet_NaN();
+    if (i < 0 || size_t(i) >= t.size())
+        i = 0;
+    if (t.strength.size() == t.p.size())
+        return t.strength[size_t(i)];
+    return statisticOfP(float(t.p[size_t(i)]), type, df1, df2);
 }

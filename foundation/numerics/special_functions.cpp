@@ -449,4 +449,113 @@ float probks(float lambda)
     return 1.0f;
 }
 
+namespace {
+
+double logGamma(double x)
+{
+    int sign = 0;
+    return ::lgamma_r(x, &sign);   // the reentrant form: fits run on several threads
+}
+
+// The continued fraction of I_x(a, b) by the modified Lentz method.
+double betaFraction(double a, double b, double x)
+{
+    constexpr double kEps = 1e-15;
+    constexpr double kTiny = 1e-300;
+    const double qab = a + b, qap = a + 1.0, qam = a - 1.0;
+    double c = 1.0;
+    double d = 1.0 - qab * x / qap;
+    if (std::fabs(d) < kTiny)
+        d = kTiny;
+    d = 1.0 / d;
+    double h = d;
+    for (int m = 1; m <= 20000; ++m) {
+        const double m2 = 2.0 * m;
+        double aa = m * (b - m) * x / ((qam + m2) * (a + m2));
+        d = 1.0 + aa * d;
+        if (std::fabs(d) < kTiny)
+            d = kTiny;
+        c = 1.0 + aa / c;
+        if (std::fabs(c) < kTiny)
+            c = kTiny;
+        d = 1.0 / d;
+        h *= d * c;
+        aa = -(a + m) * (qab + m) * x / ((a + m2) * (qap + m2));
+        d = 1.0 + aa * d;
+        if (std::fabs(d) < kTiny)
+            d = kTiny;
+        c = 1.0 + aa / c;
+        if (std::fabs(c) < kTiny)
+            c = kTiny;
+        d = 1.0 / d;
+        const double del = d * c;
+        h *= del;
+        if (std::fabs(del - 1.0) < kEps)
+            break;
+    }
+    return h;
+}
+
+}  // namespace
+
+double incompleteBeta(double a, double b, double x, double y)
+{
+    if (std::isnan(x) || std::isnan(y) || !(a > 0.0) || !(b > 0.0))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (x <= 0.0)
+        return 0.0;
+    if (y <= 0.0)
+        return 1.0;
+    // The prefactor in logarithms: it lies far below the double range before
+    // the product does.
+    const double logFront = logGamma(a + b) - logGamma(a) - logGamma(b) + a * std::log(x) + b * std::log(y);
+    if (x < (a + 1.0) / (a + b + 2.0))
+        return std::exp(logFront) * betaFraction(a, b, x) / a;
+    return 1.0 - std::exp(logFront) * betaFraction(b, a, y) / b;
+}
+
+double tToPDouble(double t, double df)
+{
+    if (std::isnan(t))
+        return t;
+    if (!(df > 0.0) || t == 0.0)
+        return 1.0;
+    if (std::isinf(t))
+        return 0.0;
+    const double t2 = t * t;
+    return incompleteBeta(0.5 * df, 0.5, df / (df + t2), t2 / (df + t2));
+}
+
+double FToPDouble(double F, double df1, double df2)
+{
+    if (std::isnan(F))
+        return F;
+    if (!(df1 > 0.0) || !(df2 > 0.0) || F <= 0.0)
+        return 1.0;
+    if (std::isinf(F))
+        return 0.0;
+    const double s = df2 + df1 * F;
+    return incompleteBeta(0.5 * df2, 0.5 * df1, df2 / s, df1 * F / s);
+}
+
+double rToPDouble(double r, double df)
+{
+    if (std::isnan(r))
+        return r;
+    if (!(df > 0.0) || r == 0.0)
+        return 1.0;
+    if (std::fabs(r) >= 1.0)
+        return 0.0;
+    // t^2 = df r^2 / (1 - r^2), so x = df / (df + t^2) = 1 - r^2.
+    const double r2 = r * r;
+    return incompleteBeta(0.5 * df, 0.5, (1.0 - std::fabs(r)) * (1.0 + std::fabs(r)), r2);
+}
+
+double zToPDouble(double z)
+{
+    if (std::isnan(z))
+        return z;
+    return std::erfc(std::fabs(z) / std::sqrt(2.0));
+}
+
 }  // namespace nr

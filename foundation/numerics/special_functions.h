@@ -53,4 +53,15 @@ float X2_to_p(float chi2, std::uint32_t df);
 
 float probks(float lambda);
 
+// Double-precision tail probabilities for searches over many p values, which
+// need them far below the single-precision range (t = 30 with 475 df has
+// p ~ 1e-109). incompleteBeta is the regularised I_x(a, b), with y = 1 - x
+// passed separately so that a small 1 - x keeps its digits. Degrees of
+// freedom not above 0 give p = 1; a NaN statistic gives NaN.
+double incompleteBeta(double a, double b, double x, double y);
+double tToPDouble(double t, double df);            // two-tailed
+double FToPDouble(double F, double df1, double df2);
+double rToPDouble(double r, double df);            // two-tailed, t = r sqrt(df / (1 - r^2))
+double zToPDouble(double z);                       // two-tailed
+
 }  // namespace nr

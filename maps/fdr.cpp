@@ -33,10 +33,26 @@ double statisticOf(float v, int type, bool sliceFold)
     return v;
 }
 
-Entry entryOf(float v, int type, int df1, int df2, bool sliceFold)
+nr::TailProbability tailOf(int type, int df1, int df2)
+{
+    using Kind = nr::TailProbability::Kind;
+    switch (type) {
+    case 2:
+    case 3:
+        return {Kind::R, double(df1)};
+    case 4:
+        return {Kind::F, double(df1), double(df2)};
+    case 5:
+        return {Kind::Z, 0.0};
+    default:
+        return {Kind::T, double(df1)};
+    }
+}
+
+Entry entryOf(float v, int type, const nr::TailProbability& tail, bool sliceFold)
 {
     const double s = statisticOf(v, type, sliceFold);
-    const double p = fdrPOfStatistic(s, type, df1, df2);
+    const double p = tail(s);
     if (std::isnan(p))
         return {1.0, 0.0f};
     return {p, float(type == 4 ? s : std::fabs(s))};
@@ -46,17 +62,7 @@ Entry entryOf(float v, int type, int df1, int df2, bool sliceFold)
 
 double fdrPOfStatistic(double s, int type, int df1, int df2)
 {
-    switch (type) {
-    case 2:
-    case 3:
-        return nr::rToPDouble(s, df1);
-    case 4:
-        return nr::FToPDouble(s, df1, df2);
-    case 5:
-        return nr::zToPDouble(s);
-    default:
-        return nr::tToPDouble(s, df1);
-    }
+    return tailOf(type, df1, df2)(s);
 }
 
 FdrTable fdrTableOfValues(const float* values, std::int64_t count, int type, int df1, int df2, bool sliceFold,
@@ -66,12 +72,13 @@ FdrTable fdrTableOfValues(const float* values, std::int64_t count, int type, int
     if (count < 65536)
         threads = 1;
     std::vector<std::vector<Entry>> parts(static_cast<size_t>(threads));
+    const nr::TailProbability tail = tailOf(type, df1, df2);
     auto work = [&](int t) {
         const std::int64_t from = count * t / threads, to = count * (t + 1) / threads;
         std::vector<Entry>& out = parts[size_t(t)];
         for (std::int64_t i = from; i < to; ++i)
             if (values[i] != 0.0f)
-                out.push_back(entryOf(values[i], type, df1, df2, sliceFold));
+                out.push_back(entryOf(values[i], type, tail, sliceFold));
         std::sort(out.begin(), out.end(), before);
     };
     std::vector<std::thread> pool;

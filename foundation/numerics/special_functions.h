@@ -64,4 +64,21 @@ double FToPDouble(double F, double df1, double df2);
 double rToPDouble(double r, double df);            // two-tailed, t = r sqrt(df / (1 - r^2))
 double zToPDouble(double z);                       // two-tailed
 
+// The same for many statistics of one kind and degrees of freedom: the gamma
+// terms are formed once.
+class TailProbability
+{
+public:
+    enum class Kind { T, R, F, Z };
+    TailProbability(Kind kind, double df1, double df2 = 0.0);
+    double operator()(double statistic) const;
+
+private:
+    double beta(double x, double y) const;   // I_x(m_a, m_b)
+    Kind m_kind;
+    double m_df1, m_df2;
+    double m_a = 0.0, m_b = 0.0, m_logGammas = 0.0;
+    bool m_valid = false;
+};
+
 }  // namespace nr

@@ -208,8 +208,9 @@ for c in (1.0, np.log(V) + 0.5772):
             EXPECT_EQ(up, long(want[0]));
             EXPECT_EQ(up + 1, long(want[2]));   // c(V) = ln V + 0.5772 against the harmonic sum
             EXPECT_EQ(fdrWalkIndex(p, fdrLevel(q), c), long(want[1]));
-            if (independent && q == 0.05f)
+            if (independent && q == 0.05f) {
                 EXPECT_EQ(up, 120);   // the p that lies on its line passes
+            }
         }
     }
 }
@@ -315,10 +316,11 @@ for c in (1.0, np.log(V) + 0.5772):
                 doc.currentMapType = 1;
                 doc.currentDF1 = f.df;
                 const float walk = doc.getThresholdFromFDR(kFdrTableLevels[r]);
-                if (want[3] == 0)
+                if (want[3] == 0) {
                     EXPECT_GT(walk, strongest);
-                else
+                } else {
                     EXPECT_EQ(walk, float(want[4]));
+                }
                 EXPECT_GE(walk, got);   // the walk lets no more voxels through than the step-up search
             }
         EXPECT_EQ(within, f.levelsWithin);
@@ -337,8 +339,9 @@ for c in (1.0, np.log(V) + 0.5772):
             EXPECT_EQ(threshold, m.cmpFDRTable[size_t(3 * r + 1)]);
             EXPECT_EQ(doc.fdrPValues.size(), size_t(nonZero));
             doc.fdrIndependent = true;
-            if (ref[size_t(1 + r)][3] > 0)
+            if (ref[size_t(1 + r)][3] > 0) {
                 EXPECT_EQ(doc.getThresholdFromFDR(q), float(ref[size_t(1 + r)][4]));
+            }
         }
     }
 }

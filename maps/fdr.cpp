@@ -87,20 +87,31 @@ FdrTable fdrTableOfValues(const float* values, std::int64_t count, int type, int
     work(0);
     for (std::thread& th : pool)
         th.join();
-    // Each part is sorted: merge them pairwise.
-    std::vector<Entry> all = std::move(parts[0]);
-    for (int t = 1; t < threads; ++t) {
-        const size_t middle = all.size();
-        all.insert(all.end(), parts[size_t(t)].begin(), parts[size_t(t)].end());
-        std::vector<Entry>().swap(parts[size_t(t)]);
-        std::inplace_merge(all.begin(), all.begin() + std::ptrdiff_t(middle), all.end(), before);
-    }
+    // Each part is sorted: one k-way merge straight into the table.
+    size_t total = 0;
+    for (const std::vector<Entry>& part : parts)
+        total += part.size();
     FdrTable table;
-    table.p.resize(all.size());
-    table.strength.resize(all.size());
-    for (size_t i = 0; i < all.size(); ++i) {
-        table.p[i] = all[i].p;
-        table.strength[i] = all[i].strength;
+    table.p.reserve(total);
+    table.strength.reserve(total);
+    std::vector<size_t> next(parts.size(), 0);
+    using Head = std::pair<Entry, size_t>;   // an entry and its part
+    const auto later = [](const Head& a, const Head& b) { return before(b.first, a.first); };
+    std::vector<Head> heads;
+    for (size_t t = 0; t < parts.size(); ++t)
+        if (!parts[t].empty())
+            heads.push_back({parts[t][0], t});
+    std::make_heap(heads.begin(), heads.end(), later);
+    while (!heads.empty()) {
+        std::pop_heap(heads.begin(), heads.end(), later);
+        const auto [e, t] = heads.back();
+        heads.pop_back();
+        table.p.push_back(e.p);
+        table.strength.push_back(e.strength);
+        if (++next[t] < parts[t].size()) {
+            heads.push_back({parts[t][next[t]], t});
+            std::push_heap(heads.begin(), heads.end(), later);
+        }
     }
     return table;
 }
@@ -135,7 +146,9 @@ long fdrStepUpIndex(const FdrTable& t, double q, double c, long from)
     const std::size_t V = t.size();
     const double line = q / c;
     const long first = from > 0 ? from : 0;
-    for (long i = long(V) - 1; i >= first; --i)
+    // No p above q / c passes anywhere on the line: start below them.
+    const long last = long(std::upper_bound(t.p.begin(), t.p.end(), line) - t.p.begin()) - 1;
+    for (long i = std::min(last, long(V) - 1); i >= first; --i)
         if (t.p[size_t(i)] <= double(i + 1) / double(V) * line)
             return i;
     return first > 0 ? first : -1;

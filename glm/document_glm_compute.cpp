@@ -1204,7 +1204,7 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
     if (fdrEnabled && target != 2 && fdrType && map.df1 > 0) {
         float threshold = 0.0f;
         int V = 0;
-        std::vector<float> sorted;
+        FdrTable sorted;
         const bool survives = glmFdrThreshold(map.values.data(), N, type, type == 3 && map.df2 > 0 ? map.df2 : map.df1,
                                               map.df2, fdrQ, fdrIndependent, false, threshold, V, &sorted);
         if (V > 0) {

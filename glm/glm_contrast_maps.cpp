@@ -390,34 +390,19 @@ GlmContrastMap computeGlmContrastMap(const GlmContrastInput& in, WorkerPool* poo
 }
 
 bool glmFdrThreshold(const float* values, std::int64_t n, int type, int df1, int df2, float q, bool independent,
-                     bool sliceFold, float& threshold, int& V, std::vector<float>* sortedP)
+                     bool sliceFold, float& threshold, int& V, FdrTable* sortedP)
 {
-    std::vector<float> p;
-    float largest = 0.0f;
-    for (std::int64_t i = 0; i < n; ++i) {
-        float v = values[i];
-        if (v == 0.0f)
-            continue;
-        if (type == 2 || type == 3) {
-            float r = type == 3 ? v - std::trunc(v) : v;
-            if (sliceFold)
-                r = unfoldSliceR(r);
-            largest = std::max(largest, std::fabs(r));
-            p.push_back(pOfMapValue(r, 2, df1, df2));
-        } else {
-            largest = std::max(largest, std::fabs(v));
-            p.push_back(pOfMapValue(v, type, df1, df2));
-        }
-    }
-    V = int(p.size());
-    if (p.empty())
+    FdrTable t = fdrTableOfValues(values, n, type, df1, df2, sliceFold, 1);
+    V = int(t.size());
+    if (t.empty())
         return false;
-    std::sort(p.begin(), p.end());
-    const long i = fdrStepUpIndex(p.data(), p.size(), q, fdrConstant(p.size(), independent));
+    const long i = fdrStepUpIndex(t, fdrLevel(q), fdrConstant(t.size(), independent));
     const bool survives = i >= 0;
-    threshold = survives ? statisticOfP(p[size_t(i)], type == 3 ? 2 : type, df1, df2) : aboveEveryStatistic(largest);
+    threshold = fdrThresholdAt(t, std::max(0L, i), type, df1, df2);
+    if (!survives)
+        threshold = aboveEveryStatistic(threshold);
     if (sortedP)
-        *sortedP = std::move(p);
+        *sortedP = std::move(t);
     return survives;
 }
 

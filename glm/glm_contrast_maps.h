@@ -10,6 +10,8 @@
 //   GlmContrastMap map = computeGlmContrastMap(in, pool);
 //   store(map.values, map.type, map.name, map.df1, map.df2);
 
+#include "maps/fdr.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -62,10 +64,11 @@ void glmSubjectRanges(const std::vector<QString>& subjectOfPredictor, int nrOfSu
 GlmContrastMap computeGlmContrastMap(const GlmContrastInput& in, WorkerPool* pool);
 
 // FDR over the non-zero values of a map (cross-correlation values by their
-// r; slice maps unfolded first). V gets the number of p values; false when
-// none lies under the line (threshold then lies above every value).
+// r; slice maps unfolded first): the step-up search of maps/fdr.h. V gets the
+// number of p values; false when none passes (threshold then lies above
+// every value).
 bool glmFdrThreshold(const float* values, std::int64_t n, int type, int df1, int df2, float q, bool independent,
-                     bool sliceFold, float& threshold, int& V, std::vector<float>* sortedP = nullptr);
+                     bool sliceFold, float& threshold, int& V, FdrTable* sortedP = nullptr);
 
 // The value of smallest magnitude; 0 when the signs differ (or none is given).
 double conjunctionOf(const std::vector<double>& values);

@@ -3,6 +3,7 @@
 // Design and result settings of the GLM kept by a document, the options of
 // the GLM computations and of the contrast overlay, and the FDR state.
 
+#include "maps/fdr.h"
 #include "spatial/vtc_creation_box.h"
 
 #include <QString>
@@ -148,7 +149,7 @@ struct GLMState {
     bool fdrIndependent = true;    // c(V) = 1
     float fdrQ = 0.05f;
     bool fdrUseTimeCourseResolution = true;   // VMR correlation maps: p values at the VTC grid
-    std::vector<float> fdrPValues;   // ascending; its size is the count
+    FdrTable fdrPValues;   // ascending p with their statistics; its size is the count
 
     QStringList PredictorNames;
     // The study list: of the multi-study design and of the current GLM.

@@ -70,15 +70,13 @@ float CerebrixZnDoc::getThresholdFromFDR(float q)
     fdrQ = q;
     if (fdrPValues.empty())
         return currentThreshMin;
-    const float c = fdrConstant(fdrPValues.size(), fdrIndependent);
-    const long j = fdrWalkIndex(fdrPValues.data(), fdrPValues.size(), q, c);
+    const long j = fdrWalkIndex(fdrPValues, fdrLevel(q), fdrConstant(fdrPValues.size(), fdrIndependent));
     int df = currentDF1;
     if (currentMapType == 3 && currentDF2 > 0)
         df = currentDF2;
     if (rfxMaps)
         df = dfRFX(overlayOf(*this));
-    const float p = fdrPValues[size_t(std::max(0L, j))];
-    const float threshold = statisticOfP(p, currentMapType, df, currentDF2);
+    const float threshold = fdrThresholdAt(fdrPValues, std::max(0L, j), currentMapType, df, currentDF2);
     if (j >= 0 || std::isnan(threshold))
         return threshold;
     showInfoMessageBox(QStringLiteral("INFO: No value survives the false discovery rate threshold at q = %1.")
@@ -98,13 +96,13 @@ bool CerebrixZnDoc::computeFDRThresholdTableCMP(int map)
         return false;
     if (type == 3 && df2 > 0)
         df1 = df2;
-    // r and lag maps without df would log one failed conversion per voxel.
+    // r and lag maps without df would give p = 1 for every voxel.
     if ((type == 4 && (df1 <= 0 || df2 <= 0)) || (type != 4 && type != 5 && df1 <= 0))
         return false;
     const std::int64_t voxels = std::min<std::int64_t>(cmpGridVoxels(*this), std::int64_t(m.cmpData.size()));
-    std::vector<float> sorted;
+    FdrTable sorted;
     try {
-        sorted = sortedPValuesOfMap(m.cmpData.data(), voxels, type, df1, df2, std::max(1, NrOfWorkerThreads));
+        sorted = fdrTableOfValues(m.cmpData.data(), voxels, type, df1, df2, false, std::max(1, NrOfWorkerThreads));
     } catch (const std::bad_alloc&) {
         showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory for FDR computation!"));
         terminateCerebrix();

@@ -1,13 +1,11 @@
 #include "maps/map_statistics.h"
 
 #include "foundation/numerics/special_functions.h"
-#include "maps/fdr.h"
 #include "maps/lag_codec.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 namespace {
 
@@ -196,71 +194,24 @@ float aboveEveryStatistic(float stat)
     return a + std::max(1e-3f * a, 1e-4f);
 }
 
-float pOfMapValue(float v, int type, int df1, int df2)
-{
-    switch (type) {
-    case 2:
-        return nr::r_to_p(v, udf(df1));
-    case 3:
-        return nr::r_to_p(decodeLagValue(v).r, udf(df1));
-    case 4:
-        return nr::F_to_p(v, udf(df1), udf(df2));
-    case 5:
-        return float(nr::z_to_p(v));
-    default:
-        return nr::t_to_p(v, udf(df1));
-    }
-}
-
-std::vector<float> sortedPValuesOfMap(const float* values, long long count, int type, int df1, int df2,
-                                      int threads)
-{
-    threads = std::clamp(threads, 1, 64);
-    if (count < 65536)
-        threads = 1;
-    std::vector<std::vector<float>> parts(static_cast<size_t>(threads));
-    auto work = [&](int t) {
-        const long long from = count * t / threads, to = count * (t + 1) / threads;
-        std::vector<float>& out = parts[size_t(t)];
-        for (long long i = from; i < to; ++i)
-            if (values[i] != 0.0f)
-                out.push_back(pOfMapValue(values[i], type, df1, df2));
-        std::sort(out.begin(), out.end());
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(work, t);
-    work(0);
-    for (std::thread& th : pool)
-        th.join();
-    // Each part is sorted: merge them pairwise.
-    std::vector<float> all = std::move(parts[0]);
-    for (int t = 1; t < threads; ++t) {
-        const size_t middle = all.size();
-        all.insert(all.end(), parts[size_t(t)].begin(), parts[size_t(t)].end());
-        std::inplace_merge(all.begin(), all.begin() + std::ptrdiff_t(middle), all.end());
-    }
-    return all;
-}
-
-std::vector<float> fdrThresholdTable(const std::vector<float>& p, int type, int df1, int df2, int& noneSurvive)
+std::vector<float> fdrThresholdTable(const FdrTable& t, int type, int df1, int df2, int& noneSurvive)
 {
     std::vector<float> table(24, 0.0f);
     noneSurvive = 0;
-    const size_t V = p.size();
+    const size_t V = t.size();
     if (V == 0)
         return {};
-    const float strongest = aboveEveryStatistic(statisticOfP(p[0], type, df1, df2));
+    const float strongest = aboveEveryStatistic(fdrThresholdAt(t, 0, type, df1, df2));
     for (int pass = 0; pass < 2; ++pass) {
-        const float c = fdrConstant(V, pass == 0);
+        const double c = fdrConstant(V, pass == 0);
         long j = 0;
         for (int row = 7; row >= 0; --row) {
             const float q = kFdrTableLevels[row];
-            const long found = fdrStepUpIndex(p.data(), V, q, c, std::max(0L, j));
+            const long found = fdrStepUpIndex(t, fdrLevel(q), c, std::max(0L, j));
             float threshold = strongest;
             if (found >= 0) {
                 j = found;
-                threshold = statisticOfP(p[size_t(found)], type, df1, df2);
+                threshold = fdrThresholdAt(t, found, type, df1, df2);
             } else {
                 ++noneSurvive;
             }

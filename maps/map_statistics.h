@@ -7,6 +7,8 @@
 //   const StatAndP s = statAndPOfVolumeValue(3.25f, overlay, mapDF1, mapDF2);
 //   float p = 0; QString label;  pForStatValue(2.1f, 1, 30, 0, p, label);   // "t"
 
+#include "maps/fdr.h"
+
 #include <QString>
 
 #include <vector>
@@ -42,19 +44,11 @@ float statisticOfP(float p, int type, int df1, int df2);
 // A threshold just above stat, so that the strongest value is not shown.
 float aboveEveryStatistic(float stat);
 
-// p of one stored value for the FDR table (types 1 to 5), with df1 already
-// the lag df of cross-correlation maps.
-float pOfMapValue(float v, int type, int df1, int df2);
-
 // The FDR table of a map: 8 rows of q, threshold with c = 1, threshold with
-// c = ln V + 0.5772, from the sorted p values. A level where no p passes gets
-// a threshold above every statistic; noneSurvive counts those cells.
-std::vector<float> fdrThresholdTable(const std::vector<float>& sortedP, int type, int df1, int df2,
-                                     int& noneSurvive);
-
-// Sorted p values of the non-zero values (ascending), over `threads` threads.
-std::vector<float> sortedPValuesOfMap(const float* values, long long count, int type, int df1, int df2,
-                                      int threads);
+// c = ln V + 0.5772, from the map's p table (maps/fdr.h). A level where no
+// value passes gets a threshold above every statistic; noneSurvive counts
+// those cells.
+std::vector<float> fdrThresholdTable(const FdrTable& table, int type, int df1, int df2, int& noneSurvive);
 
 // Threshold clamps of one map (both raised to 0, r capped at 0.999, a lower
 // threshold not below the upper raises the upper by the type's step) and of

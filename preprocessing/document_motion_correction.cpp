@@ -16,6 +16,7 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -82,6 +83,16 @@ bool canWrite(const QString& name)
         return false;
     f.cancelWriting();
     return true;
+}
+
+// One line for a run whose fits met a singular curvature matrix: those
+// volumes keep the motion estimated before that step (no motion at the start).
+void logSingularMotionFits(int count)
+{
+    if (count > 0)
+        appendLogLine(QStringLiteral("// 3D motion correction: the fit of %1 volume(s) met a singular curvature matrix; "
+                                     "each keeps the motion estimated before that step.")
+                          .arg(count));
 }
 
 bool readWholeDataSetAsVolumes(CerebrixZnDoc& doc)
@@ -264,6 +275,7 @@ try {
         &pool);
     if (!fitted)
         return false;
+    logSingularMotionFits(result.singular ? 1 : 0);
     const MotionParameters& p = result.parameters;
     if (volume >= 0 && mcParametersPlot)
         for (int k = 0; k < 6; ++k)
@@ -446,6 +458,8 @@ bool fitMotionRun(CerebrixZnDoc& doc, const std::int16_t* target, bool showProgr
     doc.mcLogText = motionLogHeader(motionLogOptions(doc));
     doc.mcVerboseLogText = doc.mcCreateExtendedLogFile ? doc.mcLogText : QByteArray();
     const auto stored = storedMotion(doc);
+    logSingularMotionFits(int(std::count_if(results.begin(), results.end(),
+                                            [](const MotionFitResult& r) { return r.singular; })));
     for (size_t p = 0; p < order.size(); ++p) {
         const MotionFitResult& r = results[p];
         for (size_t k = 0; k < 6; ++k)

@@ -264,6 +264,10 @@ bool fitRigidMotion(const std::int16_t* source, const std::int16_t* target, cons
                 step.parameters[size_t(k)] = float(a[k + 1]);
             onStep(step);
         }
+        if (nr::lastStepWasSingular()) {   // no step can be solved for: no further change
+            result.singular = true;
+            break;
+        }
         if ((previous >= error && previous - error < 0.0001 && it > 1) || error == 0.0)
             break;
         previous = error;
@@ -271,6 +275,7 @@ bool fitRigidMotion(const std::int16_t* source, const std::int16_t* target, cons
     result.steps = std::min(it + 1, options.maxIterations + 1);
     if (ok) {
         lambda = 0.0;
+        // Releases the step state; the covariance is not used (and is zero when singular).
         (void)nr::mrqMin(nullptr, ref, work.data(), 0, a, ia, 6, covar, alpha, &chisq, &lambda, &engine);
         if (options.force2D)
             a[3] = a[4] = a[5] = 0.0;

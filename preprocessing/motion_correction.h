@@ -77,6 +77,7 @@ struct MotionFitResult
     MotionParameters parameters{};
     int steps = 0;           // fit steps made
     bool terminated = false; // the step routine set nr::g_Terminate (no usable curvature)
+    bool singular = false;   // a step met a singular curvature matrix: the estimate so far stands
 };
 
 // The engine behind the fit: reslices with trial parameters and fills the six
@@ -124,7 +125,9 @@ struct MotionFitWorkspace
 // onStep (may be empty) sees every step; stop (may be empty) is asked before
 // each step and ends the fit (false is returned) when it answers true. False
 // also when the step routine fails or sets nr::g_Terminate (then
-// result.terminated). workspace (may be null) lends the buffers.
+// result.terminated). A singular curvature matrix ends the fit with the
+// estimate reached so far (result.singular; true is returned, nothing is
+// reported). workspace (may be null) lends the buffers.
 [[nodiscard]] bool fitRigidMotion(const std::int16_t* source, const std::int16_t* target,
                                   const MotionGeometry& geometry, const MotionFitOptions& options,
                                   const MotionParameters& start, MotionFitResult& result,

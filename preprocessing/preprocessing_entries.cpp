@@ -55,14 +55,21 @@ bool prepareEntryNames(CerebrixZnDoc& doc, const QString& newFMRFileName, const 
 bool runEntryStep(CerebrixZnDoc& doc, const PreprocessedNames& names, const std::function<bool()>& step)
 {
     const QString ownPrefix = doc.Prefix;
+    // What the step writes under the new prefix goes again when its project is not written.
+    const NewStcFiles output = names.prefix == ownPrefix ? NewStcFiles()
+                                                         : NewStcFiles(doc.ProjectFolder, names.prefix,
+                                                                       doc.DataFileExtension, doc.NrOfSlices);
     const bool done = step();
     if (!done) {
         doc.Prefix = ownPrefix;
+        output.removeWritten();
         return false;
     }
     doc.Prefix = names.prefix;
     const bool saved = doc.saveAs(combinePathAndFileName(doc.ProjectFolder, names.fmrFileName), true);
     doc.Prefix = ownPrefix;
+    if (!saved)
+        output.removeWritten();
     return saved;
 }
 

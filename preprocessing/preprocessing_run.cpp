@@ -5,6 +5,8 @@
 #include "foundation/path_helpers.h"
 #include "preprocessing/stc_files.h"
 
+#include "preprocessing/stc_files.h"
+
 #include <QFileInfo>
 #include <QStringList>
 
@@ -174,17 +176,12 @@ void applyPreprocessingOptions(CerebrixZnDoc& d, const FMRPreprocessingValues& v
     d.newFMRFileName = v.overwrite ? QString() : v.newFMRFileName;
 }
 
-PreprocessingOutcome runFMRPreprocessing(CerebrixZnDoc& d, const FMRPreprocessingValues& v,
-                                         const PreprocessingFieldTexts& texts, PreprocessingSteps& steps)
+namespace {
+
+// The steps and the new project, once the options are in the document.
+PreprocessingOutcome runChosenSteps(CerebrixZnDoc& d, const FMRPreprocessingValues& v, PreprocessingSteps& steps)
 {
     PreprocessingOutcome out;
-    QString why;
-    if (!checkPreprocessingFields(v, texts, why)) {
-        showWarningMessageBox(why);
-        out.refused = true;
-        return out;
-    }
-    applyPreprocessingOptions(d, v);
     const SourceNames source(d);
     // New names whose files exist (an earlier run's, or another project's):
     // the user says whether they are replaced.
@@ -311,6 +308,29 @@ PreprocessingOutcome runFMRPreprocessing(CerebrixZnDoc& d, const FMRPreprocessin
         return out;
     }
     out.newProjectFile = d.FileName;
+    return out;
+}
+
+}  // namespace
+
+PreprocessingOutcome runFMRPreprocessing(CerebrixZnDoc& d, const FMRPreprocessingValues& v,
+                                         const PreprocessingFieldTexts& texts, PreprocessingSteps& steps)
+{
+    QString why;
+    if (!checkPreprocessingFields(v, texts, why)) {
+        showWarningMessageBox(why);
+        PreprocessingOutcome out;
+        out.refused = true;
+        return out;
+    }
+    applyPreprocessingOptions(d, v);
+    // Nothing the run writes under a new prefix outlives a stop before its project.
+    const NewStcFiles output = v.overwrite || d.newSTCPrefix == d.Prefix
+                                   ? NewStcFiles()
+                                   : NewStcFiles(d.ProjectFolder, d.newSTCPrefix, d.DataFileExtension, d.NrOfSlices);
+    PreprocessingOutcome out = runChosenSteps(d, v, steps);
+    if (out.stopped && out.newProjectFile.isEmpty())
+        output.removeWritten();
     return out;
 }
 

@@ -272,6 +272,23 @@ QStringList stcFileNames(const StcLocation& at, int slices)
     return names;
 }
 
+NewStcFiles::NewStcFiles(const QString& folder, const QString& prefix, const QString& extension, int slices)
+{
+    if (prefix.isEmpty())
+        return;
+    for (int format = 1; format <= 4; ++format)
+        for (const QString& name : stcFileNames({folder, prefix, extension, format}, slices))
+            if (!m_files.contains(name) && !QFileInfo::exists(name))
+                m_files << name;
+}
+
+void NewStcFiles::removeWritten() const
+{
+    for (const QString& name : m_files)
+        if (QFileInfo::exists(name))
+            QFile::remove(name);
+}
+
 qint64 stcFileSize(int format, const StcGeometry& g)
 {
     if (format == 1)

@@ -57,6 +57,21 @@ QString stcDataFileName(const StcLocation& at);
 QString stcSliceFileName(const StcLocation& at, int slice);
 // Every file the data set occupies in at.format.
 QStringList stcFileNames(const StcLocation& at, int slices);
+// The slice-data files a step may write under a prefix (in any storage
+// format) that do not exist yet. removeWritten() deletes those written since,
+// for a step or run that stops before the project that refers to them is
+// written: files that were there before are never touched.
+class NewStcFiles
+{
+public:
+    NewStcFiles() = default;
+    NewStcFiles(const QString& folder, const QString& prefix, const QString& extension, int slices);
+    void removeWritten() const;
+
+private:
+    QStringList m_files;
+};
+
 // Expected size in bytes of one file of the format (a slice file for format 1).
 qint64 stcFileSize(int format, const StcGeometry& geometry);
 

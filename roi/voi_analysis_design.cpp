@@ -7,7 +7,7 @@ namespace {
 // The result data that stay with the document while the rest is copied.
 struct ResultMaps {
     MapValues glmBetaMaps;
-    std::vector<float> fdrPValues;
+    FdrTable fdrPValues;
 
     explicit ResultMaps(GLMState& g) : glmBetaMaps(std::move(g.glmBetaMaps)), fdrPValues(std::move(g.fdrPValues))
     {

@@ -61,6 +61,7 @@ struct FitState
     }
 };
 
+thread_local bool tl_singularStep = false;
 thread_local FitState s_generalFit;
 thread_local FitState s_motionFit;  // shared by mrqmin_stc and mrqMin
 
@@ -89,6 +90,7 @@ template <typename Lambda, typename Evaluate>
 bool levenbergMarquardtStep(FitState& st, double a[], int ia[], int ma, double** covar, double** alpha,
                             double* chisq, Lambda* alamda, const Damping& damping, Evaluate evaluate)
 {
+    tl_singularStep = false;
     if (*alamda < 0) {
         if (!st.create(ma, ia))
             return false;
@@ -118,8 +120,23 @@ bool levenbergMarquardtStep(FitState& st, double a[], int ia[], int ma, double**
         covar[j][j] = alpha[j][j] * (1.0 + double(*alamda));
         st.oneda[j][1] = st.beta[j];
     }
-    if (!gaussj(covar, mfit, st.oneda, 1))
-        return false;  // a, alpha and alamda unchanged; the caller abandons the fit
+    const GaussJordanOutcome solved = gaussJordan(covar, mfit, st.oneda, 1);
+    if (solved == GaussJordanOutcome::NoMemory)
+        return false;  // reported by the allocator
+    if (solved != GaussJordanOutcome::Solved) {
+        // No step can be solved for: nothing changes, as after a rejected step.
+        tl_singularStep = true;
+        if (*alamda == Lambda(0)) {  // and there is no covariance
+            for (int j = 1; j <= ma; ++j)
+                for (int k = 1; k <= ma; ++k)
+                    covar[j][k] = 0.0;
+            st.release();
+            return false;
+        }
+        *alamda = Lambda(std::min(double(*alamda * Lambda(10)), damping.ceiling));
+        *chisq = st.ochisq;
+        return true;
+    }
     for (int j = 1; j <= mfit; ++j)
         st.da[j] = st.oneda[j][1];
 
@@ -197,6 +214,11 @@ inline void accumulateUnitWeight(double dy, const double dyda[], const int ia[],
 }
 
 }  // namespace
+
+bool lastStepWasSingular()
+{
+    return tl_singularStep;
+}
 
 void showZeroCurvatureWarning()
 {

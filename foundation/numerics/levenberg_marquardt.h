@@ -13,9 +13,16 @@
 //
 // The work state between calls belongs to the calling thread: one fit at a
 // time per variant and thread (mrqmin_stc and mrqMin share one state), so
-// fits may run on several threads at once. All arrays are 1-based. A false
-// result means the step could not be made (singular curvature matrix,
-// allocation failure, misuse); it has been reported where the user must know.
+// fits may run on several threads at once. All arrays are 1-based.
+//
+// A step whose damped curvature matrix is singular changes nothing: a, alpha
+// and chi-square stay, alamda grows as after a rejected step, the result is
+// true and lastStepWasSingular() says so, without a message; the caller
+// decides whether to go on (the motion fits keep the estimate so far). A
+// finishing call on a singular matrix gives a zero covariance, releases the
+// work state and answers false. Any other false result means the step could
+// not be made (allocation failure, misuse); it has been reported where the
+// user must know.
 
 #include <atomic>
 
@@ -30,6 +37,10 @@ inline std::atomic<unsigned char> g_Terminate{0};
 // which shows it once on its own thread (showZeroCurvatureWarning).
 inline thread_local bool tl_quietZeroCurvature = false;
 void showZeroCurvatureWarning();
+
+// Whether the last step or finish of any fit on this thread met a singular
+// curvature matrix.
+[[nodiscard]] bool lastStepWasSingular();
 
 // Number of rigid-body motion parameters and derivative volumes.
 inline constexpr int kMotionParameterCount = 6;

@@ -377,7 +377,7 @@ int getInverseMatrixUsingSVD(float** a, float** ainv, int n)
     return isSingular ? 0 : 1;
 }
 
-bool gaussj(double** a, int n, double** b, int m)
+GaussJordanOutcome gaussJordan(double** a, int n, double** b, int m)
 {
     int* indxc = ivector(1, n);
     int* indxr = ivector(1, n);
@@ -389,7 +389,7 @@ bool gaussj(double** a, int n, double** b, int m)
     };
     if (!indxc || !indxr || !ipiv) {
         freeAll();
-        return false;
+        return GaussJordanOutcome::NoMemory;
     }
     for (int j = 1; j <= n; ++j)
         ipiv[j] = 0;
@@ -407,17 +407,15 @@ bool gaussj(double** a, int n, double** b, int m)
                         icol = k;
                     }
                 } else if (ipiv[k] > 1) {
-                    nrerror("gaussj: Singular Matrix-1");
                     freeAll();
-                    return false;
+                    return GaussJordanOutcome::Singular1;
                 }
             }
         }
         // No candidate at all happens only with NaN entries: treat as a zero pivot.
         if (icol == 0) {
-            nrerror("gaussj: Singular Matrix-2");
             freeAll();
-            return false;
+            return GaussJordanOutcome::Singular2;
         }
         ++ipiv[icol];
         if (irow != icol) {
@@ -429,9 +427,8 @@ bool gaussj(double** a, int n, double** b, int m)
         indxr[i] = irow;
         indxc[i] = icol;
         if (a[icol][icol] == 0.0) {
-            nrerror("gaussj: Singular Matrix-2");
             freeAll();
-            return false;
+            return GaussJordanOutcome::Singular2;
         }
         const double pivinv = 1.0 / a[icol][icol];
         a[icol][icol] = 1.0;
@@ -457,7 +454,24 @@ bool gaussj(double** a, int n, double** b, int m)
         }
     }
     freeAll();
-    return true;
+    return GaussJordanOutcome::Solved;
+}
+
+bool gaussj(double** a, int n, double** b, int m)
+{
+    switch (gaussJordan(a, n, b, m)) {
+    case GaussJordanOutcome::Solved:
+        return true;
+    case GaussJordanOutcome::Singular1:
+        nrerror("gaussj: Singular Matrix-1");
+        return false;
+    case GaussJordanOutcome::Singular2:
+        nrerror("gaussj: Singular Matrix-2");
+        return false;
+    case GaussJordanOutcome::NoMemory:
+        return false;   // reported by the allocator
+    }
+    return false;
 }
 
 int jacobi(float** a, int n, float d[], float** v, int* nrot)

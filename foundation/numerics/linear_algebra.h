@@ -44,6 +44,10 @@ float pythag(float a, float b);
 // reports "gaussj: Singular Matrix-1" or "-2" and returns false, leaving a and
 // b partly reduced.
 [[nodiscard]] bool gaussj(double** a, int n, double** b, int m);
+// The same without a report: fits that treat a singular step as "no further
+// change" (the Levenberg-Marquardt steps) decide themselves what to say.
+enum class GaussJordanOutcome { Solved, Singular1, Singular2, NoMemory };
+[[nodiscard]] GaussJordanOutcome gaussJordan(double** a, int n, double** b, int m);
 
 // Eigenvalues d[1..n] and eigenvectors (columns of v) of the symmetric a; the
 // strict upper triangle of a is destroyed. Returns 1, or 0 after 50 sweeps

@@ -449,4 +449,168 @@ float probks(float lambda)
     return 1.0f;
 }
 
+namespace {
+
+double logGamma(double x)
+{
+    int sign = 0;
+    return ::lgamma_r(x, &sign);   // the reentrant form: fits run on several threads
+}
+
+// The continued fraction of I_x(a, b) by the modified Lentz method.
+double betaFraction(double a, double b, double x)
+{
+    constexpr double kEps = 1e-15;
+    constexpr double kTiny = 1e-300;
+    const double qab = a + b, qap = a + 1.0, qam = a - 1.0;
+    double c = 1.0;
+    double d = 1.0 - qab * x / qap;
+    if (std::fabs(d) < kTiny)
+        d = kTiny;
+    d = 1.0 / d;
+    double h = d;
+    for (int m = 1; m <= 20000; ++m) {
+        const double m2 = 2.0 * m;
+        double aa = m * (b - m) * x / ((qam + m2) * (a + m2));
+        d = 1.0 + aa * d;
+        if (std::fabs(d) < kTiny)
+            d = kTiny;
+        c = 1.0 + aa / c;
+        if (std::fabs(c) < kTiny)
+            c = kTiny;
+        d = 1.0 / d;
+        h *= d * c;
+        aa = -(a + m) * (qab + m) * x / ((a + m2) * (qap + m2));
+        d = 1.0 + aa * d;
+        if (std::fabs(d) < kTiny)
+            d = kTiny;
+        c = 1.0 + aa / c;
+        if (std::fabs(c) < kTiny)
+            c = kTiny;
+        d = 1.0 / d;
+        const double del = d * c;
+        h *= del;
+        if (std::fabs(del - 1.0) < kEps)
+            break;
+    }
+    return h;
+}
+
+}  // namespace
+
+namespace {
+
+// I_x(a, b) with the gamma terms given; the prefactor in logarithms, since it
+// lies far below the double range before the product does.
+double betaWithGammas(double a, double b, double logGammas, double x, double y)
+{
+    if (std::isnan(x) || std::isnan(y))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (x <= 0.0)
+        return 0.0;
+    if (y <= 0.0)
+        return 1.0;
+    const double logFront = logGammas + a * std::log(x) + b * std::log(y);
+    if (x < (a + 1.0) / (a + b + 2.0))
+        return std::exp(logFront) * betaFraction(a, b, x) / a;
+    return 1.0 - std::exp(logFront) * betaFraction(b, a, y) / b;
+}
+
+double logGammasOf(double a, double b)
+{
+    return logGamma(a + b) - logGamma(a) - logGamma(b);
+}
+
+}  // namespace
+
+double incompleteBeta(double a, double b, double x, double y)
+{
+    if (!(a > 0.0) || !(b > 0.0))
+        return std::numeric_limits<double>::quiet_NaN();
+    return betaWithGammas(a, b, logGammasOf(a, b), x, y);
+}
+
+TailProbability::TailProbability(Kind kind, double df1, double df2) : m_kind(kind), m_df1(df1), m_df2(df2)
+{
+    switch (kind) {
+    case Kind::T:
+    case Kind::R:
+        m_valid = df1 > 0.0;
+        m_a = 0.5 * df1, m_b = 0.5;
+        break;
+    case Kind::F:
+        m_valid = df1 > 0.0 && df2 > 0.0;
+        m_a = 0.5 * df2, m_b = 0.5 * df1;
+        break;
+    case Kind::Z:
+        m_valid = true;
+        return;
+    }
+    if (m_valid)
+        m_logGammas = logGammasOf(m_a, m_b);
+}
+
+double TailProbability::beta(double x, double y) const
+{
+    return betaWithGammas(m_a, m_b, m_logGammas, x, y);
+}
+
+double TailProbability::operator()(double s) const
+{
+    if (std::isnan(s))
+        return s;
+    if (!m_valid)
+        return 1.0;
+    switch (m_kind) {
+    case Kind::T: {
+        if (s == 0.0)
+            return 1.0;
+        if (std::isinf(s))
+            return 0.0;
+        const double t2 = s * s;
+        return beta(m_df1 / (m_df1 + t2), t2 / (m_df1 + t2));
+    }
+    case Kind::R: {
+        if (s == 0.0)
+            return 1.0;
+        if (std::fabs(s) >= 1.0)
+            return 0.0;
+        // t^2 = df r^2 / (1 - r^2), so x = df / (df + t^2) = 1 - r^2.
+        const double r = std::fabs(s);
+        return beta((1.0 - r) * (1.0 + r), r * r);
+    }
+    case Kind::F: {
+        if (s <= 0.0)
+            return 1.0;
+        if (std::isinf(s))
+            return 0.0;
+        const double d = m_df2 + m_df1 * s;
+        return beta(m_df2 / d, m_df1 * s / d);
+    }
+    case Kind::Z:
+        return std::erfc(std::fabs(s) / std::sqrt(2.0));
+    }
+    return 1.0;
+}
+
+double tToPDouble(double t, double df)
+{
+    return TailProbability(TailProbability::Kind::T, df)(t);
+}
+
+double FToPDouble(double F, double df1, double df2)
+{
+    return TailProbability(TailProbability::Kind::F, df1, df2)(F);
+}
+
+double rToPDouble(double r, double df)
+{
+    return TailProbability(TailProbability::Kind::R, df)(r);
+}
+
+double zToPDouble(double z)
+{
+    return TailProbability(TailProbability::Kind::Z, 0.0)(z);
+}
+
 }  // namespace nr

@@ -53,4 +53,32 @@ float X2_to_p(float chi2, std::uint32_t df);
 
 float probks(float lambda);
 
+// Double-precision tail probabilities for searches over many p values, which
+// need them far below the single-precision range (t = 30 with 475 df has
+// p ~ 1e-109). incompleteBeta is the regularised I_x(a, b), with y = 1 - x
+// passed separately so that a small 1 - x keeps its digits. Degrees of
+// freedom not above 0 give p = 1; a NaN statistic gives NaN.
+double incompleteBeta(double a, double b, double x, double y);
+double tToPDouble(double t, double df);            // two-tailed
+double FToPDouble(double F, double df1, double df2);
+double rToPDouble(double r, double df);            // two-tailed, t = r sqrt(df / (1 - r^2))
+double zToPDouble(double z);                       // two-tailed
+
+// The same for many statistics of one kind and degrees of freedom: the gamma
+// terms are formed once.
+class TailProbability
+{
+public:
+    enum class Kind { T, R, F, Z };
+    TailProbability(Kind kind, double df1, double df2 = 0.0);
+    double operator()(double statistic) const;
+
+private:
+    double beta(double x, double y) const;   // I_x(m_a, m_b)
+    Kind m_kind;
+    double m_df1, m_df2;
+    double m_a = 0.0, m_b = 0.0, m_logGammas = 0.0;
+    bool m_valid = false;
+};
+
 }  // namespace nr

@@ -36,7 +36,6 @@ void VolumeMapOptionsDlg::smoothVMP()
     hideBusyCursor();
     // The sorted p values no longer belong to the smoothed map.
     doc->fdrPValues.clear();
-    doc->fdrPValues.shrink_to_fit();
     if (maps) {
         maps->checkControls(map);
         maps->slotUpdateVMR();

@@ -184,24 +184,24 @@ int fdrDf(const SurfaceMap& map)
 bool recomputeSortedPValuesForFDR(SurfaceMap& map, int threads)
 {
     map.smpSortedPValues.clear();
-    map.smpSortedPValues.shrink_to_fit();
     const int df = fdrDf(map);
     const bool dfOk = map.smpType == kSmpTypeF ? (map.smpDF1 > 0 && map.smpDF2 > 0) : df > 0;
     if (!dfOk)
         return false;
-    std::vector<float> p;
+    FdrTable t;
     if (map.smpType >= kSmpTypeT && map.smpType <= kSmpTypeZ) {
-        p = sortedPValuesOfMap(map.smpData.data(), qint64(map.smpData.size()), map.smpType, df, map.smpDF2, threads);
+        t = fdrTableOfValues(map.smpData.data(), qint64(map.smpData.size()), map.smpType, df, map.smpDF2, false,
+                             threads);
     } else {
         for (float v : map.smpData)
             if (v != 0.0f)
-                p.push_back(1.0f);
+                t.p.push_back(1.0);
     }
-    if (p.empty()) {
+    if (t.empty()) {
         map.smpThreshFromFDR = 0;
         return false;
     }
-    map.smpSortedPValues = std::move(p);
+    map.smpSortedPValues = std::move(t);
     map.smpNrOfPValues = int(map.smpSortedPValues.size());
     map.smpThreshFromFDR = 1;
     return true;
@@ -210,12 +210,11 @@ bool recomputeSortedPValuesForFDR(SurfaceMap& map, int threads)
 float getThresholdFromFDR(const SurfaceMap& map, float q, bool& noneSurvives)
 {
     noneSurvives = false;
-    const size_t V = std::min(map.smpSortedPValues.size(), size_t(std::max(0, map.smpNrOfPValues)));
-    if (V == 0)
+    const FdrTable& t = map.smpSortedPValues;
+    if (t.empty() || map.smpNrOfPValues <= 0)
         return kNoFdrThreshold;
     q = std::max(std::min(q, 1.0f), 0.0f);
-    const float c = fdrConstant(V, map.smpFDRcVIsOne != 0);
-    long k = fdrStepUpIndex(map.smpSortedPValues.data(), V, q, c);
+    long k = fdrStepUpIndex(t, fdrLevel(q), fdrConstant(t.size(), map.smpFDRcVIsOne != 0));
     if (k < 0) {
         noneSurvives = true;
         k = 0;
@@ -223,6 +222,6 @@ float getThresholdFromFDR(const SurfaceMap& map, float q, bool& noneSurvives)
     if (map.smpType < kSmpTypeT || map.smpType > kSmpTypeZ)
         return noneSurvives ? aboveEveryStatistic(0.0f) : 0.0f;
     const int df = map.smpType == kSmpTypeLags ? fdrDf(map) : map.smpDF1;
-    const float t = statisticOfP(map.smpSortedPValues[size_t(k)], map.smpType, df, map.smpDF2);
-    return noneSurvives ? aboveEveryStatistic(t) : t;
+    const float threshold = fdrThresholdAt(t, k, map.smpType, df, map.smpDF2);
+    return noneSurvives ? aboveEveryStatistic(threshold) : threshold;
 }

@@ -7,6 +7,7 @@
 //   SurfaceMapSet& set = ensureSurfaceMaps(mesh);
 //   appendSurfaceMaps(mesh, newSurfaceMaps(set.smpNrOfMaps(), 2, false, mesh.nrOfVertices));
 
+#include "maps/fdr.h"
 #include "maps/map_store.h"
 #include "surface/mesh/surface_mesh.h"
 
@@ -54,7 +55,7 @@ struct SurfaceMap {
     QString smpLUTName = kSmpDefaultLut;
     float smpTransparency = 1.0f;  // 1 opaque; <= 0 by the value's place in the range
     // False-discovery-rate state (not stored in files).
-    std::vector<float> smpSortedPValues;
+    FdrTable smpSortedPValues;   // ascending p with their statistics
     float smpFDRQ = 0.05f;
     int smpNrOfPValues = 0;
     std::uint8_t smpThreshFromFDR = 0;

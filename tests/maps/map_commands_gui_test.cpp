@@ -98,7 +98,7 @@ TEST_F(MapCommands, ThresholdButtonsStepTheActiveMap)
     f.fdrEnabled = true;
     f.fdrQ = 0.05f;
     for (int i = 1; i <= 500; ++i)
-        f.fdrPValues.push_back(float(i) / 500.0f * 0.3f);
+        f.fdrPValues.p.push_back(float(i) / 500.0f * 0.3f);
     // The q sequence: 0.05 -> 0.04 ... 0.01 -> 0.009 ... -> 0.001, then FDR ends.
     const float expected[] = {0.04f, 0.03f, 0.02f, 0.01f, 0.009f, 0.008f, 0.007f, 0.006f, 0.005f,
                               0.004f, 0.003f, 0.002f, 0.001f};

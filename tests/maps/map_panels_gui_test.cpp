@@ -118,8 +118,8 @@ TEST(VolumeMapsDlg, ListTextsMarksAndShownMaps)
     p.doc.currentMapType = 1;
     p.doc.VMPs[0].vmpDF1 = p.doc.VMPs[1].vmpDF1 = 20;
     for (int i = 1; i <= 100; ++i)
-        p.doc.fdrPValues.push_back(float(i) / 100.0f);
-    p.doc.fdrPValues[0] = 1e-6f;
+        p.doc.fdrPValues.p.push_back(float(i) / 100.0f);
+    p.doc.fdrPValues.p[0] = 1e-6f;
     p.click(0, 10);   // map 0 off
     p.click(1, 10);   // map 1 on
     p.dlg.slotUpdateVMR();
@@ -418,7 +418,7 @@ TEST(FMRMapsDlg, FillAndWriteBack)
     // FDR: the lower threshold comes from the list.
     doc.currentMapType = 1;
     for (int i = 1; i <= 200; ++i)
-        doc.fdrPValues.push_back(i == 1 ? 1e-7f : float(i) / 200.0f);
+        doc.fdrPValues.p.push_back(i == 1 ? 1e-7f : float(i) / 200.0f);
     doc.fdrEnabled = true;
     FMRMapsDlg dlg;
     dlg.doc = &doc;

@@ -3,63 +3,90 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/numerics/special_functions.h"
 #include "foundation/recording_feedback.h"
+#include "glm/glm_contrast_maps.h"
 #include "maps/fdr.h"
 #include "maps/lag_codec.h"
 #include "maps/map_statistics.h"
 #include "tests/support/python_reference.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
+// p of every map type against scipy in double: the single-precision p of the
+// overlay and the double-precision p of the FDR searches, which must stay
+// right far below the single-precision range (|t| 17 to 33 with 475 df).
 TEST(MapStatistics, PValuesOfEveryTypeMatchScipy)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "no python3";
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
     const struct {
         float stat;
         int type, df1, df2;
         const char* label;
     } rows[] = {
-        {2.1f, 1, 30, 0, "t"},  {-3.7f, 1, 12, 0, "t"},  {0.45f, 2, 40, 0, "r"}, {-0.3f, 2, 18, 0, "r"},
-        {4.35f, 3, 25, 0, "r"}, {6.2f, 4, 3, 60, "F"},   {1.5f, 4, 1, 9, "F"},   {2.5f, 5, 0, 0, "z"},
-        {-1.2f, 5, 0, 0, "z"},  {3.0f, 11, 0, 0, "PSC"}, {3.0f, 14, 5, 0, "unknown"}, {3.0f, 1, 10, 4, "unknown"},
+        {2.1f, 1, 30, 0, "t"},   {-3.7f, 1, 12, 0, "t"},     {0.45f, 2, 40, 0, "r"},  {-0.3f, 2, 18, 0, "r"},
+        {4.35f, 3, 25, 0, "r"},  {6.2f, 4, 3, 60, "F"},      {1.5f, 4, 1, 9, "F"},    {2.5f, 5, 0, 0, "z"},
+        {-1.2f, 5, 0, 0, "z"},   {8.0f, 1, 475, 0, "t"},     {-17.0f, 1, 475, 0, "t"}, {33.0f, 1, 475, 0, "t"},
+        {25.0f, 1, 20000, 0, "t"}, {0.93f, 2, 400, 0, "r"}, {-0.999f, 2, 60, 0, "r"}, {7.62f, 3, 300, 0, "r"},
+        {300.0f, 4, 3, 400, "F"}, {12.0f, 5, 0, 0, "z"},    {3.0f, 11, 0, 0, "PSC"}, {3.0f, 14, 5, 0, "unknown"},
+        {3.0f, 1, 10, 4, "unknown"},
     };
-    QString script = QStringLiteral("import numpy as np\nfrom scipy import stats\n");
+    QString script = QStringLiteral("import numpy as np\nfrom scipy import stats\nout = []\n");
     for (const auto& r : rows) {
-        const double s = r.stat;
+        const QString s = QString::number(double(r.stat), 'g', 17);
         switch (r.type) {
         case 1:
-            script += r.df2 == 0 ? QStringLiteral("print(2*stats.t.sf(abs(%1), %2))\n").arg(s, 0, 'g', 9).arg(r.df1)
-                                 : QStringLiteral("print(0)\n");
+            script += r.df2 == 0 ? QStringLiteral("out.append(2*stats.t.sf(abs(%1), %2))\n").arg(s).arg(r.df1)
+                                 : QStringLiteral("out.append(0)\n");
             break;
         case 2:
-        case 3:
-            script += QStringLiteral("r=%1-int(%1)\nt=r*np.sqrt(%2/(1-r*r))\nprint(2*stats.t.sf(abs(t), %2))\n")
-                          .arg(s, 0, 'g', 9)
+        case 3:   // the fraction of a lag value is r
+            script += QStringLiteral("r=%1-int(%1)\nout.append(2*stats.t.sf(abs(r)*np.sqrt(%2/((1-abs(r))*(1+abs(r)))), "
+                                     "%2))\n")
+                          .arg(s)
                           .arg(r.df1);
             break;
         case 4:
-            script += QStringLiteral("print(stats.f.sf(%1, %2, %3))\n").arg(s, 0, 'g', 9).arg(r.df1).arg(r.df2);
+            script += QStringLiteral("out.append(stats.f.sf(%1, %2, %3))\n").arg(s).arg(r.df1).arg(r.df2);
             break;
         case 5:
-            script += QStringLiteral("print(2*stats.norm.sf(abs(%1)))\n").arg(s, 0, 'g', 9);
+            script += QStringLiteral("out.append(2*stats.norm.sf(abs(%1)))\n").arg(s);
             break;
         default:
-            script += QStringLiteral("print(0)\n");
+            script += QStringLiteral("out.append(0)\n");
         }
     }
+    script += QStringLiteral("assert all(np.isfinite(out)) and all(0 <= x <= 1 for x in out)\n"
+                             "print(' '.join(repr(float(x)) for x in out))\n");
     const std::vector<double> expected = referenceNumbers(script);
     ASSERT_EQ(expected.size(), std::size(rows));
+    int belowFloat = 0;
     for (size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(i);
+        const auto& r = rows[i];
+        const double want = expected[i];
+        ASSERT_TRUE(std::isfinite(want));
         float p = -1.0f;
         QString label;
-        pForStatValue(rows[i].stat, rows[i].type, rows[i].df1, rows[i].df2, p, label);
-        EXPECT_EQ(label, QLatin1String(rows[i].label));
-        // Single-precision incomplete beta: a few units in the fifth digit.
-        EXPECT_NEAR(p, expected[i], 2e-5 + 1e-4 * expected[i]);
+        pForStatValue(r.stat, r.type, r.df1, r.df2, p, label);
+        EXPECT_EQ(label, QLatin1String(r.label));
+        if (want == 0.0) {
+            EXPECT_EQ(p, 0.0f);
+            continue;
+        }
+        // Single precision: a few units in the fifth digit while p is a normal float.
+        if (want > double(std::numeric_limits<float>::min()))
+            EXPECT_NEAR(p / want, 1.0, 1e-4) << p << " against " << want;
+        else
+            ++belowFloat;
+        // The FDR searches' p in double, relative to scipy.
+        const double d = fdrPOfStatistic(r.type == 3 ? double(decodeLagValue(r.stat).r) : double(r.stat), r.type,
+                                         r.df1, r.df2);
+        EXPECT_NEAR(d / want, 1.0, 1e-9) << d << " against " << want;
     }
+    EXPECT_GE(belowFloat, 3);   // the rows that single precision cannot hold
 }
 
 TEST(MapStatistics, VoxelQueriesAndTheLagCodecReadTheSameValue)
@@ -128,106 +155,202 @@ TEST(MapStatistics, VoxelQueriesAndTheLagCodecReadTheSameValue)
     EXPECT_EQ(stat, 0.0f);
 }
 
+// The two searches over a p table in double against statsmodels (the step-up
+// search) and numpy (the walk), with p exactly on the line, p far below the
+// single-precision range and p of 0.
 TEST(MapStatistics, FdrSearchesMatchNumpy)
 {
     // The worked example: the walk stops at the first failure, the table takes the last pass.
-    const float example[] = {0.01f, 0.03f, 0.035f, 0.04f};
-    EXPECT_EQ(fdrWalkIndex(example, 4, 0.05f, 1.0f), 0);
-    EXPECT_EQ(fdrStepUpIndex(example, 4, 0.05f, 1.0f), 3);
-    const float none[] = {0.5f, 0.6f};
-    EXPECT_EQ(fdrWalkIndex(none, 2, 0.05f, 1.0f), -1);
-    EXPECT_EQ(fdrStepUpIndex(none, 2, 0.05f, 1.0f), -1);
-    if (!pythonAvailable())
-        GTEST_SKIP() << "no python3";
+    const FdrTable example{0.01, 0.03, 0.035, 0.04};
+    EXPECT_EQ(fdrWalkIndex(example, 0.05, 1.0), 0);
+    EXPECT_EQ(fdrStepUpIndex(example, 0.05, 1.0), 3);
+    const FdrTable none{0.5, 0.6};
+    EXPECT_EQ(fdrWalkIndex(none, 0.05, 1.0), -1);
+    EXPECT_EQ(fdrStepUpIndex(none, 0.05, 1.0), -1);
+    // A p on the line passes: 0.05 = 3 / 3 * 0.05.
+    EXPECT_EQ(fdrStepUpIndex(FdrTable{0.01, 0.04, 0.05}, 0.05, 1.0), 2);
+    EXPECT_EQ(fdrLevel(0.05f), 0.05);
+    EXPECT_EQ(fdrLevel(0.001f), 0.001);
+    SKIP_WITHOUT_PYTHON("numpy", "statsmodels");
     const auto lines = referenceLines(QStringLiteral(R"(
 import numpy as np
+from statsmodels.stats.multitest import multipletests
 rng = np.random.default_rng(7)
-p = np.sort(np.concatenate([rng.uniform(0, 1, 900), rng.uniform(0, 0.002, 100)]).astype(np.float32))
+p = np.concatenate([rng.uniform(0, 1, 900), rng.uniform(0, 0.002, 90), 10.0 ** -rng.uniform(40, 300, 8), [0.0, 0.0]])
+p = np.sort(p)
 V = len(p)
-print(' '.join('%.9g' % v for v in p))
-for c in (np.float32(1.0), np.float32(np.log(V) + 0.5772)):
+p[120] = (121 / V) * 0.05      # exactly on the line at q = 0.05
+print(' '.join(repr(float(v)) for v in p))
+for c in (1.0, np.log(V) + 0.5772):
     for q in (0.1, 0.05, 0.04, 0.03, 0.02, 0.01, 0.005, 0.001):
-        line = (np.arange(1, V + 1, dtype=np.float32) / np.float32(V)) * (np.float32(q) / c)
-        ok = line > p
-        up = np.nonzero(ok)[0].max() if ok.any() else -1
-        fail = p > line
+        rej = multipletests(p, alpha=q / c, method='fdr_bh', is_sorted=True)[0]
+        up = np.nonzero(rej)[0].max() if rej.any() else -1
+        assert rej.sum() == up + 1
+        fail = p > (np.arange(1, V + 1) / V) * (q / c)
         walk = (np.argmax(fail) if fail.any() else V) - 1
-        print(up, walk)
+        by = multipletests(p, alpha=q, method='fdr_by', is_sorted=True)[0].sum() if c != 1.0 else rej.sum()
+        print(up, walk, by)
 )"));
     ASSERT_EQ(lines.size(), 17u);
-    std::vector<float> p(lines[0].begin(), lines[0].end());
+    FdrTable p;
+    p.p = lines[0];
+    ASSERT_EQ(p.size(), 1000u);
+    for (double v : p.p)
+        ASSERT_TRUE(std::isfinite(v));
     int row = 1;
     for (const bool independent : {true, false}) {
-        const float c = fdrConstant(p.size(), independent);
+        const double c = fdrConstant(p.size(), independent);
         for (const float q : kFdrTableLevels) {
             SCOPED_TRACE(QStringLiteral("c %1 q %2").arg(c).arg(q).toStdString());
-            EXPECT_EQ(fdrStepUpIndex(p.data(), p.size(), q, c), long(lines[size_t(row)][0]));
-            EXPECT_EQ(fdrWalkIndex(p.data(), p.size(), q, c), long(lines[size_t(row)][1]));
-            ++row;
+            const std::vector<double>& want = lines[size_t(row++)];
+            ASSERT_EQ(want.size(), 3u);
+            const long up = fdrStepUpIndex(p, fdrLevel(q), c);
+            EXPECT_EQ(up, long(want[0]));
+            EXPECT_EQ(up + 1, long(want[2]));   // c(V) = ln V + 0.5772 against the harmonic sum
+            EXPECT_EQ(fdrWalkIndex(p, fdrLevel(q), c), long(want[1]));
+            if (independent && q == 0.05f) {
+                EXPECT_EQ(up, 120);   // the p that lies on its line passes
+            }
         }
     }
 }
 
+// The FDR table of a native-resolution map and the current threshold against
+// statsmodels in double: a fixed-effects map (475 df) whose strongest voxels
+// have p below the single-precision range, where a search in float found
+// threshold 0 and let every voxel pass, and a weak map where some levels let
+// nothing pass.
 TEST(MapStatistics, FdrTableOfANativeMapAndTheCurrentThreshold)
 {
-    if (!pythonAvailable())
-        GTEST_SKIP() << "no python3";
-    RecordingFeedback rec;
-    CerebrixZnDoc doc;
-    doc.cmpXStart = 0, doc.cmpXEnd = 30, doc.cmpYStart = 0, doc.cmpYEnd = 30, doc.cmpZStart = 0, doc.cmpZEnd = 30;
-    doc.cmpResolution = 3;
-    doc.allocateCMPsMemory1(1, 0, 0);
-    doc.allocateCMPsMemory2();
-    VolumeMapNR& m = doc.CMPs[0];
-    ASSERT_EQ(m.cmpData.size(), 1000u);
-    for (size_t i = 0; i < m.cmpData.size(); ++i)   // a few strong values, zeros skipped
-        m.cmpData[i] = i % 10 == 0 ? 0.0f : float(std::sin(double(i) * 1.7) * (i % 97 == 1 ? 5.0 : 2.0));
-    m.cmpDF1 = 40;
-    float strongest = 0.0f;
-    for (float v : m.cmpData)
-        strongest = std::max(strongest, std::fabs(v));
-    ASSERT_TRUE(doc.computeFDRThresholdTableCMP(0));
-    ASSERT_EQ(m.cmpFDRTable.size(), 24u);
-    EXPECT_EQ(m.cmpFDRNrOfLevels, 8);
-    EXPECT_EQ(m.cmpFDRNrOfPValues, 900);
-    EXPECT_EQ(doc.fdrPValues.size(), 900u);
-    QString values;
-    for (float v : m.cmpData)
-        values += QString::number(double(v), 'g', 9) + QLatin1Char(' ');
-    const auto expected = referenceLines(QStringLiteral(R"(
+    SKIP_WITHOUT_PYTHON("numpy", "scipy", "statsmodels");
+    const QString script = QStringLiteral(R"(
 import sys
 import numpy as np
 from scipy import stats
-v = np.array([float(x) for x in sys.argv[1].split()], dtype=np.float32)
-v = v[v != 0]
-p = np.sort((2 * stats.t.sf(np.abs(v.astype(np.float64)), 40)).astype(np.float32))
+from statsmodels.stats.multitest import multipletests
+kind, df = sys.argv[1], int(sys.argv[2])
+rng = np.random.default_rng(108)
+n = 20 ** 3
+v = rng.standard_normal(n)
+i = rng.permutation(n)
+if kind == 'strong':
+    v[i[:230]] = rng.uniform(17, 33, 230) * rng.choice([-1, 1], 230)
+    v[i[230:530]] = rng.uniform(2.5, 4, 300) * rng.choice([-1, 1], 300)
+else:
+    v[i[:4]] = rng.uniform(4.6, 5.2, 4)
+v[i[530:1330]] = 0
+v = v.astype(np.float32)
+print(' '.join('%.9g' % x for x in v))
+a = np.abs(v[v != 0].astype(np.float64))
+p = 2 * stats.t.sf(a, df)
+assert np.all(np.isfinite(p))
 V = len(p)
-for c in (np.float32(1.0), np.float32(np.log(V) + 0.5772)):
+order = np.lexsort((-a, p))
+for c in (1.0, np.log(V) + 0.5772):
     for q in (0.1, 0.05, 0.04, 0.03, 0.02, 0.01, 0.005, 0.001):
-        line = (np.arange(1, V + 1, dtype=np.float32) / np.float32(V)) * (np.float32(q) / c)
-        ok = np.nonzero(line > p)[0]
-        print(stats.t.isf(p[ok.max()] / 2, 40) if len(ok) else -1)
-)"),
-                                         {values});
-    ASSERT_EQ(expected.size(), 16u);
-    int passing = 0;
-    for (const auto& e : expected)
-        passing += e[0] > 0 ? 1 : 0;
-    EXPECT_GE(passing, 6);   // the table holds both kinds of level
-    EXPECT_LT(passing, 16);
-    for (int pass = 0; pass < 2; ++pass)
-        for (int r = 0; r < 8; ++r) {
-            SCOPED_TRACE(pass * 10 + r);
-            EXPECT_EQ(m.cmpFDRTable[size_t(3 * r)], kFdrTableLevels[r]);
-            const double t = expected[size_t(pass * 8 + r)][0];
-            const float got = m.cmpFDRTable[size_t(3 * r + 1 + pass)];
-            if (t < 0)   // nothing survives: above the largest |t|
-                EXPECT_GT(got, strongest);
-            else
-                EXPECT_NEAR(got, t, 2e-3 * t);
+        rej = multipletests(p, alpha=q / c, method='fdr_bh')[0]
+        by = multipletests(p, alpha=q, method='fdr_by')[0].sum() if c != 1.0 else rej.sum()
+        ps = p[order]
+        fail = ps > (np.arange(1, V + 1) / V) * (q / c)
+        k = np.argmax(fail) if fail.any() else V
+        print(rej.sum(), a[rej].min() if rej.any() else -1, by, k, a[order[k - 1]] if k > 0 else -1)
+)");
+    const struct {
+        const char* kind;
+        int df;
+        int levelsWithin;   // levels whose cut lies among p below the float range
+    } fixtures[] = {{"strong", 475, 4}, {"weak", 40, 0}};
+    for (const auto& f : fixtures) {
+        SCOPED_TRACE(f.kind);
+        const auto ref = referenceLines(script, {QString::fromLatin1(f.kind), QString::number(f.df)});
+        ASSERT_EQ(ref.size(), 17u);
+        RecordingFeedback rec;
+        CerebrixZnDoc doc;
+        doc.cmpXStart = 0, doc.cmpXEnd = 60, doc.cmpYStart = 0, doc.cmpYEnd = 60, doc.cmpZStart = 0, doc.cmpZEnd = 60;
+        doc.cmpResolution = 3;
+        doc.allocateCMPsMemory1(1, 0, 0);
+        doc.allocateCMPsMemory2();
+        VolumeMapNR& m = doc.CMPs[0];
+        ASSERT_EQ(m.cmpData.size(), ref[0].size());
+        float strongest = 0.0f;
+        int nonZero = 0;
+        for (size_t i = 0; i < m.cmpData.size(); ++i) {
+            m.cmpData[i] = float(ref[0][i]);
+            strongest = std::max(strongest, std::fabs(m.cmpData[i]));
+            nonZero += m.cmpData[i] != 0.0f ? 1 : 0;
         }
+        m.cmpDF1 = f.df;
+        ASSERT_TRUE(doc.computeFDRThresholdTableCMP(0));
+        ASSERT_EQ(m.cmpFDRTable.size(), 24u);
+        EXPECT_EQ(m.cmpFDRNrOfLevels, 8);
+        EXPECT_EQ(m.cmpFDRNrOfPValues, nonZero);
+        EXPECT_EQ(doc.fdrPValues.size(), size_t(nonZero));
+        // How many voxels a threshold lets through (the overlay shows |v| >= threshold).
+        const auto passing = [&](float threshold) {
+            return std::count_if(m.cmpData.begin(), m.cmpData.end(),
+                                 [&](float v) { return v != 0.0f && std::fabs(v) >= threshold; });
+        };
+        int within = 0, nothing = 0;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int r = 0; r < 8; ++r) {
+                const std::vector<double>& want = ref[size_t(1 + pass * 8 + r)];
+                SCOPED_TRACE(QStringLiteral("c(V) %1 q %2").arg(pass).arg(kFdrTableLevels[r]).toStdString());
+                ASSERT_EQ(want.size(), 5u);
+                for (double x : want)
+                    ASSERT_TRUE(std::isfinite(x));
+                EXPECT_EQ(m.cmpFDRTable[size_t(3 * r)], kFdrTableLevels[r]);
+                const float got = m.cmpFDRTable[size_t(3 * r + 1 + pass)];
+                EXPECT_EQ(want[0], want[2]);   // c(V) against fdr_by's harmonic sum: the same voxels
+                if (want[0] == 0) {            // nothing passes: above the largest |t|
+                    EXPECT_GT(got, strongest);
+                    ++nothing;
+                    continue;
+                }
+                EXPECT_GT(got, 0.0f);
+                EXPECT_EQ(got, float(want[1]));   // the |t| of the last voxel that passes
+                EXPECT_EQ(passing(got), long(want[0]));
+                within += got >= 17.0f ? 1 : 0;
 
-    // The current threshold walks the same table; nothing passing lies above every value.
+                // The current threshold walks the same table.
+                doc.fdrIndependent = pass == 0;
+                doc.currentMapType = 1;
+                doc.currentDF1 = f.df;
+                const float walk = doc.getThresholdFromFDR(kFdrTableLevels[r]);
+                if (want[3] == 0) {
+                    EXPECT_GT(walk, strongest);
+                } else {
+                    EXPECT_EQ(walk, float(want[4]));
+                }
+                EXPECT_GE(walk, got);   // the walk lets no more voxels through than the step-up search
+            }
+        EXPECT_EQ(within, f.levelsWithin);
+        EXPECT_EQ(nothing > 0, f.df == 40);
+
+        // The slice-map path: the same search over the values, its table kept for the current threshold.
+        for (const float q : {0.05f, 0.001f}) {
+            float threshold = 0.0f;
+            int V = 0;
+            doc.fdrPValues.clear();
+            const bool survives = glmFdrThreshold(m.cmpData.data(), std::int64_t(m.cmpData.size()), 1, f.df, 0, q, true,
+                                                  false, threshold, V, &doc.fdrPValues);
+            const int r = q == 0.05f ? 1 : 7;
+            EXPECT_EQ(V, nonZero);
+            EXPECT_EQ(survives, ref[size_t(1 + r)][0] > 0);
+            EXPECT_EQ(threshold, m.cmpFDRTable[size_t(3 * r + 1)]);
+            EXPECT_EQ(doc.fdrPValues.size(), size_t(nonZero));
+            doc.fdrIndependent = true;
+            if (ref[size_t(1 + r)][3] > 0) {
+                EXPECT_EQ(doc.getThresholdFromFDR(q), float(ref[size_t(1 + r)][4]));
+            }
+        }
+    }
+}
+
+// The current threshold on a table of p alone, q clamped, and the maps that get no table.
+TEST(MapStatistics, CurrentThresholdOfAPTableAndMapsWithoutATable)
+{
+    RecordingFeedback rec;
+    CerebrixZnDoc doc;
     doc.currentMapType = 1;
     doc.currentDF1 = 40;
     doc.fdrIndependent = true;
@@ -242,6 +365,12 @@ for c in (np.float32(1.0), np.float32(np.log(V) + 0.5772)):
     EXPECT_EQ(doc.fdrQ, 1.0f);
 
     // Nothing to convert, and an F map without df2: no table.
+    doc.cmpXStart = 0, doc.cmpXEnd = 30, doc.cmpYStart = 0, doc.cmpYEnd = 30, doc.cmpZStart = 0, doc.cmpZEnd = 30;
+    doc.cmpResolution = 3;
+    doc.allocateCMPsMemory1(1, 0, 0);
+    doc.allocateCMPsMemory2();
+    VolumeMapNR& m = doc.CMPs[0];
+    m.cmpDF1 = 40;
     std::fill(m.cmpData.begin(), m.cmpData.end(), 0.0f);
     m.cmpUseFDR = true;
     EXPECT_FALSE(doc.computeFDRThresholdTableCMP(0));

@@ -54,7 +54,7 @@ TEST(ThresholdStep, FunctionalMapInFdrModeStepsQ)
     doc.currentMapType = 1;
     doc.currentDF1 = 40;
     for (int i = 1; i <= 1000; ++i)
-        doc.fdrPValues.push_back(float(i) / 1000.0f * 0.5f);
+        doc.fdrPValues.p.push_back(float(i) / 1000.0f * 0.5f);
     struct Case {
         float q;
         bool increase;

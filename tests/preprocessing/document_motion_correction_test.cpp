@@ -5,7 +5,9 @@
 #include "app/settings_globals.h"
 #include "document/project_file.h"
 #include "preprocessing/motion_correction.h"
+#include "preprocessing/preprocessing_run.h"
 #include "tests/preprocessing/preprocessing_run_fixture.h"
+#include "tests/support/functional_project.h"
 #include "tests/support/python_reference.h"
 
 #include <QTextStream>
@@ -390,4 +392,89 @@ TEST_F(DocumentVolumeStepsTest, MotionCorrectionGivesTheSameRunForEveryThreadCou
         EXPECT_TRUE(rec.lastMessageText().contains(QStringLiteral("Zero covariance matrix"))) << threads;
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("run1_3DMC.sdm"))));
     }
+}
+
+// Volumes that differ only by a constant hold no motion, and the fit can find
+// no direction to move in: its curvature matrix turns singular. Through the
+// preprocessing run (slice timing first, so that data exist under the new
+// prefix before the motion step) every volume keeps zero motion, the run
+// ends with its project, there is at most one message for the whole run and
+// no slice data without a project. A run that stops in the motion step
+// (nothing above the threshold) removes the data it wrote under its prefix.
+TEST_F(DocumentVolumeStepsTest, VolumesDifferingByAConstantKeepZeroMotionAndLeaveNoOrphanData)
+{
+    struct ThreadsGuard
+    {
+        ~ThreadsGuard() { NrOfWorkerThreads = 1; }
+    } guard;
+    const struct
+    {
+        const char* what;
+        SampleFunction sample;
+        bool completes;
+        bool singular;   // every fit but the reference's meets a singular curvature matrix
+    } cases[] = {
+        {"uniform levels", [](int v, int, int, int) { return std::int16_t(400 + 25 * v); }, true, true},
+        {"blob plus a level", [](int v, int s, int r, int c) { return std::int16_t(300 + blobSample(s, r, c) + 25 * v); },
+         true, false},
+        {"nothing above the threshold", [](int v, int, int, int) { return std::int16_t(40 + v); }, false, false},
+    };
+    const StcGeometry g{16, 20, 10, 14};
+    for (const auto& c : cases)
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2 threads").arg(QLatin1String(c.what)).arg(threads).toStdString());
+            for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+                QFile::remove(dir.filePath(name));
+            NrOfWorkerThreads = threads;
+            CerebrixZnDoc doc;
+            makeRun(doc, g, 2, c.sample);
+            ASSERT_EQ(doc.saveFMRFile(), 1) << rec.lastMessageText().toStdString();
+            FMRPreprocessingValues v;
+            v.sliceTiming = v.motionCorrection = true;
+            v.temporal = false;
+            v.inplaneX = v.inplaneY = 3.0f;
+            v.sliceThickness = 3.0f;
+            v.gapThickness = 1.0f;
+            v.TR = 2000.0f;
+            v.interSliceTime = 100.0f;
+            v.newSTCPrefix = QStringLiteral("run1_SCSAI_3DMC");
+            v.newFMRFileName = QStringLiteral("run1_SCSAI_3DMC.fmr");
+            rec.clear();
+            DocumentPreprocessingSteps steps(doc);
+            const PreprocessingOutcome out = runFMRPreprocessing(doc, v, fieldTextsOf(v), steps);
+
+            const QStringList data = QDir(dir.path()).entryList({QStringLiteral("*.stc")}, QDir::Files);
+            if (!c.completes) {
+                EXPECT_TRUE(out.stopped);
+                EXPECT_TRUE(out.newProjectFile.isEmpty());
+                ASSERT_EQ(rec.messages.size(), 1u);
+                EXPECT_TRUE(rec.lastMessageText().contains(QStringLiteral("Zero covariance matrix")));
+                EXPECT_EQ(data, QStringList{QStringLiteral("run1.stc")});   // the project's own data only
+                continue;
+            }
+            ASSERT_FALSE(out.newProjectFile.isEmpty()) << rec.lastMessageText().toStdString();
+            EXPECT_FALSE(out.stopped);
+            // No box at all; the singular fits get one line in the log for the run.
+            EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
+            const QStringList said = rec.logLines.filter(QStringLiteral("singular curvature matrix"));
+            EXPECT_EQ(said, c.singular ? QStringList{QStringLiteral("// 3D motion correction: the fit of 13 volume(s) met a "
+                                                                    "singular curvature matrix; each keeps the motion "
+                                                                    "estimated before that step.")}
+                                       : QStringList{});
+            EXPECT_EQ(data, (QStringList{QStringLiteral("run1.stc"), QStringLiteral("run1_SCSAI_3DMC.stc")}));
+
+            // Zero motion for every volume; every volume has its line in the log.
+            const QList<QByteArray> lines = fileBytes(dir.filePath(QStringLiteral("run1_3DMC.sdm"))).split('\n');
+            ASSERT_EQ(lines.size(), 9 + g.volumes + 1);
+            for (int i = 0; i < g.volumes; ++i) {
+                const QList<QByteArray> values = lines[9 + i].simplified().split(' ');
+                ASSERT_EQ(values.size(), 6) << i;
+                for (const QByteArray& x : values)
+                    EXPECT_EQ(x.toDouble(), 0.0) << i;
+            }
+            EXPECT_EQ(fileBytes(dir.filePath(QStringLiteral("run1_3DMC.log"))).count("-> volume:"), g.volumes - 1);
+
+            // The new project opens on data of its own size.
+            EXPECT_EQ(functionalProjectData(out.newProjectFile).size(), size_t(g.totalSamples()));
+        }
 }

@@ -102,7 +102,7 @@ TEST(VoiAnalysisDesign, RoundTripBringsBackDesignContrastsAndOptionsButKeepsTheM
     ASSERT_TRUE(restoreDocDesign(doc, saved));
     expectDesignOf(doc, before);
     EXPECT_EQ(doc.glmBetaMaps.size(), 10u);
-    EXPECT_EQ(doc.fdrPValues, (std::vector<float>{0.01f, 0.2f}));
+    EXPECT_EQ(doc.fdrPValues.p, (std::vector<double>{0.01f, 0.2f}));
     EXPECT_FALSE(saved.state.has_value());
 
     // Once only: a second restore leaves the document alone.

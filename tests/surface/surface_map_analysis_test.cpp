@@ -120,44 +120,71 @@ print(' '.join(str(x) for x in sizes))
         EXPECT_GT(r.clusterAreas[size_t(c)], float(set.maps[0].smpClusterSize));
 }
 
+// Against statsmodels in double, on a map with 20 df and on one with 475 df
+// whose strongest vertices have p below the single-precision range (there a
+// search in float gave threshold 0): the threshold is the |t| of the last
+// vertex that passes, and exactly the vertices statsmodels rejects pass it.
 TEST(SurfaceFdr, ThresholdsMatchStatsmodels)
 {
     SKIP_WITHOUT_PYTHON("numpy", "scipy", "statsmodels");
-    // t values with 20 df: many small, some strong.
-    std::vector<float> values(400);
-    for (int i = 0; i < 400; ++i)
-        values[size_t(i)] = i % 10 == 0 ? 0.0f : (i < 60 ? 4.0f + 0.05f * i : 2.5f * std::sin(0.37f * i));
-    SurfaceMap map = mapOf(values);
-    map.smpDF1 = 20;
-    ASSERT_TRUE(recomputeSortedPValuesForFDR(map, 2));
-    EXPECT_EQ(map.smpNrOfPValues, 360);
-    QString list;
-    for (float v : values)
-        list += QString::number(double(v), 'g', 9) + QLatin1Char(' ');
-    const auto ref = referenceLines(QStringLiteral(R"(
+    const struct {
+        int df;
+        float strong;   // value of vertex i below 60 (30 for the strong map) is strong + slope * i
+        float slope;
+        int strongBelow;
+    } fixtures[] = {{20, 4.0f, 0.05f, 60}, {475, 17.0f, 0.5f, 30}};
+    for (const auto& f : fixtures) {
+        SCOPED_TRACE(f.df);
+        std::vector<float> values(400);
+        for (int i = 0; i < 400; ++i)
+            values[size_t(i)] = i % 10 == 0 ? 0.0f
+                                            : (i < f.strongBelow ? f.strong + f.slope * float(i)
+                                                                 : 2.5f * std::sin(0.37f * float(i)));
+        SurfaceMap map = mapOf(values);
+        map.smpDF1 = f.df;
+        ASSERT_TRUE(recomputeSortedPValuesForFDR(map, 2));
+        EXPECT_EQ(map.smpNrOfPValues, 360);
+        QString list;
+        for (float v : values)
+            list += QString::number(double(v), 'g', 9) + QLatin1Char(' ');
+        const auto ref = referenceLines(QStringLiteral(R"(
 import sys, numpy as np
 from scipy import stats
 from statsmodels.stats.multitest import fdrcorrection
-v = np.array([float(x) for x in sys.argv[1].split()])
-v = v[v != 0]
-p = 2 * stats.t.sf(np.abs(v), 20)
+df = int(sys.argv[2])
+v = np.array([float(x) for x in sys.argv[1].split()], dtype=np.float32).astype(np.float64)
+a = np.abs(v[v != 0])
+p = 2 * stats.t.sf(a, df)
+assert np.all(np.isfinite(p))
 for q in (0.05, 0.01):
     for method in ('indep', 'negcorr'):
         rej, _ = fdrcorrection(p, alpha=q, method=method)
-        print(stats.t.isf(p[rej].max() / 2, 20) if rej.any() else -1)
+        print(rej.sum(), a[rej].min() if rej.any() else -1, (p[rej] < 1.17e-38).sum())
 )"),
-                                    {list});
-    ASSERT_EQ(ref.size(), 4u);
-    int row = 0;
-    for (float q : {0.05f, 0.01f})
-        for (std::uint8_t one : {1, 0}) {
-            map.smpFDRcVIsOne = one;
-            bool none = false;
-            const float t = getThresholdFromFDR(map, q, none);
-            EXPECT_FALSE(none);
-            EXPECT_NEAR(t, ref[size_t(row)][0], 2e-3) << q << ' ' << int(one);
-            ++row;
-        }
+                                        {list, QString::number(f.df)});
+        ASSERT_EQ(ref.size(), 4u);
+        int row = 0, cutBelowFloat = 0;
+        for (float q : {0.05f, 0.01f})
+            for (std::uint8_t one : {1, 0}) {
+                SCOPED_TRACE(QStringLiteral("q %1 c(V) %2").arg(q).arg(one ? 1 : 0).toStdString());
+                const std::vector<double>& want = ref[size_t(row++)];
+                ASSERT_EQ(want.size(), 3u);
+                for (double x : want)
+                    ASSERT_TRUE(std::isfinite(x));
+                ASSERT_GT(want[0], 0);
+                map.smpFDRcVIsOne = one;
+                bool none = false;
+                const float t = getThresholdFromFDR(map, q, none);
+                EXPECT_FALSE(none);
+                EXPECT_GT(t, 0.0f);
+                EXPECT_EQ(t, float(want[1]));
+                EXPECT_EQ(std::count_if(values.begin(), values.end(),
+                                        [&](float v) { return v != 0.0f && std::fabs(v) >= t; }),
+                          long(want[0]));
+                cutBelowFloat += t >= 17.0f && want[2] == want[0] ? 1 : 0;
+            }
+        EXPECT_EQ(cutBelowFloat > 0, f.df == 475);   // some levels cut among p that float cannot hold
+    }
     // Nothing under the line: the threshold lies above every value.
     SurfaceMap weak = mapOf({0.1f, -0.2f, 0.3f});
     weak.smpDF1 = 20;

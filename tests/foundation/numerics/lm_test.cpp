@@ -303,7 +303,9 @@ TEST(LevenbergMarquardt, ZeroCurvatureStopsTheMotionFitWithAWarning)
 }
 
 // A derivative volume that is zero everywhere makes the curvature matrix
-// singular but not zero: the step reports it and fails instead of ending the program.
+// singular but not zero: no step can be solved for, so nothing changes (as
+// after a rejected step) and nothing is shown; the caller learns it from
+// lastStepWasSingular. Finishing gives no covariance and frees the state.
 class FlatRotationDocument : public RigidTestDocument
 {
 public:
@@ -315,7 +317,7 @@ public:
     }
 };
 
-TEST(LevenbergMarquardt, SingularCurvatureFailsTheStepOnly)
+TEST(LevenbergMarquardt, SingularCurvatureChangesNothingAndShowsNothing)
 {
     RecordingFeedback rec;
     std::vector<short> ref, src, resl(kVoxels);
@@ -326,13 +328,32 @@ TEST(LevenbergMarquardt, SingularCurvatureFailsTheStepOnly)
     DMatrix covar(6), alpha(6);
     double chisq = 0.0, alamda = -1.0;
     nr::g_Terminate = 0;
-    EXPECT_FALSE(nr::mrqmin_stc(src.data(), ref.data(), resl.data(), kVoxels, a, ia, 6, covar.m, alpha.m, &chisq,
-                                &alamda, &doc));
+    ASSERT_TRUE(nr::mrqmin_stc(src.data(), ref.data(), resl.data(), kVoxels, a, ia, 6, covar.m, alpha.m, &chisq,
+                               &alamda, &doc));
+    EXPECT_TRUE(nr::lastStepWasSingular());
+    const double start = chisq;
+    EXPECT_GT(start, 0.0);
+    EXPECT_DOUBLE_EQ(alamda, 0.01);   // grown as after a rejected step
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(nr::mrqmin_stc(src.data(), ref.data(), resl.data(), kVoxels, a, ia, 6, covar.m, alpha.m, &chisq,
+                                   &alamda, &doc));
+    EXPECT_TRUE(nr::lastStepWasSingular());
+    EXPECT_EQ(chisq, start);
     EXPECT_EQ(nr::g_Terminate, 0);
     for (int k = 1; k <= 6; ++k)
         EXPECT_EQ(a[k], 0.0);
-    ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_TRUE(rec.messages[0].text.contains("gaussj: Singular Matrix"));
+    double finish = 0.0;
+    EXPECT_FALSE(nr::mrqMin(nullptr, nullptr, nullptr, 0, a, ia, 6, covar.m, alpha.m, &chisq,
+                            &finish, &doc));
+    EXPECT_TRUE(nr::lastStepWasSingular());
+    for (int j = 1; j <= 6; ++j)
+        for (int k = 1; k <= 6; ++k)
+            EXPECT_EQ(covar.m[j][k], 0.0);
+    // The state is gone: a step without a new start is refused.
+    EXPECT_FALSE(nr::mrqmin_stc(src.data(), ref.data(), resl.data(), kVoxels, a, ia, 6, covar.m, alpha.m, &chisq,
+                                &alamda, &doc));
+    EXPECT_FALSE(nr::lastStepWasSingular());
+    EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
 }
 
 TEST(LevenbergMarquardt, MotionEvaluationRefusesFewerThanSixParameters)

@@ -9,6 +9,7 @@
 #include "glm/glm_surface.h"
 #include "surface/mtc/mtc_header.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cstring>
@@ -53,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     surface.vertexCount = [](SurfaceMesh*) { return g_vertices; };
     setGLMSurfaceAccess(surface);
     SurfaceMesh* const mesh = reinterpret_cast<SurfaceMesh*>(0x10);   // only handed to the surface access
+    // A read enters the file's folder; the fuzzer's own paths may be relative.
+    const QString folder = QDir::currentPath();
     for (int dataType : {1, 2, 3}) {
         CerebrixZnDoc doc;
         doc.TypeExtension = dataType == 1 ? ".fmr" : ".vmr";
@@ -73,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                       "the document's maps are not the file's");
     }
     resetGLMSurfaceAccess();
+    QDir::setCurrent(folder);
 
     MtcHeader mtc;
     input.requireReason(readMtcHeader(input.path(), mtc, why), why, "readMtcHeader");

@@ -29,8 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         input.require(readSbtFile(copy, dimZ, back, why), "a written SBT can not be read");
         input.require(writeSbtFile(twice, back, why), "an SBT read back can not be written");
         QFile a(copy), b(twice);
-        input.require(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll(),
-                      "a written SBT reads back differently");
+        input.require(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly), "a written SBT can not be opened");
+        const QByteArray first = a.readAll(), second = b.readAll();
+        if (first != second)
+            fuzzFinding("a written SBT reads back differently",
+                        QString::fromUtf8(first) + QStringLiteral("\n---- read back and written again:\n") +
+                            QString::fromUtf8(second));
     }
     return 0;
 }

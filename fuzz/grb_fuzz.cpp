@@ -19,5 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const GRBRead read = readGRBFile(input.path(), limit, yes, fromFile, why);
     input.requireReason(read == GRBRead::Read, why, "readGRBFile");
     input.require(parsed == read, "the file and its text are read differently");
+    if (parsed != GRBRead::Read)
+        return 0;
+    // What was read, written (with the b values it had) and read again, gives the same text.
+    const int n = int(table.directions.size());
+    const QByteArray text = grbText(table.directions, table.bValues, n);
+    GRBTable back;
+    input.require(parseGRB(text, n, yes, back, why) == GRBRead::Read, "a written GRB table can not be read");
+    input.require(back.directions.size() == table.directions.size() && grbText(back.directions, back.bValues, n) == text,
+                  "a written GRB table reads back differently");
     return 0;
 }

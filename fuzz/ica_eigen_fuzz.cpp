@@ -5,6 +5,7 @@
 #include "plugins/unmixer/ica_files.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -16,8 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     input.require(read == why.empty(), "a refusal without a reason, or one on success");
     input.require(read == (size == 8 * 12 && e.values.size() == 3 && e.vectors.size() == 9),
                   "a decomposition of another size");
-    if (read)
-        for (double v : e.vectors)
-            input.require(std::isfinite(v), "a value that is not a number");
+    if (!read)
+        return 0;
+    for (double v : e.vectors)
+        input.require(std::isfinite(v), "a value that is not a number");
+    // Written and read again: the same values, bit for bit.
+    const std::string copy = input.scratchPath(".eig").toLocal8Bit().toStdString();
+    input.require(ica::saveBinaryEigvalEigVec(copy, e), "a decomposition read can not be written");
+    ica::Eigen back;
+    input.require(ica::readBinaryEigvalEigVec(copy, 3, back, why), "a written decomposition can not be read");
+    input.require(back.values.size() == e.values.size() && back.vectors.size() == e.vectors.size() &&
+                      std::memcmp(back.values.data(), e.values.data(), e.values.size() * sizeof(double)) == 0 &&
+                      std::memcmp(back.vectors.data(), e.vectors.data(), e.vectors.size() * sizeof(double)) == 0,
+                  "a written decomposition reads back differently");
     return 0;
 }

@@ -12,8 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     input.requireReason(ok, why, "readPrtFile");
     if (ok) {
         PrtProtocol back;
-        input.require(parsePrtText(prtFileBytes(protocol), back, why), "a written protocol can not be read");
-        input.require(back.conditions.size() == protocol.conditions.size(), "a written protocol reads back differently");
+        const QByteArray text = prtFileBytes(protocol);
+        input.require(parsePrtText(text, back, why), "a written protocol can not be read");
+        input.require(back.conditions.size() == protocol.conditions.size() && prtFileBytes(back) == text,
+                      "a written protocol reads back differently");
     }
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "fuzz/fuzz_support.h"
 #include "spatial/slice_alignment.h"
 
+#include <QFile>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".sbt");
@@ -19,6 +21,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         for (const SliceAlignmentRecord& r : sbt.records)
             input.require(r.name.size() <= kMaxSliceNameLength, "a slice name is longer than a record holds");
+        // Written and read again: the same records, and the same file once more.
+        const QString copy = input.scratchPath(".sbt"), twice = input.scratchPath("2.sbt");
+        if (!writeSbtFile(copy, sbt, why))
+            continue;   // a name the file can not hold
+        SbtContents back;
+        input.require(readSbtFile(copy, dimZ, back, why), "a written SBT can not be read");
+        input.require(writeSbtFile(twice, back, why), "an SBT read back can not be written");
+        QFile a(copy), b(twice);
+        input.require(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly), "a written SBT can not be opened");
+        const QByteArray first = a.readAll(), second = b.readAll();
+        if (first != second)
+            fuzzFinding("a written SBT reads back differently",
+                        QString::fromUtf8(first) + QStringLiteral("\n---- read back and written again:\n") +
+                            QString::fromUtf8(second));
     }
     return 0;
 }

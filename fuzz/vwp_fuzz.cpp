@@ -13,7 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (ok) {
         input.require(params.frustumNear >= 1 && params.frustumFar >= 2, "clipping distances not clamped");
         ViewingParams back;
-        input.require(parseVwpText(vwpFileText(params), back, why), "a written viewpoint file can not be read");
+        const QString text = vwpFileText(params);
+        input.require(parseVwpText(text, back, why), "a written viewpoint file can not be read");
+        input.require(vwpFileText(back) == text, "a written viewpoint file reads back differently");
     }
     return 0;
 }

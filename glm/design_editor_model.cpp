@@ -706,7 +706,7 @@ bool loadEditorDesignFile(DesignEditorModel& m, const QString& path, bool append
         if (!readSdmFile(path, sdm, why))
             return false;
         length = sdm.nrOfDataPoints;
-        count = sdm.nrOfPredictors - (sdm.includesConstant ? 1 : 0);
+        count = std::max(0, sdm.nrOfPredictors - (sdm.includesConstant ? 1 : 0));
         firstConfound = sdm.firstConfoundPredictor - 1;
         names = sdm.names.mid(0, count);
         values.assign(sdm.values.begin(), sdm.values.begin() + ptrdiff_t(size_t(count) * size_t(length)));

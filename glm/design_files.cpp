@@ -1,5 +1,6 @@
 #include "glm/design_files.h"
 
+#include "foundation/safe_write.h"
 #include "glm/glm_text.h"
 
 namespace {
@@ -34,8 +35,10 @@ bool readSdmFile(const QString& path, SdmRecord& out, QString& why, bool headerO
         return false;
     }
     r.includesConstant = flag > 0;
+    // Without predictors the file holds no values, only the time points' empty
+    // lines: then the count of time points is not one of entries in the file.
     const long long P = r.nrOfPredictors, T = r.nrOfDataPoints;
-    if (!plausibleCount(P, size) || !plausibleCount(T, size) || !plausibleCount(P * T, size)) {
+    if (!plausibleCount(P, size) || T < 0 || (P > 0 && !plausibleCount(T, size)) || !plausibleCount(P * T, size)) {
         why = sdmDamaged(path);
         return false;
     }
@@ -98,6 +101,17 @@ QByteArray sdmText(const SdmRecord& sdm)
         text += "\n";
     }
     return text;
+}
+
+bool writeSdmFile(const QString& path, const SdmRecord& sdm, QString& why)
+{
+    for (int p = 0; p < sdm.nrOfPredictors; ++p)
+        if (!quotableName(sdm.names.value(p))) {
+            why = QStringLiteral("ERROR: The name \"%1\" holds a double quote and can not be written to the file.")
+                      .arg(sdm.names.value(p));
+            return false;
+        }
+    return saveBytesSafely(path, sdmText(sdm), why);
 }
 
 bool readRtcFile(const QString& path, RtcRecord& out, QString& why, bool headerOnly)

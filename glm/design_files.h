@@ -29,6 +29,9 @@ struct SdmRecord {
 // headerOnly: the five header pairs alone.
 [[nodiscard]] bool readSdmFile(const QString& path, SdmRecord& out, QString& why, bool headerOnly = false);
 QByteArray sdmText(const SdmRecord& sdm);
+// Writes sdmText safely; refuses a name the reader could not read back (one
+// holding a double quote).
+[[nodiscard]] bool writeSdmFile(const QString& path, const SdmRecord& sdm, QString& why);
 
 struct RtcRecord {
     int version = 2;

@@ -201,16 +201,21 @@ bool CerebrixZnDoc::readGLMFile(const QString& file, int dataType, SurfaceMesh* 
         }
     }
 
-    // The design takes the GLM's predictors (their values from its design matrix).
+    // The design takes the GLM's predictors, their values from its design
+    // matrix; a GLM without one (random effects) leaves no values, so nothing
+    // is sized by a count the file does not hold.
     designPredictorNames = PredictorNames;
     designNrOfPredictors = NrOfPredictors;
     designNrOfTimePoints = glmNrOfTimePoints;
-    designPredictorValues.assign(size_t(designNrOfPredictors) * size_t(std::max(designNrOfTimePoints, 0)), 0.0f);
-    if (GLMDesignMatrix.size() == designPredictorValues.size())
+    designPredictorValues.clear();
+    const size_t held = size_t(designNrOfPredictors) * size_t(std::max(designNrOfTimePoints, 0));
+    if (!glmRFX && GLMDesignMatrix.size() == held) {
+        designPredictorValues.assign(held, 0.0f);
         for (int t = 0; t < glmNrOfTimePoints; ++t)
             for (int p = 0; p < NrOfPredictors; ++p)
                 designPredictorValues[size_t(p) * size_t(glmNrOfTimePoints) + size_t(t)] =
                     GLMDesignMatrix[size_t(t) * size_t(NrOfPredictors) + size_t(p)];
+    }
     nrOfListedStudies = NrOfStudies;
     mdmSeparatePredictors = glmSeparatePredictors;
     mdmZTransformation = glmZTransformation;

@@ -68,8 +68,12 @@ bool CerebrixZnDoc::saveSingleRunDesignMatrix(const QString& file)
     for (int p = 0; p < P; ++p)
         for (int t = 0; t < T; ++t)
             sdm.values[size_t(p) * size_t(T) + size_t(t)] = ::getPredTCValue(*this, p, t);
-    return writeText(file, sdmText(sdm),
-                     QStringLiteral("WARNING: Can not open single-run design matrix (.SDM) file: %1").arg(file));
+    QString why;
+    if (writeSdmFile(file, sdm, why))
+        return true;
+    showWarningMessageBox(QStringLiteral("WARNING: Can not open single-run design matrix (.SDM) file: %1").arg(file) +
+                          (why.isEmpty() ? QString() : QStringLiteral("\n\n") + why));
+    return false;
 }
 
 bool CerebrixZnDoc::readSingleRunDesignMatrix(const QString& file, int expectedTimePoints)
@@ -147,6 +151,11 @@ bool CerebrixZnDoc::saveFileRTC(const QString& file, int type)
 {
     const bool reference = type == 2;
     const int count = reference ? std::min(designNrOfPredictors, 1) : designNrOfPredictors;
+    if (count < 1) {   // the reader takes no file without a time course
+        showWarningMessageBox(QStringLiteral("ERROR: The design holds no predictor: there is no time course to write "
+                                             "to the .rtc file."));
+        return false;
+    }
     QStringList names = designPredictorNames.mid(0, count);
     while (names.size() < count)
         names.append(QString());

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kShort = "ERROR: The GLM file ends before the data its header announces.";
@@ -210,6 +212,20 @@ bool readGlmFile(const QString& path, GlmFileRecord& out, QString& why)
         r.red.push_back(red);
         r.green.push_back(green);
         r.blue.push_back(blue);
+    }
+    // Without a design matrix (random effects, or no predictors) no block of
+    // the file holds the time points: they can be no more than the studies have.
+    if (in.ok() && (r.rfx || r.nrOfPredictors == 0)) {
+        long long studied = 0;
+        for (int points : r.studyTimePoints)
+            studied += std::max(points, 0);
+        if (r.nrOfTimePoints > studied) {
+            why = QStringLiteral("ERROR: The GLM file gives %1 time points, more than its %2 studies hold (%3).")
+                      .arg(r.nrOfTimePoints)
+                      .arg(r.nrOfStudies)
+                      .arg(studied);
+            return false;
+        }
     }
     bool ok = in.ok();
     if (ok && !r.rfx) {

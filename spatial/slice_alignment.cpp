@@ -77,6 +77,14 @@ void drawThrough(QImage& image, const AlignedVolume& v, const C3dMatrix& m, floa
 
 bool writeSbtFile(const QString& path, const SbtContents& sbt, QString& why)
 {
+    // A name stands between double quotes: one holding a quote would read back as another.
+    for (const SliceAlignmentRecord& r : sbt.records)
+        if (r.name.contains(QLatin1Char('"'))) {
+            why = QStringLiteral("ERROR: The slice name \"%1\" holds a double quote and can not be written to the SBT "
+                                 "file.")
+                      .arg(r.name);
+            return false;
+        }
     QString s;
     s += QStringLiteral("\nFileVersion:        2\n\n");
     s += QStringLiteral("NrOfSlices:         %1\n\n").arg(sbt.records.size());

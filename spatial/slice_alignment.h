@@ -25,8 +25,8 @@ struct SbtContents {
 
 inline constexpr int kMaxSliceNameLength = 255;
 
-// Writes version 2. False with the reason when the file cannot be written
-// (an existing file is kept).
+// Writes version 2. False with the reason when the file cannot be written or
+// a slice name holds a double quote (an existing file is kept).
 [[nodiscard]] bool writeSbtFile(const QString& path, const SbtContents& sbt, QString& why);
 
 // Reads versions 1 and 2 (version 1: one-word names, no second-volume block;

@@ -368,6 +368,15 @@ bool preparePhilipsRecSeries(ProjectCreationSettings& s, CreationRun& run, QStri
         return true;   // the builders report the missing header
     philipshdr hdr;
     readPhilipsHeaderText(file.readAll(), hdr);
+    // A column description that does not fit the image lines gives sizes of 0.
+    if (hdr.ReconResolutionX < 1 || hdr.ReconResolutionY < 1) {
+        why = QStringLiteral("ERROR: The PAR file \"%1\" gives images of %2 columns and %3 rows (its recon "
+                             "resolution); its image information definition may not fit its image lines!")
+                  .arg(par)
+                  .arg(hdr.ReconResolutionX)
+                  .arg(hdr.ReconResolutionY);
+        return false;
+    }
     PhilipsRecLayout layout;
     if (!philipsRecLayout(hdr, layout, why)) {
         why += QStringLiteral("\n(PAR file \"%1\")").arg(par);

@@ -24,9 +24,26 @@ constexpr int kTableGrowth = 100;
 
 const char kSkipped[] = "<skipped>";
 
-QString readPastEndMessage()
+// The refusal of a walk that leaves the data, with the file and the cause.
+QString readPastEndMessage(const QString& fileName, const QString& cause)
 {
-    return QStringLiteral("ERROR: Read past the end of file, can not read file as regular DICOM!");
+    return QStringLiteral("ERROR: Read past the end of file, can not read file as regular DICOM!\n(\"%1\": %2)")
+        .arg(fileName, cause);
+}
+
+QString elementText(const DicomElement& e)
+{
+    const auto hex = [](quint16 v) { return QString::number(v, 16).toUpper().rightJustified(4, QLatin1Char('0')); };
+    return QStringLiteral("the element (%1,%2) at byte %3").arg(hex(e.group), hex(e.element)).arg(e.headerStart);
+}
+
+// An element whose value does not fit into the file.
+QString pastEndCause(const DicomElement& e, qint64 size)
+{
+    return QStringLiteral("%1 gives a length of %2 bytes, but the file ends %3 bytes after its header")
+        .arg(elementText(e))
+        .arg(e.length)
+        .arg(std::max<qint64>(0, size - e.valueStart));
 }
 
 // Copies the value bytes and a zero byte, or "<skipped>" when it does not fit.
@@ -129,12 +146,25 @@ QByteArray trimmedUid(const unsigned char* v, quint32 n)
     return uid;
 }
 
-// Reports a walker step that is not an element; false always.
-bool walkFailure(DicomWalker::Step step, ImportReport& report)
+// Reports a walker step that is not an element, naming the file and the cause; false always.
+bool walkFailure(DicomWalker::Step step, const DicomElement& e, qint64 size, const QString& fileName,
+                 ImportReport& report)
 {
     if (step == DicomWalker::Step::NoMetaGroup)
         return report.warn(QStringLiteral("ERROR: Could not find expected metaheader group (02,00) in DICOM file!"));
-    return report.warn(readPastEndMessage());
+    QString cause;
+    if (step == DicomWalker::Step::TooLong)
+        cause = QStringLiteral("%1 gives a length of %2 bytes, more than a header element may hold (%3)")
+                    .arg(elementText(e))
+                    .arg(e.length)
+                    .arg(kMaxElementLength);
+    else if (e.undefinedLength)
+        cause = QStringLiteral("%1 has an undefined length and no end before the end of the file").arg(elementText(e));
+    else if (step == DicomWalker::Step::End)
+        cause = QStringLiteral("the file ends at byte %1 before its pixel data").arg(size);
+    else
+        cause = QStringLiteral("the file ends at byte %1 inside the element header at byte %2").arg(size).arg(e.headerStart);
+    return report.warn(readPastEndMessage(fileName, cause));
 }
 
 }  // namespace
@@ -224,16 +254,17 @@ bool readDicomHeaderBytes(const QByteArray& bytes, const QString& fileName, dcmh
         }
     }
     DicomWalker::Step step = walker.startAt(start, metaRequired);
+    DicomElement e;
+    e.headerStart = start;
     if (step != DicomWalker::Step::Element)
-        return walkFailure(step, report);
+        return walkFailure(step, e, size, fileName, report);
     if (metaRequired)
         hdr.ByteOrder = walker.metaByteOrder();
 
-    DicomElement e;
     while (true) {
         step = walker.next(e, kMaxElementLength);
         if (step != DicomWalker::Step::Element)
-            return walkFailure(step, report);
+            return walkFailure(step, e, size, fileName, report);
         if (e.group == 0x0002 && e.element == 0x0010 && info && e.valueStart + e.length <= size)
             info->transferSyntax = trimmedUid(data + e.valueStart, e.length);
         const GroupAction action = groupAction(e.group);
@@ -243,11 +274,11 @@ bool readDicomHeaderBytes(const QByteArray& bytes, const QString& fileName, dcmh
             return checkFiniteDicomNumbers(hdr, fileName, report);
         }
         if (e.valueStart + qint64(e.length) > size)
-            return report.warn(readPastEndMessage());
+            return report.warn(readPastEndMessage(fileName, pastEndCause(e, size)));
         if (action == GroupAction::Dispatch && !dispatchElement(walker, e, hdr, report))
             return false;
         if (!walker.skipValue(e))
-            return report.warn(readPastEndMessage());
+            return report.warn(readPastEndMessage(fileName, pastEndCause(e, size)));
     }
 }
 
@@ -273,8 +304,11 @@ bool parseMultiSliceDicomBytes(const QByteArray& bytes, const QString& fileName,
     }
     DicomWalker walker(data, size, scan.byteOrder, scan.explicitVR);
     const DicomWalker::Step first = walker.startAt(start, metaRequired);
-    if (first != DicomWalker::Step::Element)
-        return walkFailure(first, report);
+    if (first != DicomWalker::Step::Element) {
+        DicomElement at;
+        at.headerStart = start;
+        return walkFailure(first, at, size, fileName, report);
+    }
     if (metaRequired)
         hdr.ByteOrder = walker.metaByteOrder();
 
@@ -302,18 +336,20 @@ bool parseMultiSliceDicomBytes(const QByteArray& bytes, const QString& fileName,
             if (step == DicomWalker::Step::End && k > 0 && e.headerStart >= size - 1)
                 return true;
             if (step != DicomWalker::Step::Element)
-                return walkFailure(step, report);
+                return walkFailure(step, e, size, fileName, report);
             const bool pixels = e.group == 0x7FE0 && e.element == 0x0010;
             // Pixel data may be larger than any header element.
-            if ((!pixels && e.length > kMaxElementLength) || e.valueStart + qint64(e.length) > size)
-                return report.warn(readPastEndMessage());
+            if (!pixels && e.length > kMaxElementLength)
+                return walkFailure(DicomWalker::Step::TooLong, e, size, fileName, report);
+            if (e.valueStart + qint64(e.length) > size)
+                return report.warn(readPastEndMessage(fileName, pastEndCause(e, size)));
             if (e.group == 0x0020 && e.element == 0x0013)
                 instance = leadingInt(QByteArray(reinterpret_cast<const char*>(data + e.valueStart),
                                                  qsizetype(std::min<quint32>(e.length, 64))));
             if (pixels)
                 multi.PixelDataOffsets[size_t(k)] = qint32(e.valueStart);   // the first pixel byte
             if (!walker.skipValue(e))
-                return report.warn(readPastEndMessage());
+                return report.warn(readPastEndMessage(fileName, pastEndCause(e, size)));
             if (!pixels)
                 continue;
             ++multi.NrOfDataSets;
@@ -436,7 +472,7 @@ bool refuseUnreadDicomImage(const QByteArray& bytes, const QString& fileName, bo
                                           "images are not read!")
                                .arg(fileName)
                                .arg(f.frames));
-    if (f.samplesPerPixel != 1)   // (one sample of another depth gets the loader's bit-depth message)
+    if (f.samplesPerPixel != 1)
         return report.warn(QStringLiteral("ERROR: The pixels of DICOM file \"%1\" are %2-bit samples, %3 per pixel "
                                           "(%4); only 16-bit images of one sample per pixel are read!")
                                .arg(fileName)
@@ -444,7 +480,19 @@ bool refuseUnreadDicomImage(const QByteArray& bytes, const QString& fileName, bo
                                .arg(f.samplesPerPixel)
                                .arg(f.photometric.isEmpty() ? QStringLiteral("no photometric interpretation")
                                                             : f.photometric));
+    // The header walk may stop early in nested sequences; this walk does not,
+    // so the depth is named here (as 1-bit segmentations need).
+    if (f.bits != 0 && f.bits != 16)
+        return report.fail(MessageKind::Critical, dicomBitDepthMessage(f.bits, fileName));
     return true;
+}
+
+QString dicomBitDepthMessage(int bits, const QString& fileName)
+{
+    return QStringLiteral("ERROR: Data type (bit depth not 16 bit) not supported. Please contact Quellmark for "
+                          "help!\n(%1 bits in \"%2\")")
+        .arg(bits)
+        .arg(fileName);
 }
 
 bool readWholeDicomFile(const QString& fileName, QByteArray& data, ImportReport& report)

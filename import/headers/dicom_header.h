@@ -125,9 +125,13 @@ struct DicomImageFormat {
 };
 DicomImageFormat describeDicomImage(const QByteArray& bytes);
 // False, with a message naming the file and the format, for a multi-frame
-// file (unless allowed) and for pixels of several samples (colour).
+// file (unless allowed), for pixels of several samples (colour) and for one
+// sample of a depth other than 16 bits (the loader's bit-depth message).
 [[nodiscard]] bool refuseUnreadDicomImage(const QByteArray& bytes, const QString& fileName, bool multiFrameAllowed,
                                           ImportReport& report);
+
+// The refusal of pixels whose depth is not 16 bits, naming the depth and the file.
+QString dicomBitDepthMessage(int bits, const QString& fileName);
 
 // Status text of a detected byte order and value representation.
 QString dicomByteOrderStatusText(int byteOrder, bool explicitVR);

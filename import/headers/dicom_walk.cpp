@@ -69,7 +69,8 @@ DicomByteOrderScan scanDicomByteOrder(const unsigned char* d, qint64 size, qint6
         result.found = true;
         result.byteOrder = order;
         result.position = p;
-        result.explicitVR = p + 5 < size && d[p + 4] == 'O' && d[p + 5] == 'W';
+        // Explicit pixel data are "OW" or "OB" (8-bit images, and legal for 16 bits).
+        result.explicitVR = p + 5 < size && d[p + 4] == 'O' && (d[p + 5] == 'W' || d[p + 5] == 'B');
         if (stopAtFirst)
             break;
     }
@@ -224,7 +225,7 @@ DicomPixelLocation searchPixelData(const unsigned char* d, qint64 size, qint64 i
         DicomPixelLocation hit;
         hit.found = true;
         hit.byteOrder = order;
-        hit.start = p + (ow ? 12 : 8);
+        hit.start = p + (ow || ob ? 12 : 8);
         // Encapsulated (compressed) pixel data carry an undefined length.
         const qint64 lengthPos = (ow || ob) ? p + 8 : p + 4;
         hit.undefinedLength = lengthPos + 4 <= size && d[lengthPos] == 0xFF && d[lengthPos + 1] == 0xFF &&

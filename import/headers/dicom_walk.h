@@ -41,7 +41,7 @@ DicomPixelLocation searchPixelData(const unsigned char* data, qint64 size, qint6
 struct DicomByteOrderScan {
     bool found = false;
     int byteOrder = 1;      // 1 little-endian, 2 big-endian
-    bool explicitVR = false;
+    bool explicitVR = false; // the tag is followed by "OW" or "OB"
     qint64 position = -1;   // offset of the counted tag
 };
 DicomByteOrderScan scanDicomByteOrder(const unsigned char* data, qint64 size, qint64 maxPairs, bool stopAtFirst);

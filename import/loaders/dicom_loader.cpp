@@ -99,11 +99,7 @@ bool checkImageSize(const dcmhdr& hdr, const QString& fileName, ImportReport& re
                                .arg(fileName));
     const int bits = hdr.BitsAllocated == 0 ? 16 : hdr.BitsAllocated;
     if (bits != 16)
-        return report.fail(MessageKind::Critical,
-                           QStringLiteral("ERROR: Data type (bit depth not 16 bit) not supported. Please contact "
-                                          "Quellmark for help!\n(%1 bits in \"%2\")")
-                               .arg(bits)
-                               .arg(fileName));
+        return report.fail(MessageKind::Critical, dicomBitDepthMessage(bits, fileName));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
 #include "foundation/safe_write.h"
+#include "glm/design_editor_model.h"
 #include "glm/design_files.h"
 #include "glm/rtc_file.h"
 #include "tests/document/document_test_support.h"   // fileBytes
@@ -209,4 +210,55 @@ TEST_F(DesignFiles, BrokenFilesAndUnwritableNamesLeaveTheDocument)
     EXPECT_FALSE(doc.saveSingleRunDesignMatrix(path("no/such/folder.sdm")));
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_TRUE(rec.messages[0].text.startsWith("WARNING: Can not open single-run design matrix (.SDM) file: "));
+}
+
+TEST_F(DesignFiles, WhatTheWritersWriteTheReadersTake)
+{
+    // A design without predictors is read (its file holds only the time
+    // points' empty lines), and our file of it reads back whatever its length.
+    for (int points : {5, 1000}) {
+        SCOPED_TRACE(points);
+        doc.designNrOfPredictors = 0;
+        doc.designNrOfTimePoints = points;
+        doc.designPredictorNames.clear();
+        doc.designPredictorValues.clear();
+        doc.designPredictorColors.clear();
+        doc.designFirstConfoundPredictor = 0;
+        ASSERT_TRUE(doc.saveSingleRunDesignMatrix(path("empty.sdm")));
+        doc.designNrOfPredictors = 7;
+        ASSERT_TRUE(doc.readSingleRunDesignMatrix(path("empty.sdm"), points)) << rec.lastMessageText().toStdString();
+        EXPECT_EQ(doc.designNrOfPredictors, 0);
+        EXPECT_EQ(doc.designNrOfTimePoints, points);
+        EXPECT_TRUE(doc.designPredictorValues.empty());
+        int interest = -1, confounds = -1, length = -1;
+        ASSERT_TRUE(doc.getNrOfPredsAndTimePointsFromSingleRunDM(path("empty.sdm"), interest, confounds, length));
+        EXPECT_EQ(length, points);
+        // The design editor refuses it with its reason (the constant flag left no predictor).
+        QByteArray withConstant = fileBytes(path("empty.sdm"));
+        withConstant.replace("IncludesConstant:       0", "IncludesConstant:       1");
+        QString why;
+        ASSERT_TRUE(saveBytesSafely(path("empty_constant.sdm"), withConstant, why));
+        DesignEditorModel editor = newDesignEditorModel(points, 2000.0f, {});
+        EXPECT_FALSE(loadEditorDesignFile(editor, path("empty_constant.sdm"), false, why));
+        EXPECT_EQ(why, QStringLiteral("ERROR: The design file holds no predictor."));
+    }
+    // Without a predictor there is no time course for an RTC file: refused, nothing written.
+    rec.messages.clear();
+    EXPECT_FALSE(doc.saveFileRTC(path("empty.rtc"), 1));
+    EXPECT_FALSE(doc.saveFileRTC(path("empty.rtc"), 2));
+    EXPECT_EQ(rec.messages.size(), 2u);
+    EXPECT_FALSE(QFile::exists(path("empty.rtc")));
+
+    // The record writer refuses a name its reader could not take back.
+    SdmRecord sdm;
+    QString why;
+    ASSERT_TRUE(readSdmFile(path("design.sdm"), sdm, why));
+    sdm.names[1] = "say \"hi\"";
+    EXPECT_FALSE(writeSdmFile(path("quoted.sdm"), sdm, why));
+    EXPECT_EQ(why, QStringLiteral("ERROR: The name \"say \"hi\"\" holds a double quote and can not be written to the "
+                                  "file."));
+    EXPECT_FALSE(QFile::exists(path("quoted.sdm")));
+    sdm.names[1] = "Houses";
+    ASSERT_TRUE(writeSdmFile(path("again.sdm"), sdm, why)) << why.toStdString();
+    EXPECT_EQ(fileBytes(path("again.sdm")), fileBytes(path("design.sdm")));
 }

@@ -111,6 +111,8 @@ TEST_F(GlmFile, VersionsAndTypesReadFieldByField)
         EXPECT_EQ(d.designNrOfTimePoints, c.timePoints) << c.file;
         EXPECT_EQ(d.glmFileName, path(c.file)) << c.file;
         EXPECT_EQ(QDir::currentPath(), dir.path()) << c.file;   // the file's folder
+        // Random effects have no design matrix: the design holds no values.
+        EXPECT_EQ(d.designPredictorValues.size(), c.rfx ? 0 : size_t(c.timePoints) * size_t(w.predictors)) << c.file;
         if (!c.rfx) {
             EXPECT_EQ(d.GLMDesignMatrix.size(), size_t(c.timePoints) * size_t(w.predictors)) << c.file;
             EXPECT_EQ(d.GLMDesignMatrix[5], 5.0f / 8.0f) << c.file;
@@ -187,6 +189,11 @@ TEST_F(GlmFile, RefusalsKeepTheCurrentGLM)
     const qint32 subjects = 1124073494, perSubject = 83;
     hugeRfx.replace(4, 4, reinterpret_cast<const char*>(&subjects), 4);
     hugeRfx.replace(8, 4, reinterpret_cast<const char*>(&perSubject), 4);
+    // Random effects: time points no block of the file holds (the studies have 18).
+    QByteArray rfxPoints26 = fileBytes(path("rfx2.glm")), rfxPoints30 = rfxPoints26;
+    const qint32 points26 = 1 << 26, points30 = 1 << 30;
+    rfxPoints26.replace(11, 4, reinterpret_cast<const char*>(&points26), 4);
+    rfxPoints30.replace(11, 4, reinterpret_cast<const char*>(&points30), 4);
     QByteArray version9 = vtc4;
     version9[0] = 9;
     QString why;
@@ -194,6 +201,8 @@ TEST_F(GlmFile, RefusalsKeepTheCurrentGLM)
     ASSERT_TRUE(saveBytesSafely(path("huge.glm"), huge, why));
     ASSERT_TRUE(saveBytesSafely(path("v9.glm"), version9, why));
     ASSERT_TRUE(saveBytesSafely(path("huge_rfx.glm"), hugeRfx, why));
+    ASSERT_TRUE(saveBytesSafely(path("rfx_points26.glm"), rfxPoints26, why));
+    ASSERT_TRUE(saveBytesSafely(path("rfx_points30.glm"), rfxPoints30, why));
     ASSERT_TRUE(saveBytesSafely(path("fmr_other.glm"), fileBytes(path("fmr4.glm")), why));
     fmr.NrOfSlices = 3;   // another project than the GLM's
 
@@ -212,6 +221,8 @@ TEST_F(GlmFile, RefusalsKeepTheCurrentGLM)
         {"v9.glm", &vmr, 2, "ERROR: Unsupported GLM file version 9."},
         {"huge_rfx.glm", &vmr, 3, "ERROR: The GLM file ends before the data its header announces."},
         {"missing.glm", &vmr, 2, "ERROR: Unable to open GLM file for reading!"},
+        {"rfx_points26.glm", &vmr, 2, "ERROR: The GLM file gives 67108864 time points, more than its 3 studies hold (18)."},
+        {"rfx_points30.glm", &vmr, 2, "ERROR: The GLM file gives 1073741824 time points, more than its 3 studies hold (18)."},
     };
     ASSERT_TRUE(vmr.readGLMFile(path("vtc3.glm"), 2, nullptr, 1));
     fmr.NrOfPredictors = 7;   // an unsaved GLM of the FMR project
@@ -220,11 +231,15 @@ TEST_F(GlmFile, RefusalsKeepTheCurrentGLM)
         rec.messages.clear();
         const int predictors = c.doc->NrOfPredictors;
         const size_t maps = c.doc->glmBetaMaps.size();
+        const int designPoints = c.doc->designNrOfTimePoints;
+        const std::vector<float> designValues = c.doc->designPredictorValues;
         EXPECT_FALSE(c.doc->readGLMFile(path(c.file), c.dataType, nullptr, 1)) << c.file;
         ASSERT_EQ(rec.messages.size(), 1u) << c.file;
         EXPECT_TRUE(rec.messages[0].text.startsWith(c.message)) << rec.messages[0].text.toStdString();
         EXPECT_EQ(c.doc->NrOfPredictors, predictors) << c.file;
         EXPECT_EQ(c.doc->glmBetaMaps.size(), maps) << c.file;
+        EXPECT_EQ(c.doc->designNrOfTimePoints, designPoints) << c.file;
+        EXPECT_EQ(c.doc->designPredictorValues, designValues) << c.file;
     }
     EXPECT_EQ(vmr.NrOfStudies, 2);
     // Mesh GLMs need the surface window.

@@ -26,7 +26,8 @@ protected:
     // Readable files: pydicom's own, and the dcmtk-made ones when dcmtk is there.
     static QStringList readableFiles()
     {
-        QStringList names{"explicit_le.dcm", "implicit_le.dcm", "big_endian.dcm", "ct_small.dcm", "padded.dcm"};
+        QStringList names{"explicit_le.dcm", "implicit_le.dcm", "big_endian.dcm", "ct_small.dcm", "padded.dcm",
+                          "ob16.dcm",        "ob16_big.dcm"};
         if (haveDcmtk())
             names << "dcmtk_implicit.dcm" << "dcmtk_big.dcm" << "no_preamble.dcm" << "no_preamble_implicit.dcm"
                   << "decoy.dcm";
@@ -174,6 +175,11 @@ TEST_F(DicomImportTest, BrokenCompressedOrShortFilesAreRefusedAndTheDocumentStay
         {"decoy_cut_in_0020.dcm", "Read past the end of file"},
         {"rows_65535.dcm", "fewer pixel data"},
         {"odd_aligned.dcm", "appears not to be a Dicom file"},
+        // Explicit OB pixel data of other depths: the bit-depth refusal, naming the file.
+        {"ob8.dcm", "ERROR: Data type (bit depth not 16 bit) not supported. Please contact Quellmark for help!\n(8 bits "
+                    "in \""},
+        {"liver_1frame.dcm", "(1 bits in \""},
+        {"liver_expb_1frame.dcm", "(1 bits in \""},
         {"no_such_file.dcm", "Can not open DICOM file"},
     };
     for (const auto& c : cases) {
@@ -190,6 +196,7 @@ TEST_F(DicomImportTest, BrokenCompressedOrShortFilesAreRefusedAndTheDocumentStay
         EXPECT_FALSE(doc.loadDicomFormat(fixture(c.file), -1));
         ASSERT_FALSE(rec.messages.empty());
         EXPECT_TRUE(rec.lastMessageText().contains(QLatin1String(c.message))) << rec.lastMessageText().toStdString();
+        EXPECT_TRUE(rec.lastMessageText().contains(QLatin1String(c.file))) << rec.lastMessageText().toStdString();
         EXPECT_EQ(doc.ImportBuffer, std::vector<std::uint16_t>(4, 7));
         EXPECT_EQ(doc.ResolutionX, 2);
         EXPECT_EQ(doc.ScanPositionParams, params);

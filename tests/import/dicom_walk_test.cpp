@@ -84,29 +84,39 @@ TEST(DicomWalk, SequencesOfUndefinedLengthAreSteppedOver)
 
 TEST(DicomWalk, ElementsThatDoNotFitAreRefused)
 {
+    const QString pastEnd = QStringLiteral("ERROR: Read past the end of file, can not read file as regular DICOM!\n"
+                                           "(\"small\": ");
     const struct {
         QByteArray bytes;
         MessageKind kind;
-        QString message;
+        QString message;   // the whole text, or its start
+        QString cause;     // then a part of the rest
     } cases[] = {
         {smallImage(QByteArray(4, 0), "1"), MessageKind::Critical,
-         "CRITICAL ERROR: Inconsistent information in DICOM file at \"Rows\" key (0028,0010)!"},
-        // A length beyond the reader's limit, then one beyond the data.
+         "CRITICAL ERROR: Inconsistent information in DICOM file at \"Rows\" key (0028,0010)!", {}},
+        // A length beyond the reader's limit, then one beyond the data: the file and the element are named.
         {DataSet().element(0x0008, 0x0060, "MR", 2000000).raw(smallImage(DataSet::u16(2), "1")).bytes(),
-         MessageKind::Warning, "ERROR: Read past the end of file, can not read file as regular DICOM!"},
+         MessageKind::Warning, pastEnd,
+         " gives a length of 2000000 bytes, more than a header element may hold (1050000))"},
         {DataSet().element(0x0008, 0x0060, "MR", 60000).raw(smallImage(DataSet::u16(2), "1")).bytes(),
-         MessageKind::Warning, "ERROR: Read past the end of file, can not read file as regular DICOM!"},
+         MessageKind::Warning, pastEnd, " gives a length of 60000 bytes, but the file ends "},
         // A sequence whose delimiter never comes.
         {DataSet().element(0x0008, 0x1140, QByteArray(), 0xFFFFFFFFu).raw(QByteArray(40, 1)).raw(
              QByteArray::fromHex("e07f1000")).bytes(),
-         MessageKind::Warning, "ERROR: Read past the end of file, can not read file as regular DICOM!"},
-        {QByteArray(300, 0), MessageKind::Warning, "INFO: The file \"small\" appears not to be a Dicom file!"},
+         MessageKind::Warning, pastEnd + "the element (0008,1140) at byte ",
+         " has an undefined length and no end before the end of the file)"},
+        {QByteArray(300, 0), MessageKind::Warning, "INFO: The file \"small\" appears not to be a Dicom file!", {}},
     };
     for (const auto& c : cases) {
         dcmhdr hdr;
         ImportReport report;
         EXPECT_FALSE(readDicomHeaderBytes(c.bytes, "small", hdr, nullptr, 0, report));
-        EXPECT_EQ(report.text, c.message);
+        if (c.cause.isEmpty()) {
+            EXPECT_EQ(report.text, c.message);
+        } else {
+            EXPECT_TRUE(report.text.startsWith(c.message) && report.text.contains(c.cause)) << report.text.toStdString();
+            EXPECT_TRUE(report.text.contains(QLatin1String("the element (0008,"))) << report.text.toStdString();
+        }
         EXPECT_EQ(report.kind, c.kind);
     }
 }

@@ -72,6 +72,26 @@ TEST(SbtFile, Version1ReadsOneWordNamesAndKeepsTheSecondVolume)
     EXPECT_EQ(sbt.secondVolume[0], 9.0f);
 }
 
+TEST(SbtFile, AVersion1NameWithADoubleQuoteIsReadButNotWrittenAsVersion2)
+{
+    // A one-word name may hold a double quote; a version-2 name stands between
+    // two of them, so the writer refuses it rather than write a file that
+    // reads back another name. The file it would replace stays.
+    QTemporaryDir dir;
+    const QString path = writeText(dir, "v1.sbt",
+                                   "FileVersion: 1\nNrOfSlices: 1\nSliceName: \"<noname>\nTranslationX: 1\n"
+                                   "TranslationY: 2\nAngle: 3\n");
+    SbtContents sbt;
+    QString why;
+    ASSERT_TRUE(readSbtFile(path, 1, sbt, why)) << why.toStdString();
+    EXPECT_EQ(sbt.records[0].name, QStringLiteral("\"<noname>"));
+    const QString out = writeText(dir, "out.sbt", "kept");
+    EXPECT_FALSE(writeSbtFile(out, sbt, why));
+    EXPECT_EQ(why, QStringLiteral("ERROR: The slice name \"\"<noname>\" holds a double quote and can not be written "
+                                  "to the SBT file."));
+    EXPECT_EQ(readAll(out), QByteArray("kept"));
+}
+
 TEST(SbtFile, RefusalsLeaveTheRecordsAsTheyWere)
 {
     QTemporaryDir dir;

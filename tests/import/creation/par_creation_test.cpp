@@ -4,6 +4,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "import/headers/philips_par.h"
 #include "import/import_globals.h"
 #include "tests/support/python_reference.h"
 
@@ -16,6 +17,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,6 +38,15 @@ images.astype("<i2").tofile(os.path.join(out, "DTI.REC"))
 orients = int(gi["max_gradient_orient"])
 rows = np.nonzero(idefs["slice number"] == 1)[0][:orients]
 grad = [list(map(float, idefs["diffusion"][i])) + [float(idefs["diffusion_b_factor"][i])] for i in rows]
+# The same pair with the recon resolution's description one column late (a
+# description too many before it, one too few after it): its columns then read
+# a size of 0, while every other column stays in place.
+lines = open(os.path.join(data, "DTI.PAR")).read().split("\n")
+at = next(i for i, l in enumerate(lines) if l.startswith("#  recon resolution"))
+assert lines[at + 1].startswith("#  rescale intercept")
+lines = lines[:at] + ["#  extra column                             (integer) ", lines[at]] + lines[at + 2:]
+open(os.path.join(out, "shifted.PAR"), "w").write("\n".join(lines))
+shutil.copy(os.path.join(out, "DTI.REC"), os.path.join(out, "shifted.REC"))
 print(json.dumps({"slices": int(gi["max_slices"]), "orients": orients, "columns": x, "rows": y,
                   "gradients": grad}))
 )";
@@ -174,6 +186,48 @@ TEST(ParCreation, FunctionalProjectsTakeEachSliceOfEachDynamicFromTheRec)
     QDir::setCurrent(cwd);
     EXPECT_FALSE(rec.messages.empty());
     EXPECT_TRUE(QDir(dir.filePath("out2")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(ParCreation, AHeaderOfNoRowsOrColumnsIsRefusedAndNothingWritten)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "nibabel");
+    QTemporaryDir dir;
+    QString out;
+    ASSERT_TRUE(runPython(QString::fromUtf8(kScript), out, {dir.path()})) << out.toStdString();
+    const QJsonObject r = QJsonDocument::fromJson(out.toUtf8()).object();
+    philipshdr hdr;
+    ASSERT_TRUE(readPhilipsHeader(dir.filePath("shifted.PAR"), &hdr));
+    ASSERT_EQ(hdr.ReconResolutionY, 0);   // the shifted description reads a float column
+    const QString cwd = QDir::currentPath();
+    resetImportGlobals();
+    RecordingFeedback rec;
+    QDir(dir.path()).mkpath("out");
+    for (int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        const bool dmr = kind == 1;
+        CerebrixZnDoc doc;
+        (kind == 0 ? doc.createFMR : kind == 1 ? doc.createDMR : doc.createVMR) = true;
+        doc.createSourceFormat = QStringLiteral("PHILIPS_REC");
+        doc.createFirstSourceFile = dir.filePath("shifted.REC");
+        doc.createTargetFolder = dir.filePath("out");
+        doc.createNrOfSlices = r["slices"].toInt();
+        doc.createNrOfVolumes = 2;
+        // The header's sizes, in fields that hold at least 1.
+        doc.createImageColumns = std::max(hdr.ReconResolutionX, 1);
+        doc.createImageRows = std::max(hdr.ReconResolutionY, 1);
+        doc.createBytesPerPixel = 2;
+        doc.createDataPrefix = QStringLiteral("sh");
+        doc.createDataExtension = dmr ? QStringLiteral("dwi") : QStringLiteral("stc");
+        rec.clear();
+        EXPECT_FALSE(doc.createProject(false));
+        QDir::setCurrent(cwd);
+        EXPECT_EQ(rec.lastMessageText(), QStringLiteral("ERROR: The PAR file \"%1\" gives images of %2 columns and 0 "
+                                                        "rows (its recon resolution); its image information "
+                                                        "definition may not fit its image lines!")
+                                             .arg(dir.filePath("shifted.PAR"))
+                                             .arg(hdr.ReconResolutionX));
+        EXPECT_TRUE(QDir(dir.filePath("out")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    }
 }
 
 }  // namespace

@@ -92,6 +92,37 @@ copy_real("big_endian.dcm", "MR_small_bigendian.dcm")
 copy_real("ct_small.dcm", "CT_small.dcm")
 copy_real("padded.dcm", "MR_small_padded.dcm")
 
+# Pixel data encoded OB: 16 bits (read as its OW twin) in both byte orders,
+# and 8 bits (refused for the bit depth), written with pydicom.
+for name, little in (("ob16.dcm", True), ("ob16_big.dcm", False)):
+    ds = pydicom.dcmread(get_testdata_file("MR_small.dcm"))
+    a = ds.pixel_array.astype(np.int16)
+    a[0, 0] = 4095
+    a[1, 2] = -3
+    ds.file_meta.TransferSyntaxUID = (pydicom.uid.ExplicitVRLittleEndian if little
+                                      else pydicom.uid.ExplicitVRBigEndian)
+    ds.PixelData = a.astype("<i2" if little else ">i2").tobytes()
+    ds["PixelData"].VR = "OB"
+    ds.is_implicit_VR = False
+    ds.is_little_endian = little
+    ds.save_as(path(name), write_like_original=False)
+    back = pydicom.dcmread(path(name))
+    assert back["PixelData"].VR == "OB"
+    record(name, back)
+ds = pydicom.dcmread(get_testdata_file("MR_small.dcm"))
+ds.BitsAllocated = 8
+ds.BitsStored = 8
+ds.HighBit = 7
+ds.PixelRepresentation = 0
+ds.PixelData = (np.arange(64 * 64) % 251).astype(np.uint8).tobytes()
+ds["PixelData"].VR = "OB"
+ds.is_implicit_VR = False
+ds.is_little_endian = True
+ds.save_as(path("ob8.dcm"), write_like_original=False)
+# 1-bit files of pydicom's test data.
+for name in ("liver_1frame.dcm", "liver_expb_1frame.dcm"):
+    shutil.copy(get_testdata_file(name), path(name))
+
 # Refused files, copied as they are.
 for name, source in [("truncated.dcm", "MR_truncated.dcm"), ("jpeg2000.dcm", "JPEG2000.dcm"),
                      ("rle.dcm", "MR_small_RLE.dcm"), ("eight_bit.dcm", "ExplVR_BigEnd.dcm"),

@@ -36,17 +36,8 @@ protected:
         const QString filePrefix = format == 1 ? prefix + QLatin1Char('-') : prefix;
         ASSERT_TRUE(writeStcDataSet({dir.path(), filePrefix, QStringLiteral("stc"), format}, g, data, why))
             << why.toStdString();
-        doc.FileName = dir.filePath(QStringLiteral("run1.fmr"));
-        doc.TypeExtension = QStringLiteral(".fmr");
-        doc.ProjectFolder = dir.path() + QLatin1Char('/');
-        doc.DocumentName = QStringLiteral("run1.fmr");
+        describeProject(doc, dir.path(), QStringLiteral("run1"), QStringLiteral(".fmr"), g, format);
         doc.Prefix = filePrefix;
-        doc.DataFileExtension = QStringLiteral("stc");
-        doc.DataStorageFormat = format;
-        doc.ResolutionY = g.rows;
-        doc.ResolutionX = g.columns;
-        doc.NrOfSlices = g.slices;
-        doc.NrOfVolumes = g.volumes;
         doc.newSTCPrefix = format == 1 ? prefix + QStringLiteral("_STEP-") : prefix + QStringLiteral("_STEP");
     }
 

@@ -60,6 +60,25 @@ inline FunctionalDataSet sampledDataSet(const StcGeometry& g, const FunctionalSa
     return data;
 }
 
+// Points doc at folder/name + extension (".fmr" or ".dmr") as a project of
+// geometry g in `format`, its data "name-" per slice for format 1, else "name",
+// with "stc" or "dwi" as extension; writes nothing.
+inline void describeProject(CerebrixZnDoc& doc, const QString& folder, const QString& name, const QString& extension,
+                            const StcGeometry& g, int format)
+{
+    doc.TypeExtension = extension;
+    doc.DocumentName = name + extension;
+    doc.ProjectFolder = folder + QLatin1Char('/');
+    doc.FileName = doc.ProjectFolder + doc.DocumentName;
+    doc.Prefix = format == 1 ? name + QLatin1Char('-') : name;
+    doc.DataFileExtension = extension == QLatin1String(".dmr") ? QStringLiteral("dwi") : QStringLiteral("stc");
+    doc.DataStorageFormat = format;
+    doc.ResolutionY = g.rows;
+    doc.ResolutionX = g.columns;
+    doc.NrOfSlices = g.slices;
+    doc.NrOfVolumes = g.volumes;
+}
+
 // The project's slice data, volume-major; empty (and a failure) when unreadable.
 inline std::vector<std::int16_t> functionalProjectData(const QString& path)
 {

@@ -16,6 +16,7 @@
 #include "preprocessing/dialogs/project_properties_common.h"
 #include "preprocessing/stc_files.h"
 #include "spatial/vtc_file.h"
+#include "tests/support/functional_project.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/when_modal_shows.h"
 #include "ui_dwi_volumes_specifications_dlg.h"
@@ -47,35 +48,9 @@ QString cell(const QTableWidget* t, int r, int c)
 QString writeDmr(const QString& folder, const QString& name)
 {
     const StcGeometry g{3, 4, 2, 6};
-    FunctionalDataSet data;
-    QString why;
-    EXPECT_TRUE(allocateFunctionalDataSet(data, kLayoutVolumeMajor, g.volumes, g.volumeSamples(), why));
-    for (int v = 0; v < g.volumes; ++v)
-        for (qint64 i = 0; i < g.volumeSamples(); ++i)
-            data.samples[size_t(v * g.volumeSamples() + i)] = std::int16_t(100 * v + i);
-    EXPECT_TRUE(writeStcDataSet({folder, name, QStringLiteral("dwi"), 2}, g, data, why)) << why.toStdString();
-    const QString dmr = folder + QLatin1Char('/') + name + QStringLiteral(".dmr");
-    CerebrixZnDoc made;
-    made.TypeExtension = QStringLiteral(".dmr");
-    made.FileName = dmr;
-    made.Prefix = name;
-    made.DataFileExtension = QStringLiteral("dwi");
-    made.DataStorageFormat = 2;
-    made.ResolutionX = g.columns;
-    made.ResolutionY = g.rows;
-    made.NrOfSlices = g.slices;
-    made.NrOfVolumes = g.volumes;
-    EXPECT_NE(made.saveDMRFile(), 0);
-    return dmr;
-}
-
-bool openDmr(CerebrixZnDoc& doc, const QString& dmr)
-{
-    doc.TypeExtension = QStringLiteral(".dmr");
-    doc.FileName = dmr;
-    doc.DocumentName = QFileInfo(dmr).fileName();
-    doc.ProjectFolder = QFileInfo(dmr).absolutePath() + QLatin1Char('/');
-    return doc.load(dmr);
+    return writeDiffusionProject(folder, name, g, sampledDataSet(g, [&](int v, int s, int r, int c) {
+                                     return std::int16_t(100 * v + (qint64(s) * g.rows + r) * g.columns + c);
+                                 }));
 }
 
 }  // namespace
@@ -158,7 +133,7 @@ TEST(DWIDataDialog, GradientTableDefaultsSetLettersCodesAndGRB)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     CerebrixZnDoc doc;
-    ASSERT_TRUE(openDmr(doc, writeDmr(dir.path(), QStringLiteral("sub1"))));
+    ASSERT_TRUE(openDiffusionProject(doc, writeDmr(dir.path(), QStringLiteral("sub1"))));
     doc.gradientDirectionsVerified = true;
     doc.gradientYDirInterpretation = 4;
     DWIVolumesSpecificationsDlg dlg;
@@ -236,7 +211,7 @@ TEST(DWIDataDialog, ChoosingAB0VolumeWritesTheProjectsSliceImagesAndSaves)
     ASSERT_TRUE(dir.isValid());
     CerebrixZnDoc doc;
     const QString dmr = writeDmr(dir.path(), QStringLiteral("sub1"));
-    ASSERT_TRUE(openDmr(doc, dmr));
+    ASSERT_TRUE(openDiffusionProject(doc, dmr));
     DWIVolumesSpecificationsDlg dlg;
     dlg.setDocument(&doc);
     dlg.prepareDlg();
@@ -259,7 +234,7 @@ TEST(DWIDataDialog, ChoosingAB0VolumeWritesTheProjectsSliceImagesAndSaves)
     EXPECT_DOUBLE_EQ(dlg.windowOpacity(), 1.0);
     // The project on disk now shows volume 3 and links the file.
     CerebrixZnDoc reread;
-    ASSERT_TRUE(openDmr(reread, dmr));
+    ASSERT_TRUE(openDiffusionProject(reread, dmr));
     EXPECT_EQ(reread.DisplayVolume, 2);
 
     // Its slices are complete BMP images that python3-pil opens.
@@ -399,7 +374,7 @@ TEST(DWIDataDialog, ThePropertiesDialogOpensItAndSavesAfterOK)
     ASSERT_TRUE(dir.isValid());
     const QString dmr = writeDmr(dir.path(), QStringLiteral("sub2"));
     CerebrixZnDoc doc;
-    ASSERT_TRUE(openDmr(doc, dmr));
+    ASSERT_TRUE(openDiffusionProject(doc, dmr));
     doc.gradientDirectionsVerified = true;
     installDWIVolumesSpecificationsHook();
     DMRPropertiesDlg props;
@@ -418,7 +393,7 @@ TEST(DWIDataDialog, ThePropertiesDialogOpensItAndSavesAfterOK)
     g_ProjectPropertiesHooks.runDWIVolumesSpecificationsDlg = nullptr;
     // OK stored the table and kept the verified flag; the project on disk has both.
     CerebrixZnDoc reread;
-    ASSERT_TRUE(openDmr(reread, dmr));
+    ASSERT_TRUE(openDiffusionProject(reread, dmr));
     ASSERT_EQ(reread.gradientDirections.size(), 6u);
     EXPECT_FLOAT_EQ(reread.gradientDirections[1].x, 1.0f);
     EXPECT_EQ(reread.bValues[1], 1000.0f);

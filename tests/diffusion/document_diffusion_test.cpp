@@ -14,6 +14,7 @@
 #include "document/msk_file.h"
 #include "foundation/recording_feedback.h"
 #include "preprocessing/stc_files.h"
+#include "tests/support/functional_project.h"
 #include "tests/support/python_reference.h"
 
 #include <gtest/gtest.h>
@@ -70,8 +71,6 @@ TEST(DocumentDiffusion, DMREstimationAgreesWithDipyAndKeepsOldTensorsOnFailure)
     QString why;
     ASSERT_TRUE(allocateFunctionalDataSet(data, kLayoutVolumeMajor, n, voxels, why));
     std::memcpy(data.samples.data(), bytes.data(), size_t(bytes.size()));
-    ASSERT_TRUE(writeStcDataSet({dir.path(), QStringLiteral("dwi"), QStringLiteral("dwi"), 2}, g, data, why))
-        << why.toStdString();
     std::vector<GradientDirection> directions;
     std::vector<float> bValues;
     for (int i = 1; i <= n; ++i) {
@@ -82,28 +81,13 @@ TEST(DocumentDiffusion, DMREstimationAgreesWithDipyAndKeepsOldTensorsOnFailure)
     ASSERT_TRUE(writeGRBFile(grb, directions, bValues, n, why)) << why.toStdString();
 
     RecordingFeedback rec;
-    const QString dmr = dir.filePath(QStringLiteral("dwi.dmr"));
-    {
-        CerebrixZnDoc made;
-        made.TypeExtension = QStringLiteral(".dmr");
-        made.FileName = dmr;
-        made.Prefix = QStringLiteral("dwi");
-        made.DataFileExtension = QStringLiteral("dwi");
-        made.DataStorageFormat = 2;
-        made.ResolutionX = dimX;
-        made.ResolutionY = dimY;
-        made.NrOfSlices = dimZ;
-        made.NrOfVolumes = n;
+    const QString dmr = writeDiffusionProject(dir.path(), QStringLiteral("dwi"), g, data, [](CerebrixZnDoc& made) {
         made.InplaneResolutionX = made.InplaneResolutionY = 2.0f;
         made.SliceThickness = 2.5f;
-        ASSERT_NE(made.saveDMRFile(), 0);
-    }
+    });
+    ASSERT_FALSE(::testing::Test::HasFailure());
     CerebrixZnDoc doc;
-    doc.TypeExtension = QStringLiteral(".dmr");
-    doc.FileName = dmr;
-    doc.DocumentName = QStringLiteral("dwi.dmr");
-    doc.ProjectFolder = dir.path() + QLatin1Char('/');
-    ASSERT_TRUE(doc.load(dmr)) << rec.lastMessageText().toStdString() << rec.messages.size();
+    ASSERT_TRUE(openDiffusionProject(doc, dmr)) << rec.lastMessageText().toStdString() << rec.messages.size();
 
     // Without a table the estimation refuses.
     EXPECT_FALSE(doc.estimateDiffusionTensorsUsingOLS(false, -1));

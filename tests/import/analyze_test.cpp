@@ -11,6 +11,7 @@
 #include "preprocessing/stc_files.h"
 #include "spatial/vtc_file.h"
 #include "tests/import/import_test_support.h"
+#include "tests/support/functional_project.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -319,14 +320,9 @@ TEST_F(AnalyzeTest, ExportedFmrVolumesLoadInNibabelInBothStorageFormats)
     // 5 columns x 4 rows x 3 slices, 2 volumes.
     const StcGeometry g{4, 5, 3, 2};
     auto value = [](int v, int s, int r, int c) { return std::int16_t(1000 * v + 100 * s + 10 * r + c - 50); };
-    FunctionalDataSet data;
+    const FunctionalDataSet data = sampledDataSet(g, value);
+    ASSERT_EQ(data.samples.size(), 120u);
     QString why;
-    ASSERT_TRUE(allocateFunctionalDataSet(data, kLayoutVolumeMajor, 2, 60, why));
-    for (int v = 0; v < 2; ++v)
-        for (int s = 0; s < 3; ++s)
-            for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 5; ++c)
-                    data.volume(v)[(s * 4 + r) * 5 + c] = value(v, s, r, c);
     for (int format : {1, 2}) {
         SCOPED_TRACE(format);
         const QString prefix = QStringLiteral("fmrdata%1").arg(format);

@@ -3,8 +3,6 @@
 // opens), the document's own prefix kept, and the refusals that change nothing.
 #include "tests/preprocessing/preprocessing_run_fixture.h"
 
-#include <QFileInfo>
-
 namespace {
 
 constexpr StcGeometry kGeometry{3, 4, 2, 6};   // rows, columns, slices, volumes
@@ -12,16 +10,6 @@ constexpr StcGeometry kGeometry{3, 4, 2, 6};   // rows, columns, slices, volumes
 std::int16_t ramp(int v, int s, int r, int c)
 {
     return std::int16_t(500 + 10 * v + 3 * s + r + c);
-}
-
-// Opens a project file as the main window does.
-bool openProject(CerebrixZnDoc& doc, const QString& path)
-{
-    doc.TypeExtension = ".fmr";
-    doc.FileName = path;
-    doc.ProjectFolder = QFileInfo(path).absolutePath() + "/";
-    doc.DocumentName = QFileInfo(path).fileName();
-    return doc.load(path);
 }
 
 class DocumentEntriesTest : public PreprocessingRunTest {
@@ -52,12 +40,12 @@ TEST_F(DocumentEntriesTest, SliceTimingThenTrendRemovalChainNamesThatOpen)
     EXPECT_TRUE(doc.sscCubicSplineInterpolation);
 
     CerebrixZnDoc next;
-    ASSERT_TRUE(openProject(next, dir.filePath("run1_SCCA.fmr"))) << rec.lastMessageText().toStdString();
+    ASSERT_TRUE(openFunctionalProject(next, dir.filePath("run1_SCCA.fmr"))) << rec.lastMessageText().toStdString();
     EXPECT_EQ(next.Prefix, "run1_SCCA-");
     ASSERT_TRUE(next.removeLinearTrend(QString(), QString()));
     EXPECT_EQ(next.Prefix, "run1_SCCA-");
     CerebrixZnDoc last;
-    ASSERT_TRUE(openProject(last, dir.filePath("run1_SCCA_LTR.fmr"))) << rec.lastMessageText().toStdString();
+    ASSERT_TRUE(openFunctionalProject(last, dir.filePath("run1_SCCA_LTR.fmr"))) << rec.lastMessageText().toStdString();
     EXPECT_EQ(last.Prefix, "run1_SCCA_LTR-");
     EXPECT_TRUE(last.loadTimeCourseSTC(1));
 }

@@ -5,6 +5,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "tests/support/functional_project.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -25,17 +26,7 @@ struct TinyFmr {
     CerebrixZnDoc doc;
     TinyFmr()
     {
-        doc.TypeExtension = ".fmr";
-        doc.DocumentName = "run1.fmr";
-        doc.ProjectFolder = dir.path() + "/";
-        doc.FileName = doc.ProjectFolder + doc.DocumentName;
-        doc.Prefix = "run1-";
-        doc.DataFileExtension = "stc";
-        doc.DataStorageFormat = 1;
-        doc.NrOfSlices = 2;
-        doc.NrOfVolumes = 5;
-        doc.ResolutionX = 4;
-        doc.ResolutionY = 3;
+        describeProject(doc, dir.path(), "run1", ".fmr", {3, 4, 2, 5}, 1);
     }
 };
 

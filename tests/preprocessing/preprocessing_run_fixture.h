@@ -7,6 +7,7 @@
 #include "foundation/recording_feedback.h"
 #include "preprocessing/curve_sink.h"
 #include "preprocessing/stc_files.h"
+#include "tests/support/functional_project.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 #include <functional>
 #include <map>
 
-using SampleFunction = std::function<std::int16_t(int v, int s, int r, int c)>;
+using SampleFunction = FunctionalSample;
 
 class PreprocessingRunTest : public ::testing::Test
 {
@@ -29,28 +30,14 @@ protected:
     void makeRun(CerebrixZnDoc& doc, const StcGeometry& g, int format, const SampleFunction& f,
                  const QString& prefix = QStringLiteral("run1"))
     {
-        FunctionalDataSet data;
+        const FunctionalDataSet data = sampledDataSet(g, f);
+        ASSERT_EQ(qint64(data.samples.size()), g.totalSamples());
         QString why;
-        ASSERT_TRUE(allocateFunctionalDataSet(data, kLayoutVolumeMajor, g.volumes, g.volumeSamples(), why));
-        for (int v = 0; v < g.volumes; ++v)
-            for (int s = 0; s < g.slices; ++s)
-                for (int r = 0; r < g.rows; ++r)
-                    for (int c = 0; c < g.columns; ++c)
-                        data.setSample(v, (qint64(s) * g.rows + r) * g.columns + c, f(v, s, r, c));
         const QString filePrefix = format == 1 ? prefix + QLatin1Char('-') : prefix;
         ASSERT_TRUE(writeStcDataSet({dir.path(), filePrefix, QStringLiteral("stc"), format}, g, data, why))
             << why.toStdString();
-        doc.FileName = dir.filePath(QStringLiteral("run1.fmr"));
-        doc.TypeExtension = QStringLiteral(".fmr");
-        doc.ProjectFolder = dir.path() + QLatin1Char('/');
-        doc.DocumentName = QStringLiteral("run1.fmr");
+        describeProject(doc, dir.path(), QStringLiteral("run1"), QStringLiteral(".fmr"), g, format);
         doc.Prefix = filePrefix;
-        doc.DataFileExtension = QStringLiteral("stc");
-        doc.DataStorageFormat = format;
-        doc.ResolutionY = g.rows;
-        doc.ResolutionX = g.columns;
-        doc.NrOfSlices = g.slices;
-        doc.NrOfVolumes = g.volumes;
         doc.newSTCPrefix = format == 1 ? prefix + QStringLiteral("_STEP-") : prefix + QStringLiteral("_STEP");
     }
 

@@ -5,6 +5,7 @@
 
 #include "foundation/recording_feedback.h"
 #include "preprocessing/stc_files.h"
+#include "tests/support/functional_project.h"
 #include "tests/support/python_reference.h"
 
 #include <gtest/gtest.h>
@@ -45,16 +46,7 @@ inline bool numpyHoldsPattern(int format, const QString& base, const QString& ex
 // The pattern as a data set in `layout`.
 inline FunctionalDataSet patternDataSet(int layout)
 {
-    FunctionalDataSet d;
-    QString why;
-    const StcGeometry& g = kStcGeometry;
-    EXPECT_TRUE(allocateFunctionalDataSet(d, layout, g.volumes, g.volumeSamples(), why));
-    for (int v = 0; v < g.volumes; ++v)
-        for (int s = 0; s < g.slices; ++s)
-            for (int r = 0; r < g.rows; ++r)
-                for (int c = 0; c < g.columns; ++c)
-                    d.setSample(v, (qint64(s) * g.rows + r) * g.columns + c, stcPattern(v, s, r, c));
-    return d;
+    return sampledDataSet(kStcGeometry, stcPattern, layout);
 }
 
 inline QByteArray stcFileBytes(const QString& path)

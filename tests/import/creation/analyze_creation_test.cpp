@@ -1,6 +1,8 @@
 // A VMR from a nibabel-written ANALYZE volume of 256 x 256 x 200 with the
 // axis adjustment: columns become slices, slices rows (centred: rows 0..27
 // and 228..255 stay 0), rows columns; nibabel's pixdim gives the voxel size.
+// Requests the adjustment can not serve (not 256 x 256, over 256 slices) are
+// refused with their sizes named.
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
@@ -26,6 +28,9 @@ hdr.set_data_dtype(np.int16)
 hdr.set_data_shape(data.shape)
 hdr.set_zooms((1.0, 1.25, 1.5))
 nib.save(nib.AnalyzeImage(data, None, hdr), os.path.join(sys.argv[1], "anat.img"))
+tall = np.zeros((256, 256, 257), dtype=np.int16)
+hdr.set_data_shape(tall.shape)
+nib.save(nib.AnalyzeImage(tall, None, hdr), os.path.join(sys.argv[1], "tall.img"))
 print("{}")
 )";
 
@@ -33,6 +38,34 @@ int sourceValue(int x, int y, int z)
 {
     return (x + 3 * y + 7 * z) % 30000;
 }
+
+// A VMR from folder/name.hdr with the axes adjusted, as `slices` images of columns x rows.
+void requestAdjustedVmr(CerebrixZnDoc& doc, const QString& folder, const char* name, int slices, int columns, int rows)
+{
+    doc.createVMR = true;
+    doc.createSourceFormat = QStringLiteral("ANALYZE");
+    doc.createSourceFolder = folder;
+    doc.createFirstSourceFile = folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".hdr");
+    doc.createTargetFolder = folder;
+    doc.createNrOfSlices = slices;
+    doc.createImageColumns = columns;
+    doc.createImageRows = rows;
+    doc.createBytesPerPixel = 2;
+    doc.createInvertAnalyze = true;
+}
+
+// Requests the adjustment refuses: slices not 256 x 256, or more than 256 of them.
+struct RefusedAdjustment
+{
+    const char* file;
+    int slices, columns, rows;
+};
+constexpr RefusedAdjustment kRefusedAdjustments[] = {
+    {"anat", 10, 128, 128},
+    {"anat", 200, 256, 128},
+    {"anat", 200, 128, 256},
+    {"tall", 257, 256, 256},
+};
 
 TEST(AnalyzeCreation, AdjustedAxesCentreTheSlicesInA256Cube)
 {
@@ -44,15 +77,7 @@ TEST(AnalyzeCreation, AdjustedAxesCentreTheSlicesInA256Cube)
     resetImportGlobals();
     RecordingFeedback rec;
     CerebrixZnDoc doc;
-    doc.createVMR = true;
-    doc.createSourceFormat = QStringLiteral("ANALYZE");
-    doc.createSourceFolder = dir.path();
-    doc.createFirstSourceFile = dir.filePath("anat.hdr");
-    doc.createTargetFolder = dir.path();
-    doc.createNrOfSlices = 200;
-    doc.createImageColumns = doc.createImageRows = 256;
-    doc.createBytesPerPixel = 2;
-    doc.createInvertAnalyze = true;
+    requestAdjustedVmr(doc, dir.path(), "anat", 200, 256, 256);
     const bool ok = doc.createProject(false);
     QDir::setCurrent(cwd);
     ASSERT_TRUE(ok) << rec.lastMessageText().toStdString();
@@ -76,21 +101,21 @@ TEST(AnalyzeCreation, AdjustedAxesCentreTheSlicesInA256Cube)
     EXPECT_FLOAT_EQ(doc.VoxelSizeZ, 1.5f);
     EXPECT_FLOAT_EQ(doc.CrossX, 128.0f);
 
-    // Slices of another size can not be adjusted: a message, no volume.
-    CerebrixZnDoc small;
-    small.createVMR = true;
-    small.createSourceFormat = QStringLiteral("ANALYZE");
-    small.createSourceFolder = dir.path();
-    small.createFirstSourceFile = dir.filePath("anat.hdr");
-    small.createTargetFolder = dir.path();
-    small.createNrOfSlices = 10;
-    small.createImageColumns = small.createImageRows = 128;
-    small.createBytesPerPixel = 2;
-    small.createInvertAnalyze = true;
-    EXPECT_FALSE(small.createProject(false));
-    QDir::setCurrent(cwd);
-    EXPECT_TRUE(rec.lastMessageText().startsWith(QLatin1String("ERROR: ANALYZE axes can only be adjusted")))
-        << rec.lastMessageText().toStdString();
+    // Slices of another size, or too many, can not be adjusted: the message names them.
+    for (const RefusedAdjustment& c : kRefusedAdjustments) {
+        SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows << ", " << c.slices << " slices");
+        CerebrixZnDoc refused;
+        requestAdjustedVmr(refused, dir.path(), c.file, c.slices, c.columns, c.rows);
+        rec.clear();
+        EXPECT_FALSE(refused.createProject(false));
+        QDir::setCurrent(cwd);
+        EXPECT_EQ(rec.lastMessageText(),
+                  QStringLiteral("ERROR: ANALYZE axes can only be adjusted for at most 256 slices of 256 x 256 pixels "
+                                 "(these are %1 x %2, %3 slices).")
+                      .arg(c.columns)
+                      .arg(c.rows)
+                      .arg(c.slices));
+    }
 }
 
 }  // namespace

@@ -51,6 +51,30 @@ print(json.dumps({"slices": int(gi["max_slices"]), "orients": orients, "columns"
                   "gradients": grad}))
 )";
 
+// What a creation from a PAR/REC pair asks of the document.
+struct RecRequest
+{
+    bool diffusion;
+    QString source, target, prefix, extension;
+    int slices, volumes, skipped, columns, rows;
+};
+
+void request(CerebrixZnDoc& doc, const RecRequest& r)
+{
+    (r.diffusion ? doc.createDMR : doc.createFMR) = true;
+    doc.createSourceFormat = QStringLiteral("PHILIPS_REC");
+    doc.createFirstSourceFile = r.source;
+    doc.createTargetFolder = r.target;
+    doc.createNrOfSlices = r.slices;
+    doc.createNrOfSkippedVolumes = r.skipped;
+    doc.createNrOfVolumes = r.volumes;
+    doc.createImageColumns = r.columns;
+    doc.createImageRows = r.rows;
+    doc.createBytesPerPixel = 2;
+    doc.createDataPrefix = r.prefix;
+    doc.createDataExtension = r.extension;
+}
+
 TEST(ParCreation, DiffusionProjectsListTheConvertedVolumesGradients)
 {
     SKIP_WITHOUT_PYTHON("numpy", "nibabel");
@@ -65,18 +89,8 @@ TEST(ParCreation, DiffusionProjectsListTheConvertedVolumesGradients)
     RecordingFeedback rec;
     QDir(dir.path()).mkpath("out");
     CerebrixZnDoc doc;
-    doc.createDMR = true;
-    doc.createSourceFormat = QStringLiteral("PHILIPS_REC");
-    doc.createFirstSourceFile = dir.filePath("DTI.REC");
-    doc.createTargetFolder = dir.filePath("out");
-    doc.createNrOfSlices = r["slices"].toInt();
-    doc.createNrOfSkippedVolumes = 1;
-    doc.createNrOfVolumes = orients - 1;
-    doc.createImageColumns = r["columns"].toInt();
-    doc.createImageRows = r["rows"].toInt();
-    doc.createBytesPerPixel = 2;
-    doc.createDataPrefix = QStringLiteral("dw");
-    doc.createDataExtension = QStringLiteral("dwi");
+    request(doc, {true, dir.filePath("DTI.REC"), dir.filePath("out"), QStringLiteral("dw"), QStringLiteral("dwi"),
+                  r["slices"].toInt(), orients - 1, 1, r["columns"].toInt(), r["rows"].toInt()});
     const bool ok = doc.createProject(false);
     QDir::setCurrent(cwd);
     ASSERT_TRUE(ok) << rec.lastMessageText().toStdString();
@@ -145,18 +159,12 @@ TEST(ParCreation, FunctionalProjectsTakeEachSliceOfEachDynamicFromTheRec)
     RecordingFeedback rec;
     QDir(dir.path()).mkpath("out");
     CerebrixZnDoc doc;
-    doc.createFMR = true;
+    const auto epi = [&](const QString& source, const QString& target) {
+        return RecRequest{false, source, target, QStringLiteral("epi"), QStringLiteral("stc"), r["slices"].toInt(),
+                          r["dynamics"].toInt(), 0, r["columns"].toInt(), r["rows"].toInt()};
+    };
     doc.DataStorageFormat = 2;
-    doc.createSourceFormat = QStringLiteral("PHILIPS_REC");
-    doc.createFirstSourceFile = dir.filePath("epi.REC");
-    doc.createTargetFolder = dir.filePath("out");
-    doc.createNrOfSlices = r["slices"].toInt();
-    doc.createNrOfVolumes = r["dynamics"].toInt();
-    doc.createImageColumns = r["columns"].toInt();
-    doc.createImageRows = r["rows"].toInt();
-    doc.createBytesPerPixel = 2;
-    doc.createDataPrefix = QStringLiteral("epi");
-    doc.createDataExtension = QStringLiteral("stc");
+    request(doc, epi(dir.filePath("epi.REC"), dir.filePath("out")));
     const bool ok = doc.createProject(true);
     QDir::setCurrent(cwd);
     ASSERT_TRUE(ok) << rec.lastMessageText().toStdString();
@@ -165,27 +173,28 @@ TEST(ParCreation, FunctionalProjectsTakeEachSliceOfEachDynamicFromTheRec)
     EXPECT_EQ(doc.FunctionalPosition.PosInfosVerified, 1);   // positions from the PAR header
     EXPECT_TRUE(QFile::exists(dir.filePath("out/untitled_FMR.pos")));
 
-    // A truncated REC is refused and leaves nothing behind.
-    QFile rec2(dir.filePath("epi.REC"));
-    ASSERT_TRUE(rec2.resize(rec2.size() / 2));
-    QDir(dir.path()).mkpath("out2");
-    CerebrixZnDoc cut;
-    cut.createFMR = true;
-    cut.createSourceFormat = QStringLiteral("PHILIPS_REC");
-    cut.createFirstSourceFile = dir.filePath("epi.REC");
-    cut.createTargetFolder = dir.filePath("out2");
-    cut.createNrOfSlices = r["slices"].toInt();
-    cut.createNrOfVolumes = r["dynamics"].toInt();
-    cut.createImageColumns = r["columns"].toInt();
-    cut.createImageRows = r["rows"].toInt();
-    cut.createBytesPerPixel = 2;
-    cut.createDataPrefix = QStringLiteral("epi");
-    cut.createDataExtension = QStringLiteral("stc");
-    rec.clear();
-    EXPECT_FALSE(cut.createProject(true));
-    QDir::setCurrent(cwd);
-    EXPECT_FALSE(rec.messages.empty());
-    EXPECT_TRUE(QDir(dir.filePath("out2")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    // A REC short of the images the PAR lists is refused and leaves nothing behind:
+    // half of it, and all but its last byte.
+    QFile whole(dir.filePath("epi.REC"));
+    const qint64 size = whole.size();
+    ASSERT_GT(size, 2);
+    for (const qint64 kept : {size / 2, size - 1}) {
+        SCOPED_TRACE(kept);
+        const QString folder = dir.filePath(QStringLiteral("cut%1").arg(kept));
+        const QString source = folder + QStringLiteral("/epi.REC"), target = folder + QStringLiteral("/out");
+        ASSERT_TRUE(QDir().mkpath(target));
+        ASSERT_TRUE(QFile::copy(dir.filePath("epi.PAR"), folder + QStringLiteral("/epi.PAR")));
+        ASSERT_TRUE(QFile::copy(dir.filePath("epi.REC"), source));
+        QFile cutRec(source);
+        ASSERT_TRUE(cutRec.resize(kept));
+        CerebrixZnDoc cut;
+        request(cut, epi(source, target));
+        rec.clear();
+        EXPECT_FALSE(cut.createProject(true));
+        QDir::setCurrent(cwd);
+        EXPECT_FALSE(rec.messages.empty());
+        EXPECT_TRUE(QDir(target).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
 }
 
 TEST(ParCreation, AHeaderOfNoRowsOrColumnsIsRefusedAndNothingWritten)

@@ -9,6 +9,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "tests/support/functional_project.h"
 #include "tests/support/when_modal_shows.h"
 
 #include <QApplication>
@@ -48,16 +49,7 @@ struct FmrProject {
     CerebrixZnDoc doc;
     FmrProject()
     {
-        doc.TypeExtension = ".fmr";
-        doc.DocumentName = "run1.fmr";
-        doc.ProjectFolder = dir.path() + "/";
-        doc.FileName = doc.ProjectFolder + doc.DocumentName;
-        doc.Prefix = "run1-";
-        doc.DataFileExtension = "stc";
-        doc.DataStorageFormat = 1;
-        doc.NrOfSlices = 30;
-        doc.NrOfVolumes = 200;
-        doc.ResolutionX = doc.ResolutionY = 64;
+        describeProject(doc, dir.path(), "run1", ".fmr", {64, 64, 30, 200}, 1);
         doc.TR = 3000;
         doc.InterSliceTime = 100;
         doc.InplaneResolutionX = doc.InplaneResolutionY = 3;

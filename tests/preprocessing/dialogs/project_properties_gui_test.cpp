@@ -8,6 +8,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "tests/support/functional_project.h"
 #include "tests/support/when_modal_shows.h"
 
 #include <QCheckBox>
@@ -32,16 +33,7 @@ QString readAll(const QString& path)
 
 void makeProject(CerebrixZnDoc& doc, const QTemporaryDir& dir, const QString& name, const char* type)
 {
-    doc.TypeExtension = QString::fromLatin1(type);
-    doc.DocumentName = name + QString::fromLatin1(type);
-    doc.ProjectFolder = dir.path() + "/";
-    doc.FileName = doc.ProjectFolder + doc.DocumentName;
-    doc.Prefix = name;
-    doc.DataFileExtension = doc.TypeExtension == ".dmr" ? "dwi" : "stc";
-    doc.DataStorageFormat = 2;
-    doc.NrOfSlices = 30;
-    doc.NrOfVolumes = 12;
-    doc.ResolutionX = doc.ResolutionY = 64;
+    describeProject(doc, dir.path(), name, QString::fromLatin1(type), {64, 64, 30, 12}, 2);
 }
 
 }  // namespace

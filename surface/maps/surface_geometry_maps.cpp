@@ -183,6 +183,48 @@ int traceSteps(const GradientGrid& grid, std::array<float, 3> p, float h, bool o
 
 }  // namespace
 
+std::vector<std::array<float, 3>> streamlineFromGradients(const GradientGrid& grid, const std::array<float, 3>& start,
+                                                          float voxelSizeX, bool trilinear)
+{
+    const GridSampler s{grid};
+    const float h = voxelSizeX > 0 ? 0.2f / voxelSizeX : 0.2f;
+    std::vector<std::array<float, 3>> points;
+    points.reserve(64);
+    std::array<float, 3> p = start;
+    if (trilinear) {
+        points.push_back(p);
+        for (int step = 0; step < 1000; ++step) {
+            float g[3];
+            if (!s.trilinear(p, grid.g, 3, g))
+                break;
+            const float len2 = g[0] * g[0] + g[1] * g[1] + g[2] * g[2];
+            if (len2 < 0.000001f)
+                break;
+            const float len = std::sqrt(len2);
+            for (int a = 0; a < 3; ++a)
+                p[size_t(a)] -= g[a] / len * h;
+            float intensity = 0;
+            if (!s.trilinear(p, &grid.intensity, 1, &intensity) || intensity <= 62.5f)
+                break;
+            points.push_back(p);
+        }
+        return points;
+    }
+    for (int step = 0; step < 1000; ++step) {
+        size_t at = 0;
+        if (!s.nearest(p, at))
+            break;
+        for (int a = 0; a < 3; ++a)
+            p[size_t(a)] -= grid.g[a][at] * h;
+        if (!s.nearest(p, at))
+            break;
+        points.push_back(p);
+        if (grid.intensity[at] <= 50.0f)
+            break;
+    }
+    return points;
+}
+
 float corticalThicknessAt(const GradientGrid& grid, const ThicknessSetup& setup, const std::array<float, 3>& p0)
 {
     const float vx = setup.voxelSize[0];

@@ -49,3 +49,14 @@ SurfaceMap corticalThicknessAlongNormals(const SurfaceMesh& mesh, const std::uin
 // The thickness map of every vertex (deleted ones too).
 SurfaceMap corticalThicknessMap(const SurfaceMesh& mesh, const GradientGrid& grid, const ThicknessSetup& setup,
                                 bool useFolded, int index, WorkerPool* pool = nullptr);
+
+// One streamline from `start` (grid coordinates) down the gradient field:
+// steps of 0.2 / voxelSizeX (0.2 when that is not positive) along -G until
+// the intensity falls to its lower level (62.5 trilinear, 50 nearest), at
+// most 1000 steps. Trilinear: normalised steps, the points from the start
+// up to the last one above the level; it ends where the gradient vanishes
+// or its cell leaves the grid. Nearest: raw steps, the points after the
+// start up to and including the one at the level; it ends where a sample
+// leaves the grid.
+std::vector<std::array<float, 3>> streamlineFromGradients(const GradientGrid& grid, const std::array<float, 3>& start,
+                                                          float voxelSizeX, bool trilinear);

@@ -167,6 +167,10 @@ public:
     bool createCurvatureSMP(bool useFolded, bool greyColors);
     bool createCortexThicknessSMPUsingLaplaceGradients(bool useFolded, bool trilinear);
     bool createCortexThicknessSMP(bool useFolded, int minIntensity, bool markVolume);
+    // One streamline from the vertex down the gradient field of the
+    // anatomical-resolution maps, added as a fibre group
+    // (emeg/fibres/opengl_view_streamline.cpp).
+    void createStreamlineFromGradients(int vertex, bool trilinear);
     void undoMeshColors(bool redraw);
 
     // ---- Fibres and tensor glyphs (emeg/fibres/opengl_view_fibres.cpp) ----

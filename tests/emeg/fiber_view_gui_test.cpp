@@ -142,3 +142,76 @@ TEST(FiberViewCommands, TheSliceViewSelectsFibresInTheLinkedView)
     doc.Linked3DView = nullptr;
     doc.Has3DView = false;
 }
+
+TEST(FiberViewCommands, StreamlineFromTheGradientMapsBecomesAGroup)
+{
+    // Maps 0 to 2: the gradient (+x), map 3: the intensity 10 x, over a box
+    // from 10 (ends inclusive); the line runs down to x = 6.4 of the grid.
+    CerebrixZnDoc doc;
+    doc.ResolutionX = doc.ResolutionY = doc.DimZ = 64;
+    doc.VoxelSizeX = 1.0f;
+    const int e = 40, s0 = 10;
+    const size_t n = size_t(e) * e * e;
+    doc.VMPs.resize(4);
+    doc.VMPs[0].vmpData.assign(n, 1.0f);
+    doc.VMPs[1].vmpData.assign(n, 0.0f);
+    doc.VMPs[2].vmpData.assign(n, 0.0f);
+    doc.VMPs[3].vmpData.resize(n);
+    for (size_t k = 0; k < n; ++k)
+        doc.VMPs[3].vmpData[k] = 10.0f * float(int(k % size_t(e)));
+    doc.vmpNrOfMaps = 4;
+    doc.vmpXStart = doc.vmpYStart = doc.vmpZStart = s0;
+    doc.vmpXEnd = doc.vmpYEnd = doc.vmpZEnd = s0 + e - 1;
+
+    CXZNOpenGLView view;
+    view.setAssociatedDoc(&doc, nullptr);
+    SurfaceMesh& mesh = view.scene().meshes[0];
+    mesh.nrOfVertices = 1;
+    mesh.vertexX = {s0 + 20.0f};
+    mesh.vertexY = mesh.vertexZ = {s0 + 20.0f};
+    view.scene().meshCount = 1;
+    view.scene().currentMesh = 0;
+    FiberStore& store = view.fibers();
+    DipoleTables::of(view.scene()).showDipoles = true;
+
+    view.createStreamlineFromGradients(-1, true);
+    view.createStreamlineFromGradients(1, true);
+    EXPECT_EQ(store.nrOfFiberGroups(), 0) << "no vertex: nothing";
+
+    view.createStreamlineFromGradients(0, true);
+    ASSERT_EQ(store.nrOfFiberGroups(), 1);
+    const FiberGroup& g = store.fiberGroups[0];
+    EXPECT_EQ(g.name, "Streamline");
+    EXPECT_EQ(g.color, (ColorRGB{255, 255, 0}));
+    EXPECT_FLOAT_EQ(g.thickness, 0.1f);
+    EXPECT_EQ(g.visible, 1);
+    EXPECT_EQ(g.animate, -1);
+    ASSERT_EQ(g.nrOfFibers(), 1);
+    const Fiber& f = g.fibers[0];
+    ASSERT_EQ(f.nrOfPoints(), 69);  // 30 - 0.2 k above 16.25 (intensity 62.5)
+    for (int k = 0; k < f.nrOfPoints(); ++k) {
+        EXPECT_NEAR(f.x[size_t(k)], 30.0f - 0.2f * float(k), 1e-3) << k;
+        EXPECT_FLOAT_EQ(f.y[size_t(k)], 30.0f);
+        EXPECT_EQ(f.color(size_t(k)), (ColorRGB{255, 255, 0}));
+    }
+    EXPECT_EQ(store.fiberCoordsType, 2);
+    EXPECT_TRUE(store.fibersVisible);
+    EXPECT_EQ(store.fiberDisplayMode, 2);
+    EXPECT_EQ(store.fibersOrigin, (std::array<float, 3>{32, 32, 32}));
+    EXPECT_FALSE(DipoleTables::of(view.scene()).showDipoles);
+
+    // The linked mesh's position is the start when there is one; each call adds a group.
+    mesh.linkedX = {s0 + 25.0f};
+    mesh.linkedY = mesh.linkedZ = {s0 + 25.0f};
+    view.createStreamlineFromGradients(0, false);
+    ASSERT_EQ(store.nrOfFiberGroups(), 2);
+    const Fiber& near = store.fiberGroups[1].fibers[0];
+    ASSERT_GT(near.nrOfPoints(), 0);
+    EXPECT_NEAR(near.x[0], 35.0f - 0.2f, 1e-4);
+    EXPECT_FLOAT_EQ(near.y[0], 35.0f);
+
+    // Fewer than four maps: nothing.
+    doc.vmpNrOfMaps = 3;
+    view.createStreamlineFromGradients(0, true);
+    EXPECT_EQ(store.nrOfFiberGroups(), 2);
+}

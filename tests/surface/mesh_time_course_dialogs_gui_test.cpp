@@ -5,7 +5,9 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "plots/time_course_plot_dlg.h"
 #include "surface/alignment/ssm_file.h"
+#include "surface/maps/dialogs/mesh_time_course_windows.h"
 #include "surface/maps/dialogs/mesh_time_courses_dlg.h"
 #include "surface/maps/mesh_time_course_service.h"
 #include "surface/maps/mtc_file.h"
@@ -254,4 +256,40 @@ TEST_F(TimeCourseDialogs, AccessModeSwitchKeepsTheFullPathAndRefusesAReferenceWi
     }
     EXPECT_TRUE(timeCourseOf(*scene.current())->hasData());
     ASSERT_NE(sphereMappingOf(*scene.current()), nullptr);
+}
+
+TEST_F(TimeCourseDialogs, PlotWindowsForgetTheirPatchesWhenTheMeshesGo)
+{
+    // A patch curve in a window of the scene and one in a window of the
+    // document; patch numbers start again with the next meshes, so neither
+    // window may keep naming patch 0 (closing it would empty the new one).
+    CerebrixZnDoc doc;
+    service.setDocument(&doc);
+    SurfaceMesh& mesh = scene.meshes[0];
+    giveTimeCourse(0, 4, {});
+    ViewPatchPlotWindows& windows = patchPlotWindowsOf(service, nullptr);
+    ASSERT_TRUE(windows.showCurve(mesh, 0, 3, {1, 2, 3, 4}, true, false));
+    ASSERT_TRUE(windows.showCurve(mesh, 1, 3, {4, 3, 2, 1}, false, true));
+    ASSERT_EQ(windows.windows().size(), 1);
+    TimeCoursePlotDlg* meshWindow = windows.windows()[0];
+    ASSERT_EQ(meshWindow->nrOfCurves, 2);
+    EXPECT_EQ(meshWindow->funcPatchIndices[0], 0);
+    EXPECT_EQ(meshWindow->funcPatchIndices[1], 1);
+    auto* volumeWindow = new TimeCoursePlotDlg;
+    volumeWindow->funcPatchIndices[0] = 0;
+    doc.TimeCourseWindows.append(volumeWindow);
+    auto* otherWindow = new TimeCoursePlotDlg;   // of no document: left alone
+    otherWindow->funcPatchIndices[0] = 2;
+
+    scene.deleteAllMeshes();
+    for (int c = 0; c < kMaxTimeCourseCurves; ++c) {
+        EXPECT_EQ(meshWindow->funcPatchIndices[size_t(c)], -1) << c;
+        EXPECT_EQ(volumeWindow->funcPatchIndices[size_t(c)], -1) << c;
+    }
+    EXPECT_EQ(otherWindow->funcPatchIndices[0], 2);
+    EXPECT_EQ(service.nextFuncPatch, 0);
+    delete otherWindow;
+    delete volumeWindow;
+    delete meshWindow;
+    service.setDocument(nullptr);
 }

@@ -433,6 +433,55 @@ TEST(SurfaceGeometryMaps, ThicknessAlongALinearGradient)
     EXPECT_FLOAT_EQ(corticalThicknessAt(grid, setup, {38.9f, 20, 20}), 0.0f);
 }
 
+TEST(SurfaceGeometryMaps, StreamlineDownALinearGradient)
+{
+    // Intensity 10 x rises along +x, so the line runs towards -x until the
+    // intensity is at most 62.5 (trilinear) or 50 (nearest): analytic ends.
+    const int e = 40;
+    const size_t n = size_t(e) * e * e;
+    std::vector<float> one(n, 1.0f), two(n, 2.0f), zero(n, 0.0f), intensity(n), level(n, 100.0f);
+    for (size_t k = 0; k < n; ++k)
+        intensity[k] = 10.0f * float(k % size_t(e));
+    GradientGrid grid;
+    grid.g[0] = one.data();
+    grid.g[1] = grid.g[2] = zero.data();
+    grid.intensity = intensity.data();
+    grid.extent = {e, e, e};
+    const auto check = [](const std::vector<std::array<float, 3>>& line, size_t count, std::array<float, 3> first,
+                          std::array<float, 3> step, int firstStep) {
+        ASSERT_EQ(line.size(), count);
+        for (size_t k = 0; k < line.size(); ++k)
+            for (int a = 0; a < 3; ++a) {
+                ASSERT_TRUE(std::isfinite(line[k][size_t(a)]));
+                EXPECT_NEAR(line[k][size_t(a)], first[size_t(a)] + float(int(k) + firstStep) * step[size_t(a)], 2e-3)
+                    << k << " " << a;
+            }
+    };
+    // Step 0.2: 20 - 0.2 k stays above 6.25 up to k = 68.
+    check(streamlineFromGradients(grid, {20, 20, 20}, 1.0f, true), 69, {20, 20, 20}, {-0.2f, 0, 0}, 0);
+    // Voxel size 2 halves the step: up to k = 137.
+    check(streamlineFromGradients(grid, {20, 20, 20}, 2.0f, true), 138, {20, 20, 20}, {-0.1f, 0, 0}, 0);
+    // A diagonal field is followed with unit steps: 20 - 0.2 k / sqrt 2 > 6.25 up to k = 97.
+    grid.g[1] = one.data();
+    const float d = 0.2f / std::sqrt(2.0f);
+    check(streamlineFromGradients(grid, {20, 20, 20}, 1.0f, true), 98, {20, 20, 20}, {-d, -d, 0}, 0);
+    // Nearest mode takes the raw gradient 2: steps of 0.4 and the points
+    // after the start, the one whose voxel holds 50 (x = 5.2, k = 37) last.
+    grid.g[0] = two.data();
+    grid.g[1] = zero.data();
+    check(streamlineFromGradients(grid, {20, 20, 20}, 1.0f, false), 37, {20, 20, 20}, {-0.4f, 0, 0}, 1);
+    // No gradient: the start alone; outside the grid (nearest): nothing.
+    grid.g[0] = zero.data();
+    check(streamlineFromGradients(grid, {20, 20, 20}, 1.0f, true), 1, {20, 20, 20}, {0, 0, 0}, 0);
+    grid.g[0] = one.data();
+    EXPECT_TRUE(streamlineFromGradients(grid, {-3, 20, 20}, 1.0f, false).empty());
+    // Where the intensity never falls the line ends at the grid's inner
+    // border (the cell below x = 1 is outside) or after 1000 steps.
+    grid.intensity = level.data();
+    check(streamlineFromGradients(grid, {20.1f, 20, 20}, 1.0f, true), 96, {20.1f, 20, 20}, {-0.2f, 0, 0}, 0);
+    check(streamlineFromGradients(grid, {20, 20, 20}, 100.0f, true), 1001, {20, 20, 20}, {-0.002f, 0, 0}, 0);
+}
+
 TEST(SurfaceGeometryMaps, ThicknessAlongNormals)
 {
     // Bright below z = 13, dark from there: a vertex at z = 10 with normal -z

@@ -29,6 +29,11 @@ class PatchWindowsComponent : public SceneComponent
 {
 public:
     std::unique_ptr<ViewPatchPlotWindows> windows;
+    void releaseWithMeshes() override
+    {
+        if (windows)
+            windows->forgetAllPatches();
+    }
 };
 
 MeshTimeCourseService* serviceOfView(QObject* view)
@@ -239,6 +244,16 @@ QList<TimeCoursePlotDlg*> ViewPatchPlotWindows::windows()
 void ViewPatchPlotWindows::forget(TimeCoursePlotDlg* window)
 {
     m_windows.removeIf([window](const QPointer<TimeCoursePlotDlg>& w) { return w.data() == window; });
+}
+
+void ViewPatchPlotWindows::forgetAllPatches()
+{
+    QList<TimeCoursePlotDlg*> all = windows();
+    if (const CerebrixZnDoc* doc = m_service.document())
+        all += openTimeCourseWindows(*doc);
+    for (TimeCoursePlotDlg* w : all)
+        if (w)
+            w->funcPatchIndices.fill(-1);
 }
 
 bool ViewPatchPlotWindows::showCurve(SurfaceMesh& mesh, int patchId, int vertexCount, const std::vector<float>& mean,

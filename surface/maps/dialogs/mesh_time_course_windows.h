@@ -26,6 +26,9 @@ public:
                    bool addCurve) override;
     QList<TimeCoursePlotDlg*> windows();
     void forget(TimeCoursePlotDlg* window);
+    // With the meshes go their patches: every plot window of the scene and
+    // of the service's document stops naming one (-1).
+    void forgetAllPatches();
 
 private:
     void prune();

@@ -8,7 +8,8 @@ temporary file, runs <build>/bench/multivariate_bench on them (medians of 5,
 one thread and all cores) and times numpy doing the same decomposition
 (centring, X^T X / N, eigh, whitening to 30 components, FastICA by deflation
 with tanh, epsilon 1e-4, at most 200 iterations, maps) on one BLAS thread and
-on all, also medians of 5; then sklearn's FastICA (deflation, logcosh) once,
+on all, also medians of 5; then sklearn's FastICA (deflation, logcosh) once
+on one BLAS thread,
 and numpy.corrcoef of the stacked maps of 20 files x 30 components over
 60,000 voxels. Both FastICAs start from their own random vectors, so the
 iteration counts are printed beside the times. Prints which BLAS numpy uses:
@@ -122,8 +123,9 @@ def main():
     from sklearn.decomposition import FastICA
     ica = FastICA(n_components=30, algorithm="deflation", whiten="unit-variance", fun="logcosh", max_iter=200,
                   tol=1e-4, random_state=0)
-    sk = min(timeit.repeat(lambda: ica.fit_transform(x), number=1, repeat=1)) * 1e3
-    print("%-34s %10s %12.1f" % ("sklearn FastICA (all cores)", "", sk))
+    with blas_threads(1):
+        sk = min(timeit.repeat(lambda: ica.fit_transform(x), number=1, repeat=1)) * 1e3
+    print("%-34s %10s %12.1f" % ("sklearn FastICA (one thread)", "", sk))
     name = "BM_GroupDistances_20x30_60000"
     theirs = median(timeit.repeat(lambda: np.corrcoef(maps), number=1, repeat=5)) * 1e3
     for key, mine in ours.items():

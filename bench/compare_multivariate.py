@@ -1,43 +1,136 @@
 #!/usr/bin/python3
-"""Times the ICA plug-ins' kernels beside sklearn and numpy in one run.
+"""Times the ICA plug-ins' kernels beside numpy and sklearn in one run.
 
 Usage: /usr/bin/python3 bench/compare_multivariate.py <build folder>
 
-Runs <build>/bench/multivariate_bench and times sklearn's FastICA
-(n_components=30, algorithm="deflation", tanh) on 60,000 voxels x 300
-volumes of 30 planted Laplacian sources, and numpy.corrcoef of the stacked
-maps of 20 files x 30 components over 60,000 voxels.
+Writes 60,000 voxels x 300 volumes of 30 planted Laplacian sources to a
+temporary file, runs <build>/bench/multivariate_bench on them (medians of 5,
+one thread and all cores) and times numpy doing the same decomposition
+(centring, X^T X / N, eigh, whitening to 30 components, FastICA by deflation
+with tanh, epsilon 1e-4, at most 200 iterations, maps) on one BLAS thread and
+on all, also medians of 5; then sklearn's FastICA (deflation, logcosh) once
+on one BLAS thread,
+and numpy.corrcoef of the stacked maps of 20 files x 30 components over
+60,000 voxels. Both FastICAs start from their own random vectors, so the
+iteration counts are printed beside the times. Prints which BLAS numpy uses:
+Debian's numpy runs on the reference BLAS unless an optimised one such as
+libopenblas0-pthread is installed.
 """
 import json
+import os
 import subprocess
 import sys
+import tempfile
+import time
 import timeit
 
 import numpy as np
-from sklearn.decomposition import FastICA
 
 
-def best_ms(f, repeat=1):
-    return min(timeit.repeat(f, number=1, repeat=repeat)) * 1e3
+def blas_description():
+    try:
+        from threadpoolctl import threadpool_info
+        pools = [p for p in threadpool_info() if p.get("user_api") == "blas"]
+        if pools:
+            return ", ".join("%s %s (%s, %d threads)" % (p["internal_api"], p.get("version") or "", p["filepath"],
+                                                         p["num_threads"]) for p in pools)
+    except ImportError:
+        pass
+    import io
+    import contextlib
+    text = io.StringIO()
+    with contextlib.redirect_stdout(text):
+        np.show_config()
+    return "numpy.show_config():\n" + text.getvalue()
+
+
+def blas_threads(n):
+    try:
+        from threadpoolctl import threadpool_limits
+        return threadpool_limits(n)
+    except ImportError:
+        import contextlib
+        return contextlib.nullcontext()
+
+
+def median(values):
+    values = sorted(values)
+    return values[len(values) // 2]
+
+
+def numpy_ica(x, u=30, eps=1e-4, max_iterations=200, seed=3):
+    """The plug-in's decomposition in numpy; returns the maps and the FastICA iterations."""
+    n = x.shape[0]
+    x = x - x.mean(axis=0)
+    lam, e = np.linalg.eigh(x.T @ x / n)
+    order = np.argsort(lam)[::-1]
+    lam, e = lam[order], e[:, order]
+    v = e[:, :u].T / np.sqrt(lam[:u])[:, None]
+    zt = x @ v.T
+    b = np.zeros((u, u))
+    rng = np.random.default_rng(seed)
+    iterations = 0
+    for p in range(u):
+        projection = b @ b.T
+        w = rng.random(u) - 0.5
+        old = np.zeros(u)
+        w -= projection @ w
+        w /= np.linalg.norm(w)
+        for c in range(max_iterations):
+            w -= projection @ w
+            w /= np.linalg.norm(w)
+            if np.linalg.norm(w - old) < eps or np.linalg.norm(w + old) < eps:
+                b[:, p] = w
+                iterations += c + 1
+                break
+            old = w.copy()
+            g = np.tanh(zt @ w)
+            w = (zt.T @ g - (1.0 - g * g).sum() * w) / n
+            w /= np.linalg.norm(w)
+    return (b.T @ v) @ x.T, iterations
 
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    r = subprocess.run([build + "/bench/multivariate_bench", "--benchmark_format=json"], capture_output=True,
-                       text=True, check=True)
-    ours = {b["name"].split("/")[0]: b["real_time"] for b in json.loads(r.stdout)["benchmarks"]}
     rng = np.random.default_rng(17)
     x = rng.laplace(size=(60000, 30)) @ rng.normal(size=(30, 300)) + 0.1 * rng.normal(size=(60000, 300))
     maps = rng.normal(size=(600, 60000)).astype(np.float32)
+    with tempfile.NamedTemporaryFile(suffix=".bin") as data:
+        x.tofile(data.name)
+        r = subprocess.run([build + "/bench/multivariate_bench", "--benchmark_format=json", "--benchmark_repetitions=5",
+                            "--benchmark_report_aggregates_only=true"], capture_output=True, text=True, check=True,
+                           env=dict(os.environ, CXZN_ICA_DATA=data.name))
+    ours, counters = {}, {}
+    for b in json.loads(r.stdout)["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            ours[b["run_name"]] = b["real_time"]
+            counters[b["run_name"]] = int(b.get("ica_iterations", 0))
+    print("numpy BLAS:", blas_description())
+    print("load average: %.1f %.1f %.1f on %d processors" % (os.getloadavg() + (os.cpu_count(),)))
+    print("%-34s %10s %12s %7s  %s" % ("", "ours ms", "reference ms", "ratio", "FastICA iterations (ours / ref)"))
+    cores = os.cpu_count() or 1
+    for label, name, threads in (("spatial ICA, one thread", "BM_SpatialIca_60000x300_30/1/iterations:1/real_time", 1),
+                                 ("spatial ICA, all cores", "BM_SpatialIca_60000x300_30/0/iterations:1/real_time", cores)):
+        times, iterations = [], 0
+        with blas_threads(threads):
+            for _ in range(5):
+                start = time.perf_counter()
+                _, iterations = numpy_ica(x)
+                times.append((time.perf_counter() - start) * 1e3)
+        if name in ours:
+            print("%-34s %10.1f %12.1f %7.2f  %d / %d" % (label, ours[name], median(times), ours[name] / median(times),
+                                                          counters[name], iterations))
+    from sklearn.decomposition import FastICA
     ica = FastICA(n_components=30, algorithm="deflation", whiten="unit-variance", fun="logcosh", max_iter=200,
                   tol=1e-4, random_state=0)
-    rows = [
-        ("spatial ICA 60000x300, 30", "BM_SpatialIca_60000x300_30", lambda: ica.fit_transform(x)),
-        ("group distances 20x30", "BM_GroupDistances_20x30_60000", lambda: np.corrcoef(maps)),
-    ]
-    print("%-28s %10s %12s" % ("", "ours ms", "reference ms"))
-    for label, name, f in rows:
-        print("%-28s %10.1f %12.1f" % (label, ours[name], best_ms(f)))
+    with blas_threads(1):
+        sk = min(timeit.repeat(lambda: ica.fit_transform(x), number=1, repeat=1)) * 1e3
+    print("%-34s %10s %12.1f" % ("sklearn FastICA (one thread)", "", sk))
+    name = "BM_GroupDistances_20x30_60000"
+    theirs = median(timeit.repeat(lambda: np.corrcoef(maps), number=1, repeat=5)) * 1e3
+    for key, mine in ours.items():
+        if key.startswith(name):
+            print("%-34s %10.1f %12.1f %7.2f" % ("group distances 20x30", mine, theirs, mine / theirs))
 
 
 if __name__ == "__main__":

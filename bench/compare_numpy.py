@@ -8,7 +8,10 @@ spatial_bench's resamplings, vtc_creation_bench, registration_bench, plugin_data
 prints both side by side in milliseconds. The in-place transforms of ours
 include copying their input back each iteration; numpy's allocate an output.
 A second table sets the 1-D FFTs beside numpy.fft and scipy.fft (medians of
-five runs, 2^10 .. 2^20 and the temporal filters' lengths).
+five runs, 2^10 .. 2^20 and the temporal filters' lengths), a third the 3-D
+ones (64^3 .. 256^3, one thread and all). Prints which BLAS numpy uses
+(Debian's numpy runs on the reference BLAS unless libopenblas0-pthread or
+another optimised one is installed) and the load average.
 """
 
 import json
@@ -307,6 +310,51 @@ def fft_table(bench_dir):
                 median_ms(lambda: scipy.fft.irfft(scipy.fft.rfft(x), n), 2000))
 
 
+def fft3_table(bench_dir):
+    """fourn and rlft3 of 64^3 .. 256^3 on one thread and on all beside numpy.fft.fftn / rfftn
+    (one thread, double precision inside) and scipy.fft (single precision, one worker and all), medians of 5."""
+    ours = median_benchmarks(os.path.join(bench_dir, "numerics_bench"), "BM_FournCube/|BM_Rlft3Cube/")
+    if not ours:
+        return
+    import scipy.fft
+    rng = np.random.default_rng(6)
+    cores = os.cpu_count() or 1
+    print(f"\n{'3-D transform':<34} {'ours ms':>9} {'numpy ms':>9} {'scipy ms':>9}  {'/numpy':>6} {'/scipy':>6}")
+    for n in (64, 128, 256):
+        number = {64: 5, 128: 1, 256: 1}[n]
+        v = rng.normal(size=(n, n, n)).astype(np.float32)
+        z = (v + 1j * rng.normal(size=(n, n, n))).astype(np.complex64)
+        for what, ours_name, np_call, sp_call in (
+                ("fourn / fftn", "BM_FournCube", lambda: np.fft.fftn(z), lambda w: scipy.fft.fftn(z, workers=w)),
+                ("rlft3 / rfftn", "BM_Rlft3Cube", lambda: np.fft.rfftn(v), lambda w: scipy.fft.rfftn(v, workers=w))):
+            theirs = median_ms(np_call, number)
+            for threads, label in ((1, "1 thread"), (0, "%d threads" % cores)):
+                name = "%s/%d/%d/real_time" % (ours_name, n, threads)
+                if name not in ours:
+                    continue
+                scipys = median_ms(lambda: sp_call(threads or cores), number)
+                mine = ours[name]
+                print(f"{what + ' %d^3, ' % n + label:<34} {mine:>9.2f} {theirs:>9.2f} {scipys:>9.2f}  "
+                      f"{mine / theirs:>6.2f} {mine / scipys:>6.2f}")
+
+
+def blas_description():
+    """The BLAS numpy runs on (threadpoolctl when there, else numpy.show_config())."""
+    try:
+        from threadpoolctl import threadpool_info
+        pools = [p for p in threadpool_info() if p.get("user_api") == "blas"]
+        if pools:
+            return ", ".join("%s %s (%s)" % (p["internal_api"], p.get("version") or "", p["filepath"]) for p in pools)
+    except ImportError:
+        pass
+    import contextlib
+    import io
+    text = io.StringIO()
+    with contextlib.redirect_stdout(text):
+        np.show_config()
+    return "numpy.show_config():\n" + text.getvalue()
+
+
 def map_timings():
     """FDR thresholds of 10^6 t values (p, sort, Benjamini-Hochberg at 8 q and 2 c), np.fromfile of three
     256^3 float maps, all clusters of a 256^3 t map and its Gaussian smoothing."""
@@ -543,12 +591,15 @@ def main():
         reference.update(movie_timings(movies.get("BM_ReadVmvBytes163842")))
     if pattern:
         reference.update(pattern_analysis_timings())
+    print("numpy BLAS:", blas_description())
+    print("load average: %.1f %.1f %.1f on %d processors" % (os.getloadavg() + (os.cpu_count(),)))
     print(f"{'benchmark':<20} {'ours ms':>10} {'numpy/scipy ms':>15}  {'ratio':>7}  reference")
     for name, (label, theirs) in reference.items():
         if name not in ours:
             continue
         print(f"{name:<20} {ours[name]:>10.3f} {theirs:>15.3f}  {ours[name] / theirs:>7.2f}  {label}")
     fft_table(bench_dir)
+    fft3_table(bench_dir)
 
 
 if __name__ == "__main__":

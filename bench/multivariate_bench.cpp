@@ -1,14 +1,17 @@
-// The ICA plug-ins' kernels on all cores: the spatial ICA's whole
-// decomposition (centring, covariance, eigen decomposition, whitening,
-// FastICA by deflation with tanh, maps) of 60,000 voxels x 300 volumes with
-// planted sources, and the group ICA's distances of 20 files x 30 components
-// over 60,000 voxels. bench/compare_multivariate.py times the references.
+// The ICA plug-ins' kernels: the spatial ICA's whole decomposition (centring,
+// covariance, eigen decomposition, whitening, FastICA by deflation with tanh,
+// maps) of 60,000 voxels x 300 volumes with planted sources, on one thread
+// and on all cores, and the group ICA's distances of 20 files x 30
+// components over 60,000 voxels. bench/compare_multivariate.py times the
+// references.
 #include "plugins/common/plugin_numerics.h"
 #include "plugins/group_unmixer/group_ica.h"
 #include "plugins/unmixer/ica_kernels.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 
 namespace {
@@ -42,9 +45,34 @@ const std::vector<double>& planted()
     return X;
 }
 
+// The data from CXZN_ICA_DATA (N x T doubles written by
+// bench/compare_multivariate.py, so that both sides work on the same
+// numbers) or else the planted data above.
+const std::vector<double>& icaData()
+{
+    static const std::vector<double> X = [] {
+        if (const char* path = std::getenv("CXZN_ICA_DATA")) {
+            std::vector<double> x(kVoxels * kVolumes);
+            std::FILE* f = std::fopen(path, "rb");
+            const bool ok = f && std::fread(x.data(), sizeof(double), x.size(), f) == x.size();
+            if (f)
+                std::fclose(f);
+            if (ok)
+                return x;
+            std::fprintf(stderr, "%s: not %zu doubles; using the planted data\n", path, x.size());
+        }
+        return planted();
+    }();
+    return X;
+}
+
+// The whole decomposition on state.range(0) threads (0: the hardware's);
+// "ica_iterations" counts the FastICA iterations of all components.
 void BM_SpatialIca_60000x300_30(benchmark::State& state)
 {
-    const std::vector<double>& source = planted();
+    const std::vector<double>& source = icaData();
+    plugnum::setThreadCount(unsigned(state.range(0)));
+    int iterations = 0;
     for (auto _ : state) {
         std::vector<double> X = source;
         ica::removeSpatialMean(X, kVoxels, kVolumes);
@@ -55,10 +83,18 @@ void BM_SpatialIca_60000x300_30(benchmark::State& state)
         ica::FastIcaOptions o;
         o.epsilon = 1e-4;
         o.maxIterations = 200;
+        iterations = 0;
         const ica::FastIcaResult r = ica::fastIcaDeflation(
-            w, kVoxels, o, [&] { return int(gen() & 0x7fffffff); }, [](const std::string&) {});
+            w, kVoxels, o, [&] { return int(gen() & 0x7fffffff); },
+            [&](const std::string& line) {
+                int p = 0, c = 0;
+                if (std::sscanf(line.c_str(), "// Plugin>  IC #: %i  Number of Iterations: %i", &p, &c) == 2)
+                    iterations += c;
+            });
         benchmark::DoNotOptimize(ica::componentMaps(r, kVolumes, X, kVoxels));
     }
+    state.counters["ica_iterations"] = iterations;
+    plugnum::setThreadCount(0);
 }
 
 void BM_GroupDistances_20x30_60000(benchmark::State& state)
@@ -91,6 +127,6 @@ void BM_GroupDistances_20x30_60000(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SpatialIca_60000x300_30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SpatialIca_60000x300_30)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_GroupDistances_20x30_60000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

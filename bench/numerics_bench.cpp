@@ -1,6 +1,7 @@
 // Hot paths of the numerical library: 1-D FFTs of 2^16 points (and of every
 // power of two 2^10 .. 2^20, and the padded lengths of the temporal filters
-// for runs of 200 .. 1000 volumes), 3-D FFTs of 64^3, and p values of 10^6 t
+// for runs of 200 .. 1000 volumes), 3-D FFTs of 64^3 (and of 64^3 .. 256^3 on
+// one thread and on all), and p values of 10^6 t
 // statistics. The in-place transforms copy their
 // input back each iteration (a memcpy, small against the transform).
 // bench/compare_numpy.py sets these beside numpy/scipy.
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -127,6 +129,45 @@ void BM_Fourn_64cubed(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Fourn_64cubed)->Unit(benchmark::kMillisecond);
+
+// fourn and rlft3 of state.range(0)^3 values on state.range(1) threads (0:
+// the hardware's).
+int benchThreads(std::int64_t requested)
+{
+    return requested > 0 ? int(requested) : std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+void BM_FournCube(benchmark::State& state)
+{
+    const auto n = static_cast<unsigned long>(state.range(0));
+    const int threads = benchThreads(state.range(1));
+    const unsigned long nn[] = {0, n, n, n};
+    const std::vector<float> input = randomData(2 * n * n * n, -19);
+    std::vector<float> data(input.size() + 1);
+    for (auto _ : state) {
+        std::copy(input.begin(), input.end(), data.begin() + 1);
+        nr::fourn(data.data(), nn, 3, 1, threads);
+        benchmark::DoNotOptimize(data.data());
+    }
+}
+BENCHMARK(BM_FournCube)->ArgsProduct({{64, 128, 256}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Rlft3Cube(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const int threads = benchThreads(state.range(1));
+    const std::vector<float> input = randomData(std::size_t(n) * n * n, -21);
+    float*** data = nr::f3tensor(1, n, 1, n, 1, n);
+    float** speq = nr::matrix(1, n, 1, 2 * n);
+    for (auto _ : state) {
+        std::copy(input.begin(), input.end(), &data[1][1][1]);
+        nr::rlft3(data, speq, n, n, n, 1, threads);
+        benchmark::DoNotOptimize(&data[1][1][1]);
+    }
+    nr::free_matrix(speq, 1, n, 1, 2 * n);
+    nr::free_f3tensor(data, 1, n, 1, n, 1, n);
+}
+BENCHMARK(BM_Rlft3Cube)->ArgsProduct({{64, 128, 256}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TToP_1e6(benchmark::State& state)
 {

@@ -32,6 +32,7 @@ packages=(
   python3-skimage python3-statsmodels
   clang-14 libclang-rt-14-dev
   python3-dipy python3-mne
+  libopenblas0-pthread
 )
 
 missing=()

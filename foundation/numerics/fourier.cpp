@@ -2,12 +2,15 @@
 
 #include "foundation/feedback.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -170,33 +173,38 @@ template <bool Minus> void firstPass(const float* data, unsigned long n, const T
 }
 
 // A later radix-4 pass over split arrays: sub-length n, stride s (a multiple
-// of 4), so the innermost loop runs over whole lanes.
-template <bool Minus> void radix4Pass(unsigned long n, unsigned long s, const TwiddleTable& w, Split x, Split y)
+// of 4), so the innermost loop runs over whole lanes. A batch of lines
+// interleaved element by element (element k of line b at k B + b) runs the
+// same pass with the inner length s B: `lanes`, by default s.
+template <bool Minus>
+void radix4Pass(unsigned long n, unsigned long s, const TwiddleTable& w, Split x, Split y, unsigned long lanes = 0)
 {
     const unsigned long m = n / 4;
+    const unsigned long L = lanes ? lanes : s;
     for (unsigned long p = 0; p < m; ++p) {
         const Twiddles3 t = twiddles3<Minus>(w, p * s); // W_n^p in the table of N = n s
-        const float *ar = x.re + s * p, *ai = x.im + s * p;
-        const float *br = ar + s * m, *bi = ai + s * m, *cr = br + s * m, *ci = bi + s * m;
-        const float *dr = cr + s * m, *di = ci + s * m;
-        float *yr = y.re + 4 * s * p, *yi = y.im + 4 * s * p;
-        for (unsigned long q = 0; q < s; q += 4) {
+        const float *ar = x.re + L * p, *ai = x.im + L * p;
+        const float *br = ar + L * m, *bi = ai + L * m, *cr = br + L * m, *ci = bi + L * m;
+        const float *dr = cr + L * m, *di = ci + L * m;
+        float *yr = y.re + 4 * L * p, *yi = y.im + 4 * L * p;
+        for (unsigned long q = 0; q < L; q += 4) {
             const Quad<Lanes> v{load(ar + q), load(ai + q), load(br + q), load(bi + q),
                                 load(cr + q), load(ci + q), load(dr + q), load(di + q)};
             const Quad<Lanes> r = butterfly4(v, Minus ? 1.0f : -1.0f, t);
             store(yr + q, r.ar);
             store(yi + q, r.ai);
-            store(yr + s + q, r.br);
-            store(yi + s + q, r.bi);
-            store(yr + 2 * s + q, r.cr);
-            store(yi + 2 * s + q, r.ci);
-            store(yr + 3 * s + q, r.dr);
-            store(yi + 3 * s + q, r.di);
+            store(yr + L + q, r.br);
+            store(yi + L + q, r.bi);
+            store(yr + 2 * L + q, r.cr);
+            store(yi + 2 * L + q, r.ci);
+            store(yr + 3 * L + q, r.dr);
+            store(yi + 3 * L + q, r.di);
         }
     }
 }
 
-// The closing radix-2 pass of an odd power of two: sub-length 2, stride s.
+// The closing radix-2 pass of an odd power of two: sub-length 2, inner
+// length s (times the batch).
 void radix2Pass(unsigned long s, Split x, Split y)
 {
     for (unsigned long q = 0; q < s; q += 4) {
@@ -227,6 +235,112 @@ template <bool Minus> void transform(float data[], unsigned long nn, float* work
         data[2 * k + 1] = a.re[k];
         data[2 * k + 2] = a.im[k];
     }
+}
+
+// B lines (B a multiple of 4) of nn points each, split and interleaved
+// element by element in a (element k of line b at k B + b); b is the second
+// work pair. The passes of four1 with every inner loop B times as long.
+// Returns the pair holding the result.
+template <bool Minus> Split transformBatch(unsigned long nn, unsigned long B, Split a, Split b)
+{
+    if (nn < 2)
+        return a;
+    const TwiddleTable& w = twiddleTable(log2Of(nn));
+    unsigned long n = nn, s = 1;
+    for (; n >= 4; n /= 4, s *= 4) {
+        radix4Pass<Minus>(n, s, w, a, b, s * B);
+        std::swap(a, b);
+    }
+    if (n == 2) {
+        radix2Pass(s * B, a, b);
+        std::swap(a, b);
+    }
+    return a;
+}
+
+// The lines of one dimension: nlines lines of n complex values, line l
+// starting at complex index (l / stride) n stride + l % stride, its values
+// `stride` apart.
+struct Lines
+{
+    unsigned long n, stride, nlines;
+    unsigned long start(unsigned long l) const { return (l / stride) * n * stride + l % stride; }
+};
+
+constexpr unsigned long kBatch = 16;
+
+// Transforms the lines first .. first + kBatch - 1 (those below nlines) of
+// the 1-based interleaved data in place.
+template <bool Minus> void transformLines(float data[], const Lines& lines, unsigned long first, std::vector<float>& work)
+{
+    const unsigned long n = lines.n, B = kBatch;
+    if (work.size() < 4 * n * B)
+        work.resize(4 * n * B);
+    Split a{work.data(), work.data() + n * B}, b{work.data() + 2 * n * B, work.data() + 3 * n * B};
+    unsigned long base[kBatch];
+    const unsigned long count = std::min(B, lines.nlines - first);
+    for (unsigned long l = 0; l < count; ++l)
+        base[l] = 2 * lines.start(first + l) + 1;
+    const unsigned long step = 2 * lines.stride;
+    if (count < B)
+        for (unsigned long k = 0; k < n; ++k)
+            for (unsigned long l = count; l < B; ++l)
+                a.re[k * B + l] = a.im[k * B + l] = 0.0f;
+    if (count == B && lines.stride >= B) {
+        // B neighbouring lines: each element a run of B complex values
+        const float* p = data + base[0];
+        for (unsigned long k = 0; k < n; ++k, p += step)
+            for (unsigned long l = 0; l < B; l += 4) {
+                const Lanes x = load(p + 2 * l), y = load(p + 2 * l + 4);
+                store(a.re + k * B + l, __builtin_shufflevector(x, y, 0, 2, 4, 6));
+                store(a.im + k * B + l, __builtin_shufflevector(x, y, 1, 3, 5, 7));
+            }
+    } else {
+        for (unsigned long l = 0; l < count; ++l) {
+            const float* p = data + base[l];
+            for (unsigned long k = 0; k < n; ++k, p += step) {
+                a.re[k * B + l] = p[0];
+                a.im[k * B + l] = p[1];
+            }
+        }
+    }
+    const Split r = transformBatch<Minus>(n, B, a, b);
+    if (count == B && lines.stride >= B) {
+        float* p = data + base[0];
+        for (unsigned long k = 0; k < n; ++k, p += step)
+            for (unsigned long l = 0; l < B; l += 4) {
+                const Lanes x = load(r.re + k * B + l), y = load(r.im + k * B + l);
+                store(p + 2 * l, __builtin_shufflevector(x, y, 0, 4, 1, 5));
+                store(p + 2 * l + 4, __builtin_shufflevector(x, y, 2, 6, 3, 7));
+            }
+    } else {
+        for (unsigned long l = 0; l < count; ++l) {
+            float* p = data + base[l];
+            for (unsigned long k = 0; k < n; ++k, p += step) {
+                p[0] = r.re[k * B + l];
+                p[1] = r.im[k * B + l];
+            }
+        }
+    }
+}
+
+// Runs job(i) for i in 0 .. count - 1 on up to `threads` threads (the
+// calling one among them); each index once, so results do not depend on the
+// thread count.
+void forEachIndex(unsigned long count, int threads, const std::function<void(unsigned long)>& job)
+{
+    const unsigned long pieces = std::min<unsigned long>(count, static_cast<unsigned long>(std::max(1, threads)));
+    if (pieces <= 1) {
+        for (unsigned long i = 0; i < count; ++i)
+            job(i);
+        return;
+    }
+    std::atomic<unsigned long> next{0};
+    std::vector<int> runners(pieces);
+    QtConcurrent::blockingMap(runners, [&](int&) {
+        for (unsigned long i; (i = next.fetch_add(1)) < count;)
+            job(i);
+    });
 }
 
 }  // namespace
@@ -297,72 +411,31 @@ void realft(float data[], unsigned long n, int isign)
     }
 }
 
-void fourn(float data[], const unsigned long nn[], int ndim, int isign)
+void fourn(float data[], const unsigned long nn[], int ndim, int isign, int threads)
 {
     unsigned long ntot = 1;
     for (int idim = 1; idim <= ndim; ++idim)
         ntot *= nn[idim];
     unsigned long nprev = 1;
-    std::vector<float> table;
     for (int idim = ndim; idim >= 1; --idim) {
         const unsigned long n = nn[idim];
-        const unsigned long nrem = ntot / (n * nprev);
-        const unsigned long ip1 = nprev << 1;
-        const unsigned long ip2 = ip1 * n;
-        const unsigned long ip3 = ip2 * nrem;
-        unsigned long i2rev = 1;
-        for (unsigned long i2 = 1; i2 <= ip2; i2 += ip1) {
-            if (i2 < i2rev) {
-                for (unsigned long i1 = i2; i1 <= i2 + ip1 - 2; i1 += 2) {
-                    for (unsigned long i3 = i1; i3 <= ip3; i3 += ip2) {
-                        const unsigned long i3rev = i2rev + i3 - i2;
-                        std::swap(data[i3], data[i3rev]);
-                        std::swap(data[i3 + 1], data[i3rev + 1]);
-                    }
-                }
-            }
-            unsigned long ibit = ip2 >> 1;
-            while (ibit >= ip1 && i2rev > ibit) {
-                i2rev -= ibit;
-                ibit >>= 1;
-            }
-            i2rev += ibit;
-        }
-        unsigned long ifp1 = ip1;
-        while (ifp1 < ip2) {
-            const unsigned long ifp2 = ifp1 << 1;
-            Twiddle w(isign * 6.28318530717959 / static_cast<double>(ifp2 / ip1));
-            // Twiddles from the same recurrence, then each block swept front to back.
-            table.clear();
-            for (unsigned long i3 = 1; i3 <= ifp1; i3 += ip1) {
-                table.push_back(static_cast<float>(w.wr));
-                table.push_back(static_cast<float>(w.wi));
-                w.advance();
-            }
-            for (unsigned long block = 0; block < ip3; block += ifp2) {
-                size_t t = 0;
-                for (unsigned long i3 = 1; i3 <= ifp1; i3 += ip1, t += 2) {
-                    const float wr = table[t];
-                    const float wi = table[t + 1];
-                    for (unsigned long i1 = i3; i1 <= i3 + ip1 - 2; i1 += 2) {
-                        const unsigned long k1 = block + i1;
-                        const unsigned long k2 = k1 + ifp1;
-                        const float tempr = wr * data[k2] - wi * data[k2 + 1];
-                        const float tempi = wr * data[k2 + 1] + wi * data[k2];
-                        data[k2] = data[k1] - tempr;
-                        data[k2 + 1] = data[k1 + 1] - tempi;
-                        data[k1] += tempr;
-                        data[k1 + 1] += tempi;
-                    }
-                }
-            }
-            ifp1 = ifp2;
+        if (n >= 2) {
+            const Lines lines{n, nprev, ntot / n};
+            const unsigned long batches = (lines.nlines + kBatch - 1) / kBatch;
+            forEachIndex(batches, threads, [&](unsigned long batch) {
+                thread_local std::vector<float> work;
+                if (isign == 1)
+                    transformLines<false>(data, lines, batch * kBatch, work);
+                else
+                    transformLines<true>(data, lines, batch * kBatch, work);
+            });
         }
         nprev *= n;
     }
 }
 
-bool rlft3(float*** data, float** speq, unsigned long nn1, unsigned long nn2, unsigned long nn3, int isign)
+bool rlft3(float*** data, float** speq, unsigned long nn1, unsigned long nn2, unsigned long nn3, int isign,
+           int threads)
 {
     // Compared as addresses: the rows of a non-contiguous array are separate objects.
     const auto first = reinterpret_cast<std::uintptr_t>(&data[1][1][1]);
@@ -375,7 +448,7 @@ bool rlft3(float*** data, float** speq, unsigned long nn1, unsigned long nn2, un
     const float c2 = -0.5f * isign;
     const unsigned long nn[4] = {0, nn1, nn2, nn3 >> 1};
     if (isign == 1) {
-        fourn(&data[1][1][1] - 1, nn, 3, isign);
+        fourn(&data[1][1][1] - 1, nn, 3, isign, threads);
         for (unsigned long i1 = 1; i1 <= nn1; ++i1) {
             unsigned long j2 = 0;
             for (unsigned long i2 = 1; i2 <= nn2; ++i2) {
@@ -384,44 +457,66 @@ bool rlft3(float*** data, float** speq, unsigned long nn1, unsigned long nn2, un
             }
         }
     }
-    for (unsigned long i1 = 1; i1 <= nn1; ++i1) {
-        const unsigned long j1 = (i1 != 1 ? nn1 - i1 + 2 : 1);
+    // The twiddles of i3 = 1 .. nn3 / 4 + 1, from the recurrence.
+    const unsigned long last3 = (nn3 >> 2) + 1;
+    std::vector<double> twr(last3 + 1), twi(last3 + 1);
+    {
         Twiddle w(isign * (6.28318530717959 / nn3));
-        unsigned long ii3 = 1;
-        for (unsigned long i3 = 1; i3 <= (nn3 >> 2) + 1; ++i3, ii3 += 2) {
-            for (unsigned long i2 = 1; i2 <= nn2; ++i2) {
-                if (i3 == 1) {
-                    const unsigned long j2 = (i2 != 1 ? ((nn2 - i2) << 1) + 3 : 1);
-                    float* d = data[i1][i2];
-                    float* s = speq[j1];
-                    const float h1r = c1 * (d[1] + s[j2]);
-                    const float h1i = c1 * (d[2] - s[j2 + 1]);
-                    const float h2i = c2 * (d[1] - s[j2]);
-                    const float h2r = -c2 * (d[2] + s[j2 + 1]);
-                    d[1] = h1r + h2r;
-                    d[2] = h1i + h2i;
-                    s[j2] = h1r - h2r;
-                    s[j2 + 1] = h2i - h1i;
-                } else {
-                    const unsigned long j2 = (i2 != 1 ? nn2 - i2 + 2 : 1);
-                    const unsigned long j3 = nn3 + 3 - (i3 << 1);
-                    float* d = data[i1][i2];
-                    float* m = data[j1][j2];
-                    const float h1r = c1 * (d[ii3] + m[j3]);
-                    const float h1i = c1 * (d[ii3 + 1] - m[j3 + 1]);
-                    const float h2i = c2 * (d[ii3] - m[j3]);
-                    const float h2r = -c2 * (d[ii3 + 1] + m[j3 + 1]);
-                    d[ii3] = static_cast<float>(h1r + w.wr * h2r - w.wi * h2i);
-                    d[ii3 + 1] = static_cast<float>(h1i + w.wr * h2i + w.wi * h2r);
-                    m[j3] = static_cast<float>(h1r - w.wr * h2r + w.wi * h2i);
-                    m[j3 + 1] = static_cast<float>(-h1i + w.wr * h2i + w.wi * h2r);
-                }
-            }
+        for (unsigned long i3 = 1; i3 <= last3; ++i3) {
+            twr[i3] = w.wr;
+            twi[i3] = w.wi;
             w.advance();
         }
     }
+    // Plane i1 against its mirror plane j1, row by row. Within a plane only
+    // the middle column is shared between a row and its mirror row, at the
+    // same i3, so rows may come one after the other in order.
+    auto plane = [&](unsigned long i1) {
+        const unsigned long j1 = (i1 != 1 ? nn1 - i1 + 2 : 1);
+        for (unsigned long i2 = 1; i2 <= nn2; ++i2) {
+            float* d = data[i1][i2];
+            {
+                const unsigned long j2 = (i2 != 1 ? ((nn2 - i2) << 1) + 3 : 1);
+                float* s = speq[j1];
+                const float h1r = c1 * (d[1] + s[j2]);
+                const float h1i = c1 * (d[2] - s[j2 + 1]);
+                const float h2i = c2 * (d[1] - s[j2]);
+                const float h2r = -c2 * (d[2] + s[j2 + 1]);
+                d[1] = h1r + h2r;
+                d[2] = h1i + h2i;
+                s[j2] = h1r - h2r;
+                s[j2 + 1] = h2i - h1i;
+            }
+            float* m = data[j1][i2 != 1 ? nn2 - i2 + 2 : 1];
+            unsigned long ii3 = 3;
+            for (unsigned long i3 = 2; i3 <= last3; ++i3, ii3 += 2) {
+                const unsigned long j3 = nn3 + 3 - (i3 << 1);
+                const double wr = twr[i3], wi = twi[i3];
+                const float h1r = c1 * (d[ii3] + m[j3]);
+                const float h1i = c1 * (d[ii3 + 1] - m[j3 + 1]);
+                const float h2i = c2 * (d[ii3] - m[j3]);
+                const float h2r = -c2 * (d[ii3 + 1] + m[j3 + 1]);
+                d[ii3] = static_cast<float>(h1r + wr * h2r - wi * h2i);
+                d[ii3 + 1] = static_cast<float>(h1i + wr * h2i + wi * h2r);
+                m[j3] = static_cast<float>(h1r - wr * h2r + wi * h2i);
+                m[j3 + 1] = static_cast<float>(-h1i + wr * h2i + wi * h2r);
+            }
+        }
+    };
+    // Planes i1 and j1 touch only each other: each pair in order, the pairs
+    // on the threads.
+    std::vector<unsigned long> leaders;
+    for (unsigned long i1 = 1; i1 <= nn1; ++i1)
+        if (i1 <= (i1 != 1 ? nn1 - i1 + 2 : 1))
+            leaders.push_back(i1);
+    forEachIndex(leaders.size(), threads, [&](unsigned long k) {
+        const unsigned long i1 = leaders[k], j1 = (i1 != 1 ? nn1 - i1 + 2 : 1);
+        plane(i1);
+        if (j1 != i1)
+            plane(j1);
+    });
     if (isign == -1)
-        fourn(&data[1][1][1] - 1, nn, 3, isign);
+        fourn(&data[1][1][1] - 1, nn, 3, isign, threads);
     return true;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // In-place FFTs in single precision on 1-based arrays. four1 runs self-sorting
 // radix-4 passes over twiddle tables made once per length and shared by all
-// threads; realft goes through four1 of half its length; fourn and rlft3 are
-// radix-2. Complex values are interleaved (real at data[2k-1], imaginary at
+// threads; realft goes through four1 of half its length; fourn runs the same
+// passes on batches of 16 lines of a dimension at a time (the lines copied
+// into split arrays, element by element, so every inner loop is 16 lanes
+// long); rlft3 goes through fourn. Complex values are interleaved (real at data[2k-1], imaginary at
 // data[2k]); multidimensional data has the last index running fastest. isign = 1 sums with exp(+2 pi i k n / N)
 // (the forward transform here, the conjugate of numpy's fft); isign = -1 with
 // the negative exponent, giving N times the inverse. Nothing is normalised and
@@ -19,10 +21,12 @@ namespace nr {
 
 void four1(float data[], unsigned long nn, int isign);
 void realft(float data[], unsigned long n, int isign);
-// nn[1..ndim] the lengths.
-void fourn(float data[], const unsigned long nn[], int ndim, int isign);
+// nn[1..ndim] the lengths. `threads` (the caller's worker-thread count) share
+// the lines of each dimension; the result is the same for every count.
+void fourn(float data[], const unsigned long nn[], int ndim, int isign, int threads = 1);
 // data[1..nn1][1..nn2][1..nn3] contiguous (from f3tensor), speq[1..nn1][1..2nn2].
 // False (after a critical message) when data is not one contiguous block; it is then untouched.
-bool rlft3(float*** data, float** speq, unsigned long nn1, unsigned long nn2, unsigned long nn3, int isign);
+bool rlft3(float*** data, float** speq, unsigned long nn1, unsigned long nn2, unsigned long nn3, int isign,
+           int threads = 1);
 
 }  // namespace nr

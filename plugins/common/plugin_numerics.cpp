@@ -1,5 +1,7 @@
 #include "plugins/common/plugin_numerics.h"
 
+#include "plugins/common/plugin_simd.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -18,6 +20,10 @@
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// The vector kernels are inlined into their per-instruction-set entries;
+// no vector crosses a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace plugnum {
 
@@ -240,43 +246,81 @@ float p_to_t(float p, unsigned df)
     return t;
 }
 
-bool jacobi_d(std::vector<double>& a, int n, std::vector<double>& d, std::vector<double>& v, int& rotations)
+namespace {
+
+// The Jacobi rotation g' = x - s (y + x tau), h' = y + s (x - y tau) of
+// rows x and y over n values. Written without fused multiply-adds, so that
+// every element takes the same roundings as in the plain loop.
+template <int W> PLUGNUM_INLINE void jacobiRotateRows(double* x, double* y, double s, double tau, std::size_t n)
 {
-    const std::size_t N = std::size_t(std::max(n, 0));
-    d.assign(N, 0.0);
-    v.assign(N * N, 0.0);
-    std::vector<double> b(N), z(N, 0.0);
-    for (std::size_t p = 0; p < N; ++p) {
-        v[p * N + p] = 1.0;
-        b[p] = d[p] = a[p * N + p];
+    using namespace simd;
+    const VD<W> sv = splat<W>(s), tv = splat<W>(tau);
+    std::size_t k = 0;
+    for (; k + W <= n; k += W) {
+        const VD<W> g = load<W>(x + k), h = load<W>(y + k);
+        store<W>(x + k, g - sv * (h + g * tv));
+        store<W>(y + k, h + sv * (g - h * tv));
     }
-    rotations = 0;
-    auto A = [&](std::size_t r, std::size_t c) -> double& { return a[r * N + c]; };
-    auto rotate = [](double& x, double& y, double s, double tau) {
-        const double g = x, h = y;
-        x = g - s * (h + g * tau);
-        y = h + s * (g - h * tau);
-    };
+    for (; k < n; ++k) {
+        const double g = x[k], h = y[k];
+        x[k] = g - s * (h + g * tau);
+        y[k] = h + s * (g - h * tau);
+    }
+}
+
+// Cyclic Jacobi on a full symmetric copy m of the upper triangle, so that the
+// three loops over the triangle become one rotation of rows p and q. An
+// element then sees the same operations in the same order as in the
+// triangle, and the results are those of the plain loops. The copy under
+// the diagonal is kept up to date only where a row is read before the sweep
+// ends (column q for the rows below p at each rotation, column p when the
+// round of p ends); at the end of the sweep the later rotated row of each
+// pair holds the value. The rotations of the eigenvectors are recorded and
+// applied afterwards, in slabs of columns on the worker threads.
+struct JacobiRotation {
+    std::uint32_t p, q;
+    double s, tau;
+};
+
+template <int W>
+PLUGNUM_INLINE bool jacobiLanes(std::vector<double>& a, std::size_t N, std::vector<double>& d,
+                                std::vector<JacobiRotation>& done)
+{
+    d.assign(N, 0.0);
+    std::vector<double> b(N), z(N, 0.0), m(N * N, 0.0);
+    std::vector<std::uint64_t> stamp(N, 0);
+    for (std::size_t p = 0; p < N; ++p) {
+        b[p] = d[p] = a[p * N + p];
+        for (std::size_t q = p + 1; q < N; ++q)
+            m[p * N + q] = m[q * N + p] = a[p * N + q];
+    }
+    bool converged = false;
     for (int sweep = 1; sweep <= 50; ++sweep) {
         double sm = 0.0;
         for (std::size_t p = 0; p + 1 < N; ++p)
             for (std::size_t q = p + 1; q < N; ++q)
-                sm += std::fabs(A(p, q));
-        if (sm == 0.0)
-            return true;
+                sm += std::fabs(m[p * N + q]);
+        if (sm == 0.0) {
+            converged = true;
+            break;
+        }
         const double tresh = sweep < 4 ? 0.2 * sm / double(N * N) : 0.0;
         for (std::size_t p = 0; p + 1 < N; ++p) {
+            double* rp = &m[p * N];
+            bool rotated = false;
             for (std::size_t q = p + 1; q < N; ++q) {
-                const double g = 100.0 * std::fabs(A(p, q));
+                double* rq = &m[q * N];
+                const double apq = rp[q];
+                const double g = 100.0 * std::fabs(apq);
                 if (sweep > 4 && std::fabs(d[p]) + g == std::fabs(d[p]) && std::fabs(d[q]) + g == std::fabs(d[q])) {
-                    A(p, q) = 0.0;
-                } else if (std::fabs(A(p, q)) > tresh) {
+                    rp[q] = rq[p] = 0.0;
+                } else if (std::fabs(apq) > tresh) {
                     double h = d[q] - d[p];
                     double t;
                     if (std::fabs(h) + g == std::fabs(h)) {
-                        t = A(p, q) / h;
+                        t = apq / h;
                     } else {
-                        const double theta = 0.5 * h / A(p, q);
+                        const double theta = 0.5 * h / apq;
                         t = 1.0 / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
                         if (theta < 0.0)
                             t = -t;
@@ -284,31 +328,104 @@ bool jacobi_d(std::vector<double>& a, int n, std::vector<double>& d, std::vector
                     const double c = 1.0 / std::sqrt(t * t + 1.0);
                     const double s = t * c;
                     const double tau = s / (1.0 + c);
-                    h = t * A(p, q);
+                    h = t * apq;
                     z[p] -= h;
                     z[q] += h;
                     d[p] -= h;
                     d[q] += h;
-                    A(p, q) = 0.0;
-                    for (std::size_t j = 0; j < p; ++j)
-                        rotate(A(j, p), A(j, q), s, tau);
-                    for (std::size_t j = p + 1; j < q; ++j)
-                        rotate(A(p, j), A(j, q), s, tau);
-                    for (std::size_t j = q + 1; j < N; ++j)
-                        rotate(A(p, j), A(q, j), s, tau);
-                    for (std::size_t j = 0; j < N; ++j)
-                        rotate(v[j * N + p], v[j * N + q], s, tau);
-                    ++rotations;
+                    jacobiRotateRows<W>(rp, rq, s, tau, N);
+                    rp[q] = rq[p] = 0.0;
+                    rp[p] = rq[q] = 0.0; // the diagonal lives in d
+                    for (std::size_t j = p + 1; j < N; ++j)
+                        m[j * N + q] = rq[j];
+                    done.push_back({std::uint32_t(p), std::uint32_t(q), s, tau});
+                    stamp[p] = stamp[q] = done.size();
+                    rotated = true;
                 }
             }
+            if (rotated)
+                for (std::size_t j = p + 1; j < N; ++j)
+                    m[j * N + p] = rp[j];
         }
+        for (std::size_t r = 0; r < N; ++r)
+            for (std::size_t c = r + 1; c < N; ++c) {
+                if (stamp[c] > stamp[r])
+                    m[r * N + c] = m[c * N + r];
+                else
+                    m[c * N + r] = m[r * N + c];
+            }
         for (std::size_t p = 0; p < N; ++p) {
             b[p] += z[p];
             d[p] = b[p];
             z[p] = 0.0;
         }
     }
-    return false;
+    // what the plain loops leave above the diagonal
+    for (std::size_t p = 0; p < N; ++p)
+        for (std::size_t q = p + 1; q < N; ++q)
+            a[p * N + q] = m[p * N + q];
+    return converged;
+}
+
+// The recorded rotations applied to columns first .. first + count - 1 of the
+// transposed eigenvector matrix vt (N x N, the identity at the start).
+template <int W>
+PLUGNUM_INLINE void jacobiVectorSlab(const std::vector<JacobiRotation>& done, double* vt, std::size_t N,
+                                     std::size_t first, std::size_t count)
+{
+    for (const JacobiRotation& r : done)
+        jacobiRotateRows<W>(vt + r.p * N + first, vt + r.q * N + first, r.s, r.tau, count);
+}
+
+// Plain AVX2, no FMA: see jacobiRotateRows.
+__attribute__((target("avx2"))) bool jacobi256(std::vector<double>& a, std::size_t n, std::vector<double>& d,
+                                               std::vector<JacobiRotation>& done)
+{
+    return jacobiLanes<4>(a, n, d, done);
+}
+
+bool jacobiGeneric(std::vector<double>& a, std::size_t n, std::vector<double>& d, std::vector<JacobiRotation>& done)
+{
+    return jacobiLanes<4>(a, n, d, done);
+}
+
+__attribute__((target("avx2"))) void jacobiVectorSlab256(const std::vector<JacobiRotation>& done, double* vt,
+                                                         std::size_t N, std::size_t first, std::size_t count)
+{
+    jacobiVectorSlab<4>(done, vt, N, first, count);
+}
+
+void jacobiVectorSlabGeneric(const std::vector<JacobiRotation>& done, double* vt, std::size_t N, std::size_t first,
+                             std::size_t count)
+{
+    jacobiVectorSlab<4>(done, vt, N, first, count);
+}
+
+} // namespace
+
+bool jacobi_d(std::vector<double>& a, int n, std::vector<double>& d, std::vector<double>& v, int& rotations)
+{
+    const std::size_t N = std::size_t(std::max(n, 0));
+    const bool wide = simd::isa() != simd::Isa::Generic;
+    std::vector<JacobiRotation> done;
+    const bool converged = wide ? jacobi256(a, N, d, done) : jacobiGeneric(a, N, d, done);
+    rotations = int(done.size());
+    std::vector<double> vt(N * N, 0.0);
+    for (std::size_t p = 0; p < N; ++p)
+        vt[p * N + p] = 1.0;
+    constexpr std::size_t kSlab = 32;
+    runBlocks(blockCount(N, kSlab), [&](std::size_t slab) {
+        const std::size_t first = slab * kSlab, count = std::min(N, first + kSlab) - first;
+        if (wide)
+            jacobiVectorSlab256(done, vt.data(), N, first, count);
+        else
+            jacobiVectorSlabGeneric(done, vt.data(), N, first, count);
+    });
+    v.assign(N * N, 0.0);
+    for (std::size_t p = 0; p < N; ++p)
+        for (std::size_t j = 0; j < N; ++j)
+            v[j * N + p] = vt[p * N + j];
+    return converged;
 }
 
 void eigsrt_d(std::vector<double>& d, std::vector<double>& v, int n)

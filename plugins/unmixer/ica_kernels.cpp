@@ -1,9 +1,15 @@
 #include "plugins/unmixer/ica_kernels.h"
 
 #include "plugins/common/plugin_numerics.h"
+#include "plugins/common/plugin_simd.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+// The vector kernels are inlined into their per-instruction-set entries;
+// no vector crosses a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace ica {
 
@@ -59,33 +65,179 @@ void removeSpatialMean(std::vector<double>& X, std::size_t N, int T)
     });
 }
 
+namespace {
+
+using plugnum::simd::Isa;
+using plugnum::simd::VD;
+
+// Entries for each instruction set of a kernel template `name<W>`, and
+// `name##Run`, which calls the one for this processor.
+#define ICA_KERNEL_ENTRIES(name, params, args)                                                                \
+    __attribute__((target("avx512f,fma"))) void name##512 params { name<8> args; }                           \
+    __attribute__((target("avx2,fma"))) void name##256 params { name<4> args; }                              \
+    void name##Generic params { name<4> args; }                                                               \
+    void name##Run params                                                                                     \
+    {                                                                                                         \
+        switch (plugnum::simd::isa()) {                                                                       \
+        case Isa::Avx512:                                                                                     \
+            name##512 args;                                                                                   \
+            break;                                                                                            \
+        case Isa::Avx2:                                                                                       \
+            name##256 args;                                                                                   \
+            break;                                                                                            \
+        default:                                                                                              \
+            name##Generic args;                                                                               \
+        }                                                                                                     \
+    }
+
+// R (tp x tp, upper part) += X^T X over `rows` voxels of X (rows of t values),
+// in panels of 128 voxels copied into zero-padded rows of tp values (tp a
+// multiple of 2W): tiles of 4 rows by 2W columns of R stay in registers
+// while the panel is walked.
+template <int W>
+PLUGNUM_INLINE void covarianceChunk(const double* X, std::size_t rows, std::size_t t, std::size_t tp, double* R)
+{
+    using namespace plugnum::simd;
+    constexpr std::size_t kPanel = 128;
+    std::vector<double> panel(kPanel * tp, 0.0);
+    for (std::size_t i0 = 0; i0 < rows; i0 += kPanel) {
+        const std::size_t nb = std::min(kPanel, rows - i0);
+        for (std::size_t i = 0; i < nb; ++i)
+            std::memcpy(&panel[i * tp], X + (i0 + i) * t, t * sizeof(double));
+        for (std::size_t j = 0; j < tp; j += 4) {
+            for (std::size_t k = j / (2 * W) * (2 * W); k < tp; k += 2 * W) {
+                double* r0 = R + j * tp + k;
+                double *r1 = r0 + tp, *r2 = r1 + tp, *r3 = r2 + tp;
+                VD<W> a00 = load<W>(r0), a01 = load<W>(r0 + W), a10 = load<W>(r1), a11 = load<W>(r1 + W);
+                VD<W> a20 = load<W>(r2), a21 = load<W>(r2 + W), a30 = load<W>(r3), a31 = load<W>(r3 + W);
+                const double* p = panel.data();
+                for (std::size_t i = 0; i < nb; ++i, p += tp) {
+                    const VD<W> b0 = load<W>(p + k), b1 = load<W>(p + k + W);
+                    const double x0 = p[j], x1 = p[j + 1], x2 = p[j + 2], x3 = p[j + 3];
+                    a00 += x0 * b0;
+                    a01 += x0 * b1;
+                    a10 += x1 * b0;
+                    a11 += x1 * b1;
+                    a20 += x2 * b0;
+                    a21 += x2 * b1;
+                    a30 += x3 * b0;
+                    a31 += x3 * b1;
+                }
+                store<W>(r0, a00), store<W>(r0 + W, a01), store<W>(r1, a10), store<W>(r1 + W, a11);
+                store<W>(r2, a20), store<W>(r2 + W, a21), store<W>(r3, a30), store<W>(r3 + W, a31);
+            }
+        }
+    }
+}
+ICA_KERNEL_ENTRIES(covarianceChunk, (const double* X, std::size_t rows, std::size_t t, std::size_t tp, double* R),
+                   (X, rows, t, tp, R))
+
+// out(i, c, x_i . b_c) for the voxels i0 .. i1 - 1 of X (rows of t values)
+// and the nc rows of B (t values each): 4 voxels by 2 rows at a time, the
+// products summed in lanes along t.
+template <int W, typename Out>
+PLUGNUM_INLINE void rowDots(const double* X, std::size_t i0, std::size_t i1, std::size_t t, const double* B,
+                            std::size_t nc, Out&& out)
+{
+    using namespace plugnum::simd;
+    std::size_t i = i0;
+    for (; i + 4 <= i1; i += 4) {
+        const double* x0 = X + i * t;
+        const double *x1 = x0 + t, *x2 = x1 + t, *x3 = x2 + t;
+        std::size_t c = 0;
+        for (; c + 2 <= nc; c += 2) {
+            const double* b0 = B + c * t;
+            const double* b1 = b0 + t;
+            VD<W> s00{}, s01{}, s10{}, s11{}, s20{}, s21{}, s30{}, s31{};
+            std::size_t j = 0;
+            for (; j + W <= t; j += W) {
+                const VD<W> y0 = load<W>(b0 + j), y1 = load<W>(b1 + j);
+                VD<W> v = load<W>(x0 + j);
+                s00 += v * y0;
+                s01 += v * y1;
+                v = load<W>(x1 + j);
+                s10 += v * y0;
+                s11 += v * y1;
+                v = load<W>(x2 + j);
+                s20 += v * y0;
+                s21 += v * y1;
+                v = load<W>(x3 + j);
+                s30 += v * y0;
+                s31 += v * y1;
+            }
+            double r[8] = {sum<W>(s00), sum<W>(s01), sum<W>(s10), sum<W>(s11),
+                           sum<W>(s20), sum<W>(s21), sum<W>(s30), sum<W>(s31)};
+            for (; j < t; ++j) {
+                r[0] += x0[j] * b0[j], r[1] += x0[j] * b1[j];
+                r[2] += x1[j] * b0[j], r[3] += x1[j] * b1[j];
+                r[4] += x2[j] * b0[j], r[5] += x2[j] * b1[j];
+                r[6] += x3[j] * b0[j], r[7] += x3[j] * b1[j];
+            }
+            for (std::size_t q = 0; q < 4; ++q) {
+                out(i + q, c, r[2 * q]);
+                out(i + q, c + 1, r[2 * q + 1]);
+            }
+        }
+        for (; c < nc; ++c) {
+            const double* b = B + c * t;
+            out(i, c, dot<W>(x0, b, t));
+            out(i + 1, c, dot<W>(x1, b, t));
+            out(i + 2, c, dot<W>(x2, b, t));
+            out(i + 3, c, dot<W>(x3, b, t));
+        }
+    }
+    for (; i < i1; ++i)
+        for (std::size_t c = 0; c < nc; ++c)
+            out(i, c, dot<W>(X + i * t, B + c * t, t));
+}
+
+// Z[c][i] (rows of N values) = x_i . b_c.
+template <int W>
+PLUGNUM_INLINE void projectDouble(const double* X, std::size_t i0, std::size_t i1, std::size_t t, const double* B,
+                                  std::size_t nc, double* Z, std::size_t N)
+{
+    rowDots<W>(X, i0, i1, t, B, nc, [&](std::size_t i, std::size_t c, double v) { Z[c * N + i] = v; });
+}
+ICA_KERNEL_ENTRIES(projectDouble,
+                   (const double* X, std::size_t i0, std::size_t i1, std::size_t t, const double* B, std::size_t nc,
+                    double* Z, std::size_t N),
+                   (X, i0, i1, t, B, nc, Z, N))
+
+// The same narrowed to single precision.
+template <int W>
+PLUGNUM_INLINE void projectFloat(const double* X, std::size_t i0, std::size_t i1, std::size_t t, const double* B,
+                                 std::size_t nc, float* S, std::size_t N)
+{
+    rowDots<W>(X, i0, i1, t, B, nc, [&](std::size_t i, std::size_t c, double v) { S[c * N + i] = float(v); });
+}
+ICA_KERNEL_ENTRIES(projectFloat,
+                   (const double* X, std::size_t i0, std::size_t i1, std::size_t t, const double* B, std::size_t nc,
+                    float* S, std::size_t N),
+                   (X, i0, i1, t, B, nc, S, N))
+
+} // namespace
+
 std::vector<double> covariance(const std::vector<double>& X, std::size_t N, int T)
 {
     const std::size_t t = std::size_t(std::max(T, 0));
     std::vector<double> R(t * t, 0.0);
     if (!N || !t)
         return R;
-    // fixed blocks, each with its own upper triangle, summed in block order
-    const std::size_t block = std::max<std::size_t>(kVoxelBlock, (N + 63) / 64);
-    const std::size_t blocks = plugnum::blockCount(N, block);
-    std::vector<std::vector<double>> partial(blocks);
-    plugnum::runBlocks(blocks, [&](std::size_t b) {
-        std::vector<double>& s = partial[b];
-        s.assign(t * t, 0.0);
-        for (std::size_t i = b * block, end = std::min(N, i + block); i < end; ++i) {
-            const double* x = &X[i * t];
-            for (std::size_t j = 0; j < t; ++j) {
-                const double xj = x[j];
-                double* row = &s[j * t];
-                for (std::size_t k = j; k < t; ++k)
-                    row[k] += xj * x[k];
-            }
-        }
+    // at most 16 fixed chunks, each with its own padded product, summed in
+    // chunk order: the same sums for every thread count
+    const std::size_t tp = (t + 15) / 16 * 16;
+    const std::size_t chunk = std::max<std::size_t>(kVoxelBlock, (N + 15) / 16);
+    const std::size_t chunks = plugnum::blockCount(N, chunk);
+    std::vector<std::vector<double>> partial(chunks);
+    plugnum::runBlocks(chunks, [&](std::size_t b) {
+        partial[b].assign(tp * tp, 0.0);
+        const std::size_t first = b * chunk, rows = std::min(N, first + chunk) - first;
+        covarianceChunkRun(&X[first * t], rows, t, tp, partial[b].data());
     });
-    for (std::size_t b = 0; b < blocks; ++b)
+    for (std::size_t b = 0; b < chunks; ++b)
         for (std::size_t j = 0; j < t; ++j)
             for (std::size_t k = j; k < t; ++k)
-                R[j * t + k] += partial[b][j * t + k];
+                R[j * t + k] += partial[b][j * tp + k];
     for (std::size_t j = 0; j < t; ++j)
         for (std::size_t k = j; k < t; ++k)
             R[k * t + j] = R[j * t + k] /= double(N);
@@ -138,24 +290,101 @@ Whitening whiten(const Eigen& e, int u, const std::vector<double>& X, std::size_
             w.D[s * U + k] = root * e.vectors[s * t + k];
         }
     }
-    w.Zt.assign(N * U, 0.0);
+    w.Z.assign(U * N, 0.0);
     plugnum::runBlocks(plugnum::blockCount(N, kVoxelBlock), [&](std::size_t b) {
-        for (std::size_t i = b * kVoxelBlock, end = std::min(N, i + kVoxelBlock); i < end; ++i) {
-            const double* x = &X[i * t];
-            double* z = &w.Zt[i * U];
-            for (std::size_t k = 0; k < U; ++k) {
-                const double* v = &w.V[k * t];
-                double s = 0.0;
-                for (std::size_t j = 0; j < t; ++j)
-                    s += v[j] * x[j];
-                z[k] = s;
-            }
-        }
+        const std::size_t first = b * kVoxelBlock, end = std::min(N, first + kVoxelBlock);
+        projectDoubleRun(X.data(), first, end, t, w.V.data(), U, w.Z.data(), N);
     });
     return w;
 }
 
 namespace {
+
+// g(y) and g'(y) for every lane: 0 cubic (no derivative), 1 tanh, 2 Gaussian.
+template <int W> PLUGNUM_INLINE void nonlinearity(int g, VD<W> v, VD<W>& gv, VD<W>& dv)
+{
+    switch (g) {
+    case 0:
+        gv = v * v * v;
+        dv = VD<W>{};
+        break;
+    case 1:
+        gv = plugnum::simd::tanh<W>(v);
+        dv = 1.0 - gv * gv;
+        break;
+    default: {
+        const VD<W> e = plugnum::simd::exp<W>(-0.5 * v * v);
+        gv = v * e;
+        dv = (1.0 - v * v) * e;
+    }
+    }
+}
+
+// The sums of one fixed-point step over the voxels i0 .. i1 - 1 of Z (U rows
+// of N values): acc[k] = sum of z_k g(y), acc[U] = sum of g'(y), y = z . w.
+// Sub-blocks of 256 voxels: their projections first, then g for all lanes,
+// then the products, while the sub-block is still in the cache.
+template <int W>
+PLUGNUM_INLINE void fixedPointSums(const double* Z, std::size_t N, std::size_t U, std::size_t i0, std::size_t i1,
+                                   const double* w, int g, double* acc)
+{
+    using namespace plugnum::simd;
+    constexpr std::size_t kSub = 256;
+    double y[kSub], gy[kSub];
+    std::vector<double> lanes(U * W, 0.0); // W partial sums per component
+    std::vector<double> tail(U, 0.0);
+    VD<W> derivative{};
+    double tailDerivative = 0.0;
+    for (std::size_t s = i0; s < i1; s += kSub) {
+        const std::size_t nb = std::min(kSub, i1 - s), nv = nb / W * W;
+        std::fill(y, y + nb, 0.0);
+        std::size_t k = 0;
+        for (; k + 4 <= U; k += 4) {
+            const double *z0 = Z + k * N + s, *z1 = z0 + N, *z2 = z1 + N, *z3 = z2 + N;
+            const double w0 = w[k], w1 = w[k + 1], w2 = w[k + 2], w3 = w[k + 3];
+            std::size_t i = 0;
+            for (; i < nv; i += W)
+                store<W>(y + i, load<W>(y + i) + load<W>(z0 + i) * w0 + load<W>(z1 + i) * w1 + load<W>(z2 + i) * w2 +
+                                    load<W>(z3 + i) * w3);
+            for (; i < nb; ++i)
+                y[i] += z0[i] * w0 + z1[i] * w1 + z2[i] * w2 + z3[i] * w3;
+        }
+        for (; k < U; ++k)
+            axpy<W>(y, w[k], Z + k * N + s, nb);
+        for (std::size_t i = 0; i < nv; i += W) {
+            VD<W> gv, dv;
+            nonlinearity<W>(g, load<W>(y + i), gv, dv);
+            store<W>(gy + i, gv);
+            derivative += dv;
+        }
+        if (nv < nb) {
+            double pad[W] = {};
+            std::copy(y + nv, y + nb, pad);
+            VD<W> gv, dv;
+            nonlinearity<W>(g, load<W>(pad), gv, dv);
+            for (std::size_t l = 0; l < nb - nv; ++l) {
+                gy[nv + l] = gv[l];
+                tailDerivative += dv[l];
+            }
+        }
+        for (k = 0; k < U; ++k) {
+            const double* z = Z + k * N + s;
+            VD<W> a = load<W>(&lanes[k * W]);
+            for (std::size_t i = 0; i < nv; i += W)
+                a += load<W>(z + i) * load<W>(gy + i);
+            store<W>(&lanes[k * W], a);
+            for (std::size_t i = nv; i < nb; ++i)
+                tail[k] += z[i] * gy[i];
+        }
+    }
+    for (std::size_t k = 0; k < U; ++k)
+        acc[k] = sum<W>(load<W>(&lanes[k * W])) + tail[k];
+    acc[U] = sum<W>(derivative) + tailDerivative;
+}
+ICA_KERNEL_ENTRIES(fixedPointSums,
+                   (const double* Z, std::size_t N, std::size_t U, std::size_t i0, std::size_t i1, const double* w,
+                    int g, double* acc),
+                   (Z, N, U, i0, i1, w, g, acc))
 
 // One fixed-point step: w <- E{z g(z.w)} - E{g'(z.w)} w over the N voxels.
 void fixedPointStep(const Whitening& wh, std::size_t N, Nonlinearity g, std::vector<double>& w)
@@ -163,33 +392,10 @@ void fixedPointStep(const Whitening& wh, std::size_t N, Nonlinearity g, std::vec
     const std::size_t U = std::size_t(wh.u);
     const std::size_t blocks = plugnum::blockCount(N, kVoxelBlock);
     std::vector<double> partial(blocks * (U + 1), 0.0);
+    const int which = g == Nonlinearity::Cubic ? 0 : g == Nonlinearity::Tanh ? 1 : 2;
     plugnum::runBlocks(blocks, [&](std::size_t b) {
-        double* acc = &partial[b * (U + 1)];
-        double derivative = 0.0;
-        for (std::size_t i = b * kVoxelBlock, end = std::min(N, i + kVoxelBlock); i < end; ++i) {
-            const double* z = &wh.Zt[i * U];
-            double y = 0.0;
-            for (std::size_t k = 0; k < U; ++k)
-                y += z[k] * w[k];
-            double gy;
-            switch (g) {
-            case Nonlinearity::Cubic:
-                gy = y * y * y;
-                break;
-            case Nonlinearity::Tanh:
-                gy = std::tanh(y);
-                derivative += 1.0 - gy * gy;
-                break;
-            default: {
-                const double e = std::exp(-0.5 * y * y);
-                gy = y * e;
-                derivative += (1.0 - y * y) * e;
-            }
-            }
-            for (std::size_t k = 0; k < U; ++k)
-                acc[k] += z[k] * gy;
-        }
-        acc[U] = derivative;
+        const std::size_t first = b * kVoxelBlock, end = std::min(N, first + kVoxelBlock);
+        fixedPointSumsRun(wh.Z.data(), N, U, first, end, w.data(), which, &partial[b * (U + 1)]);
     });
     std::vector<double> sum(U + 1, 0.0);
     for (std::size_t b = 0; b < blocks; ++b)
@@ -215,13 +421,8 @@ FastIcaResult fastIcaDeflation(const Whitening& wh, std::size_t N, const FastIca
     auto deflate = [&] {
         // w - B B^T w
         std::vector<double> projection(U, 0.0);
-        for (const std::vector<double>& b : found) {
-            double dot = 0.0;
-            for (std::size_t k = 0; k < U; ++k)
-                dot += b[k] * w[k];
-            for (std::size_t k = 0; k < U; ++k)
-                projection[k] += b[k] * dot;
-        }
+        for (const std::vector<double>& b : found)
+            plugnum::simd::axpy<4>(projection.data(), plugnum::simd::dot<4>(b.data(), w.data(), U), b.data(), U);
         for (std::size_t k = 0; k < U; ++k)
             w[k] -= projection[k];
         normalise(w);
@@ -283,16 +484,8 @@ std::vector<float> componentMaps(const FastIcaResult& r, int T, const std::vecto
     const std::size_t K = std::size_t(std::max(r.K, 0)), t = std::size_t(T);
     std::vector<float> S(K * N, 0.0f);
     plugnum::runBlocks(plugnum::blockCount(N, kVoxelBlock), [&](std::size_t b) {
-        for (std::size_t i = b * kVoxelBlock, end = std::min(N, i + kVoxelBlock); i < end; ++i) {
-            const double* x = &X[i * t];
-            for (std::size_t k = 0; k < K; ++k) {
-                const double* w = &r.W[k * t];
-                double s = 0.0;
-                for (std::size_t j = 0; j < t; ++j)
-                    s += w[j] * x[j];
-                S[k * N + i] = float(s);
-            }
-        }
+        const std::size_t first = b * kVoxelBlock, end = std::min(N, first + kVoxelBlock);
+        projectFloatRun(X.data(), first, end, t, r.W.data(), K, S.data(), N);
     });
     return S;
 }

@@ -35,11 +35,12 @@ float retainedVariance(const Eigen& e, int u);
 // The leading count among the first u eigenvalues that are positive and finite.
 int positiveComponents(const Eigen& e, int u);
 
-// Whitening V (u x T), dewhitening D (T x u) and the whitened data
-// transposed, Zt (N x u): every column of Zt has mean 0 and mean square 1.
+// Whitening V (u x T), dewhitening D (T x u) and the whitened data Z
+// (u x N, one row of N voxels per component): every row of Z has mean 0 and
+// mean square 1.
 struct Whitening {
     int u = 0, T = 0;
-    std::vector<double> V, D, Zt;
+    std::vector<double> V, D, Z;
 };
 Whitening whiten(const Eigen& e, int u, const std::vector<double>& X, std::size_t N);
 

@@ -241,11 +241,16 @@ int ICADouble::run()
         std::vector<double> R = ica::covariance(X, N, T);
         log("// Plugin>  Computing eigenvalues and eigenvectors of the covariance matrix...");
         if (!ica::eigenDecomposition(std::move(R), T, eigen))
-            return refuse("The eigen decomposition of the covariance matrix did not converge (too many iterations in "
-                          "routine jacobi); the ICA was stopped.");
+            return refuse("The eigen decomposition of the covariance matrix did not converge; the ICA was stopped.");
         if (!ica::saveBinaryEigvalEigVec(eigenPath, eigen))
             log("// Plugin>  The eigen file " + eigenPath + " could not be written.");
     }
+    double total = 0.0;
+    for (double value : eigen.values)
+        total += value;
+    if (!(total > 0.0) || !std::isfinite(total))
+        return refuse("The VTC data have no variance over the used voxels (every volume is the same at every voxel); "
+                      "no independent components can be computed.");
     log(plugnum::format("// Plugin>  Retained variance after dimensionality reduction: %f %%",
                         double(ica::retainedVariance(eigen, u))));
     const int positive = ica::positiveComponents(eigen, u);

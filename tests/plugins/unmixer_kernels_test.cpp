@@ -2,6 +2,7 @@
 // whitening, the eigen file, and FastICA by deflation against planted sources
 // and against sklearn's FastICA.
 #include "plugins/common/plugin_numerics.h"
+#include "plugins/common/plugin_simd.h"
 #include "plugins/unmixer/ica_files.h"
 #include "plugins/unmixer/ica_kernels.h"
 #include "tests/support/python_reference.h"
@@ -16,6 +17,9 @@
 #include <cmath>
 #include <fstream>
 #include <random>
+
+// the lane functions are inlined here
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
@@ -159,7 +163,7 @@ TEST(UnmixerKernels, DiagonalCovarianceSortsAndRetainsVariance)
     for (int k = 0; k < 2; ++k) {
         double s = 0.0, s2 = 0.0;
         for (int i = 0; i < 4; ++i)
-            s += w.Zt[std::size_t(i * 2 + k)], s2 += w.Zt[std::size_t(i * 2 + k)] * w.Zt[std::size_t(i * 2 + k)];
+            s += w.Z[std::size_t(k * 4 + i)], s2 += w.Z[std::size_t(k * 4 + i)] * w.Z[std::size_t(k * 4 + i)];
         EXPECT_NEAR(s / 4, 0.0, 1e-12);
         EXPECT_NEAR(s2 / 4, 1.0, 1e-12);
     }
@@ -216,6 +220,101 @@ TEST(UnmixerKernels, EigenFileRoundTripAndRefusals)
         EXPECT_EQ(kept.values, e.values) << c.what;
     }
     EXPECT_FALSE(ica::readBinaryEigvalEigVec(dir.filePath("missing.eig").toStdString(), 3, back, why));
+}
+
+// The blocked products and the Jacobi rows at sizes that leave tails
+// everywhere (voxels not a multiple of the blocks, 37 volumes, 5 and 3 rows),
+// against numpy on the same centred data and the same whitening rows.
+TEST(UnmixerKernels, BlockedKernelsMatchNumpyAtOddSizes)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    const std::size_t N = 8195;
+    const int T = 37, u = 5;
+    std::mt19937_64 gen(11);
+    std::normal_distribution<double> g(0.0, 1.0);
+    std::vector<double> X(N * std::size_t(T));
+    for (std::size_t i = 0; i < N; ++i)
+        for (int t = 0; t < T; ++t)
+            X[i * std::size_t(T) + std::size_t(t)] = 50.0 + g(gen) * (1.0 + t % 5) + (t % 3 ? g(gen) : 0.0);
+    ica::removeSpatialMean(X, N, T);
+    const std::vector<double> R = ica::covariance(X, N, T);
+    ica::Eigen e;
+    ASSERT_TRUE(ica::eigenDecomposition(R, T, e));
+    const ica::Whitening w = ica::whiten(e, u, X, N);
+    ica::FastIcaResult r;
+    r.K = 3;
+    r.W.assign(w.V.begin(), w.V.begin() + 3 * T);
+    const std::vector<float> S = ica::componentMaps(r, T, X, N);
+
+    QTemporaryDir dir;
+    writeDoubles(dir.filePath("x.bin"), X);
+    writeDoubles(dir.filePath("v.bin"), w.V);
+    const auto ref = referenceLines(QStringLiteral(R"(
+import numpy as np, sys
+x = np.fromfile(sys.argv[1]).reshape(8195, 37)
+v = np.fromfile(sys.argv[2]).reshape(5, 37)
+r = x.T @ x / 8195
+lam, vec = np.linalg.eigh(r)
+order = np.argsort(lam)[::-1]
+print(*r.ravel())
+print(*lam[order])
+for k in order:
+    print(*vec[:, k])
+print(*(v @ x.T).ravel())
+print(*(v[:3] @ x.T).ravel())
+)"),
+                                    {dir.filePath("x.bin"), dir.filePath("v.bin")});
+    ASSERT_EQ(ref.size(), 2u + std::size_t(T) + 2u);
+    ASSERT_EQ(ref[0].size(), R.size());
+    for (std::size_t k = 0; k < R.size(); ++k)
+        ASSERT_NEAR(R[k], ref[0][k], 1e-11 * ref[0][0]) << "covariance " << k;
+    for (int k = 0; k < T; ++k) {
+        ASSERT_NEAR(e.values[std::size_t(k)], ref[1][std::size_t(k)], 1e-10 * ref[1][0]) << "eigenvalue " << k;
+        double dot = 0.0;
+        for (int i = 0; i < T; ++i)
+            dot += e.vectors[std::size_t(i * T + k)] * ref[2 + std::size_t(k)][std::size_t(i)];
+        EXPECT_NEAR(std::fabs(dot), 1.0, 1e-8) << "eigenvector " << k;
+    }
+    const std::vector<double>& z = ref[2 + std::size_t(T)];
+    ASSERT_EQ(z.size(), w.Z.size());
+    for (std::size_t k = 0; k < z.size(); ++k)
+        ASSERT_NEAR(w.Z[k], z[k], 1e-11) << "whitened " << k;
+    const std::vector<double>& maps = ref[3 + std::size_t(T)];
+    ASSERT_EQ(maps.size(), S.size());
+    for (std::size_t k = 0; k < maps.size(); ++k)
+        ASSERT_NEAR(S[k], maps[k], 1e-6 * std::max(1.0, std::fabs(maps[k]))) << "map " << k;
+}
+
+// The lane functions of the FastICA nonlinearities against numpy, across the
+// branch points, the saturation and the underflow.
+TEST(UnmixerKernels, LaneExpAndTanhMatchNumpy)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    const std::vector<double> x = {0.0,   1e-300, -1e-12, 1e-5,  0.1,   -0.3,  0.5499, 0.55, -0.5501, 0.7,
+                                   1.0,   -2.5,   5.0,    -9.75, 19.0,  -19.5, 20.5,   40.0, -300.0,  -707.9,
+                                   -708.5, -745.2, 650.0,  708.9, -3.25, 2.0,   -0.05,  12.0};
+    QString list;
+    for (double v : x)
+        list += QString::number(v, 'g', 17) + ",";
+    const auto ref = referenceLines(QStringLiteral("import numpy as np\nx = np.array([%1])\nprint(*np.exp(x))\n"
+                                                   "print(*np.tanh(x))\n")
+                                        .arg(list));
+    ASSERT_EQ(ref.size(), 2u);
+    ASSERT_EQ(ref[0].size(), x.size());
+    for (std::size_t i = 0; i < x.size(); i += 4) {
+        double in[4] = {}, e[4], t[4];
+        std::copy(x.begin() + std::ptrdiff_t(i), x.begin() + std::ptrdiff_t(std::min(x.size(), i + 4)), in);
+        plugnum::simd::store<4>(e, plugnum::simd::exp<4>(plugnum::simd::load<4>(in)));
+        plugnum::simd::store<4>(t, plugnum::simd::tanh<4>(plugnum::simd::load<4>(in)));
+        for (std::size_t l = 0; l < 4 && i + l < x.size(); ++l) {
+            const double re = ref[0][i + l], rt = ref[1][i + l];
+            if (re < 2.3e-308) // subnormal or 0: returned as 0
+                EXPECT_EQ(e[l], 0.0) << x[i + l];
+            else
+                EXPECT_NEAR(e[l], re, 4.5e-16 * re) << "exp " << x[i + l];
+            EXPECT_NEAR(t[l], rt, 8e-16 * std::fabs(rt)) << "tanh " << x[i + l];
+        }
+    }
 }
 
 TEST(UnmixerKernels, FastIcaFindsPlantedSourcesAndAgreesWithSklearn)

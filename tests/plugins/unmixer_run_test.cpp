@@ -193,6 +193,25 @@ TEST(UnmixerRun, MaskDialogAndRefusals)
     ASSERT_TRUE(run.launch(QStringLiteral(CXZN_UNMIXER_PLUGIN)));
     EXPECT_EQ(run.host.dialogs, 2);
 
+    // a VTC without variance (every voxel the same at every volume) is refused
+    // before any variance is reported
+    QString out;
+    ASSERT_TRUE(runPython(QStringLiteral(R"(
+import struct, sys
+head = struct.pack('<h', 2) + b'run.fmr\0' + b'<none>\0'
+head += struct.pack('<8h', 20, 3, 60, 90, 60, 90, 60, 90)
+head += struct.pack('<hfffhh', 1, 2000.0, 2.5, 1.25, 10, 0)
+open(sys.argv[1], 'wb').write(head + struct.pack('<h', 1000) * (1000 * 20))
+)"),
+                          out, {run.file("flat.vtc")}))
+        << out.toStdString();
+    run.feedback.messages.clear();
+    ASSERT_TRUE(run.ica(run.file("flat.vtc"), run.file("flat.ica"), 3));
+    EXPECT_TRUE(run.feedback.hasMessageContaining("no variance")) << run.feedback.logLines.join('\n').toStdString();
+    for (const QString& line : run.feedback.logLines)
+        EXPECT_FALSE(line.contains(QStringLiteral("nan"), Qt::CaseInsensitive)) << line.toStdString();
+    EXPECT_FALSE(QFile::exists(run.file("flat.ica")));
+
     // an eigen file of another data set is refused
     run.feedback.messages.clear();
     run.feedback.answers = {true};

@@ -107,6 +107,41 @@ TEST(Fourier, FournMatchesNumpyOnNonCubicGrid)
     expectClose(data.data() + 1, lines[2], 1e-5, "isign -1");
 }
 
+// fourn over shapes whose dimensions have fewer lines than a batch, lines a
+// stride apart and one dimension alone, in both directions, against numpy;
+// four threads give the same bits as one.
+TEST(Fourier, FournMatchesNumpyForEveryShapeAndThreadCount)
+{
+    const std::vector<std::vector<unsigned long>> shapes{{8}, {2, 4}, {2, 2, 8}, {32, 2, 4}, {4, 64}, {2, 1, 16}};
+    QString script = kHeader + QStringLiteral(
+        "def case(shape):\n"
+        "    z = (rng.normal(size=shape) + 1j * rng.normal(size=shape)).astype(np.complex64)\n"
+        "    out(cplx(z)); out(cplx(np.fft.ifftn(z) * z.size)); out(cplx(np.fft.fftn(z)))\n");
+    for (const auto& shape : shapes) {
+        QStringList dims;
+        for (unsigned long n : shape)
+            dims << QString::number(n);
+        script += QStringLiteral("case((%1,))\n").arg(dims.join(','));
+    }
+    const auto lines = referenceLines(script);
+    ASSERT_EQ(lines.size(), 3 * shapes.size());
+    for (std::size_t c = 0; c < shapes.size(); ++c) {
+        std::vector<unsigned long> nn{0};
+        nn.insert(nn.end(), shapes[c].begin(), shapes[c].end());
+        const std::vector<double>& input = lines[3 * c];
+        for (const int isign : {1, -1}) {
+            std::vector<float> one(input.size() + 1), four(input.size() + 1);
+            std::copy(input.begin(), input.end(), one.begin() + 1);
+            std::copy(input.begin(), input.end(), four.begin() + 1);
+            nr::fourn(one.data(), nn.data(), int(shapes[c].size()), isign, 1);
+            nr::fourn(four.data(), nn.data(), int(shapes[c].size()), isign, 4);
+            const std::string what = "shape " + std::to_string(c) + " isign " + std::to_string(isign);
+            expectClose(one.data() + 1, lines[3 * c + (isign == 1 ? 1 : 2)], 1e-5, what.c_str());
+            EXPECT_EQ(one, four) << what;
+        }
+    }
+}
+
 TEST(Fourier, Rlft3MatchesNumpyRfftnAndRoundTrips)
 {
     constexpr int n1 = 8, n2 = 4, n3 = 16;
@@ -120,6 +155,23 @@ TEST(Fourier, Rlft3MatchesNumpyRfftnAndRoundTrips)
     ASSERT_TRUE(nr::rlft3(data, speq, n1, n2, n3, 1));
     expectClose(&data[1][1][1], lines[1], 1e-5, "data");
     expectClose(&speq[1][1], lines[2], 1e-5, "speq");
+    {
+        // the same bits on three threads, both ways
+        float*** again = nr::f3tensor(1, n1, 1, n2, 1, n3);
+        float** speq3 = nr::matrix(1, n1, 1, 2 * n2);
+        std::copy(lines[0].begin(), lines[0].end(), &again[1][1][1]);
+        ASSERT_TRUE(nr::rlft3(again, speq3, n1, n2, n3, 1, 3));
+        EXPECT_TRUE(std::equal(&data[1][1][1], &data[1][1][1] + n1 * n2 * n3, &again[1][1][1]));
+        EXPECT_TRUE(std::equal(&speq[1][1], &speq[1][1] + n1 * 2 * n2, &speq3[1][1]));
+        std::vector<float> forward(&data[1][1][1], &data[1][1][1] + n1 * n2 * n3);
+        ASSERT_TRUE(nr::rlft3(again, speq3, n1, n2, n3, -1, 3));
+        ASSERT_TRUE(nr::rlft3(data, speq, n1, n2, n3, -1, 1));
+        EXPECT_TRUE(std::equal(&data[1][1][1], &data[1][1][1] + n1 * n2 * n3, &again[1][1][1]));
+        std::copy(forward.begin(), forward.end(), &data[1][1][1]);
+        std::copy(lines[2].begin(), lines[2].end(), &speq[1][1]);
+        nr::free_matrix(speq3, 1, n1, 1, 2 * n2);
+        nr::free_f3tensor(again, 1, n1, 1, n2, 1, n3);
+    }
     ASSERT_TRUE(nr::rlft3(data, speq, n1, n2, n3, -1));
     std::vector<double> scaled(lines[0]);
     for (double& v : scaled)

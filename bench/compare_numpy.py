@@ -22,6 +22,8 @@ import tempfile
 import timeit
 
 import numpy as np
+
+from blas_info import blas_description
 import scipy.ndimage
 import scipy.stats
 
@@ -338,23 +340,6 @@ def fft3_table(bench_dir):
                       f"{mine / theirs:>6.2f} {mine / scipys:>6.2f}")
 
 
-def blas_description():
-    """The BLAS numpy runs on (threadpoolctl when there, else numpy.show_config())."""
-    try:
-        from threadpoolctl import threadpool_info
-        pools = [p for p in threadpool_info() if p.get("user_api") == "blas"]
-        if pools:
-            return ", ".join("%s %s (%s)" % (p["internal_api"], p.get("version") or "", p["filepath"]) for p in pools)
-    except ImportError:
-        pass
-    import contextlib
-    import io
-    text = io.StringIO()
-    with contextlib.redirect_stdout(text):
-        np.show_config()
-    return "numpy.show_config():\n" + text.getvalue()
-
-
 def map_timings():
     """FDR thresholds of 10^6 t values (p, sort, Benjamini-Hochberg at 8 q and 2 c), np.fromfile of three
     256^3 float maps, all clusters of a 256^3 t map and its Gaussian smoothing."""
@@ -495,7 +480,6 @@ def plugin_data_timings():
         "BM_SimulateOneSubject": ("standard_normal(58*40*46*379).astype(int16)", simulate),
         "BM_MultiVtcAllVoxels": ("memmap rows of 3 VTCs, voxel after voxel", read),
     }
-
 
 
 def pattern_analysis_timings():

@@ -125,42 +125,54 @@ float gammq(float a, float x)
     return incompleteGamma(a, x, false);
 }
 
-float betacf(double a, double b, double x)
+// The continued fraction of I_x(a, b) by the modified Lentz method, at most
+// `iterations` steps; `converged` says whether a step changed it by less than eps.
+static double lentzBetaFraction(double a, double b, double x, int iterations, double eps, double tiny,
+                                bool& converged)
 {
-    const double qab = a + b;
-    const double qap = a + 1.0;
-    const double qam = a - 1.0;
+    const double qab = a + b, qap = a + 1.0, qam = a - 1.0;
     double c = 1.0;
     double d = 1.0 - qab * x / qap;
-    if (std::fabs(d) < kFpMin)
-        d = kFpMin;
+    if (std::fabs(d) < tiny)
+        d = tiny;
     d = 1.0 / d;
     double h = d;
-    for (int m = 1; m <= 100; ++m) {
-        const int m2 = 2 * m;
+    converged = false;
+    for (int m = 1; m <= iterations; ++m) {
+        const double m2 = 2.0 * m;
         double aa = m * (b - m) * x / ((qam + m2) * (a + m2));
         d = 1.0 + aa * d;
-        if (std::fabs(d) < kFpMin)
-            d = kFpMin;
+        if (std::fabs(d) < tiny)
+            d = tiny;
         c = 1.0 + aa / c;
-        if (std::fabs(c) < kFpMin)
-            c = kFpMin;
+        if (std::fabs(c) < tiny)
+            c = tiny;
         d = 1.0 / d;
         h *= d * c;
         aa = -(a + m) * (qab + m) * x / ((a + m2) * (qap + m2));
         d = 1.0 + aa * d;
-        if (std::fabs(d) < kFpMin)
-            d = kFpMin;
+        if (std::fabs(d) < tiny)
+            d = tiny;
         c = 1.0 + aa / c;
-        if (std::fabs(c) < kFpMin)
-            c = kFpMin;
+        if (std::fabs(c) < tiny)
+            c = tiny;
         d = 1.0 / d;
         const double del = d * c;
         h *= del;
-        if (std::fabs(del - 1.0) < kGammaEps)
-            return static_cast<float>(h);
+        if (std::fabs(del - 1.0) < eps) {
+            converged = true;
+            break;
+        }
     }
-    appendLogLine(QStringLiteral("// ERROR: a or b too big, or MAXIT too small in betacf"));
+    return h;
+}
+
+float betacf(double a, double b, double x)
+{
+    bool converged = false;
+    const double h = lentzBetaFraction(a, b, x, 100, kGammaEps, kFpMin, converged);
+    if (!converged)
+        appendLogLine(QStringLiteral("// ERROR: a or b too big, or MAXIT too small in betacf"));
     return static_cast<float>(h);
 }
 
@@ -457,43 +469,10 @@ double logGamma(double x)
     return ::lgamma_r(x, &sign);   // the reentrant form: fits run on several threads
 }
 
-// The continued fraction of I_x(a, b) by the modified Lentz method.
 double betaFraction(double a, double b, double x)
 {
-    constexpr double kEps = 1e-15;
-    constexpr double kTiny = 1e-300;
-    const double qab = a + b, qap = a + 1.0, qam = a - 1.0;
-    double c = 1.0;
-    double d = 1.0 - qab * x / qap;
-    if (std::fabs(d) < kTiny)
-        d = kTiny;
-    d = 1.0 / d;
-    double h = d;
-    for (int m = 1; m <= 20000; ++m) {
-        const double m2 = 2.0 * m;
-        double aa = m * (b - m) * x / ((qam + m2) * (a + m2));
-        d = 1.0 + aa * d;
-        if (std::fabs(d) < kTiny)
-            d = kTiny;
-        c = 1.0 + aa / c;
-        if (std::fabs(c) < kTiny)
-            c = kTiny;
-        d = 1.0 / d;
-        h *= d * c;
-        aa = -(a + m) * (qab + m) * x / ((a + m2) * (qap + m2));
-        d = 1.0 + aa * d;
-        if (std::fabs(d) < kTiny)
-            d = kTiny;
-        c = 1.0 + aa / c;
-        if (std::fabs(c) < kTiny)
-            c = kTiny;
-        d = 1.0 / d;
-        const double del = d * c;
-        h *= del;
-        if (std::fabs(del - 1.0) < kEps)
-            break;
-    }
-    return h;
+    bool converged = false;
+    return lentzBetaFraction(a, b, x, 20000, 1e-15, 1e-300, converged);
 }
 
 }  // namespace

@@ -65,6 +65,8 @@ case "$verb" in
     ;;
   test)
     cd "$build"
+    # Tests run side by side, each python reference with one BLAS thread.
+    export OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1
     # One X display for the whole run: OpenGL tests draw on it, widget tests
     # use the offscreen platform.
     xvfb-run -a -s "-screen 0 1600x1200x24" ctest -j "$jobs" --output-on-failure --timeout 900 | tee ctest.log

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -66,9 +67,11 @@ TEST(SingleStudyOptions, PreviewMatchesNumpyWithConstantAndZeroColumnsDropped)
         "X = np.hstack([X, np.ones((T, 1))])\n"
         "keep = np.any((X != 0) | np.isnan(X), axis=0)\n"
         "print(*np.nonzero(keep)[0])\n"
-        "for row in X[:, keep]: print(*row)\n",
+        "K = X[:, keep]\n"
+        "print(*np.flatnonzero(np.isnan(K)))\n"   // where the NaN cells are (numbers only)
+        "for row in np.nan_to_num(K, nan=0.0): print(*row)\n",
         args);
-    ASSERT_EQ(ref.size(), size_t(T + 1));
+    ASSERT_EQ(ref.size(), size_t(T + 2));
     const std::vector<double>& kept = ref[0];
     ASSERT_EQ(columns, int(kept.size()));
     EXPECT_EQ(columns, 4);
@@ -83,9 +86,10 @@ TEST(SingleStudyOptions, PreviewMatchesNumpyWithConstantAndZeroColumnsDropped)
     ASSERT_EQ(g.GLMDesignMatrix.size(), size_t(T * columns));
     for (int t = 0; t < T; ++t)
         for (int c = 0; c < columns; ++c) {
-            const double want = ref[size_t(t) + 1][size_t(c)];
+            const double want = ref[size_t(t) + 2][size_t(c)];
             const float got = g.GLMDesignMatrix[size_t(t * columns + c)];
-            if (std::isnan(want))
+            const bool nanCell = std::find(ref[1].begin(), ref[1].end(), double(t * columns + c)) != ref[1].end();
+            if (nanCell)
                 EXPECT_TRUE(std::isnan(got)) << t << "," << c;
             else
                 EXPECT_EQ(double(got), want) << t << "," << c;

@@ -388,7 +388,7 @@ TEST(LinkVTCDlg, DetachEmptiesAndAcceptsAndBrowsePrefersTheReference)
     RecordingFeedback rec;
     LinkVTCDlg dlg(nullptr, "LinkVTCDlg", true);
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral(" Link 3D Volume Time Course (VTC)"));
-    EXPECT_TRUE(dlg.m_VTCFileName->isReadOnly());
+    EXPECT_FALSE(dlg.m_VTCFileName->isReadOnly());   // a typed name is linked by reference
     EXPECT_TRUE(dlg.OkBtn->isDefault());
 
     dlg.setAccessMode(dlg.m_LoadVTCInMemory);

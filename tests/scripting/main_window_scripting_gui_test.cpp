@@ -109,8 +109,16 @@ TEST_F(MainWindowScriptingTest, StartUpScriptRunsOnceWhateverElseStartsLikeIt)
 {
     start(QStringLiteral("var runs = 0;\nfunction StartUpScript() { runs++; }\nfunction StartUpScript2() {}\n"
                          "function StartUpScriptToo() {}\nfunction Runs() { return runs; }\n"));
-    QTest::qWait(450);
-    EXPECT_EQ(window->scriptSession()->runtime().callFunction(QStringLiteral("Runs")).toInt(), 1);
+    // Wait for the start-up run (a deadline that only catches a hang), then let
+    // every pending event through: a second start would run there.
+    auto runs = [&] { return window->scriptSession()->runtime().callFunction(QStringLiteral("Runs")).toInt(); };
+    for (int i = 0; i < 3000 && runs() == 0; ++i)
+        QTest::qWait(20);
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(runs(), 1);
     EXPECT_TRUE(feedback.messages.empty()) << feedback.lastMessageText().toStdString();
 }
 

@@ -425,7 +425,9 @@ function SaveAndLeave(target) {
     // Exit with the new, unsaved project asks nobody and stays open, naming it ...
     rec.clear();
     EXPECT_TRUE(runtime().callFunction(QStringLiteral("Leave"), args).toBool());
-    QTest::qWait(400);
+    const QRegularExpression stays(QStringLiteral("^// CerebrixZn.Exit\\(\\): .*untitled.fmr"));
+    for (int i = 0; i < 3000 && rec.logLines.filter(stays).isEmpty() && !window.isNull(); ++i)
+        QTest::qWait(20);   // waits for the refusal; the deadline only catches a hang
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(window.isNull());
     EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();

@@ -1,6 +1,7 @@
 // The zip wrapper's entry-level half: one entry extracted, the entry device
 // read by name and line by line, entries written through the device, and the
 // iterator ends. Archives come from python's zipfile and are checked by it.
+#include "tests/updater/zip_test_support.h"
 #include "tests/support/python_reference.h"
 #include "tests/updater/update_test_helpers.h"
 #include "updater/zip_archive.h"
@@ -15,25 +16,6 @@
 
 namespace {
 
-// Entries as (name, data); data "<dir>" makes a folder entry. Stored date 2021-03-04 05:06:08.
-void pythonZip(const QString& path, const QStringList& entries)
-{
-    QString out;
-    ASSERT_TRUE(runPython(QStringLiteral(R"(
-import sys, zipfile
-with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
-    args = sys.argv[2:]
-    for name, data in zip(args[0::2], args[1::2]):
-        info = zipfile.ZipInfo(name, (2021, 3, 4, 5, 6, 8))
-        if data == '<dir>':
-            z.writestr(info, '')
-        else:
-            info.compress_type = zipfile.ZIP_DEFLATED
-            z.writestr(info, data)
-)"),
-                          out, QStringList{path} + entries))
-        << out.toStdString();
-}
 
 const QStringList kEntries{QStringLiteral("a/"),      QStringLiteral("<dir>"),
                            QStringLiteral("a/b.txt"), QStringLiteral("ab\ncd"),

@@ -1,3 +1,11 @@
+# The test programs' own code: -O1 outside debug builds. It compiles in about
+# half the time of -O2; the libraries under test keep the build's level.
+function(cxzn_test_code_options target)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
 # One test program per "*_test.cpp" file of a test folder. The file name picks
 # the label: "*_gui_test.cpp" -> gui (offscreen widgets), "*_gl_test.cpp" -> gl
 # (OpenGL under xvfb-run), everything else -> engine (links the engine only, so
@@ -15,27 +23,46 @@ function(cxzn_add_test_program source)
     set(label engine)
   endif()
   add_executable(${name} ${source} ${ARGN})
+  # Meta-object code only for the few tests that declare their own objects.
+  file(READ ${source} text)
+  string(FIND "${text}" "Q_OBJECT" declares_objects)
+  if(declares_objects EQUAL -1)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  endif()
+  set_target_properties(${name} PROPERTIES AUTOUIC OFF AUTORCC OFF)
+  cxzn_test_code_options(${name})
+  # The entry of each label is compiled once, its headers precompiled once
+  # (see tests/CMakeLists.txt).
+  if(CXZN_TEST_PCH)
+    if(label STREQUAL "engine")
+      target_precompile_headers(${name} REUSE_FROM cxzn_engine_test_main)
+    else()
+      target_precompile_headers(${name} REUSE_FROM cxzn_gui_test_main)
+    endif()
+  endif()
   if(label STREQUAL "engine")
-    target_sources(${name} PRIVATE ${CXZN_TESTS_DIR}/support/engine_main.cpp)
-    target_link_libraries(${name} PRIVATE cxzn_engine)
+    target_link_libraries(${name} PRIVATE cxzn_engine_test_main cxzn_engine)
     add_dependencies(cxzn_engine_tests ${name})
   else()
-    target_sources(${name} PRIVATE ${CXZN_TESTS_DIR}/support/gui_main.cpp)
-    # Whole, as in the program, so the script-call registrars survive.
-    target_link_libraries(${name} PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,cxzn_gui>)
-    if(label STREQUAL "gl")
-      target_compile_definitions(${name} PRIVATE CXZN_GL_TESTS)
+    target_link_libraries(${name} PRIVATE cxzn_${label}_test_main)
+    if(CXZN_SHARED_LIBS)
+      target_link_libraries(${name} PRIVATE cxzn_gui)
+    else()
+      # Whole, as in the program, so the script-call registrars survive.
+      target_link_libraries(${name} PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,cxzn_gui>)
     endif()
   endif()
   target_link_libraries(${name} PRIVATE cxzn_test_support GTest::gtest Qt6::Test)
-  # Test programs carry no debug sections outside the sanitizer build: with the
+  # Test programs carry no debug sections outside the checked builds: with the
   # whole GUI library linked into each, they would fill gigabytes of disk.
-  if(NOT CXZN_SANITIZE)
+  if(NOT CXZN_SANITIZE AND NOT CXZN_FUZZ)
     target_link_options(${name} PRIVATE -Wl,--strip-debug)
   endif()
   target_compile_definitions(${name} PRIVATE CXZN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              CXZN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  set(env "CXZN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # CTest runs many tests at once: a Python reference computes on one BLAS
+  # thread, not on as many as there are cores in every process.
+  set(env "CXZN_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "OPENBLAS_NUM_THREADS=1" "OMP_NUM_THREADS=1")
   if(label STREQUAL "gui")
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()

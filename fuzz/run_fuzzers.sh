@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz programs of the file readers (clang-14, libFuzzer with
-# AddressSanitizer and UndefinedBehaviorSanitizer) in their own build folder
-# and runs every one for the given number of seconds, as many at once as the
-# machine has cores. Fails when any program reports a finding.
+# AddressSanitizer and UndefinedBehaviorSanitizer) in the checked tree the
+# test command's sanitizer pass uses (fuzz/checked_tree.sh) and runs every one
+# for the given number of seconds, as many at once as the machine has cores.
+# Fails when any program reports a finding.
 #   fuzz/run_fuzzers.sh 15      the bounded run of the test command
 #   fuzz/run_fuzzers.sh 600     a longer run before a release
 # Findings are kept in <build>/fuzz-findings, each program's log in <build>/fuzz-logs.
@@ -10,13 +11,11 @@ set -euo pipefail
 
 seconds="${1:-15}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${CXZN_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+build="${CXZN_FUZZ_BUILD_DIR:-$root/build-sanitize}"
 jobs="$(nproc)"
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 ${CXZN_DEBUG_INFO:--g1} -DNDEBUG" \
-  -DCXZN_FUZZ=ON -DCXZN_BUILD_TESTS=OFF -DCXZN_BUILD_BENCH=OFF >/dev/null
+bash "$root/fuzz/checked_tree.sh" "$build" >/dev/null
 cmake --build "$build" -j "$jobs" --target cxzn_fuzzers
 
 # Seeds are written afresh by the current writers; the corpus each program

@@ -14,9 +14,10 @@
 //   };
 //   [[maybe_unused]] const bool kSmoothingCalls = registerDocumentScriptCalls<SmoothingScriptCalls>();
 //
-// The program links cxzn_gui whole, so a registrar survives the static
-// linking when its file joins cxzn_gui (name it xxx_script_calls.cpp and add
-// it to cxzn_gui in the folder's CMakeLists.txt).
+// The program and the GUI tests take cxzn_gui whole (every object, or the
+// shared library), so a registrar survives the linking when its file joins
+// cxzn_gui (name it xxx_script_calls.cpp and add it to cxzn_gui in the
+// folder's CMakeLists.txt).
 
 #include <QObject>
 #include <QPointer>

@@ -23,7 +23,7 @@ step_done() {
 }
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev libqt6opengl6-dev libqt6openglwidgets6
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libminizip-dev zlib1g-dev qt6-image-formats-plugins
   libgtest-dev libbenchmark-dev
@@ -54,6 +54,12 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # project (CI's, a second work tree) reuses what this one compiled.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+# Room for every tree of the test command (program and tests, checked tests
+# and fuzz programs, about 10 GB), so a second run finds them all.
+max_size="$(ccache --get-config max_size)"
+if ! awk -v s="$max_size" 'BEGIN { v = s + 0; u = substr(s, length(s)); exit !(v == 0 || u == "T" || (u == "G" && v >= 20)) }'; then
+  ccache --max-size 20G >/dev/null
+fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $debug_info -DNDEBUG"
 cmake --build "$build" -j "$jobs"
@@ -76,24 +82,24 @@ case "$verb" in
       echo "Tests were skipped (their reason is in $build/Testing/Temporary/LastTest.log)" >&2
       exit 1
     fi
-    # The engine tests again, built with address and undefined-behaviour checks.
     step_done "tests"
-    # Only the programs it runs are built, with assertions kept and at -O1
-    # (the checked code runs several times faster than at -O0).
-    asan="$build-sanitize"
-    cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCXZN_SANITIZE=ON -DCXZN_BUILD_BENCH=OFF \
-      -DCMAKE_CXX_FLAGS_DEBUG="-O1 $debug_info"
-    cmake --build "$asan" -j "$jobs" --target cxzn_engine_tests
-    step_done "sanitizer build"
-    cd "$asan"
+    # The engine tests again, and the fuzz programs of the file readers, from
+    # one checked tree: clang with address and undefined-behaviour checks and
+    # the fuzzer's coverage (see fuzz/checked_tree.sh). Only the programs it
+    # runs are built.
+    checked="$build-sanitize"
+    CXZN_DEBUG_INFO="$debug_info" bash "$root/fuzz/checked_tree.sh" "$checked"
+    cmake --build "$checked" -j "$jobs" --target cxzn_engine_tests cxzn_fuzzers
+    step_done "sanitizer and fuzz build"
+    cd "$checked"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest -L engine -j "$jobs" --output-on-failure --timeout 900
     step_done "sanitizer tests"
     # Every file reader under the fuzzer for a short bounded time, as many at
     # once as there are cores.
-    CXZN_FUZZ_BUILD_DIR="$build-fuzz" CXZN_DEBUG_INFO="$debug_info" \
+    CXZN_FUZZ_BUILD_DIR="$checked" CXZN_DEBUG_INFO="$debug_info" \
       bash "$root/fuzz/run_fuzzers.sh" "${CXZN_FUZZ_SECONDS:-15}"
-    step_done "fuzz build and run"
+    step_done "fuzz run"
     ;;
   build) ;;
   *)

@@ -34,7 +34,9 @@ void writeText(const QString& path, const QByteArray& text)
     f.write(text);
 }
 
-// Three runs; "Faces" in runs 0 and 2, "Houses words" in run 1.
+// Three runs; "Faces" in runs 0 and 2, "Houses words" in run 1. A list of
+// one group wraps the group in a QJsonValue: from a lone QJsonArray, clang
+// copies the array instead of making a list of it.
 QJsonObject threeRunSpec(const QString& base)
 {
     const auto curve = [](const QString& name, QJsonArray groups, int duration, QJsonArray color) {
@@ -51,7 +53,7 @@ QJsonObject threeRunSpec(const QString& base)
         {"runs", QJsonArray{"a/run 1.vtc", "b/run2.vtc", "run3.vtc"}},
         {"curves", QJsonArray{curve("Faces", QJsonArray{QJsonArray{0, QJsonArray{12, 40}}, QJsonArray{2, QJsonArray{8}}},
                                     4, QJsonArray{128, 0, 128}),
-                              curve("Houses words", QJsonArray{QJsonArray{1, QJsonArray{5, 25, 45}}}, 2,
+                              curve("Houses words", QJsonArray{QJsonValue(QJsonArray{1, QJsonArray{5, 25, 45}})}, 2,
                                     QJsonArray{0, 255, 0})}},
         {"background", QJsonArray{0, 0, 10}},
         {"text", QJsonArray{255, 255, 250}},

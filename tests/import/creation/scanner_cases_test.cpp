@@ -109,9 +109,12 @@ int wrongMosaicTiles(const QString& out, int format, int volumes)
         return -1;
     int wrong = 0;
     for (int s = 0; s < 48; ++s) {
-        const std::uint16_t* slice = all.data() + size_t(s) * size_t(volumes) * kTile;
+        // Into `all` only when it holds the data: no offset from an empty vector's null.
+        const std::uint16_t* slice = nullptr;
         std::vector<std::uint16_t> own;
-        if (format != 2) {
+        if (format == 2) {
+            slice = all.data() + size_t(s) * size_t(volumes) * kTile;
+        } else {
             own = rawU16(QDir(out).filePath(QStringLiteral("run%1.stc").arg(s + 1)));
             if (own.size() != 2 + size_t(volumes) * kTile)
                 return -1;

@@ -33,7 +33,7 @@ function(cxzn_add_test_program source)
   cxzn_test_code_options(${name})
   # The entry of each label is compiled once, its headers precompiled once
   # (see tests/CMakeLists.txt).
-  if(CXZN_TEST_PCH)
+  if(CXZN_PCH)
     if(label STREQUAL "engine")
       target_precompile_headers(${name} REUSE_FROM cxzn_engine_test_main)
     else()
@@ -52,14 +52,16 @@ function(cxzn_add_test_program source)
       target_link_libraries(${name} PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,cxzn_gui>)
     endif()
   endif()
-  target_link_libraries(${name} PRIVATE cxzn_test_support GTest::gtest Qt6::Test)
+  target_link_libraries(${name} PRIVATE cxzn_test_support GTest::gtest cxzn_qt_test)
   # Test programs carry no debug sections outside the checked builds: with the
   # whole GUI library linked into each, they would fill gigabytes of disk.
   if(NOT CXZN_SANITIZE AND NOT CXZN_FUZZ)
     target_link_options(${name} PRIVATE -Wl,--strip-debug)
   endif()
-  target_compile_definitions(${name} PRIVATE CXZN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-                                             CXZN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  # The folder's data relative to the checkout, so the object does not depend
+  # on where the checkout is (tests/support/test_paths.h).
+  file(RELATIVE_PATH data_subdir ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/data)
+  target_compile_definitions(${name} PRIVATE CXZN_TEST_DATA_SUBDIR="${data_subdir}")
   # CTest runs many tests at once: a Python reference computes on one BLAS
   # thread, not on as many as there are cores in every process.
   set(env "CXZN_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "OPENBLAS_NUM_THREADS=1" "OMP_NUM_THREADS=1")

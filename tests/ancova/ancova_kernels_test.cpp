@@ -6,6 +6,7 @@
 #include "ancova/ancova_kernels.h"
 #include "tests/ancova/ancova_test_support.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST(AncovaKernels, EveryDesignCodeMatchesStatsmodels)
         f.write(referenceJson(block, table, k.V));
         f.close();
         const auto lines = referenceLines(QString::fromUtf8([] {
-                                              QFile s(CXZN_TEST_DATA_DIR "/kernel_reference.py");
+                                              QFile s(testDataPath(QStringLiteral("kernel_reference.py")));
                                               s.open(QIODevice::ReadOnly);
                                               return s.readAll();
                                           }()),

@@ -6,6 +6,7 @@
 
 #include "ancova/ancova_table_pages.h"
 #include "tests/ancova/ancova_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ std::string layoutOf(const QByteArray& page)
 
 void expectGolden(const QByteArray& page, const QString& name)
 {
-    const QString path = QDir(QStringLiteral(CXZN_TEST_DATA_DIR "/table_pages")).filePath(name);
+    const QString path = QDir(testDataPath(QStringLiteral("table_pages"))).filePath(name);
     if (qEnvironmentVariableIsSet("CXZN_WRITE_TABLE_PAGES")) {
         QDir().mkpath(QFileInfo(path).path());
         QFile out(path);

@@ -5,6 +5,7 @@
 #include "ancova/ancova_design.h"
 #include "ancova/ancova_state.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -114,12 +115,12 @@ for tab in t:
                             {file, QString::number(subjects), QString::number(levels)});
 }
 
-#ifdef CXZN_TEST_DATA_DIR
+#ifdef CXZN_TEST_DATA_SUBDIR
 // Runs the independent AVA writer (data/ava_writer.py) into `folder`: one file
 // per design code and a JSON line per file in `out` (python's error text on failure).
 inline bool writeAvaFixtures(const QString& folder, QString& out)
 {
-    QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/ava_writer.py"));
+    QFile script(testDataPath(QStringLiteral("ava_writer.py")));
     if (!script.open(QIODevice::ReadOnly)) {
         out = QStringLiteral("no ava_writer.py");
         return false;
@@ -154,7 +155,7 @@ inline std::vector<std::vector<double>> tableReference(const QString& kind, cons
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
     f.close();
-    QFile script(CXZN_TEST_DATA_DIR "/table_reference.py");
+    QFile script(testDataPath(QStringLiteral("table_reference.py")));
     EXPECT_TRUE(script.open(QIODevice::ReadOnly));
     return referenceLines(QString::fromUtf8(script.readAll()), {path});
 }

@@ -13,6 +13,7 @@
 #include "tests/support/main_window_suite.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/when_modal_shows.h"
+#include "tests/support/test_paths.h"
 
 #include <QAction>
 #include <QDir>
@@ -33,7 +34,7 @@ protected:
     // pydicom's files under meaningless names; returns old name -> new name.
     QJsonObject fillFolder(const QString& folder)
     {
-        QFile file(QStringLiteral(CXZN_SOURCE_DIR "/tests/import/data/dicom_renaming_fixtures.py"));
+        QFile file(testSourcePath(QStringLiteral("tests/import/data/dicom_renaming_fixtures.py")));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         QString out;
         EXPECT_TRUE(runPython(QString::fromUtf8(file.readAll()), out, {folder})) << out.toStdString();

@@ -16,6 +16,7 @@
 #include "tests/support/main_window_suite.h"
 #include "tests/support/functional_project.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +64,7 @@ protected:
     void writeSeries(int volumes)
     {
         QString out;
-        ASSERT_TRUE(runPython(QString::fromUtf8(bytes(QStringLiteral(CXZN_TEST_DATA_DIR "/mosaic_series.py"))), out,
+        ASSERT_TRUE(runPython(QString::fromUtf8(bytes(testDataPath(QStringLiteral("mosaic_series.py")))), out,
                               {dir.path(), QString::number(volumes)}))
             << out.toStdString();
     }

@@ -10,6 +10,7 @@
 #include "tests/support/main_window_suite.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/when_modal_shows.h"
+#include "tests/support/test_paths.h"
 
 #include <QAction>
 #include <QDir>
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         MainWindowSuite::SetUp();
-        QFile script(QStringLiteral(CXZN_SOURCE_DIR "/tests/document/data/project_with_data.py"));
+        QFile script(testSourcePath(QStringLiteral("tests/document/data/project_with_data.py")));
         ASSERT_TRUE(script.open(QIODevice::ReadOnly));
         QString out;
         ASSERT_TRUE(runPython(QString::fromUtf8(script.readAll()), out, {dir.path(), "fmr", "2"})) << out.toStdString();

@@ -8,6 +8,7 @@
 #include "document/document_globals.h"
 #include "foundation/recording_feedback.h"
 #include "tests/document/document_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -206,7 +207,7 @@ TEST_F(AmrTest, WrittenSlicesOpenWithPilWithTheColourConvention)
     const QString path = tmp.filePath("out.amr");
     ASSERT_TRUE(doc.saveAMR(path));
 
-    QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/amr_split.py"));
+    QFile script(testDataPath(QStringLiteral("amr_split.py")));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
     const auto lines = referenceLines(QString::fromUtf8(script.readAll()), {path});
     ASSERT_EQ(lines.size(), 1u + 3u * 3u);

@@ -11,6 +11,7 @@
 #include "protocols/prt_file.h"
 #include "protocols/protocol_imports.h"
 #include "protocols/protocol_model.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,7 +27,7 @@ namespace {
 
 QString fixture(const char* name)
 {
-    return QStringLiteral(CXZN_TEST_DATA_DIR "/hostile/") + QLatin1String(name);
+    return testDataPath(QStringLiteral("hostile/")) + QLatin1String(name);
 }
 
 // What an operation gave: its result and its reason or the messages it showed.

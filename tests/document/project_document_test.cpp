@@ -10,6 +10,7 @@
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
 #include "tests/document/document_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -336,7 +337,7 @@ class ProjectsWithData : public ProjectDocument, public ::testing::WithParamInte
 TEST_P(ProjectsWithData, OpenInEveryStorageFormat)
 {
     const auto& [kind, format] = GetParam();
-    QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/project_with_data.py"));
+    QFile script(testDataPath(QStringLiteral("project_with_data.py")));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
     QString out;
     ASSERT_TRUE(runPython(QString::fromUtf8(script.readAll()), out,

@@ -4,6 +4,7 @@
 
 #include "document/project_file.h"
 #include "tests/document/document_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QMap>
@@ -260,7 +261,7 @@ ProjectFileRecord sampleRecord(bool diffusion)
 // The written file as the independent reader sees it: keyword -> values in order.
 QMap<QString, QStringList> parsedByPython(const QString& path)
 {
-    QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/project_parse.py"));
+    QFile script(testDataPath(QStringLiteral("project_parse.py")));
     EXPECT_TRUE(script.open(QIODevice::ReadOnly));
     QString out;
     const bool ok = runPython(QString::fromUtf8(script.readAll()), out, {path});

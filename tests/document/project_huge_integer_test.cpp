@@ -3,6 +3,7 @@
 // input). Such a value reads as malformed, like any other bad number.
 
 #include "document/project_file.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ TEST(ProjectHugeInteger, NumberPastTheIntRangeIsRefusedWithAReason)
     ProjectFileRecord rec;
     ProjectReadError error = ProjectReadError::None;
     QString why;
-    EXPECT_FALSE(readFmrFile(QStringLiteral(CXZN_TEST_DATA_DIR "/project_huge_integer.fmr"), rec, error, why));
+    EXPECT_FALSE(readFmrFile(testDataPath(QStringLiteral("project_huge_integer.fmr")), rec, error, why));
     EXPECT_FALSE(why.isEmpty());
     EXPECT_NE(error, ProjectReadError::None);
     EXPECT_NE(error, ProjectReadError::CannotOpen);

@@ -7,6 +7,7 @@
 #include "document/slice_edits.h"
 #include "preprocessing/stc_files.h"
 #include "tests/document/document_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -17,7 +18,7 @@ namespace {
 
 QString referenceScript()
 {
-    QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/slice_edit_ref.py"));
+    QFile script(testDataPath(QStringLiteral("slice_edit_ref.py")));
     return script.open(QIODevice::ReadOnly) ? QString::fromUtf8(script.readAll()) : QString();
 }
 

@@ -1,4 +1,5 @@
 #include "foundation/string_helpers.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -62,7 +63,7 @@ TEST(StringHelpers, NumbersAsText)
 // (found by fuzzing; the fixture is the input that crashed it).
 TEST(StringHelpers, FloatFormatRefusesHugeWidthAndPrecision)
 {
-    QFile fixture(QStringLiteral(CXZN_TEST_DATA_DIR "/float_format_huge_width.txt"));
+    QFile fixture(testDataPath(QStringLiteral("float_format_huge_width.txt")));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     EXPECT_EQ(strfromfloatformat(QString::fromUtf8(fixture.readAll()), 1.5), "");
 

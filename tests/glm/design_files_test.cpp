@@ -10,6 +10,7 @@
 #include "glm/rtc_file.h"
 #include "tests/document/document_test_support.h"   // fileBytes
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         QString out;
-        ASSERT_TRUE(runPython(QString::fromUtf8(fileBytes(CXZN_TEST_DATA_DIR "/design_files_writer.py")), out,
+        ASSERT_TRUE(runPython(QString::fromUtf8(fileBytes(testDataPath(QStringLiteral("design_files_writer.py")))), out,
                               {dir.path()}))
             << out.toStdString();
         doc.TypeExtension = ".fmr";

@@ -10,6 +10,7 @@
 #include "tests/document/document_test_support.h"   // fileBytes
 #include "tests/support/python_reference.h"
 #include "views/slice/voxel_plots.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         QString out;
-        ASSERT_TRUE(runPython(QString::fromUtf8(fileBytes(CXZN_TEST_DATA_DIR "/glm_writer.py")), out, {dir.path()}))
+        ASSERT_TRUE(runPython(QString::fromUtf8(fileBytes(testDataPath(QStringLiteral("glm_writer.py")))), out, {dir.path()}))
             << out.toStdString();
         for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
             const QStringList f = line.split(' ');

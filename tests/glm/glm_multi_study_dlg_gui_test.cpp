@@ -13,6 +13,7 @@
 #include "tests/support/main_window_suite.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/when_modal_shows.h"
+#include "tests/support/test_paths.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -45,7 +46,7 @@ protected:
         SKIP_WITHOUT_PYTHON("numpy");
         ASSERT_TRUE(dir.isValid());
         QString out;
-        ASSERT_TRUE(runPython(fileText(QStringLiteral(CXZN_TEST_DATA_DIR "/multi_study_writer.py")), out, {dir.path()}))
+        ASSERT_TRUE(runPython(fileText(testDataPath(QStringLiteral("multi_study_writer.py"))), out, {dir.path()}))
             << out.toStdString();
         oldCurrent = QDir::currentPath();
         QDir::setCurrent(dir.path());

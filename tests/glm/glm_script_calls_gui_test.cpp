@@ -11,6 +11,7 @@
 #include "tests/document/document_test_support.h"   // fileBytes
 #include "tests/support/python_reference.h"
 #include "views/slice/voxel_plots.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST(GLMScriptCalls, DesignContrastsStudyListAndGLMFromAScript)
     QTemporaryDir dir;
     const QString oldCurrent = QDir::currentPath();
     QString out;
-    ASSERT_TRUE(runPython(QString::fromUtf8(fileBytes(CXZN_TEST_DATA_DIR "/glm_writer.py")), out, {dir.path()}))
+    ASSERT_TRUE(runPython(QString::fromUtf8(fileBytes(testDataPath(QStringLiteral("glm_writer.py")))), out, {dir.path()}))
         << out.toStdString();
     ScriptSession session;
     ScriptRuntime& runtime = session.runtime;

@@ -17,6 +17,7 @@
 #include "surface/alignment/ssm_file.h"
 #include "tests/support/functional_project.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@
 
 namespace {
 
-QString dataFile(const char* name) { return QStringLiteral(CXZN_TEST_DATA_DIR "/") + QLatin1String(name); }
+QString dataFile(const char* name) { return testDataPath(QString()) + QLatin1String(name); }
 
 QString fileText(const QString& path)
 {

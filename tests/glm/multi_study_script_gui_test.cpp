@@ -12,6 +12,7 @@
 #include "scripting/script_state.h"
 #include "tests/document/document_test_support.h"   // fileBytes
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ TEST(MultiStudyScript, FixedAndRandomEffectsFromAListedMdm)
     QTemporaryDir dir;
     const QString oldCurrent = QDir::currentPath();
     QString out;
-    ASSERT_TRUE(runPython(QString::fromUtf8(fileBytes(CXZN_TEST_DATA_DIR "/multi_study_writer.py")), out,
+    ASSERT_TRUE(runPython(QString::fromUtf8(fileBytes(testDataPath(QStringLiteral("multi_study_writer.py")))), out,
                           {dir.path()}))
         << out.toStdString();
     // The second run of subject S2.
@@ -90,9 +91,10 @@ function RandomEffects() {
     const QString script = QStringLiteral("import contextlib, io, runpy\n"
                                           "out = io.StringIO()\n"
                                           "with contextlib.redirect_stdout(out):\n"
-                                          "    runpy.run_path('" CXZN_TEST_DATA_DIR "/multi_study_reference.py', "
+                                          "    runpy.run_path(r'%1', "
                                           "run_name='__main__')\n"
-                                          "print(out.getvalue().strip().splitlines()[-1])\n");
+                                          "print(out.getvalue().strip().splitlines()[-1])\n")
+                               .arg(testDataPath(QStringLiteral("multi_study_reference.py")));
     const std::vector<std::vector<double>> fe =
         referenceLines(script, QStringList{"fe", dir.path(), "0", "0", "100", "0,0"} + pairs);
     const std::vector<std::vector<double>> re =

@@ -15,6 +15,7 @@
 #include "tests/support/main_window_suite.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/when_modal_shows.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -543,7 +544,7 @@ TEST_F(OverlayOptionsTest, ReferencedVTCFilesMoveToANewBase)
 
 QString dataFile(const char* name)
 {
-    return QStringLiteral(CXZN_TEST_DATA_DIR "/") + QLatin1String(name);
+    return testDataPath(QString()) + QLatin1String(name);
 }
 
 class OverlayCommandTest : public MainWindowSuite {

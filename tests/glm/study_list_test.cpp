@@ -8,6 +8,7 @@
 #include "foundation/safe_write.h"
 #include "tests/document/document_test_support.h"   // fileBytes
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         QString out;
-        ASSERT_TRUE(runPython(QString::fromUtf8(fileBytes(CXZN_TEST_DATA_DIR "/study_files_writer.py")), out,
+        ASSERT_TRUE(runPython(QString::fromUtf8(fileBytes(testDataPath(QStringLiteral("study_files_writer.py")))), out,
                               {dir.path()}))
             << out.toStdString();
         headerSizes = parseNumbers(out);

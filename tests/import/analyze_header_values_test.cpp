@@ -5,6 +5,7 @@
 
 #include "import/headers/analyze_header.h"
 #include "import/headers/header_pages.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 
 TEST(AnalyzeHeaderValues, HeaderPageShowsHugeWholeNumberFieldsAsTheyAre)
 {
-    QFile fixture(QStringLiteral(CXZN_TEST_DATA_DIR "/analyze_huge_compressed.hdr"));
+    QFile fixture(testDataPath(QStringLiteral("analyze_huge_compressed.hdr")));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     dsr hdr;
     QString order;

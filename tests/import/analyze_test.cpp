@@ -12,6 +12,7 @@
 #include "spatial/vtc_file.h"
 #include "tests/import/import_test_support.h"
 #include "tests/support/functional_project.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -32,7 +33,7 @@ protected:
     // nibabel's view of our pairs, by base name.
     static QJsonObject nibabelReads(const QStringList& bases)
     {
-        QFile file(QStringLiteral(CXZN_TEST_DATA_DIR "/analyze_fixtures.py"));
+        QFile file(testDataPath(QStringLiteral("analyze_fixtures.py")));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         QString out;
         EXPECT_TRUE(runPython(QString::fromUtf8(file.readAll()), out, QStringList{dir->path(), "check"} + bases))

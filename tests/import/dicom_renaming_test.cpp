@@ -8,6 +8,7 @@
 #include "import/dicom_renaming.h"
 #include "import/headers/dicom_series_numbers.h"
 #include "tests/import/import_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -16,7 +17,7 @@ namespace {
 
 QJsonObject runRenamingScript(const QString& folder, const QStringList& extra = {})
 {
-    QFile file(QStringLiteral(CXZN_TEST_DATA_DIR "/dicom_renaming_fixtures.py"));
+    QFile file(testDataPath(QStringLiteral("dicom_renaming_fixtures.py")));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     QString out;
     EXPECT_TRUE(runPython(QString::fromUtf8(file.readAll()), out, QStringList{folder} + extra)) << out.toStdString();

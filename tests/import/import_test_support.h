@@ -8,6 +8,7 @@
 #include "foundation/recording_feedback.h"
 #include "import/import_globals.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ protected:
     static void runFixtureScript(const char* script, const QStringList& extraArgs = {})
     {
         dir = std::make_unique<QTemporaryDir>();
-        QFile file(QStringLiteral(CXZN_TEST_DATA_DIR "/") + QLatin1String(script));
+        QFile file(testDataPath(QString()) + QLatin1String(script));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         QString out;
         generated = runPython(QString::fromUtf8(file.readAll()), out, QStringList{dir->path()} + extraArgs);

@@ -3,6 +3,7 @@
 // value reads as no repetition time; an ordinary one still rounds.
 
 #include "import/headers/philips_par.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 
 TEST(ParHeaderValues, RepetitionTimePastTheIntRangeReadsAsNone)
 {
-    QFile fixture(QStringLiteral(CXZN_TEST_DATA_DIR "/par_huge_repetition_time.PAR"));
+    QFile fixture(testDataPath(QStringLiteral("par_huge_repetition_time.PAR")));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     const QByteArray text = fixture.readAll();
     ASSERT_TRUE(text.contains("Repetition time [ms]"));

@@ -3,6 +3,7 @@
 #include "maps/dialogs/data_set_average.h"
 #include "maps/dialogs/data_set_path_list.h"
 #include "tests/support/golden_files_test.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +25,7 @@ protected:
     // Values of out that numpy's rounded mean of the inputs disagrees with (-1: other shape).
     int mismatches(const QString& out, const char* kind, const QStringList& in)
     {
-        QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/average_inputs.py"));
+        QFile script(testDataPath(QStringLiteral("average_inputs.py")));
         EXPECT_TRUE(script.open(QIODevice::ReadOnly));
         const std::vector<double> n =
             referenceNumbers(QString::fromUtf8(script.readAll()),

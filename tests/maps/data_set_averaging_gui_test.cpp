@@ -13,6 +13,7 @@
 #include "tests/support/python_reference.h"
 #include "tests/support/when_modal_shows.h"
 #include "views/slice/marker_tables.h"
+#include "tests/support/test_paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,7 +90,7 @@ protected:
 TEST_F(MainWindowMapDialogs, CombineCommandAveragesTwoVtcs)
 {
     SKIP_WITHOUT_PYTHON("numpy");
-    QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/average_inputs.py"));
+    QFile script(testDataPath(QStringLiteral("average_inputs.py")));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
     const QString writer = QString::fromUtf8(script.readAll());
     QString out;

@@ -12,6 +12,7 @@
 #include "tests/support/python_reference.h"
 #include "views/slice/document_overlays.h"
 #include "views/slice/map_colour.h"
+#include "tests/support/test_paths.h"
 
 #include <QTemporaryDir>
 
@@ -42,7 +43,7 @@ protected:
         const QString path = dir.filePath(name);
         QString out;
         const QString script =
-            QStringLiteral("import sys; exec(open('%1/vmp_writer.py').read())").arg(QStringLiteral(CXZN_TEST_DATA_DIR));
+            QStringLiteral("import sys; exec(open('%1/vmp_writer.py').read())").arg(testDataDir());
         EXPECT_TRUE(runPython(script, out, QStringList{args[0], args[1], path} + args.mid(2))) << out.toStdString();
         return path;
     }

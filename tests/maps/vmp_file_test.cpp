@@ -5,6 +5,7 @@
 #include "maps/vmp_file.h"
 #include "maps/vmp_native_file.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,7 +30,7 @@ protected:
         const QString path = dir.filePath(name);
         QString out;
         const QString script =
-            QStringLiteral("import sys; exec(open('%1/vmp_writer.py').read())").arg(QStringLiteral(CXZN_TEST_DATA_DIR));
+            QStringLiteral("import sys; exec(open('%1/vmp_writer.py').read())").arg(testDataDir());
         EXPECT_TRUE(runPython(script, out, QStringList{args[0], args[1], path} + args.mid(2))) << out.toStdString();
         return path;
     }

@@ -2,6 +2,7 @@
 #include "plots/data_table_text.h"
 
 #include "plots/plot2d_data.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +35,7 @@ TEST(DataTableText, RowTitlesMatchTheGoldenFile)
     t.columnTitles = {QStringLiteral("Tal X"), QStringLiteral("Voxels"), QStringLiteral("Peak t")};
     t.rowTitles = {QStringLiteral("abc"), QStringLiteral("Right")};
     t.cells = {{"-12", "40", "5.25"}, {"38", "1022", "11.0071"}};
-    QFile golden(QDir(QStringLiteral(CXZN_TEST_DATA_DIR)).filePath("table_row_labels.txt"));
+    QFile golden(QDir(testDataDir()).filePath("table_row_labels.txt"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     EXPECT_EQ(dataTableText(t), QString::fromLatin1(golden.readAll()));
 }

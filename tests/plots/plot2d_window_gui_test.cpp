@@ -8,6 +8,7 @@
 #include "plots/plot_file.h"
 #include "plots/render_area.h"
 #include "tests/support/when_modal_shows.h"
+#include "tests/support/test_paths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -327,7 +328,7 @@ TEST(DataTableWindow, SavesTheGoldenTextAndAppendsTheExtension)
     rec.fileAnswers = {dir.filePath("peaks"), dir.filePath("second.TXT")};
     table.SaveTableBtn->click();
     table.SaveTableBtn->click();
-    QFile golden(QDir(QStringLiteral(CXZN_TEST_DATA_DIR)).filePath("table_row_labels.txt"));
+    QFile golden(QDir(testDataDir()).filePath("table_row_labels.txt"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     const QByteArray want = golden.readAll();
     for (const char* name : {"peaks.txt", "second.TXT"}) {

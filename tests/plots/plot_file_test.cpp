@@ -4,6 +4,7 @@
 
 #include "foundation/recording_feedback.h"
 #include "tests/support/golden_files_test.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +33,7 @@ void writeText(const QString& path, const QString& text)
 
 QString dataFile(const char* name)
 {
-    return QDir(QStringLiteral(CXZN_TEST_DATA_DIR)).filePath(QString::fromLatin1(name));
+    return QDir(testDataDir()).filePath(QString::fromLatin1(name));
 }
 
 // The two curves that data/plot_golden.py writes; data/plot_v2.dat is its file.

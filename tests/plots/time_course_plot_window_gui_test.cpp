@@ -19,6 +19,7 @@
 #include "roi/roi_details_dlg.h"
 #include "spatial/vtc_file.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -439,7 +440,7 @@ TEST_F(TimeCourseWindow, CanvasClicksToggleTheOptionsAndConditionsFollowTheMouse
 TEST_F(TimeCourseWindow, FmrProjectWithProtocolToSavedReference)
 {
     QTemporaryDir dir;
-    QFile script(QStringLiteral(CXZN_SOURCE_DIR "/tests/document/data/project_with_data.py"));
+    QFile script(testSourcePath(QStringLiteral("tests/document/data/project_with_data.py")));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
     QString out;
     ASSERT_TRUE(runPython(QString::fromUtf8(script.readAll()), out, {dir.path(), "fmr", "3"})) << out.toStdString();

@@ -5,6 +5,7 @@
 
 #include "preprocessing/functional_data.h"
 #include "preprocessing/stc_files.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 
 TEST(StcShortFile, PromisedDataSetLargerThanItsFilesIsRefusedForEveryFormat)
 {
-    QFile fixture(QStringLiteral(CXZN_TEST_DATA_DIR "/stc_selectors_short_file.bin"));
+    QFile fixture(testDataPath(QStringLiteral("stc_selectors_short_file.bin")));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     const QByteArray input = fixture.readAll();
     ASSERT_GE(input.size(), 5);

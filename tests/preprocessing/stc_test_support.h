@@ -7,6 +7,7 @@
 #include "preprocessing/stc_files.h"
 #include "tests/support/functional_project.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ inline std::int16_t stcPattern(int v, int s, int r, int c)
 
 inline QString stcGoldenScript()
 {
-    QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/stc_golden.py"));
+    QFile script(testDataPath(QStringLiteral("stc_golden.py")));
     return script.open(QIODevice::ReadOnly) ? QString::fromUtf8(script.readAll()) : QString();
 }
 

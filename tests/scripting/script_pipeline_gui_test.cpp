@@ -16,6 +16,7 @@
 #include "tests/support/functional_project.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/temp_settings.h"
+#include "tests/support/test_paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -369,7 +370,7 @@ TEST_F(ScriptPipeline, CreationsReplaceNoProjectsDataAndRefuseAWrongFormat)
 {
     SKIP_WITHOUT_PYTHON("numpy", "pydicom");
     {
-        QFile fixtures(QStringLiteral(CXZN_SOURCE_DIR "/tests/import/creation/data/creation_fixtures.py"));
+        QFile fixtures(testSourcePath(QStringLiteral("tests/import/creation/data/creation_fixtures.py")));
         ASSERT_TRUE(fixtures.open(QIODevice::ReadOnly));
         QString out;
         ASSERT_TRUE(runPython(QString::fromUtf8(fixtures.readAll()), out, {dir.path()})) << out.toStdString();

@@ -3,6 +3,7 @@
 #include "scripting/script_project.h"
 
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,7 @@ TEST(ScriptProjectFile, RefusesCharactersASavedProjectCouldNotHold)
     // that XML can not carry, so what was read could never be saved again.
     ScriptProject project;
     QString why;
-    EXPECT_FALSE(readScriptProjectFile(QStringLiteral(CXZN_TEST_DATA_DIR "/undecodable_characters.xml"), project, why));
+    EXPECT_FALSE(readScriptProjectFile(testDataPath(QStringLiteral("undecodable_characters.xml")), project, why));
     EXPECT_TRUE(why.contains(QLatin1String("holds characters a script project can not keep"))) << why.toStdString();
     EXPECT_EQ(project.count(), 0);
 }

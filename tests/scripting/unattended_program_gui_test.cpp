@@ -14,6 +14,7 @@
 #include "spatial/vtc_file.h"
 #include "tests/support/functional_project.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -109,7 +110,7 @@ TEST_F(UnattendedProgram, ExitAtTheEndOfTheStartUpFunctionEndsTheProgram)
 TEST_F(UnattendedProgram, ExitAfterAProjectCreationEndsTheProgram)
 {
     SKIP_WITHOUT_PYTHON("numpy", "pydicom");
-    QFile fixtures(QStringLiteral(CXZN_SOURCE_DIR "/tests/import/creation/data/creation_fixtures.py"));
+    QFile fixtures(testSourcePath(QStringLiteral("tests/import/creation/data/creation_fixtures.py")));
     ASSERT_TRUE(fixtures.open(QIODevice::ReadOnly));
     QString out;
     ASSERT_TRUE(runPython(QString::fromUtf8(fixtures.readAll()), out, {work.path()})) << out.toStdString();

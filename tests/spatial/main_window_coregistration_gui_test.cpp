@@ -10,6 +10,7 @@
 #include "tests/support/python_reference.h"
 #include "tests/support/when_modal_shows.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ protected:
     // run.dmr (12 x 10 x 8 slices, 3 volumes) and its data in the test folder.
     void writeDiffusionRun()
     {
-        QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/functional_runs.py"));
+        QFile script(testDataPath(QStringLiteral("functional_runs.py")));
         ASSERT_TRUE(script.open(QIODevice::ReadOnly));
         QString out;
         ASSERT_TRUE(runPython(QString::fromUtf8(script.readAll()), out,

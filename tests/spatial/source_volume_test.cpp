@@ -7,6 +7,7 @@
 #include "spatial/source_volume.h"
 #include "spatial/trf_file.h"
 #include "spatial_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <QFileInfo>
 
@@ -18,7 +19,7 @@ namespace {
 
 QString functionalScript()
 {
-    QFile f(QStringLiteral(CXZN_TEST_DATA_DIR "/functional_runs.py"));
+    QFile f(testDataPath(QStringLiteral("functional_runs.py")));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 

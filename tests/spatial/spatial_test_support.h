@@ -6,6 +6,7 @@
 #include "foundation/recording_feedback.h"
 #include "spatial/spatial_hooks.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ protected:
     // The header the independent reader finds; its data go to rawOut when given.
     QJsonObject parse(const char* kind, const QString& path, const QString& rawOut = QString())
     {
-        QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/spatial_files.py"));
+        QFile script(testDataPath(QStringLiteral("spatial_files.py")));
         if (!script.open(QIODevice::ReadOnly))
             return {};
         QString out;

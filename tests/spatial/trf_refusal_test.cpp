@@ -7,6 +7,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
 #include "spatial/trf_file.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,12 @@ TEST(TrfRefusal, FilesTurningIntoInfiniteValuesAreRefusedAndChangeNothing)
                            "zTranslation: 0\nxRotation: 0\nyRotation: 0\nzRotation: 0\nxScaleAsFoV: 256\n"
                            "yScaleAsFoV: 0\nzScaleAsFoV: 256\nOrderOfRotations: XYZ\n" + tail},
     };
-    QStringList files = {QStringLiteral(CXZN_TEST_DATA_DIR "/trf_matrix_huge_value.trf"),
-                         QStringLiteral(CXZN_TEST_DATA_DIR "/trf_params_zero_scale.trf"),
+    QStringList files = {testDataPath(QStringLiteral("trf_matrix_huge_value.trf")),
+                         testDataPath(QStringLiteral("trf_params_zero_scale.trf")),
                          // parameters finite, but written with six digits a scale becomes 0
-                         QStringLiteral(CXZN_TEST_DATA_DIR "/trf_matrix_tiny_column.trf"),
+                         testDataPath(QStringLiteral("trf_matrix_tiny_column.trf")),
                          // a huge scale: its matrix, written with sixteen decimals, has a zero column
-                         QStringLiteral(CXZN_TEST_DATA_DIR "/trf_params_huge_scale.trf")};
+                         testDataPath(QStringLiteral("trf_params_huge_scale.trf"))};
     for (const auto& w : written) {
         QFile f(dir.filePath(QString::fromLatin1(w.name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -14,6 +14,7 @@
 #include "tests/support/main_window_suite.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/when_modal_shows.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -196,7 +197,7 @@ TEST_F(VtcCommands, RunFromTheFolderScanToTheLinkedTalairachVtc)
     ASSERT_NE(doc, nullptr);
 
     // run1.fmr (3 volumes) beside its alignment, the anatomy's AC-PC file and its landmarks.
-    QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/functional_runs.py"));
+    QFile script(testDataPath(QStringLiteral("functional_runs.py")));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
     QString out;
     ASSERT_TRUE(runPython(QString::fromUtf8(script.readAll()), out, {"write", dir.path(), "fmr", "12", "10", "8", "3", "5"}))

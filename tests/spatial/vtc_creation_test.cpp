@@ -9,6 +9,7 @@
 #include "spatial/tal_file.h"
 #include "spatial/vtc_script_calls.h"
 #include "spatial_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -18,7 +19,7 @@ namespace {
 
 QString functionalScript()
 {
-    QFile f(QStringLiteral(CXZN_TEST_DATA_DIR "/functional_runs.py"));
+    QFile f(testDataPath(QStringLiteral("functional_runs.py")));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 

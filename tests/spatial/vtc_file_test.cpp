@@ -4,6 +4,7 @@
 
 #include "spatial/vtc_file.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ protected:
     {
         SKIP_WITHOUT_PYTHON("numpy");
         dir = std::make_unique<QTemporaryDir>();
-        QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/vtc_golden.py"));
+        QFile script(testDataPath(QStringLiteral("vtc_golden.py")));
         ASSERT_TRUE(script.open(QIODevice::ReadOnly));
         QString out;
         ASSERT_TRUE(runPython(QString::fromUtf8(script.readAll()), out, {dir->path()})) << out.toStdString();

@@ -7,6 +7,7 @@
 
 #include "foundation/recording_feedback.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ protected:
     static void SetUpTestSuite()
     {
         dir = std::make_unique<QTemporaryDir>();
-        QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/") + QLatin1String(Script));
+        QFile script(testDataPath(QString()) + QLatin1String(Script));
         ASSERT_TRUE(script.open(QIODevice::ReadOnly));
         QString out;
         generated = runPython(QString::fromUtf8(script.readAll()), out, {dir->path()});

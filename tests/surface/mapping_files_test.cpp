@@ -6,6 +6,7 @@
 #include "surface/alignment/cortex_alignment_info.h"
 #include "surface/alignment/ssm_file.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,7 @@
 
 namespace {
 
-const QString kFixture = QStringLiteral(CXZN_TEST_DATA_DIR "/ssm_fixtures.py");
+const QString kFixture = testDataPath(QStringLiteral("ssm_fixtures.py"));
 
 std::vector<std::vector<double>> fixture(const QStringList& args)
 {

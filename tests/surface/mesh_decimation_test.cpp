@@ -10,6 +10,7 @@
 #include "tests/support/python_reference.h"
 #include "tests/surface/mesh_test_support.h"
 #include "tests/surface/white_matter_phantom.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -193,7 +194,7 @@ TEST(MeshDecimation, ShapeErrorWithinOneAndAHalfOfVtk)
         "dec = vtk.vtkQuadricDecimation(); dec.SetInputData(source); dec.SetTargetReduction(1 - 800 / len(iv)); dec.Update()\n"
         "out = dec.GetOutput(); pts = [out.GetPoint(i) for i in range(out.GetNumberOfPoints())]\n"
         "print(mean(ov), mean(pts), len(pts))\n",
-        {input, dir.filePath("ours.srf"), QStringLiteral(CXZN_TEST_DATA_DIR)});
+        {input, dir.filePath("ours.srf"), testDataDir()});
     ASSERT_EQ(d.size(), 3u);
     EXPECT_LE(d[0], 1.5 * d[1] + 1e-3) << "ours " << d[0] << " vtk " << d[1] << " with " << d[2] << " points";
 }

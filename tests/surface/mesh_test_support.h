@@ -4,6 +4,7 @@
 
 #include "surface/mesh/srf_file.h"
 #include "surface/mesh/surface_mesh.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -21,7 +22,7 @@ inline QString runMeshFixture(const QStringList& args)
 {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
-            QStringList{QStringLiteral(CXZN_TEST_DATA_DIR "/mesh_fixtures.py")} + args);
+            QStringList{testDataPath(QStringLiteral("mesh_fixtures.py"))} + args);
     if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         ADD_FAILURE() << "mesh_fixtures.py " << args.join(' ').toStdString() << " failed: "
                       << p.readAllStandardError().toStdString();

@@ -34,6 +34,7 @@
 #include "tests/surface/projected_vertex.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/when_modal_shows.h"
+#include "tests/support/test_paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -186,7 +187,7 @@ TEST_F(MeshTimeCourseFlow, CreatedSavedRelinkedClickedAndAveraged)
     EXPECT_EQ(protocolOf(mesh)->nrOfConditions(), 2);
     QString out;
     ASSERT_TRUE(runPython(QStringLiteral("import sys; sys.argv = ['x'] + sys.argv[1:]; exec(open(r'%1').read())")
-                              .arg(QStringLiteral(CXZN_TEST_DATA_DIR "/mtc_reference.py")),
+                              .arg(testDataPath(QStringLiteral("mtc_reference.py"))),
                           out, {QStringLiteral("read"), mtcFile}))
         << out.toStdString();
     const QStringList lines = out.split(QLatin1Char('\n'));

@@ -14,6 +14,7 @@
 #include "surface/maps/surface_patch.h"
 #include "tests/support/python_reference.h"
 #include "tests/surface/mesh_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,7 @@
 
 namespace {
 
-const QString kScript = QStringLiteral(CXZN_TEST_DATA_DIR "/mtc_reference.py");
+const QString kScript = testDataPath(QStringLiteral("mtc_reference.py"));
 
 QString pythonMtc(const QTemporaryDir& dir, const QString& name, int nv, int nt, const QString& vtc,
                   const QString& prt, int version = 1)

@@ -12,6 +12,7 @@
 #include "surface/scene/surface_scene.h"
 #include "tests/support/python_reference.h"
 #include "tests/surface/mesh_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -28,7 +29,7 @@ std::vector<std::vector<double>> morphingReference(const QStringList& args)
 {
     return referenceLines(QStringLiteral("import runpy, sys\nsys.argv = [%1] + sys.argv[1:]\n"
                                          "runpy.run_path(sys.argv[0], run_name='__main__')\n")
-                              .arg(QStringLiteral("'" CXZN_TEST_DATA_DIR "/morphing_reference.py'")),
+                              .arg(QStringLiteral("r'%1'").arg(testDataPath(QStringLiteral("morphing_reference.py")))),
                           args);
 }
 

@@ -9,6 +9,7 @@
 #include "surface/movies/scene_movie.h"
 #include "surface/scene/surface_scene.h"
 #include "tests/surface/mesh_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,7 @@ void makePngs(const QString& folder)
 {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(CXZN_TEST_DATA_DIR "/movie_fixtures.py"), QStringLiteral("pngs"), folder});
+            {testDataPath(QStringLiteral("movie_fixtures.py")), QStringLiteral("pngs"), folder});
     ASSERT_TRUE(p.waitForFinished(120000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
 }
 

@@ -7,6 +7,7 @@
 #include "surface/maps/surface_map_service.h"
 #include "tests/support/python_reference.h"
 #include "tests/surface/mesh_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,7 +20,7 @@ QString writeWithPython(const QTemporaryDir& dir, int version)
 {
     const QString path = dir.filePath(QStringLiteral("v%1.smp").arg(version));
     QString out;
-    EXPECT_TRUE(runPython(QStringLiteral("exec(open(r'" CXZN_TEST_DATA_DIR "/smp_writer.py').read())"), out,
+    EXPECT_TRUE(runPython(QStringLiteral("exec(open(r'%1').read())").arg(testDataPath(QStringLiteral("smp_writer.py"))), out,
                           {QString::number(version), path, QString::number(kVertices)}))
         << out.toStdString();
     return path;

@@ -15,6 +15,7 @@
 #include "surface/morphing/morphing_engine.h"
 #include "tests/support/python_reference.h"
 #include "tests/surface/white_matter_phantom.h"
+#include "tests/support/test_paths.h"
 
 #include <QTemporaryDir>
 
@@ -134,8 +135,8 @@ bool allFinite(const SurfaceMesh& m)
 std::vector<std::vector<double>> ruleInNumpy(const Sphere& s, int iterations)
 {
     return referenceLines(QStringLiteral("import runpy, sys\nsys.argv = ['rule'] + sys.argv[1:]\n"
-                                         "runpy.run_path('" CXZN_TEST_DATA_DIR
-                                         "/sphere_correction_reference.py', run_name='__main__')\n"),
+                                         "runpy.run_path(r'%1', run_name='__main__')\n")
+                              .arg(testDataPath(QStringLiteral("sphere_correction_reference.py"))),
                           {s.sphere, s.folded, QString::number(s.p.nrOfMorphingIterations),
                            QString::number(s.p.distortionReductionForce),
                            QString::number(s.p.endDistortionReductionForce), QString::number(s.p.sphereRadius),

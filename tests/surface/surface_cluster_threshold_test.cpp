@@ -10,6 +10,7 @@
 #include "surface/mesh/sphere_mesh.h"
 #include "tests/support/python_reference.h"
 #include "tests/surface/mesh_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,7 +21,7 @@
 
 namespace {
 
-const QString kScript = QStringLiteral(CXZN_TEST_DATA_DIR "/cluster_threshold_reference.py");
+const QString kScript = testDataPath(QStringLiteral("cluster_threshold_reference.py"));
 
 // Level 4: 5120 triangles, 2562 vertices, radius 50 mm.
 SurfaceMesh sphereWithMap(int type, float t0, int df1 = 0, int df2 = 0)

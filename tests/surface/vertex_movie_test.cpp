@@ -8,6 +8,7 @@
 #include "surface/movies/vmv_file.h"
 #include "surface/scene/surface_scene.h"
 #include "tests/surface/mesh_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -21,7 +22,7 @@ qint64 runVmvWriter(const QString& path, int states, int vertices, bool position
 {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(CXZN_TEST_DATA_DIR "/movie_fixtures.py"), QStringLiteral("vmv"), path,
+            {testDataPath(QStringLiteral("movie_fixtures.py")), QStringLiteral("vmv"), path,
              QString::number(states), QString::number(vertices), QString::number(int(position)),
              QString::number(int(color))});
     EXPECT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();

@@ -27,6 +27,7 @@
 #include "tests/support/python_reference.h"
 #include "tests/support/when_modal_shows.h"
 #include "volumetools/volume_tools_transform_rules.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -416,7 +417,7 @@ TEST_F(VolumeToolsTransforms, EarlierReorientationAsksBeforeToSag)
 TEST_F(VolumeToolsTransforms, SelectedFmrAlignedWithTheRealEngineWritesBothFilesThatLoadBack)
 {
     SKIP_WITHOUT_PYTHON("numpy", "scipy");
-    QFile script(QStringLiteral(CXZN_SOURCE_DIR "/tests/spatial/data/functional_runs.py"));
+    QFile script(testSourcePath(QStringLiteral("tests/spatial/data/functional_runs.py")));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
     QString out;
     ASSERT_TRUE(runPython(QString::fromUtf8(script.readAll()), out, {"write", dir.path(), "fmr", "24", "24", "12", "2", "3"}))

@@ -13,6 +13,7 @@
 #include "tests/anatomy/topology/topology_phantoms.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,7 +160,7 @@ TEST_F(BridgeRemovalDialog, TorusWhiteMatterLosesItsHandleInANewWindow)
     EXPECT_GT(border, 0u);
     const auto r = referenceNumbers(
         [] {
-            QFile f(QStringLiteral(CXZN_SOURCE_DIR "/tests/anatomy/topology/bridge_removal_reference.py"));
+            QFile f(testSourcePath(QStringLiteral("tests/anatomy/topology/bridge_removal_reference.py")));
             return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
         }(),
         {unseg(), bridgeless, QStringLiteral("nonzero")});

@@ -10,6 +10,7 @@
 #include "foundation/recording_feedback.h"
 #include "tests/anatomy/topology/topology_phantoms.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,7 @@
 
 namespace {
 
-const QString kReference = QStringLiteral(CXZN_SOURCE_DIR "/tests/anatomy/topology/bridge_removal_reference.py");
+const QString kReference = testSourcePath(QStringLiteral("tests/anatomy/topology/bridge_removal_reference.py"));
 
 VmrFileRecord headRecord(int dim)
 {

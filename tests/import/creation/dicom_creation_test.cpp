@@ -6,6 +6,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "import/creation/source_discovery.h"
 #include "tests/import/import_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -29,7 +30,7 @@ protected:
     }
     static QJsonObject check(const QStringList& args)
     {
-        QFile file(QStringLiteral(CXZN_TEST_DATA_DIR "/creation_fixtures.py"));
+        QFile file(testDataPath(QStringLiteral("creation_fixtures.py")));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         QString out;
         EXPECT_TRUE(runPython(QString::fromUtf8(file.readAll()), out, QStringList{dir->path(), "check"} + args))

@@ -8,6 +8,7 @@
 #include "import/import_globals.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,7 @@ protected:
         MainWindowSuite::SetUp();
         m_cwd = QDir::currentPath();
         SKIP_WITHOUT_PYTHON("numpy", "pydicom");
-        QFile script(QStringLiteral(CXZN_TEST_DATA_DIR "/creation_fixtures.py"));
+        QFile script(testDataPath(QStringLiteral("creation_fixtures.py")));
         ASSERT_TRUE(script.open(QIODevice::ReadOnly));
         QString out;
         ASSERT_TRUE(runPython(QString::fromUtf8(script.readAll()), out, {dir.path()})) << out.toStdString();

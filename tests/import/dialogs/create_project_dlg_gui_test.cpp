@@ -13,6 +13,7 @@
 #include "tests/support/python_reference.h"
 #include "tests/support/temp_settings.h"
 #include "tests/support/when_modal_shows.h"
+#include "tests/support/test_paths.h"
 
 #include <QAction>
 #include <QDir>
@@ -624,7 +625,7 @@ TEST_F(CreateProjectDlgTest, YokogawaMultiSliceFileGivesTheSliceCount)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // The import tests' fixtures: three.mri holds three 64 x 64 data sets after 1024 bytes.
-    QFile script(QStringLiteral(CXZN_SOURCE_DIR "/tests/import/data/dicom_fixtures.py"));
+    QFile script(testSourcePath(QStringLiteral("tests/import/data/dicom_fixtures.py")));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
     QString out;
     ASSERT_TRUE(runPython(QString::fromUtf8(script.readAll()), out, {dir.path()})) << out.toStdString();

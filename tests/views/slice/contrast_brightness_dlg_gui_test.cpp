@@ -10,6 +10,7 @@
 #include "tests/support/main_window_suite.h"
 #include "tests/support/python_reference.h"
 #include "views/slice/contrast_brightness_dlg.h"
+#include "tests/support/test_paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -120,7 +121,7 @@ class ContrastOpenerTest : public MainWindowSuite
 // maps the images once more at 256 x 256.
 TEST_F(ContrastOpenerTest, CancelAndOkOnAFunctionalProject)
 {
-    QFile script(QStringLiteral(CXZN_SOURCE_DIR "/tests/document/data/project_with_data.py"));
+    QFile script(testSourcePath(QStringLiteral("tests/document/data/project_with_data.py")));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
     QString out;
     ASSERT_TRUE(runPython(QString::fromUtf8(script.readAll()), out, {dir.path(), "fmr", "2"})) << out.toStdString();

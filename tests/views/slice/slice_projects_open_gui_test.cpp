@@ -18,6 +18,7 @@
 #include "tests/support/temp_settings.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/slice_overlays.h"
+#include "tests/support/test_paths.h"
 
 #include <QAction>
 #include <QFile>
@@ -58,7 +59,7 @@ protected:
 
 TEST_F(SliceProjectsTest, OpenCommandOpensFmrDmrAndAmrDocuments)
 {
-    QFile script(QStringLiteral(CXZN_SOURCE_DIR "/tests/document/data/project_with_data.py"));
+    QFile script(testSourcePath(QStringLiteral("tests/document/data/project_with_data.py")));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
     const QString code = QString::fromUtf8(script.readAll());
     QTemporaryDir fmrDir;

@@ -20,6 +20,7 @@
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/region_time_course.h"
 #include "views/slice/slice_view_globals.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -226,7 +227,7 @@ TEST_F(SliceTimeCoursesTest, VoxelReportNamesAxesZXYAndTheVOI)
 
 TEST_F(SliceTimeCoursesTest, TwoRectanglesOnAFunctionalProject)
 {
-    QFile script(QStringLiteral(CXZN_SOURCE_DIR "/tests/document/data/project_with_data.py"));
+    QFile script(testSourcePath(QStringLiteral("tests/document/data/project_with_data.py")));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
     QTemporaryDir fmrDir;
     QString out;

@@ -17,6 +17,7 @@
 #include "views/slice/roi_file.h"
 #include "roi/region_of_interest_fmr_dlg.h"
 #include "tests/support/when_modal_shows.h"
+#include "tests/support/test_paths.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -58,7 +59,7 @@ protected:
         window->preferSingleMaximizedDocumentMode = false;
         window->show();
         ASSERT_TRUE(dir.isValid());
-        QFile script(QStringLiteral(CXZN_SOURCE_DIR "/tests/document/data/project_with_data.py"));
+        QFile script(testSourcePath(QStringLiteral("tests/document/data/project_with_data.py")));
         ASSERT_TRUE(script.open(QIODevice::ReadOnly));
         QString out;
         ASSERT_TRUE(runPython(QString::fromUtf8(script.readAll()), out, {dir.path(), "fmr", "1"}))

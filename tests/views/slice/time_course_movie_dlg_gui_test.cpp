@@ -11,6 +11,7 @@
 #include "tests/support/python_reference.h"
 #include "tests/support/when_modal_shows.h"
 #include "views/slice/time_course_movie_dlg.h"
+#include "tests/support/test_paths.h"
 
 #include <QAction>
 #include <QFile>
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         MainWindowSuite::SetUp();
-        QFile script(QStringLiteral(CXZN_SOURCE_DIR "/tests/document/data/project_with_data.py"));
+        QFile script(testSourcePath(QStringLiteral("tests/document/data/project_with_data.py")));
         ASSERT_TRUE(script.open(QIODevice::ReadOnly));
         QString out;
         ASSERT_TRUE(runPython(QString::fromUtf8(script.readAll()), out, {dir.path(), "fmr", "2"})) << out.toStdString();

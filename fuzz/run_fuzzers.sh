@@ -12,7 +12,8 @@ set -euo pipefail
 seconds="${1:-15}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${CXZN_FUZZ_BUILD_DIR:-$root/build-sanitize}"
-jobs="$(nproc)"
+# nproc counts OMP_NUM_THREADS as the machine's size: not here.
+jobs="$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)"
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 bash "$root/fuzz/checked_tree.sh" "$build" >/dev/null

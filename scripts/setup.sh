@@ -8,7 +8,8 @@ set -euo pipefail
 verb="${1:-build}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${CXZN_BUILD_DIR:-$root/build}"
-jobs="$(nproc)"
+# nproc counts OMP_NUM_THREADS as the machine's size: not here.
+jobs="$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)"
 # Line tables only (-g1) by default: backtraces keep their lines, and the
 # build writes and links a fraction of the debug information. CXZN_DEBUG_INFO=-g
 # gives the full information for a debugger.
@@ -71,8 +72,6 @@ case "$verb" in
     ;;
   test)
     cd "$build"
-    # Tests run side by side, each python reference with one BLAS thread.
-    export OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1
     # One X display for the whole run: OpenGL tests draw on it, widget tests
     # use the offscreen platform.
     xvfb-run -a -s "-screen 0 1600x1200x24" ctest -j "$jobs" --output-on-failure --timeout 900 | tee ctest.log

@@ -53,23 +53,21 @@ function(cxzn_add_test_program source)
     endif()
   endif()
   target_link_libraries(${name} PRIVATE cxzn_test_support GTest::gtest cxzn_qt_test)
-  # Test programs carry no debug sections outside the checked builds: with the
-  # whole GUI library linked into each, they would fill gigabytes of disk.
-  if(NOT CXZN_SANITIZE AND NOT CXZN_FUZZ)
+  # Statically linked test programs carry no debug sections outside the
+  # checked builds: with the whole GUI library in each, they would fill
+  # gigabytes of disk.
+  if(NOT CXZN_SHARED_LIBS AND NOT CXZN_SANITIZE AND NOT CXZN_FUZZ)
     target_link_options(${name} PRIVATE -Wl,--strip-debug)
   endif()
   # The folder's data relative to the checkout, so the object does not depend
   # on where the checkout is (tests/support/test_paths.h).
   file(RELATIVE_PATH data_subdir ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/data)
   target_compile_definitions(${name} PRIVATE CXZN_TEST_DATA_SUBDIR="${data_subdir}")
-  # CTest runs many tests at once: a Python reference computes on one BLAS
-  # thread, not on as many as there are cores in every process.
-  set(env "CXZN_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "OPENBLAS_NUM_THREADS=1" "OMP_NUM_THREADS=1")
-  if(label STREQUAL "gui")
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
-  endif()
+  # The entries set the environment the tests need themselves (offscreen
+  # widgets, one BLAS thread for the python references): a list given to
+  # gtest_discover_tests as ENVIRONMENT keeps only its first element.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS ${label} ENVIRONMENT "${env}" TIMEOUT 600)
+                       PROPERTIES LABELS ${label} TIMEOUT 600)
 endfunction()
 
 # Adds every "*_test.cpp" of the calling folder.

@@ -1,6 +1,7 @@
 // Test entry for engine tests: a core application and a recording feedback sink.
 #include "foundation/recording_feedback.h"
 #include "pluginhost/plugin_probe.h"
+#include "tests/support/python_reference.h"
 
 #include <QCoreApplication>
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     // A test program also test-loads plug-in libraries for the tests it runs.
     if (const int probed = runPluginProbeIfAsked(argc, argv); probed >= 0)
         return probed;
+    oneBlasThreadForReferences();
     QCoreApplication app(argc, argv);
     RecordingFeedback silent;  // nothing in a test may block on a box
     testing::InitGoogleTest(&argc, argv);

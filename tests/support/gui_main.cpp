@@ -2,6 +2,7 @@
 // (or the X display for OpenGL tests) and a recording feedback sink.
 #include "foundation/recording_feedback.h"
 #include "pluginhost/plugin_probe.h"
+#include "tests/support/python_reference.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     // A test program also test-loads plug-in libraries for the tests it runs.
     if (const int probed = runPluginProbeIfAsked(argc, argv); probed >= 0)
         return probed;
+    oneBlasThreadForReferences();
     // Widget tests draw offscreen; OpenGL tests need an X display (xvfb-run) and
     // fall back to offscreen without one, where they skip.
 #ifdef CXZN_GL_TESTS

@@ -1,6 +1,7 @@
 #include "tests/support/python_reference.h"
 
 #include <QFileInfo>
+#include <QtGlobal>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -22,6 +23,13 @@ std::string joinedNames(const std::vector<std::string>& names)
     return text;
 }
 }  // namespace
+
+void oneBlasThreadForReferences()
+{
+    for (const char* name : {"OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"})
+        if (qEnvironmentVariableIsEmpty(name))
+            qputenv(name, "1");
+}
 
 bool pythonAvailable()
 {

@@ -20,6 +20,11 @@
 // Runs the script with the arguments; stdout goes to `out`. False on failure (error text in `out`).
 bool runPython(const QString& script, QString& out, const QStringList& args = {});
 bool pythonAvailable();
+// Every python reference this process starts computes on one BLAS thread
+// (unless the environment says otherwise): CTest runs many tests at once, and
+// OpenBLAS would otherwise start a thread per core in each of them. The test
+// entries call it first.
+void oneBlasThreadForReferences();
 // What is missing for a test that needs python3 with `modules` ("python3", or
 // "python3 with numpy and scipy"); empty when nothing is. Each module is
 // looked up once per program.

@@ -23,13 +23,7 @@ function(cxzn_add_test_program source)
     set(label engine)
   endif()
   add_executable(${name} ${source} ${ARGN})
-  # Meta-object code only for the few tests that declare their own objects.
-  file(READ ${source} text)
-  string(FIND "${text}" "Q_OBJECT" declares_objects)
-  if(declares_objects EQUAL -1)
-    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
-  endif()
-  set_target_properties(${name} PROPERTIES AUTOUIC OFF AUTORCC OFF)
+  cxzn_moc_only_if_declared(${name} ${source})
   cxzn_test_code_options(${name})
   # The entry of each label is compiled once, its headers precompiled once
   # (see tests/CMakeLists.txt).

@@ -6,6 +6,14 @@ function(cxzn_test_code_options target)
   endif()
 endfunction()
 
+# Programs with tests that run for minutes under the checks: CTest starts
+# their tests first (a fresh tree has no times of its own yet), so the run
+# does not wait for them at its end.
+set(CXZN_LONG_TEST_PROGRAMS
+    surface_sphere_correction_test anatomy_segmentation_segmentation_steps_test spatial_talairach_test
+    registration_registration_document_test surface_sphere_alignment_recovery_test
+    document_reslice_alignment_test volumetools_auto_segmentation_run_test)
+
 # One test program per "*_test.cpp" file of a test folder. The file name picks
 # the label: "*_gui_test.cpp" -> gui (offscreen widgets), "*_gl_test.cpp" -> gl
 # (OpenGL under xvfb-run), everything else -> engine (links the engine only, so
@@ -60,8 +68,12 @@ function(cxzn_add_test_program source)
   # The entries set the environment the tests need themselves (offscreen
   # widgets, one BLAS thread for the python references): a list given to
   # gtest_discover_tests as ENVIRONMENT keeps only its first element.
+  set(cost 0)
+  if(name IN_LIST CXZN_LONG_TEST_PROGRAMS)
+    set(cost 1000)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS ${label} TIMEOUT 600)
+                       PROPERTIES LABELS ${label} TIMEOUT 600 COST ${cost})
 endfunction()
 
 # Adds every "*_test.cpp" of the calling folder.

@@ -171,6 +171,8 @@ void NeuronavigationDlg::applyPenAction(const PenAction& action)
     QCheckBox* box = fiducialBox(action.fiducial);
     if (action.kind == PenAction::Kind::None || !box)
         return;
+    const Neuronavigation* n = state();
+    const bool removes = action.kind == PenAction::Kind::Withdraw && n && n->fiducialSet(action.fiducial);
     box->setChecked(action.kind == PenAction::Kind::Record);
     using Setter = void (NeuronavigationDlg::*)();
     static const Setter setters[] = {&NeuronavigationDlg::setDigiNasion, &NeuronavigationDlg::setDigiLeftPreauricular,
@@ -178,6 +180,16 @@ void NeuronavigationDlg::applyPenAction(const PenAction& action)
                                      &NeuronavigationDlg::setDigiCoil2, &NeuronavigationDlg::setDigiCoil3,
                                      &NeuronavigationDlg::setDigiCoil4, &NeuronavigationDlg::setDigiCoil5};
     (this->*setters[action.fiducial])();
+    if (removes && (n = state())) {
+        // A long press takes a digitized point away: say which one.
+        static const char* const names[] = {"Nasion", "Left Preauricular", "Right Preauricular", "Coil Fiducial 1",
+                                            "Coil Fiducial 2", "Coil Fiducial 3", "Coil Fiducial 4", "Coil Fiducial 5"};
+        const QString text = QStringLiteral("Pen button held over %1 ms: %2 withdrawn")
+                                 .arg(n->penButton.penButtonCancelDuration)
+                                 .arg(QLatin1String(names[action.fiducial]));
+        appendLogLine(QStringLiteral("// ") + text);
+        setStatusBarString(text);
+    }
     highlightCurrentFiducial();
 }
 

@@ -466,8 +466,20 @@ void CXZNOpenGLView::setDigitizerSource(std::unique_ptr<DigitizerSource> source)
 
 void CXZNOpenGLView::runZebrisDigitizerForNeuronavigation()
 {
-    if (m_digitizerSource && !m_digitizerSource->isRunning())
-        m_digitizerSource->start();
+    if (!m_digitizerSource || m_digitizerSource->isRunning())
+        return;
+    Neuronavigation& n = neuronavigation();
+    QString why;
+    m_digitizerSource->setPenButtonChannel(n.penButtonChannelForRecording(why));
+    // A recording starts with the button up.
+    n.penButton.penButtonDown = n.penButton.penButtonWasDown = n.penButton.penButtonCancelled = false;
+    if (!why.isEmpty()) {
+        const QPointer<CXZNOpenGLView> self(this);
+        showInfoMessageBox(why);
+        if (!self || !m_digitizerSource || !ZebrisIsRecording)
+            return;
+    }
+    m_digitizerSource->start();
 }
 
 void CXZNOpenGLView::stopDigitizerSource()

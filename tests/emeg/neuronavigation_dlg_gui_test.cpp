@@ -19,8 +19,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +108,38 @@ protected:
             t += '\n';
         }
         return t;
+    }
+
+    // `samples` samples with every marker seen: channel c at (10 c + 1, s + 1, c c + 1).
+    static QByteArray steadyMovie(int samples)
+    {
+        QByteArray movie = "FileVersion: 1\nNrOfChannels: 8\nNrOfSamples: " + QByteArray::number(samples) + '\n';
+        for (int s = 0; s < samples; ++s) {
+            for (int c = 0; c < 8; ++c)
+                movie += "(" + QByteArray::number(c * 10 + 1) + ", " + QByteArray::number(s + 1) + ", " +
+                         QByteArray::number(c * c + 1) + ")  ";
+            movie += '\n';
+        }
+        return movie;
+    }
+    // Loads a steady movie and digitizes the three head fiducials through their boxes.
+    void loadAndDigitizeTheHead(int samples)
+    {
+        feedback.fileAnswers.push_back(write("steady.dmp", steadyMovie(samples)));
+        dlg->LoadDigitizerCoordsBtn->click();
+        ASSERT_EQ(state().movie.samples, samples);
+        for (QCheckBox* box : {dlg->SetNasionOption, dlg->SetLeftPreauricularOption, dlg->SetRightPreauricularOption})
+            box->click();
+        ASSERT_EQ(state().digitizedHeadSet, (std::array<bool, 3>{true, true, true}));
+        ASSERT_EQ(state().currentFiducialIndex, 3);
+    }
+    // Lets the event loop run for `ms` milliseconds, or until `done` holds.
+    static void runEvents(int ms, const std::function<bool()>& done = [] { return false; })
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms && !done())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     }
 
     EventfulFeedback feedback;
@@ -282,6 +317,74 @@ TEST_F(NeuronavigationPanel, AReplayClosedMidwayStopsCleanly)
     EXPECT_TRUE(dlg->glView.isNull());
     dlg->RunRecordBtn->click();   // nothing to replay any more
     dlg->SampleSpBx->setValue(3);
+}
+
+TEST_F(NeuronavigationPanel, RecordWithTheDefaultSetupKeepsEveryFiducial)
+{
+    // The default pen-button channel 1 carries "Head marker 1", seen in every frame.
+    loadAndDigitizeTheHead(120);   // 4.8 s at 40 ms a sample
+    dlg->RecordBtn->click();
+    ASSERT_TRUE(ZebrisIsRecording);
+    EXPECT_EQ(feedback.messages.size(), 1u);
+    EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("channel 1 carries the marker \"Head marker 1\"")));
+    runEvents(4000);
+    EXPECT_TRUE(ZebrisIsRecording);   // still replaying
+    EXPECT_EQ(state().digitizedHeadSet, (std::array<bool, 3>{true, true, true}));
+    EXPECT_EQ(state().currentFiducialIndex, 3);
+    for (QCheckBox* box : {dlg->SetNasionOption, dlg->SetLeftPreauricularOption, dlg->SetRightPreauricularOption})
+        EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
+    EXPECT_FALSE(dlg->RightPreauricularXEd->text().isEmpty());
+    EXPECT_FALSE(state().penButton.penButtonDown);
+    EXPECT_EQ(feedback.messages.size(), 1u);
+    dlg->RecordBtn->click();
+    EXPECT_FALSE(ZebrisIsRecording);
+}
+
+TEST_F(NeuronavigationPanel, AHeldPenButtonSaysWhichPointItWithdrew)
+{
+    loadAndDigitizeTheHead(60);
+    // Channel 8 given up as a marker carries the button; its marker is seen (held) throughout.
+    dlg->DigitizedSetupTableWdg->item(7, 0)->setText(QStringLiteral("<none>"));
+    dlg->PenButtonChannelSpBx->setValue(8);
+    dlg->PenButtonCancelIntervalSpBx->setValue(100);
+    feedback.statusTexts.clear();
+    feedback.logLines.clear();
+    dlg->RecordBtn->click();
+    EXPECT_TRUE(feedback.messages.empty()) << feedback.messages[0].text.toStdString();
+    runEvents(2000, [this] { return !state().digitizedHeadSet[2]; });
+    dlg->RecordBtn->click();
+    EXPECT_EQ(state().digitizedHeadSet, (std::array<bool, 3>{true, true, false}));
+    EXPECT_EQ(state().currentFiducialIndex, 2);
+    EXPECT_FALSE(dlg->SetRightPreauricularOption->isChecked());
+    EXPECT_TRUE(dlg->SetLeftPreauricularOption->isChecked());
+    const QString said = QStringLiteral("Pen button held over 100 ms: Right Preauricular withdrawn");
+    EXPECT_TRUE(feedback.statusTexts.contains(said)) << feedback.statusTexts.join('|').toStdString();
+    EXPECT_TRUE(feedback.logLines.contains(QStringLiteral("// ") + said)) << feedback.logLines.join('|').toStdString();
+}
+
+TEST_F(NeuronavigationPanel, ARecordingWithoutACompleteSampleIsRefusedWithItsReason)
+{
+    feedback.fileAnswers.push_back(write("steady.dmp", steadyMovie(4)));
+    dlg->LoadDigitizerCoordsBtn->click();
+    ASSERT_EQ(state().movie.samples, 4);
+    const QByteArray whole = steadyMovie(4);
+    struct Case {
+        const char* what;
+        QByteArray text;
+        const char* reason;
+    } cases[] = {
+        {"cut inside the first sample", whole.left(whole.indexOf('\n', 50) - 40), "before its first complete sample"},
+        {"no samples", QByteArray(whole).replace("NrOfSamples: 4", "NrOfSamples: 0"), "no samples"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        feedback.messages.clear();
+        feedback.fileAnswers.push_back(write("cut.dmp", c.text));
+        dlg->LoadDigitizerCoordsBtn->click();
+        ASSERT_EQ(feedback.messages.size(), 1u);
+        EXPECT_TRUE(feedback.messages[0].text.contains(QLatin1String(c.reason))) << feedback.messages[0].text.toStdString();
+        EXPECT_EQ(state().movie.samples, 4);   // the loaded recording stays
+    }
 }
 
 }  // namespace

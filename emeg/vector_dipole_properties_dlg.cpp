@@ -151,6 +151,8 @@ void runVectorDipolePropertiesDlg(CXZNOpenGLView& view, bool vectorMode)
     dlg->vectorMode = vectorMode;
     dlg->view = &view;
     const QPointer<CXZNOpenGLView> guard(&view);
+    // The dialog goes with its view: a table that is gone is neither shown nor loaded or saved.
+    QObject::connect(&view, &QObject::destroyed, dlg, &QDialog::reject);
     dlg->showCount();
     dlg->setValues();
     // The undo copy; without a mesh there is nothing to copy or restore.

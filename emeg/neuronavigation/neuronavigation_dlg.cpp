@@ -107,6 +107,70 @@ NeuronavigationDlg::NeuronavigationDlg(QWidget* parent) : QDialog(parent)
 
 NeuronavigationDlg::~NeuronavigationDlg() = default;
 
+void NeuronavigationDlg::bindView(CXZNOpenGLView* view)
+{
+    disconnect(m_viewWatch);
+    glView = view;
+    if (view)
+        m_viewWatch = connect(view, &QObject::destroyed, this, &NeuronavigationDlg::viewGoingAway);
+}
+
+void NeuronavigationDlg::viewGoingAway()
+{
+    disconnect(m_viewWatch);
+    glView = nullptr;
+    // The view's digitizer source went with it.
+    if (ZebrisIsRecording) {
+        ZebrisIsRecording = false;
+        updateRecordImageState();
+    }
+    hide();
+}
+
+void NeuronavigationDlg::showViewState()
+{
+    Neuronavigation* n = state();
+    if (!n)
+        return;
+    const auto rounded = [](float v) { return int(std::lround(double(v))); };
+    {
+        const QSignalBlocker a(DistanceToDigitizerTipSpBx), b(PenButtonChannelSpBx), c(PenButtonCancelIntervalSpBx),
+            d(BeamBeginRadiusSpBx), e(BeamEndRadiusSpBx), f(BeamLengthSpBx), s(SampleSpBx);
+        DistanceToDigitizerTipSpBx->setValue(rounded(n->pen.distanceToDigitizerTip));
+        PenButtonChannelSpBx->setValue(n->penButtonChannel + 1);
+        PenButtonCancelIntervalSpBx->setValue(n->penButton.penButtonCancelDuration);
+        BeamBeginRadiusSpBx->setValue(rounded(n->coilBeamBeginRadius));
+        BeamEndRadiusSpBx->setValue(rounded(n->coilBeamEndRadius));
+        BeamLengthSpBx->setValue(rounded(n->coilBeamLength));
+        SampleSpBx->setRange(1, n->movie.loaded() ? n->movie.samples : 99);
+        SampleSpBx->setValue(n->currentDigitizedSample + 1);
+    }
+    CurrentDigitizedSample->setText(n->movie.loaded() ? QString::number(n->currentDigitizedSample + 1) : QString());
+    QLineEdit* const fields[] = {ScaleZebrisXCoordinatesValue, ScaleZebrisYCoordinatesValue,
+                                 ScaleZebrisZCoordinatesValue};
+    const float factors[] = {n->scale.x, n->scale.y, n->scale.z};
+    for (int i = 0; i < 3; ++i) {
+        const QSignalBlocker block(fields[i]);
+        fields[i]->setText(QString::number((double(factors[i]) - 1.0) * 100.0, 'g', 6));
+    }
+    RenderStickFilledBtn->setChecked(n->digitizerRenderMode == 1);
+    RenderStickWireframeBtn->setChecked(n->digitizerRenderMode == 2);
+    RenderStickTransparentBtn->setChecked(n->digitizerRenderMode == 3);
+    RenderCoilFilledBtn->setChecked(n->coilRenderMode == 1);
+    RenderCoilWireframeBtn->setChecked(n->coilRenderMode == 2);
+    RenderCoilTransparentBtn->setChecked(n->coilRenderMode == 3);
+    checkShowOptions(n->showDigitizerPen > 1, n->showCoilModel, n->showCoilImage, n->showCoilBeam);
+    DititizerColorBtn->setIcon(swatch(n->digitizerColor));
+    BeamColorBtn->setIcon(swatch(n->coilBeamColor));
+    for (int c = 0; c < DigitizedPointTableWdg->rowCount(); ++c)
+        for (int a = 0; a < 3; ++a)
+            delete DigitizedPointTableWdg->takeItem(c, a);
+    initSetupTable();
+    updateDigitizedFiducials();
+    selectTargetPoint(TargetPointSpBx->value());
+    updateRecordImageState();
+}
+
 Neuronavigation* NeuronavigationDlg::state() const
 {
     return glView ? &glView->neuronavigation() : nullptr;

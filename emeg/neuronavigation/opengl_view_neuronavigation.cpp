@@ -689,14 +689,25 @@ void CXZNOpenGLView::callDigitizerNeuronavigationDlg()
             dlg->hide();
             return;
         }
+        if (dlg->glView != this) {
+            // Another view (the last one may have closed): the panel shows this one's state.
+            dlg->bindView(this);
+            if (!n.hasSetup)
+                n.installDefaultSetup();
+            dlg->showViewState();
+            {
+                const QSignalBlocker block(dlg->CoilSelectionBox);
+                dlg->CoilSelectionBox->setCurrentIndex(main->currentCoilType);
+            }
+            switchCoilType(main->currentCoilType);
+        }
         place(dlg);
         dlg->show();
-        dlg->glView = this;
         return;
     }
     dlg = new NeuronavigationDlg(main);
     dlg->setObjectName(QStringLiteral("NeuronavigationDlg"));
-    dlg->glView = this;
+    dlg->bindView(this);
     main->neuronavigationDlg = dlg;
     {
         const QSignalBlocker a(dlg->DistanceToDigitizerTipSpBx), b(dlg->PenButtonChannelSpBx),

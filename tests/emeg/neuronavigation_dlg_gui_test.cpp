@@ -2,7 +2,10 @@
 // and hidden from the 3D view, the set-up table (a role belongs to one
 // channel), scales, pen-button settings, TGP and CIP files through the
 // panel's buttons, "Digitize DMP" on a version-2 movie registering the head
-// and fitting the coil, and a replay whose window is closed mid-way.
+// and fitting the coil, and a replay whose window is closed mid-way; Record
+// with the default set-up (its pen-button channel carries a marker), a held
+// pen button that names the point it withdrew, cut DMP files refused with
+// their reason, and the panel following its window.
 
 #include "app/document_window.h"
 #include "app/workspace_zn.h"
@@ -21,6 +24,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMdiSubWindow>
 #include <QTimer>
 
 #include <functional>
@@ -385,6 +389,44 @@ TEST_F(NeuronavigationPanel, ARecordingWithoutACompleteSampleIsRefusedWithItsRea
         EXPECT_TRUE(feedback.messages[0].text.contains(QLatin1String(c.reason))) << feedback.messages[0].text.toStdString();
         EXPECT_EQ(state().movie.samples, 4);   // the loaded recording stays
     }
+}
+
+TEST_F(NeuronavigationPanel, ThePanelFollowsItsWindow)
+{
+    loadAndDigitizeTheHead(60);
+    dlg->RecordBtn->click();
+    ASSERT_TRUE(ZebrisIsRecording);
+    feedback.messages.clear();   // the pen button's channel carries a marker
+    delete scene;   // the 3D window closes under the panel while it records
+    scene = nullptr;
+    ASSERT_FALSE(dlg.isNull());
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(dlg->glView.isNull());
+    EXPECT_FALSE(ZebrisIsRecording);
+    runEvents(100);   // no frame of the gone source arrives
+
+    // The next 3D window's menu command shows the panel bound to that window, its own state shown.
+    MDIWindow* vmr = window->newMDIWindow(true);
+    vmr->doc->TypeExtension = QStringLiteral(".vmr");
+    MDIWindowOpenGL* next = window->newMDIWindowOpenGL(vmr);
+    CXZNOpenGLView* nextView = openGLViewOf(next->glView);
+    ASSERT_NE(nextView, nullptr);
+    ASSERT_TRUE(nextView->addMesh(dir.filePath(QStringLiteral("head.srf"))));
+    window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(next->parentWidget()));
+    QApplication::processEvents();
+    ASSERT_TRUE(window->runSurfaceCommand(QStringLiteral("slotDigitizerNeuronavigation")));
+    EXPECT_TRUE(dlg->isVisible());
+    ASSERT_EQ(dlg->glView.data(), nextView);
+    Neuronavigation& n = nextView->neuronavigation();
+    EXPECT_TRUE(n.hasSetup);
+    EXPECT_EQ(table(0, 0), QStringLiteral("Head marker 1"));
+    EXPECT_FALSE(dlg->SetNasionOption->isChecked());   // the closed window's fiducials are not shown
+    EXPECT_TRUE(dlg->NasionXEd->text().isEmpty());
+    feedback.fileAnswers.push_back(write("steady.dmp", steadyMovie(5)));
+    dlg->LoadDigitizerCoordsBtn->click();
+    EXPECT_EQ(n.movie.samples, 5);
+    EXPECT_EQ(dlg->SampleSpBx->maximum(), 5);
+    EXPECT_TRUE(feedback.messages.empty()) << feedback.messages[0].text.toStdString();
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // agree, marker records filled from their channels (at the origin until
 // seen), samples made current, coil marks that follow the coil while head
 // marks stay with their fiducials, and the replay source that plays a movie
-// as if live with the pen button read from its channel.
+// as if live with the pen button read from its channel, which must carry no marker.
 
 #include "emeg/neuronavigation/digitizer_source.h"
 #include "emeg/neuronavigation/neuronavigation_state.h"

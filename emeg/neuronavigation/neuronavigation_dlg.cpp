@@ -111,8 +111,12 @@ void NeuronavigationDlg::bindView(CXZNOpenGLView* view)
 {
     disconnect(m_viewWatch);
     glView = view;
+    // -1: the view closes or empties its scene; either way nothing is left to navigate on.
     if (view)
-        m_viewWatch = connect(view, &QObject::destroyed, this, &NeuronavigationDlg::viewGoingAway);
+        m_viewWatch = connect(view, &CXZNOpenGLView::meshGoingAway, this, [this](int meshIndex) {
+            if (meshIndex < 0)
+                viewGoingAway();
+        });
 }
 
 void NeuronavigationDlg::viewGoingAway()

@@ -6,8 +6,9 @@
 // and the coil picture's points (CIP). It keeps no data of its own: every
 // value goes into the neuronavigation state of the view it controls.
 //
-// The panel follows its view: when the view closes, the panel unbinds and
-// hides, and the next opener binds it to its own view.
+// The panel follows its view: when the view closes (or lets go of all its
+// meshes), the panel unbinds and hides, and the next opener binds it to its
+// own view.
 //
 //   auto* dlg = new NeuronavigationDlg(mainWindow);
 //   dlg->bindView(view);
@@ -53,7 +54,8 @@ public:
     int selectedTarget() const override;
     void selectTarget(int n) override;
 
-    // Controls `view` from now on and follows it: when it closes the panel hides, unbound.
+    // Controls `view` from now on and follows it: when it closes or lets go of
+    // all its meshes the panel hides, unbound.
     void bindView(CXZNOpenGLView* view);
     // Every widget that shows a value of the view's state refilled from it (a newly bound view).
     void showViewState();

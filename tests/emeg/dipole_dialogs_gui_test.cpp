@@ -156,8 +156,12 @@ TEST_F(DipoleDialogs, VectorOkWritesTenRegionsAndSaveNamesGetTheirExtension)
 
 TEST_F(DipoleDialogs, ThePropertiesDialogClosesWithItsView)
 {
-    for (const bool vectorMode : {false, true}) {
-        SCOPED_TRACE(vectorMode ? "vectors" : "dipoles");
+    struct Case {
+        bool vectorMode;
+        bool closeTheView;   // else the scene lets go of all its meshes
+    } cases[] = {{false, true}, {true, true}, {false, false}};
+    for (const auto& [vectorMode, closeTheView] : cases) {
+        SCOPED_TRACE(testing::Message() << (vectorMode ? "vectors" : "dipoles") << (closeTheView ? ", view closed" : ", scene emptied"));
         if (!view) {
             view = std::make_unique<CXZNOpenGLView>();
             ASSERT_TRUE(view->addMesh(meshPath));
@@ -168,7 +172,10 @@ TEST_F(DipoleDialogs, ThePropertiesDialogClosesWithItsView)
         bool closedWithTheView = false;
         const ModalCheck dialog = whenModalShows([&](QWidget* w) {
             shown = w;
-            view.reset();   // the 3D window goes while the dialog is up
+            if (closeTheView)
+                view.reset();   // the 3D window goes while the dialog is up
+            else
+                view->scene().deleteAllMeshes();
             closedWithTheView = !w->isVisible();
             if (w->isVisible())
                 qobject_cast<QDialog*>(w)->reject();
@@ -177,7 +184,7 @@ TEST_F(DipoleDialogs, ThePropertiesDialogClosesWithItsView)
         ASSERT_TRUE(dialog.ran());
         EXPECT_TRUE(closedWithTheView);
         EXPECT_TRUE(shown.isNull());   // deleted by its opener
-        EXPECT_TRUE(feedback.messages.empty());
+        EXPECT_TRUE(feedback.messages.empty()) << feedback.lastMessageText().toStdString();
     }
 }
 

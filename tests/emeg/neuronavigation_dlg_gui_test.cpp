@@ -427,6 +427,10 @@ TEST_F(NeuronavigationPanel, ThePanelFollowsItsWindow)
     EXPECT_EQ(n.movie.samples, 5);
     EXPECT_EQ(dlg->SampleSpBx->maximum(), 5);
     EXPECT_TRUE(feedback.messages.empty()) << feedback.messages[0].text.toStdString();
+
+    nextView->scene().deleteAllMeshes();   // nothing left to navigate on: the panel goes too
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(dlg->glView.isNull());
 }
 
 }  // namespace

@@ -250,8 +250,9 @@ void NeuronavigationDlg::applyPenAction(const PenAction& action)
     (this->*setters[action.fiducial])();
     if (removes && (n = state())) {
         // A long press takes a digitized point away: say which one.
-        static const char* const names[] = {"Nasion", "Left Preauricular", "Right Preauricular", "Coil Fiducial 1",
-                                            "Coil Fiducial 2", "Coil Fiducial 3", "Coil Fiducial 4", "Coil Fiducial 5"};
+        static const char* const names[] = {"Nasion",          "Left Preauricular", "Right Preauricular",
+                                            "Coil Fiducial 1", "Coil Fiducial 2",   "Coil Fiducial 3",
+                                            "Coil Fiducial 4", "Coil Fiducial 5"};
         const QString text = QStringLiteral("Pen button held over %1 ms: %2 withdrawn")
                                  .arg(n->penButton.penButtonCancelDuration)
                                  .arg(QLatin1String(names[action.fiducial]));

@@ -161,7 +161,8 @@ TEST_F(DipoleDialogs, ThePropertiesDialogClosesWithItsView)
         bool closeTheView;   // else the scene lets go of all its meshes
     } cases[] = {{false, true}, {true, true}, {false, false}};
     for (const auto& [vectorMode, closeTheView] : cases) {
-        SCOPED_TRACE(testing::Message() << (vectorMode ? "vectors" : "dipoles") << (closeTheView ? ", view closed" : ", scene emptied"));
+        SCOPED_TRACE(testing::Message() << (vectorMode ? "vectors" : "dipoles")
+                                        << (closeTheView ? ", view closed" : ", scene emptied"));
         if (!view) {
             view = std::make_unique<CXZNOpenGLView>();
             ASSERT_TRUE(view->addMesh(meshPath));

@@ -386,7 +386,8 @@ TEST_F(NeuronavigationPanel, ARecordingWithoutACompleteSampleIsRefusedWithItsRea
         feedback.fileAnswers.push_back(write("cut.dmp", c.text));
         dlg->LoadDigitizerCoordsBtn->click();
         ASSERT_EQ(feedback.messages.size(), 1u);
-        EXPECT_TRUE(feedback.messages[0].text.contains(QLatin1String(c.reason))) << feedback.messages[0].text.toStdString();
+        EXPECT_TRUE(feedback.messages[0].text.contains(QLatin1String(c.reason)))
+            << feedback.messages[0].text.toStdString();
         EXPECT_EQ(state().movie.samples, 4);   // the loaded recording stays
     }
 }

@@ -151,6 +151,15 @@ void runVectorDipolePropertiesDlg(CXZNOpenGLView& view, bool vectorMode)
     dlg->vectorMode = vectorMode;
     dlg->view = &view;
     const QPointer<CXZNOpenGLView> guard(&view);
+    // The dialog goes with its view (or with all its meshes): a table that is
+    // gone is neither shown nor loaded or saved.
+    bool letGo = false;
+    QObject::connect(&view, &CXZNOpenGLView::meshGoingAway, dlg, [dlg, &letGo](int meshIndex) {
+        if (meshIndex < 0) {
+            letGo = true;
+            dlg->reject();
+        }
+    });
     dlg->showCount();
     dlg->setValues();
     // The undo copy; without a mesh there is nothing to copy or restore.
@@ -160,7 +169,7 @@ void runVectorDipolePropertiesDlg(CXZNOpenGLView& view, bool vectorMode)
     const bool copied = view.dipoleTables().write(kind, QString(), &copy, why);
     const int result = dlg->exec();
     delete dlg;
-    if (!guard)
+    if (!guard || letGo)   // nothing to restore into
         return;
     if (result != QDialog::Accepted) {
         if (copied) {

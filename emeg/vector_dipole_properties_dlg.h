@@ -54,4 +54,5 @@ private:
 // Opens the dialog on the view's dipoles (or vectors); Cancel restores the
 // table from a copy, OK keeps it and, for vectors, writes vectors 0 to 9
 // back into the unfolding directions and paint colours of their regions.
+// The dialog closes (as cancelled) when the view closes or lets go of all its meshes.
 void runVectorDipolePropertiesDlg(CXZNOpenGLView& view, bool vectorMode);

@@ -30,6 +30,18 @@ void DigitizerSetup::buildRoleToChannelMap()
         roleToChannelMap.insert(channels[size_t(c)].name, c);
 }
 
+QString DigitizerSetup::markerRoleOf(int c) const
+{
+    if (c < 0 || c >= count())
+        return QString();
+    const QString& name = channels[size_t(c)].name;
+    for (const QString* role : {&kHeadMarker1, &kHeadMarker2, &kHeadMarker3, &kCoilMarker1, &kCoilMarker2,
+                                &kCoilMarker3, &kDigitizerStick1, &kDigitizerStick2})
+        if (name == *role)
+            return name;
+    return QString();
+}
+
 void DigitizerSetup::assignRole(int row, const QString& role, int* takenFrom)
 {
     if (takenFrom)

@@ -45,6 +45,9 @@ struct DigitizerSetup {
     void buildRoleToChannelMap();
     // The channel of a role, -1 when none carries it.
     int channelOf(const QString& role) const { return roleToChannelMap.value(role, -1); }
+    // The marker role channel `c` carries (one of the eight names the frames
+    // and the pen look up), empty for any other name or a channel beyond the set-up.
+    QString markerRoleOf(int c) const;
     // Gives channel `row` the role, taking it from any other channel first
     // (that one becomes "<none>", its index in `takenFrom`, else -1); the map is rebuilt.
     void assignRole(int row, const QString& role, int* takenFrom = nullptr);

@@ -1,8 +1,9 @@
 #include "emeg/neuronavigation/digitizer_source.h"
 
 DmpReplaySource::DmpReplaySource(MarkerMovie movie, int penButtonChannel, int intervalMs, QObject* parent)
-    : DigitizerSource(parent), m_movie(std::move(movie)), m_buttonChannel(penButtonChannel)
+    : DigitizerSource(parent), m_movie(std::move(movie))
 {
+    setPenButtonChannel(penButtonChannel);
     m_timer.setInterval(intervalMs);
     connect(&m_timer, &QTimer::timeout, this, &DmpReplaySource::step);
 }

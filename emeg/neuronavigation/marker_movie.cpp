@@ -55,8 +55,14 @@ bool parseDmp(const QByteArray& text, MarkerMovie& out, QString& why)
                 why = QStringLiteral("ERROR: The DMP file ends inside its fiducial sample numbers.");
                 return false;
             }
-    if (m.channels <= 0 || m.samples <= 0)
+    if (m.channels <= 0) {
+        why = QStringLiteral("ERROR: The DMP file holds no channels.");
         return false;
+    }
+    if (m.samples <= 0) {
+        why = QStringLiteral("ERROR: The DMP file holds no samples (NrOfSamples: %1).").arg(m.samples);
+        return false;
+    }
     if (m.channels > kMaxDigitizerChannels) {
         why = QStringLiteral("ERROR: The DMP file holds %1 channels; at most %2 are supported.")
                   .arg(m.channels)
@@ -83,8 +89,10 @@ bool parseDmp(const QByteArray& text, MarkerMovie& out, QString& why)
     }
     m.data.resize(size_t(complete) * perSample);
     m.samples = complete;
-    if (m.samples == 0)
+    if (m.samples == 0) {
+        why = QStringLiteral("ERROR: The DMP file ends before its first complete sample.");
         return false;
+    }
     out = std::move(m);
     return true;
 }

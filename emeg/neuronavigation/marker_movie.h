@@ -5,7 +5,7 @@
 // (1-based, 0 for none) at which the eight fiducials were taken with the pen.
 //
 //   MarkerMovie movie;
-//   if (!readDmpFile(name, movie, why)) { if (!why.isEmpty()) showWarningMessageBox(why); }
+//   if (!readDmpFile(name, movie, why)) showWarningMessageBox(why);
 //   const C3dVector m = averagedMarker(movie, sample, channel);
 
 #include "foundation/3dmath/c3d_vector.h"
@@ -39,10 +39,10 @@ struct MarkerMovie {
     }
 };
 
-// Reads a DMP text into a fresh record. Refused with a reason: a header that
-// ends early, an unknown version, more than eight channels. Refused with an
-// empty reason (nothing to say): no channels or no samples. A text that ends
-// inside a sample keeps the samples before it.
+// Reads a DMP text into a fresh record. Every refusal gives its reason: a
+// header that ends early, an unknown version, no channels or more than
+// eight, no samples, a text that ends before its first complete sample. A
+// text that ends inside a later sample keeps the samples before it.
 [[nodiscard]] bool parseDmp(const QByteArray& text, MarkerMovie& out, QString& why);
 [[nodiscard]] bool readDmpFile(const QString& fileName, MarkerMovie& out, QString& why);
 

@@ -107,6 +107,74 @@ NeuronavigationDlg::NeuronavigationDlg(QWidget* parent) : QDialog(parent)
 
 NeuronavigationDlg::~NeuronavigationDlg() = default;
 
+void NeuronavigationDlg::bindView(CXZNOpenGLView* view)
+{
+    disconnect(m_viewWatch);
+    glView = view;
+    // -1: the view closes or empties its scene; either way nothing is left to navigate on.
+    if (view)
+        m_viewWatch = connect(view, &CXZNOpenGLView::meshGoingAway, this, [this](int meshIndex) {
+            if (meshIndex < 0)
+                viewGoingAway();
+        });
+}
+
+void NeuronavigationDlg::viewGoingAway()
+{
+    disconnect(m_viewWatch);
+    glView = nullptr;
+    // The view's digitizer source went with it.
+    if (ZebrisIsRecording) {
+        ZebrisIsRecording = false;
+        updateRecordImageState();
+    }
+    hide();
+}
+
+void NeuronavigationDlg::showViewState()
+{
+    Neuronavigation* n = state();
+    if (!n)
+        return;
+    const auto rounded = [](float v) { return int(std::lround(double(v))); };
+    {
+        const QSignalBlocker a(DistanceToDigitizerTipSpBx), b(PenButtonChannelSpBx), c(PenButtonCancelIntervalSpBx),
+            d(BeamBeginRadiusSpBx), e(BeamEndRadiusSpBx), f(BeamLengthSpBx), s(SampleSpBx);
+        DistanceToDigitizerTipSpBx->setValue(rounded(n->pen.distanceToDigitizerTip));
+        PenButtonChannelSpBx->setValue(n->penButtonChannel + 1);
+        PenButtonCancelIntervalSpBx->setValue(n->penButton.penButtonCancelDuration);
+        BeamBeginRadiusSpBx->setValue(rounded(n->coilBeamBeginRadius));
+        BeamEndRadiusSpBx->setValue(rounded(n->coilBeamEndRadius));
+        BeamLengthSpBx->setValue(rounded(n->coilBeamLength));
+        SampleSpBx->setRange(1, n->movie.loaded() ? n->movie.samples : 99);
+        SampleSpBx->setValue(n->currentDigitizedSample + 1);
+    }
+    CurrentDigitizedSample->setText(n->movie.loaded() ? QString::number(n->currentDigitizedSample + 1) : QString());
+    QLineEdit* const fields[] = {ScaleZebrisXCoordinatesValue, ScaleZebrisYCoordinatesValue,
+                                 ScaleZebrisZCoordinatesValue};
+    const float factors[] = {n->scale.x, n->scale.y, n->scale.z};
+    for (int i = 0; i < 3; ++i) {
+        const QSignalBlocker block(fields[i]);
+        fields[i]->setText(QString::number((double(factors[i]) - 1.0) * 100.0, 'g', 6));
+    }
+    RenderStickFilledBtn->setChecked(n->digitizerRenderMode == 1);
+    RenderStickWireframeBtn->setChecked(n->digitizerRenderMode == 2);
+    RenderStickTransparentBtn->setChecked(n->digitizerRenderMode == 3);
+    RenderCoilFilledBtn->setChecked(n->coilRenderMode == 1);
+    RenderCoilWireframeBtn->setChecked(n->coilRenderMode == 2);
+    RenderCoilTransparentBtn->setChecked(n->coilRenderMode == 3);
+    checkShowOptions(n->showDigitizerPen > 1, n->showCoilModel, n->showCoilImage, n->showCoilBeam);
+    DititizerColorBtn->setIcon(swatch(n->digitizerColor));
+    BeamColorBtn->setIcon(swatch(n->coilBeamColor));
+    for (int c = 0; c < DigitizedPointTableWdg->rowCount(); ++c)
+        for (int a = 0; a < 3; ++a)
+            delete DigitizedPointTableWdg->takeItem(c, a);
+    initSetupTable();
+    updateDigitizedFiducials();
+    selectTargetPoint(TargetPointSpBx->value());
+    updateRecordImageState();
+}
+
 Neuronavigation* NeuronavigationDlg::state() const
 {
     return glView ? &glView->neuronavigation() : nullptr;
@@ -171,6 +239,8 @@ void NeuronavigationDlg::applyPenAction(const PenAction& action)
     QCheckBox* box = fiducialBox(action.fiducial);
     if (action.kind == PenAction::Kind::None || !box)
         return;
+    const Neuronavigation* n = state();
+    const bool removes = action.kind == PenAction::Kind::Withdraw && n && n->fiducialSet(action.fiducial);
     box->setChecked(action.kind == PenAction::Kind::Record);
     using Setter = void (NeuronavigationDlg::*)();
     static const Setter setters[] = {&NeuronavigationDlg::setDigiNasion, &NeuronavigationDlg::setDigiLeftPreauricular,
@@ -178,6 +248,17 @@ void NeuronavigationDlg::applyPenAction(const PenAction& action)
                                      &NeuronavigationDlg::setDigiCoil2, &NeuronavigationDlg::setDigiCoil3,
                                      &NeuronavigationDlg::setDigiCoil4, &NeuronavigationDlg::setDigiCoil5};
     (this->*setters[action.fiducial])();
+    if (removes && (n = state())) {
+        // A long press takes a digitized point away: say which one.
+        static const char* const names[] = {"Nasion",          "Left Preauricular", "Right Preauricular",
+                                            "Coil Fiducial 1", "Coil Fiducial 2",   "Coil Fiducial 3",
+                                            "Coil Fiducial 4", "Coil Fiducial 5"};
+        const QString text = QStringLiteral("Pen button held over %1 ms: %2 withdrawn")
+                                 .arg(n->penButton.penButtonCancelDuration)
+                                 .arg(QLatin1String(names[action.fiducial]));
+        appendLogLine(QStringLiteral("// ") + text);
+        setStatusBarString(text);
+    }
     highlightCurrentFiducial();
 }
 

@@ -6,8 +6,12 @@
 // and the coil picture's points (CIP). It keeps no data of its own: every
 // value goes into the neuronavigation state of the view it controls.
 //
+// The panel follows its view: when the view closes (or lets go of all its
+// meshes), the panel unbinds and hides, and the next opener binds it to its
+// own view.
+//
 //   auto* dlg = new NeuronavigationDlg(mainWindow);
-//   dlg->glView = view;
+//   dlg->bindView(view);
 //   dlg->initSetupTable();
 //   dlg->show();
 
@@ -33,7 +37,7 @@ public:
     explicit NeuronavigationDlg(QWidget* parent = nullptr);
     ~NeuronavigationDlg() override;
 
-    QPointer<CXZNOpenGLView> glView;   // the view it controls; not owned
+    QPointer<CXZNOpenGLView> glView;   // the view it controls; not owned (set through bindView)
     QPixmap coilImagePixmap;           // the unmarked picture of the current coil
     std::array<int, 5> coilFiducialSamples{};
     int leftPreauricularSample = 0, nasionSample = 0, rightPreauricularSample = 0;   // 1-based; 0 none
@@ -49,6 +53,12 @@ public:
     void showCoilPicture(const QImage& picture) override;
     int selectedTarget() const override;
     void selectTarget(int n) override;
+
+    // Controls `view` from now on and follows it: when it closes or lets go of
+    // all its meshes the panel hides, unbound.
+    void bindView(CXZNOpenGLView* view);
+    // Every widget that shows a value of the view's state refilled from it (a newly bound view).
+    void showViewState();
 
 public slots:
     void changedSample(int n);
@@ -112,6 +122,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void viewGoingAway();
     Neuronavigation* state() const;
     void setDigiHeadFiducial(int fiducial, QCheckBox* box, const char* logText);
     void setDigiCoil(int i);
@@ -121,4 +132,5 @@ private:
     QCheckBox* fiducialBox(int fiducial) const;
     void recordFromSample(int sample, int fiducial);
     std::unique_ptr<ConditionComboDelegate> m_delegate;
+    QMetaObject::Connection m_viewWatch;
 };

@@ -151,6 +151,19 @@ bool Neuronavigation::showSample(int sample, std::vector<DipoleRecord>& dipoles)
     return shown;
 }
 
+int Neuronavigation::penButtonChannelForRecording(QString& why) const
+{
+    why.clear();
+    const QString role = setup.markerRoleOf(penButtonChannel);
+    if (role.isEmpty())
+        return penButtonChannel;
+    why = QStringLiteral("INFO - The pen button is not read in this recording: its channel %1 carries the marker "
+                         "\"%2\". Give the pen button a channel without a marker (role \"<none>\").")
+              .arg(penButtonChannel + 1)
+              .arg(role);
+    return -1;
+}
+
 void Neuronavigation::showRawTriples(const std::vector<C3dVector>& triples, std::vector<DipoleRecord>& dipoles)
 {
     const int n = std::min(channelCount(), int(triples.size()));

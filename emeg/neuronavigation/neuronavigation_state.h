@@ -71,6 +71,9 @@ public:
     PenTip pen;
     PenButton penButton;
     int penButtonChannel = 0;
+    // The channel a recording reads the pen button from: penButtonChannel, or
+    // -1 with the reason in `why` when that channel carries a marker role.
+    int penButtonChannelForRecording(QString& why) const;
     int currentFiducialIndex = 0;
     int showDigitizerPen = 0;
     int digitizerRenderMode = 1;

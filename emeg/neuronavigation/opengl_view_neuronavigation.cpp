@@ -466,8 +466,20 @@ void CXZNOpenGLView::setDigitizerSource(std::unique_ptr<DigitizerSource> source)
 
 void CXZNOpenGLView::runZebrisDigitizerForNeuronavigation()
 {
-    if (m_digitizerSource && !m_digitizerSource->isRunning())
-        m_digitizerSource->start();
+    if (!m_digitizerSource || m_digitizerSource->isRunning())
+        return;
+    Neuronavigation& n = neuronavigation();
+    QString why;
+    m_digitizerSource->setPenButtonChannel(n.penButtonChannelForRecording(why));
+    // A recording starts with the button up.
+    n.penButton.penButtonDown = n.penButton.penButtonWasDown = n.penButton.penButtonCancelled = false;
+    if (!why.isEmpty()) {
+        const QPointer<CXZNOpenGLView> self(this);
+        showInfoMessageBox(why);
+        if (!self || !m_digitizerSource || !ZebrisIsRecording)
+            return;
+    }
+    m_digitizerSource->start();
 }
 
 void CXZNOpenGLView::stopDigitizerSource()
@@ -677,14 +689,25 @@ void CXZNOpenGLView::callDigitizerNeuronavigationDlg()
             dlg->hide();
             return;
         }
+        if (dlg->glView != this) {
+            // Another view (the last one may have closed): the panel shows this one's state.
+            dlg->bindView(this);
+            if (!n.hasSetup)
+                n.installDefaultSetup();
+            dlg->showViewState();
+            {
+                const QSignalBlocker block(dlg->CoilSelectionBox);
+                dlg->CoilSelectionBox->setCurrentIndex(main->currentCoilType);
+            }
+            switchCoilType(main->currentCoilType);
+        }
         place(dlg);
         dlg->show();
-        dlg->glView = this;
         return;
     }
     dlg = new NeuronavigationDlg(main);
     dlg->setObjectName(QStringLiteral("NeuronavigationDlg"));
-    dlg->glView = this;
+    dlg->bindView(this);
     main->neuronavigationDlg = dlg;
     {
         const QSignalBlocker a(dlg->DistanceToDigitizerTipSpBx), b(dlg->PenButtonChannelSpBx),

@@ -113,6 +113,8 @@ void SurfaceScene::releaseSlot(SurfaceMesh& m)
 
 void SurfaceScene::deleteAllMeshes()
 {
+    if (meshCount > 0)
+        m_events->meshGoingAway(-1);
     for (auto& c : m_components)
         c->releaseWithMeshes();
     for (int i = 0; i < meshCount; ++i) {

@@ -44,6 +44,9 @@ public:
     // The patch window follows the current mesh (closes when it is -1).
     virtual void currentMeshChanged(int /*index*/) {}
     virtual void sceneOverviewChanged() {}
+    // The mesh at `index` is about to leave the scene, -1 for all meshes
+    // (sent while everything is still readable).
+    virtual void meshGoingAway(int /*index*/) {}
     // A mesh that names a linked (folded) file has read it: the morphing
     // options follow whether its reference distances could be computed.
     virtual bool linkedMeshLoaded(SurfaceMesh& /*mesh*/, const QString& /*fileName*/) { return false; }

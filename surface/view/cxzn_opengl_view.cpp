@@ -58,6 +58,7 @@ public:
     void redraw() override { m_view.refreshWindow(); }
     void titleChanged(const QString&) override { m_view.setTitle(); }
     void sceneOverviewChanged() override { checkSceneOverviewTable(&m_view); }
+    void meshGoingAway(int index) override { emit m_view.meshGoingAway(index); }
     // A mesh read with its folded file: its edge lengths, or the average length.
     bool linkedMeshLoaded(SurfaceMesh& mesh, const QString& fileName) override
     {
@@ -151,6 +152,7 @@ CXZNOpenGLView::CXZNOpenGLView(QWidget* parent)
 
 CXZNOpenGLView::~CXZNOpenGLView()
 {
+    emit meshGoingAway(-1);   // first: the holders still read the whole view
     deleteMovieWindows();   // made again at the next use
     deleteFiducialsDialog();   // made again by the next view that asks
     m_scene.setEvents(nullptr);   // nothing redraws while the view goes

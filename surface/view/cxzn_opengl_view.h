@@ -342,6 +342,10 @@ signals:
     // A vertex was picked outside the editing modes (report mode), after the
     // cross moved: the time-course side grows its patch from here.
     void vertexPicked(int meshIndex, int vertex);
+    // A mesh is about to leave the scene (its data, time course, maps and
+    // patches still readable); -1 for all meshes: the scene is emptied or the
+    // view closes. Every holder of a mesh or of its data lets go here.
+    void meshGoingAway(int meshIndex);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -184,13 +184,19 @@ TEST(MarkerMovieFile, RefusesAndKeepsTheLoadedMovie)
     struct Case {
         const char* what;
         QByteArray text;
-        const char* reason;   // empty: refused silently
+        const char* reason;   // a part of the message
     } cases[] = {
         {"version 3", "FileVersion: 3\nNrOfChannels: 1\nNrOfSamples: 1\n(1, 2, 3)\n", "ERROR: Unknown DMP file version."},
         {"nine channels", "FileVersion: 1\nNrOfChannels: 9\nNrOfSamples: 1\n", "9 channels"},
-        {"no samples", "FileVersion: 1\nNrOfChannels: 2\nNrOfSamples: 0\n", ""},
-        {"no channels", "FileVersion: 1\nNrOfChannels: 0\nNrOfSamples: 4\n", ""},
-        {"huge count, one sample short", "FileVersion: 1\nNrOfChannels: 1\nNrOfSamples: 2000000000\n(1, 2,", ""},
+        {"no samples", "FileVersion: 1\nNrOfChannels: 2\nNrOfSamples: 0\n(1, 2, 3) (4, 5, 6)\n", "no samples"},
+        {"negative samples",
+         "FileVersion: 2\nNrOfChannels: 1\nNrOfSamples: -3\nA: 1 B: 1 C: 1 D: 1 E: 1 F: 1 G: 1 H: 1\n", "no samples"},
+        {"no channels", "FileVersion: 1\nNrOfChannels: 0\nNrOfSamples: 4\n", "no channels"},
+        {"huge count, one sample short", "FileVersion: 1\nNrOfChannels: 1\nNrOfSamples: 2000000000\n(1, 2,",
+         "before its first complete sample"},
+        {"cut inside the first sample", "FileVersion: 1\nNrOfChannels: 3\nNrOfSamples: 5\n(1, 2, 3) (4, 5, 6) (7,",
+         "before its first complete sample"},
+        {"header only", "FileVersion: 1\nNrOfChannels: 3\nNrOfSamples: 5\n", "before its first complete sample"},
         {"short header", "FileVersion: 2\nNrOfChannels: 1\nNrOfSamples: 1\nNasionSample: 1\n", "fiducial sample"},
     };
     for (const Case& c : cases) {
@@ -201,10 +207,7 @@ TEST(MarkerMovieFile, RefusesAndKeepsTheLoadedMovie)
         m.data = {1, 2, 3};
         QString why = QStringLiteral("stale");
         EXPECT_FALSE(parseDmp(c.text, m, why));
-        if (*c.reason)
-            EXPECT_TRUE(why.contains(QLatin1String(c.reason))) << why.toStdString();
-        else
-            EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+        EXPECT_TRUE(why.contains(QLatin1String(c.reason))) << why.toStdString();
         EXPECT_EQ(m.samples, 1);
         EXPECT_EQ(m.data, (std::vector<float>{1, 2, 3}));
     }

@@ -1,7 +1,8 @@
 // The dipole and vector properties dialog and the head fiducials dialog on a
 // 3D view with a sphere mesh, offscreen: edits by object name, Cancel
 // restoring through the in-memory copy, OK writing the regions back, save
-// names, and the fiducials' Set boxes, Reset, FDP file and toggle.
+// names, the dialog closing with its view, and the fiducials' Set boxes,
+// Reset, FDP file and toggle.
 #include "app/cerebrix_zn.h"
 #include "emeg/dipole_tables.h"
 #include "emeg/fiducials_dlg.h"
@@ -47,10 +48,10 @@ protected:
         SurfaceMesh sphere;
         QString why;
         ASSERT_TRUE(buildSphereMesh(3, 40, 128, 128, 128, sphere, why)) << why.toStdString();
-        const QString path = dir.filePath(QStringLiteral("head.srf"));
-        ASSERT_TRUE(writeSrfFile(path, sphere, why)) << why.toStdString();
+        meshPath = dir.filePath(QStringLiteral("head.srf"));
+        ASSERT_TRUE(writeSrfFile(meshPath, sphere, why)) << why.toStdString();
         view = std::make_unique<CXZNOpenGLView>();
-        ASSERT_TRUE(view->addMesh(path));
+        ASSERT_TRUE(view->addMesh(meshPath));
     }
     void TearDown() override
     {
@@ -66,6 +67,7 @@ protected:
     }
 
     RecordingFeedback feedback;
+    QString meshPath;
     std::unique_ptr<CXZNOpenGLView> view;
 };
 
@@ -150,6 +152,41 @@ TEST_F(DipoleDialogs, VectorOkWritesTenRegionsAndSaveNamesGetTheirExtension)
     EXPECT_FLOAT_EQ(view->scene().paint.concave[5].b, 51.f / 255.f);
     // Vectors 10 and 11 have no region: nothing else changed.
     EXPECT_EQ(view->scene().paint.concave[11], PaintColorTables().concave[11]);
+}
+
+TEST_F(DipoleDialogs, ThePropertiesDialogClosesWithItsView)
+{
+    struct Case {
+        bool vectorMode;
+        bool closeTheView;   // else the scene lets go of all its meshes
+    } cases[] = {{false, true}, {true, true}, {false, false}};
+    for (const auto& [vectorMode, closeTheView] : cases) {
+        SCOPED_TRACE(testing::Message() << (vectorMode ? "vectors" : "dipoles")
+                                        << (closeTheView ? ", view closed" : ", scene emptied"));
+        if (!view) {
+            view = std::make_unique<CXZNOpenGLView>();
+            ASSERT_TRUE(view->addMesh(meshPath));
+        }
+        view->dipoleTables().dipoles = {record({1, 2, 3}, {0, 0, 1}, 1, 2, 3)};
+        view->dipoleTables().unfoldingVectors = view->dipoleTables().dipoles;
+        QPointer<QWidget> shown;
+        bool closedWithTheView = false;
+        const ModalCheck dialog = whenModalShows([&](QWidget* w) {
+            shown = w;
+            if (closeTheView)
+                view.reset();   // the 3D window goes while the dialog is up
+            else
+                view->scene().deleteAllMeshes();
+            closedWithTheView = !w->isVisible();
+            if (w->isVisible())
+                qobject_cast<QDialog*>(w)->reject();
+        });
+        runVectorDipolePropertiesDlg(*view, vectorMode);
+        ASSERT_TRUE(dialog.ran());
+        EXPECT_TRUE(closedWithTheView);
+        EXPECT_TRUE(shown.isNull());   // deleted by its opener
+        EXPECT_TRUE(feedback.messages.empty()) << feedback.lastMessageText().toStdString();
+    }
 }
 
 TEST_F(DipoleDialogs, SavingIntoAMissingFolderIsReported)

@@ -2,7 +2,10 @@
 // and hidden from the 3D view, the set-up table (a role belongs to one
 // channel), scales, pen-button settings, TGP and CIP files through the
 // panel's buttons, "Digitize DMP" on a version-2 movie registering the head
-// and fitting the coil, and a replay whose window is closed mid-way.
+// and fitting the coil, and a replay whose window is closed mid-way; Record
+// with the default set-up (its pen-button channel carries a marker), a held
+// pen button that names the point it withdrew, cut DMP files refused with
+// their reason, and the panel following its window.
 
 #include "app/document_window.h"
 #include "app/workspace_zn.h"
@@ -19,8 +22,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMdiSubWindow>
 #include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +112,38 @@ protected:
             t += '\n';
         }
         return t;
+    }
+
+    // `samples` samples with every marker seen: channel c at (10 c + 1, s + 1, c c + 1).
+    static QByteArray steadyMovie(int samples)
+    {
+        QByteArray movie = "FileVersion: 1\nNrOfChannels: 8\nNrOfSamples: " + QByteArray::number(samples) + '\n';
+        for (int s = 0; s < samples; ++s) {
+            for (int c = 0; c < 8; ++c)
+                movie += "(" + QByteArray::number(c * 10 + 1) + ", " + QByteArray::number(s + 1) + ", " +
+                         QByteArray::number(c * c + 1) + ")  ";
+            movie += '\n';
+        }
+        return movie;
+    }
+    // Loads a steady movie and digitizes the three head fiducials through their boxes.
+    void loadAndDigitizeTheHead(int samples)
+    {
+        feedback.fileAnswers.push_back(write("steady.dmp", steadyMovie(samples)));
+        dlg->LoadDigitizerCoordsBtn->click();
+        ASSERT_EQ(state().movie.samples, samples);
+        for (QCheckBox* box : {dlg->SetNasionOption, dlg->SetLeftPreauricularOption, dlg->SetRightPreauricularOption})
+            box->click();
+        ASSERT_EQ(state().digitizedHeadSet, (std::array<bool, 3>{true, true, true}));
+        ASSERT_EQ(state().currentFiducialIndex, 3);
+    }
+    // Lets the event loop run for `ms` milliseconds, or until `done` holds.
+    static void runEvents(int ms, const std::function<bool()>& done = [] { return false; })
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms && !done())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     }
 
     EventfulFeedback feedback;
@@ -282,6 +321,117 @@ TEST_F(NeuronavigationPanel, AReplayClosedMidwayStopsCleanly)
     EXPECT_TRUE(dlg->glView.isNull());
     dlg->RunRecordBtn->click();   // nothing to replay any more
     dlg->SampleSpBx->setValue(3);
+}
+
+TEST_F(NeuronavigationPanel, RecordWithTheDefaultSetupKeepsEveryFiducial)
+{
+    // The default pen-button channel 1 carries "Head marker 1", seen in every frame.
+    loadAndDigitizeTheHead(120);   // 4.8 s at 40 ms a sample
+    dlg->RecordBtn->click();
+    ASSERT_TRUE(ZebrisIsRecording);
+    EXPECT_EQ(feedback.messages.size(), 1u);
+    EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("channel 1 carries the marker \"Head marker 1\"")));
+    runEvents(4000);
+    EXPECT_TRUE(ZebrisIsRecording);   // still replaying
+    EXPECT_EQ(state().digitizedHeadSet, (std::array<bool, 3>{true, true, true}));
+    EXPECT_EQ(state().currentFiducialIndex, 3);
+    for (QCheckBox* box : {dlg->SetNasionOption, dlg->SetLeftPreauricularOption, dlg->SetRightPreauricularOption})
+        EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
+    EXPECT_FALSE(dlg->RightPreauricularXEd->text().isEmpty());
+    EXPECT_FALSE(state().penButton.penButtonDown);
+    EXPECT_EQ(feedback.messages.size(), 1u);
+    dlg->RecordBtn->click();
+    EXPECT_FALSE(ZebrisIsRecording);
+}
+
+TEST_F(NeuronavigationPanel, AHeldPenButtonSaysWhichPointItWithdrew)
+{
+    loadAndDigitizeTheHead(60);
+    // Channel 8 given up as a marker carries the button; its marker is seen (held) throughout.
+    dlg->DigitizedSetupTableWdg->item(7, 0)->setText(QStringLiteral("<none>"));
+    dlg->PenButtonChannelSpBx->setValue(8);
+    dlg->PenButtonCancelIntervalSpBx->setValue(100);
+    feedback.statusTexts.clear();
+    feedback.logLines.clear();
+    dlg->RecordBtn->click();
+    EXPECT_TRUE(feedback.messages.empty()) << feedback.messages[0].text.toStdString();
+    runEvents(2000, [this] { return !state().digitizedHeadSet[2]; });
+    dlg->RecordBtn->click();
+    EXPECT_EQ(state().digitizedHeadSet, (std::array<bool, 3>{true, true, false}));
+    EXPECT_EQ(state().currentFiducialIndex, 2);
+    EXPECT_FALSE(dlg->SetRightPreauricularOption->isChecked());
+    EXPECT_TRUE(dlg->SetLeftPreauricularOption->isChecked());
+    const QString said = QStringLiteral("Pen button held over 100 ms: Right Preauricular withdrawn");
+    EXPECT_TRUE(feedback.statusTexts.contains(said)) << feedback.statusTexts.join('|').toStdString();
+    EXPECT_TRUE(feedback.logLines.contains(QStringLiteral("// ") + said)) << feedback.logLines.join('|').toStdString();
+}
+
+TEST_F(NeuronavigationPanel, ARecordingWithoutACompleteSampleIsRefusedWithItsReason)
+{
+    feedback.fileAnswers.push_back(write("steady.dmp", steadyMovie(4)));
+    dlg->LoadDigitizerCoordsBtn->click();
+    ASSERT_EQ(state().movie.samples, 4);
+    const QByteArray whole = steadyMovie(4);
+    struct Case {
+        const char* what;
+        QByteArray text;
+        const char* reason;
+    } cases[] = {
+        {"cut inside the first sample", whole.left(whole.indexOf('\n', 50) - 40), "before its first complete sample"},
+        {"no samples", QByteArray(whole).replace("NrOfSamples: 4", "NrOfSamples: 0"), "no samples"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        feedback.messages.clear();
+        feedback.fileAnswers.push_back(write("cut.dmp", c.text));
+        dlg->LoadDigitizerCoordsBtn->click();
+        ASSERT_EQ(feedback.messages.size(), 1u);
+        EXPECT_TRUE(feedback.messages[0].text.contains(QLatin1String(c.reason)))
+            << feedback.messages[0].text.toStdString();
+        EXPECT_EQ(state().movie.samples, 4);   // the loaded recording stays
+    }
+}
+
+TEST_F(NeuronavigationPanel, ThePanelFollowsItsWindow)
+{
+    loadAndDigitizeTheHead(60);
+    dlg->RecordBtn->click();
+    ASSERT_TRUE(ZebrisIsRecording);
+    feedback.messages.clear();   // the pen button's channel carries a marker
+    delete scene;   // the 3D window closes under the panel while it records
+    scene = nullptr;
+    ASSERT_FALSE(dlg.isNull());
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(dlg->glView.isNull());
+    EXPECT_FALSE(ZebrisIsRecording);
+    runEvents(100);   // no frame of the gone source arrives
+
+    // The next 3D window's menu command shows the panel bound to that window, its own state shown.
+    MDIWindow* vmr = window->newMDIWindow(true);
+    vmr->doc->TypeExtension = QStringLiteral(".vmr");
+    MDIWindowOpenGL* next = window->newMDIWindowOpenGL(vmr);
+    CXZNOpenGLView* nextView = openGLViewOf(next->glView);
+    ASSERT_NE(nextView, nullptr);
+    ASSERT_TRUE(nextView->addMesh(dir.filePath(QStringLiteral("head.srf"))));
+    window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(next->parentWidget()));
+    QApplication::processEvents();
+    ASSERT_TRUE(window->runSurfaceCommand(QStringLiteral("slotDigitizerNeuronavigation")));
+    EXPECT_TRUE(dlg->isVisible());
+    ASSERT_EQ(dlg->glView.data(), nextView);
+    Neuronavigation& n = nextView->neuronavigation();
+    EXPECT_TRUE(n.hasSetup);
+    EXPECT_EQ(table(0, 0), QStringLiteral("Head marker 1"));
+    EXPECT_FALSE(dlg->SetNasionOption->isChecked());   // the closed window's fiducials are not shown
+    EXPECT_TRUE(dlg->NasionXEd->text().isEmpty());
+    feedback.fileAnswers.push_back(write("steady.dmp", steadyMovie(5)));
+    dlg->LoadDigitizerCoordsBtn->click();
+    EXPECT_EQ(n.movie.samples, 5);
+    EXPECT_EQ(dlg->SampleSpBx->maximum(), 5);
+    EXPECT_TRUE(feedback.messages.empty()) << feedback.messages[0].text.toStdString();
+
+    nextView->scene().deleteAllMeshes();   // nothing left to navigate on: the panel goes too
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(dlg->glView.isNull());
 }
 
 }  // namespace

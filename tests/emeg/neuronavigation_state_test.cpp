@@ -2,7 +2,7 @@
 // agree, marker records filled from their channels (at the origin until
 // seen), samples made current, coil marks that follow the coil while head
 // marks stay with their fiducials, and the replay source that plays a movie
-// as if live with the pen button read from its channel.
+// as if live with the pen button read from its channel, which must carry no marker.
 
 #include "emeg/neuronavigation/digitizer_source.h"
 #include "emeg/neuronavigation/neuronavigation_state.h"
@@ -146,6 +146,45 @@ TEST(DmpReplaySource, PlaysEverySampleOnceWithTheButtonFromItsChannel)
     EXPECT_FALSE(source.isRunning());
     EXPECT_EQ(xs, (std::vector<float>{-20, -19, -18, -17}));
     EXPECT_EQ(buttons, (std::vector<bool>{true, true, false, true}));
+
+    // Without a button channel the markers come and the button stays up.
+    source.setPenButtonChannel(-1);
+    buttons.clear();
+    source.start();
+    while (finished == 1 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(buttons, (std::vector<bool>(4, false)));
+}
+
+TEST(DmpReplaySource, ThePenButtonIsReadOnlyFromAChannelWithoutAMarker)
+{
+    Neuronavigation n;
+    n.installDefaultSetup();
+    QString why;
+    struct Case {
+        int channel;
+        const char* renamed;   // the channel's new role, or null
+        int expected;
+        const char* reason;    // a part of the message, empty: none
+    } cases[] = {
+        {0, nullptr, -1, "channel 1 carries the marker \"Head marker 1\""},   // the default
+        {7, nullptr, -1, "\"Digitizer stick 1\""},
+        {7, "<none>", 7, ""},
+        {7, "Pen button", 7, ""},
+        {9, nullptr, 9, ""},   // beyond the set-up: no marker there
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        n.installDefaultSetup();
+        if (c.renamed)
+            n.setup.assignRole(c.channel, QLatin1String(c.renamed));
+        n.penButtonChannel = c.channel;
+        EXPECT_EQ(n.penButtonChannelForRecording(why), c.expected);
+        if (*c.reason)
+            EXPECT_TRUE(why.contains(QLatin1String(c.reason))) << why.toStdString();
+        else
+            EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+    }
 }
 
 }  // namespace

@@ -211,6 +211,23 @@ void installVolumePatchPlots(MeshTimeCourseService& service)
 ViewPatchPlotWindows::ViewPatchPlotWindows(MeshTimeCourseService& service, QWidget* parent)
     : m_service(service), m_parent(parent)
 {
+    if (CXZNOpenGLView* view = openGLViewOf(parent))
+        m_meshNotice = QObject::connect(view, &CXZNOpenGLView::meshGoingAway, view, [this](int index) { forgetMesh(index); });
+}
+
+ViewPatchPlotWindows::~ViewPatchPlotWindows()
+{
+    QObject::disconnect(m_meshNotice);
+}
+
+void ViewPatchPlotWindows::forgetMesh(int index)
+{
+    const SurfaceMesh* going = index >= 0 && index < SurfaceScene::kMeshCapacity
+                                   ? &m_service.scene().meshes[size_t(index)]
+                                   : nullptr;
+    for (TimeCoursePlotDlg* w : windows())
+        if (w && (index < 0 || w->mesh == going))
+            w->mesh = nullptr;
 }
 
 void ViewPatchPlotWindows::prune()

@@ -24,6 +24,7 @@
 #include "surface/mesh/surface_mesh.h"
 #include "surface/scene/surface_scene.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "views/slice/contrast_brightness_v16_vmr_dlg.h"
 #include "volumetools/volume_tools_dlg.h"
 
 #include <QAction>
@@ -225,6 +226,23 @@ void CerebrixZn::installDocumentHooks()
     g_DocumentHooks.changeVoxelResolution = [this](CerebrixZnDoc* doc, const QString& name) {
         return changeVoxelResolutionThroughVolumeTools(*this, doc, name);
     };
+    g_DocumentHooks.runCreationContrastDialog = [this](CerebrixZnDoc* doc) {
+        return doc ? runCreationContrastDlg(this, *doc) : CreationContrastChoice{};
+    };
+    // A VTC linked by name joins the recent files and the workspace.
+    g_DocumentHooks.linkedVTCFile = [this](const QString& fileName) {
+        addToRecentlyOpenedFiles(fileName);
+        updateRecentlyOpenedFiles();
+        updateWorkspaceItemsDelayed();
+    };
+    // The segmented volume's boundary becomes the mesh of its 3D view.
+    g_DocumentHooks.reconstructSurface = [this](CerebrixZnDoc* doc, int) {
+        SurfaceScene* scene = doc && doc->Has3DView ? sceneOfView(doc->Linked3DView.data()) : nullptr;
+        if (!scene)
+            return;
+        (void)scene->reconstructSurface(*doc, createMeshesWithExtendedNeighbors);
+        scene->events().redraw();
+    };
     installTimeCourseWindowHooks();
     installCoregistrationHooks();
     installVoiHooks();
@@ -253,6 +271,9 @@ void CerebrixZn::removeDocumentHooks()
     g_DocumentHooks.saveDocAs = nullptr;
     g_DocumentHooks.changeVoxelResolution = nullptr;
     g_DocumentHooks.clearDocumentOfWindow = nullptr;
+    g_DocumentHooks.runCreationContrastDialog = nullptr;
+    g_DocumentHooks.linkedVTCFile = nullptr;
+    g_DocumentHooks.reconstructSurface = nullptr;
     g_TimeCoursePlotHooks.forwardKeyToView = nullptr;
     g_TimeCoursePlotHooks.repaintView = nullptr;
     g_TimeCoursePlotHooks.readSSMColumn = nullptr;

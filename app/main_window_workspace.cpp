@@ -12,6 +12,7 @@
 #include "surface/mesh/dialogs/viewpoint_dlg.h"
 #include "document/document_busy.h"
 #include "document/document_hooks.h"
+#include "spatial/spatial_hooks.h"
 #include "foundation/feedback.h"
 #include "plots/time_course_plot_dlg.h"
 #include "plots/time_course_plot_hooks.h"
@@ -235,6 +236,15 @@ void CerebrixZn::installDocumentHooks()
         updateRecentlyOpenedFiles();
         updateWorkspaceItemsDelayed();
     };
+    // A spatial operation changed what the document's slice view shows.
+    g_SpatialHooks.redrawView = [](CerebrixZnDoc* doc) {
+        if (auto* view = doc ? qobject_cast<CerebrixZnView*>(doc->View.data()) : nullptr)
+            view->slotDocumentChangedUpdate();
+    };
+    g_SpatialHooks.updateViewTitle = [](CerebrixZnDoc* doc) {
+        if (auto* view = doc ? qobject_cast<CerebrixZnView*>(doc->View.data()) : nullptr)
+            view->updateTitle();
+    };
     // The segmented volume's boundary becomes the mesh of its 3D view.
     g_DocumentHooks.reconstructSurface = [this](CerebrixZnDoc* doc, int) {
         SurfaceScene* scene = doc && doc->Has3DView ? sceneOfView(doc->Linked3DView.data()) : nullptr;
@@ -274,6 +284,8 @@ void CerebrixZn::removeDocumentHooks()
     g_DocumentHooks.runCreationContrastDialog = nullptr;
     g_DocumentHooks.linkedVTCFile = nullptr;
     g_DocumentHooks.reconstructSurface = nullptr;
+    g_SpatialHooks.redrawView = nullptr;
+    g_SpatialHooks.updateViewTitle = nullptr;
     g_TimeCoursePlotHooks.forwardKeyToView = nullptr;
     g_TimeCoursePlotHooks.repaintView = nullptr;
     g_TimeCoursePlotHooks.readSSMColumn = nullptr;

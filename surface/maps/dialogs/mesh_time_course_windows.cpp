@@ -512,6 +512,15 @@ void installMeshTimeCourseHooks()
         const SurfaceMapSet* set = mesh ? surfaceMapsOf(*mesh) : nullptr;
         return set ? set->smpFileName : QString();
     };
+    // The cortex-alignment record of a mesh whose maps were replaced.
+    a.discardAlignment = [](SurfaceMesh* mesh) {
+        if (mesh)
+            mesh->alignmentInfo.reset();
+    };
+    a.surfaceNrOfLags = [serviceOfDoc](CerebrixZnDoc& doc) {
+        MeshTimeCourseService* s = serviceOfDoc(doc);
+        return s && s->surfaceNrOfLags > 0 ? s->surfaceNrOfLags : doc.currentNrOfLags;
+    };
     a.loadSMPs = [serviceOfDoc](CerebrixZnDoc& doc, const QString& file) {
         MeshTimeCourseService* s = serviceOfDoc(doc);
         return s && SurfaceMapService::of(s->scene()).loadSMPs(file);

@@ -322,8 +322,8 @@ TEST_F(ProjectCreationScriptTest, DialogAndWizardHandOver)
 
 // A volume made through the dialog gets its checks once the window is up: the
 // convention report, then the contrast window (both options on, the 16-bit
-// title); OK maps the 16-bit volume and, without the save options, goes on
-// to the orientation check, which has no scanner positions to use.
+// title); OK maps the 16-bit volume, writes the V16 file when asked and goes
+// on to the orientation check, which has no scanner positions to use.
 TEST_F(ProjectCreationScriptTest, CreatedVolumeGetsItsChecks)
 {
     for (const bool accept : {false, true}) {
@@ -354,8 +354,9 @@ TEST_F(ProjectCreationScriptTest, CreatedVolumeGetsItsChecks)
             EXPECT_EQ(d->windowTitle(), QStringLiteral(" Contrast And Brightness [16 bit -> 8 bit]"));
             EXPECT_TRUE(d->ApplyImmediatelyChkBx->isChecked());
             EXPECT_TRUE(d->SaveChangesChkBx->isChecked());
+            EXPECT_TRUE(d->SaveV16ChkBx->isChecked());
             d->SaveChangesChkBx->setChecked(false);
-            d->SaveV16ChkBx->setChecked(false);
+            d->SaveV16ChkBx->setChecked(accept);
             (accept ? d->OkBtn : d->CancelBtn)->click();
         });
         for (int waited = 0; waited < 3000 && !shown; waited += 50)
@@ -367,7 +368,8 @@ TEST_F(ProjectCreationScriptTest, CreatedVolumeGetsItsChecks)
         EXPECT_TRUE(doc->RadiologicalConvention);
         if (accept)
             EXPECT_NE(doc->VMRData, before) << "the 16-bit volume was mapped";
-        EXPECT_FALSE(QFile::exists(path("untitled.v16")));
+        EXPECT_EQ(QFile::exists(path("untitled.v16")), accept) << "\"Save 16 bit file (V16)\" after OK";
+        QFile::remove(path("untitled.v16"));
         window->destroyChildWindow(w);
     }
 }

@@ -424,9 +424,12 @@ MDIWindowOpenGL* CerebrixZn::newMDIWindowOpenGL(QWidget* window2D)
 bool CerebrixZn::askToCloseChildWindow(QWidget* window)
 {
     MDIWindow* w = documentWindow(window);
-    if (!closingCX && w && isDocumentBusy(w->doc)) {
+    // A running operation may read the meshes of its document's 3D window too.
+    auto* window3D = w ? nullptr : qobject_cast<MDIWindowOpenGL*>(window);
+    CerebrixZnDoc* inUse = w ? w->doc.data() : window3D ? window3D->document() : nullptr;
+    if (!closingCX && inUse && isDocumentBusy(inUse)) {
         showInfoMessageBox(QStringLiteral("\"%1\" is in use by a running operation; close it when that has ended.")
-                               .arg(w->doc->DocumentName));
+                               .arg(inUse->DocumentName));
         return false;
     }
     if (closingCX)

@@ -19,13 +19,10 @@
 #include "surface/morphing/morphing_engine.h"
 #include "views/slice/slice_view_globals.h"
 
-namespace {
-
+// One entry: the member's name and whether the table (or the access object) holds it.
 #define CXZN_HOOK(table, type, member) ProgramHook{#type "." #member, [] { return bool(table.member); }}
 #define CXZN_ACCESS(access, type, member) \
     ProgramHook{#type "." #member, [] { const auto* a = access(); return a && bool(a->member); }}
-
-}  // namespace
 
 std::vector<ProgramHook> startUpHooks()
 {
@@ -143,6 +140,9 @@ std::vector<ProgramHook> surfaceViewHooks()
         CXZN_HOOK(g_SliceViewHooks, SliceViewHooks, selectFibersFromVoxel),
     };
 }
+
+#undef CXZN_HOOK
+#undef CXZN_ACCESS
 
 QStringList emptyProgramHooks(const std::vector<ProgramHook>& hooks)
 {

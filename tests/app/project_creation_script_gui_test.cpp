@@ -366,8 +366,9 @@ TEST_F(ProjectCreationScriptTest, CreatedVolumeGetsItsChecks)
             "// INFO: Convention of created VMR could not be determined - assuming radiological convention."))
             << rec.logLines.join(u'\n').toStdString();
         EXPECT_TRUE(doc->RadiologicalConvention);
-        if (accept)
+        if (accept) {
             EXPECT_NE(doc->VMRData, before) << "the 16-bit volume was mapped";
+        }
         EXPECT_EQ(QFile::exists(path("untitled.v16")), accept) << "\"Save 16 bit file (V16)\" after OK";
         QFile::remove(path("untitled.v16"));
         window->destroyChildWindow(w);

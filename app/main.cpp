@@ -3,21 +3,16 @@
 #include "app/cerebrix_zn.h"
 #include "app/cerebrix_zn_application.h"
 #include "app/document_window.h"
+#include "app/program_hooks.h"
 #include "app/program_version.h"
 #include "app/shell_globals.h"
 #include "app/startup.h"
 #include "foundation/feedback.h"
 #include "foundation/widget_feedback.h"
-#include "glm/dialogs/glm_options_hooks.h"
-#include "import/headers/analyze_export_readers.h"
-#include "maps/map_gui_hooks.h"
-#include "maps/map_hooks.h"
-#include "registration/registration_engine.h"
 #include "platform/platform.h"
 #include "plots/plot2d_curve_sink.h"
 #include "pluginhost/plugin_install.h"
 #include "pluginhost/plugin_probe.h"
-#include "surface/morphing/morphing_engine.h"
 #include "scripting/cerebrix_zn_interface.h"
 
 #include <QDir>
@@ -63,12 +58,7 @@ int main(int argc, char* argv[])
     installBundledPlugins(QDir(PathToCerebrix).filePath(QStringLiteral("Plugins")), PathToPlugins);
 
     app.createSplashScreenStartUp();
-    installAnalyzeExportReaders();
-    installMapHooks();
-    installRegistrationEngine();
-    installMorphingEngine(morphingInputsOfScene);
-    installMapGuiHooks();
-    installGLMOptionsHooks();
+    installProgramServices();
     systemBigEndian = false;
     MachineEndianType = 1;
     checkUpdateAutoUpdater();

@@ -22,6 +22,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QMetaObject>
 
 namespace {
@@ -252,8 +253,12 @@ void CerebrixZn::openCreationFollowUp(CerebrixZnDoc* doc)
         if (!doc->createGradientFile.isEmpty() && doc->readGRBIntoDMR(doc->createGradientFile)
             && !doc->save())
             showWarningMessageBox(QStringLiteral(" ERROR - Could not save DMR file! "));
-    } else if (doc->createVMR && metaObject()->indexOfSlot("slotVolumeTools()") >= 0) {
-        QMetaObject::invokeMethod(this, "slotVolumeTools");
+    } else if (doc->createVMR) {
+        if (metaObject()->indexOfSlot("slotVolumeTools()") >= 0)
+            QMetaObject::invokeMethod(this, "slotVolumeTools");
+        // The new volume's checks (convention, contrast, save, voxel size,
+        // orientation) follow once its window and the volume tools are up.
+        QTimer::singleShot(800, doc, [doc] { doc->checkVMRStandardsAfterCreation(); });
     }
 }
 

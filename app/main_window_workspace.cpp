@@ -12,6 +12,7 @@
 #include "surface/mesh/dialogs/viewpoint_dlg.h"
 #include "document/document_busy.h"
 #include "document/document_hooks.h"
+#include "spatial/spatial_hooks.h"
 #include "foundation/feedback.h"
 #include "plots/time_course_plot_dlg.h"
 #include "plots/time_course_plot_hooks.h"
@@ -24,6 +25,7 @@
 #include "surface/mesh/surface_mesh.h"
 #include "surface/scene/surface_scene.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "views/slice/contrast_brightness_v16_vmr_dlg.h"
 #include "volumetools/volume_tools_dlg.h"
 
 #include <QAction>
@@ -225,6 +227,32 @@ void CerebrixZn::installDocumentHooks()
     g_DocumentHooks.changeVoxelResolution = [this](CerebrixZnDoc* doc, const QString& name) {
         return changeVoxelResolutionThroughVolumeTools(*this, doc, name);
     };
+    g_DocumentHooks.runCreationContrastDialog = [this](CerebrixZnDoc* doc) {
+        return doc ? runCreationContrastDlg(this, *doc) : CreationContrastChoice{};
+    };
+    // A VTC linked by name joins the recent files and the workspace.
+    g_DocumentHooks.linkedVTCFile = [this](const QString& fileName) {
+        addToRecentlyOpenedFiles(fileName);
+        updateRecentlyOpenedFiles();
+        updateWorkspaceItemsDelayed();
+    };
+    // A spatial operation changed what the document's slice view shows.
+    g_SpatialHooks.redrawView = [](CerebrixZnDoc* doc) {
+        if (auto* view = doc ? qobject_cast<CerebrixZnView*>(doc->View.data()) : nullptr)
+            view->slotDocumentChangedUpdate();
+    };
+    g_SpatialHooks.updateViewTitle = [](CerebrixZnDoc* doc) {
+        if (auto* view = doc ? qobject_cast<CerebrixZnView*>(doc->View.data()) : nullptr)
+            view->updateTitle();
+    };
+    // The segmented volume's boundary becomes the mesh of its 3D view.
+    g_DocumentHooks.reconstructSurface = [this](CerebrixZnDoc* doc, int) {
+        SurfaceScene* scene = doc && doc->Has3DView ? sceneOfView(doc->Linked3DView.data()) : nullptr;
+        if (!scene)
+            return;
+        (void)scene->reconstructSurface(*doc, createMeshesWithExtendedNeighbors);
+        scene->events().redraw();
+    };
     installTimeCourseWindowHooks();
     installCoregistrationHooks();
     installVoiHooks();
@@ -253,6 +281,11 @@ void CerebrixZn::removeDocumentHooks()
     g_DocumentHooks.saveDocAs = nullptr;
     g_DocumentHooks.changeVoxelResolution = nullptr;
     g_DocumentHooks.clearDocumentOfWindow = nullptr;
+    g_DocumentHooks.runCreationContrastDialog = nullptr;
+    g_DocumentHooks.linkedVTCFile = nullptr;
+    g_DocumentHooks.reconstructSurface = nullptr;
+    g_SpatialHooks.redrawView = nullptr;
+    g_SpatialHooks.updateViewTitle = nullptr;
     g_TimeCoursePlotHooks.forwardKeyToView = nullptr;
     g_TimeCoursePlotHooks.repaintView = nullptr;
     g_TimeCoursePlotHooks.readSSMColumn = nullptr;
@@ -391,9 +424,12 @@ MDIWindowOpenGL* CerebrixZn::newMDIWindowOpenGL(QWidget* window2D)
 bool CerebrixZn::askToCloseChildWindow(QWidget* window)
 {
     MDIWindow* w = documentWindow(window);
-    if (!closingCX && w && isDocumentBusy(w->doc)) {
+    // A running operation may read the meshes of its document's 3D window too.
+    auto* window3D = w ? nullptr : qobject_cast<MDIWindowOpenGL*>(window);
+    CerebrixZnDoc* inUse = w ? w->doc.data() : window3D ? window3D->document() : nullptr;
+    if (!closingCX && inUse && isDocumentBusy(inUse)) {
         showInfoMessageBox(QStringLiteral("\"%1\" is in use by a running operation; close it when that has ended.")
-                               .arg(w->doc->DocumentName));
+                               .arg(inUse->DocumentName));
         return false;
     }
     if (closingCX)

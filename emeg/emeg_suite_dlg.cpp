@@ -31,6 +31,15 @@ void EMEGSuiteDlg::initVariables()
         return;
     sourceMesh = &scene.meshes[size_t(scene.currentMesh)];
     SourceSpaceEd->setText(sourceMesh->fileName);
+    QObject::disconnect(m_meshNotice);
+    m_meshNotice = connect(view, &CXZNOpenGLView::meshGoingAway, this, [this](int index) {
+        if (!view || !sourceMesh)
+            return;
+        if (index < 0 || (index < SurfaceScene::kMeshCapacity && sourceMesh == &view->scene().meshes[size_t(index)])) {
+            sourceMesh = nullptr;
+            SourceSpaceEd->clear();
+        }
+    });
 }
 
 // ---- Enabling ----

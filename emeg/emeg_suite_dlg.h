@@ -31,7 +31,7 @@ public:
     explicit EMEGSuiteDlg(QWidget* parent = nullptr);
 
     QPointer<CXZNOpenGLView> view;
-    SurfaceMesh* sourceMesh = nullptr;
+    SurfaceMesh* sourceMesh = nullptr;   // cleared when it leaves the view
 
     // The view's current mesh becomes the source space.
     void initVariables();
@@ -67,4 +67,7 @@ private:
     // Output k of the block into the fields (empty when the plug-in gave none).
     static void takeOutput(const PluginDialogParameters& block, int k, std::initializer_list<QLineEdit*> fields);
     int dataTypeCode() const;
+
+private:
+    QMetaObject::Connection m_meshNotice;
 };

@@ -10,6 +10,7 @@
 #include "protocols/averaging_surface.h"
 #include "protocols/event_related_averaging_dlg.h"
 #include "protocols/event_related_averaging_mtc_dlg.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 #include <memory>
 
@@ -28,6 +29,16 @@ void CerebrixZn::slotEventRelatedAVG()
         dlg->setModal(true);
         dlg->m_GLView = view;
         dlg->m_Doc = view->document();
+        // The window closes with the 3D view (or its scene emptied): the set-up ends.
+        if (CXZNOpenGLView* gl = openGLViewOf(scene->glView)) {
+            EventRelatedAveragingMTCDlg* set = dlg.get();
+            connect(gl, &CXZNOpenGLView::meshGoingAway, set, [set](int index) {
+                if (index >= 0)
+                    return;
+                set->m_GLView = nullptr;
+                set->reject();
+            });
+        }
         dlg->initDlg();
         dlg->exec();
         return;

@@ -10,6 +10,7 @@
 #include "protocols/protocol_mesh_access.h"
 #include "protocols/protocol_model.h"
 #include "protocols/stimulation_protocol_dlg.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 void CerebrixZn::slotStimulationProtocol()
 {
@@ -40,8 +41,18 @@ void CerebrixZn::slotStimulationProtocol()
     dlg->setTarget(nullptr, nullptr);
     QWidget* active = workspaceZN() ? workspaceZN()->activeChildWindow() : nullptr;
     if (qobject_cast<MDIWindowOpenGL*>(active) && g_ProtocolMeshAccess.currentMesh) {
-        if (const void* mesh = g_ProtocolMeshAccess.currentMesh(active))
+        if (const void* mesh = g_ProtocolMeshAccess.currentMesh(active)) {
             dlg->setTarget(nullptr, mesh);
+            // The mesh stops being the target before it leaves its view.
+            if (CXZNOpenGLView* view = openGLViewOf(static_cast<MDIWindowOpenGL*>(active)->glView)) {
+                QPointer<StimulationProtocolDlg> guarded = dlg;
+                dlg->setMeshNotice(connect(view, &CXZNOpenGLView::meshGoingAway, dlg, [guarded, view, mesh](int index) {
+                    if (guarded && (index < 0 || (index < SurfaceScene::kMeshCapacity &&
+                                                  &view->scene().meshes[size_t(index)] == mesh)))
+                        guarded->detachMesh(mesh);
+                }));
+            }
+        }
     } else if (auto* window = qobject_cast<MDIWindow*>(active)) {
         CerebrixZnDoc* doc = window->document();
         const QString type = doc ? doc->TypeExtension.toLower() : QString();

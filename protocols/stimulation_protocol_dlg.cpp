@@ -126,8 +126,16 @@ void StimulationProtocolDlg::connectWidgets()
 
 void StimulationProtocolDlg::setTarget(CerebrixZnDoc* doc, const void* mesh)
 {
+    QObject::disconnect(m_meshNotice);
+    m_meshNotice = {};
     m_protocolDoc = doc;
     m_protocolMesh = mesh;
+}
+
+void StimulationProtocolDlg::setMeshNotice(QMetaObject::Connection notice)
+{
+    QObject::disconnect(m_meshNotice);
+    m_meshNotice = notice;
 }
 
 void StimulationProtocolDlg::detachDocument(CerebrixZnDoc* doc)
@@ -138,8 +146,11 @@ void StimulationProtocolDlg::detachDocument(CerebrixZnDoc* doc)
 
 void StimulationProtocolDlg::detachMesh(const void* mesh)
 {
-    if (mesh && m_protocolMesh == mesh)
+    if (mesh && m_protocolMesh == mesh) {
         m_protocolMesh = nullptr;
+        QObject::disconnect(m_meshNotice);
+        m_meshNotice = {};
+    }
 }
 
 // ---- Refresh ----

@@ -43,6 +43,8 @@ public:
     // A closing document or mesh stops being the target.
     void detachDocument(CerebrixZnDoc* doc);
     void detachMesh(const void* mesh);
+    // The 3D view's notice that ends a mesh target; the next target replaces it.
+    void setMeshNotice(QMetaObject::Connection notice);
     // The workspace's active child window (MDIWindow or MDIWindowOpenGL); set by the main window.
     std::function<QWidget*()> activeWindow;
 
@@ -114,6 +116,7 @@ private:
     ProtocolEditor m_editor;
     QPointer<CerebrixZnDoc> m_protocolDoc;
     const void* m_protocolMesh = nullptr;
+    QMetaObject::Connection m_meshNotice;
     QPointer<ProtocolTimeCoursePlotDlg> m_plotDlg;
     QPointer<QTimer> m_timer;
     bool m_intervalOptionsShown = true;

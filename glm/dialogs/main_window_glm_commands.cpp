@@ -16,6 +16,7 @@
 #include "plots/plot2d_dlg.h"
 #include "protocols/prt_file.h"
 #include "surface/maps/mesh_time_course.h"
+#include "surface/maps/mesh_time_course_service.h"
 #include "surface/scene/surface_scene.h"
 #include "views/slice/cerebrix_zn_view.h"
 
@@ -161,7 +162,12 @@ void CerebrixZn::slotLinearCorrelation()
         (void)doc->saveFileRTC(rtc, 2);   // a failed write has said so
     doc->CrossCorrelation = dlg.crossCorrelation();
     doc->glmIntensityThreshold = dlg.editorIntensityThreshold;
-    doc->currentNrOfLags = std::max(1, dlg.nrOfLags());
+    // Mesh runs keep their lag count in their 3D view, the others in the document.
+    auto* window3d = code == 3 ? qobject_cast<MDIWindowOpenGL*>(workspaceZN()->activeChildWindow()) : nullptr;
+    if (SurfaceScene* scene = window3d && window3d->glView ? sceneOfView(window3d->glView) : nullptr)
+        MeshTimeCourseService::of(*scene).surfaceNrOfLags = std::max(1, dlg.nrOfLags());
+    else
+        doc->currentNrOfLags = std::max(1, dlg.nrOfLags());
     repaintAndLetEventsRun(*this);
     showBusyCursor();
     doc->computeLinearCorrelation(code, mesh);

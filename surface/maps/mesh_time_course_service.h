@@ -83,6 +83,9 @@ public:
     float mtcInfoTR = 0.0f;
     QString mtcInfoProtocolFileName;
 
+    // Lags of the view's surface cross-correlation maps (0: none chosen yet).
+    int surfaceNrOfLags = 0;
+
     // The depth range shared with the maps sampled from volumes.
     float& samplingDepthStart();
     float& samplingDepthEnd();

@@ -75,6 +75,16 @@ void MovieStudio::releaseResources()
     playTimer = nullptr;
 }
 
+void MovieStudio::meshGoingAway(CXZNOpenGLView* from, int index)
+{
+    if (!from || from != view)
+        return;
+    if (index < 0 || (index < SurfaceScene::kMeshCapacity && mesh == &from->scene().meshes[size_t(index)])) {
+        stopTimer();
+        mesh = nullptr;
+    }
+}
+
 void MovieStudio::stopTimer()
 {
     if (playTimer && playTimer->isActive())

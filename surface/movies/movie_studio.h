@@ -43,6 +43,8 @@ public:
     int currentPlayState = 0;
     int currentSubFrame = 0;
     QTimer* timer() const { return playTimer; }
+    // A mesh of `from` leaves (-1: all): the player stops and lets it go.
+    void meshGoingAway(CXZNOpenGLView* from, int index);
 
 public slots:
     void on_loadCMV();

@@ -157,6 +157,15 @@ void installSceneMovies(CXZNOpenGLView& view)
     movies.hooks.viewpointChanged = [&view] { view.updateViewpointDlg(); };
     movies.hooks.saveSnapshot = [&view](const QString& name) { return view.saveSnapshot(name); };
     view.renderer().addSection(std::make_unique<ScreenBitmapSection>(movies));
+    QObject::connect(&view, &CXZNOpenGLView::meshGoingAway, &view, [&view](int index) {
+        CerebrixZn* main = cxznMainWnd();
+        if (!main)
+            return;
+        if (auto* dlg = qobject_cast<VertexMovieDlg*>(main->followedDialog(FollowedDialog::VertexMovie)))
+            dlg->meshGoingAway(&view, index);
+        if (MovieStudio* studio = movieStudio())
+            studio->meshGoingAway(&view, index);
+    });
 }
 
 CXZNOpenGLView* activeOpenGLView()

@@ -96,6 +96,16 @@ MeshVertexMovie* VertexMovieDlg::playableMovie()
     return m && m->nrOfStates >= 2 && m->getOverallNumberOfFrames() != 0 ? m : nullptr;
 }
 
+void VertexMovieDlg::meshGoingAway(CXZNOpenGLView* from, int index)
+{
+    if (!from || from != view)
+        return;
+    if (index < 0 || (index < SurfaceScene::kMeshCapacity && mesh == &from->scene().meshes[size_t(index)])) {
+        stopTimer();
+        mesh = nullptr;
+    }
+}
+
 void VertexMovieDlg::stopTimer()
 {
     if (playTimer && playTimer->isActive())

@@ -34,6 +34,8 @@ public:
     void releaseResources();
 
     QTimer* timer() const { return playTimer; }
+    // A mesh of `from` leaves (-1: all): the player stops and lets it go.
+    void meshGoingAway(CXZNOpenGLView* from, int index);
     int shownFrame() const { return currentFrame; }
 
 public slots:

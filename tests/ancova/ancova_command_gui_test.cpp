@@ -2,14 +2,19 @@
 // a within factor of three levels filled by Auto Assign, GO, the AVA file and
 // the "<ANCOVA>" map with statsmodels' F at every voxel; an aborted run, a
 // cancelled dialog and a refused design keep the earlier result; native maps
-// as input; and the region tables' hook on its Table page.
+// as input; the surface maps of a 3D window's mesh; and the region tables'
+// hook on its Table page.
 
 #include "ancova/ancova_hooks.h"
 #include "ancova/dialogs/ancova_dlg.h"
 #include "app/document_window.h"
 #include "app/html_infos_dlg.h"
 #include "document/cerebrix_zn_doc.h"
+#include "app/workspace_zn.h"
 #include "foundation/recording_feedback.h"
+#include "surface/maps/surface_map_block.h"
+#include "surface/mesh/sphere_mesh.h"
+#include "surface/view/cxzn_opengl_view.h"
 #include "tests/ancova/ancova_test_support.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/support/python_reference.h"
@@ -17,8 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMdiSubWindow>
 
 #include <random>
 
@@ -250,4 +257,72 @@ TEST_F(AncovaCommandTest, RegionTableHookOpensTheTablePage)
     EXPECT_TRUE(QFile::exists(dir.filePath("ANCOVA.html"))) << rec.lastMessageText().toStdString();
     EXPECT_TRUE(window->findChild<HTMLInfosDlg*>());
     QDir::setCurrent(old);
+}
+
+TEST_F(AncovaCommandTest, SurfaceMapsOfA3DWindowMeshGiveStatsmodelsF)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "pandas", "statsmodels");
+    MDIWindow* vmr = window->newMDIWindow(true);
+    ASSERT_TRUE(vmr && vmr->doc);
+    vmr->doc->TypeExtension = QStringLiteral(".vmr");
+    MDIWindowOpenGL* window3d = window->newMDIWindowOpenGL(vmr);
+    CXZNOpenGLView* view = window3d ? openGLViewOf(window3d->glView) : nullptr;
+    ASSERT_TRUE(view);
+    SurfaceMesh sphere;
+    QString why;
+    ASSERT_TRUE(buildSphereMesh(3, 40.0f, 0, 0, 0, sphere, why)) << why.toStdString();
+    ASSERT_TRUE(view->scene().placeBuiltMesh(std::move(sphere), false));
+    SurfaceMesh& mesh = *view->scene().current();
+    const int n = mesh.nrOfVertices;
+    // Three conditions of six subjects: one map per subject and condition, "P<s>: <condition>".
+    const char* conditions[] = {"Faces", "Houses", "Tools"};
+    std::mt19937 rng(11);
+    std::normal_distribution<double> z(0.0, 1.0);
+    std::vector<float> values(size_t(kSubjects) * 3 * size_t(n));
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = float(z(rng) + 0.4 * double(i / size_t(n) % 3));
+    for (int s = 0; s < kSubjects; ++s)
+        for (int c = 0; c < 3; ++c) {
+            QString scene = view->scene().currentFileName;
+            createSMPFromData(values.data() + size_t(s * 3 + c) * size_t(n), mesh, 1,
+                              QStringLiteral("P%1: %2").arg(s + 1).arg(QLatin1String(conditions[c])), 0, 0, 0, false,
+                              0, scene);
+        }
+    surfaceMapsOf(mesh)->smpFileName = dir.filePath(QStringLiteral("subjects.smp"));
+    window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window3d->parentWidget()));
+    QApplication::processEvents();
+
+    run(2, [](ANCOVADlg* d) {
+        EXPECT_TRUE(d->inputFromSMP);
+        EXPECT_EQ(d->nrOfSubjects, kSubjects);
+        EXPECT_EQ(d->nrOfLevels[0], 3);
+        d->ui.OkBtn->click();
+    });
+    EXPECT_FALSE(rec.lastMessageText().contains("not available")) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(vmr->doc->ancovaDesignType, 1) << rec.lastMessageText().toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath("subjects.ava")));
+    ASSERT_EQ(nrOfSurfaceMaps(mesh), kSubjects * 3 + 1);
+    const SurfaceMap& result = surfaceMapsOf(mesh)->maps.back();
+    EXPECT_EQ(result.smpDF1, 2);
+    EXPECT_EQ(result.smpDF2, 10);
+    EXPECT_EQ(surfaceMapsOf(mesh)->smpShownMaps, std::vector<int>{kSubjects * 3});
+    ASSERT_EQ(result.smpData.size(), size_t(n));
+
+    // statsmodels' repeated-measures F at the first vertices; every vertex finite.
+    constexpr int kChecked = 24;
+    QString tables;
+    for (int x = 0; x < kChecked; ++x)
+        for (int s = 0; s < kSubjects; ++s)
+            for (int c = 0; c < 3; ++c)
+                tables += QString::number(double(values[size_t(s * 3 + c) * size_t(n) + size_t(x)]), 'g', 9) + ' ';
+    QFile f(dir.filePath("vertex_tables.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(tables.toLatin1());
+    f.close();
+    const auto ref = anovaRMFPerTable(f.fileName(), kSubjects, 3);
+    ASSERT_EQ(ref.size(), size_t(kChecked));
+    for (int x = 0; x < kChecked; ++x)
+        EXPECT_NEAR(result.smpData[size_t(x)], ref[size_t(x)], 1e-4 * std::max(1.0, ref[size_t(x)])) << "vertex " << x;
+    for (float v : result.smpData)
+        ASSERT_TRUE(std::isfinite(v));
 }

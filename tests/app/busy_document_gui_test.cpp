@@ -1,4 +1,5 @@
-// A document that a running operation works on does not close.
+// A document that a running operation works on does not close, nor does
+// its 3D window (the operation may read the window's meshes).
 #include "app/cerebrix_zn.h"
 #include "app/document_window.h"
 #include "document/cerebrix_zn_doc.h"
@@ -27,6 +28,22 @@ TEST_F(BusyDocumentTest, CloseIsRefusedWhileAnOperationRuns)
     }
     EXPECT_FALSE(isDocumentBusy(w->doc));
     EXPECT_TRUE(window->askToCloseChildWindow(w));   // unmodified: closes without a question
+}
+
+TEST_F(BusyDocumentTest, ItsThreeDWindowStaysWhileAnOperationRuns)
+{
+    RecordingFeedback rec;
+    MDIWindow* w = window->newMDIWindow(true);
+    w->doc->DocumentName = QStringLiteral("anat.vmr");
+    MDIWindowOpenGL* scene = window->newMDIWindowOpenGL(w);
+    ASSERT_TRUE(scene);
+    ASSERT_EQ(scene->document(), w->doc.data());
+    {
+        const DocumentBusyScope busy(w->doc);
+        EXPECT_FALSE(window->askToCloseChildWindow(scene));
+        EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("\"anat.vmr\" is in use by a running operation")));
+    }
+    EXPECT_TRUE(window->askToCloseChildWindow(scene));   // no meshes: closes without a question
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The CreateProject... script calls through a script engine against a
 // recording project build: the settings each call writes, the log line that
-// repeats it, refusals, failures and the overwrite question.
+// repeats it, refusals, failures and the overwrite question; the dialog's
+// hand-over and the checks that follow a new anatomical volume.
 #include "app/cerebrix_zn.h"
 #include "app/document_window.h"
 #include "app/project_creation_hooks.h"
@@ -12,11 +13,16 @@
 #include "scripting/script_calls.h"
 #include "scripting/script_state.h"
 #include "tests/support/main_window_suite.h"
+#include "tests/support/when_modal_shows.h"
+#include "views/slice/contrast_brightness_v16_vmr_dlg.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJSEngine>
+#include <QCheckBox>
 #include <QMdiArea>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -311,6 +317,61 @@ TEST_F(ProjectCreationScriptTest, DialogAndWizardHandOver)
         }
         EXPECT_TRUE(rec.logLines.contains(QString::fromLatin1(c.echo).arg(path("a.dcm"), dir.path())))
             << rec.logLines.join(u'\n').toStdString();
+    }
+}
+
+// A volume made through the dialog gets its checks once the window is up: the
+// convention report, then the contrast window (both options on, the 16-bit
+// title); OK maps the 16-bit volume, writes the V16 file when asked and goes
+// on to the orientation check, which has no scanner positions to use.
+TEST_F(ProjectCreationScriptTest, CreatedVolumeGetsItsChecks)
+{
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "OK" : "Cancel");
+        rec.clear();
+        MDIWindow* w = window->newMDIWindow(false);
+        CerebrixZnDoc* doc = w->doc;
+        doc->createVMR = true;
+        doc->createSourceFormat = QStringLiteral("DICOM");
+        doc->createFirstSourceFile = path("a.dcm");
+        doc->createTargetFolder = dir.path();
+        doc->createNrOfSlices = 4;
+        doc->createImageColumns = doc->createImageRows = 4;
+        doc->createBytesPerPixel = 2;
+        ASSERT_TRUE(window->createProjectFromDlgOrWzd(w, doc, false));
+        ASSERT_EQ(doc->TypeExtension, QStringLiteral(".vmr"));
+        doc->V16Data.assign(64, 0);
+        for (size_t i = 0; i < 64; ++i)
+            doc->V16Data[i] = static_cast<unsigned short>(40 * i);
+        doc->computeV16MinMaxMedian();
+        const std::vector<unsigned char> before = doc->VMRData;
+        bool shown = false;
+        const ModalCheck contrast = whenModalShows([&](QWidget* m) {
+            auto* d = qobject_cast<ContrastBrightnessV16VMRDlg*>(m);
+            ASSERT_TRUE(d);
+            shown = true;
+            EXPECT_EQ(d->objectName(), QStringLiteral("ContrastBrightnessV16VMRDlg"));
+            EXPECT_EQ(d->windowTitle(), QStringLiteral(" Contrast And Brightness [16 bit -> 8 bit]"));
+            EXPECT_TRUE(d->ApplyImmediatelyChkBx->isChecked());
+            EXPECT_TRUE(d->SaveChangesChkBx->isChecked());
+            EXPECT_TRUE(d->SaveV16ChkBx->isChecked());
+            d->SaveChangesChkBx->setChecked(false);
+            d->SaveV16ChkBx->setChecked(accept);
+            (accept ? d->OkBtn : d->CancelBtn)->click();
+        });
+        for (int waited = 0; waited < 3000 && !shown; waited += 50)
+            QTest::qWait(50);
+        ASSERT_TRUE(contrast.ran());
+        EXPECT_TRUE(rec.logLines.join(u'\n').contains(
+            "// INFO: Convention of created VMR could not be determined - assuming radiological convention."))
+            << rec.logLines.join(u'\n').toStdString();
+        EXPECT_TRUE(doc->RadiologicalConvention);
+        if (accept) {
+            EXPECT_NE(doc->VMRData, before) << "the 16-bit volume was mapped";
+        }
+        EXPECT_EQ(QFile::exists(path("untitled.v16")), accept) << "\"Save 16 bit file (V16)\" after OK";
+        QFile::remove(path("untitled.v16"));
+        window->destroyChildWindow(w);
     }
 }
 

@@ -1,12 +1,15 @@
 // The source-analysis suite on a main window: its start state and enabling,
 // and each step run through a recording plug-in that notes the parameter
 // block it was given (slots per step, cuts to integers, reset values) and
-// answers with outputs that chain into the later pages.
+// answers with outputs that chain into the later pages; the source mesh
+// let go when it leaves its view.
 #include "app/cerebrix_zn.h"
 #include "app/shell_globals.h"
 #include "emeg/emeg_suite_dlg.h"
 #include "foundation/recording_feedback.h"
 #include "pluginhost/plugin_parameters.h"
+#include "surface/mesh/sphere_mesh.h"
+#include "surface/view/cxzn_opengl_view.h"
 #include "tests/support/main_window_suite.h"
 
 #include <QCheckBox>
@@ -170,4 +173,24 @@ TEST_F(EMEGSuite, AStepThatCannotBeLaunchedLeavesItsFields)
     EXPECT_EQ(dlg.CovarianceOutputFileEd->text(), QStringLiteral("old.cvx"));
     EXPECT_EQ(dlg.CovarianceInputFileEd->text(), QStringLiteral("mine.cvx"));
     EXPECT_EQ(window->pluginDialogParameters().floats[0], -999.999f);   // reset all the same
+}
+
+TEST_F(EMEGSuite, SourceMeshLeavesWithItsView)
+{
+    EMEGSuiteDlg dlg(window);
+    auto view = std::make_unique<CXZNOpenGLView>();
+    SurfaceMesh sphere;
+    QString why;
+    ASSERT_TRUE(buildSphereMesh(3, 40.0f, 0, 0, 0, sphere, why)) << why.toStdString();
+    ASSERT_TRUE(view->scene().placeBuiltMesh(std::move(sphere), false));
+    dlg.view = view.get();
+    dlg.initVariables();
+    ASSERT_EQ(dlg.sourceMesh, view->scene().current());
+    EXPECT_EQ(dlg.SourceSpaceEd->text(), view->scene().current()->fileName);
+    EXPECT_FALSE(dlg.SourceSpaceEd->text().isEmpty());
+    view->scene().deleteAllMeshes();
+    EXPECT_EQ(dlg.sourceMesh, nullptr);
+    EXPECT_TRUE(dlg.SourceSpaceEd->text().isEmpty());
+    view.reset();   // no notice reaches the dialog after the view
+    EXPECT_EQ(dlg.view, nullptr);
 }

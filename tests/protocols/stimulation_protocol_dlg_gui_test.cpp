@@ -1,7 +1,8 @@
 // The stimulation protocol editor offscreen, driven by object name: its form,
 // edits through the widgets, the check timer and apply button against the
 // active window, PRT load and save, imports, the options dialog, the plot
-// window, a closing target window and a script edit refreshing the editor.
+// window, a closing target window or 3D window and a script edit refreshing
+// the editor.
 #include "foundation/color_chooser.h"
 #include "app/cerebrix_zn.h"
 
@@ -20,6 +21,9 @@
 #include "protocols/stimulation_protocol_dlg.h"
 #include "protocols/stimulation_protocol_options_dlg.h"
 #include "scripting/cerebrix_zn_interface.h"
+#include "surface/maps/mesh_time_course.h"
+#include "surface/mesh/sphere_mesh.h"
+#include "surface/view/cxzn_opengl_view.h"
 #include "scripting/script_runtime.h"
 #include "scripting/script_session.h"
 #include "scripting/script_state.h"
@@ -357,6 +361,53 @@ TEST_F(EditorOnMainWindow, ImportByFullPathAndClosingTheTargetWindow)
     feedback.clear();
     dlg->slotImportPRTFromTDATFile();
     EXPECT_EQ(feedback.lastMessageText(), QStringLiteral("INFO - To use this function, a document must be available."));
+}
+
+// A mesh target lets go when its mesh leaves the view: the 3D window closes
+// (the time-point field then read the freed mesh), or its scene is emptied.
+TEST_F(EditorOnMainWindow, MeshTargetEndsWithItsView)
+{
+    MDIWindow* vmr = addDocumentWindow(".vmr", "anat");
+    vmr->doc->VTCNrOfVolumes = 40;
+    const auto meshWindow = [&] {
+        MDIWindowOpenGL* w = window->newMDIWindowOpenGL(vmr);
+        CXZNOpenGLView* view = w ? openGLViewOf(w->glView) : nullptr;
+        SurfaceMesh sphere;
+        QString why;
+        EXPECT_TRUE(view && buildSphereMesh(3, 40.0f, 0, 0, 0, sphere, why)) << why.toStdString();
+        if (!view)
+            return std::pair<MDIWindowOpenGL*, CXZNOpenGLView*>{w, nullptr};
+        SurfaceMesh* mesh = view->scene().placeBuiltMesh(std::move(sphere), false);
+        EXPECT_TRUE(mesh);
+        if (mesh)
+            ensureTimeCourse(*mesh).mtcNrOfTimePoints = 60;
+        activate(w);
+        return std::pair{w, view};
+    };
+    for (const bool closeWindow : {true, false}) {
+        SCOPED_TRACE(closeWindow ? "window closed" : "scene emptied");
+        auto [w3d, view] = meshWindow();
+        ASSERT_TRUE(view);
+        StimulationProtocolDlg* dlg = openEditor();
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_EQ(dlg->protocolMesh(), view->scene().current());
+        addNamedCondition(dlg, QStringLiteral("Rest"));
+        EXPECT_EQ(dlg->getMaxTimePoint(), 60);   // the mesh's time course is read
+        if (closeWindow) {
+            window->destroyChildWindow(w3d);
+            settle(10);
+        } else {
+            view->scene().deleteAllMeshes();
+        }
+        EXPECT_EQ(dlg->protocolMesh(), nullptr);
+        auto* points = child<QSpinBox>(dlg, "NrOfTimePointsSpBx");
+        points->setValue(points->value() + 5);
+        settle(10);
+        EXPECT_EQ(dlg->getMaxTimePoint(), 0);
+        if (!closeWindow)
+            window->destroyChildWindow(w3d);
+        settle(10);
+    }
 }
 
 TEST_F(EditorOnMainWindow, OptionsDialogResults)

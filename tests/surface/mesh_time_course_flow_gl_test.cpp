@@ -336,10 +336,14 @@ TEST_F(MeshTimeCourseFlow, RegionGlmGlmMapsAndCortexMaskReachTheViewsMesh)
 
     // A correlation of the mesh's run: the editor gets its time points and
     // protocol, the map lands on the mesh, the reference is kept beside the MTC.
+    // The mesh run's lag count stays with the view; the document's is the volumes'.
+    doc->currentNrOfLags = 7;
+    int lags = 0;
     {
         const ModalCheck dialog = whenModalShows([&](QWidget* w) {
             auto* dlg = qobject_cast<CorrelationTestDlg*>(w);
             ASSERT_TRUE(dlg);
+            lags = dlg->nrOfLags();
             EXPECT_EQ(dlg->model.values.size(), size_t(kVolumes));
             ASSERT_EQ(dlg->model.conditions.size(), 2u);
             // As clicks on the conditions do: rest 0, task 1.
@@ -351,6 +355,8 @@ TEST_F(MeshTimeCourseFlow, RegionGlmGlmMapsAndCortexMaskReachTheViewsMesh)
         ASSERT_TRUE(dialog.ran());
     }
     ASSERT_EQ(set->smpNrOfMaps(), 2) << feedback.lastMessageText().toStdString();
+    EXPECT_EQ(service.surfaceNrOfLags, std::max(1, lags));
+    EXPECT_EQ(doc->currentNrOfLags, 7);
     const SurfaceMap& r = set->maps[1];
     EXPECT_EQ(r.smpMapName, "<CORRELATION>");
     EXPECT_NEAR(r.smpData[0], 1.0f, 1e-4);   // the reference is the data's own block pattern

@@ -733,3 +733,53 @@ TEST_F(PatchWindowTest, PatchGlmOnAnMdmReportsUnderThePatchsName)
     EXPECT_EQ(doc->contrastNames, QStringList{"own"});
     EXPECT_EQ(doc->nrOfContrasts, 1);
 }
+
+// The view's meshes leave: the plot windows let the mesh go and the patch
+// window closes, before the slot is emptied (the scene replaced) or freed
+// (the 3D window closed).
+TEST_F(PatchWindowTest, PlotAndPatchWindowsLetTheLeavingMeshGo)
+{
+    for (const bool closeWindow : {false, true}) {
+        SCOPED_TRACE(closeWindow ? "window closed" : "scene replaced");
+        if (!view->scene().current())
+            view->scene().placeBuiltMesh(flatGrid(), false);
+        SurfaceMesh& mesh = *view->scene().current();
+        const QString mtc = twoPatchesAndTheirMtc(mesh, dir, 4);
+        ASSERT_FALSE(mtc.isEmpty());
+        ASSERT_TRUE(view->timeCourses().switchToMTC(mtc, true));
+        view->slotPatchOfInterestAnalysisDlg();
+        QPointer<PatchOfInterestDlg> dlg = patchWindow();
+        ASSERT_TRUE(dlg);
+        ASSERT_EQ(dlg->m_Mesh, &mesh);
+        dlg->selectAllPOIs();
+        dlg->ShowPOIsBtn->click();
+        dlg->m_View->showPOITimeCourse(&mesh, 0, true, false);
+        ASSERT_EQ(plotWindows().size(), 1);
+        QPointer<TimeCoursePlotDlg> plot = plotWindows().front();
+        ASSERT_EQ(plot->mesh, &mesh);
+        int notices = 0, lastIndex = 0;
+        QObject listener;
+        QObject::connect(view, &CXZNOpenGLView::meshGoingAway, &listener, [&](int index) {
+            ++notices;
+            lastIndex = index;
+            EXPECT_GT(view->scene().meshCount, 0) << "sent while the meshes are there";
+        });
+        if (closeWindow) {
+            window->destroyChildWindow(window3D);
+            QApplication::processEvents();
+            view = nullptr;
+            window3D = nullptr;
+            EXPECT_FALSE(plot);   // the view's plot windows go with it
+        } else {
+            view->scene().deleteAllMeshes();
+            ASSERT_TRUE(plot);
+            EXPECT_EQ(plot->mesh, nullptr);
+            EXPECT_EQ(plot->funcPatchIndices[0], -1);
+            delete plot.data();
+        }
+        EXPECT_EQ(notices, 1);
+        EXPECT_EQ(lastIndex, -1);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(dlg) << "the patch window goes with the meshes";
+    }
+}

@@ -23,6 +23,9 @@
 #include "tests/support/main_window_suite.h"
 #include "tests/support/when_modal_shows.h"
 #include "tests/volumetools/hemisphere_phantom.h"
+#include "tests/surface/white_matter_phantom.h"
+#include "surface/mesh/srf_file.h"
+#include "surface/scene/surface_scene.h"
 #include "anatomy/dialogs/automatic_segmentation_dlg.h"
 #include "volumetools/get_integer_input_dlg.h"
 
@@ -495,6 +498,36 @@ TEST_F(TalairachTab, AutomaticSegmentationFromTheButtonAsksForTheCutAndWritesBes
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("TempSigmaMask.vmr")));
     EXPECT_EQ(waited, 2000 * 3 + 1000 * 2);
     VolumeToolsDlg::autoSegmentationWait = nullptr;
+}
+
+// The automatic segmentation's mesh steps on a white-matter phantom: the
+// volume tools open the 3D view, the document rebuilds the boundary into it
+// and saves the mesh; the file reads back as a surface of the blob's genus.
+TEST_F(TalairachTab, SegmentationMeshStepsBuildAndSaveTheBoundaryMesh)
+{
+    const WhiteMatterPhantom blob(0.5, false);
+    const QString name = dir.filePath("wm.vmr");
+    ASSERT_TRUE(gSaveVMR(name, blob.n, blob.n, blob.n, blob.voxels.data()));
+    CerebrixZnDoc* doc = nullptr;
+    VolumeToolsDlg* tools = openTools(doc, name);
+    ASSERT_NE(tools, nullptr);
+    tools->slotSurfaceModule();
+    ASSERT_TRUE(doc->Has3DView);
+    SurfaceScene* scene = sceneOfView(doc->Linked3DView.data());
+    ASSERT_NE(scene, nullptr);
+    doc->reconstructBoundary(400000);
+    ASSERT_NE(scene->current(), nullptr) << rec.lastMessageText().toStdString();
+    const int vertices = scene->current()->nrOfVertices;
+    EXPECT_GT(vertices, 500);
+    const QString srf = dir.filePath("wm_LH_RECO.srf");
+    ASSERT_TRUE(doc->saveMesh(srf)) << rec.lastMessageText().toStdString();
+    SurfaceMesh back;
+    SrfExtras extras;
+    QString why;
+    ASSERT_TRUE(readSrfFile(srf, back, extras, why)) << why.toStdString();
+    EXPECT_EQ(back.nrOfVertices, vertices);
+    const SurfaceTopology topology = surfaceTopology(back);
+    EXPECT_EQ(topology.euler, 2) << describe(topology);   // one blob without a handle
 }
 
 }  // namespace

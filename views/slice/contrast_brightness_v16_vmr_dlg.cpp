@@ -212,3 +212,29 @@ bool runContrastBrightnessV16Dlg(QWidget* parent, CerebrixZnDoc& doc)
     return accepted;
 }
 
+CreationContrastChoice runCreationContrastDlg(QWidget* parent, CerebrixZnDoc& doc)
+{
+    const bool has16Bit = !doc.V16Data.empty();
+    ContrastBrightnessV16VMRDlg dlg(parent, "ContrastBrightnessV16VMRDlg", true);
+    dlg.setDocument(&doc);
+    dlg.initDlg();
+    dlg.ApplyImmediatelyChkBx->setChecked(true);
+    dlg.SaveChangesChkBx->setChecked(true);
+    if (has16Bit) {
+        dlg.setWindowTitle(QStringLiteral(" Contrast And Brightness [16 bit -> 8 bit]"));
+        dlg.genuine16Bit = true;
+    }
+    CreationContrastChoice choice;
+    if (dlg.exec() != QDialog::Accepted)
+        return choice;
+    choice.accepted = true;
+    choice.saveChanges = dlg.SaveChangesChkBx->isChecked();
+    choice.saveV16 = dlg.SaveV16ChkBx->isChecked();
+    dlg.commitInvertedVolume();
+    showBusyCursor();
+    doc.convert16To8Bit(g_DefaultContrast, g_DefaultBrightness, dlg.genuine16Bit, true, false);
+    hideBusyCursor();
+    if (auto* view = qobject_cast<CerebrixZnView*>(doc.View.data()))
+        view->slotDocumentChangedUpdate();
+    return choice;
+}

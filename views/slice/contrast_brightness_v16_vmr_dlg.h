@@ -6,6 +6,7 @@
 // press returns to the document's own); OK commits it with
 // commitInvertedVolume(), Cancel leaves the document's 16-bit volume as it was.
 
+#include "document/document_hooks.h"
 #include "anatomy/v16_conversion.h"
 #include "foundation/form_dialog_base.h"
 #include "ui_contrast_brightness_v16_vmr_dlg_base.h"
@@ -71,3 +72,9 @@ private:
 // defaults; Cancel puts back the 8-bit volume, the 16-bit volume and the
 // stored defaults. True after OK.
 bool runContrastBrightnessV16Dlg(QWidget* parent, CerebrixZnDoc& doc);
+
+// The contrast step after a volume was made: the window with "Apply
+// immediately" and "Save changes to file" on (16-bit mode and title when the
+// document holds a 16-bit volume); OK maps the volume to 8 bit with the
+// chosen values. The choice says what the caller saves.
+CreationContrastChoice runCreationContrastDlg(QWidget* parent, CerebrixZnDoc& doc);

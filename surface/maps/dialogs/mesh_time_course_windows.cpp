@@ -1,5 +1,6 @@
 #include "surface/maps/dialogs/mesh_time_course_windows.h"
 
+#include "ancova/ancova_surface.h"
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
@@ -210,6 +211,23 @@ void installVolumePatchPlots(MeshTimeCourseService& service)
 ViewPatchPlotWindows::ViewPatchPlotWindows(MeshTimeCourseService& service, QWidget* parent)
     : m_service(service), m_parent(parent)
 {
+    if (CXZNOpenGLView* view = openGLViewOf(parent))
+        m_meshNotice = QObject::connect(view, &CXZNOpenGLView::meshGoingAway, view, [this](int index) { forgetMesh(index); });
+}
+
+ViewPatchPlotWindows::~ViewPatchPlotWindows()
+{
+    QObject::disconnect(m_meshNotice);
+}
+
+void ViewPatchPlotWindows::forgetMesh(int index)
+{
+    const SurfaceMesh* going = index >= 0 && index < SurfaceScene::kMeshCapacity
+                                   ? &m_service.scene().meshes[size_t(index)]
+                                   : nullptr;
+    for (TimeCoursePlotDlg* w : windows())
+        if (w && (index < 0 || w->mesh == going))
+            w->mesh = nullptr;
 }
 
 void ViewPatchPlotWindows::prune()
@@ -494,11 +512,60 @@ void installMeshTimeCourseHooks()
         const SurfaceMapSet* set = mesh ? surfaceMapsOf(*mesh) : nullptr;
         return set ? set->smpFileName : QString();
     };
+    // The cortex-alignment record of a mesh whose maps were replaced.
+    a.discardAlignment = [](SurfaceMesh* mesh) {
+        if (mesh)
+            mesh->alignmentInfo.reset();
+    };
+    a.surfaceNrOfLags = [serviceOfDoc](CerebrixZnDoc& doc) {
+        MeshTimeCourseService* s = serviceOfDoc(doc);
+        return s && s->surfaceNrOfLags > 0 ? s->surfaceNrOfLags : doc.currentNrOfLags;
+    };
     a.loadSMPs = [serviceOfDoc](CerebrixZnDoc& doc, const QString& file) {
         MeshTimeCourseService* s = serviceOfDoc(doc);
         return s && SurfaceMapService::of(s->scene()).loadSMPs(file);
     };
     setGLMSurfaceAccess(a);
+
+    // The ANCOVA reads a mesh's surface maps and shows its result map on it.
+    AncovaSurfaceAccess ancova;
+    ancova.vertexCount = [](SurfaceMesh* mesh) { return mesh ? mesh->nrOfVertices : -1; };
+    ancova.mapCount = [](SurfaceMesh* mesh) { return mesh ? nrOfSurfaceMaps(*mesh) : 0; };
+    ancova.mapValues = [](SurfaceMesh* mesh, int i) -> const float* {
+        const SurfaceMapSet* set = mesh ? surfaceMapsOf(*mesh) : nullptr;
+        if (!set || i < 0 || i >= set->smpNrOfMaps())
+            return nullptr;
+        const std::vector<float>& values = set->maps[size_t(i)].smpData;
+        return values.size() >= size_t(std::max(mesh->nrOfVertices, 0)) ? values.data() : nullptr;
+    };
+    ancova.addMap = [](SurfaceMesh* mesh, const std::vector<float>& values, int type, const QString& name, int df1,
+                       int df2, float lower, float upper) {
+        if (!mesh || values.size() < size_t(std::max(mesh->nrOfVertices, 0)))
+            return;
+        SurfaceScene* scene = sceneOfMesh(mesh);
+        QString sceneFile = scene ? scene->currentFileName : QString();
+        try {
+            createSMPFromData(values.data(), *mesh, type, name, float(df1), float(df2), 0, false, 0, sceneFile);
+        } catch (const std::bad_alloc&) {
+            showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
+            return;
+        }
+        SurfaceMapSet* set = surfaceMapsOf(*mesh);
+        const int index = nrOfSurfaceMaps(*mesh) - 1;
+        if (!set || index < 0)
+            return;
+        set->maps[size_t(index)].smpThreshMin = lower;
+        set->maps[size_t(index)].smpThreshMax = upper;
+        if (!scene)
+            return;
+        scene->currentFileName = sceneFile;
+        if (scene->current() == mesh)
+            SurfaceMapService::of(*scene).showSMP(index);
+        else
+            set->smpShownMaps.assign(1, index);
+        scene->updateCurrentMesh();
+    };
+    setAncovaSurfaceAccess(ancova);
 
     // The region GLM's mesh time courses: a patch of interest's mean in each
     // study's MTC, through the study's mapping file when it names one.

@@ -20,6 +20,7 @@ class ViewPatchPlotWindows : public PatchPlotWindows
 {
 public:
     ViewPatchPlotWindows(MeshTimeCourseService& service, QWidget* parent);
+    ~ViewPatchPlotWindows() override;
     int windowCount() override;
     int lastCurvePatchId() override;
     bool showCurve(SurfaceMesh& mesh, int patchId, int vertexCount, const std::vector<float>& mean, bool newWindow,
@@ -29,12 +30,15 @@ public:
     // With the meshes go their patches: every plot window of the scene and
     // of the service's document stops naming one (-1).
     void forgetAllPatches();
+    // A mesh leaves the scene (-1: all): the windows plotting it let it go.
+    void forgetMesh(int index);
 
 private:
     void prune();
     MeshTimeCourseService& m_service;
     QPointer<QWidget> m_parent;
     QList<QPointer<TimeCoursePlotDlg>> m_windows;
+    QMetaObject::Connection m_meshNotice;
 };
 
 // The scene's plot windows, created on first use with `parent` (the 3D view).

@@ -281,6 +281,21 @@ void installPatchWindow(CXZNOpenGLView& view)
     PatchMarksComponent* marks = component.get();
     view.scene().addComponent(std::move(component));
     auto* host = new ViewPatchHost(view);
+    // A leaving mesh stops being the patch window's mesh; with the view's last
+    // mesh (or the view) the window goes.
+    QObject::connect(&view, &CXZNOpenGLView::meshGoingAway, &view, [&view, host](int index) {
+        PatchOfInterestDlg* dlg = patchOfInterestWindow();
+        if (!dlg || dlg->m_View != host)
+            return;
+        if (index < 0) {
+            dlg->m_View = nullptr;
+            dlg->m_Mesh = nullptr;
+            dlg->hide();
+            dlg->deleteLater();
+        } else if (index < SurfaceScene::kMeshCapacity && dlg->m_Mesh == &view.scene().meshes[size_t(index)]) {
+            dlg->m_Mesh = nullptr;
+        }
+    });
     // A Ctrl-picked vertex becomes the selected patch's reference vertex
     // (while the patch options allow it).
     QObject::connect(&view, &CXZNOpenGLView::vertexPicked, &view, [&view, host](int, int vertex) {

@@ -316,7 +316,8 @@ TEST(AncovaTableStats, WorkedNumbersAndFloors)
     EXPECT_DOUBLE_EQ(ar.means[0], 1.5);
     EXPECT_DOUBLE_EQ(ar.means[1], 3.5);
     // Scheffe distance of the two groups of 2: sqrt(1 * F05 * 0.5 * (1/2 + 1/2)).
-    const double F05 = double(float(nr::p_to_F(double(0.05f), 1, 2)));
+    // F(1, 2) is t(2)^2, whose two-tailed p is 1 - t / sqrt(2 + t^2).
+    const double c = 1.0 - double(0.05f), F05 = 2.0 * c * c / (1.0 - c * c);
     EXPECT_NEAR(ar.d05, std::sqrt(F05 * 0.5), 1e-6);
     // Values equal within each group: the error mean square is 0, F and p undefined.
     a.dependentDataMatrix = {1.0f, 1.0f, 3.0f, 3.0f};

@@ -194,7 +194,7 @@ bool recomputeSortedPValuesForFDR(SurfaceMap& map, int threads)
                              threads);
     } else {
         for (float v : map.smpData)
-            if (v != 0.0f)
+            if (v != 0.0f && std::isfinite(v))
                 t.p.push_back(1.0);
     }
     if (t.empty()) {

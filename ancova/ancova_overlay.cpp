@@ -1,6 +1,7 @@
 #include "ancova/ancova_overlay.h"
 
-#include "foundation/numerics/special_functions.h"
+#include "maps/fdr.h"
+#include "maps/map_statistics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -345,39 +346,12 @@ bool ancovaSurfaceFDRThreshold(const std::vector<float>& values, int mapType, in
 {
     if (df1 < 1 || (mapType == 4 && df2 < 1) || (mapType != 1 && mapType != 2 && mapType != 4))
         return false;
-    std::vector<double> p;
-    p.reserve(values.size());
-    float largest = 0.0f;
-    for (float v : values) {
-        if (v == 0.0f || std::isnan(v))
-            continue;
-        largest = std::max(largest, std::fabs(v));
-        if (mapType == 1)
-            p.push_back(nr::t_to_p(v, std::uint32_t(df1)));
-        else if (mapType == 4)
-            p.push_back(nr::F_to_p(v, std::uint32_t(df1), std::uint32_t(df2)));
-        else
-            p.push_back(nr::r_to_p(std::fabs(double(v)), std::uint32_t(df1)));
-    }
-    if (p.empty())
+    const FdrTable t = fdrTableOfValues(values.data(), std::int64_t(values.size()), mapType, df1, df2, false, 1);
+    if (t.empty())
         return false;
-    std::sort(p.begin(), p.end());
-    const double V = double(p.size());
-    const double cV = cvOne ? 1.0 : std::log(V) + 0.5772;
-    int cut = -1;
-    for (size_t i = 0; i < p.size(); ++i)
-        if ((double(i) + 1) / V * q / cV > p[i])
-            cut = int(i);
-    if (cut < 0) {   // nothing passes: above every value
-        threshold = std::nextafter(largest, INFINITY) + 1.0f;
-        return true;
-    }
-    const double pc = p[size_t(cut)];
-    if (mapType == 1)
-        threshold = float(nr::p_to_t(pc, df1));
-    else if (mapType == 4)
-        threshold = float(nr::p_to_F(pc, df1, df2));
-    else
-        threshold = nr::p_to_r(float(pc), std::uint32_t(df1));
+    const long cut = fdrStepUpIndex(t, fdrLevel(q), fdrConstant(t.size(), cvOne));
+    threshold = fdrThresholdAt(t, std::max(0L, cut), mapType, df1, df2);
+    if (cut < 0)   // nothing passes: above every value
+        threshold = aboveEveryStatistic(threshold);
     return true;
 }

@@ -26,9 +26,10 @@ struct AncovaOverlay {
 
 AncovaOverlay buildAncovaOverlay(const ANCOVAState& block, std::int64_t nVox, bool surface);
 
-// False-discovery-rate threshold of a surface map: p of every non-zero value
-// (t, F, or r with its absolute value), the largest i with (i + 1) / V q / c(V)
-// > p_i turned back into the map's statistic. When no p value passes, a
+// False-discovery-rate threshold of a surface map by the FDR search of every
+// other map (maps/fdr.h): p in double of every non-zero finite value (t, F,
+// or r with its absolute value), the statistic of the last value that passes
+// the step-up search, so that value is shown. When no p value passes, a
 // threshold above every value. False when the map has no p values.
 bool ancovaSurfaceFDRThreshold(const std::vector<float>& values, int mapType, int df1, int df2, float q,
                                bool cvOne, float& threshold);

@@ -77,7 +77,7 @@ FdrTable fdrTableOfValues(const float* values, std::int64_t count, int type, int
         const std::int64_t from = count * t / threads, to = count * (t + 1) / threads;
         std::vector<Entry>& out = parts[size_t(t)];
         for (std::int64_t i = from; i < to; ++i)
-            if (values[i] != 0.0f)
+            if (values[i] != 0.0f && std::isfinite(values[i]))   // NaN outside the brain is no test
                 out.push_back(entryOf(values[i], type, tail, sliceFold));
         std::sort(out.begin(), out.end(), before);
     };

@@ -42,8 +42,8 @@ double fdrPOfStatistic(double statistic, int type, int df1, int df2);
 
 // The table of the non-zero values of a map: type 1 t, 2 r, 3 lag + r (the
 // fraction is r), 4 F, 5 z; sliceFold: correlations kept folded as in slice
-// maps. df1 is already the lag df of cross-correlation maps. NaN values count
-// with p = 1. Over `threads` threads.
+// maps. df1 is already the lag df of cross-correlation maps. Non-finite
+// values, like zeros, are no tests. Over `threads` threads.
 FdrTable fdrTableOfValues(const float* values, std::int64_t count, int type, int df1, int df2, bool sliceFold,
                           int threads);
 

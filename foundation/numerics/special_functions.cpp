@@ -370,8 +370,11 @@ double p_to_t(double p, double df)
 {
     if (p <= 0.0 || p >= 1.0)
         return 0.0;
-    const double x = invbetai(p, 0.5 * df, 0.5);
-    return std::sqrt(df * (1.0 - x) / x);
+    if (!(df > 0.0))
+        return std::numeric_limits<double>::quiet_NaN();
+    // p = I_x(df/2, 1/2) with x = df / (df + t^2), 1 - x = t^2 / (df + t^2).
+    const BetaPoint at = inverseIncompleteBeta(0.5 * df, 0.5, p, 1.0 - p);
+    return std::sqrt(df * at.y / at.x);
 }
 
 float F_to_p(float F, std::uint32_t df1, std::uint32_t df2)
@@ -391,10 +394,12 @@ double p_to_F(double p, double df1, double df2)
 {
     if (p <= 0.0 || p >= 1.0)
         return 1.0;
-    // The inverse of F_to_p's own formula p = I_y(df2/2, df1/2), y = df2 / (df2 + df1 F).
-    // Inverting I_x(df1/2, df2/2) = 1 - p instead loses small p in float betai.
-    const double y = invbetai(p, 0.5 * df2, 0.5 * df1);
-    return df2 * (1.0 - y) / (df1 * y);
+    if (!(df1 > 0.0) || !(df2 > 0.0))
+        return std::numeric_limits<double>::quiet_NaN();
+    // p = I_y(df2/2, df1/2) with y = df2 / (df2 + df1 F), 1 - y = df1 F / (df2 + df1 F):
+    // the tail itself is solved, so a small p keeps its digits.
+    const BetaPoint at = inverseIncompleteBeta(0.5 * df2, 0.5 * df1, p, 1.0 - p);
+    return df2 * at.y / (df1 * at.x);
 }
 
 float r_to_p(double r, std::uint32_t df)
@@ -416,23 +421,15 @@ float r_to_p(double r, std::uint32_t df)
 
 float p_to_r(float p, std::uint32_t df)
 {
-    float r = 0.4f;
-    float step = 0.2f;
-    int direction = 1;
-    for (int i = 0; i < 25; ++i) {
-        if (p > r_to_p(r, df)) {
-            r -= step;
-            if (direction == 1)
-                step *= 0.5f;
-            direction = -1;
-        } else {
-            r += step;
-            if (direction == -1)
-                step *= 0.5f;
-            direction = 1;
-        }
-    }
-    return r;
+    if (!(p > 0.0f))
+        return 1.0f;
+    if (p >= 1.0f)
+        return 0.0f;
+    if (df == 0)
+        return std::numeric_limits<float>::quiet_NaN();
+    // r^2 = t^2 / (df + t^2) = 1 - x of the t inverse.
+    const BetaPoint at = inverseIncompleteBeta(0.5 * double(df), 0.5, double(p), 1.0 - double(p));
+    return float(std::sqrt(at.y));
 }
 
 float X2_to_p(float chi2, std::uint32_t df)
@@ -507,6 +504,77 @@ double incompleteBeta(double a, double b, double x, double y)
     if (!(a > 0.0) || !(b > 0.0))
         return std::numeric_limits<double>::quiet_NaN();
     return betaWithGammas(a, b, logGammasOf(a, b), x, y);
+}
+
+namespace {
+
+// ln I_x(a, b) and ln(x^a y^b / B(a, b)), from ln x and ln y. Their
+// difference gives the slope of ln I over w = ln(x / y): d ln I / dw =
+// x^a y^b / (B I).
+struct LogBeta {
+    double logI, logFront;
+};
+
+LogBeta logBetaWithGammas(double a, double b, double logGammas, double logX, double logY)
+{
+    const double x = std::exp(logX), y = std::exp(logY);
+    const double logFront = logGammas + a * logX + b * logY;
+    if (x < (a + 1.0) / (a + b + 2.0))
+        return {logFront + std::log(betaFraction(a, b, x) / a), logFront};
+    return {std::log1p(-std::exp(logFront) * betaFraction(b, a, y) / b), logFront};
+}
+
+// ln(1 / (1 + e^-w)) without overflow.
+double logSigmoid(double w)
+{
+    return w >= 0.0 ? -std::log1p(std::exp(-w)) : w - std::log1p(std::exp(w));
+}
+
+// The point with I_x(a, b) = p for p <= 1/2, found in w = ln(x / y), in which
+// ln I is concave: Newton steps from either side end on the root's lower
+// side and then climb to it, a bracket catches what rounding throws out.
+BetaPoint lowerTailPoint(double a, double b, double p)
+{
+    const double logGammas = logGammasOf(a, b);
+    const double target = std::log(p);
+    // For small x, I ~ x^a / (a B(a, b)); no start beyond the mean.
+    const double logX0 = std::min((target + std::log(a) - logGammas) / a, std::log(a / (a + b)));
+    double w = logX0 - std::log1p(-std::exp(logX0));
+    double lo = -std::numeric_limits<double>::infinity(), hi = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < 200; ++i) {
+        const LogBeta v = logBetaWithGammas(a, b, logGammas, logSigmoid(w), logSigmoid(-w));
+        const double g = v.logI - target;
+        if (g == 0.0 || !std::isfinite(g))
+            break;
+        (g > 0.0 ? hi : lo) = w;
+        double next = w - g / std::exp(v.logFront - v.logI);
+        if (!(next > lo && next < hi))
+            next = std::isfinite(lo) && std::isfinite(hi) ? 0.5 * (lo + hi) : (g > 0.0 ? w - 1.0 - std::fabs(w)
+                                                                                          : w + 1.0 + std::fabs(w));
+        const bool done = std::fabs(next - w) <= 1e-14 * (1.0 + std::fabs(w));
+        w = next;
+        if (done || hi - lo <= 1e-15 * (1.0 + std::fabs(w)))
+            break;
+    }
+    return {std::exp(logSigmoid(w)), std::exp(logSigmoid(-w))};
+}
+
+}  // namespace
+
+BetaPoint inverseIncompleteBeta(double a, double b, double p, double q)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    if (!(a > 0.0) || !(b > 0.0) || std::isnan(p) || std::isnan(q))
+        return {nan, nan};
+    if (p <= 0.0)
+        return {0.0, 1.0};
+    if (q <= 0.0)
+        return {1.0, 0.0};
+    if (p <= q)
+        return lowerTailPoint(a, b, p);
+    // 1 - I_x(a, b) = I_y(b, a) = q: the same search with the roles swapped.
+    const BetaPoint swapped = lowerTailPoint(b, a, q);
+    return {swapped.y, swapped.x};
 }
 
 TailProbability::TailProbability(Kind kind, double df1, double df2) : m_kind(kind), m_df1(df1), m_df2(df2)

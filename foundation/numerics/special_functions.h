@@ -41,6 +41,9 @@ double normaldist_p(double x, double mu, double sigma);
 double normaldist_cdf(double x, double mu, double sigma);
 double normaldist_invcdf(double p, double mu, double sigma);
 
+// The conversions from p solve the tail itself in double precision (t, F and
+// r through inverseIncompleteBeta), so thresholds keep their digits down to
+// the smallest p a map holds.
 double z_to_p(double z);
 double p_to_z(double p);
 float t_to_p(float t, std::uint32_t df);
@@ -59,6 +62,14 @@ float probks(float lambda);
 // passed separately so that a small 1 - x keeps its digits. Degrees of
 // freedom not above 0 give p = 1; a NaN statistic gives NaN.
 double incompleteBeta(double a, double b, double x, double y);
+// The point x, with y = 1 - x beside it, where I_x(a, b) = p and 1 - I_x(a, b)
+// = q (the caller gives both, p + q = 1): the smaller tail is solved, so x
+// and y keep full relative precision however small p or q are. p at or below
+// 0 gives (0, 1), q at or below 0 (1, 0); a or b not above 0 NaN.
+struct BetaPoint {
+    double x, y;
+};
+BetaPoint inverseIncompleteBeta(double a, double b, double p, double q);
 double tToPDouble(double t, double df);            // two-tailed
 double FToPDouble(double F, double df1, double df2);
 double rToPDouble(double r, double df);            // two-tailed, t = r sqrt(df / (1 - r^2))

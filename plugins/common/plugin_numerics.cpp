@@ -234,16 +234,23 @@ float t_to_p(float t, unsigned df)
 
 float p_to_t(float p, unsigned df)
 {
-    float t = 4.0f, step = 2.0f;
-    bool previousUp = true;
-    for (int i = 0; i < 25; ++i) {
-        const bool up = p <= t_to_p(t, df);
-        t += up ? step : -step;
-        if (up != previousUp)
-            step *= 0.5f;
-        previousUp = up;
+    if (!(p > 0.0f) || !(p < 1.0f) || df == 0)
+        return 0.0f;
+    const double d = double(df), target = double(p);
+    const auto pOf = [d](double t) { return betai(0.5 * d, 0.5, d / (d + t * t)); };
+    // p falls as t grows: bracket t by doubling and halving, then halve the
+    // bracket on the logarithm of t, which keeps the relative precision of
+    // t at every size (t reaches 1e12 and beyond for one df at small p).
+    double lo = 1.0, hi = 1.0;
+    for (int i = 0; i < 400 && pOf(hi) > target; ++i)
+        hi *= 2.0;
+    for (int i = 0; i < 400 && !(pOf(lo) > target); ++i)
+        lo *= 0.5;
+    for (int i = 0; i < 64; ++i) {
+        const double mid = std::sqrt(lo * hi);
+        (pOf(mid) > target ? lo : hi) = mid;
     }
-    return t;
+    return float(std::sqrt(lo * hi));
 }
 
 namespace {

@@ -28,7 +28,7 @@ void hpsort(float* values, std::size_t n);
 void four1(float* data, std::size_t n, int sign);
 
 // Two-sided p of t with df degrees of freedom; the t whose p is `p`, found by
-// a 25-step search from 4 with step 2.
+// bisection on the logarithm of t (0 for p outside (0, 1) or df 0).
 float t_to_p(float t, unsigned df);
 float p_to_t(float p, unsigned df);
 

@@ -56,18 +56,20 @@ struct IterationOutcome {
     float z = 0;
     int hits = 0;
     int maximum = 0;
+    float fwhm = 0;   // of the smoothed noise, before the normalisation
 };
 
 IterationOutcome thresholdAndCluster(const SurfaceMesh& mesh, const SurfaceMap& settings, std::vector<float>& values,
-                                     std::vector<float>& scratch, float z0, int expected)
+                                     std::vector<float>& scratch, float z0, int expected, float spacing)
 {
     const int n = int(values.size());
+    IterationOutcome o;
+    o.fwhm = estimateSurfaceMapFwhm(mesh, values, spacing);
     float ave = 0, var = 0;
     nr::avevar(values.data() - 1, (unsigned long)n, &ave, &var);
     const float sd = std::sqrt(var);
     for (int i = 0; i < n; ++i)
         values[size_t(i)] = std::fabs(values[size_t(i)] - ave) / sd;
-    IterationOutcome o;
     float z = z0;
     if (expected > 0) {
         scratch = values;
@@ -234,23 +236,26 @@ ClusterThresholdResult estimateSurfaceClusterThreshold(SurfaceMesh& mesh, int m,
             out[i] = gen.gasdev(&seed);
     };
     r.maxima.assign(size_t(N), 0);
+    r.noiseFwhm.assign(size_t(N), 0.0f);
     std::vector<IterationOutcome> outcomes(static_cast<size_t>(N));
     map.smpData.assign(size_t(n), 0.0f);
     fill(1, map.smpData.data());
+    // The count that brought the first noise map to the FWHM serves every later one.
     const SmoothingToFwhm sm = smoothSMPUntilFWHM(mesh, m, r.fwhm, d, o.pool);
-    r.smoothings = sm.passes;
+    r.smoothings = sm.made;
     log(QStringLiteral("  Estimated number of nearest-neighbor smoothings to achieve FHWM of %1: %2")
             .arg(num(r.fwhm)).arg(r.smoothings));
     {
         std::vector<float> scratch;
         map.smpData.resize(size_t(n));
-        outcomes[0] = thresholdAndCluster(mesh, map, map.smpData, scratch, z0, r.expectedFalse);
+        outcomes[0] = thresholdAndCluster(mesh, map, map.smpData, scratch, z0, r.expectedFalse, d);
         map.smpThreshMin = outcomes[0].z;
     }
     const SmoothingLists lists = smoothingLists(mesh, n, o.pool);
     auto logIteration = [&](int i) {
         const IterationOutcome& x = outcomes[size_t(i - 1)];
         r.maxima[size_t(i - 1)] = x.maximum;
+        r.noiseFwhm[size_t(i - 1)] = x.fwhm;
         log(QStringLiteral("  Iteration nr: %1  Nr of active vertices: %2  Max cluster size: %3")
                 .arg(i).arg(x.hits).arg(x.maximum));
     };
@@ -273,7 +278,7 @@ ClusterThresholdResult estimateSurfaceClusterThreshold(SurfaceMesh& mesh, int m,
                     smoothOnLists(lists, a.data(), t.data(), 0, n);
                     a.swap(t);
                 }
-                outcomes[size_t(it - 1)] = thresholdAndCluster(mesh, map, a, scratch, z0, r.expectedFalse);
+                outcomes[size_t(it - 1)] = thresholdAndCluster(mesh, map, a, scratch, z0, r.expectedFalse, d);
                 if (o.visualize && it == last)
                     lastNoise = a;
             }

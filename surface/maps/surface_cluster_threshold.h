@@ -3,6 +3,8 @@
 // same mesh, smoothed to the map's estimated FWHM and thresholded at its
 // vertex-level false-positive rate, give a table of cluster size against
 // familywise error; the smallest size with alpha <= 0.05 is the answer.
+// Every noise map gets the same smoothing: the pass count with which the
+// first one reached the map's FWHM.
 // Iterations after the first run on the worker pool, each on its own copy
 // and its own deviate stream derived from the run seed, so the result does
 // not depend on the thread count. The map's values, lower threshold and
@@ -48,7 +50,8 @@ struct ClusterThresholdResult {
     int expectedFalse = 0;
     int activeVertices = 0;
     float fwhm = 0;
-    int smoothings = 0;
+    int smoothings = 0;          // passes given to every noise map
+    std::vector<float> noiseFwhm;   // per iteration, the estimated FWHM of its smoothed noise map
     std::vector<int> maxima;     // per iteration, largest counted cluster (0 none)
     std::vector<int> histogram;  // [s]: iterations whose maximum is s, s = 0..10000
     int largest = 0;             // L

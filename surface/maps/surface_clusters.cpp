@@ -120,8 +120,10 @@ ThresholdTest testThresholds(const SurfaceMap& map, float value, bool showPositi
     if (showPositive)
         t.positive = x >= map.smpThreshMin && (incl || x <= map.smpThreshMax);
     if (showNegative) {
+        // Both tails alike: a negative value on the threshold passes; a zero
+        // passes only on the positive side.
         const float y = -x;
-        t.negative = y > map.smpThreshMin && (incl || y <= map.smpThreshMax);
+        t.negative = (y > map.smpThreshMin || (y == map.smpThreshMin && x < 0.0f)) && (incl || y <= map.smpThreshMax);
     }
     return t;
 }
@@ -194,7 +196,7 @@ bool recomputeSortedPValuesForFDR(SurfaceMap& map, int threads)
                              threads);
     } else {
         for (float v : map.smpData)
-            if (v != 0.0f)
+            if (v != 0.0f && std::isfinite(v))
                 t.p.push_back(1.0);
     }
     if (t.empty()) {

@@ -40,7 +40,7 @@ struct SurfaceClusterReport {
 // Every cluster of the unpruned mask of the shown maps.
 SurfaceClusterReport detectAllClusters(SurfaceMesh& mesh, bool showPositive, bool showNegative);
 
-// Rebuilds the map's sorted p values of its non-zero values; true when any.
+// Rebuilds the map's sorted p values of its non-zero finite values; true when any.
 bool recomputeSortedPValuesForFDR(SurfaceMap& map, int threads = 1);
 // Statistic threshold for q; -999.999 without p values. When no p lies under
 // the line the threshold is above every value and noneSurvives is set.

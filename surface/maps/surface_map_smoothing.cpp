@@ -213,5 +213,6 @@ SmoothingToFwhm smoothSMPUntilFWHM(SurfaceMesh& mesh, int map, float targetFWHM,
     }
     result.reached = !(targetFWHM > fwhm);
     result.passes = std::max(0, passes - 1);
+    result.made = passes;
     return result;
 }

@@ -35,6 +35,7 @@ void smoothOnLists(const SmoothingLists& lists, const float* from, float* to, in
 inline constexpr int kMaxFwhmSmoothingPasses = 500;
 struct SmoothingToFwhm {
     int passes = 0;        // passes made minus one, at least 0
+    int made = 0;          // passes made: the count that reached the target
     bool reached = false;  // false: the estimate stayed below the target within the cap
 };
 SmoothingToFwhm smoothSMPUntilFWHM(SurfaceMesh& mesh, int map, float targetFWHM, float vertexSpacing,

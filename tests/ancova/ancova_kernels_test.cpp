@@ -39,7 +39,11 @@ TEST(AncovaKernels, EveryDesignCodeMatchesStatsmodels)
         {"covariate correlation", 0, 0, 3, 0, 0, 0, {}, 9, 3},
         {"contrast t", 0, 0, 0, 0, 0, 0, {}, 9, 3},
     };
+    // Every design's maps first, then the references of all of them in one python run.
     QTemporaryDir dir;
+    std::vector<AncovaModel> models;
+    std::vector<std::vector<float>> outs;
+    std::vector<QStringList> runs;
     for (const AncovaCase& k : cases) {
         SCOPED_TRACE(k.name);
         const ANCOVAState block = blockFor(k);
@@ -57,12 +61,20 @@ TEST(AncovaKernels, EveryDesignCodeMatchesStatsmodels)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(referenceJson(block, table, k.V));
         f.close();
-        const auto lines = referenceLines(QString::fromUtf8([] {
-                                              QFile s(testDataPath(QStringLiteral("kernel_reference.py")));
-                                              s.open(QIODevice::ReadOnly);
-                                              return s.readAll();
-                                          }()),
-                                          {path});
+        models.push_back(std::move(model));
+        outs.push_back(std::move(out));
+        runs.push_back({path});
+    }
+    QFile script(testDataPath(QStringLiteral("kernel_reference.py")));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    const auto refs = referenceLinesOfRuns(QString::fromUtf8(script.readAll()), runs);
+    ASSERT_EQ(refs.size(), std::size(cases));
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        const AncovaCase& k = cases[c];
+        SCOPED_TRACE(k.name);
+        const AncovaModel& model = models[c];
+        const std::vector<float>& out = outs[c];
+        const auto& lines = refs[c];
         ASSERT_FALSE(lines.empty());
         expectClose(out, lines[0], out.size(), k.name);
         if (model.code == 6) // scipy's F from the two mean squares
@@ -83,6 +95,8 @@ TEST(AncovaKernels, ErrorTermsAreTheMixedModelsResidualVarianceOnBalancedDesigns
         {"one within", 1, 0, 0, 3, 0, 0, {}, 8, 3},
         {"one within one between", 1, 1, 0, 3, 0, 0, {1, 2, 1, 2, 1, 2, 1, 2}, 8, 3},
     };
+    std::vector<float> errors;
+    std::vector<QStringList> runs;
     for (const AncovaCase& k : cases) {
         SCOPED_TRACE(k.name);
         ANCOVAState block = blockFor(k);
@@ -96,12 +110,15 @@ TEST(AncovaKernels, ErrorTermsAreTheMixedModelsResidualVarianceOnBalancedDesigns
         AncovaScratch scratch(model);
         std::vector<float> out(size_t(model.nMaps));
         model.compute(table.data(), out.data(), scratch);
+        errors.push_back(out[model.code == 1 ? 1 : 4]);
         QString values, groups;
         for (float v : table)
             values += QString::number(double(v), 'g', 9) + ' ';
         for (int s = 0; s < k.n; ++s)
             groups += QString::number(k.groups.empty() ? 1 : k.groups[size_t(s)]) + ' ';
-        const auto ref = referenceNumbers(QStringLiteral(R"py(
+        runs.push_back({values, groups});
+    }
+    const auto refs = referenceLinesOfRuns(QStringLiteral(R"py(
 import sys
 import warnings
 import numpy as np
@@ -114,9 +131,13 @@ df = pd.DataFrame([dict(s=s, a=j, g=g[s], y=y[s, j] - 1000) for s in range(8) fo
 formula = "y ~ C(a)" if len(set(g)) == 1 else "y ~ C(g) * C(a)"
 print(smf.mixedlm(formula, df, groups=df["s"]).fit(reml=True).scale)
 )py"),
-                                          {values, groups});
-        ASSERT_EQ(ref.size(), 1u);
-        EXPECT_NEAR(out[model.code == 1 ? 1 : 4], ref[0], 1e-5 * ref[0]);
+                                           runs);
+    ASSERT_EQ(refs.size(), std::size(cases));
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        SCOPED_TRACE(cases[c].name);
+        ASSERT_EQ(refs[c].size(), 1u);
+        ASSERT_EQ(refs[c][0].size(), 1u);
+        EXPECT_NEAR(errors[c], refs[c][0][0], 1e-5 * refs[c][0][0]);
     }
 }
 

@@ -5,12 +5,16 @@
 
 #include "ancova/ancova_design.h"
 #include "ancova/ancova_overlay.h"
-#include "foundation/numerics/special_functions.h"
 #include "tests/support/python_reference.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace {
@@ -102,38 +106,88 @@ TEST(AncovaOverlay, EveryDesignAndTestGivesItsMapTypeDfAndThresholds)
     EXPECT_EQ(buildAncovaOverlay(resultOf(4, 0, 0, 0, 0, 1), 2, false).name, "<COVARIATE CORRELATION>");
 }
 
+// The surface FDR threshold is the statistic of the last value statsmodels'
+// fdr_bh rejects (zeros and NaN are no tests), so every rejected value is
+// shown and no other: a t map, and an F(2, 60) map of 150 strong effects at
+// q 0.01 and 0.001 (where a single-precision search showed none of them).
 TEST(AncovaOverlay, SurfaceFDRThresholdMatchesBenjaminiHochberg)
 {
-    SKIP_WITHOUT_PYTHON("numpy", "statsmodels");
+    SKIP_WITHOUT_PYTHON("numpy", "scipy", "statsmodels");
     std::mt19937 rng(5);
     std::normal_distribution<double> z(0.0, 1.0);
     std::vector<float> t(400);
     for (size_t i = 0; i < t.size(); ++i)
         t[i] = float(z(rng) + (i < 60 ? 4.0 : 0.0));
     t[7] = 0.0f;   // left out
-    const int df = 20;
-    float threshold = 0;
-    ASSERT_TRUE(ancovaSurfaceFDRThreshold(t, 1, df, 0, 0.05f, true, threshold));
-    QString values;
-    for (float v : t)
-        values += QString::number(double(v), 'g', 9) + ' ';
-    const auto ref = referenceNumbers(QStringLiteral(R"(
+    t[9] = std::numeric_limits<float>::quiet_NaN();
+    // F(2, 60) noise, 150 effects far out (p 1e-12 to 1e-40), zeros and NaN outside.
+    std::chi_squared_distribution<double> c2(2.0), c60(60.0);
+    std::uniform_real_distribution<double> strong(40.0, 400.0);
+    std::vector<float> F(20000);
+    for (size_t i = 0; i < F.size(); ++i)
+        F[i] = i < 150 ? float(strong(rng)) : float((c2(rng) / 2.0) / (c60(rng) / 60.0));
+    for (size_t i = 15000; i < 16000; ++i)
+        F[i] = i % 2 ? 0.0f : std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const std::vector<float>* values;
+        int type, df1, df2;
+        float q;
+        bool cvOne;
+    };
+    const Case cases[] = {
+        {&t, 1, 20, 0, 0.05f, true}, {&F, 4, 2, 60, 0.01f, true},  {&F, 4, 2, 60, 0.001f, true},
+        {&F, 4, 2, 60, 0.01f, false}, {&F, 4, 2, 60, 0.001f, false},
+    };
+    QTemporaryDir dir;
+    QStringList files;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        QFile f(dir.filePath(QStringLiteral("case%1.txt").arg(k)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray text = QStringLiteral("%1 %2 %3 %4 %5\n").arg(c.type).arg(c.df1).arg(c.df2).arg(double(c.q)).arg(c.cvOne ? 1 : 0).toLatin1();
+        for (float v : *c.values)
+            text += QByteArray::number(double(v), 'g', 9) + '\n';
+        f.write(text);
+        files << f.fileName();
+    }
+    // Per case: the number rejected and the smallest strength among them.
+    const auto ref = referenceLines(QStringLiteral(R"(
 import sys
 import numpy as np
 from scipy import stats
 from statsmodels.stats.multitest import multipletests
-t = np.array([float(x) for x in sys.argv[1].split()])
-t = t[t != 0]
-p = 2 * stats.t.sf(np.abs(t), 20)
-reject = multipletests(p, 0.05, method="fdr_bh")[0]
-print(np.abs(t[reject]).min())
+for name in sys.argv[1:]:
+    head = open(name).readline().split()
+    kind, d1, d2, q, cv_one = int(head[0]), int(head[1]), int(head[2]), float(head[3]), head[4] == '1'
+    v = np.loadtxt(name, skiprows=1).astype(np.float32).astype(np.float64)
+    v = v[np.isfinite(v) & (v != 0)]
+    s = v if kind == 4 else np.abs(v)
+    p = stats.f.sf(v, d1, d2) if kind == 4 else 2 * stats.t.sf(s, d1)
+    c = 1.0 if cv_one else np.log(len(p)) + 0.5772
+    rej = multipletests(p, alpha=q / c, method='fdr_bh')[0]
+    print(rej.sum(), s[rej].min() if rej.any() else -1)
 )"),
-                                      {values});
-    ASSERT_EQ(ref.size(), 1u);
-    // The threshold lies at the smallest |t| that passes (p_to_t of its p).
-    EXPECT_NEAR(threshold, ref[0], 1e-3 * ref[0]);
+                                    files);
+    ASSERT_EQ(ref.size(), std::size(cases));
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(testing::Message() << "case " << k << " q " << c.q);
+        float threshold = 0;
+        ASSERT_TRUE(ancovaSurfaceFDRThreshold(*c.values, c.type, c.df1, c.df2, c.q, c.cvOne, threshold));
+        ASSERT_EQ(ref[k].size(), 2u);
+        ASSERT_GT(ref[k][0], 0);
+        EXPECT_EQ(threshold, float(ref[k][1]));
+        const auto shown = std::count_if(c.values->begin(), c.values->end(), [&](float v) {
+            return v != 0.0f && (c.type == 4 ? v : std::fabs(v)) >= threshold;
+        });
+        EXPECT_EQ(shown, long(ref[k][0]));
+        if (c.type == 4)
+            EXPECT_GE(shown, 150);
+    }
 
     // Nothing passes: a threshold above every value; r maps take p of |r|.
+    const int df = 20;
+    float threshold = 0;
     const std::vector<float> weak{0.1f, -0.2f, 0.05f};
     ASSERT_TRUE(ancovaSurfaceFDRThreshold(weak, 1, df, 0, 0.05f, true, threshold));
     EXPECT_GT(threshold, 0.2f);

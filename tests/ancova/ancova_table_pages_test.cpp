@@ -108,7 +108,12 @@ TEST(AncovaTablePages, EveryComputationWritesItsGoldenPage)
     };
     SKIP_WITHOUT_PYTHON("numpy", "scipy", "pandas", "statsmodels");
     QTemporaryDir dir;
-    for (const Case& k : cases) {
+    std::vector<std::pair<QString, AncovaDesign>> designs;
+    for (const Case& k : cases)
+        designs.push_back({QString::fromLatin1(k.kind), k.design});
+    const auto refs = tableReferences(designs, dir);
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        const Case& k = cases[c];
         SCOPED_TRACE(k.page);
         const AncovaTableRun run = computeTableStatistics(k.design, QStringLiteral("Area: left 1"));
         ASSERT_TRUE(run.computed) << run.message.toStdString();
@@ -117,7 +122,7 @@ TEST(AncovaTablePages, EveryComputationWritesItsGoldenPage)
         expectGolden(run.page, QString::fromLatin1(k.page));
         // Every statistic the page shows, as the page prints it, from the reference.
         const QString kind = QString::fromLatin1(k.kind);
-        const std::vector<std::vector<double>> ref = tableReference(kind, k.design, dir);
+        const std::vector<std::vector<double>>& ref = refs[c];
         ASSERT_FALSE(ref.empty());
         std::vector<std::pair<const char*, double>> shown;
         auto all = [&](const char* format, const std::vector<double>& values) {

@@ -3,7 +3,6 @@
 // the refusals.
 
 #include "ancova/ancova_table_stats.h"
-#include "foundation/numerics/special_functions.h"
 #include "tests/ancova/ancova_test_support.h"
 #include "tests/support/python_reference.h"
 
@@ -97,13 +96,18 @@ TEST(AncovaTableStats, RepeatedMeasuresMatchAnovaRM)
         {"three within", 3, {3, 2, 2}, 5, {}},
     };
     QTemporaryDir dir;
-    for (const TableCase& k : cases) {
+    std::vector<std::pair<QString, AncovaDesign>> designs;
+    for (const TableCase& k : cases)
+        designs.push_back({QStringLiteral("rm"), designFor(k, 3 + unsigned(k.W))});
+    const auto refs = tableReferences(designs, dir);
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        const TableCase& k = cases[c];
         SCOPED_TRACE(k.name);
-        const AncovaDesign d = designFor(k, 3 + unsigned(k.W));
+        const AncovaDesign& d = designs[c].second;
         AncovaRepeatedResult r;
         QString note, message;
         ASSERT_TRUE(computeTableRepeatedAnova(d, r, note, message)) << message.toStdString();
-        const auto ref = tableReference(QStringLiteral("rm"), d, dir);
+        const auto& ref = refs[c];
         ASSERT_EQ(ref.size(), 5u);
         const size_t E = ref[0].size();
         ASSERT_EQ(r.rows.size(), 2 * E + 3);
@@ -136,14 +140,19 @@ TEST(AncovaTableStats, MixedMatchesStrataAndMixedLM)
         {"two within, groups of 3 and 5", 2, {2, 3, 1}, 8, groups35},
     };
     QTemporaryDir dir;
-    for (const TableCase& k : cases) {
+    std::vector<std::pair<QString, AncovaDesign>> designs;
+    for (const TableCase& k : cases)
+        designs.push_back({QStringLiteral("mixed"), designFor(k, 17)});
+    const auto refs = tableReferences(designs, dir);
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        const TableCase& k = cases[c];
         SCOPED_TRACE(k.name);
-        const AncovaDesign d = designFor(k, 17);
+        const AncovaDesign& d = designs[c].second;
         AncovaRepeatedResult r;
         QString note = QStringLiteral("old"), message;
         ASSERT_TRUE(computeTableMixedAnova(d, r, note, message)) << message.toStdString();
         EXPECT_TRUE(note.isEmpty());
-        const auto ref = tableReference(QStringLiteral("mixed"), d, dir);
+        const auto& ref = refs[c];
         ASSERT_GE(ref.size(), 3u);
         const QString g = k.W == 1 ? QStringLiteral("B") : QStringLiteral("C");
         // Reference order: G, S/G, then per within effect: effect, x G, error.
@@ -182,13 +191,22 @@ TEST(AncovaTableStats, TTestOneWayAndCorrelationsMatchScipy)
 {
     SKIP_WITHOUT_PYTHON("numpy", "scipy", "pandas", "statsmodels");
     QTemporaryDir dir;
+    AncovaDesign correlated = designFor({"correlation", 0, {1, 1, 1}, 10, {}, 3}, 8);
+    for (int s = 0; s < 10; ++s)   // a covariate without variance: r 0, p 1
+        correlated.covariatesMatrix[s * 3 + 2] = 4.0f;
+    const std::vector<std::pair<QString, AncovaDesign>> designs{
+        {QStringLiteral("t"), designFor({"t", 0, {1, 1, 1}, 9, {}}, 5)},
+        {QStringLiteral("oneway"), designFor({"one-way", 0, {1, 1, 1}, 11, {1, 2, 3, 1, 2, 3, 3, 3, 1, 2, 2}}, 6)},
+        {QStringLiteral("corr"), correlated},
+    };
+    const auto refs = tableReferences(designs, dir);
     {
-        const AncovaDesign d = designFor({"t", 0, {1, 1, 1}, 9, {}}, 5);
+        const AncovaDesign& d = designs[0].second;
         AncovaTTestResult r;
         QString note = QStringLiteral("old"), message;
         ASSERT_TRUE(computeTableTTest(d, r, note, message));
         EXPECT_TRUE(note.isEmpty());
-        const auto ref = tableReference(QStringLiteral("t"), d, dir);
+        const auto& ref = refs[0];
         ASSERT_EQ(ref.size(), 1u);
         near(r.mean, ref[0][0], "mean");
         near(r.t, ref[0][1], "t");
@@ -196,11 +214,11 @@ TEST(AncovaTableStats, TTestOneWayAndCorrelationsMatchScipy)
         EXPECT_EQ(r.df, 8);
     }
     {
-        const AncovaDesign d = designFor({"one-way", 0, {1, 1, 1}, 11, {1, 2, 3, 1, 2, 3, 3, 3, 1, 2, 2}}, 6);
+        const AncovaDesign& d = designs[1].second;
         AncovaOneWayResult r;
         QString note, message;
         ASSERT_TRUE(computeTableOneWayAnova(d, r, note, message));
-        const auto ref = tableReference(QStringLiteral("oneway"), d, dir);
+        const auto& ref = refs[1];
         ASSERT_EQ(ref.size(), 2u);
         near(r.treatments.ss, ref[0][0], "SS treatments");
         near(r.error.ss, ref[0][1], "SS error");
@@ -212,14 +230,12 @@ TEST(AncovaTableStats, TTestOneWayAndCorrelationsMatchScipy)
         EXPECT_TRUE(note.startsWith(QStringLiteral("Scheffe critical distance between means - p &lt; 0.05: ")));
     }
     {
-        AncovaDesign d = designFor({"correlation", 0, {1, 1, 1}, 10, {}, 3}, 8);
-        for (int s = 0; s < 10; ++s)   // a covariate without variance: r 0, p 1
-            d.covariatesMatrix[s * 3 + 2] = 4.0f;
+        const AncovaDesign& d = designs[2].second;
         AncovaCorrelationResult r;
         QString note = QStringLiteral("old"), message;
         ASSERT_TRUE(computeTableCorrelations(d, r, note, message));
         EXPECT_TRUE(note.isEmpty());
-        const auto ref = tableReference(QStringLiteral("corr"), d, dir);
+        const auto& ref = refs[2];
         ASSERT_EQ(ref.size(), 2u);
         EXPECT_EQ(r.df, 8);
         for (size_t c = 0; c < 2; ++c) {
@@ -240,13 +256,18 @@ TEST(AncovaTableStats, AncovaMatchesOls)
         {"three groups, one covariate", 0, {1, 1, 1}, 14, {1, 2, 3, 1, 2, 3, 1, 2, 3, 3, 1, 2, 3, 1}, 1},
     };
     QTemporaryDir dir;
-    for (const TableCase& k : cases) {
+    std::vector<std::pair<QString, AncovaDesign>> designs;
+    for (const TableCase& k : cases)
+        designs.push_back({QStringLiteral("ancova"), designFor(k, 21)});
+    const auto refs = tableReferences(designs, dir);
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        const TableCase& k = cases[c];
         SCOPED_TRACE(k.name);
-        const AncovaDesign d = designFor(k, 21);
+        const AncovaDesign& d = designs[c].second;
         AncovaCovarianceResult r;
         QString note, message;
         ASSERT_TRUE(computeTableAncova(d, r, note, message)) << message.toStdString();
-        const auto ref = tableReference(QStringLiteral("ancova"), d, dir);
+        const auto& ref = refs[c];
         ASSERT_GE(ref.size(), 5u);
         near(r.treatments.ss, ref[0][0], "SS treatments");
         near(r.error.ss, ref[0][1], "SSE");
@@ -316,7 +337,8 @@ TEST(AncovaTableStats, WorkedNumbersAndFloors)
     EXPECT_DOUBLE_EQ(ar.means[0], 1.5);
     EXPECT_DOUBLE_EQ(ar.means[1], 3.5);
     // Scheffe distance of the two groups of 2: sqrt(1 * F05 * 0.5 * (1/2 + 1/2)).
-    const double F05 = double(float(nr::p_to_F(double(0.05f), 1, 2)));
+    // F(1, 2) is t(2)^2, whose two-tailed p is 1 - t / sqrt(2 + t^2).
+    const double c = 1.0 - double(0.05f), F05 = 2.0 * c * c / (1.0 - c * c);
     EXPECT_NEAR(ar.d05, std::sqrt(F05 * 0.5), 1e-6);
     // Values equal within each group: the error mean square is 0, F and p undefined.
     a.dependentDataMatrix = {1.0f, 1.0f, 3.0f, 3.0f};

@@ -129,9 +129,8 @@ inline bool writeAvaFixtures(const QString& folder, QString& out)
 }
 #endif
 
-// Reference numbers of the table statistics (data/table_reference.py, statsmodels
-// and scipy) for a design: one vector per printed line.
-inline std::vector<std::vector<double>> tableReference(const QString& kind, const AncovaDesign& d, const QTemporaryDir& dir)
+// The input file of data/table_reference.py for a design, written into `dir`.
+inline QString writeTableReferenceInput(const QString& kind, const AncovaDesign& d, const QTemporaryDir& dir)
 {
     QJsonObject o;
     o["kind"] = kind;
@@ -150,12 +149,26 @@ inline std::vector<std::vector<double>> tableReference(const QString& kind, cons
     o["groups"] = groups;
     o["C"] = d.nrOfCovariates;
     o["covariates"] = covariates;
-    const QString path = dir.filePath(kind + QStringLiteral(".json"));
+    static int serial = 0;
+    const QString path = dir.filePath(QStringLiteral("%1-%2.json").arg(kind).arg(++serial));
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
-    f.close();
+    return path;
+}
+
+// Reference numbers of the table statistics (data/table_reference.py, statsmodels
+// and scipy) for designs of the given kinds, all in one python run: per design,
+// one vector per printed line.
+inline std::vector<std::vector<std::vector<double>>>
+tableReferences(const std::vector<std::pair<QString, AncovaDesign>>& designs, const QTemporaryDir& dir)
+{
+    std::vector<QStringList> runs;
+    for (const auto& [kind, d] : designs)
+        runs.push_back({writeTableReferenceInput(kind, d, dir)});
     QFile script(testDataPath(QStringLiteral("table_reference.py")));
     EXPECT_TRUE(script.open(QIODevice::ReadOnly));
-    return referenceLines(QString::fromUtf8(script.readAll()), {path});
+    auto refs = referenceLinesOfRuns(QString::fromUtf8(script.readAll()), runs);
+    refs.resize(designs.size());
+    return refs;
 }

@@ -402,7 +402,8 @@ double turn(const Point3D& a, const Point3D& b, const Point3D& c, const Point3D&
 
 // A bundle of the test grid: its field, how far along it a point lies (must
 // grow or shrink steadily along a fibre), the length a fibre from a seed can
-// have, and how far an end point lies from where the bundle ends.
+// have, how far an end point lies from where the bundle ends, and how far it
+// lies beyond that end (negative short of it).
 struct Bundle
 {
     const char* name;
@@ -411,6 +412,7 @@ struct Bundle
     std::function<double(const Point3D&)> arcLength;
     std::function<double(const Point3D&)> pastTheEnd;
     Point3D middle;
+    std::function<double(const Point3D&)> beyondTheEnd;
 };
 
 constexpr int kDx = 64, kDy = 40, kDz = 9;
@@ -463,7 +465,8 @@ std::vector<Bundle> testBundles()
              return Voxel{{0, 0, 0}, false};
          },
          polar, [=](const Point3D& s) { return M_PI * fromCentre(s); },
-         [=](const Point3D& p) { return std::fabs(double(p.y) - cy); }, {32, 9, 4.5f}},
+         [=](const Point3D& p) { return std::fabs(double(p.y) - cy); }, {32, 9, 4.5f},
+         [=](const Point3D& p) { return double(p.y) - cy; }},
         {"straight, ends inside",
          [=](float x, float y, float z) {
              const Point3D p{x, y, z};
@@ -472,11 +475,11 @@ std::vector<Bundle> testBundles()
              return Voxel{{0, 0, 0}, false};
          },
          along, [](const Point3D&) { return 40.0; }, [=](const Point3D& p) { return std::fabs(std::fabs(along(p)) - 20); },
-         {32, 20, 4.5f}},
+         {32, 20, 4.5f}, [=](const Point3D& p) { return std::fabs(along(p)) - 20; }},
         {"straight, through the grid",
          [=](float, float, float) { return Voxel{{float(b[0]), float(b[1]), float(b[2])}}; },
          [=](const Point3D& p) { return double(p.x) * b[0] + double(p.y) * b[1] + double(p.z) * b[2]; }, chord,
-         toFace, {32, 20, 4.5f}},
+         toFace, {32, 20, 4.5f}, [](const Point3D& p) { return -toFace(p); }},
     };
 }
 
@@ -515,14 +518,19 @@ TEST(FiberTracking, BundlesEndWhereTheyEndInBothModesAsDipyTracksThem)
             // Every bundle voxel as a seed: each fibre steps steadily along the
             // bundle, turns no step beyond the limit and no more than 60 degrees
             // over 10 mm (the half circle turns 29 over 10 mm at its inner side),
-            // is no longer than the bundle, and ends inside the grid.
+            // is no longer than the bundle, ends inside the grid, and neither end
+            // lies more than 1.5 mm beyond where the bundle ends (fewer than one in
+            // 20 more than 1 mm: a tracker that passes the interpolated FA took
+            // one in four that far, up to 1.95 mm).
             const auto all = track(tv, p, everyVoxel);
             ASSERT_EQ(all.size(), everyVoxel.size()) << "every seed lies in the bundle";
-            int unsound = 0;
+            int unsound = 0, farEnds = 0;
             for (size_t f = 0; f < all.size() && unsound < 5; ++f) {
                 const auto pts = joined(all[f]);
+                const double beyond[2] = {b.beyondTheEnd(pts.front()), b.beyondTheEnd(pts.back())};
+                farEnds += (beyond[0] > 1.0 ? 1 : 0) + (beyond[1] > 1.0 ? 1 : 0);
                 bool ok = insideGrid(pts.front()) && insideGrid(pts.back())
-                          && fibreLength(pts) <= longest + 2.0;
+                          && fibreLength(pts) <= longest + 2.0 && beyond[0] <= 1.5 && beyond[1] <= 1.5;
                 const double sense = pts.size() > 1 && b.progress(pts.back()) < b.progress(pts.front()) ? -1 : 1;
                 const size_t window = size_t(10.0 / double(p.stepSize));
                 for (size_t k = 1; ok && k < pts.size(); ++k) {
@@ -537,9 +545,11 @@ TEST(FiberTracking, BundlesEndWhereTheyEndInBothModesAsDipyTracksThem)
                     ADD_FAILURE() << "fibre from (" << everyVoxel[f].x << ", " << everyVoxel[f].y << ", "
                                   << everyVoxel[f].z << "): " << pts.size() << " points, " << fibreLength(pts)
                                   << " mm, ends (" << pts.front().x << ", " << pts.front().y << ", " << pts.front().z
-                                  << ") and (" << pts.back().x << ", " << pts.back().y << ", " << pts.back().z << ")";
+                                  << ") and (" << pts.back().x << ", " << pts.back().y << ", " << pts.back().z
+                                  << "), " << beyond[0] << " and " << beyond[1] << " mm beyond the bundle's end";
                 }
             }
+            EXPECT_LT(farEnds, int(2 * all.size()) / 20) << "ends more than 1 mm beyond the bundle's end";
             // From the middle: both ends within 1.5 mm of where the bundle ends
             // (half a voxel diagonal and a step), the length that of the bundle
             // at the seed within twice that.

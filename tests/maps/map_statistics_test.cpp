@@ -7,6 +7,7 @@
 #include "maps/fdr.h"
 #include "maps/lag_codec.h"
 #include "maps/map_statistics.h"
+#include "surface/maps/surface_clusters.h"
 #include "tests/support/python_reference.h"
 
 #include <algorithm>
@@ -215,11 +216,12 @@ for c in (1.0, np.log(V) + 0.5772):
     }
 }
 
-// The FDR table of a native-resolution map and the current threshold against
-// statsmodels in double: a fixed-effects map (475 df) whose strongest voxels
-// have p below the single-precision range, where a search in float found
-// threshold 0 and let every voxel pass, and a weak map where some levels let
-// nothing pass.
+// The FDR table of a native-resolution map, the current threshold and the
+// surface FDR against statsmodels in double: a fixed-effects map (475 df)
+// whose strongest voxels have p below the single-precision range, where a
+// search in float found threshold 0 and let every voxel pass, a weak map
+// where some levels let nothing pass, and a brain of 3200 voxels in a grid of
+// NaN, whose NaN are no tests (statsmodels on the finite values).
 TEST(MapStatistics, FdrTableOfANativeMapAndTheCurrentThreshold)
 {
     SKIP_WITHOUT_PYTHON("numpy", "scipy", "statsmodels");
@@ -236,12 +238,15 @@ i = rng.permutation(n)
 if kind == 'strong':
     v[i[:230]] = rng.uniform(17, 33, 230) * rng.choice([-1, 1], 230)
     v[i[230:530]] = rng.uniform(2.5, 4, 300) * rng.choice([-1, 1], 300)
-else:
+elif kind == 'weak':
     v[i[:4]] = rng.uniform(4.6, 5.2, 4)
+else:
+    v[i[:150]] = rng.uniform(3, 6, 150) * rng.choice([-1, 1], 150)
+    v[i[3200:]] = np.nan
 v[i[530:1330]] = 0
 v = v.astype(np.float32)
-print(' '.join('%.9g' % x for x in v))
-a = np.abs(v[v != 0].astype(np.float64))
+print(' '.join('%.9g' % x if np.isfinite(x) else '1e30' for x in v))   # 1e30 stands for NaN
+a = np.abs(v[np.isfinite(v) & (v != 0)].astype(np.float64))
 p = 2 * stats.t.sf(a, df)
 assert np.all(np.isfinite(p))
 V = len(p)
@@ -259,7 +264,8 @@ for c in (1.0, np.log(V) + 0.5772):
         const char* kind;
         int df;
         int levelsWithin;   // levels whose cut lies among p below the float range
-    } fixtures[] = {{"strong", 475, 4}, {"weak", 40, 0}};
+        bool someLevelEmpty;
+    } fixtures[] = {{"strong", 475, 4, false}, {"weak", 40, 0, true}, {"outside", 60, 0, false}};
     for (const auto& f : fixtures) {
         SCOPED_TRACE(f.kind);
         const auto ref = referenceLines(script, {QString::fromLatin1(f.kind), QString::number(f.df)});
@@ -275,7 +281,9 @@ for c in (1.0, np.log(V) + 0.5772):
         float strongest = 0.0f;
         int nonZero = 0;
         for (size_t i = 0; i < m.cmpData.size(); ++i) {
-            m.cmpData[i] = float(ref[0][i]);
+            m.cmpData[i] = ref[0][i] == 1e30 ? std::numeric_limits<float>::quiet_NaN() : float(ref[0][i]);
+            if (std::isnan(m.cmpData[i]))
+                continue;
             strongest = std::max(strongest, std::fabs(m.cmpData[i]));
             nonZero += m.cmpData[i] != 0.0f ? 1 : 0;
         }
@@ -324,7 +332,7 @@ for c in (1.0, np.log(V) + 0.5772):
                 EXPECT_GE(walk, got);   // the walk lets no more voxels through than the step-up search
             }
         EXPECT_EQ(within, f.levelsWithin);
-        EXPECT_EQ(nothing > 0, f.df == 40);
+        EXPECT_EQ(nothing > 0, f.someLevelEmpty);
 
         // The slice-map path: the same search over the values, its table kept for the current threshold.
         for (const float q : {0.05f, 0.001f}) {
@@ -343,6 +351,27 @@ for c in (1.0, np.log(V) + 0.5772):
                 EXPECT_EQ(doc.getThresholdFromFDR(q), float(ref[size_t(1 + r)][4]));
             }
         }
+
+        // The surface FDR over the same values on a surface map.
+        SurfaceMap sm;
+        sm.smpType = kSmpTypeT;
+        sm.smpDF1 = f.df;
+        sm.smpData = m.cmpData;
+        ASSERT_TRUE(recomputeSortedPValuesForFDR(sm));
+        EXPECT_EQ(sm.smpNrOfPValues, nonZero);
+        for (int pass = 0; pass < 2; ++pass)
+            for (int r = 0; r < 8; ++r) {
+                const std::vector<double>& want = ref[size_t(1 + pass * 8 + r)];
+                SCOPED_TRACE(QStringLiteral("surface, c(V) %1 q %2").arg(pass).arg(kFdrTableLevels[r]).toStdString());
+                sm.smpFDRcVIsOne = pass == 0 ? 1 : 0;
+                bool none = false;
+                const float t = getThresholdFromFDR(sm, kFdrTableLevels[r], none);
+                EXPECT_EQ(none, want[0] == 0);
+                if (want[0] == 0)
+                    EXPECT_GT(t, strongest);
+                else
+                    EXPECT_EQ(t, float(want[1]));
+            }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "plugins/group_unmixer/group_ica.h"
 #include "tests/plugins/number_arguments.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/tail_roots.h"
 
 #include <QString>
 
@@ -207,4 +208,20 @@ print(g * np.sqrt(len(kept)) / np.sqrt(S))
     ASSERT_EQ(ref.size(), 2u);
     EXPECT_NEAR(t, ref[0], 1e-5 * std::fabs(ref[0]));
     EXPECT_NEAR(grubb, ref[1], 1e-3 * std::fabs(ref[1]));
+}
+
+// The plug-ins' own inverse t against the 50-digit root (mpmath) at the p of
+// the outlier test, alpha / 2n for 3 to 100 subjects, and far below.
+TEST(GroupUnmixerKernels, InverseTMatchesTheHighPrecisionRoot)
+{
+    SKIP_WITHOUT_PYTHON("mpmath");
+    std::vector<TailRoot> queries;
+    for (int n : {3, 4, 8, 20, 100})
+        for (float p : {0.05f / float(2 * n), 0.01f / float(2 * n), 1e-6f, 1e-12f})
+            queries.push_back({TailRoot::T, double(p), double(n - 2)});
+    const std::vector<double> roots = tailRoots(queries);
+    ASSERT_EQ(roots.size(), queries.size());
+    for (size_t i = 0; i < queries.size(); ++i)
+        EXPECT_NEAR(plugnum::p_to_t(float(queries[i].p), unsigned(queries[i].df1)), roots[i], 1e-6 * roots[i])
+            << "p " << queries[i].p << " df " << queries[i].df1;
 }

@@ -1,6 +1,8 @@
 #include "tests/support/python_reference.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QtGlobal>
 #include <QProcess>
 #include <QRegularExpression>
@@ -39,6 +41,18 @@ bool pythonAvailable()
 std::string missingPythonFor(std::initializer_list<const char*> modules)
 {
     static std::map<std::string, bool> importable;
+    // The modules not yet looked up, first in one python run; one by one only
+    // when one of them is missing.
+    QStringList unknown;
+    for (const char* module : modules)
+        if (!importable.count(module) && !unknown.contains(QLatin1String(module)))
+            unknown << QLatin1String(module);
+    if (unknown.size() > 1 && pythonAvailable()) {
+        QString out;
+        if (runPython(QStringLiteral("import ") + unknown.join(QStringLiteral(", ")), out))
+            for (const QString& module : unknown)
+                importable.emplace(module.toStdString(), true);
+    }
     std::vector<std::string> missing;
     for (const char* module : modules) {
         auto known = importable.find(module);
@@ -112,4 +126,43 @@ std::vector<std::vector<double>> referenceLines(const QString& script, const QSt
     for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         lines.push_back(parseNumbers(line));
     return lines;
+}
+
+std::vector<std::vector<std::vector<double>>> referenceLinesOfRuns(const QString& script,
+                                                                   const std::vector<QStringList>& runs)
+{
+    // Each run's output follows a line of its own marker.
+    static const QString kDriver = QStringLiteral(R"(
+import contextlib, io, json, sys
+code = compile(sys.argv[1], '<reference>', 'exec')
+for args in json.loads(sys.argv[2]):
+    sys.argv = ['<reference>'] + args
+    out = io.StringIO()
+    with contextlib.redirect_stdout(out):
+        try:
+            exec(code, {'__name__': '__main__'})
+        except SystemExit as e:
+            if e.code not in (None, 0):
+                raise
+    sys.stdout.write('@run\n' + out.getvalue())
+)");
+    QJsonArray all;
+    for (const QStringList& args : runs)
+        all.append(QJsonArray::fromStringList(args));
+    QString out;
+    std::vector<std::vector<std::vector<double>>> result;
+    if (!runPython(kDriver, out, {script, QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact))})) {
+        ADD_FAILURE() << out.toStdString();
+        return result;
+    }
+    for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line == QLatin1String("@run"))
+            result.emplace_back();
+        else if (!result.empty())
+            result.back().push_back(parseNumbers(line));
+        else
+            ADD_FAILURE() << "reference output before the first run: " << line.toStdString();
+    }
+    EXPECT_EQ(result.size(), runs.size());
+    return result;
 }

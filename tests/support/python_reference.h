@@ -46,3 +46,9 @@ std::vector<double> parseNumbers(const QString& text);
 std::vector<double> referenceNumbers(const QString& script, const QStringList& args = {});
 // The same, one vector of numbers per printed line.
 std::vector<std::vector<double>> referenceLines(const QString& script, const QStringList& args = {});
+// Runs the script once per argument list, all in one python process (its
+// imports are paid once), each run in fresh globals with its own sys.argv;
+// the lines each run printed, as referenceLines gives them. On failure a test
+// failure with python's error text and nothing.
+std::vector<std::vector<std::vector<double>>> referenceLinesOfRuns(const QString& script,
+                                                                   const std::vector<QStringList>& runs);

@@ -1,6 +1,6 @@
 // Minimum cluster size by Monte Carlo on a 2,562-vertex sphere: with
-// injected deviates the table, L and minimum equal a numpy version of the
-// procedure; with the built-in generator the per-iteration maxima agree in
+// injected deviates the table, L, minimum and every noise map's FWHM equal a
+// numpy version of the procedure; with the built-in generator the per-iteration maxima agree in
 // distribution with numpy's own simulation, and thread counts do not change
 // the result. Refusals leave the map as it was.
 
@@ -98,14 +98,25 @@ TEST(SurfaceClusterThreshold, InjectedDeviatesMatchNumpy)
     EXPECT_EQ(r.expectedFalse, int(ref[0][0]));
     EXPECT_NEAR(r.fwhm, ref[0][1], 1e-4 * ref[0][1]);
     EXPECT_EQ(r.smoothings, int(ref[1][0]));
+    EXPECT_TRUE(log.contains(QStringLiteral("  Estimated number of nearest-neighbor smoothings to achieve FHWM of %1: %2")
+                                 .arg(QString::number(double(r.fwhm), 'g', 6)).arg(r.smoothings)));
+    // Every noise map is smoothed alike, as far as the first one needed to reach
+    // the map's FWHM: each one's FWHM measured, on average the map's.
+    ASSERT_EQ(r.noiseFwhm.size(), size_t(N));
+    EXPECT_GE(r.noiseFwhm[0], r.fwhm);
+    double later = 0;
     int hitsLines = 0;
     for (int i = 0; i < N; ++i) {
+        ASSERT_EQ(ref[size_t(2 + i)].size(), 3u);
+        EXPECT_NEAR(r.noiseFwhm[size_t(i)], ref[size_t(2 + i)][2], 1e-4 * ref[size_t(2 + i)][2]) << "iteration " << i + 1;
+        later += i > 0 ? r.noiseFwhm[size_t(i)] / double(N - 1) : 0.0;
         EXPECT_EQ(r.maxima[size_t(i)], int(ref[size_t(2 + i)][1])) << "iteration " << i + 1;
         const QString line = QStringLiteral("  Iteration nr: %1  Nr of active vertices: %2  Max cluster size: %3")
                                  .arg(i + 1).arg(int(ref[size_t(2 + i)][0])).arg(int(ref[size_t(2 + i)][1]));
         hitsLines += log.contains(line) ? 1 : 0;
     }
     EXPECT_EQ(hitsLines, N);
+    EXPECT_NEAR(later, r.fwhm, 0.03 * r.fwhm) << r.smoothings << " passes";   // 4.6 % low with one pass less
     EXPECT_EQ(r.largest, int(ref[size_t(N) + 2][0]));
     const std::vector<double>& alpha = ref[size_t(N) + 3];
     ASSERT_EQ(alpha.size(), size_t(r.largest));

@@ -132,13 +132,14 @@ TEST(SurfaceFdr, ThresholdsMatchStatsmodels)
         float strong;   // value of vertex i below 60 (30 for the strong map) is strong + slope * i
         float slope;
         int strongBelow;
-    } fixtures[] = {{20, 4.0f, 0.05f, 60}, {475, 17.0f, 0.5f, 30}};
+        bool tied;   // the strong values all +-4.5: the cut lies on a tie of both signs
+    } fixtures[] = {{20, 4.0f, 0.05f, 60, false}, {475, 17.0f, 0.5f, 30, false}, {20, 4.5f, 0.0f, 120, true}};
     for (const auto& f : fixtures) {
         SCOPED_TRACE(f.df);
         std::vector<float> values(400);
         for (int i = 0; i < 400; ++i)
             values[size_t(i)] = i % 10 == 0 ? 0.0f
-                                            : (i < f.strongBelow ? f.strong + f.slope * float(i)
+                                            : (i < f.strongBelow ? (f.strong + f.slope * float(i)) * (f.tied && i % 2 ? -1 : 1)
                                                                  : 2.5f * std::sin(0.37f * float(i)));
         SurfaceMap map = mapOf(values);
         map.smpDF1 = f.df;
@@ -181,10 +182,31 @@ for q in (0.05, 0.01):
                 EXPECT_EQ(std::count_if(values.begin(), values.end(),
                                         [&](float v) { return v != 0.0f && std::fabs(v) >= t; }),
                           long(want[0]));
+                // What the mask and the overlay show: both tails alike, the values on the threshold too.
+                SurfaceMap shown = map;
+                shown.smpThreshMin = t;
+                shown.smpThreshMax = t + 1.0f;
+                shown.smpIncludeGreaterMax = 1;
+                EXPECT_EQ(std::count_if(values.begin(), values.end(),
+                                        [&](float v) {
+                                            const ThresholdTest s = testThresholds(shown, v, true, true);
+                                            return s.positive || s.negative;
+                                        }),
+                          long(want[0]));
+                if (f.tied) {
+                    EXPECT_EQ(t, 4.5f);
+                }
                 cutBelowFloat += t >= 17.0f && want[2] == want[0] ? 1 : 0;
             }
         EXPECT_EQ(cutBelowFloat > 0, f.df == 475);   // some levels cut among p that float cannot hold
     }
+    // A zero on a threshold of 0 is shown once, on the positive side.
+    SurfaceMap atZero = mapOf({0.0f});
+    atZero.smpThreshMin = 0.0f;
+    atZero.smpThreshMax = 1.0f;
+    const ThresholdTest zero = testThresholds(atZero, 0.0f, true, true);
+    EXPECT_TRUE(zero.positive);
+    EXPECT_FALSE(zero.negative);
     // Nothing under the line: the threshold lies above every value.
     SurfaceMap weak = mapOf({0.1f, -0.2f, 0.3f});
     weak.smpDF1 = 20;

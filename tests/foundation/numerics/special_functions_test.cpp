@@ -9,6 +9,7 @@
 
 #include "foundation/recording_feedback.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/tail_roots.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,40 @@ TEST(SpecialFunctions, PToStatisticMatchesScipy)
         EXPECT_EQ(nr::p_to_z(p), 0.0);
         EXPECT_EQ(nr::p_to_t(p, 10), 0.0);
         EXPECT_EQ(nr::p_to_F(p, 2, 10), 1.0);
+    }
+}
+
+// Against the roots in 50-digit arithmetic (mpmath): the inverse t, F, r and
+// z keep their relative precision from p 0.5 down to the smallest p a map
+// holds, and past 0.5 up to 0.99.
+TEST(SpecialFunctions, InversesHoldTheirDigitsDownToTinyP)
+{
+    SKIP_WITHOUT_PYTHON("mpmath");
+    std::vector<TailRoot> queries;
+    for (double p : {0.99, 0.9, 0.5, 0.1, 0.05, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-10, 1e-12, 1e-15,
+                     1e-20, 1e-25, 1e-30}) {
+        queries.push_back({TailRoot::Z, p});
+        for (double df : {1, 2, 15, 60, 157, 475}) {
+            queries.push_back({TailRoot::T, p, df});
+            queries.push_back({TailRoot::R, double(float(p)), df});   // p_to_r takes a float p
+        }
+        for (const auto& [df1, df2] : std::initializer_list<std::pair<double, double>>{
+                 {1, 20}, {2, 15}, {2, 60}, {2, 157}, {2, 475}, {3, 30}, {4, 100}})
+            queries.push_back({TailRoot::F, p, df1, df2});
+    }
+    const std::vector<double> roots = tailRoots(queries);
+    ASSERT_EQ(roots.size(), queries.size());
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const TailRoot& q = queries[i];
+        SCOPED_TRACE(testing::Message() << "kind " << q.kind << " p " << q.p << " df " << q.df1 << " " << q.df2);
+        double ours = 0.0;
+        switch (q.kind) {
+        case TailRoot::Z: ours = nr::p_to_z(q.p); break;
+        case TailRoot::T: ours = nr::p_to_t(q.p, q.df1); break;
+        case TailRoot::F: ours = nr::p_to_F(q.p, q.df1, q.df2); break;
+        case TailRoot::R: ours = nr::p_to_r(float(q.p), std::uint32_t(q.df1)); break;   // a float r
+        }
+        EXPECT_NEAR(ours, roots[i], 1e-6 * roots[i]);
     }
 }
 

@@ -3,8 +3,9 @@
 # procedure in numpy (float32 where the program works in single precision).
 #   cluster_threshold_reference.py MESH DEVIATES N T0        deviates from a file (N x n float32)
 #   cluster_threshold_reference.py MESH - N T0 SEED          numpy's own normal deviates
-# Prints E, the FWHM, S, one line per iteration (hits, maximum), L, the
-# alpha column and the minimum size.
+# Prints E, the FWHM, S (the passes that bring the first noise map to the
+# FWHM, given to every noise map), one line per iteration (hits, maximum,
+# FWHM of the smoothed noise), L, the alpha column and the minimum size.
 import sys
 import numpy as np
 from scipy.sparse import coo_matrix
@@ -102,7 +103,7 @@ while fwhm > fw and passes < 500:
     v = smooth(v)
     fw = estimate(v)
     passes += 1
-S = max(0, passes - 1)
+S = passes
 print(S)
 maxima = []
 for i in range(N):
@@ -110,9 +111,10 @@ for i in range(N):
         v = dev[i].copy()
         for _ in range(S):
             v = smooth(v)
+    fw = estimate(v)
     hits, mx = iteration(v)
     maxima.append(mx)
-    print(hits, mx)
+    print(hits, mx, repr(float(fw)))
 L = max(maxima)
 print(L)
 hist = np.bincount(maxima, minlength=L + 1)

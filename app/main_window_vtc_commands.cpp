@@ -7,6 +7,7 @@
 #include "foundation/feedback.h"
 #include "preprocessing/dialogs/vtc_preprocessing_dlg.h"
 #include "preprocessing/dialogs/vtc_properties_dlg.h"
+#include "preprocessing/vtc_preprocessing_run.h"
 #include "spatial/dialogs/link_vtc_dlg.h"
 #include "spatial/dialogs/vtc_creation_dlg.h"
 
@@ -31,34 +32,9 @@ void CerebrixZn::slotVTCPreprocessing()
     const std::optional<VTCPreprocessingRun> run = openVTCPreprocessingDlg(this, *doc);
     if (!run || !run->anyStep())
         return;
-    if (doc->VTCData.empty()) {
-        doc->VTCLinked = false;
-        (void)doc->readLinkedVTCFile(2);   // every filter refuses a VTC without data
-    }
-    doc->spatialSmoothingFWHM = 0.0f;
-    doc->temporalSmoothingFWHM = 0.0f;
-    const VTCFilterSettings& f = run->settings;
-    if (f.spatial) {
-        doc->spatialSmoothingFWHM = f.spatialFWHMVoxels;
-        if (!doc->smoothVTCSpatiallyWithGaussKernel())
-            return;
-    }
-    if (f.linearTrend && !f.highPass && !doc->removeLinearTrendVTC())
-        return;
-    if (f.highPass) {
-        doc->hpfUpperLimitCycles = float(doc->VTCNrOfVolumes);
-        doc->hpfCutoffCycles = f.highPassCycles;
-        if (doc->VTCNrOfVolumes * 0.5f > f.highPassCycles && !doc->filterTimeCoursesWithFFTVTC())
-            return;
-    }
-    if (f.temporalSmoothing) {
-        doc->temporalSmoothingFWHM = f.temporalFWHMPoints;
-        if (!doc->smoothTemporallyWithGaussKernelVTC())
-            return;
-    }
-    doc->LinkedVTCFile = run->outputFile;
-    (void)doc->saveVTCFile(doc->LinkedVTCFile);   // a failed write has said so
-    updateDlgsAfterLoad();
+    DocumentVTCPreprocessingSteps steps(*doc);
+    if (!runVTCPreprocessing(*doc, run->settings, run->outputFile, steps).stopped)
+        updateDlgsAfterLoad();
 }
 
 void CerebrixZn::slotCreateVTCFile()

@@ -1,9 +1,6 @@
 #include "foundation/file_list.h"
 
-#include "foundation/regular_file.h"
-
 #include "foundation/delimited_sort.h"
-#include "maps/overlay_lut.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,13 +57,4 @@ QString getBaseDirectory(const QStringList& paths, QStringList& relative)
 bool getFreeTotalSpace(const QString&, double&, double&)
 {
     return false;
-}
-
-void loadOverlayLUTIntoMat(const QString& fileName, int* colours)
-{
-    QFile file(fileName);
-    if (!openRegularFile(file, kAnyFileSize, QIODevice::Text))
-        return;
-    const OverlayLutParse parsed = parseOverlayLutText(file.read(1 << 16));
-    std::copy(parsed.values.begin(), parsed.values.end(), colours);
 }

@@ -22,8 +22,3 @@ QString getBaseDirectory(const QStringList& paths, QStringList& relative);
 
 // Not available here: always false, the outputs are left untouched.
 bool getFreeTotalSpace(const QString& path, double& freeSpace, double& totalSpace);
-
-// Reads the 20 rows of red, green and blue of an overlay colour table file
-// ("Color1:  255 0 0" per line) into colours[0..59]; a number that cannot be
-// read becomes 0. Leaves colours unchanged when the file cannot be opened.
-void loadOverlayLUTIntoMat(const QString& fileName, int* colours);

@@ -1,7 +1,7 @@
 // The overlay colour table file: twenty rows of a label and three numbers.
 
-#include "foundation/file_list.h"
 #include "fuzz/fuzz_support.h"
+#include "maps/overlay_lut.h"
 
 #include <array>
 

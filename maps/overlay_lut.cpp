@@ -3,6 +3,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 OverlayLutParse parseOverlayLutText(const QByteArray& text)
 {
     OverlayLutParse out;
@@ -60,4 +62,13 @@ QByteArray overlayLutText(const std::array<unsigned char, 20>& r, const std::arr
         text += QByteArray::number(r[i]) + ' ' + QByteArray::number(g[i]) + ' ' + QByteArray::number(b[i]) + '\n';
     }
     return text;
+}
+
+void loadOverlayLUTIntoMat(const QString& fileName, int* colours)
+{
+    QFile file(fileName);
+    if (!openRegularFile(file, kAnyFileSize, QIODevice::Text))
+        return;
+    const OverlayLutParse parsed = parseOverlayLutText(file.read(1 << 16));
+    std::copy(parsed.values.begin(), parsed.values.end(), colours);
 }

@@ -29,3 +29,8 @@ void overlayLutColors(const std::array<int, 60>& values, std::array<unsigned cha
 
 QByteArray overlayLutText(const std::array<unsigned char, 20>& r, const std::array<unsigned char, 20>& g,
                           const std::array<unsigned char, 20>& b);
+
+// Reads the 20 rows of red, green and blue of an overlay colour table file
+// ("Color1:  255 0 0" per line) into colours[0..59]; a number that cannot be
+// read becomes 0. Leaves colours unchanged when the file cannot be opened.
+void loadOverlayLUTIntoMat(const QString& fileName, int* colours);

@@ -1,8 +1,8 @@
 #include "plots/matrix_plotter.h"
 
 #include "app/shell_globals.h"
-#include "foundation/file_list.h"
 #include "foundation/path_helpers.h"
+#include "maps/overlay_lut.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,5 +1,6 @@
 #include "foundation/embedded_data.h"
 #include "foundation/file_list.h"
+#include "maps/overlay_lut.h"
 
 #include <QDir>
 #include <QFile>

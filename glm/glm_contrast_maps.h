@@ -10,7 +10,7 @@
 //   GlmContrastMap map = computeGlmContrastMap(in, pool);
 //   store(map.values, map.type, map.name, map.df1, map.df2);
 
-#include "maps/fdr.h"
+#include "maps/fdr_table.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // Design and result settings of the GLM kept by a document, the options of
 // the GLM computations and of the contrast overlay, and the FDR state.
 
-#include "maps/fdr.h"
+#include "maps/fdr_table.h"
 #include "spatial/vtc_creation_box.h"
 
 #include <QString>

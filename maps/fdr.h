@@ -16,26 +16,11 @@
 //   const long j = fdrStepUpIndex(t, fdrLevel(0.05f), fdrConstant(t.size(), true));
 //   if (j >= 0) threshold = fdrThresholdAt(t, j, 1, 475, 0);
 
+#include "maps/fdr_table.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
-
-struct FdrTable {
-    std::vector<double> p;        // ascending
-    std::vector<float> strength;  // beside p (equal p: strongest first); empty in a table of p alone
-
-    FdrTable() = default;
-    FdrTable(std::initializer_list<double> values) : p(values) {}
-    bool empty() const { return p.empty(); }
-    std::size_t size() const { return p.size(); }
-    void clear()
-    {
-        std::vector<double>().swap(p);
-        std::vector<float>().swap(strength);
-    }
-    bool operator==(const FdrTable&) const = default;
-};
 
 // p in double of one statistic: 1 t, 2 and 3 r, 4 F, 5 z (two-tailed but F).
 double fdrPOfStatistic(double statistic, int type, int df1, int df2);

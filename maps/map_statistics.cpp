@@ -1,6 +1,7 @@
 #include "maps/map_statistics.h"
 
 #include "foundation/numerics/special_functions.h"
+#include "maps/fdr.h"
 #include "maps/lag_codec.h"
 
 #include <algorithm>

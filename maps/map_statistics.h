@@ -7,7 +7,7 @@
 //   const StatAndP s = statAndPOfVolumeValue(3.25f, overlay, mapDF1, mapDF2);
 //   float p = 0; QString label;  pForStatValue(2.1f, 1, 30, 0, p, label);   // "t"
 
-#include "maps/fdr.h"
+#include "maps/fdr_table.h"
 
 #include <QString>
 

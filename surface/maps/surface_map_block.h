@@ -7,7 +7,7 @@
 //   SurfaceMapSet& set = ensureSurfaceMaps(mesh);
 //   appendSurfaceMaps(mesh, newSurfaceMaps(set.smpNrOfMaps(), 2, false, mesh.nrOfVertices));
 
-#include "maps/fdr.h"
+#include "maps/fdr_table.h"
 #include "maps/map_store.h"
 #include "surface/mesh/surface_mesh.h"
 

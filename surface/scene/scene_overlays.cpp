@@ -1,6 +1,7 @@
 #include "surface/scene/scene_overlays.h"
 
 #include "foundation/numerics/special_functions.h"
+#include "maps/map_legend_text.h"
 
 #include <QStringList>
 
@@ -108,20 +109,20 @@ std::optional<StatHeader> statHeader(const LegendMap& m)
     switch (m.type) {
     case 1:
         if (m.df1 > 0 && m.df2 > 0)
-            return StatHeader{QString::asprintf("F(%i,%i)", m.df1, m.df2),
+            return StatHeader{legendStatisticLabel(4, m.df1, m.df2),
                               double(nr::F_to_p(t, std::uint32_t(m.df1), std::uint32_t(m.df2)))};
         if (m.df1 < 1)
-            return StatHeader{QStringLiteral("t"), std::nullopt};
-        return StatHeader{QString::asprintf("t(%i)", m.df1), double(nr::t_to_p(t, std::uint32_t(m.df1)))};
+            return StatHeader{legendStatisticLabel(1, m.df1, 0), std::nullopt};
+        return StatHeader{legendStatisticLabel(1, m.df1, 0), double(nr::t_to_p(t, std::uint32_t(m.df1)))};
     case 2:
         if (m.df1 < 1)
-            return StatHeader{QStringLiteral("r"), std::nullopt};
-        return StatHeader{QString::asprintf("r(%i)", m.df1), double(nr::r_to_p(t, std::uint32_t(m.df1)))};
+            return StatHeader{legendStatisticLabel(2, m.df1, 0), std::nullopt};
+        return StatHeader{legendStatisticLabel(2, m.df1, 0), double(nr::r_to_p(t, std::uint32_t(m.df1)))};
     case 4:
         if (m.df1 > 0 && m.df2 > 0)
-            return StatHeader{QString::asprintf("F(%i,%i)", m.df1, m.df2),
+            return StatHeader{legendStatisticLabel(4, m.df1, m.df2),
                               double(nr::F_to_p(t, std::uint32_t(m.df1), std::uint32_t(m.df2)))};
-        return StatHeader{QStringLiteral("F"), std::nullopt};
+        return StatHeader{legendStatisticLabel(4, m.df1, m.df2), std::nullopt};
     case 5:
         return StatHeader{QStringLiteral("z"), nr::z_to_p(t)};
     case 14:
@@ -133,14 +134,9 @@ std::optional<StatHeader> statHeader(const LegendMap& m)
     }
 }
 
-QString pLine(double p)
-{
-    return p <= 1e-6 ? QString::asprintf("p < %6.4e", p) : QString::asprintf("p < %8.6f", p);
-}
-
 QString bonferroniLine(double p, int n)
 {
-    return QString::asprintf("p(Bonf) < %4.3f", std::min(double(n) * p, 1.0));
+    return legendBonferroniLine(std::min(double(n) * p, 1.0));
 }
 
 }  // namespace
@@ -151,7 +147,7 @@ QStringList legendStatLines(const LegendMap& m)
     if (const auto h = statHeader(m)) {
         out << h->header;
         if (h->p) {
-            out << pLine(*h->p);
+            out << legendPLine(*h->p);
             if (m.bonferroni > 0)
                 out << bonferroniLine(*h->p, m.bonferroni);
         }
@@ -172,14 +168,14 @@ std::optional<MapLegend> planMapLegend(const LegendMap& m, int shownMaps, bool s
     };
     const auto fdr = [&] {
         if (m.fdrInUse)
-            put(9, QString::asprintf("q(FDR) < %4.3f", double(m.fdrQ)));
+            put(9, legendFdrLine(double(m.fdrQ)));
     };
     switch (m.type) {
     case 1: case 2: case 4: case 5: case 14: {
         const auto head = statHeader(m);
         put(342, head->header);
         if (head->p) {
-            put(366, pLine(*head->p));
+            put(366, legendPLine(*head->p));
             if (m.bonferroni > 0)
                 put(390, bonferroniLine(*head->p, m.bonferroni));
             fdr();

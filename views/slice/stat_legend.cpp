@@ -1,6 +1,7 @@
 #include "views/slice/stat_legend.h"
 
 #include "foundation/numerics/special_functions.h"
+#include "maps/map_legend_text.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -35,16 +36,12 @@ public:
 
     void pTexts(float p, bool pText, int bonfX)
     {
-        if (pText) {
-            const QString t = p > 0.000001f ? QString::asprintf("p < %8.6f", double(p))
-                                            : QString::asprintf("p < %6.4e", double(p));
-            addRight(t, 244);
-        }
+        if (pText)
+            addRight(legendPLine(double(p)), 244);
         if (m_in.bonferroni > 0)
-            add(QString::asprintf("p(Bonf) < %4.3f", double(std::min(1.0f, float(m_in.bonferroni) * p))), bonfX,
-                Y(244));
+            add(legendBonferroniLine(double(std::min(1.0f, float(m_in.bonferroni) * p))), bonfX, Y(244));
         if (m_in.useFDR && m_in.hasFDRValue)
-            addRight(QString::asprintf("q(FDR) < %4.3f", double(m_in.fdrQ)), 6);
+            addRight(legendFdrLine(double(m_in.fdrQ)), 6);
     }
 
     void texts(int bonfX)
@@ -67,7 +64,7 @@ public:
             if (m_in.df1 > 0 && df >= 2)
                 pTexts(nr::t_to_p(lo, std::uint32_t(df)), true, bonfX);
         } else if (type == 2) {
-            addRight(m_in.df1 > 0 ? QString::asprintf("r(%i)", m_in.df1) : QStringLiteral("r"), 228);
+            addRight(legendStatisticLabel(2, m_in.df1, 0), 228);
             if (m_in.df1 > 0)
                 pTexts(nr::r_to_p(lo, std::uint32_t(m_in.df1)), true, bonfX);
         } else if (type == 3) {

@@ -2,6 +2,7 @@
 
 #include "foundation/numerics/special_functions.h"
 #include "maps/lag_codec.h"
+#include "maps/map_legend_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +56,7 @@ QString stepOneText(const MapReportInput& in, int dfRfx)
 
 QString reportPValueText(float p)
 {
-    return p > 0.000001f ? QString::asprintf("p < %8.6f", double(p)) : QString::asprintf("p < %6.4e", double(p));
+    return legendPLine(double(p));
 }
 
 int rfxDegreesOfFreedom(int nrOfSubjects, bool twoGroups) { return nrOfSubjects - (twoGroups ? 2 : 1); }

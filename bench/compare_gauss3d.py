@@ -25,13 +25,16 @@ THREADS = [1, 2, 4, 8]
 
 
 def ours_once(program, first_cpu):
-    cpus = "%d-%d" % (first_cpu, first_cpu + max(THREADS) - 1)
-    out = subprocess.run(["taskset", "-c", cpus, program, "--benchmark_format=json",
-                          "--benchmark_filter=BM_Gauss3DVolume/", "--benchmark_min_time=0.3"],
-                         capture_output=True, text=True, check=True).stdout
+    """One thread pinned to first_cpu alone, more threads to first_cpu .. first_cpu + 7."""
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    return {b["name"].split("/real_time")[0]: b["real_time"] * factors[b["time_unit"]]
-            for b in json.loads(out)["benchmarks"]}
+    times = {}
+    for cpus, pattern in ((str(first_cpu), "/1/"), ("%d-%d" % (first_cpu, first_cpu + max(THREADS) - 1), "/[248]/")):
+        out = subprocess.run(["taskset", "-c", cpus, program, "--benchmark_format=json",
+                              "--benchmark_filter=BM_Gauss3DVolume/.*" + pattern, "--benchmark_min_time=0.3"],
+                             capture_output=True, text=True, check=True).stdout
+        times.update({b["name"].split("/real_time")[0]: b["real_time"] * factors[b["time_unit"]]
+                      for b in json.loads(out)["benchmarks"]})
+    return times
 
 
 def weights():

@@ -93,20 +93,21 @@ void convolveRows(const float* in, float* out, int n, std::int64_t rows, const G
 
 // Output line i of n lines `width` samples apart (of which columns x0 .. x1
 // are wanted), convolved across the lines of `base` into acc[0 .. x1 - x0).
-void convolveAcross(const float* base, int n, std::int64_t width, int i, std::int64_t x0, std::int64_t x1,
+template <typename Sample>
+void convolveAcross(const Sample* base, int n, std::int64_t width, int i, std::int64_t x0, std::int64_t x1,
                     const GaussKernel& k, float* acc)
 {
     const int h = k.halfWidth;
     const float* w = k.weights.data() + h;
     const std::int64_t m = x1 - x0;
-    const float* centre = base + std::int64_t(i) * width + x0;
+    const Sample* centre = base + std::int64_t(i) * width + x0;
     std::fill(acc, acc + m, 0.0f);
     for (int j = -h; j <= h; ++j) {
         const int p = i + j;
-        const float* line = (p >= 0 && p < n) ? base + std::int64_t(p) * width + x0 : centre;
+        const Sample* line = (p >= 0 && p < n) ? base + std::int64_t(p) * width + x0 : centre;
         const float wj = w[j];
         for (std::int64_t x = 0; x < m; ++x)
-            acc[x] += wj * line[x];
+            acc[x] += wj * float(line[x]);
     }
 }
 
@@ -122,8 +123,9 @@ void smooth3D(T* volume, int nx, int ny, int nz, const GaussKernel& kx, const Ga
         return;
     const std::int64_t plane = std::int64_t(nx) * ny;
     // The x and y passes plane by plane, so each plane stays in the cache
-    // between its passes: one run over the planes, one over the z lines.
-    std::vector<float> a(static_cast<size_t>(n));
+    // between its passes: one run over the planes, one over the z lines. The
+    // y pass's results are whole numbers 0 .. 32767, kept exactly in 16 bits.
+    std::vector<std::uint16_t> a(static_cast<size_t>(n));
     const auto inPlane = [&](int z0, int z1) {
         std::vector<float> in(static_cast<size_t>(plane)), rows(static_cast<size_t>(plane)),
             acc(static_cast<size_t>(nx));
@@ -132,12 +134,12 @@ void smooth3D(T* volume, int nx, int ny, int nz, const GaussKernel& kx, const Ga
             for (std::int64_t i = 0; i < plane; ++i)
                 in[size_t(i)] = float(std::uint16_t(src[i])); // read as unsigned 16 bits
             convolveRows(in.data(), rows.data(), nx, ny, kx, acc.data());
-            float* dst = a.data() + std::int64_t(z) * plane;
+            std::uint16_t* dst = a.data() + std::int64_t(z) * plane;
             for (int y = 0; y < ny; ++y) {
-                float* out = dst + std::int64_t(y) * nx;
-                convolveAcross(rows.data(), ny, nx, y, 0, nx, ky, out);
+                convolveAcross(rows.data(), ny, nx, y, 0, nx, ky, acc.data());
+                std::uint16_t* out = dst + std::int64_t(y) * nx;
                 for (int x = 0; x < nx; ++x)
-                    out[x] = storedValue(out[x]);
+                    out[x] = std::uint16_t(storedValue(acc[size_t(x)]));
             }
         }
     };
@@ -145,12 +147,14 @@ void smooth3D(T* volume, int nx, int ny, int nz, const GaussKernel& kx, const Ga
         pool->run(nz, inPlane);
     else
         inPlane(0, nz);
+    // The z pass column piece after column piece, each down all planes, so
+    // that consecutive planes share the lines of their taps in the cache.
     const std::int64_t pieces = (plane + kAcrossColumns - 1) / kAcrossColumns;
     const auto acrossPlanes = [&](int u0, int u1) {
         std::vector<float> acc(static_cast<size_t>(std::min(plane, kAcrossColumns)));
         for (int u = u0; u < u1; ++u) {
-            const int z = int(u / pieces);
-            const std::int64_t x0 = (u % pieces) * kAcrossColumns, x1 = std::min(plane, x0 + kAcrossColumns);
+            const int z = int(u % nz);
+            const std::int64_t x0 = (u / nz) * kAcrossColumns, x1 = std::min(plane, x0 + kAcrossColumns);
             convolveAcross(a.data(), nz, plane, z, x0, x1, kz, acc.data());
             T* out = volume + std::int64_t(z) * plane + x0;
             for (std::int64_t x = 0; x < x1 - x0; ++x)

@@ -66,7 +66,7 @@ const std::vector<double>& icaData()
     return X;
 }
 
-// The whole decomposition on state.range(0) threads (0: the hardware's);
+// The whole decomposition on state.range(0) threads;
 // "ica_iterations" counts the FastICA iterations of all components.
 void BM_SpatialIca_60000x300_30(benchmark::State& state)
 {
@@ -127,6 +127,6 @@ void BM_GroupDistances_20x30_60000(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SpatialIca_60000x300_30)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SpatialIca_60000x300_30)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_GroupDistances_20x30_60000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -8,13 +8,18 @@
 namespace {
 
 constexpr std::int64_t kBlockVoxels = 2048;
+// Voxels whose input values are copied together, map after map: each map is
+// read along its voxels, and the copies stay in the cache for the fits.
+constexpr std::int64_t kRowVoxels = 128;
 
-// Gathers voxel v's table; false when the voxel is skipped.
-using Gather = std::function<bool(std::int64_t v, float* table, std::vector<float>& work)>;
+// Gathers a voxel's table from `row`, the voxel's value in every input map;
+// false when the voxel is skipped.
+using Gather = std::function<bool(const float* row, float* table, std::vector<float>& work)>;
 
-AncovaRunStatus runModel(const AncovaModel& model, std::int64_t nVox, const AncovaRun& run, const Gather& gather,
-                         AncovaResult& result, QString& why)
+AncovaRunStatus runModel(const AncovaModel& model, std::int64_t nVox, const std::vector<const float*>& inputs,
+                         const AncovaRun& run, const Gather& gather, AncovaResult& result, QString& why)
 {
+    const size_t K = inputs.size();
     result = AncovaResult{};
     result.designType = model.code;
     try {
@@ -40,14 +45,24 @@ AncovaRunStatus runModel(const AncovaModel& model, std::int64_t nVox, const Anco
             std::vector<float> table(size_t(model.n) * size_t(model.V));
             std::vector<float> out(size_t(model.nMaps));
             std::vector<float> work;
+            std::vector<float> rows(K * size_t(kRowVoxels));
             for (std::int64_t b = first + b0; b < first + b1; ++b) {
                 const std::int64_t v1 = std::min(nVox, (b + 1) * kBlockVoxels);
-                for (std::int64_t v = b * kBlockVoxels; v < v1; ++v) {
-                    if (!gather(v, table.data(), work))
-                        continue;
-                    model.compute(table.data(), out.data(), scratch);
-                    for (int m = 0; m < model.nMaps; ++m)
-                        maps[size_t(m) * size_t(nVox) + size_t(v)] = out[size_t(m)];
+                for (std::int64_t r0 = b * kBlockVoxels; r0 < v1; r0 += kRowVoxels) {
+                    const std::int64_t r1 = std::min(v1, r0 + kRowVoxels);
+                    for (size_t k = 0; k < K; ++k) {
+                        const float* in = inputs[k] + r0;
+                        float* to = rows.data() + k;
+                        for (std::int64_t v = 0; v < r1 - r0; ++v)
+                            to[size_t(v) * K] = in[v];
+                    }
+                    for (std::int64_t v = r0; v < r1; ++v) {
+                        if (!gather(rows.data() + size_t(v - r0) * K, table.data(), work))
+                            continue;
+                        model.compute(table.data(), out.data(), scratch);
+                        for (int m = 0; m < model.nMaps; ++m)
+                            maps[size_t(m) * size_t(nVox) + size_t(v)] = out[size_t(m)];
+                    }
                 }
             }
         });
@@ -96,12 +111,12 @@ AncovaRunStatus computeAncovaMaps(const ANCOVAState& design, const AncovaMapSour
         return AncovaRunStatus::Refused;
     }
     const int n = model.n, V = src.V;
-    const Gather gather = [&](std::int64_t v, float* table, std::vector<float>&) {
-        for (int i = 0; i < n * V; ++i)
-            table[i] = src.maps[size_t(i)][v];
+    const std::vector<const float*> inputs(src.maps.begin(), src.maps.begin() + std::ptrdiff_t(n) * V);
+    const Gather gather = [&](const float* row, float* table, std::vector<float>&) {
+        std::copy(row, row + std::ptrdiff_t(n) * V, table);
         return true;
     };
-    return runModel(model, nVox, run, gather, result, why);
+    return runModel(model, nVox, inputs, run, gather, result, why);
 }
 
 AncovaRunStatus computeAncovaMaps(const ANCOVAState& design, const AncovaGlmSource& g, std::int64_t nVox,
@@ -133,8 +148,13 @@ AncovaRunStatus computeAncovaMaps(const ANCOVAState& design, const AncovaGlmSour
     }
     const bool zeroSkips = model.zeroSkips();
     const int P = g.predictors, S = g.studies;
-    const Gather gather = [&, n, V, P, S](std::int64_t v, float* table, std::vector<float>& work) {
-        const auto map = [&](std::int64_t m) { return g.glmMaps[size_t(m) * size_t(nVox) + size_t(v)]; };
+    // The input maps: map 0 (zero outside the GLM's voxels), then the betas.
+    std::vector<const float*> inputs{g.glmMaps};
+    for (int m = 0; m < P; ++m)
+        inputs.push_back(g.glmMaps + size_t(g.betaOffset + m) * size_t(nVox));
+    const int offset = g.betaOffset;
+    const Gather gather = [&, n, V, P, S, offset](const float* row, float* table, std::vector<float>& work) {
+        const auto map = [&](std::int64_t m) { return m == 0 ? row[0] : row[1 + (m - offset)]; };
         if (map(0) == 0.0f)
             return false;
         work.assign(size_t(2 * n), 0.0f);
@@ -169,5 +189,5 @@ AncovaRunStatus computeAncovaMaps(const ANCOVAState& design, const AncovaGlmSour
         }
         return true;
     };
-    return runModel(model, nVox, run, gather, result, why);
+    return runModel(model, nVox, inputs, run, gather, result, why);
 }

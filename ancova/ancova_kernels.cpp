@@ -37,32 +37,28 @@ std::vector<double> crossProduct(const std::vector<double>& M, int rows, int col
     return out;
 }
 
-// Sum of squares about the mean of the fitted values of model M (rows x cols)
-// with the pseudo-inverted cross product Minv; `fit` is scratch.
-double modelSS(const std::vector<double>& M, const std::vector<double>& Minv, int rows, int cols,
-               const double* y, std::vector<double>& fit)
+// b = Minv d (cols x cols times cols) into b.
+void solveSmall(const std::vector<double>& Minv, int cols, const double* d, double* b)
 {
-    fit.assign(size_t(2 * cols), 0.0);
-    double* mty = fit.data();
-    double* b = fit.data() + cols;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            mty[c] += M[size_t(r) * cols + c] * y[r];
     for (int i = 0; i < cols; ++i) {
         double sum = 0.0;
         for (int j = 0; j < cols; ++j)
-            sum += Minv[size_t(i) * cols + j] * mty[j];
+            sum += Minv[size_t(i) * cols + j] * d[j];
         b[i] = sum;
     }
-    double s1 = 0.0, s2 = 0.0;
-    for (int r = 0; r < rows; ++r) {
-        double yhat = 0.0;
-        for (int c = 0; c < cols; ++c)
-            yhat += M[size_t(r) * cols + c] * b[c];
-        s1 += yhat;
-        s2 += yhat * yhat;
-    }
-    return std::max(0.0, s2 - s1 * s1 / rows);
+}
+
+// Sum of squares about the mean of a model's fitted values from the model's
+// cross products with the centred values, d = M'(y - mean), and the sum of
+// the centred values: with the intercept among the model's columns it is
+// b'd - (sum)^2 / n for b = (M'M)^+ d. `b` is scratch of cols values.
+double modelSS(const std::vector<double>& Minv, int cols, const double* d, double centredSum, int n, double* b)
+{
+    solveSmall(Minv, cols, d, b);
+    double s = 0.0;
+    for (int i = 0; i < cols; ++i)
+        s += b[i] * d[i];
+    return std::max(0.0, s - centredSum * centredSum / n);
 }
 
 } // namespace
@@ -73,7 +69,7 @@ AncovaScratch::AncovaScratch(const AncovaModel& m)
     totals.resize(size_t(m.cells));
     subjectTotals.resize(size_t(m.cells));
     groupTotals.resize(size_t(std::max(1, m.G)) * size_t(m.cells));
-    fit.reserve(size_t(2 * (m.q + 1)));
+    fit.reserve(size_t(2 * (m.p + m.q) + m.C + 1));
 }
 
 bool prepareAncovaModel(const ANCOVAState& s, int V, AncovaModel& m, QString& why)
@@ -413,11 +409,36 @@ void AncovaModel::compute(const float* table, float* out, AncovaScratch& sc) con
         break;
     }
     case 11: {
-        const double ssX = modelSS(X, XtXinv, n, p, y, sc.fit);
+        // One pass over the subjects: X'y for the betas, and the slopes
+        // model's cross products with the centred values, whose first p
+        // entries are the full model's and whose intercept and covariate
+        // entries are the reduced model's.
+        sc.fit.resize(size_t(2 * p + 2 * q + C + 1));
+        double* xty = sc.fit.data();
+        double* hty = xty + p;
+        double* rty = hty + q;
+        double* b = rty + (C + 1);
+        std::fill(xty, xty + p + q, 0.0);
+        double centredSum = 0.0;
+        for (int r = 0; r < n; ++r) {
+            const double* xr = &X[size_t(r) * p];
+            for (int c = 0; c < p; ++c)
+                xty[c] += xr[c] * y[r];
+            const double* hr = &H[size_t(r) * q];
+            const double d = y[r] - mean;
+            centredSum += d;
+            for (int c = 0; c < q; ++c)
+                hty[c] += hr[c] * d;
+        }
+        solveSmall(XtXinv, p, xty, b);
         for (int i = 0; i < p; ++i)
-            out[2 + i] = float(sc.fit[size_t(p + i)]);
-        const double ssR = modelSS(R, RtRinv, n, C + 1, y, sc.fit);
-        const double ssH = modelSS(H, HtHinv, n, q, y, sc.fit);
+            out[2 + i] = float(b[i]);
+        rty[0] = hty[0];
+        for (int k = 0; k < C; ++k)
+            rty[1 + k] = hty[G + k];
+        const double ssX = modelSS(XtXinv, p, hty, centredSum, n, b);
+        const double ssR = modelSS(RtRinv, C + 1, rty, centredSum, n, b);
+        const double ssH = modelSS(HtHinv, q, hty, centredSum, n, b);
         out[0] = float(std::max(0.0, ssX - ssR) / dfG);
         out[1] = float(std::max(0.0, ssTotal - ssX) / dfE);
         out[p + 2] = float(std::max(0.0, ssH - ssX) / dfI);

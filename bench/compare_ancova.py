@@ -8,9 +8,14 @@ one between factor (2 groups: MS A, S/G, G, G x A, A x S/G, cell means), regress
 covariates: full, reduced and slopes models by least squares). On a table of 100,000 subjects: the
 three-factor repeated-measures ANOVA (2 x 3 x 4 cells: every effect and its error term) and the one-factor
 ANCOVA (3 groups, 2 covariates: full, reduced and slopes models, adjusted means).
+
+With CXZN_CPU set to a processor, it instead times the regression ANCOVA on one thread: ours (one worker
+thread) and numpy (run with OPENBLAS_NUM_THREADS=1) pinned to that processor, taking turns five times;
+medians of five with the load average.
 """
 import itertools
 import json
+import os
 import subprocess
 import sys
 import time
@@ -121,8 +126,27 @@ def ms(f):
     return (time.perf_counter() - t) * 1000
 
 
+def one_thread_regression(build, cpu):
+    os.sched_setaffinity(0, {int(cpu)})
+    env = dict(os.environ, CXZN_BENCH_THREADS="1")
+    cmd = ["taskset", "-c", cpu, build + "/bench/ancova_bench", "--benchmark_format=json",
+           "--benchmark_filter=BM_AncovaRegression"]
+    ours, theirs = [], []
+    for _ in range(5):
+        r = subprocess.run(cmd, capture_output=True, text=True, check=True, env=env)
+        ours.append(json.loads(r.stdout)["benchmarks"][0]["real_time"])
+        theirs.append(ms(regression))
+    med = lambda t: sorted(t)[len(t) // 2]
+    print("load average: %.1f %.1f %.1f on %d processors" % (os.getloadavg() + (os.cpu_count(),)))
+    print("regression G 2 C 2 (11), one thread: ours %.1f ms, numpy %.1f ms, ratio %.2f (aim <= 1)"
+          % (med(ours), med(theirs), med(ours) / med(theirs)))
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    if os.environ.get("CXZN_CPU"):
+        one_thread_regression(build, os.environ["CXZN_CPU"])
+        return
     r = subprocess.run([build + "/bench/ancova_bench", "--benchmark_format=json"], capture_output=True, text=True,
                        check=True)
     ours = {b["name"].split("/")[0]: b["real_time"] for b in json.loads(r.stdout)["benchmarks"]}

@@ -95,7 +95,9 @@ def main():
     print("%-34s %10s %12s %7s  %s" % ("", "ours ms", "reference ms", "ratio", "FastICA iterations (ours / ref)"))
     cores = os.cpu_count() or 1
     for label, name, threads in (("spatial ICA, one thread", "BM_SpatialIca_60000x300_30/1/iterations:1/real_time", 1),
-                                 ("spatial ICA, all cores", "BM_SpatialIca_60000x300_30/0/iterations:1/real_time", cores)):
+                                 ("spatial ICA, 4 threads", "BM_SpatialIca_60000x300_30/4/iterations:1/real_time", 4),
+                                 ("spatial ICA, 8 threads", "BM_SpatialIca_60000x300_30/8/iterations:1/real_time",
+                                  min(8, cores))):
         times, iterations = [], 0
         with blas_threads(threads):
             for _ in range(5):

@@ -119,10 +119,12 @@ constexpr int kVolumes = 300, kPredictors = 10;
 // design as "glm_bench_design.raw" (float32, T x 11) and the header size in
 // "glm_bench_header.txt") linked to an anatomical document on disk.
 struct GlmRun {
-    GlmRun()
+    // brain: only voxels inside an ellipsoid (about half the box) carry
+    // signal; the rest are 0 and fall below the intensity threshold.
+    explicit GlmRun(bool brain = false)
     {
         const QByteArray env = qgetenv("CXZN_BENCH_DIR");
-        folder = env.isEmpty() ? tmp.path() : QString::fromLocal8Bit(env);
+        folder = env.isEmpty() || brain ? tmp.path() : QString::fromLocal8Bit(env);
         QDir::setCurrent(folder);
         NrOfWorkerThreads = int(std::max(1u, std::thread::hardware_concurrency()));
         doc.TypeExtension = ".vmr";
@@ -132,12 +134,16 @@ struct GlmRun {
         const size_t voxels = size_t(58) * 40 * 46;
         doc.VTCData.resize(voxels * kVolumes);
         std::uint32_t s = 7u;
-        for (size_t v = 0; v < voxels; ++v)
+        for (size_t v = 0; v < voxels; ++v) {
+            const double dx = (double(v % 58) - 29) / 27, dy = (double(v / 58 % 40) - 20) / 19,
+                         dz = (double(v / (58 * 40)) - 23) / 22;
+            const bool inside = !brain || dx * dx + dy * dy + dz * dz < 1.0;
             for (int t = 0; t < kVolumes; ++t) {
                 s = s * 1664525u + 1013904223u;
                 doc.VTCData[v * kVolumes + size_t(t)] =
-                    std::uint16_t(1000 + int(v % 7) * ((t / 15) % 2) * 10 + int((s >> 16) % 40));
+                    inside ? std::uint16_t(1000 + int(v % 7) * ((t / 15) % 2) * 10 + int((s >> 16) % 40)) : 0;
             }
+        }
         doc.designNrOfTimePoints = kVolumes;
         doc.designNrOfPredictors = kPredictors;
         doc.designIncludesConstant = false;
@@ -191,7 +197,24 @@ void fitRuns(benchmark::State& state, bool ar1)
 }
 void BM_GlmFit_VTC300(benchmark::State& state) { fitRuns(state, false); }
 void BM_GlmFitAR1_VTC300(benchmark::State& state) { fitRuns(state, true); }
+// The fit over the brain of the box on 1, 2, 4 and 8 worker threads.
+void BM_GlmFitBrain_VTC300(benchmark::State& state)
+{
+    static GlmRun r(true);
+    const int all = NrOfWorkerThreads;
+    NrOfWorkerThreads = int(state.range(0));
+    r.doc.CorrectForSerialCorrelations = state.range(1) != 0;
+    for (auto _ : state)
+        r.doc.computeSingleStudyGLM(2, nullptr, false);
+    r.doc.CorrectForSerialCorrelations = false;
+    NrOfWorkerThreads = all;
+}
 BENCHMARK(BM_GlmFit_VTC300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlmFitBrain_VTC300)
+    ->ArgsProduct({{1, 2, 4, 8}, {0, 1}})
+    ->ArgNames({"threads", "ar1"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_GlmFitAR1_VTC300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One contrast map (t, or the ESS F of the first three predictors) from the GLM.

@@ -66,7 +66,7 @@ const std::vector<double>& icaData()
     return X;
 }
 
-// The whole decomposition on state.range(0) threads (0: the hardware's);
+// The whole decomposition on state.range(0) threads;
 // "ica_iterations" counts the FastICA iterations of all components.
 void BM_SpatialIca_60000x300_30(benchmark::State& state)
 {
@@ -97,8 +97,10 @@ void BM_SpatialIca_60000x300_30(benchmark::State& state)
     plugnum::setThreadCount(0);
 }
 
+// On state.range(0) threads; "check" sums the distances.
 void BM_GroupDistances_20x30_60000(benchmark::State& state)
 {
+    plugnum::setThreadCount(unsigned(state.range(0)));
     const int files = 20, M = 30;
     std::mt19937 gen(5);
     std::normal_distribution<float> n(0.0f, 1.0f);
@@ -122,11 +124,13 @@ void BM_GroupDistances_20x30_60000(benchmark::State& state)
             for (int j = i; j < files; ++j)
                 sum += sog::fileDistances(centred[std::size_t(i)], centred[std::size_t(j)], 0.0f, {}, {}, 0)[1];
         benchmark::DoNotOptimize(sum);
+        state.counters["check"] = sum;
     }
+    plugnum::setThreadCount(0);
 }
 
 } // namespace
 
-BENCHMARK(BM_SpatialIca_60000x300_30)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_GroupDistances_20x30_60000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SpatialIca_60000x300_30)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_GroupDistances_20x30_60000)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -75,6 +75,29 @@ void gauss3D(benchmark::State& state, int threads)
     }
 }
 
+// One volume of nx x ny x nz (arguments 0-2) on `threads` (argument 3), FWHM
+// 2 voxels on every axis; compare_gauss3d.py sets scipy.ndimage beside it.
+void BM_Gauss3DVolume(benchmark::State& state)
+{
+    const int nx = int(state.range(0)), ny = int(state.range(1)), nz = int(state.range(2));
+    GaussKernel k;
+    QString why;
+    (void)makeGaussKernel(2.0f, k, why);
+    WorkerPool pool(int(state.range(3)));
+    std::vector<std::int16_t> input(size_t(nx) * ny * nz), data;
+    std::mt19937 gen(4);
+    std::uniform_int_distribution<int> value(0, 2000);
+    for (std::int16_t& v : input)
+        v = std::int16_t(value(gen));
+    for (auto _ : state) {
+        state.PauseTiming();
+        data = input;
+        state.ResumeTiming();
+        smoothVolumeGauss3D(data.data(), nx, ny, nz, k, k, k, &pool);
+        benchmark::DoNotOptimize(data.data());
+    }
+}
+
 void trilinearReslice(benchmark::State& state, int threads)
 {
     const std::vector<std::int16_t> v = makeVolume(3);
@@ -251,6 +274,12 @@ void temporalGauss(benchmark::State& state, int threads)
 
 BENCHMARK_CAPTURE(gauss3D, one, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(gauss3D, eight, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Gauss3DVolume)
+    ->ArgsProduct({{64}, {64}, {24}, {1, 2, 4, 8}})
+    ->Args({128, 128, 128, 1})->Args({128, 128, 128, 2})->Args({128, 128, 128, 4})->Args({128, 128, 128, 8})
+    ->Args({256, 256, 256, 1})->Args({256, 256, 256, 2})->Args({256, 256, 256, 4})->Args({256, 256, 256, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(trilinearReslice, one, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(trilinearReslice, eight, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(motionFit, one, 1)->Unit(benchmark::kMillisecond)->UseRealTime();

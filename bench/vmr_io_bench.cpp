@@ -1,13 +1,19 @@
 // Reading and writing a 256^3 VMR beside plain QFile reading and writing of a
-// block of the same size.
+// block of the same size, and opening a 16-bit volume (the voxels with their
+// minimum, median and maximum) from the V16 file CXZN_V16_FILE names
+// (compare_v16_open.py writes one and times numpy and nibabel beside it).
 
+#include "document/cerebrix_zn_doc.h"
+#include "document/v16_file.h"
 #include "document/vmr_file.h"
+#include "foundation/recording_feedback.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <numeric>
 #include <vector>
 
@@ -96,8 +102,54 @@ void BM_WritePlain(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kVoxels);
 }
 
+// The high-water mark of this program's resident memory (VmHWM: unlike the
+// resource usage's maximum, it does not carry a parent's peak across exec).
+double peakResidentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0.0;
+}
+
+// The document's open of the 16-bit volume; "peak_mb" is the program's peak
+// resident memory, "data_mb" the volume's size.
+void BM_OpenV16(benchmark::State& state)
+{
+    const char* path = std::getenv("CXZN_V16_FILE");
+    if (!path) {
+        state.SkipWithError("CXZN_V16_FILE names no file");
+        return;
+    }
+    const QString name = QString::fromLocal8Bit(path);
+    int dx = 0, dy = 0, dz = 0;
+    QString why;
+    if (!readV16Dimensions(name, dx, dy, dz, why)) {
+        state.SkipWithError("the V16 file can not be read");
+        return;
+    }
+    const RecordingFeedback quiet;
+    for (auto _ : state) {
+        CerebrixZnDoc doc;
+        doc.ResolutionX = dx;
+        doc.ResolutionY = dy;
+        doc.DimZ = dz;
+        if (!doc.readV16(name))
+            state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(doc.V16MedianIntensity);
+    }
+    const double bytes = 2.0 * dx * dy * dz;
+    state.counters["peak_mb"] = peakResidentMegabytes();
+    state.counters["data_mb"] = bytes / (1024.0 * 1024.0);
+    state.SetBytesProcessed(state.iterations() * qint64(bytes));
+}
+
 }  // namespace
 
+BENCHMARK(BM_OpenV16)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadVmr)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteVmr)->Unit(benchmark::kMillisecond);

@@ -284,21 +284,19 @@ bool trackFiberSeeds(const TensorVolume& tensors, const FiberTrackingParams& par
     }
     const SeedTracker tracker(tensors, params, target);
     std::vector<std::optional<TrackedFiber>> perSeed(seeds.size());
-    // Blocks of seeds dealt round the threads: fibres differ in length, so
-    // contiguous halves would leave threads idle. Every seed is tracked alone.
+    // Blocks of seeds taken by the threads as they come free (fibres differ
+    // in length). Every seed is tracked alone.
     constexpr size_t kBlock = 32;
     const size_t blocks = (seeds.size() + kBlock - 1) / kBlock;
-    const int lanes = pool && blocks > 1 ? int(std::min<size_t>(size_t(pool->threads()), blocks)) : 1;
     const auto work = [&](int first, int end) {
-        for (int lane = first; lane < end; ++lane)
-            for (size_t b = size_t(lane); b < blocks; b += size_t(lanes))
-                for (size_t s = b * kBlock; s < std::min(seeds.size(), (b + 1) * kBlock); ++s)
-                    perSeed[s] = tracker.track(seeds[s]);
+        for (size_t b = size_t(first); b < size_t(end); ++b)
+            for (size_t s = b * kBlock; s < std::min(seeds.size(), (b + 1) * kBlock); ++s)
+                perSeed[s] = tracker.track(seeds[s]);
     };
-    if (lanes > 1)
-        pool->run(lanes, work);
+    if (pool && blocks > 1)
+        pool->run(int(blocks), work);
     else
-        work(0, 1);
+        work(0, int(blocks));
     for (auto& f : perSeed)
         if (f)
             fibres.push_back(std::move(*f));

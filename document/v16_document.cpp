@@ -7,7 +7,6 @@
 
 #include <QFileInfo>
 
-#include <algorithm>
 
 bool CerebrixZnDoc::writeV16(const QString& fileName, const std::uint16_t* data, int dimX, int dimY, int dimZ)
 {
@@ -37,9 +36,10 @@ bool CerebrixZnDoc::writeV16(const QString& fileName, const std::uint16_t* data,
 bool CerebrixZnDoc::readV16(const QString& fileName)
 {
     std::vector<std::uint16_t> voxels;
+    std::vector<std::uint64_t> counts;
     int dx = 0, dy = 0, dz = 0;
     QString why;
-    if (!readV16File(fileName, voxels, dx, dy, dz, why)) {
+    if (!readV16File(fileName, voxels, dx, dy, dz, why, &counts)) {
         showWarningMessageBox(why);
         return false;
     }
@@ -47,13 +47,26 @@ bool CerebrixZnDoc::readV16(const QString& fileName)
         showWarningMessageBox(QStringLiteral("ERROR: Dimensions of .v16 file do not match to .vmr data set!"));
         return false;   // the document keeps the 16-bit volume it had
     }
-    std::vector<std::uint16_t> sorted(voxels);
-    const auto mid = sorted.begin() + std::ptrdiff_t(sorted.size() / 2);
-    std::nth_element(sorted.begin(), mid, sorted.end());
-    V16MedianIntensity = *mid;
-    const auto [lo, hi] = std::minmax_element(voxels.begin(), voxels.end());
-    V16MinIntensity = *lo;
-    V16MaxIntensity = *hi;
+    // Minimum, maximum and the value at sorted index n / 2, from the counts.
+    int lo = 0;
+    while (counts[size_t(lo)] == 0)
+        ++lo;
+    int hi = 65535;
+    while (counts[size_t(hi)] == 0)
+        --hi;
+    const std::uint64_t half = voxels.size() / 2;
+    std::uint64_t seen = 0;
+    int median = lo;
+    for (int v = lo; v <= hi; ++v) {
+        seen += counts[size_t(v)];
+        if (seen > half) {
+            median = v;
+            break;
+        }
+    }
+    V16MinIntensity = lo;
+    V16MedianIntensity = median;
+    V16MaxIntensity = hi;
     V16Data.swap(voxels);
     V16Modified = false;   // the volume is its file's again
     return true;

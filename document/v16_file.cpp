@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -30,10 +31,26 @@ bool openV16(QFile& file, const QString& path, qint16 (&d)[3], QString& why)
     return true;
 }
 
+// Adds how often each value occurs in v[0 .. n) to four tables, so that runs
+// of one value (the background) do not wait on one counter.
+void countValues(const std::uint16_t* v, std::size_t n, std::uint32_t* t0, std::uint32_t* t1, std::uint32_t* t2,
+                 std::uint32_t* t3)
+{
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        ++t0[v[i]];
+        ++t1[v[i + 1]];
+        ++t2[v[i + 2]];
+        ++t3[v[i + 3]];
+    }
+    for (; i < n; ++i)
+        ++t0[v[i]];
+}
+
 }   // namespace
 
 bool readV16File(const QString& path, std::vector<std::uint16_t>& voxels, int& dimX, int& dimY, int& dimZ,
-                 QString& why)
+                 QString& why, std::vector<std::uint64_t>* counts)
 {
     QFile file(path);
     qint16 d[3] = {0, 0, 0};
@@ -46,15 +63,49 @@ bool readV16File(const QString& path, std::vector<std::uint16_t>& voxels, int& d
     }
     BinaryReader in(&file);   // continues behind the header
     std::vector<std::uint16_t> data;
+    std::vector<std::uint32_t> tables;
+    std::vector<std::uint64_t> totals;
     try {
         data.resize(size_t(count));
+        if (counts) {
+            tables.assign(4 * 65536, 0);
+            totals.assign(65536, 0);
+        }
     } catch (const std::bad_alloc&) {
         why = QStringLiteral("ERROR: Insufficient memory!");
         return false;
     }
-    if (!in.readArray(data.data(), count)) {
-        why = QStringLiteral("ERROR: The 16 bit data file \"%1\" is shorter than its dimensions promise !").arg(path);
-        return false;
+    // Pieces small enough to be counted while they are still in the cache.
+    constexpr qint64 kPiece = qint64(1) << 19;
+    // Each table counts at most a quarter of the values between flushes.
+    constexpr qint64 kFlushAfter = qint64(1) << 32;
+    qint64 sinceFlush = 0;
+    const auto flush = [&] {
+        for (size_t v = 0; v < 65536; ++v) {
+            totals[v] += std::uint64_t(tables[v]) + tables[v + 65536] + tables[v + 2 * 65536] + tables[v + 3 * 65536];
+            tables[v] = tables[v + 65536] = tables[v + 2 * 65536] = tables[v + 3 * 65536] = 0;
+        }
+        sinceFlush = 0;
+    };
+    for (qint64 done = 0; done < count;) {
+        const qint64 n = std::min(kPiece, count - done);
+        std::uint16_t* piece = data.data() + done;
+        if (!in.readArray(piece, n)) {
+            why = QStringLiteral("ERROR: The 16 bit data file \"%1\" is shorter than its dimensions promise !").arg(path);
+            return false;
+        }
+        if (counts) {
+            if (sinceFlush + n > kFlushAfter)
+                flush();
+            std::uint32_t* t = tables.data();
+            countValues(piece, size_t(n), t, t + 65536, t + 2 * 65536, t + 3 * 65536);
+            sinceFlush += n;
+        }
+        done += n;
+    }
+    if (counts) {
+        flush();
+        counts->swap(totals);
     }
     voxels.swap(data);
     dimX = d[0];

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <vector>
 
-// On failure `why` names the file; the outputs are left untouched.
+// On failure `why` names the file; the outputs are left untouched. With
+// `counts`, it also gets how often each of the 65,536 values occurs, counted
+// piece by piece as the voxels arrive (no second pass over the volume).
 [[nodiscard]] bool readV16File(const QString& path, std::vector<std::uint16_t>& voxels, int& dimX, int& dimY,
-                               int& dimZ, QString& why);
+                               int& dimZ, QString& why, std::vector<std::uint64_t>* counts = nullptr);
 // The three dimensions alone; false (outputs untouched, `why` set) when the
 // file cannot be opened, is too short or names a dimension below 1.
 [[nodiscard]] bool readV16Dimensions(const QString& path, int& dimX, int& dimY, int& dimZ, QString& why);

@@ -276,6 +276,11 @@ using namespace glmrun;
 void CerebrixZnDoc::PSCTransformTimeCourse(float* tc, int n) { pscTransformTimeCourse(tc, n); }
 
 namespace {
+
+// Elements the single-study fit of a volume time course hands to the
+// threads in one run (whole z planes, at least one).
+constexpr int kGlmVoxelsPerRun = 16384;
+
 void logLowSd()
 {
     appendLogLine(QStringLiteral(" "));
@@ -436,17 +441,15 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
             if (!openLinkedVtc(*this, N, samples, mask))
                 return;
             const int plane = box.nx * box.ny;
-            completed = true;
-            for (int z = 0; z < box.nz && completed; ++z) {
+            // Fits `planes` z planes from plane z in one run; false when their
+            // samples can not be had (why says so).
+            const auto fitPlanes = [&](int z, int planes) {
                 const std::int64_t first = std::int64_t(z) * plane;
-                const char* block = samples.rows(first, plane, T, why);
-                if (!block) {
-                    showWarningMessageBox(why);
-                    completed = false;
-                    break;
-                }
+                const char* block = samples.rows(first, std::int64_t(planes) * plane, T, why);
+                if (!block)
+                    return false;
                 fitBlock(
-                    first, plane,
+                    first, planes * plane,
                     [&](int i, float* y) {
                         if (!mask.empty() && mask[size_t(first + i)] == 0)
                             return false;
@@ -454,6 +457,24 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
                         return true;
                     },
                     residualData.empty() ? nullptr : residualData.data() + first * T);
+                return true;
+            };
+            // Several small planes per run, so the threads wait at fewer
+            // ends of runs; a group that can not be read goes plane by plane,
+            // which fits what can be read and names the plane that can not.
+            const int group = std::max(1, std::min(box.nz, kGlmVoxelsPerRun / std::max(1, plane)));
+            completed = true;
+            for (int z = 0; z < box.nz && completed; z += group) {
+                const int planes = std::min(group, box.nz - z);
+                if (!fitPlanes(z, planes)) {
+                    for (int k = z; k < z + planes && completed; ++k)
+                        if (planes == 1 || !fitPlanes(k, 1)) {
+                            showWarningMessageBox(why);
+                            completed = false;
+                        }
+                    if (!completed)
+                        break;
+                }
                 if (keepResponsive)
                     feedbackSink().processEvents();
             }

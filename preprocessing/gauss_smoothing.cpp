@@ -55,80 +55,64 @@ inline float storedValue(float v)
     return float(int(v + 0.5f));
 }
 
-// Convolves rows of length n (contiguous) of `in` into `out`. The passes work
-// on whole-number floats so that the inner loops run over contiguous lines.
-void passAlongRows(const float* in, float* out, int n, std::int64_t rows, const GaussKernel& k, WorkerPool* pool)
+// Convolves `rows` rows of length n (contiguous) of `in` into `out`; acc
+// holds n floats. The passes work on whole-number floats so that the inner
+// loops run over contiguous lines.
+void convolveRows(const float* in, float* out, int n, std::int64_t rows, const GaussKernel& k, float* acc)
 {
     const int h = k.halfWidth;
     const float* w = k.weights.data() + h;
-    auto work = [&](int r0, int r1) {
-        std::vector<float> acc(static_cast<size_t>(n));
-        for (std::int64_t r = r0; r < r1; ++r) {
-            const float* src = in + r * n;
-            float* dst = out + r * n;
-            std::fill(acc.begin(), acc.end(), 0.0f);
-            const int first = std::min(h, n), end = std::max(first, n - h);
-            // Inside: every tap lies in the row.
-            for (int j = -h; j <= h; ++j) {
-                const float wj = w[j];
-                for (int i = first; i < end; ++i)
-                    acc[size_t(i)] += wj * src[i + j];
-            }
-            // Near the ends the centre sample stands in for taps outside.
-            for (int i = 0; i < n; ++i) {
-                if (i == first && end > first)
-                    i = end;
-                if (i >= n)
-                    break;
-                float a = 0.0f;
-                for (int j = -h; j <= h; ++j) {
-                    const int p = i + j;
-                    a += w[j] * (p >= 0 && p < n ? src[p] : src[i]);
-                }
-                acc[size_t(i)] = a;
-            }
-            for (int i = 0; i < n; ++i)
-                dst[i] = storedValue(acc[size_t(i)]);
+    for (std::int64_t r = 0; r < rows; ++r) {
+        const float* src = in + r * n;
+        float* dst = out + r * n;
+        std::fill(acc, acc + n, 0.0f);
+        const int first = std::min(h, n), end = std::max(first, n - h);
+        // Inside: every tap lies in the row.
+        for (int j = -h; j <= h; ++j) {
+            const float wj = w[j];
+            for (int i = first; i < end; ++i)
+                acc[i] += wj * src[i + j];
         }
-    };
-    if (pool)
-        pool->run(int(rows), work);
-    else
-        work(0, int(rows));
-}
-
-// Convolves along an axis whose neighbours are `width` samples apart, for
-// `groups` blocks of n lines of `width` contiguous samples.
-void passAcrossLines(const float* in, float* out, int n, std::int64_t width, std::int64_t groups, const GaussKernel& k,
-                     WorkerPool* pool)
-{
-    const int h = k.halfWidth;
-    const float* w = k.weights.data() + h;
-    const std::int64_t units = groups * n; // one output line each
-    auto work = [&](int u0, int u1) {
-        for (std::int64_t u = u0; u < u1; ++u) {
-            const std::int64_t g = u / n;
-            const int i = int(u % n);
-            const float* base = in + g * n * width;
-            const float* centre = base + std::int64_t(i) * width;
-            float* dst = out + g * n * width + std::int64_t(i) * width;
-            std::fill(dst, dst + width, 0.0f);
+        // Near the ends the centre sample stands in for taps outside.
+        for (int i = 0; i < n; ++i) {
+            if (i == first && end > first)
+                i = end;
+            if (i >= n)
+                break;
+            float a = 0.0f;
             for (int j = -h; j <= h; ++j) {
                 const int p = i + j;
-                const float* line = (p >= 0 && p < n) ? base + std::int64_t(p) * width : centre;
-                const float wj = w[j];
-                for (std::int64_t x = 0; x < width; ++x)
-                    dst[x] += wj * line[x];
+                a += w[j] * (p >= 0 && p < n ? src[p] : src[i]);
             }
-            for (std::int64_t x = 0; x < width; ++x)
-                dst[x] = storedValue(dst[x]);
+            acc[i] = a;
         }
-    };
-    if (pool)
-        pool->run(int(units), work);
-    else
-        work(0, int(units));
+        for (int i = 0; i < n; ++i)
+            dst[i] = storedValue(acc[i]);
+    }
 }
+
+// Output line i of n lines `width` samples apart (of which columns x0 .. x1
+// are wanted), convolved across the lines of `base` into acc[0 .. x1 - x0).
+template <typename Sample>
+void convolveAcross(const Sample* base, int n, std::int64_t width, int i, std::int64_t x0, std::int64_t x1,
+                    const GaussKernel& k, float* acc)
+{
+    const int h = k.halfWidth;
+    const float* w = k.weights.data() + h;
+    const std::int64_t m = x1 - x0;
+    const Sample* centre = base + std::int64_t(i) * width + x0;
+    std::fill(acc, acc + m, 0.0f);
+    for (int j = -h; j <= h; ++j) {
+        const int p = i + j;
+        const Sample* line = (p >= 0 && p < n) ? base + std::int64_t(p) * width + x0 : centre;
+        const float wj = w[j];
+        for (std::int64_t x = 0; x < m; ++x)
+            acc[x] += wj * float(line[x]);
+    }
+}
+
+// Columns of one z pass piece: small enough that the taps' lines stay in the cache.
+constexpr std::int64_t kAcrossColumns = 2048;
 
 template <typename T>
 void smooth3D(T* volume, int nx, int ny, int nz, const GaussKernel& kx, const GaussKernel& ky, const GaussKernel& kz,
@@ -137,14 +121,51 @@ void smooth3D(T* volume, int nx, int ny, int nz, const GaussKernel& kx, const Ga
     const std::int64_t n = std::int64_t(nx) * ny * nz;
     if (n <= 0)
         return;
-    std::vector<float> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
-    for (std::int64_t i = 0; i < n; ++i)
-        a[size_t(i)] = float(std::uint16_t(volume[i])); // read as unsigned 16 bits
-    passAlongRows(a.data(), b.data(), nx, std::int64_t(ny) * nz, kx, pool);
-    passAcrossLines(b.data(), a.data(), ny, nx, nz, ky, pool);
-    passAcrossLines(a.data(), b.data(), nz, std::int64_t(nx) * ny, 1, kz, pool);
-    for (std::int64_t i = 0; i < n; ++i)
-        volume[i] = T(b[size_t(i)]);
+    const std::int64_t plane = std::int64_t(nx) * ny;
+    // The x and y passes plane by plane, so each plane stays in the cache
+    // between its passes: one run over the planes, one over the z lines. The
+    // y pass's results are whole numbers 0 .. 32767, kept exactly in 16 bits.
+    std::vector<std::uint16_t> a(static_cast<size_t>(n));
+    const auto inPlane = [&](int z0, int z1) {
+        std::vector<float> in(static_cast<size_t>(plane)), rows(static_cast<size_t>(plane)),
+            acc(static_cast<size_t>(nx));
+        for (int z = z0; z < z1; ++z) {
+            const T* src = volume + std::int64_t(z) * plane;
+            for (std::int64_t i = 0; i < plane; ++i)
+                in[size_t(i)] = float(std::uint16_t(src[i])); // read as unsigned 16 bits
+            convolveRows(in.data(), rows.data(), nx, ny, kx, acc.data());
+            std::uint16_t* dst = a.data() + std::int64_t(z) * plane;
+            for (int y = 0; y < ny; ++y) {
+                convolveAcross(rows.data(), ny, nx, y, 0, nx, ky, acc.data());
+                std::uint16_t* out = dst + std::int64_t(y) * nx;
+                for (int x = 0; x < nx; ++x)
+                    out[x] = std::uint16_t(storedValue(acc[size_t(x)]));
+            }
+        }
+    };
+    if (pool)
+        pool->run(nz, inPlane);
+    else
+        inPlane(0, nz);
+    // The z pass column piece after column piece, each down all planes, so
+    // that consecutive planes share the lines of their taps in the cache.
+    const std::int64_t pieces = (plane + kAcrossColumns - 1) / kAcrossColumns;
+    const auto acrossPlanes = [&](int u0, int u1) {
+        std::vector<float> acc(static_cast<size_t>(std::min(plane, kAcrossColumns)));
+        for (int u = u0; u < u1; ++u) {
+            const int z = int(u % nz);
+            const std::int64_t x0 = (u / nz) * kAcrossColumns, x1 = std::min(plane, x0 + kAcrossColumns);
+            convolveAcross(a.data(), nz, plane, z, x0, x1, kz, acc.data());
+            T* out = volume + std::int64_t(z) * plane + x0;
+            for (std::int64_t x = 0; x < x1 - x0; ++x)
+                out[x] = T(storedValue(acc[size_t(x)]));
+        }
+    };
+    const std::int64_t units = std::int64_t(nz) * pieces;
+    if (pool)
+        pool->run(int(units), acrossPlanes);
+    else
+        acrossPlanes(0, int(units));
 }
 
 } // namespace

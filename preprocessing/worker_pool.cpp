@@ -73,6 +73,10 @@ WorkerPool::~WorkerPool()
 
 namespace {
 
+// Pieces per thread: enough that a thread that waits for a processor holds
+// up a small share of a run, few enough that a piece stays worth a call.
+constexpr int kPiecesPerThread = 8;
+
 // Piece `index` of `pieces` over [0, n): contiguous, sizes differing by at most one.
 void pieceOf(int n, int pieces, int index, int& first, int& end)
 {
@@ -83,6 +87,21 @@ void pieceOf(int n, int pieces, int index, int& first, int& end)
 }
 
 } // namespace
+
+void WorkerPool::drainPieces(const std::function<void(int, int)>& work, std::exception_ptr& error)
+{
+    for (int p = m_next++; p < m_pieces; p = m_next++) {
+        int first = 0, end = 0;
+        pieceOf(m_n, m_pieces, p, first, end);
+        try {
+            work(first, end);
+        } catch (...) {
+            if (!error)
+                error = std::current_exception();
+        }
+        ++m_finished;
+    }
+}
 
 void WorkerPool::run(int n, const std::function<void(int, int)>& work)
 {
@@ -96,21 +115,18 @@ void WorkerPool::run(int n, const std::function<void(int, int)>& work)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_work = &work;
         m_n = n;
-        m_pending = m_threads - 1;
+        m_pieces = std::min(n, m_threads * kPiecesPerThread);
+        m_next = 0;
+        m_finished = 0;
         ++m_generation;
     }
     m_start.notify_all();
-    int first = 0, end = 0;
-    pieceOf(n, m_threads, 0, first, end);
     std::exception_ptr own;
-    try {
-        if (first < end)
-            work(first, end);
-    } catch (...) {
-        own = std::current_exception();
-    }
+    drainPieces(work, own);
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_done.wait(lock, [this] { return m_pending == 0; });
+    // Threads that wake after the last piece was taken find nothing to do and
+    // are not waited for.
+    m_done.wait(lock, [this] { return m_active == 0 && m_finished.load() == m_pieces; });
     m_work = nullptr;
     std::exception_ptr error = own ? own : m_error;
     m_error = nullptr;
@@ -119,12 +135,11 @@ void WorkerPool::run(int n, const std::function<void(int, int)>& work)
         std::rethrow_exception(error);
 }
 
-void WorkerPool::workerLoop(int index)
+void WorkerPool::workerLoop(int)
 {
     unsigned seen = 0;
     for (;;) {
         const std::function<void(int, int)>* work = nullptr;
-        int n = 0;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_start.wait(lock, [&] { return m_stop || m_generation != seen; });
@@ -132,22 +147,17 @@ void WorkerPool::workerLoop(int index)
                 return;
             seen = m_generation;
             work = m_work;
-            n = m_n;
+            if (!work || m_next.load() >= m_pieces)
+                continue;   // the run is over or all its pieces are taken
+            ++m_active;
         }
-        int first = 0, end = 0;
-        pieceOf(n, m_threads, index, first, end);
         std::exception_ptr error;
-        try {
-            if (first < end)
-                (*work)(first, end);
-        } catch (...) {
-            error = std::current_exception();
-        }
+        drainPieces(*work, error);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (error && !m_error)
                 m_error = error;
-            --m_pending;
+            --m_active;
         }
         m_done.notify_one();
     }

@@ -1,7 +1,9 @@
 #pragma once
 // A fixed set of worker threads that runs one range split at a time: run(n, f)
-// cuts 0 .. n - 1 into one contiguous piece per thread, calls f(begin, end)
-// on each (the calling thread takes the first) and returns when all are done.
+// cuts 0 .. n - 1 into small contiguous pieces (about eight per thread), and
+// the calling thread and the workers take them one at a time and call
+// f(begin, end) on each; run returns when all are done. A thread that waits
+// for a processor holds up one small piece, not a fixed share of the run.
 // Each index is handled by exactly one call, so work whose indices do not
 // depend on each other gives the same result for every thread count. The
 // threads live as long as the pool, so short runs cost no thread start.
@@ -11,6 +13,7 @@
 
 #include <QThreadPool>
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -33,6 +36,8 @@ public:
 
 private:
     void workerLoop(int index);
+    // Takes pieces of the current run until none is left.
+    void drainPieces(const std::function<void(int, int)>& work, std::exception_ptr& error);
 
     int m_threads = 1;
     std::vector<std::thread> m_workers;
@@ -41,8 +46,11 @@ private:
     std::condition_variable m_done;
     const std::function<void(int, int)>* m_work = nullptr;
     int m_n = 0;
+    int m_pieces = 0;
+    std::atomic<int> m_next{0};      // the next piece to take
+    std::atomic<int> m_finished{0};  // pieces done
     unsigned m_generation = 0;
-    int m_pending = 0;
+    int m_active = 0;                // workers inside the current run
     bool m_stop = false;
     std::exception_ptr m_error; // the first exception of a worker, rethrown by run
 };

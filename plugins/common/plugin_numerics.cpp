@@ -17,6 +17,7 @@
 #include <numeric>
 #include <thread>
 
+#include <dlfcn.h>
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -576,10 +577,26 @@ void setThreadCount(unsigned threads)
     g_threads = threads;
 }
 
+namespace {
+
+// The program's worker-thread setting when the library runs inside it (the
+// program exports its symbols to its plug-ins), else null.
+const int* hostWorkerThreads()
+{
+    static const int* const setting = static_cast<const int*>(::dlsym(RTLD_DEFAULT, "NrOfWorkerThreads"));
+    return setting;
+}
+
+} // namespace
+
 unsigned threadCount()
 {
     const unsigned t = g_threads;
-    return t ? t : std::max(1u, std::thread::hardware_concurrency());
+    if (t)
+        return t;
+    if (const int* setting = hostWorkerThreads())
+        return unsigned(std::clamp(*setting, 1, 64));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 void runBlocks(std::size_t count, const std::function<void(std::size_t)>& job)

@@ -47,7 +47,8 @@ std::vector<int> bubbleSortIndD(const double* values, int n);
 
 // Worker threads of the plug-in libraries: `run` calls job(block) for
 // blocks 0..count-1 spread over the threads and returns when all are done.
-// The thread count is the hardware's unless set (tests set 1).
+// The thread count is the one set here, else the program's worker-thread
+// setting when the library runs inside the program, else the hardware's.
 void runBlocks(std::size_t count, const std::function<void(std::size_t)>& job);
 void setThreadCount(unsigned threads);
 unsigned threadCount();

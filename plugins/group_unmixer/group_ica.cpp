@@ -122,12 +122,45 @@ std::vector<double> fileDistances(const CentredMaps& a, const CentredMaps& b, fl
     constexpr std::size_t kChunk = 2048;
     const std::size_t chunks = plugnum::blockCount(n, kChunk);
     std::vector<double> partial(chunks * M * M, 0.0);
-    plugnum::runBlocks(chunks, [&](std::size_t chunk) {
+    // One block per chunk and map of a: enough blocks to keep every thread busy.
+    plugnum::runBlocks(chunks * M, [&](std::size_t block) {
+        const std::size_t chunk = block / M;
         const std::size_t from = chunk * kChunk, to = std::min(n, from + kChunk);
         double* out = &partial[chunk * M * M];
-        for (std::size_t c1 = 0; c1 < M; ++c1) {
+        {
+            const std::size_t c1 = block % M;
             const float* x = &a.deviations[c1 * n];
-            for (std::size_t c2 = 0; c2 < M; ++c2) {
+            std::size_t c2 = 0;
+            // Four maps of b against one of a at a time: each value of x is
+            // loaded once for the four sums, which add in the same order as alone.
+            for (; c2 + 4 <= M; c2 += 4) {
+                const float* y0 = &b.deviations[c2 * n];
+                const float* y1 = y0 + n;
+                const float* y2 = y1 + n;
+                const float* y3 = y2 + n;
+                double s0[4] = {0.0, 0.0, 0.0, 0.0}, s1[4] = {0.0, 0.0, 0.0, 0.0}, s2[4] = {0.0, 0.0, 0.0, 0.0},
+                       s3[4] = {0.0, 0.0, 0.0, 0.0};
+                std::size_t k = from;
+                for (; k + 4 <= to; k += 4)
+                    for (std::size_t l = 0; l < 4; ++l) {
+                        const float xv = x[k + l];
+                        s0[l] += double(xv * y0[k + l]);
+                        s1[l] += double(xv * y1[k + l]);
+                        s2[l] += double(xv * y2[k + l]);
+                        s3[l] += double(xv * y3[k + l]);
+                    }
+                for (; k < to; ++k) {
+                    s0[0] += double(x[k] * y0[k]);
+                    s1[0] += double(x[k] * y1[k]);
+                    s2[0] += double(x[k] * y2[k]);
+                    s3[0] += double(x[k] * y3[k]);
+                }
+                out[c1 * M + c2] = (s0[0] + s0[1]) + (s0[2] + s0[3]);
+                out[c1 * M + c2 + 1] = (s1[0] + s1[1]) + (s1[2] + s1[3]);
+                out[c1 * M + c2 + 2] = (s2[0] + s2[1]) + (s2[2] + s2[3]);
+                out[c1 * M + c2 + 3] = (s3[0] + s3[1]) + (s3[2] + s3[3]);
+            }
+            for (; c2 < M; ++c2) {
                 const float* y = &b.deviations[c2 * n];
                 double acc[4] = {0.0, 0.0, 0.0, 0.0};
                 std::size_t k = from;

@@ -17,6 +17,9 @@
 #include <cmath>
 #include <fstream>
 #include <random>
+#include <thread>
+
+#include <dlfcn.h>
 
 // the lane functions are inlined here
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -398,12 +401,13 @@ TEST(UnmixerKernels, DeflationEdgeCases)
     ASSERT_EQ(d.result.K, 1);
     EXPECT_EQ(d.log[1], "// Plugin>  IC #: 1  Number of Iterations: 2");
 
-    // one thread gives the same components as all
+    // one thread gives the same components as four
     o.maxIterations = 1000;
     plugnum::setThreadCount(1);
     const Decomposed one = decompose(p.X, p.N, p.T, p.K, o);
-    plugnum::setThreadCount(0);
+    plugnum::setThreadCount(4);
     const Decomposed all = decompose(p.X, p.N, p.T, p.K, o);
+    plugnum::setThreadCount(0);
     EXPECT_EQ(one.maps, all.maps);
     EXPECT_EQ(one.log, all.log);
 }
@@ -429,4 +433,25 @@ TEST(UnmixerKernels, VoiVoxelsOnTheGrid)
     EXPECT_EQ(x, 1);
     EXPECT_FALSE(ica::voiGridVoxel(59 - 3, 57, 52, false, box, x, y, z));
     EXPECT_FALSE(ica::voiGridVoxel(59 + 3 * 58, 57, 52, false, box, x, y, z));
+}
+
+TEST(UnmixerKernels, ThreadsFollowTheProgramsWorkerThreadSetting)
+{
+    // Inside the program (whose symbols its plug-ins see) the kernels take
+    // the worker-thread setting; a count set here comes first.
+    int* setting = static_cast<int*>(::dlsym(RTLD_DEFAULT, "NrOfWorkerThreads"));
+    plugnum::setThreadCount(0);
+    if (setting) {
+        const int kept = *setting;
+        *setting = 3;
+        EXPECT_EQ(plugnum::threadCount(), 3u);
+        *setting = 1;
+        EXPECT_EQ(plugnum::threadCount(), 1u);
+        plugnum::setThreadCount(2);
+        EXPECT_EQ(plugnum::threadCount(), 2u);
+        *setting = kept;
+    } else {
+        EXPECT_EQ(plugnum::threadCount(), std::max(1u, std::thread::hardware_concurrency()));
+    }
+    plugnum::setThreadCount(0);
 }

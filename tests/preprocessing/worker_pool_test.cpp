@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <new>
 #include <vector>
@@ -44,6 +45,52 @@ TEST(WorkerPool, RethrowsAWorkersExceptionAfterEveryPieceIsDone)
             sum += i;
     });
     EXPECT_EQ(sum.load(), 3);
+}
+
+TEST(WorkerPool, AStalledThreadHoldsUpOnlyItsOwnSmallPiece)
+{
+    // The call that holds index 0 waits until seven eighths of the run are
+    // done: the other threads must take over more than their fixed share.
+    for (const int threads : {2, 4}) {
+        WorkerPool pool(threads);
+        const int n = 64;
+        std::atomic<int> done{0};
+        std::atomic<bool> timedOut{false};
+        pool.run(n, [&](int first, int end) {
+            if (first == 0) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (done.load() < n * 7 / 8) {
+                    if (std::chrono::steady_clock::now() > until) {
+                        timedOut = true;
+                        break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+            done += end - first;
+        });
+        EXPECT_FALSE(timedOut.load()) << threads << " threads";
+        EXPECT_EQ(done.load(), n);
+    }
+}
+
+TEST(WorkerPool, ManyShortRunsInARowEachCoverEveryIndex)
+{
+    // Runs follow each other faster than the threads wake: a late thread must
+    // neither miss a run's pieces nor touch a run that has ended.
+    WorkerPool pool(8);
+    long long wrong = 0;
+    for (int r = 0; r < 3000; ++r) {
+        const int n = 1 + r % 37;
+        std::vector<int> hits(size_t(n), 0);
+        pool.run(n, [&](int first, int end) {
+            for (int i = first; i < end; ++i)
+                ++hits[size_t(i)];
+        });
+        for (const int h : hits)
+            wrong += h != 1;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(SharedWorkerThreads, EveryIndexOnceAndAnExceptionAfterAllAreDone)

@@ -1,0 +1,88 @@
+#!/usr/bin/python3
+"""Times opening a 16-bit volume beside numpy.fromfile and nibabel.
+
+Usage: /usr/bin/python3 bench/compare_v16_open.py <build folder> [edge]
+
+Writes a V16 file of edge^3 (default 512) voxels (a bright ball in a noisy
+background) and the same voxels as an uncompressed NIfTI file, then, five
+times in turn: vmr_io_bench's BM_OpenV16 (the voxels with their minimum,
+median and maximum), np.fromfile of the voxels, and nibabel's load of the
+NIfTI with its array read into memory. Medians of five, in milliseconds, with the load
+average; ours is pinned to one processor with taskset when CXZN_CPU names
+one. Also prints our peak memory beside the volume's size.
+"""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import timeit
+
+import numpy as np
+
+
+def write_files(folder, n):
+    z, y, x = np.ogrid[:n, :n, :n]
+    r2 = (x - n / 2) ** 2 + (y - n / 2.2) ** 2 + (z - n / 1.9) ** 2
+    v = ((x * 7 + y * 13 + z * 3) % 97).astype(np.uint16)
+    v += np.where(r2 < (0.38 * n) ** 2, 20000, 0).astype(np.uint16)
+    v16 = os.path.join(folder, "bench.v16")
+    with open(v16, "wb") as f:
+        np.array([n, n, n], dtype="<i2").tofile(f)
+        v.astype("<u2").tofile(f)
+    nii = None
+    try:
+        import nibabel
+        nii = os.path.join(folder, "bench.nii")
+        nibabel.save(nibabel.Nifti1Image(v.transpose(2, 1, 0), np.eye(4)), nii)
+    except ImportError:
+        pass
+    flat = v.ravel()
+    return v16, nii, (int(flat.min()), int(np.partition(flat, flat.size // 2)[flat.size // 2]), int(flat.max()))
+
+
+def ours_once(program, v16):
+    env = dict(os.environ, CXZN_V16_FILE=v16)
+    cmd = [program, "--benchmark_format=json", "--benchmark_filter=BM_OpenV16"]
+    cpu = os.environ.get("CXZN_CPU")
+    if cpu:
+        cmd = ["taskset", "-c", cpu] + cmd
+    out = json.loads(subprocess.run(cmd, env=env, capture_output=True, text=True, check=True).stdout)
+    b = out["benchmarks"][0]
+    factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+    return b["real_time"] * factors[b["time_unit"]], b["peak_mb"], b["data_mb"]
+
+
+def once_ms(fn):
+    return timeit.timeit(fn, number=1) * 1e3
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    program = os.path.join(sys.argv[1], "bench", "vmr_io_bench")
+    n = int(sys.argv[2]) if len(sys.argv) > 2 else 512
+    with tempfile.TemporaryDirectory() as folder:
+        v16, nii, stats = write_files(folder, n)
+        ours, fromfile, nib = [], [], []
+        peak = data = 0.0
+        for _ in range(5):
+            ms, peak, data = ours_once(program, v16)
+            ours.append(ms)
+            fromfile.append(once_ms(lambda: np.fromfile(v16, "<u2", offset=6)))
+            if nii:
+                import nibabel
+                nib.append(once_ms(lambda: np.asanyarray(nibabel.load(nii, mmap=False).dataobj)))
+        med = lambda t: sorted(t)[len(t) // 2]
+        print("load average: %.1f %.1f %.1f on %d processors" % (os.getloadavg() + (os.cpu_count(),)))
+        print("numpy min / median / max:", stats)
+        print(f"open {n}^3 16-bit: ours {med(ours):8.1f} ms   np.fromfile {med(fromfile):8.1f} ms   "
+              f"ratio {med(ours) / med(fromfile):5.2f} (aim <= 3)")
+        if nib:
+            print(f"                       nibabel    {med(nib):8.1f} ms   ratio {med(ours) / med(nib):5.2f}")
+        print(f"peak memory {peak:.0f} MB for {data:.0f} MB of voxels: {peak / data:.2f}x (aim <= 1.1)")
+
+
+if __name__ == "__main__":
+    main()

@@ -133,5 +133,9 @@ private:
 // stop can be clicked while a loop runs. Cheap enough for every call.
 void scriptEventPulse();
 
+// Script name and line of the first frame of an error's stack that lies in
+// a script (empty when none does).
+std::pair<QString, int> firstScriptFrame(const QString& stack);
+
 // "file:Script1.qs" and "Script1.qs" both give "Script1.qs".
 QString scriptNameFromFileName(const QString& fileName);

@@ -231,18 +231,31 @@ QVariantMap ScriptUtilities::execute(const QStringList& command, bool split, con
     QByteArray out;
     QByteArray err;
     // Windows repaint while the program runs.
+    bool stopped = false;
     while (!p.waitForFinished(50)) {
         if (p.state() == QProcess::NotRunning)
             break;
         out += p.readAllStandardOutput();
         err += p.readAllStandardError();
         scriptEventPulse();
+        if (m_stopped && m_stopped()) {
+            // Stopped (or quitting): the program is asked to end, then made to.
+            stopped = true;
+            p.terminate();
+            if (!p.waitForFinished(kProcessGraceMs)) {
+                p.kill();
+                p.waitForFinished(5000);
+            }
+            appendLogLine(QStringLiteral("// Process.execute: \"%1\" was ended because the script was stopped.")
+                              .arg(program));
+            break;
+        }
     }
     out += p.readAllStandardOutput();
     err += p.readAllStandardError();
     r[QStringLiteral("stdout")] = QString::fromLocal8Bit(out);
     r[QStringLiteral("stderr")] = QString::fromLocal8Bit(err);
-    r[QStringLiteral("exitCode")] = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r[QStringLiteral("exitCode")] = !stopped && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return r;
 }
 

@@ -18,14 +18,18 @@
 //                                                      Process.stdout and Process.stderr hold the output
 //   System.getenv(name), System.setenv(name, value)
 //
-// A command is a list [program, arguments...] or one text split as a shell
-// would split it. Relative names are taken from the current folder. While a
-// process runs, pending events keep running.
+// A command is a list [program, arguments...] or one text split at spaces,
+// where only double quotes group words ("a b" is one word; single quotes
+// are passed on as they are). Relative names are taken from the current
+// folder. While a process runs, pending events keep running; a stop of the
+// script (or Quit) ends the process.
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <functional>
 
 class QJSEngine;
 
@@ -38,6 +42,11 @@ public:
 
     // Defines the objects above as globals of the engine, forwarding to this object.
     void install(QJSEngine& engine);
+    // Asked while a process runs: once it answers true (the script was
+    // stopped, the program is quitting), the process is ended (terminated,
+    // killed after kProcessGraceMs) and execute returns -1.
+    void setStopCheck(std::function<bool()> stopped) { m_stopped = std::move(stopped); }
+    static constexpr int kProcessGraceMs = 2000;
 
     // {ok, value} each; ok is false when the user cancelled.
     Q_INVOKABLE QVariantMap getText(const QString& label, const QString& text, const QString& title);
@@ -69,4 +78,7 @@ public:
 
     Q_INVOKABLE QString getenv(const QString& name) const;
     Q_INVOKABLE void setenv(const QString& name, const QString& value);
+
+private:
+    std::function<bool()> m_stopped;
 };

@@ -3,6 +3,7 @@
 // script functions, and the script editor window.
 #include "app/cerebrix_zn.h"
 
+#include "app/shell_globals.h"
 #include "foundation/feedback.h"
 #include "scripting/cerebrix_zn_interface.h"
 #include "scripting/script_code_editor.h"
@@ -78,6 +79,8 @@ void CerebrixZn::initQtScripting()
 
 void CerebrixZn::showDisclaimerAfterScripts()
 {
+    if (closingCX || m_closingForScript)
+        return;   // a start-up function ended the program: nobody is asked anything
     if (isScriptRunning()) {
         m_disclaimerAfterScripts = true;
         return;

@@ -114,6 +114,16 @@ const char* const kCopyMembers = R"((function (target, source, methods, properti
     });
 }))";
 
+// The call in every loop's condition (instrumentLoops): every 1000th pass
+// lets events run (at most every 50 ms), so "Stop Running Script" reaches a
+// loop that makes no call of the program. Answers true.
+const char* const kLoopTick = R"((function (pulse) {
+    var passes = 0;
+    Object.defineProperty(globalThis, "__cxznLoopTick", { enumerable: false, configurable: false, writable: false,
+        value: function () { if (++passes >= 1000) { passes = 0; pulse(); } return true; } });
+}))";
+const char* const kLoopTickName = "__cxznLoopTick";
+
 // Lets events run at most every 50 ms; Date.now() keeps the check cheap.
 const char* const kPulse = R"((function (runEvents) {
     var last = Date.now();
@@ -297,6 +307,7 @@ void ScriptRuntime::makeEngine()
     const QJSValue pulseObject = engine->newQObject(m_eventPulse.get());
     m_pulse = engine->evaluate(QString::fromLatin1(kPulse)).call({pulseObject.property(QStringLiteral("runEvents"))});
     m_refuse = pulseObject.property(QStringLiteral("refuse"));
+    engine->evaluate(QString::fromLatin1(kLoopTick)).call({m_pulse});
     m_utilities->install(*engine);
     {
         QMutexLocker lock(&m_engineMutex);
@@ -434,7 +445,11 @@ void ScriptRuntime::evaluateProject()
         m_stopRequested = false;
         m_stopPlace = {};
         for (const ScriptSource& s : m_project.scripts()) {
-            const QJSValue r = m_engine->evaluate(s.code, s.name, 1);
+            // Loops let a stop through; should the changed text not parse
+            // (nothing of it ran then), the script runs as written.
+            QJSValue r = m_engine->evaluate(instrumentLoops(s.code, QString::fromLatin1(kLoopTickName)), s.name, 1);
+            if (r.isError() && r.errorType() == QJSValue::SyntaxError)
+                r = m_engine->evaluate(s.code, s.name, 1);
             if (r.isError())
                 reportError(r);
         }

@@ -367,6 +367,33 @@ TEST_F(MainWindowScriptingTest, StopAndQuitEndAProgramTheScriptWaitsFor)
     }
 }
 
+// "Stop Running Script" also stops loops that make no call of the program.
+TEST_F(MainWindowScriptingTest, StopReachesALoopThatMakesNoCall)
+{
+    start(QStringLiteral("function A() { var n = 0; while (true) { n++; } }\n"
+                         "function B() { for (;;) {} }\n"
+                         "function C() { var x = 0; do { x += 2; } while (x % 2 === 0); }\n"
+                         "function D() { for (var i = 0; i >= 0; i = (i + 1) % 1000) {} }\n"
+                         "function E() { var s = 0, k = 0; for (var i = 0; i < 10; ++i) s += i;\n"
+                         "  while (k < 3) k++; return s + k; }\n"));
+    QAction* stop = window->findChild<QAction*>(QStringLiteral("stopScriptAction"));
+    ASSERT_TRUE(stop);
+    int line = 0;
+    for (const char* name : {"A", "B", "C", "D"}) {
+        SCOPED_TRACE(name);
+        ++line;
+        feedback.clear();
+        QTimer::singleShot(150, stop, &QAction::trigger);   // as a click while the loop runs
+        window->scriptSession()->runtime().callFunction(QString::fromLatin1(name));
+        EXPECT_FALSE(isScriptRunning());
+        EXPECT_TRUE(feedback.logLines.contains(QStringLiteral("// Script stopped by the user in \"main.qs\", line %1.")
+                                                   .arg(line)))
+            << feedback.logLines.join(u'\n').toStdString();
+    }
+    // The next run is not stopped, and its loops count as written.
+    EXPECT_EQ(window->scriptSession()->runtime().callFunction(QStringLiteral("E")).toInt(), 45 + 3);
+}
+
 TEST_F(MainWindowScriptingTest, OpenedDocumentsGetScriptObjectsFromScriptsAndFromTheUser)
 {
     VmrFileRecord vmr;

@@ -18,6 +18,10 @@
 //                                                      Process.stdout and Process.stderr hold the output
 //   System.getenv(name), System.setenv(name, value)
 //
+// Every argument is checked: an object where a text is asked, or NaN or an
+// infinity where a number is, refuses the call with a log line, and the
+// call answers as when cancelled (undefined, "", [], false; -1 for execute).
+//
 // A command is a list [program, arguments...] or one text split at spaces,
 // where only double quotes group words ("a b" is one word; single quotes
 // are passed on as they are). Relative names are taken from the current
@@ -75,6 +79,9 @@ public:
     // {exitCode, stdout, stderr}; command is [program, arguments...], or one
     // text in command[0] to split when split is set.
     Q_INVOKABLE QVariantMap execute(const QStringList& command, bool split, const QString& input);
+
+    // Logs why a call was refused (an argument it can not take).
+    Q_INVOKABLE void refuse(const QString& line);
 
     Q_INVOKABLE QString getenv(const QString& name) const;
     Q_INVOKABLE void setenv(const QString& name, const QString& value);

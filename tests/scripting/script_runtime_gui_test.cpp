@@ -734,3 +734,61 @@ TEST_F(HeadlessScripts, EveryPublishedCallAndPropertyRefusesWrongAndNonFiniteArg
     EXPECT_EQ(vmr->VMRData, voxels);
     EXPECT_EQ(app->getDocuments()->count(), 2);
 }
+
+// The utility objects check their arguments too: an object where a text is
+// asked, NaN or an infinity where a number is, refuses the call with a log
+// line, and it answers as when cancelled; nothing reaches a dialog or a file.
+TEST_F(HeadlessScripts, UtilityCallsRefuseWrongAndNonFiniteArguments)
+{
+    QTemporaryDir here;
+    ASSERT_TRUE(QDir::setCurrent(here.path()));   // where a name "[object Object]" would land
+    struct Case {
+        const char* call;
+        const char* answer;   // a script test of the answer r
+        const char* line;     // the log line's start
+    };
+    const Case cases[] = {
+        {"File.write({}, \"x\")", "r === false", "// File.write: argument 1 must be a text, not an object"},
+        {"File.write(\"f.txt\", {})", "r === false", "// File.write: argument 2 must be a text, not an object"},
+        {"File.write(\"f.txt\", NaN)", "r === false", "// File.write: argument 2 must be a text, not NaN"},
+        {"File.read({})", "r === undefined", "// File.read: argument 1"},
+        {"File.exists(function () {})", "r === false", "// File.exists: argument 1 must be a text, not a function"},
+        {"File.remove([])", "r === false", "// File.remove: argument 1"},
+        {"Dir.mkdirs({})", "r === false", "// Dir.mkdirs: argument 1"},
+        {"Dir.entryList({})", "Array.isArray(r) && r.length === 0", "// Dir.entryList: argument 1"},
+        {"Process.execute([\"/bin/true\", {}])", "r === -1", "// Process.execute: argument 1"},
+        {"Process.execute({})", "r === -1", "// Process.execute: argument 1"},
+        {"Process.execute(\"/bin/true\", Infinity)", "r === -1", "// Process.execute: argument 2 must be a text, not Infinity"},
+        {"Input.getNumber(\"n\", NaN)", "r === undefined", "// Input.getNumber: argument 2 must be a finite number, not NaN"},
+        {"Input.getNumber(\"n\", 1, 2, -Infinity)", "r === undefined", "// Input.getNumber: argument 4"},
+        {"Input.getText({})", "r === undefined", "// Input.getText: argument 1"},
+        {"MessageBox.question({})", "r === false", "// MessageBox.question: argument 1"},
+        {"MessageBox.warning(\"w\", {})", "r === undefined", "// MessageBox.warning: argument 2"},
+        {"FileDialog.getOpenFileNames({})", "Array.isArray(r) && r.length === 0", "// FileDialog.getOpenFileNames: argument 1"},
+        {"FileDialog.getSaveFileName(\"*\", NaN)", "r === \"\"", "// FileDialog.getSaveFileName: argument 2"},
+        {"System.getenv({})", "r === \"\"", "// System.getenv: argument 1"},
+        {"System.setenv(\"CXZN_PROBE\", {})", "r === undefined && System.getenv(\"CXZN_PROBE\") === \"\"",
+         "// System.setenv: argument 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        feedback.clear();
+        errors.clear();
+        const QJSValue ok = runMain(QStringLiteral("function Main() { var r = %1; return %2; }")
+                                        .arg(QString::fromUtf8(c.call), QString::fromUtf8(c.answer)));
+        ASSERT_TRUE(errors.empty()) << errors[0].message.toStdString();
+        EXPECT_TRUE(ok.toBool());
+        ASSERT_EQ(feedback.logLines.size(), 1) << feedback.logLines.join(u'\n').toStdString();
+        EXPECT_TRUE(feedback.logLines[0].startsWith(QString::fromUtf8(c.line))) << feedback.logLines[0].toStdString();
+        EXPECT_TRUE(feedback.logLines[0].endsWith(QLatin1String(" - nothing was done.")));
+        EXPECT_TRUE(feedback.messages.empty() && feedback.inputRequests.empty()) << feedback.lastMessageText().toStdString();
+    }
+    EXPECT_TRUE(QDir(here.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    // Defaults and numbers in texts still pass.
+    feedback.clear();
+    feedback.inputAnswers = {QVariant(4.0)};
+    EXPECT_EQ(runMain(QStringLiteral("function Main() { return Input.getNumber(\"n\", \"2\") + File.exists(5); }"))
+                  .toNumber(),
+              4.0);
+    EXPECT_TRUE(feedback.logLines.isEmpty()) << feedback.logLines.join(u'\n').toStdString();
+}

@@ -329,12 +329,15 @@ void CerebrixZn::closeForScript()
     if (!names.isEmpty()) {
         if (scriptExitStatus == 0)
             scriptExitStatus = kUnsavedExitStatus;
-        appendLogLine(QStringLiteral("// CerebrixZn.Exit(): Cerebrix ZN ends without saving \"%1\" (exit status %2).")
-                          .arg(names.join(QStringLiteral("\", \"")))
-                          .arg(scriptExitStatus));
+        const QString who = scriptExitStatus == kScriptFailedExitStatus ? QStringLiteral("// ")
+                                                                        : QStringLiteral("// CerebrixZn.Exit(): ");
+        appendLogLine(who + QStringLiteral("Cerebrix ZN ends without saving \"%1\" (exit status %2).")
+                                .arg(names.join(QStringLiteral("\", \"")))
+                                .arg(scriptExitStatus));
     }
     m_closingForScript = true;
-    close();
+    if (!close())
+        m_closingForScript = false;   // kept open (a plug-in runs): a later Quit asks again
 }
 
 void CerebrixZn::fillScriptEditorWindowState(SettingsWindowState& window) const

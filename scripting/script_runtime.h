@@ -5,7 +5,10 @@
 // "DocumentList", one per document) with the registered script calls copied
 // onto them, function listing without running anything, and calls by name.
 // A changed project is evaluated in a fresh engine just before a function
-// runs, never while a script runs. Errors arrive through error().
+// runs, never while a script runs; every loop condition of its scripts lets
+// events through now and then (instrumentLoops), so a stop reaches loops that
+// make no call. Errors arrive through error(), placed at the script's own
+// line also when raised inside the wrapper of a call.
 //
 //   ScriptRuntime runtime;
 //   runtime.project().addScript("a.qs", "function Run() { print(CerebrixZn.x); }");

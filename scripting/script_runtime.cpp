@@ -90,6 +90,34 @@ const char* const kCopyMembers = R"((function (target, source, methods, properti
         var method = source[name];
         var overloads = signatures[name] || [];
         var answer = refused(overloads);
+        if (overloads.length === 1) {
+            // The common case, kept quick: one form of the call, whose finite
+            // numbers (ints in range) and texts pass without a further look.
+            var types = overloads[0].types, count = types.length;
+            var codes = types.map(function (type) {
+                if (type === "int") return 2;
+                if (numbers.indexOf(type) >= 0) return 1;
+                return type === "QString" ? 3 : 4;
+            });
+            target[name] = function () {
+                pulse();
+                if (arguments.length === count) {
+                    for (var k = 0; k < count; ++k) {
+                        var v = arguments[k], c = codes[k];
+                        if (c === 2 ? typeof v === "number" && v >= -2147483648 && v <= 2147483647
+                                    : c === 1 ? typeof v === "number" && v - v === 0
+                                              : c === 3 && typeof v === "string")
+                            continue;
+                        if (misfit(types[k], v) !== "") {
+                            refuse(problem(name, overloads, arguments));
+                            return answer;
+                        }
+                    }
+                }
+                return method.apply(source, arguments);
+            };
+            return;
+        }
         target[name] = function () {
             pulse();
             var why = problem(name, overloads, arguments);

@@ -457,8 +457,12 @@ public slots:
     void slotCallQSEditor();
     void slotScriptsMenuAboutToShow();
     void slotScriptError(QString msg, QString file, int line);
+    // Quit while a script runs: stops it and closes once it has ended; true
+    // when the close must wait for that.
+    bool stopScriptsBeforeClosing();
     // Closes the window; while a script runs, once the scripts have ended.
-    // Nobody is asked: unsaved work keeps the window open and the log names it.
+    // Nobody is asked and nothing is saved: the log names unsaved work and
+    // the program ends with status 3 (scriptExitStatus).
     void closeCalledFromScript();
 
 private:
@@ -472,9 +476,21 @@ private:
     QPointer<ScriptEditorMainWindow> m_scriptEditor;
     QList<QPointer<QAction>> m_scriptActions;  // script entries of the Scripts menu
     bool m_closeAfterScripts = false;
-    // The close of a script's Exit: edited scripts are kept without a
-    // question; other unsaved work refuses it with a log line.
+    // File > Quit (or the close box) while a script runs: the script is
+    // stopped and the window closes when it has ended, without asking again.
+    bool m_quitAfterScripts = false;
+    bool m_closeQuestionsAnswered = false;
+    // The start-up function is running / ended with an uncaught error.
+    bool m_runningStartUpScript = false;
+    bool m_startUpScriptFailed = false;
+    // The close of a script's Exit or of a failed start-up function: edited
+    // scripts are kept without a question; nothing else is saved, every
+    // unsaved item is named in the log, and nobody is asked.
     void closeForScript();
+    bool m_closingForScript = false;
+    // What is due when the outermost script has ended: the close of a failed
+    // start-up function, of Quit or of Exit, else the waiting disclaimer.
+    void afterScripts();
     // ---- End of scripting ----
 
 public:

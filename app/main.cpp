@@ -14,6 +14,7 @@
 #include "pluginhost/plugin_install.h"
 #include "pluginhost/plugin_probe.h"
 #include "scripting/cerebrix_zn_interface.h"
+#include "scripting/script_state.h"
 
 #include <QDir>
 #include <QSplashScreen>
@@ -49,6 +50,7 @@ int main(int argc, char* argv[])
     pCXZNApp = &app;
     QCoreApplication::setApplicationVersion(QStringLiteral(CXZN_VERSION));
     WidgetFeedback feedback;
+    feedback.setLogToStandardOutput(true);
     Plot2DCurveSink curveSink;   // live plots of computations open as curve plot windows
 
     PathToCerebrix = platform::applicationFolder();
@@ -77,7 +79,9 @@ int main(int argc, char* argv[])
         app.clearSplashScreen();
     }
     // A normal close (File > Quit, the close box, a script's Exit) destroys
-    // the window and ends the loop; the program then exits with status 1.
+    // the window and ends the loop; the program then exits with status 1,
+    // or with the status a script run set (a failed start-up function 2, an
+    // Exit that left unsaved documents 3).
     const int loopResult = app.exec();
-    return closingCX ? 1 : loopResult;
+    return closingCX ? (scriptExitStatus > 0 ? scriptExitStatus : 1) : loopResult;
 }

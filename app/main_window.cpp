@@ -258,10 +258,18 @@ void CerebrixZn::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    // Unsaved work is asked about first, so that Cancel keeps everything as it was.
-    if (!askToSaveModifiedItems(modifiedItems())) {
+    // Unsaved work is asked about first, so that Cancel keeps everything as it
+    // was; a script's Exit asks nobody (closeForScript names what is unsaved).
+    if (!m_closingForScript && !m_closeQuestionsAnswered && !askToSaveModifiedItems(modifiedItems())) {
         event->ignore();
         setStatusBarString(QStringLiteral("Ready."));
+        return;
+    }
+    // A running script is stopped first (also a program it waits for); the
+    // window closes when it has ended, so nothing it still uses goes away.
+    m_closeQuestionsAnswered = true;
+    if (stopScriptsBeforeClosing()) {
+        event->ignore();
         return;
     }
     closingCX = true;

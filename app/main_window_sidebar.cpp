@@ -5,6 +5,7 @@
 #include "app/file_info_list_view.h"
 #include "app/info_rich_text.h"
 #include "app/shell_globals.h"
+#include "foundation/widget_feedback.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -117,8 +118,12 @@ void CerebrixZn::setupGlobalToolsSideBar()
     courier.setStyleHint(QFont::Monospace);
     courier.setWeight(QFont::Normal);
     m_log->setFont(courier);
-    for (const QString& line : firstLogLines(QDateTime::currentDateTime()))
+    auto* widgetSink = dynamic_cast<WidgetFeedback*>(&feedbackSink());
+    for (const QString& line : firstLogLines(QDateTime::currentDateTime())) {
         m_log->appendHtml(logLineHtml(line));
+        if (widgetSink)
+            widgetSink->echoLogLine(line);
+    }
     layout->addWidget(m_log);
 
     QWidget* helpPage = makePage(4, layout);

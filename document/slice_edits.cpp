@@ -9,6 +9,7 @@
 #include "document/linked_file_renames.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "foundation/process_temporary_tag.h"
 #include "preprocessing/stc_files.h"
 
 #include <QFile>
@@ -115,7 +116,7 @@ bool rewriteSliceData(CerebrixZnDoc& doc, const std::vector<int>& storedOf,
     QStringList temporaries, finals;
     if (at.format == 2) {
         finals << stcDataFileName(at);
-        temporaries << finals.front() + QLatin1Char('_');
+        temporaries << finals.front() + processTemporaryTag() + QLatin1Char('_');
     }
     const qint64 expected = g.imageSamples() * g.volumes;
     std::vector<std::int16_t> images;
@@ -132,7 +133,7 @@ bool rewriteSliceData(CerebrixZnDoc& doc, const std::vector<int>& storedOf,
         bool written = false;
         if (at.format == 1) {
             finals << existingSliceFile(at, i);
-            temporaries << stcSliceFileName(at, i) + QLatin1Char('_');
+            temporaries << stcSliceFileName(at, i) + processTemporaryTag() + QLatin1Char('_');
             written = writeStcSliceFile(temporaries.back(), g, images.data(), why);
         } else {
             written = appendStcFormat2Slice(temporaries.front(), g, i, images.data(), why);
@@ -284,7 +285,7 @@ bool CerebrixZnDoc::shiftSTCSlices(int count, bool horizontal, bool wrap)
 namespace {
 
 // Puts stored slice storedOf[i] at slice i: renames per-slice files (through
-// "$temp$-" names) or rewrites the one file through a temporary copy.
+// "$temp$" names of this program and project) or rewrites the one file through a temporary copy.
 bool reorderSliceData(CerebrixZnDoc& doc, const std::vector<int>& storedOf)
 {
     const StcLocation at = doc.stcLocation();
@@ -294,7 +295,10 @@ bool reorderSliceData(CerebrixZnDoc& doc, const std::vector<int>& storedOf)
     FileRenameTransaction renames;
     QString why;
     const auto temporary = [&](int s) {
-        return combinePathAndFileName(at.folder, QStringLiteral("$temp$-%1.%2").arg(s + 1).arg(at.extension));
+        // The program's own and the project's own: another run's slices in
+        // the same folder never meet these names.
+        return combinePathAndFileName(
+            at.folder, QStringLiteral("$temp$%1-%2%3.%4").arg(processTemporaryTag(), at.prefix).arg(s + 1).arg(at.extension));
     };
     for (int s = 0; s < n; ++s) {
         const QString source = existingSliceFile(at, s);

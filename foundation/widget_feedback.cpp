@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
+#include <cstdio>
+
 namespace {
 
 class WidgetProgress : public ProgressDialogHandle
@@ -178,8 +180,20 @@ void WidgetFeedback::setInfoPageHtml(const QString& html)
     m_infoPageRendered = m_widgets.infoPage->toHtml();
 }
 
+void WidgetFeedback::echoLogLine(const QString& line) const
+{
+    if (!m_logToStandardOutput)
+        return;
+    QString plain = line;
+    plain.remove(QStringLiteral("<b>")).remove(QStringLiteral("</b>"));
+    const QByteArray bytes = plain.toLocal8Bit() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);   // a run that is killed keeps what it logged
+}
+
 void WidgetFeedback::appendLog(const QString& line)
 {
+    echoLogLine(line);
     if (m_widgets.log)
         m_widgets.log->appendHtml(line.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
                                       .replace(QStringLiteral("&lt;b&gt;"), QStringLiteral("<b>"))

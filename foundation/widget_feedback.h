@@ -35,6 +35,13 @@ public:
     WidgetFeedback& operator=(const WidgetFeedback&) = delete;
 
     void attach(const Widgets& widgets) { m_widgets = widgets; }
+    // The running program also writes every log line to its standard output
+    // as it is logged (bold marks removed), so an unattended run reports
+    // what it did and why it ended.
+    void setLogToStandardOutput(bool on) { m_logToStandardOutput = on; }
+    // Writes line to standard output when that is on (lines that reach the
+    // log widget directly use it).
+    void echoLogLine(const QString& line) const;
     const Widgets& widgets() const { return m_widgets; }
 
     int messageBox(MessageKind kind, const QString& title, const QString& text, QWidget* parent) override;
@@ -58,6 +65,7 @@ private:
     QWidget* parentOr(QWidget* parent) const;
     Widgets m_widgets;
     FeedbackSink* m_previous = nullptr;
+    bool m_logToStandardOutput = false;
     // The page last set and the widget's rendering of it: the rendering loses
     // the markers by which a report block replaces the previous one.
     QString m_infoPageSource;

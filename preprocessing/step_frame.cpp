@@ -1,6 +1,7 @@
 #include "preprocessing/step_frame.h"
 
 #include "foundation/feedback.h"
+#include "foundation/process_temporary_tag.h"
 
 #include <QFile>
 
@@ -84,7 +85,10 @@ bool SliceStepOutput::open(const StcLocation& output, const StcGeometry& geometr
 
 QString SliceStepOutput::temporaryName(int slice) const
 {
-    return (m_at.format == 1 ? stcSliceFileName(m_at, slice) : stcDataFileName(m_at)) + QLatin1Char('_');
+    // The program's own name beside the final one: another program writing
+    // the same output at once keeps its own temporaries.
+    return (m_at.format == 1 ? stcSliceFileName(m_at, slice) : stcDataFileName(m_at)) + processTemporaryTag() +
+           QLatin1Char('_');
 }
 
 bool SliceStepOutput::writeSlice(int slice, const std::int16_t* images, QString& why)

@@ -14,10 +14,55 @@
 #include <QDir>
 #include <QTimer>
 
+namespace {
+
+// The script face of the application object: its properties and its own
+// calls, copied onto "CerebrixZn" with the argument check of every call.
+class ApplicationWindowScriptCalls : public ApplicationScriptCalls
+{
+    Q_OBJECT
+    Q_PROPERTY(bool visible READ isVisible WRITE setVisible)
+    Q_PROPERTY(DocumentListInterface* Documents READ getDocuments)
+    Q_PROPERTY(int x READ xPos)
+    Q_PROPERTY(int y READ yPos)
+    Q_PROPERTY(int w READ width)
+    Q_PROPERTY(int h READ height)
+
+public:
+    explicit ApplicationWindowScriptCalls(CerebrixZnInterface* app) : m_app(app) { setParent(app); }
+
+    bool isVisible() const { return m_app->isVisible(); }
+    void setVisible(bool visible) { m_app->setVisible(visible); }
+    DocumentListInterface* getDocuments() const { return m_app->getDocuments(); }
+    int xPos() const { return m_app->xPos(); }
+    int yPos() const { return m_app->yPos(); }
+    int width() const { return m_app->width(); }
+    int height() const { return m_app->height(); }
+
+public slots:
+    bool TimeOutMessageBox(QString message, int duration) { return m_app->TimeOutMessageBox(message, duration); }
+    void Exit() { m_app->Exit(); }
+    void MoveWindow(int new_x, int new_y) { m_app->MoveWindow(new_x, new_y); }
+    void ResizeWindow(int new_width, int new_height) { m_app->ResizeWindow(new_width, new_height); }
+    QString GetCurrentDirectory() { return m_app->GetCurrentDirectory(); }
+    void SetCurrentDirectory(QString strDirectory) { m_app->SetCurrentDirectory(strDirectory); }
+    void ShowLogTab() { m_app->ShowLogTab(); }
+    void PrintToLog(QString strText) { m_app->PrintToLog(strText); }
+    void RenameDicomFilesInDirectory(QString strFolder) { m_app->RenameDicomFilesInDirectory(strFolder); }
+    QString BrowseDirectory(QString strInstruction) { return m_app->BrowseDirectory(strInstruction); }
+    QString BrowseFile(QString strInstruction, QString strFilter) { return m_app->BrowseFile(strInstruction, strFilter); }
+
+private:
+    CerebrixZnInterface* m_app;
+};
+
+}  // namespace
+
 CerebrixZnInterface::CerebrixZnInterface(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("CerebrixZn"));
     pCXZNInterface = this;
+    new ApplicationWindowScriptCalls(this);
     for (const auto& make : scriptCallsRegistry().application)
         make()->setParent(this);
     // The list exists also without a main window, so scripts run headless.
@@ -171,6 +216,11 @@ void CerebrixZnInterface::PrintToLog(QString strText)
 
 void CerebrixZnInterface::RenameDicomFilesInDirectory(QString strFolder)
 {
+    if (strFolder.trimmed().isEmpty()) {
+        // Never the current folder by default.
+        appendLogLine(QStringLiteral("// RenameDicomFilesInDirectory: no folder given - nothing was done."));
+        return;
+    }
     if (CerebrixZn* wnd = mainWindow())
         wnd->renameDicomFiles(strFolder, 10000);
     processPendingEvents();
@@ -188,3 +238,5 @@ QString CerebrixZnInterface::BrowseFile(QString strInstruction, QString strFilte
     return chooseOpenFileName(wnd ? wnd->scriptEditorWindow() : nullptr, strInstruction, getCurrentDir(),
                               strFilter.isEmpty() ? QStringLiteral("*") : strFilter);
 }
+
+#include "cerebrix_zn_interface.moc"

@@ -28,12 +28,6 @@ class CerebrixZnInterface : public QObject
     Q_CLASSINFO("ClassID", "{9a3e51c2-7d40-4b8f-a6c1-0e2b7f9d4c13}")
     Q_CLASSINFO("InterfaceID", "{c4f08e7b-2a9d-4e61-b3f5-58d1a0c7e924}")
     Q_CLASSINFO("RegisterObject", "yes")
-    Q_PROPERTY(bool visible READ isVisible WRITE setVisible)
-    Q_PROPERTY(DocumentListInterface* Documents READ getDocuments)
-    Q_PROPERTY(int x READ xPos)
-    Q_PROPERTY(int y READ yPos)
-    Q_PROPERTY(int w READ width)
-    Q_PROPERTY(int h READ height)
 
 public:
     explicit CerebrixZnInterface(QObject* parent = nullptr);
@@ -50,6 +44,9 @@ public:
     // publishes it under its name (run_1_vmr).
     DocumentInterface* addNewDocumentToScriptAndCOMAccess(CerebrixZnDoc* doc);
 
+    // What scripts reach as the properties visible, Documents, x, y, w, h
+    // and the calls below; they reach them through a call object
+    // (ApplicationWindowScriptCalls), whose arguments are checked.
     bool isVisible() const;
     void setVisible(bool visible);
     DocumentListInterface* getDocuments() const { return m_documents; }
@@ -58,7 +55,6 @@ public:
     int width() const;
     int height() const;
 
-public slots:
     bool TimeOutMessageBox(QString message, int duration);
     // Closes the application 200 ms later, or when the running scripts end.
     void Exit();

@@ -14,6 +14,131 @@
 
 namespace {
 
+// The script face of a document object: its properties and its own calls,
+// copied onto the object with the argument check of every call.
+class DocumentObjectScriptCalls : public DocumentScriptCalls
+{
+    Q_OBJECT
+    Q_PROPERTY(int DimX READ dimX WRITE setDimX)
+    Q_PROPERTY(int DimY READ dimY WRITE setDimY)
+    Q_PROPERTY(int DimZ READ dimZ WRITE setDimZ)
+    Q_PROPERTY(double PixelSizeOfSliceDimX READ pixelSizeOfSliceDimX WRITE setPixelSizeOfSliceDimX)
+    Q_PROPERTY(double PixelSizeOfSliceDimY READ pixelSizeOfSliceDimY WRITE setPixelSizeOfSliceDimY)
+    Q_PROPERTY(double SliceThickness READ sliceThickness WRITE setSliceThickness)
+    Q_PROPERTY(double GapThickness READ gapThickness WRITE setGapThickness)
+    Q_PROPERTY(bool VoxelResolutionVerified READ voxelResolutionVerified WRITE setVoxelResolutionVerified)
+    Q_PROPERTY(int TR READ getTR WRITE setTR)
+    Q_PROPERTY(int InterSliceTime READ interSliceTime WRITE setInterSliceTime)
+    Q_PROPERTY(bool TimeResolutionVerified READ timeResolutionVerified WRITE setTimeResolutionVerified)
+    Q_PROPERTY(QString StimulationProtocolFile READ stimulationProtocolFile)
+    Q_PROPERTY(QString StimulationProtocolExperimentName READ experimentName WRITE setExperimentName)
+    Q_PROPERTY(int StimulationProtocolResolution READ protocolResolution WRITE setProtocolResolution)
+    Q_PROPERTY(int StimulationProtocolBackgroundColorR READ backgroundColorR WRITE setBackgroundColorR)
+    Q_PROPERTY(int StimulationProtocolBackgroundColorG READ backgroundColorG WRITE setBackgroundColorG)
+    Q_PROPERTY(int StimulationProtocolBackgroundColorB READ backgroundColorB WRITE setBackgroundColorB)
+    Q_PROPERTY(int StimulationProtocolTimeCourseColorR READ timeCourseColorR WRITE setTimeCourseColorR)
+    Q_PROPERTY(int StimulationProtocolTimeCourseColorG READ timeCourseColorG WRITE setTimeCourseColorG)
+    Q_PROPERTY(int StimulationProtocolTimeCourseColorB READ timeCourseColorB WRITE setTimeCourseColorB)
+    Q_PROPERTY(int StimulationProtocolTimeCourseThickness READ timeCourseThickness WRITE setTimeCourseThickness)
+    Q_PROPERTY(int StimulationProtocolTextColorR READ textColorR WRITE setTextColorR)
+    Q_PROPERTY(int StimulationProtocolTextColorG READ textColorG WRITE setTextColorG)
+    Q_PROPERTY(int StimulationProtocolTextColorB READ textColorB WRITE setTextColorB)
+    Q_PROPERTY(int NrOfVolumes READ getNrOfVolumes)
+    Q_PROPERTY(int NrOfSkippedVolumes READ nrOfSkippedVolumes)
+    Q_PROPERTY(int NrOfSlices READ nrOfSlices)
+    Q_PROPERTY(bool AutoAddConstantPredictor READ autoAddConstantPredictor WRITE setAutoAddConstantPredictor)
+    Q_PROPERTY(bool SeparationOfSubjectPredictors READ separationOfSubjectPredictors WRITE setSeparationOfSubjectPredictors)
+    Q_PROPERTY(bool SeparationOfStudyPredictors READ separationOfStudyPredictors WRITE setSeparationOfStudyPredictors)
+    Q_PROPERTY(bool ZTransformStudies READ zTransformStudies WRITE setZTransformStudies)
+    Q_PROPERTY(bool ZTransformStudiesBaselineOnly READ zTransformStudiesBaselineOnly WRITE setZTransformStudiesBaselineOnly)
+    Q_PROPERTY(bool PSCTransformStudies READ pscTransformStudies WRITE setPSCTransformStudies)
+    Q_PROPERTY(bool CorrectForSerialCorrelations READ correctForSerialCorrelations WRITE setCorrectForSerialCorrelations)
+    Q_PROPERTY(bool ExtendedTALSpaceForVTCCreation READ extendedTALSpace WRITE setExtendedTALSpace)
+
+public:
+    explicit DocumentObjectScriptCalls(DocumentInterface* object) : m_object(object) { setParent(object); }
+
+    int dimX() const { return m_object->dimX(); }
+    void setDimX(int value) { m_object->setDimX(value); }
+    int dimY() const { return m_object->dimY(); }
+    void setDimY(int value) { m_object->setDimY(value); }
+    int dimZ() const { return m_object->dimZ(); }
+    void setDimZ(int value) { m_object->setDimZ(value); }
+    double pixelSizeOfSliceDimX() const { return m_object->pixelSizeOfSliceDimX(); }
+    void setPixelSizeOfSliceDimX(double value) { m_object->setPixelSizeOfSliceDimX(value); }
+    double pixelSizeOfSliceDimY() const { return m_object->pixelSizeOfSliceDimY(); }
+    void setPixelSizeOfSliceDimY(double value) { m_object->setPixelSizeOfSliceDimY(value); }
+    double sliceThickness() const { return m_object->sliceThickness(); }
+    void setSliceThickness(double value) { m_object->setSliceThickness(value); }
+    double gapThickness() const { return m_object->gapThickness(); }
+    void setGapThickness(double value) { m_object->setGapThickness(value); }
+    bool voxelResolutionVerified() const { return m_object->voxelResolutionVerified(); }
+    void setVoxelResolutionVerified(bool value) { m_object->setVoxelResolutionVerified(value); }
+    int getTR() const { return m_object->getTR(); }
+    void setTR(int value) { m_object->setTR(value); }
+    int interSliceTime() const { return m_object->interSliceTime(); }
+    void setInterSliceTime(int value) { m_object->setInterSliceTime(value); }
+    bool timeResolutionVerified() const { return m_object->timeResolutionVerified(); }
+    void setTimeResolutionVerified(bool value) { m_object->setTimeResolutionVerified(value); }
+    QString stimulationProtocolFile() const { return m_object->stimulationProtocolFile(); }
+    QString experimentName() const { return m_object->experimentName(); }
+    void setExperimentName(const QString& value) { m_object->setExperimentName(value); }
+    int protocolResolution() const { return m_object->protocolResolution(); }
+    void setProtocolResolution(int value) { m_object->setProtocolResolution(value); }
+    int backgroundColorR() const { return m_object->backgroundColorR(); }
+    void setBackgroundColorR(int value) { m_object->setBackgroundColorR(value); }
+    int backgroundColorG() const { return m_object->backgroundColorG(); }
+    void setBackgroundColorG(int value) { m_object->setBackgroundColorG(value); }
+    int backgroundColorB() const { return m_object->backgroundColorB(); }
+    void setBackgroundColorB(int value) { m_object->setBackgroundColorB(value); }
+    int timeCourseColorR() const { return m_object->timeCourseColorR(); }
+    void setTimeCourseColorR(int value) { m_object->setTimeCourseColorR(value); }
+    int timeCourseColorG() const { return m_object->timeCourseColorG(); }
+    void setTimeCourseColorG(int value) { m_object->setTimeCourseColorG(value); }
+    int timeCourseColorB() const { return m_object->timeCourseColorB(); }
+    void setTimeCourseColorB(int value) { m_object->setTimeCourseColorB(value); }
+    int timeCourseThickness() const { return m_object->timeCourseThickness(); }
+    void setTimeCourseThickness(int value) { m_object->setTimeCourseThickness(value); }
+    int textColorR() const { return m_object->textColorR(); }
+    void setTextColorR(int value) { m_object->setTextColorR(value); }
+    int textColorG() const { return m_object->textColorG(); }
+    void setTextColorG(int value) { m_object->setTextColorG(value); }
+    int textColorB() const { return m_object->textColorB(); }
+    void setTextColorB(int value) { m_object->setTextColorB(value); }
+    int getNrOfVolumes() const { return m_object->getNrOfVolumes(); }
+    int nrOfSkippedVolumes() const { return m_object->nrOfSkippedVolumes(); }
+    int nrOfSlices() const { return m_object->nrOfSlices(); }
+    bool autoAddConstantPredictor() const { return m_object->autoAddConstantPredictor(); }
+    void setAutoAddConstantPredictor(bool value) { m_object->setAutoAddConstantPredictor(value); }
+    bool separationOfSubjectPredictors() const { return m_object->separationOfSubjectPredictors(); }
+    void setSeparationOfSubjectPredictors(bool value) { m_object->setSeparationOfSubjectPredictors(value); }
+    bool separationOfStudyPredictors() const { return m_object->separationOfStudyPredictors(); }
+    void setSeparationOfStudyPredictors(bool value) { m_object->setSeparationOfStudyPredictors(value); }
+    bool zTransformStudies() const { return m_object->zTransformStudies(); }
+    void setZTransformStudies(bool value) { m_object->setZTransformStudies(value); }
+    bool zTransformStudiesBaselineOnly() const { return m_object->zTransformStudiesBaselineOnly(); }
+    void setZTransformStudiesBaselineOnly(bool value) { m_object->setZTransformStudiesBaselineOnly(value); }
+    bool pscTransformStudies() const { return m_object->pscTransformStudies(); }
+    void setPSCTransformStudies(bool value) { m_object->setPSCTransformStudies(value); }
+    bool correctForSerialCorrelations() const { return m_object->correctForSerialCorrelations(); }
+    void setCorrectForSerialCorrelations(bool value) { m_object->setCorrectForSerialCorrelations(value); }
+    bool extendedTALSpace() const { return m_object->extendedTALSpace(); }
+    void setExtendedTALSpace(bool value) { m_object->setExtendedTALSpace(value); }
+
+public slots:
+    void Close() { m_object->Close(); }
+    void Remove() { m_object->Remove(); }
+    void SetVoxelIntensity(int x, int y, int z, int value) { m_object->SetVoxelIntensity(x, y, z, value); }
+    int GetVoxelIntensity(int x, int y, int z) const { return m_object->GetVoxelIntensity(x, y, z); }
+
+private:
+    DocumentInterface* m_object;
+};
+
+}  // namespace
+
+namespace {
+
 // The workspace window that holds doc, or null.
 MDIWindow* windowOfDocument(CerebrixZn* wnd, const CerebrixZnDoc* doc)
 {
@@ -25,6 +150,7 @@ MDIWindow* windowOfDocument(CerebrixZn* wnd, const CerebrixZnDoc* doc)
 DocumentInterface::DocumentInterface(CerebrixZnDoc* doc, QObject* parent) : DocumentScriptCalls(parent)
 {
     setDocument(doc);
+    new DocumentObjectScriptCalls(this);
     // One object of every registered call class, with the same document.
     for (const auto& make : scriptCallsRegistry().document) {
         DocumentScriptCalls* calls = make();
@@ -369,3 +495,5 @@ void DocumentInterface::Remove()
     }
     Close();
 }
+
+#include "document_interface.moc"

@@ -22,45 +22,6 @@ class DocumentInterface : public DocumentScriptCalls
     Q_OBJECT
     Q_CLASSINFO("ClassID", "{5b0c3c9e-6a4e-4c61-9d7e-2f1a8c0d9e31}")
     Q_CLASSINFO("InterfaceID", "{0f7d2b6a-3c1e-4a9b-8e55-71c2d4f6a802}")
-    // Writable, but a write does nothing.
-    Q_PROPERTY(int DimX READ dimX WRITE setDimX)
-    Q_PROPERTY(int DimY READ dimY WRITE setDimY)
-    Q_PROPERTY(int DimZ READ dimZ WRITE setDimZ)
-    Q_PROPERTY(double PixelSizeOfSliceDimX READ pixelSizeOfSliceDimX WRITE setPixelSizeOfSliceDimX)
-    Q_PROPERTY(double PixelSizeOfSliceDimY READ pixelSizeOfSliceDimY WRITE setPixelSizeOfSliceDimY)
-    Q_PROPERTY(double SliceThickness READ sliceThickness WRITE setSliceThickness)
-    Q_PROPERTY(double GapThickness READ gapThickness WRITE setGapThickness)
-    Q_PROPERTY(bool VoxelResolutionVerified READ voxelResolutionVerified WRITE setVoxelResolutionVerified)
-    Q_PROPERTY(int TR READ getTR WRITE setTR)
-    Q_PROPERTY(int InterSliceTime READ interSliceTime WRITE setInterSliceTime)
-    Q_PROPERTY(bool TimeResolutionVerified READ timeResolutionVerified WRITE setTimeResolutionVerified)
-    Q_PROPERTY(QString StimulationProtocolFile READ stimulationProtocolFile)
-    Q_PROPERTY(QString StimulationProtocolExperimentName READ experimentName WRITE setExperimentName)
-    Q_PROPERTY(int StimulationProtocolResolution READ protocolResolution WRITE setProtocolResolution)
-    Q_PROPERTY(int StimulationProtocolBackgroundColorR READ backgroundColorR WRITE setBackgroundColorR)
-    Q_PROPERTY(int StimulationProtocolBackgroundColorG READ backgroundColorG WRITE setBackgroundColorG)
-    Q_PROPERTY(int StimulationProtocolBackgroundColorB READ backgroundColorB WRITE setBackgroundColorB)
-    Q_PROPERTY(int StimulationProtocolTimeCourseColorR READ timeCourseColorR WRITE setTimeCourseColorR)
-    Q_PROPERTY(int StimulationProtocolTimeCourseColorG READ timeCourseColorG WRITE setTimeCourseColorG)
-    Q_PROPERTY(int StimulationProtocolTimeCourseColorB READ timeCourseColorB WRITE setTimeCourseColorB)
-    Q_PROPERTY(int StimulationProtocolTimeCourseThickness READ timeCourseThickness WRITE setTimeCourseThickness)
-    Q_PROPERTY(int StimulationProtocolTextColorR READ textColorR WRITE setTextColorR)
-    Q_PROPERTY(int StimulationProtocolTextColorG READ textColorG WRITE setTextColorG)
-    Q_PROPERTY(int StimulationProtocolTextColorB READ textColorB WRITE setTextColorB)
-    Q_PROPERTY(int NrOfVolumes READ getNrOfVolumes)
-    Q_PROPERTY(int NrOfSkippedVolumes READ nrOfSkippedVolumes)
-    Q_PROPERTY(int NrOfSlices READ nrOfSlices)
-    Q_PROPERTY(bool AutoAddConstantPredictor READ autoAddConstantPredictor WRITE setAutoAddConstantPredictor)
-    Q_PROPERTY(bool SeparationOfSubjectPredictors READ separationOfSubjectPredictors WRITE
-                   setSeparationOfSubjectPredictors)
-    Q_PROPERTY(bool SeparationOfStudyPredictors READ separationOfStudyPredictors WRITE setSeparationOfStudyPredictors)
-    Q_PROPERTY(bool ZTransformStudies READ zTransformStudies WRITE setZTransformStudies)
-    Q_PROPERTY(bool ZTransformStudiesBaselineOnly READ zTransformStudiesBaselineOnly WRITE
-                   setZTransformStudiesBaselineOnly)
-    Q_PROPERTY(bool PSCTransformStudies READ pscTransformStudies WRITE setPSCTransformStudies)
-    Q_PROPERTY(bool CorrectForSerialCorrelations READ correctForSerialCorrelations WRITE
-                   setCorrectForSerialCorrelations)
-    Q_PROPERTY(bool ExtendedTALSpaceForVTCCreation READ extendedTALSpace WRITE setExtendedTALSpace)
 
 public:
     DocumentInterface(CerebrixZnDoc* doc, QObject* parent = nullptr);
@@ -137,7 +98,11 @@ public:
     bool extendedTALSpace() const;
     void setExtendedTALSpace(bool value);
 
-public slots:
+    // Scripts reach the values above as properties (DimX, TR, ... named in
+    // document_interface.cpp) and the calls below through a call object
+    // that checks every argument; DimX, DimY and DimZ are writable there,
+    // but a write does nothing.
+
     // Removes this object from the scripts' globals and closes the
     // document's window without asking to save.
     void Close();

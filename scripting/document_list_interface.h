@@ -16,7 +16,6 @@
 class DocumentListInterface : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(int Count READ count)
 
 public:
     explicit DocumentListInterface(QObject* parent = nullptr);
@@ -24,9 +23,8 @@ public:
     int count() const { return static_cast<int>(m_documents.size()); }
     void append(DocumentInterface* document);
     DocumentInterface* item(int index) const;
-
-public slots:
-    // Null for an index below 0 or not below Count.
+    // What scripts reach as Item(i) (and Count), through a call object whose
+    // arguments are checked: null for an index below 0 or not below Count.
     DocumentInterface* Item(int index) const { return item(index); }
 
 private:

@@ -3,6 +3,7 @@
 // script functions, and the script editor window.
 #include "app/cerebrix_zn.h"
 
+#include "app/shell_globals.h"
 #include "foundation/feedback.h"
 #include "scripting/cerebrix_zn_interface.h"
 #include "scripting/script_code_editor.h"
@@ -39,16 +40,7 @@ void CerebrixZn::initQtScripting()
     m_scriptSession = new ScriptSession(this);
     ScriptRuntime& runtime = m_scriptSession->runtime();
     connect(&runtime, &ScriptRuntime::error, this, &CerebrixZn::slotScriptError);
-    connect(&runtime, &ScriptRuntime::outermostScriptFinished, this, [this] {
-        if (m_disclaimerAfterScripts) {
-            m_disclaimerAfterScripts = false;
-            QTimer::singleShot(0, this, &CerebrixZn::showDisclaimerDlg);
-        }
-        if (m_closeAfterScripts) {
-            m_closeAfterScripts = false;
-            closeForScript();
-        }
-    });
+    connect(&runtime, &ScriptRuntime::outermostScriptFinished, this, &CerebrixZn::afterScripts);
     connect(m_scriptSession, &ScriptSession::fileNameChanged, this,
             [this](const QString& name) { defaultScriptProject = name; });
     if (pCXZNInterface)
@@ -87,6 +79,8 @@ void CerebrixZn::initQtScripting()
 
 void CerebrixZn::showDisclaimerAfterScripts()
 {
+    if (closingCX || m_closingForScript)
+        return;   // a start-up function ended the program: nobody is asked anything
     if (isScriptRunning()) {
         m_disclaimerAfterScripts = true;
         return;
@@ -116,8 +110,59 @@ void CerebrixZn::addStopScriptAction()
 
 void CerebrixZn::runStartUpScript()
 {
-    if (m_scriptSession)
-        m_scriptSession->runtime().callFunction(QStringLiteral("StartUpScript"));
+    if (!m_scriptSession)
+        return;
+    m_runningStartUpScript = true;
+    m_startUpScriptFailed = false;
+    m_scriptSession->runtime().callFunction(QStringLiteral("StartUpScript"));
+    m_runningStartUpScript = false;
+    afterScripts();
+}
+
+void CerebrixZn::afterScripts()
+{
+    // The start-up function decides when it has returned (the evaluation
+    // before it ends a run too); an outer script still running decides at its end.
+    if (m_runningStartUpScript || isScriptRunning())
+        return;
+    if (m_startUpScriptFailed) {
+        // Nobody waits for an unattended run: it ends and says why.
+        m_startUpScriptFailed = false;
+        m_closeAfterScripts = false;
+        m_disclaimerAfterScripts = false;
+        scriptExitStatus = kScriptFailedExitStatus;
+        appendLogLine(QStringLiteral("// StartUpScript ended with an error - Cerebrix ZN ends (exit status %1).")
+                          .arg(kScriptFailedExitStatus));
+        closeForScript();
+        return;
+    }
+    if (m_quitAfterScripts) {
+        m_quitAfterScripts = false;
+        m_closeAfterScripts = false;
+        m_disclaimerAfterScripts = false;
+        close();   // the questions were answered when Quit was chosen
+        return;
+    }
+    if (m_closeAfterScripts) {
+        m_closeAfterScripts = false;
+        m_disclaimerAfterScripts = false;
+        closeForScript();
+        return;
+    }
+    if (m_disclaimerAfterScripts) {
+        m_disclaimerAfterScripts = false;
+        QTimer::singleShot(0, this, &CerebrixZn::showDisclaimerDlg);
+    }
+}
+
+bool CerebrixZn::stopScriptsBeforeClosing()
+{
+    if (!isScriptRunning() || !m_scriptSession)
+        return false;
+    m_quitAfterScripts = true;
+    appendLogLine(QStringLiteral("// Cerebrix ZN closes when the running script has stopped."));
+    m_scriptSession->runtime().interrupt();   // also ends a program the script waits for
+    return true;
 }
 
 QAction* CerebrixZn::addScriptAction(const QString& text, const QString& functionName)
@@ -248,14 +293,18 @@ void CerebrixZn::slotUpdateQSEditorIconState()
 
 void CerebrixZn::slotScriptError(QString msg, QString file, int line)
 {
-    if (m_scriptEditor)
-        return;  // the editor shows it in its Output Log
     if (m_scriptSession && m_scriptSession->runtime().wasStopped())
         return;  // a stop asked for: the log says where
-    ScriptShowsBoxScope box;   // the engine's own notification, also while scripts run
-    showWarningMessageBox(
-        QStringLiteral("Script error in \"%1\", line %2:\n%3").arg(file.isEmpty() ? QStringLiteral("-") : file).arg(line).arg(msg),
-        this);
+    if (m_runningStartUpScript)
+        m_startUpScriptFailed = true;
+    // No box waits for a person: the log (and standard output) tells the
+    // script and line; the editor shows it in its Output Log as well.
+    appendLogLine(QStringLiteral("// Script error in \"%1\", line %2: %3")
+                      .arg(file.isEmpty() ? QStringLiteral("-") : file)
+                      .arg(line)
+                      .arg(QString(msg).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    if (!m_scriptEditor)
+        showLogTab();
 }
 
 void CerebrixZn::closeCalledFromScript()
@@ -273,16 +322,22 @@ void CerebrixZn::closeForScript()
         m_scriptEditor->slotSaveChangesToMem();
     if (m_scriptSession && m_scriptSession->hasUnsavedChanges() && m_scriptSession->fileWritable())
         (void)m_scriptSession->save();   // a failure is shown, and the project is named below
+    // Nothing else is saved behind the script's back, and nobody is asked.
     QStringList names;
     for (const ModifiedItem& item : modifiedItems())
         names << item.name;
     if (!names.isEmpty()) {
-        appendLogLine(QStringLiteral("// CerebrixZn.Exit(): Cerebrix ZN stays open - not saved: \"%1\". "
-                                     "Save or close it first.")
-                          .arg(names.join(QStringLiteral("\", \""))));
-        return;
+        if (scriptExitStatus == 0)
+            scriptExitStatus = kUnsavedExitStatus;
+        const QString who = scriptExitStatus == kScriptFailedExitStatus ? QStringLiteral("// ")
+                                                                        : QStringLiteral("// CerebrixZn.Exit(): ");
+        appendLogLine(who + QStringLiteral("Cerebrix ZN ends without saving \"%1\" (exit status %2).")
+                                .arg(names.join(QStringLiteral("\", \"")))
+                                .arg(scriptExitStatus));
     }
-    close();
+    m_closingForScript = true;
+    if (!close())
+        m_closingForScript = false;   // kept open (a plug-in runs): a later Quit asks again
 }
 
 void CerebrixZn::fillScriptEditorWindowState(SettingsWindowState& window) const

@@ -21,33 +21,44 @@ namespace {
 // Copies the published members of a call object onto a script object. The
 // members forward to the call object, so Qt converts the arguments as for
 // any slot, after a check of their kinds: a call whose argument can not be
-// what its parameter is (a text that is no number for a number) does nothing
-// and says so in the log. Properties become accessors.
+// what its parameter is (a text that is no number for a number, a number
+// that is not finite, an object for a text) does nothing, says so in the log
+// and returns false (a call that answers true or false), null (one that
+// answers something else) or nothing. Properties become accessors whose
+// writes are checked the same way; a read-only one refuses every write.
 // Every call lets pending events run when 50 ms have passed since the last
 // time (pulse), so windows repaint and a stop can be clicked while a loop runs.
-const char* const kCopyMembers = R"((function (target, source, methods, properties, pulse, signatures, refuse) {
+const char* const kCopyMembers = R"((function (target, source, methods, properties, pulse, signatures, refuse,
+                                     propertyTypes) {
     var numbers = ["int", "double", "float", "uint", "qint64", "quint64", "qlonglong", "qulonglong", "long",
                    "short", "qreal", "unsigned int"];
-    function fits(type, value) {
+    var ranges = { "int": [-2147483648, 2147483647], "uint": [0, 4294967295], "unsigned int": [0, 4294967295],
+                   "short": [-32768, 32767] };
+    // What the value lacks to be a value of the type: empty when it fits.
+    function misfit(type, value) {
         var kind = value === null ? "null" : typeof value;
-        if (numbers.indexOf(type) >= 0)
-            return kind === "number" || (kind === "string" && value.trim() !== "" && isFinite(Number(value)));
-        if (type === "QString") return kind === "string" || kind === "number" || kind === "boolean";
-        if (type === "bool") return kind === "boolean" || kind === "number";
-        if (type.charAt(type.length - 1) === "*") return kind === "object" || kind === "null" || kind === "undefined";
-        return true;
-    }
-    function wanted(type) {
-        if (numbers.indexOf(type) >= 0) return "a number";
-        if (type === "QString") return "a text";
-        if (type === "bool") return "true or false";
-        return "an object";
+        if (numbers.indexOf(type) >= 0) {
+            if (kind === "string" && value.trim() !== "" && !isNaN(Number(value))) value = Number(value);
+            else if (kind !== "number") return "a number";
+            if (!isFinite(value)) return "a finite number";   // NaN and the infinities
+            var range = ranges[type];
+            if (range !== undefined && (value < range[0] || value > range[1]))
+                return "a number from " + range[0] + " to " + range[1];
+            return "";
+        }
+        if (kind === "number" && !isFinite(value)) return type === "QString" ? "a text" : "a finite number";
+        if (type === "QString") return kind === "string" || kind === "number" || kind === "boolean" ? "" : "a text";
+        if (type === "bool") return kind === "boolean" || kind === "number" ? "" : "true or false";
+        if (type.charAt(type.length - 1) === "*")
+            return kind === "object" || kind === "null" || kind === "undefined" ? "" : "an object";
+        return "";
     }
     function given(value) {
         if (value === null) return "null";
         if (typeof value === "string") return "the text \"" + value + "\"";
         if (typeof value === "number" || typeof value === "boolean") return String(value);
         if (typeof value === "undefined") return "undefined";
+        if (typeof value === "function") return "a function";
         return "an object";
     }
     // Empty when some overload of that many parameters takes the arguments;
@@ -57,33 +68,89 @@ const char* const kCopyMembers = R"((function (target, source, methods, properti
         for (var i = 0; i < overloads.length; ++i) {
             var o = overloads[i];
             if (o.types.length !== args.length) continue;
-            var bad = -1;
-            for (var k = 0; k < args.length && bad < 0; ++k)
-                if (!fits(o.types[k], args[k])) bad = k;
+            var bad = -1, lacks = "";
+            for (var k = 0; k < args.length && bad < 0; ++k) {
+                lacks = misfit(o.types[k], args[k]);
+                if (lacks !== "") bad = k;
+            }
             if (bad < 0) return "";
             if (first === "")
-                first = "// " + name + ": argument " + (bad + 1) + " (" + o.names[bad] + ") must be " +
-                        wanted(o.types[bad]) + ", not " + given(args[bad]) + " - nothing was done.";
+                first = "// " + name + ": argument " + (bad + 1) + " (" + o.names[bad] + ") must be " + lacks +
+                        ", not " + given(args[bad]) + " - nothing was done.";
         }
         return first;
+    }
+    // What a refused call answers.
+    function refused(overloads) {
+        var type = overloads.length > 0 ? overloads[0].result : "void";
+        if (type === "void" || type === "") return undefined;
+        return type === "bool" ? false : null;
     }
     methods.forEach(function (name) {
         var method = source[name];
         var overloads = signatures[name] || [];
+        var answer = refused(overloads);
+        if (overloads.length === 1) {
+            // The common case, kept quick: one form of the call, whose finite
+            // numbers (ints in range) and texts pass without a further look.
+            var types = overloads[0].types, count = types.length;
+            var codes = types.map(function (type) {
+                if (type === "int") return 2;
+                if (numbers.indexOf(type) >= 0) return 1;
+                return type === "QString" ? 3 : 4;
+            });
+            target[name] = function () {
+                pulse();
+                if (arguments.length === count) {
+                    for (var k = 0; k < count; ++k) {
+                        var v = arguments[k], c = codes[k];
+                        if (c === 2 ? typeof v === "number" && v >= -2147483648 && v <= 2147483647
+                                    : c === 1 ? typeof v === "number" && v - v === 0
+                                              : c === 3 && typeof v === "string")
+                            continue;
+                        if (misfit(types[k], v) !== "") {
+                            refuse(problem(name, overloads, arguments));
+                            return answer;
+                        }
+                    }
+                }
+                return method.apply(source, arguments);
+            };
+            return;
+        }
         target[name] = function () {
             pulse();
             var why = problem(name, overloads, arguments);
-            if (why !== "") { refuse(why); return undefined; }
+            if (why !== "") { refuse(why); return answer; }
             return method.apply(source, arguments);
         };
     });
     properties.forEach(function (name) {
+        var p = propertyTypes[name];
         Object.defineProperty(target, name, {
             get: function () { return source[name]; },
-            set: function (value) { source[name] = value; },
+            set: function (value) {
+                if (!p.writable) { refuse("// " + name + " can not be set - nothing was done."); return; }
+                var lacks = misfit(p.type, value);
+                if (lacks !== "") {
+                    refuse("// " + name + " must be " + lacks + ", not " + given(value) + " - nothing was done.");
+                    return;
+                }
+                source[name] = value;
+            },
             configurable: true, enumerable: true });
     });
 }))";
+
+// The call in every loop's condition (instrumentLoops): every 1000th pass
+// lets events run (at most every 50 ms), so "Stop Running Script" reaches a
+// loop that makes no call of the program. Answers true.
+const char* const kLoopTick = R"((function (pulse) {
+    var passes = 0;
+    Object.defineProperty(globalThis, "__cxznLoopTick", { enumerable: false, configurable: false, writable: false,
+        value: function () { if (++passes >= 1000) { passes = 0; pulse(); } return true; } });
+}))";
+const char* const kLoopTickName = "__cxznLoopTick";
 
 // Lets events run at most every 50 ms; Date.now() keeps the check cheap.
 const char* const kPulse = R"((function (runEvents) {
@@ -129,7 +196,22 @@ QJSValue methodSignatures(QJSEngine& engine, const QMetaObject* meta)
         QJSValue entry = engine.newObject();
         entry.setProperty(QStringLiteral("types"), types);
         entry.setProperty(QStringLiteral("names"), names);
+        entry.setProperty(QStringLiteral("result"), QString::fromLatin1(m.typeName()));
         list.setProperty(list.property(QStringLiteral("length")).toUInt(), entry);
+    }
+    return all;
+}
+
+// Type and writability of every property of a call object's class, by name.
+QJSValue propertyTypes(QJSEngine& engine, const QMetaObject* meta)
+{
+    QJSValue all = engine.newObject();
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        QJSValue entry = engine.newObject();
+        entry.setProperty(QStringLiteral("type"), QString::fromLatin1(p.typeName()));
+        entry.setProperty(QStringLiteral("writable"), p.isWritable());
+        all.setProperty(QString::fromLatin1(p.name()), entry);
     }
     return all;
 }
@@ -160,6 +242,20 @@ QJSValue stringArray(QJSEngine& engine, const QStringList& list)
 }
 
 }  // namespace
+
+std::pair<QString, int> firstScriptFrame(const QString& stack)
+{
+    // The program's own code (the member wrappers, the utilities) is
+    // evaluated without a file name, so its frames are passed over.
+    static const QRegularExpression frame(QStringLiteral("@(.*):(\\d+)$"));
+    for (const QString& line : stack.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = frame.match(line);
+        const QString file = m.hasMatch() ? scriptNameFromFileName(m.captured(1)) : QString();
+        if (!file.isEmpty())
+            return {file, m.captured(2).toInt()};
+    }
+    return {};
+}
 
 QString scriptNameFromFileName(const QString& fileName)
 {
@@ -200,6 +296,7 @@ ScriptRuntime::ScriptRuntime(QObject* parent)
     : QObject(parent), m_eventPulse(std::make_unique<ScriptEventPulse>()),
       m_utilities(std::make_unique<ScriptUtilities>())
 {
+    m_utilities->setStopCheck([this] { return m_stopRequested.load(); });
 }
 
 ScriptRuntime::~ScriptRuntime()
@@ -238,6 +335,7 @@ void ScriptRuntime::makeEngine()
     const QJSValue pulseObject = engine->newQObject(m_eventPulse.get());
     m_pulse = engine->evaluate(QString::fromLatin1(kPulse)).call({pulseObject.property(QStringLiteral("runEvents"))});
     m_refuse = pulseObject.property(QStringLiteral("refuse"));
+    engine->evaluate(QString::fromLatin1(kLoopTick)).call({m_pulse});
     m_utilities->install(*engine);
     {
         QMutexLocker lock(&m_engineMutex);
@@ -269,7 +367,7 @@ QJSValue ScriptRuntime::wrap(QObject* object)
         QJSEngine::setObjectOwnership(child, QJSEngine::CppOwnership);
         m_copyMembers.call({value, m_engine->newQObject(child), stringArray(*m_engine, methods),
                             stringArray(*m_engine, properties), m_pulse, methodSignatures(*m_engine, child->metaObject()),
-                            m_refuse});
+                            m_refuse, propertyTypes(*m_engine, child->metaObject())});
     }
     m_wrappers.emplace_back(QPointer<QObject>(object), value);
     return value;
@@ -375,7 +473,11 @@ void ScriptRuntime::evaluateProject()
         m_stopRequested = false;
         m_stopPlace = {};
         for (const ScriptSource& s : m_project.scripts()) {
-            const QJSValue r = m_engine->evaluate(s.code, s.name, 1);
+            // Loops let a stop through; should the changed text not parse
+            // (nothing of it ran then), the script runs as written.
+            QJSValue r = m_engine->evaluate(instrumentLoops(s.code, QString::fromLatin1(kLoopTickName)), s.name, 1);
+            if (r.isError() && r.errorType() == QJSValue::SyntaxError)
+                r = m_engine->evaluate(s.code, s.name, 1);
             if (r.isError())
                 reportError(r);
         }
@@ -438,15 +540,7 @@ void ScriptRuntime::interrupt()
 
 std::pair<QString, int> ScriptRuntime::innermostScriptPlace()
 {
-    static const QRegularExpression frame(QStringLiteral("@(.*):(\\d+)$"));
-    const QString stack = m_engine->evaluate(QStringLiteral("(new Error()).stack")).toString();
-    for (const QString& line : stack.split(QLatin1Char('\n'))) {
-        const QRegularExpressionMatch m = frame.match(line);
-        const QString file = m.hasMatch() ? scriptNameFromFileName(m.captured(1)) : QString();
-        if (!file.isEmpty())
-            return {file, m.captured(2).toInt()};
-    }
-    return {};
+    return firstScriptFrame(m_engine->evaluate(QStringLiteral("(new Error()).stack")).toString());
 }
 
 void ScriptRuntime::reportError(const QJSValue& errorValue)
@@ -459,6 +553,15 @@ void ScriptRuntime::reportError(const QJSValue& errorValue)
         const QJSValue fileName = errorValue.property(QStringLiteral("fileName"));
         if (fileName.isString())
             script = scriptNameFromFileName(fileName.toString());
+        if (script.isEmpty()) {
+            // Raised inside the program's own wrapper of a call: the place is
+            // the script line that made the call.
+            const auto [file, at] = firstScriptFrame(errorValue.property(QStringLiteral("stack")).toString());
+            if (!file.isEmpty()) {
+                script = file;
+                line = at;
+            }
+        }
     }
     if (m_stopRequested) {
         if (!m_stopPlace.first.isEmpty()) {

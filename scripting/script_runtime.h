@@ -5,7 +5,10 @@
 // "DocumentList", one per document) with the registered script calls copied
 // onto them, function listing without running anything, and calls by name.
 // A changed project is evaluated in a fresh engine just before a function
-// runs, never while a script runs. Errors arrive through error().
+// runs, never while a script runs; every loop condition of its scripts lets
+// events through now and then (instrumentLoops), so a stop reaches loops that
+// make no call. Errors arrive through error(), placed at the script's own
+// line also when raised inside the wrapper of a call.
 //
 //   ScriptRuntime runtime;
 //   runtime.project().addScript("a.qs", "function Run() { print(CerebrixZn.x); }");
@@ -132,6 +135,10 @@ private:
 // the last time: the script's calls use it so that windows repaint and a
 // stop can be clicked while a loop runs. Cheap enough for every call.
 void scriptEventPulse();
+
+// Script name and line of the first frame of an error's stack that lies in
+// a script (empty when none does).
+std::pair<QString, int> firstScriptFrame(const QString& stack);
 
 // "file:Script1.qs" and "Script1.qs" both give "Script1.qs".
 QString scriptNameFromFileName(const QString& fileName);

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -167,6 +168,22 @@ private:
         if (skipSpaceAndComments())
             return;
         const QChar c = m_s[m_i];
+        // A loop keyword is a loop head only when "(" follows it.
+        const bool loopKeyword = m_pendingLoop != 0;
+        m_pendingLoop = 0;
+        const bool afterDot = m_afterDot;
+        m_afterDot = c == u'.';
+        if (c == u'(' && loopKeyword) {
+            m_loopStack.push_back({m_pendingIsFor, m_i, 0, {}});
+            m_loopDepths.push_back(m_depth + 1);
+        } else if (c == u';' && !m_loopDepths.empty() && m_loopDepths.back() == m_depth) {
+            m_loopStack.back().semicolons.push_back(m_i);
+        } else if (c == u')' && !m_loopDepths.empty() && m_loopDepths.back() == m_depth) {
+            m_loopStack.back().close = m_i;
+            m_scan.loops.push_back(std::move(m_loopStack.back()));
+            m_loopStack.pop_back();
+            m_loopDepths.pop_back();
+        }
         if (c == u'"' || c == u'\'') {
             skipQuoted(c);
             m_prev = Prev::Value;
@@ -189,6 +206,10 @@ private:
                 readDeclaration(line);
             } else {
                 m_prev = isExpressionKeyword(word) ? Prev::Keyword : Prev::Word;
+                if (!afterDot && (word == QLatin1String("while") || word == QLatin1String("for"))) {
+                    m_pendingLoop = 1;
+                    m_pendingIsFor = word == QLatin1String("for");
+                }
             }
         } else if (c.isDigit()) {
             readWord();
@@ -292,6 +313,11 @@ private:
     int m_depth = 0;
     Prev m_prev = Prev::None;
     std::vector<int> m_templateDepths;  // bracket depth outside each open "${"
+    int m_pendingLoop = 0;              // the last word was "while" or "for"
+    bool m_pendingIsFor = false;
+    bool m_afterDot = false;            // the last token was "."
+    std::vector<ScriptLoop> m_loopStack;   // loop heads open now
+    std::vector<int> m_loopDepths;         // bracket depth inside each
     ScriptScan m_scan;
 };
 
@@ -305,4 +331,31 @@ QString ScriptFunction::signature() const
 ScriptScan scanScript(const QString& code)
 {
     return Lexer(code).run();
+}
+
+QString instrumentLoops(const QString& code, const QString& tick)
+{
+    const ScriptScan scan = scanScript(code);
+    std::vector<std::pair<qsizetype, QString>> inserts;
+    const QString call = tick + QStringLiteral("()");
+    for (const ScriptLoop& loop : scan.loops) {
+        if (!loop.isFor && loop.semicolons.empty()) {
+            inserts.emplace_back(loop.open + 1, call + QStringLiteral(" && ("));
+            inserts.emplace_back(loop.close, QStringLiteral(")"));
+        } else if (loop.isFor && loop.semicolons.size() == 2) {
+            const qsizetype from = loop.semicolons[0] + 1, to = loop.semicolons[1];
+            if (code.mid(from, to - from).trimmed().isEmpty()) {
+                inserts.emplace_back(from, call);
+            } else {
+                inserts.emplace_back(from, call + QStringLiteral(" && ("));
+                inserts.emplace_back(to, QStringLiteral(")"));
+            }
+        }
+    }
+    std::stable_sort(inserts.begin(), inserts.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    QString out = code;
+    for (const auto& [at, text] : inserts)
+        out.insert(at, text);
+    return out;
 }

@@ -23,13 +23,29 @@ struct ScriptFunction {
     QString signature() const;
 };
 
+// The head of a "while (...)" or "for (...)" loop: the positions of its
+// brackets and of the semicolons at its own level.
+struct ScriptLoop {
+    bool isFor = false;
+    qsizetype open = 0;    // "("
+    qsizetype close = 0;   // ")"
+    std::vector<qsizetype> semicolons;
+};
+
 struct ScriptScan {
     std::vector<ScriptFunction> functions;
+    std::vector<ScriptLoop> loops;
     // Line of the first "}", ")" or "]" that closes nothing; 0 when balanced.
     int unbalancedCloseLine = 0;
 };
 
 ScriptScan scanScript(const QString& code);
+
+// The code with a call of `tick` (which must answer true) in the condition
+// of every while, do-while and counting for loop: "while (tick() && (c))",
+// "for (i = 0; tick() && (i < n); ++i)", "for (;tick();)". Lines stay where
+// they were. for-in and for-of loops are left alone.
+QString instrumentLoops(const QString& code, const QString& tick);
 
 inline std::vector<ScriptFunction> scanScriptFunctions(const QString& code)
 {

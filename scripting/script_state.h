@@ -28,6 +28,14 @@ inline bool scriptCallActive = false;
 // application script object.
 inline std::function<QObject*(CerebrixZnDoc*)> g_RegisterDocumentForScripts;
 
+// The program's exit status after a normal close is 1. A script run that
+// ends the program otherwise sets it: kScriptFailedExitStatus when the
+// start-up function ended with an uncaught error, kUnsavedExitStatus when
+// Exit() left unsaved documents behind. 0: not set.
+inline constexpr int kScriptFailedExitStatus = 2;
+inline constexpr int kUnsavedExitStatus = 3;
+inline int scriptExitStatus = 0;
+
 inline bool isScriptRunning()
 {
     return g_ScriptRunningDepth > 0;
@@ -78,5 +86,6 @@ inline void resetScriptState()
 {
     g_ScriptRunningDepth = 0;
     scriptCallActive = false;
+    scriptExitStatus = 0;
     g_RegisterDocumentForScripts = nullptr;
 }

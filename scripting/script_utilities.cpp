@@ -19,64 +19,115 @@ namespace {
 
 // The script side: argument defaults and results in script terms.
 const char* const kInstall = R"((function (u) {
-    function text(v, otherwise) { return v === undefined || v === null ? otherwise : String(v); }
-    function number(v, otherwise) { return typeof v === "number" ? v : otherwise; }
+    // A value the call can not take refuses the whole call, with a log line
+    // naming the call, the argument and the value; the call answers as when
+    // the user cancelled or the file is not there.
+    function Refusal(message) { this.message = message; }
+    function given(v) {
+        if (v === null) return "null";
+        if (typeof v === "string") return "the text \"" + v + "\"";
+        if (typeof v === "number" || typeof v === "boolean") return String(v);
+        if (typeof v === "function") return "a function";
+        return "an object";
+    }
+    function text(v, otherwise, position) {
+        if (v === undefined || v === null) return otherwise;
+        var kind = typeof v;
+        if (kind === "string" || kind === "boolean" || (kind === "number" && isFinite(v))) return String(v);
+        throw new Refusal("argument " + position + " must be a text, not " + given(v));
+    }
+    function number(v, otherwise, position) {
+        if (v === undefined || v === null) return otherwise;
+        if (typeof v === "string" && v.trim() !== "" && isFinite(Number(v))) return Number(v);
+        if (typeof v === "number" && isFinite(v)) return v;
+        throw new Refusal("argument " + position + " must be a finite number, not " + given(v));
+    }
+    function guarded(name, refused, f) {
+        return function () {
+            try {
+                return f.apply(this, arguments);
+            } catch (e) {
+                if (!(e instanceof Refusal)) throw e;
+                u.refuse("// " + name + ": " + e.message + " - nothing was done.");
+                return typeof refused === "function" ? refused() : refused;
+            }
+        };
+    }
     function answer(r) { return r.ok ? r.value : undefined; }
     globalThis.Input = {
-        getText: function (label, start, title) {
-            return answer(u.getText(text(label, ""), text(start, ""), text(title, "Input")));
-        },
-        getNumber: function (label, value, decimals, minimum, maximum, title) {
-            return answer(u.getNumber(text(label, ""), number(value, 0), number(decimals, 0),
-                                      number(minimum, -2147483647), number(maximum, 2147483647),
-                                      text(title, "Input")));
-        }
+        getText: guarded("Input.getText", undefined, function (label, start, title) {
+            return answer(u.getText(text(label, "", 1), text(start, "", 2), text(title, "Input", 3)));
+        }),
+        getNumber: guarded("Input.getNumber", undefined, function (label, value, decimals, minimum, maximum, title) {
+            return answer(u.getNumber(text(label, "", 1), number(value, 0, 2), number(decimals, 0, 3),
+                                      number(minimum, -2147483647, 4), number(maximum, 2147483647, 5),
+                                      text(title, "Input", 6)));
+        })
     };
     globalThis.MessageBox = {
-        information: function (t, title) { u.message(0, text(t, ""), text(title, "Information")); },
-        warning: function (t, title) { u.message(1, text(t, ""), text(title, "Warning")); },
-        critical: function (t, title) { u.message(2, text(t, ""), text(title, "Error")); },
-        question: function (t, title) { return u.question(text(t, ""), text(title, "Question")); }
+        information: guarded("MessageBox.information", undefined, function (t, title) {
+            u.message(0, text(t, "", 1), text(title, "Information", 2));
+        }),
+        warning: guarded("MessageBox.warning", undefined, function (t, title) {
+            u.message(1, text(t, "", 1), text(title, "Warning", 2));
+        }),
+        critical: guarded("MessageBox.critical", undefined, function (t, title) {
+            u.message(2, text(t, "", 1), text(title, "Error", 2));
+        }),
+        question: guarded("MessageBox.question", false, function (t, title) {
+            return u.question(text(t, "", 1), text(title, "Question", 2));
+        })
     };
     globalThis.FileDialog = {
-        getOpenFileName: function (filter, title) { return u.openFileName(text(filter, "*"), text(title, "Open File")); },
-        getOpenFileNames: function (filter, title) {
-            return u.openFileNames(text(filter, "*"), text(title, "Open Files"));
-        },
-        getSaveFileName: function (filter, title) { return u.saveFileName(text(filter, "*"), text(title, "Save File")); },
-        getExistingDirectory: function (folder, title) {
-            return u.existingDirectory(text(folder, ""), text(title, "Choose Folder"));
-        }
+        getOpenFileName: guarded("FileDialog.getOpenFileName", "", function (filter, title) {
+            return u.openFileName(text(filter, "*", 1), text(title, "Open File", 2));
+        }),
+        getOpenFileNames: guarded("FileDialog.getOpenFileNames", function () { return []; }, function (filter, title) {
+            return u.openFileNames(text(filter, "*", 1), text(title, "Open Files", 2));
+        }),
+        getSaveFileName: guarded("FileDialog.getSaveFileName", "", function (filter, title) {
+            return u.saveFileName(text(filter, "*", 1), text(title, "Save File", 2));
+        }),
+        getExistingDirectory: guarded("FileDialog.getExistingDirectory", "", function (folder, title) {
+            return u.existingDirectory(text(folder, "", 1), text(title, "Choose Folder", 2));
+        })
     };
     globalThis.File = {
-        exists: function (name) { return u.fileExists(text(name, "")); },
-        isFile: function (name) { return u.isFile(text(name, "")); },
-        isDir: function (name) { return u.isDir(text(name, "")); },
-        remove: function (name) { return u.removeFile(text(name, "")); },
-        read: function (name) { return answer(u.readFile(text(name, ""))); },
-        write: function (name, content) { return u.writeFile(text(name, ""), text(content, "")); }
+        exists: guarded("File.exists", false, function (name) { return u.fileExists(text(name, "", 1)); }),
+        isFile: guarded("File.isFile", false, function (name) { return u.isFile(text(name, "", 1)); }),
+        isDir: guarded("File.isDir", false, function (name) { return u.isDir(text(name, "", 1)); }),
+        remove: guarded("File.remove", false, function (name) { return u.removeFile(text(name, "", 1)); }),
+        read: guarded("File.read", undefined, function (name) { return answer(u.readFile(text(name, "", 1))); }),
+        write: guarded("File.write", false, function (name, content) {
+            return u.writeFile(text(name, "", 1), text(content, "", 2));
+        })
     };
     globalThis.Dir = {
         get current() { return u.currentDir(); },
         get home() { return u.homeDir(); },
-        exists: function (folder) { return u.isDir(text(folder, "")); },
-        mkdirs: function (folder) { return u.mkdirs(text(folder, "")); },
-        entryList: function (folder, pattern) { return u.entryList(text(folder, ""), text(pattern, "")); }
+        exists: guarded("Dir.exists", false, function (folder) { return u.isDir(text(folder, "", 1)); }),
+        mkdirs: guarded("Dir.mkdirs", false, function (folder) { return u.mkdirs(text(folder, "", 1)); }),
+        entryList: guarded("Dir.entryList", function () { return []; }, function (folder, pattern) {
+            return u.entryList(text(folder, "", 1), text(pattern, "", 2));
+        })
     };
     globalThis.Process = {
         stdout: "",
         stderr: "",
-        execute: function (command, input) {
-            var list = Array.isArray(command) ? command.map(String) : [text(command, "")];
-            var r = u.execute(list, !Array.isArray(command), text(input, ""));
+        execute: guarded("Process.execute", -1, function (command, input) {
+            var list = Array.isArray(command) ? command.map(function (word) { return text(word, "", 1); })
+                                              : [text(command, "", 1)];
+            var r = u.execute(list, !Array.isArray(command), text(input, "", 2));
             this.stdout = r.stdout;
             this.stderr = r.stderr;
             return r.exitCode;
-        }
+        })
     };
     globalThis.System = {
-        getenv: function (name) { return u.getenv(text(name, "")); },
-        setenv: function (name, value) { u.setenv(text(name, ""), text(value, "")); }
+        getenv: guarded("System.getenv", "", function (name) { return u.getenv(text(name, "", 1)); }),
+        setenv: guarded("System.setenv", undefined, function (name, value) {
+            u.setenv(text(name, "", 1), text(value, "", 2));
+        })
     };
 }))";
 
@@ -120,6 +171,11 @@ void ScriptUtilities::message(int kind, const QString& text, const QString& titl
     ScriptShowsBoxScope shown;   // the script asked for a box: it is shown, not logged
     const MessageKind k = kind == 2 ? MessageKind::Critical : (kind == 1 ? MessageKind::Warning : MessageKind::Info);
     showTitledMessageBox(k, title, text);
+}
+
+void ScriptUtilities::refuse(const QString& line)
+{
+    appendLogLine(line);
 }
 
 bool ScriptUtilities::question(const QString& text, const QString& title)
@@ -231,18 +287,31 @@ QVariantMap ScriptUtilities::execute(const QStringList& command, bool split, con
     QByteArray out;
     QByteArray err;
     // Windows repaint while the program runs.
+    bool stopped = false;
     while (!p.waitForFinished(50)) {
         if (p.state() == QProcess::NotRunning)
             break;
         out += p.readAllStandardOutput();
         err += p.readAllStandardError();
         scriptEventPulse();
+        if (m_stopped && m_stopped()) {
+            // Stopped (or quitting): the program is asked to end, then made to.
+            stopped = true;
+            p.terminate();
+            if (!p.waitForFinished(kProcessGraceMs)) {
+                p.kill();
+                p.waitForFinished(5000);
+            }
+            appendLogLine(QStringLiteral("// Process.execute: \"%1\" was ended because the script was stopped.")
+                              .arg(program));
+            break;
+        }
     }
     out += p.readAllStandardOutput();
     err += p.readAllStandardError();
     r[QStringLiteral("stdout")] = QString::fromLocal8Bit(out);
     r[QStringLiteral("stderr")] = QString::fromLocal8Bit(err);
-    r[QStringLiteral("exitCode")] = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r[QStringLiteral("exitCode")] = !stopped && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return r;
 }
 

@@ -18,14 +18,22 @@
 //                                                      Process.stdout and Process.stderr hold the output
 //   System.getenv(name), System.setenv(name, value)
 //
-// A command is a list [program, arguments...] or one text split as a shell
-// would split it. Relative names are taken from the current folder. While a
-// process runs, pending events keep running.
+// Every argument is checked: an object where a text is asked, or NaN or an
+// infinity where a number is, refuses the call with a log line, and the
+// call answers as when cancelled (undefined, "", [], false; -1 for execute).
+//
+// A command is a list [program, arguments...] or one text split at spaces,
+// where only double quotes group words ("a b" is one word; single quotes
+// are passed on as they are). Relative names are taken from the current
+// folder. While a process runs, pending events keep running; a stop of the
+// script (or Quit) ends the process.
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <functional>
 
 class QJSEngine;
 
@@ -38,6 +46,11 @@ public:
 
     // Defines the objects above as globals of the engine, forwarding to this object.
     void install(QJSEngine& engine);
+    // Asked while a process runs: once it answers true (the script was
+    // stopped, the program is quitting), the process is ended (terminated,
+    // killed after kProcessGraceMs) and execute returns -1.
+    void setStopCheck(std::function<bool()> stopped) { m_stopped = std::move(stopped); }
+    static constexpr int kProcessGraceMs = 2000;
 
     // {ok, value} each; ok is false when the user cancelled.
     Q_INVOKABLE QVariantMap getText(const QString& label, const QString& text, const QString& title);
@@ -67,6 +80,12 @@ public:
     // text in command[0] to split when split is set.
     Q_INVOKABLE QVariantMap execute(const QStringList& command, bool split, const QString& input);
 
+    // Logs why a call was refused (an argument it can not take).
+    Q_INVOKABLE void refuse(const QString& line);
+
     Q_INVOKABLE QString getenv(const QString& name) const;
     Q_INVOKABLE void setenv(const QString& name, const QString& value);
+
+private:
+    std::function<bool()> m_stopped;
 };

@@ -2,10 +2,11 @@
 // sampled through the alignment, AC-PC and Talairach steps into the
 // anatomical grid, reduced to the VTC resolution inside the box, written
 // volume after volume to a ".$$$" file and finally transposed so that every
-// voxel's time course is contiguous. The numerics are the free functions of
-// spatial/functional_sampling.h; these methods keep the messages, progress
-// and document side effects. A failed run writes nothing, removes its
-// temporary file and leaves the document as it was.
+// voxel's time course is contiguous. The ".$$$" file has a name of the run's
+// own in the target's folder and is unlinked as soon as it is open. The
+// numerics are the free functions of spatial/functional_sampling.h; these
+// methods keep the messages, progress and document side effects. A failed
+// run writes nothing and leaves the document as it was.
 
 #include "app/settings_globals.h"
 
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <new>
 
@@ -225,11 +227,12 @@ VtcFileRecord headerOfRun(const CerebrixZnDoc& d, bool vdw, const QString& proto
     return r;
 }
 
-// Writes the target from the volume-ordered temporary file, time fastest.
-bool transposeIntoTarget(const QString& tempName, const QString& target, const VtcFileRecord& header, QString& why)
+// Writes the target from the volume-ordered temporary file (open, written
+// through), time fastest.
+bool transposeIntoTarget(QFile& temp, const QString& tempName, const QString& target, const VtcFileRecord& header,
+                         QString& why)
 {
-    QFile temp(tempName);
-    if (!openRegularFile(temp)) {
+    if (!temp.flush() || !temp.seek(0)) {
         why = QStringLiteral("ERROR - Unable to open temporary file \"%1\"!").arg(tempName);
         return false;
     }
@@ -293,8 +296,6 @@ public:
         m_doc.vtcWorkVolume.shrink_to_fit();
         m_doc.stcVolume.clear();
         m_doc.stcVolume.shrink_to_fit();
-        if (!m_tempName.isEmpty())
-            QFile::remove(m_tempName);
         if (m_committed)
             return;
         static_cast<TransformationState&>(m_doc) = m_transformation;
@@ -302,7 +303,6 @@ public:
         m_doc.headerProbe = m_probe;
         m_doc.probeNrOfVolumes = m_probeVolumes;
     }
-    void removeOnExit(const QString& name) { m_tempName = name; }
     void commit() { m_committed = true; }
 
 private:
@@ -311,7 +311,6 @@ private:
     VTCCreationBox m_box;
     FmrDmrProbe m_probe;
     int m_probeVolumes;
-    QString m_tempName;
     bool m_committed = false;
 };
 
@@ -398,14 +397,24 @@ bool CerebrixZnDoc::createVTC(bool scripted, bool vdw)
     }
     vtcWorkDims = grid;
 
-    const QString tempName = removeExtension(vtcSourceFileName) + QStringLiteral(".$$$");
-    QFile temp(tempName);
-    if (!temp.open(QIODevice::WriteOnly)) {
+    // The source's folder becomes the current one (below); relative targets are taken from it.
+    const QString sourceFolder = selectPath(vtcSourceFileName);
+    const QString target = QFileInfo(vtcTargetFileName).isRelative() && !sourceFolder.isEmpty()
+                               ? combinePathAndFileName(sourceFolder, vtcTargetFileName)
+                               : vtcTargetFileName;
+    // The volume-ordered intermediate file: a name of this run's own in the
+    // target's folder (two creations from one run never share it), unlinked
+    // at once, so that no exit path, a killed program neither, leaves it behind.
+    const QFileInfo targetInfo(target);
+    QTemporaryFile temp(targetInfo.absoluteDir().filePath(targetInfo.completeBaseName() + QStringLiteral(".XXXXXX.$$$")));
+    if (!temp.open()) {
         showWarningMessageBox(
             QStringLiteral("ERROR: Unable to open temporary file for writing in routine \"createVTC\"!"));
         return false;
     }
-    rollback.removeOnExit(tempName);
+    const QString tempName = temp.fileName();
+    if (QFile::remove(tempName))
+        temp.setAutoRemove(false);   // gone from the folder; the open file lives until it is closed
 
     headerProbe = FmrDmrProbe{};
     const bool namesProtocol = getInfosFromFMRDMR(vtcSourceFileName);
@@ -493,21 +502,15 @@ bool CerebrixZnDoc::createVTC(bool scripted, bool vdw)
             return false;
         }
     }
-    temp.close();
     vtcWorkVolume.clear();
     vtcWorkVolume.shrink_to_fit();
     stcVolume.clear();
     stcVolume.shrink_to_fit();
 
-    // The source's folder becomes the current one; relative targets are taken from it.
-    const QString sourceFolder = selectPath(vtcSourceFileName);
     if (!sourceFolder.isEmpty())
         QDir::setCurrent(sourceFolder);
-    const QString target = QFileInfo(vtcTargetFileName).isRelative() && !sourceFolder.isEmpty()
-                               ? combinePathAndFileName(sourceFolder, vtcTargetFileName)
-                               : vtcTargetFileName;
     QString why;
-    if (!transposeIntoTarget(tempName, target, header, why)) {
+    if (!transposeIntoTarget(temp, tempName, target, header, why)) {
         showWarningMessageBox(why);
         return false;
     }

@@ -2,6 +2,7 @@
 // stored one file per slice and in one file, judged by numpy's flip, rot90
 // and roll in data/slice_edit_ref.py; refusals and failures leave every file.
 
+#include "foundation/process_temporary_tag.h"
 #include "document/amr_document.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/slice_edits.h"
@@ -103,8 +104,8 @@ TEST_P(SliceEdits, MatchNumpyOnDataAndSliceImages)
     ASSERT_TRUE(readStcSliceTimeCourse(doc.stcLocation(), doc.stcGeometry(), 1, slice2, why));
     EXPECT_EQ(doc.loadedSTCSlice, 2);
     EXPECT_EQ(doc.sliceTimeCourse, slice2);
-    EXPECT_FALSE(QFile::exists(dir.filePath("run.stc_")));
-    EXPECT_FALSE(QFile::exists(dir.filePath("run-1.stc_")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("run.stc" + processTemporaryTag() + "_")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("run-1.stc" + processTemporaryTag() + "_")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -189,10 +190,11 @@ TEST_F(SliceEditProject, AWriteFailingHalfWayLeavesEveryOldFile)
     CerebrixZnDoc doc;
     makeProject(doc, 1, 3, 4);
     const QByteArray before = allBytes();
-    ASSERT_TRUE(QDir(dir.path()).mkdir("run-3.stc_"));   // in the way of the third slice's temporary
+    const QString third = "run-3.stc" + processTemporaryTag() + "_";   // the third slice's temporary
+    ASSERT_TRUE(QDir(dir.path()).mkdir(third));                        // is in the way
     EXPECT_FALSE(doc.flipSTCSlices(true));
     EXPECT_EQ(rec.lastMessageText(), "ERROR: Can not save .STC file!");
-    QDir(dir.path()).rmdir("run-3.stc_");
+    QDir(dir.path()).rmdir(third);
     EXPECT_EQ(allBytes(), before);
 }
 

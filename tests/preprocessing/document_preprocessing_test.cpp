@@ -2,6 +2,7 @@
 // format they take, refusals that touch no file, cancel, progress, results
 // that do not depend on the worker-thread count, and the side files.
 
+#include "foundation/process_temporary_tag.h"
 #include "app/settings_globals.h"
 #include "preprocessing/gauss_smoothing.h"
 #include "preprocessing/step_frame.h"
@@ -59,7 +60,7 @@ TEST_F(DocumentPreprocessingTest, LinearTrendRemovalInFormatsOneAndTwo)
         }
         EXPECT_EQ(doc.Prefix, format == 1 ? QStringLiteral("f1-") : QStringLiteral("f2")); // the caller moves on
         EXPECT_EQ(doc.loadedSTCSlice, 0);
-        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("f2_STEP.stc_"))));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("f2_STEP.stc") + processTemporaryTag() + u'_')));
         EXPECT_TRUE(rec.messages.empty());
         EXPECT_EQ(rec.progressDialogs.back()->request.labelText, QStringLiteral("  Linear Trend Removal..."));
         EXPECT_EQ(rec.progressDialogs.back()->value, 100);

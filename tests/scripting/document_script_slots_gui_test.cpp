@@ -43,16 +43,19 @@ class DocumentScriptSlots : public ::testing::Test
 protected:
     void SetUp() override
     {
+        m_folder = QDir::currentPath();   // calls move it; given back below
         resetScriptState();
         app = std::make_unique<CerebrixZnInterface>(nullptr);
         app->setScriptRuntime(&runtime);
         QObject::connect(&runtime, &ScriptRuntime::error, &runtime,
                          [this](const QString& m, const QString&, int) { errors << m; });
     }
+    QString m_folder;
     void TearDown() override
     {
         app.reset();
         resetScriptState();
+        QDir::setCurrent(m_folder);
     }
 
     // run1.fmr with its data (storage format 2) in folder.

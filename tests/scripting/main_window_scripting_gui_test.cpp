@@ -15,8 +15,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -27,6 +29,9 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <csignal>
+#include <sys/types.h>
 
 #include <gtest/gtest.h>
 
@@ -294,6 +299,99 @@ TEST_F(MainWindowScriptingTest, ExitFromAMenuEntryOrTheEditorClosesTheWindowAski
             EXPECT_TRUE(fileText(projectFile).contains(QLatin1String("// kept")));
         pCXZNMainWnd = nullptr;
     }
+}
+
+// "Stop Running Script" and Quit while a script waits in Process.execute
+// for a program that would run for ten minutes: the program is ended
+// (terminated, killed after a grace time), the script stops where it waited,
+// and Quit then closes the window once the script has ended, so nothing the
+// script still used is gone under it.
+TEST_F(MainWindowScriptingTest, StopAndQuitEndAProgramTheScriptWaitsFor)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const auto quoted = [](const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); };
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "Quit" : "Stop Running Script");
+        feedback.clear();
+        closingCX = false;
+        const QString pidFile = work.filePath(quit ? QStringLiteral("quit.pid") : QStringLiteral("stop.pid"));
+        const QString after = work.filePath(quit ? QStringLiteral("quit.after") : QStringLiteral("stop.after"));
+        // The second one ignores the request to end: it is killed after the grace time.
+        const QString ignore = quit ? QStringLiteral("trap '' TERM; ") : QString();
+        start(QStringLiteral("function Wait() {\n"
+                             "    var code = Process.execute([\"/bin/sh\", \"-c\", \"%3echo $$ > \\\"$0\\\"; exec sleep 600\", %1]);\n"
+                             "    File.write(%2, \"went on after \" + code);\n"
+                             "}\n")
+                  .arg(quoted(pidFile), quoted(after), ignore));
+        CerebrixZnInterface app(nullptr);   // no application object: no second window
+        pCXZNMainWnd = window;
+        app.setScriptRuntime(&window->scriptSession()->runtime());
+        QAction* stop = window->findChild<QAction*>(QStringLiteral("stopScriptAction"));
+        ASSERT_TRUE(stop);
+        // As a person would: once the program runs, Stop or Quit from the window.
+        qint64 pid = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QFile f(pidFile);
+            if (pid != 0 || !f.open(QIODevice::ReadOnly))
+                return;
+            pid = f.readAll().trimmed().toLongLong();
+            if (pid == 0)
+                return;
+            if (quit)
+                window->slotFileQuit();
+            else
+                stop->trigger();
+        });
+        poll.start(20);
+        window->scriptSession()->runtime().callFunction(QStringLiteral("Wait"));
+        poll.stop();
+        ASSERT_GT(pid, 0) << feedback.logLines.join(u'\n').toStdString();
+        EXPECT_NE(::kill(pid_t(pid), 0), 0) << "the program still runs";
+        EXPECT_FALSE(QFileInfo::exists(after)) << "the script went on";
+        EXPECT_FALSE(feedback.logLines.filter(QStringLiteral("// Process.execute: \"/bin/sh\" was ended")).isEmpty())
+            << feedback.logLines.join(u'\n').toStdString();
+        EXPECT_FALSE(feedback.logLines.filter(QStringLiteral("// Script stopped by the user in \"main.qs\", line 2"))
+                         .isEmpty())
+            << feedback.logLines.join(u'\n').toStdString();
+        for (int i = 0; i < 100 && quit && !window.isNull(); ++i) {
+            QTest::qWait(20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_EQ(window.isNull(), quit);
+        EXPECT_EQ(closingCX, quit);
+        EXPECT_TRUE(feedback.messages.empty()) << feedback.lastMessageText().toStdString();
+        delete window.data();
+        pCXZNMainWnd = nullptr;
+    }
+}
+
+// "Stop Running Script" also stops loops that make no call of the program.
+TEST_F(MainWindowScriptingTest, StopReachesALoopThatMakesNoCall)
+{
+    start(QStringLiteral("function A() { var n = 0; while (true) { n++; } }\n"
+                         "function B() { for (;;) {} }\n"
+                         "function C() { var x = 0; do { x += 2; } while (x % 2 === 0); }\n"
+                         "function D() { for (var i = 0; i >= 0; i = (i + 1) % 1000) {} }\n"
+                         "function E() { var s = 0, k = 0; for (var i = 0; i < 10; ++i) s += i;\n"
+                         "  while (k < 3) k++; return s + k; }\n"));
+    QAction* stop = window->findChild<QAction*>(QStringLiteral("stopScriptAction"));
+    ASSERT_TRUE(stop);
+    int line = 0;
+    for (const char* name : {"A", "B", "C", "D"}) {
+        SCOPED_TRACE(name);
+        ++line;
+        feedback.clear();
+        QTimer::singleShot(150, stop, &QAction::trigger);   // as a click while the loop runs
+        window->scriptSession()->runtime().callFunction(QString::fromLatin1(name));
+        EXPECT_FALSE(isScriptRunning());
+        EXPECT_TRUE(feedback.logLines.contains(QStringLiteral("// Script stopped by the user in \"main.qs\", line %1.")
+                                                   .arg(line)))
+            << feedback.logLines.join(u'\n').toStdString();
+    }
+    // The next run is not stopped, and its loops count as written.
+    EXPECT_EQ(window->scriptSession()->runtime().callFunction(QStringLiteral("E")).toInt(), 45 + 3);
 }
 
 TEST_F(MainWindowScriptingTest, OpenedDocumentsGetScriptObjectsFromScriptsAndFromTheUser)

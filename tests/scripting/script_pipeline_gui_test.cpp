@@ -44,6 +44,7 @@ class ScriptPipeline : public TemporarySettingsSuite
 protected:
     void SetUp() override
     {
+        m_folder = QDir::currentPath();   // calls move it; given back below
         resetScriptState();
         closingCX = false;
         PathToScripts = scripts.path();
@@ -53,6 +54,7 @@ protected:
         window->show();
         app = std::make_unique<CerebrixZnInterface>(nullptr);   // no application object: no second window
     }
+    QString m_folder;
     void TearDown() override
     {
         delete window.data();
@@ -61,6 +63,7 @@ protected:
         PathToScripts.clear();
         closingCX = false;
         resetScriptState();
+        QDir::setCurrent(m_folder);
     }
     // The main window's script project holds one script "main.qs" with this code.
     void start(const QString& code, bool startUpDialogs = false)
@@ -352,8 +355,10 @@ TEST_F(ScriptPipeline, AnArgumentOfTheWrongTypeIsRefusedWithALogLine)
     const std::map<QString, QByteArray> before = folderContents(folder);
     const QJSValue r = runtime().callFunction(QStringLiteral("Wrong"), {QJSValue(source)});
     ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-    for (quint32 i = 0; i < 3; ++i)
-        EXPECT_TRUE(r.property(i).isUndefined()) << i;
+    // A refused call answers as a failed one: false, or null for a document.
+    for (quint32 i = 0; i < 2; ++i)
+        EXPECT_TRUE(r.property(i).isBool() && !r.property(i).toBool()) << i;
+    EXPECT_TRUE(r.property(2).isNull());
     EXPECT_EQ(r.property(3).toInt(), 1);   // no project was made
     EXPECT_TRUE(folderContents(folder) == before);   // no correction ran
     for (const char* expected :
@@ -392,11 +397,6 @@ function Leave(first, target) {
     var d = Create(first, target + "/other");
     CerebrixZn.Exit();
     return d !== null;
-}
-function SaveAndLeave(target) {
-    var saved = DocumentList.Item(DocumentList.Count - 1).SaveAs(target + "/other/later.fmr");
-    CerebrixZn.Exit();
-    return saved;
 })"));
     const QString first = dir.filePath(QStringLiteral("fmr/img-1.dcm"));
     const QString target = dir.filePath(QStringLiteral("made"));
@@ -423,25 +423,21 @@ function SaveAndLeave(target) {
         << refusal.first().toStdString();
     EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
 
-    // Exit with the new, unsaved project asks nobody and stays open, naming it ...
+    // Exit with the new, unsaved project asks nobody, saves nothing and
+    // closes, naming it; the exit status says something was left unsaved.
     rec.clear();
     EXPECT_TRUE(runtime().callFunction(QStringLiteral("Leave"), args).toBool());
-    const QRegularExpression stays(QStringLiteral("^// CerebrixZn.Exit\\(\\): .*untitled.fmr"));
-    for (int i = 0; i < 3000 && rec.logLines.filter(stays).isEmpty() && !window.isNull(); ++i)
-        QTest::qWait(20);   // waits for the refusal; the deadline only catches a hang
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_FALSE(window.isNull());
-    EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
-    EXPECT_FALSE(rec.logLines.filter(QRegularExpression(QStringLiteral("^// CerebrixZn.Exit\\(\\): .*untitled.fmr")))
-                     .isEmpty())
-        << rec.logLines.join(u'\n').toStdString();
-    // ... and closes once the script has saved it.
-    EXPECT_TRUE(runtime().callFunction(QStringLiteral("SaveAndLeave"), {QJSValue(target)}).toBool());
-    for (int i = 0; i < 100 && !window.isNull(); ++i) {
-        QTest::qWait(20);
+    for (int i = 0; i < 3000 && !window.isNull(); ++i) {
+        QTest::qWait(20);   // the deadline only catches a hang
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
+    EXPECT_FALSE(rec.logLines.filter(QRegularExpression(QStringLiteral("^// CerebrixZn.Exit\\(\\): .*without saving "
+                                                                       "\"[^\"]*untitled.fmr\"")))
+                     .isEmpty())
+        << rec.logLines.join(u'\n').toStdString();
+    EXPECT_EQ(scriptExitStatus, kUnsavedExitStatus);
     EXPECT_TRUE(closingCX);
 }
 

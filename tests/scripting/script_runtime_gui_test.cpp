@@ -15,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJSEngine>
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -92,6 +95,10 @@ class HeadlessScripts : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Calls change the current folder (to a linked file's, say); each
+        // test gives back the folder it found, so no later test of this
+        // program starts in a removed one.
+        m_folder = QDir::currentPath();
         resetScriptState();
         g_messages.clear();
         m_previousHandler = qInstallMessageHandler(captureMessages);
@@ -105,6 +112,7 @@ protected:
         app.reset();
         qInstallMessageHandler(m_previousHandler);
         resetScriptState();
+        QDir::setCurrent(m_folder);
     }
 
     // The project becomes one script "test.qs"; Main() runs.
@@ -153,6 +161,7 @@ print(" ".join(str(v[x, z, y]) for x in range(3) for y in range(11) for z in ran
 
 private:
     QtMessageHandler m_previousHandler = nullptr;
+    QString m_folder;
 };
 
 TEST_F(HeadlessScripts, VoxelsAndDimensionsFollowTheScriptAxisOrder)
@@ -555,3 +564,231 @@ TEST_F(HeadlessScripts, InputAndUtilityObjectsReachDialogsFilesAndProcesses)
 }
 
 }  // namespace
+
+namespace {
+
+// A value of the parameter's type that the check lets through.
+QString goodArgument(const QByteArray& type)
+{
+    if (type == "QString")
+        return QStringLiteral("\"x\"");
+    if (type == "bool")
+        return QStringLiteral("false");
+    return QStringLiteral("1");
+}
+
+// Wrong values for a parameter of the type, each with the reason the log gives.
+std::vector<std::pair<QString, QString>> wrongArguments(const QByteArray& type)
+{
+    std::vector<std::pair<QString, QString>> wrong{{QStringLiteral("{}"), QString()},
+                                                   {QStringLiteral("NaN"), QStringLiteral("not NaN")},
+                                                   {QStringLiteral("-Infinity"), QStringLiteral("not -Infinity")}};
+    if (type == "QString") {
+        wrong.emplace_back(QStringLiteral("null"), QStringLiteral("not null"));
+        wrong.emplace_back(QStringLiteral("undefined"), QStringLiteral("not undefined"));
+    } else if (type == "bool") {
+        wrong.emplace_back(QStringLiteral("\"yes\""), QStringLiteral("not the text \"yes\""));
+    } else {
+        wrong.emplace_back(QStringLiteral("\"abc\""), QStringLiteral("not the text \"abc\""));
+        wrong.emplace_back(QStringLiteral("null"), QStringLiteral("not null"));
+        if (type == "int")
+            wrong.emplace_back(QStringLiteral("1e10"), QStringLiteral("not 10000000000"));
+    }
+    return wrong;
+}
+
+// Every call and property that scripts reach on an object, from its call objects.
+struct PublishedMember {
+    QString object;   // script name of the object
+    QMetaMethod method;
+    QMetaProperty property;
+    bool isMethod = true;
+};
+
+std::vector<PublishedMember> publishedMembers(const QString& scriptName, const QObject* object)
+{
+    std::vector<PublishedMember> out;
+    for (const QObject* child : object->children()) {
+        if (!qobject_cast<const DocumentScriptCalls*>(child) && !qobject_cast<const ApplicationScriptCalls*>(child))
+            continue;
+        const QMetaObject* meta = child->metaObject();
+        for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+            const QMetaMethod m = meta->method(i);
+            if (m.access() == QMetaMethod::Public &&
+                (m.methodType() == QMetaMethod::Slot || m.methodType() == QMetaMethod::Method))
+                out.push_back({scriptName, m, {}, true});
+        }
+        for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i)
+            out.push_back({scriptName, {}, meta->property(i), false});
+    }
+    return out;
+}
+
+}  // namespace
+
+// Every published call, for every parameter, refuses a wrongly typed value,
+// NaN and the infinities (and an int beyond the int range) with a log line
+// naming the call, the argument and the value; it does nothing and answers
+// false, null or nothing. Every published property refuses such writes and
+// keeps its value; a read-only one refuses every write.
+TEST_F(HeadlessScripts, EveryPublishedCallAndPropertyRefusesWrongAndNonFiniteArguments)
+{
+    auto vmr = makeDocument(".vmr", "t.vmr", 2, 2, 2, 9);
+    auto fmr = makeDocument(".fmr", "t.fmr");
+    QObject* vmrObject = registerNewDocumentForScripts(vmr.get());
+    QObject* fmrObject = registerNewDocumentForScripts(fmr.get());
+    ASSERT_TRUE(vmrObject && fmrObject);
+    std::vector<PublishedMember> members = publishedMembers(QStringLiteral("CerebrixZn"), app.get());
+    for (auto more : {publishedMembers(QStringLiteral("DocumentList"), app->getDocuments()),
+                      publishedMembers(QStringLiteral("t_vmr"), vmrObject),
+                      publishedMembers(QStringLiteral("t_fmr"), fmrObject)})
+        members.insert(members.end(), more.begin(), more.end());
+    // The objects' own calls are among them (they were once left unchecked).
+    QStringList names;
+    for (const PublishedMember& m : members)
+        names << (m.isMethod ? QString::fromLatin1(m.method.name()) : QString::fromLatin1(m.property.name()));
+    for (const char* own : {"PrintToLog", "RenameDicomFilesInDirectory", "Item", "Count", "SetVoxelIntensity",
+                            "GetVoxelIntensity", "DimX", "TR", "visible", "CreateProjectFMR", "TemporalHighPassFilter",
+                            "CorrectMotionEx", "SliceTimeCorrection"})
+        EXPECT_TRUE(names.contains(QLatin1String(own))) << own;
+
+    // All probes in one run, each after a marker line, each one's log lines
+    // and answer checked afterwards.
+    struct Probe {
+        QString code;
+        QString why;      // a part of the log line, when the value names it
+        QString start;    // the log line's start
+    };
+    std::vector<Probe> probes;
+    for (const PublishedMember& m : members) {
+        if (m.isMethod) {
+            const QString name = QString::fromLatin1(m.method.name());
+            const QByteArray result = m.method.typeName();
+            const QString answer = result == "bool" ? QStringLiteral("r === false")
+                                   : result == "void" ? QStringLiteral("r === undefined")
+                                                      : QStringLiteral("r === null");
+            for (int k = 0; k < m.method.parameterCount(); ++k) {
+                const QByteArray type = m.method.parameterTypeName(k);
+                if (type != "int" && type != "double" && type != "float" && type != "bool" && type != "QString")
+                    continue;
+                for (const auto& [value, why] : wrongArguments(type)) {
+                    QStringList args;
+                    for (int j = 0; j < m.method.parameterCount(); ++j)
+                        args << (j == k ? value : goodArgument(m.method.parameterTypeName(j)));
+                    const QString call = m.object + QLatin1Char('.') + name + QLatin1Char('(') +
+                                         args.join(QStringLiteral(", ")) + QLatin1Char(')');
+                    probes.push_back({QStringLiteral("var r = %1; return %2;").arg(call, answer), why,
+                                      QStringLiteral("// %1: argument %2 (").arg(name).arg(k + 1)});
+                }
+            }
+            continue;
+        }
+        const QString name = QString::fromLatin1(m.property.name());
+        const QByteArray type = m.property.typeName();
+        const QString member = m.object + QLatin1Char('.') + name;
+        std::vector<std::pair<QString, QString>> wrong = wrongArguments(type);
+        if (!m.property.isWritable())
+            wrong = {{goodArgument(type), QString()}};
+        for (const auto& [value, why] : wrong)
+            probes.push_back({QStringLiteral("var before = %1; %1 = %2; return before === %1 || (before !== before && "
+                                             "%1 !== %1);")
+                                  .arg(member, value),
+                              why, QStringLiteral("// %1 ").arg(name)});
+    }
+    QString code = QStringLiteral("function Main() {\n    var out = [];\n");
+    for (std::size_t i = 0; i < probes.size(); ++i)
+        code += QStringLiteral("    CerebrixZn.PrintToLog(\"#%1\");\n    try { out.push((function () { %2 })()); } "
+                               "catch (e) { out.push(String(e)); }\n")
+                    .arg(i)
+                    .arg(probes[i].code);
+    code += QStringLiteral("    return out;\n}\n");
+    const std::vector<unsigned char> voxels = vmr->VMRData;
+    feedback.clear();
+    const QJSValue answers = runMain(code);
+    ASSERT_TRUE(errors.empty()) << errors[0].message.toStdString();
+    std::vector<QStringList> logged(probes.size());
+    int at = -1;
+    for (const QString& line : std::as_const(feedback.logLines)) {
+        if (line == QStringLiteral("#%1").arg(at + 1))
+            ++at;
+        else if (at >= 0)
+            logged[std::size_t(at)] << line;
+    }
+    ASSERT_EQ(at + 1, int(probes.size()));
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        const Probe& p = probes[i];
+        SCOPED_TRACE(p.code.toStdString());
+        const QJSValue a = answers.property(quint32(i));
+        EXPECT_TRUE(a.isBool() && a.toBool()) << "answered " << a.toString().toStdString()
+                                              << " (a changed value, or not the answer of a refused call)";
+        EXPECT_EQ(logged[i].size(), 1) << logged[i].join(u'\n').toStdString();
+        if (logged[i].size() != 1)
+            continue;
+        EXPECT_TRUE(logged[i][0].startsWith(p.start)) << logged[i][0].toStdString();
+        EXPECT_TRUE(logged[i][0].endsWith(QLatin1String(" - nothing was done."))) << logged[i][0].toStdString();
+        if (!p.why.isEmpty())
+            EXPECT_TRUE(logged[i][0].contains(p.why)) << logged[i][0].toStdString();
+    }
+    EXPECT_TRUE(feedback.messages.empty()) << feedback.lastMessageText().toStdString();
+    EXPECT_GT(probes.size(), 500u);
+    EXPECT_EQ(vmr->VMRData, voxels);
+    EXPECT_EQ(app->getDocuments()->count(), 2);
+}
+
+// The utility objects check their arguments too: an object where a text is
+// asked, NaN or an infinity where a number is, refuses the call with a log
+// line, and it answers as when cancelled; nothing reaches a dialog or a file.
+TEST_F(HeadlessScripts, UtilityCallsRefuseWrongAndNonFiniteArguments)
+{
+    QTemporaryDir here;
+    ASSERT_TRUE(QDir::setCurrent(here.path()));   // where a name "[object Object]" would land
+    struct Case {
+        const char* call;
+        const char* answer;   // a script test of the answer r
+        const char* line;     // the log line's start
+    };
+    const Case cases[] = {
+        {"File.write({}, \"x\")", "r === false", "// File.write: argument 1 must be a text, not an object"},
+        {"File.write(\"f.txt\", {})", "r === false", "// File.write: argument 2 must be a text, not an object"},
+        {"File.write(\"f.txt\", NaN)", "r === false", "// File.write: argument 2 must be a text, not NaN"},
+        {"File.read({})", "r === undefined", "// File.read: argument 1"},
+        {"File.exists(function () {})", "r === false", "// File.exists: argument 1 must be a text, not a function"},
+        {"File.remove([])", "r === false", "// File.remove: argument 1"},
+        {"Dir.mkdirs({})", "r === false", "// Dir.mkdirs: argument 1"},
+        {"Dir.entryList({})", "Array.isArray(r) && r.length === 0", "// Dir.entryList: argument 1"},
+        {"Process.execute([\"/bin/true\", {}])", "r === -1", "// Process.execute: argument 1"},
+        {"Process.execute({})", "r === -1", "// Process.execute: argument 1"},
+        {"Process.execute(\"/bin/true\", Infinity)", "r === -1", "// Process.execute: argument 2 must be a text, not Infinity"},
+        {"Input.getNumber(\"n\", NaN)", "r === undefined", "// Input.getNumber: argument 2 must be a finite number, not NaN"},
+        {"Input.getNumber(\"n\", 1, 2, -Infinity)", "r === undefined", "// Input.getNumber: argument 4"},
+        {"Input.getText({})", "r === undefined", "// Input.getText: argument 1"},
+        {"MessageBox.question({})", "r === false", "// MessageBox.question: argument 1"},
+        {"MessageBox.warning(\"w\", {})", "r === undefined", "// MessageBox.warning: argument 2"},
+        {"FileDialog.getOpenFileNames({})", "Array.isArray(r) && r.length === 0", "// FileDialog.getOpenFileNames: argument 1"},
+        {"FileDialog.getSaveFileName(\"*\", NaN)", "r === \"\"", "// FileDialog.getSaveFileName: argument 2"},
+        {"System.getenv({})", "r === \"\"", "// System.getenv: argument 1"},
+        {"System.setenv(\"CXZN_PROBE\", {})", "r === undefined && System.getenv(\"CXZN_PROBE\") === \"\"",
+         "// System.setenv: argument 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        feedback.clear();
+        errors.clear();
+        const QJSValue ok = runMain(QStringLiteral("function Main() { var r = %1; return %2; }")
+                                        .arg(QString::fromUtf8(c.call), QString::fromUtf8(c.answer)));
+        ASSERT_TRUE(errors.empty()) << errors[0].message.toStdString();
+        EXPECT_TRUE(ok.toBool());
+        ASSERT_EQ(feedback.logLines.size(), 1) << feedback.logLines.join(u'\n').toStdString();
+        EXPECT_TRUE(feedback.logLines[0].startsWith(QString::fromUtf8(c.line))) << feedback.logLines[0].toStdString();
+        EXPECT_TRUE(feedback.logLines[0].endsWith(QLatin1String(" - nothing was done.")));
+        EXPECT_TRUE(feedback.messages.empty() && feedback.inputRequests.empty()) << feedback.lastMessageText().toStdString();
+    }
+    EXPECT_TRUE(QDir(here.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    // Defaults and numbers in texts still pass.
+    feedback.clear();
+    feedback.inputAnswers = {QVariant(4.0)};
+    EXPECT_EQ(runMain(QStringLiteral("function Main() { return Input.getNumber(\"n\", \"2\") + File.exists(5); }"))
+                  .toNumber(),
+              4.0);
+    EXPECT_TRUE(feedback.logLines.isEmpty()) << feedback.logLines.join(u'\n').toStdString();
+}

@@ -66,4 +66,29 @@ TEST(ScriptScanner, ReportsLinesAndUnbalancedCloses)
     EXPECT_EQ(scanScript(QStringLiteral("function A() { if (x) { } }")).unbalancedCloseLine, 0);
 }
 
+// The loop conditions get the tick (here "t") and nothing else changes:
+// strings, comments, regular expressions and members named like keywords
+// are left alone, and lines stay where they were.
+TEST(ScriptLoops, EveryLoopConditionGetsTheTickAndNothingElseChanges)
+{
+    struct Case {
+        const char* code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"while (x < 3) x++;", "while (t() && (x < 3)) x++;"},
+        {"do { x++; } while (x)", "do { x++; } while (t() && (x))"},
+        {"for (;;) {}", "for (;t();) {}"},
+        {"for (var i = 0; i < f(a, \")\"); ++i) {}", "for (var i = 0;t() && ( i < f(a, \")\")); ++i) {}"},
+        {"for (var k in o) {} for (const v of list) {}", "for (var k in o) {} for (const v of list) {}"},
+        {"s = \"while (1)\"; // for (;;)\n/* while (1) */ r = /while (1)/;",
+         "s = \"while (1)\"; // for (;;)\n/* while (1) */ r = /while (1)/;"},
+        {"a.while(1); b.for(2);", "a.while(1); b.for(2);"},
+        {"while (a) {\n  for (;b;) { while ((c)) {} }\n}", "while (t() && (a)) {\n  for (;t() && (b);) { while (t() && ((c))) {} }\n}"},
+        {"var s = `${ (function () { while (y) {} })() }`;", "var s = `${ (function () { while (t() && (y)) {} })() }`;"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(instrumentLoops(QString::fromUtf8(c.code), QStringLiteral("t")).toStdString(), c.expected) << c.code;
+}
+
 }  // namespace

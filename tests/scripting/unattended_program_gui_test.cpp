@@ -1,8 +1,10 @@
 // The program itself, started as a user's machine starts it (its own home
-// folder, the disclaimer on, offscreen), with a start-up function that ends
-// with CerebrixZn.Exit(): the process must end by itself through the event
-// loop, with the exit status of a normal close (1) and no crash, after a
-// plain start-up, after a project creation, and after a whole small study.
+// folder, the disclaimer on, offscreen), with a start-up function: the
+// process must end by itself through the event loop and say on its standard
+// output what it did. A normal close ends with status 1 (after a plain
+// start-up, a project creation, a whole small study, two VTC creations from
+// one run at once), an uncaught error with 2, an Exit that leaves unsaved
+// work with 3.
 #include "document/vmr_file.h"
 #include "foundation/path_helpers.h"
 #include "glm/design_files.h"
@@ -21,11 +23,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -33,7 +38,8 @@ struct ProgramEnd {
     bool finished = false;
     QProcess::ExitStatus status = QProcess::CrashExit;
     int exitCode = -1;
-    QString output;
+    QString output;   // standard output
+    QString errors;   // standard error
 };
 
 class UnattendedProgram : public testing::Test
@@ -41,10 +47,8 @@ class UnattendedProgram : public testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(home.isValid() && work.isValid()); }
 
-    // Runs the program once with a script project holding `code` as its
-    // start-up script; a run that does not end by itself within the deadline
-    // (it waits for a person) is killed.
-    ProgramEnd run(const QString& code)
+    // Makes `code` the start-up script of the home folder's script project.
+    void writeStartUp(const QString& code)
     {
         const QString scripts = home.filePath(QStringLiteral("Documents/CXZNExtensions/Scripts"));
         EXPECT_TRUE(QDir().mkpath(scripts));
@@ -53,21 +57,30 @@ protected:
         QString why;
         EXPECT_TRUE(writeScriptProjectFile(QDir(scripts).filePath(QStringLiteral("cxzn_v1.9.qsa")), project, why))
             << why.toStdString();
-        QProcess p;
+    }
+    // Starts the program on the home folder, with extra environment values.
+    std::unique_ptr<QProcess> launch(const QStringList& environment = {})
+    {
+        auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(work.path());
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(CXZN_PROGRAM), {});
+        for (const QString& entry : environment)
+            env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(work.path());
+        p->start(QStringLiteral(CXZN_PROGRAM), {});
+        if (!p->waitForStarted(30000))
+            ADD_FAILURE() << "the program did not start: " << p->errorString().toStdString();
+        return p;
+    }
+    // Waits for the end; a run that does not end by itself within the
+    // deadline (it waits for a person) is killed.
+    static ProgramEnd waitForEnd(QProcess& p)
+    {
         ProgramEnd end;
-        if (!p.waitForStarted(30000)) {
-            ADD_FAILURE() << "the program did not start: " << p.errorString().toStdString();
-            return end;
-        }
         end.finished = p.waitForFinished(300000);   // only a hang is this slow
         if (!end.finished) {
             p.kill();
@@ -75,15 +88,28 @@ protected:
         }
         end.status = p.exitStatus();
         end.exitCode = p.exitCode();
-        end.output = QString::fromLocal8Bit(p.readAll());
+        end.output = QString::fromLocal8Bit(p.readAllStandardOutput());
+        end.errors = QString::fromLocal8Bit(p.readAllStandardError());
         return end;
     }
-    static void expectCleanExit(const ProgramEnd& end)
+    // Runs the program once with `code` as its start-up script.
+    ProgramEnd run(const QString& code)
     {
-        EXPECT_TRUE(end.finished) << "still running after the deadline:\n" << end.output.toStdString();
-        EXPECT_EQ(end.status, QProcess::NormalExit) << end.output.toStdString();
-        EXPECT_EQ(end.exitCode, 1) << end.output.toStdString();
+        writeStartUp(code);
+        const std::unique_ptr<QProcess> p = launch();
+        return waitForEnd(*p);
     }
+    static std::string said(const ProgramEnd& end)
+    {
+        return ("standard output:\n" + end.output + "\nstandard error:\n" + end.errors).toStdString();
+    }
+    static void expectEnd(const ProgramEnd& end, int exitCode)
+    {
+        EXPECT_TRUE(end.finished) << "still running after the deadline:\n" << said(end);
+        EXPECT_EQ(end.status, QProcess::NormalExit) << said(end);
+        EXPECT_EQ(end.exitCode, exitCode) << said(end);
+    }
+    static void expectCleanExit(const ProgramEnd& end) { expectEnd(end, 1); }
     static QByteArray bytesOf(const QString& file)
     {
         QFile f(file);
@@ -126,7 +152,7 @@ TEST_F(UnattendedProgram, ExitAfterAProjectCreationEndsTheProgram)
                                    .arg(quoted(work.filePath(QStringLiteral("fmr/img-1.dcm"))), quoted(target)));
     expectCleanExit(end);
     const QString fmr = QDir(target).filePath(QStringLiteral("run1.fmr"));
-    ASSERT_TRUE(QFileInfo::exists(fmr)) << end.output.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(fmr)) << said(end);
     EXPECT_EQ(functionalProjectData(fmr).size(), size_t(3 * 2 * 64 * 64));
 }
 
@@ -219,8 +245,8 @@ function StartUpScript() {
 
     const QStringList notes = QString::fromUtf8(bytesOf(QDir(folder).filePath(QStringLiteral("notes.txt"))))
                                   .split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(notes.size(), 4) << end.output.toStdString();
-    EXPECT_EQ(notes[0], QStringLiteral("true true true true true true")) << end.output.toStdString();
+    ASSERT_EQ(notes.size(), 4) << said(end);
+    EXPECT_EQ(notes[0], QStringLiteral("true true true true true true")) << said(end);
     // Every step's project is there with all its volumes; the source is untouched.
     for (int i = 1; i < 4; ++i) {
         SCOPED_TRACE(notes[i].toStdString());
@@ -242,6 +268,173 @@ function StartUpScript() {
         << why.toStdString();
     EXPECT_EQ(vtc.NrOfVolumes, g.volumes);
     EXPECT_GT(QFileInfo(QDir(folder).filePath(QStringLiteral("study.glm"))).size(), 0);
+}
+
+// An uncaught error ends the start-up run and the program, with status 2,
+// no box waiting; standard output names the script's own file and line (also
+// for an error raised inside a call, whose place once was the program's).
+TEST_F(UnattendedProgram, AnUncaughtErrorEndsTheProgramWithItsPlaceOnStandardOutput)
+{
+    const QString mark = work.filePath(QStringLiteral("mark.txt"));
+    struct Case {
+        const char* label;
+        const char* step;      // line 3 of the script
+        const char* message;   // a part of the error
+    };
+    const Case cases[] = {
+        {"a null from a refused step", "CerebrixZn.OpenDocument(\"/no/such/run.fmr\").SaveAs(\"x.fmr\");", "TypeError"},
+        {"a missing argument", "CerebrixZn.MoveWindow(1);", "rgument"},
+        {"an unknown call", "CerebrixZn.NoSuchCall();", "TypeError"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(mark);
+        const ProgramEnd end = run(QStringLiteral("function StartUpScript() {\n"
+                                                  "    File.write(%1, \"before\");\n"
+                                                  "    %2\n"
+                                                  "    File.write(%1, \"after\");\n"
+                                                  "    CerebrixZn.Exit();\n"
+                                                  "}\n")
+                                       .arg(quoted(mark), QString::fromLatin1(c.step)));
+        expectEnd(end, 2);
+        const QStringList lines = end.output.split(u'\n');
+        const QStringList placed = lines.filter(QStringLiteral("// Script error in \"startup.qs\", line 3: "));
+        ASSERT_EQ(placed.size(), 1) << said(end);
+        EXPECT_TRUE(placed[0].contains(QLatin1String(c.message))) << placed[0].toStdString();
+        EXPECT_FALSE(lines.filter(QStringLiteral("// StartUpScript ended with an error")).isEmpty()) << said(end);
+        EXPECT_EQ(bytesOf(mark), QByteArray("before"));   // the script ended at the error
+    }
+}
+
+// Exit() with a creation never saved ends the program without asking (and
+// without a save), names it on standard output, and the status (3) says so.
+TEST_F(UnattendedProgram, ExitWithAnUnsavedCreationEndsWithTheStatusOfUnsavedWork)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "pydicom");
+    QFile fixtures(testSourcePath(QStringLiteral("tests/import/creation/data/creation_fixtures.py")));
+    ASSERT_TRUE(fixtures.open(QIODevice::ReadOnly));
+    QString out;
+    ASSERT_TRUE(runPython(QString::fromUtf8(fixtures.readAll()), out, {work.path()})) << out.toStdString();
+    const QString target = work.filePath(QStringLiteral("made"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    const ProgramEnd end = run(QStringLiteral(R"(function StartUpScript() {
+    var d = CerebrixZn.CreateProjectFMR("DICOM", %1, 3, 0, false, 2, "run1-", false, 64, 64, 2, %2);
+    CerebrixZn.PrintToLog("created: " + (d !== null));
+    CerebrixZn.Exit();
+}
+)")
+                                   .arg(quoted(work.filePath(QStringLiteral("fmr/img-1.dcm"))), quoted(target)));
+    expectEnd(end, 3);
+    const QStringList lines = end.output.split(u'\n');
+    EXPECT_TRUE(lines.contains(QStringLiteral("created: true"))) << said(end);
+    const QStringList named = lines.filter(
+        QRegularExpression(QStringLiteral("^// CerebrixZn.Exit\\(\\): Cerebrix ZN ends without saving \"[^\"]+\" "
+                                          "\\(exit status 3\\)\\.$")));
+    EXPECT_EQ(named.size(), 1) << said(end);
+    ASSERT_EQ(named.size(), 1);
+    EXPECT_TRUE(named[0].contains(QLatin1String("\"untitled.fmr\""))) << named[0].toStdString();
+}
+
+namespace {
+
+// A run of 40 volumes, an anatomical volume of 96^3 and an identity
+// alignment: a creation that lasts long enough for two to overlap.
+void writeVtcStudy(const QString& folder)
+{
+    constexpr StcGeometry g{24, 24, 10, 40};
+    writeFunctionalProject(
+        folder, g, 2,
+        [](int v, int s, int r, int c) {
+            const double x = c - 11.5, y = r - 11.5, z = s - 4.5;
+            return std::int16_t(150 + std::lround(1200.0 * std::exp(-(x * x + y * y) / 60.0 - z * z / 10.0)) +
+                                (v * 7 + s * 3 + r * 5 + c) % 23);
+        },
+        [](CerebrixZnDoc& doc) {
+            doc.InplaneResolutionX = doc.InplaneResolutionY = 3.5f;
+            doc.SliceThickness = 3.0f;
+            doc.SliceGap = 1.0f;
+            doc.VoxelResolutionVerified = true;
+        });
+    VmrFileRecord vmr;
+    vmr.dimX = vmr.dimY = vmr.dimZ = 96;
+    vmr.voxels.assign(size_t(96) * 96 * 96, 100);
+    QString why;
+    EXPECT_TRUE(writeVmrFile(QDir(folder).filePath(QStringLiteral("anat.vmr")), vmr, why)) << why.toStdString();
+    TrfTransformation ia;
+    ia.transformationType = 1;
+    ia.createFMR3DMethod = 2;
+    EXPECT_TRUE(writeTrfFile(QDir(folder).filePath(QStringLiteral("ia.trf")), ia, true, why)) << why.toStdString();
+}
+
+}  // namespace
+
+// Two programs (one home folder) create VTCs from one run at once, at 2 and
+// 3 mm: each file equals the one a program alone makes, both end by
+// themselves, and no intermediate file is left beside the data.
+TEST_F(UnattendedProgram, TwoProgramsCreatingVtcsFromOneRunAtOnceEachMakeWhatOneAloneMakes)
+{
+    const QString folder = work.filePath(QStringLiteral("study"));
+    writeVtcStudy(folder);
+    // The resolution and the output come from the environment; the two at once
+    // start creating together, when both are ready.
+    writeStartUp(QStringLiteral(R"(var folder = %1;
+function create(resolution, name) {
+    var anat = CerebrixZn.OpenDocument(folder + "/anat.vmr");
+    return anat.CreateVTCInVMRSpace(folder + "/run1.fmr", folder + "/ia.trf", "", folder + "/" + name,
+                                    resolution, 1, 100);
+}
+function StartUpScript() {
+    var role = System.getenv("VTC_ROLE"), done = [];
+    if (role === "alone") {
+        done.push(create(2, "alone2.vtc"), create(3, "alone3.vtc"));
+    } else {
+        File.write(folder + "/" + role + ".ready", "ready");
+        while (!File.exists(folder + "/go"))
+            Process.execute(["sleep", "0.02"]);
+        done.push(create(role === "two" ? 2 : 3, role + ".vtc"));
+    }
+    CerebrixZn.PrintToLog("created: " + done.join(" "));
+    CerebrixZn.Exit();
+}
+)")
+                    .arg(quoted(folder)));
+    {
+        const std::unique_ptr<QProcess> alone = launch({QStringLiteral("VTC_ROLE=alone")});
+        const ProgramEnd end = waitForEnd(*alone);
+        expectCleanExit(end);
+        ASSERT_TRUE(end.output.split(u'\n').contains(QStringLiteral("created: true true"))) << said(end);
+    }
+    const std::unique_ptr<QProcess> two = launch({QStringLiteral("VTC_ROLE=two")});
+    const std::unique_ptr<QProcess> three = launch({QStringLiteral("VTC_ROLE=three")});
+    QElapsedTimer waited;
+    waited.start();
+    while (!(QFileInfo::exists(folder + QStringLiteral("/two.ready")) &&
+             QFileInfo::exists(folder + QStringLiteral("/three.ready"))) &&
+           waited.elapsed() < 120000 && two->state() == QProcess::Running && three->state() == QProcess::Running)
+        QThread::msleep(20);
+    QFile go(folder + QStringLiteral("/go"));
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+    const ProgramEnd endTwo = waitForEnd(*two);
+    const ProgramEnd endThree = waitForEnd(*three);
+    expectCleanExit(endTwo);
+    expectCleanExit(endThree);
+    EXPECT_TRUE(endTwo.output.split(u'\n').contains(QStringLiteral("created: true"))) << said(endTwo);
+    EXPECT_TRUE(endThree.output.split(u'\n').contains(QStringLiteral("created: true"))) << said(endThree);
+
+    const QByteArray alone2 = bytesOf(folder + QStringLiteral("/alone2.vtc"));
+    const QByteArray alone3 = bytesOf(folder + QStringLiteral("/alone3.vtc"));
+    ASSERT_GT(alone2.size(), 100000);
+    ASSERT_GT(alone3.size(), 10000);
+    EXPECT_TRUE(bytesOf(folder + QStringLiteral("/two.vtc")) == alone2);
+    EXPECT_TRUE(bytesOf(folder + QStringLiteral("/three.vtc")) == alone3);
+    VtcFileRecord vtc;
+    QString why;
+    ASSERT_TRUE(readVtcFile(folder + QStringLiteral("/two.vtc"), false, true, vtc, why)) << why.toStdString();
+    EXPECT_EQ(vtc.NrOfVolumes, 40);
+    EXPECT_EQ(vtc.Resolution, 2);
+    const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("$$$"));
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+// A tag of the running program for the names of intermediate files that lie
+// beside the data ("run-1.stc.node7-4711_"): two programs working on one
+// folder at once, on one machine or on several that share it, never write
+// into each other's intermediate files. Within one program the names differ
+// by what they are made for.
+//
+//   const QString temporary = finalName + processTemporaryTag() + QLatin1Char('_');
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QString>
+#include <QSysInfo>
+
+// ".<host>-<process id>", the host name reduced to letters, digits and "-".
+inline QString processTemporaryTag()
+{
+    static const QString tag = [] {
+        QString host = QSysInfo::machineHostName();
+        host.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]")), QStringLiteral("-"));
+        return QStringLiteral(".%1-%2").arg(host.left(32)).arg(QCoreApplication::applicationPid());
+    }();
+    return tag;
+}

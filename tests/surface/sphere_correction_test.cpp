@@ -1,10 +1,12 @@
 // Distortion correction of a sphere against its folded mesh, as the "Correct"
 // step of the cortex-based alignment runs it: a reconstructed, smoothed and
 // sphere-mapped genus-0 phantom (plain and extended rings) corrected at the
-// dialog's settings. The first iterations follow numpy of the rule; over the
-// whole run the distortion falls below what the rule reaches before it
-// diverges, no triangle folds over and every vertex stays finite; a run that
-// only smooths an already corrected sphere says that it failed.
+// dialog's settings and stopped in its third pause, once its checks are
+// decided. The first iterations follow numpy of the rule; the distortion
+// falls below what the rule reaches before it diverges, no triangle folds
+// over, every vertex stays finite, and the sphere kept is the best state
+// reached, not the one the pause left; the smoothing that follows keeps the
+// correction; a run that only smooths a corrected sphere says that it failed.
 
 #include "foundation/recording_feedback.h"
 #include "surface/alignment/alignment_rules.h"
@@ -76,6 +78,12 @@ std::pair<double, int> measure(const SurfaceMesh& m)
     for (double r : radial)
         folded += (r > 0) != (total > 0);
     return {100 * sum / std::max(count, 1), folded};
+}
+
+// Fewer folded triangles first, then lower distortion (with a margin for rounding).
+bool noWorse(std::pair<double, int> a, std::pair<double, int> b)
+{
+    return a.second < b.second || (a.second == b.second && a.first <= b.first + 1e-4);
 }
 
 void makeSphere(Sphere& s, QTemporaryDir& dir, bool ext)
@@ -167,18 +175,26 @@ TEST(SphereCorrection, FollowsTheRuleThenKeepsLoweringTheDistortionWithoutFolds)
         for (int i = 0; i < 300; ++i)
             bestOfRule = std::min(bestOfRule, rule[size_t(i)][0]);
 
+        // The run stops where its checks are decided: 40 iterations into its
+        // third pause, which has raised the distortion above that at 600.
+        constexpr int kStopAt = 640;
         MorphingHooks hooks;
         int done = 0;
+        std::pair<double, int> best{startDistortion, startFolds};
         std::vector<double> distortions;  // after every 20 iterations
         std::vector<std::array<float, 3>> at80;
         int worstFolds = 0;
         bool finite = true;
         hooks.redraw = [&] {
             done += 20;
-            if (done > s.p.nrOfMorphingIterations)
-                return;
+            if (done > kStopAt)
+                return;  // the redraw at the end
             const auto [d, folds] = measure(s.mesh);
             distortions.push_back(d);
+            if (noWorse({d, folds}, best))
+                best = {d, folds};
+            if (done == kStopAt)
+                g_StopComputations = 1;
             worstFolds = std::max(worstFolds, folds);
             finite = finite && allFinite(s.mesh);
             if (done == 80)
@@ -186,8 +202,10 @@ TEST(SphereCorrection, FollowsTheRuleThenKeepsLoweringTheDistortionWithoutFolds)
                     at80.push_back({s.mesh.vertexX[v], s.mesh.vertexY[v], s.mesh.vertexZ[v]});
         };
         const MorphingOutcome r = runMorphing(s.mesh, s.p, s.in, hooks, 4);
-        EXPECT_EQ(r.iterations, 3000);
-        EXPECT_EQ(r.status, MorphingStatus::Completed);
+        g_StopComputations = 0;
+        EXPECT_EQ(r.iterations, kStopAt);
+        EXPECT_EQ(r.status, MorphingStatus::Cancelled);
+        ASSERT_EQ(distortions.size(), size_t(kStopAt / 20));
         ASSERT_EQ(at80.size(), size_t(s.mesh.nrOfVertices));
         double worst = 0;
         for (int v = 0; v < s.mesh.nrOfVertices; ++v)
@@ -204,17 +222,45 @@ TEST(SphereCorrection, FollowsTheRuleThenKeepsLoweringTheDistortionWithoutFolds)
         }
         const auto [endDistortion, endFolds] = measure(s.mesh);
         EXPECT_LE(endFolds, startFolds);
+        EXPECT_TRUE(noWorse({endDistortion, endFolds}, best))
+            << endDistortion << " % / " << endFolds << " kept, best seen " << best.first << " % / " << best.second;
+        EXPECT_LT(endDistortion, distortions.back() - 0.1) << "the pause's state is not the one kept";
         EXPECT_LT(endDistortion, 0.5 * startDistortion);
         EXPECT_LT(endDistortion, bestOfRule) << "below the best the rule reaches in its first 300 iterations";
         EXPECT_NEAR(s.p.meanLinearDistortion, endDistortion, 1e-3) << "the result reported is the mesh's";
         EXPECT_TRUE(feedback.messages.empty());
         ASSERT_FALSE(feedback.logLines.isEmpty());
         EXPECT_TRUE(feedback.logLines.contains(QString::asprintf("// Linear distortion: %5.2f", endDistortion)));
+        EXPECT_TRUE(feedback.logLines.contains(
+            QStringLiteral("// Folded triangles: %1 (%2 at the start)").arg(endFolds).arg(startFolds)));
+
+        // The smoothing that follows (60 iterations at 0.8 on the sphere)
+        // keeps what the correction won and logs the figure of what it keeps.
+        {
+            MorphingParameters p = s.p;
+            p.nrOfMorphingIterations = 60;
+            p.smoothingForce = 0.8f;
+            p.screenUpdatePeriod = 20;
+            p.useAverageLength = p.useReferencedMeshLengths = p.distortionCorrection = false;
+            p.distortionReductionForce = p.endDistortionReductionForce = 0;
+            p.smoothingMode = true;
+            MorphingHooks keep;
+            keep.keepCorrection = true;
+            feedback.clear();
+            EXPECT_EQ(runMorphing(s.mesh, p, s.in, keep, 4).status, MorphingStatus::Completed);
+            const auto smoothed = measure(s.mesh);
+            EXPECT_TRUE(noWorse(smoothed, {endDistortion, endFolds}))
+                << smoothed.first << " % / " << smoothed.second << " after smoothing";
+            EXPECT_TRUE(feedback.logLines.contains(QString::asprintf("// Linear distortion: %5.2f", smoothed.first)))
+                << feedback.logLines.join('|').toStdString();
+            EXPECT_TRUE(feedback.messages.empty());
+        }
 
         // Fifty more iterations are all pause: smoothing alone raises the
         // distortion of the corrected sphere, so the run says it failed and
         // leaves the sphere as it was.
         const std::vector<float> x = s.mesh.vertexX;
+        feedback.clear();
         s.p.nrOfMorphingIterations = 50;
         const MorphingOutcome again = runMorphing(s.mesh, s.p, s.in, {}, 4);
         EXPECT_EQ(again.status, MorphingStatus::Failed);

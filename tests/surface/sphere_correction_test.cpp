@@ -7,10 +7,12 @@
 // over, every vertex stays finite, and the sphere kept is the best state
 // reached, not the one the pause left; the smoothing that follows keeps the
 // correction; a run that only smooths a corrected sphere says that it failed.
+// A cut, flattened cap corrected in unfolding mode keeps its folds and area.
 
 #include "foundation/recording_feedback.h"
 #include "surface/alignment/alignment_rules.h"
 #include "surface/alignment/sphere_maps.h"
+#include "surface/mesh/sphere_mesh.h"
 #include "surface/mesh/srf_file.h"
 #include "surface/morphing/distortion_terms.h"
 #include "surface/morphing/flattening_cuts.h"
@@ -291,4 +293,82 @@ TEST(SphereCorrection, OneAndThreeThreadsGiveTheSameSphere)
     EXPECT_EQ(s.mesh.vertexY, y);
     EXPECT_EQ(s.mesh.vertexZ, z);
     EXPECT_NE(x, start.vertexX);
+}
+
+namespace {
+
+// Triangles of a flat map (z up) whose corners are all kept and that face down
+// against most of the others, and the map's area.
+std::pair<int, double> flatFoldsAndArea(const SurfaceMesh& m)
+{
+    std::vector<double> nz;
+    double total = 0, area = 0;
+    for (int t = 0; t < m.nrOfTriangles; ++t) {
+        const int* k = &m.triangles[3 * size_t(t)];
+        if (m.colorCodes[k[0]] < 0 || m.colorCodes[k[1]] < 0 || m.colorCodes[k[2]] < 0)
+            continue;
+        const double ux = m.vertexX[k[1]] - m.vertexX[k[0]], uy = m.vertexY[k[1]] - m.vertexY[k[0]];
+        const double wx = m.vertexX[k[2]] - m.vertexX[k[0]], wy = m.vertexY[k[2]] - m.vertexY[k[0]];
+        nz.push_back(ux * wy - uy * wx);
+        total += nz.back();
+        area += std::abs(nz.back()) / 2;
+    }
+    int folded = 0;
+    for (double z : nz)
+        folded += (z > 0) != (total > 0);
+    return {folded, area};
+}
+
+}  // namespace
+
+TEST(FlatMapCorrection, CutUnfoldedPatchKeepsItsFoldsAndArea)
+{
+    // A cap of a sphere (its lower part cut away), projected onto the plane:
+    // a flat map whose rim is squeezed against the folded cap's lengths.
+    RecordingFeedback feedback;
+    QTemporaryDir dir;
+    SurfaceMesh m;
+    QString why;
+    ASSERT_TRUE(buildSphereMesh(5, 40, 128, 128, 128, m, why)) << why.toStdString();
+    const QString folded = dir.filePath("cap.srf");
+    ASSERT_TRUE(writeSrfFile(folded, m, why)) << why.toStdString();
+    ASSERT_FALSE(readLinkedMeshVertices(folded, m, false).isEmpty());
+    m.linkedMeshOn = true;
+    ASSERT_TRUE(loadAndComputeMeshDistances(folded, m, false));
+    for (int v = 0; v < m.nrOfVertices; ++v)
+        if (m.vertexZ[v] < 128 + 8)
+            m.colorCodes[v] = -1000;
+    m.noDeletedRegions = false;
+    projectMeshOnXYPlane(m);
+    const auto [startFolds, startArea] = flatFoldsAndArea(m);
+    ASSERT_EQ(startFolds, 0);
+
+    // Unfolding, then a correction against the referenced lengths at the
+    // morphing dialog's cap for extended meshes, stopping at 13 %.
+    MorphingParameters p;
+    CutSettings cut;
+    prepareUnfoldingMode(p, cut, &m);
+    p.distortionCorrection = true;
+    p.useAverageLength = false;
+    p.useReferencedMeshLengths = true;
+    p.distortionReductionForce = p.endDistortionReductionForce = 0.18;
+    p.distortionStopThreshold = 13;
+    p.nrOfMorphingIterations = 300;
+    std::vector<std::uint8_t> voxel(8, 0);
+    MorphingInputs in;
+    in.volume.data = voxel.data();
+    in.volume.dimX = in.volume.dimY = in.volume.dimZ = 2;
+    const MorphingOutcome r = runMorphing(m, p, in, {}, 4);
+    EXPECT_NE(r.status, MorphingStatus::Failed) << feedback.lastMessageText().toStdString();
+    EXPECT_TRUE(allFinite(m));
+    const auto [endFolds, endArea] = flatFoldsAndArea(m);
+    EXPECT_LE(endFolds, startFolds) << "no new folds";
+    const double capArea = meshArea(m, {m.linkedX.data(), m.linkedY.data(), m.linkedZ.data()});
+    EXPECT_NEAR(endArea, capArea, 0.1 * capArea) << "the area is the folded cap's (" << startArea << " flat)";
+    for (int v = 0; v < m.nrOfVertices; ++v)
+        ASSERT_EQ(m.vertexZ[v], 128.0f) << "the map stays in its plane";
+    EXPECT_TRUE(feedback.logLines.contains(QStringLiteral("// Folded triangles: %1 (%2 at the start)")
+                                               .arg(endFolds)
+                                               .arg(startFolds)))
+        << feedback.logLines.join('|').toStdString();
 }

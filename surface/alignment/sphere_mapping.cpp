@@ -3,41 +3,40 @@
 #include "preprocessing/worker_pool.h"
 #include "surface/alignment/vertex_search.h"
 
+#include <atomic>
+#include <functional>
+
 namespace {
 
-// The breadth-first order from vertex 0 over the source rings, each vertex
-// once, with the vertex that reached it and where each level begins.
+// The breadth-first order from vertex 0 over the source rings (flat), each
+// vertex once, with the vertex that reached it.
 struct WalkOrder
 {
-    std::vector<int> order, parent, levelStart;
+    std::vector<int> order, parent;
 };
 
-WalkOrder walkOrder(const SurfaceMesh& source)
+WalkOrder walkOrder(const VertexSearch& source)
 {
-    const int n = source.nrOfVertices;
+    const int n = source.vertexCount();
+    const std::vector<int>& offsets = source.offsets();
+    const std::vector<int>& rings = source.neighbours();
     WalkOrder w;
     w.order.reserve(size_t(n));
     w.parent.assign(size_t(n), -1);
-    std::vector<int> level(size_t(n), -1);
+    std::vector<unsigned char> met(size_t(n), 0);
     w.order.push_back(0);
-    level[0] = 0;
-    w.levelStart.push_back(0);
+    met[0] = 1;
     for (size_t head = 0; head < w.order.size(); ++head) {
         const int u = w.order[head];
-        const QVector<int>& ring = source.neighbors->ring(u);
-        const int count = std::min<int>(source.neighbors->count(u), int(ring.size()));
-        for (int k = 0; k < count; ++k) {
-            const int v = ring[k];
-            if (v < 0 || v >= n || level[size_t(v)] >= 0)
+        for (int k = offsets[size_t(u)]; k < offsets[size_t(u) + 1]; ++k) {
+            const int v = rings[size_t(k)];
+            if (met[size_t(v)])
                 continue;
-            level[size_t(v)] = level[size_t(u)] + 1;
-            if (level[size_t(v)] >= int(w.levelStart.size()))
-                w.levelStart.push_back(int(w.order.size()));
+            met[size_t(v)] = 1;
             w.parent[size_t(v)] = u;
             w.order.push_back(v);
         }
     }
-    w.levelStart.push_back(int(w.order.size()));
     return w;
 }
 
@@ -90,34 +89,69 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     entries.assign(size_t(std::max(source.nrOfVertices, 0)), -1);
     if (!usable(source) || !usable(target))
         return;
-    const VertexSearch search(target);
-    const WalkOrder w = walkOrder(source);
-    entries[0] = search.nearest(source.vertexX[0], source.vertexY[0], source.vertexZ[0]);
-    // Every vertex of a level starts from its parent's counterpart, found one
-    // level earlier: the levels are searched in order, each in parallel.
-    const int pieces = pool ? pool->threads() : 1;
-    std::vector<VertexSearch::Marks> marks(static_cast<size_t>(pieces));
-    for (size_t l = 1; l + 1 < w.levelStart.size(); ++l) {
-        const int first = w.levelStart[l], count = w.levelStart[l + 1] - first;
-        auto searchRange = [&](int piece, int b, int e) {
-            for (int i = b; i < e; ++i) {
-                const int v = w.order[size_t(first + i)];
-                const int start = entries[size_t(w.parent[size_t(v)])];
-                entries[size_t(v)] = start < 0 ? -1
-                                               : search.nearestAround(start, kMappingSearchVertices,
-                                                                      source.vertexX[size_t(v)],
-                                                                      source.vertexY[size_t(v)],
-                                                                      source.vertexZ[size_t(v)], marks[size_t(piece)]);
-            }
-        };
-        if (!pool || count < 256) {
-            searchRange(0, 0, count);
-            continue;
+    const int n = source.nrOfVertices;
+    // Below some 16,000 vertices the whole mapping takes a few milliseconds:
+    // waking threads would cost more than they give.
+    if (std::max(n, target.nrOfVertices) < 16384)
+        pool = nullptr;
+    const VertexSearch search(target, pool);
+    search.prepareNearestDistances(pool);
+    const WalkOrder w = walkOrder(VertexSearch(source, pool));
+    // Blocks of the walk order taken one at a time by the threads (a thread
+    // that waits for a processor holds up one block), each thread with its marks.
+    const int threads = pool ? pool->threads() : 1;
+    std::vector<VertexSearch::Marks> marks(static_cast<size_t>(threads));
+    auto inBlocks = [&](int count, const std::function<void(VertexSearch::Marks&, int first, int end)>& work) {
+        constexpr int kBlock = 512;
+        const int blocks = (count + kBlock - 1) / kBlock;
+        if (!pool || blocks < 2) {
+            work(marks[0], 0, count);
+            return;
         }
-        pool->run(pieces, [&](int p0, int p1) {
-            for (int p = p0; p < p1; ++p)
-                searchRange(p, int(qint64(count) * p / pieces), int(qint64(count) * (p + 1) / pieces));
+        std::atomic<int> next{0};
+        pool->run(threads, [&](int t0, int t1) {
+            for (int t = t0; t < t1; ++t)
+                for (int b = next++; b < blocks; b = next++)
+                    work(marks[size_t(t)], b * kBlock, std::min(count, (b + 1) * kBlock));
         });
+    };
+    // 1. For every source vertex the distance of the nearest of all target
+    //    vertices and one target vertex that near (independent queries, in
+    //    walk order so that each answer is the hint of the next).
+    const int reached = int(w.order.size());
+    std::vector<float> nearest(size_t(n), kNoVertexDistance);
+    std::vector<int> guess(size_t(n), -1);
+    inBlocks(reached, [&](VertexSearch::Marks&, int first, int end) {
+        int hint = -1;
+        for (int i = first; i < end; ++i) {
+            const size_t v = size_t(w.order[size_t(i)]);
+            nearest[v] = search.nearestDistance(source.vertexX[v], source.vertexY[v], source.vertexZ[v], hint);
+            guess[v] = hint;
+        }
+    });
+    entries[0] = search.nearest(source.vertexX[0], source.vertexY[0], source.vertexZ[0]);
+    // 2. Every other vertex searched, as the walk would, from its parent's
+    //    counterpart, taking the parent's guess for it (independent searches,
+    //    each stopping at the first gathered vertex as near as the nearest).
+    auto startOf = [&](int parent) { return parent == 0 ? entries[0] : guess[size_t(parent)]; };
+    auto searchFrom = [&](int start, size_t v, VertexSearch::Marks& m) {
+        return start < 0 ? -1
+                         : search.nearestAroundKnowing(start, kMappingSearchVertices, source.vertexX[v],
+                                                       source.vertexY[v], source.vertexZ[v], nearest[v], m);
+    };
+    inBlocks(reached, [&](VertexSearch::Marks& m, int first, int end) {
+        for (int i = std::max(first, 1); i < end; ++i) {
+            const size_t v = size_t(w.order[size_t(i)]);
+            entries[v] = searchFrom(startOf(w.parent[v]), v, m);
+        }
+    });
+    // 3. In walk order, a vertex whose parent's counterpart is not the guess
+    //    it was searched from is searched again: the entries are the walk's.
+    for (int i = 1; i < reached; ++i) {
+        const size_t v = size_t(w.order[size_t(i)]);
+        const int parent = w.parent[v];
+        if (entries[size_t(parent)] != startOf(parent))
+            entries[v] = searchFrom(entries[size_t(parent)], v, marks[0]);
     }
 }
 

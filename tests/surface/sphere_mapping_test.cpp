@@ -140,8 +140,9 @@ TEST(SphereMapping, EqualsTheRuleOnAnUnevenTargetWithTiesAndDeletedVertices)
 {
     SKIP_WITHOUT_PYTHON("numpy");
     // Coordinates on a half-unit grid make many distances exactly equal; the
-    // target is uneven, so the bounded search often differs from the global one.
-    SurfaceMesh source = icosphere(4, 30), target = icosphere(5, 30);
+    // target is uneven, so the bounded search often differs from the global
+    // one, and large enough for the searches to run on the pool's threads.
+    SurfaceMesh source = icosphere(4, 60), target = icosphere(6, 60);
     rotateAboutCentre(source, rotationAbout({0.2, 0.7, -0.4}, 7.0));
     for (int v = 0; v < target.nrOfVertices; ++v) {
         const float wobble = 1.5f * std::sin(0.7f * float(v));

@@ -8,9 +8,10 @@ benchmark's icospheres, rebuilt here by subdividing an icosahedron and
 projecting to radius 80), scipy's cKDTree build and k = 1 query of the copy
 turned by 3 degrees; and the k = 2 query of the 180 x 360 grid points with the
 inverse-distance mix of four maps in numpy. One-thread figures of both sides
-run pinned to one processor (taskset), four-thread ones to four; the mapping
-figures are medians of five runs. Prints the load average first: the machine
-may be shared.
+run pinned to one processor (taskset); four-thread ones where the scheduler
+puts them; the mapping figures are medians of five runs. Prints the load
+average first, and last what four processors give at the moment (four
+one-thread runs at once against one alone): the machine may be shared.
 """
 
 import json
@@ -58,7 +59,7 @@ def turned(p, degrees=3.0):
 
 
 def pinned(cpus, args):
-    return ["taskset", "-c", cpus] + args if shutil.which("taskset") else args
+    return ["taskset", "-c", cpus] + args if cpus and shutil.which("taskset") else args
 
 
 def ours(program, cpus, pattern):
@@ -78,7 +79,7 @@ def main():
         sys.exit(__doc__)
     program = os.path.join(sys.argv[1], "bench", "sphere_mapping_bench")
     cpus = sorted(os.sched_getaffinity(0))
-    one, four = str(cpus[-1]), ",".join(map(str, cpus[-4:]))
+    one = str(cpus[-1])
     print("load average: %.2f %.2f %.2f on %d processors" % (os.getloadavg() + (os.cpu_count(),)))
     print("%-32s %10s %10s %10s %8s %8s" % ("map sphere onto turned copy", "ours 1 ms", "ours 4 ms", "cKDTree ms",
                                               "1 / kd", "1 / 4"))
@@ -86,13 +87,24 @@ def main():
         # Each size's three figures one after the other, so that they see the same load.
         name = "BM_MapSphereOntoTurnedCopy/%d" % level
         a = ours(program, one, name + "/1/real_time")[name + "/1"]
-        b = ours(program, four, name + "/4/real_time")[name + "/4"]
+        b = ours(program, None, name + "/4/real_time")[name + "/4"]
         p = icosphere(level)
         t = turned(p)
         os.sched_setaffinity(0, {cpus[-1]})
         kd = median_ms(lambda: cKDTree(p).query(t, k=1))
         os.sched_setaffinity(0, set(cpus))
         print("%-32s %10.1f %10.1f %10.1f %8.2f %8.2f" % ("  %d vertices" % len(p), a, b, kd, a / kd, a / b))
+    # What four processors give now: four one-thread runs of the largest size
+    # at once against one alone (4 when nothing else runs).
+    name = "BM_MapSphereOntoTurnedCopy/7/1"
+    alone = ours(program, one, name + "/real_time")[name]
+    runs = [subprocess.Popen(pinned(None, [program, "--benchmark_format=json", "--benchmark_filter=" + name + "/real_time",
+                                        "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"]),
+                             stdout=subprocess.PIPE, text=True) for _ in range(4)]
+    together = [next(b["real_time"] for b in json.loads(r.communicate()[0])["benchmarks"]
+                     if b.get("aggregate_name") == "median") for r in runs]
+    print("four one-thread runs at once: %.1f ms each (median), %.1f alone: the four processors give %.2fx" %
+          (float(np.median(together)), alone, 4 * alone / float(np.median(together))))
     out = subprocess.run([program, "--benchmark_format=json", "--benchmark_filter=Resample"], capture_output=True,
                          text=True, check=True)
     resample = json.loads(out.stdout)["benchmarks"][0]["real_time"]

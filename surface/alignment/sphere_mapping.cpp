@@ -5,14 +5,15 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 namespace {
 
 // The breadth-first order from vertex 0 over the source rings (flat), each
-// vertex once, with the vertex that reached it.
+// vertex once, with the place in the order of the vertex that reached it.
 struct WalkOrder
 {
-    std::vector<int> order, parent;
+    std::vector<int> order, parentAt;
 };
 
 WalkOrder walkOrder(const VertexSearch& source)
@@ -22,7 +23,8 @@ WalkOrder walkOrder(const VertexSearch& source)
     const std::vector<int>& rings = source.neighbours();
     WalkOrder w;
     w.order.reserve(size_t(n));
-    w.parent.assign(size_t(n), -1);
+    w.parentAt.reserve(size_t(n));
+    w.parentAt.push_back(-1);
     std::vector<unsigned char> met(size_t(n), 0);
     w.order.push_back(0);
     met[0] = 1;
@@ -33,7 +35,7 @@ WalkOrder walkOrder(const VertexSearch& source)
             if (met[size_t(v)])
                 continue;
             met[size_t(v)] = 1;
-            w.parent[size_t(v)] = u;
+            w.parentAt.push_back(int(head));
             w.order.push_back(v);
         }
     }
@@ -94,9 +96,25 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     // waking threads would cost more than they give.
     if (std::max(n, target.nrOfVertices) < 16384)
         pool = nullptr;
-    const VertexSearch search(target, pool);
-    search.prepareNearestDistances(pool);
-    const WalkOrder w = walkOrder(VertexSearch(source, pool));
+    // The target's rings and cells and the walk over the source, side by side.
+    std::optional<VertexSearch> targetSearch;
+    WalkOrder w;
+    auto setUp = [&](int part) {
+        if (part == 0) {
+            targetSearch.emplace(target);
+            targetSearch->prepareNearestDistances();
+        } else {
+            w = walkOrder(VertexSearch(source));
+        }
+    };
+    if (pool)
+        pool->run(2, [&](int first, int end) {
+            for (int part = first; part < end; ++part)
+                setUp(part);
+        });
+    else
+        setUp(0), setUp(1);
+    const VertexSearch& search = *targetSearch;
     // Blocks of the walk order taken one at a time by the threads (a thread
     // that waits for a processor holds up one block), each thread with its marks.
     const int threads = pool ? pool->threads() : 1;
@@ -115,44 +133,46 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
                     work(marks[size_t(t)], b * kBlock, std::min(count, (b + 1) * kBlock));
         });
     };
+    // Results are kept by place in the walk order, so that each thread writes
+    // a stretch of its own, and put in place at the end.
     // 1. For every source vertex the distance of the nearest of all target
     //    vertices and one target vertex that near (independent queries, in
     //    walk order so that each answer is the hint of the next).
     const int reached = int(w.order.size());
-    std::vector<float> nearest(size_t(n), kNoVertexDistance);
-    std::vector<int> guess(size_t(n), -1);
+    std::vector<float> nearest(size_t(reached), kNoVertexDistance);
+    std::vector<int> guess(size_t(reached), -1), found(size_t(reached), -1);
     inBlocks(reached, [&](VertexSearch::Marks&, int first, int end) {
         int hint = -1;
         for (int i = first; i < end; ++i) {
             const size_t v = size_t(w.order[size_t(i)]);
-            nearest[v] = search.nearestDistance(source.vertexX[v], source.vertexY[v], source.vertexZ[v], hint);
-            guess[v] = hint;
+            nearest[size_t(i)] = search.nearestDistance(source.vertexX[v], source.vertexY[v], source.vertexZ[v], hint);
+            guess[size_t(i)] = hint;
         }
     });
-    entries[0] = search.nearest(source.vertexX[0], source.vertexY[0], source.vertexZ[0]);
+    found[0] = search.nearest(source.vertexX[0], source.vertexY[0], source.vertexZ[0]);
     // 2. Every other vertex searched, as the walk would, from its parent's
     //    counterpart, taking the parent's guess for it (independent searches,
     //    each stopping at the first gathered vertex as near as the nearest).
-    auto startOf = [&](int parent) { return parent == 0 ? entries[0] : guess[size_t(parent)]; };
-    auto searchFrom = [&](int start, size_t v, VertexSearch::Marks& m) {
+    auto startOf = [&](int parentAt) { return parentAt == 0 ? found[0] : guess[size_t(parentAt)]; };
+    auto searchFrom = [&](int start, int i, VertexSearch::Marks& m) {
+        const size_t v = size_t(w.order[size_t(i)]);
         return start < 0 ? -1
                          : search.nearestAroundKnowing(start, kMappingSearchVertices, source.vertexX[v],
-                                                       source.vertexY[v], source.vertexZ[v], nearest[v], m);
+                                                       source.vertexY[v], source.vertexZ[v], nearest[size_t(i)], m);
     };
     inBlocks(reached, [&](VertexSearch::Marks& m, int first, int end) {
-        for (int i = std::max(first, 1); i < end; ++i) {
-            const size_t v = size_t(w.order[size_t(i)]);
-            entries[v] = searchFrom(startOf(w.parent[v]), v, m);
-        }
+        for (int i = std::max(first, 1); i < end; ++i)
+            found[size_t(i)] = searchFrom(startOf(w.parentAt[size_t(i)]), i, m);
     });
     // 3. In walk order, a vertex whose parent's counterpart is not the guess
     //    it was searched from is searched again: the entries are the walk's.
     for (int i = 1; i < reached; ++i) {
-        const size_t v = size_t(w.order[size_t(i)]);
-        const int parent = w.parent[v];
-        if (entries[size_t(parent)] != startOf(parent))
-            entries[v] = searchFrom(entries[size_t(parent)], v, marks[0]);
+        const int parentAt = w.parentAt[size_t(i)];
+        if (found[size_t(parentAt)] != startOf(parentAt))
+            found[size_t(i)] = searchFrom(found[size_t(parentAt)], i, marks[0]);
     }
+    for (int i = 0; i < reached; ++i)
+        entries[size_t(w.order[size_t(i)])] = found[size_t(i)];
 }
 
 bool completeSphereMapping(const SurfaceMesh& source, const SurfaceMesh& target, std::vector<int>& entries,

@@ -24,28 +24,18 @@ VertexSearch::VertexSearch(const SurfaceMesh& m, WorkerPool* pool)
     const bool hasRings = rings && rings->neighborLists.size() >= qsizetype(n) && rings->neighborCounts.size() >= qsizetype(n);
     if (!hasRings)
         return;
-    auto valid = [&](int v, int k) { return rings->ring(v)[k] >= 0 && rings->ring(v)[k] < m_n; };
-    auto countOf = [&](int v) { return std::min<int>(rings->count(v), int(rings->ring(v).size())); };
-    // Counts, then the places, then the entries, each vertex on its own.
-    runOnPool(pool, m_n, [&](int first, int end) {
-        for (int v = first; v < end; ++v) {
-            int c = 0;
-            for (int k = 0; k < countOf(v); ++k)
-                c += valid(v, k);
-            m_offsets[size_t(v) + 1] = c;
-        }
-    });
-    for (size_t v = 0; v < n; ++v)
-        m_offsets[v + 1] += m_offsets[v];
-    m_neighbours.resize(size_t(m_offsets[n]));
-    runOnPool(pool, m_n, [&](int first, int end) {
-        for (int v = first; v < end; ++v) {
-            int at = m_offsets[size_t(v)];
-            for (int k = 0; k < countOf(v); ++k)
-                if (valid(v, k))
-                    m_neighbours[size_t(at++)] = rings->ring(v)[k];
-        }
-    });
+    // One pass over the rings (they lie apart in memory: one pass is what costs).
+    (void)pool;
+    m_neighbours.reserve(size_t(rings->neighborCounts.size() > 0 ? 7 * n : 0));
+    for (int v = 0; v < m_n; ++v) {
+        const QVector<int>& ring = rings->ring(v);
+        const int* r = ring.constData();
+        const int count = std::min<int>(rings->count(v), int(ring.size()));
+        for (int k = 0; k < count; ++k)
+            if (r[k] >= 0 && r[k] < m_n)
+                m_neighbours.push_back(r[k]);
+        m_offsets[size_t(v) + 1] = int(m_neighbours.size());
+    }
 }
 
 float VertexSearch::distance(int v, float x, float y, float z) const

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-VertexSearch::VertexSearch(const SurfaceMesh& m, WorkerPool* pool)
+VertexSearch::VertexSearch(const SurfaceMesh& m)
 {
     const size_t n = size_t(std::max(m.nrOfVertices, 0));
     if (!m.holdsMesh() || m.vertexX.size() < n || m.vertexY.size() < n || m.vertexZ.size() < n ||
@@ -25,7 +25,6 @@ VertexSearch::VertexSearch(const SurfaceMesh& m, WorkerPool* pool)
     if (!hasRings)
         return;
     // One pass over the rings (they lie apart in memory: one pass is what costs).
-    (void)pool;
     m_neighbours.reserve(size_t(rings->neighborCounts.size() > 0 ? 7 * n : 0));
     for (int v = 0; v < m_n; ++v) {
         const QVector<int>& ring = rings->ring(v);

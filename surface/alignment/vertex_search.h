@@ -21,7 +21,7 @@ class WorkerPool;
 class VertexSearch
 {
 public:
-    explicit VertexSearch(const SurfaceMesh& mesh, WorkerPool* pool = nullptr);
+    explicit VertexSearch(const SurfaceMesh& mesh);
 
     struct Marks
     {

@@ -532,7 +532,8 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
         appendLogLine(QStringLiteral("// Result of distortion correction:"));
         appendLogLine(QStringLiteral("// %1").arg(text1));
         if (guarded && frame.kind != FoldFrame::None)
-            appendLogLine(QStringLiteral("// Folded triangles: %1 (%2 at the start)").arg(kept.folded).arg(startQuality.folded));
+            appendLogLine(
+                QStringLiteral("// Folded triangles: %1 (%2 at the start)").arg(kept.folded).arg(startQuality.folded));
         appendLogLine(QStringLiteral(" "));
     }
     if (!text2.isEmpty()) {

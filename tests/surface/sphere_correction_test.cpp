@@ -7,7 +7,8 @@
 // over, every vertex stays finite, and the sphere kept is the best state
 // reached, not the one the pause left; the smoothing that follows keeps the
 // correction; a run that only smooths a corrected sphere says that it failed.
-// A cut, flattened cap corrected in unfolding mode keeps its folds and area.
+// A cut, flattened cap corrected in unfolding mode keeps its folds and area;
+// a run whose smoothing unfolds triangles is kept though its distortion rises.
 
 #include "foundation/recording_feedback.h"
 #include "surface/alignment/alignment_rules.h"
@@ -370,5 +371,57 @@ TEST(FlatMapCorrection, CutUnfoldedPatchKeepsItsFoldsAndArea)
     EXPECT_TRUE(feedback.logLines.contains(QStringLiteral("// Folded triangles: %1 (%2 at the start)")
                                                .arg(endFolds)
                                                .arg(startFolds)))
+        << feedback.logLines.join('|').toStdString();
+}
+
+TEST(SphereCorrection, ARunThatUnfoldsTrianglesIsKeptThoughTheDistortionRises)
+{
+    // A sphere that is its own folded mesh, with a few vertices pushed over a
+    // neighbour: the run at the dialog's settings stays in its first pause,
+    // whose smoothing unfolds the triangles and raises the distortion. Fewer
+    // folds come first: the run keeps its result and says so.
+    RecordingFeedback feedback;
+    QTemporaryDir dir;
+    SurfaceMesh m;
+    QString why;
+    ASSERT_TRUE(buildSphereMesh(4, 50, 128, 128, 128, m, why)) << why.toStdString();
+    const QString folded = dir.filePath("sphere.srf");
+    ASSERT_TRUE(writeSrfFile(folded, m, why)) << why.toStdString();
+    ASSERT_FALSE(readLinkedMeshVertices(folded, m, false).isEmpty());
+    m.linkedMeshOn = true;
+    ASSERT_TRUE(loadAndComputeMeshDistances(folded, m, false));
+    for (int v : {100, 900, 1700}) {
+        const int w = m.neighbors->ring(v)[0];
+        const double d[3] = {2.0 * m.vertexX[w] - m.vertexX[v] - 128, 2.0 * m.vertexY[w] - m.vertexY[v] - 128,
+                             2.0 * m.vertexZ[w] - m.vertexZ[v] - 128};
+        const double r = std::hypot(d[0], d[1], d[2]);
+        m.vertexX[v] = float(128 + 50 * d[0] / r);
+        m.vertexY[v] = float(128 + 50 * d[1] / r);
+        m.vertexZ[v] = float(128 + 50 * d[2] / r);
+    }
+    const auto [startDistortion, startFolds] = measure(m);
+    ASSERT_GT(startFolds, 0);
+
+    MorphingParameters p;
+    MorphRunValues v;
+    v.iterations = 50;
+    v.distortionStart = 0.2;
+    v.distortionEnd = 0.33;
+    v.sphereRadius = 50;
+    p.sphereCenter = {128, 128, 128};
+    writeRunParameters(AlignmentRun::CorrectDistortion, v, p);
+    ASSERT_TRUE(p.distortionPause && p.pauseLength >= 50);
+    std::vector<std::uint8_t> voxel(8, 0);
+    MorphingInputs in;
+    in.volume.data = voxel.data();
+    in.volume.dimX = in.volume.dimY = in.volume.dimZ = 2;
+    const MorphingOutcome r = runMorphing(m, p, in, {}, 4);
+    const auto [endDistortion, endFolds] = measure(m);
+    EXPECT_EQ(r.status, MorphingStatus::Completed) << feedback.lastMessageText().toStdString();
+    EXPECT_LT(endFolds, startFolds);
+    EXPECT_GT(endDistortion, startDistortion) << "the smoothing alone raised the distortion";
+    EXPECT_TRUE(feedback.messages.empty());
+    EXPECT_TRUE(feedback.logLines.contains(
+        QStringLiteral("// Folded triangles: %1 (%2 at the start)").arg(endFolds).arg(startFolds)))
         << feedback.logLines.join('|').toStdString();
 }

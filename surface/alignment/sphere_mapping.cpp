@@ -115,62 +115,74 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     else
         setUp(0), setUp(1);
     const VertexSearch& search = *targetSearch;
-    // Blocks of the walk order taken one at a time by the threads (a thread
-    // that waits for a processor holds up one block), each thread with its marks.
-    const int threads = pool ? pool->threads() : 1;
-    std::vector<VertexSearch::Marks> marks(static_cast<size_t>(threads));
-    auto inBlocks = [&](int count, const std::function<void(VertexSearch::Marks&, int first, int end)>& work) {
-        constexpr int kBlock = 512;
-        const int blocks = (count + kBlock - 1) / kBlock;
-        if (!pool || blocks < 2) {
-            work(marks[0], 0, count);
-            return;
-        }
-        std::atomic<int> next{0};
-        pool->run(threads, [&](int t0, int t1) {
-            for (int t = t0; t < t1; ++t)
-                for (int b = next++; b < blocks; b = next++)
-                    work(marks[size_t(t)], b * kBlock, std::min(count, (b + 1) * kBlock));
-        });
+    const int reached = int(w.order.size());
+    auto position = [&](int i, int k) {
+        const size_t v = size_t(w.order[size_t(i)]);
+        return k == 0 ? source.vertexX[v] : k == 1 ? source.vertexY[v] : source.vertexZ[v];
     };
     // Results are kept by place in the walk order, so that each thread writes
     // a stretch of its own, and put in place at the end.
-    // 1. For every source vertex the distance of the nearest of all target
-    //    vertices and one target vertex that near (independent queries, in
-    //    walk order so that each answer is the hint of the next).
-    const int reached = int(w.order.size());
     std::vector<float> nearest(size_t(reached), kNoVertexDistance);
-    std::vector<int> guess(size_t(reached), -1), found(size_t(reached), -1);
-    inBlocks(reached, [&](VertexSearch::Marks&, int first, int end) {
+    std::vector<int> guess(size_t(reached), -1), from(size_t(reached), -1), found(size_t(reached), -1);
+    found[0] = search.nearest(position(0, 0), position(0, 1), position(0, 2));
+    auto searchFrom = [&](int start, int i, VertexSearch::Marks& m) {
+        return start < 0 ? -1
+                         : search.nearestAroundKnowing(start, kMappingSearchVertices, position(i, 0), position(i, 1),
+                                                       position(i, 2), nearest[size_t(i)], m);
+    };
+    // A stretch [first, end) of the walk, on its own:
+    // 1. for every vertex the distance of the nearest of all target vertices
+    //    and one target vertex that near (each answer the hint of the next);
+    // 2. every vertex searched, as the walk would, from its parent's
+    //    counterpart, taking a guess for it (the parent's own when the parent
+    //    lies in the stretch, else one found here), each search stopping at
+    //    the first gathered vertex as near as the nearest.
+    auto stretch = [&](VertexSearch::Marks& m, int first, int end) {
         int hint = -1;
         for (int i = first; i < end; ++i) {
-            const size_t v = size_t(w.order[size_t(i)]);
-            nearest[size_t(i)] = search.nearestDistance(source.vertexX[v], source.vertexY[v], source.vertexZ[v], hint);
+            nearest[size_t(i)] = search.nearestDistance(position(i, 0), position(i, 1), position(i, 2), hint);
             guess[size_t(i)] = hint;
         }
-    });
-    found[0] = search.nearest(source.vertexX[0], source.vertexY[0], source.vertexZ[0]);
-    // 2. Every other vertex searched, as the walk would, from its parent's
-    //    counterpart, taking the parent's guess for it (independent searches,
-    //    each stopping at the first gathered vertex as near as the nearest).
-    auto startOf = [&](int parentAt) { return parentAt == 0 ? found[0] : guess[size_t(parentAt)]; };
-    auto searchFrom = [&](int start, int i, VertexSearch::Marks& m) {
-        const size_t v = size_t(w.order[size_t(i)]);
-        return start < 0 ? -1
-                         : search.nearestAroundKnowing(start, kMappingSearchVertices, source.vertexX[v],
-                                                       source.vertexY[v], source.vertexZ[v], nearest[size_t(i)], m);
+        int lastParent = -1, lastGuess = -1;
+        for (int i = std::max(first, 1); i < end; ++i) {
+            const int parentAt = w.parentAt[size_t(i)];
+            int start = found[0];
+            if (parentAt >= first) {
+                start = parentAt == 0 ? found[0] : guess[size_t(parentAt)];
+            } else if (parentAt > 0) {
+                if (parentAt != lastParent) {
+                    lastParent = parentAt;
+                    lastGuess = guess[size_t(i)];
+                    search.nearestDistance(position(parentAt, 0), position(parentAt, 1), position(parentAt, 2),
+                                           lastGuess);
+                }
+                start = lastGuess;
+            }
+            from[size_t(i)] = start;
+            found[size_t(i)] = searchFrom(start, i, m);
+        }
     };
-    inBlocks(reached, [&](VertexSearch::Marks& m, int first, int end) {
-        for (int i = std::max(first, 1); i < end; ++i)
-            found[size_t(i)] = searchFrom(startOf(w.parentAt[size_t(i)]), i, m);
-    });
+    // Stretches taken one at a time by the threads (a thread that waits for a
+    // processor holds up one stretch), each thread with its marks.
+    const int threads = pool ? pool->threads() : 1;
+    std::vector<VertexSearch::Marks> marks(static_cast<size_t>(threads));
+    constexpr int kStretch = 2048;
+    const int stretches = (reached + kStretch - 1) / kStretch;
+    if (!pool || stretches < 2) {
+        stretch(marks[0], 0, reached);
+    } else {
+        std::atomic<int> next{0};
+        pool->run(threads, [&](int t0, int t1) {
+            for (int t = t0; t < t1; ++t)
+                for (int b = next++; b < stretches; b = next++)
+                    stretch(marks[size_t(t)], b * kStretch, std::min(reached, (b + 1) * kStretch));
+        });
+    }
     // 3. In walk order, a vertex whose parent's counterpart is not the guess
     //    it was searched from is searched again: the entries are the walk's.
-    for (int i = 1; i < reached; ++i) {
-        const int parentAt = w.parentAt[size_t(i)];
-        if (found[size_t(parentAt)] != startOf(parentAt))
-            found[size_t(i)] = searchFrom(found[size_t(parentAt)], i, marks[0]);
-    }
+    for (int i = 1; i < reached; ++i)
+        if (found[size_t(w.parentAt[size_t(i)])] != from[size_t(i)])
+            found[size_t(i)] = searchFrom(found[size_t(w.parentAt[size_t(i)])], i, marks[0]);
     for (int i = 0; i < reached; ++i)
         entries[size_t(w.order[size_t(i)])] = found[size_t(i)];
 }

@@ -92,9 +92,9 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     if (!usable(source) || !usable(target))
         return;
     const int n = source.nrOfVertices;
-    // Below some 16,000 vertices the whole mapping takes a few milliseconds:
+    // Below some 4,000 vertices the whole mapping takes a millisecond or less:
     // waking threads would cost more than they give.
-    if (std::max(n, target.nrOfVertices) < 16384)
+    if (std::max(n, target.nrOfVertices) < 4096)
         pool = nullptr;
     // The target's rings and cells and the walk over the source, side by side.
     std::optional<VertexSearch> targetSearch;

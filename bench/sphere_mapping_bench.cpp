@@ -1,7 +1,8 @@
-// Sphere mapping: the nearest-vertex mapping of the 163,842-vertex sphere
-// onto a copy turned by 3 degrees and the resampling of four maps of that
-// sphere into 180 x 360 grids, both on all cores. bench/compare_sphere_mapping.py
-// runs both beside scipy's cKDTree (build and query, k = 1; k = 2 with the
+// Sphere mapping: the nearest-vertex mapping of icospheres of 10,242, 40,962
+// and 163,842 vertices onto copies turned by 3 degrees, on one and on four
+// threads, and the resampling of four maps of the largest sphere into
+// 180 x 360 grids on all cores. bench/compare_sphere_mapping.py runs both
+// beside scipy's cKDTree (build and query, k = 1; k = 2 with the
 // inverse-distance mix in numpy) on the same points.
 
 #include "foundation/recording_feedback.h"
@@ -18,11 +19,11 @@
 
 namespace {
 
-SurfaceMesh sphere(float turnDegrees)
+SurfaceMesh sphere(float turnDegrees, int level = 7)
 {
     SurfaceMesh m;
     QString why;
-    if (!buildSphereMesh(7, 80, 128, 128, 128, m, why))
+    if (!buildSphereMesh(level, 80, 128, 128, 128, m, why))
         return m;
     const double t = turnDegrees * M_PI / 180, c = std::cos(t), s = std::sin(t);
     for (int v = 0; v < m.nrOfVertices; ++v) {
@@ -36,8 +37,9 @@ SurfaceMesh sphere(float turnDegrees)
 void BM_MapSphereOntoTurnedCopy(benchmark::State& state)
 {
     RecordingFeedback quiet;
-    const SurfaceMesh source = sphere(3), target = sphere(0);
-    const int threads = state.range(0) > 0 ? int(state.range(0)) : int(std::max(1u, std::thread::hardware_concurrency()));
+    const int level = int(state.range(0));
+    const SurfaceMesh source = sphere(3, level), target = sphere(0, level);
+    const int threads = int(state.range(1));
     WorkerPool pool(threads);
     std::vector<int> map;
     for (auto _ : state) {
@@ -46,7 +48,11 @@ void BM_MapSphereOntoTurnedCopy(benchmark::State& state)
     }
     state.counters["vertices"] = source.nrOfVertices;
 }
-BENCHMARK(BM_MapSphereOntoTurnedCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: icosphere level, threads.
+BENCHMARK(BM_MapSphereOntoTurnedCopy)
+    ->ArgsProduct({{5, 6, 7}, {1, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_ResampleFourMapsIntoGrids(benchmark::State& state)
 {

@@ -70,7 +70,9 @@ public:
 
     // ---- Morphing ----
     virtual MorphingStatus startMorphing() = 0;
-    virtual MorphingStatus smoothMesh(int iterations, float force, int updateInterval) = 0;
+    // The smoothing after a distortion correction: its result is kept only as
+    // far as it does not undo the correction; logs the kept sphere's figure.
+    virtual MorphingStatus smoothCorrectedSphere(int iterations, float force, int updateInterval) = 0;
     virtual float computePotentialSphereRadius() = 0;
     virtual void centerMorphedHemisphere() = 0;
 

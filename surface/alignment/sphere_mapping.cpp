@@ -3,41 +3,42 @@
 #include "preprocessing/worker_pool.h"
 #include "surface/alignment/vertex_search.h"
 
+#include <atomic>
+#include <functional>
+#include <optional>
+
 namespace {
 
-// The breadth-first order from vertex 0 over the source rings, each vertex
-// once, with the vertex that reached it and where each level begins.
+// The breadth-first order from vertex 0 over the source rings (flat), each
+// vertex once, with the place in the order of the vertex that reached it.
 struct WalkOrder
 {
-    std::vector<int> order, parent, levelStart;
+    std::vector<int> order, parentAt;
 };
 
-WalkOrder walkOrder(const SurfaceMesh& source)
+WalkOrder walkOrder(const VertexSearch& source)
 {
-    const int n = source.nrOfVertices;
+    const int n = source.vertexCount();
+    const std::vector<int>& offsets = source.offsets();
+    const std::vector<int>& rings = source.neighbours();
     WalkOrder w;
     w.order.reserve(size_t(n));
-    w.parent.assign(size_t(n), -1);
-    std::vector<int> level(size_t(n), -1);
+    w.parentAt.reserve(size_t(n));
+    w.parentAt.push_back(-1);
+    std::vector<unsigned char> met(size_t(n), 0);
     w.order.push_back(0);
-    level[0] = 0;
-    w.levelStart.push_back(0);
+    met[0] = 1;
     for (size_t head = 0; head < w.order.size(); ++head) {
         const int u = w.order[head];
-        const QVector<int>& ring = source.neighbors->ring(u);
-        const int count = std::min<int>(source.neighbors->count(u), int(ring.size()));
-        for (int k = 0; k < count; ++k) {
-            const int v = ring[k];
-            if (v < 0 || v >= n || level[size_t(v)] >= 0)
+        for (int k = offsets[size_t(u)]; k < offsets[size_t(u) + 1]; ++k) {
+            const int v = rings[size_t(k)];
+            if (met[size_t(v)])
                 continue;
-            level[size_t(v)] = level[size_t(u)] + 1;
-            if (level[size_t(v)] >= int(w.levelStart.size()))
-                w.levelStart.push_back(int(w.order.size()));
-            w.parent[size_t(v)] = u;
+            met[size_t(v)] = 1;
+            w.parentAt.push_back(int(head));
             w.order.push_back(v);
         }
     }
-    w.levelStart.push_back(int(w.order.size()));
     return w;
 }
 
@@ -90,35 +91,100 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     entries.assign(size_t(std::max(source.nrOfVertices, 0)), -1);
     if (!usable(source) || !usable(target))
         return;
-    const VertexSearch search(target);
-    const WalkOrder w = walkOrder(source);
-    entries[0] = search.nearest(source.vertexX[0], source.vertexY[0], source.vertexZ[0]);
-    // Every vertex of a level starts from its parent's counterpart, found one
-    // level earlier: the levels are searched in order, each in parallel.
-    const int pieces = pool ? pool->threads() : 1;
-    std::vector<VertexSearch::Marks> marks(static_cast<size_t>(pieces));
-    for (size_t l = 1; l + 1 < w.levelStart.size(); ++l) {
-        const int first = w.levelStart[l], count = w.levelStart[l + 1] - first;
-        auto searchRange = [&](int piece, int b, int e) {
-            for (int i = b; i < e; ++i) {
-                const int v = w.order[size_t(first + i)];
-                const int start = entries[size_t(w.parent[size_t(v)])];
-                entries[size_t(v)] = start < 0 ? -1
-                                               : search.nearestAround(start, kMappingSearchVertices,
-                                                                      source.vertexX[size_t(v)],
-                                                                      source.vertexY[size_t(v)],
-                                                                      source.vertexZ[size_t(v)], marks[size_t(piece)]);
-            }
-        };
-        if (!pool || count < 256) {
-            searchRange(0, 0, count);
-            continue;
+    const int n = source.nrOfVertices;
+    // Below some 4,000 vertices the whole mapping takes a millisecond or less:
+    // waking threads would cost more than they give.
+    if (std::max(n, target.nrOfVertices) < 4096)
+        pool = nullptr;
+    // The target's rings and cells and the walk over the source, side by side.
+    std::optional<VertexSearch> targetSearch;
+    WalkOrder w;
+    auto setUp = [&](int part) {
+        if (part == 0) {
+            targetSearch.emplace(target);
+            targetSearch->prepareNearestDistances();
+        } else {
+            w = walkOrder(VertexSearch(source));
         }
-        pool->run(pieces, [&](int p0, int p1) {
-            for (int p = p0; p < p1; ++p)
-                searchRange(p, int(qint64(count) * p / pieces), int(qint64(count) * (p + 1) / pieces));
+    };
+    if (pool)
+        pool->run(2, [&](int first, int end) {
+            for (int part = first; part < end; ++part)
+                setUp(part);
+        });
+    else
+        setUp(0), setUp(1);
+    const VertexSearch& search = *targetSearch;
+    const int reached = int(w.order.size());
+    auto position = [&](int i, int k) {
+        const size_t v = size_t(w.order[size_t(i)]);
+        return k == 0 ? source.vertexX[v] : k == 1 ? source.vertexY[v] : source.vertexZ[v];
+    };
+    // Results are kept by place in the walk order, so that each thread writes
+    // a stretch of its own, and put in place at the end.
+    std::vector<float> nearest(size_t(reached), kNoVertexDistance);
+    std::vector<int> guess(size_t(reached), -1), from(size_t(reached), -1), found(size_t(reached), -1);
+    found[0] = search.nearest(position(0, 0), position(0, 1), position(0, 2));
+    auto searchFrom = [&](int start, int i, VertexSearch::Marks& m) {
+        return start < 0 ? -1
+                         : search.nearestAroundKnowing(start, kMappingSearchVertices, position(i, 0), position(i, 1),
+                                                       position(i, 2), nearest[size_t(i)], m);
+    };
+    // A stretch [first, end) of the walk, on its own:
+    // 1. for every vertex the distance of the nearest of all target vertices
+    //    and one target vertex that near (each answer the hint of the next);
+    // 2. every vertex searched, as the walk would, from its parent's
+    //    counterpart, taking a guess for it (the parent's own when the parent
+    //    lies in the stretch, else one found here), each search stopping at
+    //    the first gathered vertex as near as the nearest.
+    auto stretch = [&](VertexSearch::Marks& m, int first, int end) {
+        int hint = -1;
+        for (int i = first; i < end; ++i) {
+            nearest[size_t(i)] = search.nearestDistance(position(i, 0), position(i, 1), position(i, 2), hint);
+            guess[size_t(i)] = hint;
+        }
+        int lastParent = -1, lastGuess = -1;
+        for (int i = std::max(first, 1); i < end; ++i) {
+            const int parentAt = w.parentAt[size_t(i)];
+            int start = found[0];
+            if (parentAt >= first) {
+                start = parentAt == 0 ? found[0] : guess[size_t(parentAt)];
+            } else if (parentAt > 0) {
+                if (parentAt != lastParent) {
+                    lastParent = parentAt;
+                    lastGuess = guess[size_t(i)];
+                    search.nearestDistance(position(parentAt, 0), position(parentAt, 1), position(parentAt, 2),
+                                           lastGuess);
+                }
+                start = lastGuess;
+            }
+            from[size_t(i)] = start;
+            found[size_t(i)] = searchFrom(start, i, m);
+        }
+    };
+    // Stretches taken one at a time by the threads (a thread that waits for a
+    // processor holds up one stretch), each thread with its marks.
+    const int threads = pool ? pool->threads() : 1;
+    std::vector<VertexSearch::Marks> marks(static_cast<size_t>(threads));
+    constexpr int kStretch = 2048;
+    const int stretches = (reached + kStretch - 1) / kStretch;
+    if (!pool || stretches < 2) {
+        stretch(marks[0], 0, reached);
+    } else {
+        std::atomic<int> next{0};
+        pool->run(threads, [&](int t0, int t1) {
+            for (int t = t0; t < t1; ++t)
+                for (int b = next++; b < stretches; b = next++)
+                    stretch(marks[size_t(t)], b * kStretch, std::min(reached, (b + 1) * kStretch));
         });
     }
+    // 3. In walk order, a vertex whose parent's counterpart is not the guess
+    //    it was searched from is searched again: the entries are the walk's.
+    for (int i = 1; i < reached; ++i)
+        if (found[size_t(w.parentAt[size_t(i)])] != from[size_t(i)])
+            found[size_t(i)] = searchFrom(found[size_t(w.parentAt[size_t(i)])], i, marks[0]);
+    for (int i = 0; i < reached; ++i)
+        entries[size_t(w.order[size_t(i)])] = found[size_t(i)];
 }
 
 bool completeSphereMapping(const SurfaceMesh& source, const SurfaceMesh& target, std::vector<int>& entries,

@@ -35,8 +35,10 @@ struct SceneSphereMapping
 // counterpart of the vertex that reached it), -1 for vertices the walk never
 // met or for which nothing lay nearer than 1000. A vertex reached from one
 // without a counterpart gets none either: no search starts from -1.
-// With a pool, the vertices of each breadth-first level are searched at once
-// (each starts from a counterpart of the level before): the same entries.
+// The searches are finished early with the distance of each vertex's nearest
+// of all target vertices (a k-d tree), and run at once from guessed
+// counterparts, then again in walk order where a guess was wrong: the same
+// entries as the walk, on any number of threads of the pool.
 void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std::vector<int>& entries,
                        WorkerPool* pool = nullptr);
 

@@ -1,5 +1,8 @@
 #include "surface/alignment/vertex_search.h"
 
+#include "preprocessing/worker_pool.h"
+
+#include <algorithm>
 #include <cmath>
 
 VertexSearch::VertexSearch(const SurfaceMesh& m)
@@ -19,14 +22,17 @@ VertexSearch::VertexSearch(const SurfaceMesh& m)
     m_offsets.assign(n + 1, 0);
     const VertexNeighbors* rings = m.neighbors.get();
     const bool hasRings = rings && rings->neighborLists.size() >= qsizetype(n) && rings->neighborCounts.size() >= qsizetype(n);
+    if (!hasRings)
+        return;
+    // One pass over the rings (they lie apart in memory: one pass is what costs).
+    m_neighbours.reserve(size_t(rings->neighborCounts.size() > 0 ? 7 * n : 0));
     for (int v = 0; v < m_n; ++v) {
-        if (hasRings) {
-            const QVector<int>& ring = rings->ring(v);
-            const int count = std::min<int>(rings->count(v), int(ring.size()));
-            for (int k = 0; k < count; ++k)
-                if (ring[k] >= 0 && ring[k] < m_n)
-                    m_neighbours.push_back(ring[k]);
-        }
+        const QVector<int>& ring = rings->ring(v);
+        const int* r = ring.constData();
+        const int count = std::min<int>(rings->count(v), int(ring.size()));
+        for (int k = 0; k < count; ++k)
+            if (r[k] >= 0 && r[k] < m_n)
+                m_neighbours.push_back(r[k]);
         m_offsets[size_t(v) + 1] = int(m_neighbours.size());
     }
 }
@@ -43,21 +49,191 @@ int VertexSearch::nearest(float x, float y, float z) const
     return m_whole ? m_whole->nearest(x, y, z, d) : -1;
 }
 
+int VertexSearch::nearest(float x, float y, float z, float& distance) const
+{
+    distance = kNoVertexDistance;
+    return m_whole ? m_whole->nearest(x, y, z, distance) : -1;
+}
+
+float VertexSearch::nearestDistance(float x, float y, float z, int& hint) const
+{
+    // The hint and its neighbours bound the search: only a vertex strictly
+    // nearer than the best of them can still be the nearest.
+    float bound = kNoVertexDistance;
+    int at = -1;
+    if (hint >= 0 && hint < m_n) {
+        at = hint;
+        bound = std::min(bound, distance(hint, x, y, z));
+        if (!(bound < kNoVertexDistance))
+            at = -1, bound = kNoVertexDistance;
+        for (int k = m_offsets[size_t(hint)]; k < m_offsets[size_t(hint) + 1]; ++k) {
+            const int u = m_neighbours[size_t(k)];
+            const float d = distance(u, x, y, z);
+            if (d < bound) {
+                bound = d;
+                at = u;
+            }
+        }
+    }
+    // Any vertex nearer than the bound lies in the box of that reach about the point.
+    float best = bound;
+    int found = at;
+    if (at >= 0 && nearestInBox(x, y, z, bound, best, found)) {
+        hint = found;
+        return best;
+    }
+    if (!grid().first.empty()) {
+        // No hint, or one too far: boxes growing from a cell's size until one
+        // holds a vertex within its reach.
+        for (double reach = 1 / grid().inverse; reach < kNoVertexDistance; reach *= 2) {
+            best = kNoVertexDistance;
+            found = -1;
+            if (!nearestInBox(x, y, z, float(reach), best, found))
+                break;
+            if (best <= reach) {
+                hint = found;
+                return best;
+            }
+        }
+    }
+    float d = bound;
+    const int nearer = m_whole ? m_whole->nearestBelow(x, y, z, bound, d) : -1;
+    hint = nearer >= 0 ? nearer : at;
+    return nearer >= 0 ? d : bound;
+}
+
+const VertexSearch::Grid& VertexSearch::grid(WorkerPool* pool) const
+{
+    std::call_once(m_gridOnce, [this, pool] {
+        Grid& g = m_grid;
+        float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+        bool any = false;
+        for (int v = 0; v < m_n; ++v) {
+            const float p[3] = {m_x[v], m_y[v], m_z[v]};
+            if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+                continue;
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = any ? std::min(lo[a], p[a]) : p[a];
+                hi[a] = any ? std::max(hi[a], p[a]) : p[a];
+            }
+            any = true;
+        }
+        // The mean length of the ring edges of every 16th vertex.
+        double sum = 0;
+        int count = 0;
+        for (int v = 0; v < m_n; v += 16)
+            for (int k = m_offsets[size_t(v)]; k < m_offsets[size_t(v) + 1]; ++k) {
+                const int u = m_neighbours[size_t(k)];
+                const double d = distance(u, m_x[v], m_y[v], m_z[v]);
+                if (std::isfinite(d))
+                    sum += d, ++count;
+            }
+        if (!any || count == 0 || !(sum > 0))
+            return;
+        double size = 2 * sum / count;
+        const double extent[3] = {double(hi[0]) - lo[0], double(hi[1]) - lo[1], double(hi[2]) - lo[2]};
+        auto cellsAt = [&](double s) {
+            double c = 1;
+            for (double e : extent)
+                c *= std::floor(e / s) + 1;
+            return c;
+        };
+        while (cellsAt(size) > 4.0 * m_n + 64)
+            size *= 1.26;
+        g.inverse = 1 / size;
+        for (int a = 0; a < 3; ++a) {
+            g.origin[a] = lo[a];
+            g.cells[a] = int(std::floor(extent[a] / size)) + 1;
+        }
+        const size_t cells = size_t(g.cells[0]) * size_t(g.cells[1]) * size_t(g.cells[2]);
+        std::vector<int> cellOf(size_t(m_n), -1);
+        runOnPool(pool, m_n, [&](int first, int end) {
+            for (int v = first; v < end; ++v) {
+                const float p[3] = {m_x[v], m_y[v], m_z[v]};
+                if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+                    continue;
+                size_t c = 0;
+                for (int a = 2; a >= 0; --a)
+                    c = c * size_t(g.cells[a]) +
+                        size_t(std::clamp(int((double(p[a]) - g.origin[a]) * g.inverse), 0, g.cells[a] - 1));
+                cellOf[size_t(v)] = int(c);
+            }
+        });
+        g.first.assign(cells + 1, 0);
+        for (int v = 0; v < m_n; ++v)
+            if (cellOf[size_t(v)] >= 0)
+                ++g.first[size_t(cellOf[size_t(v)]) + 1];
+        for (size_t c = 0; c < cells; ++c)
+            g.first[c + 1] += g.first[c];
+        const int placed = g.first[cells];
+        g.x.resize(size_t(placed));
+        g.y.resize(size_t(placed));
+        g.z.resize(size_t(placed));
+        g.id.resize(size_t(placed));
+        std::vector<int> next(g.first.begin(), g.first.end() - 1);
+        for (int v = 0; v < m_n; ++v) {
+            if (cellOf[size_t(v)] < 0)
+                continue;
+            const int at = next[size_t(cellOf[size_t(v)])]++;
+            g.x[size_t(at)] = m_x[v];
+            g.y[size_t(at)] = m_y[v];
+            g.z[size_t(at)] = m_z[v];
+            g.id[size_t(at)] = v;
+        }
+    });
+    return m_grid;
+}
+
+bool VertexSearch::nearestInBox(float x, float y, float z, float reach, float& best, int& at) const
+{
+    const Grid& g = grid();
+    if (g.first.empty())
+        return false;
+    // A vertex outside the box is farther than `reach` in exact arithmetic,
+    // and so, with the margin for the rounding of its distance, farther than best.
+    const double r = double(reach) * (1 + 1e-5) + 1e-30;
+    const double q[3] = {x, y, z};
+    int lo[3], hi[3];
+    for (int a = 0; a < 3; ++a) {
+        const double from = (q[a] - r - g.origin[a]) * g.inverse, to = (q[a] + r - g.origin[a]) * g.inverse;
+        if (!(from <= to))
+            return false;
+        lo[a] = int(std::clamp(std::floor(from), 0.0, double(g.cells[a] - 1)));
+        hi[a] = int(std::clamp(std::floor(to), 0.0, double(g.cells[a] - 1)));
+    }
+    if ((hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1) > 64)
+        return false;
+    for (int k = lo[2]; k <= hi[2]; ++k)
+        for (int j = lo[1]; j <= hi[1]; ++j) {
+            const size_t row = (size_t(k) * size_t(g.cells[1]) + size_t(j)) * size_t(g.cells[0]);
+            for (int i = g.first[row + size_t(lo[0])]; i < g.first[row + size_t(hi[0]) + 1]; ++i) {
+                const float d = vertexDistance(g.x[size_t(i)], g.y[size_t(i)], g.z[size_t(i)], x, y, z);
+                if (d < best) {
+                    best = d;
+                    at = g.id[size_t(i)];
+                }
+            }
+        }
+    return true;
+}
+
 NearestThree VertexSearch::nearestThree(float x, float y, float z) const
 {
     return m_whole ? m_whole->nearestThree(x, y, z) : NearestThree{};
 }
 
-const std::vector<int>& VertexSearch::gather(int start, int maxVertices, Marks& marks) const
+void VertexSearch::begin(int start, int maxVertices, Marks& marks) const
 {
-    std::vector<int>& members = marks.members;
     // Searches from the same start (a vertex's neighbours one after another) share one gathering.
     if (start == marks.lastStart && maxVertices == marks.lastMaxVertices)
-        return members;
+        return;
+    std::vector<int>& members = marks.members;
     members.clear();
     marks.lastStart = -1;
+    marks.expanding = 0;
+    marks.nextNeighbour = 0;
     if (start < 0 || start >= m_n || maxVertices < 1)
-        return members;
+        return;
     marks.lastStart = start;
     marks.lastMaxVertices = maxVertices;
     if (marks.stamp.size() < size_t(m_n))
@@ -66,20 +242,64 @@ const std::vector<int>& VertexSearch::gather(int start, int maxVertices, Marks& 
         std::fill(marks.stamp.begin(), marks.stamp.end(), 0);
         marks.generation = 1;
     }
-    const unsigned gen = marks.generation;
     members.push_back(start);
-    marks.stamp[size_t(start)] = gen;
-    for (size_t i = 0; i < members.size() && int(members.size()) < maxVertices; ++i) {
-        const int u = members[i];
-        for (int k = m_offsets[size_t(u)]; k < m_offsets[size_t(u) + 1] && int(members.size()) < maxVertices; ++k) {
-            const int w = m_neighbours[size_t(k)];
+    marks.stamp[size_t(start)] = marks.generation;
+    marks.nextNeighbour = m_offsets[size_t(start)];
+}
+
+bool VertexSearch::grow(Marks& marks) const
+{
+    std::vector<int>& members = marks.members;
+    if (marks.lastStart < 0 || int(members.size()) >= marks.lastMaxVertices)
+        return false;
+    const unsigned gen = marks.generation;
+    while (marks.expanding < members.size()) {
+        const int u = members[marks.expanding];
+        const int end = m_offsets[size_t(u) + 1];
+        while (marks.nextNeighbour < end) {
+            const int w = m_neighbours[size_t(marks.nextNeighbour++)];
             if (marks.stamp[size_t(w)] == gen || m_deleted[size_t(w)])
                 continue;
             marks.stamp[size_t(w)] = gen;
             members.push_back(w);
+            return true;
+        }
+        if (++marks.expanding < members.size())
+            marks.nextNeighbour = m_offsets[size_t(members[marks.expanding])];
+    }
+    return false;
+}
+
+const std::vector<int>& VertexSearch::gather(int start, int maxVertices, Marks& marks) const
+{
+    begin(start, maxVertices, marks);
+    while (grow(marks)) {
+    }
+    return marks.members;
+}
+
+int VertexSearch::nearestAroundKnowing(int start, int maxVertices, float x, float y, float z, float nearestDistance,
+                                       Marks& marks) const
+{
+    if (!(nearestDistance < kNoVertexDistance))
+        return -1;  // no vertex at all nearer than 1000
+    begin(start, maxVertices, marks);
+    int best = -1;
+    float bestD = kNoVertexDistance;
+    // Every vertex is at least nearestDistance away: the first one gathered
+    // at that distance is the nearest, and no later one can take its place.
+    for (size_t i = 0;; ++i) {
+        if (i == marks.members.size() && !grow(marks))
+            return best;
+        const int v = marks.members[i];
+        const float d = distance(v, x, y, z);
+        if (d == nearestDistance)
+            return v;
+        if (d < bestD) {
+            bestD = d;
+            best = v;
         }
     }
-    return members;
 }
 
 int VertexSearch::nearestAround(int start, int maxVertices, float x, float y, float z, Marks& marks) const

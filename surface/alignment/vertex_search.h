@@ -12,7 +12,10 @@
 #include "surface/mesh/nearest_vertex.h"
 #include "surface/mesh/vertex_index.h"
 
+class WorkerPool;
+
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class VertexSearch
@@ -26,21 +29,62 @@ public:
         unsigned generation = 0;
         std::vector<int> members;
         int lastStart = -1, lastMaxVertices = 0;  // what `members` were gathered for
+        // Where the gathering goes on: the member being expanded and its next neighbour.
+        size_t expanding = 0;
+        int nextNeighbour = 0;
     };
 
     int vertexCount() const { return m_n; }
     // Over all vertices (through a k-d tree once there are many such queries).
     int nearest(float x, float y, float z) const;
+    // The same with its distance (1000 when none is nearer).
+    int nearest(float x, float y, float z, float& distance) const;
+    // The distance of the nearest of all vertices (1000 when none is nearer),
+    // found sooner from a `hint` vertex near the point (-1: none); `hint`
+    // becomes a vertex at that distance (-1 when none).
+    float nearestDistance(float x, float y, float z, int& hint) const;
+    // Makes the cells nearestDistance() uses (else its first call does).
+    void prepareNearestDistances(WorkerPool* pool = nullptr) const { grid(pool); }
+    // The flat rings: vertex v's neighbours are neighbours()[offsets()[v] .. offsets()[v + 1]).
+    const std::vector<int>& offsets() const { return m_offsets; }
+    const std::vector<int>& neighbours() const { return m_neighbours; }
     NearestThree nearestThree(float x, float y, float z) const;
     // Among at most `maxVertices` vertices gathered breadth first from `start`
     // (the start first, deleted vertices not gathered); -1 for a start outside the mesh.
     int nearestAround(int start, int maxVertices, float x, float y, float z, Marks& marks) const;
     NearestThree nearestThreeAround(int start, int maxVertices, float x, float y, float z, Marks& marks) const;
+    // nearestAround when `nearestDistance` is the distance of the nearest of
+    // all vertices (from nearest()): the gathering stops at the first vertex
+    // that near, which is then the answer. The same result, mostly sooner.
+    int nearestAroundKnowing(int start, int maxVertices, float x, float y, float z, float nearestDistance,
+                             Marks& marks) const;
 
 private:
     const std::vector<int>& gather(int start, int maxVertices, Marks& marks) const;
+    // Starts a gathering from `start` unless the marks hold one from there.
+    void begin(int start, int maxVertices, Marks& marks) const;
+    // Gathers the next vertex (breadth first); false when no more can be.
+    bool grow(Marks& marks) const;
     float distance(int v, float x, float y, float z) const;
 
+    // Finite vertices by cells of about two edge lengths (made by the first
+    // nearestDistance()): the vertices within a short distance of a point.
+    struct Grid
+    {
+        double origin[3] = {0, 0, 0};
+        double inverse = 0;  // cells per unit
+        int cells[3] = {0, 0, 0};
+        std::vector<int> first;  // per cell, where its vertices begin; one more at the end
+        std::vector<float> x, y, z;
+        std::vector<int> id;
+    };
+    const Grid& grid(WorkerPool* pool = nullptr) const;
+    // The smallest distance among the vertices within `reach` of the point on
+    // every axis (and one of them); false when that box spans too many cells.
+    bool nearestInBox(float x, float y, float z, float reach, float& best, int& at) const;
+
+    mutable std::once_flag m_gridOnce;
+    mutable Grid m_grid;
     int m_n = 0;
     const float* m_x = nullptr;
     const float* m_y = nullptr;

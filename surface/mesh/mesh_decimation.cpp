@@ -156,6 +156,9 @@ private:
     SurfaceMesh& m;
     bool byShape;
     std::vector<Quadric> quadrics;
+    // Per vertex: the area-weighted normals of the original triangles it
+    // stands for (summed as vertices merge), the surface it replaces.
+    std::vector<Vec3> facingOf;
     std::vector<MeshEdge> edges;
     std::vector<std::vector<int>> edgesOf;
     std::vector<std::vector<int>> tris;
@@ -188,6 +191,15 @@ bool Decimator::run(int target, DecimationResult& result)
         tris[size_t(v)].assign(list.begin(), list.end());
     }
     initializeQuadrics(m, quadrics);
+    facingOf.assign(size_t(n), Vec3(0, 0, 0));
+    for (int t = 0; t < m.nrOfTriangles; ++t) {
+        const int* c = &m.triangles[3 * size_t(t)];
+        const Vec3 p0(m.vertexX[c[0]], m.vertexY[c[0]], m.vertexZ[c[0]]);
+        const Vec3 raw = cross(Vec3(m.vertexX[c[1]], m.vertexY[c[1]], m.vertexZ[c[1]]) - p0,
+                               Vec3(m.vertexX[c[2]], m.vertexY[c[2]], m.vertexZ[c[2]]) - p0);
+        for (int k = 0; k < 3; ++k)
+            facingOf[size_t(c[k])] = facingOf[size_t(c[k])] + raw;
+    }
     edgesOf.resize(size_t(n));
     edges.reserve(100000);
     for (int v = 0; v < n; ++v) {
@@ -330,6 +342,7 @@ bool Decimator::collapse(int edgeIndex, int t1, int t2)
         }
     }
     quadrics[size_t(a)] += quadrics[size_t(b)];
+    facingOf[size_t(a)] = facingOf[size_t(a)] + facingOf[size_t(b)];
     const Vec3 to = collapsePosition(e);
     m.vertexX[a] = float(to[0]);
     m.vertexY[a] = float(to[1]);
@@ -412,7 +425,10 @@ bool Decimator::collapse(int edgeIndex, int t1, int t2)
 // A collapse keeps a closed surface a surface when the two end vertices share
 // no neighbour but the corners opposite the edge (the link condition), when
 // the merged vertex keeps three neighbours, and when no triangle that stays
-// turns over, shrinks to nothing or repeats another.
+// turns over, shrinks to nothing or repeats another. It keeps its shape when
+// no changed triangle faces against the original surface its corners stand
+// for and no two neighbouring triangles, one of them changed, fold back onto
+// each other (normals more than 120 degrees apart).
 bool Decimator::keepsSurface(const MeshEdge& e, int t1, int t2, const Vec3& to)
 {
     const int a = e.a, b = e.b;
@@ -457,6 +473,70 @@ bool Decimator::keepsSurface(const MeshEdge& e, int t1, int t2, const Vec3& to)
             const double size = norm2(q1 - q0) + norm2(q2 - q1) + norm2(q0 - q2);
             if (!(norm(after) > 1e-5 * size) || !(before * after > 0))
                 return false;
+        }
+    }
+    // The triangles around the merged vertex after the collapse, b named a.
+    struct Changed
+    {
+        int corner[3];
+        Vec3 normal;  // unit
+    };
+    Changed changed[2 * kMaxTrianglesInRun];
+    int count = 0;
+    for (int end : {a, b}) {
+        for (int t : tris[size_t(end)]) {
+            if (t == t1 || t == t2 || count >= 2 * kMaxTrianglesInRun)
+                continue;
+            Changed& c = changed[count++];
+            const int* k = &m.triangles[3 * size_t(t)];
+            for (int i = 0; i < 3; ++i)
+                c.corner[i] = k[i] == b ? a : k[i];
+            const Vec3 q0 = position(k[0]), q1 = position(k[1]), q2 = position(k[2]);
+            const Vec3 raw = cross(q1 - q0, q2 - q0);
+            // Every corner's part of the original surface (a's with b's) faces its way.
+            for (int i = 0; i < 3; ++i) {
+                const Vec3 replaced =
+                    c.corner[i] == a ? facingOf[size_t(a)] + facingOf[size_t(b)] : facingOf[size_t(c.corner[i])];
+                if (!(raw * replaced > 0))
+                    return false;
+            }
+            c.normal = raw / norm(raw);
+        }
+    }
+    constexpr double kFoldCos = -0.5;
+    auto unitNormal = [&](int t) {
+        const int* k = &m.triangles[3 * size_t(t)];
+        const Vec3 p0(m.vertexX[k[0]], m.vertexY[k[0]], m.vertexZ[k[0]]);
+        const Vec3 raw = cross(Vec3(m.vertexX[k[1]], m.vertexY[k[1]], m.vertexZ[k[1]]) - p0,
+                               Vec3(m.vertexX[k[2]], m.vertexY[k[2]], m.vertexZ[k[2]]) - p0);
+        const double len = norm(raw);
+        return len > 0 ? raw / len : raw;
+    };
+    for (int i = 0; i < count; ++i) {
+        const Changed& c = changed[i];
+        for (int k = 0; k < 3; ++k) {
+            const int x = c.corner[k], y = c.corner[(k + 1) % 3];
+            if (x == a || y == a) {
+                // The neighbour across an edge at the merged vertex is changed too.
+                const int o = x == a ? y : x;
+                for (int j = i + 1; j < count; ++j) {
+                    const Changed& d = changed[j];
+                    const bool hasO = d.corner[0] == o || d.corner[1] == o || d.corner[2] == o;
+                    if (hasO && c.normal * d.normal < kFoldCos)
+                        return false;
+                }
+                continue;
+            }
+            // Across the outer edge: the unchanged triangle on the other side.
+            for (int u : tris[size_t(x)]) {
+                if (removedTri[size_t(u)] || u == t1 || u == t2)
+                    continue;
+                const int* d = &m.triangles[3 * size_t(u)];
+                const bool hasY = d[0] == y || d[1] == y || d[2] == y;
+                const bool atEnd = d[0] == a || d[1] == a || d[2] == a || d[0] == b || d[1] == b || d[2] == b;
+                if (hasY && !atEnd && c.normal * unitNormal(u) < kFoldCos)
+                    return false;
+            }
         }
     }
     // A triangle of b that, renamed, would repeat one of a's.

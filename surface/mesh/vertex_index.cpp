@@ -53,10 +53,10 @@ constexpr float kLooseMargin = 1.0001f;
 }  // namespace
 
 int scanNearestVertex(const float* x, const float* y, const float* z, int n, float px, float py, float pz,
-                      float& distance)
+                      float& distance, float below)
 {
     int best = -1;
-    float bestD = kNoVertexDistance, limit = bestD * bestD * kLooseMargin;
+    float bestD = std::min(below, kNoVertexDistance), limit = bestD * bestD * kLooseMargin;
     for (int v = 0; v < n; ++v) {
         const float dx = x[v] - px, dy = y[v] - py, dz = z[v] - pz;
         const float d2 = dx * dx + dy * dy + dz * dz;
@@ -194,8 +194,13 @@ void NearestVertexIndex::search(float x, float y, float z, float& limit, Take ta
 
 int NearestVertexIndex::nearest(float x, float y, float z, float& distance) const
 {
+    return nearestBelow(x, y, z, kNoVertexDistance, distance);
+}
+
+int NearestVertexIndex::nearestBelow(float x, float y, float z, float limit, float& distance) const
+{
     int best = -1;
-    float bestD = kNoVertexDistance;
+    float bestD = std::min(limit, kNoVertexDistance);
     if (!m_nodes.empty() && finite(x, y, z))
         search(x, y, z, bestD, [&](int v, float d) {
             if (before(d, v, bestD, best)) {
@@ -237,6 +242,13 @@ int NearestVertexFinder::nearest(float x, float y, float z, float& distance) con
     if (const NearestVertexIndex* i = index())
         return i->nearest(x, y, z, distance);
     return scanNearestVertex(m_x, m_y, m_z, m_n, x, y, z, distance);
+}
+
+int NearestVertexFinder::nearestBelow(float x, float y, float z, float limit, float& distance) const
+{
+    if (const NearestVertexIndex* i = index())
+        return i->nearestBelow(x, y, z, limit, distance);
+    return scanNearestVertex(m_x, m_y, m_z, m_n, x, y, z, distance, limit);
 }
 
 NearestThree NearestVertexFinder::nearestThree(float x, float y, float z) const

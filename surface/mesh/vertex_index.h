@@ -29,6 +29,9 @@ public:
     // The vertex nearest to the point, -1 when none is nearer than 1000;
     // `distance` receives its distance (1000 when none).
     int nearest(float x, float y, float z, float& distance) const;
+    // Among the vertices strictly nearer than `limit` (at most 1000): the
+    // nearest, lowest index first; -1 with `distance` = limit when none is.
+    int nearestBelow(float x, float y, float z, float limit, float& distance) const;
     // The three nearest in increasing distance; missing places -1 at 1000.
     NearestThree nearestThree(float x, float y, float z) const;
 
@@ -62,7 +65,7 @@ inline float vertexDistance(float vx, float vy, float vz, float x, float y, floa
 
 // The linear scans themselves, over n vertices of the given coordinates.
 int scanNearestVertex(const float* x, const float* y, const float* z, int n, float px, float py, float pz,
-                      float& distance);
+                      float& distance, float limit = kNoVertexDistance);
 NearestThree scanNearestThreeVertices(const float* x, const float* y, const float* z, int n, float px, float py,
                                       float pz);
 
@@ -78,6 +81,7 @@ public:
     NearestVertexFinder& operator=(const NearestVertexFinder&) = delete;
 
     int nearest(float x, float y, float z, float& distance) const;
+    int nearestBelow(float x, float y, float z, float limit, float& distance) const;
     NearestThree nearestThree(float x, float y, float z) const;
 
 private:

@@ -66,38 +66,94 @@ constexpr int kTriesPerIteration = 3;
 struct MeshQuality
 {
     double distortion = 0;  // mean linear distortion, percent
-    int folded = 0;         // triangles of a sphere facing against its orientation
+    int folded = 0;         // triangles facing against the surface's orientation
 };
 
-// +1 when the triangles of a sphere about `centre` face outward, -1 inward.
-int sphereOrientation(const SurfaceMesh& m, const std::array<float, 3>& centre)
+// Kept states are ordered by their folded triangles first, then by distortion.
+bool better(const MeshQuality& a, const MeshQuality& b)
 {
-    double total = 0;
-    for (int t = 0; t < m.nrOfTriangles; ++t) {
-        const int* k = &m.triangles[3 * size_t(t)];
-        double p[3][3];
-        for (int i = 0; i < 3; ++i) {
-            p[i][0] = m.vertexX[size_t(k[i])];
-            p[i][1] = m.vertexY[size_t(k[i])];
-            p[i][2] = m.vertexZ[size_t(k[i])];
-        }
-        const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
-        const double w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
-        const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-        for (int i = 0; i < 3; ++i)
-            total += n[i] * ((p[0][i] + p[1][i] + p[2][i]) / 3 - centre[size_t(i)]);
-    }
-    return total >= 0 ? 1 : -1;
+    return a.folded < b.folded || (a.folded == b.folded && a.distortion < b.distortion);
 }
 
-// Distortion at the given positions and, with an orientation (not 0), the
-// folded triangles, each flagged in `folded`; sums per block in block order.
-MeshQuality meshQuality(const LengthTermContext& terms, Positions at, int orientation,
-                        const std::array<float, 3>& centre, std::vector<std::uint8_t>& folded, WorkerPool& pool)
+// How a triangle's facing is judged: about the centre of a sphere, or along
+// +z for a flat map; without a frame no triangle counts as folded.
+struct FoldFrame
+{
+    enum Kind { None, Sphere, Plane } kind = None;
+    std::array<float, 3> centre{};
+    int orientation = 0;  // +1 or -1: the way most triangles face
+};
+
+// Positive when the triangle faces outward (sphere) or up (plane), negative
+// the other way; 0 for a triangle at a deleted vertex, which is not judged.
+template <typename X, typename Y, typename Z>
+double facing(const SurfaceMesh& m, const FoldFrame& f, int t, const X& x, const Y& y, const Z& z)
+{
+    const int* k = &m.triangles[3 * size_t(t)];
+    double p[3][3];
+    for (int i = 0; i < 3; ++i) {
+        if (m.colorCodes[size_t(k[i])] < 0)
+            return 0;
+        p[i][0] = x[k[i]];
+        p[i][1] = y[k[i]];
+        p[i][2] = z[k[i]];
+    }
+    const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+    const double w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+    const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    if (f.kind == FoldFrame::Plane)
+        return n[2];
+    double r = 0;
+    for (int i = 0; i < 3; ++i)
+        r += n[i] * ((p[0][i] + p[1][i] + p[2][i]) / 3 - f.centre[size_t(i)]);
+    return r;
+}
+
+bool liveTriangle(const SurfaceMesh& m, int t)
+{
+    const int* k = &m.triangles[3 * size_t(t)];
+    return m.colorCodes[size_t(k[0])] >= 0 && m.colorCodes[size_t(k[1])] >= 0 && m.colorCodes[size_t(k[2])] >= 0;
+}
+
+// A flat map: all vertices in one plane z = const (as the plane projection leaves them).
+bool isFlatMap(const SurfaceMesh& m)
+{
+    float lo = std::numeric_limits<float>::max(), hi = -lo;
+    for (int v = 0; v < m.nrOfVertices; ++v)
+        if (m.colorCodes[size_t(v)] >= 0) {
+            lo = std::min(lo, m.vertexZ[size_t(v)]);
+            hi = std::max(hi, m.vertexZ[size_t(v)]);
+        }
+    return hi >= lo && hi - lo <= 1e-3f;
+}
+
+FoldFrame foldFrameOf(const SurfaceMesh& m, const MorphingParameters& p)
+{
+    FoldFrame f;
+    if (p.sphereProjection) {
+        f.kind = FoldFrame::Sphere;
+        f.centre = p.sphereCenter;
+    } else if (p.unfoldingMode || isFlatMap(m)) {
+        f.kind = FoldFrame::Plane;
+    } else {
+        return f;
+    }
+    double total = 0;
+    for (int t = 0; t < m.nrOfTriangles; ++t)
+        total += facing(m, f, t, m.vertexX, m.vertexY, m.vertexZ);
+    f.orientation = total >= 0 ? 1 : -1;
+    return f;
+}
+
+// Distortion at the given positions and, with a frame, the folded triangles,
+// each flagged in `folded`; sums per block in block order.
+MeshQuality meshQuality(const LengthTermContext& terms, Positions at, const FoldFrame& frame,
+                        std::vector<std::uint8_t>& folded, WorkerPool& pool)
 {
     const SurfaceMesh& m = terms.mesh;
     LengthTermContext c = terms;
     c.p = at;
+    c.useAverageLength = false;  // against the reference lengths
     const int V = m.nrOfVertices, T = m.nrOfTriangles;
     const int blocks = (std::max(V, T) + kBlock - 1) / kBlock;
     std::vector<double> sums(size_t(blocks), 0.0);
@@ -108,23 +164,12 @@ MeshQuality meshQuality(const LengthTermContext& terms, Positions at, int orient
             for (int v = b * kBlock; v < std::min(V, (b + 1) * kBlock); ++v)
                 if (m.colorCodes[size_t(v)] >= 0)
                     addLengthDistortion(c, v, sums[size_t(b)], counts[size_t(b)]);
-            if (orientation == 0)
+            if (frame.kind == FoldFrame::None)
                 continue;
             for (int t = b * kBlock; t < std::min(T, (b + 1) * kBlock); ++t) {
-                const int* k = &m.triangles[3 * size_t(t)];
-                double p[3][3];
-                for (int i = 0; i < 3; ++i) {
-                    p[i][0] = at.x[k[i]];
-                    p[i][1] = at.y[k[i]];
-                    p[i][2] = at.z[k[i]];
-                }
-                const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
-                const double w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
-                const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-                double r = 0;
-                for (int i = 0; i < 3; ++i)
-                    r += n[i] * ((p[0][i] + p[1][i] + p[2][i]) / 3 - centre[size_t(i)]);
-                if (!(r * orientation > 0)) {
+                if (!liveTriangle(m, t))
+                    continue;
+                if (!(facing(m, frame, t, at.x, at.y, at.z) * frame.orientation > 0)) {
                     folded[size_t(t)] = 1;
                     ++flips[size_t(b)];
                 }
@@ -221,30 +266,41 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
         normalsStale = false;
     };
 
-    // A distortion correction against reference lengths never takes a step
-    // that raises the distortion or folds triangles over (on a sphere).
-    const bool guarded = p.distortionCorrection && !p.useAverageLength && ctx.terms.reference &&
-                         lengthTermMayAct(p) && !p.unfoldingMode;
-    const bool onSphere = p.sphereProjection;
-    MeshQuality startQuality, quality;
-    std::vector<float> startX, startY, startZ;
+    // A distortion correction against reference lengths (on a sphere, a flat
+    // map or any mesh) never takes a step that raises the distortion or folds
+    // triangles over, and ends with the best state it reached: the fewest
+    // folded triangles, then the lowest distortion. A smoothing run that
+    // follows a correction keeps its result by the same rule.
+    const bool correcting = p.distortionCorrection && !p.useAverageLength && ctx.terms.reference && lengthTermMayAct(p);
+    const bool keepingCorrection = hooks.keepCorrection && ctx.terms.reference && !correcting;
+    const bool guarded = correcting || keepingCorrection;
+    MeshQuality startQuality, quality, bestQuality;
+    std::vector<float> bestX, bestY, bestZ;
     std::vector<std::uint8_t> foldedNow, foldedAfter;
     double stepScale = 1;
-    int orientation = 0;
+    FoldFrame frame;
     if (guarded) {
-        orientation = onSphere ? sphereOrientation(mesh, p.sphereCenter) : 0;
-        startQuality = quality = meshQuality(ctx.terms, positionsOf(mesh), orientation, p.sphereCenter, foldedNow, pool);
-        startX = mesh.vertexX;
-        startY = mesh.vertexY;
-        startZ = mesh.vertexZ;
+        frame = foldFrameOf(mesh, p);
+        startQuality = quality = bestQuality = meshQuality(ctx.terms, positionsOf(mesh), frame, foldedNow, pool);
+        bestX = mesh.vertexX;
+        bestY = mesh.vertexY;
+        bestZ = mesh.vertexZ;
     }
+    auto keepIfBest = [&] {
+        if (!better(quality, bestQuality))
+            return;
+        bestQuality = quality;
+        bestX = mesh.vertexX;
+        bestY = mesh.vertexY;
+        bestZ = mesh.vertexZ;
+    };
     // Measures the trial positions; on a sphere, first puts back the corners
     // of every triangle the trial would fold over (a few rounds, as a vertex
     // put back can fold a triangle of its moved neighbours).
     auto measureTrial = [&] {
         const Positions trial{newX.data(), newY.data(), newZ.data()};
-        MeshQuality q = meshQuality(ctx.terms, trial, orientation, p.sphereCenter, foldedAfter, pool);
-        for (int round = 0; round < 4 && orientation != 0 && q.folded > 0; ++round) {
+        MeshQuality q = meshQuality(ctx.terms, trial, frame, foldedAfter, pool);
+        for (int round = 0; round < 4 && frame.kind != FoldFrame::None && q.folded > 0; ++round) {
             int putBack = 0;
             for (int t = 0; t < mesh.nrOfTriangles; ++t) {
                 if (!foldedAfter[size_t(t)] || foldedNow[size_t(t)])
@@ -261,7 +317,7 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
             }
             if (putBack == 0)
                 break;
-            q = meshQuality(ctx.terms, trial, orientation, p.sphereCenter, foldedAfter, pool);
+            q = meshQuality(ctx.terms, trial, frame, foldedAfter, pool);
         }
         return q;
     };
@@ -333,6 +389,7 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
                 trial.surfaceFinding *= stepScale;
                 trial.sphere *= stepScale;
                 trial.alignment *= stepScale;
+                trial.push *= stepScale;
             }
             std::fill(sums.begin(), sums.end(), StepSums{});
             // Blocks are taken one at a time, so a thread that waits for a
@@ -378,6 +435,8 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
             mesh.vertexY.swap(newY);
             mesh.vertexZ.swap(newZ);
             ctx.terms.p = positionsOf(mesh);
+            if (guarded)
+                keepIfBest();
         }
         StepSums total;
         for (const StepSums& b : sums) {
@@ -416,9 +475,10 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
             }
             if (keepArea) {
                 adjustAreaToRef(mesh);
-                if (guarded)
-                    quality =
-                        meshQuality(ctx.terms, positionsOf(mesh), orientation, p.sphereCenter, foldedNow, pool);
+                if (guarded) {
+                    quality = meshQuality(ctx.terms, positionsOf(mesh), frame, foldedNow, pool);
+                    keepIfBest();
+                }
             }
             setStatusBarString(statusText(i, N, text1, text2));
             if (hooks.redraw)
@@ -431,32 +491,33 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
         progress->setValue(N);
         progress.reset();
     }
+    MeshQuality kept;
     if (guarded) {
-        // The distortion of the mesh as it is left, not of the last step's start.
-        const MeshQuality final =
-            meshQuality(ctx.terms, positionsOf(mesh), orientation, p.sphereCenter, foldedAfter, pool);
-        p.meanLinearDistortion = final.distortion;
-        const bool worse = !(final.distortion <= startQuality.distortion) || final.folded > startQuality.folded;
-        if (worse && status != MorphingStatus::Cancelled) {
-            mesh.vertexX = startX;
-            mesh.vertexY = startY;
-            mesh.vertexZ = startZ;
+        // The mesh as it is left, not the last step's start; a better state
+        // reached earlier replaces it.
+        kept = meshQuality(ctx.terms, positionsOf(mesh), frame, foldedAfter, pool);
+        if (better(bestQuality, kept)) {
+            mesh.vertexX = bestX;
+            mesh.vertexY = bestY;
+            mesh.vertexZ = bestZ;
             computeVertexNormals(mesh, pool);
-            p.meanLinearDistortion = startQuality.distortion;
+            kept = bestQuality;
+        }
+        p.meanLinearDistortion = kept.distortion;
+        if (correcting && !better(kept, startQuality) && status != MorphingStatus::Cancelled) {
+            // Nothing better than the start was reached: the start is kept (it is the best state).
             showWarningMessageBox(
-                QStringLiteral("ERROR - Distortion correction failed: the mean linear distortion went from %1 % to "
-                               "%2 % and %3 triangles were folded over (%4 before). The mesh is left as it was.")
+                QStringLiteral("ERROR - Distortion correction failed: no state better than the start was reached "
+                               "(mean linear distortion %1 %, %2 triangles folded over). The mesh is left as it was.")
                     .arg(startQuality.distortion, 0, 'f', 2)
-                    .arg(final.distortion, 0, 'f', 2)
-                    .arg(final.folded)
                     .arg(startQuality.folded));
             status = MorphingStatus::Failed;
         }
     }
     if (p.updateCurvatureColors)
         computeConvexConcaveColors(mesh, threads);
-    const QString text1 = p.useReferencedMeshLengths && distortionForce != 0 && p.distortionCorrection &&
-                                  !p.smoothingMode
+    const QString text1 = keepingCorrection || (p.useReferencedMeshLengths && distortionForce != 0 &&
+                                                p.distortionCorrection && !p.smoothingMode)
                               ? QString::asprintf("Linear distortion: %5.2f", p.meanLinearDistortion)
                               : QString();
     QString text2;
@@ -470,6 +531,9 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
         appendLogLine(QStringLiteral(" "));
         appendLogLine(QStringLiteral("// Result of distortion correction:"));
         appendLogLine(QStringLiteral("// %1").arg(text1));
+        if (guarded && frame.kind != FoldFrame::None)
+            appendLogLine(
+                QStringLiteral("// Folded triangles: %1 (%2 at the start)").arg(kept.folded).arg(startQuality.folded));
         appendLogLine(QStringLiteral(" "));
     }
     if (!text2.isEmpty()) {
@@ -517,7 +581,8 @@ bool isMorphing(const SurfaceScene& scene)
     return runningScenes().count(&scene) > 0;
 }
 
-MorphingOutcome morphSceneMesh(SurfaceScene& scene, const MorphingInputs& inputs, bool showProgress)
+MorphingOutcome morphSceneMesh(SurfaceScene& scene, const MorphingInputs& inputs, bool showProgress,
+                               bool keepCorrection)
 {
     SurfaceMesh* mesh = scene.current();
     if (!mesh || isMorphing(scene))
@@ -528,6 +593,7 @@ MorphingOutcome morphSceneMesh(SurfaceScene& scene, const MorphingInputs& inputs
     hooks.refreshMaps = [&scene] { SurfaceMapService::of(scene).updateDisplayOfSMPsAndSHMs(); };
     hooks.saveStep = [&scene](const QString& name) { return scene.saveMesh(name, false); };
     hooks.meshFileName = scene.currentFileName;
+    hooks.keepCorrection = keepCorrection;
     runningScenes().insert(&scene);
     const MorphingOutcome r = runMorphing(*mesh, scene.morphing, inputs, hooks, std::max(NrOfWorkerThreads, 1));
     runningScenes().erase(&scene);
@@ -535,7 +601,7 @@ MorphingOutcome morphSceneMesh(SurfaceScene& scene, const MorphingInputs& inputs
 }
 
 MorphingOutcome smoothMesh(SurfaceScene& scene, const MorphingInputs& inputs, int iterations, float force,
-                           int updateInterval)
+                           int updateInterval, bool keepCorrection)
 {
     MorphingParameters& p = scene.morphing;
     p.nrOfMorphingIterations = iterations;
@@ -552,7 +618,7 @@ MorphingOutcome smoothMesh(SurfaceScene& scene, const MorphingInputs& inputs, in
     p.saveSteps = false;
     if (!scene.current() || iterations == 0)
         return {};
-    return morphSceneMesh(scene, inputs, true);
+    return morphSceneMesh(scene, inputs, true, keepCorrection);
 }
 
 void installMorphingEngine(std::function<MorphingInputs(SurfaceScene&)> inputsOf)

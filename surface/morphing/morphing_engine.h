@@ -34,11 +34,17 @@ struct MorphingHooks
     // Writes the mesh under a step name; without it the engine writes the SRF itself.
     std::function<bool(const QString& fileName)> saveStep;
     QString meshFileName;  // step names: this without extension + "_00100.srf"
+    // A run after a distortion correction (its smoothing): it keeps the best
+    // state it reaches against the reference lengths, as the correction does.
+    bool keepCorrection = false;
 };
 
 // One run over `mesh` with `params` (results of the run are written back into
 // it). Failed with -1 (mesh unchanged) for a missing mesh or volume, and, with
-// a message, when a term needs data that is absent.
+// a message, when a term needs data that is absent. A distortion correction
+// against reference lengths ends with the best state it reached (fewest folded
+// triangles, then lowest distortion; also when cancelled) and is Failed, with
+// a message and the mesh as it was, when nothing beat the start.
 MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& params, const MorphingInputs& inputs,
                             const MorphingHooks& hooks, int threads);
 
@@ -47,13 +53,16 @@ MorphingVolume morphingVolumeOf(const CerebrixZnDoc& doc);
 
 // Runs the scene's current mesh with the scene's parameters on
 // NrOfWorkerThreads; redraws go to the scene's window.
-MorphingOutcome morphSceneMesh(SurfaceScene& scene, const MorphingInputs& inputs, bool showProgress);
+MorphingOutcome morphSceneMesh(SurfaceScene& scene, const MorphingInputs& inputs, bool showProgress,
+                               bool keepCorrection = false);
 // True while a run on the scene is under way (its window must not close).
 bool isMorphing(const SurfaceScene& scene);
 
 // Pure smoothing: sets the parameters as the smoothing command does and runs.
+// With `keepCorrection` (the smoothing after a distortion correction), only
+// as far as it does not undo the correction (MorphingHooks::keepCorrection).
 MorphingOutcome smoothMesh(SurfaceScene& scene, const MorphingInputs& inputs, int iterations, float force,
-                           int updateInterval);
+                           int updateInterval, bool keepCorrection = false);
 
 // Installs the engine behind startMorphing() and the smoothing displacement;
 // `inputsOf` gives a scene's read-only inputs (its linked volume).

@@ -139,7 +139,7 @@ void morphVertices(const StepContext& c, const IterationForces& f, int first, in
             const bool push = p.leftHemisphere ? nz < 0.3 : nz > -0.3;
             double U[2] = {0, 0};
             if (push) {
-                const double fu = p.unfoldingPushForce;
+                const double fu = p.unfoldingPushForce * f.push;
                 const int k = code >= colorcode::kPaintBase && code < paintEnd ? (code - colorcode::kPaintBase) / 2 : -1;
                 if (p.useRegionVectors && k >= 0 && k < int(p.regionVectors.size())) {
                     const double a = p.regionVectors[size_t(k)][0], b = p.regionVectors[size_t(k)][1];

@@ -39,6 +39,7 @@ inline constexpr int kSphereMapColumns = 360;
 struct IterationForces
 {
     double smoothing = 0, distortion = 0, surfaceFinding = 0, sphere = 0, alignment = 0;
+    double push = 1;  // scale of the unfolding push
     int iteration = 0, iterations = 0;
 };
 

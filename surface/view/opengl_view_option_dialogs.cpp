@@ -66,7 +66,9 @@ void CXZNOpenGLView::slotMeshSimplificationDlg()
     SurfaceMesh* mesh = m_scene.current();
     if (!mesh)
         return;
-    if (mesh->surfaceType == 0) {
+    const int triangles = mesh->nrOfTriangles;
+    const bool sphere = triangles == 5120 || triangles == 20480 || triangles == 81920 || triangles == 327680;
+    if (mesh->surfaceType == 0 && !sphere) {
         showQtMessageBox(QStringLiteral(
                              "INFO - This function works only with new mesh type with more neighbors per vertex.\n\n"
                              "Please reconstruct the segmented volume with the \"Use extended set of neighbors\" "
@@ -82,21 +84,31 @@ void CXZNOpenGLView::slotMeshSimplificationDlg()
     // The saved mesh may replace an existing file, the source mesh included.
     if (!checkOverwrite(target))
         return;
-    // Per-vertex attachments no longer fit once vertices are removed.
-    mesh->surfaceMaps.reset();
-    mesh->timeCourse.reset();
-    mesh->multiMTCAccess.reset();
-    mesh->patchesOfInterest.reset();
-    deleteTriangleStrip(*mesh);
-    mesh->dropLink(0);
+    // The reduced mesh joins the scene as a new mesh; the original, which may
+    // never have been saved, stays as it was (hidden) with everything attached.
+    if (m_scene.meshCount >= SurfaceScene::kMeshCapacity) {
+        m_scene.takeFreeSlot();  // says why
+        return;
+    }
+    const int original = m_scene.currentMesh;
+    SurfaceMesh reduced = copyOfGeometry(*mesh);
+    reduced.convexColor = mesh->convexColor;
+    reduced.concaveColor = mesh->concaveColor;
+    reduced.centerX = mesh->centerX;
+    reduced.centerY = mesh->centerY;
+    reduced.centerZ = mesh->centerZ;
     showBusyCursor();
-    const DecimationResult r = decimateMesh(*mesh, choice->target, choice->byShapeChange);
+    const DecimationResult r = decimateMesh(reduced, choice->target, choice->byShapeChange);
     hideBusyCursor();
     if (!r.completed) {
         showWarningMessageBox(r.why, this);
         refreshWindow();
         return;
     }
+    reduced.visible = true;
+    if (!m_scene.placeBuiltMesh(std::move(reduced), true, true))
+        return;
+    m_scene.meshes[size_t(original)].visible = false;
     updateCurrentMesh();
     if (choice->byShapeChange)
         smoothMesh(m_scene, MorphingInputs{}, 1, 0.01f, 20);

@@ -91,9 +91,9 @@ public:
         runs.push_back(m_scene.morphing);
         return MorphingStatus::Completed;
     }
-    MorphingStatus smoothMesh(int iterations, float, int) override
+    MorphingStatus smoothCorrectedSphere(int iterations, float, int) override
     {
-        calls << QStringLiteral("smooth mesh %1").arg(iterations);
+        calls << QStringLiteral("smooth corrected sphere %1").arg(iterations);
         return MorphingStatus::Completed;
     }
     float computePotentialSphereRadius() override { return 60; }
@@ -193,7 +193,7 @@ TEST_F(AlignmentDlgTest, EachRunButtonHandsTheEngineItsParameterSet)
     EXPECT_FLOAT_EQ(view.runs[2].alignmentForce, 0.5f);
     EXPECT_EQ(view.runs[2].maskSelector, -1);
     EXPECT_TRUE(view.calls.contains("link " + own));
-    EXPECT_TRUE(view.calls.contains("smooth mesh 60"));
+    EXPECT_TRUE(view.calls.contains("smooth corrected sphere 60"));
     // The correction offers the "_SPHERE" name in the current folder.
     ASSERT_FALSE(rec.fileDialogFolders.isEmpty());
     EXPECT_TRUE(rec.fileDialogFolders.back().endsWith("s1_LH_SPHERE.srf")) << rec.fileDialogFolders.back().toStdString();

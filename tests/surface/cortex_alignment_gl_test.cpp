@@ -180,4 +180,11 @@ TEST_F(CortexAlignmentGlTest, LowResolutionPassFromMorphToSavedResult)
     ASSERT_EQ(measured.size(), 4u);
     EXPECT_LT(measured[2], measured[0]) << "distortion before " << measured[0] << ", after " << measured[2];
     EXPECT_LE(measured[3], measured[1]) << "folded triangles before " << measured[1] << ", after " << measured[3];
+    // The last figure the log gives is that of the sphere kept and saved (the
+    // smoothing after the correction logs its own).
+    double logged = -1;
+    for (const QString& line : feedback.logLines)
+        if (line.startsWith(QStringLiteral("// Linear distortion: ")))
+            logged = line.mid(22).toDouble();
+    EXPECT_NEAR(logged, measured[2], 0.006);
 }

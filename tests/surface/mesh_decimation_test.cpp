@@ -1,6 +1,7 @@
 // Mesh decimation: a sphere reduced to a third and a folded genus-1 mesh
 // reduced to deep targets by both criteria stay closed manifolds of their
-// Euler characteristic with rings that follow their triangles; the quadrics
+// Euler characteristic with rings that follow their triangles, without
+// creases or triangles facing against the original surface (VTK); the quadrics
 // against numpy; the shape error against VTK's quadric decimation; proposed
 // names and targets.
 
@@ -106,11 +107,81 @@ double enclosedVolume(const SurfaceMesh& m)
     return std::abs(sum) / 6;
 }
 
+// Unit normal of triangle t.
+std::array<double, 3> unitNormal(const SurfaceMesh& m, int t)
+{
+    const int* k = &m.triangles[3 * t];
+    const double u[3] = {m.vertexX[k[1]] - m.vertexX[k[0]], m.vertexY[k[1]] - m.vertexY[k[0]],
+                         m.vertexZ[k[1]] - m.vertexZ[k[0]]};
+    const double w[3] = {m.vertexX[k[2]] - m.vertexX[k[0]], m.vertexY[k[2]] - m.vertexY[k[0]],
+                         m.vertexZ[k[2]] - m.vertexZ[k[0]]};
+    std::array<double, 3> n = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    const double len = std::hypot(n[0], n[1], n[2]);
+    for (double& c : n)
+        c /= len > 0 ? len : 1;
+    return n;
+}
+
+// Edges whose two triangles fold back onto each other (normals at cos < -0.5).
+int foldEdges(const SurfaceMesh& m)
+{
+    std::map<std::pair<int, int>, int> first;
+    int folds = 0;
+    for (int t = 0; t < m.nrOfTriangles; ++t) {
+        const int* k = &m.triangles[3 * t];
+        for (int e = 0; e < 3; ++e) {
+            const std::pair<int, int> key{std::min(k[e], k[(e + 1) % 3]), std::max(k[e], k[(e + 1) % 3])};
+            const auto [at, added] = first.emplace(key, t);
+            if (added)
+                continue;
+            const auto a = unitNormal(m, at->second), b = unitNormal(m, t);
+            folds += a[0] * b[0] + a[1] * b[1] + a[2] * b[2] < -0.5;
+        }
+    }
+    return folds;
+}
+
+// For each decimated mesh after the original: the triangles that face against
+// the original surface, their normal pointing away from that of the original
+// triangle closest to their centroid (VTK's cell locator).
+const char* kFacingAgainst = R"py(
+import sys, struct, numpy as np, vtk
+sys.path.insert(0, sys.argv[1])
+from mesh_fixtures import vtk_poly
+def read(path):
+    b = open(path, 'rb').read(); nv, nt = struct.unpack_from('<ii', b, 8)
+    xyz = np.frombuffer(b, '<f4', 3 * nv, 28).reshape(3, nv).T.astype(float)
+    pos = 28 + 24 * nv + 32 + 4 * nv
+    for v in range(nv): pos += 4 + 4 * struct.unpack_from('<i', b, pos)[0]
+    return xyz, np.frombuffer(b, '<i4', 3 * nt, pos).reshape(nt, 3)
+def normals(p, t):
+    n = np.cross(p[t[:, 1]] - p[t[:, 0]], p[t[:, 2]] - p[t[:, 0]])
+    return n / np.linalg.norm(n, axis=1)[:, None]
+op, ot = read(sys.argv[2])
+on = normals(op, ot)
+locator = vtk.vtkCellLocator(); locator.SetDataSet(vtk_poly(op, ot)); locator.BuildLocator()
+closest, cell, sub, d2 = [0.0] * 3, vtk.reference(0), vtk.reference(0), vtk.reference(0.0)
+for path in sys.argv[3:]:
+    p, t = read(path)
+    n = normals(p, t)
+    against = 0
+    for c, nn in zip(p[t].mean(axis=1), n):
+        locator.FindClosestPoint(c, closest, cell, sub, d2)
+        against += int(nn @ on[int(cell)] < 0)
+    print(against)
+)py";
+
 TEST(MeshDecimation, FoldedGenusOneMeshKeepsItsTopologyAtDeepTargets)
 {
+    SKIP_WITHOUT_PYTHON("numpy", "vtk");
     RecordingFeedback feedback;
+    QTemporaryDir dir;
+    QStringList files{testDataDir(), dir.filePath("folded.srf")};
+    QString why;
     const WhiteMatterPhantom phantom(1.5, true);
     const SurfaceMesh folded = smoothedPhantomMesh(phantom, 30, 0.5f);
+    ASSERT_EQ(foldEdges(folded), 0);
+    ASSERT_TRUE(writeSrfFile(files.back(), folded, why)) << why.toStdString();
     const SurfaceTopology before = surfaceTopology(folded);
     ASSERT_TRUE(before.closedManifold()) << describe(before);
     ASSERT_EQ(before.euler, 0) << "the handle makes it genus 1";
@@ -136,7 +207,14 @@ TEST(MeshDecimation, FoldedGenusOneMeshKeepsItsTopologyAtDeepTargets)
         for (int v = 0; v < m.nrOfVertices; ++v)
             ASSERT_TRUE(std::isfinite(m.vertexX[v]) && std::isfinite(m.vertexY[v]) && std::isfinite(m.vertexZ[v]));
         EXPECT_NEAR(enclosedVolume(m), volume, 0.05 * volume) << "no folded-over triangles";
+        EXPECT_EQ(foldEdges(m), 0) << "no crease: no neighbouring triangles back to back";
+        files << dir.filePath(QStringLiteral("d%1.srf").arg(files.size()));
+        ASSERT_TRUE(writeSrfFile(files.back(), m, why)) << why.toStdString();
     }
+    const std::vector<double> against = referenceNumbers(QString::fromLatin1(kFacingAgainst), files);
+    ASSERT_EQ(against.size(), std::size(cases));
+    for (size_t k = 0; k < against.size(); ++k)
+        EXPECT_EQ(against[k], 0) << "triangles facing against the surface they replace, case " << k;
     for (const auto& message : feedback.messages)
         ADD_FAILURE() << message.text.toStdString();
 }

@@ -1,6 +1,8 @@
 // The slice planes dialog on a drawn mesh (Mesa under xvfb): a sagittal cut
 // switched on and flipped to side B in the dialog keeps the other half of
 // the mesh than side A, and the global mesh transformation moves the picture.
+// Mesh simplification of a never-saved sphere whose type word is 0 adds the
+// reduced mesh to the scene and keeps the original.
 #include "app/settings_globals.h"
 #include "app/shell_globals.h"
 #include "foundation/recording_feedback.h"
@@ -10,7 +12,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
 #include <QSpinBox>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -139,4 +144,36 @@ TEST_F(SceneDialogsGl, GlobalTransformationMovesThePicture)
     }
     const Drawn after = drawnPixels(view->snapshotImage());
     EXPECT_GT(std::abs(after.meanX - before.meanX), 20.0) << before.meanX << " -> " << after.meanX;
+}
+
+TEST_F(SceneDialogsGl, SimplificationAddsTheReducedSphereAndKeepsTheOriginal)
+{
+    QTemporaryDir dir;
+    SurfaceScene& s = view->scene();
+    SurfaceMesh& original = s.meshes[0];
+    original.surfaceType = 0;  // a sphere of 5120 triangles with the old type word
+    original.fileName = dir.filePath(QStringLiteral("sphere.srf"));  // never saved
+    s.currentFileName = original.fileName;
+    const std::vector<float> x = original.vertexX;
+    const int n = original.nrOfVertices;
+    {
+        const ModalCheck dialog = whenModalShows([](QWidget* w) {
+            ASSERT_EQ(w->objectName(), QStringLiteral("MeshSimplificationDlg"));
+            qobject_cast<QDialog*>(w)->accept();
+        });
+        view->slotMeshSimplificationDlg();
+        EXPECT_TRUE(dialog.ran());
+    }
+    for (const auto& m : feedback.messages)
+        ADD_FAILURE() << m.text.toStdString();
+    ASSERT_EQ(s.meshCount, 2);
+    EXPECT_EQ(s.currentMesh, 1);
+    EXPECT_EQ(s.meshes[0].nrOfVertices, n);
+    EXPECT_EQ(s.meshes[0].vertexX, x) << "the original is kept as it was";
+    EXPECT_FALSE(s.meshes[0].visible);
+    EXPECT_EQ(s.meshes[1].nrOfVertices, n / 3);
+    EXPECT_TRUE(s.meshes[1].visible);
+    const QString saved = dir.filePath(QStringLiteral("sphere_D%1.srf").arg(n / 3));
+    EXPECT_EQ(s.meshes[1].fileName, saved);
+    EXPECT_TRUE(QFileInfo::exists(saved));
 }

@@ -1,14 +1,19 @@
 // Distortion correction of a sphere against its folded mesh, as the "Correct"
 // step of the cortex-based alignment runs it: a reconstructed, smoothed and
 // sphere-mapped genus-0 phantom (plain and extended rings) corrected at the
-// dialog's settings. The first iterations follow numpy of the rule; over the
-// whole run the distortion falls below what the rule reaches before it
-// diverges, no triangle folds over and every vertex stays finite; a run that
-// only smooths an already corrected sphere says that it failed.
+// dialog's settings and stopped in its third pause, once its checks are
+// decided. The first iterations follow numpy of the rule; the distortion
+// falls below what the rule reaches before it diverges, no triangle folds
+// over, every vertex stays finite, and the sphere kept is the best state
+// reached, not the one the pause left; the smoothing that follows keeps the
+// correction; a run that only smooths a corrected sphere says that it failed.
+// A cut, flattened cap corrected in unfolding mode keeps its folds and area;
+// a run whose smoothing unfolds triangles is kept though its distortion rises.
 
 #include "foundation/recording_feedback.h"
 #include "surface/alignment/alignment_rules.h"
 #include "surface/alignment/sphere_maps.h"
+#include "surface/mesh/sphere_mesh.h"
 #include "surface/mesh/srf_file.h"
 #include "surface/morphing/distortion_terms.h"
 #include "surface/morphing/flattening_cuts.h"
@@ -76,6 +81,12 @@ std::pair<double, int> measure(const SurfaceMesh& m)
     for (double r : radial)
         folded += (r > 0) != (total > 0);
     return {100 * sum / std::max(count, 1), folded};
+}
+
+// Fewer folded triangles first, then lower distortion (with a margin for rounding).
+bool noWorse(std::pair<double, int> a, std::pair<double, int> b)
+{
+    return a.second < b.second || (a.second == b.second && a.first <= b.first + 1e-4);
 }
 
 void makeSphere(Sphere& s, QTemporaryDir& dir, bool ext)
@@ -167,18 +178,26 @@ TEST(SphereCorrection, FollowsTheRuleThenKeepsLoweringTheDistortionWithoutFolds)
         for (int i = 0; i < 300; ++i)
             bestOfRule = std::min(bestOfRule, rule[size_t(i)][0]);
 
+        // The run stops where its checks are decided: 40 iterations into its
+        // third pause, which has raised the distortion above that at 600.
+        constexpr int kStopAt = 640;
         MorphingHooks hooks;
         int done = 0;
+        std::pair<double, int> best{startDistortion, startFolds};
         std::vector<double> distortions;  // after every 20 iterations
         std::vector<std::array<float, 3>> at80;
         int worstFolds = 0;
         bool finite = true;
         hooks.redraw = [&] {
             done += 20;
-            if (done > s.p.nrOfMorphingIterations)
-                return;
+            if (done > kStopAt)
+                return;  // the redraw at the end
             const auto [d, folds] = measure(s.mesh);
             distortions.push_back(d);
+            if (noWorse({d, folds}, best))
+                best = {d, folds};
+            if (done == kStopAt)
+                g_StopComputations = 1;
             worstFolds = std::max(worstFolds, folds);
             finite = finite && allFinite(s.mesh);
             if (done == 80)
@@ -186,8 +205,10 @@ TEST(SphereCorrection, FollowsTheRuleThenKeepsLoweringTheDistortionWithoutFolds)
                     at80.push_back({s.mesh.vertexX[v], s.mesh.vertexY[v], s.mesh.vertexZ[v]});
         };
         const MorphingOutcome r = runMorphing(s.mesh, s.p, s.in, hooks, 4);
-        EXPECT_EQ(r.iterations, 3000);
-        EXPECT_EQ(r.status, MorphingStatus::Completed);
+        g_StopComputations = 0;
+        EXPECT_EQ(r.iterations, kStopAt);
+        EXPECT_EQ(r.status, MorphingStatus::Cancelled);
+        ASSERT_EQ(distortions.size(), size_t(kStopAt / 20));
         ASSERT_EQ(at80.size(), size_t(s.mesh.nrOfVertices));
         double worst = 0;
         for (int v = 0; v < s.mesh.nrOfVertices; ++v)
@@ -204,17 +225,45 @@ TEST(SphereCorrection, FollowsTheRuleThenKeepsLoweringTheDistortionWithoutFolds)
         }
         const auto [endDistortion, endFolds] = measure(s.mesh);
         EXPECT_LE(endFolds, startFolds);
+        EXPECT_TRUE(noWorse({endDistortion, endFolds}, best))
+            << endDistortion << " % / " << endFolds << " kept, best seen " << best.first << " % / " << best.second;
+        EXPECT_LT(endDistortion, distortions.back() - 0.1) << "the pause's state is not the one kept";
         EXPECT_LT(endDistortion, 0.5 * startDistortion);
         EXPECT_LT(endDistortion, bestOfRule) << "below the best the rule reaches in its first 300 iterations";
         EXPECT_NEAR(s.p.meanLinearDistortion, endDistortion, 1e-3) << "the result reported is the mesh's";
         EXPECT_TRUE(feedback.messages.empty());
         ASSERT_FALSE(feedback.logLines.isEmpty());
         EXPECT_TRUE(feedback.logLines.contains(QString::asprintf("// Linear distortion: %5.2f", endDistortion)));
+        EXPECT_TRUE(feedback.logLines.contains(
+            QStringLiteral("// Folded triangles: %1 (%2 at the start)").arg(endFolds).arg(startFolds)));
+
+        // The smoothing that follows (60 iterations at 0.8 on the sphere)
+        // keeps what the correction won and logs the figure of what it keeps.
+        {
+            MorphingParameters p = s.p;
+            p.nrOfMorphingIterations = 60;
+            p.smoothingForce = 0.8f;
+            p.screenUpdatePeriod = 20;
+            p.useAverageLength = p.useReferencedMeshLengths = p.distortionCorrection = false;
+            p.distortionReductionForce = p.endDistortionReductionForce = 0;
+            p.smoothingMode = true;
+            MorphingHooks keep;
+            keep.keepCorrection = true;
+            feedback.clear();
+            EXPECT_EQ(runMorphing(s.mesh, p, s.in, keep, 4).status, MorphingStatus::Completed);
+            const auto smoothed = measure(s.mesh);
+            EXPECT_TRUE(noWorse(smoothed, {endDistortion, endFolds}))
+                << smoothed.first << " % / " << smoothed.second << " after smoothing";
+            EXPECT_TRUE(feedback.logLines.contains(QString::asprintf("// Linear distortion: %5.2f", smoothed.first)))
+                << feedback.logLines.join('|').toStdString();
+            EXPECT_TRUE(feedback.messages.empty());
+        }
 
         // Fifty more iterations are all pause: smoothing alone raises the
         // distortion of the corrected sphere, so the run says it failed and
         // leaves the sphere as it was.
         const std::vector<float> x = s.mesh.vertexX;
+        feedback.clear();
         s.p.nrOfMorphingIterations = 50;
         const MorphingOutcome again = runMorphing(s.mesh, s.p, s.in, {}, 4);
         EXPECT_EQ(again.status, MorphingStatus::Failed);
@@ -245,4 +294,134 @@ TEST(SphereCorrection, OneAndThreeThreadsGiveTheSameSphere)
     EXPECT_EQ(s.mesh.vertexY, y);
     EXPECT_EQ(s.mesh.vertexZ, z);
     EXPECT_NE(x, start.vertexX);
+}
+
+namespace {
+
+// Triangles of a flat map (z up) whose corners are all kept and that face down
+// against most of the others, and the map's area.
+std::pair<int, double> flatFoldsAndArea(const SurfaceMesh& m)
+{
+    std::vector<double> nz;
+    double total = 0, area = 0;
+    for (int t = 0; t < m.nrOfTriangles; ++t) {
+        const int* k = &m.triangles[3 * size_t(t)];
+        if (m.colorCodes[k[0]] < 0 || m.colorCodes[k[1]] < 0 || m.colorCodes[k[2]] < 0)
+            continue;
+        const double ux = m.vertexX[k[1]] - m.vertexX[k[0]], uy = m.vertexY[k[1]] - m.vertexY[k[0]];
+        const double wx = m.vertexX[k[2]] - m.vertexX[k[0]], wy = m.vertexY[k[2]] - m.vertexY[k[0]];
+        nz.push_back(ux * wy - uy * wx);
+        total += nz.back();
+        area += std::abs(nz.back()) / 2;
+    }
+    int folded = 0;
+    for (double z : nz)
+        folded += (z > 0) != (total > 0);
+    return {folded, area};
+}
+
+}  // namespace
+
+TEST(FlatMapCorrection, CutUnfoldedPatchKeepsItsFoldsAndArea)
+{
+    // A cap of a sphere (its lower part cut away), projected onto the plane:
+    // a flat map whose rim is squeezed against the folded cap's lengths.
+    RecordingFeedback feedback;
+    QTemporaryDir dir;
+    SurfaceMesh m;
+    QString why;
+    ASSERT_TRUE(buildSphereMesh(5, 40, 128, 128, 128, m, why)) << why.toStdString();
+    const QString folded = dir.filePath("cap.srf");
+    ASSERT_TRUE(writeSrfFile(folded, m, why)) << why.toStdString();
+    ASSERT_FALSE(readLinkedMeshVertices(folded, m, false).isEmpty());
+    m.linkedMeshOn = true;
+    ASSERT_TRUE(loadAndComputeMeshDistances(folded, m, false));
+    for (int v = 0; v < m.nrOfVertices; ++v)
+        if (m.vertexZ[v] < 128 + 8)
+            m.colorCodes[v] = -1000;
+    m.noDeletedRegions = false;
+    projectMeshOnXYPlane(m);
+    const auto [startFolds, startArea] = flatFoldsAndArea(m);
+    ASSERT_EQ(startFolds, 0);
+
+    // Unfolding, then a correction against the referenced lengths at the
+    // morphing dialog's cap for extended meshes, stopping at 13 %.
+    MorphingParameters p;
+    CutSettings cut;
+    prepareUnfoldingMode(p, cut, &m);
+    p.distortionCorrection = true;
+    p.useAverageLength = false;
+    p.useReferencedMeshLengths = true;
+    p.distortionReductionForce = p.endDistortionReductionForce = 0.18;
+    p.distortionStopThreshold = 13;
+    p.nrOfMorphingIterations = 300;
+    std::vector<std::uint8_t> voxel(8, 0);
+    MorphingInputs in;
+    in.volume.data = voxel.data();
+    in.volume.dimX = in.volume.dimY = in.volume.dimZ = 2;
+    const MorphingOutcome r = runMorphing(m, p, in, {}, 4);
+    EXPECT_NE(r.status, MorphingStatus::Failed) << feedback.lastMessageText().toStdString();
+    EXPECT_TRUE(allFinite(m));
+    const auto [endFolds, endArea] = flatFoldsAndArea(m);
+    EXPECT_LE(endFolds, startFolds) << "no new folds";
+    const double capArea = meshArea(m, {m.linkedX.data(), m.linkedY.data(), m.linkedZ.data()});
+    EXPECT_NEAR(endArea, capArea, 0.1 * capArea) << "the area is the folded cap's (" << startArea << " flat)";
+    for (int v = 0; v < m.nrOfVertices; ++v)
+        ASSERT_EQ(m.vertexZ[v], 128.0f) << "the map stays in its plane";
+    EXPECT_TRUE(feedback.logLines.contains(QStringLiteral("// Folded triangles: %1 (%2 at the start)")
+                                               .arg(endFolds)
+                                               .arg(startFolds)))
+        << feedback.logLines.join('|').toStdString();
+}
+
+TEST(SphereCorrection, ARunThatUnfoldsTrianglesIsKeptThoughTheDistortionRises)
+{
+    // A sphere that is its own folded mesh, with a few vertices pushed over a
+    // neighbour: the run at the dialog's settings stays in its first pause,
+    // whose smoothing unfolds the triangles and raises the distortion. Fewer
+    // folds come first: the run keeps its result and says so.
+    RecordingFeedback feedback;
+    QTemporaryDir dir;
+    SurfaceMesh m;
+    QString why;
+    ASSERT_TRUE(buildSphereMesh(4, 50, 128, 128, 128, m, why)) << why.toStdString();
+    const QString folded = dir.filePath("sphere.srf");
+    ASSERT_TRUE(writeSrfFile(folded, m, why)) << why.toStdString();
+    ASSERT_FALSE(readLinkedMeshVertices(folded, m, false).isEmpty());
+    m.linkedMeshOn = true;
+    ASSERT_TRUE(loadAndComputeMeshDistances(folded, m, false));
+    for (int v : {100, 900, 1700}) {
+        const int w = m.neighbors->ring(v)[0];
+        const double d[3] = {2.0 * m.vertexX[w] - m.vertexX[v] - 128, 2.0 * m.vertexY[w] - m.vertexY[v] - 128,
+                             2.0 * m.vertexZ[w] - m.vertexZ[v] - 128};
+        const double r = std::hypot(d[0], d[1], d[2]);
+        m.vertexX[v] = float(128 + 50 * d[0] / r);
+        m.vertexY[v] = float(128 + 50 * d[1] / r);
+        m.vertexZ[v] = float(128 + 50 * d[2] / r);
+    }
+    const auto [startDistortion, startFolds] = measure(m);
+    ASSERT_GT(startFolds, 0);
+
+    MorphingParameters p;
+    MorphRunValues v;
+    v.iterations = 50;
+    v.distortionStart = 0.2;
+    v.distortionEnd = 0.33;
+    v.sphereRadius = 50;
+    p.sphereCenter = {128, 128, 128};
+    writeRunParameters(AlignmentRun::CorrectDistortion, v, p);
+    ASSERT_TRUE(p.distortionPause && p.pauseLength >= 50);
+    std::vector<std::uint8_t> voxel(8, 0);
+    MorphingInputs in;
+    in.volume.data = voxel.data();
+    in.volume.dimX = in.volume.dimY = in.volume.dimZ = 2;
+    const MorphingOutcome r = runMorphing(m, p, in, {}, 4);
+    const auto [endDistortion, endFolds] = measure(m);
+    EXPECT_EQ(r.status, MorphingStatus::Completed) << feedback.lastMessageText().toStdString();
+    EXPECT_LT(endFolds, startFolds);
+    EXPECT_GT(endDistortion, startDistortion) << "the smoothing alone raised the distortion";
+    EXPECT_TRUE(feedback.messages.empty());
+    EXPECT_TRUE(feedback.logLines.contains(
+        QStringLiteral("// Folded triangles: %1 (%2 at the start)").arg(endFolds).arg(startFolds)))
+        << feedback.logLines.join('|').toStdString();
 }

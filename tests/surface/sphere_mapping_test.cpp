@@ -1,5 +1,6 @@
 // Nearest-vertex sphere mappings: identity on a copy, a rotated icosphere
-// against scipy's cKDTree (k = 1), unreached parts and their completion,
+// against scipy's cKDTree (k = 1), an uneven target with ties and deleted
+// vertices against numpy of the rule, unreached parts and their completion,
 // resampling with the long-edge rule, the mapping's recorded direction, the
 // SSM pair of an aligned sphere and the derived file names.
 
@@ -13,6 +14,7 @@
 #include "tests/surface/alignment_test_support.h"
 #include "tests/surface/mesh_test_support.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <numeric>
@@ -58,6 +60,117 @@ TEST(SphereMapping, RotatedSphereAgreesWithKdTreeAndLeavesNoGap)
     std::vector<int> parallel;
     mapSphereToSphere(source, target, parallel, &pool);
     EXPECT_EQ(parallel, map);
+}
+
+// Positions, colour codes and rings of a mesh for the reference: n, then
+// x y z (float32), codes (int32), ring offsets and ring entries (int32).
+void writeMeshForRule(const QString& path, const SurfaceMesh& m)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const qint32 n = m.nrOfVertices;
+    std::vector<float> xyz;
+    std::vector<qint32> codes, offsets{0}, rings;
+    for (int v = 0; v < n; ++v) {
+        xyz.insert(xyz.end(), {m.vertexX[v], m.vertexY[v], m.vertexZ[v]});
+        codes.push_back(m.colorCodes[v]);
+        const QVector<int>& ring = m.neighbors->ring(v);
+        rings.insert(rings.end(), ring.begin(), ring.begin() + m.neighbors->count(v));
+        offsets.push_back(qint32(rings.size()));
+    }
+    f.write(reinterpret_cast<const char*>(&n), 4);
+    f.write(reinterpret_cast<const char*>(xyz.data()), qint64(xyz.size() * 4));
+    f.write(reinterpret_cast<const char*>(codes.data()), qint64(codes.size() * 4));
+    f.write(reinterpret_cast<const char*>(offsets.data()), qint64(offsets.size() * 4));
+    f.write(reinterpret_cast<const char*>(rings.data()), qint64(rings.size() * 4));
+}
+
+// The mapping rule written out in numpy: a breadth-first walk over the source
+// from vertex 0 (full search for it), each vertex searched among the 150
+// target vertices gathered breadth first from its parent's counterpart
+// (deleted ones not gathered, the start always), distances in float32,
+// best starting at 1000, the first gathered keeping a tie. Prints the
+// entries, then the number of searches decided by a tie.
+const char* kMappingRule = R"py(
+import sys, numpy as np
+from collections import deque
+def read(path):
+    b = open(path, 'rb').read(); n = int(np.frombuffer(b, '<i4', 1)[0]); pos = 4
+    xyz = np.frombuffer(b, '<f4', 3 * n, pos).reshape(n, 3); pos += 12 * n
+    codes = np.frombuffer(b, '<i4', n, pos); pos += 4 * n
+    off = np.frombuffer(b, '<i4', n + 1, pos); pos += 4 * (n + 1)
+    rings = np.frombuffer(b, '<i4', int(off[-1]), pos)
+    return n, xyz, codes, [list(rings[off[v]:off[v + 1]]) for v in range(n)]
+ns, S, _, sr = read(sys.argv[1]); nt, T, codes, tr = read(sys.argv[2])
+def dist(idx, p):
+    d = T[idx] - p
+    return np.sqrt(d[:, 0] * d[:, 0] + d[:, 1] * d[:, 1] + d[:, 2] * d[:, 2])
+ties = 0
+def pick(idx, p):
+    global ties
+    d = dist(np.array(idx), p)
+    ok = np.flatnonzero(d < np.float32(1000))
+    if len(ok) == 0: return -1
+    m = d[ok].min(); first = ok[np.flatnonzero(d[ok] == m)]
+    ties += len(first) > 1
+    return int(idx[first[0]])
+def gather(s):
+    members, seen = [s], {s}
+    i = 0
+    while i < len(members) and len(members) < 150:
+        for w in tr[members[i]]:
+            if len(members) >= 150: break
+            if w in seen or codes[w] < 0: continue
+            seen.add(w); members.append(w)
+        i += 1
+    return members
+entries = [-1] * ns
+entries[0] = pick(list(range(nt)), S[0])
+done = {0}; queue = deque([0])
+while queue:
+    u = queue.popleft()
+    for v in sr[u]:
+        if v in done: continue
+        done.add(v); queue.append(v)
+        entries[v] = -1 if entries[u] < 0 else pick(gather(entries[u]), S[v])
+print(' '.join(map(str, entries)), ties)
+)py";
+
+TEST(SphereMapping, EqualsTheRuleOnAnUnevenTargetWithTiesAndDeletedVertices)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    // Coordinates on a half-unit grid make many distances exactly equal; the
+    // target is uneven, so the bounded search often differs from the global
+    // one, and large enough for the searches to run on the pool's threads.
+    SurfaceMesh source = icosphere(4, 60), target = icosphere(6, 60);
+    rotateAboutCentre(source, rotationAbout({0.2, 0.7, -0.4}, 7.0));
+    for (int v = 0; v < target.nrOfVertices; ++v) {
+        const float wobble = 1.5f * std::sin(0.7f * float(v));
+        target.vertexX[v] = std::round(2 * (target.vertexX[v] + wobble)) / 2;
+        target.vertexY[v] = std::round(2 * (target.vertexY[v] - 0.5f * wobble)) / 2;
+        target.vertexZ[v] = std::round(2 * target.vertexZ[v]) / 2;
+        if (v % 97 == 5)
+            target.colorCodes[v] = -1;
+    }
+    for (int v = 0; v < source.nrOfVertices; ++v) {
+        source.vertexX[v] = std::round(2 * source.vertexX[v]) / 2;
+        source.vertexY[v] = std::round(2 * source.vertexY[v]) / 2;
+        source.vertexZ[v] = std::round(2 * source.vertexZ[v]) / 2;
+    }
+    QTemporaryDir dir;
+    writeMeshForRule(dir.filePath("s.bin"), source);
+    writeMeshForRule(dir.filePath("t.bin"), target);
+    const std::vector<double> rule =
+        referenceNumbers(QString::fromLatin1(kMappingRule), {dir.filePath("s.bin"), dir.filePath("t.bin")});
+    ASSERT_EQ(rule.size(), size_t(source.nrOfVertices) + 1);
+    EXPECT_GT(rule.back(), 100) << "searches decided by a tie";
+    std::vector<int> expected(rule.begin(), rule.end() - 1);
+    std::vector<int> map;
+    mapSphereToSphere(source, target, map);
+    EXPECT_EQ(map, expected);
+    WorkerPool pool(4);
+    mapSphereToSphere(source, target, map, &pool);
+    EXPECT_EQ(map, expected);
 }
 
 // Two triangles, the second not connected to vertex 0.

@@ -87,7 +87,7 @@ void CortexBasedAlignmentDlg::clickedDistortionCorrection()
         return;
     const MorphingStatus status = runMorphing();
     if (status == MorphingStatus::Completed || status == MorphingStatus::Converged)
-        openGLView->smoothMesh(60, 0.8f, 20);
+        openGLView->smoothCorrectedSphere(60, 0.8f, 20);
     openGLView->centerMorphedHemisphere();
     p.distortionPause = false;
     openGLView->redraw();

@@ -128,9 +128,9 @@ public:
     {
         return morphSceneMesh(scene(), morphingInputsOfView(scene()), true).status;
     }
-    MorphingStatus smoothMesh(int iterations, float force, int updateInterval) override
+    MorphingStatus smoothCorrectedSphere(int iterations, float force, int updateInterval) override
     {
-        return ::smoothMesh(scene(), morphingInputsOfView(scene()), iterations, force, updateInterval).status;
+        return ::smoothMesh(scene(), morphingInputsOfView(scene()), iterations, force, updateInterval, true).status;
     }
     float computePotentialSphereRadius() override { return m_View.computePotentialSphereRadius(); }
     void centerMorphedHemisphere() override

@@ -1,6 +1,7 @@
 #include "anatomy/v16_conversion.h"
 
 #include "app/settings_globals.h"
+#include "foundation/counted_order.h"
 #include "preprocessing/worker_pool.h"
 
 #include <algorithm>
@@ -26,24 +27,11 @@ V16Statistics centralV16Statistics(const std::uint16_t* v16, int dimX, int dimY,
                 ++counts[row[x]];
         }
     const size_t n = size_t(x1 - x0) * size_t(y1 - y0) * size_t(z1 - z0);
-    int lo = 0;
-    while (counts[size_t(lo)] == 0)
-        ++lo;
-    int hi = 65535;
-    while (counts[size_t(hi)] == 0)
-        --hi;
-    st.min = lo;
-    st.max = hi;
     // Rank n / 2 counting from 1: index n / 2 - 1 (index 0 for n = 1).
-    const size_t k = n / 2 > 0 ? n / 2 - 1 : 0;
-    size_t seen = 0;
-    for (int v = lo; v <= hi; ++v) {
-        seen += counts[size_t(v)];
-        if (seen > k) {
-            st.centre = v;
-            break;
-        }
-    }
+    const CountedOrder order = *countedOrder(counts, n / 2 > 0 ? n / 2 - 1 : 0);   // n > 0: a value occurs
+    st.min = order.min;
+    st.max = order.max;
+    st.centre = order.atIndex;
     return st;
 }
 

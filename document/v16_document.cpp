@@ -2,6 +2,7 @@
 #include "document/cerebrix_zn_doc.h"
 
 #include "document/v16_file.h"
+#include "foundation/counted_order.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 
@@ -48,25 +49,10 @@ bool CerebrixZnDoc::readV16(const QString& fileName)
         return false;   // the document keeps the 16-bit volume it had
     }
     // Minimum, maximum and the value at sorted index n / 2, from the counts.
-    int lo = 0;
-    while (counts[size_t(lo)] == 0)
-        ++lo;
-    int hi = 65535;
-    while (counts[size_t(hi)] == 0)
-        --hi;
-    const std::uint64_t half = voxels.size() / 2;
-    std::uint64_t seen = 0;
-    int median = lo;
-    for (int v = lo; v <= hi; ++v) {
-        seen += counts[size_t(v)];
-        if (seen > half) {
-            median = v;
-            break;
-        }
-    }
-    V16MinIntensity = lo;
-    V16MedianIntensity = median;
-    V16MaxIntensity = hi;
+    const CountedOrder order = countedOrder(counts, voxels.size() / 2).value_or(CountedOrder{});
+    V16MinIntensity = order.min;
+    V16MedianIntensity = order.atIndex;
+    V16MaxIntensity = order.max;
     V16Data.swap(voxels);
     V16Modified = false;   // the volume is its file's again
     return true;

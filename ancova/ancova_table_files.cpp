@@ -1,4 +1,5 @@
 #include "ancova/ancova_table_files.h"
+#include "foundation/regular_file.h"
 
 #include "foundation/keyword_text.h"
 #include "foundation/safe_write.h"
@@ -57,12 +58,13 @@ QString fileMessage(const QString& path, const QString& why)
 
 bool readFileBytes(const QString& path, QByteArray& bytes, QString& why)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        why = QStringLiteral("ERROR - Can not open file: \"%1\" !").arg(path);
+    // Far above a table of thousands of subjects and values.
+    constexpr qint64 kMaxAncovaTableFileSize = qint64(64) << 20;
+    QString reason;
+    if (!readRegularFile(path, bytes, reason, kMaxAncovaTableFileSize)) {
+        why = withOpenReason(QStringLiteral("ERROR - Can not open file: \"%1\" !").arg(path), path, reason);
         return false;
     }
-    bytes = file.readAll();
     return true;
 }
 

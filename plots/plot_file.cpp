@@ -425,9 +425,13 @@ namespace {
 // Reads and parses the file, with the user's message on failure.
 bool readPlotFileReporting(const QString& fileName, PlotFileRecord& rec)
 {
+    // Far above the curves of any plot.
+    constexpr qint64 kMaxPlotFileSize = qint64(256) << 20;
     QFile file(fileName);
-    if (!openRegularFile(file, kAnyFileSize, QIODevice::Text)) {
-        showWarningMessageBox(QStringLiteral("ERROR - Can not open file \"%1\" for reading!").arg(fileName));
+    QString reason;
+    if (!openRegularFile(file, reason, kMaxPlotFileSize, QIODevice::Text)) {
+        showWarningMessageBox(withOpenReason(
+            QStringLiteral("ERROR - Can not open file \"%1\" for reading!").arg(fileName), fileName, reason));
         return false;
     }
     try {

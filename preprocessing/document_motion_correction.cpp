@@ -79,7 +79,8 @@ QString verboseLogFile(const CerebrixZnDoc& doc)
 bool canWrite(const QString& name)
 {
     QSaveFile f(name);
-    if (!f.open(QIODevice::WriteOnly))
+    QString why;
+    if (!checkReplaceableTarget(name, why) || !f.open(QIODevice::WriteOnly))
         return false;
     f.cancelWriting();
     return true;

@@ -692,7 +692,8 @@ void ScriptEditorMainWindow::filePrint()
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".pdf");
     QSaveFile file(fileName);
-    bool written = file.open(QIODevice::WriteOnly);
+    QString why;
+    bool written = checkReplaceableTarget(fileName, why) && file.open(QIODevice::WriteOnly);
     if (written) {
         QPdfWriter writer(&file);
         writer.setResolution(1200);

@@ -1,5 +1,7 @@
 #include "updater/update_transport.h"
 
+#include "foundation/safe_write.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -49,6 +51,8 @@ bool FolderTransport::fetch(const QString& serverPath, const QString& targetFile
                     .arg(maxBytes);
         return false;
     }
+    if (!checkReplaceableTarget(targetFile, error))
+        return false;
     QSaveFile out(targetFile);
     if (!out.open(QIODevice::WriteOnly)) {
         error = QStringLiteral("Cannot write \"%1\".").arg(targetFile);
@@ -155,6 +159,8 @@ bool HttpsTransport::fetch(const QString& serverPath, const QString& targetFile,
         ssl.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
         request.setSslConfiguration(ssl);
     }
+    if (!checkReplaceableTarget(targetFile, error))
+        return false;
     QSaveFile out(targetFile);
     if (!out.open(QIODevice::WriteOnly)) {
         error = QStringLiteral("Cannot write \"%1\".").arg(targetFile);

@@ -52,6 +52,9 @@ void writeSortedList(const QString& folder, const QStringList& list)
     // one takes its name: a rename over a file makes the file system write
     // the new file out at once, which costs more than the whole listing.
     const QString path = QDir(folder).filePath(kSortedListName);
+    QString why;
+    if (QFileInfo(path).isSymLink() || !checkReplaceableTarget(path, why))
+        return;   // only a plain file of that name is the program's own list
     QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
     const bool written = temp.open() && temp.write(text) == text.size() && temp.flush();
     temp.close();

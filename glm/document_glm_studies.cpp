@@ -57,7 +57,7 @@ bool CerebrixZnDoc::saveMDM(const QString& file, int dataType)
             }
     QString why;
     if (!saveBytesSafely(file, mdmText(mdm, dataType), why)) {
-        showWarningMessageBox(QStringLiteral("ERROR: Can not open MDM file \"%1\" !").arg(file));
+        showWarningMessageBox(withOpenReason(QStringLiteral("ERROR: Can not open MDM file \"%1\" !").arg(file), file, why));
         return false;
     }
     return true;

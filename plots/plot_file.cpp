@@ -414,7 +414,8 @@ bool savePlotDataToFile(const Plot2DData& data, const QString& fileName)
     QString why;
     const QString text = plotFileText(data);
     if (!saveBytesSafely(fileName, text.toUtf8(), why)) {
-        showWarningMessageBox(QStringLiteral("ERROR - Can not open file \"%1\" for writing!").arg(fileName));
+        showWarningMessageBox(
+            withOpenReason(QStringLiteral("ERROR - Can not open file \"%1\" for writing!").arg(fileName), fileName, why));
         return false;
     }
     return true;

@@ -294,7 +294,7 @@ bool saveVOIFile(VoiList& list, const QString& fileName)
         return false;
     QString why;
     if (!saveBytesSafely(fileName, voiFileText(list), why)) {
-        showWarningMessageBox(QString::fromLatin1(kCannotOpen).arg(fileName));
+        showWarningMessageBox(withOpenReason(QString::fromLatin1(kCannotOpen).arg(fileName), fileName, why));
         return false;
     }
     list.voiFileName = fileName;

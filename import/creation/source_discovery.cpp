@@ -202,7 +202,9 @@ bool isUserSourceFormat(const QString& format)
 bool readUserFormatFile(const QString& path, UserFormatValues& out)
 {
     QFile file(path);
-    if (path.isEmpty() || !openRegularFile(file, kAnyFileSize, QIODevice::Text))
+    // A few dozen keyword lines: a file far larger is no format description.
+    constexpr qint64 kMaxUserFormatFileSize = qint64(1) << 20;
+    if (path.isEmpty() || !openRegularFile(file, kMaxUserFormatFileSize, QIODevice::Text))
         return false;
     QTextStream in(&file);
     UserFormatValues v;

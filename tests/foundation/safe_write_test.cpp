@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -127,13 +128,16 @@ TEST(SafeWrite, TheStreamWriteFillsAPipeInPlace)
     const QByteArray text(100000, 'x');   // more than the pipe holds: the write waits for the reader
     QByteArray received;
     std::thread drain([&] {
-        ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+        // Until all is there: before the writer opens, the pipe reads as ended.
         char buffer[4096];
-        for (;;) {
+        QElapsedTimer waited;
+        waited.start();
+        while (received.size() < text.size() && waited.elapsed() < 10000) {
             const ssize_t n = ::read(reader, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            received.append(buffer, qsizetype(n));
+            if (n > 0)
+                received.append(buffer, qsizetype(n));
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
     QString why;

@@ -291,6 +291,11 @@ QByteArray storedColourTypeBytes()
 
 QStringList userSettingsFiles()
 {
+    return userSettingsFiles(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+}
+
+QStringList userSettingsFiles(const QString& organisation, const QString& application)
+{
     // A store of an organisation no file has shows where the user's files lie.
     const QString probeOrganisation = QStringLiteral("cxzn-settings-folder-probe");
     const QString probeTail = probeOrganisation + QStringLiteral("/probe.conf");
@@ -299,8 +304,7 @@ QStringList userSettingsFiles()
     if (!probeFile.endsWith(probeTail))
         return {};
     const QString folder = probeFile.left(probeFile.size() - probeTail.size());
-    const QString organisation = QCoreApplication::organizationName();
-    return {folder + organisation + QLatin1Char('/') + QCoreApplication::applicationName() + QStringLiteral(".conf"),
+    return {folder + organisation + QLatin1Char('/') + application + QStringLiteral(".conf"),
             folder + organisation + QStringLiteral(".conf")};
 }
 

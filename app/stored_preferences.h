@@ -96,6 +96,7 @@ void setSettingsStoreNames();
 // then the organisation's), found without opening them: a store reads its
 // files as soon as it is made, so they are checked before.
 QStringList userSettingsFiles();
+QStringList userSettingsFiles(const QString& organisation, const QString& application);
 
 // Sets aside (as "<file>.damaged") every user settings file that is not
 // safe to parse: one that is no regular file (a pipe would block the start),

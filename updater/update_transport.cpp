@@ -1,4 +1,5 @@
 #include "updater/update_transport.h"
+#include "foundation/regular_file.h"
 
 #include "foundation/safe_write.h"
 
@@ -39,7 +40,7 @@ bool FolderTransport::fetch(const QString& serverPath, const QString& targetFile
         return false;
     }
     QFile source(m_root + serverPath);
-    if (!source.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(source)) {
         error = QStringLiteral("\"%1\" is not on the update server.").arg(serverPath);
         return false;
     }

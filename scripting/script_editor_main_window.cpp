@@ -510,7 +510,7 @@ void ScriptEditorMainWindow::slotImportScript()
                                                   QStringLiteral("Script files (*.qs)"));
     for (const QString& file : files) {
         QFile in(file);
-        if (!openRegularFile(in)) {
+        if (!openRegularFile(in, kMaxProjectTextFileSize)) {
             feedbackSink().messageBox(
                 MessageKind::Warning, QStringLiteral("Import script failed"),
                 QStringLiteral("The file '") + file + QStringLiteral("' is not readable and cannot be imported."), this);

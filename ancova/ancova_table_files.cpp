@@ -116,6 +116,13 @@ QString quote(const QString& name) { return QLatin1Char('"') + name + QLatin1Cha
 
 QString valueText(double v) { return QString::asprintf("%g", v); }
 
+// A value right-aligned in width characters; one wider than that keeps a
+// blank before it, or it would run into the value before and read as one.
+QString fieldText(const QString& value, int width)
+{
+    return value.size() < width ? value.rightJustified(width) : QLatin1Char(' ') + value;
+}
+
 QString countLine(const char* key, int width, int n)
 {
     return paddedKeyword(key, width) + QString::number(n) + QLatin1Char('\n');
@@ -446,7 +453,7 @@ QByteArray casFileBytes(const CasFileRecord& c)
                 text += QStringLiteral("   ");
             for (int i = 0; i < a; ++i) {
                 const int cell = W == 3 ? i + a * j + a * b * line : i + a * line;
-                text += QString::number(c.assignment.value(cell) + 1).rightJustified(3);
+                text += fieldText(QString::number(c.assignment.value(cell) + 1), 3);
             }
         }
         text += QStringLiteral("\n").rightJustified(3);
@@ -569,7 +576,7 @@ QByteArray valueFileBytes(AncovaValueFileKind kind, const AncovaValueFileRecord&
     for (int s = 0; s < v.rows; ++s) {
         for (int c = 0; c < v.columns; ++c) {
             const double x = v.values.value(qsizetype(s) * v.columns + c);
-            text += (f.whole ? QString::number(qint64(x)) : valueText(x)).rightJustified(f.field);
+            text += fieldText(f.whole ? QString::number(qint64(x)) : valueText(x), f.field);
         }
         text += QStringLiteral("\n").rightJustified(f.field);
     }

@@ -53,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         r.values = {1.0f, 0.0f};
         return writeSdmFile(p, r, w);
     });
-    checkHostileTargets(".ctr", [](const QString& p, QString& w) { return saveBytesByRename(p, ctrText(CtrRecord{}), w); });
+    checkHostileTargets(".ctr", [](const QString& p, QString& w) {
+        return saveBytesByRename(p, ctrText(CtrRecord{}), w);
+    });
     checkHostileTargets(".rtc", [](const QString& p, QString& w) {
         return saveFileByRename(p, [](QIODevice& d, QString&) { return d.write("x") == 1; }, w);
     });

@@ -2,9 +2,9 @@
 // text format: each refuses it at once, says how large it is and takes no
 // memory for it.
 
+#include "diffusion/grb_file.h"
 #include "document/amr_file.h"
 #include "document/cerebrix_zn_doc.h"
-#include "diffusion/grb_file.h"
 #include "emeg/fibres/fbr_file.h"
 #include "emeg/neuronavigation/coil_model.h"
 #include "emeg/neuronavigation/marker_movie.h"
@@ -35,12 +35,14 @@ namespace {
 
 constexpr qint64 kHugeSize = qint64(6) << 30;
 
-struct Outcome {
+struct Outcome
+{
     bool ok = true;
     QString text;
 };
 
-struct HugeCase {
+struct HugeCase
+{
     const char* suffix;
     std::function<Outcome(const QString& path, RecordingFeedback& rec)> read;
 };
@@ -65,23 +67,42 @@ long peakResidentKb()
     return usage.ru_maxrss;
 }
 
-}  // namespace
+} // namespace
 
 TEST(HugeInputs, EveryTextReaderRefusesASixGigabyteFileAtOnce)
 {
     const HugeCase cases[] = {
-        {"sdm", [](const QString& p, RecordingFeedback&) { SdmRecord r; QString w; return reason(readSdmFile(p, r, w), w); }},
-        {"rtc", [](const QString& p, RecordingFeedback&) { RtcRecord r; QString w; return reason(readRtcFile(p, r, w), w); }},
+        {"sdm",
+         [](const QString& p, RecordingFeedback&) {
+             SdmRecord r;
+             QString w;
+             return reason(readSdmFile(p, r, w), w);
+         }},
+        {"rtc",
+         [](const QString& p, RecordingFeedback&) {
+             RtcRecord r;
+             QString w;
+             return reason(readRtcFile(p, r, w), w);
+         }},
         {"rtc",
          [](const QString& p, RecordingFeedback&) {
              std::vector<float> c;
              QString w;
              return reason(readRTCFirstTimeCourse(p, 100, c, w), w);
          }},
-        {"ctr", [](const QString& p, RecordingFeedback&) { CtrRecord r; QString w; return reason(readCtrFile(p, r, w), w); }},
+        {"ctr",
+         [](const QString& p, RecordingFeedback&) {
+             CtrRecord r;
+             QString w;
+             return reason(readCtrFile(p, r, w), w);
+         }},
         {"mdm",
-         [](const QString& p, RecordingFeedback&) { MdmRecord r; QString w; return reason(readMdmFile(p, 2, r, w), w); }},
-        {"sdm",   // the script's LoadSingleStudyGLMDesignMatrix
+         [](const QString& p, RecordingFeedback&) {
+             MdmRecord r;
+             QString w;
+             return reason(readMdmFile(p, 2, r, w), w);
+         }},
+        {"sdm", // the script's LoadSingleStudyGLMDesignMatrix
          [](const QString& p, RecordingFeedback& rec) {
              CerebrixZnDoc doc;
              return shown(doc.readSingleRunDesignMatrix(p, 100), rec);
@@ -98,22 +119,54 @@ TEST(HugeInputs, EveryTextReaderRefusesASixGigabyteFileAtOnce)
              int volumes = 0;
              return shown(doc.getNrOfVolsFromDAT(p, volumes), rec);
          }},
-        {"amr", [](const QString& p, RecordingFeedback&) { AmrFileContents r; QString w; return reason(readAmrFile(p, r, w), w); }},
+        {"amr",
+         [](const QString& p, RecordingFeedback&) {
+             AmrFileContents r;
+             QString w;
+             return reason(readAmrFile(p, r, w), w);
+         }},
         {"voi",
          [](const QString& p, RecordingFeedback& rec) {
              VoiList list;
              return shown(loadVOIFile(list, p, false), rec);
          }},
-        {"fbr", [](const QString& p, RecordingFeedback&) { FbrFileRecord r; QString w; return reason(readFbrFile(p, r, w), w); }},
-        {"prt", [](const QString& p, RecordingFeedback&) { PrtProtocol r; QString w; return reason(readPrtFile(p, r, w), w); }},
-        {"dmp", [](const QString& p, RecordingFeedback&) { MarkerMovie r; QString w; return reason(readDmpFile(p, r, w), w); }},
-        {"cip", [](const QString& p, RecordingFeedback&) { CipRecord r; QString w; return reason(readCipFile(p, r, w), w); }},
-        {"pos", [](const QString& p, RecordingFeedback&) { PosFileRecord r; QString w; return reason(readPosFile(p, r, w), w); }},
+        {"fbr",
+         [](const QString& p, RecordingFeedback&) {
+             FbrFileRecord r;
+             QString w;
+             return reason(readFbrFile(p, r, w), w);
+         }},
+        {"prt",
+         [](const QString& p, RecordingFeedback&) {
+             PrtProtocol r;
+             QString w;
+             return reason(readPrtFile(p, r, w), w);
+         }},
+        {"dmp",
+         [](const QString& p, RecordingFeedback&) {
+             MarkerMovie r;
+             QString w;
+             return reason(readDmpFile(p, r, w), w);
+         }},
+        {"cip",
+         [](const QString& p, RecordingFeedback&) {
+             CipRecord r;
+             QString w;
+             return reason(readCipFile(p, r, w), w);
+         }},
+        {"pos",
+         [](const QString& p, RecordingFeedback&) {
+             PosFileRecord r;
+             QString w;
+             return reason(readPosFile(p, r, w), w);
+         }},
         {"grb",
          [](const QString& p, RecordingFeedback&) {
              GRBTable t;
              QString w;
-             return reason(readGRBFile(p, 100, [](int) { return true; }, t, w) == GRBRead::Read, w);
+             return reason(readGRBFile(
+                               p, 100, [](int) { return true; }, t, w) == GRBRead::Read,
+                           w);
          }},
         {"roi",
          [](const QString& p, RecordingFeedback&) {
@@ -121,7 +174,12 @@ TEST(HugeInputs, EveryTextReaderRefusesASixGigabyteFileAtOnce)
              QString w;
              return reason(readRoiFile(p, RoiSliceGrid{10, 64, 64}, r, w), w);
          }},
-        {"sbt", [](const QString& p, RecordingFeedback&) { SbtContents r; QString w; return reason(readSbtFile(p, 10, r, w), w); }},
+        {"sbt",
+         [](const QString& p, RecordingFeedback&) {
+             SbtContents r;
+             QString w;
+             return reason(readSbtFile(p, 10, r, w), w);
+         }},
         {"fmr",
          [](const QString& p, RecordingFeedback&) {
              FmrDmrProbe r;

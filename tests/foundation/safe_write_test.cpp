@@ -22,7 +22,8 @@ namespace {
 
 using Writer = std::function<bool(const QString& path, const QByteArray& bytes, QString& why)>;
 
-struct NamedWriter {
+struct NamedWriter
+{
     const char* name;
     Writer write;
 };
@@ -31,12 +32,14 @@ const NamedWriter kWriters[] = {
     {"saveBytesSafely", [](const QString& p, const QByteArray& b, QString& w) { return saveBytesSafely(p, b, w); }},
     {"saveFileSafely",
      [](const QString& p, const QByteArray& b, QString& w) {
-         return saveFileSafely(p, [&b](QIODevice& d, QString&) { return d.write(b) == b.size(); }, w);
+         return saveFileSafely(
+             p, [&b](QIODevice& d, QString&) { return d.write(b) == b.size(); }, w);
      }},
     {"saveBytesByRename", [](const QString& p, const QByteArray& b, QString& w) { return saveBytesByRename(p, b, w); }},
     {"saveFileByRename",
      [](const QString& p, const QByteArray& b, QString& w) {
-         return saveFileByRename(p, [&b](QIODevice& d, QString&) { return d.write(b) == b.size(); }, w);
+         return saveFileByRename(
+             p, [&b](QIODevice& d, QString&) { return d.write(b) == b.size(); }, w);
      }},
     {"writeBytesToFileOrStream",
      [](const QString& p, const QByteArray& b, QString& w) { return writeBytesToFileOrStream(p, b, w); }},
@@ -44,7 +47,9 @@ const NamedWriter kWriters[] = {
 
 bool isFifo(const QString& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
@@ -54,7 +59,7 @@ QByteArray contents(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-}  // namespace
+} // namespace
 
 TEST(SafeWrite, APipeAFolderOrALinkLoopIsNeverReplaced)
 {
@@ -79,7 +84,7 @@ TEST(SafeWrite, APipeAFolderOrALinkLoopIsNeverReplaced)
                 << writer.name << " " << target.toStdString();
             EXPECT_TRUE(why.contains(target)) << writer.name << ": " << why.toStdString();
         }
-        EXPECT_LT(clock.elapsed(), 5000) << writer.name;   // a pipe with no reader refused at once
+        EXPECT_LT(clock.elapsed(), 5000) << writer.name; // a pipe with no reader refused at once
         EXPECT_TRUE(isFifo(fifo)) << writer.name;
         EXPECT_TRUE(QFileInfo(linkToFifo).isSymLink()) << writer.name;
         EXPECT_TRUE(QFileInfo(folder).isDir()) << writer.name;
@@ -100,7 +105,8 @@ TEST(SafeWrite, ALinkIsFollowedAndStaysALink)
         QString why;
         ASSERT_TRUE(saveBytesSafely(file, QByteArray("old"), why));
         // A chain of two links, the first one relative.
-        const QString inner = dir.filePath(QStringLiteral("inner.sdm")), outer = dir.filePath(QStringLiteral("outer.sdm"));
+        const QString inner = dir.filePath(QStringLiteral("inner.sdm")),
+                      outer = dir.filePath(QStringLiteral("outer.sdm"));
         ASSERT_TRUE(QFile::link(QStringLiteral("data/run.sdm"), inner));
         ASSERT_TRUE(QFile::link(inner, outer));
         ASSERT_TRUE(writer.write(outer, QByteArray("new"), why)) << writer.name << ": " << why.toStdString();
@@ -125,7 +131,7 @@ TEST(SafeWrite, TheStreamWriteFillsAPipeInPlace)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    const QByteArray text(100000, 'x');   // more than the pipe holds: the write waits for the reader
+    const QByteArray text(100000, 'x'); // more than the pipe holds: the write waits for the reader
     QByteArray received;
     std::thread drain([&] {
         // Until all is there: before the writer opens, the pipe reads as ended.

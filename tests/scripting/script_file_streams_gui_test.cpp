@@ -2,10 +2,10 @@
 // null device, which no test may touch) and through a link: the pipe is
 // written in place while a reader waits and refused at once while none
 // does, the link stays a link; neither is ever replaced by a regular file.
+#include "foundation/recording_feedback.h"
 #include "scripting/cerebrix_zn_interface.h"
 #include "scripting/script_runtime.h"
 #include "scripting/script_state.h"
-#include "foundation/recording_feedback.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,9 @@ namespace {
 
 bool isFifo(const QString& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
@@ -35,7 +37,7 @@ QString quoted(const QString& path)
     return QLatin1Char('"') + path + QLatin1Char('"');
 }
 
-}  // namespace
+} // namespace
 
 TEST(ScriptFileStreams, FileWriteFillsAPipeInPlaceAndFollowsALink)
 {
@@ -53,8 +55,9 @@ TEST(ScriptFileStreams, FileWriteFillsAPipeInPlaceAndFollowsALink)
 
     const auto run = [&](const QString& target, const QString& text) {
         ScriptProject project;
-        project.addScript(QStringLiteral("test.qs"),
-                          QStringLiteral("function Main() { return File.write(%1, %2); }").arg(quoted(target), quoted(text)));
+        project.addScript(
+            QStringLiteral("test.qs"),
+            QStringLiteral("function Main() { return File.write(%1, %2); }").arg(quoted(target), quoted(text)));
         runtime.project() = std::move(project);
         return runtime.callFunction(QStringLiteral("Main")).toBool();
     };

@@ -1,4 +1,5 @@
 #include "ancova/ancova_table_files.h"
+#include "foundation/regular_file.h"
 
 #include "foundation/keyword_text.h"
 #include "foundation/safe_write.h"
@@ -57,12 +58,13 @@ QString fileMessage(const QString& path, const QString& why)
 
 bool readFileBytes(const QString& path, QByteArray& bytes, QString& why)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        why = QStringLiteral("ERROR - Can not open file: \"%1\" !").arg(path);
+    // Far above a table of thousands of subjects and values.
+    constexpr qint64 kMaxAncovaTableFileSize = qint64(64) << 20;
+    QString reason;
+    if (!readRegularFile(path, bytes, reason, kMaxAncovaTableFileSize)) {
+        why = withOpenReason(QStringLiteral("ERROR - Can not open file: \"%1\" !").arg(path), path, reason);
         return false;
     }
-    bytes = file.readAll();
     return true;
 }
 
@@ -113,6 +115,13 @@ bool readReals(AncovaTokenReader& in, QVector<float>& out, qsizetype n)
 QString quote(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
 
 QString valueText(double v) { return QString::asprintf("%g", v); }
+
+// A value right-aligned in width characters; one wider than that keeps a
+// blank before it, or it would run into the value before and read as one.
+QString fieldText(const QString& value, int width)
+{
+    return value.size() < width ? value.rightJustified(width) : QLatin1Char(' ') + value;
+}
 
 QString countLine(const char* key, int width, int n)
 {
@@ -444,7 +453,7 @@ QByteArray casFileBytes(const CasFileRecord& c)
                 text += QStringLiteral("   ");
             for (int i = 0; i < a; ++i) {
                 const int cell = W == 3 ? i + a * j + a * b * line : i + a * line;
-                text += QString::number(c.assignment.value(cell) + 1).rightJustified(3);
+                text += fieldText(QString::number(c.assignment.value(cell) + 1), 3);
             }
         }
         text += QStringLiteral("\n").rightJustified(3);
@@ -567,7 +576,7 @@ QByteArray valueFileBytes(AncovaValueFileKind kind, const AncovaValueFileRecord&
     for (int s = 0; s < v.rows; ++s) {
         for (int c = 0; c < v.columns; ++c) {
             const double x = v.values.value(qsizetype(s) * v.columns + c);
-            text += (f.whole ? QString::number(qint64(x)) : valueText(x)).rightJustified(f.field);
+            text += fieldText(f.whole ? QString::number(qint64(x)) : valueText(x), f.field);
         }
         text += QStringLiteral("\n").rightJustified(f.field);
     }

@@ -20,6 +20,8 @@ void appendRight(QByteArray& out, const QString& text, int width)
     const QByteArray t = text.toLatin1();
     if (t.size() < width)
         out += QByteArray(width - t.size(), ' ');
+    else if (!out.isEmpty() && out.back() != ' ' && out.back() != '\n' && !t.startsWith(' '))
+        out += ' ';   // a value wider than its column stays a field of its own
     out += t;
 }
 

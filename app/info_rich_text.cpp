@@ -1,4 +1,5 @@
 #include "app/info_rich_text.h"
+#include "foundation/safe_write.h"
 
 #include "foundation/regular_file.h"
 
@@ -125,7 +126,8 @@ void HtmlViewerBase::slotSaveContent()
         return;
     name = withHtmlSuffix(name);
     QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    QString why;
+    if (!checkReplaceableTarget(name, why) || !file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         showQtMessageBox(QStringLiteral("ERROR: Could not write to HTML file."));
         return;
     }
@@ -216,7 +218,7 @@ HelpBrowserCore::HelpBrowserCore(QWidget* parent, const QString& name) : HtmlVie
 void HelpBrowserCore::useFile(const QString& fileName)
 {
     QFile file(fileName);
-    if (!openRegularFile(file, kAnyFileSize, QIODevice::Text))
+    if (!openRegularFile(file, kMaxHtmlFileSize, QIODevice::Text))
         return;
     setHtml(QString::fromUtf8(file.readAll()));
     m_withoutSource = true;  // shown as text: no source name, no history entry

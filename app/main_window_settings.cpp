@@ -21,17 +21,10 @@
 bool CerebrixZn::readSettings()
 {
     setSettingsStoreNames();
-    QSettings store;
-    if (!settingsFileIsSafeToParse(store.fileName())) {
-        // Set aside, or writing the settings at the end would parse it too.
-        const QString damaged = store.fileName() + QStringLiteral(".damaged");
-        QFile::remove(damaged);
-        QFile::rename(store.fileName(), damaged);
-        showWarningMessageBox(
-            QStringLiteral("The settings file \"%1\" is damaged and was set aside as \"%2\". The default settings are used.")
-                .arg(store.fileName(), damaged));
+    // Checked before a store is made: making one reads the files.
+    if (setAsideUnsafeSettingsFiles())
         return false;
-    }
+    QSettings store;
     std::array<bool, kRecentFileTypeCount> treeOpen{};
     if (!readStoredPreferences(store, *this, treeOpen))
         return false;

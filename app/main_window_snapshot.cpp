@@ -1,6 +1,7 @@
 // File menu commands that work on whole files or on the program window: the
 // snapshot of the program window as a picture and the ANALYZE export.
 #include "app/cerebrix_zn.h"
+#include "foundation/safe_write.h"
 
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -59,7 +60,8 @@ void CerebrixZn::saveSnapshot(QString fileName)
     QApplication::processEvents();
     const QPixmap picture = grabProgramWindow(*this);
     QSaveFile file(fileName);
-    bool saved = !picture.isNull() && file.open(QIODevice::WriteOnly);
+    QString why;
+    bool saved = !picture.isNull() && checkReplaceableTarget(fileName, why) && file.open(QIODevice::WriteOnly);
     if (saved) {
         QImageWriter writer(&file, format.toLatin1());
         writer.setQuality(saveBitmapQuality);

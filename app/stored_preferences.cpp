@@ -1,5 +1,6 @@
 #include "app/stored_preferences.h"
 
+#include "foundation/feedback.h"
 #include "foundation/regular_file.h"
 
 #include "app/settings_globals.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <algorithm>
@@ -287,14 +289,55 @@ QByteArray storedColourTypeBytes()
 
 }   // namespace
 
+QStringList userSettingsFiles()
+{
+    return userSettingsFiles(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+}
+
+QStringList userSettingsFiles(const QString& organisation, const QString& application)
+{
+    // A store of an organisation no file has shows where the user's files lie.
+    const QString probeOrganisation = QStringLiteral("cxzn-settings-folder-probe");
+    const QString probeTail = probeOrganisation + QStringLiteral("/probe.conf");
+    const QString probeFile =
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, probeOrganisation, QStringLiteral("probe")).fileName();
+    if (!probeFile.endsWith(probeTail))
+        return {};
+    const QString folder = probeFile.left(probeFile.size() - probeTail.size());
+    return {folder + organisation + QLatin1Char('/') + application + QStringLiteral(".conf"),
+            folder + organisation + QStringLiteral(".conf")};
+}
+
+bool setAsideUnsafeSettingsFiles()
+{
+    bool ownSetAside = false;
+    const QStringList files = userSettingsFiles();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& file = files[i];
+        if (settingsFileIsSafeToParse(file))
+            continue;
+        // Set aside, or writing the settings at the end would parse it too.
+        const QString damaged = file + QStringLiteral(".damaged");
+        QFile::remove(damaged);
+        if (!QFile::rename(file, damaged))
+            QFile::remove(file);
+        showWarningMessageBox(
+            QStringLiteral("The settings file \"%1\" is damaged and was set aside as \"%2\". The default settings are used.")
+                .arg(file, damaged));
+        ownSetAside = ownSetAside || i == 0;
+    }
+    return ownSetAside;
+}
+
 bool settingsFileIsSafeToParse(const QString& path)
 {
     QFile file(path);
-    if (!file.exists())
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
         return true;
     // Far above any settings file this program writes.
     constexpr qint64 kMaxSettingsFileSize = qint64(64) << 20;
-    if (!openRegularFile(file) || file.size() > kMaxSettingsFileSize)
+    if (!openRegularFile(file, kMaxSettingsFileSize))
         return false;
     const QString decoded = decodeIniEscapes(QString::fromUtf8(file.readAll()));
     static const QByteArray colour = storedColourTypeBytes();

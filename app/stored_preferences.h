@@ -92,6 +92,18 @@ const QStringList& recentFileList(const StoredPreferences& prefs, int type);
 // Gives the application the organisation and application names of the store.
 void setSettingsStoreNames();
 
+// The user's settings files a QSettings() store reads (the program's own,
+// then the organisation's), found without opening them: a store reads its
+// files as soon as it is made, so they are checked before.
+QStringList userSettingsFiles();
+QStringList userSettingsFiles(const QString& organisation, const QString& application);
+
+// Sets aside (as "<file>.damaged") every user settings file that is not
+// safe to parse: one that is no regular file (a pipe would block the start),
+// is too large or fails settingsFileIsSafeToParse. Gives a warning per file
+// set aside; true when the program's own file was one of them.
+bool setAsideUnsafeSettingsFiles();
+
 // False when the settings file holds a "@Variant(...)" value other than a
 // colour. Qt reads such values with the counts they hold and reserves memory
 // for them before it finds the value short; a damaged one can ask for

@@ -57,7 +57,7 @@ void WebPageView::load(const QUrl& url)
     }
     if (url.isLocalFile()) {
         QFile file(url.toLocalFile());
-        if (!openRegularFile(file)) {
+        if (!openRegularFile(file, kMaxHtmlFileSize)) {
             showFailure(url.toLocalFile());
             return;
         }

@@ -99,9 +99,12 @@ GRBRead parseGRB(const QByteArray& text, int limit, const std::function<bool(int
 GRBRead readGRBFile(const QString& fileName, int limit, const std::function<bool(int declared)>& acceptCount,
                     GRBTable& out, QString& why)
 {
+    // Far above a table of thousands of gradient directions.
+    constexpr qint64 kMaxGrbFileSize = qint64(16) << 20;
     QFile file(fileName);
-    if (!openRegularFile(file)) {
-        why = QStringLiteral("ERROR - Can not open file: \"%1\" !").arg(fileName);
+    QString reason;
+    if (!openRegularFile(file, reason, kMaxGrbFileSize)) {
+        why = withOpenReason(QStringLiteral("ERROR - Can not open file: \"%1\" !").arg(fileName), fileName, reason);
         return GRBRead::Failed;
     }
     return parseGRB(file.readAll(), limit, acceptCount, out, why);

@@ -4,6 +4,7 @@
 // the document changes only when every slice was read.
 
 #include "document/amr_document.h"
+#include "foundation/regular_file.h"
 #include "document/amr_file.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
@@ -195,7 +196,7 @@ bool CerebrixZnDoc::saveAMR(const QString& fileName, int nrOfSlices)
     }
     const QString path = resolveInProjectFolder(fileName, ProjectFolder);
     if (!saveBytesSafely(path, bytes, why)) {
-        showWarningMessageBox(QStringLiteral("ERROR: Can not open .AMR file for saving !"));
+        showWarningMessageBox(withOpenReason(QStringLiteral("ERROR: Can not open .AMR file for saving !"), path, why));
         return false;
     }
     return true;

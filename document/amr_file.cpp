@@ -137,8 +137,10 @@ bool decodeAmrBytes(const QByteArray& bytes, AmrFileContents& out, QString& why)
 
 bool readAmrFile(const QString& path, AmrFileContents& out, QString& why)
 {
+    // Far above a hundred colour slices of 2048 x 2048 pixels.
+    constexpr qint64 kMaxAmrFileSize = qint64(2) << 30;
     QByteArray bytes;
-    if (!readRegularFile(path, bytes, why))
+    if (!readRegularFile(path, bytes, why, kMaxAmrFileSize))
         return false;
     return decodeAmrBytes(bytes, out, why);
 }

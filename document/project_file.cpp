@@ -129,7 +129,7 @@ bool readAmrLink(KeywordText& t, ProjectFileRecord& r, bool quotedValue)
 QString textOfFile(const QString& path, bool& opened)
 {
     QFile f(path);
-    opened = openRegularFile(f);
+    opened = openRegularFile(f, kMaxProjectTextFileSize);
     return opened ? QString::fromLatin1(f.readAll()) : QString();
 }
 

@@ -4,8 +4,10 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/3dmath/c3d_matrix.h"
 #include "foundation/feedback.h"
+#include "foundation/regular_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTextStream>
 
@@ -109,8 +111,10 @@ void CerebrixZnDoc::alignHistologicalSlices()
     QImage reference = newSliceImage(), moving = newSliceImage(), target = newSliceImage();
     QFile summary(QStringLiteral("slice_alignment.log"));
     QFile longLog(QStringLiteral("slice_alignment_long.log"));
-    (void)summary.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
-    (void)longLog.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    // Logs in place; a name that is no regular file (a pipe would block) is left alone.
+    for (QFile* log : {&summary, &longLog})
+        if (!QFileInfo::exists(log->fileName()) || isRegularFile(log->fileName()))
+            (void)log->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
 
     for (int s = 84; s > 46; --s) {
         copySliceToImage(VMRData.data() + size_t(s + 1) * kSliceBytes, reference);

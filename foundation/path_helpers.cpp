@@ -105,6 +105,10 @@ bool tryOpenWrite(const QString& name)
 {
     if (name.isEmpty())
         return false;
+    // A pipe would block the open and no file can be written in the place of a device or folder.
+    const QFileInfo info(name);
+    if (info.exists() && !info.isFile())
+        return false;
     QFile file(name);
     // Append keeps an existing file's contents (plain WriteOnly would truncate).
     const bool opened = file.open(QIODevice::WriteOnly | QIODevice::Append);

@@ -19,7 +19,7 @@ bool checkSize(qint64 size, qint64 maxBytes, const QString& path, QString& why)
 {
     if (size <= maxBytes)
         return true;
-    why = QStringLiteral("%1 is larger than %2 bytes").arg(shown(path)).arg(maxBytes);
+    why = QStringLiteral("%1 is larger than %2 bytes (it holds %3)").arg(shown(path)).arg(maxBytes).arg(size);
     return false;
 }
 
@@ -100,6 +100,14 @@ bool readRegularFile(const QString& path, QByteArray& out, QString& why, qint64 
     }
     out.swap(bytes);
     return true;
+}
+
+QString withOpenReason(const QString& message, const QString& path, const QString& why)
+{
+    const QFileInfo info(path);
+    if (why.isEmpty() || (!info.exists() && !info.isSymLink()))
+        return message;
+    return message + QStringLiteral(" (") + why + QLatin1Char(')');
 }
 
 bool isRegularFile(const QString& path)

@@ -19,6 +19,10 @@
 // No bound beyond the file's own size.
 inline constexpr qint64 kAnyFileSize = std::numeric_limits<qint64>::max();
 
+// Far above the keyword text of a project, a header or an HTML page.
+inline constexpr qint64 kMaxProjectTextFileSize = qint64(64) << 20;
+inline constexpr qint64 kMaxHtmlFileSize = qint64(64) << 20;
+
 // Opens `file` (its name already set) for reading when it names a regular
 // file of at most `maxBytes`; otherwise leaves it closed and says why
 // ("can not open ...", "... is not a regular file", "... is larger than N bytes").
@@ -30,6 +34,10 @@ bool openRegularFile(QFile& file, qint64 maxBytes = kAnyFileSize, QIODevice::Ope
 // Reads the whole of a regular file of at most `maxBytes`: never more than
 // the size it had when it was opened.
 bool readRegularFile(const QString& path, QByteArray& out, QString& why, qint64 maxBytes = kAnyFileSize);
+
+// A reader's own message with the reason openRegularFile gave, unless the
+// file is simply not there: then the message says all.
+QString withOpenReason(const QString& message, const QString& path, const QString& why);
 
 // True when `path` names a regular file (after links are followed).
 bool isRegularFile(const QString& path);

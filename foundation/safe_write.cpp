@@ -6,11 +6,18 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +44,34 @@ mode_t currentUmask()
 
 }  // namespace
 
+bool replaceableTarget(const QString& path, QString& target, QString& why)
+{
+    QFileInfo info(path);
+    int depth = 64;
+    while (info.isSymLink() && --depth > 0)
+        info.setFile(info.symLinkTarget());
+    if (depth == 0) {
+        why = QStringLiteral("can not write \"%1\": its links lead round in a loop").arg(path);
+        return false;
+    }
+    if (info.exists() && !info.isFile()) {
+        why = info.filePath() == path
+                  ? QStringLiteral("can not write \"%1\": it is not a regular file and is not replaced").arg(path)
+                  : QStringLiteral("can not write \"%1\": it leads to \"%2\", which is not a regular file and is not "
+                                   "replaced")
+                        .arg(path, info.filePath());
+        return false;
+    }
+    target = info.filePath();
+    return true;
+}
+
+bool checkReplaceableTarget(const QString& path, QString& why)
+{
+    QString target;
+    return replaceableTarget(path, target, why);
+}
+
 void giveReplacementFileMode(const QString& temporaryPath, const QString& finalPath)
 {
     struct stat old {};
@@ -48,6 +83,9 @@ void giveReplacementFileMode(const QString& temporaryPath, const QString& finalP
 
 bool saveFileSafely(const QString& path, const FileContentWriter& write, QString& why)
 {
+    // QSaveFile follows links itself, but would put a regular file in the place of a pipe or device.
+    if (!checkReplaceableTarget(path, why))
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         why = QStringLiteral("can not open \"%1\" for writing: %2").arg(path, file.errorString());
@@ -80,8 +118,12 @@ bool saveBytesSafely(const QString& path, const QByteArray& bytes, QString& why)
         why);
 }
 
-bool saveFileByRename(const QString& path, const FileContentWriter& write, QString& why)
+bool saveFileByRename(const QString& named, const FileContentWriter& write, QString& why)
 {
+    // The rename replaces the name it is given: a link's own end is renamed over instead.
+    QString path;
+    if (!replaceableTarget(named, path, why))
+        return false;
     QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
     if (!temp.open()) {
         why = QStringLiteral("can not open \"%1\" for writing: %2").arg(path, temp.errorString());
@@ -119,4 +161,61 @@ bool saveBytesByRename(const QString& path, const QByteArray& bytes, QString& wh
             return true;
         },
         why);
+}
+
+bool writeBytesToFileOrStream(const QString& path, const QByteArray& bytes, QString& why)
+{
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(native.constData(), &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)))
+        return saveBytesSafely(path, bytes, why);
+    // Without waiting: a pipe with no reader fails at once instead of blocking.
+    int fd = -1;
+    do {
+        fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        why = errno == ENXIO ? QStringLiteral("can not write \"%1\": it is a pipe nothing reads from").arg(path)
+                             : QStringLiteral("can not open \"%1\" for writing: %2")
+                                   .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !(S_ISFIFO(opened.st_mode) || S_ISCHR(opened.st_mode))) {
+        ::close(fd);
+        why = QStringLiteral("can not write \"%1\": it changed while it was opened").arg(path);
+        return false;
+    }
+    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // A reader that goes away fails the write instead of ending the program.
+    sigset_t pipeSignal, previous;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    qsizetype done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        done += n;
+    }
+    ::close(fd);
+    if (error == EPIPE && !wasPending) {
+        const timespec now{0, 0};
+        (void)sigtimedwait(&pipeSignal, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (error != 0) {
+        why = QStringLiteral("can not write \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+        return false;
+    }
+    return true;
 }

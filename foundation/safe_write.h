@@ -1,7 +1,10 @@
 #pragma once
 // Replaces a file only when the whole new content was written: the content goes
 // to a temporary file in the same folder, which is renamed over the old file on
-// success. A failed write keeps the old file and reports why.
+// success. A failed write keeps the old file and reports why. A name that
+// is a link writes the file the link leads to (the link stays); a name that
+// exists and is not a regular file (a device, a pipe, a folder) is never
+// replaced: the write is refused and says so.
 //
 //   QString why;
 //   if (!saveFileSafely(path, [&](QIODevice& d, QString& w) { return writeVmr(d, rec, w); }, why))
@@ -29,6 +32,17 @@ using FileContentWriter = std::function<bool(QIODevice& device, QString& why)>;
 // for a series of many files (one per slice), where a sync per file would
 // cost more than the writing. A failed write still keeps the old file.
 [[nodiscard]] bool saveBytesByRename(const QString& path, const QByteArray& bytes, QString& why);
+
+// The file a replacing write of `path` puts in place: `path` itself, or the
+// end of the links it names. False, with the reason naming it, when that
+// exists and is not a regular file or the links lead round in a loop.
+[[nodiscard]] bool replaceableTarget(const QString& path, QString& target, QString& why);
+[[nodiscard]] bool checkReplaceableTarget(const QString& path, QString& why);
+
+// For a writer whose target may be a pipe or a character device (a script's
+// output): such a target is written in place, never replaced; a pipe nobody
+// reads from is refused at once. Any other target is saved as saveBytesSafely does.
+[[nodiscard]] bool writeBytesToFileOrStream(const QString& path, const QByteArray& bytes, QString& why);
 
 // Gives a temporary file, before it is renamed to finalPath, the mode a plain
 // new file would get under the process's umask, or the mode of the file it

@@ -7,6 +7,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".gal");
+    checkHostileInputs(".gal", [](const QString& p, QString& w) {
+        AlignmentList r;
+        return readAlignmentListFile(p, false, r, w);
+    });
     for (const bool pairs : {false, true}) {
         AlignmentList list{{"kept"}, {}};
         QString why;

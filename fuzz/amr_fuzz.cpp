@@ -6,6 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".amr");
+    checkHostileInputs(".amr", [](const QString& p, QString& w) { AmrFileContents r; return readAmrFile(p, r, w); });
     int width = 0, height = 0, slices = 0;
     QString why;
     input.requireReason(readAmrDimensions(input.path(), width, height, slices, why), why, "readAmrDimensions");

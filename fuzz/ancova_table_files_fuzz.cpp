@@ -25,6 +25,7 @@ void roundTrip(const FuzzInput& input, const Record& r, Write write, Read read, 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".atd");
+    checkHostileInputs(".atd", [](const QString& p, QString& w) { AtdTable r; return readAtdFile(p, r, w); });
     QString why;
     AtdTable atd;
     if (readAtdFile(input.path(), atd, why))

@@ -9,6 +9,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".avg");
+    checkHostileInputs(".avg", [](const QString& p, QString& w) {
+        AVGDefinition r;
+        return readAvgFileV4(p, {}, r, w) == AvgReadStatus::Ok;
+    });
     AVGDefinition def;
     QString why;
     const AvgReadStatus status = readAvgFileV4(input.path(), {}, def, why);

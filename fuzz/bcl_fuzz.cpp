@@ -7,6 +7,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".bcl");
+    checkHostileInputs(".bcl", [](const QString& p, QString& w) {
+        BclColorSet r;
+        return readBclFile(p, kNrOfPaintColors, r, w);
+    });
     BclColorSet set;
     QString why;
     const bool ok = readBclFile(input.path(), kNrOfPaintColors, set, why);

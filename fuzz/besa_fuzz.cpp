@@ -8,6 +8,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".fsa");
+    checkHostileInputs(".fsa", [](const QString& p, QString& w) {
+        std::vector<DipoleRecord> r;
+        return readBesaDipoleFile(p, r, w);
+    });
     std::vector<DipoleRecord> parsed;
     QString why;
     const bool fromText = parseBesaDipoleText(input.bytes(), input.path(), parsed, why);

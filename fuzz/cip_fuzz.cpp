@@ -7,6 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".cip");
+    checkHostileInputs(".cip", [](const QString& p, QString& w) { CipRecord r; return readCipFile(p, r, w); });
     CipRecord cip;
     cip.points.resize(3);
     QString why;

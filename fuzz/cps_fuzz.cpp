@@ -8,6 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".cps");
+    checkHostileInputs(".cps", [](const QString& p, QString& w) { CpsFileRecord r; return readCpsFile(p, r, w); });
     CpsFileRecord rec;
     QString why;
     const bool ok = readCpsFile(input.path(), rec, why);

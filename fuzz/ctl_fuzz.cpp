@@ -7,6 +7,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".ctl");
+    checkHostileInputs(".ctl", [](const QString& p, QString& w) {
+        const ThicknessGroupListRead r = readThicknessGroupList(p);
+        // Not opened: the caller says it can not open the file.
+        w = r.opened ? r.why : QStringLiteral("not opened");
+        return r.ok;
+    });
     const ThicknessGroupListRead r = readThicknessGroupList(input.path());
     input.require(r.opened, "a written file could not be opened");
     input.require(r.ok || (!r.why.isEmpty() && r.entries.empty()), "a refusal gives entries or no reason");

@@ -7,6 +7,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".dcp");
+    checkHostileInputs(".dcp", [](const QString& p, QString& w) {
+        std::vector<DigitizerChannel> r;
+        return readDcpFile(p, r, w);
+    });
     std::vector<DigitizerChannel> channels(1);
     QString why;
     const bool read = readDcpFile(input.path(), channels, why);

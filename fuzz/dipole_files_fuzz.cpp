@@ -8,6 +8,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".dpl");
+    checkHostileInputs(".dpl", [](const QString& p, QString& w) {
+        std::vector<DipoleRecord> r;
+        return readDipoleTableFile(DipoleFileKind::Dipoles, p, r, w) == DipoleFileRead::Read;
+    });
     const DipoleFileKind kind =
         size > 0 && (data[0] & 1) ? DipoleFileKind::UnfoldingVectors : DipoleFileKind::Dipoles;
     std::vector<DipoleRecord> parsed;

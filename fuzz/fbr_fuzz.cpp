@@ -8,6 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".fbr");
+    checkHostileInputs(".fbr", [](const QString& p, QString& w) { FbrFileRecord r; return readFbrFile(p, r, w); });
     FbrFileRecord parsed;
     QString why;
     const bool fromText = parseFbrText(input.bytes(), parsed, why);

@@ -7,6 +7,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".fdp");
+    checkHostileInputs(".fdp", [](const QString& p, QString& w) {
+        HeadFiducials r;
+        QString mesh;
+        return readFdpFile(p, r, mesh, w);
+    });
     HeadFiducials parsed;
     QString mesh;
     QString why;

@@ -10,6 +10,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".txt");
+    checkHostileInputs(".txt", [](const QString& p, QString& w) {
+        fitRec r;
+        return importFit(&r, p.toLocal8Bit().constData()) == 0;
+    });
     fitRec fit;
     QString why;
     const bool ok = parseFitFile(input.bytes(), &fit, why) == 0;

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -145,6 +146,101 @@ QString FuzzInput::writeProject(const QStringList& names) const
     }
     g_watching.store(watching);
     return dir;
+}
+
+namespace {
+
+// Runs `check` once for each suffix and program.
+bool firstTime(const char* kind, const char* suffix)
+{
+    static QStringList done;
+    const QString key = QLatin1String(kind) + QLatin1Char(':') + QLatin1String(suffix);
+    if (done.contains(key))
+        return false;
+    done.append(key);
+    return true;
+}
+
+bool isPipe(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+QString makePipe(const QString& path)
+{
+    QFile::remove(path);
+    if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        fuzzFinding("a pipe could not be made", path);
+    return path;
+}
+
+}  // namespace
+
+void checkHostileInputs(const char* suffix, const HostileReader& read)
+{
+    if (!firstTime("inputs", suffix))
+        return;
+    const QDir folder(process().folder->path());
+    const QString huge = folder.filePath(QStringLiteral("huge") + QLatin1String(suffix));
+    {
+        QFile f(huge);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || !f.resize(qint64(6) << 30))
+            fuzzFinding("the sparse file could not be made", huge);
+    }
+    const QString pipe = makePipe(folder.filePath(QStringLiteral("pipe") + QLatin1String(suffix)));
+    // Far below what reading either would take: a reader that reads is caught by the allocation watch or the clock.
+    const std::size_t allowance = g_allowance.exchange(std::size_t(16) << 20);
+    for (const QString& path : {huge, pipe}) {
+        QString why;
+        const std::size_t shown = process().feedback.messages.size();
+        const std::time_t start = std::time(nullptr);
+        const bool taken = read(path, why);
+        if (taken)
+            fuzzFinding("a hostile input was read as a file", path);
+        if (why.trimmed().isEmpty() && process().feedback.messages.size() == shown)
+            fuzzFinding("a hostile input was refused without a reason", path);
+        if (std::time(nullptr) - start > 5)
+            fuzzFinding("a hostile input took seconds to refuse", path);
+    }
+    g_allowance.store(allowance);
+    if (!isPipe(pipe))
+        fuzzFinding("the pipe given as input is no pipe now", pipe);
+    QFile::remove(huge);
+    QFile::remove(pipe);
+    process().feedback.clear();
+}
+
+void checkHostileTargets(const char* suffix, const HostileReader& write)
+{
+    if (!firstTime("targets", suffix))
+        return;
+    const QDir folder(process().folder->path());
+    const QString pipe = makePipe(folder.filePath(QStringLiteral("target_pipe") + QLatin1String(suffix)));
+    const QString link = folder.filePath(QStringLiteral("target_link") + QLatin1String(suffix));
+    const QString dir = folder.filePath(QStringLiteral("target_folder") + QLatin1String(suffix));
+    QFile::remove(link);
+    if (!QFile::link(pipe, link) || !(QDir().mkpath(dir)))
+        fuzzFinding("a hostile target could not be made", link);
+    for (const QString& path : {pipe, link, dir}) {
+        QString why;
+        const std::size_t shown = process().feedback.messages.size();
+        const std::time_t start = std::time(nullptr);
+        const bool written = write(path, why);
+        // Nobody reads the pipe: a write in place fails at once too, and nothing else may succeed.
+        if (written)
+            fuzzFinding("a hostile target was written as a file", path);
+        if (!written && why.trimmed().isEmpty() && process().feedback.messages.size() == shown)
+            fuzzFinding("a hostile target was refused without a reason", path);
+        if (std::time(nullptr) - start > 5)
+            fuzzFinding("a hostile target took seconds to refuse", path);
+    }
+    if (!isPipe(pipe) || !QFileInfo(link).isSymLink() || !QFileInfo(dir).isDir())
+        fuzzFinding("a hostile target was replaced", suffix);
+    QFile::remove(link);
+    QFile::remove(pipe);
+    QDir(dir).removeRecursively();
+    process().feedback.clear();
 }
 
 void FuzzInput::beginOperation()

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class FuzzInput
 {
@@ -64,6 +65,19 @@ private:
     QByteArray m_bytes;
     std::size_t m_messagesBefore = 0;
 };
+
+// Inputs and targets no reader or writer may take as files, made once per
+// program in its temporary folder with the given suffix. checkHostileInputs
+// gives `read` (true when it took the file) a sparse file of 6 GB (it costs
+// no disk) and a pipe nobody writes to: each must be refused at once with a
+// reason, without reading the file into memory. checkHostileTargets gives
+// `write` a pipe nobody reads, a link to it and a folder: each must be
+// refused at once with a reason (a write in place into the pipe fails too),
+// and none may be replaced. Each runs once per suffix and program, inside an
+// input's allocation watch.
+using HostileReader = std::function<bool(const QString& path, QString& why)>;
+void checkHostileInputs(const char* suffix, const HostileReader& read);
+void checkHostileTargets(const char* suffix, const HostileReader& write);
 
 // Separates the files of a project input.
 inline constexpr char kProjectSeparator[] = "\n==cxzn-file==\n";

@@ -9,6 +9,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".gap");
+    checkHostileInputs(".gap", [](const QString& p, QString& w) {
+        GroupAlignParameters r = defaultGroupAlignParameters();
+        return readGapFile(p, r, w) == GapReadResult::Read;
+    });
     const GroupAlignParameters before = defaultGroupAlignParameters();
     GroupAlignParameters table = before;
     QString why;

@@ -9,6 +9,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".gds");
+    checkHostileInputs(".gds", [](const QString& p, QString& w) {
+        GdsDesign r;
+        std::string why;
+        const bool ok = readGdsFile(p.toLocal8Bit().constData(), r, why);
+        w = QString::fromStdString(why);
+        return ok;
+    });
     GdsDesign d;
     std::string why;
     const bool read = readGdsFile(input.path().toLocal8Bit().constData(), d, why);

@@ -11,6 +11,8 @@
 #include "glm/design_files.h"
 #include "glm/mdm_file.h"
 
+#include <QIODevice>
+
 namespace {
 
 // Writes text, reads it with read (true when taken) and gives the text of what was read.
@@ -33,6 +35,30 @@ void roundTrip(const FuzzInput& input, const char* suffix, const QByteArray& tex
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".sdm", std::size_t(16) << 20);
+    // A huge file and a pipe as inputs of every reader, a pipe, a link to it and a folder as targets of the writers.
+    checkHostileInputs(".sdm", [](const QString& p, QString& w) { SdmRecord r; return readSdmFile(p, r, w); });
+    checkHostileInputs(".rtc", [](const QString& p, QString& w) { RtcRecord r; return readRtcFile(p, r, w); });
+    checkHostileInputs(".ctr", [](const QString& p, QString& w) { CtrRecord r; return readCtrFile(p, r, w); });
+    checkHostileInputs(".mdm", [](const QString& p, QString& w) { MdmRecord r; return readMdmFile(p, 2, r, w); });
+    checkHostileInputs(".design.sdm", [](const QString& p, QString&) {
+        CerebrixZnDoc doc;
+        return doc.readSingleRunDesignMatrix(p, 10);
+    });
+    checkHostileTargets(".sdm", [](const QString& p, QString& w) {
+        SdmRecord r;
+        r.nrOfPredictors = 1;
+        r.nrOfDataPoints = 2;
+        r.colors = {{255, 0, 0}};
+        r.names = {QStringLiteral("A")};
+        r.values = {1.0f, 0.0f};
+        return writeSdmFile(p, r, w);
+    });
+    checkHostileTargets(".ctr", [](const QString& p, QString& w) {
+        return saveBytesByRename(p, ctrText(CtrRecord{}), w);
+    });
+    checkHostileTargets(".rtc", [](const QString& p, QString& w) {
+        return saveFileByRename(p, [](QIODevice& d, QString&) { return d.write("x") == 1; }, w);
+    });
     QString why;
     SdmRecord sdm;
     const bool sdmRead = readSdmFile(input.path(), sdm, why);

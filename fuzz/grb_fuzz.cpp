@@ -7,6 +7,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".grb");
+    checkHostileInputs(".grb", [](const QString& p, QString& w) {
+        GRBTable r;
+        return readGRBFile(p, 10, [](int) { return true;
+        }, r, w) == GRBRead::Read;
+    });
     const int limit = size > 0 ? int(data[0]) - 8 : 1;
     const auto yes = [](int) { return true; };
     GRBTable table;

@@ -8,6 +8,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".par");
+    checkHostileInputs(".par", [](const QString& p, QString& w) {
+        philipshdr r;
+        initPhilipsHeader(&r);
+        return readPhilipsHeader(p, &r);
+    });
     philipshdr text;
     initPhilipsHeader(&text);
     readPhilipsHeaderText(input.bytes(), text);

@@ -11,6 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".pos");
+    checkHostileInputs(".pos", [](const QString& p, QString& w) { PosFileRecord r; return readPosFile(p, r, w); });
     PosFileRecord pos;
     QString why;
     const bool ok = readPosFile(input.path(), pos, why);

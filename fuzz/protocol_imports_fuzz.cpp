@@ -8,6 +8,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".txt");
+    checkHostileInputs(".txt", [](const QString& p, QString& w) {
+        ProtocolState r;
+        float tr = 2000.0f;
+        return importPRTFromTDATFile(p, r, tr);
+    });
     const auto kept = [&input](bool ok, const ProtocolState& p, const char* what) {
         input.requireMessage(ok, what);
         if (!ok)

@@ -6,6 +6,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".prt");
+    checkHostileInputs(".prt", [](const QString& p, QString& w) { PrtProtocol r; return readPrtFile(p, r, w); });
+    checkHostileTargets(".prt", [](const QString& p, QString& w) { return writePrtFile(p, PrtProtocol{}, w); });
     PrtProtocol protocol;
     QString why;
     const bool ok = readPrtFile(input.path(), protocol, why);

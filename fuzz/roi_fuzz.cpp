@@ -7,6 +7,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".roi");
+    checkHostileInputs(".roi", [](const QString& p, QString& w) {
+        RoiFileRecord r;
+        return readRoiFile(p, RoiSliceGrid{3, 24, 20}, r, w);
+    });
     for (const RoiSliceGrid grid : {RoiSliceGrid{3, 24, 20}, RoiSliceGrid{1, 1, 1}}) {
         RoiFileRecord record;
         QString why;

@@ -9,6 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".sbt");
+    checkHostileInputs(".sbt", [](const QString& p, QString& w) { SbtContents r; return readSbtFile(p, 3, r, w); });
     for (int dimZ : {1, 3, 40}) {
         SbtContents sbt;
         sbt.records = emptySliceAlignment(2);

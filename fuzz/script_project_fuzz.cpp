@@ -8,6 +8,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".xml");
+    checkHostileInputs(".xml", [](const QString& p, QString& w) {
+        ScriptProject r;
+        return readScriptProjectFile(p, r, w);
+    });
     ScriptProject project;
     QString why;
     const bool ok = readScriptProjectFile(input.path(), project, why);

@@ -16,6 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Qt reads a stored string or byte array in steps of up to a million
     // elements before it finds the value shorter than its length promised.
     FuzzInput input(data, size, ".ini", std::size_t(8) << 20);
+    // A settings file that is a pipe or huge is never given to a store.
+    checkHostileInputs(".conf", [](const QString& p, QString& w) {
+        const bool safe = settingsFileIsSafeToParse(p);
+        w = safe ? QString() : QStringLiteral("not safe to parse");
+        return safe;
+    });
     // QSettings keeps a parsed file while its size and time stay the same,
     // and two inputs can share both: a new time for every input.
     static qint64 serial = 0;

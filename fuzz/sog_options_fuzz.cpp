@@ -9,6 +9,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".txt");
+    checkHostileInputs(".txt", [](const QString& p, QString& w) {
+        sog::GroupOptions r;
+        std::string why;
+        const bool ok = sog::readGroupOptions(p.toLocal8Bit().constData(), r, why);
+        w = QString::fromStdString(why);
+        return ok;
+    });
     sog::GroupOptions o;
     o.runName = "untouched";
     std::string why;

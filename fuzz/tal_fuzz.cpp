@@ -10,6 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     resetDocumentGlobals();
     FuzzInput input(data, size, ".tal");
+    checkHostileInputs(".tal", [](const QString& p, QString& w) { TalairachLandmarks r; return readTalFile(p, r, w); });
     TalairachLandmarks marks;
     QString why;
     const bool ok = readTalFile(input.path(), marks, why);

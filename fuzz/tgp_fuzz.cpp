@@ -8,6 +8,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".tgp");
+    checkHostileInputs(".tgp", [](const QString& p, QString& w) {
+        std::vector<DipoleRecord> r;
+        return readTgpFile(p, r, w) == TgpRead::Read;
+    });
     std::vector<DipoleRecord> targets(2);
     QString why;
     const TgpRead r = readTgpFile(input.path(), targets, why);

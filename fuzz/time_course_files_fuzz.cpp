@@ -7,6 +7,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".rtc");
+    checkHostileInputs(".rtc", [](const QString& p, QString& w) {
+        std::vector<float> c;
+        return readRTCFirstTimeCourse(p, 10, c, w);
+    });
+    checkHostileInputs(".dat", [](const QString& p, QString& w) {
+        std::vector<float> c;
+        return readDatTimeCourse(p, c, w);
+    });
     for (int expected : {10, 200}) {
         std::vector<float> course;
         QString why;

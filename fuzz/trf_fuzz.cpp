@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     resetDocumentGlobals();
     FuzzInput input(data, size, ".trf");
+    checkHostileInputs(".trf", [](const QString& p, QString& w) { TrfFileRecord r; return readTrfFile(p, r, w); });
     readRecord(input);
     readIntoDocument(input);
     return 0;

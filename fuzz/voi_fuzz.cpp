@@ -10,6 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".voi");
+    checkHostileInputs(".voi", [](const QString& p, QString&) { VoiList list; return loadVOIFile(list, p, false); });
+    checkHostileTargets(".voi", [](const QString& p, QString&) { VoiList list; return saveVOIFile(list, p); });
     const QString folder = QFileInfo(input.path()).absolutePath();
     for (const bool append : {false, true}) {
         VoiList list;

@@ -6,6 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".vwp");
+    checkHostileInputs(".vwp", [](const QString& p, QString& w) { ViewingParams r; return readVwpFile(p, r, w); });
     ViewingParams params;
     QString why;
     const bool ok = readVwpFile(input.path(), params, why);

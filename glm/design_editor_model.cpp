@@ -3,6 +3,7 @@
 #include "foundation/feedback.h"
 #include "foundation/safe_write.h"
 #include "glm/design_files.h"
+#include "glm/glm_text.h"
 #include "glm/hrf_convolution.h"
 
 #include <QFileInfo>
@@ -1012,6 +1013,10 @@ QString rtcSaveName(const QString& chosen)
 
 bool saveReferenceRTC(const ReferenceEditorModel& m, const QString& path, QString& why)
 {
+    if (!allFinite(m.values)) {
+        why = QString::fromLatin1(kNotFiniteValue);
+        return false;
+    }
     return saveBytesSafely(path, rtcText({QStringLiteral("CorrelationReference")}, {m.values}, m.nrOfTimePoints, true),
                            why);
 }

@@ -1,4 +1,5 @@
 #include "glm/design_files.h"
+#include "foundation/regular_file.h"
 
 #include "foundation/safe_write.h"
 #include "glm/glm_text.h"
@@ -21,8 +22,10 @@ QString sdmDamaged(const QString& path)
 bool readSdmFile(const QString& path, SdmRecord& out, QString& why, bool headerOnly)
 {
     QByteArray bytes;
-    if (!readGlmTextFile(path, bytes)) {
-        why = QStringLiteral("WARNING: Can not open single-run design matrix (.SDM) file: %1").arg(path);
+    QString reason;
+    if (!readGlmTextFile(path, bytes, reason)) {
+        why = withOpenReason(QStringLiteral("WARNING: Can not open single-run design matrix (.SDM) file: %1").arg(path),
+                             path, reason);
         return false;
     }
     const qsizetype size = bytes.size();
@@ -38,7 +41,9 @@ bool readSdmFile(const QString& path, SdmRecord& out, QString& why, bool headerO
     // Without predictors the file holds no values, only the time points' empty
     // lines: then the count of time points is not one of entries in the file.
     const long long P = r.nrOfPredictors, T = r.nrOfDataPoints;
-    if (!plausibleCount(P, size) || T < 0 || (P > 0 && !plausibleCount(T, size)) || !plausibleCount(P * T, size)) {
+    // The writer puts a line end for each time point: so many at least.
+    if (!plausibleCount(P, size) || T < 0 || T > size || (P > 0 && !plausibleCount(T, size)) ||
+        !plausibleCount(P * T, size)) {
         why = sdmDamaged(path);
         return false;
     }
@@ -111,14 +116,19 @@ bool writeSdmFile(const QString& path, const SdmRecord& sdm, QString& why)
                       .arg(sdm.names.value(p));
             return false;
         }
+    if (!allFinite(sdm.values)) {
+        why = QString::fromLatin1(kNotFiniteValue);
+        return false;
+    }
     return saveBytesSafely(path, sdmText(sdm), why);
 }
 
 bool readRtcFile(const QString& path, RtcRecord& out, QString& why, bool headerOnly)
 {
     QByteArray bytes;
-    if (!readGlmTextFile(path, bytes)) {
-        why = QStringLiteral("ERROR: Can not open file !");
+    QString reason;
+    if (!readGlmTextFile(path, bytes, reason)) {
+        why = withOpenReason(QStringLiteral("ERROR: Can not open file !"), path, reason);
         return false;
     }
     const qsizetype size = bytes.size();
@@ -234,8 +244,9 @@ QByteArray rtcText(const QStringList& names, const std::vector<std::vector<float
 bool readCtrFile(const QString& path, CtrRecord& out, QString& why)
 {
     QByteArray bytes;
-    if (!readGlmTextFile(path, bytes)) {
-        why = QStringLiteral("ERROR: Can not open file \"%1\".").arg(path);
+    QString reason;
+    if (!readGlmTextFile(path, bytes, reason)) {
+        why = withOpenReason(QStringLiteral("ERROR: Can not open file \"%1\".").arg(path), path, reason);
         return false;
     }
     const qsizetype size = bytes.size();
@@ -248,8 +259,12 @@ bool readCtrFile(const QString& path, CtrRecord& out, QString& why)
         return false;
     }
     const QString damaged = QStringLiteral("ERROR: The contrast file \"%1\" ends early or holds an unreadable value.").arg(path);
+    // Without contrasts a value row is an empty line: its line end is all the
+    // file holds of it, as the writer writes it.
     if (!in.pair(r.nrOfContrasts) || !in.pair(r.nrOfValues) || !plausibleCount(r.nrOfContrasts, size) ||
-        !plausibleCount(r.nrOfValues, size) || !plausibleCount((long long)r.nrOfContrasts * r.nrOfValues, size)) {
+        r.nrOfValues < 0 || r.nrOfValues > size ||
+        (r.nrOfContrasts > 0 && !plausibleCount(r.nrOfValues, size)) ||
+        !plausibleCount((long long)r.nrOfContrasts * r.nrOfValues, size)) {
         why = damaged;
         return false;
     }

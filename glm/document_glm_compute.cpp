@@ -4,6 +4,7 @@
 // on the GUI thread and fitted on the worker pool.
 
 #include "document/cerebrix_zn_doc.h"
+#include "foundation/safe_write.h"
 
 #include "app/settings_globals.h"
 #include "document/document_globals.h"
@@ -127,8 +128,11 @@ void publishDesign(const float* X, int T, int P)
         }
         text += '\n';
     }
-    QSaveFile f(QDir::current().filePath(QStringLiteral("DesignMatrix.txt")));
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
+    const QString name = QDir::current().filePath(QStringLiteral("DesignMatrix.txt"));
+    QSaveFile f(name);
+    QString why;
+    if (!checkReplaceableTarget(name, why) || !f.open(QIODevice::WriteOnly) || f.write(text) != text.size() ||
+        !f.commit())
         showInfoMessageBox(QStringLiteral("INFO: Can not write design matrix for information purposes to file "
                                           "\"DesignMatrix.txt\" - write protected?"));
 }

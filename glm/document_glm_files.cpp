@@ -161,7 +161,13 @@ bool CerebrixZnDoc::saveFileRTC(const QString& file, int type)
         names.append(QString());
     if (!namesWritable(names))
         return false;
-    if (!writeText(file, rtcText(names, designCourses(*this, count), designNrOfTimePoints, reference),
+    const std::vector<std::vector<float>> courses = designCourses(*this, count);
+    for (const std::vector<float>& course : courses)
+        if (!allFinite(course)) {
+            showWarningMessageBox(QString::fromLatin1(kNotFiniteValue));
+            return false;
+        }
+    if (!writeText(file, rtcText(names, courses, designNrOfTimePoints, reference),
                    QStringLiteral("ERROR: Can not open .rtc file !")))
         return false;
     rtcFileName = currentPathFileName(file);
@@ -229,8 +235,9 @@ bool CerebrixZnDoc::readFileRTC(const QString& file, int mode, float* buffer, in
 QString CerebrixZnDoc::readPredNamesFromRTC(const QString& file)
 {
     QByteArray bytes;
-    if (!readGlmTextFile(file, bytes)) {
-        showWarningMessageBox(QStringLiteral("ERROR: Can not open file !"));
+    QString reason;
+    if (!readGlmTextFile(file, bytes, reason)) {
+        showWarningMessageBox(withOpenReason(QStringLiteral("ERROR: Can not open file !"), file, reason));
         return QStringLiteral(" ");
     }
     GlmTextReader in(std::move(bytes));

@@ -1,6 +1,7 @@
 // The document's multi-study list: the MDM file, finding listed files that
 // moved with their folders, and the header probes of the listed data.
 #include "document/cerebrix_zn_doc.h"
+#include "foundation/regular_file.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
@@ -56,7 +57,7 @@ bool CerebrixZnDoc::saveMDM(const QString& file, int dataType)
             }
     QString why;
     if (!saveBytesSafely(file, mdmText(mdm, dataType), why)) {
-        showWarningMessageBox(QStringLiteral("ERROR: Can not open MDM file \"%1\" !").arg(file));
+        showWarningMessageBox(withOpenReason(QStringLiteral("ERROR: Can not open MDM file \"%1\" !").arg(file), file, why));
         return false;
     }
     return true;
@@ -141,8 +142,10 @@ bool CerebrixZnDoc::checkMSGLMStudies(int dataType, bool quiet)
 bool CerebrixZnDoc::getNrOfVolsFromDAT(const QString& file, int& nrOfVolumes)
 {
     QByteArray bytes;
-    if (!readGlmTextFile(file, bytes)) {
-        showWarningMessageBox(QStringLiteral("ERROR: Unable to open referenced DAT file > %1 <").arg(file));
+    QString reason;
+    if (!readGlmTextFile(file, bytes, reason)) {
+        showWarningMessageBox(
+            withOpenReason(QStringLiteral("ERROR: Unable to open referenced DAT file > %1 <").arg(file), file, reason));
         return false;
     }
     GlmTextReader in(std::move(bytes));

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -78,8 +79,13 @@ bool GlmTextReader::integer(int& out)
 
 bool GlmTextReader::number(float& out)
 {
+    // The writers write finite values only: "nan" and "inf" are no numbers here.
     QByteArray t;
-    return token(t) && parseToken(t, out);
+    float v = 0.0f;
+    if (!token(t) || !parseToken(t, v) || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
 }
 
 bool GlmTextReader::quoted(QString& out, int maxLength)
@@ -98,16 +104,9 @@ bool GlmTextReader::quoted(QString& out, int maxLength)
     return true;
 }
 
-bool readGlmTextFile(const QString& path, QByteArray& out)
+bool readGlmTextFile(const QString& path, QByteArray& out, QString& why, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!openRegularFile(file))
-        return false;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    out = std::move(bytes);
-    return true;
+    return readRegularFile(path, out, why, maxBytes);
 }
 
 QByteArray fixedText(double value, int width, int decimals)

@@ -11,6 +11,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cmath>
+#include <vector>
+
 class GlmTextReader
 {
 public:
@@ -37,14 +40,30 @@ private:
     qsizetype m_pos = 0;
 };
 
-// The whole file as bytes; false when it cannot be opened or read.
-[[nodiscard]] bool readGlmTextFile(const QString& path, QByteArray& out);
+// Far above a design of 10,000 time points and 4,000 predictors.
+inline constexpr qint64 kMaxGlmTextFileSize = qint64(512) << 20;
+
+// The whole file as bytes; false when it cannot be opened or read, is no
+// regular file or is larger than maxBytes (`why` says which).
+[[nodiscard]] bool readGlmTextFile(const QString& path, QByteArray& out, QString& why,
+                                   qint64 maxBytes = kMaxGlmTextFileSize);
 
 // A name can be written between double quotes: it holds none itself.
 inline bool quotableName(const QString& name)
 {
     return !name.contains(QLatin1Char('"'));
 }
+
+// Whether every value can be written: the readers take finite values only.
+inline bool allFinite(const std::vector<float>& values)
+{
+    for (const float v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+inline const char* const kNotFiniteValue =
+    "ERROR: The design holds a value that is not a finite number; it can not be written to the file.";
 
 // Fixed-point text with the given decimals, right-aligned in width
 // characters ("%8.6f"), whatever the process's locale.

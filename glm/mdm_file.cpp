@@ -1,4 +1,5 @@
 #include "glm/mdm_file.h"
+#include "foundation/regular_file.h"
 
 #include "foundation/path_helpers.h"
 #include "glm/glm_text.h"
@@ -6,8 +7,9 @@
 bool readMdmFile(const QString& path, int dataType, MdmRecord& out, QString& why)
 {
     QByteArray bytes;
-    if (!readGlmTextFile(path, bytes)) {
-        why = QStringLiteral("ERROR: Can not open MDM file \"%1\" !").arg(path);
+    QString reason;
+    if (!readGlmTextFile(path, bytes, reason)) {
+        why = withOpenReason(QStringLiteral("ERROR: Can not open MDM file \"%1\" !").arg(path), path, reason);
         return false;
     }
     const qsizetype size = bytes.size();

@@ -1,4 +1,5 @@
 #include "plots/data_table_dlg.h"
+#include "foundation/regular_file.h"
 
 #include "app/cerebrix_zn.h"
 #include "document/cerebrix_zn_doc.h"
@@ -92,5 +93,6 @@ void DataTableDlg::clickedSaveBtn()
         name += QStringLiteral(".txt");
     QString why;
     if (!saveBytesSafely(name, dataTableText(contents()).toUtf8(), why))
-        showWarningMessageBox(QStringLiteral("ERROR: Could not write to TXT file \"%1\".").arg(name), this);
+        showWarningMessageBox(withOpenReason(QStringLiteral("ERROR: Could not write to TXT file \"%1\".").arg(name), name, why),
+                              this);
 }

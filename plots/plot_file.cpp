@@ -414,7 +414,8 @@ bool savePlotDataToFile(const Plot2DData& data, const QString& fileName)
     QString why;
     const QString text = plotFileText(data);
     if (!saveBytesSafely(fileName, text.toUtf8(), why)) {
-        showWarningMessageBox(QStringLiteral("ERROR - Can not open file \"%1\" for writing!").arg(fileName));
+        showWarningMessageBox(
+            withOpenReason(QStringLiteral("ERROR - Can not open file \"%1\" for writing!").arg(fileName), fileName, why));
         return false;
     }
     return true;
@@ -425,9 +426,13 @@ namespace {
 // Reads and parses the file, with the user's message on failure.
 bool readPlotFileReporting(const QString& fileName, PlotFileRecord& rec)
 {
+    // Far above the curves of any plot.
+    constexpr qint64 kMaxPlotFileSize = qint64(256) << 20;
     QFile file(fileName);
-    if (!openRegularFile(file, kAnyFileSize, QIODevice::Text)) {
-        showWarningMessageBox(QStringLiteral("ERROR - Can not open file \"%1\" for reading!").arg(fileName));
+    QString reason;
+    if (!openRegularFile(file, reason, kMaxPlotFileSize, QIODevice::Text)) {
+        showWarningMessageBox(withOpenReason(
+            QStringLiteral("ERROR - Can not open file \"%1\" for reading!").arg(fileName), fileName, reason));
         return false;
     }
     try {

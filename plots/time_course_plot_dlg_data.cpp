@@ -570,7 +570,8 @@ bool TimeCoursePlotDlg::saveTCsAsRTCFile(const QString& fileName)
         name += QStringLiteral(".rtc");
     QString why;
     if (!saveBytesSafely(name, timeCourseRTCText(*this, m_FirstTime->value(), m_LastTime->value()), why)) {
-        showWarningMessageBox(QStringLiteral("ERROR: Can not open RTC file \"%1\" for writing.").arg(name), this);
+        showWarningMessageBox(
+            withOpenReason(QStringLiteral("ERROR: Can not open RTC file \"%1\" for writing.").arg(name), name, why), this);
         return false;
     }
     return true;
@@ -594,7 +595,8 @@ bool TimeCoursePlotDlg::saveTCsAsTXTFile(const QString& fileName)
     const bool percent = m_ShowRefTC->isChecked() && percentSignalChange;
     QString why;
     if (!saveBytesSafely(name, timeCourseTXTText(*this, percent, m_MinValue->value(), m_MaxValue->value()), why)) {
-        showWarningMessageBox(QStringLiteral("ERROR: Can not open TXT file \"%1\" for writing.").arg(name), this);
+        showWarningMessageBox(
+            withOpenReason(QStringLiteral("ERROR: Can not open TXT file \"%1\" for writing.").arg(name), name, why), this);
         return false;
     }
     return true;

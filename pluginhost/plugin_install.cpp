@@ -1,4 +1,5 @@
 #include "pluginhost/plugin_install.h"
+#include "foundation/regular_file.h"
 
 #include "foundation/safe_write.h"
 #include "pluginhost/plugin_discovery.h"
@@ -19,7 +20,7 @@ QStringList installBundledPlugins(const QString& fromFolder, const QString& toFo
         if (to.exists() && to.lastModified() >= from.lastModified())
             continue;
         QFile in(source);
-        if (!in.open(QIODevice::ReadOnly))
+        if (!openRegularFile(in))
             continue;
         QString why;
         if (saveBytesSafely(to.filePath(), in.readAll(), why))

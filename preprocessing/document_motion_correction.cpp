@@ -1,6 +1,7 @@
 // Volume-wise preprocessing of the document: mean intensity adjustment and
 // 3D motion correction with their plots and side files.
 #include "document/cerebrix_zn_doc.h"
+#include "foundation/regular_file.h"
 
 #include "app/settings_globals.h"
 #include "foundation/feedback.h"
@@ -79,7 +80,8 @@ QString verboseLogFile(const CerebrixZnDoc& doc)
 bool canWrite(const QString& name)
 {
     QSaveFile f(name);
-    if (!f.open(QIODevice::WriteOnly))
+    QString why;
+    if (!checkReplaceableTarget(name, why) || !f.open(QIODevice::WriteOnly))
         return false;
     f.cancelWriting();
     return true;
@@ -343,8 +345,10 @@ bool CerebrixZnDoc::save3DMCParamsAsRTC()
     const std::array<std::vector<float>, 6> params{mcTranslationX, mcTranslationY, mcTranslationZ,
                                                    mcRotationX,    mcRotationY,    mcRotationZ};
     QString why;
-    if (!saveBytesSafely(sideFile(*this, QStringLiteral("_3DMC.sdm")), motionSdmText(params), why)) {
-        showWarningMessageBox(QStringLiteral("ERROR: Can not open file for saving motion correction parameters !"));
+    const QString sdmName = sideFile(*this, QStringLiteral("_3DMC.sdm"));
+    if (!saveBytesSafely(sdmName, motionSdmText(params), why)) {
+        showWarningMessageBox(withOpenReason(
+            QStringLiteral("ERROR: Can not open file for saving motion correction parameters !"), sdmName, why));
         return false;
     }
     return true;

@@ -261,8 +261,9 @@ bool probeFmrDmrHeader(const QString& fileName, const QString& projectDir, bool 
                        FmrDmrProbe& out, QString& why)
 {
     QFile file(fileName);
-    if (!openRegularFile(file, kAnyFileSize, QIODevice::Text)) {
-        why = QStringLiteral("ERROR - Can not open FMR file: \"%1\" !").arg(fileName);
+    QString reason;
+    if (!openRegularFile(file, reason, kMaxProjectTextFileSize, QIODevice::Text)) {
+        why = withOpenReason(QStringLiteral("ERROR - Can not open FMR file: \"%1\" !").arg(fileName), fileName, reason);
         return false;
     }
     const bool dmr = QFileInfo(fileName).suffix().toLower() == QLatin1String("dmr");

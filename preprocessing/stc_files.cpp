@@ -634,7 +634,10 @@ bool replaceStcDataFile(const StcLocation& at, const StcGeometry& g, const Funct
     }
     if (!checkStcGeometry(g, why) || !checkStcPrefix(at.prefix, why) || !checkDataMatches(data, g, why))
         return false;
-    const QString finalName = stcDataFileName(at);
+    // A link is followed: the file it leads to is the one replaced.
+    QString finalName;
+    if (!replaceableTarget(stcDataFileName(at), finalName, why))
+        return false;
     const QString tempName = finalName + QStringLiteral(".converting");
     const QString backupName = finalName + QStringLiteral(".previous");
     QFile::remove(tempName);

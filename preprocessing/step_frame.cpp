@@ -1,4 +1,5 @@
 #include "preprocessing/step_frame.h"
+#include "foundation/safe_write.h"
 
 #include "foundation/feedback.h"
 #include "foundation/process_temporary_tag.h"
@@ -55,7 +56,10 @@ namespace {
 // Replaces `to` by `from` in one step (POSIX rename).
 bool renameOver(const QString& from, const QString& to, QString& why)
 {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+    QString target;
+    if (!replaceableTarget(to, target, why))
+        return false;
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(target).constData()) == 0)
         return true;
     why = QStringLiteral("can not rename \"%1\" to \"%2\"").arg(from, to);
     return false;

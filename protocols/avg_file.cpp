@@ -195,8 +195,10 @@ private:
 
 bool readFile(const QString& path, QByteArray& bytes)
 {
+    // Far above the definition of any averaging.
+    constexpr qint64 kMaxAvgFileSize = qint64(16) << 20;
     QString why;
-    return readRegularFile(path, bytes, why);
+    return readRegularFile(path, bytes, why, kMaxAvgFileSize);
 }
 
 bool upperIs(const QString& word, const char* what)

@@ -22,8 +22,10 @@ std::optional<QByteArray> readWhole(const QString& fileName)
     if (fileName.isEmpty())
         return std::nullopt;
     QByteArray bytes;
+    // Far above any stimulation log of a session.
+    constexpr qint64 kMaxImportFileSize = qint64(64) << 20;
     QString why;
-    if (!readRegularFile(fileName, bytes, why))
+    if (!readRegularFile(fileName, bytes, why, kMaxImportFileSize))
         return std::nullopt;
     return bytes;
 }

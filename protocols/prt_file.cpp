@@ -169,8 +169,10 @@ bool readPrtFile(const QString& path, PrtProtocol& out, QString& why)
 {
     QByteArray bytes;
     QString inner;
-    if (!readRegularFile(path, bytes, inner)) {
-        why = QStringLiteral("ERROR: Can not open protocol file: \"%1\" !").arg(path);
+    // Far above a protocol of a hundred thousand events.
+    constexpr qint64 kMaxPrtFileSize = qint64(64) << 20;
+    if (!readRegularFile(path, bytes, inner, kMaxPrtFileSize)) {
+        why = withOpenReason(QStringLiteral("ERROR: Can not open protocol file: \"%1\" !").arg(path), path, inner);
         return false;
     }
     if (!parsePrtText(bytes, out, inner)) {

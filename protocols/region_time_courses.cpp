@@ -315,12 +315,14 @@ bool regionMeanOfVtcVoxels(const QString& path, const VtcFileRecord& h, const st
 
 bool readDatTimeCourse(const QString& path, std::vector<float>& out, QString& why)
 {
-    QFile file(path);
-    if (!openRegularFile(file)) {
-        why = QStringLiteral("ERROR: Unable to open referenced DAT file > %1 <").arg(path);
+    // A course of millions of values is far below this.
+    constexpr qint64 kMaxDatFileSize = qint64(256) << 20;
+    QByteArray text;
+    QString reason;
+    if (!readRegularFile(path, text, reason, kMaxDatFileSize)) {
+        why = withOpenReason(QStringLiteral("ERROR: Unable to open referenced DAT file > %1 <").arg(path), path, reason);
         return false;
     }
-    const QByteArray text = file.readAll();
     const QList<QByteArray> words = text.simplified().split(' ');
     bool countOk = false;
     const qint64 count = words.size() >= 2 ? words[1].toLongLong(&countOk) : 0;

@@ -166,8 +166,9 @@ int parseFitFile(const QByteArray& bytes, fitRec* fit, QString& why)
 int fExportFit(const fitRec* fit, const char* fileName)
 {
     QString why;
-    if (!saveBytesSafely(QString::fromLocal8Bit(fileName), fitFileText(*fit), why)) {
-        showWarningMessageBox(QStringLiteral("ERROR - Unable to open fit file"));
+    const QString name = QString::fromLocal8Bit(fileName);
+    if (!saveBytesSafely(name, fitFileText(*fit), why)) {
+        showWarningMessageBox(withOpenReason(QStringLiteral("ERROR - Unable to open fit file"), name, why));
         return 1;
     }
     return 0;

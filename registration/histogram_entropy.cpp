@@ -1,4 +1,5 @@
 #include "registration/histogram_entropy.h"
+#include "foundation/safe_write.h"
 
 #include "foundation/feedback.h"
 #include "registration/bspline.h"
@@ -192,8 +193,10 @@ bool histogramLines(qParam* q, HistogramLines& out)
 
 int histogram(qParam* q)
 {
-    QSaveFile file(QString::fromLocal8Bit(q->histogramFileName ? q->histogramFileName : ""));
-    if (!q->histogramFileName || !file.open(QIODevice::WriteOnly)) {
+    const QString name = QString::fromLocal8Bit(q->histogramFileName ? q->histogramFileName : "");
+    QSaveFile file(name);
+    QString why;
+    if (!q->histogramFileName || !checkReplaceableTarget(name, why) || !file.open(QIODevice::WriteOnly)) {
         warn("ERROR - Unable to open histogram file");
         return 1;
     }

@@ -230,13 +230,14 @@ VoiLoadResult parseVoiText(const QByteArray& text, const QString& folder, bool a
 
 bool loadVOIFile(VoiList& list, const QString& fileName, bool append)
 {
-    QFile file(fileName);
-    if (fileName.isEmpty() || !openRegularFile(file)) {
-        showWarningMessageBox(QString::fromLatin1(kCannotOpen).arg(fileName));
+    // Far above the voxels of many whole-brain regions.
+    constexpr qint64 kMaxVoiFileSize = qint64(1) << 30;
+    QByteArray text;
+    QString reason;
+    if (fileName.isEmpty() || !readRegularFile(fileName, text, reason, kMaxVoiFileSize)) {
+        showWarningMessageBox(withOpenReason(QString::fromLatin1(kCannotOpen).arg(fileName), fileName, reason));
         return false;
     }
-    const QByteArray text = file.readAll();
-    file.close();
     const QString folder = selectPath(fileName);
     if (!folder.isEmpty())
         QDir::setCurrent(folder);
@@ -293,7 +294,7 @@ bool saveVOIFile(VoiList& list, const QString& fileName)
         return false;
     QString why;
     if (!saveBytesSafely(fileName, voiFileText(list), why)) {
-        showWarningMessageBox(QString::fromLatin1(kCannotOpen).arg(fileName));
+        showWarningMessageBox(withOpenReason(QString::fromLatin1(kCannotOpen).arg(fileName), fileName, why));
         return false;
     }
     list.voiFileName = fileName;

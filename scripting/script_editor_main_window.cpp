@@ -510,7 +510,7 @@ void ScriptEditorMainWindow::slotImportScript()
                                                   QStringLiteral("Script files (*.qs)"));
     for (const QString& file : files) {
         QFile in(file);
-        if (!openRegularFile(in)) {
+        if (!openRegularFile(in, kMaxProjectTextFileSize)) {
             feedbackSink().messageBox(
                 MessageKind::Warning, QStringLiteral("Import script failed"),
                 QStringLiteral("The file '") + file + QStringLiteral("' is not readable and cannot be imported."), this);
@@ -692,7 +692,8 @@ void ScriptEditorMainWindow::filePrint()
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".pdf");
     QSaveFile file(fileName);
-    bool written = file.open(QIODevice::WriteOnly);
+    QString why;
+    bool written = checkReplaceableTarget(fileName, why) && file.open(QIODevice::WriteOnly);
     if (written) {
         QPdfWriter writer(&file);
         writer.setResolution(1200);

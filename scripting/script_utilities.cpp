@@ -1,4 +1,5 @@
 #include "scripting/script_utilities.h"
+#include "foundation/regular_file.h"
 
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -225,18 +226,22 @@ bool ScriptUtilities::removeFile(const QString& name)
 
 QVariantMap ScriptUtilities::readFile(const QString& name)
 {
-    QFile f(name);
-    if (name.isEmpty() || !QFileInfo(name).isFile() || !f.open(QIODevice::ReadOnly)) {
-        appendLogLine(QStringLiteral("// File.read: can not read \"%1\".").arg(absolute(name)));
+    // A text a script handles is far below this.
+    constexpr qint64 kMaxScriptReadSize = qint64(256) << 20;
+    QByteArray bytes;
+    QString why;
+    if (name.isEmpty() || !readRegularFile(name, bytes, why, kMaxScriptReadSize)) {
+        appendLogLine(QStringLiteral("// File.read: can not read \"%1\" %2").arg(absolute(name), why));
         return optionalAnswer(false, QString());
     }
-    return optionalAnswer(true, QString::fromUtf8(f.readAll()));
+    return optionalAnswer(true, QString::fromUtf8(bytes));
 }
 
 bool ScriptUtilities::writeFile(const QString& name, const QString& text)
 {
     QString why;
-    if (name.isEmpty() || !saveBytesSafely(name, text.toUtf8(), why)) {
+    // A pipe or a device (a script's output stream) is written in place; a file is replaced whole.
+    if (name.isEmpty() || !writeBytesToFileOrStream(name, text.toUtf8(), why)) {
         appendLogLine(QStringLiteral("// File.write: can not write \"%1\" %2").arg(absolute(name), why));
         return false;
     }

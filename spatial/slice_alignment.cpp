@@ -110,9 +110,12 @@ bool writeSbtFile(const QString& path, const SbtContents& sbt, QString& why)
 
 bool readSbtFile(const QString& path, int dimZ, SbtContents& out, QString& why)
 {
+    // Far above a transformation for each of thousands of slices.
+    constexpr qint64 kMaxSbtFileSize = qint64(16) << 20;
     QFile file(path);
-    if (!openRegularFile(file)) {
-        why = QStringLiteral("ERROR: Can not open file: \"%1\" !").arg(path);
+    QString reason;
+    if (!openRegularFile(file, reason, kMaxSbtFileSize)) {
+        why = withOpenReason(QStringLiteral("ERROR: Can not open file: \"%1\" !").arg(path), path, reason);
         return false;
     }
     KeywordText t(QString::fromUtf8(file.readAll()));

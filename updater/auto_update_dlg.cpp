@@ -1,5 +1,7 @@
 #include "updater/auto_update_dlg.h"
 
+#include "app/stored_preferences.h"
+
 #include "updater/update_transport.h"
 
 #include <QCloseEvent>
@@ -81,9 +83,13 @@ QPushButton* button(const char* name, const QString& text, QWidget* parent)
 
 QString updateServerSetting()
 {
-    return QSettings(QStringLiteral("Quellmark"), QStringLiteral("Cerebrix ZN"))
-        .value(QStringLiteral("UpdateServer"))
-        .toString();
+    const QString organisation = QStringLiteral("Quellmark"), application = QStringLiteral("Cerebrix ZN");
+    // A store reads its files when it is made: one that is a pipe would block, a huge one be read whole.
+    // The main program sets such a file aside; here none is read.
+    for (const QString& file : userSettingsFiles(organisation, application))
+        if (!settingsFileIsSafeToParse(file))
+            return QString();
+    return QSettings(organisation, application).value(QStringLiteral("UpdateServer")).toString();
 }
 
 AutoUpdateDlg::AutoUpdateDlg(QWidget* parent) : QDialog(parent)

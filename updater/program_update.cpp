@@ -156,18 +156,25 @@ QString keepDownloads(const QList<PlannedFile>& plan, const QList<bool>& keep, c
 {
     const QString folder = QDir(installFolder).filePath(kKeptDownloadsFolder);
     QDir(folder).removeRecursively();
-    bool any = false;
+    bool made = false, any = false;
     for (qsizetype i = 0; i < plan.size(); ++i) {
-        if (!keep.value(i))
+        if (!keep.value(i) || !QFileInfo(plan[i].file).isFile())
             continue;
-        if (!any && !QDir().mkpath(folder))
+        if (!made && !QDir().mkpath(folder))
             return QString();
-        any = true;
-        QString target = QDir(folder).filePath(plan[i].name);
+        made = true;
+        // A name of the list may hold folders: the package is kept by its own name.
+        QString target = QDir(folder).filePath(QFileInfo(plan[i].name).fileName());
         if (QFileInfo::exists(target))
             target = QDir(folder).filePath(QFileInfo(plan[i].file).fileName());
-        QFile::rename(plan[i].file, target);
+        if (QFileInfo::exists(target))
+            continue;
+        // Moved, or copied where the download lies on another file system.
+        if (QFile::rename(plan[i].file, target) || (QFile::copy(plan[i].file, target) && QFile::remove(plan[i].file)))
+            any = true;
     }
+    if (made && !any)
+        QDir(folder).removeRecursively();   // nothing kept: no empty folder left
     return any ? folder : QString();
 }
 

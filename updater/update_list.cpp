@@ -1,4 +1,5 @@
 #include "updater/update_list.h"
+#include "foundation/regular_file.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -281,7 +282,7 @@ ListReadResult readGuideUpdateList(const QByteArray& xml, GuideUpdateList& list,
 UpdateVersion readInstalledGuideVersion(const QString& installFolder, QString& error)
 {
     QFile file(QDir(installFolder).filePath(QStringLiteral("UsersGuide/Content/UsersGuideVersionInfo.xml")));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file, qint64(1) << 20))
         return {};
     QDomDocument doc(QStringLiteral("UsersGuideVersionInfo"));
     if (!parseXml(file.readAll(), doc, error))

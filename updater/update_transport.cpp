@@ -1,4 +1,7 @@
 #include "updater/update_transport.h"
+#include "foundation/regular_file.h"
+
+#include "foundation/safe_write.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -37,7 +40,7 @@ bool FolderTransport::fetch(const QString& serverPath, const QString& targetFile
         return false;
     }
     QFile source(m_root + serverPath);
-    if (!source.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(source)) {
         error = QStringLiteral("\"%1\" is not on the update server.").arg(serverPath);
         return false;
     }
@@ -49,6 +52,8 @@ bool FolderTransport::fetch(const QString& serverPath, const QString& targetFile
                     .arg(maxBytes);
         return false;
     }
+    if (!checkReplaceableTarget(targetFile, error))
+        return false;
     QSaveFile out(targetFile);
     if (!out.open(QIODevice::WriteOnly)) {
         error = QStringLiteral("Cannot write \"%1\".").arg(targetFile);
@@ -155,6 +160,8 @@ bool HttpsTransport::fetch(const QString& serverPath, const QString& targetFile,
         ssl.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
         request.setSslConfiguration(ssl);
     }
+    if (!checkReplaceableTarget(targetFile, error))
+        return false;
     QSaveFile out(targetFile);
     if (!out.open(QIODevice::WriteOnly)) {
         error = QStringLiteral("Cannot write \"%1\".").arg(targetFile);

@@ -219,6 +219,9 @@ bool zip::checkEntry(const QString& name, unsigned long externalAttributes, cons
     const QStringList parts = name.split(QLatin1Char('/'));
     if (parts.contains(QStringLiteral("..")))
         return refuse("parent folder");
+    // A file named "." would be written over its own folder.
+    if (!name.endsWith(QLatin1Char('/')) && parts.last() == QLatin1String("."))
+        return refuse("empty name");
     const unsigned fileType = unsigned(externalAttributes >> 16) & 0170000u;
     if (fileType == 0120000u)
         return refuse("link");

@@ -1,6 +1,7 @@
 // The archive's entry-level operations: the entry device, finding an entry,
 // extracting one entry and the iterator ends.
 #include "updater/zip_archive.h"
+#include "foundation/safe_write.h"
 
 #include "updater/zip_device.h"
 
@@ -140,6 +141,10 @@ int zip::extractFile(const QString& destination, const QString& entryName)
         return -1;
     }
     // The file appears whole or not at all.
+    if (!checkReplaceableTarget(path, m_error)) {
+        device.close();
+        return -1;
+    }
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
         qCDebug(cxznZip, "extractFile: failed to open output file %s", qPrintable(path));

@@ -1,9 +1,11 @@
 #include "emeg/fibres/fbr_file.h"
+#include "foundation/regular_file.h"
 
 #include "emeg/text_tokens.h"
 #include "foundation/safe_write.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -147,12 +149,15 @@ bool parseFbrText(const QByteArray& text, FbrFileRecord& out, QString& why)
 
 bool readFbrFile(const QString& path, FbrFileRecord& out, QString& why)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        why.clear();
+    // Far above a tractography of a million fibres as text.
+    constexpr qint64 kMaxFbrFileSize = qint64(1) << 30;
+    QByteArray text;
+    QString reason;
+    if (!readRegularFile(path, text, reason, kMaxFbrFileSize)) {
+        // A file that is simply not there keeps the caller's own message.
+        why = QFileInfo(path).exists() ? reason : QString();
         return false;
     }
-    const QByteArray text = file.readAll();
     return parseFbrText(text, out, why);
 }
 

@@ -79,8 +79,10 @@ bool parseCip(const QByteArray& text, const QString& fileName, CipRecord& out, Q
 bool readCipFile(const QString& fileName, CipRecord& out, QString& why)
 {
     QByteArray bytes;
-    if (!readRegularFile(fileName, bytes, why, kMaxCipFileSize)) {
-        why = QStringLiteral("ERROR: Can not open coil image fiducial points file: \"%1\" !").arg(fileName);
+    QString reason;
+    if (!readRegularFile(fileName, bytes, reason, kMaxCipFileSize)) {
+        why = withOpenReason(QStringLiteral("ERROR: Can not open coil image fiducial points file: \"%1\" !").arg(fileName),
+                             fileName, reason);
         return false;
     }
     return parseCip(bytes, fileName, out, why);

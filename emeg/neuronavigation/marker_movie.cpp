@@ -100,8 +100,10 @@ bool parseDmp(const QByteArray& text, MarkerMovie& out, QString& why)
 bool readDmpFile(const QString& fileName, MarkerMovie& out, QString& why)
 {
     QByteArray bytes;
-    if (!readRegularFile(fileName, bytes, why, kMaxDmpFileSize)) {
-        why = QStringLiteral("WARNING: Can not open digitized points (.DMP) file: %1").arg(fileName);
+    QString reason;
+    if (!readRegularFile(fileName, bytes, reason, kMaxDmpFileSize)) {
+        why = withOpenReason(QStringLiteral("WARNING: Can not open digitized points (.DMP) file: %1").arg(fileName),
+                             fileName, reason);
         return false;
     }
     return parseDmp(bytes, out, why);

@@ -148,7 +148,9 @@ bool readPosFile(const QString& fileName, PosFileRecord& out, QString& why)
     if (fileName.isEmpty() || !readRegularFile(fileName, text, reason, kMaxPosFileSize)) {
         const QFileInfo info(fileName);
         why = !fileName.isEmpty() && info.isFile() && info.size() > kMaxPosFileSize
-                  ? QStringLiteral("ERROR: The POS file \"%1\" is too large to be a position file.").arg(fileName)
+                  ? QStringLiteral("ERROR: The POS file \"%1\" is too large to be a position file (%2 bytes).")
+                        .arg(fileName)
+                        .arg(info.size())
                   : QStringLiteral("ERROR: Can not open POS file: \"%1\" !").arg(fileName);
         return false;
     }

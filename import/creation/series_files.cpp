@@ -1,4 +1,5 @@
 #include "import/creation/series_files.h"
+#include "foundation/regular_file.h"
 
 #include "foundation/path_helpers.h"
 #include "import/headers/philips_par.h"
@@ -364,7 +365,7 @@ bool preparePhilipsRecSeries(ProjectCreationSettings& s, CreationRun& run, QStri
     if (par.isEmpty())
         par = removeExtension(rec) + QStringLiteral(".par");
     QFile file(par);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file, kMaxProjectTextFileSize))
         return true;   // the builders report the missing header
     philipshdr hdr;
     readPhilipsHeaderText(file.readAll(), hdr);

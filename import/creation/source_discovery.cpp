@@ -52,6 +52,9 @@ void writeSortedList(const QString& folder, const QStringList& list)
     // one takes its name: a rename over a file makes the file system write
     // the new file out at once, which costs more than the whole listing.
     const QString path = QDir(folder).filePath(kSortedListName);
+    QString why;
+    if (QFileInfo(path).isSymLink() || !checkReplaceableTarget(path, why))
+        return;   // only a plain file of that name is the program's own list
     QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
     const bool written = temp.open() && temp.write(text) == text.size() && temp.flush();
     temp.close();
@@ -199,7 +202,9 @@ bool isUserSourceFormat(const QString& format)
 bool readUserFormatFile(const QString& path, UserFormatValues& out)
 {
     QFile file(path);
-    if (path.isEmpty() || !openRegularFile(file, kAnyFileSize, QIODevice::Text))
+    // A few dozen keyword lines: a file far larger is no format description.
+    constexpr qint64 kMaxUserFormatFileSize = qint64(1) << 20;
+    if (path.isEmpty() || !openRegularFile(file, kMaxUserFormatFileSize, QIODevice::Text))
         return false;
     QTextStream in(&file);
     UserFormatValues v;

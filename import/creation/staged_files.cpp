@@ -18,11 +18,17 @@ StagedFiles::~StagedFiles()
     discardAll();
 }
 
-QIODevice* StagedFiles::begin(const QString& finalPath, QString& why)
+QIODevice* StagedFiles::begin(const QString& namedPath, QString& why)
 {
     QString ignored;
     if (m_current && !finish(ignored))
         return nullptr;
+    // The rename replaces the name it is given: a link's own end takes the new file.
+    QString finalPath;
+    if (!replaceableTarget(namedPath, finalPath, why)) {
+        why = QStringLiteral("ERROR: Can not write in target folder: %1 !").arg(why);
+        return nullptr;
+    }
     QTemporaryFile temp(QFileInfo(finalPath).absolutePath() + QStringLiteral("/.cxzn_new_XXXXXX"));
     temp.setAutoRemove(false);
     if (!temp.open()) {

@@ -408,8 +408,10 @@ bool philipsRecLayout(const philipshdr& par, PhilipsRecLayout& layout, QString& 
 bool readPhilipsHeader(const QString& fileName, philipshdr* hdr)
 {
     QFile file(fileName);
-    if (!openRegularFile(file)) {
-        showWarningMessageBox(QStringLiteral("ERROR: Can not open PHILIPS file \"%1\" !").arg(fileName));
+    QString reason;
+    if (!openRegularFile(file, reason, kMaxProjectTextFileSize)) {
+        showWarningMessageBox(
+            withOpenReason(QStringLiteral("ERROR: Can not open PHILIPS file \"%1\" !").arg(fileName), fileName, reason));
         return false;
     }
     readPhilipsHeaderText(file.readAll(), *hdr);

@@ -19,6 +19,7 @@
 
 #include <dlfcn.h>
 #include <locale.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -604,8 +605,40 @@ void runBlocks(std::size_t count, const std::function<void(std::size_t)>& job)
     pool().run(count, job, threadCount());
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& content)
+namespace {
+
+// The file a rename over `path` must replace: path itself or the end of its
+// links. False when that exists and is not a regular file (a pipe, a device,
+// a folder) or the links go round in a loop: such a name is never replaced.
+bool replaceableTarget(const std::string& path, std::string& target)
 {
+    target = path;
+    for (int depth = 0; depth < 64; ++depth) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0)
+            return true;   // not there yet: made
+        if (!S_ISLNK(st.st_mode))
+            return S_ISREG(st.st_mode);
+        std::string next(4096, '\0');
+        const ssize_t n = ::readlink(target.c_str(), next.data(), next.size());
+        if (n <= 0 || std::size_t(n) >= next.size())
+            return false;
+        next.resize(std::size_t(n));
+        const std::size_t slash = target.rfind('/');
+        if (next[0] != '/' && slash != std::string::npos)
+            next = target.substr(0, slash + 1) + next;
+        target = next;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::string& named, const std::string& content)
+{
+    std::string path;
+    if (!replaceableTarget(named, path))
+        return false;
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
@@ -674,9 +707,21 @@ namespace plugnum {
 
 bool readWholeFile(const std::string& path, std::string& bytes, std::size_t limit)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    // Opened without waiting (a pipe with no writer can not block) and read
+    // only when it is a regular file no longer than the limit.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) > std::uint64_t(limit)) {
+        ::close(fd);
+        return false;
+    }
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        ::close(fd);
+        return false;
+    }
     std::string out;
     char buffer[65536];
     bool ok = true;

@@ -7,6 +7,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -308,16 +313,41 @@ bool parseGds(std::string_view text, GdsDesign& design, std::string& message)
 
 bool readGdsFile(const char* path, GdsDesign& design, std::string& message)
 {
-    std::ifstream in(path ? path : "", std::ios::binary);
-    if (!in) {
-        message = std::string("Unable to open the GDS file \"") + (path ? path : "") + "\" for reading!";
+    const std::string name = path ? path : "";
+    const std::string cannotOpen = "Unable to open the GDS file \"" + name + "\" for reading!";
+    // Opened without waiting, so that a pipe with no writer can not block, and
+    // read only when it is a regular file of a size a design can have.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        message = cannotOpen;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        message = std::string("Unable to read the GDS file \"") + path + "\"!";
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        message = cannotOpen + " It is not a regular file.";
         return false;
     }
-    return parseGds(text.str(), design, message);
+    if (st.st_size > kMaxGdsFileSize) {
+        ::close(fd);
+        message = cannotOpen + " It holds " + std::to_string((long long)st.st_size) + " bytes, more than the " +
+                  std::to_string(kMaxGdsFileSize) + " a design file can.";
+        return false;
+    }
+    std::string text(std::size_t(st.st_size), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += std::size_t(n);
+    }
+    ::close(fd);
+    if (done != text.size()) {
+        message = "Unable to read the GDS file \"" + name + "\"!";
+        return false;
+    }
+    return parseGds(text, design, message);
 }

@@ -78,5 +78,8 @@ struct GdsDesign {
 // refusals of the format use their fixed texts, a malformed or short file
 // names the entry that could not be read.
 bool parseGds(std::string_view text, GdsDesign& design, std::string& message);
-// The same on a file; a file that can not be read is refused with a message.
+// Far above a design of a hundred cells and regions.
+inline constexpr long long kMaxGdsFileSize = 16LL << 20;
+// The same on a file; a file that can not be read, is no regular file or is
+// larger than kMaxGdsFileSize is refused with a message.
 bool readGdsFile(const char* path, GdsDesign& design, std::string& message);

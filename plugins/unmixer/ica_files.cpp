@@ -3,7 +3,10 @@
 #include "plugins/common/plugin_numerics.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace ica {
 
@@ -31,6 +34,10 @@ bool WriteFloatMatrix2File(const std::string& path, const std::vector<std::array
 
 bool WriteFloatMatrix2Rtc(const std::string& path, const std::vector<float>& C, int T, int K)
 {
+    // The reader takes finite single-precision values only: nothing else is written.
+    for (std::size_t i = 0; i < std::size_t(T) * std::size_t(K) && i < C.size(); ++i)
+        if (!std::isfinite(C[i]))
+            return false;
     std::string text = "FileVersion:     2\nType:            DesignMatrix\n";
     text += format("NrOfPredictors:  %i\nNrOfDataPoints:  %i\n\n", K, T);
     for (int k = 1; k <= K; ++k)
@@ -49,12 +56,20 @@ RtcRead ReadFloatMatrixFromRtc(const std::string& path, int T, std::vector<float
     std::string bytes;
     // 16 values of at most a few dozen characters per volume
     const std::size_t limit = 4096 + std::size_t(std::max(T, 0)) * 16 * 64;
-    std::FILE* probe = std::fopen(path.c_str(), "rb");
-    if (!probe)
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
         return RtcRead::Missing;
-    std::fclose(probe);
+    if (!S_ISREG(st.st_mode)) {
+        why = "it is not a regular file";
+        return RtcRead::Refused;
+    }
+    if (std::uint64_t(st.st_size) > limit) {
+        why = format("it holds %llu bytes, more than the %zu that %i data points of 16 predictors can take",
+                     (unsigned long long)st.st_size, limit, T);
+        return RtcRead::Refused;
+    }
     if (!plugnum::readWholeFile(path, bytes, limit)) {
-        why = "the file is unreadable or far too long";
+        why = "the file is unreadable";
         return RtcRead::Refused;
     }
     const std::vector<std::string> text = plugnum::lines(bytes);
@@ -97,6 +112,11 @@ RtcRead ReadFloatMatrixFromRtc(const std::string& path, int T, std::vector<float
             double v = 0.0;
             if (!plugnum::parseDouble(t[j], v)) {
                 why = format("data point %zu holds \"%s\", not a number", row + 1, t[j].substr(0, 40).c_str());
+                return RtcRead::Refused;
+            }
+            if (!std::isfinite(float(v))) {
+                why = format("data point %zu holds \"%s\", beyond the single-precision range", row + 1,
+                             t[j].substr(0, 40).c_str());
                 return RtcRead::Refused;
             }
             out[row * 16 + j] = float(v);

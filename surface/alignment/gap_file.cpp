@@ -45,8 +45,10 @@ GapReadResult readGapFile(const QString& fileName, GroupAlignParameters& table, 
 {
     QByteArray bytes;
     QString openWhy;
-    if (!readRegularFile(fileName, bytes, openWhy, kMaxGapBytes))
+    if (!readRegularFile(fileName, bytes, openWhy, kMaxGapBytes)) {
+        why = openWhy;   // a pipe, a folder or a file too large: the caller adds it to its message
         return GapReadResult::NotOpened;
+    }
     KeywordText t(QString::fromLatin1(bytes));
     int version = 0, levels = 0, parameters = 0;
     if (!t.word() || !t.strictInteger(version) || !t.word() || !t.strictInteger(levels) || !t.word() ||

@@ -1,6 +1,7 @@
 // Snapshots of the 3D view: the picture as painted, at the widget's size, in
 // the configured image format and quality.
 #include "surface/view/cxzn_opengl_view.h"
+#include "foundation/safe_write.h"
 
 #include "app/cerebrix_zn.h"
 #include "foundation/feedback.h"
@@ -15,6 +16,8 @@ namespace {
 // Writes the image whole or not at all; false with the writer's reason.
 bool writeImageFile(const QImage& image, const QString& fileName, const QString& format, int quality, QString& why)
 {
+    if (!checkReplaceableTarget(fileName, why))
+        return false;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         why = file.errorString();

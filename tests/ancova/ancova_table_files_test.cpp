@@ -283,3 +283,39 @@ TEST_F(AncovaTableFiles, RefusedSavesKeepTheOldFile)
     EXPECT_FALSE(writeAdsFile(dir->filePath("no/such/folder/t.ads"), designRecord(), why));
     EXPECT_TRUE(why.contains("Can not save")) << why.toStdString();
 }
+
+// A value wider than its column (a group number of ten digits, a long
+// covariate) stays a field of its own: the written file reads back, and
+// what was read is written again to the same bytes.
+TEST_F(AncovaTableFiles, AValueWiderThanItsColumnStaysAField)
+{
+    AtdTable t = tableRecord();
+    t.groupingCells = {"1311421487", "2", "-2000000000"};
+    t.covariateCells = {"-1.23457e-05", "101.5", "123456789012", "99", "28", "-3"};
+    QString why;
+    const QString first = golden("wide.atd"), second = golden("wide_again.atd");
+    ASSERT_TRUE(writeAtdFile(first, t, why)) << why.toStdString();
+    AtdTable back;
+    ASSERT_TRUE(readAtdFile(first, back, why)) << why.toStdString();
+    EXPECT_EQ(back.groupingCells, t.groupingCells);
+    ASSERT_EQ(back.covariateCells.size(), 6);
+    EXPECT_EQ(back.covariateCells[0], QStringLiteral("-1.23457e-05"));
+    // Read values are written as their reader keeps them: from then on the same bytes.
+    ASSERT_TRUE(writeAtdFile(second, back, why)) << why.toStdString();
+    AtdTable again;
+    ASSERT_TRUE(readAtdFile(second, again, why)) << why.toStdString();
+    EXPECT_EQ(atdFileBytes(again), bytesOf(second));
+
+    AncovaValueFileRecord v;
+    v.rows = 2;
+    v.columns = 2;
+    v.values = {-1.23456e-05, 2.5, 123456789012.0, -7.0};
+    for (const AncovaValueFileKind kind : {AncovaValueFileKind::Dependent, AncovaValueFileKind::Covariates}) {
+        const QString path = golden("wide.txt");
+        ASSERT_TRUE(writeValueFile(path, kind, v, why)) << why.toStdString();
+        AncovaValueFileRecord read;
+        ASSERT_TRUE(readValueFile(path, kind, read, why)) << why.toStdString();
+        ASSERT_EQ(read.values.size(), 4);
+        EXPECT_EQ(valueFileBytes(kind, read), bytesOf(path));
+    }
+}

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -20,7 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace {
@@ -171,4 +175,44 @@ TEST_F(MainWindowStartupTest, ADamagedSettingsFileIsSetAsideAndReplaced)
     QSettings store;
     EXPECT_EQ(store.value("SidebarTab").toInt(), 3);
     QFile::remove(path + QStringLiteral(".damaged"));
+}
+
+// A settings file that is a pipe would block the start for ever, a huge one
+// would be read whole: each is set aside before any store reads it, for the
+// program's own file and for the organisation's.
+TEST_F(MainWindowStartupTest, APipeOrAHugeSettingsFileIsSetAsideBeforeItIsRead)
+{
+    setSettingsStoreNames();
+    const QStringList files = userSettingsFiles();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0], QSettings().fileName());
+    const std::function<bool(const QString&)> makers[] = {
+        [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+        [](const QString& p) {
+            QFile f(p);
+            return f.open(QIODevice::WriteOnly) && f.resize(qint64(3) << 30);   // sparse: no disk used
+        },
+    };
+    for (const QString& path : files)
+        for (const auto& make : makers) {
+            QDir().mkpath(QFileInfo(path).path());
+            QFile::remove(path);
+            ASSERT_TRUE(make(path)) << path.toStdString();
+            RecordingFeedback rec;
+            QElapsedTimer clock;
+            clock.start();
+            auto* window = new CerebrixZn;
+            EXPECT_LT(clock.elapsed(), 20000);
+            EXPECT_EQ(window->sideBarTabs()->currentIndex(), 3);
+            ASSERT_GE(rec.messages.size(), 1u);
+            EXPECT_TRUE(rec.messages[0].text.contains(QStringLiteral("is damaged and was set aside")));
+            EXPECT_TRUE(rec.messages[0].text.contains(path));
+            EXPECT_FALSE(QFileInfo::exists(path));
+            EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral(".damaged")));
+            window->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closingCX = false;
+            QFile::remove(path + QStringLiteral(".damaged"));
+            QFile::remove(path);
+        }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -116,4 +117,12 @@ TEST(PathHelpers, TryOpenLeavesFilesAsTheyWere)
     EXPECT_TRUE(QFile::exists(created));
     EXPECT_EQ(QFile(created).size(), 0);
     EXPECT_FALSE(tryOpenWrite(dir.filePath("no/such/folder/x.txt")));
+    // A pipe nobody reads would block the open: refused at once, still a pipe.
+    const QString pipe = dir.filePath("pipe.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_FALSE(tryOpen(pipe));
+    EXPECT_FALSE(tryOpenWrite(pipe));
+    struct stat st {};
+    EXPECT_TRUE(::lstat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_FALSE(tryOpenWrite(dir.path()));
 }

@@ -7,6 +7,7 @@
 #include "foundation/safe_write.h"
 #include "glm/design_editor_model.h"
 #include "glm/design_files.h"
+#include "glm/glm_text.h"
 #include "glm/rtc_file.h"
 #include "tests/document/document_test_support.h"   // fileBytes
 #include "tests/support/python_reference.h"
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <limits>
 
 namespace {
 
@@ -262,4 +265,62 @@ TEST_F(DesignFiles, WhatTheWritersWriteTheReadersTake)
     sdm.names[1] = "Houses";
     ASSERT_TRUE(writeSdmFile(path("again.sdm"), sdm, why)) << why.toStdString();
     EXPECT_EQ(fileBytes(path("again.sdm")), fileBytes(path("design.sdm")));
+}
+
+// The readers take nothing their writers would not write, and what they take
+// is written into a file they take again, byte for byte the second time.
+TEST_F(DesignFiles, ReadersRefuseWhatTheWritersNeverWriteAndRoundTripsHold)
+{
+    QString why;
+    // No writer writes "nan" or "inf": the readers refuse them.
+    const QByteArray rtc = "FileVersion:     2\nType:            DesignMatrix\nNrOfPredictors:  1\n"
+                           "NrOfDataPoints:  3\n\n\"A\"\n1.000000\nnan\n2.000000\n";
+    const QByteArray sdm = "FileVersion: 1\nNrOfPredictors: 1\nNrOfDataPoints: 2\nIncludesConstant: 0\n"
+                           "FirstConfoundPredictor: 2\n255 0 0\n\"A\"\ninf\n1\n";
+    ASSERT_TRUE(saveBytesSafely(path("nan.rtc"), rtc, why) && saveBytesSafely(path("inf.sdm"), sdm, why));
+    RtcRecord r;
+    EXPECT_FALSE(readRtcFile(path("nan.rtc"), r, why));
+    EXPECT_EQ(why, QString::fromLatin1(kRtcShortFile));
+    std::vector<float> first;
+    EXPECT_FALSE(readRTCFirstTimeCourse(path("nan.rtc"), 3, first, why));
+    SdmRecord s;
+    EXPECT_FALSE(readSdmFile(path("inf.sdm"), s, why));
+    EXPECT_TRUE(why.contains(QLatin1String("ends early or holds an unreadable value")));
+    // ... and the writers refuse to write such a value.
+    ASSERT_TRUE(readSdmFile(path("design.sdm"), s, why)) << why.toStdString();
+    s.values[1] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(writeSdmFile(path("nan.sdm"), s, why));
+    EXPECT_EQ(why, QString::fromLatin1(kNotFiniteValue));
+    EXPECT_FALSE(QFile::exists(path("nan.sdm")));
+    doc.designNrOfPredictors = 1;
+    doc.designNrOfTimePoints = 3;
+    doc.designPredictorNames = {QStringLiteral("A")};
+    doc.designPredictorValues = {1.0f, std::numeric_limits<float>::infinity(), 0.0f};
+    rec.messages.clear();
+    EXPECT_FALSE(doc.saveFileRTC(path("inf.rtc"), 1));
+    EXPECT_EQ(rec.lastMessageText(), QString::fromLatin1(kNotFiniteValue));
+    EXPECT_FALSE(QFile::exists(path("inf.rtc")));
+
+    // A CTR without contrasts whose value rows the file's padding made
+    // plausible; its written form is shorter and must still be taken.
+    QByteArray ctr = "FileVersion: 1\nNrOfContrasts: 0\nNrOfValues: 148\n";
+    ctr += QByteArray(294 - ctr.size(), ' ');
+    ASSERT_TRUE(saveBytesSafely(path("padded.ctr"), ctr, why));
+    CtrRecord c;
+    ASSERT_TRUE(readCtrFile(path("padded.ctr"), c, why)) << why.toStdString();
+    EXPECT_EQ(c.nrOfValues, 148);
+    const QByteArray written = ctrText(c);
+    ASSERT_TRUE(saveBytesSafely(path("written.ctr"), written, why));
+    CtrRecord back;
+    ASSERT_TRUE(readCtrFile(path("written.ctr"), back, why)) << why.toStdString();
+    EXPECT_EQ(ctrText(back), written);
+    // More empty rows than the file has line ends are not the writer's: refused.
+    const QByteArray many = "FileVersion: 1\nNrOfContrasts: 0\nNrOfValues: 100000\n";
+    ASSERT_TRUE(saveBytesSafely(path("many.ctr"), many, why));
+    EXPECT_FALSE(readCtrFile(path("many.ctr"), c, why));
+    // The same for an SDM without predictors: its writer would write 2e9 empty lines.
+    const QByteArray noPredictors = "FileVersion: 1\nNrOfPredictors: 0\nNrOfDataPoints: 2000000000\n"
+                                    "IncludesConstant: 0\nFirstConfoundPredictor: 1\n\n\n";
+    ASSERT_TRUE(saveBytesSafely(path("long.sdm"), noPredictors, why));
+    EXPECT_FALSE(readSdmFile(path("long.sdm"), s, why));
 }

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <sys/stat.h>
+
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -313,6 +316,9 @@ TEST(UnmixerFiles, ReferenceTimeCourseReader)
         {"not a number", rtcText(1, 2, {"1", "x"}), ica::RtcRead::Refused, {}},
         {"count not a number", "NrOfPredictors:  a\nNrOfDataPoints:  2\n\"A\"\n1\n2\n", ica::RtcRead::Refused, {}},
         {"no header", "1 2\n3 4\n", ica::RtcRead::Refused, {}},
+        // A double but no float: it would become inf, which the writer writes and no reader takes.
+        {"beyond single precision", rtcText(1, 2, {"1e308", "1"}), ica::RtcRead::Refused, {}},
+        {"inf", rtcText(1, 2, {"inf", "1"}), ica::RtcRead::Refused, {}},
     };
     for (const Case& c : cases) {
         const QString path = dir.filePath("ref.rtc");
@@ -331,4 +337,42 @@ TEST(UnmixerFiles, ReferenceTimeCourseReader)
     std::vector<float> R;
     std::string why;
     EXPECT_EQ(ica::ReadFloatMatrixFromRtc(dir.filePath("none.rtc").toStdString(), 2, R, why), ica::RtcRead::Missing);
+
+    // A pipe and a huge (sparse) file are refused at once with their reason.
+    const QString pipe = dir.filePath("pipe.rtc"), huge = dir.filePath("huge.rtc");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(6) << 30));
+    }
+    EXPECT_EQ(ica::ReadFloatMatrixFromRtc(pipe.toStdString(), 2, R, why), ica::RtcRead::Refused);
+    EXPECT_EQ(why, "it is not a regular file");
+    EXPECT_EQ(ica::ReadFloatMatrixFromRtc(huge.toStdString(), 2, R, why), ica::RtcRead::Refused);
+    EXPECT_NE(why.find("6442450944"), std::string::npos) << why;
+    // The writer leaves a pipe alone and writes no value its reader refuses.
+    EXPECT_FALSE(ica::WriteFloatMatrix2Rtc(pipe.toStdString(), {1, 2}, 2, 1));
+    EXPECT_FALSE(ica::WriteFloatMatrix2Rtc(dir.filePath("inf.rtc").toStdString(),
+                                           {1, std::numeric_limits<float>::infinity()}, 2, 1));
+    EXPECT_FALSE(QFile::exists(dir.filePath("inf.rtc")));
+}
+
+// Written, read back and written again: the same bytes, for values at the
+// edges of single precision.
+TEST(UnmixerFiles, ReferenceTimeCoursesWrittenReadAndWrittenAgainAreTheSame)
+{
+    QTemporaryDir dir;
+    const std::vector<float> C = {3.4028235e38f, -1.17549435e-38f, 1.4e-45f, 123456.789f, -0.1f, 7.0f};
+    const std::string first = dir.filePath("first.rtc").toStdString(), second = dir.filePath("second.rtc").toStdString();
+    ASSERT_TRUE(ica::WriteFloatMatrix2Rtc(first, C, 3, 2));
+    std::vector<float> R;
+    std::string why;
+    ASSERT_EQ(ica::ReadFloatMatrixFromRtc(first, 3, R, why), ica::RtcRead::Ok) << why;
+    std::vector<float> back;
+    for (int t = 0; t < 3; ++t)
+        for (int k = 0; k < 2; ++k)
+            back.push_back(R[size_t(t) * 16 + size_t(k)]);
+    ASSERT_TRUE(ica::WriteFloatMatrix2Rtc(second, back, 3, 2));
+    QFile a(QString::fromStdString(first)), b(QString::fromStdString(second));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
 }

@@ -79,7 +79,10 @@ TEST(UpdaterZip, RefusesUnsafeArchivesWritingNothing)
                            {QStringLiteral("a/../../x"), QStringLiteral("2"), QStringLiteral("(parent folder)")},
                            {QStringLiteral("link"), QStringLiteral("<link>"), QStringLiteral("(link)")},
                            {QStringLiteral("a\\x"), QStringLiteral("2"), QStringLiteral("(backslash in the name)")},
-                           {QStringLiteral("ok.txt"), QStringLiteral("again"), QStringLiteral("twice")}};
+                           {QStringLiteral("ok.txt"), QStringLiteral("again"), QStringLiteral("twice")},
+                           {QString(), QStringLiteral("2"), QStringLiteral("\"\" (empty name)")},
+                           {QStringLiteral("."), QStringLiteral("2"), QStringLiteral("\".\" (empty name)")},
+                           {QStringLiteral("a/."), QStringLiteral("2"), QStringLiteral("\"a/.\" (empty name)")}};
     for (const Case& c : unsafe) {
         QTemporaryDir dir;
         const QString archivePath = dir.filePath(QStringLiteral("p.zip"));

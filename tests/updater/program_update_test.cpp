@@ -312,6 +312,38 @@ TEST_F(ProgramUpdateFlow, AFailedInstallLeavesOnlyTheUsefulDownloads)
     }
 }
 
+// A package the list names inside a folder is kept by its own name; where
+// none can be kept, no empty folder is left.
+TEST_F(ProgramUpdateFlow, AFailedInstallKeepsAPackageOfAFolderOrLeavesNoFolder)
+{
+    writeFile(install + QStringLiteral("/lib/core.dat.d/inside"), "x");
+    publish(package(QStringLiteral("pkgs/a.zip"), {{QStringLiteral("CerebrixZn"), kNewProgram}}, "$CXZN$", "1.10.4") +
+            package(QStringLiteral("pkgs/b.zip"),
+                    {{QStringLiteral("lib/core.dat"), "y"}, {QStringLiteral("lib/core.dat.d"), "z"}}, "$CXZN$",
+                    "1.10.4"));
+    FolderTransport transport(mirror);
+    Answers prompt;
+    const QString kept = install + QLatin1Char('/') + kKeptDownloadsFolder;
+    const ProgramUpdateOutcome out = runProgramUpdate(context, transport, prompt);
+    EXPECT_FALSE(out.programUpdated);
+    expectUntouched();
+    EXPECT_EQ(out.keptPackages, kept);
+    EXPECT_EQ(QDir(kept).entryList(QDir::Files), QStringList{QStringLiteral("a.zip")});
+
+    // Only the refused package: nothing worth keeping, no folder.
+    publish(package(QStringLiteral("pkgs/b.zip"),
+                    {{QStringLiteral("lib/core.dat"), "y"}, {QStringLiteral("lib/core.dat.d"), "z"}}, "$CXZN$",
+                    "1.10.4"));
+    FolderTransport again(mirror);
+    Answers second;
+    const ProgramUpdateOutcome refused = runProgramUpdate(context, again, second);
+    EXPECT_FALSE(refused.programUpdated);
+    EXPECT_TRUE(refused.keptPackages.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    ASSERT_EQ(second.warnings.size(), 1);
+    EXPECT_TRUE(second.warnings[0].contains(QStringLiteral("The downloaded packages were removed.")));
+}
+
 TEST_F(ProgramUpdateFlow, APackageBeyondItsBoundsIsRefusedBeforeWriting)
 {
     publish(package(QStringLiteral("bomb.zip"), {{QStringLiteral("CerebrixZn"), kNewProgram},

@@ -5,6 +5,7 @@
 #include "foundation/safe_write.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <limits>
@@ -208,9 +209,12 @@ bool parseRoiText(const QByteArray& text, const RoiSliceGrid& grid, RoiFileRecor
 
 bool readRoiFile(const QString& path, const RoiSliceGrid& grid, RoiFileRecord& out, QString& why)
 {
+    // Far above the pixels of every slice of a large volume.
+    constexpr qint64 kMaxRoiFileSize = qint64(256) << 20;
     QFile file(path);
-    if (!openRegularFile(file)) {
-        why = QStringLiteral("can not open %1").arg(path);
+    if (!openRegularFile(file, why, kMaxRoiFileSize)) {
+        if (!QFileInfo::exists(path))
+            why = QStringLiteral("can not open %1").arg(path);
         return false;
     }
     const QByteArray text = file.readAll();

@@ -1,6 +1,7 @@
 // The 3D view's sphere mapping and cortex-based alignment operations: each
 // forwards to the engine over the view's scene operations.
 #include "surface/view/cxzn_opengl_view.h"
+#include "foundation/regular_file.h"
 
 #include "app/cerebrix_zn.h"
 #include "foundation/feedback.h"
@@ -171,7 +172,7 @@ bool CXZNOpenGLView::loadGroupAlignParameters(QString fileName)
     case GapReadResult::CountsIgnored:
         return false;
     case GapReadResult::NotOpened:
-        showQtMessageBox(QStringLiteral("ERROR - Can not open file!"));
+        showQtMessageBox(withOpenReason(QStringLiteral("ERROR - Can not open file!"), fileName, why));
         return false;
     case GapReadResult::Refused:
         showWarningMessageBox(why);

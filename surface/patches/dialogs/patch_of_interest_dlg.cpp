@@ -1,5 +1,6 @@
 // The patch analysis window and its editing commands.
 #include "surface/patches/dialogs/patch_of_interest_dlg.h"
+#include "foundation/regular_file.h"
 
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -444,9 +445,10 @@ void PatchOfInterestDlg::slotEditPOI()
     dlg->ReferencedFileEd->setText(info);
     QString text;
     if (!info.isEmpty() && tryOpen(info)) {
-        QFile f(info);
-        if (f.open(QIODevice::ReadOnly))
-            text = QString::fromUtf8(f.readAll());
+        QByteArray bytes;
+        QString why;
+        if (readRegularFile(info, bytes, why, qint64(16) << 20))
+            text = QString::fromUtf8(bytes);
     }
     dlg->InfoTextTxEd->setAcceptRichText(false);
     dlg->InfoTextTxEd->setPlainText(text);

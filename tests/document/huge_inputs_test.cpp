@@ -1,0 +1,211 @@
+// A text file of 6 GB (sparse: it costs no disk) given to every reader of a
+// text format: each refuses it at once, says how large it is and takes no
+// memory for it.
+
+#include "diffusion/grb_file.h"
+#include "document/amr_file.h"
+#include "document/cerebrix_zn_doc.h"
+#include "emeg/fibres/fbr_file.h"
+#include "emeg/neuronavigation/coil_model.h"
+#include "emeg/neuronavigation/marker_movie.h"
+#include "foundation/recording_feedback.h"
+#include "glm/design_files.h"
+#include "glm/mdm_file.h"
+#include "glm/rtc_file.h"
+#include "import/creation/pos_file.h"
+#include "preprocessing/fmr_dmr_probe.h"
+#include "protocols/prt_file.h"
+#include "protocols/region_time_courses.h"
+#include "roi/voi_file.h"
+#include "roi/voi_list.h"
+#include "spatial/slice_alignment.h"
+#include "views/slice/roi_file.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr qint64 kHugeSize = qint64(6) << 30;
+
+struct Outcome
+{
+    bool ok = true;
+    QString text;
+};
+
+struct HugeCase
+{
+    const char* suffix;
+    std::function<Outcome(const QString& path, RecordingFeedback& rec)> read;
+};
+
+Outcome reason(bool ok, const QString& why)
+{
+    return {ok, why};
+}
+
+Outcome shown(bool ok, const RecordingFeedback& rec)
+{
+    QString all;
+    for (const auto& m : rec.messages)
+        all += m.text + QLatin1Char('\n');
+    return {ok, all};
+}
+
+long peakResidentKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+TEST(HugeInputs, EveryTextReaderRefusesASixGigabyteFileAtOnce)
+{
+    const HugeCase cases[] = {
+        {"sdm",
+         [](const QString& p, RecordingFeedback&) {
+             SdmRecord r;
+             QString w;
+             return reason(readSdmFile(p, r, w), w);
+         }},
+        {"rtc",
+         [](const QString& p, RecordingFeedback&) {
+             RtcRecord r;
+             QString w;
+             return reason(readRtcFile(p, r, w), w);
+         }},
+        {"rtc",
+         [](const QString& p, RecordingFeedback&) {
+             std::vector<float> c;
+             QString w;
+             return reason(readRTCFirstTimeCourse(p, 100, c, w), w);
+         }},
+        {"ctr",
+         [](const QString& p, RecordingFeedback&) {
+             CtrRecord r;
+             QString w;
+             return reason(readCtrFile(p, r, w), w);
+         }},
+        {"mdm",
+         [](const QString& p, RecordingFeedback&) {
+             MdmRecord r;
+             QString w;
+             return reason(readMdmFile(p, 2, r, w), w);
+         }},
+        {"sdm", // the script's LoadSingleStudyGLMDesignMatrix
+         [](const QString& p, RecordingFeedback& rec) {
+             CerebrixZnDoc doc;
+             return shown(doc.readSingleRunDesignMatrix(p, 100), rec);
+         }},
+        {"dat",
+         [](const QString& p, RecordingFeedback&) {
+             std::vector<float> c;
+             QString w;
+             return reason(readDatTimeCourse(p, c, w), w);
+         }},
+        {"dat",
+         [](const QString& p, RecordingFeedback& rec) {
+             CerebrixZnDoc doc;
+             int volumes = 0;
+             return shown(doc.getNrOfVolsFromDAT(p, volumes), rec);
+         }},
+        {"amr",
+         [](const QString& p, RecordingFeedback&) {
+             AmrFileContents r;
+             QString w;
+             return reason(readAmrFile(p, r, w), w);
+         }},
+        {"voi",
+         [](const QString& p, RecordingFeedback& rec) {
+             VoiList list;
+             return shown(loadVOIFile(list, p, false), rec);
+         }},
+        {"fbr",
+         [](const QString& p, RecordingFeedback&) {
+             FbrFileRecord r;
+             QString w;
+             return reason(readFbrFile(p, r, w), w);
+         }},
+        {"prt",
+         [](const QString& p, RecordingFeedback&) {
+             PrtProtocol r;
+             QString w;
+             return reason(readPrtFile(p, r, w), w);
+         }},
+        {"dmp",
+         [](const QString& p, RecordingFeedback&) {
+             MarkerMovie r;
+             QString w;
+             return reason(readDmpFile(p, r, w), w);
+         }},
+        {"cip",
+         [](const QString& p, RecordingFeedback&) {
+             CipRecord r;
+             QString w;
+             return reason(readCipFile(p, r, w), w);
+         }},
+        {"pos",
+         [](const QString& p, RecordingFeedback&) {
+             PosFileRecord r;
+             QString w;
+             return reason(readPosFile(p, r, w), w);
+         }},
+        {"grb",
+         [](const QString& p, RecordingFeedback&) {
+             GRBTable t;
+             QString w;
+             return reason(readGRBFile(
+                               p, 100, [](int) { return true; }, t, w) == GRBRead::Read,
+                           w);
+         }},
+        {"roi",
+         [](const QString& p, RecordingFeedback&) {
+             RoiFileRecord r;
+             QString w;
+             return reason(readRoiFile(p, RoiSliceGrid{10, 64, 64}, r, w), w);
+         }},
+        {"sbt",
+         [](const QString& p, RecordingFeedback&) {
+             SbtContents r;
+             QString w;
+             return reason(readSbtFile(p, 10, r, w), w);
+         }},
+        {"fmr",
+         [](const QString& p, RecordingFeedback&) {
+             FmrDmrProbe r;
+             QString w;
+             return reason(probeFmrDmrHeader(p, QString(), true, r, w), w);
+         }},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RecordingFeedback rec;
+    const long before = peakResidentKb();
+    for (const HugeCase& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("huge.") + QLatin1String(c.suffix));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(kHugeSize)) << c.suffix;
+        }
+        rec.messages.clear();
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome o = c.read(path, rec);
+        EXPECT_FALSE(o.ok) << c.suffix;
+        EXPECT_TRUE(o.text.contains(QString::number(kHugeSize))) << c.suffix << ": " << o.text.toStdString();
+        EXPECT_LT(clock.elapsed(), 2000) << c.suffix;
+        QFile::remove(path);
+    }
+    // Nothing of the 6 GB was read into memory.
+    EXPECT_LT(peakResidentKb() - before, 256 * 1024);
+}

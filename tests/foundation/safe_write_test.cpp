@@ -1,0 +1,162 @@
+// The replacing writes never put a regular file in the place of a pipe, a
+// folder or a link; the stream write fills a pipe in place. Only pipes and
+// links made in a temporary folder are used.
+#include "foundation/safe_write.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Writer = std::function<bool(const QString& path, const QByteArray& bytes, QString& why)>;
+
+struct NamedWriter
+{
+    const char* name;
+    Writer write;
+};
+
+const NamedWriter kWriters[] = {
+    {"saveBytesSafely", [](const QString& p, const QByteArray& b, QString& w) { return saveBytesSafely(p, b, w); }},
+    {"saveFileSafely",
+     [](const QString& p, const QByteArray& b, QString& w) {
+         return saveFileSafely(
+             p, [&b](QIODevice& d, QString&) { return d.write(b) == b.size(); }, w);
+     }},
+    {"saveBytesByRename", [](const QString& p, const QByteArray& b, QString& w) { return saveBytesByRename(p, b, w); }},
+    {"saveFileByRename",
+     [](const QString& p, const QByteArray& b, QString& w) {
+         return saveFileByRename(
+             p, [&b](QIODevice& d, QString&) { return d.write(b) == b.size(); }, w);
+     }},
+    {"writeBytesToFileOrStream",
+     [](const QString& p, const QByteArray& b, QString& w) { return writeBytesToFileOrStream(p, b, w); }},
+};
+
+bool isFifo(const QString& path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+TEST(SafeWrite, APipeAFolderOrALinkLoopIsNeverReplaced)
+{
+    for (const NamedWriter& writer : kWriters) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString linkToFifo = dir.filePath(QStringLiteral("to_pipe.txt"));
+        ASSERT_TRUE(QFile::link(fifo, linkToFifo));
+        const QString folder = dir.filePath(QStringLiteral("folder.txt"));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        const QString loopA = dir.filePath(QStringLiteral("a.txt")), loopB = dir.filePath(QStringLiteral("b.txt"));
+        ASSERT_TRUE(QFile::link(loopB, loopA));
+        ASSERT_TRUE(QFile::link(loopA, loopB));
+
+        QElapsedTimer clock;
+        clock.start();
+        for (const QString& target : {fifo, linkToFifo, folder, loopA}) {
+            QString why;
+            EXPECT_FALSE(writer.write(target, QByteArray("27 bytes that must not land"), why))
+                << writer.name << " " << target.toStdString();
+            EXPECT_TRUE(why.contains(target)) << writer.name << ": " << why.toStdString();
+        }
+        EXPECT_LT(clock.elapsed(), 5000) << writer.name; // a pipe with no reader refused at once
+        EXPECT_TRUE(isFifo(fifo)) << writer.name;
+        EXPECT_TRUE(QFileInfo(linkToFifo).isSymLink()) << writer.name;
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << writer.name;
+        EXPECT_TRUE(QFileInfo(loopA).isSymLink() && QFileInfo(loopB).isSymLink()) << writer.name;
+        // Nothing but what was made: no temporary file left behind.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 5)
+            << writer.name;
+    }
+}
+
+TEST(SafeWrite, ALinkIsFollowedAndStaysALink)
+{
+    for (const NamedWriter& writer : kWriters) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral("data"))));
+        const QString file = dir.filePath(QStringLiteral("data/run.sdm"));
+        QString why;
+        ASSERT_TRUE(saveBytesSafely(file, QByteArray("old"), why));
+        // A chain of two links, the first one relative.
+        const QString inner = dir.filePath(QStringLiteral("inner.sdm")),
+                      outer = dir.filePath(QStringLiteral("outer.sdm"));
+        ASSERT_TRUE(QFile::link(QStringLiteral("data/run.sdm"), inner));
+        ASSERT_TRUE(QFile::link(inner, outer));
+        ASSERT_TRUE(writer.write(outer, QByteArray("new"), why)) << writer.name << ": " << why.toStdString();
+        EXPECT_TRUE(QFileInfo(outer).isSymLink() && QFileInfo(inner).isSymLink()) << writer.name;
+        EXPECT_EQ(contents(file), QByteArray("new")) << writer.name;
+        // A link to a file not made yet makes it.
+        const QString dangling = dir.filePath(QStringLiteral("later.sdm"));
+        ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("data/later.sdm")), dangling));
+        ASSERT_TRUE(writer.write(dangling, QByteArray("made"), why)) << writer.name << ": " << why.toStdString();
+        EXPECT_TRUE(QFileInfo(dangling).isSymLink()) << writer.name;
+        EXPECT_EQ(contents(dir.filePath(QStringLiteral("data/later.sdm"))), QByteArray("made")) << writer.name;
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("data"))).entryList(QDir::Files).size(), 2) << writer.name;
+    }
+}
+
+// A script's output into a pipe: written in place while a reader waits, the pipe kept.
+TEST(SafeWrite, TheStreamWriteFillsAPipeInPlace)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("out.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const QByteArray text(100000, 'x'); // more than the pipe holds: the write waits for the reader
+    QByteArray received;
+    std::thread drain([&] {
+        // Until all is there: before the writer opens, the pipe reads as ended.
+        char buffer[4096];
+        QElapsedTimer waited;
+        waited.start();
+        while (received.size() < text.size() && waited.elapsed() < 10000) {
+            const ssize_t n = ::read(reader, buffer, sizeof buffer);
+            if (n > 0)
+                received.append(buffer, qsizetype(n));
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    QString why;
+    const bool written = writeBytesToFileOrStream(fifo, text, why);
+    drain.join();
+    ::close(reader);
+    EXPECT_TRUE(written) << why.toStdString();
+    EXPECT_EQ(received.size(), text.size());
+    EXPECT_TRUE(isFifo(fifo));
+
+    // A plain file is replaced as any safe write does.
+    const QString plain = dir.filePath(QStringLiteral("out.txt"));
+    ASSERT_TRUE(writeBytesToFileOrStream(plain, QByteArray("one"), why));
+    ASSERT_TRUE(writeBytesToFileOrStream(plain, QByteArray("two"), why));
+    EXPECT_EQ(contents(plain), QByteArray("two"));
+}

@@ -651,3 +651,68 @@ TEST_F(CreateProjectDlgTest, YokogawaMultiSliceFileGivesTheSliceCount)
     EXPECT_FALSE(dlg.m_YokogawaFile);
     EXPECT_EQ(dlg.m_NrOfSlices->value(), 3);   // kept from before
 }
+
+TEST_F(CreateProjectDlgTest, MosaicSeriesProposesTheVolumesItsFilesHoldAndGoWarnsAboutFewer)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "pydicom");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // 60 mosaic files of 16 slices of 64 x 64 whose protocol names no repetitions,
+    // and a file of another series beside them.
+    QString out;
+    ASSERT_TRUE(runPython(QStringLiteral(R"py(
+import os, sys, warnings
+import numpy as np
+import pydicom
+from pydicom.data import get_testdata_file
+warnings.simplefilter("ignore")
+ds = pydicom.dcmread(get_testdata_file("MR_small.dcm"))
+ds.Rows = ds.Columns = 256
+ds.Manufacturer = "SIEMENS"
+ds.PixelData = np.zeros((256, 256), dtype="<i2").tobytes()
+protocol = b"""### ASCCONV BEGIN ###
+sSliceArray.asSlice[0].sPosition.dTra    = -20
+sKSpace.lBaseResolution                  = 64
+sKSpace.lPhaseEncodingLines              = 64
+alTR[0]                                  = 2000000
+alTE[0]                                  = 30000
+sSliceArray.lSize                        = 16
+### ASCCONV END ###
+"""
+ds.add_new(0x00291020, "OB", protocol)
+for v in range(60):
+    ds.InstanceNumber = v + 1
+    ds.save_as(os.path.join(sys.argv[1], "vol_%04d.dcm" % (v + 1)), write_like_original=False)
+ds.save_as(os.path.join(sys.argv[1], "anat_0001.dcm"), write_like_original=False)
+print("ok")
+)py"),
+                          out, {dir.path()}))
+        << out.toStdString();
+    RecordingFeedback rec;
+    rec.infoPage = QStringLiteral("<html><body></body></html>");
+    rec.fileAnswers.push_back(dir.filePath("vol_0001.dcm"));
+    CreateProjectDlg dlg;
+    dlg.SelectFirstSourceFileBtn->click();
+    ASSERT_TRUE(dlg.m_MosaicSequence->isChecked());
+    EXPECT_EQ(dlg.m_NrOfSlices->value(), 16);
+    EXPECT_EQ(dlg.m_MosaicXResolution->value(), 64);
+    EXPECT_EQ(dlg.m_NrOfVols->value(), 60);
+    EXPECT_EQ(dlg.values().nrOfVolumes, 60);
+
+    // Fewer volumes than the files hold: GO asks, No keeps the dialog open.
+    dlg.m_NrOfVols->setValue(3);
+    dlg.m_SkipNVolumes->setValue(2);
+    const size_t before = rec.messages.size();
+    rec.answers.push_back(false);
+    dlg.StartBtn->click();
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    ASSERT_EQ(rec.messages.size(), before + 1);
+    EXPECT_TRUE(rec.lastMessageText().contains("hold 60 volumes"));
+    EXPECT_TRUE(rec.lastMessageText().contains("the FMR gets 1 volumes after skipping 2"));
+
+    // Started in the middle of the series, the rest is proposed.
+    rec.fileAnswers.push_back(dir.filePath("vol_0041.dcm"));
+    CreateProjectDlg late;
+    late.SelectFirstSourceFileBtn->click();
+    EXPECT_EQ(late.m_NrOfVols->value(), 20);
+}

@@ -8,6 +8,7 @@
 
 #include "app/cerebrix_zn.h"
 #include "app/shell_globals.h"
+#include "document/project_file.h"
 #include "foundation/recording_feedback.h"
 #include "import/import_globals.h"
 #include "tests/support/python_reference.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMdiSubWindow>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -715,4 +717,73 @@ print("ok")
     CreateProjectDlg late;
     late.SelectFirstSourceFileBtn->click();
     EXPECT_EQ(late.m_NrOfVols->value(), 20);
+}
+
+// Two new projects saved on quit into one folder: each gets slice data of its
+// own name, holding what it held before.
+TEST_F(CreateProjectDlgTest, TwoNewFmrsSavedOnQuitIntoOneFolderKeepTheirOwnData)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "pydicom");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList runs{dir.filePath("a"), dir.filePath("b")};
+    QDir(dir.path()).mkdir("a");
+    QDir(dir.path()).mkdir("b");
+    QDir(dir.path()).mkdir("out");
+    ASSERT_TRUE(writeSeries(runs[0], 6));   // 2 slices x 3 volumes
+    ASSERT_TRUE(writeSeries(runs[1], 2));   // 2 slices x 1 volume
+    const QString cwd = QDir::currentPath();
+    RecordingFeedback rec;
+    auto window = std::make_unique<CerebrixZn>();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    pCXZNMainWnd = window.get();
+    auto* action = window->findChild<QAction*>("fileNewAction");
+    ASSERT_NE(action, nullptr);
+    QList<QByteArray> held;
+    for (int r = 0; r < 2; ++r) {
+        QDir::setCurrent(runs[r]);
+        rec.fileAnswers.push_back(runs[r] + "/run1-0001-00001.dcm");
+        const ModalCheck dialog = whenModalShows([&](QWidget* w) {
+            auto* dlg = qobject_cast<CreateProjectDlg*>(w);
+            if (!dlg)
+                return;
+            dlg->SelectFirstSourceFileBtn->click();
+            dlg->m_NrOfSlices->setValue(2);
+            dlg->m_NrOfVols->setValue(r == 0 ? 3 : 1);
+            dlg->m_SkipNVolumes->setValue(0);
+            dlg->StartBtn->click();
+        });
+        action->trigger();
+        ASSERT_TRUE(dialog.ran());
+        QFile stc(runs[r] + "/untitled.stc");
+        ASSERT_TRUE(stc.open(QIODevice::ReadOnly)) << rec.lastMessageText().toStdString();
+        held << stc.readAll();
+    }
+    ASSERT_NE(held[0].size(), held[1].size());
+    // Quit: Save for every question, each project named in the one folder.
+    rec.defaultSaveChoice = SaveChoice::Save;
+    rec.fileAnswers = {dir.filePath("out/first.fmr"), dir.filePath("out/second.fmr")};
+    const size_t warningsBefore = rec.messages.size();
+    EXPECT_TRUE(window->close());
+    for (size_t i = warningsBefore; i < rec.messages.size(); ++i)
+        EXPECT_FALSE(rec.messages[i].text.contains("ERROR")) << rec.messages[i].text.toStdString();
+    const QStringList names{"first", "second"};
+    QSet<QString> prefixes;
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(names[r].toStdString());
+        ProjectFileRecord project;
+        ProjectReadError error;
+        QString why;
+        ASSERT_TRUE(readFmrFile(dir.filePath("out/" + names[r] + ".fmr"), project, error, why)) << why.toStdString();
+        prefixes.insert(project.Prefix);
+        QFile stc(dir.filePath("out/" + project.Prefix + ".stc"));
+        ASSERT_TRUE(stc.open(QIODevice::ReadOnly)) << project.Prefix.toStdString();
+        EXPECT_EQ(stc.readAll(), held[r]);
+        EXPECT_EQ(project.NrOfVolumes, r == 0 ? 3 : 1);
+    }
+    EXPECT_EQ(prefixes.size(), 2);
+    EXPECT_FALSE(QFile::exists(dir.filePath("out/untitled.stc")));
+    window.reset();
+    pCXZNMainWnd = nullptr;
+    QDir::setCurrent(cwd);
 }

@@ -169,3 +169,21 @@ TEST_F(MapCommands, VoisFromMapClustersFillTheListAndReportDetails)
     EXPECT_TRUE(details->ROIDetailsTxEd->toPlainText().contains("  8   6   2     6.000000  "));
     details->close();
 }
+
+TEST_F(MapCommands, VoisFromMapClustersSayWhyNothingIsMadeOnAnFmrOrWithoutAMap)
+{
+    QAction* action = window->findChild<QAction*>(QStringLiteral("createVOIsFromVMPClustersAction"));
+    ASSERT_TRUE(action);
+    addDocumentWindow(".fmr");
+    action->trigger();
+    EXPECT_TRUE(rec.lastMessageText().contains("FMR")) << rec.lastMessageText().toStdString();
+    EXPECT_TRUE(rec.lastMessageText().contains("VMR")) << rec.lastMessageText().toStdString();
+    CerebrixZnDoc& d = *addDocumentWindow(".vmr")->doc;
+    d.ResolutionX = d.ResolutionY = d.DimZ = 12;
+    d.VMRData.assign(12 * 12 * 12, 100);
+    const size_t before = rec.messages.size();
+    action->trigger();
+    ASSERT_EQ(rec.messages.size(), before + 1);
+    EXPECT_TRUE(rec.lastMessageText().contains("no volume map")) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(window->voiList.nrOfVOIs, 0);
+}

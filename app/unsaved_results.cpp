@@ -77,6 +77,22 @@ void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::v
                              return !hasUnsavedMaps(static_cast<const MapStoreAR&>(*guarded));
                          }});
     }
+    if (doc->hasUnsavedSliceMaps()) {
+        items.push_back({doc->DocumentName, question(QStringLiteral("The maps of \"%1\"").arg(doc->DocumentName), ending),
+                         [guarded, base] {
+                             if (!guarded)
+                                 return false;
+                             const QString name = targetFile(QString(), documentFolder(*guarded),
+                                                             base + QStringLiteral(".map"),
+                                                             QStringLiteral("Save FMR Map File"),
+                                                             QStringLiteral("FMR maps (*.map)"),
+                                                             QStringLiteral("map"));
+                             if (name.isEmpty())
+                                 return false;
+                             guarded->saveFMRMaps(name);
+                             return !guarded->hasUnsavedSliceMaps();
+                         }});
+    }
     if (hasUnsavedMaps(static_cast<const MapStoreNR&>(*doc))) {
         items.push_back({doc->DocumentName,
                          question(QStringLiteral("The native-resolution maps of \"%1\"").arg(doc->DocumentName), ending),

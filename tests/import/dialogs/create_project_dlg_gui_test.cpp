@@ -712,6 +712,14 @@ print("ok")
     EXPECT_TRUE(rec.lastMessageText().contains("hold 60 volumes"));
     EXPECT_TRUE(rec.lastMessageText().contains("the FMR gets 1 volumes after skipping 2"));
 
+    // The wizard counts the same files.
+    CreateProjectWzdValues w;
+    w.projectType = 1;
+    w.dataFormat = 1;
+    QString page;
+    ASSERT_TRUE(analyzeWizardFirstSourceFile(dir.filePath("vol_0001.dcm"), w, page));
+    EXPECT_EQ(w.nrOfVolumes, 60);
+
     // Started in the middle of the series, the rest is proposed.
     rec.fileAnswers.push_back(dir.filePath("vol_0041.dcm"));
     CreateProjectDlg late;

@@ -60,12 +60,12 @@ void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::v
     if (!doc)
         return;
     QPointer<CerebrixZnDoc> guarded = doc;
-    const QString base = removeExtension(doc->DocumentName);
     if (hasUnsavedMaps(static_cast<const MapStoreAR&>(*doc))) {
         items.push_back({doc->DocumentName, question(QStringLiteral("The volume maps of \"%1\"").arg(doc->DocumentName), ending),
-                         [guarded, base] {
+                         [guarded] {
                              if (!guarded)
                                  return false;
+                             const QString base = removeExtension(guarded->DocumentName);   // named by a save before
                              const QString name = targetFile(guarded->vmpFileName, documentFolder(*guarded),
                                                              base + QStringLiteral(".vmp"),
                                                              QStringLiteral("Save VMP File"),
@@ -79,9 +79,10 @@ void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::v
     }
     if (doc->hasUnsavedSliceMaps()) {
         items.push_back({doc->DocumentName, question(QStringLiteral("The maps of \"%1\"").arg(doc->DocumentName), ending),
-                         [guarded, base] {
+                         [guarded] {
                              if (!guarded)
                                  return false;
+                             const QString base = removeExtension(guarded->DocumentName);   // named by a save before
                              const QString name = targetFile(QString(), documentFolder(*guarded),
                                                              base + QStringLiteral(".map"),
                                                              QStringLiteral("Save FMR Map File"),
@@ -96,9 +97,10 @@ void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::v
     if (hasUnsavedMaps(static_cast<const MapStoreNR&>(*doc))) {
         items.push_back({doc->DocumentName,
                          question(QStringLiteral("The native-resolution maps of \"%1\"").arg(doc->DocumentName), ending),
-                         [guarded, base] {
+                         [guarded] {
                              if (!guarded)
                                  return false;
+                             const QString base = removeExtension(guarded->DocumentName);   // named by a save before
                              const QString name = targetFile(guarded->cmpFileName, documentFolder(*guarded),
                                                              base + QStringLiteral("_maps.vmp"),
                                                              QStringLiteral("Save VMP File"),
@@ -115,9 +117,10 @@ void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::v
             {doc->DocumentName,
              QStringLiteral("The stimulation protocol of \"%1\" has been modified. Do you want to save it before %2?")
                  .arg(doc->DocumentName, ending),
-             [guarded, base] {
+             [guarded] {
                  if (!guarded)
                      return false;
+                 const QString base = removeExtension(guarded->DocumentName);
                  // A linked name is taken against the project's folder; a new protocol gets a name.
                  const QString linked = guarded->protocolFileName;
                  const bool named = !linked.isEmpty() && linked != QLatin1String("<none>");
@@ -161,13 +164,13 @@ void addUnsavedMeshResults(CXZNOpenGLView* view, int meshIndex, const QString& e
     };
     if (hasUnsavedSurfaceMaps(mesh)) {
         items.push_back({name, question(QStringLiteral("The surface maps of mesh \"%1\"").arg(name), ending),
-                         [meshOf, name] {
+                         [meshOf] {
                              SurfaceMesh* m = meshOf();
                              const SurfaceMapSet* set = m ? surfaceMapsOf(*m) : nullptr;
                              if (!set)
                                  return false;
                              const QString file = targetFile(set->smpFileName, meshFolder(*m),
-                                                             removeExtension(name) + QStringLiteral(".smp"),
+                                                             removeExtension(meshName(*m)) + QStringLiteral(".smp"),
                                                              QStringLiteral("Save SMP File"),
                                                              QStringLiteral("Surface map files (*.smp)"),
                                                              QStringLiteral("smp"));
@@ -177,13 +180,13 @@ void addUnsavedMeshResults(CXZNOpenGLView* view, int meshIndex, const QString& e
     const MeshPatchesOfInterest* store = patchesOf(mesh);
     if (store && store->m_NrOfPOIs > 0 && (store->m_Modified || store->m_POIFileName.isEmpty())) {
         items.push_back({name, question(QStringLiteral("The patches of interest of mesh \"%1\"").arg(name), ending),
-                         [meshOf, name] {
+                         [meshOf] {
                              SurfaceMesh* m = meshOf();
                              MeshPatchesOfInterest* poi = m ? patchesOf(*m) : nullptr;
                              if (!poi)
                                  return false;
                              const QString file = targetFile(poi->m_POIFileName, meshFolder(*m),
-                                                             removeExtension(name) + QStringLiteral(".poi"),
+                                                             removeExtension(meshName(*m)) + QStringLiteral(".poi"),
                                                              QStringLiteral("Save POI File"),
                                                              QStringLiteral("Patch-of-interest files (*.poi)"),
                                                              QStringLiteral("poi"));

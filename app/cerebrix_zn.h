@@ -663,6 +663,7 @@ private:
     // The close questions about a window's modified document and about the
     // modified meshes of a 3D view; `ending` finishes the question.
     void addDocumentItem(MDIWindow* window, const QString& ending, std::vector<ModifiedItem>& items);
+    void addModifiedDocumentItem(MDIWindow* window, const QString& ending, std::vector<ModifiedItem>& items);
     void addMeshItems(CXZNOpenGLView* view, const QString& ending, std::vector<ModifiedItem>& items);
 
     // ---- Application-wide event filter (main_window_event_filter.cpp) ----

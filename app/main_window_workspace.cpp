@@ -6,6 +6,7 @@
 #include "app/close_questions.h"
 #include "app/document_window.h"
 #include "app/shell_globals.h"
+#include "app/unsaved_results.h"
 #include "app/workspace_state.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
@@ -161,8 +162,16 @@ void CerebrixZn::setUpWorkspace()
 
 void CerebrixZn::addDocumentItem(MDIWindow* window, const QString& ending, std::vector<ModifiedItem>& items)
 {
-    if (!window || !window->doc || !window->doc->isModified())
+    if (!window || !window->doc)
         return;
+    if (window->doc->isModified())
+        addModifiedDocumentItem(window, ending, items);
+    // The maps and protocol it holds follow the document's own question.
+    addUnsavedDocumentResults(window->doc, ending, items);
+}
+
+void CerebrixZn::addModifiedDocumentItem(MDIWindow* window, const QString& ending, std::vector<ModifiedItem>& items)
+{
     QPointer<CerebrixZnDoc> doc = window->doc;
     QPointer<MDIWindow> guarded = window;
     const QString question = documentSaveQuestion(doc->DocumentName, doc->modifiedDataText(), ending);
@@ -200,6 +209,9 @@ void CerebrixZn::addMeshItems(CXZNOpenGLView* view, const QString& ending, std::
                              return guarded && saveSceneMeshBeforeClosing(guarded->scene(), i, guarded->associatedDoc());
                          }});
     }
+    // Its surface maps and patches of interest.
+    for (int i = 0; i < scene.meshCount; ++i)
+        addUnsavedMeshResults(view, i, ending, items);
 }
 
 void CerebrixZn::installDocumentHooks()

@@ -232,6 +232,8 @@ public:
     // Slice maps of functional and diffusion projects (".map").
     void saveFMRMaps(const QString& fileName);
     bool loadFMRMaps(const QString& fileName);
+    // The slice maps hold values no map file holds (a new GLM's, or changed since read or saved).
+    bool hasUnsavedSliceMaps() const;
     // Overlay colour table (".olt"): into the current table and the global
     // copy, or into the second (per-map) table.
     void loadOverlayLUT(const QString& fileName, bool intoMapTable);

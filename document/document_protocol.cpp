@@ -8,6 +8,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "protocols/prt_file.h"
+#include "protocols/protocol_model.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,6 +84,7 @@ bool CerebrixZnDoc::loadStimulationProtocol(bool toLog)
     deleteProtocol(false);
     applyPrtProtocol(prt, *this);
     nrOfConditions = int(conditions.size());
+    markProtocolSaved(*this);
     return true;
 }
 
@@ -95,5 +97,6 @@ bool CerebrixZnDoc::saveStimulationProtocol()
         showWarningMessageBox(QStringLiteral("WARNING: Can not open protocol file: %1").arg(protocolFileName));
         return false;
     }
+    markProtocolSaved(*this);
     return true;
 }

@@ -151,6 +151,8 @@ bool CerebrixZnDoc::saveAs(const QString& newFileName, bool saveCopy)
                     .arg(name, why));
             return false;
         }
+        if (!copy.newPrefix.isEmpty())
+            Prefix = copy.newPrefix;
     }
     if (!save()) {
         for (const QString& file : copies)

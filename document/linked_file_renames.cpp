@@ -95,9 +95,9 @@ void planCompanion(LinkedRenamePlan& p, const CerebrixZnDoc& doc, const QString&
     rec.Prefix = newBase + QStringLiteral("_firstvol") + (perSlice ? QStringLiteral("-") : QString());
     p.hasCompanion = true;
     p.companionOld = oldName;
-    p.companionNew = newFolder + newBase + QStringLiteral("_firstvol") + type;
+    p.companionNew = addPathSlash(newFolder) + newBase + QStringLiteral("_firstvol") + type;
     p.companion = rec;
-    addDataRenames(p, oldFolder, oldFolder, oldPrefix, rec.Prefix, perSlice, rec.NrOfSlices, ext);
+    addDataRenames(p, oldFolder, addPathSlash(newFolder), oldPrefix, rec.Prefix, perSlice, rec.NrOfSlices, ext);
 }
 
 }   // namespace
@@ -123,14 +123,11 @@ LinkedRenamePlan planLinkedRenames(const CerebrixZnDoc& doc, const QString& newF
         if (!sameFolder)
             return p;
     } else if (doc.LoadAMRFile.toLower() == oldAmr.toLower()) {
-        if (!sameFolder) {
-            p.warning = QStringLiteral("ERROR: Linked AMR file not renamed. At present, automatic AMR renaming works "
-                                       "only if renamed FMR is saved in same folder");
-            return p;
-        }
+        // The slice images and the first-volume companion go along with the
+        // project, into its new folder too.
         const QString newBase = removeExtension(newName);
         p.newAmrName = newBase + QStringLiteral("_firstvol_as_anat.amr");
-        p.renames.emplace_back(oldFolder + oldAmr, oldFolder + p.newAmrName);
+        p.renames.emplace_back(oldFolder + oldAmr, addPathSlash(newFolder) + p.newAmrName);
         planCompanion(p, doc, oldFolder, oldBase, newFolder, newBase, ext);
     }
     p.active = true;

@@ -33,9 +33,13 @@ ProjectCopyPlan planProjectCopy(const CerebrixZnDoc& doc, const QString& oldFold
     const QString to = addPathSlash(newFolder);
     const QString ext = doc.DataFileExtension.isEmpty() ? QStringLiteral("stc") : doc.DataFileExtension;
     if (!doc.Prefix.isEmpty()) {
-        const StcLocation at{from, doc.Prefix, ext, doc.DataStorageFormat};
-        for (const QString& name : stcFileNames(at, doc.NrOfSlices))
-            addIfPresent(plan, name, to + getFileNameFromFullFileName(name));
+        // The data take the new project's name: another project's data of
+        // the old name in the new folder stay untouched.
+        plan.newPrefix = newBase + (doc.DataStorageFormat == 1 ? QStringLiteral("-") : QString());
+        const QStringList names = stcFileNames({from, doc.Prefix, ext, doc.DataStorageFormat}, doc.NrOfSlices);
+        const QStringList targets = stcFileNames({to, plan.newPrefix, ext, doc.DataStorageFormat}, doc.NrOfSlices);
+        for (qsizetype i = 0; i < names.size() && i < targets.size(); ++i)
+            addIfPresent(plan, names[i], targets[i]);
     }
     if (isBareCompanion(doc.LoadAMRFile))
         addIfPresent(plan, from + doc.LoadAMRFile, to + doc.LoadAMRFile);

@@ -19,10 +19,11 @@ class CerebrixZnDoc;
 
 struct ProjectCopyPlan {
     std::vector<std::pair<QString, QString>> copies;   // full paths; sources that exist
+    QString newPrefix;                                  // the data's prefix beside the new project
 };
 
 // The files of doc (with its present names) found in oldFolder, and their
-// names in newFolder; the position file follows the project's base name.
+// names in newFolder; the data and the position file take the new base name.
 ProjectCopyPlan planProjectCopy(const CerebrixZnDoc& doc, const QString& oldFolder, const QString& oldBase,
                                 const QString& newFolder, const QString& newBase);
 

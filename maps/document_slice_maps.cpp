@@ -8,7 +8,29 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
+#include <QHashFunctions>
+
 #include <new>
+
+namespace {
+
+std::size_t sliceMapsStamp(const CerebrixZnDoc& d)
+{
+    std::size_t h = qHashMulti(0, d.nrOfSliceMaps, d.currentMapType, d.sliceMaps.size());
+    for (const std::vector<float>& m : d.sliceMaps)
+        h = qHashBits(m.data(), m.size() * sizeof(float), h);
+    return h;
+}
+
+}  // namespace
+
+bool CerebrixZnDoc::hasUnsavedSliceMaps() const
+{
+    const bool any = std::any_of(sliceMaps.begin(), sliceMaps.end(), [](const auto& m) { return !m.empty(); });
+    return nrOfSliceMaps > 0 && any && sliceMapsSavedStamp != sliceMapsStamp(*this);
+}
 
 void CerebrixZnDoc::saveFMRMaps(const QString& fileName)
 {
@@ -30,6 +52,7 @@ void CerebrixZnDoc::saveFMRMaps(const QString& fileName)
         showWarningMessageBox(QStringLiteral("ERROR - Can not write FMR maps file !"));
         return;
     }
+    sliceMapsSavedStamp = sliceMapsStamp(*this);
     if (designFileName != QLatin1String("<untitled>"))
         glmDesignFileName = designFileName;
 }
@@ -82,5 +105,6 @@ bool CerebrixZnDoc::loadFMRMaps(const QString& fileName)
     if (h.hasDesignFileName)
         designFileName = h.designFileName;
     sliceMaps = std::move(maps);
+    sliceMapsSavedStamp = sliceMapsStamp(*this);
     return true;
 }

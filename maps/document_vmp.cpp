@@ -70,6 +70,7 @@ void CerebrixZnDoc::saveVMPs(const QString& path)
         return;
     }
     vmpFileName = path;
+    vmpSavedStamp = volumeMapsStamp(static_cast<const MapStoreAR&>(*this));
 }
 
 int CerebrixZnDoc::loadVMPs(const QString& path)
@@ -111,6 +112,7 @@ int CerebrixZnDoc::loadVMPs(const QString& path)
         currentNrOfLags = rec.headerMapType == 3 ? rec.headerNrOfLags : 0;
     }
     vmpFileName = path;
+    vmpSavedStamp = volumeMapsStamp(static_cast<const MapStoreAR&>(*this));
     sliceMapShown[0] = true;
     return 1;
 }
@@ -165,6 +167,7 @@ void CerebrixZnDoc::saveCMPs(const QString& path)
         return;
     }
     cmpFileName = path.left(260);
+    cmpSavedStamp = volumeMapsStamp(static_cast<const MapStoreNR&>(*this));
 }
 
 namespace {
@@ -238,6 +241,7 @@ int CerebrixZnDoc::loadCMPs(const QString& path, bool componentMaps)
     static_cast<MapStoreNR&>(*this) = std::move(fresh);
     cmpFileVersion = version;
     cmpFileName = path.left(260);
+    cmpSavedStamp = volumeMapsStamp(static_cast<const MapStoreNR&>(*this));
     return 1;
 }
 
@@ -319,6 +323,7 @@ bool CerebrixZnDoc::loadICAOld(const QString& path)
     rec.store.cmpShowNegative = cmpShowNegative;
     rec.store.cmpAddMode = cmpAddMode;
     static_cast<MapStoreNR&>(*this) = std::move(rec.store);
+    cmpSavedStamp = volumeMapsStamp(static_cast<const MapStoreNR&>(*this));
     NrOfPredictors = cmpNrOfMaps;
     NrOfStudies = rec.nrOfStudies;
     glmSeparatePredictors = rec.separatePredictors;

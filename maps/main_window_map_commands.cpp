@@ -120,10 +120,30 @@ void CerebrixZn::slotCreateVOIsFromVMPClusters()
 {
     setStatusBarString(QStringLiteral(" Create a set of Volumes-Of-Interets from the current statistical map (VMP)..."));
     CerebrixZnDoc* doc = checkDocIsVMR();
-    if (!doc)
+    if (!doc) {
+        showInfoMessageBox(
+            checkDocIsFMR()
+                ? QStringLiteral("INFO: VOIs are made from the clusters of a volume map (VMP) shown on a VMR; the maps of "
+                                 "an FMR's slices give none. Compute the GLM on a VTC linked to the VMR (or load a VMP "
+                                 "on it) and choose this command in the VMR's window.")
+                : QStringLiteral("INFO: Please activate a VMR window first: the VOIs are made from the clusters of the "
+                                 "volume map shown on the active VMR."));
         return;
+    }
+    if (doc->vmpNrOfMaps <= 0 || !mapStoreHasData(*doc)) {
+        showInfoMessageBox(QStringLiteral("INFO: The active VMR shows no volume map at anatomical resolution (VMP). "
+                                          "Compute a GLM or load a map (Analysis > Overlay Volume Maps...) first."));
+        return;
+    }
     const int before = voiList.nrOfVOIs;
-    if (convertVMPToVOIs(voiList, *doc) && voiList.nrOfVOIs > before && showVOIAnalysis)
+    if (!convertVMPToVOIs(voiList, *doc))
+        return;
+    if (voiList.nrOfVOIs == before) {
+        showInfoMessageBox(QStringLiteral("INFO: No cluster of the map passes its threshold and minimum cluster size: "
+                                          "no VOI was made."));
+        return;
+    }
+    if (showVOIAnalysis)
         showVOIAnalysis(doc, voiList.nrOfVOIs - 1);
 }
 

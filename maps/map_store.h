@@ -10,6 +10,8 @@
 #include <QStringList>
 
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 struct MapColor {
@@ -87,6 +89,8 @@ struct MapStoreAR {
     int vmpFileVMRDimY = 0;
     int vmpFileVMRDimZ = 0;
     std::vector<VolumeMapAR> VMPs;
+    // volumeMapsStamp() when the maps were last read from or written to a file.
+    std::optional<std::size_t> vmpSavedStamp;
 };
 
 // Document fields that say how the anatomical-resolution maps are shown and
@@ -185,4 +189,5 @@ struct MapStoreNR {
     bool cmpAddMode = false;              // computed maps are appended
     int cmpFileVersion = 0;
     std::vector<VolumeMapNR> CMPs;
+    std::optional<std::size_t> cmpSavedStamp;   // as vmpSavedStamp
 };

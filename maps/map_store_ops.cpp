@@ -1,6 +1,42 @@
 #include "maps/map_store_ops.h"
 
+#include <QHashFunctions>
+
 #include <algorithm>
+
+std::size_t volumeMapsStamp(const MapStoreAR& s)
+{
+    const int n = std::min(s.vmpNrOfMaps, int(s.VMPs.size()));
+    std::size_t h = qHashMulti(0, n, s.vmpXStart, s.vmpXEnd, s.vmpYStart, s.vmpYEnd, s.vmpZStart, s.vmpZEnd);
+    for (int i = 0; i < n; ++i) {
+        const VolumeMapAR& m = s.VMPs[size_t(i)];
+        h = qHashMulti(h, m.vmpMapName, m.vmpMapType, m.vmpThreshMin, m.vmpThreshMax, m.vmpDF1, m.vmpDF2);
+        h = qHashBits(m.vmpData.data(), m.vmpData.size() * sizeof(float), h);
+    }
+    return h;
+}
+
+std::size_t volumeMapsStamp(const MapStoreNR& s)
+{
+    const int n = std::min(s.cmpNrOfMaps, int(s.CMPs.size()));
+    std::size_t h = qHashMulti(0, n, s.cmpXStart, s.cmpXEnd, s.cmpYStart, s.cmpYEnd, s.cmpZStart, s.cmpZEnd);
+    for (int i = 0; i < n; ++i) {
+        const VolumeMapNR& m = s.CMPs[size_t(i)];
+        h = qHashMulti(h, m.cmpMapName, m.cmpMapType, m.cmpThreshMin, m.cmpThreshMax);
+        h = qHashBits(m.cmpData.data(), m.cmpData.size() * sizeof(float), h);
+    }
+    return h;
+}
+
+bool hasUnsavedMaps(const MapStoreAR& s)
+{
+    return s.vmpNrOfMaps > 0 && s.vmpSavedStamp != volumeMapsStamp(s);
+}
+
+bool hasUnsavedMaps(const MapStoreNR& s)
+{
+    return s.cmpNrOfMaps > 0 && s.cmpSavedStamp != volumeMapsStamp(s);
+}
 
 std::int64_t vmpBoxVoxels(const MapStoreAR& s)
 {

@@ -13,6 +13,13 @@
 
 #include <cstdint>
 
+// A hash of the maps' count, names, types, thresholds and values; a store
+// holds unsaved maps when it has maps and its saved stamp differs.
+std::size_t volumeMapsStamp(const MapStoreAR& store);
+std::size_t volumeMapsStamp(const MapStoreNR& store);
+bool hasUnsavedMaps(const MapStoreAR& store);
+bool hasUnsavedMaps(const MapStoreNR& store);
+
 // Values of one map of each store's box (0 when the box is empty).
 std::int64_t vmpBoxVoxels(const MapStoreAR& store);
 std::int64_t cmpGridVoxels(const MapStoreNR& store);

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct SliceData {
@@ -39,6 +40,7 @@ struct SliceData {
     std::vector<std::vector<std::int32_t>> sliceMapClusterSizes;   // in-slice cluster size per pixel
     int sliceMapClusterThreshold = 1;           // smallest in-slice cluster drawn (1: no test); int16 at .map offset 8
     int nrOfSliceMaps = 0;                      // slices that hold a map
+    std::optional<std::size_t> sliceMapsSavedStamp;   // sliceMapsStamp() at the last map file read or written
     int nrOfSliceMapSets = 0;
     int nrOfShownSliceMapSets = 0;
     bool sliceMapShowPositive = true;

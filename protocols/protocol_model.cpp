@@ -4,7 +4,25 @@
 
 #include <QStringList>
 
+#include <QHashFunctions>
+
 #include <algorithm>
+
+std::size_t protocolStamp(const ProtocolState& p)
+{
+    std::size_t h = qHashMulti(0, p.experimentName, p.resolutionOfTime, p.nrOfConditions, p.conditions.size());
+    for (const ProtocolCondition& c : p.conditions) {
+        h = qHashMulti(h, c.name, c.nrOfIntervals, c.red, c.green, c.blue);
+        h = qHashRange(c.from.begin(), c.from.end(), h);
+        h = qHashRange(c.to.begin(), c.to.end(), h);
+    }
+    return h;
+}
+
+bool hasUnsavedProtocol(const ProtocolState& p)
+{
+    return !p.conditions.empty() && p.protocolSavedStamp != protocolStamp(p);
+}
 
 std::array<int, 3> defaultConditionColor(int conditionsBefore)
 {

@@ -19,6 +19,13 @@
 // Default colour of a condition appended after `conditionsBefore` others.
 std::array<int, 3> defaultConditionColor(int conditionsBefore);
 
+// A hash of the protocol's conditions (names, intervals, colours), experiment
+// name and time resolution; unsaved when it has conditions and its saved
+// stamp differs.
+std::size_t protocolStamp(const ProtocolState& protocol);
+bool hasUnsavedProtocol(const ProtocolState& protocol);
+inline void markProtocolSaved(ProtocolState& protocol) { protocol.protocolSavedStamp = protocolStamp(protocol); }
+
 // Names are held as Latin-1 text of at most 255 characters.
 QString conditionNameFromText(const QString& name);
 

@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 struct ProtocolCondition {
@@ -42,4 +44,6 @@ struct ProtocolState {
     std::array<int, 3> referenceFuncColorTemp{0, 0, 80};
     std::array<int, 3> backgroundColorTemp{0, 0, 0};
     std::array<int, 3> textColorTemp{255, 255, 255};
+    // protocolStamp() when the protocol was last read from or written to its file.
+    std::optional<std::size_t> protocolSavedStamp;
 };

@@ -72,6 +72,8 @@ public slots:
     void slotApplyToDocOrMeshBtn();
     void slotProtocolLoad();
     void slotProtocolSave();
+    // After a load or save of the file: the document holding just that protocol is saved.
+    void markDocProtocolSavedAs(const QString& name);
     void slotImportPRTFromTDATFile();
     void slotImportRTPFile();
     void slotImportVantrelSessionFile();

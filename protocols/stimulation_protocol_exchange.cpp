@@ -8,6 +8,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "protocols/protocol_mesh_access.h"
+#include "protocols/protocol_model.h"
 #include "protocols/protocol_time_course_plot_dlg.h"
 #include "protocols/prt_file.h"
 #include "protocols/stimulation_protocol_options_dlg.h"
@@ -127,6 +128,24 @@ void StimulationProtocolDlg::slotProtocolLoad()
     updateProtocol();
     refreshPlot();
     slotApplyToDocOrMeshBtn();
+    markDocProtocolSavedAs(name);
+}
+
+void StimulationProtocolDlg::markDocProtocolSavedAs(const QString& name)
+{
+    // The document took the protocol the file holds.
+    CerebrixZnDoc* doc = m_protocolDoc.data();
+    if (!doc || doc->protocolFileName != name)
+        return;
+    PrtProtocol prt;
+    QString why;
+    ProtocolState onDisk;
+    if (!readPrtFile(name, prt, why))
+        return;
+    applyPrtProtocol(prt, onDisk);
+    onDisk.nrOfConditions = int(onDisk.conditions.size());
+    if (protocolStamp(onDisk) == protocolStamp(*doc))
+        markProtocolSaved(*doc);
 }
 
 void StimulationProtocolDlg::slotProtocolSave()
@@ -150,6 +169,7 @@ void StimulationProtocolDlg::slotProtocolSave()
     }
     m_editor.copy.protocolFileName = name;
     slotApplyToDocOrMeshBtn();
+    markDocProtocolSavedAs(name);
 }
 
 void StimulationProtocolDlg::runImport(Import kind)

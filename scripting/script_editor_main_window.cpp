@@ -767,8 +767,26 @@ void ScriptEditorMainWindow::functionItemDoubleClicked(QListWidgetItem* item)
 bool ScriptEditorMainWindow::addFunctionToCurrentScript(const QString& name)
 {
     ScriptCodeEditor* editor = currentEditor();
-    if (!editor || !m_session || !isScriptIdentifier(name))
+    if (!m_session || !isScriptIdentifier(name))
         return false;
+    if (!editor) {
+        // A project without scripts (a fresh account) takes it into a new script.
+        QString script;
+        for (int i = 1; i <= 1000 && script.isEmpty(); ++i) {
+            const QString candidate = QStringLiteral("Script%1.qs").arg(i);
+            if (m_session->project().addScript(candidate, QString()))
+                script = candidate;
+        }
+        if (script.isEmpty())
+            return false;
+        addPage(script);
+        editor = editorOf(script);
+        if (!editor)
+            return false;
+        editor->readSettings();
+        m_tabs->setCurrentWidget(editor);
+        updateTitle();
+    }
     QTextCursor end(editor->document());
     end.movePosition(QTextCursor::End);
     end.insertText(QStringLiteral("function %1()\n{\n%2\n}").arg(name, QString()));

@@ -9,7 +9,9 @@ and nibabel, as the test command installs them):
                            the "Task" blocks
   blocks.prt               the protocol: Rest and Task blocks of 10 volumes
   anat.vmr                 a 128^3 anatomical phantom: "white matter" 150
-                           inside "grey matter" 100 inside a 200 "skull"
+                           inside "grey matter" 80 inside a 60 "skull" (only
+                           the white matter is 100 or more, the value the
+                           border preparation counts as inside)
 
   python3 scripts/demo_data.py ~/cxzn-demo
 """
@@ -68,8 +70,8 @@ n = 128
 z, y, x = np.mgrid[0:n, 0:n, 0:n]
 r = np.sqrt(((x - 64) / 1.0) ** 2 + ((y - 64) / 1.15) ** 2 + ((z - 64) / 0.9) ** 2)
 vmr = np.zeros((n, n, n), dtype=np.uint8)
-vmr[r < 56] = 200
-vmr[r < 50] = 100
+vmr[r < 56] = 60
+vmr[r < 50] = 80
 vmr[r < 40] = 150
 with open(os.path.join(out, "anat.vmr"), "wb") as f:
     f.write(np.array([n, n, n], dtype="<u2").tobytes())

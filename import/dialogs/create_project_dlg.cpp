@@ -158,6 +158,17 @@ void CreateProjectDlg::slotStart()
                 this))
             return;
     }
+    // A project that takes fewer volumes than the series holds is asked about.
+    if (m_ProjectFMR->isChecked() && m_SeriesVolumes > m_NrOfVols->value()
+        && !showYesNoMessageBox(
+            QStringLiteral("The source files hold %1 volumes, but the project reads only %2 of them (the FMR gets %3 "
+                           "volumes after skipping %4).<br><br>Do you want to create it anyway?")
+                .arg(m_SeriesVolumes)
+                .arg(m_NrOfVols->value())
+                .arg(std::max(0, m_NrOfVols->value() - m_SkipNVolumes->value()))
+                .arg(m_SkipNVolumes->value()),
+            this))
+        return;
     if (runAcceptAction())
         accept();
 }
@@ -507,7 +518,27 @@ void CreateProjectDlg::slotSelectFirstSourceFile()
         m_XResolution->setValue(columns);
     if (rows > 0)
         m_YResolution->setValue(rows);
+    proposeSeriesVolumes(file);
     m_NrOfSlices->setFocus();
+}
+
+void CreateProjectDlg::proposeSeriesVolumes(const QString& file)
+{
+    m_SeriesVolumes = 0;
+    if (!m_ProjectFMR->isChecked() || m_SlicesTimeLooping->isChecked())
+        return;
+    // A lone file keeps the count its header gave.
+    const int files = countSeriesFiles(file, m_Prefix->text(), m_FileExtension->text());
+    if (files < 2)
+        return;
+    if (m_MosaicSequence->isChecked()) {
+        const int side = m_NrOfVolsInIma->currentIndex() + 1;   // a file holds side x side volumes
+        m_SeriesVolumes = files * side * side;
+    } else if (m_NrOfSlices->value() > 1) {
+        m_SeriesVolumes = files / m_NrOfSlices->value();
+    }
+    if (m_SeriesVolumes > 0)
+        m_NrOfVols->setValue(m_SeriesVolumes);
 }
 
 CreateProjectDlgValues CreateProjectDlg::values() const

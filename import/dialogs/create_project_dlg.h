@@ -68,6 +68,7 @@ private:
                              int& rows);
     bool readSizeFromFileSize(const QString& type, const QString& file, int& columns, int& rows);
     void readDicomFirstFile(const QString& file, int& columns, int& rows);
+    void proposeSeriesVolumes(const QString& file);
     void takeMosaicLayoutFromProtocol(const QString& file, dcmhdr& hdr);
     void readPhilipsFirstFile(const QString& file, int& columns, int& rows);
     void readAnalyzeFirstFile(const QString& file, int& columns, int& rows);
@@ -75,6 +76,7 @@ private:
     bool askGEFolderOptions();
     QString chooseGEIFirstFile();
     bool m_ImagesInterpolated = false;
+    int m_SeriesVolumes = 0;   // volumes the chosen series holds (0: not counted)
 };
 
 // Presets from the values kept between creations (folder: the current one).

@@ -50,7 +50,19 @@ bool analyzeDicom(const QString& fileName, CreateProjectWzdValues& v, QString& p
     // The files of the series found beside the chosen one hold the volumes
     // that can be converted, whatever the protocol planned.
     if (functional) {
-        const int files = dicomSeriesFileCount(fileName);
+        int files = dicomSeriesFileCount(fileName);
+        if (files == 0) {
+            // Names outside the renamed-series scheme (vol_0001.dcm, ...): the files
+            // of the same prefix and extension from the chosen one on, when more than one.
+            FirstFileNameInput in;
+            in.typeName = QStringLiteral("DICOM");
+            in.fileName = fileName;
+            in.delimiter = QStringLiteral("-");
+            in.functional = true;
+            const FirstFileNaming n = parseFirstSourceFileName(in);
+            const int named = countSeriesFiles(fileName, n.prefix, n.extension);
+            files = named > 1 ? named : 0;
+        }
         if (files > 0 && v.mosaic)
             v.nrOfVolumes = files * std::max(v.volumesInFile, 1);
         else if (files > 0 && v.nrOfSlices > 0 && files % v.nrOfSlices == 0)

@@ -166,6 +166,21 @@ std::optional<UffDialogValues> readUffDialogValues(const QString& path)
     return u;
 }
 
+int countSeriesFiles(const QString& firstFile, const QString& prefix, const QString& extension)
+{
+    const QFileInfo first(firstFile);
+    if (!first.isFile())
+        return 0;
+    const QString name = first.fileName();
+    const QString suffix = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
+    int count = 0;
+    const QStringList names = first.dir().entryList(QDir::Files | QDir::Readable, QDir::Name);
+    for (const QString& n : names)
+        if (n.startsWith(prefix) && n.endsWith(suffix, Qt::CaseInsensitive) && n >= name)
+            ++count;
+    return count;
+}
+
 int geImageNumber(const QString& fileName)
 {
     const QString name = getFileNameFromFullFileName(fileName);

@@ -61,6 +61,10 @@ struct GEFolderScan {
     QString lastFolder;         // last existing folder visited
 };
 GEFolderScan scanGEIFolders(const QString& firstFile, int folderStep);
+// Files of the series that starts with firstFile: those beside it with the
+// same prefix and extension that sort at or after it (alphanumerically, as
+// the series is read). 0 when the file is not found.
+int countSeriesFiles(const QString& firstFile, const QString& prefix, const QString& extension);
 // Number after the last "." of the file name (I.025 -> 25); 0 when none.
 int geImageNumber(const QString& fileName);
 

@@ -38,8 +38,6 @@ std::pair<QString, QString> groupListRow(const QString& smpPath);
 // Whether a mesh named `fileName` was read from or saved to that file: new
 // meshes carry the bare name "untitled.srf", which may match a stray file.
 bool meshHasOwnFile(const QString& fileName);
-// "&Morph" on a mesh without its own file saves it here first.
-inline const QString kTemporaryMorphSphereName = QStringLiteral("tmp_morph_sphere.srf");
 
 // ---- Standard spheres ----
 inline constexpr int kStandardSphereTriangles = 81920;

@@ -1,6 +1,24 @@
 #include "surface/maps/surface_map_block.h"
 
+#include <QHashFunctions>
+
 #include <algorithm>
+
+std::size_t mapsContentStamp(const SurfaceMapSet& set)
+{
+    std::size_t h = qHash(set.maps.size());
+    for (const SurfaceMap& m : set.maps) {
+        h = qHashMulti(h, m.smpMapName, m.smpType, m.smpThreshMin, m.smpThreshMax, m.smpDF1, m.smpDF2);
+        h = qHashBits(m.smpData.data(), m.smpData.size() * sizeof(float), h);
+    }
+    return h;
+}
+
+bool hasUnsavedSurfaceMaps(const SurfaceMesh& mesh)
+{
+    const SurfaceMapSet* set = surfaceMapsOf(mesh);
+    return set && !set->maps.empty() && set->savedStamp != mapsContentStamp(*set);
+}
 
 SurfaceMapSet* surfaceMapsOf(SurfaceMesh& mesh)
 {

@@ -13,7 +13,9 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // Map types.
@@ -70,10 +72,17 @@ public:
     QString smpFileName = QStringLiteral("untitled.smp");
     std::vector<int> smpShownMaps;  // indices into maps, in overlay order
     std::vector<SurfaceMap> maps;
+    // mapsContentStamp() when the maps were last read from or written to a file.
+    std::optional<std::size_t> savedStamp;
 
     int smpNrOfMaps() const { return int(maps.size()); }
     int smpNrOfShownMaps() const { return int(smpShownMaps.size()); }
 };
+
+// A hash of the maps' names, types, thresholds and values.
+std::size_t mapsContentStamp(const SurfaceMapSet& set);
+// The mesh holds maps that no file holds as they are now.
+bool hasUnsavedSurfaceMaps(const SurfaceMesh& mesh);
 
 // The maps of a mesh, or null when it has none.
 SurfaceMapSet* surfaceMapsOf(SurfaceMesh& mesh);

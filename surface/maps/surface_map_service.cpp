@@ -117,6 +117,8 @@ bool SurfaceMapService::readMaps(const QString& fileName, bool add)
     SurfaceMapSet& set = ensureSurfaceMaps(*mesh);
     set.smpSRFName = r.srfName;
     set.smpFileName = fileName.left(kSmpPathLength);
+    if (first == 0)
+        set.savedStamp = mapsContentStamp(set);   // maps added to others are in no one file
     setStatusBarString(QStringLiteral("Original SRF file: ") + r.srfName);
     return true;
 }
@@ -165,15 +167,21 @@ bool SurfaceMapService::addSMPs(const QString& fileName)
 bool SurfaceMapService::saveSMPs(const QString& fileName)
 {
     SurfaceMesh* mesh = currentMesh();
-    if (!mesh || nrOfSurfaceMaps(*mesh) == 0)
+    return mesh && saveSurfaceMaps(*mesh, fileName);
+}
+
+bool saveSurfaceMaps(SurfaceMesh& mesh, const QString& fileName)
+{
+    if (nrOfSurfaceMaps(mesh) == 0)
         return false;
-    SurfaceMapSet& set = *surfaceMapsOf(*mesh);
+    SurfaceMapSet& set = *surfaceMapsOf(mesh);
     QString why;
-    if (!writeSmpFile(fileName, set, mesh->nrOfVertices, why)) {
+    if (!writeSmpFile(fileName, set, mesh.nrOfVertices, why)) {
         showWarningMessageBox(why.isEmpty() ? QStringLiteral("Can not open specified SMP file for writing !") : why);
         return false;
     }
     set.smpFileName = fileName.left(kSmpPathLength);
+    set.savedStamp = mapsContentStamp(set);
     return true;
 }
 

@@ -24,6 +24,10 @@
 class CerebrixZnDoc;
 class WorkerPool;
 
+// Writes the mesh's maps; false (after the message) when it has none or the
+// file can not be written. The set takes the file's name.
+bool saveSurfaceMaps(SurfaceMesh& mesh, const QString& fileName);
+
 class SurfaceMapService : public SceneComponent
 {
 public:

@@ -104,6 +104,8 @@ public:
     bool saveSnapshot(QString fileName);
     // The picture as the last frame drew it, at the widget's size, no alpha.
     QImage snapshotImage();
+    // The texts of the map legend the last frame drew (empty without one).
+    QStringList legendTextsOfLastFrame() const;
 
     // Adds the mesh of the file as the new current mesh.
     bool addMesh(const QString& fileName) { return m_scene.addMesh(fileName); }

@@ -5,6 +5,7 @@
 #include "foundation/path_helpers.h"
 #include "surface/mesh/mesh_exports.h"
 #include "surface/mesh/srf_file.h"
+#include "surface/mesh/surface_mesh.h"
 #include "surface/scene/surface_scene.h"
 
 #include <QDir>
@@ -25,7 +26,35 @@ QString withExtension(const QString& name, const QString& extension)
     return getExtension(name) == extension ? name : name + QLatin1Char('.') + extension;
 }
 
+bool sameFile(const QString& a, const QString& b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
 }  // namespace
+
+bool refusedAsOwnLinkedMesh(const SurfaceMesh& mesh, const QString& fileName)
+{
+    if (!mesh.linkedMeshFile || mesh.linkedMeshFile->isEmpty() || !sameFile(*mesh.linkedMeshFile, fileName))
+        return false;
+    showWarningMessageBox(QStringLiteral("\"%1\" holds the folded mesh this mesh links to; save it under another "
+                                         "name.")
+                              .arg(getFileNameFromFullFileName(fileName)));
+    return true;
+}
+
+QString saveFoldedMeshCopyForLink(SurfaceScene& scene, QWidget* parent)
+{
+    if (!scene.current())
+        return {};
+    const QString chosen = chooseSaveFileName(parent, QStringLiteral("Save Folded Mesh (the morphed mesh links to it)"),
+                                              combinePathAndFileName(getCurrentDir(), QStringLiteral("folded.srf")),
+                                              kMeshFilter);
+    if (chosen.isEmpty())
+        return {};
+    const QString name = withExtension(chosen, QStringLiteral("srf"));
+    return scene.saveMesh(name, false) ? name : QString();
+}
 
 bool loadMeshCommand(SurfaceScene& scene)
 {
@@ -69,7 +98,7 @@ bool saveMeshCommand(SurfaceScene& scene, const CerebrixZnDoc* associatedDoc)
         return false;
     }
     const QString name = withExtension(chosen, QStringLiteral("srf"));
-    if (!scene.saveMesh(name, true))
+    if (refusedAsOwnLinkedMesh(*m, name) || !scene.saveMesh(name, true))
         return false;
     scene.events().redraw();
     scene.events().recentFileAdded(name);
@@ -83,18 +112,23 @@ bool saveSceneMeshBeforeClosing(SurfaceScene& scene, int index, const CerebrixZn
     const int current = scene.currentMesh;
     const QString currentName = scene.currentFileName;
     scene.currentMesh = index;   // the scene saves its current mesh
-    const QString own = scene.meshes[size_t(index)].fileName;
+    const SurfaceMesh& mesh = scene.meshes[size_t(index)];
+    const QString own = mesh.fileName;
+    // A morphed mesh still named after the folded mesh it links to gets a name of its own.
+    const bool ownIsLinked = mesh.linkedMeshFile && !mesh.linkedMeshFile->isEmpty() && sameFile(*mesh.linkedMeshFile, own);
     bool saved = false;
-    if (!own.isEmpty() && !getFileNameFromFullFileName(own).startsWith(QLatin1String("untitled"))) {
+    if (!own.isEmpty() && !ownIsLinked && !getFileNameFromFullFileName(own).startsWith(QLatin1String("untitled"))) {
         saved = scene.saveMesh(own, false);
     } else {
         QString proposal = QStringLiteral("untitled.srf");
         if (associatedDoc && removeExtension(associatedDoc->FileName) != associatedDoc->FileName)
             proposal = removeExtension(associatedDoc->FileName) + QStringLiteral(".srf");
+        if (ownIsLinked)
+            proposal = removeExtension(own) + QStringLiteral("_MORPHED.srf");
         const QString chosen = chooseSaveFileName(nullptr, QStringLiteral("Save SRF File"), proposal, kMeshFilter);
         if (!chosen.isEmpty()) {
             const QString name = withExtension(chosen, QStringLiteral("srf"));
-            saved = scene.saveMesh(name, true);
+            saved = !refusedAsOwnLinkedMesh(scene.meshes[size_t(index)], name) && scene.saveMesh(name, true);
             if (saved)
                 scene.events().recentFileAdded(name);
         }

@@ -43,6 +43,7 @@ struct CXZNOpenGLView::OverlayState
     std::vector<std::uint8_t> texelImage;
     int texelImageSize = 0;
     std::vector<LegendText> legendTexts;   // painted over the frame after the GL drawing
+    QStringList lastLegendTexts;           // those the last frame painted
     QFont legendFont;
 };
 
@@ -481,14 +482,29 @@ void CXZNOpenGLView::installOverlaySections()
 
 void CXZNOpenGLView::paintOverlayTexts()
 {
-    if (!m_overlays || m_overlays->legendTexts.empty() || !m_canvas)
+    if (!m_overlays)
         return;
+    m_overlays->lastLegendTexts.clear();
+    if (m_overlays->legendTexts.empty() || !m_canvas)
+        return;
+    // The painter's own drawing must not meet the scene's fixed-function
+    // state (culling, lighting, fog, alpha test, the depth test).
+    for (GLenum cap : {GL_CULL_FACE, GL_DEPTH_TEST, GL_LIGHTING, GL_FOG, GL_ALPHA_TEST, GL_TEXTURE_2D,
+                       GL_COLOR_MATERIAL, GL_BLEND})
+        glDisable(cap);
     QPainter painter(m_canvas);
     painter.setPen(Qt::white);
     painter.setFont(m_overlays->legendFont);
-    for (const LegendText& t : m_overlays->legendTexts)
+    for (const LegendText& t : m_overlays->legendTexts) {
         painter.drawText(t.x, t.y, t.text);
+        m_overlays->lastLegendTexts << t.text;
+    }
     m_overlays->legendTexts.clear();
+}
+
+QStringList CXZNOpenGLView::legendTextsOfLastFrame() const
+{
+    return m_overlays ? m_overlays->lastLegendTexts : QStringList();
 }
 
 void CXZNOpenGLView::makeTalairachGrid()

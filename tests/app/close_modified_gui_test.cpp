@@ -8,6 +8,15 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/vmr_file.h"
 #include "foundation/recording_feedback.h"
+#include "maps/map_store_ops.h"
+#include "maps/vmp_file.h"
+#include "protocols/protocol_model.h"
+#include "protocols/prt_file.h"
+#include "surface/maps/smp_file.h"
+#include "surface/maps/surface_map_block.h"
+#include "surface/maps/surface_map_service.h"
+#include "surface/patches/mesh_patches.h"
+#include "surface/patches/poi_file.h"
 #include "surface/mesh/srf_file.h"
 #include "surface/morphing/morphing_engine.h"
 #include "surface/scene/surface_scene.h"
@@ -16,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QMdiSubWindow>
 
 #include <gtest/gtest.h>
@@ -98,7 +108,37 @@ protected:
         return mesh.vertexX;
     }
 
+    // Results of the session no file holds yet: a t map on the mesh, two
+    // patches of interest, a volume map and a protocol condition of the VMR.
+    void makeResults()
+    {
+        SurfaceMesh& mesh = view->scene().meshes[0];
+        smpValues.resize(size_t(mesh.nrOfVertices));
+        for (size_t i = 0; i < smpValues.size(); ++i)
+            smpValues[i] = float(i % 17) - 8.0f;
+        view->scene().setCurrentMesh(0);
+        view->maps().createSMPFromData(smpValues.data(), 1, QStringLiteral("Task t"), 57, 0, 0, false, 0);
+        ASSERT_EQ(nrOfSurfaceMaps(mesh), 1);
+        MeshPatchesOfInterest& poi = ensurePatches(mesh);
+        ASSERT_TRUE(poi.appendPOI(QStringLiteral("front"), {0, 1, 2}));
+        ASSERT_TRUE(poi.appendPOI(QStringLiteral("back"), {5, 6}));
+        poi.m_Modified = true;
+        MapStoreAR& maps = *doc;
+        maps.vmpXStart = maps.vmpYStart = maps.vmpZStart = 2;
+        maps.vmpXEnd = maps.vmpYEnd = maps.vmpZEnd = 5;
+        maps.vmpResolution = 1;
+        maps.vmpNrOfMaps = 1;
+        allocateVMPMemory1(maps, 1);
+        allocateVMPMemory2(maps, 1);
+        for (size_t i = 0; i < maps.VMPs[0].vmpData.size(); ++i)
+            maps.VMPs[0].vmpData[i] = 0.5f * float(i);
+        maps.VMPs[0].vmpMapName = QStringLiteral("GLM t");
+        addIntervalAndAllocMem(*doc, getConditionIndex(*doc, QStringLiteral("Task")), 11, 20);
+        doc->nrOfConditions = int(doc->conditions.size());
+    }
+
     QString vmrFile, srfFile;
+    std::vector<float> smpValues;
     CerebrixZnDoc* doc = nullptr;
     CXZNOpenGLView* view = nullptr;
     std::vector<unsigned char> savedVolume, editedVolume;
@@ -219,4 +259,92 @@ TEST_F(CloseModifiedTest, AnUntouchedSessionClosesWithoutAQuestion)
     window->slotFileClose();
     EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
     EXPECT_TRUE(window->workspaceZN()->childWindows().isEmpty());
+}
+
+TEST_F(CloseModifiedTest, QuitAsksAboutMapsPatchesAndProtocolAndSaveWritesThem)
+{
+    makeResults();
+    {   // Cancel at the first: nothing written, everything kept.
+        RecordingFeedback rec;
+        rec.saveChoices = {SaveChoice::Cancel};
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(window.isNull());
+        EXPECT_EQ(rec.messages.size(), 1u);
+    }
+    RecordingFeedback rec;
+    rec.defaultSaveChoice = SaveChoice::Save;
+    rec.fileAnswers = {dir.filePath("brain.vmp"), dir.filePath("blocks"), dir.filePath("brain.smp"),
+                       dir.filePath("brain.poi")};
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_TRUE(window->close());
+    const QStringList asked{"The volume maps of \"brain.vmr\"", "The stimulation protocol of \"brain.vmr\"",
+                            "The surface maps of mesh \"brain.srf\"", "The patches of interest of mesh \"brain.srf\""};
+    ASSERT_EQ(rec.messages.size(), size_t(asked.size()));
+    for (size_t i = 0; i < rec.messages.size(); ++i) {
+        EXPECT_EQ(rec.messages[i].kind, MessageKind::SaveDiscardCancel);
+        EXPECT_TRUE(rec.messages[i].text.startsWith(asked[int(i)])) << rec.messages[i].text.toStdString();
+        EXPECT_TRUE(rec.messages[i].text.contains("quitting Cerebrix ZN"));
+    }
+    EXPECT_TRUE(rec.fileAnswers.empty());
+
+    // On disk as they were held.
+    VmpARFileRecord vmp;
+    QString why;
+    ASSERT_EQ(readVmpFileAR(dir.filePath("brain.vmp"), 0, vmp, why), VmpReadStatus::Read) << why.toStdString();
+    ASSERT_EQ(vmp.maps.size(), 1u);
+    EXPECT_EQ(vmp.maps[0].vmpData, doc->VMPs[0].vmpData);
+    EXPECT_EQ(vmp.maps[0].vmpMapName, "GLM t");
+    PrtProtocol prt;
+    ASSERT_TRUE(readPrtFile(dir.filePath("blocks.prt"), prt, why)) << why.toStdString();
+    ASSERT_EQ(prt.conditions.size(), 1u);
+    EXPECT_EQ(prt.conditions[0].name, "Task");
+    EXPECT_EQ(prt.conditions[0].from, std::vector<int>{11});
+    EXPECT_EQ(prt.conditions[0].to, std::vector<int>{20});
+    EXPECT_EQ(doc->protocolFileName, dir.filePath("blocks.prt"));
+    const SmpReadResult smp = readSmpFile(dir.filePath("brain.smp"), view->scene().meshes[0].nrOfVertices, 0);
+    ASSERT_EQ(smp.status, SmpReadStatus::Ok) << smp.why.toStdString();
+    ASSERT_EQ(smp.maps.size(), 1u);
+    EXPECT_EQ(smp.maps[0].smpData, smpValues);
+    QFile poiFile(dir.filePath("brain.poi"));
+    ASSERT_TRUE(poiFile.open(QIODevice::ReadOnly));
+    PoiFileRecord poi;
+    ASSERT_EQ(parsePoiText(QString::fromLatin1(poiFile.readAll()), poi, why), PoiParseResult::Ok) << why.toStdString();
+    ASSERT_EQ(poi.patches.size(), 2u);
+    EXPECT_EQ(poi.patches[0].name, "front");
+    EXPECT_EQ(poi.patches[1].vertices, (std::vector<std::int32_t>{5, 6}));
+    // Saved: nothing left to ask about.
+    EXPECT_FALSE(hasUnsavedMaps(static_cast<const MapStoreAR&>(*doc)));
+    EXPECT_FALSE(hasUnsavedProtocol(*doc));
+    EXPECT_FALSE(hasUnsavedSurfaceMaps(view->scene().meshes[0]));
+}
+
+TEST_F(CloseModifiedTest, Closing3DWindowAsksAboutItsMapsAndPatchesAndALoadedSetIsNotAsked)
+{
+    makeResults();
+    auto* scene = qobject_cast<MDIWindowOpenGL*>(view->parentWidget());
+    ASSERT_NE(scene, nullptr);
+    window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(scene->parentWidget()));
+    {
+        RecordingFeedback rec;
+        rec.saveChoices = {SaveChoice::Save, SaveChoice::Cancel};
+        rec.fileAnswers = {dir.filePath("run.smp")};
+        window->slotFileClose();
+        ASSERT_EQ(rec.messages.size(), 2u);
+        EXPECT_TRUE(rec.messages[0].text.startsWith("The surface maps of mesh \"brain.srf\""));
+        EXPECT_TRUE(rec.messages[0].text.contains("closing it"));
+        EXPECT_TRUE(rec.messages[1].text.startsWith("The patches of interest of mesh \"brain.srf\""));
+        EXPECT_EQ(window->workspaceZN()->childWindows().size(), 2);   // cancelled: the window stays
+        EXPECT_TRUE(QFile::exists(dir.filePath("run.smp")));
+    }
+    // Maps read back from their file and patches discarded: one question, then closed.
+    ASSERT_TRUE(view->maps().loadSMPs(dir.filePath("run.smp")));
+    EXPECT_FALSE(hasUnsavedSurfaceMaps(view->scene().meshes[0]));
+    RecordingFeedback rec;
+    rec.saveChoices = {SaveChoice::Discard};
+    window->slotFileClose();
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_TRUE(rec.messages[0].text.startsWith("The patches of interest")) << rec.messages[0].text.toStdString();
+    EXPECT_EQ(window->workspaceZN()->childWindows().size(), 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath("brain.poi")));
 }

@@ -101,23 +101,32 @@ TEST_F(DocumentSave, TheLinkedSliceImagesAndTheCompanionFollow)
     EXPECT_EQ(project.LoadAMRFile, "run1_firstvol_as_anat.amr");
 }
 
-TEST_F(DocumentSave, AnotherFolderKeepsTheLinkedNamesButStillWrites)
+TEST_F(DocumentSave, AnotherFolderTakesTheLinkedFilesAlongUnderTheNewName)
 {
     CerebrixZnDoc doc;
     makeUntitledProject(doc, true);
-    const QStringList before = files();
     QDir(dir.path()).mkdir("other");
+    const size_t before = rec.messages.size();
     ASSERT_TRUE(doc.saveAs(path("other/run1.fmr")));
-    EXPECT_EQ(rec.lastMessageText(), "ERROR: Linked AMR file not renamed. At present, automatic AMR renaming works "
-                                     "only if renamed FMR is saved in same folder");
-    EXPECT_EQ(files(), before);
-    EXPECT_TRUE(QFile::exists(path("other/run1.fmr")));
-    EXPECT_EQ(doc.Prefix, "untitled-");
-    // The data and the linked slice images are copied beside the new project under their names.
+    EXPECT_EQ(rec.messages.size(), before);   // nothing failed: nothing said
+    EXPECT_EQ(files(), QStringList());        // a placeholder project moves along
+    EXPECT_EQ(doc.Prefix, "run1-");
+    EXPECT_EQ(doc.LoadAMRFile, "run1_firstvol_as_anat.amr");
     EXPECT_EQ(QDir(path("other")).entryList(QDir::Files, QDir::Name),
-              (QStringList{"run1.fmr", "run1_FMR.pos", "untitled-1.stc", "untitled-2.stc", "untitled-3.stc",
-                           "untitled_firstvol_as_anat.amr"}));
-    EXPECT_EQ(fileBytes(path("other/untitled-3.stc")), QByteArray("slice3"));
+              (QStringList{"run1-1.stc", "run1-2.stc", "run1-3.stc", "run1.fmr", "run1_FMR.pos",
+                           "run1_firstvol-1.stc", "run1_firstvol-2.stc", "run1_firstvol-3.stc",
+                           "run1_firstvol.fmr", "run1_firstvol_as_anat.amr"}));
+    EXPECT_EQ(fileBytes(path("other/run1-3.stc")), QByteArray("slice3"));
+    EXPECT_EQ(fileBytes(path("other/run1_firstvol-2.stc")), QByteArray("first2"));
+    EXPECT_EQ(fileBytes(path("other/run1_firstvol_as_anat.amr")), QByteArray("amr"));
+    ProjectFileRecord companion, project;
+    ProjectReadError error;
+    QString why;
+    ASSERT_TRUE(readFmrFile(path("other/run1_firstvol.fmr"), companion, error, why));
+    EXPECT_EQ(companion.Prefix, "run1_firstvol-");
+    ASSERT_TRUE(readFmrFile(path("other/run1.fmr"), project, error, why));
+    EXPECT_EQ(project.Prefix, "run1-");
+    EXPECT_EQ(project.LoadAMRFile, "run1_firstvol_as_anat.amr");
 }
 
 // Saved into another folder, a placeholder-named project moves its files
@@ -133,8 +142,15 @@ TEST_F(DocumentSave, AnotherFolderGetsTheDataBesideTheProject)
             ASSERT_TRUE(doc.saveAs(path("run0.fmr")));
         }
         const QStringList before = files();
+        {   // another project's data of the old name in the new folder
+            QFile theirs(other.filePath("run0-1.stc"));
+            ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
+            theirs.write("theirs");
+        }
         ASSERT_TRUE(doc.saveAs(other.filePath("run1.fmr"))) << rec.lastMessageText().toStdString();
-        const QString prefix = named ? "run0-" : "run1-";
+        EXPECT_EQ(fileBytes(other.filePath("run0-1.stc")), QByteArray("theirs"));
+        QFile::remove(other.filePath("run0-1.stc"));
+        const QString prefix = "run1-";   // the data take the new project's name
         EXPECT_EQ(doc.Prefix, prefix);
         EXPECT_EQ(QDir(other.path()).entryList(QDir::Files, QDir::Name),
                   (QStringList{prefix + "1.stc", prefix + "2.stc", prefix + "3.stc", "run1.fmr", "run1_FMR.pos"}));
@@ -156,7 +172,7 @@ TEST_F(DocumentSave, AFailedCopyIntoAnotherFolderSavesNothing)
     makeUntitledProject(doc, false);
     ASSERT_TRUE(doc.saveAs(path("run0.fmr")));
     QTemporaryDir other;
-    QDir(other.path()).mkdir("run0-2.stc");
+    QDir(other.path()).mkdir("run1-2.stc");
     EXPECT_FALSE(doc.saveAs(other.filePath("run1.fmr")));
     EXPECT_EQ(doc.FileName, path("run0.fmr"));
     EXPECT_EQ(QDir(other.path()).entryList(QDir::Files), QStringList());

@@ -9,6 +9,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/msk_file.h"
 #include "foundation/recording_feedback.h"
+#include "maps/slice_map_file.h"
 #include "roi/roi_details_dlg.h"
 #include "tests/maps/map_test_document.h"
 #include "tests/support/main_window_suite.h"
@@ -168,4 +169,51 @@ TEST_F(MapCommands, VoisFromMapClustersFillTheListAndReportDetails)
     EXPECT_TRUE(details->ROIDetailsTxEd->toPlainText().contains("NrOfVoxels:            2"));
     EXPECT_TRUE(details->ROIDetailsTxEd->toPlainText().contains("  8   6   2     6.000000  "));
     details->close();
+}
+
+TEST_F(MapCommands, VoisFromMapClustersSayWhyNothingIsMadeOnAnFmrOrWithoutAMap)
+{
+    QAction* action = window->findChild<QAction*>(QStringLiteral("createVOIsFromVMPClustersAction"));
+    ASSERT_TRUE(action);
+    addDocumentWindow(".fmr");
+    action->trigger();
+    EXPECT_TRUE(rec.lastMessageText().contains("FMR")) << rec.lastMessageText().toStdString();
+    EXPECT_TRUE(rec.lastMessageText().contains("VMR")) << rec.lastMessageText().toStdString();
+    CerebrixZnDoc& d = *addDocumentWindow(".vmr")->doc;
+    d.ResolutionX = d.ResolutionY = d.DimZ = 12;
+    d.VMRData.assign(12 * 12 * 12, 100);
+    const size_t before = rec.messages.size();
+    action->trigger();
+    ASSERT_EQ(rec.messages.size(), before + 1);
+    EXPECT_TRUE(rec.lastMessageText().contains("no volume map")) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(window->voiList.nrOfVOIs, 0);
+}
+
+// A GLM's slice maps that no map file holds are asked about on quit; Save writes them.
+TEST_F(MapCommands, QuitAsksAboutUnsavedSliceMapsAndSaveWritesThem)
+{
+    CerebrixZnDoc& d = *addDocumentWindow(".fmr")->doc;
+    d.NrOfSlices = 2;
+    d.ResolutionX = 4;
+    d.ResolutionY = 3;
+    d.sliceMaps.assign(2, std::vector<float>(12, 0.0f));
+    for (size_t i = 0; i < 12; ++i)
+        d.sliceMaps[1][i] = 0.25f * float(i) - 1.0f;
+    d.nrOfSliceMaps = 2;
+    d.currentMapType = 1;
+    d.currentDF1 = 58;
+    ASSERT_TRUE(d.hasUnsavedSliceMaps());
+    rec.defaultSaveChoice = SaveChoice::Save;
+    rec.fileAnswers.push_back(dir.filePath("glm_t"));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_TRUE(window->close());
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_TRUE(rec.messages[0].text.startsWith("The maps of \"doc.fmr\"")) << rec.messages[0].text.toStdString();
+    SliceMapHeader h;
+    std::vector<std::vector<float>> maps;
+    QString why;
+    ASSERT_TRUE(readSliceMapFile(dir.filePath("glm_t.map"), h, maps, why)) << why.toStdString();
+    ASSERT_EQ(maps.size(), 2u);
+    EXPECT_EQ(maps[1], d.sliceMaps[1]);
+    EXPECT_FALSE(d.hasUnsavedSliceMaps());
 }

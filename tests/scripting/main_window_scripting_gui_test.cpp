@@ -225,6 +225,11 @@ TEST_F(MainWindowScriptingTest, NewScriptFunctionInAFreshInstallOpensTheScriptMa
     EXPECT_TRUE(texts.contains(QStringLiteral("first one"))) << texts.join(u';').toStdString();
     ASSERT_TRUE(window->scriptEditor());
     EXPECT_TRUE(window->scriptEditor()->isVisible());
+    // The function is written into a new first script, which the project now holds.
+    ASSERT_TRUE(window->scriptEditor()->currentEditor());
+    EXPECT_TRUE(window->scriptEditor()->currentEditor()->toPlainText().contains("function first_one()"));
+    ASSERT_EQ(window->scriptSession()->project().count(), 1);
+    EXPECT_TRUE(window->scriptSession()->project().scripts()[0].code.contains("function first_one()"));
 }
 
 TEST_F(MainWindowScriptingTest, QuittingWithEditsAsksAndKeepsTheProject)

@@ -45,7 +45,7 @@ public:
     int fiberGroupCount() override { return 0; }
     bool loadMesh(const QString& f) override { calls << "loadMesh " + f; return loadResult; }
     bool addMesh(const QString& f) override { calls << "addMesh " + f; return m_scene.addMesh(f); }
-    bool saveMesh(const QString& f, bool) override { calls << "saveMesh " + f; return m_scene.saveMesh(f, true); }
+    bool saveMesh(const QString& f, bool rename) override { calls << "saveMesh " + f; return m_scene.saveMesh(f, rename); }
     bool createSphere(int triangles, float radius) override
     {
         calls << QStringLiteral("sphere %1 %2").arg(triangles).arg(radius);
@@ -199,23 +199,28 @@ TEST_F(AlignmentDlgTest, EachRunButtonHandsTheEngineItsParameterSet)
     EXPECT_TRUE(rec.fileDialogFolders.back().endsWith("s1_LH_SPHERE.srf")) << rec.fileDialogFolders.back().toStdString();
 }
 
-TEST_F(AlignmentDlgTest, MorphOfANeverSavedMeshSavesItFirstAndAsksBeforeReplacing)
+TEST_F(AlignmentDlgTest, MorphOfANeverSavedMeshLinksToAFoldedCopyItNames)
 {
     view.scene().currentFileName = QStringLiteral("untitled.srf");
-    QFile stray(dir.filePath("tmp_morph_sphere.srf"));
+    QFile stray(dir.filePath("untitled.srf"));
     ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
     stray.close();
-    rec.answers = {false};  // do not replace the file already there
-    dlg.MorphToSphereBtn->click();
+    dlg.MorphToSphereBtn->click();   // no name given: nothing saved or run
     EXPECT_TRUE(view.runs.empty());
     EXPECT_FALSE(view.calls.contains("link untitled.srf"));
-    rec.answers = {true};
+    EXPECT_FALSE(view.calls.filter("saveMesh").size());
+    rec.fileAnswers.push_back(dir.filePath("folded"));
     dlg.MorphToSphereBtn->click();
-    EXPECT_TRUE(view.calls.contains("saveMesh " + dir.filePath("tmp_morph_sphere.srf")));
+    EXPECT_TRUE(view.calls.contains("saveMesh " + dir.filePath("folded.srf")));
+    EXPECT_TRUE(view.calls.contains("link " + dir.filePath("folded.srf")));
     EXPECT_EQ(view.runs.size(), 1u);
-    // A mesh whose own file can not be linked morphs nothing.
+    EXPECT_EQ(view.scene().currentFileName, "untitled.srf");   // the mesh keeps its name
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("tmp_morph_sphere.srf")));
+    // A folded copy that can not be linked morphs nothing.
     dlg.m_LinkedMeshFileName->clear();
+    view.scene().current()->linkedMeshOn = false;   // the fake link read no vertices
     view.loadResult = false;
+    rec.fileAnswers.push_back(dir.filePath("folded.srf"));
     dlg.MorphToSphereBtn->click();
     EXPECT_EQ(view.runs.size(), 1u);
     EXPECT_TRUE(dlg.m_CurvatureFromCurrentMesh->isChecked());

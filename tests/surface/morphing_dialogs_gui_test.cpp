@@ -13,6 +13,7 @@
 #include "surface/scene/scene_picking.h"
 #include "surface/scene/surface_scene.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "surface/view/mesh_file_commands.h"
 #include "tests/support/when_modal_shows.h"
 
 #include <QDir>
@@ -177,7 +178,7 @@ TEST_F(MorphingDialogs, ModePresets)
     EXPECT_TRUE(scene.morphing.useAverageLength) << "presets reach the scene only on GO";
 }
 
-TEST_F(MorphingDialogs, InflationLinksANeverSavedMeshToItsOwnFile)
+TEST_F(MorphingDialogs, InflationLinksANeverSavedMeshToAFoldedCopyItNames)
 {
     SurfaceMesh& m = addSphere(60);
     ASSERT_EQ(m.fileName, "untitled.srf");
@@ -186,16 +187,35 @@ TEST_F(MorphingDialogs, InflationLinksANeverSavedMeshToItsOwnFile)
     QString why;
     ASSERT_TRUE(buildSphereMesh(3, 10, 0, 0, 0, stray, why));
     writeMesh(stray, QStringLiteral("untitled.srf"));
+    const QByteArray strayBytes = [&] {
+        QFile f(dir.filePath("untitled.srf"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
     MeshMorphingDlg dlg;
     dlg.setView(view());
     dlg.setValues(morphingFormValuesOf(scene.morphing));
+    {   // The name is asked for; cancelled, nothing is written or linked.
+        dlg.m_InflationMode->click();
+        EXPECT_FALSE(m.linkedMeshOn);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"untitled.srf"});
+        dlg.m_InflationMode->click();   // off again
+    }
+    feedback.fileAnswers.push_back(dir.filePath("folded"));
     dlg.m_InflationMode->click();
-    const QString tmp = dir.filePath(QStringLiteral("tmp_for_inflation.srf"));
-    EXPECT_TRUE(QFileInfo::exists(tmp));
-    EXPECT_EQ(QFileInfo(scene.currentFileName).fileName(), "tmp_for_inflation.srf");
+    const QString folded = dir.filePath(QStringLiteral("folded.srf"));
+    // The data folder holds the folded copy the user named (with its viewpoint), and no working file.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"folded.srf", "folded.vwp", "untitled.srf"}));
+    EXPECT_EQ(m.fileName, "untitled.srf");   // the mesh keeps its own name
+    EXPECT_EQ(QFileInfo(scene.currentFileName).fileName(), "untitled.srf");
     EXPECT_TRUE(m.linkedMeshOn);
+    ASSERT_TRUE(m.linkedMeshFile.has_value());
+    EXPECT_EQ(*m.linkedMeshFile, folded);
     EXPECT_EQ(m.linkedX, m.vertexX);
-    EXPECT_EQ(dlg.m_LinkedMeshFileName->text(), scene.currentFileName);
+    EXPECT_EQ(dlg.m_LinkedMeshFileName->text(), folded);
+    QFile strayAfter(dir.filePath("untitled.srf"));
+    ASSERT_TRUE(strayAfter.open(QIODevice::ReadOnly));
+    EXPECT_EQ(strayAfter.readAll(), strayBytes);
     EXPECT_TRUE(dlg.m_UseLinkedMeshFile->isChecked());
     EXPECT_TRUE(dlg.m_ConstantSurfaceArea->isEnabled() && dlg.m_ConstantSurfaceArea->isChecked());
     EXPECT_TRUE(dlg.m_DistortionCorrectionFlag->isEnabled());
@@ -220,6 +240,42 @@ TEST_F(MorphingDialogs, InflationLinksANeverSavedMeshToItsOwnFile)
     EXPECT_TRUE(dlg.m_LinkedMeshFileName->text().isEmpty());
     EXPECT_FALSE(dlg.m_ConstantSurfaceArea->isEnabled());
     EXPECT_FALSE(dlg.m_DistortionCorrectionFlag->isEnabled());
+}
+
+// A mesh inflated from its own file links to that file: saving it before
+// closing asks for another name and refuses the folded mesh's.
+TEST_F(MorphingDialogs, AnInflatedMeshIsNeverSavedOverTheFoldedMeshItLinksTo)
+{
+    addSphere(60);
+    const QString brain = dir.filePath("brain.srf");
+    ASSERT_TRUE(scene.saveMesh(brain, true));
+    QFile before(brain);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray foldedBytes = before.readAll();
+    MeshMorphingDlg dlg;
+    dlg.setView(view());
+    dlg.setValues(morphingFormValuesOf(scene.morphing));
+    dlg.m_InflationMode->click();
+    SurfaceMesh& m = *scene.current();
+    ASSERT_TRUE(m.linkedMeshFile.has_value());
+    EXPECT_EQ(*m.linkedMeshFile, brain);
+    EXPECT_TRUE(feedback.fileDialogFolders.isEmpty());   // its own file: nothing asked
+    m.vertexX[0] += 5;   // the inflation's result
+
+    feedback.fileAnswers.push_back(brain);
+    EXPECT_FALSE(saveSceneMeshBeforeClosing(scene, 0, nullptr));
+    ASSERT_FALSE(feedback.fileDialogFolders.isEmpty());
+    EXPECT_TRUE(feedback.fileDialogFolders.back().endsWith("brain_MORPHED.srf"))
+        << feedback.fileDialogFolders.back().toStdString();
+    EXPECT_TRUE(feedback.lastMessageText().contains("holds the folded mesh")) << feedback.lastMessageText().toStdString();
+    QFile still(brain);
+    ASSERT_TRUE(still.open(QIODevice::ReadOnly));
+    EXPECT_EQ(still.readAll(), foldedBytes);
+
+    feedback.fileAnswers.push_back(dir.filePath("brain_INFL.srf"));
+    EXPECT_TRUE(saveSceneMeshBeforeClosing(scene, 0, nullptr));
+    EXPECT_EQ(m.fileName, dir.filePath("brain_INFL.srf"));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("brain_INFL.srf")));
 }
 
 TEST_F(MorphingDialogs, BrowsingTheFoldedMesh)

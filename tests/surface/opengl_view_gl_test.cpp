@@ -187,6 +187,50 @@ TEST_F(ViewFixture, ShownSurfaceMapReachesTheNextFrame)
     EXPECT_NEAR(qBlue(frame().pixel(400, 300)), qBlue(base), 2);
 }
 
+TEST_F(ViewFixture, ShownMapLegendDrawsItsThresholdsStatisticAndPInWhite)
+{
+    SKIP_WITHOUT_PYTHON("scipy");
+    CerebrixZnDoc doc;
+    view->setAssociatedDoc(&doc, nullptr);
+    putOne(sphere(40, 4));
+    const std::vector<float> t(size_t(view->scene().current()->nrOfVertices), 6.0f);
+    view->maps().createSMPFromData(t.data(), 1, QStringLiteral("t"), 157, 0, 0, false, 0);
+    SurfaceMap& map = surfaceMapsOf(*view->scene().current())->maps[0];
+    map.smpThreshMin = 3.5f;
+    map.smpThreshMax = 8.0f;
+    map.smpBonferroniValue = 0;
+    view->showSMP(0);
+    view->maps().smpShowNegative = false;
+    const QImage img = frame();
+    int white = 0, whiteElsewhere = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            if (qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200)
+                ++(x >= 800 - 384 && y < 384 ? white : whiteElsewhere);
+        }
+    EXPECT_GT(white, 100);
+    EXPECT_EQ(whiteElsewhere, 0);
+    const QStringList texts = view->legendTextsOfLastFrame();
+    ASSERT_GE(texts.size(), 4) << texts.join(" | ").toStdString();
+    const auto ref = referenceNumbers("from scipy import stats\nprint(2 * stats.t.sf(3.5, 157))");
+    ASSERT_EQ(ref.size(), 1u);
+    EXPECT_TRUE(texts.contains("t(157)"));
+    EXPECT_TRUE(texts.contains(QString::asprintf("p < %8.6f", ref[0]))) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains("3.50"));
+    EXPECT_TRUE(texts.contains("8.00"));
+    // The texts leave the next frame's scene as it was.
+    const QImage next = frame();
+    EXPECT_EQ(next.pixel(400, 300), img.pixel(400, 300));
+    EXPECT_EQ(next.pixel(800 - 30, 384 - 60), img.pixel(800 - 30, 384 - 60));
+    // Two shown maps: no legend.
+    view->maps().createSMPFromData(t.data(), 1, QStringLiteral("t2"), 157, 0, 0, false, 0);
+    surfaceMapsOf(*view->scene().current())->smpShownMaps = {0, 1};
+    (void)frame();
+    EXPECT_TRUE(view->legendTextsOfLastFrame().isEmpty());
+    view->setAssociatedDoc(nullptr, nullptr);
+}
+
 TEST_F(ViewFixture, TransparentMeshBlendsOverOpaqueWhateverTheTableOrder)
 {
     SurfaceMesh outer = sphere(90);

@@ -334,6 +334,17 @@ TEST(PatchOptionsDlg, GlmAndAncovaHandOver)
         EXPECT_TRUE(f.feedback.hasMessageContaining("INFO: No MTC file selected!"));
         EXPECT_EQ(d->result(), QDialog::Rejected);
     }
+    {
+        // The design the single-study GLM saved (.sdm) is neither read as a multi-study design nor fitted.
+        const QString sdm = f.file("run_GLM.sdm");
+        auto d = f.options();
+        f.view->log.clear();
+        d->setDesignMatrixFile(sdm, true);
+        EXPECT_TRUE(f.view->log.isEmpty()) << f.view->log.join(" | ").toStdString();
+        d->POIGLMBtn->click();
+        EXPECT_TRUE(f.feedback.hasMessageContaining("\"run_GLM.sdm\" is neither")) << f.feedback.lastMessageText().toStdString();
+        EXPECT_TRUE(f.view->log.isEmpty()) << f.view->log.join(" | ").toStdString();
+    }
     f.window->addMTCUnique("/runs/a.mtc");
     f.window->addMTCUnique("/runs/b.mtc");
     f.window->selectMTCFromIndex(0);   // not the last added

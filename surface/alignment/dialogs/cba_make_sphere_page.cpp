@@ -3,6 +3,7 @@
 
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "surface/alignment/alignment_rules.h"
 #include "surface/alignment/cortex_alignment_view.h"
 
 void CortexBasedAlignmentDlg::connectMakeSpherePage()
@@ -17,13 +18,21 @@ void CortexBasedAlignmentDlg::clickedMorphToSphere()
         return;
     SurfaceScene& scene = openGLView->scene();
     if (m_LinkedMeshFileName->text().isEmpty()) {
-        // A mesh that was never read or saved is saved first, so it can be its own folded mesh.
-        if (!meshHasOwnFile(scene.currentFileName)) {
-            const QString temporary = combinePathAndFileName(getCurrentDir(), kTemporaryMorphSphereName);
-            if (!checkOverwrite(temporary) || !openGLView->saveMesh(temporary, true))
+        // A mesh that was never read or saved links to a copy of itself saved
+        // under a name the user gives; the mesh keeps its own name.
+        QString folded = scene.currentFileName;
+        if (!meshHasOwnFile(folded)) {
+            const QString chosen =
+                chooseSaveFileName(this, QStringLiteral("Save Folded Mesh (the sphere links to it)"),
+                                   combinePathAndFileName(getCurrentDir(), QStringLiteral("folded.srf")),
+                                   QStringLiteral("Surface meshes (*.srf)"));
+            if (chosen.isEmpty())
+                return;
+            folded = withRequiredExtension(chosen, QStringLiteral("srf"));
+            if (!openGLView->saveMesh(folded, false))
                 return;
         }
-        const QString name = openGLView->loadLinkedMeshFromFile(scene.currentFileName);
+        const QString name = openGLView->loadLinkedMeshFromFile(folded);
         SurfaceMesh* m = mesh();
         if (name.isEmpty()) {
             m->linkedMeshOn = false;

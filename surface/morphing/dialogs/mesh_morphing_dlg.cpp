@@ -9,6 +9,7 @@
 #include "surface/morphing/distortion_terms.h"
 #include "surface/scene/scene_picking.h"
 #include "surface/scene/surface_scene.h"
+#include "surface/view/mesh_file_commands.h"
 
 #include <QApplication>
 #include <QDir>
@@ -130,16 +131,18 @@ void MeshMorphingDlg::slotInflationMode()
     if (m_UseLinkedMeshFile->isChecked())
         return;
     SurfaceScene& scene = *m_View.scene;
-    // A mesh without a file of its own ("untitled.srf" of a new mesh) is saved
-    // first, so that it links to itself and not to some file of that name.
+    // A mesh without a file of its own ("untitled.srf" of a new mesh) links
+    // to a copy saved under a name the user gives, not to some file of its
+    // name; the mesh keeps its own name.
     const bool ownFile = !scene.currentFileName.isEmpty() && scene.currentFileName == m->fileName &&
                          QFileInfo(m->fileName).fileName() != QLatin1String("untitled.srf") &&
                          QFileInfo(m->fileName).isFile();
-    if (!ownFile && !scene.saveMesh(getCurrentDir() + QStringLiteral("tmp_for_inflation.srf"), true)) {
+    const QString folded = ownFile ? scene.currentFileName : saveFoldedMeshCopyForLink(scene, this);
+    if (folded.isEmpty()) {
         showLinkResult(QString());
         return;
     }
-    const QString name = readLinkedMeshVertices(scene.currentFileName, *m, false);
+    const QString name = readLinkedMeshVertices(folded, *m, false);
     if (!name.isEmpty())
         m->linkedMeshFile = name;
     showLinkResult(name);

@@ -188,6 +188,8 @@ void PatchOfInterestOptionsDlg::setDesignMatrixFile(QString file, bool)
             m_POIDlg->m_DesignMatrixFileName = file;
         return;
     }
+    if (!file.toUpper().endsWith(QLatin1String("MDM")))
+        return;   // not a design the patch GLM reads: the fit says so
     GLMState* doc = m_View->designState();
     if (!doc || !m_View->loadPatchDesign(file))
         return;
@@ -226,8 +228,18 @@ void PatchOfInterestOptionsDlg::fitPOIGLM()
         BrowseDesignMatrixBtn->setFocus(Qt::OtherFocusReason);
         return;
     }
+    const QString kind = getExtension(design).toUpper();
+    if (kind != QLatin1String("RTC") && kind != QLatin1String("MDM")) {
+        showInfoMessageBox(QStringLiteral("INFO: The patch GLM reads a design matrix of one run as an RTC file or the "
+                                          "studies of a multi-study GLM as an MDM file; \"%1\" is neither. Select an "
+                                          ".rtc or .mdm file.")
+                               .arg(QFileInfo(design).fileName()),
+                           this);
+        BrowseDesignMatrixBtn->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     QString mtc;
-    if (getExtension(design).toUpper() == QLatin1String("RTC")) {
+    if (kind == QLatin1String("RTC")) {
         const int row = m_POIDlg ? m_POIDlg->getSelectedMTCIndex() : -1;
         if (row < 0) {
             showInfoMessageBox(QStringLiteral("INFO: No MTC file selected!<br><br>Select a MTC file in the \"<b>Time "

@@ -8,6 +8,7 @@
 
 #include "app/cerebrix_zn.h"
 #include "app/shell_globals.h"
+#include "document/project_file.h"
 #include "foundation/recording_feedback.h"
 #include "import/import_globals.h"
 #include "tests/support/python_reference.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMdiSubWindow>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -650,4 +652,146 @@ TEST_F(CreateProjectDlgTest, YokogawaMultiSliceFileGivesTheSliceCount)
     dlg.SelectFirstSourceFileBtn->click();
     EXPECT_FALSE(dlg.m_YokogawaFile);
     EXPECT_EQ(dlg.m_NrOfSlices->value(), 3);   // kept from before
+}
+
+TEST_F(CreateProjectDlgTest, MosaicSeriesProposesTheVolumesItsFilesHoldAndGoWarnsAboutFewer)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "pydicom");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // 60 mosaic files of 16 slices of 64 x 64 whose protocol names no repetitions,
+    // and a file of another series beside them.
+    QString out;
+    ASSERT_TRUE(runPython(QStringLiteral(R"py(
+import os, sys, warnings
+import numpy as np
+import pydicom
+from pydicom.data import get_testdata_file
+warnings.simplefilter("ignore")
+ds = pydicom.dcmread(get_testdata_file("MR_small.dcm"))
+ds.Rows = ds.Columns = 256
+ds.Manufacturer = "SIEMENS"
+ds.PixelData = np.zeros((256, 256), dtype="<i2").tobytes()
+protocol = b"""### ASCCONV BEGIN ###
+sSliceArray.asSlice[0].sPosition.dTra    = -20
+sKSpace.lBaseResolution                  = 64
+sKSpace.lPhaseEncodingLines              = 64
+alTR[0]                                  = 2000000
+alTE[0]                                  = 30000
+sSliceArray.lSize                        = 16
+### ASCCONV END ###
+"""
+ds.add_new(0x00291020, "OB", protocol)
+for v in range(60):
+    ds.InstanceNumber = v + 1
+    ds.save_as(os.path.join(sys.argv[1], "vol_%04d.dcm" % (v + 1)), write_like_original=False)
+ds.save_as(os.path.join(sys.argv[1], "anat_0001.dcm"), write_like_original=False)
+print("ok")
+)py"),
+                          out, {dir.path()}))
+        << out.toStdString();
+    RecordingFeedback rec;
+    rec.infoPage = QStringLiteral("<html><body></body></html>");
+    rec.fileAnswers.push_back(dir.filePath("vol_0001.dcm"));
+    CreateProjectDlg dlg;
+    dlg.SelectFirstSourceFileBtn->click();
+    ASSERT_TRUE(dlg.m_MosaicSequence->isChecked());
+    EXPECT_EQ(dlg.m_NrOfSlices->value(), 16);
+    EXPECT_EQ(dlg.m_MosaicXResolution->value(), 64);
+    EXPECT_EQ(dlg.m_NrOfVols->value(), 60);
+    EXPECT_EQ(dlg.values().nrOfVolumes, 60);
+
+    // Fewer volumes than the files hold: GO asks, No keeps the dialog open.
+    dlg.m_NrOfVols->setValue(3);
+    dlg.m_SkipNVolumes->setValue(2);
+    const size_t before = rec.messages.size();
+    rec.answers.push_back(false);
+    dlg.StartBtn->click();
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    ASSERT_EQ(rec.messages.size(), before + 1);
+    EXPECT_TRUE(rec.lastMessageText().contains("hold 60 volumes"));
+    EXPECT_TRUE(rec.lastMessageText().contains("the FMR gets 1 volumes after skipping 2"));
+
+    // The wizard counts the same files.
+    CreateProjectWzdValues w;
+    w.projectType = 1;
+    w.dataFormat = 1;
+    QString page;
+    ASSERT_TRUE(analyzeWizardFirstSourceFile(dir.filePath("vol_0001.dcm"), w, page));
+    EXPECT_EQ(w.nrOfVolumes, 60);
+
+    // Started in the middle of the series, the rest is proposed.
+    rec.fileAnswers.push_back(dir.filePath("vol_0041.dcm"));
+    CreateProjectDlg late;
+    late.SelectFirstSourceFileBtn->click();
+    EXPECT_EQ(late.m_NrOfVols->value(), 20);
+}
+
+// Two new projects saved on quit into one folder: each gets slice data of its
+// own name, holding what it held before.
+TEST_F(CreateProjectDlgTest, TwoNewFmrsSavedOnQuitIntoOneFolderKeepTheirOwnData)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "pydicom");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList runs{dir.filePath("a"), dir.filePath("b")};
+    QDir(dir.path()).mkdir("a");
+    QDir(dir.path()).mkdir("b");
+    QDir(dir.path()).mkdir("out");
+    ASSERT_TRUE(writeSeries(runs[0], 6));   // 2 slices x 3 volumes
+    ASSERT_TRUE(writeSeries(runs[1], 2));   // 2 slices x 1 volume
+    const QString cwd = QDir::currentPath();
+    RecordingFeedback rec;
+    auto window = std::make_unique<CerebrixZn>();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    pCXZNMainWnd = window.get();
+    auto* action = window->findChild<QAction*>("fileNewAction");
+    ASSERT_NE(action, nullptr);
+    QList<QByteArray> held;
+    for (int r = 0; r < 2; ++r) {
+        QDir::setCurrent(runs[r]);
+        rec.fileAnswers.push_back(runs[r] + "/run1-0001-00001.dcm");
+        const ModalCheck dialog = whenModalShows([&](QWidget* w) {
+            auto* dlg = qobject_cast<CreateProjectDlg*>(w);
+            if (!dlg)
+                return;
+            dlg->SelectFirstSourceFileBtn->click();
+            dlg->m_NrOfSlices->setValue(2);
+            dlg->m_NrOfVols->setValue(r == 0 ? 3 : 1);
+            dlg->m_SkipNVolumes->setValue(0);
+            dlg->StartBtn->click();
+        });
+        action->trigger();
+        ASSERT_TRUE(dialog.ran());
+        QFile stc(runs[r] + "/untitled.stc");
+        ASSERT_TRUE(stc.open(QIODevice::ReadOnly)) << rec.lastMessageText().toStdString();
+        held << stc.readAll();
+    }
+    ASSERT_NE(held[0].size(), held[1].size());
+    // Quit: Save for every question, each project named in the one folder.
+    rec.defaultSaveChoice = SaveChoice::Save;
+    rec.fileAnswers = {dir.filePath("out/first.fmr"), dir.filePath("out/second.fmr")};
+    const size_t warningsBefore = rec.messages.size();
+    EXPECT_TRUE(window->close());
+    for (size_t i = warningsBefore; i < rec.messages.size(); ++i)
+        EXPECT_FALSE(rec.messages[i].text.contains("ERROR")) << rec.messages[i].text.toStdString();
+    const QStringList names{"first", "second"};
+    QSet<QString> prefixes;
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(names[r].toStdString());
+        ProjectFileRecord project;
+        ProjectReadError error;
+        QString why;
+        ASSERT_TRUE(readFmrFile(dir.filePath("out/" + names[r] + ".fmr"), project, error, why)) << why.toStdString();
+        prefixes.insert(project.Prefix);
+        QFile stc(dir.filePath("out/" + project.Prefix + ".stc"));
+        ASSERT_TRUE(stc.open(QIODevice::ReadOnly)) << project.Prefix.toStdString();
+        EXPECT_EQ(stc.readAll(), held[r]);
+        EXPECT_EQ(project.NrOfVolumes, r == 0 ? 3 : 1);
+    }
+    EXPECT_EQ(prefixes.size(), 2);
+    EXPECT_FALSE(QFile::exists(dir.filePath("out/untitled.stc")));
+    window.reset();
+    pCXZNMainWnd = nullptr;
+    QDir::setCurrent(cwd);
 }

@@ -1,0 +1,200 @@
+#include "app/unsaved_results.h"
+
+#include "document/amr_document.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
+#include "maps/map_store_ops.h"
+#include "protocols/protocol_model.h"
+#include "protocols/prt_file.h"
+#include "surface/maps/surface_map_block.h"
+#include "surface/maps/surface_map_service.h"
+#include "surface/patches/mesh_patches.h"
+#include "surface/patches/poi_file.h"
+#include "surface/view/cxzn_opengl_view.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+// The file to write: the one the result came from, else a name the user
+// gives (proposed beside `folder`); empty when the chooser was cancelled.
+QString targetFile(const QString& current, const QString& folder, const QString& proposal, const QString& caption,
+                   const QString& filter, const QString& suffix)
+{
+    if (!current.isEmpty() && QFileInfo(current).isAbsolute() && QFileInfo(selectPath(current)).isDir())
+        return current;
+    QString name = chooseSaveFileName(nullptr, caption, combinePathAndFileName(folder, proposal), filter);
+    if (!name.isEmpty() && QFileInfo(name).suffix().toLower() != suffix)
+        name += QLatin1Char('.') + suffix;
+    return name;
+}
+
+QString documentFolder(const CerebrixZnDoc& doc)
+{
+    return doc.ProjectFolder.isEmpty() ? getCurrentDir() : doc.ProjectFolder;
+}
+
+QString meshFolder(const SurfaceMesh& mesh)
+{
+    const QString folder = selectPath(mesh.fileName);
+    return folder.isEmpty() ? getCurrentDir() : folder;
+}
+
+QString meshName(const SurfaceMesh& mesh)
+{
+    const QString name = getFileNameFromFullFileName(mesh.fileName);
+    return name.isEmpty() ? QStringLiteral("untitled.srf") : name;
+}
+
+QString question(const QString& what, const QString& ending)
+{
+    return QStringLiteral("%1 have not been saved. Do you want to save them before %2?").arg(what, ending);
+}
+
+}  // namespace
+
+void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::vector<ModifiedItem>& items)
+{
+    if (!doc)
+        return;
+    QPointer<CerebrixZnDoc> guarded = doc;
+    if (hasUnsavedMaps(static_cast<const MapStoreAR&>(*doc))) {
+        items.push_back({doc->DocumentName, question(QStringLiteral("The volume maps of \"%1\"").arg(doc->DocumentName), ending),
+                         [guarded] {
+                             if (!guarded)
+                                 return false;
+                             const QString base = removeExtension(guarded->DocumentName);   // named by a save before
+                             const QString name = targetFile(guarded->vmpFileName, documentFolder(*guarded),
+                                                             base + QStringLiteral(".vmp"),
+                                                             QStringLiteral("Save VMP File"),
+                                                             QStringLiteral("Volume map files (*.vmp)"),
+                                                             QStringLiteral("vmp"));
+                             if (name.isEmpty())
+                                 return false;
+                             guarded->saveVMPs(name);
+                             return !hasUnsavedMaps(static_cast<const MapStoreAR&>(*guarded));
+                         }});
+    }
+    if (doc->hasUnsavedSliceMaps()) {
+        items.push_back({doc->DocumentName, question(QStringLiteral("The maps of \"%1\"").arg(doc->DocumentName), ending),
+                         [guarded] {
+                             if (!guarded)
+                                 return false;
+                             const QString base = removeExtension(guarded->DocumentName);   // named by a save before
+                             const QString name = targetFile(QString(), documentFolder(*guarded),
+                                                             base + QStringLiteral(".map"),
+                                                             QStringLiteral("Save FMR Map File"),
+                                                             QStringLiteral("FMR maps (*.map)"),
+                                                             QStringLiteral("map"));
+                             if (name.isEmpty())
+                                 return false;
+                             guarded->saveFMRMaps(name);
+                             return !guarded->hasUnsavedSliceMaps();
+                         }});
+    }
+    if (hasUnsavedMaps(static_cast<const MapStoreNR&>(*doc))) {
+        items.push_back({doc->DocumentName,
+                         question(QStringLiteral("The native-resolution maps of \"%1\"").arg(doc->DocumentName), ending),
+                         [guarded] {
+                             if (!guarded)
+                                 return false;
+                             const QString base = removeExtension(guarded->DocumentName);   // named by a save before
+                             const QString name = targetFile(guarded->cmpFileName, documentFolder(*guarded),
+                                                             base + QStringLiteral("_maps.vmp"),
+                                                             QStringLiteral("Save VMP File"),
+                                                             QStringLiteral("Volume map files (*.vmp)"),
+                                                             QStringLiteral("vmp"));
+                             if (name.isEmpty())
+                                 return false;
+                             guarded->saveCMPs(name);
+                             return !hasUnsavedMaps(static_cast<const MapStoreNR&>(*guarded));
+                         }});
+    }
+    if (hasUnsavedProtocol(*doc)) {
+        items.push_back(
+            {doc->DocumentName,
+             QStringLiteral("The stimulation protocol of \"%1\" has been modified. Do you want to save it before %2?")
+                 .arg(doc->DocumentName, ending),
+             [guarded] {
+                 if (!guarded)
+                     return false;
+                 const QString base = removeExtension(guarded->DocumentName);
+                 // A linked name is taken against the project's folder; a new protocol gets a name.
+                 const QString linked = guarded->protocolFileName;
+                 const bool named = !linked.isEmpty() && linked != QLatin1String("<none>");
+                 const QString resolved = named ? resolveInProjectFolder(linked, documentFolder(*guarded)) : QString();
+                 const QString name = targetFile(resolved, documentFolder(*guarded), base + QStringLiteral(".prt"),
+                                                 QStringLiteral("Save PRT File"),
+                                                 QStringLiteral("Stimulation protocol files (*.prt)"),
+                                                 QStringLiteral("prt"));
+                 if (name.isEmpty())
+                     return false;
+                 PrtProtocol prt = prtProtocolFromState(*guarded);
+                 if (prt.experimentName.isEmpty())
+                     prt.experimentName = QStringLiteral("<untitled>");
+                 QString why;
+                 if (!writePrtFile(name, prt, why)) {
+                     showWarningMessageBox(QStringLiteral("WARNING: Can not open protocol file: %1").arg(name));
+                     return false;
+                 }
+                 if (!named) {
+                     guarded->protocolFileName = name;
+                     guarded->setModifiedFlag(true);   // the project now links the protocol
+                 }
+                 markProtocolSaved(*guarded);
+                 return true;
+             }});
+    }
+}
+
+void addUnsavedMeshResults(CXZNOpenGLView* view, int meshIndex, const QString& ending,
+                           std::vector<ModifiedItem>& items)
+{
+    if (!view || meshIndex < 0 || meshIndex >= view->scene().meshCount)
+        return;
+    const SurfaceMesh& mesh = view->scene().meshes[size_t(meshIndex)];
+    QPointer<CXZNOpenGLView> guarded = view;
+    const QString name = meshName(mesh);
+    const auto meshOf = [guarded, meshIndex]() -> SurfaceMesh* {
+        if (!guarded || meshIndex >= guarded->scene().meshCount)
+            return nullptr;
+        return &guarded->scene().meshes[size_t(meshIndex)];
+    };
+    if (hasUnsavedSurfaceMaps(mesh)) {
+        items.push_back({name, question(QStringLiteral("The surface maps of mesh \"%1\"").arg(name), ending),
+                         [meshOf] {
+                             SurfaceMesh* m = meshOf();
+                             const SurfaceMapSet* set = m ? surfaceMapsOf(*m) : nullptr;
+                             if (!set)
+                                 return false;
+                             const QString file = targetFile(set->smpFileName, meshFolder(*m),
+                                                             removeExtension(meshName(*m)) + QStringLiteral(".smp"),
+                                                             QStringLiteral("Save SMP File"),
+                                                             QStringLiteral("Surface map files (*.smp)"),
+                                                             QStringLiteral("smp"));
+                             return !file.isEmpty() && saveSurfaceMaps(*m, file);
+                         }});
+    }
+    const MeshPatchesOfInterest* store = patchesOf(mesh);
+    if (store && store->m_NrOfPOIs > 0 && (store->m_Modified || store->m_POIFileName.isEmpty())) {
+        items.push_back({name, question(QStringLiteral("The patches of interest of mesh \"%1\"").arg(name), ending),
+                         [meshOf] {
+                             SurfaceMesh* m = meshOf();
+                             MeshPatchesOfInterest* poi = m ? patchesOf(*m) : nullptr;
+                             if (!poi)
+                                 return false;
+                             const QString file = targetFile(poi->m_POIFileName, meshFolder(*m),
+                                                             removeExtension(meshName(*m)) + QStringLiteral(".poi"),
+                                                             QStringLiteral("Save POI File"),
+                                                             QStringLiteral("Patch-of-interest files (*.poi)"),
+                                                             QStringLiteral("poi"));
+                             if (file.isEmpty() || !savePOIFile(*m, file))
+                                 return false;
+                             if (MeshPatchesOfInterest* now = patchesOf(*m))
+                                 now->m_Modified = false;
+                             return true;
+                         }});
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Results a document or a mesh holds that no file holds yet: the volume
+// maps and the stimulation protocol of a document, the surface maps and the
+// patches of interest of a mesh. Each becomes one Save / Discard / Cancel
+// question; Save writes it to its file, or asks for a name when it has none.
+//
+//   std::vector<ModifiedItem> items;
+//   addUnsavedDocumentResults(doc, "quitting Cerebrix ZN", items);
+//   addUnsavedMeshResults(view, 0, "closing it", items);
+
+#include "app/close_questions.h"
+
+#include <vector>
+
+class CerebrixZnDoc;
+class CXZNOpenGLView;
+
+void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::vector<ModifiedItem>& items);
+void addUnsavedMeshResults(CXZNOpenGLView* view, int meshIndex, const QString& ending,
+                           std::vector<ModifiedItem>& items);

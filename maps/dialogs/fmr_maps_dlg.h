@@ -7,6 +7,8 @@
 //   FMRMapsDlg dlg(mainWindow); dlg.doc = doc; dlg.initDlg();
 //   if (dlg.exec() == QDialog::Accepted) writeBackFMRMaps(dlg, *doc);
 
+#include "maps/dialogs/fdr_panel.h"
+
 #include <QDialog>
 
 class CerebrixZnDoc;
@@ -31,15 +33,22 @@ public:
     explicit FMRMapsDlg(QWidget* parent = nullptr);
     CerebrixZnDoc* doc = nullptr;
 
-    QGroupBox *ThresholdingGrpBx, *CrossCorrOverlayTypeGrpBx, *CrossCorrLagRangeGrpBx, *FDRGrpBx, *StatRangeGrpBx,
+    // The form; its FDR names are the panel's widgets.
+    FdrPanel m_fdr;
+    QRadioButton *&m_ThresholdWithFDR = m_fdr.useFdr, *&m_ThresholdWithStatisticValue = m_fdr.useStatistic,
+                 *&m_cVEquals1 = m_fdr.cVEquals1, *&m_cVCorrection = m_fdr.cVCorrection;
+    QGroupBox*& FDRGrpBx = m_fdr.group;
+    QLabel *&qLbl = m_fdr.qLabel, *&NrOfVoxelsLbl = m_fdr.countLabel;
+    QDoubleSpinBox*& qValueDSpBx = m_fdr.qValue;
+    QLineEdit*& m_NrOfVoxelsFDR = m_fdr.count;
+    QGroupBox *ThresholdingGrpBx, *CrossCorrOverlayTypeGrpBx, *CrossCorrLagRangeGrpBx, *StatRangeGrpBx,
         *ClusterSizeGrpBx, *OverlayValuesGrpBx;
-    QRadioButton *m_ThresholdWithFDR, *m_ThresholdWithStatisticValue, *m_cVEquals1, *m_cVCorrection;
     QCheckBox *m_LagValues, *m_MaxCorrelationValues, *m_ShowPosValues, *m_ShowNegValues;
-    QLabel *MinLagLbl, *MaxLagLbl, *qLbl, *NrOfVoxelsLbl, *MaxStatValLbl, *MinStatValLbl, *MapTypeLbl, *df1Lbl,
+    QLabel *MinLagLbl, *MaxLagLbl, *MaxStatValLbl, *MinStatValLbl, *MapTypeLbl, *df1Lbl,
         *ClusterSizeLbl;
     QSpinBox *MaxLagSpBx, *MinLagSpBx, *ClusterSizeSpBx;
-    QDoubleSpinBox *qValueDSpBx, *MaxStatValDSpBx, *MinStatValDSpBx;
-    QLineEdit *m_NrOfVoxelsFDR, *m_MapType, *m_df;
+    QDoubleSpinBox *MaxStatValDSpBx, *MinStatValDSpBx;
+    QLineEdit *m_MapType, *m_df;
     QFrame *line1, *line11;
     QPushButton *LoadMapsBtn, *SaveMapsBtn, *CancelBtn, *OkBtn;
 

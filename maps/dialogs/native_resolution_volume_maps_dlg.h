@@ -8,6 +8,8 @@
 //   auto* dlg = new NativeResolutionVolumeMapsDlg(view);   // deleted on close
 //   dlg->doc = doc; dlg->fileKind = "VMP"; dlg->initDlg(); dlg->show();
 
+#include "maps/dialogs/fdr_panel.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QIcon>
@@ -50,6 +52,12 @@ public:
     std::array<QColor, 4> colors;           // positive min, positive max, negative min, negative max
 
     // Browse tab and buttons.
+    // The FDR panel; the form's FDR names are its widgets.
+    FdrPanel m_fdr;
+    QRadioButton *&ThresholdWithFDROp = m_fdr.useFdr, *&ThresholdWithStatisticValueOp = m_fdr.useStatistic,
+                 *&cVCorrectionOp = m_fdr.cVCorrection, *&cVEquals1Op = m_fdr.cVEquals1;
+    QComboBox*& qValuesCmBx = m_fdr.qLevels;
+    QLineEdit*& NrOfVoxelsFDREd = m_fdr.count;
     QTabWidget* CMPsTabWidget;
     QTreeWidget* ComponentListTrWdg;
     QSpinBox* BrowseComponentSpBx;
@@ -57,17 +65,16 @@ public:
     QPushButton *CreateProbabilityMapBtn, *CombineVMPsBtn, *ANCOVABtn, *LoadDataBtn, *SaveDataBtn, *AddDataBtn,
         *DeleteAllBtn, *UpdateICOverlayBtn, *CloseBtn, *ShowArVMPsBtn, *ApplyPThreshBtn, *ApplyThreshToAllMapsBtn,
         *SmoothBtn;
-    QLineEdit *ProtocolEd, *MapTypeEd, *DoF1Ed, *DoF2Ed, *NrOfVoxelsFDREd, *LUTFileEd, *PValueForThreshEd;
+    QLineEdit *ProtocolEd, *MapTypeEd, *DoF1Ed, *DoF2Ed, *LUTFileEd, *PValueForThreshEd;
     QToolButton *BrowseProtocolBtn, *BrowseLUTFileBtn, *ColorPosMinBtn, *ColorPosMaxBtn, *ColorNegMinBtn,
         *ColorNegMaxBtn;
-    QComboBox *SortByColumnCmBx, *qValuesCmBx, *ChangeMapTypeCmBx;
+    QComboBox *SortByColumnCmBx, *ChangeMapTypeCmBx;
     // Settings panel.
     QCheckBox *ShowPosValuesOp, *ShowNegValuesOp, *InterpolationOp, *EnableCMPClusterSizeOp, *UseColorOfCMPOp,
         *IncludeValuesGreaterMaxOp, *UseOverlayLUTOp, *AllowMapDescriptionChangeOp, *FindBonfThreshOp,
         *KeepBordersOp, *IncludeVoxelsLargerCurrentThreshOp, *SmoothSignificanceValuesOp, *SmoothLagsStandardOp,
         *SmoothLagsCircularOp, *ApplyImmediatelyAfterSelectionOp;
-    QRadioButton *ThresholdWithFDROp, *ThresholdWithStatisticValueOp, *cVCorrectionOp, *cVEquals1Op, *ShowLagsOp,
-        *ShowSignificanceOp, *SingleMapSelectionModeOp, *MultipleMapSelectionModeOp;
+    QRadioButton *ShowLagsOp, *ShowSignificanceOp, *SingleMapSelectionModeOp, *MultipleMapSelectionModeOp;
     QDoubleSpinBox *ThreshDSpBx, *MinStatValueDSpBx, *MaxStatValueDSpBx, *MinStatValueAllMapsDSpBx,
         *MaxStatValueAllMapsDSpBx, *FWHMDSpBx;
     QSpinBox *CMPClusterSizeSpBx, *MaxLagSpBx, *MinLagSpBx, *ChangeDF1SpBx, *ChangeDF2SpBx, *RepeatSmoothNSpBx;
@@ -89,8 +96,6 @@ public:
     void setIndexAsCurrentCMPItem(int row);
     void updateMinMaxColorBtns(int map);
     void checkLagValues(int map);
-    void turnOnFDR();
-    void turnOffFDR();
 
 public slots:
     void initDlg();

@@ -35,20 +35,16 @@ public:
 
     // The form; its FDR names are the panel's widgets.
     FdrPanel m_fdr;
+    QGroupBox *ThresholdingGrpBx, *CrossCorrOverlayTypeGrpBx, *CrossCorrLagRangeGrpBx,
+        *&FDRGrpBx = m_fdr.group, *StatRangeGrpBx, *ClusterSizeGrpBx, *OverlayValuesGrpBx;
     QRadioButton *&m_ThresholdWithFDR = m_fdr.useFdr, *&m_ThresholdWithStatisticValue = m_fdr.useStatistic,
                  *&m_cVEquals1 = m_fdr.cVEquals1, *&m_cVCorrection = m_fdr.cVCorrection;
-    QGroupBox*& FDRGrpBx = m_fdr.group;
-    QLabel *&qLbl = m_fdr.qLabel, *&NrOfVoxelsLbl = m_fdr.countLabel;
-    QDoubleSpinBox*& qValueDSpBx = m_fdr.qValue;
-    QLineEdit*& m_NrOfVoxelsFDR = m_fdr.count;
-    QGroupBox *ThresholdingGrpBx, *CrossCorrOverlayTypeGrpBx, *CrossCorrLagRangeGrpBx, *StatRangeGrpBx,
-        *ClusterSizeGrpBx, *OverlayValuesGrpBx;
     QCheckBox *m_LagValues, *m_MaxCorrelationValues, *m_ShowPosValues, *m_ShowNegValues;
-    QLabel *MinLagLbl, *MaxLagLbl, *MaxStatValLbl, *MinStatValLbl, *MapTypeLbl, *df1Lbl,
-        *ClusterSizeLbl;
+    QLabel *MinLagLbl, *MaxLagLbl, *&qLbl = m_fdr.qLabel, *&NrOfVoxelsLbl = m_fdr.countLabel, *MaxStatValLbl,
+                                   *MinStatValLbl, *MapTypeLbl, *df1Lbl, *ClusterSizeLbl;
     QSpinBox *MaxLagSpBx, *MinLagSpBx, *ClusterSizeSpBx;
-    QDoubleSpinBox *MaxStatValDSpBx, *MinStatValDSpBx;
-    QLineEdit *m_MapType, *m_df;
+    QDoubleSpinBox *&qValueDSpBx = m_fdr.qValue, *MaxStatValDSpBx, *MinStatValDSpBx;
+    QLineEdit *&m_NrOfVoxelsFDR = m_fdr.count, *m_MapType, *m_df;
     QFrame *line1, *line11;
     QPushButton *LoadMapsBtn, *SaveMapsBtn, *CancelBtn, *OkBtn;
 

@@ -54,10 +54,6 @@ public:
     // Browse tab and buttons.
     // The FDR panel; the form's FDR names are its widgets.
     FdrPanel m_fdr;
-    QRadioButton *&ThresholdWithFDROp = m_fdr.useFdr, *&ThresholdWithStatisticValueOp = m_fdr.useStatistic,
-                 *&cVCorrectionOp = m_fdr.cVCorrection, *&cVEquals1Op = m_fdr.cVEquals1;
-    QComboBox*& qValuesCmBx = m_fdr.qLevels;
-    QLineEdit*& NrOfVoxelsFDREd = m_fdr.count;
     QTabWidget* CMPsTabWidget;
     QTreeWidget* ComponentListTrWdg;
     QSpinBox* BrowseComponentSpBx;
@@ -65,16 +61,19 @@ public:
     QPushButton *CreateProbabilityMapBtn, *CombineVMPsBtn, *ANCOVABtn, *LoadDataBtn, *SaveDataBtn, *AddDataBtn,
         *DeleteAllBtn, *UpdateICOverlayBtn, *CloseBtn, *ShowArVMPsBtn, *ApplyPThreshBtn, *ApplyThreshToAllMapsBtn,
         *SmoothBtn;
-    QLineEdit *ProtocolEd, *MapTypeEd, *DoF1Ed, *DoF2Ed, *LUTFileEd, *PValueForThreshEd;
+    QLineEdit *ProtocolEd, *MapTypeEd, *DoF1Ed, *DoF2Ed, *&NrOfVoxelsFDREd = m_fdr.count, *LUTFileEd,
+                                                         *PValueForThreshEd;
     QToolButton *BrowseProtocolBtn, *BrowseLUTFileBtn, *ColorPosMinBtn, *ColorPosMaxBtn, *ColorNegMinBtn,
         *ColorNegMaxBtn;
-    QComboBox *SortByColumnCmBx, *ChangeMapTypeCmBx;
+    QComboBox *SortByColumnCmBx, *&qValuesCmBx = m_fdr.qLevels, *ChangeMapTypeCmBx;
     // Settings panel.
     QCheckBox *ShowPosValuesOp, *ShowNegValuesOp, *InterpolationOp, *EnableCMPClusterSizeOp, *UseColorOfCMPOp,
-        *IncludeValuesGreaterMaxOp, *UseOverlayLUTOp, *AllowMapDescriptionChangeOp, *FindBonfThreshOp,
-        *KeepBordersOp, *IncludeVoxelsLargerCurrentThreshOp, *SmoothSignificanceValuesOp, *SmoothLagsStandardOp,
-        *SmoothLagsCircularOp, *ApplyImmediatelyAfterSelectionOp;
-    QRadioButton *ShowLagsOp, *ShowSignificanceOp, *SingleMapSelectionModeOp, *MultipleMapSelectionModeOp;
+        *IncludeValuesGreaterMaxOp, *UseOverlayLUTOp, *AllowMapDescriptionChangeOp, *FindBonfThreshOp, *KeepBordersOp,
+        *IncludeVoxelsLargerCurrentThreshOp, *SmoothSignificanceValuesOp, *SmoothLagsStandardOp, *SmoothLagsCircularOp,
+        *ApplyImmediatelyAfterSelectionOp;
+    QRadioButton *&ThresholdWithFDROp = m_fdr.useFdr, *&ThresholdWithStatisticValueOp = m_fdr.useStatistic,
+                 *&cVCorrectionOp = m_fdr.cVCorrection, *&cVEquals1Op = m_fdr.cVEquals1, *ShowLagsOp,
+                 *ShowSignificanceOp, *SingleMapSelectionModeOp, *MultipleMapSelectionModeOp;
     QDoubleSpinBox *ThreshDSpBx, *MinStatValueDSpBx, *MaxStatValueDSpBx, *MinStatValueAllMapsDSpBx,
         *MaxStatValueAllMapsDSpBx, *FWHMDSpBx;
     QSpinBox *CMPClusterSizeSpBx, *MaxLagSpBx, *MinLagSpBx, *ChangeDF1SpBx, *ChangeDF2SpBx, *RepeatSmoothNSpBx;

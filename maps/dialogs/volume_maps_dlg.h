@@ -56,18 +56,16 @@ public:
 
     // The form; its FDR names are the panel's widgets.
     FdrPanel m_fdr;
+    QTreeWidget* VMPTreeWdg;
+    QGroupBox *ThresholdingGrpBx, *MapInfoGrpBx, *&FDRGrpBx = m_fdr.group, *OverlayValuesGrpBx, *ClusterSizeGrpBx,
+                                                 *CCTypeGrpBx, *CCLagRangeGrpBx, *ConfidenceRangeGrpBx;
     QRadioButton *&ThresholdWithFDROp = m_fdr.useFdr, *&ThresholdWithStatisticValueOp = m_fdr.useStatistic,
                  *&cVCorrectionOp = m_fdr.cVCorrection, *&cVEquals1Op = m_fdr.cVEquals1;
-    QGroupBox*& FDRGrpBx = m_fdr.group;
-    QLabel *&qLbl = m_fdr.qLabel, *&NrOfVoxelsLbl = m_fdr.countLabel;
+    QLabel *MapTypeLbl, *df1Lbl, *&qLbl = m_fdr.qLabel, *&NrOfVoxelsLbl = m_fdr.countLabel, *ThreshmmLbl,
+                                 *MinLagRangeLbl, *MaxLagRangeLbl, *MaxConfLbl, *MinConfLbl, *PosColorFromLbl,
+                                 *PosColorToLbl, *NegColorFromLbl, *NegColorToLbl;
+    QLineEdit *m_MapType, *m_df, *&NrOfVoxelsFDREd = m_fdr.count;
     QComboBox*& qValuesCmBx = m_fdr.qLevels;
-    QLineEdit*& NrOfVoxelsFDREd = m_fdr.count;
-    QTreeWidget* VMPTreeWdg;
-    QGroupBox *ThresholdingGrpBx, *MapInfoGrpBx, *OverlayValuesGrpBx, *ClusterSizeGrpBx, *CCTypeGrpBx,
-        *CCLagRangeGrpBx, *ConfidenceRangeGrpBx;
-    QLabel *MapTypeLbl, *df1Lbl, *ThreshmmLbl, *MinLagRangeLbl, *MaxLagRangeLbl, *MaxConfLbl,
-        *MinConfLbl, *PosColorFromLbl, *PosColorToLbl, *NegColorFromLbl, *NegColorToLbl;
-    QLineEdit *m_MapType, *m_df;
     QCheckBox *ShowPosValuesOp, *ShowNegValuesOp, *m_EnableVMPClusterSize, *m_ShowLags, *m_ShowSignificance,
         *m_UseOverlayLUT, *m_UseColorOfVMP, *IncludeValuesGreaterMaxOp, *m_UpdateVMRImmediately, *m_UpdateImmediately;
     QSpinBox *m_VMPClusterSize, *m_MinLag, *m_MaxLag;

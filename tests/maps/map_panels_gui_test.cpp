@@ -256,7 +256,8 @@ TEST(VolumeMapsDlg, FdrLevelsFromTheMapsTable)
     EXPECT_FLOAT_EQ(m.vmpThreshMin, 4.5f);
     EXPECT_FALSE(d.MinStatValueDSpBx->isEnabled());
     EXPECT_FALSE(d.MaxStatValueDSpBx->isEnabled());
-    for (QWidget* w : std::initializer_list<QWidget*>{d.qValuesCmBx, d.NrOfVoxelsFDREd, d.cVEquals1Op, d.cVCorrectionOp})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{d.qValuesCmBx, d.NrOfVoxelsFDREd, d.cVEquals1Op, d.cVCorrectionOp})
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
     d.cVCorrectionOp->click();
     EXPECT_FLOAT_EQ(m.vmpThreshMin, 5.25f);

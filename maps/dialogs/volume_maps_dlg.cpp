@@ -145,9 +145,6 @@ void VolumeMapsDlg::buildForm()
     auto check = [](QGroupBox* g, const char* name, const char* text) {
         return named(new QCheckBox(QLatin1String(text), g), name);
     };
-    auto radio = [](QGroupBox* g, const char* name, const char* text) {
-        return named(new QRadioButton(QLatin1String(text), g), name);
-    };
 
     ThresholdingGrpBx = group("ThresholdingGrpBx", "Thresholding");
     m_fdr.addModeChoice(ThresholdingGrpBx, kFdrNames);

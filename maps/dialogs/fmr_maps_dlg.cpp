@@ -3,6 +3,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "maps/dialogs/map_form_parts.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -68,15 +69,9 @@ void FMRMapsDlg::buildForm()
     resize(467, 304);
     setSizeGripEnabled(true);
     setModal(true);
-    auto group = [this](const char* name, const char* title) {
-        auto* g = named(new QGroupBox(QLatin1String(title), this), name);
-        new QGridLayout(g);
-        return g;
-    };
-    auto grid = [](QGroupBox* g) { return static_cast<QGridLayout*>(g->layout()); };
-    auto label = [](QGroupBox* g, const char* name, const char* text) {
-        return named(new QLabel(QLatin1String(text), g), name);
-    };
+    auto group = [this](const char* name, const char* title) { return gridGroup(this, name, title); };
+    const auto grid = &gridOf;
+    const auto label = &groupLabel;
 
     ThresholdingGrpBx = group("ThresholdingGrpBx", "Thresholding");
     m_fdr.addModeChoice(ThresholdingGrpBx, kFdrNames);

@@ -7,6 +7,7 @@
 #include "foundation/path_helpers.h"
 #include "foundation/string_helpers.h"
 #include "maps/dialogs/combine_maps_dlg.h"
+#include "maps/dialogs/map_form_parts.h"
 #include "maps/dialogs/map_list_icons.h"
 #include "views/slice/cerebrix_zn_view.h"
 
@@ -128,15 +129,9 @@ void VolumeMapsDlg::buildForm()
     VMPTreeWdg = named(new QTreeWidget(this), "VMPTreeWdg");
     top->addWidget(VMPTreeWdg, 1);
 
-    auto group = [this](const char* name, const char* title) {
-        auto* g = named(new QGroupBox(QLatin1String(title), this), name);
-        new QGridLayout(g);
-        return g;
-    };
-    auto grid = [](QGroupBox* g) { return static_cast<QGridLayout*>(g->layout()); };
-    auto label = [](QGroupBox* g, const char* name, const char* text) {
-        return named(new QLabel(QLatin1String(text), g), name);
-    };
+    auto group = [this](const char* name, const char* title) { return gridGroup(this, name, title); };
+    const auto grid = &gridOf;
+    const auto label = &groupLabel;
     auto line = [](QGroupBox* g, const char* name) {
         auto* e = named(new QLineEdit(g), name);
         e->setReadOnly(true);

@@ -52,7 +52,7 @@ void CerebrixZnDoc::convert16To8Bit(int contrast, int brightness, bool noOrigina
         VMRData.resize(size_t(n));
     const V16Statistics st = mappingStatistics(*this, n, useV16Statistics);
     V16MappingParams p = mappingParams(*this, contrast, brightness, noOriginalRangeScaling, directCopy);
-    mapV16To8Bit(V16Data.data(), VMRData.data(), size_t(n), st, p);
+    mapV16To8Bit(V16Data.data(), VMRData.data(), size_t(n), st, p, NrOfWorkerThreads);
     ModifiedFlag = true;   // the 8-bit volume was remade
     g_DefaultContrast = p.contrast;
     g_DefaultBrightness = p.brightness;

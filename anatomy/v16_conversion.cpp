@@ -1,6 +1,5 @@
 #include "anatomy/v16_conversion.h"
 
-#include "app/settings_globals.h"
 #include "foundation/counted_order.h"
 #include "preprocessing/worker_pool.h"
 
@@ -62,7 +61,7 @@ V16Statistics wholeV16Statistics(const std::uint16_t* v16, std::size_t count, in
 }
 
 void mapV16To8Bit(const std::uint16_t* v16, unsigned char* vmr, std::size_t count, V16Statistics st,
-                  V16MappingParams& p)
+                  V16MappingParams& p, int threads)
 {
     p.contrast = std::clamp(p.contrast, 0, 100);
     p.brightness = std::clamp(p.brightness, 0, 100);
@@ -105,8 +104,8 @@ void mapV16To8Bit(const std::uint16_t* v16, unsigned char* vmr, std::size_t coun
     // Large volumes in pieces on the worker threads; each value maps alone.
     constexpr std::size_t kPiece = std::size_t(1) << 18;
     const std::size_t pieces = (count + kPiece - 1) / kPiece;
-    if (NrOfWorkerThreads > 1 && pieces >= 8) {
-        forEachIndexOnWorkers(NrOfWorkerThreads, int(pieces), [&](int k) {
+    if (threads > 1 && pieces >= 8) {
+        forEachIndexOnWorkers(threads, int(pieces), [&](int k) {
             const std::size_t first = std::size_t(k) * kPiece;
             lookUp(first, std::min(count, first + kPiece));
         });

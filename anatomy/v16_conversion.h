@@ -36,8 +36,9 @@ struct V16MappingParams {
 };
 
 // Maps count voxels; the contrast and brightness used are returned clamped.
+// A large volume goes in pieces to `threads` workers; the result is the same.
 void mapV16To8Bit(const std::uint16_t* v16, unsigned char* vmr, std::size_t count, V16Statistics st,
-                  V16MappingParams& p);
+                  V16MappingParams& p, int threads = 1);
 
 // The mapping above for the voxels of the three planes through (x, y, z) only
 // (the planes of constant z, x and y); the rest of vmr stays. A coordinate

@@ -1,6 +1,5 @@
 #include "maps/map_combiner.h"
 
-#include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "maps/map_store_ops.h"
@@ -450,7 +449,7 @@ bool MapCombiner::run(CombineOp op, const std::vector<int>& group1, const std::v
     for (int m : used2)
         g2.push_back(m_maps.values(m));
 
-    WorkerPool pool(std::max(1, NrOfWorkerThreads));
+    WorkerPool pool(std::max(1, m_threads));
     switch (op) {
     case CombineOp::AddValue:
     case CombineOp::MultiplyValue:

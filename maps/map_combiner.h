@@ -134,7 +134,8 @@ struct CombineInputs {
 class MapCombiner
 {
 public:
-    explicit MapCombiner(MapContainer& maps) : m_maps(maps) {}
+    // The voxel loops run on `threads` workers; the result is the same for every count.
+    explicit MapCombiner(MapContainer& maps, int threads = 1) : m_maps(maps), m_threads(threads) {}
     // Runs the operation on the selected maps (container indices in list
     // order); true when result maps were appended.
     bool run(CombineOp op, const std::vector<int>& group1, const std::vector<int>& group2,
@@ -146,6 +147,7 @@ private:
     int firstLagMap(const std::vector<int>& maps) const;
 
     MapContainer& m_maps;
+    int m_threads = 1;
 };
 
 // Store index of a list entry "VMP 3: name" (2), or -1.

@@ -475,7 +475,7 @@ bool Run::separateHemispheres()
 
     // Propagation into the final white matter; upper ends of the box excluded.
     {
-        WorkerPool pool(std::max(NrOfWorkerThreads, 1));
+        WorkerPool pool(std::max(opt.threads, 1));
         const VolumeU8 v{d.VMRData.data(), dx(), dy(), dz()};
         propagateHemisphereLabels(v, A.data(), wide, 10, &pool, [&] {
             redraw();

@@ -49,6 +49,7 @@ struct AutoSegmentationOptions {
     bool reconstructRH = true;
     // Where the run's work folder is made; empty: the system's temporary folder.
     QString workFolderParent;
+    int threads = 1;   // worker threads of the run
 };
 
 // The settings of one mesh morphing.

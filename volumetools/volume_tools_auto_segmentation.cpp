@@ -5,6 +5,7 @@
 
 #include "anatomy/dialogs/automatic_segmentation_dlg.h"
 #include "app/cerebrix_zn.h"
+#include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/wait_helpers.h"
@@ -156,6 +157,7 @@ AutoSegmentationOptions optionsOf(const AutomaticSegmentationDlg& dlg)
     o.createGMSRF = dlg.m_CreateGMSRF->isChecked();
     o.reconstructLH = dlg.m_AutoReconstructLeftHemisphere->isChecked();
     o.reconstructRH = dlg.m_AutoReconstructRightHemisphere->isChecked();
+    o.threads = NrOfWorkerThreads;
     return o;
 }
 

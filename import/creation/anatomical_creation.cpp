@@ -110,14 +110,14 @@ bool loadInnerDicomSlices(CerebrixZnDoc& d, CreationRun& run, int n)
         bool ok = false;
         ImportReport report;
     };
-    const int chunk = std::max(256, 16 * NrOfWorkerThreads);
+    const int chunk = std::max(256, 16 * run.threads);
     std::vector<Slice> slices;
     for (int first = 1; first < n - 1; first += chunk) {
         const int count = std::min(chunk, n - 1 - first);
         slices.assign(size_t(count), Slice{});
         for (int k = 0; k < count; ++k)
             slices[size_t(k)].image = anatomicalSeriesImage(d, run, first + k);
-        forEachIndexOnWorkers(NrOfWorkerThreads, count, [&](int k) {
+        forEachIndexOnWorkers(run.threads, count, [&](int k) {
             Slice& sl = slices[size_t(k)];
             if (!sl.image.ok)
                 return;

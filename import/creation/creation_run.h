@@ -81,6 +81,7 @@ struct CreationRun {
     int firstVolumeNumber = 0;   // createFirstVolumeNumber + skipped volumes
     int volumeEnd = 0;           // volumes of the whole series (T)
     int namingScheme = 4;        // g_CreateNamingScheme of the run
+    int threads = 1;             // worker threads of the run (NrOfWorkerThreads when it began)
 
     bool isUserFormat = false;
     UserFormatValues uff;

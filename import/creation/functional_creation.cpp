@@ -21,7 +21,6 @@
 #include "import/loaders/scanner_image.h"
 #include "import/loaders/scanner_loaders.h"
 #include "preprocessing/worker_pool.h"
-#include "app/settings_globals.h"
 
 #include <QDir>
 #include <QFile>
@@ -171,7 +170,7 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
         QString why;
     };
     std::vector<Source> sources(static_cast<size_t>(V));
-    forEachIndexOnWorkers(NrOfWorkerThreads, V, [&](int j) {
+    forEachIndexOnWorkers(run.threads, V, [&](int j) {
         Source& src = sources[size_t(j)];
         const QString& name = files[size_t(j)];
         src.file = std::make_unique<QFile>(name);
@@ -262,7 +261,7 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
         const std::unique_ptr<std::atomic<int>[]> left(new std::atomic<int>[size_t(chunks)]);
         for (int c = 0; c < chunks; ++c)
             left[size_t(c)] = std::min(chunkTiles, tiles - c * chunkTiles);
-        forEachIndexOnWorkers(std::max(1, NrOfWorkerThreads - 1), tiles, [&](int k) {
+        forEachIndexOnWorkers(std::max(1, run.threads - 1), tiles, [&](int k) {
             const int c = k / chunkTiles;
             std::uint16_t* room = writer->room(c);
             if (cut && !cancelled && !cutTile(k, room + size_t(k - c * chunkTiles) * tileValues))
@@ -289,7 +288,7 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
         for (int first = 0; first < N; first += runLength) {
             const int count = std::min(runLength, N - first);
             std::atomic<bool> cut{true};
-            forEachIndexOnWorkers(NrOfWorkerThreads, count * V, [&](int t) {
+            forEachIndexOnWorkers(run.threads, count * V, [&](int t) {
                 if (!cutTile(first * V + t, runValues.get() + size_t(t) * tileValues))
                     cut = false;
             });

@@ -1,5 +1,6 @@
 #include "import/creation/project_creation.h"
 
+#include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "import/creation/series_files.h"
@@ -92,6 +93,7 @@ bool createProjectWith(CerebrixZnDoc& d, bool showProgress, CreationImageLoader&
     run.volumeEnd = d.createFirstVolumeOnly && d.createSlicesTimeLooping ? K + d.createSeriesNrOfVolumes
                                                                          : d.createNrOfVolumes + K;
     run.namingScheme = g_CreateNamingScheme;
+    run.threads = NrOfWorkerThreads;
     if (!d.createSourceFolder.isEmpty())
         QDir::setCurrent(d.createSourceFolder);
     run.listFolder = QDir::currentPath();

@@ -1,5 +1,6 @@
 #include "maps/dialogs/combine_maps_dlg.h"
 
+#include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "surface/scene/surface_scene.h"
 #include "surface/view/cxzn_opengl_view.h"
@@ -157,7 +158,7 @@ CombineInputs readCombineInputs(const CombineControls& c)
 bool runCombineOperation(const CombineControls& c, MapContainer& maps, CombineOp op)
 {
     const QString noun = maps.traits().noun;
-    return MapCombiner(maps).run(op, selectedMaps(c.group1, noun), selectedMaps(c.group2, noun),
+    return MapCombiner(maps, NrOfWorkerThreads).run(op, selectedMaps(c.group1, noun), selectedMaps(c.group2, noun),
                                  readCombineInputs(c));
 }
 

@@ -1,6 +1,5 @@
 #include "maps/dialogs/data_set_average.h"
 
-#include "app/settings_globals.h"
 #include "foundation/regular_file.h"
 #include "document/vmr_file.h"
 #include "preprocessing/worker_pool.h"
@@ -84,7 +83,7 @@ bool readVtcSamples(const QString& path, std::vector<std::int16_t>& samples, QSt
 
 }  // namespace
 
-bool averageVmrFileList(const QStringList& files, const QString& outFile, QString& why)
+bool averageVmrFileList(const QStringList& files, const QString& outFile, QString& why, int threads)
 {
     if (files.isEmpty()) {
         why = QStringLiteral("ERROR: No VMR files to average.");
@@ -119,7 +118,7 @@ bool averageVmrFileList(const QStringList& files, const QString& outFile, QStrin
         why = QStringLiteral("ERROR - Could not allocate memory for avaraging VMR's!");
         return false;
     }
-    WorkerPool pool(std::max(1, NrOfWorkerThreads));
+    WorkerPool pool(std::max(1, threads));
     for (const QString& file : files) {
         VmrFileRecord record;
         VmrReadOptions options;
@@ -145,7 +144,7 @@ bool averageVmrFileList(const QStringList& files, const QString& outFile, QStrin
     return true;
 }
 
-bool averageVtcFileList(const QStringList& files, const QString& outFile, QString& why)
+bool averageVtcFileList(const QStringList& files, const QString& outFile, QString& why, int threads)
 {
     if (files.isEmpty()) {
         why = QStringLiteral("ERROR: No VTC files to average.");
@@ -175,7 +174,7 @@ bool averageVtcFileList(const QStringList& files, const QString& outFile, QStrin
         why = QStringLiteral("ERROR - Insufficient memory for averaging VTC's!");
         return false;
     }
-    WorkerPool pool(std::max(1, NrOfWorkerThreads));
+    WorkerPool pool(std::max(1, threads));
     // Two buffers: the next file is read into one while the other is added.
     std::vector<std::int16_t> buffers[2];
     try {

@@ -11,7 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+// The sums run on `threads` workers; the result is the same for every count.
 // The VMR result is written in the bare form (dimensions and voxels).
-[[nodiscard]] bool averageVmrFileList(const QStringList& files, const QString& outFile, QString& why);
+[[nodiscard]] bool averageVmrFileList(const QStringList& files, const QString& outFile, QString& why,
+                                      int threads = 1);
 // The VTC result takes the first file's header with the source project "Averaged".
-[[nodiscard]] bool averageVtcFileList(const QStringList& files, const QString& outFile, QString& why);
+[[nodiscard]] bool averageVtcFileList(const QStringList& files, const QString& outFile, QString& why,
+                                      int threads = 1);

@@ -3,6 +3,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "maps/dialogs/map_form_parts.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -29,6 +30,9 @@ T* named(T* w, const char* name)
     w->setObjectName(QLatin1String(name));
     return w;
 }
+
+constexpr FdrPanelNames kFdrNames{"m_ThresholdWithFDR", "m_ThresholdWithStatisticValue", "FDRGrpBx", "m_cVEquals1",
+                                  "m_cVCorrection", "qValueDSpBx", "m_NrOfVoxelsFDR"};
 
 }  // namespace
 
@@ -65,22 +69,12 @@ void FMRMapsDlg::buildForm()
     resize(467, 304);
     setSizeGripEnabled(true);
     setModal(true);
-    auto group = [this](const char* name, const char* title) {
-        auto* g = named(new QGroupBox(QLatin1String(title), this), name);
-        new QGridLayout(g);
-        return g;
-    };
-    auto grid = [](QGroupBox* g) { return static_cast<QGridLayout*>(g->layout()); };
-    auto label = [](QGroupBox* g, const char* name, const char* text) {
-        return named(new QLabel(QLatin1String(text), g), name);
-    };
+    auto group = [this](const char* name, const char* title) { return gridGroup(this, name, title); };
+    const auto grid = &gridOf;
+    const auto label = &groupLabel;
 
     ThresholdingGrpBx = group("ThresholdingGrpBx", "Thresholding");
-    m_ThresholdWithFDR = named(new QRadioButton(QStringLiteral("Use FDR"), ThresholdingGrpBx), "m_ThresholdWithFDR");
-    m_ThresholdWithStatisticValue =
-        named(new QRadioButton(QStringLiteral("Use statistic value"), ThresholdingGrpBx), "m_ThresholdWithStatisticValue");
-    grid(ThresholdingGrpBx)->addWidget(m_ThresholdWithFDR, 0, 0);
-    grid(ThresholdingGrpBx)->addWidget(m_ThresholdWithStatisticValue, 1, 0);
+    m_fdr.addModeChoice(ThresholdingGrpBx, kFdrNames);
 
     CrossCorrOverlayTypeGrpBx = group("CrossCorrOverlayTypeGrpBx", "CC overlay type");
     m_LagValues = named(new QCheckBox(QStringLiteral("Lag values"), CrossCorrOverlayTypeGrpBx), "m_LagValues");
@@ -99,29 +93,16 @@ void FMRMapsDlg::buildForm()
     grid(CrossCorrLagRangeGrpBx)->addWidget(MaxLagLbl, 1, 0);
     grid(CrossCorrLagRangeGrpBx)->addWidget(MinLagSpBx, 1, 1);
 
-    FDRGrpBx = group("FDRGrpBx", "False Discovery Rate");
-    qLbl = label(FDRGrpBx, "qLbl", "q:");
-    qValueDSpBx = named(new QDoubleSpinBox(FDRGrpBx), "qValueDSpBx");
-    qValueDSpBx->setRange(0.0, 1.0);
-    qValueDSpBx->setSingleStep(0.01);
-    qValueDSpBx->setDecimals(2);
-    m_cVEquals1 = named(new QRadioButton(QStringLiteral("c(V) = 1"), FDRGrpBx), "m_cVEquals1");
-    m_cVCorrection = named(new QRadioButton(QStringLiteral("c(V) = ln(V) + E"), FDRGrpBx), "m_cVCorrection");
-    NrOfVoxelsLbl = label(FDRGrpBx, "NrOfVoxelsLbl", "NrOfVoxels:");
-    m_NrOfVoxelsFDR = named(new QLineEdit(FDRGrpBx), "m_NrOfVoxelsFDR");
-    m_NrOfVoxelsFDR->setReadOnly(true);
-    grid(FDRGrpBx)->addWidget(qLbl, 0, 0);
-    grid(FDRGrpBx)->addWidget(qValueDSpBx, 0, 1);
-    grid(FDRGrpBx)->addWidget(m_cVEquals1, 1, 0, 1, 2);
-    grid(FDRGrpBx)->addWidget(m_cVCorrection, 2, 0, 1, 2);
-    grid(FDRGrpBx)->addWidget(NrOfVoxelsLbl, 3, 0);
-    grid(FDRGrpBx)->addWidget(m_NrOfVoxelsFDR, 3, 1);
+    // q typed, above the c(V) choice, which stays as it is when the mode changes.
+    m_fdr.buildGroup(this, {kFdrNames, QStringLiteral("False Discovery Rate"), false, true, false});
+    m_fdr.cVFollowsMode = false;
 
     StatRangeGrpBx = group("StatRangeGrpBx", "Confidence range");
     MaxStatValLbl = label(StatRangeGrpBx, "MaxStatValLbl", "Max:");
     MaxStatValDSpBx = named(new QDoubleSpinBox(StatRangeGrpBx), "MaxStatValDSpBx");
     MinStatValLbl = label(StatRangeGrpBx, "MinStatValLbl", "Min:");
     MinStatValDSpBx = named(new QDoubleSpinBox(StatRangeGrpBx), "MinStatValDSpBx");
+    m_fdr.statisticFields = {MinStatValDSpBx, MaxStatValDSpBx};
     line1 = named(new QFrame(StatRangeGrpBx), "line1");
     line1->setFrameShape(QFrame::HLine);
     MapTypeLbl = label(StatRangeGrpBx, "MapTypeLbl", "Type:");
@@ -211,24 +192,10 @@ void FMRMapsDlg::initDlg()
         MinLagSpBx->setValue(std::clamp(d.ccLagMin, 0, top));
     }
     const bool haveList = !d.fdrPValues.empty();
-    if (!haveList) {
-        for (QWidget* w : std::initializer_list<QWidget*>{m_ThresholdWithFDR, qValueDSpBx, m_cVEquals1, m_cVCorrection})
-            w->setEnabled(false);
-    }
-    if (d.fdrEnabled && haveList) {
-        m_ThresholdWithFDR->setChecked(true);
-        MinStatValDSpBx->setEnabled(false);
-        MaxStatValDSpBx->setEnabled(false);
-    } else {
-        m_ThresholdWithStatisticValue->setChecked(true);
-        qValueDSpBx->setEnabled(false);
-        m_NrOfVoxelsFDR->setEnabled(false);
-        MinStatValDSpBx->setEnabled(true);
-        MaxStatValDSpBx->setEnabled(true);
-    }
+    m_fdr.offerFdr(haveList);
+    m_fdr.showMode(d.fdrEnabled && haveList);
     qValueDSpBx->setValue(d.fdrQ);
-    m_cVEquals1->setChecked(d.fdrIndependent);
-    m_cVCorrection->setChecked(!d.fdrIndependent);
+    m_fdr.setcVIsOne(d.fdrIndependent);
     m_NrOfVoxelsFDR->setText(QString::number(d.fdrPValues.size()));
 
     struct Row {
@@ -263,21 +230,8 @@ void FMRMapsDlg::initDlg()
     MaxStatValDSpBx->setValue(d.currentThreshMax);
 }
 
-void FMRMapsDlg::clickedThresholdWithFDR()
-{
-    MinStatValDSpBx->setEnabled(false);
-    MaxStatValDSpBx->setEnabled(false);
-    qValueDSpBx->setEnabled(true);
-    m_NrOfVoxelsFDR->setEnabled(true);
-}
-
-void FMRMapsDlg::clickedThresholdWithStatisticValue()
-{
-    qValueDSpBx->setEnabled(false);
-    m_NrOfVoxelsFDR->setEnabled(false);
-    MinStatValDSpBx->setEnabled(true);
-    MaxStatValDSpBx->setEnabled(true);
-}
+void FMRMapsDlg::clickedThresholdWithFDR() { m_fdr.enableForMode(true); }
+void FMRMapsDlg::clickedThresholdWithStatisticValue() { m_fdr.enableForMode(false); }
 
 void FMRMapsDlg::clickedcVEquals1()
 {

@@ -7,6 +7,8 @@
 //   FMRMapsDlg dlg(mainWindow); dlg.doc = doc; dlg.initDlg();
 //   if (dlg.exec() == QDialog::Accepted) writeBackFMRMaps(dlg, *doc);
 
+#include "maps/dialogs/fdr_panel.h"
+
 #include <QDialog>
 
 class CerebrixZnDoc;
@@ -31,15 +33,18 @@ public:
     explicit FMRMapsDlg(QWidget* parent = nullptr);
     CerebrixZnDoc* doc = nullptr;
 
-    QGroupBox *ThresholdingGrpBx, *CrossCorrOverlayTypeGrpBx, *CrossCorrLagRangeGrpBx, *FDRGrpBx, *StatRangeGrpBx,
-        *ClusterSizeGrpBx, *OverlayValuesGrpBx;
-    QRadioButton *m_ThresholdWithFDR, *m_ThresholdWithStatisticValue, *m_cVEquals1, *m_cVCorrection;
+    // The form; its FDR names are the panel's widgets.
+    FdrPanel m_fdr;
+    QGroupBox *ThresholdingGrpBx, *CrossCorrOverlayTypeGrpBx, *CrossCorrLagRangeGrpBx,
+        *&FDRGrpBx = m_fdr.group, *StatRangeGrpBx, *ClusterSizeGrpBx, *OverlayValuesGrpBx;
+    QRadioButton *&m_ThresholdWithFDR = m_fdr.useFdr, *&m_ThresholdWithStatisticValue = m_fdr.useStatistic,
+                 *&m_cVEquals1 = m_fdr.cVEquals1, *&m_cVCorrection = m_fdr.cVCorrection;
     QCheckBox *m_LagValues, *m_MaxCorrelationValues, *m_ShowPosValues, *m_ShowNegValues;
-    QLabel *MinLagLbl, *MaxLagLbl, *qLbl, *NrOfVoxelsLbl, *MaxStatValLbl, *MinStatValLbl, *MapTypeLbl, *df1Lbl,
-        *ClusterSizeLbl;
+    QLabel *MinLagLbl, *MaxLagLbl, *&qLbl = m_fdr.qLabel, *&NrOfVoxelsLbl = m_fdr.countLabel, *MaxStatValLbl,
+                                   *MinStatValLbl, *MapTypeLbl, *df1Lbl, *ClusterSizeLbl;
     QSpinBox *MaxLagSpBx, *MinLagSpBx, *ClusterSizeSpBx;
-    QDoubleSpinBox *qValueDSpBx, *MaxStatValDSpBx, *MinStatValDSpBx;
-    QLineEdit *m_NrOfVoxelsFDR, *m_MapType, *m_df;
+    QDoubleSpinBox *&qValueDSpBx = m_fdr.qValue, *MaxStatValDSpBx, *MinStatValDSpBx;
+    QLineEdit *&m_NrOfVoxelsFDR = m_fdr.count, *m_MapType, *m_df;
     QFrame *line1, *line11;
     QPushButton *LoadMapsBtn, *SaveMapsBtn, *CancelBtn, *OkBtn;
 

@@ -1,6 +1,7 @@
 // The main window's averaging of anatomical volumes and volume time courses,
 // and the dialog that lists them.
 #include "app/cerebrix_zn.h"
+#include "app/settings_globals.h"
 
 #include "foundation/feedback.h"
 #include "maps/dialogs/combine_3d_data_sets_dlg.h"
@@ -38,7 +39,7 @@ void CerebrixZn::averageVMRFiles(QStringList files, QString outFile, bool openRe
     if (files.isEmpty())
         return;
     QString why;
-    if (!averageVmrFileList(files, outFile, why)) {
+    if (!averageVmrFileList(files, outFile, why, NrOfWorkerThreads)) {
         showWarningMessageBox(why);
         return;
     }
@@ -51,7 +52,7 @@ void CerebrixZn::averageVTCFiles(QStringList files, QString outFile)
     if (files.isEmpty())
         return;
     QString why;
-    if (!averageVtcFileList(files, outFile, why)) {
+    if (!averageVtcFileList(files, outFile, why, NrOfWorkerThreads)) {
         showWarningMessageBox(why);
         return;
     }

@@ -46,6 +46,9 @@ namespace {
 
 constexpr int kMarkWidth = 19;   // a click at most this far right of the list's edge toggles the mark
 
+constexpr FdrPanelNames kFdrNames{"ThresholdWithFDROp", "ThresholdWithStatisticValueOp", "FDRGrpBx", "cVEquals1Op",
+                                  "cVCorrectionOp", "qValuesCmBx", "NrOfVoxelsFDREd"};
+
 template <class T>
 T* named(T* w, const char* name)
 {
@@ -141,22 +144,11 @@ void NativeResolutionVolumeMapsDlg::buildForm()
     auto* stats = named(new QWidget, "StatisticsTab");
     auto* sl = new QGridLayout(stats);
     auto* thrGrp = group("ThresholdingGrpBx", QStringLiteral("Thresholding"));
-    auto* tl = new QVBoxLayout(thrGrp);
-    tl->addWidget(ThresholdWithFDROp = named(new QRadioButton(QStringLiteral("Use FDR")), "ThresholdWithFDROp"));
-    tl->addWidget(ThresholdWithStatisticValueOp =
-                      named(new QRadioButton(QStringLiteral("Use statistic value")), "ThresholdWithStatisticValueOp"));
+    new QVBoxLayout(thrGrp);
+    m_fdr.addModeChoice(thrGrp, kFdrNames);
     sl->addWidget(thrGrp, 0, 0);
-    auto* fdrGrp = group("FDRGrpBx", QStringLiteral("False Discovery Rate (FDR)"));
-    auto* fl = new QGridLayout(fdrGrp);
-    fl->addWidget(cVCorrectionOp = named(new QRadioButton(QStringLiteral("c(V) = ln(V) + E")), "cVCorrectionOp"), 0, 0,
-                  1, 2);
-    fl->addWidget(cVEquals1Op = named(new QRadioButton(QStringLiteral("c(V) = 1")), "cVEquals1Op"), 1, 0, 1, 2);
-    fl->addWidget(named(new QLabel(QStringLiteral("q:")), "qLbl"), 2, 0);
-    fl->addWidget(qValuesCmBx = named(new QComboBox, "qValuesCmBx"), 2, 1);
-    fl->addWidget(named(new QLabel(QStringLiteral("NrOfVoxels:")), "NrOfVoxelsLbl"), 3, 0);
-    fl->addWidget(NrOfVoxelsFDREd = named(new QLineEdit, "NrOfVoxelsFDREd"), 3, 1);
-    NrOfVoxelsFDREd->setReadOnly(true);
-    sl->addWidget(fdrGrp, 1, 0, 2, 1);
+    m_fdr.buildGroup(nullptr, {kFdrNames, QStringLiteral("False Discovery Rate (FDR)"), true, false, true});
+    sl->addWidget(m_fdr.group, 1, 0, 2, 1);
     auto* infoGrp = group("MapInfoGrpBx", QStringLiteral("Map info"));
     auto* il = new QHBoxLayout(infoGrp);
     il->addWidget(named(new QLabel(QStringLiteral("Type:")), "MapTypeLbl"));
@@ -198,6 +190,7 @@ void NativeResolutionVolumeMapsDlg::buildForm()
     rl->addWidget(MaxStatValueDSpBx = thresholdBox("MaxStatValueDSpBx"), 0, 1);
     rl->addWidget(named(new QLabel(QStringLiteral("Min:")), "MinStatValLbl"), 1, 0);
     rl->addWidget(MinStatValueDSpBx = thresholdBox("MinStatValueDSpBx"), 1, 1);
+    m_fdr.statisticFields = {MinStatValueDSpBx, MaxStatValueDSpBx, ThreshDSpBx};
     auto colorButton = [](const char* name) {
         auto* b = named(new QToolButton, name);
         b->setToolTip(QStringLiteral("Choose a color"));
@@ -934,22 +927,6 @@ void NativeResolutionVolumeMapsDlg::setIndexAsCurrentCMPItem(int row)
     }
 }
 
-void NativeResolutionVolumeMapsDlg::turnOnFDR()
-{
-    for (QWidget* w : std::initializer_list<QWidget*>{MinStatValueDSpBx, MaxStatValueDSpBx, ThreshDSpBx})
-        w->setEnabled(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{qValuesCmBx, NrOfVoxelsFDREd, cVEquals1Op, cVCorrectionOp})
-        w->setEnabled(true);
-}
-
-void NativeResolutionVolumeMapsDlg::turnOffFDR()
-{
-    for (QWidget* w : std::initializer_list<QWidget*>{MinStatValueDSpBx, MaxStatValueDSpBx, ThreshDSpBx})
-        w->setEnabled(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{qValuesCmBx, NrOfVoxelsFDREd, cVEquals1Op, cVCorrectionOp})
-        w->setEnabled(false);
-}
-
 void NativeResolutionVolumeMapsDlg::showThresholds(int map)
 {
     const VolumeMapNR& m = doc->CMPs[size_t(map)];
@@ -966,24 +943,16 @@ void NativeResolutionVolumeMapsDlg::showCMPValues(int map)
     VolumeMapNR& m = doc->CMPs[size_t(map)];
     const QSignalBlocker b1(MinStatValueDSpBx), b2(MaxStatValueDSpBx), b3(ThreshDSpBx);
 
-    const int rows = int(m.cmpFDRTable.size() / 3);
+    const int rows = FdrPanel::levelCount(m.cmpFDRTable);
     if (rows == 0) {
         m.cmpUseFDR = false;
         m.cmpFDRLevelIndex = -1;
-        ThresholdWithFDROp->setEnabled(false);
     }
-    const bool fdr = m.cmpFDRLevelIndex >= 0 && m.cmpUseFDR;
-    ThresholdWithFDROp->setChecked(fdr);
-    ThresholdWithStatisticValueOp->setChecked(!fdr);
-    fdr ? turnOnFDR() : turnOffFDR();
-    qValuesCmBx->clear();
-    for (int r = 0; r < rows; ++r)
-        qValuesCmBx->addItem(QString::number(double(m.cmpFDRTable[size_t(r) * 3]), 'g', 6));
+    m_fdr.offerFdr(rows > 0);
+    m_fdr.showMode(m.cmpFDRLevelIndex >= 0 && m.cmpUseFDR);
     // Without a chosen row the first one is preselected; nothing is stored.
-    if (rows > 0)
-        qValuesCmBx->setCurrentIndex(m.cmpFDRLevelIndex >= 0 && m.cmpFDRLevelIndex < rows ? m.cmpFDRLevelIndex : 0);
-    cVEquals1Op->setChecked(true);
-    cVCorrectionOp->setChecked(false);
+    m_fdr.fillLevels(m.cmpFDRTable, m.cmpFDRLevelIndex >= 0 && m.cmpFDRLevelIndex < rows ? m.cmpFDRLevelIndex : 0);
+    m_fdr.setcVIsOne(true);
     NrOfVoxelsFDREd->setText(QString::number(m.cmpFDRNrOfPValues));
 
     if (const auto display = nativeMapTypeDisplay(m.cmpMapType, m.cmpDF1, m.cmpDF2)) {
@@ -1166,16 +1135,12 @@ void NativeResolutionVolumeMapsDlg::slotUpdateThresholdingMode()
 {
     const int map = getIndexOfHighlightedItem(false);
     const bool hasTable = doc && map >= 0 && map < mapCount() && !doc->CMPs[size_t(map)].cmpFDRTable.empty();
-    if (ThresholdWithFDROp->isChecked() && !hasTable) {
-        ThresholdWithFDROp->setChecked(false);
-        ThresholdWithStatisticValueOp->setChecked(true);
-    }
-    if (ThresholdWithFDROp->isChecked()) {
-        turnOnFDR();
+    const bool fdr = m_fdr.settleMode(hasTable);
+    m_fdr.enableForMode(fdr);
+    if (fdr) {
         slotUpdateFDRcV();
         return;
     }
-    turnOffFDR();
     if (doc && map >= 0 && map < mapCount())
         doc->CMPs[size_t(map)].cmpUseFDR = false;
     redrawIfImmediate();
@@ -1193,10 +1158,11 @@ void NativeResolutionVolumeMapsDlg::selectedNewQValue(int index)
     if (!doc || mapCount() == 0 || map < 0 || index < 0)
         return;
     VolumeMapNR& m = doc->CMPs[size_t(map)];
-    if (size_t(index) * 3 + 2 >= m.cmpFDRTable.size())
+    const auto threshold = m_fdr.levelThreshold(m.cmpFDRTable, index);
+    if (!threshold)
         return;
     m.cmpFDRLevelIndex = index;
-    m.cmpThreshMin = m.cmpFDRTable[size_t(index) * 3 + (cVEquals1Op->isChecked() ? 1 : 2)];
+    m.cmpThreshMin = *threshold;
     checkStatValueThreshMinMax(map);
     showThresholds(map);
     m.cmpUseFDR = true;
@@ -1365,7 +1331,7 @@ void NativeResolutionVolumeMapsDlg::smoothMap()
     m.cmpFDRNrOfLevels = 0;
     m.cmpFDRLevelIndex = 0;
     qValuesCmBx->clear();
-    turnOffFDR();
+    m_fdr.enableForMode(false);
     showCMPValues(map);
     slotUpdateVMR();
 }

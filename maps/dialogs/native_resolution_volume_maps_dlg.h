@@ -8,6 +8,8 @@
 //   auto* dlg = new NativeResolutionVolumeMapsDlg(view);   // deleted on close
 //   dlg->doc = doc; dlg->fileKind = "VMP"; dlg->initDlg(); dlg->show();
 
+#include "maps/dialogs/fdr_panel.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QIcon>
@@ -50,6 +52,8 @@ public:
     std::array<QColor, 4> colors;           // positive min, positive max, negative min, negative max
 
     // Browse tab and buttons.
+    // The FDR panel; the form's FDR names are its widgets.
+    FdrPanel m_fdr;
     QTabWidget* CMPsTabWidget;
     QTreeWidget* ComponentListTrWdg;
     QSpinBox* BrowseComponentSpBx;
@@ -57,17 +61,19 @@ public:
     QPushButton *CreateProbabilityMapBtn, *CombineVMPsBtn, *ANCOVABtn, *LoadDataBtn, *SaveDataBtn, *AddDataBtn,
         *DeleteAllBtn, *UpdateICOverlayBtn, *CloseBtn, *ShowArVMPsBtn, *ApplyPThreshBtn, *ApplyThreshToAllMapsBtn,
         *SmoothBtn;
-    QLineEdit *ProtocolEd, *MapTypeEd, *DoF1Ed, *DoF2Ed, *NrOfVoxelsFDREd, *LUTFileEd, *PValueForThreshEd;
+    QLineEdit *ProtocolEd, *MapTypeEd, *DoF1Ed, *DoF2Ed, *&NrOfVoxelsFDREd = m_fdr.count, *LUTFileEd,
+                                                         *PValueForThreshEd;
     QToolButton *BrowseProtocolBtn, *BrowseLUTFileBtn, *ColorPosMinBtn, *ColorPosMaxBtn, *ColorNegMinBtn,
         *ColorNegMaxBtn;
-    QComboBox *SortByColumnCmBx, *qValuesCmBx, *ChangeMapTypeCmBx;
+    QComboBox *SortByColumnCmBx, *&qValuesCmBx = m_fdr.qLevels, *ChangeMapTypeCmBx;
     // Settings panel.
     QCheckBox *ShowPosValuesOp, *ShowNegValuesOp, *InterpolationOp, *EnableCMPClusterSizeOp, *UseColorOfCMPOp,
-        *IncludeValuesGreaterMaxOp, *UseOverlayLUTOp, *AllowMapDescriptionChangeOp, *FindBonfThreshOp,
-        *KeepBordersOp, *IncludeVoxelsLargerCurrentThreshOp, *SmoothSignificanceValuesOp, *SmoothLagsStandardOp,
-        *SmoothLagsCircularOp, *ApplyImmediatelyAfterSelectionOp;
-    QRadioButton *ThresholdWithFDROp, *ThresholdWithStatisticValueOp, *cVCorrectionOp, *cVEquals1Op, *ShowLagsOp,
-        *ShowSignificanceOp, *SingleMapSelectionModeOp, *MultipleMapSelectionModeOp;
+        *IncludeValuesGreaterMaxOp, *UseOverlayLUTOp, *AllowMapDescriptionChangeOp, *FindBonfThreshOp, *KeepBordersOp,
+        *IncludeVoxelsLargerCurrentThreshOp, *SmoothSignificanceValuesOp, *SmoothLagsStandardOp, *SmoothLagsCircularOp,
+        *ApplyImmediatelyAfterSelectionOp;
+    QRadioButton *&ThresholdWithFDROp = m_fdr.useFdr, *&ThresholdWithStatisticValueOp = m_fdr.useStatistic,
+                 *&cVCorrectionOp = m_fdr.cVCorrection, *&cVEquals1Op = m_fdr.cVEquals1, *ShowLagsOp,
+                 *ShowSignificanceOp, *SingleMapSelectionModeOp, *MultipleMapSelectionModeOp;
     QDoubleSpinBox *ThreshDSpBx, *MinStatValueDSpBx, *MaxStatValueDSpBx, *MinStatValueAllMapsDSpBx,
         *MaxStatValueAllMapsDSpBx, *FWHMDSpBx;
     QSpinBox *CMPClusterSizeSpBx, *MaxLagSpBx, *MinLagSpBx, *ChangeDF1SpBx, *ChangeDF2SpBx, *RepeatSmoothNSpBx;
@@ -89,8 +95,6 @@ public:
     void setIndexAsCurrentCMPItem(int row);
     void updateMinMaxColorBtns(int map);
     void checkLagValues(int map);
-    void turnOnFDR();
-    void turnOffFDR();
 
 public slots:
     void initDlg();

@@ -7,6 +7,7 @@
 #include "foundation/path_helpers.h"
 #include "foundation/string_helpers.h"
 #include "maps/dialogs/combine_maps_dlg.h"
+#include "maps/dialogs/map_form_parts.h"
 #include "maps/dialogs/map_list_icons.h"
 #include "views/slice/cerebrix_zn_view.h"
 
@@ -36,6 +37,9 @@
 namespace {
 
 constexpr int kMarkWidth = 19;   // a click at most this far right of the list's edge toggles the mark
+
+constexpr FdrPanelNames kFdrNames{"ThresholdWithFDROp", "ThresholdWithStatisticValueOp", "FDRGrpBx", "cVEquals1Op",
+                                  "cVCorrectionOp", "qValuesCmBx", "NrOfVoxelsFDREd"};
 
 template <class T>
 T* named(T* w, const char* name, QWidget* parent = nullptr)
@@ -125,15 +129,9 @@ void VolumeMapsDlg::buildForm()
     VMPTreeWdg = named(new QTreeWidget(this), "VMPTreeWdg");
     top->addWidget(VMPTreeWdg, 1);
 
-    auto group = [this](const char* name, const char* title) {
-        auto* g = named(new QGroupBox(QLatin1String(title), this), name);
-        new QGridLayout(g);
-        return g;
-    };
-    auto grid = [](QGroupBox* g) { return static_cast<QGridLayout*>(g->layout()); };
-    auto label = [](QGroupBox* g, const char* name, const char* text) {
-        return named(new QLabel(QLatin1String(text), g), name);
-    };
+    auto group = [this](const char* name, const char* title) { return gridGroup(this, name, title); };
+    const auto grid = &gridOf;
+    const auto label = &groupLabel;
     auto line = [](QGroupBox* g, const char* name) {
         auto* e = named(new QLineEdit(g), name);
         e->setReadOnly(true);
@@ -142,15 +140,9 @@ void VolumeMapsDlg::buildForm()
     auto check = [](QGroupBox* g, const char* name, const char* text) {
         return named(new QCheckBox(QLatin1String(text), g), name);
     };
-    auto radio = [](QGroupBox* g, const char* name, const char* text) {
-        return named(new QRadioButton(QLatin1String(text), g), name);
-    };
 
     ThresholdingGrpBx = group("ThresholdingGrpBx", "Thresholding");
-    ThresholdWithFDROp = radio(ThresholdingGrpBx, "ThresholdWithFDROp", "Use FDR");
-    ThresholdWithStatisticValueOp = radio(ThresholdingGrpBx, "ThresholdWithStatisticValueOp", "Use statistic value");
-    grid(ThresholdingGrpBx)->addWidget(ThresholdWithFDROp, 0, 0);
-    grid(ThresholdingGrpBx)->addWidget(ThresholdWithStatisticValueOp, 1, 0);
+    m_fdr.addModeChoice(ThresholdingGrpBx, kFdrNames);
 
     MapInfoGrpBx = group("MapInfoGrpBx", "VMP info");
     MapTypeLbl = label(MapInfoGrpBx, "MapTypeLbl", "Type:");
@@ -162,19 +154,7 @@ void VolumeMapsDlg::buildForm()
     grid(MapInfoGrpBx)->addWidget(df1Lbl, 1, 0);
     grid(MapInfoGrpBx)->addWidget(m_df, 1, 1);
 
-    FDRGrpBx = group("FDRGrpBx", "False Discovery Rate (FDR)");
-    cVCorrectionOp = radio(FDRGrpBx, "cVCorrectionOp", "c(V) = ln(V) + E");
-    cVEquals1Op = radio(FDRGrpBx, "cVEquals1Op", "c(V) = 1");
-    qLbl = label(FDRGrpBx, "qLbl", "q:");
-    qValuesCmBx = named(new QComboBox(FDRGrpBx), "qValuesCmBx");
-    NrOfVoxelsLbl = label(FDRGrpBx, "NrOfVoxelsLbl", "NrOfVoxels:");
-    NrOfVoxelsFDREd = line(FDRGrpBx, "NrOfVoxelsFDREd");
-    grid(FDRGrpBx)->addWidget(cVCorrectionOp, 0, 0, 1, 2);
-    grid(FDRGrpBx)->addWidget(cVEquals1Op, 1, 0, 1, 2);
-    grid(FDRGrpBx)->addWidget(qLbl, 2, 0);
-    grid(FDRGrpBx)->addWidget(qValuesCmBx, 2, 1);
-    grid(FDRGrpBx)->addWidget(NrOfVoxelsLbl, 3, 0);
-    grid(FDRGrpBx)->addWidget(NrOfVoxelsFDREd, 3, 1);
+    m_fdr.buildGroup(this, {kFdrNames, QStringLiteral("False Discovery Rate (FDR)")});
 
     OverlayValuesGrpBx = group("OverlayValuesGrpBx", "Overlay values");
     ShowPosValuesOp = check(OverlayValuesGrpBx, "ShowPosValuesOp", "Show positive");
@@ -232,6 +212,7 @@ void VolumeMapsDlg::buildForm()
     MinStatValueDSpBx->setDecimals(3);
     MinStatValueDSpBx->setRange(0, 99.99);
     MinStatValueDSpBx->setSingleStep(1);
+    m_fdr.statisticFields = {MinStatValueDSpBx, MaxStatValueDSpBx};
     auto colorButton = [&](const char* name) {
         auto* b = named(new QToolButton(ConfidenceRangeGrpBx), name);
         b->setToolTip(QStringLiteral("Choose a color"));
@@ -638,26 +619,16 @@ void VolumeMapsDlg::checkControls(int i)
     const QSignalBlocker b1(m_VMPClusterSize), b2(m_MinLag), b3(m_MaxLag), b4(MinStatValueDSpBx),
         b5(MaxStatValueDSpBx), b6(qValuesCmBx);
 
-    const int rows = int(m.vmpFDRTable.size() / 3);
+    const int rows = FdrPanel::levelCount(m.vmpFDRTable);
     if (rows == 0) {
         m.vmpUseFDR = false;
         m.vmpFDRLevelIndex = -1;
-        ThresholdWithFDROp->setEnabled(false);
     }
-    const bool fdr = m.vmpFDRLevelIndex >= 0 && m.vmpUseFDR;
-    (fdr ? ThresholdWithFDROp : ThresholdWithStatisticValueOp)->setChecked(true);
-    MinStatValueDSpBx->setEnabled(!fdr);
-    MaxStatValueDSpBx->setEnabled(!fdr);
-    for (QWidget* w : std::initializer_list<QWidget*>{qValuesCmBx, NrOfVoxelsFDREd, cVEquals1Op, cVCorrectionOp})
-        w->setEnabled(fdr);
-    qValuesCmBx->clear();
-    for (int r = 0; r < rows; ++r)
-        qValuesCmBx->addItem(QString::number(double(m.vmpFDRTable[size_t(r) * 3]), 'g', 6));
-    if (rows > 0)
-        qValuesCmBx->setCurrentIndex(m.vmpFDRLevelIndex >= 0 ? std::min(m.vmpFDRLevelIndex, rows - 1)
-                                                             : std::min(1, rows - 1));
-    cVEquals1Op->setChecked(true);
-    cVCorrectionOp->setChecked(false);
+    m_fdr.offerFdr(rows > 0);
+    m_fdr.showMode(m.vmpFDRLevelIndex >= 0 && m.vmpUseFDR);
+    m_fdr.fillLevels(m.vmpFDRTable, m.vmpFDRLevelIndex >= 0 ? std::min(m.vmpFDRLevelIndex, rows - 1)
+                                                            : std::min(1, rows - 1));
+    m_fdr.setcVIsOne(true);
     NrOfVoxelsFDREd->setText(QString::number(m.vmpFDRNrOfPValues));
 
     if (const auto display = volumeMapTypeDisplay(m.vmpMapType, m.vmpDF1, m.vmpDF2)) {
@@ -703,17 +674,13 @@ void VolumeMapsDlg::setVMPFocus()
     if (selectedMap() >= 0) {
         m_EnableVMPClusterSize->setEnabled(true);
         m_VMPClusterSize->setEnabled(true);
-        const bool fdr = ThresholdWithFDROp->isChecked();
-        MinStatValueDSpBx->setEnabled(!fdr);
-        MaxStatValueDSpBx->setEnabled(!fdr);
-        for (QWidget* w : std::initializer_list<QWidget*>{qValuesCmBx, NrOfVoxelsFDREd, cVEquals1Op, cVCorrectionOp})
-            w->setEnabled(fdr);
+        m_fdr.enableForMode(ThresholdWithFDROp->isChecked());
         m_UseColorOfVMP->setEnabled(true);
         m_UseOverlayLUT->setEnabled(true);
         return;
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{m_EnableVMPClusterSize, m_VMPClusterSize, MinStatValueDSpBx,
-                                                      MaxStatValueDSpBx, qValuesCmBx, NrOfVoxelsFDREd, m_UseColorOfVMP,
+    m_fdr.disableForNoMap();
+    for (QWidget* w : std::initializer_list<QWidget*>{m_EnableVMPClusterSize, m_VMPClusterSize, m_UseColorOfVMP,
                                                       m_UseOverlayLUT, m_MinLag, m_MaxLag, m_ShowSignificance,
                                                       m_ShowLags})
         w->setEnabled(false);
@@ -818,20 +785,12 @@ void VolumeMapsDlg::slotSetEditValue(QString)
 void VolumeMapsDlg::slotUpdateThresholdingMode()
 {
     const int h = getIndexOfHighlightedItem();
-    if (ThresholdWithFDROp->isChecked() && h >= 0 && h < mapCount() && doc->VMPs[size_t(h)].vmpFDRTable.empty())
-        ThresholdWithStatisticValueOp->setChecked(true);
-    if (ThresholdWithFDROp->isChecked()) {
-        MinStatValueDSpBx->setEnabled(false);
-        MaxStatValueDSpBx->setEnabled(false);
-        for (QWidget* w : std::initializer_list<QWidget*>{qValuesCmBx, NrOfVoxelsFDREd, cVEquals1Op, cVCorrectionOp})
-            w->setEnabled(true);
+    const bool fdr = m_fdr.settleMode(!(h >= 0 && h < mapCount() && doc->VMPs[size_t(h)].vmpFDRTable.empty()));
+    m_fdr.enableForMode(fdr);
+    if (fdr) {
         slotUpdateFDRcV();
         return;
     }
-    MinStatValueDSpBx->setEnabled(true);
-    MaxStatValueDSpBx->setEnabled(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{qValuesCmBx, NrOfVoxelsFDREd, cVEquals1Op, cVCorrectionOp})
-        w->setEnabled(false);
     if (h >= 0 && h < mapCount())
         doc->VMPs[size_t(h)].vmpUseFDR = false;
 }
@@ -848,10 +807,10 @@ void VolumeMapsDlg::selectedNewQValue(int k)
     if (mapCount() == 0 || h < 0 || h >= mapCount())
         return;
     VolumeMapAR& m = doc->VMPs[size_t(h)];
-    const int rows = int(m.vmpFDRTable.size() / 3);
-    if (k < 0 || k >= rows)
+    const auto threshold = m_fdr.levelThreshold(m.vmpFDRTable, k);
+    if (!threshold)
         return;
-    m.vmpThreshMin = m.vmpFDRTable[size_t(k) * 3 + (cVEquals1Op->isChecked() ? 1 : 2)];
+    m.vmpThreshMin = *threshold;
     m.vmpFDRLevelIndex = k;
     checkStatValueThreshMinMax(h);
     {

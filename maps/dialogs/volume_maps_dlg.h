@@ -8,6 +8,7 @@
 //   VolumeMapsDlg dlg(mainWindow); dlg.doc = doc; dlg.initDlg();
 //   if (dlg.exec() == QDialog::Accepted) doc->overlayPMap(doc->currentThreshMin, doc->currentThreshMax);
 
+#include "maps/dialogs/fdr_panel.h"
 #include "maps/dialogs/volume_map_options_dlg.h"
 
 #include <QDialog>
@@ -53,15 +54,18 @@ public:
     void initDlg();
     void checkControls(int map) override;
 
-    // The form.
+    // The form; its FDR names are the panel's widgets.
+    FdrPanel m_fdr;
     QTreeWidget* VMPTreeWdg;
-    QGroupBox *ThresholdingGrpBx, *MapInfoGrpBx, *FDRGrpBx, *OverlayValuesGrpBx, *ClusterSizeGrpBx, *CCTypeGrpBx,
-        *CCLagRangeGrpBx, *ConfidenceRangeGrpBx;
-    QRadioButton *ThresholdWithFDROp, *ThresholdWithStatisticValueOp, *cVCorrectionOp, *cVEquals1Op;
-    QLabel *MapTypeLbl, *df1Lbl, *qLbl, *NrOfVoxelsLbl, *ThreshmmLbl, *MinLagRangeLbl, *MaxLagRangeLbl, *MaxConfLbl,
-        *MinConfLbl, *PosColorFromLbl, *PosColorToLbl, *NegColorFromLbl, *NegColorToLbl;
-    QLineEdit *m_MapType, *m_df, *NrOfVoxelsFDREd;
-    QComboBox* qValuesCmBx;
+    QGroupBox *ThresholdingGrpBx, *MapInfoGrpBx, *&FDRGrpBx = m_fdr.group, *OverlayValuesGrpBx, *ClusterSizeGrpBx,
+                                                 *CCTypeGrpBx, *CCLagRangeGrpBx, *ConfidenceRangeGrpBx;
+    QRadioButton *&ThresholdWithFDROp = m_fdr.useFdr, *&ThresholdWithStatisticValueOp = m_fdr.useStatistic,
+                 *&cVCorrectionOp = m_fdr.cVCorrection, *&cVEquals1Op = m_fdr.cVEquals1;
+    QLabel *MapTypeLbl, *df1Lbl, *&qLbl = m_fdr.qLabel, *&NrOfVoxelsLbl = m_fdr.countLabel, *ThreshmmLbl,
+                                 *MinLagRangeLbl, *MaxLagRangeLbl, *MaxConfLbl, *MinConfLbl, *PosColorFromLbl,
+                                 *PosColorToLbl, *NegColorFromLbl, *NegColorToLbl;
+    QLineEdit *m_MapType, *m_df, *&NrOfVoxelsFDREd = m_fdr.count;
+    QComboBox*& qValuesCmBx = m_fdr.qLevels;
     QCheckBox *ShowPosValuesOp, *ShowNegValuesOp, *m_EnableVMPClusterSize, *m_ShowLags, *m_ShowSignificance,
         *m_UseOverlayLUT, *m_UseColorOfVMP, *IncludeValuesGreaterMaxOp, *m_UpdateVMRImmediately, *m_UpdateImmediately;
     QSpinBox *m_VMPClusterSize, *m_MinLag, *m_MaxLag;

@@ -221,6 +221,64 @@ TEST(VolumeMapsDlg, SettingsPanelClampsAndWritesOnlyEdits)
     EXPECT_TRUE(p.doc.VMPs[2].vmpUseMapColors);
 }
 
+// The FDR panel over a map's 3-column table (q, threshold for c(V) = 1, for
+// c(V) = ln(V) + E): the second level is offered first, the c(V) choice picks
+// the column, and a map without table between two with one takes the FDR
+// choice away only while it is shown.
+TEST(VolumeMapsDlg, FdrLevelsFromTheMapsTable)
+{
+    Panel p;
+    VolumeMapsDlg& d = p.dlg;
+    VolumeMapAR& m = p.doc.VMPs[0];
+    m.vmpFDRTable = {0.01f, 6.5f, 7.5f, 0.05f, 4.5f, 5.25f, 0.1f, 4.25f, 4.75f};
+    m.vmpFDRNrOfLevels = 3;
+    m.vmpFDRNrOfPValues = 1000;
+    m.vmpFDRLevelIndex = -1;
+    m.vmpUseFDR = false;
+
+    p.select(2);
+    EXPECT_FALSE(d.ThresholdWithFDROp->isEnabled());
+    p.select(0);
+    EXPECT_TRUE(d.ThresholdWithFDROp->isEnabled());
+    EXPECT_TRUE(d.ThresholdWithStatisticValueOp->isChecked());
+    ASSERT_EQ(d.qValuesCmBx->count(), 3);
+    EXPECT_EQ(d.qValuesCmBx->itemText(0), "0.01");
+    EXPECT_EQ(d.qValuesCmBx->currentIndex(), 1);
+    EXPECT_EQ(d.NrOfVoxelsFDREd->text(), "1000");
+    EXPECT_TRUE(d.cVEquals1Op->isChecked());
+    for (QWidget* w : std::initializer_list<QWidget*>{d.qValuesCmBx, d.NrOfVoxelsFDREd, d.cVEquals1Op})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(d.MinStatValueDSpBx->isEnabled());
+
+    d.ThresholdWithFDROp->click();
+    EXPECT_TRUE(m.vmpUseFDR);
+    EXPECT_EQ(m.vmpFDRLevelIndex, 1);
+    EXPECT_FLOAT_EQ(m.vmpThreshMin, 4.5f);
+    EXPECT_FALSE(d.MinStatValueDSpBx->isEnabled());
+    EXPECT_FALSE(d.MaxStatValueDSpBx->isEnabled());
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{d.qValuesCmBx, d.NrOfVoxelsFDREd, d.cVEquals1Op, d.cVCorrectionOp})
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    d.cVCorrectionOp->click();
+    EXPECT_FLOAT_EQ(m.vmpThreshMin, 5.25f);
+    d.qValuesCmBx->setCurrentIndex(0);
+    d.selectedNewQValue(0);
+    EXPECT_FLOAT_EQ(m.vmpThreshMin, 7.5f);   // c(V) = ln(V) + E still chosen
+    EXPECT_EQ(m.vmpFDRLevelIndex, 0);
+
+    // Shown again: FDR with the stored level, c(V) = 1 preset.
+    p.select(2);
+    p.select(0);
+    EXPECT_TRUE(d.ThresholdWithFDROp->isChecked());
+    EXPECT_EQ(d.qValuesCmBx->currentIndex(), 0);
+    EXPECT_TRUE(d.cVEquals1Op->isChecked());
+
+    d.ThresholdWithStatisticValueOp->click();
+    EXPECT_FALSE(m.vmpUseFDR);
+    EXPECT_TRUE(d.MinStatValueDSpBx->isEnabled());
+    EXPECT_FALSE(d.qValuesCmBx->isEnabled());
+}
+
 TEST(VolumeMapsDlg, SavingAppendsTheExtension)
 {
     Panel p;
@@ -430,6 +488,26 @@ TEST(FMRMapsDlg, FillAndWriteBack)
     writeBackFMRMaps(dlg, doc);
     EXPECT_TRUE(doc.fdrEnabled);
     EXPECT_GT(doc.currentThreshMin, 5.0f);   // p = 1e-7 passes alone at q 0.05
+
+    // Filled again after a list arrives: FDR offered, q free.
+    {
+        CerebrixZnDoc bare;
+        bare.TypeExtension = ".fmr";
+        bare.currentMapType = 1;
+        FMRMapsDlg again;
+        again.doc = &bare;
+        again.initDlg();
+        EXPECT_FALSE(again.m_ThresholdWithFDR->isEnabled());
+        EXPECT_FALSE(again.qValueDSpBx->isEnabled());
+        bare.fdrPValues = doc.fdrPValues;
+        bare.fdrEnabled = true;
+        again.initDlg();
+        EXPECT_TRUE(again.m_ThresholdWithFDR->isEnabled());
+        EXPECT_TRUE(again.m_ThresholdWithFDR->isChecked());
+        EXPECT_TRUE(again.qValueDSpBx->isEnabled());
+        EXPECT_TRUE(again.m_cVEquals1->isEnabled());
+        EXPECT_FALSE(again.MinStatValDSpBx->isEnabled());
+    }
 
     // Saving: the extension rule.
     doc.ResolutionX = doc.ResolutionY = 4;

@@ -40,6 +40,17 @@ SurfaceMapsDlg::SurfaceMapsDlg(SurfaceMapService& maps, QWidget* parent, const c
       m_MarkedIcon(mapMarkIcon(true))
 {
     SMPTreeWdg->clear();
+    // The FDR panel's rules over the form's widgets.
+    m_fdr.useFdr = m_ThresholdWithFDR;
+    m_fdr.useStatistic = m_ThresholdWithStatisticValue;
+    m_fdr.group = FDRGrpBx;
+    m_fdr.cVEquals1 = m_cVEquals1;
+    m_fdr.cVCorrection = m_cVCorrection;
+    m_fdr.qLabel = label_4;
+    m_fdr.qValue = qValueDSpBx;
+    m_fdr.countLabel = label_5;
+    m_fdr.count = m_NrOfVerticesFDR;
+    m_fdr.statisticFields = {MinStatValueDSpBx, MaxStatValueDSpBx};
     connect(OkBtn, &QPushButton::clicked, this, &SurfaceMapsDlg::slotOk);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(CreateSMPBtn, &QPushButton::clicked, this, &SurfaceMapsDlg::slotVMP2SMP);
@@ -222,14 +233,10 @@ void SurfaceMapsDlg::setSMPFocus()
     const bool fdr = m_ThresholdWithFDR->isChecked();
     m_EnableSMPClusterSize->setEnabled(selected);
     m_SMPClusterSize->setEnabled(selected);
-    MinStatValueDSpBx->setEnabled(selected && !fdr);
-    MaxStatValueDSpBx->setEnabled(selected && !fdr);
-    qValueDSpBx->setEnabled(selected && fdr);
-    m_NrOfVerticesFDR->setEnabled(selected && fdr);
-    if (selected) {
-        m_cVEquals1->setEnabled(fdr);
-        m_cVCorrection->setEnabled(fdr);
-    }
+    if (selected)
+        m_fdr.enableForMode(fdr);
+    else
+        m_fdr.disableForNoMap();
     UseColorOfSMPOp->setEnabled(selected);
     UseOverlayLUTOp->setEnabled(selected);
     if (!selected) {
@@ -294,14 +301,7 @@ bool SurfaceMapsDlg::eventFilter(QObject* watched, QEvent* event)
 
 void SurfaceMapsDlg::setFdrRadio(bool useFdr)
 {
-    m_ThresholdWithFDR->setChecked(useFdr);
-    m_ThresholdWithStatisticValue->setChecked(!useFdr);
-    MinStatValueDSpBx->setEnabled(!useFdr);
-    MaxStatValueDSpBx->setEnabled(!useFdr);
-    qValueDSpBx->setEnabled(useFdr);
-    m_NrOfVerticesFDR->setEnabled(useFdr);
-    m_cVEquals1->setEnabled(useFdr);
-    m_cVCorrection->setEnabled(useFdr);
+    m_fdr.showMode(useFdr);
 }
 
 void SurfaceMapsDlg::checkControls(int index)
@@ -311,22 +311,17 @@ void SurfaceMapsDlg::checkControls(int index)
     SurfaceMapSet* set = mapSet();
     if (set && index >= 0 && index < set->smpNrOfMaps()) {
         SurfaceMap& map = set->maps[size_t(index)];
+        // Without p values the statistic-value mode turns q and the c(V) choice off; the
+        // FDR radio stays, a click on it computes the p values.
         const bool hasP = !map.smpSortedPValues.empty() && map.smpNrOfPValues > 0;
-        if (!hasP) {
-            qValueDSpBx->setEnabled(false);
-            m_cVEquals1->setEnabled(false);
-            m_cVCorrection->setEnabled(false);
-            map.smpNrOfPValues = 0;
-        }
-        setFdrRadio(map.smpThreshFromFDR && hasP);
         if (!hasP)
-            qValueDSpBx->setEnabled(false), m_cVEquals1->setEnabled(false), m_cVCorrection->setEnabled(false);
+            map.smpNrOfPValues = 0;
+        setFdrRadio(map.smpThreshFromFDR && hasP);
         {
             const QSignalBlocker b(qValueDSpBx);
             qValueDSpBx->setValue(map.smpFDRQ);
         }
-        m_cVEquals1->setChecked(map.smpFDRcVIsOne);
-        m_cVCorrection->setChecked(!map.smpFDRcVIsOne);
+        m_fdr.setcVIsOne(map.smpFDRcVIsOne);
         m_NrOfVerticesFDR->setText(QString::number(map.smpNrOfPValues));
 
         const SurfaceMapTypeLabels labels = surfaceMapTypeLabels(map);
@@ -566,8 +561,7 @@ void SurfaceMapsDlg::slotSetQValue()
 
 void SurfaceMapsDlg::setCVIsOne(bool one)
 {
-    m_cVEquals1->setChecked(one);
-    m_cVCorrection->setChecked(!one);
+    m_fdr.setcVIsOne(one);
     SurfaceMap* map = selectedMap();
     if (!map)
         return;

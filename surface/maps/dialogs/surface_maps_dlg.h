@@ -10,6 +10,7 @@
 //   dlg.exec();
 
 #include "foundation/form_dialog_base.h"
+#include "maps/dialogs/fdr_panel.h"
 #include "maps/map_store.h"
 #include "ui_surface_maps_dlg_base.h"
 
@@ -113,6 +114,7 @@ private:
     SurfaceMapService& m_maps;
     QIcon m_UnmarkedIcon;
     QIcon m_MarkedIcon;
+    FdrPanel m_fdr;
     int m_lastPressX = 0;  // of the last press in the list, from its left edge
 };
 

@@ -248,8 +248,7 @@ bool eigenDecomposition(std::vector<double> R, int T, Eigen& out)
 {
     Eigen e;
     e.T = T;
-    int rotations = 0;
-    if (!plugnum::jacobi_d(R, T, e.values, e.vectors, rotations))
+    if (!plugnum::symmetricEigen(R, T, e.values, e.vectors))
         return false;
     plugnum::eigsrt_d(e.values, e.vectors, T);
     out = std::move(e);

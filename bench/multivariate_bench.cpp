@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -120,12 +121,27 @@ void BM_IcaReduction_60000(benchmark::State& state)
             source[i * std::size_t(T) + std::size_t(t)] = v;
         }
     plugnum::setThreadCount(unsigned(state.range(1)));
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
     for (auto _ : state) {
+        state.PauseTiming(); // the plug-in centres its own copy
         std::vector<double> X = source;
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
         ica::removeSpatialMean(X, kVoxels, T);
+        const auto tc = Clock::now();
+        std::vector<double> R = ica::covariance(X, kVoxels, T);
+        const auto t1 = Clock::now();
         ica::Eigen e;
-        ica::eigenDecomposition(ica::covariance(X, kVoxels, T), T, e);
+        ica::eigenDecomposition(std::move(R), T, e);
+        const auto t2 = Clock::now();
         benchmark::DoNotOptimize(ica::whiten(e, kSources, X, kVoxels));
+        state.counters["centring_ms"] = ms(t0, tc);
+        state.counters["covariance_ms"] = ms(tc, t1);
+        state.counters["whitening_ms"] = ms(t2, Clock::now());
+        state.counters["eigen_ms"] = ms(t1, t2);
     }
     plugnum::setThreadCount(0);
 }

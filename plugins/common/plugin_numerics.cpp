@@ -643,16 +643,49 @@ template <int W>
 PLUGNUM_INLINE void reflectorRows(const double* A, const double* tau, std::size_t n, double* Qt, std::size_t first,
                                   std::size_t last)
 {
+    using namespace simd;
     for (std::size_t r = first; r < last; ++r) {
+        std::fill(Qt + r * n, Qt + r * n + n, 0.0);
+        Qt[r * n + r] = 1.0;
+    }
+    // four rows at a time share each reflector; a row is untouched by the
+    // reflectors of steps k >= its index
+    std::size_t r = first;
+    for (; r + 4 <= last; r += 4) {
+        double* q0 = Qt + r * n;
+        double *q1 = q0 + n, *q2 = q1 + n, *q3 = q2 + n;
+        for (std::size_t k = std::min(r + 3, n - 2); k-- > 0;) {
+            if (tau[k] == 0.0)
+                continue;
+            const double* u = A + k * n + k + 1;
+            const std::size_t m = n - k - 1, o = k + 1;
+            VD<W> s0{}, s1{}, s2{}, s3{};
+            std::size_t j = 0;
+            for (; j + W <= m; j += W) {
+                const VD<W> uj = load<W>(u + j);
+                s0 += load<W>(q0 + o + j) * uj;
+                s1 += load<W>(q1 + o + j) * uj;
+                s2 += load<W>(q2 + o + j) * uj;
+                s3 += load<W>(q3 + o + j) * uj;
+            }
+            double t0 = sum<W>(s0), t1 = sum<W>(s1), t2 = sum<W>(s2), t3 = sum<W>(s3);
+            for (; j < m; ++j)
+                t0 += q0[o + j] * u[j], t1 += q1[o + j] * u[j], t2 += q2[o + j] * u[j], t3 += q3[o + j] * u[j];
+            t0 *= -tau[k], t1 *= -tau[k], t2 *= -tau[k], t3 *= -tau[k];
+            axpy<W>(q0 + o, t0, u, m);
+            axpy<W>(q1 + o, t1, u, m);
+            axpy<W>(q2 + o, t2, u, m);
+            axpy<W>(q3 + o, t3, u, m);
+        }
+    }
+    for (; r < last; ++r) {
         double* q = Qt + r * n;
-        std::fill(q, q + n, 0.0);
-        q[r] = 1.0;
         for (std::size_t k = std::min(r, n - 2); k-- > 0;) {
             if (tau[k] == 0.0)
                 continue;
             const double* u = A + k * n + k + 1;
-            const double s = tau[k] * simd::dot<W>(q + k + 1, u, n - k - 1);
-            simd::axpy<W>(q + k + 1, -s, u, n - k - 1);
+            const double s = tau[k] * dot<W>(q + k + 1, u, n - k - 1);
+            axpy<W>(q + k + 1, -s, u, n - k - 1);
         }
     }
 }
@@ -844,13 +877,13 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
             if (++iterations > 60)
                 return false;
             double g = (d[l + 1] - d[l]) / (2.0 * e[l]);
-            double r = std::hypot(g, 1.0);
+            double r = std::sqrt(g * g + 1.0);
             g = d[m] - d[l] + e[l] / (g + std::copysign(r, g));
             double s = 1.0, c = 1.0, shift = 0.0;
             bool underflow = false;
             for (std::size_t i = m; i-- > l;) {
                 const double f = s * e[i], b = c * e[i];
-                e[i + 1] = r = std::hypot(f, g);
+                e[i + 1] = r = std::sqrt(f * f + g * g);
                 if (r == 0.0) {
                     d[i + 1] -= shift;
                     e[m] = 0.0;
@@ -872,7 +905,7 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
             e[m] = 0.0;
         } while (true);
     }
-    constexpr std::size_t kSlab = 32;
+    constexpr std::size_t kSlab = 64;
     runBlocks(blockCount(n, kSlab), [&](std::size_t b) {
         const std::size_t first = b * kSlab;
         rotationSlabRun(done, Qt.data(), n, first, std::min(n, first + kSlab) - first);

@@ -90,41 +90,53 @@ using plugnum::simd::VD;
         }                                                                                                     \
     }
 
-// R (tp x tp, upper part) += X^T X over `rows` voxels of X (rows of t values),
-// in panels of 128 voxels copied into zero-padded rows of tp values (tp a
-// multiple of 2W): tiles of 4 rows by 2W columns of R stay in registers
-// while the panel is walked.
+// R (tp x tp, upper part) += X^T X over `rows` voxels of X (rows of t values;
+// tp a multiple of 3W). Panels of 128 voxels are packed into strips of 3W
+// columns (voxel after voxel, zero-padded); a tile of 4 rows by 3W columns of
+// R stays in registers while two strips of the panel, both in the first-level
+// cache, are walked: the strip of its columns and the one holding its rows.
 template <int W>
 PLUGNUM_INLINE void covarianceChunk(const double* X, std::size_t rows, std::size_t t, std::size_t tp, double* R)
 {
     using namespace plugnum::simd;
-    constexpr std::size_t kPanel = 128;
-    std::vector<double> panel(kPanel * tp, 0.0);
+    constexpr std::size_t kPanel = 128, S = 3 * W;
+    const std::size_t strips = tp / S;
+    std::vector<double> packed(strips * kPanel * S, 0.0);
     for (std::size_t i0 = 0; i0 < rows; i0 += kPanel) {
         const std::size_t nb = std::min(kPanel, rows - i0);
-        for (std::size_t i = 0; i < nb; ++i)
-            std::memcpy(&panel[i * tp], X + (i0 + i) * t, t * sizeof(double));
-        for (std::size_t j = 0; j < tp; j += 4) {
-            for (std::size_t k = j / (2 * W) * (2 * W); k < tp; k += 2 * W) {
-                double* r0 = R + j * tp + k;
+        for (std::size_t i = 0; i < nb; ++i) {
+            const double* x = X + (i0 + i) * t;
+            for (std::size_t s = 0; s < strips; ++s) {
+                const std::size_t c0 = s * S, n = std::min(S, t - std::min(t, c0));
+                double* to = &packed[(s * kPanel + i) * S];
+                std::memcpy(to, x + c0, n * sizeof(double));
+                std::fill(to + n, to + S, 0.0);
+            }
+        }
+        for (std::size_t j = 0; j < t; j += 4) {
+            const double* a = &packed[(j / S) * kPanel * S] + j % S;
+            for (std::size_t s = j / S; s < strips; ++s) {
+                const double* b = &packed[s * kPanel * S];
+                double* r0 = R + j * tp + s * S;
                 double *r1 = r0 + tp, *r2 = r1 + tp, *r3 = r2 + tp;
-                VD<W> a00 = load<W>(r0), a01 = load<W>(r0 + W), a10 = load<W>(r1), a11 = load<W>(r1 + W);
-                VD<W> a20 = load<W>(r2), a21 = load<W>(r2 + W), a30 = load<W>(r3), a31 = load<W>(r3 + W);
-                const double* p = panel.data();
-                for (std::size_t i = 0; i < nb; ++i, p += tp) {
-                    const VD<W> b0 = load<W>(p + k), b1 = load<W>(p + k + W);
-                    const double x0 = p[j], x1 = p[j + 1], x2 = p[j + 2], x3 = p[j + 3];
-                    a00 += x0 * b0;
-                    a01 += x0 * b1;
-                    a10 += x1 * b0;
-                    a11 += x1 * b1;
-                    a20 += x2 * b0;
-                    a21 += x2 * b1;
-                    a30 += x3 * b0;
-                    a31 += x3 * b1;
+                VD<W> a00 = load<W>(r0), a01 = load<W>(r0 + W), a02 = load<W>(r0 + 2 * W);
+                VD<W> a10 = load<W>(r1), a11 = load<W>(r1 + W), a12 = load<W>(r1 + 2 * W);
+                VD<W> a20 = load<W>(r2), a21 = load<W>(r2 + W), a22 = load<W>(r2 + 2 * W);
+                VD<W> a30 = load<W>(r3), a31 = load<W>(r3 + W), a32 = load<W>(r3 + 2 * W);
+                for (std::size_t i = 0; i < nb; ++i) {
+                    const double* p = b + i * S;
+                    const double* q = a + i * S;
+                    const VD<W> b0 = load<W>(p), b1 = load<W>(p + W), b2 = load<W>(p + 2 * W);
+                    const double x0 = q[0], x1 = q[1], x2 = q[2], x3 = q[3];
+                    a00 += x0 * b0, a01 += x0 * b1, a02 += x0 * b2;
+                    a10 += x1 * b0, a11 += x1 * b1, a12 += x1 * b2;
+                    a20 += x2 * b0, a21 += x2 * b1, a22 += x2 * b2;
+                    a30 += x3 * b0, a31 += x3 * b1, a32 += x3 * b2;
                 }
-                store<W>(r0, a00), store<W>(r0 + W, a01), store<W>(r1, a10), store<W>(r1 + W, a11);
-                store<W>(r2, a20), store<W>(r2 + W, a21), store<W>(r3, a30), store<W>(r3 + W, a31);
+                store<W>(r0, a00), store<W>(r0 + W, a01), store<W>(r0 + 2 * W, a02);
+                store<W>(r1, a10), store<W>(r1 + W, a11), store<W>(r1 + 2 * W, a12);
+                store<W>(r2, a20), store<W>(r2 + W, a21), store<W>(r2 + 2 * W, a22);
+                store<W>(r3, a30), store<W>(r3 + W, a31), store<W>(r3 + 2 * W, a32);
             }
         }
     }
@@ -225,7 +237,7 @@ std::vector<double> covariance(const std::vector<double>& X, std::size_t N, int 
         return R;
     // at most 16 fixed chunks, each with its own padded product, summed in
     // chunk order: the same sums for every thread count
-    const std::size_t tp = (t + 15) / 16 * 16;
+    const std::size_t tp = (t + 23) / 24 * 24; // whole strips of 3W columns for W 4 and 8
     const std::size_t chunk = std::max<std::size_t>(kVoxelBlock, (N + 15) / 16);
     const std::size_t chunks = plugnum::blockCount(N, chunk);
     std::vector<std::vector<double>> partial(chunks);

@@ -145,62 +145,65 @@ ICA_KERNEL_ENTRIES(covarianceChunk, (const double* X, std::size_t rows, std::siz
                    (X, rows, t, tp, R))
 
 // out(i, c, x_i . b_c) for the voxels i0 .. i1 - 1 of X (rows of t values)
-// and the nc rows of B (t values each): 4 voxels by 2 rows at a time, the
-// products summed in lanes along t.
+// and the nc rows of B (t values each): strips of 3W voxels are transposed
+// into t x 3W panels, and tiles of 4 rows of B by 3W voxels are summed in
+// registers along t.
 template <int W, typename Out>
-PLUGNUM_INLINE void rowDots(const double* X, std::size_t i0, std::size_t i1, std::size_t t, const double* B,
-                            std::size_t nc, Out&& out)
+PLUGNUM_INLINE void panelDots(const double* X, std::size_t i0, std::size_t i1, std::size_t t, const double* B,
+                              std::size_t nc, Out&& out)
 {
     using namespace plugnum::simd;
-    std::size_t i = i0;
-    for (; i + 4 <= i1; i += 4) {
-        const double* x0 = X + i * t;
-        const double *x1 = x0 + t, *x2 = x1 + t, *x3 = x2 + t;
+    constexpr std::size_t S = 3 * W;
+    std::vector<double> panel(t * S);
+    for (std::size_t s = i0; s < i1; s += S) {
+        const std::size_t nv = std::min(S, i1 - s);
+        for (std::size_t v = 0; v < S; ++v) {
+            if (v < nv) {
+                const double* x = X + (s + v) * t;
+                for (std::size_t j = 0; j < t; ++j)
+                    panel[j * S + v] = x[j];
+            } else {
+                for (std::size_t j = 0; j < t; ++j)
+                    panel[j * S + v] = 0.0;
+            }
+        }
         std::size_t c = 0;
-        for (; c + 2 <= nc; c += 2) {
+        for (; c + 4 <= nc; c += 4) {
             const double* b0 = B + c * t;
-            const double* b1 = b0 + t;
-            VD<W> s00{}, s01{}, s10{}, s11{}, s20{}, s21{}, s30{}, s31{};
-            std::size_t j = 0;
-            for (; j + W <= t; j += W) {
-                const VD<W> y0 = load<W>(b0 + j), y1 = load<W>(b1 + j);
-                VD<W> v = load<W>(x0 + j);
-                s00 += v * y0;
-                s01 += v * y1;
-                v = load<W>(x1 + j);
-                s10 += v * y0;
-                s11 += v * y1;
-                v = load<W>(x2 + j);
-                s20 += v * y0;
-                s21 += v * y1;
-                v = load<W>(x3 + j);
-                s30 += v * y0;
-                s31 += v * y1;
+            const double *b1 = b0 + t, *b2 = b1 + t, *b3 = b2 + t;
+            VD<W> a00{}, a01{}, a02{}, a10{}, a11{}, a12{}, a20{}, a21{}, a22{}, a30{}, a31{}, a32{};
+            const double* p = panel.data();
+            for (std::size_t j = 0; j < t; ++j, p += S) {
+                const VD<W> x0 = load<W>(p), x1 = load<W>(p + W), x2 = load<W>(p + 2 * W);
+                const double y0 = b0[j], y1 = b1[j], y2 = b2[j], y3 = b3[j];
+                a00 += y0 * x0, a01 += y0 * x1, a02 += y0 * x2;
+                a10 += y1 * x0, a11 += y1 * x1, a12 += y1 * x2;
+                a20 += y2 * x0, a21 += y2 * x1, a22 += y2 * x2;
+                a30 += y3 * x0, a31 += y3 * x1, a32 += y3 * x2;
             }
-            double r[8] = {sum<W>(s00), sum<W>(s01), sum<W>(s10), sum<W>(s11),
-                           sum<W>(s20), sum<W>(s21), sum<W>(s30), sum<W>(s31)};
-            for (; j < t; ++j) {
-                r[0] += x0[j] * b0[j], r[1] += x0[j] * b1[j];
-                r[2] += x1[j] * b0[j], r[3] += x1[j] * b1[j];
-                r[4] += x2[j] * b0[j], r[5] += x2[j] * b1[j];
-                r[6] += x3[j] * b0[j], r[7] += x3[j] * b1[j];
-            }
-            for (std::size_t q = 0; q < 4; ++q) {
-                out(i + q, c, r[2 * q]);
-                out(i + q, c + 1, r[2 * q + 1]);
-            }
+            double r[4][S];
+            store<W>(r[0], a00), store<W>(r[0] + W, a01), store<W>(r[0] + 2 * W, a02);
+            store<W>(r[1], a10), store<W>(r[1] + W, a11), store<W>(r[1] + 2 * W, a12);
+            store<W>(r[2], a20), store<W>(r[2] + W, a21), store<W>(r[2] + 2 * W, a22);
+            store<W>(r[3], a30), store<W>(r[3] + W, a31), store<W>(r[3] + 2 * W, a32);
+            for (std::size_t q = 0; q < 4; ++q)
+                for (std::size_t v = 0; v < nv; ++v)
+                    out(s + v, c + q, r[q][v]);
         }
         for (; c < nc; ++c) {
             const double* b = B + c * t;
-            out(i, c, dot<W>(x0, b, t));
-            out(i + 1, c, dot<W>(x1, b, t));
-            out(i + 2, c, dot<W>(x2, b, t));
-            out(i + 3, c, dot<W>(x3, b, t));
+            VD<W> a0{}, a1{}, a2{};
+            const double* p = panel.data();
+            for (std::size_t j = 0; j < t; ++j, p += S) {
+                const double y = b[j];
+                a0 += y * load<W>(p), a1 += y * load<W>(p + W), a2 += y * load<W>(p + 2 * W);
+            }
+            double r[S];
+            store<W>(r, a0), store<W>(r + W, a1), store<W>(r + 2 * W, a2);
+            for (std::size_t v = 0; v < nv; ++v)
+                out(s + v, c, r[v]);
         }
     }
-    for (; i < i1; ++i)
-        for (std::size_t c = 0; c < nc; ++c)
-            out(i, c, dot<W>(X + i * t, B + c * t, t));
 }
 
 // Z[c][i] (rows of N values) = x_i . b_c.
@@ -208,7 +211,7 @@ template <int W>
 PLUGNUM_INLINE void projectDouble(const double* X, std::size_t i0, std::size_t i1, std::size_t t, const double* B,
                                   std::size_t nc, double* Z, std::size_t N)
 {
-    rowDots<W>(X, i0, i1, t, B, nc, [&](std::size_t i, std::size_t c, double v) { Z[c * N + i] = v; });
+    panelDots<W>(X, i0, i1, t, B, nc, [&](std::size_t i, std::size_t c, double v) { Z[c * N + i] = v; });
 }
 ICA_KERNEL_ENTRIES(projectDouble,
                    (const double* X, std::size_t i0, std::size_t i1, std::size_t t, const double* B, std::size_t nc,
@@ -220,7 +223,7 @@ template <int W>
 PLUGNUM_INLINE void projectFloat(const double* X, std::size_t i0, std::size_t i1, std::size_t t, const double* B,
                                  std::size_t nc, float* S, std::size_t N)
 {
-    rowDots<W>(X, i0, i1, t, B, nc, [&](std::size_t i, std::size_t c, double v) { S[c * N + i] = float(v); });
+    panelDots<W>(X, i0, i1, t, B, nc, [&](std::size_t i, std::size_t c, double v) { S[c * N + i] = float(v); });
 }
 ICA_KERNEL_ENTRIES(projectFloat,
                    (const double* X, std::size_t i0, std::size_t i1, std::size_t t, const double* B, std::size_t nc,

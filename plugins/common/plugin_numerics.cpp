@@ -690,26 +690,45 @@ PLUGNUM_INLINE void reflectorRows(const double* A, const double* tau, std::size_
     }
 }
 
-// The rotations applied to columns first .. first + count - 1 of Q^T.
+// The rotations applied to columns first .. first + count - 1 of Q^T. Each
+// run of rotations (one QL step) goes down the rows i = top - 1 .. bottom,
+// rotation i mixing rows i and i + 1: the newer of the two rows is carried
+// in registers from one rotation to the next, 4W columns at a time.
 template <int W>
-PLUGNUM_INLINE void rotationSlab(const std::vector<PlaneRotation>& done, double* Qt, std::size_t n,
-                                 std::size_t first, std::size_t count)
+PLUGNUM_INLINE void rotationSlab(const std::vector<PlaneRotation>& done, const std::vector<std::size_t>& runs,
+                                 double* Qt, std::size_t n, std::size_t first, std::size_t count)
 {
     using namespace simd;
-    for (const PlaneRotation& r : done) {
-        double* a = Qt + std::size_t(r.i) * n + first;
-        double* b = a + n;
-        const VD<W> c = splat<W>(r.c), s = splat<W>(r.s);
+    for (std::size_t k = 0; k + 1 < runs.size(); ++k) {
+        const PlaneRotation* begin = done.data() + runs[k];
+        const PlaneRotation* end = done.data() + runs[k + 1];
+        if (begin == end)
+            continue;
+        const std::size_t top = std::size_t(begin->i) + 1;
         std::size_t j = 0;
-        for (; j + W <= count; j += W) {
-            const VD<W> x = load<W>(a + j), y = load<W>(b + j);
-            store<W>(b + j, s * x + c * y);
-            store<W>(a + j, c * x - s * y);
+        for (; j + 4 * W <= count; j += 4 * W) {
+            double* row = Qt + top * n + first + j;
+            VD<W> x0 = load<W>(row), x1 = load<W>(row + W), x2 = load<W>(row + 2 * W), x3 = load<W>(row + 3 * W);
+            for (const PlaneRotation* r = begin; r != end; ++r) {
+                double* below = row - n; // row r->i
+                const double c = r->c, sn = r->s;
+                const VD<W> y0 = load<W>(below), y1 = load<W>(below + W), y2 = load<W>(below + 2 * W),
+                            y3 = load<W>(below + 3 * W);
+                store<W>(row, sn * y0 + c * x0), store<W>(row + W, sn * y1 + c * x1);
+                store<W>(row + 2 * W, sn * y2 + c * x2), store<W>(row + 3 * W, sn * y3 + c * x3);
+                x0 = c * y0 - sn * x0, x1 = c * y1 - sn * x1, x2 = c * y2 - sn * x2, x3 = c * y3 - sn * x3;
+                row = below;
+            }
+            store<W>(row, x0), store<W>(row + W, x1), store<W>(row + 2 * W, x2), store<W>(row + 3 * W, x3);
         }
-        for (; j < count; ++j) {
-            const double x = a[j], y = b[j];
-            b[j] = r.s * x + r.c * y;
-            a[j] = r.c * x - r.s * y;
+        for (const PlaneRotation* r = begin; r != end; ++r) {
+            double* a = Qt + std::size_t(r->i) * n + first;
+            double* b = a + n;
+            for (std::size_t l = j; l < count; ++l) {
+                const double x = a[l], y = b[l];
+                b[l] = r->s * x + r->c * y;
+                a[l] = r->c * x - r->s * y;
+            }
         }
     }
 }
@@ -740,9 +759,9 @@ PLUGNUM_ENTRIES(reflectorRows,
                 (const double* A, const double* tau, std::size_t n, double* Qt, std::size_t first, std::size_t last),
                 (A, tau, n, Qt, first, last))
 PLUGNUM_ENTRIES(rotationSlab,
-                (const std::vector<PlaneRotation>& done, double* Qt, std::size_t n, std::size_t first,
-                 std::size_t count),
-                (done, Qt, n, first, count))
+                (const std::vector<PlaneRotation>& done, const std::vector<std::size_t>& runs, double* Qt,
+                 std::size_t n, std::size_t first, std::size_t count),
+                (done, runs, Qt, n, first, count))
 
 // The Householder vector of x (m values) in place (x[0] becomes 1); returns
 // tau and sets beta, the value that replaces x[0] (tau 0: nothing to do).
@@ -863,6 +882,7 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
     const double floor = std::numeric_limits<double>::epsilon() * norm;
     std::vector<PlaneRotation> done;
     done.reserve(2 * n * n);
+    std::vector<std::size_t> runs{0}; // where each QL step's rotations start
     for (std::size_t l = 0; l < n; ++l) {
         int iterations = 0;
         std::size_t m;
@@ -898,6 +918,7 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
                 g = c * r - b;
                 done.push_back({std::uint32_t(i), c, s});
             }
+            runs.push_back(done.size());
             if (underflow)
                 continue;
             d[l] -= shift;
@@ -908,7 +929,7 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
     constexpr std::size_t kSlab = 64;
     runBlocks(blockCount(n, kSlab), [&](std::size_t b) {
         const std::size_t first = b * kSlab;
-        rotationSlabRun(done, Qt.data(), n, first, std::min(n, first + kSlab) - first);
+        rotationSlabRun(done, runs, Qt.data(), n, first, std::min(n, first + kSlab) - first);
     });
     // row j of Q^T is the eigenvector of d[j]
     for (std::size_t j = 0; j < n; ++j)

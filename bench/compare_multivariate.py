@@ -145,7 +145,8 @@ def main():
     with tempfile.NamedTemporaryFile(suffix=".bin") as data:
         x.tofile(data.name)
         r = subprocess.run([build + "/bench/multivariate_bench", "--benchmark_format=json", "--benchmark_repetitions=5",
-                            "--benchmark_report_aggregates_only=true"], capture_output=True, text=True, check=True,
+                            "--benchmark_report_aggregates_only=true", "--benchmark_filter=SpatialIca|GroupDistances"],
+                           capture_output=True, text=True, check=True,
                            env=dict(os.environ, CXZN_ICA_DATA=data.name))
     ours, counters = {}, {}
     for b in json.loads(r.stdout)["benchmarks"]:

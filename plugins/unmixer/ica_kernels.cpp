@@ -266,13 +266,23 @@ std::vector<double> covariance(const std::vector<double>& X, std::size_t N, int 
         const std::size_t first = b * chunk, rows = std::min(N, first + chunk) - first;
         covarianceChunkRun(&X[first * t], rows, t, tp, partial[b].data());
     });
-    for (std::size_t b = 0; b < chunks; ++b)
-        for (std::size_t j = 0; j < t; ++j)
+    // the chunks' sums row by row on the pool, in chunk order
+    constexpr std::size_t kRows = 16;
+    plugnum::runBlocks(plugnum::blockCount(t, kRows), [&](std::size_t r) {
+        for (std::size_t j = r * kRows, end = std::min(t, j + kRows); j < end; ++j) {
+            double* row = &R[j * t];
+            for (std::size_t b = 0; b < chunks; ++b) {
+                const double* from = &partial[b][j * tp];
+                for (std::size_t k = j; k < t; ++k)
+                    row[k] += from[k];
+            }
             for (std::size_t k = j; k < t; ++k)
-                R[j * t + k] += partial[b][j * tp + k];
+                row[k] /= double(N);
+        }
+    });
     for (std::size_t j = 0; j < t; ++j)
-        for (std::size_t k = j; k < t; ++k)
-            R[k * t + j] = R[j * t + k] /= double(N);
+        for (std::size_t k = j + 1; k < t; ++k)
+            R[k * t + j] = R[j * t + k];
     return R;
 }
 

@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """Times the ICA plug-ins' kernels beside numpy and sklearn in one run.
 
-Usage: /usr/bin/python3 bench/compare_multivariate.py <build folder>
+Usage: /usr/bin/python3 bench/compare_multivariate.py <build folder> [--reduction]
+
+With --reduction only the data reduction (centring, covariance, eigen
+decomposition, whitening) at 200, 400 and 600 volumes, beside numpy.
 
 Writes 60,000 voxels x 300 volumes of 30 planted Laplacian sources to a
 temporary file, runs <build>/bench/multivariate_bench on them (medians of 5,
@@ -75,15 +78,75 @@ def numpy_ica(x, u=30, eps=1e-4, max_iterations=200, seed=3):
     return (b.T @ v) @ x.T, iterations
 
 
+def reduction_data(t):
+    rng = np.random.default_rng(23)
+    return rng.laplace(size=(60000, 30)) @ rng.normal(size=(30, t)) + 0.1 * rng.normal(size=(60000, t))
+
+
+def numpy_reduction(x, u=30):
+    """Centring (in place), X^T X / N, eigh and whitening to u components."""
+    n = x.shape[0]
+    x -= x.mean(axis=0)
+    lam, e = np.linalg.eigh(x.T @ x / n)
+    order = np.argsort(lam)[::-1]
+    lam, e = lam[order], e[:, order]
+    v = e[:, :u].T / np.sqrt(lam[:u])[:, None]
+    return x @ v.T
+
+
+def time_reduction(x):
+    """ms of numpy_reduction on a fresh copy (in place, as the plug-in centres its own copy; the copy is not timed)."""
+    y = x.copy()
+    start = time.perf_counter()
+    numpy_reduction(y)
+    return (time.perf_counter() - start) * 1e3
+
+
+def reduction_rows(build):
+    """The data reduction at 200, 400 and 600 volumes: one thread pinned to
+    one processor on both sides, then 4 threads; ours beside numpy in turn."""
+    cpu = sorted(os.sched_getaffinity(0))[-1]
+    every = os.sched_getaffinity(0)
+    print("data reduction (centring, covariance, eigh, whitening to 30), 60,000 voxels:")
+    print("%-34s %10s %12s %7s" % ("", "ours ms", "numpy ms", "ratio"))
+    ones = {}
+    for t in (200, 400, 600):
+        x = reduction_data(t)
+        for threads in (1, 4):
+            name = "BM_IcaReduction_60000/%d/%d/iterations:1/real_time" % (t, threads)
+            command = [build + "/bench/multivariate_bench", "--benchmark_format=json", "--benchmark_repetitions=5",
+                       "--benchmark_report_aggregates_only=true", "--benchmark_filter=^BM_IcaReduction_60000/%d/%d/" %
+                       (t, threads)]
+            if threads == 1:
+                command = ["taskset", "-c", str(cpu)] + command
+            r = subprocess.run(command, capture_output=True, text=True, check=True)
+            mine = [b["real_time"] for b in json.loads(r.stdout)["benchmarks"] if b.get("aggregate_name") == "median"][0]
+            os.sched_setaffinity(0, {cpu} if threads == 1 else every)
+            with blas_threads(threads):
+                theirs = median([time_reduction(x) for _ in range(5)])
+            os.sched_setaffinity(0, every)
+            if threads == 1:
+                ones[t] = mine
+            print("%-34s %10.1f %12.1f %7.2f%s" % ("%d volumes, %d thread%s" % (t, threads, "s" if threads > 1 else ""),
+                                                   mine, theirs, mine / theirs,
+                                                   "  (%.2fx over one thread)" % (ones[t] / mine) if threads > 1 else ""))
+
+
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    build = next((a for a in sys.argv[1:] if not a.startswith("--")), "build")
+    if "--reduction" in sys.argv:
+        print("numpy BLAS:", blas_description())
+        print("load average: %.1f %.1f %.1f on %d processors" % (os.getloadavg() + (os.cpu_count(),)))
+        reduction_rows(build)
+        return
     rng = np.random.default_rng(17)
     x = rng.laplace(size=(60000, 30)) @ rng.normal(size=(30, 300)) + 0.1 * rng.normal(size=(60000, 300))
     maps = rng.normal(size=(600, 60000)).astype(np.float32)
     with tempfile.NamedTemporaryFile(suffix=".bin") as data:
         x.tofile(data.name)
         r = subprocess.run([build + "/bench/multivariate_bench", "--benchmark_format=json", "--benchmark_repetitions=5",
-                            "--benchmark_report_aggregates_only=true"], capture_output=True, text=True, check=True,
+                            "--benchmark_report_aggregates_only=true", "--benchmark_filter=SpatialIca|GroupDistances"],
+                           capture_output=True, text=True, check=True,
                            env=dict(os.environ, CXZN_ICA_DATA=data.name))
     ours, counters = {}, {}
     for b in json.loads(r.stdout)["benchmarks"]:

@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -97,6 +98,54 @@ void BM_SpatialIca_60000x300_30(benchmark::State& state)
     plugnum::setThreadCount(0);
 }
 
+// The data reduction of a run of state.range(0) volumes (60,000 voxels, 30
+// planted sources plus noise): centring, covariance, eigen decomposition and
+// whitening to 30 components, on state.range(1) threads.
+void BM_IcaReduction_60000(benchmark::State& state)
+{
+    const int T = int(state.range(0));
+    std::mt19937_64 gen(23);
+    std::exponential_distribution<double> ex(1.0);
+    std::normal_distribution<double> n(0.0, 1.0);
+    std::vector<double> S(kVoxels * kSources), A(std::size_t(kSources) * std::size_t(T));
+    for (double& s : S)
+        s = ex(gen) - ex(gen);
+    for (double& a : A)
+        a = n(gen);
+    std::vector<double> source(kVoxels * std::size_t(T));
+    for (std::size_t i = 0; i < kVoxels; ++i)
+        for (int t = 0; t < T; ++t) {
+            double v = 0.1 * n(gen);
+            for (int k = 0; k < kSources; ++k)
+                v += S[i * kSources + std::size_t(k)] * A[std::size_t(k) * std::size_t(T) + std::size_t(t)];
+            source[i * std::size_t(T) + std::size_t(t)] = v;
+        }
+    plugnum::setThreadCount(unsigned(state.range(1)));
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    for (auto _ : state) {
+        state.PauseTiming(); // the plug-in centres its own copy
+        std::vector<double> X = source;
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        ica::removeSpatialMean(X, kVoxels, T);
+        const auto tc = Clock::now();
+        std::vector<double> R = ica::covariance(X, kVoxels, T);
+        const auto t1 = Clock::now();
+        ica::Eigen e;
+        ica::eigenDecomposition(std::move(R), T, e);
+        const auto t2 = Clock::now();
+        benchmark::DoNotOptimize(ica::whiten(e, kSources, X, kVoxels));
+        state.counters["centring_ms"] = ms(t0, tc);
+        state.counters["covariance_ms"] = ms(tc, t1);
+        state.counters["whitening_ms"] = ms(t2, Clock::now());
+        state.counters["eigen_ms"] = ms(t1, t2);
+    }
+    plugnum::setThreadCount(0);
+}
+
 // On state.range(0) threads; "check" sums the distances.
 void BM_GroupDistances_20x30_60000(benchmark::State& state)
 {
@@ -132,5 +181,10 @@ void BM_GroupDistances_20x30_60000(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SpatialIca_60000x300_30)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_IcaReduction_60000)
+    ->ArgsProduct({{200, 400, 600}, {1, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(BM_GroupDistances_20x30_60000)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 bool makeGaussKernel(float fwhm, GaussKernel& kernel, QString& why)
 {
@@ -125,7 +126,10 @@ void smooth3D(T* volume, int nx, int ny, int nz, const GaussKernel& kx, const Ga
     // The x and y passes plane by plane, so each plane stays in the cache
     // between its passes: one run over the planes, one over the z lines. The
     // y pass's results are whole numbers 0 .. 32767, kept exactly in 16 bits.
-    std::vector<std::uint16_t> a(static_cast<size_t>(n));
+    // not zeroed: the first pass writes every sample, and its threads touch
+    // the pages (a zero fill here was a serial pass over the whole volume)
+    const std::unique_ptr<std::uint16_t[]> buffer(new std::uint16_t[static_cast<size_t>(n)]);
+    std::uint16_t* const a = buffer.get();
     const auto inPlane = [&](int z0, int z1) {
         std::vector<float> in(static_cast<size_t>(plane)), rows(static_cast<size_t>(plane)),
             acc(static_cast<size_t>(nx));
@@ -134,7 +138,7 @@ void smooth3D(T* volume, int nx, int ny, int nz, const GaussKernel& kx, const Ga
             for (std::int64_t i = 0; i < plane; ++i)
                 in[size_t(i)] = float(std::uint16_t(src[i])); // read as unsigned 16 bits
             convolveRows(in.data(), rows.data(), nx, ny, kx, acc.data());
-            std::uint16_t* dst = a.data() + std::int64_t(z) * plane;
+            std::uint16_t* dst = a + std::int64_t(z) * plane;
             for (int y = 0; y < ny; ++y) {
                 convolveAcross(rows.data(), ny, nx, y, 0, nx, ky, acc.data());
                 std::uint16_t* out = dst + std::int64_t(y) * nx;
@@ -155,7 +159,7 @@ void smooth3D(T* volume, int nx, int ny, int nz, const GaussKernel& kx, const Ga
         for (int u = u0; u < u1; ++u) {
             const int z = int(u % nz);
             const std::int64_t x0 = (u / nz) * kAcrossColumns, x1 = std::min(plane, x0 + kAcrossColumns);
-            convolveAcross(a.data(), nz, plane, z, x0, x1, kz, acc.data());
+            convolveAcross(a, nz, plane, z, x0, x1, kz, acc.data());
             T* out = volume + std::int64_t(z) * plane + x0;
             for (std::int64_t x = 0; x < x1 - x0; ++x)
                 out[x] = T(storedValue(acc[size_t(x)]));

@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -603,6 +604,339 @@ unsigned threadCount()
 void runBlocks(std::size_t count, const std::function<void(std::size_t)>& job)
 {
     pool().run(count, job, threadCount());
+}
+
+// ---- Householder tridiagonalisation and implicit QL ----
+
+namespace {
+
+struct PlaneRotation {
+    std::uint32_t i;
+    double c, s;
+};
+
+// Rows first .. last - 1 of A (n x n) at step k: the rank-2 update
+// A[i][j] -= v_i w_j + w_i v_j over the columns k + 1 .. n - 1 (v, w indexed
+// from column k + 1), then p[i] = A[i][k + 2 ..] . next when next is given.
+template <int W>
+PLUGNUM_INLINE void tridiagonalRows(double* A, std::size_t n, std::size_t k, const double* v, const double* w,
+                                    const double* next, double* p, std::size_t first, std::size_t last)
+{
+    using namespace simd;
+    const std::size_t m = n - k - 1;
+    for (std::size_t i = first; i < last; ++i) {
+        double* row = A + i * n + k + 1;
+        const double vs = v[i - k - 1], ws = w[i - k - 1];
+        const VD<W> vi = splat<W>(vs), wi = splat<W>(ws);
+        std::size_t j = 0;
+        for (; j + W <= m; j += W)
+            store<W>(row + j, load<W>(row + j) - vi * load<W>(w + j) - wi * load<W>(v + j));
+        for (; j < m; ++j)
+            row[j] -= vs * w[j] + ws * v[j];
+        if (next)
+            p[i] = dot<W>(row + 1, next, m - 1);
+    }
+}
+
+// Rows first .. last - 1 of Q^T from the reflectors I - tau_k u_k u_k^T kept
+// in the rows of A (u_k = A[k][k + 1 ..], whose first element is 1).
+template <int W>
+PLUGNUM_INLINE void reflectorRows(const double* A, const double* tau, std::size_t n, double* Qt, std::size_t first,
+                                  std::size_t last)
+{
+    using namespace simd;
+    for (std::size_t r = first; r < last; ++r) {
+        std::fill(Qt + r * n, Qt + r * n + n, 0.0);
+        Qt[r * n + r] = 1.0;
+    }
+    // four rows at a time share each reflector; a row is untouched by the
+    // reflectors of steps k >= its index
+    std::size_t r = first;
+    for (; r + 4 <= last; r += 4) {
+        double* q0 = Qt + r * n;
+        double *q1 = q0 + n, *q2 = q1 + n, *q3 = q2 + n;
+        for (std::size_t k = std::min(r + 3, n - 2); k-- > 0;) {
+            if (tau[k] == 0.0)
+                continue;
+            const double* u = A + k * n + k + 1;
+            const std::size_t m = n - k - 1, o = k + 1;
+            VD<W> s0{}, s1{}, s2{}, s3{};
+            std::size_t j = 0;
+            for (; j + W <= m; j += W) {
+                const VD<W> uj = load<W>(u + j);
+                s0 += load<W>(q0 + o + j) * uj;
+                s1 += load<W>(q1 + o + j) * uj;
+                s2 += load<W>(q2 + o + j) * uj;
+                s3 += load<W>(q3 + o + j) * uj;
+            }
+            double t0 = sum<W>(s0), t1 = sum<W>(s1), t2 = sum<W>(s2), t3 = sum<W>(s3);
+            for (; j < m; ++j)
+                t0 += q0[o + j] * u[j], t1 += q1[o + j] * u[j], t2 += q2[o + j] * u[j], t3 += q3[o + j] * u[j];
+            t0 *= -tau[k], t1 *= -tau[k], t2 *= -tau[k], t3 *= -tau[k];
+            axpy<W>(q0 + o, t0, u, m);
+            axpy<W>(q1 + o, t1, u, m);
+            axpy<W>(q2 + o, t2, u, m);
+            axpy<W>(q3 + o, t3, u, m);
+        }
+    }
+    for (; r < last; ++r) {
+        double* q = Qt + r * n;
+        for (std::size_t k = std::min(r, n - 2); k-- > 0;) {
+            if (tau[k] == 0.0)
+                continue;
+            const double* u = A + k * n + k + 1;
+            const double s = tau[k] * dot<W>(q + k + 1, u, n - k - 1);
+            axpy<W>(q + k + 1, -s, u, n - k - 1);
+        }
+    }
+}
+
+// The rotations applied to columns first .. first + count - 1 of Q^T. Each
+// run of rotations (one QL step) goes down the rows i = top - 1 .. bottom,
+// rotation i mixing rows i and i + 1: the newer of the two rows is carried
+// in registers from one rotation to the next, 4W columns at a time.
+template <int W>
+PLUGNUM_INLINE void rotationSlab(const std::vector<PlaneRotation>& done, const std::vector<std::size_t>& runs,
+                                 double* Qt, std::size_t n, std::size_t first, std::size_t count)
+{
+    using namespace simd;
+    for (std::size_t k = 0; k + 1 < runs.size(); ++k) {
+        const PlaneRotation* begin = done.data() + runs[k];
+        const PlaneRotation* end = done.data() + runs[k + 1];
+        if (begin == end)
+            continue;
+        const std::size_t top = std::size_t(begin->i) + 1;
+        std::size_t j = 0;
+        for (; j + 4 * W <= count; j += 4 * W) {
+            double* row = Qt + top * n + first + j;
+            VD<W> x0 = load<W>(row), x1 = load<W>(row + W), x2 = load<W>(row + 2 * W), x3 = load<W>(row + 3 * W);
+            for (const PlaneRotation* r = begin; r != end; ++r) {
+                double* below = row - n; // row r->i
+                const double c = r->c, sn = r->s;
+                const VD<W> y0 = load<W>(below), y1 = load<W>(below + W), y2 = load<W>(below + 2 * W),
+                            y3 = load<W>(below + 3 * W);
+                store<W>(row, sn * y0 + c * x0), store<W>(row + W, sn * y1 + c * x1);
+                store<W>(row + 2 * W, sn * y2 + c * x2), store<W>(row + 3 * W, sn * y3 + c * x3);
+                x0 = c * y0 - sn * x0, x1 = c * y1 - sn * x1, x2 = c * y2 - sn * x2, x3 = c * y3 - sn * x3;
+                row = below;
+            }
+            store<W>(row, x0), store<W>(row + W, x1), store<W>(row + 2 * W, x2), store<W>(row + 3 * W, x3);
+        }
+        for (const PlaneRotation* r = begin; r != end; ++r) {
+            double* a = Qt + std::size_t(r->i) * n + first;
+            double* b = a + n;
+            for (std::size_t l = j; l < count; ++l) {
+                const double x = a[l], y = b[l];
+                b[l] = r->s * x + r->c * y;
+                a[l] = r->c * x - r->s * y;
+            }
+        }
+    }
+}
+
+#define PLUGNUM_ENTRIES(name, params, args)                                                                   \
+    __attribute__((target("avx512f,fma"))) void name##512 params { name<8> args; }                           \
+    __attribute__((target("avx2,fma"))) void name##256 params { name<4> args; }                              \
+    void name##Generic params { name<4> args; }                                                               \
+    void name##Run params                                                                                     \
+    {                                                                                                         \
+        switch (simd::isa()) {                                                                                \
+        case simd::Isa::Avx512:                                                                               \
+            name##512 args;                                                                                   \
+            break;                                                                                            \
+        case simd::Isa::Avx2:                                                                                 \
+            name##256 args;                                                                                   \
+            break;                                                                                            \
+        default:                                                                                              \
+            name##Generic args;                                                                               \
+        }                                                                                                     \
+    }
+
+PLUGNUM_ENTRIES(tridiagonalRows,
+                (double* A, std::size_t n, std::size_t k, const double* v, const double* w, const double* next,
+                 double* p, std::size_t first, std::size_t last),
+                (A, n, k, v, w, next, p, first, last))
+PLUGNUM_ENTRIES(reflectorRows,
+                (const double* A, const double* tau, std::size_t n, double* Qt, std::size_t first, std::size_t last),
+                (A, tau, n, Qt, first, last))
+PLUGNUM_ENTRIES(rotationSlab,
+                (const std::vector<PlaneRotation>& done, const std::vector<std::size_t>& runs, double* Qt,
+                 std::size_t n, std::size_t first, std::size_t count),
+                (done, runs, Qt, n, first, count))
+
+// The Householder vector of x (m values) in place (x[0] becomes 1); returns
+// tau and sets beta, the value that replaces x[0] (tau 0: nothing to do).
+double householder(double* x, std::size_t m, double& beta)
+{
+    const double alpha = x[0];
+    double scale = 0.0;
+    for (std::size_t j = 1; j < m; ++j)
+        scale = std::max(scale, std::fabs(x[j]));
+    if (scale == 0.0) {
+        beta = alpha;
+        return 0.0;
+    }
+    scale = std::max(scale, std::fabs(alpha));
+    double ss = 0.0;
+    for (std::size_t j = 0; j < m; ++j)
+        ss += (x[j] / scale) * (x[j] / scale);
+    beta = -std::copysign(scale * std::sqrt(ss), alpha);
+    const double tau = (beta - alpha) / beta, inv = 1.0 / (alpha - beta);
+    x[0] = 1.0;
+    for (std::size_t j = 1; j < m; ++j)
+        x[j] *= inv;
+    return tau;
+}
+
+double plainDot(const double* a, const double* b, std::size_t m)
+{
+    double s = 0.0;
+    for (std::size_t j = 0; j < m; ++j)
+        s += a[j] * b[j];
+    return s;
+}
+
+} // namespace
+
+bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, std::vector<double>& v)
+{
+    const std::size_t n = std::size_t(std::max(size, 0));
+    d.assign(n, 0.0);
+    v.assign(n * n, 0.0);
+    if (!n)
+        return true;
+    for (std::size_t i = 0; i < n * n; ++i)
+        if (!std::isfinite(a[i]))
+            return false;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            a[j * n + i] = a[i * n + j];
+    double* A = a.data();
+    std::vector<double> e(n, 0.0), tau(n, 0.0), p(n, 0.0), w(n, 0.0);
+    // Step k reduces row and column k; its reflector stays in A[k][k + 1 ..].
+    // One pass over the trailing rows applies the update of step k and forms
+    // the product of step k + 1, whose row is updated and reduced first.
+    if (n > 2) {
+        double beta = 0.0;
+        tau[0] = householder(A + 1, n - 1, beta);
+        e[0] = beta;
+        if (tau[0] != 0.0)
+            for (std::size_t i = 1; i < n; ++i)
+                p[i] = plainDot(A + i * n + 1, A + 1, n - 1);
+    }
+    constexpr std::size_t kPoolRows = 160, kRowBlock = 32;
+    for (std::size_t k = 0; k + 2 < n; ++k) {
+        const std::size_t m = n - k - 1;
+        const double* u = A + k * n + k + 1;
+        d[k] = A[k * n + k];
+        const bool reflect = tau[k] != 0.0;
+        if (reflect) {
+            for (std::size_t j = 0; j < m; ++j)
+                p[k + 1 + j] *= tau[k];
+            const double K = 0.5 * tau[k] * plainDot(&p[k + 1], u, m);
+            for (std::size_t j = 0; j < m; ++j)
+                w[j] = p[k + 1 + j] - K * u[j];
+            tridiagonalRowsRun(A, n, k, u, w.data(), nullptr, p.data(), k + 1, k + 2);
+        }
+        const bool last = k + 3 >= n;
+        double* x = A + (k + 1) * n + k + 2;
+        if (!last) {
+            double beta = 0.0;
+            tau[k + 1] = householder(x, m - 1, beta);
+            e[k + 1] = beta;
+        }
+        const double* next = !last && tau[k + 1] != 0.0 ? x : nullptr;
+        if (!reflect) {
+            if (next)
+                for (std::size_t i = k + 2; i < n; ++i)
+                    p[i] = plainDot(A + i * n + k + 2, next, m - 1);
+            continue;
+        }
+        const std::size_t rows = n - (k + 2);
+        if (rows >= kPoolRows)
+            runBlocks(blockCount(rows, kRowBlock), [&](std::size_t b) {
+                const std::size_t first = k + 2 + b * kRowBlock;
+                tridiagonalRowsRun(A, n, k, u, w.data(), next, p.data(), first, std::min(n, first + kRowBlock));
+            });
+        else
+            tridiagonalRowsRun(A, n, k, u, w.data(), next, p.data(), k + 2, n);
+    }
+    if (n >= 2) {
+        d[n - 2] = A[(n - 2) * n + n - 2];
+        e[n - 2] = A[(n - 2) * n + n - 1];
+    }
+    d[n - 1] = A[(n - 1) * n + n - 1];
+
+    std::vector<double> Qt(n * n, 0.0);
+    runBlocks(blockCount(n, 16), [&](std::size_t b) {
+        reflectorRowsRun(A, tau.data(), n, Qt.data(), b * 16, std::min(n, b * 16 + 16));
+    });
+
+    // implicit QL with shifts on (d, e); the rotations are recorded and then
+    // applied to Q^T in column slabs on the pool. An off-diagonal element
+    // counts as 0 when it is negligible beside its neighbours or beside the
+    // whole matrix (values at rounding level of a rank-deficient covariance
+    // never become small beside each other).
+    double norm = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+        norm = std::max(norm, std::fabs(d[i]) + std::fabs(e[i]) + (i ? std::fabs(e[i - 1]) : 0.0));
+    const double floor = std::numeric_limits<double>::epsilon() * norm;
+    std::vector<PlaneRotation> done;
+    done.reserve(2 * n * n);
+    std::vector<std::size_t> runs{0}; // where each QL step's rotations start
+    for (std::size_t l = 0; l < n; ++l) {
+        int iterations = 0;
+        std::size_t m;
+        do {
+            for (m = l; m + 1 < n; ++m) {
+                const double dd = std::fabs(d[m]) + std::fabs(d[m + 1]);
+                if (std::fabs(e[m]) <= std::numeric_limits<double>::epsilon() * dd || std::fabs(e[m]) <= floor)
+                    break;
+            }
+            if (m == l)
+                break;
+            if (++iterations > 60)
+                return false;
+            double g = (d[l + 1] - d[l]) / (2.0 * e[l]);
+            double r = std::sqrt(g * g + 1.0);
+            g = d[m] - d[l] + e[l] / (g + std::copysign(r, g));
+            double s = 1.0, c = 1.0, shift = 0.0;
+            bool underflow = false;
+            for (std::size_t i = m; i-- > l;) {
+                const double f = s * e[i], b = c * e[i];
+                e[i + 1] = r = std::sqrt(f * f + g * g);
+                if (r == 0.0) {
+                    d[i + 1] -= shift;
+                    e[m] = 0.0;
+                    underflow = true;
+                    break;
+                }
+                s = f / r;
+                c = g / r;
+                g = d[i + 1] - shift;
+                r = (d[i] - g) * s + 2.0 * c * b;
+                d[i + 1] = g + (shift = s * r);
+                g = c * r - b;
+                done.push_back({std::uint32_t(i), c, s});
+            }
+            runs.push_back(done.size());
+            if (underflow)
+                continue;
+            d[l] -= shift;
+            e[l] = g;
+            e[m] = 0.0;
+        } while (true);
+    }
+    constexpr std::size_t kSlab = 64;
+    runBlocks(blockCount(n, kSlab), [&](std::size_t b) {
+        const std::size_t first = b * kSlab;
+        rotationSlabRun(done, runs, Qt.data(), n, first, std::min(n, first + kSlab) - first);
+    });
+    // row j of Q^T is the eigenvector of d[j]
+    for (std::size_t j = 0; j < n; ++j)
+        for (std::size_t s = 0; s < n; ++s)
+            v[s * n + j] = Qt[j * n + s];
+    return true;
 }
 
 namespace {

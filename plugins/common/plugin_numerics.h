@@ -37,6 +37,13 @@ float p_to_t(float p, unsigned df);
 // v the eigenvectors as columns. False after 50 sweeps without convergence.
 bool jacobi_d(std::vector<double>& a, int n, std::vector<double>& d, std::vector<double>& v, int& rotations);
 
+// Eigen decomposition of the symmetric n x n row-major matrix a (read from
+// its upper triangle, destroyed) by Householder reduction to tridiagonal form
+// and the implicit QL method; d gets the eigenvalues in no particular order,
+// v the eigenvectors as columns. False for a non-finite element or when an
+// eigenvalue does not converge in 60 steps. Runs on the worker threads.
+bool symmetricEigen(std::vector<double>& a, int n, std::vector<double>& d, std::vector<double>& v);
+
 // Sorts eigenvalues descending, moving the columns of v alongside; the last
 // of equal values moves forward first.
 void eigsrt_d(std::vector<double>& d, std::vector<double>& v, int n);

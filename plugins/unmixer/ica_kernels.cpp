@@ -90,41 +90,53 @@ using plugnum::simd::VD;
         }                                                                                                     \
     }
 
-// R (tp x tp, upper part) += X^T X over `rows` voxels of X (rows of t values),
-// in panels of 128 voxels copied into zero-padded rows of tp values (tp a
-// multiple of 2W): tiles of 4 rows by 2W columns of R stay in registers
-// while the panel is walked.
+// R (tp x tp, upper part) += X^T X over `rows` voxels of X (rows of t values;
+// tp a multiple of 3W). Panels of 128 voxels are packed into strips of 3W
+// columns (voxel after voxel, zero-padded); a tile of 4 rows by 3W columns of
+// R stays in registers while two strips of the panel, both in the first-level
+// cache, are walked: the strip of its columns and the one holding its rows.
 template <int W>
 PLUGNUM_INLINE void covarianceChunk(const double* X, std::size_t rows, std::size_t t, std::size_t tp, double* R)
 {
     using namespace plugnum::simd;
-    constexpr std::size_t kPanel = 128;
-    std::vector<double> panel(kPanel * tp, 0.0);
+    constexpr std::size_t kPanel = 128, S = 3 * W;
+    const std::size_t strips = tp / S;
+    std::vector<double> packed(strips * kPanel * S, 0.0);
     for (std::size_t i0 = 0; i0 < rows; i0 += kPanel) {
         const std::size_t nb = std::min(kPanel, rows - i0);
-        for (std::size_t i = 0; i < nb; ++i)
-            std::memcpy(&panel[i * tp], X + (i0 + i) * t, t * sizeof(double));
-        for (std::size_t j = 0; j < tp; j += 4) {
-            for (std::size_t k = j / (2 * W) * (2 * W); k < tp; k += 2 * W) {
-                double* r0 = R + j * tp + k;
+        for (std::size_t i = 0; i < nb; ++i) {
+            const double* x = X + (i0 + i) * t;
+            for (std::size_t s = 0; s < strips; ++s) {
+                const std::size_t c0 = s * S, n = std::min(S, t - std::min(t, c0));
+                double* to = &packed[(s * kPanel + i) * S];
+                std::memcpy(to, x + c0, n * sizeof(double));
+                std::fill(to + n, to + S, 0.0);
+            }
+        }
+        for (std::size_t j = 0; j < t; j += 4) {
+            const double* a = &packed[(j / S) * kPanel * S] + j % S;
+            for (std::size_t s = j / S; s < strips; ++s) {
+                const double* b = &packed[s * kPanel * S];
+                double* r0 = R + j * tp + s * S;
                 double *r1 = r0 + tp, *r2 = r1 + tp, *r3 = r2 + tp;
-                VD<W> a00 = load<W>(r0), a01 = load<W>(r0 + W), a10 = load<W>(r1), a11 = load<W>(r1 + W);
-                VD<W> a20 = load<W>(r2), a21 = load<W>(r2 + W), a30 = load<W>(r3), a31 = load<W>(r3 + W);
-                const double* p = panel.data();
-                for (std::size_t i = 0; i < nb; ++i, p += tp) {
-                    const VD<W> b0 = load<W>(p + k), b1 = load<W>(p + k + W);
-                    const double x0 = p[j], x1 = p[j + 1], x2 = p[j + 2], x3 = p[j + 3];
-                    a00 += x0 * b0;
-                    a01 += x0 * b1;
-                    a10 += x1 * b0;
-                    a11 += x1 * b1;
-                    a20 += x2 * b0;
-                    a21 += x2 * b1;
-                    a30 += x3 * b0;
-                    a31 += x3 * b1;
+                VD<W> a00 = load<W>(r0), a01 = load<W>(r0 + W), a02 = load<W>(r0 + 2 * W);
+                VD<W> a10 = load<W>(r1), a11 = load<W>(r1 + W), a12 = load<W>(r1 + 2 * W);
+                VD<W> a20 = load<W>(r2), a21 = load<W>(r2 + W), a22 = load<W>(r2 + 2 * W);
+                VD<W> a30 = load<W>(r3), a31 = load<W>(r3 + W), a32 = load<W>(r3 + 2 * W);
+                for (std::size_t i = 0; i < nb; ++i) {
+                    const double* p = b + i * S;
+                    const double* q = a + i * S;
+                    const VD<W> b0 = load<W>(p), b1 = load<W>(p + W), b2 = load<W>(p + 2 * W);
+                    const double x0 = q[0], x1 = q[1], x2 = q[2], x3 = q[3];
+                    a00 += x0 * b0, a01 += x0 * b1, a02 += x0 * b2;
+                    a10 += x1 * b0, a11 += x1 * b1, a12 += x1 * b2;
+                    a20 += x2 * b0, a21 += x2 * b1, a22 += x2 * b2;
+                    a30 += x3 * b0, a31 += x3 * b1, a32 += x3 * b2;
                 }
-                store<W>(r0, a00), store<W>(r0 + W, a01), store<W>(r1, a10), store<W>(r1 + W, a11);
-                store<W>(r2, a20), store<W>(r2 + W, a21), store<W>(r3, a30), store<W>(r3 + W, a31);
+                store<W>(r0, a00), store<W>(r0 + W, a01), store<W>(r0 + 2 * W, a02);
+                store<W>(r1, a10), store<W>(r1 + W, a11), store<W>(r1 + 2 * W, a12);
+                store<W>(r2, a20), store<W>(r2 + W, a21), store<W>(r2 + 2 * W, a22);
+                store<W>(r3, a30), store<W>(r3 + W, a31), store<W>(r3 + 2 * W, a32);
             }
         }
     }
@@ -133,62 +145,82 @@ ICA_KERNEL_ENTRIES(covarianceChunk, (const double* X, std::size_t rows, std::siz
                    (X, rows, t, tp, R))
 
 // out(i, c, x_i . b_c) for the voxels i0 .. i1 - 1 of X (rows of t values)
-// and the nc rows of B (t values each): 4 voxels by 2 rows at a time, the
-// products summed in lanes along t.
+// and the nc rows of B (t values each): strips of 3W voxels are transposed
+// into t x 3W panels, and tiles of 4 rows of B by 3W voxels are summed in
+// registers along t.
 template <int W, typename Out>
-PLUGNUM_INLINE void rowDots(const double* X, std::size_t i0, std::size_t i1, std::size_t t, const double* B,
-                            std::size_t nc, Out&& out)
+PLUGNUM_INLINE void panelDots(const double* X, std::size_t i0, std::size_t i1, std::size_t t, const double* B,
+                              std::size_t nc, Out&& out)
 {
     using namespace plugnum::simd;
-    std::size_t i = i0;
-    for (; i + 4 <= i1; i += 4) {
-        const double* x0 = X + i * t;
-        const double *x1 = x0 + t, *x2 = x1 + t, *x3 = x2 + t;
-        std::size_t c = 0;
-        for (; c + 2 <= nc; c += 2) {
-            const double* b0 = B + c * t;
-            const double* b1 = b0 + t;
-            VD<W> s00{}, s01{}, s10{}, s11{}, s20{}, s21{}, s30{}, s31{};
+    constexpr std::size_t S = 3 * W;
+    std::vector<double> panel(t * S);
+    for (std::size_t s = i0; s < i1; s += S) {
+        const std::size_t nv = std::min(S, i1 - s);
+        if (nv == S) {
+            // 4 x 4 blocks transposed in registers
+            using V4 = VD<4>;
+            using M4 = VI<4>;
             std::size_t j = 0;
-            for (; j + W <= t; j += W) {
-                const VD<W> y0 = load<W>(b0 + j), y1 = load<W>(b1 + j);
-                VD<W> v = load<W>(x0 + j);
-                s00 += v * y0;
-                s01 += v * y1;
-                v = load<W>(x1 + j);
-                s10 += v * y0;
-                s11 += v * y1;
-                v = load<W>(x2 + j);
-                s20 += v * y0;
-                s21 += v * y1;
-                v = load<W>(x3 + j);
-                s30 += v * y0;
-                s31 += v * y1;
+            for (; j + 4 <= t; j += 4)
+                for (std::size_t v = 0; v < S; v += 4) {
+                    const double* x = X + (s + v) * t + j;
+                    const V4 r0 = load<4>(x), r1 = load<4>(x + t), r2 = load<4>(x + 2 * t), r3 = load<4>(x + 3 * t);
+                    const V4 t0 = __builtin_shuffle(r0, r1, M4{0, 4, 2, 6}), t1 = __builtin_shuffle(r0, r1, M4{1, 5, 3, 7});
+                    const V4 t2 = __builtin_shuffle(r2, r3, M4{0, 4, 2, 6}), t3 = __builtin_shuffle(r2, r3, M4{1, 5, 3, 7});
+                    double* to = &panel[j * S + v];
+                    store<4>(to, __builtin_shuffle(t0, t2, M4{0, 1, 4, 5}));
+                    store<4>(to + S, __builtin_shuffle(t1, t3, M4{0, 1, 4, 5}));
+                    store<4>(to + 2 * S, __builtin_shuffle(t0, t2, M4{2, 3, 6, 7}));
+                    store<4>(to + 3 * S, __builtin_shuffle(t1, t3, M4{2, 3, 6, 7}));
+                }
+            for (; j < t; ++j)
+                for (std::size_t v = 0; v < S; ++v)
+                    panel[j * S + v] = X[(s + v) * t + j];
+        } else {
+            for (std::size_t v = 0; v < S; ++v) {
+                const double* x = X + (s + v) * t;
+                for (std::size_t j = 0; j < t; ++j)
+                    panel[j * S + v] = v < nv ? x[j] : 0.0;
             }
-            double r[8] = {sum<W>(s00), sum<W>(s01), sum<W>(s10), sum<W>(s11),
-                           sum<W>(s20), sum<W>(s21), sum<W>(s30), sum<W>(s31)};
-            for (; j < t; ++j) {
-                r[0] += x0[j] * b0[j], r[1] += x0[j] * b1[j];
-                r[2] += x1[j] * b0[j], r[3] += x1[j] * b1[j];
-                r[4] += x2[j] * b0[j], r[5] += x2[j] * b1[j];
-                r[6] += x3[j] * b0[j], r[7] += x3[j] * b1[j];
+        }
+        std::size_t c = 0;
+        for (; c + 4 <= nc; c += 4) {
+            const double* b0 = B + c * t;
+            const double *b1 = b0 + t, *b2 = b1 + t, *b3 = b2 + t;
+            VD<W> a00{}, a01{}, a02{}, a10{}, a11{}, a12{}, a20{}, a21{}, a22{}, a30{}, a31{}, a32{};
+            const double* p = panel.data();
+            for (std::size_t j = 0; j < t; ++j, p += S) {
+                const VD<W> x0 = load<W>(p), x1 = load<W>(p + W), x2 = load<W>(p + 2 * W);
+                const double y0 = b0[j], y1 = b1[j], y2 = b2[j], y3 = b3[j];
+                a00 += y0 * x0, a01 += y0 * x1, a02 += y0 * x2;
+                a10 += y1 * x0, a11 += y1 * x1, a12 += y1 * x2;
+                a20 += y2 * x0, a21 += y2 * x1, a22 += y2 * x2;
+                a30 += y3 * x0, a31 += y3 * x1, a32 += y3 * x2;
             }
-            for (std::size_t q = 0; q < 4; ++q) {
-                out(i + q, c, r[2 * q]);
-                out(i + q, c + 1, r[2 * q + 1]);
-            }
+            double r[4][S];
+            store<W>(r[0], a00), store<W>(r[0] + W, a01), store<W>(r[0] + 2 * W, a02);
+            store<W>(r[1], a10), store<W>(r[1] + W, a11), store<W>(r[1] + 2 * W, a12);
+            store<W>(r[2], a20), store<W>(r[2] + W, a21), store<W>(r[2] + 2 * W, a22);
+            store<W>(r[3], a30), store<W>(r[3] + W, a31), store<W>(r[3] + 2 * W, a32);
+            for (std::size_t q = 0; q < 4; ++q)
+                for (std::size_t v = 0; v < nv; ++v)
+                    out(s + v, c + q, r[q][v]);
         }
         for (; c < nc; ++c) {
             const double* b = B + c * t;
-            out(i, c, dot<W>(x0, b, t));
-            out(i + 1, c, dot<W>(x1, b, t));
-            out(i + 2, c, dot<W>(x2, b, t));
-            out(i + 3, c, dot<W>(x3, b, t));
+            VD<W> a0{}, a1{}, a2{};
+            const double* p = panel.data();
+            for (std::size_t j = 0; j < t; ++j, p += S) {
+                const double y = b[j];
+                a0 += y * load<W>(p), a1 += y * load<W>(p + W), a2 += y * load<W>(p + 2 * W);
+            }
+            double r[S];
+            store<W>(r, a0), store<W>(r + W, a1), store<W>(r + 2 * W, a2);
+            for (std::size_t v = 0; v < nv; ++v)
+                out(s + v, c, r[v]);
         }
     }
-    for (; i < i1; ++i)
-        for (std::size_t c = 0; c < nc; ++c)
-            out(i, c, dot<W>(X + i * t, B + c * t, t));
 }
 
 // Z[c][i] (rows of N values) = x_i . b_c.
@@ -196,7 +228,7 @@ template <int W>
 PLUGNUM_INLINE void projectDouble(const double* X, std::size_t i0, std::size_t i1, std::size_t t, const double* B,
                                   std::size_t nc, double* Z, std::size_t N)
 {
-    rowDots<W>(X, i0, i1, t, B, nc, [&](std::size_t i, std::size_t c, double v) { Z[c * N + i] = v; });
+    panelDots<W>(X, i0, i1, t, B, nc, [&](std::size_t i, std::size_t c, double v) { Z[c * N + i] = v; });
 }
 ICA_KERNEL_ENTRIES(projectDouble,
                    (const double* X, std::size_t i0, std::size_t i1, std::size_t t, const double* B, std::size_t nc,
@@ -208,7 +240,7 @@ template <int W>
 PLUGNUM_INLINE void projectFloat(const double* X, std::size_t i0, std::size_t i1, std::size_t t, const double* B,
                                  std::size_t nc, float* S, std::size_t N)
 {
-    rowDots<W>(X, i0, i1, t, B, nc, [&](std::size_t i, std::size_t c, double v) { S[c * N + i] = float(v); });
+    panelDots<W>(X, i0, i1, t, B, nc, [&](std::size_t i, std::size_t c, double v) { S[c * N + i] = float(v); });
 }
 ICA_KERNEL_ENTRIES(projectFloat,
                    (const double* X, std::size_t i0, std::size_t i1, std::size_t t, const double* B, std::size_t nc,
@@ -225,7 +257,7 @@ std::vector<double> covariance(const std::vector<double>& X, std::size_t N, int 
         return R;
     // at most 16 fixed chunks, each with its own padded product, summed in
     // chunk order: the same sums for every thread count
-    const std::size_t tp = (t + 15) / 16 * 16;
+    const std::size_t tp = (t + 23) / 24 * 24; // whole strips of 3W columns for W 4 and 8
     const std::size_t chunk = std::max<std::size_t>(kVoxelBlock, (N + 15) / 16);
     const std::size_t chunks = plugnum::blockCount(N, chunk);
     std::vector<std::vector<double>> partial(chunks);
@@ -234,13 +266,23 @@ std::vector<double> covariance(const std::vector<double>& X, std::size_t N, int 
         const std::size_t first = b * chunk, rows = std::min(N, first + chunk) - first;
         covarianceChunkRun(&X[first * t], rows, t, tp, partial[b].data());
     });
-    for (std::size_t b = 0; b < chunks; ++b)
-        for (std::size_t j = 0; j < t; ++j)
+    // the chunks' sums row by row on the pool, in chunk order
+    constexpr std::size_t kRows = 16;
+    plugnum::runBlocks(plugnum::blockCount(t, kRows), [&](std::size_t r) {
+        for (std::size_t j = r * kRows, end = std::min(t, j + kRows); j < end; ++j) {
+            double* row = &R[j * t];
+            for (std::size_t b = 0; b < chunks; ++b) {
+                const double* from = &partial[b][j * tp];
+                for (std::size_t k = j; k < t; ++k)
+                    row[k] += from[k];
+            }
             for (std::size_t k = j; k < t; ++k)
-                R[j * t + k] += partial[b][j * tp + k];
+                row[k] /= double(N);
+        }
+    });
     for (std::size_t j = 0; j < t; ++j)
-        for (std::size_t k = j; k < t; ++k)
-            R[k * t + j] = R[j * t + k] /= double(N);
+        for (std::size_t k = j + 1; k < t; ++k)
+            R[k * t + j] = R[j * t + k];
     return R;
 }
 
@@ -248,8 +290,7 @@ bool eigenDecomposition(std::vector<double> R, int T, Eigen& out)
 {
     Eigen e;
     e.T = T;
-    int rotations = 0;
-    if (!plugnum::jacobi_d(R, T, e.values, e.vectors, rotations))
+    if (!plugnum::symmetricEigen(R, T, e.values, e.vectors))
         return false;
     plugnum::eigsrt_d(e.values, e.vectors, T);
     out = std::move(e);

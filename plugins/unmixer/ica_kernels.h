@@ -26,7 +26,8 @@ struct Eigen {
     std::vector<double> vectors;
 };
 
-// Jacobi decomposition and sort of R (consumed); false without convergence.
+// Eigen decomposition (Householder and QL) and sort of R (consumed); false for
+// a non-finite R or without convergence.
 bool eigenDecomposition(std::vector<double> R, int T, Eigen& out);
 
 // 100 x (sum of the first u values) / (sum of all), in single precision.

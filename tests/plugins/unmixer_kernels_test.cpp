@@ -143,6 +143,117 @@ for k in order:
     }
 }
 
+// The Householder and QL solver against numpy.linalg.eigh: a random matrix
+// large enough for the pool, one with a 28-fold eigenvalue (2 I plus two
+// rank-one terms), a diagonal one with ties and a 1 x 1. Vectors of a
+// repeated value are compared as a space: their squared projections on
+// numpy's vectors of the same value sum to 1.
+TEST(UnmixerKernels, SymmetricEigenMatchesNumpyEigh)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    std::mt19937_64 gen(11);
+    std::normal_distribution<double> g(0.0, 1.0);
+    struct Case {
+        const char* name;
+        int n;
+        std::vector<double> a;
+    };
+    std::vector<Case> cases;
+    {
+        const int n = 230;
+        std::vector<double> a(std::size_t(n * n));
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j <= i; ++j)
+                a[std::size_t(i * n + j)] = a[std::size_t(j * n + i)] = g(gen);
+        cases.push_back({"random", n, a});
+    }
+    {
+        const int n = 30;
+        std::vector<double> u(n), w(n), a(std::size_t(n * n));
+        for (int i = 0; i < n; ++i)
+            u[std::size_t(i)] = g(gen), w[std::size_t(i)] = g(gen);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                a[std::size_t(i * n + j)] = (i == j ? 2.0 : 0.0) + u[std::size_t(i)] * u[std::size_t(j)] +
+                                            w[std::size_t(i)] * w[std::size_t(j)];
+        cases.push_back({"repeated", n, a});
+    }
+    cases.push_back({"diagonal", 4, {3, 0, 0, 0, 0, -1, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0.5}});
+    cases.push_back({"one", 1, {-2.5}});
+
+    QTemporaryDir dir;
+    QStringList args;
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const QString path = dir.filePath(QStringLiteral("a%1.bin").arg(c));
+        writeDoubles(path, cases[c].a);
+        args << path;
+    }
+    const std::vector<std::vector<double>> ref = referenceLines(QStringLiteral(R"(
+import numpy as np, sys
+for path in sys.argv[1:]:
+    a = np.fromfile(path)
+    n = int(round(len(a) ** 0.5))
+    w, v = np.linalg.eigh(a.reshape(n, n))
+    order = np.argsort(w, kind="stable")[::-1]
+    print(*w[order])
+    for k in order:
+        print(*v[:, k])
+)"),
+                                                               args);
+    std::size_t line = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t n = std::size_t(c.n);
+        ASSERT_GE(ref.size(), line + 1 + n);
+        const std::vector<double>& values = ref[line];
+        std::vector<double> work = c.a, d, v;
+        ASSERT_TRUE(plugnum::symmetricEigen(work, c.n, d, v));
+        plugnum::eigsrt_d(d, v, c.n);
+        double scale = 0.0;
+        for (double x : values)
+            scale = std::max(scale, std::fabs(x));
+        for (std::size_t k = 0; k < n; ++k) {
+            EXPECT_NEAR(d[k], values[k], 1e-12 * scale) << "value " << k;
+            double inSpace = 0.0;
+            for (std::size_t j = 0; j < n; ++j)
+                if (std::fabs(values[j] - values[k]) <= 1e-9 * scale) {
+                    double dot = 0.0;
+                    for (std::size_t i = 0; i < n; ++i)
+                        dot += v[i * n + k] * ref[line + 1 + j][i];
+                    inSpace += dot * dot;
+                }
+            EXPECT_NEAR(inSpace, 1.0, 1e-10) << "vector " << k;
+            for (std::size_t j = 0; j <= k; ++j) {
+                double dot = 0.0;
+                for (std::size_t i = 0; i < n; ++i)
+                    dot += v[i * n + k] * v[i * n + j];
+                EXPECT_NEAR(dot, j == k ? 1.0 : 0.0, 1e-12) << "orthonormal " << j << " " << k;
+            }
+        }
+        line += 1 + n;
+    }
+    ASSERT_EQ(ref.size(), line);
+
+    // exact on a diagonal matrix; the same numbers on 1 and 4 threads;
+    // a non-finite element is refused
+    std::vector<double> diag = cases[2].a, d, v;
+    ASSERT_TRUE(plugnum::symmetricEigen(diag, 4, d, v));
+    EXPECT_EQ(d, (std::vector<double>{3, -1, 3, 0.5}));
+    EXPECT_EQ(v, (std::vector<double>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+    std::vector<double> d1, v1, d4, v4, a = cases[0].a;
+    plugnum::setThreadCount(1);
+    ASSERT_TRUE(plugnum::symmetricEigen(a, cases[0].n, d1, v1));
+    a = cases[0].a;
+    plugnum::setThreadCount(4);
+    ASSERT_TRUE(plugnum::symmetricEigen(a, cases[0].n, d4, v4));
+    plugnum::setThreadCount(0);
+    EXPECT_EQ(d1, d4);
+    EXPECT_EQ(v1, v4);
+    a = cases[1].a;
+    a[7] = std::nan("");
+    EXPECT_FALSE(plugnum::symmetricEigen(a, cases[1].n, d, v));
+}
+
 TEST(UnmixerKernels, DiagonalCovarianceSortsAndRetainsVariance)
 {
     // four voxels whose volumes have covariance diag(4, 1, 9)

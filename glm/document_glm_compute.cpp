@@ -9,6 +9,7 @@
 #include "document/document_globals.h"
 #include "foundation/feedback.h"
 #include "foundation/numerics/linear_least_squares.h"
+#include "glm/correlation_map.h"
 #include "glm/design_model.h"
 #include "glm/document_glm_run.h"
 #include "glm/glm_contrast_maps.h"
@@ -700,14 +701,9 @@ void CerebrixZnDoc::computeLinearCorrelation(int dataType, SurfaceMesh* mesh)
         return;
     }
     const int T = designNrOfTimePoints;
-    std::vector<float> ref;
-    std::vector<int> idx;
-    for (int t = 0; t < T && size_t(t) < designPredictorValues.size(); ++t)
-        if (designPredictorValues[size_t(t)] != -1.0f) {
-            ref.push_back(designPredictorValues[size_t(t)]);
-            idx.push_back(t);
-        }
-    const int K = int(ref.size());
+    const CorrelationReference ref = correlationReference(designPredictorValues, T);
+    const std::vector<int>& idx = ref.points;
+    const int K = ref.size();
     if (K < 3) {
         showWarningMessageBox(QStringLiteral("ERROR: The reference time course needs at least 3 time points with "
                                              "values."));
@@ -734,37 +730,18 @@ void CerebrixZnDoc::computeLinearCorrelation(int dataType, SurfaceMesh* mesh)
     currentDF1 = K - 2;
     currentDF2 = 0;
     rfxMaps = 0;
-    const float threshold = float(glmIntensityThreshold);
-    const bool spearman = spearmanCorrelationOn;
-    const float scale = meshRun ? float(kSurfaceLagScale) : 1.0f;
-    const bool fold = !meshRun && !vtcRun;
+    CorrelationParams params;
+    params.lags = lags;
+    params.spearman = spearmanCorrelationOn;
+    params.intensityThreshold = float(glmIntensityThreshold);
+    params.lagScale = meshRun ? kSurfaceLagScale : 1;
+    params.sliceFold = !meshRun && !vtcRun;
     std::unique_ptr<WorkerPool> pool = makePool();
     std::vector<float> values;
     int counted = 0;
     // Correlates elements first .. first + count - 1 whose K used samples `read` gives.
-    const auto correlateBlock = [&](std::int64_t first, int count, const std::function<bool(int i, float* d)>& read) {
-        pool->run(count, [&](int a, int b) {
-            std::vector<float> d(static_cast<size_t>(K)), shifted(static_cast<size_t>(K));
-            for (int i = a; i < b; ++i) {
-                float& out = values[size_t(first + i)];
-                out = 0.0f;
-                if (!read(i, d.data()))
-                    continue;
-                const float m = (d[size_t(K / 2)] + d[size_t(K - 1)]) * 0.5f;
-                if (!(m > threshold))
-                    continue;
-                const LagCorrelation c = correlateWithReference(d.data(), ref.data(), K, lags, spearman, shifted.data());
-                if (!c.valid)
-                    continue;
-                if (lags > 0)
-                    out = encodeLagValue(c.lag, c.r, int(scale), fold);
-                else
-                    out = fold ? foldSliceR(c.r) : c.r;
-            }
-        });
-        for (int i = 0; i < count; ++i)
-            if (values[size_t(first + i)] != 0.0f && (lags > 0 || values[size_t(first + i)] > 0.0f))
-                ++counted;
+    const auto correlate = [&](std::int64_t first, int count, const std::function<bool(int i, float* d)>& read) {
+        counted += correlateBlock(ref, params, count, read, values.data() + first, *pool);
     };
     QString why;
     if (meshRun) {
@@ -779,7 +756,7 @@ void CerebrixZnDoc::computeLinearCorrelation(int dataType, SurfaceMesh* mesh)
                 showWarningMessageBox(why.isEmpty() ? kNoMeshData : why);
                 return;
             }
-            correlateBlock(first, count, [&](int i, float* d) {
+            correlate(first, count, [&](int i, float* d) {
                 for (int k = 0; k < K; ++k)
                     d[k] = buffer[size_t(i) * T + size_t(idx[size_t(k)])];
                 return true;
@@ -826,7 +803,7 @@ void CerebrixZnDoc::computeLinearCorrelation(int dataType, SurfaceMesh* mesh)
                     showWarningMessageBox(why);
                     return;
                 }
-                correlateBlock(first, plane, [&](int i, float* d) {
+                correlate(first, plane, [&](int i, float* d) {
                     if (!mask.empty() && mask[size_t(first + i)] == 0)
                         return false;
                     const char* row = block + (std::int64_t(i) * T) * 2;
@@ -876,7 +853,7 @@ void CerebrixZnDoc::computeLinearCorrelation(int dataType, SurfaceMesh* mesh)
             return;
         }
         const std::int16_t* images = sliceTimeCourse.data();
-        correlateBlock(std::int64_t(s) * plane, plane, [&](int i, float* d) {
+        correlate(std::int64_t(s) * plane, plane, [&](int i, float* d) {
             for (int k = 0; k < K; ++k)
                 d[k] = images[size_t(idx[size_t(k)]) * plane + i];
             return true;

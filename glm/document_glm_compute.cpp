@@ -10,6 +10,7 @@
 #include "foundation/feedback.h"
 #include "foundation/numerics/linear_least_squares.h"
 #include "glm/correlation_map.h"
+#include "glm/glm_block_fit.h"
 #include "glm/design_model.h"
 #include "glm/document_glm_run.h"
 #include "glm/glm_contrast_maps.h"
@@ -377,20 +378,11 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
         N = std::int64_t(ResolutionX) * ResolutionY * NrOfSlices;
     }
 
-    MapValues maps;
-    std::vector<float> rBefore, rAfter;   // per element, NaN where not estimated
-    std::vector<char> passed;
+    GlmRunMaps run;
     std::vector<std::int16_t> residualData;
     bool completed = false;
     if (!noVtc) {
-        try {
-            maps.resize(static_cast<size_t>(M) * size_t(N));
-            if (options.estimateAR1)
-                rBefore.assign(static_cast<size_t>(N), std::nanf(""));
-            if (ar1)
-                rAfter.assign(static_cast<size_t>(N), std::nanf(""));
-            passed.assign(static_cast<size_t>(N), 0);
-        } catch (const std::bad_alloc&) {
+        if (!allocateGlmRunMaps(run, M, N, options.estimateAR1, ar1)) {
             showWarningMessageBox(meshRun  ? QStringLiteral("ERROR: Insufficient memory for creating GLM-MTC map file!")
                                   : vtcRun ? QStringLiteral("ERROR: Insufficient memory for creating GLM map file!")
                                            : QStringLiteral("ERROR: Insufficient memory for creating GLM-VTC map file!"));
@@ -408,31 +400,7 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
         // Fits elements first .. first + count - 1 whose samples `read` gives.
         const auto fitBlock = [&](std::int64_t first, int count, const std::function<bool(int i, float* y)>& read,
                                   std::int16_t* residualOut) {
-            pool->run(count, [&](int a, int b) {
-                GlmFitWork work(fit);
-                std::vector<float> y(static_cast<size_t>(T)), res(static_cast<size_t>(T));
-                for (int i = a; i < b; ++i) {
-                    const std::int64_t e = first + i;
-                    float* out = maps.data() + e;
-                    GlmElementFit f;
-                    if (!read(i, y.data())) {
-                        for (int k = 0; k < M; ++k)
-                            out[size_t(k) * size_t(N)] = 0.0f;
-                        std::fill(res.begin(), res.end(), 0.0f);
-                    } else {
-                        f = fitGlmElement(fit, options, y.data(), out, size_t(N), saveResiduals ? res.data() : nullptr,
-                                          work);
-                    }
-                    passed[size_t(e)] = f.passed ? 1 : 0;
-                    if (f.estimated && !rBefore.empty())
-                        rBefore[size_t(e)] = f.r;
-                    if (f.estimated && !rAfter.empty())
-                        rAfter[size_t(e)] = f.rAfter;
-                    if (saveResiduals && residualOut)
-                        for (int t = 0; t < T; ++t)
-                            residualOut[std::int64_t(i) * T + t] = saturateResidual(res[size_t(t)]);
-                }
-            });
+            fitGlmBlock(fit, options, {first, count, read, saveResiduals ? residualOut : nullptr}, run, *pool);
         };
         QString why;
         if (vtcRun) {
@@ -585,8 +553,8 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
         return;   // the previous GLM members stay; nothing half-filled is kept
 
     if (!noVtc) {
-        summariseAr1(*this, passed, rBefore, rAfter, ar1);
-        setSingleStudyGlm(*this, std::move(maps), design);
+        summariseAr1(*this, run.passed, run.rBefore, run.rAfter, ar1);
+        setSingleStudyGlm(*this, std::move(run.maps), design);
         glmFirstConfoundPredictor = design.firstConfound;
         NrOfConfoundsSet = P - glmFirstConfoundPredictor;
         CorrectForSerialCorrelations = ar1;

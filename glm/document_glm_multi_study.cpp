@@ -16,6 +16,7 @@
 #include "glm/glm_rfx_maps.h"
 #include "glm/glm_surface.h"
 #include "glm/multi_study_design.h"
+#include "glm/multi_study_fit.h"
 #include "preprocessing/fmr_dmr_probe.h"
 #include "preprocessing/worker_pool.h"
 #include "scripting/script_state.h"
@@ -99,67 +100,6 @@ bool commonVtcGrid(CerebrixZnDoc& d, CommonVtcGrid& out)
     }
     return true;
 }
-
-// Mean and divisor (sd, or 1 below 0.01) over the points of tc that `use` selects.
-void zOver(float* tc, int n, const char* use)
-{
-    double S = 0.0, Q = 0.0;
-    int count = 0;
-    for (int t = 0; t < n; ++t)
-        if (!use || use[t]) {
-            S += tc[t];
-            Q += double(float(tc[t] * tc[t]));
-            ++count;
-        }
-    if (count < 1)
-        return;
-    const double mean = S / count;
-    const double sd = std::sqrt(std::max(0.0, (Q - S * S / count) / count));
-    const double divisor = sd >= 0.01 ? sd : 1.0;
-    for (int t = 0; t < n; ++t)
-        tc[t] = float((double(tc[t]) - mean) / divisor);
-}
-
-// The per-study normalisations of a stacked time course.
-struct StudyNormalisation {
-    std::vector<int> first, length;   // rows of each study
-    int zMode = 0;                    // 0 none, 1 z, 2 z on the baseline
-    std::vector<char> baseline;       // z mode 2: one flag per row
-    bool psc = false;
-    bool wholeZ = false;              // mesh data: the whole course once more after the parts
-
-    // The intensity test: the smallest mean of a study's first and last value.
-    bool above(const float* y, float threshold) const
-    {
-        float m = std::numeric_limits<float>::max();
-        for (size_t s = 0; s < first.size(); ++s)
-            m = std::min(m, (y[first[s]] + y[first[s] + length[s] - 1]) * 0.5f);
-        return m > threshold;
-    }
-    void apply(float* y, int T) const
-    {
-        for (size_t s = 0; s < first.size(); ++s) {
-            float* part = y + first[s];
-            if (zMode == 1)
-                zOver(part, length[s], nullptr);
-            else if (zMode == 2)
-                zOver(part, length[s], baseline.data() + first[s]);
-        }
-        if (wholeZ && zMode != 0)
-            zOver(y, T, nullptr);
-        if (psc)
-            for (size_t s = 0; s < first.size(); ++s) {
-                float* part = y + first[s];
-                double sum = 0.0;
-                for (int t = 0; t < length[s]; ++t)
-                    sum += part[t];
-                const double mean = sum / length[s];
-                if (mean > 0.0)
-                    for (int t = 0; t < length[s]; ++t)
-                        part[t] = float((double(part[t]) / mean - 1.0) * 100.0 + 100.0);
-            }
-    }
-};
 
 // A study's MTC file, mapped for the run.
 struct MtcStudy {
@@ -412,35 +352,9 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
         showInfoMessageBox(kSingular);
     const bool ar1 = CorrectForSerialCorrelations;
 
-    StudyNormalisation norm;
-    norm.zMode = mdmZTransformation;
-    norm.psc = glmPSCTransformation;
-    norm.wholeZ = mtcRun;
-    for (int s = 0, r = 0; s < S; ++s) {
-        norm.first.push_back(r);
-        norm.length.push_back(listedStudyNrOfTimePoints[size_t(s)]);
-        r += listedStudyNrOfTimePoints[size_t(s)];
-    }
-    if (norm.zMode == 2) {
-        norm.baseline.assign(size_t(T), 0);
-        const int columns = std::max(0, P - S);
-        for (int t = 0; t < T; ++t) {
-            float a = 0.0f;
-            for (int c = 0; c < columns; ++c)
-                a = std::max(a, std::fabs(X[size_t(t) * size_t(P) + size_t(c)]));
-            norm.baseline[size_t(t)] = a <= BaselineZThreshold ? 1 : 0;
-        }
-        int fewest = 10000;
-        for (int s = 0; s < S; ++s)
-            fewest = std::min(fewest, int(std::count(norm.baseline.begin() + norm.first[size_t(s)],
-                                                     norm.baseline.begin() + norm.first[size_t(s)] +
-                                                         norm.length[size_t(s)],
-                                                     char(1))));
-        if (fewest < 10) {
-            norm.zMode = 1;
-            norm.baseline.clear();
-        }
-    }
+    const std::vector<int> lengths(listedStudyNrOfTimePoints.begin(), listedStudyNrOfTimePoints.begin() + S);
+    const StudyNormalisation norm = studyNormalisation({lengths, mdmZTransformation, glmPSCTransformation, mtcRun},
+                                                       X.data(), T, P, BaselineZThreshold);
     GlmFitOptions options;
     options.intensityThreshold = -std::numeric_limits<float>::infinity();   // the per-study test runs first
     options.serialCorrelation = ar1;
@@ -462,17 +376,8 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
     } else {
         N = std::int64_t(ResolutionX) * ResolutionY * NrOfSlices;
     }
-    MapValues maps;
-    std::vector<float> rBefore, rAfter;
-    std::vector<char> fitted;
-    try {
-        maps.resize(size_t(M) * size_t(N));
-        if (options.estimateAR1)
-            rBefore.assign(size_t(N), std::nanf(""));
-        if (ar1)
-            rAfter.assign(size_t(N), std::nanf(""));
-        fitted.assign(size_t(N), 0);
-    } catch (const std::bad_alloc&) {
+    GlmRunMaps run;
+    if (!allocateGlmRunMaps(run, M, N, options.estimateAR1, ar1)) {
         showWarningMessageBox(fmrRun ? QStringLiteral("ERROR: Insufficient memory for creating GLM-VTC map file!")
                                      : QStringLiteral("ERROR: Insufficient memory for creating GLM map file!\n\n"
                                                       "Requested memory: %1 MB\n")
@@ -483,26 +388,7 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
     std::unique_ptr<WorkerPool> pool = makePool();
     // Fits elements first .. first + count - 1 whose stacked course `read` gives.
     const auto fitBlock = [&](std::int64_t first, int count, const std::function<bool(int i, float* y)>& read) {
-        pool->run(count, [&](int a, int b) {
-            GlmFitWork work(fit);
-            std::vector<float> y(static_cast<size_t>(T));
-            for (int i = a; i < b; ++i) {
-                const std::int64_t e = first + i;
-                float* out = maps.data() + e;
-                if (!read(i, y.data()) || !norm.above(y.data(), threshold)) {
-                    for (int k = 0; k < M; ++k)
-                        out[size_t(k) * size_t(N)] = 0.0f;
-                    continue;
-                }
-                fitted[size_t(e)] = 1;
-                norm.apply(y.data(), T);
-                const GlmElementFit f = fitGlmElement(fit, options, y.data(), out, size_t(N), nullptr, work);
-                if (f.estimated && !rBefore.empty())
-                    rBefore[size_t(e)] = f.r;
-                if (f.estimated && !rAfter.empty())
-                    rAfter[size_t(e)] = f.rAfter;
-            }
-        });
+        fitMultiStudyBlock(fit, options, norm, threshold, {first, count, read}, run, *pool);
     };
     const auto fail = [&](const QString& message) {
         if (!message.isEmpty())
@@ -638,10 +524,10 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
         }
     }
 
-    summariseAr1(*this, fitted, rBefore, rAfter, ar1);
+    summariseAr1(*this, run.passed, run.rBefore, run.rAfter, ar1);
 
     // The GLM.
-    glmBetaMaps = std::move(maps);
+    glmBetaMaps = std::move(run.maps);
     NrOfPredictors = P;
     NrOfStudies = S;
     glmNrOfTimePoints = T;
@@ -683,8 +569,8 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
         vmpResolution = 1;
         bool appended = false;
         for (const auto& [wanted, values, name] :
-             {std::tuple<bool, const std::vector<float>*, QString>{glmAR1MapBefore, &rBefore, QStringLiteral("<Pre-AR(1)>")},
-              std::tuple<bool, const std::vector<float>*, QString>{glmAR1MapAfter && ar1, &rAfter, QStringLiteral("<Post-AR(1)>")}}) {
+             {std::tuple<bool, const std::vector<float>*, QString>{glmAR1MapBefore, &run.rBefore, QStringLiteral("<Pre-AR(1)>")},
+              std::tuple<bool, const std::vector<float>*, QString>{glmAR1MapAfter && ar1, &run.rAfter, QStringLiteral("<Post-AR(1)>")}}) {
             if (!wanted || values->empty())
                 continue;
             std::vector<float> map(*values);

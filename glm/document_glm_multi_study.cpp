@@ -17,6 +17,7 @@
 #include "glm/glm_surface.h"
 #include "glm/multi_study_design.h"
 #include "glm/multi_study_fit.h"
+#include "glm/rfx_estimates.h"
 #include "preprocessing/fmr_dmr_probe.h"
 #include "preprocessing/worker_pool.h"
 #include "scripting/script_state.h"
@@ -44,7 +45,6 @@ const QString kResolutionsDiffer = QStringLiteral("INFO - The functional data se
                                                   "resolution, which can not be processed at present.");
 const QString kNamesDiffer = QStringLiteral("WARNING: Predictor names do not match!\n\nPlease check the order of the "
                                             "defined predictors for each included single-run design matrix file!");
-constexpr float kInvalidSubject = -999.999f;
 
 bool isVmr(const CerebrixZnDoc& d) { return d.TypeExtension.compare(QLatin1String(".vmr"), Qt::CaseInsensitive) == 0; }
 
@@ -656,10 +656,8 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
     }
     const int perSubject = K + 1;
     const std::int64_t mapCount = 1 + std::int64_t(J) * perSubject;
-    MapValues result;
-    try {
-        result.assign(size_t(mapCount) * size_t(N), 0.0f);
-    } catch (const std::bad_alloc&) {
+    RfxEstimates result;
+    if (!allocateRfxEstimates(result, N, J, K)) {
         showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory for creating GLM map file!\n\nRequested "
                                              "memory: %1 MB\n")
                                   .arg(qint64(size_t(mapCount) * size_t(N) * 4 / 1048576)));
@@ -695,11 +693,9 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
         return false;
     };
     std::unique_ptr<WorkerPool> pool = makePool();
-    const auto at = [&](std::int64_t map, std::int64_t e) -> float& { return result[size_t(map * N + e)]; };
     int fittedStudies = 0;
     for (int h = 0; h < J; ++h) {
         std::vector<int> named(size_t(K), 0);
-        const std::int64_t constantMap = rfxMapIndex(h, K, perSubject);
         for (int k = 0; k < countOfSubject[size_t(h)]; ++k) {
             const int s = studiesOfSubject[size_t(firstOfSubject[size_t(h)] + k)];
             const QString file = functional[s], design = designs[s];
@@ -760,63 +756,24 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
             ++fittedStudies;
             if (progress.step(int(std::lround(double(fittedStudies) / S * 99.0))))
                 return fail();
-            const float* maps = glmBetaMaps.data();
-            const int nx = vtc.grid.nx, ny = vtc.grid.ny;
-            runOnPool(pool.get(), int(N), [&](int a, int b) {
-                for (int e = a; e < b; ++e) {
-                    std::int64_t q = e;
-                    if (dataType == 2) {
-                        const std::int64_t i = e % nx, j = (e / nx) % ny, kk = e / (std::int64_t(nx) * ny);
-                        q = ((kk + oz) * nys + (j + oy)) * nxs + (i + ox);
-                    }
-                    float& A = at(constantMap, e);
-                    if (A == kInvalidSubject)
-                        continue;
-                    if (maps[q] == 0.0f) {
-                        A = kInvalidSubject;
-                        for (int g = 0; g < K; ++g)
-                            at(rfxMapIndex(h, g, perSubject), e) = 0.0f;
-                        continue;
-                    }
-                    const float b = maps[size_t(Ps + 1) * size_t(Ns) + size_t(q)];
-                    A += b;
-                    for (const auto& [i, g] : mapped) {
-                        float v = maps[size_t(2 + i) * size_t(Ns) + size_t(q)];
-                        if (untransformed && b != 0.0f)
-                            v /= b;
-                        at(rfxMapIndex(h, g, perSubject), e) += v;
-                    }
-                }
-            });
+            RfxStudyMaps study;
+            study.maps = glmBetaMaps.data();
+            study.Ns = Ns;
+            study.P = Ps;
+            study.mapped = std::move(mapped);
+            study.volume = dataType == 2;
+            study.nx = vtc.grid.nx, study.ny = vtc.grid.ny;
+            study.ox = ox, study.oy = oy, study.oz = oz, study.nxs = nxs, study.nys = nys;
+            study.untransformed = untransformed;
+            addRfxStudy(result, h, study, pool.get());
         }
         // Means over the subject's studies; a name none of them has stays 0.
-        const int n = countOfSubject[size_t(h)];
-        runOnPool(pool.get(), int(N), [&](int a, int b) {
-            for (int e = a; e < b; ++e) {
-                float& A = at(constantMap, e);
-                if (A == kInvalidSubject)
-                    continue;
-                if (n > 1)
-                    A /= float(n);
-                for (int g = 0; g < K; ++g) {
-                    float& v = at(rfxMapIndex(h, g, perSubject), e);
-                    if (n > 1)
-                        v = named[size_t(g)] > 0 ? v / float(named[size_t(g)]) : 0.0f;
-                    if (untransformed)
-                        v *= A;
-                }
-            }
-        });
+        finishRfxSubject(result, h, countOfSubject[size_t(h)], named, untransformed, pool.get());
     }
-    for (std::int64_t e = 0; e < N; ++e) {
-        bool valid = true;
-        for (int h = 0; h < J && valid; ++h)
-            valid = at(rfxMapIndex(h, K, perSubject), e) != kInvalidSubject;
-        at(0, e) = valid ? 1.0f : 0.0f;
-    }
+    setRfxValidity(result);
 
     // The random-effects GLM.
-    glmBetaMaps = std::move(result);
+    glmBetaMaps = std::move(result.maps);
     if (dataType == 2)
         GLMBox = vtc.box;
     GLMDesignMatrix.clear();

@@ -132,10 +132,11 @@ for e in (0, 1, 5):
         EXPECT_NEAR(a.values[size_t(e)], w[0], 1e-5) << e;
         EXPECT_NEAR(s.values[size_t(e)], w[1], 1e-5) << e;
         EXPECT_NEAR(f.values[size_t(e)], foldSliceR(float(w[0])), 1e-5) << e;
-        if (w[3] > 0.0)
+        if (w[3] > 0.0) {
             EXPECT_NEAR(l.values[size_t(e)], encodeLagValue(int(w[2]), float(w[3]), 1, false), 1e-5) << e;
-        else
+        } else {
             EXPECT_EQ(l.values[size_t(e)], 0.0f) << e;   // no positive r at any lag
+        }
     }
     EXPECT_TRUE(l.values[5] >= 2.0f && l.values[5] < 3.0f) << l.values[5];   // lag 2
     // Below the threshold and unread: 0 in every map. The constant course

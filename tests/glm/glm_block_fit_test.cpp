@@ -133,10 +133,11 @@ for e in (0, 2, 4):
         for (int t = 0; t < kT; ++t) {
             const double r = res[size_t(t)];
             const std::int16_t got = a.residuals[size_t(e) * kT + t];
-            if (std::fabs(r - std::round(r)) > 1e-3)
+            if (std::fabs(r - std::round(r)) > 1e-3) {
                 EXPECT_EQ(got, std::int16_t(std::trunc(r))) << e << " t " << t;
-            else
+            } else {
                 EXPECT_NEAR(got, r, 1.0) << e << " t " << t;
+            }
         }
     }
     // Below the threshold and unread: maps, residuals 0, not in the mask, no estimate.

@@ -141,7 +141,192 @@ struct RunProgress {
     }
 };
 
-}  // namespace
+// What the readers of a multi-study run share: the document (its study
+// list), the normalisation, the progress and the block fit.
+using StackedBlockFit =
+    std::function<void(std::int64_t first, int count, const std::function<bool(int i, float* y)>& read)>;
+struct StackedRun
+{
+    CerebrixZnDoc& doc;
+    const StudyNormalisation& norm;
+    RunProgress& progress;
+    const StackedBlockFit& fitBlock;
+    int S = 0, T = 0;
+    std::int64_t N = 0;
+};
+
+bool failWith(QString& message, const QString& text)
+{
+    message = text;
+    return false;
+}
+
+// The readers hand the studies' data block by block to the fit; false with
+// the message to show (empty: shown already, or stopped).
+// VTC studies: a z plane of the common box at a time, through each study's own grid.
+bool fitVtcStudies(const StackedRun& r, const CommonVtcGrid& vtc, QString& message)
+{
+    CerebrixZnDoc& d = r.doc;
+    const StudyNormalisation& norm = r.norm;
+    RunProgress& progress = r.progress;
+    const StackedBlockFit& fitBlock = r.fitBlock;
+    const int S = r.S;
+    const std::int64_t N = r.N;
+    QString why;
+    std::vector<std::uint8_t> mask;
+    if (d.glmMaskUsed) {
+        if (!d.loadCortexBasedMaskFile(0))
+            return failWith(message, QString());
+        const bool fits = d.vtcMaskResolution == vtc.box.Resolution && d.vtcMaskXStart == vtc.box.XStart &&
+                          d.vtcMaskXEnd == vtc.box.XEnd && d.vtcMaskYStart == vtc.box.YStart &&
+                          d.vtcMaskYEnd == vtc.box.YEnd && d.vtcMaskZStart == vtc.box.ZStart &&
+                          d.vtcMaskZEnd == vtc.box.ZEnd && std::int64_t(d.vtcMask.size()) == N;
+        if (!fits) {
+            d.glmMaskUsed = false;
+            return failWith(message,
+                            QStringLiteral("ERROR: Mask dimensions do not fit VTC file - cortex-based statistics "
+                                           "turned off !"));
+        }
+        mask = d.vtcMask;
+    }
+    std::vector<std::unique_ptr<VtcSamples>> files;
+    for (int s = 0; s < S; ++s) {
+        files.push_back(std::make_unique<VtcSamples>());
+        if (!files.back()->openFile(d.StudyNames[s], d.listedStudyHeaderSizes[size_t(s)], why))
+            return failWith(message,
+                            QStringLiteral("ERROR: Unable to open file \"%1\" for reading!").arg(d.StudyNames[s]));
+    }
+    const int nx = vtc.grid.nx, ny = vtc.grid.ny, plane = nx * ny;
+    std::vector<std::vector<char>> planes(static_cast<size_t>(S));
+    for (int k = 0; k < vtc.grid.nz; ++k) {
+        if (progress.step(int(float(k) / float(vtc.grid.nz) * 99.0f)))
+            return failWith(message, QString());
+        for (int s = 0; s < S; ++s) {
+            const BoxGrid& g = vtc.study[size_t(s)];
+            const int Ts = d.listedStudyNrOfTimePoints[size_t(s)];
+            const std::int64_t studyPlane = std::int64_t(g.nx) * g.ny;
+            const char* rows =
+                files[size_t(s)]->rows(std::int64_t(k + vtc.oz[size_t(s)]) * studyPlane, studyPlane, Ts, why);
+            if (!rows)
+                return failWith(message, why);
+            planes[size_t(s)].assign(rows, rows + studyPlane * Ts * 2);
+        }
+        const std::int64_t first = std::int64_t(k) * plane;
+        fitBlock(first, plane, [&](int e, float* y) {
+            if (!mask.empty() && mask[size_t(first + e)] == 0)
+                return false;
+            const int i = e % nx, j = e / nx;
+            for (int s = 0; s < S; ++s) {
+                const BoxGrid& g = vtc.study[size_t(s)];
+                const int Ts = d.listedStudyNrOfTimePoints[size_t(s)];
+                const std::int64_t q = std::int64_t(j + vtc.oy[size_t(s)]) * g.nx + (i + vtc.ox[size_t(s)]);
+                samplesToFloats(planes[size_t(s)].data() + q * Ts * 2, Ts, y + norm.first[size_t(s)]);
+            }
+            return true;
+        });
+    }
+    return true;
+}
+
+// MTC studies: runs of vertices, each study's vertex by its SSM file.
+bool fitMtcStudies(const StackedRun& r, QString& message)
+{
+    CerebrixZnDoc& d = r.doc;
+    const StudyNormalisation& norm = r.norm;
+    RunProgress& progress = r.progress;
+    const StackedBlockFit& fitBlock = r.fitBlock;
+    const int S = r.S;
+    const std::int64_t N = r.N;
+    QString why;
+    // Each study's vertex for every vertex of the mesh (its SSM file; none: the same vertex).
+    std::vector<std::vector<int>> table(size_t(N), std::vector<int>(size_t(S), 0));
+    std::vector<MtcStudy> files(static_cast<size_t>(S));
+    for (int s = 0; s < S; ++s) {
+        const QString ssm = d.StudySSMNames.value(s);
+        if (ssm.isEmpty()) {
+            for (std::int64_t v = 0; v < N; ++v)
+                table[size_t(v)][size_t(s)] = int(v);
+        } else if (!readSphereToSphereMappingForMultiStudy(ssm, s, table)) {
+            return failWith(message, QStringLiteral("ERROR: The SSM file \"%1\" does not fit the mesh.").arg(ssm));
+        }
+        MtcStudy& f = files[size_t(s)];
+        MtcHeader header;
+        f.file.setFileName(d.StudyNames[s]);
+        if (!readMtcHeader(d.StudyNames[s], header, why) || !f.file.open(QIODevice::ReadOnly))
+            return failWith(message, QStringLiteral("ERROR: Unable to open file \"%1\" for reading in multi-study GLM!")
+                                         .arg(d.StudyNames[s]));
+        f.header = header.HeaderSize;
+        f.vertices = header.NrOfVertices;
+        f.T = d.listedStudyNrOfTimePoints[size_t(s)];
+        if (f.T != header.NrOfTimePoints || f.file.size() < f.header + qint64(f.vertices) * f.T * 4 ||
+            !(f.data = f.file.map(0, f.file.size())))
+            return failWith(message,
+                            QStringLiteral("ERROR: The MTC file \"%1\" holds fewer time courses than its header "
+                                           "says.")
+                                .arg(d.StudyNames[s]));
+        for (std::int64_t v = 0; v < N; ++v)
+            if (table[size_t(v)][size_t(s)] < 0 || table[size_t(v)][size_t(s)] >= f.vertices)
+                return failWith(message, QStringLiteral("ERROR: The MTC file \"%1\" has fewer vertices than the mesh.")
+                                             .arg(d.StudyNames[s]));
+    }
+    constexpr int kBlock = 4096;
+    for (std::int64_t first = 0; first < N; first += kBlock) {
+        if (progress.step(int(float(first) / float(N) * 99.0f)))
+            return failWith(message, QString());
+        const int count = int(std::min<std::int64_t>(kBlock, N - first));
+        fitBlock(first, count, [&](int i, float* y) {
+            for (int s = 0; s < S; ++s) {
+                const MtcStudy& f = files[size_t(s)];
+                const uchar* src = f.data + f.header + qint64(table[size_t(first + i)][size_t(s)]) * f.T * 4;
+                float* dst = y + norm.first[size_t(s)];
+                for (int t = 0; t < f.T; ++t)
+                    dst[t] = qFromLittleEndian<float>(src + 4 * t);
+            }
+            return true;
+        });
+    }
+    return true;
+}
+
+// FMR studies: a slice of every study at a time.
+bool fitFmrStudies(const StackedRun& r, QString& message)
+{
+    CerebrixZnDoc& d = r.doc;
+    const StudyNormalisation& norm = r.norm;
+    RunProgress& progress = r.progress;
+    const StackedBlockFit& fitBlock = r.fitBlock;
+    const int S = r.S, T = r.T;
+    QString why;
+    std::vector<StcLocation> where;
+    for (int s = 0; s < S; ++s) {
+        FmrDmrProbe probe;
+        if (!probeFmrDmrHeader(d.StudyNames[s], d.ProjectFolder, false, probe, why))
+            return failWith(message, why);
+        where.push_back(stcLocationOfProbe(probe));
+    }
+    std::vector<std::vector<std::int16_t>> images(static_cast<size_t>(T));
+    const int plane = d.ResolutionX * d.ResolutionY;
+    for (int l = 0; l < d.NrOfSlices; ++l) {
+        if (progress.step(int(float(l) / float(d.NrOfSlices) * 99.0f)))
+            return failWith(message, QString());
+        for (int s = 0; s < S; ++s) {
+            QString prefix = where[size_t(s)].folder;
+            if (!prefix.isEmpty() && !prefix.endsWith(QLatin1Char('/')))
+                prefix += QLatin1Char('/');
+            if (!d.loadTimeCourseSTCforGLM(prefix + where[size_t(s)].prefix, where[size_t(s)].format, l + 1,
+                                           norm.first[size_t(s)], norm.length[size_t(s)], images))
+                return failWith(message, QString());
+        }
+        fitBlock(std::int64_t(l) * plane, plane, [&](int i, float* y) {
+            for (int t = 0; t < T; ++t)
+                y[t] = size_t(i) < images[size_t(t)].size() ? float(images[size_t(t)][size_t(i)]) : 0.0f;
+            return true;
+        });
+    }
+    return true;
+}
+
+} // namespace
 
 // ---- Stacked design ----
 
@@ -387,7 +572,8 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
     }
     std::unique_ptr<WorkerPool> pool = makePool();
     // Fits elements first .. first + count - 1 whose stacked course `read` gives.
-    const auto fitBlock = [&](std::int64_t first, int count, const std::function<bool(int i, float* y)>& read) {
+    const StackedBlockFit fitBlock = [&](std::int64_t first, int count,
+                                         const std::function<bool(int i, float* y)>& read) {
         fitMultiStudyBlock(fit, options, norm, threshold, {first, count, read}, run, *pool);
     };
     const auto fail = [&](const QString& message) {
@@ -396,133 +582,13 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
         removeGLM(true, false);   // the study list stays for another try
         return false;
     };
-    QString why;
-    if (vtcRun) {
-        std::vector<std::uint8_t> mask;
-        if (glmMaskUsed) {
-            if (!loadCortexBasedMaskFile(0))
-                return fail(QString());
-            const bool fits = vtcMaskResolution == vtc.box.Resolution && vtcMaskXStart == vtc.box.XStart &&
-                              vtcMaskXEnd == vtc.box.XEnd && vtcMaskYStart == vtc.box.YStart &&
-                              vtcMaskYEnd == vtc.box.YEnd && vtcMaskZStart == vtc.box.ZStart &&
-                              vtcMaskZEnd == vtc.box.ZEnd && std::int64_t(vtcMask.size()) == N;
-            if (!fits) {
-                glmMaskUsed = false;
-                return fail(QStringLiteral("ERROR: Mask dimensions do not fit VTC file - cortex-based statistics "
-                                           "turned off !"));
-            }
-            mask = vtcMask;
-        }
-        std::vector<std::unique_ptr<VtcSamples>> files;
-        for (int s = 0; s < S; ++s) {
-            files.push_back(std::make_unique<VtcSamples>());
-            if (!files.back()->openFile(StudyNames[s], listedStudyHeaderSizes[size_t(s)], why))
-                return fail(QStringLiteral("ERROR: Unable to open file \"%1\" for reading!").arg(StudyNames[s]));
-        }
-        const int nx = vtc.grid.nx, ny = vtc.grid.ny, plane = nx * ny;
-        std::vector<std::vector<char>> planes(static_cast<size_t>(S));
-        for (int k = 0; k < vtc.grid.nz; ++k) {
-            if (progress.step(int(float(k) / float(vtc.grid.nz) * 99.0f)))
-                return fail(QString());
-            for (int s = 0; s < S; ++s) {
-                const BoxGrid& g = vtc.study[size_t(s)];
-                const int Ts = listedStudyNrOfTimePoints[size_t(s)];
-                const std::int64_t studyPlane = std::int64_t(g.nx) * g.ny;
-                const char* rows = files[size_t(s)]->rows(std::int64_t(k + vtc.oz[size_t(s)]) * studyPlane,
-                                                          studyPlane, Ts, why);
-                if (!rows)
-                    return fail(why);
-                planes[size_t(s)].assign(rows, rows + studyPlane * Ts * 2);
-            }
-            const std::int64_t first = std::int64_t(k) * plane;
-            fitBlock(first, plane, [&](int e, float* y) {
-                if (!mask.empty() && mask[size_t(first + e)] == 0)
-                    return false;
-                const int i = e % nx, j = e / nx;
-                for (int s = 0; s < S; ++s) {
-                    const BoxGrid& g = vtc.study[size_t(s)];
-                    const int Ts = listedStudyNrOfTimePoints[size_t(s)];
-                    const std::int64_t q = std::int64_t(j + vtc.oy[size_t(s)]) * g.nx + (i + vtc.ox[size_t(s)]);
-                    samplesToFloats(planes[size_t(s)].data() + q * Ts * 2, Ts, y + norm.first[size_t(s)]);
-                }
-                return true;
-            });
-        }
-    } else if (mtcRun) {
-        // Each study's vertex for every vertex of the mesh (its SSM file; none: the same vertex).
-        std::vector<std::vector<int>> table(size_t(N), std::vector<int>(size_t(S), 0));
-        std::vector<MtcStudy> files(static_cast<size_t>(S));
-        for (int s = 0; s < S; ++s) {
-            const QString ssm = StudySSMNames.value(s);
-            if (ssm.isEmpty()) {
-                for (std::int64_t v = 0; v < N; ++v)
-                    table[size_t(v)][size_t(s)] = int(v);
-            } else if (!readSphereToSphereMappingForMultiStudy(ssm, s, table)) {
-                return fail(QStringLiteral("ERROR: The SSM file \"%1\" does not fit the mesh.").arg(ssm));
-            }
-            MtcStudy& f = files[size_t(s)];
-            MtcHeader header;
-            f.file.setFileName(StudyNames[s]);
-            if (!readMtcHeader(StudyNames[s], header, why) || !f.file.open(QIODevice::ReadOnly))
-                return fail(QStringLiteral("ERROR: Unable to open file \"%1\" for reading in multi-study GLM!")
-                                .arg(StudyNames[s]));
-            f.header = header.HeaderSize;
-            f.vertices = header.NrOfVertices;
-            f.T = listedStudyNrOfTimePoints[size_t(s)];
-            if (f.T != header.NrOfTimePoints || f.file.size() < f.header + qint64(f.vertices) * f.T * 4 ||
-                !(f.data = f.file.map(0, f.file.size())))
-                return fail(QStringLiteral("ERROR: The MTC file \"%1\" holds fewer time courses than its header "
-                                           "says.")
-                                .arg(StudyNames[s]));
-            for (std::int64_t v = 0; v < N; ++v)
-                if (table[size_t(v)][size_t(s)] < 0 || table[size_t(v)][size_t(s)] >= f.vertices)
-                    return fail(QStringLiteral("ERROR: The MTC file \"%1\" has fewer vertices than the mesh.")
-                                    .arg(StudyNames[s]));
-        }
-        constexpr int kBlock = 4096;
-        for (std::int64_t first = 0; first < N; first += kBlock) {
-            if (progress.step(int(float(first) / float(N) * 99.0f)))
-                return fail(QString());
-            const int count = int(std::min<std::int64_t>(kBlock, N - first));
-            fitBlock(first, count, [&](int i, float* y) {
-                for (int s = 0; s < S; ++s) {
-                    const MtcStudy& f = files[size_t(s)];
-                    const uchar* src = f.data + f.header + qint64(table[size_t(first + i)][size_t(s)]) * f.T * 4;
-                    float* dst = y + norm.first[size_t(s)];
-                    for (int t = 0; t < f.T; ++t)
-                        dst[t] = qFromLittleEndian<float>(src + 4 * t);
-                }
-                return true;
-            });
-        }
-    } else {
-        std::vector<StcLocation> where;
-        for (int s = 0; s < S; ++s) {
-            FmrDmrProbe probe;
-            if (!probeFmrDmrHeader(StudyNames[s], ProjectFolder, false, probe, why))
-                return fail(why);
-            where.push_back(stcLocationOfProbe(probe));
-        }
-        std::vector<std::vector<std::int16_t>> images(static_cast<size_t>(T));
-        const int plane = ResolutionX * ResolutionY;
-        for (int l = 0; l < NrOfSlices; ++l) {
-            if (progress.step(int(float(l) / float(NrOfSlices) * 99.0f)))
-                return fail(QString());
-            for (int s = 0; s < S; ++s) {
-                QString prefix = where[size_t(s)].folder;
-                if (!prefix.isEmpty() && !prefix.endsWith(QLatin1Char('/')))
-                    prefix += QLatin1Char('/');
-                if (!loadTimeCourseSTCforGLM(prefix + where[size_t(s)].prefix, where[size_t(s)].format, l + 1,
-                                             norm.first[size_t(s)], norm.length[size_t(s)], images))
-                    return fail(QString());
-            }
-            fitBlock(std::int64_t(l) * plane, plane, [&](int i, float* y) {
-                for (int t = 0; t < T; ++t)
-                    y[t] = size_t(i) < images[size_t(t)].size() ? float(images[size_t(t)][size_t(i)]) : 0.0f;
-                return true;
-            });
-        }
-    }
+    const StackedRun stacked{*this, norm, progress, fitBlock, S, T, N};
+    QString message;
+    const bool read = vtcRun   ? fitVtcStudies(stacked, vtc, message)
+                      : mtcRun ? fitMtcStudies(stacked, message)
+                               : fitFmrStudies(stacked, message);
+    if (!read)
+        return fail(message);
 
     summariseAr1(*this, run.passed, run.rBefore, run.rAfter, ar1);
 

@@ -124,7 +124,8 @@ for e in (0, 1, 5):
     folded.sliceFold = true;
     CorrelationParams lagged = plain;
     lagged.lags = 4;
-    const CorrelationRun a = correlate(plain, 1), s = correlate(rank, 3), f = correlate(folded, 2), l = correlate(lagged, 4);
+    const CorrelationRun a = correlate(plain, 1), s = correlate(rank, 3), f = correlate(folded, 2),
+                         l = correlate(lagged, 4);
     for (int k = 0; k < 3; ++k) {
         const int e = element[k];
         const std::vector<double>& w = want[size_t(k)];

@@ -92,7 +92,8 @@ RfxEstimates estimates(bool untransformed, int threads)
         m.maps = maps.data();
         m.Ns = kNs;
         m.P = all[size_t(s)].P;
-        m.mapped = m.P == 3 ? std::vector<std::pair<int, int>>{{0, 0}, {1, 1}} : std::vector<std::pair<int, int>>{{0, 0}};
+        m.mapped =
+            m.P == 3 ? std::vector<std::pair<int, int>>{{0, 0}, {1, 1}} : std::vector<std::pair<int, int>>{{0, 0}};
         for (const auto& [i, g] : m.mapped)
             ++named[size_t(subjectOf[s])][size_t(g)];
         m.volume = true;

@@ -290,7 +290,205 @@ void logLowSd()
     appendLogLine(QStringLiteral("// Changed to 1.0 to avoid division by (close-to) zero value."));
     appendLogLine(QStringLiteral(" "));
 }
-}  // namespace
+// What the readers of a single-study run share: the document, the block
+// fit, the sizes and the residuals (saving them can be turned off on the way).
+using SingleBlockFit = std::function<void(std::int64_t first, int count,
+                                          const std::function<bool(int i, float* y)>& read, std::int16_t* residualOut)>;
+struct SingleRun
+{
+    CerebrixZnDoc& doc;
+    const SingleBlockFit& fitBlock;
+    int T = 0;
+    std::int64_t N = 0;
+    bool& saveResiduals;
+    std::vector<std::int16_t>& residualData;
+    bool keepResponsive = false;
+};
+
+// The readers hand the data block by block to the fit; false when the run
+// did not complete (after the message).
+
+// The linked VTC: groups of z planes; its residuals are saved beside it.
+bool fitLinkedVtcGlm(const SingleRun& r, const VolumeBox& vbox, const BoxGrid& box)
+{
+    CerebrixZnDoc& d = r.doc;
+    const SingleBlockFit& fitBlock = r.fitBlock;
+    const int T = r.T;
+    const std::int64_t N = r.N;
+    bool& saveResiduals = r.saveResiduals;
+    std::vector<std::int16_t>& residualData = r.residualData;
+    const bool keepResponsive = r.keepResponsive;
+    QString why;
+    bool completed = false;
+    d.GLMBox = vbox;
+    VtcSamples samples;
+    std::vector<std::uint8_t> mask;
+    if (!openLinkedVtc(d, N, samples, mask))
+        return false;
+    const int plane = box.nx * box.ny;
+    // Fits `planes` z planes from plane z in one run; false when their
+    // samples can not be had (why says so).
+    const auto fitPlanes = [&](int z, int planes) {
+        const std::int64_t first = std::int64_t(z) * plane;
+        const char* block = samples.rows(first, std::int64_t(planes) * plane, T, why);
+        if (!block)
+            return false;
+        fitBlock(
+            first, planes * plane,
+            [&](int i, float* y) {
+                if (!mask.empty() && mask[size_t(first + i)] == 0)
+                    return false;
+                samplesToFloats(block + std::int64_t(i) * T * 2, T, y);
+                return true;
+            },
+            residualData.empty() ? nullptr : residualData.data() + first * T);
+        return true;
+    };
+    // Several small planes per run, so the threads wait at fewer
+    // ends of runs; a group that can not be read goes plane by plane,
+    // which fits what can be read and names the plane that can not.
+    const int group = std::max(1, std::min(box.nz, kGlmVoxelsPerRun / std::max(1, plane)));
+    completed = true;
+    for (int z = 0; z < box.nz && completed; z += group) {
+        const int planes = std::min(group, box.nz - z);
+        if (!fitPlanes(z, planes)) {
+            for (int k = z; k < z + planes && completed; ++k)
+                if (planes == 1 || !fitPlanes(k, 1)) {
+                    showWarningMessageBox(why);
+                    completed = false;
+                }
+            if (!completed)
+                break;
+        }
+        if (keepResponsive)
+            feedbackSink().processEvents();
+    }
+    if (completed && saveResiduals && !residualData.empty()) {
+        std::vector<std::uint16_t> raw(residualData.size());
+        std::memcpy(raw.data(), residualData.data(), raw.size() * 2);
+        const QFileInfo fi(d.LinkedVTCFile);
+        d.saveVTCFile(QDir(fi.path()).filePath(fi.completeBaseName() + QStringLiteral("_residuals.vtc")), raw.data());
+    }
+    return completed;
+}
+
+// The mesh time course: runs of vertices (through its SSM mapping when used).
+bool fitMeshGlm(const SingleRun& r, const GLMSurfaceAccess* surface, SurfaceMesh* mesh)
+{
+    CerebrixZnDoc& d = r.doc;
+    const SingleBlockFit& fitBlock = r.fitBlock;
+    const int T = r.T;
+    const std::int64_t N = r.N;
+    std::vector<std::int16_t>& residualData = r.residualData;
+    const bool keepResponsive = r.keepResponsive;
+    QString why;
+    bool completed = false;
+    const std::vector<int> mapping =
+        d.glmUseSSM && surface->ssmMapping ? surface->ssmMapping(mesh) : std::vector<int>();
+    const bool mapped = std::int64_t(mapping.size()) == N;
+    constexpr int kBlock = 4096;
+    std::vector<float> buffer;
+    completed = true;
+    for (std::int64_t first = 0; first < N && completed; first += kBlock) {
+        const int count = int(std::min<std::int64_t>(kBlock, N - first));
+        buffer.assign(static_cast<size_t>(count) * T, 0.0f);
+        bool ok = true;
+        if (mapped) {
+            for (int i = 0; i < count && ok; ++i) {
+                const int v = mapping[size_t(first + i)];
+                ok = v >= 0 && v < N && surface->mtcTimeCourses(mesh, v, 1, buffer.data() + size_t(i) * T, why);
+            }
+        } else {
+            ok = surface->mtcTimeCourses(mesh, int(first), count, buffer.data(), why);
+        }
+        if (!ok) {
+            showWarningMessageBox(why.isEmpty() ? kNoMeshData : why);
+            completed = false;
+            break;
+        }
+        fitBlock(
+            first, count,
+            [&](int i, float* y) {
+                std::copy(buffer.data() + size_t(i) * T, buffer.data() + size_t(i + 1) * T, y);
+                return true;
+            },
+            residualData.empty() ? nullptr : residualData.data() + first * T);
+        if (keepResponsive)
+            feedbackSink().processEvents();
+    }
+    return completed;
+}
+
+// The FMR: slice after slice; residuals go to a residual FMR project beside it.
+bool fitFmrGlm(const SingleRun& r)
+{
+    CerebrixZnDoc& d = r.doc;
+    const SingleBlockFit& fitBlock = r.fitBlock;
+    const int T = r.T;
+    bool& saveResiduals = r.saveResiduals;
+    bool completed = false;
+    const int C = d.ResolutionX, R = d.ResolutionY, plane = C * R;
+    QString residualName;
+    if (saveResiduals)
+        residualName = d.ProjectFolder + d.Prefix + QStringLiteral("_Residuals.") + d.DataFileExtension;
+    std::vector<std::int16_t> sliceResiduals;
+    completed = true;
+    for (int s = 0; s < d.NrOfSlices && completed; ++s) {
+        if (d.loadedSTCSlice != s + 1 && !d.loadTimeCourseSTC(s + 1)) {
+            completed = false;
+            break;
+        }
+        if (d.sliceTimeCourse.size() < size_t(plane) * T) {
+            showWarningMessageBox(QStringLiteral("ERROR: The slice data hold fewer time points than the design."));
+            completed = false;
+            break;
+        }
+        std::vector<std::int16_t> pixelResiduals;
+        if (saveResiduals)
+            pixelResiduals.assign(static_cast<size_t>(plane) * T, 0);
+        const std::int16_t* images = d.sliceTimeCourse.data();
+        fitBlock(
+            std::int64_t(s) * plane, plane,
+            [&](int i, float* y) {
+                for (int t = 0; t < T; ++t)
+                    y[t] = images[size_t(t) * plane + i];
+                return true;
+            },
+            saveResiduals ? pixelResiduals.data() : nullptr);
+        if (saveResiduals) {
+            // Residuals get their own images (time point after time point), written beside the data.
+            sliceResiduals.assign(d.sliceTimeCourse.size(), 0);
+            for (int i = 0; i < plane; ++i)
+                for (int t = 0; t < T; ++t)
+                    sliceResiduals[size_t(t) * plane + i] = pixelResiduals[size_t(i) * T + t];
+            std::swap(d.sliceTimeCourse, sliceResiduals);
+            const bool written = d.saveSliceTimeCourseFormat2Append(s, residualName + QStringLiteral("_"));
+            std::swap(d.sliceTimeCourse, sliceResiduals);
+            if (!written)
+                saveResiduals = false;
+        }
+    }
+    if (completed && saveResiduals) {
+        QFile::remove(residualName);
+        QFile::rename(residualName + QStringLiteral("_"), residualName);
+        QFile::remove(residualName + QStringLiteral("_"));
+        const QString oldFile = d.FileName, oldPrefix = d.Prefix;
+        d.Prefix = d.Prefix + QStringLiteral("_Residuals");
+        const QFileInfo fi(oldFile);
+        const QString base = fi.fileName().contains(QLatin1Char('.'))
+                                 ? fi.fileName().left(fi.fileName().lastIndexOf(QLatin1Char('.')))
+                                 : fi.fileName();
+        d.FileName = QDir(d.ProjectFolder).filePath(base + QStringLiteral("_Residuals.fmr"));
+        d.saveFMRFile();
+        d.FileName = oldFile;
+        d.Prefix = oldPrefix;
+    } else if (!completed && saveResiduals) {
+        QFile::remove(residualName + QStringLiteral("_"));
+    }
+    return completed;
+}
+
+} // namespace
 
 void CerebrixZnDoc::ZTransformTimeCourse(float* tc, int n)
 {
@@ -398,156 +596,14 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
         }
         std::unique_ptr<WorkerPool> pool = makePool();
         // Fits elements first .. first + count - 1 whose samples `read` gives.
-        const auto fitBlock = [&](std::int64_t first, int count, const std::function<bool(int i, float* y)>& read,
-                                  std::int16_t* residualOut) {
+        const SingleBlockFit fitBlock = [&](std::int64_t first, int count,
+                                            const std::function<bool(int i, float* y)>& read, std::int16_t* residualOut) {
             fitGlmBlock(fit, options, {first, count, read, saveResiduals ? residualOut : nullptr}, run, *pool);
         };
-        QString why;
-        if (vtcRun) {
-            GLMBox = vbox;
-            VtcSamples samples;
-            std::vector<std::uint8_t> mask;
-            if (!openLinkedVtc(*this, N, samples, mask))
-                return;
-            const int plane = box.nx * box.ny;
-            // Fits `planes` z planes from plane z in one run; false when their
-            // samples can not be had (why says so).
-            const auto fitPlanes = [&](int z, int planes) {
-                const std::int64_t first = std::int64_t(z) * plane;
-                const char* block = samples.rows(first, std::int64_t(planes) * plane, T, why);
-                if (!block)
-                    return false;
-                fitBlock(
-                    first, planes * plane,
-                    [&](int i, float* y) {
-                        if (!mask.empty() && mask[size_t(first + i)] == 0)
-                            return false;
-                        samplesToFloats(block + std::int64_t(i) * T * 2, T, y);
-                        return true;
-                    },
-                    residualData.empty() ? nullptr : residualData.data() + first * T);
-                return true;
-            };
-            // Several small planes per run, so the threads wait at fewer
-            // ends of runs; a group that can not be read goes plane by plane,
-            // which fits what can be read and names the plane that can not.
-            const int group = std::max(1, std::min(box.nz, kGlmVoxelsPerRun / std::max(1, plane)));
-            completed = true;
-            for (int z = 0; z < box.nz && completed; z += group) {
-                const int planes = std::min(group, box.nz - z);
-                if (!fitPlanes(z, planes)) {
-                    for (int k = z; k < z + planes && completed; ++k)
-                        if (planes == 1 || !fitPlanes(k, 1)) {
-                            showWarningMessageBox(why);
-                            completed = false;
-                        }
-                    if (!completed)
-                        break;
-                }
-                if (keepResponsive)
-                    feedbackSink().processEvents();
-            }
-            if (completed && saveResiduals && !residualData.empty()) {
-                std::vector<std::uint16_t> raw(residualData.size());
-                std::memcpy(raw.data(), residualData.data(), raw.size() * 2);
-                const QFileInfo fi(LinkedVTCFile);
-                saveVTCFile(QDir(fi.path()).filePath(fi.completeBaseName() + QStringLiteral("_residuals.vtc")),
-                            raw.data());
-            }
-        } else if (meshRun) {
-            const std::vector<int> mapping =
-                glmUseSSM && surface->ssmMapping ? surface->ssmMapping(mesh) : std::vector<int>();
-            const bool mapped = std::int64_t(mapping.size()) == N;
-            constexpr int kBlock = 4096;
-            std::vector<float> buffer;
-            completed = true;
-            for (std::int64_t first = 0; first < N && completed; first += kBlock) {
-                const int count = int(std::min<std::int64_t>(kBlock, N - first));
-                buffer.assign(static_cast<size_t>(count) * T, 0.0f);
-                bool ok = true;
-                if (mapped) {
-                    for (int i = 0; i < count && ok; ++i) {
-                        const int v = mapping[size_t(first + i)];
-                        ok = v >= 0 && v < N && surface->mtcTimeCourses(mesh, v, 1, buffer.data() + size_t(i) * T, why);
-                    }
-                } else {
-                    ok = surface->mtcTimeCourses(mesh, int(first), count, buffer.data(), why);
-                }
-                if (!ok) {
-                    showWarningMessageBox(why.isEmpty() ? kNoMeshData : why);
-                    completed = false;
-                    break;
-                }
-                fitBlock(
-                    first, count,
-                    [&](int i, float* y) {
-                        std::copy(buffer.data() + size_t(i) * T, buffer.data() + size_t(i + 1) * T, y);
-                        return true;
-                    },
-                    residualData.empty() ? nullptr : residualData.data() + first * T);
-                if (keepResponsive)
-                    feedbackSink().processEvents();
-            }
-        } else {
-            const int C = ResolutionX, R = ResolutionY, plane = C * R;
-            QString residualName;
-            if (saveResiduals)
-                residualName = ProjectFolder + Prefix + QStringLiteral("_Residuals.") + DataFileExtension;
-            std::vector<std::int16_t> sliceResiduals;
-            completed = true;
-            for (int s = 0; s < NrOfSlices && completed; ++s) {
-                if (loadedSTCSlice != s + 1 && !loadTimeCourseSTC(s + 1)) {
-                    completed = false;
-                    break;
-                }
-                if (sliceTimeCourse.size() < size_t(plane) * T) {
-                    showWarningMessageBox(QStringLiteral("ERROR: The slice data hold fewer time points than the design."));
-                    completed = false;
-                    break;
-                }
-                std::vector<std::int16_t> pixelResiduals;
-                if (saveResiduals)
-                    pixelResiduals.assign(static_cast<size_t>(plane) * T, 0);
-                const std::int16_t* images = sliceTimeCourse.data();
-                fitBlock(
-                    std::int64_t(s) * plane, plane,
-                    [&](int i, float* y) {
-                        for (int t = 0; t < T; ++t)
-                            y[t] = images[size_t(t) * plane + i];
-                        return true;
-                    },
-                    saveResiduals ? pixelResiduals.data() : nullptr);
-                if (saveResiduals) {
-                    // Residuals get their own images (time point after time point), written beside the data.
-                    sliceResiduals.assign(sliceTimeCourse.size(), 0);
-                    for (int i = 0; i < plane; ++i)
-                        for (int t = 0; t < T; ++t)
-                            sliceResiduals[size_t(t) * plane + i] = pixelResiduals[size_t(i) * T + t];
-                    std::swap(sliceTimeCourse, sliceResiduals);
-                    const bool written = saveSliceTimeCourseFormat2Append(s, residualName + QStringLiteral("_"));
-                    std::swap(sliceTimeCourse, sliceResiduals);
-                    if (!written)
-                        saveResiduals = false;
-                }
-            }
-            if (completed && saveResiduals) {
-                QFile::remove(residualName);
-                QFile::rename(residualName + QStringLiteral("_"), residualName);
-                QFile::remove(residualName + QStringLiteral("_"));
-                const QString oldFile = FileName, oldPrefix = Prefix;
-                Prefix = Prefix + QStringLiteral("_Residuals");
-                const QFileInfo fi(oldFile);
-                const QString base = fi.fileName().contains(QLatin1Char('.'))
-                                         ? fi.fileName().left(fi.fileName().lastIndexOf(QLatin1Char('.')))
-                                         : fi.fileName();
-                FileName = QDir(ProjectFolder).filePath(base + QStringLiteral("_Residuals.fmr"));
-                saveFMRFile();
-                FileName = oldFile;
-                Prefix = oldPrefix;
-            } else if (!completed && saveResiduals) {
-                QFile::remove(residualName + QStringLiteral("_"));
-            }
-        }
+        const SingleRun single{*this, fitBlock, T, N, saveResiduals, residualData, keepResponsive};
+        completed = vtcRun    ? fitLinkedVtcGlm(single, vbox, box)
+                    : meshRun ? fitMeshGlm(single, surface, mesh)
+                              : fitFmrGlm(single);
     }
     if (!noVtc && !completed)
         return;   // the previous GLM members stay; nothing half-filled is kept

@@ -163,6 +163,7 @@ bool failWith(QString& message, const QString& text)
 
 // The readers hand the studies' data block by block to the fit; false with
 // the message to show (empty: shown already, or stopped).
+
 // VTC studies: a z plane of the common box at a time, through each study's own grid.
 bool fitVtcStudies(const StackedRun& r, const CommonVtcGrid& vtc, QString& message)
 {

@@ -715,6 +715,184 @@ void setSliceMaps(CerebrixZnDoc& doc, const std::vector<float>& values, int C, i
 
 // ---- Correlation ----
 
+namespace {
+
+// What the readers of a correlation run share: the document, the block
+// correlation, the map and its count, and the reference's points.
+using CorrelationBlock =
+    std::function<void(std::int64_t first, int count, const std::function<bool(int i, float* d)>& read)>;
+struct CorrelationRun
+{
+    CerebrixZnDoc& doc;
+    const CorrelationBlock& correlate;
+    std::vector<float>& values;
+    const int& counted;
+    const std::vector<int>& idx;
+    int K = 0, T = 0, lags = 0;
+};
+
+// The mesh time course: runs of vertices into a surface map.
+void correlateMeshRun(const CorrelationRun& r, const GLMSurfaceAccess* surface, SurfaceMesh* mesh)
+{
+    CerebrixZnDoc& doc = r.doc;
+    const CorrelationBlock& correlate = r.correlate;
+    std::vector<float>& values = r.values;
+    const std::vector<int>& idx = r.idx;
+    const int K = r.K, T = r.T, lags = r.lags;
+    const int& counted = r.counted;
+    QString why;
+    const int N = surface->vertexCount ? surface->vertexCount(mesh) : 0;
+    values.assign(static_cast<size_t>(std::max(N, 0)), 0.0f);
+    std::vector<float> buffer;
+    constexpr int kBlock = 4096;
+    for (int first = 0; first < N; first += kBlock) {
+        const int count = std::min(kBlock, N - first);
+        buffer.assign(static_cast<size_t>(count) * T, 0.0f);
+        if (!surface->mtcTimeCourses(mesh, first, count, buffer.data(), why)) {
+            showWarningMessageBox(why.isEmpty() ? kNoMeshData : why);
+            return;
+        }
+        correlate(first, count, [&](int i, float* d) {
+            for (int k = 0; k < K; ++k)
+                d[k] = buffer[size_t(i) * T + size_t(idx[size_t(k)])];
+            return true;
+        });
+    }
+    const int index = surface->createSMPFromData
+                          ? surface->createSMPFromData(mesh, values, lags > 0 ? 3 : 2,
+                                                       lags > 0 ? QStringLiteral("<CROSS-CORRELATION>")
+                                                                : QStringLiteral("<CORRELATION>"),
+                                                       float(K - 2), 0.0f, std::max(lags, 1), lags > 0, counted)
+                          : -1;
+    closeCorrelationRun(doc, lags);
+    if (doc.fdrEnabled && doc.currentDF1 > 0 && index >= 0) {
+        float t = 0.0f;
+        int V = 0;
+        const bool survives = glmFdrThreshold(values.data(), std::int64_t(values.size()), lags > 0 ? 3 : 2,
+                                              doc.currentDF1, 0, doc.fdrQ, doc.fdrIndependent, false, t, V);
+        if (V > 0 && surface->setSMPThreshold)
+            surface->setSMPThreshold(mesh, index, t);
+        if (V > 0 && !survives)
+            showInfoMessageBox(kNothingSurvives.arg(double(doc.fdrQ)));
+    }
+    if (index >= 0 && surface->showSMP)
+        surface->showSMP(doc, index);
+    doc.mapOverlayShown = true;
+}
+
+// The linked VTC: z planes into a native-resolution map.
+void correlateVtcRun(const CorrelationRun& r)
+{
+    CerebrixZnDoc& doc = r.doc;
+    const CorrelationBlock& correlate = r.correlate;
+    std::vector<float>& values = r.values;
+    const std::vector<int>& idx = r.idx;
+    const int K = r.K, T = r.T, lags = r.lags;
+    QString why;
+    if (doc.VTCNrOfVolumes < 1) {
+        doc.sliceMapShown[0] = true;
+    } else {
+        const VolumeBox vbox{doc.VTCXStart, doc.VTCXEnd, doc.VTCYStart,    doc.VTCYEnd,
+                             doc.VTCZStart, doc.VTCZEnd, doc.VTCResolution};
+        const BoxGrid box = gridOf(vbox);
+        VtcSamples samples;
+        std::vector<std::uint8_t> mask;
+        if (!openLinkedVtc(doc, box.n(), samples, mask))
+            return;
+        values.assign(static_cast<size_t>(box.n()), 0.0f);
+        const int plane = box.nx * box.ny;
+        for (int z = 0; z < box.nz; ++z) {
+            const std::int64_t first = std::int64_t(z) * plane;
+            const char* block = samples.rows(first, plane, T, why);
+            if (!block) {
+                showWarningMessageBox(why);
+                return;
+            }
+            correlate(first, plane, [&](int i, float* d) {
+                if (!mask.empty() && mask[size_t(first + i)] == 0)
+                    return false;
+                const char* row = block + (std::int64_t(i) * T) * 2;
+                for (int k = 0; k < K; ++k) {
+                    std::int16_t v;
+                    std::memcpy(&v, row + 2 * idx[size_t(k)], 2);
+                    d[k] = float(qFromLittleEndian(v));
+                }
+                return true;
+            });
+        }
+        doc.GLMBox = vbox;
+        doc.currentMapType = lags > 0 ? 3 : 2;
+        doc.sliceMapShown[0] = true;
+        closeCorrelationRun(doc, lags);
+        doc.fdrPValues.clear();
+        const bool wasAdd = doc.cmpAddMode;
+        doc.cmpAddMode = false;
+        const int index = addNativeMap(doc, vbox, std::move(values));
+        doc.cmpAddMode = wasAdd;
+        fillNativeMapRecord(doc, index,
+                            lags > 0 ? QStringLiteral("<CROSS-CORRELATION>") : QStringLiteral("<CORRELATION>"),
+                            doc.currentMapType, doc.currentDF1, doc.currentDF2);
+        VolumeMapNR& m = doc.CMPs[size_t(index)];
+        m.cmpFDRNrOfPValues = 0;
+        m.cmpCCOverlay = 1;
+        if (lags > 0) {
+            m.cmpNrOfLags = doc.currentNrOfLags;
+            m.cmpLagMin = doc.ccLagMin;
+            m.cmpLagMax = doc.currentNrOfLags - 1;
+            m.cmpCCOverlay = 0;
+        }
+        doc.cmpVTCFileName = doc.LinkedVTCFile.left(260);
+        showNativeMap(doc, index, true);
+    }
+    doc.mapOverlayShown = true;
+}
+
+// The FMR: slice after slice into the slice maps.
+void correlateFmrRun(const CorrelationRun& r)
+{
+    CerebrixZnDoc& doc = r.doc;
+    const CorrelationBlock& correlate = r.correlate;
+    std::vector<float>& values = r.values;
+    const std::vector<int>& idx = r.idx;
+    const int K = r.K, T = r.T, lags = r.lags;
+    const int C = doc.ResolutionX, R = doc.ResolutionY, plane = C * R;
+    values.assign(static_cast<size_t>(plane) * size_t(std::max(doc.NrOfSlices, 0)), 0.0f);
+    for (int s = 0; s < doc.NrOfSlices; ++s) {
+        if (doc.loadedSTCSlice != s + 1 && !doc.loadTimeCourseSTC(s + 1))
+            return;
+        if (doc.sliceTimeCourse.size() < size_t(plane) * T) {
+            showWarningMessageBox(QStringLiteral("ERROR: The slice data hold fewer time points than the reference."));
+            return;
+        }
+        const std::int16_t* images = doc.sliceTimeCourse.data();
+        correlate(std::int64_t(s) * plane, plane, [&](int i, float* d) {
+            for (int k = 0; k < K; ++k)
+                d[k] = images[size_t(idx[size_t(k)]) * plane + i];
+            return true;
+        });
+    }
+    setSliceMaps(doc, values, C, R, doc.NrOfSlices);
+    doc.sliceMapShown[0] = true;
+    doc.currentMapType = lags > 0 ? 3 : 2;
+    closeCorrelationRun(doc, lags);
+    doc.fdrPValues.clear();
+    if (doc.fdrEnabled && doc.currentDF1 > 0) {
+        float t = 0.0f;
+        int V = 0;
+        const bool survives =
+            glmFdrThreshold(values.data(), std::int64_t(values.size()), doc.currentMapType, doc.currentDF1, 0, doc.fdrQ,
+                            doc.fdrIndependent, true, t, V, &doc.fdrPValues);
+        if (V > 0)
+            doc.currentThreshMin = t;
+        if (V > 0 && !survives)
+            showInfoMessageBox(kNothingSurvives.arg(double(doc.fdrQ)));
+    }
+    doc.mapOverlayShown = true;
+    doc.overlayPMap(doc.currentThreshMin, doc.currentThreshMax);
+}
+
+} // namespace
+
 void CerebrixZnDoc::computeLinearCorrelation(int dataType, SurfaceMesh* mesh)
 {
     const GLMSurfaceAccess* surface = glmSurfaceAccess();
@@ -764,142 +942,17 @@ void CerebrixZnDoc::computeLinearCorrelation(int dataType, SurfaceMesh* mesh)
     std::vector<float> values;
     int counted = 0;
     // Correlates elements first .. first + count - 1 whose K used samples `read` gives.
-    const auto correlate = [&](std::int64_t first, int count, const std::function<bool(int i, float* d)>& read) {
+    const CorrelationBlock correlate = [&](std::int64_t first, int count,
+                                           const std::function<bool(int i, float* d)>& read) {
         counted += correlateBlock(ref, params, count, read, values.data() + first, *pool);
     };
-    QString why;
-    if (meshRun) {
-        const int N = surface->vertexCount ? surface->vertexCount(mesh) : 0;
-        values.assign(static_cast<size_t>(std::max(N, 0)), 0.0f);
-        std::vector<float> buffer;
-        constexpr int kBlock = 4096;
-        for (int first = 0; first < N; first += kBlock) {
-            const int count = std::min(kBlock, N - first);
-            buffer.assign(static_cast<size_t>(count) * T, 0.0f);
-            if (!surface->mtcTimeCourses(mesh, first, count, buffer.data(), why)) {
-                showWarningMessageBox(why.isEmpty() ? kNoMeshData : why);
-                return;
-            }
-            correlate(first, count, [&](int i, float* d) {
-                for (int k = 0; k < K; ++k)
-                    d[k] = buffer[size_t(i) * T + size_t(idx[size_t(k)])];
-                return true;
-            });
-        }
-        const int index = surface->createSMPFromData
-                              ? surface->createSMPFromData(mesh, values, lags > 0 ? 3 : 2,
-                                                           lags > 0 ? QStringLiteral("<CROSS-CORRELATION>")
-                                                                    : QStringLiteral("<CORRELATION>"),
-                                                           float(K - 2), 0.0f, std::max(lags, 1), lags > 0, counted)
-                              : -1;
-        closeCorrelationRun(*this, lags);
-        if (fdrEnabled && currentDF1 > 0 && index >= 0) {
-            float t = 0.0f;
-            int V = 0;
-            const bool survives = glmFdrThreshold(values.data(), std::int64_t(values.size()), lags > 0 ? 3 : 2,
-                                                  currentDF1, 0, fdrQ, fdrIndependent, false, t, V);
-            if (V > 0 && surface->setSMPThreshold)
-                surface->setSMPThreshold(mesh, index, t);
-            if (V > 0 && !survives)
-                showInfoMessageBox(kNothingSurvives.arg(double(fdrQ)));
-        }
-        if (index >= 0 && surface->showSMP)
-            surface->showSMP(*this, index);
-        mapOverlayShown = true;
-        return;
-    }
-    if (vtcRun) {
-        if (VTCNrOfVolumes < 1) {
-            sliceMapShown[0] = true;
-        } else {
-            const VolumeBox vbox{VTCXStart, VTCXEnd, VTCYStart, VTCYEnd, VTCZStart, VTCZEnd, VTCResolution};
-            const BoxGrid box = gridOf(vbox);
-            VtcSamples samples;
-            std::vector<std::uint8_t> mask;
-            if (!openLinkedVtc(*this, box.n(), samples, mask))
-                return;
-            values.assign(static_cast<size_t>(box.n()), 0.0f);
-            const int plane = box.nx * box.ny;
-            for (int z = 0; z < box.nz; ++z) {
-                const std::int64_t first = std::int64_t(z) * plane;
-                const char* block = samples.rows(first, plane, T, why);
-                if (!block) {
-                    showWarningMessageBox(why);
-                    return;
-                }
-                correlate(first, plane, [&](int i, float* d) {
-                    if (!mask.empty() && mask[size_t(first + i)] == 0)
-                        return false;
-                    const char* row = block + (std::int64_t(i) * T) * 2;
-                    for (int k = 0; k < K; ++k) {
-                        std::int16_t v;
-                        std::memcpy(&v, row + 2 * idx[size_t(k)], 2);
-                        d[k] = float(qFromLittleEndian(v));
-                    }
-                    return true;
-                });
-            }
-            GLMBox = vbox;
-            currentMapType = lags > 0 ? 3 : 2;
-            sliceMapShown[0] = true;
-            closeCorrelationRun(*this, lags);
-            fdrPValues.clear();
-            const bool wasAdd = cmpAddMode;
-            cmpAddMode = false;
-            const int index = addNativeMap(*this, vbox, std::move(values));
-            cmpAddMode = wasAdd;
-            fillNativeMapRecord(*this, index, lags > 0 ? QStringLiteral("<CROSS-CORRELATION>")
-                                                       : QStringLiteral("<CORRELATION>"),
-                                currentMapType, currentDF1, currentDF2);
-            VolumeMapNR& m = CMPs[size_t(index)];
-            m.cmpFDRNrOfPValues = 0;
-            m.cmpCCOverlay = 1;
-            if (lags > 0) {
-                m.cmpNrOfLags = currentNrOfLags;
-                m.cmpLagMin = ccLagMin;
-                m.cmpLagMax = currentNrOfLags - 1;
-                m.cmpCCOverlay = 0;
-            }
-            cmpVTCFileName = LinkedVTCFile.left(260);
-            showNativeMap(*this, index, true);
-        }
-        mapOverlayShown = true;
-        return;
-    }
-    // Functional project: slice after slice.
-    const int C = ResolutionX, R = ResolutionY, plane = C * R;
-    values.assign(static_cast<size_t>(plane) * size_t(std::max(NrOfSlices, 0)), 0.0f);
-    for (int s = 0; s < NrOfSlices; ++s) {
-        if (loadedSTCSlice != s + 1 && !loadTimeCourseSTC(s + 1))
-            return;
-        if (sliceTimeCourse.size() < size_t(plane) * T) {
-            showWarningMessageBox(QStringLiteral("ERROR: The slice data hold fewer time points than the reference."));
-            return;
-        }
-        const std::int16_t* images = sliceTimeCourse.data();
-        correlate(std::int64_t(s) * plane, plane, [&](int i, float* d) {
-            for (int k = 0; k < K; ++k)
-                d[k] = images[size_t(idx[size_t(k)]) * plane + i];
-            return true;
-        });
-    }
-    setSliceMaps(*this, values, C, R, NrOfSlices);
-    sliceMapShown[0] = true;
-    currentMapType = lags > 0 ? 3 : 2;
-    closeCorrelationRun(*this, lags);
-    fdrPValues.clear();
-    if (fdrEnabled && currentDF1 > 0) {
-        float t = 0.0f;
-        int V = 0;
-        const bool survives = glmFdrThreshold(values.data(), std::int64_t(values.size()), currentMapType, currentDF1,
-                                              0, fdrQ, fdrIndependent, true, t, V, &fdrPValues);
-        if (V > 0)
-            currentThreshMin = t;
-        if (V > 0 && !survives)
-            showInfoMessageBox(kNothingSurvives.arg(double(fdrQ)));
-    }
-    mapOverlayShown = true;
-    overlayPMap(currentThreshMin, currentThreshMax);
+    const CorrelationRun run{*this, correlate, values, counted, idx, K, T, lags};
+    if (meshRun)
+        correlateMeshRun(run, surface, mesh);
+    else if (vtcRun)
+        correlateVtcRun(run);
+    else
+        correlateFmrRun(run);
 }
 
 // ---- GLM across referenced VTCs ----

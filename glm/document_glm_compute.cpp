@@ -597,7 +597,8 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
         std::unique_ptr<WorkerPool> pool = makePool();
         // Fits elements first .. first + count - 1 whose samples `read` gives.
         const SingleBlockFit fitBlock = [&](std::int64_t first, int count,
-                                            const std::function<bool(int i, float* y)>& read, std::int16_t* residualOut) {
+                                            const std::function<bool(int i, float* y)>& read,
+                                            std::int16_t* residualOut) {
             fitGlmBlock(fit, options, {first, count, read, saveResiduals ? residualOut : nullptr}, run, *pool);
         };
         const SingleRun single{*this, fitBlock, T, N, saveResiduals, residualData, keepResponsive};

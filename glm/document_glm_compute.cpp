@@ -488,7 +488,7 @@ bool fitFmrGlm(const SingleRun& r)
     return completed;
 }
 
-} // namespace
+}  // namespace
 
 void CerebrixZnDoc::ZTransformTimeCourse(float* tc, int n)
 {
@@ -892,7 +892,7 @@ void correlateFmrRun(const CorrelationRun& r)
     doc.overlayPMap(doc.currentThreshMin, doc.currentThreshMax);
 }
 
-} // namespace
+}  // namespace
 
 void CerebrixZnDoc::computeLinearCorrelation(int dataType, SurfaceMesh* mesh)
 {

@@ -327,7 +327,46 @@ bool fitFmrStudies(const StackedRun& r, QString& message)
     return true;
 }
 
-} // namespace
+// The members of a fitted multi-study GLM: its maps, sizes, labels, names
+// and colours (the first three predictors red, green and blue when the
+// design's colours do not fit); box: the common VTC box of a VTC run.
+void setMultiStudyGlm(CerebrixZnDoc& d, MapValues&& maps, int P, int S, int T, int zMode, const VolumeBox* box)
+{
+    d.glmBetaMaps = std::move(maps);
+    d.NrOfPredictors = P;
+    d.NrOfStudies = S;
+    d.glmNrOfTimePoints = T;
+    d.glmSeparatePredictors = d.mdmSeparatePredictors;
+    d.glmZTransformation = zMode;
+    d.mdmZTransformation = zMode;
+    d.glmRFX = false;
+    d.studyNrOfTimePoints = d.listedStudyNrOfTimePoints;
+    if (box)
+        d.GLMBox = *box;
+    d.glmPredictorLabels.clear();
+    const int labels = d.removedPredictorCount > 0 ? d.nrOfPredictorsBeforeRemoval : P;
+    for (int j = 1; j <= labels; ++j)
+        d.glmPredictorLabels.append(QStringLiteral("Predictor: %1").arg(j));
+    d.PredictorNames = d.msDesignPredictorNames;
+    if (d.removedPredictorCount > 0) {
+        d.removeDeletedPredictorNames();
+        d.removeDeletedPredictorColors();
+    }
+    if (int(d.glmPredictorColorsR.size()) != P || int(d.glmPredictorColorsG.size()) != P ||
+        int(d.glmPredictorColorsB.size()) != P) {
+        d.glmPredictorColorsR.assign(size_t(P), 255);
+        d.glmPredictorColorsG.assign(size_t(P), 255);
+        d.glmPredictorColorsB.assign(size_t(P), 255);
+        const int fixed[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+        for (int j = 0; j < P && j < 3; ++j) {
+            d.glmPredictorColorsR[size_t(j)] = fixed[j][0];
+            d.glmPredictorColorsG[size_t(j)] = fixed[j][1];
+            d.glmPredictorColorsB[size_t(j)] = fixed[j][2];
+        }
+    }
+}
+
+}  // namespace
 
 // ---- Stacked design ----
 
@@ -594,38 +633,7 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
     summariseAr1(*this, run.passed, run.rBefore, run.rAfter, ar1);
 
     // The GLM.
-    glmBetaMaps = std::move(run.maps);
-    NrOfPredictors = P;
-    NrOfStudies = S;
-    glmNrOfTimePoints = T;
-    glmSeparatePredictors = mdmSeparatePredictors;
-    glmZTransformation = norm.zMode;
-    mdmZTransformation = norm.zMode;
-    glmRFX = false;
-    studyNrOfTimePoints = listedStudyNrOfTimePoints;
-    if (vtcRun)
-        GLMBox = vtc.box;
-    glmPredictorLabels.clear();
-    const int labels = removedPredictorCount > 0 ? nrOfPredictorsBeforeRemoval : P;
-    for (int j = 1; j <= labels; ++j)
-        glmPredictorLabels.append(QStringLiteral("Predictor: %1").arg(j));
-    PredictorNames = msDesignPredictorNames;
-    if (removedPredictorCount > 0) {
-        removeDeletedPredictorNames();
-        removeDeletedPredictorColors();
-    }
-    if (int(glmPredictorColorsR.size()) != P || int(glmPredictorColorsG.size()) != P ||
-        int(glmPredictorColorsB.size()) != P) {
-        glmPredictorColorsR.assign(size_t(P), 255);
-        glmPredictorColorsG.assign(size_t(P), 255);
-        glmPredictorColorsB.assign(size_t(P), 255);
-        const int fixed[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-        for (int j = 0; j < P && j < 3; ++j) {
-            glmPredictorColorsR[size_t(j)] = fixed[j][0];
-            glmPredictorColorsG[size_t(j)] = fixed[j][1];
-            glmPredictorColorsB[size_t(j)] = fixed[j][2];
-        }
-    }
+    setMultiStudyGlm(*this, std::move(run.maps), P, S, T, norm.zMode, vtcRun ? &vtc.box : nullptr);
     if (!mtcRun)
         sliceMapShown[0] = true;
     if (!isScriptRunning() && !MultiStudyOutputName.isEmpty())

@@ -366,6 +366,43 @@ void setMultiStudyGlm(CerebrixZnDoc& d, MapValues&& maps, int P, int S, int T, i
     }
 }
 
+// Switches the document to one study of a random-effects run (its VTC, or
+// its MTC with its SSM file) and fits the study's single-study GLM; false
+// when the study or its design can not be read.
+bool fitRfxStudy(CerebrixZnDoc& d, const GLMSurfaceAccess* surface, SurfaceMesh* mesh, int dataType,
+                 const QString& file, const QString& design, const QString& ssm)
+{
+    int D = 0;
+    if (dataType == 3) {
+        surface->switchToMTC(d, file);
+        D = surface->mtcTimePoints(mesh);
+        d.glmUseSSM = !ssm.isEmpty() && surface->readSSMForSingleStudy && surface->readSSMForSingleStudy(d, ssm, mesh);
+        appendLogLine(QStringLiteral(" "));
+        if (!d.glmUseSSM) {
+            appendLogLine(QStringLiteral("// WARNING - SSM file \"%1\" could not be loaded, results will not "
+                                         "be optimal!")
+                              .arg(ssm));
+            appendLogLine(QStringLiteral("// RFX-GLM, current MTC-RTC: %1 %2").arg(file, design));
+        } else {
+            appendLogLine(QStringLiteral("// RFX-GLM, current MTC-RTC-SSM: %1 %2 %3").arg(file, design, ssm));
+        }
+    } else {
+        if (!d.switchToVTC(file, false, 2))
+            return false;
+        D = d.getNrOfVolumes();
+        appendLogLine(QStringLiteral(" "));
+        appendLogLine(QStringLiteral("// RFX-GLM, current VTC-RTC: %1 %2").arg(file, design));
+    }
+    d.designNrOfTimePoints = D;
+    const bool read = design.toLower().endsWith(QLatin1String(".sdm")) ? d.readSingleRunDesignMatrix(design, D)
+                                                                       : d.readFileRTC(design, 1, nullptr, D);
+    if (!read)
+        return false;
+    d.glmBetaMaps.clear();
+    d.computeSingleStudyGLM(dataType, mesh, true);
+    return true;
+}
+
 }  // namespace
 
 // ---- Stacked design ----
@@ -774,37 +811,8 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
         for (int k = 0; k < countOfSubject[size_t(h)]; ++k) {
             const int s = studiesOfSubject[size_t(firstOfSubject[size_t(h)] + k)];
             const QString file = functional[s], design = designs[s];
-            int D = 0;
-            if (dataType == 3) {
-                surface->switchToMTC(*this, file);
-                D = surface->mtcTimePoints(mesh);
-                const QString ssm = ssms.value(s);
-                glmUseSSM = !ssm.isEmpty() && surface->readSSMForSingleStudy &&
-                            surface->readSSMForSingleStudy(*this, ssm, mesh);
-                appendLogLine(QStringLiteral(" "));
-                if (!glmUseSSM) {
-                    appendLogLine(QStringLiteral("// WARNING - SSM file \"%1\" could not be loaded, results will not "
-                                                 "be optimal!")
-                                      .arg(ssm));
-                    appendLogLine(QStringLiteral("// RFX-GLM, current MTC-RTC: %1 %2").arg(file, design));
-                } else {
-                    appendLogLine(QStringLiteral("// RFX-GLM, current MTC-RTC-SSM: %1 %2 %3").arg(file, design, ssm));
-                }
-            } else {
-                if (!switchToVTC(file, false, 2))
-                    return fail();
-                D = getNrOfVolumes();
-                appendLogLine(QStringLiteral(" "));
-                appendLogLine(QStringLiteral("// RFX-GLM, current VTC-RTC: %1 %2").arg(file, design));
-            }
-            designNrOfTimePoints = D;
-            const bool read = design.toLower().endsWith(QLatin1String(".sdm"))
-                                  ? readSingleRunDesignMatrix(design, D)
-                                  : readFileRTC(design, 1, nullptr, D);
-            if (!read)
+            if (!fitRfxStudy(*this, surface, mesh, dataType, file, design, ssms.value(s)))
                 return fail();
-            glmBetaMaps.clear();
-            computeSingleStudyGLM(dataType, mesh, true);
             const int Ps = NrOfPredictors;
             const int Fs = glmFirstConfoundPredictor;
             std::int64_t Ns = N;

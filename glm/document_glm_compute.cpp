@@ -1,5 +1,5 @@
-// The single-study GLM, the correlation with a reference, the GLM across
-// referenced VTCs and the contrast maps of a document: data are read in
+// The single-study GLM, the GLM across referenced VTCs and the contrast
+// maps of a document: data are read in
 // blocks (a z plane of a VTC, a slice of an FMR, a run of vertices of an MTC)
 // on the GUI thread and fitted on the worker pool.
 
@@ -10,12 +10,12 @@
 #include "document/document_globals.h"
 #include "foundation/feedback.h"
 #include "foundation/numerics/linear_least_squares.h"
+#include "glm/glm_block_fit.h"
 #include "glm/design_model.h"
 #include "glm/document_glm_run.h"
 #include "glm/glm_contrast_maps.h"
 #include "glm/glm_fit.h"
 #include "glm/glm_surface.h"
-#include "maps/lag_codec.h"
 #include "preprocessing/worker_pool.h"
 #include "spatial/vtc_samples.h"
 
@@ -292,6 +292,204 @@ void logLowSd()
     appendLogLine(QStringLiteral("// Changed to 1.0 to avoid division by (close-to) zero value."));
     appendLogLine(QStringLiteral(" "));
 }
+// What the readers of a single-study run share: the document, the block
+// fit, the sizes and the residuals (saving them can be turned off on the way).
+using SingleBlockFit = std::function<void(std::int64_t first, int count,
+                                          const std::function<bool(int i, float* y)>& read, std::int16_t* residualOut)>;
+struct SingleRun
+{
+    CerebrixZnDoc& doc;
+    const SingleBlockFit& fitBlock;
+    int T = 0;
+    std::int64_t N = 0;
+    bool& saveResiduals;
+    std::vector<std::int16_t>& residualData;
+    bool keepResponsive = false;
+};
+
+// The readers hand the data block by block to the fit; false when the run
+// did not complete (after the message).
+
+// The linked VTC: groups of z planes; its residuals are saved beside it.
+bool fitLinkedVtcGlm(const SingleRun& r, const VolumeBox& vbox, const BoxGrid& box)
+{
+    CerebrixZnDoc& d = r.doc;
+    const SingleBlockFit& fitBlock = r.fitBlock;
+    const int T = r.T;
+    const std::int64_t N = r.N;
+    bool& saveResiduals = r.saveResiduals;
+    std::vector<std::int16_t>& residualData = r.residualData;
+    const bool keepResponsive = r.keepResponsive;
+    QString why;
+    bool completed = false;
+    d.GLMBox = vbox;
+    VtcSamples samples;
+    std::vector<std::uint8_t> mask;
+    if (!openLinkedVtc(d, N, samples, mask))
+        return false;
+    const int plane = box.nx * box.ny;
+    // Fits `planes` z planes from plane z in one run; false when their
+    // samples can not be had (why says so).
+    const auto fitPlanes = [&](int z, int planes) {
+        const std::int64_t first = std::int64_t(z) * plane;
+        const char* block = samples.rows(first, std::int64_t(planes) * plane, T, why);
+        if (!block)
+            return false;
+        fitBlock(
+            first, planes * plane,
+            [&](int i, float* y) {
+                if (!mask.empty() && mask[size_t(first + i)] == 0)
+                    return false;
+                samplesToFloats(block + std::int64_t(i) * T * 2, T, y);
+                return true;
+            },
+            residualData.empty() ? nullptr : residualData.data() + first * T);
+        return true;
+    };
+    // Several small planes per run, so the threads wait at fewer
+    // ends of runs; a group that can not be read goes plane by plane,
+    // which fits what can be read and names the plane that can not.
+    const int group = std::max(1, std::min(box.nz, kGlmVoxelsPerRun / std::max(1, plane)));
+    completed = true;
+    for (int z = 0; z < box.nz && completed; z += group) {
+        const int planes = std::min(group, box.nz - z);
+        if (!fitPlanes(z, planes)) {
+            for (int k = z; k < z + planes && completed; ++k)
+                if (planes == 1 || !fitPlanes(k, 1)) {
+                    showWarningMessageBox(why);
+                    completed = false;
+                }
+            if (!completed)
+                break;
+        }
+        if (keepResponsive)
+            feedbackSink().processEvents();
+    }
+    if (completed && saveResiduals && !residualData.empty()) {
+        std::vector<std::uint16_t> raw(residualData.size());
+        std::memcpy(raw.data(), residualData.data(), raw.size() * 2);
+        const QFileInfo fi(d.LinkedVTCFile);
+        d.saveVTCFile(QDir(fi.path()).filePath(fi.completeBaseName() + QStringLiteral("_residuals.vtc")), raw.data());
+    }
+    return completed;
+}
+
+// The mesh time course: runs of vertices (through its SSM mapping when used).
+bool fitMeshGlm(const SingleRun& r, const GLMSurfaceAccess* surface, SurfaceMesh* mesh)
+{
+    CerebrixZnDoc& d = r.doc;
+    const SingleBlockFit& fitBlock = r.fitBlock;
+    const int T = r.T;
+    const std::int64_t N = r.N;
+    std::vector<std::int16_t>& residualData = r.residualData;
+    const bool keepResponsive = r.keepResponsive;
+    QString why;
+    bool completed = false;
+    const std::vector<int> mapping =
+        d.glmUseSSM && surface->ssmMapping ? surface->ssmMapping(mesh) : std::vector<int>();
+    const bool mapped = std::int64_t(mapping.size()) == N;
+    constexpr int kBlock = 4096;
+    std::vector<float> buffer;
+    completed = true;
+    for (std::int64_t first = 0; first < N && completed; first += kBlock) {
+        const int count = int(std::min<std::int64_t>(kBlock, N - first));
+        buffer.assign(static_cast<size_t>(count) * T, 0.0f);
+        bool ok = true;
+        if (mapped) {
+            for (int i = 0; i < count && ok; ++i) {
+                const int v = mapping[size_t(first + i)];
+                ok = v >= 0 && v < N && surface->mtcTimeCourses(mesh, v, 1, buffer.data() + size_t(i) * T, why);
+            }
+        } else {
+            ok = surface->mtcTimeCourses(mesh, int(first), count, buffer.data(), why);
+        }
+        if (!ok) {
+            showWarningMessageBox(why.isEmpty() ? kNoMeshData : why);
+            completed = false;
+            break;
+        }
+        fitBlock(
+            first, count,
+            [&](int i, float* y) {
+                std::copy(buffer.data() + size_t(i) * T, buffer.data() + size_t(i + 1) * T, y);
+                return true;
+            },
+            residualData.empty() ? nullptr : residualData.data() + first * T);
+        if (keepResponsive)
+            feedbackSink().processEvents();
+    }
+    return completed;
+}
+
+// The FMR: slice after slice; residuals go to a residual FMR project beside it.
+bool fitFmrGlm(const SingleRun& r)
+{
+    CerebrixZnDoc& d = r.doc;
+    const SingleBlockFit& fitBlock = r.fitBlock;
+    const int T = r.T;
+    bool& saveResiduals = r.saveResiduals;
+    bool completed = false;
+    const int C = d.ResolutionX, R = d.ResolutionY, plane = C * R;
+    QString residualName;
+    if (saveResiduals)
+        residualName = d.ProjectFolder + d.Prefix + QStringLiteral("_Residuals.") + d.DataFileExtension;
+    std::vector<std::int16_t> sliceResiduals;
+    completed = true;
+    for (int s = 0; s < d.NrOfSlices && completed; ++s) {
+        if (d.loadedSTCSlice != s + 1 && !d.loadTimeCourseSTC(s + 1)) {
+            completed = false;
+            break;
+        }
+        if (d.sliceTimeCourse.size() < size_t(plane) * T) {
+            showWarningMessageBox(QStringLiteral("ERROR: The slice data hold fewer time points than the design."));
+            completed = false;
+            break;
+        }
+        std::vector<std::int16_t> pixelResiduals;
+        if (saveResiduals)
+            pixelResiduals.assign(static_cast<size_t>(plane) * T, 0);
+        const std::int16_t* images = d.sliceTimeCourse.data();
+        fitBlock(
+            std::int64_t(s) * plane, plane,
+            [&](int i, float* y) {
+                for (int t = 0; t < T; ++t)
+                    y[t] = images[size_t(t) * plane + i];
+                return true;
+            },
+            saveResiduals ? pixelResiduals.data() : nullptr);
+        if (saveResiduals) {
+            // Residuals get their own images (time point after time point), written beside the data.
+            sliceResiduals.assign(d.sliceTimeCourse.size(), 0);
+            for (int i = 0; i < plane; ++i)
+                for (int t = 0; t < T; ++t)
+                    sliceResiduals[size_t(t) * plane + i] = pixelResiduals[size_t(i) * T + t];
+            std::swap(d.sliceTimeCourse, sliceResiduals);
+            const bool written = d.saveSliceTimeCourseFormat2Append(s, residualName + QStringLiteral("_"));
+            std::swap(d.sliceTimeCourse, sliceResiduals);
+            if (!written)
+                saveResiduals = false;
+        }
+    }
+    if (completed && saveResiduals) {
+        QFile::remove(residualName);
+        QFile::rename(residualName + QStringLiteral("_"), residualName);
+        QFile::remove(residualName + QStringLiteral("_"));
+        const QString oldFile = d.FileName, oldPrefix = d.Prefix;
+        d.Prefix = d.Prefix + QStringLiteral("_Residuals");
+        const QFileInfo fi(oldFile);
+        const QString base = fi.fileName().contains(QLatin1Char('.'))
+                                 ? fi.fileName().left(fi.fileName().lastIndexOf(QLatin1Char('.')))
+                                 : fi.fileName();
+        d.FileName = QDir(d.ProjectFolder).filePath(base + QStringLiteral("_Residuals.fmr"));
+        d.saveFMRFile();
+        d.FileName = oldFile;
+        d.Prefix = oldPrefix;
+    } else if (!completed && saveResiduals) {
+        QFile::remove(residualName + QStringLiteral("_"));
+    }
+    return completed;
+}
+
 }  // namespace
 
 void CerebrixZnDoc::ZTransformTimeCourse(float* tc, int n)
@@ -380,20 +578,11 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
         N = std::int64_t(ResolutionX) * ResolutionY * NrOfSlices;
     }
 
-    MapValues maps;
-    std::vector<float> rBefore, rAfter;   // per element, NaN where not estimated
-    std::vector<char> passed;
+    GlmRunMaps run;
     std::vector<std::int16_t> residualData;
     bool completed = false;
     if (!noVtc) {
-        try {
-            maps.resize(static_cast<size_t>(M) * size_t(N));
-            if (options.estimateAR1)
-                rBefore.assign(static_cast<size_t>(N), std::nanf(""));
-            if (ar1)
-                rAfter.assign(static_cast<size_t>(N), std::nanf(""));
-            passed.assign(static_cast<size_t>(N), 0);
-        } catch (const std::bad_alloc&) {
+        if (!allocateGlmRunMaps(run, M, N, options.estimateAR1, ar1)) {
             showWarningMessageBox(meshRun  ? QStringLiteral("ERROR: Insufficient memory for creating GLM-MTC map file!")
                                   : vtcRun ? QStringLiteral("ERROR: Insufficient memory for creating GLM map file!")
                                            : QStringLiteral("ERROR: Insufficient memory for creating GLM-VTC map file!"));
@@ -409,187 +598,22 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
         }
         std::unique_ptr<WorkerPool> pool = makePool();
         // Fits elements first .. first + count - 1 whose samples `read` gives.
-        const auto fitBlock = [&](std::int64_t first, int count, const std::function<bool(int i, float* y)>& read,
-                                  std::int16_t* residualOut) {
-            pool->run(count, [&](int a, int b) {
-                GlmFitWork work(fit);
-                std::vector<float> y(static_cast<size_t>(T)), res(static_cast<size_t>(T));
-                for (int i = a; i < b; ++i) {
-                    const std::int64_t e = first + i;
-                    float* out = maps.data() + e;
-                    GlmElementFit f;
-                    if (!read(i, y.data())) {
-                        for (int k = 0; k < M; ++k)
-                            out[size_t(k) * size_t(N)] = 0.0f;
-                        std::fill(res.begin(), res.end(), 0.0f);
-                    } else {
-                        f = fitGlmElement(fit, options, y.data(), out, size_t(N), saveResiduals ? res.data() : nullptr,
-                                          work);
-                    }
-                    passed[size_t(e)] = f.passed ? 1 : 0;
-                    if (f.estimated && !rBefore.empty())
-                        rBefore[size_t(e)] = f.r;
-                    if (f.estimated && !rAfter.empty())
-                        rAfter[size_t(e)] = f.rAfter;
-                    if (saveResiduals && residualOut)
-                        for (int t = 0; t < T; ++t)
-                            residualOut[std::int64_t(i) * T + t] = saturateResidual(res[size_t(t)]);
-                }
-            });
+        const SingleBlockFit fitBlock = [&](std::int64_t first, int count,
+                                            const std::function<bool(int i, float* y)>& read,
+                                            std::int16_t* residualOut) {
+            fitGlmBlock(fit, options, {first, count, read, saveResiduals ? residualOut : nullptr}, run, *pool);
         };
-        QString why;
-        if (vtcRun) {
-            GLMBox = vbox;
-            VtcSamples samples;
-            std::vector<std::uint8_t> mask;
-            if (!openLinkedVtc(*this, N, samples, mask))
-                return;
-            const int plane = box.nx * box.ny;
-            // Fits `planes` z planes from plane z in one run; false when their
-            // samples can not be had (why says so).
-            const auto fitPlanes = [&](int z, int planes) {
-                const std::int64_t first = std::int64_t(z) * plane;
-                const char* block = samples.rows(first, std::int64_t(planes) * plane, T, why);
-                if (!block)
-                    return false;
-                fitBlock(
-                    first, planes * plane,
-                    [&](int i, float* y) {
-                        if (!mask.empty() && mask[size_t(first + i)] == 0)
-                            return false;
-                        samplesToFloats(block + std::int64_t(i) * T * 2, T, y);
-                        return true;
-                    },
-                    residualData.empty() ? nullptr : residualData.data() + first * T);
-                return true;
-            };
-            // Several small planes per run, so the threads wait at fewer
-            // ends of runs; a group that can not be read goes plane by plane,
-            // which fits what can be read and names the plane that can not.
-            const int group = std::max(1, std::min(box.nz, kGlmVoxelsPerRun / std::max(1, plane)));
-            completed = true;
-            for (int z = 0; z < box.nz && completed; z += group) {
-                const int planes = std::min(group, box.nz - z);
-                if (!fitPlanes(z, planes)) {
-                    for (int k = z; k < z + planes && completed; ++k)
-                        if (planes == 1 || !fitPlanes(k, 1)) {
-                            showWarningMessageBox(why);
-                            completed = false;
-                        }
-                    if (!completed)
-                        break;
-                }
-                if (keepResponsive)
-                    feedbackSink().processEvents();
-            }
-            if (completed && saveResiduals && !residualData.empty()) {
-                std::vector<std::uint16_t> raw(residualData.size());
-                std::memcpy(raw.data(), residualData.data(), raw.size() * 2);
-                const QFileInfo fi(LinkedVTCFile);
-                saveVTCFile(QDir(fi.path()).filePath(fi.completeBaseName() + QStringLiteral("_residuals.vtc")),
-                            raw.data());
-            }
-        } else if (meshRun) {
-            const std::vector<int> mapping =
-                glmUseSSM && surface->ssmMapping ? surface->ssmMapping(mesh) : std::vector<int>();
-            const bool mapped = std::int64_t(mapping.size()) == N;
-            constexpr int kBlock = 4096;
-            std::vector<float> buffer;
-            completed = true;
-            for (std::int64_t first = 0; first < N && completed; first += kBlock) {
-                const int count = int(std::min<std::int64_t>(kBlock, N - first));
-                buffer.assign(static_cast<size_t>(count) * T, 0.0f);
-                bool ok = true;
-                if (mapped) {
-                    for (int i = 0; i < count && ok; ++i) {
-                        const int v = mapping[size_t(first + i)];
-                        ok = v >= 0 && v < N && surface->mtcTimeCourses(mesh, v, 1, buffer.data() + size_t(i) * T, why);
-                    }
-                } else {
-                    ok = surface->mtcTimeCourses(mesh, int(first), count, buffer.data(), why);
-                }
-                if (!ok) {
-                    showWarningMessageBox(why.isEmpty() ? kNoMeshData : why);
-                    completed = false;
-                    break;
-                }
-                fitBlock(
-                    first, count,
-                    [&](int i, float* y) {
-                        std::copy(buffer.data() + size_t(i) * T, buffer.data() + size_t(i + 1) * T, y);
-                        return true;
-                    },
-                    residualData.empty() ? nullptr : residualData.data() + first * T);
-                if (keepResponsive)
-                    feedbackSink().processEvents();
-            }
-        } else {
-            const int C = ResolutionX, R = ResolutionY, plane = C * R;
-            QString residualName;
-            if (saveResiduals)
-                residualName = ProjectFolder + Prefix + QStringLiteral("_Residuals.") + DataFileExtension;
-            std::vector<std::int16_t> sliceResiduals;
-            completed = true;
-            for (int s = 0; s < NrOfSlices && completed; ++s) {
-                if (loadedSTCSlice != s + 1 && !loadTimeCourseSTC(s + 1)) {
-                    completed = false;
-                    break;
-                }
-                if (sliceTimeCourse.size() < size_t(plane) * T) {
-                    showWarningMessageBox(QStringLiteral("ERROR: The slice data hold fewer time points than the design."));
-                    completed = false;
-                    break;
-                }
-                std::vector<std::int16_t> pixelResiduals;
-                if (saveResiduals)
-                    pixelResiduals.assign(static_cast<size_t>(plane) * T, 0);
-                const std::int16_t* images = sliceTimeCourse.data();
-                fitBlock(
-                    std::int64_t(s) * plane, plane,
-                    [&](int i, float* y) {
-                        for (int t = 0; t < T; ++t)
-                            y[t] = images[size_t(t) * plane + i];
-                        return true;
-                    },
-                    saveResiduals ? pixelResiduals.data() : nullptr);
-                if (saveResiduals) {
-                    // Residuals get their own images (time point after time point), written beside the data.
-                    sliceResiduals.assign(sliceTimeCourse.size(), 0);
-                    for (int i = 0; i < plane; ++i)
-                        for (int t = 0; t < T; ++t)
-                            sliceResiduals[size_t(t) * plane + i] = pixelResiduals[size_t(i) * T + t];
-                    std::swap(sliceTimeCourse, sliceResiduals);
-                    const bool written = saveSliceTimeCourseFormat2Append(s, residualName + QStringLiteral("_"));
-                    std::swap(sliceTimeCourse, sliceResiduals);
-                    if (!written)
-                        saveResiduals = false;
-                }
-            }
-            if (completed && saveResiduals) {
-                QFile::remove(residualName);
-                QFile::rename(residualName + QStringLiteral("_"), residualName);
-                QFile::remove(residualName + QStringLiteral("_"));
-                const QString oldFile = FileName, oldPrefix = Prefix;
-                Prefix = Prefix + QStringLiteral("_Residuals");
-                const QFileInfo fi(oldFile);
-                const QString base = fi.fileName().contains(QLatin1Char('.'))
-                                         ? fi.fileName().left(fi.fileName().lastIndexOf(QLatin1Char('.')))
-                                         : fi.fileName();
-                FileName = QDir(ProjectFolder).filePath(base + QStringLiteral("_Residuals.fmr"));
-                saveFMRFile();
-                FileName = oldFile;
-                Prefix = oldPrefix;
-            } else if (!completed && saveResiduals) {
-                QFile::remove(residualName + QStringLiteral("_"));
-            }
-        }
+        const SingleRun single{*this, fitBlock, T, N, saveResiduals, residualData, keepResponsive};
+        completed = vtcRun    ? fitLinkedVtcGlm(single, vbox, box)
+                    : meshRun ? fitMeshGlm(single, surface, mesh)
+                              : fitFmrGlm(single);
     }
     if (!noVtc && !completed)
         return;   // the previous GLM members stay; nothing half-filled is kept
 
     if (!noVtc) {
-        summariseAr1(*this, passed, rBefore, rAfter, ar1);
-        setSingleStudyGlm(*this, std::move(maps), design);
+        summariseAr1(*this, run.passed, run.rBefore, run.rAfter, ar1);
+        setSingleStudyGlm(*this, std::move(run.maps), design);
         glmFirstConfoundPredictor = design.firstConfound;
         NrOfConfoundsSet = P - glmFirstConfoundPredictor;
         CorrectForSerialCorrelations = ar1;
@@ -691,219 +715,6 @@ void setSliceMaps(CerebrixZnDoc& doc, const std::vector<float>& values, int C, i
 }
 
 }  // namespace glmrun
-
-// ---- Correlation ----
-
-void CerebrixZnDoc::computeLinearCorrelation(int dataType, SurfaceMesh* mesh)
-{
-    const GLMSurfaceAccess* surface = glmSurfaceAccess();
-    const bool meshRun = dataType == 3 && mesh;
-    const bool vtcRun = !meshRun && TypeExtension.compare(QLatin1String(".vmr"), Qt::CaseInsensitive) == 0;
-    if (meshRun && (!surface || !surface->mtcTimePoints || !surface->mtcTimeCourses || surface->mtcTimePoints(mesh) <= 0)) {
-        showInfoMessageBox(kNoMeshData);
-        return;
-    }
-    const int T = designNrOfTimePoints;
-    std::vector<float> ref;
-    std::vector<int> idx;
-    for (int t = 0; t < T && size_t(t) < designPredictorValues.size(); ++t)
-        if (designPredictorValues[size_t(t)] != -1.0f) {
-            ref.push_back(designPredictorValues[size_t(t)]);
-            idx.push_back(t);
-        }
-    const int K = int(ref.size());
-    if (K < 3) {
-        showWarningMessageBox(QStringLiteral("ERROR: The reference time course needs at least 3 time points with "
-                                             "values."));
-        return;
-    }
-    const int dataPoints = meshRun ? surface->mtcTimePoints(mesh) : vtcRun ? VTCNrOfVolumes : NrOfVolumes;
-    if (!(vtcRun && VTCNrOfVolumes < 1) && dataPoints != T) {
-        showWarningMessageBox(QStringLiteral("ERROR: The reference has %1 time points, the data %2. Please use a "
-                                             "reference of the data's length.")
-                                  .arg(T)
-                                  .arg(dataPoints));
-        return;
-    }
-    int lags = 0;
-    if (CrossCorrelation) {
-        lags = std::max(1, meshRun && surface->surfaceNrOfLags ? surface->surfaceNrOfLags(*this) : currentNrOfLags);
-        if (lags > K) {
-            showWarningMessageBox(QStringLiteral("ERROR: %1 lags are more than the %2 time points of the reference.")
-                                      .arg(lags)
-                                      .arg(K));
-            return;
-        }
-    }
-    currentDF1 = K - 2;
-    currentDF2 = 0;
-    rfxMaps = 0;
-    const float threshold = float(glmIntensityThreshold);
-    const bool spearman = spearmanCorrelationOn;
-    const float scale = meshRun ? float(kSurfaceLagScale) : 1.0f;
-    const bool fold = !meshRun && !vtcRun;
-    std::unique_ptr<WorkerPool> pool = makePool();
-    std::vector<float> values;
-    int counted = 0;
-    // Correlates elements first .. first + count - 1 whose K used samples `read` gives.
-    const auto correlateBlock = [&](std::int64_t first, int count, const std::function<bool(int i, float* d)>& read) {
-        pool->run(count, [&](int a, int b) {
-            std::vector<float> d(static_cast<size_t>(K)), shifted(static_cast<size_t>(K));
-            for (int i = a; i < b; ++i) {
-                float& out = values[size_t(first + i)];
-                out = 0.0f;
-                if (!read(i, d.data()))
-                    continue;
-                const float m = (d[size_t(K / 2)] + d[size_t(K - 1)]) * 0.5f;
-                if (!(m > threshold))
-                    continue;
-                const LagCorrelation c = correlateWithReference(d.data(), ref.data(), K, lags, spearman, shifted.data());
-                if (!c.valid)
-                    continue;
-                if (lags > 0)
-                    out = encodeLagValue(c.lag, c.r, int(scale), fold);
-                else
-                    out = fold ? foldSliceR(c.r) : c.r;
-            }
-        });
-        for (int i = 0; i < count; ++i)
-            if (values[size_t(first + i)] != 0.0f && (lags > 0 || values[size_t(first + i)] > 0.0f))
-                ++counted;
-    };
-    QString why;
-    if (meshRun) {
-        const int N = surface->vertexCount ? surface->vertexCount(mesh) : 0;
-        values.assign(static_cast<size_t>(std::max(N, 0)), 0.0f);
-        std::vector<float> buffer;
-        constexpr int kBlock = 4096;
-        for (int first = 0; first < N; first += kBlock) {
-            const int count = std::min(kBlock, N - first);
-            buffer.assign(static_cast<size_t>(count) * T, 0.0f);
-            if (!surface->mtcTimeCourses(mesh, first, count, buffer.data(), why)) {
-                showWarningMessageBox(why.isEmpty() ? kNoMeshData : why);
-                return;
-            }
-            correlateBlock(first, count, [&](int i, float* d) {
-                for (int k = 0; k < K; ++k)
-                    d[k] = buffer[size_t(i) * T + size_t(idx[size_t(k)])];
-                return true;
-            });
-        }
-        const int index = surface->createSMPFromData
-                              ? surface->createSMPFromData(mesh, values, lags > 0 ? 3 : 2,
-                                                           lags > 0 ? QStringLiteral("<CROSS-CORRELATION>")
-                                                                    : QStringLiteral("<CORRELATION>"),
-                                                           float(K - 2), 0.0f, std::max(lags, 1), lags > 0, counted)
-                              : -1;
-        closeCorrelationRun(*this, lags);
-        if (fdrEnabled && currentDF1 > 0 && index >= 0) {
-            float t = 0.0f;
-            int V = 0;
-            const bool survives = glmFdrThreshold(values.data(), std::int64_t(values.size()), lags > 0 ? 3 : 2,
-                                                  currentDF1, 0, fdrQ, fdrIndependent, false, t, V);
-            if (V > 0 && surface->setSMPThreshold)
-                surface->setSMPThreshold(mesh, index, t);
-            if (V > 0 && !survives)
-                showInfoMessageBox(kNothingSurvives.arg(double(fdrQ)));
-        }
-        if (index >= 0 && surface->showSMP)
-            surface->showSMP(*this, index);
-        mapOverlayShown = true;
-        return;
-    }
-    if (vtcRun) {
-        if (VTCNrOfVolumes < 1) {
-            sliceMapShown[0] = true;
-        } else {
-            const VolumeBox vbox{VTCXStart, VTCXEnd, VTCYStart, VTCYEnd, VTCZStart, VTCZEnd, VTCResolution};
-            const BoxGrid box = gridOf(vbox);
-            VtcSamples samples;
-            std::vector<std::uint8_t> mask;
-            if (!openLinkedVtc(*this, box.n(), samples, mask))
-                return;
-            values.assign(static_cast<size_t>(box.n()), 0.0f);
-            const int plane = box.nx * box.ny;
-            for (int z = 0; z < box.nz; ++z) {
-                const std::int64_t first = std::int64_t(z) * plane;
-                const char* block = samples.rows(first, plane, T, why);
-                if (!block) {
-                    showWarningMessageBox(why);
-                    return;
-                }
-                correlateBlock(first, plane, [&](int i, float* d) {
-                    if (!mask.empty() && mask[size_t(first + i)] == 0)
-                        return false;
-                    const char* row = block + (std::int64_t(i) * T) * 2;
-                    for (int k = 0; k < K; ++k) {
-                        std::int16_t v;
-                        std::memcpy(&v, row + 2 * idx[size_t(k)], 2);
-                        d[k] = float(qFromLittleEndian(v));
-                    }
-                    return true;
-                });
-            }
-            GLMBox = vbox;
-            currentMapType = lags > 0 ? 3 : 2;
-            sliceMapShown[0] = true;
-            closeCorrelationRun(*this, lags);
-            fdrPValues.clear();
-            const bool wasAdd = cmpAddMode;
-            cmpAddMode = false;
-            const int index = addNativeMap(*this, vbox, std::move(values));
-            cmpAddMode = wasAdd;
-            fillNativeMapRecord(*this, index, lags > 0 ? QStringLiteral("<CROSS-CORRELATION>")
-                                                       : QStringLiteral("<CORRELATION>"),
-                                currentMapType, currentDF1, currentDF2);
-            VolumeMapNR& m = CMPs[size_t(index)];
-            m.cmpFDRNrOfPValues = 0;
-            m.cmpCCOverlay = 1;
-            if (lags > 0) {
-                m.cmpNrOfLags = currentNrOfLags;
-                m.cmpLagMin = ccLagMin;
-                m.cmpLagMax = currentNrOfLags - 1;
-                m.cmpCCOverlay = 0;
-            }
-            cmpVTCFileName = LinkedVTCFile.left(260);
-            showNativeMap(*this, index, true);
-        }
-        mapOverlayShown = true;
-        return;
-    }
-    // Functional project: slice after slice.
-    const int C = ResolutionX, R = ResolutionY, plane = C * R;
-    values.assign(static_cast<size_t>(plane) * size_t(std::max(NrOfSlices, 0)), 0.0f);
-    for (int s = 0; s < NrOfSlices; ++s) {
-        if (loadedSTCSlice != s + 1 && !loadTimeCourseSTC(s + 1))
-            return;
-        if (sliceTimeCourse.size() < size_t(plane) * T) {
-            showWarningMessageBox(QStringLiteral("ERROR: The slice data hold fewer time points than the reference."));
-            return;
-        }
-        const std::int16_t* images = sliceTimeCourse.data();
-        correlateBlock(std::int64_t(s) * plane, plane, [&](int i, float* d) {
-            for (int k = 0; k < K; ++k)
-                d[k] = images[size_t(idx[size_t(k)]) * plane + i];
-            return true;
-        });
-    }
-    setSliceMaps(*this, values, C, R, NrOfSlices);
-    sliceMapShown[0] = true;
-    currentMapType = lags > 0 ? 3 : 2;
-    closeCorrelationRun(*this, lags);
-    fdrPValues.clear();
-    if (fdrEnabled && currentDF1 > 0) {
-        float t = 0.0f;
-        int V = 0;
-        const bool survives = glmFdrThreshold(values.data(), std::int64_t(values.size()), currentMapType, currentDF1,
-                                              0, fdrQ, fdrIndependent, true, t, V, &fdrPValues);
-        if (V > 0)
-            currentThreshMin = t;
-        if (V > 0 && !survives)
-            showInfoMessageBox(kNothingSurvives.arg(double(fdrQ)));
-    }
-    mapOverlayShown = true;
-    overlayPMap(currentThreshMin, currentThreshMax);
-}
 
 // ---- GLM across referenced VTCs ----
 

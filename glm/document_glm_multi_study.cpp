@@ -16,6 +16,8 @@
 #include "glm/glm_rfx_maps.h"
 #include "glm/glm_surface.h"
 #include "glm/multi_study_design.h"
+#include "glm/multi_study_fit.h"
+#include "glm/rfx_estimates.h"
 #include "preprocessing/fmr_dmr_probe.h"
 #include "preprocessing/worker_pool.h"
 #include "scripting/script_state.h"
@@ -43,7 +45,6 @@ const QString kResolutionsDiffer = QStringLiteral("INFO - The functional data se
                                                   "resolution, which can not be processed at present.");
 const QString kNamesDiffer = QStringLiteral("WARNING: Predictor names do not match!\n\nPlease check the order of the "
                                             "defined predictors for each included single-run design matrix file!");
-constexpr float kInvalidSubject = -999.999f;
 
 bool isVmr(const CerebrixZnDoc& d) { return d.TypeExtension.compare(QLatin1String(".vmr"), Qt::CaseInsensitive) == 0; }
 
@@ -100,67 +101,6 @@ bool commonVtcGrid(CerebrixZnDoc& d, CommonVtcGrid& out)
     return true;
 }
 
-// Mean and divisor (sd, or 1 below 0.01) over the points of tc that `use` selects.
-void zOver(float* tc, int n, const char* use)
-{
-    double S = 0.0, Q = 0.0;
-    int count = 0;
-    for (int t = 0; t < n; ++t)
-        if (!use || use[t]) {
-            S += tc[t];
-            Q += double(float(tc[t] * tc[t]));
-            ++count;
-        }
-    if (count < 1)
-        return;
-    const double mean = S / count;
-    const double sd = std::sqrt(std::max(0.0, (Q - S * S / count) / count));
-    const double divisor = sd >= 0.01 ? sd : 1.0;
-    for (int t = 0; t < n; ++t)
-        tc[t] = float((double(tc[t]) - mean) / divisor);
-}
-
-// The per-study normalisations of a stacked time course.
-struct StudyNormalisation {
-    std::vector<int> first, length;   // rows of each study
-    int zMode = 0;                    // 0 none, 1 z, 2 z on the baseline
-    std::vector<char> baseline;       // z mode 2: one flag per row
-    bool psc = false;
-    bool wholeZ = false;              // mesh data: the whole course once more after the parts
-
-    // The intensity test: the smallest mean of a study's first and last value.
-    bool above(const float* y, float threshold) const
-    {
-        float m = std::numeric_limits<float>::max();
-        for (size_t s = 0; s < first.size(); ++s)
-            m = std::min(m, (y[first[s]] + y[first[s] + length[s] - 1]) * 0.5f);
-        return m > threshold;
-    }
-    void apply(float* y, int T) const
-    {
-        for (size_t s = 0; s < first.size(); ++s) {
-            float* part = y + first[s];
-            if (zMode == 1)
-                zOver(part, length[s], nullptr);
-            else if (zMode == 2)
-                zOver(part, length[s], baseline.data() + first[s]);
-        }
-        if (wholeZ && zMode != 0)
-            zOver(y, T, nullptr);
-        if (psc)
-            for (size_t s = 0; s < first.size(); ++s) {
-                float* part = y + first[s];
-                double sum = 0.0;
-                for (int t = 0; t < length[s]; ++t)
-                    sum += part[t];
-                const double mean = sum / length[s];
-                if (mean > 0.0)
-                    for (int t = 0; t < length[s]; ++t)
-                        part[t] = float((double(part[t]) / mean - 1.0) * 100.0 + 100.0);
-            }
-    }
-};
-
 // A study's MTC file, mapped for the run.
 struct MtcStudy {
     QFile file;
@@ -200,6 +140,268 @@ struct RunProgress {
         return g_StopComputations != 0 || (dialog && dialog->wasCanceled());
     }
 };
+
+// What the readers of a multi-study run share: the document (its study
+// list), the normalisation, the progress and the block fit.
+using StackedBlockFit =
+    std::function<void(std::int64_t first, int count, const std::function<bool(int i, float* y)>& read)>;
+struct StackedRun
+{
+    CerebrixZnDoc& doc;
+    const StudyNormalisation& norm;
+    RunProgress& progress;
+    const StackedBlockFit& fitBlock;
+    int S = 0, T = 0;
+    std::int64_t N = 0;
+};
+
+bool failWith(QString& message, const QString& text)
+{
+    message = text;
+    return false;
+}
+
+// The readers hand the studies' data block by block to the fit; false with
+// the message to show (empty: shown already, or stopped).
+
+// VTC studies: a z plane of the common box at a time, through each study's own grid.
+bool fitVtcStudies(const StackedRun& r, const CommonVtcGrid& vtc, QString& message)
+{
+    CerebrixZnDoc& d = r.doc;
+    const StudyNormalisation& norm = r.norm;
+    RunProgress& progress = r.progress;
+    const StackedBlockFit& fitBlock = r.fitBlock;
+    const int S = r.S;
+    const std::int64_t N = r.N;
+    QString why;
+    std::vector<std::uint8_t> mask;
+    if (d.glmMaskUsed) {
+        if (!d.loadCortexBasedMaskFile(0))
+            return failWith(message, QString());
+        const bool fits = d.vtcMaskResolution == vtc.box.Resolution && d.vtcMaskXStart == vtc.box.XStart &&
+                          d.vtcMaskXEnd == vtc.box.XEnd && d.vtcMaskYStart == vtc.box.YStart &&
+                          d.vtcMaskYEnd == vtc.box.YEnd && d.vtcMaskZStart == vtc.box.ZStart &&
+                          d.vtcMaskZEnd == vtc.box.ZEnd && std::int64_t(d.vtcMask.size()) == N;
+        if (!fits) {
+            d.glmMaskUsed = false;
+            return failWith(message,
+                            QStringLiteral("ERROR: Mask dimensions do not fit VTC file - cortex-based statistics "
+                                           "turned off !"));
+        }
+        mask = d.vtcMask;
+    }
+    std::vector<std::unique_ptr<VtcSamples>> files;
+    for (int s = 0; s < S; ++s) {
+        files.push_back(std::make_unique<VtcSamples>());
+        if (!files.back()->openFile(d.StudyNames[s], d.listedStudyHeaderSizes[size_t(s)], why))
+            return failWith(message,
+                            QStringLiteral("ERROR: Unable to open file \"%1\" for reading!").arg(d.StudyNames[s]));
+    }
+    const int nx = vtc.grid.nx, ny = vtc.grid.ny, plane = nx * ny;
+    std::vector<std::vector<char>> planes(static_cast<size_t>(S));
+    for (int k = 0; k < vtc.grid.nz; ++k) {
+        if (progress.step(int(float(k) / float(vtc.grid.nz) * 99.0f)))
+            return failWith(message, QString());
+        for (int s = 0; s < S; ++s) {
+            const BoxGrid& g = vtc.study[size_t(s)];
+            const int Ts = d.listedStudyNrOfTimePoints[size_t(s)];
+            const std::int64_t studyPlane = std::int64_t(g.nx) * g.ny;
+            const char* rows =
+                files[size_t(s)]->rows(std::int64_t(k + vtc.oz[size_t(s)]) * studyPlane, studyPlane, Ts, why);
+            if (!rows)
+                return failWith(message, why);
+            planes[size_t(s)].assign(rows, rows + studyPlane * Ts * 2);
+        }
+        const std::int64_t first = std::int64_t(k) * plane;
+        fitBlock(first, plane, [&](int e, float* y) {
+            if (!mask.empty() && mask[size_t(first + e)] == 0)
+                return false;
+            const int i = e % nx, j = e / nx;
+            for (int s = 0; s < S; ++s) {
+                const BoxGrid& g = vtc.study[size_t(s)];
+                const int Ts = d.listedStudyNrOfTimePoints[size_t(s)];
+                const std::int64_t q = std::int64_t(j + vtc.oy[size_t(s)]) * g.nx + (i + vtc.ox[size_t(s)]);
+                samplesToFloats(planes[size_t(s)].data() + q * Ts * 2, Ts, y + norm.first[size_t(s)]);
+            }
+            return true;
+        });
+    }
+    return true;
+}
+
+// MTC studies: runs of vertices, each study's vertex by its SSM file.
+bool fitMtcStudies(const StackedRun& r, QString& message)
+{
+    CerebrixZnDoc& d = r.doc;
+    const StudyNormalisation& norm = r.norm;
+    RunProgress& progress = r.progress;
+    const StackedBlockFit& fitBlock = r.fitBlock;
+    const int S = r.S;
+    const std::int64_t N = r.N;
+    QString why;
+    // Each study's vertex for every vertex of the mesh (its SSM file; none: the same vertex).
+    std::vector<std::vector<int>> table(size_t(N), std::vector<int>(size_t(S), 0));
+    std::vector<MtcStudy> files(static_cast<size_t>(S));
+    for (int s = 0; s < S; ++s) {
+        const QString ssm = d.StudySSMNames.value(s);
+        if (ssm.isEmpty()) {
+            for (std::int64_t v = 0; v < N; ++v)
+                table[size_t(v)][size_t(s)] = int(v);
+        } else if (!readSphereToSphereMappingForMultiStudy(ssm, s, table)) {
+            return failWith(message, QStringLiteral("ERROR: The SSM file \"%1\" does not fit the mesh.").arg(ssm));
+        }
+        MtcStudy& f = files[size_t(s)];
+        MtcHeader header;
+        f.file.setFileName(d.StudyNames[s]);
+        if (!readMtcHeader(d.StudyNames[s], header, why) || !f.file.open(QIODevice::ReadOnly))
+            return failWith(message, QStringLiteral("ERROR: Unable to open file \"%1\" for reading in multi-study GLM!")
+                                         .arg(d.StudyNames[s]));
+        f.header = header.HeaderSize;
+        f.vertices = header.NrOfVertices;
+        f.T = d.listedStudyNrOfTimePoints[size_t(s)];
+        if (f.T != header.NrOfTimePoints || f.file.size() < f.header + qint64(f.vertices) * f.T * 4 ||
+            !(f.data = f.file.map(0, f.file.size())))
+            return failWith(message,
+                            QStringLiteral("ERROR: The MTC file \"%1\" holds fewer time courses than its header "
+                                           "says.")
+                                .arg(d.StudyNames[s]));
+        for (std::int64_t v = 0; v < N; ++v)
+            if (table[size_t(v)][size_t(s)] < 0 || table[size_t(v)][size_t(s)] >= f.vertices)
+                return failWith(message, QStringLiteral("ERROR: The MTC file \"%1\" has fewer vertices than the mesh.")
+                                             .arg(d.StudyNames[s]));
+    }
+    constexpr int kBlock = 4096;
+    for (std::int64_t first = 0; first < N; first += kBlock) {
+        if (progress.step(int(float(first) / float(N) * 99.0f)))
+            return failWith(message, QString());
+        const int count = int(std::min<std::int64_t>(kBlock, N - first));
+        fitBlock(first, count, [&](int i, float* y) {
+            for (int s = 0; s < S; ++s) {
+                const MtcStudy& f = files[size_t(s)];
+                const uchar* src = f.data + f.header + qint64(table[size_t(first + i)][size_t(s)]) * f.T * 4;
+                float* dst = y + norm.first[size_t(s)];
+                for (int t = 0; t < f.T; ++t)
+                    dst[t] = qFromLittleEndian<float>(src + 4 * t);
+            }
+            return true;
+        });
+    }
+    return true;
+}
+
+// FMR studies: a slice of every study at a time.
+bool fitFmrStudies(const StackedRun& r, QString& message)
+{
+    CerebrixZnDoc& d = r.doc;
+    const StudyNormalisation& norm = r.norm;
+    RunProgress& progress = r.progress;
+    const StackedBlockFit& fitBlock = r.fitBlock;
+    const int S = r.S, T = r.T;
+    QString why;
+    std::vector<StcLocation> where;
+    for (int s = 0; s < S; ++s) {
+        FmrDmrProbe probe;
+        if (!probeFmrDmrHeader(d.StudyNames[s], d.ProjectFolder, false, probe, why))
+            return failWith(message, why);
+        where.push_back(stcLocationOfProbe(probe));
+    }
+    std::vector<std::vector<std::int16_t>> images(static_cast<size_t>(T));
+    const int plane = d.ResolutionX * d.ResolutionY;
+    for (int l = 0; l < d.NrOfSlices; ++l) {
+        if (progress.step(int(float(l) / float(d.NrOfSlices) * 99.0f)))
+            return failWith(message, QString());
+        for (int s = 0; s < S; ++s) {
+            QString prefix = where[size_t(s)].folder;
+            if (!prefix.isEmpty() && !prefix.endsWith(QLatin1Char('/')))
+                prefix += QLatin1Char('/');
+            if (!d.loadTimeCourseSTCforGLM(prefix + where[size_t(s)].prefix, where[size_t(s)].format, l + 1,
+                                           norm.first[size_t(s)], norm.length[size_t(s)], images))
+                return failWith(message, QString());
+        }
+        fitBlock(std::int64_t(l) * plane, plane, [&](int i, float* y) {
+            for (int t = 0; t < T; ++t)
+                y[t] = size_t(i) < images[size_t(t)].size() ? float(images[size_t(t)][size_t(i)]) : 0.0f;
+            return true;
+        });
+    }
+    return true;
+}
+
+// The members of a fitted multi-study GLM: its maps, sizes, labels, names
+// and colours (the first three predictors red, green and blue when the
+// design's colours do not fit); box: the common VTC box of a VTC run.
+void setMultiStudyGlm(CerebrixZnDoc& d, MapValues&& maps, int P, int S, int T, int zMode, const VolumeBox* box)
+{
+    d.glmBetaMaps = std::move(maps);
+    d.NrOfPredictors = P;
+    d.NrOfStudies = S;
+    d.glmNrOfTimePoints = T;
+    d.glmSeparatePredictors = d.mdmSeparatePredictors;
+    d.glmZTransformation = zMode;
+    d.mdmZTransformation = zMode;
+    d.glmRFX = false;
+    d.studyNrOfTimePoints = d.listedStudyNrOfTimePoints;
+    if (box)
+        d.GLMBox = *box;
+    d.glmPredictorLabels.clear();
+    const int labels = d.removedPredictorCount > 0 ? d.nrOfPredictorsBeforeRemoval : P;
+    for (int j = 1; j <= labels; ++j)
+        d.glmPredictorLabels.append(QStringLiteral("Predictor: %1").arg(j));
+    d.PredictorNames = d.msDesignPredictorNames;
+    if (d.removedPredictorCount > 0) {
+        d.removeDeletedPredictorNames();
+        d.removeDeletedPredictorColors();
+    }
+    if (int(d.glmPredictorColorsR.size()) != P || int(d.glmPredictorColorsG.size()) != P ||
+        int(d.glmPredictorColorsB.size()) != P) {
+        d.glmPredictorColorsR.assign(size_t(P), 255);
+        d.glmPredictorColorsG.assign(size_t(P), 255);
+        d.glmPredictorColorsB.assign(size_t(P), 255);
+        const int fixed[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+        for (int j = 0; j < P && j < 3; ++j) {
+            d.glmPredictorColorsR[size_t(j)] = fixed[j][0];
+            d.glmPredictorColorsG[size_t(j)] = fixed[j][1];
+            d.glmPredictorColorsB[size_t(j)] = fixed[j][2];
+        }
+    }
+}
+
+// Switches the document to one study of a random-effects run (its VTC, or
+// its MTC with its SSM file) and fits the study's single-study GLM; false
+// when the study or its design can not be read.
+bool fitRfxStudy(CerebrixZnDoc& d, const GLMSurfaceAccess* surface, SurfaceMesh* mesh, int dataType,
+                 const QString& file, const QString& design, const QString& ssm)
+{
+    int D = 0;
+    if (dataType == 3) {
+        surface->switchToMTC(d, file);
+        D = surface->mtcTimePoints(mesh);
+        d.glmUseSSM = !ssm.isEmpty() && surface->readSSMForSingleStudy && surface->readSSMForSingleStudy(d, ssm, mesh);
+        appendLogLine(QStringLiteral(" "));
+        if (!d.glmUseSSM) {
+            appendLogLine(QStringLiteral("// WARNING - SSM file \"%1\" could not be loaded, results will not "
+                                         "be optimal!")
+                              .arg(ssm));
+            appendLogLine(QStringLiteral("// RFX-GLM, current MTC-RTC: %1 %2").arg(file, design));
+        } else {
+            appendLogLine(QStringLiteral("// RFX-GLM, current MTC-RTC-SSM: %1 %2 %3").arg(file, design, ssm));
+        }
+    } else {
+        if (!d.switchToVTC(file, false, 2))
+            return false;
+        D = d.getNrOfVolumes();
+        appendLogLine(QStringLiteral(" "));
+        appendLogLine(QStringLiteral("// RFX-GLM, current VTC-RTC: %1 %2").arg(file, design));
+    }
+    d.designNrOfTimePoints = D;
+    const bool read = design.toLower().endsWith(QLatin1String(".sdm")) ? d.readSingleRunDesignMatrix(design, D)
+                                                                       : d.readFileRTC(design, 1, nullptr, D);
+    if (!read)
+        return false;
+    d.glmBetaMaps.clear();
+    d.computeSingleStudyGLM(dataType, mesh, true);
+    return true;
+}
 
 }  // namespace
 
@@ -412,35 +614,9 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
         showInfoMessageBox(kSingular);
     const bool ar1 = CorrectForSerialCorrelations;
 
-    StudyNormalisation norm;
-    norm.zMode = mdmZTransformation;
-    norm.psc = glmPSCTransformation;
-    norm.wholeZ = mtcRun;
-    for (int s = 0, r = 0; s < S; ++s) {
-        norm.first.push_back(r);
-        norm.length.push_back(listedStudyNrOfTimePoints[size_t(s)]);
-        r += listedStudyNrOfTimePoints[size_t(s)];
-    }
-    if (norm.zMode == 2) {
-        norm.baseline.assign(size_t(T), 0);
-        const int columns = std::max(0, P - S);
-        for (int t = 0; t < T; ++t) {
-            float a = 0.0f;
-            for (int c = 0; c < columns; ++c)
-                a = std::max(a, std::fabs(X[size_t(t) * size_t(P) + size_t(c)]));
-            norm.baseline[size_t(t)] = a <= BaselineZThreshold ? 1 : 0;
-        }
-        int fewest = 10000;
-        for (int s = 0; s < S; ++s)
-            fewest = std::min(fewest, int(std::count(norm.baseline.begin() + norm.first[size_t(s)],
-                                                     norm.baseline.begin() + norm.first[size_t(s)] +
-                                                         norm.length[size_t(s)],
-                                                     char(1))));
-        if (fewest < 10) {
-            norm.zMode = 1;
-            norm.baseline.clear();
-        }
-    }
+    const std::vector<int> lengths(listedStudyNrOfTimePoints.begin(), listedStudyNrOfTimePoints.begin() + S);
+    const StudyNormalisation norm = studyNormalisation({lengths, mdmZTransformation, glmPSCTransformation, mtcRun},
+                                                       X.data(), T, P, BaselineZThreshold);
     GlmFitOptions options;
     options.intensityThreshold = -std::numeric_limits<float>::infinity();   // the per-study test runs first
     options.serialCorrelation = ar1;
@@ -462,17 +638,8 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
     } else {
         N = std::int64_t(ResolutionX) * ResolutionY * NrOfSlices;
     }
-    MapValues maps;
-    std::vector<float> rBefore, rAfter;
-    std::vector<char> fitted;
-    try {
-        maps.resize(size_t(M) * size_t(N));
-        if (options.estimateAR1)
-            rBefore.assign(size_t(N), std::nanf(""));
-        if (ar1)
-            rAfter.assign(size_t(N), std::nanf(""));
-        fitted.assign(size_t(N), 0);
-    } catch (const std::bad_alloc&) {
+    GlmRunMaps run;
+    if (!allocateGlmRunMaps(run, M, N, options.estimateAR1, ar1)) {
         showWarningMessageBox(fmrRun ? QStringLiteral("ERROR: Insufficient memory for creating GLM-VTC map file!")
                                      : QStringLiteral("ERROR: Insufficient memory for creating GLM map file!\n\n"
                                                       "Requested memory: %1 MB\n")
@@ -482,27 +649,9 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
     }
     std::unique_ptr<WorkerPool> pool = makePool();
     // Fits elements first .. first + count - 1 whose stacked course `read` gives.
-    const auto fitBlock = [&](std::int64_t first, int count, const std::function<bool(int i, float* y)>& read) {
-        pool->run(count, [&](int a, int b) {
-            GlmFitWork work(fit);
-            std::vector<float> y(static_cast<size_t>(T));
-            for (int i = a; i < b; ++i) {
-                const std::int64_t e = first + i;
-                float* out = maps.data() + e;
-                if (!read(i, y.data()) || !norm.above(y.data(), threshold)) {
-                    for (int k = 0; k < M; ++k)
-                        out[size_t(k) * size_t(N)] = 0.0f;
-                    continue;
-                }
-                fitted[size_t(e)] = 1;
-                norm.apply(y.data(), T);
-                const GlmElementFit f = fitGlmElement(fit, options, y.data(), out, size_t(N), nullptr, work);
-                if (f.estimated && !rBefore.empty())
-                    rBefore[size_t(e)] = f.r;
-                if (f.estimated && !rAfter.empty())
-                    rAfter[size_t(e)] = f.rAfter;
-            }
-        });
+    const StackedBlockFit fitBlock = [&](std::int64_t first, int count,
+                                         const std::function<bool(int i, float* y)>& read) {
+        fitMultiStudyBlock(fit, options, norm, threshold, {first, count, read}, run, *pool);
     };
     const auto fail = [&](const QString& message) {
         if (!message.isEmpty())
@@ -510,169 +659,18 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
         removeGLM(true, false);   // the study list stays for another try
         return false;
     };
-    QString why;
-    if (vtcRun) {
-        std::vector<std::uint8_t> mask;
-        if (glmMaskUsed) {
-            if (!loadCortexBasedMaskFile(0))
-                return fail(QString());
-            const bool fits = vtcMaskResolution == vtc.box.Resolution && vtcMaskXStart == vtc.box.XStart &&
-                              vtcMaskXEnd == vtc.box.XEnd && vtcMaskYStart == vtc.box.YStart &&
-                              vtcMaskYEnd == vtc.box.YEnd && vtcMaskZStart == vtc.box.ZStart &&
-                              vtcMaskZEnd == vtc.box.ZEnd && std::int64_t(vtcMask.size()) == N;
-            if (!fits) {
-                glmMaskUsed = false;
-                return fail(QStringLiteral("ERROR: Mask dimensions do not fit VTC file - cortex-based statistics "
-                                           "turned off !"));
-            }
-            mask = vtcMask;
-        }
-        std::vector<std::unique_ptr<VtcSamples>> files;
-        for (int s = 0; s < S; ++s) {
-            files.push_back(std::make_unique<VtcSamples>());
-            if (!files.back()->openFile(StudyNames[s], listedStudyHeaderSizes[size_t(s)], why))
-                return fail(QStringLiteral("ERROR: Unable to open file \"%1\" for reading!").arg(StudyNames[s]));
-        }
-        const int nx = vtc.grid.nx, ny = vtc.grid.ny, plane = nx * ny;
-        std::vector<std::vector<char>> planes(static_cast<size_t>(S));
-        for (int k = 0; k < vtc.grid.nz; ++k) {
-            if (progress.step(int(float(k) / float(vtc.grid.nz) * 99.0f)))
-                return fail(QString());
-            for (int s = 0; s < S; ++s) {
-                const BoxGrid& g = vtc.study[size_t(s)];
-                const int Ts = listedStudyNrOfTimePoints[size_t(s)];
-                const std::int64_t studyPlane = std::int64_t(g.nx) * g.ny;
-                const char* rows = files[size_t(s)]->rows(std::int64_t(k + vtc.oz[size_t(s)]) * studyPlane,
-                                                          studyPlane, Ts, why);
-                if (!rows)
-                    return fail(why);
-                planes[size_t(s)].assign(rows, rows + studyPlane * Ts * 2);
-            }
-            const std::int64_t first = std::int64_t(k) * plane;
-            fitBlock(first, plane, [&](int e, float* y) {
-                if (!mask.empty() && mask[size_t(first + e)] == 0)
-                    return false;
-                const int i = e % nx, j = e / nx;
-                for (int s = 0; s < S; ++s) {
-                    const BoxGrid& g = vtc.study[size_t(s)];
-                    const int Ts = listedStudyNrOfTimePoints[size_t(s)];
-                    const std::int64_t q = std::int64_t(j + vtc.oy[size_t(s)]) * g.nx + (i + vtc.ox[size_t(s)]);
-                    samplesToFloats(planes[size_t(s)].data() + q * Ts * 2, Ts, y + norm.first[size_t(s)]);
-                }
-                return true;
-            });
-        }
-    } else if (mtcRun) {
-        // Each study's vertex for every vertex of the mesh (its SSM file; none: the same vertex).
-        std::vector<std::vector<int>> table(size_t(N), std::vector<int>(size_t(S), 0));
-        std::vector<MtcStudy> files(static_cast<size_t>(S));
-        for (int s = 0; s < S; ++s) {
-            const QString ssm = StudySSMNames.value(s);
-            if (ssm.isEmpty()) {
-                for (std::int64_t v = 0; v < N; ++v)
-                    table[size_t(v)][size_t(s)] = int(v);
-            } else if (!readSphereToSphereMappingForMultiStudy(ssm, s, table)) {
-                return fail(QStringLiteral("ERROR: The SSM file \"%1\" does not fit the mesh.").arg(ssm));
-            }
-            MtcStudy& f = files[size_t(s)];
-            MtcHeader header;
-            f.file.setFileName(StudyNames[s]);
-            if (!readMtcHeader(StudyNames[s], header, why) || !f.file.open(QIODevice::ReadOnly))
-                return fail(QStringLiteral("ERROR: Unable to open file \"%1\" for reading in multi-study GLM!")
-                                .arg(StudyNames[s]));
-            f.header = header.HeaderSize;
-            f.vertices = header.NrOfVertices;
-            f.T = listedStudyNrOfTimePoints[size_t(s)];
-            if (f.T != header.NrOfTimePoints || f.file.size() < f.header + qint64(f.vertices) * f.T * 4 ||
-                !(f.data = f.file.map(0, f.file.size())))
-                return fail(QStringLiteral("ERROR: The MTC file \"%1\" holds fewer time courses than its header "
-                                           "says.")
-                                .arg(StudyNames[s]));
-            for (std::int64_t v = 0; v < N; ++v)
-                if (table[size_t(v)][size_t(s)] < 0 || table[size_t(v)][size_t(s)] >= f.vertices)
-                    return fail(QStringLiteral("ERROR: The MTC file \"%1\" has fewer vertices than the mesh.")
-                                    .arg(StudyNames[s]));
-        }
-        constexpr int kBlock = 4096;
-        for (std::int64_t first = 0; first < N; first += kBlock) {
-            if (progress.step(int(float(first) / float(N) * 99.0f)))
-                return fail(QString());
-            const int count = int(std::min<std::int64_t>(kBlock, N - first));
-            fitBlock(first, count, [&](int i, float* y) {
-                for (int s = 0; s < S; ++s) {
-                    const MtcStudy& f = files[size_t(s)];
-                    const uchar* src = f.data + f.header + qint64(table[size_t(first + i)][size_t(s)]) * f.T * 4;
-                    float* dst = y + norm.first[size_t(s)];
-                    for (int t = 0; t < f.T; ++t)
-                        dst[t] = qFromLittleEndian<float>(src + 4 * t);
-                }
-                return true;
-            });
-        }
-    } else {
-        std::vector<StcLocation> where;
-        for (int s = 0; s < S; ++s) {
-            FmrDmrProbe probe;
-            if (!probeFmrDmrHeader(StudyNames[s], ProjectFolder, false, probe, why))
-                return fail(why);
-            where.push_back(stcLocationOfProbe(probe));
-        }
-        std::vector<std::vector<std::int16_t>> images(static_cast<size_t>(T));
-        const int plane = ResolutionX * ResolutionY;
-        for (int l = 0; l < NrOfSlices; ++l) {
-            if (progress.step(int(float(l) / float(NrOfSlices) * 99.0f)))
-                return fail(QString());
-            for (int s = 0; s < S; ++s) {
-                QString prefix = where[size_t(s)].folder;
-                if (!prefix.isEmpty() && !prefix.endsWith(QLatin1Char('/')))
-                    prefix += QLatin1Char('/');
-                if (!loadTimeCourseSTCforGLM(prefix + where[size_t(s)].prefix, where[size_t(s)].format, l + 1,
-                                             norm.first[size_t(s)], norm.length[size_t(s)], images))
-                    return fail(QString());
-            }
-            fitBlock(std::int64_t(l) * plane, plane, [&](int i, float* y) {
-                for (int t = 0; t < T; ++t)
-                    y[t] = size_t(i) < images[size_t(t)].size() ? float(images[size_t(t)][size_t(i)]) : 0.0f;
-                return true;
-            });
-        }
-    }
+    const StackedRun stacked{*this, norm, progress, fitBlock, S, T, N};
+    QString message;
+    const bool read = vtcRun   ? fitVtcStudies(stacked, vtc, message)
+                      : mtcRun ? fitMtcStudies(stacked, message)
+                               : fitFmrStudies(stacked, message);
+    if (!read)
+        return fail(message);
 
-    summariseAr1(*this, fitted, rBefore, rAfter, ar1);
+    summariseAr1(*this, run.passed, run.rBefore, run.rAfter, ar1);
 
     // The GLM.
-    glmBetaMaps = std::move(maps);
-    NrOfPredictors = P;
-    NrOfStudies = S;
-    glmNrOfTimePoints = T;
-    glmSeparatePredictors = mdmSeparatePredictors;
-    glmZTransformation = norm.zMode;
-    mdmZTransformation = norm.zMode;
-    glmRFX = false;
-    studyNrOfTimePoints = listedStudyNrOfTimePoints;
-    if (vtcRun)
-        GLMBox = vtc.box;
-    glmPredictorLabels.clear();
-    const int labels = removedPredictorCount > 0 ? nrOfPredictorsBeforeRemoval : P;
-    for (int j = 1; j <= labels; ++j)
-        glmPredictorLabels.append(QStringLiteral("Predictor: %1").arg(j));
-    PredictorNames = msDesignPredictorNames;
-    if (removedPredictorCount > 0) {
-        removeDeletedPredictorNames();
-        removeDeletedPredictorColors();
-    }
-    if (int(glmPredictorColorsR.size()) != P || int(glmPredictorColorsG.size()) != P ||
-        int(glmPredictorColorsB.size()) != P) {
-        glmPredictorColorsR.assign(size_t(P), 255);
-        glmPredictorColorsG.assign(size_t(P), 255);
-        glmPredictorColorsB.assign(size_t(P), 255);
-        const int fixed[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-        for (int j = 0; j < P && j < 3; ++j) {
-            glmPredictorColorsR[size_t(j)] = fixed[j][0];
-            glmPredictorColorsG[size_t(j)] = fixed[j][1];
-            glmPredictorColorsB[size_t(j)] = fixed[j][2];
-        }
-    }
+    setMultiStudyGlm(*this, std::move(run.maps), P, S, T, norm.zMode, vtcRun ? &vtc.box : nullptr);
     if (!mtcRun)
         sliceMapShown[0] = true;
     if (!isScriptRunning() && !MultiStudyOutputName.isEmpty())
@@ -683,8 +681,8 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
         vmpResolution = 1;
         bool appended = false;
         for (const auto& [wanted, values, name] :
-             {std::tuple<bool, const std::vector<float>*, QString>{glmAR1MapBefore, &rBefore, QStringLiteral("<Pre-AR(1)>")},
-              std::tuple<bool, const std::vector<float>*, QString>{glmAR1MapAfter && ar1, &rAfter, QStringLiteral("<Post-AR(1)>")}}) {
+             {std::tuple<bool, const std::vector<float>*, QString>{glmAR1MapBefore, &run.rBefore, QStringLiteral("<Pre-AR(1)>")},
+              std::tuple<bool, const std::vector<float>*, QString>{glmAR1MapAfter && ar1, &run.rAfter, QStringLiteral("<Post-AR(1)>")}}) {
             if (!wanted || values->empty())
                 continue;
             std::vector<float> map(*values);
@@ -770,10 +768,8 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
     }
     const int perSubject = K + 1;
     const std::int64_t mapCount = 1 + std::int64_t(J) * perSubject;
-    MapValues result;
-    try {
-        result.assign(size_t(mapCount) * size_t(N), 0.0f);
-    } catch (const std::bad_alloc&) {
+    RfxEstimates result;
+    if (!allocateRfxEstimates(result, N, J, K)) {
         showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory for creating GLM map file!\n\nRequested "
                                              "memory: %1 MB\n")
                                   .arg(qint64(size_t(mapCount) * size_t(N) * 4 / 1048576)));
@@ -809,45 +805,14 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
         return false;
     };
     std::unique_ptr<WorkerPool> pool = makePool();
-    const auto at = [&](std::int64_t map, std::int64_t e) -> float& { return result[size_t(map * N + e)]; };
     int fittedStudies = 0;
     for (int h = 0; h < J; ++h) {
         std::vector<int> named(size_t(K), 0);
-        const std::int64_t constantMap = rfxMapIndex(h, K, perSubject);
         for (int k = 0; k < countOfSubject[size_t(h)]; ++k) {
             const int s = studiesOfSubject[size_t(firstOfSubject[size_t(h)] + k)];
             const QString file = functional[s], design = designs[s];
-            int D = 0;
-            if (dataType == 3) {
-                surface->switchToMTC(*this, file);
-                D = surface->mtcTimePoints(mesh);
-                const QString ssm = ssms.value(s);
-                glmUseSSM = !ssm.isEmpty() && surface->readSSMForSingleStudy &&
-                            surface->readSSMForSingleStudy(*this, ssm, mesh);
-                appendLogLine(QStringLiteral(" "));
-                if (!glmUseSSM) {
-                    appendLogLine(QStringLiteral("// WARNING - SSM file \"%1\" could not be loaded, results will not "
-                                                 "be optimal!")
-                                      .arg(ssm));
-                    appendLogLine(QStringLiteral("// RFX-GLM, current MTC-RTC: %1 %2").arg(file, design));
-                } else {
-                    appendLogLine(QStringLiteral("// RFX-GLM, current MTC-RTC-SSM: %1 %2 %3").arg(file, design, ssm));
-                }
-            } else {
-                if (!switchToVTC(file, false, 2))
-                    return fail();
-                D = getNrOfVolumes();
-                appendLogLine(QStringLiteral(" "));
-                appendLogLine(QStringLiteral("// RFX-GLM, current VTC-RTC: %1 %2").arg(file, design));
-            }
-            designNrOfTimePoints = D;
-            const bool read = design.toLower().endsWith(QLatin1String(".sdm"))
-                                  ? readSingleRunDesignMatrix(design, D)
-                                  : readFileRTC(design, 1, nullptr, D);
-            if (!read)
+            if (!fitRfxStudy(*this, surface, mesh, dataType, file, design, ssms.value(s)))
                 return fail();
-            glmBetaMaps.clear();
-            computeSingleStudyGLM(dataType, mesh, true);
             const int Ps = NrOfPredictors;
             const int Fs = glmFirstConfoundPredictor;
             std::int64_t Ns = N;
@@ -874,63 +839,24 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
             ++fittedStudies;
             if (progress.step(int(std::lround(double(fittedStudies) / S * 99.0))))
                 return fail();
-            const float* maps = glmBetaMaps.data();
-            const int nx = vtc.grid.nx, ny = vtc.grid.ny;
-            runOnPool(pool.get(), int(N), [&](int a, int b) {
-                for (int e = a; e < b; ++e) {
-                    std::int64_t q = e;
-                    if (dataType == 2) {
-                        const std::int64_t i = e % nx, j = (e / nx) % ny, kk = e / (std::int64_t(nx) * ny);
-                        q = ((kk + oz) * nys + (j + oy)) * nxs + (i + ox);
-                    }
-                    float& A = at(constantMap, e);
-                    if (A == kInvalidSubject)
-                        continue;
-                    if (maps[q] == 0.0f) {
-                        A = kInvalidSubject;
-                        for (int g = 0; g < K; ++g)
-                            at(rfxMapIndex(h, g, perSubject), e) = 0.0f;
-                        continue;
-                    }
-                    const float b = maps[size_t(Ps + 1) * size_t(Ns) + size_t(q)];
-                    A += b;
-                    for (const auto& [i, g] : mapped) {
-                        float v = maps[size_t(2 + i) * size_t(Ns) + size_t(q)];
-                        if (untransformed && b != 0.0f)
-                            v /= b;
-                        at(rfxMapIndex(h, g, perSubject), e) += v;
-                    }
-                }
-            });
+            RfxStudyMaps study;
+            study.maps = glmBetaMaps.data();
+            study.Ns = Ns;
+            study.P = Ps;
+            study.mapped = std::move(mapped);
+            study.volume = dataType == 2;
+            study.nx = vtc.grid.nx, study.ny = vtc.grid.ny;
+            study.ox = ox, study.oy = oy, study.oz = oz, study.nxs = nxs, study.nys = nys;
+            study.untransformed = untransformed;
+            addRfxStudy(result, h, study, pool.get());
         }
         // Means over the subject's studies; a name none of them has stays 0.
-        const int n = countOfSubject[size_t(h)];
-        runOnPool(pool.get(), int(N), [&](int a, int b) {
-            for (int e = a; e < b; ++e) {
-                float& A = at(constantMap, e);
-                if (A == kInvalidSubject)
-                    continue;
-                if (n > 1)
-                    A /= float(n);
-                for (int g = 0; g < K; ++g) {
-                    float& v = at(rfxMapIndex(h, g, perSubject), e);
-                    if (n > 1)
-                        v = named[size_t(g)] > 0 ? v / float(named[size_t(g)]) : 0.0f;
-                    if (untransformed)
-                        v *= A;
-                }
-            }
-        });
+        finishRfxSubject(result, h, countOfSubject[size_t(h)], named, untransformed, pool.get());
     }
-    for (std::int64_t e = 0; e < N; ++e) {
-        bool valid = true;
-        for (int h = 0; h < J && valid; ++h)
-            valid = at(rfxMapIndex(h, K, perSubject), e) != kInvalidSubject;
-        at(0, e) = valid ? 1.0f : 0.0f;
-    }
+    setRfxValidity(result);
 
     // The random-effects GLM.
-    glmBetaMaps = std::move(result);
+    glmBetaMaps = std::move(result.maps);
     if (dataType == 2)
         GLMBox = vtc.box;
     GLMDesignMatrix.clear();

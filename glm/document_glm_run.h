@@ -13,6 +13,7 @@
 #include <vector>
 
 class CerebrixZnDoc;
+class VtcSamples;
 class WorkerPool;
 
 namespace glmrun {
@@ -42,6 +43,16 @@ void reportAr1Summary(float meanBefore, float meanAfter);
 // count); reported when AR(1) maps or the correction were asked for.
 void summariseAr1(CerebrixZnDoc& d, const std::vector<char>& fitted, const std::vector<float>& rBefore,
                   const std::vector<float>& rAfter, bool ar1);
+
+// The linked VTC's samples (memory or file) and, with glmMaskUsed, the mask
+// over its N voxels; false after the message.
+bool openLinkedVtc(CerebrixZnDoc& d, std::int64_t N, VtcSamples& samples, std::vector<std::uint8_t>& mask);
+
+// Thresholds, lag range and names after a correlation run.
+void closeCorrelationRun(CerebrixZnDoc& d, int lags);
+
+// Slice maps from values over columns x rows x slices.
+void setSliceMaps(CerebrixZnDoc& doc, const std::vector<float>& values, int C, int R, int S);
 
 // Thresholds, names, the default contrast (all predictors but the confounds)
 // and the overlay options; a single-study run also sets the map type and the

@@ -640,24 +640,4 @@ double TailProbability::operator()(double s) const
     return 1.0;
 }
 
-double tToPDouble(double t, double df)
-{
-    return TailProbability(TailProbability::Kind::T, df)(t);
-}
-
-double FToPDouble(double F, double df1, double df2)
-{
-    return TailProbability(TailProbability::Kind::F, df1, df2)(F);
-}
-
-double rToPDouble(double r, double df)
-{
-    return TailProbability(TailProbability::Kind::R, df)(r);
-}
-
-double zToPDouble(double z)
-{
-    return TailProbability(TailProbability::Kind::Z, 0.0)(z);
-}
-
 }  // namespace nr

@@ -70,10 +70,6 @@ struct BetaPoint {
     double x, y;
 };
 BetaPoint inverseIncompleteBeta(double a, double b, double p, double q);
-double tToPDouble(double t, double df);            // two-tailed
-double FToPDouble(double F, double df1, double df2);
-double rToPDouble(double r, double df);            // two-tailed, t = r sqrt(df / (1 - r^2))
-double zToPDouble(double z);                       // two-tailed
 
 // The same for many statistics of one kind and degrees of freedom: the gamma
 // terms are formed once.

@@ -24,6 +24,5 @@ struct AncovaSurfaceAccess {
 };
 
 void setAncovaSurfaceAccess(const AncovaSurfaceAccess& access);
-void resetAncovaSurfaceAccess();
 // Null while none is installed.
 const AncovaSurfaceAccess* ancovaSurfaceAccess();

@@ -37,12 +37,6 @@ void setAncovaSurfaceAccess(const AncovaSurfaceAccess& access)
     g_surfaceAccess = new AncovaSurfaceAccess(access);
 }
 
-void resetAncovaSurfaceAccess()
-{
-    delete g_surfaceAccess;
-    g_surfaceAccess = nullptr;
-}
-
 const AncovaSurfaceAccess* ancovaSurfaceAccess() { return g_surfaceAccess; }
 
 void CerebrixZnDoc::removeANCOVA() { removeAncovaBlock(*this); }

@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QMdiSubWindow>
 #include <QMetaObject>
+#include <QTimer>
 
 namespace {
 
@@ -360,7 +361,8 @@ void CerebrixZn::slotMeshToolBoxCreateMesh()
 
 void CerebrixZn::slotCreateMesh()
 {
-    slotMeshToolBoxCreateMesh();
+    // The menu command reconstructs the surface once the menu has closed.
+    QTimer::singleShot(100, this, &CerebrixZn::slotCreateMeshDelayed);
 }
 
 void CerebrixZn::slotCreateMeshDelayed()

@@ -29,11 +29,6 @@ bool isLinkedProtocol(const QString& protocolFile)
     return !protocolFile.isEmpty() && protocolFile != QLatin1String("<none>");
 }
 
-AvgDataKind runKindOfDocument(const CerebrixZnDoc& doc)
-{
-    return doc.TypeExtension.toLower() == QLatin1String(".vmr") ? AvgDataKind::VTC : AvgDataKind::FMR;
-}
-
 QString probeRunProtocol(CerebrixZnDoc& doc, AveragingSurfaceView* view, const QString& runFile, AvgDataKind kind,
                          float& TR)
 {

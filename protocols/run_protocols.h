@@ -30,6 +30,3 @@ bool loadRunProtocol(CerebrixZnDoc& doc, AveragingSurfaceView* view, const QStri
 // protocol cannot be read (nothing is changed then).
 bool loadRunProtocols(CerebrixZnDoc& doc, AveragingSurfaceView* view, const QStringList& runFiles,
                       const QStringList& ssmFiles, AvgDataKind kind, std::vector<RunProtocol>& out, QString& why);
-
-// Data kind of the runs of a document: VTC for ".vmr", FMR otherwise.
-AvgDataKind runKindOfDocument(const CerebrixZnDoc& doc);

@@ -104,11 +104,6 @@ void CerebrixZnInterface::setScriptRuntime(ScriptRuntime* runtime)
     }
 }
 
-ScriptRuntime* CerebrixZnInterface::scriptRuntime() const
-{
-    return m_runtime;
-}
-
 DocumentInterface* CerebrixZnInterface::addNewDocumentToScriptAndCOMAccess(CerebrixZnDoc* doc)
 {
     auto* object = new DocumentInterface(doc, this);

@@ -38,7 +38,6 @@ public:
     // Publishes this object, the document list and every document object
     // made so far to the runtime's scripts.
     void setScriptRuntime(ScriptRuntime* runtime);
-    ScriptRuntime* scriptRuntime() const;
 
     // Makes the script object of doc, appends it to the document list and
     // publishes it under its name (run_1_vmr).

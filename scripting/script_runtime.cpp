@@ -396,15 +396,6 @@ void ScriptRuntime::unpublishObject(QObject* object)
     }
 }
 
-bool ScriptRuntime::isPublished(const QString& name) const
-{
-    for (const Published& p : m_published) {
-        if (p.global && p.object && p.name == name)
-            return true;
-    }
-    return false;
-}
-
 std::vector<ScriptFunction> ScriptRuntime::functions() const
 {
     std::vector<ScriptFunction> all;

@@ -64,7 +64,6 @@ public:
     void publishObject(const QString& name, QObject* object);
     // Removes the global of the object; it stays reachable through lists.
     void unpublishObject(QObject* object);
-    bool isPublished(const QString& name) const;
 
     // Top-level functions of the project, in project order; a name defined
     // twice is listed once, where it was last defined.

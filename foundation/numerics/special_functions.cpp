@@ -497,17 +497,6 @@ double logGammasOf(double a, double b)
     return logGamma(a + b) - logGamma(a) - logGamma(b);
 }
 
-}  // namespace
-
-double incompleteBeta(double a, double b, double x, double y)
-{
-    if (!(a > 0.0) || !(b > 0.0))
-        return std::numeric_limits<double>::quiet_NaN();
-    return betaWithGammas(a, b, logGammasOf(a, b), x, y);
-}
-
-namespace {
-
 // ln I_x(a, b) and ln(x^a y^b / B(a, b)), from ln x and ln y. Their
 // difference gives the slope of ln I over w = ln(x / y): d ln I / dw =
 // x^a y^b / (B I).
@@ -638,26 +627,6 @@ double TailProbability::operator()(double s) const
         return std::erfc(std::fabs(s) / std::sqrt(2.0));
     }
     return 1.0;
-}
-
-double tToPDouble(double t, double df)
-{
-    return TailProbability(TailProbability::Kind::T, df)(t);
-}
-
-double FToPDouble(double F, double df1, double df2)
-{
-    return TailProbability(TailProbability::Kind::F, df1, df2)(F);
-}
-
-double rToPDouble(double r, double df)
-{
-    return TailProbability(TailProbability::Kind::R, df)(r);
-}
-
-double zToPDouble(double z)
-{
-    return TailProbability(TailProbability::Kind::Z, 0.0)(z);
 }
 
 }  // namespace nr

@@ -58,10 +58,8 @@ float probks(float lambda);
 
 // Double-precision tail probabilities for searches over many p values, which
 // need them far below the single-precision range (t = 30 with 475 df has
-// p ~ 1e-109). incompleteBeta is the regularised I_x(a, b), with y = 1 - x
-// passed separately so that a small 1 - x keeps its digits. Degrees of
-// freedom not above 0 give p = 1; a NaN statistic gives NaN.
-double incompleteBeta(double a, double b, double x, double y);
+// p ~ 1e-109). Degrees of freedom not above 0 give p = 1; a NaN statistic
+// gives NaN.
 // The point x, with y = 1 - x beside it, where I_x(a, b) = p and 1 - I_x(a, b)
 // = q (the caller gives both, p + q = 1): the smaller tail is solved, so x
 // and y keep full relative precision however small p or q are. p at or below
@@ -70,10 +68,6 @@ struct BetaPoint {
     double x, y;
 };
 BetaPoint inverseIncompleteBeta(double a, double b, double p, double q);
-double tToPDouble(double t, double df);            // two-tailed
-double FToPDouble(double F, double df1, double df2);
-double rToPDouble(double r, double df);            // two-tailed, t = r sqrt(df / (1 - r^2))
-double zToPDouble(double z);                       // two-tailed
 
 // The same for many statistics of one kind and degrees of freedom: the gamma
 // terms are formed once.

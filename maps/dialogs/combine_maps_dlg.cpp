@@ -235,11 +235,6 @@ CombineSMPsDlg::CombineSMPsDlg(QWidget* parent, const char* name, bool modal, Qt
     connect(SubtractTwoSMPsBtn, &QPushButton::clicked, this, &CombineSMPsDlg::clickedSMP1MinusSMP2);
 }
 
-void CombineSMPsDlg::setView(CXZNOpenGLView* view)
-{
-    scene = view ? &view->scene() : nullptr;
-}
-
 void CombineSMPsDlg::fillG1List()
 {
     SurfaceMesh* mesh = scene ? scene->current() : nullptr;

@@ -12,7 +12,6 @@
 #include "maps/map_combiner.h"
 
 class CerebrixZnDoc;
-class CXZNOpenGLView;
 class SurfaceScene;
 class QLineEdit;
 class QCheckBox;
@@ -89,8 +88,7 @@ class CombineSMPsDlg : public CombineSMPsDlgBase
 public:
     explicit CombineSMPsDlg(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,
                             Qt::WindowFlags flags = Qt::WindowFlags());
-    // The view whose current mesh is worked on (or its scene directly).
-    void setView(CXZNOpenGLView* view);
+    // The scene whose current mesh is worked on.
     SurfaceScene* scene = nullptr;
     void fillG1List();
 

@@ -107,11 +107,6 @@ void CorrespondingPointsDlg::setDocument(CerebrixZnDoc* doc)
     m_doc = doc;
 }
 
-CerebrixZnDoc* CorrespondingPointsDlg::document() const
-{
-    return m_doc.data();
-}
-
 int CorrespondingPointsDlg::rows() const
 {
     return SourcePointsTableWdg->rowCount();

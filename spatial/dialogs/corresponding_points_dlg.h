@@ -25,7 +25,6 @@ public:
     ~CorrespondingPointsDlg() override;
 
     void setDocument(CerebrixZnDoc* doc);
-    CerebrixZnDoc* document() const;
     // The colour swatch of the current pair on the colour button.
     void showCurrentPairColor();
 

@@ -33,11 +33,6 @@ LayoutDlg::LayoutDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFl
     connect(FirstSliceSpinBox, &QSpinBox::valueChanged, this, &LayoutDlg::changeFirstDisplaySlice);
 }
 
-CerebrixZnDoc* LayoutDlg::document() const
-{
-    return m_doc;
-}
-
 void LayoutDlg::setDocValues(bool zoomDisabled)
 {
     if (!m_doc)

@@ -30,7 +30,6 @@ public:
                        Qt::WindowFlags flags = Qt::WindowFlags());
 
     void setDocument(CerebrixZnDoc* doc) { m_doc = doc; }
-    CerebrixZnDoc* document() const;
     // Fills the controls from the document with their signals blocked;
     // zoomDisabled: the document window is maximized.
     void setDocValues(bool zoomDisabled);

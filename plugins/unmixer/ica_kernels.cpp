@@ -160,19 +160,18 @@ PLUGNUM_INLINE void panelDots(const double* X, std::size_t i0, std::size_t i1, s
         if (nv == S) {
             // 4 x 4 blocks transposed in registers
             using V4 = VD<4>;
-            using M4 = VI<4>;
             std::size_t j = 0;
             for (; j + 4 <= t; j += 4)
                 for (std::size_t v = 0; v < S; v += 4) {
                     const double* x = X + (s + v) * t + j;
                     const V4 r0 = load<4>(x), r1 = load<4>(x + t), r2 = load<4>(x + 2 * t), r3 = load<4>(x + 3 * t);
-                    const V4 t0 = __builtin_shuffle(r0, r1, M4{0, 4, 2, 6}), t1 = __builtin_shuffle(r0, r1, M4{1, 5, 3, 7});
-                    const V4 t2 = __builtin_shuffle(r2, r3, M4{0, 4, 2, 6}), t3 = __builtin_shuffle(r2, r3, M4{1, 5, 3, 7});
+                    const V4 t0 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6), t1 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
+                    const V4 t2 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6), t3 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
                     double* to = &panel[j * S + v];
-                    store<4>(to, __builtin_shuffle(t0, t2, M4{0, 1, 4, 5}));
-                    store<4>(to + S, __builtin_shuffle(t1, t3, M4{0, 1, 4, 5}));
-                    store<4>(to + 2 * S, __builtin_shuffle(t0, t2, M4{2, 3, 6, 7}));
-                    store<4>(to + 3 * S, __builtin_shuffle(t1, t3, M4{2, 3, 6, 7}));
+                    store<4>(to, __builtin_shufflevector(t0, t2, 0, 1, 4, 5));
+                    store<4>(to + S, __builtin_shufflevector(t1, t3, 0, 1, 4, 5));
+                    store<4>(to + 2 * S, __builtin_shufflevector(t0, t2, 2, 3, 6, 7));
+                    store<4>(to + 3 * S, __builtin_shufflevector(t1, t3, 2, 3, 6, 7));
                 }
             for (; j < t; ++j)
                 for (std::size_t v = 0; v < S; ++v)

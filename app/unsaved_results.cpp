@@ -53,6 +53,37 @@ QString question(const QString& what, const QString& ending)
     return QStringLiteral("%1 have not been saved. Do you want to save them before %2?").arg(what, ending);
 }
 
+// Where a kind of map is written: the document field naming its file (none:
+// always asked), the proposal's ending after the document's name, and the
+// chooser's texts.
+struct MapFileTarget {
+    QString CerebrixZnDoc::*file;
+    const char* proposalEnding;
+    const char* caption;
+    const char* filter;
+    const char* suffix;
+};
+
+// One question for the unsaved maps of one kind: Save writes them to their
+// file, or to a name asked for beside the document (named by a save before).
+ModifiedItem unsavedMapsItem(CerebrixZnDoc* doc, const QString& what, const QString& ending, const MapFileTarget& t,
+                             void (*save)(CerebrixZnDoc&, const QString&), bool (*unsaved)(const CerebrixZnDoc&))
+{
+    QPointer<CerebrixZnDoc> guarded = doc;
+    return {doc->DocumentName, question(what.arg(doc->DocumentName), ending), [guarded, t, save, unsaved] {
+                if (!guarded)
+                    return false;
+                const QString base = removeExtension(guarded->DocumentName);
+                const QString name = targetFile(t.file ? (*guarded).*(t.file) : QString(), documentFolder(*guarded),
+                                                base + QLatin1String(t.proposalEnding), QLatin1String(t.caption),
+                                                QLatin1String(t.filter), QLatin1String(t.suffix));
+                if (name.isEmpty())
+                    return false;
+                save(*guarded, name);
+                return !unsaved(*guarded);
+            }};
+}
+
 }  // namespace
 
 void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::vector<ModifiedItem>& items)
@@ -60,58 +91,24 @@ void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::v
     if (!doc)
         return;
     QPointer<CerebrixZnDoc> guarded = doc;
-    if (hasUnsavedMaps(static_cast<const MapStoreAR&>(*doc))) {
-        items.push_back({doc->DocumentName, question(QStringLiteral("The volume maps of \"%1\"").arg(doc->DocumentName), ending),
-                         [guarded] {
-                             if (!guarded)
-                                 return false;
-                             const QString base = removeExtension(guarded->DocumentName);   // named by a save before
-                             const QString name = targetFile(guarded->vmpFileName, documentFolder(*guarded),
-                                                             base + QStringLiteral(".vmp"),
-                                                             QStringLiteral("Save VMP File"),
-                                                             QStringLiteral("Volume map files (*.vmp)"),
-                                                             QStringLiteral("vmp"));
-                             if (name.isEmpty())
-                                 return false;
-                             guarded->saveVMPs(name);
-                             return !hasUnsavedMaps(static_cast<const MapStoreAR&>(*guarded));
-                         }});
-    }
-    if (doc->hasUnsavedSliceMaps()) {
-        items.push_back({doc->DocumentName, question(QStringLiteral("The maps of \"%1\"").arg(doc->DocumentName), ending),
-                         [guarded] {
-                             if (!guarded)
-                                 return false;
-                             const QString base = removeExtension(guarded->DocumentName);   // named by a save before
-                             const QString name = targetFile(QString(), documentFolder(*guarded),
-                                                             base + QStringLiteral(".map"),
-                                                             QStringLiteral("Save FMR Map File"),
-                                                             QStringLiteral("FMR maps (*.map)"),
-                                                             QStringLiteral("map"));
-                             if (name.isEmpty())
-                                 return false;
-                             guarded->saveFMRMaps(name);
-                             return !guarded->hasUnsavedSliceMaps();
-                         }});
-    }
-    if (hasUnsavedMaps(static_cast<const MapStoreNR&>(*doc))) {
-        items.push_back({doc->DocumentName,
-                         question(QStringLiteral("The native-resolution maps of \"%1\"").arg(doc->DocumentName), ending),
-                         [guarded] {
-                             if (!guarded)
-                                 return false;
-                             const QString base = removeExtension(guarded->DocumentName);   // named by a save before
-                             const QString name = targetFile(guarded->cmpFileName, documentFolder(*guarded),
-                                                             base + QStringLiteral("_maps.vmp"),
-                                                             QStringLiteral("Save VMP File"),
-                                                             QStringLiteral("Volume map files (*.vmp)"),
-                                                             QStringLiteral("vmp"));
-                             if (name.isEmpty())
-                                 return false;
-                             guarded->saveCMPs(name);
-                             return !hasUnsavedMaps(static_cast<const MapStoreNR&>(*guarded));
-                         }});
-    }
+    if (hasUnsavedMaps(static_cast<const MapStoreAR&>(*doc)))
+        items.push_back(unsavedMapsItem(
+            doc, QStringLiteral("The volume maps of \"%1\""), ending, {&CerebrixZnDoc::vmpFileName, ".vmp",
+            "Save VMP File", "Volume map files (*.vmp)", "vmp"},
+            [](CerebrixZnDoc& d, const QString& name) { d.saveVMPs(name); },
+            [](const CerebrixZnDoc& d) { return hasUnsavedMaps(static_cast<const MapStoreAR&>(d)); }));
+    if (doc->hasUnsavedSliceMaps())
+        items.push_back(unsavedMapsItem(
+            doc, QStringLiteral("The maps of \"%1\""), ending,
+            {nullptr, ".map", "Save FMR Map File", "FMR maps (*.map)", "map"},
+            [](CerebrixZnDoc& d, const QString& name) { d.saveFMRMaps(name); },
+            [](const CerebrixZnDoc& d) { return d.hasUnsavedSliceMaps(); }));
+    if (hasUnsavedMaps(static_cast<const MapStoreNR&>(*doc)))
+        items.push_back(unsavedMapsItem(
+            doc, QStringLiteral("The native-resolution maps of \"%1\""), ending,
+            {&CerebrixZnDoc::cmpFileName, "_maps.vmp", "Save VMP File", "Volume map files (*.vmp)", "vmp"},
+            [](CerebrixZnDoc& d, const QString& name) { d.saveCMPs(name); },
+            [](const CerebrixZnDoc& d) { return hasUnsavedMaps(static_cast<const MapStoreNR&>(d)); }));
     if (hasUnsavedProtocol(*doc)) {
         items.push_back(
             {doc->DocumentName,

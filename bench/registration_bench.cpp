@@ -4,7 +4,7 @@
 // the head and a moved copy (4 levels, last level 2), each on one thread and
 // on all cores.
 
-#include "app/settings_globals.h"
+#include "preprocessing/worker_pool.h"
 #include "registration/bspline.h"
 #include "registration/masks.h"
 #include "registration/pyramid.h"
@@ -33,45 +33,49 @@ const std::vector<unsigned char>& head()
     return v;
 }
 
-void useThreads(int threads)
+// The thread count of a run: 0 for all cores.
+int threadCount(int threads)
 {
-    NrOfWorkerThreads = threads > 0 ? threads : QThread::idealThreadCount();
+    return threads > 0 ? threads : QThread::idealThreadCount();
 }
 
 void directBsplineCubic(benchmark::State& state, int threads)
 {
-    useThreads(threads);
+    const int count = threadCount(threads);
+    const std::unique_ptr<WorkerPool> pool = makeRegistrationPool(count);
     const std::vector<double> in(head().begin(), head().end());
     std::vector<double> out(in.size());
     for (auto _ : state) {
-        directBsplineMirror(in.data(), out.data(), kN, kN, kN, 3);
+        directBsplineMirror(in.data(), out.data(), kN, kN, kN, 3, pool.get());
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["threads"] = NrOfWorkerThreads;
+    state.counters["threads"] = count;
 }
 
 void anisoGauss(benchmark::State& state, int threads)
 {
-    useThreads(threads);
+    const int count = threadCount(threads);
+    const std::unique_ptr<WorkerPool> pool = makeRegistrationPool(count);
     std::vector<unsigned char> out(head().size());
     for (auto _ : state) {
-        anisoGauss3d(head().data(), out.data(), kN, kN, kN, 2.0, 2.0, 2.0, nullptr);
+        anisoGauss3d(head().data(), out.data(), kN, kN, kN, 2.0, 2.0, 2.0, nullptr, pool.get());
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["threads"] = NrOfWorkerThreads;
+    state.counters["threads"] = count;
 }
 
 void cubicPyramid(benchmark::State& state, int threads)
 {
-    useThreads(threads);
+    const int count = threadCount(threads);
+    const std::unique_ptr<WorkerPool> pool = makeRegistrationPool(count);
     for (auto _ : state) {
         unsigned char* levels[4] = {};
         long xs[4], ys[4], zs[4];
-        pyramid(head().data(), 4, levels, xs, ys, zs, kN, kN, kN, 1, 2);
+        pyramid(head().data(), 4, levels, xs, ys, zs, kN, kN, kN, 1, 2, pool.get());
         benchmark::DoNotOptimize(levels[3]);
         freePyramidLevels(levels, 4);
     }
-    state.counters["threads"] = NrOfWorkerThreads;
+    state.counters["threads"] = count;
 }
 
 // Rotated 5 degrees about z and 3 about x, shifted (3, -2, 1).
@@ -94,28 +98,33 @@ fitRec obliqueFit()
 
 void cubicResample(benchmark::State& state, int threads)
 {
-    useThreads(threads);
+    const int count = threadCount(threads);
+    const std::unique_ptr<WorkerPool> pool = makeRegistrationPool(count);
     const fitRec f = obliqueFit();
     std::vector<unsigned char> out(head().size()), mask(head().size(), 1), maskOut(head().size());
     for (auto _ : state) {
-        dirMskTransform(&f, head().data(), out.data(), mask.data(), maskOut.data(), kN, kN, kN, 0, 2, nullptr);
+        dirMskTransform(&f, head().data(), out.data(), mask.data(), maskOut.data(), kN, kN, kN, 0, 2, nullptr,
+                        pool.get());
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["threads"] = NrOfWorkerThreads;
+    state.counters["threads"] = count;
 }
 
 void rigidRegistration(benchmark::State& state, int threads)
 {
-    useThreads(threads);
+    const int count = threadCount(threads);
+    const std::unique_ptr<WorkerPool> pool = makeRegistrationPool(count);
     const fitRec f = obliqueFit();
     std::vector<unsigned char> moved(head().size()), mask(head().size(), 1), maskOut(head().size());
-    dirMskTransform(&f, head().data(), moved.data(), mask.data(), maskOut.data(), kN, kN, kN, 0, 2, nullptr);
+    dirMskTransform(&f, head().data(), moved.data(), mask.data(), maskOut.data(), kN, kN, kN, 0, 2, nullptr,
+                    pool.get());
     std::vector<unsigned char> target = head();
     for (auto _ : state) {
-        coregisterWithSplineInterpolation(nullptr, moved.data(), target.data(), kN, kN, kN, true, 4, 2, 3, 0, false);
+        coregisterWithSplineInterpolation(nullptr, moved.data(), target.data(), kN, kN, kN, true, 4, 2, 3, 0, false,
+                                          count);
         benchmark::DoNotOptimize(moved.data());
     }
-    state.counters["threads"] = NrOfWorkerThreads;
+    state.counters["threads"] = count;
 }
 
 // One thread, and "Threads": all cores.

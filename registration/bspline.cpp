@@ -1,6 +1,5 @@
 #include "registration/bspline.h"
 
-#include "app/settings_globals.h"
 #include "foundation/feedback.h"
 #include "preprocessing/worker_pool.h"
 
@@ -231,16 +230,15 @@ using LineFilter = std::function<void(const double* in, double* out, long n)>;
 
 // The filter along x (line to line), then through scratch lines along y and z.
 int separable(const double* in, double* out, long nx, long ny, long nz, const LineFilter& filter,
-              const char* yMessage, const char* zMessage)
+              const char* yMessage, const char* zMessage, WorkerPool* pool)
 {
-    const std::unique_ptr<WorkerPool> pool = makeRegistrationPool();
-    if (!registrationParallelFor(pool.get(), ny * nz, [&](long first, long end) {
+    if (!registrationParallelFor(pool, ny * nz, [&](long first, long end) {
             for (long l = first; l < end; ++l)
                 filter(in + l * nx, out + l * nx, nx);
         }))
         return 1;
     auto pass = [&](long n, long stride, long lines, long inner, long outerStride) {
-        return registrationParallelFor(pool.get(), lines, [&](long first, long end) {
+        return registrationParallelFor(pool, lines, [&](long first, long end) {
             std::vector<double> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
             double* dst = b.data();
             for (long l = first; l < end; ++l) {
@@ -293,12 +291,12 @@ int wrapped(int result, const char* message)
 
 } // namespace
 
-std::unique_ptr<WorkerPool> makeRegistrationPool()
+std::unique_ptr<WorkerPool> makeRegistrationPool(int threads)
 {
-    if (NrOfWorkerThreads <= 1)
+    if (threads <= 1)
         return nullptr;
     try {
-        return std::make_unique<WorkerPool>(NrOfWorkerThreads);
+        return std::make_unique<WorkerPool>(threads);
     } catch (const std::exception&) {
         return nullptr; // no threads to be had: the calling thread does the work
     }
@@ -317,12 +315,6 @@ bool registrationParallelFor(WorkerPool* pool, long count, const std::function<v
         return false;
     }
     return true;
-}
-
-bool registrationParallelFor(long count, const std::function<void(long first, long end)>& fn)
-{
-    const std::unique_ptr<WorkerPool> pool = count > 1 ? makeRegistrationPool() : nullptr;
-    return registrationParallelFor(pool.get(), count, fn);
 }
 
 #define CXZN_BASIS(N)                                                                                               \
@@ -421,25 +413,25 @@ void iirConvolveMirror(const double* in, double* out, long n, double gain, const
     iirLine(in, out, n, gain, poles, nPoles, kMirrorBoundary);
 }
 
-int directBspline(const double* in, double* out, long nx, long ny, long nz, int degree, bBrands boundary)
+int directBspline(const double* in, double* out, long nx, long ny, long nz, int degree, bBrands boundary,
+                  WorkerPool* pool)
 {
     if (const int done = copyOrRefuse(in, out, nx, ny, nz, degree, boundary); done >= 0)
         return done;
     const Prefilter& f = kPrefilters[degree - 2];
-    const std::unique_ptr<WorkerPool> pool = makeRegistrationPool();
     auto filter = [&](double* lanes, long n, long count) {
         iirConvolveLanes(lanes, n, count, f.gain, f.poles, f.count, boundary);
     };
     auto store = [](double v) { return v; };
     const long lx = nx, ly = ny, lz = nz;
-    if (!filterLinesInBlocks(pool.get(), in, out, nx, 1, 0, ny * nz, [lx](long l) { return l * lx; }, filter, store))
+    if (!filterLinesInBlocks(pool, in, out, nx, 1, 0, ny * nz, [lx](long l) { return l * lx; }, filter, store))
         return 1;
-    if (ny >= 2 && !filterLinesInBlocks(pool.get(), out, out, ny, nx, 0, nz * nx,
+    if (ny >= 2 && !filterLinesInBlocks(pool, out, out, ny, nx, 0, nz * nx,
                                         [lx, ly](long l) { return (l / lx) * lx * ly + l % lx; }, filter, store)) {
         showWarningMessageBox(QStringLiteral("ERROR - Unable to allocate y data"));
         return 1;
     }
-    if (nz >= 2 && !filterLinesInBlocks(pool.get(), out, out, nz, nx * ny, 0, ny * nx, [](long l) { return l; },
+    if (nz >= 2 && !filterLinesInBlocks(pool, out, out, nz, nx * ny, 0, ny * nx, [](long l) { return l; },
                                         filter, store)) {
         showWarningMessageBox(QStringLiteral("ERROR - Unable to allocate z data"));
         return 1;
@@ -448,25 +440,29 @@ int directBspline(const double* in, double* out, long nx, long ny, long nz, int 
     return 0;
 }
 
-int directBsplineMirror(const double* in, double* out, long nx, long ny, long nz, int degree)
+int directBsplineMirror(const double* in, double* out, long nx, long ny, long nz, int degree,
+                        WorkerPool* pool)
 {
-    return wrapped(directBspline(in, out, nx, ny, nz, degree, kMirrorBoundary),
+    return wrapped(directBspline(in, out, nx, ny, nz, degree, kMirrorBoundary, pool),
                    "ERROR - Unable to perform direct B-spline transform (mirror boundary)");
 }
 
-int directBsplineFinite(const double* in, double* out, long nx, long ny, long nz, int degree)
+int directBsplineFinite(const double* in, double* out, long nx, long ny, long nz, int degree,
+                        WorkerPool* pool)
 {
-    return wrapped(directBspline(in, out, nx, ny, nz, degree, kFiniteBoundary),
+    return wrapped(directBspline(in, out, nx, ny, nz, degree, kFiniteBoundary, pool),
                    "ERROR - Unable to perform direct B-spline transform (finite boundary)");
 }
 
-int directBsplinePeriodic(const double* in, double* out, long nx, long ny, long nz, int degree)
+int directBsplinePeriodic(const double* in, double* out, long nx, long ny, long nz, int degree,
+                          WorkerPool* pool)
 {
-    return wrapped(directBspline(in, out, nx, ny, nz, degree, kPeriodicBoundary),
+    return wrapped(directBspline(in, out, nx, ny, nz, degree, kPeriodicBoundary, pool),
                    "ERROR - Unable to perform direct B-spline transform (periodic boundary)");
 }
 
-int inverseBspline(const double* in, double* out, long nx, long ny, long nz, int degree, bBrands boundary)
+int inverseBspline(const double* in, double* out, long nx, long ny, long nz, int degree, bBrands boundary,
+                   WorkerPool* pool)
 {
     if (const int done = copyOrRefuse(in, out, nx, ny, nz, degree, boundary); done >= 0)
         return done;
@@ -480,23 +476,26 @@ int inverseBspline(const double* in, double* out, long nx, long ny, long nz, int
             firConvolvePeriodic(a, b, n, 0, k.taps, k.count);
     };
     return separable(in, out, nx, ny, nz, filter, "ERROR - Unable to allocate y inData",
-                     "ERROR - Unable to allocate z inData");
+                     "ERROR - Unable to allocate z inData", pool);
 }
 
-int inverseBsplineMirror(const double* in, double* out, long nx, long ny, long nz, int degree)
+int inverseBsplineMirror(const double* in, double* out, long nx, long ny, long nz, int degree,
+                         WorkerPool* pool)
 {
-    return wrapped(inverseBspline(in, out, nx, ny, nz, degree, kMirrorBoundary),
+    return wrapped(inverseBspline(in, out, nx, ny, nz, degree, kMirrorBoundary, pool),
                    "ERROR - Unable to perform inverse B-spline transform (mirror boundary)");
 }
 
-int inverseBsplineFinite(const double* in, double* out, long nx, long ny, long nz, int degree)
+int inverseBsplineFinite(const double* in, double* out, long nx, long ny, long nz, int degree,
+                         WorkerPool* pool)
 {
-    return wrapped(inverseBspline(in, out, nx, ny, nz, degree, kFiniteBoundary),
+    return wrapped(inverseBspline(in, out, nx, ny, nz, degree, kFiniteBoundary, pool),
                    "ERROR - Unable to perform inverse B-spline transform (finite boundary)");
 }
 
-int inverseBsplinePeriodic(const double* in, double* out, long nx, long ny, long nz, int degree)
+int inverseBsplinePeriodic(const double* in, double* out, long nx, long ny, long nz, int degree,
+                           WorkerPool* pool)
 {
-    return wrapped(inverseBspline(in, out, nx, ny, nz, degree, kPeriodicBoundary),
+    return wrapped(inverseBspline(in, out, nx, ny, nz, degree, kPeriodicBoundary, pool),
                    "ERROR - Unable to perform inverse B-spline transform (periodic boundary)");
 }

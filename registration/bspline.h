@@ -5,9 +5,11 @@
 // under three boundary conventions, and the separable transforms of a double
 // volume from samples to B-spline coefficients (direct) and back (inverse).
 // Arrays are 0-based; volume routines return 0 on success and 1 after a
-// warning box.
+// warning box. The volume routines run on the worker pool they are handed
+// (null: the calling thread); the result is the same for every thread count.
 //
-//   directBsplineMirror(samples, coefficients, nx, ny, nz, 3);  // cubic prefilter
+//   const auto pool = makeRegistrationPool(threads);
+//   directBsplineMirror(samples, coefficients, nx, ny, nz, 3, pool.get());  // cubic prefilter
 
 #include <functional>
 #include <memory>
@@ -74,24 +76,31 @@ void iirConvolveLanes(double* lanes, long n, long count, double gain, const doub
                       bBrands boundary);
 
 // Samples to B-spline coefficients of the degree; in and out may be the same volume.
-int directBspline(const double* in, double* out, long nx, long ny, long nz, int degree, bBrands boundary);
-int directBsplineMirror(const double* in, double* out, long nx, long ny, long nz, int degree);
-int directBsplineFinite(const double* in, double* out, long nx, long ny, long nz, int degree);
-int directBsplinePeriodic(const double* in, double* out, long nx, long ny, long nz, int degree);
+int directBspline(const double* in, double* out, long nx, long ny, long nz, int degree, bBrands boundary,
+                  WorkerPool* pool = nullptr);
+int directBsplineMirror(const double* in, double* out, long nx, long ny, long nz, int degree,
+                        WorkerPool* pool = nullptr);
+int directBsplineFinite(const double* in, double* out, long nx, long ny, long nz, int degree,
+                        WorkerPool* pool = nullptr);
+int directBsplinePeriodic(const double* in, double* out, long nx, long ny, long nz, int degree,
+                          WorkerPool* pool = nullptr);
 // Coefficients back to samples; in and out must be different volumes.
-int inverseBspline(const double* in, double* out, long nx, long ny, long nz, int degree, bBrands boundary);
-int inverseBsplineMirror(const double* in, double* out, long nx, long ny, long nz, int degree);
-int inverseBsplineFinite(const double* in, double* out, long nx, long ny, long nz, int degree);
-int inverseBsplinePeriodic(const double* in, double* out, long nx, long ny, long nz, int degree);
+int inverseBspline(const double* in, double* out, long nx, long ny, long nz, int degree, bBrands boundary,
+                   WorkerPool* pool = nullptr);
+int inverseBsplineMirror(const double* in, double* out, long nx, long ny, long nz, int degree,
+                         WorkerPool* pool = nullptr);
+int inverseBsplineFinite(const double* in, double* out, long nx, long ny, long nz, int degree,
+                         WorkerPool* pool = nullptr);
+int inverseBsplinePeriodic(const double* in, double* out, long nx, long ny, long nz, int degree,
+                           WorkerPool* pool = nullptr);
 
 // Runs fn(first, end) over [0, count) on the pool (on the calling thread when
 // the pool is null); false when a piece ran out of memory. Pieces must not
 // depend on each other, so the result does not depend on the thread count.
 bool registrationParallelFor(WorkerPool* pool, long count, const std::function<void(long first, long end)>& fn);
-// The same on a pool of NrOfWorkerThreads made for this call.
-bool registrationParallelFor(long count, const std::function<void(long first, long end)>& fn);
-// A pool of NrOfWorkerThreads for a routine that runs many passes; null for one thread.
-std::unique_ptr<WorkerPool> makeRegistrationPool();
+// A pool of `threads` for a run of many passes, made once by the caller that
+// knows the count; null for one thread or when no threads can be had.
+std::unique_ptr<WorkerPool> makeRegistrationPool(int threads);
 
 // Lines filtered in blocks of kRegistrationLanes: lines firstLine ..
 // firstLine + lineCount - 1 of n samples, line l starting at base(l) with the

@@ -45,10 +45,10 @@ inline void derivatives(double* J, double x, double y, double z, double gx, doub
 // Per-slice sums of `Width` values; fn(z, sums) fills one slice. The slices
 // are added in slice order.
 template <size_t Width, class Fn>
-std::array<double, Width> sliceSums(int nz, Fn fn)
+std::array<double, Width> sliceSums(WorkerPool* pool, int nz, Fn fn)
 {
     std::vector<std::array<double, Width>> slices(size_t(nz > 0 ? nz : 0));
-    registrationParallelFor(long(nz), [&](long first, long end) {
+    registrationParallelFor(pool, long(nz), [&](long first, long end) {
         for (long z = first; z < end; ++z) {
             slices[size_t(z)].fill(0.0);
             fn(z, slices[size_t(z)].data());
@@ -66,9 +66,9 @@ std::array<double, Width> sliceSums(int nz, Fn fn)
 template <Layout L, size_t Width, class Add>
 std::array<double, Width> maskedSums(const unsigned char* t, const unsigned char* m, const float* gx,
                                      const float* gy, const float* gz, int nx, int ny, int nz, double ox, double oy,
-                                     double oz, Add add)
+                                     double oz, WorkerPool* pool, Add add)
 {
-    return sliceSums<Width>(nz, [&](long z, double* s) {
+    return sliceSums<Width>(pool, nz, [&](long z, double* s) {
         double J[13];
         const double zc = double(z) - oz;
         long i = long(z) * nx * ny;
@@ -87,10 +87,11 @@ std::array<double, Width> maskedSums(const unsigned char* t, const unsigned char
 
 template <Layout L>
 void chisq(double* beta, const unsigned char* t, const unsigned char* m, const unsigned char* u, const float* gx,
-           const float* gy, const float* gz, double* chi, int nx, int ny, int nz, double ox, double oy, double oz)
+           const float* gy, const float* gz, double* chi, int nx, int ny, int nz, double ox, double oy, double oz,
+           WorkerPool* pool)
 {
     // Slots 0..12 beta, 13 chi, 14 count.
-    const auto sums = maskedSums<L, 15>(t, m, gx, gy, gz, nx, ny, nz, ox, oy, oz,
+    const auto sums = maskedSums<L, 15>(t, m, gx, gy, gz, nx, ny, nz, ox, oy, oz, pool,
                                         [&](long i, const double* J, double* s) {
                                             const double d = double(u[i]) - double(t[i]);
                                             for (int k = 0; k < 13; ++k)
@@ -105,11 +106,11 @@ void chisq(double* beta, const unsigned char* t, const unsigned char* m, const u
 
 template <Layout L>
 void hessian(double (*H)[13], const unsigned char* t, const float* gx, const float* gy, const float* gz,
-             const unsigned char* m, int nx, int ny, int nz, double ox, double oy, double oz)
+             const unsigned char* m, int nx, int ny, int nz, double ox, double oy, double oz, WorkerPool* pool)
 {
     constexpr int P = L == Layout::Affine ? 13 : 8;
     constexpr size_t Upper = size_t(P * (P + 1) / 2);
-    const auto sums = maskedSums<L, Upper + 1>(t, m, gx, gy, gz, nx, ny, nz, ox, oy, oz,
+    const auto sums = maskedSums<L, Upper + 1>(t, m, gx, gy, gz, nx, ny, nz, ox, oy, oz, pool,
                                                [](long, const double* J, double* s) {
                                                    size_t k = 0;
                                                    for (int p = 0; p < P; ++p)
@@ -132,30 +133,30 @@ void hessian(double (*H)[13], const unsigned char* t, const float* gx, const flo
 
 void computeSkewChisq(double* beta, const unsigned char* test, const unsigned char* mask,
                       const unsigned char* resampled, const float* gx, const float* gy, const float* gz, double* chi,
-                      int nx, int ny, int nz, double ox, double oy, double oz)
+                      int nx, int ny, int nz, double ox, double oy, double oz, WorkerPool* pool)
 {
-    chisq<Layout::Affine>(beta, test, mask, resampled, gx, gy, gz, chi, nx, ny, nz, ox, oy, oz);
+    chisq<Layout::Affine>(beta, test, mask, resampled, gx, gy, gz, chi, nx, ny, nz, ox, oy, oz, pool);
 }
 
 void computeRotChisq(double* beta, const unsigned char* test, const unsigned char* mask,
                      const unsigned char* resampled, const float* gx, const float* gy, const float* gz, double* chi,
-                     int nx, int ny, int nz, double ox, double oy, double oz)
+                     int nx, int ny, int nz, double ox, double oy, double oz, WorkerPool* pool)
 {
-    chisq<Layout::Rotation>(beta, test, mask, resampled, gx, gy, gz, chi, nx, ny, nz, ox, oy, oz);
+    chisq<Layout::Rotation>(beta, test, mask, resampled, gx, gy, gz, chi, nx, ny, nz, ox, oy, oz, pool);
 }
 
 void computeSkewHessian(double (*H)[13], const unsigned char* test, const float* gx, const float* gy,
                         const float* gz, const unsigned char* mask, int nx, int ny, int nz, double ox, double oy,
-                        double oz)
+                        double oz, WorkerPool* pool)
 {
-    hessian<Layout::Affine>(H, test, gx, gy, gz, mask, nx, ny, nz, ox, oy, oz);
+    hessian<Layout::Affine>(H, test, gx, gy, gz, mask, nx, ny, nz, ox, oy, oz, pool);
 }
 
 void computeRotHessian(double (*H)[13], const unsigned char* test, const float* gx, const float* gy,
                        const float* gz, const unsigned char* mask, int nx, int ny, int nz, double ox, double oy,
-                       double oz)
+                       double oz, WorkerPool* pool)
 {
-    hessian<Layout::Rotation>(H, test, gx, gy, gz, mask, nx, ny, nz, ox, oy, oz);
+    hessian<Layout::Rotation>(H, test, gx, gy, gz, mask, nx, ny, nz, ox, oy, oz, pool);
 }
 
 void eulerRotation(fitRec* fit)

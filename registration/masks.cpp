@@ -67,12 +67,11 @@ bool runGaussPass(WorkerPool* pool, const unsigned char* src, unsigned char* dst
 } // namespace
 
 int anisoGauss3d(const unsigned char* in, unsigned char* out, int nx, int ny, int nz, double sigmaX, double sigmaY,
-                 double sigmaZ, ProgressDialogHandle* progress)
+                 double sigmaZ, ProgressDialogHandle* progress, WorkerPool* pool)
 {
     const long lx = nx, ly = ny, lz = nz;
-    const std::unique_ptr<WorkerPool> pool = makeRegistrationPool();
     const AxisPass xPass{lx, 1, ly * lz, ly, [lx](long l) { return l * lx; }};
-    if (!runGaussPass(pool.get(), in, out, xPass, sigmaX, progress)) {
+    if (!runGaussPass(pool, in, out, xPass, sigmaX, progress)) {
         showWarningMessageBox(QStringLiteral("ERROR - Not enough memory for (x) data"));
         return 1;
     }
@@ -83,7 +82,7 @@ int anisoGauss3d(const unsigned char* in, unsigned char* out, int nx, int ny, in
     }
     if (ny > 1) {
         const AxisPass yPass{ly, lx, lz * lx, lx, [lx, ly](long l) { return (l / lx) * lx * ly + l % lx; }};
-        if (!runGaussPass(pool.get(), out, out, yPass, sigmaY, progress)) {
+        if (!runGaussPass(pool, out, out, yPass, sigmaY, progress)) {
             showWarningMessageBox(QStringLiteral("ERROR - Not enough memory for (y) data"));
             return 1;
         }
@@ -95,7 +94,7 @@ int anisoGauss3d(const unsigned char* in, unsigned char* out, int nx, int ny, in
     }
     if (nz >= 2) {
         const AxisPass zPass{lz, lx * ly, ly * lx, lx, [](long l) { return l; }};
-        if (!runGaussPass(pool.get(), out, out, zPass, sigmaZ, progress)) {
+        if (!runGaussPass(pool, out, out, zPass, sigmaZ, progress)) {
             showWarningMessageBox(QStringLiteral("ERROR - Not enough memory for (z) data"));
             return 1;
         }
@@ -104,7 +103,8 @@ int anisoGauss3d(const unsigned char* in, unsigned char* out, int nx, int ny, in
 }
 
 int maskFromData(unsigned char* data, unsigned char* mask, int nx, int ny, int nz, double sigmaX, double sigmaY,
-                 double sigmaZ, unsigned int classes, ProgressDialogHandle* progress, RegistrationHost* host)
+                 double sigmaZ, unsigned int classes, ProgressDialogHandle* progress, RegistrationHost* host,
+                 WorkerPool* pool)
 {
     const size_t n = size_t(nx) * size_t(ny) * size_t(nz);
     if (host) {
@@ -113,7 +113,7 @@ int maskFromData(unsigned char* data, unsigned char* mask, int nx, int ny, int n
             showWarningMessageBox(QStringLiteral("ERROR - Not enough memory for low-pass filtering"));
             return 1;
         }
-    } else if (anisoGauss3d(data, mask, nx, ny, nz, sigmaX, sigmaY, sigmaZ, progress) != 0) {
+    } else if (anisoGauss3d(data, mask, nx, ny, nz, sigmaX, sigmaY, sigmaZ, progress, pool) != 0) {
         showWarningMessageBox(QStringLiteral("ERROR - Not enough memory for low-pass filtering"));
         return 1;
     }

@@ -49,17 +49,17 @@ int evaluate(const rOper* op, const fitRec& fit, const unsigned char* test, cons
              int nx, int ny, int nz)
 {
     if (invTransform(&fit, reference, coefficients, resampled, referenceMask, resampledMask, nx, ny, nz,
-                     op->interpolation) != 0) {
+                     op->interpolation, op->pool) != 0) {
         showWarningMessageBox(QStringLiteral("ERROR - Unable to perform inverse transformation"));
         return 1;
     }
     combineMasks(testMask, resampledMask, op->maskCombination, nx, ny, nz);
     if (rotationLayout(*op))
         computeRotChisq(beta, test, resampledMask, resampled, g[0], g[1], g[2], chi, nx, ny, nz, fit.origin[0],
-                        fit.origin[1], fit.origin[2]);
+                        fit.origin[1], fit.origin[2], op->pool);
     else
         computeSkewChisq(beta, test, resampledMask, resampled, g[0], g[1], g[2], chi, nx, ny, nz, fit.origin[0],
-                         fit.origin[1], fit.origin[2]);
+                         fit.origin[1], fit.origin[2], op->pool);
     *chi = *chi * std::exp(2.0 * fit.gam) / absDeterminant(fit.a);
     return 0;
 }
@@ -227,7 +227,7 @@ int optimize(fitRec* fit, rOper* op, const int* freeParameters, const unsigned c
     for (int k = 0; k < 3; ++k)
         if (!(g[k] = allocVolF(nx, ny, nz)))
             return fail(gradientMessages[k]);
-    if (spatialGradient(g, test, nx, ny, nz, op->interpolation) != 0)
+    if (spatialGradient(g, test, nx, ny, nz, op->interpolation, op->pool) != 0)
         return fail("ERROR - Unable to perform spatial gradient computation");
     if (!(coefficients = allocVolD(nx, ny, nz)))
         return fail("ERROR - Not enough memory for B-spline coefficients");
@@ -235,7 +235,7 @@ int optimize(fitRec* fit, rOper* op, const int* freeParameters, const unsigned c
     for (long i = 0; i < n; ++i)
         coefficients[i] = reference[i];
     const int degree = op->interpolation == 1 ? 1 : 3;
-    if (directBsplineMirror(coefficients, coefficients, nx, ny, nz, degree) != 0)
+    if (directBsplineMirror(coefficients, coefficients, nx, ny, nz, degree, op->pool) != 0)
         return fail(degree == 1 ? "ERROR - B(1) spline computation failed" : "ERROR - B(3) spline computation failed");
     const bool rot = rotationLayout(*op);
     if (rot) {
@@ -246,18 +246,20 @@ int optimize(fitRec* fit, rOper* op, const int* freeParameters, const unsigned c
                 x *= s;
     }
     if (invTransform(fit, reference, coefficients, resampled, referenceMask, resampledMask, nx, ny, nz,
-                     op->interpolation) != 0)
+                     op->interpolation, op->pool) != 0)
         return fail("ERROR - Unable to perform inverse transformation");
     op->maskCombination = (op->andMasksAtLastLevel == 1 && level == lastLevel - 1) ? 2 : 0;
     combineMasks(testMask, resampledMask, op->maskCombination, nx, ny, nz);
     double H[13][13], beta[13], chi = 0.0;
     const double* o = fit->origin;
     if (rot) {
-        computeRotHessian(H, test, g[0], g[1], g[2], resampledMask, nx, ny, nz, o[0], o[1], o[2]);
-        computeRotChisq(beta, test, resampledMask, resampled, g[0], g[1], g[2], &chi, nx, ny, nz, o[0], o[1], o[2]);
+        computeRotHessian(H, test, g[0], g[1], g[2], resampledMask, nx, ny, nz, o[0], o[1], o[2], op->pool);
+        computeRotChisq(beta, test, resampledMask, resampled, g[0], g[1], g[2], &chi, nx, ny, nz, o[0], o[1], o[2],
+                        op->pool);
     } else {
-        computeSkewHessian(H, test, g[0], g[1], g[2], resampledMask, nx, ny, nz, o[0], o[1], o[2]);
-        computeSkewChisq(beta, test, resampledMask, resampled, g[0], g[1], g[2], &chi, nx, ny, nz, o[0], o[1], o[2]);
+        computeSkewHessian(H, test, g[0], g[1], g[2], resampledMask, nx, ny, nz, o[0], o[1], o[2], op->pool);
+        computeSkewChisq(beta, test, resampledMask, resampled, g[0], g[1], g[2], &chi, nx, ny, nz, o[0], o[1], o[2],
+                         op->pool);
     }
     chi = chi * std::exp(2.0 * fit->gam) / absDeterminant(fit->a);
     const float span = float(levels - lastLevel + 1);

@@ -2,8 +2,9 @@
 // Levenberg-Marquardt fit of one pyramid level: the gradient of the test
 // volume, the spline coefficients of the reference and the Hessian are made
 // once per level, then damped trial steps run until they converge, with the
-// fit shown in the document after every iteration. Results: 0 done (also
-// after a cancel), 1 after a warning box.
+// fit shown in the document after every iteration. The passes run on the
+// request's worker pool (op->pool). Results: 0 done (also after a cancel), 1
+// after a warning box.
 
 #include "registration/records.h"
 

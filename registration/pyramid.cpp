@@ -101,7 +101,7 @@ void lineReduce(const unsigned char* in, long n, unsigned char* out, const float
 }
 
 int pyramid(const unsigned char* in, int levels, unsigned char** levelVolumes, long* nxs, long* nys, long* nzs,
-            int nx, int ny, int nz, int zSqueeze, iDegree interpolation)
+            int nx, int ny, int nz, int zSqueeze, iDegree interpolation, WorkerPool* pool)
 {
     short degree = 0;
     switch (interpolation) {
@@ -126,7 +126,6 @@ int pyramid(const unsigned char* in, int levels, unsigned char** levelVolumes, l
         }
     }
     copyClip(const_cast<unsigned char*>(in), nx, ny, nz, levelVolumes[0], int(nxs[0]), int(nys[0]), int(nzs[0]));
-    const std::unique_ptr<WorkerPool> pool = makeRegistrationPool();
     for (int l = 1; l < levels; ++l) {
         const long sx = nxs[l - 1], sy = nys[l - 1], sz = nzs[l - 1];
         const long tx = nxs[l], ty = nys[l], tz = nzs[l];
@@ -142,7 +141,7 @@ int pyramid(const unsigned char* in, int levels, unsigned char** levelVolumes, l
         }
         unsigned char* w = work.data();
         // Along x: every row of the source into a workspace row of tx bytes.
-        bool ok = registrationParallelFor(pool.get(), sz * sy, [&](long first, long end) {
+        bool ok = registrationParallelFor(pool, sz * sy, [&](long first, long end) {
             std::vector<unsigned char> reduced(static_cast<size_t>(sx + 1) / 2 + 1);
             for (long r = first; r < end; ++r) {
                 lineReduce(src + r * sx, sx, reduced.data(), g, ng);
@@ -151,7 +150,7 @@ int pyramid(const unsigned char* in, int levels, unsigned char** levelVolumes, l
         });
         // Along y: every column of each workspace slab, into its first ty rows
         // (3-D) or straight into the level's slice (2-D).
-        ok = ok && registrationParallelFor(pool.get(), sz * tx, [&](long first, long end) {
+        ok = ok && registrationParallelFor(pool, sz * tx, [&](long first, long end) {
             std::vector<unsigned char> line(static_cast<size_t>(sy)), reduced(static_cast<size_t>(sy + 1) / 2 + 1);
             for (long c = first; c < end; ++c) {
                 const long z = c / tx, x = c % tx;
@@ -165,7 +164,7 @@ int pyramid(const unsigned char* in, int levels, unsigned char** levelVolumes, l
         }
         if (zSqueeze) {
             // Along z: towers of the workspace into the level.
-            ok = registrationParallelFor(pool.get(), ty * tx, [&](long first, long end) {
+            ok = registrationParallelFor(pool, ty * tx, [&](long first, long end) {
                 std::vector<unsigned char> line(static_cast<size_t>(sz)), reduced(static_cast<size_t>(sz + 1) / 2 + 1);
                 for (long t = first; t < end; ++t) {
                     const long y = t / tx, x = t % tx;

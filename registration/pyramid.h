@@ -2,10 +2,12 @@
 // Image pyramids of byte volumes: level 0 is the volume cropped to sizes that
 // halve often enough, each further level halves every size by a least-squares
 // spline reduction (or pair averaging for nearest neighbour). Every
-// one-dimensional pass rounds to grey bytes (0..225).
+// one-dimensional pass rounds to grey bytes (0..225). The passes run on the
+// worker pool handed in (null: the calling thread); the result is the same for
+// every thread count.
 //
 //   unsigned char* levels[4] = {}; long nxs[4], nys[4], nzs[4];
-//   if (pyramid(vmr, 4, levels, nxs, nys, nzs, 256, 256, 256, 1, 2) == 0) { ... }
+//   if (pyramid(vmr, 4, levels, nxs, nys, nzs, 256, 256, 256, 1, 2, pool) == 0) { ... }
 //   freePyramidLevels(levels, 4);   // also after a failure
 
 #include "registration/bspline.h"
@@ -21,6 +23,6 @@ void lineReduce(const unsigned char* in, long n, unsigned char* out, const float
 // 0 on success, 1 after a warning box. Level volumes are taken with malloc and
 // belong to the caller (freePyramidLevels), also after a failure.
 int pyramid(const unsigned char* in, int levels, unsigned char** levelVolumes, long* nxs, long* nys, long* nzs,
-            int nx, int ny, int nz, int zSqueeze, iDegree interpolation);
+            int nx, int ny, int nz, int zSqueeze, iDegree interpolation, WorkerPool* pool = nullptr);
 // Frees and nulls every level.
 void freePyramidLevels(unsigned char** levelVolumes, int levels);

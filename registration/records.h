@@ -43,6 +43,9 @@ struct rOper {
     int zSqueeze = 1;
     int andMasksAtLastLevel = 0;
     bool fmrToVmr = false;
+    // The worker threads of the run's passes, made by the caller for the whole
+    // run; null runs them on the calling thread. Results are the same either way.
+    WorkerPool* pool = nullptr;
 };
 
 struct rParam : rOper {

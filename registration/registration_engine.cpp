@@ -1,8 +1,10 @@
 #include "registration/registration_engine.h"
 
+#include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/vmr_file.h"
 #include "foundation/feedback.h"
+#include "preprocessing/worker_pool.h"
 #include "registration/fit_files.h"
 #include "registration/optimiser.h"
 #include "registration/pyramid.h"
@@ -67,7 +69,7 @@ int makeMask(int spec, unsigned char* volume, unsigned char* mask, const rParam&
     case 1:
         return 0;
     case 2:
-        if (maskFromData(volume, mask, r.nx, r.ny, r.nz, r.sigmaX, r.sigmaY, r.sigmaZ, 2, nullptr, host) != 0)
+        if (maskFromData(volume, mask, r.nx, r.ny, r.nz, r.sigmaX, r.sigmaY, r.sigmaZ, 2, nullptr, host, r.pool) != 0)
             return warn(failure);
         return 0;
     default:
@@ -118,7 +120,7 @@ int gravityPath(rParam* r, fitRec* fit, RegistrationHost*)
     for (int k = 0; k < 3; ++k)
         fit->dx[k] = cr[k] - ct[k];
     if (dirMskTransform(fit, r->testImage, r->outImage, r->testMaskImage, r->outMaskImage, r->nx, r->ny, r->nz,
-                        r->applyGreyScaling, r->interpolation, nullptr) != 0)
+                        r->applyGreyScaling, r->interpolation, nullptr, r->pool) != 0)
         return warn("ERROR - Final transformation of test image failed");
     adornImage(r->outImage, r->outMaskImage, r->nx, r->ny, r->nz, r->nx, r->ny, r->nz, r->paintBackground,
                r->backgroundValue);
@@ -151,12 +153,12 @@ int leastSquaresPath(rParam* r, fitRec* fit, ProgressDialogHandle* progress, Reg
     if (stepProgress(progress, 3))
         return 0;
     if (pyramid(r->testMaskImage, r->levels, p.testMask, p.nx, p.ny, p.nz, r->nx, r->ny, r->nz, r->zSqueeze,
-                r->interpolation) != 0)
+                r->interpolation, r->pool) != 0)
         return warn("ERROR - Not enough memory for 1st mask pyramid computation");
     if (stepProgress(progress, 6))
         return 0;
     if (pyramid(r->referenceMaskImage, r->levels, p.referenceMask, p.nx, p.ny, p.nz, r->nx, r->ny, r->nz,
-                r->zSqueeze, r->interpolation) != 0)
+                r->zSqueeze, r->interpolation, r->pool) != 0)
         return warn("ERROR - Not enough memory for 2nd mask pyramid computation");
     if (progress)
         progress->setLabelText(alignmentLabel(r->fmrToVmr, "creating data pyramids"));
@@ -170,12 +172,12 @@ int leastSquaresPath(rParam* r, fitRec* fit, ProgressDialogHandle* progress, Reg
         }
     }
     if (pyramid(r->testImage, r->levels, p.test, p.nx, p.ny, p.nz, r->nx, r->ny, r->nz, r->zSqueeze,
-                r->interpolation) != 0)
+                r->interpolation, r->pool) != 0)
         return warn("ERROR - Not enough memory for 1st pyramid computation");
     if (stepProgress(progress, 12))
         return 0;
     if (pyramid(r->referenceImage, r->levels, p.reference, p.nx, p.ny, p.nz, r->nx, r->ny, r->nz, r->zSqueeze,
-                r->interpolation) != 0)
+                r->interpolation, r->pool) != 0)
         return warn("ERROR - Not enough memory for 2nd pyramid computation");
     if (stepProgress(progress, 15))
         return 0;
@@ -283,7 +285,7 @@ int regFloat3d(rParam* r, ProgressDialogHandle* progress, RegistrationHost* host
 
 bool coregisterWithSplineInterpolation(RegistrationHost* host, unsigned char* source, unsigned char* target, int nx,
                                        int ny, int nz, bool rigid, int levels, int lastLevel, int maskRule, int masks,
-                                       bool fmrToVmr)
+                                       bool fmrToVmr, int threads)
 {
     if (levels < 1 || levels > kMaxRegistrationLevels) {
         showWarningMessageBox(QStringLiteral("ERROR - Number of pyramid levels must be 1 to 6"));
@@ -326,6 +328,8 @@ bool coregisterWithSplineInterpolation(RegistrationHost* host, unsigned char* so
     r.referenceMaskImage = work[1].data();
     r.outImage = work[2].data();
     r.outMaskImage = work[3].data();
+    const std::unique_ptr<WorkerPool> pool = makeRegistrationPool(threads);
+    r.pool = pool.get();
     auto progress = newSimpleProgressDialog(alignmentLabel(fmrToVmr, "preparing data structures"),
                                             QStringLiteral(" Abort alignment "), 100, nullptr,
                                             QStringLiteral("progress"), true);
@@ -346,7 +350,7 @@ bool coregisterWithSplineInterpolation(RegistrationHost* host, unsigned char* so
 
 bool coregisterWithSplineInterpolationFileNames(RegistrationHost* host, const QString& sourceFile,
                                                 const QString& targetFile, bool rigid, int levels, int lastLevel,
-                                                int maskRule, int masks, bool fmrToVmr)
+                                                int maskRule, int masks, bool fmrToVmr, int threads)
 {
     int dims[2][3] = {};
     if (!gGetDimsVMR(sourceFile, dims[0][0], dims[0][1], dims[0][2]) ||
@@ -377,11 +381,12 @@ bool coregisterWithSplineInterpolationFileNames(RegistrationHost* host, const QS
         }
     }
     return coregisterWithSplineInterpolation(host, volumes[0].data(), volumes[1].data(), dims[0][0], dims[0][1],
-                                             dims[0][2], rigid, levels, lastLevel, maskRule, masks, fmrToVmr);
+                                             dims[0][2], rigid, levels, lastLevel, maskRule, masks, fmrToVmr, threads);
 }
 
 bool applyTransformationUsingSplineInterpolation(RegistrationHost* host, const unsigned char* source,
-                                                 unsigned char* target, C3dMatrix matrix, int nx, int ny, int nz)
+                                                 unsigned char* target, C3dMatrix matrix, int nx, int ny, int nz,
+                                                 int threads)
 {
     auto progress =
         newSimpleProgressDialog(QStringLiteral(" Spatial Transformation with cubic spline interpolation..."),
@@ -407,19 +412,22 @@ bool applyTransformationUsingSplineInterpolation(RegistrationHost* host, const u
         showWarningMessageBox(QStringLiteral("ERROR - Not enough memory for the resampling masks"));
         return false;
     }
+    const std::unique_ptr<WorkerPool> pool = makeRegistrationPool(threads);
     if (maskFromData(const_cast<unsigned char*>(source), sourceMask.data(), nx, ny, nz, 2.0, 2.0, 2.0, 2,
-                     progress.get(), host) != 0)
+                     progress.get(), host, pool.get()) != 0)
         return false;
     if (progress && progress->wasCanceled())
         return false;
     const int result = dirMskTransform(&fit, source, target, sourceMask.data(), targetMask.data(), nx, ny, nz, 0, 2,
-                                       progress.get());
+                                       progress.get(), pool.get());
     const bool cancelled = progress && progress->wasCanceled();
     if (progress)
         progress->setValue(100);
     return result == 0 && !cancelled;
 }
 
+// The document's way in: the hooks read the program's worker-thread setting
+// once per call and hand it down.
 void installRegistrationEngine()
 {
     g_SpatialHooks.applyTransformationUsingSplineInterpolation =
@@ -427,7 +435,7 @@ void installRegistrationEngine()
            int ny, int nz) {
             DocumentRegistrationHost host(doc);
             return applyTransformationUsingSplineInterpolation(doc ? &host : nullptr, source, target, matrix, nx, ny,
-                                                               nz);
+                                                               nz, NrOfWorkerThreads);
         };
     g_SpatialHooks.coregisterWithSplineInterpolation = [](CerebrixZnDoc* doc, unsigned char* source,
                                                           unsigned char* target, int nx, int ny, int nz, bool rigid,
@@ -435,6 +443,6 @@ void installRegistrationEngine()
                                                           bool fmrToVmr) {
         DocumentRegistrationHost host(doc);
         return coregisterWithSplineInterpolation(doc ? &host : nullptr, source, target, nx, ny, nz, rigid, levels,
-                                                 lastLevel, maskRule, masks, fmrToVmr);
+                                                 lastLevel, maskRule, masks, fmrToVmr, NrOfWorkerThreads);
     };
 }

@@ -103,18 +103,19 @@ void resampleSlices(const double o[3], const double A[3][3], const double d[3], 
 
 // Slices in order, a slab per pool piece.
 template <class Fn>
-bool overSlices(long nz, Fn fn)
+bool overSlices(WorkerPool* pool, long nz, Fn fn)
 {
-    return registrationParallelFor(nz, [&](long first, long end) { fn(first, end); });
+    return registrationParallelFor(pool, nz, [&](long first, long end) { fn(first, end); });
 }
 
 // First-derivative and smoothing kernels along one axis with mirror ends.
 // out = kernel (x) in along `axis`; in and out differ.
-void filterAxis(const double* in, double* out, long nx, long ny, long nz, int axis, const double k[3])
+void filterAxis(const double* in, double* out, long nx, long ny, long nz, int axis, const double k[3],
+                WorkerPool* pool)
 {
     const long n = axis == 0 ? nx : (axis == 1 ? ny : nz);
     const long stride = axis == 0 ? 1 : (axis == 1 ? nx : nx * ny);
-    overSlices(nz, [&](long z0, long z1) {
+    overSlices(pool, nz, [&](long z0, long z1) {
         for (long z = z0; z < z1; ++z)
             for (long y = 0; y < ny; ++y)
                 for (long x = 0; x < nx; ++x) {
@@ -130,7 +131,8 @@ void filterAxis(const double* in, double* out, long nx, long ny, long nz, int ax
 
 } // namespace
 
-int spatialGradient(float** gradient, const unsigned char* volume, int nx, int ny, int nz, iDegree interpolation)
+int spatialGradient(float** gradient, const unsigned char* volume, int nx, int ny, int nz, iDegree interpolation,
+                    WorkerPool* pool)
 {
     if (interpolation != 1 && interpolation != 2) {
         showWarningMessageBox(QStringLiteral("ERROR - Invalid interpolation degree"));
@@ -148,7 +150,7 @@ int spatialGradient(float** gradient, const unsigned char* volume, int nx, int n
     }
     for (long i = 0; i < n; ++i)
         c[size_t(i)] = volume[i];
-    if (interpolation == 2 && directBsplineMirror(c.data(), c.data(), nx, ny, nz, 3) != 0) {
+    if (interpolation == 2 && directBsplineMirror(c.data(), c.data(), nx, ny, nz, 3, pool) != 0) {
         showWarningMessageBox(QStringLiteral("ERROR - B(3) spline computation for spatial gradient failed"));
         return 1;
     }
@@ -169,7 +171,7 @@ int spatialGradient(float** gradient, const unsigned char* volume, int nx, int n
         for (int axis = 0; axis < 3; ++axis) {
             if (axis != g && dims[axis] < 2)
                 continue;
-            filterAxis(src, bufs[next], nx, ny, nz, axis, axis == g ? d : b);
+            filterAxis(src, bufs[next], nx, ny, nz, axis, axis == g ? d : b, pool);
             src = bufs[next];
             next ^= 1;
         }
@@ -181,7 +183,7 @@ int spatialGradient(float** gradient, const unsigned char* volume, int nx, int n
 
 int dirMskTransform(const fitRec* fit, const unsigned char* in, unsigned char* out, const unsigned char* maskIn,
                     unsigned char* maskOut, int nx, int ny, int nz, int applyGreyScaling, iDegree interpolation,
-                    ProgressDialogHandle* progress)
+                    ProgressDialogHandle* progress, WorkerPool* pool)
 {
     if (interpolation < 0 || interpolation > 2) {
         showWarningMessageBox(QStringLiteral("ERROR - Unknown interpolation specification"));
@@ -189,7 +191,7 @@ int dirMskTransform(const fitRec* fit, const unsigned char* in, unsigned char* o
     }
     const double gain = applyGreyScaling ? std::exp(fit->gam) : 1.0;
     if (interpolation == 0) {
-        overSlices(nz, [&](long z0, long z1) {
+        overSlices(pool, nz, [&](long z0, long z1) {
             for (long z = z0; z < z1; ++z) {
                 const double uz = double(z) - fit->origin[2];
                 long i = z * long(nx) * ny;
@@ -221,7 +223,7 @@ int dirMskTransform(const fitRec* fit, const unsigned char* in, unsigned char* o
         return 0;
     }
     if (interpolation == 1) {
-        overSlices(nz, [&](long z0, long z1) {
+        overSlices(pool, nz, [&](long z0, long z1) {
             resampleSlices<2>(fit->origin, fit->a, fit->dx, in, in, out, maskIn, maskOut, nx, ny, nz, gain, z0, z1);
         });
         return 0;
@@ -242,13 +244,12 @@ int dirMskTransform(const fitRec* fit, const unsigned char* in, unsigned char* o
             return 0;
         }
     }
-    if (directBsplineMirror(c, c, nx, ny, nz, 3) != 0) {
+    if (directBsplineMirror(c, c, nx, ny, nz, 3, pool) != 0) {
         freeVolD(c);
         showWarningMessageBox(QStringLiteral("ERROR - Unable to compute B-spline coefficients"));
         return 1;
     }
     // Slabs of slices between progress checks; the pool splits each slab.
-    const std::unique_ptr<WorkerPool> pool = makeRegistrationPool();
     const long slab = progress ? 8 : nz;
     for (long z = 0; z < nz; z += slab) {
         if (progress) {
@@ -258,7 +259,7 @@ int dirMskTransform(const fitRec* fit, const unsigned char* in, unsigned char* o
                 break;
         }
         const long end = std::min<long>(nz, z + slab);
-        registrationParallelFor(pool.get(), end - z, [&](long first, long last) {
+        registrationParallelFor(pool, end - z, [&](long first, long last) {
             resampleSlices<4>(fit->origin, fit->a, fit->dx, in, c, out, maskIn, maskOut, nx, ny, nz, gain, z + first,
                               z + last);
         });
@@ -268,7 +269,8 @@ int dirMskTransform(const fitRec* fit, const unsigned char* in, unsigned char* o
 }
 
 int invTransform(const fitRec* fit, const unsigned char* in, const double* coefficients, unsigned char* out,
-                 const unsigned char* maskIn, unsigned char* maskOut, int nx, int ny, int nz, iDegree interpolation)
+                 const unsigned char* maskIn, unsigned char* maskOut, int nx, int ny, int nz, iDegree interpolation,
+                 WorkerPool* pool)
 {
     if (interpolation != 1 && interpolation != 2) {
         showWarningMessageBox(QStringLiteral("ERROR - Unknown interpolation specification"));
@@ -280,7 +282,7 @@ int invTransform(const fitRec* fit, const unsigned char* in, const double* coeff
         return 1;
     }
     const double gain = std::exp(inverse.gam);
-    overSlices(nz, [&](long z0, long z1) {
+    overSlices(pool, nz, [&](long z0, long z1) {
         if (interpolation == 1)
             resampleSlices<2>(inverse.origin, inverse.a, inverse.dx, in, in, out, maskIn, maskOut, nx, ny, nz, gain,
                               z0, z1);

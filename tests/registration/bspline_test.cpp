@@ -5,8 +5,8 @@
 // one sample, refusals and thread-count independence.
 
 #include "registration/bspline.h"
-#include "app/settings_globals.h"
 #include "foundation/recording_feedback.h"
+#include "preprocessing/worker_pool.h"
 #include "tests/support/python_reference.h"
 
 #include <QFile>
@@ -231,17 +231,16 @@ TEST(RegistrationBspline, ThreadCountDoesNotChangeTheResult)
 {
     const long nx = 37, ny = 29, nz = 23;
     const std::vector<double> vol = randomVolume(size_t(nx * ny * nz), 3u);
-    const int saved = NrOfWorkerThreads;
     std::vector<std::vector<double>> results;
     for (int threads : {1, 3, 8}) {
-        NrOfWorkerThreads = threads;
+        const std::unique_ptr<WorkerPool> pool = makeRegistrationPool(threads);
+        ASSERT_EQ(pool != nullptr, threads > 1);
         std::vector<double> d(vol.size()), i(vol.size());
-        ASSERT_EQ(directBsplinePeriodic(vol.data(), d.data(), nx, ny, nz, 5), 0);
-        ASSERT_EQ(inverseBsplineFinite(d.data(), i.data(), nx, ny, nz, 4), 0);
+        ASSERT_EQ(directBsplinePeriodic(vol.data(), d.data(), nx, ny, nz, 5, pool.get()), 0);
+        ASSERT_EQ(inverseBsplineFinite(d.data(), i.data(), nx, ny, nz, 4, pool.get()), 0);
         d.insert(d.end(), i.begin(), i.end());
         results.push_back(d);
     }
-    NrOfWorkerThreads = saved;
     EXPECT_EQ(std::memcmp(results[0].data(), results[1].data(), results[0].size() * sizeof(double)), 0);
     EXPECT_EQ(std::memcmp(results[0].data(), results[2].data(), results[0].size() * sizeof(double)), 0);
 }

@@ -5,9 +5,10 @@
 
 #include "registration/masks.h"
 #include "anatomy/small_volume_filters.h"
-#include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "preprocessing/worker_pool.h"
+#include "registration/bspline.h"
 #include "registration/registration_host.h"
 #include "tests/support/python_reference.h"
 
@@ -93,11 +94,10 @@ TEST(RegistrationMasks, RecursiveGaussianAgreesWithScipy)
     std::vector<unsigned char> out(vol.size());
     ASSERT_EQ(anisoGauss3d(vol.data(), out.data(), nx, ny, nz, 2.0, 1.5, 3.0, nullptr), 0);
     // The same for any thread count.
-    const int saved = NrOfWorkerThreads;
-    NrOfWorkerThreads = 5;
+    const std::unique_ptr<WorkerPool> pool = makeRegistrationPool(5);
+    ASSERT_NE(pool, nullptr);
     std::vector<unsigned char> threaded(vol.size());
-    ASSERT_EQ(anisoGauss3d(vol.data(), threaded.data(), nx, ny, nz, 2.0, 1.5, 3.0, nullptr), 0);
-    NrOfWorkerThreads = saved;
+    ASSERT_EQ(anisoGauss3d(vol.data(), threaded.data(), nx, ny, nz, 2.0, 1.5, 3.0, nullptr, pool.get()), 0);
     EXPECT_EQ(out, threaded);
     // Constants: 100 stays, 240 becomes 225; a column of one sample per line is kept.
     for (int c : {100, 240}) {
@@ -183,12 +183,18 @@ TEST(RegistrationMasks, HeadMasksWithAndWithoutHost)
         RegistrationHost* host;
         double sigma;
     } cases[] = {{nullptr, 0.0}, {nullptr, 1.0}, {&docHost, 0.5}, {&docHost, 1.0}, {&counting, 2.0}, {&counting, 0.5}};
+    const std::unique_ptr<WorkerPool> pool = makeRegistrationPool(3);
     for (const auto& c : cases) {
-        std::vector<unsigned char> mask(halves.size(), 77);
-        ASSERT_EQ(maskFromData(halves.data(), mask.data(), nx, ny, nz, c.sigma, c.sigma, c.sigma, 2, nullptr, c.host),
-                  0);
-        for (size_t i = 0; i < mask.size(); ++i)
-            ASSERT_EQ(int(mask[i]), (i % size_t(nx)) < size_t(nx / 2) ? 0 : 1) << c.sigma << " " << i;
+        for (WorkerPool* p : {static_cast<WorkerPool*>(nullptr), pool.get()}) {
+            if (c.host && p)
+                continue; // the host smooths: the pool has nothing to do
+            std::vector<unsigned char> mask(halves.size(), 77);
+            ASSERT_EQ(maskFromData(halves.data(), mask.data(), nx, ny, nz, c.sigma, c.sigma, c.sigma, 2, nullptr,
+                                   c.host, p),
+                      0);
+            for (size_t i = 0; i < mask.size(); ++i)
+                ASSERT_EQ(int(mask[i]), (i % size_t(nx)) < size_t(nx / 2) ? 0 : 1) << c.sigma << " " << i;
+        }
     }
     EXPECT_EQ(counting.widths, std::vector<int>{2}); // 0.5 does not smooth
     EXPECT_TRUE(rec.messages.empty());

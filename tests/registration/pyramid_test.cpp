@@ -4,6 +4,7 @@
 
 #include "registration/pyramid.h"
 #include "foundation/recording_feedback.h"
+#include "preprocessing/worker_pool.h"
 #include "tests/support/python_reference.h"
 
 #include <QFile>
@@ -158,20 +159,24 @@ for deg, interp in ((0, 0), (1, 1), (3, 2)):
 )",
                                     {src});
     ASSERT_EQ(ref.size(), 6u);
-    size_t row = 0;
-    for (int interp : {0, 1, 2})
-        for (int squeeze : {1, 0}) {
-            unsigned char* levels[3] = {};
-            long xs[3], ys[3], zs[3];
-            ASSERT_EQ(pyramid(vol.data(), 3, levels, xs, ys, zs, nx, ny, nz, squeeze, interp), 0);
-            std::vector<double> got;
-            for (int l = 0; l < 3; ++l)
-                got.insert(got.end(), levels[l], levels[l] + xs[l] * ys[l] * zs[l]);
-            EXPECT_EQ(got, ref[row++]) << interp << " " << squeeze;
-            if (!squeeze)
-                EXPECT_EQ(std::vector<long>(zs, zs + 3), (std::vector<long>{13, 13, 13}));
-            freePyramidLevels(levels, 3);
-        }
+    // On the calling thread and on three worker threads: the same levels.
+    const std::unique_ptr<WorkerPool> threads = makeRegistrationPool(3);
+    for (WorkerPool* pool : {static_cast<WorkerPool*>(nullptr), threads.get()}) {
+        size_t row = 0;
+        for (int interp : {0, 1, 2})
+            for (int squeeze : {1, 0}) {
+                unsigned char* levels[3] = {};
+                long xs[3], ys[3], zs[3];
+                ASSERT_EQ(pyramid(vol.data(), 3, levels, xs, ys, zs, nx, ny, nz, squeeze, interp, pool), 0);
+                std::vector<double> got;
+                for (int l = 0; l < 3; ++l)
+                    got.insert(got.end(), levels[l], levels[l] + xs[l] * ys[l] * zs[l]);
+                EXPECT_EQ(got, ref[row++]) << interp << " " << squeeze << " " << (pool != nullptr);
+                if (!squeeze)
+                    EXPECT_EQ(std::vector<long>(zs, zs + 3), (std::vector<long>{13, 13, 13}));
+                freePyramidLevels(levels, 3);
+            }
+    }
     EXPECT_TRUE(rec.messages.empty());
 
     unsigned char* none[2] = {};

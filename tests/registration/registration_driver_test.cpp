@@ -348,3 +348,55 @@ TEST(RegistrationDriver, ProgressOfThreeOptimisedLevels)
         EXPECT_TRUE(*it == 99 || (*it - 79) % 8 == 0) << *it;
     EXPECT_EQ(v.back(), 100);
 }
+
+namespace {
+
+// Keeps the bytes of every fit the engine shows.
+class FitLog : public RecordingHost
+{
+public:
+    void showFit(const fitRec& fit) override
+    {
+        RecordingHost::showFit(fit);
+        fits.append(reinterpret_cast<const char*>(&fit), qsizetype(sizeof fit));
+    }
+    QByteArray fits;
+};
+
+} // namespace
+
+TEST(RegistrationDriver, ThreadCountDoesNotChangeTheFits)
+{
+    RecordingFeedback rec;
+    const int n = 24;
+    std::vector<unsigned char> a(size_t(n * n * n)), b(a.size());
+    size_t i = 0;
+    for (int z = 0; z < n; ++z)
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x, ++i) {
+                auto blob = [](double x, double y, double z) {
+                    return greyByte(30.0 + 180.0 * std::exp(-((x - 11) * (x - 11) / 25.0 + (y - 12) * (y - 12) / 40.0 +
+                                                              (z - 12) * (z - 12) / 18.0)));
+                };
+                a[i] = blob(x + 0.8 + 0.05 * y, y - 0.6, z + 0.3);
+                b[i] = blob(x, y, z);
+            }
+    // Rigid and affine, all voxels and masks from the data: every fit shown on
+    // the way is the same on one and on three threads.
+    const struct {
+        bool rigid;
+        int masks;
+    } cases[] = {{true, 0}, {false, 1}};
+    for (const auto& c : cases) {
+        FitLog one, three;
+        ASSERT_TRUE(coregisterWithSplineInterpolation(&one, a.data(), b.data(), n, n, n, c.rigid, 2, 1, 3, c.masks,
+                                                      false, 1));
+        ASSERT_TRUE(coregisterWithSplineInterpolation(&three, a.data(), b.data(), n, n, n, c.rigid, 2, 1, 3, c.masks,
+                                                      false, 3));
+        EXPECT_GT(one.shown, 2) << c.rigid;
+        EXPECT_EQ(one.shown, three.shown) << c.rigid;
+        EXPECT_TRUE(one.fits == three.fits) << c.rigid;
+        EXPECT_NE(one.last.dx[0], 0.0) << c.rigid;
+    }
+    EXPECT_TRUE(rec.messages.empty());
+}

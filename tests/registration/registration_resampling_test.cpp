@@ -1,6 +1,7 @@
 // Spline resampling: forward resampling against scipy's map_coordinates
 // (spline_filter first, mirror ends) inside the mask, identity copies, the
-// grey gain, outside voxels, the gradient of a ramp and the refusals.
+// grey gain, outside voxels, the gradient of a ramp, the refusals, and the
+// same numbers on one and on three worker threads.
 
 #include "registration/cost.h"
 #include "registration/masks.h"
@@ -8,6 +9,7 @@
 #include "registration/registration_engine.h"
 #include "registration/resampling.h"
 #include "foundation/recording_feedback.h"
+#include "preprocessing/worker_pool.h"
 #include "tests/registration/registration_test_files.h"
 #include "tests/support/python_reference.h"
 
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -227,4 +230,92 @@ print(*r, *(~inside).astype(int))
     // A cancelled run reports false.
     rec.cancelProgressAfter = 2;
     EXPECT_FALSE(applyTransformationUsingSplineInterpolation(nullptr, in.data(), out.data(), e, nx, ny, nz));
+}
+
+TEST(RegistrationResampling, ThreadCountDoesNotChangeAnyNumber)
+{
+    RecordingFeedback rec;
+    const int nx = 19, ny = 17, nz = 15;
+    const size_t n = size_t(nx * ny * nz);
+    const std::vector<unsigned char> in = smoothVolume(nx, ny, nz, 6), other = smoothVolume(nx, ny, nz, 7);
+    std::vector<unsigned char> maskIn(n);
+    for (size_t i = 0; i < n; ++i)
+        maskIn[i] = (unsigned char)(i % 5 != 0);
+    fitRec f;
+    initialEstimate(&f, nx, ny, nz);
+    f.phi = 0.15;
+    f.tht = 0.05;
+    f.psi = -0.2;
+    eulerRotation(&f);
+    f.dx[0] = 0.7;
+    f.dx[1] = -1.1;
+    f.dx[2] = 0.3;
+    f.gam = 0.1;
+    C3dMatrix e;
+    e.Rotate(4.0f, -3.0f, 7.0f);
+    e(0, 3) = 1.25f;
+    e(1, 3) = -0.5f;
+    e(2, 3) = 0.75f;
+
+    // Everything each kernel writes, as bytes, for one thread count.
+    auto run = [&](int threads) {
+        const std::unique_ptr<WorkerPool> pool = makeRegistrationPool(threads);
+        EXPECT_EQ(pool != nullptr, threads > 1);
+        QByteArray all;
+        auto keep = [&all](const void* p, size_t bytes) { all.append(static_cast<const char*>(p), qsizetype(bytes)); };
+        std::vector<float> g[3];
+        for (auto& v : g)
+            v.assign(n, 0.0f);
+        float* gp[3] = {g[0].data(), g[1].data(), g[2].data()};
+        for (int degree : {1, 2}) {
+            EXPECT_EQ(spatialGradient(gp, in.data(), nx, ny, nz, degree, pool.get()), 0);
+            for (const auto& v : g)
+                keep(v.data(), n * sizeof(float));
+        }
+        std::vector<double> c(in.begin(), in.end());
+        EXPECT_EQ(directBsplineMirror(c.data(), c.data(), nx, ny, nz, 3, pool.get()), 0);
+        keep(c.data(), n * sizeof(double));
+        std::vector<unsigned char> out(n), maskOut(n);
+        for (int degree : {0, 1, 2}) {
+            EXPECT_EQ(dirMskTransform(&f, in.data(), out.data(), maskIn.data(), maskOut.data(), nx, ny, nz, 1, degree,
+                                      nullptr, pool.get()),
+                      0);
+            keep(out.data(), n);
+            keep(maskOut.data(), n);
+        }
+        for (int degree : {1, 2}) {
+            EXPECT_EQ(invTransform(&f, in.data(), c.data(), out.data(), maskIn.data(), maskOut.data(), nx, ny, nz,
+                                   degree, pool.get()),
+                      0);
+            keep(out.data(), n);
+            keep(maskOut.data(), n);
+        }
+        // The criterion, gradient and Hessian of both layouts over the resampled mask.
+        double beta[13], chi = 0.0, H[13][13];
+        const double* o = f.origin;
+        computeSkewChisq(beta, other.data(), maskOut.data(), out.data(), gp[0], gp[1], gp[2], &chi, nx, ny, nz, o[0],
+                         o[1], o[2], pool.get());
+        computeSkewHessian(H, other.data(), gp[0], gp[1], gp[2], maskOut.data(), nx, ny, nz, o[0], o[1], o[2],
+                           pool.get());
+        keep(beta, sizeof beta);
+        keep(&chi, sizeof chi);
+        keep(H, sizeof H);
+        computeRotChisq(beta, other.data(), maskOut.data(), out.data(), gp[0], gp[1], gp[2], &chi, nx, ny, nz, o[0],
+                        o[1], o[2], pool.get());
+        computeRotHessian(H, other.data(), gp[0], gp[1], gp[2], maskOut.data(), nx, ny, nz, o[0], o[1], o[2],
+                          pool.get());
+        keep(beta, sizeof beta);
+        keep(&chi, sizeof chi);
+        keep(H, sizeof H);
+        // The matrix entry point (head mask, then cubic resampling).
+        std::vector<unsigned char> moved(n, 77);
+        EXPECT_TRUE(applyTransformationUsingSplineInterpolation(nullptr, in.data(), moved.data(), e, nx, ny, nz,
+                                                                threads));
+        keep(moved.data(), n);
+        return all;
+    };
+    const QByteArray one = run(1), three = run(3);
+    ASSERT_FALSE(one.isEmpty());
+    EXPECT_TRUE(one == three);
+    EXPECT_TRUE(rec.messages.empty());
 }

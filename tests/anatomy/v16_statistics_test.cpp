@@ -3,7 +3,6 @@
 // the three planes around a preview, restored where they were taken.
 
 #include "anatomy/v16_conversion.h"
-#include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "preprocessing/functional_images.h"
 #include "tests/anatomy/segmentation/segmentation_test_support.h"
@@ -55,14 +54,11 @@ TEST(V16Mapping, AWholeVolumeMapsAsEachValueAloneForEveryThreadCount)
     p.brightness = 60;
     for (size_t i = 0; i < v.size(); ++i)
         mapV16To8Bit(&v[i], &single[i], 1, st, p);
-    const int saved = NrOfWorkerThreads;
     for (int threads : {1, 3, 8}) {
-        NrOfWorkerThreads = threads;
         std::vector<unsigned char> whole(v.size(), 0);
-        mapV16To8Bit(v.data(), whole.data(), v.size(), st, p);
+        mapV16To8Bit(v.data(), whole.data(), v.size(), st, p, threads);
         EXPECT_TRUE(whole == single) << threads << " threads";
     }
-    NrOfWorkerThreads = saved;
 }
 
 TEST(V16Statistics, WholeVolumeMeanAndDeviationDivideByTheCount)

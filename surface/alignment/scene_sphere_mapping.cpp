@@ -1,5 +1,6 @@
 #include "surface/alignment/scene_sphere_mapping.h"
 
+#include "app/settings_globals.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "preprocessing/worker_pool.h"
@@ -9,8 +10,7 @@
 #include "surface/mesh/mesh_normals.h"
 #include "surface/scene/surface_scene.h"
 
-#include <QThread>
-
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -37,7 +37,7 @@ bool writeCompleteMapping(SurfaceScene& scene, int from, const QString& fileName
     const SurfaceMesh& source = scene.meshes[size_t(from)];
     const SurfaceMesh& target = scene.meshes[size_t(1 - from)];
     std::vector<int> entries;
-    WorkerPool pool(QThread::idealThreadCount());
+    WorkerPool pool(std::max(NrOfWorkerThreads, 1));
     mapSphereToSphere(source, target, entries, &pool);
     QString why;
     if (!completeSphereMapping(source, target, entries, why)) {
@@ -66,7 +66,7 @@ bool mapSphereToSphereInScene(SurfaceScene& scene, bool fromMesh0)
     const SurfaceMesh& target = scene.meshes[size_t(1 - from)];
     try {
         std::vector<int> entries;
-        WorkerPool pool(QThread::idealThreadCount());
+        WorkerPool pool(std::max(NrOfWorkerThreads, 1));
         mapSphereToSphere(source, target, entries, &pool);
         alignmentStateOf(scene).mapping = {std::move(entries), from, source.nrOfVertices, target.nrOfVertices};
     } catch (const std::bad_alloc&) {

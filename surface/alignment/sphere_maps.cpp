@@ -1,6 +1,7 @@
 #include "surface/alignment/sphere_maps.h"
 
 #include "emeg/fibres/fiber_store.h"
+#include "app/settings_globals.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "preprocessing/worker_pool.h"
@@ -15,8 +16,7 @@
 #include "surface/patches/mesh_patches.h"
 #include "surface/scene/surface_scene.h"
 
-#include <QThread>
-
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -83,7 +83,7 @@ bool fillSphereMapFromSMPs(SurfaceScene& scene)
         return false;
     centerMorphedHemisphere(mesh, scene.morphing);
     try {
-        WorkerPool pool(QThread::idealThreadCount());
+        WorkerPool pool(std::max(NrOfWorkerThreads, 1));
         std::vector<SphereGrid> grids =
             resampleMapsOntoSphereGrids(*mesh, scene.morphing.sphereCenter, scene.morphing.alignmentSphereRadius, &pool);
         if (grids.empty())

@@ -2,6 +2,7 @@
 
 #include "maps/fdr.h"
 #include "maps/map_statistics.h"
+#include "maps/map_type.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +48,7 @@ void fillContrastT(AncovaOverlay& o, const Maps& M, const std::vector<float>& w,
 
 void setF(AncovaOverlay& o, int df1, int df2)
 {
-    o.mapType = 4;
+    o.mapType = kMapTypeF;
     o.df1 = df1;
     o.df2 = df2;
     o.lower = 8.0f;
@@ -56,7 +57,7 @@ void setF(AncovaOverlay& o, int df1, int df2)
 
 void setT(AncovaOverlay& o, int df1, bool surface, int code)
 {
-    o.mapType = 1;
+    o.mapType = kMapTypeT;
     o.df1 = df1;
     o.df2 = 0;
     const bool low = surface && (code == 1 || code == 6 || code == 7);
@@ -66,7 +67,7 @@ void setT(AncovaOverlay& o, int df1, bool surface, int code)
 
 void setR(AncovaOverlay& o, int df1, float lower, float upper)
 {
-    o.mapType = 2;
+    o.mapType = kMapTypeR;
     o.df1 = df1;
     o.df2 = 0;
     o.lower = lower;
@@ -344,7 +345,8 @@ AncovaOverlay buildAncovaOverlay(const ANCOVAState& s, std::int64_t nVox, bool s
 bool ancovaSurfaceFDRThreshold(const std::vector<float>& values, int mapType, int df1, int df2, float q, bool cvOne,
                                float& threshold)
 {
-    if (df1 < 1 || (mapType == 4 && df2 < 1) || (mapType != 1 && mapType != 2 && mapType != 4))
+    if (df1 < 1 || (mapType == kMapTypeF && df2 < 1) ||
+        (mapType != kMapTypeT && mapType != kMapTypeR && mapType != kMapTypeF))
         return false;
     const FdrTable t = fdrTableOfValues(values.data(), std::int64_t(values.size()), mapType, df1, df2, false, 1);
     if (t.empty())

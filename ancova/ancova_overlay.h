@@ -7,6 +7,7 @@
 //   block.ancovaTestType = o.testType;   // 1 when the contrast did not fit
 
 #include "ancova/ancova_state.h"
+#include "maps/map_type.h"
 
 #include <QString>
 
@@ -15,7 +16,7 @@
 
 struct AncovaOverlay {
     std::vector<float> values;
-    int mapType = 4;        // 1 t, 2 r, 4 F
+    int mapType = kMapTypeF; // 1 t, 2 r, 4 F
     int df1 = 0;
     int df2 = 0;
     float lower = 8.0f;

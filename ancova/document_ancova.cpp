@@ -11,6 +11,7 @@
 #include "foundation/feedback.h"
 #include "glm/design_model.h"
 #include "maps/map_store_ops.h"
+#include "maps/map_type.h"
 
 #include <QFileInfo>
 
@@ -278,7 +279,7 @@ void CerebrixZnDoc::overlayANCOVA(int dataType, SurfaceMesh* mesh, int minSubjec
     m.cmpThreshMax = o.upper;
     m.cmpDF1 = o.df1;
     m.cmpDF2 = o.df2;
-    m.cmpShowPosNeg = o.mapType == 4 ? 1 : 3;
+    m.cmpShowPosNeg = o.mapType == kMapTypeF ? 1 : 3;
     m.cmpClusterSize = 4;
     m.cmpClusterCheck = false;
     m.cmpFDRNrOfPValues = 0;

@@ -6,6 +6,7 @@
 
 #include "diffusion/diffusion_maps.h"
 #include "foundation/feedback.h"
+#include "maps/map_type.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ const char* mapName(DiffusionMap map)
 
 int mapTypeCode(DiffusionMap map)
 {
-    return map == DiffusionMap::MeanDiffusivity ? 21 : 22;
+    return map == DiffusionMap::MeanDiffusivity ? kMapTypeMeanDiffusivity : kMapTypeFractionalAnisotropy;
 }
 
 // Native-resolution store over the tensor grid, n maps of zeros.
@@ -129,12 +130,12 @@ void CerebrixZnDoc::computeDirectionColorMap(int mode, bool weightWithFA)
     const MapThresholds t = directionMapThresholds(mode, weightWithFA);
     currentThreshMin = t.lower;
     currentThreshMax = t.upper;
-    currentMapType = 1;
+    currentMapType = kMapTypeT;
     const char* names[3] = {"Main Direction X", "Main Direction Y", "Main Direction Z"};
     for (int k = 0; k < 3; ++k) {
         VolumeMapNR& m = CMPs[size_t(k)];
         m.cmpMapName = QLatin1String(names[k]);
-        setMapParameters(m, 1, t, true);
+        setMapParameters(m, kMapTypeT, t, true);
         MapColor from{0, 0, 0}, to{0, 0, 0};
         (k == 0 ? from.r : k == 1 ? from.g : from.b) = 200;
         (k == 0 ? to.r : k == 1 ? to.g : to.b) = 255;

@@ -5,6 +5,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/safe_write.h"
+#include "maps/map_type.h"
 
 #include "app/settings_globals.h"
 #include "document/document_globals.h"
@@ -205,7 +206,7 @@ void closeGlmRun(CerebrixZnDoc& d, bool singleStudy)
 {
     closeCorrelationRun(d, 0);
     if (singleStudy)
-        d.currentMapType = 4;
+        d.currentMapType = kMapTypeF;
     d.clearContrasts();
     d.addContrast();
     if (d.nrOfContrasts > 0 && d.nrOfContrastValues == d.NrOfPredictors) {
@@ -668,7 +669,9 @@ void fillNativeMapRecord(CerebrixZnDoc& doc, int index, const QString& name, int
         if (m.cmpFDRNrOfLevels > 1 && m.cmpFDRTable.size() > 4) {
             m.cmpThreshMin = m.cmpFDRTable[4];
             if (m.cmpThreshMin > m.cmpThreshMax)
-                m.cmpThreshMax = (type == 2 || type == 3) ? std::min(m.cmpThreshMin + 1.0f, 1.0f) : m.cmpThreshMin + 1.0f;
+                m.cmpThreshMax = (type == kMapTypeR || type == kMapTypeCrossCorrelation)
+                                     ? std::min(m.cmpThreshMin + 1.0f, 1.0f)
+                                     : m.cmpThreshMin + 1.0f;
         }
     }
 }
@@ -1027,21 +1030,23 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
         currentDF2 = map.df2;
     }
     const int type = map.type;
-    if (type == 2 || type == 3)
+    if (type == kMapTypeR || type == kMapTypeCrossCorrelation)
         currentThreshMin = 0.4f, currentThreshMax = 0.8f;
-    else if (type == 4 || map.df2 > 0)
+    else if (type == kMapTypeF || map.df2 > 0)
         currentThreshMin = 16.0f, currentThreshMax = 64.0f;
-    else if (type == 11)
+    else if (type == kMapTypePercent)
         currentThreshMin = 1.0f, currentThreshMax = 4.0f;
     else
         currentThreshMin = 4.0f, currentThreshMax = 8.0f;
-    const bool fdrType = type == 1 || type == 2 || type == 3 || (type == 4 && map.df2 > 0);
+    const bool fdrType = type == kMapTypeT || type == kMapTypeR || type == kMapTypeCrossCorrelation ||
+                         (type == kMapTypeF && map.df2 > 0);
     fdrPValues.clear();
     if (fdrEnabled && target != 2 && fdrType && map.df1 > 0) {
         float threshold = 0.0f;
         int V = 0;
         FdrTable sorted;
-        const bool survives = glmFdrThreshold(map.values.data(), N, type, type == 3 && map.df2 > 0 ? map.df2 : map.df1,
+        const bool survives = glmFdrThreshold(map.values.data(), N, type,
+                                              type == kMapTypeCrossCorrelation && map.df2 > 0 ? map.df2 : map.df1,
                                               map.df2, fdrQ, fdrIndependent, false, threshold, V, &sorted);
         if (V > 0) {
             if (target == 3 && surface->setSMPThreshold)
@@ -1054,13 +1059,13 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
                 showInfoMessageBox(kNothingSurvives.arg(double(fdrQ)));
         }
     }
-    if (type == 3) {
+    if (type == kMapTypeCrossCorrelation) {
         currentNrOfLags = 20;
         ccLagMin = 0;
         ccLagMax = 19;
     }
     if (target != 3 && target != 2) {
-        if (type == 3) {
+        if (type == kMapTypeCrossCorrelation) {
             for (float& v : map.values)
                 if (v >= 0.0f)
                     v = std::trunc(v) + (1.0f - (v - std::trunc(v)));
@@ -1073,7 +1078,7 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
         fillNativeMapRecord(*this, index, mapName, currentMapType, currentDF1, currentDF2);
         VolumeMapNR& m = CMPs[size_t(index)];
         m.cmpFDRNrOfPValues = glmNrOfMaskVoxels;
-        if (type == 3) {
+        if (type == kMapTypeCrossCorrelation) {
             m.cmpNrOfLags = 20;
             m.cmpLagMin = 0;
             m.cmpLagMax = 19;

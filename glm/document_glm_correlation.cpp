@@ -12,6 +12,7 @@
 #include "glm/glm_contrast_maps.h"
 #include "glm/glm_surface.h"
 #include "maps/lag_codec.h"
+#include "maps/map_type.h"
 #include "preprocessing/worker_pool.h"
 #include "spatial/vtc_samples.h"
 
@@ -68,7 +69,7 @@ void correlateMeshRun(const CorrelationRun& r, const GLMSurfaceAccess* surface, 
         });
     }
     const int index = surface->createSMPFromData
-                          ? surface->createSMPFromData(mesh, values, lags > 0 ? 3 : 2,
+                          ? surface->createSMPFromData(mesh, values, lags > 0 ? kMapTypeCrossCorrelation : kMapTypeR,
                                                        lags > 0 ? QStringLiteral("<CROSS-CORRELATION>")
                                                                 : QStringLiteral("<CORRELATION>"),
                                                        float(K - 2), 0.0f, std::max(lags, 1), lags > 0, counted)
@@ -77,8 +78,9 @@ void correlateMeshRun(const CorrelationRun& r, const GLMSurfaceAccess* surface, 
     if (doc.fdrEnabled && doc.currentDF1 > 0 && index >= 0) {
         float t = 0.0f;
         int V = 0;
-        const bool survives = glmFdrThreshold(values.data(), std::int64_t(values.size()), lags > 0 ? 3 : 2,
-                                              doc.currentDF1, 0, doc.fdrQ, doc.fdrIndependent, false, t, V);
+        const bool survives =
+            glmFdrThreshold(values.data(), std::int64_t(values.size()), lags > 0 ? kMapTypeCrossCorrelation : kMapTypeR,
+                            doc.currentDF1, 0, doc.fdrQ, doc.fdrIndependent, false, t, V);
         if (V > 0 && surface->setSMPThreshold)
             surface->setSMPThreshold(mesh, index, t);
         if (V > 0 && !survives)
@@ -130,7 +132,7 @@ void correlateVtcRun(const CorrelationRun& r)
             });
         }
         doc.GLMBox = vbox;
-        doc.currentMapType = lags > 0 ? 3 : 2;
+        doc.currentMapType = lags > 0 ? kMapTypeCrossCorrelation : kMapTypeR;
         doc.sliceMapShown[0] = true;
         closeCorrelationRun(doc, lags);
         doc.fdrPValues.clear();
@@ -182,7 +184,7 @@ void correlateFmrRun(const CorrelationRun& r)
     }
     setSliceMaps(doc, values, C, R, doc.NrOfSlices);
     doc.sliceMapShown[0] = true;
-    doc.currentMapType = lags > 0 ? 3 : 2;
+    doc.currentMapType = lags > 0 ? kMapTypeCrossCorrelation : kMapTypeR;
     closeCorrelationRun(doc, lags);
     doc.fdrPValues.clear();
     if (doc.fdrEnabled && doc.currentDF1 > 0) {

@@ -18,6 +18,7 @@
 #include "glm/multi_study_design.h"
 #include "glm/multi_study_fit.h"
 #include "glm/rfx_estimates.h"
+#include "maps/map_type.h"
 #include "preprocessing/fmr_dmr_probe.h"
 #include "preprocessing/worker_pool.h"
 #include "scripting/script_state.h"
@@ -689,8 +690,8 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
             for (float& v : map)
                 if (v != v)
                     v = 0.0f;
-            currentMapType = 2;
-            upmixFuncResMapToVMP(map.data(), true, false, name, 2, 2, appended);
+            currentMapType = kMapTypeR;
+            upmixFuncResMapToVMP(map.data(), true, false, name, kMapTypeR, 2, appended);
             appended = true;
         }
     } else if (mtcRun) {
@@ -699,7 +700,7 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
         if (!StudySSMNames.value(0).isEmpty() && surface->readSSMForSingleStudy)
             surface->readSSMForSingleStudy(*this, StudySSMNames[0], mesh);
         if (glmAR1MapBefore || glmAR1MapAfter)
-            currentMapType = 2;
+            currentMapType = kMapTypeR;
     }
     closeGlmRun(*this, false);
     glmType = dataType - 1;
@@ -977,12 +978,12 @@ void CerebrixZnDoc::overlayRFXGLM(int target, SurfaceMesh* mesh, bool /*ignoredF
         return;
     }
     const int df = rfxTwoGroups ? n - 2 : n - 1;
-    int type = 1, df1 = df;
+    int type = kMapTypeT, df1 = df;
     QString mapName = QStringLiteral("<GLM-t>");
     if (glmOverlayPSC)
-        type = 11, df1 = 0, mapName = QStringLiteral("<GLM-%>");
+        type = kMapTypePercent, df1 = 0, mapName = QStringLiteral("<GLM-%>");
     else if (betaMap)
-        type = 15, df1 = 0, mapName = QStringLiteral("<GLM-b>");
+        type = kMapTypeBeta, df1 = 0, mapName = QStringLiteral("<GLM-b>");
     if (useGivenName)
         mapName = name;
     currentMapType = type;
@@ -991,9 +992,9 @@ void CerebrixZnDoc::overlayRFXGLM(int target, SurfaceMesh* mesh, bool /*ignoredF
     if (glmOverlayPSC)
         fdrEnabled = false;
     sliceMapShown[0] = true;
-    if (type == 11)
+    if (type == kMapTypePercent)
         currentThreshMin = 1.0f, currentThreshMax = 4.0f;
-    else if (type == 15)
+    else if (type == kMapTypeBeta)
         currentThreshMin = 1.0f, currentThreshMax = 3.0f;
     else
         currentThreshMin = 4.0f, currentThreshMax = 8.0f;
@@ -1001,10 +1002,11 @@ void CerebrixZnDoc::overlayRFXGLM(int target, SurfaceMesh* mesh, bool /*ignoredF
     if (target == 3) {
         const int index = surface->createSMPFromData(mesh, values, type, mapName, float(df1), 0.0f, 20, false,
                                                      glmNrOfMaskVoxels);
-        if (fdrEnabled && type == 1 && df1 > 0 && index >= 0) {
+        if (fdrEnabled && type == kMapTypeT && df1 > 0 && index >= 0) {
             float threshold = 0.0f;
             int V = 0;
-            const bool survives = glmFdrThreshold(values.data(), N, 1, df1, 0, fdrQ, fdrIndependent, false, threshold, V);
+            const bool survives =
+                glmFdrThreshold(values.data(), N, kMapTypeT, df1, 0, fdrQ, fdrIndependent, false, threshold, V);
             if (V > 0 && surface->setSMPThreshold)
                 surface->setSMPThreshold(mesh, index, threshold);
             if (V > 0 && !survives)

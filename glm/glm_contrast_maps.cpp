@@ -5,6 +5,7 @@
 #include "maps/fdr.h"
 #include "maps/lag_codec.h"
 #include "maps/map_statistics.h"
+#include "maps/map_type.h"
 #include "preprocessing/worker_pool.h"
 
 #include <algorithm>
@@ -374,17 +375,17 @@ GlmContrastMap computeGlmContrastMap(const GlmContrastInput& in, WorkerPool* poo
     out.df1 = df1;
     out.df2 = df2;
     if (in.psc) {
-        out.type = 11, out.name = QStringLiteral("<GLM-%>");
+        out.type = kMapTypePercent, out.name = QStringLiteral("<GLM-%>");
     } else if (in.target == 2 && in.betaMap) {
-        out.type = 15, out.name = QStringLiteral("<GLM-b>");
+        out.type = kMapTypeBeta, out.name = QStringLiteral("<GLM-b>");
     } else if (twoSet) {
-        out.type = 3, out.name = QStringLiteral("<GLM-RC>");
+        out.type = kMapTypeCrossCorrelation, out.name = QStringLiteral("<GLM-RC>");
     } else if (in.target == 3 && in.betaMap) {
-        out.type = 15, out.name = QStringLiteral("<GLM-b>");
+        out.type = kMapTypeBeta, out.name = QStringLiteral("<GLM-b>");
     } else if (df2 > 0) {
-        out.type = 4, out.name = QStringLiteral("<GLM-F>");
+        out.type = kMapTypeF, out.name = QStringLiteral("<GLM-F>");
     } else {
-        out.type = 1, out.name = QStringLiteral("<GLM-t>");
+        out.type = kMapTypeT, out.name = QStringLiteral("<GLM-t>");
     }
     return out;
 }

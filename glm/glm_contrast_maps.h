@@ -11,6 +11,7 @@
 //   store(map.values, map.type, map.name, map.df1, map.df2);
 
 #include "maps/fdr_table.h"
+#include "maps/map_type.h"
 
 #include <QString>
 
@@ -49,7 +50,7 @@ struct GlmContrastInput {
 
 struct GlmContrastMap {
     std::vector<float> values;
-    int type = 1;
+    int type = kMapTypeT;
     QString name;
     int df1 = 0, df2 = 0;
     bool twoSet = false;

@@ -2,6 +2,7 @@
 // resolution map (maps/analyze_map_import.h).
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/regular_file.h"
+#include "maps/map_type.h"
 
 #include "foundation/feedback.h"
 #include "import/headers/header_pages.h"
@@ -68,7 +69,7 @@ int CerebrixZnDoc::loadAnalyzeMaps(const QString& headerPath)
     VMPs[0].vmpMapName = QStringLiteral("Imported-ANALYZE");
     currentDF1 = 0;
     currentDF2 = 0;
-    currentMapType = 1;
+    currentMapType = kMapTypeT;
     currentNrOfLags = 0;
     currentThreshMin = 4.0f;
     currentThreshMax = 8.0f;

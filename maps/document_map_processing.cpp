@@ -10,6 +10,7 @@
 #include "maps/map_clusters.h"
 #include "maps/map_resampling.h"
 #include "maps/map_store_ops.h"
+#include "maps/map_type.h"
 #include "preprocessing/worker_pool.h"
 #include "spatial/spatial_hooks.h"
 #include "views/slice/document_overlays.h"
@@ -127,7 +128,8 @@ void CerebrixZnDoc::showSelectedComponents(bool trilinear)
         const VolumeMapNR& s = CMPs[size_t(si)];
         currentMapType = s.cmpMapType;
         const int before = vmpNrOfMaps;
-        upmixFuncResMapToVMP(s.cmpData.data(), trilinear, s.cmpMapType == 3, s.cmpMapName, s.cmpMapType, 3, true);
+        upmixFuncResMapToVMP(s.cmpData.data(), trilinear, s.cmpMapType == kMapTypeCrossCorrelation, s.cmpMapName,
+                             s.cmpMapType, 3, true);
         if (vmpNrOfMaps == before)
             break;   // refused (reported)
         const int a = vmpNrOfMaps - 1;
@@ -201,7 +203,7 @@ void CerebrixZnDoc::smoothGaussianNrVMP(int map, float fwhm, int lagMode, bool s
     int nx = 0, ny = 0, nz = 0;
     ::cmpGridDims(*this, nx, ny, nz);
     MapSmoothing o{fwhm, lagMode, smoothLagsOnly, keepBorders, onlyAboveThreshold, m.cmpThreshMin,
-                   currentMapType == 3, currentNrOfLags};
+                   currentMapType == kMapTypeCrossCorrelation, currentNrOfLags};
     smoothOneMap(m.cmpData, nx, ny, nz, o);
 }
 
@@ -212,13 +214,13 @@ void CerebrixZnDoc::smoothGaussianVMP(int map, int fwhm, int lagMode, bool smoot
         return;
     VolumeMapAR& m = VMPs[size_t(map)];
     MapSmoothing o{float(fwhm), lagMode, smoothLagsOnly, keepBorders, onlyAboveThreshold, m.vmpThreshMin,
-                   currentMapType == 3, currentNrOfLags};
+                   currentMapType == kMapTypeCrossCorrelation, currentNrOfLags};
     smoothOneMap(m.vmpData, vmpXEnd - vmpXStart + 1, vmpYEnd - vmpYStart + 1, vmpZEnd - vmpZStart + 1, o);
 }
 
 void CerebrixZnDoc::overlayPMap(float threshMin, float threshMax)
 {
-    const bool folded = currentMapType == 2 || currentMapType == 3;
+    const bool folded = currentMapType == kMapTypeR || currentMapType == kMapTypeCrossCorrelation;
     float clusterMax = 10000.0f;
     if (folded) {
         float lo = std::min(1.0f, threshMin > 0.0f ? threshMin : 0.0f);

@@ -7,6 +7,7 @@
 #include "maps/fdr.h"
 #include "maps/map_statistics.h"
 #include "maps/map_store_ops.h"
+#include "maps/map_type.h"
 
 #include <cmath>
 #include <new>
@@ -72,7 +73,7 @@ float CerebrixZnDoc::getThresholdFromFDR(float q)
         return currentThreshMin;
     const long j = fdrWalkIndex(fdrPValues, fdrLevel(q), fdrConstant(fdrPValues.size(), fdrIndependent));
     int df = currentDF1;
-    if (currentMapType == 3 && currentDF2 > 0)
+    if (currentMapType == kMapTypeCrossCorrelation && currentDF2 > 0)
         df = currentDF2;
     if (rfxMaps)
         df = dfRFX(overlayOf(*this));
@@ -92,12 +93,12 @@ bool CerebrixZnDoc::computeFDRThresholdTableCMP(int map)
     const int type = m.cmpMapType;
     int df1 = m.cmpDF1;
     const int df2 = m.cmpDF2;
-    if (type > 5 || type < 1)
+    if (type > kMapTypeZ || type < kMapTypeT)
         return false;
-    if (type == 3 && df2 > 0)
+    if (type == kMapTypeCrossCorrelation && df2 > 0)
         df1 = df2;
     // r and lag maps without df would give p = 1 for every voxel.
-    if ((type == 4 && (df1 <= 0 || df2 <= 0)) || (type != 4 && type != 5 && df1 <= 0))
+    if ((type == kMapTypeF && (df1 <= 0 || df2 <= 0)) || (type != kMapTypeF && type != kMapTypeZ && df1 <= 0))
         return false;
     const std::int64_t voxels = std::min<std::int64_t>(cmpGridVoxels(*this), std::int64_t(m.cmpData.size()));
     FdrTable sorted;

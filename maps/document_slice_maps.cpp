@@ -1,6 +1,7 @@
 // The document's ".map" files of slice maps (maps/slice_map_file.h).
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/regular_file.h"
+#include "maps/map_type.h"
 
 #include "foundation/feedback.h"
 #include "maps/slice_map_file.h"
@@ -92,7 +93,7 @@ bool CerebrixZnDoc::loadFMRMaps(const QString& fileName)
     fdrPValues.clear();
     fdrEnabled = false;
     currentMapType = h.mapType;
-    if (h.mapType == 3)
+    if (h.mapType == kMapTypeCrossCorrelation)
         currentNrOfLags = h.nrOfLags;
     nrOfSliceMaps = h.nrOfSliceMaps;
     sliceMapClusterThreshold = h.clusterThreshold;

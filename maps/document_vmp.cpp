@@ -3,6 +3,7 @@
 // loadICAOld). Every file is read whole and checked before the store changes.
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/regular_file.h"
+#include "maps/map_type.h"
 
 #include "app/settings_globals.h"
 #include "foundation/feedback.h"
@@ -109,7 +110,7 @@ int CerebrixZnDoc::loadVMPs(const QString& path)
     vmpResolution = 1;
     if (rec.version <= 2) {
         currentMapType = rec.headerMapType;
-        currentNrOfLags = rec.headerMapType == 3 ? rec.headerNrOfLags : 0;
+        currentNrOfLags = rec.headerMapType == kMapTypeCrossCorrelation ? rec.headerNrOfLags : 0;
     }
     vmpFileName = path;
     vmpSavedStamp = volumeMapsStamp(static_cast<const MapStoreAR&>(*this));
@@ -146,7 +147,7 @@ int CerebrixZnDoc::addVMPs(const QString& path)
         return 0;
     }
     if (rec.version <= 2)
-        currentNrOfLags = rec.headerMapType == 3 ? rec.headerNrOfLags : 0;
+        currentNrOfLags = rec.headerMapType == kMapTypeCrossCorrelation ? rec.headerNrOfLags : 0;
     const int k = int(rec.maps.size());
     VMPs.resize(size_t(vmpNrOfMaps));
     for (VolumeMapAR& m : rec.maps)
@@ -237,7 +238,7 @@ int CerebrixZnDoc::loadCMPs(const QString& path, bool componentMaps)
         return 0;
     if (componentMaps && version <= 2)
         for (VolumeMapNR& m : fresh.CMPs)
-            m.cmpMapType = 12;
+            m.cmpMapType = kMapTypeIcaZ;
     static_cast<MapStoreNR&>(*this) = std::move(fresh);
     cmpFileVersion = version;
     cmpFileName = path.left(260);
@@ -290,7 +291,7 @@ int CerebrixZnDoc::addCMPs(const QString& path, bool componentMaps)
     CMPs.resize(size_t(cmpNrOfMaps));
     for (VolumeMapNR& m : fresh.CMPs) {
         if (componentMaps && version <= 2)
-            m.cmpMapType = 12;
+            m.cmpMapType = kMapTypeIcaZ;
         CMPs.push_back(std::move(m));
     }
     cmpNrOfMaps = int(CMPs.size());

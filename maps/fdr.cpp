@@ -3,6 +3,7 @@
 #include "foundation/numerics/special_functions.h"
 #include "maps/lag_codec.h"
 #include "maps/map_statistics.h"
+#include "maps/map_type.h"
 
 #include <algorithm>
 #include <charconv>
@@ -26,9 +27,9 @@ bool before(const Entry& a, const Entry& b)
 // The statistic a stored value stands for, and its strength.
 double statisticOf(float v, int type, bool sliceFold)
 {
-    if (type == 2)
+    if (type == kMapTypeR)
         return sliceFold ? unfoldSliceR(v) : v;
-    if (type == 3)
+    if (type == kMapTypeCrossCorrelation)
         return decodeLagValue(v, kVolumeLagScale, sliceFold).r;
     return v;
 }
@@ -37,12 +38,12 @@ nr::TailProbability tailOf(int type, int df1, int df2)
 {
     using Kind = nr::TailProbability::Kind;
     switch (type) {
-    case 2:
-    case 3:
+    case kMapTypeR:
+    case kMapTypeCrossCorrelation:
         return {Kind::R, double(df1)};
-    case 4:
+    case kMapTypeF:
         return {Kind::F, double(df1), double(df2)};
-    case 5:
+    case kMapTypeZ:
         return {Kind::Z, 0.0};
     default:
         return {Kind::T, double(df1)};
@@ -55,7 +56,7 @@ Entry entryOf(float v, int type, const nr::TailProbability& tail, bool sliceFold
     const double p = tail(s);
     if (std::isnan(p))
         return {1.0, 0.0f};
-    return {p, float(type == 4 ? s : std::fabs(s))};
+    return {p, float(type == kMapTypeF ? s : std::fabs(s))};
 }
 
 }  // namespace
@@ -156,7 +157,7 @@ long fdrStepUpIndex(const FdrTable& t, double q, double c, long from)
 
 float fdrThresholdAt(const FdrTable& t, long i, int type, int df1, int df2)
 {
-    if (type < 1 || type > 5 || t.empty())
+    if (type < kMapTypeT || type > kMapTypeZ || t.empty())
         return std::numeric_limits<float>::quiet_NaN();
     if (i < 0 || size_t(i) >= t.size())
         i = 0;

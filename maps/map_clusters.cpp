@@ -1,6 +1,7 @@
 #include "maps/map_clusters.h"
 
 #include "foundation/feedback.h"
+#include "maps/map_type.h"
 #include "views/slice/cluster_filter.h"
 
 #include <QFileInfo>
@@ -75,10 +76,10 @@ void sliceClusterSizes(const std::uint8_t* sig, int rows, int cols, std::int32_t
 void sliceMapSignificance(const float* values, std::size_t n, int mapType, bool pos, bool neg, float lo, float hi,
                           std::uint8_t* sig)
 {
-    const bool folded = mapType == 2 || mapType == 3;
+    const bool folded = mapType == kMapTypeR || mapType == kMapTypeCrossCorrelation;
     for (std::size_t i = 0; i < n; ++i) {
         float s = values[i];
-        if (mapType == 3)
+        if (mapType == kMapTypeCrossCorrelation)
             s -= std::trunc(s);
         bool ok = false;
         if (pos && !neg) {

@@ -50,8 +50,8 @@ float packLagAndR(float lagCode, float r)
 void addOrMultiplyValue(const float* in, float* out, std::size_t n, int type, float x, bool multiply,
                         const Exclusion& exclusion, WorkerPool* pool)
 {
-    const bool lags = type == kCrossCorrelationMapType;
-    const bool limited = lags || type == kCorrelationMapType;
+    const bool lags = type == kMapTypeCrossCorrelation;
+    const bool limited = lags || type == kMapTypeR;
     forValues(pool, n, [&](std::size_t b, std::size_t e) {
         for (std::size_t i = b; i < e; ++i) {
             const float v = in[i];
@@ -73,7 +73,7 @@ void addOrMultiplyValue(const float* in, float* out, std::size_t n, int type, fl
 void setRangeToValue(const float* in, float* out, std::size_t n, int type, float from, float to, float value,
                      WorkerPool* pool)
 {
-    const bool lags = type == kCrossCorrelationMapType;
+    const bool lags = type == kMapTypeCrossCorrelation;
     forValues(pool, n, [&](std::size_t b, std::size_t e) {
         for (std::size_t i = b; i < e; ++i) {
             const float v = in[i];
@@ -107,7 +107,7 @@ void reduceMaps(std::span<const float* const> maps, std::span<const int> types, 
 {
     const std::size_t k = maps.size();
     const bool product = op == MapReduction::Product;
-    const bool lagMean = op == MapReduction::Average && resultType == kCrossCorrelationMapType;
+    const bool lagMean = op == MapReduction::Average && resultType == kMapTypeCrossCorrelation;
     const double turn = nrOfLags > 0 ? 2.0 * std::numbers::pi / (double(nrOfLags) * double(lagScale)) : 0.0;
     // Map by map over a block of values: each map is read in order.
     forValues(pool, n, [&](std::size_t b, std::size_t e) {
@@ -119,7 +119,7 @@ void reduceMaps(std::span<const float* const> maps, std::span<const int> types, 
         }
         for (std::size_t m = 0; m < k; ++m) {
             const float* src = maps[m] + b;
-            if (types[m] == kCrossCorrelationMapType) {
+            if (types[m] == kMapTypeCrossCorrelation) {
                 for (std::size_t i = 0; i < len; ++i) {
                     const float whole = std::trunc(src[i]);
                     const float r = src[i] - whole;
@@ -133,8 +133,8 @@ void reduceMaps(std::span<const float* const> maps, std::span<const int> types, 
             } else if (product) {
                 for (std::size_t i = 0; i < len; ++i)
                     acc[i] *= src[i];
-            } else if (m + 3 < k && types[m + 1] != kCrossCorrelationMapType &&
-                       types[m + 2] != kCrossCorrelationMapType && types[m + 3] != kCrossCorrelationMapType) {
+            } else if (m + 3 < k && types[m + 1] != kMapTypeCrossCorrelation &&
+                       types[m + 2] != kMapTypeCrossCorrelation && types[m + 3] != kMapTypeCrossCorrelation) {
                 // Four plain maps at a time: a quarter of the passes over the sums.
                 const float *s1 = maps[m + 1] + b, *s2 = maps[m + 2] + b, *s3 = maps[m + 3] + b;
                 for (std::size_t i = 0; i < len; ++i)

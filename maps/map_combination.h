@@ -9,14 +9,13 @@
 //   std::vector<const float*> g1 = {a, b, c}, g2 = {d, e, f};
 //   twoGroupT(g1, g2, out, n, &pool);   // positive where group 1 lies above group 2
 
+#include "maps/map_type.h"
+
 #include <cstddef>
 #include <span>
 #include <vector>
 
 class WorkerPool;
-
-inline constexpr int kCrossCorrelationMapType = 3;
-inline constexpr int kCorrelationMapType = 2;
 
 // A value bound of the exclusion options; inactive unless `active`.
 struct ValueBound {

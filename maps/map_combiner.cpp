@@ -3,6 +3,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "maps/map_store_ops.h"
+#include "maps/map_type.h"
 #include "preprocessing/worker_pool.h"
 #include "surface/maps/surface_map_block.h"
 
@@ -66,7 +67,7 @@ ResultSpec resultSpecFor(CombineOp op, const MapContainerTraits& traits, int n1,
         s.name = QStringLiteral("<multiplied>");
         break;
     case CombineOp::OneGroupT:
-        statistic(1, n1 - 1);
+        statistic(kMapTypeT, n1 - 1);
         s.signCode = 3;
         if (traits.oneGroupTThresholds) {
             s.threshMin = 3.0f;
@@ -76,7 +77,7 @@ ResultSpec resultSpecFor(CombineOp op, const MapContainerTraits& traits, int n1,
                                 : QStringLiteral("[comparison: group mean > 0]");
         break;
     case CombineOp::TwoGroupT:
-        statistic(1, n1 + n2 - 2);
+        statistic(kMapTypeT, n1 + n2 - 2);
         s.signCode = 3;
         if (traits.surface) {
             s.threshMin = 3.0f;
@@ -85,7 +86,7 @@ ResultSpec resultSpecFor(CombineOp op, const MapContainerTraits& traits, int n1,
         s.name = QStringLiteral("<comparison of two groups>");
         break;
     case CombineOp::Correlation:
-        statistic(2, n1 - 2);
+        statistic(kMapTypeR, n1 - 2);
         s.signCode = 1;
         s.threshMin = 0.3f;
         s.threshMax = 0.8f;
@@ -334,7 +335,7 @@ bool MapCombiner::typesAgree(int reference, const std::vector<int>& a, const std
 int MapCombiner::firstLagMap(const std::vector<int>& maps) const
 {
     for (int m : maps) {
-        if (m_maps.type(m) == kCrossCorrelationMapType)
+        if (m_maps.type(m) == kMapTypeCrossCorrelation)
             return m;
     }
     return -1;

@@ -1,13 +1,15 @@
 #include "maps/map_legend_text.h"
 
+#include "maps/map_type.h"
+
 QString legendStatisticLabel(int type, int df1, int df2)
 {
     switch (type) {
-    case 1:
+    case kMapTypeT:
         return df1 > 0 ? QString::asprintf("t(%i)", df1) : QStringLiteral("t");
-    case 2:
+    case kMapTypeR:
         return df1 > 0 ? QString::asprintf("r(%i)", df1) : QStringLiteral("r");
-    case 4:
+    case kMapTypeF:
         return df1 > 0 && df2 > 0 ? QString::asprintf("F(%i,%i)", df1, df2) : QStringLiteral("F");
     default:
         return QString();

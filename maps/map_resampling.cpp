@@ -1,5 +1,6 @@
 #include "maps/map_resampling.h"
 
+#include "maps/map_type.h"
 #include "preprocessing/worker_pool.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ void resampleMapToAnatomical(const float* source, const MapSourceGrid& g, bool t
     const int r = g.resolution;
     if (sx <= 0 || sy <= 0 || sz <= 0 || r < 1 || !source)
         return;
-    const bool lags = mapType == 3;
+    const bool lags = mapType == kMapTypeCrossCorrelation;
     const float fr = float(r);
     auto at = [&](int i, int j, int k) -> float {
         if (i < 0 || j < 0 || k < 0 || i >= sx || j >= sy || k >= sz)

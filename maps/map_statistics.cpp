@@ -3,6 +3,7 @@
 #include "foundation/numerics/special_functions.h"
 #include "maps/fdr.h"
 #include "maps/lag_codec.h"
+#include "maps/map_type.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,18 +20,18 @@ std::uint32_t udf(int df)
 float thresholdStep(int type, bool current)
 {
     switch (type) {
-    case 1:
-    case 5:
-    case 14:
+    case kMapTypeT:
+    case kMapTypeZ:
+    case kMapTypeChiSquare:
         return 2.0f;
-    case 2:
-    case 3:
+    case kMapTypeR:
+    case kMapTypeCrossCorrelation:
         return 0.2f;
-    case 4:
+    case kMapTypeF:
         return 4.0f;
-    case 11:
-    case 12:
-    case 13:
+    case kMapTypePercent:
+    case kMapTypeIcaZ:
+    case kMapTypeThickness:
         return current ? 1.0f : 0.0f;
     default:
         return 0.0f;
@@ -39,13 +40,13 @@ float thresholdStep(int type, bool current)
 
 void separateThresholds(int type, bool current, float& lo, float& hi)
 {
-    if (type == 2 || type == 3)
+    if (type == kMapTypeR || type == kMapTypeCrossCorrelation)
         lo = std::min(lo, 0.999f);
     const float step = thresholdStep(type, current);
     if (lo < hi || step == 0.0f)
         return;
     hi = lo + step;
-    if (type == 2 || type == 3)
+    if (type == kMapTypeR || type == kMapTypeCrossCorrelation)
         hi = std::min(hi, 1.0f);
 }
 
@@ -60,33 +61,35 @@ StatAndP statAndPOfVolumeValue(float v, const OverlayStatState& s, int mapDF1, i
 {
     StatAndP out;
     const int type = s.currentMapType;
-    if (type == 1 && s.currentDF2 == 0) {
+    if (type == kMapTypeT && s.currentDF2 == 0) {
         out.stat = v;
         if (s.currentDF1 >= 1)
             out.p = nr::t_to_p(v, udf(s.rfxMaps ? dfRFX(s) : s.currentDF1));
     }
-    if (type == 2) {
+    if (type == kMapTypeR) {
         out.stat = v;
         out.p = s.currentDF1 > 0 ? nr::r_to_p(v, udf(s.currentDF1)) : 0.0f;
     }
-    if (type == 3) {
+    if (type == kMapTypeCrossCorrelation) {
         const LagValue c = decodeLagValue(v);
         out.stat = mapDF2 > 0 ? (float(c.signedLag) - 9.5f) / 9.5f : float(c.signedLag);
         out.p = mapDF1 > 0 ? nr::r_to_p(v == 0.0f ? 0.0f : c.r, udf(mapDF1)) : 0.0f;
     }
-    if (type == 4 || (type == 1 && mapDF2 >= 1)) {
+    if (type == kMapTypeF || (type == kMapTypeT && mapDF2 >= 1)) {
         out.stat = v;
         out.p = 0.0f;
         if (mapDF1 > 0 && mapDF2 > 0)
             out.p = s.rfxMaps ? nr::F_to_p(v, 1, udf(dfRFX(s))) : nr::F_to_p(v, udf(mapDF1), udf(mapDF2));
     }
-    if (type == 5) {
+    if (type == kMapTypeZ) {
         out.stat = v;
         out.p = float(nr::z_to_p(v));
     }
-    if (type == 11 || type == 12 || type == 13 || type == 15 || type == 16)
+    if (type == kMapTypePercent || type == kMapTypeIcaZ || type == kMapTypeThickness || type == kMapTypeBeta ||
+        type == kMapTypeProbability)
         out = {v, 0.0f};
-    if (type == 14 || type > 16 || type < 1 || (type > 5 && type < 11))
+    if (type == kMapTypeChiSquare || type > kMapTypeProbability || type < kMapTypeT ||
+        (type > kMapTypeZ && type < kMapTypePercent))
         out = {};
     return out;
 }
@@ -95,29 +98,30 @@ StatAndP statAndPOfSliceValue(float v, const OverlayStatState& s)
 {
     StatAndP out;
     const int type = s.currentMapType;
-    if (type == 1 && s.currentDF2 == 0) {
+    if (type == kMapTypeT && s.currentDF2 == 0) {
         out.stat = v;
         if (s.currentDF1 >= 1)
             out.p = nr::t_to_p(v, udf(s.rfxMaps ? dfRFX(s) : s.currentDF1));
     }
-    if (type == 2) {
+    if (type == kMapTypeR) {
         out.stat = unfoldSliceR(v);
         out.p = s.currentDF1 > 0 ? nr::r_to_p(out.stat, udf(s.currentDF1)) : 0.0f;
     }
-    if (type == 3) {
+    if (type == kMapTypeCrossCorrelation) {
         const LagValue c = decodeLagValue(v, 1, true);
         out.stat = s.currentDF2 > 0 ? (float(c.signedLag) - 9.5f) / 9.5f : float(c.signedLag);
         out.p = s.currentDF1 > 0 ? nr::r_to_p(c.r, udf(s.currentDF1)) : 0.0f;
     }
-    if (type == 4 || (type == 1 && s.currentDF2 >= 1)) {
+    if (type == kMapTypeF || (type == kMapTypeT && s.currentDF2 >= 1)) {
         out.stat = v;
         out.p = 0.0f;
         if (s.currentDF1 >= 1 && s.currentDF2 >= 1)
             out.p = s.rfxMaps ? nr::F_to_p(v, 1, udf(dfRFX(s))) : nr::F_to_p(v, udf(s.currentDF1), udf(s.currentDF2));
     }
-    if (type == 11)
+    if (type == kMapTypePercent)
         out = {v, 0.0f};
-    if (type != 1 && type != 2 && type != 3 && type != 4 && type != 11)
+    if (type != kMapTypeT && type != kMapTypeR && type != kMapTypeCrossCorrelation && type != kMapTypeF &&
+        type != kMapTypePercent)
         out = {};
     return out;
 }
@@ -127,44 +131,44 @@ void pForStatValue(float stat, int type, int df1, int df2, float& p, QString& la
     p = 0.0f;
     label = QStringLiteral("unknown");
     switch (type) {
-    case 1:
+    case kMapTypeT:
         if (df2 == 0) {
             if (df1 > 0)
                 p = nr::t_to_p(stat, udf(df1));
             label = QStringLiteral("t");
         }
         break;
-    case 3:
+    case kMapTypeCrossCorrelation:
         if (stat != 0.0f)
             stat = decodeLagValue(stat).r;
         [[fallthrough]];
-    case 2:
+    case kMapTypeR:
         if (df1 > 0)
             p = nr::r_to_p(stat, udf(df1));
         label = QStringLiteral("r");
         break;
-    case 4:
+    case kMapTypeF:
         if (df1 > 0 && df2 > 0)
             p = nr::F_to_p(stat, udf(df1), udf(df2));
         label = QStringLiteral("F");
         break;
-    case 5:
+    case kMapTypeZ:
         p = float(nr::z_to_p(stat));
         label = QStringLiteral("z");
         break;
-    case 11:
+    case kMapTypePercent:
         label = QStringLiteral("PSC");
         break;
-    case 12:
+    case kMapTypeIcaZ:
         label = QStringLiteral("z_ica");
         break;
-    case 13:
+    case kMapTypeThickness:
         label = QStringLiteral("TH");
         break;
-    case 15:
+    case kMapTypeBeta:
         label = QStringLiteral("beta");
         break;
-    case 16:
+    case kMapTypeProbability:
         label = QStringLiteral("PM");
         break;
     default:
@@ -175,14 +179,14 @@ void pForStatValue(float stat, int type, int df1, int df2, float& p, QString& la
 float statisticOfP(float p, int type, int df1, int df2)
 {
     switch (type) {
-    case 1:
+    case kMapTypeT:
         return float(nr::p_to_t(p, df1));
-    case 2:
-    case 3:
+    case kMapTypeR:
+    case kMapTypeCrossCorrelation:
         return nr::p_to_r(p, udf(df1));
-    case 4:
+    case kMapTypeF:
         return float(nr::p_to_F(p, df1, df2));
-    case 5:
+    case kMapTypeZ:
         return float(nr::p_to_z(p));
     default:
         return std::numeric_limits<float>::quiet_NaN();

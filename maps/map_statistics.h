@@ -5,9 +5,10 @@
 // reads a document.
 //
 //   const StatAndP s = statAndPOfVolumeValue(3.25f, overlay, mapDF1, mapDF2);
-//   float p = 0; QString label;  pForStatValue(2.1f, 1, 30, 0, p, label);   // "t"
+//   float p = 0; QString label;  pForStatValue(2.1f, kMapTypeT, 30, 0, p, label);   // "t"
 
 #include "maps/fdr_table.h"
+#include "maps/map_type.h"
 
 #include <QString>
 
@@ -15,7 +16,7 @@
 
 // The document's current-overlay description.
 struct OverlayStatState {
-    int currentMapType = 1;
+    int currentMapType = kMapTypeT;
     int currentDF1 = 0;
     int currentDF2 = 0;
     int rfxMaps = 0;

@@ -6,6 +6,8 @@
 // takes its defaults, which depend on its index, from newVolumeMapAR or
 // newVolumeMapNR.
 
+#include "maps/map_type.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +32,7 @@ inline constexpr std::array<MapColor, 5> kMapColorPosMax{
 
 // One map at anatomical resolution.
 struct VolumeMapAR {
-    int vmpMapType = 1;
+    int vmpMapType = kMapTypeT;
     float vmpThreshMin = 4.0f;
     float vmpThreshMax = 8.0f;
     int vmpIncludeValuesGreaterMax = 1;   // values above the upper threshold are drawn too
@@ -122,7 +124,7 @@ struct VolumeMapNR {
     std::vector<float> cmpComponentParams;  // only when the store has parameters
     QString cmpMapName;                     // at most 100 characters
     QString cmpLUTFileName = "<default>";
-    int cmpMapType = 1;
+    int cmpMapType = kMapTypeT;
     float cmpThreshMin = 2.0f;
     float cmpThreshMax = 10.0f;
     MapColor cmpColorPosMin;

@@ -4,6 +4,7 @@
 #include "foundation/numerics/special_functions.h"
 #include "foundation/path_helpers.h"
 #include "maps/map_store_ops.h"
+#include "maps/map_type.h"
 #include "preprocessing/worker_pool.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ int addProbabilityMap(MapStoreNR& store, bool removeSources, int threads)
     }
     VolumeMapNR& map = store.CMPs[size_t(index)];
     map.cmpData = std::move(values);
-    map.cmpMapType = 16;
+    map.cmpMapType = kMapTypeProbability;
     map.cmpNrOfLags = 0;
     map.cmpClusterSize = 4;
     map.cmpClusterCheck = true;
@@ -138,20 +139,20 @@ std::optional<float> thresholdFromP(double p, const VolumeMapNR& map, bool bonfe
             p /= v;
     }
     switch (map.cmpMapType) {
-    case 1:
+    case kMapTypeT:
         if (map.cmpDF1 <= 0)
             return std::nullopt;
         return float(nr::p_to_t(p, map.cmpDF1));
-    case 2:
-    case 3:
+    case kMapTypeR:
+    case kMapTypeCrossCorrelation:
         if (map.cmpDF1 <= 0)
             return std::nullopt;
         return nr::p_to_r(float(p), std::uint32_t(map.cmpDF1));
-    case 4:
+    case kMapTypeF:
         if (map.cmpDF1 <= 0 || map.cmpDF2 <= 0)
             return std::nullopt;
         return float(nr::p_to_F(p, map.cmpDF1, map.cmpDF2));
-    case 5:
+    case kMapTypeZ:
         return float(nr::p_to_z(p));
     default:
         return std::nullopt;
@@ -240,29 +241,31 @@ std::optional<NativeMapTypeDisplay> nativeMapTypeDisplay(int type, int df1, int 
     const QString none = QStringLiteral(" -");
     const QString d1 = QStringLiteral(" %1").arg(df1);
     switch (type) {
-    case 1: return NativeMapTypeDisplay{" t", d1, none, 10000, 0.1, 0};
-    case 2: return NativeMapTypeDisplay{" r", d1, none, 1, 0.01, 1};
-    case 3:
+    case kMapTypeT: return NativeMapTypeDisplay{" t", d1, none, 10000, 0.1, 0};
+    case kMapTypeR: return NativeMapTypeDisplay{" r", d1, none, 1, 0.01, 1};
+    case kMapTypeCrossCorrelation:
         if (df2 > 0)
             return NativeMapTypeDisplay{" R", d1, QStringLiteral(" %1").arg(df2), 1, 0.01, 2};
         return NativeMapTypeDisplay{" CC", d1, none, 1, 0.01, 2};
-    case 4:
+    case kMapTypeF:
         return NativeMapTypeDisplay{" F", QStringLiteral(" %1 ").arg(df1), QStringLiteral(" %1 ").arg(df2), 10000, 0.1, 3};
-    case 5: return NativeMapTypeDisplay{" z", none, none, 10000, 0.1, 4};
-    case 11: return NativeMapTypeDisplay{" %", none, none, 10000, 0.1, -1};
-    case 12: return NativeMapTypeDisplay{" z_ica", none, none, 10000, 0.1, -1};
-    case 13: return NativeMapTypeDisplay{" TH", none, none, 10000, 0.1, -1};
-    case 14: return NativeMapTypeDisplay{" X2", none, none, 10000, 0.1, 5};
-    case 15: return NativeMapTypeDisplay{" b", none, none, 10000, 0.1, -1};
-    case 16: return NativeMapTypeDisplay{" PM [%]", QStringLiteral(" %1 ").arg(df1), none, 100, 10, -1};
-    case 21: return NativeMapTypeDisplay{" MD", none, none, 10000, 0.1, -1};
-    case 22: return NativeMapTypeDisplay{" FA", none, none, 10000, 0.1, -1};
+    case kMapTypeZ: return NativeMapTypeDisplay{" z", none, none, 10000, 0.1, 4};
+    case kMapTypePercent: return NativeMapTypeDisplay{" %", none, none, 10000, 0.1, -1};
+    case kMapTypeIcaZ: return NativeMapTypeDisplay{" z_ica", none, none, 10000, 0.1, -1};
+    case kMapTypeThickness: return NativeMapTypeDisplay{" TH", none, none, 10000, 0.1, -1};
+    case kMapTypeChiSquare: return NativeMapTypeDisplay{" X2", none, none, 10000, 0.1, 5};
+    case kMapTypeBeta: return NativeMapTypeDisplay{" b", none, none, 10000, 0.1, -1};
+    case kMapTypeProbability:
+        return NativeMapTypeDisplay{" PM [%]", QStringLiteral(" %1 ").arg(df1), none, 100, 10, -1};
+    case kMapTypeMeanDiffusivity: return NativeMapTypeDisplay{" MD", none, none, 10000, 0.1, -1};
+    case kMapTypeFractionalAnisotropy: return NativeMapTypeDisplay{" FA", none, none, 10000, 0.1, -1};
     default: return std::nullopt;
     }
 }
 
 int mapTypeOfEntry(int entry)
 {
-    static constexpr int kTypes[] = {1, 2, 3, 4, 5, 14};
+    static constexpr int kTypes[] = {kMapTypeT, kMapTypeR, kMapTypeCrossCorrelation,
+                                     kMapTypeF, kMapTypeZ, kMapTypeChiSquare};
     return entry >= 0 && entry < 6 ? kTypes[entry] : 0;
 }

@@ -1,5 +1,6 @@
 #include "maps/slice_map_file.h"
 #include "foundation/regular_file.h"
+#include "maps/map_type.h"
 
 #include "foundation/binary_stream.h"
 #include "foundation/safe_write.h"
@@ -18,11 +19,11 @@ constexpr int kMaxSide = 4096;
 int sliceMapCountCode(int mapType, int nrOfSlices)
 {
     switch (mapType) {
-    case 2:
+    case kMapTypeR:
         return nrOfSlices + 10000;
-    case 3:
+    case kMapTypeCrossCorrelation:
         return nrOfSlices + 20000;
-    case 4:
+    case kMapTypeF:
         return nrOfSlices + 30000;
     default:
         return nrOfSlices;
@@ -32,13 +33,13 @@ int sliceMapCountCode(int mapType, int nrOfSlices)
 void decodeSliceMapCountCode(int code, int& mapType, int& nrOfSlices)
 {
     if (code > 30000)
-        mapType = 4, nrOfSlices = code - 30000;
+        mapType = kMapTypeF, nrOfSlices = code - 30000;
     else if (code > 20000)
-        mapType = 3, nrOfSlices = code - 20000;
+        mapType = kMapTypeCrossCorrelation, nrOfSlices = code - 20000;
     else if (code > 10000)
-        mapType = 2, nrOfSlices = code - 10000;
+        mapType = kMapTypeR, nrOfSlices = code - 10000;
     else
-        mapType = 1, nrOfSlices = code;
+        mapType = kMapTypeT, nrOfSlices = code;
 }
 
 bool readSliceMapFile(const QString& path, SliceMapHeader& header, std::vector<std::vector<float>>& maps,
@@ -61,7 +62,7 @@ bool readSliceMapFile(const QString& path, SliceMapHeader& header, std::vector<s
     in.read(h.threshMin);
     in.read(h.threshMax);
     decodeSliceMapCountCode(code, h.mapType, h.nrOfSlices);
-    if (h.mapType == 3) {
+    if (h.mapType == kMapTypeCrossCorrelation) {
         in.read(lags);
         h.nrOfLags = lags;
     }
@@ -144,7 +145,7 @@ bool writeSliceMapFile(const QString& path, const SliceMapHeader& h, const std::
                 out.write(qint16(v));
             out.write(h.threshMin);
             out.write(h.threshMax);
-            if (h.mapType == 3)
+            if (h.mapType == kMapTypeCrossCorrelation)
                 out.write(qint16(h.nrOfLags));
             out.write(kExtensionMark);
             out.write(qint16(3));

@@ -10,12 +10,14 @@
 //   SliceMapHeader h;  std::vector<std::vector<float>> maps;
 //   if (readSliceMapFile(path, h, maps, why)) place(maps);   // maps[s] empty: no map
 
+#include "maps/map_type.h"
+
 #include <QString>
 
 #include <vector>
 
 struct SliceMapHeader {
-    int mapType = 1;            // 1, 2, 3 or 4 (other types are kept as 1)
+    int mapType = kMapTypeT;    // 1, 2, 3 or 4 (other types are kept as 1)
     int nrOfSlices = 0;
     int nrOfSliceMaps = 0;
     int rows = 0;

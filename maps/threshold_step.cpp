@@ -1,23 +1,24 @@
 #include "maps/threshold_step.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "maps/map_type.h"
 
 #include <algorithm>
 
 float thresholdStepForType(int type)
 {
     switch (type) {
-    case 1:
-    case 5:
-    case 14:
-    case 15:
+    case kMapTypeT:
+    case kMapTypeZ:
+    case kMapTypeChiSquare:
+    case kMapTypeBeta:
         return 0.5f;
-    case 4:
+    case kMapTypeF:
         return 1.0f;
-    case 11:
-    case 12:
+    case kMapTypePercent:
+    case kMapTypeIcaZ:
         return 0.25f;
-    case 16:
+    case kMapTypeProbability:
         return 10.0f;
     default:
         return 0.02f;
@@ -83,7 +84,8 @@ bool stepVolumeMaps(CerebrixZnDoc& doc, bool increase)
 bool stepFunctionalMap(CerebrixZnDoc& doc, bool increase)
 {
     const int type = doc.currentMapType;
-    const bool fdrType = type == 1 || type == 2 || type == 3 || (type == 4 && doc.currentDF2 > 0);
+    const bool fdrType = type == kMapTypeT || type == kMapTypeR || type == kMapTypeCrossCorrelation ||
+                         (type == kMapTypeF && doc.currentDF2 > 0);
     if (doc.fdrEnabled && !doc.fdrPValues.empty() && fdrType && doc.currentDF1 > 0) {
         float q = doc.fdrQ;
         if (stepFdrQ(q, increase)) {

@@ -1,5 +1,6 @@
 #include "maps/vmp_file.h"
 #include "foundation/regular_file.h"
+#include "maps/map_type.h"
 
 #include "foundation/binary_stream.h"
 #include "foundation/safe_write.h"
@@ -19,7 +20,7 @@ constexpr int kMaxBoxCoordinate = 65535;
 void writeMapRecord(BinaryWriter& out, const VolumeMapAR& m)
 {
     out.write(qint32(m.vmpMapType));
-    if (m.vmpMapType == 3) {
+    if (m.vmpMapType == kMapTypeCrossCorrelation) {
         out.write(qint32(m.vmpNrOfLags));
         out.write(qint32(m.vmpLagMin));
         out.write(qint32(m.vmpLagMax));
@@ -60,7 +61,7 @@ void readMapRecord(BinaryReader& in, int version, const VmpARFileRecord& rec, Vo
         m.vmpNrOfLags = rec.headerNrOfLags;
     } else {
         m.vmpMapType = readInt(in, true);
-        if (m.vmpMapType == 3) {
+        if (m.vmpMapType == kMapTypeCrossCorrelation) {
             m.vmpNrOfLags = readInt(in, true);
             m.vmpLagMin = readInt(in, true);
             m.vmpLagMax = readInt(in, true);

@@ -11,6 +11,7 @@
 //   if (!writeVmpFileVersion5(path, maps, header, why)) showWarningMessageBox(why);
 
 #include "maps/map_store.h"
+#include "maps/map_type.h"
 
 #include <QString>
 
@@ -30,7 +31,7 @@ enum class VmpReadStatus { Read, CannotOpen, Failed, NativeLayout, NoMaps, Unsup
 
 struct VmpARFileRecord {
     int version = 5;
-    int headerMapType = 1;     // versions 1 and 2: one type for all maps
+    int headerMapType = kMapTypeT; // versions 1 and 2: one type for all maps
     int headerNrOfLags = 0;
     std::vector<VolumeMapAR> maps;
     VmpFileHeader header;      // dimensions, box and resolution as stored

@@ -1,5 +1,6 @@
 #include "maps/vmp_native_file.h"
 #include "foundation/regular_file.h"
+#include "maps/map_type.h"
 
 #include "foundation/binary_stream.h"
 #include "foundation/safe_write.h"
@@ -63,7 +64,7 @@ void readRecord(BinaryReader& in, int version, qint64 size, VolumeMapNR& m, QStr
     in.read(m.cmpOpacity);
     if (version < 5)
         return;
-    if (m.cmpMapType == 3) {
+    if (m.cmpMapType == kMapTypeCrossCorrelation) {
         m.cmpNrOfLags = readInt(in);
         m.cmpLagMin = readInt(in);
         m.cmpLagMax = readInt(in);
@@ -289,7 +290,7 @@ bool writeVmpFileVersion6(const QString& path, const MapStoreNR& s, int vmrDimX,
                 out.write(qint8(m.cmpUseMapColors ? 1 : 0));
                 out.writeZString(m.cmpLUTFileName.left(399));
                 out.write(m.cmpOpacity);
-                if (m.cmpMapType == 3)
+                if (m.cmpMapType == kMapTypeCrossCorrelation)
                     for (int v : {m.cmpNrOfLags, m.cmpLagMin, m.cmpLagMax, m.cmpCCOverlay})
                         out.write(qint32(v));
                 out.write(qint32(m.cmpClusterSize));

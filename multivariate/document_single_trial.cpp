@@ -5,6 +5,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/hrf_convolution.h"
+#include "maps/map_type.h"
 
 #include <cmath>
 
@@ -84,7 +85,9 @@ SingleTrialResult runSingleTrialGLMOnDocument(CerebrixZnDoc& doc, bool anatomica
     doc.allocateCMPsMemory1(count, 0, 0);
     doc.cmpNrOfMaps = count;
     // t maps are typed t with n - 2 degrees of freedom, percent betas as percent.
-    const int type = choice.kind == SingleTrialKind::TValues ? 1 : choice.kind == SingleTrialKind::PercentBetas ? 11 : 15;
+    const int type = choice.kind == SingleTrialKind::TValues        ? kMapTypeT
+                     : choice.kind == SingleTrialKind::PercentBetas ? kMapTypePercent
+                                                                    : kMapTypeBeta;
     const int df1 = choice.kind == SingleTrialKind::TValues ? n - 2 : 0;
     doc.currentMapType = type;
     doc.currentDF1 = df1;

@@ -1,5 +1,6 @@
 #include "plots/roi_details_report.h"
 
+#include "maps/map_type.h"
 #include "plots/time_course_plot_data.h"
 
 #include <cmath>
@@ -15,7 +16,7 @@ QString statisticTypeLine(const RoiReportMapInfo& m)
     const int d1 = m.df1;
     const int d2 = m.df2;
     switch (m.mapType) {
-    case 1:
+    case kMapTypeT:
         if (d1 >= 1 && d2 >= 1)
             return head + QString::asprintf("F(%i,%i)\n\n", d1, d2);
         if (d2 == 0 && d1 < 1)
@@ -23,11 +24,11 @@ QString statisticTypeLine(const RoiReportMapInfo& m)
         if (d2 == 0)
             return head + QString::asprintf("t(%i)\n\n", m.isRFX ? m.rfxNrOfSubjects - 1 : d1);
         return QString();
-    case 2:
+    case kMapTypeR:
         return d1 < 1 ? head + "r\n\n" : head + QString::asprintf("r(%i)\n\n", d1);
-    case 3:
+    case kMapTypeCrossCorrelation:
         return d2 < 1 ? head + "LAG\n\n" : head + "RC\n\n";
-    case 4:
+    case kMapTypeF:
         if (d1 >= 1 && d2 >= 1)
             return head + QString::asprintf("F(%i,%i)\n\n", d1, d2);
         return head + "F\n\n";

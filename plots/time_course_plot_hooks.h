@@ -8,6 +8,8 @@
 //
 //   g_TimeCoursePlotHooks.defineVOI = [](CerebrixZnDoc* d, TimeCoursePlotDlg* w) { ... };
 
+#include "maps/map_type.h"
+
 #include <QList>
 #include <QString>
 
@@ -23,7 +25,7 @@ class TimeCoursePlotDlg;
 // Map facts the region report needs.
 struct RoiReportMapInfo {
     bool hasMap = false;
-    int mapType = 1;          // 1 t, 2 r, 3 cross-correlation, 4 F
+    int mapType = kMapTypeT;  // 1 t, 2 r, 3 cross-correlation, 4 F
     int df1 = 0;
     int df2 = 0;
     bool isRFX = false;

@@ -4,6 +4,7 @@
 // reads, changes or saves maps and when the run ends.
 #include "document/cerebrix_zn_doc.h"
 #include "maps/map_store_ops.h"
+#include "maps/map_type.h"
 #include "pluginhost/host_functions.h"
 #include "pluginhost/plugin_host_context.h"
 
@@ -187,7 +188,7 @@ void commonFieldsToRecord(Record& r, int type, float tMin, float tMax, int inclu
     r.DF2 = df2;
     r.ShowPosNegValues = showPosNeg;
     r.NrOfVoxelsForFDR = fdrVoxels;
-    const bool lagged = type == 3;
+    const bool lagged = type == kMapTypeCrossCorrelation;
     r.NrOfLags = lagged ? lags : 0;
     r.MinLag = lagged ? lagMin : 0;
     r.MaxLag = lagged ? lagMax : 0;
@@ -297,7 +298,7 @@ int znSetNRVMPParametersOfCurrentVMR(int index, const PluginNrVolumeMap* map)
     m.cmpDF2 = map->DF2;
     m.cmpShowPosNeg = map->ShowPosNegValues;
     m.cmpFDRNrOfPValues = std::clamp(map->NrOfVoxelsForFDR, 0, 255); // one byte in the document
-    if (map->MapType == 3) {
+    if (map->MapType == kMapTypeCrossCorrelation) {
         m.cmpNrOfLags = map->NrOfLags;
         m.cmpLagMin = map->MinLag;
         m.cmpLagMax = map->MaxLag;
@@ -444,7 +445,7 @@ int znSetARVMPParametersOfCurrentVMR(int index, const PluginVolumeMap* map)
     m.vmpDF2 = map->DF2;
     m.vmpShowPosNeg = map->ShowPosNegValues;
     m.vmpFDRNrOfPValues = map->NrOfVoxelsForFDR;
-    if (map->MapType == 3) {
+    if (map->MapType == kMapTypeCrossCorrelation) {
         m.vmpNrOfLags = map->NrOfLags;
         m.vmpLagMin = map->MinLag;
         m.vmpLagMax = map->MaxLag;

@@ -4,6 +4,7 @@
 // maps with the description of the current maps, preprocessing options and
 // region time courses. Every table knows its own length.
 
+#include "maps/map_type.h"
 #include "preprocessing/fmr_dmr_probe.h"
 #include "preprocessing/functional_data.h"
 #include "preprocessing/functional_images.h"
@@ -49,7 +50,7 @@ struct SliceData {
     QString glmDesignFileName;                  // design of the current GLM
 
     // The current maps: statistic type, degrees of freedom, thresholds, name.
-    int currentMapType = 1;
+    int currentMapType = kMapTypeT;
     int currentDF1 = 0;
     int currentDF2 = 0;
     float currentThreshMin = 0.4f;

@@ -1,4 +1,5 @@
 #include "protocols/region_time_courses.h"
+#include "maps/map_type.h"
 #include "views/slice/region_time_course.h"
 
 #include "foundation/regular_file.h"
@@ -69,9 +70,9 @@ std::vector<std::int32_t> roiPixelsFromFreeForm(const TimeCourseRegionRecord& pl
 bool mapValueSelected(float value, int mapType, float threshold, bool showPositive, bool showNegative)
 {
     double v = value;
-    if (mapType == 3)
+    if (mapType == kMapTypeCrossCorrelation)
         v = double(value - std::trunc(value));   // the integer part holds the lag
-    if (mapType == 2 || mapType == 3) {
+    if (mapType == kMapTypeR || mapType == kMapTypeCrossCorrelation) {
         const double t = threshold;
         return (showPositive && v > 0.0 && 1.0 - v >= t) || (showNegative && v < 0.0 && -1.0 - v <= -t);
     }

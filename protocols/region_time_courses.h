@@ -12,6 +12,7 @@
 //   if (!regionMeanOfFmrRun(run, {rows, columns, slices, 0}, pixels, cache, tc, why)) report(why);
 
 #include "maps/cluster_tables.h"
+#include "maps/map_type.h"
 #include "preprocessing/fmr_dmr_probe.h"
 #include "preprocessing/stc_files.h"
 #include "protocols/secondary_fmr_slice.h"
@@ -35,7 +36,7 @@ std::vector<std::int32_t> roiPixelsFromFreeForm(const TimeCourseRegionRecord& pl
 struct SliceMapSelection {
     const std::vector<std::vector<float>>* maps = nullptr;                // per slice, R x C or empty
     const std::vector<std::vector<std::int32_t>>* clusterSizes = nullptr; // per slice, R x C or empty
-    int mapType = 1;              // 2 correlation, 3 cross-correlation, others by value
+    int mapType = kMapTypeT;      // 2 correlation, 3 cross-correlation, others by value
     float threshold = 0.0f;
     bool showPositive = true;
     bool showNegative = true;

@@ -3,6 +3,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "maps/map_clusters.h"
+#include "maps/map_type.h"
 #include "roi/voi_edit.h"
 #include "views/slice/document_overlays.h"
 #include "views/slice/map_colour.h"
@@ -129,7 +130,7 @@ bool createProbabilityMapFromVOIs(const VoiList& list, const QStringList& pureNa
                 ++counts[i];
         }
         VolumeMapNR map;
-        map.cmpMapType = 16;
+        map.cmpMapType = kMapTypeProbability;
         map.cmpThreshMin = 0.01f;
         map.cmpThreshMax = 100.0f;
         map.cmpMapName = QStringLiteral("ProbMap for VOI: %1").arg(pureNames[n]).left(100);

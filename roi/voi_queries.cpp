@@ -4,6 +4,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "maps/map_statistics.h"
+#include "maps/map_type.h"
 #include "plots/time_course_regions.h"
 #include "views/slice/document_overlays.h"
 #include "views/slice/map_colour.h"
@@ -191,7 +192,7 @@ bool getMapPeakInVOI(const VoiList& list, int voi, const CerebrixZnDoc* doc, int
         if (!insideMapBox(*doc, v.x, v.y, v.z) || !mapValueAt(*doc, map, v.x, v.y, v.z, value))
             continue;
         ++out.voxels;
-        const float compared = type == 3 ? value - std::trunc(value) : value;
+        const float compared = type == kMapTypeCrossCorrelation ? value - std::trunc(value) : value;
         if (!found || std::fabs(compared) > std::fabs(best)) {
             best = compared;
             bestWhole = value;
@@ -205,7 +206,7 @@ bool getMapPeakInVOI(const VoiList& list, int voi, const CerebrixZnDoc* doc, int
     out.x = tal.x;
     out.y = tal.y;
     out.z = tal.z;
-    out.value = type == 3 ? bestWhole : best;
+    out.value = type == kMapTypeCrossCorrelation ? bestWhole : best;
     const VolumeMapAR& m = doc->VMPs[size_t(map)];
     QString label;
     pForStatValue(best, type, m.vmpDF1, m.vmpDF2, out.p, label);

@@ -1,6 +1,7 @@
 #include "roi/voi_report.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "maps/map_type.h"
 #include "plots/roi_details_report.h"
 
 #include <cmath>
@@ -15,9 +16,9 @@ namespace {
 QString typeLine(const RoiReportMapInfo& m)
 {
     const QString head = QStringLiteral("TypeOfStatistic:       ");
-    if (m.mapType == 15)
+    if (m.mapType == kMapTypeBeta)
         return head + QStringLiteral("beta (no p values)\n\n");
-    if (m.mapType == 16)
+    if (m.mapType == kMapTypeProbability)
         return head + QStringLiteral("ProbMap (%1 subjects\n\n").arg(m.df1);
     const QString line = statisticTypeLine(m);
     return line.isEmpty() ? head + QStringLiteral("ID-%1, df-%2\n\n").arg(m.mapType).arg(m.df1) : line;

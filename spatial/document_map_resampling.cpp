@@ -5,6 +5,7 @@
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
+#include "maps/map_type.h"
 #include "maps/vmp_file.h"
 #include "spatial/tal_file.h"
 #include "spatial/transformation_model.h"
@@ -148,7 +149,7 @@ static bool resampleMapsAndWrite(CerebrixZnDoc& doc, const QString& fileName, co
                 processPendingEvents();
                 return !progress->wasCanceled();
             };
-        run.policy.crossCorrelation = !inverse && map.vmpMapType == 3;
+        run.policy.crossCorrelation = !inverse && map.vmpMapType == kMapTypeCrossCorrelation;
         const VolumeView<float> view{map.vmpData.data(), nx, ny, nz, doc.vmpXStart, doc.vmpYStart, doc.vmpZStart};
         if (!resampleVolume(view, g, run, cubes[size_t(m)].data()))
             return false;   // cancelled: the cubes are freed, nothing written

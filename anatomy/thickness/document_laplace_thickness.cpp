@@ -8,6 +8,7 @@
 #include "document/document_busy.h"
 #include "foundation/feedback.h"
 #include "maps/map_store_ops.h"
+#include "maps/map_type.h"
 #include "preprocessing/worker_pool.h"
 
 #include <new>
@@ -44,7 +45,7 @@ void giveLaplaceMapSettings(std::vector<VolumeMapNR>& maps)
     setColors(potential, {1, 1, 11}, {245, 245, 255}, {100, 0, 0}, {100, 0, 0});
     potential.cmpUseMapColors = true;
     VolumeMapNR& thickness = maps[kCorticalThickness];
-    thickness.cmpMapType = 13;
+    thickness.cmpMapType = kMapTypeThickness;
     thickness.cmpThreshMin = 0.5f;
     thickness.cmpThreshMax = 5.0f;
     setColors(thickness, {0, 0, 255}, {255, 255, 128}, {100, 0, 0}, {100, 0, 0});

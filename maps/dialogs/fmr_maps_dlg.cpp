@@ -4,6 +4,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "maps/dialogs/map_form_parts.h"
+#include "maps/map_type.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -172,10 +173,10 @@ void FMRMapsDlg::initDlg()
         return;
     const CerebrixZnDoc& d = *doc;
     const int type = d.currentMapType;
-    const bool lags = type == 3;
-    StatRangeGrpBx->setTitle(lags        ? QStringLiteral("Max CrossCorr range")
-                             : type == 2 ? QStringLiteral("Correlation range")
-                                         : QStringLiteral("Confidence range"));
+    const bool lags = type == kMapTypeCrossCorrelation;
+    StatRangeGrpBx->setTitle(lags                ? QStringLiteral("Max CrossCorr range")
+                             : type == kMapTypeR ? QStringLiteral("Correlation range")
+                                                 : QStringLiteral("Confidence range"));
     for (QWidget* w : std::initializer_list<QWidget*>{MinLagSpBx, MaxLagSpBx, m_LagValues, m_MaxCorrelationValues})
         w->setEnabled(lags);
     ClusterSizeSpBx->setValue(d.sliceMapClusterThreshold);
@@ -203,9 +204,13 @@ void FMRMapsDlg::initDlg()
         double maximum, step;
         const char* text;
     };
-    static const Row rows[] = {{1, 10000.0, 0.1, " t"},    {2, 1.0, 0.05, " r"},      {3, 1.0, 0.05, " CC"},
-                               {4, 10000.0, 0.5, " F"},    {11, 10000.0, 0.5, " %"},  {21, 10000.0, 0.01, " MD"},
-                               {22, 10000.0, 0.01, " FA"}};
+    static const Row rows[] = {{kMapTypeT, 10000.0, 0.1, " t"},
+                               {kMapTypeR, 1.0, 0.05, " r"},
+                               {kMapTypeCrossCorrelation, 1.0, 0.05, " CC"},
+                               {kMapTypeF, 10000.0, 0.5, " F"},
+                               {kMapTypePercent, 10000.0, 0.5, " %"},
+                               {kMapTypeMeanDiffusivity, 10000.0, 0.01, " MD"},
+                               {kMapTypeFractionalAnisotropy, 10000.0, 0.01, " FA"}};
     for (const Row& r : rows) {
         if (r.type != type)
             continue;
@@ -214,12 +219,12 @@ void FMRMapsDlg::initDlg()
             box->setSingleStep(r.step);
         }
         QString text = QLatin1String(r.text), df;
-        if (type == 1 || type == 2 || (type == 3 && d.currentDF2 < 1))
+        if (type == kMapTypeT || type == kMapTypeR || (type == kMapTypeCrossCorrelation && d.currentDF2 < 1))
             df = QStringLiteral(" %1").arg(d.currentDF1);
-        else if (type == 3) {
+        else if (type == kMapTypeCrossCorrelation) {
             text = QStringLiteral(" R");
             df = QStringLiteral(" %1").arg(d.currentDF2);
-        } else if (type == 4)
+        } else if (type == kMapTypeF)
             df = QStringLiteral(" %1 / %2").arg(d.currentDF1).arg(d.currentDF2);
         else
             df = QStringLiteral("-");
@@ -257,7 +262,7 @@ void FMRMapsDlg::clickedCorrValues()
 
 void FMRMapsDlg::on_MinLagChanged(int)
 {
-    if (!doc || doc->currentMapType != 3)
+    if (!doc || doc->currentMapType != kMapTypeCrossCorrelation)
         return;
     if (MinLagSpBx->value() > MaxLagSpBx->value()) {
         const QSignalBlocker b(MinLagSpBx);
@@ -267,7 +272,7 @@ void FMRMapsDlg::on_MinLagChanged(int)
 
 void FMRMapsDlg::on_MaxLagChanged(int)
 {
-    if (!doc || doc->currentMapType != 3)
+    if (!doc || doc->currentMapType != kMapTypeCrossCorrelation)
         return;
     if (MinLagSpBx->value() > MaxLagSpBx->value()) {
         const QSignalBlocker b(MaxLagSpBx);
@@ -319,7 +324,7 @@ void writeBackFMRMaps(const FMRMapsDlg& dlg, CerebrixZnDoc& doc)
     doc.sliceMapClusterThreshold = dlg.ClusterSizeSpBx->value();
     doc.sliceMapShowPositive = dlg.m_ShowPosValues->isChecked();
     doc.sliceMapShowNegative = dlg.m_ShowNegValues->isChecked();
-    if (doc.currentMapType == 3) {
+    if (doc.currentMapType == kMapTypeCrossCorrelation) {
         int lo = 0, hi = 0;
         clampLagRange(dlg.MinLagSpBx->value(), dlg.MaxLagSpBx->value(), doc.currentNrOfLags, lo, hi);
         doc.ccLagMin = lo;

@@ -10,6 +10,7 @@
 #include "maps/dialogs/combine_maps_dlg.h"
 #include "maps/dialogs/map_list_icons.h"
 #include "maps/map_store_ops.h"
+#include "maps/map_type.h"
 #include "maps/native_maps.h"
 #include "plots/simple_time_course_plot_dlg.h"
 #include "views/slice/cerebrix_zn_view.h"
@@ -984,7 +985,7 @@ void NativeResolutionVolumeMapsDlg::showCMPValues(int map)
     SmoothLagsCircularOp->setChecked(false);
     SmoothLagsStandardOp->setChecked(true);
     SmoothSignificanceValuesOp->setChecked(true);
-    if (m.cmpMapType != 3) {
+    if (m.cmpMapType != kMapTypeCrossCorrelation) {
         SmoothLagsStandardOp->setChecked(false);
         SmoothLagsStandardOp->setEnabled(false);
         SmoothLagsCircularOp->setEnabled(false);
@@ -1009,10 +1010,10 @@ void NativeResolutionVolumeMapsDlg::showCMPValues(int map)
     ShowLagsOp->setChecked(m.cmpCCOverlay == 0);
     ShowSignificanceOp->setChecked(m.cmpCCOverlay != 0);
 
-    const bool cc = m.cmpMapType == 3;
-    ConfidenceRangeGrpBx->setTitle(cc ? QStringLiteral("MaxCrossCorr range")
-                                      : m.cmpMapType == 2 ? QStringLiteral("Correlation range")
-                                                          : QStringLiteral("Confidence range"));
+    const bool cc = m.cmpMapType == kMapTypeCrossCorrelation;
+    ConfidenceRangeGrpBx->setTitle(cc                          ? QStringLiteral("MaxCrossCorr range")
+                                   : m.cmpMapType == kMapTypeR ? QStringLiteral("Correlation range")
+                                                               : QStringLiteral("Confidence range"));
     MinLagSpBx->setEnabled(cc);
     MaxLagSpBx->setEnabled(cc);
     MinLagSpBx->setValue(0);

@@ -2,6 +2,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
+#include "maps/map_type.h"
 
 VolumeMapOptionsDlg::VolumeMapOptionsDlg(QWidget* parent) : QDialog(parent)
 {
@@ -71,7 +72,7 @@ void fillVolumeMapOptionsDlg(VolumeMapOptionsDlg& dlg, const CerebrixZnDoc& doc,
     dlg.m_SmoothLagsStandard->setChecked(true);
     dlg.m_SmoothLagsCircular->setChecked(false);
     dlg.m_SmoothSignificanceValues->setChecked(true);
-    const bool crossCorrelation = m.vmpMapType == 3;
+    const bool crossCorrelation = m.vmpMapType == kMapTypeCrossCorrelation;
     for (QCheckBox* box : {dlg.m_SmoothLagsStandard, dlg.m_SmoothLagsCircular, dlg.m_SmoothSignificanceValues})
         box->setEnabled(crossCorrelation);
     dlg.m_RepeatSmoothN->setValue(1);

@@ -9,6 +9,7 @@
 #include "maps/dialogs/combine_maps_dlg.h"
 #include "maps/dialogs/map_form_parts.h"
 #include "maps/dialogs/map_list_icons.h"
+#include "maps/map_type.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QApplication>
@@ -57,19 +58,20 @@ std::optional<MapTypeDisplay> volumeMapTypeDisplay(int type, int df1, int df2)
     const QString none = QStringLiteral(" -");
     auto one = [](int v) { return QStringLiteral(" %1").arg(v); };
     switch (type) {
-    case 1: return MapTypeDisplay{" t", one(df1), 10000, 0.1};
-    case 2: return MapTypeDisplay{" r", one(df1), 1, 0.01};
-    case 3: return df2 > 0 ? MapTypeDisplay{" R", one(df2), 1, 0.01} : MapTypeDisplay{" CC", one(df1), 1, 0.01};
-    case 4: return MapTypeDisplay{" F", QStringLiteral(" %1 / %2").arg(df1).arg(df2), 10000, 0.1};
-    case 5: return MapTypeDisplay{" z", none, 10000, 0.1};
-    case 11: return MapTypeDisplay{" %", none, 10000, 0.2};
-    case 12: return MapTypeDisplay{" z_ica", none, 10000, 0.1};
-    case 13: return MapTypeDisplay{" TH", none, 10000, 0.1};
-    case 14: return MapTypeDisplay{" X2", none, 10000, 0.1};
-    case 15: return MapTypeDisplay{" b", none, 10000, 0.1};
-    case 16: return MapTypeDisplay{" PM [%]", QStringLiteral(" %1 ").arg(df1), 100, 10};
-    case 21: return MapTypeDisplay{" MD", none, 10000, 0.1};
-    case 22: return MapTypeDisplay{" FA", none, 10000, 0.1};
+    case kMapTypeT: return MapTypeDisplay{" t", one(df1), 10000, 0.1};
+    case kMapTypeR: return MapTypeDisplay{" r", one(df1), 1, 0.01};
+    case kMapTypeCrossCorrelation:
+        return df2 > 0 ? MapTypeDisplay{" R", one(df2), 1, 0.01} : MapTypeDisplay{" CC", one(df1), 1, 0.01};
+    case kMapTypeF: return MapTypeDisplay{" F", QStringLiteral(" %1 / %2").arg(df1).arg(df2), 10000, 0.1};
+    case kMapTypeZ: return MapTypeDisplay{" z", none, 10000, 0.1};
+    case kMapTypePercent: return MapTypeDisplay{" %", none, 10000, 0.2};
+    case kMapTypeIcaZ: return MapTypeDisplay{" z_ica", none, 10000, 0.1};
+    case kMapTypeThickness: return MapTypeDisplay{" TH", none, 10000, 0.1};
+    case kMapTypeChiSquare: return MapTypeDisplay{" X2", none, 10000, 0.1};
+    case kMapTypeBeta: return MapTypeDisplay{" b", none, 10000, 0.1};
+    case kMapTypeProbability: return MapTypeDisplay{" PM [%]", QStringLiteral(" %1 ").arg(df1), 100, 10};
+    case kMapTypeMeanDiffusivity: return MapTypeDisplay{" MD", none, 10000, 0.1};
+    case kMapTypeFractionalAnisotropy: return MapTypeDisplay{" FA", none, 10000, 0.1};
     default: return std::nullopt;
     }
 }
@@ -652,13 +654,13 @@ void VolumeMapsDlg::checkControls(int i)
     IncludeValuesGreaterMaxOp->setChecked(m.vmpIncludeValuesGreaterMax != 0);
     m_ShowSignificance->setChecked(m.vmpCCOverlay != 0);
     m_ShowLags->setChecked(m.vmpCCOverlay == 0);
-    const bool lags = m.vmpMapType == 3;
+    const bool lags = m.vmpMapType == kMapTypeCrossCorrelation;
     if (lags) {
         ConfidenceRangeGrpBx->setTitle(QStringLiteral("MaxCrossCorr range"));
         m_MinLag->setValue(0);
         m_MaxLag->setValue(std::max(0, m.vmpNrOfLags - 1));
     } else {
-        ConfidenceRangeGrpBx->setTitle(m.vmpMapType == 2 ? QStringLiteral("Correlation range")
+        ConfidenceRangeGrpBx->setTitle(m.vmpMapType == kMapTypeR ? QStringLiteral("Correlation range")
                                                          : QStringLiteral("Confidence range"));
         m_MinLag->setValue(0);
         m_MaxLag->setValue(0);

@@ -3,6 +3,7 @@
 #include "app/cerebrix_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
+#include "maps/map_type.h"
 #include "multivariate/dialogs/multi_voxel_pattern_analysis_dlg.h"
 #include "multivariate/searchlight_maps.h"
 #include "views/slice/cerebrix_zn_view.h"
@@ -37,7 +38,7 @@ void CerebrixZn::slotMultiVoxelPatternAnalysis()
     }
     // The chosen map must be a t map.
     if (mapIndex < 0 || mapIndex >= doc->cmpNrOfMaps || size_t(mapIndex) >= doc->CMPs.size() ||
-        doc->CMPs[size_t(mapIndex)].cmpMapType != 1) {
+        doc->CMPs[size_t(mapIndex)].cmpMapType != kMapTypeT) {
         showInfoMessageBox(QStringLiteral("INFO - multivoxel searchlight can only be applied for t contrast map."));
         return;
     }

@@ -139,7 +139,7 @@ SmpReadResult readSmpFile(const QString& fileName, int nrOfVertices, int firstIn
         result.status = SmpReadStatus::VertexCountMismatch;
         return result;
     }
-    qint16 nrOfMaps = 0, headerType = 1, headerLags = 0;
+    qint16 nrOfMaps = 0, headerType = kSmpTypeT, headerLags = 0;
     in.read(nrOfMaps);
     if (version <= 2) {
         in.read(headerType);

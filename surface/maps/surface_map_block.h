@@ -9,6 +9,7 @@
 
 #include "maps/fdr_table.h"
 #include "maps/map_store.h"
+#include "maps/map_type.h"
 #include "surface/mesh/surface_mesh.h"
 
 #include <QString>
@@ -18,16 +19,16 @@
 #include <optional>
 #include <vector>
 
-// Map types.
-inline constexpr int kSmpTypeT = 1;
-inline constexpr int kSmpTypeR = 2;
-inline constexpr int kSmpTypeLags = 3;
-inline constexpr int kSmpTypeF = 4;
-inline constexpr int kSmpTypeZ = 5;
-inline constexpr int kSmpTypeThickness = 13;
-inline constexpr int kSmpTypeChiSquare = 14;
-inline constexpr int kSmpTypeBeta = 15;
-inline constexpr int kSmpTypeProbability = 16;
+// The map types a surface map takes (codes of maps/map_type.h).
+inline constexpr int kSmpTypeT = kMapTypeT;
+inline constexpr int kSmpTypeR = kMapTypeR;
+inline constexpr int kSmpTypeLags = kMapTypeCrossCorrelation;
+inline constexpr int kSmpTypeF = kMapTypeF;
+inline constexpr int kSmpTypeZ = kMapTypeZ;
+inline constexpr int kSmpTypeThickness = kMapTypeThickness;
+inline constexpr int kSmpTypeChiSquare = kMapTypeChiSquare;
+inline constexpr int kSmpTypeBeta = kMapTypeBeta;
+inline constexpr int kSmpTypeProbability = kMapTypeProbability;
 
 inline constexpr int kSmpNameLength = 100;      // map names
 inline constexpr int kSmpPathLength = 399;      // mesh, table and file names

@@ -7,8 +7,8 @@ namespace {
 
 bool steppedInQ(const SurfaceMap& m)
 {
-    const bool type = m.smpType == 1 || m.smpType == 2 || m.smpType == 3 || m.smpType == 14 ||
-                      (m.smpType == 4 && m.smpDF2 > 0);
+    const bool type = m.smpType == kSmpTypeT || m.smpType == kSmpTypeR || m.smpType == kSmpTypeLags ||
+                      m.smpType == kSmpTypeChiSquare || (m.smpType == kSmpTypeF && m.smpDF2 > 0);
     return m.smpThreshFromFDR && type && m.smpDF1 > 0 && !m.smpSortedPValues.empty();
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/numerics/special_functions.h"
 #include "maps/map_legend_text.h"
+#include "maps/map_type.h"
 
 #include <QStringList>
 
@@ -107,25 +108,25 @@ std::optional<StatHeader> statHeader(const LegendMap& m)
 {
     const float t = m.threshMin;
     switch (m.type) {
-    case 1:
+    case kMapTypeT:
         if (m.df1 > 0 && m.df2 > 0)
-            return StatHeader{legendStatisticLabel(4, m.df1, m.df2),
+            return StatHeader{legendStatisticLabel(kMapTypeF, m.df1, m.df2),
                               double(nr::F_to_p(t, std::uint32_t(m.df1), std::uint32_t(m.df2)))};
         if (m.df1 < 1)
-            return StatHeader{legendStatisticLabel(1, m.df1, 0), std::nullopt};
-        return StatHeader{legendStatisticLabel(1, m.df1, 0), double(nr::t_to_p(t, std::uint32_t(m.df1)))};
-    case 2:
+            return StatHeader{legendStatisticLabel(kMapTypeT, m.df1, 0), std::nullopt};
+        return StatHeader{legendStatisticLabel(kMapTypeT, m.df1, 0), double(nr::t_to_p(t, std::uint32_t(m.df1)))};
+    case kMapTypeR:
         if (m.df1 < 1)
-            return StatHeader{legendStatisticLabel(2, m.df1, 0), std::nullopt};
-        return StatHeader{legendStatisticLabel(2, m.df1, 0), double(nr::r_to_p(t, std::uint32_t(m.df1)))};
-    case 4:
+            return StatHeader{legendStatisticLabel(kMapTypeR, m.df1, 0), std::nullopt};
+        return StatHeader{legendStatisticLabel(kMapTypeR, m.df1, 0), double(nr::r_to_p(t, std::uint32_t(m.df1)))};
+    case kMapTypeF:
         if (m.df1 > 0 && m.df2 > 0)
-            return StatHeader{legendStatisticLabel(4, m.df1, m.df2),
+            return StatHeader{legendStatisticLabel(kMapTypeF, m.df1, m.df2),
                               double(nr::F_to_p(t, std::uint32_t(m.df1), std::uint32_t(m.df2)))};
-        return StatHeader{legendStatisticLabel(4, m.df1, m.df2), std::nullopt};
-    case 5:
+        return StatHeader{legendStatisticLabel(kMapTypeF, m.df1, m.df2), std::nullopt};
+    case kMapTypeZ:
         return StatHeader{QStringLiteral("z"), nr::z_to_p(t)};
-    case 14:
+    case kMapTypeChiSquare:
         if (m.df1 < 1)
             return StatHeader{QStringLiteral("X2"), std::nullopt};
         return StatHeader{QString::asprintf("X2(%i)", m.df1), double(nr::X2_to_p(t, std::uint32_t(m.df1)))};
@@ -171,7 +172,7 @@ std::optional<MapLegend> planMapLegend(const LegendMap& m, int shownMaps, bool s
             put(9, legendFdrLine(double(m.fdrQ)));
     };
     switch (m.type) {
-    case 1: case 2: case 4: case 5: case 14: {
+    case kMapTypeT: case kMapTypeR: case kMapTypeF: case kMapTypeZ: case kMapTypeChiSquare: {
         const auto head = statHeader(m);
         put(342, head->header);
         if (head->p) {
@@ -182,7 +183,7 @@ std::optional<MapLegend> planMapLegend(const LegendMap& m, int shownMaps, bool s
         }
         break;
     }
-    case 3:
+    case kMapTypeCrossCorrelation:
         if (m.df2 < 1) {
             if (m.ccShowValues == 0) {
                 put(318, QString::asprintf("lag = %2i", m.minLag), 42);
@@ -208,10 +209,15 @@ std::optional<MapLegend> planMapLegend(const LegendMap& m, int shownMaps, bool s
             fdr();
         }
         break;
-    case 11: case 12: case 13: case 15: case 16: {
+    case kMapTypePercent: case kMapTypeIcaZ: case kMapTypeThickness:
+    case kMapTypeBeta: case kMapTypeProbability: {
         static const std::array<std::pair<int, const char*>, 5> kind{
             {{18, "%"}, {9, "z_ica"}, {15, "TH"}, {15, "b"}, {12, "PM [%]"}}};
-        const auto& [margin, text] = kind[m.type == 11 ? 0 : m.type == 12 ? 1 : m.type == 13 ? 2 : m.type == 15 ? 3 : 4];
+        const auto& [margin, text] = kind[m.type == kMapTypePercent     ? 0
+                                          : m.type == kMapTypeIcaZ      ? 1
+                                          : m.type == kMapTypeThickness ? 2
+                                          : m.type == kMapTypeBeta      ? 3
+                                                                        : 4];
         const QString t = QString::fromLatin1(text);
         legend.texts.push_back({W - textWidth(t) - margin, int(std::floor(h / 2.0 + 339 + 0.5)), t});
         break;
@@ -219,10 +225,11 @@ std::optional<MapLegend> planMapLegend(const LegendMap& m, int shownMaps, bool s
     default:
         break;
     }
-    const bool values = (m.type == 3 && m.ccShowValues != 0) ||
-                        (m.type != 3 && m.type != 15 &&
-                         (m.type == 1 || m.type == 2 || m.type == 4 || m.type == 5 || m.type == 11 ||
-                          m.type == 12 || m.type == 13 || m.type == 14 || m.type == 16));
+    const bool values = (m.type == kMapTypeCrossCorrelation && m.ccShowValues != 0) ||
+                        (m.type != kMapTypeCrossCorrelation && m.type != kMapTypeBeta &&
+                         (m.type == kMapTypeT || m.type == kMapTypeR || m.type == kMapTypeF || m.type == kMapTypeZ ||
+                          m.type == kMapTypePercent || m.type == kMapTypeIcaZ || m.type == kMapTypeThickness ||
+                          m.type == kMapTypeChiSquare || m.type == kMapTypeProbability));
     const bool both = showPositive && showNegative;
     if (values) {
         const auto value = [&](double k, double v) { put(k, QString::asprintf("%4.2f", v), 42); };
@@ -237,7 +244,7 @@ std::optional<MapLegend> planMapLegend(const LegendMap& m, int shownMaps, bool s
             value(39, -double(m.threshMax));
         }
     }
-    const bool longBar = (m.type == 3 && m.ccShowValues != 0) || both;
+    const bool longBar = (m.type == kMapTypeCrossCorrelation && m.ccShowValues != 0) || both;
     const int n = longBar ? 20 : 10;
     const float step = longBar ? 10 : 20, height = longBar ? 6 : 15, base = longBar ? 20 : 10,
                 offset = longBar ? 4 : 5;

@@ -8,6 +8,7 @@
 //   std::vector<GridLineRecord> grid = makeTalairachGridLines(doc.landmarks());
 //   fillSliceTexels(input, image.data());
 
+#include "maps/map_type.h"
 #include "spatial/transformation_state.h"
 
 #include <QString>
@@ -55,7 +56,7 @@ std::vector<GridLineRecord> makeTalairachGridLines(const TalairachLandmarks& mar
 
 struct LegendMap
 {
-    int type = 1;
+    int type = kMapTypeT;
     float threshMin = 4, threshMax = 8;
     int df1 = 0, df2 = 0;
     int bonferroni = 0;

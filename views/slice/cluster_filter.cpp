@@ -1,6 +1,7 @@
 #include "views/slice/cluster_filter.h"
 
 #include "foundation/feedback.h"
+#include "maps/map_type.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,7 +10,7 @@
 
 bool joinsCluster(float v, float threshMin, const MapDisplay& display)
 {
-    if (display.currentMapType == 3)
+    if (display.currentMapType == kMapTypeCrossCorrelation)
         v -= std::trunc(v);
     return (display.showPositive && v >= threshMin) || (display.showNegative && threshMin > 0.0f && -v >= threshMin);
 }
@@ -108,7 +109,7 @@ bool MapClusterMasks::prepare(const MapStoreAR& store, const MapDisplay& display
                                     l.x0 >= store.vmpXStart && l.x1 <= store.vmpXEnd;
                 std::int32_t* lab = l.label.get();
                 const float thr = map.vmpThreshMin;
-                const bool crossCorrelation = display.currentMapType == 3;
+                const bool crossCorrelation = display.currentMapType == kMapTypeCrossCorrelation;
                 const bool pos = display.showPositive, neg = display.showNegative && thr > 0.0f;
                 auto joins = [=](float v) {
                     if (crossCorrelation)

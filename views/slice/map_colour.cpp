@@ -1,6 +1,7 @@
 #include "views/slice/map_colour.h"
 
 #include "maps/lag_codec.h"
+#include "maps/map_type.h"
 #include "views/slice/cluster_filter.h"
 
 #include <algorithm>
@@ -75,7 +76,7 @@ bool mapValueAt(const MapStoreAR& store, int m, int x, int y, int z, float& v)
 
 bool passesMinThreshold(float& v, float lo, const MapDisplay& display)
 {
-    if (display.currentMapType == 3) {
+    if (display.currentMapType == kMapTypeCrossCorrelation) {
         int lag = 0;
         v = splitLag(v, lag);
         if (lag < display.currentLagMin || lag > display.currentLagMax)
@@ -125,7 +126,7 @@ int getVMPColorFromStatValAsByte(const MapStoreAR& store, const MapDisplay& disp
     };
     if (v >= lo)
         return step(v);
-    if (display.showNegative && std::fabs(v) >= lo && display.currentMapType != 3)
+    if (display.showNegative && std::fabs(v) >= lo && display.currentMapType != kMapTypeCrossCorrelation)
         return 10 + step(std::fabs(v));
     return -1;
 }
@@ -180,7 +181,7 @@ MapColour MapColourRule::colourOf(int x, int y, int z, int ar, int ag, int ab) c
         float v = 0.0f;
         mapValueAt(m_store, m, x, y, z, v);
         int lag = 0;
-        const bool crossCorrelation = map.vmpMapType == 3;
+        const bool crossCorrelation = map.vmpMapType == kMapTypeCrossCorrelation;
         if (crossCorrelation) {
             v = splitLag(v, lag);
             if (lag < map.vmpLagMin || lag > map.vmpLagMax)

@@ -13,6 +13,7 @@
 //   if (c.isColour()) ...
 
 #include "maps/map_store.h"
+#include "maps/map_type.h"
 #include "views/slice/volume_ref.h"
 
 #include <array>
@@ -27,7 +28,7 @@ struct MapDisplay {
     bool showNegative = true;
     int colorIntegrationMode = 1;             // 1 average, 2 add
     int useMaxSignificanceForBlending = 0;
-    int currentMapType = 1;                   // 3: values are lag + correlation
+    int currentMapType = kMapTypeT;           // 3: values are lag + correlation
     int currentLagMin = 0;
     int currentLagMax = 0;
     float currentThreshMin = 0.4f;

@@ -1,6 +1,7 @@
 #include "views/slice/mosaic_render.h"
 
 #include "maps/lag_codec.h"
+#include "maps/map_type.h"
 
 #include <QPainter>
 
@@ -50,7 +51,7 @@ int sliceMapEntry(const SliceMapColouring& c, int n, const float* roleValues, co
         return -1;
     float v = roleValues[0];
     int lag = 0;
-    if (c.mapType == 3) {
+    if (c.mapType == kMapTypeCrossCorrelation) {
         const LagValue split = decodeLagValue(v);
         lag = split.signedLag;
         if (lag < c.lagMin || lag > c.lagMax)
@@ -59,13 +60,13 @@ int sliceMapEntry(const SliceMapColouring& c, int n, const float* roleValues, co
     }
     if (c.clusterSize != 1 && clusterSizeAtVoxel < c.clusterSize)
         return -1;
-    const bool correlation = c.mapType == 2 || c.mapType == 3;
+    const bool correlation = c.mapType == kMapTypeR || c.mapType == kMapTypeCrossCorrelation;
     if (c.showPositive) {
         auto positive = [&](float value) { return correlation && value > 0.0f ? 1.0f - value : value; };
         if (n == 1) {
             const float pv = positive(v);
             if (pv >= c.threshMin) {
-                if (c.mapType == 3 && !c.colourByCorrelation) {
+                if (c.mapType == kMapTypeCrossCorrelation && !c.colourByCorrelation) {
                     // Lag colour; one lag (or none) has no spread to divide.
                     if (c.nrOfLags <= 1)
                         return 0;
@@ -86,7 +87,7 @@ int sliceMapEntry(const SliceMapColouring& c, int n, const float* roleValues, co
     }
     if (c.showNegative) {
         const float nv = correlation && v < 0.0f ? -1.0f - v : v;
-        if (nv <= -c.threshMin && c.mapType != 3)
+        if (nv <= -c.threshMin && c.mapType != kMapTypeCrossCorrelation)
             return 10 + gradedStep(c, std::fabs(nv));
     }
     return -1;

@@ -6,6 +6,8 @@
 //   MosaicInput in; in.slices = &doc.SlicePixmaps; in.sliceCount = ...;
 //   renderMosaic(in, sliceBuffer);   // keeps tiles past the last slice
 
+#include "maps/map_type.h"
+
 #include <QImage>
 
 #include <array>
@@ -14,7 +16,7 @@
 
 // What decides the colour of a slice-map voxel.
 struct SliceMapColouring {
-    int mapType = 1;                 // 1 t, 2 correlation, 3 cross-correlation with lags
+    int mapType = kMapTypeT;         // 1 t, 2 correlation, 3 cross-correlation with lags
     float threshMin = 0.4f;
     float threshMax = 0.8f;
     int lagMin = 0, lagMax = 0;

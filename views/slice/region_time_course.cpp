@@ -1,6 +1,7 @@
 #include "views/slice/region_time_course.h"
 
 #include "foundation/regular_file.h"
+#include "maps/map_type.h"
 
 #include "plots/time_course_plot_data.h"
 
@@ -257,9 +258,9 @@ void SliceRectangle::widenEmpty()
 bool slicePixelPasses(float value, const SliceRegionInput& in)
 {
     float v = value;
-    if (in.mapType == 3)
+    if (in.mapType == kMapTypeCrossCorrelation)
         v = v - std::trunc(v);
-    if (in.mapType == 2 || in.mapType == 3)
+    if (in.mapType == kMapTypeR || in.mapType == kMapTypeCrossCorrelation)
         v = v >= 0.0f ? 1.0f - v : -1.0f - v;
     return (in.showPositive && v >= in.threshMin) || (in.showNegative && v <= -in.threshMin);
 }

@@ -12,6 +12,7 @@
 //   if (!sumRegionTimeCourses(g, voxels, src, s, why)) report(why);
 
 #include "maps/cluster_tables.h"
+#include "maps/map_type.h"
 #include "spatial/vtc_samples.h"
 #include "plots/time_course_regions.h"
 #include "roi/voi_list.h"
@@ -113,7 +114,7 @@ struct SliceRegionInput {
     // The slice's first map and cluster sizes; null (or Alt held): every pixel counts.
     const std::vector<float>* map = nullptr;
     const std::vector<std::int32_t>* clusterSizes = nullptr;
-    int mapType = 1;
+    int mapType = kMapTypeT;
     float threshMin = 0.0f;
     bool showPositive = true;
     bool showNegative = true;

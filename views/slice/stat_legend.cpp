@@ -2,6 +2,7 @@
 
 #include "foundation/numerics/special_functions.h"
 #include "maps/map_legend_text.h"
+#include "maps/map_type.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -48,7 +49,7 @@ public:
     {
         const float lo = m_in.threshMin;
         const int type = m_in.mapType;
-        const bool fRow = type == 4 || (type == 1 && m_in.currentDF1 > 0 && m_in.currentDF2 > 0);
+        const bool fRow = type == kMapTypeF || (type == kMapTypeT && m_in.currentDF1 > 0 && m_in.currentDF2 > 0);
         // p values need degrees of freedom the distribution accepts: t from 2,
         // r and F from 1; fewer (or a negative random-effects count) show no p.
         if (fRow) {
@@ -58,18 +59,18 @@ public:
             addRight(hasDf ? QString::asprintf("F(%i,%i)", d1, d2) : QStringLiteral("F"), 228);
             if (hasDf && d1 >= 1 && d2 >= 1)
                 pTexts(nr::F_to_p(lo, std::uint32_t(d1), std::uint32_t(d2)), true, bonfX);
-        } else if (type == 1) {
+        } else if (type == kMapTypeT) {
             const int df = effectiveDf(m_in.df1);
             addRight(m_in.df1 > 0 ? QString::asprintf("t(%i)", df) : QStringLiteral("t"), 228);
             if (m_in.df1 > 0 && df >= 2)
                 pTexts(nr::t_to_p(lo, std::uint32_t(df)), true, bonfX);
-        } else if (type == 2) {
-            addRight(legendStatisticLabel(2, m_in.df1, 0), 228);
+        } else if (type == kMapTypeR) {
+            addRight(legendStatisticLabel(kMapTypeR, m_in.df1, 0), 228);
             if (m_in.df1 > 0)
                 pTexts(nr::r_to_p(lo, std::uint32_t(m_in.df1)), true, bonfX);
-        } else if (type == 3) {
+        } else if (type == kMapTypeCrossCorrelation) {
             crossCorrelationTexts(bonfX);
-        } else if (type == 5) {
+        } else if (type == kMapTypeZ) {
             if (m_flavour == Flavour::Fmr)
                 return;
             const QString t = QStringLiteral("z");
@@ -115,17 +116,17 @@ public:
         float inset = 0.0f;
         float k = 226;
         switch (type) {
-        case 11: t = QStringLiteral("%"), inset = 12; break;
-        case 12: t = QStringLiteral("z_ica"), inset = 6; break;
-        case 13: t = QStringLiteral("TH"), inset = 10; break;
-        case 15: t = QStringLiteral("b"), inset = 10; break;
-        case 16: t = QStringLiteral("PM [%]"), inset = 8; break;
-        case 21: t = QStringLiteral("MD"), inset = 10; break;
-        case 22: t = QStringLiteral("FA"), inset = 10; break;
+        case kMapTypePercent: t = QStringLiteral("%"), inset = 12; break;
+        case kMapTypeIcaZ: t = QStringLiteral("z_ica"), inset = 6; break;
+        case kMapTypeThickness: t = QStringLiteral("TH"), inset = 10; break;
+        case kMapTypeBeta: t = QStringLiteral("b"), inset = 10; break;
+        case kMapTypeProbability: t = QStringLiteral("PM [%]"), inset = 8; break;
+        case kMapTypeMeanDiffusivity: t = QStringLiteral("MD"), inset = 10; break;
+        case kMapTypeFractionalAnisotropy: t = QStringLiteral("FA"), inset = 10; break;
         default: return;
         }
         if (m_flavour == Flavour::Fmr) {
-            if (type != 11 && type != 21 && type != 22)
+            if (type != kMapTypePercent && type != kMapTypeMeanDiffusivity && type != kMapTypeFractionalAnisotropy)
                 return;
             add(t, int(float(m_W) - 3.0f * m_s0 - float(m_width(t))), Y(228));
             return;
@@ -136,11 +137,15 @@ public:
     void numbers()
     {
         const int type = m_in.mapType;
-        static constexpr int kVmr[] = {1, 2, 4, 5, 11, 12, 13, 15, 16, 21, 22};
-        static constexpr int kFmr[] = {1, 2, 4, 5, 11, 21, 22};
+        static constexpr int kVmr[] = {kMapTypeT,         kMapTypeR,    kMapTypeF,           kMapTypeZ,
+                                       kMapTypePercent,   kMapTypeIcaZ, kMapTypeThickness,   kMapTypeBeta,
+                                       kMapTypeProbability, kMapTypeMeanDiffusivity, kMapTypeFractionalAnisotropy};
+        static constexpr int kFmr[] = {kMapTypeT,       kMapTypeR,               kMapTypeF,
+                                       kMapTypeZ,       kMapTypePercent,         kMapTypeMeanDiffusivity,
+                                       kMapTypeFractionalAnisotropy};
         const bool listed = m_flavour == Flavour::Vmr ? std::find(std::begin(kVmr), std::end(kVmr), type) != std::end(kVmr)
                                                       : std::find(std::begin(kFmr), std::end(kFmr), type) != std::end(kFmr);
-        if (!listed && !(type == 3 && m_in.showPvals))
+        if (!listed && !(type == kMapTypeCrossCorrelation && m_in.showPvals))
             return;
         auto number = [&](float v, float k) {
             const QString t = QString::asprintf("%4.2f", double(v));
@@ -160,7 +165,7 @@ public:
     {
         if (!m_in.hasColourTable)
             return;
-        const bool byLag = m_in.mapType == 3 && !m_in.showPvals;
+        const bool byLag = m_in.mapType == kMapTypeCrossCorrelation && !m_in.showPvals;
         const int n = byLag || (m_in.showPositive && m_in.showNegative) ? 20 : 10;
         const int e0 = n == 20 || (m_in.showNegative && !m_in.showPositive) ? 19 : 9;
         const float pitch = n == 20 ? 10.0f : 20.0f, height = n == 20 ? 6.0f : 15.0f;

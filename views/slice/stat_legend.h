@@ -11,6 +11,8 @@
 //   StatLegend l = layoutVmrLegend(in, s, [&](const QString& t) { return fm.horizontalAdvance(t); }, fm.height());
 //   paintStatLegend(target, l, font);
 
+#include "maps/map_type.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -41,7 +43,7 @@ struct StatLegend {
 // What the legend says about one map (or the slice maps of a project).
 struct LegendInput {
     int width = 0;                 // W, pixels of the target
-    int mapType = 1;
+    int mapType = kMapTypeT;
     float threshMin = 4.0f;
     float threshMax = 8.0f;
     int df1 = 0;

@@ -3,6 +3,7 @@
 #include "foundation/numerics/special_functions.h"
 #include "maps/lag_codec.h"
 #include "maps/map_legend_text.h"
+#include "maps/map_type.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,7 @@ QString stepOneText(const MapReportInput& in, int dfRfx)
     const float v = in.value;
     const double dv = v;
     switch (in.vmpType) {
-    case 1:
+    case kMapTypeT:
         if (in.df2 != 0)
             return {};
         if (in.df1 > 0) {
@@ -32,11 +33,11 @@ QString stepOneText(const MapReportInput& in, int dfRfx)
                    reportPValueText(nr::t_to_p(v, dfOf(df)));
         }
         return QString::asprintf("   VMP %i:  t = %6.4f", n, dv);
-    case 2:
+    case kMapTypeR:
         if (in.df1 > 0)
             return QString::asprintf("   VMP %i:  r = %6.4f  ", n, dv) + reportPValueText(nr::r_to_p(dv, dfOf(in.df1)));
         return QString::asprintf("   VMP %i:  r = %6.4f", n, dv);
-    case 3: {
+    case kMapTypeCrossCorrelation: {
         const LagValue split = decodeLagValue(v);
         const int lag = split.signedLag;
         const double f = double(split.r);
@@ -44,7 +45,7 @@ QString stepOneText(const MapReportInput& in, int dfRfx)
             return QString::asprintf("   VMP %i:  RC = %6.4f  R = %6.4f", n, (lag - 9.5) / 9.5, f);
         return QString::asprintf("   VMP %i:  lag = %i  r = %6.4f", n, lag, f);
     }
-    case 5:
+    case kMapTypeZ:
         return QStringLiteral("   VMP %1:  z = %2  ").arg(n).arg(dv, 0, 'g', 4) +
                reportPValueText(static_cast<float>(nr::z_to_p(dv)));
     default:
@@ -67,7 +68,7 @@ QString anatomicalMapText(const MapReportInput& in)
     const int n = in.mapNumber;
     const double v = in.value;
     QString text = stepOneText(in, dfRfx);
-    const bool fMap = in.currentMapType == 4 || (in.currentMapType == 1 && in.df1 > 0 && in.df2 > 0);
+    const bool fMap = in.currentMapType == kMapTypeF || (in.currentMapType == kMapTypeT && in.df1 > 0 && in.df2 > 0);
     if (fMap && in.df1 > 0 && in.df2 > 0) {
         if (in.rfxGLM)
             text = QString::asprintf("   MAP %i:  F(%i,%i) = %6.4f  ", n, 1, dfRfx, v) +
@@ -78,20 +79,20 @@ QString anatomicalMapText(const MapReportInput& in)
         return text;
     }
     switch (in.currentMapType) {
-    case 4:
+    case kMapTypeF:
         return QString::asprintf("   VMP %i:  F = %6.4f", n, v);
-    case 11:
-    case 16:
+    case kMapTypePercent:
+    case kMapTypeProbability:
         return QString::asprintf("   VMP %i:  %% = %6.4f", n, v);
-    case 12:
+    case kMapTypeIcaZ:
         return QString::asprintf("   VMP %i:  z_ica = %6.4f", n, v);
-    case 13:
+    case kMapTypeThickness:
         return QString::asprintf("   VMP %i:  TH = %6.4f", n, v);
-    case 15:
+    case kMapTypeBeta:
         return QString::asprintf("   VMP %i:  b = %6.4f", n, v);
-    case 21:
+    case kMapTypeMeanDiffusivity:
         return QString::asprintf("   VMP %i:  MD = %6.4f", n, v);
-    case 22:
+    case kMapTypeFractionalAnisotropy:
         return QString::asprintf("   VMP %i:  FA = %6.4f", n, v);
     default:
         return text;
@@ -124,7 +125,7 @@ QString sliceMapText(const SliceMapReportInput& in)
     const int dfRfx = rfxDegreesOfFreedom(in.nrOfSubjects, in.rfxTwoGroups);
     const float v = in.value;
     const double dv = v;
-    const bool fMap = in.mapType == 4 || (in.mapType == 1 && in.df2 > 0);
+    const bool fMap = in.mapType == kMapTypeF || (in.mapType == kMapTypeT && in.df2 > 0);
     if (fMap) {
         if (in.df1 > 0 && in.df2 > 0) {
             const int a = in.rfxGLM ? 1 : in.df1, b = in.rfxGLM ? dfRfx : in.df2;
@@ -134,7 +135,7 @@ QString sliceMapText(const SliceMapReportInput& in)
         return QString::asprintf("   MAP:  F = %6.4f", dv);
     }
     switch (in.mapType) {
-    case 1:
+    case kMapTypeT:
         if (in.df2 != 0)
             return {};
         if (in.df1 > 0) {
@@ -142,13 +143,13 @@ QString sliceMapText(const SliceMapReportInput& in)
             return QString::asprintf("   MAP:  t(%i) = %6.4f  ", df, dv) + reportPValueText(nr::t_to_p(v, dfOf(df)));
         }
         return QString::asprintf("   MAP:  t = %6.4f", dv);
-    case 2: {
+    case kMapTypeR: {
         const float r = storedToR(v);
         if (in.df1 > 0)
             return QString::asprintf("   MAP:  r = %6.4f  ", double(r)) + reportPValueText(nr::r_to_p(r, dfOf(in.df1)));
         return QString::asprintf("   MAP:  r = %6.4f", double(r));
     }
-    case 3: {
+    case kMapTypeCrossCorrelation: {
         const LagValue split = decodeLagValue(v, kVolumeLagScale, true);
         const int lag = split.signedLag;
         const double f = split.r;
@@ -156,7 +157,7 @@ QString sliceMapText(const SliceMapReportInput& in)
             return QString::asprintf("   MAP:  RC = %6.4f  R = %6.4f", (lag - 9.5) / 9.5, f);
         return QString::asprintf("   MAP:  lag = %i  r = %6.4f", lag, f);
     }
-    case 11:
+    case kMapTypePercent:
         return QString::asprintf("   MAP:  %% = %6.4f", dv);
     default:
         return {};

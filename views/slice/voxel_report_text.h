@@ -4,8 +4,10 @@
 // block put on the information page, and the slice map text of functional
 // projects. Pure functions; the view gathers the values.
 //
-//   MapReportInput in; in.mapNumber = 1; in.value = 4.5f; in.vmpType = 1; in.df1 = 20;
+//   MapReportInput in; in.mapNumber = 1; in.value = 4.5f; in.vmpType = kMapTypeT; in.df1 = 20;
 //   QString line = anatomicalMapText(in);   // "   VMP 1:  t(20) = 4.5  p < 0.000..."
+
+#include "maps/map_type.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,10 +24,10 @@ int rfxDegreesOfFreedom(int nrOfSubjects, bool twoGroups);
 struct MapReportInput {
     int mapNumber = 1;          // from 1
     float value = 0.0f;
-    int vmpType = 1;            // the map's own type and degrees of freedom
+    int vmpType = kMapTypeT;    // the map's own type and degrees of freedom
     int df1 = 0;
     int df2 = 0;
-    int currentMapType = 1;     // the document's
+    int currentMapType = kMapTypeT; // the document's
     bool rfxGLM = false;
     int nrOfSubjects = 0;
     bool rfxTwoGroups = false;
@@ -44,7 +46,7 @@ QString voxelReportPage(const QString& voxelText, const QString& mapList, const 
 
 struct SliceMapReportInput {
     float value = 0.0f;
-    int mapType = 1;            // currentMapType
+    int mapType = kMapTypeT;    // currentMapType
     int df1 = 0;
     int df2 = 0;
     bool rfxGLM = false;

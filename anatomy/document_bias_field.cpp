@@ -2,11 +2,12 @@
 #include "document/cerebrix_zn_doc.h"
 
 #include "anatomy/bias_field.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 
 void CerebrixZnDoc::fitBiasFieldLegPolyWM16(int order, bool multiplicative, bool visualize)
 {
-    if (TypeExtension.compare(QLatin1String(".vmr"), Qt::CaseInsensitive) != 0)
+    if (TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) != 0)
         return;
     const qint64 n = qint64(ResolutionX) * ResolutionY * DimZ;
     if (n <= 0 || qint64(VMRData.size()) < n || qint64(V16Data.size()) < n) {

@@ -1,5 +1,7 @@
 #include "ancova/ancova_design.h"
 
+#include "document/functional_data_type.h"
+
 #include <algorithm>
 
 int designCodeFor(int W, int B, int C)
@@ -56,7 +58,7 @@ std::int64_t nrOfMapsFor(const ANCOVAState& s)
 AncovaGrid ancovaGridFor(const ANCOVAState& s, int dataType, std::int64_t vertices)
 {
     AncovaGrid g;
-    if (dataType == 3) {
+    if (dataType == FunctionalDataType::MTC) {
         g.dimX = int(vertices < 0 ? 0 : vertices);
         g.dimY = g.dimZ = 1;
         g.nVox = vertices < 0 ? 0 : vertices;
@@ -78,9 +80,9 @@ AncovaGrid ancovaGridFor(const ANCOVAState& s, int dataType, std::int64_t vertic
 QString ancovaDataTypeName(int dataType)
 {
     switch (dataType) {
-    case 1: return QStringLiteral("FMR-STC ANCOVA");
-    case 2: return QStringLiteral("VMR-VTC ANCOVA");
-    case 3: return QStringLiteral("SRF-MTC ANCOVA");
+    case FunctionalDataType::FMR: return QStringLiteral("FMR-STC ANCOVA");
+    case FunctionalDataType::VTC: return QStringLiteral("VMR-VTC ANCOVA");
+    case FunctionalDataType::MTC: return QStringLiteral("SRF-MTC ANCOVA");
     default: return QString();
     }
 }

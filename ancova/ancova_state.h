@@ -20,7 +20,7 @@ struct ANCOVAState {
     int ancovaZEnd = 197;
     int ancovaResolution = 3;
     int ancovaFileVersion = 0;
-    int ancovaDataType = 0;            // 1 FMR-STC, 2 VMR-VTC, 3 SRF-MTC
+    int ancovaDataType = 0;            // a FunctionalDataType; 0 none
     int ancovaDesignType = 0;
 
     // Design copied from the ANCOVA dialog or read from the AVA file.

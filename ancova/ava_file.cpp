@@ -2,6 +2,7 @@
 #include "foundation/regular_file.h"
 
 #include "ancova/ancova_design.h"
+#include "document/functional_data_type.h"
 #include "foundation/binary_stream.h"
 #include "foundation/safe_write.h"
 
@@ -146,10 +147,10 @@ bool writeAvaBytes(QIODevice& device, const ANCOVAState& s, int dataType, std::i
     for (const QString& study : s.ancovaStudyFiles)
         writeName(out, study);
     out.write(qint16(s.ancovaResolution));
-    if (dataType == 2) {
+    if (dataType == FunctionalDataType::VTC) {
         for (int v : {s.ancovaXStart, s.ancovaXEnd, s.ancovaYStart, s.ancovaYEnd, s.ancovaZStart, s.ancovaZEnd})
             out.write(qint16(v));
-    } else if (dataType == 3) {
+    } else if (dataType == FunctionalDataType::MTC) {
         i32(int(vertices));
     }
     out.writeArray(s.ancovaMaps.data(), qint64(s.ancovaMaps.size()));
@@ -338,7 +339,7 @@ AvaReadStatus readStream(BinaryReader& in, qint64 totalBytes, int expectedType, 
     qint16 resolution = 0;
     in.read(resolution);
     s.ancovaResolution = resolution;
-    if (dataType == 2) {
+    if (dataType == FunctionalDataType::VTC) {
         qint16 box[6] = {};
         in.readArray(box, 6);
         s.ancovaXStart = box[0]; s.ancovaXEnd = box[1];
@@ -346,16 +347,16 @@ AvaReadStatus readStream(BinaryReader& in, qint64 totalBytes, int expectedType, 
         s.ancovaZStart = box[4]; s.ancovaZEnd = box[5];
     }
     qint32 fileVertices = 0;
-    if (dataType == 3)
+    if (dataType == FunctionalDataType::MTC)
         in.read(fileVertices);
     if (!in.ok())
         return damaged();
-    if (dataType == 3 && fileVertices != vertices) {
+    if (dataType == FunctionalDataType::MTC && fileVertices != vertices) {
         why = QStringLiteral("ERROR: Number of vertices in ANCOVA file does not fit with number of vertices of current "
                              "mesh !");
         return AvaReadStatus::VertexMismatch;
     }
-    if (dataType == 1) // no grid of its own in the file
+    if (dataType == FunctionalDataType::FMR) // no grid of its own in the file
         return damaged();
     const AncovaGrid grid = ancovaGridFor(s, dataType, fileVertices);
     const std::int64_t nMaps = nrOfMapsFor(s);

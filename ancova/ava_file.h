@@ -4,11 +4,13 @@
 // block and hands it back only when the whole file was read and checked.
 //
 //   QString why;
-//   if (!writeAvaFile(path, block, 2, -1, why)) showWarningMessageBox(why);
+//   if (!writeAvaFile(path, block, FunctionalDataType::VTC, -1, why)) showWarningMessageBox(why);
 //   ANCOVAState next;
-//   if (readAvaFile(path, 2, -1, block, next, why) == AvaReadStatus::Read) block = std::move(next);
+//   if (readAvaFile(path, FunctionalDataType::VTC, -1, block, next, why) == AvaReadStatus::Read)
+//       block = std::move(next);
 
 #include "ancova/ancova_state.h"
+#include "document/functional_data_type.h"
 
 #include <QByteArray>
 #include <QString>

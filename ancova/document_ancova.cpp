@@ -8,6 +8,7 @@
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_busy.h"
+#include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "glm/design_model.h"
 #include "maps/map_store_ops.h"
@@ -44,7 +45,7 @@ void CerebrixZnDoc::removeANCOVA() { removeAncovaBlock(*this); }
 
 void CerebrixZnDoc::saveANCOVAFile(const QString& fileName, int dataType, SurfaceMesh* mesh)
 {
-    if (dataType == 3 && verticesOf(mesh) < 0) {
+    if (dataType == FunctionalDataType::MTC && verticesOf(mesh) < 0) {
         showWarningMessageBox(kNoSurface);
         return;
     }
@@ -60,7 +61,7 @@ void CerebrixZnDoc::saveANCOVAFile(const QString& fileName, int dataType, Surfac
 
 bool CerebrixZnDoc::readANCOVAFile(const QString& fileName, int dataType, SurfaceMesh* mesh)
 {
-    if (dataType == 3 && verticesOf(mesh) < 0) {
+    if (dataType == FunctionalDataType::MTC && verticesOf(mesh) < 0) {
         showWarningMessageBox(kNoSurface);
         return false;
     }
@@ -112,10 +113,10 @@ bool CerebrixZnDoc::computeANCOVA(bool /*saveFile*/, int dataType, SurfaceMesh* 
             showWarningMessageBox(why);
         return false;
     };
-    if (dataType != 2 && dataType != 3)
+    if (dataType != FunctionalDataType::VTC && dataType != FunctionalDataType::MTC)
         return fail(QStringLiteral("ERROR - ANCOVAs are computed for volume or surface data only!"));
     const std::int64_t vertices = verticesOf(mesh);
-    if (dataType == 3 && vertices < 0)
+    if (dataType == FunctionalDataType::MTC && vertices < 0)
         return fail(kNoSurface);
 
     ANCOVAState next = *this;
@@ -136,7 +137,7 @@ bool CerebrixZnDoc::computeANCOVA(bool /*saveFile*/, int dataType, SurfaceMesh* 
         if (!glmRFX && !fillSubjectStudyList())
             return fail(QStringLiteral("ERROR - The subjects of the GLM's studies can not be told from the study "
                                        "file names!"));
-        if (dataType == 2)
+        if (dataType == FunctionalDataType::VTC)
             setBox(GLMBox.XStart, GLMBox.XEnd, GLMBox.YStart, GLMBox.YEnd, GLMBox.ZStart, GLMBox.ZEnd,
                    GLMBox.Resolution);
         glm.predictors = NrOfPredictors;
@@ -152,7 +153,7 @@ bool CerebrixZnDoc::computeANCOVA(bool /*saveFile*/, int dataType, SurfaceMesh* 
         break;
     }
     case 2: {
-        if (dataType == 2)
+        if (dataType == FunctionalDataType::VTC)
             setBox(cmpXStart, cmpXEnd, cmpYStart, cmpYEnd, cmpZStart, cmpZEnd, cmpResolution);
         maps.V = n > 0 ? cmpNrOfMaps / n : 0;
         for (int i = 0; i < n * maps.V && i < int(CMPs.size()); ++i)
@@ -161,7 +162,7 @@ bool CerebrixZnDoc::computeANCOVA(bool /*saveFile*/, int dataType, SurfaceMesh* 
     }
     case 3: {
         const AncovaSurfaceAccess* s = ancovaSurfaceAccess();
-        if (dataType != 3 || !s || !s->mapCount || !s->mapValues)
+        if (dataType != FunctionalDataType::MTC || !s || !s->mapCount || !s->mapValues)
             return fail(kNoSurface);
         maps.V = n > 0 ? s->mapCount(mesh) / n : 0;
         for (int i = 0; i < n * maps.V; ++i)
@@ -180,7 +181,7 @@ bool CerebrixZnDoc::computeANCOVA(bool /*saveFile*/, int dataType, SurfaceMesh* 
         for (const float* m : maps.maps)
             if (!m)
                 return fail(QStringLiteral("ERROR - A map of the ANCOVA input holds no values!"));
-    if (!fromGlm && dataType == 2)
+    if (!fromGlm && dataType == FunctionalDataType::VTC)
         for (int i = 0; i < int(maps.maps.size()); ++i)
             if (CMPs[size_t(i)].cmpData.size() < size_t(grid.nVox))
                 return fail(QStringLiteral("ERROR - A map of the ANCOVA input does not fit its box!"));
@@ -230,7 +231,7 @@ void CerebrixZnDoc::overlayANCOVA(int dataType, SurfaceMesh* mesh, int minSubjec
 {
     if (ancovaMaps.empty())
         return;
-    if (dataType == 3) {
+    if (dataType == FunctionalDataType::MTC) {
         const AncovaSurfaceAccess* s = ancovaSurfaceAccess();
         if (!s || !s->addMap || verticesOf(mesh) < 0) {
             showWarningMessageBox(kNoSurface);
@@ -255,7 +256,7 @@ void CerebrixZnDoc::overlayANCOVA(int dataType, SurfaceMesh* mesh, int minSubjec
         rfxTwoGroups = false;
         return;
     }
-    const AncovaGrid grid = ancovaGridFor(*this, 2, -1);
+    const AncovaGrid grid = ancovaGridFor(*this, FunctionalDataType::VTC, -1);
     AncovaOverlay o = buildAncovaOverlay(*this, grid.nVox, false);
     ancovaTestType = o.testType;
     if (ancovaTestName.isEmpty())

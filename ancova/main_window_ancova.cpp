@@ -10,6 +10,8 @@
 #include "app/document_window.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
+#include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "surface/scene/surface_scene.h"
@@ -35,9 +37,9 @@ void runAncovaCommand(CerebrixZn& main, int source)
     int dataType = 0;
     if (auto* window = qobject_cast<MDIWindow*>(active)) {
         doc = window->doc;
-        if (!doc || doc->TypeExtension != QLatin1String(".vmr"))
+        if (!doc || doc->TypeExtension != DocumentKind::VMR)
             return;
-        dataType = 2;
+        dataType = FunctionalDataType::VTC;
     } else if (auto* window3d = qobject_cast<MDIWindowOpenGL*>(active)) {
         doc = window3d->document();
         SurfaceScene* scene = window3d->glView ? sceneOfView(window3d->glView) : nullptr;
@@ -45,7 +47,7 @@ void runAncovaCommand(CerebrixZn& main, int source)
             return;
         mesh = scene->current();
         view = window3d->glView;
-        dataType = 3;
+        dataType = FunctionalDataType::MTC;
     } else {
         return;
     }
@@ -63,7 +65,7 @@ void runAncovaCommand(CerebrixZn& main, int source)
     dlg->initInputOptions();
     if (source == 1)
         dlg->initFromGLM();
-    else if (dataType == 3)
+    else if (dataType == FunctionalDataType::MTC)
         dlg->initFromSMP();
     else
         dlg->initFromCMP();
@@ -151,7 +153,7 @@ void runAncovaOverlay(CerebrixZn& main, bool moved)
     int dataType = 0;
     if (auto* window3d = qobject_cast<MDIWindowOpenGL*>(active)) {
         doc = window3d->document();
-        if (doc && doc->ancovaDataType == 2) {
+        if (doc && doc->ancovaDataType == FunctionalDataType::VTC) {
             if (!moved && activateWindowOf<MDIWindow>(main, qobject_cast<QWidget*>(doc->View.data())))
                 runAncovaOverlay(main, true);
             return;
@@ -160,18 +162,18 @@ void runAncovaOverlay(CerebrixZn& main, bool moved)
         if (!doc || !scene || scene->currentMesh < 0)
             return;
         mesh = scene->current();
-        dataType = 3;
+        dataType = FunctionalDataType::MTC;
     } else if (auto* window = qobject_cast<MDIWindow*>(active)) {
         doc = window->doc;
-        if (!doc || doc->TypeExtension != QLatin1String(".vmr"))
+        if (!doc || doc->TypeExtension != DocumentKind::VMR)
             return;
-        if (doc->ancovaDataType == 3) {
+        if (doc->ancovaDataType == FunctionalDataType::MTC) {
             QWidget* view = doc->Has3DView ? qobject_cast<QWidget*>(doc->Linked3DView.data()) : nullptr;
             if (!moved && activateWindowOf<MDIWindowOpenGL>(main, view))
                 runAncovaOverlay(main, true);
             return;
         }
-        dataType = 2;
+        dataType = FunctionalDataType::VTC;
     } else {
         return;
     }

@@ -6,6 +6,7 @@
 #include "app/shell_pictures.h"
 #include "app/workspace_windows.h"
 #include "app/document_window.h"
+#include "document/document_kind.h"
 #include "surface/scene/surface_scene.h"
 #include "surface/view/cxzn_opengl_view.h"
 
@@ -64,7 +65,7 @@ bool activeDocumentIsVMR(const CerebrixZn* window)
     if (!active)
         return false;
     const WorkspaceWindowInfo info = inspectWorkspaceWindow(active->widget());
-    return info.kind == WorkspaceWindowKind::Document2D && info.fileType == QLatin1String(".vmr");
+    return info.kind == WorkspaceWindowKind::Document2D && info.fileType == DocumentKind::VMR;
 }
 
 struct WindowCommand
@@ -112,11 +113,11 @@ std::vector<CommandGroup> commandGroupsFor(const WorkspaceWindowInfo& info)
     }
     if (info.kind != WorkspaceWindowKind::Document2D)
         return {};
-    if (info.fileType == QLatin1String(".dmr"))
+    if (info.fileType == DocumentKind::DMR)
         return {{kGradients}, {kEstimate}, {kTensorsDMR}, {kFA}, {kEditMaps}};
-    if (info.fileType == QLatin1String(".fmr"))
+    if (info.fileType == DocumentKind::FMR)
         return {{kProtocol}, {kPreprocessing}, {kSingleGLM}, {kStatMaps}, {kERA}};
-    if (info.fileType == QLatin1String(".vmr"))
+    if (info.fileType == DocumentKind::VMR)
         return {{kLinkVTC}, {kSingleGLM, kMultiGLM, kOverlayGLM}, {kANCOVA, kOverlayANCOVA}, {kVolumeMaps},
                 {kTensorsVMR}, {kSurfaceModule}};
     return {};

@@ -1,5 +1,7 @@
 #include "app/followed_dialogs.h"
 
+#include "document/document_kind.h"
+
 namespace {
 
 using D = FollowedDialog;
@@ -106,11 +108,11 @@ FollowedSteps planActiveWindowChange(ActiveWindowKind kind, const QString& docTy
         planScene(p);
     } else if (kind == ActiveWindowKind::Document2D) {
         const QString type = docType.toLower();
-        if (type == QLatin1String(".vmr"))
+        if (type == DocumentKind::VMR)
             planAnatomical(p);
-        else if (type == QLatin1String(".fmr"))
+        else if (type == DocumentKind::FMR)
             planSliceProject(p, D::FMRProperties, D::DMRProperties);
-        else if (type == QLatin1String(".dmr"))
+        else if (type == DocumentKind::DMR)
             planSliceProject(p, D::DMRProperties, D::FMRProperties);
     }
     return p.steps;

@@ -4,6 +4,7 @@
 #include "foundation/regular_file.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/contrast_brightness_dlg.h"
@@ -51,7 +52,7 @@ void CerebrixZn::callContrastBrightnessDlg()
     if (!doc)
         return;
     setStatusBarString(QStringLiteral(" Modify brightness and contrast..."));
-    const bool amr = doc->TypeExtension.compare(QLatin1String(".amr"), Qt::CaseInsensitive) == 0;
+    const bool amr = doc->TypeExtension.compare(DocumentKind::AMR, Qt::CaseInsensitive) == 0;
     ContrastBrightnessDlg dlg(this, "ContrastBrightnessDlg", true);
     dlg.setDocument(doc);
     dlg.initDlg();

@@ -7,6 +7,7 @@
 #include "app/input_shortcuts.h"
 #include "app/shell_globals.h"
 #include "app/workspace_windows.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 
 #include <QApplication>
@@ -215,7 +216,7 @@ void CerebrixZn::regionOfInterestShortcut()
     const WorkspaceWindowInfo info = inspectWorkspaceWindow(active->widget());
     if (info.kind != WorkspaceWindowKind::Document2D)
         return;
-    if (info.fileType != QLatin1String(".fmr")) {
+    if (info.fileType != DocumentKind::FMR) {
         if (auto* dlg = findChild<QWidget*>(QStringLiteral("RegionOfInterestDlg"))) {
             dlg->setVisible(!dlg->isVisible());
             return;

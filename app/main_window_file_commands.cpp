@@ -9,6 +9,7 @@
 #include "app/shell_globals.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "scripting/script_state.h"
@@ -36,13 +37,13 @@ QString scriptQuoted(QString name)
 QString saveFilterOf(const QString& type)
 {
     const QString t = type.toLower();
-    if (t == QLatin1String(".vmr"))
+    if (t == DocumentKind::VMR)
         return QStringLiteral("Anatomical 3D MRI Files (*.vmr)");
-    if (t == QLatin1String(".amr"))
+    if (t == DocumentKind::AMR)
         return QStringLiteral("Anatomical MRI Files (*.amr)");
-    if (t == QLatin1String(".fmr"))
+    if (t == DocumentKind::FMR)
         return QStringLiteral("Functional MRI Files (*.fmr)");
-    if (t == QLatin1String(".dmr"))
+    if (t == DocumentKind::DMR)
         return QStringLiteral("Diffusion-weighted MRI Files (*.dmr)");
     return QString();
 }
@@ -118,7 +119,7 @@ CerebrixZnDoc* CerebrixZn::openFile(QString fileName, bool internalOpen)
     registerNewDocumentForScripts(doc);
     if (!internalOpen)
         appendLogLine(QStringLiteral("CerebrixZn.OpenDocument( %1 );").arg(scriptQuoted(fileName)));
-    if (m_showVolumeToolsAfterOpen && doc->TypeExtension == QLatin1String(".vmr"))
+    if (m_showVolumeToolsAfterOpen && doc->TypeExtension == DocumentKind::VMR)
         slotShowVolumeToolsDelayed();
     return doc;
 }
@@ -164,7 +165,7 @@ CerebrixZnDoc* CerebrixZn::createEmptyVMR(QString filename, int DimX, int DimY, 
     else if (auto* g = qobject_cast<MDIWindowOpenGL*>(active); g && g->glView)
         g->glView->setFocus(Qt::OtherFocusReason);
     CerebrixZnDoc* doc = window->doc;
-    doc->TypeExtension = QStringLiteral(".vmr");
+    doc->TypeExtension = DocumentKind::VMR;
     doc->FileName = filename;
     doc->DocumentName = getFileNameFromFullFileName(filename);
     doc->ProjectFolder = selectPath(filename);

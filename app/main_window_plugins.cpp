@@ -7,6 +7,7 @@
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_busy.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "pluginhost/plugin_discovery.h"
 #include "pluginhost/plugin_host_context.h"
@@ -64,15 +65,18 @@ public:
         if (auto* window = qobject_cast<MDIWindow*>(w)) {
             const CerebrixZnDoc* doc = window->doc;
             if (!doc)
-                return -1;
+                return PluginDocumentType::None;
             const QString type = doc->TypeExtension.toLower();
-            return type == QLatin1String(".fmr") ? 1 : type == QLatin1String(".dmr") ? 2 : type == QLatin1String(".vmr") ? 3 : -1;
+            return type == DocumentKind::FMR   ? PluginDocumentType::FMR
+                   : type == DocumentKind::DMR ? PluginDocumentType::DMR
+                   : type == DocumentKind::VMR ? PluginDocumentType::VMR
+                                               : PluginDocumentType::None;
         }
         if (auto* scene3d = qobject_cast<MDIWindowOpenGL*>(w)) {
             const SurfaceScene* scene = scene3d->glView ? sceneOfView(scene3d->glView) : nullptr;
-            return scene && scene->currentMesh >= 0 ? 4 : -1;
+            return scene && scene->currentMesh >= 0 ? PluginDocumentType::SRF : PluginDocumentType::None;
         }
-        return 0;
+        return PluginDocumentType::Other;
     }
     void activateWindow(int index) override
     {

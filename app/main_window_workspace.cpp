@@ -10,6 +10,7 @@
 #include "app/workspace_state.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "surface/mesh/dialogs/viewpoint_dlg.h"
 #include "document/document_busy.h"
 #include "document/document_hooks.h"
@@ -120,9 +121,9 @@ MDIWindow* documentWindow(QWidget* w)
     return qobject_cast<MDIWindow*>(w);
 }
 
-bool hasType(const CerebrixZnDoc* doc, const char* type)
+bool hasType(const CerebrixZnDoc* doc, QLatin1String type)
 {
-    return doc && doc->TypeExtension.toLower() == QLatin1String(type);
+    return doc && doc->TypeExtension.toLower() == type;
 }
 
 }  // namespace
@@ -482,25 +483,25 @@ CerebrixZnDoc* CerebrixZn::checkDoc()
 CerebrixZnDoc* CerebrixZn::checkDocIsVMR()
 {
     CerebrixZnDoc* doc = checkDoc();
-    return hasType(doc, ".vmr") ? doc : nullptr;
+    return hasType(doc, DocumentKind::VMR) ? doc : nullptr;
 }
 
 CerebrixZnDoc* CerebrixZn::checkDocIsFMR()
 {
     MDIWindow* w = documentWindow(workspaceZN()->activeChildWindow());
-    return w && hasType(w->doc, ".fmr") ? w->doc.data() : nullptr;
+    return w && hasType(w->doc, DocumentKind::FMR) ? w->doc.data() : nullptr;
 }
 
 CerebrixZnDoc* CerebrixZn::checkDocIsDMR()
 {
     MDIWindow* w = documentWindow(workspaceZN()->activeChildWindow());
-    return w && hasType(w->doc, ".dmr") ? w->doc.data() : nullptr;
+    return w && hasType(w->doc, DocumentKind::DMR) ? w->doc.data() : nullptr;
 }
 
 CerebrixZnDoc* CerebrixZn::checkDocIsAMR()
 {
     MDIWindow* w = documentWindow(workspaceZN()->activeChildWindow());
-    return w && hasType(w->doc, ".amr") ? w->doc.data() : nullptr;
+    return w && hasType(w->doc, DocumentKind::AMR) ? w->doc.data() : nullptr;
 }
 
 CerebrixZnDoc* CerebrixZn::checkDocIsFMRorDMRorAMR()
@@ -526,7 +527,8 @@ CerebrixZnDoc* CerebrixZn::checkDocWithMap()
         const SurfaceMapSet* set = surfaceMapsOf(*view->scene().current());
         return set && set->smpNrOfShownMaps() > 0 ? doc : nullptr;
     }
-    const bool mapType = hasType(doc, ".fmr") || hasType(doc, ".dmr") || hasType(doc, ".vmr");
+    const bool mapType =
+        hasType(doc, DocumentKind::FMR) || hasType(doc, DocumentKind::DMR) || hasType(doc, DocumentKind::VMR);
     return mapType && doc->mapOverlayShown ? doc : nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "app/window_sizing.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +12,11 @@ SizingDocument sizingDocumentOf(const CerebrixZnDoc& doc, bool threeColumns)
     const QString ext = doc.TypeExtension.toLower();
     d.zoom = doc.LayoutZoomLevel;
     d.threeColumns = threeColumns;
-    if (ext == QLatin1String(".vmr")) {
+    if (ext == DocumentKind::VMR) {
         d.kind = SizingDocument::Anatomical;
         d.dimX = doc.ResolutionX;
         d.dimY = doc.ResolutionY;
-    } else if (ext == QLatin1String(".fmr") || ext == QLatin1String(".dmr") || ext == QLatin1String(".amr")) {
+    } else if (ext == DocumentKind::FMR || ext == DocumentKind::DMR || ext == DocumentKind::AMR) {
         d.kind = SizingDocument::SliceProject;
         d.rows = doc.LayoutNRows;
         d.columns = doc.LayoutNColumns;

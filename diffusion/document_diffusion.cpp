@@ -7,6 +7,7 @@
 #include "diffusion/ddt_file.h"
 #include "diffusion/grb_file.h"
 #include "diffusion/tensor_fit.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 
@@ -19,12 +20,12 @@ const QString kDDTFilter = QStringLiteral("Diagonalized diffusion tensor files (
 
 bool isDMR(const CerebrixZnDoc& d)
 {
-    return d.TypeExtension == QLatin1String(".dmr");
+    return d.TypeExtension == DocumentKind::DMR;
 }
 
 bool isVMR(const CerebrixZnDoc& d)
 {
-    return d.TypeExtension == QLatin1String(".vmr");
+    return d.TypeExtension == DocumentKind::VMR;
 }
 
 int diffusionVolumes(const CerebrixZnDoc& d)

@@ -5,6 +5,7 @@
 #include "document/cerebrix_zn_doc.h"
 
 #include "diffusion/diffusion_maps.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "maps/map_type.h"
 
@@ -59,8 +60,8 @@ void computeScalarMap(CerebrixZnDoc& d, DiffusionMap map)
 {
     if (!d.tensorVolume)
         return;
-    const bool dmr = d.TypeExtension == QLatin1String(".dmr");
-    if (!dmr && d.TypeExtension != QLatin1String(".vmr"))
+    const bool dmr = d.TypeExtension == DocumentKind::DMR;
+    if (!dmr && d.TypeExtension != DocumentKind::VMR)
         return;
     const TensorVolume& tv = *d.tensorVolume;
     const std::vector<float> values = diffusionMapValues(tv, map);
@@ -115,7 +116,7 @@ void CerebrixZnDoc::computeFractionalAnisotropyMap()
 
 void CerebrixZnDoc::computeDirectionColorMap(int mode, bool weightWithFA)
 {
-    if (!tensorVolume || TypeExtension != QLatin1String(".vmr"))
+    if (!tensorVolume || TypeExtension != DocumentKind::VMR)
         return;
     const TensorVolume& tv = *tensorVolume;
     storeOnTensorGrid(*this, tv, 3);

@@ -2,6 +2,7 @@
 
 #include "app/cerebrix_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 
 void CerebrixZn::slotLoadGradientDirectionTable()
@@ -30,7 +31,7 @@ void CerebrixZn::slotLoadTensors()
 
 void CerebrixZn::slotComputeFractionalAnisotropyMap()
 {
-    if (CerebrixZnDoc* doc = checkDocIsFMRorDMRorAMR(); doc && doc->TypeExtension == QLatin1String(".dmr"))
+    if (CerebrixZnDoc* doc = checkDocIsFMRorDMRorAMR(); doc && doc->TypeExtension == DocumentKind::DMR)
         doc->slotComputeFractionalAnisotropyMap();
     else if (CerebrixZnDoc* vmr = checkDocIsVMR())
         vmr->slotComputeFractionalAnisotropyMap();

@@ -4,6 +4,7 @@
 // the document changes only when every slice was read.
 
 #include "document/amr_document.h"
+#include "document/document_kind.h"
 #include "foundation/regular_file.h"
 #include "document/amr_file.h"
 #include "document/cerebrix_zn_doc.h"
@@ -24,7 +25,7 @@ namespace {
 bool isSliceProject(const QString& typeExtension)
 {
     const QString ext = typeExtension.toLower();
-    return ext == QLatin1String(".fmr") || ext == QLatin1String(".dmr");
+    return ext == DocumentKind::FMR || ext == DocumentKind::DMR;
 }
 
 QString cannotOpenMessage(const QString& name)
@@ -103,7 +104,7 @@ bool CerebrixZnDoc::loadAMR(const QString& fileName, bool computeLayout)
     storeAmrColourTables(tables);
     SlicePixmaps.swap(images);
 
-    if (TypeExtension.toLower() == QLatin1String(".amr")) {
+    if (TypeExtension.toLower() == DocumentKind::AMR) {
         NrOfImages = n;
         ResolutionX = SlicePixmaps.front().width();
         ResolutionY = SlicePixmaps.front().height();
@@ -185,7 +186,7 @@ bool CerebrixZnDoc::getAMRDims(const QString& fileName, int& width, int& height,
 bool CerebrixZnDoc::saveAMR(const QString& fileName, int nrOfSlices)
 {
     if (nrOfSlices == -1)
-        nrOfSlices = TypeExtension.toLower() == QLatin1String(".amr") ? NrOfImages : int(SlicePixmaps.size());
+        nrOfSlices = TypeExtension.toLower() == DocumentKind::AMR ? NrOfImages : int(SlicePixmaps.size());
     const size_t count = size_t(std::clamp<qint64>(nrOfSlices, 0, qint64(SlicePixmaps.size())));
     const std::vector<QImage> slices(SlicePixmaps.begin(), SlicePixmaps.begin() + qsizetype(count));
     QByteArray bytes;

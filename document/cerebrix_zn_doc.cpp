@@ -3,6 +3,7 @@
 #include "document/document_core_ops.h"
 #include "document/document_globals.h"
 #include "document/document_hooks.h"
+#include "document/document_kind.h"
 
 #include <QVariant>
 
@@ -36,7 +37,7 @@ CerebrixZnDoc::CerebrixZnDoc()
 
 CerebrixZnDoc::~CerebrixZnDoc()
 {
-    if (TypeExtension == QLatin1String(".vmr")) {
+    if (TypeExtension == DocumentKind::VMR) {
         g_DefaultFuncSpreadAllDims = SpreadAllDims;
         g_DefaultFuncSpreadX = SpreadX;
         g_DefaultFuncSpreadY = SpreadY;
@@ -127,7 +128,7 @@ bool CerebrixZnDoc::allocDWIDescriptionData(bool sizeFromProbe)
     int n = VTCNrOfVolumes;   // a linked VDW
     if (sizeFromProbe)
         n = probeNrOfVolumes;
-    else if (TypeExtension == QLatin1String(".dmr"))
+    else if (TypeExtension == DocumentKind::DMR)
         n = NrOfVolumes;
     if (n < 0) {   // nothing probed
         freeDWIDescriptionData(sizeFromProbe);

@@ -20,7 +20,7 @@ struct DocumentCore {
     QPointer<QObject> Linked3DView;                  // the linked 3D view (a CXZNOpenGLView)
 
     QString FileName;        // full name of the project file
-    QString TypeExtension;   // ".vmr", ".fmr", ".dmr", ".amr" or empty
+    QString TypeExtension;   // a DocumentKind (".vmr", ".fmr", ".dmr", ".amr") or empty
     QString ProjectFolder;   // folder part of FileName, ending with the separator
     QString DocumentName;    // file part of FileName
 

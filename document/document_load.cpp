@@ -1,6 +1,7 @@
 #include "document/cerebrix_zn_doc.h"
 
 #include "document/document_hooks.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 
 #include <exception>
@@ -10,14 +11,14 @@ bool CerebrixZnDoc::load(const QString& fileName)
     const QString ext = TypeExtension.toLower();
     bool read = false;
     try {
-        if (ext == QLatin1String(".fmr")) {
+        if (ext == DocumentKind::FMR) {
             read = readFMR(fileName);
-        } else if (ext == QLatin1String(".vmr")) {
+        } else if (ext == DocumentKind::VMR) {
             read = readVMR(fileName, false, false);
-        } else if (ext == QLatin1String(".amr")) {
-            TypeExtension = QStringLiteral(".amr");
+        } else if (ext == DocumentKind::AMR) {
+            TypeExtension = DocumentKind::AMR;
             read = loadAMR(FileName, true);   // an unreadable AMR does not load
-        } else if (ext == QLatin1String(".dmr")) {
+        } else if (ext == DocumentKind::DMR) {
             read = readDMR(fileName);
         } else {
             return false;   // unknown type: nothing read or announced

@@ -5,6 +5,7 @@
 
 #include "document/amr_document.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "protocols/prt_file.h"
@@ -30,10 +31,10 @@ void report(bool toLog, const QString& message)
 bool CerebrixZnDoc::loadStimulationProtocol(bool toLog)
 {
     const QString ext = TypeExtension.toLower();
-    const bool anatomical = ext == QLatin1String(".vmr");
+    const bool anatomical = ext == DocumentKind::VMR;
     // The folder the referenced name is taken against: the project's, or the linked VTC's for a VMR.
     QString baseFolder = anatomical ? selectPath(LinkedVTCFile) : ProjectFolder;
-    if (!baseFolder.isEmpty() && (ext == QLatin1String(".fmr") || anatomical))
+    if (!baseFolder.isEmpty() && (ext == DocumentKind::FMR || anatomical))
         QDir::setCurrent(baseFolder);   // kept for callers that take bare names from there
     if (baseFolder.isEmpty())
         baseFolder = getCurrentDir();

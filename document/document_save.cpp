@@ -10,6 +10,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_core_ops.h"
 #include "document/document_hooks.h"
+#include "document/document_kind.h"
 #include "document/linked_file_renames.h"
 #include "document/project_copy.h"
 #include "document/project_document.h"
@@ -50,13 +51,13 @@ bool sameFile(const QString& a, const QString& b)
 bool CerebrixZnDoc::save()
 {
     const QString ext = TypeExtension.toLower();
-    if (ext == QLatin1String(".fmr"))
+    if (ext == DocumentKind::FMR)
         return saveFMRFile() != 0;
-    if (ext == QLatin1String(".dmr"))
+    if (ext == DocumentKind::DMR)
         return saveDMRFile() != 0;
-    if (ext == QLatin1String(".vmr"))
+    if (ext == DocumentKind::VMR)
         return saveVMRFile() != 0 && saveModifiedV16();
-    if (ext == QLatin1String(".amr"))
+    if (ext == DocumentKind::AMR)
         return saveAMR(FileName, NrOfImages);
     return true;
 }
@@ -66,9 +67,9 @@ bool CerebrixZnDoc::saveAs(const QString& newFileName, bool saveCopy)
     QString name = newFileName;
     convertWinDirSlashes2UnixSlashes(name);
     const QString ext = TypeExtension.toLower();
-    for (const char* known : {".vmr", ".fmr", ".amr", ".dmr"}) {
-        if (ext == QLatin1String(known) && !name.toLower().endsWith(QLatin1String(known + 1)))
-            name += QLatin1String(known);
+    for (QLatin1String known : {DocumentKind::VMR, DocumentKind::FMR, DocumentKind::AMR, DocumentKind::DMR}) {
+        if (ext == known && !name.toLower().endsWith(known.mid(1)))
+            name += known;
     }
     const Names old = namesOf(*this);
 
@@ -77,12 +78,12 @@ bool CerebrixZnDoc::saveAs(const QString& newFileName, bool saveCopy)
     if (!saveCopy) {
         const bool untitled = DocumentName.toLower() == QLatin1String("untitled") + ext;
         const bool nameChanges = name != FileName;
-        if (ext == QLatin1String(".fmr") && nameChanges && untitled)
+        if (ext == DocumentKind::FMR && nameChanges && untitled)
             plan = planLinkedRenames(*this, name);
-        else if (ext == QLatin1String(".dmr") && untitled && selectPath(name) == selectPath(FileName)
+        else if (ext == DocumentKind::DMR && untitled && selectPath(name) == selectPath(FileName)
                  && getFileNameFromFullFileName(name).toLower() != DocumentName.toLower())
             plan = planLinkedRenames(*this, name);
-        else if (ext == QLatin1String(".vmr") && nameChanges && untitled)
+        else if (ext == DocumentKind::VMR && nameChanges && untitled)
             renameVmrPosition = true;
         if (!plan.warning.isEmpty())
             showWarningMessageBox(plan.warning);
@@ -105,7 +106,7 @@ bool CerebrixZnDoc::saveAs(const QString& newFileName, bool saveCopy)
     // A named project saved into another folder takes its data and companions
     // along (a placeholder-named one moves them with its renames).
     std::vector<QString> copies;
-    const bool slices = ext == QLatin1String(".fmr") || ext == QLatin1String(".dmr");
+    const bool slices = ext == DocumentKind::FMR || ext == DocumentKind::DMR;
     const bool otherFolder =
         QFileInfo(ProjectFolder).absoluteFilePath() != QFileInfo(old.projectFolder).absoluteFilePath();
     if (slices && !plan.active && !saveCopy && !old.projectFolder.isEmpty() && !otherFolder
@@ -123,7 +124,7 @@ bool CerebrixZnDoc::saveAs(const QString& newFileName, bool saveCopy)
             for (qsizetype i = 0; i < from.size() && i < to.size(); ++i)
                 if (QFileInfo(from[i]).isFile())
                     copy.copies.emplace_back(from[i], to[i]);
-            const QString pos = ext == QLatin1String("dwi") || TypeExtension.toLower() == QLatin1String(".dmr")
+            const QString pos = ext == QLatin1String("dwi") || TypeExtension.toLower() == DocumentKind::DMR
                                     ? QStringLiteral("_DMR.pos")
                                     : QStringLiteral("_FMR.pos");
             const QString oldPos = addPathSlash(old.projectFolder) + removeExtension(old.documentName) + pos;

@@ -1,6 +1,7 @@
 #include "document/linked_file_renames.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/path_helpers.h"
 
 #include <QFile>
@@ -87,7 +88,7 @@ void planCompanion(LinkedRenamePlan& p, const CerebrixZnDoc& doc, const QString&
     ProjectFileRecord rec;
     ProjectReadError error;
     QString why;
-    const bool diffusion = type == QLatin1String(".dmr");
+    const bool diffusion = type == DocumentKind::DMR;
     if (!(diffusion ? readDmrFile(oldName, rec, error, why) : readFmrFile(oldName, rec, error, why)))
         return;   // a companion that can not be read keeps its names
     const bool perSlice = doc.DataStorageFormat == 1;
@@ -144,7 +145,7 @@ LinkedRenamePlan planLinkedRenames(const CerebrixZnDoc& doc, const QString& newF
         p.newPrefix = newPrefix;
     }
     if (!doc.FirstVolumeProject) {
-        const QString suffix = doc.TypeExtension.toLower() == QLatin1String(".dmr") ? QStringLiteral("_DMR.pos")
+        const QString suffix = doc.TypeExtension.toLower() == DocumentKind::DMR ? QStringLiteral("_DMR.pos")
                                                                                  : QStringLiteral("_FMR.pos");
         p.renames.emplace_back(oldFolder + oldBase + suffix, toFolder + newBase + suffix);
     }

@@ -5,6 +5,7 @@
 #include "document/cerebrix_zn_doc.h"
 
 #include "document/document_hooks.h"
+#include "document/document_kind.h"
 #include "document/orientation_check.h"
 #include "document/v16_file.h"
 #include "document/vmr_document.h"
@@ -91,7 +92,7 @@ QString sagittalQuestion(SlicePlane plane, bool hasV16)
 
 void CerebrixZnDoc::checkRadiologicalConvention()
 {
-    if (TypeExtension != QLatin1String(".vmr"))
+    if (TypeExtension != DocumentKind::VMR)
         return;
     QString message;
     if (AnatomicalPosition.PosInfosVerified == 0) {
@@ -111,7 +112,7 @@ void CerebrixZnDoc::checkRadiologicalConvention()
 
 bool CerebrixZnDoc::checkToSAG(bool scripted)
 {
-    if (TypeExtension != QLatin1String(".vmr") || AnatomicalPosition.PosInfosVerified == 0)
+    if (TypeExtension != DocumentKind::VMR || AnatomicalPosition.PosInfosVerified == 0)
         return false;   // the caller offers the manual reorientation
     const SliceFrame frame = sliceFrameOf(AnatomicalPosition, PositionHeaderSource);
     const SlicePlane plane = slicePlaneOf(frame.normal);
@@ -203,7 +204,7 @@ bool CerebrixZnDoc::checkToSAG(bool scripted)
 
 void CerebrixZnDoc::checkVMRStandardsAfterCreation()
 {
-    if (TypeExtension != QLatin1String(".vmr"))
+    if (TypeExtension != DocumentKind::VMR)
         return;
     checkRadiologicalConvention();
     const bool hasV16 = !V16Data.empty();

@@ -1,6 +1,7 @@
 // Script call of every document object for the reorientation of an
 // anatomical volume into the standard sagittal orientation.
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "scripting/script_calls.h"
 
@@ -15,7 +16,7 @@ public slots:
     // document type, else the reorientation's result.
     bool AutoTransformToSAG(QString SagVMRFileName)
     {
-        CerebrixZnDoc* doc = documentOfType({".vmr"});
+        CerebrixZnDoc* doc = documentOfType({DocumentKind::VMR});
         if (!doc)
             return false;
         if (doc->AnatomicalPosition.PosInfosVerified == 0) {

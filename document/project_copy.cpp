@@ -1,6 +1,7 @@
 #include "document/project_copy.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
 #include "preprocessing/stc_files.h"
@@ -45,7 +46,7 @@ ProjectCopyPlan planProjectCopy(const CerebrixZnDoc& doc, const QString& oldFold
         addIfPresent(plan, from + doc.LoadAMRFile, to + doc.LoadAMRFile);
     if (isBareCompanion(doc.protocolFileName))
         addIfPresent(plan, from + doc.protocolFileName, to + doc.protocolFileName);
-    const QString pos = doc.TypeExtension.toLower() == QLatin1String(".dmr") ? QStringLiteral("_DMR.pos")
+    const QString pos = doc.TypeExtension.toLower() == DocumentKind::DMR ? QStringLiteral("_DMR.pos")
                                                                             : QStringLiteral("_FMR.pos");
     addIfPresent(plan, from + oldBase + pos, to + newBase + pos);
     return plan;

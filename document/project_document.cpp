@@ -4,6 +4,7 @@
 
 #include "document/amr_document.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "document/linked_file_renames.h"
 #include "document/project_document.h"
 #include "document/project_file.h"
@@ -249,7 +250,7 @@ bool CerebrixZnDoc::readFMR(const QString& /*fileName*/)
         reportReadFailure(error, why, FileName, false);
         return false;
     }
-    TypeExtension = QStringLiteral(".fmr");
+    TypeExtension = DocumentKind::FMR;
     applyProjectRecord(r, *this);
     return finishSliceProjectRead(*this, r);
 }
@@ -263,7 +264,7 @@ bool CerebrixZnDoc::readDMR(const QString& /*fileName*/)
         reportReadFailure(error, why, FileName, true);
         return false;
     }
-    TypeExtension = QStringLiteral(".dmr");
+    TypeExtension = DocumentKind::DMR;
     applyProjectRecord(r, *this);
     return finishSliceProjectRead(*this, r);
 }

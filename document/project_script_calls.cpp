@@ -2,6 +2,7 @@
 // stimulation protocol, its slice-image (AMR) project and the volume time
 // course of an anatomical document.
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "scripting/script_calls.h"
@@ -22,10 +23,10 @@ public slots:
     // when the protocol was read.
     bool LinkStimulationProtocol(QString ProtocolFileName)
     {
-        CerebrixZnDoc* doc = documentOfType({".fmr", ".vmr"});
+        CerebrixZnDoc* doc = documentOfType({DocumentKind::FMR, DocumentKind::VMR});
         if (!doc)
             return false;
-        const bool anatomical = doc->TypeExtension.compare(QLatin1String(".vmr"), Qt::CaseInsensitive) == 0;
+        const bool anatomical = doc->TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0;
         if (anatomical && doc->LinkedVTCFile.isEmpty()) {
             ScriptShowsBoxScope box;   // this call's own message is a box, also in scripts
             showInfoMessageBox(
@@ -65,7 +66,7 @@ public slots:
     // other documents or when the AMR could not be read.
     bool LinkAMR(QString AMRFileName)
     {
-        CerebrixZnDoc* doc = documentOfType({".fmr"});
+        CerebrixZnDoc* doc = documentOfType({DocumentKind::FMR});
         if (!doc || AMRFileName.isEmpty())
             return false;
         convertWinDirSlashes2UnixSlashes(AMRFileName);
@@ -78,7 +79,7 @@ public slots:
     // needed; false for other documents, an empty name or a failed link.
     bool LinkVTC(QString VTCFileName)
     {
-        CerebrixZnDoc* doc = documentOfType({".vmr"});
+        CerebrixZnDoc* doc = documentOfType({DocumentKind::VMR});
         if (!doc || VTCFileName.isEmpty())
             return false;
         convertWinDirSlashes2UnixSlashes(VTCFileName);

@@ -6,6 +6,7 @@
 #include "document/slice_edits.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "document/linked_file_renames.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -399,7 +400,7 @@ bool CerebrixZnDoc::changeSTCPrefix(const QString& newPrefix)
 
 bool CerebrixZnDoc::flipLeftRightVMR()
 {
-    if (TypeExtension.toLower() != QLatin1String(".vmr"))
+    if (TypeExtension.toLower() != DocumentKind::VMR)
         return false;
     const qint64 plane = qint64(ResolutionX) * ResolutionY;
     if (DimZ < 1 || plane < 1 || qint64(VMRData.size()) != plane * DimZ)

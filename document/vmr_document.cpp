@@ -3,6 +3,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "document/vmr_document.h"
+#include "document/document_kind.h"
 #include "document/vmr_file.h"
 #include "foundation/feedback.h"
 
@@ -52,7 +53,7 @@ bool CerebrixZnDoc::readVMR(const QString& fileName, bool reload, bool /*setName
         return false;
     }
 
-    TypeExtension = QStringLiteral(".vmr");
+    TypeExtension = DocumentKind::VMR;
     ResolutionX = rec.dimX;
     ResolutionY = rec.dimY;
     DimZ = rec.dimZ;
@@ -230,6 +231,6 @@ bool CerebrixZnDoc::isModified() const
 void CerebrixZnDoc::setModifiedFlag(bool modified)
 {
     ModifiedFlag = modified;
-    if (!modified && !VMRData.empty() && TypeExtension.toLower() == QLatin1String(".vmr"))
+    if (!modified && !VMRData.empty() && TypeExtension.toLower() == DocumentKind::VMR)
         VMRDataSavedStamp = vmrDataStamp();
 }

@@ -1,5 +1,6 @@
 #include "glm/design_editor_options.h"
 
+#include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 
@@ -79,7 +80,7 @@ void applyDesignOptions(DesignEditorModel& m, EditorGLMOptions& glm, int code, c
     m.hemoTau = v.hemoTau;
     m.rescaleMode = v.rescaleMode;
     int oneFactor = v.oneFactorRequest, deconv = v.deconvRequest;
-    if (v.dataMode == 2 && v.acrossVTC) {
+    if (v.dataMode == FunctionalDataType::VTC && v.acrossVTC) {
         oneFactor = deconv = 0;
         if (v.acrossVTCFiles.isEmpty())
             showWarningMessageBox(QStringLiteral("WARNING: No VTC files are listed for the across-VTC design.\n\n"

@@ -9,6 +9,7 @@
 //   const int r = hook(parent, v);
 //   applyDesignOptions(model, glm, r, v);
 
+#include "document/functional_data_type.h"
 #include "glm/design_editor_model.h"
 
 #include <QString>
@@ -36,7 +37,7 @@ struct EditorGLMOptions {
 };
 
 struct DesignOptionsValues {
-    int dataMode = 1;                         // 1 FMR, 2 VMR with VTC, 3 mesh
+    int dataMode = FunctionalDataType::FMR;   // FMR, VTC of a VMR, or MTC of a mesh
     EditorHRF hrf = EditorHRF::TwoGamma;
     // Fields as shown: response peak - 1, undershoot peak - 1, onset, ratio,
     // response dispersion, undershoot dispersion.

@@ -9,6 +9,8 @@
 
 #include "app/settings_globals.h"
 #include "document/document_globals.h"
+#include "document/document_kind.h"
+#include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "foundation/numerics/linear_least_squares.h"
 #include "glm/glm_block_fit.h"
@@ -512,8 +514,8 @@ bool CerebrixZnDoc::ZTransformTimeCourseBaselineOnly(float* tc, int n, const flo
 void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool keepResponsive)
 {
     const GLMSurfaceAccess* surface = glmSurfaceAccess();
-    const bool meshRun = dataType == 3 && mesh;
-    const bool vtcRun = !meshRun && TypeExtension.compare(QLatin1String(".vmr"), Qt::CaseInsensitive) == 0;
+    const bool meshRun = dataType == FunctionalDataType::MTC && mesh;
+    const bool vtcRun = !meshRun && TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0;
     const bool fmrRun = !meshRun && !vtcRun;
     if (meshRun && (!surface || !surface->mtcTimePoints || !surface->mtcTimeCourses || surface->mtcTimePoints(mesh) <= 0)) {
         showInfoMessageBox(kNoMeshData);
@@ -743,7 +745,7 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
     const int T = designNrOfTimePoints;
     const FitDesignCopy design = designCopy(*this, true);   // the columns are filled per voxel
     const int P = design.P;
-    const bool vmr = TypeExtension.compare(QLatin1String(".vmr"), Qt::CaseInsensitive) == 0;
+    const bool vmr = TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0;
     if (!vmr || VTCNrOfVolumes < 1) {
         if (vmr)
             sliceMapShown[0] = true;
@@ -934,10 +936,10 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
     if (glmBetaMaps.empty())
         return;
     const GLMSurfaceAccess* surface = glmSurfaceAccess();
-    const bool vmr = TypeExtension.compare(QLatin1String(".vmr"), Qt::CaseInsensitive) == 0;
-    const bool fmr = TypeExtension.compare(QLatin1String(".fmr"), Qt::CaseInsensitive) == 0;
+    const bool vmr = TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0;
+    const bool fmr = TypeExtension.compare(DocumentKind::FMR, Qt::CaseInsensitive) == 0;
     std::int64_t N = 0;
-    if (target == 3) {
+    if (target == FunctionalDataType::MTC) {
         if (!surface || !surface->vertexCount || !surface->createSMPFromData || !mesh) {
             showInfoMessageBox(kNoMeshData);
             return;
@@ -990,7 +992,9 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
     in.subjectGroup = rfxSubjectGroup;
     in.psc = glmOverlayPSC;
     in.betaMap = betaMap;
-    in.target = target == 3 ? 3 : (target == 2 ? 2 : 1);
+    in.target = target == FunctionalDataType::MTC   ? FunctionalDataType::MTC
+                : target == FunctionalDataType::VTC ? FunctionalDataType::VTC
+                                                    : FunctionalDataType::FMR;
     if (rfxMaps) {
         glmNrOfSubjects = getNrOfGLMSubjects();
         if (glmNrOfSubjects <= 2) {
@@ -1021,7 +1025,7 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
         fdrEnabled = false;
     sliceMapShown[0] = true;
     int smpIndex = -1;
-    if (target == 3) {
+    if (target == FunctionalDataType::MTC) {
         smpIndex = surface->createSMPFromData(mesh, map.values, map.type, mapName, float(map.df1), float(map.df2), 20,
                                               map.twoSet, glmNrOfMaskVoxels);
     } else {
@@ -1041,7 +1045,7 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
     const bool fdrType = type == kMapTypeT || type == kMapTypeR || type == kMapTypeCrossCorrelation ||
                          (type == kMapTypeF && map.df2 > 0);
     fdrPValues.clear();
-    if (fdrEnabled && target != 2 && fdrType && map.df1 > 0) {
+    if (fdrEnabled && target != FunctionalDataType::VTC && fdrType && map.df1 > 0) {
         float threshold = 0.0f;
         int V = 0;
         FdrTable sorted;
@@ -1049,11 +1053,11 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
                                               type == kMapTypeCrossCorrelation && map.df2 > 0 ? map.df2 : map.df1,
                                               map.df2, fdrQ, fdrIndependent, false, threshold, V, &sorted);
         if (V > 0) {
-            if (target == 3 && surface->setSMPThreshold)
+            if (target == FunctionalDataType::MTC && surface->setSMPThreshold)
                 surface->setSMPThreshold(mesh, smpIndex, threshold);
-            else if (target != 3)
+            else if (target != FunctionalDataType::MTC)
                 currentThreshMin = threshold;
-            if (fmr && target != 3)
+            if (fmr && target != FunctionalDataType::MTC)
                 fdrPValues = std::move(sorted);
             if (!survives)
                 showInfoMessageBox(kNothingSurvives.arg(double(fdrQ)));
@@ -1064,7 +1068,7 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
         ccLagMin = 0;
         ccLagMax = 19;
     }
-    if (target != 3 && target != 2) {
+    if (target != FunctionalDataType::MTC && target != FunctionalDataType::VTC) {
         if (type == kMapTypeCrossCorrelation) {
             for (float& v : map.values)
                 if (v >= 0.0f)
@@ -1073,7 +1077,7 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
         }
         setSliceMaps(*this, map.values, ResolutionX, ResolutionY, NrOfSlices);
     }
-    if (target == 2) {
+    if (target == FunctionalDataType::VTC) {
         const int index = addNativeMap(*this, GLMBox, std::move(map.values));
         fillNativeMapRecord(*this, index, mapName, currentMapType, currentDF1, currentDF2);
         VolumeMapNR& m = CMPs[size_t(index)];
@@ -1088,9 +1092,9 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
             cmpVTCFileName = LinkedVTCFile.left(260);
         showNativeMap(*this, index, showMap);
     }
-    if (target == 3 && showMap && smpIndex >= 0 && surface->showSMP)
+    if (target == FunctionalDataType::MTC && showMap && smpIndex >= 0 && surface->showSMP)
         surface->showSMP(*this, smpIndex);
-    if (target != 3) {
+    if (target != FunctionalDataType::MTC) {
         mapOverlayShown = true;
         if (fmr)
             overlayPMap(currentThreshMin, currentThreshMax);

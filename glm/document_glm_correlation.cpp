@@ -6,6 +6,8 @@
 
 #include "document/cerebrix_zn_doc.h"
 
+#include "document/document_kind.h"
+#include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "glm/correlation_map.h"
 #include "glm/document_glm_run.h"
@@ -207,8 +209,8 @@ void correlateFmrRun(const CorrelationRun& r)
 void CerebrixZnDoc::computeLinearCorrelation(int dataType, SurfaceMesh* mesh)
 {
     const GLMSurfaceAccess* surface = glmSurfaceAccess();
-    const bool meshRun = dataType == 3 && mesh;
-    const bool vtcRun = !meshRun && TypeExtension.compare(QLatin1String(".vmr"), Qt::CaseInsensitive) == 0;
+    const bool meshRun = dataType == FunctionalDataType::MTC && mesh;
+    const bool vtcRun = !meshRun && TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0;
     if (meshRun && (!surface || !surface->mtcTimePoints || !surface->mtcTimeCourses || surface->mtcTimePoints(mesh) <= 0)) {
         showInfoMessageBox(kNoMeshData);
         return;

@@ -1,6 +1,7 @@
 // The document's design, contrasts, protocol-based predictors and subjects:
 // thin forwards to glm/design_model.h and glm/hrf_convolution.h.
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "glm/design_model.h"
 #include "glm/hrf_convolution.h"
@@ -10,9 +11,9 @@
 
 int CerebrixZnDoc::getNrOfVolumes() const
 {
-    if (TypeExtension == QLatin1String(".fmr"))
+    if (TypeExtension == DocumentKind::FMR)
         return NrOfVolumes;
-    if (TypeExtension == QLatin1String(".vmr"))
+    if (TypeExtension == DocumentKind::VMR)
         return VTCData.empty() && !VTCLinked ? 0 : VTCNrOfVolumes;
     return 0;
 }

@@ -1,6 +1,8 @@
 // The document's GLM results and the GLM file: the file is read into a fresh
 // record and checked against the document before the old GLM goes.
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
+#include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "foundation/numerics/linear_least_squares.h"
 #include "foundation/path_helpers.h"
@@ -18,7 +20,7 @@ std::optional<GLMSurfaceAccess> g_surface;
 
 int storedTypeOf(int dataType)
 {
-    return dataType == 1 ? 0 : dataType == 3 ? 2 : 1;
+    return dataType == FunctionalDataType::FMR ? 0 : dataType == FunctionalDataType::MTC ? 2 : 1;
 }
 
 void enterFolderOf(const QString& file)
@@ -119,7 +121,7 @@ bool CerebrixZnDoc::readGLMFile(const QString& file, int dataType, SurfaceMesh* 
         return false;
     }
     if (r.type == 0) {
-        if (TypeExtension != QLatin1String(".fmr")) {
+        if (TypeExtension != DocumentKind::FMR) {
             showWarningMessageBox(QStringLiteral("ERROR: You try to read a .FMR GLM into a .VMR project !"));
             return false;
         }
@@ -128,7 +130,7 @@ bool CerebrixZnDoc::readGLMFile(const QString& file, int dataType, SurfaceMesh* 
             return false;
         }
     } else if (r.type == 1) {
-        if (TypeExtension != QLatin1String(".vmr")) {
+        if (TypeExtension != DocumentKind::VMR) {
             showWarningMessageBox(QStringLiteral("ERROR: You try to read a .VMR GLM into a .FMR project !"));
             return false;
         }

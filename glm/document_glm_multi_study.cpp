@@ -8,6 +8,8 @@
 #include "document/cerebrix_zn_doc.h"
 
 #include "document/document_globals.h"
+#include "document/document_kind.h"
+#include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/document_glm_run.h"
@@ -47,7 +49,7 @@ const QString kResolutionsDiffer = QStringLiteral("INFO - The functional data se
 const QString kNamesDiffer = QStringLiteral("WARNING: Predictor names do not match!\n\nPlease check the order of the "
                                             "defined predictors for each included single-run design matrix file!");
 
-bool isVmr(const CerebrixZnDoc& d) { return d.TypeExtension.compare(QLatin1String(".vmr"), Qt::CaseInsensitive) == 0; }
+bool isVmr(const CerebrixZnDoc& d) { return d.TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0; }
 
 // The common grid of the study list's VTCs and where each study's voxels lie in it.
 struct CommonVtcGrid {
@@ -374,7 +376,7 @@ bool fitRfxStudy(CerebrixZnDoc& d, const GLMSurfaceAccess* surface, SurfaceMesh*
                  const QString& file, const QString& design, const QString& ssm)
 {
     int D = 0;
-    if (dataType == 3) {
+    if (dataType == FunctionalDataType::MTC) {
         surface->switchToMTC(d, file);
         D = surface->mtcTimePoints(mesh);
         d.glmUseSSM = !ssm.isEmpty() && surface->readSSMForSingleStudy && surface->readSSMForSingleStudy(d, ssm, mesh);
@@ -425,14 +427,14 @@ bool CerebrixZnDoc::fillMultiStudyDesignMatrix(int dataType, SurfaceMesh* /*mesh
     for (int s = 0; s < S; ++s) {
         const QString file = StudyNames[s];
         const size_t i = size_t(s);
-        if (dataType == 3) {
+        if (dataType == FunctionalDataType::MTC) {
             if (file.endsWith(QLatin1String(".dat"))) {
                 if (!getNrOfVolsFromDAT(file, T[i]))
                     return false;
             } else if (!getHeaderSizeOfMTC(file, headers[i], T[i])) {
                 return false;
             }
-        } else if (dataType == 2) {
+        } else if (dataType == FunctionalDataType::VTC) {
             int res = 0;
             if (file.toUpper().endsWith(QLatin1String(".DAT"))) {
                 if (!getNrOfVolsFromDAT(file, T[i]))
@@ -449,7 +451,7 @@ bool CerebrixZnDoc::fillMultiStudyDesignMatrix(int dataType, SurfaceMesh* /*mesh
                                                   "supported."));
                 return false;
             }
-        } else if (dataType == 1) {
+        } else if (dataType == FunctionalDataType::FMR) {
             if (!tryOpen(file)) {
                 showWarningMessageBox(
                     QStringLiteral("ERROR: Can not open referenced functional project file > %1 <").arg(file));
@@ -505,7 +507,7 @@ bool CerebrixZnDoc::fillMultiStudyDesignMatrix(int dataType, SurfaceMesh* /*mesh
         listedStudyNrOfTimePoints = T;
         listedStudyHeaderSizes = headers;
         listedStudySTCPrefixes = prefixes;
-        if (dataType == 2) {
+        if (dataType == FunctionalDataType::VTC) {
             listedStudyResolution = resolution;
             GLMBox.Resolution = resolution;
         }
@@ -565,8 +567,8 @@ bool CerebrixZnDoc::fillMultiStudyDesignMatrix(int dataType, SurfaceMesh* /*mesh
 bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, SurfaceMesh* mesh)
 {
     const GLMSurfaceAccess* surface = glmSurfaceAccess();
-    const bool mtcRun = dataType == 3;
-    const bool vtcRun = !mtcRun && dataType == 2 && isVmr(*this);
+    const bool mtcRun = dataType == FunctionalDataType::MTC;
+    const bool vtcRun = !mtcRun && dataType == FunctionalDataType::VTC && isVmr(*this);
     const bool fmrRun = !mtcRun && !vtcRun;
     RunProgress progress(QStringLiteral(" Computing GLM..."), showProgress);
     if (mtcRun && (!surface || !surface->vertexCount || !mesh || surface->vertexCount(mesh) < 1)) {
@@ -675,7 +677,7 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
     if (!mtcRun)
         sliceMapShown[0] = true;
     if (!isScriptRunning() && !MultiStudyOutputName.isEmpty())
-        saveGLMFile(MultiStudyOutputName, mtcRun ? 3 : dataType, mtcRun ? mesh : nullptr);
+        saveGLMFile(MultiStudyOutputName, mtcRun ? FunctionalDataType::MTC : dataType, mtcRun ? mesh : nullptr);
     if (vtcRun) {
         switchToVTC(StudyNames[0], false, 2);
         GLMBox = vtc.box;
@@ -714,12 +716,12 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
 {
     const GLMSurfaceAccess* surface = glmSurfaceAccess();
     RunProgress progress(QStringLiteral(" Computing RFX-GLM..."), showProgress);
-    if (dataType != 2 && dataType != 3) {
+    if (dataType != FunctionalDataType::VTC && dataType != FunctionalDataType::MTC) {
         showWarningMessageBox(QStringLiteral("ERROR: Random-effects GLMs are computed from volume or mesh time "
                                              "courses (VTC or MTC studies) only."));
         return false;
     }
-    if (dataType == 2 && !isVmr(*this)) {
+    if (dataType == FunctionalDataType::VTC && !isVmr(*this)) {
         showWarningMessageBox(QStringLiteral("ERROR: A random-effects GLM of VTC studies needs an anatomical "
                                              "document."));
         return false;
@@ -753,7 +755,7 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
 
     std::int64_t N = 0;
     CommonVtcGrid vtc;
-    if (dataType == 3) {
+    if (dataType == FunctionalDataType::MTC) {
         if (!surface || !surface->hasSurfaceView || !surface->hasSurfaceView(*this) || !mesh || !surface->vertexCount ||
             !surface->switchToMTC || !surface->mtcTimePoints) {
             removeGLM(true, false);
@@ -788,7 +790,7 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
     const auto restoreList = [&] {
         StudyNames = functional;
         studyDesignFiles = designs;
-        if (dataType == 3)
+        if (dataType == FunctionalDataType::MTC)
             StudySSMNames = ssms;
         nrOfListedStudies = S;
         listedStudyNrOfTimePoints = timePoints;
@@ -818,7 +820,7 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
             const int Fs = glmFirstConfoundPredictor;
             std::int64_t Ns = N;
             std::int64_t ox = 0, oy = 0, oz = 0, nxs = vtc.grid.nx, nys = vtc.grid.ny;
-            if (dataType == 2) {
+            if (dataType == FunctionalDataType::VTC) {
                 const BoxGrid& g = vtc.study[size_t(s)];
                 Ns = g.n();
                 ox = vtc.ox[size_t(s)], oy = vtc.oy[size_t(s)], oz = vtc.oz[size_t(s)];
@@ -845,7 +847,7 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
             study.Ns = Ns;
             study.P = Ps;
             study.mapped = std::move(mapped);
-            study.volume = dataType == 2;
+            study.volume = dataType == FunctionalDataType::VTC;
             study.nx = vtc.grid.nx, study.ny = vtc.grid.ny;
             study.ox = ox, study.oy = oy, study.oz = oz, study.nxs = nxs, study.nys = nys;
             study.untransformed = untransformed;
@@ -858,7 +860,7 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
 
     // The random-effects GLM.
     glmBetaMaps = std::move(result.maps);
-    if (dataType == 2)
+    if (dataType == FunctionalDataType::VTC)
         GLMBox = vtc.box;
     GLMDesignMatrix.clear();
     glmXtXInverse.clear();
@@ -875,7 +877,7 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
     glmUseSSM = false;
     glmRFX = true;
     studyNrOfTimePoints = listedStudyNrOfTimePoints;
-    if (dataType == 3 && !functional.isEmpty()) {
+    if (dataType == FunctionalDataType::MTC && !functional.isEmpty()) {
         surface->switchToMTC(*this, functional[0]);
         if (!StudySSMNames.isEmpty() && !StudySSMNames[0].isEmpty() && surface->readSSMForSingleStudy)
             surface->readSSMForSingleStudy(*this, StudySSMNames[0], mesh);
@@ -922,13 +924,13 @@ void CerebrixZnDoc::overlayRFXGLM(int target, SurfaceMesh* mesh, bool /*ignoredF
         return;
     const GLMSurfaceAccess* surface = glmSurfaceAccess();
     std::int64_t N = 0;
-    if (target == 3) {
+    if (target == FunctionalDataType::MTC) {
         if (!surface || !surface->vertexCount || !surface->createSMPFromData || !mesh) {
             showInfoMessageBox(kNoMeshData);
             return;
         }
         N = surface->vertexCount(mesh);
-    } else if (target == 2 && isVmr(*this)) {
+    } else if (target == FunctionalDataType::VTC && isVmr(*this)) {
         N = gridOf(GLMBox).n();
     } else {
         return;   // slice projects have no random-effects GLM
@@ -999,7 +1001,7 @@ void CerebrixZnDoc::overlayRFXGLM(int target, SurfaceMesh* mesh, bool /*ignoredF
     else
         currentThreshMin = 4.0f, currentThreshMax = 8.0f;
     fdrPValues.clear();
-    if (target == 3) {
+    if (target == FunctionalDataType::MTC) {
         const int index = surface->createSMPFromData(mesh, values, type, mapName, float(df1), 0.0f, 20, false,
                                                      glmNrOfMaskVoxels);
         if (fdrEnabled && type == kMapTypeT && df1 > 0 && index >= 0) {
@@ -1028,7 +1030,7 @@ void CerebrixZnDoc::overlayRFXGLM(int target, SurfaceMesh* mesh, bool /*ignoredF
 void CerebrixZnDoc::createMapsForAllContrasts(int target, SurfaceMesh* mesh, bool separateSubjects, bool betaMaps,
                                               bool showMaps)
 {
-    if (target == 1)
+    if (target == FunctionalDataType::FMR)
         return;
     removeAllZeroContrasts();
     if (nrOfContrasts < 1)
@@ -1041,7 +1043,7 @@ void CerebrixZnDoc::createMapsForAllContrasts(int target, SurfaceMesh* mesh, boo
         return;
     }
     const GLMSurfaceAccess* surface = glmSurfaceAccess();
-    if (target == 3 && (!surface || !surface->hasSurfaceView || !surface->hasSurfaceView(*this)))
+    if (target == FunctionalDataType::MTC && (!surface || !surface->hasSurfaceView || !surface->hasSurfaceView(*this)))
         return;
     const std::vector<int> savedValues = contrastValues;
     const int savedCount = nrOfContrasts, savedWidth = nrOfContrastValues, savedIndex = currentContrastIndex;
@@ -1053,7 +1055,7 @@ void CerebrixZnDoc::createMapsForAllContrasts(int target, SurfaceMesh* mesh, boo
         contrastNames = savedNames;
         currentContrastIndex = std::clamp(savedIndex, savedCount > 0 ? 0 : -1, savedCount - 1);
     };
-    if (target == 2)
+    if (target == FunctionalDataType::VTC)
         freeCMPsMemory();
     else if (surface->freeSMPMemory)
         surface->freeSMPMemory(*this, mesh);

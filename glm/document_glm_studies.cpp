@@ -1,6 +1,8 @@
 // The document's multi-study list: the MDM file, finding listed files that
 // moved with their folders, and the header probes of the listed data.
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
+#include "document/functional_data_type.h"
 #include "foundation/regular_file.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -18,7 +20,7 @@
 
 void CerebrixZnDoc::addStudyAndDesignMatrix(const QString& functionalFile, const QString& designFile)
 {
-    if (TypeExtension != QLatin1String(".vmr") && TypeExtension != QLatin1String(".fmr"))
+    if (TypeExtension != DocumentKind::VMR && TypeExtension != DocumentKind::FMR)
         return;
     QString f = functionalFile, d = designFile;
     convertWinDirSlashes2UnixSlashes(f);
@@ -119,7 +121,8 @@ bool CerebrixZnDoc::checkMSGLMStudies(int dataType, bool quiet)
                      {&studyDesignFiles, "design matrix", "from sub directories of current directory"},
                      {&StudySSMNames, "SSM", "from current directory"}};
         for (const Kind& k : kinds) {
-            if (i >= k.list->size() || (k.list == &StudySSMNames && (dataType != 3 || (*k.list)[i].isEmpty())))
+            if (i >= k.list->size() ||
+                (k.list == &StudySSMNames && (dataType != FunctionalDataType::MTC || (*k.list)[i].isEmpty())))
                 continue;
             QString stored = (*k.list)[i];
             convertWinDirSlashes2UnixSlashes(stored);

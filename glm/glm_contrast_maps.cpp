@@ -1,5 +1,6 @@
 #include "glm/glm_contrast_maps.h"
 
+#include "document/functional_data_type.h"
 #include "foundation/numerics/special_functions.h"
 #include "glm/glm_fit.h"
 #include "maps/fdr.h"
@@ -170,7 +171,7 @@ GlmContrastMap computeGlmContrastMap(const GlmContrastInput& in, WorkerPool* poo
         }
     }
 
-    const float lagScale = in.target == 3 ? float(kSurfaceLagScale) : 1.0f;
+    const float lagScale = in.target == FunctionalDataType::MTC ? float(kSurfaceLagScale) : 1.0f;
     try {
         out.values.assign(static_cast<size_t>(N), 0.0f);
     } catch (const std::bad_alloc&) {
@@ -376,11 +377,11 @@ GlmContrastMap computeGlmContrastMap(const GlmContrastInput& in, WorkerPool* poo
     out.df2 = df2;
     if (in.psc) {
         out.type = kMapTypePercent, out.name = QStringLiteral("<GLM-%>");
-    } else if (in.target == 2 && in.betaMap) {
+    } else if (in.target == FunctionalDataType::VTC && in.betaMap) {
         out.type = kMapTypeBeta, out.name = QStringLiteral("<GLM-b>");
     } else if (twoSet) {
         out.type = kMapTypeCrossCorrelation, out.name = QStringLiteral("<GLM-RC>");
-    } else if (in.target == 3 && in.betaMap) {
+    } else if (in.target == FunctionalDataType::MTC && in.betaMap) {
         out.type = kMapTypeBeta, out.name = QStringLiteral("<GLM-b>");
     } else if (df2 > 0) {
         out.type = kMapTypeF, out.name = QStringLiteral("<GLM-F>");

@@ -10,6 +10,7 @@
 //   GlmContrastMap map = computeGlmContrastMap(in, pool);
 //   store(map.values, map.type, map.name, map.df1, map.df2);
 
+#include "document/functional_data_type.h"
 #include "maps/fdr_table.h"
 #include "maps/map_type.h"
 
@@ -45,7 +46,7 @@ struct GlmContrastInput {
     std::vector<int> subjectGroup;                  // 1 or 2 per subject
     bool psc = false;
     bool betaMap = false;
-    int target = 2;                // 3 mesh, 2 volume, else slice maps
+    int target = FunctionalDataType::VTC;   // MTC mesh, VTC volume, else slice maps
 };
 
 struct GlmContrastMap {

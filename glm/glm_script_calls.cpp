@@ -1,6 +1,8 @@
 // Script calls of document objects that build the single-study design, the
 // contrasts and the multi-study list, and read and write GLM files.
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
+#include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "scripting/script_calls.h"
@@ -13,11 +15,13 @@ class GLMDesignScriptCalls : public DocumentScriptCalls
 {
     Q_OBJECT
 
-    // The GLM data kind of the document: 2 for a VMR, 1 for an FMR, 0 for other types.
+    // The GLM data kind of the document: VTC for a VMR, FMR for an FMR, 0 for other types.
     int kind() const
     {
         const QString type = documentType();
-        return type == QLatin1String(".vmr") ? 2 : type == QLatin1String(".fmr") ? 1 : 0;
+        return type == DocumentKind::VMR   ? FunctionalDataType::VTC
+               : type == DocumentKind::FMR ? FunctionalDataType::FMR
+                                           : 0;
     }
 
 public slots:
@@ -75,17 +79,17 @@ public slots:
     }
     bool LoadGLM(QString FileName)
     {
-        CerebrixZnDoc* doc = documentOfType({".vmr", ".fmr"});
+        CerebrixZnDoc* doc = documentOfType({DocumentKind::VMR, DocumentKind::FMR});
         return doc && doc->readGLMFile(FileName, kind(), nullptr, 1);
     }
     void SaveGLM(QString FileName)
     {
-        if (CerebrixZnDoc* doc = documentOfType({".vmr", ".fmr"}))
+        if (CerebrixZnDoc* doc = documentOfType({DocumentKind::VMR, DocumentKind::FMR}))
             doc->saveGLMFile(FileName, kind(), nullptr);
     }
     void ComputeSingleStudyGLM()
     {
-        CerebrixZnDoc* doc = documentOfType({".vmr", ".fmr"});
+        CerebrixZnDoc* doc = documentOfType({DocumentKind::VMR, DocumentKind::FMR});
         if (!doc)
             return;
         feedbackSink().processEvents();
@@ -96,7 +100,7 @@ public slots:
     // A fixed-effects GLM over the study list.
     void ComputeMultiStudyGLM()
     {
-        CerebrixZnDoc* doc = documentOfType({".vmr", ".fmr"});
+        CerebrixZnDoc* doc = documentOfType({DocumentKind::VMR, DocumentKind::FMR});
         if (!doc)
             return;
         doc->glmRFX = false;
@@ -108,25 +112,25 @@ public slots:
     // Per-subject estimates of the study list's VTCs for random-effects maps.
     void ComputeRFXGLM()
     {
-        CerebrixZnDoc* doc = documentOfType({".vmr"});
+        CerebrixZnDoc* doc = documentOfType({DocumentKind::VMR});
         if (!doc)
             return;
         doc->glmRFX = true;
         feedbackSink().processEvents();
         showBusyCursor();
-        doc->computeMultiStudyRFXGLM(true, 2, nullptr);
+        doc->computeMultiStudyRFXGLM(true, FunctionalDataType::VTC, nullptr);
         hideBusyCursor();
     }
     void ShowGLM()
     {
-        CerebrixZnDoc* doc = documentOfType({".vmr", ".fmr"});
+        CerebrixZnDoc* doc = documentOfType({DocumentKind::VMR, DocumentKind::FMR});
         if (!doc)
             return;
         feedbackSink().processEvents();
         showBusyCursor();
         // A random-effects GLM has its own maps.
         if (doc->glmRFX && kind() == 2)
-            doc->overlayRFXGLM(2, nullptr, false, true, false, QString(), false);
+            doc->overlayRFXGLM(FunctionalDataType::VTC, nullptr, false, true, false, QString(), false);
         else
             doc->overlayGLM(kind(), nullptr, false, true, false, QString(), false);
         hideBusyCursor();
@@ -179,14 +183,14 @@ public slots:
     // Only a document that lists at least one study writes the file.
     void SaveMultiStudyGLMDefinitionFile(QString FileNameMDM)
     {
-        CerebrixZnDoc* doc = documentOfType({".vmr", ".fmr"});
+        CerebrixZnDoc* doc = documentOfType({DocumentKind::VMR, DocumentKind::FMR});
         if (doc && doc->nrOfListedStudies > 0)
             doc->saveMDM(FileNameMDM, kind());
     }
     // Reads the list, makes the file's folder the current folder and checks the listed files.
     bool LoadMultiStudyGLMDefinitionFile(QString FileNameMDM)
     {
-        CerebrixZnDoc* doc = documentOfType({".vmr", ".fmr"});
+        CerebrixZnDoc* doc = documentOfType({DocumentKind::VMR, DocumentKind::FMR});
         if (!doc || !doc->loadMDM(FileNameMDM, kind()))
             return false;
         QString name = FileNameMDM;

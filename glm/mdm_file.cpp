@@ -1,4 +1,5 @@
 #include "glm/mdm_file.h"
+#include "document/functional_data_type.h"
 #include "foundation/regular_file.h"
 
 #include "foundation/path_helpers.h"
@@ -28,12 +29,12 @@ bool readMdmFile(const QString& path, int dataType, MdmRecord& out, QString& why
         }
         r.typeWord = QString::fromLatin1(type);
         const char* const words[] = {"FMR", "VTC", "MTC"};
-        for (int code = 1; code <= 3; ++code)
+        for (int code = FunctionalDataType::FMR; code <= FunctionalDataType::MTC; ++code)
             if (type == words[code - 1] && dataType != code) {
                 why = QStringLiteral("ERROR: Incompatible functional data type (%1) found in MDM file.").arg(r.typeWord);
                 return false;
             }
-    } else if (dataType == 3) {
+    } else if (dataType == FunctionalDataType::MTC) {
         why = QStringLiteral("ERROR: Incompatible functional data. Old MDM file format (1) does not support MTC-based "
                              "design matrices.");
         return false;
@@ -53,13 +54,13 @@ bool readMdmFile(const QString& path, int dataType, MdmRecord& out, QString& why
     }
     for (int i = 0; i < r.nrOfStudies; ++i) {
         QString ssm, functional, design;
-        if ((dataType == 3 && !in.quoted(ssm)) || !in.quoted(functional) || !in.quoted(design)) {
+        if ((dataType == FunctionalDataType::MTC && !in.quoted(ssm)) || !in.quoted(functional) || !in.quoted(design)) {
             why = damaged;
             return false;
         }
         for (QString* p : {&ssm, &functional, &design})
             convertWinDirSlashes2UnixSlashes(*p);
-        if (dataType == 3)
+        if (dataType == FunctionalDataType::MTC)
             r.ssmFiles.append(ssm);
         r.functionalFiles.append(functional);
         r.designFiles.append(design);
@@ -70,7 +71,7 @@ bool readMdmFile(const QString& path, int dataType, MdmRecord& out, QString& why
 
 QByteArray mdmText(const MdmRecord& mdm, int dataType)
 {
-    if (dataType < 1 || dataType > 3)
+    if (dataType < FunctionalDataType::FMR || dataType > FunctionalDataType::MTC)
         return {};
     static const char* const words[] = {"FMR", "VTC", "MTC"};
     QByteArray text;
@@ -83,7 +84,7 @@ QByteArray mdmText(const MdmRecord& mdm, int dataType)
     text += "SeparatePredictors:   " + intText(mdm.separatePredictors) + "\n\n";
     text += "NrOfStudies:          " + intText(mdm.nrOfStudies) + "\n";
     for (int i = 0; i < mdm.nrOfStudies; ++i) {
-        if (dataType == 3)
+        if (dataType == FunctionalDataType::MTC)
             text += "\"" + mdm.ssmFiles.value(i).toLatin1() + "\" ";
         text += "\"" + mdm.functionalFiles.value(i).toLatin1() + "\" \"" + mdm.designFiles.value(i).toLatin1() + "\"\n";
     }

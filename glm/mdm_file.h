@@ -4,7 +4,9 @@
 // courses, its sphere-to-sphere mapping. Data type codes: 1 FMR, 2 VTC, 3 MTC.
 //
 //   MdmRecord mdm; QString why;
-//   if (!readMdmFile(path, 2, mdm, why)) showWarningMessageBox(why);
+//   if (!readMdmFile(path, FunctionalDataType::VTC, mdm, why)) showWarningMessageBox(why);
+
+#include "document/functional_data_type.h"
 
 #include <QByteArray>
 #include <QString>

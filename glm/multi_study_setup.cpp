@@ -1,5 +1,7 @@
 #include "glm/multi_study_setup.h"
 
+#include "document/functional_data_type.h"
+
 #include <QFileInfo>
 
 QString multiStudyNameBase(const QString& functionalFile)
@@ -26,8 +28,10 @@ QString multiStudyGLMFileName(const MultiStudyNameValues& v)
 {
     QString name = v.nrOfStudies > 0 && !v.firstFunctionalFile.isEmpty() ? multiStudyNameBase(v.firstFunctionalFile)
                                                                          : QStringLiteral("Model");
-    name += v.dataType == 1 ? QStringLiteral("_STC") : v.dataType == 3 ? QStringLiteral("_MTC") : QStringLiteral("_VTC");
-    if (v.dataType == 3 && !v.currentMeshFile.isEmpty()) {
+    name += v.dataType == FunctionalDataType::FMR   ? QStringLiteral("_STC")
+            : v.dataType == FunctionalDataType::MTC ? QStringLiteral("_MTC")
+                                                    : QStringLiteral("_VTC");
+    if (v.dataType == FunctionalDataType::MTC && !v.currentMeshFile.isEmpty()) {
         if (v.currentMeshFile.contains(QLatin1String("_LHRH")))
             name += QStringLiteral("_LHRH");
         else if (v.currentMeshFile.contains(QLatin1String("_LH")))
@@ -78,7 +82,7 @@ bool applyMultiStudyInterlock(MultiStudyBoxes& b, MultiStudyBox clicked, int dat
     case MultiStudyBox::Serial:
         return true;
     case MultiStudyBox::SeparateSubjects:
-        if (dataType <= 1 && b.separateSubjects) {
+        if (dataType <= FunctionalDataType::FMR && b.separateSubjects) {
             b.separateSubjects = false;
             return false;
         }

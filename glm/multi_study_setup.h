@@ -6,12 +6,14 @@
 //   MultiStudyNameValues v; v.firstFunctionalFile = "CG_OBJECTS_run1_3DMC.vtc"; ...
 //   QString name = multiStudyGLMFileName(v);   // OBJECTS_VTC_N-3_FFX_ZT_ITHR-100.glm
 
+#include "document/functional_data_type.h"
+
 #include <QString>
 
 struct MultiStudyNameValues {
     QString firstFunctionalFile;   // empty: the list is empty
     int nrOfStudies = 0;
-    int dataType = 2;              // 1 FMR, 2 VTC, 3 MTC
+    int dataType = FunctionalDataType::VTC;
     QString currentMeshFile;       // mesh data: the current mesh's file (empty: none)
     bool rfx = false;
     bool separateSubjects = false;

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int kVolumeSide = 256;
-constexpr int kAnalyzeFloat = 16;
 
 }  // namespace
 
@@ -16,7 +15,7 @@ bool readAnalyzeMap(const dsr& header, const QString& byteOrderName, const QStri
                     AnalyzeMapImport& out, QString& why)
 {
     const auto& dim = header.dime.dim;
-    if (header.dime.datatype != kAnalyzeFloat || header.dime.bitpix != 32) {
+    if (header.dime.datatype != AnalyzeDataType::Float || header.dime.bitpix != 32) {
         why = QStringLiteral("the image holds %1 values of %2 bits; only 32-bit float images can be imported")
                   .arg(getAnalyzeDataTypeString(header.dime.datatype))
                   .arg(header.dime.bitpix);

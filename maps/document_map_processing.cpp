@@ -4,6 +4,7 @@
 #include "document/cerebrix_zn_doc.h"
 
 #include "app/settings_globals.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "maps/cortex_mask.h"
@@ -233,7 +234,7 @@ void CerebrixZnDoc::overlayPMap(float threshMin, float threshMax)
         currentThreshMin = threshMin > 0.0f ? threshMin : 0.0f;
     }
     currentThreshMax = clusterMax;
-    const bool anatomical = TypeExtension == QLatin1String(".vmr");
+    const bool anatomical = TypeExtension == DocumentKind::VMR;
     if (anatomical && SlicePixmaps.empty()) {
         currentThreshMax = threshMax > 0.01f ? threshMax : 0.01f;
         if (vmpNrOfShownMaps == 1 && !vmpShownMaps.empty() && vmpShownMaps[0] >= 0 &&
@@ -292,7 +293,7 @@ void CerebrixZnDoc::overlayPMap(float threshMin, float threshMax)
 
 bool CerebrixZnDoc::createMapOfAllSignificant3DClusters(int map, std::uint16_t* labels)
 {
-    if (TypeExtension != QLatin1String(".vmr") || map < 0 || map >= vmpNrOfMaps || size_t(map) >= VMPs.size() ||
+    if (TypeExtension != DocumentKind::VMR || map < 0 || map >= vmpNrOfMaps || size_t(map) >= VMPs.size() ||
         VMPs[size_t(map)].vmpData.empty() || !labels)
         return false;
     const VolumeRef anatomy = anatomyOf(*this);
@@ -355,7 +356,7 @@ void CerebrixZnDoc::showMaskPreview(const QString& name)
 
 bool CerebrixZnDoc::createMaskFromMap(int resolution, bool)
 {
-    if (TypeExtension != QLatin1String(".vmr"))
+    if (TypeExtension != DocumentKind::VMR)
         return false;
     showBusyCursor();
     struct CursorBack {

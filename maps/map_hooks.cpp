@@ -2,6 +2,7 @@
 #include "maps/map_hooks.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "import/headers/analyze_export.h"
 #include "maps/vmp_file.h"
@@ -69,7 +70,7 @@ bool readVmpForAnalyzeExport(const QString& vmpFile, MapExportSource& out)
 
 bool isAnatomical(const CerebrixZnDoc* doc)
 {
-    return doc->TypeExtension.compare(QLatin1String(".vmr"), Qt::CaseInsensitive) == 0;
+    return doc->TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0;
 }
 
 RoiReportMapInfo mapInfoOf(CerebrixZnDoc* doc)

@@ -1,6 +1,7 @@
 #include "maps/threshold_step.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "maps/map_type.h"
 
 #include <algorithm>
@@ -108,7 +109,7 @@ bool stepFunctionalMap(CerebrixZnDoc& doc, bool increase)
 
 bool stepMapThreshold(CerebrixZnDoc& doc, bool increase)
 {
-    if (doc.TypeExtension == QLatin1String(".vmr"))
+    if (doc.TypeExtension == DocumentKind::VMR)
         return stepVolumeMaps(doc, increase);
     return stepFunctionalMap(doc, increase);
 }

@@ -15,6 +15,7 @@
 // (regionX1, regionX2, regionY1, regionY2), the curve region regionIndices,
 // the curve patch funcPatchIndices, the curve colour curveRed/Green/Blue.
 
+#include "document/functional_data_type.h"
 #include "glm/glm_state.h"
 #include "protocols/protocol_state.h"
 #include "protocols/time_course_region.h"
@@ -35,9 +36,9 @@ using TimeCourseCurveInts = std::array<int, kMaxTimeCourseCurves>;
 using TimeCourseCurveBytes = std::array<std::uint8_t, kMaxTimeCourseCurves>;
 
 // Kinds of data a window plots (sourceKind).
-inline constexpr int kTimeCourseSourceSlices = 1;   // rectangle in a slice of an FMR
-inline constexpr int kTimeCourseSourceVTC = 2;      // cluster of a VTC on a VMR
-inline constexpr int kTimeCourseSourceMTC = 3;      // patch of an MTC on a mesh
+inline constexpr int kTimeCourseSourceSlices = FunctionalDataType::FMR;   // rectangle in a slice of an FMR
+inline constexpr int kTimeCourseSourceVTC = FunctionalDataType::VTC;      // cluster of a VTC on a VMR
+inline constexpr int kTimeCourseSourceMTC = FunctionalDataType::MTC;      // patch of an MTC on a mesh
 
 // One region curve as a creator hands it to a window.
 struct TimeCourseRegionCurve {

@@ -4,6 +4,7 @@
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_globals.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
@@ -42,7 +43,7 @@ QList<TimeCoursePlotDlg*> documentWindows(CerebrixZnDoc* doc)
     return doc ? openTimeCourseWindows(*doc) : QList<TimeCoursePlotDlg*>();
 }
 
-bool isVMR(const CerebrixZnDoc* doc) { return doc != nullptr && doc->TypeExtension == QLatin1String(".vmr"); }
+bool isVMR(const CerebrixZnDoc* doc) { return doc != nullptr && doc->TypeExtension == DocumentKind::VMR; }
 
 }  // namespace
 

@@ -212,7 +212,7 @@ bool TimeCoursePlotDlg::readAVGIntoWindow(Plot2DDlg& plot)
 {
     if (document == nullptr)
         return false;
-    averaging.dataKind = static_cast<AvgDataKind>(std::clamp(sourceKind, 1, 3));
+    averaging.dataKind = static_cast<AvgDataKind>(std::clamp(sourceKind, kTimeCourseSourceSlices, kTimeCourseSourceMTC));
     PlotReadContext context;
     context.documentType = document->TypeExtension;
     CerebrixZnDoc* doc = document;

@@ -158,20 +158,20 @@ int znGetIDOfCurrentDocument(void)
 int znGetDocumentType(int index)
 {
     if (!g_context || index < 0 || index >= g_context->windowCount())
-        return -1;
+        return PluginDocumentType::None;
     return g_context->documentType(index);
 }
 
 const char* znGetDocumentTypeName(int index)
 {
     switch (znGetDocumentType(index)) {
-    case 1:
+    case PluginDocumentType::FMR:
         return "FMR";
-    case 2:
+    case PluginDocumentType::DMR:
         return "DMR";
-    case 3:
+    case PluginDocumentType::VMR:
         return "VMR";
-    case 4:
+    case PluginDocumentType::SRF:
         return "SRF";
     default:
         return "";

@@ -1,6 +1,7 @@
 // Host functions for the functional (FMR) and diffusion (DMR) project of the
 // current document.
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "pluginhost/host_functions.h"
@@ -35,11 +36,11 @@ void positionBlockFromRecord(const PluginScannerPositionHeader& record, Position
 
 namespace {
 
-CerebrixZnDoc* currentOfType(const char* extension)
+CerebrixZnDoc* currentOfType(QLatin1String extension)
 {
     PluginHostContext* context = pluginHostContext();
     CerebrixZnDoc* doc = context ? context->currentDocument() : nullptr;
-    return doc && doc->TypeExtension.compare(QLatin1String(extension), Qt::CaseInsensitive) == 0 ? doc : nullptr;
+    return doc && doc->TypeExtension.compare(extension, Qt::CaseInsensitive) == 0 ? doc : nullptr;
 }
 
 void documentChanged(CerebrixZnDoc* doc)
@@ -193,7 +194,7 @@ extern "C" {
 
 int znGetHeaderOfCurrentFMR(PluginFmrHeader* header)
 {
-    CerebrixZnDoc* doc = currentOfType(".fmr");
+    CerebrixZnDoc* doc = currentOfType(DocumentKind::FMR);
     if (!doc || !header)
         return 0;
     fillCommon(*doc, *header);
@@ -203,7 +204,7 @@ int znGetHeaderOfCurrentFMR(PluginFmrHeader* header)
 
 int znSetHeaderOfCurrentFMR(PluginFmrHeader* header)
 {
-    CerebrixZnDoc* doc = currentOfType(".fmr");
+    CerebrixZnDoc* doc = currentOfType(DocumentKind::FMR);
     if (!doc || !header || !takeHeader(*doc, *header))
         return 0;
     documentChanged(doc);
@@ -212,22 +213,22 @@ int znSetHeaderOfCurrentFMR(PluginFmrHeader* header)
 
 int16_t* znGetSTCDataOfCurrentFMR(void)
 {
-    return dataOf(currentOfType(".fmr"));
+    return dataOf(currentOfType(DocumentKind::FMR));
 }
 
 int znSaveFMR(const char* fileName)
 {
-    return saveProject(currentOfType(".fmr"), fileName, false);
+    return saveProject(currentOfType(DocumentKind::FMR), fileName, false);
 }
 
 int znSaveFMRAndSTC(const char* fileName, const char* prefix)
 {
-    return saveProjectAndData(currentOfType(".fmr"), fileName, prefix, false);
+    return saveProjectAndData(currentOfType(DocumentKind::FMR), fileName, prefix, false);
 }
 
 int znGetScannerPositionHeaderOfCurrentFMR(PluginScannerPositionHeader* header)
 {
-    CerebrixZnDoc* doc = currentOfType(".fmr");
+    CerebrixZnDoc* doc = currentOfType(DocumentKind::FMR);
     if (!doc || !header)
         return 0;
     positionRecordFromBlock(doc->FunctionalPosition, *header);
@@ -236,7 +237,7 @@ int znGetScannerPositionHeaderOfCurrentFMR(PluginScannerPositionHeader* header)
 
 int znSetScannerPositionHeaderOfCurrentFMR(PluginScannerPositionHeader* header)
 {
-    CerebrixZnDoc* doc = currentOfType(".fmr");
+    CerebrixZnDoc* doc = currentOfType(DocumentKind::FMR);
     if (!doc || !header)
         return 0;
     positionBlockFromRecord(*header, doc->FunctionalPosition);
@@ -245,7 +246,7 @@ int znSetScannerPositionHeaderOfCurrentFMR(PluginScannerPositionHeader* header)
 
 int znGetHeaderOfCurrentDMR(PluginDmrHeader* header)
 {
-    CerebrixZnDoc* doc = currentOfType(".dmr");
+    CerebrixZnDoc* doc = currentOfType(DocumentKind::DMR);
     if (!doc || !header)
         return 0;
     fillCommon(*doc, *header);
@@ -262,7 +263,7 @@ int znGetHeaderOfCurrentDMR(PluginDmrHeader* header)
 
 int znSetHeaderOfCurrentDMR(PluginDmrHeader* header)
 {
-    CerebrixZnDoc* doc = currentOfType(".dmr");
+    CerebrixZnDoc* doc = currentOfType(DocumentKind::DMR);
     if (!doc || !header || !takeHeader(*doc, *header))
         return 0;
     // The table addresses are never taken from a plug-in.
@@ -276,12 +277,12 @@ int znSetHeaderOfCurrentDMR(PluginDmrHeader* header)
 
 int16_t* znGetDWIDataOfCurrentDMR(void)
 {
-    return dataOf(currentOfType(".dmr"));
+    return dataOf(currentOfType(DocumentKind::DMR));
 }
 
 int znConvertDWIFormatOfCurrentDMR(int format, int inMemoryOnly)
 {
-    CerebrixZnDoc* doc = currentOfType(".dmr");
+    CerebrixZnDoc* doc = currentOfType(DocumentKind::DMR);
     if (!doc || !dataOf(doc))
         return 0;
     const bool ok = inMemoryOnly ? doc->convertSTCDWIToStorageFormatInMemOnly(format)
@@ -292,12 +293,12 @@ int znConvertDWIFormatOfCurrentDMR(int format, int inMemoryOnly)
 
 int znSaveDMR(const char* fileName)
 {
-    return saveProject(currentOfType(".dmr"), fileName, true);
+    return saveProject(currentOfType(DocumentKind::DMR), fileName, true);
 }
 
 int znSaveDMRAndDWI(const char* fileName, const char* prefix)
 {
-    return saveProjectAndData(currentOfType(".dmr"), fileName, prefix, true);
+    return saveProjectAndData(currentOfType(DocumentKind::DMR), fileName, prefix, true);
 }
 
 } // extern "C"

@@ -3,6 +3,7 @@
 // beside each store; they are read back into the store before any call that
 // reads, changes or saves maps and when the run ends.
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "maps/map_store_ops.h"
 #include "maps/map_type.h"
 #include "pluginhost/host_functions.h"
@@ -141,7 +142,7 @@ CerebrixZnDoc* currentDoc()
 CerebrixZnDoc* currentVMR()
 {
     CerebrixZnDoc* doc = currentDoc();
-    return doc && doc->TypeExtension.compare(QLatin1String(".vmr"), Qt::CaseInsensitive) == 0 ? doc : nullptr;
+    return doc && doc->TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0 ? doc : nullptr;
 }
 
 QString pathOf(const char* fileName)

@@ -1,5 +1,6 @@
 // Host functions for the anatomical volume of the current document.
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "document/vmr_framing.h"
 #include "foundation/feedback.h"
 #include "pluginhost/host_functions.h"
@@ -20,7 +21,7 @@ CerebrixZnDoc* currentDoc()
 CerebrixZnDoc* currentVMR()
 {
     CerebrixZnDoc* doc = currentDoc();
-    return doc && doc->TypeExtension.compare(QLatin1String(".vmr"), Qt::CaseInsensitive) == 0 ? doc : nullptr;
+    return doc && doc->TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0 ? doc : nullptr;
 }
 
 void writeThree(int* a, int* b, int* c, int x, int y, int z)

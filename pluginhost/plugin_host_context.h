@@ -8,6 +8,16 @@ class CerebrixZnDoc;
 class PluginMeshAccess;
 struct VoiList;
 
+// What znGetDocumentType answers for a workspace window.
+namespace PluginDocumentType {
+inline constexpr int None = -1;    // out of range, no document, another extension, or no current mesh
+inline constexpr int Other = 0;    // a window of another class
+inline constexpr int FMR = 1;
+inline constexpr int DMR = 2;
+inline constexpr int VMR = 3;
+inline constexpr int SRF = 4;      // a 3D window with a current mesh
+} // namespace PluginDocumentType
+
 // What the host functions of a running plug-in see of the main program. The
 // main window installs the real one; tests install one over their own data.
 class PluginHostContext
@@ -19,7 +29,7 @@ public:
     // Workspace windows in their own order.
     virtual int windowCount() const = 0;
     virtual int activeWindowIndex() const = 0; // -1 without an active window
-    // 1 FMR, 2 DMR, 3 VMR, 4 3D window with a current mesh, -1 none of these, 0 another window.
+    // One of PluginDocumentType.
     virtual int documentType(int index) const = 0;
     virtual void activateWindow(int index) = 0;
     virtual PluginDialogParameters& parameters() = 0;

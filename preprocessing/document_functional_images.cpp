@@ -1,6 +1,7 @@
 #include "document/cerebrix_zn_doc.h"
 
 #include "app/settings_globals.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "preprocessing/functional_images.h"
 #include "preprocessing/stc_files.h"
@@ -60,7 +61,7 @@ void CerebrixZnDoc::convertImageToPixmapWithDifferentResolution(const std::int16
 void CerebrixZnDoc::adjustContrastBrightness(int contrast, int brightness, std::int16_t* output, int newRows,
                                              int newColumns)
 {
-    const int n = TypeExtension.toLower() == QLatin1String(".amr") ? NrOfImages : NrOfSlices;
+    const int n = TypeExtension.toLower() == DocumentKind::AMR ? NrOfImages : NrOfSlices;
     const qint64 image = qint64(ResolutionY) * ResolutionX;
     if (n <= 0 || image <= 0 || qint64(stcVolume.size()) < n * image || !output)
         return;   // the caller fills stcVolume and sizes the output first
@@ -87,7 +88,7 @@ void CerebrixZnDoc::adjustContrastBrightness(int contrast, int brightness, std::
 void CerebrixZnDoc::prepareSTCVolumeFromAMR(int nrOfSlices, int rows, int columns)
 {
     const QString ext = TypeExtension.toLower();
-    if ((ext == QLatin1String(".fmr") || ext == QLatin1String(".dmr")) && !loadAMR(LoadAMRFile, true))
+    if ((ext == DocumentKind::FMR || ext == DocumentKind::DMR) && !loadAMR(LoadAMRFile, true))
         return;
     const qint64 image = qint64(std::max(rows, 0)) * std::max(columns, 0);
     const int n = std::min<int>(nrOfSlices, int(SlicePixmaps.size()));

@@ -1,11 +1,12 @@
 #include "document/cerebrix_zn_doc.h"
 
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "preprocessing/fmr_dmr_probe.h"
 
 bool CerebrixZnDoc::getInfosFromFMRDMR(const QString& fileName)
 {
-    const bool anatomical = TypeExtension.toLower() == QLatin1String(".vmr");
+    const bool anatomical = TypeExtension.toLower() == DocumentKind::VMR;
     FmrDmrProbe probe;
     QString why;
     if (!probeFmrDmrHeader(fileName, ProjectFolder, anatomical, probe, why)) {

@@ -1,4 +1,5 @@
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "document/project_document.h"
 #include "document/project_file.h"
 
@@ -6,7 +7,7 @@ bool CerebrixZnDoc::saveProjectHeaderOfSliceData(QString& why)
 {
     if (FileName.isEmpty())
         return true;
-    const bool diffusion = TypeExtension.toLower() == QLatin1String(".dmr");
+    const bool diffusion = TypeExtension.toLower() == DocumentKind::DMR;
     const ProjectFileRecord record = projectRecordOf(*this, diffusion);
     QString inner;
     if (diffusion ? writeDmrFile(FileName, record, inner) : writeFmrFile(FileName, record, inner))

@@ -1,6 +1,7 @@
 #include "preprocessing/preprocessing_entries.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "preprocessing/preprocessing_values.h"
@@ -14,7 +15,7 @@
 
 bool isFunctionalProject(const CerebrixZnDoc& doc)
 {
-    return doc.TypeExtension.toLower() == QLatin1String(".fmr");
+    return doc.TypeExtension.toLower() == DocumentKind::FMR;
 }
 
 bool prepareEntryNames(CerebrixZnDoc& doc, const QString& newFMRFileName, const QString& newSTCPrefix,

@@ -5,6 +5,7 @@
 // The document itself stays on its own data.
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_busy.h"
+#include "document/document_kind.h"
 #include "foundation/path_helpers.h"
 #include "scripting/script_calls.h"
 
@@ -37,7 +38,7 @@ public slots:
     bool CorrectMotionEx(int TargetVolume, int InterpolationMethod, int FullDataSet, int MaxIterations,
                          int CreateMovies, int ExtendedLogFile)
     {
-        CerebrixZnDoc* doc = documentOfType({".fmr"});
+        CerebrixZnDoc* doc = documentOfType({DocumentKind::FMR});
         if (!doc)
             return false;
         doc->mcUseOtherFMRAsTarget = false;
@@ -56,7 +57,7 @@ public slots:
                                                int FullDataSet, int MaxIterations, int CreateMovies,
                                                int ExtendedLogFile)
     {
-        CerebrixZnDoc* doc = documentOfType({".fmr"});
+        CerebrixZnDoc* doc = documentOfType({DocumentKind::FMR});
         if (!doc)
             return false;
         convertWinDirSlashes2UnixSlashes(TargetFMRFileName);
@@ -73,7 +74,7 @@ public slots:
 
     bool CorrectSliceTiming(int SliceSamplingType, int InterpolationMethod)
     {
-        CerebrixZnDoc* doc = documentOfType({".fmr"});
+        CerebrixZnDoc* doc = documentOfType({DocumentKind::FMR});
         return doc && record(*doc, [&] {
                    return doc->correctSliceTiming(int(doc->TR), int(doc->InterSliceTime), SliceSamplingType,
                                                   InterpolationMethod, QString(), QString());
@@ -107,7 +108,7 @@ public slots:
 
     bool LinearTrendRemoval()
     {
-        CerebrixZnDoc* doc = documentOfType({".fmr"});
+        CerebrixZnDoc* doc = documentOfType({DocumentKind::FMR});
         return doc && record(*doc, [&] { return doc->removeLinearTrend(QString(), QString()); });
     }
 

@@ -9,6 +9,8 @@
 //   if (!readAvgFileV4(path, AvgReadOptions{}, def, why)) report(why);
 //   for (const AVGCurve& c : def.curves) use(c.curveName, c.eventPoints);
 
+#include "document/functional_data_type.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -28,7 +30,7 @@ inline constexpr int kMaxAvgBaselineCurves = 50;
 using AvgColor = std::array<int, 3>;
 
 // Kind of the runs: the "FuncDataType:" word and the time-course plot's data kind.
-enum class AvgDataKind { FMR = 1, VTC = 2, MTC = 3 };
+enum class AvgDataKind { FMR = FunctionalDataType::FMR, VTC = FunctionalDataType::VTC, MTC = FunctionalDataType::MTC };
 
 struct AVGCurve {
     QString curveName;

@@ -2,6 +2,7 @@
 
 #include "foundation/regular_file.h"
 
+#include "document/document_kind.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
 #include "foundation/string_helpers.h"
@@ -258,11 +259,11 @@ bool readEvents(AvgTokens& t, AVGCurve& c, int n, EventMarker marker, const QStr
                 }
                 const QString ext = getExtension(name);
                 const QString type = documentType.toLower();
-                if (ext == QLatin1String("fmr") && type == QLatin1String(".vmr")) {
+                if (ext == QLatin1String("fmr") && type == DocumentKind::VMR) {
                     why = QStringLiteral("ERROR: This AVG file is for FMR projects, not for VMR/VTC projects!");
                     return false;
                 }
-                if (ext == QLatin1String("vtc") && type == QLatin1String(".fmr")) {
+                if (ext == QLatin1String("vtc") && type == DocumentKind::FMR) {
                     why = QStringLiteral("ERROR: This AVG file is for VMR/VTC projects, not for FMR projects!");
                     return false;
                 }

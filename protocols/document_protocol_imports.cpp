@@ -1,4 +1,5 @@
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 
 #include "protocols/protocol_imports.h"
 
@@ -10,7 +11,7 @@ bool CerebrixZnDoc::importPRTFromTDATFile(const QString& fileName)
 bool CerebrixZnDoc::importPRTFromRTPFile(const QString& fileName)
 {
     RtpRunInfo run;
-    if (TypeExtension.compare(QLatin1String(".fmr"), Qt::CaseInsensitive) == 0) {
+    if (TypeExtension.compare(DocumentKind::FMR, Qt::CaseInsensitive) == 0) {
         run.nrOfVolumes = NrOfVolumes;
         run.nrOfSkippedVolumes = NrOfSkippedVolumes;
     } else {

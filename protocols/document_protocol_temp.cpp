@@ -1,5 +1,6 @@
 #include "document/cerebrix_zn_doc.h"
 
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "protocols/prt_file.h"
@@ -8,7 +9,7 @@ bool CerebrixZnDoc::loadStimulationProtocolTemp(const QString& dataFileName, con
 {
     QString file = protocolFileName;
     if (!tryOpen(file)) {
-        if (TypeExtension.toLower() != QLatin1String(".vmr")) {
+        if (TypeExtension.toLower() != DocumentKind::VMR) {
             showWarningMessageBox(
                 QStringLiteral("ERROR: Unable to open referenced protocol file > %1 < for reading!").arg(protocolFileName));
             return false;

@@ -1,6 +1,7 @@
 #include "protocols/event_related_averaging_dlg.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "protocols/run_protocols.h"
@@ -14,9 +15,9 @@ DocRuns runsOf(const CerebrixZnDoc* doc)
     if (!doc)
         return DocRuns::None;
     const QString type = doc->TypeExtension.toLower();
-    if (type == QLatin1String(".vmr"))
+    if (type == DocumentKind::VMR)
         return DocRuns::VTC;
-    if (type == QLatin1String(".fmr"))
+    if (type == DocumentKind::FMR)
         return DocRuns::FMR;
     return DocRuns::None;
 }

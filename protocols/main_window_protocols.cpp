@@ -6,6 +6,7 @@
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_hooks.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "protocols/protocol_mesh_access.h"
 #include "protocols/protocol_model.h"
@@ -56,7 +57,7 @@ void CerebrixZn::slotStimulationProtocol()
     } else if (auto* window = qobject_cast<MDIWindow*>(active)) {
         CerebrixZnDoc* doc = window->document();
         const QString type = doc ? doc->TypeExtension.toLower() : QString();
-        if (type == QLatin1String(".vmr") || type == QLatin1String(".fmr"))
+        if (type == DocumentKind::VMR || type == DocumentKind::FMR)
             dlg->setTarget(doc, nullptr);
     }
     dlg->init(true);

@@ -1,5 +1,7 @@
 #include "protocols/protocol_editor.h"
 
+#include "document/document_kind.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -424,11 +426,11 @@ ApplyButtonState applyButtonState(ActiveWindowKind2D3D kind, bool showsTarget, c
         return showsTarget ? ApplyButtonState{true, true, QStringLiteral("Apply To SRF")} : off;
     case ActiveWindowKind2D3D::Document2D: {
         const QString type = docType.toLower();
-        if (type != QLatin1String(".vmr") && type != QLatin1String(".fmr"))
+        if (type != DocumentKind::VMR && type != DocumentKind::FMR)
             return {};
         if (!showsTarget)
             return off;
-        if (type == QLatin1String(".fmr"))
+        if (type == DocumentKind::FMR)
             return {true, true, QStringLiteral("Apply To FMR")};
         return nrOfVTCVolumes >= 1 ? ApplyButtonState{true, true, QStringLiteral("Apply To VMR")} : off;
     }

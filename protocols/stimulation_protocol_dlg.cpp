@@ -3,6 +3,7 @@
 #include "foundation/color_chooser.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "protocols/protocol_mesh_access.h"
 #include "protocols/protocol_time_course_plot_dlg.h"
@@ -463,7 +464,7 @@ int StimulationProtocolDlg::getMaxTimePoint() const
 {
     int data = 0;
     if (m_protocolDoc)
-        data = m_protocolDoc->TypeExtension.toLower() == QLatin1String(".vmr") ? m_protocolDoc->VTCNrOfVolumes
+        data = m_protocolDoc->TypeExtension.toLower() == DocumentKind::VMR ? m_protocolDoc->VTCNrOfVolumes
                                                                                : m_protocolDoc->NrOfVolumes;
     else if (m_protocolMesh && g_ProtocolMeshAccess.nrOfTimePoints)
         data = g_ProtocolMeshAccess.nrOfTimePoints(m_protocolMesh);

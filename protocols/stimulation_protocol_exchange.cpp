@@ -5,6 +5,7 @@
 #include "app/document_window.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_hooks.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "protocols/protocol_mesh_access.h"
@@ -21,7 +22,7 @@ namespace {
 bool isEditableType(const CerebrixZnDoc* doc)
 {
     const QString type = doc ? doc->TypeExtension.toLower() : QString();
-    return type == QLatin1String(".vmr") || type == QLatin1String(".fmr");
+    return type == DocumentKind::VMR || type == DocumentKind::FMR;
 }
 
 void updateDialogsAfterLoad()

@@ -5,6 +5,7 @@
 #include "app/document_window.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "roi/region_of_interest_dlg.h"
@@ -17,7 +18,7 @@
 void CerebrixZn::slotRegionOfInterestAnalysis()
 {
     auto* window = qobject_cast<MDIWindow*>(workspaceZN()->activeChildWindow());
-    if (!window || !window->doc || window->doc->TypeExtension != QLatin1String(".fmr")) {
+    if (!window || !window->doc || window->doc->TypeExtension != DocumentKind::FMR) {
         setStatusBarString(QStringLiteral(" Visualize ROIs, analyze time courses from selected ROIs ..."));
         (void)showRegionOfInterestDlg(*this, checkDoc());
         return;

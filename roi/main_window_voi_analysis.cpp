@@ -4,13 +4,14 @@
 #include "app/cerebrix_zn.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "roi/region_of_interest_dlg.h"
 
 namespace {
 
 CerebrixZnDoc* anatomical(CerebrixZnDoc* doc)
 {
-    return doc && doc->TypeExtension == QLatin1String(".vmr") ? doc : nullptr;
+    return doc && doc->TypeExtension == DocumentKind::VMR ? doc : nullptr;
 }
 
 RegionOfInterestDlg* existingDlg(const CerebrixZn& mainWindow)

@@ -2,6 +2,7 @@
 
 #include "app/cerebrix_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "foundation/wait_helpers.h"
@@ -89,7 +90,7 @@ VoiList& RegionOfInterestDlg::vois() const
 
 bool RegionOfInterestDlg::docIsVMR() const
 {
-    return doc && doc->TypeExtension == QLatin1String(".vmr");
+    return doc && doc->TypeExtension == DocumentKind::VMR;
 }
 
 std::vector<int> RegionOfInterestDlg::selectedVOIRows() const

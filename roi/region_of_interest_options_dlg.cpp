@@ -2,6 +2,8 @@
 
 #include "app/cerebrix_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
+#include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "plots/plot2d_dlg.h"
@@ -160,12 +162,12 @@ void RegionOfInterestOptionsDlg::setDesignMatrixFile(QString filename, bool sile
     if (m_UseSubjectsVOIsForTimeCourseSelection->isChecked() &&
         !checkSubjectsInMDMFileForVOIAnalysis(vois(), filename, *doc, silent))
         m_UseSubjectsVOIsForTimeCourseSelection->setChecked(false);
-    if (!doc->loadMDM(filename, 2))
+    if (!doc->loadMDM(filename, FunctionalDataType::VTC))
         return;
     const QString folder = getPathFromFullFileName(filename);
     if (!folder.isEmpty())
         QDir::setCurrent(folder);
-    if (!doc->checkMSGLMStudies(2, true))
+    if (!doc->checkMSGLMStudies(FunctionalDataType::VTC, true))
         return;
     m_SepPredsForEachSubject->setChecked(false);
     m_SepPredsForEachStudy->setChecked(false);
@@ -477,7 +479,7 @@ void RegionOfInterestOptionsDlg::clickedGenerateMultiVOIEventRelatedAVGPlot()
     const QString avgFile = AVGFileEd->text();
     RegionOfInterestDlg* roi = analysisDlg();
     const VoiList& list = vois();
-    if (avgFile.isEmpty() || !doc || doc->TypeExtension != QLatin1String(".vmr") || list.nrOfVOIs < 1 || !roi ||
+    if (avgFile.isEmpty() || !doc || doc->TypeExtension != DocumentKind::VMR || list.nrOfVOIs < 1 || !roi ||
         roi->VOIsLsWdg->count() < 1)
         return;
     std::vector<int> rows;

@@ -2,6 +2,7 @@
 
 #include "app/cerebrix_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/dialogs/subject_grouping_dlg.h"
@@ -140,13 +141,13 @@ bool ROIGLMDlg::updateNewGLMRTCFile(QString designFile, bool keepOptions)
     if (ext == QLatin1String("SDM") || ext == QLatin1String("RTC")) {
         // A single run: a one-study list built in memory.
         QString data, ssm;
-        if (dataType == 1)
+        if (dataType == FunctionalDataType::FMR)
             data = doc->FileName;
-        else if (dataType == 2)
+        else if (dataType == FunctionalDataType::VTC)
             data = doc->LinkedVTCFile;
         else if (g_RegionGlmMeshHooks.linkedMTCFile)
             data = g_RegionGlmMeshHooks.linkedMTCFile(mesh);
-        if (dataType == 3 && doc->glmUseSSM && g_RegionGlmMeshHooks.ssmFile)
+        if (dataType == FunctionalDataType::MTC && doc->glmUseSSM && g_RegionGlmMeshHooks.ssmFile)
             ssm = g_RegionGlmMeshHooks.ssmFile(mesh);
         doc->StudyNames = QStringList{data};
         doc->studyDesignFiles = QStringList{designFile};

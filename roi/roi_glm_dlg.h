@@ -9,10 +9,11 @@
 // and roi/region_glm_outputs.h.
 //
 //   ROIGLMDlg dlg(plot);
-//   dlg.setObjectName("ROIGLMDlg"); dlg.dataType = 2; dlg.doc = doc; dlg.plotDlg = plot;
+//   dlg.setObjectName("ROIGLMDlg"); dlg.dataType = FunctionalDataType::VTC; dlg.doc = doc; dlg.plotDlg = plot;
 //   dlg.m_ROIGLMFile->clear(); dlg.init();
 //   dlg.exec();
 
+#include "document/functional_data_type.h"
 #include "roi/region_glm.h"
 #include "ui_roi_glm_dlg.h"
 
@@ -58,7 +59,7 @@ public:
     void deleteAllContrasts();
     QString createRFXContrastNameFromPredictorNames(int c, int n) const;
 
-    int dataType = 2;                  // 1 FMR slices, 2 VTC, 3 MTC
+    int dataType = FunctionalDataType::VTC;
     SurfaceMesh* mesh = nullptr;       // not owned
     CerebrixZnDoc* doc = nullptr;      // not owned
     TimeCoursePlotDlg* plotDlg = nullptr;

@@ -8,6 +8,7 @@
 #include "app/info_rich_text.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
@@ -47,7 +48,7 @@ bool ROIGLMDlg::readStudyTimeCourse(bool engineMode, int region, int study, cons
                                     std::vector<float>& out)
 {
     CerebrixZnDoc& d = *doc;
-    if (dataType == 3) {
+    if (dataType == FunctionalDataType::MTC) {
         const QString ssm = d.StudySSMNames.value(study);
         const bool ok = engineMode ? g_RegionGlmMeshHooks.poiTimeCourse &&
                                          g_RegionGlmMeshHooks.poiTimeCourse(mesh, region, file, ssm, study, out)
@@ -58,10 +59,10 @@ bool ROIGLMDlg::readStudyTimeCourse(bool engineMode, int region, int study, cons
             showWarningMessageBox(kNoMeshTimeCourses);
         return ok;
     }
-    if (dataType == 2 && file.endsWith(QLatin1String(".dat"))) {
+    if (dataType == FunctionalDataType::VTC && file.endsWith(QLatin1String(".dat"))) {
         if (!d.getTimeCourseOfDAT(file))
             return false;
-    } else if (dataType == 2 && engineMode) {
+    } else if (dataType == FunctionalDataType::VTC && engineMode) {
         if (!d.getVOITimeCourseOfVTC(file, region))
             return false;
     } else {
@@ -73,7 +74,7 @@ bool ROIGLMDlg::readStudyTimeCourse(bool engineMode, int region, int study, cons
         const int regions = std::max(1, plotDlg->nrOfCurves);
         const TimeCourseRegionRecord record = plotDlg->regionRecord(
             std::clamp(plotDlg->m_CurrentTC->value(), 1, regions), plotDlg->m_AverageTCs->isChecked());
-        if (dataType == 2) {
+        if (dataType == FunctionalDataType::VTC) {
             if (!d.getROITimeCourseOfVTC(file, record))
                 return false;
         } else {
@@ -138,7 +139,7 @@ QString ROIGLMDlg::regionHeading(bool named, const char* what) const
     if (!named)
         return QString::fromLatin1(what);
     QString name;
-    if (dataType == 3) {
+    if (dataType == FunctionalDataType::MTC) {
         if (g_RegionGlmMeshHooks.poiName)
             name = g_RegionGlmMeshHooks.poiName(mesh, voiIndex);
         return QStringLiteral("POI %1 - ").arg(name) + QString::fromLatin1(what);
@@ -211,9 +212,9 @@ void ROIGLMDlg::showOutputs(const RegionGlmResult& r, const std::vector<float>& 
         }
         RegionGlmReportOptions options;
         const bool named = engineMode && singleVOIGLMFromROIDlg;
-        options.heading = regionHeading(named, named              ? "GLM Results"
-                                               : dataType == 3 ? "POI Time Course - GLM Results"
-                                                               : "ROI Time Course - GLM Results");
+        options.heading = regionHeading(named, named                                 ? "GLM Results"
+                                               : dataType == FunctionalDataType::MTC ? "POI Time Course - GLM Results"
+                                                                                     : "ROI Time Course - GLM Results");
         options.nrOfStudies = doc->NrOfStudies;
         options.showConfounds = m_ShowConfounds->isChecked();
         options.afterCorrection = m_OutputAllAfterSerCorrCorrection->isChecked();
@@ -329,7 +330,7 @@ bool ROIGLMDlg::fitRFXGLMForANCOVA(int regionIndex, QString designFile)
         showInfoMessageBox(QStringLiteral("ERROR - Can not open specified design matrix file: \"%1\".").arg(designFile));
         return false;
     }
-    if (dataType == 1) {
+    if (dataType == FunctionalDataType::FMR) {
         showInfoMessageBox(QStringLiteral("INFO - The RFX GLM of a region needs volume (VTC) or mesh (MTC) time "
                                           "courses."));
         return false;

@@ -2,6 +2,7 @@
 
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "roi/voi_edit.h"
@@ -128,7 +129,7 @@ bool roiLabelsOnWorkGrid(CerebrixZnDoc& doc, const std::vector<std::vector<std::
 
 bool convertROIsToVOIs(VoiList& list, CerebrixZnDoc& doc, const QString& voiFile)
 {
-    if (doc.TypeExtension != QLatin1String(".fmr"))
+    if (doc.TypeExtension != DocumentKind::FMR)
         return false;
     if (!doc.VoxelResolutionVerified) {
         showInfoMessageBox(QStringLiteral("INFO - No voxel resolution available, which is required for ROI - VOI "

@@ -1,6 +1,7 @@
 #include "roi/voi_analysis_tables.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "document/msk_file.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -68,7 +69,7 @@ QString withExtension(const QString& chosen, const char* ext)
     return chosen + QLatin1Char('.') + QLatin1String(ext);
 }
 
-bool isVmr(const CerebrixZnDoc& doc) { return doc.TypeExtension == QLatin1String(".vmr"); }
+bool isVmr(const CerebrixZnDoc& doc) { return doc.TypeExtension == DocumentKind::VMR; }
 
 }  // namespace
 

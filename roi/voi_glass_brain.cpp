@@ -1,6 +1,7 @@
 #include "roi/voi_glass_brain.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "roi/voi_maps.h"
@@ -77,7 +78,7 @@ bool makeSegmentFromVOI(const VoiList& list, CerebrixZnDoc& doc, int voi, unsign
 
 bool makeGlassBrainFromVOIs(const VoiList& list, CerebrixZnDoc& doc, const GlassBrainHost& host, bool displayOption)
 {
-    if (list.nrOfVOIs < 1 || doc.TypeExtension != QLatin1String(".vmr"))
+    if (list.nrOfVOIs < 1 || doc.TypeExtension != DocumentKind::VMR)
         return false;
     const QString clusters = combinePathAndFileName(getPathFromFullFileName(doc.FileName), kClustersMesh);
     SurfaceScene* scene = nullptr;

@@ -1,6 +1,7 @@
 #include "roi/voi_maps.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "maps/map_clusters.h"
 #include "maps/map_type.h"
@@ -227,7 +228,7 @@ int appendVoisFromMapClusters(VoiList& list, CerebrixZnDoc& doc)
 
 bool convertVMPToVOIs(VoiList& list, CerebrixZnDoc& doc)
 {
-    if (doc.TypeExtension != QLatin1String(".vmr") || doc.vmpNrOfMaps == 0 || doc.VMPs.empty() ||
+    if (doc.TypeExtension != DocumentKind::VMR || doc.vmpNrOfMaps == 0 || doc.VMPs.empty() ||
         !mapStoreHasData(doc))
         return false;
     VolumeMapAR& m = doc.VMPs[0];

@@ -1,6 +1,7 @@
 #include "roi/voi_queries.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "maps/map_statistics.h"
@@ -132,7 +133,7 @@ int getVOITC(const VoiList& list, int voi, const QString& vtcFile, CerebrixZnDoc
 bool checkSubjectsInMDMFileForVOIAnalysis(const VoiList& list, const QString& mdmFile, CerebrixZnDoc& doc,
                                           bool silent)
 {
-    if (!doc.loadMDM(mdmFile, 2))
+    if (!doc.loadMDM(mdmFile, FunctionalDataType::VTC))
         return false;
     const QString folder = selectPath(mdmFile);
     if (!folder.isEmpty())

@@ -3,6 +3,7 @@
 #include "app/cerebrix_zn.h"
 #include "app/document_window.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "scripting/script_runtime.h"
@@ -172,12 +173,12 @@ int DocumentInterface::getNrOfStimulationProtocolConditions() const
 
 CerebrixZnDoc* DocumentInterface::functional() const
 {
-    return documentOfType({".fmr"});
+    return documentOfType({DocumentKind::FMR});
 }
 
 int DocumentInterface::dimX() const
 {
-    if (const CerebrixZnDoc* doc = documentOfType({".vmr"}))
+    if (const CerebrixZnDoc* doc = documentOfType({DocumentKind::VMR}))
         return doc->DimZ;
     if (const CerebrixZnDoc* doc = functional())
         return doc->ResolutionX;
@@ -186,7 +187,7 @@ int DocumentInterface::dimX() const
 
 int DocumentInterface::dimY() const
 {
-    if (const CerebrixZnDoc* doc = documentOfType({".vmr"}))
+    if (const CerebrixZnDoc* doc = documentOfType({DocumentKind::VMR}))
         return doc->ResolutionX;
     if (const CerebrixZnDoc* doc = functional())
         return doc->ResolutionY;
@@ -195,7 +196,7 @@ int DocumentInterface::dimY() const
 
 int DocumentInterface::dimZ() const
 {
-    if (const CerebrixZnDoc* doc = documentOfType({".vmr"}))
+    if (const CerebrixZnDoc* doc = documentOfType({DocumentKind::VMR}))
         return doc->ResolutionY;
     if (const CerebrixZnDoc* doc = functional())
         return doc->NrOfSlices;
@@ -333,9 +334,9 @@ void DocumentInterface::setTimeCourseThickness(int value)
 
 int DocumentInterface::getNrOfVolumes() const
 {
-    if (const CerebrixZnDoc* doc = documentOfType({".fmr", ".dmr"}))
+    if (const CerebrixZnDoc* doc = documentOfType({DocumentKind::FMR, DocumentKind::DMR}))
         return doc->NrOfVolumes;
-    if (const CerebrixZnDoc* doc = documentOfType({".vmr"}))
+    if (const CerebrixZnDoc* doc = documentOfType({DocumentKind::VMR}))
         return doc->VTCData.empty() && !doc->VTCLinked ? 0 : doc->VTCNrOfVolumes;
     return 0;
 }
@@ -350,7 +351,7 @@ int DocumentInterface::nrOfSlices() const
 {
     if (const CerebrixZnDoc* doc = functional())
         return doc->NrOfSlices;
-    if (const CerebrixZnDoc* doc = documentOfType({".amr"}))
+    if (const CerebrixZnDoc* doc = documentOfType({DocumentKind::AMR}))
         return doc->NrOfImages;
     return 0;
 }
@@ -429,7 +430,7 @@ void DocumentInterface::setPSCTransformStudies(bool value)
 
 long long DocumentInterface::voxelIndex(int x, int y, int z) const
 {
-    const CerebrixZnDoc* doc = documentOfType({".vmr"});
+    const CerebrixZnDoc* doc = documentOfType({DocumentKind::VMR});
     if (!doc)
         return -1;
     return scriptVoxelIndex({doc->DimZ, doc->ResolutionX, doc->ResolutionY}, x, y, z, doc->VMRData.size());
@@ -485,7 +486,7 @@ void DocumentInterface::Remove()
     if (!doc)
         return;
     QFile::remove(doc->FileName);
-    if (documentOfType({".fmr"}) && !doc->Prefix.isEmpty()) {
+    if (documentOfType({DocumentKind::FMR}) && !doc->Prefix.isEmpty()) {
         // The slice data lie beside the project, not in the current folder.
         const QString folder = getPathFromFullFileName(doc->FileName);
         for (int n = 1; n <= doc->NrOfSlices; ++n) {

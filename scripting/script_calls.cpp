@@ -14,6 +14,18 @@ CerebrixZnDoc* DocumentScriptCalls::document() const
     return static_cast<CerebrixZnDoc*>(m_document.data());
 }
 
+CerebrixZnDoc* DocumentScriptCalls::documentOfType(std::initializer_list<QLatin1String> types) const
+{
+    CerebrixZnDoc* doc = document();
+    if (!doc)
+        return nullptr;
+    for (QLatin1String type : types) {
+        if (doc->TypeExtension.compare(type, Qt::CaseInsensitive) == 0)
+            return doc;
+    }
+    return nullptr;
+}
+
 CerebrixZnDoc* DocumentScriptCalls::documentOfType(std::initializer_list<const char*> types) const
 {
     CerebrixZnDoc* doc = document();

@@ -10,7 +10,7 @@
 //   class SmoothingScriptCalls : public DocumentScriptCalls {
 //       Q_OBJECT
 //   public slots:
-//       bool LinearTrendRemoval() { auto* doc = documentOfType({".fmr"}); return doc && ...; }
+//       bool LinearTrendRemoval() { auto* doc = documentOfType({DocumentKind::FMR}); return doc && ...; }
 //   };
 //   [[maybe_unused]] const bool kSmoothingCalls = registerDocumentScriptCalls<SmoothingScriptCalls>();
 //
@@ -18,6 +18,8 @@
 // shared library), so a registrar survives the linking when its file joins
 // cxzn_gui (name it xxx_script_calls.cpp and add it to cxzn_gui in the
 // folder's CMakeLists.txt).
+
+#include "document/document_kind.h"
 
 #include <QObject>
 #include <QPointer>
@@ -42,8 +44,9 @@ public:
     void setDocument(CerebrixZnDoc* doc);
     // The document, or null once it is gone.
     CerebrixZnDoc* document() const;
-    // The document when its type extension is one of types (".vmr", ".fmr",
-    // ".dmr", ".amr"), else null.
+    // The document when its type extension is one of types (DocumentKind::VMR,
+    // ".fmr", ...; any letter case), else null.
+    CerebrixZnDoc* documentOfType(std::initializer_list<QLatin1String> types) const;
     CerebrixZnDoc* documentOfType(std::initializer_list<const char*> types) const;
     // The document's type extension, or empty once it is gone.
     QString documentType() const;

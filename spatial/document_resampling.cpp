@@ -4,6 +4,7 @@
 
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "document/vmr_document.h"
 #include "document/vmr_file.h"
 #include "document/vmr_framing.h"
@@ -443,7 +444,7 @@ bool CerebrixZnDoc::applyTALAndExportV16(const QString& fileName, bool trilinear
 
 bool CerebrixZnDoc::transformToIsoVoxel(int interpolation, const QString& isoVMRFileName)
 {
-    if (TypeExtension != QLatin1String(".vmr") || !VoxelResolutionVerified)
+    if (TypeExtension != DocumentKind::VMR || !VoxelResolutionVerified)
         return false;
     const float sizes[3] = {VoxelSizeX, VoxelSizeY, VoxelSizeZ};
     for (float s : sizes)

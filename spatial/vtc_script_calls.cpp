@@ -1,6 +1,7 @@
 #include "spatial/vtc_script_calls.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 
@@ -13,7 +14,7 @@ VtcScriptCalls::VtcScriptCalls(CerebrixZnDoc* doc, QObject* parent) : DocumentSc
 
 bool VtcScriptCalls::run(const Request& r)
 {
-    CerebrixZnDoc* doc = documentOfType({".vmr"});
+    CerebrixZnDoc* doc = documentOfType({DocumentKind::VMR});
     if (!doc)
         return false;
     const QString ext = r.vdw ? QStringLiteral("vdw") : QStringLiteral("vtc");

@@ -3,6 +3,7 @@
 #include "ancova/ancova_table_windows.h"
 #include "app/cerebrix_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/dialogs/condition_combo_delegate.h"
@@ -203,7 +204,7 @@ void ANCOVADlg::pageChanged()
 
 void ANCOVADlg::initInputOptions()
 {
-    if (dataType == 2)
+    if (dataType == FunctionalDataType::VTC)
         ui.ImportSMPsGrpBx->setEnabled(false);
     else
         ui.ImportVMPsGrpBx->setEnabled(false);
@@ -283,7 +284,8 @@ void ANCOVADlg::clickedOk()
         discardGLMOnAccept = discardAlignmentOnAccept = false;
     }
     CerebrixZn* main = cxznMainWnd();
-    if (!mapInput && main && main->autoOpenVoxelBetaPlot && (dataType == 1 || dataType == 2))
+    if (!mapInput && main && main->autoOpenVoxelBetaPlot &&
+        (dataType == FunctionalDataType::FMR || dataType == FunctionalDataType::VTC))
         if (auto* view = qobject_cast<CerebrixZnView*>(doc->View.data()))
             view->createBetaPlotDlg(true);
     doc->ancovaInputSource = inputFromCMP ? 2 : (inputFromSMP ? 3 : 1);
@@ -1272,8 +1274,8 @@ void ANCOVADlg::clickedTableANCOVA(bool checked)
     }
     inputFromTable = inputFromCMP = inputFromSMP = false;
     ui.MultiSubjectGLMGrpBx->setEnabled(true);
-    ui.ImportVMPsGrpBx->setEnabled(mapsOn && dataType == 2);
-    ui.ImportSMPsGrpBx->setEnabled(mapsOn && dataType == 3);
+    ui.ImportVMPsGrpBx->setEnabled(mapsOn && dataType == FunctionalDataType::VTC);
+    ui.ImportSMPsGrpBx->setEnabled(mapsOn && dataType == FunctionalDataType::MTC);
     ui.ResultingAVAFileGrpBx->setEnabled(true);
     ui.CancelBtn->show();
     ui.OkBtn->setText(QStringLiteral("&GO"));

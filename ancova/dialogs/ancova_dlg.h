@@ -7,12 +7,13 @@
 // read widgets, call them and refresh.
 //
 //   ANCOVADlg dlg(mainWindow);
-//   dlg.doc = doc;  dlg.dataType = 2;
+//   dlg.doc = doc;  dlg.dataType = FunctionalDataType::VTC;
 //   dlg.initInputOptions();  dlg.initFromGLM();
 //   if (dlg.exec() == QDialog::Accepted) ...   // the design is in dlg's AncovaDesign part
 
 #include "ancova/ancova_design.h"
 #include "ancova/ancova_dialog_model.h"
+#include "document/functional_data_type.h"
 #include "ui_ancova_dlg.h"
 
 #include <QDialog>

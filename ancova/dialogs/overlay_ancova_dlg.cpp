@@ -4,6 +4,7 @@
 #include "ancova/ancova_overlay_dialog_model.h"
 #include "app/cerebrix_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/glm_surface.h"
@@ -247,7 +248,8 @@ void OverlayANCOVADlg::loadANCOVAFile()
         glmRead = doc->readGLMFile(doc->ancovaGLMFileName, dataType, mesh, 1);
         hideBusyCursor();
         const CerebrixZn* main = cxznMainWnd();
-        if (main && main->autoOpenVoxelBetaPlot && (dataType == 1 || dataType == 2))
+        if (main && main->autoOpenVoxelBetaPlot &&
+            (dataType == FunctionalDataType::FMR || dataType == FunctionalDataType::VTC))
             if (auto* view = qobject_cast<CerebrixZnView*>(doc->View.data()))
                 view->createBetaPlotDlg(true);
     }
@@ -255,9 +257,9 @@ void OverlayANCOVADlg::loadANCOVAFile()
     if (glmRead || doc->StudyNames.isEmpty())
         return;
     const QString first = doc->StudyNames.first();
-    if (doc->ancovaDataType == 2) {
+    if (doc->ancovaDataType == FunctionalDataType::VTC) {
         (void)doc->switchToVTC(first, false, 1);
-    } else if (doc->ancovaDataType == 3) {
+    } else if (doc->ancovaDataType == FunctionalDataType::MTC) {
         const GLMSurfaceAccess* s = glmSurfaceAccess();
         if (s && s->hasSurfaceView && s->switchToMTC && s->hasSurfaceView(*doc))
             s->switchToMTC(*doc, first);

@@ -7,9 +7,10 @@
 // and refresh.
 //
 //   OverlayANCOVADlg dlg(mainWindow);
-//   dlg.doc = doc;  dlg.dataType = 2;  dlg.initDlg();
-//   if (dlg.exec() == QDialog::Accepted) doc->overlayANCOVA(2, nullptr);
+//   dlg.doc = doc;  dlg.dataType = FunctionalDataType::VTC;  dlg.initDlg();
+//   if (dlg.exec() == QDialog::Accepted) doc->overlayANCOVA(FunctionalDataType::VTC, nullptr);
 
+#include "document/functional_data_type.h"
 #include "ui_overlay_ancova_dlg.h"
 
 #include <QDialog>

@@ -6,6 +6,7 @@
 #include "app/cerebrix_zn.h"
 #include "diffusion/tensor_volume.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "emeg/dipole_batches.h"
 #include "emeg/dipole_tables.h"
 #include "emeg/fibres/fbr_file.h"
@@ -301,7 +302,7 @@ void CXZNOpenGLView::centreSceneOnTensors()
     // project's own grid, so the scene turns about their centre, not about
     // the middle of an anatomical volume.
     const CerebrixZnDoc* doc = associatedDoc();
-    if (!doc || !doc->tensorVolume || doc->TypeExtension.toLower() != QLatin1String(".dmr") || m_scene.meshCount > 0 ||
+    if (!doc || !doc->tensorVolume || doc->TypeExtension.toLower() != DocumentKind::DMR || m_scene.meshCount > 0 ||
         fibers().nrOfFiberGroups() > 0)
         return;
     fibers().fibersOrigin = tensorVolumeCentre(*doc->tensorVolume);

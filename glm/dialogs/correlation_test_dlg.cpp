@@ -1,6 +1,7 @@
 #include "glm/dialogs/correlation_test_dlg.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/design_editor_options.h"
@@ -160,7 +161,7 @@ void CorrelationTestDlg::callOptionsDlg()
     v.hemoTau = model.hemoTau;
     v.repetitionTime = model.repetitionTime;
     v.intensityThreshold = editorIntensityThreshold;
-    v.meshData = dataMode == 3;
+    v.meshData = dataMode == FunctionalDataType::MTC;
     if (editorDoc) {
         v.maskFile = editorDoc->glmMaskFile;
         v.maskUsed = editorDoc->glmMaskUsed;

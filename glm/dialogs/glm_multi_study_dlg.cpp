@@ -2,6 +2,8 @@
 
 #include "app/cerebrix_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
+#include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/dialogs/design_matrix_dlg.h"
@@ -92,14 +94,14 @@ void GLMMultiStudyDlg::init()
     list->setItemsExpandable(false);
     list->setAlternatingRowColors(false);
     list->setRootIsDecorated(false);
-    if (dataType == 3) {
+    if (dataType == FunctionalDataType::MTC) {
         list->setColumnCount(4);
         list->setHeaderLabels({QStringLiteral("Sphere mapping files"), QStringLiteral("MTC files"),
                                QStringLiteral("Design matrix files"),
                                QStringLiteral("Names of predictors in design matrix files")});
     } else {
         list->setColumnCount(3);
-        const bool vmr = doc && doc->TypeExtension == QLatin1String(".vmr");
+        const bool vmr = doc && doc->TypeExtension == DocumentKind::VMR;
         list->setHeaderLabels({vmr ? QStringLiteral("VTC files") : QStringLiteral("FMR projects"),
                                QStringLiteral("Design matrix files"),
                                QStringLiteral("Names of predictors in design matrix files")});
@@ -142,7 +144,7 @@ void GLMMultiStudyDlg::updateResultingGLMName()
     v.nrOfStudies = studyCount();
     v.firstFunctionalFile = v.nrOfStudies > 0 && !doc->StudyNames.isEmpty() ? doc->StudyNames.front() : QString();
     v.dataType = dataType;
-    if (dataType == 3 && mesh)
+    if (dataType == FunctionalDataType::MTC && mesh)
         v.currentMeshFile = mesh->fileName;
     v.rfx = ui->RFXGLMOption->isChecked();
     v.separateSubjects = ui->m_SeparateSubjectPredictors->isChecked();
@@ -163,7 +165,7 @@ void GLMMultiStudyDlg::appendRow(const QString& ssm, const QString& functional, 
 {
     auto* row = new QTreeWidgetItem(ui->StudyAndDesignTrWdg);
     int column = 0;
-    if (dataType == 3)
+    if (dataType == FunctionalDataType::MTC)
         row->setText(column++, getFileNameFromFullFileName(ssm));
     row->setText(column++, getFileNameFromFullFileName(functional));
     row->setText(column++, getFileNameFromFullFileName(design));
@@ -184,7 +186,7 @@ void GLMMultiStudyDlg::addStudyAndDesignFiles()
         return;
     QString ssm;
     QString functional;
-    if (dataType == 3) {
+    if (dataType == FunctionalDataType::MTC) {
         ssm = chosenFile(chooseOpenFileName(this, QStringLiteral("Select SSM File"), getCurrentDir(),
                                             QStringLiteral("Aligned sphere mapping files (*.ssm)")),
                          {QStringLiteral("ssm")});
@@ -193,11 +195,11 @@ void GLMMultiStudyDlg::addStudyAndDesignFiles()
         functional = chosenFile(chooseOpenFileName(this, QStringLiteral("Select MTC File"), getCurrentDir(),
                                                    QStringLiteral("Mesh time course files (*.mtc)")),
                                 {QStringLiteral("mtc")});
-    } else if (doc->TypeExtension == QLatin1String(".vmr")) {
+    } else if (doc->TypeExtension == DocumentKind::VMR) {
         functional = chosenFile(chooseOpenFileName(this, QStringLiteral("Select VTC File"), getCurrentDir(),
                                                    QStringLiteral("Volume time course files (*.vtc)")),
                                 {QStringLiteral("vtc")});
-    } else if (doc->TypeExtension == QLatin1String(".fmr")) {
+    } else if (doc->TypeExtension == DocumentKind::FMR) {
         functional = chosenFile(chooseOpenFileName(this, QStringLiteral("Select FMR File"), getCurrentDir(),
                                                    QStringLiteral("Slice-based functional projects (*.fmr)")),
                                 {QStringLiteral("fmr")});
@@ -210,7 +212,7 @@ void GLMMultiStudyDlg::addStudyAndDesignFiles()
                    {QStringLiteral("sdm"), QStringLiteral("rtc")});
     if (design.isEmpty())
         return;
-    if (dataType == 3)
+    if (dataType == FunctionalDataType::MTC)
         doc->StudySSMNames.append(ssm);
     doc->StudyNames.append(functional);
     doc->studyDesignFiles.append(design);
@@ -238,7 +240,7 @@ void GLMMultiStudyDlg::removeEntryFromList()
     if (i < 0 || !doc)
         return;
     delete list->takeTopLevelItem(i);
-    if (dataType == 3 && i < doc->StudySSMNames.size())
+    if (dataType == FunctionalDataType::MTC && i < doc->StudySSMNames.size())
         doc->StudySSMNames.removeAt(i);
     if (i < doc->StudyNames.size())
         doc->StudyNames.removeAt(i);
@@ -379,7 +381,7 @@ void GLMMultiStudyDlg::callOptionsDlg()
     dlg->setObjectName(QStringLiteral("GLMMultiStudyOptionsDlg"));
     Ui::GLMMultiStudyOptionsDlg& o = dlg->form();
     o.m_ExcludeIntensityThresh->setValue(doc->glmIntensityThreshold);
-    if (dataType == 3)
+    if (dataType == FunctionalDataType::MTC)
         o.CbStatisticsGrpBx->setEnabled(false);
     o.m_CortexMaskFile->setText(doc->glmMaskFile);
     o.m_EnableCbMask->setChecked(doc->glmMaskUsed);

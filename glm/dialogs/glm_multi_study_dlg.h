@@ -5,8 +5,10 @@
 // copies the options into the document and runs the GLM.
 //
 //   GLMMultiStudyDlg dlg(mainWindow);
-//   dlg.dataType = 2; dlg.doc = doc; dlg.init();
+//   dlg.dataType = FunctionalDataType::VTC; dlg.doc = doc; dlg.init();
 //   if (dlg.exec() == QDialog::Accepted && dlg.studyCount() > 0) ...
+
+#include "document/functional_data_type.h"
 
 #include <QDialog>
 

@@ -1,6 +1,7 @@
 #include "glm/dialogs/glm_single_study_dlg.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/dialogs/editor_plot.h"
@@ -108,7 +109,7 @@ void GLMSingleStudyDlg::initVars(CerebrixZnDoc* doc, int mode)
     dataMode = mode;
     if (!doc)
         return;
-    const bool vmr = doc->TypeExtension == QLatin1String(".vmr");
+    const bool vmr = doc->TypeExtension == DocumentKind::VMR;
     const QString file = getFileNameFromFullFileName(vmr ? doc->LinkedVTCFile : doc->FileName);
     ui->m_SegmentSize->setValue(doc->SegmentSize);
     ui->m_SegmentOffset->setValue(doc->SegmentOffset);

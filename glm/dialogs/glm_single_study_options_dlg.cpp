@@ -2,6 +2,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_globals.h"
+#include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/dialogs/condition_combo_delegate.h"
@@ -144,7 +145,7 @@ void GLMSingleStudyOptionsDlg::load(const DesignOptionsValues& v)
     m_OneFactorApplyHRF->setChecked(true);
     m_TwoFactorsIncludeInteraction->setChecked(true);
     m_TwoFactorsApplyHRF->setChecked(true);
-    CbStatisticsGrpBx->setEnabled(v.dataMode != 3);
+    CbStatisticsGrpBx->setEnabled(v.dataMode != FunctionalDataType::MTC);
     dataKind = v.dataMode;
     serialCorrelationFlag = v.glm.serialCorrelation ? 1 : 0;
     ar1MapBeforeFlag = v.glm.ar1MapBefore;
@@ -155,13 +156,13 @@ void GLMSingleStudyOptionsDlg::load(const DesignOptionsValues& v)
     m_CorrectSerialCorrelations->setChecked(serialCorrelationFlag != 0);
     ZTransformationOption->setChecked(v.glm.zTransformation);
     PSCTransformationOption->setChecked(v.glm.pscTransformation);
-    if (v.dataMode == 3) {
+    if (v.dataMode == FunctionalDataType::MTC) {
         SSMFileForMTCGLM->setText(v.glm.ssmFile);
         UseSSMFileOp->setChecked(v.glm.useSSM && !v.glm.ssmFile.isEmpty());
     } else {
         SSMFileGrpBx->hide();
     }
-    FDRBtn->setVisible(v.dataMode != 2);
+    FDRBtn->setVisible(v.dataMode != FunctionalDataType::VTC);
     AutoYRangeOp->setChecked(!v.lockYRange);
     LockYRangeOp->setChecked(v.lockYRange);
     MaxYDSpBx->setValue(double(v.yRangeMax));
@@ -197,7 +198,7 @@ void GLMSingleStudyOptionsDlg::readInto(DesignOptionsValues& v) const
     v.glm.ar1MapAfter = ar1MapAfterFlag;
     v.glm.zTransformation = ZTransformationOption->isChecked();
     v.glm.pscTransformation = PSCTransformationOption->isChecked();
-    if (dataKind == 3) {
+    if (dataKind == FunctionalDataType::MTC) {
         v.glm.useSSM = UseSSMFileOp->isChecked();
         v.glm.ssmFile = SSMFileForMTCGLM->text();
     }

@@ -5,6 +5,8 @@
 #include "app/document_window.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
+#include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/dialogs/correlation_test_dlg.h"
@@ -28,12 +30,12 @@ namespace {
 // takes it in place, and a new one opens when the setting asks for one.
 void refreshBetaPlot(CerebrixZnView* view, int code, bool autoOpen)
 {
-    if (view && code != 3 && (autoOpen || view->betaPlot))
+    if (view && code != FunctionalDataType::MTC && (autoOpen || view->betaPlot))
         view->createBetaPlotDlg(true);
 }
 
-// The data of the active window: 1 FMR slice time courses, 2 the VMR's linked
-// VTC, 3 the current mesh of a 3D window; 0 nothing the commands serve.
+// The data of the active window: FMR slice time courses, the VMR's linked
+// VTC, or the current mesh of a 3D window (MTC); 0 nothing the commands serve.
 int dataCodeOf(CerebrixZn& main, CerebrixZnDoc*& doc)
 {
     QWidget* active = main.workspaceZN()->activeChildWindow();
@@ -42,16 +44,16 @@ int dataCodeOf(CerebrixZn& main, CerebrixZnDoc*& doc)
         doc = window->doc;
         if (!doc)
             return 0;
-        if (doc->TypeExtension == QLatin1String(".fmr"))
-            return 1;
-        if (doc->TypeExtension == QLatin1String(".vmr"))
-            return 2;
+        if (doc->TypeExtension == DocumentKind::FMR)
+            return FunctionalDataType::FMR;
+        if (doc->TypeExtension == DocumentKind::VMR)
+            return FunctionalDataType::VTC;
         return 0;
     }
     if (auto* window3d = qobject_cast<MDIWindowOpenGL*>(active)) {
         doc = window3d->document();
         const SurfaceScene* scene = window3d->glView ? sceneOfView(window3d->glView) : nullptr;
-        return doc && scene && scene->currentMesh >= 0 ? 3 : 0;
+        return doc && scene && scene->currentMesh >= 0 ? FunctionalDataType::MTC : 0;
     }
     return 0;
 }
@@ -64,11 +66,11 @@ CerebrixZnView* sliceViewOf(CerebrixZnDoc* doc)
 // The analysed data's file without its extension (a mesh's: its MTC file).
 QString dataBaseName(const CerebrixZnDoc& doc, int code, const SurfaceMesh* mesh)
 {
-    if (code == 3) {
+    if (code == FunctionalDataType::MTC) {
         const MeshTimeCourse* tc = mesh ? timeCourseOf(*mesh) : nullptr;
         return removeExtension(tc ? tc->mtcFileName : QString());
     }
-    return removeExtension(code == 2 ? doc.LinkedVTCFile : doc.FileName);
+    return removeExtension(code == FunctionalDataType::VTC ? doc.LinkedVTCFile : doc.FileName);
 }
 
 // The current mesh of the active 3D window; null without one.
@@ -98,7 +100,7 @@ int startCommand(CerebrixZn& main, const QString& status, CerebrixZnDoc*& doc, S
     setStatusBarString(status);
     mesh = nullptr;
     const int code = dataCodeOf(main, doc);
-    if (code == 3) {
+    if (code == FunctionalDataType::MTC) {
         mesh = currentMeshOf(main);
         if (!mesh || mtcTimePointsOf(*mesh) <= 0) {
             showInfoMessageBox(QStringLiteral("INFO: No mesh time course data available."));
@@ -141,7 +143,7 @@ void CerebrixZn::slotLinearCorrelation()
     CorrelationTestDlg dlg(this);
     dlg.setObjectName(QStringLiteral("CorrelationTestDlg"));
     dlg.initVars(doc);
-    if (code == 3) {
+    if (code == FunctionalDataType::MTC) {
         const MeshRun run = meshRunOf(*mesh);
         dlg.initRun(run.nrOfTimePoints, run.TR, run.protocol);
     }
@@ -154,16 +156,17 @@ void CerebrixZn::slotLinearCorrelation()
     doc->designNrOfTimePoints = int(dlg.model.values.size());
     doc->designPredictorValues = dlg.model.values;
     doc->designPredictorNames = QStringList{QStringLiteral("CorrelationReference")};
-    const QString rtc = dataBaseName(*doc, code, mesh)
-                        + (code == 3   ? QStringLiteral("_MTC_CorrRef_autosave.rtc")
-                           : code == 2 ? QStringLiteral("_VTC_CorrRef_autosave.rtc")
-                                       : QStringLiteral("_FMR_CorrRef_autosave.rtc"));
+    const QString rtc = dataBaseName(*doc, code, mesh) +
+                        (code == FunctionalDataType::MTC   ? QStringLiteral("_MTC_CorrRef_autosave.rtc")
+                         : code == FunctionalDataType::VTC ? QStringLiteral("_VTC_CorrRef_autosave.rtc")
+                                                           : QStringLiteral("_FMR_CorrRef_autosave.rtc"));
     if (tryOpenWrite(rtc))
         (void)doc->saveFileRTC(rtc, 2);   // a failed write has said so
     doc->CrossCorrelation = dlg.crossCorrelation();
     doc->glmIntensityThreshold = dlg.editorIntensityThreshold;
     // Mesh runs keep their lag count in their 3D view, the others in the document.
-    auto* window3d = code == 3 ? qobject_cast<MDIWindowOpenGL*>(workspaceZN()->activeChildWindow()) : nullptr;
+    auto* window3d =
+        code == FunctionalDataType::MTC ? qobject_cast<MDIWindowOpenGL*>(workspaceZN()->activeChildWindow()) : nullptr;
     if (SurfaceScene* scene = window3d && window3d->glView ? sceneOfView(window3d->glView) : nullptr)
         MeshTimeCourseService::of(*scene).surfaceNrOfLags = std::max(1, dlg.nrOfLags());
     else
@@ -186,7 +189,7 @@ void CerebrixZn::slotSingleStudyGLM()
     GLMSingleStudyDlg dlg(this);
     dlg.setObjectName(QStringLiteral("GLMSingleStudyDlg"));
     dlg.initVars(doc, code);
-    if (code == 3) {
+    if (code == FunctionalDataType::MTC) {
         const MeshRun run = meshRunOf(*mesh);
         dlg.initRun(run.nrOfTimePoints, run.TR, run.protocol, getFileNameFromFullFileName(run.file));
     }
@@ -197,7 +200,7 @@ void CerebrixZn::slotSingleStudyGLM()
     dlg.glmOptions.pscTransformation = doc->glmPSCTransformation;
     doc->removeGLM(true, true);
     doc->glmSaveResiduals = false;
-    if (code != 3)
+    if (code != FunctionalDataType::MTC)
         dlg.raise();
     if (dlg.exec() != QDialog::Accepted) {
         cortexMaskOff(*doc);
@@ -205,10 +208,10 @@ void CerebrixZn::slotSingleStudyGLM()
     }
     repaintAndLetEventsRun(*this);
     dlg.copyDesignMatrixToDoc();
-    const QString sdm = dataBaseName(*doc, code, mesh)
-                        + (code == 3   ? QStringLiteral("_MTC_autosave.sdm")
-                           : code == 2 ? QStringLiteral("_VTC_autosave.sdm")
-                                       : QStringLiteral("_FMR_autosave.sdm"));
+    const QString sdm =
+        dataBaseName(*doc, code, mesh) + (code == FunctionalDataType::MTC   ? QStringLiteral("_MTC_autosave.sdm")
+                                          : code == FunctionalDataType::VTC ? QStringLiteral("_VTC_autosave.sdm")
+                                                                            : QStringLiteral("_FMR_autosave.sdm"));
     if (tryOpenWrite(sdm))
         (void)doc->saveSingleRunDesignMatrix(sdm);   // a failed write has said so
     doc->glmIntensityThreshold = dlg.glmOptions.intensityThreshold;
@@ -220,7 +223,7 @@ void CerebrixZn::slotSingleStudyGLM()
     doc->glmMaskFile = dlg.glmOptions.maskFile;
     doc->glmMaskUsed = dlg.glmOptions.maskUsed;
 
-    if (doc->UseOtherVTCsAsPredictors && code == 2) {
+    if (doc->UseOtherVTCsAsPredictors && code == FunctionalDataType::VTC) {
         doc->computeSingleStudyCrossVTCGLM();
     } else {
         showBusyCursor();
@@ -241,7 +244,7 @@ void CerebrixZn::slotMultiStudyGLM()
     if (code == 0)
         return;
     SurfaceMesh* mesh = nullptr;
-    if (code == 3) {
+    if (code == FunctionalDataType::MTC) {
         mesh = currentMeshOf(*this);
         if (!mesh)
             return;
@@ -278,7 +281,7 @@ void CerebrixZn::slotMultiStudyGLM()
     dlg.reset();
     repaintAndLetEventsRun(*this);
 
-    const bool rfx = (code == 2 || code == 3) && doc->glmRFX;
+    const bool rfx = (code == FunctionalDataType::VTC || code == FunctionalDataType::MTC) && doc->glmRFX;
     const bool computed = rfx ? doc->computeMultiStudyRFXGLM(true, code, mesh) : doc->computeMultiStudyGLM(true, code, mesh);
     if (!computed)
         return;
@@ -298,8 +301,8 @@ void CerebrixZn::slotOverlayGLM()
     const int code = dataCodeOf(*this, doc);
     if (code == 0)
         return;
-    SurfaceMesh* mesh = code == 3 ? currentMeshOf(*this) : nullptr;
-    if (code == 3 && !mesh)
+    SurfaceMesh* mesh = code == FunctionalDataType::MTC ? currentMeshOf(*this) : nullptr;
+    if (code == FunctionalDataType::MTC && !mesh)
         return;
     auto dlg = std::make_unique<OverlayGLMDlg>(this);
     dlg->setObjectName(QStringLiteral("OverlayGLMDlg"));

@@ -2,6 +2,8 @@
 
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
+#include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/dialogs/overlay_glm_options_dlg.h"
@@ -507,7 +509,7 @@ void OverlayGLMDlg::slotOverlayGLMOptionsDlg()
     dlg.mesh = mesh;
     dlg.glmKind = glmKind;
     dlg.initializeDlg();
-    const bool fmr = doc->TypeExtension == QLatin1String(".fmr");
+    const bool fmr = doc->TypeExtension == DocumentKind::FMR;
 
     dlg.m_ExtremeValuesThreshold->setText(QString::number(extremeRCThreshold, 'g', 6));
     dlg.m_TwoSetSignificancePValue->setText(QString::number(twoSetPThreshold, 'g', 6));
@@ -556,7 +558,7 @@ void OverlayGLMDlg::slotOverlayGLMOptionsDlg()
     dlg.ConjunctionOfRFXOption->setChecked(doc->glmOverlayRFXOfConjunction == 0);
     dlg.RFXOfConjunctionOption->setChecked(doc->glmOverlayRFXOfConjunction != 0);
     dlg.slotRandomEffectsAnalysis();
-    if (glmKind != 3) {
+    if (glmKind != FunctionalDataType::MTC) {
         dlg.ProjectOnMeshSSMFileGrpBx->hide();
         dlg.adjustSize();
     }

@@ -38,7 +38,7 @@ public:
     OverlayReadBack readBack() const;
 
     Ui::OverlayGLMDlg ui;
-    int glmKind = 0;                 // 1 FMR-STC, 2 VMR-VTC, 3 SRF-MTC
+    int glmKind = 0;                 // a FunctionalDataType
     SurfaceMesh* mesh = nullptr;
     CerebrixZnDoc* doc = nullptr;
     bool showPositiveBetaContributions = true;

@@ -1,6 +1,7 @@
 #include "glm/dialogs/overlay_glm_options_dlg.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/dialogs/referenced_vtc_files_dlg.h"
@@ -29,7 +30,7 @@ OverlayGLMOptionsDlg::OverlayGLMOptionsDlg(QWidget* parent) : QDialog(parent)
 
 bool OverlayGLMOptionsDlg::isFMR() const
 {
-    return doc && doc->TypeExtension == QLatin1String(".fmr");
+    return doc && doc->TypeExtension == DocumentKind::FMR;
 }
 
 bool OverlayGLMOptionsDlg::separateSubjects() const

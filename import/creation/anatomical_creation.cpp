@@ -5,6 +5,7 @@
 
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "foundation/regular_file.h"
@@ -189,7 +190,7 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         d.FileName = combinePathAndFileName(d.createTargetFolder, d.createProjectFile);
     else
         d.FileName = d.createProjectFile;
-    d.TypeExtension = QStringLiteral(".vmr");
+    d.TypeExtension = DocumentKind::VMR;
     d.DocumentName = getFileNameFromFullFileName(d.FileName);
     d.ResolutionX = d.createImageColumns;
     d.ResolutionY = d.createImageRows;
@@ -228,9 +229,10 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     const SavedStatistics repStats = statisticsOf(d);
 
     // Common range of 32-bit user data.
-    const bool user32 = run.isUserFormat && !run.uff.uffIsDicom && (run.uff.uffDataType == 2 || run.uff.uffDataType == 3);
+    const bool user32 = run.isUserFormat && !run.uff.uffIsDicom &&
+                        (run.uff.uffDataType == UffPixelType::Int32 || run.uff.uffDataType == UffPixelType::Float32);
     if (user32) {
-        const bool isFloat = run.uff.uffDataType == 3;
+        const bool isFloat = run.uff.uffDataType == UffPixelType::Float32;
         d.foreignIntMin = 0;
         d.foreignFloatMin = 0.0f;
         const int rows = d.createImageRows, cols = d.createImageColumns;
@@ -313,7 +315,7 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         run.noteSource(im.load.file);
     }
 
-    if (user32 && run.uff.uffDataType == 2)
+    if (user32 && run.uff.uffDataType == UffPixelType::Int32)
         d.foreignRangeFromData = true;
     d.DimZ = n;
     d.LayoutNRows = d.LayoutNColumns = 2;

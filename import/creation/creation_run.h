@@ -9,6 +9,8 @@
 //   run.loader = &documentLoader;            // tests: a fake that fills ImportBuffer
 //   if (!discoverSourceFiles(settings, run)) return false;
 
+#include "import/loaders/foreign_pixel_type.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -24,7 +26,7 @@ class ProgressDialogHandle;
 struct UserFormatValues {
     int fileVersion = 1;
     int uffFileHeaderBytes = 0;
-    int uffDataType = 0;        // 0 8-bit, 1 16-bit, 2 32-bit integer, 3 32-bit float
+    int uffDataType = UffPixelType::UInt8;
     bool uffIsDicom = false;
     bool uffBigEndian = false;
     int uffMultiImage = 0;      // 0: one image per file
@@ -42,7 +44,7 @@ struct ImageLoad {
     int rows = 0, columns = 0;  // Foreign
     int fileHeaderBytes = 0;
     int imageHeaderBytes = 0;
-    int dataType = 2;           // 1 uint8, 2 int16, 3 int32, 4 float32
+    int dataType = ForeignPixelType::Int16;
     bool bigEndian = false;
     int imageIndex = 0;
     int interleave = 0;

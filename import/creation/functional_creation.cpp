@@ -8,6 +8,7 @@
 
 #include "diffusion/grb_file.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "import/creation/background_writer.h"
@@ -583,7 +584,7 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     const bool dmr = d.createDMR;
     const QString shortName = dmr ? QStringLiteral("untitled.dmr") : QStringLiteral("untitled.fmr");
     d.FileName = combinePathAndFileName(d.createTargetFolder, shortName);
-    d.TypeExtension = dmr ? QStringLiteral(".dmr") : QStringLiteral(".fmr");
+    d.TypeExtension = dmr ? DocumentKind::DMR : DocumentKind::FMR;
     d.DocumentName = shortName;
     d.ResolutionX = d.createImageColumns;
     d.ResolutionY = d.createImageRows;

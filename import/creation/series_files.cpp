@@ -192,7 +192,7 @@ SeriesImage functionalSeriesImage(const ProjectCreationSettings& s, const Creati
     } else if (isSourceFormat(s, "DICOM")) {
         load = dicom(load, -1);
     } else if (isSourceFormat(s, "GE_I") || isSourceFormat(s, "GE_MR")) {
-        load = foreign(load, rows, cols, 7904, 0, 2, big, 0, 0);
+        load = foreign(load, rows, cols, 7904, 0, ForeignPixelType::Int16, big, 0, 0);
     } else if (analyze) {
         load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, s.createAnalyzeSliceFiles ? 0 : i, 0);
     } else if (philips) {
@@ -268,11 +268,11 @@ SeriesImage anatomicalSeriesImage(const ProjectCreationSettings& s, const Creati
     } else if (isSourceFormat(s, "DICOM") || (!representative && isSourceFormat(s, "DCMPI"))) {
         load = dicom(load, s.createDicomLayout == 2 ? (representative ? 0 : slice) : -1);
     } else if (isSourceFormat(s, "MA")) {
-        load = foreign(load, rows, cols, 0, 0, 2, false, 0, 0);
+        load = foreign(load, rows, cols, 0, 0, ForeignPixelType::Int16, false, 0, 0);
     } else if (isSourceFormat(s, "GE_I") || isSourceFormat(s, "GE_MR")) {
-        load = foreign(load, rows, cols, 7904, 0, 2, big, 0, 0);
+        load = foreign(load, rows, cols, 7904, 0, ForeignPixelType::Int16, big, 0, 0);
     } else if (isSourceFormat(s, "BSHORT")) {
-        load = foreign(load, rows, cols, 0, 0, 2, big, k, 0);
+        load = foreign(load, rows, cols, 0, 0, ForeignPixelType::Int16, big, k, 0);
     } else if (analyze) {
         load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, s.createAnalyzeSliceFiles ? 0 : k, 0);
     } else if (isSourceFormat(s, "PHILIPS_REC")) {
@@ -331,9 +331,9 @@ SeriesImage sliceImageSeriesImage(const ProjectCreationSettings& s, const Creati
     else if (isSourceFormat(s, "DICOM"))
         load = dicom(load, -1);
     else if (isSourceFormat(s, "GE_I") || isSourceFormat(s, "GE_MR"))
-        load = foreign(load, rows, cols, 7904, 0, 2, big, 0, 0);
+        load = foreign(load, rows, cols, 7904, 0, ForeignPixelType::Int16, big, 0, 0);
     else if (analyze || isSourceFormat(s, "BSHORT"))
-        load = foreign(load, rows, cols, 0, 0, 2, big, slice, 0);
+        load = foreign(load, rows, cols, 0, 0, ForeignPixelType::Int16, big, slice, 0);
     else if (isSourceFormat(s, "PHILIPS_REC"))
         load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, philipsImage(run, 0, slice, slice), 0);
     else if (run.isUserFormat && !isSourceFormat(s, "TIFF") && !isSourceFormat(s, "BMP") && !isSourceFormat(s, "PNG")) {

@@ -4,6 +4,7 @@
 #include "import/creation/project_creation.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "import/creation/series_files.h"
@@ -31,7 +32,7 @@ bool createSliceImageProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
 {
     const int n = d.createNrOfSlices;
     d.FileName = QStringLiteral("untitled.amr");
-    d.TypeExtension = QStringLiteral(".amr");
+    d.TypeExtension = DocumentKind::AMR;
     d.DocumentName = QStringLiteral("untitled.amr");
     d.ResolutionX = d.createImageColumns;
     d.ResolutionY = d.createImageRows;

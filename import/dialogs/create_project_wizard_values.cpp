@@ -25,7 +25,7 @@ bool analyzeDicom(const QString& fileName, CreateProjectWzdValues& v, QString& p
     v.rows = hdr.Rows;
     v.bigEndian = hdr.DataByteOrder == 2;
     v.philipsData = dicomFieldText(hdr.Manufacturer).toUpper().contains(QLatin1String("PHILIPS"));
-    const bool functional = v.projectType == 1 || v.projectType == 4;
+    const bool functional = v.projectType == WizardProjectType::FMR || v.projectType == WizardProjectType::DMR;
     v.mosaic = functional && hdr.Columns > 255 && hdr.Rows > 255;
     if (v.mosaic) {
         int slices = 0, base = 0, lines = 0, volumes = 0, order = 0, tr = 0, te = 0;
@@ -117,9 +117,9 @@ bool analyzePhilips(const QString& fileName, CreateProjectWzdValues& v, QString&
 
 int wizardPageAfterSlices(int projectType)
 {
-    if (projectType == 1)
+    if (projectType == WizardProjectType::FMR)
         return kWzdNrOfVolumesPage;
-    if (projectType == 4)
+    if (projectType == WizardProjectType::DMR)
         return kWzdNrOfDirectionVolumesPage;
     return kWzdConclusionPage;
 }
@@ -141,8 +141,8 @@ bool applyCreateProjectWzdValues(const CreateProjectWzdValues& v, ProjectCreatio
     const int skipped = std::max(v.nrOfVolumesToSkip, 0);
     s.createNrOfSkippedVolumes = skipped;
     s.createNrOfVolumes = v.nrOfVolumes - skipped;
-    const bool fmr = v.projectType == 1;
-    const bool dmr = v.projectType == 4;
+    const bool fmr = v.projectType == WizardProjectType::FMR;
+    const bool dmr = v.projectType == WizardProjectType::DMR;
     // Diffusion runs are refused like functional ones: nothing to convert.
     if ((fmr || dmr) && s.createNrOfVolumes < 1)
         return false;
@@ -167,8 +167,8 @@ bool applyCreateProjectWzdValues(const CreateProjectWzdValues& v, ProjectCreatio
     s.createSourceFolder = v.sourceFolder;
     s.createTargetFolder = v.targetFolder;
     s.createFMR = fmr;
-    s.createAMR = v.projectType == 2;
-    s.createVMR = v.projectType == 3;
+    s.createAMR = v.projectType == WizardProjectType::AMR;
+    s.createVMR = v.projectType == WizardProjectType::VMR;
     s.createDMR = dmr;
     s.createDeleteSourceFiles = false;
     s.createMosaic = v.mosaic;
@@ -186,14 +186,14 @@ QString makeProjectSummaryHTML(const CreateProjectWzdValues& v)
     html += row.arg(QStringLiteral("Project name:"), v.projectFileName);
     html += row.arg(QStringLiteral("Data format:"), v.dataFormatName);
     html += row.arg(QStringLiteral("Number of slices:"), QString::number(v.nrOfSlices));
-    if (v.projectType == 1)
+    if (v.projectType == WizardProjectType::FMR)
         html += QStringLiteral("<tr><td align=\"right\">Number of volumes:</td><td><b>%1</b> (%2 - %3)</td></tr>")
                     .arg(v.nrOfVolumes - v.nrOfVolumesToSkip)
                     .arg(v.nrOfVolumes)
                     .arg(v.nrOfVolumesToSkip);
-    else if (v.projectType == 4)
+    else if (v.projectType == WizardProjectType::DMR)
         html += row.arg(QStringLiteral("Number of volumes:"), QString::number(v.nrOfVolumes));
-    if (v.mosaic && (v.projectType == 1 || v.projectType == 4))
+    if (v.mosaic && (v.projectType == WizardProjectType::FMR || v.projectType == WizardProjectType::DMR))
         html += QStringLiteral("<tr><td align=\"right\">Dimensions:</td><td><b>%1 x %2 [%3 x %4]</b></td></tr>")
                     .arg(v.columns)
                     .arg(v.rows)

@@ -11,8 +11,16 @@
 
 #include <QString>
 
+// The project kinds the wizard offers (projectType).
+namespace WizardProjectType {
+inline constexpr int FMR = 1;
+inline constexpr int AMR = 2;
+inline constexpr int VMR = 3;
+inline constexpr int DMR = 4;
+} // namespace WizardProjectType
+
 struct CreateProjectWzdValues {
-    int projectType = -1;          // 1 FMR, 2 AMR, 3 VMR, 4 DMR
+    int projectType = -1;          // a WizardProjectType
     QString projectTypeName;
     int dataFormat = -1;           // 1 DICOM, 2 ANALYZE, 3 PHILIPS_REC
     QString dataFormatName;

@@ -288,8 +288,10 @@ void SelectFirstFilePage::initializePage()
         int type;
         const char* name;
     };
-    for (const Kind& kind : {Kind{types->FMRRadioBtn, 1, "FMR"}, Kind{types->AMRRadioBtn, 2, "AMR"},
-                             Kind{types->VMRRadioBtn, 3, "VMR"}, Kind{types->DMRRadioBtn, 4, "DMR"}})
+    for (const Kind& kind : {Kind{types->FMRRadioBtn, WizardProjectType::FMR, "FMR"},
+                             Kind{types->AMRRadioBtn, WizardProjectType::AMR, "AMR"},
+                             Kind{types->VMRRadioBtn, WizardProjectType::VMR, "VMR"},
+                             Kind{types->DMRRadioBtn, WizardProjectType::DMR, "DMR"}})
         if (kind.button->isChecked()) {
             w->projectType = kind.type;
             w->projectTypeName = QString::fromLatin1(kind.name);
@@ -350,7 +352,7 @@ void SelectFirstFilePage::browseFolderForFirstFilesAnalysis()
         if (!item || !item->isSelected())
             continue;
         fileName = item->text();
-        if (w->projectType == 2 || w->projectType == 3)
+        if (w->projectType == WizardProjectType::AMR || w->projectType == WizardProjectType::VMR)
             if (const QTableWidgetItem* count = table->item(row, 1))
                 w->nrOfSlices = count->text().toInt();
         break;
@@ -413,7 +415,8 @@ void NrOfSlicesPage::initializePage()
 {
     const auto* w = static_cast<const CreateProjectWzd*>(wizard());
     proposeCount(infoLbl, nrOfSlicesSpinBox, w->nrOfSlices, kSlicesAsk, kSlicesEstimated);
-    const bool philipsOption = w->philipsData && (w->projectType == 1 || w->projectType == 4);
+    const bool philipsOption =
+        w->philipsData && (w->projectType == WizardProjectType::FMR || w->projectType == WizardProjectType::DMR);
     if (philipsOption && !m_philipsRowsAdded) {
         m_layout->addSpacing(40);
         m_layout->addWidget(philipsNoteLbl);
@@ -552,7 +555,7 @@ void ConclusionPage::initializePage()
     const QString projectName = w->selectFirstFilePage->projectNameEd->text();
     w->projectFileName = projectName + QLatin1Char('.') + w->projectTypeName.toLower();
     w->nrOfSlices = w->nrOfSlicesPage->nrOfSlicesSpinBox->value();
-    if (w->projectType == 1) {
+    if (w->projectType == WizardProjectType::FMR) {
         w->nrOfVolumes = w->nrOfVolumesPage->nrOfVolumesSpinBox->value();
         w->nrOfVolumesToSkip = w->nrOfVolumesPage->nrOfVolumesToSkipSpinBox->value();
     } else {

@@ -277,7 +277,7 @@ int squareImageSideFromFileSize(qint64 fileSize, qint64 headerBytes, int bytesPe
 
 int uffBytesPerPixel(int dataType)
 {
-    return dataType == 0 ? 1 : dataType == 1 ? 2 : 4;
+    return dataType == UffPixelType::UInt8 ? 1 : dataType == UffPixelType::Int16 ? 2 : 4;
 }
 
 QString interpolatedImagesPageText()

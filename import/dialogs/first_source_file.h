@@ -8,6 +8,8 @@
 //                         .delimiter = "-", .functional = true};
 //   const FirstFileNaming n = parseFirstSourceFileName(in);   // prefix "run1", file "0012", volume "0005"
 
+#include "import/loaders/foreign_pixel_type.h"
+
 #include <QString>
 
 #include <optional>
@@ -43,7 +45,7 @@ struct UffDialogValues {
     int imageColumns = 0;
     int imageRows = 0;
     int fileHeaderBytes = 0;
-    int dataType = 0;
+    int dataType = UffPixelType::UInt8;
     int multiImage = 0;
 };
 

@@ -111,7 +111,7 @@ bool exportVtcToAnalyze(const VtcExportSource& vtc, const QString& analyzePath, 
         why = QStringLiteral("the time course holds fewer values than its box and volume count");
         return false;
     }
-    v.datatype = 4;
+    v.datatype = AnalyzeDataType::SignedShort;
     v.bitpix = 16;
     v.pixdimX = v.pixdimY = v.pixdimZ = float(vtc.resolution);
     const int r = vtc.resolution > 0 ? vtc.resolution : 1;
@@ -149,7 +149,7 @@ bool exportMapsToAnalyze(const MapExportSource& m, const QString& analyzePath, b
     qint64 n = 0;
     if (!checkedCount(v.dimX, v.dimY, v.dimZ, n, why))
         return false;
-    v.datatype = 16;
+    v.datatype = AnalyzeDataType::Float;
     v.bitpix = 32;
     v.pixdimX = v.pixdimY = v.pixdimZ = float(m.resolution);
     const int r = m.resolution > 0 ? m.resolution : 1;
@@ -196,7 +196,7 @@ bool exportFmrToAnalyze(const FmrExportSource& f, const QString& analyzePath, QS
     v.dimX = f.columns;
     v.dimY = f.rows;
     v.dimZ = f.slices;
-    v.datatype = 4;
+    v.datatype = AnalyzeDataType::SignedShort;
     v.bitpix = 16;
     if (f.voxelResolutionVerified) {
         v.pixdimX = f.inplaneX;

@@ -23,7 +23,7 @@ struct VmrFileRecord;
 // Grid, type and the three per-volume values of one exported pair.
 struct AnalyzeVolume {
     int dimX = 0, dimY = 0, dimZ = 0;
-    qint16 datatype = 2;
+    qint16 datatype = AnalyzeDataType::UnsignedChar;
     qint16 bitpix = 8;
     float pixdimX = 1.0f, pixdimY = 1.0f, pixdimZ = 1.0f;
     float funused1 = 0.0f, funused2 = 0.0f, funused3 = 0.0f;

@@ -214,15 +214,15 @@ bool saveAnalyzeHeader(const QString& fileName, const dsr* hdr)
 QString getAnalyzeDataTypeString(int code)
 {
     switch (code) {
-    case 1: return QStringLiteral("binary");
-    case 2: return QStringLiteral("unsigned char");
-    case 4: return QStringLiteral("signed short");
-    case 8: return QStringLiteral("signed int");
-    case 16: return QStringLiteral("float");
-    case 32: return QStringLiteral("complex");
-    case 64: return QStringLiteral("double");
-    case 128: return QStringLiteral("rgb");
-    case 256: return QStringLiteral("all");
+    case AnalyzeDataType::Binary: return QStringLiteral("binary");
+    case AnalyzeDataType::UnsignedChar: return QStringLiteral("unsigned char");
+    case AnalyzeDataType::SignedShort: return QStringLiteral("signed short");
+    case AnalyzeDataType::SignedInt: return QStringLiteral("signed int");
+    case AnalyzeDataType::Float: return QStringLiteral("float");
+    case AnalyzeDataType::Complex: return QStringLiteral("complex");
+    case AnalyzeDataType::Double: return QStringLiteral("double");
+    case AnalyzeDataType::Rgb: return QStringLiteral("rgb");
+    case AnalyzeDataType::All: return QStringLiteral("all");
     default: return QStringLiteral("unknown");
     }
 }

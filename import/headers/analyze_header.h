@@ -72,6 +72,19 @@ struct dsr {
 
 inline constexpr qint64 kAnalyzeHeaderSize = 348;
 
+// Voxel data type codes of the header (image_dimension::datatype).
+namespace AnalyzeDataType {
+inline constexpr int Binary = 1;
+inline constexpr int UnsignedChar = 2;
+inline constexpr int SignedShort = 4;
+inline constexpr int SignedInt = 8;
+inline constexpr int Float = 16;
+inline constexpr int Complex = 32;
+inline constexpr int Double = 64;
+inline constexpr int Rgb = 128;
+inline constexpr int All = 256;
+} // namespace AnalyzeDataType
+
 // Pure reader: big-endian when the first int32 read big-endian is 348 or 384.
 // False only for fewer than 348 bytes.
 [[nodiscard]] bool readAnalyzeHeaderBytes(const QByteArray& bytes, QString& byteOrderName, dsr& hdr);

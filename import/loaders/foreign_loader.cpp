@@ -79,9 +79,10 @@ bool loadForeignImage(const QString& fileName, const ForeignImageRequest& rq, co
     QFile file(fileName);
     if (!openRegularFile(file))
         return report.warn(QStringLiteral("ERROR: File > ") + fileName + QStringLiteral("  < not found !"));
-    if (rq.rows <= 0 || rq.columns <= 0 || rq.dataType < 1 || rq.dataType > 4 || rq.imageIndex < 0 ||
-        rq.interleave < 0 || rq.fileHeaderBytes < 0 || rq.imageHeaderBytes < 0 ||
-        (rq.interleave > 0 && (rq.dataType != 2 || rq.imageIndex >= rq.interleave)))
+    if (rq.rows <= 0 || rq.columns <= 0 || rq.dataType < ForeignPixelType::UInt8 ||
+        rq.dataType > ForeignPixelType::Float32 || rq.imageIndex < 0 || rq.interleave < 0 || rq.fileHeaderBytes < 0 ||
+        rq.imageHeaderBytes < 0 ||
+        (rq.interleave > 0 && (rq.dataType != ForeignPixelType::Int16 || rq.imageIndex >= rq.interleave)))
         return report.warn(QStringLiteral("ERROR: Can not read \"%1\" as %2 x %3 image %4 of data type %5!")
                                .arg(fileName)
                                .arg(rq.columns)
@@ -102,7 +103,7 @@ bool loadForeignImage(const QString& fileName, const ForeignImageRequest& rq, co
             applyGeGeometry(geRead, stage, g);
     }
 
-    const int bpp = rq.dataType == 1 ? 1 : rq.dataType == 2 ? 2 : 4;
+    const int bpp = rq.dataType == ForeignPixelType::UInt8 ? 1 : rq.dataType == ForeignPixelType::Int16 ? 2 : 4;
     const qint64 pixels = qint64(rq.rows) * rq.columns;   // both below 2^31: no overflow
     const qint64 fileSize = file.size();
     std::vector<char> raw;
@@ -152,16 +153,16 @@ bool loadForeignImage(const QString& fileName, const ForeignImageRequest& rq, co
         return r * rq.columns + c;
     };
 
-    if (rq.dataType == 1 || rq.dataType == 2) {
+    if (rq.dataType == ForeignPixelType::UInt8 || rq.dataType == ForeignPixelType::Int16) {
         std::vector<qint16> values(size_t(rq.interleave > 0 ? (pixels - 1) * rq.interleave + 1 : pixels));
-        if (rq.dataType == 2)
+        if (rq.dataType == ForeignPixelType::Int16)
             in.readArray(values.data(), qint64(values.size()));
         const int step = rq.interleave > 0 ? rq.interleave : 1;
         for (qint64 r = 0; r < rq.rows; ++r)
             for (qint64 c = 0; c < rq.columns; ++c) {
                 const qint64 i = r * rq.columns + c;
                 std::uint16_t v;
-                if (rq.dataType == 1) {
+                if (rq.dataType == ForeignPixelType::UInt8) {
                     v = static_cast<unsigned char>(raw[size_t(i)]);
                 } else {
                     qint16 sv = values[size_t(i * step)];
@@ -174,7 +175,7 @@ bool loadForeignImage(const QString& fileName, const ForeignImageRequest& rq, co
         const int s = set.autoThreshold ? rq.columns / 8 : 0;
         out.stats = computeImageStatistics(out.pixels.data(), out.rows, out.columns,
                                            statisticsRule(StatisticsLoader::ForeignDirect), s, set.blackThreshold);
-    } else if (rq.dataType == 3) {
+    } else if (rq.dataType == ForeignPixelType::Int32) {
         std::vector<quint32> values(static_cast<size_t>(pixels));
         in.readArray(values.data(), pixels);
         quint32 lo = std::numeric_limits<quint32>::max(), hi = 0;
@@ -219,7 +220,7 @@ bool loadForeignImage(const QString& fileName, const ForeignImageRequest& rq, co
             out.pixels[size_t(i)] = scaled >= 0.0 ? static_cast<std::uint16_t>(std::min(scaled, 65535.0)) : 0;
         }
     }
-    if (rq.dataType >= 3) {
+    if (rq.dataType >= ForeignPixelType::Int32) {
         const int s = set.autoThreshold ? rq.columns / 8 : 0;
         out.stats = computeImageStatistics(out.pixels.data(), out.rows, out.columns,
                                            statisticsRule(StatisticsLoader::ForeignScaled), s, set.blackThreshold);

@@ -10,6 +10,7 @@
 
 #include "import/headers/text_numbers.h"
 #include "import/import_report.h"
+#include "import/loaders/foreign_pixel_type.h"
 #include "import/loaders/scanner_image.h"
 
 #include <QByteArray>
@@ -58,7 +59,7 @@ struct ForeignImageRequest {
     int columns = 0;
     qint64 fileHeaderBytes = 0;
     qint64 imageHeaderBytes = 0;
-    int dataType = 2;        // 1 uint8, 2 int16, 3 int32, 4 float32
+    int dataType = ForeignPixelType::Int16;
     bool bigEndian = false;
     int imageIndex = 0;
     int interleave = 0;      // >0: that many images stored pixel by pixel

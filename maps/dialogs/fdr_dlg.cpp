@@ -1,6 +1,7 @@
 #include "maps/dialogs/fdr_dlg.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 
 FdrChoice fdrChoiceOf(const GLMState& state)
 {
@@ -52,7 +53,7 @@ bool callFDRDlgFor(QWidget* parent, CerebrixZnDoc* doc)
     FDRDlg dlg(parent);
     dlg.setObjectName(QStringLiteral("FDRDlg"));
     dlg.doc = doc;
-    fillFDRDlg(dlg, fdrChoiceOf(*doc), doc->TypeExtension == QLatin1String(".vmr"));
+    fillFDRDlg(dlg, fdrChoiceOf(*doc), doc->TypeExtension == DocumentKind::VMR);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     storeFdrChoice(*doc, readFDRDlg(dlg));

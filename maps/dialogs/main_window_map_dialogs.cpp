@@ -7,6 +7,7 @@
 #include "app/workspace_windows.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "maps/dialogs/fmr_maps_dlg.h"
 #include "maps/dialogs/native_resolution_volume_maps_dlg.h"
@@ -64,7 +65,7 @@ void CerebrixZn::slotOverlayMaps()
     }
     if (info.kind != WorkspaceWindowKind::Document2D)
         return;
-    if (info.fileType == QLatin1String(".fmr") || info.fileType == QLatin1String(".dmr")) {
+    if (info.fileType == DocumentKind::FMR || info.fileType == DocumentKind::DMR) {
         slotOverlayFMRorDMRMaps();
         return;
     }
@@ -100,7 +101,7 @@ void CerebrixZn::slotOverlayCMPs()
     }
     if (info.kind != WorkspaceWindowKind::Document2D)
         return;
-    if (info.fileType == QLatin1String(".fmr") || info.fileType == QLatin1String(".dmr")) {
+    if (info.fileType == DocumentKind::FMR || info.fileType == DocumentKind::DMR) {
         slotOverlayFMRorDMRMaps();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/color_chooser.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -159,7 +160,7 @@ void OverlayLookUpTableDlg::clickedApplyNow()
     applyNewColors();
     if (!doc)
         return;
-    if (doc->TypeExtension == QLatin1String(".vmr")) {
+    if (doc->TypeExtension == DocumentKind::VMR) {
         doc->mapLutR.clear();
         doc->mapLutG.clear();
         doc->mapLutB.clear();

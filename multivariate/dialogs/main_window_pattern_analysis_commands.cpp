@@ -2,6 +2,7 @@
 // the chosen map (anatomical) or of the slice maps (functional).
 #include "app/cerebrix_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "maps/map_type.h"
 #include "multivariate/dialogs/multi_voxel_pattern_analysis_dlg.h"
@@ -14,7 +15,9 @@ void CerebrixZn::slotMultiVoxelPatternAnalysis()
     if (!doc)
         return;
     const QString type = doc->TypeExtension.toLower();
-    const int docType = type == QLatin1String(".fmr") ? 1 : type == QLatin1String(".vmr") ? 2 : 0;
+    const int docType = type == DocumentKind::FMR   ? PatternAnalysisDocType::Functional
+                        : type == DocumentKind::VMR ? PatternAnalysisDocType::Anatomical
+                                                    : 0;
     if (docType == 0)
         return;
     auto* dlg = new MultiVoxelPatternAnalysisDlg(this);
@@ -27,7 +30,7 @@ void CerebrixZn::slotMultiVoxelPatternAnalysis()
     delete dlg;
     if (!accepted)
         return;
-    if (docType == 1) {
+    if (docType == PatternAnalysisDocType::Functional) {
         showBusyCursor();
         const bool done = simpleMultivariateSearchlightFMR(*doc, radius);
         hideBusyCursor();

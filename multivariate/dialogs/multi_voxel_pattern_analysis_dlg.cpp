@@ -80,8 +80,8 @@ void MultiVoxelPatternAnalysisDlg::initDlg()
     if (!prt.isEmpty() && prt != QLatin1String("<none>")) {
         InputProtocolEd->setText(prt);
         InputProtocolEd->setReadOnly(true);
-        if (docType != 3) {
-            const QString source = docType == 1 ? doc->FileName : doc->LinkedVTCFile;
+        if (docType != PatternAnalysisDocType::Unused) {
+            const QString source = docType == PatternAnalysisDocType::Functional ? doc->FileName : doc->LinkedVTCFile;
             TimeCourseProtocolEd->setText(getFileNameFromFullFileName(source));
             TimeCourseProtocolEd->setReadOnly(true);
         }
@@ -102,7 +102,7 @@ void MultiVoxelPatternAnalysisDlg::fillROIList()
 
 void MultiVoxelPatternAnalysisDlg::fillVMPList()
 {
-    if (docType != 2 || !doc)
+    if (docType != PatternAnalysisDocType::Anatomical || !doc)
         return;
     GLMContrastVMPsLsWdg->clear();
     for (int m = 0; m < doc->cmpNrOfMaps && size_t(m) < doc->CMPs.size(); ++m)
@@ -163,7 +163,7 @@ void MultiVoxelPatternAnalysisDlg::runSingleTrialGLM()
     choice.excludeBelow = float(ExcludeValuesSmallerSpBx->value());
     choice.pre = PreOnsetSpBx->value();
     choice.post = PostOnsetSpBx->value();
-    if (docType == 1) {
+    if (docType == PatternAnalysisDocType::Functional) {
         showInfoMessageBox(tr("INFO - Single-trial maps are computed for an anatomical project with a linked VTC."), this);
         return;
     }

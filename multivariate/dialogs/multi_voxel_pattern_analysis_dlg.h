@@ -4,7 +4,7 @@
 // radius for the searchlight that the main window runs after Go.
 //
 //   MultiVoxelPatternAnalysisDlg dlg(main);
-//   dlg.docType = 2; dlg.doc = doc; dlg.initDlg();
+//   dlg.docType = PatternAnalysisDocType::Anatomical; dlg.doc = doc; dlg.initDlg();
 //   if (dlg.exec() == QDialog::Accepted) run(dlg.selectedMapIndex, dlg.SphereRadiusDSpBx->value());
 
 #include "multivariate/nr_containers.h"
@@ -19,6 +19,13 @@ class CerebrixZnDoc;
 class QAbstractButton;
 struct VoiList;
 
+// The kinds of document the dialog works on (docType).
+namespace PatternAnalysisDocType {
+inline constexpr int Functional = 1;   // a functional slice project
+inline constexpr int Anatomical = 2;   // an anatomical project with its VTC
+inline constexpr int Unused = 3;       // tested in places, never set
+} // namespace PatternAnalysisDocType
+
 class MultiVoxelPatternAnalysisDlg : public QDialog, public Ui_MultiVoxelPatternAnalysisDlg
 {
     Q_OBJECT
@@ -27,7 +34,7 @@ public:
     explicit MultiVoxelPatternAnalysisDlg(QWidget* parent = nullptr);
 
     QPointer<CerebrixZnDoc> doc;
-    int docType = 2;
+    int docType = PatternAnalysisDocType::Anatomical;
     int selectedMapIndex = -1;
     // The main window's VOI list and loader; null in a dialog without one.
     CerebrixZn* mainWindow = nullptr;

@@ -6,6 +6,7 @@
 #include "app/workspace_state.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "preprocessing/dialogs/dmr_properties_dlg.h"
 #include "preprocessing/dialogs/fmr_properties_dlg.h"
@@ -96,7 +97,7 @@ void CerebrixZn::detachPropertiesDialogs(CerebrixZnDoc* doc)
     if (!doc || !m_ws)
         return;
     const QString type = doc->TypeExtension.toLower();
-    const FollowedDialog which = type == QLatin1String(".dmr") ? FollowedDialog::DMRProperties
+    const FollowedDialog which = type == DocumentKind::DMR ? FollowedDialog::DMRProperties
                                                                 : FollowedDialog::FMRProperties;
     FollowedDialogSlot& slot = m_ws->dialogs[size_t(which)];
     if (slot.boundDoc != doc)

@@ -2,6 +2,7 @@
 
 #include "app/cerebrix_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "preprocessing/dialogs/pixel_resolution_from_fov_dlg.h"
@@ -42,7 +43,7 @@ void setBlocked(QLineEdit* field, const QString& text)
 
 bool saveProject(CerebrixZnDoc& doc)
 {
-    if (doc.TypeExtension.toLower() == QLatin1String(".dmr"))
+    if (doc.TypeExtension.toLower() == DocumentKind::DMR)
         return doc.saveDMRFile() != 0;
     return doc.saveFMRFile() != 0;
 }

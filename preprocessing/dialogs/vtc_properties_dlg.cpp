@@ -2,6 +2,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_hooks.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "preprocessing/dialogs/filter_units.h"
@@ -157,7 +158,7 @@ void VTCPropertiesDlg::slotBrowseProtocolFile()
 bool runVTCPropertiesCommand(QWidget* parent, CerebrixZnDoc* doc)
 {
     setStatusBarString(QStringLiteral(" Inspect and modify properties of linked VTC file..."));
-    if (!doc || doc->TypeExtension.compare(QLatin1String(".vmr"), Qt::CaseInsensitive) != 0) {
+    if (!doc || doc->TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) != 0) {
         showInfoMessageBox(QStringLiteral("INFO: No VMR/VTC project selected."));
         return false;
     }

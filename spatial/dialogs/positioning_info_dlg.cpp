@@ -1,6 +1,7 @@
 #include "spatial/dialogs/positioning_info_dlg.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 
 #include <QInputDialog>
@@ -40,7 +41,7 @@ PositionBlock* PositioningInfoDlg::record() const
 {
     if (!m_doc)
         return nullptr;
-    return m_doc->TypeExtension == QLatin1String(".vmr") ? &m_doc->AnatomicalPosition : &m_doc->FunctionalPosition;
+    return m_doc->TypeExtension == DocumentKind::VMR ? &m_doc->AnatomicalPosition : &m_doc->FunctionalPosition;
 }
 
 void PositioningInfoDlg::fillListView()

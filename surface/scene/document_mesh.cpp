@@ -1,4 +1,5 @@
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "surface/mesh/mesh_normals.h"
 #include "surface/mesh/nearest_vertex.h"
@@ -28,7 +29,7 @@ SurfaceScene* sceneOfView(QObject* view)
 
 bool CerebrixZnDoc::saveMesh(const QString& fileName)
 {
-    if (TypeExtension != QLatin1String(".vmr") || fileName.isEmpty() || !Has3DView)
+    if (TypeExtension != DocumentKind::VMR || fileName.isEmpty() || !Has3DView)
         return false;
     SurfaceScene* scene = sceneOfView(Linked3DView.data());
     return scene && scene->saveMesh(fileName, true);

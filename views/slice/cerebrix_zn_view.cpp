@@ -3,6 +3,7 @@
 #include "app/cerebrix_zn.h"
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "plots/time_course_plot_dlg.h"
 #include "preprocessing/stc_files.h"
@@ -78,14 +79,14 @@ QString mapReportLines(const CerebrixZnDoc& d, int x, int y, int z)
     return lines;
 }
 
-bool isType(const CerebrixZnDoc* d, const char* ext)
+bool isType(const CerebrixZnDoc* d, QLatin1String ext)
 {
-    return d && d->TypeExtension.compare(QLatin1String(ext), Qt::CaseInsensitive) == 0;
+    return d && d->TypeExtension.compare(ext, Qt::CaseInsensitive) == 0;
 }
 
 bool isSliceProject(const CerebrixZnDoc* d)
 {
-    return isType(d, ".fmr") || isType(d, ".dmr") || isType(d, ".amr");
+    return isType(d, DocumentKind::FMR) || isType(d, DocumentKind::DMR) || isType(d, DocumentKind::AMR);
 }
 
 // Voxels the anatomical volume of the document must hold.
@@ -231,12 +232,12 @@ void CerebrixZnView::slotDocumentChanged()
 {
     if (!m_doc)
         return;
-    if (isType(m_doc, ".fmr") || isType(m_doc, ".dmr")) {
+    if (isType(m_doc, DocumentKind::FMR) || isType(m_doc, DocumentKind::DMR)) {
         if (m_doc->ShowAMRFile)
             renderMultipleBmps();
-    } else if (isType(m_doc, ".amr")) {
+    } else if (isType(m_doc, DocumentKind::AMR)) {
         renderMultipleBmps();
-    } else if (isType(m_doc, ".vmr")) {
+    } else if (isType(m_doc, DocumentKind::VMR)) {
         render3DVolume(m_doc->ShowSecondaryVMR ? 1 : 0, 0);
         if (m_doc->showTargetVolume)
             render3DVolume(m_doc->fmrVmrAlignmentMode && !m_doc->correspondingPointsMode ? 0 : 1, 1);
@@ -438,7 +439,7 @@ void CerebrixZnView::renderMultipleBmps()
     if (!m_doc)
         return;
     const CerebrixZnDoc& d = *m_doc;
-    const bool functional = isType(m_doc, ".fmr") || isType(m_doc, ".dmr");
+    const bool functional = isType(m_doc, DocumentKind::FMR) || isType(m_doc, DocumentKind::DMR);
     MosaicInput in;
     in.slices = &d.SlicePixmaps;
     in.sliceCount = functional && d.ShowAMRFile ? d.NrOfSlices : d.NrOfImages;
@@ -512,7 +513,7 @@ bool CerebrixZnView::getXYCoordsFromMousePosFMR(int& x, int& y, int& column, int
 void CerebrixZnView::composePicture()
 {
     const int w = sliceBuffer.width(), h = sliceBuffer.height();
-    const SinglePlane single = isType(m_doc, ".vmr") ? singlePlane() : SinglePlane::None;
+    const SinglePlane single = isType(m_doc, DocumentKind::VMR) ? singlePlane() : SinglePlane::None;
     if (single != SinglePlane::None) {
         const bool arrangement2 = g_3DToolsQuadrantArrangement2;
         QPoint origin(0, 0);
@@ -533,7 +534,7 @@ void CerebrixZnView::composePicture()
         composedBuffer = quadrant.scaled(quadrant.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         return;
     }
-    if (twoRowLayout && isType(m_doc, ".vmr")) {
+    if (twoRowLayout && isType(m_doc, DocumentKind::VMR)) {
         composedBuffer = QImage(w + w / 2, h, QImage::Format_RGB32);
         composedBuffer.fill(qRgb(0, 0, 0));   // the lower row stays black unless filled below
         QPainter painter(&composedBuffer);
@@ -588,7 +589,7 @@ void CerebrixZnView::drawOnZoomedBuffer(QImage& target)
         return;
     const CerebrixZnDoc& d = *m_doc;
     const bool single = singlePlane() != SinglePlane::None;
-    const bool functional = isType(m_doc, ".fmr") || isType(m_doc, ".dmr");
+    const bool functional = isType(m_doc, DocumentKind::FMR) || isType(m_doc, DocumentKind::DMR);
     if (functional)
         drawRegionRectangles(target, regionRectanglesOf(timeCourseWindowsOf(d)), d.NrOfSlices, d.firstDisplaySlice,
                              d.LayoutNRows, d.LayoutNColumns, d.ResolutionX, d.ResolutionY);
@@ -598,7 +599,7 @@ void CerebrixZnView::drawOnZoomedBuffer(QImage& target)
         drawSliceNumbers(target, functional ? d.NrOfSlices : d.NrOfImages, d.firstDisplaySlice, d.LayoutNRows,
                          d.LayoutNColumns, d.ResolutionX, d.ResolutionY);
     }
-    if (isType(m_doc, ".vmr")) {
+    if (isType(m_doc, DocumentKind::VMR)) {
         const SliceLayout l = sliceLayout();
         if (d.showFullTALGrid || d.showPartialTALGrid)
             showTalairachGrid(target);
@@ -624,8 +625,8 @@ void CerebrixZnView::drawOnZoomedBuffer(QImage& target)
         if (d.volumeToolsFollowView && g_SliceViewHooks.updateVolumeTools)
             g_SliceViewHooks.updateVolumeTools(m_doc);
     }
-    if (d.showBordersBetweenSlices && !(single && isType(m_doc, ".vmr"))) {
-        if (isType(m_doc, ".vmr"))
+    if (d.showBordersBetweenSlices && !(single && isType(m_doc, DocumentKind::VMR))) {
+        if (isType(m_doc, DocumentKind::VMR))
             drawImageBorders(target, 2, twoRowLayout ? 3 : 2);
         else
             drawImageBorders(target, d.LayoutNRows, d.LayoutNColumns);
@@ -647,7 +648,7 @@ float targetScale(const SliceLayout& l, const QImage& target)
 
 void CerebrixZnView::showTalairachGrid(QImage& target)
 {
-    if (!isType(m_doc, ".vmr"))
+    if (!isType(m_doc, DocumentKind::VMR))
         return;
     const CerebrixZnDoc& d = *m_doc;
     TalairachGridInput in;
@@ -686,7 +687,7 @@ void paintLegend(QImage& target, int pointSize, Layout layout)
 
 void CerebrixZnView::showStatisticsVMR(QImage& target)
 {
-    if (!isType(m_doc, ".vmr") || !mapStoreHasData(*m_doc) || m_doc->vmpNrOfShownMaps != 1 ||
+    if (!isType(m_doc, DocumentKind::VMR) || !mapStoreHasData(*m_doc) || m_doc->vmpNrOfShownMaps != 1 ||
         m_doc->vmpShownMaps.empty())
         return;
     CerebrixZnDoc& d = *m_doc;
@@ -733,7 +734,7 @@ void CerebrixZnView::showStatisticsVMR(QImage& target)
 
 void CerebrixZnView::showStatisticsFMR(QImage& target)
 {
-    if (!(isType(m_doc, ".fmr") || isType(m_doc, ".dmr")))
+    if (!(isType(m_doc, DocumentKind::FMR) || isType(m_doc, DocumentKind::DMR)))
         return;
     const CerebrixZnDoc& d = *m_doc;
     if (d.nrOfShownSliceMapSets == 0 || (!d.sliceMapShowPositive && !d.sliceMapShowNegative))
@@ -773,7 +774,7 @@ void CerebrixZnView::showStatisticsFMR(QImage& target)
 
 void CerebrixZnView::showFMRDMRSliceLinesOnVMR(QImage& target)
 {
-    if (!isType(m_doc, ".vmr"))
+    if (!isType(m_doc, DocumentKind::VMR))
         return;
     const CerebrixZnDoc& d = *m_doc;
     QString project = d.coregSourceFileName;
@@ -896,14 +897,14 @@ void CerebrixZnView::keyPressEvent(QKeyEvent* event)
             d.firstDisplaySlice -= d.backwardSliceStep;
             if (d.firstDisplaySlice < 0) {
                 d.firstDisplaySlice = 0;
-                if (isType(&d, ".fmr") && (reachedLastSlice || d.ShowAMRFile))
+                if (isType(&d, DocumentKind::FMR) && (reachedLastSlice || d.ShowAMRFile))
                     d.ShowAMRFile = true;
             }
             slotDocumentChangedRepaint();
         }
         return;
     }
-    if (!isType(&d, ".vmr"))
+    if (!isType(&d, DocumentKind::VMR))
         return;
 
     // Single-precision steps: five rises of 0.1 from 0 land exactly on 1.
@@ -1232,11 +1233,11 @@ void CerebrixZnView::mousePressEvent(QMouseEvent* event)
             toggleEnlargedSlice();
             return;
         }
-        if (!g_ShiftKey && (isType(&d, ".fmr") || isType(&d, ".dmr")))
+        if (!g_ShiftKey && (isType(&d, DocumentKind::FMR) || isType(&d, DocumentKind::DMR)))
             startRectangle(event);
         return;
     }
-    if (!isType(&d, ".vmr"))
+    if (!isType(&d, DocumentKind::VMR))
         return;
     if (g_CtrlKey && right) {
         mousePos = event->position().toPoint();
@@ -1260,13 +1261,13 @@ void CerebrixZnView::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_doc)
         return;
-    if (isType(m_doc, ".fmr") || isType(m_doc, ".dmr"))
+    if (isType(m_doc, DocumentKind::FMR) || isType(m_doc, DocumentKind::DMR))
         followRectangle(event);
-    if (isType(m_doc, ".fmr") && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+    if (isType(m_doc, DocumentKind::FMR) && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
         reportPixelUnderMouse(event);
         return;
     }
-    if (!isType(m_doc, ".vmr"))
+    if (!isType(m_doc, DocumentKind::VMR))
         return;
     if (event->buttons() & Qt::LeftButton) {
         if (m_doc->VMRData.empty())

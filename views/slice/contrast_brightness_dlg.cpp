@@ -4,6 +4,7 @@
 
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/contrast_targets.h"
@@ -16,9 +17,9 @@
 
 namespace {
 
-bool isType(const CerebrixZnDoc& doc, const char* ext)
+bool isType(const CerebrixZnDoc& doc, QLatin1String ext)
 {
-    return doc.TypeExtension.compare(QLatin1String(ext), Qt::CaseInsensitive) == 0;
+    return doc.TypeExtension.compare(ext, Qt::CaseInsensitive) == 0;
 }
 
 bool canOpenIn(const QString& folder, const QString& name)
@@ -60,7 +61,7 @@ void ContrastBrightnessDlg::setDocument(CerebrixZnDoc* doc)
 
 int ContrastBrightnessDlg::sliceCount() const
 {
-    return isType(*m_doc, ".amr") ? m_doc->NrOfImages : m_doc->NrOfSlices;
+    return isType(*m_doc, DocumentKind::AMR) ? m_doc->NrOfImages : m_doc->NrOfSlices;
 }
 
 void ContrastBrightnessDlg::selectOnly(QRadioButton* button)
@@ -79,19 +80,19 @@ void ContrastBrightnessDlg::initDlg()
         return;
     CerebrixZnDoc& d = *m_doc;
     const int n = sliceCount();
-    if (!isType(d, ".vmr") && !d.createMemForSTCVolume(n, d.ResolutionY, d.ResolutionX))
+    if (!isType(d, DocumentKind::VMR) && !d.createMemForSTCVolume(n, d.ResolutionY, d.ResolutionX))
         return;
     linkedFMRName.clear();
     linkedFMRPrefix.clear();
     const ContrastTargetChoice choice = chooseContrastTarget(
         d.TypeExtension, d.LoadAMRFile, d.DataStorageFormat,
         [folder = d.ProjectFolder](const QString& name) { return canOpenIn(folder, name); });
-    if (isType(d, ".amr")) {
+    if (isType(d, DocumentKind::AMR)) {
         selectOnly(UseLinkedAMRRBtn);
         TargetGrpBx->hide();
         adjustSize();
         prepareSTCVolumeFromAMR();
-    } else if (isType(d, ".fmr") || isType(d, ".dmr")) {
+    } else if (isType(d, DocumentKind::FMR) || isType(d, DocumentKind::DMR)) {
         linkedFMRName = choice.linkedFMRName;
         linkedFMRPrefix = choice.linkedFMRPrefix;
         UseLinkedFMRRBtn->setEnabled(choice.linkedFMREnabled);

@@ -1,16 +1,18 @@
 #include "views/slice/contrast_targets.h"
 
+#include "document/document_kind.h"
+
 ContrastTargetChoice chooseContrastTarget(const QString& typeExtension, const QString& loadAMRFile,
                                           int dataStorageFormat, const std::function<bool(const QString&)>& canOpen)
 {
     ContrastTargetChoice c;
     const QString ext = typeExtension.toLower();
-    if (ext == QLatin1String(".amr")) {
+    if (ext == DocumentKind::AMR) {
         c.selected = ContrastTarget::LinkedAMR;
         c.showTargets = false;
         return c;
     }
-    if (ext != QLatin1String(".fmr") && ext != QLatin1String(".dmr"))
+    if (ext != DocumentKind::FMR && ext != DocumentKind::DMR)
         return c;
     if (loadAMRFile.isEmpty()) {
         c.linkedFMREnabled = false;

@@ -1,6 +1,7 @@
 #include "views/slice/layout_dlg.h"
 
 #include "app/cerebrix_zn.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "document/cerebrix_zn_doc.h"
 #include "views/slice/cerebrix_zn_view.h"
@@ -49,20 +50,20 @@ void LayoutDlg::setDocValues(bool zoomDisabled)
     setBlocked(ColumnsSpinBox, zoomed ? d.SavedLayoutNColumns : d.LayoutNColumns);
     RowsSpinBox->setEnabled(!zoomed);
     ColumnsSpinBox->setEnabled(!zoomed);
-    if (ext == QLatin1String(".vmr")) {
+    if (ext == DocumentKind::VMR) {
         LayoutGrpBx->setEnabled(false);
         LayoutGrpBx->hide();
         adjustSize();
         ShowSliceNumbersChkBx->setChecked(false);
         ShowSliceNumbersChkBx->setEnabled(false);
     }
-    if (ext == QLatin1String(".amr")) {
+    if (ext == DocumentKind::AMR) {
         ShowThresholdInfoChkBx->setChecked(false);
         ShowThresholdInfoChkBx->setEnabled(false);
     }
-    if (ext == QLatin1String(".fmr") || ext == QLatin1String(".dmr") || ext == QLatin1String(".amr")) {
+    if (ext == DocumentKind::FMR || ext == DocumentKind::DMR || ext == DocumentKind::AMR) {
         const QSignalBlocker block(FirstSliceSpinBox);
-        FirstSliceSpinBox->setMaximum(std::max(ext == QLatin1String(".amr") ? d.NrOfImages : d.NrOfSlices, 1));
+        FirstSliceSpinBox->setMaximum(std::max(ext == DocumentKind::AMR ? d.NrOfImages : d.NrOfSlices, 1));
         FirstSliceSpinBox->setValue(d.firstDisplaySlice + 1);
     }
     ZoomLevelSpinBox->setEnabled(!zoomDisabled);

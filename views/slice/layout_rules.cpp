@@ -1,12 +1,13 @@
 #include "views/slice/layout_rules.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 
 #include <algorithm>
 
 int layoutSliceCount(const CerebrixZnDoc& doc)
 {
-    const int n = doc.TypeExtension.compare(QLatin1String(".fmr"), Qt::CaseInsensitive) == 0 ? doc.NrOfSlices
+    const int n = doc.TypeExtension.compare(DocumentKind::FMR, Qt::CaseInsensitive) == 0 ? doc.NrOfSlices
                                                                                               : doc.NrOfImages;
     return std::max(n, 1);
 }

@@ -4,6 +4,7 @@
 #include "app/document_window.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/voxel_plots.h"
@@ -12,7 +13,7 @@ void CerebrixZn::callVoxelBetaPlotDlg()
 {
     auto* window = qobject_cast<MDIWindow*>(workspaceZN()->activeChildWindow());
     const QString type = window && window->doc ? window->doc->TypeExtension.toLower() : QString();
-    if (!window || !window->view || (type != QLatin1String(".vmr") && type != QLatin1String(".fmr"))) {
+    if (!window || !window->view || (type != DocumentKind::VMR && type != DocumentKind::FMR)) {
         showInfoMessageBox(QStringLiteral("INFO: Please activate a VMR or FMR window first: the beta plot shows the "
                                           "GLM of the active document."));
         return;

@@ -9,6 +9,7 @@
 #include "app/shell_globals.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "plots/time_course_plot_dlg.h"
 #include "plots/time_course_plot_hooks.h"
@@ -23,9 +24,9 @@
 
 namespace {
 
-bool hasType(const CerebrixZnDoc& d, const char* ext)
+bool hasType(const CerebrixZnDoc& d, QLatin1String ext)
 {
-    return d.TypeExtension.compare(QLatin1String(ext), Qt::CaseInsensitive) == 0;
+    return d.TypeExtension.compare(ext, Qt::CaseInsensitive) == 0;
 }
 
 RegionGrid regionGridOf(const CerebrixZnDoc& d)
@@ -314,7 +315,7 @@ void CerebrixZnView::showRTCWindow(const float* sums, int count, int x, int y, i
     } else {
         auto* w = new TimeCoursePlotDlg(this);
         w->document = &d;
-        w->sourceKind = hasType(d, ".vmr") ? kTimeCourseSourceVTC : kTimeCourseSourceSlices;
+        w->sourceKind = hasType(d, DocumentKind::VMR) ? kTimeCourseSourceVTC : kTimeCourseSourceSlices;
         w->dataFileName = d.LinkedVTCFile.isEmpty() && !d.LinkedVDWFile.isEmpty() ? d.LinkedVDWFile : d.LinkedVTCFile;
         if (!w->addCurve(curve)) {
             delete w;
@@ -359,7 +360,7 @@ void CerebrixZnView::followRectangle(QMouseEvent* event)
 void CerebrixZnView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!m_doc || event->button() != Qt::LeftButton || !rubberBandActive ||
-        !(hasType(*m_doc, ".fmr") || hasType(*m_doc, ".dmr"))) {
+        !(hasType(*m_doc, DocumentKind::FMR) || hasType(*m_doc, DocumentKind::DMR))) {
         QWidget::mouseReleaseEvent(event);
         return;
     }

@@ -7,6 +7,7 @@
 #include "foundation/regular_file.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "plots/time_course_plot_dlg.h"
@@ -20,7 +21,7 @@ namespace {
 
 bool isFMR(const CerebrixZnDoc* d)
 {
-    return d && d->TypeExtension.compare(QLatin1String(".fmr"), Qt::CaseInsensitive) == 0;
+    return d && d->TypeExtension.compare(DocumentKind::FMR, Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace

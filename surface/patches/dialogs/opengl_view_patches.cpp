@@ -6,6 +6,7 @@
 #include "app/followed_dialogs.h"
 #include "app/shell_globals.h"
 #include "app/workspace_zn.h"
+#include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "document/cerebrix_zn_doc.h"
 #include "surface/maps/mesh_time_course_service.h"
@@ -197,12 +198,12 @@ public:
     bool loadPatchDesign(const QString& mdmFile) override
     {
         CerebrixZnDoc* doc = m_view.associatedDoc();
-        if (!doc || !doc->loadMDM(mdmFile, 3))
+        if (!doc || !doc->loadMDM(mdmFile, FunctionalDataType::MTC))
             return false;
         const QString folder = selectPath(mdmFile);
         if (!folder.isEmpty())
             QDir::setCurrent(folder);
-        return doc->checkMSGLMStudies(3, true);
+        return doc->checkMSGLMStudies(FunctionalDataType::MTC, true);
     }
     void computeSinglePOIGLM(SurfaceMesh* mesh, const QString& design, const QString& mtc, int patch,
                              const RegionGlmCallerOptions& options) override

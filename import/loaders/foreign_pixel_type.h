@@ -1,0 +1,21 @@
+#pragma once
+// Pixel types of a raw image: the loader's code (ForeignImageRequest::dataType,
+// the dataType argument of CerebrixZnDoc::loadForeignFormat) and the code a
+// user format's ".uff" file stores, which is one less.
+//
+//   rq.dataType = ForeignPixelType::Int16;
+//   const int loaderType = uff.uffDataType + 1;   // UffPixelType to ForeignPixelType
+
+namespace ForeignPixelType {
+inline constexpr int UInt8 = 1;
+inline constexpr int Int16 = 2;
+inline constexpr int Int32 = 3;
+inline constexpr int Float32 = 4;
+} // namespace ForeignPixelType
+
+namespace UffPixelType {
+inline constexpr int UInt8 = 0;
+inline constexpr int Int16 = 1;
+inline constexpr int Int32 = 2;
+inline constexpr int Float32 = 3;
+} // namespace UffPixelType

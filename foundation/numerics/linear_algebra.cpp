@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace nr {
@@ -234,6 +236,148 @@ void diagonalize(float** a, int m, int n, float w[], float rv1[], float** v)
     }
 }
 
+// Four single-precision lanes; GCC and Clang lower them to the machine's
+// vector instructions.
+using Lanes = float __attribute__((vector_size(16)));
+
+inline Lanes load(const float* p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store(float* p, Lanes v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// x . y over count values, count a multiple of 8.
+inline float dotLanes(const float* x, const float* y, int count)
+{
+    Lanes s0 = {0.0f, 0.0f, 0.0f, 0.0f}, s1 = s0;
+    for (int k = 0; k < count; k += 8) {
+        s0 += load(x + k) * load(y + k);
+        s1 += load(x + k + 4) * load(y + k + 4);
+    }
+    s0 += s1;
+    return (s0[0] + s0[1]) + (s0[2] + s0[3]);
+}
+
+// y -= f x over count values, count a multiple of 8.
+inline void subtractScaled(float f, const float* x, float* y, int count)
+{
+    const Lanes fv = {f, f, f, f};
+    for (int k = 0; k < count; k += 8) {
+        store(y + k, load(y + k) - fv * load(x + k));
+        store(y + k + 4, load(y + k + 4) - fv * load(x + k + 4));
+    }
+}
+
+// Householder QR of a tall a[1..m][1..n] (m >= n) in column-major work
+// arrays whose columns are padded with zeros to a multiple of 8 rows. The
+// reflector H_i = I - tau_i h_i h_i^T has h_i zero above row i and h_i[i] = 1.
+class TallQr
+{
+public:
+    TallQr(int m, int n) : m_m(m), m_n(n), m_ld((m + 7) & ~7)
+    {
+        const std::size_t count = std::size_t(m_ld) * std::size_t(n);
+        m_cols = static_cast<float*>(std::calloc(count, sizeof(float)));
+        m_reflectors = static_cast<float*>(std::calloc(count, sizeof(float)));
+        m_tau = static_cast<float*>(std::calloc(std::size_t(n), sizeof(float)));
+    }
+    ~TallQr()
+    {
+        std::free(m_cols);
+        std::free(m_reflectors);
+        std::free(m_tau);
+    }
+    TallQr(const TallQr&) = delete;
+    TallQr& operator=(const TallQr&) = delete;
+
+    bool allocated() const { return m_cols && m_reflectors && m_tau; }
+
+    // Factors a and leaves R in a[1..n][1..n]; the rows below are not touched.
+    void factor(float** a)
+    {
+        for (int i = 1; i <= m_m; ++i)
+            for (int j = 1; j <= m_n; ++j)
+                m_cols[std::size_t(j - 1) * m_ld + (i - 1)] = a[i][j];
+        for (int i = 0; i < m_n; ++i) {
+            float* col = column(i);
+            const double alpha = col[i];
+            double sigma = 0.0;
+            for (int k = i + 1; k < m_m; ++k)
+                sigma += double(col[k]) * double(col[k]);
+            float diagonal = col[i];
+            if (sigma != 0.0) {  // otherwise H_i = I (tau 0)
+                const double norm = std::sqrt(alpha * alpha + sigma);
+                const double beta = alpha >= 0.0 ? -norm : norm;
+                const double scale = 1.0 / (alpha - beta);
+                float* h = reflector(i);
+                h[i] = 1.0f;
+                for (int k = i + 1; k < m_m; ++k)
+                    h[k] = float(double(col[k]) * scale);
+                m_tau[i] = float((beta - alpha) / beta);
+                diagonal = float(beta);
+                const int first = i & ~7;
+                for (int j = i + 1; j < m_n; ++j) {
+                    float* cj = column(j);
+                    subtractScaled(m_tau[i] * dotLanes(h + first, cj + first, m_ld - first), h + first, cj + first,
+                                   m_ld - first);
+                }
+            }
+            for (int r = 0; r < i; ++r)
+                a[r + 1][i + 1] = col[r];
+            a[i + 1][i + 1] = diagonal;
+            for (int r = i + 1; r < m_n; ++r)
+                a[r + 1][i + 1] = 0.0f;
+        }
+    }
+
+    // a[1..m][1..n] = Q [a[1..n][1..n]; 0].
+    void applyQ(float** a)
+    {
+        for (int j = 0; j < m_n; ++j) {
+            float* col = column(j);
+            std::fill(col, col + m_ld, 0.0f);
+            for (int r = 0; r < m_n; ++r)
+                col[r] = a[r + 1][j + 1];
+        }
+        for (int i = m_n - 1; i >= 0; --i) {
+            if (m_tau[i] == 0.0f)
+                continue;
+            const float* h = reflector(i);
+            const int first = i & ~7;
+            for (int j = 0; j < m_n; ++j) {
+                float* cj = column(j);
+                subtractScaled(m_tau[i] * dotLanes(h + first, cj + first, m_ld - first), h + first, cj + first,
+                               m_ld - first);
+            }
+        }
+        for (int r = 1; r <= m_m; ++r)
+            for (int j = 1; j <= m_n; ++j)
+                a[r][j] = m_cols[std::size_t(j - 1) * m_ld + (r - 1)];
+    }
+
+private:
+    float* column(int j) { return m_cols + std::size_t(j) * m_ld; }
+    float* reflector(int i) { return m_reflectors + std::size_t(i) * m_ld; }
+
+    int m_m, m_n, m_ld;
+    float* m_cols = nullptr;
+    float* m_reflectors = nullptr;
+    float* m_tau = nullptr;
+};
+
+void svdBidiagonal(float** a, int m, int n, float w[], float rv1[], float** v)
+{
+    bidiagonalize(a, m, n, w, rv1);
+    accumulateRight(a, n, rv1, v);
+    accumulateLeft(a, m, n, w);
+    diagonalize(a, m, n, w, rv1, v);
+}
+
 }  // namespace
 
 float pythag(float a, float b)
@@ -256,10 +400,21 @@ bool svdcmp(float** a, int m, int n, float w[], float** v)
     float* rv1 = vector(1, n);
     if (!rv1)
         return false;
-    bidiagonalize(a, m, n, w, rv1);
-    accumulateRight(a, n, rv1, v);
-    accumulateLeft(a, m, n, w);
-    diagonalize(a, m, n, w, rv1, v);
+    // A tall matrix is first reduced to its n x n triangle R = Q^T a; the
+    // SVD of R gives w and V, and U = Q U_R. Without room for the work
+    // arrays the decomposition runs on a itself.
+    bool reduced = false;
+    if (n >= 1 && m >= 2 * n) {
+        TallQr qr(m, n);
+        if (qr.allocated()) {
+            qr.factor(a);
+            svdBidiagonal(a, n, n, w, rv1, v);
+            qr.applyQ(a);
+            reduced = true;
+        }
+    }
+    if (!reduced)
+        svdBidiagonal(a, m, n, w, rv1, v);
     free_vector(rv1, 1, n);
     return true;
 }

@@ -16,7 +16,8 @@ and pydicom reading the folder into one array.
 
 Writes `count` (3000) 64 x 64 files with pydicom into a temporary folder,
 runs <build>/bench/dicom_load_bench on them (every file read once for its
-header and pixels, and a plain read of the same files), then times pydicom's
+header and pixels, a plain read of the same files and the loader's own file
+reads alone), then times pydicom's
 dcmread with pixel_array and dcmtk's dcmdump over the same files, and prints
 the times side by side in milliseconds.
 """
@@ -127,6 +128,10 @@ def main():
             print(f"{name:<36} {ms:>10.1f} ms")
         ratio = times["BM_LoadDicomWithHeader"] / times["BM_PlainRead"]
         print(f"loader / plain read: {ratio:.2f} (goal: within 2)")
+        if "BM_ReadWholeFiles" in times:
+            read = times["BM_ReadWholeFiles"]
+            print(f"of the load: its file reads {read:.1f} ms, "
+                  f"parse, statistics and copy {times['BM_LoadDicomWithHeader'] - read:.1f} ms")
         # Project creation from the same files: 30 slices x (count / 30) volumes.
         creation = ours(sys.argv[1], folder, "project_creation_bench",
                         only="BM_PlainReadAndWrite|BM_CreateFmrFromDicomSeries|BM_DiscoverSourceFiles")

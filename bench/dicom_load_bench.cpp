@@ -1,10 +1,11 @@
 // Loading a DICOM series: every file read once for its header and pixels,
-// beside a plain read of the same files. The files come from
+// beside a plain read of the same files and the loader's own read alone. The files come from
 // bench/compare_dicom.py (CXZN_DICOM_BENCH_DIR), which also times pydicom
 // and dcmtk over them.
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "foundation/regular_file.h"
 #include "import/loaders/image_statistics.h"
 
 #include <QCoreApplication>
@@ -45,6 +46,30 @@ void BM_PlainRead(benchmark::State& state)
     state.counters["files"] = double(files.size());
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+// The loader's own whole-file read alone (one handle per file, checked as a
+// regular file): the load minus this is the parse, statistics and copy.
+void BM_ReadWholeFiles(benchmark::State& state)
+{
+    const QStringList files = benchFiles();
+    if (files.isEmpty()) {
+        state.SkipWithError("CXZN_DICOM_BENCH_DIR holds no files");
+        return;
+    }
+    for (auto _ : state) {
+        qint64 bytes = 0;
+        for (const QString& f : files) {
+            QByteArray content;
+            QString why;
+            if (!readRegularFile(f, content, why))
+                state.SkipWithError("a file could not be read");
+            bytes += content.size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["files"] = double(files.size());
+}
+BENCHMARK(BM_ReadWholeFiles)->Unit(benchmark::kMillisecond);
 
 void BM_LoadDicomWithHeader(benchmark::State& state)
 {

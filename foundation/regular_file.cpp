@@ -89,13 +89,59 @@ bool openRegularFile(QFile& file, qint64 maxBytes, QIODevice::OpenMode extraMode
 
 bool readRegularFile(const QString& path, QByteArray& out, QString& why, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!openRegularFile(file, why, maxBytes))
+    if (path.isEmpty() || path.startsWith(u':')) {
+        QFile file(path);
+        if (!openRegularFile(file, why, maxBytes))
+            return false;
+        const qint64 size = file.size();
+        QByteArray bytes = file.read(size);
+        if (bytes.size() != size) {
+            why = QStringLiteral("can not read %1: %2").arg(shown(path), file.errorString());
+            return false;
+        }
+        out.swap(bytes);
+        return true;
+    }
+    // One handle, opened without waiting, serves the check and the read: a
+    // series of thousands of small files pays one open each.
+    const QByteArray native = QFile::encodeName(path);
+    int fd = -1;
+    do {
+        fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        why = QStringLiteral("can not open %1: %2").arg(shown(path), QString::fromLocal8Bit(std::strerror(errno)));
         return false;
-    const qint64 size = file.size();
-    QByteArray bytes = file.read(size);
-    if (bytes.size() != size) {
-        why = QStringLiteral("can not read %1: %2").arg(shown(path), file.errorString());
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = QStringLiteral("%1 is not a regular file").arg(shown(path));
+        return false;
+    }
+    const qint64 size = qint64(st.st_size);
+    if (!checkSize(size, maxBytes, path, why)) {
+        ::close(fd);
+        return false;
+    }
+    QByteArray bytes(size, Qt::Uninitialized);
+    qint64 got = 0;
+    int readError = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, bytes.data() + got, std::size_t(size - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            readError = errno;
+        if (n <= 0)
+            break;
+        got += qint64(n);
+    }
+    ::close(fd);
+    if (got != size) {
+        why = QStringLiteral("can not read %1: %2")
+                  .arg(shown(path), readError != 0 ? QString::fromLocal8Bit(std::strerror(readError))
+                                                   : QStringLiteral("it ended after %1 of %2 bytes").arg(got).arg(size));
         return false;
     }
     out.swap(bytes);

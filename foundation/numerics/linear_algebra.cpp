@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace nr {
@@ -17,9 +19,50 @@ constexpr int kSvdMaxIterations = 100;
 
 inline float signOf(float a, float b) { return b >= 0.0f ? std::fabs(a) : -std::fabs(a); }
 
+// Four single-precision lanes; GCC and Clang lower them to the machine's
+// vector instructions.
+using Lanes = float __attribute__((vector_size(16)));
+
+inline Lanes load(const float* p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store(float* p, Lanes v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// s[j] += x * row[j] for j = lo..hi.
+inline void accumulateScaled(float* s, float x, const float* row, int lo, int hi)
+{
+    const Lanes xv = {x, x, x, x};
+    int j = lo;
+    for (; j + 3 <= hi; j += 4)
+        store(s + j, load(s + j) + xv * load(row + j));
+    for (; j <= hi; ++j)
+        s[j] += x * row[j];
+}
+
+// row[j] += f[j] * x for j = lo..hi.
+inline void addScaledBy(float* row, const float* f, float x, int lo, int hi)
+{
+    const Lanes xv = {x, x, x, x};
+    int j = lo;
+    for (; j + 3 <= hi; j += 4)
+        store(row + j, load(row + j) + load(f + j) * xv);
+    for (; j <= hi; ++j)
+        row[j] += f[j] * x;
+}
+
+// The loops below sweep along rows: for each column j the same products are
+// summed in the same order as column by column, so the results are the same
+// to the bit; `work` holds one value per column.
+
 // Householder reduction of a[1..m][1..n] to bidiagonal form; w gets the
 // diagonal, rv1 the superdiagonal. Returns the norm estimate.
-float bidiagonalize(float** a, int m, int n, float w[], float rv1[])
+float bidiagonalize(float** a, int m, int n, float w[], float rv1[], float work[])
 {
     float g = 0.0f, scale = 0.0f, anorm = 0.0f;
     for (int i = 1; i <= n; ++i) {
@@ -39,14 +82,14 @@ float bidiagonalize(float** a, int m, int n, float w[], float rv1[])
                 g = -signOf(std::sqrt(s), f);
                 const float h = f * g - s;
                 a[i][i] = f - g;
-                for (int j = l; j <= n; ++j) {
-                    s = 0.0f;
-                    for (int k = i; k <= m; ++k)
-                        s += a[k][i] * a[k][j];
-                    f = s / h;
-                    for (int k = i; k <= m; ++k)
-                        a[k][j] += f * a[k][i];
-                }
+                for (int j = l; j <= n; ++j)
+                    work[j] = 0.0f;
+                for (int k = i; k <= m; ++k)
+                    accumulateScaled(work, a[k][i], a[k], l, n);
+                for (int j = l; j <= n; ++j)
+                    work[j] = work[j] / h;
+                for (int k = i; k <= m; ++k)
+                    addScaledBy(a[k], work, a[k][i], l, n);
                 for (int k = i; k <= m; ++k)
                     a[k][i] *= scale;
             }
@@ -71,8 +114,7 @@ float bidiagonalize(float** a, int m, int n, float w[], float rv1[])
                     s = 0.0f;
                     for (int k = l; k <= n; ++k)
                         s += a[j][k] * a[i][k];
-                    for (int k = l; k <= n; ++k)
-                        a[j][k] += s * rv1[k];
+                    addScaledBy(a[j], rv1, s, l, n);
                 }
                 for (int k = l; k <= n; ++k)
                     a[i][k] *= scale;
@@ -84,7 +126,7 @@ float bidiagonalize(float** a, int m, int n, float w[], float rv1[])
 }
 
 // Accumulates the right-hand transformations into v.
-void accumulateRight(float** a, int n, const float rv1[], float** v)
+void accumulateRight(float** a, int n, const float rv1[], float** v, float work[])
 {
     float g = 0.0f;
     int l = n + 1;
@@ -93,13 +135,12 @@ void accumulateRight(float** a, int n, const float rv1[], float** v)
             if (g != 0.0f) {
                 for (int j = l; j <= n; ++j)
                     v[j][i] = (a[i][j] / a[i][l]) / g;  // two divisions avoid a possible underflow
-                for (int j = l; j <= n; ++j) {
-                    float s = 0.0f;
-                    for (int k = l; k <= n; ++k)
-                        s += a[i][k] * v[k][j];
-                    for (int k = l; k <= n; ++k)
-                        v[k][j] += s * v[k][i];
-                }
+                for (int j = l; j <= n; ++j)
+                    work[j] = 0.0f;
+                for (int k = l; k <= n; ++k)
+                    accumulateScaled(work, a[i][k], v[k], l, n);
+                for (int k = l; k <= n; ++k)
+                    addScaledBy(v[k], work, v[k][i], l, n);
             }
             for (int j = l; j <= n; ++j)
                 v[i][j] = v[j][i] = 0.0f;
@@ -111,7 +152,7 @@ void accumulateRight(float** a, int n, const float rv1[], float** v)
 }
 
 // Accumulates the left-hand transformations into a (U).
-void accumulateLeft(float** a, int m, int n, const float w[])
+void accumulateLeft(float** a, int m, int n, const float w[], float work[])
 {
     for (int i = std::min(m, n); i >= 1; --i) {
         const int l = i + 1;
@@ -120,14 +161,14 @@ void accumulateLeft(float** a, int m, int n, const float w[])
             a[i][j] = 0.0f;
         if (g != 0.0f) {
             g = 1.0f / g;
-            for (int j = l; j <= n; ++j) {
-                float s = 0.0f;
-                for (int k = l; k <= m; ++k)
-                    s += a[k][i] * a[k][j];
-                const float f = (s / a[i][i]) * g;
-                for (int k = i; k <= m; ++k)
-                    a[k][j] += f * a[k][i];
-            }
+            for (int j = l; j <= n; ++j)
+                work[j] = 0.0f;
+            for (int k = l; k <= m; ++k)
+                accumulateScaled(work, a[k][i], a[k], l, n);
+            for (int j = l; j <= n; ++j)
+                work[j] = (work[j] / a[i][i]) * g;
+            for (int k = i; k <= m; ++k)
+                addScaledBy(a[k], work, a[k][i], l, n);
             for (int j = i; j <= m; ++j)
                 a[j][i] *= g;
         } else {
@@ -138,18 +179,87 @@ void accumulateLeft(float** a, int m, int n, const float w[])
     }
 }
 
-inline void rotateColumns(float** x, int rows, int c1, int c2, float c, float s)
+// The columns of a 1-based matrix as the QR steps turn them, in place.
+class MatrixColumns
 {
-    for (int j = 1; j <= rows; ++j) {
-        const float y = x[j][c1];
-        const float z = x[j][c2];
-        x[j][c1] = y * c + z * s;
-        x[j][c2] = z * c - y * s;
+public:
+    MatrixColumns(float** x, int rows) : m_x(x), m_rows(rows) {}
+    void rotate(int c1, int c2, float c, float s)
+    {
+        for (int j = 1; j <= m_rows; ++j) {
+            const float y = m_x[j][c1];
+            const float z = m_x[j][c2];
+            m_x[j][c1] = y * c + z * s;
+            m_x[j][c2] = z * c - y * s;
+        }
     }
-}
+    void negate(int k)
+    {
+        for (int j = 1; j <= m_rows; ++j)
+            m_x[j][k] = -m_x[j][k];
+    }
 
-// Diagonalises the bidiagonal form by implicit shifted QR steps.
-void diagonalize(float** a, int m, int n, float w[], float rv1[], float** v)
+private:
+    float** m_x;
+    int m_rows;
+};
+
+// The same columns copied out one after the other (padded with zeros to a
+// multiple of 4 rows), so that a rotation runs over contiguous values; the
+// same operations on each value, so the result is the same to the bit.
+class ContiguousColumns
+{
+public:
+    ContiguousColumns(float** x, int rows, int cols) : m_rows(rows), m_cols(cols), m_ld((rows + 3) & ~3)
+    {
+        m_data = static_cast<float*>(std::calloc(std::size_t(m_ld) * std::size_t(cols), sizeof(float)));
+        if (!m_data)
+            return;
+        for (int j = 1; j <= rows; ++j)
+            for (int k = 1; k <= cols; ++k)
+                column(k)[j - 1] = x[j][k];
+    }
+    ~ContiguousColumns() { std::free(m_data); }
+    ContiguousColumns(const ContiguousColumns&) = delete;
+    ContiguousColumns& operator=(const ContiguousColumns&) = delete;
+
+    bool allocated() const { return m_data != nullptr; }
+    void rotate(int c1, int c2, float c, float s)
+    {
+        float* p = column(c1);
+        float* q = column(c2);
+        const Lanes cv = {c, c, c, c}, sv = {s, s, s, s};
+        for (int r = 0; r < m_ld; r += 4) {
+            const Lanes y = load(p + r);
+            const Lanes z = load(q + r);
+            store(p + r, y * cv + z * sv);
+            store(q + r, z * cv - y * sv);
+        }
+    }
+    void negate(int k)
+    {
+        float* p = column(k);
+        for (int r = 0; r < m_rows; ++r)
+            p[r] = -p[r];
+    }
+    void copyTo(float** x) const
+    {
+        for (int j = 1; j <= m_rows; ++j)
+            for (int k = 1; k <= m_cols; ++k)
+                x[j][k] = m_data[std::size_t(k - 1) * m_ld + (j - 1)];
+    }
+
+private:
+    float* column(int k) { return m_data + std::size_t(k - 1) * m_ld; }
+
+    int m_rows, m_cols, m_ld;
+    float* m_data = nullptr;
+};
+
+// Diagonalises the bidiagonal form by implicit shifted QR steps; the
+// rotations go to the columns of U (a) and V (v).
+template <typename Columns>
+void diagonalize(Columns& a, int n, float w[], float rv1[], Columns& v)
 {
     for (int k = n; k >= 1; --k) {
         for (int its = 1; its <= kSvdMaxIterations; ++its) {
@@ -178,15 +288,14 @@ void diagonalize(float** a, int m, int n, float w[], float rv1[], float** v)
                     h = 1.0f / h;
                     c = g * h;
                     s = -f * h;
-                    rotateColumns(a, m, nm, i, c, s);
+                    a.rotate(nm, i, c, s);
                 }
             }
             float z = w[k];
             if (l == k) {  // converged
                 if (z < 0.0f) {
                     w[k] = -z;
-                    for (int j = 1; j <= n; ++j)
-                        v[j][k] = -v[j][k];
+                    v.negate(k);
                 }
                 break;
             }
@@ -215,7 +324,7 @@ void diagonalize(float** a, int m, int n, float w[], float rv1[], float** v)
                 g = g * c - x * s;
                 h = y * s;
                 y *= c;
-                rotateColumns(v, n, j, i, c, s);
+                v.rotate(j, i, c, s);
                 z = pythag(f, h);
                 w[j] = z;
                 if (z != 0.0f) {
@@ -225,12 +334,166 @@ void diagonalize(float** a, int m, int n, float w[], float rv1[], float** v)
                 }
                 f = c * g + s * y;
                 x = c * y - s * g;
-                rotateColumns(a, m, j, i, c, s);
+                a.rotate(j, i, c, s);
             }
             rv1[l] = 0.0f;
             rv1[k] = f;
             w[k] = x;
         }
+    }
+}
+
+// c_j -= tau (h . c_j) h for each of the columns c_j, over count values
+// (a multiple of 4); four columns at a time share the loads of h.
+inline void reflectColumns(const float* h, float tau, float* const* cols, int ncols, int count)
+{
+    int j = 0;
+    for (; j + 4 <= ncols; j += 4) {
+        float* c0 = cols[j];
+        float* c1 = cols[j + 1];
+        float* c2 = cols[j + 2];
+        float* c3 = cols[j + 3];
+        Lanes s0 = {0.0f, 0.0f, 0.0f, 0.0f}, s1 = s0, s2 = s0, s3 = s0;
+        for (int k = 0; k < count; k += 4) {
+            const Lanes x = load(h + k);
+            s0 += x * load(c0 + k);
+            s1 += x * load(c1 + k);
+            s2 += x * load(c2 + k);
+            s3 += x * load(c3 + k);
+        }
+        const float f0 = tau * ((s0[0] + s0[1]) + (s0[2] + s0[3]));
+        const float f1 = tau * ((s1[0] + s1[1]) + (s1[2] + s1[3]));
+        const float f2 = tau * ((s2[0] + s2[1]) + (s2[2] + s2[3]));
+        const float f3 = tau * ((s3[0] + s3[1]) + (s3[2] + s3[3]));
+        const Lanes g0 = {f0, f0, f0, f0}, g1 = {f1, f1, f1, f1}, g2 = {f2, f2, f2, f2}, g3 = {f3, f3, f3, f3};
+        for (int k = 0; k < count; k += 4) {
+            const Lanes x = load(h + k);
+            store(c0 + k, load(c0 + k) - g0 * x);
+            store(c1 + k, load(c1 + k) - g1 * x);
+            store(c2 + k, load(c2 + k) - g2 * x);
+            store(c3 + k, load(c3 + k) - g3 * x);
+        }
+    }
+    for (; j < ncols; ++j) {
+        float* c = cols[j];
+        Lanes s0 = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int k = 0; k < count; k += 4)
+            s0 += load(h + k) * load(c + k);
+        const float f = tau * ((s0[0] + s0[1]) + (s0[2] + s0[3]));
+        const Lanes g = {f, f, f, f};
+        for (int k = 0; k < count; k += 4)
+            store(c + k, load(c + k) - g * load(h + k));
+    }
+}
+
+// Householder QR of a tall a[1..m][1..n] (m >= n) in column-major work
+// arrays whose columns are padded with zeros to a multiple of 4 rows. The
+// reflector H_i = I - tau_i h_i h_i^T has h_i zero above row i and h_i[i] = 1.
+class TallQr
+{
+public:
+    TallQr(int m, int n) : m_m(m), m_n(n), m_ld((m + 3) & ~3)
+    {
+        const std::size_t count = std::size_t(m_ld) * std::size_t(n);
+        m_cols = static_cast<float*>(std::calloc(count, sizeof(float)));
+        m_reflectors = static_cast<float*>(std::calloc(count, sizeof(float)));
+        m_tau = static_cast<float*>(std::calloc(std::size_t(n), sizeof(float)));
+        m_columnStarts = static_cast<float**>(std::calloc(std::size_t(n), sizeof(float*)));
+    }
+    ~TallQr()
+    {
+        std::free(m_cols);
+        std::free(m_reflectors);
+        std::free(m_tau);
+        std::free(m_columnStarts);
+    }
+    TallQr(const TallQr&) = delete;
+    TallQr& operator=(const TallQr&) = delete;
+
+    bool allocated() const { return m_cols && m_reflectors && m_tau && m_columnStarts; }
+
+    // Factors a and leaves R in a[1..n][1..n]; the rows below are not touched.
+    void factor(float** a)
+    {
+        for (int i = 1; i <= m_m; ++i)
+            for (int j = 1; j <= m_n; ++j)
+                m_cols[std::size_t(j - 1) * m_ld + (i - 1)] = a[i][j];
+        for (int i = 0; i < m_n; ++i) {
+            float* col = column(i);
+            const double alpha = col[i];
+            double sigma = 0.0;
+            for (int k = i + 1; k < m_m; ++k)
+                sigma += double(col[k]) * double(col[k]);
+            float diagonal = col[i];
+            if (sigma != 0.0) {  // otherwise H_i = I (tau 0)
+                const double norm = std::sqrt(alpha * alpha + sigma);
+                const double beta = alpha >= 0.0 ? -norm : norm;
+                const double scale = 1.0 / (alpha - beta);
+                float* h = reflector(i);
+                h[i] = 1.0f;
+                for (int k = i + 1; k < m_m; ++k)
+                    h[k] = float(double(col[k]) * scale);
+                m_tau[i] = float((beta - alpha) / beta);
+                diagonal = float(beta);
+                const int first = i & ~3;
+                for (int j = i + 1; j < m_n; ++j)
+                    m_columnStarts[j - i - 1] = column(j) + first;
+                reflectColumns(h + first, m_tau[i], m_columnStarts, m_n - i - 1, m_ld - first);
+            }
+            for (int r = 0; r < i; ++r)
+                a[r + 1][i + 1] = col[r];
+            a[i + 1][i + 1] = diagonal;
+            for (int r = i + 1; r < m_n; ++r)
+                a[r + 1][i + 1] = 0.0f;
+        }
+    }
+
+    // a[1..m][1..n] = Q [a[1..n][1..n]; 0].
+    void applyQ(float** a)
+    {
+        for (int j = 0; j < m_n; ++j) {
+            float* col = column(j);
+            std::fill(col, col + m_ld, 0.0f);
+            for (int r = 0; r < m_n; ++r)
+                col[r] = a[r + 1][j + 1];
+        }
+        for (int i = m_n - 1; i >= 0; --i) {
+            if (m_tau[i] == 0.0f)
+                continue;
+            const int first = i & ~3;
+            for (int j = 0; j < m_n; ++j)
+                m_columnStarts[j] = column(j) + first;
+            reflectColumns(reflector(i) + first, m_tau[i], m_columnStarts, m_n, m_ld - first);
+        }
+        for (int r = 1; r <= m_m; ++r)
+            for (int j = 1; j <= m_n; ++j)
+                a[r][j] = m_cols[std::size_t(j - 1) * m_ld + (r - 1)];
+    }
+
+private:
+    float* column(int j) { return m_cols + std::size_t(j) * m_ld; }
+    float* reflector(int i) { return m_reflectors + std::size_t(i) * m_ld; }
+
+    int m_m, m_n, m_ld;
+    float* m_cols = nullptr;
+    float* m_reflectors = nullptr;
+    float* m_tau = nullptr;
+    float** m_columnStarts = nullptr;
+};
+
+void svdBidiagonal(float** a, int m, int n, float w[], float rv1[], float** v, float work[])
+{
+    bidiagonalize(a, m, n, w, rv1, work);
+    accumulateRight(a, n, rv1, v, work);
+    accumulateLeft(a, m, n, w, work);
+    ContiguousColumns u(a, m, n), vc(v, n, n);
+    if (u.allocated() && vc.allocated()) {
+        diagonalize(u, n, w, rv1, vc);
+        u.copyTo(a);
+        vc.copyTo(v);
+    } else {
+        MatrixColumns ua(a, m), va(v, n);
+        diagonalize(ua, n, w, rv1, va);
     }
 }
 
@@ -254,13 +517,29 @@ bool svdcmp(float** a, int m, int n, float w[], float** v)
 {
     NoConvergenceInSVD = 0;
     float* rv1 = vector(1, n);
-    if (!rv1)
+    float* work = vector(1, n);
+    if (!rv1 || !work) {
+        free_vector(rv1, 1, n);
+        free_vector(work, 1, n);
         return false;
-    bidiagonalize(a, m, n, w, rv1);
-    accumulateRight(a, n, rv1, v);
-    accumulateLeft(a, m, n, w);
-    diagonalize(a, m, n, w, rv1, v);
+    }
+    // A tall matrix is first reduced to its n x n triangle R = Q^T a; the
+    // SVD of R gives w and V, and U = Q U_R. Without room for the work
+    // arrays the decomposition runs on a itself.
+    bool reduced = false;
+    if (n >= 1 && m >= 2 * n) {
+        TallQr qr(m, n);
+        if (qr.allocated()) {
+            qr.factor(a);
+            svdBidiagonal(a, n, n, w, rv1, v, work);
+            qr.applyQ(a);
+            reduced = true;
+        }
+    }
+    if (!reduced)
+        svdBidiagonal(a, m, n, w, rv1, v, work);
     free_vector(rv1, 1, n);
+    free_vector(work, 1, n);
     return true;
 }
 

@@ -20,7 +20,10 @@ inline unsigned char NoConvergenceInSVD = 0;
 
 // a[1..m][1..n] = U diag(w) V^T: U replaces a, w[1..n] gets the singular values
 // (unsorted, non-negative), v[1..n][1..n] gets V. False only when the work
-// vector cannot be allocated.
+// vector cannot be allocated. A tall a (m >= 2n) is first reduced to its n x n
+// triangle by Householder QR; the values mostly come in the order the direct
+// reduction gives (equal values and rank-deficient matrices may permute them)
+// and a pair u_k, v_k may change sign, so no caller relies on either.
 [[nodiscard]] bool svdcmp(float** a, int m, int n, float w[], float** v);
 
 // sqrt(a^2 + b^2) without destructive overflow.

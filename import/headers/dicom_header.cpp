@@ -445,13 +445,15 @@ DicomImageFormat describeDicomImage(const QByteArray& bytes)
         if (depth == 0) {
             if (group > 0x0028)
                 break;
-            const QByteArray text(reinterpret_cast<const char*>(d + value), qsizetype(std::min<quint32>(length, 64)));
+            const auto text = [&] {
+                return QByteArray(reinterpret_cast<const char*>(d + value), qsizetype(std::min<quint32>(length, 64)));
+            };
             if (group == 0x0028 && element == 0x0002 && length == 2)
                 f.samplesPerPixel = u16(value);
             else if (group == 0x0028 && element == 0x0004)
-                f.photometric = QString::fromLatin1(text).trimmed().remove(QChar(0));
+                f.photometric = QString::fromLatin1(text()).trimmed().remove(QChar(0));
             else if (group == 0x0028 && element == 0x0008)
-                f.frames = std::max(1, leadingInt(text));
+                f.frames = std::max(1, leadingInt(text()));
             else if (group == 0x0028 && element == 0x0100 && length == 2)
                 f.bits = u16(value);
         }

@@ -90,13 +90,9 @@ void storeImage(CerebrixZnDoc& d, LoadedImage& image)
 // `openMessage` holds %1 for the file name; it is filled only on failure.
 bool readFile(const QString& fileName, QByteArray& bytes, const char* openMessage)
 {
-    QFile file(fileName);
-    if (openRegularFile(file)) {
-        const qint64 size = file.size();
-        bytes.resize(size);
-        if (file.read(bytes.data(), size) == size)
-            return true;
-    }
+    QString why;
+    if (readRegularFile(fileName, bytes, why))
+        return true;
     showWarningMessageBox(QString::fromLatin1(openMessage).arg(fileName));
     return false;
 }

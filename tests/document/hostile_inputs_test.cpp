@@ -108,6 +108,20 @@ TEST(HostileInputs, EachIsRefusedAtOnceWithItsMessage)
              return reason(readRegularFile(folder, bytes, why), why);
          },
          "is not a regular file"},
+        {"pipe read whole",
+         [](const QString& folder) {
+             QByteArray bytes;
+             QString why;
+             return reason(readRegularFile(QDir(folder).filePath("pipe.prt"), bytes, why), why);
+         },
+         "pipe.prt\" is not a regular file"},
+        {"missing file read whole",
+         [](const QString& folder) {
+             QByteArray bytes;
+             QString why;
+             return reason(readRegularFile(QDir(folder).filePath("absent.dcm"), bytes, why), why);
+         },
+         "can not open"},
         {"file larger than the format allows",
          [](const QString&) {
              QByteArray bytes;

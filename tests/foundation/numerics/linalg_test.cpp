@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -129,18 +130,141 @@ TEST(LinearAlgebra, SvdReconstructsAndMatchesNumpySingularValues)
 
 TEST(LinearAlgebra, SvdKeepsItsOwnOrderOfSingularValues)
 {
-    // diag(1, 3, 2) is already diagonal: the values come back where they are, unsorted.
-    const Dense d{"diag", 3, 3, {1, 0, 0, 0, 3, 0, 0, 0, 2}};
-    float** a = toMatrix1(d);
-    float** v = nr::matrix(1, 3, 1, 3);
-    float* w = nr::vector(1, 3);
-    ASSERT_TRUE(nr::svdcmp(a, 3, 3, w, v));
-    EXPECT_FLOAT_EQ(w[1], 1.0f);
-    EXPECT_FLOAT_EQ(w[2], 3.0f);
-    EXPECT_FLOAT_EQ(w[3], 2.0f);
-    nr::free_matrix(a, 1, 3, 1, 3);
-    nr::free_matrix(v, 1, 3, 1, 3);
-    nr::free_vector(w, 1, 3);
+    // diag(1, 3, 2) is already diagonal: the values come back where they are,
+    // unsorted, also below zero rows (a tall matrix, reduced to its triangle first).
+    const std::vector<Dense> cases = {
+        {"diag", 3, 3, {1, 0, 0, 0, 3, 0, 0, 0, 2}},
+        {"diagOverZeros", 7, 3, {1, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Dense& d : cases) {
+        SCOPED_TRACE(d.name);
+        float** a = toMatrix1(d);
+        float** v = nr::matrix(1, 3, 1, 3);
+        float* w = nr::vector(1, 3);
+        ASSERT_TRUE(nr::svdcmp(a, d.rows, 3, w, v));
+        EXPECT_FLOAT_EQ(w[1], 1.0f);
+        EXPECT_FLOAT_EQ(w[2], 3.0f);
+        EXPECT_FLOAT_EQ(w[3], 2.0f);
+        for (int i = 1; i <= d.rows; ++i)
+            for (int j = 1; j <= 3; ++j)
+                EXPECT_FLOAT_EQ(std::fabs(a[i][j]), i == j ? 1.0f : 0.0f) << i << "," << j;
+        nr::free_matrix(a, 1, d.rows, 1, 3);
+        nr::free_matrix(v, 1, 3, 1, 3);
+        nr::free_vector(w, 1, 3);
+    }
+}
+
+// Tall matrices (at least twice as many rows as columns) against
+// numpy.linalg.svd(full_matrices=False): the singular values, U diag(w) V^T
+// giving back A, orthonormal V and U columns, and for each well separated
+// value the singular vectors of numpy up to one common sign of u and v.
+TEST(LinearAlgebra, TallSvdMatchesNumpySvd)
+{
+    const auto tall = [](const char* name, int rows, int cols, const std::function<double(int, int)>& f) {
+        Dense d{name, rows, cols, {}};
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < cols; ++j)
+                d.values.push_back(f(i, j));
+        return d;
+    };
+    const auto design = [](int i, int j) { return std::sin(0.013 * (i + 1) * (j + 1)) + (i == j ? 2.0 : 0.0); };
+    const auto mixed = [](int i, int j) { return std::cos(0.7 * i + 1.3 * j * j) + 0.1 * (i % (j + 2)); };
+    // The bench's GLM-sized design is too long for a command line: numpy builds it itself.
+    const QString designInNumpy = QStringLiteral(
+        "(lambda i, j: np.sin(0.013 * (i + 1) * (j + 1)) + 2.0 * (i == j))(np.arange(300.)[:, None], np.arange(30.))");
+    const std::vector<Dense> fixtures = {
+        tall("design300x30", 300, 30, design),
+        tall("mixed41x6", 41, 6, mixed),
+        // column 4 = column 1 + column 2, column 5 = -2 column 3: rank 3
+        tall("rankDeficient24x5", 24, 5,
+             [&](int i, int j) {
+                 return j == 3 ? mixed(i, 0) + mixed(i, 1) : j == 4 ? -2.0 * mixed(i, 2) : mixed(i, j);
+             }),
+        tall("oneColumn12x1", 12, 1, [](int i, int) { return 0.5 * i - 2.0; }),
+        tall("zeroColumn20x4", 20, 4, [&](int i, int j) { return j == 1 ? 0.0 : mixed(i, j); }),
+    };
+    for (const Dense& fx : fixtures) {
+        SCOPED_TRACE(fx.name);
+        const int m = fx.rows, n = fx.cols;
+        float** a = toMatrix1(fx);
+        float** v = nr::matrix(1, n, 1, n);
+        float* w = nr::vector(1, n);
+        ASSERT_TRUE(nr::svdcmp(a, m, n, w, v));
+        EXPECT_EQ(nr::NoConvergenceInSVD, 0);
+
+        const std::vector<std::vector<double>> ref = referenceLines(
+            QStringLiteral("import numpy as np\nu,s,vt=np.linalg.svd(%1, full_matrices=False)\n"
+                           "print(*s)\nfor k in range(len(s)): print(*u[:,k], *vt[k])")
+                .arg(fx.rows * fx.cols > 1000 ? designInNumpy : pyMatrix(fx)));
+        ASSERT_EQ(ref.size(), std::size_t(n + 1));
+        const std::vector<double>& s = ref[0];  // descending
+        ASSERT_EQ(s.size(), std::size_t(n));
+        const double scale = maxAbs(fx) * std::sqrt(double(m));
+        const double tol = 1e-5 * scale;
+
+        std::vector<double> ours;
+        for (int j = 1; j <= n; ++j) {
+            EXPECT_GE(w[j], 0.0f);
+            ours.push_back(w[j]);
+        }
+        std::sort(ours.begin(), ours.end(), std::greater<>());
+        for (int k = 0; k < n; ++k)
+            EXPECT_NEAR(ours[std::size_t(k)], s[std::size_t(k)], tol) << "value " << k;
+
+        for (int i = 1; i <= m; ++i)
+            for (int j = 1; j <= n; ++j) {
+                double sum = 0.0;
+                for (int k = 1; k <= n; ++k)
+                    sum += double(a[i][k]) * w[k] * v[j][k];
+                ASSERT_NEAR(sum, fx.at(i - 1, j - 1), 1e-5 * scale) << i << "," << j;
+            }
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= n; ++j) {
+                double vtv = 0.0, utu = 0.0;
+                for (int k = 1; k <= n; ++k)
+                    vtv += double(v[k][i]) * v[k][j];
+                for (int k = 1; k <= m; ++k)
+                    utu += double(a[k][i]) * a[k][j];
+                EXPECT_NEAR(vtv, i == j ? 1.0 : 0.0, 1e-5) << i << "," << j;
+                if (w[i] > tol && w[j] > tol) {
+                    EXPECT_NEAR(utu, i == j ? 1.0 : 0.0, 1e-4) << i << "," << j;
+                }
+            }
+
+        for (int j = 1; j <= n; ++j) {
+            int nearest = 0;
+            for (int k = 1; k < n; ++k)
+                if (std::fabs(s[std::size_t(k)] - w[j]) < std::fabs(s[std::size_t(nearest)] - w[j]))
+                    nearest = k;
+            bool separated = s[std::size_t(nearest)] > 1e3 * tol;
+            for (int k = 0; k < n; ++k)
+                if (k != nearest && std::fabs(s[std::size_t(k)] - s[std::size_t(nearest)]) < 1e-2 * s[0])
+                    separated = false;
+            if (!separated)
+                continue;
+            const std::vector<double>& r = ref[std::size_t(nearest) + 1];
+            double du = 0.0, dv = 0.0;
+            for (int i = 1; i <= m; ++i)
+                du += double(a[i][j]) * r[std::size_t(i - 1)];
+            for (int i = 1; i <= n; ++i)
+                dv += double(v[i][j]) * r[std::size_t(m + i - 1)];
+            EXPECT_NEAR(std::fabs(dv), 1.0, 1e-3) << "v of value " << w[j];
+            EXPECT_NEAR(du * dv, 1.0, 2e-3) << "u of value " << w[j];
+        }
+
+        // A zero column of A is a zero row of V outside the null space, so a
+        // least-squares fit through svbksb gives that coefficient 0.
+        if (fx.name == std::string("zeroColumn20x4")) {
+            for (int k = 1; k <= n; ++k) {
+                if (w[k] > tol) {
+                    EXPECT_NEAR(v[2][k], 0.0f, 1e-5) << k;
+                }
+            }
+        }
+        nr::free_matrix(a, 1, m, 1, n);
+        nr::free_matrix(v, 1, n, 1, n);
+        nr::free_vector(w, 1, n);
+    }
 }
 
 struct PinvCase

@@ -23,6 +23,32 @@ bool checkSize(qint64 size, qint64 maxBytes, const QString& path, QString& why)
     return false;
 }
 
+// Opens `path` without waiting (a pipe with no writer can not block the
+// open) and checks on that handle that it is a regular file within the size
+// bound. The descriptor, or -1 with the reason.
+int openCheckedRegular(const QString& path, qint64 maxBytes, struct stat& st, QString& why)
+{
+    const QByteArray native = QFile::encodeName(path);
+    int fd = -1;
+    do {
+        fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        why = QStringLiteral("can not open %1: %2").arg(shown(path), QString::fromLocal8Bit(std::strerror(errno)));
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = QStringLiteral("%1 is not a regular file").arg(shown(path));
+        return -1;
+    }
+    if (!checkSize(qint64(st.st_size), maxBytes, path, why)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }   // namespace
 
 bool openRegularFile(QFile& file, QString& why, qint64 maxBytes, QIODevice::OpenMode extraMode)
@@ -47,27 +73,10 @@ bool openRegularFile(QFile& file, QString& why, qint64 maxBytes, QIODevice::Open
         }
         return true;
     }
-    // Opened without waiting, so a pipe with no writer can not block the
-    // open, and checked on that handle.
-    const QByteArray native = QFile::encodeName(path);
-    int fd = -1;
-    do {
-        fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        why = QStringLiteral("can not open %1: %2").arg(shown(path), QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        why = QStringLiteral("%1 is not a regular file").arg(shown(path));
+    const int fd = openCheckedRegular(path, maxBytes, st, why);
+    if (fd < 0)
         return false;
-    }
-    if (!checkSize(qint64(st.st_size), maxBytes, path, why)) {
-        ::close(fd);
-        return false;
-    }
     // Then opened by its name (so the file keeps it); it must be the file checked.
     const bool opened = file.open(mode);
     struct stat now {};
@@ -102,28 +111,13 @@ bool readRegularFile(const QString& path, QByteArray& out, QString& why, qint64 
         out.swap(bytes);
         return true;
     }
-    // One handle, opened without waiting, serves the check and the read: a
-    // series of thousands of small files pays one open each.
-    const QByteArray native = QFile::encodeName(path);
-    int fd = -1;
-    do {
-        fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        why = QStringLiteral("can not open %1: %2").arg(shown(path), QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
+    // One handle serves the check and the read: a series of thousands of
+    // small files pays one open each.
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        why = QStringLiteral("%1 is not a regular file").arg(shown(path));
+    const int fd = openCheckedRegular(path, maxBytes, st, why);
+    if (fd < 0)
         return false;
-    }
     const qint64 size = qint64(st.st_size);
-    if (!checkSize(size, maxBytes, path, why)) {
-        ::close(fd);
-        return false;
-    }
     QByteArray bytes(size, Qt::Uninitialized);
     qint64 got = 0;
     int readError = 0;

@@ -5,7 +5,9 @@
 #include "preprocessing/worker_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -150,6 +152,11 @@ constexpr std::int64_t kMinAcrossColumns = 128;
 // on blocks of adjacent columns walking down the planes (the 2h + 1 planes' lines
 // of the block). Each output sample is the same sum in the same order
 // whatever the pieces, so every thread count gives the same result.
+//
+// One pool run for both steps: each thread takes planes one at a time, waits
+// until the planes taken by others are done, then takes column blocks one at
+// a time. A thread that starts late finds the planes gone and joins the blocks
+// (or finds nothing); no second wake-up of the workers.
 template <typename T>
 void smooth3D(T* volume, int nx, int ny, int nz, const GaussKernel& kx, const GaussKernel& ky, const GaussKernel& kz,
               WorkerPool* pool)
@@ -158,57 +165,65 @@ void smooth3D(T* volume, int nx, int ny, int nz, const GaussKernel& kx, const Ga
         return;
     const std::int64_t plane = std::int64_t(nx) * ny;
     // The y pass's results are whole numbers 0 .. 32767, kept exactly in T.
-    const auto inPlane = [&](int z0, int z1) {
+    const auto inPlane = [&](int z, float* in, float* acc, float* ring) {
         const int ringSize = std::min(2 * ky.halfWidth + 1, ny);
-        std::vector<float> in(static_cast<size_t>(nx)), acc(static_cast<size_t>(nx)),
-            ring(static_cast<size_t>(ringSize) * size_t(nx));
-        for (int z = z0; z < z1; ++z) {
-            T* const vz = volume + std::int64_t(z) * plane;
-            int made = 0; // rows whose x pass is in the ring
-            for (int y = 0; y < ny; ++y) {
-                // Row y is written only after the x passes of rows up to y + h read it.
-                for (const int need = std::min(ny - 1, y + ky.halfWidth); made <= need; ++made) {
-                    const T* src = vz + std::int64_t(made) * nx;
-                    for (int x = 0; x < nx; ++x)
-                        in[size_t(x)] = float(std::uint16_t(src[x])); // read as unsigned 16 bits
-                    convolveLine(in.data(), ring.data() + std::int64_t(made % ringSize) * nx, nx, kx, acc.data());
-                }
-                convolveAcrossRing(ring.data(), ringSize, ny, nx, y, ky, acc.data());
-                storeLine(acc.data(), vz + std::int64_t(y) * nx, nx);
+        T* const vz = volume + std::int64_t(z) * plane;
+        int made = 0; // rows whose x pass is in the ring
+        for (int y = 0; y < ny; ++y) {
+            // Row y is written only after the x passes of rows up to y + h read it.
+            for (const int need = std::min(ny - 1, y + ky.halfWidth); made <= need; ++made) {
+                const T* src = vz + std::int64_t(made) * nx;
+                for (int x = 0; x < nx; ++x)
+                    in[x] = float(std::uint16_t(src[x])); // read as unsigned 16 bits
+                convolveLine(in, ring + std::int64_t(made % ringSize) * nx, nx, kx, acc);
             }
+            convolveAcrossRing(ring, ringSize, ny, nx, y, ky, acc);
+            storeLine(acc, vz + std::int64_t(y) * nx, nx);
         }
     };
-    if (pool)
-        pool->run(nz, inPlane);
-    else
-        inPlane(0, nz);
     // Small blocks of columns, so that every thread finds work on small volumes too.
     const int threads = pool ? pool->threads() : 1;
     const std::int64_t width =
         std::clamp((plane + 8 * threads - 1) / (8 * threads), std::min(plane, kMinAcrossColumns), kMaxAcrossColumns);
     const std::int64_t blocks = (plane + width - 1) / width;
-    const auto acrossPlanes = [&](int b0, int b1) {
+    const auto acrossPlanes = [&](std::int64_t b, float* acc, float* ring) {
         const int ringSize = std::min(2 * kz.halfWidth + 1, nz);
-        std::vector<float> acc(static_cast<size_t>(width)), ring(static_cast<size_t>(ringSize) * size_t(width));
-        for (int b = b0; b < b1; ++b) {
-            const std::int64_t x0 = b * width, m = std::min(plane, x0 + width) - x0;
-            int made = 0; // planes whose lines of the block are in the ring
-            for (int z = 0; z < nz; ++z) {
-                for (const int need = std::min(nz - 1, z + kz.halfWidth); made <= need; ++made) {
-                    const T* src = volume + std::int64_t(made) * plane + x0;
-                    float* line = ring.data() + std::int64_t(made % ringSize) * m;
-                    for (std::int64_t x = 0; x < m; ++x)
-                        line[x] = float(std::uint16_t(src[x]));
-                }
-                convolveAcrossRing(ring.data(), ringSize, nz, m, z, kz, acc.data());
-                storeLine(acc.data(), volume + std::int64_t(z) * plane + x0, m);
+        const std::int64_t x0 = b * width, m = std::min(plane, x0 + width) - x0;
+        int made = 0; // planes whose lines of the block are in the ring
+        for (int z = 0; z < nz; ++z) {
+            for (const int need = std::min(nz - 1, z + kz.halfWidth); made <= need; ++made) {
+                const T* src = volume + std::int64_t(made) * plane + x0;
+                float* line = ring + std::int64_t(made % ringSize) * m;
+                for (std::int64_t x = 0; x < m; ++x)
+                    line[x] = float(std::uint16_t(src[x]));
             }
+            convolveAcrossRing(ring, ringSize, nz, m, z, kz, acc);
+            storeLine(acc, volume + std::int64_t(z) * plane + x0, m);
         }
     };
+    std::atomic<int> nextPlane{0}, planesDone{0};
+    std::atomic<std::int64_t> nextBlock{0};
+    const auto work = [&](int, int) {
+        // Allocated before any plane is taken, so that a failed allocation
+        // leaves the work to the other threads.
+        const size_t wide = size_t(std::max<std::int64_t>(nx, width));
+        std::vector<float> in(static_cast<size_t>(nx)), acc(wide),
+            ring(size_t(std::max(std::min(2 * ky.halfWidth + 1, ny) * std::int64_t(nx),
+                                 std::min(2 * kz.halfWidth + 1, nz) * width)));
+        for (int z = nextPlane++; z < nz; z = nextPlane++) {
+            inPlane(z, in.data(), acc.data(), ring.data());
+            planesDone.fetch_add(1, std::memory_order_release);
+        }
+        // The planes still in work are the last ones taken: a short wait.
+        while (planesDone.load(std::memory_order_acquire) < nz)
+            std::this_thread::yield();
+        for (std::int64_t b = nextBlock++; b < blocks; b = nextBlock++)
+            acrossPlanes(b, acc.data(), ring.data());
+    };
     if (pool)
-        pool->run(int(blocks), acrossPlanes);
+        pool->run(threads, work);
     else
-        acrossPlanes(0, int(blocks));
+        work(0, 1);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <thread>
 #include <type_traits>
 
@@ -158,14 +159,14 @@ constexpr std::int64_t kMinAcrossColumns = 128;
 // a time. A thread that starts late finds the planes gone and joins the blocks
 // (or finds nothing); no second wake-up of the workers.
 template <typename T>
-void smooth3D(T* volume, int nx, int ny, int nz, const GaussKernel& kx, const GaussKernel& ky, const GaussKernel& kz,
-              WorkerPool* pool)
+void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz, const GaussKernel& kx,
+              const GaussKernel& ky, const GaussKernel& kz, WorkerPool* pool)
 {
-    if (nx <= 0 || ny <= 0 || nz <= 0)
+    if (count <= 0 || nx <= 0 || ny <= 0 || nz <= 0)
         return;
     const std::int64_t plane = std::int64_t(nx) * ny;
     // The y pass's results are whole numbers 0 .. 32767, kept exactly in T.
-    const auto inPlane = [&](int z, float* in, float* acc, float* ring) {
+    const auto inPlane = [&](T* volume, int z, float* in, float* acc, float* ring) {
         const int ringSize = std::min(2 * ky.halfWidth + 1, ny);
         T* const vz = volume + std::int64_t(z) * plane;
         int made = 0; // rows whose x pass is in the ring
@@ -186,7 +187,7 @@ void smooth3D(T* volume, int nx, int ny, int nz, const GaussKernel& kx, const Ga
     const std::int64_t width =
         std::clamp((plane + 8 * threads - 1) / (8 * threads), std::min(plane, kMinAcrossColumns), kMaxAcrossColumns);
     const std::int64_t blocks = (plane + width - 1) / width;
-    const auto acrossPlanes = [&](std::int64_t b, float* acc, float* ring) {
+    const auto acrossPlanes = [&](T* volume, std::int64_t b, float* acc, float* ring) {
         const int ringSize = std::min(2 * kz.halfWidth + 1, nz);
         const std::int64_t x0 = b * width, m = std::min(plane, x0 + width) - x0;
         int made = 0; // planes whose lines of the block are in the ring
@@ -201,8 +202,12 @@ void smooth3D(T* volume, int nx, int ny, int nz, const GaussKernel& kx, const Ga
             storeLine(acc, volume + std::int64_t(z) * plane + x0, m);
         }
     };
-    std::atomic<int> nextPlane{0}, planesDone{0};
+    // Planes and blocks of the volumes in order; a volume's blocks wait for its planes.
+    const int planes = count * nz;
+    const std::int64_t allBlocks = std::int64_t(count) * blocks;
+    std::atomic<int> nextPlane{0};
     std::atomic<std::int64_t> nextBlock{0};
+    const std::unique_ptr<std::atomic<int>[]> planesDone(new std::atomic<int>[size_t(count)]()); // per volume
     const auto work = [&](int, int) {
         // Allocated before any plane is taken, so that a failed allocation
         // leaves the work to the other threads.
@@ -210,15 +215,17 @@ void smooth3D(T* volume, int nx, int ny, int nz, const GaussKernel& kx, const Ga
         std::vector<float> in(static_cast<size_t>(nx)), acc(wide),
             ring(size_t(std::max(std::min(2 * ky.halfWidth + 1, ny) * std::int64_t(nx),
                                  std::min(2 * kz.halfWidth + 1, nz) * width)));
-        for (int z = nextPlane++; z < nz; z = nextPlane++) {
-            inPlane(z, in.data(), acc.data(), ring.data());
-            planesDone.fetch_add(1, std::memory_order_release);
+        for (int p = nextPlane++; p < planes; p = nextPlane++) {
+            inPlane(volumes + (p / nz) * stride, p % nz, in.data(), acc.data(), ring.data());
+            planesDone[size_t(p / nz)].fetch_add(1, std::memory_order_release);
         }
-        // The planes still in work are the last ones taken: a short wait.
-        while (planesDone.load(std::memory_order_acquire) < nz)
-            std::this_thread::yield();
-        for (std::int64_t b = nextBlock++; b < blocks; b = nextBlock++)
-            acrossPlanes(b, acc.data(), ring.data());
+        for (std::int64_t q = nextBlock++; q < allBlocks; q = nextBlock++) {
+            const std::int64_t v = q / blocks;
+            // The planes still in work are the last ones taken: a short wait.
+            while (planesDone[size_t(v)].load(std::memory_order_acquire) < nz)
+                std::this_thread::yield();
+            acrossPlanes(volumes + v * stride, q % blocks, acc.data(), ring.data());
+        }
     };
     if (pool)
         pool->run(threads, work);
@@ -231,12 +238,24 @@ void smooth3D(T* volume, int nx, int ny, int nz, const GaussKernel& kx, const Ga
 void smoothVolumeGauss3D(std::int16_t* volume, int nx, int ny, int nz, const GaussKernel& kx, const GaussKernel& ky,
                          const GaussKernel& kz, WorkerPool* pool)
 {
-    smooth3D(volume, nx, ny, nz, kx, ky, kz, pool);
+    smooth3D(volume, 1, 0, nx, ny, nz, kx, ky, kz, pool);
 }
 
 void smoothVolumeGauss3D(std::uint16_t* volume, int nx, int ny, int nz, const GaussKernel& k, WorkerPool* pool)
 {
-    smooth3D(volume, nx, ny, nz, k, k, k, pool);
+    smooth3D(volume, 1, 0, nx, ny, nz, k, k, k, pool);
+}
+
+void smoothVolumesGauss3D(std::int16_t* volumes, int count, std::int64_t stride, int nx, int ny, int nz,
+                          const GaussKernel& kx, const GaussKernel& ky, const GaussKernel& kz, WorkerPool* pool)
+{
+    smooth3D(volumes, count, stride, nx, ny, nz, kx, ky, kz, pool);
+}
+
+void smoothVolumesGauss3D(std::uint16_t* volumes, int count, std::int64_t stride, int nx, int ny, int nz,
+                          const GaussKernel& k, WorkerPool* pool)
+{
+    smooth3D(volumes, count, stride, nx, ny, nz, k, k, k, pool);
 }
 
 namespace {

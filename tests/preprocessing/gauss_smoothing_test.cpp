@@ -189,6 +189,39 @@ TEST(GaussSmoothing, WholeVolumeExactOnEveryThreadCount)
     EXPECT_LE(r[2], 32767.0);
 }
 
+// Several volumes in one run give each volume what it gets alone; the gaps
+// between volumes (a stride above the volume's size) stay untouched.
+TEST(GaussSmoothing, VolumesInOneRunAsEachAlone)
+{
+    const int nx = 19, ny = 13, nz = 7, count = 5;
+    const std::int64_t size = std::int64_t(nx) * ny * nz, stride = size + 3;
+    GaussKernel k2, k3;
+    QString why;
+    ASSERT_TRUE(makeGaussKernel(2.0f, k2, why));
+    ASSERT_TRUE(makeGaussKernel(3.0f, k3, why));
+    std::vector<std::int16_t> input(size_t(stride * count));
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = std::int16_t((i * 7919) % 4001);
+    std::vector<std::int16_t> alone = input;
+    std::vector<std::uint16_t> aloneVtc(input.begin(), input.end());
+    for (int v = 0; v < count; ++v) {
+        smoothVolumeGauss3D(alone.data() + v * stride, nx, ny, nz, k2, k3, k2, nullptr);
+        smoothVolumeGauss3D(aloneVtc.data() + v * stride, nx, ny, nz, k3, nullptr);
+    }
+    for (const int threads : {1, 4}) {
+        WorkerPool pool(threads);
+        std::vector<std::int16_t> together = input;
+        smoothVolumesGauss3D(together.data(), count, stride, nx, ny, nz, k2, k3, k2, &pool);
+        EXPECT_EQ(together, alone) << threads << " threads";
+        std::vector<std::uint16_t> vtc(input.begin(), input.end());
+        smoothVolumesGauss3D(vtc.data(), count, stride, nx, ny, nz, k3, &pool);
+        EXPECT_EQ(vtc, aloneVtc) << threads << " threads";
+    }
+    for (int v = 0; v < count; ++v)
+        for (std::int64_t g = size; g < stride; ++g)
+            EXPECT_EQ(alone[size_t(v * stride + g)], input[size_t(v * stride + g)]);
+}
+
 TEST(GaussSmoothing, FrequencyDomainMatchesNumpy)
 {
     const int rows = 16, columns = 32;

@@ -154,10 +154,10 @@ constexpr std::int64_t kMinAcrossColumns = 128;
 // of the block). Each output sample is the same sum in the same order
 // whatever the pieces, so every thread count gives the same result.
 //
-// One pool run for both steps: each thread takes planes one at a time, waits
-// until the planes taken by others are done, then takes column blocks one at
-// a time. A thread that starts late finds the planes gone and joins the blocks
-// (or finds nothing); no second wake-up of the workers.
+// One pool run for both steps (and for every volume of a batch): each thread
+// takes planes one at a time, then column blocks one at a time, a block once
+// the planes of its volume are done. A thread that starts late finds the
+// planes gone and joins the blocks (or finds nothing); the workers wake once.
 template <typename T>
 void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz, const GaussKernel& kx,
               const GaussKernel& ky, const GaussKernel& kz, WorkerPool* pool)

@@ -274,6 +274,7 @@ void temporalGauss(benchmark::State& state, int threads)
 } // namespace
 
 BENCHMARK_CAPTURE(gauss3D, one, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(gauss3D, four, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(gauss3D, eight, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Gauss3DVolume)
     ->ArgsProduct({{64}, {64}, {24}, {1, 2, 4, 8}})

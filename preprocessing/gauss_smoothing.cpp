@@ -227,10 +227,26 @@ void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz
             acrossPlanes(volumes + v * stride, q % blocks, acc.data(), ring.data());
         }
     };
-    if (pool)
-        pool->run(threads, work);
-    else
+    if (!pool || threads == 1) {
         work(0, 1);
+    } else if (count >= 2 * threads) {
+        // Enough volumes: each one whole on one thread, where its planes stay
+        // in that processor's cache between the steps.
+        pool->run(count, [&](int v0, int v1) {
+            std::vector<float> in(static_cast<size_t>(nx)), acc(size_t(std::max<std::int64_t>(nx, width))),
+                ring(size_t(std::max(std::min(2 * ky.halfWidth + 1, ny) * std::int64_t(nx),
+                                     std::min(2 * kz.halfWidth + 1, nz) * width)));
+            for (int v = v0; v < v1; ++v) {
+                T* const volume = volumes + v * stride;
+                for (int z = 0; z < nz; ++z)
+                    inPlane(volume, z, in.data(), acc.data(), ring.data());
+                for (std::int64_t b = 0; b < blocks; ++b)
+                    acrossPlanes(volume, b, acc.data(), ring.data());
+            }
+        });
+    } else {
+        pool->run(threads, work);
+    }
 }
 
 } // namespace

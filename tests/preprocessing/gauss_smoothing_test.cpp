@@ -208,7 +208,7 @@ TEST(GaussSmoothing, VolumesInOneRunAsEachAlone)
         smoothVolumeGauss3D(alone.data() + v * stride, nx, ny, nz, k2, k3, k2, nullptr);
         smoothVolumeGauss3D(aloneVtc.data() + v * stride, nx, ny, nz, k3, nullptr);
     }
-    for (const int threads : {1, 4}) {
+    for (const int threads : {1, 2, 4}) { // 2: each volume whole on a thread; 4: volumes shared
         WorkerPool pool(threads);
         std::vector<std::int16_t> together = input;
         smoothVolumesGauss3D(together.data(), count, stride, nx, ny, nz, k2, k3, k2, &pool);

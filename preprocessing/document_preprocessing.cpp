@@ -226,7 +226,7 @@ bool CerebrixZnDoc::correctSliceScanTiming()
 namespace {
 
 // Samples of the volumes smoothed in one run of the worker threads at most.
-constexpr qint64 kGaussBatchVoxels = qint64(1) << 21;
+constexpr qint64 kGaussBatchVoxels = qint64(1) << 22;
 
 } // namespace
 
@@ -249,9 +249,10 @@ bool CerebrixZnDoc::smoothSpatiallyWithGaussKernel()
         return false;
     }
     WorkerPool pool(NrOfWorkerThreads);
-    // Small volumes go several at a time through one run of the worker threads.
+    // Small volumes go several at a time through one run of the worker threads
+    // (two or more per thread: each volume whole on one thread).
     const qint64 voxels = std::max<qint64>(1, qint64(ResolutionX) * ResolutionY * NrOfSlices);
-    const int batch = int(std::clamp<qint64>(kGaussBatchVoxels / voxels, 1, 16));
+    const int batch = int(std::clamp<qint64>(kGaussBatchVoxels / voxels, 1, std::max(16, 2 * pool.threads())));
     try {
         for (int v0 = 0; v0 < data.volumes; v0 += batch) {
             const int n = std::min(batch, data.volumes - v0);

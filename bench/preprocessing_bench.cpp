@@ -69,8 +69,9 @@ void gauss3D(benchmark::State& state, int threads)
         state.PauseTiming();
         data = run();
         state.ResumeTiming();
-        for (int v = 0; v < kV; ++v)
-            smoothVolumeGauss3D(data.data() + v * kVoxels, kX, kY, kZ, k, k, k, &pool);
+        // 16 volumes to a run of the threads, as the FMR step takes volumes of this size
+        for (int v = 0; v < kV; v += 16)
+            smoothVolumesGauss3D(data.data() + v * kVoxels, std::min(16, kV - v), kVoxels, kX, kY, kZ, k, k, k, &pool);
         benchmark::DoNotOptimize(data.data());
     }
 }
@@ -273,6 +274,7 @@ void temporalGauss(benchmark::State& state, int threads)
 } // namespace
 
 BENCHMARK_CAPTURE(gauss3D, one, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(gauss3D, four, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(gauss3D, eight, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Gauss3DVolume)
     ->ArgsProduct({{64}, {64}, {24}, {1, 2, 4, 8}})

@@ -138,18 +138,43 @@ bool labelSignificant3DClusters(MapStoreAR& store, const MapDisplay& display, co
                       std::int64_t(m.vmpData.size()) >= bx * by * (store.vmpZEnd - store.vmpZStart + 1) &&
                       (display.showPositive || display.showNegative);
     const float lo = m.vmpThreshMin;
-    auto significant = [&](int x, int y, int z, int& which) {
-        if (!rows)
-            return isVoxelSignificant(store, display, x, y, z, nullptr, &which);
-        float v = m.vmpData[size_t(((z - store.vmpZStart) * by + (y - store.vmpYStart)) * bx + (x - store.vmpXStart))];
-        which = map;
-        return passesMinThreshold(v, lo, display);
-    };
+    if (rows) {
+        // One pass: a cluster's number is given at its first voxel in this
+        // order, so every voxel of a numbered cluster finds it given; a voxel
+        // of a cluster met once the numbers ran out stays "not examined".
+        const bool lagged = display.currentMapType == 3;
+        const bool pos = display.showPositive, neg = display.showNegative;
+        for (int z = z0; z <= z1; ++z)
+            for (int y = y0; y <= y1; ++y) {
+                const float* values =
+                    m.vmpData.data() + ((z - store.vmpZStart) * by + (y - store.vmpYStart)) * bx + (x0 - store.vmpXStart);
+                std::uint16_t* out = labels + anatomy.index(x0, y, z);
+                int lx0 = 0, lx1 = -1;
+                const std::int32_t* clusterRow = masks.clusterRow(map, y, z, lx0, lx1);
+                if (!clusterRow)
+                    continue;   // no voxel of the row joins a cluster
+                // Outside lx0 .. lx1 no voxel joins a cluster either.
+                for (int x = std::max(x0, lx0); x <= std::min(x1, lx1); ++x) {
+                    const int c = clusterRow[x - lx0];
+                    if (c < 0)
+                        continue;
+                    float v = values[x - x0];
+                    // passesMinThreshold, its plain case written out
+                    if (!(lagged ? passesMinThreshold(v, lo, display) : (pos & (v >= lo)) | (neg & (-v > lo))))
+                        continue;
+                    std::int32_t& k = number[size_t(c)];
+                    if (k < 0 && next <= kMaxClusterLabels)
+                        k = (*sizes)[size_t(c)] >= minimum ? next++ : 0;
+                    out[x - x0] = k >= 0 ? std::uint16_t(k) : kClusterLabelNotExamined;
+                }
+            }
+        return true;
+    }
     for (int z = z0; z <= z1; ++z)
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
                 int which = -1;
-                if (!significant(x, y, z, which))
+                if (!isVoxelSignificant(store, display, x, y, z, nullptr, &which))
                     continue;
                 labels[anatomy.index(x, y, z)] = kClusterLabelNotExamined;
                 if (which != map || next > kMaxClusterLabels)

@@ -15,6 +15,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <functional>
 #include <new>
 
@@ -222,6 +223,13 @@ bool CerebrixZnDoc::correctSliceScanTiming()
 
 // ---- Spatial smoothing ----
 
+namespace {
+
+// Samples of the volumes smoothed in one run of the worker threads at most.
+constexpr qint64 kGaussBatchVoxels = qint64(1) << 22;
+
+} // namespace
+
 bool CerebrixZnDoc::smoothSpatiallyWithGaussKernel()
 {
     GaussKernel kx, ky, kz{0, {1.0f}}; // 2D: slices stay apart
@@ -241,11 +249,18 @@ bool CerebrixZnDoc::smoothSpatiallyWithGaussKernel()
         return false;
     }
     WorkerPool pool(NrOfWorkerThreads);
+    // Small volumes go several at a time through one run of the worker threads
+    // (two or more per thread: each volume whole on one thread).
+    const qint64 voxels = std::max<qint64>(1, qint64(ResolutionX) * ResolutionY * NrOfSlices);
+    const int batch = int(std::clamp<qint64>(kGaussBatchVoxels / voxels, 1, std::max(16, 2 * pool.threads())));
     try {
-        for (int v = 0; v < data.volumes; ++v) {
-            if (!progress.unit(v + 1, data.volumes))
-                return false; // the local data set goes; nothing was written
-            smoothVolumeGauss3D(data.volume(v), ResolutionX, ResolutionY, NrOfSlices, kx, ky, kz, &pool);
+        for (int v0 = 0; v0 < data.volumes; v0 += batch) {
+            const int n = std::min(batch, data.volumes - v0);
+            for (int v = v0; v < v0 + n; ++v)
+                if (!progress.unit(v + 1, data.volumes))
+                    return false; // the local data set goes; nothing was written
+            smoothVolumesGauss3D(data.volume(v0), n, data.voxels, ResolutionX, ResolutionY, NrOfSlices, kx, ky, kz,
+                                 &pool);
         }
     } catch (const std::bad_alloc&) {
         showCriticalErrorMessageBox(QStringLiteral("ERROR: Insufficient memory for creating STC volume!"));
@@ -294,8 +309,9 @@ bool CerebrixZnDoc::smoothVTCSpatiallyWithGaussKernel()
                     stopped = true;
                     break;
                 }
-                smoothVolumeGauss3D(block.data() + std::int64_t(done) * nvox, e.fast, e.middle, e.slow, k, &pool);
             }
+            // the volumes before a stop, in one run of the worker threads
+            smoothVolumesGauss3D(block.data(), done, nvox, e.fast, e.middle, e.slow, k, &pool);
             pool.run(int(e.slow), [&](int p0, int p1) {
                 for (std::int64_t i = std::int64_t(p0) * e.fast * e.middle; i < std::int64_t(p1) * e.fast * e.middle;
                      ++i)

@@ -5,8 +5,15 @@
 #include "preprocessing/worker_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 bool makeGaussKernel(float fwhm, GaussKernel& kernel, QString& why)
 {
@@ -49,127 +56,197 @@ inline float roundClamp(float v)
 }
 
 // The stored result of a pass: limited to 0 .. 32767, rounded half up
-// (truncation equals floor for the non-negative sum, and vectorises).
-inline float storedValue(float v)
+// (truncation equals floor for the non-negative sum).
+inline int storedValue(float v)
 {
-    v = std::min(std::max(v, 0.0f), 32767.0f);
-    return float(int(v + 0.5f));
+    v = v > 0.0f ? v : 0.0f;
+    v = v < 32767.0f ? v : 32767.0f;
+    return int(v + 0.5f);
 }
 
-// Convolves `rows` rows of length n (contiguous) of `in` into `out`; acc
-// holds n floats. The passes work on whole-number floats so that the inner
-// loops run over contiguous lines.
-void convolveRows(const float* in, float* out, int n, std::int64_t rows, const GaussKernel& k, float* acc)
+// out[0 .. m) = storedValue(acc[0 .. m)) as samples (16 bits) or floats. The
+// vector max, min and truncation give the same values for the finite sums.
+template <typename Out>
+void storeLine(const float* __restrict acc, Out* __restrict out, std::int64_t m)
 {
-    const int h = k.halfWidth;
-    const float* w = k.weights.data() + h;
-    for (std::int64_t r = 0; r < rows; ++r) {
-        const float* src = in + r * n;
-        float* dst = out + r * n;
-        std::fill(acc, acc + n, 0.0f);
-        const int first = std::min(h, n), end = std::max(first, n - h);
-        // Inside: every tap lies in the row.
-        for (int j = -h; j <= h; ++j) {
-            const float wj = w[j];
-            for (int i = first; i < end; ++i)
-                acc[i] += wj * src[i + j];
+    std::int64_t x = 0;
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(32767.0f), half = _mm_set1_ps(0.5f);
+    const auto rounded = [&](const float* a) {
+        __m128 v = _mm_max_ps(_mm_loadu_ps(a), zero);
+        v = _mm_min_ps(v, top);
+        return _mm_cvttps_epi32(_mm_add_ps(v, half));
+    };
+    for (; x + 8 <= m; x += 8) {
+        const __m128i lo = rounded(acc + x), hi = rounded(acc + x + 4);
+        if constexpr (std::is_same_v<Out, float>) {
+            _mm_storeu_ps(out + x, _mm_cvtepi32_ps(lo));
+            _mm_storeu_ps(out + x + 4, _mm_cvtepi32_ps(hi));
+        } else {
+            static_assert(sizeof(Out) == 2);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packs_epi32(lo, hi)); // 0 .. 32767: no saturation
         }
-        // Near the ends the centre sample stands in for taps outside.
-        for (int i = 0; i < n; ++i) {
-            if (i == first && end > first)
-                i = end;
-            if (i >= n)
-                break;
-            float a = 0.0f;
-            for (int j = -h; j <= h; ++j) {
-                const int p = i + j;
-                a += w[j] * (p >= 0 && p < n ? src[p] : src[i]);
-            }
-            acc[i] = a;
-        }
-        for (int i = 0; i < n; ++i)
-            dst[i] = storedValue(acc[i]);
     }
+#endif
+    for (; x < m; ++x)
+        out[x] = Out(storedValue(acc[x]));
 }
 
-// Output line i of n lines `width` samples apart (of which columns x0 .. x1
-// are wanted), convolved across the lines of `base` into acc[0 .. x1 - x0).
+// acc[0 .. m) += w * line[0 .. m).
 template <typename Sample>
-void convolveAcross(const Sample* base, int n, std::int64_t width, int i, std::int64_t x0, std::int64_t x1,
-                    const GaussKernel& k, float* acc)
+inline void addTap(float* __restrict acc, const Sample* __restrict line, float w, std::int64_t m)
+{
+    for (std::int64_t x = 0; x < m; ++x)
+        acc[x] += w * float(line[x]);
+}
+
+// Convolves one line of n whole-number floats (src) into out (n floats,
+// rounded and limited); acc holds n floats.
+void convolveLine(const float* __restrict src, float* __restrict out, int n, const GaussKernel& k,
+                  float* __restrict acc)
 {
     const int h = k.halfWidth;
     const float* w = k.weights.data() + h;
-    const std::int64_t m = x1 - x0;
-    const Sample* centre = base + std::int64_t(i) * width + x0;
+    const int first = std::min(h, n), end = std::max(first, n - h);
+    // Inside: every tap lies in the line.
+    std::fill(acc, acc + n, 0.0f);
+    for (int j = -h; j <= h; ++j)
+        addTap(acc + first, src + first + j, w[j], end - first);
+    // Near the ends the centre sample stands in for taps outside.
+    const auto edge = [&](int i) {
+        float a = 0.0f;
+        for (int j = -h; j <= h; ++j) {
+            const int p = i + j;
+            a += w[j] * (p >= 0 && p < n ? src[p] : src[i]);
+        }
+        acc[i] = a;
+    };
+    for (int i = 0; i < first; ++i)
+        edge(i);
+    for (int i = end; i < n; ++i)
+        edge(i);
+    storeLine(acc, out, n);
+}
+
+// Output line i of n lines held in a ring of `ringSize` lines of m floats (line
+// p in slot p % ringSize), convolved across the lines into acc[0 .. m).
+void convolveAcrossRing(const float* ring, int ringSize, int n, std::int64_t m, int i, const GaussKernel& k,
+                        float* __restrict acc)
+{
+    const int h = k.halfWidth;
+    const float* w = k.weights.data() + h;
+    const float* centre = ring + std::int64_t(i % ringSize) * m;
     std::fill(acc, acc + m, 0.0f);
     for (int j = -h; j <= h; ++j) {
         const int p = i + j;
-        const Sample* line = (p >= 0 && p < n) ? base + std::int64_t(p) * width + x0 : centre;
-        const float wj = w[j];
-        for (std::int64_t x = 0; x < m; ++x)
-            acc[x] += wj * float(line[x]);
+        addTap(acc, (p >= 0 && p < n) ? ring + std::int64_t(p % ringSize) * m : centre, w[j], m);
     }
 }
 
-// Columns of one z pass piece: small enough that the taps' lines stay in the cache.
-constexpr std::int64_t kAcrossColumns = 2048;
+// Columns of one z pass piece at most: the ring of its lines stays in the
+// first-level cache.
+constexpr std::int64_t kMaxAcrossColumns = 1024;
+constexpr std::int64_t kMinAcrossColumns = 128;
 
+// Both steps work in place with rings of lines: the x and y passes plane by
+// plane (the x results of the 2h + 1 rows a y output needs), then the z pass
+// on blocks of adjacent columns walking down the planes (the 2h + 1 planes' lines
+// of the block). Each output sample is the same sum in the same order
+// whatever the pieces, so every thread count gives the same result.
+//
+// One pool run for both steps (and for every volume of a batch): each thread
+// takes planes one at a time, then column blocks one at a time, a block once
+// the planes of its volume are done. A thread that starts late finds the
+// planes gone and joins the blocks (or finds nothing); the workers wake once.
 template <typename T>
-void smooth3D(T* volume, int nx, int ny, int nz, const GaussKernel& kx, const GaussKernel& ky, const GaussKernel& kz,
-              WorkerPool* pool)
+void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz, const GaussKernel& kx,
+              const GaussKernel& ky, const GaussKernel& kz, WorkerPool* pool)
 {
-    const std::int64_t n = std::int64_t(nx) * ny * nz;
-    if (n <= 0)
+    if (count <= 0 || nx <= 0 || ny <= 0 || nz <= 0)
         return;
     const std::int64_t plane = std::int64_t(nx) * ny;
-    // The x and y passes plane by plane, so each plane stays in the cache
-    // between its passes: one run over the planes, one over the z lines. The
-    // y pass's results are whole numbers 0 .. 32767, kept exactly in 16 bits.
-    // not zeroed: the first pass writes every sample, and its threads touch
-    // the pages (a zero fill here was a serial pass over the whole volume)
-    const std::unique_ptr<std::uint16_t[]> buffer(new std::uint16_t[static_cast<size_t>(n)]);
-    std::uint16_t* const a = buffer.get();
-    const auto inPlane = [&](int z0, int z1) {
-        std::vector<float> in(static_cast<size_t>(plane)), rows(static_cast<size_t>(plane)),
-            acc(static_cast<size_t>(nx));
-        for (int z = z0; z < z1; ++z) {
-            const T* src = volume + std::int64_t(z) * plane;
-            for (std::int64_t i = 0; i < plane; ++i)
-                in[size_t(i)] = float(std::uint16_t(src[i])); // read as unsigned 16 bits
-            convolveRows(in.data(), rows.data(), nx, ny, kx, acc.data());
-            std::uint16_t* dst = a + std::int64_t(z) * plane;
-            for (int y = 0; y < ny; ++y) {
-                convolveAcross(rows.data(), ny, nx, y, 0, nx, ky, acc.data());
-                std::uint16_t* out = dst + std::int64_t(y) * nx;
+    // The y pass's results are whole numbers 0 .. 32767, kept exactly in T.
+    const auto inPlane = [&](T* volume, int z, float* in, float* acc, float* ring) {
+        const int ringSize = std::min(2 * ky.halfWidth + 1, ny);
+        T* const vz = volume + std::int64_t(z) * plane;
+        int made = 0; // rows whose x pass is in the ring
+        for (int y = 0; y < ny; ++y) {
+            // Row y is written only after the x passes of rows up to y + h read it.
+            for (const int need = std::min(ny - 1, y + ky.halfWidth); made <= need; ++made) {
+                const T* src = vz + std::int64_t(made) * nx;
                 for (int x = 0; x < nx; ++x)
-                    out[x] = std::uint16_t(storedValue(acc[size_t(x)]));
+                    in[x] = float(std::uint16_t(src[x])); // read as unsigned 16 bits
+                convolveLine(in, ring + std::int64_t(made % ringSize) * nx, nx, kx, acc);
             }
+            convolveAcrossRing(ring, ringSize, ny, nx, y, ky, acc);
+            storeLine(acc, vz + std::int64_t(y) * nx, nx);
         }
     };
-    if (pool)
-        pool->run(nz, inPlane);
-    else
-        inPlane(0, nz);
-    // The z pass column piece after column piece, each down all planes, so
-    // that consecutive planes share the lines of their taps in the cache.
-    const std::int64_t pieces = (plane + kAcrossColumns - 1) / kAcrossColumns;
-    const auto acrossPlanes = [&](int u0, int u1) {
-        std::vector<float> acc(static_cast<size_t>(std::min(plane, kAcrossColumns)));
-        for (int u = u0; u < u1; ++u) {
-            const int z = int(u % nz);
-            const std::int64_t x0 = (u / nz) * kAcrossColumns, x1 = std::min(plane, x0 + kAcrossColumns);
-            convolveAcross(a, nz, plane, z, x0, x1, kz, acc.data());
-            T* out = volume + std::int64_t(z) * plane + x0;
-            for (std::int64_t x = 0; x < x1 - x0; ++x)
-                out[x] = T(storedValue(acc[size_t(x)]));
+    // Small blocks of columns, so that every thread finds work on small volumes too.
+    const int threads = pool ? pool->threads() : 1;
+    const std::int64_t width =
+        std::clamp((plane + 8 * threads - 1) / (8 * threads), std::min(plane, kMinAcrossColumns), kMaxAcrossColumns);
+    const std::int64_t blocks = (plane + width - 1) / width;
+    const auto acrossPlanes = [&](T* volume, std::int64_t b, float* acc, float* ring) {
+        const int ringSize = std::min(2 * kz.halfWidth + 1, nz);
+        const std::int64_t x0 = b * width, m = std::min(plane, x0 + width) - x0;
+        int made = 0; // planes whose lines of the block are in the ring
+        for (int z = 0; z < nz; ++z) {
+            for (const int need = std::min(nz - 1, z + kz.halfWidth); made <= need; ++made) {
+                const T* src = volume + std::int64_t(made) * plane + x0;
+                float* line = ring + std::int64_t(made % ringSize) * m;
+                for (std::int64_t x = 0; x < m; ++x)
+                    line[x] = float(std::uint16_t(src[x]));
+            }
+            convolveAcrossRing(ring, ringSize, nz, m, z, kz, acc);
+            storeLine(acc, volume + std::int64_t(z) * plane + x0, m);
         }
     };
-    const std::int64_t units = std::int64_t(nz) * pieces;
-    if (pool)
-        pool->run(int(units), acrossPlanes);
-    else
-        acrossPlanes(0, int(units));
+    // Planes and blocks of the volumes in order; a volume's blocks wait for its planes.
+    const int planes = count * nz;
+    const std::int64_t allBlocks = std::int64_t(count) * blocks;
+    std::atomic<int> nextPlane{0};
+    std::atomic<std::int64_t> nextBlock{0};
+    const std::unique_ptr<std::atomic<int>[]> planesDone(new std::atomic<int>[size_t(count)]()); // per volume
+    const auto work = [&](int, int) {
+        // Allocated before any plane is taken, so that a failed allocation
+        // leaves the work to the other threads.
+        const size_t wide = size_t(std::max<std::int64_t>(nx, width));
+        std::vector<float> in(static_cast<size_t>(nx)), acc(wide),
+            ring(size_t(std::max(std::min(2 * ky.halfWidth + 1, ny) * std::int64_t(nx),
+                                 std::min(2 * kz.halfWidth + 1, nz) * width)));
+        for (int p = nextPlane++; p < planes; p = nextPlane++) {
+            inPlane(volumes + (p / nz) * stride, p % nz, in.data(), acc.data(), ring.data());
+            planesDone[size_t(p / nz)].fetch_add(1, std::memory_order_release);
+        }
+        for (std::int64_t q = nextBlock++; q < allBlocks; q = nextBlock++) {
+            const std::int64_t v = q / blocks;
+            // The planes still in work are the last ones taken: a short wait.
+            while (planesDone[size_t(v)].load(std::memory_order_acquire) < nz)
+                std::this_thread::yield();
+            acrossPlanes(volumes + v * stride, q % blocks, acc.data(), ring.data());
+        }
+    };
+    if (!pool || threads == 1) {
+        work(0, 1);
+    } else if (count >= 2 * threads) {
+        // Enough volumes: each one whole on one thread, where its planes stay
+        // in that processor's cache between the steps.
+        pool->run(count, [&](int v0, int v1) {
+            std::vector<float> in(static_cast<size_t>(nx)), acc(size_t(std::max<std::int64_t>(nx, width))),
+                ring(size_t(std::max(std::min(2 * ky.halfWidth + 1, ny) * std::int64_t(nx),
+                                     std::min(2 * kz.halfWidth + 1, nz) * width)));
+            for (int v = v0; v < v1; ++v) {
+                T* const volume = volumes + v * stride;
+                for (int z = 0; z < nz; ++z)
+                    inPlane(volume, z, in.data(), acc.data(), ring.data());
+                for (std::int64_t b = 0; b < blocks; ++b)
+                    acrossPlanes(volume, b, acc.data(), ring.data());
+            }
+        });
+    } else {
+        pool->run(threads, work);
+    }
 }
 
 } // namespace
@@ -177,12 +254,24 @@ void smooth3D(T* volume, int nx, int ny, int nz, const GaussKernel& kx, const Ga
 void smoothVolumeGauss3D(std::int16_t* volume, int nx, int ny, int nz, const GaussKernel& kx, const GaussKernel& ky,
                          const GaussKernel& kz, WorkerPool* pool)
 {
-    smooth3D(volume, nx, ny, nz, kx, ky, kz, pool);
+    smooth3D(volume, 1, 0, nx, ny, nz, kx, ky, kz, pool);
 }
 
 void smoothVolumeGauss3D(std::uint16_t* volume, int nx, int ny, int nz, const GaussKernel& k, WorkerPool* pool)
 {
-    smooth3D(volume, nx, ny, nz, k, k, k, pool);
+    smooth3D(volume, 1, 0, nx, ny, nz, k, k, k, pool);
+}
+
+void smoothVolumesGauss3D(std::int16_t* volumes, int count, std::int64_t stride, int nx, int ny, int nz,
+                          const GaussKernel& kx, const GaussKernel& ky, const GaussKernel& kz, WorkerPool* pool)
+{
+    smooth3D(volumes, count, stride, nx, ny, nz, kx, ky, kz, pool);
+}
+
+void smoothVolumesGauss3D(std::uint16_t* volumes, int count, std::int64_t stride, int nx, int ny, int nz,
+                          const GaussKernel& k, WorkerPool* pool)
+{
+    smooth3D(volumes, count, stride, nx, ny, nz, k, k, k, pool);
 }
 
 namespace {

@@ -37,6 +37,12 @@ void smoothVolumeGauss3D(std::int16_t* volume, int nx, int ny, int nz, const Gau
                          const GaussKernel& kz, WorkerPool* pool);
 // The same for a VTC volume held as unsigned samples, one kernel for all axes.
 void smoothVolumeGauss3D(std::uint16_t* volume, int nx, int ny, int nz, const GaussKernel& k, WorkerPool* pool);
+// The same for `count` volumes, volume v at volumes + v * stride, in one run
+// of the pool: on small volumes the threads start once for all of them.
+void smoothVolumesGauss3D(std::int16_t* volumes, int count, std::int64_t stride, int nx, int ny, int nz,
+                          const GaussKernel& kx, const GaussKernel& ky, const GaussKernel& kz, WorkerPool* pool);
+void smoothVolumesGauss3D(std::uint16_t* volumes, int count, std::int64_t stride, int nx, int ny, int nz,
+                          const GaussKernel& k, WorkerPool* pool);
 
 // Frequency-domain smoothing parameters of one slice image.
 struct FftSmoothingParams

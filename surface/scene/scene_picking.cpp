@@ -79,6 +79,12 @@ bool fillAccepts(int c, int c0, const FillParams& p)
     return (c >= 2 && (c < colorcode::kPaintBase || c == c0 || c == c0 + 1)) || c >= packedFrom;
 }
 
+// Queue positions ahead of the fill at which a ring's entry and its
+// neighbours are fetched into the cache.
+constexpr size_t kRingAhead = 32;
+constexpr size_t kRingDataAhead = 16;
+constexpr size_t kCornersAhead = 8;
+
 }  // namespace
 
 int floodFillRegion(SurfaceMesh& mesh, const VertexTrianglesTable& table, int v, int f, const FillParams& params)
@@ -100,7 +106,21 @@ int floodFillRegion(SurfaceMesh& mesh, const VertexTrianglesTable& table, int v,
     stack.reserve(size_t(mesh.nrOfVertices));
     stack.push_back(v);
     int changed = 0;
+    const QVector<QVector<int>>& rings = mesh.neighbors->neighborLists;
     for (size_t head = 0; head < stack.size(); ++head) {
+        // The rings lie scattered in memory: fetch those of the vertices next
+        // in the queue ahead, their entries first, then what they point to.
+        if (head + kRingAhead < stack.size())
+            __builtin_prefetch(&rings[stack[head + kRingAhead]]);
+        if (head + kRingDataAhead < stack.size()) {
+            __builtin_prefetch(rings[stack[head + kRingDataAhead]].constData());
+            if (type2)
+                __builtin_prefetch(table.trianglesOf(stack[head + kRingDataAhead]).data());
+        }
+        // and the corners of the triangles the edge test reads
+        if (type2 && head + kCornersAhead < stack.size())
+            for (const int t : table.trianglesOf(stack[head + kCornersAhead]))
+                __builtin_prefetch(mesh.triangles.data() + 3 * std::ptrdiff_t(t));
         const int u = stack[head];
         for (int n : mesh.neighbors->ring(u)) {
             if (n < 0 || n >= mesh.nrOfVertices)

@@ -107,6 +107,59 @@ TEST(MapClusters, NumberedClustersMatchScipyLabelWithSizeFilter)
     EXPECT_FALSE(vmr.createMapOfAllSignificant3DClusters(1, labels.data()));
 }
 
+// Shapes the row-run labelling must get right, against scipy.ndimage.label:
+// clusters on the far faces and corner of the volume, voxels that touch only
+// along an edge or at a corner (apart in 6-connectivity), a U whose arms meet
+// only in a later plane, a comb whose teeth join in its last row and full rows.
+TEST(MapClusters, EdgesDiagonalsAndLateJoinsMatchScipyLabel)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    const int nx = 16, ny = 12, nz = 9;
+    std::vector<std::uint8_t> on(std::size_t(nx) * ny * nz, 0);
+    const auto at = [&](int x, int y, int z) -> std::uint8_t& { return on[(std::size_t(z) * ny + y) * nx + x]; };
+    at(nx - 1, ny - 1, nz - 1) = at(nx - 2, ny - 1, nz - 1) = 1;   // far corner
+    for (int y = 1; y < ny; ++y)
+        at(nx - 1, y, 4) = 1;   // along the far x face
+    at(2, 2, 2) = at(3, 3, 2) = 1;   // edge diagonal in a plane
+    at(6, 2, 2) = at(7, 3, 3) = 1;   // corner diagonal
+    at(9, 2, 2) = at(9, 3, 3) = 1;   // edge diagonal across planes
+    for (int y = 5; y <= 8; ++y)
+        at(2, y, 1) = at(6, y, 1) = 1;   // the U's arms ...
+    for (int x = 2; x <= 6; ++x)
+        at(x, 8, 2) = 1;   // ... meet one plane later
+    for (int x = 1; x <= 13; x += 2)
+        for (int y = 1; y <= 3; ++y)
+            at(x, y, 6) = 1;   // comb teeth ...
+    for (int x = 1; x <= 13; ++x)
+        at(x, 4, 6) = 1;   // ... joined by the last row
+    for (int x = 1; x < nx; ++x)
+        at(x, 10, 7) = at(x, 10, 8) = 1;   // full rows
+    CerebrixZnDoc doc;
+    makeMapDocument(doc, nx, ny, nz, on);
+    doc.VMPs[0].vmpClusterCheck = false;   // every cluster, size 1 up
+    std::vector<std::uint16_t> labels(on.size(), 7);
+    ASSERT_TRUE(doc.createMapOfAllSignificant3DClusters(0, labels.data()));
+    EXPECT_NE(labels[(2u * ny + 2) * nx + 2], labels[(2u * ny + 3) * nx + 3]);
+    EXPECT_NE(labels[(2u * ny + 2) * nx + 6], labels[(3u * ny + 3) * nx + 7]);
+    EXPECT_EQ(labels[(1u * ny + 5) * nx + 2], labels[(1u * ny + 5) * nx + 6]);   // the U is one cluster
+    QTemporaryDir dir;
+    const QString in = dir.filePath("on.raw");
+    ASSERT_TRUE(writeRaw(in, on));
+    const QString script = QStringLiteral("import sys, numpy as np\n"
+                                          "from scipy.ndimage import label\n"
+                                          "lab, n = label(np.fromfile(sys.argv[1], np.uint8).reshape(9, 12, 16))\n"
+                                          "print(n)\n"
+                                          "print(' '.join(str(x) for x in lab.ravel()))\n");
+    const std::vector<std::vector<double>> ref = referenceLines(script, {in});
+    ASSERT_EQ(ref.size(), 2u);
+    ASSERT_EQ(ref[1].size(), labels.size());
+    EXPECT_EQ(ref[0][0], double(*std::max_element(labels.begin(), labels.end())));
+    int mismatches = 0;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        mismatches += labels[i] != std::uint16_t(ref[1][i]);
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST(MapClusters, TwoClustersBelowAndAboveTheMinimum)
 {
     const int nx = 20, ny = 20, nz = 20;

@@ -128,6 +128,100 @@ TEST(GaussSmoothing, SpreadFollowsEachAxisWidthAndThreadsAgree)
     EXPECT_GT(at(10, 10, 4), at(10, 10, 5));
 }
 
+// The whole volume, borders included, against the passes written out in
+// numpy's single precision (taps summed in order from -h, the centre sample
+// standing in outside, each pass clamped and rounded half up): the same sums
+// bit for bit, on every thread count. The widths give several column blocks
+// with short ends and kernels longer than an axis; samples above 32767 are
+// read as unsigned 16 bits.
+TEST(GaussSmoothing, WholeVolumeExactOnEveryThreadCount)
+{
+    const int nx = 301, ny = 7, nz = 40;
+    std::vector<std::int16_t> input = texturedVolume(nx, ny, nz);
+    for (size_t i = 0; i < input.size(); i += 53)
+        input[i] = std::int16_t(-1 - int(i % 30000)); // 35536 .. 65535 unsigned
+    GaussKernel kx, ky, kz;
+    QString why;
+    ASSERT_TRUE(makeGaussKernel(3.0f, kx, why));
+    ASSERT_TRUE(makeGaussKernel(5.0f, ky, why)); // h = 5: longer than the 7 rows on each side
+    ASSERT_TRUE(makeGaussKernel(2.0f, kz, why));
+    std::vector<std::int16_t> serial = input;
+    smoothVolumeGauss3D(serial.data(), nx, ny, nz, kx, ky, kz, nullptr);
+    for (const int threads : {1, 3, 4, 8}) {
+        WorkerPool pool(threads);
+        std::vector<std::int16_t> out = input;
+        smoothVolumeGauss3D(out.data(), nx, ny, nz, kx, ky, kz, &pool);
+        EXPECT_EQ(out, serial) << threads << " threads";
+    }
+
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.raw")), result = dir.filePath(QStringLiteral("out.raw"));
+    ASSERT_TRUE(writeSamples(in, input));
+    ASSERT_TRUE(writeSamples(result, serial));
+    QStringList args{in, result};
+    for (const GaussKernel* k : {&kx, &ky, &kz}) {
+        QStringList w;
+        for (const float v : k->weights)
+            w << QString::number(double(v), 'g', 9); // exact for single precision
+        args << w.join(QLatin1Char(','));
+    }
+    const QString script =
+        QStringLiteral("import sys, numpy as np\n"
+                       "nx, ny, nz = 301, 7, 40\n"
+                       "v = np.fromfile(sys.argv[1], '<u2').astype(np.float32).reshape(nz, ny, nx)\n"
+                       "ours = np.fromfile(sys.argv[2], '<i2').reshape(nz, ny, nx)\n"
+                       "def one_pass(a, w, axis):\n"
+                       "    a = np.moveaxis(a, axis, 0); n = a.shape[0]; h = len(w) // 2\n"
+                       "    acc = np.zeros_like(a)\n"
+                       "    for j in range(-h, h + 1):\n"
+                       "        idx = np.arange(n) + j; out = (idx < 0) | (idx >= n)\n"
+                       "        idx[out] = np.arange(n)[out]\n"
+                       "        acc = acc + np.float32(w[j + h]) * a[idx]\n"
+                       "    acc = np.floor(np.clip(acc, np.float32(0), np.float32(32767)) + np.float32(0.5))\n"
+                       "    return np.moveaxis(acc.astype(np.float32), 0, axis)\n"
+                       "for arg, axis in ((sys.argv[3], 2), (sys.argv[4], 1), (sys.argv[5], 0)):\n"
+                       "    v = one_pass(v, np.array([float(x) for x in arg.split(',')], np.float32), axis)\n"
+                       "print(int((v != ours).sum()), int(v.min()), int(v.max()))\n");
+    const std::vector<double> r = referenceNumbers(script, args);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0], 0.0) << "samples that differ from the reference";
+    EXPECT_GE(r[1], 0.0);
+    EXPECT_LE(r[2], 32767.0);
+}
+
+// Several volumes in one run give each volume what it gets alone; the gaps
+// between volumes (a stride above the volume's size) stay untouched.
+TEST(GaussSmoothing, VolumesInOneRunAsEachAlone)
+{
+    const int nx = 19, ny = 13, nz = 7, count = 5;
+    const std::int64_t size = std::int64_t(nx) * ny * nz, stride = size + 3;
+    GaussKernel k2, k3;
+    QString why;
+    ASSERT_TRUE(makeGaussKernel(2.0f, k2, why));
+    ASSERT_TRUE(makeGaussKernel(3.0f, k3, why));
+    std::vector<std::int16_t> input(size_t(stride * count));
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = std::int16_t((i * 7919) % 4001);
+    std::vector<std::int16_t> alone = input;
+    std::vector<std::uint16_t> aloneVtc(input.begin(), input.end());
+    for (int v = 0; v < count; ++v) {
+        smoothVolumeGauss3D(alone.data() + v * stride, nx, ny, nz, k2, k3, k2, nullptr);
+        smoothVolumeGauss3D(aloneVtc.data() + v * stride, nx, ny, nz, k3, nullptr);
+    }
+    for (const int threads : {1, 2, 4}) { // 2: each volume whole on a thread; 4: volumes shared
+        WorkerPool pool(threads);
+        std::vector<std::int16_t> together = input;
+        smoothVolumesGauss3D(together.data(), count, stride, nx, ny, nz, k2, k3, k2, &pool);
+        EXPECT_EQ(together, alone) << threads << " threads";
+        std::vector<std::uint16_t> vtc(input.begin(), input.end());
+        smoothVolumesGauss3D(vtc.data(), count, stride, nx, ny, nz, k3, &pool);
+        EXPECT_EQ(vtc, aloneVtc) << threads << " threads";
+    }
+    for (int v = 0; v < count; ++v)
+        for (std::int64_t g = size; g < stride; ++g)
+            EXPECT_EQ(alone[size_t(v * stride + g)], input[size_t(v * stride + g)]);
+}
+
 TEST(GaussSmoothing, FrequencyDomainMatchesNumpy)
 {
     const int rows = 16, columns = 32;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 bool joinsCluster(float v, float threshMin, const MapDisplay& display)
@@ -18,27 +19,6 @@ bool joinsCluster(float v, float threshMin, const MapDisplay& display)
 namespace {
 
 const QString kNoMemory = QStringLiteral("ERROR: Insufficient memory!");
-
-std::int32_t findRoot(std::int32_t* parent, std::int32_t i)
-{
-    while (parent[i] != i) {
-        parent[i] = parent[parent[i]];   // path halving
-        i = parent[i];
-    }
-    return i;
-}
-
-void unite(std::int32_t* parent, std::int32_t a, std::int32_t b)
-{
-    a = findRoot(parent, a);
-    b = findRoot(parent, b);
-    if (a == b)
-        return;
-    if (a < b)
-        parent[b] = a;
-    else
-        parent[a] = b;
-}
 
 }  // namespace
 
@@ -99,15 +79,15 @@ bool MapClusterMasks::prepare(const MapStoreAR& store, const MapDisplay& display
                     l.label = std::make_unique_for_overwrite<std::int32_t[]>(size_t(nx * ny * nz));
                     l.capacity = size_t(nx * ny * nz);
                 }
-                // One pass: each joinable voxel joins its left neighbour's
-                // set directly and unites with the voxels above and behind
-                // unless its left neighbour already did so for their row run.
-                const std::int32_t sx = std::int32_t(nx), sy = std::int32_t(nx * ny);
+                // Runs of joinable voxels row by row, each run united with the
+                // runs it overlaps in the row above and the plane behind; then
+                // every run takes the number of its set's first run. A set's
+                // root is its first run (the smaller index always wins), so
+                // clusters are numbered in the order of their first voxel.
                 const std::vector<float>& data = map.vmpData;
                 const std::int64_t bx = store.vmpXEnd - store.vmpXStart + 1, by = store.vmpYEnd - store.vmpYStart + 1;
                 const bool direct = std::int64_t(data.size()) >= bx * by * (store.vmpZEnd - store.vmpZStart + 1) &&
                                     l.x0 >= store.vmpXStart && l.x1 <= store.vmpXEnd;
-                std::int32_t* lab = l.label.get();
                 const float thr = map.vmpThreshMin;
                 const bool crossCorrelation = display.currentMapType == kMapTypeCrossCorrelation;
                 const bool pos = display.showPositive, neg = display.showNegative && thr > 0.0f;
@@ -116,53 +96,104 @@ bool MapClusterMasks::prepare(const MapStoreAR& store, const MapDisplay& display
                         v -= std::trunc(v);
                     return (pos && v >= thr) || (neg && -v >= thr);
                 };
-                std::int32_t i = 0;
+                struct Run {
+                    std::int32_t x0, x1;   // region columns, end exclusive
+                    std::int32_t parent;   // a run of the same set, never a later one
+                };
+                std::vector<Run> runs;
+                std::vector<std::int32_t> firstRun(static_cast<size_t>(ny * nz + 1), 0);   // per row of the region
+                std::vector<std::uint8_t> on(static_cast<size_t>(nx));
+                const auto root = [&runs](std::int32_t r) {
+                    while (runs[size_t(r)].parent != r) {
+                        runs[size_t(r)].parent = runs[size_t(runs[size_t(r)].parent)].parent;   // path halving
+                        r = runs[size_t(r)].parent;
+                    }
+                    return r;
+                };
+                // Unites the overlapping runs of two rows (run ranges a0..a1, b0..b1).
+                const auto meet = [&](std::int32_t a0, std::int32_t a1, std::int32_t b0, std::int32_t b1) {
+                    while (a0 < a1 && b0 < b1) {
+                        const Run &ra = runs[size_t(a0)], &rb = runs[size_t(b0)];
+                        if (ra.x0 < rb.x1 && rb.x0 < ra.x1) {
+                            const std::int32_t p = root(a0), q = root(b0);
+                            if (p < q)
+                                runs[size_t(q)].parent = p;
+                            else if (q < p)
+                                runs[size_t(p)].parent = q;
+                        }
+                        if (ra.x1 <= rb.x1)
+                            ++a0;
+                        else
+                            ++b0;
+                    }
+                };
+                std::int32_t row = 0;
                 for (int z = l.z0; z <= l.z1; ++z)
-                    for (int y = l.y0; y <= l.y1; ++y) {
+                    for (int y = l.y0; y <= l.y1; ++y, ++row) {
                         const std::uint8_t* a = anatomy.voxels + anatomy.index(l.x0, y, z);
                         const bool rowInBox = direct && y >= store.vmpYStart && y <= store.vmpYEnd &&
                                               z >= store.vmpZStart && z <= store.vmpZEnd;
-                        const float* row = rowInBox ? data.data() + ((z - store.vmpZStart) * by + (y - store.vmpYStart)) * bx +
-                                                          (l.x0 - store.vmpXStart)
-                                                    : nullptr;
-                        for (int x = l.x0; x <= l.x1; ++x, ++i, ++a) {
-                            lab[i] = -1;
-                            if (*a == 255)
-                                continue;
-                            float v = 0.0f;
-                            if (row)
-                                v = row[x - l.x0];
-                            else
-                                mapValueAt(store, m, x, y, z, v);
-                            if (!joins(v))
-                                continue;
-                            const bool left = x > l.x0 && lab[i - 1] >= 0;
-                            lab[i] = left ? i - 1 : i;
-                            if (y > l.y0 && lab[i - sx] >= 0 && !(left && lab[i - 1 - sx] >= 0))
-                                unite(lab, i, i - sx);
-                            if (z > l.z0 && lab[i - sy] >= 0 && !(left && lab[i - 1 - sy] >= 0))
-                                unite(lab, i, i - sy);
+                        if (rowInBox) {
+                            const float* values = data.data() + ((z - store.vmpZStart) * by + (y - store.vmpYStart)) * bx +
+                                                  (l.x0 - store.vmpXStart);
+                            if (crossCorrelation) {
+                                for (std::int64_t x = 0; x < nx; ++x)
+                                    on[size_t(x)] = a[x] != 255 && joins(values[x]);
+                            } else {
+                                // joins without branches: the flags of a noisy map are not predictable
+                                for (std::int64_t x = 0; x < nx; ++x) {
+                                    const float v = values[x];
+                                    on[size_t(x)] = std::uint8_t((a[x] != 255) & ((pos & (v >= thr)) | (neg & (-v >= thr))));
+                                }
+                            }
+                        } else {
+                            for (std::int64_t x = 0; x < nx; ++x) {
+                                float v = 0.0f;
+                                mapValueAt(store, m, l.x0 + int(x), y, z, v);
+                                on[size_t(x)] = a[x] != 255 && joins(v);
+                            }
                         }
+                        const std::int32_t first = std::int32_t(runs.size());
+                        const std::uint8_t* const flags = on.data();
+                        for (const std::uint8_t* p = flags; p < flags + nx;) {
+                            const void* s = std::memchr(p, 1, size_t(flags + nx - p));
+                            if (!s)
+                                break;
+                            const std::uint8_t* start = static_cast<const std::uint8_t*>(s);
+                            const void* e = std::memchr(start, 0, size_t(flags + nx - start));
+                            p = e ? static_cast<const std::uint8_t*>(e) : flags + nx;
+                            const std::int32_t self = std::int32_t(runs.size());
+                            runs.push_back(Run{std::int32_t(start - flags), std::int32_t(p - flags), self});
+                        }
+                        const std::int32_t end = std::int32_t(runs.size());
+                        firstRun[size_t(row) + 1] = end;
+                        if (y > l.y0)
+                            meet(first, end, firstRun[size_t(row) - 1], first);
+                        if (z > l.z0)
+                            meet(first, end, firstRun[size_t(row - ny)], firstRun[size_t(row - ny) + 1]);
                     }
-                // Compact labels: a parent index is always smaller than its
-                // child's, so in index order the parent is already relabelled.
-                // Relabelled entries hold -(label + 2) until the last pass.
-                const std::int32_t count = i;
-                for (std::int32_t k = 0; k < count; ++k) {
-                    const std::int32_t p = lab[k];
-                    if (p == -1)
-                        continue;
-                    if (p == k) {
-                        lab[k] = -(std::int32_t(l.size.size()) + 2);
-                        l.size.push_back(1);
-                    } else {
-                        lab[k] = lab[p];
-                        ++l.size[size_t(-lab[k] - 2)];
+                // Numbers in run order (a root comes before the runs of its set),
+                // and the labels row by row.
+                std::vector<std::int32_t> number(runs.size());
+                std::int32_t* lab = l.label.get();
+                for (std::int32_t r = 0; r < row; ++r) {
+                    std::int32_t* out = lab + std::int64_t(r) * nx;
+                    std::fill(out, out + nx, -1);
+                    for (std::int32_t k = firstRun[size_t(r)]; k < firstRun[size_t(r) + 1]; ++k) {
+                        const std::int32_t p = root(k);
+                        std::int32_t c;
+                        if (p == k) {
+                            c = std::int32_t(l.size.size());
+                            l.size.push_back(0);
+                        } else {
+                            c = number[size_t(p)];
+                        }
+                        number[size_t(k)] = c;
+                        const Run& run = runs[size_t(k)];
+                        l.size[size_t(c)] += run.x1 - run.x0;
+                        std::fill(out + run.x0, out + run.x1, c);
                     }
                 }
-                for (std::int32_t k = 0; k < count; ++k)
-                    if (lab[k] <= -2)
-                        lab[k] = -lab[k] - 2;
             }
             m_maps.push_back(std::move(l));
         }
@@ -184,6 +215,16 @@ const std::vector<std::int32_t>* MapClusterMasks::clusterSizes(int map) const
 {
     const Labels* l = labelsOf(map);
     return l ? &l->size : nullptr;
+}
+
+const std::int32_t* MapClusterMasks::clusterRow(int map, int y, int z, int& x0, int& x1) const
+{
+    const Labels* l = labelsOf(map);
+    if (!l || y < l->y0 || y > l->y1 || z < l->z0 || z > l->z1 || l->x1 < l->x0)
+        return nullptr;
+    x0 = l->x0, x1 = l->x1;
+    const std::size_t nx = std::size_t(l->x1 - l->x0 + 1), ny = std::size_t(l->y1 - l->y0 + 1);
+    return l->label.get() + (std::size_t(z - l->z0) * ny + std::size_t(y - l->y0)) * nx;
 }
 
 int MapClusterMasks::clusterSizeAt(int map, int x, int y, int z) const

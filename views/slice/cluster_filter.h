@@ -45,6 +45,10 @@ public:
     // voxel that does not join or a map without labels; and the clusters' sizes.
     int clusterAt(int map, int x, int y, int z) const;
     const std::vector<std::int32_t>* clusterSizes(int map) const;
+    // The cluster numbers of row (y, z) of a map, entry x - x0 for x0 <= x <= x1
+    // (as clusterAt gives them); null for a map without labels or a row outside
+    // the labelled region.
+    const std::int32_t* clusterRow(int map, int y, int z, int& x0, int& x1) const;
     void clear()
     {
         m_maps.clear();

@@ -1,6 +1,7 @@
 #include "foundation/numerics/fourier.h"
 
 #include "foundation/feedback.h"
+#include "foundation/numerics/float_lanes.h"
 
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -86,20 +87,9 @@ unsigned log2Of(unsigned long n)
     return k;
 }
 
-// Four single-precision lanes; GCC and Clang lower them to the machine's
-// vector instructions.
-using Lanes = float __attribute__((vector_size(16)));
-
-inline Lanes load(const float* p)
-{
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void store(float* p, Lanes v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
+using nr::lanes::Lanes;
+using nr::lanes::load;
+using nr::lanes::store;
 
 // Split complex arrays: real parts and imaginary parts apart.
 struct Split

@@ -1,6 +1,7 @@
 #include "foundation/numerics/linear_algebra.h"
 
 #include "foundation/feedback.h"
+#include "foundation/numerics/float_lanes.h"
 #include "foundation/numerics/nr_arrays.h"
 
 #include <algorithm>
@@ -19,20 +20,9 @@ constexpr int kSvdMaxIterations = 100;
 
 inline float signOf(float a, float b) { return b >= 0.0f ? std::fabs(a) : -std::fabs(a); }
 
-// Four single-precision lanes; GCC and Clang lower them to the machine's
-// vector instructions.
-using Lanes = float __attribute__((vector_size(16)));
-
-inline Lanes load(const float* p)
-{
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void store(float* p, Lanes v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
+using nr::lanes::Lanes;
+using nr::lanes::load;
+using nr::lanes::store;
 
 // s[j] += x * row[j] for j = lo..hi.
 inline void accumulateScaled(float* s, float x, const float* row, int lo, int hi)

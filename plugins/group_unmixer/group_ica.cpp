@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace sog {
 
 using plugnum::format;
@@ -89,6 +93,160 @@ double componentDistance(double r)
     return e * p;
 }
 
+namespace {
+
+// Sums of products over the voxels, in one fixed order whatever the machine
+// or thread count: chunks of kChunk voxels in order; within a chunk four
+// lanes (voxel k goes to lane k % 4, a last partial quad to lane 0), each a
+// fused multiply-add of double values, then (l0 + l1) + (l2 + l3). A map's
+// square sum and its product with itself are therefore the same number.
+constexpr std::size_t kChunk = 512;
+
+struct Lanes4 {
+    double l[4] = {0.0, 0.0, 0.0, 0.0};
+    double sum() const { return (l[0] + l[1]) + (l[2] + l[3]); }
+};
+
+// Lane sums of x . y over len values (len of a whole chunk or its tail).
+inline void addProducts(Lanes4& acc, const float* x, const float* y, std::size_t len)
+{
+    std::size_t k = 0;
+    for (; k + 4 <= len; k += 4)
+        for (int l = 0; l < 4; ++l)
+            acc.l[l] = std::fma(double(x[k + std::size_t(l)]), double(y[k + std::size_t(l)]), acc.l[l]);
+    for (; k < len; ++k)
+        acc.l[0] = std::fma(double(x[k]), double(y[k]), acc.l[0]);
+}
+
+// out[i * M + j] = sum over one chunk of x_i . y_j; row i of x starts at
+// x + i * stride and holds len values.
+void chunkProductsPlain(const float* x, const float* y, std::size_t stride, std::size_t M, std::size_t len,
+                        double* out)
+{
+    for (std::size_t i = 0; i < M; ++i)
+        for (std::size_t j = 0; j < M; ++j) {
+            Lanes4 acc;
+            addProducts(acc, x + i * stride, y + j * stride, len);
+            out[i * M + j] = acc.sum();
+        }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define CXZN_AVX2 __attribute__((target("avx2,fma")))
+
+CXZN_AVX2 inline __m256d wide(const float* p)
+{
+    return _mm256_cvtps_pd(_mm_loadu_ps(p));
+}
+
+// The lanes of v with the tail (a last partial quad) added to lane 0.
+CXZN_AVX2 double finishLanes(__m256d v, const float* x, const float* y, std::size_t quads, std::size_t len)
+{
+    Lanes4 acc;
+    _mm256_storeu_pd(acc.l, v);
+    for (std::size_t k = quads; k < len; ++k)
+        acc.l[0] = std::fma(double(x[k]), double(y[k]), acc.l[0]);
+    return acc.sum();
+}
+
+CXZN_AVX2 double pairProductsAvx2(const float* x, const float* y, std::size_t len)
+{
+    const std::size_t quads = len / 4 * 4;
+    __m256d v = _mm256_setzero_pd();
+    for (std::size_t k = 0; k < quads; k += 4)
+        v = _mm256_fmadd_pd(wide(x + k), wide(y + k), v);
+    return finishLanes(v, x, y, quads, len);
+}
+
+// The same sums as chunkProductsPlain, three rows of x by three of y in
+// registers (nine sums, no register spilled).
+CXZN_AVX2 void chunkProductsAvx2(const float* x, const float* y, std::size_t stride, std::size_t M,
+                                 std::size_t len, double* out)
+{
+    const std::size_t quads = len / 4 * 4;
+    std::size_t i = 0;
+    for (; i + 3 <= M; i += 3) {
+        const float* x0 = x + i * stride;
+        const float* x1 = x0 + stride;
+        const float* x2 = x1 + stride;
+        std::size_t j = 0;
+        for (; j + 3 <= M; j += 3) {
+            const float* y0 = y + j * stride;
+            const float* y1 = y0 + stride;
+            const float* y2 = y1 + stride;
+            __m256d a00 = _mm256_setzero_pd(), a01 = a00, a02 = a00;
+            __m256d a10 = a00, a11 = a00, a12 = a00;
+            __m256d a20 = a00, a21 = a00, a22 = a00;
+            for (std::size_t k = 0; k < quads; k += 4) {
+                const __m256d u0 = wide(x0 + k), u1 = wide(x1 + k), u2 = wide(x2 + k);
+                __m256d w = wide(y0 + k);
+                a00 = _mm256_fmadd_pd(u0, w, a00);
+                a10 = _mm256_fmadd_pd(u1, w, a10);
+                a20 = _mm256_fmadd_pd(u2, w, a20);
+                w = wide(y1 + k);
+                a01 = _mm256_fmadd_pd(u0, w, a01);
+                a11 = _mm256_fmadd_pd(u1, w, a11);
+                a21 = _mm256_fmadd_pd(u2, w, a21);
+                w = wide(y2 + k);
+                a02 = _mm256_fmadd_pd(u0, w, a02);
+                a12 = _mm256_fmadd_pd(u1, w, a12);
+                a22 = _mm256_fmadd_pd(u2, w, a22);
+            }
+            double* o0 = out + i * M + j;
+            double* o1 = o0 + M;
+            double* o2 = o1 + M;
+            o0[0] = finishLanes(a00, x0, y0, quads, len);
+            o0[1] = finishLanes(a01, x0, y1, quads, len);
+            o0[2] = finishLanes(a02, x0, y2, quads, len);
+            o1[0] = finishLanes(a10, x1, y0, quads, len);
+            o1[1] = finishLanes(a11, x1, y1, quads, len);
+            o1[2] = finishLanes(a12, x1, y2, quads, len);
+            o2[0] = finishLanes(a20, x2, y0, quads, len);
+            o2[1] = finishLanes(a21, x2, y1, quads, len);
+            o2[2] = finishLanes(a22, x2, y2, quads, len);
+        }
+        for (; j < M; ++j)
+            for (std::size_t r = 0; r < 3; ++r)
+                out[(i + r) * M + j] = pairProductsAvx2(x + (i + r) * stride, y + j * stride, len);
+    }
+    for (; i < M; ++i)
+        for (std::size_t j = 0; j < M; ++j)
+            out[i * M + j] = pairProductsAvx2(x + i * stride, y + j * stride, len);
+}
+
+bool hasAvx2Fma()
+{
+    static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return yes;
+}
+#endif
+
+// One chunk's sum of x . y (len values), as chunkProducts forms it.
+double pairProducts(const float* x, const float* y, std::size_t len)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasAvx2Fma())
+        return pairProductsAvx2(x, y, len);
+#endif
+    Lanes4 acc;
+    addProducts(acc, x, y, len);
+    return acc.sum();
+}
+
+void chunkProducts(const float* x, const float* y, std::size_t stride, std::size_t M, std::size_t len,
+                   double* out)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasAvx2Fma()) {
+        chunkProductsAvx2(x, y, stride, M, len, out);
+        return;
+    }
+#endif
+    chunkProductsPlain(x, y, stride, M, len, out);
+}
+
+} // namespace
+
 CentredMaps centreMaps(const std::vector<const float*>& maps, const std::vector<int>& voxels)
 {
     CentredMaps c;
@@ -103,11 +261,11 @@ CentredMaps centreMaps(const std::vector<const float*>& maps, const std::vector<
             mean += map[v];
         mean /= double(std::max<std::size_t>(c.n, 1));
         float* d = &c.deviations[m * c.n];
-        double s = 0.0;
-        for (std::size_t k = 0; k < c.n; ++k) {
+        for (std::size_t k = 0; k < c.n; ++k)
             d[k] = float(map[voxels[k]] - mean);
-            s += double(d[k] * d[k]);
-        }
+        double s = 0.0;
+        for (std::size_t from = 0; from < c.n; from += kChunk)
+            s += pairProducts(d + from, d + from, std::min(c.n, from + kChunk) - from);
         c.squares[m] = s;
     });
     return c;
@@ -117,61 +275,13 @@ std::vector<double> fileDistances(const CentredMaps& a, const CentredMaps& b, fl
                                   const std::vector<float>& coursesA, const std::vector<float>& coursesB, int T)
 {
     const std::size_t M = std::size_t(a.M), n = a.n;
-    // all M x M sums over one chunk of voxels at a time, so both chunks stay in cache;
-    // the chunks' sums are added in chunk order
-    constexpr std::size_t kChunk = 2048;
+    // All M x M sums over one chunk of voxels at a time, so both chunks stay
+    // in cache; the chunks' sums are added in chunk order.
     const std::size_t chunks = plugnum::blockCount(n, kChunk);
     std::vector<double> partial(chunks * M * M, 0.0);
-    // One block per chunk and map of a: enough blocks to keep every thread busy.
-    plugnum::runBlocks(chunks * M, [&](std::size_t block) {
-        const std::size_t chunk = block / M;
+    plugnum::runBlocks(chunks, [&](std::size_t chunk) {
         const std::size_t from = chunk * kChunk, to = std::min(n, from + kChunk);
-        double* out = &partial[chunk * M * M];
-        {
-            const std::size_t c1 = block % M;
-            const float* x = &a.deviations[c1 * n];
-            std::size_t c2 = 0;
-            // Four maps of b against one of a at a time: each value of x is
-            // loaded once for the four sums, which add in the same order as alone.
-            for (; c2 + 4 <= M; c2 += 4) {
-                const float* y0 = &b.deviations[c2 * n];
-                const float* y1 = y0 + n;
-                const float* y2 = y1 + n;
-                const float* y3 = y2 + n;
-                double s0[4] = {0.0, 0.0, 0.0, 0.0}, s1[4] = {0.0, 0.0, 0.0, 0.0}, s2[4] = {0.0, 0.0, 0.0, 0.0},
-                       s3[4] = {0.0, 0.0, 0.0, 0.0};
-                std::size_t k = from;
-                for (; k + 4 <= to; k += 4)
-                    for (std::size_t l = 0; l < 4; ++l) {
-                        const float xv = x[k + l];
-                        s0[l] += double(xv * y0[k + l]);
-                        s1[l] += double(xv * y1[k + l]);
-                        s2[l] += double(xv * y2[k + l]);
-                        s3[l] += double(xv * y3[k + l]);
-                    }
-                for (; k < to; ++k) {
-                    s0[0] += double(x[k] * y0[k]);
-                    s1[0] += double(x[k] * y1[k]);
-                    s2[0] += double(x[k] * y2[k]);
-                    s3[0] += double(x[k] * y3[k]);
-                }
-                out[c1 * M + c2] = (s0[0] + s0[1]) + (s0[2] + s0[3]);
-                out[c1 * M + c2 + 1] = (s1[0] + s1[1]) + (s1[2] + s1[3]);
-                out[c1 * M + c2 + 2] = (s2[0] + s2[1]) + (s2[2] + s2[3]);
-                out[c1 * M + c2 + 3] = (s3[0] + s3[1]) + (s3[2] + s3[3]);
-            }
-            for (; c2 < M; ++c2) {
-                const float* y = &b.deviations[c2 * n];
-                double acc[4] = {0.0, 0.0, 0.0, 0.0};
-                std::size_t k = from;
-                for (; k + 4 <= to; k += 4)
-                    for (std::size_t l = 0; l < 4; ++l)
-                        acc[l] += double(x[k + l] * y[k + l]);
-                for (; k < to; ++k)
-                    acc[0] += double(x[k] * y[k]);
-                out[c1 * M + c2] = (acc[0] + acc[1]) + (acc[2] + acc[3]);
-            }
-        }
+        chunkProducts(&a.deviations[from], &b.deviations[from], n, M, to - from, &partial[chunk * M * M]);
     });
     std::vector<double> d(M * M, 0.0);
     const double spatialWeight = double(1.0f - w);

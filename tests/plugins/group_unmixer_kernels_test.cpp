@@ -114,6 +114,55 @@ print(*(e * (e * np.log(2) / np.log1p(e)) ** 99).ravel())
     EXPECT_LT(d[0 * M + 1], d[0 * M + 0]); // the planted resemblance is the nearest
 }
 
+TEST(GroupUnmixerKernels, DistancesOverSeveralChunksOnAnyThreadCount)
+{
+    // five maps (not a multiple of the register block) over 1,301 voxels
+    // (three chunks, the last ending in a partial quad); 1 and 4 threads agree
+    // to the bit and both match numpy
+    SKIP_WITHOUT_PYTHON("numpy");
+    const int M = 5;
+    const std::size_t V = 1301;
+    std::mt19937 gen(9);
+    std::normal_distribution<float> g(0.0f, 1.0f);
+    std::vector<float> a(M * V), b(M * V);
+    for (std::size_t i = 0; i < M * V; ++i) {
+        a[i] = 3.0f + g(gen);
+        b[i] = 0.9f * a[(i + V) % (M * V)] + 0.5f * g(gen) - 7.0f;
+    }
+    std::vector<int> voxels(V);
+    for (std::size_t v = 0; v < V; ++v)
+        voxels[v] = int(v);
+    auto maps = [&](const std::vector<float>& x) {
+        std::vector<const float*> p;
+        for (int k = 0; k < M; ++k)
+            p.push_back(&x[std::size_t(k) * V]);
+        return sog::centreMaps(p, voxels);
+    };
+    std::vector<double> d[2], self[2];
+    for (int run = 0; run < 2; ++run) {
+        plugnum::setThreadCount(run == 0 ? 1u : 4u);
+        const sog::CentredMaps A = maps(a), B = maps(b);
+        d[run] = sog::fileDistances(A, B, 0.0f, {}, {}, 0);
+        self[run] = sog::fileDistances(A, A, 0.0f, {}, {}, 0);
+    }
+    plugnum::setThreadCount(0);
+    EXPECT_EQ(d[0], d[1]);
+    EXPECT_EQ(self[0], self[1]);
+    const std::vector<double> ref = referenceNumbers(QStringLiteral(R"(
+import numpy as np, sys
+a = np.array(sys.argv[1].split(), float).reshape(5, -1)
+b = np.array(sys.argv[2].split(), float).reshape(5, -1)
+e = 1 - np.abs(np.corrcoef(np.vstack([a, b]))[:5, 5:])
+print(*(e * (e * np.log(2) / np.log1p(e)) ** 99).ravel())
+)"),
+                                                     {numberArgument(a), numberArgument(b)});
+    ASSERT_EQ(ref.size(), std::size_t(M * M));
+    for (std::size_t k = 0; k < ref.size(); ++k)
+        EXPECT_NEAR(d[0][k], ref[k], 1e-6 * std::max(1e-3, ref[k])) << k;
+    for (int k = 0; k < M; ++k)
+        EXPECT_EQ(self[0][std::size_t(k * M + k)], 0.0) << k;
+}
+
 TEST(GroupUnmixerKernels, ClusteringSteps)
 {
     // two files of two components: only (1 of file 1, 2 of file 2) are near

@@ -147,6 +147,8 @@ void convolveAcrossRing(const float* ring, int ringSize, int n, std::int64_t m, 
 // first-level cache.
 constexpr std::int64_t kMaxAcrossColumns = 1024;
 constexpr std::int64_t kMinAcrossColumns = 128;
+// Voxels a thread must have of one volume before it is woken for them.
+constexpr std::int64_t kMinVoxelsPerThread = 49152;
 
 // Both steps work in place with rings of lines: the x and y passes plane by
 // plane (the x results of the 2h + 1 rows a y output needs), then the z pass
@@ -245,7 +247,10 @@ void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz
             }
         });
     } else {
-        pool->run(threads, work);
+        // A small volume is shared by as many threads as have enough of it
+        // to outweigh their waking.
+        const std::int64_t voxels = std::int64_t(count) * plane * nz;
+        pool->run(int(std::clamp<std::int64_t>(voxels / kMinVoxelsPerThread, 1, threads)), work);
     }
 }
 

@@ -120,7 +120,13 @@ void WorkerPool::run(int n, const std::function<void(int, int)>& work)
         m_finished = 0;
         ++m_generation;
     }
-    m_start.notify_all();
+    // Wake only the workers the pieces can use: a short run of a few pieces
+    // does not stir every thread.
+    if (m_pieces >= m_threads)
+        m_start.notify_all();
+    else
+        for (int i = 1; i < m_pieces; ++i)
+            m_start.notify_one();
     std::exception_ptr own;
     drainPieces(work, own);
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -130,9 +130,9 @@ void BM_IcaReduction_60000(benchmark::State& state)
         std::vector<double> X = source;
         state.ResumeTiming();
         const auto t0 = Clock::now();
-        ica::removeSpatialMean(X, kVoxels, T);
+        const std::vector<double> mean = ica::spatialMeans(X, kVoxels, T);
         const auto tc = Clock::now();
-        std::vector<double> R = ica::covariance(X, kVoxels, T);
+        std::vector<double> R = ica::centredCovariance(X, kVoxels, T, mean); // as the plug-in does
         const auto t1 = Clock::now();
         ica::Eigen e;
         ica::eigenDecomposition(std::move(R), T, e);

@@ -798,6 +798,88 @@ double plainDot(const double* a, const double* b, std::size_t m)
 
 } // namespace
 
+namespace {
+
+// The end m >= l of the unreduced block of (d, e) that starts at l: e[m] is
+// negligible beside its neighbours or beside the whole matrix (values at
+// rounding level of a rank-deficient covariance never become small beside
+// each other), or m is the last row.
+std::size_t unreducedEnd(const double* d, const double* e, std::size_t n, std::size_t l, double floor)
+{
+    std::size_t m = l;
+    for (; m + 1 < n; ++m) {
+        const double dd = std::fabs(d[m]) + std::fabs(d[m + 1]);
+        if (std::fabs(e[m]) <= std::numeric_limits<double>::epsilon() * dd || std::fabs(e[m]) <= floor)
+            break;
+    }
+    return m;
+}
+
+// The eigenvalue of the leading 2 x 2 of rows l, l + 1 nearer d[l].
+double wilkinsonShift(const double* d, const double* e, std::size_t l)
+{
+    const double g = (d[l + 1] - d[l]) / (2.0 * e[l]);
+    const double r = std::sqrt(g * g + 1.0);
+    return d[l] - e[l] / (g + std::copysign(r, g));
+}
+
+// One implicit QL step on rows l .. m of (d, e) shifted by sigma;
+// rotation(i, c, s) receives each plane rotation of rows i and i + 1.
+template <typename Rotation>
+void qlStep(double* d, double* e, std::size_t l, std::size_t m, double sigma, Rotation&& rotation)
+{
+    double g = d[m] - sigma, r = 0.0, s = 1.0, c = 1.0, shift = 0.0;
+    for (std::size_t i = m; i-- > l;) {
+        const double f = s * e[i], b = c * e[i];
+        e[i + 1] = r = std::sqrt(f * f + g * g);
+        if (r == 0.0) { // underflow: the block splits at i + 1
+            d[i + 1] -= shift;
+            e[m] = 0.0;
+            return;
+        }
+        s = f / r;
+        c = g / r;
+        g = d[i + 1] - shift;
+        r = (d[i] - g) * s + 2.0 * c * b;
+        d[i + 1] = g + (shift = s * r);
+        g = c * r - b;
+        rotation(i, c, s);
+    }
+    d[l] -= shift;
+    e[l] = g;
+    e[m] = 0.0;
+}
+
+// The eigenvalues of the len x len tridiagonal block (d, e) by implicit QL
+// without vectors; false when one does not converge in 60 steps.
+bool blockValues(const double* d0, const double* e0, std::size_t len, double floor, std::vector<double>& values)
+{
+    std::vector<double> d(d0, d0 + len), e(e0, e0 + len);
+    e[len - 1] = 0.0;
+    for (std::size_t l = 0; l < len; ++l) {
+        int iterations = 0;
+        std::size_t m;
+        while ((m = unreducedEnd(d.data(), e.data(), len, l, floor)) != l) {
+            if (++iterations > 60)
+                return false;
+            qlStep(d.data(), e.data(), l, m, wilkinsonShift(d.data(), e.data(), l), [](std::size_t, double, double) {});
+        }
+    }
+    values = std::move(d);
+    return true;
+}
+
+std::size_t nearest(const std::vector<double>& values, double x)
+{
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < values.size(); ++i)
+        if (std::fabs(values[i] - x) < std::fabs(values[best] - x))
+            best = i;
+    return best;
+}
+
+} // namespace
+
 bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, std::vector<double>& v)
 {
     const std::size_t n = std::size_t(std::max(size, 0));
@@ -873,59 +955,47 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
     });
 
     // implicit QL with shifts on (d, e); the rotations are recorded and then
-    // applied to Q^T in column slabs on the pool. An off-diagonal element
-    // counts as 0 when it is negligible beside its neighbours or beside the
-    // whole matrix (values at rounding level of a rank-deficient covariance
-    // never become small beside each other).
+    // applied to Q^T in column slabs on the pool
     double norm = 0.0;
     for (std::size_t i = 0; i < n; ++i)
         norm = std::max(norm, std::fabs(d[i]) + std::fabs(e[i]) + (i ? std::fabs(e[i - 1]) : 0.0));
     const double floor = std::numeric_limits<double>::epsilon() * norm;
     std::vector<PlaneRotation> done;
-    done.reserve(2 * n * n);
+    done.reserve(n * n);
     std::vector<std::size_t> runs{0}; // where each QL step's rotations start
+    const auto record = [&](std::size_t i, double c, double s) { done.push_back({std::uint32_t(i), c, s}); };
+    // The first two steps at each l are shifted by the eigenvalue of the
+    // block that lies nearest the usual shift (the values of the block
+    // l .. blockEnd come first from QL without vectors): such a step mostly
+    // ends the eigenvalue at once, and about half as many rotations reach
+    // Q^T. When it does not, the usual shifts take over.
+    std::vector<double> pending;
+    std::size_t blockEnd = n; // n: no values for any block
     for (std::size_t l = 0; l < n; ++l) {
         int iterations = 0;
         std::size_t m;
-        do {
-            for (m = l; m + 1 < n; ++m) {
-                const double dd = std::fabs(d[m]) + std::fabs(d[m + 1]);
-                if (std::fabs(e[m]) <= std::numeric_limits<double>::epsilon() * dd || std::fabs(e[m]) <= floor)
-                    break;
-            }
-            if (m == l)
-                break;
+        while ((m = unreducedEnd(d.data(), e.data(), n, l, floor)) != l) {
             if (++iterations > 60)
                 return false;
-            double g = (d[l + 1] - d[l]) / (2.0 * e[l]);
-            double r = std::sqrt(g * g + 1.0);
-            g = d[m] - d[l] + e[l] / (g + std::copysign(r, g));
-            double s = 1.0, c = 1.0, shift = 0.0;
-            bool underflow = false;
-            for (std::size_t i = m; i-- > l;) {
-                const double f = s * e[i], b = c * e[i];
-                e[i + 1] = r = std::sqrt(f * f + g * g);
-                if (r == 0.0) {
-                    d[i + 1] -= shift;
-                    e[m] = 0.0;
-                    underflow = true;
-                    break;
+            double sigma = wilkinsonShift(d.data(), e.data(), l);
+            if (iterations <= 2) {
+                if (m != blockEnd || pending.empty()) {
+                    blockEnd = blockValues(d.data() + l, e.data() + l, m - l + 1, floor, pending) ? m : n;
+                    if (blockEnd == n)
+                        pending.clear();
                 }
-                s = f / r;
-                c = g / r;
-                g = d[i + 1] - shift;
-                r = (d[i] - g) * s + 2.0 * c * b;
-                d[i + 1] = g + (shift = s * r);
-                g = c * r - b;
-                done.push_back({std::uint32_t(i), c, s});
+                if (!pending.empty())
+                    sigma = pending[nearest(pending, sigma)];
             }
+            qlStep(d.data(), e.data(), l, m, sigma, record);
             runs.push_back(done.size());
-            if (underflow)
-                continue;
-            d[l] -= shift;
-            e[l] = g;
-            e[m] = 0.0;
-        } while (true);
+        }
+        // d[l] is final: its value leaves the block's list
+        if (blockEnd != n && l <= blockEnd && !pending.empty()) {
+            pending.erase(pending.begin() + std::ptrdiff_t(nearest(pending, d[l])));
+            if (l == blockEnd)
+                blockEnd = n;
+        }
     }
     constexpr std::size_t kSlab = 64;
     runBlocks(blockCount(n, kSlab), [&](std::size_t b) {

@@ -615,26 +615,50 @@ struct PlaneRotation {
     double c, s;
 };
 
-// Rows first .. last - 1 of A (n x n) at step k: the rank-2 update
-// A[i][j] -= v_i w_j + w_i v_j over the columns k + 1 .. n - 1 (v, w indexed
-// from column k + 1), then p[i] = A[i][k + 2 ..] . next when next is given.
+// Rows first .. last - 1 of the lower triangle of A (n x n) at step k, over
+// the columns c0 = k + 2 .. i of row i: the rank-2 update
+// A[i][j] -= v_i w_j + w_i v_j when v is given (v, w indexed from column
+// k + 1), then the product with the symmetric trailing matrix when x is
+// given (x indexed from column c0): P[i] += sum of A[i][j] x_j over j <= i
+// and P[j] += A[i][j] x_i for j < i.
 template <int W>
-PLUGNUM_INLINE void tridiagonalRows(double* A, std::size_t n, std::size_t k, const double* v, const double* w,
-                                    const double* next, double* p, std::size_t first, std::size_t last)
+PLUGNUM_INLINE void lowerRows(double* A, std::size_t n, std::size_t k, const double* v, const double* w,
+                              const double* x, double* P, std::size_t first, std::size_t last)
 {
     using namespace simd;
-    const std::size_t m = n - k - 1;
+    const std::size_t c0 = k + 2;
     for (std::size_t i = first; i < last; ++i) {
-        double* row = A + i * n + k + 1;
-        const double vs = v[i - k - 1], ws = w[i - k - 1];
-        const VD<W> vi = splat<W>(vs), wi = splat<W>(ws);
+        double* row = A + i * n + c0;
+        const std::size_t len = i - c0; // below the diagonal
+        const double vs = v ? v[i - k - 1] : 0.0, ws = v ? w[i - k - 1] : 0.0;
+        const double* vp = v ? v + 1 : nullptr;
+        const double* wp = v ? w + 1 : nullptr;
+        if (v) {
+            const VD<W> vi = splat<W>(vs), wi = splat<W>(ws);
+            std::size_t j = 0;
+            for (; j + W <= len + 1; j += W)
+                store<W>(row + j, load<W>(row + j) - vi * load<W>(wp + j) - wi * load<W>(vp + j));
+            for (; j <= len; ++j)
+                row[j] -= vs * wp[j] + ws * vp[j];
+        }
+        if (!x)
+            continue;
+        const double xi = x[i - c0];
+        const VD<W> xv = splat<W>(xi);
+        double* pp = P + c0;
+        VD<W> acc{};
         std::size_t j = 0;
-        for (; j + W <= m; j += W)
-            store<W>(row + j, load<W>(row + j) - vi * load<W>(w + j) - wi * load<W>(v + j));
-        for (; j < m; ++j)
-            row[j] -= vs * w[j] + ws * v[j];
-        if (next)
-            p[i] = dot<W>(row + 1, next, m - 1);
+        for (; j + W <= len; j += W) {
+            const VD<W> a = load<W>(row + j);
+            acc += a * load<W>(x + j);
+            store<W>(pp + j, load<W>(pp + j) + a * xv);
+        }
+        double dot = sum<W>(acc);
+        for (; j < len; ++j) {
+            dot += row[j] * x[j];
+            pp[j] += row[j] * xi;
+        }
+        P[i] += dot + row[len] * xi;
     }
 }
 
@@ -752,10 +776,10 @@ PLUGNUM_INLINE void rotationSlab(const std::vector<PlaneRotation>& done, const s
         }                                                                                                     \
     }
 
-PLUGNUM_ENTRIES(tridiagonalRows,
-                (double* A, std::size_t n, std::size_t k, const double* v, const double* w, const double* next,
-                 double* p, std::size_t first, std::size_t last),
-                (A, n, k, v, w, next, p, first, last))
+PLUGNUM_ENTRIES(lowerRows,
+                (double* A, std::size_t n, std::size_t k, const double* v, const double* w, const double* x,
+                 double* P, std::size_t first, std::size_t last),
+                (A, n, k, v, w, x, P, first, last))
 PLUGNUM_ENTRIES(reflectorRows,
                 (const double* A, const double* tau, std::size_t n, double* Qt, std::size_t first, std::size_t last),
                 (A, tau, n, Qt, first, last))
@@ -906,7 +930,14 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
             for (std::size_t i = 1; i < n; ++i)
                 p[i] = plainDot(A + i * n + 1, A + 1, n - 1);
     }
+    // The trailing matrix is kept in the lower triangle only. One pass over
+    // its rows, in fixed blocks of 32 rows, applies the update of step k and
+    // forms the product of step k + 1 (each block adds into its own vector,
+    // the vectors are summed in block order: the same sums on any number of
+    // threads); column k + 1 is updated and reduced first, and its reflector
+    // kept in the free upper part of row k + 1.
     constexpr std::size_t kPoolRows = 160, kRowBlock = 32;
+    std::vector<double> partial(blockCount(n, kRowBlock) * n, 0.0);
     for (std::size_t k = 0; k + 2 < n; ++k) {
         const std::size_t m = n - k - 1;
         const double* u = A + k * n + k + 1;
@@ -918,30 +949,46 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
             const double K = 0.5 * tau[k] * plainDot(&p[k + 1], u, m);
             for (std::size_t j = 0; j < m; ++j)
                 w[j] = p[k + 1 + j] - K * u[j];
-            tridiagonalRowsRun(A, n, k, u, w.data(), nullptr, p.data(), k + 1, k + 2);
+        }
+        // column k + 1 below the diagonal, updated, into row k + 1
+        double* x = A + (k + 1) * n + k + 2;
+        if (reflect)
+            A[(k + 1) * n + k + 1] -= 2.0 * u[0] * w[0];
+        for (std::size_t i = k + 2; i < n; ++i) {
+            double& below = A[i * n + k + 1];
+            if (reflect)
+                below -= u[i - k - 1] * w[0] + w[i - k - 1] * u[0];
+            x[i - k - 2] = below;
         }
         const bool last = k + 3 >= n;
-        double* x = A + (k + 1) * n + k + 2;
         if (!last) {
             double beta = 0.0;
             tau[k + 1] = householder(x, m - 1, beta);
             e[k + 1] = beta;
         }
         const double* next = !last && tau[k + 1] != 0.0 ? x : nullptr;
-        if (!reflect) {
-            if (next)
-                for (std::size_t i = k + 2; i < n; ++i)
-                    p[i] = plainDot(A + i * n + k + 2, next, m - 1);
+        if (!reflect && !next)
             continue;
-        }
-        const std::size_t rows = n - (k + 2);
+        const std::size_t c0 = k + 2, rows = n - c0, blocks = blockCount(rows, kRowBlock);
+        const auto block = [&](std::size_t b) {
+            const std::size_t first = c0 + b * kRowBlock, end = std::min(n, first + kRowBlock);
+            double* P = &partial[b * n];
+            if (next)
+                std::fill(P + c0, P + end, 0.0);
+            lowerRowsRun(A, n, k, reflect ? u : nullptr, w.data(), next, P, first, end);
+        };
         if (rows >= kPoolRows)
-            runBlocks(blockCount(rows, kRowBlock), [&](std::size_t b) {
-                const std::size_t first = k + 2 + b * kRowBlock;
-                tridiagonalRowsRun(A, n, k, u, w.data(), next, p.data(), first, std::min(n, first + kRowBlock));
-            });
+            runBlocks(blocks, block);
         else
-            tridiagonalRowsRun(A, n, k, u, w.data(), next, p.data(), k + 2, n);
+            for (std::size_t b = 0; b < blocks; ++b)
+                block(b);
+        if (next)
+            for (std::size_t i = c0; i < n; ++i) {
+                double sum = 0.0;
+                for (std::size_t b = (i - c0) / kRowBlock; b < blocks; ++b) // the blocks from i's own on
+                    sum += partial[b * n + i];
+                p[i] = sum;
+            }
     }
     if (n >= 2) {
         d[n - 2] = A[(n - 2) * n + n - 2];

@@ -125,9 +125,10 @@ void BM_IcaReduction_60000(benchmark::State& state)
     const auto ms = [](Clock::time_point a, Clock::time_point b) {
         return std::chrono::duration<double, std::milli>(b - a).count();
     };
+    std::vector<double> X; // outside the timed loop, as numpy's copy is made and freed untimed
     for (auto _ : state) {
         state.PauseTiming(); // the plug-in centres its own copy
-        std::vector<double> X = source;
+        X = source;
         state.ResumeTiming();
         const auto t0 = Clock::now();
         const std::vector<double> mean = ica::spatialMeans(X, kVoxels, T);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <system_error>
 #include <cmath>
 #include <condition_variable>
@@ -21,6 +22,7 @@
 #include <dlfcn.h>
 #include <locale.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -487,16 +489,33 @@ public:
             m_count = count;
             m_next = 0;
             m_active = m_workers.size();
+            m_busy.store(m_active, std::memory_order_relaxed);
             ++m_generation;
+            m_posted.store(m_generation, std::memory_order_release);
         }
         m_wake.notify_all();
         work(job, count);
+        spinWhile([&] { return m_busy.load(std::memory_order_acquire) != 0; });
         std::unique_lock<std::mutex> lock(m_mutex);
         m_done.wait(lock, [&] { return m_active == 0; });
         m_job = nullptr;
     }
 
 private:
+    // Batches often follow one another within microseconds (one per step of
+    // a reduction): waiting threads look for a while before they sleep.
+    template <typename Busy> static void spinWhile(Busy&& busy)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+        for (unsigned i = 1; busy(); ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+            if (i % 64 == 0 && std::chrono::steady_clock::now() > until)
+                return;
+        }
+    }
+
     void work(const std::function<void(std::size_t)>& job, std::size_t count)
     {
         for (;;) {
@@ -524,6 +543,7 @@ private:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_quit = true;
             ++m_generation;
+            m_posted.store(m_generation, std::memory_order_release);
         }
         m_wake.notify_all();
         for (std::thread& t : m_workers)
@@ -536,6 +556,7 @@ private:
         for (;;) {
             const std::function<void(std::size_t)>* job;
             std::size_t count;
+            spinWhile([&] { return m_posted.load(std::memory_order_acquire) == seen; });
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_wake.wait(lock, [&] { return m_generation != seen; });
@@ -548,6 +569,7 @@ private:
             if (job)
                 work(*job, count);
             std::lock_guard<std::mutex> lock(m_mutex);
+            m_busy.fetch_sub(1, std::memory_order_release);
             if (--m_active == 0)
                 m_done.notify_all();
         }
@@ -560,7 +582,9 @@ private:
     std::size_t m_count = 0;
     std::atomic<std::size_t> m_next{0};
     std::size_t m_active = 0;
+    std::atomic<std::size_t> m_busy{0};         // m_active, read without the lock
     unsigned long m_generation = 0;
+    std::atomic<unsigned long> m_posted{0};     // m_generation, read without the lock
     bool m_quit = false;
 };
 
@@ -599,6 +623,21 @@ unsigned threadCount()
     if (const int* setting = hostWorkerThreads())
         return unsigned(std::clamp(*setting, 1, 64));
     return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::vector<double> largeZeros(std::size_t n)
+{
+    std::vector<double> v;
+    v.reserve(n);
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(v.data()) + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(v.data() + n)) & ~(kHuge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // a hint: failure changes nothing
+#endif
+    v.assign(n, 0.0);
+    return v;
 }
 
 void runBlocks(std::size_t count, const std::function<void(std::size_t)>& job)
@@ -936,7 +975,7 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
     // the vectors are summed in block order: the same sums on any number of
     // threads); column k + 1 is updated and reduced first, and its reflector
     // kept in the free upper part of row k + 1.
-    constexpr std::size_t kPoolRows = 160, kRowBlock = 32;
+    constexpr std::size_t kPoolRows = 256, kRowBlock = 32;
     std::vector<double> partial(blockCount(n, kRowBlock) * n, 0.0);
     for (std::size_t k = 0; k + 2 < n; ++k) {
         const std::size_t m = n - k - 1;
@@ -978,7 +1017,7 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
             lowerRowsRun(A, n, k, reflect ? u : nullptr, w.data(), next, P, first, end);
         };
         if (rows >= kPoolRows)
-            runBlocks(blocks, block);
+            runBlocks(blocks, [&](std::size_t b) { block(blocks - 1 - b); }); // the longest rows first
         else
             for (std::size_t b = 0; b < blocks; ++b)
                 block(b);
@@ -996,55 +1035,65 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
     }
     d[n - 1] = A[(n - 1) * n + n - 1];
 
-    std::vector<double> Qt(n * n, 0.0);
-    runBlocks(blockCount(n, 16), [&](std::size_t b) {
-        reflectorRowsRun(A, tau.data(), n, Qt.data(), b * 16, std::min(n, b * 16 + 16));
-    });
-
-    // implicit QL with shifts on (d, e); the rotations are recorded and then
-    // applied to Q^T in column slabs on the pool
+    // The QL steps work on the scalars alone; they run as the first piece of
+    // the pool's pass that forms Q^T from the reflectors.
     double norm = 0.0;
     for (std::size_t i = 0; i < n; ++i)
         norm = std::max(norm, std::fabs(d[i]) + std::fabs(e[i]) + (i ? std::fabs(e[i - 1]) : 0.0));
     const double floor = std::numeric_limits<double>::epsilon() * norm;
     std::vector<PlaneRotation> done;
-    done.reserve(n * n);
     std::vector<std::size_t> runs{0}; // where each QL step's rotations start
-    const auto record = [&](std::size_t i, double c, double s) { done.push_back({std::uint32_t(i), c, s}); };
-    // The first two steps at each l are shifted by the eigenvalue of the
-    // block that lies nearest the usual shift (the values of the block
-    // l .. blockEnd come first from QL without vectors): such a step mostly
-    // ends the eigenvalue at once, and about half as many rotations reach
-    // Q^T. When it does not, the usual shifts take over.
-    std::vector<double> pending;
-    std::size_t blockEnd = n; // n: no values for any block
-    for (std::size_t l = 0; l < n; ++l) {
-        int iterations = 0;
-        std::size_t m;
-        while ((m = unreducedEnd(d.data(), e.data(), n, l, floor)) != l) {
-            if (++iterations > 60)
-                return false;
-            double sigma = wilkinsonShift(d.data(), e.data(), l);
-            if (iterations <= 2) {
-                if (m != blockEnd || pending.empty()) {
-                    blockEnd = blockValues(d.data() + l, e.data() + l, m - l + 1, floor, pending) ? m : n;
-                    if (blockEnd == n)
-                        pending.clear();
+    const auto ql = [&]() -> bool {
+        // implicit QL with shifts on (d, e); the rotations are recorded and then
+        // applied to Q^T in column slabs on the pool
+        done.reserve(n * n);
+        const auto record = [&](std::size_t i, double c, double s) { done.push_back({std::uint32_t(i), c, s}); };
+        // The first two steps at each l are shifted by the eigenvalue of the
+        // block that lies nearest the usual shift (the values of the block
+        // l .. blockEnd come first from QL without vectors): such a step mostly
+        // ends the eigenvalue at once, and about half as many rotations reach
+        // Q^T. When it does not, the usual shifts take over.
+        std::vector<double> pending;
+        std::size_t blockEnd = n; // n: no values for any block
+        for (std::size_t l = 0; l < n; ++l) {
+            int iterations = 0;
+            std::size_t m;
+            while ((m = unreducedEnd(d.data(), e.data(), n, l, floor)) != l) {
+                if (++iterations > 60)
+                    return false;
+                double sigma = wilkinsonShift(d.data(), e.data(), l);
+                if (iterations <= 2) {
+                    if (m != blockEnd || pending.empty()) {
+                        blockEnd = blockValues(d.data() + l, e.data() + l, m - l + 1, floor, pending) ? m : n;
+                        if (blockEnd == n)
+                            pending.clear();
+                    }
+                    if (!pending.empty())
+                        sigma = pending[nearest(pending, sigma)];
                 }
-                if (!pending.empty())
-                    sigma = pending[nearest(pending, sigma)];
+                qlStep(d.data(), e.data(), l, m, sigma, record);
+                runs.push_back(done.size());
             }
-            qlStep(d.data(), e.data(), l, m, sigma, record);
-            runs.push_back(done.size());
+            // d[l] is final: its value leaves the block's list
+            if (blockEnd != n && l <= blockEnd && !pending.empty()) {
+                pending.erase(pending.begin() + std::ptrdiff_t(nearest(pending, d[l])));
+                if (l == blockEnd)
+                    blockEnd = n;
+            }
         }
-        // d[l] is final: its value leaves the block's list
-        if (blockEnd != n && l <= blockEnd && !pending.empty()) {
-            pending.erase(pending.begin() + std::ptrdiff_t(nearest(pending, d[l])));
-            if (l == blockEnd)
-                blockEnd = n;
-        }
-    }
-    constexpr std::size_t kSlab = 64;
+        return true;
+    };
+    std::vector<double> Qt = largeZeros(n * n);
+    bool converged = true;
+    runBlocks(blockCount(n, 16) + 1, [&](std::size_t b) {
+        if (b == 0)
+            converged = ql();
+        else
+            reflectorRowsRun(A, tau.data(), n, Qt.data(), (b - 1) * 16, std::min(n, (b - 1) * 16 + 16));
+    });
+    if (!converged)
+        return false;
+    constexpr std::size_t kSlab = 32;
     runBlocks(blockCount(n, kSlab), [&](std::size_t b) {
         const std::size_t first = b * kSlab;
         rotationSlabRun(done, runs, Qt.data(), n, first, std::min(n, first + kSlab) - first);

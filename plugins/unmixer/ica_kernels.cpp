@@ -305,7 +305,7 @@ std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const do
     const std::size_t chunks = plugnum::blockCount(N, chunk);
     std::vector<std::vector<double>> partial(chunks);
     plugnum::runBlocks(chunks, [&](std::size_t b) {
-        partial[b].assign(tp * tp, 0.0);
+        partial[b] = plugnum::largeZeros(tp * tp);
         const std::size_t first = b * chunk, rows = std::min(N, first + chunk) - first;
         covarianceChunkRun(X + first * t, rows, t, tp, partial[b].data(), mean, mean ? centred + first * t : nullptr);
     });
@@ -386,7 +386,7 @@ Whitening whiten(const Eigen& e, int u, const std::vector<double>& X, std::size_
             w.D[s * U + k] = root * e.vectors[s * t + k];
         }
     }
-    w.Z.assign(U * N, 0.0);
+    w.Z = plugnum::largeZeros(U * N);
     plugnum::runBlocks(plugnum::blockCount(N, kVoxelBlock), [&](std::size_t b) {
         const std::size_t first = b * kVoxelBlock, end = std::min(N, first + kVoxelBlock);
         projectDoubleRun(X.data(), first, end, t, w.V.data(), U, w.Z.data(), N);

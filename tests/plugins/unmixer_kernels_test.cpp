@@ -160,7 +160,7 @@ TEST(UnmixerKernels, SymmetricEigenMatchesNumpyEigh)
     };
     std::vector<Case> cases;
     {
-        const int n = 230;
+        const int n = 300; // large enough for the reduction's rows to go to the pool
         std::vector<double> a(std::size_t(n * n));
         for (int i = 0; i < n; ++i)
             for (int j = 0; j <= i; ++j)

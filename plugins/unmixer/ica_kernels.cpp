@@ -103,6 +103,32 @@ using plugnum::simd::VD;
         }                                                                                                     \
     }
 
+// A tile of 4 rows by V vectors of W columns of R (rows tp apart) plus the
+// products of `nb` voxels: the row values at a (4 of them, S apart from one
+// voxel to the next), the column values at b (also S apart).
+template <int W, int V>
+PLUGNUM_INLINE void narrowTile(const double* a, const double* b, std::size_t S, std::size_t nb, double* r, std::size_t tp)
+{
+    using namespace plugnum::simd;
+    VD<W> acc[4][V];
+    for (int q = 0; q < 4; ++q)
+        for (int v = 0; v < V; ++v)
+            acc[q][v] = load<W>(r + std::size_t(q) * tp + std::size_t(v) * W);
+    for (std::size_t i = 0; i < nb; ++i) {
+        const double* p = b + i * S;
+        const double* x = a + i * S;
+        VD<W> bv[V];
+        for (int v = 0; v < V; ++v)
+            bv[v] = load<W>(p + std::size_t(v) * W);
+        for (int q = 0; q < 4; ++q)
+            for (int v = 0; v < V; ++v)
+                acc[q][v] += x[q] * bv[v];
+    }
+    for (int q = 0; q < 4; ++q)
+        for (int v = 0; v < V; ++v)
+            store<W>(r + std::size_t(q) * tp + std::size_t(v) * W, acc[q][v]);
+}
+
 // R (tp x tp, upper part) += Y^T Y over `rows` voxels of X (rows of t
 // values; tp a multiple of 3W), Y = X, or X minus `mean` when that is given,
 // and then Y is also written to `centred` (which may be X itself). Panels of
@@ -156,6 +182,16 @@ PLUGNUM_INLINE void covarianceChunk(const double* X, std::size_t rows, std::size
                     const double* b = &columns[s * kPanel * S];
                     const double* a = &columns[(j / S) * kPanel * S] + j % S;
                     double* r0 = R + j * tp + s * S;
+                    // on the diagonal, the lanes wholly left of row j are not needed
+                    const std::size_t left = s == j / S ? j % S / W : 0;
+                    if (left == 1) {
+                        narrowTile<W, 2>(a, b + W, S, nb, r0 + W, tp);
+                        continue;
+                    }
+                    if (left == 2) {
+                        narrowTile<W, 1>(a, b + 2 * W, S, nb, r0 + 2 * W, tp);
+                        continue;
+                    }
                     double *r1 = r0 + tp, *r2 = r1 + tp, *r3 = r2 + tp;
                     VD<W> a00 = load<W>(r0), a01 = load<W>(r0 + W), a02 = load<W>(r0 + 2 * W);
                     VD<W> a10 = load<W>(r1), a11 = load<W>(r1 + W), a12 = load<W>(r1 + 2 * W);

@@ -104,7 +104,7 @@ def time_reduction(x):
 
 def reduction_rows(build):
     """The data reduction at 200, 400 and 600 volumes: one thread pinned to
-    one processor on both sides, then 4 threads; ours beside numpy in turn."""
+    one processor on both sides, then 2 and 4 threads; ours beside numpy in turn."""
     cpu = sorted(os.sched_getaffinity(0))[-1]
     every = os.sched_getaffinity(0)
     print("data reduction (centring, covariance, eigh, whitening to 30), 60,000 voxels:")
@@ -112,7 +112,7 @@ def reduction_rows(build):
     ones = {}
     for t in (200, 400, 600):
         x = reduction_data(t)
-        for threads in (1, 4):
+        for threads in (1, 2, 4):
             name = "BM_IcaReduction_60000/%d/%d/iterations:1/real_time" % (t, threads)
             command = [build + "/bench/multivariate_bench", "--benchmark_format=json", "--benchmark_repetitions=5",
                        "--benchmark_report_aggregates_only=true", "--benchmark_filter=^BM_IcaReduction_60000/%d/%d/" %

@@ -183,7 +183,7 @@ void BM_GroupDistances_20x30_60000(benchmark::State& state)
 
 BENCHMARK(BM_SpatialIca_60000x300_30)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_IcaReduction_60000)
-    ->ArgsProduct({{200, 400, 600}, {1, 4}})
+    ->ArgsProduct({{200, 400, 600}, {1, 2, 4}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

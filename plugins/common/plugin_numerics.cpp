@@ -443,6 +443,8 @@ bool jacobi_d(std::vector<double>& a, int n, std::vector<double>& d, std::vector
 void eigsrt_d(std::vector<double>& d, std::vector<double>& v, int n)
 {
     const std::size_t N = std::size_t(std::max(n, 0));
+    std::vector<std::size_t> from(N);
+    std::iota(from.begin(), from.end(), std::size_t(0));
     for (std::size_t i = 0; i + 1 < N; ++i) {
         std::size_t k = i;
         double p = d[i];
@@ -452,9 +454,16 @@ void eigsrt_d(std::vector<double>& d, std::vector<double>& v, int n)
         if (k != i) {
             d[k] = d[i];
             d[i] = p;
-            for (std::size_t j = 0; j < N; ++j)
-                std::swap(v[j * N + i], v[j * N + k]);
+            std::swap(from[i], from[k]);
         }
+    }
+    // the column exchanges, done at once row by row: column i comes from from[i]
+    std::vector<double> row(N);
+    for (std::size_t j = 0; j < N; ++j) {
+        double* r = &v[j * N];
+        for (std::size_t i = 0; i < N; ++i)
+            row[i] = r[from[i]];
+        std::copy(row.begin(), row.end(), r);
     }
 }
 
@@ -1098,10 +1107,13 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
         const std::size_t first = b * kSlab;
         rotationSlabRun(done, runs, Qt.data(), n, first, std::min(n, first + kSlab) - first);
     });
-    // row j of Q^T is the eigenvector of d[j]
-    for (std::size_t j = 0; j < n; ++j)
-        for (std::size_t s = 0; s < n; ++s)
-            v[s * n + j] = Qt[j * n + s];
+    // row j of Q^T is the eigenvector of d[j]; transposed in tiles of 32 x 32
+    constexpr std::size_t kTile = 32;
+    for (std::size_t j0 = 0; j0 < n; j0 += kTile)
+        for (std::size_t s0 = 0; s0 < n; s0 += kTile)
+            for (std::size_t j = j0; j < std::min(n, j0 + kTile); ++j)
+                for (std::size_t s = s0; s < std::min(n, s0 + kTile); ++s)
+                    v[s * n + j] = Qt[j * n + s];
     return true;
 }
 

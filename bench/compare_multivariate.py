@@ -104,7 +104,8 @@ def time_reduction(x):
 
 def reduction_rows(build):
     """The data reduction at 200, 400 and 600 volumes: one thread pinned to
-    one processor on both sides, then 4 threads; ours beside numpy in turn."""
+    one processor on both sides, then 2 and 4 threads; ours and numpy's runs
+    alternate, medians of 5."""
     cpu = sorted(os.sched_getaffinity(0))[-1]
     every = os.sched_getaffinity(0)
     print("data reduction (centring, covariance, eigh, whitening to 30), 60,000 voxels:")
@@ -112,19 +113,22 @@ def reduction_rows(build):
     ones = {}
     for t in (200, 400, 600):
         x = reduction_data(t)
-        for threads in (1, 4):
-            name = "BM_IcaReduction_60000/%d/%d/iterations:1/real_time" % (t, threads)
-            command = [build + "/bench/multivariate_bench", "--benchmark_format=json", "--benchmark_repetitions=5",
-                       "--benchmark_report_aggregates_only=true", "--benchmark_filter=^BM_IcaReduction_60000/%d/%d/" %
-                       (t, threads)]
+        for threads in (1, 2, 4):
+            command = [build + "/bench/multivariate_bench", "--benchmark_format=json",
+                       "--benchmark_filter=^BM_IcaReduction_60000/%d/%d/" % (t, threads)]
             if threads == 1:
                 command = ["taskset", "-c", str(cpu)] + command
-            r = subprocess.run(command, capture_output=True, text=True, check=True)
-            mine = [b["real_time"] for b in json.loads(r.stdout)["benchmarks"] if b.get("aggregate_name") == "median"][0]
-            os.sched_setaffinity(0, {cpu} if threads == 1 else every)
-            with blas_threads(threads):
-                theirs = median([time_reduction(x) for _ in range(5)])
-            os.sched_setaffinity(0, every)
+            # one of ours, then one of numpy's, five times: a change of the
+            # machine's load reaches both sides alike
+            mine, theirs = [], []
+            for _ in range(5):
+                r = subprocess.run(command, capture_output=True, text=True, check=True)
+                mine += [b["real_time"] for b in json.loads(r.stdout)["benchmarks"]]
+                os.sched_setaffinity(0, {cpu} if threads == 1 else every)
+                with blas_threads(threads):
+                    theirs.append(time_reduction(x))
+                os.sched_setaffinity(0, every)
+            mine, theirs = median(mine), median(theirs)
             if threads == 1:
                 ones[t] = mine
             print("%-34s %10.1f %12.1f %7.2f%s" % ("%d volumes, %d thread%s" % (t, threads, "s" if threads > 1 else ""),
@@ -138,6 +142,7 @@ def main():
         print("numpy BLAS:", blas_description())
         print("load average: %.1f %.1f %.1f on %d processors" % (os.getloadavg() + (os.cpu_count(),)))
         reduction_rows(build)
+        print("load average at the end: %.1f %.1f %.1f" % os.getloadavg())
         return
     rng = np.random.default_rng(17)
     x = rng.laplace(size=(60000, 30)) @ rng.normal(size=(30, 300)) + 0.1 * rng.normal(size=(60000, 300))

@@ -125,14 +125,15 @@ void BM_IcaReduction_60000(benchmark::State& state)
     const auto ms = [](Clock::time_point a, Clock::time_point b) {
         return std::chrono::duration<double, std::milli>(b - a).count();
     };
+    std::vector<double> X; // outside the timed loop, as numpy's copy is made and freed untimed
     for (auto _ : state) {
         state.PauseTiming(); // the plug-in centres its own copy
-        std::vector<double> X = source;
+        X = source;
         state.ResumeTiming();
         const auto t0 = Clock::now();
-        ica::removeSpatialMean(X, kVoxels, T);
+        const std::vector<double> mean = ica::spatialMeans(X, kVoxels, T);
         const auto tc = Clock::now();
-        std::vector<double> R = ica::covariance(X, kVoxels, T);
+        std::vector<double> R = ica::centredCovariance(X, kVoxels, T, mean); // as the plug-in does
         const auto t1 = Clock::now();
         ica::Eigen e;
         ica::eigenDecomposition(std::move(R), T, e);
@@ -182,7 +183,7 @@ void BM_GroupDistances_20x30_60000(benchmark::State& state)
 
 BENCHMARK(BM_SpatialIca_60000x300_30)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_IcaReduction_60000)
-    ->ArgsProduct({{200, 400, 600}, {1, 4}})
+    ->ArgsProduct({{200, 400, 600}, {1, 2, 4}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

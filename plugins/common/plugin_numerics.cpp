@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <system_error>
 #include <cmath>
 #include <condition_variable>
@@ -21,6 +22,7 @@
 #include <dlfcn.h>
 #include <locale.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -441,6 +443,8 @@ bool jacobi_d(std::vector<double>& a, int n, std::vector<double>& d, std::vector
 void eigsrt_d(std::vector<double>& d, std::vector<double>& v, int n)
 {
     const std::size_t N = std::size_t(std::max(n, 0));
+    std::vector<std::size_t> from(N);
+    std::iota(from.begin(), from.end(), std::size_t(0));
     for (std::size_t i = 0; i + 1 < N; ++i) {
         std::size_t k = i;
         double p = d[i];
@@ -450,9 +454,16 @@ void eigsrt_d(std::vector<double>& d, std::vector<double>& v, int n)
         if (k != i) {
             d[k] = d[i];
             d[i] = p;
-            for (std::size_t j = 0; j < N; ++j)
-                std::swap(v[j * N + i], v[j * N + k]);
+            std::swap(from[i], from[k]);
         }
+    }
+    // the column exchanges, done at once row by row: column i comes from from[i]
+    std::vector<double> row(N);
+    for (std::size_t j = 0; j < N; ++j) {
+        double* r = &v[j * N];
+        for (std::size_t i = 0; i < N; ++i)
+            row[i] = r[from[i]];
+        std::copy(row.begin(), row.end(), r);
     }
 }
 
@@ -487,16 +498,33 @@ public:
             m_count = count;
             m_next = 0;
             m_active = m_workers.size();
+            m_busy.store(m_active, std::memory_order_relaxed);
             ++m_generation;
+            m_posted.store(m_generation, std::memory_order_release);
         }
         m_wake.notify_all();
         work(job, count);
+        spinWhile([&] { return m_busy.load(std::memory_order_acquire) != 0; });
         std::unique_lock<std::mutex> lock(m_mutex);
         m_done.wait(lock, [&] { return m_active == 0; });
         m_job = nullptr;
     }
 
 private:
+    // Batches often follow one another within microseconds (one per step of
+    // a reduction): waiting threads look for a while before they sleep.
+    template <typename Busy> static void spinWhile(Busy&& busy)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+        for (unsigned i = 1; busy(); ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+            if (i % 64 == 0 && std::chrono::steady_clock::now() > until)
+                return;
+        }
+    }
+
     void work(const std::function<void(std::size_t)>& job, std::size_t count)
     {
         for (;;) {
@@ -524,6 +552,7 @@ private:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_quit = true;
             ++m_generation;
+            m_posted.store(m_generation, std::memory_order_release);
         }
         m_wake.notify_all();
         for (std::thread& t : m_workers)
@@ -536,6 +565,7 @@ private:
         for (;;) {
             const std::function<void(std::size_t)>* job;
             std::size_t count;
+            spinWhile([&] { return m_posted.load(std::memory_order_acquire) == seen; });
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_wake.wait(lock, [&] { return m_generation != seen; });
@@ -548,6 +578,7 @@ private:
             if (job)
                 work(*job, count);
             std::lock_guard<std::mutex> lock(m_mutex);
+            m_busy.fetch_sub(1, std::memory_order_release);
             if (--m_active == 0)
                 m_done.notify_all();
         }
@@ -560,7 +591,9 @@ private:
     std::size_t m_count = 0;
     std::atomic<std::size_t> m_next{0};
     std::size_t m_active = 0;
+    std::atomic<std::size_t> m_busy{0};         // m_active, read without the lock
     unsigned long m_generation = 0;
+    std::atomic<unsigned long> m_posted{0};     // m_generation, read without the lock
     bool m_quit = false;
 };
 
@@ -601,6 +634,21 @@ unsigned threadCount()
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+std::vector<double> largeZeros(std::size_t n)
+{
+    std::vector<double> v;
+    v.reserve(n);
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(v.data()) + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(v.data() + n)) & ~(kHuge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // a hint: failure changes nothing
+#endif
+    v.assign(n, 0.0);
+    return v;
+}
+
 void runBlocks(std::size_t count, const std::function<void(std::size_t)>& job)
 {
     pool().run(count, job, threadCount());
@@ -615,26 +663,50 @@ struct PlaneRotation {
     double c, s;
 };
 
-// Rows first .. last - 1 of A (n x n) at step k: the rank-2 update
-// A[i][j] -= v_i w_j + w_i v_j over the columns k + 1 .. n - 1 (v, w indexed
-// from column k + 1), then p[i] = A[i][k + 2 ..] . next when next is given.
+// Rows first .. last - 1 of the lower triangle of A (n x n) at step k, over
+// the columns c0 = k + 2 .. i of row i: the rank-2 update
+// A[i][j] -= v_i w_j + w_i v_j when v is given (v, w indexed from column
+// k + 1), then the product with the symmetric trailing matrix when x is
+// given (x indexed from column c0): P[i] += sum of A[i][j] x_j over j <= i
+// and P[j] += A[i][j] x_i for j < i.
 template <int W>
-PLUGNUM_INLINE void tridiagonalRows(double* A, std::size_t n, std::size_t k, const double* v, const double* w,
-                                    const double* next, double* p, std::size_t first, std::size_t last)
+PLUGNUM_INLINE void lowerRows(double* A, std::size_t n, std::size_t k, const double* v, const double* w,
+                              const double* x, double* P, std::size_t first, std::size_t last)
 {
     using namespace simd;
-    const std::size_t m = n - k - 1;
+    const std::size_t c0 = k + 2;
     for (std::size_t i = first; i < last; ++i) {
-        double* row = A + i * n + k + 1;
-        const double vs = v[i - k - 1], ws = w[i - k - 1];
-        const VD<W> vi = splat<W>(vs), wi = splat<W>(ws);
+        double* row = A + i * n + c0;
+        const std::size_t len = i - c0; // below the diagonal
+        const double vs = v ? v[i - k - 1] : 0.0, ws = v ? w[i - k - 1] : 0.0;
+        const double* vp = v ? v + 1 : nullptr;
+        const double* wp = v ? w + 1 : nullptr;
+        if (v) {
+            const VD<W> vi = splat<W>(vs), wi = splat<W>(ws);
+            std::size_t j = 0;
+            for (; j + W <= len + 1; j += W)
+                store<W>(row + j, load<W>(row + j) - vi * load<W>(wp + j) - wi * load<W>(vp + j));
+            for (; j <= len; ++j)
+                row[j] -= vs * wp[j] + ws * vp[j];
+        }
+        if (!x)
+            continue;
+        const double xi = x[i - c0];
+        const VD<W> xv = splat<W>(xi);
+        double* pp = P + c0;
+        VD<W> acc{};
         std::size_t j = 0;
-        for (; j + W <= m; j += W)
-            store<W>(row + j, load<W>(row + j) - vi * load<W>(w + j) - wi * load<W>(v + j));
-        for (; j < m; ++j)
-            row[j] -= vs * w[j] + ws * v[j];
-        if (next)
-            p[i] = dot<W>(row + 1, next, m - 1);
+        for (; j + W <= len; j += W) {
+            const VD<W> a = load<W>(row + j);
+            acc += a * load<W>(x + j);
+            store<W>(pp + j, load<W>(pp + j) + a * xv);
+        }
+        double dot = sum<W>(acc);
+        for (; j < len; ++j) {
+            dot += row[j] * x[j];
+            pp[j] += row[j] * xi;
+        }
+        P[i] += dot + row[len] * xi;
     }
 }
 
@@ -752,10 +824,10 @@ PLUGNUM_INLINE void rotationSlab(const std::vector<PlaneRotation>& done, const s
         }                                                                                                     \
     }
 
-PLUGNUM_ENTRIES(tridiagonalRows,
-                (double* A, std::size_t n, std::size_t k, const double* v, const double* w, const double* next,
-                 double* p, std::size_t first, std::size_t last),
-                (A, n, k, v, w, next, p, first, last))
+PLUGNUM_ENTRIES(lowerRows,
+                (double* A, std::size_t n, std::size_t k, const double* v, const double* w, const double* x,
+                 double* P, std::size_t first, std::size_t last),
+                (A, n, k, v, w, x, P, first, last))
 PLUGNUM_ENTRIES(reflectorRows,
                 (const double* A, const double* tau, std::size_t n, double* Qt, std::size_t first, std::size_t last),
                 (A, tau, n, Qt, first, last))
@@ -798,6 +870,88 @@ double plainDot(const double* a, const double* b, std::size_t m)
 
 } // namespace
 
+namespace {
+
+// The end m >= l of the unreduced block of (d, e) that starts at l: e[m] is
+// negligible beside its neighbours or beside the whole matrix (values at
+// rounding level of a rank-deficient covariance never become small beside
+// each other), or m is the last row.
+std::size_t unreducedEnd(const double* d, const double* e, std::size_t n, std::size_t l, double floor)
+{
+    std::size_t m = l;
+    for (; m + 1 < n; ++m) {
+        const double dd = std::fabs(d[m]) + std::fabs(d[m + 1]);
+        if (std::fabs(e[m]) <= std::numeric_limits<double>::epsilon() * dd || std::fabs(e[m]) <= floor)
+            break;
+    }
+    return m;
+}
+
+// The eigenvalue of the leading 2 x 2 of rows l, l + 1 nearer d[l].
+double wilkinsonShift(const double* d, const double* e, std::size_t l)
+{
+    const double g = (d[l + 1] - d[l]) / (2.0 * e[l]);
+    const double r = std::sqrt(g * g + 1.0);
+    return d[l] - e[l] / (g + std::copysign(r, g));
+}
+
+// One implicit QL step on rows l .. m of (d, e) shifted by sigma;
+// rotation(i, c, s) receives each plane rotation of rows i and i + 1.
+template <typename Rotation>
+void qlStep(double* d, double* e, std::size_t l, std::size_t m, double sigma, Rotation&& rotation)
+{
+    double g = d[m] - sigma, r = 0.0, s = 1.0, c = 1.0, shift = 0.0;
+    for (std::size_t i = m; i-- > l;) {
+        const double f = s * e[i], b = c * e[i];
+        e[i + 1] = r = std::sqrt(f * f + g * g);
+        if (r == 0.0) { // underflow: the block splits at i + 1
+            d[i + 1] -= shift;
+            e[m] = 0.0;
+            return;
+        }
+        s = f / r;
+        c = g / r;
+        g = d[i + 1] - shift;
+        r = (d[i] - g) * s + 2.0 * c * b;
+        d[i + 1] = g + (shift = s * r);
+        g = c * r - b;
+        rotation(i, c, s);
+    }
+    d[l] -= shift;
+    e[l] = g;
+    e[m] = 0.0;
+}
+
+// The eigenvalues of the len x len tridiagonal block (d, e) by implicit QL
+// without vectors; false when one does not converge in 60 steps.
+bool blockValues(const double* d0, const double* e0, std::size_t len, double floor, std::vector<double>& values)
+{
+    std::vector<double> d(d0, d0 + len), e(e0, e0 + len);
+    e[len - 1] = 0.0;
+    for (std::size_t l = 0; l < len; ++l) {
+        int iterations = 0;
+        std::size_t m;
+        while ((m = unreducedEnd(d.data(), e.data(), len, l, floor)) != l) {
+            if (++iterations > 60)
+                return false;
+            qlStep(d.data(), e.data(), l, m, wilkinsonShift(d.data(), e.data(), l), [](std::size_t, double, double) {});
+        }
+    }
+    values = std::move(d);
+    return true;
+}
+
+std::size_t nearest(const std::vector<double>& values, double x)
+{
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < values.size(); ++i)
+        if (std::fabs(values[i] - x) < std::fabs(values[best] - x))
+            best = i;
+    return best;
+}
+
+} // namespace
+
 bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, std::vector<double>& v)
 {
     const std::size_t n = std::size_t(std::max(size, 0));
@@ -824,7 +978,14 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
             for (std::size_t i = 1; i < n; ++i)
                 p[i] = plainDot(A + i * n + 1, A + 1, n - 1);
     }
-    constexpr std::size_t kPoolRows = 160, kRowBlock = 32;
+    // The trailing matrix is kept in the lower triangle only. One pass over
+    // its rows, in fixed blocks of 32 rows, applies the update of step k and
+    // forms the product of step k + 1 (each block adds into its own vector,
+    // the vectors are summed in block order: the same sums on any number of
+    // threads); column k + 1 is updated and reduced first, and its reflector
+    // kept in the free upper part of row k + 1.
+    constexpr std::size_t kPoolRows = 256, kRowBlock = 32;
+    std::vector<double> partial(blockCount(n, kRowBlock) * n, 0.0);
     for (std::size_t k = 0; k + 2 < n; ++k) {
         const std::size_t m = n - k - 1;
         const double* u = A + k * n + k + 1;
@@ -836,30 +997,46 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
             const double K = 0.5 * tau[k] * plainDot(&p[k + 1], u, m);
             for (std::size_t j = 0; j < m; ++j)
                 w[j] = p[k + 1 + j] - K * u[j];
-            tridiagonalRowsRun(A, n, k, u, w.data(), nullptr, p.data(), k + 1, k + 2);
+        }
+        // column k + 1 below the diagonal, updated, into row k + 1
+        double* x = A + (k + 1) * n + k + 2;
+        if (reflect)
+            A[(k + 1) * n + k + 1] -= 2.0 * u[0] * w[0];
+        for (std::size_t i = k + 2; i < n; ++i) {
+            double& below = A[i * n + k + 1];
+            if (reflect)
+                below -= u[i - k - 1] * w[0] + w[i - k - 1] * u[0];
+            x[i - k - 2] = below;
         }
         const bool last = k + 3 >= n;
-        double* x = A + (k + 1) * n + k + 2;
         if (!last) {
             double beta = 0.0;
             tau[k + 1] = householder(x, m - 1, beta);
             e[k + 1] = beta;
         }
         const double* next = !last && tau[k + 1] != 0.0 ? x : nullptr;
-        if (!reflect) {
-            if (next)
-                for (std::size_t i = k + 2; i < n; ++i)
-                    p[i] = plainDot(A + i * n + k + 2, next, m - 1);
+        if (!reflect && !next)
             continue;
-        }
-        const std::size_t rows = n - (k + 2);
+        const std::size_t c0 = k + 2, rows = n - c0, blocks = blockCount(rows, kRowBlock);
+        const auto block = [&](std::size_t b) {
+            const std::size_t first = c0 + b * kRowBlock, end = std::min(n, first + kRowBlock);
+            double* P = &partial[b * n];
+            if (next)
+                std::fill(P + c0, P + end, 0.0);
+            lowerRowsRun(A, n, k, reflect ? u : nullptr, w.data(), next, P, first, end);
+        };
         if (rows >= kPoolRows)
-            runBlocks(blockCount(rows, kRowBlock), [&](std::size_t b) {
-                const std::size_t first = k + 2 + b * kRowBlock;
-                tridiagonalRowsRun(A, n, k, u, w.data(), next, p.data(), first, std::min(n, first + kRowBlock));
-            });
+            runBlocks(blocks, [&](std::size_t b) { block(blocks - 1 - b); }); // the longest rows first
         else
-            tridiagonalRowsRun(A, n, k, u, w.data(), next, p.data(), k + 2, n);
+            for (std::size_t b = 0; b < blocks; ++b)
+                block(b);
+        if (next)
+            for (std::size_t i = c0; i < n; ++i) {
+                double sum = 0.0;
+                for (std::size_t b = (i - c0) / kRowBlock; b < blocks; ++b) // the blocks from i's own on
+                    sum += partial[b * n + i];
+                p[i] = sum;
+            }
     }
     if (n >= 2) {
         d[n - 2] = A[(n - 2) * n + n - 2];
@@ -867,75 +1044,76 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
     }
     d[n - 1] = A[(n - 1) * n + n - 1];
 
-    std::vector<double> Qt(n * n, 0.0);
-    runBlocks(blockCount(n, 16), [&](std::size_t b) {
-        reflectorRowsRun(A, tau.data(), n, Qt.data(), b * 16, std::min(n, b * 16 + 16));
-    });
-
-    // implicit QL with shifts on (d, e); the rotations are recorded and then
-    // applied to Q^T in column slabs on the pool. An off-diagonal element
-    // counts as 0 when it is negligible beside its neighbours or beside the
-    // whole matrix (values at rounding level of a rank-deficient covariance
-    // never become small beside each other).
+    // The QL steps work on the scalars alone; they run as the first piece of
+    // the pool's pass that forms Q^T from the reflectors.
     double norm = 0.0;
     for (std::size_t i = 0; i < n; ++i)
         norm = std::max(norm, std::fabs(d[i]) + std::fabs(e[i]) + (i ? std::fabs(e[i - 1]) : 0.0));
     const double floor = std::numeric_limits<double>::epsilon() * norm;
     std::vector<PlaneRotation> done;
-    done.reserve(2 * n * n);
     std::vector<std::size_t> runs{0}; // where each QL step's rotations start
-    for (std::size_t l = 0; l < n; ++l) {
-        int iterations = 0;
-        std::size_t m;
-        do {
-            for (m = l; m + 1 < n; ++m) {
-                const double dd = std::fabs(d[m]) + std::fabs(d[m + 1]);
-                if (std::fabs(e[m]) <= std::numeric_limits<double>::epsilon() * dd || std::fabs(e[m]) <= floor)
-                    break;
-            }
-            if (m == l)
-                break;
-            if (++iterations > 60)
-                return false;
-            double g = (d[l + 1] - d[l]) / (2.0 * e[l]);
-            double r = std::sqrt(g * g + 1.0);
-            g = d[m] - d[l] + e[l] / (g + std::copysign(r, g));
-            double s = 1.0, c = 1.0, shift = 0.0;
-            bool underflow = false;
-            for (std::size_t i = m; i-- > l;) {
-                const double f = s * e[i], b = c * e[i];
-                e[i + 1] = r = std::sqrt(f * f + g * g);
-                if (r == 0.0) {
-                    d[i + 1] -= shift;
-                    e[m] = 0.0;
-                    underflow = true;
-                    break;
+    const auto ql = [&]() -> bool {
+        // implicit QL with shifts on (d, e); the rotations are recorded and then
+        // applied to Q^T in column slabs on the pool
+        done.reserve(n * n);
+        const auto record = [&](std::size_t i, double c, double s) { done.push_back({std::uint32_t(i), c, s}); };
+        // The first two steps at each l are shifted by the eigenvalue of the
+        // block that lies nearest the usual shift (the values of the block
+        // l .. blockEnd come first from QL without vectors): such a step mostly
+        // ends the eigenvalue at once, and about half as many rotations reach
+        // Q^T. When it does not, the usual shifts take over.
+        std::vector<double> pending;
+        std::size_t blockEnd = n; // n: no values for any block
+        for (std::size_t l = 0; l < n; ++l) {
+            int iterations = 0;
+            std::size_t m;
+            while ((m = unreducedEnd(d.data(), e.data(), n, l, floor)) != l) {
+                if (++iterations > 60)
+                    return false;
+                double sigma = wilkinsonShift(d.data(), e.data(), l);
+                if (iterations <= 2) {
+                    if (m != blockEnd || pending.empty()) {
+                        blockEnd = blockValues(d.data() + l, e.data() + l, m - l + 1, floor, pending) ? m : n;
+                        if (blockEnd == n)
+                            pending.clear();
+                    }
+                    if (!pending.empty())
+                        sigma = pending[nearest(pending, sigma)];
                 }
-                s = f / r;
-                c = g / r;
-                g = d[i + 1] - shift;
-                r = (d[i] - g) * s + 2.0 * c * b;
-                d[i + 1] = g + (shift = s * r);
-                g = c * r - b;
-                done.push_back({std::uint32_t(i), c, s});
+                qlStep(d.data(), e.data(), l, m, sigma, record);
+                runs.push_back(done.size());
             }
-            runs.push_back(done.size());
-            if (underflow)
-                continue;
-            d[l] -= shift;
-            e[l] = g;
-            e[m] = 0.0;
-        } while (true);
-    }
-    constexpr std::size_t kSlab = 64;
+            // d[l] is final: its value leaves the block's list
+            if (blockEnd != n && l <= blockEnd && !pending.empty()) {
+                pending.erase(pending.begin() + std::ptrdiff_t(nearest(pending, d[l])));
+                if (l == blockEnd)
+                    blockEnd = n;
+            }
+        }
+        return true;
+    };
+    std::vector<double> Qt = largeZeros(n * n);
+    bool converged = true;
+    runBlocks(blockCount(n, 16) + 1, [&](std::size_t b) {
+        if (b == 0)
+            converged = ql();
+        else
+            reflectorRowsRun(A, tau.data(), n, Qt.data(), (b - 1) * 16, std::min(n, (b - 1) * 16 + 16));
+    });
+    if (!converged)
+        return false;
+    constexpr std::size_t kSlab = 32;
     runBlocks(blockCount(n, kSlab), [&](std::size_t b) {
         const std::size_t first = b * kSlab;
         rotationSlabRun(done, runs, Qt.data(), n, first, std::min(n, first + kSlab) - first);
     });
-    // row j of Q^T is the eigenvector of d[j]
-    for (std::size_t j = 0; j < n; ++j)
-        for (std::size_t s = 0; s < n; ++s)
-            v[s * n + j] = Qt[j * n + s];
+    // row j of Q^T is the eigenvector of d[j]; transposed in tiles of 32 x 32
+    constexpr std::size_t kTile = 32;
+    for (std::size_t j0 = 0; j0 < n; j0 += kTile)
+        for (std::size_t s0 = 0; s0 < n; s0 += kTile)
+            for (std::size_t j = j0; j < std::min(n, j0 + kTile); ++j)
+                for (std::size_t s = s0; s < std::min(n, s0 + kTile); ++s)
+                    v[s * n + j] = Qt[j * n + s];
     return true;
 }
 

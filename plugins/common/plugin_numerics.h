@@ -60,6 +60,11 @@ void runBlocks(std::size_t count, const std::function<void(std::size_t)>& job);
 void setThreadCount(unsigned threads);
 unsigned threadCount();
 
+// n zeros in a buffer whose pages the kernel is asked to back with huge
+// pages where it can (a hint): a large buffer then faults in and misses the
+// address cache far less often.
+std::vector<double> largeZeros(std::size_t n);
+
 // Number of fixed blocks of at most `block` items over n items.
 inline std::size_t blockCount(std::size_t n, std::size_t block)
 {

@@ -35,11 +35,12 @@ void normalise(std::vector<double>& v)
 
 } // namespace
 
-void removeSpatialMean(std::vector<double>& X, std::size_t N, int T)
+std::vector<double> spatialMeans(const std::vector<double>& X, std::size_t N, int T)
 {
-    if (!N || T < 1)
-        return;
-    const std::size_t t = std::size_t(T);
+    const std::size_t t = std::size_t(std::max(T, 0));
+    std::vector<double> mean(t, 0.0);
+    if (!N || !t)
+        return mean;
     const std::size_t blocks = plugnum::blockCount(N, kVoxelBlock);
     std::vector<double> partial(blocks * t, 0.0);
     plugnum::runBlocks(blocks, [&](std::size_t b) {
@@ -50,19 +51,31 @@ void removeSpatialMean(std::vector<double>& X, std::size_t N, int T)
                 s[k] += x[k];
         }
     });
-    std::vector<double> mean(t, 0.0);
     for (std::size_t b = 0; b < blocks; ++b)
         for (std::size_t k = 0; k < t; ++k)
             mean[k] += partial[b * t + k];
     for (double& m : mean)
         m /= double(N);
-    plugnum::runBlocks(blocks, [&](std::size_t b) {
+    return mean;
+}
+
+void subtractMeans(std::vector<double>& X, std::size_t N, int T, const std::vector<double>& mean)
+{
+    if (!N || T < 1)
+        return;
+    const std::size_t t = std::size_t(T);
+    plugnum::runBlocks(plugnum::blockCount(N, kVoxelBlock), [&](std::size_t b) {
         for (std::size_t i = b * kVoxelBlock, end = std::min(N, i + kVoxelBlock); i < end; ++i) {
             double* x = &X[i * t];
             for (std::size_t k = 0; k < t; ++k)
                 x[k] -= mean[k];
         }
     });
+}
+
+void removeSpatialMean(std::vector<double>& X, std::size_t N, int T)
+{
+    subtractMeans(X, N, T, spatialMeans(X, N, T));
 }
 
 namespace {
@@ -90,59 +103,123 @@ using plugnum::simd::VD;
         }                                                                                                     \
     }
 
-// R (tp x tp, upper part) += X^T X over `rows` voxels of X (rows of t values;
-// tp a multiple of 3W). Panels of 128 voxels are packed into strips of 3W
-// columns (voxel after voxel, zero-padded); a tile of 4 rows by 3W columns of
-// R stays in registers while two strips of the panel, both in the first-level
-// cache, are walked: the strip of its columns and the one holding its rows.
-template <int W>
-PLUGNUM_INLINE void covarianceChunk(const double* X, std::size_t rows, std::size_t t, std::size_t tp, double* R)
+// A tile of 4 rows by V vectors of W columns of R (rows tp apart) plus the
+// products of `nb` voxels: the row values at a (4 of them, S apart from one
+// voxel to the next), the column values at b (also S apart).
+template <int W, int V>
+PLUGNUM_INLINE void narrowTile(const double* a, const double* b, std::size_t S, std::size_t nb, double* r, std::size_t tp)
 {
     using namespace plugnum::simd;
-    constexpr std::size_t kPanel = 128, S = 3 * W;
-    const std::size_t strips = tp / S;
-    std::vector<double> packed(strips * kPanel * S, 0.0);
+    VD<W> acc[4][V];
+    for (int q = 0; q < 4; ++q)
+        for (int v = 0; v < V; ++v)
+            acc[q][v] = load<W>(r + std::size_t(q) * tp + std::size_t(v) * W);
+    for (std::size_t i = 0; i < nb; ++i) {
+        const double* p = b + i * S;
+        const double* x = a + i * S;
+        VD<W> bv[V];
+        for (int v = 0; v < V; ++v)
+            bv[v] = load<W>(p + std::size_t(v) * W);
+        for (int q = 0; q < 4; ++q)
+            for (int v = 0; v < V; ++v)
+                acc[q][v] += x[q] * bv[v];
+    }
+    for (int q = 0; q < 4; ++q)
+        for (int v = 0; v < V; ++v)
+            store<W>(r + std::size_t(q) * tp + std::size_t(v) * W, acc[q][v]);
+}
+
+// R (tp x tp, upper part) += Y^T Y over `rows` voxels of X (rows of t
+// values; tp a multiple of 3W), Y = X, or X minus `mean` when that is given,
+// and then Y is also written to `centred` (which may be X itself). Panels of
+// 128 voxels are packed into strips of 3W columns (voxel after voxel,
+// zero-padded). A tile of 4 rows by 3W columns of R stays in registers while
+// the strip of its columns and the one holding its rows, both in the
+// first-level cache, are walked; the strips of a block of 192 columns stay in
+// the second-level cache while the rows go by.
+template <int W>
+PLUGNUM_INLINE void covarianceChunk(const double* X, std::size_t rows, std::size_t t, std::size_t tp, double* R,
+                                    const double* mean, double* centred)
+{
+    using namespace plugnum::simd;
+    constexpr std::size_t kPanel = 128, S = 3 * W, kColumnStrips = 192 / S;
+    const std::size_t strips = (t + S - 1) / S; // the columns from there to tp stay 0
+    std::vector<double> columns(strips * kPanel * S, 0.0); // the padding is never written
     for (std::size_t i0 = 0; i0 < rows; i0 += kPanel) {
         const std::size_t nb = std::min(kPanel, rows - i0);
-        for (std::size_t i = 0; i < nb; ++i) {
-            const double* x = X + (i0 + i) * t;
-            for (std::size_t s = 0; s < strips; ++s) {
-                const std::size_t c0 = s * S, n = std::min(S, t - std::min(t, c0));
-                double* to = &packed[(s * kPanel + i) * S];
-                std::memcpy(to, x + c0, n * sizeof(double));
-                std::fill(to + n, to + S, 0.0);
+        // strip by strip, so that the writes run on
+        for (std::size_t s = 0; s < strips; ++s) {
+            double* to = &columns[s * kPanel * S];
+            const std::size_t c0 = s * S, n = std::min(S, t - c0);
+            const double* x = X + i0 * t + c0;
+            if (mean && n == S) {
+                double* y = centred + i0 * t + c0;
+                const VD<W> m0 = load<W>(mean + c0), m1 = load<W>(mean + c0 + W), m2 = load<W>(mean + c0 + 2 * W);
+                for (std::size_t i = 0; i < nb; ++i) {
+                    const VD<W> y0 = load<W>(x + i * t) - m0, y1 = load<W>(x + i * t + W) - m1,
+                                y2 = load<W>(x + i * t + 2 * W) - m2;
+                    store<W>(to + i * S, y0), store<W>(to + i * S + W, y1), store<W>(to + i * S + 2 * W, y2);
+                    store<W>(y + i * t, y0), store<W>(y + i * t + W, y1), store<W>(y + i * t + 2 * W, y2);
+                }
+            } else if (mean) {
+                double* y = centred + i0 * t + c0;
+                for (std::size_t i = 0; i < nb; ++i)
+                    for (std::size_t c = 0; c < n; ++c)
+                        y[i * t + c] = to[i * S + c] = x[i * t + c] - mean[c0 + c];
+            } else if (n == S) {
+                for (std::size_t i = 0; i < nb; ++i)
+                    std::memcpy(to + i * S, x + i * t, S * sizeof(double));
+            } else {
+                for (std::size_t i = 0; i < nb; ++i)
+                    for (std::size_t c = 0; c < n; ++c)
+                        to[i * S + c] = x[i * t + c];
             }
         }
-        for (std::size_t j = 0; j < t; j += 4) {
-            const double* a = &packed[(j / S) * kPanel * S] + j % S;
-            for (std::size_t s = j / S; s < strips; ++s) {
-                const double* b = &packed[s * kPanel * S];
-                double* r0 = R + j * tp + s * S;
-                double *r1 = r0 + tp, *r2 = r1 + tp, *r3 = r2 + tp;
-                VD<W> a00 = load<W>(r0), a01 = load<W>(r0 + W), a02 = load<W>(r0 + 2 * W);
-                VD<W> a10 = load<W>(r1), a11 = load<W>(r1 + W), a12 = load<W>(r1 + 2 * W);
-                VD<W> a20 = load<W>(r2), a21 = load<W>(r2 + W), a22 = load<W>(r2 + 2 * W);
-                VD<W> a30 = load<W>(r3), a31 = load<W>(r3 + W), a32 = load<W>(r3 + 2 * W);
-                for (std::size_t i = 0; i < nb; ++i) {
-                    const double* p = b + i * S;
-                    const double* q = a + i * S;
-                    const VD<W> b0 = load<W>(p), b1 = load<W>(p + W), b2 = load<W>(p + 2 * W);
-                    const double x0 = q[0], x1 = q[1], x2 = q[2], x3 = q[3];
-                    a00 += x0 * b0, a01 += x0 * b1, a02 += x0 * b2;
-                    a10 += x1 * b0, a11 += x1 * b1, a12 += x1 * b2;
-                    a20 += x2 * b0, a21 += x2 * b1, a22 += x2 * b2;
-                    a30 += x3 * b0, a31 += x3 * b1, a32 += x3 * b2;
+        for (std::size_t sb = 0; sb < strips; sb += kColumnStrips) {
+            const std::size_t se = std::min(strips, sb + kColumnStrips);
+            for (std::size_t j = 0; j < t && j < se * S; j += 4) {
+                for (std::size_t s = std::max(sb, j / S); s < se; ++s) {
+                    const double* b = &columns[s * kPanel * S];
+                    const double* a = &columns[(j / S) * kPanel * S] + j % S;
+                    double* r0 = R + j * tp + s * S;
+                    // on the diagonal, the lanes wholly left of row j are not needed
+                    const std::size_t left = s == j / S ? j % S / W : 0;
+                    if (left == 1) {
+                        narrowTile<W, 2>(a, b + W, S, nb, r0 + W, tp);
+                        continue;
+                    }
+                    if (left == 2) {
+                        narrowTile<W, 1>(a, b + 2 * W, S, nb, r0 + 2 * W, tp);
+                        continue;
+                    }
+                    double *r1 = r0 + tp, *r2 = r1 + tp, *r3 = r2 + tp;
+                    VD<W> a00 = load<W>(r0), a01 = load<W>(r0 + W), a02 = load<W>(r0 + 2 * W);
+                    VD<W> a10 = load<W>(r1), a11 = load<W>(r1 + W), a12 = load<W>(r1 + 2 * W);
+                    VD<W> a20 = load<W>(r2), a21 = load<W>(r2 + W), a22 = load<W>(r2 + 2 * W);
+                    VD<W> a30 = load<W>(r3), a31 = load<W>(r3 + W), a32 = load<W>(r3 + 2 * W);
+                    for (std::size_t i = 0; i < nb; ++i) {
+                        const double* p = b + i * S;
+                        const double* q = a + i * S;
+                        const VD<W> b0 = load<W>(p), b1 = load<W>(p + W), b2 = load<W>(p + 2 * W);
+                        const double x0 = q[0], x1 = q[1], x2 = q[2], x3 = q[3];
+                        a00 += x0 * b0, a01 += x0 * b1, a02 += x0 * b2;
+                        a10 += x1 * b0, a11 += x1 * b1, a12 += x1 * b2;
+                        a20 += x2 * b0, a21 += x2 * b1, a22 += x2 * b2;
+                        a30 += x3 * b0, a31 += x3 * b1, a32 += x3 * b2;
+                    }
+                    store<W>(r0, a00), store<W>(r0 + W, a01), store<W>(r0 + 2 * W, a02);
+                    store<W>(r1, a10), store<W>(r1 + W, a11), store<W>(r1 + 2 * W, a12);
+                    store<W>(r2, a20), store<W>(r2 + W, a21), store<W>(r2 + 2 * W, a22);
+                    store<W>(r3, a30), store<W>(r3 + W, a31), store<W>(r3 + 2 * W, a32);
                 }
-                store<W>(r0, a00), store<W>(r0 + W, a01), store<W>(r0 + 2 * W, a02);
-                store<W>(r1, a10), store<W>(r1 + W, a11), store<W>(r1 + 2 * W, a12);
-                store<W>(r2, a20), store<W>(r2 + W, a21), store<W>(r2 + 2 * W, a22);
-                store<W>(r3, a30), store<W>(r3 + W, a31), store<W>(r3 + 2 * W, a32);
             }
         }
     }
 }
-ICA_KERNEL_ENTRIES(covarianceChunk, (const double* X, std::size_t rows, std::size_t t, std::size_t tp, double* R),
-                   (X, rows, t, tp, R))
+ICA_KERNEL_ENTRIES(covarianceChunk,
+                   (const double* X, std::size_t rows, std::size_t t, std::size_t tp, double* R, const double* mean,
+                    double* centred),
+                   (X, rows, t, tp, R, mean, centred))
 
 // out(i, c, x_i . b_c) for the voxels i0 .. i1 - 1 of X (rows of t values)
 // and the nc rows of B (t values each): strips of 3W voxels are transposed
@@ -248,7 +325,10 @@ ICA_KERNEL_ENTRIES(projectFloat,
 
 } // namespace
 
-std::vector<double> covariance(const std::vector<double>& X, std::size_t N, int T)
+namespace {
+
+// R of X, or of X minus `mean` (then written to `centred`, which may be X).
+std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const double* mean, double* centred)
 {
     const std::size_t t = std::size_t(std::max(T, 0));
     std::vector<double> R(t * t, 0.0);
@@ -261,9 +341,9 @@ std::vector<double> covariance(const std::vector<double>& X, std::size_t N, int 
     const std::size_t chunks = plugnum::blockCount(N, chunk);
     std::vector<std::vector<double>> partial(chunks);
     plugnum::runBlocks(chunks, [&](std::size_t b) {
-        partial[b].assign(tp * tp, 0.0);
+        partial[b] = plugnum::largeZeros(tp * tp);
         const std::size_t first = b * chunk, rows = std::min(N, first + chunk) - first;
-        covarianceChunkRun(&X[first * t], rows, t, tp, partial[b].data());
+        covarianceChunkRun(X + first * t, rows, t, tp, partial[b].data(), mean, mean ? centred + first * t : nullptr);
     });
     // the chunks' sums row by row on the pool, in chunk order
     constexpr std::size_t kRows = 16;
@@ -283,6 +363,18 @@ std::vector<double> covariance(const std::vector<double>& X, std::size_t N, int 
         for (std::size_t k = j + 1; k < t; ++k)
             R[k * t + j] = R[j * t + k];
     return R;
+}
+
+} // namespace
+
+std::vector<double> covariance(const std::vector<double>& X, std::size_t N, int T)
+{
+    return covarianceOf(X.data(), N, T, nullptr, nullptr);
+}
+
+std::vector<double> centredCovariance(std::vector<double>& X, std::size_t N, int T, const std::vector<double>& mean)
+{
+    return covarianceOf(X.data(), N, T, mean.data(), X.data());
 }
 
 bool eigenDecomposition(std::vector<double> R, int T, Eigen& out)
@@ -330,7 +422,7 @@ Whitening whiten(const Eigen& e, int u, const std::vector<double>& X, std::size_
             w.D[s * U + k] = root * e.vectors[s * t + k];
         }
     }
-    w.Z.assign(U * N, 0.0);
+    w.Z = plugnum::largeZeros(U * N);
     plugnum::runBlocks(plugnum::blockCount(N, kVoxelBlock), [&](std::size_t b) {
         const std::size_t first = b * kVoxelBlock, end = std::min(N, first + kVoxelBlock);
         projectDoubleRun(X.data(), first, end, t, w.V.data(), U, w.Z.data(), N);

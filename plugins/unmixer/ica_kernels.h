@@ -13,11 +13,17 @@ namespace ica {
 
 using Log = std::function<void(const std::string&)>;
 
-// Subtracts from every volume its mean over the N voxels.
+// Subtracts from every volume its mean over the N voxels (the means of
+// spatialMeans, then subtractMeans).
 void removeSpatialMean(std::vector<double>& X, std::size_t N, int T);
+std::vector<double> spatialMeans(const std::vector<double>& X, std::size_t N, int T);
+void subtractMeans(std::vector<double>& X, std::size_t N, int T, const std::vector<double>& mean);
 
 // R (T x T) = X^T X / N.
 std::vector<double> covariance(const std::vector<double>& X, std::size_t N, int T);
+
+// subtractMeans and covariance in one pass over X: the same X and R.
+std::vector<double> centredCovariance(std::vector<double>& X, std::size_t N, int T, const std::vector<double>& mean);
 
 // Eigenvalues in descending order; vectors T x T, column j for value j.
 struct Eigen {

@@ -223,7 +223,7 @@ int ICADouble::run()
     }
 
     log("// Plugin>  Removing the spatial mean from data matrix...");
-    ica::removeSpatialMean(X, N, T);
+    const std::vector<double> mean = ica::spatialMeans(X, N, T); // subtracted below
     ica::Eigen eigen;
     const std::string eigenPath = vtcPath + ".eig";
     if (znYesNoMessageBox("Eigenvalue decomposition already performed?")) {
@@ -236,9 +236,10 @@ int ICADouble::run()
         std::string why;
         if (!ica::readBinaryEigvalEigVec(chosen, T, eigen, why))
             return refuse("The eigen file \"" + std::string(chosen) + "\" can not be used: " + why + ".");
+        ica::subtractMeans(X, N, T, mean);
     } else {
         log("// Plugin>  Computing covariance matrix of data...");
-        std::vector<double> R = ica::covariance(X, N, T);
+        std::vector<double> R = ica::centredCovariance(X, N, T, mean); // X centred on the way
         log("// Plugin>  Computing eigenvalues and eigenvectors of the covariance matrix...");
         if (!ica::eigenDecomposition(std::move(R), T, eigen))
             return refuse("The eigen decomposition of the covariance matrix did not converge; the ICA was stopped.");

@@ -160,7 +160,7 @@ TEST(UnmixerKernels, SymmetricEigenMatchesNumpyEigh)
     };
     std::vector<Case> cases;
     {
-        const int n = 230;
+        const int n = 300; // large enough for the reduction's rows to go to the pool
         std::vector<double> a(std::size_t(n * n));
         for (int i = 0; i < n; ++i)
             for (int j = 0; j <= i; ++j)
@@ -350,8 +350,13 @@ TEST(UnmixerKernels, BlockedKernelsMatchNumpyAtOddSizes)
     for (std::size_t i = 0; i < N; ++i)
         for (int t = 0; t < T; ++t)
             X[i * std::size_t(T) + std::size_t(t)] = 50.0 + g(gen) * (1.0 + t % 5) + (t % 3 ? g(gen) : 0.0);
+    std::vector<double> fused = X;
     ica::removeSpatialMean(X, N, T);
     const std::vector<double> R = ica::covariance(X, N, T);
+    // centring inside the covariance pass: the same centred data and R
+    const std::vector<double> mean = ica::spatialMeans(fused, N, T);
+    EXPECT_EQ(ica::centredCovariance(fused, N, T, mean), R);
+    EXPECT_EQ(fused, X);
     ica::Eigen e;
     ASSERT_TRUE(ica::eigenDecomposition(R, T, e));
     const ica::Whitening w = ica::whiten(e, u, X, N);

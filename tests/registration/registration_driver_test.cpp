@@ -45,6 +45,23 @@ public:
 
 } // namespace
 
+namespace {
+
+// An n^3 byte volume of f at every voxel (x fastest), as grey bytes.
+template <typename F>
+std::vector<unsigned char> greyCube(int n, F f)
+{
+    std::vector<unsigned char> v(size_t(n) * size_t(n) * size_t(n));
+    size_t i = 0;
+    for (int z = 0; z < n; ++z)
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x, ++i)
+                v[i] = greyByte(f(double(x), double(y), double(z)));
+    return v;
+}
+
+} // namespace
+
 TEST(RegistrationDriver, RefusedRequestsAndFreeParameters)
 {
     RecordingFeedback rec;
@@ -314,18 +331,11 @@ TEST(RegistrationDriver, ProgressOfThreeOptimisedLevels)
 {
     ProgressLog rec;
     const int n = 32;
-    std::vector<unsigned char> a(size_t(n * n * n)), b(a.size());
-    size_t i = 0;
-    for (int z = 0; z < n; ++z)
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x, ++i) {
-                auto blob = [](double x, double y, double z) {
-                    return greyByte(200.0 * std::exp(-((x - 15) * (x - 15) / 30.0 + (y - 16) * (y - 16) / 50.0 +
-                                                       (z - 17) * (z - 17) / 20.0)));
-                };
-                a[i] = blob(x + 1.0, y - 0.5, z);
-                b[i] = blob(x, y, z);
-            }
+    const auto blob = [](double x, double y, double z) {
+        return 200.0 * std::exp(-((x - 15) * (x - 15) / 30.0 + (y - 16) * (y - 16) / 50.0 + (z - 17) * (z - 17) / 20.0));
+    };
+    std::vector<unsigned char> a = greyCube(n, [&](double x, double y, double z) { return blob(x + 1.0, y - 0.5, z); });
+    std::vector<unsigned char> b = greyCube(n, blob);
     RecordingHost host;
     ASSERT_TRUE(coregisterWithSplineInterpolation(&host, a.data(), b.data(), n, n, n, true, 3, 1, 2, 0, true));
     EXPECT_TRUE(rec.labels.contains(" Multi-Scale FMR -> VMR Alignment (preparing data structures)..."));
@@ -369,18 +379,13 @@ TEST(RegistrationDriver, ThreadCountDoesNotChangeTheFits)
 {
     RecordingFeedback rec;
     const int n = 24;
-    std::vector<unsigned char> a(size_t(n * n * n)), b(a.size());
-    size_t i = 0;
-    for (int z = 0; z < n; ++z)
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x, ++i) {
-                auto blob = [](double x, double y, double z) {
-                    return greyByte(30.0 + 180.0 * std::exp(-((x - 11) * (x - 11) / 25.0 + (y - 12) * (y - 12) / 40.0 +
-                                                              (z - 12) * (z - 12) / 18.0)));
-                };
-                a[i] = blob(x + 0.8 + 0.05 * y, y - 0.6, z + 0.3);
-                b[i] = blob(x, y, z);
-            }
+    const auto blob = [](double x, double y, double z) {
+        return 30.0 + 180.0 * std::exp(-((x - 11) * (x - 11) / 25.0 + (y - 12) * (y - 12) / 40.0 +
+                                         (z - 12) * (z - 12) / 18.0));
+    };
+    std::vector<unsigned char> a =
+        greyCube(n, [&](double x, double y, double z) { return blob(x + 0.8 + 0.05 * y, y - 0.6, z + 0.3); });
+    std::vector<unsigned char> b = greyCube(n, blob);
     // Rigid and affine, all voxels and masks from the data: every fit shown on
     // the way is the same on one and on three threads.
     const struct {

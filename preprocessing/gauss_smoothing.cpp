@@ -128,18 +128,27 @@ void convolveLine(const float* __restrict src, float* __restrict out, int n, con
     storeLine(acc, out, n);
 }
 
+// Floats from one ring line to the next for lines of m floats: one cache line
+// more, so that lines a multiple of 4 KB long do not alias in the caches.
+inline std::int64_t ringStride(std::int64_t m)
+{
+    return m + 16;
+}
+
 // Output line i of n lines held in a ring of `ringSize` lines of m floats (line
-// p in slot p % ringSize), convolved across the lines into acc[0 .. m).
+// p in slot p % ringSize, ringStride(m) apart), convolved across the lines
+// into acc[0 .. m).
 void convolveAcrossRing(const float* ring, int ringSize, int n, std::int64_t m, int i, const GaussKernel& k,
                         float* __restrict acc)
 {
     const int h = k.halfWidth;
     const float* w = k.weights.data() + h;
-    const float* centre = ring + std::int64_t(i % ringSize) * m;
+    const std::int64_t stride = ringStride(m);
+    const float* centre = ring + std::int64_t(i % ringSize) * stride;
     std::fill(acc, acc + m, 0.0f);
     for (int j = -h; j <= h; ++j) {
         const int p = i + j;
-        addTap(acc, (p >= 0 && p < n) ? ring + std::int64_t(p % ringSize) * m : centre, w[j], m);
+        addTap(acc, (p >= 0 && p < n) ? ring + std::int64_t(p % ringSize) * stride : centre, w[j], m);
     }
 }
 
@@ -178,7 +187,7 @@ void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz
                 const T* src = vz + std::int64_t(made) * nx;
                 for (int x = 0; x < nx; ++x)
                     in[x] = float(std::uint16_t(src[x])); // read as unsigned 16 bits
-                convolveLine(in, ring + std::int64_t(made % ringSize) * nx, nx, kx, acc);
+                convolveLine(in, ring + std::int64_t(made % ringSize) * ringStride(nx), nx, kx, acc);
             }
             convolveAcrossRing(ring, ringSize, ny, nx, y, ky, acc);
             storeLine(acc, vz + std::int64_t(y) * nx, nx);
@@ -189,6 +198,8 @@ void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz
     const std::int64_t width =
         std::clamp((plane + 8 * threads - 1) / (8 * threads), std::min(plane, kMinAcrossColumns), kMaxAcrossColumns);
     const std::int64_t blocks = (plane + width - 1) / width;
+    const size_t ringFloats = size_t(std::max(std::min(2 * ky.halfWidth + 1, ny) * ringStride(nx),
+                                              std::min(2 * kz.halfWidth + 1, nz) * ringStride(width)));
     const auto acrossPlanes = [&](T* volume, std::int64_t b, float* acc, float* ring) {
         const int ringSize = std::min(2 * kz.halfWidth + 1, nz);
         const std::int64_t x0 = b * width, m = std::min(plane, x0 + width) - x0;
@@ -196,7 +207,7 @@ void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz
         for (int z = 0; z < nz; ++z) {
             for (const int need = std::min(nz - 1, z + kz.halfWidth); made <= need; ++made) {
                 const T* src = volume + std::int64_t(made) * plane + x0;
-                float* line = ring + std::int64_t(made % ringSize) * m;
+                float* line = ring + std::int64_t(made % ringSize) * ringStride(m);
                 for (std::int64_t x = 0; x < m; ++x)
                     line[x] = float(std::uint16_t(src[x]));
             }
@@ -215,8 +226,7 @@ void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz
         // leaves the work to the other threads.
         const size_t wide = size_t(std::max<std::int64_t>(nx, width));
         std::vector<float> in(static_cast<size_t>(nx)), acc(wide),
-            ring(size_t(std::max(std::min(2 * ky.halfWidth + 1, ny) * std::int64_t(nx),
-                                 std::min(2 * kz.halfWidth + 1, nz) * width)));
+            ring(ringFloats);
         for (int p = nextPlane++; p < planes; p = nextPlane++) {
             inPlane(volumes + (p / nz) * stride, p % nz, in.data(), acc.data(), ring.data());
             planesDone[size_t(p / nz)].fetch_add(1, std::memory_order_release);
@@ -236,8 +246,7 @@ void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz
         // in that processor's cache between the steps.
         pool->run(count, [&](int v0, int v1) {
             std::vector<float> in(static_cast<size_t>(nx)), acc(size_t(std::max<std::int64_t>(nx, width))),
-                ring(size_t(std::max(std::min(2 * ky.halfWidth + 1, ny) * std::int64_t(nx),
-                                     std::min(2 * kz.halfWidth + 1, nz) * width)));
+                ring(ringFloats);
             for (int v = v0; v < v1; ++v) {
                 T* const volume = volumes + v * stride;
                 for (int z = 0; z < nz; ++z)
@@ -249,8 +258,8 @@ void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz
     } else {
         // A small volume is shared by as many threads as have enough of it
         // to outweigh their waking.
-        const std::int64_t voxels = std::int64_t(count) * plane * nz;
-        pool->run(int(std::clamp<std::int64_t>(voxels / kMinVoxelsPerThread, 1, threads)), work);
+        const std::int64_t enough = std::int64_t(count) * plane * nz / kMinVoxelsPerThread;
+        pool->run(enough < threads ? int(std::max<std::int64_t>(enough, 1)) : threads, work);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "plugins/group_unmixer/group_ica.h"
 
 #include "plugins/common/plugin_numerics.h"
+#include "plugins/common/plugin_simd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,8 +217,7 @@ CXZN_AVX2 void chunkProductsAvx2(const float* x, const float* y, std::size_t str
 
 bool hasAvx2Fma()
 {
-    static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return yes;
+    return plugnum::simd::isa() != plugnum::simd::Isa::Generic;
 }
 #endif
 

@@ -27,7 +27,10 @@ QStringList benchFiles()
     return files;
 }
 
-void BM_PlainRead(benchmark::State& state)
+// Reads every bench file once per iteration with read(path), which answers
+// the bytes it read (negative when it could not).
+template <typename Read>
+void readEachFile(benchmark::State& state, Read read)
 {
     const QStringList files = benchFiles();
     if (files.isEmpty()) {
@@ -37,13 +40,23 @@ void BM_PlainRead(benchmark::State& state)
     for (auto _ : state) {
         qint64 bytes = 0;
         for (const QString& f : files) {
-            QFile file(f);
-            file.open(QIODevice::ReadOnly);
-            bytes += file.readAll().size();
+            const qint64 n = read(f);
+            if (n < 0)
+                state.SkipWithError("a file could not be read");
+            bytes += n;
         }
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["files"] = double(files.size());
+}
+
+void BM_PlainRead(benchmark::State& state)
+{
+    readEachFile(state, [](const QString& f) {
+        QFile file(f);
+        file.open(QIODevice::ReadOnly);
+        return qint64(file.readAll().size());
+    });
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
@@ -51,23 +64,11 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 // regular file): the load minus this is the parse, statistics and copy.
 void BM_ReadWholeFiles(benchmark::State& state)
 {
-    const QStringList files = benchFiles();
-    if (files.isEmpty()) {
-        state.SkipWithError("CXZN_DICOM_BENCH_DIR holds no files");
-        return;
-    }
-    for (auto _ : state) {
-        qint64 bytes = 0;
-        for (const QString& f : files) {
-            QByteArray content;
-            QString why;
-            if (!readRegularFile(f, content, why))
-                state.SkipWithError("a file could not be read");
-            bytes += content.size();
-        }
-        benchmark::DoNotOptimize(bytes);
-    }
-    state.counters["files"] = double(files.size());
+    readEachFile(state, [](const QString& f) {
+        QByteArray content;
+        QString why;
+        return readRegularFile(f, content, why) ? qint64(content.size()) : qint64(-1);
+    });
 }
 BENCHMARK(BM_ReadWholeFiles)->Unit(benchmark::kMillisecond);
 

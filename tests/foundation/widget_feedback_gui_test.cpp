@@ -33,17 +33,21 @@ TEST(WidgetFeedbackTimedBox, ShowsTheFullCountFirstAndClosesAfterIt)
     QString title;
     bool cancelVisible = true;
     QPoint position;
-    auto look = [&] {
+    // Every text the OK button shows while the box is up, in order (watched
+    // often, so a slow machine only delays the ticks, never hides one).
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
         QWidget* box = topLevelNamed(QStringLiteral("TimedMessageBoxDlg"));
         if (!box)
             return;
-        okTexts << box->findChild<QPushButton*>(QStringLiteral("OkBtn"))->text();
+        const QString text = box->findChild<QPushButton*>(QStringLiteral("OkBtn"))->text();
+        if (okTexts.isEmpty() || okTexts.last() != text)
+            okTexts << text;
         title = box->windowTitle();
         cancelVisible = box->findChild<QPushButton*>(QStringLiteral("CancelBtn"))->isVisible();
         position = box->pos();
-    };
-    QTimer::singleShot(200, look);
-    QTimer::singleShot(1300, look);
+    });
+    watch.start(10);
     EXPECT_TRUE(showTimeOutMessageBox(QStringLiteral("closing"), 2, nullptr, QStringLiteral("Cerebrix ZN Script"),
                                       false, 40, 60));
     EXPECT_EQ(okTexts, QStringList({"OK  2", "OK  1"}));

@@ -103,115 +103,110 @@ using plugnum::simd::VD;
         }                                                                                                     \
     }
 
-// A tile of 4 rows by V vectors of W columns of R (rows tp apart) plus the
-// products of `nb` voxels: the row values at a (4 of them, S apart from one
-// voxel to the next), the column values at b (also S apart).
+// A tile of 4 rows by V (1 or 2) slivers of W columns of R (rows tp apart)
+// plus the products of `nb` voxels: the four row values at a (W apart from
+// one voxel to the next), the column values in V slivers at b (`step`
+// apart, W values a voxel). Named accumulators, so that they stay in
+// registers.
 template <int W, int V>
-PLUGNUM_INLINE void narrowTile(const double* a, const double* b, std::size_t S, std::size_t nb, double* r, std::size_t tp)
+PLUGNUM_INLINE void narrowTile(const double* a, const double* b, std::size_t step, std::size_t nb, double* r,
+                               std::size_t tp)
 {
+    static_assert(V == 1 || V == 2);
     using namespace plugnum::simd;
-    VD<W> acc[4][V];
-    for (int q = 0; q < 4; ++q)
-        for (int v = 0; v < V; ++v)
-            acc[q][v] = load<W>(r + std::size_t(q) * tp + std::size_t(v) * W);
+    double *r1 = r + tp, *r2 = r1 + tp, *r3 = r2 + tp;
+    VD<W> a00 = load<W>(r), a10 = load<W>(r1), a20 = load<W>(r2), a30 = load<W>(r3);
+    VD<W> a01{}, a11{}, a21{}, a31{};
+    if constexpr (V == 2)
+        a01 = load<W>(r + W), a11 = load<W>(r1 + W), a21 = load<W>(r2 + W), a31 = load<W>(r3 + W);
     for (std::size_t i = 0; i < nb; ++i) {
-        const double* p = b + i * S;
-        const double* x = a + i * S;
-        VD<W> bv[V];
-        for (int v = 0; v < V; ++v)
-            bv[v] = load<W>(p + std::size_t(v) * W);
-        for (int q = 0; q < 4; ++q)
-            for (int v = 0; v < V; ++v)
-                acc[q][v] += x[q] * bv[v];
+        const double* q = a + i * W;
+        const double x0 = q[0], x1 = q[1], x2 = q[2], x3 = q[3];
+        const VD<W> v0 = load<W>(b + i * W);
+        a00 += x0 * v0, a10 += x1 * v0, a20 += x2 * v0, a30 += x3 * v0;
+        if constexpr (V == 2) {
+            const VD<W> v1 = load<W>(b + step + i * W);
+            a01 += x0 * v1, a11 += x1 * v1, a21 += x2 * v1, a31 += x3 * v1;
+        }
     }
-    for (int q = 0; q < 4; ++q)
-        for (int v = 0; v < V; ++v)
-            store<W>(r + std::size_t(q) * tp + std::size_t(v) * W, acc[q][v]);
+    store<W>(r, a00), store<W>(r1, a10), store<W>(r2, a20), store<W>(r3, a30);
+    if constexpr (V == 2)
+        store<W>(r + W, a01), store<W>(r1 + W, a11), store<W>(r2 + W, a21), store<W>(r3 + W, a31);
 }
 
 // R (tp x tp, upper part) += Y^T Y over `rows` voxels of X (rows of t
 // values; tp a multiple of 3W), Y = X, or X minus `mean` when that is given,
 // and then Y is also written to `centred` (which may be X itself). Panels of
-// 128 voxels are packed into strips of 3W columns (voxel after voxel,
-// zero-padded). A tile of 4 rows by 3W columns of R stays in registers while
-// the strip of its columns and the one holding its rows, both in the
-// first-level cache, are walked; the strips of a block of 192 columns stay in
-// the second-level cache while the rows go by.
+// kPanel voxels are packed voxel by voxel (the reads of X run on) into
+// slivers of W columns (kPanel x W values each, `step` apart, zero-padded
+// beyond t). For
+// three slivers of columns, in the first-level cache, the tiles of 4 rows by
+// those 3W columns go down the rows, each tile in registers while its
+// row sliver streams from the second-level cache.
 template <int W>
 PLUGNUM_INLINE void covarianceChunk(const double* X, std::size_t rows, std::size_t t, std::size_t tp, double* R,
                                     const double* mean, double* centred)
 {
     using namespace plugnum::simd;
-    constexpr std::size_t kPanel = 128, S = 3 * W, kColumnStrips = 192 / S;
-    const std::size_t strips = (t + S - 1) / S; // the columns from there to tp stay 0
-    std::vector<double> columns(strips * kPanel * S, 0.0); // the padding is never written
+    constexpr std::size_t kPanel = 128, step = kPanel * W + 8; // not a multiple of 4 KB: the slivers of one voxel fall in different cache sets
+    const std::size_t slivers = tp / W, whole = t / W;
+    std::vector<double> panel(slivers * step, 0.0); // the padding is never written
     for (std::size_t i0 = 0; i0 < rows; i0 += kPanel) {
         const std::size_t nb = std::min(kPanel, rows - i0);
-        // strip by strip, so that the writes run on
-        for (std::size_t s = 0; s < strips; ++s) {
-            double* to = &columns[s * kPanel * S];
-            const std::size_t c0 = s * S, n = std::min(S, t - c0);
-            const double* x = X + i0 * t + c0;
-            if (mean && n == S) {
-                double* y = centred + i0 * t + c0;
-                const VD<W> m0 = load<W>(mean + c0), m1 = load<W>(mean + c0 + W), m2 = load<W>(mean + c0 + 2 * W);
-                for (std::size_t i = 0; i < nb; ++i) {
-                    const VD<W> y0 = load<W>(x + i * t) - m0, y1 = load<W>(x + i * t + W) - m1,
-                                y2 = load<W>(x + i * t + 2 * W) - m2;
-                    store<W>(to + i * S, y0), store<W>(to + i * S + W, y1), store<W>(to + i * S + 2 * W, y2);
-                    store<W>(y + i * t, y0), store<W>(y + i * t + W, y1), store<W>(y + i * t + 2 * W, y2);
+        for (std::size_t i = 0; i < nb; ++i) {
+            const double* x = X + (i0 + i) * t;
+            double* to = &panel[i * W];
+            if (mean) {
+                double* y = centred + (i0 + i) * t;
+                for (std::size_t q = 0; q < whole; ++q) {
+                    const VD<W> v = load<W>(x + q * W) - load<W>(mean + q * W);
+                    store<W>(to + q * step, v);
+                    store<W>(y + q * W, v);
                 }
-            } else if (mean) {
-                double* y = centred + i0 * t + c0;
-                for (std::size_t i = 0; i < nb; ++i)
-                    for (std::size_t c = 0; c < n; ++c)
-                        y[i * t + c] = to[i * S + c] = x[i * t + c] - mean[c0 + c];
-            } else if (n == S) {
-                for (std::size_t i = 0; i < nb; ++i)
-                    std::memcpy(to + i * S, x + i * t, S * sizeof(double));
+                for (std::size_t c = whole * W; c < t; ++c)
+                    y[c] = to[whole * step + c - whole * W] = x[c] - mean[c];
             } else {
-                for (std::size_t i = 0; i < nb; ++i)
-                    for (std::size_t c = 0; c < n; ++c)
-                        to[i * S + c] = x[i * t + c];
+                for (std::size_t q = 0; q < whole; ++q)
+                    store<W>(to + q * step, load<W>(x + q * W));
+                for (std::size_t c = whole * W; c < t; ++c)
+                    to[whole * step + c - whole * W] = x[c];
             }
         }
-        for (std::size_t sb = 0; sb < strips; sb += kColumnStrips) {
-            const std::size_t se = std::min(strips, sb + kColumnStrips);
-            for (std::size_t j = 0; j < t && j < se * S; j += 4) {
-                for (std::size_t s = std::max(sb, j / S); s < se; ++s) {
-                    const double* b = &columns[s * kPanel * S];
-                    const double* a = &columns[(j / S) * kPanel * S] + j % S;
-                    double* r0 = R + j * tp + s * S;
-                    // on the diagonal, the lanes wholly left of row j are not needed
-                    const std::size_t left = s == j / S ? j % S / W : 0;
-                    if (left == 1) {
-                        narrowTile<W, 2>(a, b + W, S, nb, r0 + W, tp);
-                        continue;
-                    }
-                    if (left == 2) {
-                        narrowTile<W, 1>(a, b + 2 * W, S, nb, r0 + 2 * W, tp);
-                        continue;
-                    }
-                    double *r1 = r0 + tp, *r2 = r1 + tp, *r3 = r2 + tp;
-                    VD<W> a00 = load<W>(r0), a01 = load<W>(r0 + W), a02 = load<W>(r0 + 2 * W);
-                    VD<W> a10 = load<W>(r1), a11 = load<W>(r1 + W), a12 = load<W>(r1 + 2 * W);
-                    VD<W> a20 = load<W>(r2), a21 = load<W>(r2 + W), a22 = load<W>(r2 + 2 * W);
-                    VD<W> a30 = load<W>(r3), a31 = load<W>(r3 + W), a32 = load<W>(r3 + 2 * W);
-                    for (std::size_t i = 0; i < nb; ++i) {
-                        const double* p = b + i * S;
-                        const double* q = a + i * S;
-                        const VD<W> b0 = load<W>(p), b1 = load<W>(p + W), b2 = load<W>(p + 2 * W);
-                        const double x0 = q[0], x1 = q[1], x2 = q[2], x3 = q[3];
-                        a00 += x0 * b0, a01 += x0 * b1, a02 += x0 * b2;
-                        a10 += x1 * b0, a11 += x1 * b1, a12 += x1 * b2;
-                        a20 += x2 * b0, a21 += x2 * b1, a22 += x2 * b2;
-                        a30 += x3 * b0, a31 += x3 * b1, a32 += x3 * b2;
-                    }
-                    store<W>(r0, a00), store<W>(r0 + W, a01), store<W>(r0 + 2 * W, a02);
-                    store<W>(r1, a10), store<W>(r1 + W, a11), store<W>(r1 + 2 * W, a12);
-                    store<W>(r2, a20), store<W>(r2 + W, a21), store<W>(r2 + 2 * W, a22);
-                    store<W>(r3, a30), store<W>(r3 + W, a31), store<W>(r3 + 2 * W, a32);
+        for (std::size_t cs = 0; cs < slivers; cs += 3) {
+            const std::size_t end = std::min(t, (cs + 3) * W);
+            for (std::size_t j = 0; j < end; j += 4) {
+                // slivers wholly left of row j are not needed
+                const std::size_t fs = std::max(cs, j / W);
+                const double* a = &panel[(j / W) * step + j % W];
+                const double* b = &panel[fs * step];
+                double* r0 = R + j * tp + fs * W;
+                if (fs == cs + 2) {
+                    narrowTile<W, 1>(a, b, step, nb, r0, tp);
+                    continue;
                 }
+                if (fs == cs + 1) {
+                    narrowTile<W, 2>(a, b, step, nb, r0, tp);
+                    continue;
+                }
+                const double *b1 = b + step, *b2 = b1 + step;
+                double *r1 = r0 + tp, *r2 = r1 + tp, *r3 = r2 + tp;
+                VD<W> a00 = load<W>(r0), a01 = load<W>(r0 + W), a02 = load<W>(r0 + 2 * W);
+                VD<W> a10 = load<W>(r1), a11 = load<W>(r1 + W), a12 = load<W>(r1 + 2 * W);
+                VD<W> a20 = load<W>(r2), a21 = load<W>(r2 + W), a22 = load<W>(r2 + 2 * W);
+                VD<W> a30 = load<W>(r3), a31 = load<W>(r3 + W), a32 = load<W>(r3 + 2 * W);
+                for (std::size_t i = 0; i < nb; ++i) {
+                    const VD<W> v0 = load<W>(b + i * W), v1 = load<W>(b1 + i * W), v2 = load<W>(b2 + i * W);
+                    const double* q = a + i * W;
+                    const double x0 = q[0], x1 = q[1], x2 = q[2], x3 = q[3];
+                    a00 += x0 * v0, a01 += x0 * v1, a02 += x0 * v2;
+                    a10 += x1 * v0, a11 += x1 * v1, a12 += x1 * v2;
+                    a20 += x2 * v0, a21 += x2 * v1, a22 += x2 * v2;
+                    a30 += x3 * v0, a31 += x3 * v1, a32 += x3 * v2;
+                }
+                store<W>(r0, a00), store<W>(r0 + W, a01), store<W>(r0 + 2 * W, a02);
+                store<W>(r1, a10), store<W>(r1 + W, a11), store<W>(r1 + 2 * W, a12);
+                store<W>(r2, a20), store<W>(r2 + W, a21), store<W>(r2 + 2 * W, a22);
+                store<W>(r3, a30), store<W>(r3 + W, a31), store<W>(r3 + 2 * W, a32);
             }
         }
     }

@@ -658,11 +658,6 @@ void runBlocks(std::size_t count, const std::function<void(std::size_t)>& job)
 
 namespace {
 
-struct PlaneRotation {
-    std::uint32_t i;
-    double c, s;
-};
-
 // Rows first .. last - 1 of the lower triangle of A (n x n) at step k, over
 // the columns c0 = k + 2 .. i of row i: the rank-2 update
 // A[i][j] -= v_i w_j + w_i v_j when v is given (v, w indexed from column
@@ -763,49 +758,6 @@ PLUGNUM_INLINE void reflectorRows(const double* A, const double* tau, std::size_
     }
 }
 
-// The rotations applied to columns first .. first + count - 1 of Q^T. Each
-// run of rotations (one QL step) goes down the rows i = top - 1 .. bottom,
-// rotation i mixing rows i and i + 1: the newer of the two rows is carried
-// in registers from one rotation to the next, 4W columns at a time.
-template <int W>
-PLUGNUM_INLINE void rotationSlab(const std::vector<PlaneRotation>& done, const std::vector<std::size_t>& runs,
-                                 double* Qt, std::size_t n, std::size_t first, std::size_t count)
-{
-    using namespace simd;
-    for (std::size_t k = 0; k + 1 < runs.size(); ++k) {
-        const PlaneRotation* begin = done.data() + runs[k];
-        const PlaneRotation* end = done.data() + runs[k + 1];
-        if (begin == end)
-            continue;
-        const std::size_t top = std::size_t(begin->i) + 1;
-        std::size_t j = 0;
-        for (; j + 4 * W <= count; j += 4 * W) {
-            double* row = Qt + top * n + first + j;
-            VD<W> x0 = load<W>(row), x1 = load<W>(row + W), x2 = load<W>(row + 2 * W), x3 = load<W>(row + 3 * W);
-            for (const PlaneRotation* r = begin; r != end; ++r) {
-                double* below = row - n; // row r->i
-                const double c = r->c, sn = r->s;
-                const VD<W> y0 = load<W>(below), y1 = load<W>(below + W), y2 = load<W>(below + 2 * W),
-                            y3 = load<W>(below + 3 * W);
-                store<W>(row, sn * y0 + c * x0), store<W>(row + W, sn * y1 + c * x1);
-                store<W>(row + 2 * W, sn * y2 + c * x2), store<W>(row + 3 * W, sn * y3 + c * x3);
-                x0 = c * y0 - sn * x0, x1 = c * y1 - sn * x1, x2 = c * y2 - sn * x2, x3 = c * y3 - sn * x3;
-                row = below;
-            }
-            store<W>(row, x0), store<W>(row + W, x1), store<W>(row + 2 * W, x2), store<W>(row + 3 * W, x3);
-        }
-        for (const PlaneRotation* r = begin; r != end; ++r) {
-            double* a = Qt + std::size_t(r->i) * n + first;
-            double* b = a + n;
-            for (std::size_t l = j; l < count; ++l) {
-                const double x = a[l], y = b[l];
-                b[l] = r->s * x + r->c * y;
-                a[l] = r->c * x - r->s * y;
-            }
-        }
-    }
-}
-
 #define PLUGNUM_ENTRIES(name, params, args)                                                                   \
     __attribute__((target("avx512f,fma"))) void name##512 params { name<8> args; }                           \
     __attribute__((target("avx2,fma"))) void name##256 params { name<4> args; }                              \
@@ -831,10 +783,105 @@ PLUGNUM_ENTRIES(lowerRows,
 PLUGNUM_ENTRIES(reflectorRows,
                 (const double* A, const double* tau, std::size_t n, double* Qt, std::size_t first, std::size_t last),
                 (A, tau, n, Qt, first, last))
-PLUGNUM_ENTRIES(rotationSlab,
-                (const std::vector<PlaneRotation>& done, const std::vector<std::size_t>& runs, double* Qt,
-                 std::size_t n, std::size_t first, std::size_t count),
-                (done, runs, Qt, n, first, count))
+
+// Rows r0 .. r1 - 1 (a multiple of 4 apart) of C = A B: A with rows lda
+// apart, B packed in panels of 3W columns (panel q holds inner rows of 3W
+// values, `panel` values apart), C with rows ldc apart and whole panels of
+// columns. Blocks of kProductDepth products; a tile of 4 rows by 3W columns
+// stays in registers while the block's slice of its panel (first-level
+// cache) is walked. Each element is the sum over k in order, whatever the
+// rows given.
+constexpr std::size_t kProductDepth = 256;
+
+template <int W>
+PLUGNUM_INLINE void productRows(const double* A, std::size_t lda, const double* B, std::size_t panel,
+                                std::size_t panels, double* C, std::size_t ldc, std::size_t inner, std::size_t r0,
+                                std::size_t r1)
+{
+    using namespace simd;
+    constexpr std::size_t S = 3 * W;
+    for (std::size_t k0 = 0; k0 < inner; k0 += kProductDepth) {
+        const std::size_t k1 = std::min(inner, k0 + kProductDepth);
+        for (std::size_t q = 0; q < panels; ++q)
+            for (std::size_t r = r0; r < r1; r += 4) {
+                const double* a0 = A + r * lda;
+                const double *a1 = a0 + lda, *a2 = a1 + lda, *a3 = a2 + lda;
+                const double* b = B + q * panel;
+                double* c0 = C + r * ldc + q * S;
+                double *c1 = c0 + ldc, *c2 = c1 + ldc, *c3 = c2 + ldc;
+                VD<W> s00{}, s01{}, s02{}, s10{}, s11{}, s12{}, s20{}, s21{}, s22{}, s30{}, s31{}, s32{};
+                if (k0) {
+                    s00 = load<W>(c0), s01 = load<W>(c0 + W), s02 = load<W>(c0 + 2 * W);
+                    s10 = load<W>(c1), s11 = load<W>(c1 + W), s12 = load<W>(c1 + 2 * W);
+                    s20 = load<W>(c2), s21 = load<W>(c2 + W), s22 = load<W>(c2 + 2 * W);
+                    s30 = load<W>(c3), s31 = load<W>(c3 + W), s32 = load<W>(c3 + 2 * W);
+                }
+                for (std::size_t k = k0; k < k1; ++k) {
+                    const double* bk = b + k * S;
+                    const VD<W> v0 = load<W>(bk), v1 = load<W>(bk + W), v2 = load<W>(bk + 2 * W);
+                    const double x0 = a0[k], x1 = a1[k], x2 = a2[k], x3 = a3[k];
+                    s00 += x0 * v0, s01 += x0 * v1, s02 += x0 * v2;
+                    s10 += x1 * v0, s11 += x1 * v1, s12 += x1 * v2;
+                    s20 += x2 * v0, s21 += x2 * v1, s22 += x2 * v2;
+                    s30 += x3 * v0, s31 += x3 * v1, s32 += x3 * v2;
+                }
+                store<W>(c0, s00), store<W>(c0 + W, s01), store<W>(c0 + 2 * W, s02);
+                store<W>(c1, s10), store<W>(c1 + W, s11), store<W>(c1 + 2 * W, s12);
+                store<W>(c2, s20), store<W>(c2 + W, s21), store<W>(c2 + 2 * W, s22);
+                store<W>(c3, s30), store<W>(c3 + W, s31), store<W>(c3 + 2 * W, s32);
+            }
+    }
+}
+PLUGNUM_ENTRIES(productRows,
+                (const double* A, std::size_t lda, const double* B, std::size_t panel, std::size_t panels, double* C,
+                 std::size_t ldc, std::size_t inner, std::size_t r0, std::size_t r1),
+                (A, lda, B, panel, panels, C, ldc, inner, r0, r1))
+
+// C (rows x cols, rows ldc apart) = A (rows x inner, lda) B (inner x cols,
+// ldb), on the pool in blocks of 32 rows; every element is the same number
+// on any number of threads.
+void matrixProduct(const double* A, std::size_t lda, const double* B, std::size_t ldb, double* C, std::size_t ldc,
+                   std::size_t rows, std::size_t inner, std::size_t cols)
+{
+    if (!rows || !cols)
+        return;
+    if (!inner) {
+        for (std::size_t r = 0; r < rows; ++r)
+            std::fill(C + r * ldc, C + r * ldc + cols, 0.0);
+        return;
+    }
+    const std::size_t S = simd::isa() == simd::Isa::Avx512 ? 24 : 12;
+    const std::size_t panels = (cols + S - 1) / S, panel = inner * S + 8; // a line off 4 KB apart
+    std::vector<double> packed(panels * panel, 0.0);
+    for (std::size_t k = 0; k < inner; ++k)
+        for (std::size_t c = 0; c < cols; ++c)
+            packed[c / S * panel + k * S + c % S] = B[k * ldb + c];
+    // A and C padded to whole tiles of 4 rows by S columns
+    const std::size_t rp = (rows + 3) / 4 * 4, ldp = panels * S;
+    std::vector<double> paddedA;
+    const double* a = A;
+    std::size_t la = lda;
+    if (rp != rows) {
+        paddedA.assign(rp * inner, 0.0);
+        for (std::size_t r = 0; r < rows; ++r)
+            std::copy(A + r * lda, A + r * lda + inner, &paddedA[r * inner]);
+        a = paddedA.data(), la = inner;
+    }
+    std::vector<double> out(rp * ldp);
+    constexpr std::size_t kRows = 32;
+    const auto block = [&](std::size_t b) {
+        const std::size_t r0 = b * kRows, r1 = std::min(rp, r0 + kRows);
+        productRowsRun(a, la, packed.data(), panel, panels, out.data(), ldp, inner, r0, r1);
+        for (std::size_t r = r0; r < std::min(rows, r1); ++r)
+            std::copy(&out[r * ldp], &out[r * ldp] + cols, C + r * ldc);
+    };
+    const std::size_t blocks = blockCount(rp, kRows);
+    if (rows * inner * cols >= (std::size_t(1) << 21))
+        runBlocks(blocks, block);
+    else
+        for (std::size_t b = 0; b < blocks; ++b)
+            block(b);
+}
 
 // The Householder vector of x (m values) in place (x[0] becomes 1); returns
 // tau and sets beta, the value that replaces x[0] (tau 0: nothing to do).
@@ -922,32 +969,266 @@ void qlStep(double* d, double* e, std::size_t l, std::size_t m, double sigma, Ro
     e[m] = 0.0;
 }
 
-// The eigenvalues of the len x len tridiagonal block (d, e) by implicit QL
-// without vectors; false when one does not converge in 60 steps.
-bool blockValues(const double* d0, const double* e0, std::size_t len, double floor, std::vector<double>& values)
+
+// ---- Divide and conquer for the tridiagonal eigenproblem ----
+//
+// The vectors are kept as the rows of Zt (row j: the vector of d[j]).
+
+// Implicit QL with vectors on a block of len rows: Zt (rows ldz apart) starts
+// as the identity; an off-diagonal below floor (the whole matrix's rounding
+// level) splits the block. False when a value does not converge in 60 steps.
+bool leafEigen(double* d, double* e, std::size_t len, double floor, double* Zt, std::size_t ldz)
 {
-    std::vector<double> d(d0, d0 + len), e(e0, e0 + len);
+    for (std::size_t i = 0; i < len; ++i) {
+        std::fill(Zt + i * ldz, Zt + i * ldz + len, 0.0);
+        Zt[i * ldz + i] = 1.0;
+    }
     e[len - 1] = 0.0;
     for (std::size_t l = 0; l < len; ++l) {
         int iterations = 0;
         std::size_t m;
-        while ((m = unreducedEnd(d.data(), e.data(), len, l, floor)) != l) {
+        while ((m = unreducedEnd(d, e, len, l, floor)) != l) {
             if (++iterations > 60)
                 return false;
-            qlStep(d.data(), e.data(), l, m, wilkinsonShift(d.data(), e.data(), l), [](std::size_t, double, double) {});
+            qlStep(d, e, l, m, wilkinsonShift(d, e, l), [&](std::size_t i, double c, double s) {
+                double* a = Zt + i * ldz;
+                double* b = a + ldz;
+                for (std::size_t k = 0; k < len; ++k) {
+                    const double x = a[k], y = b[k];
+                    b[k] = s * x + c * y;
+                    a[k] = c * x - s * y;
+                }
+            });
         }
     }
-    values = std::move(d);
     return true;
 }
 
-std::size_t nearest(const std::vector<double>& values, double x)
+// The root of the secular equation 1 + rho sum z_i^2 / (dl_i - lambda) = 0
+// that lies in (dl[j], dl[j + 1]), or in (dl[j], dl[j] + rho) for the last j
+// (dl increasing, z of unit length, rho > 0). The root is held as
+// dl[origin] + tau, origin the nearer end; delta[i] = dl[i] - lambda.
+void secularRoot(const double* dl, const double* z, std::size_t K, double rho, std::size_t j, double* delta)
 {
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < values.size(); ++i)
-        if (std::fabs(values[i] - x) < std::fabs(values[best] - x))
-            best = i;
-    return best;
+    const bool last = j + 1 == K;
+    std::size_t origin = j;
+    double lo, hi; // the bracket of tau
+    if (last) {
+        lo = 0.0, hi = rho;
+    } else {
+        const double half = 0.5 * (dl[j + 1] - dl[j]);
+        double f = 1.0;
+        for (std::size_t i = 0; i < K; ++i)
+            f += rho * z[i] * z[i] / ((dl[i] - dl[j]) - half);
+        if (f >= 0.0)
+            lo = 0.0, hi = half;
+        else
+            origin = j + 1, lo = -half, hi = 0.0;
+    }
+    const double base = dl[origin];
+    const double eps = std::numeric_limits<double>::epsilon();
+    double tau = 0.5 * (lo + hi);
+    for (int iteration = 0; iteration < 100; ++iteration) {
+        double psi = 0.0, dpsi = 0.0, phi = 0.0, dphi = 0.0, bound = 0.0;
+        for (std::size_t i = 0; i < K; ++i) {
+            delta[i] = (dl[i] - base) - tau;
+            const double t = z[i] / delta[i], term = rho * z[i] * t, slope = rho * t * t;
+            if (i <= j)
+                psi += term, dpsi += slope;
+            else
+                phi += term, dphi += slope;
+            bound += std::fabs(term);
+        }
+        const double f = 1.0 + psi + phi;
+        if (std::fabs(f) <= 8.0 * eps * (1.0 + bound) || hi - lo <= 4.0 * eps * std::max(std::fabs(lo), std::fabs(hi)))
+            return;
+        if (f < 0.0)
+            lo = tau;
+        else
+            hi = tau;
+        // the two nearest poles kept, the rest as a constant and a slope fitted here
+        double eta;
+        const double dj = delta[j];
+        if (last) {
+            const double c = f - dpsi * dj;
+            eta = c > 0.0 ? dj + dpsi * dj * dj / c : -f / (dpsi + dphi);
+        } else {
+            const double dj1 = delta[j + 1];
+            const double c = f - dpsi * dj - dphi * dj1;
+            const double a = c * (dj + dj1) + dpsi * dj * dj + dphi * dj1 * dj1, b = f * dj * dj1;
+            const double disc = std::sqrt(std::fabs(a * a - 4.0 * b * c));
+            if (c == 0.0)
+                eta = b / a;
+            else if (a <= 0.0)
+                eta = (a - disc) / (2.0 * c);
+            else
+                eta = 2.0 * b / (a + disc);
+        }
+        if (!(f * eta < 0.0)) // a step that does not go towards the root: Newton
+            eta = -f / (dpsi + dphi);
+        double next = tau + eta;
+        if (!(next > lo && next < hi) || !std::isfinite(next))
+            next = 0.5 * (lo + hi);
+        if (next == tau)
+            return;
+        tau = next;
+    }
+}
+
+struct DcWork {
+    std::vector<double> z, dl, zl, w, delta, Ut, gathered, product;
+    std::vector<std::size_t> order, kept, top, bottom;
+    std::vector<unsigned char> support; // 1 top rows, 2 bottom rows, 3 both
+};
+
+// Joins the solved halves 0 .. m - 1 and m .. n - 1 (values in d, vectors in
+// the rows of Zt, zero outside their half), coupled by beta:
+// T = diag(T1, T2) + |beta| u u^T with u = e_{m-1} + sign(beta) e_m.
+void dcMerge(double* d, double* Zt, std::size_t ldz, std::size_t n, std::size_t m, double beta, DcWork& w)
+{
+    const double rho0 = std::fabs(beta);
+    if (rho0 == 0.0)
+        return;
+    w.z.resize(n);
+    for (std::size_t j = 0; j < m; ++j)
+        w.z[j] = Zt[j * ldz + m - 1];
+    for (std::size_t j = m; j < n; ++j)
+        w.z[j] = beta < 0.0 ? -Zt[j * ldz + m] : Zt[j * ldz + m];
+    double zz = 0.0;
+    for (double v : w.z)
+        zz += v * v;
+    const double rho = rho0 * zz, scale = 1.0 / std::sqrt(zz);
+    for (double& v : w.z)
+        v *= scale;
+    w.support.resize(n);
+    for (std::size_t j = 0; j < n; ++j)
+        w.support[j] = j < m ? 1 : 2;
+    // values in increasing order (ties by index)
+    w.order.resize(n);
+    std::iota(w.order.begin(), w.order.end(), std::size_t(0));
+    std::sort(w.order.begin(), w.order.end(), [&](std::size_t a, std::size_t b) {
+        return d[a] < d[b] || (d[a] == d[b] && a < b);
+    });
+    // deflation: a negligible weight, or two values too close to tell apart
+    // (their vectors rotated so that one carries the whole weight)
+    const double eps = std::numeric_limits<double>::epsilon();
+    double dmax = 0.0, zmax = 0.0;
+    for (std::size_t j = 0; j < n; ++j)
+        dmax = std::max(dmax, std::fabs(d[j])), zmax = std::max(zmax, std::fabs(w.z[j]));
+    const double tol = 8.0 * eps * std::max(dmax, zmax);
+    w.kept.clear();
+    std::size_t previous = n; // the last kept candidate (an index into d)
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t j = w.order[k];
+        if (rho * std::fabs(w.z[j]) <= tol)
+            continue; // deflated: d[j] and row j stay
+        if (previous != n) {
+            const std::size_t p = previous;
+            const double t = std::hypot(w.z[j], w.z[p]);
+            const double c = w.z[j] / t, s = -w.z[p] / t;
+            if (std::fabs((d[j] - d[p]) * c * s) <= tol) {
+                w.z[j] = t;
+                w.z[p] = 0.0;
+                double* a = Zt + p * ldz;
+                double* b = Zt + j * ldz;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const double x = a[i], y = b[i];
+                    a[i] = c * x + s * y;
+                    b[i] = c * y - s * x;
+                }
+                w.support[p] = w.support[j] = std::uint8_t(w.support[p] | w.support[j]);
+                const double dp = d[p] * c * c + d[j] * s * s;
+                d[j] = d[p] * s * s + d[j] * c * c;
+                d[p] = dp;
+                previous = j;
+                continue;
+            }
+            w.kept.push_back(p);
+        }
+        previous = j;
+    }
+    if (previous != n)
+        w.kept.push_back(previous);
+    const std::size_t K = w.kept.size();
+    if (!K)
+        return;
+    w.dl.resize(K), w.zl.resize(K);
+    for (std::size_t i = 0; i < K; ++i)
+        w.dl[i] = d[w.kept[i]], w.zl[i] = w.z[w.kept[i]];
+    // the roots, one row of differences dl_i - lambda_j each
+    w.delta.resize(K * K);
+    const auto root = [&](std::size_t j) { secularRoot(w.dl.data(), w.zl.data(), K, rho, j, &w.delta[j * K]); };
+    if (K >= 128)
+        runBlocks(K, root);
+    else
+        for (std::size_t j = 0; j < K; ++j)
+            root(j);
+    // the weights that make the computed roots exact (then the vectors are
+    // orthogonal to working precision), and the vectors in the kept basis
+    w.w.resize(K);
+    for (std::size_t i = 0; i < K; ++i) {
+        double v = w.delta[i * K + i];
+        for (std::size_t j = 0; j < K; ++j)
+            if (j != i)
+                v *= w.delta[j * K + i] / (w.dl[i] - w.dl[j]);
+        w.w[i] = std::copysign(std::sqrt(std::fabs(v)), w.zl[i]);
+    }
+    w.Ut.resize(K * K);
+    for (std::size_t j = 0; j < K; ++j) {
+        double* u = &w.Ut[j * K];
+        double norm = 0.0;
+        for (std::size_t i = 0; i < K; ++i) {
+            u[i] = w.w[i] / w.delta[j * K + i];
+            norm += u[i] * u[i];
+        }
+        norm = 1.0 / std::sqrt(norm);
+        for (std::size_t i = 0; i < K; ++i)
+            u[i] *= norm;
+    }
+    // new rows: Ut times the kept rows, for the top and the bottom columns
+    // apart (a row from one half is zero in the other)
+    w.product.assign(K * n, 0.0);
+    for (int part = 1; part <= 2; ++part) {
+        std::vector<std::size_t>& rows = part == 1 ? w.top : w.bottom;
+        rows.clear();
+        for (std::size_t i = 0; i < K; ++i)
+            if (w.support[w.kept[i]] & part)
+                rows.push_back(i);
+        const std::size_t c0 = part == 1 ? 0 : m, cols = part == 1 ? m : n - m, R = rows.size();
+        if (!R)
+            continue;
+        w.gathered.resize(R * cols);
+        for (std::size_t r = 0; r < R; ++r)
+            std::copy(Zt + w.kept[rows[r]] * ldz + c0, Zt + w.kept[rows[r]] * ldz + c0 + cols, &w.gathered[r * cols]);
+        std::vector<double> a(K * R);
+        for (std::size_t j = 0; j < K; ++j)
+            for (std::size_t r = 0; r < R; ++r)
+                a[j * R + r] = w.Ut[j * K + rows[r]];
+        matrixProduct(a.data(), R, w.gathered.data(), cols, w.product.data() + c0, n, K, R, cols);
+    }
+    for (std::size_t j = 0; j < K; ++j) {
+        const std::size_t at = w.kept[j];
+        std::copy(&w.product[j * n], &w.product[j * n] + n, Zt + at * ldz);
+        d[at] = w.dl[j] - w.delta[j * K + j];
+    }
+}
+
+constexpr std::size_t kLeaf = 32;
+
+// Values and vectors (rows of Zt, rows ldz apart, zero outside the block) of
+// the n x n tridiagonal (d, e); e is changed.
+bool dcSolve(double* d, double* e, std::size_t n, double floor, double* Zt, std::size_t ldz, DcWork& w)
+{
+    if (n <= kLeaf)
+        return leafEigen(d, e, n, floor, Zt, ldz);
+    const std::size_t m = n / 2;
+    const double beta = e[m - 1];
+    d[m - 1] -= std::fabs(beta);
+    d[m] -= std::fabs(beta);
+    if (!dcSolve(d, e, m, floor, Zt, ldz, w) || !dcSolve(d + m, e + m, n - m, floor, Zt + m * ldz + m, ldz, w))
+        return false;
+    dcMerge(d, Zt, ldz, n, m, beta, w);
+    return true;
 }
 
 } // namespace
@@ -1044,69 +1325,23 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
     }
     d[n - 1] = A[(n - 1) * n + n - 1];
 
-    // The QL steps work on the scalars alone; they run as the first piece of
-    // the pool's pass that forms Q^T from the reflectors.
+    // Q^T from the reflectors on the pool, then the tridiagonal's values and
+    // vectors by divide and conquer, then the vectors of A: (Z^T Q^T) rows.
     double norm = 0.0;
     for (std::size_t i = 0; i < n; ++i)
         norm = std::max(norm, std::fabs(d[i]) + std::fabs(e[i]) + (i ? std::fabs(e[i - 1]) : 0.0));
     const double floor = std::numeric_limits<double>::epsilon() * norm;
-    std::vector<PlaneRotation> done;
-    std::vector<std::size_t> runs{0}; // where each QL step's rotations start
-    const auto ql = [&]() -> bool {
-        // implicit QL with shifts on (d, e); the rotations are recorded and then
-        // applied to Q^T in column slabs on the pool
-        done.reserve(n * n);
-        const auto record = [&](std::size_t i, double c, double s) { done.push_back({std::uint32_t(i), c, s}); };
-        // The first two steps at each l are shifted by the eigenvalue of the
-        // block that lies nearest the usual shift (the values of the block
-        // l .. blockEnd come first from QL without vectors): such a step mostly
-        // ends the eigenvalue at once, and about half as many rotations reach
-        // Q^T. When it does not, the usual shifts take over.
-        std::vector<double> pending;
-        std::size_t blockEnd = n; // n: no values for any block
-        for (std::size_t l = 0; l < n; ++l) {
-            int iterations = 0;
-            std::size_t m;
-            while ((m = unreducedEnd(d.data(), e.data(), n, l, floor)) != l) {
-                if (++iterations > 60)
-                    return false;
-                double sigma = wilkinsonShift(d.data(), e.data(), l);
-                if (iterations <= 2) {
-                    if (m != blockEnd || pending.empty()) {
-                        blockEnd = blockValues(d.data() + l, e.data() + l, m - l + 1, floor, pending) ? m : n;
-                        if (blockEnd == n)
-                            pending.clear();
-                    }
-                    if (!pending.empty())
-                        sigma = pending[nearest(pending, sigma)];
-                }
-                qlStep(d.data(), e.data(), l, m, sigma, record);
-                runs.push_back(done.size());
-            }
-            // d[l] is final: its value leaves the block's list
-            if (blockEnd != n && l <= blockEnd && !pending.empty()) {
-                pending.erase(pending.begin() + std::ptrdiff_t(nearest(pending, d[l])));
-                if (l == blockEnd)
-                    blockEnd = n;
-            }
-        }
-        return true;
-    };
     std::vector<double> Qt = largeZeros(n * n);
-    bool converged = true;
-    runBlocks(blockCount(n, 16) + 1, [&](std::size_t b) {
-        if (b == 0)
-            converged = ql();
-        else
-            reflectorRowsRun(A, tau.data(), n, Qt.data(), (b - 1) * 16, std::min(n, (b - 1) * 16 + 16));
+    runBlocks(blockCount(n, 16), [&](std::size_t b) {
+        reflectorRowsRun(A, tau.data(), n, Qt.data(), b * 16, std::min(n, b * 16 + 16));
     });
-    if (!converged)
+    std::vector<double> Zt = largeZeros(n * n);
+    e[n - 1] = 0.0;
+    DcWork work;
+    if (!dcSolve(d.data(), e.data(), n, floor, Zt.data(), n, work))
         return false;
-    constexpr std::size_t kSlab = 32;
-    runBlocks(blockCount(n, kSlab), [&](std::size_t b) {
-        const std::size_t first = b * kSlab;
-        rotationSlabRun(done, runs, Qt.data(), n, first, std::min(n, first + kSlab) - first);
-    });
+    matrixProduct(Zt.data(), n, Qt.data(), n, A, n, n, n, n); // A is free now
+    Qt.swap(a);
     // row j of Q^T is the eigenvector of d[j]; transposed in tiles of 32 x 32
     constexpr std::size_t kTile = 32;
     for (std::size_t j0 = 0; j0 < n; j0 += kTile)

@@ -178,6 +178,40 @@ TEST(UnmixerKernels, SymmetricEigenMatchesNumpyEigh)
                                             w[std::size_t(i)] * w[std::size_t(j)];
         cases.push_back({"repeated", n, a});
     }
+    {
+        // 198 equal values: most of the weights vanish when the halves are joined
+        const int n = 200;
+        std::vector<double> u(n), w(n), a(std::size_t(n * n));
+        for (int i = 0; i < n; ++i)
+            u[std::size_t(i)] = g(gen), w[std::size_t(i)] = g(gen);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                a[std::size_t(i * n + j)] = (i == j ? 2.0 : 0.0) + u[std::size_t(i)] * u[std::size_t(j)] +
+                                            w[std::size_t(i)] * w[std::size_t(j)];
+        cases.push_back({"repeated, large", n, a});
+    }
+    {
+        // the Wilkinson matrix: pairs of values that agree to many digits
+        const int n = 101;
+        std::vector<double> a(std::size_t(n * n), 0.0);
+        for (int i = 0; i < n; ++i) {
+            a[std::size_t(i * n + i)] = std::abs(i - n / 2);
+            if (i + 1 < n)
+                a[std::size_t(i * n + i + 1)] = a[std::size_t((i + 1) * n + i)] = 1.0;
+        }
+        cases.push_back({"wilkinson", n, a});
+    }
+    {
+        // nearly split: couplings at 1e-10 of the diagonal
+        const int n = 257;
+        std::vector<double> a(std::size_t(n * n), 0.0);
+        for (int i = 0; i < n; ++i) {
+            a[std::size_t(i * n + i)] = g(gen);
+            if (i + 1 < n)
+                a[std::size_t(i * n + i + 1)] = a[std::size_t((i + 1) * n + i)] = 1e-10 * g(gen);
+        }
+        cases.push_back({"nearly split", n, a});
+    }
     cases.push_back({"diagonal", 4, {3, 0, 0, 0, 0, -1, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0.5}});
     cases.push_back({"one", 1, {-2.5}});
 
@@ -236,7 +270,7 @@ for path in sys.argv[1:]:
 
     // exact on a diagonal matrix; the same numbers on 1 and 4 threads;
     // a non-finite element is refused
-    std::vector<double> diag = cases[2].a, d, v;
+    std::vector<double> diag = cases[5].a, d, v;
     ASSERT_TRUE(plugnum::symmetricEigen(diag, 4, d, v));
     EXPECT_EQ(d, (std::vector<double>{3, -1, 3, 0.5}));
     EXPECT_EQ(v, (std::vector<double>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));

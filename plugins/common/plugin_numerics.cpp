@@ -705,59 +705,6 @@ PLUGNUM_INLINE void lowerRows(double* A, std::size_t n, std::size_t k, const dou
     }
 }
 
-// Rows first .. last - 1 of Q^T from the reflectors I - tau_k u_k u_k^T kept
-// in the rows of A (u_k = A[k][k + 1 ..], whose first element is 1).
-template <int W>
-PLUGNUM_INLINE void reflectorRows(const double* A, const double* tau, std::size_t n, double* Qt, std::size_t first,
-                                  std::size_t last)
-{
-    using namespace simd;
-    for (std::size_t r = first; r < last; ++r) {
-        std::fill(Qt + r * n, Qt + r * n + n, 0.0);
-        Qt[r * n + r] = 1.0;
-    }
-    // four rows at a time share each reflector; a row is untouched by the
-    // reflectors of steps k >= its index
-    std::size_t r = first;
-    for (; r + 4 <= last; r += 4) {
-        double* q0 = Qt + r * n;
-        double *q1 = q0 + n, *q2 = q1 + n, *q3 = q2 + n;
-        for (std::size_t k = std::min(r + 3, n - 2); k-- > 0;) {
-            if (tau[k] == 0.0)
-                continue;
-            const double* u = A + k * n + k + 1;
-            const std::size_t m = n - k - 1, o = k + 1;
-            VD<W> s0{}, s1{}, s2{}, s3{};
-            std::size_t j = 0;
-            for (; j + W <= m; j += W) {
-                const VD<W> uj = load<W>(u + j);
-                s0 += load<W>(q0 + o + j) * uj;
-                s1 += load<W>(q1 + o + j) * uj;
-                s2 += load<W>(q2 + o + j) * uj;
-                s3 += load<W>(q3 + o + j) * uj;
-            }
-            double t0 = sum<W>(s0), t1 = sum<W>(s1), t2 = sum<W>(s2), t3 = sum<W>(s3);
-            for (; j < m; ++j)
-                t0 += q0[o + j] * u[j], t1 += q1[o + j] * u[j], t2 += q2[o + j] * u[j], t3 += q3[o + j] * u[j];
-            t0 *= -tau[k], t1 *= -tau[k], t2 *= -tau[k], t3 *= -tau[k];
-            axpy<W>(q0 + o, t0, u, m);
-            axpy<W>(q1 + o, t1, u, m);
-            axpy<W>(q2 + o, t2, u, m);
-            axpy<W>(q3 + o, t3, u, m);
-        }
-    }
-    for (; r < last; ++r) {
-        double* q = Qt + r * n;
-        for (std::size_t k = std::min(r, n - 2); k-- > 0;) {
-            if (tau[k] == 0.0)
-                continue;
-            const double* u = A + k * n + k + 1;
-            const double s = tau[k] * dot<W>(q + k + 1, u, n - k - 1);
-            axpy<W>(q + k + 1, -s, u, n - k - 1);
-        }
-    }
-}
-
 #define PLUGNUM_ENTRIES(name, params, args)                                                                   \
     __attribute__((target("avx512f,fma"))) void name##512 params { name<8> args; }                           \
     __attribute__((target("avx2,fma"))) void name##256 params { name<4> args; }                              \
@@ -780,42 +727,55 @@ PLUGNUM_ENTRIES(lowerRows,
                 (double* A, std::size_t n, std::size_t k, const double* v, const double* w, const double* x,
                  double* P, std::size_t first, std::size_t last),
                 (A, n, k, v, w, x, P, first, last))
-PLUGNUM_ENTRIES(reflectorRows,
-                (const double* A, const double* tau, std::size_t n, double* Qt, std::size_t first, std::size_t last),
-                (A, tau, n, Qt, first, last))
 
-// Rows r0 .. r1 - 1 (a multiple of 4 apart) of C = A B: A with rows lda
-// apart, B packed in panels of 3W columns (panel q holds inner rows of 3W
-// values, `panel` values apart), C with rows ldc apart and whole panels of
-// columns. Blocks of kProductDepth products; a tile of 4 rows by 3W columns
-// stays in registers while the block's slice of its panel (first-level
-// cache) is walked. Each element is the sum over k in order, whatever the
-// rows given.
+// Rows r0 .. r1 - 1 (a multiple of 4 apart) of C = A B, or C += A B when
+// `add`, for rows < rows and columns < cols: A with rows lda apart (rows
+// from `rows` on read as `zeros`), B packed in panels of 3W columns (panel q
+// holds inner rows of 3W values, `panel` values apart, zero beyond cols), C
+// with rows ldc apart. Blocks of kProductDepth products; a tile of 4 rows by
+// 3W columns stays in registers while the block's slice of its panel
+// (first-level cache) is walked; a tile over the edge of C goes through a
+// scratch tile. Each element is the sum over k in order, whatever the rows
+// given.
 constexpr std::size_t kProductDepth = 256;
 
 template <int W>
-PLUGNUM_INLINE void productRows(const double* A, std::size_t lda, const double* B, std::size_t panel,
-                                std::size_t panels, double* C, std::size_t ldc, std::size_t inner, std::size_t r0,
-                                std::size_t r1)
+PLUGNUM_INLINE void productRows(const double* A, std::size_t lda, const double* zeros, const double* B,
+                                std::size_t panel, std::size_t panels, double* C, std::size_t ldc, std::size_t rows,
+                                std::size_t inner, std::size_t cols, bool add, std::size_t r0, std::size_t r1)
 {
     using namespace simd;
     constexpr std::size_t S = 3 * W;
+    double scratch[4 * S];
     for (std::size_t k0 = 0; k0 < inner; k0 += kProductDepth) {
         const std::size_t k1 = std::min(inner, k0 + kProductDepth);
+        const bool carry = k0 || add; // C holds sums to go on from
         for (std::size_t q = 0; q < panels; ++q)
             for (std::size_t r = r0; r < r1; r += 4) {
-                const double* a0 = A + r * lda;
-                const double *a1 = a0 + lda, *a2 = a1 + lda, *a3 = a2 + lda;
+                const double* a[4];
+                for (std::size_t i = 0; i < 4; ++i)
+                    a[i] = r + i < rows ? A + (r + i) * lda : zeros;
                 const double* b = B + q * panel;
+                const std::size_t nr = std::min<std::size_t>(4, rows - r), nc = std::min(S, cols - q * S);
+                const bool edge = nr < 4 || nc < S;
                 double* c0 = C + r * ldc + q * S;
-                double *c1 = c0 + ldc, *c2 = c1 + ldc, *c3 = c2 + ldc;
+                std::size_t ld = ldc;
+                if (edge) {
+                    std::fill(scratch, scratch + 4 * S, 0.0);
+                    if (carry)
+                        for (std::size_t i = 0; i < nr; ++i)
+                            std::copy(c0 + i * ldc, c0 + i * ldc + nc, scratch + i * S);
+                    c0 = scratch, ld = S;
+                }
+                double *c1 = c0 + ld, *c2 = c1 + ld, *c3 = c2 + ld;
                 VD<W> s00{}, s01{}, s02{}, s10{}, s11{}, s12{}, s20{}, s21{}, s22{}, s30{}, s31{}, s32{};
-                if (k0) {
+                if (carry) {
                     s00 = load<W>(c0), s01 = load<W>(c0 + W), s02 = load<W>(c0 + 2 * W);
                     s10 = load<W>(c1), s11 = load<W>(c1 + W), s12 = load<W>(c1 + 2 * W);
                     s20 = load<W>(c2), s21 = load<W>(c2 + W), s22 = load<W>(c2 + 2 * W);
                     s30 = load<W>(c3), s31 = load<W>(c3 + W), s32 = load<W>(c3 + 2 * W);
                 }
+                const double *a0 = a[0], *a1 = a[1], *a2 = a[2], *a3 = a[3];
                 for (std::size_t k = k0; k < k1; ++k) {
                     const double* bk = b + k * S;
                     const VD<W> v0 = load<W>(bk), v1 = load<W>(bk + W), v2 = load<W>(bk + 2 * W);
@@ -829,53 +789,50 @@ PLUGNUM_INLINE void productRows(const double* A, std::size_t lda, const double* 
                 store<W>(c1, s10), store<W>(c1 + W, s11), store<W>(c1 + 2 * W, s12);
                 store<W>(c2, s20), store<W>(c2 + W, s21), store<W>(c2 + 2 * W, s22);
                 store<W>(c3, s30), store<W>(c3 + W, s31), store<W>(c3 + 2 * W, s32);
+                if (edge)
+                    for (std::size_t i = 0; i < nr; ++i)
+                        std::copy(scratch + i * S, scratch + i * S + nc, C + (r + i) * ldc + q * S);
             }
     }
 }
 PLUGNUM_ENTRIES(productRows,
-                (const double* A, std::size_t lda, const double* B, std::size_t panel, std::size_t panels, double* C,
-                 std::size_t ldc, std::size_t inner, std::size_t r0, std::size_t r1),
-                (A, lda, B, panel, panels, C, ldc, inner, r0, r1))
+                (const double* A, std::size_t lda, const double* zeros, const double* B, std::size_t panel,
+                 std::size_t panels, double* C, std::size_t ldc, std::size_t rows, std::size_t inner,
+                 std::size_t cols, bool add, std::size_t r0, std::size_t r1),
+                (A, lda, zeros, B, panel, panels, C, ldc, rows, inner, cols, add, r0, r1))
 
 // C (rows x cols, rows ldc apart) = A (rows x inner, lda) B (inner x cols,
-// ldb), on the pool in blocks of 32 rows; every element is the same number
-// on any number of threads.
+// ldb), or C += A B when `add`; on the pool in blocks of 32 rows, every
+// element the same number on any number of threads.
 void matrixProduct(const double* A, std::size_t lda, const double* B, std::size_t ldb, double* C, std::size_t ldc,
-                   std::size_t rows, std::size_t inner, std::size_t cols)
+                   std::size_t rows, std::size_t inner, std::size_t cols, bool add = false)
 {
     if (!rows || !cols)
         return;
     if (!inner) {
-        for (std::size_t r = 0; r < rows; ++r)
-            std::fill(C + r * ldc, C + r * ldc + cols, 0.0);
+        if (!add)
+            for (std::size_t r = 0; r < rows; ++r)
+                std::fill(C + r * ldc, C + r * ldc + cols, 0.0);
         return;
     }
     const std::size_t S = simd::isa() == simd::Isa::Avx512 ? 24 : 12;
     const std::size_t panels = (cols + S - 1) / S, panel = inner * S + 8; // a line off 4 KB apart
-    std::vector<double> packed(panels * panel, 0.0);
-    for (std::size_t k = 0; k < inner; ++k)
-        for (std::size_t c = 0; c < cols; ++c)
-            packed[c / S * panel + k * S + c % S] = B[k * ldb + c];
-    // A and C padded to whole tiles of 4 rows by S columns
-    const std::size_t rp = (rows + 3) / 4 * 4, ldp = panels * S;
-    std::vector<double> paddedA;
-    const double* a = A;
-    std::size_t la = lda;
-    if (rp != rows) {
-        paddedA.assign(rp * inner, 0.0);
-        for (std::size_t r = 0; r < rows; ++r)
-            std::copy(A + r * lda, A + r * lda + inner, &paddedA[r * inner]);
-        a = paddedA.data(), la = inner;
+    std::vector<double> packed(panels * panel);
+    for (std::size_t q = 0; q < panels; ++q) {
+        double* to = &packed[q * panel];
+        const std::size_t c0 = q * S, nc = std::min(S, cols - c0);
+        for (std::size_t k = 0; k < inner; ++k) {
+            std::copy(B + k * ldb + c0, B + k * ldb + c0 + nc, to + k * S);
+            std::fill(to + k * S + nc, to + k * S + S, 0.0);
+        }
     }
-    std::vector<double> out(rp * ldp);
+    const std::vector<double> zeros(inner, 0.0);
     constexpr std::size_t kRows = 32;
+    const std::size_t blocks = blockCount(rows, kRows);
     const auto block = [&](std::size_t b) {
-        const std::size_t r0 = b * kRows, r1 = std::min(rp, r0 + kRows);
-        productRowsRun(a, la, packed.data(), panel, panels, out.data(), ldp, inner, r0, r1);
-        for (std::size_t r = r0; r < std::min(rows, r1); ++r)
-            std::copy(&out[r * ldp], &out[r * ldp] + cols, C + r * ldc);
+        productRowsRun(A, lda, zeros.data(), packed.data(), panel, panels, C, ldc, rows, inner, cols, add, b * kRows,
+                       std::min((rows + 3) / 4 * 4, b * kRows + kRows));
     };
-    const std::size_t blocks = blockCount(rp, kRows);
     if (rows * inner * cols >= (std::size_t(1) << 21))
         runBlocks(blocks, block);
     else
@@ -1213,6 +1170,54 @@ void dcMerge(double* d, double* Zt, std::size_t ldz, std::size_t n, std::size_t 
     }
 }
 
+// Zt (n x n, rows n apart) times H_{n-3} ... H_1 H_0, where H_k = I -
+// tau_k u_k u_k^T and u_k is in A[k][k + 1 ..] (its first element 1). The
+// reflectors go in blocks of 48, the last block first; a block's product
+// H_{k0+47} ... H_{k0} is I - Y T^T Y^T (Y its vectors, T upper triangular),
+// applied to the columns k0 + 1 .. of Zt by products.
+void applyReflectors(const double* A, const double* tau, std::size_t n, double* Zt)
+{
+    if (n < 3)
+        return;
+    const std::size_t count = n - 2;
+    constexpr std::size_t kBlock = 48;
+    std::vector<double> Y, Yt, G, T, negTt, W, W2;
+    for (std::size_t b = blockCount(count, kBlock); b-- > 0;) {
+        const std::size_t k0 = b * kBlock, nb = std::min(kBlock, count - k0), m = n - k0 - 1;
+        Y.assign(m * nb, 0.0);
+        Yt.assign(nb * m, 0.0);
+        for (std::size_t c = 0; c < nb; ++c) {
+            const std::size_t k = k0 + c;
+            for (std::size_t g = k + 1; g < n; ++g)
+                Y[(g - k0 - 1) * nb + c] = Yt[c * m + g - k0 - 1] = A[k * n + g];
+        }
+        G.resize(nb * nb);
+        matrixProduct(Yt.data(), m, Y.data(), nb, G.data(), nb, nb, m, nb);
+        T.assign(nb * nb, 0.0);
+        for (std::size_t i = 0; i < nb; ++i) {
+            const double t = tau[k0 + i];
+            T[i * nb + i] = t;
+            if (t == 0.0)
+                continue;
+            for (std::size_t j = 0; j < i; ++j) {
+                double sum = 0.0;
+                for (std::size_t l = j; l < i; ++l)
+                    sum += T[j * nb + l] * G[l * nb + i];
+                T[j * nb + i] = -t * sum;
+            }
+        }
+        negTt.resize(nb * nb);
+        for (std::size_t j = 0; j < nb; ++j)
+            for (std::size_t c = 0; c < nb; ++c)
+                negTt[j * nb + c] = -T[c * nb + j];
+        W.resize(n * nb);
+        W2.resize(n * nb);
+        matrixProduct(Zt + k0 + 1, n, Y.data(), nb, W.data(), nb, n, m, nb);
+        matrixProduct(W.data(), nb, negTt.data(), nb, W2.data(), nb, n, nb, nb);
+        matrixProduct(W2.data(), nb, Yt.data(), m, Zt + k0 + 1, n, n, nb, m, true);
+    }
+}
+
 constexpr std::size_t kLeaf = 32;
 
 // Values and vectors (rows of Zt, rows ldz apart, zero outside the block) of
@@ -1325,23 +1330,18 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
     }
     d[n - 1] = A[(n - 1) * n + n - 1];
 
-    // Q^T from the reflectors on the pool, then the tridiagonal's values and
-    // vectors by divide and conquer, then the vectors of A: (Z^T Q^T) rows.
+    // The tridiagonal's values and vectors by divide and conquer, then the
+    // vectors of A: the rows of Z^T Q^T, the reflectors applied in blocks.
     double norm = 0.0;
     for (std::size_t i = 0; i < n; ++i)
         norm = std::max(norm, std::fabs(d[i]) + std::fabs(e[i]) + (i ? std::fabs(e[i - 1]) : 0.0));
     const double floor = std::numeric_limits<double>::epsilon() * norm;
-    std::vector<double> Qt = largeZeros(n * n);
-    runBlocks(blockCount(n, 16), [&](std::size_t b) {
-        reflectorRowsRun(A, tau.data(), n, Qt.data(), b * 16, std::min(n, b * 16 + 16));
-    });
-    std::vector<double> Zt = largeZeros(n * n);
+    std::vector<double> Qt = largeZeros(n * n); // Z^T, then (Q Z)^T
     e[n - 1] = 0.0;
     DcWork work;
-    if (!dcSolve(d.data(), e.data(), n, floor, Zt.data(), n, work))
+    if (!dcSolve(d.data(), e.data(), n, floor, Qt.data(), n, work))
         return false;
-    matrixProduct(Zt.data(), n, Qt.data(), n, A, n, n, n, n); // A is free now
-    Qt.swap(a);
+    applyReflectors(A, tau.data(), n, Qt.data());
     // row j of Q^T is the eigenvector of d[j]; transposed in tiles of 32 x 32
     constexpr std::size_t kTile = 32;
     for (std::size_t j0 = 0; j0 < n; j0 += kTile)

@@ -157,7 +157,7 @@ void convolveAcrossRing(const float* ring, int ringSize, int n, std::int64_t m, 
 constexpr std::int64_t kMaxAcrossColumns = 1024;
 constexpr std::int64_t kMinAcrossColumns = 128;
 // Voxels a thread must have of one volume before it is woken for them.
-constexpr std::int64_t kMinVoxelsPerThread = 49152;
+constexpr std::int64_t kMinVoxelsPerThread = 12288;
 
 // Both steps work in place with rings of lines: the x and y passes plane by
 // plane (the x results of the 2h + 1 rows a y output needs), then the z pass

@@ -767,28 +767,9 @@ PLUGNUM_INLINE void productRows(const double* A, std::size_t lda, const double* 
                             std::copy(c0 + i * ldc, c0 + i * ldc + nc, scratch + i * S);
                     c0 = scratch, ld = S;
                 }
-                double *c1 = c0 + ld, *c2 = c1 + ld, *c3 = c2 + ld;
-                VD<W> s00{}, s01{}, s02{}, s10{}, s11{}, s12{}, s20{}, s21{}, s22{}, s30{}, s31{}, s32{};
-                if (carry) {
-                    s00 = load<W>(c0), s01 = load<W>(c0 + W), s02 = load<W>(c0 + 2 * W);
-                    s10 = load<W>(c1), s11 = load<W>(c1 + W), s12 = load<W>(c1 + 2 * W);
-                    s20 = load<W>(c2), s21 = load<W>(c2 + W), s22 = load<W>(c2 + 2 * W);
-                    s30 = load<W>(c3), s31 = load<W>(c3 + W), s32 = load<W>(c3 + 2 * W);
-                }
-                const double *a0 = a[0], *a1 = a[1], *a2 = a[2], *a3 = a[3];
-                for (std::size_t k = k0; k < k1; ++k) {
-                    const double* bk = b + k * S;
-                    const VD<W> v0 = load<W>(bk), v1 = load<W>(bk + W), v2 = load<W>(bk + 2 * W);
-                    const double x0 = a0[k], x1 = a1[k], x2 = a2[k], x3 = a3[k];
-                    s00 += x0 * v0, s01 += x0 * v1, s02 += x0 * v2;
-                    s10 += x1 * v0, s11 += x1 * v1, s12 += x1 * v2;
-                    s20 += x2 * v0, s21 += x2 * v1, s22 += x2 * v2;
-                    s30 += x3 * v0, s31 += x3 * v1, s32 += x3 * v2;
-                }
-                store<W>(c0, s00), store<W>(c0 + W, s01), store<W>(c0 + 2 * W, s02);
-                store<W>(c1, s10), store<W>(c1 + W, s11), store<W>(c1 + 2 * W, s12);
-                store<W>(c2, s20), store<W>(c2 + W, s21), store<W>(c2 + 2 * W, s22);
-                store<W>(c3, s30), store<W>(c3 + W, s31), store<W>(c3 + 2 * W, s32);
+                const double* bk = b + k0 * S;
+                tile4x3<W>({a[0] + k0, a[1] + k0, a[2] + k0, a[3] + k0}, 1, {bk, bk + W, bk + 2 * W}, S, k1 - k0,
+                           {c0, c0 + ld, c0 + 2 * ld, c0 + 3 * ld}, carry);
                 if (edge)
                     for (std::size_t i = 0; i < nr; ++i)
                         std::copy(scratch + i * S, scratch + i * S + nc, C + (r + i) * ldc + q * S);

@@ -94,6 +94,37 @@ template <int W> PLUGNUM_INLINE void axpy(double* y, double a, const double* x, 
         y[i] += a * x[i];
 }
 
+// A tile of 4 rows by 3 vectors of W columns, rows c[0..3], plus the sums
+// over k < count of a[q][k * aStep] b[v][k * bStep + lane]: the twelve sums
+// stay in registers (each a chain over k in order). The tile starts from 0
+// unless `carry`.
+template <int W>
+PLUGNUM_INLINE void tile4x3(const double* const (&a)[4], std::size_t aStep, const double* const (&b)[3],
+                            std::size_t bStep, std::size_t count, double* const (&c)[4], bool carry)
+{
+    VD<W> s00{}, s01{}, s02{}, s10{}, s11{}, s12{}, s20{}, s21{}, s22{}, s30{}, s31{}, s32{};
+    if (carry) {
+        s00 = load<W>(c[0]), s01 = load<W>(c[0] + W), s02 = load<W>(c[0] + 2 * W);
+        s10 = load<W>(c[1]), s11 = load<W>(c[1] + W), s12 = load<W>(c[1] + 2 * W);
+        s20 = load<W>(c[2]), s21 = load<W>(c[2] + W), s22 = load<W>(c[2] + 2 * W);
+        s30 = load<W>(c[3]), s31 = load<W>(c[3] + W), s32 = load<W>(c[3] + 2 * W);
+    }
+    const double *a0 = a[0], *a1 = a[1], *a2 = a[2], *a3 = a[3], *b0 = b[0], *b1 = b[1], *b2 = b[2];
+    for (std::size_t k = 0; k < count; ++k) {
+        const VD<W> v0 = load<W>(b0 + k * bStep), v1 = load<W>(b1 + k * bStep), v2 = load<W>(b2 + k * bStep);
+        const std::size_t i = k * aStep;
+        const double x0 = a0[i], x1 = a1[i], x2 = a2[i], x3 = a3[i];
+        s00 += x0 * v0, s01 += x0 * v1, s02 += x0 * v2;
+        s10 += x1 * v0, s11 += x1 * v1, s12 += x1 * v2;
+        s20 += x2 * v0, s21 += x2 * v1, s22 += x2 * v2;
+        s30 += x3 * v0, s31 += x3 * v1, s32 += x3 * v2;
+    }
+    store<W>(c[0], s00), store<W>(c[0] + W, s01), store<W>(c[0] + 2 * W, s02);
+    store<W>(c[1], s10), store<W>(c[1] + W, s11), store<W>(c[1] + 2 * W, s12);
+    store<W>(c[2], s20), store<W>(c[2] + W, s21), store<W>(c[2] + 2 * W, s22);
+    store<W>(c[3], s30), store<W>(c[3] + W, s31), store<W>(c[3] + 2 * W, s32);
+}
+
 // exp(x) for every lane: x = n ln 2 + r with |r| <= ln 2 / 2, e^r by its
 // Taylor series to r^13; 0 below -708 (where the result would be subnormal).
 template <int W> PLUGNUM_INLINE VD<W> exp(VD<W> x)

@@ -188,25 +188,8 @@ PLUGNUM_INLINE void covarianceChunk(const double* X, std::size_t rows, std::size
                     narrowTile<W, 2>(a, b, step, nb, r0, tp);
                     continue;
                 }
-                const double *b1 = b + step, *b2 = b1 + step;
-                double *r1 = r0 + tp, *r2 = r1 + tp, *r3 = r2 + tp;
-                VD<W> a00 = load<W>(r0), a01 = load<W>(r0 + W), a02 = load<W>(r0 + 2 * W);
-                VD<W> a10 = load<W>(r1), a11 = load<W>(r1 + W), a12 = load<W>(r1 + 2 * W);
-                VD<W> a20 = load<W>(r2), a21 = load<W>(r2 + W), a22 = load<W>(r2 + 2 * W);
-                VD<W> a30 = load<W>(r3), a31 = load<W>(r3 + W), a32 = load<W>(r3 + 2 * W);
-                for (std::size_t i = 0; i < nb; ++i) {
-                    const VD<W> v0 = load<W>(b + i * W), v1 = load<W>(b1 + i * W), v2 = load<W>(b2 + i * W);
-                    const double* q = a + i * W;
-                    const double x0 = q[0], x1 = q[1], x2 = q[2], x3 = q[3];
-                    a00 += x0 * v0, a01 += x0 * v1, a02 += x0 * v2;
-                    a10 += x1 * v0, a11 += x1 * v1, a12 += x1 * v2;
-                    a20 += x2 * v0, a21 += x2 * v1, a22 += x2 * v2;
-                    a30 += x3 * v0, a31 += x3 * v1, a32 += x3 * v2;
-                }
-                store<W>(r0, a00), store<W>(r0 + W, a01), store<W>(r0 + 2 * W, a02);
-                store<W>(r1, a10), store<W>(r1 + W, a11), store<W>(r1 + 2 * W, a12);
-                store<W>(r2, a20), store<W>(r2 + W, a21), store<W>(r2 + 2 * W, a22);
-                store<W>(r3, a30), store<W>(r3 + W, a31), store<W>(r3 + 2 * W, a32);
+                plugnum::simd::tile4x3<W>({a, a + 1, a + 2, a + 3}, W, {b, b + step, b + 2 * step}, W, nb,
+                                          {r0, r0 + tp, r0 + 2 * tp, r0 + 3 * tp}, true);
             }
         }
     }

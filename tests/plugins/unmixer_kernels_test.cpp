@@ -167,29 +167,20 @@ TEST(UnmixerKernels, SymmetricEigenMatchesNumpyEigh)
                 a[std::size_t(i * n + j)] = a[std::size_t(j * n + i)] = g(gen);
         cases.push_back({"random", n, a});
     }
-    {
-        const int n = 30;
-        std::vector<double> u(n), w(n), a(std::size_t(n * n));
+    // 2 I plus two random rank-one terms: n - 2 equal values (at 200 most of
+    // the weights vanish when the halves are joined)
+    const auto repeated = [&](const char* name, int n) {
+        std::vector<double> u(static_cast<std::size_t>(n)), w(static_cast<std::size_t>(n)), a(std::size_t(n * n));
         for (int i = 0; i < n; ++i)
             u[std::size_t(i)] = g(gen), w[std::size_t(i)] = g(gen);
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j)
                 a[std::size_t(i * n + j)] = (i == j ? 2.0 : 0.0) + u[std::size_t(i)] * u[std::size_t(j)] +
                                             w[std::size_t(i)] * w[std::size_t(j)];
-        cases.push_back({"repeated", n, a});
-    }
-    {
-        // 198 equal values: most of the weights vanish when the halves are joined
-        const int n = 200;
-        std::vector<double> u(n), w(n), a(std::size_t(n * n));
-        for (int i = 0; i < n; ++i)
-            u[std::size_t(i)] = g(gen), w[std::size_t(i)] = g(gen);
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j)
-                a[std::size_t(i * n + j)] = (i == j ? 2.0 : 0.0) + u[std::size_t(i)] * u[std::size_t(j)] +
-                                            w[std::size_t(i)] * w[std::size_t(j)];
-        cases.push_back({"repeated, large", n, a});
-    }
+        cases.push_back({name, n, a});
+    };
+    repeated("repeated", 30);
+    repeated("repeated, large", 200);
     {
         // the Wilkinson matrix: pairs of values that agree to many digits
         const int n = 101;

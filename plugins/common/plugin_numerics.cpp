@@ -654,7 +654,7 @@ void runBlocks(std::size_t count, const std::function<void(std::size_t)>& job)
     pool().run(count, job, threadCount());
 }
 
-// ---- Householder tridiagonalisation and implicit QL ----
+// ---- Householder tridiagonalisation, divide and conquer ----
 
 namespace {
 

@@ -32,8 +32,8 @@ struct Eigen {
     std::vector<double> vectors;
 };
 
-// Eigen decomposition (Householder and QL) and sort of R (consumed); false for
-// a non-finite R or without convergence.
+// Eigen decomposition (Householder, divide and conquer) and sort of R
+// (consumed); false for a non-finite R or without convergence.
 bool eigenDecomposition(std::vector<double> R, int T, Eigen& out);
 
 // 100 x (sum of the first u values) / (sum of all), in single precision.

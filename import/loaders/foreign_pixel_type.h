@@ -14,8 +14,8 @@ inline constexpr int Float32 = 4;
 } // namespace ForeignPixelType
 
 namespace UffPixelType {
-inline constexpr int UInt8 = 0;
-inline constexpr int Int16 = 1;
-inline constexpr int Int32 = 2;
-inline constexpr int Float32 = 3;
+inline constexpr int UInt8 = ForeignPixelType::UInt8 - 1;
+inline constexpr int Int16 = ForeignPixelType::Int16 - 1;
+inline constexpr int Int32 = ForeignPixelType::Int32 - 1;
+inline constexpr int Float32 = ForeignPixelType::Float32 - 1;
 } // namespace UffPixelType

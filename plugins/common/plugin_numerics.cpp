@@ -1014,8 +1014,8 @@ void secularRoot(const double* dl, const double* z, std::size_t K, double rho, s
 }
 
 struct DcWork {
-    std::vector<double> z, dl, zl, w, delta, Ut, gathered, product;
-    std::vector<std::size_t> order, kept, top, bottom;
+    std::vector<double> z, dl, zl, w, delta, Ut, coefficients, gathered, product;
+    std::vector<std::size_t> order, kept, rows;
     std::vector<unsigned char> support; // 1 top rows, 2 bottom rows, 3 both
 };
 
@@ -1127,7 +1127,7 @@ void dcMerge(double* d, double* Zt, std::size_t ldz, std::size_t n, std::size_t 
     // apart (a row from one half is zero in the other)
     w.product.assign(K * n, 0.0);
     for (int part = 1; part <= 2; ++part) {
-        std::vector<std::size_t>& rows = part == 1 ? w.top : w.bottom;
+        std::vector<std::size_t>& rows = w.rows;
         rows.clear();
         for (std::size_t i = 0; i < K; ++i)
             if (w.support[w.kept[i]] & part)
@@ -1138,11 +1138,11 @@ void dcMerge(double* d, double* Zt, std::size_t ldz, std::size_t n, std::size_t 
         w.gathered.resize(R * cols);
         for (std::size_t r = 0; r < R; ++r)
             std::copy(Zt + w.kept[rows[r]] * ldz + c0, Zt + w.kept[rows[r]] * ldz + c0 + cols, &w.gathered[r * cols]);
-        std::vector<double> a(K * R);
+        w.coefficients.resize(K * R);
         for (std::size_t j = 0; j < K; ++j)
             for (std::size_t r = 0; r < R; ++r)
-                a[j * R + r] = w.Ut[j * K + rows[r]];
-        matrixProduct(a.data(), R, w.gathered.data(), cols, w.product.data() + c0, n, K, R, cols);
+                w.coefficients[j * R + r] = w.Ut[j * K + rows[r]];
+        matrixProduct(w.coefficients.data(), R, w.gathered.data(), cols, w.product.data() + c0, n, K, R, cols);
     }
     for (std::size_t j = 0; j < K; ++j) {
         const std::size_t at = w.kept[j];
@@ -1317,19 +1317,19 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
     for (std::size_t i = 0; i < n; ++i)
         norm = std::max(norm, std::fabs(d[i]) + std::fabs(e[i]) + (i ? std::fabs(e[i - 1]) : 0.0));
     const double floor = std::numeric_limits<double>::epsilon() * norm;
-    std::vector<double> Qt = largeZeros(n * n); // Z^T, then (Q Z)^T
+    std::vector<double> Vt = largeZeros(n * n); // Z^T, then (Q Z)^T
     e[n - 1] = 0.0;
     DcWork work;
-    if (!dcSolve(d.data(), e.data(), n, floor, Qt.data(), n, work))
+    if (!dcSolve(d.data(), e.data(), n, floor, Vt.data(), n, work))
         return false;
-    applyReflectors(A, tau.data(), n, Qt.data());
-    // row j of Q^T is the eigenvector of d[j]; transposed in tiles of 32 x 32
+    applyReflectors(A, tau.data(), n, Vt.data());
+    // row j of Vt is the eigenvector of d[j]; transposed in tiles of 32 x 32
     constexpr std::size_t kTile = 32;
     for (std::size_t j0 = 0; j0 < n; j0 += kTile)
         for (std::size_t s0 = 0; s0 < n; s0 += kTile)
             for (std::size_t j = j0; j < std::min(n, j0 + kTile); ++j)
                 for (std::size_t s = s0; s < std::min(n, s0 + kTile); ++s)
-                    v[s * n + j] = Qt[j * n + s];
+                    v[s * n + j] = Vt[j * n + s];
     return true;
 }
 

@@ -13,9 +13,14 @@
 #include <limits>
 
 namespace {
+// Six decimals; a value that rounds to zero is written "0.000000" whatever
+// its sign, so the text of what was read back is the text written.
 QString real(double v)
 {
-    return QString::asprintf("%f\n", v);
+    QString text = QString::asprintf("%f\n", v);
+    if (text == QLatin1String("-0.000000\n"))
+        text.remove(0, 1);
+    return text;
 }
 QString whole(int v)
 {

@@ -282,6 +282,25 @@ TEST(VwpFile, DefaultFileAndReadingBack)
     EXPECT_DOUBLE_EQ(legacy.rotationZ, 12.25);
 }
 
+TEST(VwpFile, WrittenTextReadsBackToTheSameText)
+{
+    // Values below the sixth decimal, of either sign, in double and float
+    // fields, and values at the ends of single precision.
+    ViewingParams edge;
+    edge.rotationX = -1e-7;
+    edge.translationY = -4.9e-7;
+    edge.light1Diffuse = {-1e-7f, 1e-7f, -0.0f};
+    edge.light2Position = {3.0973706e18f, -3.4e38f, -5e-7f};
+    edge.perspectiveFoV = -0.0000004f;
+    const QString text = vwpFileText(edge);
+    EXPECT_FALSE(text.contains("-0.000000\n")) << qPrintable(text);
+    ViewingParams back;
+    QString why;
+    ASSERT_TRUE(parseVwpText(text, back, why)) << qPrintable(why);
+    EXPECT_EQ(vwpFileText(back), text);
+    EXPECT_EQ(back.light2Position[1], -3.4e38f);
+}
+
 TEST(VwpFile, RefusalsLeaveTheViewAndDistancesAreClamped)
 {
     const QString good = vwpFileText(ViewingParams{});

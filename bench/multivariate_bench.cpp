@@ -162,6 +162,7 @@ void BM_GroupDistances_20x30_60000(benchmark::State& state)
     for (std::size_t v = 0; v < kVoxels; ++v)
         voxels[v] = int(v);
     for (auto _ : state) {
+        // as the plug-in forms them when all files fit in memory
         std::vector<sog::CentredMaps> centred;
         for (const auto& f : maps) {
             std::vector<const float*> ptr;
@@ -169,12 +170,12 @@ void BM_GroupDistances_20x30_60000(benchmark::State& state)
                 ptr.push_back(&f[std::size_t(k) * kVoxels]);
             centred.push_back(sog::centreMaps(ptr, voxels));
         }
-        double sum = 0.0;
-        for (int i = 0; i < files; ++i)
-            for (int j = i; j < files; ++j)
-                sum += sog::fileDistances(centred[std::size_t(i)], centred[std::size_t(j)], 0.0f, {}, {}, 0)[1];
-        benchmark::DoNotOptimize(sum);
-        state.counters["check"] = sum;
+        std::vector<const sog::CentredMaps*> all;
+        for (const auto& c : centred)
+            all.push_back(&c);
+        const std::vector<double> d = sog::blockDistances(all, all, 0.0f, {}, {}, 0);
+        benchmark::DoNotOptimize(d.data());
+        state.counters["check"] = d[1];
     }
     plugnum::setThreadCount(0);
 }

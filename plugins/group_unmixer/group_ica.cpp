@@ -96,53 +96,112 @@ double componentDistance(double r)
 
 namespace {
 
-// Sums of products over the voxels, in one fixed order whatever the machine
-// or thread count: chunks of kChunk voxels in order; within a chunk four
+// Sums of products over the voxels, in one fixed order whatever the machine,
+// the thread count or how the files are grouped: chunks of kChunk voxels,
+// whose sums are added in chunk order starting from 0; within a chunk four
 // lanes (voxel k goes to lane k % 4, a last partial quad to lane 0), each a
 // fused multiply-add of double values, then (l0 + l1) + (l2 + l3). A map's
-// square sum and its product with itself are therefore the same number.
+// square sum and its product with itself are therefore the same number, and
+// x . y is y . x.
 constexpr std::size_t kChunk = 512;
+// Each chunk of every map is widened to double once; a task multiplies a
+// block of 48 rows by a block of 48 columns, whose 200 KB stay in the
+// second-level cache while the rows pass over them.
+constexpr std::size_t kBlock = 48;
+// Rows of the widened chunk a cache line off 4 KB apart, so the six rows a
+// tile reads do not fall in one cache set.
+constexpr std::size_t kStride = kChunk + 8;
 
 struct Lanes4 {
     double l[4] = {0.0, 0.0, 0.0, 0.0};
     double sum() const { return (l[0] + l[1]) + (l[2] + l[3]); }
 };
 
-// Lane sums of x . y over len values (len of a whole chunk or its tail).
-inline void addProducts(Lanes4& acc, const float* x, const float* y, std::size_t len)
+// One chunk's sum of x . y over len values.
+template <typename T> double chunkSumPlain(const T* x, const T* y, std::size_t len)
 {
+    Lanes4 acc;
     std::size_t k = 0;
     for (; k + 4 <= len; k += 4)
-        for (int l = 0; l < 4; ++l)
-            acc.l[l] = std::fma(double(x[k + std::size_t(l)]), double(y[k + std::size_t(l)]), acc.l[l]);
+        for (std::size_t l = 0; l < 4; ++l)
+            acc.l[l] = std::fma(double(x[k + l]), double(y[k + l]), acc.l[l]);
     for (; k < len; ++k)
         acc.l[0] = std::fma(double(x[k]), double(y[k]), acc.l[0]);
+    return acc.sum();
 }
 
-// out[i * M + j] = sum over one chunk of x_i . y_j; row i of x starts at
-// x + i * stride and holds len values.
-void chunkProductsPlain(const float* x, const float* y, std::size_t stride, std::size_t M, std::size_t len,
-                        double* out)
+// s[i][j] += the chunk sum of x[i] . y[j], three rows by three columns.
+void tile3x3Plain(const double* const (&x)[3], const double* const (&y)[3], std::size_t len,
+                  double* const (&s)[3])
 {
-    for (std::size_t i = 0; i < M; ++i)
-        for (std::size_t j = 0; j < M; ++j) {
-            Lanes4 acc;
-            addProducts(acc, x + i * stride, y + j * stride, len);
-            out[i * M + j] = acc.sum();
-        }
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            s[i][j] += chunkSumPlain(x[i], y[j], len);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 #define CXZN_AVX2 __attribute__((target("avx2,fma")))
 
-CXZN_AVX2 inline __m256d wide(const float* p)
+// The lanes of v with the tail (a last partial quad) added to lane 0.
+CXZN_AVX2 double finishLanes(__m256d v, const double* x, const double* y, std::size_t quads, std::size_t len)
 {
-    return _mm256_cvtps_pd(_mm_loadu_ps(p));
+    Lanes4 acc;
+    _mm256_storeu_pd(acc.l, v);
+    for (std::size_t k = quads; k < len; ++k)
+        acc.l[0] = std::fma(x[k], y[k], acc.l[0]);
+    return acc.sum();
 }
 
-// The lanes of v with the tail (a last partial quad) added to lane 0.
-CXZN_AVX2 double finishLanes(__m256d v, const float* x, const float* y, std::size_t quads, std::size_t len)
+CXZN_AVX2 double chunkSumAvx2(const double* x, const double* y, std::size_t len)
 {
+    const std::size_t quads = len / 4 * 4;
+    __m256d v = _mm256_setzero_pd();
+    for (std::size_t k = 0; k < quads; k += 4)
+        v = _mm256_fmadd_pd(_mm256_loadu_pd(x + k), _mm256_loadu_pd(y + k), v);
+    return finishLanes(v, x, y, quads, len);
+}
+
+// The same sums as tile3x3Plain, all nine in registers.
+CXZN_AVX2 void tile3x3Avx2(const double* const (&x)[3], const double* const (&y)[3], std::size_t len,
+                           double* const (&s)[3])
+{
+    const std::size_t quads = len / 4 * 4;
+    const double *x0 = x[0], *x1 = x[1], *x2 = x[2], *y0 = y[0], *y1 = y[1], *y2 = y[2];
+    __m256d a00 = _mm256_setzero_pd(), a01 = a00, a02 = a00;
+    __m256d a10 = a00, a11 = a00, a12 = a00;
+    __m256d a20 = a00, a21 = a00, a22 = a00;
+    for (std::size_t k = 0; k < quads; k += 4) {
+        const __m256d u0 = _mm256_loadu_pd(x0 + k), u1 = _mm256_loadu_pd(x1 + k), u2 = _mm256_loadu_pd(x2 + k);
+        __m256d v = _mm256_loadu_pd(y0 + k);
+        a00 = _mm256_fmadd_pd(u0, v, a00);
+        a10 = _mm256_fmadd_pd(u1, v, a10);
+        a20 = _mm256_fmadd_pd(u2, v, a20);
+        v = _mm256_loadu_pd(y1 + k);
+        a01 = _mm256_fmadd_pd(u0, v, a01);
+        a11 = _mm256_fmadd_pd(u1, v, a11);
+        a21 = _mm256_fmadd_pd(u2, v, a21);
+        v = _mm256_loadu_pd(y2 + k);
+        a02 = _mm256_fmadd_pd(u0, v, a02);
+        a12 = _mm256_fmadd_pd(u1, v, a12);
+        a22 = _mm256_fmadd_pd(u2, v, a22);
+    }
+    s[0][0] += finishLanes(a00, x0, y0, quads, len);
+    s[0][1] += finishLanes(a01, x0, y1, quads, len);
+    s[0][2] += finishLanes(a02, x0, y2, quads, len);
+    s[1][0] += finishLanes(a10, x1, y0, quads, len);
+    s[1][1] += finishLanes(a11, x1, y1, quads, len);
+    s[1][2] += finishLanes(a12, x1, y2, quads, len);
+    s[2][0] += finishLanes(a20, x2, y0, quads, len);
+    s[2][1] += finishLanes(a21, x2, y1, quads, len);
+    s[2][2] += finishLanes(a22, x2, y2, quads, len);
+}
+
+CXZN_AVX2 double chunkSumFloatAvx2(const float* x, const float* y, std::size_t len)
+{
+    const std::size_t quads = len / 4 * 4;
+    __m256d v = _mm256_setzero_pd();
+    for (std::size_t k = 0; k < quads; k += 4)
+        v = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(x + k)), _mm256_cvtps_pd(_mm_loadu_ps(y + k)), v);
     Lanes4 acc;
     _mm256_storeu_pd(acc.l, v);
     for (std::size_t k = quads; k < len; ++k)
@@ -150,99 +209,93 @@ CXZN_AVX2 double finishLanes(__m256d v, const float* x, const float* y, std::siz
     return acc.sum();
 }
 
-CXZN_AVX2 double pairProductsAvx2(const float* x, const float* y, std::size_t len)
-{
-    const std::size_t quads = len / 4 * 4;
-    __m256d v = _mm256_setzero_pd();
-    for (std::size_t k = 0; k < quads; k += 4)
-        v = _mm256_fmadd_pd(wide(x + k), wide(y + k), v);
-    return finishLanes(v, x, y, quads, len);
-}
-
-// The same sums as chunkProductsPlain, three rows of x by three of y in
-// registers (nine sums, no register spilled).
-CXZN_AVX2 void chunkProductsAvx2(const float* x, const float* y, std::size_t stride, std::size_t M,
-                                 std::size_t len, double* out)
-{
-    const std::size_t quads = len / 4 * 4;
-    std::size_t i = 0;
-    for (; i + 3 <= M; i += 3) {
-        const float* x0 = x + i * stride;
-        const float* x1 = x0 + stride;
-        const float* x2 = x1 + stride;
-        std::size_t j = 0;
-        for (; j + 3 <= M; j += 3) {
-            const float* y0 = y + j * stride;
-            const float* y1 = y0 + stride;
-            const float* y2 = y1 + stride;
-            __m256d a00 = _mm256_setzero_pd(), a01 = a00, a02 = a00;
-            __m256d a10 = a00, a11 = a00, a12 = a00;
-            __m256d a20 = a00, a21 = a00, a22 = a00;
-            for (std::size_t k = 0; k < quads; k += 4) {
-                const __m256d u0 = wide(x0 + k), u1 = wide(x1 + k), u2 = wide(x2 + k);
-                __m256d w = wide(y0 + k);
-                a00 = _mm256_fmadd_pd(u0, w, a00);
-                a10 = _mm256_fmadd_pd(u1, w, a10);
-                a20 = _mm256_fmadd_pd(u2, w, a20);
-                w = wide(y1 + k);
-                a01 = _mm256_fmadd_pd(u0, w, a01);
-                a11 = _mm256_fmadd_pd(u1, w, a11);
-                a21 = _mm256_fmadd_pd(u2, w, a21);
-                w = wide(y2 + k);
-                a02 = _mm256_fmadd_pd(u0, w, a02);
-                a12 = _mm256_fmadd_pd(u1, w, a12);
-                a22 = _mm256_fmadd_pd(u2, w, a22);
-            }
-            double* o0 = out + i * M + j;
-            double* o1 = o0 + M;
-            double* o2 = o1 + M;
-            o0[0] = finishLanes(a00, x0, y0, quads, len);
-            o0[1] = finishLanes(a01, x0, y1, quads, len);
-            o0[2] = finishLanes(a02, x0, y2, quads, len);
-            o1[0] = finishLanes(a10, x1, y0, quads, len);
-            o1[1] = finishLanes(a11, x1, y1, quads, len);
-            o1[2] = finishLanes(a12, x1, y2, quads, len);
-            o2[0] = finishLanes(a20, x2, y0, quads, len);
-            o2[1] = finishLanes(a21, x2, y1, quads, len);
-            o2[2] = finishLanes(a22, x2, y2, quads, len);
-        }
-        for (; j < M; ++j)
-            for (std::size_t r = 0; r < 3; ++r)
-                out[(i + r) * M + j] = pairProductsAvx2(x + (i + r) * stride, y + j * stride, len);
-    }
-    for (; i < M; ++i)
-        for (std::size_t j = 0; j < M; ++j)
-            out[i * M + j] = pairProductsAvx2(x + i * stride, y + j * stride, len);
-}
-
 bool hasAvx2Fma()
 {
     return plugnum::simd::isa() != plugnum::simd::Isa::Generic;
 }
+#else
+bool hasAvx2Fma()
+{
+    return false;
+}
 #endif
 
-// One chunk's sum of x . y (len values), as chunkProducts forms it.
-double pairProducts(const float* x, const float* y, std::size_t len)
+// One chunk's sum of x . y for a map with itself or another (float values).
+double chunkSum(const float* x, const float* y, std::size_t len)
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (hasAvx2Fma())
-        return pairProductsAvx2(x, y, len);
+        return chunkSumFloatAvx2(x, y, len);
 #endif
-    Lanes4 acc;
-    addProducts(acc, x, y, len);
-    return acc.sum();
+    return chunkSumPlain(x, y, len);
 }
 
-void chunkProducts(const float* x, const float* y, std::size_t stride, std::size_t M, std::size_t len,
-                   double* out)
-{
-#if defined(__x86_64__) || defined(__i386__)
-    if (hasAvx2Fma()) {
-        chunkProductsAvx2(x, y, stride, M, len, out);
-        return;
+// The rows and columns of a product of files: every file's maps in order.
+struct MapList {
+    std::vector<const float*> maps;
+    std::vector<double> squares;
+    explicit MapList(const std::vector<const CentredMaps*>& files)
+    {
+        for (const CentredMaps* f : files)
+            for (std::size_t m = 0; m < std::size_t(f->M); ++m) {
+                maps.push_back(&f->deviations[m * f->n]);
+                squares.push_back(f->squares[m]);
+            }
     }
+};
+
+// Rows [r0, r1) by columns [c0, c1) of one chunk's products added to S (C
+// columns); row r of the chunk at x + r * kStride, column c at y + c * kStride.
+// With `upper` the tiles wholly below the diagonal are left out.
+void addChunkProducts(const double* x, const double* y, std::size_t r0, std::size_t r1, std::size_t c0,
+                      std::size_t c1, std::size_t len, bool upper, double* S, std::size_t C)
+{
+    const bool avx = hasAvx2Fma();
+    auto one = [&](std::size_t r, std::size_t c) {
+        const double *u = x + r * kStride, *v = y + c * kStride;
+#if defined(__x86_64__) || defined(__i386__)
+        S[r * C + c] += avx ? chunkSumAvx2(u, v, len) : chunkSumPlain(u, v, len);
+#else
+        S[r * C + c] += chunkSumPlain(u, v, len);
 #endif
-    chunkProductsPlain(x, y, stride, M, len, out);
+    };
+    std::size_t r = r0;
+    for (; r + 3 <= r1; r += 3) {
+        const double* const u[3] = {x + r * kStride, x + (r + 1) * kStride, x + (r + 2) * kStride};
+        // on the diagonal (r0 = c0) the tiles left of column r lie below it
+        std::size_t c = upper ? r : c0;
+        for (; c + 3 <= c1; c += 3) {
+            const double* const v[3] = {y + c * kStride, y + (c + 1) * kStride, y + (c + 2) * kStride};
+            double* const s[3] = {&S[r * C + c], &S[(r + 1) * C + c], &S[(r + 2) * C + c]};
+#if defined(__x86_64__) || defined(__i386__)
+            if (avx) {
+                tile3x3Avx2(u, v, len, s);
+                continue;
+            }
+#endif
+            tile3x3Plain(u, v, len, s);
+        }
+        for (; c < c1; ++c)
+            for (std::size_t i = 0; i < 3; ++i)
+                one(r + i, c);
+    }
+    for (; r < r1; ++r)
+        for (std::size_t c = upper ? std::max(c0, r) : c0; c < c1; ++c)
+            one(r, c);
+}
+
+// One chunk of every map of the list, widened to double, kStride apart.
+void widenChunk(const MapList& maps, std::size_t from, std::size_t len, std::vector<double>& to)
+{
+    to.resize(maps.maps.size() * kStride);
+    plugnum::runBlocks(plugnum::blockCount(maps.maps.size(), kBlock), [&](std::size_t b) {
+        for (std::size_t m = b * kBlock; m < std::min(maps.maps.size(), (b + 1) * kBlock); ++m) {
+            const float* p = maps.maps[m] + from;
+            double* q = &to[m * kStride];
+            for (std::size_t k = 0; k < len; ++k)
+                q[k] = double(p[k]);
+        }
+    });
 }
 
 } // namespace
@@ -265,38 +318,61 @@ CentredMaps centreMaps(const std::vector<const float*>& maps, const std::vector<
             d[k] = float(map[voxels[k]] - mean);
         double s = 0.0;
         for (std::size_t from = 0; from < c.n; from += kChunk)
-            s += pairProducts(d + from, d + from, std::min(c.n, from + kChunk) - from);
+            s += chunkSum(d + from, d + from, std::min(c.n, from + kChunk) - from);
         c.squares[m] = s;
     });
     return c;
 }
 
-std::vector<double> fileDistances(const CentredMaps& a, const CentredMaps& b, float w,
-                                  const std::vector<float>& coursesA, const std::vector<float>& coursesB, int T)
+std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, const std::vector<const CentredMaps*>& b,
+                                   float w, const std::vector<const float*>& coursesA,
+                                   const std::vector<const float*>& coursesB, int T)
 {
-    const std::size_t M = std::size_t(a.M), n = a.n;
-    // All M x M sums over one chunk of voxels at a time, so both chunks stay
-    // in cache; the chunks' sums are added in chunk order.
-    const std::size_t chunks = plugnum::blockCount(n, kChunk);
-    std::vector<double> partial(chunks * M * M, 0.0);
-    plugnum::runBlocks(chunks, [&](std::size_t chunk) {
-        const std::size_t from = chunk * kChunk, to = std::min(n, from + kChunk);
-        chunkProducts(&a.deviations[from], &b.deviations[from], n, M, to - from, &partial[chunk * M * M]);
-    });
-    std::vector<double> d(M * M, 0.0);
-    const double spatialWeight = double(1.0f - w);
-    for (std::size_t pair = 0; pair < M * M; ++pair) {
-        double s = 0.0;
-        for (std::size_t chunk = 0; chunk < chunks; ++chunk)
-            s += partial[chunk * M * M + pair];
-        const std::size_t c1 = pair / M, c2 = pair % M;
-        const double root = std::sqrt(a.squares[c1] * b.squares[c2]);
-        const double rs = root > 0.0 ? s / root : 0.0;
-        double rt = 0.0;
-        if (w > 0.0f)
-            rt = plugnum::pearsnd(&coursesA[c1 * std::size_t(T)], &coursesB[c2 * std::size_t(T)], std::size_t(T));
-        d[pair] = componentDistance(spatialWeight * rs + double(w) * rt);
+    const bool same = a == b;
+    const MapList rows(a), cols(b);
+    const std::size_t R = rows.maps.size(), C = cols.maps.size();
+    const std::size_t n = a.empty() ? 0 : a[0]->n, M = a.empty() ? 0 : std::size_t(a[0]->M);
+    // Tasks of one row block by one column block (the upper half of a
+    // product of the files with themselves); each chunk is one round of
+    // tasks, so its sums reach S in chunk order, and the chunk's maps are
+    // read from memory once for all tasks.
+    struct Task {
+        std::size_t r0, r1, c0, c1;
+    };
+    std::vector<Task> tasks;
+    for (std::size_t r0 = 0; r0 < R; r0 += kBlock)
+        for (std::size_t c0 = same ? r0 : 0; c0 < C; c0 += kBlock)
+            tasks.push_back({r0, std::min(R, r0 + kBlock), c0, std::min(C, c0 + kBlock)});
+    std::vector<double> S(R * C, 0.0), x, y;
+    for (std::size_t from = 0; from < n; from += kChunk) {
+        const std::size_t len = std::min(n, from + kChunk) - from;
+        widenChunk(rows, from, len, x);
+        if (!same)
+            widenChunk(cols, from, len, y);
+        const double* columns = same ? x.data() : y.data();
+        plugnum::runBlocks(tasks.size(), [&](std::size_t t) {
+            const Task& k = tasks[t];
+            addChunkProducts(x.data(), columns, k.r0, k.r1, k.c0, k.c1, len, same && k.r0 == k.c0, S.data(), C);
+        });
     }
+    std::vector<double> d(R * C, 0.0);
+    const double spatialWeight = double(1.0f - w);
+    plugnum::runBlocks(R, [&](std::size_t r) {
+        for (std::size_t c = same ? r : 0; c < C; ++c) {
+            const double s = S[r * C + c];
+            const double root = std::sqrt(rows.squares[r] * cols.squares[c]);
+            const double rs = root > 0.0 ? s / root : 0.0;
+            double rt = 0.0;
+            if (w > 0.0f)
+                rt = plugnum::pearsnd(coursesA[r / M] + r % M * std::size_t(T),
+                                      coursesB[c / M] + c % M * std::size_t(T), std::size_t(T));
+            d[r * C + c] = componentDistance(spatialWeight * rs + double(w) * rt);
+        }
+    });
+    if (same)
+        for (std::size_t r = 1; r < R; ++r)
+            for (std::size_t c = 0; c < r; ++c)
+                d[r * C + c] = d[c * C + r];
     return d;
 }
 

@@ -36,10 +36,15 @@ struct CentredMaps {
 };
 CentredMaps centreMaps(const std::vector<const float*>& maps, const std::vector<int>& voxels);
 
-// M x M distances between the components of two files; courses (M x T
-// each, or empty) enter with the temporal weight w.
-std::vector<double> fileDistances(const CentredMaps& a, const CentredMaps& b, float w,
-                                  const std::vector<float>& coursesA, const std::vector<float>& coursesB, int T);
+// Distances between every component of the files `a` and every component of
+// the files `b`, all centred over the same voxels with the same number M of
+// maps: (a.size() M) x (b.size() M), row-major, each file's components
+// together in the files' order. Each file's courses (M x T) enter with the
+// temporal weight w; with w = 0 they may be left empty. The product of a list
+// with itself is summed over its upper half only.
+std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, const std::vector<const CentredMaps*>& b,
+                                   float w, const std::vector<const float*>& coursesA,
+                                   const std::vector<const float*>& coursesB, int T);
 
 // Clusters of one component of every file, formed while the threshold grows
 // from 0.0001 in steps of 0.0001 below 1. `distances` is NC x NC (NC = N x M)

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The centred component maps held at once while the distances are formed.
+constexpr std::size_t kHeldBytes = std::size_t(1) << 30;
+
 const char* const kPluginName = "Self-Organizing Group ICA";
 const char* const kPluginDescription =
     "This plugin implements the self-organizing group-level ICA, a method described in Neuroimage 25(2005): 193-205. "
@@ -223,15 +226,21 @@ int SogUnmixer::run()
                     values[v] = 0.0f;
         }
     };
-    for (int i = 0; i < N; ++i) {
-        const std::string& pi = o.paths[std::size_t(i)];
-        log(pi);
-        Loaded fi;
-        if (stop(load(pi, M, courses, fi), pi))
-            return 0;
+    // A file's components, centred over the voxel list as they are compared.
+    struct Held {
+        sog::CentredMaps maps;
+        std::vector<float> courses;
+    };
+    auto loadHeld = [&](int index, bool logged, Held& h) {
+        const std::string& path = o.paths[std::size_t(index)];
+        if (logged)
+            log(path);
+        Loaded f;
+        if (stop(load(path, M, courses, f), path))
+            return false;
         if (m_first) {
             m_first = false;
-            const std::size_t V = fi.box.voxels();
+            const std::size_t V = f.box.voxels();
             if (mask) {
                 // the mask lies on the document's VTC grid, which must be the components'
                 PluginVtcInfo vtc;
@@ -243,7 +252,7 @@ int SogUnmixer::run()
                     znMessageBox(("The mask does not lie on the grid of the component files (" + m_grid.text() +
                                   "). Exiting plugin.")
                                      .c_str());
-                    return 0;
+                    return false;
                 }
             }
             for (std::size_t v = 0; v < V; ++v)
@@ -252,33 +261,59 @@ int SogUnmixer::run()
             log(format("// Plugin> Number of voxels considered for the spatial similarity estimation : %zu",
                        voxels.size()));
         }
-        applyThreshold(fi);
-        // file i's maps are replaced by the next load: a copy of them
-        const std::size_t V = fi.box.voxels();
-        std::vector<float> copy(std::size_t(M) * V);
-        std::vector<const float*> own;
-        for (int k = 0; k < M; ++k) {
-            std::copy(fi.maps[std::size_t(k)], fi.maps[std::size_t(k)] + V, &copy[std::size_t(k) * V]);
-            own.push_back(&copy[std::size_t(k) * V]);
+        applyThreshold(f);
+        h.maps = sog::centreMaps(f.maps, voxels);
+        h.courses = std::move(f.courses);
+        return true;
+    };
+    // The files are held in blocks that fit kHeldBytes, two blocks at a time
+    // (all files in one block when they fit): the products of a block pair
+    // read each map once per chunk of voxels, where file by file they would
+    // read every map once per pair.
+    int block = N;
+    auto store = [&](int i0, int j0, const std::vector<double>& d, std::size_t rows, std::size_t cols) {
+        for (std::size_t r = 0; r < rows; ++r)
+            for (std::size_t c = 0; c < cols; ++c) {
+                const std::size_t a = std::size_t(i0 * M) + r, b = std::size_t(j0 * M) + c;
+                distances[a * std::size_t(NC) + b] = distances[b * std::size_t(NC) + a] = d[r * cols + c];
+            }
+    };
+    auto pointers = [](const std::vector<Held>& held, std::vector<const sog::CentredMaps*>& maps,
+                       std::vector<const float*>& withCourses) {
+        maps.clear();
+        withCourses.clear();
+        for (const Held& h : held) {
+            maps.push_back(&h.maps);
+            withCourses.push_back(h.courses.data());
         }
-        const sog::CentredMaps ci = sog::centreMaps(own, voxels);
-        copy = {};
-        auto store = [&](int j, const std::vector<double>& d) {
-            for (int c1 = 0; c1 < M; ++c1)
-                for (int c2 = 0; c2 < M; ++c2) {
-                    const std::size_t a = std::size_t(i * M + c1), b = std::size_t(j * M + c2);
-                    distances[a * std::size_t(NC) + b] = distances[b * std::size_t(NC) + a] =
-                        d[std::size_t(c1 * M + c2)];
-                }
-        };
-        store(i, sog::fileDistances(ci, ci, w, fi.courses, fi.courses, fi.T));
-        for (int j = i + 1; j < N; ++j) {
-            const std::string& pj = o.paths[std::size_t(j)];
-            Loaded fj;
-            if (stop(load(pj, M, courses, fj), pj))
+    };
+    for (int i0 = 0; i0 < N; i0 += block) {
+        std::vector<Held> rows;
+        for (int i = i0; i < std::min(N, i0 + block); ++i) {
+            rows.emplace_back();
+            if (!loadHeld(i, true, rows.back()))
                 return 0;
-            applyThreshold(fj);
-            store(j, sog::fileDistances(ci, sog::centreMaps(fj.maps, voxels), w, fi.courses, fj.courses, fi.T));
+            if (i == 0) {
+                const std::size_t perFile = std::max<std::size_t>(1, std::size_t(M) * voxels.size() * sizeof(float));
+                block = int(std::clamp<std::size_t>(kHeldBytes / 2 / perFile, 1, std::size_t(N)));
+                if (std::size_t(N) * perFile <= kHeldBytes)
+                    block = N;
+            }
+        }
+        std::vector<const sog::CentredMaps*> a, b;
+        std::vector<const float*> ca, cb;
+        pointers(rows, a, ca);
+        store(i0, i0, sog::blockDistances(a, a, w, ca, ca, m_T), a.size() * std::size_t(M), a.size() * std::size_t(M));
+        for (int j0 = i0 + int(rows.size()); j0 < N; j0 += block) {
+            std::vector<Held> cols;
+            for (int j = j0; j < std::min(N, j0 + block); ++j) {
+                cols.emplace_back();
+                if (!loadHeld(j, false, cols.back()))
+                    return 0;
+            }
+            pointers(cols, b, cb);
+            store(i0, j0, sog::blockDistances(a, b, w, ca, cb, m_T), a.size() * std::size_t(M),
+                  b.size() * std::size_t(M));
         }
     }
     znStopBusyCursor();

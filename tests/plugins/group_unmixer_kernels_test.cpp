@@ -7,7 +7,9 @@
 #include "tests/support/python_reference.h"
 #include "tests/support/tail_roots.h"
 
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -92,8 +94,8 @@ TEST(GroupUnmixerKernels, DistanceTransformAndMatrix)
         voxels.push_back(v);
     const sog::CentredMaps A = sog::centreMaps({&a[0], &a[V], &a[2 * V]}, voxels);
     const sog::CentredMaps B = sog::centreMaps({&b[0], &b[V], &b[2 * V]}, voxels);
-    const std::vector<double> d = sog::fileDistances(A, B, 0.25f, ca, cb, T);
-    const std::vector<double> self = sog::fileDistances(A, A, 0.0f, ca, ca, T);
+    const std::vector<double> d = sog::blockDistances({&A}, {&B}, 0.25f, {ca.data()}, {cb.data()}, T);
+    const std::vector<double> self = sog::blockDistances({&A}, {&A}, 0.0f, {}, {}, T);
     const std::vector<double> ref = referenceNumbers(QStringLiteral(R"(
 import numpy as np, sys
 a = np.array(sys.argv[1].split(), float).reshape(3, -1)[:, ::3]
@@ -142,8 +144,8 @@ TEST(GroupUnmixerKernels, DistancesOverSeveralChunksOnAnyThreadCount)
     for (int run = 0; run < 2; ++run) {
         plugnum::setThreadCount(run == 0 ? 1u : 4u);
         const sog::CentredMaps A = maps(a), B = maps(b);
-        d[run] = sog::fileDistances(A, B, 0.0f, {}, {}, 0);
-        self[run] = sog::fileDistances(A, A, 0.0f, {}, {}, 0);
+        d[run] = sog::blockDistances({&A}, {&B}, 0.0f, {}, {}, 0);
+        self[run] = sog::blockDistances({&A}, {&A}, 0.0f, {}, {}, 0);
     }
     plugnum::setThreadCount(0);
     EXPECT_EQ(d[0], d[1]);
@@ -161,6 +163,105 @@ print(*(e * (e * np.log(2) / np.log1p(e)) ** 99).ravel())
         EXPECT_NEAR(d[0][k], ref[k], 1e-6 * std::max(1e-3, ref[k])) << k;
     for (int k = 0; k < M; ++k)
         EXPECT_EQ(self[0][std::size_t(k * M + k)], 0.0) << k;
+}
+
+TEST(GroupUnmixerKernels, FilesTakenTogetherGiveEachPairsNumbers)
+{
+    // seven files of seven maps: 49 rows, more than one block and not a
+    // multiple of the register tile, over 1,301 voxels (three chunks, the
+    // last ending in a partial quad); one map is constant. All files at once,
+    // in two groups and pair by pair give the same bits on 1 and 4 threads,
+    // and match numpy.
+    SKIP_WITHOUT_PYTHON("numpy");
+    const int files = 7, M = 7, T = 12;
+    const std::size_t V = 1301;
+    const float w = 0.25f;
+    std::mt19937 gen(21);
+    std::normal_distribution<float> g(0.0f, 1.0f);
+    std::vector<std::vector<float>> maps(files, std::vector<float>(M * V)), courses(files, std::vector<float>(M * T));
+    for (int f = 0; f < files; ++f) {
+        for (std::size_t i = 0; i < M * V; ++i)
+            maps[std::size_t(f)][i] = f == 0 ? 4.0f + g(gen) : 0.5f * maps[0][(i + V * std::size_t(f)) % (M * V)] + g(gen);
+        for (float& v : courses[std::size_t(f)])
+            v = g(gen);
+    }
+    std::fill_n(&maps[2][3 * V], V, 1.5f);
+    std::vector<int> voxels(V);
+    for (std::size_t v = 0; v < V; ++v)
+        voxels[v] = int(v);
+    std::vector<sog::CentredMaps> centred;
+    for (const auto& f : maps) {
+        std::vector<const float*> p;
+        for (int k = 0; k < M; ++k)
+            p.push_back(&f[std::size_t(k) * V]);
+        centred.push_back(sog::centreMaps(p, voxels));
+    }
+    std::vector<const sog::CentredMaps*> all;
+    std::vector<const float*> withCourses;
+    for (int f = 0; f < files; ++f) {
+        all.push_back(&centred[std::size_t(f)]);
+        withCourses.push_back(courses[std::size_t(f)].data());
+    }
+    const std::size_t NC = std::size_t(files * M);
+    std::vector<double> whole[2];
+    for (int run = 0; run < 2; ++run) {
+        plugnum::setThreadCount(run == 0 ? 1u : 4u);
+        whole[run] = sog::blockDistances(all, all, w, withCourses, withCourses, T);
+    }
+    ASSERT_EQ(whole[0].size(), NC * NC);
+    EXPECT_EQ(whole[0], whole[1]);
+    const std::vector<double>& d = whole[1];
+    auto at = [&](std::size_t a, std::size_t b) { return d[a * NC + b]; };
+    for (std::size_t a = 0; a < NC; ++a)
+        for (std::size_t b = 0; b < NC; ++b)
+            ASSERT_EQ(at(a, b), at(b, a)) << a << " " << b;
+    for (int i = 0; i < files; ++i)
+        for (int j = 0; j < files; ++j) {
+            const std::vector<double> pair = sog::blockDistances({all[std::size_t(i)]}, {all[std::size_t(j)]}, w,
+                                                                 {withCourses[std::size_t(i)]},
+                                                                 {withCourses[std::size_t(j)]}, T);
+            for (int c1 = 0; c1 < M; ++c1)
+                for (int c2 = 0; c2 < M; ++c2)
+                    ASSERT_EQ(pair[std::size_t(c1 * M + c2)], at(std::size_t(i * M + c1), std::size_t(j * M + c2)))
+                        << i << " " << j << " " << c1 << " " << c2;
+        }
+    const std::vector<const sog::CentredMaps*> first(all.begin(), all.begin() + 3), rest(all.begin() + 3, all.end());
+    const std::vector<const float*> firstCourses(withCourses.begin(), withCourses.begin() + 3),
+        restCourses(withCourses.begin() + 3, withCourses.end());
+    const std::vector<double> split = sog::blockDistances(first, rest, w, firstCourses, restCourses, T);
+    ASSERT_EQ(split.size(), std::size_t(3 * M) * std::size_t(4 * M));
+    for (std::size_t r = 0; r < std::size_t(3 * M); ++r)
+        for (std::size_t c = 0; c < std::size_t(4 * M); ++c)
+            ASSERT_EQ(split[r * std::size_t(4 * M) + c], at(r, std::size_t(3 * M) + c)) << r << " " << c;
+    plugnum::setThreadCount(0);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        QFile f(dir.filePath("maps.bin")), c(dir.filePath("courses.bin"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && c.open(QIODevice::WriteOnly));
+        for (int k = 0; k < files; ++k) {
+            f.write(reinterpret_cast<const char*>(maps[std::size_t(k)].data()), qint64(M * V * sizeof(float)));
+            c.write(reinterpret_cast<const char*>(courses[std::size_t(k)].data()), qint64(M * T * sizeof(float)));
+        }
+    }
+    const std::vector<double> ref = referenceNumbers(QStringLiteral(R"(
+import numpy as np, sys
+x = np.fromfile(sys.argv[1], np.float32).astype(float).reshape(49, -1)
+t = np.fromfile(sys.argv[2], np.float32).astype(float).reshape(49, -1)
+constant = x.std(axis=1) == 0
+x[constant] = np.arange(x.shape[1])  # any map: its row is set below
+rs = np.corrcoef(x)
+rs[constant, :] = 0
+rs[:, constant] = 0
+e = 1 - np.abs(0.75 * rs + 0.25 * np.corrcoef(t))
+positive = np.where(e > 0, e, 1)
+print(*np.where(e > 0, positive * (positive * np.log(2) / np.log1p(positive)) ** 99, 0).ravel())
+)"),
+                                                     {dir.filePath("maps.bin"), dir.filePath("courses.bin")});
+    ASSERT_EQ(ref.size(), NC * NC);
+    for (std::size_t k = 0; k < ref.size(); ++k)
+        ASSERT_NEAR(d[k], ref[k], 1e-6 * std::max(1e-3, ref[k])) << k;
 }
 
 TEST(GroupUnmixerKernels, ClusteringSteps)

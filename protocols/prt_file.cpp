@@ -141,7 +141,8 @@ bool parsePrtText(const QByteArray& bytes, PrtProtocol& out, QString& why)
             why = QStringLiteral("the protocol file ends early in condition %1").arg(k + 1);
             return false;
         }
-        c.name.truncate(kMaxPrtNameLength);
+        // cut to the longest name, without the blanks the cut may leave at its end
+        c.name = cleanString(c.name.left(kMaxPrtNameLength), true);
         if (c.nrOfIntervals < 0 || c.nrOfIntervals > kMaxPrtIntervals || c.nrOfIntervals > in.charsLeft() / 2) {
             why = QStringLiteral("condition %1 of the protocol file names %2 intervals, more than it can hold")
                       .arg(k + 1)

@@ -185,6 +185,26 @@ TEST(PrtFileNames, ControlCharactersInNamesWriteBackAsOneLine)
     EXPECT_FALSE(back.experimentName.contains(QChar(0)));
 }
 
+// Found by fuzzing: a name cut to the longest length inside a run of blanks
+// kept the blanks at its end, which the next read trims: the file written
+// from it read back as another text.
+TEST(PrtFileNames, ANameCutInsideBlanksWritesBackTheSameText)
+{
+    const QString longName = QString(250, QLatin1Char('A')) + QString(10, QLatin1Char(' ')) + QString(20, QLatin1Char('B'));
+    const QByteArray text = "FileVersion: 2\nResolutionOfTime: Volumes\nExperiment: E\n"
+                            "BackgroundColor: 0 0 0\nTextColor: 255 255 255\nTimeCourseColor: 255 255 255\n"
+                            "TimeCourseThick: 3\nReferenceFuncColor: 0 0 80\nReferenceFuncThick: 3\n"
+                            "NrOfConditions: 1\n" + longName.toLatin1() + "\n1\n1 5\nColor: 1 2 3\n";
+    PrtProtocol read;
+    QString why;
+    ASSERT_TRUE(parsePrtText(text, read, why)) << why.toStdString();
+    ASSERT_EQ(read.conditions.size(), 1u);
+    EXPECT_EQ(read.conditions[0].name, QString(250, QLatin1Char('A')));
+    PrtProtocol back;
+    ASSERT_TRUE(parsePrtText(prtFileBytes(read), back, why)) << why.toStdString();
+    EXPECT_EQ(prtFileBytes(back), prtFileBytes(read));
+}
+
 // Found by fuzzing: a condition named "%1" took the interval count in its place.
 TEST(PrtFileNames, PercentPlaceholdersInNamesAreWrittenAsTheyAre)
 {

@@ -196,6 +196,49 @@ CXZN_AVX2 void tile3x3Avx2(const double* const (&x)[3], const double* const (&y)
     s[2][2] += finishLanes(a22, x2, y2, quads, len);
 }
 
+// Three rows by four columns: twelve sums in registers, each row loaded once
+// per step for four columns.
+CXZN_AVX2 void tile3x4Avx2(const double* const (&x)[3], const double* const (&y)[4], std::size_t len,
+                           double* const (&s)[3])
+{
+    const std::size_t quads = len / 4 * 4;
+    const double *x0 = x[0], *x1 = x[1], *x2 = x[2], *y0 = y[0], *y1 = y[1], *y2 = y[2], *y3 = y[3];
+    __m256d a00 = _mm256_setzero_pd(), a01 = a00, a02 = a00, a03 = a00;
+    __m256d a10 = a00, a11 = a00, a12 = a00, a13 = a00;
+    __m256d a20 = a00, a21 = a00, a22 = a00, a23 = a00;
+    for (std::size_t k = 0; k < quads; k += 4) {
+        const __m256d u0 = _mm256_loadu_pd(x0 + k), u1 = _mm256_loadu_pd(x1 + k), u2 = _mm256_loadu_pd(x2 + k);
+        __m256d v = _mm256_loadu_pd(y0 + k);
+        a00 = _mm256_fmadd_pd(u0, v, a00);
+        a10 = _mm256_fmadd_pd(u1, v, a10);
+        a20 = _mm256_fmadd_pd(u2, v, a20);
+        v = _mm256_loadu_pd(y1 + k);
+        a01 = _mm256_fmadd_pd(u0, v, a01);
+        a11 = _mm256_fmadd_pd(u1, v, a11);
+        a21 = _mm256_fmadd_pd(u2, v, a21);
+        v = _mm256_loadu_pd(y2 + k);
+        a02 = _mm256_fmadd_pd(u0, v, a02);
+        a12 = _mm256_fmadd_pd(u1, v, a12);
+        a22 = _mm256_fmadd_pd(u2, v, a22);
+        v = _mm256_loadu_pd(y3 + k);
+        a03 = _mm256_fmadd_pd(u0, v, a03);
+        a13 = _mm256_fmadd_pd(u1, v, a13);
+        a23 = _mm256_fmadd_pd(u2, v, a23);
+    }
+    s[0][0] += finishLanes(a00, x0, y0, quads, len);
+    s[0][1] += finishLanes(a01, x0, y1, quads, len);
+    s[0][2] += finishLanes(a02, x0, y2, quads, len);
+    s[0][3] += finishLanes(a03, x0, y3, quads, len);
+    s[1][0] += finishLanes(a10, x1, y0, quads, len);
+    s[1][1] += finishLanes(a11, x1, y1, quads, len);
+    s[1][2] += finishLanes(a12, x1, y2, quads, len);
+    s[1][3] += finishLanes(a13, x1, y3, quads, len);
+    s[2][0] += finishLanes(a20, x2, y0, quads, len);
+    s[2][1] += finishLanes(a21, x2, y1, quads, len);
+    s[2][2] += finishLanes(a22, x2, y2, quads, len);
+    s[2][3] += finishLanes(a23, x2, y3, quads, len);
+}
+
 CXZN_AVX2 double chunkSumFloatAvx2(const float* x, const float* y, std::size_t len)
 {
     const std::size_t quads = len / 4 * 4;
@@ -259,6 +302,31 @@ void addChunkProducts(const double* x, const double* y, std::size_t r0, std::siz
         S[r * C + c] += chunkSumPlain(u, v, len);
 #endif
     };
+#if defined(__x86_64__) || defined(__i386__)
+    if (avx) {
+        // four columns stay in the first-level cache while the rows pass
+        const std::size_t rowEnd = r0 + (r1 - r0) / 3 * 3;
+        std::size_t c = c0;
+        for (; c + 4 <= c1; c += 4) {
+            const double* const v[4] = {y + c * kStride, y + (c + 1) * kStride, y + (c + 2) * kStride,
+                                        y + (c + 3) * kStride};
+            for (std::size_t r = r0; r < rowEnd; r += 3) {
+                if (upper && c + 3 < r)
+                    break; // this tile and those after it lie below the diagonal
+                const double* const u[3] = {x + r * kStride, x + (r + 1) * kStride, x + (r + 2) * kStride};
+                double* const s[3] = {&S[r * C + c], &S[(r + 1) * C + c], &S[(r + 2) * C + c]};
+                tile3x4Avx2(u, v, len, s);
+            }
+        }
+        for (std::size_t r = r0; r < rowEnd; ++r)
+            for (std::size_t k = upper ? std::max(c, r) : c; k < c1; ++k)
+                one(r, k);
+        for (std::size_t r = rowEnd; r < r1; ++r)
+            for (std::size_t k = upper ? std::max(c0, r) : c0; k < c1; ++k)
+                one(r, k);
+        return;
+    }
+#endif
     std::size_t r = r0;
     for (; r + 3 <= r1; r += 3) {
         const double* const u[3] = {x + r * kStride, x + (r + 1) * kStride, x + (r + 2) * kStride};
@@ -374,6 +442,63 @@ std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, con
             for (std::size_t c = 0; c < r; ++c)
                 d[r * C + c] = d[c * C + r];
     return d;
+}
+
+bool groupDistances(int N, float w, std::size_t heldBytes,
+                    const std::function<bool(int, bool, HeldFile&)>& load, std::vector<double>& distances)
+{
+    std::size_t M = 0, NC = 0;
+    int block = std::max(N, 1), T = 0;
+    auto pointers = [](const std::vector<HeldFile>& held, std::vector<const CentredMaps*>& maps,
+                       std::vector<const float*>& courses) {
+        maps.clear();
+        courses.clear();
+        for (const HeldFile& h : held) {
+            maps.push_back(&h.maps);
+            courses.push_back(h.courses.data());
+        }
+    };
+    auto store = [&](int i0, int j0, const std::vector<double>& d, std::size_t rows, std::size_t cols) {
+        for (std::size_t r = 0; r < rows; ++r)
+            for (std::size_t c = 0; c < cols; ++c) {
+                const std::size_t a = std::size_t(i0) * M + r, b = std::size_t(j0) * M + c;
+                distances[a * NC + b] = distances[b * NC + a] = d[r * cols + c];
+            }
+    };
+    std::vector<const CentredMaps*> a, b;
+    std::vector<const float*> ca, cb;
+    for (int i0 = 0; i0 < N; i0 += block) {
+        std::vector<HeldFile> rows;
+        for (int i = i0; i < std::min(N, i0 + block); ++i) {
+            rows.emplace_back();
+            if (!load(i, true, rows.back()))
+                return false;
+            if (i == 0) {
+                // the block size, from the first file's size
+                M = std::size_t(rows[0].maps.M);
+                NC = std::size_t(N) * M;
+                T = M ? int(rows[0].courses.size() / M) : 0;
+                distances.assign(NC * NC, 0.0);
+                const std::size_t perFile = std::max<std::size_t>(1, M * rows[0].maps.n * sizeof(float));
+                block = std::size_t(N) * perFile <= heldBytes
+                            ? N
+                            : int(std::clamp<std::size_t>(heldBytes / 2 / perFile, 1, std::size_t(N)));
+            }
+        }
+        pointers(rows, a, ca);
+        store(i0, i0, blockDistances(a, a, w, ca, ca, T), a.size() * M, a.size() * M);
+        for (int j0 = i0 + int(rows.size()); j0 < N; j0 += block) {
+            std::vector<HeldFile> cols;
+            for (int j = j0; j < std::min(N, j0 + block); ++j) {
+                cols.emplace_back();
+                if (!load(j, false, cols.back()))
+                    return false;
+            }
+            pointers(cols, b, cb);
+            store(i0, j0, blockDistances(a, b, w, ca, cb, T), a.size() * M, b.size() * M);
+        }
+    }
+    return true;
 }
 
 std::vector<std::vector<int>> clusterComponents(const std::vector<double>& distances, int N, int M, int K,

@@ -46,6 +46,22 @@ std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, con
                                    float w, const std::vector<const float*>& coursesA,
                                    const std::vector<const float*>& coursesB, int T);
 
+// A file's components as they are compared: its centred maps, and its time
+// courses (M x T, the same T for every file) when they count.
+struct HeldFile {
+    CentredMaps maps;
+    std::vector<float> courses;
+};
+
+// The NC x NC distances (NC = N M, row-major) of the N files that
+// load(file, asRow, into) gives; false when a load fails (`distances` is then
+// incomplete). The files are held in blocks of at most heldBytes / 2 of maps,
+// two blocks at a time, or all at once when they fit heldBytes; each file is
+// loaded once as a row of its own block (asRow, in file order) and once more
+// for every earlier block.
+bool groupDistances(int N, float w, std::size_t heldBytes,
+                    const std::function<bool(int, bool, HeldFile&)>& load, std::vector<double>& distances);
+
 // Clusters of one component of every file, formed while the threshold grows
 // from 0.0001 in steps of 0.0001 below 1. `distances` is NC x NC (NC = N x M)
 // row-major. Each cluster lists the member's number (1..M) per file;

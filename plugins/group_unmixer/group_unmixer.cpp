@@ -212,7 +212,7 @@ int SogUnmixer::run()
     }
     znShowBusyCursor();
 
-    std::vector<double> distances(std::size_t(NC) * std::size_t(NC), 0.0);
+    std::vector<double> distances;
     std::vector<int> voxels;
     const bool courses = w > 0.0f;
     auto applyThreshold = [&](Loaded& f) {
@@ -226,12 +226,7 @@ int SogUnmixer::run()
                     values[v] = 0.0f;
         }
     };
-    // A file's components, centred over the voxel list as they are compared.
-    struct Held {
-        sog::CentredMaps maps;
-        std::vector<float> courses;
-    };
-    auto loadHeld = [&](int index, bool logged, Held& h) {
+    auto loadHeld = [&](int index, bool logged, sog::HeldFile& h) {
         const std::string& path = o.paths[std::size_t(index)];
         if (logged)
             log(path);
@@ -266,56 +261,9 @@ int SogUnmixer::run()
         h.courses = std::move(f.courses);
         return true;
     };
-    // The files are held in blocks that fit kHeldBytes, two blocks at a time
-    // (all files in one block when they fit): the products of a block pair
-    // read each map once per chunk of voxels, where file by file they would
-    // read every map once per pair.
-    int block = N;
-    auto store = [&](int i0, int j0, const std::vector<double>& d, std::size_t rows, std::size_t cols) {
-        for (std::size_t r = 0; r < rows; ++r)
-            for (std::size_t c = 0; c < cols; ++c) {
-                const std::size_t a = std::size_t(i0 * M) + r, b = std::size_t(j0 * M) + c;
-                distances[a * std::size_t(NC) + b] = distances[b * std::size_t(NC) + a] = d[r * cols + c];
-            }
-    };
-    auto pointers = [](const std::vector<Held>& held, std::vector<const sog::CentredMaps*>& maps,
-                       std::vector<const float*>& withCourses) {
-        maps.clear();
-        withCourses.clear();
-        for (const Held& h : held) {
-            maps.push_back(&h.maps);
-            withCourses.push_back(h.courses.data());
-        }
-    };
-    for (int i0 = 0; i0 < N; i0 += block) {
-        std::vector<Held> rows;
-        for (int i = i0; i < std::min(N, i0 + block); ++i) {
-            rows.emplace_back();
-            if (!loadHeld(i, true, rows.back()))
-                return 0;
-            if (i == 0) {
-                const std::size_t perFile = std::max<std::size_t>(1, std::size_t(M) * voxels.size() * sizeof(float));
-                block = int(std::clamp<std::size_t>(kHeldBytes / 2 / perFile, 1, std::size_t(N)));
-                if (std::size_t(N) * perFile <= kHeldBytes)
-                    block = N;
-            }
-        }
-        std::vector<const sog::CentredMaps*> a, b;
-        std::vector<const float*> ca, cb;
-        pointers(rows, a, ca);
-        store(i0, i0, sog::blockDistances(a, a, w, ca, ca, m_T), a.size() * std::size_t(M), a.size() * std::size_t(M));
-        for (int j0 = i0 + int(rows.size()); j0 < N; j0 += block) {
-            std::vector<Held> cols;
-            for (int j = j0; j < std::min(N, j0 + block); ++j) {
-                cols.emplace_back();
-                if (!loadHeld(j, false, cols.back()))
-                    return 0;
-            }
-            pointers(cols, b, cb);
-            store(i0, j0, sog::blockDistances(a, b, w, ca, cb, m_T), a.size() * std::size_t(M),
-                  b.size() * std::size_t(M));
-        }
-    }
+    // all files at once when their maps fit, else two blocks at a time
+    if (!sog::groupDistances(N, w, kHeldBytes, loadHeld, distances))
+        return 0;
     znStopBusyCursor();
     {
         std::string text;

@@ -233,6 +233,35 @@ TEST(GroupUnmixerKernels, FilesTakenTogetherGiveEachPairsNumbers)
     for (std::size_t r = 0; r < std::size_t(3 * M); ++r)
         for (std::size_t c = 0; c < std::size_t(4 * M); ++c)
             ASSERT_EQ(split[r * std::size_t(4 * M) + c], at(r, std::size_t(3 * M) + c)) << r << " " << c;
+    // the plug-in's way: files loaded in blocks of three (the memory for 6.5
+    // files), or all at once
+    const std::size_t perFile = std::size_t(M) * V * sizeof(float);
+    const struct {
+        std::size_t heldBytes;
+        std::vector<std::pair<int, bool>> loads;
+    } blocks[] = {
+        {perFile * 13 / 2,
+         {{0, true}, {1, true}, {2, true}, {3, false}, {4, false}, {5, false}, {6, false}, {3, true}, {4, true},
+          {5, true}, {6, false}, {6, true}}},
+        {perFile * 7, {{0, true}, {1, true}, {2, true}, {3, true}, {4, true}, {5, true}, {6, true}}},
+    };
+    for (const auto& c : blocks) {
+        std::vector<std::pair<int, bool>> loads;
+        std::vector<double> grouped;
+        ASSERT_TRUE(sog::groupDistances(
+            files, w, c.heldBytes,
+            [&](int f, bool asRow, sog::HeldFile& h) {
+                loads.emplace_back(f, asRow);
+                h.maps = centred[std::size_t(f)];
+                h.courses = courses[std::size_t(f)];
+                return true;
+            },
+            grouped));
+        EXPECT_EQ(loads, c.loads) << c.heldBytes;
+        EXPECT_EQ(grouped, d) << c.heldBytes;
+    }
+    std::vector<double> stopped;
+    EXPECT_FALSE(sog::groupDistances(files, w, perFile, [](int f, bool, sog::HeldFile&) { return f < 4; }, stopped));
     plugnum::setThreadCount(0);
 
     QTemporaryDir dir;

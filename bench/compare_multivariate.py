@@ -14,7 +14,7 @@ with tanh, epsilon 1e-4, at most 200 iterations, maps) on one BLAS thread and
 on all, also medians of 5; then sklearn's FastICA (deflation, logcosh) once
 on one BLAS thread,
 and numpy.corrcoef of the stacked maps of 20 files x 30 components over
-60,000 voxels. Both FastICAs start from their own random vectors, so the
+60,000 voxels on as many BLAS threads as the distances have workers. Both FastICAs start from their own random vectors, so the
 iteration counts are printed beside the times. Prints which BLAS numpy uses:
 Debian's numpy runs on the reference BLAS unless an optimised one such as
 libopenblas0-pthread is installed.
@@ -181,12 +181,16 @@ def main():
     with blas_threads(1):
         sk = min(timeit.repeat(lambda: ica.fit_transform(x), number=1, repeat=1)) * 1e3
     print("%-34s %10s %12.1f" % ("sklearn FastICA (one thread)", "", sk))
-    name = "BM_GroupDistances_20x30_60000"
-    theirs = median(timeit.repeat(lambda: np.corrcoef(maps), number=1, repeat=5)) * 1e3
-    for key, mine in ours.items():
+    # the distances beside numpy.corrcoef on as many BLAS threads as ours
+    # has workers (0: every processor)
+    name = "BM_GroupDistances_20x30_60000/"
+    for key, mine in sorted(ours.items()):
         if key.startswith(name):
-            print("%-34s %10.1f %12.1f %7.2f" % ("group distances 20x30", mine, theirs, mine / theirs))
-
+            threads = int(key[len(name):].split("/")[0]) or cores
+            with blas_threads(threads):
+                theirs = median(timeit.repeat(lambda: np.corrcoef(maps), number=1, repeat=5)) * 1e3
+            print("%-34s %10.1f %12.1f %7.2f" % ("group distances 20x30, %d threads" % threads, mine, theirs,
+                                                 mine / theirs))
 
 if __name__ == "__main__":
     main()

@@ -163,6 +163,7 @@ void BM_GroupDistances_20x30_60000(benchmark::State& state)
         voxels[v] = int(v);
     for (auto _ : state) {
         // as the plug-in forms them when all files fit in memory
+        const auto start = std::chrono::steady_clock::now();
         std::vector<sog::CentredMaps> centred;
         for (const auto& f : maps) {
             std::vector<const float*> ptr;
@@ -173,7 +174,11 @@ void BM_GroupDistances_20x30_60000(benchmark::State& state)
         std::vector<const sog::CentredMaps*> all;
         for (const auto& c : centred)
             all.push_back(&c);
+        const auto t0 = std::chrono::steady_clock::now();
         const std::vector<double> d = sog::blockDistances(all, all, 0.0f, {}, {}, 0);
+        const auto t1 = std::chrono::steady_clock::now();
+        state.counters["centring_ms"] = std::chrono::duration<double, std::milli>(t0 - start).count();
+        state.counters["distances_ms"] = std::chrono::duration<double, std::milli>(t1 - t0).count();
         benchmark::DoNotOptimize(d.data());
         state.counters["check"] = d[1];
     }
@@ -188,5 +193,6 @@ BENCHMARK(BM_IcaReduction_60000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
-BENCHMARK(BM_GroupDistances_20x30_60000)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 0: every processor
+BENCHMARK(BM_GroupDistances_20x30_60000)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -634,18 +634,40 @@ unsigned threadCount()
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+namespace {
+
+// Asks for huge pages under the whole 2 MB pages of [data, data + bytes).
+void adviseHugePages(const void* data, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // a hint: failure changes nothing
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+} // namespace
+
 std::vector<double> largeZeros(std::size_t n)
 {
     std::vector<double> v;
     v.reserve(n);
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(v.data()) + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(v.data() + n)) & ~(kHuge - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // a hint: failure changes nothing
-#endif
+    adviseHugePages(v.data(), n * sizeof(double));
     v.assign(n, 0.0);
+    return v;
+}
+
+UnsetDoubles largeUnset(std::size_t n)
+{
+    UnsetDoubles v;
+    v.reserve(n);
+    adviseHugePages(v.data(), n * sizeof(double));
+    v.resize(n);
     return v;
 }
 

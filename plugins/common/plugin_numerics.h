@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plugnum {
@@ -66,6 +69,27 @@ unsigned threadCount();
 // pages where it can (a hint): a large buffer then faults in and misses the
 // address cache far less often.
 std::vector<double> largeZeros(std::size_t n);
+
+// Elements a vector leaves unset when it grows, for a large buffer whose
+// every element its users write (in parallel, each its own part) before
+// anything reads it.
+template <typename T> struct UnsetAllocator : std::allocator<T> {
+    template <typename U> struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <typename U> UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... A> void construct(U* p, A&&... a)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+using UnsetDoubles = std::vector<double, UnsetAllocator<double>>;
+
+// n unset doubles in a buffer backed by huge pages where the kernel can, as
+// largeZeros.
+UnsetDoubles largeUnset(std::size_t n);
 
 // Number of fixed blocks of at most `block` items over n items.
 inline std::size_t blockCount(std::size_t n, std::size_t block)

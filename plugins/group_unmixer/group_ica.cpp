@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -103,13 +104,14 @@ namespace {
 // fused multiply-add of double values, then (l0 + l1) + (l2 + l3). A map's
 // square sum and its product with itself are therefore the same number, and
 // x . y is y . x.
-constexpr std::size_t kChunk = 512;
-// Each chunk of every map is widened to double once; a task multiplies a
-// block of 48 rows by a block of 48 columns, whose 200 KB stay in the
-// second-level cache while the rows pass over them.
+constexpr std::size_t kChunk = 512; // as the maps are stored
+// A task multiplies a block of 48 rows by a block of 48 columns: one chunk
+// of the 48 columns (200 KB) stays in the second-level cache while the rows
+// pass over it.
 constexpr std::size_t kBlock = 48;
-// Rows of the widened chunk a cache line off 4 KB apart, so the six rows a
-// tile reads do not fall in one cache set.
+// The maps are kept widened to double, each chunk of a map a cache line past
+// 4 KB from the next, so the seven rows a tile reads do not fall in one
+// cache set.
 constexpr std::size_t kStride = kChunk + 8;
 
 struct Lanes4 {
@@ -118,15 +120,15 @@ struct Lanes4 {
 };
 
 // One chunk's sum of x . y over len values.
-template <typename T> double chunkSumPlain(const T* x, const T* y, std::size_t len)
+double chunkSumPlain(const double* x, const double* y, std::size_t len)
 {
     Lanes4 acc;
     std::size_t k = 0;
     for (; k + 4 <= len; k += 4)
         for (std::size_t l = 0; l < 4; ++l)
-            acc.l[l] = std::fma(double(x[k + l]), double(y[k + l]), acc.l[l]);
+            acc.l[l] = std::fma(x[k + l], y[k + l], acc.l[l]);
     for (; k < len; ++k)
-        acc.l[0] = std::fma(double(x[k]), double(y[k]), acc.l[0]);
+        acc.l[0] = std::fma(x[k], y[k], acc.l[0]);
     return acc.sum();
 }
 
@@ -161,52 +163,20 @@ CXZN_AVX2 double chunkSumAvx2(const double* x, const double* y, std::size_t len)
     return finishLanes(v, x, y, quads, len);
 }
 
-// The same sums as tile3x3Plain, all nine in registers.
-CXZN_AVX2 void tile3x3Avx2(const double* const (&x)[3], const double* const (&y)[3], std::size_t len,
-                           double* const (&s)[3])
+// Three rows by four columns over the quads k0 .. k1 - 1 of a chunk: twelve
+// lane sums in registers, carried in `lanes` (12 x 4) from the quads before;
+// each row is loaded once per step for four columns.
+CXZN_AVX2 void tile3x4Avx2(const double* const (&x)[3], const double* const (&y)[4], std::size_t k0,
+                           std::size_t k1, double* lanes)
 {
-    const std::size_t quads = len / 4 * 4;
-    const double *x0 = x[0], *x1 = x[1], *x2 = x[2], *y0 = y[0], *y1 = y[1], *y2 = y[2];
-    __m256d a00 = _mm256_setzero_pd(), a01 = a00, a02 = a00;
-    __m256d a10 = a00, a11 = a00, a12 = a00;
-    __m256d a20 = a00, a21 = a00, a22 = a00;
-    for (std::size_t k = 0; k < quads; k += 4) {
-        const __m256d u0 = _mm256_loadu_pd(x0 + k), u1 = _mm256_loadu_pd(x1 + k), u2 = _mm256_loadu_pd(x2 + k);
-        __m256d v = _mm256_loadu_pd(y0 + k);
-        a00 = _mm256_fmadd_pd(u0, v, a00);
-        a10 = _mm256_fmadd_pd(u1, v, a10);
-        a20 = _mm256_fmadd_pd(u2, v, a20);
-        v = _mm256_loadu_pd(y1 + k);
-        a01 = _mm256_fmadd_pd(u0, v, a01);
-        a11 = _mm256_fmadd_pd(u1, v, a11);
-        a21 = _mm256_fmadd_pd(u2, v, a21);
-        v = _mm256_loadu_pd(y2 + k);
-        a02 = _mm256_fmadd_pd(u0, v, a02);
-        a12 = _mm256_fmadd_pd(u1, v, a12);
-        a22 = _mm256_fmadd_pd(u2, v, a22);
-    }
-    s[0][0] += finishLanes(a00, x0, y0, quads, len);
-    s[0][1] += finishLanes(a01, x0, y1, quads, len);
-    s[0][2] += finishLanes(a02, x0, y2, quads, len);
-    s[1][0] += finishLanes(a10, x1, y0, quads, len);
-    s[1][1] += finishLanes(a11, x1, y1, quads, len);
-    s[1][2] += finishLanes(a12, x1, y2, quads, len);
-    s[2][0] += finishLanes(a20, x2, y0, quads, len);
-    s[2][1] += finishLanes(a21, x2, y1, quads, len);
-    s[2][2] += finishLanes(a22, x2, y2, quads, len);
-}
-
-// Three rows by four columns: twelve sums in registers, each row loaded once
-// per step for four columns.
-CXZN_AVX2 void tile3x4Avx2(const double* const (&x)[3], const double* const (&y)[4], std::size_t len,
-                           double* const (&s)[3])
-{
-    const std::size_t quads = len / 4 * 4;
     const double *x0 = x[0], *x1 = x[1], *x2 = x[2], *y0 = y[0], *y1 = y[1], *y2 = y[2], *y3 = y[3];
-    __m256d a00 = _mm256_setzero_pd(), a01 = a00, a02 = a00, a03 = a00;
-    __m256d a10 = a00, a11 = a00, a12 = a00, a13 = a00;
-    __m256d a20 = a00, a21 = a00, a22 = a00, a23 = a00;
-    for (std::size_t k = 0; k < quads; k += 4) {
+    __m256d a00 = _mm256_loadu_pd(lanes), a01 = _mm256_loadu_pd(lanes + 4), a02 = _mm256_loadu_pd(lanes + 8),
+            a03 = _mm256_loadu_pd(lanes + 12);
+    __m256d a10 = _mm256_loadu_pd(lanes + 16), a11 = _mm256_loadu_pd(lanes + 20), a12 = _mm256_loadu_pd(lanes + 24),
+            a13 = _mm256_loadu_pd(lanes + 28);
+    __m256d a20 = _mm256_loadu_pd(lanes + 32), a21 = _mm256_loadu_pd(lanes + 36), a22 = _mm256_loadu_pd(lanes + 40),
+            a23 = _mm256_loadu_pd(lanes + 44);
+    for (std::size_t k = k0; k < k1; k += 4) {
         const __m256d u0 = _mm256_loadu_pd(x0 + k), u1 = _mm256_loadu_pd(x1 + k), u2 = _mm256_loadu_pd(x2 + k);
         __m256d v = _mm256_loadu_pd(y0 + k);
         a00 = _mm256_fmadd_pd(u0, v, a00);
@@ -225,31 +195,30 @@ CXZN_AVX2 void tile3x4Avx2(const double* const (&x)[3], const double* const (&y)
         a13 = _mm256_fmadd_pd(u1, v, a13);
         a23 = _mm256_fmadd_pd(u2, v, a23);
     }
-    s[0][0] += finishLanes(a00, x0, y0, quads, len);
-    s[0][1] += finishLanes(a01, x0, y1, quads, len);
-    s[0][2] += finishLanes(a02, x0, y2, quads, len);
-    s[0][3] += finishLanes(a03, x0, y3, quads, len);
-    s[1][0] += finishLanes(a10, x1, y0, quads, len);
-    s[1][1] += finishLanes(a11, x1, y1, quads, len);
-    s[1][2] += finishLanes(a12, x1, y2, quads, len);
-    s[1][3] += finishLanes(a13, x1, y3, quads, len);
-    s[2][0] += finishLanes(a20, x2, y0, quads, len);
-    s[2][1] += finishLanes(a21, x2, y1, quads, len);
-    s[2][2] += finishLanes(a22, x2, y2, quads, len);
-    s[2][3] += finishLanes(a23, x2, y3, quads, len);
+    _mm256_storeu_pd(lanes, a00), _mm256_storeu_pd(lanes + 4, a01), _mm256_storeu_pd(lanes + 8, a02);
+    _mm256_storeu_pd(lanes + 12, a03), _mm256_storeu_pd(lanes + 16, a10), _mm256_storeu_pd(lanes + 20, a11);
+    _mm256_storeu_pd(lanes + 24, a12), _mm256_storeu_pd(lanes + 28, a13), _mm256_storeu_pd(lanes + 32, a20);
+    _mm256_storeu_pd(lanes + 36, a21), _mm256_storeu_pd(lanes + 40, a22), _mm256_storeu_pd(lanes + 44, a23);
 }
 
-CXZN_AVX2 double chunkSumFloatAvx2(const float* x, const float* y, std::size_t len)
+// The twelve lane sums of a finished 3 x 4 tile, with the chunk's tail,
+// added to s. Without a tail, four sums (l0 + l1) + (l2 + l3) at once.
+CXZN_AVX2 void finish3x4(const double* lanes, const double* const (&x)[3], const double* const (&y)[4],
+                         std::size_t quads, std::size_t len, double* const (&s)[3])
 {
-    const std::size_t quads = len / 4 * 4;
-    __m256d v = _mm256_setzero_pd();
-    for (std::size_t k = 0; k < quads; k += 4)
-        v = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(x + k)), _mm256_cvtps_pd(_mm_loadu_ps(y + k)), v);
-    Lanes4 acc;
-    _mm256_storeu_pd(acc.l, v);
-    for (std::size_t k = quads; k < len; ++k)
-        acc.l[0] = std::fma(double(x[k]), double(y[k]), acc.l[0]);
-    return acc.sum();
+    for (std::size_t i = 0; i < 3; ++i) {
+        const double* l = lanes + i * 16;
+        if (quads == len) {
+            const __m256d h1 = _mm256_hadd_pd(_mm256_loadu_pd(l), _mm256_loadu_pd(l + 4));
+            const __m256d h2 = _mm256_hadd_pd(_mm256_loadu_pd(l + 8), _mm256_loadu_pd(l + 12));
+            const __m256d sums =
+                _mm256_add_pd(_mm256_permute2f128_pd(h1, h2, 0x20), _mm256_permute2f128_pd(h1, h2, 0x31));
+            _mm256_storeu_pd(s[i], _mm256_add_pd(_mm256_loadu_pd(s[i]), sums));
+            continue;
+        }
+        for (std::size_t j = 0; j < 4; ++j)
+            s[i][j] += finishLanes(_mm256_loadu_pd(l + j * 4), x[i], y[j], quads, len);
+    }
 }
 
 bool hasAvx2Fma()
@@ -263,39 +232,46 @@ bool hasAvx2Fma()
 }
 #endif
 
-// One chunk's sum of x . y for a map with itself or another (float values).
-double chunkSum(const float* x, const float* y, std::size_t len)
+// One chunk's sum of x . y.
+double chunkSum(const double* x, const double* y, std::size_t len)
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (hasAvx2Fma())
-        return chunkSumFloatAvx2(x, y, len);
+        return chunkSumAvx2(x, y, len);
 #endif
     return chunkSumPlain(x, y, len);
 }
 
 // The rows and columns of a product of files: every file's maps in order.
 struct MapList {
-    std::vector<const float*> maps;
+    std::vector<std::pair<const CentredMaps*, std::size_t>> maps; // file, map
     std::vector<double> squares;
+    std::size_t size() const { return maps.size(); }
+    // where chunk q of every map starts
+    void chunk(std::size_t q, const double** at) const
+    {
+        for (std::size_t r = 0; r < maps.size(); ++r)
+            at[r] = &maps[r].first->deviations[(q * std::size_t(maps[r].first->M) + maps[r].second) * kStride];
+    }
     explicit MapList(const std::vector<const CentredMaps*>& files)
     {
         for (const CentredMaps* f : files)
             for (std::size_t m = 0; m < std::size_t(f->M); ++m) {
-                maps.push_back(&f->deviations[m * f->n]);
+                maps.emplace_back(f, m);
                 squares.push_back(f->squares[m]);
             }
     }
 };
 
 // Rows [r0, r1) by columns [c0, c1) of one chunk's products added to S (C
-// columns); row r of the chunk at x + r * kStride, column c at y + c * kStride.
-// With `upper` the tiles wholly below the diagonal are left out.
-void addChunkProducts(const double* x, const double* y, std::size_t r0, std::size_t r1, std::size_t c0,
-                      std::size_t c1, std::size_t len, bool upper, double* S, std::size_t C)
+// columns); row r of the chunk at x[r], column c at y[c]. With `upper` the
+// tiles wholly below the diagonal are left out.
+void addChunkProducts(const double* const* x, const double* const* y, std::size_t r0, std::size_t r1,
+                      std::size_t c0, std::size_t c1, std::size_t len, bool upper, double* S, std::size_t C)
 {
     const bool avx = hasAvx2Fma();
     auto one = [&](std::size_t r, std::size_t c) {
-        const double *u = x + r * kStride, *v = y + c * kStride;
+        const double *u = x[r], *v = y[c];
 #if defined(__x86_64__) || defined(__i386__)
         S[r * C + c] += avx ? chunkSumAvx2(u, v, len) : chunkSumPlain(u, v, len);
 #else
@@ -304,18 +280,30 @@ void addChunkProducts(const double* x, const double* y, std::size_t r0, std::siz
     };
 #if defined(__x86_64__) || defined(__i386__)
     if (avx) {
-        // four columns stay in the first-level cache while the rows pass
-        const std::size_t rowEnd = r0 + (r1 - r0) / 3 * 3;
+        // Four columns stay in the first-level cache while the rows pass
+        // over them a quarter chunk at a time, the lane sums carried between
+        // the quarters (the same sums in the same order).
+        constexpr std::size_t kQuads = 128;
+        const std::size_t rowEnd = r0 + (r1 - r0) / 3 * 3, quads = len / 4 * 4;
+        alignas(32) double lanes[kBlock / 3][48];
         std::size_t c = c0;
         for (; c + 4 <= c1; c += 4) {
-            const double* const v[4] = {y + c * kStride, y + (c + 1) * kStride, y + (c + 2) * kStride,
-                                        y + (c + 3) * kStride};
-            for (std::size_t r = r0; r < rowEnd; r += 3) {
-                if (upper && c + 3 < r)
-                    break; // this tile and those after it lie below the diagonal
-                const double* const u[3] = {x + r * kStride, x + (r + 1) * kStride, x + (r + 2) * kStride};
+            const double* const v[4] = {y[c], y[c + 1], y[c + 2], y[c + 3]};
+            // below the diagonal from the row past c + 3 on
+            const std::size_t last = upper ? std::min(rowEnd, r0 + (c + 3 - r0) / 3 * 3 + 3) : rowEnd;
+            const std::size_t triples = last > r0 ? (last - r0) / 3 : 0;
+            std::memset(lanes, 0, sizeof lanes);
+            for (std::size_t k0 = 0; k0 < quads; k0 += kQuads)
+                for (std::size_t t = 0; t < triples; ++t) {
+                    const std::size_t r = r0 + 3 * t;
+                    const double* const u[3] = {x[r], x[r + 1], x[r + 2]};
+                    tile3x4Avx2(u, v, k0, std::min(quads, k0 + kQuads), lanes[t]);
+                }
+            for (std::size_t t = 0; t < triples; ++t) {
+                const std::size_t r = r0 + 3 * t;
+                const double* const u[3] = {x[r], x[r + 1], x[r + 2]};
                 double* const s[3] = {&S[r * C + c], &S[(r + 1) * C + c], &S[(r + 2) * C + c]};
-                tile3x4Avx2(u, v, len, s);
+                finish3x4(lanes[t], u, v, quads, len, s);
             }
         }
         for (std::size_t r = r0; r < rowEnd; ++r)
@@ -327,20 +315,15 @@ void addChunkProducts(const double* x, const double* y, std::size_t r0, std::siz
         return;
     }
 #endif
+    // the generic build: three by three
     std::size_t r = r0;
     for (; r + 3 <= r1; r += 3) {
-        const double* const u[3] = {x + r * kStride, x + (r + 1) * kStride, x + (r + 2) * kStride};
+        const double* const u[3] = {x[r], x[r + 1], x[r + 2]};
         // on the diagonal (r0 = c0) the tiles left of column r lie below it
         std::size_t c = upper ? r : c0;
         for (; c + 3 <= c1; c += 3) {
-            const double* const v[3] = {y + c * kStride, y + (c + 1) * kStride, y + (c + 2) * kStride};
+            const double* const v[3] = {y[c], y[c + 1], y[c + 2]};
             double* const s[3] = {&S[r * C + c], &S[(r + 1) * C + c], &S[(r + 2) * C + c]};
-#if defined(__x86_64__) || defined(__i386__)
-            if (avx) {
-                tile3x3Avx2(u, v, len, s);
-                continue;
-            }
-#endif
             tile3x3Plain(u, v, len, s);
         }
         for (; c < c1; ++c)
@@ -352,20 +335,6 @@ void addChunkProducts(const double* x, const double* y, std::size_t r0, std::siz
             one(r, c);
 }
 
-// One chunk of every map of the list, widened to double, kStride apart.
-void widenChunk(const MapList& maps, std::size_t from, std::size_t len, std::vector<double>& to)
-{
-    to.resize(maps.maps.size() * kStride);
-    plugnum::runBlocks(plugnum::blockCount(maps.maps.size(), kBlock), [&](std::size_t b) {
-        for (std::size_t m = b * kBlock; m < std::min(maps.maps.size(), (b + 1) * kBlock); ++m) {
-            const float* p = maps.maps[m] + from;
-            double* q = &to[m * kStride];
-            for (std::size_t k = 0; k < len; ++k)
-                q[k] = double(p[k]);
-        }
-    });
-}
-
 } // namespace
 
 CentredMaps centreMaps(const std::vector<const float*>& maps, const std::vector<int>& voxels)
@@ -373,21 +342,38 @@ CentredMaps centreMaps(const std::vector<const float*>& maps, const std::vector<
     CentredMaps c;
     c.M = int(maps.size());
     c.n = voxels.size();
-    c.deviations.resize(maps.size() * c.n);
-    c.squares.assign(maps.size(), 0.0);
-    plugnum::runBlocks(maps.size(), [&](std::size_t m) {
-        const float* map = maps[m];
-        double mean = 0.0;
-        for (int v : voxels)
-            mean += map[v];
-        mean /= double(std::max<std::size_t>(c.n, 1));
-        float* d = &c.deviations[m * c.n];
-        for (std::size_t k = 0; k < c.n; ++k)
-            d[k] = float(map[voxels[k]] - mean);
-        double s = 0.0;
-        for (std::size_t from = 0; from < c.n; from += kChunk)
-            s += chunkSum(d + from, d + from, std::min(c.n, from + kChunk) - from);
-        c.squares[m] = s;
+    const std::size_t M = maps.size(), n = c.n;
+    // each map's task writes its parts, padding included
+    c.deviations = plugnum::largeUnset(plugnum::blockCount(n, kChunk) * M * kStride);
+    c.squares.assign(M, 0.0);
+    // four maps a task: their means are four chains of adds side by side
+    // (each in voxel order, as alone)
+    plugnum::runBlocks(plugnum::blockCount(M, 4), [&](std::size_t b) {
+        const std::size_t m0 = 4 * b, g = std::min<std::size_t>(4, M - m0);
+        const float* p[4];
+        for (std::size_t j = 0; j < 4; ++j)
+            p[j] = maps[m0 + std::min(j, g - 1)];
+        double mean[4] = {0.0, 0.0, 0.0, 0.0};
+        for (int v : voxels) {
+            mean[0] += p[0][v];
+            mean[1] += p[1][v];
+            mean[2] += p[2][v];
+            mean[3] += p[3][v];
+        }
+        for (std::size_t j = 0; j < g; ++j) {
+            const float* map = p[j];
+            const double mj = mean[j] / double(std::max<std::size_t>(n, 1));
+            double s = 0.0;
+            for (std::size_t from = 0; from < n; from += kChunk) {
+                const std::size_t len = std::min(n, from + kChunk) - from;
+                double* d = &c.deviations[(from / kChunk * M + m0 + j) * kStride];
+                for (std::size_t k = 0; k < len; ++k)
+                    d[k] = double(float(map[voxels[from + k]] - mj));
+                std::fill(d + len, d + kStride, 0.0);
+                s += chunkSum(d, d, len);
+            }
+            c.squares[m0 + j] = s;
+        }
     });
     return c;
 }
@@ -398,12 +384,15 @@ std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, con
 {
     const bool same = a == b;
     const MapList rows(a), cols(b);
-    const std::size_t R = rows.maps.size(), C = cols.maps.size();
+    const std::size_t R = rows.size(), C = cols.size();
     const std::size_t n = a.empty() ? 0 : a[0]->n, M = a.empty() ? 0 : std::size_t(a[0]->M);
     // Tasks of one row block by one column block (the upper half of a
-    // product of the files with themselves); each chunk is one round of
-    // tasks, so its sums reach S in chunk order, and the chunk's maps are
-    // read from memory once for all tasks.
+    // product of the files with themselves). A round of tasks takes four
+    // chunks, each task its chunks in order, so the sums reach S in chunk
+    // order; the round's maps (10 MB for 600) are read from memory once for
+    // all tasks and stay in the last-level cache, and a task's part of S
+    // stays in its core's cache for the round.
+    constexpr std::size_t kRound = 4;
     struct Task {
         std::size_t r0, r1, c0, c1;
     };
@@ -411,18 +400,20 @@ std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, con
     for (std::size_t r0 = 0; r0 < R; r0 += kBlock)
         for (std::size_t c0 = same ? r0 : 0; c0 < C; c0 += kBlock)
             tasks.push_back({r0, std::min(R, r0 + kBlock), c0, std::min(C, c0 + kBlock)});
-    std::vector<double> S(R * C, 0.0), x, y;
-    for (std::size_t from = 0; from < n; from += kChunk) {
-        const std::size_t len = std::min(n, from + kChunk) - from;
-        widenChunk(rows, from, len, x);
-        if (!same)
-            widenChunk(cols, from, len, y);
-        const double* columns = same ? x.data() : y.data();
+    const std::size_t chunks = plugnum::blockCount(n, kChunk);
+    std::vector<const double*> x(chunks * R), y(chunks * C);
+    for (std::size_t q = 0; q < chunks; ++q) {
+        rows.chunk(q, &x[q * R]);
+        cols.chunk(q, &y[q * C]);
+    }
+    std::vector<double> S(R * C, 0.0);
+    for (std::size_t q0 = 0; q0 < chunks; q0 += kRound)
         plugnum::runBlocks(tasks.size(), [&](std::size_t t) {
             const Task& k = tasks[t];
-            addChunkProducts(x.data(), columns, k.r0, k.r1, k.c0, k.c1, len, same && k.r0 == k.c0, S.data(), C);
+            for (std::size_t q = q0; q < std::min(chunks, q0 + kRound); ++q)
+                addChunkProducts(&x[q * R], &y[q * C], k.r0, k.r1, k.c0, k.c1, std::min(n, (q + 1) * kChunk) - q * kChunk,
+                                 same && k.r0 == k.c0, S.data(), C);
         });
-    }
     std::vector<double> d(R * C, 0.0);
     const double spatialWeight = double(1.0f - w);
     plugnum::runBlocks(R, [&](std::size_t r) {
@@ -479,7 +470,7 @@ bool groupDistances(int N, float w, std::size_t heldBytes,
                 NC = std::size_t(N) * M;
                 T = M ? int(rows[0].courses.size() / M) : 0;
                 distances.assign(NC * NC, 0.0);
-                const std::size_t perFile = std::max<std::size_t>(1, M * rows[0].maps.n * sizeof(float));
+                const std::size_t perFile = std::max<std::size_t>(1, rows[0].maps.deviations.size() * sizeof(double));
                 block = std::size_t(N) * perFile <= heldBytes
                             ? N
                             : int(std::clamp<std::size_t>(heldBytes / 2 / perFile, 1, std::size_t(N)));

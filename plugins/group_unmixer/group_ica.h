@@ -3,6 +3,8 @@
 // distances of components, the clustering by a growing threshold and the
 // group maps.
 
+#include "plugins/common/plugin_numerics.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -31,7 +33,9 @@ double componentDistance(double r);
 struct CentredMaps {
     int M = 0;
     std::size_t n = 0;
-    std::vector<float> deviations; // M x n
+    // M x n widened to double, in chunks of 512 voxels: each chunk's M maps
+    // one after the other, each a cache line past 4 KB (520 values)
+    plugnum::UnsetDoubles deviations;
     std::vector<double> squares;   // M
 };
 CentredMaps centreMaps(const std::vector<const float*>& maps, const std::vector<int>& voxels);

@@ -235,7 +235,7 @@ TEST(GroupUnmixerKernels, FilesTakenTogetherGiveEachPairsNumbers)
             ASSERT_EQ(split[r * std::size_t(4 * M) + c], at(r, std::size_t(3 * M) + c)) << r << " " << c;
     // the plug-in's way: files loaded in blocks of three (the memory for 6.5
     // files), or all at once
-    const std::size_t perFile = std::size_t(M) * V * sizeof(float);
+    const std::size_t perFile = centred[0].deviations.size() * sizeof(centred[0].deviations[0]);
     const struct {
         std::size_t heldBytes;
         std::vector<std::pair<int, bool>> loads;

@@ -662,14 +662,16 @@ std::vector<double> largeZeros(std::size_t n)
     return v;
 }
 
-UnsetDoubles largeUnset(std::size_t n)
+template <typename T> Unset<T> largeUnset(std::size_t n)
 {
-    UnsetDoubles v;
+    Unset<T> v;
     v.reserve(n);
-    adviseHugePages(v.data(), n * sizeof(double));
+    adviseHugePages(v.data(), n * sizeof(T));
     v.resize(n);
     return v;
 }
+template Unset<float> largeUnset<float>(std::size_t);
+template Unset<double> largeUnset<double>(std::size_t);
 
 void runBlocks(std::size_t count, const std::function<void(std::size_t)>& job)
 {

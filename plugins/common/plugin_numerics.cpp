@@ -662,16 +662,14 @@ std::vector<double> largeZeros(std::size_t n)
     return v;
 }
 
-template <typename T> Unset<T> largeUnset(std::size_t n)
+UnsetDoubles largeUnset(std::size_t n)
 {
-    Unset<T> v;
+    UnsetDoubles v;
     v.reserve(n);
-    adviseHugePages(v.data(), n * sizeof(T));
+    adviseHugePages(v.data(), n * sizeof(double));
     v.resize(n);
     return v;
 }
-template Unset<float> largeUnset<float>(std::size_t);
-template Unset<double> largeUnset<double>(std::size_t);
 
 void runBlocks(std::size_t count, const std::function<void(std::size_t)>& job)
 {

@@ -85,11 +85,11 @@ template <typename T> struct UnsetAllocator : std::allocator<T> {
         ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
     }
 };
-template <typename T> using Unset = std::vector<T, UnsetAllocator<T>>;
+using UnsetDoubles = std::vector<double, UnsetAllocator<double>>;
 
-// n unset values in a buffer backed by huge pages where the kernel can, as
-// largeZeros (float and double).
-template <typename T> Unset<T> largeUnset(std::size_t n);
+// n unset doubles in a buffer backed by huge pages where the kernel can, as
+// largeZeros.
+UnsetDoubles largeUnset(std::size_t n);
 
 // Number of fixed blocks of at most `block` items over n items.
 inline std::size_t blockCount(std::size_t n, std::size_t block)

@@ -109,8 +109,8 @@ constexpr std::size_t kChunk = 512; // as the maps are stored
 // of the 48 columns (200 KB) stays in the second-level cache while the rows
 // pass over it.
 constexpr std::size_t kBlock = 48;
-// A round's chunks are widened to double, each chunk of a map a cache line
-// past 4 KB from the next, so the seven rows a tile reads do not fall in one
+// The maps are kept widened to double, each chunk of a map a cache line past
+// 4 KB from the next, so the seven rows a tile reads do not fall in one
 // cache set.
 constexpr std::size_t kStride = kChunk + 8;
 
@@ -247,10 +247,11 @@ struct MapList {
     std::vector<std::pair<const CentredMaps*, std::size_t>> maps; // file, map
     std::vector<double> squares;
     std::size_t size() const { return maps.size(); }
-    // chunk q of map r, as stored
-    const float* chunk(std::size_t q, std::size_t r) const
+    // where chunk q of every map starts
+    void chunk(std::size_t q, const double** at) const
     {
-        return &maps[r].first->deviations[(q * std::size_t(maps[r].first->M) + maps[r].second) * kChunk];
+        for (std::size_t r = 0; r < maps.size(); ++r)
+            at[r] = &maps[r].first->deviations[(q * std::size_t(maps[r].first->M) + maps[r].second) * kStride];
     }
     explicit MapList(const std::vector<const CentredMaps*>& files)
     {
@@ -343,7 +344,7 @@ CentredMaps centreMaps(const std::vector<const float*>& maps, const std::vector<
     c.n = voxels.size();
     const std::size_t M = maps.size(), n = c.n;
     // each map's task writes its parts, padding included
-    c.deviations = plugnum::largeUnset<float>(plugnum::blockCount(n, kChunk) * M * kChunk);
+    c.deviations = plugnum::largeUnset(plugnum::blockCount(n, kChunk) * M * kStride);
     c.squares.assign(M, 0.0);
     // four maps a task: their means are four chains of adds side by side
     // (each in voxel order, as alone)
@@ -365,12 +366,11 @@ CentredMaps centreMaps(const std::vector<const float*>& maps, const std::vector<
             double s = 0.0;
             for (std::size_t from = 0; from < n; from += kChunk) {
                 const std::size_t len = std::min(n, from + kChunk) - from;
-                float* d = &c.deviations[(from / kChunk * M + m0 + j) * kChunk];
-                double wide[kChunk];
+                double* d = &c.deviations[(from / kChunk * M + m0 + j) * kStride];
                 for (std::size_t k = 0; k < len; ++k)
-                    wide[k] = double(d[k] = float(map[voxels[from + k]] - mj));
-                std::fill(d + len, d + kChunk, 0.0f);
-                s += chunkSum(wide, wide, len);
+                    d[k] = double(float(map[voxels[from + k]] - mj));
+                std::fill(d + len, d + kStride, 0.0);
+                s += chunkSum(d, d, len);
             }
             c.squares[m0 + j] = s;
         }
@@ -389,9 +389,9 @@ std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, con
     // Tasks of one row block by one column block (the upper half of a
     // product of the files with themselves). A round of tasks takes four
     // chunks, each task its chunks in order, so the sums reach S in chunk
-    // order; the round's maps are read from memory and widened once for all
-    // tasks (10 MB for 600 maps, held in the last-level cache), and a task's
-    // part of S stays in its core's cache for the round.
+    // order; the round's maps (10 MB for 600) are read from memory once for
+    // all tasks and stay in the last-level cache, and a task's part of S
+    // stays in its core's cache for the round.
     constexpr std::size_t kRound = 4;
     struct Task {
         std::size_t r0, r1, c0, c1;
@@ -400,57 +400,20 @@ std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, con
     for (std::size_t r0 = 0; r0 < R; r0 += kBlock)
         for (std::size_t c0 = same ? r0 : 0; c0 < C; c0 += kBlock)
             tasks.push_back({r0, std::min(R, r0 + kBlock), c0, std::min(C, c0 + kBlock)});
-    const std::size_t chunks = plugnum::blockCount(n, kChunk), rounds = plugnum::blockCount(chunks, kRound);
-    // Two rounds' chunks of every row (and column) map, widened to double:
-    // the next round's are widened while the tasks of this one run.
-    const std::size_t rowBlocks = plugnum::blockCount(R, kBlock), colBlocks = same ? 0 : plugnum::blockCount(C, kBlock);
-    plugnum::Unset<double> wide[2]; // written before it is read
-    std::vector<const double*> x[2], y[2];
-    for (int b = 0; b < 2; ++b) {
-        wide[b].resize(kRound * (R + (same ? 0 : C)) * kStride);
-        x[b].resize(kRound * R);
-        y[b].resize(kRound * C);
-        for (std::size_t i = 0; i < kRound * R; ++i)
-            x[b][i] = &wide[b][i * kStride];
-        for (std::size_t i = 0; i < kRound * C; ++i)
-            y[b][i] = same ? x[b][i] : &wide[b][(kRound * R + i) * kStride];
+    const std::size_t chunks = plugnum::blockCount(n, kChunk);
+    std::vector<const double*> x(chunks * R), y(chunks * C);
+    for (std::size_t q = 0; q < chunks; ++q) {
+        rows.chunk(q, &x[q * R]);
+        cols.chunk(q, &y[q * C]);
     }
-    // unit u of widening round i: one block of one chunk's rows or columns
-    const std::size_t widenUnits = kRound * (rowBlocks + colBlocks);
-    auto widen = [&](std::size_t i, std::size_t u) {
-        const std::size_t slot = u / (rowBlocks + colBlocks), block = u % (rowBlocks + colBlocks);
-        const std::size_t q = i * kRound + slot;
-        if (q >= chunks)
-            return;
-        const bool isRow = block < rowBlocks;
-        const MapList& maps = isRow ? rows : cols;
-        const std::size_t first = (isRow ? block : block - rowBlocks) * kBlock;
-        const std::size_t len = std::min(n, (q + 1) * kChunk) - q * kChunk;
-        for (std::size_t r = first; r < std::min(maps.size(), first + kBlock); ++r) {
-            const float* from = maps.chunk(q, r);
-            double* into = &wide[i % 2][(isRow ? slot * R + r : kRound * R + slot * C + r) * kStride];
-            for (std::size_t k = 0; k < len; ++k)
-                into[k] = double(from[k]);
-        }
-    };
     std::vector<double> S(R * C, 0.0);
-    if (rounds)
-        plugnum::runBlocks(widenUnits, [&](std::size_t u) { widen(0, u); });
-    for (std::size_t i = 0; i < rounds; ++i) {
-        const std::size_t next = i + 1 < rounds ? widenUnits : 0;
-        plugnum::runBlocks(next + tasks.size(), [&](std::size_t t) {
-            if (t < next) {
-                widen(i + 1, t);
-                return;
-            }
-            const Task& k = tasks[t - next];
-            for (std::size_t slot = 0; slot < kRound && i * kRound + slot < chunks; ++slot) {
-                const std::size_t q = i * kRound + slot;
-                addChunkProducts(&x[i % 2][slot * R], &y[i % 2][slot * C], k.r0, k.r1, k.c0, k.c1,
-                                 std::min(n, (q + 1) * kChunk) - q * kChunk, same && k.r0 == k.c0, S.data(), C);
-            }
+    for (std::size_t q0 = 0; q0 < chunks; q0 += kRound)
+        plugnum::runBlocks(tasks.size(), [&](std::size_t t) {
+            const Task& k = tasks[t];
+            for (std::size_t q = q0; q < std::min(chunks, q0 + kRound); ++q)
+                addChunkProducts(&x[q * R], &y[q * C], k.r0, k.r1, k.c0, k.c1, std::min(n, (q + 1) * kChunk) - q * kChunk,
+                                 same && k.r0 == k.c0, S.data(), C);
         });
-    }
     std::vector<double> d(R * C, 0.0);
     const double spatialWeight = double(1.0f - w);
     plugnum::runBlocks(R, [&](std::size_t r) {
@@ -507,7 +470,7 @@ bool groupDistances(int N, float w, std::size_t heldBytes,
                 NC = std::size_t(N) * M;
                 T = M ? int(rows[0].courses.size() / M) : 0;
                 distances.assign(NC * NC, 0.0);
-                const std::size_t perFile = std::max<std::size_t>(1, rows[0].maps.deviations.size() * sizeof(float));
+                const std::size_t perFile = std::max<std::size_t>(1, rows[0].maps.deviations.size() * sizeof(double));
                 block = std::size_t(N) * perFile <= heldBytes
                             ? N
                             : int(std::clamp<std::size_t>(heldBytes / 2 / perFile, 1, std::size_t(N)));

@@ -33,9 +33,9 @@ double componentDistance(double r);
 struct CentredMaps {
     int M = 0;
     std::size_t n = 0;
-    // M x n in chunks of 512 voxels: each chunk's M maps one after the
-    // other, 512 values apart, so a chunk of every map is read in one run
-    plugnum::Unset<float> deviations;
+    // M x n widened to double, in chunks of 512 voxels: each chunk's M maps
+    // one after the other, each a cache line past 4 KB (520 values)
+    plugnum::UnsetDoubles deviations;
     std::vector<double> squares;   // M
 };
 CentredMaps centreMaps(const std::vector<const float*>& maps, const std::vector<int>& voxels);

@@ -411,8 +411,8 @@ std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, con
         plugnum::runBlocks(tasks.size(), [&](std::size_t t) {
             const Task& k = tasks[t];
             for (std::size_t q = q0; q < std::min(chunks, q0 + kRound); ++q)
-                addChunkProducts(&x[q * R], &y[q * C], k.r0, k.r1, k.c0, k.c1, std::min(n, (q + 1) * kChunk) - q * kChunk,
-                                 same && k.r0 == k.c0, S.data(), C);
+                addChunkProducts(&x[q * R], &y[q * C], k.r0, k.r1, k.c0, k.c1,
+                                 std::min(n, (q + 1) * kChunk) - q * kChunk, same && k.r0 == k.c0, S.data(), C);
         });
     std::vector<double> d(R * C, 0.0);
     const double spatialWeight = double(1.0f - w);

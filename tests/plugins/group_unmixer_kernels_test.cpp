@@ -181,7 +181,8 @@ TEST(GroupUnmixerKernels, FilesTakenTogetherGiveEachPairsNumbers)
     std::vector<std::vector<float>> maps(files, std::vector<float>(M * V)), courses(files, std::vector<float>(M * T));
     for (int f = 0; f < files; ++f) {
         for (std::size_t i = 0; i < M * V; ++i)
-            maps[std::size_t(f)][i] = f == 0 ? 4.0f + g(gen) : 0.5f * maps[0][(i + V * std::size_t(f)) % (M * V)] + g(gen);
+            maps[std::size_t(f)][i] =
+                f == 0 ? 4.0f + g(gen) : 0.5f * maps[0][(i + V * std::size_t(f)) % (M * V)] + g(gen);
         for (float& v : courses[std::size_t(f)])
             v = g(gen);
     }

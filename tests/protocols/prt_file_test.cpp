@@ -190,7 +190,8 @@ TEST(PrtFileNames, ControlCharactersInNamesWriteBackAsOneLine)
 // from it read back as another text.
 TEST(PrtFileNames, ANameCutInsideBlanksWritesBackTheSameText)
 {
-    const QString longName = QString(250, QLatin1Char('A')) + QString(10, QLatin1Char(' ')) + QString(20, QLatin1Char('B'));
+    const QString longName =
+        QString(250, QLatin1Char('A')) + QString(10, QLatin1Char(' ')) + QString(20, QLatin1Char('B'));
     const QByteArray text = "FileVersion: 2\nResolutionOfTime: Volumes\nExperiment: E\n"
                             "BackgroundColor: 0 0 0\nTextColor: 255 255 255\nTimeCourseColor: 255 255 255\n"
                             "TimeCourseThick: 3\nReferenceFuncColor: 0 0 80\nReferenceFuncThick: 3\n"

@@ -73,8 +73,14 @@ case "$verb" in
   test)
     cd "$build"
     # One X display for the whole run: OpenGL tests draw on it, widget tests
-    # use the offscreen platform.
-    xvfb-run -a -s "-screen 0 1600x1200x24" ctest -j "$jobs" --output-on-failure --timeout 900 | tee ctest.log
+    # use the offscreen platform. The X server's own messages are kept and
+    # shown when a test fails.
+    xvfb-run -a -e "$build/xvfb.log" -s "-screen 0 1600x1200x24" \
+      ctest -j "$jobs" --output-on-failure --timeout 900 | tee ctest.log || {
+      echo "X server messages ($build/xvfb.log):" >&2
+      tail -n 40 "$build/xvfb.log" >&2 || true
+      exit 1
+    }
     # A skipped test checked nothing: every reference tool and module is
     # installed above, so a skip fails the run.
     if grep '(Skipped)$' ctest.log; then

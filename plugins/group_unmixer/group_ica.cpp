@@ -269,17 +269,9 @@ struct MapList {
 void addChunkProducts(const double* const* x, const double* const* y, std::size_t r0, std::size_t r1,
                       std::size_t c0, std::size_t c1, std::size_t len, bool upper, double* S, std::size_t C)
 {
-    const bool avx = hasAvx2Fma();
-    auto one = [&](std::size_t r, std::size_t c) {
-        const double *u = x[r], *v = y[c];
+    auto one = [&](std::size_t r, std::size_t c) { S[r * C + c] += chunkSum(x[r], y[c], len); };
 #if defined(__x86_64__) || defined(__i386__)
-        S[r * C + c] += avx ? chunkSumAvx2(u, v, len) : chunkSumPlain(u, v, len);
-#else
-        S[r * C + c] += chunkSumPlain(u, v, len);
-#endif
-    };
-#if defined(__x86_64__) || defined(__i386__)
-    if (avx) {
+    if (hasAvx2Fma()) {
         // Four columns stay in the first-level cache while the rows pass
         // over them a quarter chunk at a time, the lane sums carried between
         // the quarters (the same sums in the same order).

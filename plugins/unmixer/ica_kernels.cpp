@@ -35,30 +35,6 @@ void normalise(std::vector<double>& v)
 
 } // namespace
 
-std::vector<double> spatialMeans(const std::vector<double>& X, std::size_t N, int T)
-{
-    const std::size_t t = std::size_t(std::max(T, 0));
-    std::vector<double> mean(t, 0.0);
-    if (!N || !t)
-        return mean;
-    const std::size_t blocks = plugnum::blockCount(N, kVoxelBlock);
-    std::vector<double> partial(blocks * t, 0.0);
-    plugnum::runBlocks(blocks, [&](std::size_t b) {
-        double* s = &partial[b * t];
-        for (std::size_t i = b * kVoxelBlock, end = std::min(N, i + kVoxelBlock); i < end; ++i) {
-            const double* x = &X[i * t];
-            for (std::size_t k = 0; k < t; ++k)
-                s[k] += x[k];
-        }
-    });
-    for (std::size_t b = 0; b < blocks; ++b)
-        for (std::size_t k = 0; k < t; ++k)
-            mean[k] += partial[b * t + k];
-    for (double& m : mean)
-        m /= double(N);
-    return mean;
-}
-
 void subtractMeans(std::vector<double>& X, std::size_t N, int T, const std::vector<double>& mean)
 {
     if (!N || T < 1)
@@ -102,6 +78,25 @@ using plugnum::simd::VD;
             name##Generic args;                                                                               \
         }                                                                                                     \
     }
+
+// s[k] += x[k] over the rows first .. end - 1 of X (rows of t values), row
+// after row: each column's sum in voxel order.
+template <int W>
+PLUGNUM_INLINE void columnSums(const double* X, std::size_t first, std::size_t end, std::size_t t, double* s)
+{
+    using namespace plugnum::simd;
+    for (std::size_t i = first; i < end; ++i) {
+        const double* x = X + i * t;
+        std::size_t k = 0;
+        for (; k + W <= t; k += W)
+            store<W>(s + k, load<W>(s + k) + load<W>(x + k));
+        for (; k < t; ++k)
+            s[k] += x[k];
+    }
+}
+ICA_KERNEL_ENTRIES(columnSums,
+                   (const double* X, std::size_t first, std::size_t end, std::size_t t, double* s),
+                   (X, first, end, t, s))
 
 // A tile of 4 rows by V (1 or 2) slivers of W columns of R (rows tp apart)
 // plus the products of `nb` voxels: the four row values at a (W apart from
@@ -344,6 +339,25 @@ std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const do
 }
 
 } // namespace
+
+std::vector<double> spatialMeans(const std::vector<double>& X, std::size_t N, int T)
+{
+    const std::size_t t = std::size_t(std::max(T, 0));
+    std::vector<double> mean(t, 0.0);
+    if (!N || !t)
+        return mean;
+    const std::size_t blocks = plugnum::blockCount(N, kVoxelBlock);
+    std::vector<double> partial(blocks * t, 0.0);
+    plugnum::runBlocks(blocks, [&](std::size_t b) {
+        columnSumsRun(X.data(), b * kVoxelBlock, std::min(N, (b + 1) * kVoxelBlock), t, &partial[b * t]);
+    });
+    for (std::size_t b = 0; b < blocks; ++b)
+        for (std::size_t k = 0; k < t; ++k)
+            mean[k] += partial[b * t + k];
+    for (double& m : mean)
+        m /= double(N);
+    return mean;
+}
 
 std::vector<double> covariance(const std::vector<double>& X, std::size_t N, int T)
 {

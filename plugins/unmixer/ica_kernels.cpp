@@ -256,6 +256,24 @@ PLUGNUM_INLINE void panelDots(const double* X, std::size_t i0, std::size_t i1, s
                 for (std::size_t v = 0; v < nv; ++v)
                     out(s + v, c + q, r[q][v]);
         }
+        if (c + 2 <= nc) {
+            const double *b0 = B + c * t, *b1 = b0 + t;
+            VD<W> a00{}, a01{}, a02{}, a10{}, a11{}, a12{};
+            const double* p = panel.data();
+            for (std::size_t j = 0; j < t; ++j, p += S) {
+                const VD<W> x0 = load<W>(p), x1 = load<W>(p + W), x2 = load<W>(p + 2 * W);
+                const double y0 = b0[j], y1 = b1[j];
+                a00 += y0 * x0, a01 += y0 * x1, a02 += y0 * x2;
+                a10 += y1 * x0, a11 += y1 * x1, a12 += y1 * x2;
+            }
+            double r[2][S];
+            store<W>(r[0], a00), store<W>(r[0] + W, a01), store<W>(r[0] + 2 * W, a02);
+            store<W>(r[1], a10), store<W>(r[1] + W, a11), store<W>(r[1] + 2 * W, a12);
+            for (std::size_t q = 0; q < 2; ++q)
+                for (std::size_t v = 0; v < nv; ++v)
+                    out(s + v, c + q, r[q][v]);
+            c += 2;
+        }
         for (; c < nc; ++c) {
             const double* b = B + c * t;
             VD<W> a0{}, a1{}, a2{};

@@ -98,127 +98,106 @@ double componentDistance(double r)
 namespace {
 
 // Sums of products over the voxels, in one fixed order whatever the machine,
-// the thread count or how the files are grouped: chunks of kChunk voxels,
-// whose sums are added in chunk order starting from 0; within a chunk four
-// lanes (voxel k goes to lane k % 4, a last partial quad to lane 0), each a
-// fused multiply-add of double values, then (l0 + l1) + (l2 + l3). A map's
+// the thread count or how the files are grouped: each sum is one chain of
+// fused multiply-adds of double values in voxel order, from 0. A map's
 // square sum and its product with itself are therefore the same number, and
 // x . y is y . x.
-constexpr std::size_t kChunk = 512; // as the maps are stored
-// A task multiplies a block of 48 rows by a block of 48 columns: one chunk
-// of the 48 columns (200 KB) stays in the second-level cache while the rows
-// pass over it.
-constexpr std::size_t kBlock = 48;
-// The maps are kept widened to double, each chunk of a map a cache line past
-// 4 KB from the next, so the seven rows a tile reads do not fall in one
-// cache set.
-constexpr std::size_t kStride = kChunk + 8;
+//
+// The maps are kept widened to double, four maps side by side (a group,
+// voxel by voxel; a file's last group padded with zero maps), in chunks of
+// kChunk voxels (the last one padded with zeros); each group's chunk a cache
+// line past 4 KB from the next, so the four groups a tile reads do not fall
+// in one cache set.
+constexpr std::size_t kChunk = 128;
+constexpr std::size_t kLanes = 4;
+constexpr std::size_t kStride = kChunk * kLanes + 8;
+// A task multiplies a block of 12 row groups by 12 column groups (48 maps
+// each). A tile multiplies one row group (its four values a voxel, each
+// broadcast) by three column groups: twelve sums stay in registers while the
+// columns' chunk (12 KB) stays in the first-level cache.
+constexpr std::size_t kBlockGroups = 12;
+constexpr std::size_t kTileGroups = 3;
 
-struct Lanes4 {
-    double l[4] = {0.0, 0.0, 0.0, 0.0};
-    double sum() const { return (l[0] + l[1]) + (l[2] + l[3]); }
-};
-
-// One chunk's sum of x . y over len values.
-double chunkSumPlain(const double* x, const double* y, std::size_t len)
+std::size_t groupsOf(std::size_t M)
 {
-    Lanes4 acc;
-    std::size_t k = 0;
-    for (; k + 4 <= len; k += 4)
-        for (std::size_t l = 0; l < 4; ++l)
-            acc.l[l] = std::fma(x[k + l], y[k + l], acc.l[l]);
-    for (; k < len; ++k)
-        acc.l[0] = std::fma(x[k], y[k], acc.l[0]);
-    return acc.sum();
+    return (M + kLanes - 1) / kLanes;
 }
 
-// s[i][j] += the chunk sum of x[i] . y[j], three rows by three columns.
-void tile3x3Plain(const double* const (&x)[3], const double* const (&y)[3], std::size_t len,
-                  double* const (&s)[3])
+// s[i][j] (rows ld apart) += the chunk's products of row lane i of `a` and
+// column j of the three groups b, for the first `rows` lanes.
+void tilePlain(const double* a, const double* const (&b)[kTileGroups], double* s, std::size_t ld, std::size_t rows)
 {
-    for (std::size_t i = 0; i < 3; ++i)
-        for (std::size_t j = 0; j < 3; ++j)
-            s[i][j] += chunkSumPlain(x[i], y[j], len);
+    double acc[kLanes][kTileGroups * kLanes];
+    for (std::size_t i = 0; i < rows; ++i)
+        std::copy(s + i * ld, s + i * ld + kTileGroups * kLanes, acc[i]);
+    for (std::size_t k = 0; k < kChunk; ++k)
+        for (std::size_t i = 0; i < rows; ++i)
+            for (std::size_t j = 0; j < kTileGroups * kLanes; ++j)
+                acc[i][j] = std::fma(a[k * kLanes + i], b[j / kLanes][k * kLanes + j % kLanes], acc[i][j]);
+    for (std::size_t i = 0; i < rows; ++i)
+        std::copy(acc[i], acc[i] + kTileGroups * kLanes, s + i * ld);
+}
+
+// The square sums of the four lanes of a group's chunk added to sq.
+void groupSquaresPlain(const double* d, double (&sq)[kLanes])
+{
+    for (std::size_t k = 0; k < kChunk; ++k)
+        for (std::size_t i = 0; i < kLanes; ++i)
+            sq[i] = std::fma(d[k * kLanes + i], d[k * kLanes + i], sq[i]);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 #define CXZN_AVX2 __attribute__((target("avx2,fma")))
 
-// The lanes of v with the tail (a last partial quad) added to lane 0.
-CXZN_AVX2 double finishLanes(__m256d v, const double* x, const double* y, std::size_t quads, std::size_t len)
+// The first NR rows of a tile (a file's last group may hold fewer than four maps).
+template <int NR>
+CXZN_AVX2 void tileAvx2(const double* a, const double* const (&b)[kTileGroups], double* s, std::size_t ld)
 {
-    Lanes4 acc;
-    _mm256_storeu_pd(acc.l, v);
-    for (std::size_t k = quads; k < len; ++k)
-        acc.l[0] = std::fma(x[k], y[k], acc.l[0]);
-    return acc.sum();
-}
-
-CXZN_AVX2 double chunkSumAvx2(const double* x, const double* y, std::size_t len)
-{
-    const std::size_t quads = len / 4 * 4;
-    __m256d v = _mm256_setzero_pd();
-    for (std::size_t k = 0; k < quads; k += 4)
-        v = _mm256_fmadd_pd(_mm256_loadu_pd(x + k), _mm256_loadu_pd(y + k), v);
-    return finishLanes(v, x, y, quads, len);
-}
-
-// Three rows by four columns over the quads k0 .. k1 - 1 of a chunk: twelve
-// lane sums in registers, carried in `lanes` (12 x 4) from the quads before;
-// each row is loaded once per step for four columns.
-CXZN_AVX2 void tile3x4Avx2(const double* const (&x)[3], const double* const (&y)[4], std::size_t k0,
-                           std::size_t k1, double* lanes)
-{
-    const double *x0 = x[0], *x1 = x[1], *x2 = x[2], *y0 = y[0], *y1 = y[1], *y2 = y[2], *y3 = y[3];
-    __m256d a00 = _mm256_loadu_pd(lanes), a01 = _mm256_loadu_pd(lanes + 4), a02 = _mm256_loadu_pd(lanes + 8),
-            a03 = _mm256_loadu_pd(lanes + 12);
-    __m256d a10 = _mm256_loadu_pd(lanes + 16), a11 = _mm256_loadu_pd(lanes + 20), a12 = _mm256_loadu_pd(lanes + 24),
-            a13 = _mm256_loadu_pd(lanes + 28);
-    __m256d a20 = _mm256_loadu_pd(lanes + 32), a21 = _mm256_loadu_pd(lanes + 36), a22 = _mm256_loadu_pd(lanes + 40),
-            a23 = _mm256_loadu_pd(lanes + 44);
-    for (std::size_t k = k0; k < k1; k += 4) {
-        const __m256d u0 = _mm256_loadu_pd(x0 + k), u1 = _mm256_loadu_pd(x1 + k), u2 = _mm256_loadu_pd(x2 + k);
-        __m256d v = _mm256_loadu_pd(y0 + k);
-        a00 = _mm256_fmadd_pd(u0, v, a00);
-        a10 = _mm256_fmadd_pd(u1, v, a10);
-        a20 = _mm256_fmadd_pd(u2, v, a20);
-        v = _mm256_loadu_pd(y1 + k);
-        a01 = _mm256_fmadd_pd(u0, v, a01);
-        a11 = _mm256_fmadd_pd(u1, v, a11);
-        a21 = _mm256_fmadd_pd(u2, v, a21);
-        v = _mm256_loadu_pd(y2 + k);
-        a02 = _mm256_fmadd_pd(u0, v, a02);
-        a12 = _mm256_fmadd_pd(u1, v, a12);
-        a22 = _mm256_fmadd_pd(u2, v, a22);
-        v = _mm256_loadu_pd(y3 + k);
-        a03 = _mm256_fmadd_pd(u0, v, a03);
-        a13 = _mm256_fmadd_pd(u1, v, a13);
-        a23 = _mm256_fmadd_pd(u2, v, a23);
-    }
-    _mm256_storeu_pd(lanes, a00), _mm256_storeu_pd(lanes + 4, a01), _mm256_storeu_pd(lanes + 8, a02);
-    _mm256_storeu_pd(lanes + 12, a03), _mm256_storeu_pd(lanes + 16, a10), _mm256_storeu_pd(lanes + 20, a11);
-    _mm256_storeu_pd(lanes + 24, a12), _mm256_storeu_pd(lanes + 28, a13), _mm256_storeu_pd(lanes + 32, a20);
-    _mm256_storeu_pd(lanes + 36, a21), _mm256_storeu_pd(lanes + 40, a22), _mm256_storeu_pd(lanes + 44, a23);
-}
-
-// The twelve lane sums of a finished 3 x 4 tile, with the chunk's tail,
-// added to s. Without a tail, four sums (l0 + l1) + (l2 + l3) at once.
-CXZN_AVX2 void finish3x4(const double* lanes, const double* const (&x)[3], const double* const (&y)[4],
-                         std::size_t quads, std::size_t len, double* const (&s)[3])
-{
-    for (std::size_t i = 0; i < 3; ++i) {
-        const double* l = lanes + i * 16;
-        if (quads == len) {
-            const __m256d h1 = _mm256_hadd_pd(_mm256_loadu_pd(l), _mm256_loadu_pd(l + 4));
-            const __m256d h2 = _mm256_hadd_pd(_mm256_loadu_pd(l + 8), _mm256_loadu_pd(l + 12));
-            const __m256d sums =
-                _mm256_add_pd(_mm256_permute2f128_pd(h1, h2, 0x20), _mm256_permute2f128_pd(h1, h2, 0x31));
-            _mm256_storeu_pd(s[i], _mm256_add_pd(_mm256_loadu_pd(s[i]), sums));
-            continue;
+    static_assert(NR >= 1 && NR <= 4);
+    const double *b0 = b[0], *b1 = b[1], *b2 = b[2];
+    double *s0 = s, *s1 = s + ld, *s2 = s + 2 * ld, *s3 = s + 3 * ld;
+    __m256d a00 = _mm256_loadu_pd(s0), a01 = _mm256_loadu_pd(s0 + 4), a02 = _mm256_loadu_pd(s0 + 8);
+    __m256d a10{}, a11{}, a12{}, a20{}, a21{}, a22{}, a30{}, a31{}, a32{};
+    if constexpr (NR > 1)
+        a10 = _mm256_loadu_pd(s1), a11 = _mm256_loadu_pd(s1 + 4), a12 = _mm256_loadu_pd(s1 + 8);
+    if constexpr (NR > 2)
+        a20 = _mm256_loadu_pd(s2), a21 = _mm256_loadu_pd(s2 + 4), a22 = _mm256_loadu_pd(s2 + 8);
+    if constexpr (NR > 3)
+        a30 = _mm256_loadu_pd(s3), a31 = _mm256_loadu_pd(s3 + 4), a32 = _mm256_loadu_pd(s3 + 8);
+    for (std::size_t k = 0; k < kChunk * kLanes; k += kLanes) {
+        const __m256d v0 = _mm256_loadu_pd(b0 + k), v1 = _mm256_loadu_pd(b1 + k), v2 = _mm256_loadu_pd(b2 + k);
+        __m256d x = _mm256_broadcast_sd(a + k);
+        a00 = _mm256_fmadd_pd(x, v0, a00), a01 = _mm256_fmadd_pd(x, v1, a01), a02 = _mm256_fmadd_pd(x, v2, a02);
+        if constexpr (NR > 1) {
+            x = _mm256_broadcast_sd(a + k + 1);
+            a10 = _mm256_fmadd_pd(x, v0, a10), a11 = _mm256_fmadd_pd(x, v1, a11), a12 = _mm256_fmadd_pd(x, v2, a12);
         }
-        for (std::size_t j = 0; j < 4; ++j)
-            s[i][j] += finishLanes(_mm256_loadu_pd(l + j * 4), x[i], y[j], quads, len);
+        if constexpr (NR > 2) {
+            x = _mm256_broadcast_sd(a + k + 2);
+            a20 = _mm256_fmadd_pd(x, v0, a20), a21 = _mm256_fmadd_pd(x, v1, a21), a22 = _mm256_fmadd_pd(x, v2, a22);
+        }
+        if constexpr (NR > 3) {
+            x = _mm256_broadcast_sd(a + k + 3);
+            a30 = _mm256_fmadd_pd(x, v0, a30), a31 = _mm256_fmadd_pd(x, v1, a31), a32 = _mm256_fmadd_pd(x, v2, a32);
+        }
     }
+    _mm256_storeu_pd(s0, a00), _mm256_storeu_pd(s0 + 4, a01), _mm256_storeu_pd(s0 + 8, a02);
+    if constexpr (NR > 1)
+        _mm256_storeu_pd(s1, a10), _mm256_storeu_pd(s1 + 4, a11), _mm256_storeu_pd(s1 + 8, a12);
+    if constexpr (NR > 2)
+        _mm256_storeu_pd(s2, a20), _mm256_storeu_pd(s2 + 4, a21), _mm256_storeu_pd(s2 + 8, a22);
+    if constexpr (NR > 3)
+        _mm256_storeu_pd(s3, a30), _mm256_storeu_pd(s3 + 4, a31), _mm256_storeu_pd(s3 + 8, a32);
+}
+
+CXZN_AVX2 void groupSquaresAvx2(const double* d, double (&sq)[kLanes])
+{
+    __m256d s = _mm256_loadu_pd(sq);
+    for (std::size_t k = 0; k < kChunk * kLanes; k += kLanes) {
+        const __m256d x = _mm256_loadu_pd(d + k);
+        s = _mm256_fmadd_pd(x, x, s);
+    }
+    _mm256_storeu_pd(sq, s);
 }
 
 bool hasAvx2Fma()
@@ -232,100 +211,61 @@ bool hasAvx2Fma()
 }
 #endif
 
-// One chunk's sum of x . y.
-double chunkSum(const double* x, const double* y, std::size_t len)
+// The first `rows` rows of a tile.
+void tile(const double* a, const double* const (&b)[kTileGroups], double* s, std::size_t ld, std::size_t rows)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasAvx2Fma()) {
+        switch (rows) {
+        case 1:
+            return tileAvx2<1>(a, b, s, ld);
+        case 2:
+            return tileAvx2<2>(a, b, s, ld);
+        case 3:
+            return tileAvx2<3>(a, b, s, ld);
+        default:
+            return tileAvx2<4>(a, b, s, ld);
+        }
+    }
+#endif
+    tilePlain(a, b, s, ld, rows);
+}
+
+void groupSquares(const double* d, double (&sq)[kLanes])
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (hasAvx2Fma())
-        return chunkSumAvx2(x, y, len);
+        return groupSquaresAvx2(d, sq);
 #endif
-    return chunkSumPlain(x, y, len);
+    groupSquaresPlain(d, sq);
 }
 
-// The rows and columns of a product of files: every file's maps in order.
-struct MapList {
-    std::vector<std::pair<const CentredMaps*, std::size_t>> maps; // file, map
-    std::vector<double> squares;
-    std::size_t size() const { return maps.size(); }
-    // where chunk q of every map starts
-    void chunk(std::size_t q, const double** at) const
-    {
-        for (std::size_t r = 0; r < maps.size(); ++r)
-            at[r] = &maps[r].first->deviations[(q * std::size_t(maps[r].first->M) + maps[r].second) * kStride];
-    }
-    explicit MapList(const std::vector<const CentredMaps*>& files)
+// The groups of a product of files: every file's groups in order, where
+// group g of file f holds its maps 4g .. 4g + 3 (row 4 (f G + g) + i of the
+// product for map 4g + i).
+struct GroupList {
+    std::vector<std::pair<const CentredMaps*, std::size_t>> groups; // file, group
+    explicit GroupList(const std::vector<const CentredMaps*>& files)
     {
         for (const CentredMaps* f : files)
-            for (std::size_t m = 0; m < std::size_t(f->M); ++m) {
-                maps.emplace_back(f, m);
-                squares.push_back(f->squares[m]);
-            }
+            for (std::size_t g = 0; g < groupsOf(std::size_t(f->M)); ++g)
+                groups.emplace_back(f, g);
+    }
+    std::size_t size() const { return groups.size(); }
+    // the maps of group r
+    std::size_t width(std::size_t r) const
+    {
+        return std::min(kLanes, std::size_t(groups[r].first->M) - kLanes * groups[r].second);
+    }
+    // where chunk q of every group starts
+    void chunk(std::size_t q, const double** at) const
+    {
+        for (std::size_t r = 0; r < groups.size(); ++r) {
+            const CentredMaps& f = *groups[r].first;
+            at[r] = &f.deviations[(q * groupsOf(std::size_t(f.M)) + groups[r].second) * kStride];
+        }
     }
 };
-
-// Rows [r0, r1) by columns [c0, c1) of one chunk's products added to S (C
-// columns); row r of the chunk at x[r], column c at y[c]. With `upper` the
-// tiles wholly below the diagonal are left out.
-void addChunkProducts(const double* const* x, const double* const* y, std::size_t r0, std::size_t r1,
-                      std::size_t c0, std::size_t c1, std::size_t len, bool upper, double* S, std::size_t C)
-{
-    auto one = [&](std::size_t r, std::size_t c) { S[r * C + c] += chunkSum(x[r], y[c], len); };
-#if defined(__x86_64__) || defined(__i386__)
-    if (hasAvx2Fma()) {
-        // Four columns stay in the first-level cache while the rows pass
-        // over them a quarter chunk at a time, the lane sums carried between
-        // the quarters (the same sums in the same order).
-        constexpr std::size_t kQuads = 128;
-        const std::size_t rowEnd = r0 + (r1 - r0) / 3 * 3, quads = len / 4 * 4;
-        alignas(32) double lanes[kBlock / 3][48];
-        std::size_t c = c0;
-        for (; c + 4 <= c1; c += 4) {
-            const double* const v[4] = {y[c], y[c + 1], y[c + 2], y[c + 3]};
-            // below the diagonal from the row past c + 3 on
-            const std::size_t last = upper ? std::min(rowEnd, r0 + (c + 3 - r0) / 3 * 3 + 3) : rowEnd;
-            const std::size_t triples = last > r0 ? (last - r0) / 3 : 0;
-            std::memset(lanes, 0, sizeof lanes);
-            for (std::size_t k0 = 0; k0 < quads; k0 += kQuads)
-                for (std::size_t t = 0; t < triples; ++t) {
-                    const std::size_t r = r0 + 3 * t;
-                    const double* const u[3] = {x[r], x[r + 1], x[r + 2]};
-                    tile3x4Avx2(u, v, k0, std::min(quads, k0 + kQuads), lanes[t]);
-                }
-            for (std::size_t t = 0; t < triples; ++t) {
-                const std::size_t r = r0 + 3 * t;
-                const double* const u[3] = {x[r], x[r + 1], x[r + 2]};
-                double* const s[3] = {&S[r * C + c], &S[(r + 1) * C + c], &S[(r + 2) * C + c]};
-                finish3x4(lanes[t], u, v, quads, len, s);
-            }
-        }
-        for (std::size_t r = r0; r < rowEnd; ++r)
-            for (std::size_t k = upper ? std::max(c, r) : c; k < c1; ++k)
-                one(r, k);
-        for (std::size_t r = rowEnd; r < r1; ++r)
-            for (std::size_t k = upper ? std::max(c0, r) : c0; k < c1; ++k)
-                one(r, k);
-        return;
-    }
-#endif
-    // the generic build: three by three
-    std::size_t r = r0;
-    for (; r + 3 <= r1; r += 3) {
-        const double* const u[3] = {x[r], x[r + 1], x[r + 2]};
-        // on the diagonal (r0 = c0) the tiles left of column r lie below it
-        std::size_t c = upper ? r : c0;
-        for (; c + 3 <= c1; c += 3) {
-            const double* const v[3] = {y[c], y[c + 1], y[c + 2]};
-            double* const s[3] = {&S[r * C + c], &S[(r + 1) * C + c], &S[(r + 2) * C + c]};
-            tile3x3Plain(u, v, len, s);
-        }
-        for (; c < c1; ++c)
-            for (std::size_t i = 0; i < 3; ++i)
-                one(r + i, c);
-    }
-    for (; r < r1; ++r)
-        for (std::size_t c = upper ? std::max(c0, r) : c0; c < c1; ++c)
-            one(r, c);
-}
 
 } // namespace
 
@@ -334,38 +274,47 @@ CentredMaps centreMaps(const std::vector<const float*>& maps, const std::vector<
     CentredMaps c;
     c.M = int(maps.size());
     c.n = voxels.size();
-    const std::size_t M = maps.size(), n = c.n;
-    // each map's task writes its parts, padding included
-    c.deviations = plugnum::largeUnset(plugnum::blockCount(n, kChunk) * M * kStride);
+    const std::size_t M = maps.size(), n = c.n, G = groupsOf(M), chunks = plugnum::blockCount(n, kChunk);
+    // each group's task writes its parts, padding included
+    c.deviations = plugnum::largeUnset(chunks * G * kStride);
     c.squares.assign(M, 0.0);
-    // four maps a task: their means are four chains of adds side by side
-    // (each in voxel order, as alone)
-    plugnum::runBlocks(plugnum::blockCount(M, 4), [&](std::size_t b) {
-        const std::size_t m0 = 4 * b, g = std::min<std::size_t>(4, M - m0);
-        const float* p[4];
-        for (std::size_t j = 0; j < 4; ++j)
-            p[j] = maps[m0 + std::min(j, g - 1)];
-        double mean[4] = {0.0, 0.0, 0.0, 0.0};
+    // a group a task: the means of its four maps are four chains of adds
+    // side by side (each in voxel order, as alone)
+    plugnum::runBlocks(G, [&](std::size_t g) {
+        const std::size_t m0 = kLanes * g, k = std::min(kLanes, M - m0);
+        const float* p[kLanes];
+        for (std::size_t j = 0; j < kLanes; ++j)
+            p[j] = maps[m0 + std::min(j, k - 1)];
+        double mean[kLanes] = {0.0, 0.0, 0.0, 0.0};
         for (int v : voxels) {
             mean[0] += p[0][v];
             mean[1] += p[1][v];
             mean[2] += p[2][v];
             mean[3] += p[3][v];
         }
-        for (std::size_t j = 0; j < g; ++j) {
-            const float* map = p[j];
-            const double mj = mean[j] / double(std::max<std::size_t>(n, 1));
-            double s = 0.0;
-            for (std::size_t from = 0; from < n; from += kChunk) {
-                const std::size_t len = std::min(n, from + kChunk) - from;
-                double* d = &c.deviations[(from / kChunk * M + m0 + j) * kStride];
-                for (std::size_t k = 0; k < len; ++k)
-                    d[k] = double(float(map[voxels[from + k]] - mj));
-                std::fill(d + len, d + kStride, 0.0);
-                s += chunkSum(d, d, len);
-            }
-            c.squares[m0 + j] = s;
+        for (double& m : mean)
+            m /= double(std::max<std::size_t>(n, 1));
+        double sq[kLanes] = {0.0, 0.0, 0.0, 0.0};
+        for (std::size_t q = 0; q < chunks; ++q) {
+            double* d = &c.deviations[(q * G + g) * kStride];
+            const std::size_t from = q * kChunk, len = std::min(n, from + kChunk) - from;
+            const int* at = &voxels[from];
+            if (k == kLanes)
+                for (std::size_t v = 0; v < len; ++v) {
+                    d[v * kLanes] = double(float(p[0][at[v]] - mean[0]));
+                    d[v * kLanes + 1] = double(float(p[1][at[v]] - mean[1]));
+                    d[v * kLanes + 2] = double(float(p[2][at[v]] - mean[2]));
+                    d[v * kLanes + 3] = double(float(p[3][at[v]] - mean[3]));
+                }
+            else
+                for (std::size_t v = 0; v < len; ++v)
+                    for (std::size_t j = 0; j < kLanes; ++j)
+                        d[v * kLanes + j] = j < k ? double(float(p[j][at[v]] - mean[j])) : 0.0;
+            std::fill(d + len * kLanes, d + kStride, 0.0);
+            groupSquares(d, sq); // while the chunk is in the first-level cache
         }
+        for (std::size_t j = 0; j < k; ++j)
+            c.squares[m0 + j] = sq[j];
     });
     return c;
 }
@@ -375,43 +324,64 @@ std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, con
                                    const std::vector<const float*>& coursesB, int T)
 {
     const bool same = a == b;
-    const MapList rows(a), cols(b);
-    const std::size_t R = rows.size(), C = cols.size();
-    const std::size_t n = a.empty() ? 0 : a[0]->n, M = a.empty() ? 0 : std::size_t(a[0]->M);
+    const GroupList rows(a), cols(b);
+    const std::size_t n = a.empty() ? 0 : a[0]->n, M = a.empty() ? 0 : std::size_t(a[0]->M), G = groupsOf(M);
+    const std::size_t R = a.size() * M, C = b.size() * M;
+    // The sums of the groups' rows and columns: RG x CG groups, the columns
+    // padded to whole tiles with zero groups.
+    const std::size_t RG = rows.size(), CG = cols.size(), CGp = plugnum::blockCount(CG, kTileGroups) * kTileGroups;
+    const std::size_t ld = CGp * kLanes;
     // Tasks of one row block by one column block (the upper half of a
-    // product of the files with themselves). A round of tasks takes four
-    // chunks, each task its chunks in order, so the sums reach S in chunk
+    // product of the files with themselves). A round of tasks takes 16
+    // chunks, each task its chunks in order, so every sum goes on in voxel
     // order; the round's maps (10 MB for 600) are read from memory once for
     // all tasks and stay in the last-level cache, and a task's part of S
     // stays in its core's cache for the round.
-    constexpr std::size_t kRound = 4;
+    constexpr std::size_t kRound = 16;
     struct Task {
         std::size_t r0, r1, c0, c1;
     };
     std::vector<Task> tasks;
-    for (std::size_t r0 = 0; r0 < R; r0 += kBlock)
-        for (std::size_t c0 = same ? r0 : 0; c0 < C; c0 += kBlock)
-            tasks.push_back({r0, std::min(R, r0 + kBlock), c0, std::min(C, c0 + kBlock)});
+    for (std::size_t r0 = 0; r0 < RG; r0 += kBlockGroups)
+        for (std::size_t c0 = same ? r0 : 0; c0 < CGp; c0 += kBlockGroups)
+            tasks.push_back({r0, std::min(RG, r0 + kBlockGroups), c0, std::min(CGp, c0 + kBlockGroups)});
     const std::size_t chunks = plugnum::blockCount(n, kChunk);
-    std::vector<const double*> x(chunks * R), y(chunks * C);
+    const std::vector<double> zeros(kStride, 0.0);
+    std::vector<const double*> x(chunks * RG), y(chunks * CGp, zeros.data());
     for (std::size_t q = 0; q < chunks; ++q) {
-        rows.chunk(q, &x[q * R]);
-        cols.chunk(q, &y[q * C]);
+        rows.chunk(q, &x[q * RG]);
+        cols.chunk(q, &y[q * CGp]);
     }
-    std::vector<double> S(R * C, 0.0);
+    std::vector<std::size_t> widths(RG);
+    for (std::size_t r = 0; r < RG; ++r)
+        widths[r] = rows.width(r);
+    std::vector<double> S(RG * kLanes * ld, 0.0);
     for (std::size_t q0 = 0; q0 < chunks; q0 += kRound)
         plugnum::runBlocks(tasks.size(), [&](std::size_t t) {
             const Task& k = tasks[t];
-            for (std::size_t q = q0; q < std::min(chunks, q0 + kRound); ++q)
-                addChunkProducts(&x[q * R], &y[q * C], k.r0, k.r1, k.c0, k.c1,
-                                 std::min(n, (q + 1) * kChunk) - q * kChunk, same && k.r0 == k.c0, S.data(), C);
+            const bool diagonal = same && k.r0 == k.c0;
+            for (std::size_t q = q0; q < std::min(chunks, q0 + kRound); ++q) {
+                const double* const* xq = &x[q * RG];
+                const double* const* yq = &y[q * CGp];
+                for (std::size_t c = k.c0; c < k.c1; c += kTileGroups) {
+                    const double* const v[kTileGroups] = {yq[c], yq[c + 1], yq[c + 2]};
+                    // on the diagonal the rows below the tile's last column are not needed
+                    const std::size_t end = diagonal ? std::min(k.r1, c + kTileGroups) : k.r1;
+                    for (std::size_t r = k.r0; r < end; ++r)
+                        tile(xq[r], v, &S[r * kLanes * ld + c * kLanes], ld, widths[r]);
+                }
+            }
         });
     std::vector<double> d(R * C, 0.0);
     const double spatialWeight = double(1.0f - w);
+    // row r (file r / M, map r % M) of the sums
+    const auto at = [&](std::size_t r) { return r / M * G * kLanes + r % M; };
     plugnum::runBlocks(R, [&](std::size_t r) {
+        const double* Sr = &S[at(r) * ld];
+        const double qr = a[r / M]->squares[r % M];
         for (std::size_t c = same ? r : 0; c < C; ++c) {
-            const double s = S[r * C + c];
-            const double root = std::sqrt(rows.squares[r] * cols.squares[c]);
+            const double s = Sr[at(c)];
+            const double root = std::sqrt(qr * b[c / M]->squares[c % M]);
             const double rs = root > 0.0 ? s / root : 0.0;
             double rt = 0.0;
             if (w > 0.0f)

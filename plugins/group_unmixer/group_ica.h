@@ -33,8 +33,9 @@ double componentDistance(double r);
 struct CentredMaps {
     int M = 0;
     std::size_t n = 0;
-    // M x n widened to double, in chunks of 512 voxels: each chunk's M maps
-    // one after the other, each a cache line past 4 KB (520 values)
+    // M x n widened to double, in chunks of 128 voxels: each chunk holds the
+    // maps four at a time (a group, four values a voxel; the last group
+    // padded with zero maps), each group a cache line past 4 KB (520 values)
     plugnum::UnsetDoubles deviations;
     std::vector<double> squares;   // M
 };

@@ -130,13 +130,13 @@ PLUGNUM_INLINE void narrowTile(const double* a, const double* b, std::size_t ste
 }
 
 // R (tp x tp, upper part) += Y^T Y over `rows` voxels of X (rows of t
-// values; tp a multiple of 3W), Y = X, or X minus `mean` when that is given,
+// values; tp a multiple of W), Y = X, or X minus `mean` when that is given,
 // and then Y is also written to `centred` (which may be X itself). Panels of
 // kPanel voxels are packed voxel by voxel (the reads of X run on) into
 // slivers of W columns (kPanel x W values each, `step` apart, zero-padded
 // beyond t). For
-// three slivers of columns, in the first-level cache, the tiles of 4 rows by
-// those 3W columns go down the rows, each tile in registers while its
+// three slivers of columns (fewer at the right edge), in the first-level
+// cache, the tiles of 4 rows by those columns go down the rows, each tile in registers while its
 // row sliver streams from the second-level cache.
 template <int W>
 PLUGNUM_INLINE void covarianceChunk(const double* X, std::size_t rows, std::size_t t, std::size_t tp, double* R,
@@ -175,11 +175,12 @@ PLUGNUM_INLINE void covarianceChunk(const double* X, std::size_t rows, std::size
                 const double* a = &panel[(j / W) * step + j % W];
                 const double* b = &panel[fs * step];
                 double* r0 = R + j * tp + fs * W;
-                if (fs == cs + 2) {
+                const std::size_t left = std::min(cs + 3, slivers) - fs; // slivers of the tile
+                if (left == 1) {
                     narrowTile<W, 1>(a, b, step, nb, r0, tp);
                     continue;
                 }
-                if (fs == cs + 1) {
+                if (left == 2) {
                     narrowTile<W, 2>(a, b, step, nb, r0, tp);
                     continue;
                 }
@@ -327,7 +328,7 @@ std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const do
         return R;
     // at most 16 fixed chunks, each with its own padded product, summed in
     // chunk order: the same sums for every thread count
-    const std::size_t tp = (t + 23) / 24 * 24; // whole strips of 3W columns for W 4 and 8
+    const std::size_t tp = (t + 7) / 8 * 8; // whole slivers of W columns for W 4 and 8
     const std::size_t chunk = std::max<std::size_t>(kVoxelBlock, (N + 15) / 16);
     const std::size_t chunks = plugnum::blockCount(N, chunk);
     std::vector<std::vector<double>> partial(chunks);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 // The vector kernels are inlined into their per-instruction-set entries;
 // no vector crosses a call.
@@ -331,26 +332,42 @@ std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const do
     const std::size_t tp = (t + 7) / 8 * 8; // whole slivers of W columns for W 4 and 8
     const std::size_t chunk = std::max<std::size_t>(kVoxelBlock, (N + 15) / 16);
     const std::size_t chunks = plugnum::blockCount(N, chunk);
-    std::vector<std::vector<double>> partial(chunks);
+    // A chunk's product is added to R as soon as the chunks before it are
+    // in (so the sums go in chunk order), and its buffer is used again: a
+    // few buffers, however many chunks.
+    std::mutex lock;
+    std::vector<std::vector<double>> partial(chunks), spare;
+    std::size_t added = 0; // chunks in R
     plugnum::runBlocks(chunks, [&](std::size_t b) {
-        partial[b] = plugnum::largeZeros(tp * tp);
-        const std::size_t first = b * chunk, rows = std::min(N, first + chunk) - first;
-        covarianceChunkRun(X + first * t, rows, t, tp, partial[b].data(), mean, mean ? centred + first * t : nullptr);
-    });
-    // the chunks' sums row by row on the pool, in chunk order
-    constexpr std::size_t kRows = 16;
-    plugnum::runBlocks(plugnum::blockCount(t, kRows), [&](std::size_t r) {
-        for (std::size_t j = r * kRows, end = std::min(t, j + kRows); j < end; ++j) {
-            double* row = &R[j * t];
-            for (std::size_t b = 0; b < chunks; ++b) {
-                const double* from = &partial[b][j * tp];
-                for (std::size_t k = j; k < t; ++k)
-                    row[k] += from[k];
+        std::vector<double> own;
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            if (!spare.empty()) {
+                own = std::move(spare.back());
+                spare.pop_back();
             }
-            for (std::size_t k = j; k < t; ++k)
-                row[k] /= double(N);
+        }
+        if (own.empty())
+            own = plugnum::largeZeros(tp * tp);
+        else
+            std::fill(own.begin(), own.end(), 0.0);
+        const std::size_t first = b * chunk, rows = std::min(N, first + chunk) - first;
+        covarianceChunkRun(X + first * t, rows, t, tp, own.data(), mean, mean ? centred + first * t : nullptr);
+        const std::lock_guard<std::mutex> hold(lock);
+        partial[b] = std::move(own);
+        for (; added < chunks && !partial[added].empty(); ++added) {
+            const std::vector<double>& from = partial[added];
+            for (std::size_t j = 0; j < t; ++j) {
+                double* row = &R[j * t];
+                for (std::size_t k = j; k < t; ++k)
+                    row[k] += from[j * tp + k];
+            }
+            spare.push_back(std::move(partial[added]));
         }
     });
+    for (std::size_t j = 0; j < t; ++j)
+        for (std::size_t k = j; k < t; ++k)
+            R[j * t + k] /= double(N);
     for (std::size_t j = 0; j < t; ++j)
         for (std::size_t k = j + 1; k < t; ++k)
             R[k * t + j] = R[j * t + k];

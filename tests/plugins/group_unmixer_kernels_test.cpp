@@ -118,9 +118,9 @@ print(*(e * (e * np.log(2) / np.log1p(e)) ** 99).ravel())
 
 TEST(GroupUnmixerKernels, DistancesOverSeveralChunksOnAnyThreadCount)
 {
-    // five maps (not a multiple of the register block) over 1,301 voxels
-    // (three chunks, the last ending in a partial quad); 1 and 4 threads agree
-    // to the bit and both match numpy
+    // five maps (a group of four and one more) over 1,301 voxels (eleven
+    // chunks, the last one partial); 1 and 4 threads agree to the bit and
+    // both match numpy
     SKIP_WITHOUT_PYTHON("numpy");
     const int M = 5;
     const std::size_t V = 1301;
@@ -167,9 +167,9 @@ print(*(e * (e * np.log(2) / np.log1p(e)) ** 99).ravel())
 
 TEST(GroupUnmixerKernels, FilesTakenTogetherGiveEachPairsNumbers)
 {
-    // seven files of seven maps: 49 rows, more than one block and not a
-    // multiple of the register tile, over 1,301 voxels (three chunks, the
-    // last ending in a partial quad); one map is constant. All files at once,
+    // seven files of seven maps: 49 rows, more than one block, each file's
+    // last group of maps short, over 1,301 voxels (eleven chunks, the last
+    // one partial); one map is constant. All files at once,
     // in two groups and pair by pair give the same bits on 1 and 4 threads,
     // and match numpy.
     SKIP_WITHOUT_PYTHON("numpy");

@@ -135,10 +135,10 @@ PLUGNUM_INLINE void narrowTile(const double* a, const double* b, std::size_t ste
 // and then Y is also written to `centred` (which may be X itself). Panels of
 // kPanel voxels are packed voxel by voxel (the reads of X run on) into
 // slivers of W columns (kPanel x W values each, `step` apart, zero-padded
-// beyond t). For
-// three slivers of columns (fewer at the right edge), in the first-level
-// cache, the tiles of 4 rows by those columns go down the rows, each tile in registers while its
-// row sliver streams from the second-level cache.
+// beyond t). For three slivers of columns (fewer at the right edge), in the
+// first-level cache, the tiles of 4 rows by those columns go down the rows,
+// each tile in registers while its row sliver streams from the second-level
+// cache.
 template <int W>
 PLUGNUM_INLINE void covarianceChunk(const double* X, std::size_t rows, std::size_t t, std::size_t tp, double* R,
                                     const double* mean, double* centred)
@@ -196,6 +196,44 @@ ICA_KERNEL_ENTRIES(covarianceChunk,
                     double* centred),
                    (X, rows, t, tp, R, mean, centred))
 
+// The sums along t of NR (1, 2 or 4) rows of B (t values each, from b) times
+// a t x 3W panel, in registers; put(q, sums) receives row q's 3W sums.
+template <int W, int NR, typename Put>
+PLUGNUM_INLINE void panelTile(const double* panel, std::size_t t, const double* b, Put&& put)
+{
+    using namespace plugnum::simd;
+    static_assert(NR == 1 || NR == 2 || NR == 4);
+    constexpr std::size_t S = 3 * W;
+    // rows past NR are never read (and point at row 0)
+    const double *b0 = b, *b1 = NR > 1 ? b + t : b, *b2 = NR > 2 ? b + 2 * t : b, *b3 = NR > 2 ? b + 3 * t : b;
+    VD<W> a00{}, a01{}, a02{}, a10{}, a11{}, a12{}, a20{}, a21{}, a22{}, a30{}, a31{}, a32{};
+    const double* p = panel;
+    for (std::size_t j = 0; j < t; ++j, p += S) {
+        const VD<W> x0 = load<W>(p), x1 = load<W>(p + W), x2 = load<W>(p + 2 * W);
+        const double y0 = b0[j];
+        a00 += y0 * x0, a01 += y0 * x1, a02 += y0 * x2;
+        if constexpr (NR > 1) {
+            const double y1 = b1[j];
+            a10 += y1 * x0, a11 += y1 * x1, a12 += y1 * x2;
+        }
+        if constexpr (NR > 2) {
+            const double y2 = b2[j], y3 = b3[j];
+            a20 += y2 * x0, a21 += y2 * x1, a22 += y2 * x2;
+            a30 += y3 * x0, a31 += y3 * x1, a32 += y3 * x2;
+        }
+    }
+    double r[4][S];
+    store<W>(r[0], a00), store<W>(r[0] + W, a01), store<W>(r[0] + 2 * W, a02);
+    if constexpr (NR > 1)
+        store<W>(r[1], a10), store<W>(r[1] + W, a11), store<W>(r[1] + 2 * W, a12);
+    if constexpr (NR > 2) {
+        store<W>(r[2], a20), store<W>(r[2] + W, a21), store<W>(r[2] + 2 * W, a22);
+        store<W>(r[3], a30), store<W>(r[3] + W, a31), store<W>(r[3] + 2 * W, a32);
+    }
+    for (std::size_t q = 0; q < std::size_t(NR); ++q)
+        put(q, r[q]);
+}
+
 // out(i, c, x_i . b_c) for the voxels i0 .. i1 - 1 of X (rows of t values)
 // and the nc rows of B (t values each): strips of 3W voxels are transposed
 // into t x 3W panels, and tiles of 4 rows of B by 3W voxels are summed in
@@ -236,59 +274,23 @@ PLUGNUM_INLINE void panelDots(const double* X, std::size_t i0, std::size_t i1, s
             }
         }
         std::size_t c = 0;
-        for (; c + 4 <= nc; c += 4) {
-            const double* b0 = B + c * t;
-            const double *b1 = b0 + t, *b2 = b1 + t, *b3 = b2 + t;
-            VD<W> a00{}, a01{}, a02{}, a10{}, a11{}, a12{}, a20{}, a21{}, a22{}, a30{}, a31{}, a32{};
-            const double* p = panel.data();
-            for (std::size_t j = 0; j < t; ++j, p += S) {
-                const VD<W> x0 = load<W>(p), x1 = load<W>(p + W), x2 = load<W>(p + 2 * W);
-                const double y0 = b0[j], y1 = b1[j], y2 = b2[j], y3 = b3[j];
-                a00 += y0 * x0, a01 += y0 * x1, a02 += y0 * x2;
-                a10 += y1 * x0, a11 += y1 * x1, a12 += y1 * x2;
-                a20 += y2 * x0, a21 += y2 * x1, a22 += y2 * x2;
-                a30 += y3 * x0, a31 += y3 * x1, a32 += y3 * x2;
-            }
-            double r[4][S];
-            store<W>(r[0], a00), store<W>(r[0] + W, a01), store<W>(r[0] + 2 * W, a02);
-            store<W>(r[1], a10), store<W>(r[1] + W, a11), store<W>(r[1] + 2 * W, a12);
-            store<W>(r[2], a20), store<W>(r[2] + W, a21), store<W>(r[2] + 2 * W, a22);
-            store<W>(r[3], a30), store<W>(r[3] + W, a31), store<W>(r[3] + 2 * W, a32);
-            for (std::size_t q = 0; q < 4; ++q)
+        for (; c + 4 <= nc; c += 4)
+            panelTile<W, 4>(panel.data(), t, B + c * t, [&](std::size_t q, const double* r) {
                 for (std::size_t v = 0; v < nv; ++v)
-                    out(s + v, c + q, r[q][v]);
-        }
+                    out(s + v, c + q, r[v]);
+            });
         if (c + 2 <= nc) {
-            const double *b0 = B + c * t, *b1 = b0 + t;
-            VD<W> a00{}, a01{}, a02{}, a10{}, a11{}, a12{};
-            const double* p = panel.data();
-            for (std::size_t j = 0; j < t; ++j, p += S) {
-                const VD<W> x0 = load<W>(p), x1 = load<W>(p + W), x2 = load<W>(p + 2 * W);
-                const double y0 = b0[j], y1 = b1[j];
-                a00 += y0 * x0, a01 += y0 * x1, a02 += y0 * x2;
-                a10 += y1 * x0, a11 += y1 * x1, a12 += y1 * x2;
-            }
-            double r[2][S];
-            store<W>(r[0], a00), store<W>(r[0] + W, a01), store<W>(r[0] + 2 * W, a02);
-            store<W>(r[1], a10), store<W>(r[1] + W, a11), store<W>(r[1] + 2 * W, a12);
-            for (std::size_t q = 0; q < 2; ++q)
+            panelTile<W, 2>(panel.data(), t, B + c * t, [&](std::size_t q, const double* r) {
                 for (std::size_t v = 0; v < nv; ++v)
-                    out(s + v, c + q, r[q][v]);
+                    out(s + v, c + q, r[v]);
+            });
             c += 2;
         }
-        for (; c < nc; ++c) {
-            const double* b = B + c * t;
-            VD<W> a0{}, a1{}, a2{};
-            const double* p = panel.data();
-            for (std::size_t j = 0; j < t; ++j, p += S) {
-                const double y = b[j];
-                a0 += y * load<W>(p), a1 += y * load<W>(p + W), a2 += y * load<W>(p + 2 * W);
-            }
-            double r[S];
-            store<W>(r, a0), store<W>(r + W, a1), store<W>(r + 2 * W, a2);
-            for (std::size_t v = 0; v < nv; ++v)
-                out(s + v, c, r[v]);
-        }
+        if (c < nc)
+            panelTile<W, 1>(panel.data(), t, B + c * t, [&](std::size_t, const double* r) {
+                for (std::size_t v = 0; v < nv; ++v)
+                    out(s + v, c, r[v]);
+            });
     }
 }
 

@@ -12,9 +12,9 @@ one thread and all cores) and times numpy doing the same decomposition
 (centring, X^T X / N, eigh, whitening to 30 components, FastICA by deflation
 with tanh, epsilon 1e-4, at most 200 iterations, maps) on one BLAS thread and
 on all, also medians of 5; then sklearn's FastICA (deflation, logcosh) once
-on one BLAS thread,
-and numpy.corrcoef of the stacked maps of 20 files x 30 components over
-60,000 voxels on as many BLAS threads as the distances have workers. Both FastICAs start from their own random vectors, so the
+on one BLAS thread, and numpy.corrcoef of the stacked maps of 20 files x 30
+components over 60,000 voxels on as many BLAS threads as the distances have
+workers. Both FastICAs start from their own random vectors, so the
 iteration counts are printed beside the times. Prints which BLAS numpy uses:
 Debian's numpy runs on the reference BLAS unless an optimised one such as
 libopenblas0-pthread is installed.

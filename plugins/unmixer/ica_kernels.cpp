@@ -144,7 +144,8 @@ PLUGNUM_INLINE void covarianceChunk(const double* X, std::size_t rows, std::size
                                     const double* mean, double* centred)
 {
     using namespace plugnum::simd;
-    constexpr std::size_t kPanel = 128, step = kPanel * W + 8; // not a multiple of 4 KB: the slivers of one voxel fall in different cache sets
+    // slivers a cache line past a multiple of 4 KB apart: one voxel's values fall in different cache sets
+    constexpr std::size_t kPanel = 128, step = kPanel * W + 8;
     const std::size_t slivers = tp / W, whole = t / W;
     std::vector<double> panel(slivers * step, 0.0); // the padding is never written
     for (std::size_t i0 = 0; i0 < rows; i0 += kPanel) {

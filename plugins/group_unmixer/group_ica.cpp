@@ -4,6 +4,7 @@
 #include "plugins/common/plugin_simd.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <cstring>
 
@@ -106,15 +107,15 @@ namespace {
 // The maps are kept widened to double, four maps side by side (a group,
 // voxel by voxel; a file's last group padded with zero maps), in chunks of
 // kChunk voxels (the last one padded with zeros); each group's chunk a cache
-// line past 4 KB from the next, so the four groups a tile reads do not fall
-// in one cache set.
-constexpr std::size_t kChunk = 128;
+// line past a multiple of 4 KB from the next, so the four groups a tile
+// reads do not fall in one cache set.
+constexpr std::size_t kChunk = 1024;
 constexpr std::size_t kLanes = 4;
 constexpr std::size_t kStride = kChunk * kLanes + 8;
 // A task multiplies a block of 12 row groups by 12 column groups (48 maps
 // each). A tile multiplies one row group (its four values a voxel, each
-// broadcast) by three column groups: twelve sums stay in registers while the
-// columns' chunk (12 KB) stays in the first-level cache.
+// broadcast) by three column groups: twelve sums stay in registers over the
+// chunk while the columns' chunk (96 KB) stays in the core's cache.
 constexpr std::size_t kBlockGroups = 12;
 constexpr std::size_t kTileGroups = 3;
 
@@ -240,31 +241,71 @@ void groupSquares(const double* d, double (&sq)[kLanes])
     groupSquaresPlain(d, sq);
 }
 
-// The groups of a product of files: every file's groups in order, where
-// group g of file f holds its maps 4g .. 4g + 3 (row 4 (f G + g) + i of the
-// product for map 4g + i).
-struct GroupList {
-    std::vector<std::pair<const CentredMaps*, std::size_t>> groups; // file, group
+// The groups of a product of files: every file's whole groups in order, then
+// the maps of the files' last groups, when these hold fewer than four,
+// copied four to a group, so that only the very last group may hold fewer.
+// Row 4 r + i of the product is lane i of group r.
+class GroupList {
+public:
     explicit GroupList(const std::vector<const CentredMaps*>& files)
     {
-        for (const CentredMaps* f : files)
-            for (std::size_t g = 0; g < groupsOf(std::size_t(f->M)); ++g)
-                groups.emplace_back(f, g);
-    }
-    std::size_t size() const { return groups.size(); }
-    // the maps of group r
-    std::size_t width(std::size_t r) const
-    {
-        return std::min(kLanes, std::size_t(groups[r].first->M) - kLanes * groups[r].second);
-    }
-    // where chunk q of every group starts
-    void chunk(std::size_t q, const double** at) const
-    {
-        for (std::size_t r = 0; r < groups.size(); ++r) {
-            const CentredMaps& f = *groups[r].first;
-            at[r] = &f.deviations[(q * groupsOf(std::size_t(f.M)) + groups[r].second) * kStride];
+        if (files.empty())
+            return;
+        const std::size_t M = M_ = std::size_t(files[0]->M), G = groupsOf(M), whole = M / kLanes, rest = M % kLanes;
+        const std::size_t chunks = plugnum::blockCount(files[0]->n, kChunk), F = files.size();
+        at_.resize(F * M);
+        for (std::size_t f = 0; f < F; ++f)
+            for (std::size_t g = 0; g < whole; ++g) {
+                for (std::size_t i = 0; i < kLanes; ++i)
+                    at_[f * M + g * kLanes + i] = base_.size() * kLanes + i;
+                base_.push_back(&files[f]->deviations[g * kStride]);
+                step_.push_back(G * kStride);
+                width_.push_back(kLanes);
+            }
+        if (rest == 0)
+            return;
+        const std::size_t tailMaps = F * rest, T = groupsOf(tailMaps), first = base_.size();
+        for (std::size_t u = 0; u < tailMaps; ++u)
+            at_[u / rest * M + whole * kLanes + u % rest] = (first + u / kLanes) * kLanes + u % kLanes;
+        for (std::size_t t = 0; t < T; ++t) {
+            base_.push_back(nullptr);
+            step_.push_back(T * kStride);
+            width_.push_back(std::min(kLanes, tailMaps - t * kLanes));
         }
+        tails_ = plugnum::largeUnset(chunks * T * kStride);
+        for (std::size_t t = 0; t < T; ++t)
+            base_[first + t] = &tails_[t * kStride];
+        plugnum::runBlocks(chunks, [&](std::size_t q) {
+            for (std::size_t t = 0; t < T; ++t) {
+                double* d = &tails_[(q * T + t) * kStride];
+                for (std::size_t i = 0; i < kLanes; ++i) {
+                    const std::size_t u = t * kLanes + i;
+                    if (u >= tailMaps) {
+                        for (std::size_t k = 0; k < kChunk; ++k)
+                            d[k * kLanes + i] = 0.0;
+                        continue;
+                    }
+                    const double* from = &files[u / rest]->deviations[(q * G + whole) * kStride + u % rest];
+                    for (std::size_t k = 0; k < kChunk; ++k)
+                        d[k * kLanes + i] = from[k * kLanes];
+                }
+                std::fill(d + kChunk * kLanes, d + kStride, 0.0);
+            }
+        });
     }
+    std::size_t size() const { return base_.size(); }
+    // the maps of group r
+    std::size_t width(std::size_t r) const { return width_[r]; }
+    // where chunk q of group r starts
+    const double* chunk(std::size_t r, std::size_t q) const { return base_[r] + q * step_[r]; }
+    // the product's row for map m of file f
+    std::size_t row(std::size_t f, std::size_t m) const { return at_[f * M_ + m]; }
+
+private:
+    std::size_t M_ = 0;
+    std::vector<const double*> base_;
+    std::vector<std::size_t> step_, width_, at_;
+    plugnum::UnsetDoubles tails_;
 };
 
 } // namespace
@@ -311,7 +352,7 @@ CentredMaps centreMaps(const std::vector<const float*>& maps, const std::vector<
                     for (std::size_t j = 0; j < kLanes; ++j)
                         d[v * kLanes + j] = j < k ? double(float(p[j][at[v]] - mean[j])) : 0.0;
             std::fill(d + len * kLanes, d + kStride, 0.0);
-            groupSquares(d, sq); // while the chunk is in the first-level cache
+            groupSquares(d, sq); // while the chunk is in the cache
         }
         for (std::size_t j = 0; j < k; ++j)
             c.squares[m0 + j] = sq[j];
@@ -324,20 +365,22 @@ std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, con
                                    const std::vector<const float*>& coursesB, int T)
 {
     const bool same = a == b;
-    const GroupList rows(a), cols(b);
-    const std::size_t n = a.empty() ? 0 : a[0]->n, M = a.empty() ? 0 : std::size_t(a[0]->M), G = groupsOf(M);
+    const GroupList rows(a);
+    std::optional<GroupList> others;
+    if (!same)
+        others.emplace(b);
+    const GroupList& cols = same ? rows : *others;
+    const std::size_t n = a.empty() ? 0 : a[0]->n, M = a.empty() ? 0 : std::size_t(a[0]->M);
     const std::size_t R = a.size() * M, C = b.size() * M;
     // The sums of the groups' rows and columns: RG x CG groups, the columns
     // padded to whole tiles with zero groups.
     const std::size_t RG = rows.size(), CG = cols.size(), CGp = plugnum::blockCount(CG, kTileGroups) * kTileGroups;
     const std::size_t ld = CGp * kLanes;
     // Tasks of one row block by one column block (the upper half of a
-    // product of the files with themselves). A round of tasks takes 16
-    // chunks, each task its chunks in order, so every sum goes on in voxel
-    // order; the round's maps (10 MB for 600) are read from memory once for
-    // all tasks and stay in the last-level cache, and a task's part of S
-    // stays in its core's cache for the round.
-    constexpr std::size_t kRound = 16;
+    // product of the files with themselves). A round of tasks takes one
+    // chunk, so every sum goes on in voxel order; the chunk's maps (5 MB for
+    // 600) are read from memory once for all tasks and stay in the
+    // last-level cache.
     struct Task {
         std::size_t r0, r1, c0, c1;
     };
@@ -349,38 +392,38 @@ std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, con
     const std::vector<double> zeros(kStride, 0.0);
     std::vector<const double*> x(chunks * RG), y(chunks * CGp, zeros.data());
     for (std::size_t q = 0; q < chunks; ++q) {
-        rows.chunk(q, &x[q * RG]);
-        cols.chunk(q, &y[q * CGp]);
+        for (std::size_t r = 0; r < RG; ++r)
+            x[q * RG + r] = rows.chunk(r, q);
+        for (std::size_t c = 0; c < CG; ++c)
+            y[q * CGp + c] = cols.chunk(c, q);
     }
     std::vector<std::size_t> widths(RG);
     for (std::size_t r = 0; r < RG; ++r)
         widths[r] = rows.width(r);
     std::vector<double> S(RG * kLanes * ld, 0.0);
-    for (std::size_t q0 = 0; q0 < chunks; q0 += kRound)
+    for (std::size_t q = 0; q < chunks; ++q)
         plugnum::runBlocks(tasks.size(), [&](std::size_t t) {
             const Task& k = tasks[t];
             const bool diagonal = same && k.r0 == k.c0;
-            for (std::size_t q = q0; q < std::min(chunks, q0 + kRound); ++q) {
-                const double* const* xq = &x[q * RG];
-                const double* const* yq = &y[q * CGp];
-                for (std::size_t c = k.c0; c < k.c1; c += kTileGroups) {
-                    const double* const v[kTileGroups] = {yq[c], yq[c + 1], yq[c + 2]};
-                    // on the diagonal the rows below the tile's last column are not needed
-                    const std::size_t end = diagonal ? std::min(k.r1, c + kTileGroups) : k.r1;
-                    for (std::size_t r = k.r0; r < end; ++r)
-                        tile(xq[r], v, &S[r * kLanes * ld + c * kLanes], ld, widths[r]);
-                }
+            const double* const* xq = &x[q * RG];
+            const double* const* yq = &y[q * CGp];
+            for (std::size_t c = k.c0; c < k.c1; c += kTileGroups) {
+                const double* const v[kTileGroups] = {yq[c], yq[c + 1], yq[c + 2]};
+                // on the diagonal the rows below the tile's last column are not needed
+                const std::size_t end = diagonal ? std::min(k.r1, c + kTileGroups) : k.r1;
+                for (std::size_t r = k.r0; r < end; ++r)
+                    tile(xq[r], v, &S[r * kLanes * ld + c * kLanes], ld, widths[r]);
             }
         });
     std::vector<double> d(R * C, 0.0);
     const double spatialWeight = double(1.0f - w);
-    // row r (file r / M, map r % M) of the sums
-    const auto at = [&](std::size_t r) { return r / M * G * kLanes + r % M; };
     plugnum::runBlocks(R, [&](std::size_t r) {
-        const double* Sr = &S[at(r) * ld];
+        const std::size_t i = rows.row(r / M, r % M);
         const double qr = a[r / M]->squares[r % M];
         for (std::size_t c = same ? r : 0; c < C; ++c) {
-            const double s = Sr[at(c)];
+            // of a product with itself only the upper half is formed (x . y is y . x)
+            const std::size_t j = cols.row(c / M, c % M);
+            const double s = same && j < i ? S[j * ld + i] : S[i * ld + j];
             const double root = std::sqrt(qr * b[c / M]->squares[c % M]);
             const double rs = root > 0.0 ? s / root : 0.0;
             double rt = 0.0;
@@ -432,7 +475,10 @@ bool groupDistances(int N, float w, std::size_t heldBytes,
                 NC = std::size_t(N) * M;
                 T = M ? int(rows[0].courses.size() / M) : 0;
                 distances.assign(NC * NC, 0.0);
-                const std::size_t perFile = std::max<std::size_t>(1, rows[0].maps.deviations.size() * sizeof(double));
+                // a file's maps, and the copy of its last group's maps while the distances run
+                const std::size_t bytes = rows[0].maps.deviations.size() * sizeof(double);
+                const std::size_t lane = bytes / std::max<std::size_t>(groupsOf(M), 1) / kLanes;
+                const std::size_t perFile = std::max<std::size_t>(1, bytes + lane * (M % kLanes));
                 block = std::size_t(N) * perFile <= heldBytes
                             ? N
                             : int(std::clamp<std::size_t>(heldBytes / 2 / perFile, 1, std::size_t(N)));

@@ -33,9 +33,10 @@ double componentDistance(double r);
 struct CentredMaps {
     int M = 0;
     std::size_t n = 0;
-    // M x n widened to double, in chunks of 128 voxels: each chunk holds the
-    // maps four at a time (a group, four values a voxel; the last group
-    // padded with zero maps), each group a cache line past 4 KB (520 values)
+    // M x n widened to double, in chunks of 1,024 voxels: each chunk holds
+    // the maps four at a time (a group, four values a voxel; the last group
+    // padded with zero maps), each group 4,104 values (a cache line past
+    // 32 KB)
     plugnum::UnsetDoubles deviations;
     std::vector<double> squares;   // M
 };
@@ -60,8 +61,10 @@ struct HeldFile {
 
 // The NC x NC distances (NC = N M, row-major) of the N files that
 // load(file, asRow, into) gives; false when a load fails (`distances` is then
-// incomplete). The files are held in blocks of at most heldBytes / 2 of maps,
-// two blocks at a time, or all at once when they fit heldBytes; each file is
+// incomplete). The files are held in blocks of at most heldBytes / 2 of maps
+// (and, while the distances run, a copy of the maps of each file's last group
+// when M is not a multiple of four), two blocks at a time, or all at once
+// when they fit heldBytes; each file is
 // loaded once as a row of its own block (asRow, in file order) and once more
 // for every earlier block.
 bool groupDistances(int N, float w, std::size_t heldBytes,

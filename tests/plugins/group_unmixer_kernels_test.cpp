@@ -118,57 +118,59 @@ print(*(e * (e * np.log(2) / np.log1p(e)) ** 99).ravel())
 
 TEST(GroupUnmixerKernels, DistancesOverSeveralChunksOnAnyThreadCount)
 {
-    // five maps (a group of four and one more) over 1,301 voxels (eleven
-    // chunks, the last one partial); 1 and 4 threads agree to the bit and
-    // both match numpy
+    // four maps (one group) and five (a group of four and one more) over
+    // 1,301 voxels (two chunks, the last one partial); 1 and 4 threads agree
+    // to the bit and both match numpy
     SKIP_WITHOUT_PYTHON("numpy");
-    const int M = 5;
     const std::size_t V = 1301;
-    std::mt19937 gen(9);
-    std::normal_distribution<float> g(0.0f, 1.0f);
-    std::vector<float> a(M * V), b(M * V);
-    for (std::size_t i = 0; i < M * V; ++i) {
-        a[i] = 3.0f + g(gen);
-        b[i] = 0.9f * a[(i + V) % (M * V)] + 0.5f * g(gen) - 7.0f;
-    }
-    std::vector<int> voxels(V);
-    for (std::size_t v = 0; v < V; ++v)
-        voxels[v] = int(v);
-    auto maps = [&](const std::vector<float>& x) {
-        std::vector<const float*> p;
-        for (int k = 0; k < M; ++k)
-            p.push_back(&x[std::size_t(k) * V]);
-        return sog::centreMaps(p, voxels);
-    };
-    std::vector<double> d[2], self[2];
-    for (int run = 0; run < 2; ++run) {
-        plugnum::setThreadCount(run == 0 ? 1u : 4u);
-        const sog::CentredMaps A = maps(a), B = maps(b);
-        d[run] = sog::blockDistances({&A}, {&B}, 0.0f, {}, {}, 0);
-        self[run] = sog::blockDistances({&A}, {&A}, 0.0f, {}, {}, 0);
-    }
-    plugnum::setThreadCount(0);
-    EXPECT_EQ(d[0], d[1]);
-    EXPECT_EQ(self[0], self[1]);
-    const std::vector<double> ref = referenceNumbers(QStringLiteral(R"(
+    for (const int M : {4, 5}) {
+        std::mt19937 gen(9);
+        std::normal_distribution<float> g(0.0f, 1.0f);
+        std::vector<float> a(M * V), b(M * V);
+        for (std::size_t i = 0; i < M * V; ++i) {
+            a[i] = 3.0f + g(gen);
+            b[i] = 0.9f * a[(i + V) % (M * V)] + 0.5f * g(gen) - 7.0f;
+        }
+        std::vector<int> voxels(V);
+        for (std::size_t v = 0; v < V; ++v)
+            voxels[v] = int(v);
+        auto maps = [&](const std::vector<float>& x) {
+            std::vector<const float*> p;
+            for (int k = 0; k < M; ++k)
+                p.push_back(&x[std::size_t(k) * V]);
+            return sog::centreMaps(p, voxels);
+        };
+        std::vector<double> d[2], self[2];
+        for (int run = 0; run < 2; ++run) {
+            plugnum::setThreadCount(run == 0 ? 1u : 4u);
+            const sog::CentredMaps A = maps(a), B = maps(b);
+            d[run] = sog::blockDistances({&A}, {&B}, 0.0f, {}, {}, 0);
+            self[run] = sog::blockDistances({&A}, {&A}, 0.0f, {}, {}, 0);
+        }
+        plugnum::setThreadCount(0);
+        EXPECT_EQ(d[0], d[1]) << M;
+        EXPECT_EQ(self[0], self[1]) << M;
+        const std::vector<double> ref = referenceNumbers(QStringLiteral(R"(
 import numpy as np, sys
-a = np.array(sys.argv[1].split(), float).reshape(5, -1)
-b = np.array(sys.argv[2].split(), float).reshape(5, -1)
-e = 1 - np.abs(np.corrcoef(np.vstack([a, b]))[:5, 5:])
+m = int(sys.argv[3])
+a = np.array(sys.argv[1].split(), float).reshape(m, -1)
+b = np.array(sys.argv[2].split(), float).reshape(m, -1)
+e = 1 - np.abs(np.corrcoef(np.vstack([a, b]))[:m, m:])
 print(*(e * (e * np.log(2) / np.log1p(e)) ** 99).ravel())
 )"),
-                                                     {numberArgument(a), numberArgument(b)});
-    ASSERT_EQ(ref.size(), std::size_t(M * M));
-    for (std::size_t k = 0; k < ref.size(); ++k)
-        EXPECT_NEAR(d[0][k], ref[k], 1e-6 * std::max(1e-3, ref[k])) << k;
-    for (int k = 0; k < M; ++k)
-        EXPECT_EQ(self[0][std::size_t(k * M + k)], 0.0) << k;
+                                                         {numberArgument(a), numberArgument(b), QString::number(M)});
+        ASSERT_EQ(ref.size(), std::size_t(M * M));
+        for (std::size_t k = 0; k < ref.size(); ++k)
+            EXPECT_NEAR(d[0][k], ref[k], 1e-6 * std::max(1e-3, ref[k])) << M << " " << k;
+        for (int k = 0; k < M; ++k)
+            EXPECT_EQ(self[0][std::size_t(k * M + k)], 0.0) << M << " " << k;
+    }
 }
 
 TEST(GroupUnmixerKernels, FilesTakenTogetherGiveEachPairsNumbers)
 {
     // seven files of seven maps: 49 rows, more than one block, each file's
-    // last group of maps short, over 1,301 voxels (eleven chunks, the last
+    // last group of maps short, over 1,301 voxels (two chunks, the last
     // one partial); one map is constant. All files at once,
     // in two groups and pair by pair give the same bits on 1 and 4 threads,
     // and match numpy.
@@ -236,7 +238,10 @@ TEST(GroupUnmixerKernels, FilesTakenTogetherGiveEachPairsNumbers)
             ASSERT_EQ(split[r * std::size_t(4 * M) + c], at(r, std::size_t(3 * M) + c)) << r << " " << c;
     // the plug-in's way: files loaded in blocks of three (the memory for 6.5
     // files), or all at once
-    const std::size_t perFile = centred[0].deviations.size() * sizeof(centred[0].deviations[0]);
+    // a file's seven maps fill two groups of four, and the last three are
+    // copied while the distances run
+    const std::size_t bytes = centred[0].deviations.size() * sizeof(centred[0].deviations[0]);
+    const std::size_t perFile = bytes + bytes / 8 * 3;
     const struct {
         std::size_t heldBytes;
         std::vector<std::pair<int, bool>> loads;

@@ -139,12 +139,27 @@ void tilePlain(const double* a, const double* const (&b)[kTileGroups], double* s
         std::copy(acc[i], acc[i] + kTileGroups * kLanes, s + i * ld);
 }
 
-// The square sums of the four lanes of a group's chunk added to sq.
-void groupSquaresPlain(const double* d, double (&sq)[kLanes])
+// The centring of one chunk of ng groups side by side (at most kPair): the
+// maps p (four a group, a short group's last map repeated) less their means,
+// rounded to float and widened, into d; lanes past a group's k maps and the
+// voxels past len are zero. The square sums sq go on in voxel order.
+constexpr std::size_t kPair = 2;
+
+void centreChunkPlain(const float* const* p, const int* at, std::size_t len, const double* mean, const std::size_t* k,
+                      double* const* d, double* sq, std::size_t ng)
 {
-    for (std::size_t k = 0; k < kChunk; ++k)
-        for (std::size_t i = 0; i < kLanes; ++i)
-            sq[i] = std::fma(d[k * kLanes + i], d[k * kLanes + i], sq[i]);
+    for (std::size_t h = 0; h < ng; ++h) {
+        double* e = d[h];
+        for (std::size_t v = 0; v < len; ++v)
+            for (std::size_t j = 0; j < kLanes; ++j) {
+                const std::size_t l = h * kLanes + j;
+                e[v * kLanes + j] = j < k[h] ? double(float(p[l][at[v]] - mean[l])) : 0.0;
+            }
+        std::fill(e + len * kLanes, e + kStride, 0.0);
+        for (std::size_t v = 0; v < len; ++v)
+            for (std::size_t j = 0; j < kLanes; ++j)
+                sq[h * kLanes + j] = std::fma(e[v * kLanes + j], e[v * kLanes + j], sq[h * kLanes + j]);
+    }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -191,14 +206,31 @@ CXZN_AVX2 void tileAvx2(const double* a, const double* const (&b)[kTileGroups], 
         _mm256_storeu_pd(s3, a30), _mm256_storeu_pd(s3 + 4, a31), _mm256_storeu_pd(s3 + 8, a32);
 }
 
-CXZN_AVX2 void groupSquaresAvx2(const double* d, double (&sq)[kLanes])
+template <std::size_t NG>
+CXZN_AVX2 void centreChunkAvx2(const float* const* p, const int* at, std::size_t len, const double* mean,
+                               const std::size_t* k, double* const* d, double* sq)
 {
-    __m256d s = _mm256_loadu_pd(sq);
-    for (std::size_t k = 0; k < kChunk * kLanes; k += kLanes) {
-        const __m256d x = _mm256_loadu_pd(d + k);
-        s = _mm256_fmadd_pd(x, x, s);
+    __m256d m[NG], s[NG], keep[NG];
+    for (std::size_t h = 0; h < NG; ++h) {
+        m[h] = _mm256_loadu_pd(mean + h * kLanes);
+        s[h] = _mm256_loadu_pd(sq + h * kLanes);
+        keep[h] = _mm256_castsi256_pd(
+            _mm256_cmpgt_epi64(_mm256_set1_epi64x(static_cast<long long>(k[h])), _mm256_setr_epi64x(0, 1, 2, 3)));
     }
-    _mm256_storeu_pd(sq, s);
+    for (std::size_t v = 0; v < len; ++v) {
+        const int i = at[v];
+        for (std::size_t h = 0; h < NG; ++h) {
+            const float* const* q = p + h * kLanes;
+            const __m256d x = _mm256_cvtps_pd(_mm_setr_ps(q[0][i], q[1][i], q[2][i], q[3][i]));
+            const __m256d y = _mm256_and_pd(_mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_sub_pd(x, m[h]))), keep[h]);
+            _mm256_storeu_pd(d[h] + v * kLanes, y);
+            s[h] = _mm256_fmadd_pd(y, y, s[h]);
+        }
+    }
+    for (std::size_t h = 0; h < NG; ++h) {
+        _mm256_storeu_pd(sq + h * kLanes, s[h]);
+        std::fill(d[h] + len * kLanes, d[h] + kStride, 0.0);
+    }
 }
 
 bool hasAvx2Fma()
@@ -232,13 +264,15 @@ void tile(const double* a, const double* const (&b)[kTileGroups], double* s, std
     tilePlain(a, b, s, ld, rows);
 }
 
-void groupSquares(const double* d, double (&sq)[kLanes])
+void centreChunk(const float* const* p, const int* at, std::size_t len, const double* mean, const std::size_t* k,
+                 double* const* d, double* sq, std::size_t ng)
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (hasAvx2Fma())
-        return groupSquaresAvx2(d, sq);
+        return ng == kPair ? centreChunkAvx2<kPair>(p, at, len, mean, k, d, sq)
+                           : centreChunkAvx2<1>(p, at, len, mean, k, d, sq);
 #endif
-    groupSquaresPlain(d, sq);
+    centreChunkPlain(p, at, len, mean, k, d, sq, ng);
 }
 
 // The groups of a product of files: every file's whole groups in order, then
@@ -319,43 +353,43 @@ CentredMaps centreMaps(const std::vector<const float*>& maps, const std::vector<
     // each group's task writes its parts, padding included
     c.deviations = plugnum::largeUnset(chunks * G * kStride);
     c.squares.assign(M, 0.0);
-    // a group a task: the means of its four maps are four chains of adds
-    // side by side (each in voxel order, as alone)
-    plugnum::runBlocks(G, [&](std::size_t g) {
-        const std::size_t m0 = kLanes * g, k = std::min(kLanes, M - m0);
-        const float* p[kLanes];
-        for (std::size_t j = 0; j < kLanes; ++j)
-            p[j] = maps[m0 + std::min(j, k - 1)];
-        double mean[kLanes] = {0.0, 0.0, 0.0, 0.0};
+    // two groups a task: the means of their eight maps are eight chains of
+    // adds side by side (each in voxel order, as alone); then chunk by chunk
+    // the deviations and their square sums
+    plugnum::runBlocks(plugnum::blockCount(G, kPair), [&](std::size_t t) {
+        const std::size_t g0 = t * kPair, ng = std::min(kPair, G - g0);
+        const float* p[kPair * kLanes];
+        std::size_t k[kPair];
+        for (std::size_t h = 0; h < kPair; ++h) {
+            const std::size_t m0 = kLanes * (g0 + std::min(h, ng - 1));
+            k[h] = std::min(kLanes, M - m0);
+            for (std::size_t j = 0; j < kLanes; ++j)
+                p[h * kLanes + j] = maps[m0 + std::min(j, k[h] - 1)];
+        }
+        double mean[kPair * kLanes] = {};
         for (int v : voxels) {
             mean[0] += p[0][v];
             mean[1] += p[1][v];
             mean[2] += p[2][v];
             mean[3] += p[3][v];
+            mean[4] += p[4][v];
+            mean[5] += p[5][v];
+            mean[6] += p[6][v];
+            mean[7] += p[7][v];
         }
         for (double& m : mean)
             m /= double(std::max<std::size_t>(n, 1));
-        double sq[kLanes] = {0.0, 0.0, 0.0, 0.0};
+        double sq[kPair * kLanes] = {};
         for (std::size_t q = 0; q < chunks; ++q) {
-            double* d = &c.deviations[(q * G + g) * kStride];
             const std::size_t from = q * kChunk, len = std::min(n, from + kChunk) - from;
-            const int* at = &voxels[from];
-            if (k == kLanes)
-                for (std::size_t v = 0; v < len; ++v) {
-                    d[v * kLanes] = double(float(p[0][at[v]] - mean[0]));
-                    d[v * kLanes + 1] = double(float(p[1][at[v]] - mean[1]));
-                    d[v * kLanes + 2] = double(float(p[2][at[v]] - mean[2]));
-                    d[v * kLanes + 3] = double(float(p[3][at[v]] - mean[3]));
-                }
-            else
-                for (std::size_t v = 0; v < len; ++v)
-                    for (std::size_t j = 0; j < kLanes; ++j)
-                        d[v * kLanes + j] = j < k ? double(float(p[j][at[v]] - mean[j])) : 0.0;
-            std::fill(d + len * kLanes, d + kStride, 0.0);
-            groupSquares(d, sq); // while the chunk is in the cache
+            double* d[kPair];
+            for (std::size_t h = 0; h < kPair; ++h)
+                d[h] = &c.deviations[(q * G + g0 + std::min(h, ng - 1)) * kStride];
+            centreChunk(p, &voxels[from], len, mean, k, d, sq, ng);
         }
-        for (std::size_t j = 0; j < k; ++j)
-            c.squares[m0 + j] = sq[j];
+        for (std::size_t h = 0; h < ng; ++h)
+            for (std::size_t j = 0; j < k[h]; ++j)
+                c.squares[kLanes * (g0 + h) + j] = sq[h * kLanes + j];
     });
     return c;
 }

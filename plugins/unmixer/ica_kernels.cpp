@@ -197,19 +197,34 @@ ICA_KERNEL_ENTRIES(covarianceChunk,
                     double* centred),
                    (X, rows, t, tp, R, mean, centred))
 
-// The sums along t of NR (1, 2 or 4) rows of B (t values each, from b) times
-// a t x 3W panel, in registers; put(q, sums) receives row q's 3W sums.
-template <int W, int NR, typename Put>
-PLUGNUM_INLINE void panelTile(const double* panel, std::size_t t, const double* b, Put&& put)
+// sums (NR rows of 3W, 3W apart) += the sums along j0 .. j1 - 1 of NR (1, 2
+// or 4) rows of B (t values each, from b) times a t x 3W panel, in
+// registers. The bytes pf .. end are brought towards the cache meanwhile, a
+// line a step.
+template <int W, int NR>
+PLUGNUM_INLINE void panelTile(const double* panel, std::size_t t, std::size_t j0, std::size_t j1, const double* b,
+                              double* sums, const char* pf, const char* end)
 {
     using namespace plugnum::simd;
     static_assert(NR == 1 || NR == 2 || NR == 4);
     constexpr std::size_t S = 3 * W;
     // rows past NR are never read (and point at row 0)
     const double *b0 = b, *b1 = NR > 1 ? b + t : b, *b2 = NR > 2 ? b + 2 * t : b, *b3 = NR > 2 ? b + 3 * t : b;
-    VD<W> a00{}, a01{}, a02{}, a10{}, a11{}, a12{}, a20{}, a21{}, a22{}, a30{}, a31{}, a32{};
-    const double* p = panel;
-    for (std::size_t j = 0; j < t; ++j, p += S) {
+    double *r0 = sums, *r1 = sums + S, *r2 = sums + 2 * S, *r3 = sums + 3 * S;
+    VD<W> a00 = load<W>(r0), a01 = load<W>(r0 + W), a02 = load<W>(r0 + 2 * W);
+    VD<W> a10{}, a11{}, a12{}, a20{}, a21{}, a22{}, a30{}, a31{}, a32{};
+    if constexpr (NR > 1)
+        a10 = load<W>(r1), a11 = load<W>(r1 + W), a12 = load<W>(r1 + 2 * W);
+    if constexpr (NR > 2) {
+        a20 = load<W>(r2), a21 = load<W>(r2 + W), a22 = load<W>(r2 + 2 * W);
+        a30 = load<W>(r3), a31 = load<W>(r3 + W), a32 = load<W>(r3 + 2 * W);
+    }
+    const double* p = panel + j0 * S;
+    for (std::size_t j = j0; j < j1; ++j, p += S) {
+        if (pf < end) {
+            __builtin_prefetch(pf, 0, 2);
+            pf += 64;
+        }
         const VD<W> x0 = load<W>(p), x1 = load<W>(p + W), x2 = load<W>(p + 2 * W);
         const double y0 = b0[j];
         a00 += y0 * x0, a01 += y0 * x1, a02 += y0 * x2;
@@ -223,29 +238,26 @@ PLUGNUM_INLINE void panelTile(const double* panel, std::size_t t, const double* 
             a30 += y3 * x0, a31 += y3 * x1, a32 += y3 * x2;
         }
     }
-    double r[4][S];
-    store<W>(r[0], a00), store<W>(r[0] + W, a01), store<W>(r[0] + 2 * W, a02);
+    store<W>(r0, a00), store<W>(r0 + W, a01), store<W>(r0 + 2 * W, a02);
     if constexpr (NR > 1)
-        store<W>(r[1], a10), store<W>(r[1] + W, a11), store<W>(r[1] + 2 * W, a12);
+        store<W>(r1, a10), store<W>(r1 + W, a11), store<W>(r1 + 2 * W, a12);
     if constexpr (NR > 2) {
-        store<W>(r[2], a20), store<W>(r[2] + W, a21), store<W>(r[2] + 2 * W, a22);
-        store<W>(r[3], a30), store<W>(r[3] + W, a31), store<W>(r[3] + 2 * W, a32);
+        store<W>(r2, a20), store<W>(r2 + W, a21), store<W>(r2 + 2 * W, a22);
+        store<W>(r3, a30), store<W>(r3 + W, a31), store<W>(r3 + 2 * W, a32);
     }
-    for (std::size_t q = 0; q < std::size_t(NR); ++q)
-        put(q, r[q]);
 }
 
 // out(i, c, x_i . b_c) for the voxels i0 .. i1 - 1 of X (rows of t values)
 // and the nc rows of B (t values each): strips of 3W voxels are transposed
 // into t x 3W panels, and tiles of 4 rows of B by 3W voxels are summed in
-// registers along t.
+// registers along t, while the next strip is read ahead.
 template <int W, typename Out>
 PLUGNUM_INLINE void panelDots(const double* X, std::size_t i0, std::size_t i1, std::size_t t, const double* B,
                               std::size_t nc, Out&& out)
 {
     using namespace plugnum::simd;
-    constexpr std::size_t S = 3 * W;
-    std::vector<double> panel(t * S);
+    constexpr std::size_t S = 3 * W, kDepth = 256;
+    std::vector<double> panel(t * S), sums((nc + 3) / 4 * 4 * S);
     for (std::size_t s = i0; s < i1; s += S) {
         const std::size_t nv = std::min(S, i1 - s);
         if (nv == S) {
@@ -256,8 +268,10 @@ PLUGNUM_INLINE void panelDots(const double* X, std::size_t i0, std::size_t i1, s
                 for (std::size_t v = 0; v < S; v += 4) {
                     const double* x = X + (s + v) * t + j;
                     const V4 r0 = load<4>(x), r1 = load<4>(x + t), r2 = load<4>(x + 2 * t), r3 = load<4>(x + 3 * t);
-                    const V4 t0 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6), t1 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
-                    const V4 t2 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6), t3 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
+                    const V4 t0 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6);
+                    const V4 t1 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
+                    const V4 t2 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6);
+                    const V4 t3 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
                     double* to = &panel[j * S + v];
                     store<4>(to, __builtin_shufflevector(t0, t2, 0, 1, 4, 5));
                     store<4>(to + S, __builtin_shufflevector(t1, t3, 0, 1, 4, 5));
@@ -274,24 +288,31 @@ PLUGNUM_INLINE void panelDots(const double* X, std::size_t i0, std::size_t i1, s
                     panel[j * S + v] = v < nv ? x[j] : 0.0;
             }
         }
-        std::size_t c = 0;
-        for (; c + 4 <= nc; c += 4)
-            panelTile<W, 4>(panel.data(), t, B + c * t, [&](std::size_t q, const double* r) {
-                for (std::size_t v = 0; v < nv; ++v)
-                    out(s + v, c + q, r[v]);
-            });
-        if (c + 2 <= nc) {
-            panelTile<W, 2>(panel.data(), t, B + c * t, [&](std::size_t q, const double* r) {
-                for (std::size_t v = 0; v < nv; ++v)
-                    out(s + v, c + q, r[v]);
-            });
-            c += 2;
+        // Down t in steps of kDepth, so that the panel's part and B's stay in
+        // the first-level cache for all tiles (each sum still in the order
+        // of t); the next strip's bytes are shared out over the tiles.
+        std::fill(sums.begin(), sums.end(), 0.0);
+        const std::size_t tiles = (nc / 4 + nc % 4 / 2 + nc % 2) * plugnum::blockCount(t, kDepth);
+        const char* ahead = reinterpret_cast<const char*>(X + std::min(i1, s + S) * t);
+        const char* aheadEnd = reinterpret_cast<const char*>(X + std::min(i1, s + 2 * S) * t);
+        const std::size_t share = tiles ? (std::size_t(aheadEnd - ahead) / tiles + 63) / 64 * 64 : 0;
+        const auto part = [&](std::size_t k) { return std::min(aheadEnd, ahead + k * share); };
+        std::size_t k = 0;
+        for (std::size_t j0 = 0; j0 < t; j0 += kDepth) {
+            const std::size_t j1 = std::min(t, j0 + kDepth);
+            std::size_t c = 0;
+            for (; c + 4 <= nc; c += 4, ++k)
+                panelTile<W, 4>(panel.data(), t, j0, j1, B + c * t, &sums[c * S], part(k), part(k + 1));
+            if (c + 2 <= nc) {
+                panelTile<W, 2>(panel.data(), t, j0, j1, B + c * t, &sums[c * S], part(k), part(k + 1));
+                c += 2, ++k;
+            }
+            if (c < nc)
+                panelTile<W, 1>(panel.data(), t, j0, j1, B + c * t, &sums[c * S], part(k), part(k + 1)), ++k;
         }
-        if (c < nc)
-            panelTile<W, 1>(panel.data(), t, B + c * t, [&](std::size_t, const double* r) {
-                for (std::size_t v = 0; v < nv; ++v)
-                    out(s + v, c, r[v]);
-            });
+        for (std::size_t c = 0; c < nc; ++c)
+            for (std::size_t v = 0; v < nv; ++v)
+                out(s + v, c, sums[c * S + v]);
     }
 }
 

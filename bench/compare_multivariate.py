@@ -114,7 +114,11 @@ def reduction_rows(build):
     for t in (200, 400, 600):
         x = reduction_data(t)
         for threads in (1, 2, 4):
+            # one untimed run first: numpy's side runs in a process whose
+            # allocator already holds the memory it needs, and a fresh
+            # process of ours would otherwise pay the first touch of its own
             command = [build + "/bench/multivariate_bench", "--benchmark_format=json",
+                       "--benchmark_min_warmup_time=0.001",
                        "--benchmark_filter=^BM_IcaReduction_60000/%d/%d/" % (t, threads)]
             if threads == 1:
                 command = ["taskset", "-c", str(cpu)] + command

@@ -292,7 +292,7 @@ public:
             for (std::size_t g = 0; g < whole; ++g) {
                 for (std::size_t i = 0; i < kLanes; ++i)
                     at_[f * M + g * kLanes + i] = base_.size() * kLanes + i;
-                base_.push_back(&files[f]->deviations[g * kStride]);
+                base_.push_back(chunks ? &files[f]->deviations[g * kStride] : nullptr);
                 step_.push_back(G * kStride);
                 width_.push_back(kLanes);
             }
@@ -306,6 +306,8 @@ public:
             step_.push_back(T * kStride);
             width_.push_back(std::min(kLanes, tailMaps - t * kLanes));
         }
+        if (chunks == 0)
+            return;
         tails_ = plugnum::largeUnset(chunks * T * kStride);
         for (std::size_t t = 0; t < T; ++t)
             base_[first + t] = &tails_[t * kStride];

@@ -164,6 +164,12 @@ print(*(e * (e * np.log(2) / np.log1p(e)) ** 99).ravel())
             EXPECT_NEAR(d[0][k], ref[k], 1e-6 * std::max(1e-3, ref[k])) << M << " " << k;
         for (int k = 0; k < M; ++k)
             EXPECT_EQ(self[0][std::size_t(k * M + k)], 0.0) << M << " " << k;
+        // no voxels: nothing to correlate, every pair at distance 1
+        std::vector<const float*> pa, pb;
+        for (int k = 0; k < M; ++k)
+            pa.push_back(&a[std::size_t(k) * V]), pb.push_back(&b[std::size_t(k) * V]);
+        const sog::CentredMaps A = sog::centreMaps(pa, {}), B = sog::centreMaps(pb, {});
+        EXPECT_EQ(sog::blockDistances({&A, &B}, {&A, &B}, 0.0f, {}, {}, 0), std::vector<double>(4 * M * M, 1.0)) << M;
     }
 }
 

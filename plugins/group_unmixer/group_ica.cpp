@@ -433,9 +433,6 @@ std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, con
         for (std::size_t c = 0; c < CG; ++c)
             y[q * CGp + c] = cols.chunk(c, q);
     }
-    std::vector<std::size_t> widths(RG);
-    for (std::size_t r = 0; r < RG; ++r)
-        widths[r] = rows.width(r);
     std::vector<double> S(RG * kLanes * ld, 0.0);
     for (std::size_t q = 0; q < chunks; ++q)
         plugnum::runBlocks(tasks.size(), [&](std::size_t t) {
@@ -448,7 +445,7 @@ std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, con
                 // on the diagonal the rows below the tile's last column are not needed
                 const std::size_t end = diagonal ? std::min(k.r1, c + kTileGroups) : k.r1;
                 for (std::size_t r = k.r0; r < end; ++r)
-                    tile(xq[r], v, &S[r * kLanes * ld + c * kLanes], ld, widths[r]);
+                    tile(xq[r], v, &S[r * kLanes * ld + c * kLanes], ld, rows.width(r));
             }
         });
     std::vector<double> d(R * C, 0.0);

@@ -193,10 +193,12 @@ void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz
             storeLine(acc, vz + std::int64_t(y) * nx, nx);
         }
     };
-    // Small blocks of columns, so that every thread finds work on small volumes too.
+    // Blocks as wide as the first-level cache allows, two for every thread at
+    // least: a block's lines come from the caches of the threads that made
+    // its planes, and long runs of them stream where short ones wait.
     const int threads = pool ? pool->threads() : 1;
     const std::int64_t width =
-        std::clamp((plane + 8 * threads - 1) / (8 * threads), std::min(plane, kMinAcrossColumns), kMaxAcrossColumns);
+        std::clamp((plane + 2 * threads - 1) / (2 * threads), std::min(plane, kMinAcrossColumns), kMaxAcrossColumns);
     const std::int64_t blocks = (plane + width - 1) / width;
     const size_t ringFloats = size_t(std::max(std::min(2 * ky.halfWidth + 1, ny) * ringStride(nx),
                                               std::min(2 * kz.halfWidth + 1, nz) * ringStride(width)));

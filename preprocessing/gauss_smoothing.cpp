@@ -166,8 +166,8 @@ constexpr std::int64_t kMinVoxelsPerThread = 12288;
 // whatever the pieces, so every thread count gives the same result.
 //
 // One pool run for both steps (and for every volume of a batch): each thread
-// takes planes one at a time, then column blocks one at a time, a block once
-// the planes of its volume are done. A thread that starts late finds the
+// takes planes one at a time, then column blocks one at a time, a block
+// walking down each plane once it is done. A thread that starts late finds the
 // planes gone and joins the blocks (or finds nothing); the workers wake once.
 template <typename T>
 void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz, const GaussKernel& kx,
@@ -202,12 +202,18 @@ void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz
     const std::int64_t blocks = (plane + width - 1) / width;
     const size_t ringFloats = size_t(std::max(std::min(2 * ky.halfWidth + 1, ny) * ringStride(nx),
                                               std::min(2 * kz.halfWidth + 1, nz) * ringStride(width)));
-    const auto acrossPlanes = [&](T* volume, std::int64_t b, float* acc, float* ring) {
+    // `ready` (when given) marks the volume's planes whose x and y passes are
+    // done; a block waits for each plane as it reaches it.
+    const auto acrossPlanes = [&](T* volume, std::int64_t b, float* acc, float* ring, const std::atomic<bool>* ready) {
         const int ringSize = std::min(2 * kz.halfWidth + 1, nz);
         const std::int64_t x0 = b * width, m = std::min(plane, x0 + width) - x0;
         int made = 0; // planes whose lines of the block are in the ring
         for (int z = 0; z < nz; ++z) {
             for (const int need = std::min(nz - 1, z + kz.halfWidth); made <= need; ++made) {
+                // The planes still in work are the last ones taken: a short wait.
+                if (ready)
+                    while (!ready[made].load(std::memory_order_acquire))
+                        std::this_thread::yield();
                 const T* src = volume + std::int64_t(made) * plane + x0;
                 float* line = ring + std::int64_t(made % ringSize) * ringStride(m);
                 for (std::int64_t x = 0; x < m; ++x)
@@ -217,12 +223,14 @@ void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz
             storeLine(acc, volume + std::int64_t(z) * plane + x0, m);
         }
     };
-    // Planes and blocks of the volumes in order; a volume's blocks wait for its planes.
+    // Planes and blocks of the volumes in order; a block takes each plane of
+    // its volume once that plane is done, so blocks start while the last
+    // planes are still in work.
     const int planes = count * nz;
     const std::int64_t allBlocks = std::int64_t(count) * blocks;
     std::atomic<int> nextPlane{0};
     std::atomic<std::int64_t> nextBlock{0};
-    const std::unique_ptr<std::atomic<int>[]> planesDone(new std::atomic<int>[size_t(count)]()); // per volume
+    const std::unique_ptr<std::atomic<bool>[]> planeDone(new std::atomic<bool>[size_t(planes)]());
     const auto work = [&](int, int) {
         // Allocated before any plane is taken, so that a failed allocation
         // leaves the work to the other threads.
@@ -231,14 +239,11 @@ void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz
             ring(ringFloats);
         for (int p = nextPlane++; p < planes; p = nextPlane++) {
             inPlane(volumes + (p / nz) * stride, p % nz, in.data(), acc.data(), ring.data());
-            planesDone[size_t(p / nz)].fetch_add(1, std::memory_order_release);
+            planeDone[size_t(p)].store(true, std::memory_order_release);
         }
         for (std::int64_t q = nextBlock++; q < allBlocks; q = nextBlock++) {
             const std::int64_t v = q / blocks;
-            // The planes still in work are the last ones taken: a short wait.
-            while (planesDone[size_t(v)].load(std::memory_order_acquire) < nz)
-                std::this_thread::yield();
-            acrossPlanes(volumes + v * stride, q % blocks, acc.data(), ring.data());
+            acrossPlanes(volumes + v * stride, q % blocks, acc.data(), ring.data(), &planeDone[size_t(v * nz)]);
         }
     };
     if (!pool || threads == 1) {
@@ -254,7 +259,7 @@ void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz
                 for (int z = 0; z < nz; ++z)
                     inPlane(volume, z, in.data(), acc.data(), ring.data());
                 for (std::int64_t b = 0; b < blocks; ++b)
-                    acrossPlanes(volume, b, acc.data(), ring.data());
+                    acrossPlanes(volume, b, acc.data(), ring.data(), nullptr);
             }
         });
     } else {

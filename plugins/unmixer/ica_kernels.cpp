@@ -474,7 +474,7 @@ Whitening whiten(const Eigen& e, int u, const std::vector<double>& X, std::size_
             w.D[s * U + k] = root * e.vectors[s * t + k];
         }
     }
-    w.Z = plugnum::largeZeros(U * N);
+    w.Z = plugnum::largeUnset(U * N);
     plugnum::runBlocks(plugnum::blockCount(N, kVoxelBlock), [&](std::size_t b) {
         const std::size_t first = b * kVoxelBlock, end = std::min(N, first + kVoxelBlock);
         projectDoubleRun(X.data(), first, end, t, w.V.data(), U, w.Z.data(), N);

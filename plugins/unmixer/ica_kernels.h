@@ -4,6 +4,8 @@
 // time courses. Matrices are row-major; the data X holds N voxels of T
 // volumes (voxel i at volume t is X[i * T + t]).
 
+#include "plugins/common/plugin_numerics.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -44,10 +46,12 @@ int positiveComponents(const Eigen& e, int u);
 
 // Whitening V (u x T), dewhitening D (T x u) and the whitened data Z
 // (u x N, one row of N voxels per component): every row of Z has mean 0 and
-// mean square 1.
+// mean square 1. Z is left unset until the projection writes every value,
+// so that its pages are first touched by the threads that fill them.
 struct Whitening {
     int u = 0, T = 0;
-    std::vector<double> V, D, Z;
+    std::vector<double> V, D;
+    plugnum::UnsetDoubles Z;
 };
 Whitening whiten(const Eigen& e, int u, const std::vector<double>& X, std::size_t N);
 

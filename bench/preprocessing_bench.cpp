@@ -69,9 +69,11 @@ void gauss3D(benchmark::State& state, int threads)
         state.PauseTiming();
         data = run();
         state.ResumeTiming();
-        // 16 volumes to a run of the threads, as the FMR step takes volumes of this size
-        for (int v = 0; v < kV; v += 16)
-            smoothVolumesGauss3D(data.data() + v * kVoxels, std::min(16, kV - v), kVoxels, kX, kY, kZ, k, k, k, &pool);
+        // as many volumes to a run of the threads as the FMR step takes
+        const int batch = gaussVolumesPerRun(kVoxels, threads);
+        for (int v = 0; v < kV; v += batch)
+            smoothVolumesGauss3D(data.data() + v * kVoxels, std::min(batch, kV - v), kVoxels, kX, kY, kZ, k, k, k,
+                                 &pool);
         benchmark::DoNotOptimize(data.data());
     }
 }

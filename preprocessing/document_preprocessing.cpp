@@ -223,13 +223,6 @@ bool CerebrixZnDoc::correctSliceScanTiming()
 
 // ---- Spatial smoothing ----
 
-namespace {
-
-// Samples of the volumes smoothed in one run of the worker threads at most.
-constexpr qint64 kGaussBatchVoxels = qint64(1) << 22;
-
-} // namespace
-
 bool CerebrixZnDoc::smoothSpatiallyWithGaussKernel()
 {
     GaussKernel kx, ky, kz{0, {1.0f}}; // 2D: slices stay apart
@@ -250,9 +243,8 @@ bool CerebrixZnDoc::smoothSpatiallyWithGaussKernel()
     }
     WorkerPool pool(NrOfWorkerThreads);
     // Small volumes go several at a time through one run of the worker threads
-    // (two or more per thread: each volume whole on one thread).
-    const qint64 voxels = std::max<qint64>(1, qint64(ResolutionX) * ResolutionY * NrOfSlices);
-    const int batch = int(std::clamp<qint64>(kGaussBatchVoxels / voxels, 1, std::max(16, 2 * pool.threads())));
+    // (each volume whole on one thread).
+    const int batch = gaussVolumesPerRun(qint64(ResolutionX) * ResolutionY * NrOfSlices, pool.threads());
     try {
         for (int v0 = 0; v0 < data.volumes; v0 += batch) {
             const int n = std::min(batch, data.volumes - v0);

@@ -295,6 +295,15 @@ void smoothVolumesGauss3D(std::uint16_t* volumes, int count, std::int64_t stride
     smooth3D(volumes, count, stride, nx, ny, nz, k, k, k, pool);
 }
 
+int gaussVolumesPerRun(std::int64_t voxels, int threads)
+{
+    // Eight volumes a thread: a run ends with its threads at most one small
+    // volume apart, and few runs wake them.
+    constexpr std::int64_t kRunSamples = std::int64_t(1) << 22;
+    return int(std::clamp<std::int64_t>(kRunSamples / std::max<std::int64_t>(voxels, 1), 1,
+                                        8 * std::int64_t(std::max(threads, 1))));
+}
+
 namespace {
 
 bool isPowerOfTwo(int v)

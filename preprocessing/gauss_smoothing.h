@@ -44,8 +44,7 @@ void smoothVolumesGauss3D(std::int16_t* volumes, int count, std::int64_t stride,
 void smoothVolumesGauss3D(std::uint16_t* volumes, int count, std::int64_t stride, int nx, int ny, int nz,
                           const GaussKernel& k, WorkerPool* pool);
 // Volumes of `voxels` samples each to hand to one smoothVolumesGauss3D call:
-// several whole volumes for every thread while they hold at most 4 M
-// samples together, else one (shared by the threads).
+// as many as hold 4 M samples together, at most eight a thread, at least one.
 int gaussVolumesPerRun(std::int64_t voxels, int threads);
 
 // Frequency-domain smoothing parameters of one slice image.

@@ -167,8 +167,8 @@ constexpr std::int64_t kMinVoxelsPerThread = 12288;
 //
 // One pool run for both steps (and for every volume of a batch): each thread
 // takes planes one at a time, then column blocks one at a time, a block
-// walking down each plane once it is done. A thread that starts late finds the
-// planes gone and joins the blocks (or finds nothing); the workers wake once.
+// taking each plane as soon as it is done. A thread that starts late finds
+// the planes gone and joins the blocks (or finds nothing); the workers wake once.
 template <typename T>
 void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz, const GaussKernel& kx,
               const GaussKernel& ky, const GaussKernel& kz, WorkerPool* pool)

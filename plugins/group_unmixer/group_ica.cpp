@@ -369,16 +369,9 @@ CentredMaps centreMaps(const std::vector<const float*>& maps, const std::vector<
                 p[h * kLanes + j] = maps[m0 + std::min(j, k[h] - 1)];
         }
         double mean[kPair * kLanes] = {};
-        for (int v : voxels) {
-            mean[0] += p[0][v];
-            mean[1] += p[1][v];
-            mean[2] += p[2][v];
-            mean[3] += p[3][v];
-            mean[4] += p[4][v];
-            mean[5] += p[5][v];
-            mean[6] += p[6][v];
-            mean[7] += p[7][v];
-        }
+        for (int v : voxels)
+            for (std::size_t j = 0; j < kPair * kLanes; ++j)
+                mean[j] += p[j][v];
         for (double& m : mean)
             m /= double(std::max<std::size_t>(n, 1));
         double sq[kPair * kLanes] = {};

@@ -275,11 +275,13 @@ bool CerebrixZnDoc::smoothVTCSpatiallyWithGaussKernel()
     StepProgress progress(QStringLiteral("  Gaussian Spatial Smoothing..."));
     WorkerPool pool(NrOfWorkerThreads);
     const std::int64_t nvox = e.voxels();
-    // Volumes are gathered a block at a time: each voxel's samples of the block lie together.
-    constexpr int kBlock = 16;
+    // Volumes are gathered a block at a time: each voxel's samples of the
+    // block lie together. At least 16, so that a gather uses much of each
+    // line of a voxel's samples, and as many as one run of the workers takes.
+    const int kBlock = std::max(16, gaussVolumesPerRun(nvox, pool.threads()));
     std::vector<std::uint16_t> block;
     try {
-        block.resize(size_t(nvox) * kBlock);
+        block.resize(size_t(nvox) * size_t(kBlock));
     } catch (const std::bad_alloc&) {
         showCriticalErrorMessageBox(QStringLiteral("ERROR: Insufficient memory for creating STC volume!"));
         return false;

@@ -255,6 +255,46 @@ TEST_F(DocumentPreprocessingTest, VtcStepsChangeTheLinkedTimeCoursesInMemory)
     EXPECT_TRUE(rec.messages.empty());
 }
 
+// More volumes than one block of the VTC step: on one thread (blocks of 16)
+// and on eight (one block), each volume as smoothed alone.
+TEST_F(DocumentPreprocessingTest, VtcSpatialSmoothingOfManyVolumesAsEachAlone)
+{
+    ThreadsGuard guard;
+    constexpr int nx = 9, ny = 7, nz = 6, volumes = 41;
+    constexpr std::int64_t nvox = std::int64_t(nx) * ny * nz;
+    std::vector<std::uint16_t> input(size_t(nvox * volumes));
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = std::uint16_t((i * 7919 + i / 41 * 31) % 3001);
+    GaussKernel k;
+    QString why;
+    ASSERT_TRUE(makeGaussKernel(2.0f, k, why));
+    std::vector<std::uint16_t> expected(input.size());
+    for (int t = 0; t < volumes; ++t) {
+        std::vector<std::uint16_t> v(static_cast<size_t>(nvox));
+        for (std::int64_t i = 0; i < nvox; ++i)
+            v[size_t(i)] = input[size_t(i * volumes + t)];
+        smoothVolumeGauss3D(v.data(), nx, ny, nz, k, nullptr);
+        for (std::int64_t i = 0; i < nvox; ++i)
+            expected[size_t(i * volumes + t)] = v[size_t(i)];
+    }
+    for (const int threads : {1, 8}) {
+        NrOfWorkerThreads = threads;
+        CerebrixZnDoc doc;
+        doc.VTCResolution = 3;
+        doc.VTCXStart = 0;
+        doc.VTCXEnd = 3 * nx;
+        doc.VTCYStart = 0;
+        doc.VTCYEnd = 3 * ny;
+        doc.VTCZStart = 0;
+        doc.VTCZEnd = 3 * nz;
+        doc.VTCNrOfVolumes = volumes;
+        doc.VTCData = input;
+        doc.spatialSmoothingFWHM = 2.0f;
+        ASSERT_TRUE(doc.smoothVTCSpatiallyWithGaussKernel());
+        EXPECT_EQ(doc.VTCData, expected) << threads << " threads";
+    }
+}
+
 // A bright voxel in a box with three different extents must spread to its own
 // neighbours along x (fastest), y and z: against numpy's separable smoothing
 // with the same kernel, centre sample outside the box and rounding per pass.

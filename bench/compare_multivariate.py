@@ -14,7 +14,8 @@ with tanh, epsilon 1e-4, at most 200 iterations, maps) on one BLAS thread and
 on all, also medians of 5; then sklearn's FastICA (deflation, logcosh) once
 on one BLAS thread, and numpy.corrcoef of the stacked maps of 20 files x 30
 components over 60,000 voxels on as many BLAS threads as the distances have
-workers. Both FastICAs start from their own random vectors, so the
+workers (with our centring and products apart, and numpy's product of the
+centred maps alone). Both FastICAs start from their own random vectors, so the
 iteration counts are printed beside the times. Prints which BLAS numpy uses:
 Debian's numpy runs on the reference BLAS unless an optimised one such as
 libopenblas0-pthread is installed.
@@ -157,11 +158,12 @@ def main():
                             "--benchmark_report_aggregates_only=true", "--benchmark_filter=SpatialIca|GroupDistances"],
                            capture_output=True, text=True, check=True,
                            env=dict(os.environ, CXZN_ICA_DATA=data.name))
-    ours, counters = {}, {}
+    ours, counters, parts = {}, {}, {}
     for b in json.loads(r.stdout)["benchmarks"]:
         if b.get("aggregate_name") == "median":
             ours[b["run_name"]] = b["real_time"]
             counters[b["run_name"]] = int(b.get("ica_iterations", 0))
+            parts[b["run_name"]] = (b.get("centring_ms", 0.0), b.get("distances_ms", 0.0))
     print("numpy BLAS:", blas_description())
     print("load average: %.1f %.1f %.1f on %d processors" % (os.getloadavg() + (os.cpu_count(),)))
     print("%-34s %10s %12s %7s  %s" % ("", "ours ms", "reference ms", "ratio", "FastICA iterations (ours / ref)"))
@@ -191,10 +193,14 @@ def main():
     for key, mine in sorted(ours.items()):
         if key.startswith(name):
             threads = int(key[len(name):].split("/")[0]) or cores
+            centred = maps.astype(np.float64)
+            centred -= centred.mean(axis=1, keepdims=True)
             with blas_threads(threads):
                 theirs = median(timeit.repeat(lambda: np.corrcoef(maps), number=1, repeat=5)) * 1e3
-            print("%-34s %10.1f %12.1f %7.2f" % ("group distances 20x30, %d threads" % threads, mine, theirs,
-                                                 mine / theirs))
+                product = median(timeit.repeat(lambda: centred @ centred.T, number=1, repeat=5)) * 1e3
+            print("%-34s %10.1f %12.1f %7.2f  (ours: centring %.1f, products %.1f; numpy's product alone %.1f)"
+                  % ("group distances 20x30, %d threads" % threads, mine, theirs, mine / theirs, *parts[key], product))
+            del centred
 
 if __name__ == "__main__":
     main()

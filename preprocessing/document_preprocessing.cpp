@@ -278,18 +278,18 @@ bool CerebrixZnDoc::smoothVTCSpatiallyWithGaussKernel()
     // Volumes are gathered a block at a time: each voxel's samples of the
     // block lie together. At least 16, so that a gather uses much of each
     // line of a voxel's samples, and as many as one run of the workers takes.
-    const int kBlock = std::max(16, gaussVolumesPerRun(nvox, pool.threads()));
+    const int perBlock = std::max(16, gaussVolumesPerRun(nvox, pool.threads()));
     std::vector<std::uint16_t> block;
     try {
-        block.resize(size_t(nvox) * size_t(kBlock));
+        block.resize(size_t(nvox) * size_t(perBlock));
     } catch (const std::bad_alloc&) {
         showCriticalErrorMessageBox(QStringLiteral("ERROR: Insufficient memory for creating STC volume!"));
         return false;
     }
     std::uint16_t* data = VTCData.data();
     return withMemory([&] {
-        for (int t0 = 0; t0 < e.volumes; t0 += kBlock) {
-            const int count = std::min(kBlock, e.volumes - t0);
+        for (int t0 = 0; t0 < e.volumes; t0 += perBlock) {
+            const int count = std::min(perBlock, e.volumes - t0);
             pool.run(int(e.slow), [&](int p0, int p1) {
                 for (std::int64_t i = std::int64_t(p0) * e.fast * e.middle; i < std::int64_t(p1) * e.fast * e.middle;
                      ++i)

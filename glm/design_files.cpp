@@ -160,11 +160,18 @@ bool readRtcFile(const QString& path, RtcRecord& out, QString& why, bool headerO
         return false;
     }
     if (!headerOnly) {
-        const QString shortFile = QString::fromLatin1(kRtcShortFile);
+        // A value that is there but no number is named; a missing one is the file's end.
+        QByteArray unreadable;
+        auto value = [&](float& v) {
+            if (in.number(v))
+                return true;
+            unreadable = in.lastToken();
+            return false;
+        };
         auto readValues = [&](std::vector<float>& course) {
             course.assign(size_t(T), 0.0f);
             for (float& v : course)
-                if (!in.number(v))
+                if (!value(v))
                     return false;
             return true;
         };
@@ -190,7 +197,7 @@ bool readRtcFile(const QString& path, RtcRecord& out, QString& why, bool headerO
             r.courses.assign(size_t(r.count), std::vector<float>(size_t(T), 0.0f));
             for (long long t = 0; t < T && ok; ++t)
                 for (int k = 0; k < r.count && ok; ++k)
-                    ok = in.number(r.courses[size_t(k)][size_t(t)]);
+                    ok = value(r.courses[size_t(k)][size_t(t)]);
         } else {
             QString name;
             ok = in.quoted(name, 256);
@@ -199,7 +206,8 @@ bool readRtcFile(const QString& path, RtcRecord& out, QString& why, bool headerO
             ok = ok && readValues(r.courses.back());
         }
         if (!ok) {
-            why = shortFile;
+            why = unreadable.isEmpty() ? QString::fromLatin1(kRtcShortFile)
+                                       : QString::fromLatin1(kRtcUnreadableValue).arg(QString::fromLatin1(unreadable.left(40)));
             return false;
         }
     }

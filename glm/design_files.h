@@ -62,3 +62,5 @@ QByteArray ctrText(const CtrRecord& ctr);
 // Messages of the readers.
 inline const char* const kRtcUnknownFormat = "ERROR: Can not read file - Unknown file format!";
 inline const char* const kRtcShortFile = "ERROR: The RTC file ends before its last value.";
+// %1: the token that is no finite number ("nan", "1,5", ...).
+inline const char* const kRtcUnreadableValue = "ERROR: The RTC file holds a value that is no number: \"%1\".";

@@ -28,6 +28,7 @@ bool GlmTextReader::token(QByteArray& out)
     while (m_pos < m_text.size() && !isSpace(m_text[m_pos]))
         ++m_pos;
     out = m_text.mid(start, m_pos - start);
+    m_lastStart = start, m_lastEnd = m_pos;
     return m_pos > start;
 }
 

@@ -32,12 +32,15 @@ public:
     bool peek(QByteArray& out);
     bool atEnd();
     qsizetype remaining() const { return m_text.size() - m_pos; }
+    // The token read last (by token, skip, integer or number), for messages.
+    QByteArray lastToken() const { return m_text.mid(m_lastStart, m_lastEnd - m_lastStart); }
 
 private:
     void skipSpace();
 
     QByteArray m_text;
     qsizetype m_pos = 0;
+    qsizetype m_lastStart = 0, m_lastEnd = 0;
 };
 
 // Far above a design of 10,000 time points and 4,000 predictors.

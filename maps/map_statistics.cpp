@@ -193,6 +193,57 @@ float statisticOfP(float p, int type, int df1, int df2)
     }
 }
 
+std::optional<float> thresholdOfP(double p, double bonferroniCount, int type, int df1, int df2)
+{
+    if (!(p > 0.0 && p < 1.0))
+        return std::nullopt;
+    if (bonferroniCount > 0.0)
+        p /= bonferroniCount;
+    switch (type) {
+    case kMapTypeT:
+        if (df1 <= 0)
+            return std::nullopt;
+        return float(nr::p_to_t(p, df1));
+    case kMapTypeR:
+    case kMapTypeCrossCorrelation:
+        if (df1 <= 0)
+            return std::nullopt;
+        return nr::p_to_r(float(p), udf(df1));
+    case kMapTypeF:
+        if (df1 <= 0 || df2 <= 0)
+            return std::nullopt;
+        return float(nr::p_to_F(p, df1, df2));
+    case kMapTypeZ:
+        return float(nr::p_to_z(p));
+    default:
+        return std::nullopt;
+    }
+}
+
+double pOfStatistic(double stat, int type, int df1, int df2)
+{
+    using Kind = nr::TailProbability::Kind;
+    switch (type) {
+    case kMapTypeT:
+        if (df1 < 2)
+            return nr::t_to_p(float(stat), udf(df1));
+        return nr::TailProbability(Kind::T, df1)(stat);
+    case kMapTypeR:
+    case kMapTypeCrossCorrelation:
+        if (df1 < 1)
+            return nr::r_to_p(stat, udf(df1));
+        return nr::TailProbability(Kind::R, df1)(stat);
+    case kMapTypeF:
+        if (df1 < 1 || df2 < 1)
+            return nr::F_to_p(float(stat), udf(df1), udf(df2));
+        return nr::TailProbability(Kind::F, df1, df2)(stat);
+    case kMapTypeZ:
+        return nr::z_to_p(stat);
+    default:
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
 float aboveEveryStatistic(float stat)
 {
     const float a = std::fabs(stat);

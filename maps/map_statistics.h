@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // The document's current-overlay description.
@@ -42,6 +43,17 @@ void pForStatValue(float stat, int type, int df1, int df2, float& p, QString& la
 
 // Statistic whose p is p for the type (1 t, 2 and 3 r, 4 F, 5 z); NaN for other types.
 float statisticOfP(float p, int type, int df1, int df2);
+// The threshold a p value a user typed gives a map: none for p outside (0, 1)
+// (0 or 1 would show every value; text that is no number arrives as NaN),
+// for missing degrees of freedom and for types without a p. With a count
+// above 0, p is divided by it first (Bonferroni). One rule for volume and
+// surface maps.
+std::optional<float> thresholdOfP(double p, double bonferroniCount, int type, int df1, int df2);
+// Two-tailed p of a statistic (t, r and cross-correlation r, F, z) in double
+// precision, for the texts that print it: a strong map's p lies far below
+// the single-precision range. Degrees of freedom a distribution does not take
+// give the single-precision routines' answer (and their log line); other types NaN.
+double pOfStatistic(double stat, int type, int df1, int df2);
 // A threshold just above stat, so that the strongest value is not shown.
 float aboveEveryStatistic(float stat);
 

@@ -3,6 +3,7 @@
 #include "foundation/numerics/sorting.h"
 #include "foundation/numerics/special_functions.h"
 #include "foundation/path_helpers.h"
+#include "maps/map_statistics.h"
 #include "maps/map_store_ops.h"
 #include "maps/map_type.h"
 #include "preprocessing/worker_pool.h"
@@ -127,36 +128,10 @@ std::optional<int> ancovaConditionCount(const QStringList& names)
 
 std::optional<float> thresholdFromP(double p, const VolumeMapNR& map, bool bonferroni, std::int64_t gridVoxels)
 {
-    // p = 0 (also text that is no number) and p >= 1 would put the threshold
-    // at 0 and show every voxel.
-    if (!(p > 0.0 && p < 1.0))
-        return std::nullopt;
-    if (bonferroni) {
-        double v = map.cmpFDRNrOfPValues;
-        if (v <= 0.0)
-            v = double(gridVoxels);
-        if (v > 0.0)
-            p /= v;
-    }
-    switch (map.cmpMapType) {
-    case kMapTypeT:
-        if (map.cmpDF1 <= 0)
-            return std::nullopt;
-        return float(nr::p_to_t(p, map.cmpDF1));
-    case kMapTypeR:
-    case kMapTypeCrossCorrelation:
-        if (map.cmpDF1 <= 0)
-            return std::nullopt;
-        return nr::p_to_r(float(p), std::uint32_t(map.cmpDF1));
-    case kMapTypeF:
-        if (map.cmpDF1 <= 0 || map.cmpDF2 <= 0)
-            return std::nullopt;
-        return float(nr::p_to_F(p, map.cmpDF1, map.cmpDF2));
-    case kMapTypeZ:
-        return float(nr::p_to_z(p));
-    default:
-        return std::nullopt;
-    }
+    double count = 0.0;
+    if (bonferroni)
+        count = map.cmpFDRNrOfPValues > 0 ? double(map.cmpFDRNrOfPValues) : double(gridVoxels);
+    return thresholdOfP(p, count, map.cmpMapType, map.cmpDF1, map.cmpDF2);
 }
 
 std::vector<int> shownMapsAfterDelete(const std::vector<int>& shown, int m)

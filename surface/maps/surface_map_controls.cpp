@@ -1,6 +1,6 @@
 #include "surface/maps/surface_map_controls.h"
 
-#include "foundation/numerics/special_functions.h"
+#include "maps/map_statistics.h"
 #include "surface/maps/surface_clusters.h"
 #include "surface/maps/surface_map_overlay.h"
 
@@ -72,42 +72,20 @@ FdrThresholdOutcome recomputeFDRThreshFromPValues(SurfaceMap& map)
     return none ? FdrThresholdOutcome::NoneSurvives : FdrThresholdOutcome::Applied;
 }
 
-float bonferroniP(float p, bool bonferroni, int bonferroniValue, int nrOfVertices)
+double bonferroniCount(bool bonferroni, int bonferroniValue, int nrOfVertices)
 {
     if (!bonferroni)
-        return p;
-    float b = float(bonferroniValue);
-    if (!(b > 0))
-        b = float(nrOfVertices);
-    return b > 0 ? p / b : p;
+        return 0.0;
+    return bonferroniValue > 0 ? double(bonferroniValue) : double(std::max(nrOfVertices, 0));
 }
 
-bool applyThreshFromP(SurfaceMap& map, float p, bool bonferroni, int nrOfVertices)
+bool applyThreshFromP(SurfaceMap& map, double p, bool bonferroni, int nrOfVertices)
 {
-    p = bonferroniP(p, bonferroni, map.smpBonferroniValue, nrOfVertices);
-    const int df1 = map.smpDF1, df2 = map.smpDF2;
-    float t = 0;
-    switch (map.smpType) {
-    case kSmpTypeT:
-        if (df1 < 1)
-            return false;
-        t = float(nr::p_to_t(p, df1));
-        break;
-    case kSmpTypeR:
-    case kSmpTypeLags:
-        if (df1 < 1)
-            return false;
-        t = nr::p_to_r(p, std::uint32_t(df1));
-        break;
-    case kSmpTypeF:
-        if (df1 < 1 || df2 < 1)
-            return false;
-        t = float(nr::p_to_F(p, df1, df2));
-        break;
-    case kSmpTypeZ: t = float(nr::p_to_z(p)); break;
-    default: return false;
-    }
-    map.smpThreshMin = t;
+    const auto t = thresholdOfP(p, bonferroniCount(bonferroni, map.smpBonferroniValue, nrOfVertices), map.smpType,
+                                map.smpDF1, map.smpDF2);
+    if (!t)
+        return false;
+    map.smpThreshMin = *t;
     checkMapControlThresholds(map);
     map.smpThreshFromFDR = 0;
     return true;

@@ -38,9 +38,10 @@ inline const QString kFdrNoConversionMessage =
 inline const QString kFdrNoneSurvivesMessage =
     QStringLiteral("INFO - No vertex survives the false discovery rate at this q.");
 
-// The p that a threshold uses: p / B with Bonferroni, B the map's value or
-// the vertex count when that is not above 0.
-float bonferroniP(float p, bool bonferroni, int bonferroniValue, int nrOfVertices);
-// Sets the lower threshold from p (corrected, FDR flag off); false and the
-// map unchanged without degrees of freedom or for types without a conversion.
-bool applyThreshFromP(SurfaceMap& map, float p, bool bonferroni, int nrOfVertices);
+// The Bonferroni count of a threshold from p: the map's value, or the vertex
+// count when that is not above 0; 0 (no division) without Bonferroni.
+double bonferroniCount(bool bonferroni, int bonferroniValue, int nrOfVertices);
+// Sets the lower threshold from p (corrected, FDR flag off) by the volume
+// maps' rule; false and the map unchanged for p outside (0, 1) or NaN,
+// without degrees of freedom or for types without a conversion.
+bool applyThreshFromP(SurfaceMap& map, double p, bool bonferroni, int nrOfVertices);

@@ -27,7 +27,7 @@ bool readInt(KeywordText& t, std::int32_t& out)
 
 }  // namespace
 
-PoiParseResult parsePoiText(const QString& text, PoiFileRecord& out, QString& why)
+PoiParseResult parsePoiText(const QString& text, PoiFileRecord& out, QString& why, int meshVertices)
 {
     KeywordText t(text);
     PoiFileRecord rec;
@@ -49,6 +49,8 @@ PoiParseResult parsePoiText(const QString& text, PoiFileRecord& out, QString& wh
     if (!t.word() || !readInt(t, vertices) || vertices < 0)
         return damaged(QStringLiteral("no vertex count of the mesh"));
     rec.nrOfMeshVertices = vertices;
+    if (meshVertices >= 0 && vertices != meshVertices)
+        return PoiParseResult::OtherMesh;
     if (!t.word() || !readInt(t, count) || count < 0)
         return damaged(QStringLiteral("no number of POIs"));
     if (count > 100000)
@@ -166,7 +168,10 @@ bool loadPOIFile(SurfaceMesh& mesh, const QString& fileName, bool append)
         return false;
     }
     PoiFileRecord rec;
-    switch (parsePoiText(QString::fromUtf8(bytes), rec, why)) {
+    switch (parsePoiText(QString::fromUtf8(bytes), rec, why, mesh.nrOfVertices)) {
+    case PoiParseResult::OtherMesh:
+        showWarningMessageBox(QStringLiteral("ERROR: POI file does not match number of vertices of current mesh."));
+        return false;
     case PoiParseResult::UnknownVersion:
         showWarningMessageBox(QStringLiteral("ERROR: Unknown POI file version."));
         return false;
@@ -176,10 +181,6 @@ bool loadPOIFile(SurfaceMesh& mesh, const QString& fileName, bool append)
         return false;
     case PoiParseResult::Ok:
         break;
-    }
-    if (rec.nrOfMeshVertices != mesh.nrOfVertices) {
-        showWarningMessageBox(QStringLiteral("ERROR: POI file does not match number of vertices of current mesh."));
-        return false;
     }
     if (rec.patches.empty()) {
         showInfoMessageBox(QStringLiteral("INFO - \"Number of POIs\" value in file equals \"0\" - empty file?"));

@@ -32,10 +32,12 @@ struct PoiFileRecord {
     QStringList mtcLines;  // as written, before the existence check
 };
 
-enum class PoiParseResult { Ok, UnknownVersion, Damaged };
+enum class PoiParseResult { Ok, UnknownVersion, Damaged, OtherMesh };
 
-// Parses the text of a POI file. Damaged files say why (in `why`).
-PoiParseResult parsePoiText(const QString& text, PoiFileRecord& out, QString& why);
+// Parses the text of a POI file. Damaged files say why (in `why`). With
+// meshVertices at 0 or more, a file made for another vertex count is OtherMesh,
+// told before anything in its patches.
+PoiParseResult parsePoiText(const QString& text, PoiFileRecord& out, QString& why, int meshVertices = -1);
 
 // The file's text (version 2) of a store on a mesh of nrOfMeshVertices.
 QByteArray poiFileText(const MeshPatchesOfInterest& store, const QString& meshFileName, int nrOfMeshVertices);

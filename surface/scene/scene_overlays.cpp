@@ -2,6 +2,7 @@
 
 #include "foundation/numerics/special_functions.h"
 #include "maps/map_legend_text.h"
+#include "maps/map_statistics.h"
 #include "maps/map_type.h"
 
 #include <QStringList>
@@ -111,21 +112,21 @@ std::optional<StatHeader> statHeader(const LegendMap& m)
     case kMapTypeT:
         if (m.df1 > 0 && m.df2 > 0)
             return StatHeader{legendStatisticLabel(kMapTypeF, m.df1, m.df2),
-                              double(nr::F_to_p(t, std::uint32_t(m.df1), std::uint32_t(m.df2)))};
+                              pOfStatistic(t, kMapTypeF, m.df1, m.df2)};
         if (m.df1 < 1)
             return StatHeader{legendStatisticLabel(kMapTypeT, m.df1, 0), std::nullopt};
-        return StatHeader{legendStatisticLabel(kMapTypeT, m.df1, 0), double(nr::t_to_p(t, std::uint32_t(m.df1)))};
+        return StatHeader{legendStatisticLabel(kMapTypeT, m.df1, 0), pOfStatistic(t, kMapTypeT, m.df1, 0)};
     case kMapTypeR:
         if (m.df1 < 1)
             return StatHeader{legendStatisticLabel(kMapTypeR, m.df1, 0), std::nullopt};
-        return StatHeader{legendStatisticLabel(kMapTypeR, m.df1, 0), double(nr::r_to_p(t, std::uint32_t(m.df1)))};
+        return StatHeader{legendStatisticLabel(kMapTypeR, m.df1, 0), pOfStatistic(t, kMapTypeR, m.df1, 0)};
     case kMapTypeF:
         if (m.df1 > 0 && m.df2 > 0)
             return StatHeader{legendStatisticLabel(kMapTypeF, m.df1, m.df2),
-                              double(nr::F_to_p(t, std::uint32_t(m.df1), std::uint32_t(m.df2)))};
+                              pOfStatistic(t, kMapTypeF, m.df1, m.df2)};
         return StatHeader{legendStatisticLabel(kMapTypeF, m.df1, m.df2), std::nullopt};
     case kMapTypeZ:
-        return StatHeader{QStringLiteral("z"), nr::z_to_p(t)};
+        return StatHeader{QStringLiteral("z"), pOfStatistic(t, kMapTypeZ, 0, 0)};
     case kMapTypeChiSquare:
         if (m.df1 < 1)
             return StatHeader{QStringLiteral("X2"), std::nullopt};
@@ -191,7 +192,7 @@ std::optional<MapLegend> planMapLegend(const LegendMap& m, int shownMaps, bool s
             }
             put(366, QString::asprintf("r > %4.2f", double(m.threshMin)));
             if (m.df1 > 0) {
-                const double p = nr::r_to_p(m.threshMin, std::uint32_t(m.df1));
+                const double p = pOfStatistic(m.threshMin, kMapTypeR, m.df1, 0);
                 if (m.bonferroni > 0)
                     put(390, bonferroniLine(p, m.bonferroni));
                 fdr();
@@ -203,7 +204,7 @@ std::optional<MapLegend> planMapLegend(const LegendMap& m, int shownMaps, bool s
             }
             const QString r = QString::asprintf("R > %4.2f", double(m.threshMin));
             legend.texts.push_back({W - textWidth(r) - 7, 366, r});
-            const double p = nr::r_to_p(m.threshMin, std::uint32_t(m.df2));
+            const double p = pOfStatistic(m.threshMin, kMapTypeR, m.df2, 0);
             if (m.bonferroni > 0)
                 put(390, bonferroniLine(p, m.bonferroni));
             fdr();

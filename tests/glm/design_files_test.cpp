@@ -280,7 +280,7 @@ TEST_F(DesignFiles, ReadersRefuseWhatTheWritersNeverWriteAndRoundTripsHold)
     ASSERT_TRUE(saveBytesSafely(path("nan.rtc"), rtc, why) && saveBytesSafely(path("inf.sdm"), sdm, why));
     RtcRecord r;
     EXPECT_FALSE(readRtcFile(path("nan.rtc"), r, why));
-    EXPECT_EQ(why, QString::fromLatin1(kRtcShortFile));
+    EXPECT_EQ(why, QStringLiteral("ERROR: The RTC file holds a value that is no number: \"nan\"."));
     std::vector<float> first;
     EXPECT_FALSE(readRTCFirstTimeCourse(path("nan.rtc"), 3, first, why));
     SdmRecord s;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -81,4 +82,26 @@ TEST(ThresholdsFromP, EveryCallerMatchesTheHighPrecisionRoot)
     // The two thresholds users saw wrong: 31.75 and 28.68 before.
     EXPECT_NEAR(roots[0], 20.14, 0.01);
     EXPECT_NEAR(roots[10], 19.64, 0.01);
+}
+
+// p values that give no threshold are refused alike by both stores, for every
+// type with a conversion and with or without Bonferroni, and leave the map as
+// it was (a threshold of 0 would colour every value).
+TEST(ThresholdsFromP, BothStoresRefuseTheSamePValues)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        int type, df1, df2;
+    } types[] = {{kMapTypeT, 40, 0}, {kMapTypeR, 30, 0}, {kMapTypeCrossCorrelation, 30, 0}, {kMapTypeF, 3, 40},
+                 {kMapTypeZ, 0, 0}};
+    for (const auto& t : types)
+        for (const double p : {0.0, 1.0, 1.5, -0.01, nan, std::numeric_limits<double>::infinity()})
+            for (const bool bonferroni : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "type " << t.type << ", p " << p << ", Bonferroni " << bonferroni);
+                EXPECT_FALSE(thresholdFromP(p, volumeMap(t.type, t.df1, t.df2), bonferroni, 150000));
+                SurfaceMap m;
+                m.smpType = t.type, m.smpDF1 = t.df1, m.smpDF2 = t.df2, m.smpThreshMin = 3.0f;
+                EXPECT_FALSE(applyThreshFromP(m, p, bonferroni, 40962));
+                EXPECT_EQ(m.smpThreshMin, 3.0f);
+            }
 }

@@ -285,6 +285,9 @@ TEST(PoiFile, RoundTripAppendAndRefusals)
          "ERROR: Unknown POI file version."},
         {"other mesh", QByteArray(good).replace("NrOfMeshVertices: 36", "NrOfMeshVertices: 37"),
          "ERROR: POI file does not match number of vertices of current mesh."},
+        // Made for a smaller mesh, with a vertex beyond its count: the count is told first.
+        {"smaller mesh", QByteArray(good).replace("NrOfMeshVertices: 36", "NrOfMeshVertices: 30"),
+         "ERROR: POI file does not match number of vertices of current mesh."},
         {"short", good.left(good.indexOf("LabelVertex:      35")), "can not be read"},
         {"bad index", QByteArray(good).replace("\n35\n", "\n36\n"), "vertex 36 is not on the mesh"},
         {"count past the end", QByteArray(good).replace("NrOfVertices:     3", "NrOfVertices:     300000000"),

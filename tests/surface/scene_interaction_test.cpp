@@ -659,7 +659,7 @@ TEST(SceneOverlaysTest, LegendLinesAgainstScipy)
     struct Case { int type; float t; int df1, df2, n; };
     const Case cases[] = {{1, 4.5f, 100, 0, 0},  {1, 2.1f, 20, 0, 40000}, {1, 9.0f, 30, 0, 10},
                           {2, 0.45f, 50, 0, 30}, {4, 6.0f, 3, 60, 100},   {1, 5.0f, 2, 40, 5},
-                          {5, 3.1f, 0, 0, 2},    {14, 12.0f, 4, 0, 8}};
+                          {5, 3.1f, 0, 0, 2},    {14, 12.0f, 4, 0, 8},  {1, 17.0028f, 475, 0, 3}};
     QString script = QStringLiteral("from scipy import stats\nimport math\n");
     for (const Case& c : cases) {
         QString p;

@@ -125,9 +125,9 @@ TEST(SurfaceMapControls, FdrThresholds)
 TEST(SurfaceMapControls, ThresholdFromPMatchesScipy)
 {
     SKIP_WITHOUT_PYTHON("scipy");
-    EXPECT_FLOAT_EQ(bonferroniP(0.05f, true, 0, 40962), 0.05f / 40962.0f);
-    EXPECT_FLOAT_EQ(bonferroniP(0.05f, true, 100, 40962), 0.0005f);
-    EXPECT_FLOAT_EQ(bonferroniP(0.05f, false, 100, 40962), 0.05f);
+    EXPECT_EQ(bonferroniCount(true, 0, 40962), 40962.0);
+    EXPECT_EQ(bonferroniCount(true, 100, 40962), 100.0);
+    EXPECT_EQ(bonferroniCount(false, 100, 40962), 0.0);
     struct Case {
         int type, df1, df2;
         float p;

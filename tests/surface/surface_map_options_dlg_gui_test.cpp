@@ -161,6 +161,18 @@ TEST_F(OptionsFixture, PThresholdsSmoothingAndProbabilityMap)
     EXPECT_NEAR(set().maps[0].smpThreshMin, nr::p_to_t(0.05 / n, 20), 1e-4);
     EXPECT_EQ(set().maps[0].smpThreshFromFDR, 0);
 
+    // What the volume field refuses, this one refuses too: the threshold stays.
+    const float shown = set().maps[0].smpThreshMin;
+    for (const char* typed : {"0", "1", "1.5", "-0.01", "abc", "", "nan"}) {
+        runOptions(dlg, 0, [&](SurfaceMapOptionsDlg& o) {
+            if (o.FindBonfThreshOp->isChecked())
+                o.FindBonfThreshOp->click();
+            o.PValueForThreshEd->setText(QString::fromLatin1(typed));
+            o.ApplyPThreshBtn->click();
+        });
+        EXPECT_EQ(set().maps[0].smpThreshMin, shown) << typed;
+    }
+
     set().maps[2].smpDF1 = 0;  // no degrees of freedom: "Apply" changes nothing
     const float keep = set().maps[2].smpThreshMin;
     const std::vector<float> values = set().maps[2].smpData;

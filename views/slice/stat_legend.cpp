@@ -1,7 +1,7 @@
 #include "views/slice/stat_legend.h"
 
-#include "foundation/numerics/special_functions.h"
 #include "maps/map_legend_text.h"
+#include "maps/map_statistics.h"
 #include "maps/map_type.h"
 
 #include <QFontMetrics>
@@ -35,12 +35,13 @@ public:
         return df;
     }
 
-    void pTexts(float p, bool pText, int bonfX)
+    // p in double: a strong map's threshold has a p below the float range.
+    void pTexts(double p, bool pText, int bonfX)
     {
         if (pText)
-            addRight(legendPLine(double(p)), 244);
+            addRight(legendPLine(p), 244);
         if (m_in.bonferroni > 0)
-            add(legendBonferroniLine(double(std::min(1.0f, float(m_in.bonferroni) * p))), bonfX, Y(244));
+            add(legendBonferroniLine(std::min(1.0, double(m_in.bonferroni) * p)), bonfX, Y(244));
         if (m_in.useFDR && m_in.hasFDRValue)
             addRight(legendFdrLine(double(m_in.fdrQ)), 6);
     }
@@ -58,16 +59,16 @@ public:
             const bool hasDf = m_in.df1 > 0 && m_in.df2 > 0;
             addRight(hasDf ? QString::asprintf("F(%i,%i)", d1, d2) : QStringLiteral("F"), 228);
             if (hasDf && d1 >= 1 && d2 >= 1)
-                pTexts(nr::F_to_p(lo, std::uint32_t(d1), std::uint32_t(d2)), true, bonfX);
+                pTexts(pOfStatistic(lo, kMapTypeF, d1, d2), true, bonfX);
         } else if (type == kMapTypeT) {
             const int df = effectiveDf(m_in.df1);
             addRight(m_in.df1 > 0 ? QString::asprintf("t(%i)", df) : QStringLiteral("t"), 228);
             if (m_in.df1 > 0 && df >= 2)
-                pTexts(nr::t_to_p(lo, std::uint32_t(df)), true, bonfX);
+                pTexts(pOfStatistic(lo, kMapTypeT, df, 0), true, bonfX);
         } else if (type == kMapTypeR) {
             addRight(legendStatisticLabel(kMapTypeR, m_in.df1, 0), 228);
             if (m_in.df1 > 0)
-                pTexts(nr::r_to_p(lo, std::uint32_t(m_in.df1)), true, bonfX);
+                pTexts(pOfStatistic(lo, kMapTypeR, m_in.df1, 0), true, bonfX);
         } else if (type == kMapTypeCrossCorrelation) {
             crossCorrelationTexts(bonfX);
         } else if (type == kMapTypeZ) {
@@ -75,7 +76,7 @@ public:
                 return;
             const QString t = QStringLiteral("z");
             add(t, m_W - 3 * m_width(t) - 7, Y(228));
-            pTexts(float(nr::z_to_p(lo)), true, bonfX);
+            pTexts(pOfStatistic(lo, kMapTypeZ, 0, 0), true, bonfX);
         } else {
             unitLabel(type);
         }
@@ -95,7 +96,7 @@ public:
             }
             addRight(QString::asprintf("r > %4.2f", double(lo)), 244);
             if (m_in.df1 > 0)
-                pTexts(nr::r_to_p(lo, std::uint32_t(m_in.df1)), false, bonfX);
+                pTexts(pOfStatistic(lo, kMapTypeR, m_in.df1, 0), false, bonfX);
             return;
         }
         if (!m_in.showPvals) {
@@ -107,7 +108,7 @@ public:
         add(r, rightX(r), int(244.0f * m_s + 0.5f));
         const int df = vmr ? m_in.currentDF2 : m_in.df2;
         if (df >= 1)
-            pTexts(nr::r_to_p(lo, std::uint32_t(df)), false, bonfX);
+            pTexts(pOfStatistic(lo, kMapTypeR, df, 0), false, bonfX);
     }
 
     void unitLabel(int type)

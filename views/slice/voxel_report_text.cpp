@@ -1,16 +1,14 @@
 #include "views/slice/voxel_report_text.h"
 
-#include "foundation/numerics/special_functions.h"
 #include "maps/lag_codec.h"
 #include "maps/map_legend_text.h"
+#include "maps/map_statistics.h"
 #include "maps/map_type.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-std::uint32_t dfOf(int df) { return static_cast<std::uint32_t>(std::max(df, 0)); }
 
 // Correlations are stored as 1 - r (positive) or -1 - r (negative).
 float storedToR(float v)
@@ -30,12 +28,12 @@ QString stepOneText(const MapReportInput& in, int dfRfx)
         if (in.df1 > 0) {
             const int df = in.rfxGLM ? dfRfx : in.df1;
             return QStringLiteral("   VMP %1:  t(%2) = %3  ").arg(n).arg(df).arg(dv, 0, 'g', 4) +
-                   reportPValueText(nr::t_to_p(v, dfOf(df)));
+                   reportPValueText(pOfStatistic(v, kMapTypeT, df, 0));
         }
         return QString::asprintf("   VMP %i:  t = %6.4f", n, dv);
     case kMapTypeR:
         if (in.df1 > 0)
-            return QString::asprintf("   VMP %i:  r = %6.4f  ", n, dv) + reportPValueText(nr::r_to_p(dv, dfOf(in.df1)));
+            return QString::asprintf("   VMP %i:  r = %6.4f  ", n, dv) + reportPValueText(pOfStatistic(dv, kMapTypeR, in.df1, 0));
         return QString::asprintf("   VMP %i:  r = %6.4f", n, dv);
     case kMapTypeCrossCorrelation: {
         const LagValue split = decodeLagValue(v);
@@ -47,7 +45,7 @@ QString stepOneText(const MapReportInput& in, int dfRfx)
     }
     case kMapTypeZ:
         return QStringLiteral("   VMP %1:  z = %2  ").arg(n).arg(dv, 0, 'g', 4) +
-               reportPValueText(static_cast<float>(nr::z_to_p(dv)));
+               reportPValueText(pOfStatistic(dv, kMapTypeZ, 0, 0));
     default:
         return {};
     }
@@ -55,9 +53,9 @@ QString stepOneText(const MapReportInput& in, int dfRfx)
 
 }  // namespace
 
-QString reportPValueText(float p)
+QString reportPValueText(double p)
 {
-    return legendPLine(double(p));
+    return legendPLine(p);
 }
 
 int rfxDegreesOfFreedom(int nrOfSubjects, bool twoGroups) { return nrOfSubjects - (twoGroups ? 2 : 1); }
@@ -72,10 +70,10 @@ QString anatomicalMapText(const MapReportInput& in)
     if (fMap && in.df1 > 0 && in.df2 > 0) {
         if (in.rfxGLM)
             text = QString::asprintf("   MAP %i:  F(%i,%i) = %6.4f  ", n, 1, dfRfx, v) +
-                   reportPValueText(nr::F_to_p(in.value, 1, dfOf(dfRfx)));
+                   reportPValueText(pOfStatistic(in.value, kMapTypeF, 1, dfRfx));
         else
             text = QString::asprintf("   VMP %i:  F(%i,%i) = %6.4f  ", n, in.df1, in.df2, v) +
-                   reportPValueText(nr::F_to_p(in.value, dfOf(in.df1), dfOf(in.df2)));
+                   reportPValueText(pOfStatistic(in.value, kMapTypeF, in.df1, in.df2));
         return text;
     }
     switch (in.currentMapType) {
@@ -130,7 +128,7 @@ QString sliceMapText(const SliceMapReportInput& in)
         if (in.df1 > 0 && in.df2 > 0) {
             const int a = in.rfxGLM ? 1 : in.df1, b = in.rfxGLM ? dfRfx : in.df2;
             return QString::asprintf("   MAP:  F(%i,%i) = %6.4f  ", a, b, dv) +
-                   reportPValueText(nr::F_to_p(v, dfOf(a), dfOf(b)));
+                   reportPValueText(pOfStatistic(v, kMapTypeF, a, b));
         }
         return QString::asprintf("   MAP:  F = %6.4f", dv);
     }
@@ -140,13 +138,13 @@ QString sliceMapText(const SliceMapReportInput& in)
             return {};
         if (in.df1 > 0) {
             const int df = in.rfxGLM ? dfRfx : in.df1;
-            return QString::asprintf("   MAP:  t(%i) = %6.4f  ", df, dv) + reportPValueText(nr::t_to_p(v, dfOf(df)));
+            return QString::asprintf("   MAP:  t(%i) = %6.4f  ", df, dv) + reportPValueText(pOfStatistic(v, kMapTypeT, df, 0));
         }
         return QString::asprintf("   MAP:  t = %6.4f", dv);
     case kMapTypeR: {
         const float r = storedToR(v);
         if (in.df1 > 0)
-            return QString::asprintf("   MAP:  r = %6.4f  ", double(r)) + reportPValueText(nr::r_to_p(r, dfOf(in.df1)));
+            return QString::asprintf("   MAP:  r = %6.4f  ", double(r)) + reportPValueText(pOfStatistic(r, kMapTypeR, in.df1, 0));
         return QString::asprintf("   MAP:  r = %6.4f", double(r));
     }
     case kMapTypeCrossCorrelation: {

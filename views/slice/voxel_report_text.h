@@ -16,7 +16,7 @@
 #include <vector>
 
 // "p < %8.6f" above 0.000001, else "p < %6.4e".
-QString reportPValueText(float p);
+QString reportPValueText(double p);
 
 // Degrees of freedom of random-effects maps: subjects - 1, or - 2 with two groups.
 int rfxDegreesOfFreedom(int nrOfSubjects, bool twoGroups);

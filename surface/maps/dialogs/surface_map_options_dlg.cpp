@@ -100,7 +100,9 @@ void SurfaceMapOptionsDlg::applyThreshFromP()
     if (m_MapIndex < 0 || !set || m_MapIndex >= set->smpNrOfMaps())
         return;
     SurfaceMap& map = set->maps[size_t(m_MapIndex)];
-    if (!::applyThreshFromP(map, PValueForThreshEd->text().toFloat(), FindBonfThreshOp->isChecked(),
+    bool ok = false;
+    const double p = PValueForThreshEd->text().toDouble(&ok);
+    if (!::applyThreshFromP(map, ok ? p : 0.0, FindBonfThreshOp->isChecked(),
                             m_Mesh->nrOfVertices))
         return;
     m_MapsDlg.checkControls(m_MapIndex);

@@ -133,6 +133,9 @@ TEST(StatLegend, PValuesMatchScipy)
         {withMin(map(2, 30), 0.4f), "2*st.t.sf(0.4*np.sqrt(30/(1-0.16)), 30)"},
         {withMin(map(5, 0), 3.1f), "2*st.norm.sf(3.1)"},
         {withMin(map(5, 0), 5.5f), "2*st.norm.sf(5.5)"},
+        // Below the float range: a strong fixed-effects map's FDR threshold.
+        {withMin(map(1, 475), 17.0028f), "2*st.t.sf(np.float32(17.0028), 475)"},
+        {withMin(map(4, 1, 475), 289.1f), "st.f.sf(np.float32(289.1), 1, 475)"},
     };
     QString script = QStringLiteral("import numpy as np, scipy.stats as st\n");
     for (const Case& c : cases)
@@ -145,7 +148,7 @@ TEST(StatLegend, PValuesMatchScipy)
         const LegendText* p = find(l, "p < ");
         ASSERT_NE(p, nullptr);
         const double got = numberAfter(p->text, "p < ");
-        EXPECT_NEAR(got, want[i], std::max(2e-6, 1e-4 * want[i]));
+        EXPECT_NEAR(got, want[i], want[i] > 1e-6 ? std::max(2e-6, 1e-4 * want[i]) : 1e-3 * want[i]);
         if (want[i] <= 0.000001) {
             EXPECT_TRUE(p->text.contains('e'));
         } else {

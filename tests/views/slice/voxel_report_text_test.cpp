@@ -67,6 +67,27 @@ TEST(VoxelReportText, MapTextsWithScipyPValues)
         EXPECT_EQ(anatomicalMapText(c.in), c.text) << c.text.toStdString();
 }
 
+// A strong map's p lies below the float range: the reports print its value,
+// not 0 (scipy for the same statistic).
+TEST(VoxelReportText, PBelowFloatRange)
+{
+    SKIP_WITHOUT_PYTHON("scipy");
+    const std::vector<double> p = referenceNumbers(QStringLiteral(
+        "import numpy as np, scipy.stats as s\n"
+        "print(2 * s.t.sf(np.float32(17.0028), 475), s.f.sf(np.float32(289.1), 1, 475),"
+        " 2 * s.norm.sf(np.float32(16.5)))"));
+    ASSERT_EQ(p.size(), 3u);
+    const QString texts[] = {anatomicalMapText(mapInput(1, 17.0028f, 475)),
+                             anatomicalMapText(mapInput(4, 289.1f, 1, 475)), anatomicalMapText(mapInput(5, 16.5f, 0))};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(texts[i].toStdString());
+        ASSERT_LT(p[i], 1e-45);
+        const qsizetype at = texts[i].indexOf(QStringLiteral("p < "));
+        ASSERT_GE(at, 0);
+        EXPECT_NEAR(texts[i].mid(at + 4).toDouble(), p[i], 1e-3 * p[i]);
+    }
+}
+
 TEST(VoxelReportText, VoiTextAndInfoPage)
 {
     const std::vector<std::uint8_t> overlay{255, 0, 1, 7};

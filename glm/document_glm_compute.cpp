@@ -13,6 +13,7 @@
 #include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "foundation/numerics/linear_least_squares.h"
+#include "glm/cross_vtc_fit.h"
 #include "glm/glm_block_fit.h"
 #include "glm/design_model.h"
 #include "glm/document_glm_run.h"
@@ -803,24 +804,23 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
             return;
         }
     }
-    const int M = 2 * P + 3;
-    MapValues maps;
-    std::vector<char> passed, dropped;
-    try {
-        maps.resize(static_cast<size_t>(M) * size_t(N));
-        passed.assign(static_cast<size_t>(N), 0);
-        dropped.assign(static_cast<size_t>(N), 0);
-    } catch (const std::bad_alloc&) {
+    CrossVtcRun run;
+    run.T = T, run.P = P, run.N = N;
+    run.threshold = float(glmIntensityThreshold);
+    run.mask = std::move(mask);
+    if (!allocateCrossVtcRun(run)) {
         refuse(QStringLiteral("ERROR: Insufficient memory for creating GLM-VTC map file!"));
         return;
     }
     if (glmSaveResiduals)
         showWarningMessageBox(QStringLiteral("WARNING: Residuals of normalised time courses are not saved (they "
                                              "would not fit 16-bit values); the GLM is computed without them."));
-    const float threshold = float(glmIntensityThreshold);
     std::unique_ptr<WorkerPool> pool = makePool();
     const int plane = box.nx * box.ny;
+    run.plane = plane;
     std::vector<std::vector<char>> refBlocks(refs.size());
+    CrossVtcPlane data;
+    data.references.resize(refs.size());
     for (int z = 0; z < box.nz; ++z) {
         if (progress)
             progress->setValue(int(std::lround(100.0 * z / box.nz)));
@@ -830,74 +830,38 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
             return;
         }
         const std::int64_t first = std::int64_t(z) * plane;
-        const char* block = samples.rows(first, plane, T, why);
-        std::vector<const char*> refRows(refs.size());
-        for (size_t i = 0; i < refs.size() && block; ++i) {
+        data.source = samples.rows(first, plane, T, why);
+        for (size_t i = 0; i < refs.size() && data.source; ++i) {
             // Each reference is copied: the next rows() call may reuse the buffer.
             const char* rows = refs[i]->rows(first, plane, T, why);
             if (!rows) {
-                block = nullptr;
+                data.source = nullptr;
                 break;
             }
             refBlocks[i].assign(rows, rows + std::int64_t(plane) * T * 2);
-            refRows[i] = refBlocks[i].data();
+            data.references[i] = refBlocks[i].data();
         }
-        if (!block) {
+        if (!data.source) {
             refuse(why);
             return;
         }
-        pool->run(plane, [&](int a, int b) {
-            std::vector<float> y(static_cast<size_t>(T)), cols(static_cast<size_t>(P - 1) * T);
-            for (int i = a; i < b; ++i) {
-                const std::int64_t e = first + i;
-                float* out = maps.data() + e;
-                bool use = mask.empty() || mask[size_t(e)] != 0;
-                if (use) {
-                    samplesToFloats(block + std::int64_t(i) * T * 2, T, y.data());
-                    use = (y[size_t(T / 2)] + y[size_t(T - 1)]) * 0.5f > threshold;
-                }
-                if (!use) {
-                    for (int k = 0; k < M; ++k)
-                        out[size_t(k) * size_t(N)] = 0.0f;
-                    continue;
-                }
-                for (int j = 0; j + 1 < P; ++j)
-                    samplesToFloats(refRows[size_t(j)] + std::int64_t(i) * T * 2, T, cols.data() + size_t(j) * T);
-                int cut = 0;
-                passed[size_t(e)] = fitOnTimeCourses(y.data(), cols.data(), T, P, out, size_t(N), nullptr, false, cut);
-                dropped[size_t(e)] = cut > 0 ? 1 : 0;
-            }
-        });
+        fitCrossVtcPlane(run, z, data, *pool);
     }
     // The design and inverse kept are those of the last fitted voxel.
-    std::int64_t last = -1;
-    glmNrOfMaskVoxels = 0;
-    bool anyDropped = false;
-    for (std::int64_t e = 0; e < N; ++e) {
-        if (passed[size_t(e)]) {
-            ++glmNrOfMaskVoxels;
-            last = e;
-        }
-        anyDropped = anyDropped || dropped[size_t(e)];
-    }
-    if (anyDropped)
+    const CrossVtcSummary summary = summariseCrossVtcRun(run);
+    glmNrOfMaskVoxels = int(summary.maskVoxels);
+    if (summary.anyDropped)
         showInfoMessageBox(kSingular);
     std::vector<float> X(static_cast<size_t>(T) * P, 1.0f);
-    if (last >= 0) {
-        std::vector<float> y(static_cast<size_t>(T)), cols(static_cast<size_t>(P - 1) * T), scratch(static_cast<size_t>(M));
+    if (summary.lastFitted >= 0) {
         QString unused;
-        samplesToFloats(samples.rows(last, 1, T, unused), T, y.data());
-        for (int j = 0; j + 1 < P; ++j) {
-            const char* row = refs[size_t(j)]->rows(last, 1, T, unused);
-            if (row)
-                samplesToFloats(row, T, cols.data() + size_t(j) * T);
-        }
-        int cut = 0;
-        fitOnTimeCourses(y.data(), cols.data(), T, P, scratch.data(), 1, nullptr, false, cut);
-        for (int j = 0; j + 1 < P; ++j)
-            for (int t = 0; t < T; ++t)
-                X[size_t(t) * P + j] = cols[size_t(j) * T + t];
+        std::vector<const char*> rows(refs.size());
+        for (size_t j = 0; j < refs.size(); ++j)
+            rows[j] = refs[j]->rows(summary.lastFitted, 1, T, unused);
+        if (const char* source = samples.rows(summary.lastFitted, 1, T, unused))
+            X = crossVtcVoxelDesign(source, rows, T, P);
     }
+    MapValues maps = std::move(run.maps);
     FitDesignCopy kept = design;
     kept.X = X;
     GlmFitDesign fit;

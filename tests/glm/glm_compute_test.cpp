@@ -8,11 +8,13 @@
 #include "document/msk_file.h"
 #include "foundation/recording_feedback.h"
 #include "foundation/safe_write.h"
+#include "glm/cross_vtc_fit.h"
 #include "glm/glm_contrast_maps.h"
 #include "glm/glm_fit.h"
 #include "glm/glm_surface.h"
 #include "foundation/numerics/special_functions.h"
 #include "maps/lag_codec.h"
+#include "preprocessing/worker_pool.h"
 #include "spatial/vtc_file.h"
 #include "tests/support/functional_project.h"
 #include "tests/support/python_reference.h"
@@ -602,6 +604,90 @@ for row in out:
     ASSERT_FALSE(feedback.progressDialogs.empty());
     EXPECT_EQ(feedback.progressDialogs.back()->value, 100);
     EXPECT_EQ(g_StopComputations, 0);
+}
+
+// The fit across referenced VTCs without a document: plane after plane on
+// three threads, over a box of unequal sides, against per-voxel least squares
+// of the z-scored time courses; masked, constant, at-threshold voxels stay 0,
+// and the kept design is numpy's of the last fitted voxel.
+TEST(GlmKernels, CrossVtcFitMatchesZScoredLeastSquaresWithoutADocument)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    constexpr int nx = 6, ny = 5, nz = 3, T = 50, N = nx * ny * nz, plane = nx * ny;
+    std::vector<std::int16_t> y(size_t(N) * T), a(y.size()), b(y.size());
+    Noise noise;
+    for (int e = 0; e < N; ++e)
+        for (int t = 0; t < T; ++t) {
+            const size_t i = size_t(e) * T + size_t(t);
+            a[i] = std::int16_t(300 + 40 * ((t / 6) % 2) + int(noise.next()));
+            b[i] = std::int16_t(500 + t + int(noise.next()));
+            y[i] = std::int16_t(200 + (e % 7) * 30 + int(0.8f * float(a[i] - 300) + 0.3f * float(b[i] - 500)) +
+                                int(noise.next()));
+        }
+    constexpr int masked = 4, constantRef = 11, atThreshold = 23, lastPlane = N - 2;
+    for (int t = 0; t < T; ++t) {
+        b[size_t(constantRef) * T + size_t(t)] = 640;
+        y[size_t(atThreshold) * T + size_t(t)] = 100;   // mean of two samples = the threshold: not above it
+    }
+    QTemporaryDir dir;
+    for (const auto& [name, v] : {std::pair{"y", &y}, std::pair{"a", &a}, std::pair{"b", &b}}) {
+        QFile f(dir.filePath(QString::fromLatin1(name) + ".raw"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(v->data()), qint64(v->size()) * 2);
+    }
+    CrossVtcRun run;
+    run.T = T, run.P = 3, run.N = N, run.plane = plane, run.threshold = 100.0f;
+    run.mask.assign(size_t(N), 1);
+    run.mask[size_t(masked)] = 0;
+    ASSERT_TRUE(allocateCrossVtcRun(run));
+    WorkerPool pool(3);
+    const auto bytes = [](const std::vector<std::int16_t>& v, std::int64_t first) {
+        return reinterpret_cast<const char*>(v.data() + first * T);
+    };
+    for (int z = 0; z < nz; ++z)
+        fitCrossVtcPlane(run, z, {bytes(y, z * plane), {bytes(a, z * plane), bytes(b, z * plane)}}, pool);
+    const CrossVtcSummary summary = summariseCrossVtcRun(run);
+    const auto ref = referenceLines(QStringLiteral(R"(
+import sys, numpy as np
+d = sys.argv[1]; T = int(sys.argv[2]); masked = int(sys.argv[3])
+def z(v):
+    sd = v.std()
+    return (v - v.mean()) / (sd if sd >= 0.01 else 1.0)
+y, a, b = (np.fromfile(d + '/' + n + '.raw', '<i2').astype(np.float64).reshape(-1, T) for n in ('y', 'a', 'b'))
+out = np.zeros((5, y.shape[0])); last = -1
+for e in range(y.shape[0]):
+    v = y[e]
+    if e == masked or not (v[T // 2] + v[T - 1]) * 0.5 > 100 or np.ptp(v) == 0 or np.ptp(a[e]) == 0 or np.ptp(b[e]) == 0:
+        continue
+    X = np.column_stack([z(a[e]), z(b[e]), np.ones(T)])
+    w = z(v); beta = np.linalg.lstsq(X, w, rcond=None)[0]; f = X @ beta
+    out[0, e] = np.sqrt(np.sum(f ** 2) / np.sum(w ** 2)); out[1:4, e] = beta; last = e
+for row in out:
+    print(' '.join(repr(float(x)) for x in row))
+print(last, int(np.count_nonzero(out[0])))
+print(' '.join(repr(float(x)) for x in np.column_stack([z(a[last]), z(b[last]), np.ones(T)]).ravel()))
+)"),
+                                    {dir.path(), QString::number(T), QString::number(masked)});
+    ASSERT_EQ(ref.size(), 7u);
+    for (int e = 0; e < N; ++e) {
+        SCOPED_TRACE(e);
+        ASSERT_TRUE(std::isfinite(run.maps[size_t(e)]));
+        EXPECT_NEAR(run.maps[size_t(e)], ref[0][size_t(e)], 1e-4);
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(run.maps[size_t(2 + j) * N + size_t(e)], ref[size_t(1 + j)][size_t(e)], 1e-4);
+        EXPECT_EQ(run.passed[size_t(e)] != 0, ref[0][size_t(e)] != 0.0);
+    }
+    for (const int e : {masked, constantRef, atThreshold})
+        EXPECT_EQ(run.maps[size_t(e)], 0.0f) << e;
+    EXPECT_EQ(summary.lastFitted, std::int64_t(ref[5][0]));
+    EXPECT_EQ(summary.maskVoxels, std::int64_t(ref[5][1]));
+    EXPECT_GE(summary.lastFitted, lastPlane - plane);
+    const std::int64_t last = summary.lastFitted;
+    const std::vector<float> X =
+        crossVtcVoxelDesign(bytes(y, last), {bytes(a, last), bytes(b, last)}, T, 3);
+    ASSERT_EQ(X.size(), ref[6].size());
+    for (size_t i = 0; i < X.size(); ++i)
+        EXPECT_NEAR(X[i], ref[6][i], 1e-4) << i;
 }
 
 // Old random-effects t over subjects' contrast values against scipy's

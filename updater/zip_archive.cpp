@@ -263,7 +263,8 @@ int zip::extractCurrent(const Entry& entry, const QString& destination)
         return -1;
     }
     QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Unbuffered: a write that fails (a full disk, a file-size limit) is told here with its reason.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         unzCloseCurrentFile(U(m_unzip));
         m_error = QStringLiteral("Cannot write \"%1\".").arg(path);
         return -1;
@@ -284,7 +285,11 @@ int zip::extractCurrent(const Entry& entry, const QString& destination)
             m_error = QStringLiteral("\"%1\" in the package is damaged (zip error %2).").arg(entry.name).arg(n);
             return -1;
         }
-        if (out.write(m_buffer.constData(), n) != n) {
+        // A short write is followed by one that fails with the reason.
+        qint64 written = 0;
+        for (qint64 w = 0; written < n && (w = out.write(m_buffer.constData() + written, n - written)) > 0;)
+            written += w;
+        if (written != n) {
             unzCloseCurrentFile(U(m_unzip));
             m_error = QStringLiteral("Cannot write \"%1\": %2").arg(path, out.errorString());
             return -1;

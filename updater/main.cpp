@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 int main(int argc, char** argv)
 {
+    // A write beyond a file-size limit fails as a write (EFBIG) and the undo still runs.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Needs no window system: an install is checked with it.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("CerebrixZnAutoUpdate %d.%d.%d (build %d)\n", kProgramVersionMajor, kProgramVersionMinor,

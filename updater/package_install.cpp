@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -51,26 +53,63 @@ QString makeBackupFolder(const QString& installFolder, const UpdateVersion& vers
     return QString();
 }
 
+namespace {
+
+// The backup back in the target's place, without room for its data where the
+// file system allows: a second name of the backup moved over the target (the
+// backup stays), else the backup itself; a copy only across file systems.
+bool putBack(const QString& backup, const QString& target)
+{
+    const QByteArray from = QFile::encodeName(backup);
+    const QByteArray to = QFile::encodeName(target);
+    const QByteArray temporary = to + ".cxzn-restore";
+    ::unlink(temporary.constData());
+    if (::link(from.constData(), temporary.constData()) == 0) {
+        const bool moved = std::rename(temporary.constData(), to.constData()) == 0;
+        // Names of one file: the rename leaves the temporary name in place.
+        ::unlink(temporary.constData());
+        if (moved)
+            return true;
+    }
+    if (std::rename(from.constData(), to.constData()) == 0)
+        return true;
+    // The copy keeps the backup's permissions.
+    const QString copy = QFile::decodeName(temporary);
+    if (QFile::copy(backup, copy) && std::rename(temporary.constData(), to.constData()) == 0)
+        return true;
+    ::unlink(temporary.constData());
+    return false;
+}
+
+bool removeAdded(const QString& target)
+{
+    return ::unlink(QFile::encodeName(target).constData()) == 0 || errno == ENOENT;
+}
+
+} // namespace
+
+QStringList undoInstalls(const QList<InstallResult>& results)
+{
+    QStringList failed;
+    QSet<QString> handled;
+    for (auto r = results.crbegin(); r != results.crend(); ++r)
+        for (auto it = r->swaps.crbegin(); it != r->swaps.crend(); ++it) {
+            // A later package's entry for a file names the same backup (or none) as the first one.
+            if (handled.contains(it->first))
+                continue;
+            handled.insert(it->first);
+            if (!(it->second.isEmpty() ? removeAdded(it->first) : putBack(it->second, it->first)))
+                failed.prepend(it->first);
+        }
+    for (auto r = results.crbegin(); r != results.crend(); ++r)
+        for (auto it = r->createdFolders.crbegin(); it != r->createdFolders.crend(); ++it)
+            QDir().rmdir(*it); // only when empty
+    return failed;
+}
+
 bool undoInstall(const InstallResult& result)
 {
-    bool restored = true;
-    for (auto it = result.swaps.crbegin(); it != result.swaps.crend(); ++it) {
-        if (it->second.isEmpty()) {
-            QFile::remove(it->first);
-            continue;
-        }
-        const QString temporary = it->first + QStringLiteral(".cxzn-restore");
-        QFile::remove(temporary);
-        // The copy keeps the backup's permissions.
-        if (!QFile::copy(it->second, temporary) ||
-            std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(it->first).constData()) != 0) {
-            QFile::remove(temporary);
-            restored = false;
-        }
-    }
-    for (auto it = result.createdFolders.crbegin(); it != result.createdFolders.crend(); ++it)
-        QDir().rmdir(*it); // only when empty
-    return restored;
+    return undoInstalls({result}).isEmpty();
 }
 
 namespace {
@@ -109,11 +148,15 @@ QString megabytes(quint64 bytes)
     return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
 }
 
-// The old file stays in the backup: a second name for it where the file
-// system allows (the rename that follows leaves it untouched), else a copy.
+// The old file stays in the backup without room for its data where the
+// file system allows: a second name for it (the rename that follows leaves
+// it untouched), else the file itself moved there, the staged file taking
+// its place right after; a copy only across file systems.
 bool keepBackup(const QString& target, const QString& backup)
 {
-    if (::link(QFile::encodeName(target).constData(), QFile::encodeName(backup).constData()) == 0)
+    const QByteArray from = QFile::encodeName(target);
+    const QByteArray to = QFile::encodeName(backup);
+    if (::link(from.constData(), to.constData()) == 0 || std::rename(from.constData(), to.constData()) == 0)
         return true;
     return QFile::copy(target, backup);
 }
@@ -126,7 +169,12 @@ void placeFiles(const QList<QPair<QString, QString>>& staged, const QString& tar
     const QDir targetDir(targetFolder);
     const QDir backupDir(backupFolder);
     const auto fail = [&](const QString& why) {
-        result.restored = undoInstall(result);
+        // Files taken over from an earlier package go back with its undo.
+        InstallResult own = result;
+        if (ledger)
+            own.swaps.removeIf([&](const QPair<QString, QString>& swap) { return ledger->placed.contains(swap.first); });
+        result.notRestored = undoInstalls({own});
+        result.restored = result.notRestored.isEmpty();
         result.swaps.clear();
         result.backedUp.clear();
         result.error = why;
@@ -149,12 +197,12 @@ void placeFiles(const QList<QPair<QString, QString>>& staged, const QString& tar
             if (!existing.isFile())
                 return fail(QStringLiteral("\"%1\" is in the way of the update.").arg(target));
             const QString backup = backupDir.filePath(name);
+            keepExecutableBits(source, existing);
             if (backupFolder.isEmpty() || QFileInfo::exists(backup) ||
                 !QDir().mkpath(QFileInfo(backup).absolutePath()) || !keepBackup(target, backup))
                 return fail(QStringLiteral("\"%1\" could not be backed up.").arg(target));
             swap.second = backup;
             result.backedUp.append(name);
-            keepExecutableBits(source, existing);
         }
         if (!makeFolders(QFileInfo(target).absolutePath(), result.createdFolders) ||
             std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {

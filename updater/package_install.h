@@ -46,10 +46,15 @@ struct InstallResult
     QList<QPair<QString, QString>> swaps;
     QStringList createdFolders; // folders the install made, outermost first
     bool restored = true;       // after a failure: every replaced file is back
+    QStringList notRestored;    // after a failure: the files that could not be put back
 };
 
-// Puts back every file an install replaced, removes the files it added and
-// the folders it made (when empty); false when a file could not be restored.
+// Puts back every file the installs replaced (the latest install first, each
+// file once), removes the files they added and the folders they made (when
+// empty); returns the files that could not be put back. A replaced file
+// comes back under a second name of its backup, which needs no free space,
+// else as the backup itself; a copy only where neither can be made.
+QStringList undoInstalls(const QList<InstallResult>& results);
 bool undoInstall(const InstallResult& result);
 
 // Unpacks a verified package into a staging folder inside targetFolder,
@@ -61,7 +66,9 @@ bool undoInstall(const InstallResult& result);
 // written. Extracted files keep their entries' permission bits; a file that
 // replaces an executable one stays executable. With a ledger, files an
 // earlier package of the same update placed are replaced again, their first
-// backup kept; the ledger then records this package's files.
+// backup kept; the ledger then records this package's files. When such a
+// package fails, the files it took over from earlier packages are left for
+// their undo (undoInstalls of them all).
 InstallResult installPackage(const QString& packagePath, const QString& targetFolder, const QString& backupFolder,
                              const UnpackBounds& bounds = UnpackBounds(), InstallLedger* ledger = nullptr);
 

@@ -74,22 +74,22 @@ bool fetchVerifiedFiles(const QList<UpdateFileRecord>& selected,
     return true;
 }
 
-// Undoes installs in reverse order; false when a file could not be restored.
-bool undoAll(const QList<InstallResult>& done)
-{
-    bool restored = true;
-    for (auto it = done.crbegin(); it != done.crend(); ++it)
-        restored = undoInstall(*it) && restored;
-    return restored;
-}
-
 struct InstallRun
 {
     QList<InstallResult> done; // one per plan entry put in place
     qsizetype failed = -1;     // plan entry that failed
-    bool restored = true;      // every replaced file is back after a failure
+    QStringList notRestored;   // after a failure: the files that could not be put back
     QString error;
 };
+
+// The files named in a message, each in quotes.
+QString quotedList(const QStringList& files)
+{
+    QStringList quoted;
+    for (const QString& file : files)
+        quoted << QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(QDir::cleanPath(file)));
+    return quoted.join(QStringLiteral(", "));
+}
 
 InstallRun installAll(const QList<PlannedFile>& plan, const QString& backupRoot, const UnpackBounds& bounds,
                       UpdatePrompt& prompt)
@@ -104,7 +104,8 @@ InstallRun installAll(const QList<PlannedFile>& plan, const QString& backupRoot,
         const InstallResult r = p.extract ? installPackage(p.file, p.targetFolder, backup, bounds, &ledger)
                                           : installSingleFile(p.file, p.targetFolder, p.name, backup, &ledger);
         if (!r.ok) {
-            run.restored = undoAll(run.done);
+            // This package has put its own files back; every earlier one goes back too.
+            run.notRestored = r.notRestored + undoInstalls(run.done);
             run.done.clear();
             run.failed = i;
             run.error = r.error;
@@ -346,19 +347,20 @@ ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& c, UpdateTrans
                 for (const auto& swap : run.done[i].swaps)
                     if (QDir::cleanPath(swap.first) == program)
                         keep[i] = false;
-            run.restored = undoAll(run.done);
+            run.notRestored = undoInstalls(run.done);
             run.failed = plan.size();
             break;
         }
     }
     if (run.failed >= 0) {
         QString backupText;
-        if (run.restored) {
+        if (run.notRestored.isEmpty()) {
             QDir(out.backupFolder).removeRecursively();
             backupText = QStringLiteral("The previous files have been restored.");
         } else {
-            backupText = QStringLiteral("Not every previous file could be restored; they are all in \"%1\".")
-                             .arg(out.backupFolder);
+            backupText = QStringLiteral("Not every previous file could be restored; these could not be put back: "
+                                        "%1. The previous files are kept in \"%2\".")
+                             .arg(quotedList(run.notRestored), out.backupFolder);
         }
         out.backupFolder.clear();
         out.keptPackages = keepDownloads(plan, keep, c.installFolder);
@@ -367,7 +369,7 @@ ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& c, UpdateTrans
                 ? QStringLiteral("The downloaded packages were removed.")
                 : QStringLiteral("The downloaded packages that may still serve are kept in \"%1\".").arg(out.keptPackages);
         out.statusText = QStringLiteral("<br>The update could not be installed: %1<br>%2<br>%3")
-                             .arg(run.error.toHtmlEscaped(), backupText, keptText);
+                             .arg(run.error.toHtmlEscaped(), backupText.toHtmlEscaped(), keptText.toHtmlEscaped());
         prompt.warn(QStringLiteral("The update could not be installed: %1\n%2\n%3").arg(run.error, backupText, keptText));
         return out;
     }
@@ -439,9 +441,14 @@ GuideUpdateOutcome runGuideUpdate(const ProgramUpdateContext& c, UpdateTransport
     }
     const InstallRun run = installAll(plan, undoFolder.path(), c.bounds, prompt);
     if (run.failed >= 0) {
-        prompt.warn(run.restored ? run.error + QStringLiteral("\nThe previous pages have been restored.") : run.error);
-        if (!run.restored)
+        if (run.notRestored.isEmpty()) {
+            prompt.warn(run.error + QStringLiteral("\nThe previous pages have been restored."));
+        } else {
             undoFolder.setAutoRemove(false);
+            prompt.warn(run.error + QStringLiteral("\nNot every previous page could be restored; these could not be "
+                                                   "put back: %1. The previous pages are kept in \"%2\".")
+                                        .arg(quotedList(run.notRestored), undoFolder.path()));
+        }
         return out;
     }
     out.statusText = QStringLiteral("<br>Your User's Guide has been updated to the current version!");

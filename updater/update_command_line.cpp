@@ -67,9 +67,12 @@ bool unzipFileForZN(const QString& package, const QString& installFolder, bool r
         // The backup served to put the files back; it stays only when that failed.
         if (!backup.isEmpty() && result.restored)
             QDir(backup).removeRecursively();
+        QStringList quoted;
+        for (const QString& file : result.notRestored)
+            quoted << QStringLiteral("\"%1\"").arg(file);
         error = result.restored ? result.error
-                                : QStringLiteral("%1 Not every file could be put back; the old files are in \"%2\".")
-                                      .arg(result.error, backup);
+                                : QStringLiteral("%1 Not every file could be put back: %2; the old files are in \"%3\".")
+                                      .arg(result.error, quoted.join(QStringLiteral(", ")), backup);
         return false;
     }
     if (removePackage)

@@ -185,7 +185,7 @@ bool zip::readEntries(QList<Entry>& entries)
         const unsigned unixMode = unsigned(info.external_fa >> 16) & 0xffffu;
         if ((info.version >> 8) == 3 && (unixMode & 0170000u) == 0100000u)
             e.mode = unixMode & 0777u;
-        if (!checkEntry(e.name, info.external_fa, QString()))
+        if (!checkEntry(e.name, info.external_fa, QString()) || !checkMethod(e.name, info.compression_method, info.flag))
             return false;
         if (offsetIn64Bits) {
             m_error = QStringLiteral("\"%1\" lies so far into the package that its place is written in 64 bits, "
@@ -204,14 +204,60 @@ bool zip::readEntries(QList<Entry>& entries)
     return status == UNZ_END_OF_LIST_OF_FILE;
 }
 
+namespace {
+
+// A name as it can be shown: a NUL character written as "\0".
+QString shownName(const QString& name)
+{
+    QString shown = name;
+    return shown.replace(QChar(0), QStringLiteral("\\0"));
+}
+
+// A method a package may meet that the updater cannot unpack, by name where it has one.
+QString methodName(unsigned long method)
+{
+    const auto named = [&](const char* name) { return QStringLiteral("%1 (method %2)").arg(QLatin1String(name)).arg(method); };
+    switch (method) {
+    case 9: return named("Deflate64");
+    case 12: return named("bzip2");
+    case 14: return named("LZMA");
+    case 93: return named("Zstandard");
+    case 95: return named("XZ");
+    case 98: return named("PPMd");
+    default: return QStringLiteral("method %1").arg(method);
+    }
+}
+
+} // namespace
+
+bool zip::checkMethod(const QString& name, unsigned long method, unsigned long flags)
+{
+    // Bit 0 of the flags, or method 99 (AES), marks an encrypted entry.
+    if ((flags & 1u) || method == 99) {
+        m_error = QStringLiteral("\"%1\" in the package is encrypted, which is not supported; nothing was unpacked.")
+                      .arg(shownName(name));
+        return false;
+    }
+    if (method != 0 && method != Z_DEFLATED) {
+        m_error = QStringLiteral("\"%1\" in the package is compressed with %2, which is not supported; "
+                                 "nothing was unpacked.")
+                      .arg(shownName(name), methodName(method));
+        return false;
+    }
+    return true;
+}
+
 bool zip::checkEntry(const QString& name, unsigned long externalAttributes, const QString&)
 {
     const auto refuse = [&](const char* why) {
-        m_error = QStringLiteral("The package holds an unsafe entry \"%1\" (%2).").arg(name, QLatin1String(why));
+        m_error = QStringLiteral("The package holds an unsafe entry \"%1\" (%2).").arg(shownName(name), QLatin1String(why));
         return false;
     };
-    if (name.isEmpty())
+    // The system ends a name at its first NUL character.
+    if (name.isEmpty() || name.startsWith(QChar(0)))
         return refuse("empty name");
+    if (name.contains(QChar(0)))
+        return refuse("NUL character in the name");
     if (name.contains(QLatin1Char('\\')))
         return refuse("backslash in the name");
     if (name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char(':')))
@@ -263,7 +309,8 @@ int zip::extractCurrent(const Entry& entry, const QString& destination)
         return -1;
     }
     QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Unbuffered: a write that fails (a full disk, a file-size limit) is told here with its reason.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         unzCloseCurrentFile(U(m_unzip));
         m_error = QStringLiteral("Cannot write \"%1\".").arg(path);
         return -1;
@@ -284,7 +331,11 @@ int zip::extractCurrent(const Entry& entry, const QString& destination)
             m_error = QStringLiteral("\"%1\" in the package is damaged (zip error %2).").arg(entry.name).arg(n);
             return -1;
         }
-        if (out.write(m_buffer.constData(), n) != n) {
+        // A short write is followed by one that fails with the reason.
+        qint64 written = 0;
+        for (qint64 w = 0; written < n && (w = out.write(m_buffer.constData() + written, n - written)) > 0;)
+            written += w;
+        if (written != n) {
             unzCloseCurrentFile(U(m_unzip));
             m_error = QStringLiteral("Cannot write \"%1\": %2").arg(path, out.errorString());
             return -1;

@@ -75,6 +75,8 @@ private:
     };
     bool readEntries(QList<Entry>& entries);
     bool checkEntry(const QString& name, unsigned long externalAttributes, const QString& destination);
+    // False (with the reason) for an encrypted entry or one of a method other than stored or deflated.
+    bool checkMethod(const QString& name, unsigned long method, unsigned long flags);
     int extractCurrent(const Entry& entry, const QString& destination);
 
     QString m_name;

@@ -28,12 +28,13 @@ QDateTime entryTime(void* unzipHandle)
                      QTime(int(t.tm_hour), int(t.tm_min), int(t.tm_sec)));
 }
 
-unsigned long entryAttributes(void* unzipHandle)
+// The current entry's header fields (all 0 when unreadable).
+unz_file_info64 entryInfo(void* unzipHandle)
 {
-    unz_file_info64 info;
+    unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(U(unzipHandle), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return 0;
-    return info.external_fa;
+        return unz_file_info64{};
+    return info;
 }
 
 } // namespace
@@ -110,7 +111,10 @@ int zip::extractFile(const QString& destination, const QString& entryName)
     device.close();
     const QString storedName = device.fileName();
     // The entry's own name comes from the archive: it must stay inside the destination.
-    if (entryName.isEmpty() && !checkEntry(storedName, entryAttributes(m_unzip), destination))
+    const unz_file_info64 info = entryInfo(m_unzip);
+    if (entryName.isEmpty() && !checkEntry(storedName, info.external_fa, destination))
+        return -1;
+    if (!checkMethod(storedName, info.compression_method, info.flag))
         return -1;
     if (!device.open(zipModeDecompress)) {
         qCDebug(cxznZip, "extractFile: failed to open current file");

@@ -82,7 +82,16 @@ TEST(UpdaterZip, RefusesUnsafeArchivesWritingNothing)
                            {QStringLiteral("ok.txt"), QStringLiteral("again"), QStringLiteral("twice")},
                            {QString(), QStringLiteral("2"), QStringLiteral("\"\" (empty name)")},
                            {QStringLiteral("."), QStringLiteral("2"), QStringLiteral("\".\" (empty name)")},
-                           {QStringLiteral("a/."), QStringLiteral("2"), QStringLiteral("\"a/.\" (empty name)")}};
+                           {QStringLiteral("a/."), QStringLiteral("2"), QStringLiteral("\"a/.\" (empty name)")},
+                           // A name the system would end at its NUL byte.
+                           {QStringLiteral("\x01"), QStringLiteral("2"), QStringLiteral("\"\\0\" (empty name)")},
+                           {QStringLiteral("a\x01" "b"), QStringLiteral("2"), QStringLiteral("\"a\\0b\" (NUL character in the name)")},
+                           {QStringLiteral("b.bin"), QStringLiteral("<bzip2>two"),
+                            QStringLiteral("\"b.bin\" in the package is compressed with bzip2 (method 12), which is not supported")},
+                           {QStringLiteral("l.bin"), QStringLiteral("<lzma>two"),
+                            QStringLiteral("\"l.bin\" in the package is compressed with LZMA (method 14), which is not supported")},
+                           {QStringLiteral("e.bin"), QStringLiteral("<encrypted>two"),
+                            QStringLiteral("\"e.bin\" in the package is encrypted, which is not supported")}};
     for (const Case& c : unsafe) {
         QTemporaryDir dir;
         const QString archivePath = dir.filePath(QStringLiteral("p.zip"));

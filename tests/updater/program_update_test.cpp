@@ -8,7 +8,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QDirIterator>
+
 #include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -395,3 +404,182 @@ TEST_F(ProgramUpdateFlow, ListsWithoutThisPlatformOrTooLargeAreRefusedWithAReaso
 }
 
 } // namespace
+
+namespace {
+
+// A small file system for an install folder: a 4 MB tmpfs where the test may
+// mount one, else the folder as it is with a low file-size limit standing in
+// for the full disk (a write beyond it fails as ENOSPC would).
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const QString& folder) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        m_mounted = ::geteuid() == 0 &&
+                    ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m") == 0;
+    }
+    ~SmallDisk()
+    {
+        release();
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+    // Leaves no room for any data.
+    void fill()
+    {
+        if (m_mounted) {
+            const int fd = ::open(QFile::encodeName(m_folder + QStringLiteral("/filler")).constData(),
+                                  O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ASSERT_GE(fd, 0);
+            const QByteArray block(4096, 'f');
+            while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+            }
+            ::close(fd);
+            return;
+        }
+        if (m_limited)
+            return;
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &m_saved), 0);
+        const rlimit low{4096, m_saved.rlim_max};
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+        m_limited = true;
+    }
+
+    void release()
+    {
+        if (m_mounted)
+            QFile::remove(m_folder + QStringLiteral("/filler"));
+        if (m_limited) {
+            ::setrlimit(RLIMIT_FSIZE, &m_saved);
+            std::signal(SIGXFSZ, m_oldHandler);
+            m_limited = false;
+        }
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+    bool m_limited = false;
+    rlimit m_saved{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+};
+
+// Files of an undo left anywhere below a folder.
+QStringList restoreLeftovers(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, {QStringLiteral("*.cxzn-*")}, QDir::AllEntries | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
+class PromptThatFills : public Answers
+{
+public:
+    std::function<void(const QString&)> onLog;
+    void log(const QString& line) override
+    {
+        Answers::log(line);
+        if (onLog)
+            onLog(line);
+    }
+};
+
+} // namespace
+
+// The disk is full when the undo runs: every replaced file comes back
+// without room for its data, the whole update (every package) is undone,
+// and a file that cannot be put back is named.
+TEST_F(ProgramUpdateFlow, AFailedUpdateIsUndoneOnAFullDisk)
+{
+    // An old program larger than any room left; it answers "--version".
+    const QByteArray bigOld = QByteArray("#!/bin/sh\necho old\nexit 0\n") + QByteArray(512 * 1024, '#');
+    enum class When { RunCheck, SecondPackage };
+    struct Case { const char* what; When when; bool blockCore; };
+    const Case cases[] = {
+        {"the new program exits 3", When::RunCheck, false},
+        {"the second package does not fit", When::SecondPackage, false},
+        {"a file cannot be put back", When::RunCheck, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SmallDisk disk(dir.filePath(QStringLiteral("small%1").arg(n++)));
+        const QString home = disk.mounted() ? QStringLiteral("tmpfs") : QStringLiteral("file-size limit");
+        install = dir.filePath(QStringLiteral("small%1/install").arg(n - 1));
+        context.installFolder = install;
+        const QString program = install + QStringLiteral("/CerebrixZn");
+        const QString core = install + QStringLiteral("/lib/core.dat");
+        writeFile(program, bigOld);
+        makeExecutable(program);
+        writeFile(core, "old core");
+        QDir(mirror).removeRecursively();
+        const bool second = c.when == When::SecondPackage;
+        publish(package(QStringLiteral("a.zip"),
+                        {{QStringLiteral("CerebrixZn"), second ? kNewProgram : QByteArray("#!/bin/sh\nexit 3\n")},
+                         {QStringLiteral("lib/core.dat"), "core from a"}},
+                        "$CXZN$", "1.10.4") +
+                package(QStringLiteral("b.zip"),
+                        {{QStringLiteral("lib/core.dat"), "core from b"},
+                         {QStringLiteral("zeros.bin"), QByteArray(second ? 8 << 20 : 16, '\0')}},
+                        "$CXZN$", "1.10.4"));
+        const auto squeeze = [&] {
+            if (c.blockCore) {
+                // A folder where the old file must go back.
+                QFile::remove(core);
+                QDir().mkdir(core);
+            }
+            disk.fill();
+        };
+        context.canRun = [&](const QString& p, QString& why) {
+            if (!second)
+                squeeze();
+            return checkProgramRuns(p, why);
+        };
+        PromptThatFills prompt;
+        prompt.onLog = [&](const QString& line) {
+            if (second && line == QLatin1String("Extracting files from: b.zip ..."))
+                squeeze();
+        };
+        FolderTransport transport(mirror);
+        const ProgramUpdateOutcome out = runProgramUpdate(context, transport, prompt);
+        disk.release();
+        const std::string where = std::string(c.what) + " on a " + home.toStdString();
+
+        EXPECT_FALSE(out.programUpdated) << where;
+        ASSERT_EQ(prompt.warnings.size(), 1) << where;
+        const QString& warning = prompt.warnings[0];
+        // The second package is refused for the room left, or fails its first write beyond the limit.
+        const QString reason = !second ? QStringLiteral("exit status 3")
+                               : disk.mounted() ? QStringLiteral("only 0.0 MB are free")
+                                                : QStringLiteral("File too large");
+        EXPECT_TRUE(warning.contains(reason))
+            << where << ": " << warning.toStdString();
+        EXPECT_EQ(readAll(program), bigOld) << where;
+        QString why;
+        EXPECT_TRUE(checkProgramRuns(program, why)) << where << ": " << why.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(install + QStringLiteral("/zeros.bin"))) << where;
+        EXPECT_TRUE(restoreLeftovers(install).isEmpty()) << restoreLeftovers(install).join(' ').toStdString();
+        const QStringList backups = QDir(install).entryList({QStringLiteral("Backup_CXZN_*")}, QDir::Dirs);
+        if (c.blockCore) {
+            EXPECT_TRUE(warning.contains(QStringLiteral("Not every previous file could be restored; these could not be "
+                                                        "put back: \"%1\".")
+                                             .arg(core)))
+                << warning.toStdString();
+            ASSERT_EQ(backups.size(), 1) << where;
+            EXPECT_TRUE(warning.contains(QDir(install).filePath(backups[0]))) << warning.toStdString();
+            EXPECT_EQ(readAll(install + QLatin1Char('/') + backups[0] + QStringLiteral("/lib/core.dat")),
+                      QByteArray("old core"));
+            EXPECT_EQ(readAll(install + QLatin1Char('/') + backups[0] + QStringLiteral("/CerebrixZn")), bigOld);
+        } else {
+            EXPECT_TRUE(warning.contains(QStringLiteral("The previous files have been restored."))) << warning.toStdString();
+            EXPECT_EQ(readAll(core), QByteArray("old core")) << where;
+            EXPECT_TRUE(backups.isEmpty()) << where;
+        }
+    }
+}

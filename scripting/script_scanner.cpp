@@ -681,10 +681,20 @@ QString instrumentLoops(const QString& code, const QString& tick)
             }
         }
     }
+    // One pass over the text, the insertions in order of place.
     std::stable_sort(inserts.begin(), inserts.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    QString out = code;
-    for (const auto& [at, text] : inserts)
-        out.insert(at, text);
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QString out;
+    qsizetype size = code.size();
+    for (const auto& insert : inserts)
+        size += insert.second.size();
+    out.reserve(size);
+    qsizetype from = 0;
+    for (const auto& [at, text] : inserts) {
+        out += QStringView(code).mid(from, at - from);
+        out += text;
+        from = at;
+    }
+    out += QStringView(code).mid(from);
     return out;
 }

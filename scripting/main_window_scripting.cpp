@@ -62,13 +62,19 @@ void CerebrixZn::initQtScripting()
         };
         return {item};
     });
-    // One call of StartUpScript, when the project defines it without parameters.
+    // One call of StartUpScript, when the project defines it without
+    // parameters, or when a script that names it cannot be read: the call
+    // then ends the run with the reason instead of the program waiting.
+    const QString startUp = QStringLiteral("StartUpScript");
+    bool startUpWanted = false;
     for (const ScriptFunction& f : runtime.functions()) {
-        if (f.name == QLatin1String("StartUpScript") && f.parameters.isEmpty()) {
-            QTimer::singleShot(200, this, &CerebrixZn::runStartUpScript);
+        if (f.name == startUp && f.parameters.isEmpty()) {
+            startUpWanted = true;
             break;
         }
     }
+    if (startUpWanted || runtime.unreadableScriptNames(startUp))
+        QTimer::singleShot(200, this, &CerebrixZn::runStartUpScript);
     // Started after the start-up timer, so the start-up function runs first;
     // while it runs (it may let events through) the disclaimer waits for its end.
     if (startUpDialogsWanted) {

@@ -452,6 +452,22 @@ bool ScriptRuntime::checkSyntax()
     return ok;
 }
 
+bool ScriptRuntime::unreadableScriptNames(const QString& name) const
+{
+    for (const ScriptSource& s : m_project.scripts()) {
+        if (!s.code.contains(name))
+            continue;
+        if (scanScript(s.code).unreadableLine > 0)
+            return true;
+        // Parsed as a function expression in an engine of its own: nothing runs.
+        QJSEngine probe;
+        const QJSValue r = probe.evaluate(QStringLiteral("(function () {") + s.code + QStringLiteral("\n})"), s.name, 1);
+        if (r.isError() && r.errorType() == QJSValue::SyntaxError)
+            return true;
+    }
+    return false;
+}
+
 void ScriptRuntime::evaluateProject()
 {
     if (isScriptRunning())

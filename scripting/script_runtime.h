@@ -74,6 +74,9 @@ public:
     // Checks the syntax of every script without running any of it; reports
     // each error through error(). True when all scripts parse.
     bool checkSyntax();
+    // Whether a script that names `name` cannot be read (its syntax): what
+    // it declares is unknown then. Runs nothing, reports nothing.
+    bool unreadableScriptNames(const QString& name) const;
 
     // Evaluates the project in a fresh engine (its top-level code runs);
     // reports errors and emits projectEvaluated().

@@ -1,10 +1,13 @@
 #pragma once
 
-// Lists the top-level function declarations of a script without running it:
-// a small lexer that skips comments, strings, template literals and regular
-// expression literals and counts brackets, so nested functions and function
-// expressions are not listed. The Scripts menu, the start-up function and
-// the editor's function list read it.
+// Lists the top-level function declarations and the loop heads of a script
+// without running it. One lexer reads the text as the language does: it
+// tells a regular expression from a division by the token before it and the
+// brackets around it, and reads comments, strings, numbers, template
+// literals (with their nested "${...}") and regular expressions whole, so
+// nested functions and function expressions are not listed and nothing in a
+// literal is taken for code. The Scripts menu, the start-up function, the
+// editor's function list and the loop ticks read it.
 //
 //   for (const ScriptFunction& f : scanScriptFunctions(code))
 //       if (f.parameters.isEmpty()) menu->addAction(f.name);
@@ -30,6 +33,7 @@ struct ScriptLoop {
     qsizetype open = 0;    // "("
     qsizetype close = 0;   // ")"
     std::vector<qsizetype> semicolons;
+    bool emptyCondition = false;   // "for (a;;b)": nothing between the two
 };
 
 struct ScriptScan {
@@ -37,6 +41,11 @@ struct ScriptScan {
     std::vector<ScriptLoop> loops;
     // Line of the first "}", ")" or "]" that closes nothing; 0 when balanced.
     int unbalancedCloseLine = 0;
+    // Line of the first place the text cannot be read as the language's
+    // tokens (a comment, string, template or regular expression left open,
+    // a bracket closed by the wrong kind, closing nothing or never closed);
+    // 0 when it reads through.
+    int unreadableLine = 0;
 };
 
 ScriptScan scanScript(const QString& code);

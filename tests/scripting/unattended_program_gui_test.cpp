@@ -306,6 +306,50 @@ TEST_F(UnattendedProgram, AnUncaughtErrorEndsTheProgramWithItsPlaceOnStandardOut
     }
 }
 
+// A start-up script with forms that once hid its start-up function from the
+// program (a division after "n--", "a[i]++", "9." and "opts.default", a
+// regular expression after "if (s)") runs, its loop included, and ends with
+// the status of a normal close.
+TEST_F(UnattendedProgram, AStartUpFunctionAfterDivisionsAndRegularExpressionsRuns)
+{
+    const QString mark = work.filePath(QStringLiteral("ran.txt"));
+    const ProgramEnd end = run(QStringLiteral("var n = 9, a = [6], i = 0, opts = { default: 8 }, s = \"{\";\n"
+                                              "var v = { p: n-- / 2, q: a[i]++ / 2, r: 9. / 3, d: opts.default / 4 };\n"
+                                              "if (s) /[{']/.test(s) && v.p++;\n"
+                                              "function StartUpScript() {\n"
+                                              "    for (var k = 0; k < 3; k++) v.r += k / 1;\n"
+                                              "    File.write(%1, [v.p, v.q, v.r, v.d, n, a[0]].join());\n"
+                                              "    CerebrixZn.Exit();\n"
+                                              "}\n")
+                                   .arg(quoted(mark)));
+    expectCleanExit(end);
+    EXPECT_EQ(bytesOf(mark), QByteArray("5.5,3,6,2,8,7")) << said(end);
+}
+
+// A start-up script that cannot be read (here a brace never closed, which
+// puts the start-up function inside another) ends the program with status 2
+// and the engine's reason on standard output; nothing of it runs.
+TEST_F(UnattendedProgram, AStartUpScriptThatCannotBeReadEndsWithItsReason)
+{
+    const QString mark = work.filePath(QStringLiteral("ran.txt"));
+    const ProgramEnd end = run(QStringLiteral("function Half(x) {\n"
+                                              "    if (x) {\n"
+                                              "        return x / 2;\n"
+                                              "}\n"
+                                              "function StartUpScript() {\n"
+                                              "    File.write(%1, \"ran\");\n"
+                                              "    CerebrixZn.Exit();\n"
+                                              "}\n")
+                                   .arg(quoted(mark)));
+    expectEnd(end, 2);
+    const QStringList lines = end.output.split(u'\n');
+    const QStringList reasons = lines.filter(QStringLiteral("// Script error in \"startup.qs\", line "));
+    ASSERT_FALSE(reasons.isEmpty()) << said(end);
+    EXPECT_TRUE(reasons[0].contains(QLatin1String("SyntaxError"))) << said(end);
+    EXPECT_FALSE(lines.filter(QStringLiteral("// StartUpScript ended with an error")).isEmpty()) << said(end);
+    EXPECT_FALSE(QFileInfo::exists(mark));
+}
+
 // Exit() with a creation never saved ends the program without asking (and
 // without a save), names it on standard output, and the status (3) says so.
 TEST_F(UnattendedProgram, ExitWithAnUnsavedCreationEndsWithTheStatusOfUnsavedWork)

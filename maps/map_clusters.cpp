@@ -142,7 +142,7 @@ bool labelSignificant3DClusters(MapStoreAR& store, const MapDisplay& display, co
         // One pass: a cluster's number is given at its first voxel in this
         // order, so every voxel of a numbered cluster finds it given; a voxel
         // of a cluster met once the numbers ran out stays "not examined".
-        const bool lagged = display.currentMapType == 3;
+        const bool lagged = display.currentMapType == kMapTypeCrossCorrelation;
         const bool pos = display.showPositive, neg = display.showNegative;
         for (int z = z0; z <= z1; ++z)
             for (int y = y0; y <= y1; ++y) {

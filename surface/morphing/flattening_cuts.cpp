@@ -237,7 +237,8 @@ int keepLargestPiece(SurfaceMesh& m)
         return 0;
     const int n = m.nrOfVertices;
     auto kept = [&](int v) { return v >= 0 && v < n && m.colorCodes[size_t(v)] >= 0; };
-    // Pieces joined by the triangle edges between kept vertices (union-find).
+    // Pieces joined by the edges of triangles whose three corners are kept
+    // (union-find); a kept vertex in no such triangle is no part of the surface.
     std::vector<int> parent(static_cast<size_t>(n));
     for (int v = 0; v < n; ++v)
         parent[size_t(v)] = v;
@@ -248,30 +249,36 @@ int keepLargestPiece(SurfaceMesh& m)
         }
         return v;
     };
-    for (int t = 0; t < m.nrOfTriangles; ++t)
+    std::vector<char> inTriangle(static_cast<size_t>(n), 0);
+    for (int t = 0; t < m.nrOfTriangles; ++t) {
+        const int* c = &m.triangles[size_t(3 * t)];
+        if (!kept(c[0]) || !kept(c[1]) || !kept(c[2]))
+            continue;
         for (int k = 0; k < 3; ++k) {
-            const int a = m.triangles[size_t(3 * t + k)], b = m.triangles[size_t(3 * t + (k + 1) % 3)];
-            if (!kept(a) || !kept(b))
-                continue;
-            const int ra = root(a), rb = root(b);
+            inTriangle[size_t(c[k])] = 1;
+            const int ra = root(c[k]), rb = root(c[(k + 1) % 3]);
             if (ra != rb)
                 parent[size_t(std::max(ra, rb))] = std::min(ra, rb);
         }
+    }
+    auto onSurface = [&](int v) { return kept(v) && inTriangle[size_t(v)]; };
     std::vector<int> size(static_cast<size_t>(n), 0);
-    int pieces = 0;
-    for (int v = 0; v < n; ++v)
-        if (kept(v) && size[size_t(root(v))]++ == 0)
+    int pieces = 0, loose = 0;
+    for (int v = 0; v < n; ++v) {
+        if (onSurface(v) && size[size_t(root(v))]++ == 0)
             ++pieces;
-    if (pieces < 2)
+        loose += kept(v) && !inTriangle[size_t(v)];
+    }
+    if (pieces < 2 && loose == 0)
         return 0;
     // The largest piece; the lowest first vertex keeps a tie.
     int largest = -1;
     for (int v = 0; v < n; ++v)
-        if (kept(v) && root(v) == v && (largest < 0 || size[size_t(v)] > size[size_t(largest)]))
+        if (onSurface(v) && root(v) == v && (largest < 0 || size[size_t(v)] > size[size_t(largest)]))
             largest = v;
     int removed = 0;
     for (int v = 0; v < n; ++v)
-        if (kept(v) && root(v) != largest) {
+        if (kept(v) && (!onSurface(v) || root(v) != largest)) {
             m.colorCodes[size_t(v)] = colorcode::kDeleted;
             ++removed;
         }
@@ -279,8 +286,8 @@ int keepLargestPiece(SurfaceMesh& m)
     appendLogLine(QStringLiteral("Auto cut: %1 vertices that the cut had separated from the surface were deleted "
                                  "(pieces: %2); the surface of %3 vertices is left in one piece.")
                       .arg(removed)
-                      .arg(pieces - 1)
-                      .arg(size[size_t(largest)]));
+                      .arg(std::max(pieces - 1, 0) + loose)
+                      .arg(largest >= 0 ? size[size_t(largest)] : 0));
     return removed;
 }
 

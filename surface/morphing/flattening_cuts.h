@@ -60,8 +60,9 @@ const AutoCutTable& standardCutTable();
 // +1 when the mean z of the mesh (the left-right voxel axis) is above 128, else -1.
 float hemisphereSide(const SurfaceMesh& mesh);
 
-// Deletes (-1000) every kept vertex outside the largest piece of kept
-// vertices joined by triangle edges, and logs what went; the count deleted.
+// Deletes (-1000) every kept vertex outside the largest piece of triangles
+// whose corners are all kept (joined by their edges), and logs what went;
+// the count deleted.
 int keepLargestPiece(SurfaceMesh& mesh);
 // The automatic cut of the scene's current (inflated, linked) mesh, which
 // leaves one piece; false when a loop point could not be found (the medial

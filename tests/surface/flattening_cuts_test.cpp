@@ -6,6 +6,7 @@
 #include "foundation/recording_feedback.h"
 #include "surface/mesh/sphere_mesh.h"
 #include "surface/morphing/flattening_cuts.h"
+#include "surface/morphing/morphing_engine.h"
 #include "surface/scene/surface_scene.h"
 #include "tests/support/python_reference.h"
 #include "tests/surface/mesh_test_support.h"
@@ -356,9 +357,18 @@ TEST(FlatteningCuts, AutomaticCutStaysOneDiscThroughTheUnfoldingRegions)
     EXPECT_GT(painted, m.nrOfVertices / 10) << "the regions are painted";
     EXPECT_EQ(countDeleted(m), deleted);
     EXPECT_EQ(keptTopology(m).euler, 1);
+    // The flattening set-up and the first unfolding iterations keep it so.
     MorphingParameters p;
     prepareUnfoldingMode(p, s, &m);
     projectMeshOnXYPlane(m);
+    EXPECT_EQ(countDeleted(m), deleted);
+    EXPECT_EQ(keptTopology(m).euler, 1);
+    p.nrOfMorphingIterations = 40;
+    std::vector<std::uint8_t> voxel(8, 0);
+    MorphingInputs in;
+    in.volume.data = voxel.data();
+    in.volume.dimX = in.volume.dimY = in.volume.dimZ = 2;
+    ASSERT_EQ(runMorphing(m, p, in, {}, 2).iterations, 40);
     EXPECT_EQ(countDeleted(m), deleted);
     EXPECT_EQ(keptTopology(m).euler, 1);
     EXPECT_EQ(keptTopology(m).pieces, 1);

@@ -70,9 +70,11 @@ public:
 
     // ---- Morphing ----
     virtual MorphingStatus startMorphing() = 0;
-    // The smoothing after a distortion correction: its result is kept only as
-    // far as it does not undo the correction; logs the kept sphere's figure.
+    // The smoothing after a distortion correction: a step is kept only where
+    // it adds no folded triangle and does not raise the distortion.
     virtual MorphingStatus smoothCorrectedSphere(int iterations, float force, int updateInterval) = 0;
+    // Logs the distortion and folded triangles of the current mesh as it stands.
+    virtual void logCorrectedSphere() = 0;
     virtual float computePotentialSphereRadius() = 0;
     virtual void centerMorphedHemisphere() = 0;
 

@@ -101,7 +101,8 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     WalkOrder w;
     auto setUp = [&](int part) {
         if (part == 0) {
-            targetSearch.emplace(target);
+            // No entry names a deleted target vertex, the first one included.
+            targetSearch.emplace(target, VertexSearch::Deleted::Skipped);
             targetSearch->prepareNearestDistances();
         } else {
             w = walkOrder(VertexSearch(source));
@@ -194,7 +195,7 @@ bool completeSphereMapping(const SurfaceMesh& source, const SurfaceMesh& target,
         why = QStringLiteral("ERROR: The two spheres can not be mapped onto each other.");
         return false;
     }
-    const VertexSearch search(target);
+    const VertexSearch search(target, VertexSearch::Deleted::Skipped);
     std::vector<unsigned char> queued(entries.size(), 0);
     for (size_t v = 0; v < entries.size(); ++v)
         queued[v] = entries[v] >= 0 ? 1 : 0;

@@ -30,8 +30,8 @@ struct SceneSphereMapping
     bool isEmpty() const { return entries.empty(); }
 };
 
-// Fills `entries` with one entry per source vertex: the nearest target vertex
-// (full search for vertex 0, then the 150 vertices gathered from the
+// Fills `entries` with one entry per source vertex: the nearest kept target
+// vertex (full search for vertex 0, then the 150 kept vertices gathered from the
 // counterpart of the vertex that reached it), -1 for vertices the walk never
 // met or for which nothing lay nearer than 1000. A vertex reached from one
 // without a counterpart gets none either: no search starts from -1.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-VertexSearch::VertexSearch(const SurfaceMesh& m)
+VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted)
 {
     const size_t n = size_t(std::max(m.nrOfVertices, 0));
     if (!m.holdsMesh() || m.vertexX.size() < n || m.vertexY.size() < n || m.vertexZ.size() < n ||
@@ -15,10 +15,24 @@ VertexSearch::VertexSearch(const SurfaceMesh& m)
     m_x = m.vertexX.data();
     m_y = m.vertexY.data();
     m_z = m.vertexZ.data();
-    m_whole = std::make_unique<NearestVertexFinder>(m_x, m_y, m_z, m_n);
     m_deleted.resize(n);
     for (size_t v = 0; v < n; ++v)
         m_deleted[v] = m.colorCodes[v] < 0 ? 1 : 0;
+    m_skipDeleted = deleted == Deleted::Skipped && std::find(m_deleted.begin(), m_deleted.end(), 1) != m_deleted.end();
+    if (m_skipDeleted) {
+        // Lowest index first among the kept, as among all: ties go the same way.
+        for (int v = 0; v < m_n; ++v)
+            if (!m_deleted[size_t(v)]) {
+                m_kept.push_back(v);
+                m_keptX.push_back(m_x[v]);
+                m_keptY.push_back(m_y[v]);
+                m_keptZ.push_back(m_z[v]);
+            }
+        m_whole = std::make_unique<NearestVertexFinder>(m_keptX.data(), m_keptY.data(), m_keptZ.data(),
+                                                        int(m_kept.size()));
+    } else {
+        m_whole = std::make_unique<NearestVertexFinder>(m_x, m_y, m_z, m_n);
+    }
     m_offsets.assign(n + 1, 0);
     const VertexNeighbors* rings = m.neighbors.get();
     const bool hasRings = rings && rings->neighborLists.size() >= qsizetype(n) && rings->neighborCounts.size() >= qsizetype(n);
@@ -46,13 +60,13 @@ float VertexSearch::distance(int v, float x, float y, float z) const
 int VertexSearch::nearest(float x, float y, float z) const
 {
     float d = kNoVertexDistance;
-    return m_whole ? m_whole->nearest(x, y, z, d) : -1;
+    return m_whole ? meshVertex(m_whole->nearest(x, y, z, d)) : -1;
 }
 
 int VertexSearch::nearest(float x, float y, float z, float& distance) const
 {
     distance = kNoVertexDistance;
-    return m_whole ? m_whole->nearest(x, y, z, distance) : -1;
+    return m_whole ? meshVertex(m_whole->nearest(x, y, z, distance)) : -1;
 }
 
 float VertexSearch::nearestDistance(float x, float y, float z, int& hint) const
@@ -61,13 +75,15 @@ float VertexSearch::nearestDistance(float x, float y, float z, int& hint) const
     // nearer than the best of them can still be the nearest.
     float bound = kNoVertexDistance;
     int at = -1;
-    if (hint >= 0 && hint < m_n) {
+    if (hint >= 0 && hint < m_n && !skipped(hint)) {
         at = hint;
         bound = std::min(bound, distance(hint, x, y, z));
         if (!(bound < kNoVertexDistance))
             at = -1, bound = kNoVertexDistance;
         for (int k = m_offsets[size_t(hint)]; k < m_offsets[size_t(hint) + 1]; ++k) {
             const int u = m_neighbours[size_t(k)];
+            if (skipped(u))
+                continue;
             const float d = distance(u, x, y, z);
             if (d < bound) {
                 bound = d;
@@ -97,7 +113,7 @@ float VertexSearch::nearestDistance(float x, float y, float z, int& hint) const
         }
     }
     float d = bound;
-    const int nearer = m_whole ? m_whole->nearestBelow(x, y, z, bound, d) : -1;
+    const int nearer = m_whole ? meshVertex(m_whole->nearestBelow(x, y, z, bound, d)) : -1;
     hint = nearer >= 0 ? nearer : at;
     return nearer >= 0 ? d : bound;
 }
@@ -110,7 +126,7 @@ const VertexSearch::Grid& VertexSearch::grid(WorkerPool* pool) const
         bool any = false;
         for (int v = 0; v < m_n; ++v) {
             const float p[3] = {m_x[v], m_y[v], m_z[v]};
-            if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+            if (skipped(v) || !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
                 continue;
             for (int a = 0; a < 3; ++a) {
                 lo[a] = any ? std::min(lo[a], p[a]) : p[a];
@@ -150,7 +166,7 @@ const VertexSearch::Grid& VertexSearch::grid(WorkerPool* pool) const
         runOnPool(pool, m_n, [&](int first, int end) {
             for (int v = first; v < end; ++v) {
                 const float p[3] = {m_x[v], m_y[v], m_z[v]};
-                if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+                if (skipped(v) || !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
                     continue;
                 size_t c = 0;
                 for (int a = 2; a >= 0; --a)
@@ -219,7 +235,10 @@ bool VertexSearch::nearestInBox(float x, float y, float z, float reach, float& b
 
 NearestThree VertexSearch::nearestThree(float x, float y, float z) const
 {
-    return m_whole ? m_whole->nearestThree(x, y, z) : NearestThree{};
+    NearestThree n = m_whole ? m_whole->nearestThree(x, y, z) : NearestThree{};
+    for (int& v : n.vertex)
+        v = meshVertex(v);
+    return n;
 }
 
 void VertexSearch::begin(int start, int maxVertices, Marks& marks) const

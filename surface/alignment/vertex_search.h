@@ -21,7 +21,10 @@ class WorkerPool;
 class VertexSearch
 {
 public:
-    explicit VertexSearch(const SurfaceMesh& mesh);
+    // With Skipped, the whole-mesh searches pass over deleted vertices too
+    // (the bounded ones always do): no answer is ever a deleted vertex.
+    enum class Deleted { Found, Skipped };
+    explicit VertexSearch(const SurfaceMesh& mesh, Deleted deleted = Deleted::Found);
 
     struct Marks
     {
@@ -83,9 +86,18 @@ private:
     // every axis (and one of them); false when that box spans too many cells.
     bool nearestInBox(float x, float y, float z, float reach, float& best, int& at) const;
 
+    // A vertex of the whole-mesh finder as a mesh vertex (-1 stays -1).
+    int meshVertex(int v) const { return v < 0 || m_kept.empty() ? v : m_kept[size_t(v)]; }
+    bool skipped(int v) const { return m_skipDeleted && m_deleted[size_t(v)]; }
+
     mutable std::once_flag m_gridOnce;
     mutable Grid m_grid;
     int m_n = 0;
+    bool m_skipDeleted = false;
+    // With Skipped and some vertex deleted: the kept vertices (in order) and
+    // their coordinates, over which the whole-mesh finder searches.
+    std::vector<int> m_kept;
+    std::vector<float> m_keptX, m_keptY, m_keptZ;
     const float* m_x = nullptr;
     const float* m_y = nullptr;
     const float* m_z = nullptr;

@@ -49,19 +49,26 @@ void fill(SurfaceMesh& m, int seed, int code, Reach reach)
 
 bool validVertex(const SurfaceMesh& m, int v) { return m.holdsMesh() && m.neighbors && v >= 0 && v < m.nrOfVertices; }
 
-}  // namespace
-
-CutResult cutFromTo(SurfaceMesh& m, const VertexTrianglesTable& table, const CutSettings& s, int from, int to,
-                    std::vector<int>* path)
+// The path cut; with `overDeleted` the path passes over deleted vertices
+// without marking them, so that a painted border never undoes a cut.
+CutResult walkCut(SurfaceMesh& m, const VertexTrianglesTable& table, const CutSettings& s, int from, int to,
+                  std::vector<int>* path, bool overDeleted)
 {
     if (!m.holdsMesh() || !m.neighbors || from < -1 || to < -1 || from >= m.nrOfVertices || to >= m.nrOfVertices)
         return CutResult::Refused;
     if (from == -1 || to == -1)
         return CutResult::Refused;
     const int code = s.fillCode();
-    m.colorCodes[size_t(from)] = code;
+    auto mark = [&](int v) {
+        if (overDeleted && m.colorCodes[size_t(v)] < 0)
+            return;
+        m.colorCodes[size_t(v)] = code;
+        if (path)
+            path->push_back(v);
+    };
     if (path)
-        path->assign(1, from);
+        path->clear();
+    mark(from);
     if (from == to)
         return CutResult::Reached;
     std::vector<char> visited(size_t(m.nrOfVertices), 0);
@@ -83,10 +90,9 @@ CutResult cutFromTo(SurfaceMesh& m, const VertexTrianglesTable& table, const Cut
         }
         if (best < 0)
             return CutResult::Stuck;
-        m.colorCodes[size_t(best)] = code;
-        m.noDeletedRegions = false;
-        if (path)
-            path->push_back(best);
+        mark(best);
+        if (!overDeleted)
+            m.noDeletedRegions = false;
         if (best == to)
             return CutResult::Reached;
         if (visitedCount == kMaxCutPathLength) {
@@ -98,6 +104,14 @@ CutResult cutFromTo(SurfaceMesh& m, const VertexTrianglesTable& table, const Cut
         ++visitedCount;
         cur = best;
     }
+}
+
+}  // namespace
+
+CutResult cutFromTo(SurfaceMesh& m, const VertexTrianglesTable& table, const CutSettings& s, int from, int to,
+                    std::vector<int>* path)
+{
+    return walkCut(m, table, s, from, to, path, false);
 }
 
 void spreadFrom(SurfaceMesh& m, const VertexTrianglesTable& table, const CutSettings& s, int seed)
@@ -186,6 +200,7 @@ struct Cutter
     float side;
 
     std::unique_ptr<NearestVertexFinder> folded;  // the link's coordinates stay put while cutting
+    bool overDeleted = false;  // borders painted over a cut leave its vertices deleted
 
     // findClosestVertexToVoxel(p, q, r, true), its many queries through one index.
     int vertexAt(float p, float q, float r)
@@ -205,7 +220,7 @@ struct Cutter
     void cut(int a, int b)
     {
         if (a >= 0 && b >= 0)
-            cutFromTo(mesh, scene.vertexTriangles(mesh), s, a, b);
+            walkCut(mesh, scene.vertexTriangles(mesh), s, a, b, nullptr, overDeleted);
     }
     void spread(int seed)
     {
@@ -216,13 +231,73 @@ struct Cutter
 
 }  // namespace
 
+int keepLargestPiece(SurfaceMesh& m)
+{
+    if (!m.holdsMesh())
+        return 0;
+    const int n = m.nrOfVertices;
+    auto kept = [&](int v) { return v >= 0 && v < n && m.colorCodes[size_t(v)] >= 0; };
+    // Pieces joined by the edges of triangles whose three corners are kept
+    // (union-find); a kept vertex in no such triangle is no part of the surface.
+    std::vector<int> parent(static_cast<size_t>(n));
+    for (int v = 0; v < n; ++v)
+        parent[size_t(v)] = v;
+    auto root = [&](int v) {
+        while (parent[size_t(v)] != v) {
+            parent[size_t(v)] = parent[size_t(parent[size_t(v)])];
+            v = parent[size_t(v)];
+        }
+        return v;
+    };
+    std::vector<char> inTriangle(static_cast<size_t>(n), 0);
+    for (int t = 0; t < m.nrOfTriangles; ++t) {
+        const int* c = &m.triangles[size_t(3 * t)];
+        if (!kept(c[0]) || !kept(c[1]) || !kept(c[2]))
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            inTriangle[size_t(c[k])] = 1;
+            const int ra = root(c[k]), rb = root(c[(k + 1) % 3]);
+            if (ra != rb)
+                parent[size_t(std::max(ra, rb))] = std::min(ra, rb);
+        }
+    }
+    auto onSurface = [&](int v) { return kept(v) && inTriangle[size_t(v)]; };
+    std::vector<int> size(static_cast<size_t>(n), 0);
+    int pieces = 0, loose = 0;
+    for (int v = 0; v < n; ++v) {
+        if (onSurface(v) && size[size_t(root(v))]++ == 0)
+            ++pieces;
+        loose += kept(v) && !inTriangle[size_t(v)];
+    }
+    if (pieces < 2 && loose == 0)
+        return 0;
+    // The largest piece; the lowest first vertex keeps a tie.
+    int largest = -1;
+    for (int v = 0; v < n; ++v)
+        if (onSurface(v) && root(v) == v && (largest < 0 || size[size_t(v)] > size[size_t(largest)]))
+            largest = v;
+    int removed = 0;
+    for (int v = 0; v < n; ++v)
+        if (kept(v) && (!onSurface(v) || root(v) != largest)) {
+            m.colorCodes[size_t(v)] = colorcode::kDeleted;
+            ++removed;
+        }
+    m.noDeletedRegions = false;
+    appendLogLine(QStringLiteral("Auto cut: %1 vertices that the cut had separated from the surface were deleted "
+                                 "(pieces: %2); the surface of %3 vertices is left in one piece.")
+                      .arg(removed)
+                      .arg(std::max(pieces - 1, 0) + loose)
+                      .arg(largest >= 0 ? size[size_t(largest)] : 0));
+    return removed;
+}
+
 bool autoCutInflatedCortexMesh(SurfaceScene& scene, CutSettings& s)
 {
     SurfaceMesh* m = scene.current();
     if (!m || !m->neighbors)
         return false;
     const AutoCutTable& t = standardCutTable();
-    Cutter c{scene, *m, s, hemisphereSide(*m), nullptr};
+    Cutter c{scene, *m, s, hemisphereSide(*m), nullptr, false};
     s.deleteOnCut = true;
     for (int k = 0; k <= 13; ++k) {
         const int a = c.closest(t.a[size_t(k)]);
@@ -249,6 +324,7 @@ bool autoCutInflatedCortexMesh(SurfaceScene& scene, CutSettings& s)
     c.cut(s.useCalcarine ? calcarineEnd : c.closest(t.a[15]), c.closest(t.b[15]));
     for (int k = 16; k <= 23; ++k)
         c.cut(c.closest(t.a[size_t(k)]), c.closest(t.b[size_t(k)]));
+    keepLargestPiece(*m);
     return true;
 }
 
@@ -258,7 +334,7 @@ bool autoDefineUnfoldingRegions(SurfaceScene& scene, CutSettings& s)
     if (!m || !m->neighbors)
         return false;
     const AutoCutTable& t = standardCutTable();
-    Cutter c{scene, *m, s, hemisphereSide(*m), nullptr};
+    Cutter c{scene, *m, s, hemisphereSide(*m), nullptr, true};
     s.deleteOnCut = false;
     s.paintIndex = 0;
     const bool calcarine = s.useCalcarine && s.calcarine[0] >= 0 && s.calcarine[0] < m->nrOfVertices;

@@ -60,10 +60,16 @@ const AutoCutTable& standardCutTable();
 // +1 when the mean z of the mesh (the left-right voxel axis) is above 128, else -1.
 float hemisphereSide(const SurfaceMesh& mesh);
 
-// The automatic cut of the scene's current (inflated, linked) mesh; false
-// when a loop point could not be found (the medial wall then stays).
+// Deletes (-1000) every kept vertex outside the largest piece of triangles
+// whose corners are all kept (joined by their edges), and logs what went;
+// the count deleted.
+int keepLargestPiece(SurfaceMesh& mesh);
+// The automatic cut of the scene's current (inflated, linked) mesh, which
+// leaves one piece; false when a loop point could not be found (the medial
+// wall then stays).
 bool autoCutInflatedCortexMesh(SurfaceScene& scene, CutSettings& s);
-// Paints the five unfolding regions (paint indices 0 to 4).
+// Paints the five unfolding regions (paint indices 0 to 4); their borders
+// pass over the vertices the cut deleted and leave them deleted.
 bool autoDefineUnfoldingRegions(SurfaceScene& scene, CutSettings& s);
 
 // The flattening parameter set; recomputes and twice smooths the curvature colours.

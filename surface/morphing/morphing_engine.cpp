@@ -75,19 +75,20 @@ bool better(const MeshQuality& a, const MeshQuality& b)
     return a.folded < b.folded || (a.folded == b.folded && a.distortion < b.distortion);
 }
 
-// How a triangle's facing is judged: about the centre of a sphere, or along
-// +z for a flat map; without a frame no triangle counts as folded.
+// How a triangle's facing is judged: about the centroid of the kept
+// vertices of a sphere (wherever the sphere lies: one centre for every
+// count), or along +z for a flat map; without a frame no triangle counts as folded.
 struct FoldFrame
 {
     enum Kind { None, Sphere, Plane } kind = None;
-    std::array<float, 3> centre{};
     int orientation = 0;  // +1 or -1: the way most triangles face
 };
 
-// Positive when the triangle faces outward (sphere) or up (plane), negative
-// the other way; 0 for a triangle at a deleted vertex, which is not judged.
+// Positive when the triangle faces outward from `centre` (sphere) or up
+// (plane), negative the other way; 0 for a triangle at a deleted vertex, which is not judged.
 template <typename X, typename Y, typename Z>
-double facing(const SurfaceMesh& m, const FoldFrame& f, int t, const X& x, const Y& y, const Z& z)
+double facing(const SurfaceMesh& m, const FoldFrame& f, const std::array<double, 3>& centre, int t, const X& x,
+              const Y& y, const Z& z)
 {
     const int* k = &m.triangles[3 * size_t(t)];
     double p[3][3];
@@ -105,7 +106,7 @@ double facing(const SurfaceMesh& m, const FoldFrame& f, int t, const X& x, const
         return n[2];
     double r = 0;
     for (int i = 0; i < 3; ++i)
-        r += n[i] * ((p[0][i] + p[1][i] + p[2][i]) / 3 - f.centre[size_t(i)]);
+        r += n[i] * ((p[0][i] + p[1][i] + p[2][i]) / 3 - centre[size_t(i)]);
     return r;
 }
 
@@ -127,20 +128,51 @@ bool isFlatMap(const SurfaceMesh& m)
     return hi >= lo && hi - lo <= 1e-3f;
 }
 
+// The centroid of the kept vertices at the given positions (sums per block,
+// added in block order: the same on any number of threads).
+std::array<double, 3> keptCentroid(const SurfaceMesh& m, Positions at, WorkerPool* pool)
+{
+    const int V = m.nrOfVertices;
+    const int blocks = (V + kBlock - 1) / kBlock;
+    std::vector<std::array<double, 4>> sums(size_t(blocks), {0, 0, 0, 0});
+    auto add = [&](int firstBlock, int endBlock) {
+        for (int b = firstBlock; b < endBlock; ++b)
+            for (int v = b * kBlock; v < std::min(V, (b + 1) * kBlock); ++v)
+                if (m.colorCodes[size_t(v)] >= 0) {
+                    std::array<double, 4>& s = sums[size_t(b)];
+                    s[0] += at.x[v];
+                    s[1] += at.y[v];
+                    s[2] += at.z[v];
+                    s[3] += 1;
+                }
+    };
+    if (pool)
+        pool->run(blocks, add);
+    else
+        add(0, blocks);
+    std::array<double, 4> total{0, 0, 0, 0};
+    for (const auto& s : sums)
+        for (int k = 0; k < 4; ++k)
+            total[size_t(k)] += s[size_t(k)];
+    if (!(total[3] > 0))
+        return {0, 0, 0};
+    return {total[0] / total[3], total[1] / total[3], total[2] / total[3]};
+}
+
 FoldFrame foldFrameOf(const SurfaceMesh& m, const MorphingParameters& p)
 {
     FoldFrame f;
-    if (p.sphereProjection) {
+    if (p.sphereProjection)
         f.kind = FoldFrame::Sphere;
-        f.centre = p.sphereCenter;
-    } else if (p.unfoldingMode || isFlatMap(m)) {
+    else if (p.unfoldingMode || isFlatMap(m))
         f.kind = FoldFrame::Plane;
-    } else {
+    else
         return f;
-    }
+    const std::array<double, 3> centre = f.kind == FoldFrame::Sphere ? keptCentroid(m, positionsOf(m), nullptr)
+                                                                      : std::array<double, 3>{0, 0, 0};
     double total = 0;
     for (int t = 0; t < m.nrOfTriangles; ++t)
-        total += facing(m, f, t, m.vertexX, m.vertexY, m.vertexZ);
+        total += facing(m, f, centre, t, m.vertexX, m.vertexY, m.vertexZ);
     f.orientation = total >= 0 ? 1 : -1;
     return f;
 }
@@ -159,6 +191,8 @@ MeshQuality meshQuality(const LengthTermContext& terms, Positions at, const Fold
     std::vector<double> sums(size_t(blocks), 0.0);
     std::vector<int> counts(size_t(blocks), 0), flips(size_t(blocks), 0);
     folded.assign(size_t(T), 0);
+    const std::array<double, 3> centre =
+        frame.kind == FoldFrame::Sphere ? keptCentroid(m, at, &pool) : std::array<double, 3>{0, 0, 0};
     pool.run(blocks, [&](int firstBlock, int endBlock) {
         for (int b = firstBlock; b < endBlock; ++b) {
             for (int v = b * kBlock; v < std::min(V, (b + 1) * kBlock); ++v)
@@ -169,7 +203,7 @@ MeshQuality meshQuality(const LengthTermContext& terms, Positions at, const Fold
             for (int t = b * kBlock; t < std::min(T, (b + 1) * kBlock); ++t) {
                 if (!liveTriangle(m, t))
                     continue;
-                if (!(facing(m, frame, t, at.x, at.y, at.z) * frame.orientation > 0)) {
+                if (!(facing(m, frame, centre, t, at.x, at.y, at.z) * frame.orientation > 0)) {
                     folded[size_t(t)] = 1;
                     ++flips[size_t(b)];
                 }
@@ -270,7 +304,8 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
     // map or any mesh) never takes a step that raises the distortion or folds
     // triangles over, and ends with the best state it reached: the fewest
     // folded triangles, then the lowest distortion. A smoothing run that
-    // follows a correction keeps its result by the same rule.
+    // follows a correction takes a step only where it adds no fold and does
+    // not raise the distortion: it never gives back what the correction won.
     const bool correcting = p.distortionCorrection && !p.useAverageLength && ctx.terms.reference && lengthTermMayAct(p);
     const bool keepingCorrection = hooks.keepCorrection && ctx.terms.reference && !correcting;
     const bool guarded = correcting || keepingCorrection;
@@ -409,8 +444,10 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
                 break;
             const MeshQuality after = measureTrial();
             if (!lengthActs) {
-                // Smoothing alone (a pause) may raise the distortion, never the folds.
-                moved = after.folded <= quality.folded && std::isfinite(after.distortion);
+                // Smoothing alone in a pause of the correction may raise the
+                // distortion, never the folds; after the correction it may raise neither.
+                moved = after.folded <= quality.folded && std::isfinite(after.distortion) &&
+                        (!keepingCorrection || after.distortion <= quality.distortion);
                 if (moved) {
                     quality = after;
                     foldedNow.swap(foldedAfter);
@@ -516,8 +553,10 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
     }
     if (p.updateCurvatureColors)
         computeConvexConcaveColors(mesh, threads);
-    const QString text1 = keepingCorrection || (p.useReferencedMeshLengths && distortionForce != 0 &&
-                                                p.distortionCorrection && !p.smoothingMode)
+    // The smoothing after a correction leaves the figures to the caller,
+    // who logs those of the mesh it keeps (logCorrectedMesh).
+    const QString text1 = p.useReferencedMeshLengths && distortionForce != 0 && p.distortionCorrection &&
+                                  !p.smoothingMode
                               ? QString::asprintf("Linear distortion: %5.2f", p.meanLinearDistortion)
                               : QString();
     QString text2;
@@ -545,6 +584,40 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
     if (hooks.redraw)
         hooks.redraw();
     return {i, status};
+}
+
+bool correctionFigures(const SurfaceMesh& mesh, const MorphingParameters& p, CorrectionFigures& figures, int threads)
+{
+    const ReferenceLengths* reference = mesh.holdsMesh() && mesh.neighbors ? referenceLengthsOf(mesh) : nullptr;
+    if (!reference || mesh.nrOfVertices <= 0)
+        return false;
+    VertexTrianglesTable triangles;
+    if (!mesh.noDeletedRegions && !triangles.buildFor(mesh))
+        return false;
+    const LengthTermContext terms{mesh, positionsOf(mesh), mesh.noDeletedRegions ? nullptr : &triangles, reference,
+                                  0.0, p.borderControl, false};
+    WorkerPool pool(std::max(threads, 1));
+    const FoldFrame frame = foldFrameOf(mesh, p);
+    std::vector<std::uint8_t> folded;
+    const MeshQuality q = meshQuality(terms, positionsOf(mesh), frame, folded, pool);
+    figures.distortion = q.distortion;
+    figures.folded = q.folded;
+    figures.foldsJudged = frame.kind != FoldFrame::None;
+    return true;
+}
+
+bool logCorrectedMesh(const SurfaceMesh& mesh, const MorphingParameters& p, int threads)
+{
+    CorrectionFigures f;
+    if (!correctionFigures(mesh, p, f, threads))
+        return false;
+    appendLogLine(QStringLiteral(" "));
+    appendLogLine(QStringLiteral("// Result of distortion correction, the mesh as it is kept:"));
+    appendLogLine(QString::asprintf("// Linear distortion: %5.2f", f.distortion));
+    if (f.foldsJudged)
+        appendLogLine(QStringLiteral("// Folded triangles: %1").arg(f.folded));
+    appendLogLine(QStringLiteral(" "));
+    return true;
 }
 
 MorphingVolume morphingVolumeOf(const CerebrixZnDoc& doc)

@@ -34,8 +34,9 @@ struct MorphingHooks
     // Writes the mesh under a step name; without it the engine writes the SRF itself.
     std::function<bool(const QString& fileName)> saveStep;
     QString meshFileName;  // step names: this without extension + "_00100.srf"
-    // A run after a distortion correction (its smoothing): it keeps the best
-    // state it reaches against the reference lengths, as the correction does.
+    // A run after a distortion correction (its smoothing): a step is taken
+    // only where it adds no folded triangle and does not raise the distortion
+    // against the reference lengths. It logs nothing: see logCorrectedMesh.
     bool keepCorrection = false;
 };
 
@@ -47,6 +48,23 @@ struct MorphingHooks
 // a message and the mesh as it was, when nothing beat the start.
 MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& params, const MorphingInputs& inputs,
                             const MorphingHooks& hooks, int threads);
+
+// The figures a correction is judged by, of the mesh as it stands: the mean
+// linear distortion against its reference lengths (percent, each ring pair
+// once) and, on a sphere (projection on) or a flat map, the folded triangles
+// (on a sphere about the centroid of its kept vertices). False without
+// reference lengths.
+struct CorrectionFigures
+{
+    double distortion = 0;
+    int folded = 0;
+    bool foldsJudged = false;
+};
+bool correctionFigures(const SurfaceMesh& mesh, const MorphingParameters& params, CorrectionFigures& figures,
+                       int threads = 1);
+// Logs those figures as the result of the correction of the mesh kept (after
+// its smoothing and centring, as it is saved); false when there are none.
+bool logCorrectedMesh(const SurfaceMesh& mesh, const MorphingParameters& params, int threads = 1);
 
 // The volume of the document for surface finding.
 MorphingVolume morphingVolumeOf(const CerebrixZnDoc& doc);
@@ -60,7 +78,7 @@ bool isMorphing(const SurfaceScene& scene);
 
 // Pure smoothing: sets the parameters as the smoothing command does and runs.
 // With `keepCorrection` (the smoothing after a distortion correction), only
-// as far as it does not undo the correction (MorphingHooks::keepCorrection).
+// where it does not undo the correction (MorphingHooks::keepCorrection).
 MorphingOutcome smoothMesh(SurfaceScene& scene, const MorphingInputs& inputs, int iterations, float force,
                            int updateInterval, bool keepCorrection = false);
 

@@ -96,6 +96,7 @@ public:
         calls << QStringLiteral("smooth corrected sphere %1").arg(iterations);
         return MorphingStatus::Completed;
     }
+    void logCorrectedSphere() override { calls << "log corrected sphere"; }
     float computePotentialSphereRadius() override { return 60; }
     void centerMorphedHemisphere() override {}
     bool mapSphereToSphere() override { calls << "map spheres"; return true; }
@@ -194,6 +195,8 @@ TEST_F(AlignmentDlgTest, EachRunButtonHandsTheEngineItsParameterSet)
     EXPECT_EQ(view.runs[2].maskSelector, -1);
     EXPECT_TRUE(view.calls.contains("link " + own));
     EXPECT_TRUE(view.calls.contains("smooth corrected sphere 60"));
+    // The figures logged are those of the smoothed sphere offered for saving.
+    EXPECT_GT(view.calls.indexOf("log corrected sphere"), view.calls.indexOf("smooth corrected sphere 60"));
     // The correction offers the "_SPHERE" name in the current folder.
     ASSERT_FALSE(rec.fileDialogFolders.isEmpty());
     EXPECT_TRUE(rec.fileDialogFolders.back().endsWith("s1_LH_SPHERE.srf")) << rec.fileDialogFolders.back().toStdString();

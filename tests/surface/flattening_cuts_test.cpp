@@ -1,17 +1,22 @@
 // Cuts and fills for flattening on grid meshes (path lengths against scipy's
 // Dijkstra), the fill rules, the hemisphere side, the automatic cut with the
-// calcarine vertices, and the unfolding preparation.
+// calcarine vertices, and the unfolding preparation; an automatic cut that
+// stays one disc through its unfolding regions and the flattening set-up.
 
 #include "foundation/recording_feedback.h"
 #include "surface/mesh/sphere_mesh.h"
 #include "surface/morphing/flattening_cuts.h"
+#include "surface/morphing/morphing_engine.h"
 #include "surface/scene/surface_scene.h"
 #include "tests/support/python_reference.h"
 #include "tests/surface/mesh_test_support.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -253,4 +258,165 @@ TEST(FlatteningCuts, SideCalcarineAndUnfoldingPreparation)
     EXPECT_EQ(centerMorphedHemisphere(nullptr, p), -1.0f);
     projectMeshOnXYPlane(ball);
     EXPECT_EQ(ball.vertexZ[5], 128.0f);
+}
+
+namespace {
+
+// Of the kept vertices and the triangle edges and triangles among them: the
+// Euler characteristic V - E + F and the number of pieces.
+struct KeptTopology
+{
+    int euler = 0, pieces = 0;
+};
+
+KeptTopology keptTopology(const SurfaceMesh& m)
+{
+    auto kept = [&](int v) { return m.colorCodes[size_t(v)] >= 0; };
+    std::set<std::pair<int, int>> edges;
+    int V = 0, F = 0;
+    std::vector<std::vector<int>> adjacent(size_t(m.nrOfVertices));
+    for (int v = 0; v < m.nrOfVertices; ++v)
+        V += kept(v);
+    for (int t = 0; t < m.nrOfTriangles; ++t) {
+        const int* k = &m.triangles[3 * size_t(t)];
+        F += kept(k[0]) && kept(k[1]) && kept(k[2]);
+        for (int e = 0; e < 3; ++e) {
+            const int a = k[e], b = k[(e + 1) % 3];
+            if (kept(a) && kept(b) && edges.insert({std::min(a, b), std::max(a, b)}).second) {
+                adjacent[size_t(a)].push_back(b);
+                adjacent[size_t(b)].push_back(a);
+            }
+        }
+    }
+    KeptTopology r;
+    r.euler = V - int(edges.size()) + F;
+    std::vector<char> seen(size_t(m.nrOfVertices), 0);
+    for (int v = 0; v < m.nrOfVertices; ++v) {
+        if (!kept(v) || seen[size_t(v)])
+            continue;
+        ++r.pieces;
+        std::vector<int> stack{v};
+        seen[size_t(v)] = 1;
+        while (!stack.empty()) {
+            const int u = stack.back();
+            stack.pop_back();
+            for (int w : adjacent[size_t(u)])
+                if (!seen[size_t(w)])
+                    seen[size_t(w)] = 1, stack.push_back(w);
+        }
+    }
+    return r;
+}
+
+int countDeleted(const SurfaceMesh& m)
+{
+    return int(std::count_if(m.colorCodes.begin(), m.colorCodes.end(), [](int c) { return c < 0; }));
+}
+
+// An inflated hemisphere stand-in linked to itself, placed in a scene.
+SurfaceScene& linkedSphereScene(SurfaceScene& scene, const SurfaceMesh& sphere)
+{
+    SurfaceMesh copy = copyOfGeometry(sphere);
+    copy.linkedX = copy.vertexX;
+    copy.linkedY = copy.vertexY;
+    copy.linkedZ = copy.vertexZ;
+    copy.linkedMeshOn = true;
+    scene.placeBuiltMesh(std::move(copy), false);
+    return scene;
+}
+
+}  // namespace
+
+TEST(FlatteningCuts, AutomaticCutStaysOneDiscThroughTheUnfoldingRegions)
+{
+    RecordingFeedback feedback;
+    SurfaceMesh sphere;
+    QString why;
+    ASSERT_TRUE(buildSphereMesh(5, 70, 128, 128, 150, sphere, why)) << why.toStdString();
+    ASSERT_EQ(keptTopology(sphere).euler, 2);
+
+    // The plain cut leaves a disc; the region borders, which run from the
+    // relaxation cuts' ends and cross the cut, leave every cut vertex deleted.
+    SurfaceScene scene;
+    linkedSphereScene(scene, sphere);
+    CutSettings s;
+    ASSERT_TRUE(autoCutInflatedCortexMesh(scene, s));
+    SurfaceMesh& m = *scene.current();
+    const std::vector<int> cut = m.colorCodes;
+    const int deleted = countDeleted(m);
+    ASSERT_GT(deleted, m.nrOfVertices / 20);
+    EXPECT_EQ(keptTopology(m).euler, 1);
+    EXPECT_EQ(keptTopology(m).pieces, 1);
+    ASSERT_TRUE(autoDefineUnfoldingRegions(scene, s));
+    int painted = 0;
+    for (int v = 0; v < m.nrOfVertices; ++v) {
+        if (cut[size_t(v)] < 0)
+            ASSERT_EQ(m.colorCodes[size_t(v)], cut[size_t(v)]) << "cut vertex " << v << " was painted";
+        painted += m.colorCodes[size_t(v)] >= 10000;
+    }
+    EXPECT_GT(painted, m.nrOfVertices / 10) << "the regions are painted";
+    EXPECT_EQ(countDeleted(m), deleted);
+    EXPECT_EQ(keptTopology(m).euler, 1);
+    // The flattening set-up and the first unfolding iterations keep it so.
+    MorphingParameters p;
+    prepareUnfoldingMode(p, s, &m);
+    projectMeshOnXYPlane(m);
+    EXPECT_EQ(countDeleted(m), deleted);
+    EXPECT_EQ(keptTopology(m).euler, 1);
+    p.nrOfMorphingIterations = 40;
+    std::vector<std::uint8_t> voxel(8, 0);
+    MorphingInputs in;
+    in.volume.data = voxel.data();
+    in.volume.dimX = in.volume.dimY = in.volume.dimZ = 2;
+    ASSERT_EQ(runMorphing(m, p, in, {}, 2).iterations, 40);
+    EXPECT_EQ(countDeleted(m), deleted);
+    EXPECT_EQ(keptTopology(m).euler, 1);
+    EXPECT_EQ(keptTopology(m).pieces, 1);
+
+    // A pocket inside the loop that the medial fill cannot reach (a vertex
+    // and its ring, behind a ring already deleted): the cut deletes it with
+    // the rest and says so, leaving the same disc.
+    const int n = sphere.nrOfVertices;
+    std::vector<int> depth(size_t(n), -1), queue;
+    for (int v = 0; v < n; ++v)
+        if (cut[size_t(v)] >= 0)
+            depth[size_t(v)] = 0, queue.push_back(v);
+    for (size_t h = 0; h < queue.size(); ++h)
+        for (int w : sphere.neighbors->ring(queue[h]))
+            if (depth[size_t(w)] < 0)
+                depth[size_t(w)] = depth[size_t(queue[h])] + 1, queue.push_back(w);
+    const int centre = queue.back();
+    ASSERT_GE(depth[size_t(centre)], 4) << "deep inside the medial region";
+    SurfaceMesh pocketed = copyOfGeometry(sphere);
+    std::set<int> ring1;
+    for (int w : sphere.neighbors->ring(centre))
+        ring1.insert(w);
+    for (int w : ring1)
+        for (int u : sphere.neighbors->ring(w))
+            if (u != centre && !ring1.count(u))
+                pocketed.colorCodes[size_t(u)] = -1000;
+    pocketed.noDeletedRegions = false;
+    SurfaceScene withPocket;
+    linkedSphereScene(withPocket, pocketed);
+    withPocket.current()->colorCodes = pocketed.colorCodes;
+    withPocket.current()->noDeletedRegions = false;
+    CutSettings t;
+    feedback.clear();
+    ASSERT_TRUE(autoCutInflatedCortexMesh(withPocket, t));
+    const SurfaceMesh& q = *withPocket.current();
+    EXPECT_EQ(q.colorCodes[size_t(centre)], -1000) << "the pocket is deleted with the cut";
+    EXPECT_EQ(countDeleted(q), deleted);
+    EXPECT_EQ(keptTopology(q).pieces, 1);
+    EXPECT_EQ(keptTopology(q).euler, 1);
+    // The pocket and any vertex the fill could not reach beside it.
+    const QRegularExpression said(QStringLiteral("^Auto cut: (\\d+) vertices that the cut had separated from the "
+                                                 "surface were deleted \\(pieces: \\d+\\); the surface of %1 "
+                                                 "vertices is left in one piece\\.$")
+                                      .arg(n - deleted));
+    const QStringList lines = feedback.logLines.filter(said);
+    ASSERT_EQ(lines.size(), 1) << feedback.logLines.join('|').toStdString();
+    EXPECT_GE(said.match(lines[0]).captured(1).toInt(), int(ring1.size()) + 1);
+    feedback.clear();
+    EXPECT_EQ(keepLargestPiece(*withPocket.current()), 0);
+    EXPECT_TRUE(feedback.logLines.isEmpty()) << feedback.logLines.join('|').toStdString();
 }

@@ -9,6 +9,9 @@
 // correction; a run that only smooths a corrected sphere says that it failed.
 // A cut, flattened cap corrected in unfolding mode keeps its folds and area;
 // a run whose smoothing unfolds triangles is kept though its distortion rises.
+// The smoothing after a correction gives back nothing, also where it would
+// unfold triangles, and the figures logged for the centred sphere are numpy's
+// of the saved file. Folds are counted about the centroid of the sphere.
 
 #include "foundation/recording_feedback.h"
 #include "surface/alignment/alignment_rules.h"
@@ -40,9 +43,15 @@ struct Sphere
 };
 
 // Mean linear distortion against the reference lengths and the triangles whose
-// normal faces the other way than most, about (128, 128, 128).
+// normal faces the other way than most, about the centroid of the vertices.
 std::pair<double, int> measure(const SurfaceMesh& m)
 {
+    double centre[3] = {0, 0, 0};
+    for (int v = 0; v < m.nrOfVertices; ++v) {
+        centre[0] += m.vertexX[v] / double(m.nrOfVertices);
+        centre[1] += m.vertexY[v] / double(m.nrOfVertices);
+        centre[2] += m.vertexZ[v] / double(m.nrOfVertices);
+    }
     const ReferenceLengths* ref = referenceLengthsOf(m);
     double sum = 0;
     int count = 0;
@@ -73,7 +82,7 @@ std::pair<double, int> measure(const SurfaceMesh& m)
         const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
         double r = 0;
         for (int c = 0; c < 3; ++c)
-            r += n[c] * ((p[0][c] + p[1][c] + p[2][c]) / 3 - 128);
+            r += n[c] * ((p[0][c] + p[1][c] + p[2][c]) / 3 - centre[c]);
         radial[size_t(t)] = r;
         total += r;
     }
@@ -238,7 +247,7 @@ TEST(SphereCorrection, FollowsTheRuleThenKeepsLoweringTheDistortionWithoutFolds)
             QStringLiteral("// Folded triangles: %1 (%2 at the start)").arg(endFolds).arg(startFolds)));
 
         // The smoothing that follows (60 iterations at 0.8 on the sphere)
-        // keeps what the correction won and logs the figure of what it keeps.
+        // keeps what the correction won; the figures logged are the mesh's.
         {
             MorphingParameters p = s.p;
             p.nrOfMorphingIterations = 60;
@@ -254,8 +263,12 @@ TEST(SphereCorrection, FollowsTheRuleThenKeepsLoweringTheDistortionWithoutFolds)
             const auto smoothed = measure(s.mesh);
             EXPECT_TRUE(noWorse(smoothed, {endDistortion, endFolds}))
                 << smoothed.first << " % / " << smoothed.second << " after smoothing";
+            EXPECT_LE(smoothed.first, endDistortion + 1e-9) << "the smoothing gives back nothing";
+            EXPECT_FALSE(feedback.logLines.contains(QStringLiteral("// Result of distortion correction:")));
+            ASSERT_TRUE(logCorrectedMesh(s.mesh, p, 4));
             EXPECT_TRUE(feedback.logLines.contains(QString::asprintf("// Linear distortion: %5.2f", smoothed.first)))
                 << feedback.logLines.join('|').toStdString();
+            EXPECT_TRUE(feedback.logLines.contains(QStringLiteral("// Folded triangles: %1").arg(smoothed.second)));
             EXPECT_TRUE(feedback.messages.empty());
         }
 
@@ -423,5 +436,122 @@ TEST(SphereCorrection, ARunThatUnfoldsTrianglesIsKeptThoughTheDistortionRises)
     EXPECT_TRUE(feedback.messages.empty());
     EXPECT_TRUE(feedback.logLines.contains(
         QStringLiteral("// Folded triangles: %1 (%2 at the start)").arg(endFolds).arg(startFolds)))
+        << feedback.logLines.join('|').toStdString();
+}
+
+TEST(SphereCorrection, TrailingSmoothingKeepsTheCorrectedSphereAndTheLogIsTheSavedFiles)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    // A bumpy folded sphere and its sphere with a few vertices pushed over a
+    // neighbour; corrected without a pause, the folds stay for the smoothing
+    // to take away, at a price in distortion that it must not pay.
+    RecordingFeedback feedback;
+    QTemporaryDir dir;
+    SurfaceMesh folded;
+    QString why;
+    ASSERT_TRUE(buildSphereMesh(4, 50, 128, 128, 128, folded, why)) << why.toStdString();
+    for (int v = 0; v < folded.nrOfVertices; ++v) {
+        const double d[3] = {folded.vertexX[v] - 128.0, folded.vertexY[v] - 128.0, folded.vertexZ[v] - 128.0};
+        const double r = std::hypot(d[0], d[1], d[2]);
+        const double k = 1 + 0.2 * std::sin(3 * d[0] / r) * std::cos(2 * d[1] / r + d[2] / r);
+        folded.vertexX[v] = float(128 + k * d[0]);
+        folded.vertexY[v] = float(128 + k * d[1]);
+        folded.vertexZ[v] = float(128 + k * d[2]);
+    }
+    const QString foldedFile = dir.filePath("folded.srf"), sphereFile = dir.filePath("sphere_SPHERE.srf");
+    ASSERT_TRUE(writeSrfFile(foldedFile, folded, why)) << why.toStdString();
+    SurfaceMesh m;
+    ASSERT_TRUE(buildSphereMesh(4, 50, 128, 128, 128, m, why)) << why.toStdString();
+    ASSERT_FALSE(readLinkedMeshVertices(foldedFile, m, false).isEmpty());
+    m.linkedMeshOn = true;
+    ASSERT_TRUE(loadAndComputeMeshDistances(foldedFile, m, false));
+    const float radius = float(std::sqrt(linkedMeshArea(m) / 4.0 / 3.14159265359));
+    for (int v = 0; v < m.nrOfVertices; ++v) {
+        double d[3] = {m.vertexX[v] - 128.0, m.vertexY[v] - 128.0, m.vertexZ[v] - 128.0};
+        if (v == 100 || v == 900 || v == 1700) {
+            const int w = m.neighbors->ring(v)[0];
+            for (int k = 0; k < 3; ++k)
+                d[k] = 2.0 * (k == 0 ? m.vertexX[w] : k == 1 ? m.vertexY[w] : m.vertexZ[w]) - 128 - (d[k] + 128);
+        }
+        const double r = std::hypot(d[0], d[1], d[2]);
+        m.vertexX[v] = float(128 + radius * d[0] / r);
+        m.vertexY[v] = float(128 + radius * d[1] / r);
+        m.vertexZ[v] = float(128 + radius * d[2] / r);
+    }
+    std::vector<std::uint8_t> voxel(8, 0);
+    MorphingInputs in;
+    in.volume.data = voxel.data();
+    in.volume.dimX = in.volume.dimY = in.volume.dimZ = 2;
+
+    MorphingParameters p;
+    MorphRunValues v;
+    v.iterations = 150;
+    v.distortionStart = 0.2;
+    v.distortionEnd = 0.33;
+    v.sphereRadius = radius;
+    p.sphereCenter = {128, 128, 128};
+    p.useAverageLength = false;
+    p.useReferencedMeshLengths = true;
+    writeRunParameters(AlignmentRun::CorrectDistortion, v, p);
+    p.distortionPause = false;
+    const auto start = measure(m);
+    ASSERT_GT(start.second, 0);
+    const MorphingOutcome r = runMorphing(m, p, in, {}, 4);
+    ASSERT_NE(r.status, MorphingStatus::Failed) << feedback.lastMessageText().toStdString();
+    const auto corrected = measure(m);
+    ASSERT_LT(corrected.first, start.first);
+    const std::vector<float> x = m.vertexX, y = m.vertexY, z = m.vertexZ;
+
+    // The smoothing at the dialog's settings, unguarded: fewer folds, more distortion.
+    MorphingParameters smooth = p;
+    smooth.nrOfMorphingIterations = 60;
+    smooth.smoothingForce = 0.8f;
+    smooth.screenUpdatePeriod = 20;
+    smooth.useAverageLength = smooth.useReferencedMeshLengths = smooth.distortionCorrection = false;
+    smooth.distortionReductionForce = smooth.endDistortionReductionForce = 0;
+    smooth.smoothingMode = true;
+    MorphingParameters plain = smooth;
+    ASSERT_EQ(runMorphing(m, plain, in, {}, 4).status, MorphingStatus::Completed);
+    const auto smoothed = measure(m);
+    EXPECT_GT(smoothed.first, corrected.first + 1) << "the smoothing alone raises the distortion";
+    m.vertexX = x, m.vertexY = y, m.vertexZ = z;
+
+    // After the correction it gives back nothing: the corrected sphere is kept.
+    MorphingHooks keep;
+    keep.keepCorrection = true;
+    feedback.clear();
+    ASSERT_EQ(runMorphing(m, smooth, in, keep, 4).status, MorphingStatus::Completed);
+    const auto kept = measure(m);
+    EXPECT_LE(kept.first, corrected.first + 1e-9);
+    EXPECT_LE(kept.second, corrected.second);
+    EXPECT_EQ(m.vertexX, x);
+    EXPECT_EQ(m.vertexY, y);
+    EXPECT_EQ(m.vertexZ, z);
+
+    // Centred as the dialog leaves it and saved: the log is the file's, by numpy.
+    m.vertexX = x, m.vertexY = y, m.vertexZ = z;
+    for (float& c : m.vertexX)
+        c += 0.37f;
+    centerMorphedHemisphere(&m, smooth);
+    ASSERT_TRUE(logCorrectedMesh(m, smooth, 3));
+    ASSERT_TRUE(writeSrfFile(sphereFile, m, why)) << why.toStdString();
+    const std::vector<double> figures = referenceNumbers(
+        QStringLiteral("import runpy, sys, numpy as np\n"
+                       "srf = runpy.run_path(r'%1')\n"
+                       "p, rings, tris = srf['read_srf'](sys.argv[1]); f, _, _ = srf['read_srf'](sys.argv[2])\n"
+                       "src = np.concatenate([np.full(len(r), v) for v, r in enumerate(rings)])\n"
+                       "dst = np.concatenate(rings)\n"
+                       "ref = np.linalg.norm(f[src] - f[dst], axis=1); L = np.linalg.norm(p[src] - p[dst], axis=1)\n"
+                       "ok = (src < dst) & (L > 0.001)\n"
+                       "print(100 * np.mean(np.abs(ref[ok] - L[ok]) / L[ok]), "
+                       "srf['folded_triangles'](p, tris, p.mean(axis=0)))\n")
+            .arg(testDataPath(QStringLiteral("sphere_correction_reference.py"))),
+        {sphereFile, foldedFile});
+    ASSERT_EQ(figures.size(), 2u);
+    ASSERT_TRUE(std::isfinite(figures[0]));
+    const QStringList distortion = feedback.logLines.filter(QStringLiteral("// Linear distortion: "));
+    ASSERT_EQ(distortion.size(), 1) << feedback.logLines.join('|').toStdString();
+    EXPECT_NEAR(distortion[0].mid(22).toDouble(), figures[0], 0.005 + 1e-9) << distortion[0].toStdString();
+    EXPECT_TRUE(feedback.logLines.contains(QStringLiteral("// Folded triangles: %1").arg(int(figures[1]))))
         << feedback.logLines.join('|').toStdString();
 }

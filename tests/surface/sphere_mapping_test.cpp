@@ -86,7 +86,7 @@ void writeMeshForRule(const QString& path, const SurfaceMesh& m)
 }
 
 // The mapping rule written out in numpy: a breadth-first walk over the source
-// from vertex 0 (full search for it), each vertex searched among the 150
+// from vertex 0 (full search over the kept vertices), each vertex searched among the 150
 // target vertices gathered breadth first from its parent's counterpart
 // (deleted ones not gathered, the start always), distances in float32,
 // best starting at 1000, the first gathered keeping a tie. Prints the
@@ -125,7 +125,7 @@ def gather(s):
         i += 1
     return members
 entries = [-1] * ns
-entries[0] = pick(list(range(nt)), S[0])
+entries[0] = pick([v for v in range(nt) if codes[v] >= 0], S[0])
 done = {0}; queue = deque([0])
 while queue:
     u = queue.popleft()
@@ -171,6 +171,66 @@ TEST(SphereMapping, EqualsTheRuleOnAnUnevenTargetWithTiesAndDeletedVertices)
     WorkerPool pool(4);
     mapSphereToSphere(source, target, map, &pool);
     EXPECT_EQ(map, expected);
+}
+
+TEST(SphereMapping, NoEntryNamesADeletedVertexThoughVertexZerosNearestIsOne)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    // A cap of 20 mm about the target vertex nearest to source vertex 0 is
+    // deleted. No entry lies in it: outside its shadow every entry is the
+    // nearest kept vertex of a brute force, and everywhere the walk's.
+    SurfaceMesh source = icosphere(4), target = icosphere(4);
+    rotateAboutCentre(source, rotationAbout({0.4, 0.1, -0.7}, 3.0));
+    const float p0[3] = {source.vertexX[0], source.vertexY[0], source.vertexZ[0]};
+    int capCount = 0;
+    for (int v = 0; v < target.nrOfVertices; ++v)
+        if (std::hypot(target.vertexX[v] - p0[0], target.vertexY[v] - p0[1], target.vertexZ[v] - p0[2]) < 20) {
+            target.colorCodes[v] = -1000;
+            ++capCount;
+        }
+    target.noDeletedRegions = false;
+    ASSERT_GT(capCount, 20);
+    QTemporaryDir dir;
+    writeMeshForRule(dir.filePath("s.bin"), source);
+    writeMeshForRule(dir.filePath("t.bin"), target);
+    // Per source vertex: the nearest kept target vertex and the nearest of all.
+    const std::vector<double> brute = referenceNumbers(
+        QStringLiteral("import sys, numpy as np\n"
+                       "def read(path):\n"
+                       "    b = open(path, 'rb').read(); n = int(np.frombuffer(b, '<i4', 1)[0])\n"
+                       "    return np.frombuffer(b, '<f4', 3 * n, 4).reshape(n, 3), np.frombuffer(b, '<i4', n, 4 + 12 * n)\n"
+                       "s, _ = read(sys.argv[1]); t, codes = read(sys.argv[2])\n"
+                       "q = s[:, None, :] - t[None, :, :]\n"
+                       "d = np.sqrt(q[:, :, 0] * q[:, :, 0] + q[:, :, 1] * q[:, :, 1] + q[:, :, 2] * q[:, :, 2])\n"
+                       "kept = np.flatnonzero(codes >= 0)\n"
+                       "print(*kept[d[:, kept].argmin(axis=1)], *d.argmin(axis=1))\n"),
+        {dir.filePath("s.bin"), dir.filePath("t.bin")});
+    const std::vector<double> rule =
+        referenceNumbers(QString::fromLatin1(kMappingRule), {dir.filePath("s.bin"), dir.filePath("t.bin")});
+    const size_t n = size_t(source.nrOfVertices);
+    ASSERT_EQ(brute.size(), 2 * n);
+    ASSERT_EQ(rule.size(), n + 1);
+    ASSERT_LT(target.colorCodes[size_t(brute[n])], 0) << "source vertex 0's nearest lies in the cap";
+    const std::vector<int> walk(rule.begin(), rule.end() - 1);
+    std::vector<int> map;
+    mapSphereToSphere(source, target, map);
+    ASSERT_EQ(map.size(), n);
+    int outside = 0;
+    for (size_t v = 0; v < n; ++v) {
+        ASSERT_GE(map[v], 0) << v;
+        EXPECT_GE(target.colorCodes[size_t(map[v])], 0) << "vertex " << v << " names a deleted vertex";
+        if (target.colorCodes[size_t(brute[n + v])] >= 0) {
+            EXPECT_EQ(map[v], int(brute[v])) << v;
+            ++outside;
+        }
+    }
+    EXPECT_GT(outside, int(n) * 9 / 10);
+    EXPECT_EQ(map, walk);
+    // The completion of an unset mapping searches the kept vertices too.
+    std::vector<int> unset(n, -1);
+    QString why;
+    ASSERT_TRUE(completeSphereMapping(source, target, unset, why)) << why.toStdString();
+    EXPECT_EQ(unset, walk);
 }
 
 // Two triangles, the second not connected to vertex 0.

@@ -103,6 +103,8 @@ void CortexBasedAlignmentDlg::clickedDistortionCorrection()
     // A correction that failed has said so and left the sphere as it was: nothing to save.
     if (status == MorphingStatus::Failed)
         return;
+    // The figures of the sphere offered, smoothed and centred as it is saved.
+    openGLView->logCorrectedSphere();
     const QString name =
         askSaveName(QStringLiteral("Save SRF File"), QStringLiteral("Surface meshes (*.srf)"),
                     distortionCorrectedSphereName(openGLView->scene().currentFileName), QStringLiteral("srf"), true);

@@ -4,6 +4,7 @@
 #include "surface/alignment/dialogs/cortex_based_alignment_dlg.h"
 
 #include "app/cerebrix_zn.h"
+#include "app/settings_globals.h"
 #include "emeg/fibres/fiber_store.h"
 #include "foundation/feedback.h"
 #include "surface/alignment/alignment_runs.h"
@@ -16,6 +17,7 @@
 #include "surface/mesh/srf_file.h"
 #include "surface/morphing/dialogs/opengl_view_morphing.h"
 #include "surface/morphing/distortion_terms.h"
+#include "surface/morphing/morphing_engine.h"
 #include "surface/morphing/flattening_cuts.h"
 #include "surface/patches/mesh_patches.h"
 #include "surface/patches/poi_file.h"
@@ -131,6 +133,11 @@ public:
     MorphingStatus smoothCorrectedSphere(int iterations, float force, int updateInterval) override
     {
         return ::smoothMesh(scene(), morphingInputsOfView(scene()), iterations, force, updateInterval, true).status;
+    }
+    void logCorrectedSphere() override
+    {
+        if (const SurfaceMesh* m = scene().current())
+            logCorrectedMesh(*m, scene().morphing, std::max(NrOfWorkerThreads, 1));
     }
     float computePotentialSphereRadius() override { return m_View.computePotentialSphereRadius(); }
     void centerMorphedHemisphere() override

@@ -222,26 +222,26 @@ std::optional<float> thresholdOfP(double p, double bonferroniCount, int type, in
 
 double pOfStatistic(double stat, int type, int df1, int df2)
 {
-    using Kind = nr::TailProbability::Kind;
     switch (type) {
     case kMapTypeT:
         if (df1 < 2)
             return nr::t_to_p(float(stat), udf(df1));
-        return nr::TailProbability(Kind::T, df1)(stat);
+        break;
     case kMapTypeR:
     case kMapTypeCrossCorrelation:
         if (df1 < 1)
             return nr::r_to_p(stat, udf(df1));
-        return nr::TailProbability(Kind::R, df1)(stat);
+        break;
     case kMapTypeF:
         if (df1 < 1 || df2 < 1)
             return nr::F_to_p(float(stat), udf(df1), udf(df2));
-        return nr::TailProbability(Kind::F, df1, df2)(stat);
+        break;
     case kMapTypeZ:
-        return nr::z_to_p(stat);
+        break;
     default:
         return std::numeric_limits<double>::quiet_NaN();
     }
+    return fdrPOfStatistic(stat, type, df1, df2);
 }
 
 float aboveEveryStatistic(float stat)

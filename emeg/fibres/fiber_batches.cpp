@@ -352,22 +352,6 @@ void extrude(int contourCount, const float (*contour)[2], const float (*contourN
     }
 }
 
-}  // namespace
-
-void extrusionAngleJoin(int contourCount, const float (*contour)[2], const float (*contourNormals)[2],
-                        const float* up, int pointCount, const float (*points)[3], const float (*colors)[3],
-                        FiberTubeBatch& out)
-{
-    const auto [vertices, primitives] = tubeSize(contourCount, colors && contourNormals, pointCount, points);
-    TubeCursor cursor{&out, size_t(out.vertexCount()), out.primitives.size()};
-    out.positions.resize(out.positions.size() + vertices * 3);
-    out.normals.resize(out.normals.size() + vertices * 3);
-    out.colors.resize(out.colors.size() + vertices * 3);
-    out.primitives.resize(out.primitives.size() + primitives);
-    extrude(contourCount, contour, contourNormals, up, pointCount, points, colors, cursor);
-}
-
-namespace {
 
 struct TubeContour
 {

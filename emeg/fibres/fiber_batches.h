@@ -105,11 +105,6 @@ FiberLineBatch buildFiberLines(const std::vector<FiberGroup>& groups, const std:
 std::vector<FiberTubeBatch> buildFiberTubes(std::vector<FiberGroup>& groups, const std::array<float, 3>& origin,
                                             int colorMode, bool mirrorZ, bool animating, WorkerPool* pool = nullptr);
 
-// The contour swept along the points (p[1] to p[n - 2]; the first and last
-// only orient the caps). Normals and colours may be null, up null means (0, 0, 1).
-void extrusionAngleJoin(int contourCount, const float (*contour)[2], const float (*contourNormals)[2],
-                        const float* up, int pointCount, const float (*points)[3], const float (*colors)[3],
-                        FiberTubeBatch& out);
 
 // Normal of the plane that bisects the joint p1 -> p2 -> p3; 0 when both
 // segments have zero length, else 1.

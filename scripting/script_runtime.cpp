@@ -22,9 +22,10 @@ namespace {
 // members forward to the call object, so Qt converts the arguments as for
 // any slot, after a check of their kinds: a call whose argument can not be
 // what its parameter is (a text that is no number for a number, a number
-// that is not finite, an object for a text) does nothing, says so in the log
-// and returns false (a call that answers true or false), null (one that
-// answers something else) or nothing. Properties become accessors whose
+// that is not finite, an object for a text), or that is given more arguments
+// than it takes, does nothing, says so in the log and returns false (a call
+// that answers true or false), null (one that answers something else) or
+// nothing. Properties become accessors whose
 // writes are checked the same way; a read-only one refuses every write.
 // Every call lets pending events run when 50 ms have passed since the last
 // time (pulse), so windows repaint and a stop can be clicked while a loop runs.
@@ -61,24 +62,39 @@ const char* const kCopyMembers = R"((function (target, source, methods, properti
         if (typeof value === "function") return "a function";
         return "an object";
     }
-    // Empty when some overload of that many parameters takes the arguments;
-    // a count that no overload has is left to the engine's own error.
+    // Empty when some overload takes the arguments. Every argument an
+    // overload takes is checked, whatever the count; arguments beyond those
+    // of every overload that fits are refused; fewer than every overload
+    // takes are left to the engine's own error.
     function problem(name, overloads, args) {
-        var first = "";
+        var first = "", exact = false, counts = [];
         for (var i = 0; i < overloads.length; ++i) {
-            var o = overloads[i];
-            if (o.types.length !== args.length) continue;
+            var o = overloads[i], count = o.types.length;
+            if (counts.indexOf(count) < 0) counts.push(count);
+            if (count > args.length) continue;
             var bad = -1, lacks = "";
-            for (var k = 0; k < args.length && bad < 0; ++k) {
+            for (var k = 0; k < count && bad < 0; ++k) {
                 lacks = misfit(o.types[k], args[k]);
                 if (lacks !== "") bad = k;
             }
-            if (bad < 0) return "";
-            if (first === "")
+            if (bad < 0) {
+                if (count === args.length) return "";
+                continue;
+            }
+            // A misfit for the very count is the one to tell.
+            if (first === "" || (count === args.length && !exact)) {
                 first = "// " + name + ": argument " + (bad + 1) + " (" + o.names[bad] + ") must be " + lacks +
                         ", not " + given(args[bad]) + " - nothing was done.";
+                exact = count === args.length;
+            }
         }
-        return first;
+        if (first !== "") return first;
+        var fewer = counts.filter(function (c) { return c < args.length; });
+        if (fewer.length === 0) return "";
+        counts.sort(function (a, b) { return a - b; });
+        var takes = counts.length === 1 && counts[0] === 0 ? "no arguments"
+                  : counts.join(" or ") + (counts.length === 1 && counts[0] === 1 ? " argument" : " arguments");
+        return "// " + name + ": takes " + takes + ", not " + args.length + " - nothing was done.";
     }
     // What a refused call answers.
     function refused(overloads) {
@@ -113,6 +129,10 @@ const char* const kCopyMembers = R"((function (target, source, methods, properti
                             return answer;
                         }
                     }
+                } else if (arguments.length > count) {
+                    // More than it takes: refused, naming a misfit among those it takes first.
+                    refuse(problem(name, overloads, arguments));
+                    return answer;
                 }
                 return method.apply(source, arguments);
             };

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -628,8 +629,9 @@ std::vector<PublishedMember> publishedMembers(const QString& scriptName, const Q
 
 // Every published call, for every parameter, refuses a wrongly typed value,
 // NaN and the infinities (and an int beyond the int range) with a log line
-// naming the call, the argument and the value; it does nothing and answers
-// false, null or nothing. Every published property refuses such writes and
+// naming the call, the argument and the value, also with one argument more
+// than it takes; good arguments and one more are refused for their count.
+// A refused call does nothing and answers false, null or nothing. Every published property refuses such writes and
 // keeps its value; a read-only one refuses every write.
 TEST_F(HeadlessScripts, EveryPublishedCallAndPropertyRefusesWrongAndNonFiniteArguments)
 {
@@ -667,19 +669,41 @@ TEST_F(HeadlessScripts, EveryPublishedCallAndPropertyRefusesWrongAndNonFiniteArg
             const QString answer = result == "bool" ? QStringLiteral("r === false")
                                    : result == "void" ? QStringLiteral("r === undefined")
                                                       : QStringLiteral("r === null");
+            const auto callOf = [&](QStringList args, bool extra) {
+                if (extra)
+                    args << QStringLiteral("0");   // one argument more than the call takes
+                return m.object + QLatin1Char('.') + name + QLatin1Char('(') + args.join(QStringLiteral(", ")) +
+                       QLatin1Char(')');
+            };
+            bool simple = true;
             for (int k = 0; k < m.method.parameterCount(); ++k) {
                 const QByteArray type = m.method.parameterTypeName(k);
-                if (type != "int" && type != "double" && type != "float" && type != "bool" && type != "QString")
+                if (type != "int" && type != "double" && type != "float" && type != "bool" && type != "QString") {
+                    simple = false;
                     continue;
+                }
                 for (const auto& [value, why] : wrongArguments(type)) {
                     QStringList args;
                     for (int j = 0; j < m.method.parameterCount(); ++j)
                         args << (j == k ? value : goodArgument(m.method.parameterTypeName(j)));
-                    const QString call = m.object + QLatin1Char('.') + name + QLatin1Char('(') +
-                                         args.join(QStringLiteral(", ")) + QLatin1Char(')');
-                    probes.push_back({QStringLiteral("var r = %1; return %2;").arg(call, answer), why,
-                                      QStringLiteral("// %1: argument %2 (").arg(name).arg(k + 1)});
+                    // The wrong argument is named also when one more follows.
+                    for (const bool extra : {false, true})
+                        probes.push_back({QStringLiteral("var r = %1; return %2;").arg(callOf(args, extra), answer),
+                                          why, QStringLiteral("// %1: argument %2 (").arg(name).arg(k + 1)});
                 }
+            }
+            const bool longerForm = std::any_of(members.begin(), members.end(), [&](const PublishedMember& o) {
+                return o.isMethod && o.object == m.object && o.method.name() == m.method.name() &&
+                       o.method.parameterCount() == m.method.parameterCount() + 1;
+            });
+            if (simple && !longerForm) {
+                // Good arguments and one more: refused for the count.
+                QStringList args;
+                for (int j = 0; j < m.method.parameterCount(); ++j)
+                    args << goodArgument(m.method.parameterTypeName(j));
+                probes.push_back({QStringLiteral("var r = %1; return %2;").arg(callOf(args, true), answer),
+                                  QStringLiteral(", not %1 - ").arg(m.method.parameterCount() + 1),
+                                  QStringLiteral("// %1: takes ").arg(name)});
             }
             continue;
         }

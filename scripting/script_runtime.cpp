@@ -181,11 +181,25 @@ const char* const kPulse = R"((function (runEvents) {
     };
 }))";
 
-// Calls f with the arguments and tells a thrown value from a result.
-const char* const kTrampoline = R"((function (f, args) {
-    try { return { ok: true, value: f.apply(undefined, args) }; }
-    catch (e) { return { ok: false, error: e }; }
+// Calls a function by an evaluation of kRunCall, so that the engine tells
+// where a thrown value was thrown (also a text, which carries no place):
+// set() takes the function and its arguments, run() calls it and answers
+// `done` (anything else is the thrown value), value() hands the result over.
+const char* const kRunner = R"((function () {
+    var f, args, value, done = {};
+    var run = function () {
+        var g = f, a = args;
+        f = args = undefined;
+        value = g.apply(undefined, a);
+        return done;
+    };
+    Object.defineProperty(globalThis, "__cxznRunCall", { enumerable: false, configurable: false, writable: false,
+                                                         value: run });
+    return { set: function (g, a) { f = g; args = a; },
+             value: function () { var v = value; value = undefined; return v; },
+             done: done };
 }))";
+const char* const kRunCall = "__cxznRunCall()";
 
 // Parameter types and names of every script-visible method, by name (one
 // entry per overload), for the argument check of kCopyMembers.
@@ -263,6 +277,17 @@ QJSValue stringArray(QJSEngine& engine, const QStringList& list)
 
 }  // namespace
 
+std::pair<QString, int> firstThrowFrame(const QStringList& trace)
+{
+    // "function:line:column:file"; the program's own frames have no file.
+    for (const QString& frame : trace) {
+        const QString file = scriptNameFromFileName(frame.section(QLatin1Char(':'), 3));
+        if (!file.isEmpty())
+            return {file, frame.section(QLatin1Char(':'), 1, 1).toInt()};
+    }
+    return {};
+}
+
 std::pair<QString, int> firstScriptFrame(const QString& stack)
 {
     // The program's own code (the member wrappers, the utilities) is
@@ -323,7 +348,8 @@ ScriptRuntime::~ScriptRuntime()
 {
     m_wrappers.clear();
     m_copyMembers = QJSValue();
-    m_trampoline = QJSValue();
+    m_runner = QJSValue();
+    m_runnerDone = QJSValue();
     m_pulse = QJSValue();
     m_refuse = QJSValue();
     QMutexLocker lock(&m_engineMutex);
@@ -341,7 +367,8 @@ void ScriptRuntime::makeEngine()
 {
     m_wrappers.clear();
     m_copyMembers = QJSValue();
-    m_trampoline = QJSValue();
+    m_runner = QJSValue();
+    m_runnerDone = QJSValue();
     m_pulse = QJSValue();
     m_refuse = QJSValue();
     auto engine = std::make_unique<QJSEngine>();
@@ -350,7 +377,8 @@ void ScriptRuntime::makeEngine()
     global.setProperty(QStringLiteral("globalThis"), global);  // the engine of Qt 6.4 lacks it
     engine->evaluate(QStringLiteral("globalThis.debug = function () { console.debug.apply(console, arguments); };"));
     m_copyMembers = engine->evaluate(QString::fromLatin1(kCopyMembers));
-    m_trampoline = engine->evaluate(QString::fromLatin1(kTrampoline));
+    m_runner = engine->evaluate(QString::fromLatin1(kRunner)).call();
+    m_runnerDone = m_runner.property(QStringLiteral("done"));
     QJSEngine::setObjectOwnership(m_eventPulse.get(), QJSEngine::CppOwnership);
     const QJSValue pulseObject = engine->newQObject(m_eventPulse.get());
     m_pulse = engine->evaluate(QString::fromLatin1(kPulse)).call({pulseObject.property(QStringLiteral("runEvents"))});
@@ -485,12 +513,15 @@ void ScriptRuntime::evaluateProject()
         m_stopPlace = {};
         for (const ScriptSource& s : m_project.scripts()) {
             // Loops let a stop through; should the changed text not parse
-            // (nothing of it ran then), the script runs as written.
-            QJSValue r = m_engine->evaluate(instrumentLoops(s.code, QString::fromLatin1(kLoopTickName)), s.name, 1);
+            // (nothing of it ran then), the script runs as written. A trace
+            // tells that something was thrown, and where.
+            QStringList trace;
+            QJSValue r =
+                m_engine->evaluate(instrumentLoops(s.code, QString::fromLatin1(kLoopTickName)), s.name, 1, &trace);
             if (r.isError() && r.errorType() == QJSValue::SyntaxError)
-                r = m_engine->evaluate(s.code, s.name, 1);
-            if (r.isError())
-                reportError(r);
+                r = m_engine->evaluate(s.code, s.name, 1, &trace);
+            if (r.isError() || !trace.isEmpty())
+                reportError(r, trace);
         }
         m_evaluatedRevision = m_project.revision();
         m_evaluated = true;
@@ -519,13 +550,13 @@ QJSValue ScriptRuntime::callFunction(const QString& name, const QJSValueList& ar
             QJSValue array = m_engine->newArray(static_cast<uint>(args.size()));
             for (int i = 0; i < args.size(); ++i)
                 array.setProperty(static_cast<quint32>(i), args[i]);
-            const QJSValue out = m_trampoline.call({f, array});
-            if (out.isError())
-                reportError(out);
-            else if (!out.property(QStringLiteral("ok")).toBool())
-                reportError(out.property(QStringLiteral("error")));
+            m_runner.property(QStringLiteral("set")).call({f, array});
+            QStringList trace;
+            const QJSValue out = m_engine->evaluate(QString::fromLatin1(kRunCall), QString(), 1, &trace);
+            if (out.strictlyEquals(m_runnerDone))
+                result = m_runner.property(QStringLiteral("value")).call();
             else
-                result = out.property(QStringLiteral("value"));
+                reportError(out, trace);
         }
     }
     finishRun();
@@ -554,7 +585,7 @@ std::pair<QString, int> ScriptRuntime::innermostScriptPlace()
     return firstScriptFrame(m_engine->evaluate(QStringLiteral("(new Error()).stack")).toString());
 }
 
-void ScriptRuntime::reportError(const QJSValue& errorValue)
+void ScriptRuntime::reportError(const QJSValue& errorValue, const QStringList& trace)
 {
     const QString message = errorValue.toString();
     int line = 0;
@@ -572,6 +603,14 @@ void ScriptRuntime::reportError(const QJSValue& errorValue)
                 script = file;
                 line = at;
             }
+        }
+    }
+    if (script.isEmpty()) {
+        // A thrown value that is no error (a text, a number): where it was thrown.
+        const auto [file, at] = firstThrowFrame(trace);
+        if (!file.isEmpty()) {
+            script = file;
+            line = at;
         }
     }
     if (m_stopRequested) {

@@ -272,7 +272,8 @@ function StartUpScript() {
 
 // An uncaught error ends the start-up run and the program, with status 2,
 // no box waiting; standard output names the script's own file and line (also
-// for an error raised inside a call, whose place once was the program's).
+// for an error raised inside a call, whose place once was the program's, and
+// for a thrown text, which carries no place of its own).
 TEST_F(UnattendedProgram, AnUncaughtErrorEndsTheProgramWithItsPlaceOnStandardOutput)
 {
     const QString mark = work.filePath(QStringLiteral("mark.txt"));
@@ -285,6 +286,7 @@ TEST_F(UnattendedProgram, AnUncaughtErrorEndsTheProgramWithItsPlaceOnStandardOut
         {"a null from a refused step", "CerebrixZn.OpenDocument(\"/no/such/run.fmr\").SaveAs(\"x.fmr\");", "TypeError"},
         {"a missing argument", "CerebrixZn.MoveWindow(1);", "rgument"},
         {"an unknown call", "CerebrixZn.NoSuchCall();", "TypeError"},
+        {"a thrown text", "if (File.exists(\"/\")) throw \"no subject given\";", "line 3: no subject given"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -816,3 +816,35 @@ TEST_F(HeadlessScripts, UtilityCallsRefuseWrongAndNonFiniteArguments)
               4.0);
     EXPECT_TRUE(feedback.logLines.isEmpty()) << feedback.logLines.join(u'\n').toStdString();
 }
+
+namespace {
+
+// A program that writes more than a script takes in one piece (256 MiB, the
+// bound of File.read too) is ended: the call answers -1, keeps none of the
+// output, and the log and Process.stderr say why; output below the bound
+// arrives whole, from both streams.
+TEST_F(HeadlessScripts, ProcessOutputBeyondTheBoundIsRefusedWithItsReason)
+{
+    const QString line = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcde");   // 64 bytes a line
+    const QJSValue r = runMain(QStringLiteral(R"(function Main() {
+    var out = [];
+    out.push(Process.execute(["/bin/sh", "-c", "yes %1 | head -c 1073741824; echo finished >&2"]));
+    out.push(Process.stdout.length, Process.stderr);
+    out.push(Process.execute(["/bin/sh", "-c", "yes %1 | head -c 1048576; yes %1 | head -c 64 >&2"]));
+    out.push(Process.stdout.length, Process.stderr.length);
+    return out;
+})")
+                                   .arg(line));
+    ASSERT_TRUE(errors.empty()) << errors[0].message.toStdString();
+    EXPECT_EQ(r.property(0).toInt(), -1);
+    EXPECT_EQ(r.property(1).toInt(), 0);
+    EXPECT_EQ(r.property(2).toString(), QStringLiteral("the output of \"/bin/sh\" is larger than 268435456 bytes"));
+    EXPECT_EQ(feedback.logLines, QStringList{QStringLiteral(
+                                     "// Process.execute: the output of \"/bin/sh\" is larger than 268435456 bytes - "
+                                     "it was not kept.")});
+    EXPECT_EQ(r.property(3).toInt(), 0);
+    EXPECT_EQ(r.property(4).toInt(), 1048576);
+    EXPECT_EQ(r.property(5).toInt(), 64);
+}
+
+}  // namespace

@@ -300,9 +300,15 @@ QVariantMap ScriptUtilities::execute(const QStringList& command, bool split, con
     QByteArray err;
     // Taken as it comes, and never more than a script may read from a file.
     const auto take = [&] {
+        p.setReadChannel(QProcess::StandardOutput);
+        const qint64 outAvailable = p.bytesAvailable();
+        p.setReadChannel(QProcess::StandardError);
+        const qint64 errAvailable = p.bytesAvailable();
+        if (out.size() + err.size() + outAvailable + errAvailable > kMaxScriptTextSize)
+            return false;
         out += p.readAllStandardOutput();
         err += p.readAllStandardError();
-        return out.size() + err.size() <= kMaxScriptTextSize;
+        return true;
     };
     // Windows repaint while the program runs.
     bool ended = false;

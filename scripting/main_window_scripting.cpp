@@ -4,6 +4,7 @@
 #include "app/cerebrix_zn.h"
 
 #include "app/shell_globals.h"
+#include "app/startup.h"
 #include "foundation/feedback.h"
 #include "scripting/cerebrix_zn_interface.h"
 #include "scripting/script_code_editor.h"
@@ -63,12 +64,16 @@ void CerebrixZn::initQtScripting()
         return {item};
     });
     // One call of StartUpScript, when the project defines it without parameters.
+    bool startUpRun = false;
     for (const ScriptFunction& f : runtime.functions()) {
         if (f.name == QLatin1String("StartUpScript") && f.parameters.isEmpty()) {
             QTimer::singleShot(200, this, &CerebrixZn::runStartUpScript);
+            startUpRun = true;
             break;
         }
     }
+    // The start's warnings: boxes for a person, the log for a run nobody watches.
+    releaseStartUpWarnings(startUpRun || !screenForBoxes());
     // Started after the start-up timer, so the start-up function runs first;
     // while it runs (it may let events through) the disclaimer waits for its end.
     if (startUpDialogsWanted) {

@@ -30,7 +30,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -335,6 +338,30 @@ TEST_F(UnattendedProgram, ExitWithAnUnsavedCreationEndsWithTheStatusOfUnsavedWor
     EXPECT_EQ(named.size(), 1) << said(end);
     ASSERT_EQ(named.size(), 1);
     EXPECT_TRUE(named[0].contains(QLatin1String("\"untitled.fmr\""))) << named[0].toStdString();
+}
+
+// A settings file that is a pipe (a read of it would block for ever) is set
+// aside at the start; in a start-up run, and with no screen, the warning is a
+// line on standard output instead of a box nobody can close, and the run goes
+// on and ends by itself.
+TEST_F(UnattendedProgram, ADamagedSettingsFileIsLoggedAndTheStartUpRunGoesOn)
+{
+    const QString settings = home.filePath(QStringLiteral(".config/Quellmark/Cerebrix ZN.conf"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).path()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+    const QString mark = work.filePath(QStringLiteral("ran.txt"));
+    const ProgramEnd end = run(QStringLiteral("function StartUpScript() {\n"
+                                              "    File.write(%1, \"start-up ran\");\n"
+                                              "    CerebrixZn.Exit();\n"
+                                              "}\n")
+                                   .arg(quoted(mark)));
+    expectCleanExit(end);
+    EXPECT_EQ(bytesOf(mark), QByteArray("start-up ran"));
+    const QStringList warned = end.output.split(u'\n').filter(
+        QStringLiteral("// The settings file \"%1\" is damaged and was set aside as \"%1.damaged\".").arg(settings));
+    EXPECT_EQ(warned.size(), 1) << said(end);
+    EXPECT_TRUE(QFileInfo(settings + QStringLiteral(".damaged")).exists());
+    EXPECT_TRUE(QFileInfo(settings).isFile()) << "the close writes fresh settings";
 }
 
 namespace {

@@ -54,6 +54,7 @@ void CerebrixZn::initQtScripting()
             return {};
         ModifiedItem item;
         item.name = m_scriptSession->fileName();
+        item.what = QStringLiteral("the script project \"%1\"").arg(item.name);
         item.question = QStringLiteral("The script project \"%1\" has unsaved changes.\nDo you want to save them?")
                             .arg(item.name);
         item.save = [this] {
@@ -330,14 +331,14 @@ void CerebrixZn::closeForScript()
     // Nothing else is saved behind the script's back, and nobody is asked.
     QStringList names;
     for (const ModifiedItem& item : modifiedItems())
-        names << item.name;
+        names << modifiedItemText(item);
     if (!names.isEmpty()) {
         if (scriptExitStatus == 0)
             scriptExitStatus = kUnsavedExitStatus;
         const QString who = scriptExitStatus == kScriptFailedExitStatus ? QStringLiteral("// ")
                                                                         : QStringLiteral("// CerebrixZn.Exit(): ");
-        appendLogLine(who + QStringLiteral("Cerebrix ZN ends without saving \"%1\" (exit status %2).")
-                                .arg(names.join(QStringLiteral("\", \"")))
+        appendLogLine(who + QStringLiteral("Cerebrix ZN ends without saving %1 (exit status %2).")
+                                .arg(names.join(QStringLiteral(", ")))
                                 .arg(scriptExitStatus));
     }
     m_closingForScript = true;

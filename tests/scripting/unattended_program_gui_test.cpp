@@ -364,6 +364,54 @@ TEST_F(UnattendedProgram, ADamagedSettingsFileIsLoggedAndTheStartUpRunGoesOn)
     EXPECT_TRUE(QFileInfo(settings).isFile()) << "the close writes fresh settings";
 }
 
+// A study whose files are all saved but whose GLM map (ShowGLM) is not: the
+// Exit line names the maps as what they are, not the document twice.
+TEST_F(UnattendedProgram, ExitNamesAnUnsavedMapAsWhatItIs)
+{
+    const QString folder = work.filePath(QStringLiteral("glm"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    VmrFileRecord vmr;
+    vmr.dimX = vmr.dimY = vmr.dimZ = 64;
+    vmr.voxels.assign(size_t(64) * 64 * 64, 100);
+    QString why;
+    ASSERT_TRUE(writeVmrFile(QDir(folder).filePath(QStringLiteral("anat.vmr")), vmr, why)) << why.toStdString();
+    VtcFileRecord vtc;
+    vtc.NrOfVolumes = 60;
+    vtc.Resolution = 3;
+    vtc.XStart = 30, vtc.XEnd = 42, vtc.YStart = 30, vtc.YEnd = 39, vtc.ZStart = 30, vtc.ZEnd = 36;
+    vtc.Data.resize(size_t(vtc.nrOfSamples()));
+    std::uint32_t seed = 3u;
+    for (size_t i = 0; i < vtc.Data.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const int t = int(i % 60), voxel = int(i / 60);
+        vtc.Data[i] = std::uint16_t(900 + ((t / 6) % 2) * (voxel % 5) * 8 + int(seed >> 28));
+    }
+    ASSERT_TRUE(writeVtcFile(QDir(folder).filePath(QStringLiteral("run.vtc")), vtc, why)) << why.toStdString();
+    const ProgramEnd end = run(QStringLiteral(R"(var folder = %1;
+function StartUpScript() {
+    var anat = CerebrixZn.OpenDocument(folder + "/anat.vmr");
+    CerebrixZn.PrintToLog("linked: " + anat.LinkVTC(folder + "/run.vtc"));
+    anat.ClearDesignMatrix();
+    anat.AddPredictor("Task");
+    for (var on = 7; on <= 60; on += 12)
+        anat.SetPredictorValues("Task", on, on + 5, 1.0);
+    anat.ComputeSingleStudyGLM();
+    anat.ShowGLM();
+    CerebrixZn.PrintToLog("saved: " + anat.Save());
+    CerebrixZn.Exit();
+}
+)")
+                                   .arg(quoted(folder)));
+    expectEnd(end, 3);
+    const QStringList lines = end.output.split(u'\n');
+    EXPECT_TRUE(lines.contains(QStringLiteral("linked: true")) && lines.contains(QStringLiteral("saved: true")))
+        << said(end);
+    // The map at the run's resolution and its copy at the anatomy's, each a file of its own.
+    EXPECT_TRUE(lines.contains(QStringLiteral("// CerebrixZn.Exit(): Cerebrix ZN ends without saving the volume maps of "
+                                              "\"anat.vmr\", the native-resolution maps of \"anat.vmr\" (exit status 3).")))
+        << said(end);
+}
+
 namespace {
 
 // A run of 40 volumes, an anatomical volume of 96^3 and an identity

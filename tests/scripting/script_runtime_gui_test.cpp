@@ -316,6 +316,9 @@ TEST_F(HeadlessScripts, FailuresReportScriptLineAndMessageAndChangeNothing)
         {"too few arguments", "function Main() {\n\n  f_vmr.SetVoxelIntensity(0, 0);\n}", "Main", 3, "rguments"},
         {"thrown", "function Main() {\n  f_vmr.SetVoxelIntensity(0, 0, 0, 1) + undefinedName;\n}", "Main", 2,
          "undefinedName"},
+        // A thrown value that is no error carries no place: the engine's own.
+        {"thrown text", "function Main() {\n\n  if (Main) throw \"no subject\";\n}", "Main", 3, "no subject"},
+        {"thrown at the top", "var a = 1;\nif (a) throw 42;\nfunction Main() {}", "Main", 2, "42"},
     };
     for (const Case& c : cases) {
         errors.clear();

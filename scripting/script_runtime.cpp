@@ -25,8 +25,8 @@ namespace {
 // that is not finite, an object for a text), or that is given more arguments
 // than it takes, does nothing, says so in the log and returns false (a call
 // that answers true or false), null (one that answers something else) or
-// nothing. Properties become accessors whose
-// writes are checked the same way; a read-only one refuses every write.
+// nothing. Properties become accessors whose writes are checked the same
+// way; a read-only one refuses every write.
 // Every call lets pending events run when 50 ms have passed since the last
 // time (pulse), so windows repaint and a stop can be clicked while a loop runs.
 const char* const kCopyMembers = R"((function (target, source, methods, properties, pulse, signatures, refuse,

@@ -45,3 +45,8 @@ bool askToSaveModifiedItems(const std::vector<ModifiedItem>& items, const QStrin
     }
     return true;
 }
+
+QString modifiedItemText(const ModifiedItem& item)
+{
+    return item.what.isEmpty() ? QLatin1Char('"') + item.name + QLatin1Char('"') : item.what;
+}

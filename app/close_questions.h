@@ -18,7 +18,13 @@ struct ModifiedItem
     QString name;                // shown in the questions
     QString question;            // the save question; a standard one when empty
     std::function<bool()> save;  // false when saving failed (and was reported)
+    // What it is, for the log ("the volume maps of "anat.vmr""); the quoted
+    // name (a document, a mesh) when empty.
+    QString what = {};
 };
+
+// An item as the log names it.
+QString modifiedItemText(const ModifiedItem& item);
 
 using CloseChoice = SaveChoice;
 

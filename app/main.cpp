@@ -29,9 +29,9 @@ void checkUpdateAutoUpdater()
     // On a failed rename the old updater stays and "_UPD" waits for the next start.
     QString why;
     if (swapUpdatedUpdater(PathToCerebrix, &why) == UpdaterSwap::NotRunnable)
-        showWarningMessageBox(QStringLiteral("The updated update program could not be run (%1). The previous update "
-                                             "program is kept.")
-                                  .arg(why));
+        startUpWarning(QStringLiteral("The updated update program could not be run (%1). The previous update "
+                                      "program is kept.")
+                           .arg(why));
 }
 
 }  // namespace
@@ -59,6 +59,9 @@ int main(int argc, char* argv[])
     PathToPlugins = folders.plugins;
     installBundledPlugins(QDir(PathToCerebrix).filePath(QStringLiteral("Plugins")), PathToPlugins);
 
+    // Nobody may be there to close a box: the start's warnings wait until the
+    // script engine knows whether a start-up function runs.
+    deferStartUpWarnings();
     app.createSplashScreenStartUp();
     installProgramServices();
     systemBigEndian = false;

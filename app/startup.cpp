@@ -1,12 +1,17 @@
 #include "app/startup.h"
 
+#include "foundation/feedback.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 
 #include <sys/stat.h>
+
+#include <utility>
 
 namespace {
 
@@ -15,6 +20,18 @@ QString joinPath(const QString& folder, const QString& name)
     if (folder.isEmpty())
         return name;
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// Warnings held back while the start is deferred.
+struct DeferredWarnings {
+    bool deferring = false;
+    QStringList texts;
+};
+
+DeferredWarnings& deferredWarnings()
+{
+    static DeferredWarnings warnings;
+    return warnings;
 }
 
 void makeFolderIfMissing(const QString& path, QStringList& failed)
@@ -48,6 +65,41 @@ QStringList extensionFolderLogLines(const ExtensionFolders& folders)
         lines << QStringLiteral("// The folder \"%1\" could not be created: scripts and plug-ins can not be saved "
                                 "there.").arg(folder);
     return lines;
+}
+
+void deferStartUpWarnings()
+{
+    deferredWarnings().deferring = true;
+}
+
+void startUpWarning(const QString& text)
+{
+    DeferredWarnings& warnings = deferredWarnings();
+    if (warnings.deferring)
+        warnings.texts << text;
+    else
+        showWarningMessageBox(text);
+}
+
+void releaseStartUpWarnings(bool toLog)
+{
+    DeferredWarnings& warnings = deferredWarnings();
+    warnings.deferring = false;
+    const QStringList texts = std::exchange(warnings.texts, {});
+    for (const QString& text : texts) {
+        if (toLog)
+            appendLogLine(QStringLiteral("// ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        else
+            showWarningMessageBox(text);
+    }
+}
+
+bool screenForBoxes()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform.startsWith(QLatin1String("minimal")))
+        return false;
+    return !(platform == QLatin1String("xcb") && qEnvironmentVariableIsEmpty("DISPLAY"));
 }
 
 QString updaterProgramPath(const QString& programFolder)

@@ -54,6 +54,24 @@ using RenameFunction = std::function<bool(const QString& from, const QString& to
 UpdaterSwap swapUpdatedUpdater(const QString& programFolder, const RenameFunction& rename,
                                const RunCheck& canRun = checkProgramRuns, QString* why = nullptr);
 
+// Warnings of the start (a settings file set aside, an updater copy that can
+// not run). A box waits for a person, and an unattended start has none: the
+// program's start defers them until it knows whether a start-up function
+// runs, then releases them to the log and standard output (a start-up run,
+// or no screen to show a box on) or to boxes (a person's start). Not
+// deferred (a window made without the program's start), each is a box at once.
+//
+//   deferStartUpWarnings();                  // main, before the window
+//   startUpWarning("The settings file ...");
+//   releaseStartUpWarnings(startUpRun || !screenForBoxes());
+void deferStartUpWarnings();
+void startUpWarning(const QString& text);
+void releaseStartUpWarnings(bool toLog);
+
+// False when no person can see a box: the offscreen or minimal platform, or
+// the X platform without a DISPLAY.
+bool screenForBoxes();
+
 // Full path of the running executable worked out from the program's first
 // argument, through the current folder or PATH; empty when it cannot be found.
 QString getSelf(const char* argv0);

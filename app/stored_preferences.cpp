@@ -5,6 +5,7 @@
 
 #include "app/settings_globals.h"
 #include "app/shell_globals.h"
+#include "app/startup.h"
 #include "foundation/path_helpers.h"
 
 #include <QColor>
@@ -321,7 +322,7 @@ bool setAsideUnsafeSettingsFiles()
         QFile::remove(damaged);
         if (!QFile::rename(file, damaged))
             QFile::remove(file);
-        showWarningMessageBox(
+        startUpWarning(
             QStringLiteral("The settings file \"%1\" is damaged and was set aside as \"%2\". The default settings are used.")
                 .arg(file, damaged));
         ownSetAside = ownSetAside || i == 0;

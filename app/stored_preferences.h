@@ -101,7 +101,7 @@ QStringList userSettingsFiles(const QString& organisation, const QString& applic
 // Sets aside (as "<file>.damaged") every user settings file that is not
 // safe to parse: one that is no regular file (a pipe would block the start),
 // is too large or fails settingsFileIsSafeToParse. Gives a warning per file
-// set aside; true when the program's own file was one of them.
+// set aside (startUpWarning); true when the program's own file was one of them.
 bool setAsideUnsafeSettingsFiles();
 
 // False when the settings file holds a "@Variant(...)" value other than a

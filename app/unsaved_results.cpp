@@ -53,6 +53,12 @@ QString question(const QString& what, const QString& ending)
     return QStringLiteral("%1 have not been saved. Do you want to save them before %2?").arg(what, ending);
 }
 
+// "The maps of ..." as it stands inside a line.
+QString inLine(const QString& what)
+{
+    return what.isEmpty() ? what : QString(what.front().toLower()) + what.mid(1);
+}
+
 // Where a kind of map is written: the document field naming its file (none:
 // always asked), the proposal's ending after the document's name, and the
 // chooser's texts.
@@ -70,7 +76,8 @@ ModifiedItem unsavedMapsItem(CerebrixZnDoc* doc, const QString& what, const QStr
                              void (*save)(CerebrixZnDoc&, const QString&), bool (*unsaved)(const CerebrixZnDoc&))
 {
     QPointer<CerebrixZnDoc> guarded = doc;
-    return {doc->DocumentName, question(what.arg(doc->DocumentName), ending), [guarded, t, save, unsaved] {
+    const QString named = what.arg(doc->DocumentName);
+    return {doc->DocumentName, question(named, ending), [guarded, t, save, unsaved] {
                 if (!guarded)
                     return false;
                 const QString base = removeExtension(guarded->DocumentName);
@@ -81,7 +88,8 @@ ModifiedItem unsavedMapsItem(CerebrixZnDoc* doc, const QString& what, const QStr
                     return false;
                 save(*guarded, name);
                 return !unsaved(*guarded);
-            }};
+            },
+            inLine(named)};
 }
 
 }  // namespace
@@ -142,7 +150,8 @@ void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::v
                  }
                  markProtocolSaved(*guarded);
                  return true;
-             }});
+             },
+             QStringLiteral("the stimulation protocol of \"%1\"").arg(doc->DocumentName)});
     }
 }
 
@@ -160,7 +169,8 @@ void addUnsavedMeshResults(CXZNOpenGLView* view, int meshIndex, const QString& e
         return &guarded->scene().meshes[size_t(meshIndex)];
     };
     if (hasUnsavedSurfaceMaps(mesh)) {
-        items.push_back({name, question(QStringLiteral("The surface maps of mesh \"%1\"").arg(name), ending),
+        const QString what = QStringLiteral("The surface maps of mesh \"%1\"").arg(name);
+        items.push_back({name, question(what, ending),
                          [meshOf] {
                              SurfaceMesh* m = meshOf();
                              const SurfaceMapSet* set = m ? surfaceMapsOf(*m) : nullptr;
@@ -172,11 +182,13 @@ void addUnsavedMeshResults(CXZNOpenGLView* view, int meshIndex, const QString& e
                                                              QStringLiteral("Surface map files (*.smp)"),
                                                              QStringLiteral("smp"));
                              return !file.isEmpty() && saveSurfaceMaps(*m, file);
-                         }});
+                         },
+                         inLine(what)});
     }
     const MeshPatchesOfInterest* store = patchesOf(mesh);
     if (store && store->m_NrOfPOIs > 0 && (store->m_Modified || store->m_POIFileName.isEmpty())) {
-        items.push_back({name, question(QStringLiteral("The patches of interest of mesh \"%1\"").arg(name), ending),
+        const QString what = QStringLiteral("The patches of interest of mesh \"%1\"").arg(name);
+        items.push_back({name, question(what, ending),
                          [meshOf] {
                              SurfaceMesh* m = meshOf();
                              MeshPatchesOfInterest* poi = m ? patchesOf(*m) : nullptr;
@@ -192,6 +204,7 @@ void addUnsavedMeshResults(CXZNOpenGLView* view, int meshIndex, const QString& e
                              if (MeshPatchesOfInterest* now = patchesOf(*m))
                                  now->m_Modified = false;
                              return true;
-                         }});
+                         },
+                         inLine(what)});
     }
 }

@@ -62,6 +62,7 @@ void installVoiAnalysisHooks(CerebrixZn& mainWindow)
             return {};
         ModifiedItem item;
         item.name = QStringLiteral("VOI definitions");
+        item.what = QStringLiteral("the VOI definitions");
         item.question = QStringLiteral("The VOI definitions have been modified.\nDo you want to save them before "
                                        "quitting Cerebrix ZN?");
         QPointer<RegionOfInterestDlg> guarded = dlg;

@@ -4,6 +4,7 @@
 #include "app/cerebrix_zn.h"
 
 #include "app/shell_globals.h"
+#include "app/startup.h"
 #include "foundation/feedback.h"
 #include "scripting/cerebrix_zn_interface.h"
 #include "scripting/script_code_editor.h"
@@ -53,6 +54,7 @@ void CerebrixZn::initQtScripting()
             return {};
         ModifiedItem item;
         item.name = m_scriptSession->fileName();
+        item.what = QStringLiteral("the script project \"%1\"").arg(item.name);
         item.question = QStringLiteral("The script project \"%1\" has unsaved changes.\nDo you want to save them?")
                             .arg(item.name);
         item.save = [this] {
@@ -66,15 +68,18 @@ void CerebrixZn::initQtScripting()
     // parameters, or when a script that names it cannot be read: the call
     // then ends the run with the reason instead of the program waiting.
     const QString startUp = QStringLiteral("StartUpScript");
-    bool startUpWanted = false;
+    bool startUpRun = false;
     for (const ScriptFunction& f : runtime.functions()) {
         if (f.name == startUp && f.parameters.isEmpty()) {
-            startUpWanted = true;
+            startUpRun = true;
             break;
         }
     }
-    if (startUpWanted || runtime.unreadableScriptNames(startUp))
+    startUpRun = startUpRun || runtime.unreadableScriptNames(startUp);
+    if (startUpRun)
         QTimer::singleShot(200, this, &CerebrixZn::runStartUpScript);
+    // The start's warnings: boxes for a person, the log for a run nobody watches.
+    releaseStartUpWarnings(startUpRun || !screenForBoxes());
     // Started after the start-up timer, so the start-up function runs first;
     // while it runs (it may let events through) the disclaimer waits for its end.
     if (startUpDialogsWanted) {
@@ -331,14 +336,14 @@ void CerebrixZn::closeForScript()
     // Nothing else is saved behind the script's back, and nobody is asked.
     QStringList names;
     for (const ModifiedItem& item : modifiedItems())
-        names << item.name;
+        names << modifiedItemText(item);
     if (!names.isEmpty()) {
         if (scriptExitStatus == 0)
             scriptExitStatus = kUnsavedExitStatus;
         const QString who = scriptExitStatus == kScriptFailedExitStatus ? QStringLiteral("// ")
                                                                         : QStringLiteral("// CerebrixZn.Exit(): ");
-        appendLogLine(who + QStringLiteral("Cerebrix ZN ends without saving \"%1\" (exit status %2).")
-                                .arg(names.join(QStringLiteral("\", \"")))
+        appendLogLine(who + QStringLiteral("Cerebrix ZN ends without saving %1 (exit status %2).")
+                                .arg(names.join(QStringLiteral(", ")))
                                 .arg(scriptExitStatus));
     }
     m_closingForScript = true;

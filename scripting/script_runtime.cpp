@@ -22,10 +22,11 @@ namespace {
 // members forward to the call object, so Qt converts the arguments as for
 // any slot, after a check of their kinds: a call whose argument can not be
 // what its parameter is (a text that is no number for a number, a number
-// that is not finite, an object for a text) does nothing, says so in the log
-// and returns false (a call that answers true or false), null (one that
-// answers something else) or nothing. Properties become accessors whose
-// writes are checked the same way; a read-only one refuses every write.
+// that is not finite, an object for a text), or that is given more arguments
+// than it takes, does nothing, says so in the log and returns false (a call
+// that answers true or false), null (one that answers something else) or
+// nothing. Properties become accessors whose writes are checked the same
+// way; a read-only one refuses every write.
 // Every call lets pending events run when 50 ms have passed since the last
 // time (pulse), so windows repaint and a stop can be clicked while a loop runs.
 const char* const kCopyMembers = R"((function (target, source, methods, properties, pulse, signatures, refuse,
@@ -61,24 +62,39 @@ const char* const kCopyMembers = R"((function (target, source, methods, properti
         if (typeof value === "function") return "a function";
         return "an object";
     }
-    // Empty when some overload of that many parameters takes the arguments;
-    // a count that no overload has is left to the engine's own error.
+    // Empty when some overload takes the arguments. Every argument an
+    // overload takes is checked, whatever the count; arguments beyond those
+    // of every overload that fits are refused; fewer than every overload
+    // takes are left to the engine's own error.
     function problem(name, overloads, args) {
-        var first = "";
+        var first = "", exact = false, counts = [];
         for (var i = 0; i < overloads.length; ++i) {
-            var o = overloads[i];
-            if (o.types.length !== args.length) continue;
+            var o = overloads[i], count = o.types.length;
+            if (counts.indexOf(count) < 0) counts.push(count);
+            if (count > args.length) continue;
             var bad = -1, lacks = "";
-            for (var k = 0; k < args.length && bad < 0; ++k) {
+            for (var k = 0; k < count && bad < 0; ++k) {
                 lacks = misfit(o.types[k], args[k]);
                 if (lacks !== "") bad = k;
             }
-            if (bad < 0) return "";
-            if (first === "")
+            if (bad < 0) {
+                if (count === args.length) return "";
+                continue;
+            }
+            // A misfit for the very count is the one to tell.
+            if (first === "" || (count === args.length && !exact)) {
                 first = "// " + name + ": argument " + (bad + 1) + " (" + o.names[bad] + ") must be " + lacks +
                         ", not " + given(args[bad]) + " - nothing was done.";
+                exact = count === args.length;
+            }
         }
-        return first;
+        if (first !== "") return first;
+        var fewer = counts.filter(function (c) { return c < args.length; });
+        if (fewer.length === 0) return "";
+        counts.sort(function (a, b) { return a - b; });
+        var takes = counts.length === 1 && counts[0] === 0 ? "no arguments"
+                  : counts.join(" or ") + (counts.length === 1 && counts[0] === 1 ? " argument" : " arguments");
+        return "// " + name + ": takes " + takes + ", not " + args.length + " - nothing was done.";
     }
     // What a refused call answers.
     function refused(overloads) {
@@ -113,6 +129,10 @@ const char* const kCopyMembers = R"((function (target, source, methods, properti
                             return answer;
                         }
                     }
+                } else if (arguments.length > count) {
+                    // More than it takes: refused, naming a misfit among those it takes first.
+                    refuse(problem(name, overloads, arguments));
+                    return answer;
                 }
                 return method.apply(source, arguments);
             };
@@ -161,11 +181,25 @@ const char* const kPulse = R"((function (runEvents) {
     };
 }))";
 
-// Calls f with the arguments and tells a thrown value from a result.
-const char* const kTrampoline = R"((function (f, args) {
-    try { return { ok: true, value: f.apply(undefined, args) }; }
-    catch (e) { return { ok: false, error: e }; }
+// Calls a function by an evaluation of kRunCall, so that the engine tells
+// where a thrown value was thrown (also a text, which carries no place):
+// set() takes the function and its arguments, run() calls it and answers
+// `done` (anything else is the thrown value), value() hands the result over.
+const char* const kRunner = R"((function () {
+    var f, args, value, done = {};
+    var run = function () {
+        var g = f, a = args;
+        f = args = undefined;
+        value = g.apply(undefined, a);
+        return done;
+    };
+    Object.defineProperty(globalThis, "__cxznRunCall", { enumerable: false, configurable: false, writable: false,
+                                                         value: run });
+    return { set: function (g, a) { f = g; args = a; },
+             value: function () { var v = value; value = undefined; return v; },
+             done: done };
 }))";
+const char* const kRunCall = "__cxznRunCall()";
 
 // Parameter types and names of every script-visible method, by name (one
 // entry per overload), for the argument check of kCopyMembers.
@@ -243,6 +277,17 @@ QJSValue stringArray(QJSEngine& engine, const QStringList& list)
 
 }  // namespace
 
+std::pair<QString, int> firstThrowFrame(const QStringList& trace)
+{
+    // "function:line:column:file"; the program's own frames have no file.
+    for (const QString& frame : trace) {
+        const QString file = scriptNameFromFileName(frame.section(QLatin1Char(':'), 3));
+        if (!file.isEmpty())
+            return {file, frame.section(QLatin1Char(':'), 1, 1).toInt()};
+    }
+    return {};
+}
+
 std::pair<QString, int> firstScriptFrame(const QString& stack)
 {
     // The program's own code (the member wrappers, the utilities) is
@@ -303,7 +348,8 @@ ScriptRuntime::~ScriptRuntime()
 {
     m_wrappers.clear();
     m_copyMembers = QJSValue();
-    m_trampoline = QJSValue();
+    m_runner = QJSValue();
+    m_runnerDone = QJSValue();
     m_pulse = QJSValue();
     m_refuse = QJSValue();
     QMutexLocker lock(&m_engineMutex);
@@ -321,7 +367,8 @@ void ScriptRuntime::makeEngine()
 {
     m_wrappers.clear();
     m_copyMembers = QJSValue();
-    m_trampoline = QJSValue();
+    m_runner = QJSValue();
+    m_runnerDone = QJSValue();
     m_pulse = QJSValue();
     m_refuse = QJSValue();
     auto engine = std::make_unique<QJSEngine>();
@@ -330,7 +377,8 @@ void ScriptRuntime::makeEngine()
     global.setProperty(QStringLiteral("globalThis"), global);  // the engine of Qt 6.4 lacks it
     engine->evaluate(QStringLiteral("globalThis.debug = function () { console.debug.apply(console, arguments); };"));
     m_copyMembers = engine->evaluate(QString::fromLatin1(kCopyMembers));
-    m_trampoline = engine->evaluate(QString::fromLatin1(kTrampoline));
+    m_runner = engine->evaluate(QString::fromLatin1(kRunner)).call();
+    m_runnerDone = m_runner.property(QStringLiteral("done"));
     QJSEngine::setObjectOwnership(m_eventPulse.get(), QJSEngine::CppOwnership);
     const QJSValue pulseObject = engine->newQObject(m_eventPulse.get());
     m_pulse = engine->evaluate(QString::fromLatin1(kPulse)).call({pulseObject.property(QStringLiteral("runEvents"))});
@@ -481,12 +529,15 @@ void ScriptRuntime::evaluateProject()
         m_stopPlace = {};
         for (const ScriptSource& s : m_project.scripts()) {
             // Loops let a stop through; should the changed text not parse
-            // (nothing of it ran then), the script runs as written.
-            QJSValue r = m_engine->evaluate(instrumentLoops(s.code, QString::fromLatin1(kLoopTickName)), s.name, 1);
+            // (nothing of it ran then), the script runs as written. A trace
+            // tells that something was thrown, and where.
+            QStringList trace;
+            QJSValue r =
+                m_engine->evaluate(instrumentLoops(s.code, QString::fromLatin1(kLoopTickName)), s.name, 1, &trace);
             if (r.isError() && r.errorType() == QJSValue::SyntaxError)
-                r = m_engine->evaluate(s.code, s.name, 1);
-            if (r.isError())
-                reportError(r);
+                r = m_engine->evaluate(s.code, s.name, 1, &trace);
+            if (r.isError() || !trace.isEmpty())
+                reportError(r, trace);
         }
         m_evaluatedRevision = m_project.revision();
         m_evaluated = true;
@@ -515,13 +566,13 @@ QJSValue ScriptRuntime::callFunction(const QString& name, const QJSValueList& ar
             QJSValue array = m_engine->newArray(static_cast<uint>(args.size()));
             for (int i = 0; i < args.size(); ++i)
                 array.setProperty(static_cast<quint32>(i), args[i]);
-            const QJSValue out = m_trampoline.call({f, array});
-            if (out.isError())
-                reportError(out);
-            else if (!out.property(QStringLiteral("ok")).toBool())
-                reportError(out.property(QStringLiteral("error")));
+            m_runner.property(QStringLiteral("set")).call({f, array});
+            QStringList trace;
+            const QJSValue out = m_engine->evaluate(QString::fromLatin1(kRunCall), QString(), 1, &trace);
+            if (out.strictlyEquals(m_runnerDone))
+                result = m_runner.property(QStringLiteral("value")).call();
             else
-                result = out.property(QStringLiteral("value"));
+                reportError(out, trace);
         }
     }
     finishRun();
@@ -550,7 +601,7 @@ std::pair<QString, int> ScriptRuntime::innermostScriptPlace()
     return firstScriptFrame(m_engine->evaluate(QStringLiteral("(new Error()).stack")).toString());
 }
 
-void ScriptRuntime::reportError(const QJSValue& errorValue)
+void ScriptRuntime::reportError(const QJSValue& errorValue, const QStringList& trace)
 {
     const QString message = errorValue.toString();
     int line = 0;
@@ -568,6 +619,14 @@ void ScriptRuntime::reportError(const QJSValue& errorValue)
                 script = file;
                 line = at;
             }
+        }
+    }
+    if (script.isEmpty()) {
+        // A thrown value that is no error (a text, a number): where it was thrown.
+        const auto [file, at] = firstThrowFrame(trace);
+        if (!file.isEmpty()) {
+            script = file;
+            line = at;
         }
     }
     if (m_stopRequested) {

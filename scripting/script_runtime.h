@@ -110,7 +110,8 @@ private:
 
     void makeEngine();
     QJSValue wrap(QObject* object);
-    void reportError(const QJSValue& errorValue);
+    // trace: the engine's stack where the value was thrown, when known.
+    void reportError(const QJSValue& errorValue, const QStringList& trace = {});
     void finishRun();
     // Script name and line of the innermost script frame running now.
     std::pair<QString, int> innermostScriptPlace();
@@ -123,7 +124,8 @@ private:
     // Decorated wrappers, kept alive for the engine's life.
     std::vector<std::pair<QPointer<QObject>, QJSValue>> m_wrappers;
     QJSValue m_copyMembers;
-    QJSValue m_trampoline;
+    QJSValue m_runner;       // calls a function so that a throw keeps its place (kRunner)
+    QJSValue m_runnerDone;
     QJSValue m_pulse;
     QJSValue m_refuse;
     std::unique_ptr<ScriptEventPulse> m_eventPulse;
@@ -141,6 +143,10 @@ void scriptEventPulse();
 // Script name and line of the first frame of an error's stack that lies in
 // a script (empty when none does).
 std::pair<QString, int> firstScriptFrame(const QString& stack);
+
+// Script name and line of the first frame of a thrown value's trace (as the
+// engine's evaluation gives it) that lies in a script (empty when none does).
+std::pair<QString, int> firstThrowFrame(const QStringList& trace);
 
 // "file:Script1.qs" and "Script1.qs" both give "Script1.qs".
 QString scriptNameFromFileName(const QString& fileName);

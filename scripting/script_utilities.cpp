@@ -8,10 +8,16 @@
 #include "scripting/script_runtime.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJSEngine>
 #include <QProcess>
+#include <QThread>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <utility>
@@ -226,11 +232,9 @@ bool ScriptUtilities::removeFile(const QString& name)
 
 QVariantMap ScriptUtilities::readFile(const QString& name)
 {
-    // A text a script handles is far below this.
-    constexpr qint64 kMaxScriptReadSize = qint64(256) << 20;
     QByteArray bytes;
     QString why;
-    if (name.isEmpty() || !readRegularFile(name, bytes, why, kMaxScriptReadSize)) {
+    if (name.isEmpty() || !readRegularFile(name, bytes, why, kMaxScriptTextSize)) {
         appendLogLine(QStringLiteral("// File.read: can not read \"%1\" %2").arg(absolute(name), why));
         return optionalAnswer(false, QString());
     }
@@ -280,44 +284,84 @@ QVariantMap ScriptUtilities::execute(const QStringList& command, bool split, con
         return r;
     }
     QProcess p;
+    // A group of its own, so that ending it reaches the programs it starts too.
+    p.setChildProcessModifier([] { ::setpgid(0, 0); });
     const QString program = words.takeFirst();
     p.start(program, words);
     if (!p.waitForStarted(30000)) {
         r[QStringLiteral("stderr")] = QStringLiteral("can not start \"%1\": %2").arg(program, p.errorString());
         return r;
     }
+    const pid_t group = static_cast<pid_t>(p.processId());
     if (!input.isEmpty())
         p.write(input.toUtf8());
     p.closeWriteChannel();
     QByteArray out;
     QByteArray err;
+    // Taken as it comes, and never more than a script may read from a file.
+    const auto take = [&] {
+        p.setReadChannel(QProcess::StandardOutput);
+        const qint64 outAvailable = p.bytesAvailable();
+        p.setReadChannel(QProcess::StandardError);
+        const qint64 errAvailable = p.bytesAvailable();
+        if (out.size() + err.size() + outAvailable + errAvailable > kMaxScriptTextSize)
+            return false;
+        out += p.readAllStandardOutput();
+        err += p.readAllStandardError();
+        return true;
+    };
     // Windows repaint while the program runs.
-    bool stopped = false;
+    bool ended = false;
+    bool tooMuch = false;
     while (!p.waitForFinished(50)) {
         if (p.state() == QProcess::NotRunning)
             break;
-        out += p.readAllStandardOutput();
-        err += p.readAllStandardError();
+        tooMuch = !take();
         scriptEventPulse();
-        if (m_stopped && m_stopped()) {
-            // Stopped (or quitting): the program is asked to end, then made to.
-            stopped = true;
-            p.terminate();
-            if (!p.waitForFinished(kProcessGraceMs)) {
-                p.kill();
-                p.waitForFinished(5000);
-            }
-            appendLogLine(QStringLiteral("// Process.execute: \"%1\" was ended because the script was stopped.")
-                              .arg(program));
+        const bool stopped = m_stopped && m_stopped();
+        if (tooMuch || stopped) {
+            // Asked to end, then made to: the program and what it started.
+            ended = true;
+            endProcessGroup(p, group);
+            if (!tooMuch)
+                appendLogLine(QStringLiteral("// Process.execute: \"%1\" was ended because the script was stopped.")
+                                  .arg(program));
             break;
         }
     }
-    out += p.readAllStandardOutput();
-    err += p.readAllStandardError();
+    if (!tooMuch)
+        tooMuch = !take();
+    if (tooMuch) {
+        const QString why =
+            QStringLiteral("the output of \"%1\" is larger than %2 bytes").arg(program).arg(kMaxScriptTextSize);
+        appendLogLine(QStringLiteral("// Process.execute: %1 - it was not kept.").arg(why));
+        out.clear();
+        err = why.toLocal8Bit();
+    }
     r[QStringLiteral("stdout")] = QString::fromLocal8Bit(out);
+    out.clear();
     r[QStringLiteral("stderr")] = QString::fromLocal8Bit(err);
-    r[QStringLiteral("exitCode")] = !stopped && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r[QStringLiteral("exitCode")] =
+        !ended && !tooMuch && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return r;
+}
+
+void ScriptUtilities::endProcessGroup(QProcess& p, qint64 group)
+{
+    // The group is asked to end; what is left of it after the grace is killed.
+    const auto signalGroup = [group](int signal) { return group > 0 && ::kill(-pid_t(group), signal) == 0; };
+    if (!signalGroup(SIGTERM))
+        p.terminate();
+    QElapsedTimer grace;
+    grace.start();
+    p.waitForFinished(kProcessGraceMs);
+    while (signalGroup(0) && grace.elapsed() < kProcessGraceMs)
+        QThread::msleep(20);
+    if (p.state() != QProcess::NotRunning || signalGroup(0)) {
+        if (!signalGroup(SIGKILL))
+            p.kill();
+        p.waitForFinished(5000);
+    }
 }
 
 QString ScriptUtilities::getenv(const QString& name) const

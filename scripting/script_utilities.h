@@ -14,7 +14,8 @@
 //   File.read(name)                                    the whole text, or undefined (and a log line)
 //   File.write(name, text)                             true when the whole file was replaced
 //   Dir.current, Dir.home, Dir.exists(folder), Dir.mkdirs(folder), Dir.entryList(folder [, pattern])
-//   Process.execute(command [, input])                 the exit code (-1: did not start or crashed);
+//   Process.execute(command [, input])                 the exit code (-1: did not start, crashed, was
+//                                                      stopped, or wrote more than kMaxScriptTextSize);
 //                                                      Process.stdout and Process.stderr hold the output
 //   System.getenv(name), System.setenv(name, value)
 //
@@ -26,7 +27,8 @@
 // where only double quotes group words ("a b" is one word; single quotes
 // are passed on as they are). Relative names are taken from the current
 // folder. While a process runs, pending events keep running; a stop of the
-// script (or Quit) ends the process.
+// script (or Quit) ends the process and the processes it started (its
+// process group).
 
 #include <QObject>
 #include <QString>
@@ -36,6 +38,7 @@
 #include <functional>
 
 class QJSEngine;
+class QProcess;
 
 class ScriptUtilities : public QObject
 {
@@ -47,10 +50,14 @@ public:
     // Defines the objects above as globals of the engine, forwarding to this object.
     void install(QJSEngine& engine);
     // Asked while a process runs: once it answers true (the script was
-    // stopped, the program is quitting), the process is ended (terminated,
-    // killed after kProcessGraceMs) and execute returns -1.
+    // stopped, the program is quitting), the process and its group are ended
+    // (terminated, killed after kProcessGraceMs) and execute returns -1.
     void setStopCheck(std::function<bool()> stopped) { m_stopped = std::move(stopped); }
     static constexpr int kProcessGraceMs = 2000;
+    // The most a script takes in one piece: a file File.read reads, the
+    // output (both streams) Process.execute keeps of a program; a text a
+    // script handles is far below this.
+    static constexpr qint64 kMaxScriptTextSize = qint64(256) << 20;
 
     // {ok, value} each; ok is false when the user cancelled.
     Q_INVOKABLE QVariantMap getText(const QString& label, const QString& text, const QString& title);
@@ -87,5 +94,8 @@ public:
     Q_INVOKABLE void setenv(const QString& name, const QString& value);
 
 private:
+    // Ends the program and the group of processes it leads (see execute).
+    static void endProcessGroup(QProcess& p, qint64 group);
+
     std::function<bool()> m_stopped;
 };

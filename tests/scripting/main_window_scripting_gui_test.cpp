@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -324,11 +325,14 @@ TEST_F(MainWindowScriptingTest, StopAndQuitEndAProgramTheScriptWaitsFor)
         const QString after = work.filePath(quit ? QStringLiteral("quit.after") : QStringLiteral("stop.after"));
         // The second one ignores the request to end: it is killed after the grace time.
         const QString ignore = quit ? QStringLiteral("trap '' TERM; ") : QString();
+        // It starts a program of its own that writes a mark again and again.
+        const QString mark = work.filePath(quit ? QStringLiteral("quit.mark") : QStringLiteral("stop.mark"));
         start(QStringLiteral("function Wait() {\n"
-                             "    var code = Process.execute([\"/bin/sh\", \"-c\", \"%3echo $$ > \\\"$0\\\"; exec sleep 600\", %1]);\n"
+                             "    var code = Process.execute([\"/bin/sh\", \"-c\", \"%3(while :; do echo x >> \\\"$1\\\"; "
+                             "sleep 0.05; done) & echo $$ > \\\"$0\\\"; exec sleep 600\", %1, %4]);\n"
                              "    File.write(%2, \"went on after \" + code);\n"
                              "}\n")
-                  .arg(quoted(pidFile), quoted(after), ignore));
+                  .arg(quoted(pidFile), quoted(after), ignore, quoted(mark)));
         CerebrixZnInterface app(nullptr);   // no application object: no second window
         pCXZNMainWnd = window;
         app.setScriptRuntime(&window->scriptSession()->runtime());
@@ -339,7 +343,7 @@ TEST_F(MainWindowScriptingTest, StopAndQuitEndAProgramTheScriptWaitsFor)
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             QFile f(pidFile);
-            if (pid != 0 || !f.open(QIODevice::ReadOnly))
+            if (pid != 0 || !QFileInfo::exists(mark) || !f.open(QIODevice::ReadOnly))
                 return;
             pid = f.readAll().trimmed().toLongLong();
             if (pid == 0)
@@ -354,6 +358,11 @@ TEST_F(MainWindowScriptingTest, StopAndQuitEndAProgramTheScriptWaitsFor)
         poll.stop();
         ASSERT_GT(pid, 0) << feedback.logLines.join(u'\n').toStdString();
         EXPECT_NE(::kill(pid_t(pid), 0), 0) << "the program still runs";
+        // What it started has ended with it: the mark no longer grows.
+        const qint64 marked = QFileInfo(mark).size();
+        EXPECT_GT(marked, 0);
+        QThread::msleep(500);
+        EXPECT_EQ(QFileInfo(mark).size(), marked) << "a program it started still runs";
         EXPECT_FALSE(QFileInfo::exists(after)) << "the script went on";
         EXPECT_FALSE(feedback.logLines.filter(QStringLiteral("// Process.execute: \"/bin/sh\" was ended")).isEmpty())
             << feedback.logLines.join(u'\n').toStdString();

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -315,6 +316,9 @@ TEST_F(HeadlessScripts, FailuresReportScriptLineAndMessageAndChangeNothing)
         {"too few arguments", "function Main() {\n\n  f_vmr.SetVoxelIntensity(0, 0);\n}", "Main", 3, "rguments"},
         {"thrown", "function Main() {\n  f_vmr.SetVoxelIntensity(0, 0, 0, 1) + undefinedName;\n}", "Main", 2,
          "undefinedName"},
+        // A thrown value that is no error carries no place: the engine's own.
+        {"thrown text", "function Main() {\n\n  if (Main) throw \"no subject\";\n}", "Main", 3, "no subject"},
+        {"thrown at the top", "var a = 1;\nif (a) throw 42;\nfunction Main() {}", "Main", 2, "42"},
     };
     for (const Case& c : cases) {
         errors.clear();
@@ -628,8 +632,9 @@ std::vector<PublishedMember> publishedMembers(const QString& scriptName, const Q
 
 // Every published call, for every parameter, refuses a wrongly typed value,
 // NaN and the infinities (and an int beyond the int range) with a log line
-// naming the call, the argument and the value; it does nothing and answers
-// false, null or nothing. Every published property refuses such writes and
+// naming the call, the argument and the value, also with one argument more
+// than it takes; good arguments and one more are refused for their count.
+// A refused call does nothing and answers false, null or nothing. Every published property refuses such writes and
 // keeps its value; a read-only one refuses every write.
 TEST_F(HeadlessScripts, EveryPublishedCallAndPropertyRefusesWrongAndNonFiniteArguments)
 {
@@ -667,19 +672,41 @@ TEST_F(HeadlessScripts, EveryPublishedCallAndPropertyRefusesWrongAndNonFiniteArg
             const QString answer = result == "bool" ? QStringLiteral("r === false")
                                    : result == "void" ? QStringLiteral("r === undefined")
                                                       : QStringLiteral("r === null");
+            const auto callOf = [&](QStringList args, bool extra) {
+                if (extra)
+                    args << QStringLiteral("0");   // one argument more than the call takes
+                return m.object + QLatin1Char('.') + name + QLatin1Char('(') + args.join(QStringLiteral(", ")) +
+                       QLatin1Char(')');
+            };
+            bool simple = true;
             for (int k = 0; k < m.method.parameterCount(); ++k) {
                 const QByteArray type = m.method.parameterTypeName(k);
-                if (type != "int" && type != "double" && type != "float" && type != "bool" && type != "QString")
+                if (type != "int" && type != "double" && type != "float" && type != "bool" && type != "QString") {
+                    simple = false;
                     continue;
+                }
                 for (const auto& [value, why] : wrongArguments(type)) {
                     QStringList args;
                     for (int j = 0; j < m.method.parameterCount(); ++j)
                         args << (j == k ? value : goodArgument(m.method.parameterTypeName(j)));
-                    const QString call = m.object + QLatin1Char('.') + name + QLatin1Char('(') +
-                                         args.join(QStringLiteral(", ")) + QLatin1Char(')');
-                    probes.push_back({QStringLiteral("var r = %1; return %2;").arg(call, answer), why,
-                                      QStringLiteral("// %1: argument %2 (").arg(name).arg(k + 1)});
+                    // The wrong argument is named also when one more follows.
+                    for (const bool extra : {false, true})
+                        probes.push_back({QStringLiteral("var r = %1; return %2;").arg(callOf(args, extra), answer),
+                                          why, QStringLiteral("// %1: argument %2 (").arg(name).arg(k + 1)});
                 }
+            }
+            const bool longerForm = std::any_of(members.begin(), members.end(), [&](const PublishedMember& o) {
+                return o.isMethod && o.object == m.object && o.method.name() == m.method.name() &&
+                       o.method.parameterCount() == m.method.parameterCount() + 1;
+            });
+            if (simple && !longerForm) {
+                // Good arguments and one more: refused for the count.
+                QStringList args;
+                for (int j = 0; j < m.method.parameterCount(); ++j)
+                    args << goodArgument(m.method.parameterTypeName(j));
+                probes.push_back({QStringLiteral("var r = %1; return %2;").arg(callOf(args, true), answer),
+                                  QStringLiteral(", not %1 - ").arg(m.method.parameterCount() + 1),
+                                  QStringLiteral("// %1: takes ").arg(name)});
             }
             continue;
         }
@@ -792,3 +819,35 @@ TEST_F(HeadlessScripts, UtilityCallsRefuseWrongAndNonFiniteArguments)
               4.0);
     EXPECT_TRUE(feedback.logLines.isEmpty()) << feedback.logLines.join(u'\n').toStdString();
 }
+
+namespace {
+
+// A program that writes more than a script takes in one piece (256 MiB, the
+// bound of File.read too) is ended: the call answers -1, keeps none of the
+// output, and the log and Process.stderr say why; output below the bound
+// arrives whole, from both streams.
+TEST_F(HeadlessScripts, ProcessOutputBeyondTheBoundIsRefusedWithItsReason)
+{
+    const QString line = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcde");   // 64 bytes a line
+    const QJSValue r = runMain(QStringLiteral(R"(function Main() {
+    var out = [];
+    out.push(Process.execute(["/bin/sh", "-c", "yes %1 | head -c 1073741824; echo finished >&2"]));
+    out.push(Process.stdout.length, Process.stderr);
+    out.push(Process.execute(["/bin/sh", "-c", "yes %1 | head -c 1048576; yes %1 | head -c 64 >&2"]));
+    out.push(Process.stdout.length, Process.stderr.length);
+    return out;
+})")
+                                   .arg(line));
+    ASSERT_TRUE(errors.empty()) << errors[0].message.toStdString();
+    EXPECT_EQ(r.property(0).toInt(), -1);
+    EXPECT_EQ(r.property(1).toInt(), 0);
+    EXPECT_EQ(r.property(2).toString(), QStringLiteral("the output of \"/bin/sh\" is larger than 268435456 bytes"));
+    EXPECT_EQ(feedback.logLines, QStringList{QStringLiteral(
+                                     "// Process.execute: the output of \"/bin/sh\" is larger than 268435456 bytes - "
+                                     "it was not kept.")});
+    EXPECT_EQ(r.property(3).toInt(), 0);
+    EXPECT_EQ(r.property(4).toInt(), 1048576);
+    EXPECT_EQ(r.property(5).toInt(), 64);
+}
+
+}  // namespace

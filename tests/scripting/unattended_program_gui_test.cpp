@@ -30,7 +30,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -272,7 +275,8 @@ function StartUpScript() {
 
 // An uncaught error ends the start-up run and the program, with status 2,
 // no box waiting; standard output names the script's own file and line (also
-// for an error raised inside a call, whose place once was the program's).
+// for an error raised inside a call, whose place once was the program's, and
+// for a thrown text, which carries no place of its own).
 TEST_F(UnattendedProgram, AnUncaughtErrorEndsTheProgramWithItsPlaceOnStandardOutput)
 {
     const QString mark = work.filePath(QStringLiteral("mark.txt"));
@@ -285,6 +289,7 @@ TEST_F(UnattendedProgram, AnUncaughtErrorEndsTheProgramWithItsPlaceOnStandardOut
         {"a null from a refused step", "CerebrixZn.OpenDocument(\"/no/such/run.fmr\").SaveAs(\"x.fmr\");", "TypeError"},
         {"a missing argument", "CerebrixZn.MoveWindow(1);", "rgument"},
         {"an unknown call", "CerebrixZn.NoSuchCall();", "TypeError"},
+        {"a thrown text", "if (File.exists(\"/\")) throw \"no subject given\";", "line 3: no subject given"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -377,6 +382,78 @@ TEST_F(UnattendedProgram, ExitWithAnUnsavedCreationEndsWithTheStatusOfUnsavedWor
     EXPECT_EQ(named.size(), 1) << said(end);
     ASSERT_EQ(named.size(), 1);
     EXPECT_TRUE(named[0].contains(QLatin1String("\"untitled.fmr\""))) << named[0].toStdString();
+}
+
+// A settings file that is a pipe (a read of it would block for ever) is set
+// aside at the start; in a start-up run, and with no screen, the warning is a
+// line on standard output instead of a box nobody can close, and the run goes
+// on and ends by itself.
+TEST_F(UnattendedProgram, ADamagedSettingsFileIsLoggedAndTheStartUpRunGoesOn)
+{
+    const QString settings = home.filePath(QStringLiteral(".config/Quellmark/Cerebrix ZN.conf"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).path()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+    const QString mark = work.filePath(QStringLiteral("ran.txt"));
+    const ProgramEnd end = run(QStringLiteral("function StartUpScript() {\n"
+                                              "    File.write(%1, \"start-up ran\");\n"
+                                              "    CerebrixZn.Exit();\n"
+                                              "}\n")
+                                   .arg(quoted(mark)));
+    expectCleanExit(end);
+    EXPECT_EQ(bytesOf(mark), QByteArray("start-up ran"));
+    const QStringList warned = end.output.split(u'\n').filter(
+        QStringLiteral("// The settings file \"%1\" is damaged and was set aside as \"%1.damaged\".").arg(settings));
+    EXPECT_EQ(warned.size(), 1) << said(end);
+    EXPECT_TRUE(QFileInfo(settings + QStringLiteral(".damaged")).exists());
+    EXPECT_TRUE(QFileInfo(settings).isFile()) << "the close writes fresh settings";
+}
+
+// A study whose files are all saved but whose GLM map (ShowGLM) is not: the
+// Exit line names the maps as what they are, not the document twice.
+TEST_F(UnattendedProgram, ExitNamesAnUnsavedMapAsWhatItIs)
+{
+    const QString folder = work.filePath(QStringLiteral("glm"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    VmrFileRecord vmr;
+    vmr.dimX = vmr.dimY = vmr.dimZ = 64;
+    vmr.voxels.assign(size_t(64) * 64 * 64, 100);
+    QString why;
+    ASSERT_TRUE(writeVmrFile(QDir(folder).filePath(QStringLiteral("anat.vmr")), vmr, why)) << why.toStdString();
+    VtcFileRecord vtc;
+    vtc.NrOfVolumes = 60;
+    vtc.Resolution = 3;
+    vtc.XStart = 30, vtc.XEnd = 42, vtc.YStart = 30, vtc.YEnd = 39, vtc.ZStart = 30, vtc.ZEnd = 36;
+    vtc.Data.resize(size_t(vtc.nrOfSamples()));
+    std::uint32_t seed = 3u;
+    for (size_t i = 0; i < vtc.Data.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const int t = int(i % 60), voxel = int(i / 60);
+        vtc.Data[i] = std::uint16_t(900 + ((t / 6) % 2) * (voxel % 5) * 8 + int(seed >> 28));
+    }
+    ASSERT_TRUE(writeVtcFile(QDir(folder).filePath(QStringLiteral("run.vtc")), vtc, why)) << why.toStdString();
+    const ProgramEnd end = run(QStringLiteral(R"(var folder = %1;
+function StartUpScript() {
+    var anat = CerebrixZn.OpenDocument(folder + "/anat.vmr");
+    CerebrixZn.PrintToLog("linked: " + anat.LinkVTC(folder + "/run.vtc"));
+    anat.ClearDesignMatrix();
+    anat.AddPredictor("Task");
+    for (var on = 7; on <= 60; on += 12)
+        anat.SetPredictorValues("Task", on, on + 5, 1.0);
+    anat.ComputeSingleStudyGLM();
+    anat.ShowGLM();
+    CerebrixZn.PrintToLog("saved: " + anat.Save());
+    CerebrixZn.Exit();
+}
+)")
+                                   .arg(quoted(folder)));
+    expectEnd(end, 3);
+    const QStringList lines = end.output.split(u'\n');
+    EXPECT_TRUE(lines.contains(QStringLiteral("linked: true")) && lines.contains(QStringLiteral("saved: true")))
+        << said(end);
+    // The map at the run's resolution and its copy at the anatomy's, each a file of its own.
+    EXPECT_TRUE(lines.contains(QStringLiteral("// CerebrixZn.Exit(): Cerebrix ZN ends without saving the volume maps of "
+                                              "\"anat.vmr\", the native-resolution maps of \"anat.vmr\" (exit status 3).")))
+        << said(end);
 }
 
 namespace {

@@ -39,6 +39,6 @@ bool OutputClaim::claim(const QStringList& names)
 
 void OutputClaim::release()
 {
-    m_locks.clear();   // each unlocks and removes its file
+    m_locks.clear(); // each unlocks and removes its file
     m_held.clear();
 }

@@ -230,10 +230,9 @@ void logStoppedChain(const FMRPreprocessingValues& v, const QString& stoppedIn, 
 {
     QString line = QStringLiteral("// FMR preprocessing stopped in %1").arg(stoppedIn);
     if (v.overwrite) {
-        line += finished.isEmpty()
-                    ? QStringLiteral("; the project's data are as they were.")
-                    : QStringLiteral("; the project's data \"%1\" hold the results of %2.")
-                          .arg(prefix, finished.join(QStringLiteral(", ")));
+        line += finished.isEmpty() ? QStringLiteral("; the project's data are as they were.")
+                                   : QStringLiteral("; the project's data \"%1\" hold the results of %2.")
+                                         .arg(prefix, finished.join(QStringLiteral(", ")));
     } else {
         line += QStringLiteral(": nothing was saved as \"%1\" (a file of that name is as it was)").arg(fmrFileName);
         line += finished.isEmpty() ? QStringLiteral(".")
@@ -249,52 +248,53 @@ void logStoppedChain(const FMRPreprocessingValues& v, const QString& stoppedIn, 
 std::vector<ChainStep> chosenSteps(CerebrixZnDoc& d, const FMRPreprocessingValues& v, PreprocessingSteps& steps)
 {
     std::vector<ChainStep> chain;
+    auto add = [&chain](const char* name, bool afterMotion, std::function<bool()> run) {
+        chain.push_back({QString::fromLatin1(name), std::move(run), afterMotion});
+    };
     if (v.meanIntensity)
-        chain.push_back({QStringLiteral("mean intensity adjustment"), [&steps] { return steps.adjustMeanIntensity(); }});
-    if (v.sliceTiming)
-        chain.push_back({QStringLiteral("slice scan time correction"), [&d, &v, &steps] {
-                             if (double(d.NrOfSlices) * double(d.InterSliceTime) > double(d.TR)) {
-                                 showWarningMessageBox(QStringLiteral("ERROR: NrOfSlices * InterSliceTime > TR !"));
-                                 return false;
-                             }
-                             d.sscAscending = v.ascending;
-                             d.sscDescending = v.descending;
-                             d.sscInterleaved = v.interleaved && !v.interleaved2;
-                             d.sscInterleaved2 = v.interleaved2;
-                             d.sscSincInterpolation = v.sliceInterpolation == 2;
-                             d.sscCubicSplineInterpolation = v.sliceInterpolation == 1;
-                             return steps.correctSliceScanTiming();
-                         }});
+        add("mean intensity adjustment", false, [&steps] { return steps.adjustMeanIntensity(); });
+    if (v.sliceTiming) {
+        add("slice scan time correction", false, [&d, &v, &steps] {
+            if (double(d.NrOfSlices) * double(d.InterSliceTime) > double(d.TR)) {
+                showWarningMessageBox(QStringLiteral("ERROR: NrOfSlices * InterSliceTime > TR !"));
+                return false;
+            }
+            d.sscAscending = v.ascending;
+            d.sscDescending = v.descending;
+            d.sscInterleaved = v.interleaved && !v.interleaved2;
+            d.sscInterleaved2 = v.interleaved2;
+            d.sscSincInterpolation = v.sliceInterpolation == 2;
+            d.sscCubicSplineInterpolation = v.sliceInterpolation == 1;
+            return steps.correctSliceScanTiming();
+        });
+    }
     if (v.motionCorrection)
-        chain.push_back({QStringLiteral("3D motion correction"), [&steps] { return steps.correctMotion3D(); }});
+        add("3D motion correction", false, [&steps] { return steps.correctMotion3D(); });
 
     if (v.spatial) {
-        chain.push_back({QStringLiteral("spatial smoothing"),
-                         [&d, &v, &steps] {
-                             const float width = v.spatialFWHM;
-                             if (v.spaceDomain) {
-                                 if (v.spatialInMm) {
-                                     d.spatialSmoothingFWHMX = width / d.InplaneResolutionX;
-                                     d.spatialSmoothingFWHMY = width / d.InplaneResolutionY;
-                                     d.spatialSmoothingFWHMZ = width / (d.SliceThickness + d.SliceGap);
-                                 } else {
-                                     d.spatialSmoothingFWHMX = d.spatialSmoothingFWHMY = d.spatialSmoothingFWHMZ =
-                                         width;
-                                 }
-                                 d.spatialSmoothing3D = v.threeD;
-                                 return steps.smoothSpatiallyWithGaussKernel();
-                             }
-                             d.fftSmoothingOrigin = 1.0f;
-                             d.spatialSmoothingFWHM = v.spatialInMm ? width / d.InplaneResolutionX : width;
-                             d.fftSmoothingCutoff = float(d.ResolutionX) * 0.5f - 3.0f * d.spatialSmoothingFWHM;
-                             return steps.smoothSpatiallyWithFFT();
-                         },
-                         true});
+        add("spatial smoothing", true, [&d, &v, &steps] {
+            const float width = v.spatialFWHM;
+            if (v.spaceDomain) {
+                if (v.spatialInMm) {
+                    d.spatialSmoothingFWHMX = width / d.InplaneResolutionX;
+                    d.spatialSmoothingFWHMY = width / d.InplaneResolutionY;
+                    d.spatialSmoothingFWHMZ = width / (d.SliceThickness + d.SliceGap);
+                } else {
+                    d.spatialSmoothingFWHMX = d.spatialSmoothingFWHMY = d.spatialSmoothingFWHMZ = width;
+                }
+                d.spatialSmoothing3D = v.threeD;
+                return steps.smoothSpatiallyWithGaussKernel();
+            }
+            d.fftSmoothingOrigin = 1.0f;
+            d.spatialSmoothingFWHM = v.spatialInMm ? width / d.InplaneResolutionX : width;
+            d.fftSmoothingCutoff = float(d.ResolutionX) * 0.5f - 3.0f * d.spatialSmoothingFWHM;
+            return steps.smoothSpatiallyWithFFT();
+        });
     }
     if (!v.temporal)
         return chain;
     if (v.linearTrend && !v.highPass)
-        chain.push_back({QStringLiteral("linear trend removal"), [&steps] { return steps.removeLinearTrend(); }, true});
+        add("linear trend removal", true, [&steps] { return steps.removeLinearTrend(); });
     if (v.highPass) {
         const int n = d.NrOfVolumes;
         auto prepare = [&d, &v, n] {
@@ -302,43 +302,36 @@ std::vector<ChainStep> chosenSteps(CerebrixZnDoc& d, const FMRPreprocessingValue
             d.hpfUpperLimitCycles = float(n);
             d.hpfCutoffCycles = highPassCutoffInCycles(v.highPassValue, v.highPassUnit, n, d.TR);
         };
-        const QString name = QStringLiteral("temporal high-pass filtering");
-        switch (v.hpfType) {
-        case 1:
-            // Nothing to filter when the cut-off is half the run or more.
-            if (float(n) * 0.5f > highPassCutoffInCycles(v.highPassValue, v.highPassUnit, n, d.TR))
-                chain.push_back({name, [prepare, &steps] {
-                                     prepare();
-                                     return steps.filterTimeCoursesWithFFT();
-                                 }, true});
-            else
+        const char* name = "temporal high-pass filtering";
+        // The FFT filter has nothing to do when the cut-off is half the run or more.
+        const bool fftRuns = float(n) * 0.5f > highPassCutoffInCycles(v.highPassValue, v.highPassUnit, n, d.TR);
+        if (v.hpfType == 1 && fftRuns) {
+            add(name, true, [prepare, &steps] {
                 prepare();
-            break;
-        case 2:
-            chain.push_back({name, [prepare, &d, &v, &steps] {
-                                 prepare();
-                                 d.hpfNrOfFourierCycles = roundedHalfUpInt(double(v.highPassValue));
-                                 return steps.filterTimeCoursesWithGLMFourier();
-                             }, true});
-            break;
-        case 3:
-            chain.push_back({name, [prepare, &d, &v, &steps] {
-                                 prepare();
-                                 d.hpfNrOfDCTBasisFunctions = roundedHalfUpInt(double(v.highPassValue));
-                                 return steps.filterTimeCoursesWithGLMDCT();
-                             }, true});
-            break;
-        default:
-            prepare();
-            break;
+                return steps.filterTimeCoursesWithFFT();
+            });
+        } else if (v.hpfType == 2) {
+            add(name, true, [prepare, &d, &v, &steps] {
+                prepare();
+                d.hpfNrOfFourierCycles = roundedHalfUpInt(double(v.highPassValue));
+                return steps.filterTimeCoursesWithGLMFourier();
+            });
+        } else if (v.hpfType == 3) {
+            add(name, true, [prepare, &d, &v, &steps] {
+                prepare();
+                d.hpfNrOfDCTBasisFunctions = roundedHalfUpInt(double(v.highPassValue));
+                return steps.filterTimeCoursesWithGLMDCT();
+            });
+        } else {
+            prepare();   // the options as when the filter runs
         }
     }
-    if (v.gaussTemporal)
-        chain.push_back({QStringLiteral("temporal smoothing"), [&d, &v, &steps] {
-                             d.temporalSmoothingFWHM =
-                                 v.temporalInSecs ? v.temporalFWHM * 1000.0f / d.TR : v.temporalFWHM;
-                             return steps.smoothTemporallyWithGaussKernel();
-                         }, true});
+    if (v.gaussTemporal) {
+        add("temporal smoothing", true, [&d, &v, &steps] {
+            d.temporalSmoothingFWHM = v.temporalInSecs ? v.temporalFWHM * 1000.0f / d.TR : v.temporalFWHM;
+            return steps.smoothTemporallyWithGaussKernel();
+        });
+    }
     return chain;
 }
 

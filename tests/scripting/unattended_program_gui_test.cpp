@@ -528,10 +528,10 @@ function StartUpScript() {
 TEST_F(UnattendedProgram, ATermDuringAStepRemovesItsTemporariesAndEndsWithItsOwnStatus)
 {
     const QString folder = work.filePath(QStringLiteral("study"));
-    constexpr StcGeometry g{64, 64, 30, 160};
+    constexpr StcGeometry g{64, 64, 36, 200};   // a step that lasts a while
     writeFunctionalProject(
         folder, g, 1, [](int v, int s, int r, int c) { return std::int16_t(200 + (v * 7 + s * 13 + r * 3 + c * 5) % 97); },
-        [](CerebrixZnDoc& doc) { doc.InterSliceTime = 60.0f; });
+        [](CerebrixZnDoc& doc) { doc.InterSliceTime = 50.0f; });
     const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     const QByteArray source = bytesOf(QDir(folder).filePath(QStringLiteral("run1-1.stc")));
     ASSERT_FALSE(source.isEmpty());

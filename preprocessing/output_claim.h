@@ -1,8 +1,11 @@
 #pragma once
 // Claims on the output names of a preprocessing step that writes a new
-// project, so that two runs (in one program or in two) never both write one
-// output: a claim is a lock file beside the name, made exclusively and
-// removed when the claim ends. A claim whose program has died is free again.
+// project, so that two runs (in one program or in two, on one machine or on
+// several sharing the folder) never both write one output: a claim is a lock
+// file beside the name, made exclusively and removed when the claim ends.
+// A claim whose program has died is free again: at once on the same machine,
+// after kClaimStaleMinutes from another (a living claim is renewed every
+// minute while events run).
 // Callers claim first and only then look whether the output exists.
 //
 //   OutputClaim claim;
@@ -16,6 +19,9 @@
 #include <vector>
 
 class QLockFile;
+class QTimer;
+
+inline constexpr int kClaimStaleMinutes = 10;
 
 class OutputClaim
 {
@@ -37,6 +43,10 @@ public:
     static QString claimFileName(const QString& name);
 
 private:
+    void renew();
+
     std::vector<std::unique_ptr<QLockFile>> m_locks;
+    QStringList m_files;
+    std::unique_ptr<QTimer> m_renewal;
     QString m_held;
 };

@@ -15,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 
 namespace {
 
@@ -143,9 +146,30 @@ TEST(PreprocessingEntries, AClaimedOutputIsRefusedUntilItsRunEnds)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_TRUE(QFile::exists(OutputClaim::claimFileName(fmr)));
     rec.clear();
-    OutputClaim after;
-    EXPECT_TRUE(prepareEntryNames(p.doc, "", "", computed, names, after));
-    EXPECT_TRUE(rec.logLines.isEmpty()) << rec.logLines.join("\n").toStdString();
+    {
+        OutputClaim after;
+        EXPECT_TRUE(prepareEntryNames(p.doc, "", "", computed, names, after));
+        EXPECT_TRUE(rec.logLines.isEmpty()) << rec.logLines.join("\n").toStdString();
+    }
+
+    // A claim left by a run on another machine sharing the folder: it holds
+    // while it is renewed, and is free once it has grown old.
+    const QString claimFile = OutputClaim::claimFileName(fmr);
+    for (const bool old : {false, true}) {
+        SCOPED_TRACE(old ? "old" : "fresh");
+        {
+            QFile left(claimFile);
+            ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+            left.write("4711\nCerebrixZn\nanother-node\n");
+        }
+        if (old) {
+            const std::time_t then = std::time(nullptr) - (kClaimStaleMinutes + 1) * 60;
+            const utimbuf times{then, then};
+            ASSERT_EQ(utime(QFile::encodeName(claimFile).constData(), &times), 0);
+        }
+        OutputClaim mine;
+        EXPECT_EQ(prepareEntryNames(p.doc, "", "", computed, names, mine), old);
+    }
 }
 
 TEST(PreprocessingEntries, OptionsOfTheArguments)

@@ -32,8 +32,9 @@ void CerebrixZn::endOnSignal(const QString& signalName)
         m_closeAfterScripts = true;
         m_scriptSession->runtime().interruptFor(signalName);
     }
-    // Without a script the window closes once no computation holds a
-    // document and no dialog runs its own loop.
+    // A dialog waiting for a person (also one a script opened) is cancelled;
+    // without a script the window closes once no computation holds a
+    // document.
     auto* retry = new QTimer(this);
     retry->setInterval(50);
     connect(retry, &QTimer::timeout, this, [this, retry] {
@@ -42,8 +43,6 @@ void CerebrixZn::endOnSignal(const QString& signalName)
             return;
         }
         g_StopComputations = 1; // a progress dialog opened since clears it
-        if (isScriptRunning() || !g_BusyDocuments.isEmpty())
-            return;
         // The disclaimer lets the window close under it; another dialog is
         // cancelled first, as a person would.
         if (QWidget* modal = QApplication::activeModalWidget();
@@ -54,6 +53,8 @@ void CerebrixZn::endOnSignal(const QString& signalName)
                 modal->close();
             return;
         }
+        if (isScriptRunning() || !g_BusyDocuments.isEmpty())
+            return;
         retry->stop();
         closeForScript();
         if (!closingCX)

@@ -30,10 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
 #include <memory>
-
-#include <sys/types.h>
 
 namespace {
 
@@ -554,7 +551,7 @@ TEST_F(UnattendedProgram, ATermDuringAStepRemovesItsTemporariesAndEndsWithItsOwn
         p->kill();
         FAIL() << "no temporary was seen:\n" << said(waitForEnd(*p));
     }
-    ASSERT_EQ(::kill(pid_t(p->processId()), SIGTERM), 0);
+    p->terminate();   // SIGTERM
     const ProgramEnd end = waitForEnd(*p);
     expectEnd(end, 4);
     const QStringList lines = end.output.split(u'\n');

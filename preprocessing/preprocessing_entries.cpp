@@ -38,17 +38,16 @@ bool claimNewProjectOutput(const QString& folder, const QString& fmrFileName, co
             QStringLiteral("ERROR: Another run is writing \"%1\" now; the step was not run.").arg(claim.heldName()));
         return false;
     }
-    // The output must not replace another project's files.
+    // The output must not replace another project's files unasked.
     QStringList outputs{fmr};
     outputs << stcFileNames(data, slices);
     for (const QString& file : std::as_const(outputs)) {
         if (!QFileInfo::exists(file))
             continue;
+        // A running script is refused, the user is asked.
         if (isScriptRunning() || !checkOverwrite(file)) {
-            if (isScriptRunning())
-                refuse(file);
             claim.release();
-            return false;
+            return isScriptRunning() ? refuse(file) : false;
         }
         break;   // one answer for the whole output
     }

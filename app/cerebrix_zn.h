@@ -491,6 +491,16 @@ private:
     // What is due when the outermost script has ended: the close of a failed
     // start-up function, of Quit or of Exit, else the waiting disclaimer.
     void afterScripts();
+
+public:
+    // A TERM, INT or HUP: the running script and computation stop (the step
+    // removes its intermediate files), the log says why, and the window
+    // closes as a script's Exit closes it; the program ends with
+    // kEndedBySignalExitStatus. Defined in app/main_window_end_signal.cpp.
+    void endOnSignal(const QString& signalName);
+
+private:
+    bool m_endingOnSignal = false;
     // ---- End of scripting ----
 
 public:

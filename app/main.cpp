@@ -3,6 +3,7 @@
 #include "app/cerebrix_zn.h"
 #include "app/cerebrix_zn_application.h"
 #include "app/document_window.h"
+#include "app/end_signals.h"
 #include "app/program_hooks.h"
 #include "app/program_version.h"
 #include "app/shell_globals.h"
@@ -72,6 +73,12 @@ int main(int argc, char* argv[])
     // deletes itself when closed; the object lives until the loop has ended.
     CerebrixZnInterface scriptApplication(nullptr);
     CerebrixZn* window = cxznMainWnd();
+    // A scheduler's TERM (or INT, HUP) stops the run and ends the program
+    // with a status of its own instead of killing it mid-step.
+    installEndSignalHandlers(&app, [](int signal) {
+        if (CerebrixZn* w = cxznMainWnd())
+            w->endOnSignal(endSignalName(signal));
+    });
     for (const QString& line : extensionFolderLogLines(folders))
         appendLogLine(line);
     window->scheduleStartUpDialogs();
@@ -84,7 +91,7 @@ int main(int argc, char* argv[])
     // A normal close (File > Quit, the close box, a script's Exit) destroys
     // the window and ends the loop; the program then exits with status 1,
     // or with the status a script run set (a failed start-up function 2, an
-    // Exit that left unsaved documents 3).
+    // Exit that left unsaved documents 3, a TERM, INT or HUP 4).
     const int loopResult = app.exec();
     return closingCX ? (scriptExitStatus > 0 ? scriptExitStatus : 1) : loopResult;
 }

@@ -14,9 +14,10 @@ bool CerebrixZnDoc::correctMotion3DFMR(QString newFMRFileName, QString newSTCPre
     if (!isFunctionalProject(*this))
         return false;
     PreprocessedNames names;
+    OutputClaim claim;   // until the new project is saved
     const PreprocessedNames computed =
         singleStepNames(Prefix, DocumentName, motionCorrectionPart(interpolation), true);
-    if (!prepareEntryNames(*this, newFMRFileName, newSTCPrefix, computed, names))
+    if (!prepareEntryNames(*this, newFMRFileName, newSTCPrefix, computed, names, claim))
         return false;
     const MotionCorrectionEntryOptions o = motionCorrectionEntryOptions(
         interpolation, reducedData, maxNrOfIterations, createMovies, extendedLogFile, ResolutionX, ResolutionY,
@@ -55,8 +56,9 @@ bool CerebrixZnDoc::smoothGaussianSpatial(float fwhm, QString unit, int spaceDom
         return false;
     }
     PreprocessedNames names;
+    OutputClaim claim;   // until the new project is saved
     const QString part = spatialSmoothingPart(spaceDomain != 0, threeD != 0, fwhm, unit);
-    if (!prepareEntryNames(*this, newFMRFileName, newSTCPrefix, singleStepNames(Prefix, DocumentName, part), names))
+    if (!prepareEntryNames(*this, newFMRFileName, newSTCPrefix, singleStepNames(Prefix, DocumentName, part), names, claim))
         return false;
     if (o.spaceDomain) {
         spatialSmoothingFWHMX = o.fwhmX;
@@ -76,8 +78,9 @@ bool CerebrixZnDoc::removeLinearTrend(QString newFMRFileName, QString newSTCPref
     if (!isFunctionalProject(*this))
         return false;
     PreprocessedNames names;
+    OutputClaim claim;   // until the new project is saved
     if (!prepareEntryNames(*this, newFMRFileName, newSTCPrefix,
-                           singleStepNames(Prefix, DocumentName, linearTrendPart()), names))
+                           singleStepNames(Prefix, DocumentName, linearTrendPart()), names, claim))
         return false;
     return runEntryStep(*this, names, [this] { return removeLinearTrend(); });
 }
@@ -88,8 +91,9 @@ bool CerebrixZnDoc::filterTemporalHighPass(float value, QString unit, QString ne
         return false;
     const HighPassEntryPlan plan = highPassEntryPlan(value, unit, NrOfVolumes, TR);
     PreprocessedNames names;
+    OutputClaim claim;   // until the new project is saved
     if (!prepareEntryNames(*this, newFMRFileName, newSTCPrefix, singleStepNames(Prefix, DocumentName, plan.part),
-                           names))
+                           names, claim))
         return false;
     hpfUpperLimitCycles = plan.upperLimitCycles;
     hpfCutoffCycles = plan.cutoffCycles;
@@ -111,8 +115,9 @@ bool CerebrixZnDoc::correctSliceTiming(int tr, int interSliceTime, int sliceOrde
         return false;
     }
     PreprocessedNames names;
+    OutputClaim claim;   // until the new project is saved
     if (!prepareEntryNames(*this, newFMRFileName, newSTCPrefix,
-                           singleStepNames(Prefix, DocumentName, sliceTimingPart(sliceOrder, interpolation)), names))
+                           singleStepNames(Prefix, DocumentName, sliceTimingPart(sliceOrder, interpolation)), names, claim))
         return false;
     TR = float(tr);
     InterSliceTime = float(interSliceTime);
@@ -138,8 +143,9 @@ bool CerebrixZnDoc::smoothGaussianTemporal(float fwhm, QString unit, int timeDom
         return false;
     }
     PreprocessedNames names;
+    OutputClaim claim;   // until the new project is saved
     if (!prepareEntryNames(*this, newFMRFileName, newSTCPrefix,
-                           singleStepNames(Prefix, DocumentName, temporalSmoothingPart(true, fwhm, unit)), names))
+                           singleStepNames(Prefix, DocumentName, temporalSmoothingPart(true, fwhm, unit)), names, claim))
         return false;
     temporalSmoothingFWHM = points;
     return runEntryStep(*this, names, [this] { return smoothTemporallyWithGaussKernel(); });

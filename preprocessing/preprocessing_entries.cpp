@@ -18,8 +18,44 @@ bool isFunctionalProject(const CerebrixZnDoc& doc)
     return doc.TypeExtension.toLower() == DocumentKind::FMR;
 }
 
+bool claimNewProjectOutput(const QString& folder, const QString& fmrFileName, const QString& prefix,
+                           const QString& extension, int format, int slices, const QString& documentName,
+                           OutputClaim& claim)
+{
+    const QString ext = extension.isEmpty() ? QStringLiteral("stc") : extension;
+    const QString fmr = combinePathAndFileName(folder, fmrFileName);
+    const StcLocation data{folder, prefix, ext, format};
+    auto refuse = [&](const QString& file) {
+        appendLogLine(QStringLiteral("// Script: the step was not run on \"%1\" - its output \"%2\" exists already.")
+                          .arg(documentName, file));
+        return false;
+    };
+    // Claimed first, so that two runs never both find the names free.
+    if (!claim.claim({fmr, combinePathAndFileName(folder, prefix) + QLatin1Char('.') + ext})) {
+        if (isScriptRunning())
+            return refuse(claim.heldName() == fmr ? fmr : stcFileNames(data, slices).value(0));
+        showWarningMessageBox(
+            QStringLiteral("ERROR: Another run is writing \"%1\" now; the step was not run.").arg(claim.heldName()));
+        return false;
+    }
+    // The output must not replace another project's files unasked.
+    QStringList outputs{fmr};
+    outputs << stcFileNames(data, slices);
+    for (const QString& file : std::as_const(outputs)) {
+        if (!QFileInfo::exists(file))
+            continue;
+        // A running script is refused, the user is asked.
+        if (isScriptRunning() || !checkOverwrite(file)) {
+            claim.release();
+            return isScriptRunning() ? refuse(file) : false;
+        }
+        break;   // one answer for the whole output
+    }
+    return true;
+}
+
 bool prepareEntryNames(CerebrixZnDoc& doc, const QString& newFMRFileName, const QString& newSTCPrefix,
-                       const PreprocessedNames& computed, PreprocessedNames& names)
+                       const PreprocessedNames& computed, PreprocessedNames& names, OutputClaim& claim)
 {
     PreprocessedNames chosen = computed;
     if (!newFMRFileName.isEmpty() && !newSTCPrefix.isEmpty())
@@ -29,24 +65,9 @@ bool prepareEntryNames(CerebrixZnDoc& doc, const QString& newFMRFileName, const 
         showWarningMessageBox(why);
         return false;
     }
-    // The output must not replace another project's files: a running script
-    // is refused with a log line, the user is asked.
-    const QString ext = doc.DataFileExtension.isEmpty() ? QStringLiteral("stc") : doc.DataFileExtension;
-    QStringList outputs{combinePathAndFileName(doc.ProjectFolder, chosen.fmrFileName)};
-    outputs << stcFileNames({doc.ProjectFolder, chosen.prefix, ext, doc.DataStorageFormat}, doc.NrOfSlices);
-    for (const QString& file : std::as_const(outputs)) {
-        if (!QFileInfo::exists(file))
-            continue;
-        if (isScriptRunning()) {
-            appendLogLine(QStringLiteral("// Script: the step was not run on \"%1\" - its output \"%2\" exists "
-                                         "already.")
-                              .arg(doc.DocumentName, file));
-            return false;
-        }
-        if (!checkOverwrite(file))
-            return false;
-        break;   // one answer for the whole output
-    }
+    if (!claimNewProjectOutput(doc.ProjectFolder, chosen.fmrFileName, chosen.prefix, doc.DataFileExtension,
+                               doc.DataStorageFormat, doc.NrOfSlices, doc.DocumentName, claim))
+        return false;
     names = chosen;
     doc.newSTCPrefix = chosen.prefix;
     doc.newFMRFileName = chosen.fmrFileName;

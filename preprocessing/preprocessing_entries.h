@@ -5,10 +5,12 @@
 // functions plus one frame over the document; the step itself is a callable.
 //
 //   PreprocessedNames names;
-//   if (!isFunctionalProject(doc) || !prepareEntryNames(doc, fmrArg, prefixArg, computed, names)) return false;
+//   OutputClaim claim;   // held until the step has saved its project
+//   if (!isFunctionalProject(doc) || !prepareEntryNames(doc, fmrArg, prefixArg, computed, names, claim)) return false;
 //   doc.hpfCutoffCycles = plan.cutoffCycles;                 // the step's options
 //   return runEntryStep(doc, names, [&] { return doc.removeLinearTrend(); });
 
+#include "preprocessing/output_claim.h"
 #include "preprocessing/preprocessed_names.h"
 
 #include <QString>
@@ -22,9 +24,18 @@ bool isFunctionalProject(const CerebrixZnDoc& doc);
 
 // Output names: both arguments when both are given, else the computed single-step
 // names. Refuses (with a message) names that cannot name files in the project
-// folder; on success the document's newFMRFileName and newSTCPrefix take them.
+// folder, and names another run has claimed or whose files exist (a running
+// script is refused, the user is asked); on success `claim` holds them and the
+// document's newFMRFileName and newSTCPrefix take them.
 [[nodiscard]] bool prepareEntryNames(CerebrixZnDoc& doc, const QString& newFMRFileName, const QString& newSTCPrefix,
-                                     const PreprocessedNames& computed, PreprocessedNames& names);
+                                     const PreprocessedNames& computed, PreprocessedNames& names, OutputClaim& claim);
+
+// Claims a new project's output (its FMR file and its data prefix) and looks
+// whether any of its files exist: a running script is refused with a log line
+// naming `documentName`, the user is asked. False when refused.
+[[nodiscard]] bool claimNewProjectOutput(const QString& folder, const QString& fmrFileName, const QString& prefix,
+                                         const QString& extension, int format, int slices,
+                                         const QString& documentName, OutputClaim& claim);
 
 // Runs the step over the document's own data; on success saves a copy of the
 // project under the new names (the data prefix being the new one) and returns

@@ -3,15 +3,20 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "foundation/process_temporary_tag.h"
+#include "preprocessing/mean_intensity.h"
+#include "preprocessing/output_claim.h"
+#include "preprocessing/preprocessing_entries.h"
 #include "preprocessing/stc_files.h"
 
-#include "preprocessing/stc_files.h"
-
+#include <QDateTime>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -38,6 +43,7 @@ public:
     SourceNames& operator=(const SourceNames&) = delete;
 
     const QString& fileName() const { return m_fileName; }
+    const QString& prefix() const { return m_prefix; }
 
 private:
     CerebrixZnDoc& m_doc;
@@ -178,119 +184,216 @@ void applyPreprocessingOptions(CerebrixZnDoc& d, const FMRPreprocessingValues& v
 
 namespace {
 
+// One chosen step: its options go into the document just before it runs.
+struct ChainStep {
+    QString name;                  // for the log
+    std::function<bool()> run;     // sets the options, runs the step
+    bool afterMotion = false;      // the smoothing widths are cleared before it
+};
+
+// Side files a finished step may leave beside the source project, with their
+// state before the run, so that a stopped run can say which it left.
+struct SideFile {
+    QString name;
+    QDateTime before;   // invalid: the file was not there
+    bool existed = false;
+};
+
+std::vector<SideFile> sideFilesBefore(const CerebrixZnDoc& d, const QString& sourceFile)
+{
+    QStringList names;
+    for (const char* suffix : {"_MIA.rtc", "_3DMC.sdm", "_3DMC.log", "_CoregFirstVol.amr"})
+        names << preprocessingSideFileName(sourceFile, QString::fromLatin1(suffix));
+    names << d.ProjectFolder + d.DocumentName + QStringLiteral("_3DMC_verbose.log");
+    std::vector<SideFile> files;
+    for (const QString& name : std::as_const(names)) {
+        const QFileInfo info(name);
+        files.push_back({name, info.exists() ? info.lastModified() : QDateTime(), info.exists()});
+    }
+    return files;
+}
+
+QStringList sideFilesWritten(const std::vector<SideFile>& before)
+{
+    QStringList written;
+    for (const SideFile& f : before) {
+        const QFileInfo info(f.name);
+        if (info.exists() && (!f.existed || info.lastModified() != f.before))
+            written << QFileInfo(f.name).fileName();
+    }
+    return written;
+}
+
+// The log line of a run that stopped before its project: what is left of it.
+void logStoppedChain(const FMRPreprocessingValues& v, const QString& stoppedIn, const QStringList& finished,
+                     const QStringList& sideFiles, const QString& fmrFileName, const QString& prefix)
+{
+    QString line = QStringLiteral("// FMR preprocessing stopped in %1").arg(stoppedIn);
+    if (v.overwrite) {
+        line += finished.isEmpty() ? QStringLiteral("; the project's data are as they were.")
+                                   : QStringLiteral("; the project's data \"%1\" hold the results of %2.")
+                                         .arg(prefix, finished.join(QStringLiteral(", ")));
+    } else {
+        line += QStringLiteral(": nothing was saved as \"%1\" (a file of that name is as it was)").arg(fmrFileName);
+        line += finished.isEmpty() ? QStringLiteral(".")
+                                   : QStringLiteral("; the data of %1 were not kept.")
+                                         .arg(finished.join(QStringLiteral(", ")));
+    }
+    line += sideFiles.isEmpty() ? QStringLiteral(" Kept: no file.")
+                                : QStringLiteral(" Kept: %1.").arg(sideFiles.join(QStringLiteral(", ")));
+    appendLogLine(line);
+}
+
+// The chosen steps in their fixed order, each with the options it reads.
+std::vector<ChainStep> chosenSteps(CerebrixZnDoc& d, const FMRPreprocessingValues& v, PreprocessingSteps& steps)
+{
+    std::vector<ChainStep> chain;
+    auto add = [&chain](const char* name, bool afterMotion, std::function<bool()> run) {
+        chain.push_back({QString::fromLatin1(name), std::move(run), afterMotion});
+    };
+    if (v.meanIntensity)
+        add("mean intensity adjustment", false, [&steps] { return steps.adjustMeanIntensity(); });
+    if (v.sliceTiming) {
+        add("slice scan time correction", false, [&d, &v, &steps] {
+            if (double(d.NrOfSlices) * double(d.InterSliceTime) > double(d.TR)) {
+                showWarningMessageBox(QStringLiteral("ERROR: NrOfSlices * InterSliceTime > TR !"));
+                return false;
+            }
+            d.sscAscending = v.ascending;
+            d.sscDescending = v.descending;
+            d.sscInterleaved = v.interleaved && !v.interleaved2;
+            d.sscInterleaved2 = v.interleaved2;
+            d.sscSincInterpolation = v.sliceInterpolation == 2;
+            d.sscCubicSplineInterpolation = v.sliceInterpolation == 1;
+            return steps.correctSliceScanTiming();
+        });
+    }
+    if (v.motionCorrection)
+        add("3D motion correction", false, [&steps] { return steps.correctMotion3D(); });
+
+    if (v.spatial) {
+        add("spatial smoothing", true, [&d, &v, &steps] {
+            const float width = v.spatialFWHM;
+            if (v.spaceDomain) {
+                if (v.spatialInMm) {
+                    d.spatialSmoothingFWHMX = width / d.InplaneResolutionX;
+                    d.spatialSmoothingFWHMY = width / d.InplaneResolutionY;
+                    d.spatialSmoothingFWHMZ = width / (d.SliceThickness + d.SliceGap);
+                } else {
+                    d.spatialSmoothingFWHMX = d.spatialSmoothingFWHMY = d.spatialSmoothingFWHMZ = width;
+                }
+                d.spatialSmoothing3D = v.threeD;
+                return steps.smoothSpatiallyWithGaussKernel();
+            }
+            d.fftSmoothingOrigin = 1.0f;
+            d.spatialSmoothingFWHM = v.spatialInMm ? width / d.InplaneResolutionX : width;
+            d.fftSmoothingCutoff = float(d.ResolutionX) * 0.5f - 3.0f * d.spatialSmoothingFWHM;
+            return steps.smoothSpatiallyWithFFT();
+        });
+    }
+    if (!v.temporal)
+        return chain;
+    if (v.linearTrend && !v.highPass)
+        add("linear trend removal", true, [&steps] { return steps.removeLinearTrend(); });
+    if (v.highPass) {
+        const int n = d.NrOfVolumes;
+        auto prepare = [&d, &v, n] {
+            d.hpfType = v.hpfType;
+            d.hpfUpperLimitCycles = float(n);
+            d.hpfCutoffCycles = highPassCutoffInCycles(v.highPassValue, v.highPassUnit, n, d.TR);
+        };
+        const char* name = "temporal high-pass filtering";
+        // The FFT filter has nothing to do when the cut-off is half the run or more.
+        const bool fftRuns = float(n) * 0.5f > highPassCutoffInCycles(v.highPassValue, v.highPassUnit, n, d.TR);
+        if (v.hpfType == 1 && fftRuns) {
+            add(name, true, [prepare, &steps] {
+                prepare();
+                return steps.filterTimeCoursesWithFFT();
+            });
+        } else if (v.hpfType == 2) {
+            add(name, true, [prepare, &d, &v, &steps] {
+                prepare();
+                d.hpfNrOfFourierCycles = roundedHalfUpInt(double(v.highPassValue));
+                return steps.filterTimeCoursesWithGLMFourier();
+            });
+        } else if (v.hpfType == 3) {
+            add(name, true, [prepare, &d, &v, &steps] {
+                prepare();
+                d.hpfNrOfDCTBasisFunctions = roundedHalfUpInt(double(v.highPassValue));
+                return steps.filterTimeCoursesWithGLMDCT();
+            });
+        } else {
+            prepare();   // the options as when the filter runs
+        }
+    }
+    if (v.gaussTemporal) {
+        add("temporal smoothing", true, [&d, &v, &steps] {
+            d.temporalSmoothingFWHM = v.temporalInSecs ? v.temporalFWHM * 1000.0f / d.TR : v.temporalFWHM;
+            return steps.smoothTemporallyWithGaussKernel();
+        });
+    }
+    return chain;
+}
+
 // The steps and the new project, once the options are in the document.
 PreprocessingOutcome runChosenSteps(CerebrixZnDoc& d, const FMRPreprocessingValues& v, PreprocessingSteps& steps)
 {
     PreprocessingOutcome out;
     const SourceNames source(d);
-    // New names whose files exist (an earlier run's, or another project's):
-    // the user says whether they are replaced.
-    if (!v.overwrite && !d.newFMRFileName.isEmpty()) {
-        const QString ext = d.DataFileExtension.isEmpty() ? QStringLiteral("stc") : d.DataFileExtension;
-        QStringList outputs{combinePathAndFileName(d.ProjectFolder, d.newFMRFileName)};
-        outputs << stcFileNames({d.ProjectFolder, d.newSTCPrefix, ext, d.DataStorageFormat}, d.NrOfSlices);
-        for (const QString& file : std::as_const(outputs)) {
-            if (!QFileInfo::exists(file))
-                continue;
-            if (!checkOverwrite(file)) {
-                out.refused = true;
-                return out;
-            }
-            break;   // one answer for the whole output
-        }
+    const bool newProject = !v.overwrite && !d.newFMRFileName.isEmpty();
+    // The new names are this run's until it ends; files of those names (an
+    // earlier run's, or another project's) are replaced only when the user
+    // says so.
+    OutputClaim claim;
+    if (newProject && !claimNewProjectOutput(d.ProjectFolder, d.newFMRFileName, d.newSTCPrefix, d.DataFileExtension,
+                                             d.DataStorageFormat, d.NrOfSlices, d.DocumentName, claim)) {
+        out.refused = true;
+        return out;
     }
 
-    // Runs one step; on success the next step reads its output.
-    auto step = [&](bool ok) {
+    const std::vector<ChainStep> chain = chosenSteps(d, v, steps);
+    // Of several steps only the last writes under the final prefix; the
+    // others write under a prefix of this run's own, so that a stop leaves a
+    // file of the final name as it was.
+    const QString finalPrefix = d.newSTCPrefix;
+    const bool staged = newProject && chain.size() > 1;
+    const QString workPrefix = finalPrefix + processTemporaryTag() + QLatin1Char('_');
+    const NewStcFiles work = staged ? NewStcFiles(d.ProjectFolder, workPrefix, d.DataFileExtension, d.NrOfSlices)
+                                    : NewStcFiles();
+    const std::vector<SideFile> sideFiles = sideFilesBefore(d, source.fileName());
+
+    QStringList finished;
+    bool widthsCleared = false;
+    auto clearWidths = [&] {
+        if (widthsCleared)
+            return;
+        widthsCleared = true;
+        d.spatialSmoothingFWHM = 0.0f;
+        d.temporalSmoothingFWHM = 0.0f;
+    };
+    for (size_t i = 0; i < chain.size(); ++i) {
+        if (chain[i].afterMotion)
+            clearWidths();
+        d.newSTCPrefix = staged && i + 1 < chain.size() ? workPrefix : finalPrefix;
+        const bool ok = chain[i].run();
+        d.newSTCPrefix = finalPrefix;
         if (!ok) {
             out.stopped = true;
-            return false;
+            work.removeWritten();
+            logStoppedChain(v, chain[i].name, finished, sideFilesWritten(sideFiles), d.newFMRFileName,
+                            source.prefix());
+            return out;
         }
         out.productive = true;
+        finished << chain[i].name;
+        // The next step reads this one's output.
         if (!v.overwrite)
-            d.Prefix = d.newSTCPrefix;
-        return true;
-    };
-
-    if (v.meanIntensity && !step(steps.adjustMeanIntensity()))
-        return out;
-    if (v.sliceTiming) {
-        if (double(d.NrOfSlices) * double(d.InterSliceTime) > double(d.TR)) {
-            showWarningMessageBox(QStringLiteral("ERROR: NrOfSlices * InterSliceTime > TR !"));
-            out.stopped = true;
-            return out;
-        }
-        d.sscAscending = v.ascending;
-        d.sscDescending = v.descending;
-        d.sscInterleaved = v.interleaved && !v.interleaved2;
-        d.sscInterleaved2 = v.interleaved2;
-        d.sscSincInterpolation = v.sliceInterpolation == 2;
-        d.sscCubicSplineInterpolation = v.sliceInterpolation == 1;
-        if (!step(steps.correctSliceScanTiming()))
-            return out;
+            d.Prefix = staged && i + 1 < chain.size() ? workPrefix : finalPrefix;
     }
-    if (v.motionCorrection && !step(steps.correctMotion3D()))
-        return out;
+    work.removeWritten();
+    clearWidths();
 
-    d.spatialSmoothingFWHM = 0.0f;
-    d.temporalSmoothingFWHM = 0.0f;
-    if (v.spatial) {
-        const float width = v.spatialFWHM;
-        if (v.spaceDomain) {
-            if (v.spatialInMm) {
-                d.spatialSmoothingFWHMX = width / d.InplaneResolutionX;
-                d.spatialSmoothingFWHMY = width / d.InplaneResolutionY;
-                d.spatialSmoothingFWHMZ = width / (d.SliceThickness + d.SliceGap);
-            } else {
-                d.spatialSmoothingFWHMX = d.spatialSmoothingFWHMY = d.spatialSmoothingFWHMZ = width;
-            }
-            d.spatialSmoothing3D = v.threeD;
-            if (!step(steps.smoothSpatiallyWithGaussKernel()))
-                return out;
-        } else {
-            d.fftSmoothingOrigin = 1.0f;
-            d.spatialSmoothingFWHM = v.spatialInMm ? width / d.InplaneResolutionX : width;
-            d.fftSmoothingCutoff = float(d.ResolutionX) * 0.5f - 3.0f * d.spatialSmoothingFWHM;
-            if (!step(steps.smoothSpatiallyWithFFT()))
-                return out;
-        }
-    }
-
-    if (v.temporal) {
-        if (v.linearTrend && !v.highPass && !step(steps.removeLinearTrend()))
-            return out;
-        if (v.highPass) {
-            const int n = d.NrOfVolumes;
-            d.hpfType = v.hpfType;
-            d.hpfUpperLimitCycles = float(n);
-            d.hpfCutoffCycles = highPassCutoffInCycles(v.highPassValue, v.highPassUnit, n, d.TR);
-            switch (v.hpfType) {
-            case 1:
-                if (float(n) * 0.5f > d.hpfCutoffCycles && !step(steps.filterTimeCoursesWithFFT()))
-                    return out;
-                break;
-            case 2:
-                d.hpfNrOfFourierCycles = roundedHalfUpInt(double(v.highPassValue));
-                if (!step(steps.filterTimeCoursesWithGLMFourier()))
-                    return out;
-                break;
-            case 3:
-                d.hpfNrOfDCTBasisFunctions = roundedHalfUpInt(double(v.highPassValue));
-                if (!step(steps.filterTimeCoursesWithGLMDCT()))
-                    return out;
-                break;
-            default:
-                break;
-            }
-        }
-        if (v.gaussTemporal) {
-            d.temporalSmoothingFWHM = v.temporalInSecs ? v.temporalFWHM * 1000.0f / d.TR : v.temporalFWHM;
-            if (!step(steps.smoothTemporallyWithGaussKernel()))
-                return out;
-        }
-    }
-
-    if (v.overwrite || !out.productive || d.newFMRFileName.isEmpty())
+    if (!newProject || !out.productive)
         return out;
     if (d.mcAlignT1FirstVolume && v.motionCorrection) {
         out.t1Aligned = true;

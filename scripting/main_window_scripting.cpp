@@ -340,8 +340,8 @@ void CerebrixZn::closeForScript()
     if (!names.isEmpty()) {
         if (scriptExitStatus == 0)
             scriptExitStatus = kUnsavedExitStatus;
-        const QString who = scriptExitStatus == kScriptFailedExitStatus ? QStringLiteral("// ")
-                                                                        : QStringLiteral("// CerebrixZn.Exit(): ");
+        const QString who = scriptExitStatus == kUnsavedExitStatus ? QStringLiteral("// CerebrixZn.Exit(): ")
+                                                                   : QStringLiteral("// ");
         appendLogLine(who + QStringLiteral("Cerebrix ZN ends without saving %1 (exit status %2).")
                                 .arg(names.join(QStringLiteral(", ")))
                                 .arg(scriptExitStatus));

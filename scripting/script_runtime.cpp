@@ -527,6 +527,7 @@ void ScriptRuntime::evaluateProject()
         m_engine->setInterrupted(false);
         m_stopRequested = false;
         m_stopPlace = {};
+        m_stopCause.clear();
         for (const ScriptSource& s : m_project.scripts()) {
             // Loops let a stop through; should the changed text not parse
             // (nothing of it ran then), the script runs as written. A trace
@@ -558,6 +559,7 @@ QJSValue ScriptRuntime::callFunction(const QString& name, const QJSValueList& ar
             engine()->setInterrupted(false);
             m_stopRequested = false;
             m_stopPlace = {};
+            m_stopCause.clear();
         }
         const QJSValue f = engine()->globalObject().property(name);
         if (!f.isCallable()) {
@@ -594,6 +596,14 @@ void ScriptRuntime::interrupt()
         m_stopRequested = true;   // cleared when the next outermost run starts
         m_engine->setInterrupted(true);
     }
+}
+
+void ScriptRuntime::interruptFor(const QString& cause)
+{
+    if (!isScriptRunning())
+        return;
+    m_stopCause = cause;
+    interrupt();
 }
 
 std::pair<QString, int> ScriptRuntime::innermostScriptPlace()
@@ -634,9 +644,10 @@ void ScriptRuntime::reportError(const QJSValue& errorValue, const QStringList& t
             script = m_stopPlace.first;
             line = m_stopPlace.second;
         }
-        appendLogLine(script.isEmpty() ? QStringLiteral("// Script stopped by the user.")
-                                       : QStringLiteral("// Script stopped by the user in \"%1\", line %2.")
-                                             .arg(script)
+        const QString by = m_stopCause.isEmpty() ? QStringLiteral("the user") : m_stopCause;
+        appendLogLine(script.isEmpty() ? QStringLiteral("// Script stopped by %1.").arg(by)
+                                       : QStringLiteral("// Script stopped by %1 in \"%2\", line %3.")
+                                             .arg(by, script)
                                              .arg(line));
     }
     emit error(message, script, line);

@@ -90,6 +90,9 @@ public:
     // tells the script and line. Safe from any thread; from the script's own
     // thread it does nothing while no script runs.
     void interrupt();
+    // The same on the script's own thread, the log naming the cause
+    // ("SIGTERM") in place of the user.
+    void interruptFor(const QString& cause);
     // The running (or last) outermost run was stopped by interrupt().
     bool wasStopped() const { return m_stopRequested; }
     // The engine (made on first use).
@@ -132,6 +135,7 @@ private:
     std::unique_ptr<ScriptUtilities> m_utilities;   // Input, File, Process, ... (script_utilities.h)
     std::atomic<bool> m_stopRequested{false};
     std::pair<QString, int> m_stopPlace;   // where a stop from the GUI found the script
+    QString m_stopCause;                   // what asked for the stop; empty: the user
     mutable QMutex m_engineMutex;      // guards m_engine against interrupt() from other threads
 };
 

@@ -31,9 +31,11 @@ inline std::function<QObject*(CerebrixZnDoc*)> g_RegisterDocumentForScripts;
 // The program's exit status after a normal close is 1. A script run that
 // ends the program otherwise sets it: kScriptFailedExitStatus when the
 // start-up function ended with an uncaught error, kUnsavedExitStatus when
-// Exit() left unsaved documents behind. 0: not set.
+// Exit() left unsaved documents behind, kEndedBySignalExitStatus when a TERM,
+// INT or HUP ended the run. 0: not set.
 inline constexpr int kScriptFailedExitStatus = 2;
 inline constexpr int kUnsavedExitStatus = 3;
+inline constexpr int kEndedBySignalExitStatus = 4;
 inline int scriptExitStatus = 0;
 
 inline bool isScriptRunning()

@@ -5,13 +5,21 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "scripting/script_state.h"
 #include "tests/support/functional_project.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
 
 namespace {
 
@@ -38,7 +46,9 @@ TEST(PreprocessingEntries, SavesANewProjectAndKeepsItsOwnPrefix)
     RecordingFeedback rec;
     ASSERT_TRUE(isFunctionalProject(p.doc));
     PreprocessedNames names;
-    ASSERT_TRUE(prepareEntryNames(p.doc, "", "given-", singleStepNames("run1-", "run1.fmr", linearTrendPart()), names));
+    OutputClaim claim;
+    ASSERT_TRUE(prepareEntryNames(p.doc, "", "given-", singleStepNames("run1-", "run1.fmr", linearTrendPart()), names,
+                                  claim));
     EXPECT_EQ(names.prefix, "run1_LTR-");   // one name alone is not taken
     EXPECT_EQ(p.doc.newFMRFileName, "run1_LTR.fmr");
     QString prefixDuringStep;
@@ -55,7 +65,7 @@ TEST(PreprocessingEntries, SavesANewProjectAndKeepsItsOwnPrefix)
     EXPECT_FALSE(QFile::exists(p.doc.FileName));   // the source project is not rewritten
 
     // Both names given: taken as they are.
-    ASSERT_TRUE(prepareEntryNames(p.doc, "mine.fmr", "mine-", names, names));
+    ASSERT_TRUE(prepareEntryNames(p.doc, "mine.fmr", "mine-", names, names, claim));
     EXPECT_EQ(names.fmrFileName, "mine.fmr");
 }
 
@@ -64,6 +74,7 @@ TEST(PreprocessingEntries, FailuresAndRefusalsChangeNothing)
     TinyFmr p;
     RecordingFeedback rec;
     PreprocessedNames names{"run1_LTR-", "run1_LTR.fmr"};
+    OutputClaim claim;
 
     // A failed step: no project, own prefix.
     EXPECT_FALSE(runEntryStep(p.doc, names, [&] {
@@ -82,17 +93,83 @@ TEST(PreprocessingEntries, FailuresAndRefusalsChangeNothing)
     p.doc.newSTCPrefix = "before-";
     for (const auto& bad : {std::pair<QString, QString>{"../x.fmr", "x-"}, {"x.fmr", "a/b-"}, {"x.fmr", ".."}}) {
         rec.clear();
-        EXPECT_FALSE(prepareEntryNames(p.doc, bad.first, bad.second, names, names));
+        EXPECT_FALSE(prepareEntryNames(p.doc, bad.first, bad.second, names, names, claim));
         EXPECT_TRUE(rec.hasMessageContaining("ERROR")) << bad.first.toStdString();
         EXPECT_EQ(p.doc.newSTCPrefix, "before-");
     }
     // A foreign prefix with a folder in it cannot name an output either.
     p.doc.Prefix = "../run1-";
-    EXPECT_FALSE(prepareEntryNames(p.doc, "", "", singleStepNames(p.doc.Prefix, "run1.fmr", linearTrendPart()), names));
+    EXPECT_FALSE(prepareEntryNames(p.doc, "", "", singleStepNames(p.doc.Prefix, "run1.fmr", linearTrendPart()), names,
+                                   claim));
 
     CerebrixZnDoc anatomical;
     anatomical.TypeExtension = ".vmr";
     EXPECT_FALSE(isFunctionalProject(anatomical));
+}
+
+// An output another run has claimed is refused as existing until that run
+// ends; the claim of a run that died is free.
+TEST(PreprocessingEntries, AClaimedOutputIsRefusedUntilItsRunEnds)
+{
+    TinyFmr p;
+    RecordingFeedback rec;
+    const ScriptRunScope script;
+    const PreprocessedNames computed = singleStepNames("run1-", "run1.fmr", linearTrendPart());
+    const QString fmr = p.dir.filePath("run1_LTR.fmr");
+    PreprocessedNames names;
+    {
+        OutputClaim other;
+        ASSERT_TRUE(prepareEntryNames(p.doc, "", "", computed, names, other));
+        EXPECT_TRUE(QFile::exists(OutputClaim::claimFileName(fmr)));
+        OutputClaim mine;
+        EXPECT_FALSE(prepareEntryNames(p.doc, "", "", computed, names, mine));
+        ASSERT_EQ(rec.logLines.size(), 1u);
+        EXPECT_TRUE(rec.logLines[0].contains("exists already")) << rec.logLines[0].toStdString();
+        EXPECT_TRUE(rec.logLines[0].contains(fmr)) << rec.logLines[0].toStdString();
+    }
+    // Ended: the claim file goes with it, and the names are free again.
+    EXPECT_FALSE(QFile::exists(OutputClaim::claimFileName(fmr)));
+    {
+        OutputClaim again;
+        EXPECT_TRUE(prepareEntryNames(p.doc, "", "", computed, names, again));
+    }
+
+    // A run killed while it held the claim leaves its file; it blocks nobody.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QLockFile held(OutputClaim::claimFileName(fmr));
+        _exit(held.tryLock(0) ? 0 : 1);   // no clean-up: as if killed
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFile::exists(OutputClaim::claimFileName(fmr)));
+    rec.clear();
+    {
+        OutputClaim after;
+        EXPECT_TRUE(prepareEntryNames(p.doc, "", "", computed, names, after));
+        EXPECT_TRUE(rec.logLines.isEmpty()) << rec.logLines.join("\n").toStdString();
+    }
+
+    // A claim left by a run on another machine sharing the folder: it holds
+    // while it is renewed, and is free once it has grown old.
+    const QString claimFile = OutputClaim::claimFileName(fmr);
+    for (const bool old : {false, true}) {
+        SCOPED_TRACE(old ? "old" : "fresh");
+        {
+            QFile left(claimFile);
+            ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+            left.write("4711\nCerebrixZn\nanother-node\n");
+        }
+        if (old) {
+            const std::time_t then = std::time(nullptr) - (kClaimStaleMinutes + 1) * 60;
+            const utimbuf times{then, then};
+            ASSERT_EQ(utime(QFile::encodeName(claimFile).constData(), &times), 0);
+        }
+        OutputClaim mine;
+        EXPECT_EQ(prepareEntryNames(p.doc, "", "", computed, names, mine), old);
+    }
 }
 
 TEST(PreprocessingEntries, OptionsOfTheArguments)

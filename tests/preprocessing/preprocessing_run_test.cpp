@@ -17,6 +17,7 @@ namespace {
 struct StepCall {
     QString step;
     QString prefix;   // Prefix when the step ran
+    QString output;   // newSTCPrefix when the step ran
 };
 
 class RecordingSteps final : public PreprocessingSteps
@@ -92,7 +93,7 @@ public:
 private:
     bool call(const char* step)
     {
-        calls.push_back({QString::fromLatin1(step), d.Prefix});
+        calls.push_back({QString::fromLatin1(step), d.Prefix, d.newSTCPrefix});
         return failAt != QLatin1String(step);
     }
 };
@@ -144,7 +145,11 @@ TEST_F(PreprocessingRun, EachStepReadsThePreviousOutputAndTheNewProjectTheLast)
     const PreprocessingOutcome out = run();
     ASSERT_EQ(steps.names(), (QStringList{"mean", "motion"}));
     EXPECT_EQ(steps.calls[0].prefix, QStringLiteral("run1"));
-    EXPECT_EQ(steps.calls[1].prefix, QStringLiteral("run1_pp"));
+    // The first writes under a name of the run's own, the last under the new prefix.
+    EXPECT_NE(steps.calls[0].output, QStringLiteral("run1_pp"));
+    EXPECT_NE(steps.calls[0].output, QStringLiteral("run1"));
+    EXPECT_EQ(steps.calls[1].prefix, steps.calls[0].output);
+    EXPECT_EQ(steps.calls[1].output, QStringLiteral("run1_pp"));
     EXPECT_EQ(steps.written, QStringLiteral("/data/run1_pp.fmr"));
     EXPECT_EQ(steps.writtenPrefix, QStringLiteral("run1_pp"));
     EXPECT_EQ(out.newProjectFile, QStringLiteral("/data/run1_pp.fmr"));

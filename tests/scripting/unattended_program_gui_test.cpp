@@ -4,7 +4,7 @@
 // output what it did. A normal close ends with status 1 (after a plain
 // start-up, a project creation, a whole small study, two VTC creations from
 // one run at once), an uncaught error with 2, an Exit that leaves unsaved
-// work with 3.
+// work with 3, a TERM with 4.
 #include "document/vmr_file.h"
 #include "foundation/path_helpers.h"
 #include "glm/design_files.h"
@@ -556,6 +556,158 @@ function StartUpScript() {
     EXPECT_EQ(vtc.Resolution, 2);
     const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("$$$"));
     EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+}
+
+// Waits until `ready` holds or the program has ended (its end is seen only
+// while waiting for it).
+bool waitUntil(QProcess& p, const std::function<bool()>& ready)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!ready()) {
+        if (p.state() != QProcess::Running || p.waitForFinished(2) || waited.elapsed() > 240000)
+            return ready();
+    }
+    return true;
+}
+
+// Two programs (one home folder) correct the motion of one run at once with
+// one output name (targets 1 and 80): one corrects, the other is refused as
+// its output existing, and the project written is the one that ran.
+TEST_F(UnattendedProgram, TwoMotionCorrectionsOfOneRunAtOnceOneIsRefused)
+{
+    const QString folder = work.filePath(QStringLiteral("study"));
+    constexpr StcGeometry g{24, 24, 10, 80};
+    writeFunctionalProject(
+        folder, g, 2,
+        [](int v, int s, int r, int c) {
+            const double x = c - 11.5 - 0.4 * std::sin(0.3 * v), y = r - 11.5, z = s - 4.5;
+            return std::int16_t(150 + std::lround(1200.0 * std::exp(-(x * x + y * y) / 60.0 - z * z / 10.0)));
+        },
+        [](CerebrixZnDoc& doc) {
+            doc.InplaneResolutionX = doc.InplaneResolutionY = 3.5f;
+            doc.SliceThickness = 3.0f;
+            doc.SliceGap = 1.0f;
+        });
+    writeStartUp(QStringLiteral(R"(var folder = %1;
+function StartUpScript() {
+    var target = System.getenv("TARGET");
+    var run = CerebrixZn.OpenDocument(folder + "/run1.fmr");
+    File.write(folder + "/" + target + ".ready", "ready");
+    while (!File.exists(folder + "/go"))
+        Process.execute(["sleep", "0.005"]);
+    var done = run.CorrectMotion(Number(target));
+    CerebrixZn.PrintToLog("corrected: " + done + " " + run.FileNameOfPreprocessdFMR);
+    CerebrixZn.Exit();
+}
+)")
+                    .arg(quoted(folder)));
+    const std::unique_ptr<QProcess> first = launch({QStringLiteral("TARGET=1")});
+    const std::unique_ptr<QProcess> last = launch({QStringLiteral("TARGET=80")});
+    waitUntil(*first, [&] { return QFileInfo::exists(folder + QStringLiteral("/1.ready")); });
+    waitUntil(*last, [&] { return QFileInfo::exists(folder + QStringLiteral("/80.ready")); });
+    QFile go(folder + QStringLiteral("/go"));
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+    const ProgramEnd ends[] = {waitForEnd(*first), waitForEnd(*last)};
+    int corrected = 0;
+    for (const ProgramEnd& end : ends) {
+        expectEnd(end, 1);
+        const QStringList lines = end.output.split(u'\n');
+        const QStringList results = lines.filter(QStringLiteral("corrected: "));
+        ASSERT_EQ(results.size(), 1) << said(end);
+        if (results[0].startsWith(QStringLiteral("corrected: true"))) {
+            ++corrected;
+            continue;
+        }
+        EXPECT_TRUE(results[0].startsWith(QStringLiteral("corrected: false"))) << said(end);
+        EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^// Script: the step was not run on \"run1.fmr\" - "
+                                                                 "its output \".*run1_3DMCT.*\" exists already\\.$")))
+                      .size(),
+                  1)
+            << said(end);
+    }
+    EXPECT_EQ(corrected, 1);
+    // The project written holds every volume, and no claim is left behind.
+    QString written;
+    for (const ProgramEnd& end : ends)
+        for (const QString& line : end.output.split(u'\n'))
+            if (line.startsWith(QStringLiteral("corrected: true ")))
+                written = line.mid(16);
+    EXPECT_TRUE(written.endsWith(QStringLiteral("/run1_3DMCTS.fmr"))) << written.toStdString();
+    EXPECT_EQ(functionalProjectData(written).size(), size_t(g.totalSamples()));
+    const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".claim"));
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+}
+
+// A TERM while a step runs stops the script and the step: the step's
+// temporaries go, no project is written, standard output says why, and the
+// status is the one of a run ended from outside (4).
+TEST_F(UnattendedProgram, ATermDuringAStepRemovesItsTemporariesAndEndsWithItsOwnStatus)
+{
+    const QString folder = work.filePath(QStringLiteral("study"));
+    constexpr StcGeometry g{64, 64, 36, 200};   // a step that lasts a while
+    writeFunctionalProject(
+        folder, g, 1, [](int v, int s, int r, int c) { return std::int16_t(200 + (v * 7 + s * 13 + r * 3 + c * 5) % 97); },
+        [](CerebrixZnDoc& doc) { doc.InterSliceTime = 50.0f; });
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    const QByteArray source = bytesOf(QDir(folder).filePath(QStringLiteral("run1-1.stc")));
+    ASSERT_FALSE(source.isEmpty());
+    writeStartUp(QStringLiteral(R"(function StartUpScript() {
+    try {
+        var run = CerebrixZn.OpenDocument(%1);
+        CerebrixZn.PrintToLog("slice timing: " + run.CorrectSliceTiming(0, 2));
+    } finally {
+        CerebrixZn.Exit();
+    }
+}
+)")
+                    .arg(quoted(QDir(folder).filePath(QStringLiteral("run1.fmr")))));
+    const std::unique_ptr<QProcess> p = launch();
+    const QString tag = QStringLiteral("-%1_").arg(p->processId());
+    auto temporaries = [&] {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(tag);
+    };
+    if (!waitUntil(*p, [&] { return !temporaries().isEmpty(); })) {
+        p->kill();
+        FAIL() << "no temporary was seen:\n" << said(waitForEnd(*p));
+    }
+    p->terminate();   // SIGTERM
+    const ProgramEnd end = waitForEnd(*p);
+    expectEnd(end, 4);
+    const QStringList lines = end.output.split(u'\n');
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^// Cerebrix ZN received SIGTERM: .*\\(exit status "
+                                                             "4\\)\\.$")))
+                  .size(),
+              1)
+        << said(end);
+    EXPECT_TRUE(lines.contains(QStringLiteral("// Script stopped by SIGTERM in \"startup.qs\", line 4.")))
+        << said(end);
+    EXPECT_TRUE(lines.filter(QStringLiteral("slice timing: ")).isEmpty()) << said(end);   // the script stopped
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(u' ').toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+    EXPECT_TRUE(bytesOf(QDir(folder).filePath(QStringLiteral("run1-1.stc"))) == source);
+}
+
+// A run killed outright after its first log line keeps that line on its
+// standard output: lines go out as they are logged.
+TEST_F(UnattendedProgram, ARunKilledAfterItsFirstLogLineKeepsThatLine)
+{
+    const QString mark = work.filePath(QStringLiteral("logged"));
+    writeStartUp(QStringLiteral(R"(function StartUpScript() {
+    CerebrixZn.PrintToLog("the first line of the run");
+    File.write(%1, "logged");
+    while (true)
+        Process.execute(["sleep", "0.05"]);
+}
+)")
+                    .arg(quoted(mark)));
+    const std::unique_ptr<QProcess> p = launch();
+    ASSERT_TRUE(waitUntil(*p, [&] { return QFileInfo::exists(mark); }));
+    p->kill();
+    const ProgramEnd end = waitForEnd(*p);
+    EXPECT_EQ(end.status, QProcess::CrashExit);
+    EXPECT_TRUE(end.output.split(u'\n').contains(QStringLiteral("the first line of the run"))) << said(end);
 }
 
 }  // namespace

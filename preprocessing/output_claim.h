@@ -1,0 +1,52 @@
+#pragma once
+// Claims on the output names of a preprocessing step that writes a new
+// project, so that two runs (in one program or in two, on one machine or on
+// several sharing the folder) never both write one output: a claim is a lock
+// file beside the name, made exclusively and removed when the claim ends.
+// A claim whose program has died is free again: at once on the same machine,
+// after kClaimStaleMinutes from another (a living claim is renewed every
+// minute while events run).
+// Callers claim first and only then look whether the output exists.
+//
+//   OutputClaim claim;
+//   if (!claim.claim({fmrFile, dataName})) refuse(claim.heldName());
+//   ... write, then the claim ends with the object
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QLockFile;
+class QTimer;
+
+inline constexpr int kClaimStaleMinutes = 10;
+
+class OutputClaim
+{
+public:
+    OutputClaim();
+    ~OutputClaim();
+    OutputClaim(const OutputClaim&) = delete;
+    OutputClaim& operator=(const OutputClaim&) = delete;
+
+    // Claims every name (releasing what it held before). False when another
+    // run holds one of them: nothing is claimed then and heldName() names it.
+    // A folder that takes no claim file claims nothing and passes (the step
+    // then fails on its own writes).
+    [[nodiscard]] bool claim(const QStringList& names);
+    void release();
+    const QString& heldName() const { return m_held; }
+
+    // The lock file of a name.
+    static QString claimFileName(const QString& name);
+
+private:
+    void renew();
+
+    std::vector<std::unique_ptr<QLockFile>> m_locks;
+    QStringList m_files;
+    std::unique_ptr<QTimer> m_renewal;
+    QString m_held;
+};

@@ -15,6 +15,7 @@
 #include "glm/mdm_file.h"
 #include "glm/rtc_file.h"
 #include "import/headers/dicom_header.h"
+#include "import/headers/ima_ge_headers.h"
 #include "import/creation/pos_file.h"
 #include "preprocessing/fmr_dmr_probe.h"
 #include "protocols/prt_file.h"
@@ -342,6 +343,36 @@ TEST(HugeInputs, EveryTextReaderRefusesASixGigabyteFileAtOnce)
         }
         // Nothing of the 6 GB was read into memory.
         if (peakResidentKb() - before >= 256 * 1024)
+            failed << QStringLiteral("the peak resident size grew by %1 kB").arg(peakResidentKb() - before);
+        return failed;
+    });
+    for (const QString& f : failures)
+        ADD_FAILURE() << f.toStdString();
+}
+
+TEST(HugeInputs, AGeImageHeaderFarIntoASixGigabyteFileIsReadWhereItIs)
+{
+    // The offset at byte 148 puts the image header 2 GB into the file; its
+    // columns (IH + 30), rows (IH + 32) and field of view (IH + 34) are there, big-endian.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("far.MR"));
+    const qint64 ih = 0x7FFFFF00;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(kHugeSize));
+        ASSERT_TRUE(file.seek(148) && file.write(QByteArray("\x7F\xFF\xFF\x00", 4)) == 4);
+        ASSERT_TRUE(file.seek(ih + 30) && file.write(QByteArray("\x01\x00\x00\x80\x43\x70\x00\x00", 8)) == 8);
+    }
+    const QStringList failures = inChildWithAddressLimit(qint64(1) << 30, [&] {
+        gehdr h;
+        const long before = peakResidentKb();
+        QStringList failed;
+        if (!readGEHeader(path, QStringLiteral("BigEndian"), &h))
+            failed << QStringLiteral("refused");
+        if (h.ImageHeaderOffset != ih || h.Columns != 256 || h.Rows != 128 || h.FoVX != 240.0f)
+            failed << QStringLiteral("offset %1, columns %2, rows %3, FoV %4").arg(h.ImageHeaderOffset).arg(h.Columns).arg(h.Rows).arg(h.FoVX);
+        if (peakResidentKb() - before >= 64 * 1024)
             failed << QStringLiteral("the peak resident size grew by %1 kB").arg(peakResidentKb() - before);
         return failed;
     });

@@ -19,7 +19,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QTextDocument>
 
@@ -125,14 +124,8 @@ void HtmlViewerBase::slotSaveContent()
     if (name.isEmpty())
         return;
     name = withHtmlSuffix(name);
-    QSaveFile file(name);
     QString why;
-    if (!checkReplaceableTarget(name, why) || !file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        showQtMessageBox(QStringLiteral("ERROR: Could not write to HTML file."));
-        return;
-    }
-    file.write(toHtml().toUtf8());
-    if (!file.commit())
+    if (!saveBytesSafely(name, toHtml().toUtf8(), why))
         showQtMessageBox(QStringLiteral("ERROR: Could not write to HTML file."));
 }
 

@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QScreen>
 
 #include <algorithm>
@@ -59,14 +58,15 @@ void CerebrixZn::saveSnapshot(QString fileName)
     repaint();
     QApplication::processEvents();
     const QPixmap picture = grabProgramWindow(*this);
-    QSaveFile file(fileName);
     QString why;
-    bool saved = !picture.isNull() && checkReplaceableTarget(fileName, why) && file.open(QIODevice::WriteOnly);
-    if (saved) {
-        QImageWriter writer(&file, format.toLatin1());
-        writer.setQuality(saveBitmapQuality);
-        saved = writer.write(picture.toImage()) && file.commit();
-    }
+    const bool saved = !picture.isNull() && saveFileSafely(
+                                                fileName,
+                                                [&](QIODevice& file, QString&) {
+                                                    QImageWriter writer(&file, format.toLatin1());
+                                                    writer.setQuality(saveBitmapQuality);
+                                                    return writer.write(picture.toImage());
+                                                },
+                                                why);
     if (!saved)
         setStatusBarString(QStringLiteral(" The snapshot could not be written to \"%1\".").arg(fileName));
 }

@@ -4,10 +4,15 @@
 // (2 groups), and the regression ANCOVA (2 groups, 2 covariates). On the
 // ANCOVA dialog's table of 100,000 subjects: the three-factor repeated-measures
 // ANOVA (2 x 3 x 4 cells) and the one-factor ANCOVA (3 groups, 2 covariates).
+// The ATD reader on a table whose first quoted name follows 160,000 blanks
+// (linear scanning: a few milliseconds; a scan that looks ahead over the
+// blanks for each character took 18 s).
 
 #include "ancova/ancova_compute.h"
 #include "ancova/ancova_design.h"
+#include "ancova/ancova_table_files.h"
 #include "ancova/ancova_table_stats.h"
+#include "ancova/atd_file.h"
 
 #include "foundation/recording_feedback.h"
 
@@ -127,8 +132,27 @@ void BM_TableAncovaKeepingTheLog(benchmark::State& state)
     runTable(state, tableDesign(0, 1, 2), &computeTableAncova);
 }
 
+void BM_AtdNameAfterManyBlanks(benchmark::State& state)
+{
+    AtdTable t;
+    t.nrOfDataColumns = 1;
+    t.subjectNames = {QStringLiteral("S1"), QStringLiteral("S2")};
+    t.columnHeaders = {QStringLiteral("Value")};
+    t.dependentData = {1.0f, 2.0f};
+    QByteArray bytes = atdFileBytes(t);
+    bytes.insert(bytes.indexOf('"'), QByteArray(160000, ' '));
+    for (auto _ : state) {
+        AtdTable back;
+        QString why;
+        if (!readAtdBytes(bytes, back, why))
+            state.SkipWithError(why.toStdString().c_str());
+        benchmark::DoNotOptimize(back);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_AtdNameAfterManyBlanks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_TableRepeatedThreeWithin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_TableAncova)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_TableAncovaKeepingTheLog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -118,6 +118,20 @@ bool saveBytesSafely(const QString& path, const QByteArray& bytes, QString& why)
         why);
 }
 
+bool renameOverSafely(const QString& from, const QString& to, QString& why)
+{
+    QString target;
+    if (!replaceableTarget(to, target, why))
+        return false;
+    // rename() replaces an existing file in one step; QFile::rename would refuse it.
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(target).constData()) != 0) {
+        why = QStringLiteral("can not rename \"%1\" to \"%2\": %3")
+                  .arg(from, to, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
 bool saveFileByRename(const QString& named, const FileContentWriter& write, QString& why)
 {
     // The rename replaces the name it is given: a link's own end is renamed over instead.

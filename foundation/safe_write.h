@@ -33,6 +33,11 @@ using FileContentWriter = std::function<bool(QIODevice& device, QString& why)>;
 // cost more than the writing. A failed write still keeps the old file.
 [[nodiscard]] bool saveBytesByRename(const QString& path, const QByteArray& bytes, QString& why);
 
+// Renames `from` (a finished file in the same folder) over `to` in one step;
+// `to` is treated as the replacing writes above treat their target (a link
+// is followed, a pipe, a device or a folder is refused, nothing is renamed).
+[[nodiscard]] bool renameOverSafely(const QString& from, const QString& to, QString& why);
+
 // The file a replacing write of `path` puts in place: `path` itself, or the
 // end of the links it names. False, with the reason naming it, when that
 // exists and is not a regular file or the links lead round in a loop.

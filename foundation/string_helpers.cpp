@@ -28,15 +28,21 @@ QString removeBlanks(const QString& text)
 bool getNextQString2(QChar open, QChar close, QString& out, QTextStream& stream)
 {
     out.clear();
+    // One character at a time by read(1): the stream's >> QChar looks ahead
+    // over the whole run of blanks that follows, each time it is called.
+    const auto next = [&stream](QChar& c) {
+        const QString one = stream.read(1);
+        if (!one.isEmpty())
+            c = one.front();
+        return !stream.atEnd();
+    };
     QChar c;
     do {
-        stream >> c;
-        if (stream.atEnd())
+        if (!next(c))
             return false;
     } while (c != open);
     for (;;) {
-        stream >> c;
-        if (stream.atEnd())
+        if (!next(c))
             return false;
         if (c == close)
             return true;

@@ -26,6 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size, ".atd");
     checkHostileInputs(".atd", [](const QString& p, QString& w) { AtdTable r; return readAtdFile(p, r, w); });
+    // Runs of blanks before names and numbers: every token reader stays linear.
+    checkStretchedInput(input, ".atd", [](const QString& p) {
+        QString w;
+        AtdTable atd;
+        (void)readAtdFile(p, atd, w);
+        AdsFileRecord ads;
+        (void)readAdsFile(p, ads, w);
+        CasFileRecord cas;
+        (void)readCasFile(p, cas, w);
+        AncovaValueFileRecord v;
+        (void)readValueFile(p, AncovaValueFileKind::Covariates, v, w);
+    });
     QString why;
     AtdTable atd;
     if (readAtdFile(input.path(), atd, why))

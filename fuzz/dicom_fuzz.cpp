@@ -71,6 +71,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     resetDocumentGlobals();
     FuzzInput input(data, size, ".dcm");
+    // A huge file and a pipe: every reader of DICOM files refuses them at once.
+    checkHostileInputs(".dcm", [](const QString& p, QString&) {
+        dcmhdr h;
+        initDicomHeader(&h);
+        return readDicomHeader(p, &h, nullptr, 0);
+    });
+    checkHostileInputs(".mri", [](const QString& p, QString&) {
+        dcmhdr h;
+        initDicomHeader(&h);
+        multi_dcm_info m;
+        m.IsYokogawa = 1;
+        return parseMultiSliceDicomFile(p, &h, &m);
+    });
+    checkHostileInputs(".image.dcm", [](const QString& p, QString&) {
+        CerebrixZnDoc doc;
+        return doc.loadDicomFormat(p, -1);
+    });
+    checkHostileInputs(".mosaic.dcm", [](const QString& p, QString&) {
+        CerebrixZnDoc doc;
+        return doc.loadMosaicDicomFormat(p, false, 8, 8, 1, 0, 1);
+    });
+    checkHostileInputs(".header.dcm", [](const QString& p, QString&) {
+        CerebrixZnDoc doc;
+        return doc.setScanPositionParamsFromMosaicDicomHeader(p, 8, 8);
+    });
     readHeaders(input);
     loadImages(input);
     return 0;

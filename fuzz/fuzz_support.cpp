@@ -12,10 +12,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <string>
 #include <memory>
 
 namespace {
@@ -241,6 +246,44 @@ void checkHostileTargets(const char* suffix, const HostileReader& write)
     QFile::remove(pipe);
     QDir(dir).removeRecursively();
     process().feedback.clear();
+}
+
+void checkStretchedInput(const FuzzInput& input, const char* suffix, const std::function<void(const QString& path)>& read)
+{
+    static std::map<std::string, int> checked;
+    if (checked[suffix]++ >= kStretchedInputs)
+        return;
+    const bool watching = g_watching.exchange(false);
+    QByteArray bytes = input.bytes();
+    const QByteArray run(kStretchBlanks, ' ');
+    qsizetype digit = 0;
+    while (digit < bytes.size() && !(bytes[digit] >= '0' && bytes[digit] <= '9'))
+        ++digit;
+    // From the back, so that each place is where it was in the input.
+    qsizetype places[] = {std::max<qsizetype>(bytes.indexOf('"'), 0), digit, bytes.size() / 2};
+    std::sort(std::begin(places), std::end(places), std::greater<>());
+    for (const qsizetype at : places)
+        bytes.insert(at, run);
+    const QString path =
+        QDir(process().folder->path()).filePath(QStringLiteral("stretched") + QLatin1String(suffix));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        fuzzFinding("the stretched input could not be written", path);
+    f.close();
+    const std::size_t allowance = g_allowance.load();
+    g_allowance.store(std::max(allowance, FuzzInput::kDefaultFixedAllowance + 64 * std::size_t(bytes.size())));
+    g_watching.store(true);
+    const auto start = std::chrono::steady_clock::now();
+    read(path);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    g_watching.store(false);
+    g_allowance.store(allowance);
+    QFile::remove(path);
+    process().feedback.clear();
+    if (seconds > kStretchSeconds)
+        fuzzFinding("a reader took longer than linear time on runs of blanks",
+                    QStringLiteral("%1 s for %2 bytes (%3)").arg(seconds).arg(bytes.size()).arg(QLatin1String(suffix)));
+    g_watching.store(watching);
 }
 
 void FuzzInput::beginOperation()

@@ -79,6 +79,16 @@ using HostileReader = std::function<bool(const QString& path, QString& why)>;
 void checkHostileInputs(const char* suffix, const HostileReader& read);
 void checkHostileTargets(const char* suffix, const HostileReader& write);
 
+// A time bound a reader slower than linear exceeds. For each of the first
+// inputs of a program (its seeds come first), once per suffix: the input with
+// a run of kStretchBlanks blanks put before its first double quote, before
+// its first digit and in its middle is given to `read`, which must be done
+// within kStretchSeconds (a linear reader takes milliseconds).
+inline constexpr int kStretchBlanks = 200000;
+inline constexpr int kStretchSeconds = 3;
+inline constexpr int kStretchedInputs = 8;
+void checkStretchedInput(const FuzzInput& input, const char* suffix, const std::function<void(const QString& path)>& read);
+
 // Separates the files of a project input.
 inline constexpr char kProjectSeparator[] = "\n==cxzn-file==\n";
 // Entries of every project folder that are no regular files: pipes

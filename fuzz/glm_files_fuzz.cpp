@@ -44,6 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CerebrixZnDoc doc;
         return doc.readSingleRunDesignMatrix(p, 10);
     });
+    // Runs of blanks before names and numbers: every token reader stays linear.
+    checkStretchedInput(input, ".sdm", [](const QString& p) {
+        QString w;
+        SdmRecord sdm;
+        (void)readSdmFile(p, sdm, w);
+        RtcRecord rtc;
+        (void)readRtcFile(p, rtc, w);
+        CtrRecord ctr;
+        (void)readCtrFile(p, ctr, w);
+        MdmRecord mdm;
+        (void)readMdmFile(p, 2, mdm, w);
+    });
     checkHostileTargets(".sdm", [](const QString& p, QString& w) {
         SdmRecord r;
         r.nrOfPredictors = 1;

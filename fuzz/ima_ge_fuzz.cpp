@@ -52,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     resetDocumentGlobals();
     FuzzInput input(data, size, ".ima");
+    checkHostileInputs(".ima", [](const QString& p, QString&) {
+        CerebrixZnDoc doc;
+        return doc.loadIMA(p);
+    });
     readHeaders(input);
     loadImages(input);
     return 0;

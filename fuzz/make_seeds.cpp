@@ -429,6 +429,42 @@ void glmSeeds(const QString& root)
     mdm.ssmFiles = QStringList{"/d/S01.ssm", "/d/S02.ssm"};
     writeBytes(text + "vtc.mdm", mdmText(mdm, 2));
     writeBytes(text + "mtc.mdm", mdmText(mdm, 3));
+    // Every number of the headers at the limits of a 32-bit integer, just
+    // past them and at the edges of its own range.
+    const char* const limits[] = {"-2147483648", "-2147483649", "-1", "0", "2147483647", "2147483648"};
+    const struct {
+        const char* name;
+        QByteArray text;
+        QList<QByteArray> keys;
+    } families[] = {
+        {"design.sdm", sdmText(sdm),
+         {"FileVersion:", "NrOfPredictors:", "NrOfDataPoints:", "IncludesConstant:", "FirstConfoundPredictor:"}},
+        {"dm.rtc", rtcText(sdm.names, courses, 3, false), {"FileVersion:", "NrOfPredictors:", "NrOfDataPoints:"}},
+        {"cr.rtc", rtcText(sdm.names, courses, 3, true), {"NrOfRTCs:", "NrOfDataPoints:"}},
+        {"c.ctr", ctrText(ctr), {"FileVersion:", "NrOfContrasts:", "NrOfValues:"}},
+        {"vtc.mdm", mdmText(mdm, 2), {"FileVersion:", "TypeOfFunctionalData:", "NrOfStudies:"}},
+    };
+    for (const auto& f : families) {
+        const qsizetype dot = QByteArray(f.name).indexOf('.');
+        for (const QByteArray& key : f.keys) {
+            const qsizetype at = f.text.indexOf(key);
+            if (at < 0)
+                continue;
+            const qsizetype valueStart = at + key.size();
+            const qsizetype valueEnd = f.text.indexOf('\n', valueStart);
+            QList<QByteArray> values(std::begin(limits), std::end(limits));
+            if (key == "FirstConfoundPredictor:")
+                values << QByteArray::number(sdm.nrOfPredictors + 1) << QByteArray::number(sdm.nrOfPredictors + 2);
+            for (const QByteArray& v : values) {
+                QByteArray changed = f.text;
+                changed.replace(valueStart, valueEnd - valueStart, " " + v);
+                writeBytes(text + QLatin1String(QByteArray(f.name).left(dot)) + QLatin1Char('_') +
+                               QLatin1String(key.left(key.size() - 1)) + QLatin1Char('_') + QLatin1String(v) +
+                               QLatin1String(QByteArray(f.name).mid(dot)),
+                           changed);
+            }
+        }
+    }
 
     const QString binary = folderFor(root, "glm_binary_fuzz");
     QString why;

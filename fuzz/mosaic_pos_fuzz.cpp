@@ -10,6 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (std::size_t(256) << 10))
         return 0;
     FuzzInput input(data, size, ".dcm", std::size_t(16) << 20);
+    checkHostileInputs(".dcm", [](const QString& p, QString&) {
+        CerebrixZnDoc doc;
+        return doc.readMosaicSiemensDicomPosInfo(p);
+    });
     for (int slices : {1, 30, 0}) {
         CerebrixZnDoc doc;
         doc.createNrOfSlices = slices;

@@ -47,6 +47,15 @@ bool readSdmFile(const QString& path, SdmRecord& out, QString& why, bool headerO
         why = sdmDamaged(path);
         return false;
     }
+    // 1-based; one past the last predictor: the design has no confounds.
+    if (r.firstConfoundPredictor < 1 || r.firstConfoundPredictor > P + 1) {
+        why = QStringLiteral("ERROR: The design matrix file \"%1\" gives %2 as its first confound predictor; it "
+                             "must lie in 1 .. %3 (the predictor count + 1).")
+                  .arg(path)
+                  .arg(r.firstConfoundPredictor)
+                  .arg(P + 1);
+        return false;
+    }
     if (!headerOnly) {
         r.colors.resize(size_t(P));
         for (auto& c : r.colors)

@@ -26,7 +26,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -133,10 +132,8 @@ void publishDesign(const float* X, int T, int P)
         text += '\n';
     }
     const QString name = QDir::current().filePath(QStringLiteral("DesignMatrix.txt"));
-    QSaveFile f(name);
     QString why;
-    if (!checkReplaceableTarget(name, why) || !f.open(QIODevice::WriteOnly) || f.write(text) != text.size() ||
-        !f.commit())
+    if (!saveBytesSafely(name, text, why))
         showInfoMessageBox(QStringLiteral("INFO: Can not write design matrix for information purposes to file "
                                           "\"DesignMatrix.txt\" - write protected?"));
 }

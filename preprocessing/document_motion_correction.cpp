@@ -15,7 +15,6 @@
 #include "preprocessing/step_frame.h"
 #include "preprocessing/worker_pool.h"
 
-#include <QSaveFile>
 
 #include <algorithm>
 #include <new>
@@ -79,12 +78,17 @@ QString verboseLogFile(const CerebrixZnDoc& doc)
 // Whether a file can be replaced (the folder takes a new file).
 bool canWrite(const QString& name)
 {
-    QSaveFile f(name);
+    // The safe writer opens its new file and stops: nothing is written.
+    bool opened = false;
     QString why;
-    if (!checkReplaceableTarget(name, why) || !f.open(QIODevice::WriteOnly))
-        return false;
-    f.cancelWriting();
-    return true;
+    (void)saveFileSafely(
+        name,
+        [&opened](QIODevice&, QString&) {
+            opened = true;
+            return false;
+        },
+        why);
+    return opened;
 }
 
 // One line for a run whose fits met a singular curvature matrix: those

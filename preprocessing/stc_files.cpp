@@ -665,7 +665,8 @@ bool replaceStcDataFile(const StcLocation& at, const StcGeometry& g, const Funct
             QFile::rename(backupName, finalName);
         QFile::remove(tempName);
     };
-    if (!QFile::rename(tempName, finalName)) {
+    QString renameWhy;
+    if (!renameOverSafely(tempName, finalName, renameWhy)) {
         rollBack();
         why = QStringLiteral("ERROR: Can not write the data file \"%1\".").arg(finalName);
         return false;

@@ -53,18 +53,6 @@ void StepProgress::finish()
 
 namespace {
 
-// Replaces `to` by `from` in one step (POSIX rename).
-bool renameOver(const QString& from, const QString& to, QString& why)
-{
-    QString target;
-    if (!replaceableTarget(to, target, why))
-        return false;
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(target).constData()) == 0)
-        return true;
-    why = QStringLiteral("can not rename \"%1\" to \"%2\"").arg(from, to);
-    return false;
-}
-
 } // namespace
 
 SliceStepOutput::~SliceStepOutput()
@@ -138,7 +126,7 @@ bool SliceStepOutput::commit(QString& why)
         return false;
     }
     for (int i = 0; i < finals.size(); ++i) {
-        if (!renameOver(m_written[i], finals[i], why))
+        if (!renameOverSafely(m_written[i], finals[i], why))
             return false; // the rest stay temporaries and are discarded
         m_written[i].clear();
     }

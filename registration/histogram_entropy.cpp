@@ -4,7 +4,7 @@
 #include "foundation/feedback.h"
 #include "registration/bspline.h"
 
-#include <QSaveFile>
+#include <QIODevice>
 
 #include <algorithm>
 #include <charconv>
@@ -193,35 +193,45 @@ bool histogramLines(qParam* q, HistogramLines& out)
 
 int histogram(qParam* q)
 {
-    const QString name = QString::fromLocal8Bit(q->histogramFileName ? q->histogramFileName : "");
-    QSaveFile file(name);
-    QString why;
-    if (!q->histogramFileName || !checkReplaceableTarget(name, why) || !file.open(QIODevice::WriteOnly)) {
+    if (!q->histogramFileName) {
         warn("ERROR - Unable to open histogram file");
         return 1;
     }
-    const QByteArray heading("index intensity value\n");
-    if (file.write(heading) != heading.size()) {
-        warn("ERROR - Unable to write histogram headings");
-        return 1; // the old file stays
-    }
-    HistogramLines lines;
-    try {
-        if (!histogramLines(q, lines))
-            return 1;
-    } catch (const std::bad_alloc&) {
-        warn("ERROR - Not enough memory for holding histogram");
-        return 1; // the old file stays
-    }
-    if (file.write(lines.text()) != lines.text().size()) {
-        warn("ERROR - Unable to write histogram");
-        return 1;
-    }
-    if (!file.commit()) {
-        warn("ERROR - Unable to close histogram file");
-        return 1;
-    }
-    return 0;
+    const QString name = QString::fromLocal8Bit(q->histogramFileName);
+    // The failure to report; none where the histogram has reported its own.
+    const char* failure = "ERROR - Unable to open histogram file";
+    QString why;
+    const bool written = saveFileSafely(
+        name,
+        [&](QIODevice& file, QString&) {
+            const QByteArray heading("index intensity value\n");
+            if (file.write(heading) != heading.size()) {
+                failure = "ERROR - Unable to write histogram headings";
+                return false;
+            }
+            HistogramLines lines;
+            try {
+                if (!histogramLines(q, lines)) {
+                    failure = nullptr;
+                    return false;
+                }
+            } catch (const std::bad_alloc&) {
+                failure = "ERROR - Not enough memory for holding histogram";
+                return false;
+            }
+            if (file.write(lines.text()) != lines.text().size()) {
+                failure = "ERROR - Unable to write histogram";
+                return false;
+            }
+            failure = "ERROR - Unable to close histogram file";
+            return true;
+        },
+        why);
+    if (written)
+        return 0;
+    if (failure)
+        warn(failure);
+    return 1; // the old file stays
 }
 
 int histEntropy(qParam* q)

@@ -23,7 +23,6 @@
 #include <QMenuBar>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -691,19 +690,20 @@ void ScriptEditorMainWindow::filePrint()
         return;
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".pdf");
-    QSaveFile file(fileName);
     QString why;
-    bool written = checkReplaceableTarget(fileName, why) && file.open(QIODevice::WriteOnly);
-    if (written) {
-        QPdfWriter writer(&file);
-        writer.setResolution(1200);
-        writer.setTitle(currentScriptName());
-        QTextDocument document;
-        document.setDefaultFont(editor->font());
-        document.setPlainText(editor->toPlainText());
-        document.print(&writer);
-    }
-    written = written && file.commit();
+    const bool written = saveFileSafely(
+        fileName,
+        [&](QIODevice& file, QString&) {
+            QPdfWriter writer(&file);
+            writer.setResolution(1200);
+            writer.setTitle(currentScriptName());
+            QTextDocument document;
+            document.setDefaultFont(editor->font());
+            document.setPlainText(editor->toPlainText());
+            document.print(&writer);
+            return true;
+        },
+        why);
     if (!written)
         showCriticalErrorMessageBox(QStringLiteral("ERROR: The file \"%1\" could not be written.").arg(fileName), this);
 }

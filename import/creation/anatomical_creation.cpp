@@ -15,6 +15,7 @@
 #include "import/creation/staged_files.h"
 #include "import/headers/analyze_header.h"
 #include "import/headers/dicom_header.h"
+#include "import/headers/scanner_file.h"
 #include "import/headers/philips_par.h"
 #include "import/loaders/scanner_image.h"
 #include "import/loaders/scanner_loaders.h"
@@ -26,6 +27,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <new>
 #include <cmath>
 
 namespace {
@@ -123,13 +125,18 @@ bool loadInnerDicomSlices(CerebrixZnDoc& d, CreationRun& run, int n)
             if (!sl.image.ok)
                 return;
             QFile file(sl.image.load.file);
-            if (!openRegularFile(file))
+            if (!openRegularFile(file, kMaxScannerFileSize))
                 return;
             // One buffer kept per thread: a fresh one for each file would cost
             // its page faults every time.
             thread_local QByteArray bytes;
             const qint64 size = file.size();
-            bytes.resize(size);
+            try {
+                bytes.resize(size);
+            } catch (const std::bad_alloc&) {
+                bytes = QByteArray();
+                return;
+            }
             if (file.read(bytes.data(), size) != size)
                 return;
             sl.opened = true;

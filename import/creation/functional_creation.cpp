@@ -18,6 +18,7 @@
 #include "import/creation/staged_files.h"
 #include "import/headers/analyze_header.h"
 #include "import/headers/dicom_header.h"
+#include "import/headers/scanner_file.h"
 #include "import/headers/philips_par.h"
 #include "import/loaders/scanner_image.h"
 #include "import/loaders/scanner_loaders.h"
@@ -31,6 +32,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <new>
 #include <atomic>
 #include <memory>
 #include <cmath>
@@ -176,15 +178,21 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
         const QString& name = files[size_t(j)];
         src.file = std::make_unique<QFile>(name);
         QFile& f = *src.file;
-        if (!openRegularFile(f)) {
-            src.why = QStringLiteral("Can not open DICOM file: \"%1\" !").arg(name);
+        QString why;
+        if (!openRegularFile(f, why, kMaxScannerFileSize)) {
+            src.why = withOpenReason(QStringLiteral("Can not open DICOM file: \"%1\" !").arg(name), name, why);
             return;
         }
         const qint64 size = f.size();
         if (uchar* mapped = size > 0 ? f.map(0, size) : nullptr) {
             src.bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size));
         } else {
-            src.bytes.resize(size);
+            try {
+                src.bytes.resize(size);
+            } catch (const std::bad_alloc&) {
+                src.why = QStringLiteral("ERROR: Could not allocate memory to read DICOM file:%1 !").arg(name);
+                return;
+            }
             if (f.read(src.bytes.data(), size) != size) {
                 src.why = QStringLiteral("Can not open DICOM file: \"%1\" !").arg(name);
                 return;
@@ -371,12 +379,9 @@ bool readMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIOD
         preloaded.resize(size_t(V));
         for (int j = 0; j < V; ++j) {
             const QString file = mosaicSeriesImage(d, run, m, 0, j).load.file;
-            QFile f(file);
-            if (!openRegularFile(f))
-                return failCreationRun(run, QStringLiteral("Can not open DICOM file: \"%1\" !").arg(file));
-            preloaded[size_t(j)] = f.readAll();
-            if (preloaded[size_t(j)].size() != f.size())
-                return failCreationRun(run, QStringLiteral("Can not open DICOM file: \"%1\" !").arg(file));
+            ImportReport report;
+            if (!readWholeDicomFile(file, preloaded[size_t(j)], report))
+                return failCreationRun(run, report.text);
         }
     }
     for (int i = 0; i < N; ++i) {

@@ -13,10 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QTextStream>
 
-#include <cstdio>
 
 namespace {
 
@@ -52,17 +50,14 @@ void writeSortedList(const QString& folder, const QStringList& list)
     // one takes its name: a rename over a file makes the file system write
     // the new file out at once, which costs more than the whole listing.
     const QString path = QDir(folder).filePath(kSortedListName);
-    QString why;
-    if (QFileInfo(path).isSymLink() || !checkReplaceableTarget(path, why))
+    const QFileInfo old(path);
+    if (old.isSymLink())
         return;   // only a plain file of that name is the program's own list
-    QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
-    const bool written = temp.open() && temp.write(text) == text.size() && temp.flush();
-    temp.close();
-    if (written)
-        giveReplacementFileMode(temp.fileName(), path);
-    QFile::remove(path);
-    if (written && std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) == 0)
-        temp.setAutoRemove(false);
+    if (old.isFile())
+        QFile::remove(path);
+    // A pipe, a device or a folder of that name is refused by the writer.
+    QString why;
+    (void)saveBytesByRename(path, text, why);
 }
 
 // The list this program writes into the folder is never a source file.

@@ -88,8 +88,10 @@ bool StagedFiles::commitAll(QString& why)
         return false;
     for (const Entry& e : m_entries) {
         giveReplacementFileMode(e.tempPath, e.finalPath);
-        // rename() replaces an old file in one step: a failed rename keeps it.
-        if (std::rename(QFile::encodeName(e.tempPath).constData(), QFile::encodeName(e.finalPath).constData()) != 0) {
+        // One step: a failed rename keeps the old file, and a target that became
+        // a pipe or a folder since begin() is refused.
+        QString renameWhy;
+        if (!renameOverSafely(e.tempPath, e.finalPath, renameWhy)) {
             why = QStringLiteral("ERROR: Can not write \"%1\" !").arg(e.finalPath);
             return false;
         }

@@ -72,13 +72,12 @@ bool saveDicomWithOriginalHeader(const QString& sourceFile, const QString& outpu
                 .arg(outputFile));
         return false;
     }
-    QFile in(sourceFile);
-    if (!openRegularFile(in)) {
-        showWarningMessageBox(QStringLiteral("Can not open DICOM file: \"%1\" !").arg(sourceFile));
+    QByteArray bytes;
+    ImportReport report;
+    if (!readWholeDicomFile(sourceFile, bytes, report)) {
+        showImportReport(report);
         return false;
     }
-    QByteArray bytes = in.readAll();
-    in.close();
     if (!isUncompressedTransferSyntax(dicomTransferSyntax(bytes))) {
         showWarningMessageBox(QStringLiteral("ERROR: The pixel data of DICOM file \"%1\" are compressed; only "
                                              "uncompressed 16-bit images can be replaced!")

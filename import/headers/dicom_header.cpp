@@ -5,6 +5,7 @@
 #include "foundation/feedback.h"
 #include "foundation/string_helpers.h"
 #include "import/headers/dicom_walk.h"
+#include "import/headers/scanner_file.h"
 #include "import/headers/text_numbers.h"
 #include "import/import_globals.h"
 
@@ -21,6 +22,8 @@ constexpr quint32 kMaxElementLength = 1050000;
 constexpr qint64 kMaxInstanceNumber = 1000000;   // larger instance numbers are ignored
 constexpr int kInitialTableCapacity = 200;
 constexpr int kTableGrowth = 100;
+// The first part of a file its header read takes; far beyond the scan's 100001 pairs.
+constexpr qint64 kFirstHeaderPart = qint64(1) << 20;
 
 const char kSkipped[] = "<skipped>";
 
@@ -253,18 +256,28 @@ bool readDicomHeaderBytes(const QByteArray& bytes, const QString& fileName, dcmh
             metaRequired = true;
         }
     }
+    // The walk stops at the end of the bytes: a later part of the file may go on.
+    const auto ranOut = [info](bool r) {
+        if (info)
+            info->ranOutOfData = true;
+        return r;
+    };
+    const auto stepFailure = [&](DicomWalker::Step step, const DicomElement& at) {
+        const bool r = walkFailure(step, at, size, fileName, report);
+        return step == DicomWalker::Step::End || step == DicomWalker::Step::Truncated ? ranOut(r) : r;
+    };
     DicomWalker::Step step = walker.startAt(start, metaRequired);
     DicomElement e;
     e.headerStart = start;
     if (step != DicomWalker::Step::Element)
-        return walkFailure(step, e, size, fileName, report);
+        return stepFailure(step, e);
     if (metaRequired)
         hdr.ByteOrder = walker.metaByteOrder();
 
     while (true) {
         step = walker.next(e, kMaxElementLength);
         if (step != DicomWalker::Step::Element)
-            return walkFailure(step, e, size, fileName, report);
+            return stepFailure(step, e);
         if (e.group == 0x0002 && e.element == 0x0010 && info && e.valueStart + e.length <= size)
             info->transferSyntax = trimmedUid(data + e.valueStart, e.length);
         const GroupAction action = groupAction(e.group);
@@ -274,11 +287,11 @@ bool readDicomHeaderBytes(const QByteArray& bytes, const QString& fileName, dcmh
             return checkFiniteDicomNumbers(hdr, fileName, report);
         }
         if (e.valueStart + qint64(e.length) > size)
-            return report.warn(readPastEndMessage(fileName, pastEndCause(e, size)));
+            return ranOut(report.warn(readPastEndMessage(fileName, pastEndCause(e, size))));
         if (action == GroupAction::Dispatch && !dispatchElement(walker, e, hdr, report))
             return false;
         if (!walker.skipValue(e))
-            return report.warn(readPastEndMessage(fileName, pastEndCause(e, size)));
+            return ranOut(report.warn(readPastEndMessage(fileName, pastEndCause(e, size))));
     }
 }
 
@@ -497,22 +510,57 @@ QString dicomBitDepthMessage(int bits, const QString& fileName)
         .arg(fileName);
 }
 
+QString scannerFileFailure(const QString& fileName, const QString& why, const QString& message,
+                           const QString& memoryMessage)
+{
+    if (why == noMemoryForFile(fileName))
+        return memoryMessage.arg(fileName);
+    return withOpenReason(message.arg(fileName), fileName, why);
+}
+
+namespace {
+
+QString dicomFileFailure(const QString& fileName, const QString& why)
+{
+    return scannerFileFailure(fileName, why, QStringLiteral("Can not open DICOM file: \"%1\" !"),
+                              QStringLiteral("ERROR: Could not allocate memory to read DICOM file:%1 !"));
+}
+
+}  // namespace
+
 bool readWholeDicomFile(const QString& fileName, QByteArray& data, ImportReport& report)
 {
-    QFile file(fileName);
-    if (!openRegularFile(file))
-        return report.fail(MessageKind::Plain, QStringLiteral("Can not open DICOM file: \"%1\" !").arg(fileName));
-    data = file.readAll();
-    if (data.size() != file.size())
-        return report.fail(MessageKind::Plain, QStringLiteral("Can not open DICOM file: \"%1\" !").arg(fileName));
-    return true;
+    QString why;
+    if (readScannerFile(fileName, data, why))
+        return true;
+    return report.fail(MessageKind::Plain, dicomFileFailure(fileName, why));
+}
+
+bool readDicomHeaderStart(const QString& fileName, QByteArray& data, ImportReport& report)
+{
+    for (qint64 part = kFirstHeaderPart;; part *= 4) {
+        qint64 fileSize = 0;
+        QString why;
+        if (!readScannerFileStart(fileName, part, data, fileSize, why))
+            return report.fail(MessageKind::Plain, dicomFileFailure(fileName, why));
+        if (data.size() >= fileSize)
+            return true;
+        dcmhdr scratch;
+        initDicomHeader(&scratch);
+        ImportReport ignored;
+        DicomWalkInfo info;
+        if (readDicomHeaderBytes(data, fileName, scratch, nullptr, 0, ignored, &info) || !info.ranOutOfData)
+            return true;
+    }
 }
 
 bool readDicomHeader(const QString& fileName, dcmhdr* hdr, multi_dcm_info* multi, int dataSetIndex)
 {
     ImportReport report;
     QByteArray data;
-    if (!readWholeDicomFile(fileName, data, report)) {
+    // A data set of a multi-slice file may lie anywhere in it.
+    const bool whole = multi && multi->IsYokogawa;
+    if (!(whole ? readWholeDicomFile(fileName, data, report) : readDicomHeaderStart(fileName, data, report))) {
         showImportReport(report);
         return false;
     }

@@ -79,6 +79,7 @@ QString dicomFieldText(const std::array<char, N>& field)
 struct DicomWalkInfo {
     bool byteOrderFound = false;   // the scan met a pixel-data tag
     QByteArray transferSyntax;     // value of (0002,0010) without padding; empty when absent
+    bool ranOutOfData = false;     // the walk failed at the end of the bytes it was given
 };
 
 void initDicomHeader(dcmhdr* hdr);
@@ -136,5 +137,14 @@ QString dicomBitDepthMessage(int bits, const QString& fileName);
 // Status text of a detected byte order and value representation.
 QString dicomByteOrderStatusText(int byteOrder, bool explicitVR);
 
-// Whole file into memory; false with the Part's open message when it can not be read.
+// Whole file into memory (at most kMaxScannerFileSize bytes); false with the
+// open message, or the memory message, when it can not be read.
 [[nodiscard]] bool readWholeDicomFile(const QString& fileName, QByteArray& data, ImportReport& report);
+// As much of the start of the file as the header walk needs (a first part,
+// larger parts while the walk runs past its end): the header read of these
+// bytes gives what a read of the whole file gives.
+[[nodiscard]] bool readDicomHeaderStart(const QString& fileName, QByteArray& data, ImportReport& report);
+// The refusal of a scanner file that could not be read: `message` (with %1
+// for the file name) and the reason, or `memoryMessage` when no memory was had.
+QString scannerFileFailure(const QString& fileName, const QString& why, const QString& message,
+                           const QString& memoryMessage);

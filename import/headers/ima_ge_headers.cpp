@@ -42,12 +42,11 @@ void readSiemensIMAHeaderBytes(const QByteArray& bytes, bool bigEndian, imahdr& 
     hdr.FieldStrength = float(v.f64(FieldStrength));
 }
 
-void readGEHeaderBytes(const QByteArray& bytes, bool bigEndian, gehdr& hdr)
+namespace {
+
+// The image header's fields, at their offsets from ih in the view.
+void readGEImageHeader(const ByteView& v, qint64 ih, gehdr& hdr)
 {
-    const ByteView v(bytes, bigEndian);
-    const qint64 ih = v.i32(kGeImageHeaderOffsetPos);
-    hdr.ImageHeaderOffset = qint32(ih);
-    hdr.ByteOrder = bigEndian ? 2 : 1;
     hdr.Columns = v.u16(ih + 30);
     hdr.Rows = v.u16(ih + 32);
     hdr.FoVX = v.f32(ih + 34);
@@ -75,6 +74,17 @@ void readGEHeaderBytes(const QByteArray& bytes, bool bigEndian, gehdr& hdr)
     hdr.BottomRightHandCornerS = v.f32(ih + 186);
 }
 
+}  // namespace
+
+void readGEHeaderBytes(const QByteArray& bytes, bool bigEndian, gehdr& hdr)
+{
+    const ByteView v(bytes, bigEndian);
+    const qint64 ih = v.i32(kGeImageHeaderOffsetPos);
+    hdr.ImageHeaderOffset = qint32(ih);
+    hdr.ByteOrder = bigEndian ? 2 : 1;
+    readGEImageHeader(v, ih, hdr);
+}
+
 void readSiemensIMAHeader(const QString& fileName, const QString& byteOrder, imahdr* hdr)
 {
     QFile file(fileName);
@@ -93,12 +103,15 @@ bool readGEHeader(const QString& fileName, const QString& byteOrder, gehdr* hdr)
         return false;
     }
     const bool big = byteOrder == QLatin1String("BigEndian");
-    QByteArray head = file.read(kGeImageHeaderOffsetPos + 4);
+    const QByteArray head = file.read(kGeImageHeaderOffsetPos + 4);
     const qint64 ih = ByteView(head, big).i32(kGeImageHeaderOffsetPos);
-    // Only the bytes up to the end of the image header are needed.
-    if (ih > 0 && ih < file.size()) {
-        file.seek(0);
-        head = file.read(std::min<qint64>(ih + kGeImageHeaderBytes, file.size()));
+    // Only the image header itself is read, wherever the offset puts it.
+    if (ih > 0 && ih < file.size() && file.seek(ih)) {
+        const QByteArray image = file.read(std::min<qint64>(kGeImageHeaderBytes, file.size() - ih));
+        hdr->ImageHeaderOffset = qint32(ih);
+        hdr->ByteOrder = big ? 2 : 1;
+        readGEImageHeader(ByteView(image, big), 0, *hdr);
+        return true;
     }
     readGEHeaderBytes(head, big, *hdr);
     return true;

@@ -8,11 +8,14 @@
 #include "app/settings_globals.h"
 #include "app/shell_globals.h"
 #include "import/headers/dicom_header.h"
+#include "import/headers/scanner_file.h"
 #include "import/headers/siemens_protocol.h"
 #include "import/import_globals.h"
 #include "import/loaders/scanner_loaders.h"
 
 #include <QFile>
+
+#include <new>
 
 namespace {
 
@@ -88,13 +91,27 @@ void storeImage(CerebrixZnDoc& d, LoadedImage& image)
 }
 
 // `openMessage` holds %1 for the file name; it is filled only on failure.
-bool readFile(const QString& fileName, QByteArray& bytes, const char* openMessage)
+bool readFile(const QString& fileName, QByteArray& bytes, const char* openMessage,
+              const char* memoryMessage = "ERROR: Not enough memory to read file \"%1\" !")
 {
     QString why;
-    if (readRegularFile(fileName, bytes, why))
+    if (readScannerFile(fileName, bytes, why))
         return true;
-    showWarningMessageBox(QString::fromLatin1(openMessage).arg(fileName));
+    showWarningMessageBox(scannerFileFailure(fileName, why, QString::fromLatin1(openMessage),
+                                             QString::fromLatin1(memoryMessage)));
     return false;
+}
+
+// Runs a load; an image that finds no memory fails it with the message.
+template <typename Load>
+bool withMemory(Load load)
+{
+    try {
+        return load();
+    } catch (const std::bad_alloc&) {
+        showCriticalErrorMessageBox(QStringLiteral("ERROR - Not enough memory!"));
+        return false;
+    }
 }
 
 // Fails with the report shown; for the one-line returns below.
@@ -108,143 +125,158 @@ bool failed(const ImportReport& report)
 
 bool CerebrixZnDoc::loadDicomFormat(const QString& fileName, int frameIndex)
 {
-    QByteArray bytes;
-    if (!readFile(fileName, bytes, "Can not open DICOM file: \"%1\" !"))
-        return false;
-    // One read of the file serves the header and the pixels.
-    dcmhdr hdr = dicomHeader;
-    ScanGeometry geo = geometryOf(*this);
-    LoadedImage image;
-    ImportReport report;
-    int detected = 0;
-    const bool ok = loadDicomImage(bytes, fileName, documentLoaderSettings(*this), hdr, &multiDicomInfo, frameIndex, geo, image,
-                                   report, &detected);
-    if (detected != 0) {
-        RawDataEndianType = detected;
-        setStatusBarString(dicomByteOrderStatusText(hdr.DataByteOrder, hdr.ExplicitVR != 0));
-    }
-    if (!ok)
-        return failed(report);
-    dicomHeader = hdr;
-    storeGeometry(*this, geo);
-    ResolutionX = image.columns;
-    ResolutionY = image.rows;
-    storeImage(*this, image);
-    return true;
+    return withMemory([&] {
+        QByteArray bytes;
+        if (!readFile(fileName, bytes, "Can not open DICOM file: \"%1\" !",
+                      "ERROR: Could not allocate memory to read DICOM file:%1 !"))
+            return false;
+        // One read of the file serves the header and the pixels.
+        dcmhdr hdr = dicomHeader;
+        ScanGeometry geo = geometryOf(*this);
+        LoadedImage image;
+        ImportReport report;
+        int detected = 0;
+        const bool ok = loadDicomImage(bytes, fileName, documentLoaderSettings(*this), hdr, &multiDicomInfo, frameIndex, geo, image,
+                                       report, &detected);
+        if (detected != 0) {
+            RawDataEndianType = detected;
+            setStatusBarString(dicomByteOrderStatusText(hdr.DataByteOrder, hdr.ExplicitVR != 0));
+        }
+        if (!ok)
+            return failed(report);
+        dicomHeader = hdr;
+        storeGeometry(*this, geo);
+        ResolutionX = image.columns;
+        ResolutionY = image.rows;
+        storeImage(*this, image);
+        return true;
+    });
 }
 
 bool CerebrixZnDoc::loadIMA(const QString& fileName)
 {
-    QByteArray bytes;
-    if (!readFile(fileName, bytes, "ERROR: Can not open .IMA file \"%1\" !"))
-        return false;
-    ScanGeometry geo = geometryOf(*this);
-    LoadedImage image;
-    ImportReport report;
-    if (!loadImaImage(bytes, fileName, documentLoaderSettings(*this), geo, image, report))
-        return failed(report);
-    storeGeometry(*this, geo);
-    ResolutionX = image.columns;
-    ResolutionY = image.rows;
-    storeImage(*this, image);
-    return true;
+    return withMemory([&] {
+        QByteArray bytes;
+        if (!readFile(fileName, bytes, "ERROR: Can not open .IMA file \"%1\" !"))
+            return false;
+        ScanGeometry geo = geometryOf(*this);
+        LoadedImage image;
+        ImportReport report;
+        if (!loadImaImage(bytes, fileName, documentLoaderSettings(*this), geo, image, report))
+            return failed(report);
+        storeGeometry(*this, geo);
+        ResolutionX = image.columns;
+        ResolutionY = image.rows;
+        storeImage(*this, image);
+        return true;
+    });
 }
 
 bool CerebrixZnDoc::loadForeignFormat(const QString& fileName, int rows, int columns, int fileHeaderBytes,
                                       int imageHeaderBytes, int dataType, bool bigEndian, int imageIndex,
                                       int interleave)
 {
-    const ForeignImageRequest rq{rows, columns, fileHeaderBytes, imageHeaderBytes, dataType, bigEndian,
-                                 imageIndex, interleave};
-    ForeignRange range{foreignRangeFromData, foreignIntMin, foreignIntMax, foreignFloatMin, foreignFloatMax};
-    gehdr ge = geHeader;
-    ScanGeometry geo = geometryOf(*this);
-    LoadedImage image;
-    ImportReport report;
-    if (!loadForeignImage(fileName, rq, documentLoaderSettings(*this), ge, range, geo, image, report))
-        return failed(report);
-    geHeader = ge;
-    foreignIntMin = range.intMin;
-    foreignIntMax = range.intMax;
-    foreignFloatMin = range.floatMin;
-    foreignFloatMax = range.floatMax;
-    storeGeometry(*this, geo);
-    storeImage(*this, image);   // the size stays the caller's
-    return true;
+    return withMemory([&] {
+        const ForeignImageRequest rq{rows, columns, fileHeaderBytes, imageHeaderBytes, dataType, bigEndian,
+                                     imageIndex, interleave};
+        ForeignRange range{foreignRangeFromData, foreignIntMin, foreignIntMax, foreignFloatMin, foreignFloatMax};
+        gehdr ge = geHeader;
+        ScanGeometry geo = geometryOf(*this);
+        LoadedImage image;
+        ImportReport report;
+        if (!loadForeignImage(fileName, rq, documentLoaderSettings(*this), ge, range, geo, image, report))
+            return failed(report);
+        geHeader = ge;
+        foreignIntMin = range.intMin;
+        foreignIntMax = range.intMax;
+        foreignFloatMin = range.floatMin;
+        foreignFloatMax = range.floatMax;
+        storeGeometry(*this, geo);
+        storeImage(*this, image);   // the size stays the caller's
+        return true;
+    });
 }
 
 bool CerebrixZnDoc::loadMosaicIMA(const QString& fileName, int tileRows, int tileColumns, int mosaicColumns,
                                   int tileIndex)
 {
-    ScanGeometry geo = geometryOf(*this);
-    LoadedImage image;
-    ImportReport report;
-    if (!loadMosaicImaTile(fileName, tileRows, tileColumns, mosaicColumns, tileIndex, documentLoaderSettings(*this), geo, image,
-                           report))
-        return failed(report);
-    storeGeometry(*this, geo);
-    storeImage(*this, image);
-    return true;
+    return withMemory([&] {
+        ScanGeometry geo = geometryOf(*this);
+        LoadedImage image;
+        ImportReport report;
+        if (!loadMosaicImaTile(fileName, tileRows, tileColumns, mosaicColumns, tileIndex, documentLoaderSettings(*this), geo, image,
+                               report))
+            return failed(report);
+        storeGeometry(*this, geo);
+        storeImage(*this, image);
+        return true;
+    });
 }
 
 bool CerebrixZnDoc::loadMosaicDicomFormat(const QString& fileName, bool /*bigEndian*/, int tileRows,
                                           int tileColumns, int volumesPerSide, int volumeInImage, int tileIndex)
 {
-    QByteArray bytes;
-    if (!readFile(fileName, bytes, "ERROR: File \"%1\" not found !"))
-        return false;
-    ScanGeometry geo = geometryOf(*this);
-    LoadedImage image;
-    ImportReport report;
-    const MosaicTileRequest rq{tileRows, tileColumns, volumesPerSide, volumeInImage, tileIndex};
-    if (!loadMosaicDicomTile(bytes, fileName, rq, documentLoaderSettings(*this), geo, image, report))
-        return failed(report);
-    storeGeometry(*this, geo);
-    storeImage(*this, image);
-    return true;
+    return withMemory([&] {
+        QByteArray bytes;
+        if (!readFile(fileName, bytes, "ERROR: File \"%1\" not found !"))
+            return false;
+        ScanGeometry geo = geometryOf(*this);
+        LoadedImage image;
+        ImportReport report;
+        const MosaicTileRequest rq{tileRows, tileColumns, volumesPerSide, volumeInImage, tileIndex};
+        if (!loadMosaicDicomTile(bytes, fileName, rq, documentLoaderSettings(*this), geo, image, report))
+            return failed(report);
+        storeGeometry(*this, geo);
+        storeImage(*this, image);
+        return true;
+    });
 }
 
 bool CerebrixZnDoc::loadMosaicDicomFormatFromMem(const std::vector<QByteArray>& fileBuffers, int fileIndex,
                                                  int byteCount, bool bigEndian, int tileRows, int tileColumns,
                                                  int volumesPerSide, int volumeInImage, int tileIndex)
 {
-    if (fileIndex < 0 || fileIndex >= int(fileBuffers.size()) || byteCount < 0 ||
-        byteCount > fileBuffers[size_t(fileIndex)].size()) {
-        showWarningMessageBox(QStringLiteral("ERROR: Can not set file pointer to first byte of file!"));
-        return false;
-    }
-    // The whole buffer is shared, not copied.
-    const QByteArray bytes = fileBuffers[size_t(fileIndex)].left(byteCount);
-    LoadedImage image;
-    ImportReport report;
-    int order = 0;
-    bool usedBig = bigEndian;
-    const MosaicTileRequest rq{tileRows, tileColumns, volumesPerSide, volumeInImage, tileIndex};
-    const bool ok = loadMosaicDicomTileFromMemory(bytes, fileIndex, dicomHeader, bigEndian, rq, documentLoaderSettings(*this),
-                                                  image, report, &order, &usedBig);
-    if (order != 0)
-        RawDataEndianType = order;
-    if (ok && usedBig != bigEndian && fileIndex == 0 && tileIndex == 0 && volumeInImage == 0)
-        appendLogLine(QStringLiteral("// INFO: The mosaic files are stored %1 as their transfer syntax says; the "
-                                     "%2 byte order setting is not used.")
-                          .arg(usedBig ? QStringLiteral("big-endian") : QStringLiteral("little-endian"),
-                               bigEndian ? QStringLiteral("big-endian") : QStringLiteral("little-endian")));
-    if (!ok)
-        return failed(report);
-    storeImage(*this, image);
-    return true;
+    return withMemory([&] {
+        if (fileIndex < 0 || fileIndex >= int(fileBuffers.size()) || byteCount < 0 ||
+            byteCount > fileBuffers[size_t(fileIndex)].size()) {
+            showWarningMessageBox(QStringLiteral("ERROR: Can not set file pointer to first byte of file!"));
+            return false;
+        }
+        // The whole buffer is shared, not copied.
+        const QByteArray bytes = fileBuffers[size_t(fileIndex)].left(byteCount);
+        LoadedImage image;
+        ImportReport report;
+        int order = 0;
+        bool usedBig = bigEndian;
+        const MosaicTileRequest rq{tileRows, tileColumns, volumesPerSide, volumeInImage, tileIndex};
+        const bool ok = loadMosaicDicomTileFromMemory(bytes, fileIndex, dicomHeader, bigEndian, rq, documentLoaderSettings(*this),
+                                                      image, report, &order, &usedBig);
+        if (order != 0)
+            RawDataEndianType = order;
+        if (ok && usedBig != bigEndian && fileIndex == 0 && tileIndex == 0 && volumeInImage == 0)
+            appendLogLine(QStringLiteral("// INFO: The mosaic files are stored %1 as their transfer syntax says; the "
+                                         "%2 byte order setting is not used.")
+                              .arg(usedBig ? QStringLiteral("big-endian") : QStringLiteral("little-endian"),
+                                   bigEndian ? QStringLiteral("big-endian") : QStringLiteral("little-endian")));
+        if (!ok)
+            return failed(report);
+        storeImage(*this, image);
+        return true;
+    });
 }
 
 bool CerebrixZnDoc::setScanPositionParamsFromMosaicDicomHeader(const QString& fileName, int tileRows,
                                                                int tileColumns)
 {
-    ImportReport report;
-    QByteArray bytes;
-    if (!readWholeDicomFile(fileName, bytes, report)) {
-        showImportReport(report);
-        return false;
-    }
-    return applyMosaicDicomHeader(*this, bytes, fileName, tileRows, tileColumns);
+    return withMemory([&] {
+        ImportReport report;
+        QByteArray bytes;
+        if (!readDicomHeaderStart(fileName, bytes, report)) {
+            showImportReport(report);
+            return false;
+        }
+        return applyMosaicDicomHeader(*this, bytes, fileName, tileRows, tileColumns);
+    });
 }
 
 bool applyMosaicDicomHeader(CerebrixZnDoc& d, const QByteArray& bytes, const QString& fileName, int tileRows,
@@ -269,11 +301,13 @@ bool applyMosaicDicomHeader(CerebrixZnDoc& d, const QByteArray& bytes, const QSt
 
 bool CerebrixZnDoc::readMosaicSiemensDicomPosInfo(const QString& fileName)
 {
-    QByteArray bytes;
-    if (!readFile(fileName, bytes, "ERROR: File \"%1\" not found !"))
-        return false;
-    applyMosaicProtocolPositions(*this, bytes);
-    return true;
+    return withMemory([&] {
+        QByteArray bytes;
+        if (!readFile(fileName, bytes, "ERROR: File \"%1\" not found !"))
+            return false;
+        applyMosaicProtocolPositions(*this, bytes);
+        return true;
+    });
 }
 
 void applyMosaicProtocolPositions(CerebrixZnDoc& d, const QByteArray& bytes)

@@ -9,32 +9,23 @@
 
 #include <QImageWriter>
 #include <QOpenGLWidget>
-#include <QSaveFile>
 
 namespace {
 
 // Writes the image whole or not at all; false with the writer's reason.
 bool writeImageFile(const QImage& image, const QString& fileName, const QString& format, int quality, QString& why)
 {
-    if (!checkReplaceableTarget(fileName, why))
-        return false;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        why = file.errorString();
-        return false;
-    }
-    QImageWriter writer(&file, format.toLatin1());
-    writer.setQuality(quality);
-    if (!writer.write(image)) {
-        why = writer.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        why = file.errorString();
-        return false;
-    }
-    return true;
+    return saveFileSafely(
+        fileName,
+        [&](QIODevice& file, QString& w) {
+            QImageWriter writer(&file, format.toLatin1());
+            writer.setQuality(quality);
+            if (writer.write(image))
+                return true;
+            w = writer.errorString();
+            return false;
+        },
+        why);
 }
 
 }  // namespace

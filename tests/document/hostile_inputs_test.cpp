@@ -80,13 +80,13 @@ TEST(HostileInputs, EachIsRefusedAtOnceWithItsMessage)
     RecordingFeedback rec;
     const StcGeometry huge{1024, 1024, 8, 250};   // 4 GB of slice data
     const HostileCase cases[] = {
-        {"AMR that is a device",
-         [](const QString&) {
+        {"AMR that is a pipe",
+         [](const QString& folder) {
              AmrFileContents amr;
              QString why;
-             return reason(readAmrFile(QStringLiteral("/dev/zero"), amr, why), why);
+             return reason(readAmrFile(QDir(folder).filePath("pipe.prt"), amr, why), why);
          },
-         "\"/dev/zero\" is not a regular file"},
+         "pipe.prt\" is not a regular file"},
         {"AMR dimensions of a pipe",
          [](const QString& folder) {
              int w = 0, h = 0, n = 0;

@@ -1,6 +1,8 @@
-// A text file of 6 GB (sparse: it costs no disk) given to every reader of a
-// text format: each refuses it at once, says how large it is and takes no
-// memory for it.
+// A file of 6 GB (sparse: it costs no disk) given to every reader of a text
+// format and to the scanner readers: each refuses it at once, says how large
+// it is and takes no memory for it. The readers run in a child process whose
+// address space can not grow by much, so a reader that reads the file fails
+// at once instead of taking gigabytes.
 
 #include "diffusion/grb_file.h"
 #include "document/amr_file.h"
@@ -12,6 +14,8 @@
 #include "glm/design_files.h"
 #include "glm/mdm_file.h"
 #include "glm/rtc_file.h"
+#include "import/headers/dicom_header.h"
+#include "import/headers/ima_ge_headers.h"
 #include "import/creation/pos_file.h"
 #include "preprocessing/fmr_dmr_probe.h"
 #include "protocols/prt_file.h"
@@ -28,8 +32,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <exception>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +74,86 @@ long peakResidentKb()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The process's address space now, in bytes.
+qint64 addressSpaceBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// Runs `body` in a child process whose address space may grow by `room`
+// bytes at most (not under AddressSanitizer, whose shadow memory needs far
+// more); the failures the body reports come back one a line.
+QStringList inChildWithAddressLimit(qint64 room, const std::function<QStringList()>& body)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return {QStringLiteral("no pipe to the child")};
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return {QStringLiteral("no child process")};
+    if (child == 0) {
+        ::close(channel[0]);
+        const qint64 now = addressSpaceBytes();
+        if (!kAddressSanitizer) {
+            const rlimit limit{rlim_t(now + room), rlim_t(now + room)};
+            if (now < 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(3);
+        }
+        QStringList failures;
+        try {
+            failures = body();
+        } catch (const std::exception& e) {
+            failures << QStringLiteral("a reader threw: %1").arg(QString::fromLocal8Bit(e.what()));
+        }
+        const QByteArray out = failures.join(QLatin1Char('\n')).toUtf8();
+        qsizetype done = 0;
+        while (done < out.size()) {
+            const ssize_t n = ::write(channel[1], out.constData() + done, size_t(out.size() - done));
+            if (n <= 0)
+                ::_exit(4);
+            done += n;
+        }
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray got;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) != 0;)
+        if (n > 0)
+            got.append(buffer, n);
+        else if (errno != EINTR)
+            break;
+    ::close(channel[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    QStringList failures = QString::fromUtf8(got).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        failures << QStringLiteral("the child ended with status %1 (signal %2)")
+                        .arg(WIFEXITED(status) ? WEXITSTATUS(status) : -1)
+                        .arg(WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    return failures;
 }
 
 } // namespace
@@ -186,26 +275,107 @@ TEST(HugeInputs, EveryTextReaderRefusesASixGigabyteFileAtOnce)
              QString w;
              return reason(probeFmrDmrHeader(p, QString(), true, r, w), w);
          }},
+        // The scanner readers: headers, multi-slice tables, images, mosaics and the protocol text.
+        {"dcm",
+         [](const QString& p, RecordingFeedback& rec) {
+             dcmhdr h;
+             initDicomHeader(&h);
+             return shown(readDicomHeader(p, &h, nullptr, 0), rec);
+         }},
+        {"mri",
+         [](const QString& p, RecordingFeedback& rec) {
+             dcmhdr h;
+             initDicomHeader(&h);
+             multi_dcm_info m;
+             m.IsYokogawa = 1;
+             return shown(parseMultiSliceDicomFile(p, &h, &m), rec);
+         }},
+        {"dcm",
+         [](const QString& p, RecordingFeedback& rec) {
+             CerebrixZnDoc doc;
+             return shown(doc.loadDicomFormat(p, -1), rec);
+         }},
+        {"dcm",
+         [](const QString& p, RecordingFeedback& rec) {
+             CerebrixZnDoc doc;
+             return shown(doc.loadMosaicDicomFormat(p, false, 64, 64, 1, 0, 0), rec);
+         }},
+        {"dcm",
+         [](const QString& p, RecordingFeedback& rec) {
+             CerebrixZnDoc doc;
+             return shown(doc.readMosaicSiemensDicomPosInfo(p), rec);
+         }},
+        {"dcm",
+         [](const QString& p, RecordingFeedback& rec) {
+             CerebrixZnDoc doc;
+             return shown(doc.setScanPositionParamsFromMosaicDicomHeader(p, 64, 64), rec);
+         }},
+        {"ima",
+         [](const QString& p, RecordingFeedback& rec) {
+             CerebrixZnDoc doc;
+             return shown(doc.loadIMA(p), rec);
+         }},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    RecordingFeedback rec;
-    const long before = peakResidentKb();
-    for (const HugeCase& c : cases) {
-        const QString path = dir.filePath(QStringLiteral("huge.") + QLatin1String(c.suffix));
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(kHugeSize)) << c.suffix;
+    const QStringList failures = inChildWithAddressLimit(qint64(1) << 30, [&] {
+        QStringList failed;
+        RecordingFeedback rec;
+        const long before = peakResidentKb();
+        for (const HugeCase& c : cases) {
+            const QString path = dir.filePath(QStringLiteral("huge.") + QLatin1String(c.suffix));
+            {
+                QFile file(path);
+                if (!file.open(QIODevice::WriteOnly) || !file.resize(kHugeSize))
+                    return QStringList{QStringLiteral("no sparse file ") + path};
+            }
+            rec.messages.clear();
+            QElapsedTimer clock;
+            clock.start();
+            const Outcome o = c.read(path, rec);
+            if (o.ok)
+                failed << QStringLiteral("%1: taken").arg(QLatin1String(c.suffix));
+            if (!o.text.contains(QString::number(kHugeSize)))
+                failed << QStringLiteral("%1: the size is not named: %2").arg(QLatin1String(c.suffix), o.text.simplified());
+            if (clock.elapsed() >= 2000)
+                failed << QStringLiteral("%1: took %2 ms").arg(QLatin1String(c.suffix)).arg(clock.elapsed());
+            QFile::remove(path);
         }
-        rec.messages.clear();
-        QElapsedTimer clock;
-        clock.start();
-        const Outcome o = c.read(path, rec);
-        EXPECT_FALSE(o.ok) << c.suffix;
-        EXPECT_TRUE(o.text.contains(QString::number(kHugeSize))) << c.suffix << ": " << o.text.toStdString();
-        EXPECT_LT(clock.elapsed(), 2000) << c.suffix;
-        QFile::remove(path);
+        // Nothing of the 6 GB was read into memory.
+        if (peakResidentKb() - before >= 256 * 1024)
+            failed << QStringLiteral("the peak resident size grew by %1 kB").arg(peakResidentKb() - before);
+        return failed;
+    });
+    for (const QString& f : failures)
+        ADD_FAILURE() << f.toStdString();
+}
+
+TEST(HugeInputs, AGeImageHeaderFarIntoASixGigabyteFileIsReadWhereItIs)
+{
+    // The offset at byte 148 puts the image header 2 GB into the file; its
+    // columns (IH + 30), rows (IH + 32) and field of view (IH + 34) are there, big-endian.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("far.MR"));
+    const qint64 ih = 0x7FFFFF00;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(kHugeSize));
+        ASSERT_TRUE(file.seek(148) && file.write(QByteArray("\x7F\xFF\xFF\x00", 4)) == 4);
+        ASSERT_TRUE(file.seek(ih + 30) && file.write(QByteArray("\x01\x00\x00\x80\x43\x70\x00\x00", 8)) == 8);
     }
-    // Nothing of the 6 GB was read into memory.
-    EXPECT_LT(peakResidentKb() - before, 256 * 1024);
+    const QStringList failures = inChildWithAddressLimit(qint64(1) << 30, [&] {
+        gehdr h;
+        const long before = peakResidentKb();
+        QStringList failed;
+        if (!readGEHeader(path, QStringLiteral("BigEndian"), &h))
+            failed << QStringLiteral("refused");
+        if (h.ImageHeaderOffset != ih || h.Columns != 256 || h.Rows != 128 || h.FoVX != 240.0f)
+            failed << QStringLiteral("offset %1, columns %2, rows %3, FoV %4").arg(h.ImageHeaderOffset).arg(h.Columns).arg(h.Rows).arg(h.FoVX);
+        if (peakResidentKb() - before >= 64 * 1024)
+            failed << QStringLiteral("the peak resident size grew by %1 kB").arg(peakResidentKb() - before);
+        return failed;
+    });
+    for (const QString& f : failures)
+        ADD_FAILURE() << f.toStdString();
 }

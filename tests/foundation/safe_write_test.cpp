@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,18 @@ const NamedWriter kWriters[] = {
      }},
     {"writeBytesToFileOrStream",
      [](const QString& p, const QByteArray& b, QString& w) { return writeBytesToFileOrStream(p, b, w); }},
+    // A file finished beside the target, then renamed over it (the staged and step writers).
+    {"renameOverSafely",
+     [](const QString& p, const QByteArray& b, QString& w) {
+         QTemporaryFile temp(QFileInfo(p).absolutePath() + QStringLiteral("/.staged_XXXXXX"));
+         if (!temp.open() || temp.write(b) != b.size() || !temp.flush())
+             return false;
+         temp.close();
+         if (!renameOverSafely(temp.fileName(), p, w))
+             return false;
+         temp.setAutoRemove(false);
+         return true;
+     }},
 };
 
 bool isFifo(const QString& path)

@@ -172,11 +172,34 @@ TEST_F(DesignFiles, BrokenFilesAndUnwritableNamesLeaveTheDocument)
     const QByteArray sdm = fileBytes(path("design.sdm"));
     const QByteArray rtc = fileBytes(path("dm.rtc"));
     const QByteArray ctr = fileBytes(path("c.ctr"));
+    const auto sdmWith = [&sdm](const char* field, const char* value) {
+        QByteArray b = sdm;
+        const qsizetype at = b.indexOf(field) + qsizetype(qstrlen(field));
+        const qsizetype end = b.indexOf('\n', at);
+        return b.replace(at, end - at, QByteArray(" ") + value);
+    };
     struct Case {
         const char* what;
         const char* file;
         QByteArray bytes;
+        const char* reason = nullptr;   // a part of the message, where it names the value
     } cases[] = {
+        // The header's numbers at their limits (the design has 3 predictors).
+        {"SDM first confound at the smallest int", "bad.sdm", sdmWith("FirstConfoundPredictor:", "-2147483648"),
+         "gives -2147483648 as its first confound predictor; it must lie in 1 .. 4"},
+        {"SDM first confound 0", "bad.sdm", sdmWith("FirstConfoundPredictor:", "0"), "gives 0 as its first confound"},
+        {"SDM first confound two past the predictors", "bad.sdm", sdmWith("FirstConfoundPredictor:", "5"),
+         "gives 5 as its first confound"},
+        {"SDM first confound at the largest int", "bad.sdm", sdmWith("FirstConfoundPredictor:", "2147483647"),
+         "gives 2147483647 as its first confound"},
+        {"SDM first confound past the int range", "bad.sdm", sdmWith("FirstConfoundPredictor:", "2147483648")},
+        {"SDM predictors at the smallest int", "bad.sdm", sdmWith("NrOfPredictors:", "-2147483648")},
+        {"SDM predictors at the largest int", "bad.sdm", sdmWith("NrOfPredictors:", "2147483647")},
+        {"SDM time points -1", "bad.sdm", sdmWith("NrOfDataPoints:", "-1")},
+        {"SDM time points at the smallest int", "bad.sdm", sdmWith("NrOfDataPoints:", "-2147483648")},
+        {"SDM time points at the largest int", "bad.sdm", sdmWith("NrOfDataPoints:", "2147483647")},
+        {"SDM constant flag past the int range", "bad.sdm", sdmWith("IncludesConstant:", "-2147483649")},
+        {"SDM version past the int range", "bad.sdm", sdmWith("FileVersion:", "2147483648")},
         {"SDM cut in its values", "bad.sdm", sdm.left(sdm.size() - 15)},
         {"SDM with a word for a value", "bad.sdm", QByteArray(sdm).replace("2.500000", "   two  ")},
         {"SDM with a huge count", "bad.sdm", QByteArray(sdm).replace("NrOfPredictors:         3", "NrOfPredictors:         2000000000")},
@@ -196,11 +219,28 @@ TEST_F(DesignFiles, BrokenFilesAndUnwritableNamesLeaveTheDocument)
                                             : doc.loadContrasts(f);
         EXPECT_FALSE(ok) << c.what;
         EXPECT_EQ(rec.messages.size(), 1u) << c.what;
+        if (c.reason && !rec.messages.empty())
+            EXPECT_TRUE(rec.lastMessageText().contains(QLatin1String(c.reason)))
+                << c.what << ": " << rec.lastMessageText().toStdString();
         EXPECT_EQ(doc.designNrOfPredictors, 3) << c.what;
         EXPECT_EQ(doc.designPredictorNames[1], QStringLiteral("Houses")) << c.what;
         EXPECT_EQ(course(1), kValues[1]) << c.what;
         EXPECT_EQ(doc.nrOfContrasts, 2) << c.what;
     }
+    // The first confound at both ends of its range is taken: 1 (no predictor
+    // of interest) and one past the last predictor (no confound).
+    for (const char* first : {"1", "4"}) {
+        QString why;
+        ASSERT_TRUE(saveBytesSafely(path("edge.sdm"), sdmWith("FirstConfoundPredictor:", first), why));
+        rec.messages.clear();
+        EXPECT_TRUE(doc.readSingleRunDesignMatrix(path("edge.sdm"), 5)) << first << rec.lastMessageText().toStdString();
+        EXPECT_EQ(doc.designFirstConfoundPredictor, QByteArray(first).toInt() - 1);
+        int interest = -1, confounds = -1, points = -1;
+        EXPECT_TRUE(doc.getNrOfPredsAndTimePointsFromSingleRunDM(path("edge.sdm"), interest, confounds, points));
+        EXPECT_EQ(interest, QByteArray(first).toInt() - 1);
+        EXPECT_EQ(confounds, 3 - interest);
+    }
+    ASSERT_TRUE(doc.readSingleRunDesignMatrix(path("design.sdm"), 5));
     // A name with a double quote is refused and the old file kept.
     doc.designPredictorNames[0] = "say \"hi\"";
     rec.messages.clear();

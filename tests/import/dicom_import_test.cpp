@@ -27,7 +27,7 @@ protected:
     static QStringList readableFiles()
     {
         QStringList names{"explicit_le.dcm", "implicit_le.dcm", "big_endian.dcm", "ct_small.dcm", "padded.dcm",
-                          "ob16.dcm",        "ob16_big.dcm"};
+                          "ob16.dcm",        "ob16_big.dcm",  "long_header.dcm"};
         if (haveDcmtk())
             names << "dcmtk_implicit.dcm" << "dcmtk_big.dcm" << "no_preamble.dcm" << "no_preamble_implicit.dcm"
                   << "decoy.dcm";
@@ -82,6 +82,37 @@ TEST_F(DicomImportTest, FileVersionStoresTheDetectedByteOrderAndShowsIt)
     EXPECT_EQ(hdr.ByteOrder, 1);   // the meta group stays little-endian
     EXPECT_EQ(rec.statusTexts.last(), QStringLiteral(" Auto-dection of byte order: BIG Endian   Auto-detection of "
                                                      "value representation: EXPLICIT"));
+}
+
+TEST_F(DicomImportTest, TheFileVersionReadsALongHeaderByPartsAsAWholeFileRead)
+{
+    // The header goes on past the first parts the reader takes.
+    const QJsonObject r = ref("long_header.dcm");
+    dcmhdr parts, whole;
+    initDicomHeader(&parts);
+    initDicomHeader(&whole);
+    ASSERT_TRUE(readDicomHeader(fixture("long_header.dcm"), &parts, nullptr, 0)) << rec.lastMessageText().toStdString();
+    ImportReport report;
+    ASSERT_TRUE(readDicomHeaderBytes(fileBytes(fixture("long_header.dcm")), "long_header.dcm", whole, nullptr, 0, report));
+    EXPECT_EQ(parts.Rows, r["Rows"].toInt());
+    EXPECT_EQ(parts.Columns, r["Columns"].toInt());
+    EXPECT_EQ(parts.InstanceNumber, r["InstanceNumber"].toInt());
+    EXPECT_EQ(dicomFieldText(parts.Manufacturer).trimmed(), r["Manufacturer"].toString());
+    EXPECT_FLOAT_EQ(parts.SliceThickness, float(r["SliceThickness"].toDouble()));
+    EXPECT_EQ(dicomFieldText(parts.ImagePositionPatient), dicomFieldText(whole.ImagePositionPatient));
+    EXPECT_EQ(dicomFieldText(parts.ImageOrientationPatient), dicomFieldText(whole.ImageOrientationPatient));
+    EXPECT_EQ(parts.RowSpacing, whole.RowSpacing);
+    EXPECT_EQ(parts.CheckedSliceSpacing, whole.CheckedSliceSpacing);
+    EXPECT_EQ(parts.BitsAllocated, whole.BitsAllocated);
+    // Cut inside its third private element: the refusal names the file's own end.
+    const QString cut = fixture("long_header_cut.dcm");
+    rec.messages.clear();
+    EXPECT_FALSE(readDicomHeader(cut, &parts, nullptr, 0));
+    ImportReport wholeReport;
+    EXPECT_FALSE(readDicomHeaderBytes(fileBytes(cut), cut, whole, nullptr, 0, wholeReport));
+    EXPECT_EQ(rec.lastMessageText(), wholeReport.text);
+    EXPECT_TRUE(rec.lastMessageText().contains(QLatin1String("Read past the end of file")))
+        << rec.lastMessageText().toStdString();
 }
 
 TEST_F(DicomImportTest, TextsAtTheFieldLimitAreKeptOrSkipped)

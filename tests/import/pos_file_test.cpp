@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Writes the files and prints per file: name version nrOfSlices coordinateSystem
@@ -152,9 +154,14 @@ TEST(PosFile, RefusesShortNonNumericAndUnknownFiles)
     PosFileRecord pos;
     EXPECT_FALSE(readPosFile(QStringLiteral("/nonexistent/run.pos"), pos, why));
     EXPECT_EQ(why, "ERROR: Can not open POS file: \"/nonexistent/run.pos\" !");
-    // A folder or a device is no position file.
-    for (const char* name : {"/tmp", "/dev/zero"}) {
-        EXPECT_FALSE(readPosFile(QString::fromLatin1(name), pos, why)) << name;
-        EXPECT_EQ(why, QStringLiteral("ERROR: Can not open POS file: \"%1\" !").arg(QLatin1String(name)));
+    // A folder or a pipe (nobody writes to it) is no position file.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("folder.pos")), pipe = dir.filePath(QStringLiteral("pipe.pos"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& name : {folder, pipe}) {
+        EXPECT_FALSE(readPosFile(name, pos, why)) << name.toStdString();
+        EXPECT_EQ(why, QStringLiteral("ERROR: Can not open POS file: \"%1\" !").arg(name));
     }
 }

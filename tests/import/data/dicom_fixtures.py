@@ -160,6 +160,20 @@ ds = pydicom.dcmread(get_testdata_file("MR_small.dcm"))
 ds.Rows = 65535
 ds.save_as(path("rows_65535.dcm"))
 
+# A header of five private elements of 1,000,000 bytes before group 0020:
+# its walk goes far past the first megabyte of the file (a pixel-data tag in
+# a small private element first, for the byte-order scan of the first
+# 200,000 bytes); and the same file cut inside the third of them.
+ds = pydicom.dcmread(get_testdata_file("MR_small.dcm"))
+ds.add_new(0x00190010, "LO", "BIGHEADER")
+ds.add_new(0x00191001, "OB", b"\xe0\x7f\x10\x00OW\x00\x00")
+for k in range(5):
+    ds.add_new(0x00191010 + k, "OB", bytes([k + 1]) * 1000000)
+ds.save_as(path("long_header.dcm"), write_like_original=False)
+record("long_header.dcm", pydicom.dcmread(path("long_header.dcm")))
+raw = open(path("long_header.dcm"), "rb").read()
+open(path("long_header_cut.dcm"), "wb").write(raw[:2500000])
+
 # Description lengths at the field limit.
 for n in (50, 60):
     ds = pydicom.dcmread(get_testdata_file("MR_small.dcm"))

@@ -1,0 +1,45 @@
+#include "import/headers/scanner_file.h"
+
+#include "foundation/regular_file.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <new>
+
+QString noMemoryForFile(const QString& path)
+{
+    return QStringLiteral("there is not enough memory to read \"%1\"").arg(path);
+}
+
+bool readScannerFile(const QString& path, QByteArray& bytes, QString& why)
+{
+    try {
+        return readRegularFile(path, bytes, why, kMaxScannerFileSize);
+    } catch (const std::bad_alloc&) {
+        bytes = QByteArray();
+        why = noMemoryForFile(path);
+        return false;
+    }
+}
+
+bool readScannerFileStart(const QString& path, qint64 wanted, QByteArray& bytes, qint64& fileSize, QString& why)
+{
+    QFile file(path);
+    if (!openRegularFile(file, why, kMaxScannerFileSize))
+        return false;
+    fileSize = file.size();
+    const qint64 count = std::clamp<qint64>(wanted, 0, fileSize);
+    try {
+        QByteArray part(qsizetype(count), Qt::Uninitialized);
+        if (file.read(part.data(), count) != count) {
+            why = QStringLiteral("can not read \"%1\": %2").arg(path, file.errorString());
+            return false;
+        }
+        bytes.swap(part);
+    } catch (const std::bad_alloc&) {
+        why = noMemoryForFile(path);
+        return false;
+    }
+    return true;
+}

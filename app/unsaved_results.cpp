@@ -147,7 +147,7 @@ void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::v
 }
 
 void addUnsavedMeshResults(CXZNOpenGLView* view, int meshIndex, const QString& ending,
-                           std::vector<ModifiedItem>& items)
+                           std::vector<ModifiedItem>& items, bool maps, bool patches)
 {
     if (!view || meshIndex < 0 || meshIndex >= view->scene().meshCount)
         return;
@@ -159,7 +159,14 @@ void addUnsavedMeshResults(CXZNOpenGLView* view, int meshIndex, const QString& e
             return nullptr;
         return &guarded->scene().meshes[size_t(meshIndex)];
     };
-    if (hasUnsavedSurfaceMaps(mesh)) {
+    // Asked after the mesh's own question, whose Save may have renamed it.
+    const auto askedAbout = [meshOf, name, ending](const char* what) {
+        return [meshOf, name, ending, what] {
+            const SurfaceMesh* m = meshOf();
+            return question(QLatin1String(what).arg(m ? meshName(*m) : name), ending);
+        };
+    };
+    if (maps && hasUnsavedSurfaceMaps(mesh)) {
         items.push_back({name, question(QStringLiteral("The surface maps of mesh \"%1\"").arg(name), ending),
                          [meshOf] {
                              SurfaceMesh* m = meshOf();
@@ -172,10 +179,11 @@ void addUnsavedMeshResults(CXZNOpenGLView* view, int meshIndex, const QString& e
                                                              QStringLiteral("Surface map files (*.smp)"),
                                                              QStringLiteral("smp"));
                              return !file.isEmpty() && saveSurfaceMaps(*m, file);
-                         }});
+                         },
+                         askedAbout("The surface maps of mesh \"%1\"")});
     }
     const MeshPatchesOfInterest* store = patchesOf(mesh);
-    if (store && store->m_NrOfPOIs > 0 && (store->m_Modified || store->m_POIFileName.isEmpty())) {
+    if (patches && store && store->m_NrOfPOIs > 0 && (store->m_Modified || store->m_POIFileName.isEmpty())) {
         items.push_back({name, question(QStringLiteral("The patches of interest of mesh \"%1\"").arg(name), ending),
                          [meshOf] {
                              SurfaceMesh* m = meshOf();
@@ -192,6 +200,7 @@ void addUnsavedMeshResults(CXZNOpenGLView* view, int meshIndex, const QString& e
                              if (MeshPatchesOfInterest* now = patchesOf(*m))
                                  now->m_Modified = false;
                              return true;
-                         }});
+                         },
+                         askedAbout("The patches of interest of mesh \"%1\"")});
     }
 }

@@ -16,5 +16,8 @@ class CerebrixZnDoc;
 class CXZNOpenGLView;
 
 void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::vector<ModifiedItem>& items);
+// The surface maps and the patches of interest of one mesh (`maps`,
+// `patches`: which of the two are asked about). The questions name the mesh
+// by its file when they are asked.
 void addUnsavedMeshResults(CXZNOpenGLView* view, int meshIndex, const QString& ending,
-                           std::vector<ModifiedItem>& items);
+                           std::vector<ModifiedItem>& items, bool maps = true, bool patches = true);

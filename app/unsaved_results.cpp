@@ -84,31 +84,55 @@ ModifiedItem unsavedMapsItem(CerebrixZnDoc* doc, const QString& what, const QStr
             }};
 }
 
+// The question about one kind of unsaved maps of the document, if it has them.
+void addUnsavedMapsOf(CerebrixZnDoc* doc, DocumentMaps which, const QString& ending, std::vector<ModifiedItem>& items)
+{
+    switch (which) {
+    case DocumentMaps::Volume:
+        if (hasUnsavedMaps(static_cast<const MapStoreAR&>(*doc)))
+            items.push_back(unsavedMapsItem(
+                doc, QStringLiteral("The volume maps of \"%1\""), ending, {&CerebrixZnDoc::vmpFileName, ".vmp",
+                "Save VMP File", "Volume map files (*.vmp)", "vmp"},
+                [](CerebrixZnDoc& d, const QString& name) { d.saveVMPs(name); },
+                [](const CerebrixZnDoc& d) { return hasUnsavedMaps(static_cast<const MapStoreAR&>(d)); }));
+        break;
+    case DocumentMaps::Slice:
+        if (doc->hasUnsavedSliceMaps())
+            items.push_back(unsavedMapsItem(
+                doc, QStringLiteral("The maps of \"%1\""), ending,
+                {nullptr, ".map", "Save FMR Map File", "FMR maps (*.map)", "map"},
+                [](CerebrixZnDoc& d, const QString& name) { d.saveFMRMaps(name); },
+                [](const CerebrixZnDoc& d) { return d.hasUnsavedSliceMaps(); }));
+        break;
+    case DocumentMaps::NativeResolution:
+        if (hasUnsavedMaps(static_cast<const MapStoreNR&>(*doc)))
+            items.push_back(unsavedMapsItem(
+                doc, QStringLiteral("The native-resolution maps of \"%1\""), ending,
+                {&CerebrixZnDoc::cmpFileName, "_maps.vmp", "Save VMP File", "Volume map files (*.vmp)", "vmp"},
+                [](CerebrixZnDoc& d, const QString& name) { d.saveCMPs(name); },
+                [](const CerebrixZnDoc& d) { return hasUnsavedMaps(static_cast<const MapStoreNR&>(d)); }));
+        break;
+    }
+}
+
 }  // namespace
+
+bool mayReplaceDocumentMaps(CerebrixZnDoc* doc, DocumentMaps which)
+{
+    if (!doc)
+        return true;
+    std::vector<ModifiedItem> items;
+    addUnsavedMapsOf(doc, which, QStringLiteral("replacing them"), items);
+    return askToSaveModifiedItems(items, QStringLiteral(" Saving \"%1\" failed - nothing was replaced."));
+}
 
 void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::vector<ModifiedItem>& items)
 {
     if (!doc)
         return;
     QPointer<CerebrixZnDoc> guarded = doc;
-    if (hasUnsavedMaps(static_cast<const MapStoreAR&>(*doc)))
-        items.push_back(unsavedMapsItem(
-            doc, QStringLiteral("The volume maps of \"%1\""), ending, {&CerebrixZnDoc::vmpFileName, ".vmp",
-            "Save VMP File", "Volume map files (*.vmp)", "vmp"},
-            [](CerebrixZnDoc& d, const QString& name) { d.saveVMPs(name); },
-            [](const CerebrixZnDoc& d) { return hasUnsavedMaps(static_cast<const MapStoreAR&>(d)); }));
-    if (doc->hasUnsavedSliceMaps())
-        items.push_back(unsavedMapsItem(
-            doc, QStringLiteral("The maps of \"%1\""), ending,
-            {nullptr, ".map", "Save FMR Map File", "FMR maps (*.map)", "map"},
-            [](CerebrixZnDoc& d, const QString& name) { d.saveFMRMaps(name); },
-            [](const CerebrixZnDoc& d) { return d.hasUnsavedSliceMaps(); }));
-    if (hasUnsavedMaps(static_cast<const MapStoreNR&>(*doc)))
-        items.push_back(unsavedMapsItem(
-            doc, QStringLiteral("The native-resolution maps of \"%1\""), ending,
-            {&CerebrixZnDoc::cmpFileName, "_maps.vmp", "Save VMP File", "Volume map files (*.vmp)", "vmp"},
-            [](CerebrixZnDoc& d, const QString& name) { d.saveCMPs(name); },
-            [](const CerebrixZnDoc& d) { return hasUnsavedMaps(static_cast<const MapStoreNR&>(d)); }));
+    for (const DocumentMaps which : {DocumentMaps::Volume, DocumentMaps::Slice, DocumentMaps::NativeResolution})
+        addUnsavedMapsOf(doc, which, ending, items);
     if (hasUnsavedProtocol(*doc)) {
         items.push_back(
             {doc->DocumentName,

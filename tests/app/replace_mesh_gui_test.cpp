@@ -9,6 +9,7 @@
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "maps/map_store_ops.h"
 #include "surface/maps/smp_file.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/maps/surface_map_service.h"
@@ -25,6 +26,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QMdiSubWindow>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -278,4 +280,53 @@ TEST_F(ReplaceMeshTest, MapsAndPatchesSavedWithANewMeshNameItsFinalFile)
     QString why;
     ASSERT_EQ(parsePoiText(QString::fromLatin1(bytesOf(dir.filePath("wm_label.poi"))), poi, why), PoiParseResult::Ok);
     EXPECT_TRUE(poi.fromMeshFile.endsWith("wm_label.srf")) << poi.fromMeshFile.toStdString();
+}
+
+// The same family for a document: Load VMP of the volume maps dialog over
+// maps no file holds asks their close question; Cancel keeps them.
+TEST_F(ReplaceMeshTest, LoadingVolumeMapsOverUnsavedOnesAsks)
+{
+    MapStoreAR& maps = *doc;
+    maps.vmpXStart = maps.vmpYStart = maps.vmpZStart = 2;
+    maps.vmpXEnd = maps.vmpYEnd = maps.vmpZEnd = 5;
+    maps.vmpResolution = 1;
+    maps.vmpNrOfMaps = 1;
+    allocateVMPMemory1(maps, 1);
+    allocateVMPMemory2(maps, 1);
+    maps.VMPs[0].vmpMapName = QStringLiteral("GLM t");
+    const QString file = dir.filePath("saved.vmp");
+    doc->saveVMPs(file);
+    ASSERT_FALSE(hasUnsavedMaps(maps));
+    std::vector<float> edited(maps.VMPs[0].vmpData.size());
+    for (size_t i = 0; i < edited.size(); ++i)
+        edited[i] = 0.5f * float(i) + 1.0f;
+    for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard}) {
+        SCOPED_TRACE(answer == SaveChoice::Cancel ? "cancel" : "discard");
+        maps.VMPs[0].vmpData = edited;   // a result no file holds
+        ASSERT_TRUE(hasUnsavedMaps(maps));
+        for (QMdiSubWindow* frame : window->workspaceZN()->subWindowList())
+            if (qobject_cast<MDIWindow*>(frame->widget()))
+                window->workspaceZN()->setActiveSubWindow(frame);
+        RecordingFeedback rec;
+        rec.saveChoices = {answer};
+        rec.fileAnswers = {file};
+        const ModalCheck dialog = whenModalShows([](QWidget* w) {
+            auto* dlg = qobject_cast<QDialog*>(w);
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(dlg->objectName(), "VolumeMapsDlg");
+            if (auto* load = dlg->findChild<QPushButton*>("LoadVMPBtn"))
+                load->click();
+            dlg->reject();
+        });
+        window->slotOverlayMaps();
+        EXPECT_TRUE(dialog.ran());
+        ASSERT_FALSE(rec.messages.empty());
+        EXPECT_TRUE(rec.messages[0].text.startsWith("The volume maps of \"brain.vmr\" have not been saved"))
+            << rec.messages[0].text.toStdString();
+        ASSERT_EQ(maps.vmpNrOfMaps, 1);
+        if (answer == SaveChoice::Cancel)
+            EXPECT_EQ(maps.VMPs[0].vmpData, edited);
+        else
+            EXPECT_NE(maps.VMPs[0].vmpData, edited) << "the file's maps replaced the edited ones";
+    }
 }

@@ -16,6 +16,8 @@ QString meshSaveQuestion(const QString& meshName, const QString& ending)
 
 CloseChoice askCloseChoice(const ModifiedItem& item)
 {
+    if (item.questionWhenAsked)
+        return showSaveDiscardCancelMessageBox(item.questionWhenAsked());
     const QString question = item.question.isEmpty()
                                  ? documentSaveQuestion(item.name, QString(), QStringLiteral("quitting Cerebrix ZN"))
                                  : item.question;

@@ -11,16 +11,28 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 struct ModifiedItem
 {
+    ModifiedItem() = default;
+    ModifiedItem(QString name, QString question, std::function<bool()> save,
+                 std::function<QString()> questionWhenAsked = {})
+        : name(std::move(name)), question(std::move(question)), save(std::move(save)),
+          questionWhenAsked(std::move(questionWhenAsked))
+    {
+    }
+
     QString name;                // shown in the questions
     QString question;            // the save question; a standard one when empty
     std::function<bool()> save;  // false when saving failed (and was reported)
     // What it is, for the log ("the volume maps of "anat.vmr""); the quoted
     // name (a document, a mesh) when empty.
     QString what = {};
+    // The question as it reads when asked, for one whose names an earlier
+    // answer can change (a mesh saved under a new name); else `question`.
+    std::function<QString()> questionWhenAsked = {};
 };
 
 // An item as the log names it.

@@ -289,7 +289,7 @@ bool CerebrixZn::loadMesh(QString fileName)
     bool made = false;
     CXZNOpenGLView* view = targetViewMakingWindow(*this, active, made);
     setStatusBarString(QStringLiteral(" Load mesh..."));
-    if (!view)
+    if (!view || (!fileName.isEmpty() && !mayReplace(view->scene(), ReplacedContent::Meshes)))
         return false;
     const bool ok = view->slotLoadMesh(fileName);
     if (ok) {

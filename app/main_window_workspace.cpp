@@ -159,6 +159,22 @@ void CerebrixZn::setUpWorkspace()
         }
         return items;
     });
+    // What replaces a 3D window's meshes, or its current mesh's maps or
+    // patches, first asks what closing the window would ask about them.
+    g_SceneReplaceHooks.askBeforeReplacing = [this](SurfaceScene& scene, ReplacedContent what) {
+        CXZNOpenGLView* view = nullptr;
+        for (QWidget* w : workspaceZN()->childWindows())
+            if (auto* window = qobject_cast<MDIWindowOpenGL*>(w))
+                if (CXZNOpenGLView* v = openGLViewOf(window->glView); v && &v->scene() == &scene)
+                    view = v;
+        std::vector<ModifiedItem> items;
+        if (what == ReplacedContent::Meshes)
+            addMeshItems(view, QStringLiteral("replacing it"), items);
+        else
+            addUnsavedMeshResults(view, scene.currentMesh, QStringLiteral("replacing them"), items,
+                                  what == ReplacedContent::SurfaceMaps, what == ReplacedContent::Patches);
+        return askToSaveModifiedItems(items, QStringLiteral(" Saving \"%1\" failed - nothing was replaced."));
+    };
 }
 
 void CerebrixZn::addDocumentItem(MDIWindow* window, const QString& ending, std::vector<ModifiedItem>& items)
@@ -297,6 +313,7 @@ void CerebrixZn::removeDocumentHooks()
     g_DocumentHooks.runCreationContrastDialog = nullptr;
     g_DocumentHooks.linkedVTCFile = nullptr;
     g_DocumentHooks.reconstructSurface = nullptr;
+    g_SceneReplaceHooks.askBeforeReplacing = nullptr;
     g_SpatialHooks.redrawView = nullptr;
     g_SpatialHooks.updateViewTitle = nullptr;
     g_TimeCoursePlotHooks.forwardKeyToView = nullptr;

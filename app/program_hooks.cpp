@@ -17,6 +17,7 @@
 #include "spatial/dialogs/volume_tools_access.h"
 #include "spatial/spatial_hooks.h"
 #include "surface/morphing/morphing_engine.h"
+#include "surface/scene/surface_scene.h"
 #include "views/slice/slice_view_globals.h"
 
 // One entry: the member's name and whether the table (or the access object) holds it.
@@ -38,6 +39,7 @@ std::vector<ProgramHook> startUpHooks()
         CXZN_HOOK(g_DocumentHooks, DocumentHooks, runCreationContrastDialog),
         CXZN_HOOK(g_DocumentHooks, DocumentHooks, saveDocAs),
         CXZN_HOOK(g_DocumentHooks, DocumentHooks, changeVoxelResolution),
+        CXZN_HOOK(g_SceneReplaceHooks, SceneReplaceHooks, askBeforeReplacing),
 
         CXZN_HOOK(g_SpatialHooks, SpatialHooks, redrawView),
         CXZN_HOOK(g_SpatialHooks, SpatialHooks, applyTransformationUsingSplineInterpolation),

@@ -92,31 +92,55 @@ ModifiedItem unsavedMapsItem(CerebrixZnDoc* doc, const QString& what, const QStr
             inLine(named)};
 }
 
+// The question about one kind of unsaved maps of the document, if it has them.
+void addUnsavedMapsOf(CerebrixZnDoc* doc, DocumentMaps which, const QString& ending, std::vector<ModifiedItem>& items)
+{
+    switch (which) {
+    case DocumentMaps::Volume:
+        if (hasUnsavedMaps(static_cast<const MapStoreAR&>(*doc)))
+            items.push_back(unsavedMapsItem(
+                doc, QStringLiteral("The volume maps of \"%1\""), ending, {&CerebrixZnDoc::vmpFileName, ".vmp",
+                "Save VMP File", "Volume map files (*.vmp)", "vmp"},
+                [](CerebrixZnDoc& d, const QString& name) { d.saveVMPs(name); },
+                [](const CerebrixZnDoc& d) { return hasUnsavedMaps(static_cast<const MapStoreAR&>(d)); }));
+        break;
+    case DocumentMaps::Slice:
+        if (doc->hasUnsavedSliceMaps())
+            items.push_back(unsavedMapsItem(
+                doc, QStringLiteral("The maps of \"%1\""), ending,
+                {nullptr, ".map", "Save FMR Map File", "FMR maps (*.map)", "map"},
+                [](CerebrixZnDoc& d, const QString& name) { d.saveFMRMaps(name); },
+                [](const CerebrixZnDoc& d) { return d.hasUnsavedSliceMaps(); }));
+        break;
+    case DocumentMaps::NativeResolution:
+        if (hasUnsavedMaps(static_cast<const MapStoreNR&>(*doc)))
+            items.push_back(unsavedMapsItem(
+                doc, QStringLiteral("The native-resolution maps of \"%1\""), ending,
+                {&CerebrixZnDoc::cmpFileName, "_maps.vmp", "Save VMP File", "Volume map files (*.vmp)", "vmp"},
+                [](CerebrixZnDoc& d, const QString& name) { d.saveCMPs(name); },
+                [](const CerebrixZnDoc& d) { return hasUnsavedMaps(static_cast<const MapStoreNR&>(d)); }));
+        break;
+    }
+}
+
 }  // namespace
+
+bool mayReplaceDocumentMaps(CerebrixZnDoc* doc, DocumentMaps which)
+{
+    if (!doc)
+        return true;
+    std::vector<ModifiedItem> items;
+    addUnsavedMapsOf(doc, which, QStringLiteral("replacing them"), items);
+    return askToSaveModifiedItems(items, QStringLiteral(" Saving \"%1\" failed - nothing was replaced."));
+}
 
 void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::vector<ModifiedItem>& items)
 {
     if (!doc)
         return;
     QPointer<CerebrixZnDoc> guarded = doc;
-    if (hasUnsavedMaps(static_cast<const MapStoreAR&>(*doc)))
-        items.push_back(unsavedMapsItem(
-            doc, QStringLiteral("The volume maps of \"%1\""), ending, {&CerebrixZnDoc::vmpFileName, ".vmp",
-            "Save VMP File", "Volume map files (*.vmp)", "vmp"},
-            [](CerebrixZnDoc& d, const QString& name) { d.saveVMPs(name); },
-            [](const CerebrixZnDoc& d) { return hasUnsavedMaps(static_cast<const MapStoreAR&>(d)); }));
-    if (doc->hasUnsavedSliceMaps())
-        items.push_back(unsavedMapsItem(
-            doc, QStringLiteral("The maps of \"%1\""), ending,
-            {nullptr, ".map", "Save FMR Map File", "FMR maps (*.map)", "map"},
-            [](CerebrixZnDoc& d, const QString& name) { d.saveFMRMaps(name); },
-            [](const CerebrixZnDoc& d) { return d.hasUnsavedSliceMaps(); }));
-    if (hasUnsavedMaps(static_cast<const MapStoreNR&>(*doc)))
-        items.push_back(unsavedMapsItem(
-            doc, QStringLiteral("The native-resolution maps of \"%1\""), ending,
-            {&CerebrixZnDoc::cmpFileName, "_maps.vmp", "Save VMP File", "Volume map files (*.vmp)", "vmp"},
-            [](CerebrixZnDoc& d, const QString& name) { d.saveCMPs(name); },
-            [](const CerebrixZnDoc& d) { return hasUnsavedMaps(static_cast<const MapStoreNR&>(d)); }));
+    for (const DocumentMaps which : {DocumentMaps::Volume, DocumentMaps::Slice, DocumentMaps::NativeResolution})
+        addUnsavedMapsOf(doc, which, ending, items);
     if (hasUnsavedProtocol(*doc)) {
         items.push_back(
             {doc->DocumentName,
@@ -156,7 +180,7 @@ void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::v
 }
 
 void addUnsavedMeshResults(CXZNOpenGLView* view, int meshIndex, const QString& ending,
-                           std::vector<ModifiedItem>& items)
+                           std::vector<ModifiedItem>& items, bool maps, bool patches)
 {
     if (!view || meshIndex < 0 || meshIndex >= view->scene().meshCount)
         return;
@@ -168,7 +192,14 @@ void addUnsavedMeshResults(CXZNOpenGLView* view, int meshIndex, const QString& e
             return nullptr;
         return &guarded->scene().meshes[size_t(meshIndex)];
     };
-    if (hasUnsavedSurfaceMaps(mesh)) {
+    // Asked after the mesh's own question, whose Save may have renamed it.
+    const auto askedAbout = [meshOf, name, ending](const char* what) {
+        return [meshOf, name, ending, what] {
+            const SurfaceMesh* m = meshOf();
+            return question(QLatin1String(what).arg(m ? meshName(*m) : name), ending);
+        };
+    };
+    if (maps && hasUnsavedSurfaceMaps(mesh)) {
         const QString what = QStringLiteral("The surface maps of mesh \"%1\"").arg(name);
         items.push_back({name, question(what, ending),
                          [meshOf] {
@@ -183,10 +214,10 @@ void addUnsavedMeshResults(CXZNOpenGLView* view, int meshIndex, const QString& e
                                                              QStringLiteral("smp"));
                              return !file.isEmpty() && saveSurfaceMaps(*m, file);
                          },
-                         inLine(what)});
+                         inLine(what), askedAbout("The surface maps of mesh \"%1\"")});
     }
     const MeshPatchesOfInterest* store = patchesOf(mesh);
-    if (store && store->m_NrOfPOIs > 0 && (store->m_Modified || store->m_POIFileName.isEmpty())) {
+    if (patches && store && store->m_NrOfPOIs > 0 && (store->m_Modified || store->m_POIFileName.isEmpty())) {
         const QString what = QStringLiteral("The patches of interest of mesh \"%1\"").arg(name);
         items.push_back({name, question(what, ending),
                          [meshOf] {
@@ -205,6 +236,6 @@ void addUnsavedMeshResults(CXZNOpenGLView* view, int meshIndex, const QString& e
                                  now->m_Modified = false;
                              return true;
                          },
-                         inLine(what)});
+                         inLine(what), askedAbout("The patches of interest of mesh \"%1\"")});
     }
 }

@@ -16,5 +16,15 @@ class CerebrixZnDoc;
 class CXZNOpenGLView;
 
 void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::vector<ModifiedItem>& items);
+
+// The maps a load replaces: volume maps, FMR (slice) maps, native-resolution maps.
+enum class DocumentMaps { Volume, Slice, NativeResolution };
+// Before a load replaces them: the question the document's close asks about
+// those maps when no file holds them; false (cancelled, or a save failed)
+// keeps them.
+[[nodiscard]] bool mayReplaceDocumentMaps(CerebrixZnDoc* doc, DocumentMaps which);
+// The surface maps and the patches of interest of one mesh (`maps`,
+// `patches`: which of the two are asked about). The questions name the mesh
+// by its file when they are asked.
 void addUnsavedMeshResults(CXZNOpenGLView* view, int meshIndex, const QString& ending,
-                           std::vector<ModifiedItem>& items);
+                           std::vector<ModifiedItem>& items, bool maps = true, bool patches = true);

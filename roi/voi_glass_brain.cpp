@@ -95,7 +95,7 @@ bool makeGlassBrainFromVOIs(const VoiList& list, CerebrixZnDoc& doc, const Glass
         if (host.surfaceModule)
             host.surfaceModule();
         scene = linkedScene(doc);
-        if (!scene) {
+        if (!scene || (i == 0 && !mayReplace(*scene, ReplacedContent::Meshes))) {
             ok = false;
             break;
         }

@@ -4,7 +4,8 @@ and nibabel, as the test command installs them):
 
   series/vol_0001.dcm ...  a functional run of 60 Siemens mosaic volumes
                            (48 slices of 128 x 128, TR as in nibabel's
-                           siemens_dwi_0 file the series is made from), with a
+                           siemens_dwi_0 file the series is made from; one
+                           series, volume v its acquisition and image v), with a
                            4 % signal rise in a blob of slices 20-27 during
                            the "Task" blocks
   blocks.prt               the protocol: Rest and Task blocks of 10 volumes
@@ -40,6 +41,10 @@ y, x = np.mgrid[0:tile, 0:tile]
 brain = ((x - 64) / 50.0) ** 2 + ((y - 64) / 58.0) ** 2 <= 1.0
 blob = np.exp(-((x - 80) ** 2 + (y - 50) ** 2) / 60.0)
 task = [(v // 10) % 2 == 1 for v in range(volumes)]
+first = pydicom.dcmread(io.BytesIO(template))
+tr = float(first.RepetitionTime) / 1000.0
+start = 9 * 3600 + 30 * 60.0
+series_uid = pydicom.uid.generate_uid(entropy_srcs=["cxzn demo series"])
 for v in range(volumes):
     mosaic = np.zeros((tile * grid, tile * grid), dtype=np.float64)
     for s in range(slices):
@@ -51,7 +56,21 @@ for v in range(volumes):
         mosaic[r0:r0 + tile, c0:c0 + tile] = img
     ds = pydicom.dcmread(io.BytesIO(template))
     ds.PixelData = np.clip(mosaic, 0, 4095).astype("<u2").tobytes()
+    # What a scanner writes for a functional run: one subject, one series of
+    # its own, each volume its own acquisition and image number, time and UID.
+    ds.PatientName = "Demo^Subject"
+    ds.PatientID = "CXZN_DEMO"
+    ds.SeriesNumber = 3
+    ds.SeriesDescription = ds.ProtocolName = "ep2d_bold_demo"
+    ds.SequenceName = "epfid2d1_128"
+    ds.ImageType = ["ORIGINAL", "PRIMARY", "M", "ND", "MOSAIC"]
+    ds.SeriesInstanceUID = series_uid
+    ds.AcquisitionNumber = v + 1
     ds.InstanceNumber = v + 1
+    seconds = start + v * tr
+    ds.AcquisitionTime = ds.ContentTime = "%02d%02d%09.6f" % (seconds // 3600, seconds % 3600 // 60, seconds % 60)
+    ds.SOPInstanceUID = ds.file_meta.MediaStorageSOPInstanceUID = pydicom.uid.generate_uid(
+        entropy_srcs=["cxzn demo", str(v + 1)])
     ds.save_as(os.path.join(series, "vol_%04d.dcm" % (v + 1)))
 
 with open(os.path.join(out, "blocks.prt"), "w", newline="\n") as f:

@@ -49,6 +49,10 @@ template <class Dlg>
 void openPropertiesDlg(CerebrixZn& wnd, FollowedDialog which, CerebrixZnDoc* doc, const QString& status)
 {
     if (auto* existing = qobject_cast<Dlg*>(wnd.followedDialog(which))) {
+        // It shows what the document holds now (a link made since it last looked).
+        wnd.workspaceState().dialogs[size_t(which)].boundDoc = doc;
+        existing->doc = doc;
+        existing->updateProperties();
         if (existing->isHidden()) {
             existing->show();
             existing->showWithDocument = true;

@@ -2,6 +2,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
 #include "preprocessing/worker_pool.h"
 #include "surface/maps/mesh_coloring.h"
 #include "surface/maps/smp_file.h"
@@ -175,6 +176,13 @@ bool saveSurfaceMaps(SurfaceMesh& mesh, const QString& fileName)
     if (nrOfSurfaceMaps(mesh) == 0)
         return false;
     SurfaceMapSet& set = *surfaceMapsOf(mesh);
+    // Maps made while their mesh had no file name the file it was saved to since.
+    const auto unnamed = [](const QString& srf) {
+        return srf.isEmpty() || srf == QLatin1String("<noname>") ||
+               getFileNameFromFullFileName(srf).startsWith(QLatin1String("untitled"));
+    };
+    if (unnamed(set.smpSRFName) && !unnamed(mesh.fileName))
+        set.smpSRFName = mesh.fileName.left(kSmpPathLength);
     QString why;
     if (!writeSmpFile(fileName, set, mesh.nrOfVertices, why)) {
         showWarningMessageBox(why.isEmpty() ? QStringLiteral("Can not open specified SMP file for writing !") : why);

@@ -565,7 +565,8 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
         if (hooks.refreshMaps)
             hooks.refreshMaps();
     }
-    setStatusBarString(statusText(status == MorphingStatus::Completed ? i : i + 1, N, text1, text2));
+    // A run that stopped early names the iteration it stopped in; never one past the last.
+    setStatusBarString(statusText(status == MorphingStatus::Completed ? i : std::min(i + 1, N), N, text1, text2));
     if (!text1.isEmpty()) {
         appendLogLine(QStringLiteral(" "));
         appendLogLine(QStringLiteral("// Result of distortion correction:"));

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 // The path cut at the last "." of its file name; empty when the name has none.
@@ -26,6 +28,13 @@ bool sameFileName(const QString& a, const QString& b)
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
+// Every scene alive, for the folded-mesh check of every save.
+std::vector<const SurfaceScene*>& liveScenes()
+{
+    static std::vector<const SurfaceScene*> scenes;
+    return scenes;
+}
+
 void resetCutPlanes(SurfaceMesh& m)
 {
     m.slicingOn = m.sagSliceShown = m.corSliceShown = m.traSliceShown = false;
@@ -35,6 +44,15 @@ void resetCutPlanes(SurfaceMesh& m)
 }
 
 }  // namespace
+
+SceneReplaceHooks g_SceneReplaceHooks;
+
+bool mayReplace(SurfaceScene& scene, ReplacedContent what)
+{
+    if (what == ReplacedContent::Meshes ? scene.meshCount == 0 : !scene.current())
+        return true;
+    return !g_SceneReplaceHooks.askBeforeReplacing || g_SceneReplaceHooks.askBeforeReplacing(scene, what);
+}
 
 QString meshTypeText(int surfaceType, int nrOfTriangles)
 {
@@ -53,10 +71,13 @@ QString meshTypeText(int surfaceType, int nrOfTriangles)
 SurfaceScene::SurfaceScene(SceneEvents* events)
 {
     setEvents(events);
+    liveScenes().push_back(this);
 }
 
 SurfaceScene::~SurfaceScene()
 {
+    std::vector<const SurfaceScene*>& scenes = liveScenes();
+    scenes.erase(std::remove(scenes.begin(), scenes.end(), this), scenes.end());
     m_events = &m_noEvents;
     deleteAllMeshes();
 }
@@ -449,11 +470,50 @@ bool SurfaceScene::addMesh(const QString& fileName)
     return true;
 }
 
+const SurfaceMesh* meshLinkingToFile(const QString& fileName, const SurfaceMesh* saving)
+{
+    if (fileName.isEmpty())
+        return nullptr;
+    const bool savingOwnFile = saving && sameFileName(saving->fileName, fileName);
+    for (const SurfaceScene* scene : liveScenes())
+        for (int i = 0; i < scene->meshCount; ++i) {
+            const SurfaceMesh& mesh = scene->meshes[size_t(i)];
+            if (!mesh.holdsMesh() || !mesh.linkedMeshFile || mesh.linkedMeshFile->isEmpty() ||
+                !sameFileName(*mesh.linkedMeshFile, fileName))
+                continue;
+            if (&mesh == saving || !savingOwnFile)
+                return &mesh;
+        }
+    return nullptr;
+}
+
+QString foldedCopyProposal(const QString& folder, const SurfaceMesh& mesh)
+{
+    QString base = removeExtension(getFileNameFromFullFileName(mesh.fileName));
+    if (base.isEmpty())
+        base = QStringLiteral("untitled");
+    for (int n = 1;; ++n) {
+        const QString name = combinePathAndFileName(
+            folder, base + QStringLiteral("_FOLDED") + (n > 1 ? QString::number(n) : QString()) + QStringLiteral(".srf"));
+        if (!QFileInfo::exists(name) && !meshLinkingToFile(name))
+            return name;
+    }
+}
+
 bool SurfaceScene::saveMesh(const QString& fileName, bool rename)
 {
     SurfaceMesh* m = current();
     if (!m || fileName.isEmpty())
         return false;
+    // The folded mesh a sphere or a morphed mesh links to is never replaced by a save.
+    if (const SurfaceMesh* holder = meshLinkingToFile(fileName, m)) {
+        const QString who = holder == m ? QStringLiteral("this mesh")
+                                        : QStringLiteral("\"%1\"").arg(getFileNameFromFullFileName(holder->fileName));
+        showWarningMessageBox(QStringLiteral("\"%1\" holds the folded mesh %2 links to; save it under another name.")
+                                  .arg(getFileNameFromFullFileName(fileName), who));
+        m_events->redraw();
+        return false;
+    }
     QString why;
     showBusyCursor();
     const bool ok = writeSrfFile(fileName, *m, why);

@@ -158,7 +158,8 @@ public:
     // Appends the mesh of the file as the new current mesh; the viewpoint stays.
     bool addMesh(const QString& fileName);
     // Writes the current mesh (and the viewpoint beside it); false when nothing
-    // could be written, the old file kept.
+    // could be written, the old file kept. A file an open mesh links to as its
+    // folded mesh is refused (a warning names it).
     bool saveMesh(const QString& fileName, bool rename);
 
     bool saveViewingParams(const QString& fileName);
@@ -197,10 +198,34 @@ private:
     VertexTrianglesTable m_vertexTriangles;
 };
 
+// What a command is about to replace of a scene: all its meshes, or the
+// surface maps or the patches of interest of its current mesh.
+enum class ReplacedContent { Meshes, SurfaceMaps, Patches };
+// The main window asks, before a command replaces what no file holds yet, the
+// Save / Discard / Cancel questions closing the window would ask; false
+// (cancelled, or a save failed) keeps the scene as it is.
+struct SceneReplaceHooks {
+    std::function<bool(SurfaceScene& scene, ReplacedContent what)> askBeforeReplacing;
+};
+extern SceneReplaceHooks g_SceneReplaceHooks;
+// True when the content may go: nothing asks, or the answers let it go.
+[[nodiscard]] bool mayReplace(SurfaceScene& scene, ReplacedContent what);
+
 // The scene of a 3D view object; the 3D view installs the lookup.
 using SceneOfViewLookup = std::function<SurfaceScene*(QObject* view)>;
 void setSceneOfViewLookup(SceneOfViewLookup lookup);
 SurfaceScene* sceneOfView(QObject* view);
+
+// The open mesh, of any scene, that links to the file as its folded mesh;
+// null when none. `saving` (the mesh about to be written), saved over its own
+// file, is that folded mesh itself: others linking to it let it be, its own
+// link to the file does not.
+const SurfaceMesh* meshLinkingToFile(const QString& fileName, const SurfaceMesh* saving = nullptr);
+
+// The proposed name of the folded copy a morph of a mesh without a file of
+// its own links to: the mesh's base name + "_FOLDED.srf" in `folder`, numbered
+// when that file exists or an open mesh links to it.
+QString foldedCopyProposal(const QString& folder, const SurfaceMesh& mesh);
 
 // The type text of the load report ("Sphere" also for the usual sphere sizes).
 QString meshTypeText(int surfaceType, int nrOfTriangles);

@@ -30,7 +30,7 @@ bool runCreateMeshDialog(SurfaceScene& scene, const CerebrixZnDoc& doc, bool ext
     dlg.setObjectName(QStringLiteral("CreateMeshDlg"));
     dlg.UseExtendedNeighborsOp->setChecked(extendedByDefault);
     bool built = false;
-    if (dlg.exec() == QDialog::Accepted) {
+    if (dlg.exec() == QDialog::Accepted && mayReplace(scene, ReplacedContent::Meshes)) {
         if (dlg.choice() == CreateMeshDlg::Choice::Reconstruct) {
             built = scene.reconstructSurface(doc, dlg.UseExtendedNeighborsOp->isChecked());
         } else if (dlg.choice() == CreateMeshDlg::Choice::Sphere) {

@@ -292,8 +292,9 @@ void CXZNOpenGLView::slotCreateMesh()
         slotCreateSurface();
         return;
     }
-    m_scene.createSurface(QStringLiteral("20480"), 140, m_scene.sceneCenterX, m_scene.sceneCenterY,
-                          m_scene.sceneCenterZ, false);
+    if (mayReplace(m_scene, ReplacedContent::Meshes))
+        m_scene.createSurface(QStringLiteral("20480"), 140, m_scene.sceneCenterX, m_scene.sceneCenterY,
+                              m_scene.sceneCenterZ, false);
 }
 
 void CXZNOpenGLView::slotCreateSurface()

@@ -33,22 +33,12 @@ bool sameFile(const QString& a, const QString& b)
 
 }  // namespace
 
-bool refusedAsOwnLinkedMesh(const SurfaceMesh& mesh, const QString& fileName)
-{
-    if (!mesh.linkedMeshFile || mesh.linkedMeshFile->isEmpty() || !sameFile(*mesh.linkedMeshFile, fileName))
-        return false;
-    showWarningMessageBox(QStringLiteral("\"%1\" holds the folded mesh this mesh links to; save it under another "
-                                         "name.")
-                              .arg(getFileNameFromFullFileName(fileName)));
-    return true;
-}
-
 QString saveFoldedMeshCopyForLink(SurfaceScene& scene, QWidget* parent)
 {
     if (!scene.current())
         return {};
     const QString chosen = chooseSaveFileName(parent, QStringLiteral("Save Folded Mesh (the morphed mesh links to it)"),
-                                              combinePathAndFileName(getCurrentDir(), QStringLiteral("folded.srf")),
+                                              foldedCopyProposal(getCurrentDir(), *scene.current()),
                                               kMeshFilter);
     if (chosen.isEmpty())
         return {};
@@ -59,7 +49,7 @@ QString saveFoldedMeshCopyForLink(SurfaceScene& scene, QWidget* parent)
 bool loadMeshCommand(SurfaceScene& scene)
 {
     const QString name = chooseOpenFileName(nullptr, QStringLiteral("Open SRF File"), getCurrentDir(), kMeshFilter);
-    if (name.isEmpty()) {
+    if (name.isEmpty() || !mayReplace(scene, ReplacedContent::Meshes)) {
         scene.events().redraw();
         return false;
     }
@@ -98,7 +88,7 @@ bool saveMeshCommand(SurfaceScene& scene, const CerebrixZnDoc* associatedDoc)
         return false;
     }
     const QString name = withExtension(chosen, QStringLiteral("srf"));
-    if (refusedAsOwnLinkedMesh(*m, name) || !scene.saveMesh(name, true))
+    if (!scene.saveMesh(name, true))
         return false;
     scene.events().redraw();
     scene.events().recentFileAdded(name);
@@ -128,7 +118,7 @@ bool saveSceneMeshBeforeClosing(SurfaceScene& scene, int index, const CerebrixZn
         const QString chosen = chooseSaveFileName(nullptr, QStringLiteral("Save SRF File"), proposal, kMeshFilter);
         if (!chosen.isEmpty()) {
             const QString name = withExtension(chosen, QStringLiteral("srf"));
-            saved = !refusedAsOwnLinkedMesh(scene.meshes[size_t(index)], name) && scene.saveMesh(name, true);
+            saved = scene.saveMesh(name, true);
             if (saved)
                 scene.events().recentFileAdded(name);
         }

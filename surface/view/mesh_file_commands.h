@@ -21,9 +21,6 @@ bool saveMeshCommand(SurfaceScene& scene, const CerebrixZnDoc* associatedDoc);
 // Saves mesh `index` of the scene before it closes: under its own file when it
 // has one, else under a name the user chooses. The current mesh stays.
 bool saveSceneMeshBeforeClosing(SurfaceScene& scene, int index, const CerebrixZnDoc* associatedDoc);
-// Whether `fileName` is the folded mesh `mesh` links to: a mesh is never
-// saved over it (a warning names the file).
-bool refusedAsOwnLinkedMesh(const SurfaceMesh& mesh, const QString& fileName);
 // For a morph of a mesh that has no file of its own: asks where to save the
 // folded mesh the result will link to and writes a copy there (the mesh
 // keeps its name). The file, or empty when cancelled or not written.

@@ -526,7 +526,9 @@ TEST(FMRMapsDlg, FillAndWriteBack)
     doc.sliceMapShown[0] = false;
     doc.sliceMaps.assign(2, std::vector<float>(16, 0.0f));
     feedback.fileAnswers.push_back(dir.filePath("maps.txt.map"));
+    feedback.saveChoices.push_back(SaveChoice::Discard);   // the edited maps no file holds: asked first
     dlg.slotLoadMaps();
+    EXPECT_TRUE(feedback.saveChoices.empty());
     EXPECT_TRUE(doc.sliceMapShown[0]);
     ASSERT_EQ(doc.sliceMaps.size(), 2u);
     EXPECT_EQ(doc.sliceMaps[1][15], 1.0f);

@@ -410,7 +410,9 @@ TEST_F(NativeMapsWindow, FilesSaveLoadAndHandOverAnatomicalMaps)
     d->selectedColumnForSorting(1);
     doc->deleteCMP(0);
     rec.fileAnswers.push_back(dir.filePath("maps.vmp"));
+    rec.saveChoices.push_back(SaveChoice::Discard);   // the edited maps no file holds: asked first
     d->LoadDataBtn->click();
+    EXPECT_TRUE(rec.saveChoices.empty());
     ASSERT_EQ(doc->cmpNrOfMaps, 4);
     EXPECT_EQ(d->sortChoice, 0);
     EXPECT_EQ(shown(), std::vector<int>{0});

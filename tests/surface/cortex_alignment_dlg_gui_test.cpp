@@ -11,8 +11,10 @@
 #include "surface/alignment/alignment_state.h"
 #include "surface/alignment/cortex_alignment_view.h"
 #include "surface/maps/surface_map_service.h"
+#include "surface/mesh/srf_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -223,7 +225,7 @@ TEST_F(AlignmentDlgTest, MorphOfANeverSavedMeshLinksToAFoldedCopyItNames)
     dlg.m_LinkedMeshFileName->clear();
     view.scene().current()->linkedMeshOn = false;   // the fake link read no vertices
     view.loadResult = false;
-    rec.fileAnswers.push_back(dir.filePath("folded.srf"));
+    rec.fileAnswers.push_back(dir.filePath("second_folded.srf"));
     dlg.MorphToSphereBtn->click();
     EXPECT_EQ(view.runs.size(), 1u);
     EXPECT_TRUE(dlg.m_CurvatureFromCurrentMesh->isChecked());
@@ -428,4 +430,43 @@ TEST_F(AlignmentDlgTest, ListsEditByKeysModesAndFiles)
     dlg.LoadCurvatureShapeListBtn->click();
     EXPECT_TRUE(rec.hasMessageContaining("Can not open averaging list file !"));
     EXPECT_EQ(s.averageFiles, QStringList{"/kept.srf"});
+}
+
+// "Save SRF File" after "&Correct": the folded mesh the sphere links to is
+// refused and stays as it was on disk; another name saves the sphere, which
+// still links to the folded mesh.
+TEST_F(AlignmentDlgTest, CorrectedSphereIsNeverSavedOverItsFoldedMesh)
+{
+    const QString folded = dir.filePath("s1_LH_RECOSM.srf");
+    ASSERT_TRUE(view.saveMesh(folded, true));
+    dlg.MorphToSphereBtn->click();   // the mesh links to its own file
+    ASSERT_EQ(view.scene().current()->linkedMeshFile.value_or(QString()), folded);
+    QFile file(folded);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray onDisk = file.readAll();
+    file.close();
+    SurfaceMesh& sphere = *view.scene().current();
+    ASSERT_EQ(readLinkedMeshVertices(folded, sphere, false), folded);   // what the real view reads
+    for (float& x : sphere.vertexX)
+        x *= 1.5f;   // what the morph would have done
+
+    rec.fileAnswers = {folded};
+    dlg.CorrectDistortionBtn->click();
+    EXPECT_TRUE(rec.lastMessageText().contains("holds the folded mesh")) << rec.lastMessageText().toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), onDisk) << "the folded mesh was replaced";
+    file.close();
+
+    const QString saved = dir.filePath("s1_LH_SPHERE.srf");
+    rec.fileAnswers = {saved};
+    dlg.CorrectDistortionBtn->click();
+    SurfaceMesh back;
+    SrfExtras extras;
+    QString why;
+    ASSERT_TRUE(readSrfFile(saved, back, extras, why)) << why.toStdString();
+    EXPECT_EQ(extras.linkedMeshName, folded);
+    EXPECT_FLOAT_EQ(back.vertexX[1], sphere.vertexX[1]);
+    EXPECT_EQ(view.scene().currentFileName, saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), onDisk);
 }

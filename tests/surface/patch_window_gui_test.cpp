@@ -775,11 +775,12 @@ TEST_F(PatchWindowTest, PlotAndPatchWindowsLetTheLeavingMeshGo)
             ASSERT_TRUE(plot);
             EXPECT_EQ(plot->mesh, nullptr);
             EXPECT_EQ(plot->funcPatchIndices[0], -1);
-            delete plot.data();
+            EXPECT_FALSE(plot->isVisible()) << "the leaving mesh's curve stays on screen";
         }
         EXPECT_EQ(notices, 1);
         EXPECT_EQ(lastIndex, -1);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(dlg) << "the patch window goes with the meshes";
+        EXPECT_FALSE(plot) << "the plot window goes with its mesh";
     }
 }

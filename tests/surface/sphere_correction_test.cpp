@@ -284,6 +284,10 @@ TEST(SphereCorrection, FollowsTheRuleThenKeepsLoweringTheDistortionWithoutFolds)
         ASSERT_EQ(feedback.messages.size(), 1u);
         EXPECT_TRUE(feedback.messages[0].text.startsWith("ERROR - Distortion correction failed")) 
             << feedback.messages[0].text.toStdString();
+        // All fifty ran: the status line ends at the last of them.
+        ASSERT_FALSE(feedback.statusTexts.isEmpty());
+        EXPECT_TRUE(feedback.statusTexts.last().startsWith("Iteration: 50 / 50 "))
+            << feedback.statusTexts.last().toStdString();
     }
 }
 

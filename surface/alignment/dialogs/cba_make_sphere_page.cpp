@@ -24,7 +24,7 @@ void CortexBasedAlignmentDlg::clickedMorphToSphere()
         if (!meshHasOwnFile(folded)) {
             const QString chosen =
                 chooseSaveFileName(this, QStringLiteral("Save Folded Mesh (the sphere links to it)"),
-                                   combinePathAndFileName(getCurrentDir(), QStringLiteral("folded.srf")),
+                                   foldedCopyProposal(getCurrentDir(), *mesh()),
                                    QStringLiteral("Surface meshes (*.srf)"));
             if (chosen.isEmpty())
                 return;

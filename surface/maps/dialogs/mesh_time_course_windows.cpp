@@ -225,9 +225,13 @@ void ViewPatchPlotWindows::forgetMesh(int index)
     const SurfaceMesh* going = index >= 0 && index < SurfaceScene::kMeshCapacity
                                    ? &m_service.scene().meshes[size_t(index)]
                                    : nullptr;
+    // The curves were the leaving mesh's: their windows go with it.
     for (TimeCoursePlotDlg* w : windows())
-        if (w && (index < 0 || w->mesh == going))
+        if (w && (index < 0 || w->mesh == going)) {
             w->mesh = nullptr;
+            w->hide();
+            w->deleteLater();
+        }
 }
 
 void ViewPatchPlotWindows::prune()

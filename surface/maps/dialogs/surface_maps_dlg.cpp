@@ -690,7 +690,7 @@ void SurfaceMapsDlg::slotCCShowLagsSMP()
 void SurfaceMapsDlg::slotLoadSMPs()
 {
     const QString file = chooseOpenFileName(this, QStringLiteral("Open SMP File"), getCurrentDir(), kSmpFilter);
-    if (file.isEmpty())
+    if (file.isEmpty() || !mayReplace(m_maps.scene(), ReplacedContent::SurfaceMaps))
         return;
     const bool ok = m_maps.loadSMPs(file);
     QDir::setCurrent(selectPath(file));

@@ -85,7 +85,8 @@ public:
     bool loadPOIFile(const QString& fileName, bool append) override
     {
         SurfaceMesh* mesh = currentMesh();
-        return mesh && ::loadPOIFile(*mesh, fileName, append);
+        return mesh && (append || mayReplace(m_view.scene(), ReplacedContent::Patches)) &&
+               ::loadPOIFile(*mesh, fileName, append);
     }
     bool savePOIFile(const QString& fileName) override
     {

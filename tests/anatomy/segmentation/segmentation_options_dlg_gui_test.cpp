@@ -14,6 +14,7 @@
 #include "tests/support/when_modal_shows.h"
 
 #include <QLineEdit>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -253,6 +254,13 @@ TEST(SegmentationOptionsDlg, ToolButtonsEqualTheirOperationsOnACopy)
     dlg.m_MarkValue = 240;
     const int one[6] = {0, 29, 0, 29, 0, 29};
     std::copy(std::begin(one), std::end(one), dlg.m_Box);
+    // The Volumetry field takes every mark value of a volume, typed as a user types it.
+    for (const char* typed : {"240", "255", "0"}) {
+        dlg.MarkedColorIndexVolumetrySpBx->clear();
+        QTest::keyClicks(dlg.MarkedColorIndexVolumetrySpBx, QLatin1String(typed));
+        EXPECT_EQ(dlg.MarkedColorIndexVolumetrySpBx->text(), QLatin1String(typed));
+        EXPECT_EQ(dlg.MarkedColorIndexVolumetrySpBx->value(), QByteArray(typed).toInt());
+    }
     dlg.MarkedColorIndexVolumetrySpBx->setValue(7);
     dlg.CountMarkedVoxelsBtn->click();
     EXPECT_EQ(dlg.m_NrOfMarkedVoxels->text().toLongLong(),

@@ -4,11 +4,15 @@
 #include "import/dialogs/create_project_wzd.h"
 
 #include "app/cerebrix_zn.h"
+#include "app/document_window.h"
 #include "app/shell_globals.h"
+#include "app/workspace_zn.h"
 #include "foundation/recording_feedback.h"
 #include "import/dialogs/header_info_page.h"
 #include "import/dialogs/projects_source_files_dlg.h"
 #include "import/import_globals.h"
+#include "document/cerebrix_zn_doc.h"
+#include "preprocessing/dialogs/fmr_properties_dlg.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/temp_settings.h"
 
@@ -269,6 +273,15 @@ TEST_F(CreateProjectWzdTest, WizardBuildsAnFmrFromAPydicomFolder)
     auto* action = window->findChild<QAction*>("fileCreateProjectWizardAction");
     ASSERT_NE(action, nullptr);
     ASSERT_TRUE(action->isEnabled());
+    // An earlier project's FMR Properties window is open.
+    MDIWindow* earlier = window->newMDIWindow(true);
+    earlier->doc->TypeExtension = QStringLiteral(".fmr");
+    earlier->doc->DocumentName = QStringLiteral("earlier.fmr");
+    window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(earlier->parentWidget()));
+    window->slotFMRProjectProperties();
+    QPointer<FMRPropertiesDlg> properties = window->findChild<FMRPropertiesDlg*>("FMRPropertiesDlg");
+    ASSERT_TRUE(properties);
+    EXPECT_TRUE(properties->m_AMRFile->text().isEmpty());
     bool driven = false;
     whenModalOfTypeShows<CreateProjectWzd>([&](CreateProjectWzd* wzd) {
         EXPECT_EQ(wzd->objectName(), "CreateProjectWzd");
@@ -303,6 +316,11 @@ TEST_F(CreateProjectWzdTest, WizardBuildsAnFmrFromAPydicomFolder)
     // Saved under the wizard's project name, its first-volume companions renamed along.
     EXPECT_TRUE(QFile::exists(dir.filePath("run1.fmr")));
     EXPECT_TRUE(QFile::exists(dir.filePath("run1_firstvol_as_anat.amr")));
+    // FMR Properties, open since an earlier project, shows the new project and
+    // the first-volume AMR its file names.
+    ASSERT_TRUE(properties);
+    EXPECT_TRUE(properties->isVisible());
+    EXPECT_EQ(properties->m_AMRFile->text(), QStringLiteral("run1_firstvol_as_anat.amr"));
     EXPECT_EQ(g_CreateProjectSkipNVolumes, 0);
     EXPECT_EQ(RawDataEndianType, 1);
     window.reset();

@@ -1,0 +1,332 @@
+// What replaces a 3D window's mesh asks first, as closing the window does:
+// Meshes > Load Mesh... over unsaved surface maps and patches of interest,
+// Create Mesh... > Reconstruct over a never-saved mesh; Cancel leaves the
+// scene as it was. No mesh save replaces a file an open mesh links to as its
+// folded mesh, and the maps saved with a renamed mesh name its final file.
+#include "app/cerebrix_zn.h"
+
+#include "app/document_window.h"
+#include "app/workspace_zn.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/recording_feedback.h"
+#include "maps/map_store_ops.h"
+#include "surface/maps/smp_file.h"
+#include "surface/maps/surface_map_block.h"
+#include "surface/maps/surface_map_service.h"
+#include "surface/mesh/srf_file.h"
+#include "surface/patches/mesh_patches.h"
+#include "surface/patches/poi_file.h"
+#include "surface/scene/surface_scene.h"
+#include "surface/view/create_mesh_dlg.h"
+#include "surface/view/cxzn_opengl_view.h"
+#include "tests/support/main_window_suite.h"
+#include "tests/support/when_modal_shows.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kDim = 14;
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ReplaceMeshTest : public MainWindowSuite
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowSuite::SetUp();
+        const QString vmrFile = dir.filePath("brain.vmr");
+        srfFile = dir.filePath("brain.srf");
+        otherFile = dir.filePath("other.srf");
+        CerebrixZnDoc* made = window->createEmptyVMR(vmrFile, kDim, kDim, kDim);
+        ASSERT_NE(made, nullptr);
+        for (int z = 4; z < 10; ++z)
+            for (int y = 4; y < 10; ++y)
+                for (int x = 4; x < 10; ++x)
+                    made->VMRData[size_t((z * kDim + y) * kDim + x)] = 240;
+        ASSERT_TRUE(made->save());
+        window->destroyChildWindow(window->workspaceZN()->childWindows().value(0));
+        doc = window->openFile(vmrFile, false);
+        ASSERT_NE(doc, nullptr);
+        window->slotSwitchToSurfaceModule();
+        view = openGLViewOf(doc->Linked3DView.data());
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->scene().createSurface(QStringLiteral("1280"), 3.0f, 7, 7, 7, false));
+        ASSERT_TRUE(view->scene().saveMesh(srfFile, true));
+        {   // Another mesh file to load.
+            SurfaceScene other;
+            ASSERT_TRUE(other.createSurface(QStringLiteral("5120"), 4.0f, 7, 7, 7, false));
+            ASSERT_TRUE(other.saveMesh(otherFile, true));
+        }
+        activate3DWindow();
+    }
+
+    void activate3DWindow()
+    {
+        for (QMdiSubWindow* frame : window->workspaceZN()->subWindowList())
+            if (qobject_cast<MDIWindowOpenGL*>(frame->widget()))
+                window->workspaceZN()->setActiveSubWindow(frame);
+    }
+
+    // A t map and two patches of interest that no file holds yet.
+    void makeResults()
+    {
+        SurfaceMesh& mesh = view->scene().meshes[0];
+        smpValues.resize(size_t(mesh.nrOfVertices));
+        for (size_t i = 0; i < smpValues.size(); ++i)
+            smpValues[i] = float(i % 17) - 8.0f;
+        view->scene().setCurrentMesh(0);
+        view->maps().createSMPFromData(smpValues.data(), 1, QStringLiteral("Task t"), 57, 0, 0, false, 0);
+        ASSERT_EQ(nrOfSurfaceMaps(mesh), 1);
+        MeshPatchesOfInterest& poi = ensurePatches(mesh);
+        ASSERT_TRUE(poi.appendPOI(QStringLiteral("front"), {0, 1, 2}));
+        ASSERT_TRUE(poi.appendPOI(QStringLiteral("back"), {5, 6}));
+        poi.m_Modified = true;
+    }
+
+    QString srfFile, otherFile;
+    std::vector<float> smpValues;
+    CerebrixZnDoc* doc = nullptr;
+    CXZNOpenGLView* view = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ReplaceMeshTest, LoadMeshOverUnsavedMapAndPatchesAsksAndFollowsTheAnswers)
+{
+    const struct {
+        const char* name;
+        std::vector<SaveChoice> answers;
+        QStringList files;   // the files chosen after the mesh file
+        size_t questions;
+        bool replaced;
+    } cases[] = {
+        {"cancel at the maps", {SaveChoice::Cancel}, {}, 1, false},
+        {"save the maps, cancel at the patches", {SaveChoice::Save, SaveChoice::Cancel}, {"kept.smp"}, 2, false},
+        {"discard both", {SaveChoice::Discard, SaveChoice::Discard}, {}, 2, true},
+        {"save both", {SaveChoice::Save, SaveChoice::Save}, {"brain.smp", "brain.poi"}, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (view->scene().meshes[0].fileName != srfFile) {
+            ASSERT_TRUE(view->scene().loadMesh(srfFile));
+        }
+        makeResults();
+        activate3DWindow();
+        RecordingFeedback rec;
+        rec.saveChoices = {c.answers.begin(), c.answers.end()};
+        rec.fileAnswers = {otherFile};
+        for (const QString& f : c.files)
+            rec.fileAnswers.push_back(dir.filePath(f));
+        window->slotLoadMesh();
+        ASSERT_EQ(rec.messages.size(), c.questions);
+        const char* asked[] = {"The surface maps of mesh \"brain.srf\"", "The patches of interest of mesh \"brain.srf\""};
+        for (size_t i = 0; i < rec.messages.size(); ++i) {
+            EXPECT_EQ(rec.messages[i].kind, MessageKind::SaveDiscardCancel);
+            EXPECT_TRUE(rec.messages[i].text.startsWith(QLatin1String(asked[i]))) << rec.messages[i].text.toStdString();
+            EXPECT_TRUE(rec.messages[i].text.contains("replacing it"));
+        }
+        EXPECT_TRUE(rec.fileAnswers.empty());
+        const SurfaceMesh& mesh = view->scene().meshes[0];
+        ASSERT_EQ(view->scene().meshCount, 1);
+        if (c.replaced) {
+            EXPECT_EQ(mesh.fileName, otherFile);
+            EXPECT_EQ(mesh.nrOfTriangles, 5120);
+            EXPECT_EQ(nrOfSurfaceMaps(mesh), 0);
+            EXPECT_EQ(patchesOf(mesh), nullptr);
+        } else {   // the scene as it was, maps and patches with it
+            EXPECT_EQ(mesh.fileName, srfFile);
+            EXPECT_EQ(mesh.nrOfTriangles, 1280);
+            ASSERT_EQ(nrOfSurfaceMaps(mesh), 1);
+            EXPECT_EQ(surfaceMapsOf(mesh)->maps[0].smpData, smpValues);
+            ASSERT_NE(patchesOf(mesh), nullptr);
+            EXPECT_EQ(patchesOf(mesh)->m_NrOfPOIs, 2);
+            // Loaded back, the next round builds the same results again.
+            ASSERT_TRUE(view->scene().loadMesh(srfFile));
+        }
+        for (const QString& f : c.files) {   // what Save wrote holds what the mesh held
+            if (f.endsWith(".smp")) {
+                const SmpReadResult smp = readSmpFile(dir.filePath(f), 642, 0);
+                ASSERT_EQ(smp.status, SmpReadStatus::Ok) << smp.why.toStdString();
+                ASSERT_EQ(smp.maps.size(), 1u);
+                EXPECT_EQ(smp.maps[0].smpData, smpValues);
+                EXPECT_EQ(smp.srfName, srfFile);
+            } else {
+                PoiFileRecord poi;
+                QString why;
+                ASSERT_EQ(parsePoiText(QString::fromLatin1(bytesOf(dir.filePath(f))), poi, why), PoiParseResult::Ok);
+                EXPECT_EQ(poi.patches.size(), 2u);
+            }
+        }
+        if (!c.replaced || c.files.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(dir.filePath("brain.smp")) || QFile::exists(dir.filePath("brain.poi")));
+        }
+    }
+}
+
+TEST_F(ReplaceMeshTest, ReconstructOverANeverSavedMeshAsksAboutIt)
+{
+    ASSERT_TRUE(view->scene().createSurface(QStringLiteral("1280"), 3.0f, 7, 7, 7, false));   // never saved
+    doc->prepareBorderReconstruction(240, 100, 255, 0, kDim - 1, 0, kDim - 1, 0, kDim - 1);
+    for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard}) {
+        SCOPED_TRACE(answer == SaveChoice::Cancel ? "cancel" : "discard");
+        activate3DWindow();
+        RecordingFeedback rec;
+        rec.saveChoices = {answer};
+        const ModalCheck dialog =
+            whenModalShows([](QWidget* w) { qobject_cast<CreateMeshDlg*>(w)->m_ReconstructBtn->click(); });
+        window->slotCreateMeshDelayed();
+        EXPECT_TRUE(dialog.ran());
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_TRUE(rec.messages[0].text.startsWith("Mesh \"untitled.srf\" has been modified"))
+            << rec.messages[0].text.toStdString();
+        const SurfaceMesh& mesh = view->scene().meshes[0];
+        ASSERT_EQ(view->scene().meshCount, 1);
+        if (answer == SaveChoice::Cancel) {
+            EXPECT_EQ(mesh.surfaceType, 2);
+            EXPECT_EQ(mesh.nrOfTriangles, 1280);
+        } else {
+            EXPECT_NE(mesh.surfaceType, 2) << "the reconstruction replaced the sphere";
+            EXPECT_GT(mesh.nrOfVertices, 0);
+        }
+    }
+}
+
+// Every way a mesh is saved (File > Save Mesh..., the Save of a close, a
+// second 3D window's mesh) refuses the file an open mesh links to.
+TEST_F(ReplaceMeshTest, NoSaveReplacesTheFoldedMeshAnOpenMeshLinksTo)
+{
+    SurfaceMesh& sphere = view->scene().meshes[0];
+    sphere.linkedMeshFile = srfFile;   // a morphed mesh still named after its folded mesh
+    for (float& x : sphere.vertexX)
+        x *= 1.5f;
+    const QByteArray folded = bytesOf(srfFile);
+    {
+        RecordingFeedback rec;
+        rec.fileAnswers = {srfFile};
+        window->runSurfaceCommand(QStringLiteral("slotSaveMesh"));
+        EXPECT_TRUE(rec.lastMessageText().contains("holds the folded mesh this mesh links to"))
+            << rec.lastMessageText().toStdString();
+        EXPECT_EQ(bytesOf(srfFile), folded);
+    }
+    // A second 3D window's new mesh, saved as it closes, is refused the name too.
+    MDIWindowOpenGL* second = window->newMDIWindowOpenGL(nullptr);
+    ASSERT_NE(second, nullptr);
+    CXZNOpenGLView* secondView = openGLViewOf(second->glView);
+    ASSERT_TRUE(secondView->scene().createSurface(QStringLiteral("1280"), 2.0f, 7, 7, 7, false));
+    window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(second->parentWidget()));
+    {
+        RecordingFeedback rec;
+        rec.saveChoices = {SaveChoice::Save};
+        rec.fileAnswers = {srfFile};
+        window->slotFileClose();
+        EXPECT_TRUE(rec.lastMessageText().contains("holds the folded mesh \"brain.srf\" links to"))
+            << rec.lastMessageText().toStdString();
+        EXPECT_EQ(window->workspaceZN()->childWindows().size(), 3) << "the save failed: the window stays";
+        EXPECT_EQ(bytesOf(srfFile), folded);
+    }
+    {   // Another name saves, and the sphere keeps its link.
+        RecordingFeedback rec;
+        const QString named = dir.filePath("brain_SPHERE.srf");
+        for (QMdiSubWindow* frame : window->workspaceZN()->subWindowList())
+            if (frame->widget() == view->parentWidget())
+                window->workspaceZN()->setActiveSubWindow(frame);
+        rec.fileAnswers = {named};
+        window->runSurfaceCommand(QStringLiteral("slotSaveMesh"));
+        SurfaceMesh back;
+        SrfExtras extras;
+        QString why;
+        ASSERT_TRUE(readSrfFile(named, back, extras, why)) << why.toStdString();
+        EXPECT_EQ(extras.linkedMeshName, srfFile);
+        EXPECT_FLOAT_EQ(back.vertexX[3], sphere.vertexX[3]);
+        EXPECT_EQ(bytesOf(srfFile), folded);
+    }
+}
+
+// Quit > Save for a mesh that was never saved: the mesh takes the name
+// given, and the questions and files of its maps and patches name it.
+TEST_F(ReplaceMeshTest, MapsAndPatchesSavedWithANewMeshNameItsFinalFile)
+{
+    ASSERT_TRUE(view->scene().createSurface(QStringLiteral("1280"), 3.0f, 7, 7, 7, false));
+    makeResults();
+    const QString mesh = dir.filePath("wm_label.srf");
+    RecordingFeedback rec;
+    rec.defaultSaveChoice = SaveChoice::Save;
+    rec.fileAnswers = {mesh, dir.filePath("wm_label.smp"), dir.filePath("wm_label.poi")};
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_TRUE(window->close());
+    const QStringList asked{"Mesh \"untitled.srf\"", "The surface maps of mesh \"wm_label.srf\"",
+                            "The patches of interest of mesh \"wm_label.srf\""};
+    ASSERT_EQ(rec.messages.size(), size_t(asked.size()));
+    for (size_t i = 0; i < rec.messages.size(); ++i)
+        EXPECT_TRUE(rec.messages[i].text.startsWith(asked[int(i)])) << rec.messages[i].text.toStdString();
+    const SmpReadResult smp = readSmpFile(dir.filePath("wm_label.smp"), 642, 0);
+    ASSERT_EQ(smp.status, SmpReadStatus::Ok) << smp.why.toStdString();
+    EXPECT_EQ(smp.srfName, mesh);
+    ASSERT_EQ(smp.maps.size(), 1u);
+    EXPECT_EQ(smp.maps[0].smpData, smpValues);
+    PoiFileRecord poi;
+    QString why;
+    ASSERT_EQ(parsePoiText(QString::fromLatin1(bytesOf(dir.filePath("wm_label.poi"))), poi, why), PoiParseResult::Ok);
+    EXPECT_TRUE(poi.fromMeshFile.endsWith("wm_label.srf")) << poi.fromMeshFile.toStdString();
+}
+
+// The same family for a document: Load VMP of the volume maps dialog over
+// maps no file holds asks their close question; Cancel keeps them.
+TEST_F(ReplaceMeshTest, LoadingVolumeMapsOverUnsavedOnesAsks)
+{
+    MapStoreAR& maps = *doc;
+    maps.vmpXStart = maps.vmpYStart = maps.vmpZStart = 2;
+    maps.vmpXEnd = maps.vmpYEnd = maps.vmpZEnd = 5;
+    maps.vmpResolution = 1;
+    maps.vmpNrOfMaps = 1;
+    allocateVMPMemory1(maps, 1);
+    allocateVMPMemory2(maps, 1);
+    maps.VMPs[0].vmpMapName = QStringLiteral("GLM t");
+    const QString file = dir.filePath("saved.vmp");
+    doc->saveVMPs(file);
+    ASSERT_FALSE(hasUnsavedMaps(maps));
+    std::vector<float> edited(maps.VMPs[0].vmpData.size());
+    for (size_t i = 0; i < edited.size(); ++i)
+        edited[i] = 0.5f * float(i) + 1.0f;
+    for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard}) {
+        SCOPED_TRACE(answer == SaveChoice::Cancel ? "cancel" : "discard");
+        maps.VMPs[0].vmpData = edited;   // a result no file holds
+        ASSERT_TRUE(hasUnsavedMaps(maps));
+        for (QMdiSubWindow* frame : window->workspaceZN()->subWindowList())
+            if (qobject_cast<MDIWindow*>(frame->widget()))
+                window->workspaceZN()->setActiveSubWindow(frame);
+        RecordingFeedback rec;
+        rec.saveChoices = {answer};
+        rec.fileAnswers = {file};
+        const ModalCheck dialog = whenModalShows([](QWidget* w) {
+            auto* dlg = qobject_cast<QDialog*>(w);
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(dlg->objectName(), "VolumeMapsDlg");
+            if (auto* load = dlg->findChild<QPushButton*>("LoadVMPBtn"))
+                load->click();
+            dlg->reject();
+        });
+        window->slotOverlayMaps();
+        EXPECT_TRUE(dialog.ran());
+        ASSERT_FALSE(rec.messages.empty());
+        EXPECT_TRUE(rec.messages[0].text.startsWith("The volume maps of \"brain.vmr\" have not been saved"))
+            << rec.messages[0].text.toStdString();
+        ASSERT_EQ(maps.vmpNrOfMaps, 1);
+        if (answer == SaveChoice::Cancel)
+            EXPECT_EQ(maps.VMPs[0].vmpData, edited);
+        else
+            EXPECT_NE(maps.VMPs[0].vmpData, edited) << "the file's maps replaced the edited ones";
+    }
+}

@@ -17,9 +17,9 @@
 struct ModifiedItem
 {
     ModifiedItem() = default;
-    ModifiedItem(QString name, QString question, std::function<bool()> save,
+    ModifiedItem(QString name, QString question, std::function<bool()> save, QString what = {},
                  std::function<QString()> questionWhenAsked = {})
-        : name(std::move(name)), question(std::move(question)), save(std::move(save)),
+        : name(std::move(name)), question(std::move(question)), save(std::move(save)), what(std::move(what)),
           questionWhenAsked(std::move(questionWhenAsked))
     {
     }
@@ -29,10 +29,10 @@ struct ModifiedItem
     std::function<bool()> save;  // false when saving failed (and was reported)
     // What it is, for the log ("the volume maps of "anat.vmr""); the quoted
     // name (a document, a mesh) when empty.
-    QString what = {};
+    QString what;
     // The question as it reads when asked, for one whose names an earlier
     // answer can change (a mesh saved under a new name); else `question`.
-    std::function<QString()> questionWhenAsked = {};
+    std::function<QString()> questionWhenAsked;
 };
 
 // An item as the log names it.

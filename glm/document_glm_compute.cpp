@@ -14,9 +14,9 @@
 #include "foundation/feedback.h"
 #include "foundation/numerics/linear_least_squares.h"
 #include "glm/cross_vtc_fit.h"
-#include "glm/glm_block_fit.h"
 #include "glm/design_model.h"
 #include "glm/document_glm_run.h"
+#include "glm/glm_block_fit.h"
 #include "glm/glm_contrast_maps.h"
 #include "glm/glm_fit.h"
 #include "glm/glm_surface.h"
@@ -89,7 +89,10 @@ void publishDesign(const float* X, int T, int P)
                                           "\"DesignMatrix.txt\" - write protected?"));
 }
 
-void publishDesign(const SingleStudyFitDesign& d) { publishDesign(d.X.data(), d.T, d.P); }
+void publishDesign(const SingleStudyFitDesign& d)
+{
+    publishDesign(d.X.data(), d.T, d.P);
+}
 
 // The members of a fitted single-study GLM: its maps, sizes, predictor
 // labels and names ("Mean (confound)" past the design's names), white colours.
@@ -178,7 +181,8 @@ void closeGlmRun(CerebrixZnDoc& d, bool singleStudy)
 void summariseAr1(CerebrixZnDoc& d, const std::vector<char>& fitted, const std::vector<float>& rBefore,
                   const std::vector<float>& rAfter, bool ar1)
 {
-    const SingleStudyAr1Summary s = singleStudyAr1Summary(fitted, rBefore, rAfter, ar1, d.glmAR1MapBefore, d.glmAR1MapAfter);
+    const SingleStudyAr1Summary s =
+        singleStudyAr1Summary(fitted, rBefore, rAfter, ar1, d.glmAR1MapBefore, d.glmAR1MapAfter);
     d.glmNrOfMaskVoxels = s.maskVoxels;
     d.glmMeanAR1Before = s.before;
     d.glmMeanAR1After = s.after;
@@ -244,7 +248,7 @@ struct SingleRun
     bool& saveResiduals;
     std::vector<std::int16_t>& residualData;
     bool keepResponsive = false;
-    bool useSSM = false;   // mesh time courses through the mesh's sphere-to-sphere mapping
+    bool useSSM = false; // mesh time courses through the mesh's sphere-to-sphere mapping
 };
 
 // The readers hand the data block by block to the fit; false when the run
@@ -323,8 +327,7 @@ bool fitMeshGlm(const SingleRun& r, const GLMSurfaceAccess* surface, SurfaceMesh
     const bool keepResponsive = r.keepResponsive;
     QString why;
     bool completed = false;
-    const std::vector<int> mapping =
-        r.useSSM && surface->ssmMapping ? surface->ssmMapping(mesh) : std::vector<int>();
+    const std::vector<int> mapping = r.useSSM && surface->ssmMapping ? surface->ssmMapping(mesh) : std::vector<int>();
     const bool mapped = std::int64_t(mapping.size()) == N;
     constexpr int kBlock = 4096;
     std::vector<float> buffer;
@@ -563,13 +566,14 @@ void runSingleStudy(CerebrixZnDoc& d, int dataType, SurfaceMesh* mesh, const Sin
     out.fitted = !noVtc;
 }
 
-}  // namespace glmrun
+} // namespace glmrun
 
 void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool keepResponsive)
 {
     const bool ar1 = CorrectForSerialCorrelations;
     SingleStudyRun r;
-    runSingleStudy(*this, dataType, mesh, singleStudyDesignOf(*this), singleStudyRunOptionsOf(*this, keepResponsive), r);
+    runSingleStudy(*this, dataType, mesh, singleStudyDesignOf(*this), singleStudyRunOptionsOf(*this, keepResponsive),
+                   r);
     if (r.stage == SingleStudyRun::Refused)
         return;
     GLMDesignMatrix = r.design.X;
@@ -577,7 +581,7 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
     if (r.boxSet)
         GLMBox = r.box;
     if (r.stage != SingleStudyRun::Closed)
-        return;   // the previous GLM members stay; nothing half-filled is kept
+        return; // the previous GLM members stay; nothing half-filled is kept
     const SingleStudyFitDesign& design = r.design;
     const int P = design.P;
     if (r.fitted) {
@@ -712,7 +716,7 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
     };
     const int T = designNrOfTimePoints;
     SingleStudyFitDesign design;
-    singleStudyFitDesign(singleStudyDesignOf(*this), true, design);   // the columns are filled per voxel
+    singleStudyFitDesign(singleStudyDesignOf(*this), true, design); // the columns are filled per voxel
     const int P = design.P;
     const bool vmr = TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0;
     if (!vmr || VTCNrOfVolumes < 1) {

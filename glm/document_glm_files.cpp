@@ -1,9 +1,9 @@
 // The document's design, reference and contrast files: records from
 // glm/design_files.h, checked before the document changes.
 #include "document/cerebrix_zn_doc.h"
-#include "foundation/regular_file.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "foundation/regular_file.h"
 #include "foundation/safe_write.h"
 #include "glm/design_files.h"
 #include "glm/design_model.h"
@@ -208,10 +208,11 @@ bool readRtcCourses(const QString& file, int E, RtcRecord& rtc)
 
 // The design of an RTC read in mode 1 (all courses) or 2 (the reference);
 // its confound and constant entries only when they are set (mode 1, version 1).
-struct RtcDesign {
+struct RtcDesign
+{
     SingleStudyDesign design;
     bool setsConfounds = false;
-    bool namesTheFile = false;   // the file becomes the reference time course file
+    bool namesTheFile = false; // the file becomes the reference time course file
 };
 RtcDesign rtcDesignOf(const RtcRecord& rtc, int E, int mode)
 {
@@ -238,7 +239,7 @@ RtcDesign rtcDesignOf(const RtcRecord& rtc, int E, int mode)
     return r;
 }
 
-}  // namespace
+} // namespace
 
 bool glmrun::readStudyDesign(const QString& file, int expectedTimePoints, SingleStudyDesign& out, QString& rtcFile)
 {
@@ -266,7 +267,8 @@ bool CerebrixZnDoc::readFileRTC(const QString& file, int mode, float* buffer, in
     }
     if (mode < 1 || mode > 3)
         return true;
-    const int E = mode == 3 ? expectedTimePoints : (expectedTimePoints != 0 ? expectedTimePoints : designNrOfTimePoints);
+    const int E =
+        mode == 3 ? expectedTimePoints : (expectedTimePoints != 0 ? expectedTimePoints : designNrOfTimePoints);
     RtcRecord rtc;
     if (!readRtcCourses(file, E, rtc))
         return false;

@@ -374,7 +374,8 @@ void setMultiStudyGlm(CerebrixZnDoc& d, MapValues&& maps, int P, int S, int T, i
 // the box, the mask count, the AR(1) means and the time points of the last
 // study fitted, and whether a study's fit was closed (its map type,
 // thresholds, names and overlay options).
-struct RfxStudyTrace {
+struct RfxStudyTrace
+{
     SingleStudyDesign design;
     QString rtcFile;
     bool boxSet = false;
@@ -383,7 +384,7 @@ struct RfxStudyTrace {
     int T = 0;
     SingleStudyAr1Summary ar1;
     bool closed = false;
-    bool closedWithPredictors = false;   // the closing added the default contrast
+    bool closedWithPredictors = false; // the closing added the default contrast
 };
 
 // Switches the document's data to one study of a random-effects run (its
@@ -441,7 +442,7 @@ bool fitRfxStudy(CerebrixZnDoc& d, const GLMSurfaceAccess* surface, SurfaceMesh*
     if (out.stage == SingleStudyRun::Closed) {
         trace.closedWithPredictors = trace.fitted || d.NrOfPredictors > 0;
         trace.closed = true;
-        d.glmFileName = QStringLiteral("untitled.glm");   // the next studies' VTCs are not looked for beside the old GLM
+        d.glmFileName = QStringLiteral("untitled.glm"); // the next studies' VTCs are not looked for beside the old GLM
     }
     return true;
 }
@@ -872,7 +873,7 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
         glmUseSSM = false;
         return false;
     };
-    MapValues().swap(glmBetaMaps);   // the previous GLM's maps go before the studies are fitted
+    MapValues().swap(glmBetaMaps); // the previous GLM's maps go before the studies are fitted
     std::unique_ptr<WorkerPool> pool = makePool();
     int fittedStudies = 0;
     for (int h = 0; h < J; ++h) {

@@ -69,10 +69,11 @@ void fillNativeMapRecord(CerebrixZnDoc& doc, int index, const QString& name, int
 void showNativeMap(CerebrixZnDoc& doc, int index, bool show);
 
 // The options of a single-study fit, copied from the document.
-struct SingleStudyRunOptions {
+struct SingleStudyRunOptions
+{
     GlmFitOptions fit;
     bool saveResiduals = false;
-    bool useSSM = false;   // mesh time courses through the mesh's sphere-to-sphere mapping
+    bool useSSM = false; // mesh time courses through the mesh's sphere-to-sphere mapping
     bool keepResponsive = false;
 };
 SingleStudyRunOptions singleStudyRunOptionsOf(const GLMState& g, bool keepResponsive);
@@ -80,12 +81,18 @@ SingleStudyRunOptions singleStudyRunOptionsOf(const GLMState& g, bool keepRespon
 // What a single-study fit of the document's data gives: refused (after its
 // message, nothing prepared), prepared (the design published, the fit not
 // completed) or closed (fitted, unless the VMR has no VTC).
-struct SingleStudyRun {
-    enum Stage { Refused, Prepared, Closed } stage = Refused;
+struct SingleStudyRun
+{
+    enum Stage
+    {
+        Refused,
+        Prepared,
+        Closed
+    } stage = Refused;
     bool fitted = false;
     bool meshRun = false;
     SingleStudyFitDesign design;
-    bool boxSet = false;   // a VTC fit: the box its maps lie in
+    bool boxSet = false; // a VTC fit: the box its maps lie in
     VolumeBox box;
     GlmRunMaps run;
 };

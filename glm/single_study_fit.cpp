@@ -61,8 +61,7 @@ bool singleStudyFitDesign(const SingleStudyDesign& g, bool keepZeroColumns, Sing
             kept.append(d.names[p]);
         if (p < P0)
             for (int t = 0; t < d.T; ++t)
-                d.X[size_t(t) * d.P + a] =
-                    size_t(p) * d.T + t < g.values.size() ? g.values[size_t(p) * d.T + t] : 0.0f;
+                d.X[size_t(t) * d.P + a] = size_t(p) * d.T + t < g.values.size() ? g.values[size_t(p) * d.T + t] : 0.0f;
     }
     d.names = kept;
     d.firstConfound = std::max(0, d.firstConfound);

@@ -27,14 +27,15 @@ class WorkerPool;
 
 // A single-study design: value of predictor p at time point t at
 // p x nrOfTimePoints + t.
-struct SingleStudyDesign {
+struct SingleStudyDesign
+{
     int nrOfPredictors = 0;
     int nrOfTimePoints = 0;
-    int firstConfoundPredictor = 0;   // 0-based
+    int firstConfoundPredictor = 0; // 0-based
     bool includesConstant = false;
     std::vector<float> values;
     QStringList names;
-    bool hasColors = false;           // an RTC holds none
+    bool hasColors = false; // an RTC holds none
     std::vector<std::array<int, 3>> colors;
 };
 SingleStudyDesign singleStudyDesignOf(const GLMState& g);
@@ -43,12 +44,13 @@ void setSingleStudyDesign(GLMState& g, const SingleStudyDesign& design);
 
 // The design as fitted: X (T x P, row after row), its names and the first
 // confound lowered by the dropped predictors of interest.
-struct SingleStudyFitDesign {
+struct SingleStudyFitDesign
+{
     int T = 0, P = 0;
     std::vector<float> X;
     QStringList names;
     int firstConfound = 0;
-    GlmFitDesign fit;   // prepared for the fit (its inverse, dropped columns)
+    GlmFitDesign fit; // prepared for the fit (its inverse, dropped columns)
 };
 // The fitted copy of the design; with prepare also the fit's design (AR(1)
 // when ar1). False when no predictor is left.
@@ -58,9 +60,8 @@ bool prepareSingleStudyFit(const SingleStudyDesign& design, bool keepZeroColumns
 // Hands the data to the fit block by block: fitBlock(first, count, read,
 // residuals) fits elements first .. first + count - 1 whose samples read(i, y)
 // gives. False when the data could not be read (after its message).
-using SingleStudyBlockFit = std::function<void(std::int64_t first, int count,
-                                               const std::function<bool(int i, float* y)>& read,
-                                               std::int16_t* residualOut)>;
+using SingleStudyBlockFit = std::function<void(
+    std::int64_t first, int count, const std::function<bool(int i, float* y)>& read, std::int16_t* residualOut)>;
 using SingleStudyReader = std::function<bool(const SingleStudyBlockFit& fitBlock)>;
 
 // Fits the elements the reader gives into run (sized by allocateGlmRunMaps
@@ -72,7 +73,8 @@ bool fitSingleStudyBlocks(const SingleStudyFitDesign& design, const GlmFitOption
 // The mask count and the mean AR(1) estimates (NaN where none) before and
 // after the correction, summed in element order; reported says whether they
 // were asked for (AR(1) maps or the correction), else both means are 0.
-struct SingleStudyAr1Summary {
+struct SingleStudyAr1Summary
+{
     int maskVoxels = 0;
     float before = 0.0f, after = 0.0f;
     bool reported = false;

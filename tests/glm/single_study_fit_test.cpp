@@ -26,7 +26,10 @@
 
 namespace {
 
-QString dataFile(const char* name) { return testDataPath(QString()) + QLatin1String(name); }
+QString dataFile(const char* name)
+{
+    return testDataPath(QString()) + QLatin1String(name);
+}
 
 QString fileText(const QString& path)
 {
@@ -64,7 +67,8 @@ for row in maps:
     print(" ".join(repr(float(x)) for x in row))
 )PY";
 
-class SingleStudyFit : public ::testing::Test {
+class SingleStudyFit : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -80,11 +84,12 @@ protected:
 
 TEST_F(SingleStudyFit, StudiesFitWithoutADocumentLikeNumpy)
 {
-    struct Case {
+    struct Case
+    {
         const char* vtc;
         const char* design;
         bool zTransform;
-        int underThreshold;   // voxels the writer put under the intensity threshold
+        int underThreshold; // voxels the writer put under the intensity threshold
     } cases[] = {
         {"S1_a.vtc", "S1_a.sdm", false, 0},
         {"S1_b.vtc", "S1_b.rtc", true, 1},          // an RTC: the constant appended
@@ -103,7 +108,7 @@ TEST_F(SingleStudyFit, StudiesFitWithoutADocumentLikeNumpy)
         SingleStudyDesign design;
         QString rtcFile;
         ASSERT_TRUE(glmrun::readStudyDesign(path(c.design), T, design, rtcFile));
-        EXPECT_TRUE(rtcFile.isEmpty());   // version 2 RTCs are not reference time courses
+        EXPECT_TRUE(rtcFile.isEmpty()); // version 2 RTCs are not reference time courses
         SingleStudyFitDesign fit;
         ASSERT_TRUE(prepareSingleStudyFit(design, false, false, fit));
         EXPECT_EQ(fit.names, (QStringList{"A", "B", "Constant"}));
@@ -124,23 +129,25 @@ TEST_F(SingleStudyFit, StudiesFitWithoutADocumentLikeNumpy)
                 const char* rows = samples.rows(first, count, T, why);
                 if (!rows)
                     return false;
-                fitBlock(first, count, [&](int i, float* y) {
-                    for (int t = 0; t < T; ++t) {
-                        std::int16_t v;
-                        std::memcpy(&v, rows + (std::int64_t(i) * T + t) * 2, 2);
-                        y[t] = float(qFromLittleEndian(v));
-                    }
-                    return true;
-                }, nullptr);
+                fitBlock(
+                    first, count,
+                    [&](int i, float* y) {
+                        for (int t = 0; t < T; ++t) {
+                            std::int16_t v;
+                            std::memcpy(&v, rows + (std::int64_t(i) * T + t) * 2, 2);
+                            y[t] = float(qFromLittleEndian(v));
+                        }
+                        return true;
+                    },
+                    nullptr);
             }
             return true;
         };
         ASSERT_TRUE(fitSingleStudyBlocks(fit, options, reader, run, pool)) << why.toStdString();
 
-        const std::vector<std::vector<double>> ref =
-            referenceLines(QString::fromLatin1(kReference),
-                           {dataFile("multi_study_reference.py"), path(c.vtc), path(c.design),
-                            QString::number(c.zTransform ? 1 : 0), QStringLiteral("100")});
+        const std::vector<std::vector<double>> ref = referenceLines(
+            QString::fromLatin1(kReference), {dataFile("multi_study_reference.py"), path(c.vtc), path(c.design),
+                                              QString::number(c.zTransform ? 1 : 0), QStringLiteral("100")});
         ASSERT_EQ(ref.size(), size_t(1 + 2 * fit.P + 3));
         ASSERT_EQ(ref[0], (std::vector<double>{double(fit.P), double(fit.firstConfound)}));
         ASSERT_EQ(run.maps.size(), size_t(2 * fit.P + 3) * size_t(N));
@@ -158,20 +165,23 @@ TEST_F(SingleStudyFit, StudiesFitWithoutADocumentLikeNumpy)
                 largest = std::max(largest, std::fabs(v));
             }
             for (std::int64_t e = 0; e < N; ++e)
-                ASSERT_NEAR(run.maps[size_t(k * N + e)], r[size_t(e)], 1e-4 * largest) << "map " << k << " element " << e;
+                ASSERT_NEAR(run.maps[size_t(k * N + e)], r[size_t(e)], 1e-4 * largest)
+                    << "map " << k << " element " << e;
         }
     }
 }
 
 TEST_F(SingleStudyFit, DesignReadersRefuseWithTheirMessages)
 {
-    struct Case {
+    struct Case
+    {
         const char* design;
         int timePoints;
         const char* message;
     } cases[] = {
-        {"S1_a.sdm", 99, "ERROR - Number of time points in design matrix file (100) does not match with expected "
-                         "number (99)!"},
+        {"S1_a.sdm", 99,
+         "ERROR - Number of time points in design matrix file (100) does not match with expected "
+         "number (99)!"},
         {"S1_b.rtc", 100, "ERROR: Different number of time course values expected!"},
         {"missing.rtc", 100, "ERROR: Can not open file !"},
     };
@@ -182,10 +192,11 @@ TEST_F(SingleStudyFit, DesignReadersRefuseWithTheirMessages)
         design.nrOfPredictors = 7;
         QString rtcFile;
         EXPECT_FALSE(glmrun::readStudyDesign(path(c.design), c.timePoints, design, rtcFile));
-        EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String(c.message))) << feedback.lastMessageText().toStdString();
-        EXPECT_EQ(design.nrOfPredictors, 7);   // left as it was
+        EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String(c.message)))
+            << feedback.lastMessageText().toStdString();
+        EXPECT_EQ(design.nrOfPredictors, 7); // left as it was
         EXPECT_TRUE(rtcFile.isEmpty());
     }
 }
 
-}  // namespace
+} // namespace

@@ -11,6 +11,7 @@
 #include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "glm/design_model.h"
+#include "glm/glm_publish.h"
 #include "maps/map_store_ops.h"
 #include "maps/map_type.h"
 
@@ -72,8 +73,7 @@ bool CerebrixZnDoc::readANCOVAFile(const QString& fileName, int dataType, Surfac
         return false;
     }
     static_cast<ANCOVAState&>(*this) = std::move(next);
-    StudyNames = ancovaStudyFiles;
-    nrOfListedStudies = int(ancovaStudyFiles.size());
+    listAncovaStudies(*this, ancovaStudyFiles);
     return true;
 }
 
@@ -133,7 +133,7 @@ bool CerebrixZnDoc::computeANCOVA(bool /*saveFile*/, int dataType, SurfaceMesh* 
     case 1: {
         if (glmBetaMaps.empty() || NrOfPredictors < 1)
             return fail(QStringLiteral("ERROR - The document holds no GLM for the ANCOVA!"));
-        nrOfListedStudies = NrOfStudies;
+        listGlmStudies(*this);
         if (!glmRFX && !fillSubjectStudyList())
             return fail(QStringLiteral("ERROR - The subjects of the GLM's studies can not be told from the study "
                                        "file names!"));
@@ -252,8 +252,7 @@ void CerebrixZnDoc::overlayANCOVA(int dataType, SurfaceMesh* mesh, int minSubjec
             showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory for FDR computation!"));
         }
         s->addMap(mesh, o.values, o.mapType, o.name, o.df1, o.df2, o.lower, o.upper);
-        rfxMaps = 0;
-        rfxTwoGroups = false;
+        clearRfxOverlay(*this);
         return;
     }
     const AncovaGrid grid = ancovaGridFor(*this, FunctionalDataType::VTC, -1);
@@ -297,7 +296,6 @@ void CerebrixZnDoc::overlayANCOVA(int dataType, SurfaceMesh* mesh, int minSubjec
     }
     cmpNrOfShownMaps = 1;
     cmpShownMaps = {index};
-    rfxMaps = 0;
-    rfxTwoGroups = false;
+    clearRfxOverlay(*this);
     emitVolumeMapsChangedSignal();
 }

@@ -14,6 +14,7 @@
 #include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "glm/glm_publish.h"
 #include "surface/scene/surface_scene.h"
 #include "views/slice/cerebrix_zn_view.h"
 
@@ -84,7 +85,7 @@ void runAncovaCommand(CerebrixZn& main, int source)
     if (guard) {
         if (computed) {
             doc->ancovaTestType = 1;
-            doc->fdrEnabled = false;
+            setFdrEnabled(*doc, false);
             doc->overlayANCOVA(dataType, mesh);
         } else {
             static_cast<ANCOVAState&>(*doc) = before;

@@ -4,6 +4,7 @@
 #include "document/document_globals.h"
 #include "document/document_hooks.h"
 #include "document/document_kind.h"
+#include "glm/glm_publish.h"
 
 #include <QVariant>
 
@@ -22,8 +23,7 @@ CerebrixZnDoc::CerebrixZnDoc()
     SpreadX = g_DefaultFuncSpreadX;
     SpreadY = g_DefaultFuncSpreadY;
     SpreadZ = g_DefaultFuncSpreadZ;
-    glmOverlayShowNegativeContributions = g_ShowNegativeBetaContribsGLM;
-    InterpolationGLM = g_InterpolationGLM;
+    setGlmSettingsDefaults(*this, g_ShowNegativeBetaContribsGLM, g_InterpolationGLM);
     setHighBitToZero = g_SetHighBitToZero;
     SegmentSize = G_segsize;
     SegmentOffset = G_segmoffset;

@@ -14,12 +14,13 @@
 #include "foundation/feedback.h"
 #include "foundation/numerics/linear_least_squares.h"
 #include "glm/cross_vtc_fit.h"
-#include "glm/glm_block_fit.h"
 #include "glm/design_model.h"
 #include "glm/document_glm_run.h"
+#include "glm/glm_block_fit.h"
 #include "glm/glm_contrast_maps.h"
 #include "glm/glm_fit.h"
 #include "glm/glm_surface.h"
+#include "glm/single_study_fit.h"
 #include "preprocessing/worker_pool.h"
 #include "spatial/vtc_samples.h"
 
@@ -65,59 +66,6 @@ std::unique_ptr<WorkerPool> makePool()
     return std::make_unique<WorkerPool>(std::max(1, NrOfWorkerThreads));
 }
 
-// The GLM design of a document: X (T x P, row after row) with the constant
-// appended when the design has none and (unless kept) all-zero columns
-// dropped, its names and the first confound lowered by the dropped
-// predictors of interest. The document's design is not changed.
-struct FitDesignCopy {
-    int T = 0, P = 0;
-    std::vector<float> X;
-    QStringList names;
-    int firstConfound = 0;
-};
-
-FitDesignCopy designCopy(const GLMState& g, bool keepZeroColumns)
-{
-    FitDesignCopy d;
-    d.T = g.designNrOfTimePoints;
-    const int P0 = g.designNrOfPredictors;
-    const bool appendConstant = !g.designIncludesConstant;
-    const int P = P0 + (appendConstant ? 1 : 0);
-    d.names = g.designPredictorNames;
-    if (appendConstant)
-        d.names.append(QStringLiteral("Constant"));
-    std::vector<int> keep;
-    d.firstConfound = g.designFirstConfoundPredictor;
-    for (int p = 0; p < P; ++p) {
-        bool zero = true;
-        for (int t = 0; t < d.T && zero && p < P0; ++t)
-            zero = g.designPredictorValues.size() > size_t(p) * d.T + t &&
-                   g.designPredictorValues[size_t(p) * d.T + t] == 0.0f;
-        if (p < P0 && zero && !keepZeroColumns) {
-            if (p < g.designFirstConfoundPredictor)
-                --d.firstConfound;
-            continue;
-        }
-        keep.push_back(p);
-    }
-    d.P = int(keep.size());
-    d.X.assign(static_cast<size_t>(d.T) * d.P, 1.0f);
-    QStringList kept;
-    for (int a = 0; a < d.P; ++a) {
-        const int p = keep[size_t(a)];
-        if (p < d.names.size())
-            kept.append(d.names[p]);
-        if (p < P0)
-            for (int t = 0; t < d.T; ++t)
-                d.X[size_t(t) * d.P + a] = size_t(p) * d.T + t < g.designPredictorValues.size()
-                                               ? g.designPredictorValues[size_t(p) * d.T + t]
-                                               : 0.0f;
-    }
-    d.names = kept;
-    d.firstConfound = std::max(0, d.firstConfound);
-    return d;
-}
-
 // The process-wide copy of the fitted design and "DesignMatrix.txt".
 void publishDesign(const float* X, int T, int P)
 {
@@ -138,11 +86,14 @@ void publishDesign(const float* X, int T, int P)
                                           "\"DesignMatrix.txt\" - write protected?"));
 }
 
-void publishDesign(const FitDesignCopy& d) { publishDesign(d.X.data(), d.T, d.P); }
+void publishDesign(const SingleStudyFitDesign& d)
+{
+    publishDesign(d.X.data(), d.T, d.P);
+}
 
 // The members of a fitted single-study GLM: its maps, sizes, predictor
 // labels and names ("Mean (confound)" past the design's names), white colours.
-void setSingleStudyGlm(CerebrixZnDoc& d, MapValues&& maps, const FitDesignCopy& design)
+void setSingleStudyGlm(CerebrixZnDoc& d, MapValues&& maps, const SingleStudyFitDesign& design)
 {
     d.glmBetaMaps = std::move(maps);
     d.NrOfStudies = 1;
@@ -227,24 +178,13 @@ void closeGlmRun(CerebrixZnDoc& d, bool singleStudy)
 void summariseAr1(CerebrixZnDoc& d, const std::vector<char>& fitted, const std::vector<float>& rBefore,
                   const std::vector<float>& rAfter, bool ar1)
 {
-    d.glmMeanAR1Before = d.glmMeanAR1After = 0.0f;
-    d.glmNrOfMaskVoxels = 0;
-    double sumBefore = 0.0, sumAfter = 0.0;
-    std::int64_t estimates = 0;
-    for (size_t e = 0; e < fitted.size(); ++e) {
-        d.glmNrOfMaskVoxels += fitted[e];
-        if (e < rBefore.size() && rBefore[e] == rBefore[e]) {
-            sumBefore += rBefore[e];
-            ++estimates;
-            if (e < rAfter.size())
-                sumAfter += rAfter[e];
-        }
-    }
-    if (d.glmAR1MapBefore || d.glmAR1MapAfter || ar1) {
-        d.glmMeanAR1Before = (d.glmAR1MapBefore || ar1) && estimates > 0 ? float(sumBefore / estimates) : -2.0f;
-        d.glmMeanAR1After = ar1 && estimates > 0 ? float(sumAfter / estimates) : -2.0f;
-        reportAr1Summary(d.glmMeanAR1Before, d.glmMeanAR1After);
-    }
+    const SingleStudyAr1Summary s =
+        singleStudyAr1Summary(fitted, rBefore, rAfter, ar1, d.glmAR1MapBefore, d.glmAR1MapAfter);
+    d.glmNrOfMaskVoxels = s.maskVoxels;
+    d.glmMeanAR1Before = s.before;
+    d.glmMeanAR1After = s.after;
+    if (s.reported)
+        reportAr1Summary(s.before, s.after);
 }
 
 // Status bar and information pane after a run with AR(1) estimates (-2: none).
@@ -295,8 +235,7 @@ void logLowSd()
 }
 // What the readers of a single-study run share: the document, the block
 // fit, the sizes and the residuals (saving them can be turned off on the way).
-using SingleBlockFit = std::function<void(std::int64_t first, int count,
-                                          const std::function<bool(int i, float* y)>& read, std::int16_t* residualOut)>;
+using SingleBlockFit = SingleStudyBlockFit;
 struct SingleRun
 {
     CerebrixZnDoc& doc;
@@ -306,13 +245,14 @@ struct SingleRun
     bool& saveResiduals;
     std::vector<std::int16_t>& residualData;
     bool keepResponsive = false;
+    bool useSSM = false; // mesh time courses through the mesh's sphere-to-sphere mapping
 };
 
 // The readers hand the data block by block to the fit; false when the run
 // did not complete (after the message).
 
 // The linked VTC: groups of z planes; its residuals are saved beside it.
-bool fitLinkedVtcGlm(const SingleRun& r, const VolumeBox& vbox, const BoxGrid& box)
+bool fitLinkedVtcGlm(const SingleRun& r, const BoxGrid& box)
 {
     CerebrixZnDoc& d = r.doc;
     const SingleBlockFit& fitBlock = r.fitBlock;
@@ -323,7 +263,6 @@ bool fitLinkedVtcGlm(const SingleRun& r, const VolumeBox& vbox, const BoxGrid& b
     const bool keepResponsive = r.keepResponsive;
     QString why;
     bool completed = false;
-    d.GLMBox = vbox;
     VtcSamples samples;
     std::vector<std::uint8_t> mask;
     if (!openLinkedVtc(d, N, samples, mask))
@@ -378,7 +317,6 @@ bool fitLinkedVtcGlm(const SingleRun& r, const VolumeBox& vbox, const BoxGrid& b
 // The mesh time course: runs of vertices (through its SSM mapping when used).
 bool fitMeshGlm(const SingleRun& r, const GLMSurfaceAccess* surface, SurfaceMesh* mesh)
 {
-    CerebrixZnDoc& d = r.doc;
     const SingleBlockFit& fitBlock = r.fitBlock;
     const int T = r.T;
     const std::int64_t N = r.N;
@@ -386,8 +324,7 @@ bool fitMeshGlm(const SingleRun& r, const GLMSurfaceAccess* surface, SurfaceMesh
     const bool keepResponsive = r.keepResponsive;
     QString why;
     bool completed = false;
-    const std::vector<int> mapping =
-        d.glmUseSSM && surface->ssmMapping ? surface->ssmMapping(mesh) : std::vector<int>();
+    const std::vector<int> mapping = r.useSSM && surface->ssmMapping ? surface->ssmMapping(mesh) : std::vector<int>();
     const bool mapped = std::int64_t(mapping.size()) == N;
     constexpr int kBlock = 4096;
     std::vector<float> buffer;
@@ -509,17 +446,36 @@ bool CerebrixZnDoc::ZTransformTimeCourseBaselineOnly(float* tc, int n, const flo
 
 // ---- Single-study GLM ----
 
-void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool keepResponsive)
+namespace glmrun {
+
+SingleStudyRunOptions singleStudyRunOptionsOf(const GLMState& g, bool keepResponsive)
+{
+    SingleStudyRunOptions o;
+    o.fit.intensityThreshold = float(g.glmIntensityThreshold);
+    o.fit.zTransform = g.mdmZTransformation != 0;
+    o.fit.psc = g.glmPSCTransformation;
+    o.fit.serialCorrelation = g.CorrectForSerialCorrelations;
+    o.fit.estimateAR1 = g.glmAR1MapBefore || g.CorrectForSerialCorrelations;
+    o.fit.residualsAddConstant = g.glmResidualsAddConstant;
+    o.saveResiduals = g.glmSaveResiduals;
+    o.useSSM = g.glmUseSSM;
+    o.keepResponsive = keepResponsive;
+    return o;
+}
+
+void runSingleStudy(CerebrixZnDoc& d, int dataType, SurfaceMesh* mesh, const SingleStudyDesign& studyDesign,
+                    const SingleStudyRunOptions& o, SingleStudyRun& out)
 {
     const GLMSurfaceAccess* surface = glmSurfaceAccess();
     const bool meshRun = dataType == FunctionalDataType::MTC && mesh;
-    const bool vtcRun = !meshRun && TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0;
+    const bool vtcRun = !meshRun && d.TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0;
     const bool fmrRun = !meshRun && !vtcRun;
+    out.meshRun = meshRun;
     if (meshRun && (!surface || !surface->mtcTimePoints || !surface->mtcTimeCourses || surface->mtcTimePoints(mesh) <= 0)) {
         showInfoMessageBox(kNoMeshData);
         return;
     }
-    const int T = designNrOfTimePoints;
+    const int T = studyDesign.nrOfTimePoints;
     if (T < 3)
         return;
     // Time points of the data.
@@ -527,10 +483,10 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
     if (meshRun)
         dataPoints = surface->mtcTimePoints(mesh);
     else if (vtcRun)
-        dataPoints = VTCNrOfVolumes;
+        dataPoints = d.VTCNrOfVolumes;
     else
-        dataPoints = NrOfVolumes;
-    const bool noVtc = vtcRun && VTCNrOfVolumes < 1;
+        dataPoints = d.NrOfVolumes;
+    const bool noVtc = vtcRun && d.VTCNrOfVolumes < 1;
     if (!noVtc && dataPoints != T) {
         showWarningMessageBox(QStringLiteral("ERROR: The design has %1 time points, the data %2. Please use a design "
                                              "of the data's length.")
@@ -538,27 +494,18 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
                                   .arg(dataPoints));
         return;
     }
-    const FitDesignCopy design = designCopy(*this, false);
-    const int P = design.P;
-    if (P < 1)
+    const bool ar1 = o.fit.serialCorrelation;
+    SingleStudyFitDesign& design = out.design;
+    if (!prepareSingleStudyFit(studyDesign, false, ar1, design))
         return;
-    const bool ar1 = CorrectForSerialCorrelations;
-    GlmFitDesign fit;
-    prepareGlmFitDesign(fit, design.X.data(), T, P, ar1);
+    const int P = design.P;
+    out.stage = SingleStudyRun::Prepared;
     publishDesign(design);
-    GLMDesignMatrix = design.X;
-    glmXtXInverse.assign(fit.inverse.begin(), fit.inverse.end());
-    if (fit.dropped > 0)
+    if (design.fit.dropped > 0)
         showInfoMessageBox(kSingular);
 
-    GlmFitOptions options;
-    options.intensityThreshold = float(glmIntensityThreshold);
-    options.zTransform = mdmZTransformation != 0;
-    options.psc = glmPSCTransformation;
-    options.serialCorrelation = ar1;
-    options.estimateAR1 = glmAR1MapBefore || ar1;
-    options.residualsAddConstant = glmResidualsAddConstant;
-    bool saveResiduals = glmSaveResiduals;
+    const GlmFitOptions& options = o.fit;
+    bool saveResiduals = o.saveResiduals;
     if (saveResiduals && (options.zTransform || options.psc)) {
         showWarningMessageBox(QStringLiteral("WARNING: Residuals of normalised time courses are not saved (they "
                                              "would not fit 16-bit values); the GLM is computed without them."));
@@ -572,14 +519,14 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
     if (meshRun) {
         N = surface->vertexCount ? surface->vertexCount(mesh) : 0;
     } else if (vtcRun) {
-        vbox = VolumeBox{VTCXStart, VTCXEnd, VTCYStart, VTCYEnd, VTCZStart, VTCZEnd, VTCResolution};
+        vbox = VolumeBox{d.VTCXStart, d.VTCXEnd, d.VTCYStart, d.VTCYEnd, d.VTCZStart, d.VTCZEnd, d.VTCResolution};
         box = gridOf(vbox);
         N = box.n();
     } else {
-        N = std::int64_t(ResolutionX) * ResolutionY * NrOfSlices;
+        N = std::int64_t(d.ResolutionX) * d.ResolutionY * d.NrOfSlices;
     }
 
-    GlmRunMaps run;
+    GlmRunMaps& run = out.run;
     std::vector<std::int16_t> residualData;
     bool completed = false;
     if (!noVtc) {
@@ -598,23 +545,46 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
             }
         }
         std::unique_ptr<WorkerPool> pool = makePool();
-        // Fits elements first .. first + count - 1 whose samples `read` gives.
-        const SingleBlockFit fitBlock = [&](std::int64_t first, int count,
-                                            const std::function<bool(int i, float* y)>& read,
-                                            std::int16_t* residualOut) {
-            fitGlmBlock(fit, options, {first, count, read, saveResiduals ? residualOut : nullptr}, run, *pool);
+        if (vtcRun) {
+            out.boxSet = true;
+            out.box = vbox;
+        }
+        const SingleStudyReader reader = [&](const SingleStudyBlockFit& fitBlock) {
+            const SingleRun single{d, fitBlock, T, N, saveResiduals, residualData, o.keepResponsive, o.useSSM};
+            return vtcRun    ? fitLinkedVtcGlm(single, box)
+                   : meshRun ? fitMeshGlm(single, surface, mesh)
+                             : fitFmrGlm(single);
         };
-        const SingleRun single{*this, fitBlock, T, N, saveResiduals, residualData, keepResponsive};
-        completed = vtcRun    ? fitLinkedVtcGlm(single, vbox, box)
-                    : meshRun ? fitMeshGlm(single, surface, mesh)
-                              : fitFmrGlm(single);
+        completed = fitSingleStudyBlocks(design, options, reader, run, *pool);
     }
     if (!noVtc && !completed)
         return;   // the previous GLM members stay; nothing half-filled is kept
+    out.stage = SingleStudyRun::Closed;
+    out.fitted = !noVtc;
+}
 
-    if (!noVtc) {
-        summariseAr1(*this, run.passed, run.rBefore, run.rAfter, ar1);
-        setSingleStudyGlm(*this, std::move(run.maps), design);
+} // namespace glmrun
+
+void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool keepResponsive)
+{
+    const bool ar1 = CorrectForSerialCorrelations;
+    SingleStudyRun r;
+    runSingleStudy(*this, dataType, mesh, singleStudyDesignOf(*this), singleStudyRunOptionsOf(*this, keepResponsive),
+                   r);
+    if (r.stage == SingleStudyRun::Refused)
+        return;
+    GLMDesignMatrix = r.design.X;
+    glmXtXInverse.assign(r.design.fit.inverse.begin(), r.design.fit.inverse.end());
+    if (r.boxSet)
+        GLMBox = r.box;
+    if (r.stage != SingleStudyRun::Closed)
+        return; // the previous GLM members stay; nothing half-filled is kept
+    const SingleStudyFitDesign& design = r.design;
+    const int P = design.P;
+    if (r.fitted) {
+        const GLMSurfaceAccess* surface = glmSurfaceAccess();
+        summariseAr1(*this, r.run.passed, r.run.rBefore, r.run.rAfter, ar1);
+        setSingleStudyGlm(*this, std::move(r.run.maps), design);
         glmFirstConfoundPredictor = design.firstConfound;
         NrOfConfoundsSet = P - glmFirstConfoundPredictor;
         CorrectForSerialCorrelations = ar1;
@@ -625,16 +595,17 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
                 glmPredictorColorsB[size_t(j)] = int(*c & 255);
             }
         }
-        if (meshRun) {
+        if (r.meshRun) {
             StudyNames = QStringList{surface->mtcFileName ? surface->mtcFileName(mesh) : QString()};
             const QString ssm = glmUseSSM && surface->ssmFileName ? surface->ssmFileName(mesh) : QString();
             StudySSMNames = QStringList{ssm};
         } else {
+            const bool vtcRun = TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0;
             StudyNames = QStringList{vtcRun ? LinkedVTCFile : FileName};
         }
         studyDesignFiles = QStringList{QStringLiteral("Interactive")};
     }
-    if (!meshRun)
+    if (!r.meshRun)
         sliceMapShown[0] = true;
     closeGlmRun(*this, true);
     glmType = dataType - 1;
@@ -741,7 +712,8 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
         closeDialog();
     };
     const int T = designNrOfTimePoints;
-    const FitDesignCopy design = designCopy(*this, true);   // the columns are filled per voxel
+    SingleStudyFitDesign design;
+    singleStudyFitDesign(singleStudyDesignOf(*this), true, design); // the columns are filled per voxel
     const int P = design.P;
     const bool vmr = TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0;
     if (!vmr || VTCNrOfVolumes < 1) {
@@ -859,7 +831,7 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
             X = crossVtcVoxelDesign(source, rows, T, P);
     }
     MapValues maps = std::move(run.maps);
-    FitDesignCopy kept = design;
+    SingleStudyFitDesign kept = design;
     kept.X = X;
     GlmFitDesign fit;
     prepareGlmFitDesign(fit, X.data(), T, P, false);

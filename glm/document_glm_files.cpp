@@ -1,12 +1,13 @@
 // The document's design, reference and contrast files: records from
 // glm/design_files.h, checked before the document changes.
 #include "document/cerebrix_zn_doc.h"
-#include "foundation/regular_file.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "foundation/regular_file.h"
 #include "foundation/safe_write.h"
 #include "glm/design_files.h"
 #include "glm/design_model.h"
+#include "glm/document_glm_run.h"
 #include "glm/glm_text.h"
 
 #include <QFile>
@@ -76,7 +77,7 @@ bool CerebrixZnDoc::saveSingleRunDesignMatrix(const QString& file)
     return false;
 }
 
-bool CerebrixZnDoc::readSingleRunDesignMatrix(const QString& file, int expectedTimePoints)
+bool glmrun::readSdmDesign(const QString& file, int expectedTimePoints, SingleStudyDesign& out)
 {
     SdmRecord sdm;
     QString why;
@@ -95,13 +96,23 @@ bool CerebrixZnDoc::readSingleRunDesignMatrix(const QString& file, int expectedT
         showWarningMessageBox(why);
         return false;
     }
-    designNrOfPredictors = sdm.nrOfPredictors;
-    designNrOfTimePoints = expectedTimePoints;
-    designIncludesConstant = sdm.includesConstant;
-    designFirstConfoundPredictor = sdm.firstConfoundPredictor - 1;
-    designPredictorColors = std::move(sdm.colors);
-    designPredictorNames = std::move(sdm.names);
-    designPredictorValues = std::move(sdm.values);
+    out.nrOfPredictors = sdm.nrOfPredictors;
+    out.nrOfTimePoints = expectedTimePoints;
+    out.includesConstant = sdm.includesConstant;
+    out.firstConfoundPredictor = sdm.firstConfoundPredictor - 1;
+    out.hasColors = true;
+    out.colors = std::move(sdm.colors);
+    out.names = std::move(sdm.names);
+    out.values = std::move(sdm.values);
+    return true;
+}
+
+bool CerebrixZnDoc::readSingleRunDesignMatrix(const QString& file, int expectedTimePoints)
+{
+    SingleStudyDesign design;
+    if (!glmrun::readSdmDesign(file, expectedTimePoints, design))
+        return false;
+    setSingleStudyDesign(*this, design);
     return true;
 }
 
@@ -174,16 +185,11 @@ bool CerebrixZnDoc::saveFileRTC(const QString& file, int type)
     return true;
 }
 
-bool CerebrixZnDoc::readFileRTC(const QString& file, int mode, float* buffer, int expectedTimePoints)
+namespace {
+
+// The time courses of an RTC of E time points; false after the message.
+bool readRtcCourses(const QString& file, int E, RtcRecord& rtc)
 {
-    if (!isRegularFile(file)) {
-        showWarningMessageBox(QStringLiteral("ERROR: Can not open file !"));
-        return false;
-    }
-    if (mode < 1 || mode > 3)
-        return true;
-    const int E = mode == 3 ? expectedTimePoints : (expectedTimePoints != 0 ? expectedTimePoints : designNrOfTimePoints);
-    RtcRecord rtc;
     QString why;
     if (!readRtcFile(file, rtc, why, true)) {
         showWarningMessageBox(why);
@@ -197,6 +203,75 @@ bool CerebrixZnDoc::readFileRTC(const QString& file, int mode, float* buffer, in
         showWarningMessageBox(why);
         return false;
     }
+    return true;
+}
+
+// The design of an RTC read in mode 1 (all courses) or 2 (the reference);
+// its confound and constant entries only when they are set (mode 1, version 1).
+struct RtcDesign
+{
+    SingleStudyDesign design;
+    bool setsConfounds = false;
+    bool namesTheFile = false; // the file becomes the reference time course file
+};
+RtcDesign rtcDesignOf(const RtcRecord& rtc, int E, int mode)
+{
+    RtcDesign r;
+    SingleStudyDesign& d = r.design;
+    const bool v1 = rtc.version == 1;
+    const int count = mode == 1 ? int(rtc.courses.size()) : 1;
+    for (int k = 0; k < count; ++k) {
+        if (mode == 2)
+            d.names.append(v1 ? QStringLiteral("Reference") : QStringLiteral("CorrelationReference"));
+        else
+            d.names.append(v1 ? QStringLiteral("P %1").arg(k + 1) : rtc.names.value(k));
+    }
+    d.nrOfTimePoints = E;
+    d.nrOfPredictors = count;
+    d.values.assign(size_t(count) * size_t(E), 0.0f);
+    for (int k = 0; k < count; ++k)
+        std::copy(rtc.courses[size_t(k)].begin(), rtc.courses[size_t(k)].end(),
+                  d.values.begin() + ptrdiff_t(size_t(k) * size_t(E)));
+    r.setsConfounds = mode == 1 || v1;
+    d.firstConfoundPredictor = count;
+    d.includesConstant = false;
+    r.namesTheFile = v1 || (mode == 2 && rtc.type == QLatin1String("CorrelationReference"));
+    return r;
+}
+
+} // namespace
+
+bool glmrun::readStudyDesign(const QString& file, int expectedTimePoints, SingleStudyDesign& out, QString& rtcFile)
+{
+    if (file.toLower().endsWith(QLatin1String(".sdm")))
+        return readSdmDesign(file, expectedTimePoints, out);
+    if (!isRegularFile(file)) {
+        showWarningMessageBox(QStringLiteral("ERROR: Can not open file !"));
+        return false;
+    }
+    RtcRecord rtc;
+    if (!readRtcCourses(file, expectedTimePoints, rtc))
+        return false;
+    RtcDesign r = rtcDesignOf(rtc, expectedTimePoints, 1);
+    out = std::move(r.design);
+    if (r.namesTheFile)
+        rtcFile = currentPathFileName(file);
+    return true;
+}
+
+bool CerebrixZnDoc::readFileRTC(const QString& file, int mode, float* buffer, int expectedTimePoints)
+{
+    if (!isRegularFile(file)) {
+        showWarningMessageBox(QStringLiteral("ERROR: Can not open file !"));
+        return false;
+    }
+    if (mode < 1 || mode > 3)
+        return true;
+    const int E =
+        mode == 3 ? expectedTimePoints : (expectedTimePoints != 0 ? expectedTimePoints : designNrOfTimePoints);
+    RtcRecord rtc;
+    if (!readRtcCourses(file, E, rtc))
+        return false;
     const bool v1 = rtc.version == 1;
     if (mode == 3) {
         if (buffer == nullptr)
@@ -208,26 +283,16 @@ bool CerebrixZnDoc::readFileRTC(const QString& file, int mode, float* buffer, in
         }
         return true;
     }
-    const int count = mode == 1 ? int(rtc.courses.size()) : 1;
-    QStringList names;
-    for (int k = 0; k < count; ++k) {
-        if (mode == 2)
-            names.append(v1 ? QStringLiteral("Reference") : QStringLiteral("CorrelationReference"));
-        else
-            names.append(v1 ? QStringLiteral("P %1").arg(k + 1) : rtc.names.value(k));
-    }
-    designNrOfTimePoints = E;
-    designNrOfPredictors = count;
-    designPredictorNames = names;
-    designPredictorValues.assign(size_t(count) * size_t(E), 0.0f);
-    for (int k = 0; k < count; ++k)
-        std::copy(rtc.courses[size_t(k)].begin(), rtc.courses[size_t(k)].end(),
-                  designPredictorValues.begin() + ptrdiff_t(size_t(k) * size_t(E)));
-    if (mode == 1 || v1) {
-        designFirstConfoundPredictor = count;
+    const RtcDesign r = rtcDesignOf(rtc, E, mode);
+    designNrOfTimePoints = r.design.nrOfTimePoints;
+    designNrOfPredictors = r.design.nrOfPredictors;
+    designPredictorNames = r.design.names;
+    designPredictorValues = r.design.values;
+    if (r.setsConfounds) {
+        designFirstConfoundPredictor = r.design.firstConfoundPredictor;
         designIncludesConstant = false;
     }
-    if (v1 || (mode == 2 && rtc.type == QLatin1String("CorrelationReference")))
+    if (r.namesTheFile)
         rtcFileName = currentPathFileName(file);
     return true;
 }

@@ -369,19 +369,40 @@ void setMultiStudyGlm(CerebrixZnDoc& d, MapValues&& maps, int P, int S, int T, i
     }
 }
 
-// Switches the document to one study of a random-effects run (its VTC, or
-// its MTC with its SSM file) and fits the study's single-study GLM; false
-// when the study or its design can not be read.
+// What the per-study fits of a random-effects run leave in the document
+// beside the random-effects GLM: the design read last (and the RTC it names),
+// the box, the mask count, the AR(1) means and the time points of the last
+// study fitted, and whether a study's fit was closed (its map type,
+// thresholds, names and overlay options).
+struct RfxStudyTrace
+{
+    SingleStudyDesign design;
+    QString rtcFile;
+    bool boxSet = false;
+    VolumeBox box;
+    bool fitted = false;
+    int T = 0;
+    SingleStudyAr1Summary ar1;
+    bool closed = false;
+    bool closedWithPredictors = false; // the closing added the default contrast
+};
+
+// Switches the document's data to one study of a random-effects run (its
+// VTC, or its MTC with its SSM file), reads the study's design into a record
+// and fits it on its own; false when the study or its design can not be
+// read. The fit writes none of the document's GLM members.
 bool fitRfxStudy(CerebrixZnDoc& d, const GLMSurfaceAccess* surface, SurfaceMesh* mesh, int dataType,
-                 const QString& file, const QString& design, const QString& ssm)
+                 const QString& file, const QString& design, const QString& ssm, const SingleStudyRunOptions& options,
+                 RfxStudyTrace& trace, SingleStudyRun& out)
 {
     int D = 0;
+    SingleStudyRunOptions o = options;
     if (dataType == FunctionalDataType::MTC) {
         surface->switchToMTC(d, file);
         D = surface->mtcTimePoints(mesh);
-        d.glmUseSSM = !ssm.isEmpty() && surface->readSSMForSingleStudy && surface->readSSMForSingleStudy(d, ssm, mesh);
+        o.useSSM = !ssm.isEmpty() && surface->readSSMForSingleStudy && surface->readSSMForSingleStudy(d, ssm, mesh);
         appendLogLine(QStringLiteral(" "));
-        if (!d.glmUseSSM) {
+        if (!o.useSSM) {
             appendLogLine(QStringLiteral("// WARNING - SSM file \"%1\" could not be loaded, results will not "
                                          "be optimal!")
                               .arg(ssm));
@@ -396,14 +417,71 @@ bool fitRfxStudy(CerebrixZnDoc& d, const GLMSurfaceAccess* surface, SurfaceMesh*
         appendLogLine(QStringLiteral(" "));
         appendLogLine(QStringLiteral("// RFX-GLM, current VTC-RTC: %1 %2").arg(file, design));
     }
-    d.designNrOfTimePoints = D;
-    const bool read = design.toLower().endsWith(QLatin1String(".sdm")) ? d.readSingleRunDesignMatrix(design, D)
-                                                                       : d.readFileRTC(design, 1, nullptr, D);
-    if (!read)
+    trace.design.nrOfTimePoints = D;
+    SingleStudyDesign studyDesign;
+    if (!readStudyDesign(design, D, studyDesign, trace.rtcFile))
         return false;
-    d.glmBetaMaps.clear();
-    d.computeSingleStudyGLM(dataType, mesh, true);
+    if (!studyDesign.hasColors) {
+        studyDesign.hasColors = trace.design.hasColors;
+        studyDesign.colors = trace.design.colors;
+    }
+    trace.design = studyDesign;
+    runSingleStudy(d, dataType, mesh, studyDesign, o, out);
+    if (out.boxSet) {
+        trace.boxSet = true;
+        trace.box = out.box;
+    }
+    if (out.fitted) {
+        trace.fitted = true;
+        trace.T = out.design.T;
+        trace.ar1 = singleStudyAr1Summary(out.run.passed, out.run.rBefore, out.run.rAfter, o.fit.serialCorrelation,
+                                          d.glmAR1MapBefore, d.glmAR1MapAfter);
+        if (trace.ar1.reported)
+            reportAr1Summary(trace.ar1.before, trace.ar1.after);
+    }
+    if (out.stage == SingleStudyRun::Closed) {
+        trace.closedWithPredictors = trace.fitted || d.NrOfPredictors > 0;
+        trace.closed = true;
+        d.glmFileName = QStringLiteral("untitled.glm"); // the next studies' VTCs are not looked for beside the old GLM
+    }
     return true;
+}
+
+// The document's design and the closing of the last study fitted, as the
+// per-study fits leave them (a refused run also keeps the last study's
+// sizes, which removeGLM does not clear).
+void keepRfxStudyTrace(CerebrixZnDoc& d, const RfxStudyTrace& trace, int dataType, bool refused)
+{
+    setSingleStudyDesign(d, trace.design);
+    if (!trace.rtcFile.isEmpty())
+        d.rtcFileName = trace.rtcFile;
+    if (refused && trace.boxSet)
+        d.GLMBox = trace.box;
+    if (trace.fitted) {
+        d.glmNrOfMaskVoxels = trace.ar1.maskVoxels;
+        if (refused) {
+            d.glmMeanAR1Before = trace.ar1.before;
+            d.glmMeanAR1After = trace.ar1.after;
+            d.NrOfStudies = 1;
+            d.glmSeparatePredictors = 0;
+            d.glmZTransformation = d.mdmZTransformation;
+            d.studyNrOfTimePoints = {trace.T};
+        }
+    }
+    if (trace.closed) {
+        d.currentMapType = kMapTypeF;
+        if (dataType != FunctionalDataType::MTC)
+            d.sliceMapShown[0] = true;
+        if (refused) {
+            closeCorrelationRun(d, 0);
+            if (trace.closedWithPredictors)
+                d.currentContrastIndex = 0;
+            d.glmOverlayTwoSetRC = false;
+            d.glmOverlayShowPositiveContributions = true;
+            d.glmOverlayShowNegativeContributions = g_ShowNegativeBetaContribsGLM;
+            d.rfxMaps = 0;
+        }
+    }
 }
 
 }  // namespace
@@ -780,33 +858,22 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
         return false;
     }
     const QStringList functional = StudyNames, designs = studyDesignFiles, ssms = StudySSMNames;
-    const std::vector<int> timePoints = listedStudyNrOfTimePoints;
     const std::vector<int> studiesOfSubject = subjectStudyIndices, firstOfSubject = subjectFirstStudy,
                            countOfSubject = subjectNrOfStudies;
     const QStringList subjects = subjectIDs;
     const int separate = mdmSeparatePredictors, zMode = mdmZTransformation;
     const bool untransformed = zMode == 0 && !glmPSCTransformation;
-    // Every per-study fit replaces the study list with its own study; this puts it back.
-    const auto restoreList = [&] {
-        StudyNames = functional;
-        studyDesignFiles = designs;
-        if (dataType == FunctionalDataType::MTC)
-            StudySSMNames = ssms;
-        nrOfListedStudies = S;
-        listedStudyNrOfTimePoints = timePoints;
-        subjectIDs = subjects;
-        glmNrOfSubjects = J;
-        subjectStudyIndices = studiesOfSubject;
-        subjectFirstStudy = firstOfSubject;
-        subjectNrOfStudies = countOfSubject;
-        mdmSeparatePredictors = separate;
-    };
+    // Each study is fitted on its own with the document's options.
+    const SingleStudyRunOptions options = singleStudyRunOptionsOf(*this, true);
+    RfxStudyTrace trace;
+    trace.design = singleStudyDesignOf(*this);
     const auto fail = [&] {
-        restoreList();
+        keepRfxStudyTrace(*this, trace, dataType, true);
         removeGLM(true, false);
         glmUseSSM = false;
         return false;
     };
+    MapValues().swap(glmBetaMaps); // the previous GLM's maps go before the studies are fitted
     std::unique_ptr<WorkerPool> pool = makePool();
     int fittedStudies = 0;
     for (int h = 0; h < J; ++h) {
@@ -814,10 +881,16 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
         for (int k = 0; k < countOfSubject[size_t(h)]; ++k) {
             const int s = studiesOfSubject[size_t(firstOfSubject[size_t(h)] + k)];
             const QString file = functional[s], design = designs[s];
-            if (!fitRfxStudy(*this, surface, mesh, dataType, file, design, ssms.value(s)))
+            SingleStudyRun fit;
+            if (!fitRfxStudy(*this, surface, mesh, dataType, file, design, ssms.value(s), options, trace, fit))
                 return fail();
-            const int Ps = NrOfPredictors;
-            const int Fs = glmFirstConfoundPredictor;
+            const int Ps = fit.design.P;
+            const int Fs = fit.design.firstConfound;
+            const MapValues& studyMaps = fit.run.maps;
+            // The study's predictor names ("Mean (confound)" past the design's names).
+            QStringList names;
+            for (int j = 0; j < Ps; ++j)
+                names.append(j < fit.design.names.size() ? fit.design.names[j] : QStringLiteral("Mean (confound)"));
             std::int64_t Ns = N;
             std::int64_t ox = 0, oy = 0, oz = 0, nxs = vtc.grid.nx, nys = vtc.grid.ny;
             if (dataType == FunctionalDataType::VTC) {
@@ -826,14 +899,15 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
                 ox = vtc.ox[size_t(s)], oy = vtc.oy[size_t(s)], oz = vtc.oz[size_t(s)];
                 nxs = g.nx, nys = g.ny;
             }
-            if (glmBetaMaps.empty() || glmBetaMaps.size() != size_t(glmMapCount(Ps, CorrectForSerialCorrelations)) * size_t(Ns)) {
+            if (!fit.fitted || studyMaps.empty() ||
+                studyMaps.size() != size_t(glmMapCount(Ps, options.fit.serialCorrelation)) * size_t(Ns)) {
                 showWarningMessageBox(QStringLiteral("ERROR: The GLM of study \"%1\" could not be computed.").arg(file));
                 return fail();
             }
             // The study's predictors of interest by the first study's names.
             std::vector<std::pair<int, int>> mapped;   // (predictor, name index)
-            for (int i = 0; i < Fs && i < PredictorNames.size(); ++i) {
-                const auto it = nameIndex.find(PredictorNames[i]);
+            for (int i = 0; i < Fs && i < names.size(); ++i) {
+                const auto it = nameIndex.find(names[i]);
                 if (it != nameIndex.end()) {
                     mapped.emplace_back(i, it->second);
                     ++named[size_t(it->second)];
@@ -843,7 +917,7 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
             if (progress.step(int(std::lround(double(fittedStudies) / S * 99.0))))
                 return fail();
             RfxStudyMaps study;
-            study.maps = glmBetaMaps.data();
+            study.maps = studyMaps.data();
             study.Ns = Ns;
             study.P = Ps;
             study.mapped = std::move(mapped);
@@ -857,6 +931,7 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
         finishRfxSubject(result, h, countOfSubject[size_t(h)], named, untransformed, pool.get());
     }
     setRfxValidity(result);
+    keepRfxStudyTrace(*this, trace, dataType, false);
 
     // The random-effects GLM.
     glmBetaMaps = std::move(result.maps);
@@ -864,7 +939,6 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
         GLMBox = vtc.box;
     GLMDesignMatrix.clear();
     glmXtXInverse.clear();
-    restoreList();
     NrOfStudies = S;
     glmNrOfSubjects = J;
     glmNrOfSubjectPredictors = perSubject;

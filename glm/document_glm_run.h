@@ -5,6 +5,7 @@
 // run and the hand-over of a map to the native-resolution store.
 
 #include "glm/glm_state.h"
+#include "glm/single_study_fit.h"
 
 #include <QString>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 class CerebrixZnDoc;
+struct SurfaceMesh;
 class VtcSamples;
 class WorkerPool;
 
@@ -65,5 +67,47 @@ int addNativeMap(CerebrixZnDoc& doc, const VolumeBox& box, std::vector<float>&& 
 void fillNativeMapRecord(CerebrixZnDoc& doc, int index, const QString& name, int type, int df1, int df2,
                          bool useFdr = true);
 void showNativeMap(CerebrixZnDoc& doc, int index, bool show);
+
+// The options of a single-study fit, copied from the document.
+struct SingleStudyRunOptions
+{
+    GlmFitOptions fit;
+    bool saveResiduals = false;
+    bool useSSM = false; // mesh time courses through the mesh's sphere-to-sphere mapping
+    bool keepResponsive = false;
+};
+SingleStudyRunOptions singleStudyRunOptionsOf(const GLMState& g, bool keepResponsive);
+
+// What a single-study fit of the document's data gives: refused (after its
+// message, nothing prepared), prepared (the design published, the fit not
+// completed) or closed (fitted, unless the VMR has no VTC).
+struct SingleStudyRun
+{
+    enum Stage
+    {
+        Refused,
+        Prepared,
+        Closed
+    } stage = Refused;
+    bool fitted = false;
+    bool meshRun = false;
+    SingleStudyFitDesign design;
+    bool boxSet = false; // a VTC fit: the box its maps lie in
+    VolumeBox box;
+    GlmRunMaps run;
+};
+// A single-study design read from an SDM of the given time points; false
+// after the message.
+bool readSdmDesign(const QString& file, int expectedTimePoints, SingleStudyDesign& out);
+// A study's design from its SDM or RTC (all its courses, the constant not
+// included); rtcFile is set to the RTC when it becomes the reference time
+// course file. False after the message.
+bool readStudyDesign(const QString& file, int expectedTimePoints, SingleStudyDesign& out, QString& rtcFile);
+
+// Fits the study the document holds (its linked VTC, its mesh's MTC or its
+// FMR) with the given design and options; writes none of the document's
+// GLM members (the data readers may load the study's mask and slices).
+void runSingleStudy(CerebrixZnDoc& d, int dataType, SurfaceMesh* mesh, const SingleStudyDesign& design,
+                    const SingleStudyRunOptions& options, SingleStudyRun& out);
 
 }  // namespace glmrun

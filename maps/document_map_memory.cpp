@@ -3,6 +3,7 @@
 #include "document/cerebrix_zn_doc.h"
 
 #include "foundation/feedback.h"
+#include "glm/glm_publish.h"
 #include "maps/map_store_ops.h"
 
 #include <new>
@@ -42,7 +43,7 @@ void CerebrixZnDoc::reallocateVMPMemory(int k)
 void CerebrixZnDoc::freeVMPMemory()
 {
     ::freeVMPMemory(*this);
-    fdrPValues.clear();
+    clearFdrPValues(*this);
 }
 
 void CerebrixZnDoc::allocateCMPsMemory1(int n, int nrOfTimePoints, int nrOfParams)

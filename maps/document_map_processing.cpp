@@ -7,6 +7,7 @@
 #include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "glm/glm_publish.h"
 #include "maps/cortex_mask.h"
 #include "maps/map_clusters.h"
 #include "maps/map_resampling.h"
@@ -409,8 +410,7 @@ bool CerebrixZnDoc::loadCortexBasedMaskFile(int check)
 {
     auto off = [this](const QString& text) {
         showWarningMessageBox(text);
-        glmMaskUsed = false;
-        glmMaskFile.clear();
+        turnGlmMaskOff(*this);
         return false;
     };
     MskFileRecord mask;

@@ -4,6 +4,7 @@
 
 #include "app/settings_globals.h"
 #include "foundation/feedback.h"
+#include "glm/glm_publish.h"
 #include "maps/fdr.h"
 #include "maps/map_statistics.h"
 #include "maps/map_store_ops.h"
@@ -68,7 +69,7 @@ bool CerebrixZnDoc::getPForStatVal(float stat, int type, int df1, int df2, float
 float CerebrixZnDoc::getThresholdFromFDR(float q)
 {
     q = std::clamp(q, 0.0f, 1.0f);
-    fdrQ = q;
+    setFdrQ(*this, q);
     if (fdrPValues.empty())
         return currentThreshMin;
     const long j = fdrWalkIndex(fdrPValues, fdrLevel(q), fdrConstant(fdrPValues.size(), fdrIndependent));
@@ -108,7 +109,7 @@ bool CerebrixZnDoc::computeFDRThresholdTableCMP(int map)
         showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory for FDR computation!"));
         terminateCerebrix();
     }
-    fdrPValues = std::move(sorted);
+    setFdrPValues(*this, std::move(sorted));
     if (fdrPValues.empty()) {
         m.cmpFDRTable.clear();
         m.cmpFDRNrOfLevels = 0;

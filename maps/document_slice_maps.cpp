@@ -4,6 +4,7 @@
 #include "maps/map_type.h"
 
 #include "foundation/feedback.h"
+#include "glm/glm_publish.h"
 #include "maps/slice_map_file.h"
 
 #include <QFile>
@@ -90,8 +91,8 @@ bool CerebrixZnDoc::loadFMRMaps(const QString& fileName)
         showWarningMessageBox(QStringLiteral("ERROR - Mismatch between dimensions of map and FMR."));
         return false;
     }
-    fdrPValues.clear();
-    fdrEnabled = false;
+    clearFdrPValues(*this);
+    setFdrEnabled(*this, false);
     currentMapType = h.mapType;
     if (h.mapType == kMapTypeCrossCorrelation)
         currentNrOfLags = h.nrOfLags;

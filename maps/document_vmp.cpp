@@ -7,6 +7,7 @@
 
 #include "app/settings_globals.h"
 #include "foundation/feedback.h"
+#include "glm/glm_publish.h"
 #include "maps/map_store_ops.h"
 #include "maps/vmp_file.h"
 #include "maps/vmp_native_file.h"
@@ -325,10 +326,6 @@ bool CerebrixZnDoc::loadICAOld(const QString& path)
     rec.store.cmpAddMode = cmpAddMode;
     static_cast<MapStoreNR&>(*this) = std::move(rec.store);
     cmpSavedStamp = volumeMapsStamp(static_cast<const MapStoreNR&>(*this));
-    NrOfPredictors = cmpNrOfMaps;
-    NrOfStudies = rec.nrOfStudies;
-    glmSeparatePredictors = rec.separatePredictors;
-    StudyNames = rec.studyFunctionalFiles;
-    StudySSMNames.clear();
+    publishVmpGlmStudies(*this, {cmpNrOfMaps, rec.nrOfStudies, rec.separatePredictors, rec.studyFunctionalFiles});
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_kind.h"
+#include "glm/glm_publish.h"
 #include "maps/map_type.h"
 
 #include <algorithm>
@@ -95,8 +96,8 @@ bool stepFunctionalMap(CerebrixZnDoc& doc, bool increase)
             doc.overlayPMap(doc.currentThreshMin, doc.currentThreshMax);
             return true;
         }
-        doc.fdrEnabled = false;   // leaves FDR mode; a threshold step follows
-        doc.fdrQ = 0.05f;
+        setFdrEnabled(doc, false); // leaves FDR mode; a threshold step follows
+        setFdrQ(doc, 0.05f);
     }
     const float step = thresholdStepForType(type);
     doc.currentThreshMin += increase ? step : -step;

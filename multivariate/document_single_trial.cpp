@@ -5,6 +5,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/hrf_convolution.h"
+#include "glm/single_study_fit.h"
 #include "maps/map_type.h"
 
 #include <cmath>
@@ -28,13 +29,16 @@ SingleTrialResult runSingleTrialGLMOnDocument(CerebrixZnDoc& doc, bool anatomica
         return result;
     const std::vector<float> predictor = singleTrialPredictor(volumes, choice.pre, duration, hrf);
     // The document's design becomes the one trial predictor.
-    doc.designNrOfPredictors = 1;
-    doc.designNrOfTimePoints = volumes;
-    doc.designFirstConfoundPredictor = 1;
-    doc.designIncludesConstant = false;
-    doc.designPredictorValues = predictor;
-    doc.designPredictorNames = {QStringLiteral("TRIAL")};
-    doc.designPredictorColors = {{255, 0, 0}};
+    SingleStudyDesign trial;
+    trial.nrOfPredictors = 1;
+    trial.nrOfTimePoints = volumes;
+    trial.firstConfoundPredictor = 1;
+    trial.includesConstant = false;
+    trial.values = predictor;
+    trial.names = {QStringLiteral("TRIAL")};
+    trial.hasColors = true;
+    trial.colors = {{255, 0, 0}};
+    setSingleStudyDesign(doc, trial);
     if (!prepareSingleTrialDesign(predictor, choice.pre, choice.post, result.design))
         return result;
     result.designMade = true;

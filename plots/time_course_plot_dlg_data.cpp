@@ -11,6 +11,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
+#include "glm/glm_publish.h"
 #include "plots/plot2d_dlg.h"
 #include "plots/render_area.h"
 #include "plots/time_course_export.h"
@@ -547,7 +548,7 @@ void TimeCoursePlotDlg::restoreDocDesignAndGLMVars()
 {
     if (document == nullptr || !hasSavedGLMDesign)
         return;
-    static_cast<GLMState&>(*document) = savedGLMDesign;
+    restoreGlmState(*document, std::move(savedGLMDesign), GlmSnapshotKeeps::Nothing);
     savedGLMDesign = GLMState{};
     hasSavedGLMDesign = false;
 }

@@ -2,6 +2,7 @@
 // matrix, and for the main window's VOI list.
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/path_helpers.h"
+#include "glm/glm_publish.h"
 #include "pluginhost/host_functions.h"
 #include "pluginhost/plugin_host_context.h"
 #include "roi/voi_list.h"
@@ -265,7 +266,7 @@ int znLoadSingleStudyGLMDesignMatrix(const char* fileName)
     CerebrixZnDoc* doc = docWithTimeCourse();
     if (!doc)
         return 0;
-    doc->designNrOfTimePoints = doc->getNrOfVolumes();
+    setDesignNrOfTimePoints(*doc, doc->getNrOfVolumes());
     return doc->readFileRTC(textOf(fileName), 1, nullptr, 0) ? 1 : 0;
 }
 
@@ -278,7 +279,7 @@ int znSaveSingleStudyGLMDesignMatrix(const char* fileName)
     // Rows are only renamed, never invented: the block must already hold them.
     if (doc->designPredictorValues.size() < size_t(std::max(doc->designNrOfPredictors, 0)) * size_t(rows))
         return 0;
-    doc->designNrOfTimePoints = rows;
+    setDesignNrOfTimePoints(*doc, rows);
     return doc->saveFileRTC(textOf(fileName), 1) ? 1 : 0;
 }
 

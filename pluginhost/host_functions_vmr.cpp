@@ -3,6 +3,7 @@
 #include "document/document_kind.h"
 #include "document/vmr_framing.h"
 #include "foundation/feedback.h"
+#include "glm/glm_publish.h"
 #include "pluginhost/host_functions.h"
 #include "pluginhost/plugin_host_context.h"
 #include "spatial/header_alignment.h"
@@ -232,7 +233,7 @@ int znLoadMaskToCurrentVMR(const char* fileName)
     CerebrixZnDoc* doc = currentDoc();
     if (!doc || !fileName)
         return 0;
-    doc->glmMaskFile = QString::fromLatin1(fileName);
+    setGlmMaskFile(*doc, QString::fromLatin1(fileName));
     return doc->loadCortexBasedMaskFile(1) ? 1 : 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/path_helpers.h"
+#include "glm/glm_publish.h"
 #include "plots/time_course_plot_dlg.h"
 #include "roi/region_glm_outputs.h"
 #include "roi/roi_glm_dlg.h"
@@ -26,13 +27,13 @@ std::unique_ptr<ROIGLMDlg> presetRegionGlmDialog(QWidget* parent, CerebrixZnDoc*
     dlg->m_OutputGLMTables->setChecked(o.tables);
     dlg->m_OutputAutocorrGraphs->setChecked(o.autocorrelationGraphs);
     dlg->m_OutputAllAfterSerCorrCorrection->setChecked(o.afterCorrection);
-    doc->mdmZTransformation = o.zTransformation;
+    setStudyZTransformation(*doc, o.zTransformation);
     dlg->m_ZTransformEachStudy->setChecked(o.zTransformation == 1);
     dlg->m_ZTransformUsingBaselineOnly->setChecked(o.zTransformation == 2);
     dlg->BaselineZTransformationThresholdDSpBx->setValue(o.baselineThreshold);
-    doc->glmPSCTransformation = o.psc;
+    setStudyPscTransformation(*doc, o.psc);
     dlg->PSCTransformationOption->setChecked(o.psc);
-    doc->mdmSeparatePredictors = o.separatePredictors;
+    setStudySeparatePredictors(*doc, o.separatePredictors);
     dlg->m_SepPredsForEachStudy->setChecked(o.separatePredictors == 1);
     dlg->m_SepPredsForEachSubject->setChecked(o.separatePredictors == 2);
     dlg->m_ShowConfounds->setChecked(o.showConfounds);
@@ -126,10 +127,10 @@ bool fitRegionRFXGLMForANCOVA(QWidget* parent, CerebrixZnDoc* doc, int region, c
     if (getExtension(designFile) == QLatin1String("mdm") && tryOpen(designFile) &&
         (!doc->loadMDM(designFile, dataType) || !doc->checkMSGLMStudies(dataType, false)))
         return false;
-    doc->NrOfStudies = doc->nrOfListedStudies;
-    doc->mdmZTransformation = options.zTransformation;
-    doc->glmPSCTransformation = options.psc;
-    doc->mdmSeparatePredictors = options.separatePredictors;
-    doc->BaselineZThreshold = options.baselineThreshold;
+    takeNrOfStudiesFromList(*doc);
+    setStudyZTransformation(*doc, options.zTransformation);
+    setStudyPscTransformation(*doc, options.psc);
+    setStudySeparatePredictors(*doc, options.separatePredictors);
+    setBaselineZThreshold(*doc, options.baselineThreshold);
     return dlg->fitRFXGLMForANCOVA(region, designFile);
 }

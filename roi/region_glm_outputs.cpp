@@ -1,6 +1,7 @@
 #include "roi/region_glm_outputs.h"
 
 #include "glm/contrast_edits.h"
+#include "glm/design_model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,8 +242,5 @@ bool stackRegionTimeCourses(const QStringList& files, const std::vector<int>& st
 
 void clearRegionContrasts(GLMState& g)
 {
-    g.contrastValues.clear();
-    g.contrastNames.clear();
-    g.nrOfContrasts = 0;
-    g.nrOfContrastValues = 0;
+    clearContrasts(g);
 }

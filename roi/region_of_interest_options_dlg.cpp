@@ -6,6 +6,7 @@
 #include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "glm/glm_publish.h"
 #include "plots/plot2d_dlg.h"
 #include "roi/multi_voi_averaging.h"
 #include "roi/region_of_interest_dlg.h"
@@ -178,7 +179,7 @@ void RegionOfInterestOptionsDlg::setDesignMatrixFile(QString filename, bool sile
     m_ZTransformEachStudy->setChecked(false);
     if (doc->mdmZTransformation > 0) {
         m_ZTransformEachStudy->setChecked(true);
-        doc->glmPSCTransformation = false;
+        setStudyPscTransformation(*doc, false);
     }
     m_PSCTransformationOption->setChecked(doc->glmPSCTransformation);
     doc->roiGLMDesignFile = filename;

@@ -6,6 +6,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/dialogs/subject_grouping_dlg.h"
+#include "glm/glm_publish.h"
 #include "roi/region_glm_outputs.h"
 
 #include <QDir>
@@ -149,13 +150,7 @@ bool ROIGLMDlg::updateNewGLMRTCFile(QString designFile, bool keepOptions)
             data = g_RegionGlmMeshHooks.linkedMTCFile(mesh);
         if (dataType == FunctionalDataType::MTC && doc->glmUseSSM && g_RegionGlmMeshHooks.ssmFile)
             ssm = g_RegionGlmMeshHooks.ssmFile(mesh);
-        doc->StudyNames = QStringList{data};
-        doc->studyDesignFiles = QStringList{designFile};
-        doc->StudySSMNames = QStringList{ssm};
-        doc->nrOfListedStudies = 1;
-        doc->mdmZTransformation = 0;
-        doc->mdmSeparatePredictors = 0;
-        doc->glmPSCTransformation = true;
+        publishRegionGlmStudy(*doc, {data, designFile, ssm});
     } else {
         if (!doc->loadMDM(designFile, dataType)) {
             if (!designFile.toUpper().endsWith(QLatin1String("MDM")))
@@ -169,13 +164,13 @@ bool ROIGLMDlg::updateNewGLMRTCFile(QString designFile, bool keepOptions)
         if (!folder.isEmpty())
             QDir::setCurrent(folder);
     }
-    doc->NrOfStudies = doc->nrOfListedStudies;
+    takeNrOfStudiesFromList(*doc);
     if (!doc->checkMSGLMStudies(dataType, false))
         return false;
     if (keepOptions) {
-        doc->mdmZTransformation = z;
-        doc->mdmSeparatePredictors = separate;
-        doc->glmPSCTransformation = psc;
+        setStudyZTransformation(*doc, z);
+        setStudySeparatePredictors(*doc, separate);
+        setStudyPscTransformation(*doc, psc);
     }
     setDocumentChecks(*this, *doc);
     ContrastListTrWdg->setEnabled(true);
@@ -205,46 +200,26 @@ void ROIGLMDlg::updateDesignMatrix()
 {
     if (doc == nullptr)
         return;
-    doc->mdmSeparatePredictors = m_SepPredsForEachStudy->isChecked() ? 1 : m_SepPredsForEachSubject->isChecked() ? 2 : 0;
-    doc->mdmZTransformation = m_ZTransformEachStudy->isChecked()           ? 1
-                              : m_ZTransformUsingBaselineOnly->isChecked() ? 2
-                                                                           : 0;
-    doc->BaselineZThreshold = float(BaselineZTransformationThresholdDSpBx->value());
+    setStudySeparatePredictors(*doc, m_SepPredsForEachStudy->isChecked()     ? 1
+                                     : m_SepPredsForEachSubject->isChecked() ? 2
+                                                                             : 0);
+    setStudyZTransformation(*doc, m_ZTransformEachStudy->isChecked()           ? 1
+                                  : m_ZTransformUsingBaselineOnly->isChecked() ? 2
+                                                                               : 0);
+    setBaselineZThreshold(*doc, float(BaselineZTransformationThresholdDSpBx->value()));
     if (PSCTransformationOption->isChecked())
-        doc->glmPSCTransformation = true;
-    if (doc->fillMultiStudyDesignMatrix(dataType, mesh, false)) {
+        setStudyPscTransformation(*doc, true);
+    if (doc->fillMultiStudyDesignMatrix(dataType, mesh, false))
         createPredictorNames();
-    } else {
-        // No stale design of another list stays to be fitted.
-        doc->NrOfPredictors = 0;
-        doc->GLMDesignMatrix.clear();
-        doc->PredictorNames.clear();
-    }
+    else
+        clearRegionGlmDesign(*doc);
     m_SepPredsForEachStudy->setChecked(doc->mdmSeparatePredictors == 1);
     m_SepPredsForEachSubject->setChecked(doc->mdmSeparatePredictors == 2);
 }
 
 void ROIGLMDlg::createPredictorNames()
 {
-    CerebrixZnDoc& d = *doc;
-    const int P = d.NrOfPredictors, T = d.glmNrOfTimePoints;
-    int droppedInterest = 0, droppedConfounds = 0;
-    if (d.GLMDesignMatrix.size() >= size_t(P) * size_t(T))
-        for (int j = 0; j < P; ++j) {
-            bool zero = true;
-            for (int t = 0; t < T && zero; ++t)
-                zero = d.GLMDesignMatrix[size_t(t) * size_t(P) + size_t(j)] == 0.0f;
-            if (zero)
-                ++(j < d.glmFirstConfoundPredictor ? droppedInterest : droppedConfounds);
-        }
-    d.NrOfPredictors = d.removeZeroPredictors(P, T);
-    d.glmFirstConfoundPredictor -= droppedInterest;
-    d.NrOfConfoundsSet -= droppedConfounds;
-    if (d.glmNrOfSubjects == 0)
-        d.glmNrOfSubjects = 1;
-    d.PredictorNames = d.msDesignPredictorNames;
-    if (d.removedPredictorCount > 0)
-        d.removeDeletedPredictorNames();
+    dropZeroRegionPredictors(*doc);
 }
 
 QString ROIGLMDlg::getPredictorName(int index) const
@@ -257,12 +232,12 @@ void ROIGLMDlg::clickedPSCTransformationOption()
     if (doc == nullptr)
         return;
     if (PSCTransformationOption->isChecked()) {
-        doc->glmPSCTransformation = true;
-        doc->mdmZTransformation = 0;
+        setStudyPscTransformation(*doc, true);
+        setStudyZTransformation(*doc, 0);
         m_ZTransformEachStudy->setChecked(false);
         m_ZTransformUsingBaselineOnly->setChecked(false);
     } else {
-        doc->glmPSCTransformation = false;
+        setStudyPscTransformation(*doc, false);
     }
 }
 
@@ -273,10 +248,10 @@ void ROIGLMDlg::slotZTransformEachStudy()
     if (m_ZTransformEachStudy->isChecked()) {
         PSCTransformationOption->setChecked(false);
         m_ZTransformUsingBaselineOnly->setChecked(false);
-        doc->glmPSCTransformation = false;
-        doc->mdmZTransformation = 1;
+        setStudyPscTransformation(*doc, false);
+        setStudyZTransformation(*doc, 1);
     } else {
-        doc->mdmZTransformation = 0;
+        setStudyZTransformation(*doc, 0);
     }
 }
 
@@ -287,10 +262,10 @@ void ROIGLMDlg::slotZTransformUsingBaselineOnly()
     if (m_ZTransformUsingBaselineOnly->isChecked()) {
         PSCTransformationOption->setChecked(false);
         m_ZTransformEachStudy->setChecked(false);
-        doc->glmPSCTransformation = false;
-        doc->mdmZTransformation = 2;
+        setStudyPscTransformation(*doc, false);
+        setStudyZTransformation(*doc, 2);
     } else {
-        doc->mdmZTransformation = 0;
+        setStudyZTransformation(*doc, 0);
     }
 }
 
@@ -338,8 +313,8 @@ void ROIGLMDlg::clickedRFXGLM()
     m_ZTransformEachStudy->setChecked(true);
     m_ZTransformUsingBaselineOnly->setChecked(false);
     if (doc) {
-        doc->glmPSCTransformation = false;
-        doc->mdmZTransformation = 1;
+        setStudyPscTransformation(*doc, false);
+        setStudyZTransformation(*doc, 1);
     }
     m_OutputAllAfterSerCorrCorrection->setChecked(false);
     m_OutputAllAfterSerCorrCorrection->setEnabled(false);
@@ -354,8 +329,7 @@ void ROIGLMDlg::slotCheckPrerequisitesForRandomEffectsAnalysis()
 {
     if (doc == nullptr || !m_RandomEffectsAnalysis->isChecked())
         return;
-    doc->glmNrOfSubjects = doc->getNrOfGLMSubjects();
-    if (doc->glmNrOfSubjects < 3) {
+    if (updateGlmNrOfSubjects(*doc) < 3) {
         showInfoMessageBox(QStringLiteral("INFO - Random effects analysis requires at least 3 subjects."));
         m_RandomEffectsAnalysis->setChecked(false);
     }
@@ -365,8 +339,7 @@ void ROIGLMDlg::slotSpecifyRandomEffectsGroups()
 {
     if (doc == nullptr)
         return;
-    doc->glmNrOfSubjects = doc->getNrOfGLMSubjects();
-    if (doc->glmNrOfSubjects < 6) {
+    if (updateGlmNrOfSubjects(*doc) < 6) {
         showInfoMessageBox(QStringLiteral("INFO - Multiple group analysis requires at least 6 subjects."));
         return;
     }
@@ -416,11 +389,7 @@ void ROIGLMDlg::removeZeroPredictorNames()
     if (doc == nullptr)
         return;
     for (int k = 0; k < nrOfZeroPredictors; ++k) {
-        const int i = zeroPredictorIndices[size_t(k)];
-        if (i < 0 || i >= doc->designPredictorNames.size()) {
+        if (!removeDesignPredictorName(*doc, zeroPredictorIndices[size_t(k)]))
             showWarningMessageBox(QStringLiteral("ERROR: Name of zero predictor could not be removed from list!"));
-            continue;
-        }
-        doc->designPredictorNames.removeAt(i);
     }
 }

@@ -8,6 +8,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/contrast_edits.h"
+#include "glm/glm_publish.h"
 #include "roi/region_glm_outputs.h"
 
 #include <QDir>
@@ -78,7 +79,7 @@ void ROIGLMDlg::slotAddContrast()
 void ROIGLMDlg::renameFromTree(int c)
 {
     if (c < doc->contrastNames.size())
-        doc->contrastNames[c] = weightsContrastName(*doc, c, ContrastListTrWdg->topLevelItemCount());
+        setContrastName(*doc, c, weightsContrastName(*doc, c, ContrastListTrWdg->topLevelItemCount()));
 }
 
 void ROIGLMDlg::slotClickedPredictorList(QTreeWidgetItem* item, int)
@@ -160,7 +161,7 @@ void ROIGLMDlg::slotChangeContrastName(const QString& text)
 {
     const int c = currentContrast();
     if (doc && c >= 0 && c < doc->nrOfContrasts && c < doc->contrastNames.size())
-        doc->contrastNames[c] = text;
+        setContrastName(*doc, c, text);
 }
 
 void ROIGLMDlg::slotShowConfounds()

@@ -12,6 +12,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
+#include "glm/glm_publish.h"
 #include "plots/plot2d_dlg.h"
 #include "plots/time_course_plot_dlg.h"
 #include "plots/time_course_plot_hooks.h"
@@ -201,7 +202,7 @@ void ROIGLMDlg::showOutputs(const RegionGlmResult& r, const std::vector<float>& 
         const std::vector<RegionGlmContrast> contrasts = regionContrastsOf(*doc);
         QString rfx;
         if (m_RandomEffectsAnalysis->isChecked()) {
-            doc->glmNrOfSubjects = doc->getNrOfGLMSubjects();
+            updateGlmNrOfSubjects(*doc);
             const int c = r.ols.c;
             const auto blocks = regionSubjectBlocks(doc->PredictorNames, r.ols.p - c, std::max(0, doc->glmNrOfSubjects));
             QString error;
@@ -227,7 +228,7 @@ void ROIGLMDlg::showOutputs(const RegionGlmResult& r, const std::vector<float>& 
         return;
     int groups = 1;
     if (doc->mdmSeparatePredictors == 2) {
-        doc->glmNrOfSubjects = doc->getNrOfGLMSubjects();
+        updateGlmNrOfSubjects(*doc);
         groups = std::max(1, doc->glmNrOfSubjects);
     } else if (doc->mdmSeparatePredictors == 1) {
         groups = std::max(1, doc->NrOfStudies);

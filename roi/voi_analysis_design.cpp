@@ -1,47 +1,19 @@
 #include "roi/voi_analysis_design.h"
+#include "glm/glm_publish.h"
 
 #include <utility>
 
-namespace {
-
-// The result data that stay with the document while the rest is copied.
-struct ResultMaps {
-    MapValues glmBetaMaps;
-    FdrTable fdrPValues;
-
-    explicit ResultMaps(GLMState& g) : glmBetaMaps(std::move(g.glmBetaMaps)), fdrPValues(std::move(g.fdrPValues))
-    {
-        g.glmBetaMaps.clear();
-        g.fdrPValues.clear();
-    }
-    void putBack(GLMState& g)
-    {
-        g.glmBetaMaps = std::move(glmBetaMaps);
-        g.fdrPValues = std::move(fdrPValues);
-    }
-};
-
-}  // namespace
-
+// The result maps and the FDR table stay with the document.
 void saveDocDesign(GLMState& doc, DocDesignSnapshot& out)
 {
-    ResultMaps maps(doc);
-    try {
-        out.state.emplace(doc);
-    } catch (...) {
-        maps.putBack(doc);
-        throw;
-    }
-    maps.putBack(doc);
+    out.state.emplace(glmStateSnapshot(doc, GlmSnapshotKeeps::MapsAndFdr));
 }
 
 bool restoreDocDesign(GLMState& doc, DocDesignSnapshot& saved)
 {
     if (!saved.state)
         return false;
-    ResultMaps maps(doc);
-    doc = std::move(*saved.state);
-    maps.putBack(doc);
+    restoreGlmState(doc, std::move(*saved.state), GlmSnapshotKeeps::MapsAndFdr);
     saved.state.reset();
     return true;
 }

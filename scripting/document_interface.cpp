@@ -6,6 +6,7 @@
 #include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "glm/glm_publish.h"
 #include "scripting/script_runtime.h"
 
 #include <QFile>
@@ -365,7 +366,7 @@ bool DocumentInterface::separationOfSubjectPredictors() const
 void DocumentInterface::setSeparationOfSubjectPredictors(bool value)
 {
     if (CerebrixZnDoc* doc = document())
-        doc->mdmSeparatePredictors = value ? 2 : 0;
+        setStudySeparatePredictors(*doc, value ? 2 : 0);
 }
 
 bool DocumentInterface::separationOfStudyPredictors() const
@@ -377,7 +378,7 @@ bool DocumentInterface::separationOfStudyPredictors() const
 void DocumentInterface::setSeparationOfStudyPredictors(bool value)
 {
     if (CerebrixZnDoc* doc = document())
-        doc->mdmSeparatePredictors = value ? 1 : 0;
+        setStudySeparatePredictors(*doc, value ? 1 : 0);
 }
 
 bool DocumentInterface::zTransformStudies() const
@@ -391,9 +392,9 @@ void DocumentInterface::setZTransformStudies(bool value)
     CerebrixZnDoc* doc = document();
     if (!doc)
         return;
-    doc->mdmZTransformation = value ? 1 : 0;
+    setStudyZTransformation(*doc, value ? 1 : 0);
     if (value)
-        doc->glmPSCTransformation = false;
+        setStudyPscTransformation(*doc, false);
 }
 
 bool DocumentInterface::zTransformStudiesBaselineOnly() const
@@ -407,9 +408,9 @@ void DocumentInterface::setZTransformStudiesBaselineOnly(bool value)
     CerebrixZnDoc* doc = document();
     if (!doc)
         return;
-    doc->mdmZTransformation = value ? 2 : 0;
+    setStudyZTransformation(*doc, value ? 2 : 0);
     if (value)
-        doc->glmPSCTransformation = false;
+        setStudyPscTransformation(*doc, false);
 }
 
 bool DocumentInterface::pscTransformStudies() const
@@ -423,9 +424,9 @@ void DocumentInterface::setPSCTransformStudies(bool value)
     CerebrixZnDoc* doc = document();
     if (!doc)
         return;
-    doc->glmPSCTransformation = value;
+    setStudyPscTransformation(*doc, value);
     if (value)
-        doc->mdmZTransformation = 0;
+        setStudyZTransformation(*doc, 0);
 }
 
 long long DocumentInterface::voxelIndex(int x, int y, int z) const

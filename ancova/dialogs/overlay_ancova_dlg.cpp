@@ -7,6 +7,7 @@
 #include "document/functional_data_type.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "glm/glm_publish.h"
 #include "glm/glm_surface.h"
 #include "maps/dialogs/fdr_dlg.h"
 #include "views/slice/cerebrix_zn_view.h"
@@ -253,7 +254,7 @@ void OverlayANCOVADlg::loadANCOVAFile()
             if (auto* view = qobject_cast<CerebrixZnView*>(doc->View.data()))
                 view->createBetaPlotDlg(true);
     }
-    doc->fdrEnabled = false;
+    setFdrEnabled(*doc, false);
     if (glmRead || doc->StudyNames.isEmpty())
         return;
     const QString first = doc->StudyNames.first();

@@ -7,6 +7,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "glm/glm_publish.h"
 #include "spatial/vtc_file.h"
 #include "ui_vdw_analysis_dlg.h"
 
@@ -90,7 +91,7 @@ void VDWAnalysisDlg::estimateTensors()
     if (!m_doc)
         return;
     const bool useMask = m_ui->UseMaskFileOp->isChecked();
-    m_doc->glmMaskFile = useMask ? m_ui->MaskFileNameEd->text() : QString();
+    setGlmMaskFile(*m_doc, useMask ? m_ui->MaskFileNameEd->text() : QString());
     const int threshold =
         estimationThreshold(m_ui->IntensityBasedMaskingOp->isChecked(), m_ui->ExcludeIntensityThreshSpBx->value());
     if (estimateTensorsOf(*m_doc, useMask, threshold)) {

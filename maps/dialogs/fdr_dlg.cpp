@@ -2,6 +2,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_kind.h"
+#include "glm/glm_publish.h"
 
 FdrChoice fdrChoiceOf(const GLMState& state)
 {
@@ -10,10 +11,7 @@ FdrChoice fdrChoiceOf(const GLMState& state)
 
 void storeFdrChoice(GLMState& state, const FdrChoice& choice)
 {
-    state.fdrQ = choice.q;
-    state.fdrEnabled = choice.enabled;
-    state.fdrIndependent = choice.independent;
-    state.fdrUseTimeCourseResolution = choice.useTimeCourseResolution;
+    setFdrSettings(state, choice.enabled, choice.independent, choice.q, choice.useTimeCourseResolution);
 }
 
 FDRDlg::FDRDlg(QWidget* parent) : QDialog(parent)

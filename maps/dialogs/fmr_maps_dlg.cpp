@@ -4,6 +4,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "glm/glm_publish.h"
 #include "maps/dialogs/map_form_parts.h"
 #include "maps/map_type.h"
 
@@ -314,9 +315,7 @@ void writeBackFMRMaps(const FMRMapsDlg& dlg, CerebrixZnDoc& doc)
 {
     const bool fdr = dlg.m_ThresholdWithFDR->isChecked();
     const auto q = float(dlg.qValueDSpBx->value());
-    doc.fdrEnabled = fdr;
-    doc.fdrQ = q;
-    doc.fdrIndependent = dlg.m_cVEquals1->isChecked();
+    setFdrSettings(doc, fdr, dlg.m_cVEquals1->isChecked(), q, doc.fdrUseTimeCourseResolution);
     doc.fmrUseFDR = fdr;
     doc.fmrFDRq = q;
     doc.currentThreshMin = fdr ? doc.getThresholdFromFDR(q) : float(dlg.MinStatValDSpBx->value());

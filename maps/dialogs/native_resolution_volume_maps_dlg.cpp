@@ -8,6 +8,7 @@
 #include "foundation/color_chooser.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "glm/glm_publish.h"
 #include "maps/dialogs/combine_maps_dlg.h"
 #include "maps/dialogs/map_list_icons.h"
 #include "maps/map_store_ops.h"
@@ -1367,7 +1368,7 @@ void NativeResolutionVolumeMapsDlg::slotUpdateVMR()
     }
     doc->mapOverlayShown = true;
     const VolumeMapNR& first = doc->CMPs[size_t(shown[0])];
-    doc->fdrEnabled = first.cmpFDRLevelIndex >= 0 && first.cmpUseFDR;
+    setFdrEnabled(*doc, first.cmpFDRLevelIndex >= 0 && first.cmpUseFDR);
     if (shown.size() == 1)
         showComponentTimeCourse();
     showBusyCursor();

@@ -2,6 +2,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
+#include "glm/glm_publish.h"
 #include "maps/map_type.h"
 
 VolumeMapOptionsDlg::VolumeMapOptionsDlg(QWidget* parent) : QDialog(parent)
@@ -36,7 +37,7 @@ void VolumeMapOptionsDlg::smoothVMP()
         doc->smoothGaussianVMP(map, fwhm, lagMode, keepSignificance, keepBorders, aboveThreshold);
     hideBusyCursor();
     // The sorted p values no longer belong to the smoothed map.
-    doc->fdrPValues.clear();
+    clearFdrPValues(*doc);
     if (maps) {
         maps->checkControls(map);
         maps->slotUpdateVMR();

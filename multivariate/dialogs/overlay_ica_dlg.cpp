@@ -4,6 +4,7 @@
 #include "foundation/feedback.h"
 #include "foundation/form_dialog_base.h"
 #include "foundation/path_helpers.h"
+#include "glm/glm_publish.h"
 #include "maps/dialogs/map_list_icons.h"
 #include "maps/map_store_ops.h"
 #include "maps/native_maps.h"
@@ -403,7 +404,7 @@ void OverlayICADlg::slotUpdateVMR()
         return;
     }
     doc->mapOverlayShown = true;
-    doc->fdrEnabled = false;
+    setFdrEnabled(*doc, false);
     if (shown.size() == 1)
         showComponentTimeCourse();
     showBusyCursor();

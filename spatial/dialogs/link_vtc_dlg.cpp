@@ -4,6 +4,7 @@
 #include "document/document_hooks.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "glm/glm_publish.h"
 
 #include <QButtonGroup>
 
@@ -82,7 +83,7 @@ bool linkVTCFileUsingDlg(CerebrixZnDoc& doc, QWidget* parent)
         // The file is read before the link switches: a file that fails keeps the previous link and data.
         if (!doc.linkVTCFileChecked(name, load, 2))
             return false;
-        doc.glmFileName.clear();
+        forgetGlmFileName(doc);
         if (g_DocumentHooks.linkedVTCFile)
             g_DocumentHooks.linkedVTCFile(doc.LinkedVTCFile);
         return true;

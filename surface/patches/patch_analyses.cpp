@@ -5,6 +5,7 @@
 #include "ancova/atd_file.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "glm/glm_publish.h"
 #include "surface/alignment/ssm_file.h"
 #include "surface/maps/mtc_file.h"
 #include "surface/maps/surface_map_block.h"
@@ -250,23 +251,12 @@ bool writePatchSmpTables(const MeshPatchesOfInterest& store, const SurfaceMapSet
 
 GLMState snapshotGLMDesign(GLMState& state)
 {
-    MapValues maps = std::move(state.glmBetaMaps);
-    GLMState copy;
-    try {
-        copy = state;
-    } catch (...) {
-        state.glmBetaMaps = std::move(maps);
-        throw;
-    }
-    state.glmBetaMaps = std::move(maps);
-    return copy;
+    return glmStateSnapshot(state, GlmSnapshotKeeps::Maps);
 }
 
 void restoreGLMDesign(GLMState& state, const GLMState& snapshot)
 {
-    MapValues maps = std::move(state.glmBetaMaps);
-    state = snapshot;
-    state.glmBetaMaps = std::move(maps);
+    restoreGlmState(state, snapshot, GlmSnapshotKeeps::Maps);
 }
 
 // ---- Aligned patches ----

@@ -4,6 +4,7 @@
 
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "glm/glm_publish.h"
 #include "roi/region_glm_outputs.h"
 #include "surface/alignment/cortex_alignment_info.h"
 #include "surface/alignment/dialogs/subject_to_cba_data_assignment_dlg.h"
@@ -203,7 +204,7 @@ void PatchOfInterestOptionsDlg::setDesignMatrixFile(QString file, bool)
     ZTransformEachStudyOp->setChecked(false);
     if (doc->mdmZTransformation > 0) {
         ZTransformEachStudyOp->setChecked(true);
-        doc->glmPSCTransformation = false;
+        setStudyPscTransformation(*doc, false);
     }
     PSCTransformationOp->setChecked(doc->glmPSCTransformation);
     if (m_POIDlg)

@@ -7,7 +7,7 @@
 
 void CerebrixZnDoc::fitBiasFieldLegPolyWM16(int order, bool multiplicative, bool visualize)
 {
-    if (TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) != 0)
+    if (!isDocumentKind(TypeExtension, DocumentKind::VMR))
         return;
     const qint64 n = qint64(ResolutionX) * ResolutionY * DimZ;
     if (n <= 0 || qint64(VMRData.size()) < n || qint64(V16Data.size()) < n) {

@@ -38,7 +38,7 @@ void runAncovaCommand(CerebrixZn& main, int source)
     int dataType = 0;
     if (auto* window = qobject_cast<MDIWindow*>(active)) {
         doc = window->doc;
-        if (!doc || doc->TypeExtension != DocumentKind::VMR)
+        if (!doc || !isDocumentKind(doc->TypeExtension, DocumentKind::VMR))
             return;
         dataType = FunctionalDataType::VTC;
     } else if (auto* window3d = qobject_cast<MDIWindowOpenGL*>(active)) {
@@ -166,7 +166,7 @@ void runAncovaOverlay(CerebrixZn& main, bool moved)
         dataType = FunctionalDataType::MTC;
     } else if (auto* window = qobject_cast<MDIWindow*>(active)) {
         doc = window->doc;
-        if (!doc || doc->TypeExtension != DocumentKind::VMR)
+        if (!doc || !isDocumentKind(doc->TypeExtension, DocumentKind::VMR))
             return;
         if (doc->ancovaDataType == FunctionalDataType::MTC) {
             QWidget* view = doc->Has3DView ? qobject_cast<QWidget*>(doc->Linked3DView.data()) : nullptr;

@@ -52,7 +52,7 @@ void CerebrixZn::callContrastBrightnessDlg()
     if (!doc)
         return;
     setStatusBarString(QStringLiteral(" Modify brightness and contrast..."));
-    const bool amr = doc->TypeExtension.compare(DocumentKind::AMR, Qt::CaseInsensitive) == 0;
+    const bool amr = isDocumentKind(doc->TypeExtension, DocumentKind::AMR);
     ContrastBrightnessDlg dlg(this, "ContrastBrightnessDlg", true);
     dlg.setDocument(doc);
     dlg.initDlg();

@@ -129,7 +129,7 @@ void CerebrixZn::updateCrossInAllVMRs(int dx, int dy, int dz)
     for (QWidget* w : workspaceZN()->childWindows()) {
         auto* window = qobject_cast<MDIWindow*>(w);
         CerebrixZnDoc* doc = window ? window->doc.data() : nullptr;
-        if (!doc || doc->TypeExtension.toLower() != DocumentKind::VMR)
+        if (!doc || !isDocumentKind(doc->TypeExtension, DocumentKind::VMR))
             continue;
         doc->CrossX = float(std::clamp(doc->ResolutionX / 2 + dx, 0, std::max(doc->ResolutionX - 1, 0)));
         doc->CrossY = float(std::clamp(doc->ResolutionY / 2 + dy, 0, std::max(doc->ResolutionY - 1, 0)));

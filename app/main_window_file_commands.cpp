@@ -119,7 +119,7 @@ CerebrixZnDoc* CerebrixZn::openFile(QString fileName, bool internalOpen)
     registerNewDocumentForScripts(doc);
     if (!internalOpen)
         appendLogLine(QStringLiteral("CerebrixZn.OpenDocument( %1 );").arg(scriptQuoted(fileName)));
-    if (m_showVolumeToolsAfterOpen && doc->TypeExtension == DocumentKind::VMR)
+    if (m_showVolumeToolsAfterOpen && isDocumentKind(doc->TypeExtension, DocumentKind::VMR))
         slotShowVolumeToolsDelayed();
     return doc;
 }

@@ -123,7 +123,7 @@ MDIWindow* documentWindow(QWidget* w)
 
 bool hasType(const CerebrixZnDoc* doc, QLatin1String type)
 {
-    return doc && doc->TypeExtension.toLower() == type;
+    return doc && isDocumentKind(doc->TypeExtension, type);
 }
 
 }  // namespace

@@ -20,12 +20,12 @@ const QString kDDTFilter = QStringLiteral("Diagonalized diffusion tensor files (
 
 bool isDMR(const CerebrixZnDoc& d)
 {
-    return d.TypeExtension == DocumentKind::DMR;
+    return isDocumentKind(d.TypeExtension, DocumentKind::DMR);
 }
 
 bool isVMR(const CerebrixZnDoc& d)
 {
-    return d.TypeExtension == DocumentKind::VMR;
+    return isDocumentKind(d.TypeExtension, DocumentKind::VMR);
 }
 
 int diffusionVolumes(const CerebrixZnDoc& d)

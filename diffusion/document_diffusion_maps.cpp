@@ -60,8 +60,8 @@ void computeScalarMap(CerebrixZnDoc& d, DiffusionMap map)
 {
     if (!d.tensorVolume)
         return;
-    const bool dmr = d.TypeExtension == DocumentKind::DMR;
-    if (!dmr && d.TypeExtension != DocumentKind::VMR)
+    const bool dmr = isDocumentKind(d.TypeExtension, DocumentKind::DMR);
+    if (!dmr && !isDocumentKind(d.TypeExtension, DocumentKind::VMR))
         return;
     const TensorVolume& tv = *d.tensorVolume;
     const std::vector<float> values = diffusionMapValues(tv, map);
@@ -116,7 +116,7 @@ void CerebrixZnDoc::computeFractionalAnisotropyMap()
 
 void CerebrixZnDoc::computeDirectionColorMap(int mode, bool weightWithFA)
 {
-    if (!tensorVolume || TypeExtension != DocumentKind::VMR)
+    if (!tensorVolume || !isDocumentKind(TypeExtension, DocumentKind::VMR))
         return;
     const TensorVolume& tv = *tensorVolume;
     storeOnTensorGrid(*this, tv, 3);

@@ -31,7 +31,7 @@ void CerebrixZn::slotLoadTensors()
 
 void CerebrixZn::slotComputeFractionalAnisotropyMap()
 {
-    if (CerebrixZnDoc* doc = checkDocIsFMRorDMRorAMR(); doc && doc->TypeExtension == DocumentKind::DMR)
+    if (CerebrixZnDoc* doc = checkDocIsFMRorDMRorAMR(); doc && isDocumentKind(doc->TypeExtension, DocumentKind::DMR))
         doc->slotComputeFractionalAnisotropyMap();
     else if (CerebrixZnDoc* vmr = checkDocIsVMR())
         vmr->slotComputeFractionalAnisotropyMap();

@@ -104,7 +104,7 @@ bool CerebrixZnDoc::loadAMR(const QString& fileName, bool computeLayout)
     storeAmrColourTables(tables);
     SlicePixmaps.swap(images);
 
-    if (TypeExtension.toLower() == DocumentKind::AMR) {
+    if (isDocumentKind(TypeExtension, DocumentKind::AMR)) {
         NrOfImages = n;
         ResolutionX = SlicePixmaps.front().width();
         ResolutionY = SlicePixmaps.front().height();
@@ -186,7 +186,7 @@ bool CerebrixZnDoc::getAMRDims(const QString& fileName, int& width, int& height,
 bool CerebrixZnDoc::saveAMR(const QString& fileName, int nrOfSlices)
 {
     if (nrOfSlices == -1)
-        nrOfSlices = TypeExtension.toLower() == DocumentKind::AMR ? NrOfImages : int(SlicePixmaps.size());
+        nrOfSlices = isDocumentKind(TypeExtension, DocumentKind::AMR) ? NrOfImages : int(SlicePixmaps.size());
     const size_t count = size_t(std::clamp<qint64>(nrOfSlices, 0, qint64(SlicePixmaps.size())));
     const std::vector<QImage> slices(SlicePixmaps.begin(), SlicePixmaps.begin() + qsizetype(count));
     QByteArray bytes;

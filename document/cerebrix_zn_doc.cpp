@@ -37,7 +37,7 @@ CerebrixZnDoc::CerebrixZnDoc()
 
 CerebrixZnDoc::~CerebrixZnDoc()
 {
-    if (TypeExtension == DocumentKind::VMR) {
+    if (isDocumentKind(TypeExtension, DocumentKind::VMR)) {
         g_DefaultFuncSpreadAllDims = SpreadAllDims;
         g_DefaultFuncSpreadX = SpreadX;
         g_DefaultFuncSpreadY = SpreadY;
@@ -128,7 +128,7 @@ bool CerebrixZnDoc::allocDWIDescriptionData(bool sizeFromProbe)
     int n = VTCNrOfVolumes;   // a linked VDW
     if (sizeFromProbe)
         n = probeNrOfVolumes;
-    else if (TypeExtension == DocumentKind::DMR)
+    else if (isDocumentKind(TypeExtension, DocumentKind::DMR))
         n = NrOfVolumes;
     if (n < 0) {   // nothing probed
         freeDWIDescriptionData(sizeFromProbe);

@@ -124,7 +124,7 @@ bool CerebrixZnDoc::saveAs(const QString& newFileName, bool saveCopy)
             for (qsizetype i = 0; i < from.size() && i < to.size(); ++i)
                 if (QFileInfo(from[i]).isFile())
                     copy.copies.emplace_back(from[i], to[i]);
-            const QString pos = ext == QLatin1String("dwi") || TypeExtension.toLower() == DocumentKind::DMR
+            const QString pos = ext == QLatin1String("dwi") || isDocumentKind(TypeExtension, DocumentKind::DMR)
                                     ? QStringLiteral("_DMR.pos")
                                     : QStringLiteral("_FMR.pos");
             const QString oldPos = addPathSlash(old.projectFolder) + removeExtension(old.documentName) + pos;

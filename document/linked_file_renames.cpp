@@ -145,7 +145,7 @@ LinkedRenamePlan planLinkedRenames(const CerebrixZnDoc& doc, const QString& newF
         p.newPrefix = newPrefix;
     }
     if (!doc.FirstVolumeProject) {
-        const QString suffix = doc.TypeExtension.toLower() == DocumentKind::DMR ? QStringLiteral("_DMR.pos")
+        const QString suffix = isDocumentKind(doc.TypeExtension, DocumentKind::DMR) ? QStringLiteral("_DMR.pos")
                                                                                  : QStringLiteral("_FMR.pos");
         p.renames.emplace_back(oldFolder + oldBase + suffix, toFolder + newBase + suffix);
     }

@@ -92,7 +92,7 @@ QString sagittalQuestion(SlicePlane plane, bool hasV16)
 
 void CerebrixZnDoc::checkRadiologicalConvention()
 {
-    if (TypeExtension != DocumentKind::VMR)
+    if (!isDocumentKind(TypeExtension, DocumentKind::VMR))
         return;
     QString message;
     if (AnatomicalPosition.PosInfosVerified == 0) {
@@ -112,7 +112,7 @@ void CerebrixZnDoc::checkRadiologicalConvention()
 
 bool CerebrixZnDoc::checkToSAG(bool scripted)
 {
-    if (TypeExtension != DocumentKind::VMR || AnatomicalPosition.PosInfosVerified == 0)
+    if (!isDocumentKind(TypeExtension, DocumentKind::VMR) || AnatomicalPosition.PosInfosVerified == 0)
         return false;   // the caller offers the manual reorientation
     const SliceFrame frame = sliceFrameOf(AnatomicalPosition, PositionHeaderSource);
     const SlicePlane plane = slicePlaneOf(frame.normal);
@@ -204,7 +204,7 @@ bool CerebrixZnDoc::checkToSAG(bool scripted)
 
 void CerebrixZnDoc::checkVMRStandardsAfterCreation()
 {
-    if (TypeExtension != DocumentKind::VMR)
+    if (!isDocumentKind(TypeExtension, DocumentKind::VMR))
         return;
     checkRadiologicalConvention();
     const bool hasV16 = !V16Data.empty();

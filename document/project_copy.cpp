@@ -46,7 +46,7 @@ ProjectCopyPlan planProjectCopy(const CerebrixZnDoc& doc, const QString& oldFold
         addIfPresent(plan, from + doc.LoadAMRFile, to + doc.LoadAMRFile);
     if (isBareCompanion(doc.protocolFileName))
         addIfPresent(plan, from + doc.protocolFileName, to + doc.protocolFileName);
-    const QString pos = doc.TypeExtension.toLower() == DocumentKind::DMR ? QStringLiteral("_DMR.pos")
+    const QString pos = isDocumentKind(doc.TypeExtension, DocumentKind::DMR) ? QStringLiteral("_DMR.pos")
                                                                             : QStringLiteral("_FMR.pos");
     addIfPresent(plan, from + oldBase + pos, to + newBase + pos);
     return plan;

@@ -26,7 +26,7 @@ public slots:
         CerebrixZnDoc* doc = documentOfType({DocumentKind::FMR, DocumentKind::VMR});
         if (!doc)
             return false;
-        const bool anatomical = doc->TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0;
+        const bool anatomical = isDocumentKind(doc->TypeExtension, DocumentKind::VMR);
         if (anatomical && doc->LinkedVTCFile.isEmpty()) {
             ScriptShowsBoxScope box;   // this call's own message is a box, also in scripts
             showInfoMessageBox(

@@ -400,7 +400,7 @@ bool CerebrixZnDoc::changeSTCPrefix(const QString& newPrefix)
 
 bool CerebrixZnDoc::flipLeftRightVMR()
 {
-    if (TypeExtension.toLower() != DocumentKind::VMR)
+    if (!isDocumentKind(TypeExtension, DocumentKind::VMR))
         return false;
     const qint64 plane = qint64(ResolutionX) * ResolutionY;
     if (DimZ < 1 || plane < 1 || qint64(VMRData.size()) != plane * DimZ)

@@ -231,6 +231,6 @@ bool CerebrixZnDoc::isModified() const
 void CerebrixZnDoc::setModifiedFlag(bool modified)
 {
     ModifiedFlag = modified;
-    if (!modified && !VMRData.empty() && TypeExtension.toLower() == DocumentKind::VMR)
+    if (!modified && !VMRData.empty() && isDocumentKind(TypeExtension, DocumentKind::VMR))
         VMRDataSavedStamp = vmrDataStamp();
 }

@@ -468,7 +468,7 @@ void runSingleStudy(CerebrixZnDoc& d, int dataType, SurfaceMesh* mesh, const Sin
 {
     const GLMSurfaceAccess* surface = glmSurfaceAccess();
     const bool meshRun = dataType == FunctionalDataType::MTC && mesh;
-    const bool vtcRun = !meshRun && d.TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0;
+    const bool vtcRun = !meshRun && isDocumentKind(d.TypeExtension, DocumentKind::VMR);
     const bool fmrRun = !meshRun && !vtcRun;
     out.meshRun = meshRun;
     if (meshRun && (!surface || !surface->mtcTimePoints || !surface->mtcTimeCourses || surface->mtcTimePoints(mesh) <= 0)) {
@@ -600,7 +600,7 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
             const QString ssm = glmUseSSM && surface->ssmFileName ? surface->ssmFileName(mesh) : QString();
             StudySSMNames = QStringList{ssm};
         } else {
-            const bool vtcRun = TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0;
+            const bool vtcRun = isDocumentKind(TypeExtension, DocumentKind::VMR);
             StudyNames = QStringList{vtcRun ? LinkedVTCFile : FileName};
         }
         studyDesignFiles = QStringList{QStringLiteral("Interactive")};
@@ -715,7 +715,7 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
     SingleStudyFitDesign design;
     singleStudyFitDesign(singleStudyDesignOf(*this), true, design); // the columns are filled per voxel
     const int P = design.P;
-    const bool vmr = TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0;
+    const bool vmr = isDocumentKind(TypeExtension, DocumentKind::VMR);
     if (!vmr || VTCNrOfVolumes < 1) {
         if (vmr)
             sliceMapShown[0] = true;
@@ -869,8 +869,8 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
     if (glmBetaMaps.empty())
         return;
     const GLMSurfaceAccess* surface = glmSurfaceAccess();
-    const bool vmr = TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0;
-    const bool fmr = TypeExtension.compare(DocumentKind::FMR, Qt::CaseInsensitive) == 0;
+    const bool vmr = isDocumentKind(TypeExtension, DocumentKind::VMR);
+    const bool fmr = isDocumentKind(TypeExtension, DocumentKind::FMR);
     std::int64_t N = 0;
     if (target == FunctionalDataType::MTC) {
         if (!surface || !surface->vertexCount || !surface->createSMPFromData || !mesh) {

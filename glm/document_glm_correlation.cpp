@@ -210,7 +210,7 @@ void CerebrixZnDoc::computeLinearCorrelation(int dataType, SurfaceMesh* mesh)
 {
     const GLMSurfaceAccess* surface = glmSurfaceAccess();
     const bool meshRun = dataType == FunctionalDataType::MTC && mesh;
-    const bool vtcRun = !meshRun && TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0;
+    const bool vtcRun = !meshRun && isDocumentKind(TypeExtension, DocumentKind::VMR);
     if (meshRun && (!surface || !surface->mtcTimePoints || !surface->mtcTimeCourses || surface->mtcTimePoints(mesh) <= 0)) {
         showInfoMessageBox(kNoMeshData);
         return;

@@ -11,9 +11,9 @@
 
 int CerebrixZnDoc::getNrOfVolumes() const
 {
-    if (TypeExtension == DocumentKind::FMR)
+    if (isDocumentKind(TypeExtension, DocumentKind::FMR))
         return NrOfVolumes;
-    if (TypeExtension == DocumentKind::VMR)
+    if (isDocumentKind(TypeExtension, DocumentKind::VMR))
         return VTCData.empty() && !VTCLinked ? 0 : VTCNrOfVolumes;
     return 0;
 }

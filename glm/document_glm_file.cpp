@@ -121,7 +121,7 @@ bool CerebrixZnDoc::readGLMFile(const QString& file, int dataType, SurfaceMesh* 
         return false;
     }
     if (r.type == 0) {
-        if (TypeExtension != DocumentKind::FMR) {
+        if (!isDocumentKind(TypeExtension, DocumentKind::FMR)) {
             showWarningMessageBox(QStringLiteral("ERROR: You try to read a .FMR GLM into a .VMR project !"));
             return false;
         }
@@ -130,7 +130,7 @@ bool CerebrixZnDoc::readGLMFile(const QString& file, int dataType, SurfaceMesh* 
             return false;
         }
     } else if (r.type == 1) {
-        if (TypeExtension != DocumentKind::VMR) {
+        if (!isDocumentKind(TypeExtension, DocumentKind::VMR)) {
             showWarningMessageBox(QStringLiteral("ERROR: You try to read a .VMR GLM into a .FMR project !"));
             return false;
         }

@@ -49,8 +49,6 @@ const QString kResolutionsDiffer = QStringLiteral("INFO - The functional data se
 const QString kNamesDiffer = QStringLiteral("WARNING: Predictor names do not match!\n\nPlease check the order of the "
                                             "defined predictors for each included single-run design matrix file!");
 
-bool isVmr(const CerebrixZnDoc& d) { return d.TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0; }
-
 // The common grid of the study list's VTCs and where each study's voxels lie in it.
 struct CommonVtcGrid {
     VolumeBox box;
@@ -646,7 +644,7 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
 {
     const GLMSurfaceAccess* surface = glmSurfaceAccess();
     const bool mtcRun = dataType == FunctionalDataType::MTC;
-    const bool vtcRun = !mtcRun && dataType == FunctionalDataType::VTC && isVmr(*this);
+    const bool vtcRun = !mtcRun && dataType == FunctionalDataType::VTC && isDocumentKind(TypeExtension, DocumentKind::VMR);
     const bool fmrRun = !mtcRun && !vtcRun;
     RunProgress progress(QStringLiteral(" Computing GLM..."), showProgress);
     if (mtcRun && (!surface || !surface->vertexCount || !mesh || surface->vertexCount(mesh) < 1)) {
@@ -799,7 +797,7 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
                                              "courses (VTC or MTC studies) only."));
         return false;
     }
-    if (dataType == FunctionalDataType::VTC && !isVmr(*this)) {
+    if (dataType == FunctionalDataType::VTC && !isDocumentKind(TypeExtension, DocumentKind::VMR)) {
         showWarningMessageBox(QStringLiteral("ERROR: A random-effects GLM of VTC studies needs an anatomical "
                                              "document."));
         return false;
@@ -1004,7 +1002,7 @@ void CerebrixZnDoc::overlayRFXGLM(int target, SurfaceMesh* mesh, bool /*ignoredF
             return;
         }
         N = surface->vertexCount(mesh);
-    } else if (target == FunctionalDataType::VTC && isVmr(*this)) {
+    } else if (target == FunctionalDataType::VTC && isDocumentKind(TypeExtension, DocumentKind::VMR)) {
         N = gridOf(GLMBox).n();
     } else {
         return;   // slice projects have no random-effects GLM

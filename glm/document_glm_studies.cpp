@@ -20,7 +20,7 @@
 
 void CerebrixZnDoc::addStudyAndDesignMatrix(const QString& functionalFile, const QString& designFile)
 {
-    if (TypeExtension != DocumentKind::VMR && TypeExtension != DocumentKind::FMR)
+    if (!isDocumentKind(TypeExtension, DocumentKind::VMR) && !isDocumentKind(TypeExtension, DocumentKind::FMR))
         return;
     QString f = functionalFile, d = designFile;
     convertWinDirSlashes2UnixSlashes(f);

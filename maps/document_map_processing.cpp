@@ -235,7 +235,7 @@ void CerebrixZnDoc::overlayPMap(float threshMin, float threshMax)
         currentThreshMin = threshMin > 0.0f ? threshMin : 0.0f;
     }
     currentThreshMax = clusterMax;
-    const bool anatomical = TypeExtension == DocumentKind::VMR;
+    const bool anatomical = isDocumentKind(TypeExtension, DocumentKind::VMR);
     if (anatomical && SlicePixmaps.empty()) {
         currentThreshMax = threshMax > 0.01f ? threshMax : 0.01f;
         if (vmpNrOfShownMaps == 1 && !vmpShownMaps.empty() && vmpShownMaps[0] >= 0 &&
@@ -294,7 +294,7 @@ void CerebrixZnDoc::overlayPMap(float threshMin, float threshMax)
 
 bool CerebrixZnDoc::createMapOfAllSignificant3DClusters(int map, std::uint16_t* labels)
 {
-    if (TypeExtension != DocumentKind::VMR || map < 0 || map >= vmpNrOfMaps || size_t(map) >= VMPs.size() ||
+    if (!isDocumentKind(TypeExtension, DocumentKind::VMR) || map < 0 || map >= vmpNrOfMaps || size_t(map) >= VMPs.size() ||
         VMPs[size_t(map)].vmpData.empty() || !labels)
         return false;
     const VolumeRef anatomy = anatomyOf(*this);
@@ -357,7 +357,7 @@ void CerebrixZnDoc::showMaskPreview(const QString& name)
 
 bool CerebrixZnDoc::createMaskFromMap(int resolution, bool)
 {
-    if (TypeExtension != DocumentKind::VMR)
+    if (!isDocumentKind(TypeExtension, DocumentKind::VMR))
         return false;
     showBusyCursor();
     struct CursorBack {

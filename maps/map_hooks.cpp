@@ -70,7 +70,7 @@ bool readVmpForAnalyzeExport(const QString& vmpFile, MapExportSource& out)
 
 bool isAnatomical(const CerebrixZnDoc* doc)
 {
-    return doc->TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0;
+    return isDocumentKind(doc->TypeExtension, DocumentKind::VMR);
 }
 
 RoiReportMapInfo mapInfoOf(CerebrixZnDoc* doc)

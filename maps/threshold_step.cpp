@@ -110,7 +110,7 @@ bool stepFunctionalMap(CerebrixZnDoc& doc, bool increase)
 
 bool stepMapThreshold(CerebrixZnDoc& doc, bool increase)
 {
-    if (doc.TypeExtension == DocumentKind::VMR)
+    if (isDocumentKind(doc.TypeExtension, DocumentKind::VMR))
         return stepVolumeMaps(doc, increase);
     return stepFunctionalMap(doc, increase);
 }

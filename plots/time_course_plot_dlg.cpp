@@ -43,7 +43,7 @@ QList<TimeCoursePlotDlg*> documentWindows(CerebrixZnDoc* doc)
     return doc ? openTimeCourseWindows(*doc) : QList<TimeCoursePlotDlg*>();
 }
 
-bool isVMR(const CerebrixZnDoc* doc) { return doc != nullptr && doc->TypeExtension == DocumentKind::VMR; }
+bool isVMR(const CerebrixZnDoc* doc) { return doc != nullptr && isDocumentKind(doc->TypeExtension, DocumentKind::VMR); }
 
 }  // namespace
 

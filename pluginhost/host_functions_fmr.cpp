@@ -40,7 +40,7 @@ CerebrixZnDoc* currentOfType(QLatin1String extension)
 {
     PluginHostContext* context = pluginHostContext();
     CerebrixZnDoc* doc = context ? context->currentDocument() : nullptr;
-    return doc && doc->TypeExtension.compare(extension, Qt::CaseInsensitive) == 0 ? doc : nullptr;
+    return doc && isDocumentKind(doc->TypeExtension, extension) ? doc : nullptr;
 }
 
 void documentChanged(CerebrixZnDoc* doc)

@@ -142,7 +142,7 @@ CerebrixZnDoc* currentDoc()
 CerebrixZnDoc* currentVMR()
 {
     CerebrixZnDoc* doc = currentDoc();
-    return doc && doc->TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0 ? doc : nullptr;
+    return doc && isDocumentKind(doc->TypeExtension, DocumentKind::VMR) ? doc : nullptr;
 }
 
 QString pathOf(const char* fileName)

@@ -22,7 +22,7 @@ CerebrixZnDoc* currentDoc()
 CerebrixZnDoc* currentVMR()
 {
     CerebrixZnDoc* doc = currentDoc();
-    return doc && doc->TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) == 0 ? doc : nullptr;
+    return doc && isDocumentKind(doc->TypeExtension, DocumentKind::VMR) ? doc : nullptr;
 }
 
 void writeThree(int* a, int* b, int* c, int x, int y, int z)

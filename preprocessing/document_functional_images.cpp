@@ -61,7 +61,7 @@ void CerebrixZnDoc::convertImageToPixmapWithDifferentResolution(const std::int16
 void CerebrixZnDoc::adjustContrastBrightness(int contrast, int brightness, std::int16_t* output, int newRows,
                                              int newColumns)
 {
-    const int n = TypeExtension.toLower() == DocumentKind::AMR ? NrOfImages : NrOfSlices;
+    const int n = isDocumentKind(TypeExtension, DocumentKind::AMR) ? NrOfImages : NrOfSlices;
     const qint64 image = qint64(ResolutionY) * ResolutionX;
     if (n <= 0 || image <= 0 || qint64(stcVolume.size()) < n * image || !output)
         return;   // the caller fills stcVolume and sizes the output first

@@ -6,7 +6,7 @@
 
 bool CerebrixZnDoc::getInfosFromFMRDMR(const QString& fileName)
 {
-    const bool anatomical = TypeExtension.toLower() == DocumentKind::VMR;
+    const bool anatomical = isDocumentKind(TypeExtension, DocumentKind::VMR);
     FmrDmrProbe probe;
     QString why;
     if (!probeFmrDmrHeader(fileName, ProjectFolder, anatomical, probe, why)) {

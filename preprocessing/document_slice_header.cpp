@@ -7,7 +7,7 @@ bool CerebrixZnDoc::saveProjectHeaderOfSliceData(QString& why)
 {
     if (FileName.isEmpty())
         return true;
-    const bool diffusion = TypeExtension.toLower() == DocumentKind::DMR;
+    const bool diffusion = isDocumentKind(TypeExtension, DocumentKind::DMR);
     const ProjectFileRecord record = projectRecordOf(*this, diffusion);
     QString inner;
     if (diffusion ? writeDmrFile(FileName, record, inner) : writeFmrFile(FileName, record, inner))

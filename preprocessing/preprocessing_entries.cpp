@@ -15,7 +15,7 @@
 
 bool isFunctionalProject(const CerebrixZnDoc& doc)
 {
-    return doc.TypeExtension.toLower() == DocumentKind::FMR;
+    return isDocumentKind(doc.TypeExtension, DocumentKind::FMR);
 }
 
 bool claimNewProjectOutput(const QString& folder, const QString& fmrFileName, const QString& prefix,

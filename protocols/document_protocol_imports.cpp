@@ -11,7 +11,7 @@ bool CerebrixZnDoc::importPRTFromTDATFile(const QString& fileName)
 bool CerebrixZnDoc::importPRTFromRTPFile(const QString& fileName)
 {
     RtpRunInfo run;
-    if (TypeExtension.compare(DocumentKind::FMR, Qt::CaseInsensitive) == 0) {
+    if (isDocumentKind(TypeExtension, DocumentKind::FMR)) {
         run.nrOfVolumes = NrOfVolumes;
         run.nrOfSkippedVolumes = NrOfSkippedVolumes;
     } else {

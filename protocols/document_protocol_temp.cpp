@@ -9,7 +9,7 @@ bool CerebrixZnDoc::loadStimulationProtocolTemp(const QString& dataFileName, con
 {
     QString file = protocolFileName;
     if (!tryOpen(file)) {
-        if (TypeExtension.toLower() != DocumentKind::VMR) {
+        if (!isDocumentKind(TypeExtension, DocumentKind::VMR)) {
             showWarningMessageBox(
                 QStringLiteral("ERROR: Unable to open referenced protocol file > %1 < for reading!").arg(protocolFileName));
             return false;

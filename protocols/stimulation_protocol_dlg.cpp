@@ -464,7 +464,7 @@ int StimulationProtocolDlg::getMaxTimePoint() const
 {
     int data = 0;
     if (m_protocolDoc)
-        data = m_protocolDoc->TypeExtension.toLower() == DocumentKind::VMR ? m_protocolDoc->VTCNrOfVolumes
+        data = isDocumentKind(m_protocolDoc->TypeExtension, DocumentKind::VMR) ? m_protocolDoc->VTCNrOfVolumes
                                                                                : m_protocolDoc->NrOfVolumes;
     else if (m_protocolMesh && g_ProtocolMeshAccess.nrOfTimePoints)
         data = g_ProtocolMeshAccess.nrOfTimePoints(m_protocolMesh);

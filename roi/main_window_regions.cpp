@@ -18,7 +18,7 @@
 void CerebrixZn::slotRegionOfInterestAnalysis()
 {
     auto* window = qobject_cast<MDIWindow*>(workspaceZN()->activeChildWindow());
-    if (!window || !window->doc || window->doc->TypeExtension != DocumentKind::FMR) {
+    if (!window || !window->doc || !isDocumentKind(window->doc->TypeExtension, DocumentKind::FMR)) {
         setStatusBarString(QStringLiteral(" Visualize ROIs, analyze time courses from selected ROIs ..."));
         (void)showRegionOfInterestDlg(*this, checkDoc());
         return;

@@ -11,7 +11,7 @@ namespace {
 
 CerebrixZnDoc* anatomical(CerebrixZnDoc* doc)
 {
-    return doc && doc->TypeExtension == DocumentKind::VMR ? doc : nullptr;
+    return doc && isDocumentKind(doc->TypeExtension, DocumentKind::VMR) ? doc : nullptr;
 }
 
 RegionOfInterestDlg* existingDlg(const CerebrixZn& mainWindow)

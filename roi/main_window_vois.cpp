@@ -117,7 +117,7 @@ void CerebrixZn::defineVOI(CerebrixZnDoc* doc, QString name, bool fromOverlay, i
         if (d.voiOverlay.empty() || fromPlot)
             return;
         // The overlay of a functional project covers the 256 cube.
-        const bool fmr = d.TypeExtension == DocumentKind::FMR;
+        const bool fmr = isDocumentKind(d.TypeExtension, DocumentKind::FMR);
         voxels = voxelsWithValue(d.voiOverlay, fmr ? 256 : d.ResolutionX, fmr ? 256 : d.ResolutionY,
                                  fmr ? 256 : d.DimZ, value);
         if (voxels.empty()) {
@@ -163,7 +163,7 @@ void CerebrixZn::defineVOI(CerebrixZnDoc* doc, QString name, bool fromOverlay, i
     voiList.overlayColorsG[entry] = std::uint8_t(g);
     voiList.overlayColorsB[entry] = std::uint8_t(b);
     appendVoi(voiList, name, voxels, d.acPoint, d.RadiologicalConvention, voiListTalairachFor(d));
-    if (d.TypeExtension != DocumentKind::FMR && showVOIAnalysis)
+    if (!isDocumentKind(d.TypeExtension, DocumentKind::FMR) && showVOIAnalysis)
         showVOIAnalysis(doc, voiList.nrOfVOIs - 1);
 }
 
@@ -197,7 +197,7 @@ void CerebrixZn::createProbabilityMapFromVOIs(QStringList pureNames, int resolut
 {
     auto* window = qobject_cast<MDIWindow*>(workspaceZN()->activeChildWindow());
     CerebrixZnDoc* doc = window ? window->doc : nullptr;
-    if (!doc || doc->TypeExtension != DocumentKind::VMR)
+    if (!doc || !isDocumentKind(doc->TypeExtension, DocumentKind::VMR))
         return;
     if (!::createProbabilityMapFromVOIs(voiList, pureNames, resolution, *doc))
         return;

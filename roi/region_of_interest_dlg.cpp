@@ -90,7 +90,7 @@ VoiList& RegionOfInterestDlg::vois() const
 
 bool RegionOfInterestDlg::docIsVMR() const
 {
-    return doc && doc->TypeExtension == DocumentKind::VMR;
+    return doc && isDocumentKind(doc->TypeExtension, DocumentKind::VMR);
 }
 
 std::vector<int> RegionOfInterestDlg::selectedVOIRows() const

@@ -480,7 +480,7 @@ void RegionOfInterestOptionsDlg::clickedGenerateMultiVOIEventRelatedAVGPlot()
     const QString avgFile = AVGFileEd->text();
     RegionOfInterestDlg* roi = analysisDlg();
     const VoiList& list = vois();
-    if (avgFile.isEmpty() || !doc || doc->TypeExtension != DocumentKind::VMR || list.nrOfVOIs < 1 || !roi ||
+    if (avgFile.isEmpty() || !doc || !isDocumentKind(doc->TypeExtension, DocumentKind::VMR) || list.nrOfVOIs < 1 || !roi ||
         roi->VOIsLsWdg->count() < 1)
         return;
     std::vector<int> rows;

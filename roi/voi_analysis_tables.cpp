@@ -69,8 +69,6 @@ QString withExtension(const QString& chosen, const char* ext)
     return chosen + QLatin1Char('.') + QLatin1String(ext);
 }
 
-bool isVmr(const CerebrixZnDoc& doc) { return doc.TypeExtension == DocumentKind::VMR; }
-
 }  // namespace
 
 // ---- Shared ----
@@ -601,7 +599,7 @@ bool createMaskFileFromVOIs(const VoiList& list, const std::vector<int>& selecte
                             CerebrixZnDoc& doc, const QString& path, int& nrOfMaskCells, QString& why)
 {
     why.clear();
-    if (list.nrOfVOIs < 1 || !isVmr(doc))
+    if (list.nrOfVOIs < 1 || !isDocumentKind(doc.TypeExtension, DocumentKind::VMR))
         return false;
     const VoiList chosen = allVOIs ? VoiList() : selectedVois(list, selected);
     if (!allVOIs && chosen.nrOfVOIs < 1) {

@@ -78,7 +78,7 @@ bool makeSegmentFromVOI(const VoiList& list, CerebrixZnDoc& doc, int voi, unsign
 
 bool makeGlassBrainFromVOIs(const VoiList& list, CerebrixZnDoc& doc, const GlassBrainHost& host, bool displayOption)
 {
-    if (list.nrOfVOIs < 1 || doc.TypeExtension != DocumentKind::VMR)
+    if (list.nrOfVOIs < 1 || !isDocumentKind(doc.TypeExtension, DocumentKind::VMR))
         return false;
     const QString clusters = combinePathAndFileName(getPathFromFullFileName(doc.FileName), kClustersMesh);
     SurfaceScene* scene = nullptr;

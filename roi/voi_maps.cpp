@@ -228,7 +228,7 @@ int appendVoisFromMapClusters(VoiList& list, CerebrixZnDoc& doc)
 
 bool convertVMPToVOIs(VoiList& list, CerebrixZnDoc& doc)
 {
-    if (doc.TypeExtension != DocumentKind::VMR || doc.vmpNrOfMaps == 0 || doc.VMPs.empty() ||
+    if (!isDocumentKind(doc.TypeExtension, DocumentKind::VMR) || doc.vmpNrOfMaps == 0 || doc.VMPs.empty() ||
         !mapStoreHasData(doc))
         return false;
     VolumeMapAR& m = doc.VMPs[0];

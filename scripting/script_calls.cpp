@@ -1,6 +1,7 @@
 #include "scripting/script_calls.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 
 DocumentScriptCalls::DocumentScriptCalls(QObject* parent) : QObject(parent) {}
 
@@ -20,7 +21,7 @@ CerebrixZnDoc* DocumentScriptCalls::documentOfType(std::initializer_list<QLatin1
     if (!doc)
         return nullptr;
     for (QLatin1String type : types) {
-        if (doc->TypeExtension.compare(type, Qt::CaseInsensitive) == 0)
+        if (isDocumentKind(doc->TypeExtension, type))
             return doc;
     }
     return nullptr;
@@ -32,7 +33,7 @@ CerebrixZnDoc* DocumentScriptCalls::documentOfType(std::initializer_list<const c
     if (!doc)
         return nullptr;
     for (const char* type : types) {
-        if (doc->TypeExtension.compare(QLatin1String(type), Qt::CaseInsensitive) == 0)
+        if (isDocumentKind(doc->TypeExtension, QLatin1String(type)))
             return doc;
     }
     return nullptr;

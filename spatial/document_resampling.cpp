@@ -444,7 +444,7 @@ bool CerebrixZnDoc::applyTALAndExportV16(const QString& fileName, bool trilinear
 
 bool CerebrixZnDoc::transformToIsoVoxel(int interpolation, const QString& isoVMRFileName)
 {
-    if (TypeExtension != DocumentKind::VMR || !VoxelResolutionVerified)
+    if (!isDocumentKind(TypeExtension, DocumentKind::VMR) || !VoxelResolutionVerified)
         return false;
     const float sizes[3] = {VoxelSizeX, VoxelSizeY, VoxelSizeZ};
     for (float s : sizes)

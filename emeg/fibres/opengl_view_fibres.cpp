@@ -302,7 +302,7 @@ void CXZNOpenGLView::centreSceneOnTensors()
     // project's own grid, so the scene turns about their centre, not about
     // the middle of an anatomical volume.
     const CerebrixZnDoc* doc = associatedDoc();
-    if (!doc || !doc->tensorVolume || doc->TypeExtension.toLower() != DocumentKind::DMR || m_scene.meshCount > 0 ||
+    if (!doc || !doc->tensorVolume || !isDocumentKind(doc->TypeExtension, DocumentKind::DMR) || m_scene.meshCount > 0 ||
         fibers().nrOfFiberGroups() > 0)
         return;
     fibers().fibersOrigin = tensorVolumeCentre(*doc->tensorVolume);

@@ -101,7 +101,7 @@ void GLMMultiStudyDlg::init()
                                QStringLiteral("Names of predictors in design matrix files")});
     } else {
         list->setColumnCount(3);
-        const bool vmr = doc && doc->TypeExtension == DocumentKind::VMR;
+        const bool vmr = doc && isDocumentKind(doc->TypeExtension, DocumentKind::VMR);
         list->setHeaderLabels({vmr ? QStringLiteral("VTC files") : QStringLiteral("FMR projects"),
                                QStringLiteral("Design matrix files"),
                                QStringLiteral("Names of predictors in design matrix files")});
@@ -195,11 +195,11 @@ void GLMMultiStudyDlg::addStudyAndDesignFiles()
         functional = chosenFile(chooseOpenFileName(this, QStringLiteral("Select MTC File"), getCurrentDir(),
                                                    QStringLiteral("Mesh time course files (*.mtc)")),
                                 {QStringLiteral("mtc")});
-    } else if (doc->TypeExtension == DocumentKind::VMR) {
+    } else if (isDocumentKind(doc->TypeExtension, DocumentKind::VMR)) {
         functional = chosenFile(chooseOpenFileName(this, QStringLiteral("Select VTC File"), getCurrentDir(),
                                                    QStringLiteral("Volume time course files (*.vtc)")),
                                 {QStringLiteral("vtc")});
-    } else if (doc->TypeExtension == DocumentKind::FMR) {
+    } else if (isDocumentKind(doc->TypeExtension, DocumentKind::FMR)) {
         functional = chosenFile(chooseOpenFileName(this, QStringLiteral("Select FMR File"), getCurrentDir(),
                                                    QStringLiteral("Slice-based functional projects (*.fmr)")),
                                 {QStringLiteral("fmr")});

@@ -109,7 +109,7 @@ void GLMSingleStudyDlg::initVars(CerebrixZnDoc* doc, int mode)
     dataMode = mode;
     if (!doc)
         return;
-    const bool vmr = doc->TypeExtension == DocumentKind::VMR;
+    const bool vmr = isDocumentKind(doc->TypeExtension, DocumentKind::VMR);
     const QString file = getFileNameFromFullFileName(vmr ? doc->LinkedVTCFile : doc->FileName);
     ui->m_SegmentSize->setValue(doc->SegmentSize);
     ui->m_SegmentOffset->setValue(doc->SegmentOffset);

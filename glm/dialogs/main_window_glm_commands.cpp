@@ -44,9 +44,9 @@ int dataCodeOf(CerebrixZn& main, CerebrixZnDoc*& doc)
         doc = window->doc;
         if (!doc)
             return 0;
-        if (doc->TypeExtension == DocumentKind::FMR)
+        if (isDocumentKind(doc->TypeExtension, DocumentKind::FMR))
             return FunctionalDataType::FMR;
-        if (doc->TypeExtension == DocumentKind::VMR)
+        if (isDocumentKind(doc->TypeExtension, DocumentKind::VMR))
             return FunctionalDataType::VTC;
         return 0;
     }

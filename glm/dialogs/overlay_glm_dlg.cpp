@@ -509,7 +509,7 @@ void OverlayGLMDlg::slotOverlayGLMOptionsDlg()
     dlg.mesh = mesh;
     dlg.glmKind = glmKind;
     dlg.initializeDlg();
-    const bool fmr = doc->TypeExtension == DocumentKind::FMR;
+    const bool fmr = isDocumentKind(doc->TypeExtension, DocumentKind::FMR);
 
     dlg.m_ExtremeValuesThreshold->setText(QString::number(extremeRCThreshold, 'g', 6));
     dlg.m_TwoSetSignificancePValue->setText(QString::number(twoSetPThreshold, 'g', 6));

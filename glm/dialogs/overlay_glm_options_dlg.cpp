@@ -30,7 +30,7 @@ OverlayGLMOptionsDlg::OverlayGLMOptionsDlg(QWidget* parent) : QDialog(parent)
 
 bool OverlayGLMOptionsDlg::isFMR() const
 {
-    return doc && doc->TypeExtension == DocumentKind::FMR;
+    return doc && isDocumentKind(doc->TypeExtension, DocumentKind::FMR);
 }
 
 bool OverlayGLMOptionsDlg::separateSubjects() const

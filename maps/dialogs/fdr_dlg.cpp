@@ -51,7 +51,7 @@ bool callFDRDlgFor(QWidget* parent, CerebrixZnDoc* doc)
     FDRDlg dlg(parent);
     dlg.setObjectName(QStringLiteral("FDRDlg"));
     dlg.doc = doc;
-    fillFDRDlg(dlg, fdrChoiceOf(*doc), doc->TypeExtension == DocumentKind::VMR);
+    fillFDRDlg(dlg, fdrChoiceOf(*doc), isDocumentKind(doc->TypeExtension, DocumentKind::VMR));
     if (dlg.exec() != QDialog::Accepted)
         return false;
     storeFdrChoice(*doc, readFDRDlg(dlg));

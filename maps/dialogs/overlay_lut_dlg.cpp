@@ -160,7 +160,7 @@ void OverlayLookUpTableDlg::clickedApplyNow()
     applyNewColors();
     if (!doc)
         return;
-    if (doc->TypeExtension == DocumentKind::VMR) {
+    if (isDocumentKind(doc->TypeExtension, DocumentKind::VMR)) {
         doc->mapLutR.clear();
         doc->mapLutG.clear();
         doc->mapLutB.clear();

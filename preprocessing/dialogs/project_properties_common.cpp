@@ -43,7 +43,7 @@ void setBlocked(QLineEdit* field, const QString& text)
 
 bool saveProject(CerebrixZnDoc& doc)
 {
-    if (doc.TypeExtension.toLower() == DocumentKind::DMR)
+    if (isDocumentKind(doc.TypeExtension, DocumentKind::DMR))
         return doc.saveDMRFile() != 0;
     return doc.saveFMRFile() != 0;
 }

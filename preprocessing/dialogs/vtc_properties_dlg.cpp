@@ -158,7 +158,7 @@ void VTCPropertiesDlg::slotBrowseProtocolFile()
 bool runVTCPropertiesCommand(QWidget* parent, CerebrixZnDoc* doc)
 {
     setStatusBarString(QStringLiteral(" Inspect and modify properties of linked VTC file..."));
-    if (!doc || doc->TypeExtension.compare(DocumentKind::VMR, Qt::CaseInsensitive) != 0) {
+    if (!doc || !isDocumentKind(doc->TypeExtension, DocumentKind::VMR)) {
         showInfoMessageBox(QStringLiteral("INFO: No VMR/VTC project selected."));
         return false;
     }

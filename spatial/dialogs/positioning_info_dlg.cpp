@@ -41,7 +41,7 @@ PositionBlock* PositioningInfoDlg::record() const
 {
     if (!m_doc)
         return nullptr;
-    return m_doc->TypeExtension == DocumentKind::VMR ? &m_doc->AnatomicalPosition : &m_doc->FunctionalPosition;
+    return isDocumentKind(m_doc->TypeExtension, DocumentKind::VMR) ? &m_doc->AnatomicalPosition : &m_doc->FunctionalPosition;
 }
 
 void PositioningInfoDlg::fillListView()

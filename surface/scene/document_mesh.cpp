@@ -29,7 +29,7 @@ SurfaceScene* sceneOfView(QObject* view)
 
 bool CerebrixZnDoc::saveMesh(const QString& fileName)
 {
-    if (TypeExtension != DocumentKind::VMR || fileName.isEmpty() || !Has3DView)
+    if (!isDocumentKind(TypeExtension, DocumentKind::VMR) || fileName.isEmpty() || !Has3DView)
         return false;
     SurfaceScene* scene = sceneOfView(Linked3DView.data());
     return scene && scene->saveMesh(fileName, true);

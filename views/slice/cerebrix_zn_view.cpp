@@ -81,7 +81,7 @@ QString mapReportLines(const CerebrixZnDoc& d, int x, int y, int z)
 
 bool isType(const CerebrixZnDoc* d, QLatin1String ext)
 {
-    return d && d->TypeExtension.compare(ext, Qt::CaseInsensitive) == 0;
+    return d && isDocumentKind(d->TypeExtension, ext);
 }
 
 bool isSliceProject(const CerebrixZnDoc* d)

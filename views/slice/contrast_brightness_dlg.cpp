@@ -19,7 +19,7 @@ namespace {
 
 bool isType(const CerebrixZnDoc& doc, QLatin1String ext)
 {
-    return doc.TypeExtension.compare(ext, Qt::CaseInsensitive) == 0;
+    return isDocumentKind(doc.TypeExtension, ext);
 }
 
 bool canOpenIn(const QString& folder, const QString& name)

@@ -7,7 +7,7 @@
 
 int layoutSliceCount(const CerebrixZnDoc& doc)
 {
-    const int n = doc.TypeExtension.compare(DocumentKind::FMR, Qt::CaseInsensitive) == 0 ? doc.NrOfSlices
+    const int n = isDocumentKind(doc.TypeExtension, DocumentKind::FMR) ? doc.NrOfSlices
                                                                                               : doc.NrOfImages;
     return std::max(n, 1);
 }

@@ -26,7 +26,7 @@ namespace {
 
 bool hasType(const CerebrixZnDoc& d, QLatin1String ext)
 {
-    return d.TypeExtension.compare(ext, Qt::CaseInsensitive) == 0;
+    return isDocumentKind(d.TypeExtension, ext);
 }
 
 RegionGrid regionGridOf(const CerebrixZnDoc& d)

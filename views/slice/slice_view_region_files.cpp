@@ -21,7 +21,7 @@ namespace {
 
 bool isFMR(const CerebrixZnDoc* d)
 {
-    return d && d->TypeExtension.compare(DocumentKind::FMR, Qt::CaseInsensitive) == 0;
+    return d && isDocumentKind(d->TypeExtension, DocumentKind::FMR);
 }
 
 }  // namespace

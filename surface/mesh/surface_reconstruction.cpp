@@ -136,49 +136,75 @@ bool reconstructSurfaceMesh(const ReconstructionVolume& vol, bool extended, Surf
     try {
         // A corner is shared by the faces of every voxel around it. The voxels
         // of slice s touch only the corner planes below and above it, so two
-        // planes of corner numbers find every corner again; the lower plane is
-        // cleared (where it was set) for reuse when the scan moves on.
+        // planes of corners find every corner again. When the scan moves on,
+        // the lower plane's corners are complete: their rings are ordered, their
+        // entry slots reused and the plane cleared (where it was set).
+        struct Corner
+        {
+            int vertex = -1, slot = -1;
+        };
         const size_t planeColumns = size_t(nx) + 1;
-        std::vector<int> lowerPlane, upperPlane;
+        std::vector<Corner> lowerPlane, upperPlane;
         std::vector<size_t> lowerSet, upperSet;
         if (nx > 2 && ny > 2 && nz > 2) {
-            lowerPlane.assign(planeColumns * (size_t(ny) + 1), -1);
-            upperPlane.assign(lowerPlane.size(), -1);
+            lowerPlane.resize(planeColumns * (size_t(ny) + 1));
+            upperPlane.resize(lowerPlane.size());
         }
         const int perVertex = extended ? 36 : 24;  // at most 12 faces meet at a corner
-        std::vector<int> raw;
-        std::vector<int> rawCount;
-        auto findOrMake = [&](int c, int r, int s, int k) {
+        std::vector<int> raw, rawCount, freeSlots;
+        QVector<int> ringCounts;
+        QVector<QVector<int>> rings;
+        auto retire = [&](std::vector<Corner>& plane, std::vector<size_t>& set) {
+            int ring[36];
+            for (size_t place : set) {
+                Corner& k = plane[place];
+                const size_t slot = size_t(k.slot);
+                const int size = orderedRing(raw.data() + slot * size_t(perVertex), rawCount[slot], extended, ring);
+                ringCounts[k.vertex] = size;
+                rings[k.vertex] = QVector<int>(ring, ring + size);
+                freeSlots.push_back(k.slot);
+                k = Corner{};
+            }
+            set.clear();
+        };
+        auto findOrMake = [&](int c, int r, int s, int k) -> const Corner& {
             const size_t place = size_t(c + (kCornerSign[k][0] + 1) / 2) +
                                  planeColumns * size_t(r + (kCornerSign[k][1] + 1) / 2);
             const bool lower = kCornerSign[k][2] < 0;
-            int& slot = lower ? lowerPlane[place] : upperPlane[place];
-            if (slot < 0) {
-                slot = int(m.vertexX.size());
+            Corner& corner = lower ? lowerPlane[place] : upperPlane[place];
+            if (corner.vertex < 0) {
+                corner.vertex = int(m.vertexX.size());
+                if (freeSlots.empty()) {
+                    corner.slot = int(rawCount.size());
+                    rawCount.push_back(0);
+                    raw.resize(raw.size() + size_t(perVertex));
+                } else {
+                    corner.slot = freeSlots.back();
+                    freeSlots.pop_back();
+                    rawCount[size_t(corner.slot)] = 0;
+                }
                 (lower ? lowerSet : upperSet).push_back(place);
                 m.vertexX.push_back((float(c) + 0.5f * float(kCornerSign[k][0]) + float(vol.offsetX)) * sx);
                 m.vertexY.push_back((float(r) + 0.5f * float(kCornerSign[k][1]) + float(vol.offsetY)) * sy);
                 m.vertexZ.push_back((float(s) + 0.5f * float(kCornerSign[k][2]) + float(vol.offsetZ)) * sz);
-                raw.resize(raw.size() + size_t(perVertex));
-                rawCount.push_back(0);
+                ringCounts.push_back(0);
+                rings.emplace_back();
             }
-            return slot;
+            return corner;
         };
-        auto append = [&](int vertex, int value) {
-            int& count = rawCount[size_t(vertex)];
+        auto append = [&](int slot, int value) {
+            int& count = rawCount[size_t(slot)];
             if (count < perVertex)
-                raw[size_t(vertex) * size_t(perVertex) + size_t(count++)] = value;
+                raw[size_t(slot) * size_t(perVertex) + size_t(count++)] = value;
         };
         // Border voxels of the interior, in scan order.
         bool borderVoxels = false;
         const size_t rowStep = size_t(nx), sliceStep = size_t(nx) * size_t(ny);
         for (int s = 1; s < nz - 1; ++s) {
             if (s > 1) {
+                retire(lowerPlane, lowerSet);
                 std::swap(lowerPlane, upperPlane);
                 std::swap(lowerSet, upperSet);
-                for (size_t place : upperSet)
-                    upperPlane[place] = -1;
-                upperSet.clear();
             }
             for (int r = 1; r < ny - 1; ++r) {
                 const std::uint8_t* row = v + at(0, r, s);
@@ -186,17 +212,20 @@ bool reconstructSurfaceMesh(const ReconstructionVolume& vol, bool extended, Surf
                     for (const Face& f : kFaces) {
                         if (v[at(c + f.dc, r + f.dr, s + f.ds)] >= 100)
                             continue;
-                        int q[4];
-                        for (int i = 0; i < 4; ++i)
-                            q[i] = findOrMake(c, r, s, f.corner[i]);
+                        int q[4], slot[4];
+                        for (int i = 0; i < 4; ++i) {
+                            const Corner& corner = findOrMake(c, r, s, f.corner[i]);
+                            q[i] = corner.vertex;
+                            slot[i] = corner.slot;
+                        }
                         const int pattern = f.firstPattern ? 0 : 1;
                         for (int i = 0; i < 4; ++i) {
                             if (extended)
                                 for (int e : kExtended[pattern][i])
-                                    append(q[i], q[e]);
+                                    append(slot[i], q[e]);
                             else
                                 for (int e : kPlain[pattern][i])
-                                    append(q[i], q[e]);
+                                    append(slot[i], q[e]);
                         }
                         for (const auto& t : f.tri)
                             for (int e : t)
@@ -208,6 +237,8 @@ bool reconstructSurfaceMesh(const ReconstructionVolume& vol, bool extended, Surf
                     borderVoxels = true;
             }
         }
+        retire(lowerPlane, lowerSet);
+        retire(upperPlane, upperSet);
         if (!borderVoxels) {
             why = QStringLiteral("The volume holds no border voxels (value 235), so there is no surface to reconstruct. "
                                  "Mark the border of the segmented object first: 3D Volume Tools, \"Segmentation\" "
@@ -227,14 +258,8 @@ bool reconstructSurfaceMesh(const ReconstructionVolume& vol, bool extended, Surf
         m.normalZ.assign(size_t(nV), 0.0f);
         m.colorCodes.assign(size_t(nV), 0);
         m.neighbors = std::make_unique<VertexNeighbors>();
-        m.neighbors->resize(nV);
-        int ring[36];
-        for (int i = 0; i < nV; ++i) {
-            const int size =
-                orderedRing(raw.data() + size_t(i) * size_t(perVertex), rawCount[size_t(i)], extended, ring);
-            m.neighbors->neighborCounts[i] = size;
-            m.neighbors->neighborLists[i] = QVector<int>(ring, ring + size);
-        }
+        m.neighbors->neighborCounts = std::move(ringCounts);
+        m.neighbors->neighborLists = std::move(rings);
     } catch (const std::bad_alloc&) {
         why = QStringLiteral("Insufficient memory!");
         return false;

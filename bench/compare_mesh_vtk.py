@@ -1,11 +1,14 @@
 #!/usr/bin/python3
 """Times mesh building: ours beside skimage and VTK, in one run.
 
-Usage: /usr/bin/python3 bench/compare_mesh_vtk.py <build folder> [nearest]
+Usage: /usr/bin/python3 bench/compare_mesh_vtk.py <build folder> [nearest | reconstruction]
 
 Runs <build>/bench/mesh_build_bench, then times skimage.measure.marching_cubes
-on the mask of the same two-hemisphere phantom and vtkQuadricDecimation of a
-327,680-triangle icosphere to 20,000 vertices. Under an X display (xvfb-run)
+on the masks of the same two-hemisphere phantom and folded ball (three sizes,
+about 50k, 150k and 310k vertices of ours; one row each, ours then the
+reference, medians of 5) and vtkQuadricDecimation of a 327,680-triangle
+icosphere to 20,000 vertices. With "reconstruction" only the marching-cubes
+rows are measured; run it under taskset -c <core> for one processor. Under an X display (xvfb-run)
 it also runs <build>/bench/surface_view_gui_bench and draws the same rippled
 sphere at 800 x 600 with two lights in an offscreen VTK render window. A
 reference that is not installed is skipped.
@@ -77,6 +80,40 @@ def print_rows(rows):
         if mine is None:
             continue
         print(f"{label:<28} {mine:>9.1f} {theirs:>9.1f} {mine / theirs:>6.2f}  {ref}")
+    print(f"load: {os.getloadavg()[0]:.2f} {os.getloadavg()[1]:.2f} {os.getloadavg()[2]:.2f}")
+
+
+def folded_ball(scale):
+    z, y, x = np.mgrid[0:256, 0:256, 0:256].astype(np.float64)
+    dx, dy, dz = (x - 128) / scale, (y - 128) / scale, (z - 128) / scale
+    r = np.sqrt(dx * dx + dy * dy + dz * dz)
+    return r < 100 + 12 * np.sin(dx / 5) * np.sin(dy / 5) * np.sin(dz / 5)
+
+
+def reconstruction_rows(build):
+    """Each row: our median of 5, then skimage's median of 5 on the same mask."""
+    try:
+        from skimage.measure import marching_cubes
+    except ImportError:
+        print("skimage not installed: reconstruction reference skipped")
+        return []
+    program = os.path.join(build, "bench", "mesh_build_bench")
+    rows = []
+    cases = [("two hemispheres 256^3", "BM_ReconstructTwoHemispheres256", phantom)]
+    cases += [(f"folded ball {tenths / 10:.1f} 256^3", f"BM_ReconstructFoldedBall256/{tenths}",
+               lambda tenths=tenths: folded_ball(tenths / 10)) for tenths in (4, 7, 10)]
+    for label, name, volume in cases:
+        out = subprocess.run([program, "--benchmark_format=json", f"--benchmark_filter=^{name}$",
+                              "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"],
+                             capture_output=True, text=True, check=True)
+        runs = [b for b in json.loads(out.stdout)["benchmarks"] if b.get("aggregate_name") == "median"]
+        mask = volume().astype(np.float32)
+        vertices = len(marching_cubes(mask, 0.5)[0])
+        reference = median_ms(lambda: marching_cubes(mask, 0.5))
+        ours = runs[0]["real_time"] if runs else None
+        count = int(runs[0].get("vertices", 0)) if runs else 0
+        rows.append((f"{label}", ours, reference, f"skimage marching_cubes ({count} / {vertices} vertices)"))
+    return rows
 
 
 def phantom():
@@ -88,22 +125,16 @@ def phantom():
 
 
 def main():
-    if len(sys.argv) not in (2, 3) or (len(sys.argv) == 3 and sys.argv[2] != "nearest"):
+    if len(sys.argv) not in (2, 3) or (len(sys.argv) == 3 and sys.argv[2] not in ("nearest", "reconstruction")):
         sys.exit(__doc__)
     if len(sys.argv) == 3:
-        print_rows(nearest_rows(sys.argv[1]))
+        print_rows(nearest_rows(sys.argv[1]) if sys.argv[2] == "nearest" else reconstruction_rows(sys.argv[1]))
         return
     program = os.path.join(sys.argv[1], "bench", "mesh_build_bench")
-    out = subprocess.run([program, "--benchmark_format=json"], capture_output=True, text=True, check=True)
+    out = subprocess.run([program, "--benchmark_format=json", "--benchmark_filter=Decimate"], capture_output=True,
+                         text=True, check=True)
     ours = {b["name"].split("/")[0]: b["real_time"] for b in json.loads(out.stdout)["benchmarks"]}
-    rows = []
-    try:
-        from skimage.measure import marching_cubes
-        mask = phantom().astype(np.float32)
-        rows.append(("reconstruction 256^3", ours.get("BM_ReconstructTwoHemispheres256"),
-                     best_ms(lambda: marching_cubes(mask, 0.5), 3), "skimage marching_cubes"))
-    except ImportError:
-        print("skimage not installed: reconstruction reference skipped")
+    rows = reconstruction_rows(sys.argv[1])
     try:
         import vtk
         sphere = icosphere(vtk)

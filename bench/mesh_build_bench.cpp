@@ -1,4 +1,5 @@
-// Mesh building: the surface of a 256^3 two-hemisphere phantom, and the
+// Mesh building: the surfaces of a 256^3 two-hemisphere phantom and of a
+// folded ball at three sizes (about 50k, 150k and 310k vertices), and the
 // 327,680-triangle sphere decimated to 20,000 vertices.
 // bench/compare_mesh_vtk.py runs these beside skimage and VTK.
 
@@ -9,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -30,9 +32,25 @@ std::vector<std::uint8_t> twoHemispheres()
     return v;
 }
 
-void BM_ReconstructTwoHemispheres256(benchmark::State& state)
+// A ball whose radius is folded by a product of sines, scaled by `scale` about
+// the centre of a 256^3 volume: the surface grows with scale^2.
+std::vector<std::uint8_t> foldedBall(double scale)
 {
-    const std::vector<std::uint8_t> volume = twoHemispheres();
+    const int n = 256;
+    std::vector<std::uint8_t> v(size_t(n) * n * n, 0);
+    for (int z = 0; z < n; ++z)
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const double dx = (x - 128) / scale, dy = (y - 128) / scale, dz = (z - 128) / scale;
+                const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
+                if (r < 100 + 12 * std::sin(dx / 5) * std::sin(dy / 5) * std::sin(dz / 5))
+                    v[(size_t(z) * n + y) * n + x] = 235;
+            }
+    return v;
+}
+
+void reconstructEachIteration(benchmark::State& state, const std::vector<std::uint8_t>& volume)
+{
     ReconstructionVolume vol;
     vol.voxels = volume.data();
     vol.columns = vol.rows = vol.slices = 256;
@@ -42,8 +60,21 @@ void BM_ReconstructTwoHemispheres256(benchmark::State& state)
         if (!reconstructSurfaceMesh(vol, false, mesh, why))
             state.SkipWithError("reconstruction failed");
         benchmark::DoNotOptimize(mesh.nrOfTriangles);
+        state.counters["vertices"] = mesh.nrOfVertices;
         state.counters["triangles"] = mesh.nrOfTriangles;
     }
+}
+
+// The argument is the scale in tenths: 4, 7 and 10.
+void BM_ReconstructFoldedBall256(benchmark::State& state)
+{
+    reconstructEachIteration(state, foldedBall(double(state.range(0)) / 10));
+}
+BENCHMARK(BM_ReconstructFoldedBall256)->Arg(4)->Arg(7)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_ReconstructTwoHemispheres256(benchmark::State& state)
+{
+    reconstructEachIteration(state, twoHemispheres());
 }
 BENCHMARK(BM_ReconstructTwoHemispheres256)->Unit(benchmark::kMillisecond);
 

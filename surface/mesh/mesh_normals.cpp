@@ -6,7 +6,10 @@
 #include <cmath>
 #include <functional>
 
-void reduceToUnit(float v[3])
+namespace {
+
+// The bodies of reduceToUnit and calcNormal, inlined into the loops below.
+inline void unitLength(float v[3])
 {
     float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (length == 0.0f)
@@ -16,14 +19,26 @@ void reduceToUnit(float v[3])
     v[2] /= length;
 }
 
-void calcNormal(const float v[3][3], float out[3])
+inline void unitNormal(const float v[3][3], float out[3])
 {
     const float a[3] = {v[0][0] - v[1][0], v[0][1] - v[1][1], v[0][2] - v[1][2]};
     const float b[3] = {v[1][0] - v[2][0], v[1][1] - v[2][1], v[1][2] - v[2][2]};
     out[0] = a[1] * b[2] - a[2] * b[1];
     out[1] = a[2] * b[0] - a[0] * b[2];
     out[2] = a[0] * b[1] - a[1] * b[0];
-    reduceToUnit(out);
+    unitLength(out);
+}
+
+}  // namespace
+
+void reduceToUnit(float v[3])
+{
+    unitLength(v);
+}
+
+void calcNormal(const float v[3][3], float out[3])
+{
+    unitNormal(v, out);
 }
 
 namespace {
@@ -64,7 +79,7 @@ bool ringNormal(const SurfaceMesh& m, const int* codes, int v, float out[3])
         tri[2][1] = m.vertexY[b];
         tri[2][2] = m.vertexZ[b];
         float normal[3];
-        calcNormal(tri, normal);
+        unitNormal(tri, normal);
         sum[0] += normal[0];
         sum[1] += normal[1];
         sum[2] += normal[2];
@@ -74,7 +89,7 @@ bool ringNormal(const SurfaceMesh& m, const int* codes, int v, float out[3])
         return false;
     for (float& s : sum)
         s /= float(used);
-    reduceToUnit(sum);
+    unitLength(sum);
     out[0] = sum[0];
     out[1] = sum[1];
     out[2] = sum[2];

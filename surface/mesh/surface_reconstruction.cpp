@@ -2,10 +2,14 @@
 
 #include "surface/mesh/mesh_normals.h"
 
-#include <array>
+#include <algorithm>
+#include <bit>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -40,28 +44,74 @@ constexpr int kExtended[2][4][3] = {
     {{2, 3, 1}, {0, 2, 3}, {3, 1, 0}, {1, 0, 2}},  // a: c d b; b: a c d; c: d b a; d: b a c
 };
 
-QVector<int> orderedRing(const QVector<int>& raw, bool extended)
+// Orders a corner's entries into its ring: the first entry, then each time
+// the first entry that starts with the ring's last vertex; a ring that comes
+// back to its start drops the repeat. Writes into `ring`, returns its length.
+int orderedRing(const int* raw, int n, bool extended, int* ring)
 {
     const int step = extended ? 3 : 2;
-    const int n = int(raw.size());
-    QVector<int> ring;
-    if (n < step)
-        return raw;
+    if (n < step) {
+        std::copy(raw, raw + n, ring);
+        return n;
+    }
+    int size = 0;
     for (int k = 0; k < step; ++k)
-        ring.push_back(raw[k]);
+        ring[size++] = raw[k];
     for (int iteration = 0; iteration < n / step - 1; ++iteration) {
-        const int last = ring.back();
+        const int last = ring[size - 1];
         for (int p = step; p + step - 1 < n; p += step) {
             if (raw[p] != last)
                 continue;
             for (int k = 1; k < step; ++k)
-                ring.push_back(raw[p + k]);
+                ring[size++] = raw[p + k];
             break;
         }
     }
-    if (ring.size() > 1 && ring.back() == ring.front())
-        ring.pop_back();
-    return ring;
+    if (size > 1 && ring[size - 1] == ring[0])
+        --size;
+    return size;
+}
+
+// Calls `visit(c)` for each border voxel of a row, in column order, that has
+// one of its six neighbours outside; returns whether the row holds a border
+// voxel at all. `before`/`after` are the neighbouring rows, `below`/`above`
+// the neighbouring slices.
+template <typename Visit>
+bool forExposedVoxels(const std::uint8_t* row, const std::uint8_t* before, const std::uint8_t* after,
+                      const std::uint8_t* below, const std::uint8_t* above, int first, int end, Visit&& visit)
+{
+    bool any = false;
+    int c = first;
+#if defined(__SSE2__)
+    const __m128i border = _mm_set1_epi8(char(kBorderValue)), lastOutside = _mm_set1_epi8(99);
+    auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    auto outside = [&](const std::uint8_t* p) {
+        const __m128i x = load(p);
+        return _mm_cmpeq_epi8(_mm_min_epu8(x, lastOutside), x);
+    };
+    for (; c + 16 <= end; c += 16) {
+        const __m128i isBorder = _mm_cmpeq_epi8(load(row + c), border);
+        if (_mm_movemask_epi8(isBorder) == 0)
+            continue;
+        any = true;
+        const __m128i open = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(outside(row + c - 1), outside(row + c + 1)),
+                         _mm_or_si128(outside(before + c), outside(after + c))),
+            _mm_or_si128(outside(below + c), outside(above + c)));
+        for (unsigned bits = unsigned(_mm_movemask_epi8(_mm_and_si128(isBorder, open))); bits != 0;
+             bits &= bits - 1)
+            visit(c + std::countr_zero(bits));
+    }
+#endif
+    for (; c < end; ++c) {
+        if (row[c] != kBorderValue)
+            continue;
+        any = true;
+        if (row[c - 1] < 100 || row[c + 1] < 100 || before[c] < 100 || after[c] < 100 || below[c] < 100 ||
+            above[c] < 100)
+            visit(c);
+    }
+    return any;
 }
 
 }  // namespace
@@ -84,61 +134,112 @@ bool reconstructSurfaceMesh(const ReconstructionVolume& vol, bool extended, Surf
     const std::uint8_t* v = vol.voxels;
     auto at = [&](int c, int r, int s) { return size_t(c) + size_t(nx) * (size_t(r) + size_t(ny) * size_t(s)); };
     try {
-        // A corner is shared by the faces of every voxel around it: it is found
-        // again by its place on the grid of voxel corners.
-        std::unordered_map<std::uint64_t, int> cornerVertex;
-        cornerVertex.reserve(1 << 16);
+        // A corner is shared by the faces of every voxel around it. The voxels
+        // of slice s touch only the corner planes below and above it, so two
+        // planes of corners find every corner again. When the scan moves on,
+        // the lower plane's corners are complete: their rings are ordered, their
+        // entry slots reused and the plane cleared (where it was set).
+        struct Corner
+        {
+            int vertex = -1, slot = -1;
+        };
+        const size_t planeColumns = size_t(nx) + 1;
+        std::vector<Corner> lowerPlane, upperPlane;
+        std::vector<size_t> lowerSet, upperSet;
+        if (nx > 2 && ny > 2 && nz > 2) {
+            lowerPlane.resize(planeColumns * (size_t(ny) + 1));
+            upperPlane.resize(lowerPlane.size());
+        }
         const int perVertex = extended ? 36 : 24;  // at most 12 faces meet at a corner
-        std::vector<int> raw;
-        std::vector<int> rawCount;
-        auto findOrMake = [&](int c, int r, int s, int k) {
-            const std::uint64_t key = std::uint64_t(2 * c + kCornerSign[k][0] + 1) |
-                                      (std::uint64_t(2 * r + kCornerSign[k][1] + 1) << 21) |
-                                      (std::uint64_t(2 * s + kCornerSign[k][2] + 1) << 42);
-            const auto [it, isNew] = cornerVertex.try_emplace(key, int(m.vertexX.size()));
-            if (isNew) {
+        std::vector<int> raw, rawCount, freeSlots;
+        QVector<int> ringCounts;
+        QVector<QVector<int>> rings;
+        auto retire = [&](std::vector<Corner>& plane, std::vector<size_t>& set) {
+            int ring[36];
+            for (size_t place : set) {
+                Corner& k = plane[place];
+                const size_t slot = size_t(k.slot);
+                const int size = orderedRing(raw.data() + slot * size_t(perVertex), rawCount[slot], extended, ring);
+                ringCounts[k.vertex] = size;
+                rings[k.vertex] = QVector<int>(ring, ring + size);
+                freeSlots.push_back(k.slot);
+                k = Corner{};
+            }
+            set.clear();
+        };
+        auto findOrMake = [&](int c, int r, int s, int k) -> const Corner& {
+            const size_t place = size_t(c + (kCornerSign[k][0] + 1) / 2) +
+                                 planeColumns * size_t(r + (kCornerSign[k][1] + 1) / 2);
+            const bool lower = kCornerSign[k][2] < 0;
+            Corner& corner = lower ? lowerPlane[place] : upperPlane[place];
+            if (corner.vertex < 0) {
+                corner.vertex = int(m.vertexX.size());
+                if (freeSlots.empty()) {
+                    corner.slot = int(rawCount.size());
+                    rawCount.push_back(0);
+                    raw.resize(raw.size() + size_t(perVertex));
+                } else {
+                    corner.slot = freeSlots.back();
+                    freeSlots.pop_back();
+                    rawCount[size_t(corner.slot)] = 0;
+                }
+                (lower ? lowerSet : upperSet).push_back(place);
                 m.vertexX.push_back((float(c) + 0.5f * float(kCornerSign[k][0]) + float(vol.offsetX)) * sx);
                 m.vertexY.push_back((float(r) + 0.5f * float(kCornerSign[k][1]) + float(vol.offsetY)) * sy);
                 m.vertexZ.push_back((float(s) + 0.5f * float(kCornerSign[k][2]) + float(vol.offsetZ)) * sz);
-                raw.resize(raw.size() + size_t(perVertex));
-                rawCount.push_back(0);
+                ringCounts.push_back(0);
+                rings.emplace_back();
             }
-            return it->second;
+            return corner;
         };
-        auto append = [&](int vertex, int value) {
-            int& count = rawCount[size_t(vertex)];
+        auto append = [&](int slot, int value) {
+            int& count = rawCount[size_t(slot)];
             if (count < perVertex)
-                raw[size_t(vertex) * size_t(perVertex) + size_t(count++)] = value;
+                raw[size_t(slot) * size_t(perVertex) + size_t(count++)] = value;
         };
         // Border voxels of the interior, in scan order.
-        std::size_t borderVoxels = 0;
-        for (int s = 1; s < nz - 1; ++s)
-            for (int r = 1; r < ny - 1; ++r)
-                for (int c = 1; c < nx - 1; ++c) {
-                    if (v[at(c, r, s)] != kBorderValue)
-                        continue;
-                    ++borderVoxels;
+        bool borderVoxels = false;
+        const size_t rowStep = size_t(nx), sliceStep = size_t(nx) * size_t(ny);
+        for (int s = 1; s < nz - 1; ++s) {
+            if (s > 1) {
+                retire(lowerPlane, lowerSet);
+                std::swap(lowerPlane, upperPlane);
+                std::swap(lowerSet, upperSet);
+            }
+            for (int r = 1; r < ny - 1; ++r) {
+                const std::uint8_t* row = v + at(0, r, s);
+                auto surfaceOf = [&](int c) {
                     for (const Face& f : kFaces) {
                         if (v[at(c + f.dc, r + f.dr, s + f.ds)] >= 100)
                             continue;
-                        int q[4];
-                        for (int i = 0; i < 4; ++i)
-                            q[i] = findOrMake(c, r, s, f.corner[i]);
+                        int q[4], slot[4];
+                        for (int i = 0; i < 4; ++i) {
+                            const Corner& corner = findOrMake(c, r, s, f.corner[i]);
+                            q[i] = corner.vertex;
+                            slot[i] = corner.slot;
+                        }
                         const int pattern = f.firstPattern ? 0 : 1;
                         for (int i = 0; i < 4; ++i) {
                             if (extended)
                                 for (int e : kExtended[pattern][i])
-                                    append(q[i], q[e]);
+                                    append(slot[i], q[e]);
                             else
                                 for (int e : kPlain[pattern][i])
-                                    append(q[i], q[e]);
+                                    append(slot[i], q[e]);
                         }
                         for (const auto& t : f.tri)
                             for (int e : t)
                                 m.triangles.push_back(q[e]);
                     }
-                }
-        if (borderVoxels == 0) {
+                };
+                if (forExposedVoxels(row, row - rowStep, row + rowStep, row - sliceStep, row + sliceStep, 1, nx - 1,
+                                     surfaceOf))
+                    borderVoxels = true;
+            }
+        }
+        retire(lowerPlane, lowerSet);
+        retire(upperPlane, upperSet);
+        if (!borderVoxels) {
             why = QStringLiteral("The volume holds no border voxels (value 235), so there is no surface to reconstruct. "
                                  "Mark the border of the segmented object first: 3D Volume Tools, \"Segmentation\" "
                                  "tab, \"Prepare\" (Reconstruction).");
@@ -157,13 +258,8 @@ bool reconstructSurfaceMesh(const ReconstructionVolume& vol, bool extended, Surf
         m.normalZ.assign(size_t(nV), 0.0f);
         m.colorCodes.assign(size_t(nV), 0);
         m.neighbors = std::make_unique<VertexNeighbors>();
-        m.neighbors->resize(nV);
-        for (int i = 0; i < nV; ++i) {
-            const int* begin = raw.data() + size_t(i) * size_t(perVertex);
-            QVector<int> ring = orderedRing(QVector<int>(begin, begin + rawCount[size_t(i)]), extended);
-            m.neighbors->neighborCounts[i] = int(ring.size());
-            m.neighbors->neighborLists[i] = std::move(ring);
-        }
+        m.neighbors->neighborCounts = std::move(ringCounts);
+        m.neighbors->neighborLists = std::move(rings);
     } catch (const std::bad_alloc&) {
         why = QStringLiteral("Insufficient memory!");
         return false;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -157,6 +158,84 @@ TEST(SurfaceReconstruction, BlobsAreClosedWoundInwardAndEncloseTheirVoxels)
         EXPECT_DOUBLE_EQ(st.mean, 1.0) << "plain rings list only face edges";
         EXPECT_EQ(st.minEdgeLength, 1.0f);
         EXPECT_EQ(edgeStatisticsLine(st).left(12), "// # edges: ");
+    }
+}
+
+// Long rows, unequal sides and mixed labels (outside 0 and 99, inside 100 and
+// 235): every exposed face of an interior border voxel is found, and each
+// corner of such a face becomes exactly one vertex, checked against numpy.
+TEST(SurfaceReconstruction, MixedLabelsInLongRowsGiveEveryFaceAndEachCornerOnce)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    struct Case
+    {
+        int nx, ny, nz;
+        unsigned border;  // in 16ths: how often a voxel is a border voxel
+    };
+    const std::array<Case, 3> cases{{{37, 21, 9, 8}, {64, 7, 12, 14}, {19, 40, 5, 3}}};
+    const std::uint8_t other[3] = {0, 99, 100};
+    unsigned seed = 12345;
+    for (const Case& k : cases) {
+        std::vector<std::uint8_t> v(size_t(k.nx) * k.ny * k.nz);
+        QString code;
+        for (auto& b : v) {
+            seed = seed * 1103515245u + 12345u;
+            const unsigned r = (seed >> 16) & 63;
+            b = (r & 15) < k.border ? 235 : other[(r >> 4) % 3];
+            code += QChar('0' + (b == 235 ? 3 : (r >> 4) % 3));
+        }
+        const auto ref = referenceNumbers(
+            "import sys, numpy as np\n"
+            "nx, ny, nz = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])\n"
+            "v = np.array([(0, 99, 100, 235)[int(c)] for c in sys.argv[1]]).reshape(nz, ny, nx)\n"
+            "inner = np.zeros(v.shape, bool)\n"
+            "inner[1:-1, 1:-1, 1:-1] = v[1:-1, 1:-1, 1:-1] == 235\n"
+            "faces, corners = 0, set()\n"
+            "for axis in range(3):\n"
+            "    for step in (-1, 1):\n"
+            "        near = np.roll(v, -step, axis)\n"
+            "        for z, y, x in np.argwhere(inner & (near < 100)):\n"
+            "            faces += 1\n"
+            "            centre = [2 * x, 2 * y, 2 * z]\n"
+            "            centre[2 - axis] += step\n"
+            "            others = [a for a in range(3) if a != 2 - axis]\n"
+            "            for da in (-1, 1):\n"
+            "                for db in (-1, 1):\n"
+            "                    p = list(centre)\n"
+            "                    p[others[0]] += da\n"
+            "                    p[others[1]] += db\n"
+            "                    corners.add(tuple(p))\n"
+            "c = np.array(sorted(corners), float)\n"
+            "print(faces, len(c), c[:, 0].sum(), c[:, 1].sum(), c[:, 2].sum(), (c[:, 0] * c[:, 1] * c[:, 2]).sum())\n",
+            {code, QString::number(k.nx), QString::number(k.ny), QString::number(k.nz)});
+        ASSERT_EQ(ref.size(), 6u);
+        ReconstructionVolume vol;
+        vol.voxels = v.data();
+        vol.columns = k.nx;
+        vol.rows = k.ny;
+        vol.slices = k.nz;
+        for (bool extended : {false, true}) {
+            SurfaceMesh m;
+            QString why;
+            ASSERT_TRUE(reconstructSurfaceMesh(vol, extended, m, why)) << why.toStdString();
+            EXPECT_EQ(m.nrOfTriangles, 2 * int(ref[0])) << k.nx;
+            ASSERT_EQ(m.nrOfVertices, int(ref[1])) << k.nx;
+            std::set<std::array<double, 3>> seen;
+            std::array<double, 4> sums{0, 0, 0, 0};
+            for (int i = 0; i < m.nrOfVertices; ++i) {
+                const std::array<double, 3> p{2.0 * m.vertexX[i], 2.0 * m.vertexY[i], 2.0 * m.vertexZ[i]};
+                seen.insert(p);
+                sums[0] += p[0];
+                sums[1] += p[1];
+                sums[2] += p[2];
+                sums[3] += p[0] * p[1] * p[2];
+            }
+            EXPECT_EQ(int(seen.size()), m.nrOfVertices) << "a corner made twice";
+            for (int j = 0; j < 4; ++j)
+                EXPECT_EQ(sums[j], ref[size_t(2 + j)]) << k.nx << " moment " << j;
+            for (int i = 0; i < m.nrOfVertices; ++i)
+                ASSERT_GT(m.neighbors->neighborCounts[i], 0) << i;
+        }
     }
 }
 

@@ -20,6 +20,7 @@
 #include "protocols/stimulation_protocol_dlg.h"
 #include "surface/maps/smp_file.h"
 #include "surface/maps/surface_map_block.h"
+#include "surface/alignment/dialogs/cortex_based_alignment_dlg.h"
 #include "surface/maps/surface_map_service.h"
 #include "surface/mesh/srf_file.h"
 #include "surface/movies/cmv_file.h"
@@ -532,5 +533,56 @@ TEST_F(ReplaceMeshTest, LoadingAProtocolOverAChangedOneAsks)
         ASSERT_EQ(doc->conditions.size(), 1u);
         EXPECT_EQ(doc->conditions[0].name, answer == SaveChoice::Cancel ? "Faces" : "Houses");
         EXPECT_EQ(doc->conditions[0].from, (std::vector<int>{answer == SaveChoice::Cancel ? 1 : 3}));
+    }
+}
+
+// The alignment dialog's first step that replaces the scene asks about the
+// maps and patches the mesh brought to it; its later steps replace their own
+// results unasked. Cancel keeps the mesh with its maps and patches.
+TEST_F(ReplaceMeshTest, AlignmentDialogAsksOnceAboutWhatTheMeshBroughtToIt)
+{
+    for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard}) {
+        SCOPED_TRACE(answer == SaveChoice::Cancel ? "cancel" : "discard");
+        ASSERT_TRUE(view->scene().loadMesh(srfFile));
+        makeResults();
+        activate3DWindow();
+        RecordingFeedback rec;
+        rec.saveChoices = {answer, answer};
+        std::vector<QString> afterFirst;
+        int trianglesAfterFirst = 0;
+        const ModalCheck dialog = whenModalShows([&](QWidget* w) {
+            auto* d = qobject_cast<CortexBasedAlignmentDlg*>(w);
+            ASSERT_NE(d, nullptr);
+            d->tabCbAlignment->setCurrentIndex(3);
+            d->CreateStandardSphereBtn->click();   // its save name is not given
+            afterFirst = questions(rec);
+            trianglesAfterFirst = view->scene().meshes[0].nrOfTriangles;
+            d->CreateStandardSphereBtn->click();
+            d->QuitBtn->click();
+        });
+        view->slotCortexBasedAlignmentDlg();
+        ASSERT_TRUE(dialog.ran());
+        const std::vector<QString> asked = questions(rec);
+        // Cancel: each step asks again, as nothing was replaced; Discard: the maps, then the patches.
+        ASSERT_EQ(afterFirst.size(), answer == SaveChoice::Cancel ? 1u : 2u);
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_TRUE(asked[0].startsWith("The surface maps of mesh \"brain.srf\"")) << asked[0].toStdString();
+        EXPECT_TRUE(asked[1].startsWith(answer == SaveChoice::Cancel ? "The surface maps of mesh \"brain.srf\""
+                                                                     : "The patches of interest of mesh \"brain.srf\""))
+            << asked[1].toStdString();
+        const SurfaceMesh& mesh = view->scene().meshes[0];
+        if (answer == SaveChoice::Cancel) {
+            EXPECT_EQ(trianglesAfterFirst, 1280);
+            ASSERT_EQ(view->scene().meshCount, 1);
+            EXPECT_EQ(mesh.fileName, srfFile);
+            ASSERT_EQ(nrOfSurfaceMaps(mesh), 1);
+            EXPECT_EQ(surfaceMapsOf(mesh)->maps[0].smpData, smpValues);
+            ASSERT_NE(patchesOf(mesh), nullptr);
+            EXPECT_EQ(patchesOf(mesh)->m_NrOfPOIs, 2);
+        } else {
+            EXPECT_EQ(mesh.surfaceType, 2);
+            EXPECT_NE(mesh.nrOfTriangles, 1280);
+            EXPECT_EQ(nrOfSurfaceMaps(mesh), 0);
+        }
     }
 }

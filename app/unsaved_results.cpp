@@ -123,6 +123,48 @@ void addUnsavedMapsOf(CerebrixZnDoc* doc, DocumentMaps which, const QString& end
     }
 }
 
+// The question about the document's changed stimulation protocol, if it has one.
+void addUnsavedProtocolOf(CerebrixZnDoc* doc, const QString& ending, std::vector<ModifiedItem>& items)
+{
+    if (!hasUnsavedProtocol(*doc))
+        return;
+    QPointer<CerebrixZnDoc> guarded = doc;
+    items.push_back(
+        {doc->DocumentName,
+         QStringLiteral("The stimulation protocol of \"%1\" has been modified. Do you want to save it before %2?")
+             .arg(doc->DocumentName, ending),
+         [guarded] {
+             if (!guarded)
+                 return false;
+             const QString base = removeExtension(guarded->DocumentName);
+             // A linked name is taken against the project's folder; a new protocol gets a name.
+             const QString linked = guarded->protocolFileName;
+             const bool named = !linked.isEmpty() && linked != QLatin1String("<none>");
+             const QString resolved = named ? resolveInProjectFolder(linked, documentFolder(*guarded)) : QString();
+             const QString name = targetFile(resolved, documentFolder(*guarded), base + QStringLiteral(".prt"),
+                                             QStringLiteral("Save PRT File"),
+                                             QStringLiteral("Stimulation protocol files (*.prt)"),
+                                             QStringLiteral("prt"));
+             if (name.isEmpty())
+                 return false;
+             PrtProtocol prt = prtProtocolFromState(*guarded);
+             if (prt.experimentName.isEmpty())
+                 prt.experimentName = QStringLiteral("<untitled>");
+             QString why;
+             if (!writePrtFile(name, prt, why)) {
+                 showWarningMessageBox(QStringLiteral("WARNING: Can not open protocol file: %1").arg(name));
+                 return false;
+             }
+             if (!named) {
+                 guarded->protocolFileName = name;
+                 guarded->setModifiedFlag(true);   // the project now links the protocol
+             }
+             markProtocolSaved(*guarded);
+             return true;
+         },
+         QStringLiteral("the stimulation protocol of \"%1\"").arg(doc->DocumentName)});
+}
+
 }  // namespace
 
 bool mayReplaceDocumentMaps(CerebrixZnDoc* doc, DocumentMaps which)
@@ -134,49 +176,22 @@ bool mayReplaceDocumentMaps(CerebrixZnDoc* doc, DocumentMaps which)
     return askToSaveModifiedItems(items, QStringLiteral(" Saving \"%1\" failed - nothing was replaced."));
 }
 
+bool mayReplaceDocumentProtocol(CerebrixZnDoc* doc)
+{
+    if (!doc)
+        return true;
+    std::vector<ModifiedItem> items;
+    addUnsavedProtocolOf(doc, QStringLiteral("replacing it"), items);
+    return askToSaveModifiedItems(items, QStringLiteral(" Saving \"%1\" failed - nothing was replaced."));
+}
+
 void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::vector<ModifiedItem>& items)
 {
     if (!doc)
         return;
-    QPointer<CerebrixZnDoc> guarded = doc;
     for (const DocumentMaps which : {DocumentMaps::Volume, DocumentMaps::Slice, DocumentMaps::NativeResolution})
         addUnsavedMapsOf(doc, which, ending, items);
-    if (hasUnsavedProtocol(*doc)) {
-        items.push_back(
-            {doc->DocumentName,
-             QStringLiteral("The stimulation protocol of \"%1\" has been modified. Do you want to save it before %2?")
-                 .arg(doc->DocumentName, ending),
-             [guarded] {
-                 if (!guarded)
-                     return false;
-                 const QString base = removeExtension(guarded->DocumentName);
-                 // A linked name is taken against the project's folder; a new protocol gets a name.
-                 const QString linked = guarded->protocolFileName;
-                 const bool named = !linked.isEmpty() && linked != QLatin1String("<none>");
-                 const QString resolved = named ? resolveInProjectFolder(linked, documentFolder(*guarded)) : QString();
-                 const QString name = targetFile(resolved, documentFolder(*guarded), base + QStringLiteral(".prt"),
-                                                 QStringLiteral("Save PRT File"),
-                                                 QStringLiteral("Stimulation protocol files (*.prt)"),
-                                                 QStringLiteral("prt"));
-                 if (name.isEmpty())
-                     return false;
-                 PrtProtocol prt = prtProtocolFromState(*guarded);
-                 if (prt.experimentName.isEmpty())
-                     prt.experimentName = QStringLiteral("<untitled>");
-                 QString why;
-                 if (!writePrtFile(name, prt, why)) {
-                     showWarningMessageBox(QStringLiteral("WARNING: Can not open protocol file: %1").arg(name));
-                     return false;
-                 }
-                 if (!named) {
-                     guarded->protocolFileName = name;
-                     guarded->setModifiedFlag(true);   // the project now links the protocol
-                 }
-                 markProtocolSaved(*guarded);
-                 return true;
-             },
-             QStringLiteral("the stimulation protocol of \"%1\"").arg(doc->DocumentName)});
-    }
+    addUnsavedProtocolOf(doc, ending, items);
 }
 
 void addUnsavedMeshResults(CXZNOpenGLView* view, int meshIndex, const QString& ending,

@@ -23,6 +23,10 @@ enum class DocumentMaps { Volume, Slice, NativeResolution };
 // those maps when no file holds them; false (cancelled, or a save failed)
 // keeps them.
 [[nodiscard]] bool mayReplaceDocumentMaps(CerebrixZnDoc* doc, DocumentMaps which);
+// Before a load or a new link replaces the document's protocol: the question
+// its close asks about a changed protocol (Save writes it where it is linked,
+// so this comes before the link changes); false keeps it.
+[[nodiscard]] bool mayReplaceDocumentProtocol(CerebrixZnDoc* doc);
 // The surface maps and the patches of interest of one mesh (`maps`,
 // `patches`: which of the two are asked about). The questions name the mesh
 // by its file when they are asked.

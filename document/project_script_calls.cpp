@@ -1,6 +1,7 @@
 // Script calls of document objects for the files linked to a project: its
 // stimulation protocol, its slice-image (AMR) project and the volume time
 // course of an anatomical document.
+#include "app/unsaved_results.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_kind.h"
 #include "foundation/feedback.h"
@@ -52,6 +53,8 @@ public slots:
                 return false;
             kept = filePart;
         }
+        if (!mayReplaceDocumentProtocol(doc))
+            return false;
         const QString previous = doc->protocolFileName;
         doc->protocolFileName = kept;
         if (!doc->loadStimulationProtocol(false)) {

@@ -3,6 +3,7 @@
 #include "protocols/stimulation_protocol_dlg.h"
 
 #include "app/document_window.h"
+#include "app/unsaved_results.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_hooks.h"
 #include "document/document_kind.h"
@@ -123,6 +124,8 @@ void StimulationProtocolDlg::slotProtocolLoad()
         showWarningMessageBox(why, this);
         return;
     }
+    if (!mayReplaceDocumentProtocol(m_protocolDoc.data()))
+        return;
     m_editor.takePrt(prt);
     m_editor.copy.protocolFileName = name;
     m_editor.currentCondition = -1;

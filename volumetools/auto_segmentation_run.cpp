@@ -231,6 +231,11 @@ AutoSegmentationResult Run::go()
         showWarningMessageBox(QStringLiteral("ERROR: Could not create a folder for the work files."));
         return result;
     }
+    // The run replaces the 3D window's mesh with each one it makes.
+    const bool meshes = opt.disconnectHemis && (opt.reconstructLH || opt.reconstructRH) &&
+                        (opt.createWMSRF || opt.createGMSRF);
+    if (meshes && !h.mayReplaceMeshes(d))
+        return result;
     if (opt.acpcSpace && !d.loadTalairachLandmarks(opt.talFile))
         return result;
     result.started = true;

@@ -86,6 +86,9 @@ public:
     virtual void releaseHistogramPlot() = 0;
     // The document's 3D window, opened or brought forward; false without one.
     virtual bool openSurfaceView(CerebrixZnDoc& doc) = 0;
+    // Before a run that will replace the meshes of the document's 3D window:
+    // what closing the window would ask about them; false stops the run.
+    virtual bool mayReplaceMeshes(CerebrixZnDoc&) { return true; }
     virtual void reconstructBoundary(CerebrixZnDoc& doc, int vertexCapacity) = 0;
     virtual void refreshWindow(CerebrixZnDoc& doc) = 0;
     virtual void morph(CerebrixZnDoc& doc, const MeshMorphSettings& settings) = 0;

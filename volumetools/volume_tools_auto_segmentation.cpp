@@ -78,6 +78,11 @@ public:
             m_tools->slotSurfaceModule();
         return doc.Has3DView && sceneOfView(doc.Linked3DView.data());
     }
+    bool mayReplaceMeshes(CerebrixZnDoc& doc) override
+    {
+        SurfaceScene* scene = doc.Has3DView ? sceneOfView(doc.Linked3DView.data()) : nullptr;
+        return !scene || mayReplace(*scene, ReplacedContent::Meshes);
+    }
     void reconstructBoundary(CerebrixZnDoc& doc, int capacity) override { doc.reconstructBoundary(capacity); }
     void refreshWindow(CerebrixZnDoc& doc) override
     {

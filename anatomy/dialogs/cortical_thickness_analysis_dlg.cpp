@@ -155,12 +155,16 @@ void CorticalThicknessAnalysisDlg::computeThicknessSMP()
         showInfoMessageBox(kNoDocument, this);
         return;
     }
+    const bool newMaps = m_GradientsVMPFileName != doc->cmpFileName;
+    const bool newMesh = m_SRFFileName != m_Host->currentMeshFileName();
+    if (!m_Host->mayReplace(newMesh, newMaps))
+        return;
     showBusyCursor();
-    if (m_GradientsVMPFileName != doc->cmpFileName && doc->loadCMPs(m_GradientsVMPFileName, false) != 1) {
+    if (newMaps && doc->loadCMPs(m_GradientsVMPFileName, false) != 1) {
         hideBusyCursor();
         return;
     }
-    if (m_SRFFileName != m_Host->currentMeshFileName() && !m_Host->loadMesh(m_SRFFileName)) {
+    if (newMesh && !m_Host->loadMesh(m_SRFFileName)) {
         hideBusyCursor();
         return;
     }

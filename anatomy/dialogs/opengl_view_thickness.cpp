@@ -3,11 +3,13 @@
 #include "anatomy/dialogs/cortical_thickness_analysis_dlg.h"
 #include "anatomy/thickness/thickness_surface_host.h"
 #include "app/cerebrix_zn.h"
+#include "app/unsaved_results.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "surface/alignment/ssm_file.h"
 #include "surface/patches/poi_file.h"
+#include "surface/scene/surface_scene.h"
 #include "surface/view/cxzn_opengl_view.h"
 
 namespace {
@@ -21,6 +23,11 @@ public:
     QString currentMeshFileName() override { return m_view.scene().currentFileName; }
     CerebrixZnDoc* linkedDocument() override { return m_view.associatedDoc(); }
     bool loadMesh(const QString& fileName) override { return m_view.slotLoadMesh(fileName); }
+    bool mayReplace(bool mesh, bool nativeMaps) override
+    {
+        return (!nativeMaps || mayReplaceDocumentMaps(m_view.associatedDoc(), DocumentMaps::NativeResolution)) &&
+               (!mesh || ::mayReplace(m_view.scene(), ReplacedContent::Meshes));
+    }
     bool createCortexThicknessSMPUsingLaplaceGradients(bool useFolded, bool trilinear) override
     {
         return m_view.createCortexThicknessSMPUsingLaplaceGradients(useFolded, trilinear);

@@ -20,6 +20,9 @@ public:
     virtual CerebrixZnDoc* linkedDocument() = 0;
     // Loads the file as the current mesh; false after the loader's message.
     virtual bool loadMesh(const QString& fileName) = 0;
+    // Before the mesh or the document's native-resolution maps are replaced:
+    // what closing them would ask about unsaved work; false keeps both.
+    virtual bool mayReplace(bool /*mesh*/, bool /*nativeMaps*/) { return true; }
     // Adds the "Cortical Thickness" map along the Laplace gradients of the
     // linked document's maps 0 to 3.
     virtual bool createCortexThicknessSMPUsingLaplaceGradients(bool useFolded, bool trilinear) = 0;

@@ -1,6 +1,7 @@
 #include "diffusion/dialogs/vdw_properties_dlg.h"
 
 #include "app/cerebrix_zn.h"
+#include "app/unsaved_results.h"
 #include "diffusion/dialogs/diffusion_dialog_values.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
@@ -186,7 +187,7 @@ void VDWPropertiesDlg::slotBrowseProtocolFile()
     const QString folder = selectPath(m_doc->FileName);
     QString name = chooseOpenFileName(this, QStringLiteral("Select Reference PRT File"), folder,
                                       QStringLiteral("Stimulation protocol files (*.prt)"));
-    if (name.isEmpty())
+    if (name.isEmpty() || !mayReplaceDocumentProtocol(m_doc.data()))
         return;
     convertWinDirSlashes2UnixSlashes(name);
     if (!folder.isEmpty() && selectPath(name) == folder)

@@ -1,6 +1,7 @@
 #include "preprocessing/dialogs/project_properties_common.h"
 
 #include "app/cerebrix_zn.h"
+#include "app/unsaved_results.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_kind.h"
 #include "foundation/feedback.h"
@@ -227,7 +228,7 @@ bool linkProtocolFile(QWidget* parent, CerebrixZnDoc& doc, bool countLinks)
 {
     const QString name = chooseLinkedFile(parent, QStringLiteral("Select Reference PRT File"),
                                           QStringLiteral("Stimulation protocol files (*.prt)"), doc);
-    if (name.isEmpty())
+    if (name.isEmpty() || !mayReplaceDocumentProtocol(&doc))
         return false;
     const QString old = doc.protocolFileName;
     if (countLinks)

@@ -1,4 +1,5 @@
 #include "preprocessing/dialogs/vtc_properties_dlg.h"
+#include "app/unsaved_results.h"
 
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_hooks.h"
@@ -143,7 +144,7 @@ void VTCPropertiesDlg::slotBrowseProtocolFile()
         return;
     QString name = chooseOpenFileName(this, QStringLiteral("Select Reference PRT File"), document->ProjectFolder,
                                       QStringLiteral("Stimulation protocol files (*.prt)"));
-    if (name.isEmpty())
+    if (name.isEmpty() || !mayReplaceDocumentProtocol(document.data()))
         return;
     convertWinDirSlashes2UnixSlashes(name);
     if (selectPath(name) == document->ProjectFolder)

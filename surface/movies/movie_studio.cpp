@@ -8,6 +8,7 @@
 #include "surface/movies/movie_playback.h"
 #include "surface/movies/opengl_view_movies.h"
 #include "surface/movies/scene_movie.h"
+#include "surface/scene/surface_scene.h"
 #include "surface/view/cxzn_opengl_view.h"
 
 #include <QDir>
@@ -676,23 +677,30 @@ void MovieStudio::on_loadCMV()
     QDir::setCurrent(folder);
     // The movie in place stays until the new one has been read whole.
     CmvRenderSize size;
-    if (!loadSceneMovie(SceneMovies::of(view->scene()), name, size))
+    SceneMovies read;
+    if (!loadSceneMovie(read, name, size))
         return;
+    // The movie's mesh replaces the scene's: asked first, Cancel keeps both.
+    QString beside;
+    if (!read.sceneMovie->meshFileName.isEmpty()) {
+        QString meshName = read.sceneMovie->meshFileName;
+        convertWinDirSlashes2UnixSlashes(meshName);
+        beside = QDir(folder).filePath(getFileNameFromFullFileName(meshName));
+        if (!QFileInfo(beside).isFile())
+            beside.clear();
+        else if (!mayReplace(view->scene(), ReplacedContent::Meshes))
+            return;
+    }
+    SceneMovies::of(view->scene()).sceneMovie = std::move(read.sceneMovie);
     UseRenderWindowSize->setChecked(size.use);
     RenderWindowWidthSpBx->setValue(size.width);
     RenderWindowHeightSpBx->setValue(size.height);
     setPlayWindowSize();
-    const MovieData3D& m = *movie();
-    if (!m.meshFileName.isEmpty()) {
-        QString meshName = m.meshFileName;
-        convertWinDirSlashes2UnixSlashes(meshName);
-        const QString beside = QDir(folder).filePath(getFileNameFromFullFileName(meshName));
-        if (QFileInfo(beside).isFile() && view->scene().loadMesh(beside, true))
-            if (CerebrixZn* main = cxznMainWnd()) {
-                main->slotUpdateToolBoxState();
-                main->slotUpdateMeshToolBoxState();
-            }
-    }
+    if (!beside.isEmpty() && view->scene().loadMesh(beside, true))
+        if (CerebrixZn* main = cxznMainWnd()) {
+            main->slotUpdateToolBoxState();
+            main->slotUpdateMeshToolBoxState();
+        }
     updateDlgVars(true);
     if (!getCurrentMeshPtr())
         return;

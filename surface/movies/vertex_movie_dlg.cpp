@@ -7,6 +7,7 @@
 #include "surface/movies/opengl_view_movies.h"
 #include "surface/movies/vertex_movie.h"
 #include "surface/movies/vmv_file.h"
+#include "surface/scene/surface_scene.h"
 #include "surface/view/cxzn_opengl_view.h"
 
 #include <QDir>
@@ -309,21 +310,28 @@ void VertexMovieDlg::clickedLoadVMV()
     if (name.isEmpty())
         return;
     QDir::setCurrent(QFileInfo(name).absolutePath());
-    if (!loadVertexMovie(SceneMovies::of(view->scene()), name)) {
+    SceneMovies read;
+    if (!loadVertexMovie(read, name)) {
         view->refreshWindow();
         return;
     }
-    const MeshVertexMovie& m = *movie();
-    if (!m.firstMeshName.isEmpty()) {
-        QString first = m.firstMeshName;
+    // The movie's mesh replaces the scene's: asked first, Cancel keeps both.
+    QString beside;
+    if (!read.vertexMovie->firstMeshName.isEmpty()) {
+        QString first = read.vertexMovie->firstMeshName;
         convertWinDirSlashes2UnixSlashes(first);
-        const QString beside = QDir(QFileInfo(name).absolutePath()).filePath(getFileNameFromFullFileName(first));
-        if (QFileInfo(beside).isFile() && view->scene().loadMesh(beside, true))
-            if (CerebrixZn* main = cxznMainWnd()) {
-                main->slotUpdateToolBoxState();
-                main->slotUpdateMeshToolBoxState();
-            }
+        beside = QDir(QFileInfo(name).absolutePath()).filePath(getFileNameFromFullFileName(first));
+        if (!QFileInfo(beside).isFile())
+            beside.clear();
+        else if (!mayReplace(view->scene(), ReplacedContent::Meshes))
+            return;
     }
+    SceneMovies::of(view->scene()).vertexMovie = std::move(read.vertexMovie);
+    if (!beside.isEmpty() && view->scene().loadMesh(beside, true))
+        if (CerebrixZn* main = cxznMainWnd()) {
+            main->slotUpdateToolBoxState();
+            main->slotUpdateMeshToolBoxState();
+        }
     updateDlgVars();
     if (!getCurrentMeshPtr() || !mesh)
         return;

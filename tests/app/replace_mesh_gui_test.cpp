@@ -1,19 +1,33 @@
 // What replaces a 3D window's mesh asks first, as closing the window does:
 // Meshes > Load Mesh... over unsaved surface maps and patches of interest,
-// Create Mesh... > Reconstruct over a never-saved mesh; Cancel leaves the
-// scene as it was. No mesh save replaces a file an open mesh links to as its
+// Create Mesh... > Reconstruct, the thickness dialog, the movie players and
+// the automatic segmentation over a never-saved mesh; Cancel leaves the
+// scene as it was. A protocol load over a changed protocol asks the same. No mesh save replaces a file an open mesh links to as its
 // folded mesh, and the maps saved with a renamed mesh name its final file.
 #include "app/cerebrix_zn.h"
 
+#include "anatomy/dialogs/automatic_segmentation_dlg.h"
+#include "anatomy/dialogs/cortical_thickness_analysis_dlg.h"
 #include "app/document_window.h"
+#include "app/followed_dialogs.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "document/vmr_file.h"
 #include "maps/map_store_ops.h"
+#include "protocols/protocol_model.h"
+#include "protocols/prt_file.h"
+#include "protocols/stimulation_protocol_dlg.h"
 #include "surface/maps/smp_file.h"
 #include "surface/maps/surface_map_block.h"
+#include "surface/alignment/dialogs/cortex_based_alignment_dlg.h"
 #include "surface/maps/surface_map_service.h"
 #include "surface/mesh/srf_file.h"
+#include "surface/movies/cmv_file.h"
+#include "surface/movies/movie_playback.h"
+#include "surface/movies/movie_studio.h"
+#include "surface/movies/vertex_movie_dlg.h"
+#include "surface/movies/vmv_file.h"
 #include "surface/patches/mesh_patches.h"
 #include "surface/patches/poi_file.h"
 #include "surface/scene/surface_scene.h"
@@ -21,8 +35,11 @@
 #include "surface/view/cxzn_opengl_view.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/support/when_modal_shows.h"
+#include "volumetools/volume_tools_dlg.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QMdiSubWindow>
@@ -93,6 +110,16 @@ protected:
         ASSERT_TRUE(poi.appendPOI(QStringLiteral("front"), {0, 1, 2}));
         ASSERT_TRUE(poi.appendPOI(QStringLiteral("back"), {5, 6}));
         poi.m_Modified = true;
+    }
+
+    // The Save / Discard / Cancel questions asked.
+    static std::vector<QString> questions(const RecordingFeedback& rec)
+    {
+        std::vector<QString> asked;
+        for (const auto& m : rec.messages)
+            if (m.kind == MessageKind::SaveDiscardCancel)
+                asked.push_back(m.text);
+        return asked;
     }
 
     QString srfFile, otherFile;
@@ -328,5 +355,234 @@ TEST_F(ReplaceMeshTest, LoadingVolumeMapsOverUnsavedOnesAsks)
             EXPECT_EQ(maps.VMPs[0].vmpData, edited);
         else
             EXPECT_NE(maps.VMPs[0].vmpData, edited) << "the file's maps replaced the edited ones";
+    }
+}
+
+// The thickness dialog's mesh, a vertex movie's and a scene movie's first
+// mesh replace the 3D window's never-saved mesh only after its question;
+// Cancel keeps the mesh and the movie in place.
+TEST_F(ReplaceMeshTest, ThicknessAndMovieMeshLoadsAskAboutANeverSavedMesh)
+{
+    const QString vmv = dir.filePath("other.vmv"), cmv = dir.filePath("other.cmv");
+    {   // Movies naming the other mesh, beside it.
+        SurfaceScene other;
+        ASSERT_TRUE(other.loadMesh(otherFile));
+        const SurfaceMesh& m = *other.current();
+        MeshVertexMovie vertexMovie;
+        vertexMovie.nrOfVertices = m.nrOfVertices;
+        ASSERT_TRUE(vertexMovie.allocateVertexMovieMemory(1));
+        ASSERT_TRUE(vertexMovie.copyStateFromMesh(other.view, m));
+        vertexMovie.firstMeshName = otherFile;
+        QString why;
+        ASSERT_TRUE(writeVmvFile(vmv, vertexMovie, why)) << why.toStdString();
+        MovieData3D sceneMovie;
+        sceneMovie.nrOfVertices = m.nrOfVertices;
+        sceneMovie.meshFileName = otherFile;
+        ASSERT_TRUE(sceneMovie.allocateMemoryForOneNewState(true, false, true, false));
+        ASSERT_TRUE(sceneMovie.setInfoForNewState(other.view, m));
+        ASSERT_TRUE(writeCmvFile(cmv, sceneMovie, CmvRenderSize{}, why)) << why.toStdString();
+    }
+    // The thickness dialog needs a gradients file; the document's own is not reloaded.
+    doc->cmpFileName = dir.filePath("gradients.vmp");
+    {
+        QFile f(doc->cmpFileName);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    SceneMovies& movies = SceneMovies::of(view->scene());
+    const struct {
+        const char* name;
+        std::function<void(RecordingFeedback&)> load;
+    } cases[] = {
+        {"thickness dialog",
+         [&](RecordingFeedback&) {
+             const ModalCheck dialog = whenModalShows([&](QWidget* w) {
+                 auto* dlg = qobject_cast<CorticalThicknessAnalysisDlg*>(w);
+                 ASSERT_NE(dlg, nullptr);
+                 dlg->m_SRFFileName = otherFile;
+                 dlg->ComputeThicknessBtn->click();
+                 dlg->reject();
+             });
+             view->analyzeCortexThickness();
+             EXPECT_TRUE(dialog.ran());
+         }},
+        {"vertex movie",
+         [&](RecordingFeedback& rec) {
+             ASSERT_TRUE(window->runSurfaceCommand(QStringLiteral("slotVertexMovieDlg")));
+             auto* dlg = qobject_cast<VertexMovieDlg*>(window->followedDialog(FollowedDialog::VertexMovie));
+             ASSERT_NE(dlg, nullptr);
+             rec.fileAnswers = {vmv};
+             dlg->LoadVMVBtn->click();
+         }},
+        {"scene movie",
+         [&](RecordingFeedback& rec) {
+             ASSERT_TRUE(window->runSurfaceCommand(QStringLiteral("on_callMovieStudioMainWindow")));
+             auto* studio = qobject_cast<MovieStudio*>(window->followedDialog(FollowedDialog::MovieStudio));
+             ASSERT_NE(studio, nullptr);
+             rec.fileAnswers = {cmv};
+             studio->LoadCMVBtn->click();
+         }},
+    };
+    for (const auto& c : cases)
+        for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard}) {
+            SCOPED_TRACE(std::string(c.name) + (answer == SaveChoice::Cancel ? ": cancel" : ": discard"));
+            ASSERT_TRUE(view->scene().createSurface(QStringLiteral("1280"), 3.0f, 7, 7, 7, false));   // never saved
+            movies.vertexMovie.reset();
+            movies.sceneMovie.reset();
+            activate3DWindow();
+            RecordingFeedback rec;
+            rec.saveChoices = {answer};
+            c.load(rec);
+            const std::vector<QString> asked = questions(rec);
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_TRUE(asked[0].startsWith("Mesh \"untitled.srf\" has been modified")) << asked[0].toStdString();
+            EXPECT_TRUE(asked[0].contains("replacing it")) << asked[0].toStdString();
+            const SurfaceMesh& mesh = view->scene().meshes[0];
+            ASSERT_EQ(view->scene().meshCount, 1);
+            if (answer == SaveChoice::Cancel) {
+                EXPECT_EQ(mesh.surfaceType, 2);
+                EXPECT_EQ(mesh.nrOfTriangles, 1280);
+                EXPECT_TRUE(mesh.fileName.isEmpty() || !mesh.fileName.endsWith("other.srf"));
+                EXPECT_FALSE(movies.vertexMovie || movies.sceneMovie) << "the movie in place stays";
+            } else {
+                EXPECT_EQ(mesh.fileName, otherFile);
+                EXPECT_EQ(mesh.nrOfTriangles, 5120);
+            }
+        }
+}
+
+// The automatic segmentation replaces the 3D window's mesh with each mesh it
+// makes: it asks before it starts, and Cancel starts nothing (no mesh file,
+// the volume and the mesh as they were).
+TEST_F(ReplaceMeshTest, AutomaticSegmentationAsksBeforeItStarts)
+{
+    const QString name = dir.filePath("s1_TAL.vmr");
+    const std::vector<unsigned char> voxels(size_t(256) * 256 * 256, 60);
+    ASSERT_TRUE(gSaveVMR(name, 256, 256, 256, voxels.data()));
+    CerebrixZnDoc* big = window->openFile(name, false);
+    ASSERT_NE(big, nullptr);
+    window->slotSwitchToSurfaceModule();
+    CXZNOpenGLView* bigView = openGLViewOf(big->Linked3DView.data());
+    ASSERT_NE(bigView, nullptr);
+    ASSERT_TRUE(bigView->scene().createSurface(QStringLiteral("1280"), 30.0f, 128, 128, 128, false));
+    for (QMdiSubWindow* frame : window->workspaceZN()->subWindowList())
+        if (auto* w = qobject_cast<MDIWindow*>(frame->widget()); w && w->document() == big)
+            window->workspaceZN()->setActiveSubWindow(frame);
+    window->slotVolumeTools();
+    auto* tools = qobject_cast<VolumeToolsDlg*>(window->followedDialog(FollowedDialog::VolumeTools));
+    ASSERT_NE(tools, nullptr);
+    tools->bindDocument(big);
+    RecordingFeedback rec;
+    rec.saveChoices = {SaveChoice::Cancel};
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
+        auto* dlg = qobject_cast<AutomaticSegmentationDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->BrainMaskFileEd->setText(name);   // a file that exists
+        dlg->accept();
+    });
+    tools->AutoSegmentationBtn->click();
+    EXPECT_TRUE(dialog.ran());
+    const std::vector<QString> asked = questions(rec);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].startsWith("Mesh \"untitled.srf\" has been modified")) << asked[0].toStdString();
+    ASSERT_EQ(bigView->scene().meshCount, 1);
+    EXPECT_EQ(bigView->scene().meshes[0].nrOfTriangles, 1280);
+    EXPECT_EQ(big->VMRData, voxels);
+    EXPECT_EQ(QDir(dir.path()).entryList({"s1_TAL_*"}, QDir::Files), QStringList());
+}
+
+// Loading a PRT file in the protocol editor over the document's changed
+// protocol asks the question its close asks; Cancel keeps the protocol.
+TEST_F(ReplaceMeshTest, LoadingAProtocolOverAChangedOneAsks)
+{
+    const QString prtFile = dir.filePath("houses.prt");
+    {
+        PrtProtocol prt;
+        ProtocolCondition houses;
+        houses.name = QStringLiteral("Houses");
+        houses.nrOfIntervals = 1;
+        houses.from = {3};
+        houses.to = {7};
+        prt.conditions = {houses};
+        QString why;
+        ASSERT_TRUE(writePrtFile(prtFile, prt, why)) << why.toStdString();
+    }
+    for (QMdiSubWindow* frame : window->workspaceZN()->subWindowList())
+        if (qobject_cast<MDIWindow*>(frame->widget()))
+            window->workspaceZN()->setActiveSubWindow(frame);
+    QCoreApplication::processEvents();
+    auto* action = window->findChild<QAction*>(QStringLiteral("stimulationProtocolAction"));
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    StimulationProtocolDlg* dlg = window->m_stimulationProtocolDlg.data();
+    ASSERT_NE(dlg, nullptr);
+    for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard}) {
+        SCOPED_TRACE(answer == SaveChoice::Cancel ? "cancel" : "discard");
+        doc->deleteProtocol(false);
+        addIntervalAndAllocMem(*doc, getConditionIndex(*doc, QStringLiteral("Faces")), 1, 5);
+        doc->nrOfConditions = int(doc->conditions.size());
+        ASSERT_TRUE(hasUnsavedProtocol(*doc));
+        RecordingFeedback rec;
+        rec.saveChoices = {answer};
+        rec.fileAnswers = {prtFile};
+        dlg->findChild<QPushButton*>(QStringLiteral("LoadPRTBtn"))->click();
+        const std::vector<QString> asked = questions(rec);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(asked[0].startsWith("The stimulation protocol of \"brain.vmr\" has been modified"))
+            << asked[0].toStdString();
+        ASSERT_EQ(doc->conditions.size(), 1u);
+        EXPECT_EQ(doc->conditions[0].name, answer == SaveChoice::Cancel ? "Faces" : "Houses");
+        EXPECT_EQ(doc->conditions[0].from, (std::vector<int>{answer == SaveChoice::Cancel ? 1 : 3}));
+    }
+}
+
+// The alignment dialog's first step that replaces the scene asks about the
+// maps and patches the mesh brought to it; its later steps replace their own
+// results unasked. Cancel keeps the mesh with its maps and patches.
+TEST_F(ReplaceMeshTest, AlignmentDialogAsksOnceAboutWhatTheMeshBroughtToIt)
+{
+    for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard}) {
+        SCOPED_TRACE(answer == SaveChoice::Cancel ? "cancel" : "discard");
+        ASSERT_TRUE(view->scene().loadMesh(srfFile));
+        makeResults();
+        activate3DWindow();
+        RecordingFeedback rec;
+        rec.saveChoices = {answer, answer};
+        std::vector<QString> afterFirst;
+        int trianglesAfterFirst = 0;
+        const ModalCheck dialog = whenModalShows([&](QWidget* w) {
+            auto* d = qobject_cast<CortexBasedAlignmentDlg*>(w);
+            ASSERT_NE(d, nullptr);
+            d->tabCbAlignment->setCurrentIndex(3);
+            d->CreateStandardSphereBtn->click();   // its save name is not given
+            afterFirst = questions(rec);
+            trianglesAfterFirst = view->scene().meshes[0].nrOfTriangles;
+            d->CreateStandardSphereBtn->click();
+            d->QuitBtn->click();
+        });
+        view->slotCortexBasedAlignmentDlg();
+        ASSERT_TRUE(dialog.ran());
+        const std::vector<QString> asked = questions(rec);
+        // Cancel: each step asks again, as nothing was replaced; Discard: the maps, then the patches.
+        ASSERT_EQ(afterFirst.size(), answer == SaveChoice::Cancel ? 1u : 2u);
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_TRUE(asked[0].startsWith("The surface maps of mesh \"brain.srf\"")) << asked[0].toStdString();
+        EXPECT_TRUE(asked[1].startsWith(answer == SaveChoice::Cancel ? "The surface maps of mesh \"brain.srf\""
+                                                                     : "The patches of interest of mesh \"brain.srf\""))
+            << asked[1].toStdString();
+        const SurfaceMesh& mesh = view->scene().meshes[0];
+        if (answer == SaveChoice::Cancel) {
+            EXPECT_EQ(trianglesAfterFirst, 1280);
+            ASSERT_EQ(view->scene().meshCount, 1);
+            EXPECT_EQ(mesh.fileName, srfFile);
+            ASSERT_EQ(nrOfSurfaceMaps(mesh), 1);
+            EXPECT_EQ(surfaceMapsOf(mesh)->maps[0].smpData, smpValues);
+            ASSERT_NE(patchesOf(mesh), nullptr);
+            EXPECT_EQ(patchesOf(mesh)->m_NrOfPOIs, 2);
+        } else {
+            EXPECT_EQ(mesh.surfaceType, 2);
+            EXPECT_NE(mesh.nrOfTriangles, 1280);
+            EXPECT_EQ(nrOfSurfaceMaps(mesh), 0);
+        }
     }
 }

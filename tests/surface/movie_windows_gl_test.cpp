@@ -370,7 +370,10 @@ TEST_F(MovieStudioTest, RecordsASnapshotSeriesAtTheRenderSizeAndLoadsItBack)
     ASSERT_NE(studio, nullptr);
     EXPECT_FALSE(studio->UseRenderWindowSize->isChecked());
     feedback.fileAnswers.push_back(dir.filePath(QStringLiteral("scene.CMV")));
+    // The movie's mesh replaces the window's changed one: asked first, discarded.
+    feedback.saveChoices = {SaveChoice::Discard};
     studio->LoadCMVBtn->click();
+    EXPECT_TRUE(feedback.saveChoices.empty());
     ASSERT_TRUE(movies().sceneMovie);
     EXPECT_EQ(frameNumbers(), (std::vector<int>{1, 11, 21}));
     EXPECT_EQ(movie().states[0].bitmaps.size(), 1u);

@@ -45,6 +45,11 @@ public:
     }
     void releaseHistogramPlot() override { ++released; }
     bool openSurfaceView(CerebrixZnDoc&) override { return has3DView; }
+    bool mayReplaceMeshes(CerebrixZnDoc&) override
+    {
+        ++meshQuestions;
+        return replaceMeshes;
+    }
     void reconstructBoundary(CerebrixZnDoc& doc, int capacity) override
     {
         events << QStringLiteral("reco %1 %2").arg(capacity).arg(doc.countMarkedVoxels(235, 245) > 0);
@@ -58,7 +63,8 @@ public:
     }
     static QString getFileName(const QString& f) { return QFileInfo(f).fileName(); }
 
-    int redraws = 0, slept = 0, released = 0;
+    int redraws = 0, slept = 0, released = 0, meshQuestions = 0;
+    bool replaceMeshes = true;
     QStringList titles, events, meshes;
     std::vector<int> cutLines, asked;
     std::optional<int> answer;
@@ -239,6 +245,7 @@ TEST(AutoSegmentationRun, MeshStagesThroughTheHostWithTheThreeMorphings)
     const MeshMorphSettings B{40, double(0.1f), double(0.1f), 200, false, 10, false, false};
     const MeshMorphSettings C{80, double(0.07f), 0.0, 100, true, 10, false, false};
     EXPECT_EQ(host.morphs, (std::vector<MeshMorphSettings>{A, B, C, A}));
+    EXPECT_EQ(host.meshQuestions, 1) << "asked once, before the run, for all the meshes it makes";
     EXPECT_TRUE(host.events.contains(QStringLiteral("reco 400000 1")));
     EXPECT_TRUE(host.titles.contains(QStringLiteral(" Create WM mesh - LH...")));
     EXPECT_FALSE(host.titles.contains(QStringLiteral(" Create WM mesh - RH...")));
@@ -301,6 +308,7 @@ TEST(AutoSegmentationRun, CancelAtEachCheckpointEndsEarlyWithFlagsClearAndNoWork
         const AutoSegmentationResult r = run.run(doc);
         EXPECT_TRUE(r.started);
         EXPECT_FALSE(r.completed);
+        EXPECT_EQ(host.meshQuestions, 0) << "no mesh to make: nothing asked";
         EXPECT_EQ(g_StopComputations, 0);
         EXPECT_FALSE(g_ProcessEvents);
         ASSERT_FALSE(feedback.values.empty());
@@ -360,6 +368,21 @@ TEST(AutoSegmentationRun, RefusedPreconditionsTouchNothing)
         EXPECT_EQ(doc.VMRData, before);
         EXPECT_EQ(doc.landmarks(), marks);
         EXPECT_TRUE(host.titles.isEmpty());
+        EXPECT_EQ(QDir(s.dir.path()).entryList(QDir::Files).size(), 2);
+    }
+    {   // The 3D window's mesh may not go (its question cancelled): nothing starts.
+        RecordingFeedback feedback;
+        RecordingHost host;
+        host.has3DView = true;
+        host.replaceMeshes = false;
+        AutoSegmentationOptions o = fastOptions(s);
+        o.createWMSRF = true;
+        AutoSegmentationRun run(host, o);
+        EXPECT_FALSE(run.run(doc).started);
+        EXPECT_EQ(host.meshQuestions, 1);
+        EXPECT_TRUE(host.meshes.isEmpty());
+        EXPECT_TRUE(host.titles.isEmpty());
+        EXPECT_EQ(doc.VMRData, before);
         EXPECT_EQ(QDir(s.dir.path()).entryList(QDir::Files).size(), 2);
     }
     // Another grid: refused with a message before anything changes.

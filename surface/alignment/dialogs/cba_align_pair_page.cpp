@@ -85,7 +85,8 @@ void CortexBasedAlignmentDlg::saveResultingMesh()
 
 void CortexBasedAlignmentDlg::prepareNextPairAlignment()
 {
-    openGLView->createSphere(kStandardSphereTriangles, 80);
+    if (!openGLView->createSphere(kStandardSphereTriangles, 80))
+        return;
     openGLView->setParallelProjection();
     m_ShowSphericalCoordinateSystem->setChecked(true);
     clickedShowSphericalCoordinateSystem();

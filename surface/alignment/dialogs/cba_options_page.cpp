@@ -43,8 +43,10 @@ void CortexBasedAlignmentDlg::createStandardSphere()
 {
     m_ShowSphericalCoordinateSystem->setChecked(false);
     showBusyCursor();
-    createSphere(standardSphereTriangleCount(state().lowResolution), 80);
+    const bool made = createSphere(standardSphereTriangleCount(state().lowResolution), 80);
     hideBusyCursor();
+    if (!made)
+        return;
     openGLView->redraw();
     const QString name = askSaveName(QStringLiteral("Save SRF File"), QStringLiteral("Surface meshes (*.srf)"),
                                      QStringLiteral("STANDARD_SPH.srf"), QStringLiteral("srf"), false);

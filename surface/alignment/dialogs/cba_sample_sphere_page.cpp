@@ -52,10 +52,10 @@ void CortexBasedAlignmentDlg::connectSampleSpherePage()
     connect(SphereCurvatureBtn, &QPushButton::clicked, this, &D::computeStandardSphereCurvature);
 }
 
-void CortexBasedAlignmentDlg::createSphere(int triangles, float radius)
+bool CortexBasedAlignmentDlg::createSphere(int triangles, float radius)
 {
     m_ShowSphericalCoordinateSystem->setChecked(false);
-    openGLView->createSphere(triangles, radius);
+    return openGLView->createSphere(triangles, radius);
 }
 
 void CortexBasedAlignmentDlg::browseCreatedSphereFile()
@@ -73,7 +73,8 @@ void CortexBasedAlignmentDlg::createStandardSphereAndAddCurrentMesh()
     const QString cortex = openGLView->scene().currentFileName;
     {
         BusyCursor busy;
-        createSphere(standardSphereTriangleCount(state().lowResolution), 100);
+        if (!createSphere(standardSphereTriangleCount(state().lowResolution), 100))
+            return;
     }
     openGLView->renderWireframe();
     openGLView->updateMeshToolBox();
@@ -182,8 +183,8 @@ void CortexBasedAlignmentDlg::setSphereToMesh()
     bool set = false;
     {
         BusyCursor busy;
-        openGLView->createSphere(triangles, 100);
-        if (openGLView->addMesh(foldedMeshFileName) && scene.meshCount == 2) {
+        if (openGLView->createSphere(triangles, 100) && openGLView->addMesh(foldedMeshFileName) &&
+            scene.meshCount == 2) {
             const SurfaceMesh& folded = scene.meshes[1];
             if (folded.nrOfVertices != mapping.secondCount) {
                 showInfoMessageBox(QStringLiteral("INFO: The folded mesh has %1 vertices, the cortex sphere of the "

@@ -26,13 +26,15 @@ void CortexBasedAlignmentDlg::connectTargetSpherePage()
 }
 
 // A new standard target sphere in parallel projection with the coordinate circles.
-static void showTargetSphere(CortexBasedAlignmentDlg& d, CortexAlignmentView& view)
+static bool showTargetSphere(CortexBasedAlignmentDlg& d, CortexAlignmentView& view)
 {
-    view.createSphere(kStandardSphereTriangles, 80);
+    if (!view.createSphere(kStandardSphereTriangles, 80))
+        return false;
     view.setParallelProjection();
     d.m_ShowSphericalCoordinateSystem->setChecked(true);
     d.clickedShowSphericalCoordinateSystem();
     view.redraw();
+    return true;
 }
 
 void CortexBasedAlignmentDlg::loadTargetCurvatureSMPFile()
@@ -40,8 +42,7 @@ void CortexBasedAlignmentDlg::loadTargetCurvatureSMPFile()
     const QString file = askOpenName(QStringLiteral("Open SMP File"), kSmpFilter);
     if (file.isEmpty())
         return;
-    showTargetSphere(*this, *openGLView);
-    if (!openGLView->loadSMPs(file))
+    if (!showTargetSphere(*this, *openGLView) || !openGLView->loadSMPs(file))
         return;
     targetSMPFileName = file;
     showFileName(m_TargetCurvatureSMPFile, file);
@@ -74,9 +75,8 @@ void CortexBasedAlignmentDlg::loadTargetCurvaturePMPFile()
     // The scene is replaced only once a file was chosen, so Cancel keeps it.
     const QString file =
         askOpenName(QStringLiteral("Open PMP File"), QStringLiteral("Surface maps in spherical coordinates (*.pmp)"));
-    if (file.isEmpty())
+    if (file.isEmpty() || !showTargetSphere(*this, *openGLView))
         return;
-    showTargetSphere(*this, *openGLView);
     if (openGLView->loadSphericalCoordinateMaps(file)) {
         targetPMPFileName = file;
         openGLView->setTargetPMPFileName(file);

@@ -112,7 +112,7 @@ public slots:
 
 public:
     void showSMP(int map);
-    void createSphere(int triangles, float radius);
+    bool createSphere(int triangles, float radius);
     void checkSpinPMP();
     void checkCurvatureDisplay();
     void checkCompatibilityOfSourceSMPWithTargetPMP();

@@ -21,6 +21,7 @@
 #include "surface/morphing/flattening_cuts.h"
 #include "surface/patches/mesh_patches.h"
 #include "surface/patches/poi_file.h"
+#include "surface/scene/surface_scene.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "surface/view/mesh_file_commands.h"
 
@@ -32,7 +33,14 @@ namespace {
 class ViewCortexAlignment : public CortexAlignmentView
 {
 public:
-    explicit ViewCortexAlignment(CXZNOpenGLView& view) : m_View(view) {}
+    explicit ViewCortexAlignment(CXZNOpenGLView& view) : m_View(view)
+    {
+        if (const SurfaceMesh* m = scene().current()) {
+            m_mapsBroughtUnsaved = hasUnsavedSurfaceMaps(*m);
+            const MeshPatchesOfInterest* p = patchesOf(*m);
+            m_patchesBroughtUnsaved = p && p->m_NrOfPOIs > 0 && (p->m_Modified || p->m_POIFileName.isEmpty());
+        }
+    }
 
     SurfaceScene& scene() override { return m_View.scene(); }
     void redraw() override { m_View.updateCurrentMesh(); }
@@ -57,13 +65,13 @@ public:
     }
     int fiberGroupCount() override { return m_View.fibers().nrOfFiberGroups(); }
 
-    bool loadMesh(const QString& fileName) override { return m_View.slotLoadMesh(fileName); }
-    bool addMesh(const QString& fileName) override { return m_View.addMesh(fileName); }
+    bool loadMesh(const QString& fileName) override { return mayReplaceScene() && m_View.slotLoadMesh(fileName); }
+    bool addMesh(const QString& fileName) override { return changed(m_View.addMesh(fileName)); }
     bool saveMesh(const QString& fileName, bool rename) override { return scene().saveMesh(fileName, rename); }
     bool createSphere(int triangles, float radius) override
     {
         // Standard spheres lie about the centre that morphed spheres are moved to.
-        return scene().createSurface(QString::number(triangles), radius, 128, 128, 128, false);
+        return mayReplaceScene() && scene().createSurface(QString::number(triangles), radius, 128, 128, 128, false);
     }
     QString loadLinkedMesh(QWidget* parent) override { return loadLinkedMeshCommand(scene(), parent); }
     QString loadLinkedMeshFromFile(const QString& fileName) override
@@ -93,13 +101,13 @@ public:
         const SurfaceMapSet* set = m ? surfaceMapsOf(*m) : nullptr;
         return set ? set->smpFileName : QString();
     }
-    bool loadSMPs(const QString& fileName) override { return m_View.loadSMPs(fileName); }
+    bool loadSMPs(const QString& fileName) override { return mayReplaceScene() && m_View.loadSMPs(fileName); }
     bool saveSMPs(const QString& fileName) override { return m_View.saveSMPs(fileName); }
     bool createCurvatureSMP(bool fromLinkedMesh, bool greyColors) override
     {
-        return m_View.createCurvatureSMP(fromLinkedMesh, greyColors);
+        return changed(m_View.createCurvatureSMP(fromLinkedMesh, greyColors));
     }
-    bool smoothSMP(int map) override { return m_View.smoothSMP(map, true, false, false); }
+    bool smoothSMP(int map) override { return changed(m_View.smoothSMP(map, true, false, false)); }
     void saveMeshColorsForUndo() override { m_View.slotSaveMeshColorsForUndo(); }
     void showSMP(int index) override { m_View.showSMP(index); }
     void showMapWithSphereMaps(int index) override
@@ -128,10 +136,12 @@ public:
 
     MorphingStatus startMorphing() override
     {
+        m_changed = true;
         return morphSceneMesh(scene(), morphingInputsOfView(scene()), true).status;
     }
     MorphingStatus smoothCorrectedSphere(int iterations, float force, int updateInterval) override
     {
+        m_changed = true;
         return ::smoothMesh(scene(), morphingInputsOfView(scene()), iterations, force, updateInterval, true).status;
     }
     void logCorrectedSphere() override
@@ -142,8 +152,10 @@ public:
     float computePotentialSphereRadius() override { return m_View.computePotentialSphereRadius(); }
     void centerMorphedHemisphere() override
     {
-        if (SurfaceMesh* m = scene().current())
+        if (SurfaceMesh* m = scene().current()) {
+            m_changed = true;
             ::centerMorphedHemisphere(m, scene().morphing);
+        }
     }
 
     bool mapSphereToSphere() override { return m_View.mapSphereToSphere(true); }
@@ -166,7 +178,7 @@ public:
     }
     bool setSphereVerticesToHemiVertices(bool longEdgeRule, float longestEdge) override
     {
-        return m_View.setSphereVerticesToHemiVertices(true, longEdgeRule, longestEdge);
+        return changed(m_View.setSphereVerticesToHemiVertices(true, longEdgeRule, longestEdge));
     }
 
     int targetMapCount() override { return alignmentStateOf(scene()).nrOfSphereMaps(); }
@@ -189,7 +201,7 @@ public:
     bool loadPOIFile(const QString& fileName) override
     {
         SurfaceMesh* m = scene().current();
-        const bool ok = m && ::loadPOIFile(*m, fileName, false);
+        const bool ok = m && mayReplaceScene() && ::loadPOIFile(*m, fileName, false);
         m_View.refreshWindow();
         return ok;
     }
@@ -208,13 +220,16 @@ public:
 
     bool alignEachSourceToTarget() override
     {
-        return m_View.alignEachSourceToTarget() == int(AlignmentRunResult::Completed);
+        return mayReplaceScene() && m_View.alignEachSourceToTarget() == int(AlignmentRunResult::Completed);
     }
     bool alignGroupOfSpheres(bool continueRun) override
     {
-        return m_View.alignGroupOfSpheres(continueRun) == int(AlignmentRunResult::Completed);
+        return mayReplaceScene() && m_View.alignGroupOfSpheres(continueRun) == int(AlignmentRunResult::Completed);
     }
-    bool averageCurvatureOrShapeOfSpheres() override { return m_View.averageCurvatureSMPOrShapeOfSpheres(); }
+    bool averageCurvatureOrShapeOfSpheres() override
+    {
+        return mayReplaceScene() && m_View.averageCurvatureSMPOrShapeOfSpheres();
+    }
     void runGroupAlignParametersDlg(QWidget* parent) override
     {
         CbGroupAlignParametersDlg dlg(parent, "CbGroupAlignParametersDlg", true);
@@ -227,7 +242,30 @@ public:
     void callCopyPOIsFromTargetSphereDlg() override { m_View.callCopyPOIsFromTargetSphereDlg(); }
 
 private:
+    // The dialog is modal: what it may drop unasked is its own work. Its
+    // first step that replaces the meshes or the maps asks about what the
+    // scene brought to it: all that closing the window would ask while the
+    // dialog has changed nothing, else only the maps and patches of the mesh
+    // that were unsaved when it opened. Later steps replace the run's own.
+    bool mayReplaceScene()
+    {
+        if (m_replaced)
+            return true;
+        SurfaceScene& s = scene();
+        m_replaced = m_changed ? (!m_mapsBroughtUnsaved || mayReplace(s, ReplacedContent::SurfaceMaps)) &&
+                                     (!m_patchesBroughtUnsaved || mayReplace(s, ReplacedContent::Patches))
+                               : mayReplace(s, ReplacedContent::Meshes);
+        return m_replaced;
+    }
+    bool changed(bool done)
+    {
+        m_changed = m_changed || done;
+        return done;
+    }
+
     CXZNOpenGLView& m_View;
+    bool m_mapsBroughtUnsaved = false, m_patchesBroughtUnsaved = false;
+    bool m_changed = false, m_replaced = false;
 };
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "protocols/protocol_model.h"
+#include "protocols/prt_file.h"
 #include "tests/support/functional_project.h"
 #include "tests/support/when_modal_shows.h"
 
@@ -185,6 +187,48 @@ TEST(FMRPropertiesDlg, LinksKeepTheOldNameWhenTheProjectCannotBeWritten)
     EXPECT_TRUE(dlg.m_PRTFile->text().isEmpty());
     EXPECT_FALSE(dlg.DetachPRTFileBtn->isEnabled());
     EXPECT_TRUE(doc.protocolFileName.isEmpty());
+}
+
+// Linking another protocol over the document's changed one asks what the
+// close asks about it; Cancel keeps the link, the protocol and the project file.
+TEST(FMRPropertiesDlg, LinkingAProtocolOverAChangedOneAsksFirst)
+{
+    QTemporaryDir dir;
+    RecordingFeedback rec;
+    CerebrixZnDoc doc;
+    makeProject(doc, dir, "run1", ".fmr");
+    PrtProtocol houses;
+    houses.conditions = {ProtocolCondition{QStringLiteral("Houses"), 1, {3}, {7}}};
+    QString why;
+    ASSERT_TRUE(writePrtFile(dir.filePath("houses.prt"), houses, why)) << why.toStdString();
+    doc.protocolFileName = QStringLiteral("old.prt");
+    addIntervalAndAllocMem(doc, getConditionIndex(doc, QStringLiteral("Faces")), 1, 5);
+    doc.nrOfConditions = 1;
+    ASSERT_TRUE(hasUnsavedProtocol(doc));
+    const QString project = readAll(doc.FileName);
+    FMRPropertiesDlg dlg;
+    dlg.doc = &doc;
+    dlg.init();
+    for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard}) {
+        SCOPED_TRACE(answer == SaveChoice::Cancel ? "cancel" : "discard");
+        rec.clear();
+        rec.saveChoices = {answer};
+        rec.fileAnswers = {dir.filePath("houses.prt")};
+        dlg.BrowsePRTFileBtn->click();
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_EQ(rec.messages[0].kind, MessageKind::SaveDiscardCancel);
+        EXPECT_TRUE(rec.messages[0].text.startsWith("The stimulation protocol of")) << rec.messages[0].text.toStdString();
+        ASSERT_EQ(doc.conditions.size(), 1u);
+        if (answer == SaveChoice::Cancel) {
+            EXPECT_EQ(doc.protocolFileName, "old.prt");
+            EXPECT_EQ(doc.conditions[0].name, "Faces");
+            EXPECT_EQ(readAll(doc.FileName), project);
+        } else {
+            EXPECT_TRUE(doc.protocolFileName.endsWith("houses.prt")) << doc.protocolFileName.toStdString();
+            EXPECT_EQ(doc.conditions[0].name, "Houses");
+            EXPECT_EQ(doc.conditions[0].from, std::vector<int>{3});
+        }
+    }
 }
 
 TEST(FMRPropertiesOptionsDlg, EachButtonCallsItsDocumentMethod)

@@ -164,7 +164,9 @@ bool applyCreateProjectWzdValues(const CreateProjectWzdValues& v, ProjectCreatio
     }
     if (dataStorageFormat > 1 && s.createDataPrefix.endsWith(QLatin1Char('-')))
         s.createDataPrefix.chop(1);
-    s.createSourceFolder = v.sourceFolder;
+    // A first file typed with its folder names the folder too: the listing
+    // never falls back to wherever the current folder is.
+    s.createSourceFolder = v.sourceFolder.isEmpty() ? getPathFromFullFileName(v.firstSourceFile) : v.sourceFolder;
     s.createTargetFolder = v.targetFolder;
     s.createFMR = fmr;
     s.createAMR = v.projectType == WizardProjectType::AMR;

@@ -10,6 +10,8 @@
 #include "surface/maps/mesh_time_course_service.h"
 #include "surface/mesh/dialogs/merge_meshes_dlg.h"
 
+#include <QPointer>
+
 MeshTimeCourseService& CXZNOpenGLView::timeCourses()
 {
     MeshTimeCourseService& s = MeshTimeCourseService::of(m_scene);
@@ -51,8 +53,10 @@ void CXZNOpenGLView::slotMeshTimeCoursesDlg()
 {
     if (!m_scene.current())
         return;
+    const QPointer<CXZNOpenGLView> self(this);   // the dialog closes with this view
     runMeshTimeCoursesDlg(timeCourses(), cxznMainWnd());
-    refreshWindow();
+    if (self)
+        refreshWindow();
 }
 
 void CXZNOpenGLView::slotROIAndTimeCourseSelectionDlg()

@@ -200,6 +200,7 @@ private:
 // The scene of a 3D view object; the 3D view installs the lookup.
 using SceneOfViewLookup = std::function<SurfaceScene*(QObject* view)>;
 void setSceneOfViewLookup(SceneOfViewLookup lookup);
+bool sceneOfViewLookupInstalled();
 SurfaceScene* sceneOfView(QObject* view);
 
 // The type text of the load report ("Sphere" also for the usual sphere sizes).

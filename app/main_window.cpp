@@ -275,11 +275,17 @@ void CerebrixZn::closeEvent(QCloseEvent* event)
     // A running script is stopped first (also a program it waits for); the
     // window closes when it has ended, so nothing it still uses goes away.
     m_closeQuestionsAnswered = true;
-    if (stopScriptsBeforeClosing() || waitForModalDialogsBeforeClosing()) {
+    if (stopScriptsBeforeClosing()) {
         event->ignore();
         return;
     }
+    // The program closes from here on: openers of the modal dialogs cancelled
+    // below see it and ask nothing more.
     closingCX = true;
+    if (waitForModalDialogsBeforeClosing()) {
+        event->ignore();
+        return;
+    }
     writeSettings();
     event->accept();
 }

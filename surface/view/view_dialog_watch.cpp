@@ -27,6 +27,35 @@ ViewDialogWatch::ViewDialogWatch(CXZNOpenGLView* view, QDialog* dialog) : m_letG
                                     });
 }
 
+ViewDialogWatch::ViewDialogWatch(CXZNOpenGLView* view) : m_letGo(std::make_shared<bool>(false))
+{
+    if (!view)
+        return;
+    // The modal dialogs open before the command are not its own.
+    QList<QPointer<QWidget>> before;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isModal() && w->isVisible())
+            before << w;
+    m_connection = QObject::connect(view, &CXZNOpenGLView::meshGoingAway, view,
+                                    [letGo = m_letGo, before](int meshIndex) {
+                                        if (meshIndex >= 0)
+                                            return;
+                                        *letGo = true;
+                                        for (int i = 0; i < 100; ++i) {
+                                            QWidget* open = QApplication::activeModalWidget();
+                                            if (!open || before.contains(open))
+                                                return;
+                                            open->setProperty(kLetGoProperty, true);
+                                            if (auto* dialog = qobject_cast<QDialog*>(open))
+                                                dialog->reject();
+                                            else
+                                                open->close();
+                                            if (open->isVisible())
+                                                return;
+                                        }
+                                    });
+}
+
 ViewDialogWatch::~ViewDialogWatch()
 {
     QObject::disconnect(m_connection);

@@ -7,6 +7,9 @@
 //   const ViewDialogWatch watch(viewOfScene(service.scene()), dlg);
 //   const int result = dlg->exec();
 //   if (watch.viewLetGo()) { delete dlg; return; }   // nothing of the view is read
+//
+//   const ViewDialogWatch watch(this);   // in a view command whose dialog a helper makes
+//   runSomeOptions(cxznMainWnd(), m_scene.view, [this, &watch] { if (!watch.viewLetGo()) refreshWindow(); });
 
 #include <QMetaObject>
 
@@ -21,6 +24,9 @@ class ViewDialogWatch
 public:
     // Watches `view` (none: nothing to watch) for `dialog`.
     ViewDialogWatch(CXZNOpenGLView* view, QDialog* dialog);
+    // For the modal dialogs a command of the view opens from now on, which
+    // it does not hold itself: they end, innermost first.
+    explicit ViewDialogWatch(CXZNOpenGLView* view);
     ~ViewDialogWatch();
     ViewDialogWatch(const ViewDialogWatch&) = delete;
     ViewDialogWatch& operator=(const ViewDialogWatch&) = delete;

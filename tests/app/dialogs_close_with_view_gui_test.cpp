@@ -67,6 +67,12 @@ TEST_F(DialogsCloseWithViewTest, ADialogOpenWhenItsWindowClosesGoesWithIt)
         {"MeshTimeCoursesDlg", [](CXZNOpenGLView& v) { v.slotMeshTimeCoursesDlg(); }},
         {"MeshColoringDlg", [](CXZNOpenGLView& v) { v.slotMeshSurfaceFunctionsDlg(); }},
         {"CreateMeshDlg", [](CXZNOpenGLView& v) { v.slotCreateSurface(); }},
+        {"RenderQualityDlg", [](CXZNOpenGLView& v) { v.slotRenderQuality(); }},
+        {"MaterialColorsDlg", [](CXZNOpenGLView& v) { v.slotMeshMaterialColorsDlg(); }},
+        {"LightingOptionsDlg", [](CXZNOpenGLView& v) { v.slotLightingOptionsDlg(); }},
+        {"ProjectionOptionsDlg", [](CXZNOpenGLView& v) { v.slotProjectionDlg(); }},
+        {"SurfWindowAxesDlg", [](CXZNOpenGLView& v) { v.slotAxesOptionsDlg(); }},
+        {"MeshSimplificationDlg", [](CXZNOpenGLView& v) { v.slotMeshSimplificationDlg(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialog);

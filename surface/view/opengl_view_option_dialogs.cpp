@@ -208,10 +208,11 @@ void CXZNOpenGLView::slotFloodfillOptionsDlg()
     if (!mesh)
         return;
     PaintingValues values = paintingValuesOf(m_scene.render, m_edit, m_scene.paint, *mesh);
+    const ViewDialogWatch watch(this);   // the dialog ends when this view goes
     if (!runMeshDrawingDlg(cxznMainWnd(), values, [this] {
             computeUnfoldingVectors();
             refreshWindow();
-        }))
+        }) || watch.viewLetGo())
         return;
     applyPaintingValues(values, m_scene.render, m_edit, m_scene.paint, *mesh);
     updateCurrentMesh();
@@ -225,6 +226,7 @@ void CXZNOpenGLView::slotTriangleStripDlg()
     SurfaceMesh* mesh = m_scene.current();
     if (!mesh)
         return;
+    const ViewDialogWatch watch(this);   // the dialog ends when this view goes
     const std::optional<bool> use = runTriangleStripDlg(
         cxznMainWnd(), !mesh->stripElements.empty(), mesh->stripsValid,
         [this, mesh] {
@@ -235,7 +237,7 @@ void CXZNOpenGLView::slotTriangleStripDlg()
             deleteTriangleStrip(*mesh);
             updateCurrentMesh();
         });
-    if (!use)
+    if (!use || watch.viewLetGo())
         return;
     mesh->stripsValid = *use && !mesh->stripElements.empty();
     updateCurrentMesh();

@@ -73,6 +73,10 @@ TEST_F(DialogsCloseWithViewTest, ADialogOpenWhenItsWindowClosesGoesWithIt)
         {"ProjectionOptionsDlg", [](CXZNOpenGLView& v) { v.slotProjectionDlg(); }},
         {"SurfWindowAxesDlg", [](CXZNOpenGLView& v) { v.slotAxesOptionsDlg(); }},
         {"MeshSimplificationDlg", [](CXZNOpenGLView& v) { v.slotMeshSimplificationDlg(); }},
+        {"MeshTransformationsDlg", [](CXZNOpenGLView& v) { v.spatialTransformationOfMeshes(); }},
+        {"MeshDrawingDlg", [](CXZNOpenGLView& v) { v.slotFloodfillOptionsDlg(); }},
+        {"TriangleStripDlg", [](CXZNOpenGLView& v) { v.slotTriangleStripDlg(); }},
+        {"FibersTableDlg", [](CXZNOpenGLView& v) { v.slotFibersList(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialog);

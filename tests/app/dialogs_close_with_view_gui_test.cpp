@@ -77,6 +77,7 @@ TEST_F(DialogsCloseWithViewTest, ADialogOpenWhenItsWindowClosesGoesWithIt)
         {"MeshDrawingDlg", [](CXZNOpenGLView& v) { v.slotFloodfillOptionsDlg(); }},
         {"TriangleStripDlg", [](CXZNOpenGLView& v) { v.slotTriangleStripDlg(); }},
         {"FibersTableDlg", [](CXZNOpenGLView& v) { v.slotFibersList(); }},
+        {"MeshMorphingDlg", [](CXZNOpenGLView& v) { v.slotMeshMorphingDlg(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialog);

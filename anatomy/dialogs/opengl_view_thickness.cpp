@@ -9,6 +9,7 @@
 #include "surface/alignment/ssm_file.h"
 #include "surface/patches/poi_file.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "surface/view/view_dialog_watch.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ private:
 void CXZNOpenGLView::analyzeCortexThickness()
 {
     CorticalThicknessAnalysisDlg dlg(cxznMainWnd());
+    const ViewDialogWatch watch(this, &dlg);   // its host is this view
     dlg.setObjectName(QStringLiteral("CorticalThicknessAnalysisDlg"));
     OpenGLViewThicknessHost host(*this);
     dlg.setHost(&host);

@@ -11,6 +11,7 @@
 #include "tests/support/when_modal_shows.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 
@@ -78,6 +79,13 @@ TEST_F(DialogsCloseWithViewTest, ADialogOpenWhenItsWindowClosesGoesWithIt)
         {"TriangleStripDlg", [](CXZNOpenGLView& v) { v.slotTriangleStripDlg(); }},
         {"FibersTableDlg", [](CXZNOpenGLView& v) { v.slotFibersList(); }},
         {"MeshMorphingDlg", [](CXZNOpenGLView& v) { v.slotMeshMorphingDlg(); }},
+        {"SlicePlanesDlg", [](CXZNOpenGLView& v) { v.slotTextureSlicingDlg(); }},
+        {"CorticalThicknessAnalysisDlg", [](CXZNOpenGLView& v) { v.analyzeCortexThickness(); }},
+        {"ExportVMRDlg",
+         [this](CXZNOpenGLView& v) {
+             feedback.fileAnswers.push_back(dir.filePath(QStringLiteral("sphere.wrl")));
+             v.slotExportMeshAsVRML();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialog);
@@ -104,6 +112,7 @@ TEST_F(DialogsCloseWithViewTest, ADialogOpenWhenItsWindowClosesGoesWithIt)
         EXPECT_TRUE(scene.isNull());
         QApplication::processEvents();
     }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("sphere.wrl")))) << "the export went on without its mesh";
     // The program goes on: a new window, its dialog opens and closes as usual.
     MDIWindowOpenGL* again = sphereWindow();
     ASSERT_NE(again, nullptr);

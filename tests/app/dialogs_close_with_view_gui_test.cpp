@@ -79,6 +79,8 @@ TEST_F(DialogsCloseWithViewTest, ADialogOpenWhenItsWindowClosesGoesWithIt)
         {"TriangleStripDlg", [](CXZNOpenGLView& v) { v.slotTriangleStripDlg(); }},
         {"FibersTableDlg", [](CXZNOpenGLView& v) { v.slotFibersList(); }},
         {"MeshMorphingDlg", [](CXZNOpenGLView& v) { v.slotMeshMorphingDlg(); }},
+        {"CortexBasedAlignmentDlg", [](CXZNOpenGLView& v) { v.slotCortexBasedAlignmentDlg(); }},
+        {"MeshToMeshMorphingDlg", [](CXZNOpenGLView& v) { v.callMeshToMeshMorphingDlg(); }},
         {"SlicePlanesDlg", [](CXZNOpenGLView& v) { v.slotTextureSlicingDlg(); }},
         {"CorticalThicknessAnalysisDlg", [](CXZNOpenGLView& v) { v.analyzeCortexThickness(); }},
         {"ExportVMRDlg",

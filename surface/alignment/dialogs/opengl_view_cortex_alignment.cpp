@@ -21,8 +21,10 @@
 #include "surface/patches/poi_file.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "surface/view/mesh_file_commands.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 namespace {
@@ -213,7 +215,7 @@ public:
         CbGroupAlignParametersDlg dlg(parent, "CbGroupAlignParametersDlg", true);
         dlg.m_View = &m_View;
         dlg.updateTable();
-        if (dlg.exec() == QDialog::Accepted)
+        if (dlg.exec() == QDialog::Accepted && !dialogLetGoOfView(&dlg))
             dlg.copyFromTable();
     }
     void callMeshToMeshMorphingDlg() override { m_View.callMeshToMeshMorphingDlg(); }
@@ -230,6 +232,7 @@ void runCortexBasedAlignmentDlg(CXZNOpenGLView& view)
     if (!view.scene().current())
         return;
     ViewCortexAlignment link(view);
+    const ViewDialogWatch watch(&view);   // its dialogs end, innermost first, when the view goes
     CortexBasedAlignmentDlg dlg(cxznMainWnd());
     dlg.setObjectName(QStringLiteral("CortexBasedAlignmentDlg"));
     dlg.setView(&link);
@@ -243,6 +246,8 @@ void runCortexBasedAlignmentDlg(CXZNOpenGLView& view)
 
 void CXZNOpenGLView::slotCortexBasedAlignmentDlg()
 {
+    const QPointer<CXZNOpenGLView> self(this);   // the dialog closes with this view
     runCortexBasedAlignmentDlg(*this);
-    refreshWindow();
+    if (self)
+        refreshWindow();
 }

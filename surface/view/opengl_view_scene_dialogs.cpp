@@ -61,6 +61,7 @@ void CXZNOpenGLView::slotSurfWndMeshTransformDlg()
     if (!start)
         return;
     const int meshIndex = m_scene.currentMesh;
+    const ViewDialogWatch watch(this);   // the dialog ends when this view goes
     runSurfWindMeshTransformations(cxznMainWnd(), meshPlacementOf(*start),
                                    [this, meshIndex](const MeshPlacementValues& v) {
                                        if (m_scene.currentMesh != meshIndex || !m_scene.current())
@@ -68,5 +69,6 @@ void CXZNOpenGLView::slotSurfWndMeshTransformDlg()
                                        applyMeshPlacement(v, *m_scene.current());
                                        refreshWindow();
                                    });
-    refreshWindow();
+    if (!watch.viewLetGo())
+        refreshWindow();
 }

@@ -81,6 +81,8 @@ TEST_F(DialogsCloseWithViewTest, ADialogOpenWhenItsWindowClosesGoesWithIt)
         {"MeshMorphingDlg", [](CXZNOpenGLView& v) { v.slotMeshMorphingDlg(); }},
         {"CortexBasedAlignmentDlg", [](CXZNOpenGLView& v) { v.slotCortexBasedAlignmentDlg(); }},
         {"MeshToMeshMorphingDlg", [](CXZNOpenGLView& v) { v.callMeshToMeshMorphingDlg(); }},
+        {"SurfWindMeshTransformationsDlg", [](CXZNOpenGLView& v) { v.slotSurfWndMeshTransformDlg(); }},
+        {"CortexBasedVTCMaskDlg", [](CXZNOpenGLView& v) { v.slotCreateCortexBasedVTCMask(); }},
         {"SlicePlanesDlg", [](CXZNOpenGLView& v) { v.slotTextureSlicingDlg(); }},
         {"CorticalThicknessAnalysisDlg", [](CXZNOpenGLView& v) { v.analyzeCortexThickness(); }},
         {"ExportVMRDlg",

@@ -27,7 +27,7 @@ ViewDialogWatch::ViewDialogWatch(CXZNOpenGLView* view, QDialog* dialog) : m_letG
                                     });
 }
 
-ViewDialogWatch::ViewDialogWatch(CXZNOpenGLView* view) : m_letGo(std::make_shared<bool>(false))
+ViewDialogWatch::ViewDialogWatch(CXZNOpenGLView* view, Until until) : m_letGo(std::make_shared<bool>(false))
 {
     if (!view)
         return;
@@ -36,24 +36,30 @@ ViewDialogWatch::ViewDialogWatch(CXZNOpenGLView* view) : m_letGo(std::make_share
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isModal() && w->isVisible())
             before << w;
-    m_connection = QObject::connect(view, &CXZNOpenGLView::meshGoingAway, view,
-                                    [letGo = m_letGo, before](int meshIndex) {
-                                        if (meshIndex >= 0)
-                                            return;
-                                        *letGo = true;
-                                        for (int i = 0; i < 100; ++i) {
-                                            QWidget* open = QApplication::activeModalWidget();
-                                            if (!open || before.contains(open))
-                                                return;
-                                            open->setProperty(kLetGoProperty, true);
-                                            if (auto* dialog = qobject_cast<QDialog*>(open))
-                                                dialog->reject();
-                                            else
-                                                open->close();
-                                            if (open->isVisible())
-                                                return;
-                                        }
-                                    });
+    const auto endDialogs = [letGo = m_letGo, before] {
+        *letGo = true;
+        for (int i = 0; i < 100; ++i) {
+            QWidget* open = QApplication::activeModalWidget();
+            if (!open || before.contains(open))
+                return;
+            open->setProperty(kLetGoProperty, true);
+            if (auto* dialog = qobject_cast<QDialog*>(open))
+                dialog->reject();
+            else
+                open->close();
+            if (open->isVisible())
+                return;
+        }
+    };
+    if (until == Until::ViewGoes) {
+        m_connection = QObject::connect(view, &QObject::destroyed, qApp, endDialogs);
+        return;
+    }
+    // The view's destructor says first that all its meshes go.
+    m_connection = QObject::connect(view, &CXZNOpenGLView::meshGoingAway, view, [endDialogs](int meshIndex) {
+        if (meshIndex < 0)
+            endDialogs();
+    });
 }
 
 ViewDialogWatch::~ViewDialogWatch()

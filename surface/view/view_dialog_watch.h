@@ -25,8 +25,10 @@ public:
     // Watches `view` (none: nothing to watch) for `dialog`.
     ViewDialogWatch(CXZNOpenGLView* view, QDialog* dialog);
     // For the modal dialogs a command of the view opens from now on, which
-    // it does not hold itself: they end, innermost first.
-    explicit ViewDialogWatch(CXZNOpenGLView* view);
+    // it does not hold itself: they end, innermost first. A command whose
+    // dialogs load meshes themselves watches for the view's end alone.
+    enum class Until { ViewOrMeshesGo, ViewGoes };
+    explicit ViewDialogWatch(CXZNOpenGLView* view, Until until = Until::ViewOrMeshesGo);
     ~ViewDialogWatch();
     ViewDialogWatch(const ViewDialogWatch&) = delete;
     ViewDialogWatch& operator=(const ViewDialogWatch&) = delete;

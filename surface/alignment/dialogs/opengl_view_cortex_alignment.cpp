@@ -232,7 +232,9 @@ void runCortexBasedAlignmentDlg(CXZNOpenGLView& view)
     if (!view.scene().current())
         return;
     ViewCortexAlignment link(view);
-    const ViewDialogWatch watch(&view);   // its dialogs end, innermost first, when the view goes
+    // Its dialogs end, innermost first, when the view goes (they load meshes
+    // into it themselves).
+    const ViewDialogWatch watch(&view, ViewDialogWatch::Until::ViewGoes);
     CortexBasedAlignmentDlg dlg(cxznMainWnd());
     dlg.setObjectName(QStringLiteral("CortexBasedAlignmentDlg"));
     dlg.setView(&link);

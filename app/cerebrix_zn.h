@@ -614,6 +614,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // A close that reaches the window while modal dialogs run their own
+    // loops: cancels them and closes again once they have all returned;
+    // true when the close must wait for that.
+    bool waitForModalDialogsBeforeClosing();
     void setupGlobalToolsSideBar();
     void initMenuBar();
     QAction* makeAction(const MenuEntry& entry);

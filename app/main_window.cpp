@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QDialog>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -29,6 +30,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
@@ -114,6 +116,11 @@ CerebrixZn::~CerebrixZn()
     removeDocumentHooks();
     if (pCXZNMainWnd == this)
         pCXZNMainWnd = nullptr;
+    // A closed main window ends the event loop itself: a tool window still
+    // shown at the close (the volume tools, a plot) would otherwise keep the
+    // loop waiting for a last-window close that never comes.
+    if (closingCX && QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::quit();
 }
 
 QMdiArea* CerebrixZn::workspace() const
@@ -272,9 +279,45 @@ void CerebrixZn::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The program closes from here on: openers of the modal dialogs cancelled
+    // below see it and ask nothing more.
     closingCX = true;
+    if (waitForModalDialogsBeforeClosing()) {
+        event->ignore();
+        return;
+    }
     writeSettings();
     event->accept();
+}
+
+bool CerebrixZn::waitForModalDialogsBeforeClosing()
+{
+    // The code that opened a modal dialog (or menu) goes on when its loop
+    // returns, and may use the dialog, its parent and this window: nothing of
+    // them goes before the program is back in its own loop.
+    if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget()
+        && QThread::currentThread()->loopLevel() <= 1)
+        return false;
+    // Each is cancelled, the innermost first; one that refuses stays.
+    for (int i = 0; i < 100; ++i) {
+        QWidget* open = QApplication::activePopupWidget();
+        if (!open)
+            open = QApplication::activeModalWidget();
+        if (!open)
+            break;
+        if (auto* progress = qobject_cast<QProgressDialog*>(open)) {
+            g_StopComputations = 1;   // as its Abort button does
+            progress->cancel();
+        } else if (auto* dialog = qobject_cast<QDialog*>(open)) {
+            dialog->reject();
+        } else {
+            open->close();
+        }
+        if (open->isVisible())
+            break;
+    }
+    QTimer::singleShot(10, this, [this] { close(); });
+    return true;
 }
 
 void CerebrixZn::keyPressEvent(QKeyEvent* event)

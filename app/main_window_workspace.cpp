@@ -38,6 +38,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -656,6 +657,12 @@ void CerebrixZn::checkDialogs()
 {
     if (closingCX)
         return;
+    // A followed dialog may have a modal dialog of its own open (on its
+    // stack): the clean-up waits until the program is back in its own loop.
+    if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1) {
+        checkDialogsDelayed();
+        return;
+    }
     const QList<QWidget*> windows = workspaceZN()->childWindows();
     int scenes = 0;
     for (QWidget* w : windows)

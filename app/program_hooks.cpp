@@ -1,9 +1,13 @@
 #include "app/program_hooks.h"
 
+#include "ancova/ancova_hooks.h"
 #include "ancova/ancova_surface.h"
+#include "app/cerebrix_zn.h"
 #include "app/document_window.h"
 #include "document/document_hooks.h"
+#include "glm/dialogs/correlation_test_dlg.h"
 #include "glm/dialogs/glm_options_hooks.h"
+#include "glm/dialogs/glm_single_study_dlg.h"
 #include "glm/glm_surface.h"
 #include "import/headers/analyze_export_readers.h"
 #include "maps/cortex_mask.h"
@@ -11,12 +15,15 @@
 #include "maps/map_hooks.h"
 #include "plots/time_course_plot_hooks.h"
 #include "preprocessing/dialogs/project_properties_common.h"
+#include "protocols/averaging_surface.h"
 #include "protocols/protocol_mesh_access.h"
+#include "protocols/region_time_courses.h"
 #include "registration/registration_engine.h"
 #include "roi/region_glm_outputs.h"
 #include "spatial/dialogs/volume_tools_access.h"
 #include "spatial/spatial_hooks.h"
 #include "surface/morphing/morphing_engine.h"
+#include "surface/scene/morphing_parameters.h"
 #include "surface/scene/surface_scene.h"
 #include "views/slice/slice_view_globals.h"
 
@@ -109,6 +116,23 @@ std::vector<ProgramHook> startUpHooks()
         CXZN_HOOK(g_ProjectPropertiesHooks, ProjectPropertiesHooks, runDWIVolumesSpecificationsDlg),
         CXZN_HOOK(g_MapHooks, MapHooks, showAnalyzeHeader),
         ProgramHook{"CortexMaskSource", [] { return bool(g_CortexMaskSource); }},
+
+        CXZN_HOOK(g_AnalyzeExportReaders, AnalyzeExportReaders, readVTC),
+        CXZN_HOOK(g_AnalyzeExportReaders, AnalyzeExportReaders, readVMP),
+        CXZN_HOOK(g_AnalyzeExportReaders, AnalyzeExportReaders, readFMR),
+
+        // Installed by setters.
+        ProgramHook{"setAncovaTableHook", [] { return bool(ancovaTableHook()); }},
+        ProgramHook{"setVoiTimeCourseHook", [] { return bool(voiTimeCourseHook()); }},
+        ProgramHook{"setAveragingSurfaceViewLookup", [] { return averagingSurfaceViewLookupInstalled(); }},
+        ProgramHook{"setMorphingEngine", [] { return morphingEngineInstalled(); }},
+        ProgramHook{"setSmoothingDisplacement", [] { return smoothingDisplacementInstalled(); }},
+        ProgramHook{"GLMSingleStudyDlg::setOptionsHook", [] { return GLMSingleStudyDlg::hasOptionsHook(); }},
+        ProgramHook{"CorrelationTestDlg::setOptionsHook", [] { return CorrelationTestDlg::hasOptionsHook(); }},
+        ProgramHook{"CerebrixZn.showVOIAnalysis",
+                    [] { const CerebrixZn* w = cxznMainWnd(); return w && bool(w->showVOIAnalysis); }},
+        ProgramHook{"CerebrixZn.callANCOVADlg",
+                    [] { const CerebrixZn* w = cxznMainWnd(); return w && bool(w->callANCOVADlg); }},
     };
 }
 
@@ -140,11 +164,30 @@ std::vector<ProgramHook> surfaceViewHooks()
 {
     return {
         CXZN_HOOK(g_SliceViewHooks, SliceViewHooks, selectFibersFromVoxel),
+        ProgramHook{"setSceneOfViewLookup", [] { return sceneOfViewLookupInstalled(); }},
     };
 }
 
 #undef CXZN_HOOK
 #undef CXZN_ACCESS
+
+QStringList notListedHooks()
+{
+    return {
+        // Replacements of built-in paths, for tests.
+        QStringLiteral("TimeCoursePlotHooks.readEventRelatedAveragingFile"),
+        QStringLiteral("TimeCoursePlotHooks.averageEvents"),
+        QStringLiteral("TimeCoursePlotHooks.regionTimeCourseOfRun"),
+        QStringLiteral("SliceViewHooks.sendSeedToBESA"),
+        QStringLiteral("ProjectCreationHooks.createProject"),
+        QStringLiteral("ProjectCreationHooks.createFirstVolumeProject"),
+        // Filled by the properties windows before they open.
+        QStringLiteral("ProjectPropertiesHooks.runPositioningInfoDlg"),
+        // While the protocol editor or the FMR properties window is open.
+        QStringLiteral("setProtocolEditorRefreshHook"),
+        QStringLiteral("setProtocolInfoRefreshHook"),
+    };
+}
 
 QStringList emptyProgramHooks(const std::vector<ProgramHook>& hooks)
 {

@@ -7,11 +7,8 @@
 //   CerebrixZn window;          // the main window installs the rest
 //   for (const QString& name : emptyProgramHooks(startUpHooks())) report(name);
 //
-// Not listed, on purpose: members that only replace a built-in path in tests
-// (TimeCoursePlotHooks.readEventRelatedAveragingFile, averageEvents and
-// regionTimeCourseOfRun; SliceViewHooks.sendSeedToBESA; ProjectCreationHooks),
-// and ProjectPropertiesHooks.runPositioningInfoDlg, which the properties
-// windows fill before they open.
+// A hook is a member of a shared table (named "Table.member") or a setter
+// (named after it). Not listed, on purpose: the hooks notListedHooks() names.
 
 #include <QStringList>
 
@@ -28,6 +25,10 @@ std::vector<ProgramHook> startUpHooks();
 std::vector<ProgramHook> volumeToolsHooks();
 // Filled by the first 3D view.
 std::vector<ProgramHook> surfaceViewHooks();
+// The hooks no list above holds, on purpose: members that only replace a
+// built-in path in tests, and hooks that a window installs while it is open
+// or that a run installs for its own length.
+QStringList notListedHooks();
 // The names of the empty members, in list order.
 QStringList emptyProgramHooks(const std::vector<ProgramHook>& hooks);
 

@@ -18,6 +18,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "surface/scene/scene_planner.h"
+#include "surface/view/view_dialog_watch.h"
 #include "surface/view/scene_renderer.h"
 #include "views/slice/besa_seed.h"
 #include "views/slice/cerebrix_zn_view.h"
@@ -450,11 +451,12 @@ void CXZNOpenGLView::slotSendSeedToBESA()
     if (!doc)
         return;
     SendClusterToBESADlg dlg(cxznMainWnd(), "SendClusterToBESADlg", true);
+    const ViewDialogWatch watch(this, &dlg);   // the document and mesh may go with this view
     dlg.setSeedText(seedDialogText(besa, seed, seed.x, seed.y, seed.z));
     if (!besa)
         dlg.setSendButtonText(QStringLiteral("Save seed point"));
     const int result = dlg.exec();
-    if (result == 0)
+    if (result == 0 || watch.viewLetGo())
         return;
     doc->seedAddToCluster = result == 2;
     if (result != 1)

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QMovie>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
@@ -73,22 +74,44 @@ QWidget* WidgetFeedback::parentOr(QWidget* parent) const
     return parent ? parent : m_widgets.mainWindow.data();
 }
 
+namespace {
+
+// The box lives on the heap: a parent that goes while it is open (a window a
+// script closes) takes it along, and the answer is then NoButton.
+QMessageBox::StandardButton askWithBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                                       QMessageBox::StandardButtons buttons, QWidget* parent,
+                                       QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                                       QMessageBox::StandardButton escapeButton = QMessageBox::NoButton)
+{
+    const QPointer<QMessageBox> box = new QMessageBox(icon, title, text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box->setDefaultButton(defaultButton);
+    if (escapeButton != QMessageBox::NoButton)
+        box->setEscapeButton(escapeButton);
+    box->exec();
+    if (!box)
+        return QMessageBox::NoButton;
+    const QMessageBox::StandardButton answer = box->standardButton(box->clickedButton());
+    delete box.data();
+    return answer;
+}
+
+}  // namespace
+
 int WidgetFeedback::messageBox(MessageKind kind, const QString& title, const QString& text, QWidget* parent)
 {
     switch (kind) {
     case MessageKind::Info:
     case MessageKind::Plain:
-        return QMessageBox::information(parent, title, text);
+        return askWithBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
     case MessageKind::Warning:
-        return QMessageBox::warning(parent, title, text);
+        return askWithBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
     case MessageKind::Critical:
-        return QMessageBox::critical(parent, title, text);
-    case MessageKind::SaveDiscardCancel: {
-        QMessageBox box(QMessageBox::Question, title, text,
-                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parentOr(parent));
-        box.setDefaultButton(QMessageBox::Save);
-        box.setEscapeButton(QMessageBox::Cancel);
-        switch (box.exec()) {
+        return askWithBox(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    case MessageKind::SaveDiscardCancel:
+        switch (askWithBox(QMessageBox::Question, title, text,
+                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parentOr(parent),
+                           QMessageBox::Save, QMessageBox::Cancel)) {
         case QMessageBox::Save:
             return static_cast<int>(SaveChoice::Save);
         case QMessageBox::Discard:
@@ -96,11 +119,11 @@ int WidgetFeedback::messageBox(MessageKind kind, const QString& title, const QSt
         default:
             return static_cast<int>(SaveChoice::Cancel);
         }
-    }
-    case MessageKind::Question: {
-        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::No | QMessageBox::Yes, parentOr(parent));
-        return box.exec() == QMessageBox::Yes ? 1 : 0;
-    }
+    case MessageKind::Question:
+        return askWithBox(QMessageBox::Question, title, text, QMessageBox::No | QMessageBox::Yes, parentOr(parent))
+                       == QMessageBox::Yes
+                   ? 1
+                   : 0;
     }
     return 0;
 }
@@ -108,17 +131,21 @@ int WidgetFeedback::messageBox(MessageKind kind, const QString& title, const QSt
 bool WidgetFeedback::timeOutMessageBox(const QString& text, int seconds, QWidget* parent, const QString& title,
                                        bool showCancel, int x, int y)
 {
-    TimedMessageBoxDlg dlg(parent, QStringLiteral("TimedMessageBoxDlg"));
-    dlg.setMessage(text);
-    dlg.setRemainingSeconds(seconds > 0 ? seconds + 1 : 1);
-    dlg.timerTick();
-    dlg.setCancelVisible(showCancel);
-    dlg.setWindowTitle(title);
+    // On the heap, as the message boxes: its parent may go while it counts down.
+    const QPointer<TimedMessageBoxDlg> dlg = new TimedMessageBoxDlg(parent, QStringLiteral("TimedMessageBoxDlg"));
+    dlg->setMessage(text);
+    dlg->setRemainingSeconds(seconds > 0 ? seconds + 1 : 1);
+    dlg->timerTick();
+    dlg->setCancelVisible(showCancel);
+    dlg->setWindowTitle(title);
     if (x != -999)
-        dlg.move(x, y);
-    if (dlg.result() == QDialog::Accepted && dlg.countdownFinished())
-        return true;  // a time-out of 0 ends before the box is shown
-    return dlg.exec() == QDialog::Accepted;
+        dlg->move(x, y);
+    // A time-out of 0 ends before the box is shown.
+    bool accepted = dlg->result() == QDialog::Accepted && dlg->countdownFinished();
+    if (!accepted)
+        accepted = dlg->exec() == QDialog::Accepted && dlg;
+    delete dlg.data();
+    return accepted;
 }
 
 void WidgetFeedback::setStatus(const QString& text)

@@ -46,5 +46,6 @@ public:
 
 using AveragingSurfaceViewLookup = std::function<AveragingSurfaceView*(QObject* glView)>;
 void setAveragingSurfaceViewLookup(AveragingSurfaceViewLookup lookup);
+bool averagingSurfaceViewLookupInstalled();
 // Null when no lookup is installed or the view is not known to it.
 AveragingSurfaceView* averagingSurfaceViewOf(QObject* glView);

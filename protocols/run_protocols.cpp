@@ -19,6 +19,11 @@ void setAveragingSurfaceViewLookup(AveragingSurfaceViewLookup lookup)
     surfaceLookup() = std::move(lookup);
 }
 
+bool averagingSurfaceViewLookupInstalled()
+{
+    return bool(surfaceLookup());
+}
+
 AveragingSurfaceView* averagingSurfaceViewOf(QObject* glView)
 {
     return surfaceLookup() && glView ? surfaceLookup()(glView) : nullptr;

@@ -11,6 +11,7 @@
 #include "surface/patches/poi_file.h"
 #include "surface/scene/surface_scene.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "surface/view/view_dialog_watch.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ private:
 void CXZNOpenGLView::analyzeCortexThickness()
 {
     CorticalThicknessAnalysisDlg dlg(cxznMainWnd());
+    const ViewDialogWatch watch(this, &dlg);   // its host is this view
     dlg.setObjectName(QStringLiteral("CorticalThicknessAnalysisDlg"));
     OpenGLViewThicknessHost host(*this);
     dlg.setHost(&host);

@@ -12,7 +12,10 @@
 #include "document/cerebrix_zn_doc.h"
 #include "emeg/fibres/fiber_store.h"
 #include "foundation/feedback.h"
+#include "surface/view/view_dialog_watch.h"
 #include "views/slice/cerebrix_zn_view.h"
+
+#include <QPointer>
 
 #include <algorithm>
 
@@ -72,10 +75,18 @@ void CXZNOpenGLView::seedFibersAtMouse()
 
 void CXZNOpenGLView::slotFibersList()
 {
-    FibersTableDlg dlg(this);
-    dlg.setView(this);
-    dlg.initDlg();
-    if (dlg.exec() == QDialog::Accepted) {
+    // On the heap and watched: this view may go while the table is open.
+    const QPointer<FibersTableDlg> dlg = new FibersTableDlg(this);
+    const ViewDialogWatch watch(this, dlg);
+    dlg->setView(this);
+    dlg->initDlg();
+    const bool accepted = dlg->exec() == QDialog::Accepted;
+    if (!dlg || watch.viewLetGo()) {
+        delete dlg.data();
+        return;
+    }
+    delete dlg.data();
+    if (accepted) {
         fibers().invalidate();
         refreshWindow();
     }
@@ -91,9 +102,10 @@ void CXZNOpenGLView::slotFiberSelectionFromROIs()
     }
     QWidget* parent = cxznMainWnd() ? static_cast<QWidget*>(cxznMainWnd()) : this;
     SelectFibersFromROIDlg dlg(parent, "SelectFibersFromROIDlg", true);
+    const ViewDialogWatch watch(this, &dlg);   // the fibres go with this view
     dlg.fillFrom(store);
     dlg.setView(this);
-    if (dlg.exec() == QDialog::Accepted)
+    if (dlg.exec() == QDialog::Accepted && !watch.viewLetGo())
         dlg.storeInto(store);
 }
 
@@ -108,7 +120,11 @@ void CXZNOpenGLView::spatialTransformationOfFibers()
     dlg.setModal(true);
     dlg.setView(this);
     dlg.fillFromView();
-    if (dlg.exec() == QDialog::Accepted) {
+    const ViewDialogWatch watch(this, &dlg);   // this view may go while it is open
+    const int result = dlg.exec();
+    if (watch.viewLetGo())
+        return;
+    if (result == QDialog::Accepted) {
         dlg.applyOnAccept();
         refreshWindow();
     } else if (dlg.fibersProjected() && doc) {

@@ -33,6 +33,11 @@ void CorrelationTestDlg::setOptionsHook(ReferenceOptionsHook hook)
     optionsHook() = std::move(hook);
 }
 
+bool CorrelationTestDlg::hasOptionsHook()
+{
+    return bool(optionsHook());
+}
+
 CorrelationTestDlg::CorrelationTestDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::CorrelationTestDlg>())
 {
     ui->setupUi(this);

@@ -47,6 +47,7 @@ public:
     void initVars(CerebrixZnDoc* doc);
     void initRun(int nrOfTimePoints, float repetitionTime, const ProtocolState& protocol);
     static void setOptionsHook(ReferenceOptionsHook hook);
+    static bool hasOptionsHook();
 
     ReferenceEditorModel model;
     int dataMode = 0;

@@ -69,6 +69,11 @@ void GLMSingleStudyDlg::setOptionsHook(DesignOptionsHook hook)
     optionsHook() = std::move(hook);
 }
 
+bool GLMSingleStudyDlg::hasOptionsHook()
+{
+    return bool(optionsHook());
+}
+
 GLMSingleStudyDlg::GLMSingleStudyDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::GLMSingleStudyDlg>())
 {
     ui->setupUi(this);

@@ -37,6 +37,7 @@ public:
 
     // The options dialog; without one the Options button is disabled.
     static void setOptionsHook(DesignOptionsHook hook);
+    static bool hasOptionsHook();
 
     DesignEditorModel model;
     EditorGLMOptions glmOptions;

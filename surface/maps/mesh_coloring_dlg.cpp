@@ -3,7 +3,10 @@
 #include "app/shell_globals.h"
 #include "foundation/feedback.h"
 #include "surface/maps/surface_map_service.h"
+#include "surface/view/view_dialog_watch.h"
 #include "surface/mesh/mesh_normals.h"
+
+#include <QPointer>
 
 MeshColoringDlg::MeshColoringDlg(SurfaceMapService& maps, QWidget* parent, const char* name)
     : MeshColoringDlgBase(parent, name, true), m_maps(maps)
@@ -145,11 +148,12 @@ void MeshColoringDlg::slotCopyColorsFromReferencedMesh()
 
 void runMeshColoringDlg(SurfaceMapService& maps, QWidget* parent)
 {
-    auto* dlg = new MeshColoringDlg(maps, parent, "MeshColoringDlg");
+    const QPointer<MeshColoringDlg> dlg = new MeshColoringDlg(maps, parent, "MeshColoringDlg");
+    const ViewDialogWatch watch(viewOfScene(maps.scene()), dlg);   // it closes with the view
     dlg->UndoBtn->setEnabled(maps.hasUndoColors());
     dlg->TwoColorsCurvatureOp->setChecked(true);
     enteringModalDlg();
     dlg->exec();
     leavingModalDlg();
-    delete dlg;
+    delete dlg.data();
 }

@@ -22,6 +22,11 @@ void setSceneOfViewLookup(SceneOfViewLookup l)
     lookup() = std::move(l);
 }
 
+bool sceneOfViewLookupInstalled()
+{
+    return bool(lookup());
+}
+
 SurfaceScene* sceneOfView(QObject* view)
 {
     return view && lookup() ? lookup()(view) : nullptr;

@@ -15,6 +15,11 @@ void setMorphingEngine(MorphingRun run)
     engine() = std::move(run);
 }
 
+bool morphingEngineInstalled()
+{
+    return bool(engine());
+}
+
 bool startMorphing(SurfaceScene& scene, bool showProgress)
 {
     if (!engine()) {
@@ -35,6 +40,11 @@ SmoothingDisplacement& displacementHook()
 void setSmoothingDisplacement(SmoothingDisplacement displacement)
 {
     displacementHook() = std::move(displacement);
+}
+
+bool smoothingDisplacementInstalled()
+{
+    return bool(displacementHook());
 }
 
 bool smoothingDisplacement(SurfaceScene& scene, int vertex, double displacement[3])

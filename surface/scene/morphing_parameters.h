@@ -67,6 +67,7 @@ struct MorphingParameters
 // Runs the engine over the scene's current mesh with its parameters; the result of the run.
 using MorphingRun = std::function<bool(SurfaceScene& scene, bool showProgress)>;
 void setMorphingEngine(MorphingRun run);
+bool morphingEngineInstalled();
 // False (with "The morphing engine is not available.") when no engine is installed.
 bool startMorphing(SurfaceScene& scene, bool showProgress);
 
@@ -74,4 +75,5 @@ bool startMorphing(SurfaceScene& scene, bool showProgress);
 // (false when it has none for it); without an engine there is none.
 using SmoothingDisplacement = std::function<bool(SurfaceScene& scene, int vertex, double displacement[3])>;
 void setSmoothingDisplacement(SmoothingDisplacement displacement);
+bool smoothingDisplacementInstalled();
 bool smoothingDisplacement(SurfaceScene& scene, int vertex, double displacement[3]);

@@ -214,6 +214,7 @@ extern SceneReplaceHooks g_SceneReplaceHooks;
 // The scene of a 3D view object; the 3D view installs the lookup.
 using SceneOfViewLookup = std::function<SurfaceScene*(QObject* view)>;
 void setSceneOfViewLookup(SceneOfViewLookup lookup);
+bool sceneOfViewLookupInstalled();
 SurfaceScene* sceneOfView(QObject* view);
 
 // The open mesh, of any scene, that links to the file as its folded mesh;

@@ -3,6 +3,10 @@
 #include "document/cerebrix_zn_doc.h"
 #include "surface/scene/surface_scene.h"
 
+#include <QPointer>
+
+#include <memory>
+
 CreateMeshDlg::CreateMeshDlg(QWidget* parent) : QDialog(parent)
 {
     setupUi(this);
@@ -26,19 +30,29 @@ void CreateMeshDlg::ReconstructSurface()
 
 bool runCreateMeshDialog(SurfaceScene& scene, const CerebrixZnDoc& doc, bool extendedByDefault, QWidget* parent)
 {
-    CreateMeshDlg dlg(parent);
-    dlg.setObjectName(QStringLiteral("CreateMeshDlg"));
-    dlg.UseExtendedNeighborsOp->setChecked(extendedByDefault);
+    // The parent (the scene's view) takes the dialog along when it closes
+    // while the dialog is open: then the scene is gone too and nothing is built.
+    const QPointer<CreateMeshDlg> dlg = new CreateMeshDlg(parent);
+    dlg->setObjectName(QStringLiteral("CreateMeshDlg"));
+    dlg->UseExtendedNeighborsOp->setChecked(extendedByDefault);
+    const bool accepted = dlg->exec() == QDialog::Accepted;
+    if (!dlg)
+        return false;
+    // What was chosen is read before the questions, and the dialog goes:
+    // nothing can free it twice while a question is open.
+    const CreateMeshDlg::Choice choice = dlg->choice();
+    const bool extended = dlg->UseExtendedNeighborsOp->isChecked();
+    const float radius = dlg->RadiusEd->text().toFloat();   // text that is no number gives radius 0, as typed
+    const QString triangles = dlg->NrOfTrianglesCmBx->currentText();
+    delete dlg.data();
     bool built = false;
-    if (dlg.exec() == QDialog::Accepted && mayReplace(scene, ReplacedContent::Meshes)) {
-        if (dlg.choice() == CreateMeshDlg::Choice::Reconstruct) {
-            built = scene.reconstructSurface(doc, dlg.UseExtendedNeighborsOp->isChecked());
-        } else if (dlg.choice() == CreateMeshDlg::Choice::Sphere) {
-            // Text that is no number gives radius 0, as typed.
-            const float radius = dlg.RadiusEd->text().toFloat();
+    if (accepted && mayReplace(scene, ReplacedContent::Meshes)) {
+        if (choice == CreateMeshDlg::Choice::Reconstruct) {
+            built = scene.reconstructSurface(doc, extended);
+        } else if (choice == CreateMeshDlg::Choice::Sphere) {
             float cx, cy, cz;
             SurfaceScene::meshCentreFor(doc, cx, cy, cz);
-            built = scene.createSurface(dlg.NrOfTrianglesCmBx->currentText(), radius, cx, cy, cz, false);
+            built = scene.createSurface(triangles, radius, cx, cy, cz, false);
         }
     }
     scene.events().redraw();

@@ -29,5 +29,6 @@ private:
 
 // Runs the dialog (the extended-neighbour box preset from `extendedByDefault`,
 // the setting "CreateMeshesWithExtendedNeighbors") and builds the choice.
-// True when a mesh was built.
+// True when a mesh was built. The parent is the scene's view: when the view
+// goes while the dialog is open, the dialog goes with it and nothing is built.
 bool runCreateMeshDialog(SurfaceScene& scene, const CerebrixZnDoc& doc, bool extendedByDefault, QWidget* parent);

@@ -16,6 +16,7 @@
 #include "surface/scene/scene_animation.h"
 #include "surface/scene/surface_globals.h"
 #include "surface/view/create_mesh_dlg.h"
+#include "surface/view/view_dialog_watch.h"
 #include "surface/mesh/dialogs/export_vrml_dlg.h"
 #include "surface/view/mesh_file_commands.h"
 #include "surface/view/mesh_transformations_dlg.h"
@@ -277,7 +278,11 @@ void CXZNOpenGLView::slotExportMeshAsSTL()
 
 void CXZNOpenGLView::slotExportMeshAsVRML()
 {
-    exportMeshAsVRMLCommand(m_scene, m_scene.render.mirrorZ, [] { return askVrmlColors(cxznMainWnd()); });
+    const ViewDialogWatch watch(this);   // the dialog ends when this view goes
+    exportMeshAsVRMLCommand(m_scene, m_scene.render.mirrorZ, [&watch]() -> std::optional<VrmlColors> {
+        const std::optional<VrmlColors> colors = askVrmlColors(cxznMainWnd());
+        return watch.viewLetGo() ? std::nullopt : colors;
+    });
 }
 
 void CXZNOpenGLView::spatialTransformationOfMeshes()

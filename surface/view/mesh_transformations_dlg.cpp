@@ -9,8 +9,12 @@
 #include "surface/mesh/dialogs/mesh_transform_forms.h"
 #include "surface/mesh/mesh_transformations.h"
 #include "surface/scene/surface_scene.h"
+#include "surface/view/view_dialog_watch.h"
+
+#include <QPointer>
 
 #include <charconv>
+#include <memory>
 
 namespace {
 
@@ -253,17 +257,25 @@ bool spatialTransformationOfMeshes(SurfaceScene& scene, CerebrixZnDoc* doc, QWid
 {
     if (!scene.current())
         return false;
-    MeshTransformationsDlg dlg(scene, doc, parent);
-    dlg.setObjectName(QStringLiteral("MeshTransformationsDlg"));
-    if (dlg.exec() == QDialog::Accepted) {
+    // On the heap and watched: the view (maybe its parent) may go while it is open.
+    const QPointer<MeshTransformationsDlg> dlg = new MeshTransformationsDlg(scene, doc, parent);
+    const ViewDialogWatch watch(viewOfScene(scene), dlg);
+    dlg->setObjectName(QStringLiteral("MeshTransformationsDlg"));
+    const bool accepted = dlg->exec() == QDialog::Accepted;
+    if (!dlg || watch.viewLetGo()) {
+        delete dlg.data();
+        return false;
+    }
+    const std::unique_ptr<MeshTransformationsDlg> owned(dlg.data());
+    if (accepted) {
         SurfaceMesh* m = scene.current();
         QString why;
-        if (!applyMeshTransformValues(*m, dlg.values(true), scene.rotationOrder, true, why))
+        if (!applyMeshTransformValues(*m, dlg->values(true), scene.rotationOrder, true, why))
             showWarningMessageBox(why);
         scene.updateCurrentMesh();
         return true;
     }
-    if (dlg.volumeChanged() && doc)
+    if (dlg->volumeChanged() && doc)
         emit doc->documentChanged();
     else
         scene.events().redraw();

@@ -16,15 +16,20 @@
 #include "surface/mesh/triangle_strips.h"
 #include "surface/morphing/morphing_engine.h"
 #include "surface/scene/surface_globals.h"
+#include "surface/view/view_dialog_watch.h"
 
 void CXZNOpenGLView::slotLightingOptionsDlg()
 {
-    runLightingOptions(cxznMainWnd(), m_scene.view, m_scene.render.moveLightsWithViewpoint,
-                       [this] { refreshWindow(); });
+    const ViewDialogWatch watch(this);   // the dialog ends when this view goes
+    runLightingOptions(cxznMainWnd(), m_scene.view, m_scene.render.moveLightsWithViewpoint, [this, &watch] {
+        if (!watch.viewLetGo())
+            refreshWindow();
+    });
 }
 
 void CXZNOpenGLView::slotProjectionDlg()
 {
+    const ViewDialogWatch watch(this);   // the dialog ends when this view goes
     runProjectionOptions(
         cxznMainWnd(), m_scene.view,
         [this] {
@@ -32,15 +37,19 @@ void CXZNOpenGLView::slotProjectionDlg()
             updateViewpointDlg();
             refreshFrustum();
         },
-        [this] { refreshWindow(); });
+        [this, &watch] {
+            if (!watch.viewLetGo())
+                refreshWindow();
+        });
 }
 
 void CXZNOpenGLView::slotAxesOptionsDlg()
 {
     ViewingParams& v = m_scene.view;
+    const ViewDialogWatch watch(this);   // the dialog ends when this view goes
     const std::optional<AxesValues> chosen =
         runAxesOptions(cxznMainWnd(), v.axesMode, m_scene.render.axesLength, showTalairachGrid);
-    if (!chosen)
+    if (!chosen || watch.viewLetGo())
         return;
     showTalairachGrid = chosen->showGrid;
     if (showTalairachGrid) {
@@ -76,9 +85,12 @@ void CXZNOpenGLView::slotMeshSimplificationDlg()
                          this);
         return;
     }
+    // Under the main window: a view that goes while the dialog is open must
+    // not take the dialog along while it still runs.
+    const ViewDialogWatch watch(this);
     const std::optional<SimplificationChoice> choice =
-        runMeshSimplification(this, mesh->nrOfVertices, mesh->nrOfTriangles, mesh->fileName);
-    if (!choice)
+        runMeshSimplification(cxznMainWnd(), mesh->nrOfVertices, mesh->nrOfTriangles, mesh->fileName);
+    if (!choice || watch.viewLetGo())
         return;
     const QString target = combinePathAndFileName(getPathFromFullFileName(mesh->fileName), choice->fileName);
     // The saved mesh may replace an existing file, the source mesh included.
@@ -196,10 +208,11 @@ void CXZNOpenGLView::slotFloodfillOptionsDlg()
     if (!mesh)
         return;
     PaintingValues values = paintingValuesOf(m_scene.render, m_edit, m_scene.paint, *mesh);
+    const ViewDialogWatch watch(this);   // the dialog ends when this view goes
     if (!runMeshDrawingDlg(cxznMainWnd(), values, [this] {
             computeUnfoldingVectors();
             refreshWindow();
-        }))
+        }) || watch.viewLetGo())
         return;
     applyPaintingValues(values, m_scene.render, m_edit, m_scene.paint, *mesh);
     updateCurrentMesh();
@@ -213,6 +226,7 @@ void CXZNOpenGLView::slotTriangleStripDlg()
     SurfaceMesh* mesh = m_scene.current();
     if (!mesh)
         return;
+    const ViewDialogWatch watch(this);   // the dialog ends when this view goes
     const std::optional<bool> use = runTriangleStripDlg(
         cxznMainWnd(), !mesh->stripElements.empty(), mesh->stripsValid,
         [this, mesh] {
@@ -223,7 +237,7 @@ void CXZNOpenGLView::slotTriangleStripDlg()
             deleteTriangleStrip(*mesh);
             updateCurrentMesh();
         });
-    if (!use)
+    if (!use || watch.viewLetGo())
         return;
     mesh->stripsValid = *use && !mesh->stripElements.empty();
     updateCurrentMesh();

@@ -3,6 +3,7 @@
 // and write what comes back into the current mesh, or the view.
 
 #include "surface/view/cxzn_opengl_view.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include "app/cerebrix_zn.h"
 #include "emeg/fibres/fiber_store.h"
@@ -46,7 +47,11 @@ void CXZNOpenGLView::slotTextureSlicingDlg()
         if (CerebrixZn* main = cxznMainWnd())
             main->slotUpdateMeshToolBoxState();
     };
-    target.redraw = [this] { refreshWindow(); };
+    const ViewDialogWatch watch(this);   // the dialog ends when this view goes
+    target.redraw = [this, &watch] {
+        if (!watch.viewLetGo())
+            refreshWindow();
+    };
     runSlicePlanesDlg(cxznMainWnd(), values, target);
 }
 
@@ -56,6 +61,7 @@ void CXZNOpenGLView::slotSurfWndMeshTransformDlg()
     if (!start)
         return;
     const int meshIndex = m_scene.currentMesh;
+    const ViewDialogWatch watch(this);   // the dialog ends when this view goes
     runSurfWindMeshTransformations(cxznMainWnd(), meshPlacementOf(*start),
                                    [this, meshIndex](const MeshPlacementValues& v) {
                                        if (m_scene.currentMesh != meshIndex || !m_scene.current())
@@ -63,5 +69,6 @@ void CXZNOpenGLView::slotSurfWndMeshTransformDlg()
                                        applyMeshPlacement(v, *m_scene.current());
                                        refreshWindow();
                                    });
-    refreshWindow();
+    if (!watch.viewLetGo())
+        refreshWindow();
 }

@@ -6,11 +6,13 @@
 #include "foundation/color_chooser.h"
 #include "surface/scene/surface_scene.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QColorDialog>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QPixmap>
+#include <QPointer>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -299,10 +301,15 @@ void CXZNOpenGLView::slotRenderQuality()
     if (!mesh)
         return;
     QWidget* parent = cxznMainWnd() ? static_cast<QWidget*>(cxznMainWnd()) : this;
-    auto* dialog = new RenderQualityDlg(parent);
+    const QPointer<RenderQualityDlg> dialog = new RenderQualityDlg(parent);
+    const ViewDialogWatch watch(this, dialog);
     dialog->setObjectName(QStringLiteral("RenderQualityDlg"));
     dialog->fillFrom(*mesh, m_scene);
     const int result = dialog->exec();
+    if (watch.viewLetGo() || !dialog) {   // this view may be gone
+        delete dialog.data();
+        return;
+    }
     if (result == QDialog::Accepted && m_scene.current() == mesh) {
         dialog->applyTo(*mesh, m_scene);
         mesh->displayListValid = false;
@@ -320,11 +327,16 @@ void CXZNOpenGLView::slotMeshMaterialColorsDlg()
     if (!mesh)
         return;
     QWidget* parent = cxznMainWnd() ? static_cast<QWidget*>(cxznMainWnd()) : this;
-    auto* dialog = new MaterialColorsDlg(parent);
+    const QPointer<MaterialColorsDlg> dialog = new MaterialColorsDlg(parent);
+    const ViewDialogWatch watch(this, dialog);
     dialog->setObjectName(QStringLiteral("MaterialColorsDlg"));
     dialog->fillFrom(*mesh);
     dialog->init();
     const int result = dialog->exec();
+    if (watch.viewLetGo() || !dialog) {   // this view may be gone
+        delete dialog.data();
+        return;
+    }
     if (result != QDialog::Rejected && m_scene.current() == mesh) {
         dialog->applyTo(*mesh);
         mesh->displayListValid = false;

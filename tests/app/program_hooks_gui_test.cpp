@@ -9,8 +9,13 @@
 #include "document/document_hooks.h"
 #include "document/vmr_file.h"
 #include "tests/support/temp_settings.h"
+#include "tests/support/test_paths.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -66,6 +71,94 @@ TEST_F(ProgramHooksTest, StartUpFillsEveryListedHook)
     const QString vtc = QStringLiteral("/data/s1/run1.vtc");
     g_DocumentHooks.linkedVTCFile(vtc);
     EXPECT_TRUE(window->recentlyOpenedVTCFiles.contains(vtc));
+}
+
+// Every hook the program's sources declare is in a list (or named as left
+// out): the members of the shared tables (global "g_" tables and tables
+// handed to a setter) and the setters that take a function.
+TEST(ProgramHooks, EveryDeclaredHookIsListed)
+{
+    QString headers;
+    QDirIterator it(testSourceDir(), {QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString relative = file.mid(testSourceDir().size() + 1);
+        if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String("tests/"))
+            || relative.startsWith(QLatin1String("bench/")) || relative.startsWith(QLatin1String("fuzz/"))
+            || relative.startsWith(QLatin1String("plugins/")))
+            continue;
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        // Comments name hooks too; only declarations count.
+        headers += QString::fromUtf8(f.readAll()).remove(QRegularExpression(QStringLiteral("//[^\n]*"))) + u'\n';
+    }
+
+    QSet<QString> listed;
+    for (const auto& list : {startUpHooks(), volumeToolsHooks(), surfaceViewHooks()})
+        for (const ProgramHook& h : list)
+            listed.insert(QString::fromLatin1(h.name));
+    for (const QString& name : notListedHooks())
+        listed.insert(name);
+
+    // The function members of a struct.
+    const auto membersOf = [&headers](const QString& type) {
+        QStringList members;
+        const QRegularExpression body(QStringLiteral("struct %1\\s*\\{(.*?)\\n\\};").arg(type),
+                                      QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch m = body.match(headers);
+        if (!m.hasMatch())
+            return members;
+        const QString text = m.captured(1);
+        for (const QString& pattern : {QStringLiteral("std::function<.*?>\\s+(\\w+)\\s*[;{=]"),
+                                       QStringLiteral("\\(\\s*\\*\\s*(\\w+)\\s*\\)\\s*\\(")}) {
+            QRegularExpressionMatchIterator i =
+                QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption).globalMatch(text);
+            while (i.hasNext())
+                members << type + u'.' + i.next().captured(1);
+        }
+        return members;
+    };
+    QSet<QString> functionAliases;
+    for (QRegularExpressionMatchIterator i =
+             QRegularExpression(QStringLiteral("using (\\w+) =\\s*std::function<")).globalMatch(headers);
+         i.hasNext();)
+        functionAliases.insert(i.next().captured(1));
+
+    QStringList declared;
+    for (QRegularExpressionMatchIterator i =
+             QRegularExpression(QStringLiteral("inline (\\w+) g_\\w+;")).globalMatch(headers);
+         i.hasNext();)
+        declared << membersOf(i.next().captured(1));
+    for (QRegularExpressionMatchIterator i =
+             QRegularExpression(QStringLiteral("(?<!static )\\bvoid (set\\w+)\\((const )?(\\w+)&? \\w+\\);")).globalMatch(headers);
+         i.hasNext();) {
+        const QRegularExpressionMatch m = i.next();
+        if (functionAliases.contains(m.captured(3)) || m.captured(3) == QLatin1String("std"))
+            declared << m.captured(1);
+        else if (!m.captured(2).isEmpty())
+            declared << membersOf(m.captured(3));
+    }
+    // Setters of a class's own hook.
+    for (QRegularExpressionMatchIterator i =
+             QRegularExpression(QStringLiteral("class (\\w+)[^;{]*\\{[^}]*?static void (set\\w*Hook)\\("),
+                                QRegularExpression::DotMatchesEverythingOption)
+                 .globalMatch(headers);
+         i.hasNext();) {
+        const QRegularExpressionMatch m = i.next();
+        declared << m.captured(1) + QStringLiteral("::") + m.captured(2);
+    }
+    declared.removeDuplicates();
+    ASSERT_GT(declared.size(), 100);
+    // A few that must be found, so that the scan itself is known to work.
+    for (const char* known : {"DocumentHooks.openDocumentFile", "GLMSurfaceAccess.currentMesh", "setAncovaTableHook",
+                              "setVoiTimeCourseHook", "AnalyzeExportReaders.readVTC",
+                              "GLMSingleStudyDlg::setOptionsHook"})
+        EXPECT_TRUE(declared.contains(QLatin1String(known))) << known;
+    QStringList missing;
+    for (const QString& name : std::as_const(declared))
+        if (!listed.contains(name))
+            missing << name;
+    EXPECT_EQ(missing.join(QStringLiteral(", ")).toStdString(), "") << "declared hooks no list holds";
 }
 
 TEST(ProgramHooks, AnEmptyMemberIsNamed)

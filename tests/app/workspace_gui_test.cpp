@@ -12,6 +12,7 @@
 #include "document/vmr_file.h"
 #include "foundation/recording_feedback.h"
 #include "tests/support/main_window_suite.h"
+#include "tests/support/when_modal_shows.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QAction>
@@ -185,6 +186,34 @@ TEST_F(WorkspaceTest, DialogsFollowTheActiveWindow)
     window->destroyChildWindow(fmr);
     window->checkDialogs();
     EXPECT_TRUE(tools.isNull() && segmentation.isNull() && fmrProperties.isNull() && regions.isNull());
+}
+
+// The clean-up after the last window closed waits while a followed dialog
+// runs a modal dialog of its own (made on its stack): the dialog goes once
+// the modal one has returned.
+TEST_F(WorkspaceTest, TheCleanUpWaitsForAModalDialogOfAFollowedDialog)
+{
+    MDIWindow* vmr = addDocumentWindow(".vmr");
+    auto* regions = new QDialog(window);
+    window->setFollowedDialog(FollowedDialog::RegionOfInterest, regions, {});
+    const QPointer<QDialog> guarded(regions);
+    bool keptUnderModal = false;
+    QDialog::DialogCode answer = QDialog::Accepted;
+    {
+        QDialog own(regions);   // as the region dialog's Define VOI dialog
+        const ModalCheck check = whenModalShows([&](QWidget*) {
+            window->destroyChildWindow(vmr);   // a script closes the last window
+            window->checkDialogs();
+            keptUnderModal = !guarded.isNull();
+            own.reject();
+        });
+        answer = QDialog::DialogCode(own.exec());
+        EXPECT_TRUE(check.ran());
+    }
+    EXPECT_TRUE(keptUnderModal) << "the followed dialog went under its own modal dialog";
+    EXPECT_EQ(answer, QDialog::Rejected);
+    window->checkDialogs();
+    EXPECT_TRUE(guarded.isNull());
 }
 
 TEST_F(WorkspaceTest, ClosingAModifiedDocumentAsks)

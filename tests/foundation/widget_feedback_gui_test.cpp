@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 QWidget* topLevelNamed(const QString& name)
@@ -22,6 +24,45 @@ QWidget* topLevelNamed(const QString& name)
 }
 
 }  // namespace
+
+// A box whose parent goes while it is open (a window a script closes) goes
+// with it; the question counts as cancelled and nothing is freed twice.
+TEST(WidgetFeedbackBoxes, AParentThatGoesWhileTheBoxIsOpenTakesItAlong)
+{
+    WidgetFeedback feedback;
+    struct Case {
+        const char* name;
+        std::function<int(QWidget*)> ask;
+        int answer;   // what the gone box answers
+    };
+    const Case cases[] = {
+        {"information", [&](QWidget* p) { return feedback.messageBox(MessageKind::Info, "t", "x", p); }, 0},
+        {"save, discard, cancel",
+         [&](QWidget* p) { return feedback.messageBox(MessageKind::SaveDiscardCancel, "t", "x", p); },
+         static_cast<int>(SaveChoice::Cancel)},
+        {"yes or no", [&](QWidget* p) { return feedback.messageBox(MessageKind::Question, "t", "x", p); }, 0},
+        {"self-closing", [&](QWidget* p) { return int(feedback.timeOutMessageBox("x", 30, p, "t", true, -999, 0)); },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* parent = new QWidget;
+        parent->show();
+        bool ran = false;
+        // The box is up once it is the modal widget; then its parent goes.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!ran && QApplication::activeModalWidget()) {
+                ran = true;
+                delete parent;
+            }
+        });
+        poll.start(5);
+        EXPECT_EQ(c.ask(parent), c.answer);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
 
 // What the self-closing box looks like while it counts: the full number of
 // seconds first, then one less each second; no Cancel button when asked so,

@@ -16,6 +16,7 @@
 #include "surface/alignment/patch_copy.h"
 #include "surface/alignment/scene_sphere_mapping.h"
 #include "surface/alignment/sphere_maps.h"
+#include "surface/view/view_dialog_watch.h"
 
 namespace {
 
@@ -186,12 +187,13 @@ void CXZNOpenGLView::callCopyPOIsFromTargetMeshDlg()
     if (m_scene.meshCount != 2)
         return;
     auto* dlg = new CopyPOILabelsDlg(cxznMainWnd(), "CopyPOILabelsDlg", true);
+    const ViewDialogWatch watch(this, dlg);   // the dialog ends when this view goes
     dlg->setSourceMeshFile(m_scene.meshes[1].fileName);
     dlg->m_RadiologicalConvention = m_scene.render.volumeConvention;
     const bool accepted = dlg->exec() == QDialog::Accepted;
     const QString poi = dlg->m_TargetMeshPOIFileName, ssm = dlg->m_SSMFileName;
     delete dlg;
-    if (!accepted)
+    if (!accepted || watch.viewLetGo())
         return;
     copyPOIsFromMesh1ToMesh2(poi, ssm);
     slotPatchOfInterestAnalysisDlg();
@@ -200,13 +202,14 @@ void CXZNOpenGLView::callCopyPOIsFromTargetMeshDlg()
 void CXZNOpenGLView::callCopyPOIsFromTargetSphereDlg()
 {
     auto* dlg = new CopyPOILabelsDlg(cxznMainWnd(), "CopyPOILabelsDlg", true);
+    const ViewDialogWatch watch(this, dlg);   // the dialog ends when this view goes
     if (!m_scene.lastLoadedMeshFile.isEmpty())
         dlg->setSourceMeshFile(m_scene.lastLoadedMeshFile);
     dlg->m_RadiologicalConvention = m_scene.render.volumeConvention;
     const bool accepted = dlg->exec() == QDialog::Accepted;
     const QString poi = dlg->m_TargetMeshPOIFileName, mesh = dlg->m_SourceMeshFileName, ssm = dlg->m_SSMFileName;
     delete dlg;
-    if (!accepted)
+    if (!accepted || watch.viewLetGo())
         return;
     copyPOIsFromTargetSphere(poi, mesh, ssm);
     slotPatchOfInterestAnalysisDlg();
@@ -225,10 +228,11 @@ bool CXZNOpenGLView::copyPOIsFromTargetSphere(QString poiFile, QString sourceMes
 void CXZNOpenGLView::callMeshToMeshMorphingDlg()
 {
     auto* dlg = new MeshToMeshMorphingDlg(cxznMainWnd(), "MeshToMeshMorphingDlg", true);
+    const ViewDialogWatch watch(this, dlg);   // the dialog ends when this view goes
     const bool accepted = dlg->exec() == QDialog::Accepted;
     const QString m1 = dlg->m_Mesh1File, m2 = dlg->m_Mesh2File, s1 = dlg->m_SSM1File, s2 = dlg->m_SSM2File;
     delete dlg;
-    if (accepted)
+    if (accepted && !watch.viewLetGo())
         morphMeshToMesh(m1, m2, s1, s2);
 }
 

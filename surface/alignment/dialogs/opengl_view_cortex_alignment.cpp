@@ -24,8 +24,10 @@
 #include "surface/scene/surface_scene.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "surface/view/mesh_file_commands.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 namespace {
@@ -235,7 +237,7 @@ public:
         CbGroupAlignParametersDlg dlg(parent, "CbGroupAlignParametersDlg", true);
         dlg.m_View = &m_View;
         dlg.updateTable();
-        if (dlg.exec() == QDialog::Accepted)
+        if (dlg.exec() == QDialog::Accepted && !dialogLetGoOfView(&dlg))
             dlg.copyFromTable();
     }
     void callMeshToMeshMorphingDlg() override { m_View.callMeshToMeshMorphingDlg(); }
@@ -275,6 +277,9 @@ void runCortexBasedAlignmentDlg(CXZNOpenGLView& view)
     if (!view.scene().current())
         return;
     ViewCortexAlignment link(view);
+    // Its dialogs end, innermost first, when the view goes (they load meshes
+    // into it themselves).
+    const ViewDialogWatch watch(&view, ViewDialogWatch::Until::ViewGoes);
     CortexBasedAlignmentDlg dlg(cxznMainWnd());
     dlg.setObjectName(QStringLiteral("CortexBasedAlignmentDlg"));
     dlg.setView(&link);
@@ -288,6 +293,8 @@ void runCortexBasedAlignmentDlg(CXZNOpenGLView& view)
 
 void CXZNOpenGLView::slotCortexBasedAlignmentDlg()
 {
+    const QPointer<CXZNOpenGLView> self(this);   // the dialog closes with this view
     runCortexBasedAlignmentDlg(*this);
-    refreshWindow();
+    if (self)
+        refreshWindow();
 }

@@ -4,6 +4,9 @@
 #include "foundation/path_helpers.h"
 #include "surface/alignment/ssm_file.h"
 #include "surface/maps/mesh_time_course_service.h"
+#include "surface/view/view_dialog_watch.h"
+
+#include <QPointer>
 
 #include <cmath>
 
@@ -45,14 +48,14 @@ void MeshTimeCoursesDlg::setCreateMTCFileName()
 
 void MeshTimeCoursesDlg::slotCreateMTC()
 {
-    if (!view || !view->currentMesh())
+    if (!view || dialogLetGoOfView(this) || !view->currentMesh())
         return;
     view->samplingDepthStart() = float(SamplingFromSpinBox->value());
     view->samplingDepthEnd() = float(SamplingToSpinBox->value());
     showBusyCursor();
     const bool created = view->createMTCfromVTC(view->currentMesh());
     hideBusyCursor();
-    if (!created)
+    if (!created || dialogLetGoOfView(this))   // the view may close while the time course is made
         return;
     QString name = CreateMTCFileNameEd->text();
     if (name.isEmpty())
@@ -100,7 +103,8 @@ void runMeshTimeCoursesDlg(MeshTimeCourseService& service, QWidget* parent)
     SurfaceMesh* mesh = service.currentMesh();
     if (!mesh)
         return;
-    auto* dlg = new MeshTimeCoursesDlg(parent, "MeshTimeCoursesDlg", true);
+    const QPointer<MeshTimeCoursesDlg> dlg = new MeshTimeCoursesDlg(parent, "MeshTimeCoursesDlg", true);
+    const ViewDialogWatch watch(viewOfScene(service.scene()), dlg);
     dlg->view = &service;
     const MeshTimeCourse* tc = timeCourseOf(*mesh);
     const bool wasReference = tc && tc->mtcDataInFile;
@@ -117,8 +121,8 @@ void runMeshTimeCoursesDlg(MeshTimeCourseService& service, QWidget* parent)
     enteringModalDlg();
     const int result = dlg->exec();
     leavingModalDlg();
-    if (result != QDialog::Accepted) {
-        delete dlg;
+    if (result != QDialog::Accepted || watch.viewLetGo() || !dlg) {
+        delete dlg.data();
         return;
     }
     mesh = service.currentMesh();
@@ -168,17 +172,18 @@ TimeCourseSelectionOptionsDlg::TimeCourseSelectionOptionsDlg(QWidget* parent) : 
 
 void runTimeCourseSelectionOptionsDlg(MeshTimeCourseService& service, QWidget* parent)
 {
-    auto* dlg = new TimeCourseSelectionOptionsDlg(parent);
+    const QPointer<TimeCourseSelectionOptionsDlg> dlg = new TimeCourseSelectionOptionsDlg(parent);
+    const ViewDialogWatch watch(viewOfScene(service.scene()), dlg);
     dlg->setModal(true);
     dlg->m_SpreadArea->setValue(int(service.maxSpreadArea + 0.5f));
     dlg->m_TrueSurfaceToVoxelSelection->setChecked(service.surfacePatchToVoxels);
     dlg->m_SurfaceVoxelClusterAccess->setChecked(service.vertexVoxelClusterAccess);
     enteringModalDlg();
-    if (dlg->exec() == QDialog::Accepted) {
+    if (dlg->exec() == QDialog::Accepted && dlg && !watch.viewLetGo()) {
         service.maxSpreadArea = float(dlg->m_SpreadArea->value());
         service.surfacePatchToVoxels = dlg->m_TrueSurfaceToVoxelSelection->isChecked();
         service.vertexVoxelClusterAccess = dlg->m_SurfaceVoxelClusterAccess->isChecked();
     }
     leavingModalDlg();
-    delete dlg;
+    delete dlg.data();
 }

@@ -38,7 +38,8 @@ public slots:
     void slotBrowseSSMFileName();
 };
 
-// The view's mesh time courses command for the current mesh.
+// The view's mesh time courses command for the current mesh; the dialog
+// closes (as cancelled) when the view closes or lets go of all its meshes.
 void runMeshTimeCoursesDlg(MeshTimeCourseService& service, QWidget* parent);
 
 class TimeCourseSelectionOptionsDlg : public QDialog, public Ui::TimeCourseSelectionOptionsDlg

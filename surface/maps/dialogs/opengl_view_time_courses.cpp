@@ -9,6 +9,9 @@
 #include "surface/maps/dialogs/mesh_time_courses_dlg.h"
 #include "surface/maps/mesh_time_course_service.h"
 #include "surface/mesh/dialogs/merge_meshes_dlg.h"
+#include "surface/view/view_dialog_watch.h"
+
+#include <QPointer>
 
 MeshTimeCourseService& CXZNOpenGLView::timeCourses()
 {
@@ -22,9 +25,10 @@ void CXZNOpenGLView::connectTimeCourses()
     // The mask is built by the document from this view's meshes, after the
     // mask dialog.
     MeshTimeCourseService& tc = MeshTimeCourseService::of(m_scene);
-    tc.runCortexMaskDlg = [](MeshTimeCourseService::CortexMaskChoice& c) {
+    tc.runCortexMaskDlg = [this](MeshTimeCourseService::CortexMaskChoice& c) {
         CortexBasedVTCMaskValues v{c.depthFrom, c.depthTo, c.resolution, c.restrictToVTC, c.vtcFile};
-        if (!runCortexBasedVTCMaskDlg(v, cxznMainWnd()))
+        const ViewDialogWatch watch(this);   // the dialog ends when this view goes
+        if (!runCortexBasedVTCMaskDlg(v, cxznMainWnd()) || watch.viewLetGo())
             return false;
         c = {v.samplingFrom, v.samplingTo, v.resolution, v.restrictToVTC, v.vtcFile};
         return true;
@@ -51,8 +55,10 @@ void CXZNOpenGLView::slotMeshTimeCoursesDlg()
 {
     if (!m_scene.current())
         return;
+    const QPointer<CXZNOpenGLView> self(this);   // the dialog closes with this view
     runMeshTimeCoursesDlg(timeCourses(), cxznMainWnd());
-    refreshWindow();
+    if (self)
+        refreshWindow();
 }
 
 void CXZNOpenGLView::slotROIAndTimeCourseSelectionDlg()

@@ -10,8 +10,10 @@
 #include "surface/maps/surface_map_alignment.h"
 #include "surface/maps/surface_map_controls.h"
 #include "surface/maps/surface_map_service.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 #include <array>
 
@@ -240,7 +242,8 @@ int runSurfaceMapOptionsDlg(SurfaceMapsDlg& mapsDlg)
     SurfaceMesh* mesh = maps.currentMesh();
     if (!mesh)
         return 0;
-    auto* dlg = new SurfaceMapOptionsDlg(mapsDlg, "SurfaceMapOptionsDlg");
+    const QPointer<SurfaceMapOptionsDlg> dlg = new SurfaceMapOptionsDlg(mapsDlg, "SurfaceMapOptionsDlg");
+    const ViewDialogWatch watch(viewOfScene(maps.scene()), dlg);
     dlg->m_Mesh = mesh;
     SurfaceMapSet* set = surfaceMapsOf(*mesh);
     if (k < 0 || !set || k >= set->smpNrOfMaps()) {
@@ -284,6 +287,10 @@ int runSurfaceMapOptionsDlg(SurfaceMapsDlg& mapsDlg)
     enteringModalDlg();
     const int result = dlg->exec();
     leavingModalDlg();
+    if (watch.viewLetGo() || !dlg) {   // the maps and the mesh went with the view
+        delete dlg.data();
+        return 0;
+    }
     if (result == 0) {
         delete dlg;
         mapsDlg.updateDlgTitle();

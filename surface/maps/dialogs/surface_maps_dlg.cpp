@@ -12,9 +12,11 @@
 #include "surface/maps/surface_map_controls.h"
 #include "surface/maps/surface_probability_map.h"
 #include "surface/maps/surface_map_service.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -91,6 +93,11 @@ SurfaceMapsDlg::SurfaceMapsDlg(SurfaceMapService& maps, QWidget* parent, const c
 }
 
 SurfaceMapsDlg::~SurfaceMapsDlg() = default;
+
+bool SurfaceMapsDlg::viewLetGo() const
+{
+    return dialogLetGoOfView(this);
+}
 
 SurfaceMapSet* SurfaceMapsDlg::mapSet()
 {
@@ -638,7 +645,7 @@ void SurfaceMapsDlg::changeColor(QToolButton* button, MapColor& color)
     if (!UseColorOfSMPOp->isChecked())
         return;
     const QColor chosen = chooseColor(this, colorOf(color));
-    if (!chosen.isValid())
+    if (!chosen.isValid() || viewLetGo())
         return;
     showColorSwatch(button, chosen);
     color = mapColorOf(chosen);
@@ -659,7 +666,7 @@ void SurfaceMapsDlg::browseLUTFile()
     const QString file = chooseOpenFileName(this, QStringLiteral("Open OLT File"),
                                             combinePathAndFileName(PathToCerebrix, QStringLiteral("MapLUTs")),
                                             QStringLiteral("Overlay-Look-Up table (*.olt)"));
-    if (file.isEmpty() || file.size() > 398)
+    if (file.isEmpty() || file.size() > 398 || viewLetGo())
         return;
     SurfaceMap& map = set->maps[size_t(index)];
     map.smpLUTName = file;
@@ -690,7 +697,7 @@ void SurfaceMapsDlg::slotCCShowLagsSMP()
 void SurfaceMapsDlg::slotLoadSMPs()
 {
     const QString file = chooseOpenFileName(this, QStringLiteral("Open SMP File"), getCurrentDir(), kSmpFilter);
-    if (file.isEmpty() || !mayReplace(m_maps.scene(), ReplacedContent::SurfaceMaps))
+    if (file.isEmpty() || viewLetGo() || !mayReplace(m_maps.scene(), ReplacedContent::SurfaceMaps))
         return;
     const bool ok = m_maps.loadSMPs(file);
     QDir::setCurrent(selectPath(file));
@@ -711,7 +718,7 @@ void SurfaceMapsDlg::slotLoadSMPs()
 void SurfaceMapsDlg::slotAddSMPs()
 {
     const QString file = chooseOpenFileName(this, QStringLiteral("Open SMP File"), getCurrentDir(), kSmpFilter);
-    if (file.isEmpty())
+    if (file.isEmpty() || viewLetGo())
         return;
     const bool ok = m_maps.addSMPs(file);
     QDir::setCurrent(selectPath(file));
@@ -726,7 +733,7 @@ void SurfaceMapsDlg::slotAddSMPs()
 void SurfaceMapsDlg::slotSaveSMPs()
 {
     QString file = chooseSaveFileName(this, QStringLiteral("Save SMP File"), getCurrentDir(), kSmpFilter);
-    if (file.isEmpty())
+    if (file.isEmpty() || viewLetGo())
         return;
     if (QFileInfo(file).suffix().toLower() != QStringLiteral("smp"))
         file += QStringLiteral(".smp");
@@ -775,14 +782,15 @@ void SurfaceMapsDlg::slotVMP2SMP()
 
 void SurfaceMapsDlg::invokeCombineSMPsDlg()
 {
-    auto* dlg = new CombineSMPsDlg(this);
+    const QPointer<CombineSMPsDlg> dlg = new CombineSMPsDlg(this);
+    const ViewDialogWatch watch(viewOfScene(m_maps.scene()), dlg);
     dlg->scene = &m_maps.scene();
     dlg->fillG1List();
     enteringModalDlg();
     const int result = dlg->exec();
     leavingModalDlg();
-    delete dlg;
-    if (result == 2)
+    delete dlg.data();
+    if (result == 2 && !viewLetGo())
         updateSMPList(true);
 }
 
@@ -816,10 +824,11 @@ void runSurfaceMapsDlg(SurfaceMapService& maps, QWidget* parent)
     if (!maps.currentMesh())
         return;
     installFileSphereToSphereMappings();
-    auto* dlg = new SurfaceMapsDlg(maps, parent, "SurfaceMapsDlg");
+    const QPointer<SurfaceMapsDlg> dlg = new SurfaceMapsDlg(maps, parent, "SurfaceMapsDlg");
+    const ViewDialogWatch watch(viewOfScene(maps.scene()), dlg);
     dlg->initDlg();
     enteringModalDlg();
     dlg->exec();
     leavingModalDlg();
-    delete dlg;
+    delete dlg.data();
 }

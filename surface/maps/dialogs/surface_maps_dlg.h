@@ -110,6 +110,9 @@ private:
     void changeColor(QToolButton* button, MapColor& color);
     void putMapTableInView(int index);
     void resizeColumns();
+    // The dialog closed with its view (while one of its choosers was open):
+    // its maps are gone.
+    bool viewLetGo() const;
 
     SurfaceMapService& m_maps;
     QIcon m_UnmarkedIcon;
@@ -118,5 +121,6 @@ private:
     int m_lastPressX = 0;  // of the last press in the list, from its left edge
 };
 
-// Opens the dialog for the view's surface-maps command (named "SurfaceMapsDlg").
+// Opens the dialog for the view's surface-maps command (named "SurfaceMapsDlg");
+// it closes (as cancelled) when the view closes or lets go of all its meshes.
 void runSurfaceMapsDlg(SurfaceMapService& maps, QWidget* parent);

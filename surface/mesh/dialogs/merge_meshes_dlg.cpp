@@ -5,9 +5,11 @@
 #include "surface/maps/mesh_time_course_service.h"
 #include "surface/scene/surface_scene.h"
 #include "surface/alignment/ssm_file.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QDir>
 #include <QHeaderView>
+#include <QPointer>
 #include <QTableWidgetItem>
 
 namespace {
@@ -117,14 +119,15 @@ bool runMergeMeshesDlg(MeshTimeCourseService& service, QWidget* parent)
         showInfoMessageBox(QStringLiteral("INFO - You need at least two meshes before you can use this function"));
         return false;
     }
-    auto* dlg = new MergeMeshesDlg(parent, "MergeMeshesDlg", true);
+    const QPointer<MergeMeshesDlg> dlg = new MergeMeshesDlg(parent, "MergeMeshesDlg", true);
+    const ViewDialogWatch watch(viewOfScene(scene), dlg);
     dlg->view = &scene;
     dlg->initDlg();
     enteringModalDlg();
     const int result = dlg->exec();
     leavingModalDlg();
-    if (result != QDialog::Accepted) {
-        delete dlg;
+    if (result != QDialog::Accepted || watch.viewLetGo() || !dlg) {
+        delete dlg.data();
         return false;
     }
     const std::vector<int> rows = dlg->tickedRows();

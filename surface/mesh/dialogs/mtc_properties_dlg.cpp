@@ -3,8 +3,10 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "surface/maps/mesh_time_course_service.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QDir>
+#include <QPointer>
 
 MTCPropertiesDlg::MTCPropertiesDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : MTCPropertiesDlgBase(parent, name, modal, flags)
@@ -64,7 +66,8 @@ bool runMTCPropertiesDlg(MeshTimeCourseService& service, QWidget* parent)
         showInfoMessageBox(QStringLiteral("INFO: No MTC data attached to current mesh!"));
         return false;
     }
-    auto* dlg = new MTCPropertiesDlg(parent, "MTCPropertiesDlg", true);
+    const QPointer<MTCPropertiesDlg> dlg = new MTCPropertiesDlg(parent, "MTCPropertiesDlg", true);
+    const ViewDialogWatch watch(viewOfScene(service.scene()), dlg);
     dlg->view = &service;
     dlg->mesh = mesh;
     dlg->SaveMTCBtn->setFocus();
@@ -82,6 +85,10 @@ bool runMTCPropertiesDlg(MeshTimeCourseService& service, QWidget* parent)
     enteringModalDlg();
     const int result = dlg->exec();
     leavingModalDlg();
+    if (watch.viewLetGo() || !dlg) {   // the mesh and its time course went with the view
+        delete dlg.data();
+        return false;
+    }
     const QString target = dlg->newMTCFileName.isEmpty() ? tc->mtcFileName : dlg->newMTCFileName;
     delete dlg;
     if (result != QDialog::Accepted)

@@ -8,6 +8,7 @@
 #include "surface/morphing/dialogs/auto_cut_unfold_dlg.h"
 #include "surface/morphing/distortion_terms.h"
 #include "surface/scene/scene_picking.h"
+#include "surface/view/view_dialog_watch.h"
 #include "surface/scene/surface_scene.h"
 #include "surface/view/mesh_file_commands.h"
 
@@ -250,7 +251,7 @@ void MeshMorphingDlg::slotInvokeAutoCutUnfoldDlg()
     dlg.m_CalcarineCut->setChecked(p.useCalcarineCut);
     dlg.setCalcarineVertices(m_View.edit->pickHistory);
     dlg.setVertexCount(m->nrOfVertices);
-    if (dlg.exec() != QDialog::Accepted)
+    if (dlg.exec() != QDialog::Accepted || dialogLetGoOfView(&dlg))
         return;
     m_View.edit->pickHistory = dlg.calcarineVertices();
     QApplication::processEvents();
@@ -324,6 +325,8 @@ bool runMeshMorphingDlg(const MorphingDialogView& view, QWidget* parent)
     dlg.m_DistortionCorrectionFlag->setEnabled(linked);
     dlg.setView(view);
     const int result = dlg.exec();
+    if (dialogLetGoOfView(&dlg))
+        return false;   // the mesh went with its view
     if (m->linkedMeshOn) {
         m->linkedMeshFile = dlg.m_LinkedMeshFileName->text();
     } else {

@@ -9,6 +9,7 @@
 #include "surface/morphing/dialogs/mesh_morphing_dlg.h"
 #include "surface/morphing/morphing_engine.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QApplication>
 
@@ -44,8 +45,10 @@ void CXZNOpenGLView::slotMeshMorphingDlg()
                              if (CerebrixZn* main = cxznMainWnd())
                                  main->slotUpdateMeshToolBoxState();
                          }};
+    const ViewDialogWatch watch(this);   // the dialogs end when this view goes
     runMeshMorphingDlg(v, cxznMainWnd());
-    refreshWindow();
+    if (!watch.viewLetGo())
+        refreshWindow();
 }
 
 void CXZNOpenGLView::slotStartMorphing()

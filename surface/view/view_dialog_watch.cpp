@@ -1,0 +1,81 @@
+#include "surface/view/view_dialog_watch.h"
+
+#include "surface/view/cxzn_opengl_view.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+
+namespace {
+const char* const kLetGoProperty = "cxznViewLetGo";
+}  // namespace
+
+ViewDialogWatch::ViewDialogWatch(CXZNOpenGLView* view, QDialog* dialog) : m_letGo(std::make_shared<bool>(false))
+{
+    if (!view || !dialog)
+        return;
+    const QPointer<QDialog> guarded(dialog);
+    m_connection = QObject::connect(view, &CXZNOpenGLView::meshGoingAway, dialog,
+                                    [letGo = m_letGo, guarded](int meshIndex) {
+                                        if (meshIndex >= 0)
+                                            return;
+                                        *letGo = true;
+                                        if (!guarded)
+                                            return;
+                                        guarded->setProperty(kLetGoProperty, true);
+                                        guarded->reject();
+                                    });
+}
+
+ViewDialogWatch::ViewDialogWatch(CXZNOpenGLView* view, Until until) : m_letGo(std::make_shared<bool>(false))
+{
+    if (!view)
+        return;
+    // The modal dialogs open before the command are not its own.
+    QList<QPointer<QWidget>> before;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isModal() && w->isVisible())
+            before << w;
+    const auto endDialogs = [letGo = m_letGo, before] {
+        *letGo = true;
+        for (int i = 0; i < 100; ++i) {
+            QWidget* open = QApplication::activeModalWidget();
+            if (!open || before.contains(open))
+                return;
+            open->setProperty(kLetGoProperty, true);
+            if (auto* dialog = qobject_cast<QDialog*>(open))
+                dialog->reject();
+            else
+                open->close();
+            if (open->isVisible())
+                return;
+        }
+    };
+    if (until == Until::ViewGoes) {
+        m_connection = QObject::connect(view, &QObject::destroyed, qApp, endDialogs);
+        return;
+    }
+    // The view's destructor says first that all its meshes go.
+    m_connection = QObject::connect(view, &CXZNOpenGLView::meshGoingAway, view, [endDialogs](int meshIndex) {
+        if (meshIndex < 0)
+            endDialogs();
+    });
+}
+
+ViewDialogWatch::~ViewDialogWatch()
+{
+    QObject::disconnect(m_connection);
+}
+
+bool dialogLetGoOfView(const QDialog* dialog)
+{
+    return dialog && dialog->property(kLetGoProperty).toBool();
+}
+
+CXZNOpenGLView* viewOfScene(const SurfaceScene& scene)
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* view = qobject_cast<CXZNOpenGLView*>(w); view && &view->scene() == &scene)
+            return view;
+    return nullptr;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// A dialog that works on a 3D view's meshes ends (as cancelled) when the
+// view goes or lets go of all its meshes, as the dipole properties dialog
+// does, so that neither its buttons nor its opener read what the view held.
+//
+//   const QPointer<SomeDlg> dlg = new SomeDlg(cxznMainWnd());
+//   const ViewDialogWatch watch(viewOfScene(service.scene()), dlg);
+//   const int result = dlg->exec();
+//   if (watch.viewLetGo()) { delete dlg; return; }   // nothing of the view is read
+//
+//   const ViewDialogWatch watch(this);   // in a view command whose dialog a helper makes
+//   runSomeOptions(cxznMainWnd(), m_scene.view, [this, &watch] { if (!watch.viewLetGo()) refreshWindow(); });
+
+#include <QMetaObject>
+
+#include <memory>
+
+class CXZNOpenGLView;
+class QDialog;
+class SurfaceScene;
+
+class ViewDialogWatch
+{
+public:
+    // Watches `view` (none: nothing to watch) for `dialog`.
+    ViewDialogWatch(CXZNOpenGLView* view, QDialog* dialog);
+    // For the modal dialogs a command of the view opens from now on, which
+    // it does not hold itself: they end, innermost first. A command whose
+    // dialogs load meshes themselves watches for the view's end alone.
+    enum class Until { ViewOrMeshesGo, ViewGoes };
+    explicit ViewDialogWatch(CXZNOpenGLView* view, Until until = Until::ViewOrMeshesGo);
+    ~ViewDialogWatch();
+    ViewDialogWatch(const ViewDialogWatch&) = delete;
+    ViewDialogWatch& operator=(const ViewDialogWatch&) = delete;
+
+    // True once the view went or let go of all its meshes.
+    bool viewLetGo() const { return *m_letGo; }
+
+private:
+    std::shared_ptr<bool> m_letGo;
+    QMetaObject::Connection m_connection;
+};
+
+// True once a watch has ended `dialog` with its view: code of the dialog that
+// ran a chooser of its own meanwhile reads nothing of the view.
+bool dialogLetGoOfView(const QDialog* dialog);
+
+// The 3D view that shows `scene`, or none.
+CXZNOpenGLView* viewOfScene(const SurfaceScene& scene);

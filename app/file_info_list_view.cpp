@@ -65,7 +65,7 @@ bool activeDocumentIsVMR(const CerebrixZn* window)
     if (!active)
         return false;
     const WorkspaceWindowInfo info = inspectWorkspaceWindow(active->widget());
-    return info.kind == WorkspaceWindowKind::Document2D && info.fileType == DocumentKind::VMR;
+    return info.kind == WorkspaceWindowKind::Document2D && isDocumentKind(info.fileType, DocumentKind::VMR);
 }
 
 struct WindowCommand
@@ -113,11 +113,11 @@ std::vector<CommandGroup> commandGroupsFor(const WorkspaceWindowInfo& info)
     }
     if (info.kind != WorkspaceWindowKind::Document2D)
         return {};
-    if (info.fileType == DocumentKind::DMR)
+    if (isDocumentKind(info.fileType, DocumentKind::DMR))
         return {{kGradients}, {kEstimate}, {kTensorsDMR}, {kFA}, {kEditMaps}};
-    if (info.fileType == DocumentKind::FMR)
+    if (isDocumentKind(info.fileType, DocumentKind::FMR))
         return {{kProtocol}, {kPreprocessing}, {kSingleGLM}, {kStatMaps}, {kERA}};
-    if (info.fileType == DocumentKind::VMR)
+    if (isDocumentKind(info.fileType, DocumentKind::VMR))
         return {{kLinkVTC}, {kSingleGLM, kMultiGLM, kOverlayGLM}, {kANCOVA, kOverlayANCOVA}, {kVolumeMaps},
                 {kTensorsVMR}, {kSurfaceModule}};
     return {};

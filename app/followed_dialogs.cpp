@@ -108,11 +108,11 @@ FollowedSteps planActiveWindowChange(ActiveWindowKind kind, const QString& docTy
         planScene(p);
     } else if (kind == ActiveWindowKind::Document2D) {
         const QString type = docType.toLower();
-        if (type == DocumentKind::VMR)
+        if (isDocumentKind(type, DocumentKind::VMR))
             planAnatomical(p);
-        else if (type == DocumentKind::FMR)
+        else if (isDocumentKind(type, DocumentKind::FMR))
             planSliceProject(p, D::FMRProperties, D::DMRProperties);
-        else if (type == DocumentKind::DMR)
+        else if (isDocumentKind(type, DocumentKind::DMR))
             planSliceProject(p, D::DMRProperties, D::FMRProperties);
     }
     return p.steps;

@@ -216,7 +216,7 @@ void CerebrixZn::regionOfInterestShortcut()
     const WorkspaceWindowInfo info = inspectWorkspaceWindow(active->widget());
     if (info.kind != WorkspaceWindowKind::Document2D)
         return;
-    if (info.fileType != DocumentKind::FMR) {
+    if (!isDocumentKind(info.fileType, DocumentKind::FMR)) {
         if (auto* dlg = findChild<QWidget*>(QStringLiteral("RegionOfInterestDlg"))) {
             dlg->setVisible(!dlg->isVisible());
             return;

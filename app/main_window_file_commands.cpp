@@ -37,13 +37,13 @@ QString scriptQuoted(QString name)
 QString saveFilterOf(const QString& type)
 {
     const QString t = type.toLower();
-    if (t == DocumentKind::VMR)
+    if (isDocumentKind(t, DocumentKind::VMR))
         return QStringLiteral("Anatomical 3D MRI Files (*.vmr)");
-    if (t == DocumentKind::AMR)
+    if (isDocumentKind(t, DocumentKind::AMR))
         return QStringLiteral("Anatomical MRI Files (*.amr)");
-    if (t == DocumentKind::FMR)
+    if (isDocumentKind(t, DocumentKind::FMR))
         return QStringLiteral("Functional MRI Files (*.fmr)");
-    if (t == DocumentKind::DMR)
+    if (isDocumentKind(t, DocumentKind::DMR))
         return QStringLiteral("Diffusion-weighted MRI Files (*.dmr)");
     return QString();
 }

@@ -67,9 +67,9 @@ public:
             if (!doc)
                 return PluginDocumentType::None;
             const QString type = doc->TypeExtension.toLower();
-            return type == DocumentKind::FMR   ? PluginDocumentType::FMR
-                   : type == DocumentKind::DMR ? PluginDocumentType::DMR
-                   : type == DocumentKind::VMR ? PluginDocumentType::VMR
+            return isDocumentKind(type, DocumentKind::FMR)   ? PluginDocumentType::FMR
+                   : isDocumentKind(type, DocumentKind::DMR) ? PluginDocumentType::DMR
+                   : isDocumentKind(type, DocumentKind::VMR) ? PluginDocumentType::VMR
                                                : PluginDocumentType::None;
         }
         if (auto* scene3d = qobject_cast<MDIWindowOpenGL*>(w)) {

@@ -12,11 +12,11 @@ SizingDocument sizingDocumentOf(const CerebrixZnDoc& doc, bool threeColumns)
     const QString ext = doc.TypeExtension.toLower();
     d.zoom = doc.LayoutZoomLevel;
     d.threeColumns = threeColumns;
-    if (ext == DocumentKind::VMR) {
+    if (isDocumentKind(ext, DocumentKind::VMR)) {
         d.kind = SizingDocument::Anatomical;
         d.dimX = doc.ResolutionX;
         d.dimY = doc.ResolutionY;
-    } else if (ext == DocumentKind::FMR || ext == DocumentKind::DMR || ext == DocumentKind::AMR) {
+    } else if (isDocumentKind(ext, DocumentKind::FMR) || isDocumentKind(ext, DocumentKind::DMR) || isDocumentKind(ext, DocumentKind::AMR)) {
         d.kind = SizingDocument::SliceProject;
         d.rows = doc.LayoutNRows;
         d.columns = doc.LayoutNColumns;

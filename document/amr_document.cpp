@@ -25,7 +25,7 @@ namespace {
 bool isSliceProject(const QString& typeExtension)
 {
     const QString ext = typeExtension.toLower();
-    return ext == DocumentKind::FMR || ext == DocumentKind::DMR;
+    return isDocumentKind(ext, DocumentKind::FMR) || isDocumentKind(ext, DocumentKind::DMR);
 }
 
 QString cannotOpenMessage(const QString& name)

@@ -11,14 +11,14 @@ bool CerebrixZnDoc::load(const QString& fileName)
     const QString ext = TypeExtension.toLower();
     bool read = false;
     try {
-        if (ext == DocumentKind::FMR) {
+        if (isDocumentKind(ext, DocumentKind::FMR)) {
             read = readFMR(fileName);
-        } else if (ext == DocumentKind::VMR) {
+        } else if (isDocumentKind(ext, DocumentKind::VMR)) {
             read = readVMR(fileName, false, false);
-        } else if (ext == DocumentKind::AMR) {
+        } else if (isDocumentKind(ext, DocumentKind::AMR)) {
             TypeExtension = DocumentKind::AMR;
             read = loadAMR(FileName, true);   // an unreadable AMR does not load
-        } else if (ext == DocumentKind::DMR) {
+        } else if (isDocumentKind(ext, DocumentKind::DMR)) {
             read = readDMR(fileName);
         } else {
             return false;   // unknown type: nothing read or announced

@@ -31,10 +31,10 @@ void report(bool toLog, const QString& message)
 bool CerebrixZnDoc::loadStimulationProtocol(bool toLog)
 {
     const QString ext = TypeExtension.toLower();
-    const bool anatomical = ext == DocumentKind::VMR;
+    const bool anatomical = isDocumentKind(ext, DocumentKind::VMR);
     // The folder the referenced name is taken against: the project's, or the linked VTC's for a VMR.
     QString baseFolder = anatomical ? selectPath(LinkedVTCFile) : ProjectFolder;
-    if (!baseFolder.isEmpty() && (ext == DocumentKind::FMR || anatomical))
+    if (!baseFolder.isEmpty() && (isDocumentKind(ext, DocumentKind::FMR) || anatomical))
         QDir::setCurrent(baseFolder);   // kept for callers that take bare names from there
     if (baseFolder.isEmpty())
         baseFolder = getCurrentDir();

@@ -51,13 +51,13 @@ bool sameFile(const QString& a, const QString& b)
 bool CerebrixZnDoc::save()
 {
     const QString ext = TypeExtension.toLower();
-    if (ext == DocumentKind::FMR)
+    if (isDocumentKind(ext, DocumentKind::FMR))
         return saveFMRFile() != 0;
-    if (ext == DocumentKind::DMR)
+    if (isDocumentKind(ext, DocumentKind::DMR))
         return saveDMRFile() != 0;
-    if (ext == DocumentKind::VMR)
+    if (isDocumentKind(ext, DocumentKind::VMR))
         return saveVMRFile() != 0 && saveModifiedV16();
-    if (ext == DocumentKind::AMR)
+    if (isDocumentKind(ext, DocumentKind::AMR))
         return saveAMR(FileName, NrOfImages);
     return true;
 }
@@ -78,12 +78,12 @@ bool CerebrixZnDoc::saveAs(const QString& newFileName, bool saveCopy)
     if (!saveCopy) {
         const bool untitled = DocumentName.toLower() == QLatin1String("untitled") + ext;
         const bool nameChanges = name != FileName;
-        if (ext == DocumentKind::FMR && nameChanges && untitled)
+        if (isDocumentKind(ext, DocumentKind::FMR) && nameChanges && untitled)
             plan = planLinkedRenames(*this, name);
-        else if (ext == DocumentKind::DMR && untitled && selectPath(name) == selectPath(FileName)
+        else if (isDocumentKind(ext, DocumentKind::DMR) && untitled && selectPath(name) == selectPath(FileName)
                  && getFileNameFromFullFileName(name).toLower() != DocumentName.toLower())
             plan = planLinkedRenames(*this, name);
-        else if (ext == DocumentKind::VMR && nameChanges && untitled)
+        else if (isDocumentKind(ext, DocumentKind::VMR) && nameChanges && untitled)
             renameVmrPosition = true;
         if (!plan.warning.isEmpty())
             showWarningMessageBox(plan.warning);
@@ -106,7 +106,7 @@ bool CerebrixZnDoc::saveAs(const QString& newFileName, bool saveCopy)
     // A named project saved into another folder takes its data and companions
     // along (a placeholder-named one moves them with its renames).
     std::vector<QString> copies;
-    const bool slices = ext == DocumentKind::FMR || ext == DocumentKind::DMR;
+    const bool slices = isDocumentKind(ext, DocumentKind::FMR) || isDocumentKind(ext, DocumentKind::DMR);
     const bool otherFolder =
         QFileInfo(ProjectFolder).absoluteFilePath() != QFileInfo(old.projectFolder).absoluteFilePath();
     if (slices && !plan.active && !saveCopy && !old.projectFolder.isEmpty() && !otherFolder

@@ -88,7 +88,7 @@ void planCompanion(LinkedRenamePlan& p, const CerebrixZnDoc& doc, const QString&
     ProjectFileRecord rec;
     ProjectReadError error;
     QString why;
-    const bool diffusion = type == DocumentKind::DMR;
+    const bool diffusion = isDocumentKind(type, DocumentKind::DMR);
     if (!(diffusion ? readDmrFile(oldName, rec, error, why) : readFmrFile(oldName, rec, error, why)))
         return;   // a companion that can not be read keeps its names
     const bool perSlice = doc.DataStorageFormat == 1;

@@ -19,8 +19,8 @@ class GLMDesignScriptCalls : public DocumentScriptCalls
     int kind() const
     {
         const QString type = documentType();
-        return type == DocumentKind::VMR   ? FunctionalDataType::VTC
-               : type == DocumentKind::FMR ? FunctionalDataType::FMR
+        return isDocumentKind(type, DocumentKind::VMR)   ? FunctionalDataType::VTC
+               : isDocumentKind(type, DocumentKind::FMR) ? FunctionalDataType::FMR
                                            : 0;
     }
 

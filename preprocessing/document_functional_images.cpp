@@ -88,7 +88,7 @@ void CerebrixZnDoc::adjustContrastBrightness(int contrast, int brightness, std::
 void CerebrixZnDoc::prepareSTCVolumeFromAMR(int nrOfSlices, int rows, int columns)
 {
     const QString ext = TypeExtension.toLower();
-    if ((ext == DocumentKind::FMR || ext == DocumentKind::DMR) && !loadAMR(LoadAMRFile, true))
+    if ((isDocumentKind(ext, DocumentKind::FMR) || isDocumentKind(ext, DocumentKind::DMR)) && !loadAMR(LoadAMRFile, true))
         return;
     const qint64 image = qint64(std::max(rows, 0)) * std::max(columns, 0);
     const int n = std::min<int>(nrOfSlices, int(SlicePixmaps.size()));

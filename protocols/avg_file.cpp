@@ -259,11 +259,11 @@ bool readEvents(AvgTokens& t, AVGCurve& c, int n, EventMarker marker, const QStr
                 }
                 const QString ext = getExtension(name);
                 const QString type = documentType.toLower();
-                if (ext == QLatin1String("fmr") && type == DocumentKind::VMR) {
+                if (ext == QLatin1String("fmr") && isDocumentKind(type, DocumentKind::VMR)) {
                     why = QStringLiteral("ERROR: This AVG file is for FMR projects, not for VMR/VTC projects!");
                     return false;
                 }
-                if (ext == QLatin1String("vtc") && type == DocumentKind::FMR) {
+                if (ext == QLatin1String("vtc") && isDocumentKind(type, DocumentKind::FMR)) {
                     why = QStringLiteral("ERROR: This AVG file is for VMR/VTC projects, not for FMR projects!");
                     return false;
                 }

@@ -15,9 +15,9 @@ DocRuns runsOf(const CerebrixZnDoc* doc)
     if (!doc)
         return DocRuns::None;
     const QString type = doc->TypeExtension.toLower();
-    if (type == DocumentKind::VMR)
+    if (isDocumentKind(type, DocumentKind::VMR))
         return DocRuns::VTC;
-    if (type == DocumentKind::FMR)
+    if (isDocumentKind(type, DocumentKind::FMR))
         return DocRuns::FMR;
     return DocRuns::None;
 }

@@ -57,7 +57,7 @@ void CerebrixZn::slotStimulationProtocol()
     } else if (auto* window = qobject_cast<MDIWindow*>(active)) {
         CerebrixZnDoc* doc = window->document();
         const QString type = doc ? doc->TypeExtension.toLower() : QString();
-        if (type == DocumentKind::VMR || type == DocumentKind::FMR)
+        if (isDocumentKind(type, DocumentKind::VMR) || isDocumentKind(type, DocumentKind::FMR))
             dlg->setTarget(doc, nullptr);
     }
     dlg->init(true);

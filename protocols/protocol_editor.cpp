@@ -426,11 +426,11 @@ ApplyButtonState applyButtonState(ActiveWindowKind2D3D kind, bool showsTarget, c
         return showsTarget ? ApplyButtonState{true, true, QStringLiteral("Apply To SRF")} : off;
     case ActiveWindowKind2D3D::Document2D: {
         const QString type = docType.toLower();
-        if (type != DocumentKind::VMR && type != DocumentKind::FMR)
+        if (!isDocumentKind(type, DocumentKind::VMR) && !isDocumentKind(type, DocumentKind::FMR))
             return {};
         if (!showsTarget)
             return off;
-        if (type == DocumentKind::FMR)
+        if (isDocumentKind(type, DocumentKind::FMR))
             return {true, true, QStringLiteral("Apply To FMR")};
         return nrOfVTCVolumes >= 1 ? ApplyButtonState{true, true, QStringLiteral("Apply To VMR")} : off;
     }

@@ -23,7 +23,7 @@ namespace {
 bool isEditableType(const CerebrixZnDoc* doc)
 {
     const QString type = doc ? doc->TypeExtension.toLower() : QString();
-    return type == DocumentKind::VMR || type == DocumentKind::FMR;
+    return isDocumentKind(type, DocumentKind::VMR) || isDocumentKind(type, DocumentKind::FMR);
 }
 
 void updateDialogsAfterLoad()

@@ -65,7 +65,7 @@ void CerebrixZn::slotOverlayMaps()
     }
     if (info.kind != WorkspaceWindowKind::Document2D)
         return;
-    if (info.fileType == DocumentKind::FMR || info.fileType == DocumentKind::DMR) {
+    if (isDocumentKind(info.fileType, DocumentKind::FMR) || isDocumentKind(info.fileType, DocumentKind::DMR)) {
         slotOverlayFMRorDMRMaps();
         return;
     }
@@ -101,7 +101,7 @@ void CerebrixZn::slotOverlayCMPs()
     }
     if (info.kind != WorkspaceWindowKind::Document2D)
         return;
-    if (info.fileType == DocumentKind::FMR || info.fileType == DocumentKind::DMR) {
+    if (isDocumentKind(info.fileType, DocumentKind::FMR) || isDocumentKind(info.fileType, DocumentKind::DMR)) {
         slotOverlayFMRorDMRMaps();
         return;
     }

@@ -15,8 +15,8 @@ void CerebrixZn::slotMultiVoxelPatternAnalysis()
     if (!doc)
         return;
     const QString type = doc->TypeExtension.toLower();
-    const int docType = type == DocumentKind::FMR   ? PatternAnalysisDocType::Functional
-                        : type == DocumentKind::VMR ? PatternAnalysisDocType::Anatomical
+    const int docType = isDocumentKind(type, DocumentKind::FMR)   ? PatternAnalysisDocType::Functional
+                        : isDocumentKind(type, DocumentKind::VMR) ? PatternAnalysisDocType::Anatomical
                                                     : 0;
     if (docType == 0)
         return;

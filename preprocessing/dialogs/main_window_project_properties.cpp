@@ -10,6 +10,7 @@
 #include "foundation/feedback.h"
 #include "preprocessing/dialogs/dmr_properties_dlg.h"
 #include "preprocessing/dialogs/fmr_properties_dlg.h"
+#include "protocols/protocol_model.h"
 #include "spatial/dialogs/positioning_info_dlg.h"
 
 #include <QMdiArea>
@@ -44,6 +45,20 @@ void installProjectPropertiesHooks()
         };
 }
 
+// A script that links, clears or saves a protocol shows in the open windows.
+void installProtocolInfoRefresh(CerebrixZn& wnd)
+{
+    QPointer<CerebrixZn> main(&wnd);
+    setProtocolInfoRefreshHook([main] {
+        if (!main)
+            return;
+        if (auto* fmr = qobject_cast<FMRPropertiesDlg*>(main->followedDialog(FollowedDialog::FMRProperties)))
+            fmr->updateProperties();
+        if (auto* dmr = qobject_cast<DMRPropertiesDlg*>(main->followedDialog(FollowedDialog::DMRProperties)))
+            dmr->updateProperties();
+    });
+}
+
 // Made, bound, placed with its lower-left corner on the workspace's, shown.
 template <class Dlg>
 void openPropertiesDlg(CerebrixZn& wnd, FollowedDialog which, CerebrixZnDoc* doc, const QString& status)
@@ -62,6 +77,7 @@ void openPropertiesDlg(CerebrixZn& wnd, FollowedDialog which, CerebrixZnDoc* doc
     if (!status.isEmpty())
         setStatusBarString(status);
     installProjectPropertiesHooks();
+    installProtocolInfoRefresh(wnd);
     auto* dlg = new Dlg(&wnd);
     wnd.setFollowedDialog(which, dlg, propertiesHooks(dlg));
     wnd.workspaceState().dialogs[size_t(which)].boundDoc = doc;
@@ -100,9 +116,8 @@ void CerebrixZn::detachPropertiesDialogs(CerebrixZnDoc* doc)
 {
     if (!doc || !m_ws)
         return;
-    const QString type = doc->TypeExtension.toLower();
-    const FollowedDialog which = type == DocumentKind::DMR ? FollowedDialog::DMRProperties
-                                                                : FollowedDialog::FMRProperties;
+    const FollowedDialog which = isDocumentKind(doc->TypeExtension, DocumentKind::DMR) ? FollowedDialog::DMRProperties
+                                                                                       : FollowedDialog::FMRProperties;
     FollowedDialogSlot& slot = m_ws->dialogs[size_t(which)];
     if (slot.boundDoc != doc)
         return;

@@ -7,12 +7,12 @@ ContrastTargetChoice chooseContrastTarget(const QString& typeExtension, const QS
 {
     ContrastTargetChoice c;
     const QString ext = typeExtension.toLower();
-    if (ext == DocumentKind::AMR) {
+    if (isDocumentKind(ext, DocumentKind::AMR)) {
         c.selected = ContrastTarget::LinkedAMR;
         c.showTargets = false;
         return c;
     }
-    if (ext != DocumentKind::FMR && ext != DocumentKind::DMR)
+    if (!isDocumentKind(ext, DocumentKind::FMR) && !isDocumentKind(ext, DocumentKind::DMR))
         return c;
     if (loadAMRFile.isEmpty()) {
         c.linkedFMREnabled = false;

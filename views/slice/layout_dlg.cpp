@@ -50,20 +50,20 @@ void LayoutDlg::setDocValues(bool zoomDisabled)
     setBlocked(ColumnsSpinBox, zoomed ? d.SavedLayoutNColumns : d.LayoutNColumns);
     RowsSpinBox->setEnabled(!zoomed);
     ColumnsSpinBox->setEnabled(!zoomed);
-    if (ext == DocumentKind::VMR) {
+    if (isDocumentKind(ext, DocumentKind::VMR)) {
         LayoutGrpBx->setEnabled(false);
         LayoutGrpBx->hide();
         adjustSize();
         ShowSliceNumbersChkBx->setChecked(false);
         ShowSliceNumbersChkBx->setEnabled(false);
     }
-    if (ext == DocumentKind::AMR) {
+    if (isDocumentKind(ext, DocumentKind::AMR)) {
         ShowThresholdInfoChkBx->setChecked(false);
         ShowThresholdInfoChkBx->setEnabled(false);
     }
-    if (ext == DocumentKind::FMR || ext == DocumentKind::DMR || ext == DocumentKind::AMR) {
+    if (isDocumentKind(ext, DocumentKind::FMR) || isDocumentKind(ext, DocumentKind::DMR) || isDocumentKind(ext, DocumentKind::AMR)) {
         const QSignalBlocker block(FirstSliceSpinBox);
-        FirstSliceSpinBox->setMaximum(std::max(ext == DocumentKind::AMR ? d.NrOfImages : d.NrOfSlices, 1));
+        FirstSliceSpinBox->setMaximum(std::max(isDocumentKind(ext, DocumentKind::AMR) ? d.NrOfImages : d.NrOfSlices, 1));
         FirstSliceSpinBox->setValue(d.firstDisplaySlice + 1);
     }
     ZoomLevelSpinBox->setEnabled(!zoomDisabled);

@@ -13,7 +13,7 @@ void CerebrixZn::callVoxelBetaPlotDlg()
 {
     auto* window = qobject_cast<MDIWindow*>(workspaceZN()->activeChildWindow());
     const QString type = window && window->doc ? window->doc->TypeExtension.toLower() : QString();
-    if (!window || !window->view || (type != DocumentKind::VMR && type != DocumentKind::FMR)) {
+    if (!window || !window->view || (!isDocumentKind(type, DocumentKind::VMR) && !isDocumentKind(type, DocumentKind::FMR))) {
         showInfoMessageBox(QStringLiteral("INFO: Please activate a VMR or FMR window first: the beta plot shows the "
                                           "GLM of the active document."));
         return;

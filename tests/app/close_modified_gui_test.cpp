@@ -22,6 +22,7 @@
 #include "surface/scene/surface_scene.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "tests/support/main_window_suite.h"
+#include "tests/support/unsaved_mesh_results.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -112,17 +113,9 @@ protected:
     // patches of interest, a volume map and a protocol condition of the VMR.
     void makeResults()
     {
-        SurfaceMesh& mesh = view->scene().meshes[0];
-        smpValues.resize(size_t(mesh.nrOfVertices));
-        for (size_t i = 0; i < smpValues.size(); ++i)
-            smpValues[i] = float(i % 17) - 8.0f;
-        view->scene().setCurrentMesh(0);
-        view->maps().createSMPFromData(smpValues.data(), 1, QStringLiteral("Task t"), 57, 0, 0, false, 0);
-        ASSERT_EQ(nrOfSurfaceMaps(mesh), 1);
-        MeshPatchesOfInterest& poi = ensurePatches(mesh);
-        ASSERT_TRUE(poi.appendPOI(QStringLiteral("front"), {0, 1, 2}));
-        ASSERT_TRUE(poi.appendPOI(QStringLiteral("back"), {5, 6}));
-        poi.m_Modified = true;
+        addUnsavedMapAndPatches(*view, smpValues);
+        if (testing::Test::HasFatalFailure())
+            return;
         MapStoreAR& maps = *doc;
         maps.vmpXStart = maps.vmpYStart = maps.vmpZStart = 2;
         maps.vmpXEnd = maps.vmpYEnd = maps.vmpZEnd = 5;
@@ -182,8 +175,9 @@ TEST_F(CloseModifiedTest, FileCloseAsksAboutTheVolumeAndTheMeshAndFollowsTheAnsw
         EXPECT_EQ(window->workspaceZN()->childWindows().isEmpty(), c.closes);
         EXPECT_EQ(volumeOnDisk() == editedVolume, c.volumeSaved);
         EXPECT_EQ(meshXOnDisk() == editedX, c.meshSaved);
-        if (!c.meshSaved)
+        if (!c.meshSaved) {
             EXPECT_EQ(meshXOnDisk(), onDiskBefore);
+        }
         if (!c.closes) {
             EXPECT_EQ(doc->VMRData, editedVolume);   // the edits are still in the window
             EXPECT_EQ(view->scene().meshes[0].vertexX, editedX);

@@ -34,6 +34,7 @@
 #include "surface/view/create_mesh_dlg.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "tests/support/main_window_suite.h"
+#include "tests/support/unsaved_mesh_results.h"
 #include "tests/support/when_modal_shows.h"
 #include "volumetools/volume_tools_dlg.h"
 
@@ -99,17 +100,9 @@ protected:
     // A t map and two patches of interest that no file holds yet.
     void makeResults()
     {
-        SurfaceMesh& mesh = view->scene().meshes[0];
-        smpValues.resize(size_t(mesh.nrOfVertices));
-        for (size_t i = 0; i < smpValues.size(); ++i)
-            smpValues[i] = float(i % 17) - 8.0f;
-        view->scene().setCurrentMesh(0);
-        view->maps().createSMPFromData(smpValues.data(), 1, QStringLiteral("Task t"), 57, 0, 0, false, 0);
-        ASSERT_EQ(nrOfSurfaceMaps(mesh), 1);
-        MeshPatchesOfInterest& poi = ensurePatches(mesh);
-        ASSERT_TRUE(poi.appendPOI(QStringLiteral("front"), {0, 1, 2}));
-        ASSERT_TRUE(poi.appendPOI(QStringLiteral("back"), {5, 6}));
-        poi.m_Modified = true;
+        addUnsavedMapAndPatches(*view, smpValues);
+        if (testing::Test::HasFatalFailure())
+            return;
     }
 
     // The Save / Discard / Cancel questions asked.

@@ -148,6 +148,12 @@ TEST_F(DialogsCloseWithViewTest, ADialogOpenWhenItsWindowClosesGoesWithIt)
          },
          {[](QWidget* w) { qobject_cast<SurfaceMapsDlg*>(w)->callSMPOptionsDlg(); },
           [](QWidget* w) { qobject_cast<SurfaceMapOptionsDlg*>(w)->callS2SDlg(); }}},
+        {"GLMMultiStudyDlg", [this](CXZNOpenGLView&) { window->slotMultiStudyGLM(); }},
+        {"ANCOVADlg",
+         [this](CXZNOpenGLView& v) {
+             patchWindowOf(v);   // a map on the mesh
+             window->callANCOVADlg(2);
+         }},
         {"ExportVMRDlg",
          [this](CXZNOpenGLView& v) {
              feedback.fileAnswers.push_back(dir.filePath(QStringLiteral("sphere.wrl")));

@@ -6,6 +6,8 @@
 #include "document/vmr_file.h"
 #include "foundation/color_chooser.h"
 #include "foundation/recording_feedback.h"
+#include "plots/time_course_plot_data.h"
+#include "plots/time_course_plot_dlg.h"
 #include "surface/maps/dialogs/surface_map_options_dlg.h"
 #include "surface/maps/dialogs/surface_maps_dlg.h"
 #include "surface/maps/surface_map_block.h"
@@ -153,6 +155,16 @@ TEST_F(DialogsCloseWithViewTest, ADialogOpenWhenItsWindowClosesGoesWithIt)
          [this](CXZNOpenGLView& v) {
              patchWindowOf(v);   // a map on the mesh
              window->callANCOVADlg(2);
+         }},
+        {"ROIGLMDlg",
+         [this](CXZNOpenGLView& v) {
+             auto* plot = new TimeCoursePlotDlg(&v);   // a plot of the mesh's time course, under its view
+             plot->setAttribute(Qt::WA_DeleteOnClose);
+             plot->sourceKind = kTimeCourseSourceMTC;
+             plot->mesh = v.scene().current();
+             plot->document = v.associatedDoc();
+             ASSERT_NE(plot->document, nullptr);
+             window->runROIGLMDlg(plot);
          }},
         {"ExportVMRDlg",
          [this](CXZNOpenGLView& v) {

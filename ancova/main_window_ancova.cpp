@@ -16,6 +16,7 @@
 #include "foundation/path_helpers.h"
 #include "glm/glm_publish.h"
 #include "surface/scene/surface_scene.h"
+#include "surface/view/view_dialog_watch.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QMdiSubWindow>
@@ -55,6 +56,8 @@ void runAncovaCommand(CerebrixZn& main, int source)
     QPointer<CerebrixZnDoc> guard(doc);
     // A refused or cancelled computation leaves the earlier result.
     const ANCOVAState before = *doc;
+    // On mesh maps the dialog and its own dialogs close with the mesh's view.
+    const ViewDialogWatch watch(viewOfMesh(mesh));
     auto dlg = std::make_unique<ANCOVADlg>(&main);
     dlg->setObjectName(QStringLiteral("ANCOVADlg"));
     dlg->setModal(true);
@@ -70,7 +73,7 @@ void runAncovaCommand(CerebrixZn& main, int source)
         dlg->initFromSMP();
     else
         dlg->initFromCMP();
-    if (dlg->exec() != QDialog::Accepted || !guard)
+    if (dlg->exec() != QDialog::Accepted || !guard || watch.viewLetGo())
         return;
     const AncovaDesign design = *dlg;
     const QString ava = combinePathAndFileName(dlg->ui.AVAFolderEd->text(), dlg->ui.AVAFileNameEd->text());
@@ -179,6 +182,7 @@ void runAncovaOverlay(CerebrixZn& main, bool moved)
         return;
     }
     QPointer<CerebrixZnDoc> guard(doc);
+    const ViewDialogWatch watch(viewOfMesh(mesh));   // on a mesh it closes with the view
     auto dlg = std::make_unique<OverlayANCOVADlg>(&main);
     dlg->setObjectName(QStringLiteral("OverlayANCOVADlg"));
     dlg->doc = doc;
@@ -187,7 +191,7 @@ void runAncovaOverlay(CerebrixZn& main, bool moved)
     dlg->initDlg();
     const bool accepted = dlg->exec() == QDialog::Accepted;
     dlg.reset();
-    if (!accepted || !guard)
+    if (!accepted || !guard || watch.viewLetGo())
         return;
     main.repaint();
     processPendingEvents();

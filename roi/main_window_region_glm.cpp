@@ -10,6 +10,9 @@
 #include "plots/time_course_plot_dlg.h"
 #include "roi/region_glm_outputs.h"
 #include "roi/roi_glm_dlg.h"
+#include "surface/view/view_dialog_watch.h"
+
+#include <QPointer>
 
 #include <memory>
 
@@ -47,8 +50,11 @@ void CerebrixZn::runROIGLMDlg(TimeCoursePlotDlg* plot)
 {
     if (plot == nullptr || plot->document == nullptr)
         return;
-    CerebrixZnDoc* doc = plot->document;
-    auto dlg = std::make_unique<ROIGLMDlg>(plot);
+    const QPointer<CerebrixZnDoc> doc = plot->document;
+    // On the heap: the plot window (with a mesh's view) may go while it runs;
+    // on a mesh's time course it closes with the view.
+    const QPointer<ROIGLMDlg> dlg = new ROIGLMDlg(plot);
+    const ViewDialogWatch watch(plot->sourceKind == kTimeCourseSourceMTC ? viewOfMesh(plot->mesh) : nullptr, dlg);
     dlg->setObjectName(QStringLiteral("ROIGLMDlg"));
     dlg->dataType = plot->sourceKind;
     dlg->mesh = plot->mesh;
@@ -63,8 +69,9 @@ void CerebrixZn::runROIGLMDlg(TimeCoursePlotDlg* plot)
     dlg->m_SepPredsForEachStudy->setChecked(doc->mdmSeparatePredictors == 1);
     dlg->m_SepPredsForEachSubject->setChecked(doc->mdmSeparatePredictors == 2);
     dlg->exec();
-    dlg.reset();
-    clearRegionContrasts(*doc);
+    delete dlg.data();
+    if (doc)
+        clearRegionContrasts(*doc);
 }
 
 bool CerebrixZn::computeSingleVOIGLM(CerebrixZnDoc* doc, int voi, const QString& designFile,

@@ -20,6 +20,7 @@
 #include "surface/maps/mesh_time_course.h"
 #include "surface/maps/mesh_time_course_service.h"
 #include "surface/scene/surface_scene.h"
+#include "surface/view/view_dialog_watch.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QDir>
@@ -251,6 +252,8 @@ void CerebrixZn::slotMultiStudyGLM()
     }
     CerebrixZnView* view = sliceViewOf(doc);
 
+    // On mesh time courses the dialog and its own dialogs close with the mesh's view.
+    const ViewDialogWatch watch(viewOfMesh(mesh));
     auto dlg = std::make_unique<GLMMultiStudyDlg>(this);
     dlg->setObjectName(QStringLiteral("GLMMultiStudyDlg"));
     dlg->dataType = code;
@@ -267,7 +270,7 @@ void CerebrixZn::slotMultiStudyGLM()
     doc->NrOfStudies = 0;
     doc->removeGLM(true, true);
     dlg->init();
-    if (dlg->exec() != QDialog::Accepted || dlg->studyCount() < 1)
+    if (dlg->exec() != QDialog::Accepted || dlg->studyCount() < 1 || watch.viewLetGo())
         return;
 
     doc->MultiStudyOutputName = form.m_GLMFileName->text();
@@ -304,6 +307,8 @@ void CerebrixZn::slotOverlayGLM()
     SurfaceMesh* mesh = code == FunctionalDataType::MTC ? currentMeshOf(*this) : nullptr;
     if (code == FunctionalDataType::MTC && !mesh)
         return;
+    // On mesh time courses the dialog and its options close with the mesh's view.
+    const ViewDialogWatch watch(viewOfMesh(mesh));
     auto dlg = std::make_unique<OverlayGLMDlg>(this);
     dlg->setObjectName(QStringLiteral("OverlayGLMDlg"));
     dlg->glmKind = code;
@@ -320,7 +325,13 @@ void CerebrixZn::slotOverlayGLM()
     dlg->ui.m_TwoSetRC->setChecked(doc->glmOverlayTwoSetRC);
     dlg->ancovaAvailable = bool(callANCOVADlg);
     dlg->initDlg();
-    if (dlg->exec() != QDialog::Accepted) {
+    const int result = dlg->exec();
+    if (watch.viewLetGo()) {   // the mesh went with its view
+        dlg.reset();
+        doc->glmOverlayPSC = false;
+        return;
+    }
+    if (result != QDialog::Accepted) {
         const bool ancova = dlg->ancovaRequested;
         dlg.reset();
         doc->glmOverlayPSC = false;

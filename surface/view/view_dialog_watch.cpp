@@ -79,3 +79,16 @@ CXZNOpenGLView* viewOfScene(const SurfaceScene& scene)
             return view;
     return nullptr;
 }
+
+CXZNOpenGLView* viewOfMesh(const SurfaceMesh* mesh)
+{
+    if (!mesh)
+        return nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* view = qobject_cast<CXZNOpenGLView*>(w)) {
+            const auto& meshes = view->scene().meshes;
+            if (mesh >= meshes.data() && mesh < meshes.data() + meshes.size())
+                return view;
+        }
+    return nullptr;
+}

@@ -18,6 +18,7 @@
 class CXZNOpenGLView;
 class QDialog;
 class SurfaceScene;
+struct SurfaceMesh;
 
 class ViewDialogWatch
 {
@@ -47,3 +48,6 @@ bool dialogLetGoOfView(const QDialog* dialog);
 
 // The 3D view that shows `scene`, or none.
 CXZNOpenGLView* viewOfScene(const SurfaceScene& scene);
+
+// The 3D view that holds `mesh`, or none (none for no mesh).
+CXZNOpenGLView* viewOfMesh(const SurfaceMesh* mesh);

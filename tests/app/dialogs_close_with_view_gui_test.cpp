@@ -4,7 +4,18 @@
 #include "app/document_window.h"
 #include "app/workspace_zn.h"
 #include "document/vmr_file.h"
+#include "foundation/color_chooser.h"
 #include "foundation/recording_feedback.h"
+#include "plots/time_course_plot_data.h"
+#include "plots/time_course_plot_dlg.h"
+#include "surface/maps/dialogs/surface_map_options_dlg.h"
+#include "surface/maps/dialogs/surface_maps_dlg.h"
+#include "surface/maps/surface_map_block.h"
+#include "surface/mesh/surface_mesh.h"
+#include "surface/patches/dialogs/opengl_view_patches.h"
+#include "surface/patches/dialogs/patch_of_interest_dlg.h"
+#include "surface/patches/dialogs/patch_of_interest_options_dlg.h"
+#include "surface/patches/mesh_patches.h"
 #include "surface/view/create_mesh_dlg.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "tests/support/main_window_suite.h"
@@ -18,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -36,6 +49,13 @@ protected:
         ASSERT_TRUE(window->openFile(file, false));
         volume = window->workspaceZN()->activeChildWindow();
         ASSERT_NE(volume, nullptr);
+        savedChooser = colorChooser();
+        colorChooser() = [](QWidget*, const QColor&) { return QColor(); };   // no colour dialog
+    }
+    void TearDown() override
+    {
+        colorChooser() = savedChooser;
+        MainWindowSuite::TearDown();
     }
 
     // A 3D window of the volume with a sphere, made through Create Mesh.
@@ -53,8 +73,28 @@ protected:
         return nullptr;
     }
 
+    // The patch window of the view, on two subject-named patches of its mesh
+    // (and a subject's map), all of them selected.
+    static PatchOfInterestDlg& patchWindowOf(CXZNOpenGLView& v)
+    {
+        SurfaceMesh& mesh = *v.scene().current();
+        MeshPatchesOfInterest& store = ensurePatches(mesh);
+        store.appendPOI(QStringLiteral("S1_V1"), {0, 1, 2});
+        store.appendPOI(QStringLiteral("S2_V1"), {2, 3, 4});
+        std::vector<SurfaceMap> maps = newSurfaceMaps(0, 1, false, mesh.nrOfVertices);
+        maps[0].smpMapName = QStringLiteral("Subject S1: thickness");
+        appendSurfaceMaps(mesh, std::move(maps));
+        v.slotPatchOfInterestAnalysisDlg();
+        PatchOfInterestDlg* window = patchOfInterestWindow();
+        EXPECT_NE(window, nullptr);
+        window->fillPOIAndMTCListBox();
+        window->selectAllPOIs();
+        return *window;
+    }
+
     RecordingFeedback feedback;
     QWidget* volume = nullptr;
+    ColorChooser savedChooser;
 };
 
 TEST_F(DialogsCloseWithViewTest, ADialogOpenWhenItsWindowClosesGoesWithIt)
@@ -62,6 +102,8 @@ TEST_F(DialogsCloseWithViewTest, ADialogOpenWhenItsWindowClosesGoesWithIt)
     struct Case {
         const char* dialog;   // object name
         std::function<void(CXZNOpenGLView&)> open;
+        // Steps on the dialogs on the way, each opening the next one.
+        std::vector<std::function<void(QWidget*)>> inward = {};
     };
     const Case cases[] = {
         {"SurfaceMapsDlg", [](CXZNOpenGLView& v) { v.slotSurfaceMapsDlg(); }},
@@ -85,6 +127,45 @@ TEST_F(DialogsCloseWithViewTest, ADialogOpenWhenItsWindowClosesGoesWithIt)
         {"CortexBasedVTCMaskDlg", [](CXZNOpenGLView& v) { v.slotCreateCortexBasedVTCMask(); }},
         {"SlicePlanesDlg", [](CXZNOpenGLView& v) { v.slotTextureSlicingDlg(); }},
         {"CorticalThicknessAnalysisDlg", [](CXZNOpenGLView& v) { v.analyzeCortexThickness(); }},
+        {"DefinePOIDlg", [](CXZNOpenGLView& v) { v.slotDefinePOI(); }},
+        {"POIsColorPaletteDlg", [](CXZNOpenGLView& v) { patchWindowOf(v).showPOIsPaletteFunctionsDlg(); }},
+        {"EditPOIDlg",
+         [](CXZNOpenGLView& v) {
+             PatchOfInterestDlg& w = patchWindowOf(v);
+             w.selectPOIFromIndex(1);
+             w.slotEditPOI();
+         }},
+        {"DefinePOIDlg", [](CXZNOpenGLView& v) { patchWindowOf(v).defineOrPOI(); }},
+        {"PatchOfInterestOptionsDlg", [](CXZNOpenGLView& v) { patchWindowOf(v).slotOptionsDlg(); }},
+        {"SubjectToCBADataAssignmentDlg",
+         [](CXZNOpenGLView& v) { patchWindowOf(v).slotOptionsDlg(); },
+         {[](QWidget* w) { qobject_cast<PatchOfInterestOptionsDlg*>(w)->callS2SDlg(); }}},
+        {"POIProbabilityMapCreationDlg",
+         [](CXZNOpenGLView& v) { patchWindowOf(v).slotOptionsDlg(); },
+         {[](QWidget* w) { qobject_cast<PatchOfInterestOptionsDlg*>(w)->CreatePOIProbabilityMapBtn->click(); }}},
+        {"SubjectToCBADataAssignmentDlg",
+         [](CXZNOpenGLView& v) {
+             patchWindowOf(v);   // the subject's map
+             v.slotSurfaceMapsDlg();
+         },
+         {[](QWidget* w) { qobject_cast<SurfaceMapsDlg*>(w)->callSMPOptionsDlg(); },
+          [](QWidget* w) { qobject_cast<SurfaceMapOptionsDlg*>(w)->callS2SDlg(); }}},
+        {"GLMMultiStudyDlg", [this](CXZNOpenGLView&) { window->slotMultiStudyGLM(); }},
+        {"ANCOVADlg",
+         [this](CXZNOpenGLView& v) {
+             patchWindowOf(v);   // a map on the mesh
+             window->callANCOVADlg(2);
+         }},
+        {"ROIGLMDlg",
+         [this](CXZNOpenGLView& v) {
+             auto* plot = new TimeCoursePlotDlg(&v);   // a plot of the mesh's time course, under its view
+             plot->setAttribute(Qt::WA_DeleteOnClose);
+             plot->sourceKind = kTimeCourseSourceMTC;
+             plot->mesh = v.scene().current();
+             plot->document = v.associatedDoc();
+             ASSERT_NE(plot->document, nullptr);
+             window->runROIGLMDlg(plot);
+         }},
         {"ExportVMRDlg",
          [this](CXZNOpenGLView& v) {
              feedback.fileAnswers.push_back(dir.filePath(QStringLiteral("sphere.wrl")));
@@ -102,19 +183,42 @@ TEST_F(DialogsCloseWithViewTest, ADialogOpenWhenItsWindowClosesGoesWithIt)
         QString shown;
         bool openAfterClose = true;
         QPointer<QWidget> dialog;
-        const ModalCheck check = whenModalShows([&](QWidget* w) {
+        std::vector<QPointer<QWidget>> onTheWay;
+        int leftOpen = 0;
+        std::vector<std::unique_ptr<ModalCheck>> inner;
+        std::function<void(QWidget*)> atModal = [&](QWidget* w) {
+            if (onTheWay.size() < c.inward.size()) {
+                onTheWay.emplace_back(w);
+                inner.emplace_back(new ModalCheck(whenModalShows(atModal)));
+                c.inward[onTheWay.size() - 1](w);
+                return;
+            }
             shown = w->objectName();
             dialog = w;
             window->destroyChildWindow(scene);   // as a script closes it
             openAfterClose = dialog && dialog->isVisible();
-        });
+            // A dialog left open fails the case rather than waiting for ever.
+            std::vector<QPointer<QWidget>> left(onTheWay.rbegin(), onTheWay.rend());
+            left.insert(left.begin(), dialog);
+            for (const QPointer<QWidget>& open : left)
+                if (open && open->isVisible()) {
+                    ++leftOpen;
+                    qobject_cast<QDialog*>(open.data())->reject();
+                }
+        };
+        const ModalCheck check = whenModalShows(atModal);
         c.open(*view);
         ASSERT_TRUE(check.ran());
+        for (const auto& step : inner)
+            EXPECT_TRUE(step->ran());
         EXPECT_EQ(shown, QLatin1String(c.dialog));
         EXPECT_FALSE(openAfterClose) << "the dialog stayed open without its window";
         EXPECT_TRUE(dialog.isNull()) << "the dialog outlived its opener";
+        EXPECT_EQ(leftOpen, 0) << "dialogs stayed open without their window";
         EXPECT_TRUE(scene.isNull());
         QApplication::processEvents();
+        if (PatchOfInterestDlg* patches = patchOfInterestWindow())
+            EXPECT_FALSE(patches->isVisible()) << "the patch window stayed open without its view";
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("sphere.wrl")))) << "the export went on without its mesh";
     // The program goes on: a new window, its dialog opens and closes as usual.

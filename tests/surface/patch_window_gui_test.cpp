@@ -734,6 +734,56 @@ TEST_F(PatchWindowTest, PatchGlmOnAnMdmReportsUnderThePatchsName)
     EXPECT_EQ(doc->nrOfContrasts, 1);
 }
 
+// The 3D window closes while the patch GLM runs from the options (as a
+// script closes it): the GLM dialog, the options and the patch window go.
+TEST_F(PatchWindowTest, ThePatchGlmClosesWithItsView)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    const FolderGuard folder(dir.path());
+    ASSERT_EQ(referenceLines(QString::fromLatin1(kGroupWriter), {dir.path()}).size(), 3u);
+    SurfaceMesh& mesh = *view->scene().current();
+    MeshPatchesOfInterest& store = ensurePatches(mesh);
+    store.m_Mesh = &mesh;
+    ASSERT_TRUE(store.appendPOI("S1_V1", {7, 8, 13, 14}));
+    view->slotPatchOfInterestAnalysisDlg();
+    const QPointer<PatchOfInterestDlg> patches = patchWindow();
+    ASSERT_FALSE(patches.isNull());
+    doc->contrastNames = {"own"};
+    doc->contrastValues = {1};
+    doc->nrOfContrasts = 1;
+    doc->nrOfContrastValues = 1;
+
+    const QString mdm = dir.filePath("Group.mdm");
+    QPointer<QWidget> options, glm;
+    bool glmOpenAfterClose = true;
+    const ModalCheck shown = whenModalShows([&](QWidget* w) {
+        auto* d = qobject_cast<PatchOfInterestOptionsDlg*>(w);
+        ASSERT_NE(d, nullptr);
+        options = d;
+        d->setDesignMatrixFile(mdm, true);
+        const ModalCheck fit = whenModalShows([&](QWidget* g) {
+            EXPECT_EQ(g->objectName(), "POIGLMDlg");
+            glm = g;
+            window->destroyChildWindow(window3D);
+            view = nullptr;
+            window3D = nullptr;
+            glmOpenAfterClose = glm && glm->isVisible();
+            if (glmOpenAfterClose)
+                qobject_cast<QDialog*>(g)->reject();
+        });
+        d->POIGLMBtn->click();
+        EXPECT_TRUE(fit.ran());
+    });
+    patches->OptionsBtn->click();
+    ASSERT_TRUE(shown.ran());
+    EXPECT_FALSE(glmOpenAfterClose) << "the patch GLM stayed open without its view";
+    EXPECT_TRUE(glm.isNull());
+    EXPECT_TRUE(options.isNull());
+    // The patch window goes once its own dialogs returned; until then it is
+    // hidden and holds nothing of the view.
+    EXPECT_TRUE(patches.isNull() || (!patches->isVisible() && !patches->m_View && !patches->m_Mesh));
+}
+
 // The view's meshes leave: the plot windows let the mesh go and the patch
 // window closes, before the slot is emptied (the scene replaced) or freed
 // (the 3D window closed).

@@ -3,6 +3,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "surface/alignment/cortex_alignment_info.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QHeaderView>
 #include <QTableWidgetItem>
@@ -87,8 +88,8 @@ void SubjectToCBADataAssignmentDlg::linkSSMFileForSubject()
     }
     const QString file = chooseOpenFileName(this, QStringLiteral("Select SSM File"), getCurrentDir(),
                                             QStringLiteral("Sphere-to-sphere vertex mapping files (*.ssm)"));
-    if (file.isEmpty())
-        return;  // a cancelled choice keeps the subject's link
+    if (file.isEmpty() || dialogLetGoOfView(this))
+        return;  // a cancelled choice keeps the subject's link; a gone mesh is not read
     setCell(row, 1, getFileNameFromFullFileName(file));
     fitTable();
     if (m_Mesh) {
@@ -101,7 +102,7 @@ void SubjectToCBADataAssignmentDlg::loadSubjectsToSSMFile()
 {
     const QString file = chooseOpenFileName(this, QStringLiteral("Select S2S File"), getCurrentDir(),
                                             QStringLiteral("Subject ID to SSM assignment files (*.s2s)"));
-    if (file.isEmpty() || !m_Mesh)
+    if (file.isEmpty() || !m_Mesh || dialogLetGoOfView(this))
         return;
     CortexAlignementInfo& info = alignmentInfoOf(*m_Mesh);
     info.loadSubjectsToSSMMappingFile(file);
@@ -119,7 +120,7 @@ void SubjectToCBADataAssignmentDlg::saveS2SAndAccept()
         return;
     const QString file = chooseSaveFileName(this, QStringLiteral("Save S2S File"), getCurrentDir(),
                                             QStringLiteral("Subject ID to SSM mapping files (*.s2s)"));
-    if (file.isEmpty())
+    if (file.isEmpty() || dialogLetGoOfView(this))
         return;
     QString why;
     if (!alignmentInfoOf(*m_Mesh).saveSubjectsToSSMMappingFile(file, why)) {

@@ -196,11 +196,17 @@ void SurfaceMapOptionsDlg::callS2SDlg()
                            this);
         return;
     }
-    SubjectToCBADataAssignmentDlg dlg(this);
-    dlg.m_Mesh = m_Mesh;
-    dlg.initTableFromSubjectIDs(subjects);
-    if (dlg.exec() == QDialog::Accepted)
-        S2SFileEd->setText(dlg.m_S2SFileName);
+    // The table edits the mesh's alignment record: it closes with the view,
+    // its choosers too.
+    const ViewDialogWatch watch(viewOfScene(m_maps.scene()));
+    const QPointer<SubjectToCBADataAssignmentDlg> dlg = new SubjectToCBADataAssignmentDlg(this);
+    dlg->setObjectName(QStringLiteral("SubjectToCBADataAssignmentDlg"));
+    dlg->m_Mesh = m_Mesh;
+    dlg->initTableFromSubjectIDs(subjects);
+    const bool accepted = dlg->exec() == QDialog::Accepted;
+    if (dlg && accepted && !watch.viewLetGo())
+        S2SFileEd->setText(dlg->m_S2SFileName);
+    delete dlg.data();
 }
 
 void SurfaceMapOptionsDlg::browseS2SFile()

@@ -17,8 +17,10 @@
 #include "surface/patches/mesh_patches.h"
 #include "surface/patches/patch_analyses.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QDir>
+#include <QPointer>
 
 namespace {
 
@@ -28,6 +30,9 @@ void showPatchTables(QWidget* parent, const PatchTablesRun& run)
     if (run.written.isEmpty())
         return;
     if (const AncovaTableHook& open = ancovaTableHook()) {
+        // Under the main window: the table is a copy, and the view may go while it is open.
+        if (CerebrixZn* main = cxznMainWnd())
+            parent = main;
         open(parent, QStringLiteral("POI ANCOVADlg"), QStringLiteral("POI: ") + run.lastName, run.last);
         return;
     }
@@ -56,9 +61,14 @@ void CXZNOpenGLView::computeSinglePOIGLM(SurfaceMesh* mesh, QString designFile, 
         return;
     if (ext == QLatin1String("RTC") && !timeCourses().switchToMTC(mtcFile, false))
         return;
-    std::unique_ptr<ROIGLMDlg> dlg = presetRegionGlmDialog(this, doc, designFile, options, 3, mesh);
+    // Under the main window, and it closes with this view: the view's end
+    // must not delete it while it runs.
+    QWidget* parent = cxznMainWnd() ? static_cast<QWidget*>(cxznMainWnd()) : this;
+    std::unique_ptr<ROIGLMDlg> dlg = presetRegionGlmDialog(parent, doc, designFile, options, 3, mesh);
     if (!dlg)
         return;
+    const ViewDialogWatch watch(this, dlg.get());
+    const QPointer<CerebrixZnDoc> guardedDoc(doc);
     dlg->setObjectName(QStringLiteral("POIGLMDlg"));
     dlg->calledFromROIDlg = true;
     dlg->lastVOIToProcess = true;
@@ -67,7 +77,8 @@ void CXZNOpenGLView::computeSinglePOIGLM(SurfaceMesh* mesh, QString designFile, 
     dlg->checkRandomEffectsOption();
     dlg->exec();
     dlg.reset();
-    clearRegionContrasts(*doc);
+    if (guardedDoc)
+        clearRegionContrasts(*guardedDoc);
 }
 
 void CXZNOpenGLView::POIRFXGLMForANCOVATableAnalysis(SurfaceMesh* mesh, QString mdmFile, QVector<int> patches,

@@ -33,18 +33,41 @@
 #include "roi/roi_details_dlg.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "surface/view/scene_renderer.h"
+#include "surface/view/view_dialog_watch.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace {
+
+// The window lets go of its view and mesh at once; it is deleted once no
+// modal dialog runs, since one of its own may still run on its stack.
+void retirePatchWindow(PatchOfInterestDlg* dlg)
+{
+    dlg->m_View = nullptr;
+    dlg->m_Mesh = nullptr;
+    dlg->hide();
+    if (!QApplication::activeModalWidget() && QThread::currentThread()->loopLevel() <= 1) {
+        dlg->deleteLater();
+        return;
+    }
+    const QPointer<PatchOfInterestDlg> guard(dlg);
+    QTimer::singleShot(100, qApp, [guard] {
+        if (guard)
+            retirePatchWindow(guard);
+    });
+}
 
 // The per-vertex patch index of each mesh slot, as the renderer reads it.
 class PatchMarksComponent : public SceneComponent
@@ -58,12 +81,10 @@ public:
         PatchOfInterestDlg* dlg = patchOfInterestWindow();
         if (!dlg)
             return;
-        if (index < 0) {
-            dlg->hide();
-            dlg->deleteLater();
-        } else {
+        if (index < 0)
+            retirePatchWindow(dlg);
+        else
             dlg->initDlg();
-        }
     }
     void releaseWithMeshes() override
     {
@@ -85,8 +106,9 @@ public:
     bool loadPOIFile(const QString& fileName, bool append) override
     {
         SurfaceMesh* mesh = currentMesh();
-        return mesh && (append || mayReplace(m_view.scene(), ReplacedContent::Patches)) &&
-               ::loadPOIFile(*mesh, fileName, append);
+        const QPointer<ViewPatchHost> self(this);   // the question may outlast the view
+        return mesh && (append || mayReplace(m_view.scene(), ReplacedContent::Patches)) && self &&
+               currentMesh() == mesh && ::loadPOIFile(*mesh, fileName, append);
     }
     bool savePOIFile(const QString& fileName) override
     {
@@ -242,13 +264,16 @@ public:
     }
     void runPOIProbabilityMapDlg(QWidget* parent) override
     {
-        POIProbabilityMapCreationDlg dlg(parent);
-        dlg.setObjectName(QStringLiteral("POIProbabilityMapCreationDlg"));
-        dlg.m_View = &m_view;
-        dlg.m_MeshIndex = m_view.currentMeshIndex();
-        dlg.FirstSubjThenAreaOp->setChecked(true);
-        dlg.fillPOITable();
-        dlg.exec();
+        // On the heap: its parent (the patch window) may go while it runs.
+        const QPointer<POIProbabilityMapCreationDlg> dlg = new POIProbabilityMapCreationDlg(parent);
+        const ViewDialogWatch watch(&m_view, dlg);   // it closes with the view
+        dlg->setObjectName(QStringLiteral("POIProbabilityMapCreationDlg"));
+        dlg->m_View = &m_view;
+        dlg->m_MeshIndex = m_view.currentMeshIndex();
+        dlg->FirstSubjThenAreaOp->setChecked(true);
+        dlg->fillPOITable();
+        dlg->exec();
+        delete dlg.data();
     }
 
 private:
@@ -290,10 +315,7 @@ void installPatchWindow(CXZNOpenGLView& view)
         if (!dlg || dlg->m_View != host)
             return;
         if (index < 0) {
-            dlg->m_View = nullptr;
-            dlg->m_Mesh = nullptr;
-            dlg->hide();
-            dlg->deleteLater();
+            retirePatchWindow(dlg);
         } else if (index < SurfaceScene::kMeshCapacity && dlg->m_Mesh == &view.scene().meshes[size_t(index)]) {
             dlg->m_Mesh = nullptr;
         }
@@ -328,7 +350,8 @@ void CXZNOpenGLView::slotPatchOfInterestAnalysisDlg()
     CerebrixZn* main = cxznMainWnd();
     if (!main || currentMeshIndex() < 0)
         return;
-    if (PatchOfInterestDlg* dlg = patchOfInterestWindow()) {
+    // A window that let go of its view goes by itself.
+    if (PatchOfInterestDlg* dlg = patchOfInterestWindow(); dlg && dlg->m_View) {
         if (dlg->isHidden())
             dlg->show();
         return;

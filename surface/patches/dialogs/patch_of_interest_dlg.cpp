@@ -8,6 +8,8 @@
 #include "surface/patches/dialogs/poi_dialogs.h"
 #include "surface/patches/dialogs/pois_color_palette_dlg.h"
 #include "surface/patches/mesh_patches.h"
+#include "surface/view/cxzn_opengl_view.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +31,11 @@ QList<int> selectedRowsOf(const QListWidget* list)
 }
 
 }  // namespace
+
+CXZNOpenGLView* viewOfHost(const PatchWindowHost* host)
+{
+    return host ? qobject_cast<CXZNOpenGLView*>(host->parent()) : nullptr;
+}
 
 PatchOfInterestDlg::PatchOfInterestDlg(QWidget* parent) : QDialog(parent)
 {
@@ -196,6 +203,7 @@ void PatchOfInterestDlg::showPOIsPaletteFunctionsDlg()
 {
     if (!windowCheck())
         return;
+    const ViewDialogWatch watch(viewOfHost(m_View));   // it closes with the view
     POIsColorPaletteDlg dlg(parentWidget());
     dlg.setObjectName(QStringLiteral("POIsColorPaletteDlg"));
     dlg.m_View = m_View;
@@ -209,9 +217,10 @@ void PatchOfInterestDlg::slotBrowsePOIDefinitionFile()
 {
     if (!viewAndMeshCurrent())
         return;
+    const QPointer<PatchOfInterestDlg> self(this);
     const QString name = chooseOpenFileName(this, QStringLiteral("Open POI File"), getCurrentDir(),
                                             QString::fromLatin1(kPOIFilter));
-    if (name.isEmpty())
+    if (name.isEmpty() || !self || !viewAndMeshCurrent())   // the view may have gone meanwhile
         return;
     setNewPOIFile(name);
     QDir::setCurrent(selectPath(name));
@@ -221,12 +230,13 @@ void PatchOfInterestDlg::slotAddPOIs()
 {
     if (!viewAndMeshCurrent())
         return;
+    const QPointer<PatchOfInterestDlg> self(this);
     const QString name = chooseOpenFileName(this, QStringLiteral("Select POI File"), getCurrentDir(),
                                             QString::fromLatin1(kPOIFilter));
-    if (name.isEmpty())
+    if (name.isEmpty() || !self || !viewAndMeshCurrent())
         return;
     showBusyCursor();
-    if (m_View->loadPOIFile(name, true))
+    if (m_View->loadPOIFile(name, true) && self)
         fillPOIAndMTCListBox();
     hideBusyCursor();
 }
@@ -236,11 +246,12 @@ void PatchOfInterestDlg::slotSavePOIDefinitionFile()
     MeshPatchesOfInterest* store = windowCheck();
     if (!store)
         return;
+    const QPointer<PatchOfInterestDlg> self(this);
     enteringModalDlg();
     QString name = chooseSaveFileName(this, QStringLiteral("Save POI File"), store->m_POIFileName,
                                       QString::fromLatin1(kPOIFilter));
     leavingModalDlg();
-    if (name.isEmpty())
+    if (name.isEmpty() || !self || !windowCheck())
         return;
     if (QFileInfo(name).suffix().toLower() != QLatin1String("poi"))
         name += QStringLiteral(".poi");
@@ -275,8 +286,11 @@ void PatchOfInterestDlg::clearAll()
         showYesNoMessageBox(QStringLiteral("The POI definitions have been modified. Do you want to save before "
                                            "creating a new empty document?"),
                             this)) {
+        const QPointer<PatchOfInterestDlg> self(this);
         slotSavePOIDefinitionFile();
         // A cancelled or failed save keeps the set.
+        if (!self || !m_View || !m_Mesh)
+            return;
         store = patchesOf(*m_Mesh);
         if (!store || store->m_Modified)
             return;
@@ -326,7 +340,8 @@ void PatchOfInterestDlg::showPOITimeCourse()
             this);
         return;
     }
-    if (!m_View->switchToMTC(MTCsLsWdg->item(mtc)->text(), false))
+    const QPointer<PatchOfInterestDlg> self(this);
+    if (!m_View->switchToMTC(MTCsLsWdg->item(mtc)->text(), false) || !self || !m_View || !m_Mesh)
         return;
     store = patchesOf(*m_Mesh);
     if (!store)
@@ -352,9 +367,10 @@ void PatchOfInterestDlg::showPOITimeCourse()
 
 void PatchOfInterestDlg::addMTCFile()
 {
+    const QPointer<PatchOfInterestDlg> self(this);
     const QString name = chooseOpenFileName(this, QStringLiteral("Select MTC File"), getCurrentDir(),
                                             QStringLiteral("Mesh Time Course files (*.mtc)"));
-    if (!name.isEmpty())
+    if (!name.isEmpty() && self)
         addMTCUnique(name);
 }
 
@@ -435,6 +451,8 @@ void PatchOfInterestDlg::slotEditPOI()
     if (rows.isEmpty() || rows.front() > 254 || rows.front() >= store->m_NrOfPOIs)
         return;
     const int i = rows.front();
+    const QPointer<PatchOfInterestDlg> self(this);
+    const ViewDialogWatch watch(viewOfHost(m_View));   // it closes with the view
     QPointer<EditPOIDlg> dlg = new EditPOIDlg(parentWidget() ? parentWidget() : this);
     dlg->setObjectName(QStringLiteral("EditPOIDlg"));
     dlg->poiIndex = i;
@@ -457,6 +475,10 @@ void PatchOfInterestDlg::slotEditPOI()
     const int result = dlg->exec();
     if (!dlg)
         return;
+    if (!self || watch.viewLetGo()) {   // the patches went with the view
+        delete dlg;
+        return;
+    }
     if (result != QDialog::Accepted || !m_Mesh || patchesOf(*m_Mesh) != store || i >= store->m_NrOfPOIs) {
         delete dlg;
         return;
@@ -571,6 +593,8 @@ void PatchOfInterestDlg::addCombinedPOI(bool intersection)
         return;
     const int c = store->m_NrOfPOIs;
     const int s = std::min(c - 1, 254);
+    const QPointer<PatchOfInterestDlg> self(this);
+    const ViewDialogWatch watch(viewOfHost(m_View));   // it closes with the view
     QPointer<DefinePOIDlg> dlg = new DefinePOIDlg(this);
     dlg->setObjectName(QStringLiteral("DefinePOIDlg"));
     dlg->OptionsGrpBx->hide();
@@ -579,17 +603,25 @@ void PatchOfInterestDlg::addCombinedPOI(bool intersection)
     dlg->adjustSize();
     dlg->setColour(QColor(store->m_ColorR[size_t(s)], store->m_ColorG[size_t(s)], store->m_ColorB[size_t(s)]));
     dlg->changedPOIColor();
+    if (!self || !dlg || watch.viewLetGo()) {   // the view went while the colour was chosen
+        delete dlg.data();
+        return;
+    }
     dlg->m_NameOfPOI->setFocus(Qt::OtherFocusReason);
     dlg->exec();
-    QString name = dlg ? dlg->m_NameOfPOI->text() : QString();
-    if (dlg) {
-        store->m_ColorR[size_t(s)] = std::uint8_t(dlg->red);
-        store->m_ColorG[size_t(s)] = std::uint8_t(dlg->green);
-        store->m_ColorB[size_t(s)] = std::uint8_t(dlg->blue);
+    if (!self || watch.viewLetGo()) {   // the patches went with the view
         delete dlg;
-    }
-    if (!m_Mesh || patchesOf(*m_Mesh) != store)
         return;
+    }
+    if (!dlg || !m_Mesh || patchesOf(*m_Mesh) != store) {
+        delete dlg;
+        return;
+    }
+    QString name = dlg->m_NameOfPOI->text();
+    store->m_ColorR[size_t(s)] = std::uint8_t(dlg->red);
+    store->m_ColorG[size_t(s)] = std::uint8_t(dlg->green);
+    store->m_ColorB[size_t(s)] = std::uint8_t(dlg->blue);
+    delete dlg;
     if (name.isEmpty())
         name = QStringLiteral("POI: %1").arg(c);
     // The store holds the new patch's name and info entries already (empty).

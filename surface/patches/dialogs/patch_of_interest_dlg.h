@@ -22,6 +22,7 @@
 
 struct SurfaceMesh;
 struct RegionGlmCallerOptions;
+class CXZNOpenGLView;
 class MeshPatchesOfInterest;
 
 // The view's patch display settings the options dialog shows and takes back.
@@ -78,6 +79,9 @@ public:
     // The probability-map dialog on the current mesh, modal.
     virtual void runPOIProbabilityMapDlg(QWidget* /*parent*/) {}
 };
+
+// The 3D view a host serves, or none. The window's modal dialogs close with it.
+CXZNOpenGLView* viewOfHost(const PatchWindowHost* host);
 
 class PatchOfInterestDlg : public QDialog, public Ui::PatchOfInterestDlg
 {

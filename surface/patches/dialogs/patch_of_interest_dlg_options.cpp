@@ -7,6 +7,7 @@
 #include "surface/patches/dialogs/patch_of_interest_options_dlg.h"
 #include "surface/patches/mesh_patches.h"
 #include "surface/patches/patch_analyses.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QApplication>
 
@@ -62,6 +63,9 @@ void PatchOfInterestDlg::slotOptionsDlg()
     saveDocDesignAndGLMVars();
     QPointer<PatchWindowHost> view = m_View;
     QPointer<PatchOfInterestDlg> self(this);
+    // The options, every dialog they open (the patch GLM, the S2S table, the
+    // probability maps, the palette) and their choosers close with the view.
+    const ViewDialogWatch watch(viewOfHost(view));
     QPointer<PatchOfInterestOptionsDlg> dlg = new PatchOfInterestOptionsDlg(this);
     dlg->setObjectName(QStringLiteral("PatchOfInterestOptionsDlg"));
     dlg->m_View = view;
@@ -81,7 +85,7 @@ void PatchOfInterestDlg::slotOptionsDlg()
     const int r = dlg->exec();
     if (!self)
         return;
-    if (!dlg || !view) {
+    if (!dlg || !view || watch.viewLetGo()) {
         delete dlg;
         restoreDocDesignAndGLMVars();
         return;

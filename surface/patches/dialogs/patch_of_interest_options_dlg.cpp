@@ -12,9 +12,11 @@
 #include "surface/patches/dialogs/patch_of_interest_dlg.h"
 #include "surface/patches/mesh_patches.h"
 #include "surface/patches/patch_analyses.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace {
 
@@ -357,11 +359,20 @@ void PatchOfInterestOptionsDlg::callS2SDlg()
                            this);
         return;
     }
-    SubjectToCBADataAssignmentDlg dlg(this);
-    dlg.m_Mesh = m;
-    dlg.initTableFromSubjectIDs(subjects);
-    if (dlg.exec() == QDialog::Accepted)
-        S2SFileEd->setText(dlg.m_S2SFileName);
+    // On the heap: the patch window and this dialog may go while it runs.
+    const QPointer<PatchOfInterestOptionsDlg> self(this);
+    const QPointer<SubjectToCBADataAssignmentDlg> dlg = new SubjectToCBADataAssignmentDlg(this);
+    dlg->setObjectName(QStringLiteral("SubjectToCBADataAssignmentDlg"));
+    dlg->m_Mesh = m;
+    dlg->initTableFromSubjectIDs(subjects);
+    const bool accepted = dlg->exec() == QDialog::Accepted;
+    if (!self || !dlg || dialogLetGoOfView(dlg)) {
+        delete dlg.data();
+        return;
+    }
+    if (accepted && m_View)
+        S2SFileEd->setText(dlg->m_S2SFileName);
+    delete dlg.data();
 }
 
 void PatchOfInterestOptionsDlg::browseS2SFile()

@@ -8,6 +8,7 @@
 #include "surface/patches/dialogs/patch_of_interest_dlg.h"
 #include "surface/patches/mesh_patches.h"
 #include "surface/patches/poi_palette.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -145,11 +146,13 @@ void POIsColorPaletteDlg::saveColorPalette()
 void POIsColorPaletteDlg::loadColorPalette()
 {
     SurfaceMesh* mesh = m_View ? m_View->currentMesh() : nullptr;
-    const MeshPatchesOfInterest* store = mesh ? patchesOf(*mesh) : nullptr;
-    if (!store)
+    if (!mesh || !patchesOf(*mesh))
         return;
     const QString name = chooseOpenFileName(this, QStringLiteral("Load POI Colors Palette"), getCurrentDir(), kFilter);
-    if (name.isEmpty())
+    // The view (and the patches) may have gone while the chooser was open.
+    mesh = m_View && !dialogLetGoOfView(this) ? m_View->currentMesh() : nullptr;
+    const MeshPatchesOfInterest* store = mesh ? patchesOf(*mesh) : nullptr;
+    if (name.isEmpty() || !store)
         return;
     QDir::setCurrent(QFileInfo(name).absolutePath());
     QByteArray bytes;

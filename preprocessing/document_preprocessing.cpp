@@ -182,6 +182,87 @@ bool kernelOrQuit(float fwhm, GaussKernel& kernel)
     return false;
 }
 
+// The Gaussian step on a single data file (formats 2 and 3), streamed: while
+// the worker threads smooth one group of volumes, one of them writes the group
+// before into the new file and others read the group after, so reading and
+// writing overlap the smoothing. Only three groups are held. The new file is
+// written through the safe path: a cancel or failure leaves no file under its
+// name (and the old data when the step overwrites its input).
+bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const GaussKernel& kx,
+                              const GaussKernel& ky, const GaussKernel& kz)
+{
+    const StcGeometry g = doc.stcGeometry();
+    const StcLocation output{doc.ProjectFolder, doc.newSTCPrefix, doc.DataFileExtension, doc.DataStorageFormat};
+    QString why;
+    StcVolumeFile input;
+    if (!input.open(doc.stcLocation(), g, why)) {
+        showCriticalErrorMessageBox(why);
+        return false;
+    }
+    WorkerPool pool(NrOfWorkerThreads);
+    const std::int64_t voxels = g.volumeSamples();
+    // Two volumes a thread, fewer when a group would pass 16 M samples (one a
+    // thread at least), each volume whole on one thread.
+    const int threads = pool.threads();
+    const int group = int(std::clamp<std::int64_t>((std::int64_t(1) << 24) / voxels, threads, std::max(4, 2 * threads)));
+    const int groups = (g.volumes + group - 1) / group;
+    std::vector<std::int16_t> buffers[3];
+    bool cancelled = false;
+    const auto stream = [&](QIODevice& device, QString& w) {
+        for (int b = 0; b < std::min(3, groups); ++b)
+            buffers[b].resize(size_t(voxels) * size_t(std::min(group, g.volumes)));
+        std::vector<std::int16_t> scratch;
+        bool written = true;
+        const auto size = [&](int k) { return k < 0 || k >= groups ? 0 : std::min(group, g.volumes - k * group); };
+        const auto buffer = [&](int k) { return buffers[size_t(k % 3)].data(); };
+        // Group k is smoothed; k + 1 read and k - 1 written at the same time.
+        // Task 0 writes, then come the smoothing and the reading volume by volume.
+        for (int k = -1; k <= groups; ++k) {
+            for (int v = k * group; v < k * group + size(k); ++v)
+                if (!progress.unit(v + 1, g.volumes)) {
+                    cancelled = true;
+                    return false;
+                }
+            const int smooth = size(k), read = size(k + 1);
+            pool.run(1 + smooth + read, [&](int t0, int t1) {
+                for (int t = t0; t < t1; ++t) {
+                    if (t == 0) {
+                        if (size(k - 1) > 0 &&
+                            (written = writeStcVolumesAt(device, output.format, g, (k - 1) * group, size(k - 1),
+                                                         buffer(k - 1), scratch, w)))
+                            startDiskWrites(device); // the disk works while the next groups are smoothed
+                    } else if (t <= smooth) {
+                        smoothVolumesGauss3D(buffer(k) + (t - 1) * voxels, 1, voxels, g.columns, g.rows, g.slices,
+                                             kx, ky, kz, nullptr);
+                    } else {
+                        const int v = t - 1 - smooth;
+                        input.readVolume((k + 1) * group + v, buffer(k + 1) + v * voxels);
+                    }
+                }
+            });
+            if (!written)
+                return false;
+            if (k + 2 == groups)
+                input.close(); // all read: the input may be replaced
+        }
+        return true;
+    };
+    try {
+        if (!checkStcPrefix(output.prefix, why) || !saveFileSafely(stcDataFileName(output), stream, why)) {
+            if (!cancelled)
+                showCriticalErrorMessageBox(QStringLiteral("Error: Can not write .%1 file!\n%2")
+                                                .arg(doc.DataFileExtension, why));
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        showCriticalErrorMessageBox(QStringLiteral("ERROR: Insufficient memory for creating STC volume!"));
+        return false;
+    }
+    if (doc.DataStorageFormat >= 3)
+        doc.Prefix = doc.newSTCPrefix;
+    return true;
+}
+
 } // namespace
 
 // ---- Mean intensity, slice by slice ----
@@ -236,6 +317,8 @@ bool CerebrixZnDoc::smoothSpatiallyWithGaussKernel()
     }
     StepProgress progress(QStringLiteral("  Gaussian Spatial Smoothing..."));
     freeVolumeTimeCourseMem();
+    if (DataStorageFormat == 2 || DataStorageFormat == 3)
+        return smoothVolumesThroughFile(*this, progress, kx, ky, kz);
     FunctionalDataSet data;
     if (!readStcDataSetAs(stcLocation(), stcGeometry(), kLayoutVolumeMajor, data, why)) {
         showCriticalErrorMessageBox(why);

@@ -77,10 +77,7 @@ void BM_SmoothFmrGaussFile(benchmark::State& state)
     }
     state.counters["threads"] = NrOfWorkerThreads;
 }
-BENCHMARK(BM_SmoothFmrGaussFile)
-    ->ArgsProduct({{20, 200}, {2, 3}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_SmoothFmrGaussFile)->ArgsProduct({{20, 200}, {2, 3}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -277,8 +277,8 @@ private:
 // the whole run. The new file is written through the safe path: a cancel or
 // failure leaves no file under its name (and the old data when the step
 // overwrites its input).
-bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const GaussKernel& kx,
-                              const GaussKernel& ky, const GaussKernel& kz)
+bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const GaussKernel& kx, const GaussKernel& ky,
+                              const GaussKernel& kz)
 {
     const StcGeometry g = doc.stcGeometry();
     const StcLocation output{doc.ProjectFolder, doc.newSTCPrefix, doc.DataFileExtension, doc.DataStorageFormat};
@@ -293,7 +293,8 @@ bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const 
     // Two volumes a thread, fewer when a group would pass 16 M samples (one a
     // thread at least), each volume whole on one thread.
     const int threads = pool.threads();
-    const int group = int(std::clamp<std::int64_t>((std::int64_t(1) << 24) / voxels, threads, std::max(4, 2 * threads)));
+    const int group =
+        int(std::clamp<std::int64_t>((std::int64_t(1) << 24) / voxels, threads, std::max(4, 2 * threads)));
     const int groups = (g.volumes + group - 1) / group;
     constexpr int kBuffers = 4; // one smoothed, one read, two for the writer
     std::vector<std::int16_t> buffers[kBuffers];
@@ -325,8 +326,8 @@ bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const 
             pool.run(smooth + read, [&](int t0, int t1) {
                 for (int t = t0; t < t1; ++t) {
                     if (t < smooth)
-                        smoothVolumesGauss3D(buffer(k) + t * voxels, 1, voxels, g.columns, g.rows, g.slices, kx, ky,
-                                             kz, nullptr);
+                        smoothVolumesGauss3D(buffer(k) + t * voxels, 1, voxels, g.columns, g.rows, g.slices, kx, ky, kz,
+                                             nullptr);
                     else
                         input.readVolume((k + 1) * group + t - smooth, buffer(k + 1) + (t - smooth) * voxels);
                 }
@@ -341,8 +342,8 @@ bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const 
     try {
         if (!checkStcPrefix(output.prefix, why) || !saveFileSafely(stcDataFileName(output), stream, why)) {
             if (!cancelled)
-                showCriticalErrorMessageBox(QStringLiteral("Error: Can not write .%1 file!\n%2")
-                                                .arg(doc.DataFileExtension, why));
+                showCriticalErrorMessageBox(
+                    QStringLiteral("Error: Can not write .%1 file!\n%2").arg(doc.DataFileExtension, why));
             return false;
         }
     } catch (const std::bad_alloc&) {

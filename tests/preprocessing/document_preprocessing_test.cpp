@@ -227,13 +227,12 @@ TEST_F(DocumentPreprocessingTest, GaussianStepStreamsEveryVolumeOfTheSingleFileF
             EXPECT_EQ(doc.Prefix, format == 3 ? doc.newSTCPrefix : QStringLiteral("s2_%1").arg(threads));
             const FunctionalDataSet out = output(doc, format);
             ASSERT_FALSE(out.isEmpty());
-            EXPECT_EQ(QFileInfo(dir.filePath(doc.newSTCPrefix + QStringLiteral(".stc"))).size(),
-                      g.totalSamples() * 2);
+            EXPECT_EQ(QFileInfo(dir.filePath(doc.newSTCPrefix + QStringLiteral(".stc"))).size(), g.totalSamples() * 2);
             for (int v = 0; v < g.volumes; ++v) {
                 std::vector<std::int16_t> vol(size_t(g.volumeSamples()));
                 for (qint64 i = 0; i < g.volumeSamples(); ++i)
-                    vol[size_t(i)] = driftingSample(v, int(i / g.imageSamples()), int(i / g.columns % g.rows),
-                                                    int(i % g.columns));
+                    vol[size_t(i)] =
+                        driftingSample(v, int(i / g.imageSamples()), int(i / g.columns % g.rows), int(i % g.columns));
                 smoothVolumeGauss3D(vol.data(), g.columns, g.rows, g.slices, kx, ky, kz, nullptr);
                 for (qint64 i = 0; i < g.volumeSamples(); ++i)
                     ASSERT_EQ(out.sample(v, i), vol[size_t(i)])

@@ -118,6 +118,16 @@ bool saveBytesSafely(const QString& path, const QByteArray& bytes, QString& why)
         why);
 }
 
+void startDiskWrites(QIODevice& device)
+{
+    auto* file = qobject_cast<QFileDevice*>(&device);
+    if (!file || !file->flush() || file->handle() < 0)
+        return;
+#if defined(__linux__)
+    (void)::sync_file_range(file->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 bool renameOverSafely(const QString& from, const QString& to, QString& why)
 {
     QString target;

@@ -33,6 +33,11 @@ using FileContentWriter = std::function<bool(QIODevice& device, QString& why)>;
 // cost more than the writing. A failed write still keeps the old file.
 [[nodiscard]] bool saveBytesByRename(const QString& path, const QByteArray& bytes, QString& why);
 
+// Within a safe save's writer: hands what was written so far to the disk
+// without waiting for it, so that the wait before the rename is shorter when
+// the writer has more work to do. Does nothing on devices other than files.
+void startDiskWrites(QIODevice& device);
+
 // Renames `from` (a finished file in the same folder) over `to` in one step;
 // `to` is treated as the replacing writes above treat their target (a link
 // is followed, a pipe, a device or a folder is refused, nothing is renamed).

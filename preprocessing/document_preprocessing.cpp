@@ -16,8 +16,11 @@
 #include <QFile>
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -182,6 +185,176 @@ bool kernelOrQuit(float fwhm, GaussKernel& kernel)
     return false;
 }
 
+// Writes the groups of a streamed step in order: on its own thread when the
+// step has several (the smoothing runs ahead while it writes), else at once.
+class GroupWriter
+{
+public:
+    using Write = std::function<bool(int group)>;
+    GroupWriter(bool ownThread, const Write& write) : m_write(write)
+    {
+        if (ownThread)
+            m_thread = std::thread([this] { loop(); });
+    }
+    ~GroupWriter() { finish(); }
+
+    // Group k (the next in order) is ready to be written.
+    void hand(int k)
+    {
+        if (!m_thread.joinable()) {
+            if (!m_failed && !m_write(k))
+                m_failed = true;
+            m_written = k + 1;
+            return;
+        }
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_ready = k + 1;
+        m_change.notify_all();
+    }
+    // Waits until the groups before k are written (or writing failed).
+    void waitFor(int k)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_change.wait(lock, [&] { return m_written >= k || m_failed; });
+    }
+    bool failed()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_failed;
+    }
+    // Waits for the groups handed so far; false when one failed.
+    bool finish()
+    {
+        if (m_thread.joinable()) {
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_stop = true;
+                m_change.notify_all();
+            }
+            m_thread.join();
+        }
+        return !m_failed;
+    }
+
+private:
+    void loop()
+    {
+        for (int k = 0;; ++k) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_change.wait(lock, [&] { return m_ready > k || m_stop; });
+                if (m_ready <= k)
+                    return;
+            }
+            bool ok = false;
+            try {
+                ok = m_write(k);
+            } catch (const std::bad_alloc&) {
+            }
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_written = k + 1;
+            m_failed = m_failed || !ok;
+            m_change.notify_all();
+            if (!ok)
+                return;
+        }
+    }
+
+    Write m_write;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_change;
+    int m_ready = 0;   // groups handed
+    int m_written = 0; // groups written
+    bool m_failed = false;
+    bool m_stop = false;
+};
+
+// The Gaussian step on a single data file (formats 2 and 3), streamed: the
+// worker threads smooth a group of volumes and read the group after it while
+// the groups before are written into the new file and handed to the disk, so
+// reading and writing overlap the smoothing. A few groups are held instead of
+// the whole run. The new file is written through the safe path: a cancel or
+// failure leaves no file under its name (and the old data when the step
+// overwrites its input).
+bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const GaussKernel& kx, const GaussKernel& ky,
+                              const GaussKernel& kz)
+{
+    const StcGeometry g = doc.stcGeometry();
+    const StcLocation output{doc.ProjectFolder, doc.newSTCPrefix, doc.DataFileExtension, doc.DataStorageFormat};
+    QString why;
+    StcVolumeFile input;
+    if (!input.open(doc.stcLocation(), g, why)) {
+        showCriticalErrorMessageBox(why);
+        return false;
+    }
+    WorkerPool pool(NrOfWorkerThreads);
+    const std::int64_t voxels = g.volumeSamples();
+    // Two volumes a thread, fewer when a group would pass 16 M samples (one a
+    // thread at least), each volume whole on one thread.
+    const int threads = pool.threads();
+    const int group =
+        int(std::clamp<std::int64_t>((std::int64_t(1) << 24) / voxels, threads, std::max(4, 2 * threads)));
+    const int groups = (g.volumes + group - 1) / group;
+    constexpr int kBuffers = 4; // one smoothed, one read, two for the writer
+    std::vector<std::int16_t> buffers[kBuffers];
+    bool cancelled = false;
+    const auto stream = [&](QIODevice& device, QString& w) {
+        for (int b = 0; b < std::min(kBuffers, groups); ++b)
+            buffers[b].resize(size_t(voxels) * size_t(std::min(group, g.volumes)));
+        const auto size = [&](int k) { return k < 0 || k >= groups ? 0 : std::min(group, g.volumes - k * group); };
+        const auto buffer = [&](int k) { return buffers[size_t(k % kBuffers)].data(); };
+        std::vector<std::int16_t> scratch;
+        GroupWriter writer(threads > 1, [&](int k) {
+            if (!writeStcVolumesAt(device, output.format, g, k * group, size(k), buffer(k), scratch, w))
+                return false;
+            startDiskWrites(device); // the disk works while the next groups are smoothed
+            return true;
+        });
+        // Group k is smoothed while k + 1 is read, volume by volume.
+        for (int k = -1; k < groups; ++k) {
+            for (int v = k * group; v < k * group + size(k); ++v)
+                if (!progress.unit(v + 1, g.volumes)) {
+                    cancelled = true;
+                    return false;
+                }
+            const int smooth = size(k), read = size(k + 1);
+            if (read > 0)
+                writer.waitFor(k + 2 - kBuffers); // its buffer is free
+            if (writer.failed())
+                break;
+            pool.run(smooth + read, [&](int t0, int t1) {
+                for (int t = t0; t < t1; ++t) {
+                    if (t < smooth)
+                        smoothVolumesGauss3D(buffer(k) + t * voxels, 1, voxels, g.columns, g.rows, g.slices, kx, ky, kz,
+                                             nullptr);
+                    else
+                        input.readVolume((k + 1) * group + t - smooth, buffer(k + 1) + (t - smooth) * voxels);
+                }
+            });
+            if (k + 2 == groups)
+                input.close(); // all read: the input may be replaced
+            if (k >= 0)
+                writer.hand(k);
+        }
+        return writer.finish();
+    };
+    try {
+        if (!checkStcPrefix(output.prefix, why) || !saveFileSafely(stcDataFileName(output), stream, why)) {
+            if (!cancelled)
+                showCriticalErrorMessageBox(
+                    QStringLiteral("Error: Can not write .%1 file!\n%2").arg(doc.DataFileExtension, why));
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        showCriticalErrorMessageBox(QStringLiteral("ERROR: Insufficient memory for creating STC volume!"));
+        return false;
+    }
+    if (doc.DataStorageFormat >= 3)
+        doc.Prefix = doc.newSTCPrefix;
+    return true;
+}
+
 } // namespace
 
 // ---- Mean intensity, slice by slice ----
@@ -236,6 +409,8 @@ bool CerebrixZnDoc::smoothSpatiallyWithGaussKernel()
     }
     StepProgress progress(QStringLiteral("  Gaussian Spatial Smoothing..."));
     freeVolumeTimeCourseMem();
+    if (DataStorageFormat == 2 || DataStorageFormat == 3)
+        return smoothVolumesThroughFile(*this, progress, kx, ky, kz);
     FunctionalDataSet data;
     if (!readStcDataSetAs(stcLocation(), stcGeometry(), kLayoutVolumeMajor, data, why)) {
         showCriticalErrorMessageBox(why);

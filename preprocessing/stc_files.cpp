@@ -522,6 +522,76 @@ bool readStcDataSetAs(const StcLocation& at, const StcGeometry& g, int layout, F
     return true;
 }
 
+struct StcVolumeFile::Mapped
+{
+    MappedStcFile file;
+};
+
+StcVolumeFile::StcVolumeFile() = default;
+StcVolumeFile::~StcVolumeFile() = default;
+
+bool StcVolumeFile::open(const StcLocation& at, const StcGeometry& g, QString& why)
+{
+    if (!checkStcGeometry(g, why))
+        return false;
+    if (at.format != 2 && at.format != 3) {
+        why = QStringLiteral("ERROR: Storage format %1 is not read volume by volume.").arg(at.format);
+        return false;
+    }
+    auto mapped = std::make_unique<Mapped>();
+    if (!mapped->file.open(stcDataFileName(at), at.extension, stcFileSize(at.format, g), why))
+        return false;
+    m_file = std::move(mapped);
+    m_geometry = g;
+    m_format = at.format;
+    return true;
+}
+
+void StcVolumeFile::readVolume(int volume, std::int16_t* out) const
+{
+    const StcGeometry& g = m_geometry;
+    const qint64 image = g.imageSamples();
+    if (m_format == 3) {
+        m_file->file.copySamples(qint64(volume) * g.volumeSamples() * kSampleBytes, out, g.volumeSamples());
+        return;
+    }
+    for (int s = 0; s < g.slices; ++s)
+        m_file->file.copySamples((qint64(s) * g.volumes + volume) * image * kSampleBytes, out + s * image, image);
+}
+
+void StcVolumeFile::close()
+{
+    m_file.reset();
+}
+
+bool writeStcVolumesAt(QIODevice& device, int format, const StcGeometry& g, int first, int count,
+                       const std::int16_t* volumes, std::vector<std::int16_t>& scratch, QString& why)
+{
+    const qint64 image = g.imageSamples();
+    const auto seek = [&](qint64 sample) {
+        if (device.seek(sample * kSampleBytes))
+            return true;
+        why = device.errorString();
+        return false;
+    };
+    if (format == 3)
+        return seek(qint64(first) * g.volumeSamples()) &&
+               writeSamples(device, volumes, qint64(count) * g.volumeSamples(), why);
+    if (format != 2) {
+        why = QStringLiteral("ERROR: Storage format %1 is not written volume by volume.").arg(format);
+        return false;
+    }
+    scratch.resize(size_t(image * count));
+    for (int s = 0; s < g.slices; ++s) {
+        for (int v = 0; v < count; ++v)
+            std::memcpy(scratch.data() + v * image, volumes + v * g.volumeSamples() + s * image,
+                        size_t(image * kSampleBytes));
+        if (!seek((qint64(s) * g.volumes + first) * image) || !writeSamples(device, scratch.data(), image * count, why))
+            return false;
+    }
+    return true;
+}
+
 bool writeStcSliceFile(const QString& path, const StcGeometry& g, const std::int16_t* images, QString& why)
 {
     return saveFileSafely(

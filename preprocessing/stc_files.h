@@ -20,8 +20,11 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct StcGeometry {
@@ -99,6 +102,36 @@ qint64 stcFileSize(int format, const StcGeometry& geometry);
 // from the file.
 [[nodiscard]] bool readStcDataSetAs(const StcLocation& at, const StcGeometry& geometry, int layout,
                                     FunctionalDataSet& out, QString& why);
+
+// The volumes of a format-2 or format-3 data file, mapped once and checked
+// against the header as the readers do; several threads may copy volumes out
+// at the same time.
+class StcVolumeFile
+{
+public:
+    StcVolumeFile();
+    ~StcVolumeFile();
+    StcVolumeFile(const StcVolumeFile&) = delete;
+    StcVolumeFile& operator=(const StcVolumeFile&) = delete;
+
+    [[nodiscard]] bool open(const StcLocation& at, const StcGeometry& geometry, QString& why);
+    // Volume (from 0): S * R * C samples in voxel order.
+    void readVolume(int volume, std::int16_t* out) const;
+    void close();
+
+private:
+    struct Mapped;
+    std::unique_ptr<Mapped> m_file;
+    StcGeometry m_geometry;
+    int m_format = 2;
+};
+
+// Writes `count` volumes from `first` on (held one after the other in
+// `volumes`) at their places in the data file of format 2 or 3 being written
+// to `device`; `scratch` gathers a slice's images. Volumes may come in any
+// order; the file is whole once every volume was written.
+[[nodiscard]] bool writeStcVolumesAt(QIODevice& device, int format, const StcGeometry& geometry, int first, int count,
+                                     const std::int16_t* volumes, std::vector<std::int16_t>& scratch, QString& why);
 
 // Writes one format-1 slice file (int16 R, int16 C, then V images) safely.
 [[nodiscard]] bool writeStcSliceFile(const QString& path, const StcGeometry& geometry,

@@ -10,6 +10,8 @@
 #include "tests/preprocessing/preprocessing_run_fixture.h"
 #include "tests/support/python_reference.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 
 namespace {
@@ -199,6 +201,73 @@ TEST_F(DocumentPreprocessingTest, VolumeStepsTakeEveryStorageFormat)
         for (qint64 i = 0; i < kRun.volumeSamples(); ++i)
             ASSERT_EQ(out.sample(7, i), vol[size_t(i)]) << format;
     }
+}
+
+// The single-file formats stream groups of volumes through the new file:
+// every volume, the last group short, on one thread and on three, is the
+// engine's result for that volume alone.
+TEST_F(DocumentPreprocessingTest, GaussianStepStreamsEveryVolumeOfTheSingleFileFormats)
+{
+    ThreadsGuard guard;
+    const StcGeometry g{6, 8, 4, 23};
+    GaussKernel kx, ky, kz;
+    QString why;
+    ASSERT_TRUE(makeGaussKernel(2.0f, kx, why));
+    ASSERT_TRUE(makeGaussKernel(3.0f, ky, why));
+    ASSERT_TRUE(makeGaussKernel(1.5f, kz, why));
+    for (const int format : {2, 3})
+        for (const int threads : {1, 3}) {
+            NrOfWorkerThreads = threads;
+            CerebrixZnDoc doc;
+            makeRun(doc, g, format, driftingSample, QStringLiteral("s%1_%2").arg(format).arg(threads));
+            doc.spatialSmoothingFWHMX = 2.0f;
+            doc.spatialSmoothingFWHMY = 3.0f;
+            doc.spatialSmoothingFWHMZ = 1.5f;
+            ASSERT_TRUE(doc.smoothSpatiallyWithGaussKernel()) << format;
+            EXPECT_EQ(doc.Prefix, format == 3 ? doc.newSTCPrefix : QStringLiteral("s2_%1").arg(threads));
+            const FunctionalDataSet out = output(doc, format);
+            ASSERT_FALSE(out.isEmpty());
+            EXPECT_EQ(QFileInfo(dir.filePath(doc.newSTCPrefix + QStringLiteral(".stc"))).size(), g.totalSamples() * 2);
+            for (int v = 0; v < g.volumes; ++v) {
+                std::vector<std::int16_t> vol(size_t(g.volumeSamples()));
+                for (qint64 i = 0; i < g.volumeSamples(); ++i)
+                    vol[size_t(i)] =
+                        driftingSample(v, int(i / g.imageSamples()), int(i / g.columns % g.rows), int(i % g.columns));
+                smoothVolumeGauss3D(vol.data(), g.columns, g.rows, g.slices, kx, ky, kz, nullptr);
+                for (qint64 i = 0; i < g.volumeSamples(); ++i)
+                    ASSERT_EQ(out.sample(v, i), vol[size_t(i)])
+                        << "format " << format << ", " << threads << " threads, volume " << v;
+            }
+            EXPECT_TRUE(rec.messages.empty());
+            EXPECT_EQ(rec.progressDialogs.back()->value, 100);
+        }
+}
+
+// A cancel in the middle of the stream, with groups already written: no file
+// under the new name, no temporaries, the input untouched (also when the step
+// overwrites it).
+TEST_F(DocumentPreprocessingTest, GaussianStepCancelledMidStreamLeavesNoFile)
+{
+    ThreadsGuard guard;
+    NrOfWorkerThreads = 2; // groups of four volumes
+    const StcGeometry g{6, 8, 4, 30};
+    for (const int format : {2, 3})
+        for (const bool overwrite : {false, true}) {
+            CerebrixZnDoc doc;
+            makeRun(doc, g, format, driftingSample, QStringLiteral("x%1%2").arg(format).arg(int(overwrite)));
+            if (overwrite)
+                doc.newSTCPrefix = doc.Prefix;
+            doc.spatialSmoothingFWHMX = doc.spatialSmoothingFWHMY = doc.spatialSmoothingFWHMZ = 2.0f;
+            const auto before = snapshot();
+            rec.clear();
+            rec.cancelProgressAfter = 20; // the value 1, then volumes 1 to 19
+            EXPECT_FALSE(doc.smoothSpatiallyWithGaussKernel());
+            rec.cancelProgressAfter = -1;
+            EXPECT_EQ(snapshot(), before) << format << " " << overwrite;
+            EXPECT_TRUE(rec.messages.empty());
+            EXPECT_EQ(rec.progressDialogs.back()->value, 100);
+            EXPECT_TRUE(doc.volumeTimeCourses.isEmpty());
+        }
 }
 
 TEST_F(DocumentPreprocessingTest, BasisDesignMatrixFileLiesBesideTheProject)

@@ -1,0 +1,64 @@
+#!/usr/bin/python3
+"""Times the FMR Gaussian smoothing step, file in and file out, on one and on
+four processors beside the tensor fit's gain on the same processors.
+
+Usage: /usr/bin/python3 bench/compare_fmr_smoothing.py <build folder> [first cpu]
+
+fmr_smoothing_bench (64 x 64 x 30 voxels, 20 and 200 volumes, storage formats
+2 and 3, in a temporary folder: TMPDIR chooses its file system) and
+diffusion_bench's BM_FitTensorsOLS, each pinned with taskset to processor
+first cpu (default 0) and to first cpu .. first cpu + 3; both take as many
+worker threads as they may use. The four runs take turns five times; medians
+in milliseconds, each step's gain on four processors, the tensor fit's gain
+(the yardstick) and the step's gain as a share of it, with the load average
+before and after.
+"""
+
+import json
+import os
+import subprocess
+import sys
+
+FACTORS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+def run(program, cpus, pattern):
+    out = subprocess.run(["taskset", "-c", cpus, program, "--benchmark_format=json",
+                          "--benchmark_filter=" + pattern, "--benchmark_min_time=0.5"],
+                         capture_output=True, text=True, check=True).stdout
+    return {b["name"].split("/real_time")[0]: b["real_time"] * FACTORS[b["time_unit"]]
+            for b in json.loads(out)["benchmarks"]}
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    step = os.path.join(sys.argv[1], "bench", "fmr_smoothing_bench")
+    fit = os.path.join(sys.argv[1], "bench", "diffusion_bench")
+    first = int(sys.argv[2]) if len(sys.argv) > 2 else 0
+    sets = {"1": str(first), "4": "%d-%d" % (first, first + 3)}
+    before = os.getloadavg()
+    times = {}
+    for _ in range(5):
+        for threads, cpus in sets.items():
+            for name, ms in run(step, cpus, "BM_SmoothFmrGaussFile").items():
+                times.setdefault((name, threads), []).append(ms)
+            for name, ms in run(fit, cpus, "BM_FitTensorsOLS").items():
+                times.setdefault((name, threads), []).append(ms)
+    med = lambda t: sorted(t)[len(t) // 2]
+    print("load average before: %.1f %.1f %.1f, after: %.1f %.1f %.1f on %d processors"
+          % (before + os.getloadavg() + (os.cpu_count(),)))
+    yard = med(times[("BM_FitTensorsOLS", "1")]) / med(times[("BM_FitTensorsOLS", "4")])
+    print("%-34s %9.1f ms  %9.1f ms  x%.2f (the yardstick)" % (
+        "tensor fit 96x96x60 x 31", med(times[("BM_FitTensorsOLS", "1")]), med(times[("BM_FitTensorsOLS", "4")]),
+        yard))
+    for name in sorted({n for n, _ in times if n.startswith("BM_SmoothFmr")},
+                       key=lambda n: [int(p) for p in n.split("/")[1:]]):
+        one, four = med(times[(name, "1")]), med(times[(name, "4")])
+        volumes, fmt = name.split("/")[1:3]
+        print("%-34s %9.1f ms  %9.1f ms  x%.2f  %.2f of the yardstick" % (
+            "step, %s volumes, format %s" % (volumes, fmt), one, four, one / four, one / four / yard))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,84 @@
+// The FMR Gaussian smoothing step file in and file out: 64 x 64 x 30 voxels
+// of 20 and 200 volumes in storage format 2 (argument 1; 3 as well), FWHM 2
+// pixels along every axis, on as many worker threads as the process may use
+// (set them with taskset). bench/compare_fmr_smoothing.py runs it on one and
+// on four processors beside the tensor fit's gain as the machine's yardstick.
+
+#include "app/settings_globals.h"
+#include "document/cerebrix_zn_doc.h"
+#include "foundation/recording_feedback.h"
+#include "platform/platform.h"
+#include "preprocessing/stc_files.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace {
+
+constexpr int kX = 64, kY = 64, kZ = 30;
+
+// A head-like run with noise and a slow drift, written once per size and format.
+QString writtenRun(const QTemporaryDir& dir, int volumes, int format)
+{
+    const QString prefix = QStringLiteral("run%1_%2").arg(volumes).arg(format);
+    const StcGeometry g{kY, kX, kZ, volumes};
+    FunctionalDataSet data;
+    QString why;
+    if (!allocateFunctionalDataSet(data, kLayoutVolumeMajor, volumes, g.volumeSamples(), why))
+        return {};
+    std::mt19937 gen(1);
+    std::normal_distribution<float> noise(0.0f, 20.0f);
+    for (int v = 0; v < volumes; ++v)
+        for (int z = 0; z < kZ; ++z)
+            for (int y = 0; y < kY; ++y)
+                for (int x = 0; x < kX; ++x) {
+                    const float dx = (x - 31.5f) / 24, dy = (y - 33.0f) / 28, dz = (z - 14.5f) / 13;
+                    const float s = dx * dx + dy * dy + dz * dz < 1 ? 900 + 300 * std::sin(0.4f * x) : 20;
+                    data.volume(v)[(z * kY + y) * kX + x] = std::int16_t(std::max(0.0f, s + 0.5f * v + noise(gen)));
+                }
+    if (!writeStcDataSet({dir.path(), prefix, QStringLiteral("stc"), format}, g, data, why))
+        return {};
+    return prefix;
+}
+
+void BM_SmoothFmrGaussFile(benchmark::State& state)
+{
+    RecordingFeedback silent;
+    const int volumes = int(state.range(0)), format = int(state.range(1));
+    NrOfWorkerThreads = platform::processorCount();
+    QTemporaryDir dir;
+    const QString prefix = writtenRun(dir, volumes, format);
+    if (prefix.isEmpty()) {
+        state.SkipWithError("the run could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        CerebrixZnDoc doc;
+        doc.TypeExtension = QStringLiteral(".fmr");
+        doc.DocumentName = QStringLiteral("run.fmr");
+        doc.ProjectFolder = dir.path() + QLatin1Char('/');
+        doc.FileName = doc.ProjectFolder + doc.DocumentName;
+        doc.DataFileExtension = QStringLiteral("stc");
+        doc.DataStorageFormat = format;
+        doc.ResolutionX = kX;
+        doc.ResolutionY = kY;
+        doc.NrOfSlices = kZ;
+        doc.NrOfVolumes = volumes;
+        doc.Prefix = prefix;
+        doc.newSTCPrefix = prefix + QStringLiteral("_SD3DSS");
+        doc.spatialSmoothingFWHMX = doc.spatialSmoothingFWHMY = doc.spatialSmoothingFWHMZ = 2.0f;
+        if (!doc.smoothSpatiallyWithGaussKernel())
+            state.SkipWithError("the step failed");
+    }
+    state.counters["threads"] = NrOfWorkerThreads;
+}
+BENCHMARK(BM_SmoothFmrGaussFile)->ArgsProduct({{20, 200}, {2, 3}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

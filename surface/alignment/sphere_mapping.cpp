@@ -166,13 +166,18 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     // processor holds up one stretch), each thread with its marks; all
     // distances first, so that every parent's guess is there for its children.
     const int threads = pool ? pool->threads() : 1;
-    std::vector<VertexSearch::Marks> marks(static_cast<size_t>(threads));
+    // Each thread's marks on cache lines of their own: the gathering writes them all the time.
+    struct alignas(64) OwnMarks
+    {
+        VertexSearch::Marks m;
+    };
+    std::vector<OwnMarks> marks(static_cast<size_t>(threads));
     constexpr int kStretch = 2048;
     const int stretches = (reached + kStretch - 1) / kStretch;
     if (!pool || stretches < 2) {
         distances(0, reached);
         found[0] = search.nearest(position(0, 0), position(0, 1), position(0, 2));
-        searches(marks[0], 0, reached);
+        searches(marks[0].m, 0, reached);
     } else {
         std::atomic<int> next{0};
         pool->run(threads, [&](int, int) {
@@ -184,14 +189,14 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
         pool->run(threads, [&](int t0, int t1) {
             for (int t = t0; t < t1; ++t)
                 for (int b = next++; b < stretches; b = next++)
-                    searches(marks[size_t(t)], b * kStretch, std::min(reached, (b + 1) * kStretch));
+                    searches(marks[size_t(t)].m, b * kStretch, std::min(reached, (b + 1) * kStretch));
         });
     }
     // 3. In walk order, a vertex whose parent's counterpart is not the guess
     //    it was searched from is searched again: the entries are the walk's.
     for (int i = 1; i < reached; ++i)
         if (found[size_t(w.parentAt[size_t(i)])] != from[size_t(i)])
-            found[size_t(i)] = searchFrom(found[size_t(w.parentAt[size_t(i)])], i, marks[0]);
+            found[size_t(i)] = searchFrom(found[size_t(w.parentAt[size_t(i)])], i, marks[0].m);
     for (int i = 0; i < reached; ++i)
         entries[size_t(w.order[size_t(i)])] = found[size_t(i)];
 }

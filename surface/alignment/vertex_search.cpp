@@ -193,7 +193,7 @@ const VertexSearch::Grid& VertexSearch::grid(WorkerPool* pool) const
         // Counted and placed by slabs of cells, each slab by one thread taking
         // its vertices in index order: the order within a cell is the index order.
         g.first.assign(cells + 1, 0);
-        const int slabs = pool && m_n > 4096 ? 4 * pool->threads() : 1;
+        const int slabs = pool && m_n > 4096 ? pool->threads() : 1;
         auto slabBounds = [&](int s, size_t& from, size_t& to) {
             from = cells * size_t(s) / size_t(slabs);
             to = cells * size_t(s + 1) / size_t(slabs);

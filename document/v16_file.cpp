@@ -4,6 +4,7 @@
 
 #include "foundation/binary_stream.h"
 #include "foundation/safe_write.h"
+#include "import/creation/large_buffers.h"
 
 #include <QFile>
 
@@ -66,6 +67,8 @@ bool readV16File(const QString& path, std::vector<std::uint16_t>& voxels, int& d
     std::vector<std::uint32_t> tables;
     std::vector<std::uint64_t> totals;
     try {
+        // In large pages where the system has them: a few hundred page faults instead of 65,000.
+        reserveLargeBuffer(data, size_t(count));
         data.resize(size_t(count));
         if (counts) {
             tables.assign(4 * 65536, 0);

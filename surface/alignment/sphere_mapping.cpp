@@ -9,18 +9,30 @@
 
 namespace {
 
-// The breadth-first order from vertex 0 over the source rings (flat), each
-// vertex once, with the place in the order of the vertex that reached it.
+// The breadth-first order from vertex 0 over the source rings (entries
+// outside the mesh passed over), each vertex once, with the place in the
+// order of the vertex that reached it.
 struct WalkOrder
 {
     std::vector<int> order, parentAt;
 };
 
-WalkOrder walkOrder(const VertexSearch& source)
+WalkOrder walkOrder(const SurfaceMesh& source)
 {
-    const int n = source.vertexCount();
-    const std::vector<int>& offsets = source.offsets();
-    const std::vector<int>& rings = source.neighbours();
+    const int n = source.nrOfVertices;
+    const VertexNeighbors& rings = *source.neighbors;
+    // The rings lie apart in memory: one pass in vertex order makes them flat.
+    std::vector<int> offsets(size_t(n) + 1, 0), flat;
+    flat.reserve(size_t(7) * size_t(n));
+    for (int u = 0; u < n; ++u) {
+        const QVector<int>& ring = rings.ring(u);
+        const int* r = ring.constData();
+        const int count = std::min<int>(rings.count(u), int(ring.size()));
+        for (int k = 0; k < count; ++k)
+            if (r[k] >= 0 && r[k] < n)
+                flat.push_back(r[k]);
+        offsets[size_t(u) + 1] = int(flat.size());
+    }
     WalkOrder w;
     w.order.reserve(size_t(n));
     w.parentAt.reserve(size_t(n));
@@ -31,7 +43,7 @@ WalkOrder walkOrder(const VertexSearch& source)
     for (size_t head = 0; head < w.order.size(); ++head) {
         const int u = w.order[head];
         for (int k = offsets[size_t(u)]; k < offsets[size_t(u) + 1]; ++k) {
-            const int v = rings[size_t(k)];
+            const int v = flat[size_t(k)];
             if (met[size_t(v)])
                 continue;
             met[size_t(v)] = 1;
@@ -96,17 +108,15 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     // waking threads would cost more than they give.
     if (std::max(n, target.nrOfVertices) < 4096)
         pool = nullptr;
-    // The target's rings and cells and the walk over the source, side by side.
+    // The target's rings and the walk over the source side by side, then the
+    // target's cells on all threads.
     std::optional<VertexSearch> targetSearch;
     WalkOrder w;
     auto setUp = [&](int part) {
-        if (part == 0) {
-            // No entry names a deleted target vertex, the first one included.
-            targetSearch.emplace(target, VertexSearch::Deleted::Skipped);
-            targetSearch->prepareNearestDistances();
-        } else {
-            w = walkOrder(VertexSearch(source));
-        }
+        if (part == 0)
+            targetSearch.emplace(target, VertexSearch::Deleted::Skipped);   // no entry names a deleted vertex
+        else
+            w = walkOrder(source);
     };
     if (pool)
         pool->run(2, [&](int first, int end) {
@@ -116,74 +126,77 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     else
         setUp(0), setUp(1);
     const VertexSearch& search = *targetSearch;
+    search.prepareNearestDistances(pool);
     const int reached = int(w.order.size());
-    auto position = [&](int i, int k) {
-        const size_t v = size_t(w.order[size_t(i)]);
-        return k == 0 ? source.vertexX[v] : k == 1 ? source.vertexY[v] : source.vertexZ[v];
-    };
     // Results are kept by place in the walk order, so that each thread writes
     // a stretch of its own, and put in place at the end.
     std::vector<float> nearest(size_t(reached), kNoVertexDistance);
     std::vector<int> guess(size_t(reached), -1), from(size_t(reached), -1), found(size_t(reached), -1);
-    found[0] = search.nearest(position(0, 0), position(0, 1), position(0, 2));
+    auto position = [&](int i, int k) {
+        const size_t v = size_t(w.order[size_t(i)]);
+        return k == 0 ? source.vertexX[v] : k == 1 ? source.vertexY[v] : source.vertexZ[v];
+    };
     auto searchFrom = [&](int start, int i, VertexSearch::Marks& m) {
         return start < 0 ? -1
                          : search.nearestAroundKnowing(start, kMappingSearchVertices, position(i, 0), position(i, 1),
                                                        position(i, 2), nearest[size_t(i)], m);
     };
-    // A stretch [first, end) of the walk, on its own:
-    // 1. for every vertex the distance of the nearest of all target vertices
-    //    and one target vertex that near (each answer the hint of the next);
-    // 2. every vertex searched, as the walk would, from its parent's
-    //    counterpart, taking a guess for it (the parent's own when the parent
-    //    lies in the stretch, else one found here), each search stopping at
-    //    the first gathered vertex as near as the nearest.
-    auto stretch = [&](VertexSearch::Marks& m, int first, int end) {
+    // 1. For every vertex of a stretch [first, end) of the walk the distance
+    //    of the nearest of all target vertices and one target vertex that
+    //    near (each answer the hint of the next).
+    auto distances = [&](int first, int end) {
         int hint = -1;
         for (int i = first; i < end; ++i) {
             nearest[size_t(i)] = search.nearestDistance(position(i, 0), position(i, 1), position(i, 2), hint);
             guess[size_t(i)] = hint;
         }
-        int lastParent = -1, lastGuess = -1;
+    };
+    // 2. Every vertex searched, as the walk would, from its parent's
+    //    counterpart, taking its parent's guess for it, each search stopping
+    //    at the first gathered vertex as near as the nearest.
+    auto searches = [&](VertexSearch::Marks& m, int first, int end) {
         for (int i = std::max(first, 1); i < end; ++i) {
             const int parentAt = w.parentAt[size_t(i)];
-            int start = found[0];
-            if (parentAt >= first) {
-                start = parentAt == 0 ? found[0] : guess[size_t(parentAt)];
-            } else if (parentAt > 0) {
-                if (parentAt != lastParent) {
-                    lastParent = parentAt;
-                    lastGuess = guess[size_t(i)];
-                    search.nearestDistance(position(parentAt, 0), position(parentAt, 1), position(parentAt, 2),
-                                           lastGuess);
-                }
-                start = lastGuess;
-            }
+            const int start = parentAt == 0 ? found[0] : guess[size_t(parentAt)];
             from[size_t(i)] = start;
             found[size_t(i)] = searchFrom(start, i, m);
         }
     };
     // Stretches taken one at a time by the threads (a thread that waits for a
-    // processor holds up one stretch), each thread with its marks.
+    // processor holds up one stretch), each thread with its marks; all
+    // distances first, so that every parent's guess is there for its children.
     const int threads = pool ? pool->threads() : 1;
-    std::vector<VertexSearch::Marks> marks(static_cast<size_t>(threads));
+    // Each thread's marks on cache lines of their own: the gathering writes them all the time.
+    struct alignas(64) OwnMarks
+    {
+        VertexSearch::Marks m;
+    };
+    std::vector<OwnMarks> marks(static_cast<size_t>(threads));
     constexpr int kStretch = 2048;
     const int stretches = (reached + kStretch - 1) / kStretch;
     if (!pool || stretches < 2) {
-        stretch(marks[0], 0, reached);
+        distances(0, reached);
+        found[0] = search.nearest(position(0, 0), position(0, 1), position(0, 2));
+        searches(marks[0].m, 0, reached);
     } else {
         std::atomic<int> next{0};
+        pool->run(threads, [&](int, int) {
+            for (int b = next++; b < stretches; b = next++)
+                distances(b * kStretch, std::min(reached, (b + 1) * kStretch));
+        });
+        found[0] = search.nearest(position(0, 0), position(0, 1), position(0, 2));
+        next = 0;
         pool->run(threads, [&](int t0, int t1) {
             for (int t = t0; t < t1; ++t)
                 for (int b = next++; b < stretches; b = next++)
-                    stretch(marks[size_t(t)], b * kStretch, std::min(reached, (b + 1) * kStretch));
+                    searches(marks[size_t(t)].m, b * kStretch, std::min(reached, (b + 1) * kStretch));
         });
     }
     // 3. In walk order, a vertex whose parent's counterpart is not the guess
     //    it was searched from is searched again: the entries are the walk's.
     for (int i = 1; i < reached; ++i)
         if (found[size_t(w.parentAt[size_t(i)])] != from[size_t(i)])
-            found[size_t(i)] = searchFrom(found[size_t(w.parentAt[size_t(i)])], i, marks[0]);
+            found[size_t(i)] = searchFrom(found[size_t(w.parentAt[size_t(i)])], i, marks[0].m);
     for (int i = 0; i < reached; ++i)
         entries[size_t(w.order[size_t(i)])] = found[size_t(i)];
 }

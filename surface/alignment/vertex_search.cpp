@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted)
 {
@@ -122,18 +123,32 @@ const VertexSearch::Grid& VertexSearch::grid(WorkerPool* pool) const
 {
     std::call_once(m_gridOnce, [this, pool] {
         Grid& g = m_grid;
+        // The bounds of the finite kept vertices, by pieces (minima and maxima merge in any order).
         float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
         bool any = false;
-        for (int v = 0; v < m_n; ++v) {
-            const float p[3] = {m_x[v], m_y[v], m_z[v]};
-            if (skipped(v) || !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
-                continue;
+        std::mutex merging;
+        runOnPool(pool, m_n, [&](int first, int end) {
+            float l[3] = {0, 0, 0}, h[3] = {0, 0, 0};
+            bool seen = false;
+            for (int v = first; v < end; ++v) {
+                const float p[3] = {m_x[v], m_y[v], m_z[v]};
+                if (skipped(v) || !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+                    continue;
+                for (int a = 0; a < 3; ++a) {
+                    l[a] = seen ? std::min(l[a], p[a]) : p[a];
+                    h[a] = seen ? std::max(h[a], p[a]) : p[a];
+                }
+                seen = true;
+            }
+            if (!seen)
+                return;
+            const std::lock_guard<std::mutex> lock(merging);
             for (int a = 0; a < 3; ++a) {
-                lo[a] = any ? std::min(lo[a], p[a]) : p[a];
-                hi[a] = any ? std::max(hi[a], p[a]) : p[a];
+                lo[a] = any ? std::min(lo[a], l[a]) : l[a];
+                hi[a] = any ? std::max(hi[a], h[a]) : h[a];
             }
             any = true;
-        }
+        });
         // The mean length of the ring edges of every 16th vertex.
         double sum = 0;
         int count = 0;
@@ -175,10 +190,25 @@ const VertexSearch::Grid& VertexSearch::grid(WorkerPool* pool) const
                 cellOf[size_t(v)] = int(c);
             }
         });
+        // Counted and placed by slabs of cells, each slab by one thread taking
+        // its vertices in index order: the order within a cell is the index order.
         g.first.assign(cells + 1, 0);
-        for (int v = 0; v < m_n; ++v)
-            if (cellOf[size_t(v)] >= 0)
-                ++g.first[size_t(cellOf[size_t(v)]) + 1];
+        const int slabs = pool && m_n > 4096 ? pool->threads() : 1;
+        auto slabBounds = [&](int s, size_t& from, size_t& to) {
+            from = cells * size_t(s) / size_t(slabs);
+            to = cells * size_t(s + 1) / size_t(slabs);
+        };
+        runOnPool(pool, slabs, [&](int s0, int s1) {
+            for (int s = s0; s < s1; ++s) {
+                size_t from = 0, to = 0;
+                slabBounds(s, from, to);
+                for (int v = 0; v < m_n; ++v) {
+                    const size_t c = size_t(cellOf[size_t(v)]);
+                    if (cellOf[size_t(v)] >= 0 && c >= from && c < to)
+                        ++g.first[c + 1];
+                }
+            }
+        }, 1);
         for (size_t c = 0; c < cells; ++c)
             g.first[c + 1] += g.first[c];
         const int placed = g.first[cells];
@@ -187,15 +217,22 @@ const VertexSearch::Grid& VertexSearch::grid(WorkerPool* pool) const
         g.z.resize(size_t(placed));
         g.id.resize(size_t(placed));
         std::vector<int> next(g.first.begin(), g.first.end() - 1);
-        for (int v = 0; v < m_n; ++v) {
-            if (cellOf[size_t(v)] < 0)
-                continue;
-            const int at = next[size_t(cellOf[size_t(v)])]++;
-            g.x[size_t(at)] = m_x[v];
-            g.y[size_t(at)] = m_y[v];
-            g.z[size_t(at)] = m_z[v];
-            g.id[size_t(at)] = v;
-        }
+        runOnPool(pool, slabs, [&](int s0, int s1) {
+            for (int s = s0; s < s1; ++s) {
+                size_t from = 0, to = 0;
+                slabBounds(s, from, to);
+                for (int v = 0; v < m_n; ++v) {
+                    const size_t c = size_t(cellOf[size_t(v)]);
+                    if (cellOf[size_t(v)] < 0 || c < from || c >= to)
+                        continue;
+                    const int at = next[c]++;
+                    g.x[size_t(at)] = m_x[v];
+                    g.y[size_t(at)] = m_y[v];
+                    g.z[size_t(at)] = m_z[v];
+                    g.id[size_t(at)] = v;
+                }
+            }
+        }, 1);
     });
     return m_grid;
 }

@@ -46,15 +46,7 @@ protected:
         vmrFile = dir.filePath("brain.vmr");
         srfFile = dir.filePath("brain.srf");
         // A labelled block saved as the project, opened as a user opens it.
-        CerebrixZnDoc* made = window->createEmptyVMR(vmrFile, kDim, kDim, kDim);
-        ASSERT_NE(made, nullptr);
-        for (int z = 4; z < 10; ++z)
-            for (int y = 4; y < 10; ++y)
-                for (int x = 4; x < 10; ++x)
-                    made->VMRData[size_t((z * kDim + y) * kDim + x)] = 240;
-        ASSERT_TRUE(made->save());
-        window->destroyChildWindow(window->workspaceZN()->childWindows().value(0));
-        doc = window->openFile(vmrFile, false);
+        doc = openLabelledBlockVmr(*window, vmrFile, kDim);
         ASSERT_NE(doc, nullptr);
         ASSERT_FALSE(doc->isModified());
         savedVolume = doc->VMRData;

@@ -67,15 +67,7 @@ protected:
         const QString vmrFile = dir.filePath("brain.vmr");
         srfFile = dir.filePath("brain.srf");
         otherFile = dir.filePath("other.srf");
-        CerebrixZnDoc* made = window->createEmptyVMR(vmrFile, kDim, kDim, kDim);
-        ASSERT_NE(made, nullptr);
-        for (int z = 4; z < 10; ++z)
-            for (int y = 4; y < 10; ++y)
-                for (int x = 4; x < 10; ++x)
-                    made->VMRData[size_t((z * kDim + y) * kDim + x)] = 240;
-        ASSERT_TRUE(made->save());
-        window->destroyChildWindow(window->workspaceZN()->childWindows().value(0));
-        doc = window->openFile(vmrFile, false);
+        doc = openLabelledBlockVmr(*window, vmrFile, kDim);
         ASSERT_NE(doc, nullptr);
         window->slotSwitchToSurfaceModule();
         view = openGLViewOf(doc->Linked3DView.data());

@@ -1,11 +1,15 @@
 #pragma once
-// Results of a session on a 3D window's first mesh that no file holds yet: a
-// t map and two patches of interest, for tests of what closing or replacing
-// the mesh asks.
+// For tests of what closing or replacing a mesh asks: a labelled block saved
+// as a VMR and opened as a user opens it, and results of a session on a 3D
+// window's first mesh that no file holds yet (a t map, two patches of interest).
 //
+//   CerebrixZnDoc* doc = openLabelledBlockVmr(*window, dir.filePath("brain.vmr"), 14);
 //   std::vector<float> values;
 //   addUnsavedMapAndPatches(*view, values);   // values: the map as made
 
+#include "app/cerebrix_zn.h"
+#include "app/workspace_zn.h"
+#include "document/cerebrix_zn_doc.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/maps/surface_map_service.h"
 #include "surface/patches/mesh_patches.h"
@@ -15,6 +19,25 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+
+// Voxels 4 to 9 of each axis labelled 240 in a dim^3 volume; null (and a
+// test failure) when it can not be made, saved or opened.
+inline CerebrixZnDoc* openLabelledBlockVmr(CerebrixZn& window, const QString& file, int dim)
+{
+    CerebrixZnDoc* made = window.createEmptyVMR(file, dim, dim, dim);
+    EXPECT_NE(made, nullptr);
+    if (!made)
+        return nullptr;
+    for (int z = 4; z < 10; ++z)
+        for (int y = 4; y < 10; ++y)
+            for (int x = 4; x < 10; ++x)
+                made->VMRData[size_t((z * dim + y) * dim + x)] = 240;
+    EXPECT_TRUE(made->save());
+    window.destroyChildWindow(window.workspaceZN()->childWindows().value(0));
+    CerebrixZnDoc* doc = window.openFile(file, false);
+    EXPECT_NE(doc, nullptr);
+    return doc;
+}
 
 inline void addUnsavedMapAndPatches(CXZNOpenGLView& view, std::vector<float>& smpValues)
 {

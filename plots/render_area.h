@@ -25,8 +25,6 @@ public:
 
     QImage pixmap;
 
-    Shape currentShape() const { return shape; }
-
 public slots:
     void setShape(Shape shape);
     void setPen(const QPen& pen);

@@ -52,7 +52,6 @@ public:
     ScriptCodeEditor* editorOf(const QString& scriptName) const;
     QTextEdit* outputPane() const { return m_output; }
     QListWidget* functionsList() const { return m_functions; }
-    FindTextDlg* findDialog() const { return m_find; }
     // Appends "function name()\n{\n\n}" to the current script and moves to
     // its last line; false without a script or for a name that is not an
     // identifier.

@@ -50,7 +50,6 @@ public:
     void start() override;
     void stop() override;
     bool isRunning() const override { return m_timer.isActive(); }
-    int nextSample() const { return m_next; }
     // Emits the next sample at once (the timer's step).
     void step();
 

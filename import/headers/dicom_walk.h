@@ -76,9 +76,7 @@ public:
 
     qint64 pos() const { return m_pos; }
     qint64 size() const { return m_size; }
-    int currentByteOrder() const { return m_order; }
     int metaByteOrder() const { return m_metaOrder; }
-    bool metaFound() const { return m_metaFound; }
 
     quint16 u16(qint64 at) const;   // in the current order; caller checks bounds
     quint32 u32(qint64 at) const;

@@ -34,7 +34,6 @@ public:
     [[nodiscard]] bool readSliceBasedParameters(const QString& fileName);
     [[nodiscard]] bool saveSliceBasedParameters(const QString& fileName);
 
-    const SecondVolumeParameters& secondVolumeParameters() const { return m_vmr2; }
     const QString& sbtFileName() const { return m_sbtFileName; }
     const QPixmap& slicePixmap() const { return m_slicePixmap; }
     int toggleMode() const { return m_toggleMode; }

@@ -474,7 +474,6 @@ public:
     void runZebrisDigitizerForNeuronavigation();
     void stopDigitizerSource();
     void setDigitizerSource(std::unique_ptr<DigitizerSource> source);
-    DigitizerSource* digitizerSource() const { return m_digitizerSource.get(); }
     void determineHeadMarkerCoordSystem(int sampleIndex);
     void computePositionOfDigitizerTip(int sampleIndex);
     void checkStickButton();

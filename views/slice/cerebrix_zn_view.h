@@ -40,7 +40,6 @@ public:
     CerebrixZnDoc* document() const;
     // An anatomical volume is shown three panels wide (two-row layout).
     bool threeColumnFlag() const { return twoRowLayout; }
-    void setThreeColumnFlag(bool on) { twoRowLayout = on; }
 
     // Rebuilds the title of the document window from the document's names.
     void updateTitle();

@@ -88,7 +88,6 @@ struct RegionGlmMeshHooks {
         poiTimeCourse;
 };
 inline RegionGlmMeshHooks g_RegionGlmMeshHooks;
-inline void resetRegionGlmMeshHooks() { g_RegionGlmMeshHooks = RegionGlmMeshHooks{}; }
 
 // What a VOI caller presets in the region GLM dialog (outputs and the
 // transformation and predictor options it writes into the document first).

@@ -42,7 +42,6 @@ struct ProjectPropertiesHooks {
     std::function<bool(QWidget* parent, CerebrixZnDoc& doc)> runDWIVolumesSpecificationsDlg;
 };
 inline ProjectPropertiesHooks g_ProjectPropertiesHooks;
-inline void resetProjectPropertiesHooks() { g_ProjectPropertiesHooks = ProjectPropertiesHooks{}; }
 
 namespace projectProperties {
 

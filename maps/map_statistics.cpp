@@ -176,14 +176,14 @@ void pForStatValue(float stat, int type, int df1, int df2, float& p, QString& la
     }
 }
 
-float statisticOfP(float p, int type, int df1, int df2)
+float statisticOfP(double p, int type, int df1, int df2)
 {
     switch (type) {
     case kMapTypeT:
         return float(nr::p_to_t(p, df1));
     case kMapTypeR:
     case kMapTypeCrossCorrelation:
-        return nr::p_to_r(p, udf(df1));
+        return nr::p_to_r(float(p), udf(df1));
     case kMapTypeF:
         return float(nr::p_to_F(p, df1, df2));
     case kMapTypeZ:
@@ -201,23 +201,21 @@ std::optional<float> thresholdOfP(double p, double bonferroniCount, int type, in
         p /= bonferroniCount;
     switch (type) {
     case kMapTypeT:
-        if (df1 <= 0)
-            return std::nullopt;
-        return float(nr::p_to_t(p, df1));
     case kMapTypeR:
     case kMapTypeCrossCorrelation:
         if (df1 <= 0)
             return std::nullopt;
-        return nr::p_to_r(float(p), udf(df1));
+        break;
     case kMapTypeF:
         if (df1 <= 0 || df2 <= 0)
             return std::nullopt;
-        return float(nr::p_to_F(p, df1, df2));
+        break;
     case kMapTypeZ:
-        return float(nr::p_to_z(p));
+        break;
     default:
         return std::nullopt;
     }
+    return statisticOfP(p, type, df1, df2);
 }
 
 double pOfStatistic(double stat, int type, int df1, int df2)

@@ -42,7 +42,7 @@ StatAndP statAndPOfSliceValue(float v, const OverlayStatState& s);
 void pForStatValue(float stat, int type, int df1, int df2, float& p, QString& label);
 
 // Statistic whose p is p for the type (1 t, 2 and 3 r, 4 F, 5 z); NaN for other types.
-float statisticOfP(float p, int type, int df1, int df2);
+float statisticOfP(double p, int type, int df1, int df2);
 // The threshold a p value a user typed gives a map: none for p outside (0, 1)
 // (0 or 1 would show every value; text that is no number arrives as NaN),
 // for missing degrees of freedom and for types without a p. With a count

@@ -213,8 +213,7 @@ bool loadDicomSeriesPixels(const QByteArray& bytes, const QString& fileName, con
         !findPixels(bytes, fileName, hdr, nullptr, -1, start, order, report))
         return false;
     const qint64 count = qint64(hdr.Columns) * hdr.Rows;
-    copyPixels(bytes, start, count, order != set.machineEndian, pixels);
-    clearNegativePixels(pixels, count);
+    copyPixelsClearingNegatives(bytes.constData() + start, count, order != set.machineEndian, pixels);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 StatisticsRule statisticsRule(StatisticsLoader loader)
 {
@@ -100,6 +101,19 @@ template <bool SignedValues, bool Strict>
     return signBits != 0;
 }
 
+template <bool Swap>
+[[gnu::always_inline]] inline void copyClearing(const unsigned char* src, qint64 count, std::uint16_t* dst)
+{
+    for (qint64 i = 0; i < count; ++i) {
+        std::uint16_t v;
+        std::memcpy(&v, src + 2 * i, 2);
+        if (Swap)
+            v = std::uint16_t((v >> 8) | (v << 8));
+        // The larger of the signed value and 0: negatives become 0.
+        dst[i] = std::uint16_t(std::max<qint16>(qint16(v), 0));
+    }
+}
+
 // Each pass is built twice; the wider vector unit is used where the
 // processor has it.
 __attribute__((target("avx2"))) ImageStatistics statisticsWide(const std::uint16_t* pixels, int rows, int columns,
@@ -112,6 +126,12 @@ __attribute__((target("avx2"))) ImageStatistics statisticsWide(const std::uint16
 __attribute__((target("avx2"))) bool clearNegativesWide(std::uint16_t* pixels, qint64 count)
 {
     return clearNegatives(pixels, count);
+}
+
+__attribute__((target("avx2"))) void copyClearingWide(const unsigned char* src, qint64 count, bool swap,
+                                                       std::uint16_t* dst)
+{
+    swap ? copyClearing<true>(src, count, dst) : copyClearing<false>(src, count, dst);
 }
 
 bool hasWideVectors()
@@ -132,6 +152,15 @@ ImageStatistics computeImageStatistics(const std::uint16_t* pixels, int rows, in
 bool clearNegativePixels(std::uint16_t* pixels, qint64 count)
 {
     return hasWideVectors() ? clearNegativesWide(pixels, count) : clearNegatives(pixels, count);
+}
+
+void copyPixelsClearingNegatives(const void* src, qint64 count, bool swap, std::uint16_t* dst)
+{
+    const auto* bytes = static_cast<const unsigned char*>(src);
+    if (hasWideVectors())
+        copyClearingWide(bytes, count, swap, dst);
+    else
+        swap ? copyClearing<true>(bytes, count, dst) : copyClearing<false>(bytes, count, dst);
 }
 
 quint16 cornerThreshold(const std::uint16_t* pixels, int rows, int columns, int s)

@@ -432,10 +432,7 @@ DicomImageFormat describeDicomImage(const QByteArray& bytes)
             // an item: entered below when its length is undefined
         } else if (explicitVR || meta) {
             const char vr[2] = {char(d[pos + 4]), char(d[pos + 5])};
-            static const char* const longVRs[] = {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "UC", "UN", "UR", "UT", "SV", "UV"};
-            const bool longLength = std::any_of(std::begin(longVRs), std::end(longVRs),
-                                                [&](const char* v) { return vr[0] == v[0] && vr[1] == v[1]; });
-            if (longLength) {
+            if (dicomVrHasLongLength(vr)) {
                 if (pos + 12 > size)
                     break;
                 length = u32(pos + 8);

@@ -5,19 +5,6 @@
 
 namespace {
 
-// Explicit VRs with two reserved bytes and a 4-byte length. The standard's
-// later long VRs (UT, UC, UR, OF, OD, OL, OV, SV, UV) are laid out the same
-// way; reading them with a 2-byte length would derail the walk.
-bool hasLongLength(const char vr[2])
-{
-    switch (vr[0]) {
-    case 'O': return vr[1] == 'B' || vr[1] == 'W' || vr[1] == 'F' || vr[1] == 'D' || vr[1] == 'L' || vr[1] == 'V';
-    case 'U': return vr[1] == 'N' || vr[1] == 'T' || vr[1] == 'C' || vr[1] == 'R' || vr[1] == 'V';
-    case 'S': return vr[1] == 'Q' || vr[1] == 'V';
-    default: return false;
-    }
-}
-
 quint16 swap16(quint16 v)
 {
     return quint16((v >> 8) | (v << 8));
@@ -29,6 +16,16 @@ quint32 swap32(quint32 v)
 }
 
 }  // namespace
+
+bool dicomVrHasLongLength(const char vr[2])
+{
+    switch (vr[0]) {
+    case 'O': return vr[1] == 'B' || vr[1] == 'W' || vr[1] == 'F' || vr[1] == 'D' || vr[1] == 'L' || vr[1] == 'V';
+    case 'U': return vr[1] == 'N' || vr[1] == 'T' || vr[1] == 'C' || vr[1] == 'R' || vr[1] == 'V';
+    case 'S': return vr[1] == 'Q' || vr[1] == 'V';
+    default: return false;
+    }
+}
 
 qint64 nextPixelDataTag(const unsigned char* d, qint64 size, qint64 from, qint64 limit, int& byteOrder)
 {
@@ -162,7 +159,7 @@ DicomWalker::Step DicomWalker::next(DicomElement& e, quint32 maxLength)
         e.vr[0] = char(m_data[p]);
         e.vr[1] = char(m_data[p + 1]);
         p += 2;
-        if (hasLongLength(e.vr)) {
+        if (dicomVrHasLongLength(e.vr)) {
             if (p + 6 > m_size)
                 return Step::Truncated;
             length = u32(p + 2);

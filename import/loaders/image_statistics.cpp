@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 StatisticsRule statisticsRule(StatisticsLoader loader)
 {
     switch (loader) {
@@ -18,20 +22,21 @@ StatisticsRule statisticsRule(StatisticsLoader loader)
 
 namespace {
 
-// Sums of one row, exact. Within a block of at most 4096 values every sum
-// fits 32-bit lanes: each square is split into its low and high 16 bits, so
-// the loop vectorises into 16-bit multiplies (this file builds with -O3).
+// Sums of a run of values, exact. Within a block of at most 4096 values every
+// sum fits 32-bit lanes: each square is split into its low and high 16 bits,
+// so the loop vectorises into 16-bit multiplies (this file builds with -O3).
 template <bool SignedValues, bool Strict>
-[[gnu::always_inline]] inline void accumulateRow(const std::uint16_t* row, int columns, int threshold, qint64& sum,
+[[gnu::always_inline]] inline void accumulateRun(const std::uint16_t* run, qint64 length, int threshold, qint64& sum,
                                                  quint64& sumSq, qint64& count)
 {
-    constexpr int kBlock = 4096;
-    for (int begin = 0; begin < columns; begin += kBlock) {
-        const int end = std::min(columns, begin + kBlock);
+    constexpr qint64 kBlock = 4096;
+    for (qint64 begin = 0; begin < length; begin += kBlock) {
+        const int end = int(std::min(length - begin, kBlock));
+        const std::uint16_t* block = run + begin;
         qint32 s = 0;
         quint32 n = 0, low = 0, high = 0;
-        for (int c = begin; c < end; ++c) {
-            const qint32 v = SignedValues ? qint32(static_cast<qint16>(row[c])) : qint32(row[c]);
+        for (int c = 0; c < end; ++c) {
+            const qint32 v = SignedValues ? qint32(static_cast<qint16>(block[c])) : qint32(block[c]);
             const qint32 counted = (Strict ? v > threshold : v >= threshold) ? 1 : 0;
             const qint32 w = v * counted;
             // |w| <= 65535: its square is high * 65536 + low with both below 65536.
@@ -48,6 +53,71 @@ template <bool SignedValues, bool Strict>
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// Sum of the eight 32-bit lanes, as unsigned or signed numbers.
+__attribute__((target("avx2"))) inline quint64 laneSumUnsigned(__m256i v)
+{
+    alignas(32) quint32 lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v);
+    quint64 total = 0;
+    for (quint32 x : lanes)
+        total += x;
+    return total;
+}
+
+__attribute__((target("avx2"))) inline qint64 laneSumSigned(__m256i v)
+{
+    alignas(32) qint32 lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v);
+    qint64 total = 0;
+    for (qint32 x : lanes)
+        total += x;
+    return total;
+}
+
+// The signed run of accumulateRun, sixteen values at a time in 16-bit lanes:
+// a value counts when it is above t (t = T - 1 for "at least T"); the sums
+// of pairs and of pairs of squares come from multiply-adds (a square pair is
+// at most 2^31, exact as an unsigned lane, split into 16-bit halves), the
+// counts from the compare masks. Blocks of 4096 values keep every lane far
+// from overflow; the tail goes through accumulateRun. The sums are the same
+// integers.
+template <bool Strict>
+__attribute__((target("avx2"))) void accumulateSignedWide(const std::uint16_t* run, qint64 length, int threshold,
+                                                          qint64& sum, quint64& sumSq, qint64& count)
+{
+    const int t = Strict ? threshold : threshold - 1;
+    if (t >= 32767)
+        return;   // no signed 16-bit value is above it
+    const __m256i above = _mm256_set1_epi16(qint16(t));
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i lowHalf = _mm256_set1_epi32(0xFFFF);
+    constexpr qint64 kBlock = 4096;
+    qint64 i = 0;
+    const qint64 wholeEnd = length & ~qint64(15);
+    while (i < wholeEnd) {
+        const qint64 end = std::min(wholeEnd, i + kBlock);
+        __m256i s = _mm256_setzero_si256(), low = s, high = s, n = s;
+        for (; i < end; i += 16) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run + i));
+            const __m256i counted = _mm256_cmpgt_epi16(v, above);
+            const __m256i w = _mm256_and_si256(v, counted);
+            s = _mm256_add_epi32(s, _mm256_madd_epi16(w, ones));
+            const __m256i squares = _mm256_madd_epi16(w, w);
+            low = _mm256_add_epi32(low, _mm256_and_si256(squares, lowHalf));
+            high = _mm256_add_epi32(high, _mm256_srli_epi32(squares, 16));
+            n = _mm256_sub_epi16(n, counted);
+        }
+        sum += laneSumSigned(s);
+        sumSq += (laneSumUnsigned(high) << 16) + laneSumUnsigned(low);
+        // 16-bit counts (at most 256 each) as pairs in 32-bit lanes.
+        count += qint64(laneSumUnsigned(_mm256_madd_epi16(n, ones)));
+    }
+    accumulateRun<true, Strict>(run + i, length - i, threshold, sum, sumSq, count);
+}
+#endif
+
+template <bool Wide = false>
 [[gnu::always_inline]] inline ImageStatistics statisticsOf(const std::uint16_t* pixels, int rows, int columns,
                                                             const StatisticsRule& rule, int skipRows,
                                                             quint16 threshold)
@@ -69,14 +139,22 @@ template <bool SignedValues, bool Strict>
     qint64 sum = 0, count = 0;
     quint64 sumSq = 0;
     const int firstRow = std::max(0, rule.rowStrict ? skipRows + 1 : skipRows);
-    for (int r = firstRow; r < rows; ++r) {
-        const std::uint16_t* row = pixels + qint64(r) * columns;
-        if (rule.signedValues)
-            rule.thresholdStrict ? accumulateRow<true, true>(row, columns, threshold, sum, sumSq, count)
-                                 : accumulateRow<true, false>(row, columns, threshold, sum, sumSq, count);
+    // The counted rows lie one after another: one run, whatever the row length.
+    if (firstRow < rows && columns > 0) {
+        const std::uint16_t* run = pixels + qint64(firstRow) * columns;
+        const qint64 length = qint64(rows - firstRow) * columns;
+#if defined(__x86_64__) || defined(__i386__)
+        if (Wide && rule.signedValues)
+            rule.thresholdStrict ? accumulateSignedWide<true>(run, length, threshold, sum, sumSq, count)
+                                 : accumulateSignedWide<false>(run, length, threshold, sum, sumSq, count);
         else
-            rule.thresholdStrict ? accumulateRow<false, true>(row, columns, threshold, sum, sumSq, count)
-                                 : accumulateRow<false, false>(row, columns, threshold, sum, sumSq, count);
+#endif
+        if (rule.signedValues)
+            rule.thresholdStrict ? accumulateRun<true, true>(run, length, threshold, sum, sumSq, count)
+                                 : accumulateRun<true, false>(run, length, threshold, sum, sumSq, count);
+        else
+            rule.thresholdStrict ? accumulateRun<false, true>(run, length, threshold, sum, sumSq, count)
+                                 : accumulateRun<false, false>(run, length, threshold, sum, sumSq, count);
     }
     // The counter starts at 1, not 0.
     const double counter = double(count) + 1.0;
@@ -90,15 +168,14 @@ template <bool SignedValues, bool Strict>
 
 [[gnu::always_inline]] inline bool clearNegatives(std::uint16_t* pixels, qint64 count)
 {
-    // Branch-free, so the loop vectorises.
+    // Branch-free, so the loop vectorises: the larger of the signed value and 0.
     std::uint16_t signBits = 0;
     for (qint64 i = 0; i < count; ++i) {
         const std::uint16_t v = pixels[i];
-        const std::uint16_t sign = v & 0x8000u;
-        signBits |= sign;
-        pixels[i] = sign ? std::uint16_t(0) : v;
+        signBits |= v;
+        pixels[i] = std::uint16_t(std::max<qint16>(qint16(v), 0));
     }
-    return signBits != 0;
+    return (signBits & 0x8000u) != 0;
 }
 
 template <bool Swap>
@@ -120,12 +197,22 @@ __attribute__((target("avx2"))) ImageStatistics statisticsWide(const std::uint16
                                                                const StatisticsRule& rule, int skipRows,
                                                                quint16 threshold)
 {
-    return statisticsOf(pixels, rows, columns, rule, skipRows, threshold);
+    return statisticsOf<true>(pixels, rows, columns, rule, skipRows, threshold);
 }
 
 __attribute__((target("avx2"))) bool clearNegativesWide(std::uint16_t* pixels, qint64 count)
 {
-    return clearNegatives(pixels, count);
+    // Written out: the compiler's cost model leaves this loop scalar.
+    __m256i seen = _mm256_setzero_si256();
+    qint64 i = 0;
+    for (; i + 16 <= count; i += 16) {
+        auto* at = reinterpret_cast<__m256i*>(pixels + i);
+        const __m256i v = _mm256_loadu_si256(at);
+        seen = _mm256_or_si256(seen, v);
+        _mm256_storeu_si256(at, _mm256_max_epi16(v, _mm256_setzero_si256()));
+    }
+    const bool tail = clearNegatives(pixels + i, count - i);
+    return tail || (_mm256_movemask_epi8(seen) & 0xAAAAAAAA) != 0;
 }
 
 __attribute__((target("avx2"))) void copyClearingWide(const unsigned char* src, qint64 count, bool swap,

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr qint64 kScanPairs = 100001;
+constexpr qint64 kScanPairs = kDicomHeaderScanPairs;
 constexpr quint32 kMaxElementLength = 1050000;
 constexpr qint64 kMaxInstanceNumber = 1000000;   // larger instance numbers are ignored
 constexpr int kInitialTableCapacity = 200;
@@ -225,11 +225,12 @@ QString dicomByteOrderStatusText(int byteOrder, bool explicitVR)
 }
 
 bool readDicomHeaderBytes(const QByteArray& bytes, const QString& fileName, dcmhdr& hdr, const multi_dcm_info* multi,
-                          int dataSetIndex, ImportReport& report, DicomWalkInfo* info)
+                          int dataSetIndex, ImportReport& report, DicomWalkInfo* info, const DicomTagList* tags)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qint64 size = bytes.size();
-    const DicomByteOrderScan scan = scanDicomByteOrder(data, size, kScanPairs, false);
+    const DicomByteOrderScan scan = tags ? lastByteOrderScan(*tags, data, size, kScanPairs)
+                                         : scanDicomByteOrder(data, size, kScanPairs, false);
     if (!scan.found)
         return report.warn(QStringLiteral("INFO: The file \"%1\" appears not to be a Dicom file!").arg(fileName));
     hdr.ByteOrder = hdr.DataByteOrder = scan.byteOrder;

@@ -51,6 +51,24 @@ struct DicomByteOrderScan {
 };
 DicomByteOrderScan scanDicomByteOrder(const unsigned char* data, qint64 size, qint64 maxPairs, bool stopAtFirst);
 
+// The pixel-data tags that nextPixelDataTag finds below `limit`, in order,
+// when there are at most kMaxTags (`complete`; else the searches below scan
+// themselves): one scan then serves both searches.
+struct DicomTagList {
+    static constexpr int kMaxTags = 16;
+    qint64 position[kMaxTags] = {};
+    int byteOrder[kMaxTags] = {};
+    int count = 0;
+    qint64 limit = 0;
+    bool complete = false;
+};
+DicomTagList listPixelDataTags(const unsigned char* data, qint64 size, qint64 limit);
+// scanDicomByteOrder(data, size, maxPairs, false) and searchPixelData(data,
+// size, imageBytes), taking the tags of the list where it covers them.
+DicomByteOrderScan lastByteOrderScan(const DicomTagList& tags, const unsigned char* data, qint64 size, qint64 maxPairs);
+DicomPixelLocation searchPixelDataTags(const DicomTagList& tags, const unsigned char* data, qint64 size,
+                                       qint64 imageBytes);
+
 struct DicomElement {
     quint16 group = 0;
     quint16 element = 0;

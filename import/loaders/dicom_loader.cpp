@@ -7,6 +7,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -106,7 +107,7 @@ bool checkImageSize(const dcmhdr& hdr, const QString& fileName, ImportReport& re
 // Start and byte order of the Rows x Columns 16-bit values: the data set's
 // offset in a multi-frame file (dataSet >= 0), else the pixel data element.
 bool findPixels(const QByteArray& bytes, const QString& fileName, const dcmhdr& hdr, const multi_dcm_info* multi,
-                int dataSet, qint64& start, int& order, ImportReport& report)
+                int dataSet, qint64& start, int& order, ImportReport& report, const DicomTagList* tags = nullptr)
 {
     const qint64 imageBytes = qint64(hdr.Columns) * hdr.Rows * 2;
     const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
@@ -116,7 +117,8 @@ bool findPixels(const QByteArray& bytes, const QString& fileName, const dcmhdr& 
     if (dataSet >= 0) {
         start = multi->PixelDataOffsets[size_t(dataSet)];
     } else {
-        const DicomPixelLocation loc = searchPixelData(d, size, imageBytes);
+        const DicomPixelLocation loc = tags ? searchPixelDataTags(*tags, d, size, imageBytes)
+                                            : searchPixelData(d, size, imageBytes);
         if (!loc.found)
             return report.warn(QStringLiteral("ERROR: This file is not a DICOM or ACR-NEMA file: Header does not "
                                               "contain \"begin-of-data\" key (7FE0,0010) !"));
@@ -169,15 +171,22 @@ bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const Load
     if ((hdr.Columns == -1 || stage != 0) && !refuseUnreadDicomImage(bytes, fileName, multiFrame, report))
         return false;
     DicomWalkInfo info;
-    if (hdr.Columns == -1 || stage != 0) {
-        if (!readDicomHeaderBytes(bytes, fileName, hdr, multiFrame ? multi : nullptr, dataSet, report, &info))
+    // With the header read, one scan for pixel-data tags serves its byte
+    // order and the pixel search.
+    DicomTagList tags;
+    const bool readHeader = hdr.Columns == -1 || stage != 0;
+    if (readHeader) {
+        tags = listPixelDataTags(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(),
+                                 std::min<qint64>(bytes.size(), 2 * kDicomHeaderScanPairs));
+        if (!readDicomHeaderBytes(bytes, fileName, hdr, multiFrame ? multi : nullptr, dataSet, report, &info, &tags))
             return false;
         if (rawDataEndian && info.byteOrderFound)
             *rawDataEndian = hdr.DataByteOrder;
     }
     qint64 start = 0;
     int order = 1;
-    if (!checkImageSize(hdr, fileName, report) || !findPixels(bytes, fileName, hdr, multi, dataSet, start, order, report))
+    if (!checkImageSize(hdr, fileName, report) ||
+        !findPixels(bytes, fileName, hdr, multi, dataSet, start, order, report, readHeader ? &tags : nullptr))
         return false;
 
     ScanGeometry g = geo;

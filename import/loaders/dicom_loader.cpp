@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -147,6 +148,24 @@ void copyPixels(const QByteArray& bytes, qint64 start, qint64 count, bool swap, 
             dst[i] = quint16((dst[i] >> 8) | (dst[i] << 8));
 }
 
+// The values into a new buffer, written once: taken as 16-bit values where
+// they lie at an even address (pixel data start at an even offset), else
+// copied byte-wise into zeros.
+void takePixels(const QByteArray& bytes, qint64 start, qint64 count, bool swap, std::vector<std::uint16_t>& out)
+{
+    const char* src = bytes.constData() + start;
+    if ((reinterpret_cast<std::uintptr_t>(src) & 1) != 0) {
+        out.assign(size_t(count), 0);
+        copyPixels(bytes, start, count, swap, out.data());
+        return;
+    }
+    const auto* values = reinterpret_cast<const std::uint16_t*>(src);
+    out.assign(values, values + count);
+    if (swap)
+        for (std::uint16_t& v : out)
+            v = quint16((v >> 8) | (v << 8));
+}
+
 }  // namespace
 
 bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const LoaderSettings& set, dcmhdr& hdr,
@@ -197,13 +216,13 @@ bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const Load
     LoadedImage out;
     out.rows = hdr.Rows;
     out.columns = hdr.Columns;
-    out.pixels.resize(size_t(pixelCount));
-    copyPixels(bytes, start, pixelCount, order != set.machineEndian, out.pixels.data());
+    takePixels(bytes, start, pixelCount, order != set.machineEndian, out.pixels);
 
+    // The statistics see the signed values; negatives become 0 in the same pass.
     const int s = set.autoThreshold ? hdr.Columns / 8 : 0;
-    out.stats = computeImageStatistics(out.pixels.data(), out.rows, out.columns, statisticsRule(StatisticsLoader::Dicom),
-                                       s, set.blackThreshold);
-    if (clearNegativePixels(out.pixels.data(), pixelCount))
+    bool negative = false;
+    out.stats = dicomStatisticsClearingNegatives(out.pixels.data(), out.rows, out.columns, s, set.blackThreshold, negative);
+    if (negative)
         out.stats.intensityMin = 0;
 
     g.ResolutionY = hdr.Rows;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -53,6 +54,30 @@ template <bool SignedValues, bool Strict>
     }
 }
 
+// Mean, standard deviation and sum of squares from the exact sums.
+inline void finishStatistics(ImageStatistics& s, qint64 sum, quint64 sumSq, qint64 count)
+{
+    // The counter starts at 1, not 0.
+    const double counter = double(count) + 1.0;
+    const double mean = double(sum) / counter;
+    s.intensityMean = static_cast<float>(mean);
+    s.intensitySumSq = static_cast<float>(double(sumSq));
+    const double variance = double(sumSq) / counter - mean * mean;
+    s.intensityStdDev = static_cast<float>(std::sqrt(variance > 0.0 ? variance : 0.0));
+}
+
+[[gnu::always_inline]] inline bool clearNegatives(std::uint16_t* pixels, qint64 count)
+{
+    // Branch-free, so the loop vectorises: the larger of the signed value and 0.
+    std::uint16_t signBits = 0;
+    for (qint64 i = 0; i < count; ++i) {
+        const std::uint16_t v = pixels[i];
+        signBits |= v;
+        pixels[i] = std::uint16_t(std::max<qint16>(qint16(v), 0));
+    }
+    return (signBits & 0x8000u) != 0;
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 // Sum of the eight 32-bit lanes, as unsigned or signed numbers.
 __attribute__((target("avx2"))) inline quint64 laneSumUnsigned(__m256i v)
@@ -82,14 +107,20 @@ __attribute__((target("avx2"))) inline qint64 laneSumSigned(__m256i v)
 // counts from the compare masks. Blocks of 4096 values keep every lane far
 // from overflow; the tail goes through accumulateRun. The sums are the same
 // integers.
-template <bool Strict>
-__attribute__((target("avx2"))) void accumulateSignedWide(const std::uint16_t* run, qint64 length, int threshold,
-                                                          qint64& sum, quint64& sumSq, qint64& count)
+// With Clear, each value is also set to the larger of itself and 0 once
+// counted, and `seen` gathers the bits of the values (their sign bits tell
+// whether there was a negative one).
+template <bool Strict, bool Clear = false>
+__attribute__((target("avx2"))) void accumulateSignedWide(std::conditional_t<Clear, std::uint16_t, const std::uint16_t>* run,
+                                                          qint64 length, int threshold, qint64& sum, quint64& sumSq,
+                                                          qint64& count, std::uint16_t* seen = nullptr)
 {
     const int t = Strict ? threshold : threshold - 1;
-    if (t >= 32767)
+    if (t >= 32767 && !Clear)
         return;   // no signed 16-bit value is above it
-    const __m256i above = _mm256_set1_epi16(qint16(t));
+    // Above 32766 nothing counts; the compare with 32767 keeps that.
+    const __m256i above = _mm256_set1_epi16(qint16(std::min(t, 32767)));
+    __m256i bits = _mm256_setzero_si256();
     const __m256i ones = _mm256_set1_epi16(1);
     const __m256i lowHalf = _mm256_set1_epi32(0xFFFF);
     constexpr qint64 kBlock = 4096;
@@ -100,6 +131,10 @@ __attribute__((target("avx2"))) void accumulateSignedWide(const std::uint16_t* r
         __m256i s = _mm256_setzero_si256(), low = s, high = s, n = s;
         for (; i < end; i += 16) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run + i));
+            if constexpr (Clear) {
+                bits = _mm256_or_si256(bits, v);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(run + i), _mm256_max_epi16(v, _mm256_setzero_si256()));
+            }
             const __m256i counted = _mm256_cmpgt_epi16(v, above);
             const __m256i w = _mm256_and_si256(v, counted);
             s = _mm256_add_epi32(s, _mm256_madd_epi16(w, ones));
@@ -114,6 +149,10 @@ __attribute__((target("avx2"))) void accumulateSignedWide(const std::uint16_t* r
         count += qint64(laneSumUnsigned(_mm256_madd_epi16(n, ones)));
     }
     accumulateRun<true, Strict>(run + i, length - i, threshold, sum, sumSq, count);
+    if constexpr (Clear) {
+        const bool negative = clearNegatives(run + i, length - i) || (_mm256_movemask_epi8(bits) & 0xAAAAAAAA) != 0;
+        *seen |= negative ? 0x8000u : 0u;
+    }
 }
 #endif
 
@@ -156,26 +195,8 @@ template <bool Wide = false>
             rule.thresholdStrict ? accumulateRun<false, true>(run, length, threshold, sum, sumSq, count)
                                  : accumulateRun<false, false>(run, length, threshold, sum, sumSq, count);
     }
-    // The counter starts at 1, not 0.
-    const double counter = double(count) + 1.0;
-    const double mean = double(sum) / counter;
-    s.intensityMean = static_cast<float>(mean);
-    s.intensitySumSq = static_cast<float>(double(sumSq));
-    const double variance = double(sumSq) / counter - mean * mean;
-    s.intensityStdDev = static_cast<float>(std::sqrt(variance > 0.0 ? variance : 0.0));
+    finishStatistics(s, sum, sumSq, count);
     return s;
-}
-
-[[gnu::always_inline]] inline bool clearNegatives(std::uint16_t* pixels, qint64 count)
-{
-    // Branch-free, so the loop vectorises: the larger of the signed value and 0.
-    std::uint16_t signBits = 0;
-    for (qint64 i = 0; i < count; ++i) {
-        const std::uint16_t v = pixels[i];
-        signBits |= v;
-        pixels[i] = std::uint16_t(std::max<qint16>(qint16(v), 0));
-    }
-    return (signBits & 0x8000u) != 0;
 }
 
 template <bool Swap>
@@ -239,6 +260,41 @@ ImageStatistics computeImageStatistics(const std::uint16_t* pixels, int rows, in
 bool clearNegativePixels(std::uint16_t* pixels, qint64 count)
 {
     return hasWideVectors() ? clearNegativesWide(pixels, count) : clearNegatives(pixels, count);
+}
+
+namespace {
+
+__attribute__((target("avx2"))) ImageStatistics dicomStatisticsClearingWide(std::uint16_t* pixels, int rows, int columns,
+                                                                           int skipRows, quint16 threshold,
+                                                                           bool& hadNegatives)
+{
+    ImageStatistics s;
+    const int firstRow = std::clamp(skipRows, 0, std::max(rows, 0));
+    const qint64 before = qint64(firstRow) * std::max(columns, 0);
+    bool negative = clearNegativesWide(pixels, before);
+    qint64 sum = 0, count = 0;
+    quint64 sumSq = 0;
+    std::uint16_t seen = 0;
+    if (firstRow < rows && columns > 0)
+        accumulateSignedWide<false, true>(pixels + before, qint64(rows - firstRow) * columns, threshold, sum, sumSq,
+                                          count, &seen);
+    hadNegatives = negative || seen != 0;
+    finishStatistics(s, sum, sumSq, count);
+    return s;
+}
+
+}  // namespace
+
+ImageStatistics dicomStatisticsClearingNegatives(std::uint16_t* pixels, int rows, int columns, int skipRows,
+                                                 quint16 threshold, bool& hadNegatives)
+{
+    if (!hasWideVectors()) {
+        const ImageStatistics s =
+            computeImageStatistics(pixels, rows, columns, statisticsRule(StatisticsLoader::Dicom), skipRows, threshold);
+        hadNegatives = clearNegativePixels(pixels, qint64(rows) * columns);
+        return s;
+    }
+    return dicomStatisticsClearingWide(pixels, rows, columns, skipRows, threshold, hadNegatives);
 }
 
 void copyPixelsClearingNegatives(const void* src, qint64 count, bool swap, std::uint16_t* dst)

@@ -40,6 +40,12 @@ ImageStatistics computeImageStatistics(const std::uint16_t* pixels, int rows, in
 // when there was one.
 bool clearNegativePixels(std::uint16_t* pixels, qint64 count);
 
+// The statistics of the DICOM rule (computeImageStatistics with
+// statisticsRule(StatisticsLoader::Dicom)), then every negative pixel set to
+// 0 (clearNegativePixels, whose answer goes to hadNegatives), in one pass.
+ImageStatistics dicomStatisticsClearingNegatives(std::uint16_t* pixels, int rows, int columns, int skipRows,
+                                                 quint16 threshold, bool& hadNegatives);
+
 // count 16-bit values from src (any alignment; bytes swapped when `swap`)
 // to dst with every negative one set to 0, in one pass: a copy followed by
 // clearNegativePixels.

@@ -239,7 +239,17 @@ __attribute__((target("avx2"))) bool clearNegativesWide(std::uint16_t* pixels, q
 __attribute__((target("avx2"))) void copyClearingWide(const unsigned char* src, qint64 count, bool swap,
                                                        std::uint16_t* dst)
 {
-    swap ? copyClearing<true>(src, count, dst) : copyClearing<false>(src, count, dst);
+    // Written out: the compiler's cost model leaves this loop scalar.
+    const __m256i pairs = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14,
+                                           1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+    qint64 i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * i));
+        if (swap)
+            v = _mm256_shuffle_epi8(v, pairs);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_max_epi16(v, _mm256_setzero_si256()));
+    }
+    swap ? copyClearing<true>(src + 2 * i, count - i, dst + i) : copyClearing<false>(src + 2 * i, count - i, dst + i);
 }
 
 bool hasWideVectors()

@@ -139,31 +139,27 @@ bool findPixels(const QByteArray& bytes, const QString& fileName, const dcmhdr& 
     return true;
 }
 
-// The values in the machine's byte order.
-void copyPixels(const QByteArray& bytes, qint64 start, qint64 count, bool swap, std::uint16_t* dst)
-{
-    std::memcpy(dst, bytes.constData() + start, size_t(count) * 2);
-    if (swap)
-        for (qint64 i = 0; i < count; ++i)
-            dst[i] = quint16((dst[i] >> 8) | (dst[i] << 8));
-}
-
-// The values into a new buffer, written once: taken as 16-bit values where
-// they lie at an even address (pixel data start at an even offset), else
-// copied byte-wise into zeros.
-void takePixels(const QByteArray& bytes, qint64 start, qint64 count, bool swap, std::vector<std::uint16_t>& out)
+// The values into `out` with their statistics (signed) and negatives then
+// set to 0, each value written once: into `room` (taken over) when it is
+// large enough (the previous image's, in a series), else taken as 16-bit values
+// where they lie at an even address (pixel data start at an even offset) and
+// finished in place.
+ImageStatistics takePixels(const QByteArray& bytes, qint64 start, qint64 count, bool swap, const dcmhdr& hdr,
+                           int skipRows, quint16 threshold, std::vector<std::uint16_t>& room,
+                           std::vector<std::uint16_t>& out, bool& negative)
 {
     const char* src = bytes.constData() + start;
-    if ((reinterpret_cast<std::uintptr_t>(src) & 1) != 0) {
+    if (room.capacity() >= size_t(count)) {
+        out.swap(room);
+        out.resize(size_t(count));   // within its room: nothing new is taken
+    } else if ((reinterpret_cast<std::uintptr_t>(src) & 1) == 0) {
+        const auto* values = reinterpret_cast<const std::uint16_t*>(src);
+        out.assign(values, values + count);
+        src = reinterpret_cast<const char*>(out.data());
+    } else {
         out.assign(size_t(count), 0);
-        copyPixels(bytes, start, count, swap, out.data());
-        return;
     }
-    const auto* values = reinterpret_cast<const std::uint16_t*>(src);
-    out.assign(values, values + count);
-    if (swap)
-        for (std::uint16_t& v : out)
-            v = quint16((v >> 8) | (v << 8));
+    return copyDicomPixelsWithStatistics(src, swap, out.data(), hdr.Rows, hdr.Columns, skipRows, threshold, negative);
 }
 
 }  // namespace
@@ -216,12 +212,12 @@ bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const Load
     LoadedImage out;
     out.rows = hdr.Rows;
     out.columns = hdr.Columns;
-    takePixels(bytes, start, pixelCount, order != set.machineEndian, out.pixels);
-
-    // The statistics see the signed values; negatives become 0 in the same pass.
+    // The statistics see the signed values; negatives become 0 in the same
+    // pass. The room of image's pixels is used again.
     const int s = set.autoThreshold ? hdr.Columns / 8 : 0;
     bool negative = false;
-    out.stats = dicomStatisticsClearingNegatives(out.pixels.data(), out.rows, out.columns, s, set.blackThreshold, negative);
+    out.stats = takePixels(bytes, start, pixelCount, order != set.machineEndian, hdr, s, set.blackThreshold, image.pixels,
+                           out.pixels, negative);
     if (negative)
         out.stats.intensityMin = 0;
 

@@ -107,14 +107,17 @@ __attribute__((target("avx2"))) inline qint64 laneSumSigned(__m256i v)
 // counts from the compare masks. Blocks of 4096 values keep every lane far
 // from overflow; the tail goes through accumulateRun. The sums are the same
 // integers.
-// With Clear, each value is also set to the larger of itself and 0 once
-// counted, and `seen` gathers the bits of the values (their sign bits tell
-// whether there was a negative one).
-template <bool Strict, bool Clear = false>
-__attribute__((target("avx2"))) void accumulateSignedWide(std::conditional_t<Clear, std::uint16_t, const std::uint16_t>* run,
-                                                          qint64 length, int threshold, qint64& sum, quint64& sumSq,
-                                                          qint64& count, std::uint16_t* seen = nullptr)
+// With Clear, the values come from `in` (any alignment, bytes swapped with
+// Swap) and go to `out` (which may be the same place) set to the larger of
+// themselves and 0; `seen` gathers the bits of the values (their sign bits
+// tell whether there was a negative one).
+template <bool Strict, bool Clear = false, bool Swap = false>
+__attribute__((target("avx2"))) void accumulateSignedWide(const void* in, qint64 length, int threshold, qint64& sum,
+                                                          quint64& sumSq, qint64& count, std::uint16_t* out = nullptr,
+                                                          std::uint16_t* seen = nullptr)
 {
+    const auto* bytes = static_cast<const unsigned char*>(in);
+    const auto* run = static_cast<const std::uint16_t*>(in);
     const int t = Strict ? threshold : threshold - 1;
     if (t >= 32767 && !Clear)
         return;   // no signed 16-bit value is above it
@@ -130,10 +133,13 @@ __attribute__((target("avx2"))) void accumulateSignedWide(std::conditional_t<Cle
         const qint64 end = std::min(wholeEnd, i + kBlock);
         __m256i s = _mm256_setzero_si256(), low = s, high = s, n = s;
         for (; i < end; i += 16) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run + i));
+            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 2 * i));
+            if constexpr (Swap)
+                v = _mm256_shuffle_epi8(v, _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14,
+                                                            1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
             if constexpr (Clear) {
                 bits = _mm256_or_si256(bits, v);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(run + i), _mm256_max_epi16(v, _mm256_setzero_si256()));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_max_epi16(v, _mm256_setzero_si256()));
             }
             const __m256i counted = _mm256_cmpgt_epi16(v, above);
             const __m256i w = _mm256_and_si256(v, counted);
@@ -148,10 +154,18 @@ __attribute__((target("avx2"))) void accumulateSignedWide(std::conditional_t<Cle
         // 16-bit counts (at most 256 each) as pairs in 32-bit lanes.
         count += qint64(laneSumUnsigned(_mm256_madd_epi16(n, ones)));
     }
-    accumulateRun<true, Strict>(run + i, length - i, threshold, sum, sumSq, count);
     if constexpr (Clear) {
-        const bool negative = clearNegatives(run + i, length - i) || (_mm256_movemask_epi8(bits) & 0xAAAAAAAA) != 0;
+        // The last values into place as they are, counted there, then cleared.
+        for (qint64 k = i; k < length; ++k) {
+            std::uint16_t v;
+            std::memcpy(&v, bytes + 2 * k, 2);
+            out[k] = Swap ? std::uint16_t((v >> 8) | (v << 8)) : v;
+        }
+        accumulateRun<true, Strict>(out + i, length - i, threshold, sum, sumSq, count);
+        const bool negative = clearNegatives(out + i, length - i) || (_mm256_movemask_epi8(bits) & 0xAAAAAAAA) != 0;
         *seen |= negative ? 0x8000u : 0u;
+    } else {
+        accumulateRun<true, Strict>(run + i, length - i, threshold, sum, sumSq, count);
     }
 }
 #endif
@@ -274,20 +288,37 @@ bool clearNegativePixels(std::uint16_t* pixels, qint64 count)
 
 namespace {
 
-__attribute__((target("avx2"))) ImageStatistics dicomStatisticsClearingWide(std::uint16_t* pixels, int rows, int columns,
+// The rows before the counted ones are copied and cleared alone.
+__attribute__((target("avx2"))) ImageStatistics dicomStatisticsClearingWide(const void* in, bool swap,
+                                                                           std::uint16_t* out, int rows, int columns,
                                                                            int skipRows, quint16 threshold,
                                                                            bool& hadNegatives)
 {
     ImageStatistics s;
+    const auto* bytes = static_cast<const unsigned char*>(in);
     const int firstRow = std::clamp(skipRows, 0, std::max(rows, 0));
     const qint64 before = qint64(firstRow) * std::max(columns, 0);
-    bool negative = clearNegativesWide(pixels, before);
+    bool negative = false;
+    if (bytes == reinterpret_cast<const unsigned char*>(out) && !swap) {
+        negative = clearNegativesWide(out, before);
+    } else {
+        // The sign bits of the values, before the copy (which may be in place).
+        for (qint64 k = 0; k < before && !negative; ++k)
+            negative = (swap ? bytes[2 * k] : bytes[2 * k + 1]) & 0x80;
+        copyClearingWide(bytes, before, swap, out);
+    }
     qint64 sum = 0, count = 0;
     quint64 sumSq = 0;
     std::uint16_t seen = 0;
-    if (firstRow < rows && columns > 0)
-        accumulateSignedWide<false, true>(pixels + before, qint64(rows - firstRow) * columns, threshold, sum, sumSq,
-                                          count, &seen);
+    if (firstRow < rows && columns > 0) {
+        const qint64 length = qint64(rows - firstRow) * columns;
+        if (swap)
+            accumulateSignedWide<false, true, true>(bytes + 2 * before, length, threshold, sum, sumSq, count,
+                                                    out + before, &seen);
+        else
+            accumulateSignedWide<false, true, false>(bytes + 2 * before, length, threshold, sum, sumSq, count,
+                                                     out + before, &seen);
+    }
     hadNegatives = negative || seen != 0;
     finishStatistics(s, sum, sumSq, count);
     return s;
@@ -298,13 +329,28 @@ __attribute__((target("avx2"))) ImageStatistics dicomStatisticsClearingWide(std:
 ImageStatistics dicomStatisticsClearingNegatives(std::uint16_t* pixels, int rows, int columns, int skipRows,
                                                  quint16 threshold, bool& hadNegatives)
 {
+    return copyDicomPixelsWithStatistics(pixels, false, pixels, rows, columns, skipRows, threshold, hadNegatives);
+}
+
+ImageStatistics copyDicomPixelsWithStatistics(const void* src, bool swap, std::uint16_t* dst, int rows, int columns,
+                                              int skipRows, quint16 threshold, bool& hadNegatives)
+{
     if (!hasWideVectors()) {
+        const qint64 count = qint64(std::max(rows, 0)) * std::max(columns, 0);
+        if (src != dst || swap) {
+            const auto* bytes = static_cast<const unsigned char*>(src);
+            for (qint64 k = 0; k < count; ++k) {
+                std::uint16_t v;
+                std::memcpy(&v, bytes + 2 * k, 2);
+                dst[k] = swap ? std::uint16_t((v >> 8) | (v << 8)) : v;
+            }
+        }
         const ImageStatistics s =
-            computeImageStatistics(pixels, rows, columns, statisticsRule(StatisticsLoader::Dicom), skipRows, threshold);
-        hadNegatives = clearNegativePixels(pixels, qint64(rows) * columns);
+            computeImageStatistics(dst, rows, columns, statisticsRule(StatisticsLoader::Dicom), skipRows, threshold);
+        hadNegatives = clearNegativePixels(dst, count);
         return s;
     }
-    return dicomStatisticsClearingWide(pixels, rows, columns, skipRows, threshold, hadNegatives);
+    return dicomStatisticsClearingWide(src, swap, dst, rows, columns, skipRows, threshold, hadNegatives);
 }
 
 void copyPixelsClearingNegatives(const void* src, qint64 count, bool swap, std::uint16_t* dst)

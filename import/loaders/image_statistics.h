@@ -46,6 +46,11 @@ bool clearNegativePixels(std::uint16_t* pixels, qint64 count);
 ImageStatistics dicomStatisticsClearingNegatives(std::uint16_t* pixels, int rows, int columns, int skipRows,
                                                  quint16 threshold, bool& hadNegatives);
 
+// The same with the values first copied from src (any alignment; bytes
+// swapped when `swap`; src may be dst itself) to dst: one pass over them.
+ImageStatistics copyDicomPixelsWithStatistics(const void* src, bool swap, std::uint16_t* dst, int rows, int columns,
+                                              int skipRows, quint16 threshold, bool& hadNegatives);
+
 // count 16-bit values from src (any alignment; bytes swapped when `swap`)
 // to dst with every negative one set to 0, in one pass: a copy followed by
 // clearNegativePixels.

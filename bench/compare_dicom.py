@@ -95,9 +95,11 @@ def ours(build, folder, program="dicom_load_bench", variable="CXZN_DICOM_BENCH_D
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
     picked = [b for b in json.loads(out.stdout)["benchmarks"]
               if repetitions == 1 or b.get("aggregate_name") == "median"]
+    # The benchmark's own name, without its arguments or the aggregate's suffix.
+    name = lambda b: b.get("run_name", b["name"]).split("/")[0]
     if cpu is not None:
-        cpu.update({b["name"].split("/")[0]: b["cpu_time"] * factors[b["time_unit"]] for b in picked})
-    return {b["name"].split("/")[0]: b["real_time"] * factors[b["time_unit"]] for b in picked}
+        cpu.update({name(b): b["cpu_time"] * factors[b["time_unit"]] for b in picked})
+    return {name(b): b["real_time"] * factors[b["time_unit"]] for b in picked}
 
 
 def median_ms(fn, repeat=5):
@@ -193,12 +195,13 @@ def main():
                 else:
                     print(f"  creation / plain read: {t[ours_name] / t[plain_name]:.2f} (goal: at most 1.3)")
                     summary.append((f"{kind} from {count} slices", t[ours_name], t[plain_name], load))
-                    # The loader alone over the same files (header and pixels of each), beside the same read.
-                    alone = ours(sys.argv[1], series, only="BM_PlainRead$|BM_LoadDicomWithHeader", repetitions=5)
-                    print(f"  loader alone {alone['BM_LoadDicomWithHeader']:.1f} ms, plain read {alone['BM_PlainRead']:.1f} ms: "
-                          f"{alone['BM_LoadDicomWithHeader'] / alone['BM_PlainRead']:.2f}")
-                    summary.append((f"{count} slices of 256 x 256, loaded", alone["BM_LoadDicomWithHeader"],
-                                    alone["BM_PlainRead"], load_average()))
+                # The loader alone over the same files (header and pixels of each, the whole
+                # image), beside the same read.
+                alone = ours(sys.argv[1], series, only="BM_PlainRead$|BM_LoadDicomWithHeader", repetitions=5)
+                print(f"  loader alone {alone['BM_LoadDicomWithHeader']:.1f} ms, plain read {alone['BM_PlainRead']:.1f} ms: "
+                      f"{alone['BM_LoadDicomWithHeader'] / alone['BM_PlainRead']:.2f} (goal: at most 1.3)")
+                summary.append((f"{count} {'mosaics' if write_name else 'slices'}, loaded whole",
+                                alone["BM_LoadDicomWithHeader"], alone["BM_PlainRead"], load_average()))
             finally:
                 shutil.rmtree(series)
         print()

@@ -4,6 +4,7 @@
 
 #include "anatomy/v16_conversion.h"
 #include "app/settings_globals.h"
+#include "import/creation/large_buffers.h"
 #include "preprocessing/functional_images.h"
 
 #include <new>
@@ -48,11 +49,18 @@ void CerebrixZnDoc::convert16To8Bit(int contrast, int brightness, bool noOrigina
     const qint64 n = qint64(ResolutionX) * ResolutionY * DimZ;
     if (V16Data.empty() || n <= 0 || qint64(V16Data.size()) < n)
         return;
-    if (qint64(VMRData.size()) < n)
-        VMRData.resize(size_t(n));
     const V16Statistics st = mappingStatistics(*this, n, useV16Statistics);
     V16MappingParams p = mappingParams(*this, contrast, brightness, noOriginalRangeScaling, directCopy);
-    mapV16To8Bit(V16Data.data(), VMRData.data(), size_t(n), st, p, NrOfWorkerThreads);
+    if (qint64(VMRData.size()) < n && NrOfWorkerThreads <= 1) {
+        // A new 8-bit volume on one thread: each voxel written once, no zeros first.
+        VMRData.clear();
+        reserveLargeBuffer(VMRData, size_t(n));
+        appendV16To8Bit(V16Data.data(), size_t(n), st, p, VMRData);
+    } else {
+        if (qint64(VMRData.size()) < n)
+            VMRData.resize(size_t(n));
+        mapV16To8Bit(V16Data.data(), VMRData.data(), size_t(n), st, p, NrOfWorkerThreads);
+    }
     ModifiedFlag = true;   // the 8-bit volume was remade
     g_DefaultContrast = p.contrast;
     g_DefaultBrightness = p.brightness;

@@ -7,6 +7,11 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define CXZN_V16_WIDE_MAPPING 1
+#endif
+
 V16Statistics centralV16Statistics(const std::uint16_t* v16, int dimX, int dimY, int dimZ)
 {
     V16Statistics st;
@@ -60,58 +65,169 @@ V16Statistics wholeV16Statistics(const std::uint16_t* v16, std::size_t count, in
     return st;
 }
 
-void mapV16To8Bit(const std::uint16_t* v16, unsigned char* vmr, std::size_t count, V16Statistics st,
-                  V16MappingParams& p, int threads)
+namespace {
+
+// One value: 215 (v - low) / w, clamped to 0..215, truncated, plus 10.
+inline unsigned char mapValue(std::uint16_t v, float low, float w)
+{
+    const float t = std::clamp(215.0f * (float(v) - low) / w, 0.0f, 215.0f);
+    return static_cast<unsigned char>(int(t) + 10);
+}
+
+#ifdef CXZN_V16_WIDE_MAPPING
+// Eight values at a time, the same single-precision steps in the same order
+// (subtract, multiply, divide, clamp, truncate), so each value maps as alone.
+__attribute__((target("avx2"))) inline __m256i mapEight(__m256i v, __m256 low, __m256 w)
+{
+    const __m256 k215 = _mm256_set1_ps(215.0f);
+    __m256 t = _mm256_div_ps(_mm256_mul_ps(k215, _mm256_sub_ps(_mm256_cvtepi32_ps(v), low)), w);
+    t = _mm256_min_ps(_mm256_max_ps(t, _mm256_setzero_ps()), k215);
+    return _mm256_add_epi32(_mm256_cvttps_epi32(t), _mm256_set1_epi32(10));
+}
+
+__attribute__((target("avx2"))) void mapRangeWide(const std::uint16_t* in, unsigned char* out, std::size_t count,
+                                                  float low, float w)
+{
+    const __m256 vlow = _mm256_set1_ps(low);
+    const __m256 vw = _mm256_set1_ps(w);
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        const __m256i a = mapEight(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(v)), vlow, vw);
+        const __m256i b = mapEight(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(v, 1)), vlow, vw);
+        // 32 -> 16 -> 8 bits; the packs work per 128-bit lane, the permute puts the lanes back in order.
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
+        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+    }
+    for (; i < count; ++i)
+        out[i] = mapValue(in[i], low, w);
+}
+
+bool hasWideMapping()
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+#endif
+
+// The mapping's window from the statistics; clamps the parameters.
+struct PreparedMapping {
+    bool lowByte = false;
+    float low = 0.0f;
+    float w = 1.0f;
+};
+
+PreparedMapping prepareMapping(V16Statistics st, V16MappingParams& p)
 {
     p.contrast = std::clamp(p.contrast, 0, 100);
     p.brightness = std::clamp(p.brightness, 0, 100);
-    if (p.lowByte) {
-        for (std::size_t i = 0; i < count; ++i)
-            vmr[i] = static_cast<unsigned char>(v16[i] & 0xFF);
-        return;
-    }
+    PreparedMapping m;
+    m.lowByte = p.lowByte;
+    if (p.lowByte)
+        return m;
     if (!p.keepMaximum && p.referenceMedian > 0)
         st.max = int(std::min(32767.0f, float(p.referenceMax) / float(p.referenceMedian) * float(st.centre)));
     const float range = float(st.max - st.min);
     float f = 1.0f - float(p.contrast) / 100.0f;
     if (f > 0.5f)
         f = f * (5.0f * std::fabs(f - 0.5f) + 1.0f);
-    const float w = f * range > 1.0f ? f * range : 1.0f;
-    const float low = float(st.centre) + range * (1.0f - float(p.brightness) / 50.0f) - w / 2.0f;
-    const auto map = [&](std::uint16_t v) {
-        const float t = std::clamp(215.0f * (float(v) - low) / w, 0.0f, 215.0f);
-        return static_cast<unsigned char>(int(t) + 10);
-    };
-    if (count < 4 * 65536) {
-        for (std::size_t i = 0; i < count; ++i)
-            vmr[i] = map(v16[i]);
-        return;
-    }
-    // A whole volume: the same mapping through a table of every 16-bit value.
-    std::vector<unsigned char> table(65536);
-    for (std::size_t v = 0; v < table.size(); ++v)
-        table[v] = map(std::uint16_t(v));
-    const auto lookUp = [&](std::size_t first, std::size_t end) {
+    m.w = f * range > 1.0f ? f * range : 1.0f;
+    m.low = float(st.centre) + range * (1.0f - float(p.brightness) / 50.0f) - m.w / 2.0f;
+    return m;
+}
+
+// Maps in[0 .. count) to out. Without the wide vector unit a table of every
+// 16-bit value (filled on first use) serves long runs.
+class RangeMapper
+{
+public:
+    explicit RangeMapper(const PreparedMapping& m) : m_m(m) {}
+
+    void map(const std::uint16_t* in, unsigned char* out, std::size_t count)
+    {
+        if (m_m.lowByte) {
+            for (std::size_t i = 0; i < count; ++i)
+                out[i] = static_cast<unsigned char>(in[i] & 0xFF);
+            return;
+        }
+#ifdef CXZN_V16_WIDE_MAPPING
+        if (count >= 16 && hasWideMapping()) {
+            mapRangeWide(in, out, count, m_m.low, m_m.w);
+            return;
+        }
+#endif
+        if (count < 4 * 65536 && m_table.empty()) {
+            for (std::size_t i = 0; i < count; ++i)
+                out[i] = mapValue(in[i], m_m.low, m_m.w);
+            return;
+        }
+        fillTable();
         // Pointers in locals: a store through unsigned char may alias
-        // anything, so values read through references would be read again
-        // after each store.
-        const unsigned char* const t = table.data();
-        const std::uint16_t* const in = v16;
-        unsigned char* const out = vmr;
-        for (std::size_t i = first; i < end; ++i)
+        // anything, so values read through members would be read again after
+        // each store.
+        const unsigned char* const t = m_table.data();
+        for (std::size_t i = 0; i < count; ++i)
             out[i] = t[in[i]];
-    };
+    }
+    // Fills the table before workers share the mapper.
+    void prepareForLongRuns()
+    {
+#ifdef CXZN_V16_WIDE_MAPPING
+        if (hasWideMapping())
+            return;
+#endif
+        if (!m_m.lowByte)
+            fillTable();
+    }
+
+private:
+    void fillTable()
+    {
+        if (!m_table.empty())
+            return;
+        m_table.resize(65536);
+        for (std::size_t v = 0; v < m_table.size(); ++v)
+            m_table[v] = mapValue(std::uint16_t(v), m_m.low, m_m.w);
+    }
+
+    PreparedMapping m_m;
+    std::vector<unsigned char> m_table;
+};
+
+}  // namespace
+
+void mapV16To8Bit(const std::uint16_t* v16, unsigned char* vmr, std::size_t count, V16Statistics st,
+                  V16MappingParams& p, int threads)
+{
+    RangeMapper mapper(prepareMapping(st, p));
     // Large volumes in pieces on the worker threads; each value maps alone.
     constexpr std::size_t kPiece = std::size_t(1) << 18;
     const std::size_t pieces = (count + kPiece - 1) / kPiece;
     if (threads > 1 && pieces >= 8) {
+        mapper.prepareForLongRuns();
         forEachIndexOnWorkers(threads, int(pieces), [&](int k) {
             const std::size_t first = std::size_t(k) * kPiece;
-            lookUp(first, std::min(count, first + kPiece));
+            mapper.map(v16 + first, vmr + first, std::min(count, first + kPiece) - first);
         });
         return;
     }
-    lookUp(0, count);
+    mapper.map(v16, vmr, count);
+}
+
+void appendV16To8Bit(const std::uint16_t* v16, std::size_t count, V16Statistics st, V16MappingParams& p,
+                     std::vector<unsigned char>& vmr)
+{
+    RangeMapper mapper(prepareMapping(st, p));
+    mapper.prepareForLongRuns();
+    // Pieces small enough to stay in the first-level cache.
+    constexpr std::size_t kPiece = 16384;
+    unsigned char piece[kPiece];
+    for (std::size_t first = 0; first < count; first += kPiece) {
+        const std::size_t n = std::min(kPiece, count - first);
+        mapper.map(v16 + first, piece, n);
+        vmr.insert(vmr.end(), piece, piece + n);
+    }
 }
 
 void mapV16PlanesTo8Bit(const std::uint16_t* v16, unsigned char* vmr, int dimX, int dimY, int dimZ, int x, int y,

@@ -40,6 +40,11 @@ struct V16MappingParams {
 void mapV16To8Bit(const std::uint16_t* v16, unsigned char* vmr, std::size_t count, V16Statistics st,
                   V16MappingParams& p, int threads = 1);
 
+// The same mapping of count voxels appended to vmr (room reserved by the
+// caller): its memory is written once, with no zeros first.
+void appendV16To8Bit(const std::uint16_t* v16, std::size_t count, V16Statistics st, V16MappingParams& p,
+                     std::vector<unsigned char>& vmr);
+
 // The mapping above for the voxels of the three planes through (x, y, z) only
 // (the planes of constant z, x and y); the rest of vmr stays. A coordinate
 // outside the volume leaves its plane out.

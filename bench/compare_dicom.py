@@ -3,6 +3,12 @@
 
 Usage: /usr/bin/python3 bench/compare_dicom.py <build folder> [count]
 
+Ours is pinned with taskset to the processors CXZN_CPU names (e.g. 12) when
+it is set. Each row ends with its ratio to a plain read of the same bytes
+(for the mosaic FMR, a plain read plus a plain write of its slice bytes, as
+the creation writes them) and the load average; a summary of the rows
+follows at the end.
+
 Then times an FMR created from a series of 20 Siemens mosaics (34 MB) and a
 VMR from 176 single-slice files, each beside a plain read of the same files
 and pydicom reading them with pixel_array (medians of several runs; the
@@ -79,6 +85,8 @@ def ours(build, folder, program="dicom_load_bench", variable="CXZN_DICOM_BENCH_D
     env = dict(os.environ, **{variable: folder})
     env.update(extra or {})
     args = [os.path.join(build, "bench", program), "--benchmark_format=json"]
+    if os.environ.get("CXZN_CPU"):
+        args = ["taskset", "-c", os.environ["CXZN_CPU"]] + args
     if only:
         args.append("--benchmark_filter=" + only)
     if repetitions > 1:
@@ -87,9 +95,11 @@ def ours(build, folder, program="dicom_load_bench", variable="CXZN_DICOM_BENCH_D
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
     picked = [b for b in json.loads(out.stdout)["benchmarks"]
               if repetitions == 1 or b.get("aggregate_name") == "median"]
+    # The benchmark's own name, without its arguments or the aggregate's suffix.
+    name = lambda b: b.get("run_name", b["name"]).split("/")[0]
     if cpu is not None:
-        cpu.update({b["name"].split("/")[0]: b["cpu_time"] * factors[b["time_unit"]] for b in picked})
-    return {b["name"].split("/")[0]: b["real_time"] * factors[b["time_unit"]] for b in picked}
+        cpu.update({name(b): b["cpu_time"] * factors[b["time_unit"]] for b in picked})
+    return {name(b): b["real_time"] * factors[b["time_unit"]] for b in picked}
 
 
 def median_ms(fn, repeat=5):
@@ -110,15 +120,20 @@ def best_ms(fn, repeat=3):
     return best
 
 
+def load_average():
+    return os.getloadavg()[0]
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 3000
+    summary = []   # (row, ours ms, plain ms, load average)
     folder = tempfile.mkdtemp()
     try:
         write_series(folder, count)
         files = sorted(os.path.join(folder, f) for f in os.listdir(folder))
-        times = ours(sys.argv[1], folder)
+        times = ours(sys.argv[1], folder, repetitions=5)
         times["pydicom dcmread + pixel_array"] = best_ms(
             lambda: [pydicom.dcmread(f).pixel_array for f in files])
         if shutil.which("dcmdump"):
@@ -127,7 +142,9 @@ def main():
         for name, ms in times.items():
             print(f"{name:<36} {ms:>10.1f} ms")
         ratio = times["BM_LoadDicomWithHeader"] / times["BM_PlainRead"]
-        print(f"loader / plain read: {ratio:.2f} (goal: within 2)")
+        print(f"loader / plain read: {ratio:.2f} (goal: at most 1.3; load average {load_average():.1f})")
+        summary.append((f"{count} files of 64 x 64, loaded", times["BM_LoadDicomWithHeader"], times["BM_PlainRead"],
+                        load_average()))
         if "BM_ReadWholeFiles" in times:
             read = times["BM_ReadWholeFiles"]
             print(f"of the load: its file reads {read:.1f} ms, "
@@ -140,7 +157,7 @@ def main():
         for name, ms in creation.items():
             print(f"{name:<36} {ms:>10.1f} ms")
         ratio = creation["BM_CreateFmrFromDicomSeries"] / creation["BM_PlainReadAndWrite"]
-        print(f"creation / plain read and write: {ratio:.2f} (goal: within 2)")
+        print(f"creation / plain read and write: {ratio:.2f} (load average {load_average():.1f})")
         # Project creation from a mosaic series (20 volumes) and from an anatomical series (176 slices),
         # beside a plain read of the same files and pydicom reading them with pixel_array. The mosaic
         # FMR also beside a plain write of its slice bytes into a new file: the least its writing costs.
@@ -167,14 +184,30 @@ def main():
                 for label, name in rows:
                     print(f"  {label:<34} {t[name]:>10.1f} ms {cpu[name]:>10.1f} ms")
                 print(f"  {'pydicom dcmread + pixel_array':<34} {py:>10.1f} ms")
-                print(f"  creation / plain read: {t[ours_name] / t[plain_name]:.2f} (goal: at most 3)")
-                print(f"  pydicom / creation: {py / t[ours_name]:.2f} (goal: at least 5)")
+                print(f"  pydicom / creation: {py / t[ours_name]:.2f}")
                 if write_name:
+                    # The creation writes the slice bytes: its baseline reads and writes them.
                     both = t[plain_name] + t[write_name]
-                    print(f"  plain write / plain read: {t[write_name] / t[plain_name]:.2f}; "
-                          f"creation / (plain read + plain write): {t[ours_name] / both:.2f}")
+                    print(f"  creation / plain read: {t[ours_name] / t[plain_name]:.2f}; plain write / plain read: "
+                          f"{t[write_name] / t[plain_name]:.2f}")
+                    print(f"  creation / (plain read + plain write): {t[ours_name] / both:.2f} (goal: at most 1.3)")
+                    summary.append((f"{kind} from {count} mosaics, read and written", t[ours_name], both, load))
+                else:
+                    print(f"  creation / plain read: {t[ours_name] / t[plain_name]:.2f} (goal: at most 1.3)")
+                    summary.append((f"{kind} from {count} slices", t[ours_name], t[plain_name], load))
+                # The loader alone over the same files (header and pixels of each, the whole
+                # image), beside the same read.
+                alone = ours(sys.argv[1], series, only="BM_PlainRead$|BM_LoadDicomWithHeader", repetitions=5)
+                print(f"  loader alone {alone['BM_LoadDicomWithHeader']:.1f} ms, plain read {alone['BM_PlainRead']:.1f} ms: "
+                      f"{alone['BM_LoadDicomWithHeader'] / alone['BM_PlainRead']:.2f} (goal: at most 1.3)")
+                summary.append((f"{count} {'mosaics' if write_name else 'slices'}, loaded whole",
+                                alone["BM_LoadDicomWithHeader"], alone["BM_PlainRead"], load_average()))
             finally:
                 shutil.rmtree(series)
+        print()
+        print(f"{'row':<48} {'ours':>9} {'plain':>9} {'ratio':>6} {'load':>5}")
+        for row, mine, plain, load in summary:
+            print(f"{row:<48} {mine:>6.1f} ms {plain:>6.1f} ms {mine / plain:>6.2f} {load:>5.1f}")
     finally:
         shutil.rmtree(folder)
 

@@ -8,8 +8,9 @@ background) and the same voxels as an uncompressed NIfTI file, then, five
 times in turn: vmr_io_bench's BM_OpenV16 (the voxels with their minimum,
 median and maximum), np.fromfile of the voxels, and nibabel's load of the
 NIfTI with its array read into memory. Medians of five, in milliseconds, with the load
-average; ours is pinned to one processor with taskset when CXZN_CPU names
-one. Also prints our peak memory beside the volume's size.
+average; when CXZN_CPU names processors (e.g. 12), ours is pinned to them
+with taskset and numpy and nibabel run on the same ones. Also prints our
+peak memory beside the volume's size.
 """
 
 import json
@@ -63,6 +64,14 @@ def main():
         sys.exit(__doc__)
     program = os.path.join(sys.argv[1], "bench", "vmr_io_bench")
     n = int(sys.argv[2]) if len(sys.argv) > 2 else 512
+    cpu = os.environ.get("CXZN_CPU")
+    if cpu:
+        # The same processors for numpy and nibabel as for ours.
+        wanted = set()
+        for part in cpu.split(","):
+            first, _, last = part.partition("-")
+            wanted.update(range(int(first), int(last or first) + 1))
+        os.sched_setaffinity(0, wanted)
     with tempfile.TemporaryDirectory() as folder:
         v16, nii, stats = write_files(folder, n)
         ours, fromfile, nib = [], [], []
@@ -78,7 +87,7 @@ def main():
         print("load average: %.1f %.1f %.1f on %d processors" % (os.getloadavg() + (os.cpu_count(),)))
         print("numpy min / median / max:", stats)
         print(f"open {n}^3 16-bit: ours {med(ours):8.1f} ms   np.fromfile {med(fromfile):8.1f} ms   "
-              f"ratio {med(ours) / med(fromfile):5.2f} (aim <= 3)")
+              f"ratio {med(ours) / med(fromfile):5.2f} (goal <= 1.3)")
         if nib:
             print(f"                       nibabel    {med(nib):8.1f} ms   ratio {med(ours) / med(nib):5.2f}")
         print(f"peak memory {peak:.0f} MB for {data:.0f} MB of voxels: {peak / data:.2f}x (aim <= 1.1)")

@@ -63,13 +63,18 @@ bool readV16File(const QString& path, std::vector<std::uint16_t>& voxels, int& d
         return false;
     }
     BinaryReader in(&file);   // continues behind the header
+    // Pieces of 64 KB, small enough to stay in the cache: each is read into `piece`,
+    // counted there and appended to the volume, so the volume's memory is
+    // written once (no zeros first).
+    constexpr qint64 kPiece = qint64(1) << 15;
     std::vector<std::uint16_t> data;
+    std::vector<std::uint16_t> piece;
     std::vector<std::uint32_t> tables;
     std::vector<std::uint64_t> totals;
     try {
         // In large pages where the system has them: a few hundred page faults instead of 65,000.
         reserveLargeBuffer(data, size_t(count));
-        data.resize(size_t(count));
+        piece.resize(size_t(std::min(kPiece, count)));
         if (counts) {
             tables.assign(4 * 65536, 0);
             totals.assign(65536, 0);
@@ -78,8 +83,6 @@ bool readV16File(const QString& path, std::vector<std::uint16_t>& voxels, int& d
         why = QStringLiteral("ERROR: Insufficient memory!");
         return false;
     }
-    // Pieces small enough to be counted while they are still in the cache.
-    constexpr qint64 kPiece = qint64(1) << 19;
     // Each table counts at most a quarter of the values between flushes.
     constexpr qint64 kFlushAfter = qint64(1) << 32;
     qint64 sinceFlush = 0;
@@ -92,8 +95,7 @@ bool readV16File(const QString& path, std::vector<std::uint16_t>& voxels, int& d
     };
     for (qint64 done = 0; done < count;) {
         const qint64 n = std::min(kPiece, count - done);
-        std::uint16_t* piece = data.data() + done;
-        if (!in.readArray(piece, n)) {
+        if (!in.readArray(piece.data(), n)) {
             why = QStringLiteral("ERROR: The 16 bit data file \"%1\" is shorter than its dimensions promise !").arg(path);
             return false;
         }
@@ -101,9 +103,10 @@ bool readV16File(const QString& path, std::vector<std::uint16_t>& voxels, int& d
             if (sinceFlush + n > kFlushAfter)
                 flush();
             std::uint32_t* t = tables.data();
-            countValues(piece, size_t(n), t, t + 65536, t + 2 * 65536, t + 3 * 65536);
+            countValues(piece.data(), size_t(n), t, t + 65536, t + 2 * 65536, t + 3 * 65536);
             sinceFlush += n;
         }
+        data.insert(data.end(), piece.data(), piece.data() + n);   // within the room reserved
         done += n;
     }
     if (counts) {

@@ -303,8 +303,9 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
             // Zeros by resize (one memset), not assign (a loop of 16-bit stores).
             d.V16Data.clear();
             d.V16Data.resize(voxels);
+            // The 8-bit volume is made from the 16-bit one at the end.
+            d.VMRData.clear();
             reserveLargeBuffer(d.VMRData, voxels);
-            d.VMRData.assign(voxels, 0);
         }
         if (d.ResolutionX != columns || d.ResolutionY != rows
             || qint64(d.ImportBuffer.size()) != qint64(columns) * rows)

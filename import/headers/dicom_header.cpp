@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr qint64 kScanPairs = 100001;
+constexpr qint64 kScanPairs = kDicomHeaderScanPairs;
 constexpr quint32 kMaxElementLength = 1050000;
 constexpr qint64 kMaxInstanceNumber = 1000000;   // larger instance numbers are ignored
 constexpr int kInitialTableCapacity = 200;
@@ -225,11 +225,12 @@ QString dicomByteOrderStatusText(int byteOrder, bool explicitVR)
 }
 
 bool readDicomHeaderBytes(const QByteArray& bytes, const QString& fileName, dcmhdr& hdr, const multi_dcm_info* multi,
-                          int dataSetIndex, ImportReport& report, DicomWalkInfo* info)
+                          int dataSetIndex, ImportReport& report, DicomWalkInfo* info, const DicomTagList* tags)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qint64 size = bytes.size();
-    const DicomByteOrderScan scan = scanDicomByteOrder(data, size, kScanPairs, false);
+    const DicomByteOrderScan scan = tags ? lastByteOrderScan(*tags, data, size, kScanPairs)
+                                         : scanDicomByteOrder(data, size, kScanPairs, false);
     if (!scan.found)
         return report.warn(QStringLiteral("INFO: The file \"%1\" appears not to be a Dicom file!").arg(fileName));
     hdr.ByteOrder = hdr.DataByteOrder = scan.byteOrder;
@@ -432,10 +433,7 @@ DicomImageFormat describeDicomImage(const QByteArray& bytes)
             // an item: entered below when its length is undefined
         } else if (explicitVR || meta) {
             const char vr[2] = {char(d[pos + 4]), char(d[pos + 5])};
-            static const char* const longVRs[] = {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "UC", "UN", "UR", "UT", "SV", "UV"};
-            const bool longLength = std::any_of(std::begin(longVRs), std::end(longVRs),
-                                                [&](const char* v) { return vr[0] == v[0] && vr[1] == v[1]; });
-            if (longLength) {
+            if (dicomVrHasLongLength(vr)) {
                 if (pos + 12 > size)
                     break;
                 length = u32(pos + 8);

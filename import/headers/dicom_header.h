@@ -11,6 +11,8 @@
 
 #include "import/import_report.h"
 
+#include "import/headers/dicom_walk.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -87,9 +89,13 @@ void initDicomHeader(dcmhdr* hdr);
 // Reads one header from the bytes of a whole file. With a Yokogawa record
 // the data set dataSetIndex is read. The record keeps what was filled before
 // a failure; the report holds the message (empty for the silent cases).
+// The byte order comes from the last pixel-data tag in the first
+// kDicomHeaderScanPairs pairs of bytes. `tags`, when given, lists the pixel-data tags of the same data (from
+// listPixelDataTags), so that they are not searched for again.
+inline constexpr qint64 kDicomHeaderScanPairs = 100001;
 [[nodiscard]] bool readDicomHeaderBytes(const QByteArray& data, const QString& fileName, dcmhdr& hdr,
                                         const multi_dcm_info* multi, int dataSetIndex, ImportReport& report,
-                                        DicomWalkInfo* info = nullptr);
+                                        DicomWalkInfo* info = nullptr, const DicomTagList* tags = nullptr);
 
 // Fills the data-set tables of a multi-slice file.
 [[nodiscard]] bool parseMultiSliceDicomBytes(const QByteArray& data, const QString& fileName, dcmhdr& hdr,

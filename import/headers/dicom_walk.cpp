@@ -5,19 +5,6 @@
 
 namespace {
 
-// Explicit VRs with two reserved bytes and a 4-byte length. The standard's
-// later long VRs (UT, UC, UR, OF, OD, OL, OV, SV, UV) are laid out the same
-// way; reading them with a 2-byte length would derail the walk.
-bool hasLongLength(const char vr[2])
-{
-    switch (vr[0]) {
-    case 'O': return vr[1] == 'B' || vr[1] == 'W' || vr[1] == 'F' || vr[1] == 'D' || vr[1] == 'L' || vr[1] == 'V';
-    case 'U': return vr[1] == 'N' || vr[1] == 'T' || vr[1] == 'C' || vr[1] == 'R' || vr[1] == 'V';
-    case 'S': return vr[1] == 'Q' || vr[1] == 'V';
-    default: return false;
-    }
-}
-
 quint16 swap16(quint16 v)
 {
     return quint16((v >> 8) | (v << 8));
@@ -29,6 +16,16 @@ quint32 swap32(quint32 v)
 }
 
 }  // namespace
+
+bool dicomVrHasLongLength(const char vr[2])
+{
+    switch (vr[0]) {
+    case 'O': return vr[1] == 'B' || vr[1] == 'W' || vr[1] == 'F' || vr[1] == 'D' || vr[1] == 'L' || vr[1] == 'V';
+    case 'U': return vr[1] == 'N' || vr[1] == 'T' || vr[1] == 'C' || vr[1] == 'R' || vr[1] == 'V';
+    case 'S': return vr[1] == 'Q' || vr[1] == 'V';
+    default: return false;
+    }
+}
 
 qint64 nextPixelDataTag(const unsigned char* d, qint64 size, qint64 from, qint64 limit, int& byteOrder)
 {
@@ -59,6 +56,33 @@ qint64 nextPixelDataTag(const unsigned char* d, qint64 size, qint64 from, qint64
     return -1;
 }
 
+namespace {
+
+bool explicitPixelData(const unsigned char* d, qint64 size, qint64 p)
+{
+    // Explicit pixel data are "OW" or "OB" (8-bit images, and legal for 16 bits).
+    return p + 5 < size && d[p + 4] == 'O' && (d[p + 5] == 'W' || d[p + 5] == 'B');
+}
+
+// The pixel-data candidate at tag position p; true when it is the one taken
+// (its data leave no more than the image's bytes to the end of the file).
+bool pixelCandidate(const unsigned char* d, qint64 size, qint64 imageBytes, qint64 p, int order, DicomPixelLocation& hit)
+{
+    const bool ow = p + 5 < size && d[p + 4] == 'O' && d[p + 5] == 'W';
+    const bool ob = p + 5 < size && d[p + 4] == 'O' && d[p + 5] == 'B';
+    hit = DicomPixelLocation{};
+    hit.found = true;
+    hit.byteOrder = order;
+    hit.start = p + (ow || ob ? 12 : 8);
+    // Encapsulated (compressed) pixel data carry an undefined length.
+    const qint64 lengthPos = (ow || ob) ? p + 8 : p + 4;
+    hit.undefinedLength = lengthPos + 4 <= size && d[lengthPos] == 0xFF && d[lengthPos + 1] == 0xFF &&
+                          d[lengthPos + 2] == 0xFF && d[lengthPos + 3] == 0xFF;
+    return hit.start >= size - imageBytes;
+}
+
+}  // namespace
+
 DicomByteOrderScan scanDicomByteOrder(const unsigned char* d, qint64 size, qint64 maxPairs, bool stopAtFirst)
 {
     DicomByteOrderScan result;
@@ -69,12 +93,66 @@ DicomByteOrderScan scanDicomByteOrder(const unsigned char* d, qint64 size, qint6
         result.found = true;
         result.byteOrder = order;
         result.position = p;
-        // Explicit pixel data are "OW" or "OB" (8-bit images, and legal for 16 bits).
-        result.explicitVR = p + 5 < size && d[p + 4] == 'O' && (d[p + 5] == 'W' || d[p + 5] == 'B');
+        result.explicitVR = explicitPixelData(d, size, p);
         if (stopAtFirst)
             break;
     }
     return result;
+}
+
+DicomTagList listPixelDataTags(const unsigned char* d, qint64 size, qint64 limit)
+{
+    DicomTagList tags;
+    tags.limit = limit;
+    int order = 0;
+    for (qint64 p = nextPixelDataTag(d, size, 0, limit, order); p >= 0; p = nextPixelDataTag(d, size, p + 2, limit, order)) {
+        if (tags.count == DicomTagList::kMaxTags)
+            return tags;   // more than it keeps: not complete
+        tags.position[tags.count] = p;
+        tags.byteOrder[tags.count] = order;
+        ++tags.count;
+    }
+    tags.complete = true;
+    return tags;
+}
+
+DicomByteOrderScan lastByteOrderScan(const DicomTagList& tags, const unsigned char* d, qint64 size, qint64 maxPairs)
+{
+    const qint64 limit = std::min<qint64>(size, maxPairs * 2);
+    if (!tags.complete || tags.limit < limit)
+        return scanDicomByteOrder(d, size, maxPairs, false);
+    DicomByteOrderScan result;
+    for (int k = 0; k < tags.count && tags.position[k] < limit; ++k) {
+        result.found = true;
+        result.byteOrder = tags.byteOrder[k];
+        result.position = tags.position[k];
+    }
+    if (result.found)
+        result.explicitVR = explicitPixelData(d, size, result.position);
+    return result;
+}
+
+DicomPixelLocation searchPixelDataTags(const DicomTagList& tags, const unsigned char* d, qint64 size, qint64 imageBytes)
+{
+    if (!tags.complete)
+        return searchPixelData(d, size, imageBytes);
+    DicomPixelLocation last;
+    for (int k = 0; k < tags.count; ++k) {
+        DicomPixelLocation hit;
+        if (pixelCandidate(d, size, imageBytes, tags.position[k], tags.byteOrder[k], hit))
+            return hit;
+        last = hit;
+    }
+    // The tags past the list's end, as the search meets them.
+    int order = 0;
+    for (qint64 p = nextPixelDataTag(d, size, tags.limit, size, order); p >= 0;
+         p = nextPixelDataTag(d, size, p + 2, size, order)) {
+        DicomPixelLocation hit;
+        if (pixelCandidate(d, size, imageBytes, p, order, hit))
+            return hit;
+        last = hit;
+    }
+    return last;
 }
 
 DicomWalker::DicomWalker(const unsigned char* data, qint64 size, int dataByteOrder, bool explicitDataSet)
@@ -162,7 +240,7 @@ DicomWalker::Step DicomWalker::next(DicomElement& e, quint32 maxLength)
         e.vr[0] = char(m_data[p]);
         e.vr[1] = char(m_data[p + 1]);
         p += 2;
-        if (hasLongLength(e.vr)) {
+        if (dicomVrHasLongLength(e.vr)) {
             if (p + 6 > m_size)
                 return Step::Truncated;
             length = u32(p + 2);
@@ -220,17 +298,8 @@ DicomPixelLocation searchPixelData(const unsigned char* d, qint64 size, qint64 i
     DicomPixelLocation last;
     int order = 0;
     for (qint64 p = nextPixelDataTag(d, size, 0, size, order); p >= 0; p = nextPixelDataTag(d, size, p + 2, size, order)) {
-        const bool ow = p + 5 < size && d[p + 4] == 'O' && d[p + 5] == 'W';
-        const bool ob = p + 5 < size && d[p + 4] == 'O' && d[p + 5] == 'B';
         DicomPixelLocation hit;
-        hit.found = true;
-        hit.byteOrder = order;
-        hit.start = p + (ow || ob ? 12 : 8);
-        // Encapsulated (compressed) pixel data carry an undefined length.
-        const qint64 lengthPos = (ow || ob) ? p + 8 : p + 4;
-        hit.undefinedLength = lengthPos + 4 <= size && d[lengthPos] == 0xFF && d[lengthPos + 1] == 0xFF &&
-                              d[lengthPos + 2] == 0xFF && d[lengthPos + 3] == 0xFF;
-        if (hit.start >= size - imageBytes)
+        if (pixelCandidate(d, size, imageBytes, p, order, hit))
             return hit;
         last = hit;
     }

@@ -20,6 +20,11 @@ inline constexpr quint32 kDicomTagSeriesNumber = 0x00200011;
 inline constexpr quint32 kDicomTagAcquisitionNumber = 0x00200012;
 inline constexpr quint32 kDicomTagInstanceNumber = 0x00200013;
 
+// Explicit VRs with two reserved bytes and a 4-byte length. The standard's
+// later long VRs (UT, UC, UR, OF, OD, OL, OV, SV, UV) are laid out the same
+// way; reading them with a 2-byte length would derail the walk.
+bool dicomVrHasLongLength(const char vr[2]);
+
 // The next pixel-data tag (7FE0,0010) at an even offset p with from <= p <
 // limit, in either byte order: p, or -1 when there is none. byteOrder is 1
 // for E0 7F 10 00 or 7F E0 10 00, 2 for the tag bytes followed by 00 10.
@@ -45,6 +50,24 @@ struct DicomByteOrderScan {
     qint64 position = -1;   // offset of the counted tag
 };
 DicomByteOrderScan scanDicomByteOrder(const unsigned char* data, qint64 size, qint64 maxPairs, bool stopAtFirst);
+
+// The pixel-data tags that nextPixelDataTag finds below `limit`, in order,
+// when there are at most kMaxTags (`complete`; else the searches below scan
+// themselves): one scan then serves both searches.
+struct DicomTagList {
+    static constexpr int kMaxTags = 16;
+    qint64 position[kMaxTags] = {};
+    int byteOrder[kMaxTags] = {};
+    int count = 0;
+    qint64 limit = 0;
+    bool complete = false;
+};
+DicomTagList listPixelDataTags(const unsigned char* data, qint64 size, qint64 limit);
+// scanDicomByteOrder(data, size, maxPairs, false) and searchPixelData(data,
+// size, imageBytes), taking the tags of the list where it covers them.
+DicomByteOrderScan lastByteOrderScan(const DicomTagList& tags, const unsigned char* data, qint64 size, qint64 maxPairs);
+DicomPixelLocation searchPixelDataTags(const DicomTagList& tags, const unsigned char* data, qint64 size,
+                                       qint64 imageBytes);
 
 struct DicomElement {
     quint16 group = 0;

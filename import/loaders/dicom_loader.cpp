@@ -7,7 +7,9 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -106,7 +108,7 @@ bool checkImageSize(const dcmhdr& hdr, const QString& fileName, ImportReport& re
 // Start and byte order of the Rows x Columns 16-bit values: the data set's
 // offset in a multi-frame file (dataSet >= 0), else the pixel data element.
 bool findPixels(const QByteArray& bytes, const QString& fileName, const dcmhdr& hdr, const multi_dcm_info* multi,
-                int dataSet, qint64& start, int& order, ImportReport& report)
+                int dataSet, qint64& start, int& order, ImportReport& report, const DicomTagList* tags = nullptr)
 {
     const qint64 imageBytes = qint64(hdr.Columns) * hdr.Rows * 2;
     const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
@@ -116,7 +118,8 @@ bool findPixels(const QByteArray& bytes, const QString& fileName, const dcmhdr& 
     if (dataSet >= 0) {
         start = multi->PixelDataOffsets[size_t(dataSet)];
     } else {
-        const DicomPixelLocation loc = searchPixelData(d, size, imageBytes);
+        const DicomPixelLocation loc = tags ? searchPixelDataTags(*tags, d, size, imageBytes)
+                                            : searchPixelData(d, size, imageBytes);
         if (!loc.found)
             return report.warn(QStringLiteral("ERROR: This file is not a DICOM or ACR-NEMA file: Header does not "
                                               "contain \"begin-of-data\" key (7FE0,0010) !"));
@@ -136,13 +139,27 @@ bool findPixels(const QByteArray& bytes, const QString& fileName, const dcmhdr& 
     return true;
 }
 
-// The values in the machine's byte order.
-void copyPixels(const QByteArray& bytes, qint64 start, qint64 count, bool swap, std::uint16_t* dst)
+// The values into `out` with their statistics (signed) and negatives then
+// set to 0, each value written once: into `room` (taken over) when it is
+// large enough (the previous image's, in a series), else taken as 16-bit values
+// where they lie at an even address (pixel data start at an even offset) and
+// finished in place.
+ImageStatistics takePixels(const QByteArray& bytes, qint64 start, qint64 count, bool swap, const dcmhdr& hdr,
+                           int skipRows, quint16 threshold, std::vector<std::uint16_t>& room,
+                           std::vector<std::uint16_t>& out, bool& negative)
 {
-    std::memcpy(dst, bytes.constData() + start, size_t(count) * 2);
-    if (swap)
-        for (qint64 i = 0; i < count; ++i)
-            dst[i] = quint16((dst[i] >> 8) | (dst[i] << 8));
+    const char* src = bytes.constData() + start;
+    if (room.capacity() >= size_t(count)) {
+        out.swap(room);
+        out.resize(size_t(count));   // within its room: nothing new is taken
+    } else if ((reinterpret_cast<std::uintptr_t>(src) & 1) == 0) {
+        const auto* values = reinterpret_cast<const std::uint16_t*>(src);
+        out.assign(values, values + count);
+        src = reinterpret_cast<const char*>(out.data());
+    } else {
+        out.assign(size_t(count), 0);
+    }
+    return copyDicomPixelsWithStatistics(src, swap, out.data(), hdr.Rows, hdr.Columns, skipRows, threshold, negative);
 }
 
 }  // namespace
@@ -169,15 +186,22 @@ bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const Load
     if ((hdr.Columns == -1 || stage != 0) && !refuseUnreadDicomImage(bytes, fileName, multiFrame, report))
         return false;
     DicomWalkInfo info;
-    if (hdr.Columns == -1 || stage != 0) {
-        if (!readDicomHeaderBytes(bytes, fileName, hdr, multiFrame ? multi : nullptr, dataSet, report, &info))
+    // With the header read, one scan for pixel-data tags serves its byte
+    // order and the pixel search.
+    DicomTagList tags;
+    const bool readHeader = hdr.Columns == -1 || stage != 0;
+    if (readHeader) {
+        tags = listPixelDataTags(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(),
+                                 std::min<qint64>(bytes.size(), 2 * kDicomHeaderScanPairs));
+        if (!readDicomHeaderBytes(bytes, fileName, hdr, multiFrame ? multi : nullptr, dataSet, report, &info, &tags))
             return false;
         if (rawDataEndian && info.byteOrderFound)
             *rawDataEndian = hdr.DataByteOrder;
     }
     qint64 start = 0;
     int order = 1;
-    if (!checkImageSize(hdr, fileName, report) || !findPixels(bytes, fileName, hdr, multi, dataSet, start, order, report))
+    if (!checkImageSize(hdr, fileName, report) ||
+        !findPixels(bytes, fileName, hdr, multi, dataSet, start, order, report, readHeader ? &tags : nullptr))
         return false;
 
     ScanGeometry g = geo;
@@ -188,13 +212,13 @@ bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const Load
     LoadedImage out;
     out.rows = hdr.Rows;
     out.columns = hdr.Columns;
-    out.pixels.resize(size_t(pixelCount));
-    copyPixels(bytes, start, pixelCount, order != set.machineEndian, out.pixels.data());
-
+    // The statistics see the signed values; negatives become 0 in the same
+    // pass. The room of image's pixels is used again.
     const int s = set.autoThreshold ? hdr.Columns / 8 : 0;
-    out.stats = computeImageStatistics(out.pixels.data(), out.rows, out.columns, statisticsRule(StatisticsLoader::Dicom),
-                                       s, set.blackThreshold);
-    if (clearNegativePixels(out.pixels.data(), pixelCount))
+    bool negative = false;
+    out.stats = takePixels(bytes, start, pixelCount, order != set.machineEndian, hdr, s, set.blackThreshold, image.pixels,
+                           out.pixels, negative);
+    if (negative)
         out.stats.intensityMin = 0;
 
     g.ResolutionY = hdr.Rows;
@@ -213,8 +237,7 @@ bool loadDicomSeriesPixels(const QByteArray& bytes, const QString& fileName, con
         !findPixels(bytes, fileName, hdr, nullptr, -1, start, order, report))
         return false;
     const qint64 count = qint64(hdr.Columns) * hdr.Rows;
-    copyPixels(bytes, start, count, order != set.machineEndian, pixels);
-    clearNegativePixels(pixels, count);
+    copyPixelsClearingNegatives(bytes.constData() + start, count, order != set.machineEndian, pixels);
     return true;
 }
 

@@ -136,8 +136,25 @@ bool CerebrixZnDoc::loadDicomFormat(const QString& fileName, int frameIndex)
         LoadedImage image;
         ImportReport report;
         int detected = 0;
+        // The image buffer's room serves the new image (no fresh pages for
+        // every image of a series); a failed load, or one that finds no
+        // memory, gives it back unchanged.
+        struct Room {
+            std::vector<std::uint16_t>& buffer;
+            std::vector<std::uint16_t>& lent;
+            bool kept = false;
+            ~Room()
+            {
+                if (!kept)
+                    buffer.swap(lent);
+            }
+        } room{ImportBuffer, image.pixels};
+        ImportBuffer.swap(image.pixels);
         const bool ok = loadDicomImage(bytes, fileName, documentLoaderSettings(*this), hdr, &multiDicomInfo, frameIndex, geo, image,
                                        report, &detected);
+        room.kept = true;   // settled here: a failed load left the room as it was
+        if (!ok)
+            ImportBuffer.swap(image.pixels);
         if (detected != 0) {
             RawDataEndianType = detected;
             setStatusBarString(dicomByteOrderStatusText(hdr.DataByteOrder, hdr.ExplicitVR != 0));

@@ -40,6 +40,22 @@ ImageStatistics computeImageStatistics(const std::uint16_t* pixels, int rows, in
 // when there was one.
 bool clearNegativePixels(std::uint16_t* pixels, qint64 count);
 
+// The statistics of the DICOM rule (computeImageStatistics with
+// statisticsRule(StatisticsLoader::Dicom)), then every negative pixel set to
+// 0 (clearNegativePixels, whose answer goes to hadNegatives), in one pass.
+ImageStatistics dicomStatisticsClearingNegatives(std::uint16_t* pixels, int rows, int columns, int skipRows,
+                                                 quint16 threshold, bool& hadNegatives);
+
+// The same with the values first copied from src (any alignment; bytes
+// swapped when `swap`; src may be dst itself) to dst: one pass over them.
+ImageStatistics copyDicomPixelsWithStatistics(const void* src, bool swap, std::uint16_t* dst, int rows, int columns,
+                                              int skipRows, quint16 threshold, bool& hadNegatives);
+
+// count 16-bit values from src (any alignment; bytes swapped when `swap`)
+// to dst with every negative one set to 0, in one pass: a copy followed by
+// clearNegativePixels.
+void copyPixelsClearingNegatives(const void* src, qint64 count, bool swap, std::uint16_t* dst);
+
 // Black threshold from the image corner (rows and columns 0 .. s-1): the
 // truncation of 5 standard deviations above the corner's mean, in 16 bits.
 quint16 cornerThreshold(const std::uint16_t* pixels, int rows, int columns, int s);

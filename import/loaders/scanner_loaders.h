@@ -26,6 +26,8 @@ struct gehdr;
 // (settings.createDicomLayout 2, frameIndex an instance index). hdr is the
 // held header: read again from the same bytes unless one is present and the
 // stage is 0. On return rawDataEndian holds the byte order the header read found.
+// The room image.pixels holds is used for the new pixels; a failed load
+// leaves image as it was.
 [[nodiscard]] bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const LoaderSettings& settings,
                                   dcmhdr& hdr, const multi_dcm_info* multi, int frameIndex, ScanGeometry& geometry,
                                   LoadedImage& image, ImportReport& report, int* rawDataEndian = nullptr);

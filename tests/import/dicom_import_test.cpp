@@ -147,6 +147,26 @@ TEST_F(DicomImportTest, LoadedPixelsAndStatisticsEqualPydicom)
     }
 }
 
+// One document through every file and back: each image lands in the room the
+// image before it left (larger, smaller, of the other byte order).
+TEST_F(DicomImportTest, OneDocumentLoadingTheFilesInTurnGivesEachItsPydicomPixels)
+{
+    QStringList files = readableFiles();
+    for (qsizetype k = files.size() - 1; k >= 0; --k)
+        files << files[k];
+    CerebrixZnDoc doc;
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QJsonObject r = ref(name);
+        doc.dicomHeader.Columns = -1;   // each file's own header
+        ASSERT_TRUE(doc.loadDicomFormat(fixture(name), -1)) << rec.lastMessageText().toStdString();
+        EXPECT_EQ(doc.ImportBuffer, rawU16(fixture(name + ".u16")));
+        EXPECT_NEAR(doc.intensityMean, r["mean"].toDouble(), 1e-3);
+        EXPECT_NEAR(doc.intensityStdDev, r["sd"].toDouble(), 1e-3);
+        EXPECT_EQ(doc.intensityMin, r["hadNegative"].toBool() ? 0 : -1);
+    }
+}
+
 TEST_F(DicomImportTest, StagesTakeTheSliceGeometryAndMoveCornersToCentres)
 {
     const QJsonObject r = ref("explicit_le.dcm");

@@ -509,10 +509,9 @@ std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, con
     const std::vector<Group>& cols = same ? rows : others;
     const std::size_t n = a.empty() ? 0 : a[0]->n, M = a.empty() ? 0 : std::size_t(a[0]->M);
     const std::size_t R = a.size() * M, C = b.size() * M;
-    // The sums of the groups' rows and columns: RG x CG groups, the columns
-    // padded to whole tiles with zero groups.
+    // RG row groups by CG column groups, the columns padded to whole tiles
+    // with zero groups.
     const std::size_t RG = rows.size(), CG = cols.size(), CGp = plugnum::blockCount(CG, kTileGroups) * kTileGroups;
-    const std::size_t ld = CGp * kLanes;
     // Tasks of one row block by one column block (the upper half of a
     // product of the files with themselves). A round of tasks takes one
     // chunk, so every sum goes on in voxel order.
@@ -520,9 +519,28 @@ std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, con
         std::size_t r0, r1, c0, c1;
     };
     std::vector<Task> tasks;
+    const std::size_t columnBlocks = plugnum::blockCount(CGp, kBlockGroups);
+    std::vector<std::size_t> taskOf(plugnum::blockCount(RG, kBlockGroups) * columnBlocks, 0);
     for (std::size_t r0 = 0; r0 < RG; r0 += kBlockGroups)
-        for (std::size_t c0 = same ? r0 : 0; c0 < CGp; c0 += kBlockGroups)
+        for (std::size_t c0 = same ? r0 : 0; c0 < CGp; c0 += kBlockGroups) {
+            taskOf[r0 / kBlockGroups * columnBlocks + c0 / kBlockGroups] = tasks.size();
             tasks.push_back({r0, std::min(RG, r0 + kBlockGroups), c0, std::min(CGp, c0 + kBlockGroups)});
+        }
+    // The sums, tile by tile: a task's tiles (each four rows of twelve sums)
+    // side by side, row group after row group, so that a tile's sums lie
+    // together and a task's in a few kilobytes.
+    constexpr std::size_t kTileSums = kLanes * kTileGroups * kLanes, ld = kTileGroups * kLanes;
+    constexpr std::size_t kTilesPerRow = kBlockGroups / kTileGroups, kTaskSums = kBlockGroups * kTilesPerRow * kTileSums;
+    const auto sumsOf = [&](std::size_t t, std::size_t r, std::size_t c) {
+        // the tile of row group r and the column triple from group c of task t
+        return (t * kTaskSums) + ((r - tasks[t].r0) * kTilesPerRow + (c - tasks[t].c0) / kTileGroups) * kTileSums;
+    };
+    const auto sumAt = [&](std::size_t i, std::size_t j) {
+        const std::size_t r = i / kLanes, c = j / kLanes;
+        const std::size_t t = taskOf[r / kBlockGroups * columnBlocks + c / kBlockGroups];
+        const std::size_t c3 = c - (c - tasks[t].c0) % kTileGroups;
+        return sumsOf(t, r, c3) + i % kLanes * ld + (c - c3) * kLanes + j % kLanes;
+    };
     // the chunk's deviations: the rows' groups, then those of the columns
     // when they are other files, and zero groups up to whole tiles
     const std::size_t colFirst = same ? 0 : RG, slots = same ? std::max(RG, CGp) : RG + CGp;
@@ -530,7 +548,7 @@ std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, con
     std::vector<double> rowSquares(RG * kLanes, 0.0), colSquares(same ? 0 : CG * kLanes, 0.0);
     const std::size_t rowSets = plugnum::blockCount(RG, kCentreGroups);
     const std::size_t sets = rowSets + (same ? 0 : plugnum::blockCount(CG, kCentreGroups));
-    std::vector<double> S(RG * kLanes * ld, 0.0);
+    std::vector<double> S(tasks.size() * kTaskSums, 0.0);
     const std::size_t chunks = plugnum::blockCount(n, kChunk);
     for (std::size_t q = 0; q < chunks; ++q) {
         const std::size_t from = q * kChunk, len = std::min(n, from + kChunk) - from;
@@ -558,7 +576,7 @@ std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, con
                     const double* first = y + skip * kStride;
                     const double* const v[kTileGroups] = {first, groups > 1 ? first + kStride : first,
                                                           groups > 2 ? first + 2 * kStride : first};
-                    tile(&chunk[r * kStride], v, &S[r * kLanes * ld + (c + skip) * kLanes], ld, rows[r].k, groups);
+                    tile(&chunk[r * kStride], v, &S[sumsOf(t, r, c) + skip * kLanes], ld, rows[r].k, groups);
                 }
             }
         });
@@ -572,7 +590,7 @@ std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, con
         std::vector<double> combined(C - c0);
         for (std::size_t c = c0; c < C; ++c) {
             const double root = std::sqrt(rowSquares[r] * squares[c]);
-            const double rs = root > 0.0 ? S[r * ld + c] / root : 0.0;
+            const double rs = root > 0.0 ? S[sumAt(r, c)] / root : 0.0;
             double rt = 0.0;
             if (w > 0.0f)
                 rt = plugnum::pearsnd(coursesA[r / M] + r % M * std::size_t(T),

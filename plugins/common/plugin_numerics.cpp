@@ -1322,7 +1322,7 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
     // the vectors are summed in block order: the same sums on any number of
     // threads); column k + 1 is updated and reduced first, and its reflector
     // kept in the free upper part of row k + 1.
-    constexpr std::size_t kPoolRows = 256, kRowBlock = 32;
+    constexpr std::size_t kPoolRows = 128, kRowBlock = 32;
     std::vector<double> partial(blockCount(n, kRowBlock) * n, 0.0);
     for (std::size_t k = 0; k + 2 < n; ++k) {
         const std::size_t m = n - k - 1;

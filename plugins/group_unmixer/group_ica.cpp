@@ -127,6 +127,7 @@ constexpr std::size_t kTileGroups = 3;
 constexpr std::size_t kCentreGroups = 2;
 // maps whose means one task sums side by side
 constexpr std::size_t kMeanMaps = 16;
+// how far ahead of the centring each map's values are asked for
 constexpr std::size_t kAheadBytes = 512;
 
 // s[i][j] (rows ld apart) += the chunk's products of row lane i of `a` and
